@@ -6,7 +6,11 @@
 
 #include "engine/base/Numbers.h"
 #include "engine/log/Log.h"
+#include "media/BrokenLinkPicture.h"
 #include "media/native/QVNative.h"
+#include "model/nodes/draw/DataTimeEffect.h"
+#include "model/nodes/media/NodeMediaVideo.h"
+#include "model/playback/PrefetchManager.h"
 
 namespace Quorvel::Native {
 
@@ -82,8 +86,12 @@ void QVAssetVideo::Decode(double time, bool seek, bool backward) {
     });
 }
 
+bool QVAssetVideo::FromPrefetch(double mediaTime) const {
+    return Node && Logic::PrefetchManager::HasPrefetchAvailable(*this, mediaTime, false);
+}
+
 bool QVAssetVideo::SeekTo(double time, bool backward) {
-    if (Node) QV_PENDING("video prefetch files: frames are always decoded");
+    if (FromPrefetch(time)) return true;
     Decode(time, true, backward);
     return false;
 }
@@ -101,12 +109,47 @@ bool QVAssetVideo::NextFrame(double time) {
         }
         return false;
     }
-    if (Node) QV_PENDING("video prefetch files: frames are always decoded");
+    if (FromPrefetch(time)) return true;
     Decode(time, false, false);
     return false;
 }
 
-bool QVAssetVideo::RefreshNativeTex(float) {
+bool QVAssetVideo::TimeWarp(float time, Data::DataTimeEffect& dtw) {
+    if (!decoder_) return false;
+    AwaitTask();
+    const float stretch = Node && Node->TimeLine ? Node->TimeLine->Stretch : 1.0f;
+    // The effect's shift lists start from the layer's local time of a world time; `time` is that
+    // local time divided by the stretch.
+    const float w = Node ? Node->ToWorldTime(time * stretch, true) : time;
+    std::vector<float> times = dtw.GetShiftTimes(w, Duration);
+    std::sort(times.begin(), times.end());
+    for (float t : times) {
+        if (dtw.GetShiftTexture(t, false)) continue;
+        // The decoder seeks to the first missing moment and walks on to the later ones (shift
+        // times can lie more than a frame apart, so taking just the next frame would mislabel them).
+        double ft = -1.0;
+        const std::uint8_t* p = qv_vdec_seek(decoder_, t, 0, &ft);
+        if (!p) continue; // past the end of the clip
+        data_ = p;
+        curFrameTime_ = ft;
+        frameSerial_.fetch_add(1);
+        dtw.AddTexture(w, t, Width, Height, p, frameTex_);
+    }
+    return true;
+}
+
+bool QVAssetVideo::RefreshNativeTex(float time) {
+    if (Node && Logic::PrefetchManager::HasPrefetchAvailable(*this, time, true)) {
+        if (!prefetchTex_) prefetchTex_ = Logic::PrefetchManager::CreatePrefetchTex(*this);
+        if (prefetchTex_) {
+            Logic::PrefetchManager::LoadPrefetch(*this, time, *prefetchTex_);
+            showsPrefetch_ = true;
+            // The decoder's next frame is new again once the file stops covering the time.
+            shownSerial_ = 0;
+            return true;
+        }
+    }
+    showsPrefetch_ = false;
     if (IsLoading() || !data_) return false;
     std::uint64_t serial = frameSerial_.load();
     if (serial == shownSerial_) return false;
@@ -132,6 +175,11 @@ void QVAssetVideo::KeepLastFrame() {
 }
 
 bool QVAssetVideo::TimeInterpolation(float time) {
+    if (showsPrefetch_) {
+        // A cached frame is shown as it is: the file holds one frame per source frame.
+        shownTex_.reset();
+        return true;
+    }
     if (IsLoading()) return false;
     if (TimeInterp == ETimeInterpolation::OpticalFlow) QV_PENDING("optical-flow in-between frames");
     const size_t bytes = static_cast<size_t>(Width) * static_cast<size_t>(Height) * 3;
@@ -168,7 +216,8 @@ void QVAssetVideo::ReleaseNative() {
 }
 
 void QVAssetVideo::OnResetRes() {
-    // The prefetch texture belongs to the prefetch file, which video layers do not keep yet.
+    prefetchTex_.reset();
+    showsPrefetch_ = false;
 }
 
 float QVAssetVideo::EstimateOpticalFlowTime() {
@@ -239,9 +288,10 @@ const std::vector<std::shared_ptr<Engine::Texture2D>>& QVAssetVideo::Previews() 
 
 std::shared_ptr<Engine::Texture> QVAssetVideo::GetTexture() {
     if (LinkBroken) {
-        QV_PENDING("the style's broken-media picture");
-        return nullptr;
+        if (!brokenTex_) brokenTex_ = BrokenLinkPicture();
+        return brokenTex_;
     }
+    if (showsPrefetch_ && prefetchTex_) return prefetchTex_;
     return shownTex_ ? shownTex_ : frameTex_;
 }
 
@@ -252,6 +302,9 @@ void QVAssetVideo::Dispose() {
     ReleaseNative();
     frameTex_.reset();
     shownTex_.reset();
+    prefetchTex_.reset();
+    showsPrefetch_ = false;
+    brokenTex_.reset();
     lastFrame_.clear();
     lastFrameTime_ = -1.0;
     shownSerial_ = 0;

@@ -19,6 +19,9 @@ struct qv_vdec;
 namespace Quorvel::Logic {
 class NodeMediaVideo;
 }
+namespace Quorvel::Data {
+class DataTimeEffect;
+}
 
 namespace Quorvel::Native {
 
@@ -59,14 +62,20 @@ public:
     // Increases with every decoded frame, so callers can tell a new frame from the last one.
     std::uint64_t FrameSerial() const { return frameSerial_.load(); }
 
-    // Position at `time`. True only when the frame will come from the layer's prefetch file.
+    // Position at `time`. True only when the frame will come from the layer's prefetch file, in
+    // which case the decoder is left alone.
     bool SeekTo(double time, bool backward);
     // Decode forward to `time`; with -1 decode the next frame synchronously (dataPtr null at the
     // end of the file). True only when the frame will come from the prefetch file.
     bool NextFrame(double time);
-    // Takes the current frame into the asset's texture (GetRawTexture); false when there is
-    // nothing new.
+    // Takes the frame to show into the asset's texture: the layer's prefetch file's frame for the
+    // world time `time` when the file covers it, else the decoder's current frame
+    // (GetRawTexture); false when there is nothing new.
     bool RefreshNativeTex(float time);
+    // Decodes, on the caller's thread, the frames the time effect `dtw` shifts to for the media
+    // time `time` (local seconds divided by the stretch) and stores the ones it lacks in its
+    // cache. False when no decoder is open.
+    bool TimeWarp(float time, Data::DataTimeEffect& dtw);
     // Builds the shown frame (GetTexture) from the last and the current decoded frames: frame
     // blending mixes them on the processor by where the media time of `time` lies between
     // their times (and decodes in order on the caller's thread). True when the frame is ready.
@@ -74,6 +83,7 @@ public:
     // Stops the task and frees the native decoder (the asset can be Init'ed again).
     void ReleaseNative();
     void ShutDownTask(bool wait);
+    // Drops the prefetch texture (its size follows the prefetch file, made for the old size).
     void OnResetRes();
     // 0 when there is no current frame.
     float EstimateOpticalFlowTime();
@@ -88,7 +98,11 @@ public:
     // thread from RawPreviewDatas once a retrieval has finished; empty while one runs.
     const std::vector<std::shared_ptr<Engine::Texture2D>>& Previews();
 
+    // The frame the layer shows: the prefetch file's frame, the in-between frame or the decoded
+    // frame; for a broken link a placeholder picture.
     std::shared_ptr<Engine::Texture> GetTexture() override;
+    // True when the last RefreshNativeTex took its frame from the prefetch file.
+    bool ShowsPrefetch() const { return showsPrefetch_; }
     // The decoded frame last taken by RefreshNativeTex, without interpolation; none before the
     // first frame.
     std::shared_ptr<Engine::Texture2D> GetRawTexture() { return frameTex_; }
@@ -109,6 +123,11 @@ private:
     int previewW_ = 0, previewH_ = 0;
     // The frame texture (RGB24, decoded size, rows in frame memory order: row 0 = top).
     std::shared_ptr<Engine::Texture2D> frameTex_;
+    // Frames served from the layer's prefetch file (the file's reduced size).
+    std::shared_ptr<Engine::Texture2D> prefetchTex_;
+    bool showsPrefetch_ = false;
+    bool FromPrefetch(double mediaTime) const;
+    std::shared_ptr<Engine::Texture2D> brokenTex_;
     void AwaitTask();
 
     qv_vdec* decoder_ = nullptr;

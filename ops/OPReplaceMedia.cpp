@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 #include "model/nodes/DataTimeLine.h"
 #include "model/nodes/Node.h"
+#include "model/nodes/media/DataSpeedRamp.h"
 #include "model/params/PKeyFrame.h"
 #include "ops/OPSelectNode.h"
 #include "project/FileManager.h"
@@ -29,14 +30,19 @@ void OPReplaceMedia::Install(const std::string& path, const Data::DataTimeLine& 
         live[i]->_x = keys[i].x;
         live[i]->_y = keys[i].y;
     }
-    QV_PENDING("DataSpeedRamp.RebuildCache(false) after a media replacement");
+    RebuildSpeedRamp();
+}
+
+// The ramp's cached media times belong to the old media.
+void OPReplaceMedia::RebuildSpeedRamp() {
+    if (auto ramp = _node ? _node->GetProp<Data::DataSpeedRamp>() : nullptr) ramp->RebuildCache(false);
 }
 
 bool OPReplaceMedia::Update() {
     if (!_node) return true;
     if (_reload) {
         Project::FileManager::Main().Replace(_node, _newPath);
-        QV_PENDING("DataSpeedRamp.RebuildCache(false) after a media replacement");
+        RebuildSpeedRamp();
     } else {
         OPSelectNode select(_node);
         select.Update();

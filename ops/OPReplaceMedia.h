@@ -31,6 +31,7 @@ private:
         float x, y;
     };
     void Install(const std::string& path, const Data::DataTimeLine& time, const std::vector<KeyState>& keys);
+    void RebuildSpeedRamp();
 
     NodePtr _node;
     std::vector<KeyState> _oriKeys;

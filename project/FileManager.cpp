@@ -16,6 +16,8 @@
 #include "model/nodes/Guid.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeTree.h"
+#include "model/nodes/media/NodeMedia.h"
+#include "model/params/PKeyFrame.h"
 #include "ops/OPManager.h"
 #include "ops/OPNewNode.h"
 #include "ops/OPSelectNode.h"
@@ -561,7 +563,25 @@ std::string FileManager::StepLoad() {
 }
 
 void FileManager::EndCreateMini() {
-    QV_PENDING("NodeMedia.ResetTimeLineData for the picked MINI media");
+    // The picked media replace the template's: each layer using them spans the new media from the
+    // instant it used to become visible, and its keys keep their times.
+    for (const auto& n : _targets) {
+        auto media = std::dynamic_pointer_cast<Logic::NodeMedia>(n);
+        if (!media || !media->TimeLine) continue;
+        auto& line = *media->TimeLine;
+        const Data::TimeSpan before{line.Start, line.Duration, line.Stretch};
+        const float pos = line.Pos + line.Start;
+        auto keys = media->GetAllKeyFrames(false, true);
+        std::vector<std::shared_ptr<Data::PKeyFrame>> copies;
+        for (const auto& k : keys) copies.push_back(k ? k->Clone() : nullptr);
+        media->ResetTimeLineData();
+        line.Pos = pos;
+        const Data::TimeSpan after{line.Start, line.Duration, line.Stretch};
+        for (const auto& k : keys)
+            if (k) k->KeepTime(before, after);
+        Data::PKeyFrame::KeepCPs(keys, copies);
+    }
+    _targets.clear();
     ProjectHooks::Get().ShowHome(false);
     ProjectHooks::Get().ActivateMINI(App::Root);
 }

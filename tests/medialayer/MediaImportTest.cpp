@@ -1,7 +1,17 @@
 // Picked files become media layers through the file manager's media registry.
 #include "MediaLayerFixture.h"
 
+#include "media/QVUI.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/DataTransform.h"
+#include "model/nodes/Guid.h"
+#include "model/nodes/media/DataSpeedRamp.h"
+#include "model/params/PFloat.h"
+#include "model/params/GroupParam.h"
+#include "ops/OPManager.h"
+#include "ops/OPReplaceMedia.h"
 #include "project/FileManager.h"
+#include "project/ProjectHooks.h"
 
 using namespace mltest;
 
@@ -44,4 +54,72 @@ TEST_F(MediaImport, PickedFilesBecomeLayersSpanningTheirMedia) {
     ASSERT_TRUE(broken);
     EXPECT_TRUE(broken->AssetVideo->LinkBroken);
     EXPECT_EQ(files.FailedFiles(), std::vector<std::string>{text});
+}
+
+TEST_F(MediaImport, AMINIPickRespansTheLayersOfTheMainMediaAndKeepsKeyTimes) {
+    TempDir dir;
+    const std::string first = dir.File("first.mp4");
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=64x48:r=30:d=2 -c:v libx264", first));
+    const std::string picked = GreyClip(dir, "30"); // one second
+    ASSERT_FALSE(picked.empty());
+    auto& files = Quorvel::Project::FileManager::Main();
+    auto setting = root->GetProp<Quorvel::Data::DataProjectSetting>();
+    setting->ProjectGUID = Quorvel::Logic::NewGuid();
+    setting->ProjectName = "Mini";
+    auto made = files.NewMedias({first}, root, 1.0f);
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_TRUE(WaitFor([&] {
+        files.Update();
+        return !files.IsLoading();
+    }));
+    auto v = std::dynamic_pointer_cast<NodeMediaVideo>(made[0]);
+    ASSERT_TRUE(v);
+    v->MainMINI = true;
+    v->TimeLine->Start = 0.5f;
+    auto* x = v->Transform()->Pos()->X();
+    x->ForceAddKeyFrame(0.75f); // world time 1 + 0.75 x 2 = 2.5
+    ASSERT_TRUE(files.SaveProject(false, false));
+
+    std::shared_ptr<Node> activated;
+    Quorvel::Project::ProjectHooks::Get().ActivateMINI = [&](const std::shared_ptr<Node>& r) { activated = r; };
+    Quorvel::Native::QVUI::SetPicker(
+        [&](const Quorvel::Native::QVUI::PickRequest&, Quorvel::Native::QVUI::Picked done) { done({picked}); });
+    ASSERT_TRUE(files.LoadProjectByDir(setting->ProjectGUID, Quorvel::Project::ELoadMode::CreateMini));
+    ASSERT_TRUE(WaitFor([&] {
+        files.Update();
+        return !files.IsLoading();
+    }));
+    Quorvel::Native::QVUI::SetPicker(nullptr);
+    ASSERT_TRUE(activated);
+    std::vector<std::shared_ptr<Node>> all;
+    activated->GetAllChildren(all);
+    ASSERT_EQ(all.size(), 1u);
+    auto mini = std::dynamic_pointer_cast<NodeMediaVideo>(all[0]);
+    ASSERT_TRUE(mini);
+    EXPECT_EQ(mini->AssetVideo->AbsolutePath, picked);
+    EXPECT_FLOAT_EQ(mini->TimeLine->Start, 0.0f);
+    EXPECT_NEAR(mini->TimeLine->End, 1.0f, 0.02f);
+    EXPECT_FLOAT_EQ(mini->TimeLine->Pos, 1.5f) << "visible from the same instant as before";
+    auto keys = mini->Transform()->Pos()->X()->KeyFrames;
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_NEAR(mini->TimeLine->Pos + keys[0]->X() * mini->GetTimeLineDuration(), 2.5f, 0.03f) << "the key keeps its time";
+    Quorvel::Project::ProjectHooks::Reset();
+}
+
+TEST_F(MediaImport, ReplacingTheMediaEmptiesTheSpeedRampsCache) {
+    TempDir dir;
+    const std::string a = GreyClip(dir, "30"), b = GreyClip(dir, "25");
+    ASSERT_FALSE(a.empty() || b.empty());
+    auto v = VideoLayer(*root, a);
+    auto ramp = std::make_shared<Quorvel::Data::DataSpeedRamp>(v.get());
+    v->Props->push_back(ramp);
+    ramp->RebuildCache(true);
+    ASSERT_GT(ramp->CacheSize(), 0u);
+    auto& ops = Quorvel::Ops::OPManager::Main();
+    ops.Enqueue(std::make_shared<Quorvel::Ops::OPReplaceMedia>(v, v->GetAllKeyFrames(false, true), v->TimeLine->Clone(), a, b, true));
+    ops.RunAll();
+    EXPECT_EQ(v->AssetVideo->AbsolutePath, b);
+    EXPECT_EQ(ramp->CacheSize(), 0u);
+    ops.ClearUndoStack();
+    ops.ClearRedoStack();
 }

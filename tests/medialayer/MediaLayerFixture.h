@@ -150,4 +150,34 @@ inline std::shared_ptr<Quorvel::Native::QVAssetVideo> FakeVideo(int w, int h, fl
     return v;
 }
 
+// One second of 64 x 64 grey frames at `rate`, frame k of brightness 8k, losslessly coded; empty
+// when ffmpeg fails.
+inline std::string GreyClip(const TempDir& dir, const std::string& rate) {
+    std::string out = dir.File("clip_" + std::to_string(std::hash<std::string>{}(rate)) + ".mp4");
+    bool ok = Ffmpeg("-f lavfi -i color=black:s=64x64:r=" + rate +
+                         ":d=1 -vf \"geq=r='N*8':g='N*8':b='N*8'\" -c:v libx264 -qp 0 -pix_fmt yuv444p",
+                     out);
+    return ok ? out : "";
+}
+
+// A video layer of `file` under `parent`, its time line spanning the clip.
+inline std::shared_ptr<NodeMediaVideo> VideoLayer(NodeGroup& parent, const std::string& file) {
+    auto asset = std::make_shared<Quorvel::Native::QVAssetVideo>(1.0f, nullptr);
+    EXPECT_TRUE(asset->Init(file));
+    auto v = Node::New<NodeMediaVideo>(asset, nullptr);
+    v->ResetTimeLineData();
+    parent.AddChild(v);
+    return v;
+}
+
+// The centre brightness of a 64 x 64 RGB24 picture.
+inline int Centre(const std::uint8_t* rgb) { return rgb ? rgb[(32 * 64 + 32) * 3] : -1; }
+
+// Fetches the layer at world time t as a frame request does and reads the decoder's brightness.
+inline int FetchShown(NodeMediaVideo& v, float t) {
+    v.Fetch(t);
+    EXPECT_TRUE(WaitFor([&] { return !v.IsLoading(); }));
+    return Centre(v.AssetVideo->dataPtr());
+}
+
 } // namespace mltest

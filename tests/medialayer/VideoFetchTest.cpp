@@ -13,31 +13,11 @@ namespace {
 
 class VideoFetch : public MediaLayerTest {
 protected:
-    // One second of 64 x 64 grey frames at `rate`, frame k of brightness 8k, losslessly coded.
-    static std::string Clip(const TempDir& dir, const std::string& rate) {
-        std::string out = dir.File("clip_" + std::to_string(std::hash<std::string>{}(rate)) + ".mp4");
-        bool ok = Ffmpeg("-f lavfi -i color=black:s=64x64:r=" + rate +
-                             ":d=1 -vf \"geq=r='N*8':g='N*8':b='N*8'\" -c:v libx264 -qp 0 -pix_fmt yuv444p",
-                         out);
-        return ok ? out : "";
-    }
+    static std::string Clip(const TempDir& dir, const std::string& rate) { return GreyClip(dir, rate); }
 
-    std::shared_ptr<NodeMediaVideo> Layer(const std::string& file) {
-        auto asset = std::make_shared<QVAssetVideo>(1.0f, nullptr);
-        EXPECT_TRUE(asset->Init(file));
-        auto v = Node::New<NodeMediaVideo>(asset, nullptr);
-        v->ResetTimeLineData();
-        root->AddChild(v);
-        return v;
-    }
+    std::shared_ptr<NodeMediaVideo> Layer(const std::string& file) { return VideoLayer(*root, file); }
 
-    // Fetches the layer at world time t as a frame request does and reads the shown brightness.
-    static int Shown(NodeMediaVideo& v, float t) {
-        v.Fetch(t);
-        EXPECT_TRUE(WaitFor([&] { return !v.IsLoading(); }));
-        const std::uint8_t* px = v.AssetVideo->dataPtr();
-        return px ? px[(32 * 64 + 32) * 3] : -1;
-    }
+    static int Shown(NodeMediaVideo& v, float t) { return FetchShown(v, t); }
 };
 
 } // namespace
@@ -137,6 +117,12 @@ TEST_F(VideoFetch, MissingTruncatedAndUnsupportedFilesGiveAnEmptyLayer) {
         EXPECT_TRUE(v->TimeInterpolation(0.1f));
         EXPECT_EQ(v->AssetVideo->dataPtr(), nullptr);
         EXPECT_EQ(v->GetSize(false), glm::vec2(0.0f));
+        // The layer shows the broken-link checker: magenta and black cells.
+        auto pic = std::dynamic_pointer_cast<Engine::Texture2D>(v->AssetVideo->GetTexture());
+        ASSERT_TRUE(pic) << file;
+        const auto& px = pic->RawData();
+        ASSERT_GE(px.size(), 6u);
+        EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3], px[4], px[5]}), (std::vector<int>{255, 0, 255, 0, 0, 0}));
         v->Release();
     }
 }

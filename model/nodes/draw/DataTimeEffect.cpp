@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeKinds.h"
+#include "model/nodes/media/DataSpeedRamp.h"
 #include "model/params/AnimParam.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
@@ -55,7 +56,7 @@ float DataTimeEffect::BaseTime(float wtime) const {
         }
     }
     for (const auto& p : layer->GetPropList())
-        if (p && Logic::IsKind(p.get(), "Quorvel.Data.DataSpeedRamp")) QV_PENDING("speed ramp media time (MapTime)");
+        if (auto ramp = std::dynamic_pointer_cast<DataSpeedRamp>(p)) return ramp->MapTime(layer->CCurTime);
     return layer->ToLocalTime(wtime);
 }
 

@@ -166,7 +166,7 @@ void NodeMediaVideo::Fetch(float wtime) {
     if (a > p && a - p <= 4.0f / f) {
         auto effect = FirstTimeEffect();
         if (!Hided && effect && !effect->Hided && TimeInterp == ETimeInterpolation::FrameSampling) {
-            QV_PENDING("decoding the frames a time effect shifts (QVAssetVideo.TimeWarp)");
+            AssetVideo->TimeWarp(a / stretch, *effect);
             _lastPlayTime = a;
             return;
         }
