@@ -103,9 +103,9 @@ public:
     std::shared_ptr<Engine::Texture> GetTexture() override;
     // True when the last RefreshNativeTex took its frame from the prefetch file.
     bool ShowsPrefetch() const { return showsPrefetch_; }
-    // The decoded frame last taken by RefreshNativeTex, without interpolation; none before the
-    // first frame.
-    std::shared_ptr<Engine::Texture2D> GetRawTexture() { return frameTex_; }
+    // The frame last taken by RefreshNativeTex, without interpolation (the prefetch file's frame
+    // while one is shown); none before the first frame.
+    std::shared_ptr<Engine::Texture2D> GetRawTexture() { return showsPrefetch_ && prefetchTex_ ? prefetchTex_ : frameTex_; }
 
 private:
     void Decode(double time, bool seek, bool backward);

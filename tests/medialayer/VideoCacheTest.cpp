@@ -59,6 +59,7 @@ TEST_F(VideoCache, APrefetchFileServesTheFramesItCovers) {
     const auto serial = v->AssetVideo->FrameSerial();
     EXPECT_EQ(Picture(*v, 10.0f / 30.0f), 240) << "slot 10";
     EXPECT_TRUE(v->AssetVideo->ShowsPrefetch());
+    EXPECT_EQ(v->AssetVideo->GetRawTexture(), v->AssetVideo->GetTexture()) << "the raw frame is the cached one";
     EXPECT_EQ(v->_lastPlayTime, NodeMediaVideo::kNoPlayTime) << "the layer forgets its time, so the next request seeks";
     EXPECT_EQ(v->AssetVideo->FrameSerial(), serial) << "the decoder is left alone";
     EXPECT_EQ(Picture(*v, 11.0f / 30.0f), 239);
