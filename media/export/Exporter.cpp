@@ -19,6 +19,7 @@
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
+#include "model/playback/PlaybackServices.h"
 
 namespace Quorvel::Logic {
 
@@ -157,7 +158,8 @@ bool Exporter::Export(Job job) {
         Engine::Prefs::SetInt("ExportCheck", Engine::Prefs::GetInt("ExportCheck", 0) + 1);
         Engine::Prefs::SetString("Export_PROJ_GUID", job_.projectGuid);
     }
-    QV_PENDING("pointing the viewport at the root's target during an export");
+    // The output target stays black while exporting: the viewport shows the root's picture.
+    if (App::Root && App::Root->RT) PlaybackServices::Get().SetView(App::Root->RT);
     state_.Reset(kExport);
     return true;
 }
@@ -262,7 +264,7 @@ void Exporter::Stop(bool save) {
 }
 
 void Exporter::Close(bool save) {
-    QV_PENDING("restoring the viewport after an export");
+    if (App::Output && App::Output->RT) PlaybackServices::Get().SetView(App::Output->RT);
     qv_enc* enc = encoder_;
     encoder_ = nullptr;
     bool ok = false;

@@ -19,8 +19,10 @@
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
+#include "model/playback/PlaybackServices.h"
 #include "media/export/EncoderSettings.h"
 #include "media/export/Exporter.h"
+#include "model/playback/PlaybackServices.h"
 #include "media/export/TargetFrameSource.h"
 #include "media/QVAssetVideo.h"
 #include "engine/gpu/CommandBuffer.h"
@@ -396,6 +398,12 @@ TEST(Exporter, ExportsTheOpenProjectIntoItsOutputFolder) {
     settings->ProjectName = "Test Film";
     settings->ProjectGUID = "0d7a1c55-aaaa-bbbb-cccc-000000000001";
     Quorvel::App::Root = root;
+    auto output = Quorvel::Logic::Node::New<Quorvel::Logic::NodeGroup>(Quorvel::Logic::ENode::Normal);
+    output->AddChild(root);
+    output->ResetRTRecursive(false);
+    Quorvel::App::Output = output;
+    std::vector<std::shared_ptr<Engine::Texture>> shown; // what the viewport is pointed at
+    Quorvel::Logic::PlaybackServices::Get().SetView = [&](std::shared_ptr<Engine::Texture> t) { shown.push_back(t); };
     Engine::Prefs::SetInt("ExportCheck", 0);
     ex.InstallNodeServices();
     EXPECT_FALSE(Quorvel::Logic::NodeServices::Get().IsExporting());
@@ -408,6 +416,12 @@ TEST(Exporter, ExportsTheOpenProjectIntoItsOutputFolder) {
     RunToEnd(ex);
     EXPECT_TRUE(ex.Succeeded());
     EXPECT_TRUE(fs::exists(out));
+    ASSERT_TRUE(root->RT && output->RT);
+    EXPECT_EQ(shown, (std::vector<std::shared_ptr<Engine::Texture>>{root->RT, output->RT}))
+        << "the root's picture while exporting, then the output again";
+    Quorvel::Logic::PlaybackServices::Reset();
+    output->Destroy();
+    Quorvel::App::Output = nullptr;
     auto fps = Quorvel::Config::Instance().FPS();
     EXPECT_EQ(Probe("-count_frames -select_streams v:0 -show_entries stream=nb_read_frames", out),
               std::to_string(Engine::RoundToInt(0.2f * fps)));
