@@ -4,6 +4,7 @@
 // renames it only at the end).
 #include "app/CliCommands.h"
 #include "core/App.h"
+#include "core/BatchExporter.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
@@ -89,38 +90,47 @@ int Export(const std::vector<std::string>& argv) {
     Quorvel::Config::InstallServices();
     App::Context = std::make_shared<Quorvel::Context>();
 
-    auto& files = Quorvel::Project::FileManager::Main();
-    if (!files.LoadProjectByDir(fs::absolute(args.folder).string()) || !App::Root)
-        return Fail("can't read the project in " + args.folder + (lastError.empty() ? "" : ": " + lastError));
-    while (files.IsLoading()) files.Update();
-    for (const auto& f : files.FailedFiles()) std::fprintf(stderr, "warning: media not found: %s\n", f.c_str());
-
-    // As the export screen does: export state (export resolution), fresh targets at that size.
+    // As the export screen does: export state (export resolution); the batch exporter reads the
+    // folder, loads its media, sizes the targets and drives the exporter.
     App::Context->SetUIState(Quorvel::EUIState::Export);
     App::Context->ForceHighResolution = true;
-    Quorvel::Config::Instance().FPSCahced = -1.0f;
-    App::Root->ResetRTRecursive(true);
-
-    Quorvel::Logic::Exporter exporter;
-    exporter.InstallNodeServices();
-    exporter.OutputOverride = args.out;
-    if (!exporter.Export(true)) return Fail(lastError.empty() ? "the encoder could not be opened" : lastError);
-    std::printf("exporting %s -> %s\n", args.folder.c_str(), exporter.OutputPath().c_str());
-    std::fflush(stdout);
+    App::Exporter = std::make_shared<Quorvel::Logic::Exporter>();
+    App::Exporter->InstallNodeServices();
+    App::Exporter->OutputOverride = args.out;
+    auto& files = Quorvel::Project::FileManager::Main();
+    Quorvel::BatchExporter batch;
+    batch.Start();
+    batch.ExportByDir(fs::absolute(args.folder).string());
     int shown = -1;
-    while (!exporter.Stopped()) {
-        exporter.Update();
-        const int percent = static_cast<int>(exporter.Process() * 100.0f);
+    bool announced = false;
+    while (batch.State() != Quorvel::BatchExporter::kNone && batch.State() != Quorvel::BatchExporter::kError) {
+        files.Update();
+        batch.Update();
+        if (batch.State() != Quorvel::BatchExporter::kExporting || App::Exporter->Stopped()) continue;
+        if (!announced) {
+            announced = true;
+            for (const auto& f : files.FailedFiles()) std::fprintf(stderr, "warning: media not found: %s\n", f.c_str());
+            std::printf("exporting %s -> %s\n", args.folder.c_str(), App::Exporter->OutputPath().c_str());
+            std::fflush(stdout);
+        }
+        App::Exporter->Update();
+        const int percent = static_cast<int>(App::Exporter->Process() * 100.0f);
         if (percent / 10 != shown / 10) {
             shown = percent;
-            std::printf("progress: %d%% (frame %lld)\n", percent, static_cast<long long>(exporter.CurrentFrame()));
+            std::printf("progress: %d%% (frame %lld)\n", percent, static_cast<long long>(App::Exporter->CurrentFrame()));
             std::fflush(stdout);
         }
     }
-    const bool ok = exporter.Succeeded();
-    const std::string output = exporter.OutputPath();
-    App::Root->Destroy();
-    App::Root.reset();
+    if (batch.State() == Quorvel::BatchExporter::kError) {
+        std::string why = batch.ErrorMsg();
+        if (!lastError.empty() && lastError != why) why += " (" + lastError + ")";
+        App::Exporter.reset();
+        Quorvel::Renderer::RenderManager::Stop();
+        return Fail(why);
+    }
+    const bool ok = App::Exporter->Succeeded();
+    const std::string output = App::Exporter->OutputPath();
+    App::Exporter.reset();
     App::Output.reset();
     Quorvel::Renderer::RenderManager::Stop();
     if (!ok) return Fail(lastError.empty() ? "the video could not be finished" : lastError);

@@ -415,6 +415,14 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode) {
     return true;
 }
 
+void FileManager::LoadMedias(const GroupPtr& root, const fs::path& folder) {
+    if (!root) return;
+    auto jobs = MediaRegistry::GetAllMedias(*root);
+    RebaseInto(jobs, folder);
+    _waitingPick = false;
+    StartLoad(ELoadMode::None, std::move(jobs), folder);
+}
+
 void FileManager::NewProjectByTemplate(GroupPtr root) {
     if (!root) return;
     InstallRoot(root);

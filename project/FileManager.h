@@ -64,6 +64,9 @@ public:
     // Opens a project folder (a name under the projects folder or a full path) as the project,
     // falling back to "backup"; false when nothing could be read or it was refused.
     bool LoadProjectByDir(const std::string& dir, ELoadMode mode = ELoadMode::LoadProject);
+    // Opens the media and models of a tree read from `folder` through the load state machine,
+    // one per frame, without making it the open project (the batch exporter's tree).
+    void LoadMedias(const GroupPtr& root, const std::filesystem::path& folder);
     void NewProjectByTemplate(GroupPtr root);
     void ImportTemplate(GroupPtr root);
     void LoadProjectForTemplate(GroupPtr root);

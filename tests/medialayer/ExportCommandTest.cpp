@@ -124,7 +124,7 @@ TEST_F(ExportCommand, FailuresSayWhyAndLeaveNoFile) {
 
     fs::create_directories(dir.Path() / "empty");
     EXPECT_EQ(Export("'" + dir.File("empty") + "'", &log), 1);
-    EXPECT_NE(log.find("export failed: can't read the project"), std::string::npos) << log;
+    EXPECT_NE(log.find("export failed: can't load project:"), std::string::npos) << log;
 
     const std::string guid = "5a1e0000-0000-4000-8000-00000000e2e2";
     const fs::path folder = SaveProject(guid);

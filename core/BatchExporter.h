@@ -1,0 +1,60 @@
+#pragma once
+// Exports a saved project folder to a video without opening it in the editor: reads the project,
+// brings it to the current data version, lets its media load, then drives the exporter in fast
+// mode until it stops. A named-state machine stepped once per frame.
+//
+// The exporter renders the open project tree (App.Root), so for the export the tree read from
+// the folder takes the open project's place under the output group; when the export ends (or
+// fails after that swap) the open project, if any, is put back and the read tree is destroyed.
+#include <memory>
+#include <string>
+
+#include "core/StateProcess.h"
+#include "engine/scene/Component.h"
+
+namespace Quorvel::Logic {
+class NodeGroup;
+}
+
+namespace Quorvel {
+
+class BatchExporter : public Engine::Behaviour {
+public:
+    static constexpr const char* kNone = "_None";
+    static constexpr const char* kLoadProject = "_LoadProject";
+    static constexpr const char* kLoadProjectMedias = "_LoadProjectMedias";
+    static constexpr const char* kWaitLoadingProjectMedias = "_WaitLoadingProjectMedias";
+    static constexpr const char* kExporting = "_Exporting";
+    static constexpr const char* kError = "_Error";
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Starts over with the project in `dir` (a full path, or a folder under the projects folder).
+    void ExportByDir(const std::string& dir);
+
+    const std::string& State() const;
+    const std::string& ErrorMsg() const { return _errorMsg; }
+    float ExportingProgress() const { return _exportingProgress; }
+    const std::string& ProjectDir() const { return _projectDir; }
+
+private:
+    std::string StepLoadProject();
+    std::string StepLoadProjectMedias();
+    std::string StepWaitLoading();
+    std::string StepExporting(StateProcess& s);
+    // Puts the open project back in place of the exported tree (nothing when no swap was made).
+    void Restore();
+
+    std::unique_ptr<StateProcess> _state;
+    std::string _projectDir;
+    std::string _errorMsg;
+    std::shared_ptr<Logic::NodeGroup> _root;
+    float _exportingProgress = 0.0f;
+
+    bool _swapped = false;
+    std::shared_ptr<Logic::NodeGroup> _openRoot; // the open project while the read tree stands in
+};
+
+} // namespace Quorvel

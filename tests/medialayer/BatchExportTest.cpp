@@ -1,0 +1,128 @@
+// The batch exporter: a saved folder is read, loaded and exported while the open project steps
+// aside, and comes back afterwards.
+#include "MediaLayerFixture.h"
+
+#include "core/BatchExporter.h"
+#include "engine/gpu/GfxContext.h"
+#include "media/export/Exporter.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "project/FileManager.h"
+#include "render/RenderManager.h"
+
+using namespace mltest;
+using Quorvel::BatchExporter;
+
+namespace {
+
+class BatchExport : public MediaLayerTest {
+protected:
+    void SetUp() override {
+        MediaLayerTest::SetUp();
+        gfx = Engine::GfxContext::CreateHeadless(false);
+        if (!gfx) GTEST_SKIP() << "no headless GL here";
+        Quorvel::Renderer::RenderManager::Start();
+        App::Exporter = std::make_shared<Exporter>();
+        App::Exporter->InstallNodeServices();
+        batch.Start();
+    }
+    void TearDown() override {
+        App::Exporter.reset();
+        NodeServices::Reset();
+        if (gfx) Quorvel::Renderer::RenderManager::Stop();
+        MediaLayerTest::TearDown();
+    }
+
+    // Saves a 0.2 s project holding one still image as `name`; its folder.
+    fs::path SaveProject(const TempDir& dir, const std::string& name, const std::string& guid) {
+        const std::string still = dir.File("still.png");
+        EXPECT_TRUE(Ffmpeg("-f lavfi -i color=c=blue:s=40x30 -frames:v 1", still));
+        auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
+        EXPECT_TRUE(image->Init(still));
+        auto img = Node::New<NodeMediaImage>(image);
+        img->TimeLine->Duration = img->TimeLine->End = 0.2f;
+        root->AddChild(img);
+        root->DurationType = EDurationType::Fixed;
+        root->FixedDuration = 0.2f;
+        auto settings = root->GetProp<Quorvel::Data::DataProjectSetting>();
+        settings->ProjectName = name;
+        settings->ProjectGUID = guid;
+        EXPECT_TRUE(Quorvel::Project::FileManager::Main().SaveProject(false, false));
+        return settings->ProjectPath();
+    }
+
+    // Steps as the frame loop does until the batch exporter idles or fails (bounded).
+    void Run() {
+        auto& files = Quorvel::Project::FileManager::Main();
+        for (int i = 0; i < 2000; ++i) {
+            files.Update();
+            batch.Update();
+            App::Exporter->Update();
+            if (batch.State() == BatchExporter::kNone || batch.State() == BatchExporter::kError) return;
+        }
+        ADD_FAILURE() << "still in " << batch.State();
+    }
+
+    std::shared_ptr<Engine::GfxContext> gfx;
+    BatchExporter batch;
+};
+
+} // namespace
+
+TEST_F(BatchExport, ExportsAFolderWhileTheOpenProjectStepsAside) {
+    TempDir dir;
+    const fs::path folder = SaveProject(dir, "Batch", "5a1e0000-0000-4000-8000-00000000ba01");
+    // Another project is open in the editor.
+    auto open = NodeGroup::CreateProjectRoot();
+    App::Output->ChildList->clear();
+    App::Output->AddChild(open);
+    App::Root = open;
+    App::Exporter->OutputOverride = dir.File("batch.mp4");
+
+    batch.ExportByDir(folder.string());
+    EXPECT_EQ(batch.State(), BatchExporter::kLoadProject);
+    Run();
+    EXPECT_EQ(batch.State(), BatchExporter::kNone) << batch.ErrorMsg();
+    EXPECT_EQ(batch.ErrorMsg(), "");
+    EXPECT_FLOAT_EQ(batch.ExportingProgress(), 1.0f);
+    EXPECT_TRUE(App::Exporter->Succeeded());
+    ASSERT_TRUE(fs::exists(dir.File("batch.mp4")));
+    std::string frames;
+    {
+        const std::string cmd = "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+                                "-of default=nw=1:nk=1 '" + dir.File("batch.mp4") + "'";
+        FILE* p = popen(cmd.c_str(), "r");
+        char buf[64] = {};
+        if (p && fgets(buf, sizeof buf, p)) frames = buf;
+        if (p) pclose(p);
+    }
+    EXPECT_EQ(frames, "6\n") << "0.2 s at 30 fps";
+    EXPECT_EQ(App::Root, open) << "the open project is back";
+    ASSERT_EQ(App::Output->ChildList->size(), 1u);
+    EXPECT_EQ(App::Output->ChildList->front(), open);
+}
+
+TEST_F(BatchExport, FailuresEndInTheErrorStateWithTheReason) {
+    TempDir dir;
+    fs::create_directories(dir.Path() / "empty");
+    batch.ExportByDir(dir.File("empty"));
+    Run();
+    EXPECT_EQ(batch.State(), BatchExporter::kError);
+    EXPECT_EQ(batch.ErrorMsg(), "can't load project:" + dir.File("empty"));
+    EXPECT_EQ(App::Root, root) << "nothing was swapped";
+
+    const fs::path folder = SaveProject(dir, "NoEncoder", "5a1e0000-0000-4000-8000-00000000ba02");
+    App::Exporter->OutputOverride = dir.File("missing-folder/x.mp4");
+    batch.ExportByDir(folder.string());
+    Run();
+    EXPECT_EQ(batch.State(), BatchExporter::kError);
+    EXPECT_EQ(batch.ErrorMsg(), "can't init encoder, please check error log.");
+    EXPECT_EQ(App::Root, root) << "the open project is back after a failed start";
+    EXPECT_FALSE(fs::exists(dir.File("missing-folder/x.mp4")));
+
+    // A new request starts over.
+    App::Exporter->OutputOverride = dir.File("ok.mp4");
+    batch.ExportByDir(folder.string());
+    Run();
+    EXPECT_EQ(batch.State(), BatchExporter::kNone) << batch.ErrorMsg();
+    EXPECT_TRUE(fs::exists(dir.File("ok.mp4")));
+}
