@@ -27,6 +27,7 @@
 #include "media/export/Exporter.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
+#include "model/nodes/media/MediaLayers.h"
 #include "model/params/ParamServices.h"
 #include "model/params/expr/QVIntrinsics.h"
 #include "model/playback/FetchManager.h"
@@ -147,6 +148,8 @@ void App::InstallServices() {
         URLManager* url = App::URL();
         return url ? url->Get(key) : std::string();
     };
+
+    Logic::MediaLayers::Install();
 }
 
 void App::CopyShippedFiles() {

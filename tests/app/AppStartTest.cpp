@@ -15,7 +15,9 @@
 #include "engine/platform/Platform.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/media/MediaLayerServices.h"
 #include "model/playback/FetchManager.h"
+#include "project/MediaRegistry.h"
 #include "render/RenderManager.h"
 
 #include <sys/wait.h>
@@ -123,6 +125,19 @@ TEST_F(AppStart, EveryStartCountsOnce) {
         Quit();
         Engine::Application::ResetForTests();
     }
+}
+
+TEST_F(AppStart, MediaLayerWorkIsDeferredOnTheDispatcher) {
+    Launch(2);
+    auto& media = Quorvel::Logic::MediaLayerServices::Get();
+    int ran = 0;
+    media.Enqueue([&] { ++ran; }, 2);
+    EXPECT_EQ(ran, 0);
+    for (int i = 0; i < 4; ++i) Engine::Application::Step();
+    EXPECT_EQ(ran, 1) << "the time props' deferred rebuilds run a few frames later";
+    EXPECT_TRUE(Quorvel::Project::MediaRegistry::MakeMediaNode(Quorvel::Logic::EMedia::Image, "/nowhere.png"))
+        << "the application knows the media layer kinds";
+    Quit();
 }
 
 TEST_F(AppStart, HomeScreenShowingOpensNoProject) {

@@ -2,6 +2,7 @@
 
 #include "core/App.h"
 #include "core/Config.h"
+#include "core/Dispatcher.h"
 #include "engine/log/Log.h"
 #include "media/QVAssetAudio.h"
 #include "media/QVAssetImage.h"
@@ -112,6 +113,14 @@ void Install() {
     s.IsPlaying = [] { return App::FetchMgr && App::FetchMgr->IsPlaying(); };
     s.DoSeekImmediately = [](Node& n) {
         if (App::FetchMgr) App::FetchMgr->DoSeekImmediately(n.shared_from_this());
+    };
+    // Deferred work of the time props runs on the application's dispatcher; without one (a
+    // command-line export) it is dropped: the speed ramp's cache also fills on first use.
+    s.Enqueue = [](std::function<void()> action, int delay) {
+        if (auto* d = App::Dispatcher()) d->Enqueue(std::move(action), delay);
+    };
+    s.EnqueuePointerUpAction = [](std::function<void()> action) {
+        if (auto* d = App::Dispatcher()) d->EnqueuePointerUpAction(std::move(action));
     };
     static bool collecting = false; // the registry keeps every collector it is given
     if (!collecting) Project::MediaRegistry::AddCollector(NodeMedia::StaticType().Name(), Collect);
