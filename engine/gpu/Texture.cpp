@@ -37,6 +37,8 @@ Texture::~Texture() {
     if (tex_ && generation_ == GfxContext::Generation() && GfxContext::Current()) glDeleteTextures(1, &tex_);
 }
 
+bool Texture::IsCreated() const { return tex_ != 0 && generation_ == GfxContext::Generation(); }
+
 std::string Texture::Label() const { return name_.empty() ? "tex" + std::to_string(serial_) : name_; }
 
 void Texture::SetFilterMode(FilterMode mode) {

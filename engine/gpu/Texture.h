@@ -40,6 +40,8 @@ public:
     // The texture to sample: for a multisampled target this resolves first.
     virtual GLuint SampleName() { return tex_; }
     bool Valid() const { return tex_ != 0; }
+    // The GL texture exists in the current context (false after the context was lost and remade).
+    bool IsCreated() const;
 
 protected:
     Texture(int width, int height, int depth, TextureDimension dimension, TextureFormat format);

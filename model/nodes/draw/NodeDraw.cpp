@@ -24,6 +24,7 @@
 #include "model/params/AnimParam.h"
 #include "model/params/PFloat.h"
 #include "engine/base/Numbers.h"
+#include "props/colour/DataColorGrading.h"
 #include "props/effects/DataEffect.h"
 #include "render/IRenderProperty.h"
 #include "render/RenderCommand.h"
@@ -51,6 +52,7 @@ const bool kDrawClassesRegistered = [] {
     Data::DataTexSource::StaticType();
     Data::DataTimeEffect::StaticType();
     Data::DataEffect::StaticType();
+    Data::DataColorGrading::StaticType();
     NodeAdjustment::StaticType();
     NodeFill::StaticType();
     NodeCamera::StaticType();

@@ -10,6 +10,7 @@
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 #include "render/passes/RCBlend/RCBlend.h"
+#include "props/colour/RCColorGrading.h"
 #include "render/passes/RCEffect/RCEffect.h"
 #include "render/passes/RCTexSource/RCTexSource.h"
 #include "render/passes/RCTransform/RCTransform.h"
@@ -29,6 +30,7 @@ void RegisterNodePasses() {
         RenderCommand::Register(ERenderCommand::ViewRender, [](auto p) { return std::make_shared<RCView>(p); });
         RenderCommand::Register(ERenderCommand::Blend, [](auto p) { return std::make_shared<RCBlend>(p); });
         RenderCommand::Register(ERenderCommand::Effect, [](auto p) { return std::make_shared<RCEffect>(p); });
+        RenderCommand::Register(ERenderCommand::ColorGrading, [](auto p) { return std::make_shared<RCColorGrading>(p); });
         return true;
     }();
     (void)done;

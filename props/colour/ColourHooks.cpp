@@ -1,0 +1,26 @@
+#include "props/colour/ColourHooks.h"
+
+#include "engine/log/Log.h"
+
+namespace Quorvel::Colour {
+
+namespace {
+ColourHooks MakeDefaults() {
+    ColourHooks h;
+    h.BeginMask = [](Data::NData&, const Engine::RenderTargetIdentifier&) {
+        QV_PENDING("ShapeGenerator.Begin for the inner mask of a colour prop");
+        return std::string();
+    };
+    h.ShareFile = [](const std::string&, const std::string&, const std::string&) { QV_PENDING("system share sheet"); };
+    return h;
+}
+} // namespace
+
+ColourHooks& ColourHooks::Get() {
+    static ColourHooks hooks = MakeDefaults();
+    return hooks;
+}
+
+void ColourHooks::Reset() { Get() = MakeDefaults(); }
+
+} // namespace Quorvel::Colour
