@@ -10,6 +10,8 @@
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
 #include "model/params/PList.h"
+#include "model/nodes/Node.h"
+#include "ops/OPNewProp.h"
 #include "render/GBK.h"
 #include "render/RenderManager.h"
 
@@ -25,6 +27,14 @@ QV_SERIAL_REGISTER(DataColorGrading, "Quorvel.Data.DataColorGrading", NData) {
 }
 
 namespace {
+
+// The new-prop menu entry that makes a grading prop.
+const bool kMenuRegistered = [] {
+    Ops::OPNewProp::RegisterProp("_NewProp/_ColorCorrection/_ColorGrading", [](Logic::Node& node, const std::string&) {
+        return std::make_shared<DataColorGrading>(&node);
+    });
+    return true;
+}();
 
 using Strings = std::vector<std::string>;
 

@@ -2,6 +2,7 @@
 #include "draw/DrawFixture.h"
 
 #include "model/params/PFloat.h"
+#include "ops/OPNewProp.h"
 #include "props/colour/DataColorGrading.h"
 
 using namespace qvdraw;
@@ -28,4 +29,16 @@ TEST_F(DrawTest, AGradingPropGradesItsLayerInThePassSequence) {
     root->Draw(1.0f, false);
     const auto plain = OutPixel(kW / 2, kH / 2);
     QvTest::ExpectPixelNear(plain, {204, 51, 51, 255}, 2);
+}
+
+TEST_F(DrawTest, TheNewPropMenuEntryAddsAGradingProp) {
+    auto layer = Fill(root, {0.2f, 0.4f, 0.6f, 1}, "Blue");
+    const size_t before = layer->Props->size();
+    Quorvel::Ops::OPNewProp op(layer, "_NewProp/_ColorCorrection/_ColorGrading");
+    op.Begin();
+    auto made = std::dynamic_pointer_cast<DataColorGrading>(op.Created());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(layer->Props->size(), before + 1);
+    EXPECT_EQ(made->Node, layer.get());
+    EXPECT_EQ(Quorvel::Ops::OPNewProp::EffectPathOfMenu("_NewProp/_ColorCorrection/_ColorGrading"), "");
 }
