@@ -2,6 +2,7 @@
 // header, the round trip through a file, the prop menu, and independence from the locale.
 #include "ColourFixture.h"
 
+#include "core/Env.h"
 #include "engine/platform/Platform.h"
 #include "media/QVUI.h"
 
@@ -218,6 +219,17 @@ TEST_F(ColourTest, ExportWritesTheHeaderAndOneRowPerTexel) {
     EXPECT_TRUE(fs::exists(file));
     EXPECT_EQ(panels, 1);
     EXPECT_FALSE(DataColorGrading::OnPropMenu(prop, "_PropMenu/_Reset"));
+
+    // Phones and tablets offer the file through the share sheet; the desktop keeps it in the cache.
+    std::vector<std::string> shared;
+    Quorvel::Colour::ColourHooks::Get().ShareFile = [&](const std::string& path, const std::string& subject,
+                                                        const std::string& text) { shared = {path, subject, text}; };
+    prop->DumpCube(DataColorGrading::kExportTitle);
+    EXPECT_TRUE(shared.empty());
+    Quorvel::Env::SetPlatform(Quorvel::EPlatform::Android);
+    prop->DumpCube(DataColorGrading::kExportTitle);
+    Quorvel::Env::SetPlatform(Quorvel::EPlatform::Linux);
+    EXPECT_EQ(shared, (std::vector<std::string>{file.string(), "Share", "Quorvel3DLut.cube"}));
 }
 
 TEST_F(ColourTest, AnExportedGradeImportsBackToTheSameLook) {
@@ -281,6 +293,12 @@ TEST_F(ColourTest, TheMenuImportReadsThePickedFile) {
     loaded->CubeFile = prop->CubeFile;
     loaded->OnFixRef(nullptr);
     EXPECT_TRUE(loaded->CubeTex());
+    // Removed and added again (an undone delete), the prop builds its table anew.
+    const auto table = loaded->CubeTex();
+    loaded->OnAddedOrRemoved(false);
+    loaded->OnAddedOrRemoved(true);
+    EXPECT_TRUE(loaded->CubeTex());
+    EXPECT_NE(loaded->CubeTex(), table);
     Quorvel::Native::QVUI::SetPicker(nullptr);
 }
 
