@@ -1,0 +1,210 @@
+#include "TextFonts.h"
+
+#include "engine/gpu/CommandBuffer.h"
+#include "engine/render3d/Camera.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/textmesh/TextMesh.h"
+#include "gpu/GpuTestContext.h"
+
+#include <algorithm>
+
+using Engine::TextAlignment;
+using Engine::TextMesh;
+
+namespace {
+
+// A text box of 16 x 9 world units seen whole by an orthographic camera: 16 pixels per unit at
+// 256 x 144.
+class TextMeshTest : public QvTest::GpuTest {
+protected:
+    static constexpr int kW = 256, kH = 144;
+    void SetUp() override {
+        QvTest::GpuTest::SetUp();
+        obj = Engine::SceneObject::Create("text");
+        text = obj->AddComponent<TextMesh>();
+        text->fontMaterial = Engine::Material::Create("Quorvel/Text/distance_field");
+        text->fontMaterial->SetColor("_FaceColor", {1, 1, 1, 1});
+        text->fontMaterial->SetInt("_SrcFactor", 5);
+        text->fontMaterial->SetInt("_DstFactor", 10);
+        text->fontMaterial->SetInt("_ZTest", 8);
+    }
+    void TearDown() override { Engine::SceneObject::DestroyImmediate(obj); }
+
+    void UseFont(const std::shared_ptr<Engine::FontFace>& face, Engine::FontAssetSettings s = {}) {
+        text->font = Engine::FontAsset::Create(face, s);
+    }
+    void Lay(const std::string& s) {
+        text->text = s;
+        ASSERT_TRUE(text->font->TryAddCharacters(s));
+        text->ForceMeshUpdate();
+    }
+    std::vector<std::uint8_t> Render() {
+        Engine::Camera cam;
+        cam.orthographic = true;
+        cam.orthographicSize = 4.5f;
+        cam.aspect = 16.0f / 9.0f;
+        cam.position = {0, 0, -10};
+        auto rt = Engine::RenderTexture::Create(kW, kH, 0);
+        Engine::CommandBuffer cmd;
+        cmd.SetRenderTarget(rt);
+        cmd.ClearRenderTarget(true, true, {0, 0, 0, 0});
+        cmd.SetViewProjectionMatrices(cam.WorldToCameraMatrix(), cam.ProjectionMatrix());
+        for (int k = 0; k < text->GetMesh()->SubMeshCount(); ++k)
+            cmd.DrawMesh(text->GetMesh(), obj->LocalToWorldMatrix(), *text->PageMaterial(k), k);
+        cmd.Execute();
+        return rt->ReadRGBA8();
+    }
+    // Pixel bounds (x0, y0, x1, y1), rows from the bottom, of pixels with alpha above 128.
+    static std::array<int, 4> InkBounds(const std::vector<std::uint8_t>& px) {
+        std::array<int, 4> b{kW, kH, -1, -1};
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (px[(static_cast<size_t>(y) * kW + x) * 4 + 3] > 128)
+                    b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+        return b;
+    }
+    static float PxX(float x) { return (x + 8.0f) * 16.0f; }
+    static float PxY(float y) { return (y + 4.5f) * 16.0f; }
+
+    Engine::SceneObject* obj = nullptr;
+    TextMesh* text = nullptr;
+};
+
+TEST_F(TextMeshTest, HelloWorldRendersInsideItsLayoutBounds) {
+    QV_REQUIRE_FONT(cjk, QvText::kCJK);
+    UseFont(cjk);
+    text->fontSize = 2.0f;
+    Lay("Hello 世界");
+    const auto& info = text->Info();
+    ASSERT_EQ(info.characterCount, 8);
+    ASSERT_EQ(info.lineInfo.size(), 1u);
+    ASSERT_EQ(info.wordInfo.size(), 2u);
+    EXPECT_EQ(info.wordInfo[1].firstCharacterIndex, 6);
+    EXPECT_EQ(info.wordInfo[1].lastCharacterIndex, 7);
+    EXPECT_FALSE(info.characterInfo[5].isVisible); // the space
+    EXPECT_EQ(info.lineInfo[0].visibleCharacterCount, 7);
+
+    // The union of the glyph boxes, in pixels.
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const auto& c : info.characterInfo) {
+        if (!c.isVisible) continue;
+        x0 = std::min(x0, PxX(c.bottomLeft.x));
+        y0 = std::min(y0, PxY(c.bottomLeft.y));
+        x1 = std::max(x1, PxX(c.topRight.x));
+        y1 = std::max(y1, PxY(c.topRight.y));
+    }
+    const auto px = Render();
+    const auto ink = InkBounds(px);
+    ASSERT_GE(ink[2], 0) << "nothing drawn";
+    EXPECT_NEAR(ink[0], x0, 2.0f);
+    EXPECT_NEAR(ink[1], y0, 2.0f);
+    EXPECT_NEAR(ink[2], x1, 2.0f);
+    EXPECT_NEAR(ink[3], y1, 2.0f);
+    // Centred both ways in the box.
+    EXPECT_NEAR((ink[0] + ink[2]) * 0.5f, kW / 2.0f, 4.0f);
+    EXPECT_NEAR((PxY(info.lineInfo[0].ascender) + PxY(info.lineInfo[0].descender)) * 0.5f, kH / 2.0f, 1.0f);
+    // The middle of the H's left stem is solid white.
+    const auto& h = info.characterInfo[0];
+    const int sx = static_cast<int>(PxX(h.bottomLeft.x) + 2), sy = static_cast<int>((PxY(h.bottomLeft.y) + PxY(h.topRight.y)) / 2);
+    QvTest::ExpectPixelNear(QvTest::PixelAt(px, kW, sx, sy), {255, 255, 255, 255}, 3);
+}
+
+TEST_F(TextMeshTest, AlignmentPlacesLinesInsideTheMargins) {
+    QV_REQUIRE_FONT(latin, QvText::kLatin);
+    UseFont(latin);
+    text->fontSize = 1.0f;
+    text->margin = {1.0f, 0.0f, 2.0f, 0.0f}; // inner box from x = -7 to 6
+    for (auto align : {TextAlignment::Left, TextAlignment::Center, TextAlignment::Right}) {
+        text->alignment = align;
+        Lay("Ab");
+        const auto& line = text->Info().lineInfo.at(0);
+        const float start = text->Info().characterInfo[0].origin;
+        const float end = start + line.width;
+        const float expect = align == TextAlignment::Left ? start + 7.0f : align == TextAlignment::Center ? (start + end) / 2 + 0.5f : end - 6.0f;
+        EXPECT_NEAR(expect, 0.0f, 1e-4f) << static_cast<int>(align);
+    }
+}
+
+TEST_F(TextMeshTest, WordsWrapInsideTheBoxAndJustifiedLinesFillIt) {
+    QV_REQUIRE_FONT(latin, QvText::kLatin);
+    UseFont(latin);
+    text->fontSize = 1.0f;
+    text->RectSize = {6.0f, 9.0f};
+    text->alignment = TextAlignment::Justified;
+    Lay("one two three four five\nsix");
+    const auto& info = text->Info();
+    ASSERT_GE(info.lineInfo.size(), 3u);
+    for (const auto& line : info.lineInfo) {
+        const auto& last = info.characterInfo[static_cast<size_t>(line.lastCharacterIndex)];
+        EXPECT_LE(last.topRight.x, 3.0f + 1e-3f);
+        EXPECT_NE(info.characterInfo[static_cast<size_t>(line.firstCharacterIndex)].character, U' ');
+    }
+    // A wrapped line spans the whole box; the paragraph's last line and the line after "\n" do not.
+    const auto& first = info.lineInfo[0];
+    EXPECT_NEAR(info.characterInfo[static_cast<size_t>(first.firstCharacterIndex)].origin, -3.0f, 1e-4f);
+    EXPECT_NEAR(first.width, 6.0f, 1e-3f);
+    EXPECT_LT(info.lineInfo.back().width, 3.0f);
+    EXPECT_EQ(info.wordInfo.size(), 6u);
+    // Lines go down by the line height and stay centred as a block.
+    EXPECT_GT(info.lineInfo[0].baseline, info.lineInfo[1].baseline);
+    const float blockMid = (info.lineInfo.front().ascender + info.lineInfo.back().descender) / 2;
+    EXPECT_NEAR(blockMid, 0.0f, 1e-3f);
+}
+
+TEST_F(TextMeshTest, QuadAccessIsBoundsCheckedAndVertexEditsReachTheMesh) {
+    QV_REQUIRE_FONT(latin, QvText::kLatin);
+    UseFont(latin);
+    Lay("A B");
+    auto& info = text->Info();
+    int v = -1;
+    EXPECT_EQ(info.Quad(1, v), nullptr); // the space has no quad
+    EXPECT_EQ(info.Quad(-1, v), nullptr);
+    EXPECT_EQ(info.Quad(3, v), nullptr);
+    auto* mesh = info.Quad(2, v);
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(v, 4);
+    info.characterInfo[2].vertexIndex = 1000; // a stale index is refused, not read
+    EXPECT_EQ(info.Quad(2, v), nullptr);
+    info.characterInfo[2].vertexIndex = 4;
+
+    for (int k = 0; k < 4; ++k) {
+        mesh->vertices[static_cast<size_t>(v + k)].y += 1.0f;
+        mesh->colors32[static_cast<size_t>(v + k)].a = 0;
+    }
+    text->UpdateVertexData();
+    const auto& m = *text->GetMesh();
+    ASSERT_EQ(m.VertexCount(), 8);
+    EXPECT_FLOAT_EQ(m.Vertices()[4].y, mesh->vertices[4].y);
+    EXPECT_FLOAT_EQ(m.Colors()[4].a, 0.0f);
+    EXPECT_EQ(m.Indices(0).size(), 12u);
+}
+
+TEST_F(TextMeshTest, GlyphsOnSeveralPagesDrawAsSubMeshes) {
+    QV_REQUIRE_FONT(latin, QvText::kLatin);
+    UseFont(latin, {71, 9, 128, 128, true});
+    text->fontSize = 1.0f;
+    Lay("ABCDEFGH");
+    ASSERT_GT(text->font->PageCount(), 1);
+    EXPECT_EQ(text->GetMesh()->SubMeshCount(), text->font->PageCount());
+    int pagesUsed = 0;
+    for (const auto& mi : text->Info().meshInfo) pagesUsed += mi.VertexCount() > 0;
+    EXPECT_GT(pagesUsed, 1);
+    const auto ink = InkBounds(Render());
+    const auto& last = text->Info().characterInfo.back();
+    EXPECT_NEAR(ink[2], PxX(last.topRight.x), 2.0f); // the last glyph, on a later page, is drawn
+}
+
+TEST_F(TextMeshTest, UnderlineAddsABarUnderEachLine) {
+    QV_REQUIRE_FONT(latin, QvText::kLatin);
+    UseFont(latin);
+    text->fontSize = 2.0f;
+    text->fontStyle = Engine::TextFontStyle::Underline;
+    Lay("ab");
+    EXPECT_EQ(text->Info().meshInfo[0].VertexCount(), 12); // two glyphs and the bar
+    const auto px = Render();
+    const auto ink = InkBounds(px);
+    const auto& line = text->Info().lineInfo[0];
+    EXPECT_LT(ink[1], PxY(line.baseline) - 1.0f); // the bar lies below the baseline
+}
+
+} // namespace
