@@ -56,11 +56,8 @@ const std::unordered_set<std::string_view>& NewerStoreNames() {
 
 const std::unordered_set<std::string>& Catalogue() {
     static const std::unordered_set<std::string> set = [] {
-        std::unordered_set<std::string> s;
-        for (const auto* list : {&StoreCategories(), &OtherCategories()})
-            for (const auto& c : *list)
-                for (const char* n : c.names) s.insert(std::string(c.prefix) + n);
-        return s;
+        auto all = EffectPaths::All();
+        return std::unordered_set<std::string>(all.begin(), all.end());
     }();
     return set;
 }
@@ -99,6 +96,14 @@ std::string LastComponent(const std::string& path) {
 } // namespace
 
 bool EffectPaths::IsCurrent(const std::string& path) { return Catalogue().count(path) != 0; }
+
+std::vector<std::string> EffectPaths::All() {
+    std::vector<std::string> all;
+    for (const auto* list : {&StoreCategories(), &OtherCategories()})
+        for (const auto& c : *list)
+            for (const char* n : c.names) all.push_back(std::string(c.prefix) + n);
+    return all;
+}
 
 std::string EffectPaths::Migrate(const std::string& path) {
     if (path.empty() || IsCurrent(path)) return path;

@@ -1,53 +1,49 @@
 #include "props/effects/AssetEffect.h"
 
-#include "model/params/NData.h"
-
-#include <map>
+#include "core/Env.h"
+#include "engine/log/Log.h"
+#include "model/params/ParamServices.h"
+#include "props/effects/DataEffect.h"
+#include "props/effects/EffectAssets.h"
+#include "render/RenderManager.h"
 
 namespace Quorvel::AE {
 
-namespace {
-std::map<std::string, AssetEffect::Builder>& Builders();
-
-// The solid-colour fill: "_color" over the whole target.
-std::shared_ptr<AssetEffect> SolidColor() {
-    auto ae = std::make_shared<AssetEffect>();
-    ae->Name = "_SolidColor";
-    ae->ShaderName = "Quorvel/Effect/_SolidColor";
-    auto color = std::make_shared<Data::AEParam>();
-    color->Name = "_color";
-    color->Type = Data::EParam::Color;
-    color->Color = Data::Color::White();
-    ae->Params.push_back(color);
-    return ae;
+const std::shared_ptr<Engine::Material>& AssetEffect::Mat() {
+    if (!_mat) _mat = Shader ? std::make_shared<Engine::Material>(Shader) : Engine::Material::Create("");
+    return _mat;
 }
 
-std::map<std::string, AssetEffect::Builder>& Builders() {
-    static std::map<std::string, AssetEffect::Builder> builders{{"_Fill/_Pattern/_SolidColor", SolidColor}};
-    return builders;
-}
-} // namespace
-
-void AssetEffect::Init(Data::NData* data) {
-    _data = data;
-    if (!Mat && !ShaderName.empty()) Mat = Engine::Material::Create(ShaderName);
+void AssetEffect::GetTempRT(Engine::CommandBuffer& cmd, const std::string& name, int width, int height) {
+    cmd.GetTemporaryRT(name, width, height, 0, Engine::FilterMode::Bilinear, Engine::TextureFormat::RGBA8);
 }
 
-void AssetEffect::Release() {
-    Mat.reset();
-    _data = nullptr;
-}
+void AssetEffect::ReleaseTempRT(Engine::CommandBuffer& cmd, const std::string& name) { cmd.ReleaseTemporaryRT(name); }
 
 void AssetEffect::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                          const Engine::RenderTargetIdentifier& target, bool) {
-    cmd.Blit(source, target, Mat.get(), -1);
+    cmd.Blit(source, target, Mat(), 0);
 }
 
-std::shared_ptr<AssetEffect> AssetEffect::Instantiate(const std::string& path) {
-    auto it = Builders().find(path);
-    return it == Builders().end() ? nullptr : it->second();
+void AssetEffect::RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
+                                  const std::shared_ptr<Engine::RenderTexture>& preview) {
+    if (Env::IsAndroid() && (Name == "_Coin" || Name == "_WaterCaustics3")) return;
+    auto cmd = Renderer::RenderManager::SharedCommandBuffer;
+    auto* owner = dynamic_cast<Data::DataEffect*>(_data);
+    if (!cmd || !owner || !source || !preview) return;
+    if (auto* ae = owner->AE(); ae && ae->UseTextureWrap()) cmd->SetGlobalTexture("_SourceTexMirror", source);
+    std::shared_ptr<Engine::Texture> shown = source;
+    if (owner->DataPath.find("_Fill") != std::string::npos) {
+        const auto& checker = Data::ParamServices::Get().Tree.Checker;
+        if (auto tex = checker ? checker() : nullptr) shown = tex;
+        else QV_PENDING("the UI style's checker texture behind fill thumbnails");
+    }
+    cmd->SetGlobalTexture("_SourceTex", shown);
+    cmd->SetGlobalVector("_viewport_ratio", glm::vec4(1.0f, 1.0f, 0.0f, 0.0f));
+    owner->SetShader(source, *cmd);
+    Render(*cmd, source, preview, false);
 }
 
-void AssetEffect::Register(const std::string& path, Builder builder) { Builders()[path] = std::move(builder); }
+std::shared_ptr<AssetEffect> AssetEffect::Instantiate(const std::string& path) { return EffectAssets::Instantiate(path); }
 
 } // namespace Quorvel::AE

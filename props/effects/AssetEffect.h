@@ -1,13 +1,15 @@
 #pragma once
-// An effect asset: a shader, textures, cubemaps and parameter descriptors addressed by a resource
-// path ("_Fill/_Pattern/_SolidColor"). Assets register a builder under their path; a prop makes
-// its own instance (Instantiate), which owns its material. Base Render: one blit with Mat.
+// An effect asset instance: the shader, textures, cubemaps and parameter descriptors of one asset
+// (loaded by EffectAssets from resources/effects/<path>.json), made once per hosting prop. The
+// asset names its class; the class decides how it renders. The base renders one blit of the
+// asset's shader, pass 0, with every parameter already bound as a global by the host.
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/gpu/Material.h"
+#include "engine/gpu/RenderTexture.h"
+#include "engine/gpu/Shader.h"
 #include "engine/gpu/Texture.h"
 #include "model/params/AEParam.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,29 +24,39 @@ class AssetEffect {
 public:
     virtual ~AssetEffect() = default;
 
+    // The last component of the asset's path ("_GaussianBlur"): display-name and manual key.
     std::string Name;
-    Data::AEParamList Params;
-    std::vector<std::shared_ptr<Engine::Texture>> Textures;
-    std::vector<std::shared_ptr<Engine::Texture>> Cubemaps;
-    bool UseTextureWrap = false;
-    // Full shader name of Mat ("Quorvel/Effect/_SolidColor").
-    std::string ShaderName;
-    std::shared_ptr<Engine::Material> Mat;
+    std::shared_ptr<Engine::Shader> Shader;
+    std::vector<std::shared_ptr<Engine::Texture>> Textures; // bound as "_texture0", "_texture1", ...
+    std::vector<std::shared_ptr<Engine::Texture>> Cubemaps; // bound as "_cubemap0", ...
+    Data::AEParamList Params;                                // shared, read-only descriptors
 
-    // The instance's owner; its parameters already exist.
-    virtual void Init(Data::NData* data);
-    virtual void Release();
+    // The instance's own material, made from Shader on first use.
+    const std::shared_ptr<Engine::Material>& Mat();
+    // Effects that sample beyond the image's edges also get the source as "_SourceTexMirror".
+    bool UseTextureWrap() const { return Name == "_Tunnel" || Name == "_Squeeze"; }
+
+    // A named temporary target: no depth, bilinear, 8-bit RGBA.
+    static void GetTempRT(Engine::CommandBuffer& cmd, const std::string& name, int width, int height);
+    static void ReleaseTempRT(Engine::CommandBuffer& cmd, const std::string& name);
+
+    virtual void Release() {}
     virtual void ResetForPlaying() {}
+    // data: the hosting prop; its parameters exist already.
+    virtual void Init(Data::NData* data) { _data = data; }
     virtual void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                         const Engine::RenderTargetIdentifier& target, bool preview);
+    // The effect browser's thumbnail: source is the layer's 64 x 64 thumbnail, preview a 128 x 128
+    // target; called between RenderManager::BeginRender and EndRender.
+    virtual void RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
+                                 const std::shared_ptr<Engine::RenderTexture>& preview);
 
-    // A fresh instance of the asset at `path`; null when no asset has that path.
+    // A fresh instance of the asset at a resource path; null when there is none.
     static std::shared_ptr<AssetEffect> Instantiate(const std::string& path);
-    using Builder = std::function<std::shared_ptr<AssetEffect>()>;
-    static void Register(const std::string& path, Builder builder);
 
 protected:
     Data::NData* _data = nullptr;
+    std::shared_ptr<Engine::Material> _mat;
 };
 
 } // namespace Quorvel::AE

@@ -1,7 +1,12 @@
 #include "props/effects/DataEffect.h"
 
+#include "core/Env.h"
 #include "core/Extension.h"
+#include "engine/base/Text.h"
 #include "engine/log/Log.h"
+#include "model/params/ParamServices.h"
+#include "props/effects/EffectAssets.h"
+#include "props/effects/EffectMaskHooks.h"
 
 namespace Quorvel::Data {
 
@@ -10,13 +15,17 @@ QV_SERIAL_REGISTER(DataEffect, "Quorvel.Data.DataEffect", NData) {
     b.Field("Mask", &DataEffect::Mask);
 }
 
+namespace {
+void LogMissing(const std::string& path) { Engine::Log::Error("can't load asset effect. maybe version patch failed?" + path); }
+} // namespace
+
 DataEffect::DataEffect() = default;
 
 DataEffect::DataEffect(const std::string& path, Logic::NodeBase* node) : NData(node), DataPath(path) {
-    _ae = AE::AssetEffect::Instantiate(path);
+    _ae = AE::EffectAssets::Instantiate(path);
     Params.clear();
     if (!_ae) {
-        Engine::Log::Error("can't load asset effect. maybe version patch failed?" + path);
+        LogMissing(path);
         return;
     }
     AEParam::ToProp(_ae->Params, *this);
@@ -24,7 +33,7 @@ DataEffect::DataEffect(const std::string& path, Logic::NodeBase* node) : NData(n
 }
 
 bool DataEffect::MakeInstance() {
-    _ae = AE::AssetEffect::Instantiate(DataPath);
+    _ae = AE::EffectAssets::Instantiate(DataPath);
     if (!_ae) return false;
     _ae->Init(this);
     return true;
@@ -35,14 +44,48 @@ AE::AssetEffect* DataEffect::AE() {
     return _ae.get();
 }
 
+std::string DataEffect::AssetName() const {
+    if (_ae) return _ae->Name;
+    const auto slash = DataPath.rfind('/');
+    return slash == std::string::npos ? DataPath : DataPath.substr(slash + 1);
+}
+
+std::string DataEffect::GetManualUrl() const {
+    return ParamServices::Get().ManualUrl("data" + Engine::LowerAscii(AssetName()));
+}
+
+std::pair<std::string, int> DataEffect::GetWarningInfo() const {
+    if (Env::IsAndroid() && AssetName() == "_WaterCaustics3") return {Extension::LocString("_compability_warn"), 1};
+    return {"", 0};
+}
+
 void DataEffect::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
-    if (!MakeInstance()) {
-        Engine::Log::Error("can't load asset effect. maybe version patch failed?" + DataPath);
+    if (!AE::EffectAssets::Load(DataPath)) {
+        LogMissing(DataPath);
         return;
     }
+    MakeInstance();
     if (Mask) Mask->OnFixRef(node);
 }
+
+void DataEffect::OnFetched(float wtime) {
+    if (Mask) Mask->OnFetched(wtime);
+}
+
+std::string DataEffect::GetName() const { return _ae ? Extension::LocString(_ae->Name) : DataPath; }
+
+std::string DataEffect::GetPresetFolder() const { return "DataEffect_" + AssetName(); }
+
+void DataEffect::ResetForPlaying() {
+    if (_ae) _ae->ResetForPlaying();
+}
+
+void DataEffect::ResetResolution() {
+    if (Mask) Mask->ResetResolution();
+}
+
+std::shared_ptr<NData> DataEffect::CreateInstanceForClone() const { return std::make_shared<DataEffect>(DataPath, Node); }
 
 void DataEffect::OnAddedOrRemoved(bool added) {
     if (!added) {
@@ -54,17 +97,9 @@ void DataEffect::OnAddedOrRemoved(bool added) {
     if (Mask) Mask->OnAddedOrRemoved(added);
 }
 
-void DataEffect::ResetForPlaying() {
-    if (_ae) _ae->ResetForPlaying();
-}
-
-std::string DataEffect::GetName() const { return _ae ? Extension::LocString(_ae->Name) : DataPath; }
-
 bool DataEffect::HasMask() const {
     return DataPath.find("_ChromaKey") == std::string::npos && DataPath.find("_LayerMask") == std::string::npos;
 }
-
-std::shared_ptr<NData> DataEffect::CreateInstanceForClone() const { return std::make_shared<DataEffect>(DataPath, Node); }
 
 void DataEffect::SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
     if (!_ae) return;
@@ -76,12 +111,12 @@ void DataEffect::SetShader(const Engine::RenderTargetIdentifier& source, Engine:
     for (auto& [key, p] : Params)
         if (p) p->SetShader(&cmd, src);
     cmd.SetGlobalInt("_use_inner_mask", UseMask ? 1 : 0);
-    if (UseMask && Mask) QV_PENDING("inner mask globals of an effect");
+    if (UseMask && Mask) EffectMaskHooks::Get().SetShader(*Mask, source, cmd);
 }
 
 std::shared_ptr<Engine::Material> DataEffect::GetMaterial() {
     auto* ae = AE();
-    return ae ? ae->Mat : nullptr;
+    return ae ? ae->Mat() : nullptr;
 }
 
 } // namespace Quorvel::Data

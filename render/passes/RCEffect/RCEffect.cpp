@@ -6,6 +6,7 @@
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeServices.h"
 #include "props/effects/DataEffect.h"
+#include "props/effects/EffectMaskHooks.h"
 #include "render/RenderManager.h"
 
 namespace Quorvel::Renderer {
@@ -19,10 +20,14 @@ void RCEffect::Render(const RenderTargetIdentifier& source, const RenderTargetId
         return;
     }
     effect->SetShader(source, *cmd);
-    if (effect->HasMask() && effect->UseMask && effect->GetMask()) QV_PENDING("inner mask of an effect (ShapeGenerator)");
+    std::string mask;
+    if (effect->HasMask() && effect->UseMask && effect->GetMask()) {
+        mask = Data::EffectMaskHooks::Get().Begin(*effect->GetMask(), source);
+        if (!mask.empty()) cmd->SetGlobalTexture("_Mask", mask);
+    }
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, true);
-    if (ae->UseTextureWrap) cmd->SetGlobalTexture("_SourceTexMirror", source);
+    if (ae->UseTextureWrap()) cmd->SetGlobalTexture("_SourceTexMirror", source);
     cmd->SetGlobalTexture("_SourceTex", source);
     cmd->SetGlobalVector("_resolution", glm::vec4(static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f));
     auto* layer = dynamic_cast<Logic::Node*>(effect->Node);
@@ -36,6 +41,7 @@ void RCEffect::Render(const RenderTargetIdentifier& source, const RenderTargetId
     const glm::vec2 ratio = t ? t->GetViewportFixRatio(false) : glm::vec2(1.0f);
     cmd->SetGlobalVector("_viewport_ratio", glm::vec4(ratio, 0.0f, 0.0f));
     ae->Render(*cmd, source, target, false);
+    if (!mask.empty()) RenderManager::ReleaseTempRT(mask);
 }
 
 } // namespace Quorvel::Renderer

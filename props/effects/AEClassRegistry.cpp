@@ -1,0 +1,41 @@
+#include "props/effects/AEClassRegistry.h"
+
+#include "props/effects/AESinglePass.h"
+#include "props/effects/AssetEffect.h"
+
+#include <map>
+
+namespace Quorvel::AE {
+
+namespace {
+template <class T>
+AEClassRegistry::Factory Make() {
+    return [] { return std::make_shared<T>(); };
+}
+
+// Every effect class lives in this table, so the static library never drops one.
+std::map<std::string, AEClassRegistry::Factory>& Table() {
+    static std::map<std::string, AEClassRegistry::Factory> table{
+        {"AssetEffect", Make<AssetEffect>()},
+        {"AESinglePass", Make<AESinglePass>()},
+    };
+    return table;
+}
+} // namespace
+
+std::shared_ptr<AssetEffect> AEClassRegistry::Create(const std::string& className) {
+    auto it = Table().find(className);
+    return it == Table().end() ? nullptr : it->second();
+}
+
+bool AEClassRegistry::Has(const std::string& className) { return Table().count(className) != 0; }
+
+void AEClassRegistry::Register(const std::string& className, Factory factory) { Table()[className] = std::move(factory); }
+
+std::vector<std::string> AEClassRegistry::Names() {
+    std::vector<std::string> names;
+    for (const auto& [name, factory] : Table()) names.push_back(name);
+    return names;
+}
+
+} // namespace Quorvel::AE

@@ -1,0 +1,38 @@
+#include "props/effects/AESinglePass.h"
+
+#include "model/params/AnimParam.h"
+#include "props/effects/DataEffect.h"
+
+namespace Quorvel::AE {
+
+namespace {
+constexpr const char* kEvolution = "_evolution";
+}
+
+void AESinglePass::Init(Data::NData* data) {
+    AssetEffect::Init(data);
+    _de = dynamic_cast<Data::DataEffect*>(data);
+    _prev_evolution = -1.0f;
+}
+
+std::optional<float> AESinglePass::Evolution() const {
+    if (!_de || !_de->Params.contains(kEvolution)) return std::nullopt;
+    auto p = _de->Get<Data::AnimParam>(kEvolution);
+    if (!p) return std::nullopt;
+    return p->Eval();
+}
+
+void AESinglePass::ResetForPlaying() {
+    if (auto e = Evolution()) _prev_evolution = *e;
+}
+
+void AESinglePass::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                          const Engine::RenderTargetIdentifier& target, bool preview) {
+    if (auto e = Evolution()) {
+        cmd.SetGlobalFloat("_prev_evolution", _prev_evolution);
+        _prev_evolution = *e;
+    }
+    AssetEffect::Render(cmd, source, target, preview);
+}
+
+} // namespace Quorvel::AE

@@ -1,0 +1,81 @@
+#pragma once
+// Effect assets by resource path. The asset at "_Effect/_AssetStore/_Blur/_GaussianBlur" is the
+// file resources/effects/_Effect/_AssetStore/_Blur/_GaussianBlur.json:
+//
+//   {
+//     "Class": "AESinglePass",                    effect class (AEClassRegistry); "AssetEffect" if absent
+//     "Shader": "Quorvel/Effects/_Invert",        shader of the base material (pass 0 writes the image)
+//     "Textures": ["effects/Textures/noise"],     image resources, bound as "_texture0", ...
+//     "Cubemaps": [],                             image resources, bound as "_cubemap0", ...
+//     "Params": [ { "Name": "_amount", "Type": 0, "Float": 1, "FloatMin": 0, "FloatMax": 1 } ],
+//     "StandIn": true,                            the look is a placeholder, not the effect itself
+//     "Note": "..."                               free text for authors
+//   }
+//
+// Params are AEParam descriptors as the serializer writes them (Type is the EParam number). The
+// asset's Name is the path's last component. Loaded assets are shared and read only; each prop
+// makes its own instance with Instantiate.
+#include "engine/serial/Serializer.h"
+#include "model/params/AEParam.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+class Shader;
+class Texture;
+}
+
+namespace Quorvel::AE {
+
+class AssetEffect;
+
+// The stored form of an effect asset.
+class EffectAssetFile : public Engine::Serial::Object {
+    QV_SERIAL_CLASS(EffectAssetFile)
+    std::string Class = "AssetEffect";
+    std::string Shader;
+    std::vector<std::string> Textures;
+    std::vector<std::string> Cubemaps;
+    Data::AEParamList Params;
+    bool StandIn = false;
+    std::string Note;
+};
+
+// A loaded asset.
+struct EffectAsset {
+    std::string Path;
+    std::string Name;
+    std::string ClassName;
+    std::shared_ptr<Engine::Shader> Shader;
+    std::vector<std::shared_ptr<Engine::Texture>> Textures;
+    std::vector<std::shared_ptr<Engine::Texture>> Cubemaps;
+    Data::AEParamList Params;
+    bool StandIn = false;
+};
+
+class EffectAssets {
+public:
+    // Why a path stored in a project is refused, or "" when it has one of the catalogue's forms:
+    // "_Effect/<name>", "_Effect/_AssetStore/<category>/<name>", "_Fill/<category>/<name>",
+    // every part "_" followed by letters, digits and "_".
+    static std::string CheckPath(const std::string& path);
+
+    // The asset at the path; null when the path is refused (logged), has no file, or the file is
+    // broken (logged). Results are cached for the run, misses included.
+    static std::shared_ptr<const EffectAsset> Load(const std::string& path);
+    // A new instance of the asset's class carrying its shader, textures and descriptors; null
+    // when there is no asset.
+    static std::shared_ptr<AssetEffect> Instantiate(const std::string& path);
+    static std::shared_ptr<AssetEffect> Instantiate(const EffectAsset& asset);
+
+    // The resource folder of effect assets, and the resource path of one.
+    static constexpr const char* kFolder = "effects/";
+    static std::string ResourcePath(const std::string& path) { return kFolder + path; }
+
+    // Forgets every loaded asset (tests that change the resource folder).
+    static void ClearCache();
+};
+
+} // namespace Quorvel::AE
