@@ -14,6 +14,7 @@
 #include "core/PlayerConfig.h"
 #include "core/StringTable/StringTable.h"
 #include "core/URLManager.h"
+#include "core/remote/AppSettings.h"
 #include "engine/app/Application.h"
 #include "engine/app/Time.h"
 #include "engine/gpu/GpuCaps.h"
@@ -244,7 +245,8 @@ void App::Start() {
 
     // The other scene objects' start work.
     Data::QVIntrinsics::Register();
-    QV_PENDING("RemoteConfig: remote settings fetch");
+    // Fetches the remote settings asynchronously from its own start.
+    FindOrCreate<AppSettings>("AppSettings", Owner());
     OpenStartupProject();
 }
 

@@ -133,6 +133,11 @@ void PlayerConfig::SetQVWebURL(const std::string& v) { Prefs::SetString("QVWebUR
 std::string PlayerConfig::QQSupport() { return Prefs::GetString("QQSupport", kDefaultQQSupport); }
 void PlayerConfig::SetQQSupport(const std::string& v) { Prefs::SetString("QQSupport", v); }
 
+std::string PlayerConfig::DefaultQVWebURL() { return kDefaultQVWebURL; }
+std::string PlayerConfig::DefaultQQSupport() { return kDefaultQQSupport; }
+std::string PlayerConfig::DefaultAccessKeyId() { return kDefaultAccessKeyId; }
+std::string PlayerConfig::DefaultAccessKeySecret() { return kDefaultAccessKeySecret; }
+
 std::string PlayerConfig::NewestVersion() { return Prefs::GetString("newest_version", appVersionText()); }
 void PlayerConfig::SetNewestVersion(const std::string& v) { Prefs::SetString("newest_version", v); }
 

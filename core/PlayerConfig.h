@@ -81,6 +81,13 @@ public:
 
     static std::vector<std::string> RecentlyUsedEffects();
     static void AddToRecentlyUsedEffects(const std::string& path);
+
+    // The build's own values behind the getters above, which the remote settings fall back on
+    // (the credentials enciphered).
+    static std::string DefaultQVWebURL();
+    static std::string DefaultQQSupport();
+    static std::string DefaultAccessKeyId();
+    static std::string DefaultAccessKeySecret();
 };
 
 } // namespace Quorvel

@@ -1,0 +1,81 @@
+#include "core/remote/RemoteConfig.h"
+
+#include "core/Env.h"
+#include "core/PlayerConfig.h"
+#include "core/remote/RemoteConfigService.h"
+#include "core/remote/RemoteSettingsHooks.h"
+#include "core/remote/RemoteSettingsSteps.h"
+#include "core/remote/SecretRedaction.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Handle.h"
+#include "engine/prefs/Prefs.h"
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+
+namespace Quorvel {
+
+void RemoteConfig::Start() {
+    try {
+        if (!_service) _service = RemoteConfigService::Shared();
+        _service->Initialize();
+        if (!_service->IsSignedIn()) _service->SignInAnonymously();
+        // A notification after this component is gone reaches nothing.
+        _subscription = _service->SubscribeFetchCompleted([self = Engine::Handle<RemoteConfig>(this)](const ConfigResponse& r) {
+            if (RemoteConfig* me = self.Get()) me->ApplyRemoteConfig(r);
+        });
+        _service->FetchConfigs(nlohmann::json::object(), nlohmann::json::object());
+    } catch (const std::exception& e) {
+        Engine::Log::Warning(std::string("remote settings request failed: ") + e.what());
+    }
+}
+
+void RemoteConfig::Update() {
+    if (_service) _service->Poll();
+}
+
+void RemoteConfig::OnDestroy() {
+    if (_service && _subscription) _service->Unsubscribe(_subscription);
+    _subscription = 0;
+}
+
+void RemoteConfig::ApplyRemoteConfig(const ConfigResponse& response) {
+    switch (response.Origin) {
+    case EConfigOrigin::Remote:
+        Engine::Log::Info("New settings loaded this session; update values accordingly." +
+                          RedactSecrets(_service->ConfigJson()));
+        break;
+    case EConfigOrigin::Cached:
+        Engine::Log::Info("No settings loaded this session; using cached values from a previous session.");
+        break;
+    case EConfigOrigin::Default:
+        Engine::Log::Info("No settings loaded this session and no local cache file exists; using default values.");
+        break;
+    }
+
+    RemoteSettingsSteps::CheckNewVersion(_service->GetString("newest_version", Env::AppVersion.ToString()));
+
+    const ELanguage language = RemoteSettingsHooks::Get().Language();
+    if (language == ELanguage::Chinese) ShowNotice("noticecn", RemoteSettingsSteps::LastNoticeCNKey);
+    if (language == ELanguage::English) ShowNotice("noticeen", RemoteSettingsSteps::LastNoticeENKey);
+
+    RemoteSettingsSteps::StoreCounters(_service->GetInt("tutorial_version", 0), _service->GetInt("campaigns", 0),
+                                       _service->GetInt("max_pj_upload_size", 100));
+    RemoteSettingsSteps::RefreshHome();
+
+    PlayerConfig::SetQQSupport(_service->GetString("QQSupport", PlayerConfig::DefaultQQSupport()));
+    RemoteSettingsSteps::StoreCredentials(_service->GetString("AccessKeyId", PlayerConfig::DefaultAccessKeyId()),
+                                          _service->GetString("AccessKeySecret", PlayerConfig::DefaultAccessKeySecret()));
+    PlayerConfig::SetProjBucketName(_service->GetString("ProjBucketName", "quorvel-proj"));
+    PlayerConfig::SetTutBucketName(_service->GetString("TutBucketName", "quorvel-tutorial3"));
+}
+
+void RemoteConfig::ShowNotice(const char* key, const char* lastKey) {
+    const std::string notice = _service->GetString(key, "none");
+    if (!RemoteSettingsSteps::IsNotice(notice) || notice == Engine::Prefs::GetString(lastKey, "")) return;
+    RemoteSettingsHooks::Get().ActivateNotice(notice);
+    Engine::Prefs::SetString(lastKey, notice);
+}
+
+} // namespace Quorvel
