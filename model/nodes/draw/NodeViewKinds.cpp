@@ -7,6 +7,11 @@
 #include "model/nodes/NodeServices.h"
 #include "model/nodes/TimeMath.h"
 #include "model/params/GroupParam.h"
+#include "model/params/PEnum.h"
+#include "core/Extension.h"
+#include "props/text/DataText2.h"
+#include "props/text/TextViewServices.h"
+#include "props/text/ViewText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -193,15 +198,50 @@ NodeViewText2::NodeViewText2(const std::string& text) : NodeViewText(text) {}
 bool NodeViewText2::TimeInRange(float wtime, bool checkReleaseMemory) {
     const float l = wtime < 0.0f ? LocalTime : wtime - GetTimeLinePos();
     if (l >= -TimeMath::RANGE_TOLERANCE && l <= GetTimeLineEnd() + TimeMath::RANGE_TOLERANCE) {
-        if (GetRenderer()) QV_PENDING("reloading a released text font (ViewText.IsReleased)");
+        if (auto* view = TextView(); view && view->IsReleased()) RefreshFont(false);
         return true;
     }
     if (l > GetTimeLineEnd() && checkReleaseMemory && NodeServices::Get().IsExporting()) {
         if (RT) NodeServices::Get().DestroyRT(RT);
         RT.reset();
-        if (GetRenderer()) QV_PENDING("freeing a text's font and meshes (ViewText.ReleaseAsset)");
+        if (auto* view = TextView()) view->ReleaseAsset();
     }
     return false;
+}
+
+Text::ViewText* NodeViewText2::TextView() const {
+    auto* obj = ViewObject();
+    return obj ? obj->GetComponent<Text::ViewText>() : nullptr;
+}
+
+void NodeViewText2::OnConstructed() {
+    NodeView::OnConstructed();
+    InstantiateView(ViewTemplate(), [this] {
+        auto prop = std::make_shared<Data::DataText2>(this);
+        if (auto* view = TextView()) view->SetData(prop);
+        Props->push_back(prop);
+        SelectedPropId = static_cast<int>(Props->size()) - 1;
+        RefreshFont(false);
+    });
+}
+
+bool NodeViewText2::OnFixRef(std::string* error) {
+    const bool ok = NodeView::OnFixRef(error);
+    InstantiateView(ViewTemplate(), [this] {
+        if (auto* view = TextView()) view->SetData(GetProp<Data::DataText2>(true));
+        RefreshFont(false);
+    });
+    return ok;
+}
+
+void NodeViewText2::RefreshFont(bool redraw) {
+    auto prop = GetProp<Data::DataText2>(true);
+    auto font = prop ? prop->Get<Data::PEnum>("_font") : nullptr;
+    if (!font || font->PickedFont.empty()) {
+        Text::TextViewServices::Get().ShowInfo(Extension::LocString("_font_missing_title"), Extension::LocString("_font_missing"), "OK");
+        return;
+    }
+    if (auto* view = TextView()) view->ResetFont(font->PickedFont, redraw);
 }
 
 void NodeViewText2::Draw3D(int mode) {

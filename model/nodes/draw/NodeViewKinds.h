@@ -4,6 +4,10 @@
 // layers instantiate the view templates, bind them and hand them to the view and 3D passes.
 #include "model/nodes/draw/NodeView.h"
 
+namespace Quorvel::Text {
+class ViewText;
+}
+
 namespace Quorvel::Logic {
 
 class NodeViewModel : public NodeView {
@@ -45,7 +49,7 @@ public:
     NodeViewText();
     explicit NodeViewText(const std::string& text);
     bool OnFixRef(std::string* error = nullptr) override;
-    void RefreshFont(bool redraw);
+    virtual void RefreshFont(bool redraw);
     void ResetText(bool redraw);
     // Destroys the view's object (before a preset replaces the text prop).
     void ReleaseFont();
@@ -66,6 +70,12 @@ public:
     // picture target is freed.
     bool TimeInRange(float wtime, bool checkReleaseMemory) override;
     void Draw3D(int mode) override;
+    // The layer's text view (none until its object is instantiated).
+    Text::ViewText* TextView() const;
+    // The "_font" choice's picked font into the view, or the missing-font dialog when none is picked.
+    void RefreshFont(bool redraw) override;
+    bool OnFixRef(std::string* error = nullptr) override;
+    void OnConstructed() override;
 };
 
 class NodeViewText3D : public NodeViewText {

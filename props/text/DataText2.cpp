@@ -1,0 +1,261 @@
+#include "props/text/DataText2.h"
+
+#include "core/Extension.h"
+#include "core/StringTable/StringTable.h"
+#include "engine/log/Log.h"
+#include "model/nodes/draw/NodeViewKinds.h"
+#include "model/params/PBool.h"
+#include "model/params/PColor.h"
+#include "model/params/PEnum.h"
+#include "model/params/PFloat.h"
+#include "model/params/PList.h"
+#include "model/params/PText.h"
+#include "ops/OPAddBuiltInPreset.h"
+#include "ops/OPManager.h"
+
+namespace Quorvel::Data {
+
+QV_SERIAL_REGISTER(DataText2, "Quorvel.Data.DataText2", NData) { b.Field("MissingCharacters", &DataText2::MissingCharacters); }
+
+namespace {
+constexpr float kPi = 3.1415927f;
+
+// Builders for the parameter table: each returns the new parameter, added to `list` when given.
+struct TableBuilder {
+    NData* prop;
+    template <class T>
+    std::shared_ptr<T> Put(PList* list, std::shared_ptr<T> p) {
+        if (list) list->Add(p);
+        else prop->AddParam(p);
+        return p;
+    }
+    std::shared_ptr<PFloat> Float(PList* list, const char* key, float v, float min, float max, bool clamp) {
+        auto p = Put(list, std::make_shared<PFloat>(key, v, min, max, nullptr, prop));
+        p->Clamp = clamp;
+        return p;
+    }
+    std::shared_ptr<PColor> Color(PList* list, const char* key, float r, float g, float b, float a) {
+        return Put(list, std::make_shared<PColor>(key, r, g, b, a, nullptr, prop));
+    }
+    std::shared_ptr<PEnum> Choice(PList* list, const char* key, int v, std::vector<std::string> options) {
+        return Put(list, std::make_shared<PEnum>(key, v, std::move(options), nullptr, prop));
+    }
+    std::shared_ptr<PBool> Switch(PList* list, const char* key) {
+        return Put(list, std::make_shared<PBool>(key, false, nullptr, prop));
+    }
+    std::shared_ptr<PList> List(PList* list, const char* key, const char* enable) {
+        return Put(list, std::make_shared<PList>(key, enable, "", prop));
+    }
+};
+
+void ShownWhenOn(const std::shared_ptr<BaseParam>& p, const std::string& switchPath) { p->VisibilityDependBoolName = switchPath; }
+void ShownWhenType(const std::shared_ptr<BaseParam>& p, int type) {
+    p->VisibilityDependEnumName = "_text_fill/_type";
+    p->VisibilityIndexs = std::vector<int>{type};
+}
+} // namespace
+
+DataText2::DataText2() = default;
+
+DataText2::DataText2(Logic::NodeBase* node) : NData(node) {
+    _fillText = dynamic_cast<Logic::NodeViewText2*>(node);
+    TableBuilder t{this};
+    const bool chinese = StringTable::Language() == ELanguage::Chinese;
+
+    auto font = t.Put(nullptr, std::make_shared<PEnum>("_font", DefaultFont(), "explorer/font", nullptr, this));
+    font->Clamp = true;
+    font->Style = 0;
+    font->PickedFont = chinese ? "Chinese/NotoSansSC" : "English/Roboto";
+    auto text = t.Put(nullptr, std::make_shared<PText>("_text", Extension::LocString("_default_text"), this));
+    text->Style = static_cast<int>(EParamInfluencer::Curve) | static_cast<int>(EParamInfluencer::Expression);
+    t.Float(nullptr, "_font_size", 0.5f, 0.0f, 1.0f, false);
+    t.Float(nullptr, "_spacing", 0.0f, -50.0f, 50.0f, false);
+    t.Choice(nullptr, "_add_animation_preset", 0, {"_None", "_FadeIn", "_Jump"})->Style = 0;
+    t.Choice(nullptr, "_render_quality", 0, {"_Normal", "_High"})->Style = 0;
+
+    auto fill = t.List(nullptr, "_text_fill", "");
+    t.Float(fill.get(), "_dilate", 0.0f, -2.0f, 2.0f, true);
+    t.Choice(fill.get(), "_type", 0, {"_Color", "_Gradient", "_Texture"});
+    ShownWhenType(t.Color(fill.get(), "_fill_color", 1, 1, 1, 1), 0);
+    ShownWhenType(t.Choice(fill.get(), "_gradient_axis", 0, {"_Horizontal", "_Vertical"}), 1);
+    ShownWhenType(t.Color(fill.get(), "_gradient_color1", 0, 0, 0, 1), 1);
+    ShownWhenType(t.Color(fill.get(), "_gradient_color2", 1, 1, 1, 1), 1);
+    auto texture = t.Put(fill.get(), std::make_shared<PEnum>("_texture", 0, nullptr, this));
+    texture->IsTexturePicker = true;
+    texture->Clamp = true;
+    ShownWhenType(texture, 2);
+
+    auto style = t.List(nullptr, "_style", "");
+    t.Choice(style.get(), "_font_style", 0, {"_Normal", "_Bold", "_Italic", "_Underline", "_Strikethrough"});
+
+    auto outline = t.List(style.get(), "_outline", "_enable");
+    t.Switch(outline.get(), "_enable");
+    const std::string outlineOn = "_style/_outline/_enable";
+    ShownWhenOn(t.Color(outline.get(), "_color", 0.5f, 0.5f, 0.5f, 1), outlineOn);
+    ShownWhenOn(t.Float(outline.get(), "_width", 0.1f, 0.0f, 1.0f, true), outlineOn);
+    ShownWhenOn(t.Float(outline.get(), "_softness", 0.0f, 0.0f, 1.0f, true), outlineOn);
+
+    auto glow = t.List(style.get(), "_glow", "_enable");
+    t.Switch(glow.get(), "_enable");
+    const std::string glowOn = "_style/_glow/_enable";
+    ShownWhenOn(t.Color(glow.get(), "_color", 1, 0.92156863f, 0.015686275f, 1), glowOn);
+    ShownWhenOn(t.Float(glow.get(), "_offset", 0.1f, -1.0f, 1.0f, true), glowOn);
+    ShownWhenOn(t.Float(glow.get(), "_inner", 0.05f, 0.0f, 1.0f, true), glowOn);
+    ShownWhenOn(t.Float(glow.get(), "_outer", 0.5f, 0.0f, 1.0f, true), glowOn);
+    ShownWhenOn(t.Float(glow.get(), "_power", 0.75f, 0.0f, 1.0f, true), glowOn);
+
+    auto shadow = t.List(style.get(), "_shadow", "_enable");
+    t.Switch(shadow.get(), "_enable");
+    const std::string shadowOn = "_style/_shadow/_enable";
+    ShownWhenOn(t.Color(shadow.get(), "_color", 0, 0, 0, 0.9f), shadowOn);
+    ShownWhenOn(t.Float(shadow.get(), "_offsetX", 0.5f, -1.0f, 1.0f, true), shadowOn);
+    ShownWhenOn(t.Float(shadow.get(), "_offsetY", -0.5f, -1.0f, 1.0f, true), shadowOn);
+    ShownWhenOn(t.Float(shadow.get(), "_dilate", 0.0f, -1.0f, 1.0f, true), shadowOn);
+    ShownWhenOn(t.Float(shadow.get(), "_softness", 0.0f, 0.0f, 1.0f, true), shadowOn);
+
+    auto bevel = t.List(style.get(), "_bevel", "_enable");
+    t.Switch(bevel.get(), "_enable");
+    const std::string bevelOn = "_style/_bevel/_enable";
+    ShownWhenOn(t.Choice(bevel.get(), "_type", 0, {"_OuterBevel", "_InnerBevel"}), bevelOn);
+    ShownWhenOn(t.Float(bevel.get(), "_amount", 0.5f, 0.0f, 1.0f, true), bevelOn);
+    ShownWhenOn(t.Float(bevel.get(), "_offset", -0.05f, -0.5f, 0.5f, true), bevelOn);
+    ShownWhenOn(t.Float(bevel.get(), "_width", 0.3f, -0.5f, 0.5f, true), bevelOn);
+    ShownWhenOn(t.Float(bevel.get(), "_roundness", 0.0f, 0.0f, 1.0f, true), bevelOn);
+    auto angle = t.Float(bevel.get(), "_light_angle", 180.0f, 0.0f, 360.0f, false);
+    angle->Cycle = 360.0f;
+    ShownWhenOn(angle, bevelOn);
+    ShownWhenOn(t.Color(bevel.get(), "_specular_color", 1, 1, 1, 1), bevelOn);
+    ShownWhenOn(t.Float(bevel.get(), "_specular_power", 2.0f, 0.0f, 4.0f, true), bevelOn);
+    ShownWhenOn(t.Float(bevel.get(), "_reflectivity_power", 5.0f, 5.0f, 15.0f, true), bevelOn);
+    ShownWhenOn(t.Float(bevel.get(), "_diffuse_shadow", 0.5f, 0.0f, 1.0f, true), bevelOn);
+    ShownWhenOn(t.Float(bevel.get(), "_ambient_shadow", 0.5f, 0.0f, 1.0f, true), bevelOn);
+
+    auto margin = t.List(nullptr, "_margin", "");
+    t.Choice(margin.get(), "_text_alignment", 1, {"_AlignLeft", "_AlignCenter", "_AlignRight", "_AlignJustified"});
+    for (const char* key : {"_margin_left", "_margin_top", "_margin_right", "_margin_bottom"})
+        t.Float(margin.get(), key, 0.0f, -5.0f, 5.0f, false);
+
+    BindCallbacks();
+    _fontShadow = 0;
+}
+
+int DataText2::DefaultFont() { return StringTable::Language() == ELanguage::Chinese ? 11 : 0; }
+
+void DataText2::BindCallbacks() {
+    auto cb = MakeValueChanged([this](const std::string& name, EDataChange change) { OnDataChanged(name, change); });
+    for (auto& [key, p] : Params)
+        if (p) p->SetOnValueChanged(cb);
+}
+
+void DataText2::OnFixRef(Logic::NodeBase* node) {
+    NData::OnFixRef(node);
+    _fillText = dynamic_cast<Logic::NodeViewText2*>(node);
+    BindCallbacks();
+    auto shadow = Get<PBool>("_style/_shadow/_enable");
+    _fontShadow = shadow && shadow->Boolean() ? 1 : 0;
+}
+
+std::shared_ptr<NData> DataText2::CreateInstanceForClone() const { return std::make_shared<DataText2>(Node); }
+
+bool DataText2::IsBuiltInAnimationPreset(const std::string& option) { return option == "_FadeIn" || option == "_Jump"; }
+
+void DataText2::ApplyToMaterial(Engine::Material& mat, float time, bool is3D) {
+    auto f = [&](const char* key) {
+        auto p = Get<PFloat>(key);
+        return p ? p->Eval(time) : 0.0f;
+    };
+    auto color = [&](const char* key) {
+        auto p = Get<PColor>(key);
+        const Data::Color c = p ? p->EvalColor(time) : Data::Color(0, 0, 0, 0);
+        return glm::vec4(c.r, c.g, c.b, c.a);
+    };
+    auto on = [&](const char* key) {
+        auto p = Get<PBool>(key);
+        return p && TruncToInt(p->Eval(time)) > 0;
+    };
+
+    mat.SetColor("_FaceColor", glm::vec4(1.0f));
+    mat.SetFloat("_FaceDilate", GetParam("_text_fill/_dilate") ? f("_text_fill/_dilate") : f("_dilate"));
+    mat.SetInt("_Cull", 0);
+    mat.SetInt("_ZTest", is3D ? 2 : 8);
+    mat.SetInt("_ZWrite", 0);
+    mat.SetInt("_SrcFactor", 5);
+    mat.SetInt("_DstFactor", 10);
+
+    mat.SetInt("_enable_bevel", on("_style/_bevel/_enable") ? 1 : 0);
+    auto bevelType = Get<PEnum>("_style/_bevel/_type");
+    mat.SetInt("_ShaderFlags", bevelType ? TruncToInt(bevelType->Eval()) : 0);
+    mat.SetFloat("_Bevel", f("_style/_bevel/_amount"));
+    mat.SetFloat("_BevelOffset", f("_style/_bevel/_offset"));
+    mat.SetFloat("_BevelWidth", f("_style/_bevel/_width"));
+    mat.SetFloat("_BevelClamp", 0.0f);
+    mat.SetFloat("_BevelRoundness", f("_style/_bevel/_roundness"));
+    mat.SetFloat("_LightAngle", f("_style/_bevel/_light_angle") / 180.0f * kPi);
+    mat.SetColor("_SpecularColor", color("_style/_bevel/_specular_color"));
+    mat.SetFloat("_SpecularPower", f("_style/_bevel/_specular_power"));
+    mat.SetFloat("_Reflectivity", f("_style/_bevel/_reflectivity_power"));
+    mat.SetFloat("_Diffuse", f("_style/_bevel/_diffuse_shadow"));
+    mat.SetFloat("_Ambient", f("_style/_bevel/_ambient_shadow"));
+
+    const bool outline = on("_style/_outline/_enable");
+    mat.SetFloat("_OutlineWidth", outline ? f("_style/_outline/_width") : 0.0f);
+    mat.SetFloat("_OutlineSoftness", outline ? f("_style/_outline/_softness") : 0.0f);
+    mat.SetColor("_OutlineColor", outline ? color("_style/_outline/_color") : glm::vec4(0.0f));
+
+    mat.SetInt("_enable_shadow", on("_style/_shadow/_enable") ? 1 : 0);
+    mat.SetColor("_UnderlayColor", color("_style/_shadow/_color"));
+    mat.SetFloat("_UnderlayOffsetX", f("_style/_shadow/_offsetX"));
+    mat.SetFloat("_UnderlayOffsetY", f("_style/_shadow/_offsetY"));
+    mat.SetFloat("_UnderlayDilate", f("_style/_shadow/_dilate"));
+    mat.SetFloat("_UnderlaySoftness", f("_style/_shadow/_softness"));
+
+    mat.SetInt("_enable_glow", on("_style/_glow/_enable") ? 1 : 0);
+    mat.SetColor("_GlowColor", color("_style/_glow/_color"));
+    mat.SetFloat("_GlowOffset", f("_style/_glow/_offset"));
+    mat.SetFloat("_GlowInner", f("_style/_glow/_inner"));
+    mat.SetFloat("_GlowOuter", f("_style/_glow/_outer"));
+    mat.SetFloat("_GlowPower", f("_style/_glow/_power"));
+}
+
+void DataText2::OnDataChanged(const std::string& name, EDataChange) {
+    if (!_fillText || !_fillText->GetRenderer()) return;
+    if (name == "_add_animation_preset") {
+        auto choice = Get<PEnum>("_add_animation_preset");
+        const std::string option = choice ? choice->GetEnumStr() : "";
+        if (option.empty() || option == "_None") return;
+        // The preset's file name is built from the option, so only the fixed options are honoured.
+        if (!IsBuiltInAnimationPreset(option)) {
+            Engine::Log::Warning("unknown text animation preset: " + option);
+            return;
+        }
+        auto node = _fillText->weak_from_this().lock();
+        if (!node) return;
+        Ops::OPManager::Main().Enqueue(
+            std::make_shared<Ops::OPAddBuiltInPreset>(node, "Quorvel.Data.DataTextAnimation", "DataTextAnimation" + option));
+        return;
+    }
+    if (name == "_font") {
+        // The font tree ("explorer/font") is not loaded into the choice yet.
+        Engine::Log::Error("need to load extra data manually?");
+        RefreshFont();
+        return;
+    }
+    if (name == "_render_quality") {
+        RefreshFont();
+        return;
+    }
+    if (name == "_enable") {
+        // Every style list's switch reports "_enable"; only the shadow's changes the atlas.
+        auto shadow = Get<PBool>("_style/_shadow/_enable");
+        const int now = shadow && shadow->Boolean() ? 1 : 0;
+        if (now != _fontShadow) RefreshFont();
+    }
+}
+
+void DataText2::RefreshFont() {
+    auto shadow = Get<PBool>("_style/_shadow/_enable");
+    _fontShadow = shadow && shadow->Boolean() ? 1 : 0;
+    if (_fillText) _fillText->RefreshFont(true);
+}
+
+} // namespace Quorvel::Data
