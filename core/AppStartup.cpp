@@ -37,8 +37,10 @@
 #include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
 #include "ops/OPManager.h"
+#include "ops/OPNewProp.h"
 #include "project/FileManager.h"
 #include "project/ProjectHooks.h"
+#include "props/effects/DataEffect.h"
 #include "render/RenderManager.h"
 
 #include <SDL.h>
@@ -144,6 +146,10 @@ void App::InstallServices() {
     eh.ClearFrameCache = [] {
         if (FetchMgr) FetchMgr->Clear();
     };
+
+    Ops::OPNewProp::SetEffectFactory([](const std::string& path, Logic::Node& node) -> std::shared_ptr<Data::NData> {
+        return Data::DataEffect::Create(path, &node);
+    });
 
     Data::ParamServices::Get().ManualUrl = [](const std::string& key) {
         URLManager* url = App::URL();

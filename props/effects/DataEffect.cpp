@@ -32,6 +32,11 @@ DataEffect::DataEffect(const std::string& path, Logic::NodeBase* node) : NData(n
     _ae->Init(this);
 }
 
+std::shared_ptr<DataEffect> DataEffect::Create(const std::string& path, Logic::NodeBase* node) {
+    auto e = std::make_shared<DataEffect>(path, node);
+    return e->_ae ? e : nullptr;
+}
+
 bool DataEffect::MakeInstance() {
     _ae = AE::EffectAssets::Instantiate(DataPath);
     if (!_ae) return false;

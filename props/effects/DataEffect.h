@@ -12,6 +12,8 @@ class DataEffect : public NData, public Renderer::IRenderProperty {
     QV_SERIAL_CLASS(DataEffect)
     DataEffect(); // for the project reader; OnFixRef completes the prop
     DataEffect(const std::string& path, Logic::NodeBase* node);
+    // A new prop for the effect at the path (the new-prop operation); null when it has no asset.
+    static std::shared_ptr<DataEffect> Create(const std::string& path, Logic::NodeBase* node);
 
     std::string DataPath;
     // The inner mask (a DataInnerMask); none while the prop has none.

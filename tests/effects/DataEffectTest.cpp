@@ -354,3 +354,12 @@ TEST_F(DataEffectTest, SinglePassSendsThePreviousEvolution) {
     // One full-target blit of the asset's shader, pass 0.
     EXPECT_EQ(Lines(cmd.Dump()), std::vector<std::string>{"Blit src -> dst mat Quorvel/Effects/_Invert pass 0"});
 }
+
+TEST_F(DataEffectTest, TheNewPropOperationGetsAPropOnlyForAnAsset) {
+    auto grid = DataEffect::Create("_Fill/_Pattern/_Grid", layer.get());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->Params.contains("_count"));
+    EXPECT_EQ(grid->Node, layer.get());
+    EXPECT_EQ(DataEffect::Create("_Fill/_Pattern/_NoSuchFill", layer.get()), nullptr);
+    EXPECT_EQ(DataEffect::Create("_Fill/../../_Pattern/_Grid", layer.get()), nullptr);
+}

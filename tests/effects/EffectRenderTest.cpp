@@ -193,6 +193,39 @@ TEST_F(EffectTest, GeometricEffectsMoveThePicture) {
     EXPECT_LT(between, kSize * kSize / 3);
 }
 
+TEST_F(EffectTest, DistortionsBendInsideTheirRadiusOnly) {
+    auto gradient = [&](const std::string& path) {
+        auto n = Node::New<NodeFill>("_Fill/_Pattern/_4ColorGradient", Quorvel::Data::Color(0, 0, 0, 1));
+        root->AddChild(n);
+        if (!path.empty()) n->Props->push_back(std::make_shared<DataEffect>(path, n.get()));
+        return n;
+    };
+    auto plain = gradient("");
+    auto twirl = gradient("_Effect/_AssetStore/_Distort/_Twirl");
+    auto bulge = gradient("_Effect/_AssetStore/_Distort/_PinchBulge");
+    // White on the right half only, its channels split sideways by 0.05 of the frame (3.2 pixels).
+    auto split = FillWith({1, 1, 1, 1}, "_Effect/_AssetStore/_RGB/_ChromaticAberration", "Split");
+    SetFloat(*split, "_amount", 0.05f);
+    Place(*dynamic_cast<Node*>(split->Node), {0.75f, 0.5f}, {0.5f, 1.0f});
+    Prepare();
+    root->Draw(1.0f, false);
+
+    const auto p = plain->RT->ReadRGBA8();
+    for (const auto& n : {twirl, bulge}) {
+        SCOPED_TRACE(n == twirl ? "twirl" : "bulge");
+        const auto d = n->RT->ReadRGBA8();
+        // Radius 0.5 of the frame height: the corners lie outside, a point between centre and rim moves.
+        for (auto [x, y] : {std::pair{0, 0}, {63, 63}, {0, 63}}) ExpectPixelNear(Pixel(d, x, y), Pixel(p, x, y), 1);
+        int moved = 0;
+        for (int c = 0; c < 3; ++c) moved += std::abs(Pixel(d, 40, 40)[c] - Pixel(p, 40, 40)[c]);
+        EXPECT_GT(moved, 20);
+    }
+    const auto s = dynamic_cast<Node*>(split->Node)->RT->ReadRGBA8();
+    ExpectPixelNear(Pixel(s, 30, 32), {255, 0, 0, 255}, 2);   // left of the edge: red from inside
+    ExpectPixelNear(Pixel(s, 33, 32), {255, 255, 0, 255}, 2); // right of it: blue from outside is gone
+    ExpectPixelNear(Pixel(s, 48, 32), {255, 255, 255, 255}, 2);
+}
+
 TEST_F(EffectTest, ThePassSetsItsGlobalsBeforeTheEffectRenders) {
     auto e = FillWith({1, 0, 0, 1}, "_Effect/_AssetStore/_Stylize/_Invert");
     Prepare();
