@@ -25,10 +25,8 @@ void AppSettings::Start() {
     _lastCheckTime = static_cast<float>(Engine::Time::RealtimeSinceStartup());
     try {
         if (!_service) _service = RemoteConfigService::Shared();
-        _service->Initialize();
-        if (!_service->IsSignedIn()) _service->SignInAnonymously();
         // A notification after this component is gone reaches nothing.
-        _subscription = _service->SubscribeFetchCompleted([self = Engine::Handle<AppSettings>(this)](const ConfigResponse& r) {
+        _subscription = RemoteConfigService::Connect(*_service, [self = Engine::Handle<AppSettings>(this)](const ConfigResponse& r) {
             if (AppSettings* me = self.Get()) me->OnFetchCompleted(r);
         });
         _service->SetEnvironmentID(RemoteBuildSettings::EnvironmentID());

@@ -19,10 +19,8 @@ namespace Quorvel {
 void RemoteConfig::Start() {
     try {
         if (!_service) _service = RemoteConfigService::Shared();
-        _service->Initialize();
-        if (!_service->IsSignedIn()) _service->SignInAnonymously();
         // A notification after this component is gone reaches nothing.
-        _subscription = _service->SubscribeFetchCompleted([self = Engine::Handle<RemoteConfig>(this)](const ConfigResponse& r) {
+        _subscription = RemoteConfigService::Connect(*_service, [self = Engine::Handle<RemoteConfig>(this)](const ConfigResponse& r) {
             if (RemoteConfig* me = self.Get()) me->ApplyRemoteConfig(r);
         });
         _service->FetchConfigs(nlohmann::json::object(), nlohmann::json::object());

@@ -29,4 +29,10 @@ void RemoteConfigService::SetShared(std::shared_ptr<IRemoteConfig> service) {
     gShared = std::move(service);
 }
 
+int RemoteConfigService::Connect(IRemoteConfig& service, IRemoteConfig::FetchCompleted handler) {
+    service.Initialize();
+    if (!service.IsSignedIn()) service.SignInAnonymously();
+    return service.SubscribeFetchCompleted(std::move(handler));
+}
+
 } // namespace Quorvel

@@ -289,6 +289,19 @@ TEST_F(AppSettingsTimeoutTest, AServiceAnswerAfterTheTimeOutStillWinsOverASlower
     EXPECT_EQ(Prefs::GetInt("TUT_VERSION"), 1);
 }
 
+TEST_F(AppSettingsTest, AWebCopyArrivingAfterTheServiceDocumentIsIgnored) {
+    ServeService(FullDocument());
+    json webDoc = FullDocument();
+    webDoc["tutorial_version"] = 8;
+    server.Serve("/web.json", webDoc.dump());
+    RemoteBuildSettings::SetWebSettingsURL(server.Url("/web.json"));
+    Start();
+    ASSERT_TRUE(StepUntil([&] { return settings->SettingsApplied(); }));
+    settings->StartRoutine(settings->GetWebSettings());
+    ASSERT_TRUE(StepUntil([&] { return server.Hits("/web.json") == 1 && settings->RunningRoutineCount() == 0; }));
+    EXPECT_EQ(Prefs::GetInt("TUT_VERSION"), 7) << "the service's document stays";
+}
+
 TEST_F(AppSettingsTest, AnInvalidServiceDocumentAppliesNothingAndLeavesRoomForTheWebCopy) {
     server.Serve("/config", json{{"app_settings", "{not json"}}.dump());
     json webDoc = FullDocument();
