@@ -4,6 +4,7 @@
 #include "engine/log/Log.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine {
 
@@ -100,6 +101,45 @@ void Mesh::RecalculateNormals() {
         v = len > 0.0f ? v / len : glm::vec3(0, 0, -1);
     }
     SetNormals(std::move(n));
+}
+
+void Mesh::RecalculateTangents() {
+    const size_t n = vertices_.size();
+    if (normals_.size() != n || uvs_.size() != n) {
+        Log::Warning("Mesh.RecalculateTangents: needs one normal and one texture coordinate per vertex");
+        return;
+    }
+    std::vector<glm::vec3> tan(n, glm::vec3(0.0f)), bitan(n, glm::vec3(0.0f));
+    for (const auto& sub : subs_) {
+        for (size_t i = 0; i + 2 < sub.size(); i += 3) {
+            const std::uint32_t a = sub[i], b = sub[i + 1], c = sub[i + 2];
+            const glm::vec3 e1 = vertices_[b] - vertices_[a], e2 = vertices_[c] - vertices_[a];
+            const glm::vec2 d1 = uvs_[b] - uvs_[a], d2 = uvs_[c] - uvs_[a];
+            const float det = d1.x * d2.y - d2.x * d1.y;
+            if (std::abs(det) < 1e-20f) continue; // no texture direction on this triangle
+            const float r = 1.0f / det;
+            const glm::vec3 t = (e1 * d2.y - e2 * d1.y) * r;
+            const glm::vec3 s = (e2 * d1.x - e1 * d2.x) * r;
+            for (auto v : {a, b, c}) {
+                tan[v] += t;
+                bitan[v] += s;
+            }
+        }
+    }
+    std::vector<glm::vec4> out(n);
+    for (size_t v = 0; v < n; ++v) {
+        const glm::vec3 nrm = normals_[v];
+        glm::vec3 t = tan[v] - nrm * glm::dot(nrm, tan[v]); // Gram-Schmidt against the normal
+        if (glm::length(t) < 1e-12f) {
+            // Any direction across the normal will do where the texture gives none.
+            t = std::abs(nrm.x) < 0.9f ? glm::cross(nrm, glm::vec3(1, 0, 0)) : glm::cross(nrm, glm::vec3(0, 1, 0));
+            if (glm::length(t) < 1e-12f) t = glm::vec3(1, 0, 0);
+        }
+        t = glm::normalize(t);
+        const float w = glm::dot(glm::cross(nrm, t), bitan[v]) < 0.0f ? -1.0f : 1.0f;
+        out[v] = glm::vec4(t, w);
+    }
+    SetTangents(std::move(out));
 }
 
 void Mesh::Upload() {

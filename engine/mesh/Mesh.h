@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -32,6 +33,8 @@ public:
     void SetUVs(std::vector<glm::vec2> v);
     void SetColors(std::vector<glm::vec4> v);
     void SetTangents(std::vector<glm::vec4> v);
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
     void SetSubMeshCount(int n);
     // Indices of sub-mesh `sub` (triangles). Indices past the vertex count are refused (false).
     bool SetIndices(std::vector<std::uint32_t> indices, int sub = 0);
@@ -48,6 +51,8 @@ public:
 
     void RecalculateBounds();
     void RecalculateNormals();
+    // Per-vertex tangents from the texture coordinates (w: handedness); needs normals and UVs.
+    void RecalculateTangents();
     const Bounds& GetBounds() const { return bounds_; }
 
     // Binds the vertex array (uploading when changed); returns the index count and byte offset of `sub`.
@@ -58,6 +63,7 @@ private:
     void Upload();
     void ReleaseGL();
 
+    std::string name_;
     std::vector<glm::vec3> vertices_, normals_;
     std::vector<glm::vec2> uvs_;
     std::vector<glm::vec4> colors_, tangents_;
