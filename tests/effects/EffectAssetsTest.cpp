@@ -69,7 +69,9 @@ const std::vector<std::string>& RealEffects() {
         "_Effect/_BasicCorrection",                   "_Effect/_LumaKey",
         "_Effect/_Soften",                            "_Fill/_Pattern/_SolidColor",
         "_Fill/_Pattern/_Stripes",                    "_Fill/_Pattern/_Grid",
-        "_Fill/_Pattern/_4ColorGradient",
+        "_Fill/_Pattern/_4ColorGradient",             "_Effect/_AssetStore/_Blur/_DirectionalBlur",
+        "_Effect/_AssetStore/_Distort/_PolarCoordinates", "_Effect/_AssetStore/_Distort/_LensDistortion",
+        "_Effect/_AssetStore/_Stylize/_Toon",         "_Effect/_ChromaKey",
     };
     return real;
 }

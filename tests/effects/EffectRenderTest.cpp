@@ -114,6 +114,11 @@ TEST_F(EffectTest, SinglePassEffectsChangeThePictureAsDesigned) {
          {77, 153, 230, 255}},
         {"edges of a flat colour", {0.3f, 0.6f, 0.9f, 1}, "_Effect/_AssetStore/_Stylize/_FindEdges", nullptr, {0, 0, 0, 255}},
         {"relief of a flat colour", {0.3f, 0.6f, 0.9f, 1}, "_Effect/_AssetStore/_Stylize/_Emboss", nullptr, {128, 128, 128, 255}},
+        {"green keyed out", {0.05f, 0.95f, 0.05f, 1}, "_Effect/_ChromaKey", nullptr, {-1, -1, -1, 0}},
+        {"red kept by the green key", {0.9f, 0.1f, 0.1f, 1}, "_Effect/_ChromaKey", nullptr, {230, 26, 26, 255}},
+        {"toon steps", {0.3f, 0.6f, 0.9f, 1}, "_Effect/_AssetStore/_Stylize/_Toon", nullptr, {85, 170, 255, 255}},
+        {"blur keeps a flat colour", {0.3f, 0.6f, 0.9f, 1}, "_Effect/_AssetStore/_Blur/_DirectionalBlur", nullptr,
+         {77, 153, 230, 255}},
         {"vignette leaves the centre", {1, 1, 1, 1}, "_Effect/_AssetStore/_Stylize/_Vignette", nullptr, {255, 255, 255, 255}},
     };
     std::vector<std::pair<const Case*, std::shared_ptr<DataEffect>>> made;
@@ -203,10 +208,15 @@ TEST_F(EffectTest, DistortionsBendInsideTheirRadiusOnly) {
     auto plain = gradient("");
     auto twirl = gradient("_Effect/_AssetStore/_Distort/_Twirl");
     auto bulge = gradient("_Effect/_AssetStore/_Distort/_PinchBulge");
+    auto barrel = gradient("_Effect/_AssetStore/_Distort/_LensDistortion");
+    auto polar = gradient("_Effect/_AssetStore/_Distort/_PolarCoordinates");
     // White on the right half only, its channels split sideways by 0.05 of the frame (3.2 pixels).
     auto split = FillWith({1, 1, 1, 1}, "_Effect/_AssetStore/_RGB/_ChromaticAberration", "Split");
     SetFloat(*split, "_amount", 0.05f);
     Place(*dynamic_cast<Node*>(split->Node), {0.75f, 0.5f}, {0.5f, 1.0f});
+    // The same half, smeared sideways over 20 full-size pixels (10 here).
+    auto smear = FillWith({1, 1, 1, 1}, "_Effect/_AssetStore/_Blur/_DirectionalBlur", "Smear");
+    Place(*dynamic_cast<Node*>(smear->Node), {0.75f, 0.5f}, {0.5f, 1.0f});
     Prepare();
     root->Draw(1.0f, false);
 
@@ -220,6 +230,25 @@ TEST_F(EffectTest, DistortionsBendInsideTheirRadiusOnly) {
         for (int c = 0; c < 3; ++c) moved += std::abs(Pixel(d, 40, 40)[c] - Pixel(p, 40, 40)[c]);
         EXPECT_GT(moved, 20);
     }
+    // Barrel distortion keeps the centre and pulls the corners in from beyond the picture.
+    const auto b = barrel->RT->ReadRGBA8();
+    ExpectPixelNear(Pixel(b, 32, 32), Pixel(p, 32, 32), 2);
+    EXPECT_EQ(Pixel(b, 0, 0)[3], 0);
+    EXPECT_EQ(Pixel(b, 63, 63)[3], 0);
+    // Polar coordinates: the centre shows the bottom row, the middle of the top edge the top row.
+    const auto q = polar->RT->ReadRGBA8();
+    EXPECT_GT(Pixel(q, 32, 32)[2] + Pixel(q, 32, 32)[1], 200); // blue to green
+    EXPECT_LT(Pixel(q, 32, 32)[0], 40);
+    EXPECT_GT(Pixel(q, 32, 63)[0], 200); // red to yellow
+    const auto m = dynamic_cast<Node*>(smear->Node)->RT->ReadRGBA8();
+    ExpectPixelNear(Pixel(m, 48, 32), {255, 255, 255, 255}, 2);
+    EXPECT_LT(Pixel(m, 26, 32)[3], 8);
+    for (int x : {29, 31, 33, 35}) {
+        SCOPED_TRACE(x);
+        EXPECT_GT(Pixel(m, x, 32)[3], 20);
+        EXPECT_LT(Pixel(m, x, 32)[3], 235);
+    }
+    EXPECT_LT(Pixel(m, 30, 32)[3], Pixel(m, 34, 32)[3]);
     const auto s = dynamic_cast<Node*>(split->Node)->RT->ReadRGBA8();
     ExpectPixelNear(Pixel(s, 30, 32), {255, 0, 0, 255}, 2);   // left of the edge: red from inside
     ExpectPixelNear(Pixel(s, 33, 32), {255, 255, 0, 255}, 2); // right of it: blue from outside is gone
