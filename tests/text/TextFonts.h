@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace QvText {
 
@@ -22,5 +26,16 @@ inline std::shared_ptr<Engine::FontFace> Face(const char* file) {
 #define QV_REQUIRE_FONT(var, file)                                         \
     auto var = ::QvText::Face(file);                                       \
     if (!var) GTEST_SKIP() << "font " << (file) << " is not installed"
+
+// Pixel bounds (x0, y0, x1, y1), rows from the bottom, of the pixels of an RGBA8 read-back whose
+// alpha is above 128; x1 is -1 when there are none.
+inline std::array<int, 4> InkBounds(const std::vector<std::uint8_t>& px, int w, int h) {
+    std::array<int, 4> b{w, h, -1, -1};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (px[(static_cast<size_t>(y) * w + x) * 4 + 3] > 128)
+                b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+    return b;
+}
 
 } // namespace QvText

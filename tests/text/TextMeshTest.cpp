@@ -54,15 +54,6 @@ protected:
         cmd.Execute();
         return rt->ReadRGBA8();
     }
-    // Pixel bounds (x0, y0, x1, y1), rows from the bottom, of pixels with alpha above 128.
-    static std::array<int, 4> InkBounds(const std::vector<std::uint8_t>& px) {
-        std::array<int, 4> b{kW, kH, -1, -1};
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                if (px[(static_cast<size_t>(y) * kW + x) * 4 + 3] > 128)
-                    b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
-        return b;
-    }
     static float PxX(float x) { return (x + 8.0f) * 16.0f; }
     static float PxY(float y) { return (y + 4.5f) * 16.0f; }
 
@@ -94,7 +85,7 @@ TEST_F(TextMeshTest, HelloWorldRendersInsideItsLayoutBounds) {
         y1 = std::max(y1, PxY(c.topRight.y));
     }
     const auto px = Render();
-    const auto ink = InkBounds(px);
+    const auto ink = QvText::InkBounds(px, kW, kH);
     ASSERT_GE(ink[2], 0) << "nothing drawn";
     EXPECT_NEAR(ink[0], x0, 2.0f);
     EXPECT_NEAR(ink[1], y0, 2.0f);
@@ -189,7 +180,7 @@ TEST_F(TextMeshTest, GlyphsOnSeveralPagesDrawAsSubMeshes) {
     int pagesUsed = 0;
     for (const auto& mi : text->Info().meshInfo) pagesUsed += mi.VertexCount() > 0;
     EXPECT_GT(pagesUsed, 1);
-    const auto ink = InkBounds(Render());
+    const auto ink = QvText::InkBounds(Render(), kW, kH);
     const auto& last = text->Info().characterInfo.back();
     EXPECT_NEAR(ink[2], PxX(last.topRight.x), 2.0f); // the last glyph, on a later page, is drawn
 }
@@ -202,7 +193,7 @@ TEST_F(TextMeshTest, UnderlineAddsABarUnderEachLine) {
     Lay("ab");
     EXPECT_EQ(text->Info().meshInfo[0].VertexCount(), 12); // two glyphs and the bar
     const auto px = Render();
-    const auto ink = InkBounds(px);
+    const auto ink = QvText::InkBounds(px, kW, kH);
     const auto& line = text->Info().lineInfo[0];
     EXPECT_LT(ink[1], PxY(line.baseline) - 1.0f); // the bar lies below the baseline
 }

@@ -1,0 +1,302 @@
+#include "TextFonts.h"
+#include "draw/DrawFixture.h"
+
+#include "core/Env.h"
+#include "core/Extension.h"
+#include "engine/scene/Templates.h"
+#include "model/nodes/draw/NodeViewKinds.h"
+#include "model/params/PBool.h"
+#include "model/params/PColor.h"
+#include "model/params/PText.h"
+#include "ops/OPManager.h"
+#include "project/FileManager.h"
+#include "props/text/DataText2.h"
+#include "props/text/TextViewServices.h"
+#include "props/text/ViewText.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace qvdraw;
+using Quorvel::Data::DataText2;
+using Quorvel::Logic::NodeViewText2;
+using Quorvel::Text::TextViewServices;
+using Quorvel::Text::ViewText;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The app font folder as a first start leaves it: the shipped fonts copied by the file manager,
+// with installed fonts standing in for the shipped ones (English/Roboto.ttf is Noto Sans here).
+bool SeedAppFonts() {
+    static const bool ok = [] {
+        const std::string latin = Engine::FindSystemFont(QvText::kLatin), cjk = Engine::FindSystemFont(QvText::kCJK);
+        if (latin.empty() || cjk.empty()) return false;
+        const fs::path shipped = fs::temp_directory_path() / ("qv-text-shipped-" + std::to_string(getpid()));
+        std::error_code ec;
+        fs::create_directories(shipped / "Fonts" / "English", ec);
+        fs::create_directories(shipped / "Fonts" / "Chinese", ec);
+        fs::create_symlink(latin, shipped / "Fonts" / "English" / "Roboto.ttf", ec);
+        fs::create_symlink(cjk, shipped / "Fonts" / "Chinese" / "NotoSansSC.ttf", ec);
+        Quorvel::Project::FileManager::SetReadOnlyDataDir(shipped.string());
+        auto& fm = Quorvel::Project::FileManager::Main();
+        fm.CopyFont("English", "Roboto.ttf");
+        fm.CopyFont("Chinese", "NotoSansSC.ttf");
+        Quorvel::Project::FileManager::SetReadOnlyDataDir("");
+        fs::remove_all(shipped, ec);
+        const fs::path dir = Quorvel::Env::FontDir();
+        return fs::exists(dir / "English" / "Roboto.ttf") && fs::exists(dir / "Chinese" / "NotoSansSC.ttf");
+    }();
+    return ok;
+}
+
+struct Info {
+    std::string title, text;
+};
+struct Warning {
+    std::string text;
+    float height;
+    int type;
+};
+
+class TextLayerTest : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        if (!SeedAppFonts()) GTEST_SKIP() << "the Noto fonts are not installed";
+        Quorvel::Logic::ViewServices::Get().Instantiate = [](const std::string& name, auto cb) {
+            cb(Engine::Templates::Instantiate(name));
+        };
+        auto& s = TextViewServices::Get();
+        s.ShowInfo = [this](const std::string& title, const std::string& text, const std::string&) { infos.push_back({title, text}); };
+        s.HasVisibleRow = [](const Quorvel::Data::NData&) { return true; };
+        s.ShowWarning = [this](const Quorvel::Data::NData&, const std::string& text, float h, int type) {
+            warnings.push_back({text, h, type});
+        };
+        Quorvel::Logic::NodeServices::Get().ViewportSize = [] { return glm::vec2(1600.0f, 900.0f); };
+    }
+    void TearDown() override {
+        Quorvel::Logic::ViewServices::Reset();
+        TextViewServices::Reset();
+        DrawTest::TearDown();
+    }
+
+    // A text layer with the Latin app font and `text`.
+    std::shared_ptr<NodeViewText2> Layer(const std::string& text) {
+        auto t = Node::New<NodeViewText2>("x");
+        t->Name = "Text";
+        root->AddChild(t);
+        Prepare();
+        prop = t->GetProp<DataText2>(true);
+        view = t->TextView();
+        if (!prop || !view) return t;
+        prop->Get<Quorvel::Data::PEnum>("_font")->PickedFont = "English/Roboto";
+        prop->Get<Quorvel::Data::PText>("_text")->Text = text;
+        t->RefreshFont(false);
+        return t;
+    }
+
+    std::shared_ptr<DataText2> prop;
+    ViewText* view = nullptr;
+    std::vector<Info> infos;
+    std::vector<Warning> warnings;
+};
+
+TEST_F(TextLayerTest, ANewLayerMakesItsPropAndViewAndDrawsItsText) {
+    auto t = Layer("HI");
+    ASSERT_TRUE(prop);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->GetData(), prop);
+    EXPECT_EQ(t->SelectedPropId, static_cast<int>(t->Props->size()) - 1);
+    prop->Get<Quorvel::Data::PFloat>("_font_size")->Set(1.0f, false);
+    Prepare();
+    root->Draw(0.0f, false);
+    auto px = t->RT->ReadRGBA8();
+    const auto ink = QvText::InkBounds(px, kW, kH);
+    ASSERT_GE(ink[2], 0) << "no text in the layer's target";
+    // An em of 4 of the box's 9 units: capitals about 0.71 em, 11 pixels of 36.
+    EXPECT_NEAR(ink[3] - ink[1] + 1, 11, 2);
+    EXPECT_NEAR((ink[0] + ink[2]) / 2.0f, kW / 2.0f, 2.0f);
+    EXPECT_NEAR((ink[1] + ink[3]) / 2.0f, kH / 2.0f, 3.0f);
+    QvTest::ExpectPixelNear(QvTest::PixelAt(px, kW, 0, 0), {0, 0, 0, 0}, 0);
+    // The H's left stem is white.
+    QvTest::ExpectPixelNear(QvTest::PixelAt(px, kW, ink[0], (ink[1] + ink[3]) / 2), {255, 255, 255, 255}, 40);
+
+    // A red fill colours the glyphs.
+    prop->Get<Quorvel::Data::PColor>("_text_fill/_fill_color")->Color = Quorvel::Data::Color(1, 0, 0, 1);
+    root->Draw(0.0f, false);
+    px = t->RT->ReadRGBA8();
+    const auto stem = QvTest::PixelAt(px, kW, ink[0], (ink[1] + ink[3]) / 2);
+    EXPECT_GT(stem[0], 200);
+    EXPECT_LT(stem[1], 30);
+    EXPECT_EQ(view->Mat()->GetInt("_fill_texture", 0), -1);
+}
+
+TEST_F(TextLayerTest, EdgeHandlesReadTheBoxAndWriteItsMargins) {
+    Layer("Hi");
+    ASSERT_TRUE(view);
+    // The 16 x 9 box fills the 1600 x 900 viewport: 100 viewport units per box unit.
+    auto near = [](glm::vec2 a, glm::vec2 b) { return glm::length(a - b) < 0.5f; };
+    EXPECT_TRUE(near(view->WLeft(), {0, 450})) << view->WLeft().x << " " << view->WLeft().y;
+    EXPECT_TRUE(near(view->WTop(), {800, 900}));
+    EXPECT_TRUE(near(view->WRight(), {1600, 450}));
+    EXPECT_TRUE(near(view->WBottom(), {800, 0}));
+
+    view->SetWLeft({800, 450}); // to the box's centre
+    EXPECT_NEAR(view->Text->margin.x, ViewText::kBoxWidth / 2, 1e-4f);
+    view->SetWTop({800, 800});
+    EXPECT_NEAR(view->Text->margin.y, 1.0f, 1e-4f);
+    view->SetWRight({1500, 450});
+    EXPECT_NEAR(view->Text->margin.z, 1.0f, 1e-4f);
+    view->SetWBottom({800, 200});
+    EXPECT_NEAR(view->Text->margin.w, 2.0f, 1e-4f);
+    EXPECT_NEAR(view->Text->margin.x, 8.0f, 1e-4f); // the others stay
+    EXPECT_TRUE(near(view->WLeft(), {800, 500}));    // inside the margins: between bottom 2 and top 1
+    EXPECT_TRUE(near(view->WBottom(), {(800 + 1500) / 2.0f, 200}));
+
+    // The per-frame update takes the margins from the prop again.
+    prop->Get<Quorvel::Data::PFloat>("_margin/_margin_left")->Set(1.0f, false);
+    view->UpdateText(0.0f);
+    EXPECT_TRUE(near(view->WLeft(), {100, 450}));
+}
+
+TEST_F(TextLayerTest, FontsAreFoundInTheirFoldersOrFallBackWithADialog) {
+    Layer("A");
+    ASSERT_TRUE(view);
+    const fs::path fonts = Quorvel::Env::FontDir();
+    EXPECT_EQ(view->ResetFont("English/Roboto", false), (fonts / "English" / "Roboto.ttf").string());
+    EXPECT_FALSE(view->FontMissing());
+    EXPECT_TRUE(infos.empty());
+    ASSERT_TRUE(view->FontAsset());
+    EXPECT_EQ(view->FontAsset()->Settings().atlasWidth, 1024);
+
+    const std::string fallback = (fonts / "Chinese" / "NotoSansSC.ttf").string();
+    EXPECT_EQ(view->ResetFont("Mine.ttf", false), fallback);
+    EXPECT_TRUE(view->FontMissing());
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].title, Quorvel::Extension::LocString("_font_missing_title"));
+    EXPECT_EQ(infos[0].text, (fs::path(Quorvel::Env::CustomFontDir()) / "Mine.ttf").string());
+    EXPECT_TRUE(view->FontAsset()) << "the fallback font draws";
+    // Released means no font asset, also after a fallback, so the layer rebuilds it on re-entry.
+    view->ReleaseAsset();
+    EXPECT_TRUE(view->IsReleased());
+
+    // A user font in the custom folder, then one in the project's own font folder.
+    std::error_code ec;
+    fs::create_directories(Quorvel::Env::CustomFontDir(), ec);
+    fs::copy_file(fonts / "English" / "Roboto.ttf", fs::path(Quorvel::Env::CustomFontDir()) / "Mine.ttf",
+                  fs::copy_options::overwrite_existing, ec);
+    EXPECT_EQ(view->ResetFont("Mine.ttf", false), (fs::path(Quorvel::Env::CustomFontDir()) / "Mine.ttf").string());
+    EXPECT_FALSE(view->FontMissing());
+    const fs::path project = fs::path(root->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath()) / "Fonts";
+    fs::create_directories(project, ec);
+    fs::copy_file(fonts / "English" / "Roboto.ttf", project / "Other.otf", fs::copy_options::overwrite_existing, ec);
+    EXPECT_EQ(view->ResetFont("Other.otf", false), (project / "Other.otf").string());
+
+    // Names from a project file that would leave the font folders are treated as missing.
+    infos.clear();
+    for (const char* bad : {"../Fonts/English/Roboto.ttf", "English/../../x", "/etc/passwd.ttf", "English"}) {
+        EXPECT_EQ(view->ResetFont(bad, false), fallback) << bad;
+        EXPECT_TRUE(view->FontMissing()) << bad;
+    }
+    EXPECT_EQ(infos.size(), 4u);
+}
+
+TEST_F(TextLayerTest, QualityAndShadowRebuildTheAtlas) {
+    Layer("A");
+    ASSERT_TRUE(view);
+    struct Case {
+        float quality;
+        bool shadow;
+        int size, padding, atlas;
+    };
+    const Case cases[] = {{1, false, 200, 9, 2048}, {1, true, 200, 16, 2048}, {0, true, 71, 9, 1024}, {0, false, 71, 9, 1024}};
+    for (const auto& c : cases) {
+        prop->Get<Quorvel::Data::PEnum>("_render_quality")->Set(c.quality, false);
+        prop->Get<Quorvel::Data::PBool>("_style/_shadow/_enable")->Set(c.shadow ? 1.0f : 0.0f, false);
+        const auto& s = view->FontAsset()->Settings();
+        EXPECT_EQ(s.samplingPointSize, c.size);
+        EXPECT_EQ(s.padding, c.padding);
+        EXPECT_EQ(s.atlasWidth, c.atlas);
+        EXPECT_EQ(s.atlasHeight, c.atlas);
+    }
+    // The outline's switch leaves the font alone.
+    const auto asset = view->FontAsset();
+    prop->Get<Quorvel::Data::PBool>("_style/_outline/_enable")->Set(1.0f, false);
+    EXPECT_EQ(view->FontAsset(), asset);
+}
+
+TEST_F(TextLayerTest, MissingCharactersAreListedAndShown) {
+    Layer("A中B界中");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(prop->MissingCharacters, "中界");
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.back().text, Quorvel::Extension::LocString("_info_font_character_missing") + "【中界】");
+    EXPECT_EQ(warnings.back().type, 1);
+    EXPECT_EQ(warnings.back().height, 80.0f);
+
+    prop->Get<Quorvel::Data::PText>("_text")->Text = "AB";
+    view->ResetText(false);
+    EXPECT_EQ(prop->MissingCharacters, "");
+    EXPECT_EQ(warnings.back().text, Quorvel::Extension::LocString("_text_animation_tips"));
+    EXPECT_EQ(warnings.back().type, 0);
+}
+
+TEST_F(TextLayerTest, AReleasedLayerRebuildsItsFontWhenItsTimeComes) {
+    auto t = Layer("A");
+    ASSERT_TRUE(view);
+    view->ReleaseAsset();
+    ASSERT_TRUE(view->IsReleased());
+    EXPECT_TRUE(t->TimeInRange(1.0f, false));
+    EXPECT_FALSE(view->IsReleased());
+    // During an export a layer past its end lets its font go.
+    Quorvel::Logic::NodeServices::Get().IsExporting = [] { return true; };
+    EXPECT_FALSE(t->TimeInRange(t->GetTimeLineEnd() + 1.0f, true));
+    EXPECT_TRUE(view->IsReleased());
+}
+
+TEST_F(TextLayerTest, TheAnimationPresetQueuesOnlyTheBuiltInPresets) {
+    Layer("A");
+    ASSERT_TRUE(view);
+    auto& ops = Quorvel::Ops::OPManager::Main();
+    ops.Reset();
+    prop->Get<Quorvel::Data::PEnum>("_add_animation_preset")->Set(0.0f, false);
+    EXPECT_TRUE(ops.Idle()) << "_None adds nothing";
+    prop->Get<Quorvel::Data::PEnum>("_add_animation_preset")->Set(1.0f, false);
+    EXPECT_FALSE(ops.Idle());
+    ops.Reset();
+    EXPECT_TRUE(DataText2::IsBuiltInAnimationPreset("_Jump"));
+    EXPECT_FALSE(DataText2::IsBuiltInAnimationPreset("/../../x"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextLayerTest, The2DPassSetsTheCameraGlobals) {
+    auto t = Layer("A");
+    ASSERT_TRUE(view);
+    root->Draw(0.0f, false);
+    auto& g = Engine::Globals::Properties();
+    const glm::vec4 screen = g.GetVector("_ScreenParams");
+    EXPECT_EQ(screen, glm::vec4(64.0f, 36.0f, 1.0f + 1.0f / 64.0f, 1.0f + 1.0f / 36.0f));
+    EXPECT_NEAR(g.GetVector("_WorldSpaceCameraPos").z, -7.7942286f, 1e-5f);
+    EXPECT_EQ(view->Text->Owner()->LocalScale(), glm::vec3(1.0f));
+}
+
+TEST_F(TextLayerTest, InThe3DPipelineTheTextIsDrawnIn3DAtHalfScale) {
+    auto t = Layer("HI");
+    ASSERT_TRUE(view);
+    prop->Get<Quorvel::Data::PFloat>("_font_size")->Set(1.0f, false);
+    t->Transform()->Enable3D = true;
+    ASSERT_TRUE(t->Is3DPipeline());
+    Prepare();
+    root->Draw(0.0f, false);
+    EXPECT_EQ(view->Text->Owner()->LocalScale(), glm::vec3(0.5f));
+    EXPECT_EQ(view->Mat()->GetInt("_ZTest"), 2);
+    // The 2D pass only copied its (empty) source.
+    const auto layerPx = t->RT->ReadRGBA8();
+    for (size_t i = 3; i < layerPx.size(); i += 4) ASSERT_EQ(layerPx[i], 0);
+}
+
+} // namespace
