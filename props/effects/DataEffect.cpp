@@ -70,6 +70,9 @@ void DataEffect::OnFixRef(Logic::NodeBase* node) {
         LogMissing(DataPath);
         return;
     }
+    // A second fix-up (the reader retries after dropping broken layers) replaces the instance:
+    // the old one frees what it holds first.
+    if (_ae) _ae->Release();
     MakeInstance();
     if (Mask) Mask->OnFixRef(node);
 }

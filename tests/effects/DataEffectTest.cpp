@@ -117,6 +117,12 @@ TEST_F(DataEffectTest, RemovalDropsTheInstanceAndAddingMakesAFreshOne) {
     e->OnAddedOrRemoved(true);
     EXPECT_EQ(CountingEffect::inits, 2);
 
+    // Fixing references again makes a new instance and releases the old one.
+    e->OnFixRef(layer.get());
+    EXPECT_EQ(CountingEffect::inits, 3);
+    EXPECT_EQ(CountingEffect::releases, 2);
+    EXPECT_EQ(mask->fixes, 1);
+
     // Resolution changes and fetched frames reach only the mask.
     e->ResetResolution();
     e->OnFetched(1.5f);
