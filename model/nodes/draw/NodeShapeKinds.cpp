@@ -8,6 +8,7 @@
 #include "model/params/PColor.h"
 #include "model/params/PEnum.h"
 #include "props/effects/DataEffect.h"
+#include "props/shapes/DataShape.h"
 
 namespace Quorvel::Logic {
 
@@ -30,7 +31,8 @@ std::array<glm::vec2, 4> NodeShape::InitialPoints(float fraction) {
 
 void NodeShape::OnConstructed() {
     Node::OnConstructed();
-    QV_PENDING("the shape prop of a new shape layer (DataShape over InitialPoints(0.25))");
+    const auto points = InitialPoints(0.25f);
+    Props->insert(Props->begin(), std::make_shared<Data::DataShape>(this, std::vector<glm::vec2>(points.begin(), points.end())));
     SelectedPropId = 0;
 }
 

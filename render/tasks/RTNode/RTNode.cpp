@@ -11,6 +11,7 @@
 #include "render/RenderManager.h"
 #include "render/passes/RCBlend/RCBlend.h"
 #include "props/colour/RCColorGrading.h"
+#include "props/shapes/RCShape.h"
 #include "render/passes/RCEffect/RCEffect.h"
 #include "render/passes/RCTexSource/RCTexSource.h"
 #include "render/passes/RCTransform/RCTransform.h"
@@ -31,6 +32,7 @@ void RegisterNodePasses() {
         RenderCommand::Register(ERenderCommand::Blend, [](auto p) { return std::make_shared<RCBlend>(p); });
         RenderCommand::Register(ERenderCommand::Effect, [](auto p) { return std::make_shared<RCEffect>(p); });
         RenderCommand::Register(ERenderCommand::ColorGrading, [](auto p) { return std::make_shared<RCColorGrading>(p); });
+        RenderCommand::Register(ERenderCommand::Shape, [](auto p) { return std::make_shared<RCShape>(p); });
         return true;
     }();
     (void)done;

@@ -1,0 +1,161 @@
+#include "props/shapes/DataShape.h"
+
+#include "engine/base/Numbers.h"
+#include "model/nodes/DataTransform.h"
+#include "model/nodes/Node.h"
+#include "model/params/PColor.h"
+#include "model/params/PEnum.h"
+#include "model/params/PList.h"
+#include "props/shapes/ShapeParamSet.h"
+#include "props/shapes/ShapeShader.h"
+#include "render/RenderManager.h"
+#include "vision/paint/DataPaint.h"
+
+#include <glm/mat4x4.hpp>
+
+namespace Quorvel::Data {
+
+QV_SERIAL_REGISTER(DataShape, "Quorvel.Data.DataShape", NData) { b.Field("PaintData", &DataShape::PaintData); }
+
+using Shapes::ShapeParamSet;
+using Shapes::ShapeShader;
+
+namespace {
+glm::vec4 ToVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+} // namespace
+
+DataShape::DataShape() = default;
+
+DataShape::DataShape(Logic::NodeBase* node, const std::vector<glm::vec2>& points) : NData(node) {
+    ShapeParamSet::AddTypeAndGeometry(*this, ShapeParamSet::TypeOptions(), static_cast<int>(EParamInfluencer::None));
+    ShapeParamSet::AddStarBlurInvert(*this);
+    ShapeParamSet::AddFillColor(*this);
+    ShapeParamSet::AddPolyPoints(*this, points);
+    ShapeParamSet::AddInnerFill(*this);
+    ShapeParamSet::AddDistortion(*this);
+    _points = Get<PList>("_shape_poly_points");
+    FindTransform();
+    _vectorGraphics.Create(this);
+    PaintData = std::make_shared<DataPaint>(node, kPaintBrushSize);
+}
+
+void DataShape::FindTransform() {
+    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto transform = layer ? layer->GetProp<DataTransform>() : nullptr;
+    Transform = transform.get();
+}
+
+std::string DataShape::TypeText() const {
+    auto type = Get<PEnum>("_shape_type");
+    return type ? type->GetEnumStr() : std::string();
+}
+
+// ------------------------------------------------------------------------------------------ NData
+
+const ParamMap& DataShape::GetUIParams() const {
+    if (TypeText().find("_Paint") == std::string::npos || !PaintData) return Params;
+    uiParams_.clear();
+    for (const char* key : {"_shape_type", "_invert"})
+        if (auto p = GetParam(key)) uiParams_.set(key, p);
+    for (const auto& [key, p] : PaintData->Params) uiParams_.set(key, p);
+    return uiParams_;
+}
+
+void DataShape::OnFixRef(Logic::NodeBase* node) {
+    NData::OnFixRef(node);
+    _points = Get<PList>("_shape_poly_points");
+    FindTransform();
+    _vectorGraphics.Create(this);
+    if (!PaintData) PaintData = std::make_shared<DataPaint>(node, kPaintBrushSize);
+    PaintData->OnFixRef(node);
+}
+
+void DataShape::OnFetched(float wtime) {
+    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    if (PaintData && layer) PaintData->RestoreFrame(layer->ToLocalTime(wtime));
+}
+
+std::vector<std::shared_ptr<PKeyFrame>> DataShape::GetKeyFrames(bool deep) const {
+    auto keys = NData::GetKeyFrames(deep);
+    if (PaintData) {
+        auto more = PaintData->GetKeyFrames(deep);
+        keys.insert(keys.end(), more.begin(), more.end());
+    }
+    return keys;
+}
+
+std::vector<std::shared_ptr<BaseParam>> DataShape::GetAllParams() const {
+    auto params = NData::GetAllParams();
+    if (PaintData) {
+        auto more = PaintData->GetAllParams();
+        params.insert(params.end(), more.begin(), more.end());
+    }
+    return params;
+}
+
+void DataShape::ResetParameters() {
+    NData::ResetParameters();
+    if (PaintData) PaintData->ResetParameters();
+}
+
+void DataShape::ResetResolution() {
+    if (PaintData) PaintData->ResetResolution();
+}
+
+std::shared_ptr<NData> DataShape::CreateInstanceForClone() const {
+    return std::make_shared<DataShape>(Node, ShapeParamSet::PolyPoints(*this));
+}
+
+void DataShape::OnAddedOrRemoved(bool added) {
+    if (added || !_vectorGraphics.Get()) _vectorGraphics.Create(this);
+    else _vectorGraphics.Destroy();
+    if (PaintData) PaintData->OnAddedOrRemoved(added);
+}
+
+// ------------------------------------------------------------------------------- render property
+
+void DataShape::SetShader(const Engine::RenderTargetIdentifier&, Engine::CommandBuffer& cmd) {
+    const int type = Engine::SaturateToInt(ShapeShader::FloatOf(*this, "_shape_type", 0.0f));
+    const std::string text = TypeText();
+    cmd.SetGlobalInt("_shape_type", type);
+    cmd.SetGlobalInt("_shape_invert", ShapeShader::BoolOf(*this, "_invert") ? 1 : 0);
+    cmd.SetGlobalInt("_do_motion_warp", 0);
+    cmd.SetGlobalMatrix("_shape_trans_mat", glm::mat4(1.0f));
+    if (text.find("_Paint") != std::string::npos || text.find("_PenTool") != std::string::npos) return;
+
+    const glm::vec2 r = ShapeShader::ViewportRatio(Transform);
+    cmd.SetGlobalVector("_viewport_ratio", glm::vec4(r.x, r.y, 0.0f, 0.0f));
+    const glm::vec2 c = ShapeShader::Vec2Of(*this, "_shape_center", glm::vec2(0.5f));
+    cmd.SetGlobalVector("_shape_center", glm::vec4(c.x - 0.5f, c.y - 0.5f, 0.0f, 0.0f));
+    cmd.SetGlobalFloat("_shape_rotation", ShapeShader::FloatOf(*this, "_shape_rotation", 0.0f) * ShapeShader::kDegToRad);
+    cmd.SetGlobalFloat("_shape_scale", ShapeShader::FloatOf(*this, "_shape_scale", 1.0f));
+    cmd.SetGlobalFloat("_shape_blur", ShapeShader::FloatOf(*this, "_shape_blur", 0.0f));
+
+    if (Params.contains("_shape_inner_fill")) {
+        const bool on = ShapeShader::BoolOf(*this, "_shape_inner_fill/_enable");
+        cmd.SetGlobalFloat("_shape_inner_size", on ? ShapeShader::FloatOf(*this, "_shape_inner_fill/_shape_inner_size", 0.0f) : 0.0f);
+        auto inner = Get<PColor>("_shape_inner_fill/_shape_inner_color");
+        cmd.SetGlobalColor("_shape_inner_color", inner ? ToVec(inner->EvalColor()) : glm::vec4(0, 0, 0, 1));
+    } else {
+        cmd.SetGlobalFloat("_shape_inner_size", 0.0f);
+    }
+    auto fill = Params.contains("_fill_color") ? Get<PColor>("_fill_color") : nullptr;
+    cmd.SetGlobalColor("_fill_color", fill ? ToVec(fill->EvalColor()) : glm::vec4(1.0f));
+
+    ShapeShader::SetTypeShader(type, *this, r, cmd);
+    ShapeShader::SetDistortionShader(*this, cmd);
+}
+
+std::shared_ptr<Engine::Material> DataShape::GetMaterial() {
+    return Renderer::RenderManager::GetMat("shape", "Quorvel/RenderCommand/");
+}
+
+void DataShape::SetEllipseShader(Engine::CommandBuffer& cmd) const { ShapeShader::SetEllipseShader(*this, cmd); }
+void DataShape::SetRectangleShader(Engine::CommandBuffer& cmd) const { ShapeShader::SetRectangleShader(*this, cmd); }
+void DataShape::SetPolygonShader(Engine::CommandBuffer& cmd) const {
+    ShapeShader::SetPolygonShader(*this, ShapeShader::ViewportRatio(Transform), cmd);
+}
+void DataShape::SetStarShader(Engine::CommandBuffer& cmd) const { ShapeShader::SetStarShader(*this, cmd); }
+void DataShape::SetHeartShader(Engine::CommandBuffer& cmd) const { ShapeShader::SetHeartShader(*this, cmd); }
+
+} // namespace Quorvel::Data

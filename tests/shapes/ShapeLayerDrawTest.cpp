@@ -1,0 +1,75 @@
+// A shape layer in a project drawn through the real draw cycle, before and after the project file
+// round trip.
+#include "draw/DrawFixture.h"
+
+#include "engine/serial/Serializer.h"
+#include "model/nodes/draw/NodeShapeKinds.h"
+#include "model/params/PBool.h"
+#include "model/params/PColor.h"
+#include "project/FileManager.h"
+#include "props/shapes/DataShape.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace qvdraw;
+using Quorvel::Data::DataShape;
+using Quorvel::Logic::NodeShape;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::shared_ptr<DataShape> ShapeOf(const Node& layer) {
+    return layer.Props && !layer.Props->empty() ? std::dynamic_pointer_cast<DataShape>(layer.Props->front()) : nullptr;
+}
+
+} // namespace
+
+TEST_F(DrawTest, AShapeLayerDrawsItsShapeOverTheLayersBelowAndSurvivesTheProjectFile) {
+    Fill(root, {0, 0, 1, 1}, "Blue");
+    auto layer = Node::New<NodeShape>(NodeShape::EType::Polygon);
+    layer->Name = "Shape";
+    root->AddChild(layer);
+    auto shape = ShapeOf(*layer);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(layer->SelectedPropId, 0);
+    shape->Get<Quorvel::Data::PEnum>("_shape_type")->Set(1.0f, false); // rectangle
+    shape->Get<Quorvel::Data::PVector2>("_shape_size")->Set(glm::vec2(0.5f, 0.5f), false);
+    shape->Get<Quorvel::Data::PColor>("_fill_color")->Color = Quorvel::Data::Color(1, 0, 0, 1);
+
+    Prepare();
+    root->Draw(1.0f, false);
+    QvTest::ExpectPixelNear(OutPixel(kW / 2, kH / 2), {255, 0, 0, 255}, 2);
+    QvTest::ExpectPixelNear(OutPixel(2, 2), {0, 0, 255, 255}, 2);
+    // The layer's own picture starts from transparent: outside the shape nothing is drawn.
+    EXPECT_EQ(QvTest::PixelAt(layer->RT->ReadRGBA8(), kW, 2, 2)[3], 0);
+
+    const fs::path file = fs::temp_directory_path() / ("qv-shape-project-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file) << Engine::Serial::Serialize(*root);
+    std::string error;
+    auto loaded = Quorvel::Project::FileManager::ReadProjectFile(file, &error);
+    fs::remove(file);
+    ASSERT_NE(loaded, nullptr) << error;
+    ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
+    App::Output->Destroy();
+    App::Output = Node::New<NodeGroup>(ENode::Normal);
+    App::Output->AddChild(loaded);
+    App::Root = loaded;
+    root = loaded;
+    auto restored = ShapeOf(*root->Children()[1]);
+    ASSERT_TRUE(restored);
+    EXPECT_TRUE(restored->GetVectorGraphics());
+    EXPECT_TRUE(restored->PaintData);
+    EXPECT_EQ(restored->Transform, root->Children()[1]->Transform().get());
+    Prepare();
+    root->Draw(1.0f, false);
+    QvTest::ExpectPixelNear(OutPixel(kW / 2, kH / 2), {255, 0, 0, 255}, 2);
+    QvTest::ExpectPixelNear(OutPixel(2, 2), {0, 0, 255, 255}, 2);
+
+    // Inverted, the shape covers the rest of the canvas instead.
+    restored->Get<Quorvel::Data::PBool>("_invert")->Set(1.0f, false);
+    root->Draw(1.0f, false);
+    QvTest::ExpectPixelNear(OutPixel(kW / 2, kH / 2), {0, 0, 255, 255}, 2);
+    QvTest::ExpectPixelNear(OutPixel(2, 2), {255, 0, 0, 255}, 2);
+}
