@@ -4,6 +4,7 @@
 
 #include "core/AppHooks.h"
 #include "core/AssetManager.h"
+#include "model/nodes/draw/NodeView.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Dispatcher.h"
@@ -157,6 +158,12 @@ void App::InstallServices() {
     };
 
     Logic::MediaLayers::Install();
+
+    // Layers that draw through a view (text, models) get it from the asset manager.
+    Logic::ViewServices::Get().Instantiate = [](const std::string& name, std::function<void(Engine::SceneObject*)> cb) {
+        if (auto* assets = App::AssetManager()) assets->Instantiate(name, std::move(cb));
+        else if (cb) cb(nullptr);
+    };
 }
 
 void App::CopyShippedFiles() {

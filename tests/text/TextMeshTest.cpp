@@ -199,3 +199,44 @@ TEST_F(TextMeshTest, UnderlineAddsABarUnderEachLine) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextMeshTest, OutlineAndShadowGrowTheInkWhereTheyShould) {
+    QV_REQUIRE_FONT(latin, QvText::kLatin);
+    UseFont(latin);
+    text->fontSize = 6.0f;
+    Lay("I");
+    const auto plain = QvText::InkBounds(Render(), kW, kH);
+    ASSERT_GE(plain[2], 0);
+
+    auto& m = *text->fontMaterial;
+    m.SetFloat("_OutlineWidth", 1.0f);
+    m.SetColor("_OutlineColor", {1, 0, 0, 1});
+    auto px = Render();
+    const auto outlined = QvText::InkBounds(px, kW, kH);
+    EXPECT_LT(outlined[0], plain[0]);
+    EXPECT_GT(outlined[2], plain[2]);
+    // The rim is the outline's colour, the middle stays the face's.
+    const int midY = (plain[1] + plain[3]) / 2;
+    int rimX = 0;
+    while (rimX < kW && QvTest::PixelAt(px, kW, rimX, midY)[3] <= 128) ++rimX;
+    const auto rim = QvTest::PixelAt(px, kW, rimX, midY);
+    EXPECT_GT(rim[0], 150);
+    EXPECT_LT(rim[1], 60);
+    const auto middle = QvTest::PixelAt(px, kW, (plain[0] + plain[2]) / 2, midY);
+    EXPECT_GT(middle[1], 200);
+    EXPECT_EQ(middle[3], 255);
+
+    m.SetFloat("_OutlineWidth", 0.0f);
+    m.SetInt("_enable_shadow", 1);
+    m.SetColor("_UnderlayColor", {0, 0, 0, 1});
+    m.SetFloat("_UnderlayOffsetX", 1.0f);
+    m.SetFloat("_UnderlayOffsetY", -1.0f);
+    const auto shadowed = QvText::InkBounds(Render(), kW, kH);
+    EXPECT_GT(shadowed[2], plain[2]); // to the right
+    EXPECT_LT(shadowed[1], plain[1]); // and below
+    EXPECT_EQ(shadowed[0], plain[0]);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "engine/scene/Templates.h"
+#include "model/nodes/draw/DataTimeEffect.h"
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "model/params/PBool.h"
 #include "model/params/PColor.h"
@@ -297,6 +298,40 @@ TEST_F(TextLayerTest, InThe3DPipelineTheTextIsDrawnIn3DAtHalfScale) {
     // The 2D pass only copied its (empty) source.
     const auto layerPx = t->RT->ReadRGBA8();
     for (size_t i = 3; i < layerPx.size(); i += 4) ASSERT_EQ(layerPx[i], 0);
+}
+
+} // namespace
+
+namespace {
+
+// A time effect that keeps what the view hands it.
+class KeepingTimeEffect : public Quorvel::Data::DataTimeEffect {
+public:
+    using DataTimeEffect::DataTimeEffect;
+    std::vector<std::shared_ptr<Engine::Mesh>> meshes;
+    void AddCustomResource(std::shared_ptr<void> res) override {
+        meshes.push_back(std::static_pointer_cast<Engine::Mesh>(res));
+        DataTimeEffect::AddCustomResource(std::move(res));
+    }
+};
+
+TEST_F(TextLayerTest, WithATimeEffectEachDrawHandsOverItsOwnMeshCopy) {
+    auto t = Layer("Hi");
+    ASSERT_TRUE(view);
+    auto effect = std::make_shared<KeepingTimeEffect>(t.get());
+    t->Props->push_back(effect);
+    auto target = Engine::RenderTexture::Create(kW, kH, 0);
+    for (int i = 0; i < 2; ++i) {
+        Quorvel::Renderer::RenderManager::BeginRender();
+        view->Render2D(t->RT, target);
+        Quorvel::Renderer::RenderManager::EndRender();
+    }
+    ASSERT_EQ(effect->meshes.size(), 2u);
+    EXPECT_NE(effect->meshes[0], effect->meshes[1]);
+    EXPECT_NE(effect->meshes[0], view->Text->GetMesh());
+    EXPECT_EQ(effect->meshes[1]->VertexCount(), view->Text->GetMesh()->VertexCount());
+    EXPECT_EQ(effect->meshes[1]->Indices(0), view->Text->GetMesh()->Indices(0));
+    EXPECT_GE(QvText::InkBounds(target->ReadRGBA8(), kW, kH)[2], 0) << "the copy is drawn";
 }
 
 } // namespace
