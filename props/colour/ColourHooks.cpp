@@ -1,16 +1,14 @@
 #include "props/colour/ColourHooks.h"
 
 #include "engine/log/Log.h"
+#include "props/shapes/DataInnerMask.h"
 
 namespace Quorvel::Colour {
 
 namespace {
 ColourHooks MakeDefaults() {
     ColourHooks h;
-    h.BeginMask = [](Data::NData&, const Engine::RenderTargetIdentifier&) {
-        QV_PENDING("ShapeGenerator.Begin for the inner mask of a colour prop");
-        return std::string();
-    };
+    h.BeginMask = Data::DataInnerMask::BeginMask;
     h.ShareFile = [](const std::string&, const std::string&, const std::string&) { QV_PENDING("system share sheet"); };
     return h;
 }

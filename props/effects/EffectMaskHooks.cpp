@@ -1,19 +1,14 @@
 #include "props/effects/EffectMaskHooks.h"
 
-#include "engine/log/Log.h"
+#include "props/shapes/DataInnerMask.h"
 
 namespace Quorvel::Data {
 
 namespace {
 EffectMaskHooks StandIns() {
     EffectMaskHooks h;
-    h.SetShader = [](NData&, const Engine::RenderTargetIdentifier&, Engine::CommandBuffer&) {
-        QV_PENDING("inner mask globals of an effect (DataInnerMask.SetShader)");
-    };
-    h.Begin = [](NData&, const Engine::RenderTargetIdentifier&) {
-        QV_PENDING("inner mask coverage of an effect (ShapeGenerator.Begin)");
-        return std::string();
-    };
+    h.SetShader = DataInnerMask::SetMaskShader;
+    h.Begin = DataInnerMask::BeginMask;
     return h;
 }
 } // namespace

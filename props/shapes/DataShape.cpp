@@ -6,6 +6,7 @@
 #include "model/params/PColor.h"
 #include "model/params/PEnum.h"
 #include "model/params/PList.h"
+#include "props/shapes/PaintedShape.h"
 #include "props/shapes/ShapeParamSet.h"
 #include "props/shapes/ShapeShader.h"
 #include "render/RenderManager.h"
@@ -39,35 +40,19 @@ DataShape::DataShape(Logic::NodeBase* node, const std::vector<glm::vec2>& points
     PaintData = std::make_shared<DataPaint>(node, kPaintBrushSize);
 }
 
-void DataShape::FindTransform() {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
-    auto transform = layer ? layer->GetProp<DataTransform>() : nullptr;
-    Transform = transform.get();
-}
+void DataShape::FindTransform() { Transform = Shapes::PaintedShape::LayerTransform(Node); }
 
-std::string DataShape::TypeText() const {
-    auto type = Get<PEnum>("_shape_type");
-    return type ? type->GetEnumStr() : std::string();
-}
+std::string DataShape::TypeText() const { return Shapes::PaintedShape::TypeText(*this); }
 
 // ------------------------------------------------------------------------------------------ NData
 
 const ParamMap& DataShape::GetUIParams() const {
-    if (TypeText().find("_Paint") == std::string::npos || !PaintData) return Params;
-    uiParams_.clear();
-    for (const char* key : {"_shape_type", "_invert"})
-        if (auto p = GetParam(key)) uiParams_.set(key, p);
-    for (const auto& [key, p] : PaintData->Params) uiParams_.set(key, p);
-    return uiParams_;
+    if (TypeText().find("_Paint") == std::string::npos) return Params;
+    return Shapes::PaintedShape::UIParams(*this, PaintData.get(), uiParams_);
 }
 
 void DataShape::OnFixRef(Logic::NodeBase* node) {
-    NData::OnFixRef(node);
-    _points = Get<PList>("_shape_poly_points");
-    FindTransform();
-    _vectorGraphics.Create(this);
-    if (!PaintData) PaintData = std::make_shared<DataPaint>(node, kPaintBrushSize);
-    PaintData->OnFixRef(node);
+    Shapes::PaintedShape::RestoreReferences(*this, node, Transform, _points, _vectorGraphics, PaintData, kPaintBrushSize);
 }
 
 void DataShape::OnFetched(float wtime) {
@@ -76,21 +61,11 @@ void DataShape::OnFetched(float wtime) {
 }
 
 std::vector<std::shared_ptr<PKeyFrame>> DataShape::GetKeyFrames(bool deep) const {
-    auto keys = NData::GetKeyFrames(deep);
-    if (PaintData) {
-        auto more = PaintData->GetKeyFrames(deep);
-        keys.insert(keys.end(), more.begin(), more.end());
-    }
-    return keys;
+    return Shapes::PaintedShape::WithPaintKeys(NData::GetKeyFrames(deep), PaintData.get(), deep);
 }
 
 std::vector<std::shared_ptr<BaseParam>> DataShape::GetAllParams() const {
-    auto params = NData::GetAllParams();
-    if (PaintData) {
-        auto more = PaintData->GetAllParams();
-        params.insert(params.end(), more.begin(), more.end());
-    }
-    return params;
+    return Shapes::PaintedShape::WithPaintParams(NData::GetAllParams(), PaintData.get());
 }
 
 void DataShape::ResetParameters() {
@@ -124,12 +99,7 @@ void DataShape::SetShader(const Engine::RenderTargetIdentifier&, Engine::Command
     if (text.find("_Paint") != std::string::npos || text.find("_PenTool") != std::string::npos) return;
 
     const glm::vec2 r = ShapeShader::ViewportRatio(Transform);
-    cmd.SetGlobalVector("_viewport_ratio", glm::vec4(r.x, r.y, 0.0f, 0.0f));
-    const glm::vec2 c = ShapeShader::Vec2Of(*this, "_shape_center", glm::vec2(0.5f));
-    cmd.SetGlobalVector("_shape_center", glm::vec4(c.x - 0.5f, c.y - 0.5f, 0.0f, 0.0f));
-    cmd.SetGlobalFloat("_shape_rotation", ShapeShader::FloatOf(*this, "_shape_rotation", 0.0f) * ShapeShader::kDegToRad);
-    cmd.SetGlobalFloat("_shape_scale", ShapeShader::FloatOf(*this, "_shape_scale", 1.0f));
-    cmd.SetGlobalFloat("_shape_blur", ShapeShader::FloatOf(*this, "_shape_blur", 0.0f));
+    ShapeShader::SetPlacementShader(*this, r, cmd);
 
     if (Params.contains("_shape_inner_fill")) {
         const bool on = ShapeShader::BoolOf(*this, "_shape_inner_fill/_enable");
@@ -149,13 +119,5 @@ void DataShape::SetShader(const Engine::RenderTargetIdentifier&, Engine::Command
 std::shared_ptr<Engine::Material> DataShape::GetMaterial() {
     return Renderer::RenderManager::GetMat("shape", "Quorvel/RenderCommand/");
 }
-
-void DataShape::SetEllipseShader(Engine::CommandBuffer& cmd) const { ShapeShader::SetEllipseShader(*this, cmd); }
-void DataShape::SetRectangleShader(Engine::CommandBuffer& cmd) const { ShapeShader::SetRectangleShader(*this, cmd); }
-void DataShape::SetPolygonShader(Engine::CommandBuffer& cmd) const {
-    ShapeShader::SetPolygonShader(*this, ShapeShader::ViewportRatio(Transform), cmd);
-}
-void DataShape::SetStarShader(Engine::CommandBuffer& cmd) const { ShapeShader::SetStarShader(*this, cmd); }
-void DataShape::SetHeartShader(Engine::CommandBuffer& cmd) const { ShapeShader::SetHeartShader(*this, cmd); }
 
 } // namespace Quorvel::Data

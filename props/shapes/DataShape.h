@@ -52,13 +52,6 @@ class DataShape : public NData, public Renderer::IRenderProperty, public Shapes:
     Shapes::ViewVectorGraphics* GetVectorGraphics() const override { return _vectorGraphics.Get(); }
     DataPaint* GetPaintData() const override { return PaintData.get(); }
 
-    // The per-type routines.
-    void SetEllipseShader(Engine::CommandBuffer& cmd) const;
-    void SetRectangleShader(Engine::CommandBuffer& cmd) const;
-    void SetPolygonShader(Engine::CommandBuffer& cmd) const;
-    void SetStarShader(Engine::CommandBuffer& cmd) const;
-    void SetHeartShader(Engine::CommandBuffer& cmd) const;
-
     // The option text of "_shape_type" at the current time.
     std::string TypeText() const;
 

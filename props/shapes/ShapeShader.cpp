@@ -103,6 +103,15 @@ void ShapeShader::SetTypeShader(int type, const NData& prop, glm::vec2 ratio, En
     }
 }
 
+void ShapeShader::SetPlacementShader(const NData& prop, glm::vec2 r, Engine::CommandBuffer& cmd) {
+    cmd.SetGlobalVector("_viewport_ratio", glm::vec4(r.x, r.y, 0.0f, 0.0f));
+    const glm::vec2 c = Vec2Of(prop, "_shape_center", glm::vec2(0.5f));
+    cmd.SetGlobalVector("_shape_center", glm::vec4(c.x - 0.5f, c.y - 0.5f, 0.0f, 0.0f));
+    cmd.SetGlobalFloat("_shape_rotation", FloatOf(prop, "_shape_rotation", 0.0f) * kDegToRad);
+    cmd.SetGlobalFloat("_shape_scale", FloatOf(prop, "_shape_scale", 1.0f));
+    cmd.SetGlobalFloat("_shape_blur", FloatOf(prop, "_shape_blur", 0.0f));
+}
+
 void ShapeShader::SetDistortionShader(const NData& prop, Engine::CommandBuffer& cmd) {
     if (!prop.Params.contains("_distortion")) {
         cmd.SetGlobalInt("_s_enable_distortion", 0);

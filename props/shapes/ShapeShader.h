@@ -35,6 +35,9 @@ public:
     // The routine of the type (0 ellipse, 1 rectangle, 2 polygon, 6 star, 7 heart; others none).
     static void SetTypeShader(int type, const Data::NData& prop, glm::vec2 ratio, Engine::CommandBuffer& cmd,
                               glm::vec2 sizeFactor = glm::vec2(1.0f));
+    // "_viewport_ratio", "_shape_center" (relative to the canvas centre), "_shape_rotation" (radians),
+    // "_shape_scale" and "_shape_blur".
+    static void SetPlacementShader(const Data::NData& prop, glm::vec2 ratio, Engine::CommandBuffer& cmd);
     // The "_s_" noise globals from "_distortion"; "_s_enable_distortion" 0 without the list.
     static void SetDistortionShader(const Data::NData& prop, Engine::CommandBuffer& cmd);
 

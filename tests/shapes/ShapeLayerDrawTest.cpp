@@ -7,7 +7,10 @@
 #include "model/params/PBool.h"
 #include "model/params/PColor.h"
 #include "project/FileManager.h"
+#include "ops/OPNewProp.h"
+#include "model/params/PList.h"
 #include "props/shapes/DataShape.h"
+#include "props/shapes/DataShapeMask.h"
 
 #include <filesystem>
 #include <fstream>
@@ -72,4 +75,34 @@ TEST_F(DrawTest, AShapeLayerDrawsItsShapeOverTheLayersBelowAndSurvivesTheProject
     root->Draw(1.0f, false);
     QvTest::ExpectPixelNear(OutPixel(kW / 2, kH / 2), {0, 0, 255, 255}, 2);
     QvTest::ExpectPixelNear(OutPixel(2, 2), {255, 0, 0, 255}, 2);
+}
+
+TEST_F(DrawTest, AShapeMaskCutsItsLayerToTheShape) {
+    Fill(root, {0, 0, 1, 1}, "Blue");
+    auto red = Fill(root, {1, 0, 0, 1}, "Red");
+    const auto points = NodeShape::InitialPoints(0.25f);
+    auto mask = std::make_shared<Quorvel::Data::DataShapeMask>(red.get(), std::vector<glm::vec2>(points.begin(), points.end()));
+    mask->Get<Quorvel::Data::PEnum>("_shape_type")->Set(1.0f, false);
+    mask->Get<Quorvel::Data::PVector2>("_shape_size")->Set(glm::vec2(0.5f, 0.5f), false);
+    red->Props->push_back(mask);
+    mask->OnAddedOrRemoved(true);
+    Prepare();
+    root->Draw(1.0f, false);
+    QvTest::ExpectPixelNear(OutPixel(kW / 2, kH / 2), {255, 0, 0, 255}, 2);
+    QvTest::ExpectPixelNear(OutPixel(2, 2), {0, 0, 255, 255}, 2);
+
+    mask->Get<Quorvel::Data::PBool>("_invert")->Set(1.0f, false);
+    root->Draw(1.0f, false);
+    QvTest::ExpectPixelNear(OutPixel(kW / 2, kH / 2), {0, 0, 255, 255}, 2);
+    QvTest::ExpectPixelNear(OutPixel(2, 2), {255, 0, 0, 255}, 2);
+}
+
+TEST_F(DrawTest, TheNewPropMenuEntryAddsAShapeMask) {
+    auto red = Fill(root, {1, 0, 0, 1}, "Red");
+    Quorvel::Ops::OPNewProp op(red, Quorvel::Data::DataShapeMask::kMenuPath);
+    op.Begin();
+    auto made = std::dynamic_pointer_cast<Quorvel::Data::DataShapeMask>(op.Created());
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Node, red.get());
+    EXPECT_EQ(made->Get<Quorvel::Data::PList>("_shape_poly_points")->Count(), 4u);
 }

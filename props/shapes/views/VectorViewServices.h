@@ -1,7 +1,7 @@
 #pragma once
 // What the vector view needs of the tracking subsystem, which is not built yet: a prop's tracking
-// record (the props that follow a tracked region) with its time and its point warp. Until that
-// subsystem installs them, no prop has a record.
+// record (the props that follow a tracked region) with its time and its point warp. By default the
+// tracker props (the masks) answer with their recorded motions; other props have no record.
 #include <glm/vec2.hpp>
 
 #include <functional>

@@ -12,6 +12,7 @@
 #include "render/passes/RCBlend/RCBlend.h"
 #include "props/colour/RCColorGrading.h"
 #include "props/shapes/RCShape.h"
+#include "props/shapes/RCShapeMask.h"
 #include "render/passes/RCEffect/RCEffect.h"
 #include "render/passes/RCTexSource/RCTexSource.h"
 #include "render/passes/RCTransform/RCTransform.h"
@@ -33,6 +34,7 @@ void RegisterNodePasses() {
         RenderCommand::Register(ERenderCommand::Effect, [](auto p) { return std::make_shared<RCEffect>(p); });
         RenderCommand::Register(ERenderCommand::ColorGrading, [](auto p) { return std::make_shared<RCColorGrading>(p); });
         RenderCommand::Register(ERenderCommand::Shape, [](auto p) { return std::make_shared<RCShape>(p); });
+        RenderCommand::Register(ERenderCommand::ShapeMask, [](auto p) { return std::make_shared<RCShapeMask>(p); });
         return true;
     }();
     (void)done;

@@ -4,7 +4,10 @@
 // "_shape_rotation". Sizes are fractions of the canvas's shorter side. Every distance is signed
 // (negative inside); the edge is smoothed over one pixel, or over "_shape_blur" when wider.
 // Output: "_fill_color" with the coverage as alpha (straight alpha), inverted by "_shape_invert".
-// Type 5 passes "_paint_tex" through (its alpha inverted by "_shape_invert").
+// Type 5 passes "_paint_tex" through (its alpha inverted by "_shape_invert"). Type 99, the colour
+// key of inner masks, covers the pixels of "_source_color_tex" whose hue, saturation and value lie
+// within x +- y of "_h_range", "_s_range" and "_l_range", softened over z (hue wraps around).
+// Tracked masks ("_do_motion_warp" 1) sample at the position moved by the 2 x 3 map "_warp_params".
 #pass 0 shape
 #fragment
 uniform int _shape_type;
@@ -36,6 +39,12 @@ uniform float _s_noise_strength;
 uniform vec4 _s_noise_scale;
 uniform float _s_noise_complexity;
 uniform sampler2D _paint_tex;
+uniform int _do_motion_warp;
+uniform float _warp_params[6];
+uniform sampler2D _source_color_tex;
+uniform vec4 _h_range;
+uniform vec4 _s_range;
+uniform vec4 _l_range;
 
 const float PI = 3.14159265;
 const float TAU = 6.28318531;
@@ -222,10 +231,42 @@ float qvHeart(vec2 p, float unit) {
     return d * S * min(stretch, 1.0);
 }
 
+// ------------------------------------------------------------------------------------ colour key
+
+vec3 qvRgbToHsv(vec3 c) {
+    float mx = max(c.r, max(c.g, c.b));
+    float mn = min(c.r, min(c.g, c.b));
+    float d = mx - mn;
+    float h = 0.0;
+    if (d > 0.0) {
+        if (mx == c.r) h = (c.g - c.b) / d;
+        else if (mx == c.g) h = 2.0 + (c.b - c.r) / d;
+        else h = 4.0 + (c.r - c.g) / d;
+        h = fract(h / 6.0 + 1.0);
+    }
+    return vec3(h, mx > 0.0 ? d / mx : 0.0, mx);
+}
+
+float qvInRange(float v, vec4 range, bool wraps) {
+    float d = abs(v - range.x);
+    if (wraps) d = min(d, 1.0 - d);
+    return 1.0 - smoothstep(range.y, range.y + max(range.z, 1e-4), d);
+}
+
 // ----------------------------------------------------------------------------------------- main
 
 void main() {
     vec2 uv = (_shape_trans_mat * vec4(v_uv, 0.0, 1.0)).xy;
+    if (_do_motion_warp == 1)
+        uv = vec2(_warp_params[0] * uv.x + _warp_params[1] * uv.y + _warp_params[2],
+                  _warp_params[3] * uv.x + _warp_params[4] * uv.y + _warp_params[5]);
+    if (_shape_type == 99) {
+        vec3 hsv = qvRgbToHsv(clamp(texture(_source_color_tex, uv).rgb, 0.0, 1.0));
+        float k = qvInRange(hsv.x, _h_range, true) * qvInRange(hsv.y, _s_range, false) * qvInRange(hsv.z, _l_range, false);
+        if (_shape_invert == 1) k = 1.0 - k;
+        qv_FragColor = vec4(_fill_color.rgb, _fill_color.a * k);
+        return;
+    }
     if (_shape_type == 5) {
         vec4 c = texture(_paint_tex, uv);
         if (_shape_invert == 1) c.a = 1.0 - c.a;

@@ -1,0 +1,210 @@
+#include "props/shapes/DataInnerMask.h"
+
+#include "engine/base/Numbers.h"
+#include "model/nodes/DataTransform.h"
+#include "model/nodes/Node.h"
+#include "model/nodes/media/NodeMediaVideo.h"
+#include "model/params/GroupParam.h"
+#include "model/params/PBool.h"
+#include "model/params/PColor.h"
+#include "model/params/PEnum.h"
+#include "model/params/PFloat.h"
+#include "model/params/PList.h"
+#include "props/shapes/ShapeGenerator.h"
+#include "props/shapes/ShapeParamSet.h"
+#include "props/shapes/ShapeShader.h"
+#include "render/RenderManager.h"
+#include "vision/paint/DataPaint.h"
+
+#include <glm/mat4x4.hpp>
+
+#include <algorithm>
+
+namespace Quorvel::Data {
+
+QV_SERIAL_REGISTER(DataInnerMask, "Quorvel.Data.DataInnerMask", ShapeMaskBase) {}
+
+using Shapes::ShapeParamSet;
+using Shapes::ShapeShader;
+
+namespace {
+
+std::shared_ptr<PVector3> Range(NData& prop, const char* key, glm::vec3 value) {
+    auto p = std::make_shared<PVector3>(key, &prop, value, glm::vec3(0.0f), glm::vec3(1.0f));
+    p->Clamp = true;
+    for (auto* c : {p->X(), p->Y(), p->Z()})
+        if (c) c->Clamp = true;
+    return p;
+}
+
+glm::vec3 RgbToHsv(float r, float g, float b) {
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
+    float h = 0.0f;
+    if (d > 0.0f) {
+        if (mx == r) h = (g - b) / d;
+        else if (mx == g) h = 2.0f + (b - r) / d;
+        else h = 4.0f + (r - g) / d;
+        h /= 6.0f;
+        if (h < 0.0f) h += 1.0f;
+    }
+    return {h, mx > 0.0f ? d / mx : 0.0f, mx};
+}
+
+constexpr int kAllInfluencers = 15; // the parameter's default influencer set
+
+bool IsTracked(const std::string& option) { return option == "_Rectangle" || option == "_Ellipse" || option == "_PenTool"; }
+
+} // namespace
+
+const std::vector<std::string>& DataInnerMask::ColorParams() {
+    static const std::vector<std::string> keys{"_set_color", "_h_range", "_s_range", "_l_range", "_refine", "_shape_blur"};
+    return keys;
+}
+
+DataInnerMask::DataInnerMask(Logic::NodeBase* node, const std::vector<glm::vec2>& points) : ShapeMaskBase(node) {
+    std::vector<std::string> options = ShapeParamSet::TypeOptions();
+    options.push_back("_Color");
+    ShapeParamSet::AddTypeAndGeometry(*this, options, kAllInfluencers, {8});
+    ShapeParamSet::AddStarBlurInvert(*this);
+    AddParam(std::make_shared<PBool>("_b_clip_mask", false, nullptr, this));
+    AddParam(std::make_shared<PBool>("_show_inner_mask", false, nullptr, this));
+    ShapeParamSet::AddPolyPoints(*this, points);
+    AddParam(std::make_shared<PColor>("_set_color", 1.0f, 1.0f, 1.0f, 1.0f, nullptr, this));
+    AddParam(Range(*this, "_h_range", {0.5f, 0.1f, 0.1f}));
+    AddParam(Range(*this, "_s_range", {0.5f, 0.5f, 0.0f}));
+    AddParam(Range(*this, "_l_range", {0.5f, 0.5f, 0.0f}));
+    ShapeParamSet::AddDistortion(*this);
+    _points = Get<PList>("_shape_poly_points");
+    FindTransform();
+    _vectorGraphics.Create(this);
+    InstallColorCallback();
+}
+
+void DataInnerMask::InstallColorCallback() {
+    if (auto color = Get<PColor>("_set_color"))
+        color->SetOnValueChanged(MakeValueChanged([this](const std::string& key, EDataChange change) { OnSetColor(key, change); }));
+}
+
+NData* DataInnerMask::Owner() const {
+    if (!Node) return nullptr;
+    for (const auto& p : Node->GetPropList())
+        if (p && p->GetMask().get() == this) return p.get();
+    return nullptr;
+}
+
+ETransformSpace DataInnerMask::TransformSpace() const {
+    if (!Node) return ETransformSpace::Local;
+    const auto& props = Node->GetPropList();
+    size_t a = 0, b = 0;
+    for (size_t i = 0; i < props.size(); ++i) {
+        if (!props[i]) continue;
+        if (props[i]->GetMask().get() == this) a = i;
+        if (dynamic_cast<DataTransform*>(props[i].get())) b = i;
+    }
+    return b < a ? ETransformSpace::Canvas : ETransformSpace::Local;
+}
+
+const ParamMap& DataInnerMask::GetUIParams() const {
+    const std::string text = TypeText();
+    if (text.find("_Paint") != std::string::npos) return PaintedUIParams();
+    const auto& colorKeys = ColorParams();
+    auto isColorRow = [&](const std::string& key) { return std::find(colorKeys.begin(), colorKeys.end(), key) != colorKeys.end(); };
+    uiParams_.clear();
+    if (text.find("_Color") != std::string::npos) {
+        if (auto p = GetParam("_shape_type")) uiParams_.set("_shape_type", p);
+        for (const auto& [key, p] : Params)
+            if (isColorRow(key)) uiParams_.set(key, p);
+        for (const char* key : {"_invert", "_b_clip_mask", "_show_inner_mask"})
+            if (auto p = GetParam(key)) uiParams_.set(key, p);
+        return uiParams_;
+    }
+    for (const auto& [key, p] : Params)
+        if (!isColorRow(key) || key == "_shape_blur") uiParams_.set(key, p);
+    return uiParams_;
+}
+
+void DataInnerMask::OnFixRef(Logic::NodeBase* node) {
+    ShapeMaskBase::OnFixRef(node);
+    InstallColorCallback();
+}
+
+void DataInnerMask::OnFetched(float wtime) {
+    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    if (HasPaintedFrames() && layer) PaintData->RestoreFrame(layer->ToLocalTime(wtime));
+}
+
+std::string DataInnerMask::GetEditor() const {
+    if (!dynamic_cast<Logic::NodeMediaVideo*>(Node)) return "";
+    const std::string text = TypeText();
+    if (text == "_Color") return "Prefab/UI/Mireva/ColorMask";
+    if (IsTracked(text)) return "Prefab/UI/PropEditor/MaskTracker";
+    return "";
+}
+
+void DataInnerMask::ResetParameters() {
+    ShapeMaskBase::ResetParameters();
+    if (TrackingData) TrackingData->Clear();
+}
+
+void DataInnerMask::ResetResolution() {
+    if (HasPaintedFrames()) PaintData->ResetResolution();
+}
+
+std::shared_ptr<NData> DataInnerMask::CreateInstanceForClone() const {
+    return std::make_shared<DataInnerMask>(Node, ShapeParamSet::PolyPoints(*this));
+}
+
+void DataInnerMask::OnSetColor(const std::string&, EDataChange) {
+    auto color = Get<PColor>("_set_color");
+    if (!color) return;
+    const Color c = color->EvalColor();
+    const glm::vec3 hsv = RgbToHsv(c.r, c.g, c.b);
+    const char* keys[3] = {"_h_range", "_s_range", "_l_range"};
+    for (int i = 0; i < 3; ++i)
+        if (auto range = Get<PVector3>(keys[i])) {
+            const glm::vec3 v = range->EvalVec3();
+            range->Set(glm::vec3(hsv[i], v.y, v.z));
+        }
+}
+
+void DataInnerMask::SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
+    const std::string text = TypeText();
+    const bool colorKey = text.find("_Color") != std::string::npos;
+    const int type = colorKey ? kColorKeyType : Engine::SaturateToInt(ShapeShader::FloatOf(*this, "_shape_type", 0.0f));
+    cmd.SetGlobalInt("_shape_type", type);
+    cmd.SetGlobalInt("_shape_invert", ShapeShader::BoolOf(*this, "_invert") ? 1 : 0);
+    cmd.SetGlobalMatrix("_shape_trans_mat", glm::mat4(1.0f));
+    cmd.SetGlobalColor("_fill_color", glm::vec4(1.0f));
+    cmd.SetGlobalFloat("_shape_inner_size", 0.0f);
+    SetMotionWarpShader(cmd);
+    cmd.SetGlobalInt("_b_clip_mask", ShapeShader::BoolOf(*this, "_b_clip_mask") ? 1 : 0);
+    cmd.SetGlobalInt("_show_inner_mask", ShapeShader::BoolOf(*this, "_show_inner_mask") ? 1 : 0);
+    if (text.find("_Paint") != std::string::npos || text.find("_PenTool") != std::string::npos) return;
+    if (colorKey) {
+        cmd.SetGlobalTexture("_source_color_tex", source);
+        for (const char* key : {"_h_range", "_s_range", "_l_range"}) {
+            auto range = Get<PVector3>(key);
+            const glm::vec3 v = range ? range->EvalVec3() : glm::vec3(0.5f, 0.5f, 0.0f);
+            cmd.SetGlobalVector(key, glm::vec4(v, 0.0f));
+        }
+        return;
+    }
+    const glm::vec2 r = ShapeShader::ViewportRatio(Transform);
+    ShapeShader::SetPlacementShader(*this, r, cmd);
+    ShapeShader::SetTypeShader(type, *this, r, cmd);
+    ShapeShader::SetDistortionShader(*this, cmd);
+}
+
+std::shared_ptr<Engine::Material> DataInnerMask::GetMaterial() {
+    return Renderer::RenderManager::GetMat("shape", "Quorvel/RenderCommand/");
+}
+
+void DataInnerMask::SetMaskShader(NData& mask, const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
+    if (auto* rp = dynamic_cast<Renderer::IRenderProperty*>(&mask)) rp->SetShader(source, cmd);
+}
+
+std::string DataInnerMask::BeginMask(NData& mask, const Engine::RenderTargetIdentifier& source) {
+    return Shapes::ShapeGenerator::Begin(mask, source);
+}
+
+} // namespace Quorvel::Data
