@@ -11,6 +11,9 @@
 #include "model/params/PList.h"
 #include "props/shapes/DataShape.h"
 #include "props/shapes/DataShapeMask.h"
+#include "props/shapes/DataInnerMask.h"
+#include "props/effects/DataEffect.h"
+#include "props/colour/DataColorGrading.h"
 
 #include <filesystem>
 #include <fstream>
@@ -105,4 +108,37 @@ TEST_F(DrawTest, TheNewPropMenuEntryAddsAShapeMask) {
     ASSERT_TRUE(made);
     EXPECT_EQ(made->Node, red.get());
     EXPECT_EQ(made->Get<Quorvel::Data::PList>("_shape_poly_points")->Count(), 4u);
+}
+
+TEST_F(DrawTest, AnInnerMaskConfinesAnEffectAndAColourGrade) {
+    const auto points = NodeShape::InitialPoints(0.25f);
+    const std::vector<glm::vec2> pts(points.begin(), points.end());
+    auto maskOf = [&](Node& layer) {
+        auto inner = std::make_shared<Quorvel::Data::DataInnerMask>(&layer, pts);
+        inner->Get<Quorvel::Data::PEnum>("_shape_type")->Set(1.0f, false);
+        inner->Get<Quorvel::Data::PVector2>("_shape_size")->Set(glm::vec2(0.5f, 0.5f), false);
+        return inner;
+    };
+
+    auto red = Fill(root, {1, 0, 0, 1}, "Red");
+    auto invert = std::make_shared<Quorvel::Data::DataEffect>("_Effect/_AssetStore/_Stylize/_Invert", red.get());
+    invert->SetMask(maskOf(*red));
+    invert->UseMask = true;
+    red->Props->push_back(invert);
+    Prepare();
+    root->Draw(1.0f, false);
+    QvTest::ExpectPixelNear(OutPixel(kW / 2, kH / 2), {0, 255, 255, 255}, 2);
+    QvTest::ExpectPixelNear(OutPixel(2, 2), {255, 0, 0, 255}, 2);
+
+    invert->Hided = true;
+    auto grade = std::make_shared<Quorvel::Data::DataColorGrading>(red.get());
+    grade->Get<Quorvel::Data::PFloat>("_tone/_saturation")->Set(-100.0f, false);
+    grade->SetMask(maskOf(*red));
+    grade->UseMask = true;
+    red->Props->push_back(grade);
+    grade->OnAddedOrRemoved(true);
+    root->Draw(1.0f, false);
+    const auto centre = OutPixel(kW / 2, kH / 2);
+    EXPECT_LE(std::abs(centre[0] - centre[1]), 2) << "grey inside the mask";
+    QvTest::ExpectPixelNear(OutPixel(2, 2), {255, 0, 0, 255}, 2);
 }
