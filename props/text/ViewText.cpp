@@ -20,6 +20,11 @@
 #include "model/params/PFloat.h"
 #include "model/params/PText.h"
 #include "props/text/DataText2.h"
+#include "props/text/DataTextAnimation.h"
+#include "props/text/DataTextCircularWarp.h"
+#include "props/text/DataTextCounter.h"
+#include "props/text/DataTextPathWarp.h"
+#include "props/text/TextParamRead.h"
 #include "props/text/TextViewServices.h"
 #include "render/GlobalCamera.h"
 #include "render/RenderCommand.h"
@@ -44,15 +49,6 @@ bool SafeSegment(const std::string& s) {
            s.find(':') == std::string::npos;
 }
 
-float FloatAt(const Data::NData& d, const std::string& key, float time, float fallback) {
-    auto p = std::dynamic_pointer_cast<Data::AnimParam>(d.GetParam(key));
-    return p ? p->Eval(time) : fallback;
-}
-glm::vec4 ColorAt(const Data::NData& d, const std::string& key, float time) {
-    auto p = std::dynamic_pointer_cast<Data::PColor>(d.GetParam(key));
-    const Data::Color c = p ? p->EvalColor(time) : Data::Color::White();
-    return {c.r, c.g, c.b, c.a};
-}
 // The first prop of exactly `kind` that is not switched off.
 std::shared_ptr<Data::NData> ActiveProp(const Logic::Node& n, const char* kind, bool last) {
     if (!n.Props) return nullptr;
@@ -236,8 +232,9 @@ void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPi
     if (auto* obj = Text->Owner()) obj->SetLocalScale(glm::vec3(is3D ? 0.5f : 1.0f));
 
     std::string text;
-    if (node && ActiveProp(*node, "Quorvel.Data.DataTextCounter", false)) QV_PENDING("text counter number (DataTextCounter)");
-    if (auto p = data.Get<Data::PText>("_text")) {
+    auto counter = node ? std::dynamic_pointer_cast<Data::DataTextCounter>(ActiveProp(*node, "Quorvel.Data.DataTextCounter", false)) : nullptr;
+    if (counter) text = counter->CounterText(time);
+    else if (auto p = data.Get<Data::PText>("_text")) {
         p->UpdateText();
         text = p->Text;
     }
@@ -281,10 +278,31 @@ void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPi
     if (_mat) data.ApplyToMaterial(*_mat, time, is3D);
 
     if (!node) return;
-    for (const char* kind : {"Quorvel.Data.DataTextPathWarp", "Quorvel.Data.DataTextCircularWarp"})
-        if (ActiveProp(*node, kind, false)) QV_PENDING(std::string("text modifier ") + kind);
-    if (ActiveProp(*node, "Quorvel.Data.DataTextAnimation", true)) QV_PENDING("per-character text animation (UpdateAnimations)");
-    (void)pipes;
+    Engine::TextInfo& layout = Text->Info();
+    bool modified = false;
+    std::vector<int> unplaced;
+    if (auto warp = std::dynamic_pointer_cast<Data::DataTextPathWarp>(ActiveProp(*node, "Quorvel.Data.DataTextPathWarp", false))) {
+        if (auto list = warp->UpdatePath(layout)) unplaced = std::move(*list);
+        modified = true;
+    }
+    if (auto ring = std::dynamic_pointer_cast<Data::DataTextCircularWarp>(ActiveProp(*node, "Quorvel.Data.DataTextCircularWarp", false))) {
+        ring->UpdateCircular(layout);
+        modified = true;
+    }
+    if (auto anim = std::dynamic_pointer_cast<Data::DataTextAnimation>(ActiveProp(*node, "Quorvel.Data.DataTextAnimation", true))) {
+        std::vector<TextPipe> made;
+        anim->UpdateAnimations(*Text, layout, made);
+        if (pipes) *pipes = std::move(made);
+        modified = true;
+    }
+    // After the animation, so it cannot show a character the path has no place for.
+    for (int i : unplaced) {
+        int v0 = 0;
+        if (auto* mesh = layout.Quad(i, v0))
+            for (int k = 0; k < 4; ++k) mesh->colors32[static_cast<size_t>(v0 + k)] = glm::u8vec4(0);
+    }
+    // Every sub-mesh goes up (positions, colours and texture coordinates), not only the first page.
+    if (modified) Text->UpdateVertexData();
 }
 
 // ---------------------------------------------------------------- drawing

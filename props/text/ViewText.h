@@ -10,6 +10,7 @@
 #include "engine/textmesh/FontAsset.h"
 #include "engine/textmesh/TextMesh.h"
 #include "model/nodes/draw/NodeView.h"
+#include "props/text/TextPipe.h"
 
 #include <memory>
 #include <string>
@@ -24,13 +25,6 @@ class Node;
 }
 
 namespace Quorvel::Text {
-
-// One running per-character animation's characters in the current frame.
-struct TextPipe {
-    std::vector<int> CurChars;
-    std::vector<int> VisibleChars;
-    std::vector<float> CurPs;
-};
 
 class ViewText : public Engine::Component, public Logic::IViewRenderer {
 public:

@@ -12,6 +12,11 @@
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
 #include "props/text/DataText2.h"
+#include "props/text/DataTextAnimation.h"
+#include "props/text/DataTextPathWarp.h"
+#include "core/Config.h"
+#include "model/params/PPath.h"
+#include "model/params/PList.h"
 #include "props/text/TextViewServices.h"
 #include "props/text/ViewText.h"
 
@@ -332,6 +337,57 @@ TEST_F(TextLayerTest, WithATimeEffectEachDrawHandsOverItsOwnMeshCopy) {
     EXPECT_EQ(effect->meshes[1]->VertexCount(), view->Text->GetMesh()->VertexCount());
     EXPECT_EQ(effect->meshes[1]->Indices(0), view->Text->GetMesh()->Indices(0));
     EXPECT_GE(QvText::InkBounds(target->ReadRGBA8(), kW, kH)[2], 0) << "the copy is drawn";
+}
+
+TEST_F(TextLayerTest, PathWarpAndAnimationDrawWithUnplacedCharactersHidden) {
+    auto t = Layer("IIII");
+    ASSERT_TRUE(view);
+    prop->Get<Quorvel::Data::PFloat>("_font_size")->Set(1.0f, false);
+    // A path across the upper part of the canvas; phase 0.5 pushes the last two characters past its end.
+    auto warp = std::make_shared<Quorvel::Data::DataTextPathWarp>(t.get());
+    auto path = warp->Get<Quorvel::Data::PPath>("_shape_path");
+    path->AddPoint({-0.3f, 0.15f}, glm::vec2(0.0f), glm::vec2(0.0f), 0);
+    path->AddPoint({0.3f, 0.15f}, glm::vec2(0.0f), glm::vec2(0.0f), 0);
+    warp->Get<Quorvel::Data::PFloat>("_phase")->Set(0.5f, false);
+    t->Props->push_back(warp);
+    // An animation that has revealed every character would show them again without the hiding.
+    auto anim = std::make_shared<Quorvel::Data::DataTextAnimation>(t.get());
+    anim->OnNewDynamicList();
+    anim->Get<Quorvel::Data::PFloat>("_animation_list/_evolution")->Set(2.0f, false);
+    t->Props->push_back(anim);
+
+    Prepare();
+    root->Draw(0.0f, false);
+    const auto px = t->RT->ReadRGBA8();
+    const auto& info = view->Text->Info();
+    ASSERT_EQ(info.characterCount, 4);
+    auto alpha = [&](int i) { return info.meshInfo[0].colors32[static_cast<size_t>(info.characterInfo[static_cast<size_t>(i)].vertexIndex)].a; };
+    EXPECT_EQ(alpha(0), 255);
+    EXPECT_EQ(alpha(1), 255);
+    EXPECT_EQ(alpha(2), 0);
+    EXPECT_EQ(alpha(3), 0);
+
+    const float rw = static_cast<float>(Quorvel::Config::Instance().ResWidth()), rh = static_cast<float>(Quorvel::Config::Instance().ResHeight());
+    auto pixelOf = [&](int i) {
+        const auto& c = info.characterInfo[static_cast<size_t>(i)];
+        const auto& v = info.meshInfo[0].vertices;
+        const glm::vec3 rt = view->WorldToRT((v[static_cast<size_t>(c.vertexIndex)] + v[static_cast<size_t>(c.vertexIndex + 2)]) * 0.5f);
+        return glm::ivec2(static_cast<int>(rt.x / rw * kW), static_cast<int>(rt.y / rh * kH));
+    };
+    // The placed characters sit on the path's line, above the middle: ink there, none in the middle rows.
+    for (int i : {0, 1}) {
+        const glm::ivec2 p = pixelOf(i);
+        EXPECT_GT(p.y, kH * 0.6f) << i;
+        EXPECT_GT(QvTest::PixelAt(px, kW, p.x, p.y)[3], 128) << i;
+    }
+    for (int i : {2, 3}) {
+        const glm::ivec2 p = pixelOf(i);
+        EXPECT_NEAR(p.y, kH / 2, 2) << "left where the layout put it";
+        EXPECT_EQ(QvTest::PixelAt(px, kW, p.x, p.y)[3], 0) << i;
+    }
+    // Drawing again gives the same picture: modifiers start from the fresh layout every frame.
+    root->Draw(0.0f, false);
+    EXPECT_EQ(t->RT->ReadRGBA8(), px);
 }
 
 } // namespace

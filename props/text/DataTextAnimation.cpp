@@ -1,0 +1,341 @@
+#include "props/text/DataTextAnimation.h"
+
+#include "core/Extension.h"
+#include "engine/textmesh/TextMesh.h"
+#include "model/nodes/Node.h"
+#include "model/nodes/draw/NodeViewKinds.h"
+#include "model/params/PBool.h"
+#include "model/params/PColor.h"
+#include "model/params/PEnum.h"
+#include "model/params/PFloat.h"
+#include "model/params/PList.h"
+#include "ops/DataUpdater.h"
+#include "props/text/SubtractiveRandom.h"
+#include "props/text/TextParamRead.h"
+
+#include <algorithm>
+
+namespace Quorvel::Data {
+
+QV_SERIAL_REGISTER(DataTextAnimation, "Quorvel.Data.DataTextAnimation", NData) {
+    b.Field("AddedDynamic", &DataTextAnimation::AddedDynamic);
+}
+
+namespace {
+
+const std::vector<std::string> kAnchors = {"_Center", "_BottomLeft", "_Left", "_TopLeft", "_Top", "_TopRight", "_Right", "_BottomRight", "_Bottom"};
+const std::vector<std::string> kCurves = {"Linear|Icon:linear",       "Sine|Icon:interp_1",          "Quadratic|Icon:interp_2",
+                                          "Cubic|Icon:interp_3",      "Quartic|Icon:interp_4",       "Quintic|Icon:interp_5",
+                                          "Exponential|Icon:interp_6", "Circular|Icon:interp_7",     "Back|Icon:interp_back",
+                                          "Bounce|Icon:interp_bounce", "Elastic|Icon:interp_elastic", "Pulse|Icon:curve_bezier"};
+
+// Adds parameters to the prop or to a list, with the flags of the parameter tables.
+struct Table {
+    NData* prop;
+    PList* list = nullptr;
+    std::string rulePrefix; // "_animation_list/<entry>/" for the rules of an entry
+    std::shared_ptr<BaseParam> last;
+
+    template <class T>
+    std::shared_ptr<T> Put(std::shared_ptr<T> p) {
+        if (list) list->Add(p);
+        else prop->AddParam(p);
+        last = p;
+        return p;
+    }
+    std::shared_ptr<PFloat> Float(const char* key, float v, float min, float max) {
+        return Put(std::make_shared<PFloat>(key, v, min, max, nullptr, prop));
+    }
+    std::shared_ptr<PEnum> Choice(const char* key, int v, std::vector<std::string> options) {
+        return Put(std::make_shared<PEnum>(key, v, std::move(options), nullptr, prop));
+    }
+    std::shared_ptr<PColor> Color(const char* key, float r, float g, float b, float a) {
+        return Put(std::make_shared<PColor>(key, r, g, b, a, nullptr, prop));
+    }
+    std::shared_ptr<PBool> Switch(const char* key, bool v) { return Put(std::make_shared<PBool>(key, v, nullptr, prop)); }
+    // The visibility rule of the last parameter added.
+    void When(const std::string& choice, std::vector<int> indices) {
+        last->VisibilityDependEnumName = rulePrefix + choice;
+        last->VisibilityIndexs = std::move(indices);
+    }
+    void Bright(float b) { last->UIBrightness = b; }
+};
+
+template <class T>
+std::shared_ptr<T> AboveZero(std::shared_ptr<T> p) {
+    p->AboveZero = true;
+    return p;
+}
+template <class T>
+std::shared_ptr<T> Clamped(std::shared_ptr<T> p) {
+    p->Clamp = true;
+    return p;
+}
+
+void BuildEntry(NData* prop, PList& entry) {
+    Table t{prop, &entry, "_animation_list/" + entry.Name + "/"};
+    const std::vector<int> vertexKinds{0, 1, 2, 3, 4}, allButText{0, 1, 2, 3, 4, 5}, wiggling{1, 2, 3};
+    t.Choice("_type", 4, {"_Position", "_Scale", "_Rotation", "_Skew", "_Gradient", "_RandomColor", "_RandomText"});
+    t.Choice("_base_on", 0, {"_letters", "_words", "_lines2"});
+    AboveZero(t.Float("_delay", 0, 0, 1));
+    t.Choice("_interpolation_type", 0, kCurves);
+    t.When("_type", vertexKinds), t.Bright(1.1f);
+    t.Choice("_ease_type", 1, {"_EaseIn", "_EaseOut", "_EaseInOut"});
+    t.When("_interpolation_type", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), t.Bright(1.1f);
+    AboveZero(t.Float("_strength", 1, 0, 4));
+    t.When("_interpolation_type", {8, 9, 10, 11}), t.Bright(1.1f);
+    t.Choice("_axis_pos", 1, {"X", "Y", "Z"}), t.When("_type", {0});
+    t.Choice("_pivot_scale", 0, kAnchors), t.When("_type", {1});
+    t.Choice("_axis_scale", 2, {"X", "Y", "XY"}), t.When("_type", {1});
+    t.Choice("_pivot_rot", 0, kAnchors), t.When("_type", {2});
+    t.Choice("_axis_rot", 2, {"X", "Y", "Z"}), t.When("_type", {2});
+    t.Choice("_pivot_skew", 0, kAnchors), t.When("_type", {3});
+    t.Choice("_axis_skew", 1, {"X", "Y", "XY"}), t.When("_type", {3});
+    t.Float("_start_pos", -1, -1, 1), t.When("_type", {0});
+    t.Float("_end_pos", 0, -1, 1), t.When("_type", {0});
+    t.Float("_start_scale", 0, -1, 1), t.When("_type", {1});
+    t.Float("_end_scale", 1, -1, 1), t.When("_type", {1});
+    t.Float("_start_rot", 90, 0, 360)->Cycle = 360, t.When("_type", {2});
+    t.Float("_end_rot", 0, 0, 360)->Cycle = 360, t.When("_type", {2});
+    t.Float("_start_skew", 0, 0, 1), t.When("_type", {3});
+    t.Float("_end_skew", 1, 0, 1), t.When("_type", {3});
+    t.Color("_start_color", 0, 0, 0, 0), t.When("_type", {4});
+    t.Color("_end_color", 1, 1, 1, 1), t.When("_type", {4});
+    t.Color("_color1", 1, 1, 1, 1), t.When("_type", {5});
+    t.Color("_color2", 1, 1, 1, 1), t.When("_type", {5});
+    t.Color("_color3", 1, 0, 0, 1), t.When("_type", {5});
+    t.Color("_color4", 1, 0, 0, 1), t.When("_type", {5});
+    Clamped(t.Float("_duration", 0.9f, 0, 1)), t.When("_type", {6});
+    Clamped(t.Float("_frequency2", 0.6f, 0, 1)), t.When("_type", {6});
+    t.Float("_seed", 0, 0, 10), t.When("_type", allButText);
+    AboveZero(t.Float("_randomize", 0, 0, 1)), t.When("_type", allButText);
+    t.Choice("_wiggle", 0, {"_none", "_perlin_noise", "_sine", "_random"}), t.When("_type", vertexKinds), t.Bright(1.2f);
+    AboveZero(t.Float("_frequency", 1, 0, 5)), t.When("_wiggle", wiggling), t.Bright(1.2f);
+    AboveZero(t.Float("_amplitude", 0.2f, 0, 1)), t.When("_wiggle", wiggling), t.Bright(1.2f);
+    t.Float("_phase", 1, 0, 1), t.When("_wiggle", wiggling), t.Bright(1.2f);
+    t.Switch("_loop", true), t.When("_wiggle", wiggling), t.Bright(1.2f);
+}
+
+} // namespace
+
+DataTextAnimation::DataTextAnimation() = default;
+
+DataTextAnimation::DataTextAnimation(Logic::NodeBase* node) : NData(node) {
+    _node = dynamic_cast<Logic::NodeViewText2*>(node);
+    Table t{this};
+    t.Choice("_direction", 0, {"_forward", "_backward", "_outward", "_inward", "_random"});
+    t.Float("_seed", 0, 0, 10)->SnapToInt = true, t.When("_direction", {4});
+    t.Switch("_use_typewriter", false);
+    t.Choice("_effect2", 0, {"_none", "_blur", "_glitch", "_glow"}), t.Bright(1.1f);
+    t.Float("_start_blur", 1, 0, 2), t.When("_effect2", {1}), t.Bright(1.1f);
+    t.Float("_end_blur", 0, 0, 2), t.When("_effect2", {1}), t.Bright(1.1f);
+    t.Float("_start_glitch", 1.4f, 0, 2), t.When("_effect2", {2}), t.Bright(1.1f);
+    t.Float("_end_glitch", 0, 0, 2), t.When("_effect2", {2}), t.Bright(1.1f);
+    t.Float("_start_glow", 1, 0, 4), t.When("_effect2", {3}), t.Bright(1.1f);
+    t.Float("_end_glow", 1.8f, 0, 4), t.When("_effect2", {3}), t.Bright(1.1f);
+    t.Choice("_apply_on", 0, {"_first_animation", "_last_animation"}), t.When("_effect2", {1, 2, 3}), t.Bright(1.1f);
+    auto list = t.Put(std::make_shared<PList>("_animation_list", "", "", this));
+    list->DynamicOwner = true;
+    list->Expanded = true;
+    Table inside{this, list.get()};
+    AboveZero(inside.Float("_evolution", 0.3f, 0, 2));
+    Clamped(inside.Float("_spacing", -0.5f, -1, 1));
+}
+
+void DataTextAnimation::OnFixRef(Logic::NodeBase* node) {
+    NData::OnFixRef(node);
+    _node = dynamic_cast<Logic::NodeViewText2*>(node);
+}
+
+std::shared_ptr<NData> DataTextAnimation::CreateInstanceForClone() const { return std::make_shared<DataTextAnimation>(Node); }
+
+void DataTextAnimation::OnNewDynamicList() {
+    auto list = Get<PList>("_animation_list");
+    if (!list) return;
+    ++AddedDynamic;
+    auto entry = std::make_shared<PList>(Extension::LocString("_animation") + std::to_string(AddedDynamic), "", "", this);
+    entry->DynamicChild = true;
+    entry->DynamicChildEnabled = true;
+    entry->Expanded = true;
+    BuildEntry(this, *entry);
+    list->Add(entry);
+}
+
+void DataTextAnimation::OnDeleteDynamicList(PList& entry) {
+    auto list = Get<PList>("_animation_list");
+    if (!list) return;
+    Ops::DataUpdater::Main().UpdateParamImmediately(
+        list,
+        [list, target = &entry] {
+            for (size_t i = 0; i < list->List.size(); ++i)
+                if (list->List[i].get() == target) {
+                    list->RemoveAt(i);
+                    return;
+                }
+        },
+        true, true);
+}
+
+std::array<glm::vec4, 4> DataTextAnimation::GetGradientColors(const std::array<glm::vec4, 4>& vg) {
+    return {vg[2], vg[0], vg[1], vg[3]};
+}
+
+void DataTextAnimation::GroupOrder(int direction, int n, float e, float s, float seed, std::vector<int>& order, std::vector<float>& progress) {
+    order.clear();
+    progress.clear();
+    if (n < 1) return;
+    const float fn = static_cast<float>(n);
+    const float w = 1.0f / fn, d = w * std::clamp(s, -1.0f, 1.0f);
+    for (int i = 0; i < n; ++i) {
+        order.push_back(i);
+        progress.push_back((e - (static_cast<float>(i) / fn + d * static_cast<float>(i))) / w);
+    }
+    switch (direction) {
+    case 1: std::reverse(order.begin(), order.end()); break;
+    case 2: { // outward: the middle first, then pairs towards both ends
+        const int h = n / 2;
+        order = {h};
+        progress = {e * fn};
+        if (n % 2 == 0) order.push_back(h - 1), progress.push_back(e * fn);
+        if (n >= 2) {
+            const int bound = n <= 3 ? 1 : h;
+            const float c = static_cast<float>(h + n % 2);
+            for (int k = 1; k <= bound; ++k) {
+                const float fk = static_cast<float>(k);
+                const float q = (e - (2.0f * d * fk + fk / c)) / w;
+                const int left = n % 2 ? h - k : h - k - 1, right = h + k;
+                if (left >= 0) order.push_back(left), progress.push_back(q);
+                if (right < n) order.push_back(right), progress.push_back(q);
+            }
+        }
+        break;
+    }
+    case 3: { // inward: both ends first, the middle last
+        const int c = (n + 1) / 2;
+        order.clear();
+        progress.clear();
+        for (int k = 0; k < c; ++k) {
+            const float fk = static_cast<float>(k);
+            const float q = (e - (fk / static_cast<float>(c) + 2.0f * d * fk)) / w;
+            order.push_back(k), progress.push_back(q);
+            if (n - 1 - k != k) order.push_back(n - 1 - k), progress.push_back(q);
+        }
+        break;
+    }
+    case 4: { // random: a shuffle that is the same on every frame and device for a seed
+        Text::SubtractiveRandom rng(TruncToInt(seed));
+        for (int m = n; m >= 2; --m) std::swap(order[static_cast<size_t>(rng.Next(m))], order[static_cast<size_t>(m - 1)]);
+        break;
+    }
+    default: break;
+    }
+}
+
+void DataTextAnimation::UpdateAnimations(const Engine::TextMesh& text, Engine::TextInfo& textInfo, std::vector<Text::TextPipe>& pipes) {
+    pipes.clear();
+    auto list = Get<PList>("_animation_list");
+    if (!list) return;
+    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    const float time = layer ? layer->CCurTime : 0.0f;
+    const float e = Text::FloatIn(*list, "_evolution", time, 0.3f);
+    const float s = Text::FloatIn(*list, "_spacing", time, -0.5f);
+    const bool typewriter = Text::SwitchAt(*this, "_use_typewriter", time, false);
+    const int direction = Text::IntAt(*this, "_direction", time, 0);
+
+    if (typewriter)
+        for (int i = 0; i < textInfo.characterCount; ++i) {
+            int v0 = 0;
+            if (auto* mesh = textInfo.Quad(i, v0))
+                for (int k = 0; k < 4; ++k) mesh->colors32[static_cast<size_t>(v0 + k)] = glm::u8vec4(0);
+        }
+    const auto cols = GetGradientColors(text.colorGradient);
+    bool first = true;
+    for (const auto& child : list->List) {
+        auto entry = std::dynamic_pointer_cast<PList>(child);
+        if (!entry || !entry->DynamicChildEnabled) continue;
+        const float delay = Text::FloatIn(*entry, "_delay", time, 0.0f);
+        pipes.emplace_back();
+        UpdateAnimation(first, *entry, cols, direction, typewriter, e - delay, s, textInfo, pipes.back(), time);
+        first = false;
+    }
+}
+
+void DataTextAnimation::UpdateAnimation(bool first, const PList& anim, const std::array<glm::vec4, 4>& cols, int direction, bool typewriter,
+                                        float evolution, float spacing, Engine::TextInfo& textInfo, Text::TextPipe& pipe, float time) const {
+    StepSettings st;
+    st.first = first;
+    st.typewriter = typewriter;
+    st.cols = cols;
+    st.type = Text::IntIn(anim, "_type", time, 4);
+    const char* kinds[4][4] = {{"_axis_pos", "", "_start_pos", "_end_pos"},
+                               {"_axis_scale", "_pivot_scale", "_start_scale", "_end_scale"},
+                               {"_axis_rot", "_pivot_rot", "_start_rot", "_end_rot"},
+                               {"_axis_skew", "_pivot_skew", "_start_skew", "_end_skew"}};
+    const float defaults[4][4] = {{1, 0, -1, 0}, {2, 0, 0, 1}, {2, 0, 90, 0}, {1, 0, 0, 1}};
+    const int kind = st.type >= 0 && st.type <= 2 ? st.type : 3;
+    st.axis = Text::IntIn(anim, kinds[kind][0], time, static_cast<int>(defaults[kind][0]));
+    st.pivot = kind == 0 ? 0 : Text::IntIn(anim, kinds[kind][1], time, 0);
+    st.start = Text::FloatIn(anim, kinds[kind][2], time, defaults[kind][2]);
+    st.end = Text::FloatIn(anim, kinds[kind][3], time, defaults[kind][3]);
+    st.startColor = Text::ColorIn(anim, "_start_color", time, glm::vec4(0.0f));
+    st.endColor = Text::ColorIn(anim, "_end_color", time, glm::vec4(1.0f));
+    st.randomColors.fill(glm::vec4(1.0f));
+    if (anim.ContainsKey("_color1"))
+        for (int k = 0; k < 4; ++k)
+            st.randomColors[static_cast<size_t>(k)] = Text::ColorIn(anim, "_color" + std::to_string(k + 1), time, glm::vec4(1.0f));
+
+    const int baseOn = Text::IntIn(anim, "_base_on", time, 0);
+    st.randomize = Text::FloatIn(anim, "_randomize", time, 0.0f);
+    st.seed = Text::FloatIn(anim, "_seed", time, 0.0f);
+    st.interp = Text::IntIn(anim, "_interpolation_type", time, 0);
+    st.ease = Text::IntIn(anim, "_ease_type", time, 1);
+    st.strength = Text::FloatIn(anim, "_strength", time, 1.0f);
+    st.wiggleType = Text::IntIn(anim, "_wiggle", time, 0);
+    if (st.wiggleType != 0) {
+        st.frequency = Text::FloatIn(anim, "_frequency", time, 1.0f);
+        st.amplitude = Text::FloatIn(anim, "_amplitude", time, 0.2f) * 0.4f;
+        st.phase = Text::FloatIn(anim, "_phase", time, 1.0f);
+        st.loop = Text::SwitchIn(anim, "_loop", time, true);
+    }
+
+    // Groups: every character record for letters; the visible characters of a word or line.
+    const auto& words = textInfo.wordInfo;
+    const auto& lines = textInfo.lineInfo;
+    const int n = baseOn == 0 ? textInfo.characterCount : baseOn == 1 ? static_cast<int>(words.size()) : static_cast<int>(lines.size());
+    if (n < 1) return;
+    auto groupChars = [&](int g) {
+        std::vector<int> chars;
+        if (baseOn == 0) {
+            if (g < static_cast<int>(textInfo.characterInfo.size())) chars.push_back(g);
+            return chars;
+        }
+        const auto range = baseOn == 1 ? std::pair(words[static_cast<size_t>(g)].firstCharacterIndex, words[static_cast<size_t>(g)].lastCharacterIndex)
+                                       : std::pair(lines[static_cast<size_t>(g)].firstCharacterIndex, lines[static_cast<size_t>(g)].lastCharacterIndex);
+        const int last = std::min(range.second, static_cast<int>(textInfo.characterInfo.size()) - 1);
+        for (int i = std::max(0, range.first); i <= last; ++i)
+            if (textInfo.characterInfo[static_cast<size_t>(i)].isVisible) chars.push_back(i);
+        return chars;
+    };
+
+    std::vector<int> order;
+    std::vector<float> progress;
+    GroupOrder(direction, n, evolution, spacing, Text::FloatAt(*this, "_seed", time, 0.0f), order, progress);
+    const bool hasDuration = anim.ContainsKey("_duration");
+    st.duration = hasDuration ? Text::FloatIn(anim, "_duration", time, 0.9f) : 0.0f;
+    st.speed = hasDuration ? Text::FloatIn(anim, "_frequency2", time, 0.6f) : 1.0f;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int g = order[k];
+        const float p = progress[k];
+        const std::vector<int> chars = groupChars(g);
+        if (p >= 0.0f && p <= 1.0f)
+            for (int c : chars)
+                if (textInfo.characterInfo[static_cast<size_t>(c)].isVisible &&
+                    std::find(pipe.CurChars.begin(), pipe.CurChars.end(), c) == pipe.CurChars.end()) {
+                    pipe.CurChars.push_back(c);
+                    pipe.CurPs.push_back(p);
+                }
+        UpdateCharacters(st, textInfo, chars, g, p, pipe);
+    }
+}
+
+} // namespace Quorvel::Data
