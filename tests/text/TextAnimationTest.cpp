@@ -350,3 +350,19 @@ TEST(TextAnimationStep, GradientWithRandomizeTargetsTheSweepingHue) {
     const auto c = info.meshInfo[0].colors32[0];
     EXPECT_EQ(c, glm::u8vec4(255, 128, 128, 255));
 }
+
+TEST(TextAnimationStep, WiggleKeepsActingPastTheEndOnlyWhenLooping) {
+    Step s;
+    s.type = 0, s.axis = 0, s.start = -1, s.end = 0, s.wiggleType = 2, s.frequency = 1, s.phase = 1, s.amplitude = 0.2f * 0.4f;
+    auto x = [&](bool loop, float t) {
+        s.loop = loop;
+        auto info = QvText::MakeLayout(U"A");
+        TextPipe pipe;
+        DataTextAnimation::UpdateCharacters(s, info, {0}, 0, t, pipe);
+        return info.meshInfo[0].vertices[0].x;
+    };
+    EXPECT_NEAR(x(true, 1.7f), std::sin(1.7f + 1.0f) * 0.08f, 1e-5f);
+    EXPECT_NEAR(x(false, 1.7f), 0.0f, 1e-6f);
+    EXPECT_NEAR(x(false, 0.5f), -0.5f + 0.5f * std::sin(0.5f + 1.0f) * 0.08f, 1e-5f) << "fading out";
+    EXPECT_NEAR(x(true, -0.5f), -1.0f + std::sin(-0.5f + 1.0f) * 0.08f, 1e-5f);
+}

@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
 #include "model/params/PPath.h"
 #include "props/text/DataTextCircularWarp.h"
@@ -185,4 +186,13 @@ TEST_F(TextPathWarpTest, PropReportsEveryCharacterUnplacedWithoutAPath) {
     EXPECT_EQ(*unplaced, (std::vector<int>{0, 1}));
     auto empty = QvText::MakeLayout(U"");
     EXPECT_TRUE(warp.UpdatePath(empty)->empty());
+}
+
+TEST_F(TextPathWarpTest, AMissingPathSourceChangesNothing) {
+    DataTextPathWarp warp(nullptr);
+    warp.AddParam(std::make_shared<Quorvel::Data::PEnum>("_path_source", 0, nullptr, &warp));
+    auto info = QvText::MakeLayout(U"AB");
+    const auto before = info.meshInfo[0].vertices;
+    EXPECT_FALSE(warp.UpdatePath(info).has_value());
+    EXPECT_EQ(info.meshInfo[0].vertices, before);
 }

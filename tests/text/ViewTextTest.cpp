@@ -13,6 +13,7 @@
 #include "project/FileManager.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
+#include "props/text/DataTextCounter.h"
 #include "props/text/DataTextPathWarp.h"
 #include "core/Config.h"
 #include "model/params/PPath.h"
@@ -388,6 +389,41 @@ TEST_F(TextLayerTest, PathWarpAndAnimationDrawWithUnplacedCharactersHidden) {
     // Drawing again gives the same picture: modifiers start from the fresh layout every frame.
     root->Draw(0.0f, false);
     EXPECT_EQ(t->RT->ReadRGBA8(), px);
+}
+
+TEST_F(TextLayerTest, CounterReplacesTheTextUnlessHiddenAndDeletingAnEntryIsUndoable) {
+    auto t = Layer("Hi");
+    ASSERT_TRUE(view);
+    auto counter = std::make_shared<Quorvel::Data::DataTextCounter>(t.get());
+    counter->Get<Quorvel::Data::PFloat>("_counter_progress")->Set(0.07f, false);
+    counter->Get<Quorvel::Data::PBool>("_counter_padzero")->SetBoolean(true);
+    t->Props->push_back(counter);
+    view->UpdateText(0.0f);
+    EXPECT_EQ(view->Text->text, "007");
+    counter->Hided = true;
+    view->UpdateText(0.0f);
+    EXPECT_EQ(view->Text->text, "Hi");
+
+    // The view hands the animation's pipes back; deleting its entry is one undoable edit.
+    auto anim = std::make_shared<Quorvel::Data::DataTextAnimation>(t.get());
+    anim->OnNewDynamicList();
+    t->Props->push_back(anim);
+    std::vector<Quorvel::Text::TextPipe> pipes;
+    view->UpdateText(0.0f, &pipes);
+    EXPECT_EQ(pipes.size(), 1u);
+    auto& ops = Quorvel::Ops::OPManager::Main();
+    ops.Reset();
+    auto list = anim->Get<Quorvel::Data::PList>("_animation_list");
+    auto entry = list->Get<Quorvel::Data::PList>(2);
+    anim->OnDeleteDynamicList(*entry);
+    ASSERT_TRUE(ops.RunAll());
+    EXPECT_EQ(list->Count(), 2u);
+    view->UpdateText(0.0f, &pipes);
+    EXPECT_TRUE(pipes.empty());
+    ops.Undo();
+    ASSERT_TRUE(ops.RunAll());
+    EXPECT_EQ(list->Count(), 3u);
+    ops.Reset();
 }
 
 } // namespace
