@@ -1,6 +1,7 @@
 #include "TextLayoutFixture.h"
 
 #include "core/Extension.h"
+#include "engine/serial/Serializer.h"
 #include "engine/textmesh/TextMesh.h"
 #include "model/params/PBool.h"
 #include "model/params/PColor.h"
@@ -365,4 +366,31 @@ TEST(TextAnimationStep, WiggleKeepsActingPastTheEndOnlyWhenLooping) {
     EXPECT_NEAR(x(false, 1.7f), 0.0f, 1e-6f);
     EXPECT_NEAR(x(false, 0.5f), -0.5f + 0.5f * std::sin(0.5f + 1.0f) * 0.08f, 1e-5f) << "fading out";
     EXPECT_NEAR(x(true, -0.5f), -1.0f + std::sin(-0.5f + 1.0f) * 0.08f, 1e-5f);
+}
+
+TEST(TextAnimation, ASavedPropKeepsItsCounterAndAnimatesTheSame) {
+    auto original = std::make_shared<DataTextAnimation>(nullptr);
+    original->OnNewDynamicList();
+    original->OnNewDynamicList();
+    auto list = original->Get<PList>("_animation_list");
+    list->RemoveAt(2);
+    std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(original->GetParam("_direction"))->Set(4, false);
+    const std::string json = Engine::Serial::Serialize(*original);
+    std::string error;
+    auto copy = Engine::Serial::Deserialize<DataTextAnimation>(json, &error);
+    ASSERT_TRUE(copy) << error;
+    EXPECT_EQ(copy->AddedDynamic, 2);
+    auto entry = copy->Get<PList>("_animation_list")->Get<PList>(2);
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->DynamicChild && entry->DynamicChildEnabled);
+
+    Engine::TextMesh mesh;
+    std::vector<TextPipe> pa, pb;
+    auto a = QvText::MakeLayout(U"ABCDEF"), b = QvText::MakeLayout(U"ABCDEF");
+    original->UpdateAnimations(mesh, a, pa);
+    copy->UpdateAnimations(mesh, b, pb);
+    EXPECT_EQ(a.meshInfo[0].colors32, b.meshInfo[0].colors32);
+    EXPECT_EQ(pa[0].CurChars, pb[0].CurChars);
+    copy->OnNewDynamicList();
+    EXPECT_EQ(copy->Get<PList>("_animation_list")->List.back()->Name, Quorvel::Extension::LocString("_animation") + "3");
 }
