@@ -12,6 +12,7 @@
 #include "model/params/PList.h"
 #include "model/nodes/Node.h"
 #include "ops/OPNewProp.h"
+#include "props/colour/ColourInnerMask.h"
 #include "render/GBK.h"
 #include "render/RenderManager.h"
 
@@ -313,8 +314,7 @@ void DataColorGrading::CheckInternalLogLut() {
 
 void DataColorGrading::SetMaskGlobals(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source) {
     cmd.SetGlobalInt("_use_inner_mask", UseMask ? 1 : 0);
-    if (!UseMask || !Mask) return;
-    if (auto* mask = dynamic_cast<Renderer::IRenderProperty*>(Mask.get())) mask->SetShader(source, cmd);
+    Colour::SetInnerMaskShader(*this, source, cmd);
 }
 
 void DataColorGrading::BakeLut(Engine::CommandBuffer& cmd) {

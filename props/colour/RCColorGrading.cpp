@@ -1,6 +1,6 @@
 #include "props/colour/RCColorGrading.h"
 
-#include "props/colour/ColourHooks.h"
+#include "props/colour/ColourInnerMask.h"
 #include "props/colour/DataColorGrading.h"
 #include "render/RenderManager.h"
 
@@ -13,11 +13,7 @@ void RCColorGrading::Render(const RenderTargetIdentifier& source, const RenderTa
         Copy(source, target);
         return;
     }
-    std::string mask;
-    if (prop->HasMask() && prop->UseMask && prop->GetMask()) {
-        mask = Colour::ColourHooks::Get().BeginMask(*prop->GetMask(), source);
-        if (!mask.empty()) cmd->SetGlobalTexture("_Mask", mask);
-    }
+    const std::string mask = Colour::BeginInnerMask(*prop, source, *cmd);
     prop->Render(*cmd, source, target);
     if (!mask.empty()) RenderManager::ReleaseTempRT(mask);
 }

@@ -24,7 +24,10 @@
 #include "model/params/AnimParam.h"
 #include "model/params/PFloat.h"
 #include "engine/base/Numbers.h"
+#include "props/colour/DataColorCurve.h"
 #include "props/colour/DataColorGrading.h"
+#include "props/colour/DataHSLAdjust.h"
+#include "props/colour/DataHSLCurve.h"
 #include "props/effects/DataEffect.h"
 #include "render/IRenderProperty.h"
 #include "render/RenderCommand.h"
@@ -53,6 +56,9 @@ const bool kDrawClassesRegistered = [] {
     Data::DataTimeEffect::StaticType();
     Data::DataEffect::StaticType();
     Data::DataColorGrading::StaticType();
+    Data::DataColorCurve::StaticType();
+    Data::DataHSLCurve::StaticType();
+    Data::DataHSLAdjust::StaticType();
     NodeAdjustment::StaticType();
     NodeFill::StaticType();
     NodeCamera::StaticType();

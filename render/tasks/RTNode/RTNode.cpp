@@ -10,6 +10,7 @@
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 #include "render/passes/RCBlend/RCBlend.h"
+#include "props/colour/RCColorCurve.h"
 #include "props/colour/RCColorGrading.h"
 #include "props/shapes/RCShape.h"
 #include "props/shapes/RCShapeMask.h"
@@ -33,6 +34,7 @@ void RegisterNodePasses() {
         RenderCommand::Register(ERenderCommand::Blend, [](auto p) { return std::make_shared<RCBlend>(p); });
         RenderCommand::Register(ERenderCommand::Effect, [](auto p) { return std::make_shared<RCEffect>(p); });
         RenderCommand::Register(ERenderCommand::ColorGrading, [](auto p) { return std::make_shared<RCColorGrading>(p); });
+        RenderCommand::Register(ERenderCommand::ColorCurve, [](auto p) { return std::make_shared<RCColorCurve>(p); });
         RenderCommand::Register(ERenderCommand::Shape, [](auto p) { return std::make_shared<RCShape>(p); });
         RenderCommand::Register(ERenderCommand::ShapeMask, [](auto p) { return std::make_shared<RCShapeMask>(p); });
         return true;

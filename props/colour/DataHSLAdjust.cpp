@@ -1,0 +1,40 @@
+#include "props/colour/DataHSLAdjust.h"
+
+#include "model/params/GroupParam.h"
+#include "model/params/PFloat.h"
+#include "model/params/PList.h"
+
+namespace Quorvel::Data {
+
+QV_SERIAL_REGISTER(DataHSLAdjust, "Quorvel.Data.DataHSLAdjust", NData) {
+    b.Field("Mask", static_cast<std::shared_ptr<NData> DataHSLAdjust::*>(&DataHSLAdjust::Mask));
+}
+
+namespace {
+const bool kMenuRegistered = ColourCurveProp::RegisterMenuEntry<DataHSLAdjust>("_NewProp/_ColorCorrection/_HSLAdjust");
+} // namespace
+
+DataHSLAdjust::DataHSLAdjust() = default;
+
+DataHSLAdjust::DataHSLAdjust(Logic::NodeBase* node) : ColourCurveProp(node) {
+    for (const char* tone : kTones) {
+        auto list = AddParam(std::make_shared<PList>(tone, "", "", this));
+        list->Add(MakeUnitPoint("_color", glm::vec2(0.0f), this));
+        auto range = std::make_shared<PFloat>("_range", 0.8f, 0.01f, 0.99f, nullptr, this);
+        range->Clamp = true;
+        list->Add(range);
+    }
+}
+
+void DataHSLAdjust::SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
+    for (const char* tone : kTones) {
+        const std::string key(tone);
+        const glm::vec2 colour = PointOf(key + "/_color", glm::vec2(0.0f));
+        cmd.SetGlobalVector(key, glm::vec4(colour, 0.0f, 0.0f));
+        cmd.SetGlobalFloat(key + "_range", 1.0f - ValueOf(key + "/_range", 0.8f));
+    }
+    WriteUseMask(cmd);
+    SetMaskShader(source, cmd);
+}
+
+} // namespace Quorvel::Data
