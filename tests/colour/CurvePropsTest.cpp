@@ -247,3 +247,41 @@ TEST_F(CurveTest, PropsSurviveTheProjectRoundTrip) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Get<PVector2>("_colorcurve_points_r/point2")->EvalVec2(), glm::vec2(0.4f, 0.7f));
 }
+
+namespace {
+// An inner mask that counts what its owner forwards to it.
+class CountingMask : public NData {
+public:
+    CountingMask() : NData(nullptr) {}
+    int fixed = 0, fetched = 0, resized = 0, added = 0, removed = 0;
+    void OnFixRef(Quorvel::Logic::NodeBase* node) override {
+        NData::OnFixRef(node);
+        ++fixed;
+    }
+    void OnFetched(float) override { ++fetched; }
+    void ResetResolution() override { ++resized; }
+    void OnAddedOrRemoved(bool add) override { ++(add ? added : removed); }
+};
+} // namespace
+
+TEST_F(CurveTest, TheInnerMaskFollowsItsPropsLife) {
+    const std::vector<std::shared_ptr<ColourCurveProp>> props = {std::make_shared<DataColorCurve>(nullptr),
+                                                                 std::make_shared<DataHSLCurve>(nullptr),
+                                                                 std::make_shared<DataHSLAdjust>(nullptr)};
+    for (const auto& prop : props) {
+        prop->OnAddedOrRemoved(true); // without a mask: nothing to forward
+        auto mask = std::make_shared<CountingMask>();
+        prop->SetMask(mask);
+        EXPECT_EQ(prop->GetMask(), mask);
+        prop->OnFixRef(nullptr);
+        prop->OnFetched(1.0f);
+        prop->ResetResolution();
+        prop->OnAddedOrRemoved(true);
+        prop->OnAddedOrRemoved(false);
+        EXPECT_EQ(mask->fixed, 1);
+        EXPECT_EQ(mask->fetched, 1);
+        EXPECT_EQ(mask->resized, 1);
+        EXPECT_EQ(mask->added, 1);
+        EXPECT_EQ(mask->removed, 1) << prop->MaterialName();
+    }
+}
