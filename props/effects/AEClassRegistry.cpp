@@ -1,6 +1,12 @@
 #include "props/effects/AEClassRegistry.h"
 
+#include "props/effects/AEDissolve.h"
+#include "props/effects/AEFractalNoise.h"
+#include "props/effects/AEGrain.h"
+#include "props/effects/AEMotionTile.h"
+#include "props/effects/AEPerspectiveTransform.h"
 #include "props/effects/AESinglePass.h"
+#include "props/effects/AESkew.h"
 #include "props/effects/AssetEffect.h"
 
 #include <map>
@@ -18,6 +24,12 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
     static std::map<std::string, AEClassRegistry::Factory> table{
         {"AssetEffect", Make<AssetEffect>()},
         {"AESinglePass", Make<AESinglePass>()},
+        {"AEFractalNoise", Make<AEFractalNoise>()},
+        {"AEGrain", Make<AEGrain>()},
+        {"AEDissolve", Make<AEDissolve>()},
+        {"AEMotionTile", Make<AEMotionTile>()},
+        {"AESkew", Make<AESkew>()},
+        {"AEPerspectiveTransform", Make<AEPerspectiveTransform>()},
     };
     return table;
 }

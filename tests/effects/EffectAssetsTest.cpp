@@ -72,6 +72,9 @@ const std::vector<std::string>& RealEffects() {
         "_Fill/_Pattern/_4ColorGradient",             "_Effect/_AssetStore/_Blur/_DirectionalBlur",
         "_Effect/_AssetStore/_Distort/_PolarCoordinates", "_Effect/_AssetStore/_Distort/_LensDistortion",
         "_Effect/_AssetStore/_Stylize/_Toon",         "_Effect/_ChromaKey",
+        "_Fill/_Procedural/_FractalNoise",            "_Effect/_AssetStore/_Displacement/_Dissolve",
+        "_Effect/_AssetStore/_Stylize/_MotionTile",   "_Effect/_AssetStore/_Distort/_Skew",
+        "_Effect/_AssetStore/_Distort/_PerspectiveTransform",
     };
     return real;
 }
