@@ -22,6 +22,7 @@
 #include "model/params/PEnum.h"
 #include "model/params/PList.h"
 #include "render/GlobalCamera.h"
+#include "render/IRender3DProperty.h"
 #include "render/RenderManager.h"
 #include "render/tasks/RenderTrace.h"
 
@@ -157,8 +158,9 @@ std::shared_ptr<Engine::Mesh> Node::CreateMesh() {
 void Node::Draw3D(int mode) {
     for (const char* kind : {"Quorvel.Data.DataMesh", "Quorvel.Data.DataShatter", "Quorvel.Data.DataFracture",
                              "Quorvel.Data.DataParticulate", "Quorvel.Data.DataBallAction"})
-        if (FirstKind(*this, kind)) {
-            QV_PENDING(std::string("3D render of ") + kind);
+        if (auto* prop = FirstKind(*this, kind)) {
+            if (auto* r3d = dynamic_cast<Renderer::IRender3DProperty*>(prop)) r3d->Render3D(static_cast<ERenderMode>(mode));
+            else QV_PENDING(std::string("3D render of ") + kind);
             return;
         }
     auto t = Transform();

@@ -12,6 +12,7 @@
 #include "render/passes/RCBlend/RCBlend.h"
 #include "props/colour/RCColorCurve.h"
 #include "props/colour/RCColorGrading.h"
+#include "props/mesh/RCMesh.h"
 #include "props/shapes/RCShape.h"
 #include "props/shapes/RCShapeMask.h"
 #include "render/passes/RCEffect/RCEffect.h"
@@ -37,6 +38,8 @@ void RegisterNodePasses() {
         RenderCommand::Register(ERenderCommand::ColorCurve, [](auto p) { return std::make_shared<RCColorCurve>(p); });
         RenderCommand::Register(ERenderCommand::Shape, [](auto p) { return std::make_shared<RCShape>(p); });
         RenderCommand::Register(ERenderCommand::ShapeMask, [](auto p) { return std::make_shared<RCShapeMask>(p); });
+        RenderCommand::Register(ERenderCommand::Mesh, [](auto p) { return std::make_shared<RCMesh>(p); });
+        RCMesh::RegisterClasses();
         return true;
     }();
     (void)done;
