@@ -7,6 +7,7 @@
 #include "props/effects/AEPerspectiveTransform.h"
 #include "props/effects/AESinglePass.h"
 #include "props/effects/AESkew.h"
+#include "props/effects/AEVHS.h"
 #include "props/effects/AssetEffect.h"
 
 #include <map>
@@ -30,6 +31,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AEMotionTile", Make<AEMotionTile>()},
         {"AESkew", Make<AESkew>()},
         {"AEPerspectiveTransform", Make<AEPerspectiveTransform>()},
+        {"AEVHS", Make<AEVHS>()},
     };
     return table;
 }
