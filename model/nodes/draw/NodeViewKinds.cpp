@@ -12,6 +12,8 @@
 #include "props/text/DataText2.h"
 #include "props/text/TextViewServices.h"
 #include "props/text/ViewText.h"
+#include "props/text3d/DataText3D.h"
+#include "props/text3d/ViewText3D.h"
 
 #include <algorithm>
 #include <cctype>
@@ -253,6 +255,41 @@ NodeViewText3D::NodeViewText3D(const std::string& text) : NodeViewText(text) {}
 
 void NodeViewText3D::Draw3D(int mode) {
     if (auto* v = GetRenderer()) v->Render3D(mode);
+}
+
+Text3D::ViewText3D* NodeViewText3D::TextView3D() const {
+    auto* obj = ViewObject();
+    return obj ? obj->GetComponent<Text3D::ViewText3D>() : nullptr;
+}
+
+void NodeViewText3D::OnConstructed() {
+    NodeView::OnConstructed();
+    InstantiateView(ViewTemplate(), [this] {
+        auto prop = std::make_shared<Data::DataText3D>(this);
+        if (auto* view = TextView3D()) view->SetData(prop);
+        Props->push_back(prop);
+        SelectedPropId = static_cast<int>(Props->size()) - 1;
+        RefreshFont(false);
+    });
+}
+
+bool NodeViewText3D::OnFixRef(std::string* error) {
+    const bool ok = NodeView::OnFixRef(error);
+    InstantiateView(ViewTemplate(), [this] {
+        if (auto* view = TextView3D()) view->SetData(GetProp<Data::DataText3D>(true));
+        RefreshFont(false);
+    });
+    return ok;
+}
+
+void NodeViewText3D::RefreshFont(bool redraw) {
+    auto prop = GetProp<Data::DataText3D>(true);
+    auto font = prop ? prop->Get<Data::PEnum>("_font") : nullptr;
+    if (!font || font->PickedFont.empty()) {
+        Text::TextViewServices::Get().ShowInfo(Extension::LocString("_font_missing_title"), Extension::LocString("_font_missing"), "OK");
+        return;
+    }
+    if (auto* view = TextView3D()) view->ResetFont(font->PickedFont, redraw);
 }
 
 // ---------------------------------------------------------------- shared 3D chain

@@ -7,6 +7,9 @@
 namespace Quorvel::Text {
 class ViewText;
 }
+namespace Quorvel::Text3D {
+class ViewText3D;
+}
 
 namespace Quorvel::Logic {
 
@@ -84,6 +87,12 @@ public:
     NodeViewText3D();
     explicit NodeViewText3D(const std::string& text);
     void Draw3D(int mode) override;
+    // The layer's 3D text view (none until its object is instantiated).
+    Text3D::ViewText3D* TextView3D() const;
+    // The "_font" choice's picked font into the view, or the missing-font dialog when none is picked.
+    void RefreshFont(bool redraw) override;
+    bool OnFixRef(std::string* error = nullptr) override;
+    void OnConstructed() override;
 
 protected:
     const char* ViewTemplate() const override { return "view_text_3d"; }

@@ -1,0 +1,254 @@
+#include "draw/DrawFixture.h"
+
+#include "core/Env.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/scene/Templates.h"
+#include "engine/textmesh/SystemFonts.h"
+#include "model/nodes/draw/NodeViewKinds.h"
+#include "model/params/PColor.h"
+#include "model/params/PText.h"
+#include "props/text/TextViewServices.h"
+#include "props/text3d/DataText3D.h"
+#include "props/text3d/ViewText3D.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+
+using namespace qvdraw;
+using Quorvel::Data::DataText3D;
+using Quorvel::Data::PColor;
+using Quorvel::Data::PEnum;
+using Quorvel::Data::PFloat;
+using Quorvel::Data::PText;
+using Quorvel::Logic::NodeViewText3D;
+using Quorvel::Text::TextViewServices;
+using Quorvel::Text3D::ViewText3D;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The app font folder with installed fonts standing in for the shipped ones.
+bool SeedAppFonts() {
+    const std::string sans = Engine::FindSystemFont("DejaVuSans.ttf"), serif = Engine::FindSystemFont("DejaVuSerif.ttf");
+    if (sans.empty() || serif.empty()) return false;
+    const fs::path dir = fs::path(Quorvel::Env::FontDir()) / "English";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    fs::create_symlink(sans, dir / "Roboto.ttf", ec);
+    fs::create_symlink(serif, dir / "Serif.ttf", ec);
+    return fs::exists(dir / "Roboto.ttf") && fs::exists(dir / "Serif.ttf");
+}
+
+// Bounds (x0, y0, x1, y1) of the pixels brighter than the background; x1 is -1 when none are.
+std::array<int, 4> InkBounds(const std::vector<std::uint8_t>& px, int w, int h) {
+    std::array<int, 4> b{w, h, -1, -1};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            if (std::max({p[0], p[1], p[2]}) > 40)
+                b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+        }
+    return b;
+}
+
+class Text3DLayerTest : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        if (!SeedAppFonts()) GTEST_SKIP() << "the DejaVu fonts are not installed";
+        Quorvel::Logic::ViewServices::Get().Instantiate = [](const std::string& name, auto cb) {
+            cb(Engine::Templates::Instantiate(name));
+        };
+        TextViewServices::Get().ShowInfo = [this](const std::string& title, const std::string& text, const std::string&) {
+            infos.push_back(title + ": " + text);
+        };
+    }
+    void TearDown() override {
+        Quorvel::Logic::ViewServices::Reset();
+        TextViewServices::Reset();
+        DrawTest::TearDown();
+    }
+
+    std::shared_ptr<NodeViewText3D> Layer(const std::string& text) {
+        auto t = Node::New<NodeViewText3D>("x");
+        t->Name = "Text3D";
+        root->AddChild(t);
+        Prepare();
+        prop = t->GetProp<DataText3D>(true);
+        view = t->TextView3D();
+        if (!prop || !view) return t;
+        prop->Get<PText>("_text")->Text = text;
+        prop->Get<PEnum>("_font")->PickedFont = "English/Roboto";
+        t->RefreshFont(false);
+        return t;
+    }
+
+    std::shared_ptr<DataText3D> prop;
+    ViewText3D* view = nullptr;
+    std::vector<std::string> infos;
+};
+
+TEST_F(Text3DLayerTest, ANewLayerMakesItsPropAndViewAndLoadsTheDefaultFont) {
+    auto t = Layer("HI");
+    ASSERT_TRUE(prop);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->GetData(), prop);
+    EXPECT_EQ(prop->FillText(), t.get());
+    EXPECT_EQ(t->SelectedPropId, static_cast<int>(t->Props->size()) - 1);
+    // The default (Chinese) font is not seeded here: the dialog names the file tried.
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_NE(infos[0].find("NotoSansSC.ttf"), std::string::npos) << infos[0];
+    EXPECT_TRUE(view->Font()); // the Latin font picked afterwards
+}
+
+TEST_F(Text3DLayerTest, RebuildMakesOneMeshPerVisibleGlyphWithItsParts) {
+    Layer("A B");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->Rebuild());
+    ASSERT_EQ(view->Records().size(), 2u); // no record for the space
+    ASSERT_EQ(view->Meshes().size(), 2u);
+    for (const auto& m : view->Meshes()) {
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->SubMeshCount(), 3); // faces, bevel, sides
+    }
+    EXPECT_EQ(view->Meshes()[0]->Name(), "A_0_0");
+    // The settings mapped from the prop.
+    EXPECT_FLOAT_EQ(view->MeshParameter->Depth(), 0.5f);
+    EXPECT_FLOAT_EQ(view->MeshParameter->Bevel(), 0.05f);
+    EXPECT_TRUE(view->MeshParameter->HasBackface());
+    EXPECT_EQ(view->LayoutParameter->Major(), Halvane::Extrudo::Align::Center);
+    EXPECT_EQ(view->LayoutParameter->Minor(), Halvane::Extrudo::Align::Center);
+    EXPECT_TRUE(view->LayoutParameter->IsHorizontal());
+    const auto& box = view->Records()[0].Bounds;
+    EXPECT_GT(box.Extents.x, 0.0f);
+    EXPECT_GT(box.Extents.z, 0.0f);
+
+    // No bevel: faces and sides only; left alignment and columns reach the layout settings.
+    prop->Get<PFloat>("_bevel/_bevel")->Set(0.0f, false);
+    prop->Get<PEnum>("_text_alignment")->Set(0.0f, false);
+    prop->Get<PEnum>("_layout")->Set(1.0f, false);
+    ASSERT_TRUE(view->Rebuild());
+    EXPECT_EQ(view->Meshes()[0]->SubMeshCount(), 2);
+    EXPECT_EQ(view->LayoutParameter->Major(), Halvane::Extrudo::Align::Start);
+    EXPECT_FALSE(view->LayoutParameter->IsHorizontal());
+}
+
+TEST_F(Text3DLayerTest, TextFontAndBevelChangesReachTheNextRebuild) {
+    auto t = Layer("O");
+    ASSERT_TRUE(view && view->Rebuild());
+    const auto first = view->Meshes()[0];
+    const size_t sansVertices = first->Vertices().size();
+    const float depthBefore = view->Records()[0].Bounds.Extents.z;
+
+    prop->Get<PText>("_text")->Text = "OO";
+    ASSERT_TRUE(view->Rebuild());
+    EXPECT_EQ(view->Meshes().size(), 2u);
+    EXPECT_NE(view->Meshes()[0], first); // every rebuild makes new meshes
+
+    prop->Get<PFloat>("_bevel/_bevel")->Set(0.6f, false);
+    ASSERT_TRUE(view->Rebuild());
+    EXPECT_FLOAT_EQ(view->MeshParameter->Bevel(), 0.3f);
+    EXPECT_NE(view->Records()[0].Bounds.Extents.z, depthBefore);
+
+    prop->Get<PEnum>("_font")->PickedFont = "English/Serif";
+    t->RefreshFont(true);
+    prop->Get<PFloat>("_bevel/_bevel")->Set(0.1f, false);
+    ASSERT_TRUE(view->Rebuild());
+    EXPECT_NE(view->Meshes()[0]->Vertices().size(), sansVertices);
+}
+
+TEST_F(Text3DLayerTest, FontsAreLookedUpSafelyAndAMissingOneKeepsThePrevious) {
+    Layer("A");
+    ASSERT_TRUE(view);
+    const auto font = view->Font();
+    for (const char* name : {"English/Missing", "../English/Roboto", "English/../../x", "/etc/passwd.ttf", "../x.ttf"}) {
+        infos.clear();
+        EXPECT_EQ(view->ResetFont(name, false), "") << name;
+        EXPECT_EQ(infos.size(), 1u) << name;
+        EXPECT_EQ(view->Font(), font) << name;
+    }
+    // Another built-in font replaces the current one.
+    EXPECT_NE(view->ResetFont("English/Serif", false), "");
+    EXPECT_NE(view->Font(), font);
+    view->ReleaseAsset();
+    EXPECT_FALSE(view->Font());
+    EXPECT_FALSE(view->Rebuild()); // "no font!"
+    EXPECT_TRUE(view->Meshes().empty());
+}
+
+TEST_F(Text3DLayerTest, CounterTextTruncatesClampsAndPadsAfterTheSign) {
+    const struct {
+        float start, end, progress;
+        bool pad;
+        const char* text;
+    } cases[] = {
+        {1.7f, 10.2f, 0.5f, true, "05"}, {-3.7f, 2.0f, 0.0f, false, "-3"}, {0, 100, 2.0f, true, "100"},
+        {0, 100, -1.0f, true, "000"},    {-10, 5, 0.0f, false, "-10"},    {-1, -100, 1.0f, true, "-100"},
+        {0, -100, 0.03f, true, "-003"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ViewText3D::CounterText(c.start, c.end, c.progress, c.pad), c.text) << c.text;
+}
+
+TEST_F(Text3DLayerTest, TheLayerDrawsExtrudedTextInThe3DPass) {
+    auto t = Layer("HI");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(t->Is3DPipeline());
+    t->Transform()->Scale3D()->Set(glm::vec3(50.0f)); // the glyphs are 0.1 layer units per layout unit
+    prop->Get<PColor>("_fill/_face_color")->Color = Quorvel::Data::Color(1, 0, 0, 1);
+    Prepare();
+    root->Draw(0.0f, false);
+    const auto ink = InkBounds(Output(), kW, kH);
+    ASSERT_GE(ink[2], 0) << "no text in the output";
+    const int width = ink[2] - ink[0] + 1;
+    EXPECT_NEAR((ink[0] + ink[2]) / 2.0f, kW / 2.0f, 3.0f);
+    EXPECT_NEAR((ink[1] + ink[3]) / 2.0f, kH / 2.0f, 3.0f);
+    EXPECT_LT(width, kW);
+    // The faces carry the face colour (red), the walls the grey side colour.
+    const auto px = Output();
+    long red = 0, green = 0;
+    for (size_t i = 0; i < px.size(); i += 4) red += px[i], green += px[i + 1];
+    EXPECT_GT(red, 2 * green);
+
+    // Half the size: about half the width, about the same centre.
+    prop->Get<PFloat>("_size")->Set(0.5f, false);
+    root->Draw(0.0f, false);
+    const auto half = InkBounds(Output(), kW, kH);
+    ASSERT_GE(half[2], 0);
+    EXPECT_NEAR(half[2] - half[0] + 1, width / 2.0f, 2.5f);
+    EXPECT_NEAR((half[0] + half[2]) / 2.0f, kW / 2.0f, 3.0f);
+}
+
+TEST_F(Text3DLayerTest, OnlyTheColourPassDrawsAndItSetsTheMaterialGlobals) {
+    auto t = Layer("I");
+    ASSERT_TRUE(view);
+    auto& cmd = *Quorvel::Renderer::RenderManager::SharedCommandBuffer;
+    for (int mode : {1, 2}) {
+        cmd.Clear();
+        view->Render3D(mode);
+        EXPECT_EQ(cmd.Dump().find("DrawMesh"), std::string::npos) << mode;
+        EXPECT_FALSE(view->Meshes().empty()) << "rebuilt in pass " << mode;
+    }
+    prop->Get<PColor>("_fill/_face_color")->Color = Quorvel::Data::Color(1, 0, 0, 1);
+    prop->Get<PColor>("_bevel/_bevel_color")->Color = Quorvel::Data::Color(0, 1, 0, 1);
+    prop->Get<PColor>("_fill/_side_color")->Color = Quorvel::Data::Color(0, 0, 1, 0.5f);
+    cmd.Clear();
+    view->Render3D(0);
+    const std::string dump = cmd.Dump();
+    // Faces, bevel and sides take their own colours, in submesh order.
+    const size_t face = dump.find("SetGlobalColor _color = (1,0,0,1)"), bevel = dump.find("SetGlobalColor _color = (0,1,0,1)"),
+                 side = dump.find("SetGlobalColor _color = (0,0,1,0.5)");
+    ASSERT_NE(face, std::string::npos) << dump;
+    EXPECT_LT(face, bevel);
+    EXPECT_LT(bevel, side);
+    EXPECT_NE(side, std::string::npos);
+    size_t draws = 0;
+    for (size_t at = dump.find("DrawMesh"); at != std::string::npos; at = dump.find("DrawMesh", at + 1)) ++draws;
+    EXPECT_EQ(draws, 3u); // one glyph: faces, bevel, sides
+    for (const char* global : {"_diffusion", "_material", "_reflection", "_reflection_mode", "_WorldToObject", "_color", "_has_texture"})
+        EXPECT_NE(dump.find(global), std::string::npos) << global;
+    cmd.Clear();
+}
+
+} // namespace
