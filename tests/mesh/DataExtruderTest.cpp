@@ -7,6 +7,8 @@
 #include "engine/serial/Serializer.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/params/PFloat.h"
+#include "media/QVAssetImage.h"
+#include "model/nodes/media/NodeMediaImage.h"
 #include "props/mesh/DataExtruder.h"
 #include "props/mesh/ViewMesh.h"
 #include "render/GlobalCamera.h"
@@ -207,4 +209,37 @@ TEST_F(DrawTest, AnExtrudedLayerRendersAsASlabInThe3DScene) {
     EXPECT_NEAR(b.max.x, 0.5f, 1e-5);
     EXPECT_NEAR(b.max.y, 0.5f * kH / kW, 1e-3);
     EXPECT_NEAR(b.max.z - b.min.z, 0.05f, 1e-5);
+}
+
+TEST_F(DrawTest, AnImageLayersAlphaBecomesAMeshSavedInTheProject) {
+    auto asset = std::make_shared<Quorvel::Native::QVAssetImage>();
+    asset->Texture = RingImage(96, 64, 10, 28);
+    asset->Texture->Apply();
+    asset->Width = 96;
+    asset->Height = 64;
+    auto img = Node::New<Quorvel::Logic::NodeMediaImage>(asset);
+    img->Name = "Ring";
+    root->AddChild(img);
+    Prepare();
+    auto ex = std::make_shared<DataExtruder>(img.get());
+    img->Props->push_back(ex);
+    ASSERT_TRUE(ex->Vertices);
+    EXPECT_EQ(ex->Width, 96);
+    EXPECT_EQ(ex->Height, 64);
+    EXPECT_GT(ex->Vertices->size(), 16u) << "traced, not the box";
+    EXPECT_GT(std::count(ex->VertsType.begin(), ex->VertsType.end(), 9), 0);
+    EXPECT_EQ(ex->GetMaterial()->GetShader()->Name(), "Quorvel/RenderCommand/extrude_tex");
+
+    const std::string project = Engine::Serial::Serialize(*root);
+    std::string error;
+    auto back = Engine::Serial::Deserialize<NodeGroup>(project, &error);
+    ASSERT_TRUE(back) << error;
+    std::shared_ptr<DataExtruder> read;
+    for (auto& child : back->Children())
+        if (child->Name == "Ring") read = child->GetProp<DataExtruder>();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read->Vertices, *ex->Vertices);
+    EXPECT_EQ(read->Indices, ex->Indices);
+    EXPECT_EQ(read->VertsType, ex->VertsType);
+    back->Destroy();
 }
