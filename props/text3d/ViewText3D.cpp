@@ -15,6 +15,7 @@
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeKinds.h"
+#include "model/nodes/draw/DataTexSource.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PBool.h"
 #include "model/params/PColor.h"
@@ -269,7 +270,15 @@ void ViewText3D::Render3D(int mode) {
     } else if (kind == 1) {
         QV_PENDING("environment cube maps of 3D text (\"CubeMap/\" resources)");
     } else {
-        QV_PENDING("panoramic picture of an image or video layer for 3D text");
+        auto pano = data->Get<Data::PEnum>("_material/_panoramic_texture");
+        auto* picked = pano ? dynamic_cast<Logic::Node*>(pano->GetPickedNode()) : nullptr;
+        if (picked && (Logic::IsKind(picked, Logic::kNodeMediaImage) || Logic::IsKind(picked, Logic::kNodeMediaVideo)))
+            for (const auto& p : picked->GetRenderProperties(true))
+                if (auto source = std::dynamic_pointer_cast<Data::DataTexSource>(p)) {
+                    if (auto pic = source->Picture()) cmd->SetGlobalTexture("_panoramic_texture", pic);
+                    cmd->SetGlobalInt("_panoramic_upside_down", source->IsVideo() ? 1 : 0);
+                    break;
+                }
     }
 
     auto lightParam = std::dynamic_pointer_cast<Data::PVector3>(d.GetParam("_light_direction"));

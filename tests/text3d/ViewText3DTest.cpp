@@ -248,6 +248,12 @@ TEST_F(Text3DLayerTest, OnlyTheColourPassDrawsAndItSetsTheMaterialGlobals) {
     EXPECT_EQ(draws, 3u); // one glyph: faces, bevel, sides
     for (const char* global : {"_diffusion", "_material", "_reflection", "_reflection_mode", "_WorldToObject", "_color", "_has_texture"})
         EXPECT_NE(dump.find(global), std::string::npos) << global;
+    // The panoramic kind without a picked layer sets no panoramic globals.
+    prop->Get<PEnum>("_material/_type")->Set(2.0f, false);
+    cmd.Clear();
+    view->Render3D(0);
+    EXPECT_EQ(cmd.Dump().find("_panoramic"), std::string::npos);
+    EXPECT_NE(cmd.Dump().find("SetGlobalInt _material = 2"), std::string::npos);
     cmd.Clear();
 }
 
