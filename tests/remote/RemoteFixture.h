@@ -47,6 +47,10 @@ public:
         server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { answer(req, res); });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop before the loop runs would be lost and the join would wait for ever.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (port_ > 0 && !server_.is_running() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LocalServer() {
         Release();
