@@ -10,11 +10,13 @@
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "media/QVAssetVideo.h"
 #include "media/audio/AudioSampler.h"
 #include "media/export/Exporter.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeTree.h"
+#include "model/nodes/media/NodeMediaVideo.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/Playback.h"
 #include "model/playback/PrefetchManager.h"
@@ -56,7 +58,11 @@ void App::OnApplicationPause(bool paused) {
         AppHooks::Get().RefreshNodeStripIcons();
     } else {
         if (FetchMgr) FetchMgr->StopPlaying(false);
-        QV_PENDING("release of the video layers' native decoders on pause");
+        // The decoders reopen on the next request after the pause.
+        std::vector<std::shared_ptr<Logic::NodeMediaVideo>> videos;
+        Root->GetAllVideoMedias(videos);
+        for (const auto& v : videos)
+            if (v && v->AssetVideo) v->AssetVideo->ReleaseNative();
     }
 }
 

@@ -15,7 +15,9 @@
 #include "engine/platform/Platform.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/DataProjectSetting.h"
+#include "media/QVAssetVideo.h"
 #include "model/nodes/media/MediaLayerServices.h"
+#include "model/nodes/media/NodeMediaVideo.h"
 #include "model/playback/FetchManager.h"
 #include "project/MediaRegistry.h"
 #include "render/RenderManager.h"
@@ -137,6 +139,25 @@ TEST_F(AppStart, MediaLayerWorkIsDeferredOnTheDispatcher) {
     EXPECT_EQ(ran, 1) << "the time props' deferred rebuilds run a few frames later";
     EXPECT_TRUE(Quorvel::Project::MediaRegistry::MakeMediaNode(Quorvel::Logic::EMedia::Image, "/nowhere.png"))
         << "the application knows the media layer kinds";
+    Quit();
+}
+
+TEST_F(AppStart, AnIphonePauseReleasesTheVideoDecoders) {
+    Launch(2);
+    ASSERT_TRUE(App::Root);
+    const std::string clip = (fs::temp_directory_path() / "qv-app-pause.mp4").string();
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=s=32x24:r=30:d=1 -c:v libx264 '" +
+                           clip + "' >/dev/null 2>&1").c_str()), 0);
+    auto video = std::make_shared<Quorvel::Native::QVAssetVideo>(1.0f, nullptr);
+    ASSERT_TRUE(video->Init(clip));
+    auto layer = Node::New<Quorvel::Logic::NodeMediaVideo>(video, nullptr);
+    App::Root->AddChild(layer);
+    Quorvel::Env::SetPlatform(Quorvel::EPlatform::Iphone);
+    app->OnApplicationPause(true);
+    Quorvel::Env::SetPlatform(Quorvel::EPlatform::Linux);
+    EXPECT_EQ(video->Handle(), nullptr) << "the decoder is freed; the next request opens it again";
+    std::error_code ec;
+    fs::remove(clip, ec);
     Quit();
 }
 
