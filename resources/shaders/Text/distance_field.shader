@@ -87,8 +87,8 @@ void main() {
         vec3 n = normalize(vec3(-dFdx(h) * _Bevel * 4.0, -dFdy(h) * _Bevel * 4.0, 1.0));
         vec3 l = normalize(vec3(cos(_LightAngle), sin(_LightAngle), 1.0));
         float diffuse = mix(1.0, max(dot(n, l), 0.0), _Diffuse);
-        float spec = pow(max(dot(reflect(-l, n), vec3(0.0, 0.0, 1.0)), 0.0), _Reflectivity) * _SpecularPower * 0.25;
-        face.rgb = face.rgb * mix(1.0, diffuse, 1.0 - _Ambient * 0.5) + _SpecularColor.rgb * spec;
+        float specular = pow(max(dot(reflect(-l, n), vec3(0.0, 0.0, 1.0)), 0.0), _Reflectivity) * _SpecularPower * 0.25;
+        face.rgb = face.rgb * mix(1.0, diffuse, 1.0 - _Ambient * 0.5) + _SpecularColor.rgb * specular;
     }
 
     float ow = _OutlineWidth * pad * 0.5;
