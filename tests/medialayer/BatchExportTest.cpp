@@ -36,11 +36,7 @@ protected:
     fs::path SaveProject(const TempDir& dir, const std::string& name, const std::string& guid) {
         const std::string still = dir.File("still.png");
         EXPECT_TRUE(Ffmpeg("-f lavfi -i color=c=blue:s=40x30 -frames:v 1", still));
-        auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
-        EXPECT_TRUE(image->Init(still));
-        auto img = Node::New<NodeMediaImage>(image);
-        img->TimeLine->Duration = img->TimeLine->End = 0.2f;
-        root->AddChild(img);
+        EXPECT_TRUE(ImageLayer(*root, still, 0.2f));
         root->DurationType = EDurationType::Fixed;
         root->FixedDuration = 0.2f;
         auto settings = root->GetProp<Quorvel::Data::DataProjectSetting>();
@@ -86,16 +82,7 @@ TEST_F(BatchExport, ExportsAFolderWhileTheOpenProjectStepsAside) {
     EXPECT_FLOAT_EQ(batch.ExportingProgress(), 1.0f);
     EXPECT_TRUE(App::Exporter->Succeeded());
     ASSERT_TRUE(fs::exists(dir.File("batch.mp4")));
-    std::string frames;
-    {
-        const std::string cmd = "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
-                                "-of default=nw=1:nk=1 '" + dir.File("batch.mp4") + "'";
-        FILE* p = popen(cmd.c_str(), "r");
-        char buf[64] = {};
-        if (p && fgets(buf, sizeof buf, p)) frames = buf;
-        if (p) pclose(p);
-    }
-    EXPECT_EQ(frames, "6\n") << "0.2 s at 30 fps";
+    EXPECT_EQ(Probe("nb_read_frames", "v:0", dir.File("batch.mp4")), "nb_read_frames=6\n") << "0.2 s at 30 fps";
     EXPECT_EQ(App::Root, open) << "the open project is back";
     ASSERT_EQ(App::Output->ChildList->size(), 1u);
     EXPECT_EQ(App::Output->ChildList->front(), open);

@@ -15,24 +15,6 @@ using namespace mltest;
 
 namespace {
 
-// Output of a shell command (stdout), and its exit status.
-std::string Shell(const std::string& cmd, int* status = nullptr) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
-    int rc = pclose(p);
-    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
-
-std::string Probe(const std::string& entries, const std::string& stream, const std::string& file) {
-    std::string out = Shell("ffprobe -v error -count_frames -select_streams " + stream + " -show_entries stream=" +
-                          entries + " -of default=noprint_wrappers=1 '" + file + "' 2>/dev/null");
-    return out;
-}
-
 class ExportCommand : public MediaLayerTest {
 protected:
     // Saves the open project (root) with its media copied into the project's "Medias" folder.
@@ -64,16 +46,9 @@ TEST_F(ExportCommand, ExportsASavedProjectToH264AndAac) {
     ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=red:s=64x64 -frames:v 1", still));
     ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=10 -ac 2", tone));
 
-    auto video = std::make_shared<Quorvel::Native::QVAssetVideo>(1.0f, nullptr);
-    ASSERT_TRUE(video->Init(clip));
-    auto v = Node::New<NodeMediaVideo>(video, nullptr);
-    v->ResetTimeLineData();
-    root->AddChild(v);
-    auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
-    ASSERT_TRUE(image->Init(still));
-    auto img = Node::New<NodeMediaImage>(image);
-    img->TimeLine->Duration = img->TimeLine->End = 4.0f;
-    root->AddChild(img);
+    auto v = VideoLayer(*root, clip);
+    ASSERT_TRUE(v->AssetVideo->Handle());
+    ASSERT_TRUE(ImageLayer(*root, still, 4.0f));
     auto audio = std::make_shared<Quorvel::Native::QVAssetAudio>();
     ASSERT_TRUE(audio->Init(tone));
     root->AddChild(Node::New<NodeMediaAudio>(audio));
@@ -144,18 +119,11 @@ TEST_F(ExportCommand, AMissingMediaFileLeavesAnEmptyLayerAndTheExportGoesOn) {
     const std::string clip = (medias / "gone.mp4").string(), still = (medias / "still.png").string();
     ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=64x48:r=30:d=1 -c:v libx264", clip));
     ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=blue:s=40x30 -frames:v 1", still));
-    auto video = std::make_shared<Quorvel::Native::QVAssetVideo>(1.0f, nullptr);
-    ASSERT_TRUE(video->Init(clip));
-    auto v = Node::New<NodeMediaVideo>(video, nullptr);
-    v->ResetTimeLineData();
-    root->AddChild(v);
-    auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
-    ASSERT_TRUE(image->Init(still));
-    auto img = Node::New<NodeMediaImage>(image);
-    img->TimeLine->Duration = img->TimeLine->End = 1.0f;
-    root->AddChild(img);
+    auto v = VideoLayer(*root, clip);
+    ASSERT_TRUE(v->AssetVideo->Handle());
+    ASSERT_TRUE(ImageLayer(*root, still, 1.0f));
     const fs::path folder = SaveProject(guid);
-    video->Dispose();
+    v->AssetVideo->Dispose();
     fs::remove(clip);
 
     TempDir out;

@@ -18,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +60,24 @@ private:
 inline bool Ffmpeg(const std::string& args, const std::string& out) {
     std::string cmd = "ffmpeg -nostdin -y -loglevel error " + args + " '" + out + "' >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0 && fs::exists(out);
+}
+
+// Output of a shell command (stdout), and its exit status.
+inline std::string Shell(const std::string& cmd, int* status = nullptr) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), static_cast<int>(buf.size()), p)) out += buf.data();
+    int rc = pclose(p);
+    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return out;
+}
+
+// ffprobe's "key=value" lines for `entries` of `stream` (frames counted by decoding).
+inline std::string Probe(const std::string& entries, const std::string& stream, const std::string& file) {
+    return Shell("ffprobe -v error -count_frames -select_streams " + stream + " -show_entries stream=" + entries +
+                 " -of default=noprint_wrappers=1 '" + file + "' 2>/dev/null");
 }
 
 // A 16-bit stereo WAV whose sample frame i holds (left(i), right(i)) as integers.
@@ -168,6 +190,16 @@ inline std::shared_ptr<NodeMediaVideo> VideoLayer(NodeGroup& parent, const std::
     v->ResetTimeLineData();
     parent.AddChild(v);
     return v;
+}
+
+// An image layer of `file` under `parent` lasting `duration` seconds; none when the file does not open.
+inline std::shared_ptr<NodeMediaImage> ImageLayer(NodeGroup& parent, const std::string& file, float duration) {
+    auto asset = std::make_shared<Quorvel::Native::QVAssetImage>();
+    if (!asset->Init(file)) return nullptr;
+    auto img = Node::New<NodeMediaImage>(asset);
+    img->TimeLine->Duration = img->TimeLine->End = duration;
+    parent.AddChild(img);
+    return img;
 }
 
 // The centre brightness of a 64 x 64 RGB24 picture.
