@@ -1,6 +1,7 @@
 #include "engine/platform/Platform.h"
 
 #include "engine/log/Log.h"
+#include "engine/platform/BuildPaths.h"
 #include "engine/prefs/Prefs.h"
 
 #include <SDL.h>
@@ -111,7 +112,7 @@ std::string Platform::TemporaryCachePath() {
     return ensureDir(xdg.empty() ? fs::path(homeDir()) / ".cache" / "quorvel" : fs::path(xdg) / "quorvel");
 }
 
-std::string Platform::StreamingAssetsPath() { return QV_RESOURCE_DIR; }
+std::string Platform::StreamingAssetsPath() { return BuildPaths::ResourceDir(); }
 
 void Platform::SetPersistentDataPath(const std::string& path) {
     {

@@ -1,3 +1,4 @@
+#include "support/BuildPaths.h"
 #include "EffectFixture.h"
 
 #include "engine/gpu/Shader.h"
@@ -100,10 +101,10 @@ TEST(EffectCatalogue, EveryPathResolvesToALoadableAsset) {
     }
     // Every asset file is a catalogue path: nothing extra is shipped.
     size_t files = 0;
-    for (const auto& e : fs::recursive_directory_iterator(fs::path(QV_RESOURCE_DIR) / "effects")) {
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(TestSupport::ResourceDir()) / "effects")) {
         if (!e.is_regular_file()) continue;
         ++files;
-        std::string rel = fs::relative(e.path(), fs::path(QV_RESOURCE_DIR) / "effects").replace_extension().generic_string();
+        std::string rel = fs::relative(e.path(), fs::path(TestSupport::ResourceDir()) / "effects").replace_extension().generic_string();
         EXPECT_TRUE(Quorvel::Project::EffectPaths::IsCurrent(rel)) << rel;
     }
     EXPECT_EQ(files, all.size());

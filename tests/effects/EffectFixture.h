@@ -2,6 +2,7 @@
 // Effect props drawn for real at 64 x 64 (a 128 x 128 project previewed at half size), a log
 // listener, and a temporary resource folder for assets made by a test (its "shaders" folder is the
 // real one).
+#include "support/BuildPaths.h"
 #include "draw/DrawFixture.h"
 
 #include "engine/resources/Resources.h"
@@ -67,8 +68,8 @@ class TempAssets {
 public:
     TempAssets() : dir_(fs::temp_directory_path() / ("qv-effects-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
         fs::create_directories(dir_ / "effects");
-        fs::create_directory_symlink(fs::path(QV_RESOURCE_DIR) / "shaders", dir_ / "shaders");
-        fs::create_directory_symlink(fs::path(QV_RESOURCE_DIR) / "Localization", dir_ / "Localization");
+        fs::create_directory_symlink(fs::path(TestSupport::ResourceDir()) / "shaders", dir_ / "shaders");
+        fs::create_directory_symlink(fs::path(TestSupport::ResourceDir()) / "Localization", dir_ / "Localization");
         Engine::Resources::SetRoot(dir_.string());
         Quorvel::AE::EffectAssets::ClearCache();
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Test cards and read-outs for the effect-class tests: the four-colour gradient card, the value
 // of a shader global after a draw, and picture comparisons.
+#include "support/BuildPaths.h"
 #include "EffectFixture.h"
 
 #include "engine/gpu/Globals.h"
@@ -61,7 +62,7 @@ inline void SetValue(DataEffect& e, const std::string& key, float v) {
 
 // The shipped asset file at an effect path, as text (for temporary resource folders).
 inline std::string ShippedAsset(const std::string& path) {
-    std::ifstream in(fs::path(QV_RESOURCE_DIR) / "effects" / (path + ".json"), std::ios::binary);
+    std::ifstream in(fs::path(TestSupport::ResourceDir()) / "effects" / (path + ".json"), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

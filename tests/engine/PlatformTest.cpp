@@ -1,3 +1,4 @@
+#include "support/BuildPaths.h"
 #include "engine/platform/Platform.h"
 #include "EnvGuard.h"
 
@@ -80,7 +81,7 @@ TEST(Platform, SystemLanguageFromLocaleVariables) {
 TEST(Platform, DeviceQueriesAnswer) {
     EXPECT_FALSE(Platform::DeviceModel().empty());
     EXPECT_EQ(Platform::OperatingSystem().rfind("Linux", 0), 0u);
-    EXPECT_EQ(Platform::StreamingAssetsPath(), std::string(QV_RESOURCE_DIR));
+    EXPECT_EQ(Platform::StreamingAssetsPath(), std::string(TestSupport::ResourceDir()));
     const std::string data = Platform::PersistentDataPath();
     EXPECT_GT(Platform::FreeDiskSpace(data), 0u);
     // A file still to be written is answered for its folder.

@@ -1,5 +1,6 @@
 // A project of a video, a still image and a tone, saved to its folder and exported by
 // `quorvel --export`; the file is checked with ffprobe and decoded back.
+#include "support/BuildPaths.h"
 #include "MediaLayerFixture.h"
 
 #include "core/Env.h"
@@ -28,7 +29,7 @@ protected:
 
     static int Export(const std::string& args, std::string* output = nullptr) {
         int status = -1;
-        std::string out = Shell(std::string("'") + QV_QUORVEL_BIN + "' --export " + args + " 2>&1", &status);
+        std::string out = Shell(std::string("'") + TestSupport::QuorvelBin() + "' --export " + args + " 2>&1", &status);
         if (output) *output = out;
         return status;
     }

@@ -1,4 +1,5 @@
 // The executable plays a saved project headless: `quorvel --headless --frames N FOLDER`.
+#include "support/BuildPaths.h"
 #include "PlaybackFixture.h"
 
 #include "core/TempDir.h"
@@ -32,7 +33,7 @@ protected:
     EngineTest::Child Run(const std::vector<std::string>& args) {
         std::vector<std::string> all{"--headless", "--data-dir", childData.Str()};
         all.insert(all.end(), args.begin(), args.end());
-        return EngineTest::Spawn(QV_QUORVEL_BIN, all, {"QUORVEL_LOG_QUIET", "DISPLAY", "WAYLAND_DISPLAY"},
+        return EngineTest::Spawn(TestSupport::QuorvelBin(), all, {"QUORVEL_LOG_QUIET", "DISPLAY", "WAYLAND_DISPLAY"},
                                  (childData.Path() / "run.log").string());
     }
     TempDir childData;

@@ -1,4 +1,5 @@
 // Every shader and compute file must compile for desktop GL 4.3 core and for GLES 3.1.
+#include "support/BuildPaths.h"
 #include "RenderTestContext.h"
 
 #include "engine/gpu/ComputeShader.h"
@@ -70,7 +71,7 @@ std::vector<std::set<std::string>> KeywordSets(const std::vector<std::string>& k
 
 std::vector<fs::path> Files(const std::string& sub, const std::string& ext) {
     std::vector<fs::path> out;
-    const fs::path root = fs::path(QV_RESOURCE_DIR) / sub;
+    const fs::path root = fs::path(TestSupport::ResourceDir()) / sub;
     if (!fs::exists(root)) return out;
     for (const auto& e : fs::recursive_directory_iterator(root))
         if (e.is_regular_file() && e.path().extension() == ext) out.push_back(e.path());
@@ -84,7 +85,7 @@ TEST_F(RenderTest, EveryShaderFileCompilesForDesktopAndES) {
     auto files = Files("shaders", ".shader");
     ASSERT_FALSE(files.empty());
     for (const auto& path : files) {
-        std::string name = "Quorvel/" + fs::relative(path, fs::path(QV_RESOURCE_DIR) / "shaders").replace_extension().string();
+        std::string name = "Quorvel/" + fs::relative(path, fs::path(TestSupport::ResourceDir()) / "shaders").replace_extension().string();
         SCOPED_TRACE(name);
         auto shader = Shader::Find(name);
         ASSERT_NE(shader, nullptr);
