@@ -210,3 +210,30 @@ TEST(TPCorrector, HeaderFieldsOutOfRangeAreRefused) {
     padded.push_back(7);
     EXPECT_TRUE(TPCorrector::Resolve(CodewordOf("qv|0002,000146.001000", padded)).empty());
 }
+
+TEST(TPCoder, AppendingRefusesWhatTheFramesCannotCarry) {
+    const fs::path file = fs::temp_directory_path() / "tp-append-test.qv";
+    std::ofstream(file) << ProjectLikeText(2000);
+    TPCoder coder;
+    std::string error;
+    EXPECT_FALSE(coder.BeginAppend(file.string(), 640, 360, 30.0, 10, &error)) << "a half-size retry export";
+    EXPECT_NE(error.find("at least 624x624"), std::string::npos) << error;
+    ASSERT_TRUE(coder.BeginAppend(file.string(), 1280, 720, 30.0, 10, &error)) << error;
+    std::vector<std::uint8_t> frame;
+    std::vector<std::int64_t> at;
+    bool last = false;
+    int count = 0;
+    while (coder.NextAppendFrame(frame, at, last)) {
+        EXPECT_EQ(at.front(), 10 + 2 * count) << "small payloads are doubled";
+        ++count;
+    }
+    EXPECT_TRUE(last);
+    EXPECT_EQ(count, TPFormat::FrameCount(static_cast<int>(Deflate(ProjectLikeText(2000)).size())));
+    EXPECT_FALSE(coder.Appending());
+
+    // A payload the six-digit size fields cannot state is not written at all.
+    std::ofstream(file, std::ios::binary) << std::string(reinterpret_cast<const char*>(Bytes(1200000).data()), 1200000);
+    EXPECT_FALSE(coder.BeginAppend(file.string(), 1280, 720, 30.0, 10, &error));
+    EXPECT_NE(error.find("more than the 999999"), std::string::npos) << error;
+    fs::remove(file);
+}

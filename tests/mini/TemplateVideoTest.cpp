@@ -9,6 +9,7 @@
 #include "engine/serial/Serializer.h"
 #include "media/native/QVNative.h"
 #include "mini/TPReader.h"
+#include "mini/TemplateImporter.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/params/BaseParam.h"
 #include "project/FileManager.h"
@@ -106,6 +107,13 @@ TEST_F(TemplateVideo, ExportAppendsTheCodeAndTheImporterGetsTheProjectBack) {
     const int expected = video + (doubled ? 2 * frames : frames + 1);
     EXPECT_EQ(Probe("nb_read_frames", "v:0", film), "nb_read_frames=" + std::to_string(expected) + "\n") << log;
 
+    // The export's code frames read cleanly, each frame's parity exact.
+    const auto clean = Quorvel::MINI::TPReader::Read(film);
+    ASSERT_EQ(clean.Status, TPReader::EResult::Succeed) << clean.Error;
+    EXPECT_EQ(clean.Project, qv);
+    EXPECT_EQ(clean.Frames, frames);
+    EXPECT_EQ(clean.Corrected, 0);
+
     // One code frame as the video holds it, for a look.
     qv_vdec* d = qv_vdec_open(film.c_str(), 1.0f, 0);
     ASSERT_NE(d, nullptr);
@@ -186,4 +194,43 @@ TEST_F(TemplateVideo, DamagedCodeFramesAreRepairedOrRefused) {
     const std::string file = dir.File("cut.mp4");
     WriteCodeVideo(file, {}, 40);
     EXPECT_EQ(TPReader::Read(file).Status, TPReader::EResult::NoCode);
+}
+
+// A project read from a video is untrusted: it passes the project loader's checks.
+TEST_F(TemplateVideo, CarriedProjectsPassTheLoadersChecks) {
+    auto settings = root->GetProp<DataProjectSetting>();
+    settings->ProjectName = "../../escaped";
+    settings->ProjectGUID = "7e3c0000-0000-4000-8000-0000000000a2";
+    const std::string json = Engine::Serial::Serialize(*root);
+    // A class name the registry does not know: for the whole project, and for one of its members.
+    std::string foreignRoot = json;
+    foreignRoot.insert(1, "\"$type\":\"System.Diagnostics.Process, System\",");
+    const auto type = json.find("\"$type\":\"");
+    ASSERT_NE(type, std::string::npos);
+    std::string foreignMember = json;
+    const size_t name = type + 9;
+    foreignMember.replace(name, json.find('"', name) - name, "System.Diagnostics.Process, System");
+
+    TempDir dir;
+    const std::string video = dir.File("carried.mp4");
+    std::string error;
+    WriteCodeVideo(video, Deflate(foreignRoot), 2);
+    EXPECT_EQ(Quorvel::MINI::TemplateImporter::ImportNew(video, &error), "");
+    EXPECT_NE(error.find("deserialize project code error"), std::string::npos) << error;
+    WriteCodeVideo(video, Deflate(foreignMember), 2);
+    const std::string dropped = Quorvel::MINI::TemplateImporter::ImportNew(video, &error);
+    ASSERT_FALSE(dropped.empty()) << error;
+    std::string saved;
+    ASSERT_TRUE(Quorvel::Project::ProjectFiles::ReadAll(Quorvel::Project::ProjectFiles::FindProjectFile(dropped), saved));
+    EXPECT_EQ(saved.find("System.Diagnostics"), std::string::npos) << "the unknown class was not built";
+
+    WriteCodeVideo(video, Deflate(json), 2);
+    const std::string folder = Quorvel::MINI::TemplateImporter::ImportNew(video, &error);
+    ASSERT_FALSE(folder.empty()) << error;
+    const fs::path file = Quorvel::Project::ProjectFiles::FindProjectFile(folder);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.parent_path(), fs::path(folder)) << "the name cannot lead out of the project folder";
+    EXPECT_TRUE(Quorvel::Project::ProjectFiles::IsInside(Quorvel::Env::ProjectBaseDir(), file));
+    EXPECT_FALSE(fs::exists(fs::path(Quorvel::Env::ProjectBaseDir()).parent_path().parent_path() / "escaped.qv"));
+    EXPECT_EQ(App::Root, root) << "the open project stays open";
 }
