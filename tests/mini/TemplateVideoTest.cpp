@@ -119,6 +119,15 @@ TEST_F(TemplateVideo, ExportAppendsTheCodeAndTheImporterGetsTheProjectBack) {
     ASSERT_NE(d, nullptr);
     const std::uint8_t* px = qv_vdec_seek(d, (video + 0.25) / 30.0, 0, nullptr);
     ASSERT_NE(px, nullptr);
+    // Independent of the reader: the cells at their fixed places make frame 0's codeword, with
+    // exact parity and the header the layout gives.
+    std::vector<std::uint8_t> cw(512, 0);
+    for (int b = 0; b < 4096; ++b) {
+        const std::uint8_t* cell = px + ((static_cast<size_t>(360 - 256 + 8 * (b / 64) + 4)) * 1280 + (640 - 256 + 8 * (b % 64) + 4)) * 3;
+        if (cell[0] + cell[1] + cell[2] >= 383) cw[static_cast<size_t>(b / 8)] |= static_cast<std::uint8_t>(0x80 >> (b % 8));
+    }
+    EXPECT_EQ(std::string(cw.begin(), cw.begin() + 21), TPCoder::HEADER(0, TPFormat::ChunkSize(total, 0), total));
+    for (auto syndrome : ReedSolomon(64).Syndromes(cw)) ASSERT_EQ(syndrome, 0);
     const fs::path raw = out.Path() / "frame.rgb";
     std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(px), 1280 * 720 * 3);
     qv_vdec_close(d);
