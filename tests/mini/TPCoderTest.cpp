@@ -237,3 +237,29 @@ TEST(TPCoder, AppendingRefusesWhatTheFramesCannotCarry) {
     EXPECT_NE(error.find("more than the 999999"), std::string::npos) << error;
     fs::remove(file);
 }
+
+TEST(TPCoder, ReadsACopyAtHalfSize) {
+    const auto payload = Bytes(1000);
+    const auto full = FrameOf(TPCoder::Codeword(payload, 2), 1280, 720);
+    // A 2x2 box filter, as a rescaled copy of the video would hold it.
+    constexpr int w = 640, h = 360;
+    std::vector<std::uint8_t> half(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int ch = 0; ch < 3; ++ch) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) sum += full[((static_cast<size_t>(2 * y + dy)) * 1280 + static_cast<size_t>(2 * x + dx)) * 4 + static_cast<size_t>(ch)];
+                half[(static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 3 + static_cast<size_t>(ch)] = static_cast<std::uint8_t>(sum / 4);
+            }
+    TPCoder coder;
+    coder.InitDecoder(w, h);
+    int x = 0, y = 0, lx = 0, ly = 0;
+    ASSERT_TRUE(coder.GetPattern(half.data(), 3, x, y, lx, ly));
+    EXPECT_NEAR(lx, 256, 2);
+    EXPECT_NEAR(ly, 256, 2);
+    const auto reads = coder.Decode(half.data(), 3);
+    ASSERT_EQ(reads.size(), 1u);
+    ASSERT_EQ(reads[0].Chunks.size(), 1u);
+    EXPECT_EQ(reads[0].Chunks[0], ChunkOf(payload, 2));
+}
