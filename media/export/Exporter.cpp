@@ -16,10 +16,12 @@
 #include "engine/prefs/Prefs.h"
 #include "media/export/RootFrameSource.h"
 #include "media/native/QVNative.h"
+#include "mini/TPCoder.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
 #include "model/playback/PlaybackServices.h"
+#include "project/ProjectFiles.h"
 
 namespace Quorvel::Logic {
 
@@ -219,9 +221,37 @@ std::string Exporter::StepEncode() {
 std::string Exporter::StepPaused() { return pauseAsked_ ? kPaused : kExport; }
 
 std::string Exporter::StepAppendTemplate() {
-    QV_PENDING("template code frames after the video");
-    Stop(true);
-    return kNone;
+    // One code frame per step after the last video frame; the video stays as it is when the
+    // project cannot be carried (it is saved either way).
+    auto& coder = MINI::TPCoder::Main();
+    if (!coder.Appending()) {
+        auto settings = App::Root ? App::Root->GetProp<Data::DataProjectSetting>() : nullptr;
+        const std::string file =
+            settings ? Project::ProjectFiles::FindProjectFile(settings->ProjectPath(), settings->ProjectName).string() : "";
+        std::string why = file.empty() ? "the project has no saved file" : "";
+        if (!why.empty() || !coder.BeginAppend(file, job_.encoder.width, job_.encoder.height, job_.encoder.fps, total_, &why)) {
+            Engine::Log::Warning("template not appended: " + why);
+            Stop(true);
+            return kNone;
+        }
+    }
+    std::vector<std::int64_t> at;
+    bool last = false;
+    if (!coder.NextAppendFrame(image_, at, last)) {
+        Stop(true);
+        return kNone;
+    }
+    for (std::int64_t index : at)
+        if (!qv_enc_frame(encoder_, index, image_.data(), nullptr, 0)) {
+            Engine::Log::Error("can't encode template code frame " + std::to_string(index));
+            Stop(true);
+            return kNone;
+        }
+    if (last) {
+        Stop(true);
+        return kNone;
+    }
+    return kAppendTemplate;
 }
 
 bool Exporter::EncodeFrame(std::int64_t k, int slot) {
@@ -277,6 +307,7 @@ void Exporter::Close(bool save) {
         }
     }
     state_.Reset(kNone);
+    MINI::TPCoder::Main().Destroy();
     image_.clear();
     image_.shrink_to_fit();
     Engine::Prefs::SetInt("ExportCheck", 0);

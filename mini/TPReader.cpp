@@ -1,0 +1,198 @@
+#include "mini/TPReader.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "media/native/QVNative.h"
+#include "mini/TPCoder.h"
+#include "mini/TPFormat.h"
+
+namespace Quorvel::MINI {
+
+using namespace TPFormat;
+
+namespace {
+
+// Frames from `first` on (to `end`, exclusive; to the stream's end when end < 0), each handed
+// to `visit` with its index until it returns true.
+void DecodeFrom(qv_vdec* d, double fps, std::int64_t first, std::int64_t end,
+                const std::function<bool(std::int64_t, const std::uint8_t*)>& visit) {
+    double time = 0.0;
+    const std::uint8_t* px = qv_vdec_seek(d, static_cast<double>(first) / fps, 1, &time);
+    while (px) {
+        const std::int64_t index = std::llround(time * fps);
+        if (end >= 0 && index >= end) return;
+        if (index >= first && visit(index, px)) return;
+        px = qv_vdec_next(d, &time);
+    }
+}
+
+struct Candidate {
+    const std::vector<std::uint8_t>* chunk;
+    int corrected;
+};
+
+} // namespace
+
+bool TPReader::Inflate(const std::vector<std::uint8_t>& payload, std::string& out, std::string* error) {
+    out.clear();
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        if (error) *error = "can't start zlib";
+        return false;
+    }
+    z.next_in = const_cast<Bytef*>(payload.data());
+    z.avail_in = static_cast<uInt>(payload.size());
+    std::vector<char> buffer(1 << 16);
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+        z.avail_out = static_cast<uInt>(buffer.size());
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer.data(), buffer.size() - z.avail_out);
+        if (out.size() > kMaxProjectBytes) {
+            rc = Z_MEM_ERROR;
+            break;
+        }
+        if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
+    }
+    const bool ok = rc == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    if (!ok) {
+        if (error) *error = out.size() > kMaxProjectBytes ? "the project is larger than the reader accepts" : "inflate failed";
+        out.clear();
+    }
+    return ok;
+}
+
+TPReader::Result TPReader::Assemble(const Collected& reads) {
+    Result result;
+    if (reads.empty()) {
+        result.Status = EResult::NoCode;
+        result.Error = "no template code was found at the end of the video";
+        return result;
+    }
+    result.Status = EResult::CodeCorrupt;
+    // Totals the frames name, most named first (a damaged header may name a wrong one).
+    std::map<int, int> totals;
+    for (const auto& [k, list] : reads)
+        for (const auto& r : list) ++totals[r.TotalSize];
+    std::vector<std::pair<int, int>> order(totals.begin(), totals.end());
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+
+    for (const auto& [total, count] : order) {
+        (void)count;
+        const int frames = FrameCount(total);
+        std::vector<std::vector<Candidate>> options(static_cast<size_t>(frames));
+        int missing = -1;
+        for (int k = 0; k < frames && missing < 0; ++k) {
+            auto it = reads.find(k);
+            if (it != reads.end())
+                for (const auto& r : it->second) {
+                    if (r.TotalSize != total) continue;
+                    for (const auto& chunk : r.Chunks) {
+                        auto& list = options[static_cast<size_t>(k)];
+                        auto same = std::find_if(list.begin(), list.end(), [&](const Candidate& c) { return *c.chunk == chunk; });
+                        if (same == list.end()) list.push_back({&chunk, r.Corrected});
+                        else same->corrected = std::min(same->corrected, r.Corrected);
+                    }
+                }
+            if (options[static_cast<size_t>(k)].empty()) missing = k;
+        }
+        if (missing >= 0) {
+            result.Error = "code frame " + std::to_string(missing) + " of " + std::to_string(frames) +
+                           " is missing or damaged beyond repair";
+            continue;
+        }
+        std::size_t combos = 1;
+        for (const auto& o : options) {
+            combos *= o.size();
+            if (combos > static_cast<std::size_t>(kMaxCombinations)) break;
+        }
+        if (combos > static_cast<std::size_t>(kMaxCombinations)) {
+            result.Error = "the damage in the code frames cannot be located with certainty";
+            continue;
+        }
+        int found = 0;
+        std::string text, candidate;
+        int corrected = 0;
+        std::vector<std::uint8_t> payload;
+        payload.reserve(static_cast<size_t>(total));
+        for (std::size_t c = 0; c < combos && found < 2; ++c) {
+            payload.clear();
+            std::size_t rest = c;
+            int fixed = 0;
+            for (const auto& o : options) {
+                const Candidate& pick = o[rest % o.size()];
+                rest /= o.size();
+                payload.insert(payload.end(), pick.chunk->begin(), pick.chunk->end());
+                fixed += pick.corrected;
+            }
+            if (!Inflate(payload, candidate, nullptr)) continue;
+            if (++found == 1) {
+                text = std::move(candidate);
+                corrected = fixed;
+            }
+        }
+        if (found == 1) {
+            result.Status = EResult::Succeed;
+            result.Error.clear();
+            result.Project = std::move(text);
+            result.Frames = frames;
+            result.Corrected = corrected;
+            return result;
+        }
+        result.Error = found > 1 ? "the damage in the code frames cannot be located with certainty"
+                                 : "the code frames do not hold a valid compressed project";
+    }
+    return result;
+}
+
+TPReader::Result TPReader::Read(const std::string& videoPath) {
+    Result result;
+    qv_vdec* d = qv_vdec_open(videoPath.c_str(), 1.0f, 0);
+    qv_video_info info{};
+    if (!d || !qv_vdec_info(d, &info) || !(info.fps > 0.0) || info.width <= 0 || info.height <= 0) {
+        qv_vdec_close(d);
+        result.Error = "can't open the video " + videoPath;
+        return result;
+    }
+    TPCoder coder;
+    coder.InitDecoder(info.width, info.height);
+    const double fps = info.fps;
+    const auto total = static_cast<std::int64_t>(std::floor(info.duration * fps));
+    auto back = [&](double seconds) { return std::max<std::int64_t>(0, total - static_cast<std::int64_t>(seconds * fps)); };
+    // The last ten frames, then the last 2 s, the 2 s before those and the 2 s before those.
+    const std::pair<std::int64_t, std::int64_t> windows[] = {
+        {std::max<std::int64_t>(0, total - 10), total}, {back(2.0), total}, {back(4.0), back(2.0)}, {back(6.0), back(4.0)}};
+    std::int64_t hitFrame = -1;
+    int hitIndex = 0;
+    for (const auto& [from, to] : windows) {
+        if (from >= to) continue;
+        DecodeFrom(d, fps, from, to, [&](std::int64_t index, const std::uint8_t* px) {
+            auto reads = coder.Decode(px, 3);
+            if (reads.empty()) return false;
+            hitFrame = index;
+            hitIndex = reads.front().Index;
+            return true;
+        });
+        if (hitFrame >= 0) break;
+    }
+    Collected collected;
+    if (hitFrame >= 0) {
+        // Frame 0 of the code lies at most 2k frames before frame k (every frame doubled).
+        coder.InitDecoder(info.width, info.height);
+        DecodeFrom(d, fps, std::max<std::int64_t>(0, hitFrame - 2 * static_cast<std::int64_t>(hitIndex) - 2), -1,
+                   [&](std::int64_t, const std::uint8_t* px) {
+                       for (auto& r : coder.Decode(px, 3)) collected[r.Index].push_back(std::move(r));
+                       return false;
+                   });
+    }
+    qv_vdec_close(d);
+    return Assemble(collected);
+}
+
+} // namespace Quorvel::MINI

@@ -1,0 +1,65 @@
+#include "mini/TemplateImporter.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/App.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
+#include "mini/TPReader.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/Guid.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/params/BaseParam.h"
+#include "project/FileManager.h"
+#include "project/ProjectFiles.h"
+#include "project/VersionPatcher.h"
+
+namespace Quorvel::MINI {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Failed(std::string* error, const std::string& why) {
+    Engine::Log::Error(why);
+    if (error) *error = why;
+    return "";
+}
+
+} // namespace
+
+std::string TemplateImporter::ImportNew(const std::string& videoPath, std::string* error) {
+    TPReader::Result read = TPReader::Read(videoPath);
+    if (read.Status != TPReader::EResult::Succeed) return Failed(error, read.Error);
+    if (read.Project.empty()) return Failed(error, "decoded project string is empty");
+    if (read.Corrected > 0) Engine::Log::Info("template code repaired: " + std::to_string(read.Corrected) + " damaged bytes");
+
+    // The text goes through the loader's own reader: only registered classes that fit their
+    // slots are built.
+    const fs::path temp = fs::path(Engine::Platform::TemporaryCachePath()) / ("template-" + Logic::NewGuid() + ".qv");
+    std::string why;
+    if (!Project::ProjectFiles::WriteAtomic(temp, read.Project, &why)) return Failed(error, "can't write " + temp.string() + ": " + why);
+    auto root = Project::FileManager::ReadProjectFile(temp, &why);
+    std::error_code ec;
+    fs::remove(temp, ec);
+    if (!root) return Failed(error, "deserialize project code error:\n" + why);
+    if (!Project::VersionPatcher::Patch(*root)) return Failed(error, "the template's project could not be migrated");
+    if (!root->OnFixRef(&why)) return Failed(error, "the template's project is inconsistent: " + why);
+    auto setting = root->GetProp<Data::DataProjectSetting>();
+    if (!setting) return Failed(error, "the template holds no project settings");
+    setting->ProjectGUID = Logic::NewGuid();
+    if (auto* append = dynamic_cast<Data::ConstParam*>(setting->GetParam("_export_template_settings/_export_append_template").get()))
+        append->Value = 0.0f;
+
+    // Saved as the open project is (the save names the file after the project safely); the
+    // project open before, if any, stays open.
+    auto open = App::Root;
+    App::Root = root;
+    const bool saved = Project::FileManager::Main().SaveProject(false, true);
+    App::Root = open;
+    if (!saved) return Failed(error, "can't save the template as a new project");
+    return setting->ProjectPath();
+}
+
+} // namespace Quorvel::MINI
