@@ -1,12 +1,15 @@
 #include "props/effects/AEClassRegistry.h"
 
+#include "props/effects/AECASSharpening.h"
 #include "props/effects/AEDissolve.h"
+#include "props/effects/AEGaussianBlur.h"
 #include "props/effects/AEFractalNoise.h"
 #include "props/effects/AEGrain.h"
 #include "props/effects/AEMotionTile.h"
 #include "props/effects/AEPerspectiveTransform.h"
 #include "props/effects/AESinglePass.h"
 #include "props/effects/AESkew.h"
+#include "props/effects/AEUnSharpMask.h"
 #include "props/effects/AEVHS.h"
 #include "props/effects/AssetEffect.h"
 
@@ -32,6 +35,9 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AESkew", Make<AESkew>()},
         {"AEPerspectiveTransform", Make<AEPerspectiveTransform>()},
         {"AEVHS", Make<AEVHS>()},
+        {"AEGaussianBlur", Make<AEGaussianBlur>()},
+        {"AEUnSharpMask", Make<AEUnSharpMask>()},
+        {"AECASSharpening", Make<AECASSharpening>()},
     };
     return table;
 }

@@ -76,6 +76,8 @@ const std::vector<std::string>& RealEffects() {
         "_Fill/_Procedural/_FractalNoise",            "_Effect/_AssetStore/_Displacement/_Dissolve",
         "_Effect/_AssetStore/_Stylize/_MotionTile",   "_Effect/_AssetStore/_Distort/_Skew",
         "_Effect/_AssetStore/_Distort/_PerspectiveTransform",
+        "_Effect/_AssetStore/_Blur/_GaussianBlur",    "_Effect/_UnsharpMask",
+        "_Effect/_CASSharpening",
     };
     return real;
 }
