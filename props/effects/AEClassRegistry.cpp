@@ -3,6 +3,7 @@
 #include "props/effects/AECASSharpening.h"
 #include "props/effects/AEDissolve.h"
 #include "props/effects/AEGaussianBlur.h"
+#include "props/effects/AEGlow.h"
 #include "props/effects/AEFractalNoise.h"
 #include "props/effects/AEGrain.h"
 #include "props/effects/AEMotionTile.h"
@@ -38,6 +39,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AEGaussianBlur", Make<AEGaussianBlur>()},
         {"AEUnSharpMask", Make<AEUnSharpMask>()},
         {"AECASSharpening", Make<AECASSharpening>()},
+        {"AEGlow", Make<AEGlow>()},
     };
     return table;
 }

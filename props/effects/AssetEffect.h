@@ -10,6 +10,7 @@
 #include "engine/gpu/Texture.h"
 #include "model/params/AEParam.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,15 @@ public:
     std::shared_ptr<Engine::Shader> Shader;
     std::vector<std::shared_ptr<Engine::Texture>> Textures; // bound as "_texture0", "_texture1", ...
     std::vector<std::shared_ptr<Engine::Texture>> Cubemaps; // bound as "_cubemap0", ...
+    std::map<std::string, std::shared_ptr<Engine::Shader>> ClassShaders; // the asset's further shaders by slot
     Data::AEParamList Params;                                // shared, read-only descriptors
+
+    // The further shader in a slot ("ShaderOld", "SeparableGlassBlur", "MeshMat"); null when the
+    // asset has none there.
+    std::shared_ptr<Engine::Shader> ClassShader(const std::string& slot) const {
+        auto it = ClassShaders.find(slot);
+        return it == ClassShaders.end() ? nullptr : it->second;
+    }
 
     // The instance's own material, made from Shader on first use.
     const std::shared_ptr<Engine::Material>& Mat();

@@ -16,11 +16,16 @@
 
 namespace Quorvel::AE {
 
+QV_SERIAL_REGISTER(EffectShaderSlot, "Quorvel.AE.EffectShaderSlot", Engine::Serial::Object) {
+    b.Field("Slot", &EffectShaderSlot::Slot).Field("Shader", &EffectShaderSlot::Shader);
+}
+
 QV_SERIAL_REGISTER(EffectAssetFile, "Quorvel.AE.EffectAssetFile", Engine::Serial::Object) {
     b.Field("Class", &EffectAssetFile::Class)
         .Field("Shader", &EffectAssetFile::Shader)
         .Field("Textures", &EffectAssetFile::Textures)
         .Field("Cubemaps", &EffectAssetFile::Cubemaps)
+        .Field("ClassShaders", &EffectAssetFile::ClassShaders)
         .Field("Params", &EffectAssetFile::Params)
         .Field("StandIn", &EffectAssetFile::StandIn)
         .Field("Note", &EffectAssetFile::Note);
@@ -74,6 +79,19 @@ bool LoadTextures(const std::vector<std::string>& names, std::vector<std::shared
     return true;
 }
 
+std::shared_ptr<Engine::Shader> LoadShader(const std::string& name, const std::string& path) {
+    if (Engine::Shader::PathFor(name).empty()) {
+        Engine::Log::Error("effect asset " + path + " names no usable shader: \"" + name + "\"");
+        return nullptr;
+    }
+    auto shader = Engine::Shader::Find(name);
+    if (!shader || shader->IsFallback()) {
+        Engine::Log::Error("effect asset " + path + ": shader " + name + " does not load");
+        return nullptr;
+    }
+    return shader;
+}
+
 std::shared_ptr<const EffectAsset> Read(const std::string& path) {
     const std::string why = EffectAssets::CheckPath(path);
     if (!why.empty()) {
@@ -95,16 +113,14 @@ std::shared_ptr<const EffectAsset> Read(const std::string& path) {
         Engine::Log::Error("effect asset " + path + " names an unknown class " + record->Class);
         return nullptr;
     }
-    if (Engine::Shader::PathFor(record->Shader).empty()) {
-        Engine::Log::Error("effect asset " + path + " names no usable shader: \"" + record->Shader + "\"");
-        return nullptr;
-    }
-    auto shader = Engine::Shader::Find(record->Shader);
-    if (!shader || shader->IsFallback()) {
-        Engine::Log::Error("effect asset " + path + ": shader " + record->Shader + " does not load");
-        return nullptr;
-    }
+    auto shader = LoadShader(record->Shader, path);
+    if (!shader) return nullptr;
     auto asset = std::make_shared<EffectAsset>();
+    for (const auto& slot : record->ClassShaders) {
+        auto extra = slot ? LoadShader(slot->Shader, path) : nullptr;
+        if (!extra) return nullptr;
+        asset->ClassShaders[slot->Slot] = std::move(extra);
+    }
     asset->Path = path;
     asset->Name = path.substr(path.rfind('/') + 1);
     asset->ClassName = record->Class;
@@ -160,6 +176,7 @@ std::shared_ptr<AssetEffect> EffectAssets::Instantiate(const EffectAsset& asset)
     ae->Shader = asset.Shader;
     ae->Textures = asset.Textures;
     ae->Cubemaps = asset.Cubemaps;
+    ae->ClassShaders = asset.ClassShaders;
     ae->Params = asset.Params;
     return ae;
 }

@@ -7,6 +7,8 @@
 //     "Shader": "Quorvel/Effects/_Invert",        shader of the base material (pass 0 writes the image)
 //     "Textures": ["effects/Textures/noise"],     image resources, bound as "_texture0", ...
 //     "Cubemaps": [],                             image resources, bound as "_cubemap0", ...
+//     "ClassShaders": [{"Slot": "ShaderOld", "Shader": "Quorvel/Effects/_GlowOld"}],
+//                                                 further shaders a class asks for by slot name
 //     "Params": [ { "Name": "_amount", "Type": 0, "Float": 1, "FloatMin": 0, "FloatMax": 1 } ],
 //     "StandIn": true,                            the look is a placeholder, not the effect itself
 //     "Note": "..."                               free text for authors
@@ -18,6 +20,7 @@
 #include "engine/serial/Serializer.h"
 #include "model/params/AEParam.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +34,13 @@ namespace Quorvel::AE {
 
 class AssetEffect;
 
+// A further shader of an asset, named by the slot its class reads.
+class EffectShaderSlot : public Engine::Serial::Object {
+    QV_SERIAL_CLASS(EffectShaderSlot)
+    std::string Slot;
+    std::string Shader;
+};
+
 // The stored form of an effect asset.
 class EffectAssetFile : public Engine::Serial::Object {
     QV_SERIAL_CLASS(EffectAssetFile)
@@ -38,6 +48,7 @@ class EffectAssetFile : public Engine::Serial::Object {
     std::string Shader;
     std::vector<std::string> Textures;
     std::vector<std::string> Cubemaps;
+    std::vector<std::shared_ptr<EffectShaderSlot>> ClassShaders;
     Data::AEParamList Params;
     bool StandIn = false;
     std::string Note;
@@ -51,6 +62,7 @@ struct EffectAsset {
     std::shared_ptr<Engine::Shader> Shader;
     std::vector<std::shared_ptr<Engine::Texture>> Textures;
     std::vector<std::shared_ptr<Engine::Texture>> Cubemaps;
+    std::map<std::string, std::shared_ptr<Engine::Shader>> ClassShaders;
     Data::AEParamList Params;
     bool StandIn = false;
 };

@@ -77,7 +77,7 @@ const std::vector<std::string>& RealEffects() {
         "_Effect/_AssetStore/_Stylize/_MotionTile",   "_Effect/_AssetStore/_Distort/_Skew",
         "_Effect/_AssetStore/_Distort/_PerspectiveTransform",
         "_Effect/_AssetStore/_Blur/_GaussianBlur",    "_Effect/_UnsharpMask",
-        "_Effect/_CASSharpening",
+        "_Effect/_CASSharpening",                     "_Effect/_AssetStore/_Shine/_Glow",
     };
     return real;
 }
