@@ -6,6 +6,7 @@
 #include "props/effects/AEGlow.h"
 #include "props/effects/AEFractalNoise.h"
 #include "props/effects/AEGrain.h"
+#include "props/effects/AELut.h"
 #include "props/effects/AEMotionTile.h"
 #include "props/effects/AEPerspectiveTransform.h"
 #include "props/effects/AESinglePass.h"
@@ -40,6 +41,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AEUnSharpMask", Make<AEUnSharpMask>()},
         {"AECASSharpening", Make<AECASSharpening>()},
         {"AEGlow", Make<AEGlow>()},
+        {"AELut", Make<AELut>()},
     };
     return table;
 }

@@ -135,6 +135,7 @@ std::shared_ptr<const EffectAsset> Read(const std::string& path) {
 struct Cache {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<const EffectAsset>> assets; // misses stored as null
+    std::map<std::string, std::shared_ptr<Engine::Texture>> textures;  // the same
 };
 
 Cache& TheCache() {
@@ -186,10 +187,22 @@ std::shared_ptr<AssetEffect> EffectAssets::Instantiate(const std::string& path) 
     return asset ? Instantiate(*asset) : nullptr;
 }
 
+std::shared_ptr<Engine::Texture> EffectAssets::Texture(const std::string& resource) {
+    auto& cache = TheCache();
+    {
+        std::lock_guard lock(cache.mutex);
+        if (auto it = cache.textures.find(resource); it != cache.textures.end()) return it->second;
+    }
+    auto tex = LoadTexture(resource);
+    std::lock_guard lock(cache.mutex);
+    return cache.textures.emplace(resource, std::move(tex)).first->second;
+}
+
 void EffectAssets::ClearCache() {
     auto& cache = TheCache();
     std::lock_guard lock(cache.mutex);
     cache.assets.clear();
+    cache.textures.clear();
 }
 
 } // namespace Quorvel::AE

@@ -86,6 +86,10 @@ public:
     static constexpr const char* kFolder = "effects/";
     static std::string ResourcePath(const std::string& path) { return kFolder + path; }
 
+    // The image resource at a path as a texture, loaded once for the run (misses too); null when
+    // there is none.
+    static std::shared_ptr<Engine::Texture> Texture(const std::string& resource);
+
     // Forgets every loaded asset (tests that change the resource folder).
     static void ClearCache();
 };

@@ -78,6 +78,7 @@ const std::vector<std::string>& RealEffects() {
         "_Effect/_AssetStore/_Distort/_PerspectiveTransform",
         "_Effect/_AssetStore/_Blur/_GaussianBlur",    "_Effect/_UnsharpMask",
         "_Effect/_CASSharpening",                     "_Effect/_AssetStore/_Shine/_Glow",
+        "_Effect/_Lut",
     };
     return real;
 }
