@@ -1,7 +1,8 @@
-// The bloom of the glow effects. Pass 0 keeps what is brighter than "_BloomThreshold" (x: where
-// the glow starts, y: where it reaches full strength), premultiplied by alpha, at half size;
+// The bloom of the glow effects. Pass 0 keeps what is brighter (in luma) than "_BloomThreshold"
+// (x: where the glow starts, y: where it reaches full strength), premultiplied by alpha, at half size;
 // pass 1 halves "_BloomTex" with a 4-tap filter; pass 2 up-samples "_BloomTex" with a tent
-// "_BloomSpread" texels wide and adds the larger level "_HigherMipBloomTex"; pass 3 adds the glow,
+// "_BloomSpread" texels wide and averages it with the larger level "_HigherMipBloomTex" (so the
+// glow never outshines its bright part, however deep the pyramid); pass 3 adds the glow,
 // tinted by "_color" and scaled by "_BloomIntensity", to the layer. Where QV_GLOW_KEEP_ALPHA is
 // defined the glow stays inside the layer's alpha.
 #include "Effects/EffectCommon.glsl"
@@ -18,7 +19,7 @@ uniform vec4 _color;
 float qvGlowWeight(vec3 c) {
     float lo = _BloomThreshold.x;
     float hi = max(_BloomThreshold.y, lo + 1e-3);
-    return smoothstep(lo, hi, max(max(c.r, c.g), c.b));
+    return smoothstep(lo, hi, qvLuma(c));
 }
 
 vec4 qvGlowPresample() {
@@ -46,8 +47,7 @@ vec4 qvGlowUpsample() {
           texture(_BloomTex, v_uv + vec2(0.0, t.y)).rgb + texture(_BloomTex, v_uv - vec2(0.0, t.y)).rgb) * 2.0;
     s += texture(_BloomTex, v_uv + t).rgb + texture(_BloomTex, v_uv - t).rgb + texture(_BloomTex, v_uv + vec2(t.x, -t.y)).rgb +
          texture(_BloomTex, v_uv + vec2(-t.x, t.y)).rgb;
-    vec3 merged = s / 16.0 + texture(_HigherMipBloomTex, v_uv).rgb;
-    return vec4(min(merged, vec3(1.0)), 1.0);
+    return vec4((s / 16.0 + texture(_HigherMipBloomTex, v_uv).rgb) * 0.5, 1.0);
 }
 
 vec4 qvGlowComposite() {
