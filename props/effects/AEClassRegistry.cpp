@@ -2,6 +2,7 @@
 
 #include "props/effects/AECASSharpening.h"
 #include "props/effects/AEDissolve.h"
+#include "props/effects/AEEcho.h"
 #include "props/effects/AEGaussianBlur.h"
 #include "props/effects/AEGlow.h"
 #include "props/effects/AEFractalNoise.h"
@@ -42,6 +43,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AECASSharpening", Make<AECASSharpening>()},
         {"AEGlow", Make<AEGlow>()},
         {"AELut", Make<AELut>()},
+        {"AEEcho", Make<AEEcho>()},
     };
     return table;
 }

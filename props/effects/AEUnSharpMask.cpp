@@ -23,6 +23,11 @@ void AEUnSharpMask::Init(Data::NData* data) {
             [this](const std::string& name, Data::EDataChange change) { OnSetPreset(name, change); }));
 }
 
+void AEUnSharpMask::Release() {
+    // The parameter outlives this instance.
+    if (auto preset = _de ? _de->Get<Data::PEnum>("_preset") : nullptr) preset->SetOnValueChanged(nullptr);
+}
+
 void AEUnSharpMask::OnSetPreset(const std::string&, Data::EDataChange change) {
     if (change == Data::EDataChange::KeyFrame || !_de) return;
     auto preset = _de->Get<Data::PEnum>("_preset");

@@ -21,6 +21,7 @@ public:
     static Preset PresetValues(int index);
 
     void Init(Data::NData* data) override;
+    void Release() override;
     void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                 const Engine::RenderTargetIdentifier& target, bool preview) override;
     void OnSetPreset(const std::string& name, Data::EDataChange change);
