@@ -10,8 +10,10 @@
 #include "props/effects/AELut.h"
 #include "props/effects/AEMotionTile.h"
 #include "props/effects/AEPerspectiveTransform.h"
+#include "props/effects/AERGBRadial.h"
 #include "props/effects/AESinglePass.h"
 #include "props/effects/AESkew.h"
+#include "props/effects/AETrail.h"
 #include "props/effects/AEUnSharpMask.h"
 #include "props/effects/AEVHS.h"
 #include "props/effects/AssetEffect.h"
@@ -44,6 +46,8 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AEGlow", Make<AEGlow>()},
         {"AELut", Make<AELut>()},
         {"AEEcho", Make<AEEcho>()},
+        {"AERGBRadial", Make<AERGBRadial>()},
+        {"AETrailLight", Make<AETrailLight>()},
     };
     return table;
 }

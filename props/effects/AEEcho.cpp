@@ -1,9 +1,7 @@
 #include "props/effects/AEEcho.h"
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "engine/base/Numbers.h"
-#include "model/nodes/NodeGroup.h"
 #include "props/effects/AEParamRead.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
@@ -74,15 +72,6 @@ AEEcho::RenderSchedule& AEEcho::AddSchedule(float startIntensity, float time, fl
     RenderSchedule& added = *_schedules.back();
     std::stable_sort(_schedules.begin(), _schedules.end(), [](const auto& a, const auto& b) { return a->Time < b->Time; });
     return added;
-}
-
-void AEEcho::RootSize(int& width, int& height) {
-    if (App::Root && App::Root->RT) {
-        width = App::Root->RT->Width();
-        height = App::Root->RT->Height();
-    } else {
-        Config::Instance().GetRes(width, height, false);
-    }
 }
 
 std::string AEEcho::OldestFirst(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source) {

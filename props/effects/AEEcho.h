@@ -47,8 +47,6 @@ public:
     const std::vector<std::unique_ptr<RenderSchedule>>& Schedules() const { return _schedules; }
 
 private:
-    // The root layer's target size; the layer size while the root has none.
-    static void RootSize(int& width, int& height);
     // The chains of step 7; both return the temporary holding the result.
     std::string OldestFirst(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source);
     std::string NewestFirst(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source, int op);

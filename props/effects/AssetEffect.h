@@ -64,6 +64,9 @@ public:
     static std::shared_ptr<AssetEffect> Instantiate(const std::string& path);
 
 protected:
+    // The size of the root layer's render target; the layer size while the root has none.
+    static void RootSize(int& width, int& height);
+
     Data::NData* _data = nullptr;
     std::shared_ptr<Engine::Material> _mat;
 };
