@@ -11,6 +11,7 @@
 #include "props/effects/AEMotionTile.h"
 #include "props/effects/AEPerspectiveTransform.h"
 #include "props/effects/AERGBRadial.h"
+#include "props/effects/AERipple.h"
 #include "props/effects/AESinglePass.h"
 #include "props/effects/AESkew.h"
 #include "props/effects/AETrail.h"
@@ -48,6 +49,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AEEcho", Make<AEEcho>()},
         {"AERGBRadial", Make<AERGBRadial>()},
         {"AETrailLight", Make<AETrailLight>()},
+        {"AERipple", Make<AERipple>()},
     };
     return table;
 }

@@ -79,7 +79,8 @@ const std::vector<std::string>& RealEffects() {
         "_Effect/_AssetStore/_Blur/_GaussianBlur",    "_Effect/_UnsharpMask",
         "_Effect/_CASSharpening",                     "_Effect/_AssetStore/_Shine/_Glow",
         "_Effect/_Lut",                               "_Effect/_AssetStore/_RGB/_RGBRadial",
-        "_Effect/_AssetStore/_Shine/_TrailLight",
+        "_Effect/_AssetStore/_Shine/_TrailLight",     "_Effect/_AssetStore/_Nature/_Ripple",
+        "_Effect/_AssetStore/_Nature/_RipplePro",
     };
     return real;
 }
