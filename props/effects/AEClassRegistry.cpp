@@ -17,6 +17,7 @@
 #include "props/effects/AETrail.h"
 #include "props/effects/AEUnSharpMask.h"
 #include "props/effects/AEVHS.h"
+#include "props/effects/AEWaterCaustics.h"
 #include "props/effects/AssetEffect.h"
 
 #include <map>
@@ -50,6 +51,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AERGBRadial", Make<AERGBRadial>()},
         {"AETrailLight", Make<AETrailLight>()},
         {"AERipple", Make<AERipple>()},
+        {"AEWaterCaustics", Make<AEWaterCaustics>()},
     };
     return table;
 }

@@ -1,5 +1,7 @@
 #include "props/effects/EffectAssets.h"
 
+#include "engine/gpu/ComputeShader.h"
+
 #include "engine/gpu/Shader.h"
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
@@ -26,6 +28,7 @@ QV_SERIAL_REGISTER(EffectAssetFile, "Quorvel.AE.EffectAssetFile", Engine::Serial
         .Field("Textures", &EffectAssetFile::Textures)
         .Field("Cubemaps", &EffectAssetFile::Cubemaps)
         .Field("ClassShaders", &EffectAssetFile::ClassShaders)
+        .Field("ClassComputes", &EffectAssetFile::ClassComputes)
         .Field("Params", &EffectAssetFile::Params)
         .Field("StandIn", &EffectAssetFile::StandIn)
         .Field("Note", &EffectAssetFile::Note);
@@ -121,6 +124,14 @@ std::shared_ptr<const EffectAsset> Read(const std::string& path) {
         if (!extra) return nullptr;
         asset->ClassShaders[slot->Slot] = std::move(extra);
     }
+    for (const auto& slot : record->ClassComputes) {
+        auto cs = slot ? Engine::ComputeShader::Find(slot->Shader) : nullptr;
+        if (!cs) {
+            Engine::Log::Error("effect asset " + path + ": compute shader " + (slot ? slot->Shader : "") + " does not load");
+            return nullptr;
+        }
+        asset->ClassComputes[slot->Slot] = std::move(cs);
+    }
     asset->Path = path;
     asset->Name = path.substr(path.rfind('/') + 1);
     asset->ClassName = record->Class;
@@ -178,6 +189,7 @@ std::shared_ptr<AssetEffect> EffectAssets::Instantiate(const EffectAsset& asset)
     ae->Textures = asset.Textures;
     ae->Cubemaps = asset.Cubemaps;
     ae->ClassShaders = asset.ClassShaders;
+    ae->ClassComputes = asset.ClassComputes;
     ae->Params = asset.Params;
     return ae;
 }

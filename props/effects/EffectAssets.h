@@ -9,6 +9,8 @@
 //     "Cubemaps": [],                             image resources, bound as "_cubemap0", ...
 //     "ClassShaders": [{"Slot": "ShaderOld", "Shader": "Quorvel/Effects/_GlowOld"}],
 //                                                 further shaders a class asks for by slot name
+//     "ClassComputes": [{"Slot": "m_computeShader", "Shader": "WaterCaustics"}],
+//                                                 compute shaders (resources/compute/) by slot name
 //     "Params": [ { "Name": "_amount", "Type": 0, "Float": 1, "FloatMin": 0, "FloatMax": 1 } ],
 //     "StandIn": true,                            the look is a placeholder, not the effect itself
 //     "Note": "..."                               free text for authors
@@ -26,6 +28,7 @@
 #include <vector>
 
 namespace Engine {
+class ComputeShader;
 class Shader;
 class Texture;
 }
@@ -49,6 +52,7 @@ class EffectAssetFile : public Engine::Serial::Object {
     std::vector<std::string> Textures;
     std::vector<std::string> Cubemaps;
     std::vector<std::shared_ptr<EffectShaderSlot>> ClassShaders;
+    std::vector<std::shared_ptr<EffectShaderSlot>> ClassComputes;
     Data::AEParamList Params;
     bool StandIn = false;
     std::string Note;
@@ -63,6 +67,7 @@ struct EffectAsset {
     std::vector<std::shared_ptr<Engine::Texture>> Textures;
     std::vector<std::shared_ptr<Engine::Texture>> Cubemaps;
     std::map<std::string, std::shared_ptr<Engine::Shader>> ClassShaders;
+    std::map<std::string, std::shared_ptr<Engine::ComputeShader>> ClassComputes;
     Data::AEParamList Params;
     bool StandIn = false;
 };
