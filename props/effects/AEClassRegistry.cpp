@@ -1,6 +1,7 @@
 #include "props/effects/AEClassRegistry.h"
 
 #include "props/effects/AECASSharpening.h"
+#include "props/effects/AECPUPixelSorting.h"
 #include "props/effects/AEDissolve.h"
 #include "props/effects/AEEcho.h"
 #include "props/effects/AEGaussianBlur.h"
@@ -52,6 +53,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AETrailLight", Make<AETrailLight>()},
         {"AERipple", Make<AERipple>()},
         {"AEWaterCaustics", Make<AEWaterCaustics>()},
+        {"AECPUPixelSorting", Make<AECPUPixelSorting>()},
     };
     return table;
 }
