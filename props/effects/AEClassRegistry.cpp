@@ -11,6 +11,7 @@
 #include "props/effects/AELut.h"
 #include "props/effects/AEMotionTile.h"
 #include "props/effects/AEPerspectiveTransform.h"
+#include "props/effects/AEPixelSorting.h"
 #include "props/effects/AERGBRadial.h"
 #include "props/effects/AERipple.h"
 #include "props/effects/AESinglePass.h"
@@ -54,6 +55,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AERipple", Make<AERipple>()},
         {"AEWaterCaustics", Make<AEWaterCaustics>()},
         {"AECPUPixelSorting", Make<AECPUPixelSorting>()},
+        {"AEPixelSorting", Make<AEPixelSorting>()},
     };
     return table;
 }

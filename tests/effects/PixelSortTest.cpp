@@ -2,8 +2,10 @@
 // the spans above the threshold, and the effect sorts rows or columns of the layer.
 #include "EffectRun.h"
 
+#include "engine/gpu/ComputeBuffer.h"
 #include "media/native/QVNative.h"
 #include "props/effects/AECPUPixelSorting.h"
+#include "props/effects/AEPixelSorting.h"
 
 using namespace qveffects;
 using Quorvel::AE::AECPUPixelSorting;
@@ -99,4 +101,58 @@ TEST_F(PixelSortTest, AThresholdAboveAlmostOnePassesTheLayerThrough) {
     SetValue(*e, "_threshold", 0.9999f);
     RunEffect(e, in);
     EXPECT_NE(sort->ImageBuffer(), nullptr);
+}
+
+namespace {
+constexpr const char* kGpuSort = "_Effect/_AssetStore/_Test/_PixelSortGPU";
+constexpr const char* kGpuSortAsset = R"({"Class": "AEPixelSorting", "Shader": "Quorvel/Effects/_PixelSorting",
+  "ClassShaders": [{"Slot": "PackShader", "Shader": "Quorvel/Effects/PixelSortingPack"}], "Params": [
+  {"Name": "_direction", "Type": 4, "Float": 0, "Enums": ["_Rows", "_Columns"]},
+  {"Name": "_order", "Type": 4, "Float": 0, "Enums": ["_Forward", "_Backward"]},
+  {"Name": "_decay", "Type": 0, "Float": 0, "FloatMin": 0, "FloatMax": 1},
+  {"Name": "_threshold", "Type": 0, "Float": 0, "FloatMin": 0, "FloatMax": 1},
+  {"Name": "_amount", "Type": 0, "Float": 1, "FloatMin": 0, "FloatMax": 1}]})";
+} // namespace
+
+TEST(GpuPixelSort, ThreadCountIsTheLargestDividingPowerOfTwo) {
+    const std::pair<int, int> cases[] = {{1080, 8}, {1920, 32}, {64, 32}, {48, 16}, {36, 4}, {6, 2}, {7, 2}};
+    for (auto [n, want] : cases) EXPECT_EQ(Quorvel::AE::AEPixelSorting::SelectThreadCount(n), want) << n;
+}
+
+TEST_F(PixelSortTest, GpuAgentsDragBrightPixelsAlongTheirSweep) {
+    assets->Asset(kGpuSort, kGpuSortAsset);
+    auto e = Effect(kGpuSort);
+    auto* sort = dynamic_cast<Quorvel::AE::AEPixelSorting*>(e->AE());
+    ASSERT_NE(sort, nullptr);
+    const Pic in = Pic::Make(kSize, kSize, [](int x, int y) { return glm::vec4(glm::vec3(Noise(x, y, 0) / 255.0f), 1.0f); });
+    const Pic fwd = RunEffect(e, in);
+    EXPECT_EQ(sort->AgentCount(), kSize);
+    // Without decay every row becomes the running maximum of its pixels along the sweep.
+    for (int y = 0; y < kSize; y += 9) {
+        int best = 0;
+        for (int x = 0; x < kSize; ++x) {
+            best = std::max(best, in.At(x, y));
+            ASSERT_NEAR(fwd.At(x, y), best, 1) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(CountRun("DispatchCompute PixelSorting Sort_32 2x1x1"), kSize) << "one dispatch per column";
+    SetValue(*e, "_order", 1);
+    const Pic back = RunEffect(e, in);
+    for (int x = 1; x < kSize; ++x) ASSERT_GE(back.At(x - 1, 20), back.At(x, 20)) << x;
+}
+
+TEST_F(PixelSortTest, GpuDirectionChangeRemakesTheAgentsForTheNewCount) {
+    assets->Asset(kGpuSort, kGpuSortAsset);
+    SetResolution(2 * qvdraw::kW, 2 * qvdraw::kH); // 64 x 36
+    auto e = Effect(kGpuSort);
+    auto* sort = dynamic_cast<Quorvel::AE::AEPixelSorting*>(e->AE());
+    const Pic in = Pic::Make(qvdraw::kW, qvdraw::kH, [](int x, int y) { return glm::vec4(glm::vec3(Noise(x, y, 0) / 255.0f), 1.0f); });
+    RunEffect(e, in);
+    EXPECT_EQ(sort->AgentBuffer()->Count(), qvdraw::kH);
+    EXPECT_EQ(CountRun("DispatchCompute PixelSorting Sort_4 9x1x1"), qvdraw::kW);
+    SetValue(*e, "_direction", 1);
+    RunEffect(e, in);
+    EXPECT_EQ(sort->AgentBuffer()->Count(), qvdraw::kW);
+    EXPECT_EQ(CountRun("DispatchCompute PixelSorting Init_32 2x1x1"), 1);
+    EXPECT_EQ(CountRun("DispatchCompute PixelSorting Sort_32 2x1x1"), qvdraw::kH);
 }
