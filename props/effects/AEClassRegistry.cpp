@@ -1,5 +1,6 @@
 #include "props/effects/AEClassRegistry.h"
 
+#include "props/effects/AEBokeh.h"
 #include "props/effects/AECASSharpening.h"
 #include "props/effects/AECPUPixelSorting.h"
 #include "props/effects/AEDissolve.h"
@@ -56,6 +57,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AEWaterCaustics", Make<AEWaterCaustics>()},
         {"AECPUPixelSorting", Make<AECPUPixelSorting>()},
         {"AEPixelSorting", Make<AEPixelSorting>()},
+        {"AEBokeh", Make<AEBokeh>()},
     };
     return table;
 }
