@@ -94,6 +94,17 @@ bool ComputeShader::Parse(const std::string& text, std::string& error) {
     return true;
 }
 
+std::shared_ptr<ComputeShader> ComputeShader::Clone() const {
+    std::shared_ptr<ComputeShader> copy(new ComputeShader());
+    copy->name_ = name_;
+    copy->common_ = common_;
+    copy->declaredKeywords_ = declaredKeywords_;
+    copy->kernels_ = kernels_;
+    copy->params_ = params_;
+    copy->keywords_ = keywords_;
+    return copy;
+}
+
 int ComputeShader::FindKernel(const std::string& name) const {
     for (size_t i = 0; i < kernels_.size(); ++i)
         if (kernels_[i].name == name) return static_cast<int>(i);

@@ -27,6 +27,8 @@ public:
     static std::shared_ptr<ComputeShader> Find(const std::string& name);
     static std::shared_ptr<ComputeShader> FromSource(const std::string& name, const std::string& text);
     static void ClearCache();
+    // A copy with keywords and parameters of its own (its programs are compiled for it).
+    std::shared_ptr<ComputeShader> Clone() const;
 
     const std::string& Name() const { return name_; }
     int KernelCount() const { return static_cast<int>(kernels_.size()); }

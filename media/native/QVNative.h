@@ -11,6 +11,7 @@
 // - Pixel rows run top to bottom (row 0 = top of the picture), with no padding between rows.
 // - Times are seconds (double). Frame k of a constant-rate clip has the time k / fps.
 #include <stddef.h>
+#include <stdbool.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -209,6 +210,16 @@ void qv_cube_free(qv_cube* c);
 // Mean absolute difference of two RGB24 frames of w x h pixels, over all bytes, on the 0..255
 // scale: 0 for equal frames, 255 for black against white. -1 for a missing buffer or size.
 float qv_get_diff(const uint8_t* a, const uint8_t* b, int w, int h);
+
+// ---- Pixel sorting -------------------------------------------------------------------------------------
+// Sorts the pixels of every row of `pixels` (w x h RGBA, 4 bytes each, rows one after the other) in
+// place, by a key of `type`: 0 luma, 1 hue, 2 saturation, 3 red, 4 green, 5 blue. Only spans of
+// pixels whose luma is at least `threshold` move; a span also takes in neighbours down to
+// `threshold` - `falloff`. With `random` spans are cut at lengths drawn from a hash of the row (the
+// same picture always sorts the same); `reverse` sorts from high to low. `angle` is the direction
+// the caller rotated the picture by to make its lines rows; the sort itself does not read it.
+void qv_cpu_eft_pixelsort(uint8_t* pixels, int w, int h, int type, float threshold, float falloff, bool random,
+                          bool reverse, float angle);
 
 #ifdef __cplusplus
 }

@@ -1,13 +1,26 @@
 #include "props/effects/AEClassRegistry.h"
 
+#include "props/effects/AEBokeh.h"
+#include "props/effects/AECASSharpening.h"
+#include "props/effects/AECPUPixelSorting.h"
 #include "props/effects/AEDissolve.h"
+#include "props/effects/AEEcho.h"
+#include "props/effects/AEGaussianBlur.h"
+#include "props/effects/AEGlow.h"
 #include "props/effects/AEFractalNoise.h"
 #include "props/effects/AEGrain.h"
+#include "props/effects/AELut.h"
 #include "props/effects/AEMotionTile.h"
 #include "props/effects/AEPerspectiveTransform.h"
+#include "props/effects/AEPixelSorting.h"
+#include "props/effects/AERGBRadial.h"
+#include "props/effects/AERipple.h"
 #include "props/effects/AESinglePass.h"
 #include "props/effects/AESkew.h"
+#include "props/effects/AETrail.h"
+#include "props/effects/AEUnSharpMask.h"
 #include "props/effects/AEVHS.h"
+#include "props/effects/AEWaterCaustics.h"
 #include "props/effects/AssetEffect.h"
 
 #include <map>
@@ -32,6 +45,19 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AESkew", Make<AESkew>()},
         {"AEPerspectiveTransform", Make<AEPerspectiveTransform>()},
         {"AEVHS", Make<AEVHS>()},
+        {"AEGaussianBlur", Make<AEGaussianBlur>()},
+        {"AEUnSharpMask", Make<AEUnSharpMask>()},
+        {"AECASSharpening", Make<AECASSharpening>()},
+        {"AEGlow", Make<AEGlow>()},
+        {"AELut", Make<AELut>()},
+        {"AEEcho", Make<AEEcho>()},
+        {"AERGBRadial", Make<AERGBRadial>()},
+        {"AETrailLight", Make<AETrailLight>()},
+        {"AERipple", Make<AERipple>()},
+        {"AEWaterCaustics", Make<AEWaterCaustics>()},
+        {"AECPUPixelSorting", Make<AECPUPixelSorting>()},
+        {"AEPixelSorting", Make<AEPixelSorting>()},
+        {"AEBokeh", Make<AEBokeh>()},
     };
     return table;
 }

@@ -1,6 +1,9 @@
 #include "props/effects/AssetEffect.h"
 
+#include "core/App.h"
+#include "core/Config.h"
 #include "core/Env.h"
+#include "model/nodes/NodeGroup.h"
 #include "engine/log/Log.h"
 #include "model/params/ParamServices.h"
 #include "props/effects/DataEffect.h"
@@ -19,6 +22,15 @@ void AssetEffect::GetTempRT(Engine::CommandBuffer& cmd, const std::string& name,
 }
 
 void AssetEffect::ReleaseTempRT(Engine::CommandBuffer& cmd, const std::string& name) { cmd.ReleaseTemporaryRT(name); }
+
+void AssetEffect::RootSize(int& width, int& height) {
+    if (App::Root && App::Root->RT) {
+        width = App::Root->RT->Width();
+        height = App::Root->RT->Height();
+    } else {
+        Config::Instance().GetRes(width, height, false);
+    }
+}
 
 void AssetEffect::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                          const Engine::RenderTargetIdentifier& target, bool) {

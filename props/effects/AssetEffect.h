@@ -4,12 +4,14 @@
 // asset names its class; the class decides how it renders. The base renders one blit of the
 // asset's shader, pass 0, with every parameter already bound as a global by the host.
 #include "engine/gpu/CommandBuffer.h"
+#include "engine/gpu/ComputeShader.h"
 #include "engine/gpu/Material.h"
 #include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Shader.h"
 #include "engine/gpu/Texture.h"
 #include "model/params/AEParam.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +31,20 @@ public:
     std::shared_ptr<Engine::Shader> Shader;
     std::vector<std::shared_ptr<Engine::Texture>> Textures; // bound as "_texture0", "_texture1", ...
     std::vector<std::shared_ptr<Engine::Texture>> Cubemaps; // bound as "_cubemap0", ...
+    std::map<std::string, std::shared_ptr<Engine::Shader>> ClassShaders; // the asset's further shaders by slot
+    std::map<std::string, std::shared_ptr<Engine::ComputeShader>> ClassComputes; // its compute shaders by slot
     Data::AEParamList Params;                                // shared, read-only descriptors
+
+    // The further shader in a slot ("ShaderOld", "SeparableGlassBlur", "MeshMat"); null when the
+    // asset has none there.
+    std::shared_ptr<Engine::Shader> ClassShader(const std::string& slot) const {
+        auto it = ClassShaders.find(slot);
+        return it == ClassShaders.end() ? nullptr : it->second;
+    }
+    std::shared_ptr<Engine::ComputeShader> ClassCompute(const std::string& slot) const {
+        auto it = ClassComputes.find(slot);
+        return it == ClassComputes.end() ? nullptr : it->second;
+    }
 
     // The instance's own material, made from Shader on first use.
     const std::shared_ptr<Engine::Material>& Mat();
@@ -55,6 +70,9 @@ public:
     static std::shared_ptr<AssetEffect> Instantiate(const std::string& path);
 
 protected:
+    // The size of the root layer's render target; the layer size while the root has none.
+    static void RootSize(int& width, int& height);
+
     Data::NData* _data = nullptr;
     std::shared_ptr<Engine::Material> _mat;
 };

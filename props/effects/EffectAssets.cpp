@@ -1,5 +1,7 @@
 #include "props/effects/EffectAssets.h"
 
+#include "engine/gpu/ComputeShader.h"
+
 #include "engine/gpu/Shader.h"
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
@@ -16,11 +18,17 @@
 
 namespace Quorvel::AE {
 
+QV_SERIAL_REGISTER(EffectShaderSlot, "Quorvel.AE.EffectShaderSlot", Engine::Serial::Object) {
+    b.Field("Slot", &EffectShaderSlot::Slot).Field("Shader", &EffectShaderSlot::Shader);
+}
+
 QV_SERIAL_REGISTER(EffectAssetFile, "Quorvel.AE.EffectAssetFile", Engine::Serial::Object) {
     b.Field("Class", &EffectAssetFile::Class)
         .Field("Shader", &EffectAssetFile::Shader)
         .Field("Textures", &EffectAssetFile::Textures)
         .Field("Cubemaps", &EffectAssetFile::Cubemaps)
+        .Field("ClassShaders", &EffectAssetFile::ClassShaders)
+        .Field("ClassComputes", &EffectAssetFile::ClassComputes)
         .Field("Params", &EffectAssetFile::Params)
         .Field("StandIn", &EffectAssetFile::StandIn)
         .Field("Note", &EffectAssetFile::Note);
@@ -74,6 +82,19 @@ bool LoadTextures(const std::vector<std::string>& names, std::vector<std::shared
     return true;
 }
 
+std::shared_ptr<Engine::Shader> LoadShader(const std::string& name, const std::string& path) {
+    if (Engine::Shader::PathFor(name).empty()) {
+        Engine::Log::Error("effect asset " + path + " names no usable shader: \"" + name + "\"");
+        return nullptr;
+    }
+    auto shader = Engine::Shader::Find(name);
+    if (!shader || shader->IsFallback()) {
+        Engine::Log::Error("effect asset " + path + ": shader " + name + " does not load");
+        return nullptr;
+    }
+    return shader;
+}
+
 std::shared_ptr<const EffectAsset> Read(const std::string& path) {
     const std::string why = EffectAssets::CheckPath(path);
     if (!why.empty()) {
@@ -95,16 +116,22 @@ std::shared_ptr<const EffectAsset> Read(const std::string& path) {
         Engine::Log::Error("effect asset " + path + " names an unknown class " + record->Class);
         return nullptr;
     }
-    if (Engine::Shader::PathFor(record->Shader).empty()) {
-        Engine::Log::Error("effect asset " + path + " names no usable shader: \"" + record->Shader + "\"");
-        return nullptr;
-    }
-    auto shader = Engine::Shader::Find(record->Shader);
-    if (!shader || shader->IsFallback()) {
-        Engine::Log::Error("effect asset " + path + ": shader " + record->Shader + " does not load");
-        return nullptr;
-    }
+    auto shader = LoadShader(record->Shader, path);
+    if (!shader) return nullptr;
     auto asset = std::make_shared<EffectAsset>();
+    for (const auto& slot : record->ClassShaders) {
+        auto extra = slot ? LoadShader(slot->Shader, path) : nullptr;
+        if (!extra) return nullptr;
+        asset->ClassShaders[slot->Slot] = std::move(extra);
+    }
+    for (const auto& slot : record->ClassComputes) {
+        auto cs = slot ? Engine::ComputeShader::Find(slot->Shader) : nullptr;
+        if (!cs) {
+            Engine::Log::Error("effect asset " + path + ": compute shader " + (slot ? slot->Shader : "") + " does not load");
+            return nullptr;
+        }
+        asset->ClassComputes[slot->Slot] = std::move(cs);
+    }
     asset->Path = path;
     asset->Name = path.substr(path.rfind('/') + 1);
     asset->ClassName = record->Class;
@@ -119,6 +146,7 @@ std::shared_ptr<const EffectAsset> Read(const std::string& path) {
 struct Cache {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<const EffectAsset>> assets; // misses stored as null
+    std::map<std::string, std::shared_ptr<Engine::Texture>> textures;  // the same
 };
 
 Cache& TheCache() {
@@ -160,6 +188,8 @@ std::shared_ptr<AssetEffect> EffectAssets::Instantiate(const EffectAsset& asset)
     ae->Shader = asset.Shader;
     ae->Textures = asset.Textures;
     ae->Cubemaps = asset.Cubemaps;
+    ae->ClassShaders = asset.ClassShaders;
+    ae->ClassComputes = asset.ClassComputes;
     ae->Params = asset.Params;
     return ae;
 }
@@ -169,10 +199,22 @@ std::shared_ptr<AssetEffect> EffectAssets::Instantiate(const std::string& path) 
     return asset ? Instantiate(*asset) : nullptr;
 }
 
+std::shared_ptr<Engine::Texture> EffectAssets::Texture(const std::string& resource) {
+    auto& cache = TheCache();
+    {
+        std::lock_guard lock(cache.mutex);
+        if (auto it = cache.textures.find(resource); it != cache.textures.end()) return it->second;
+    }
+    auto tex = LoadTexture(resource);
+    std::lock_guard lock(cache.mutex);
+    return cache.textures.emplace(resource, std::move(tex)).first->second;
+}
+
 void EffectAssets::ClearCache() {
     auto& cache = TheCache();
     std::lock_guard lock(cache.mutex);
     cache.assets.clear();
+    cache.textures.clear();
 }
 
 } // namespace Quorvel::AE

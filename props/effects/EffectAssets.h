@@ -7,6 +7,10 @@
 //     "Shader": "Quorvel/Effects/_Invert",        shader of the base material (pass 0 writes the image)
 //     "Textures": ["effects/Textures/noise"],     image resources, bound as "_texture0", ...
 //     "Cubemaps": [],                             image resources, bound as "_cubemap0", ...
+//     "ClassShaders": [{"Slot": "ShaderOld", "Shader": "Quorvel/Effects/_GlowOld"}],
+//                                                 further shaders a class asks for by slot name
+//     "ClassComputes": [{"Slot": "m_computeShader", "Shader": "WaterCaustics"}],
+//                                                 compute shaders (resources/compute/) by slot name
 //     "Params": [ { "Name": "_amount", "Type": 0, "Float": 1, "FloatMin": 0, "FloatMax": 1 } ],
 //     "StandIn": true,                            the look is a placeholder, not the effect itself
 //     "Note": "..."                               free text for authors
@@ -18,11 +22,13 @@
 #include "engine/serial/Serializer.h"
 #include "model/params/AEParam.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Engine {
+class ComputeShader;
 class Shader;
 class Texture;
 }
@@ -31,6 +37,13 @@ namespace Quorvel::AE {
 
 class AssetEffect;
 
+// A further shader of an asset, named by the slot its class reads.
+class EffectShaderSlot : public Engine::Serial::Object {
+    QV_SERIAL_CLASS(EffectShaderSlot)
+    std::string Slot;
+    std::string Shader;
+};
+
 // The stored form of an effect asset.
 class EffectAssetFile : public Engine::Serial::Object {
     QV_SERIAL_CLASS(EffectAssetFile)
@@ -38,6 +51,8 @@ class EffectAssetFile : public Engine::Serial::Object {
     std::string Shader;
     std::vector<std::string> Textures;
     std::vector<std::string> Cubemaps;
+    std::vector<std::shared_ptr<EffectShaderSlot>> ClassShaders;
+    std::vector<std::shared_ptr<EffectShaderSlot>> ClassComputes;
     Data::AEParamList Params;
     bool StandIn = false;
     std::string Note;
@@ -51,6 +66,8 @@ struct EffectAsset {
     std::shared_ptr<Engine::Shader> Shader;
     std::vector<std::shared_ptr<Engine::Texture>> Textures;
     std::vector<std::shared_ptr<Engine::Texture>> Cubemaps;
+    std::map<std::string, std::shared_ptr<Engine::Shader>> ClassShaders;
+    std::map<std::string, std::shared_ptr<Engine::ComputeShader>> ClassComputes;
     Data::AEParamList Params;
     bool StandIn = false;
 };
@@ -73,6 +90,10 @@ public:
     // The resource folder of effect assets, and the resource path of one.
     static constexpr const char* kFolder = "effects/";
     static std::string ResourcePath(const std::string& path) { return kFolder + path; }
+
+    // The image resource at a path as a texture, loaded once for the run (misses too); null when
+    // there is none.
+    static std::shared_ptr<Engine::Texture> Texture(const std::string& resource);
 
     // Forgets every loaded asset (tests that change the resource folder).
     static void ClearCache();

@@ -76,6 +76,12 @@ const std::vector<std::string>& RealEffects() {
         "_Fill/_Procedural/_FractalNoise",            "_Effect/_AssetStore/_Displacement/_Dissolve",
         "_Effect/_AssetStore/_Stylize/_MotionTile",   "_Effect/_AssetStore/_Distort/_Skew",
         "_Effect/_AssetStore/_Distort/_PerspectiveTransform",
+        "_Effect/_AssetStore/_Blur/_GaussianBlur",    "_Effect/_UnsharpMask",
+        "_Effect/_CASSharpening",                     "_Effect/_AssetStore/_Shine/_Glow",
+        "_Effect/_Lut",                               "_Effect/_AssetStore/_RGB/_RGBRadial",
+        "_Effect/_AssetStore/_Shine/_TrailLight",     "_Effect/_AssetStore/_Nature/_Ripple",
+        "_Effect/_AssetStore/_Nature/_RipplePro",     "_Fill/_Procedural/_WaterCaustics",
+        "_Effect/_AssetStore/_Blur/_Bokeh",
     };
     return real;
 }

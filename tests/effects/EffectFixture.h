@@ -70,6 +70,7 @@ public:
         fs::create_directories(dir_ / "effects");
         fs::create_directory_symlink(fs::path(TestSupport::ResourceDir()) / "shaders", dir_ / "shaders");
         fs::create_directory_symlink(fs::path(TestSupport::ResourceDir()) / "Localization", dir_ / "Localization");
+        fs::create_directory_symlink(fs::path(TestSupport::ResourceDir()) / "compute", dir_ / "compute");
         Engine::Resources::SetRoot(dir_.string());
         Quorvel::AE::EffectAssets::ClearCache();
     }

@@ -1,0 +1,87 @@
+#include "props/effects/AEGlow.h"
+
+#include "core/Config.h"
+#include "engine/base/Numbers.h"
+#include "model/params/PBool.h"
+#include "props/effects/AEParamRead.h"
+#include "render/RenderManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvel::AE {
+
+namespace {
+std::string Down(int i) { return "_down_sample" + std::to_string(i); }
+std::string Up(int i) { return "_up_sample" + std::to_string(i); }
+} // namespace
+
+AEGlow::Scattering AEGlow::PrepareScattering(float scattering, float scale) {
+    const float s = std::clamp(scattering, 1.0f, 10.0f) + scale - 10.0f;
+    int iterations = Engine::SaturateToInt(std::floor(s));
+    if (iterations < 2) iterations = 1;
+    const float spread = s > 1.0f ? s + 0.5f - static_cast<float>(iterations) : 0.5f;
+    return {iterations, spread};
+}
+
+float AEGlow::Scale(int width, int height) {
+    const glm::ivec2 a = FirstLevel(width, height);
+    return static_cast<float>(std::log2(static_cast<double>(std::max(std::max(a.x, a.y), 1))));
+}
+
+void AEGlow::Init(Data::NData* data) {
+    AssetEffect::Init(data);
+    _de = dynamic_cast<Data::DataEffect*>(data);
+}
+
+const std::shared_ptr<Engine::Material>& AEGlow::GlowMat() {
+    auto old = ClassShader("ShaderOld");
+    auto keep = _de ? _de->Get<Data::PBool>("_preserve_alpha") : nullptr;
+    if (old && keep && keep->Boolean()) {
+        if (!_matOld) _matOld = std::make_shared<Engine::Material>(old);
+        return _matOld;
+    }
+    return Mat();
+}
+
+void AEGlow::UpdateRenderBuffers(int width, int height) {
+    auto cmd = Renderer::RenderManager::SharedCommandBuffer;
+    glm::ivec2 a = FirstLevel(width, height);
+    const auto plan = PrepareScattering(ParamRead::Float(_de, "_BloomScattering", 1.0f), Scale(width, height));
+    _bloomIterations = plan.iterations;
+    _bloomUpsampleSpread = plan.spread;
+    if (cmd) cmd->SetGlobalFloat("_BloomSpread", _bloomUpsampleSpread);
+    _levels.assign(static_cast<size_t>(_bloomIterations + 1), Level{});
+    for (int i = 0; i <= _bloomIterations; ++i) {
+        if (cmd) GetTempRT(*cmd, Down(i), std::max(a.x, 1), std::max(a.y, 1));
+        a = glm::max(a / 2, glm::ivec2(1));
+        _levels[static_cast<size_t>(i)] = {a.x, a.y};
+    }
+}
+
+void AEGlow::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                    const Engine::RenderTargetIdentifier& target, bool) {
+    UpdateRenderBuffers(Config::Instance().ResWidth(), Config::Instance().ResHeight());
+    const int n = _bloomIterations;
+    cmd.Blit(source, Down(0), GlowMat(), Presample);
+    for (int i = 0; i < n; ++i) {
+        cmd.SetGlobalTexture("_BloomTex", Down(i));
+        cmd.Blit(Down(i), Down(i + 1), GlowMat(), Downsample);
+    }
+    for (int k = n; k >= 1; --k) {
+        const Level& size = _levels[static_cast<size_t>(k - 1)];
+        GetTempRT(cmd, Up(k - 1), size.Width, size.Height);
+        const std::string s = k == n ? Down(k) : Up(k);
+        cmd.SetGlobalTexture("_BloomTex", s);
+        cmd.SetGlobalTexture("_HigherMipBloomTex", Down(k - 1));
+        cmd.Blit(s, Up(k - 1), GlowMat(), Upsample);
+        ReleaseTempRT(cmd, Down(k));
+        if (k < n) ReleaseTempRT(cmd, Up(k));
+    }
+    ReleaseTempRT(cmd, Down(0));
+    // "_up_sample0" goes when the buffer has run.
+    cmd.SetGlobalTexture("_BloomTex", Up(0));
+    cmd.Blit(source, target, GlowMat(), Composite);
+}
+
+} // namespace Quorvel::AE

@@ -1,0 +1,42 @@
+#pragma once
+// Pixel sorting on the GPU by agents: one per row (or column) walks across the picture, one
+// dispatch per line, dragging bright pixels over darker ones of a similar hue. The working picture
+// and the agents persist from frame to frame; the picture is refreshed from the layer each render.
+#include "props/effects/AssetEffect.h"
+
+namespace Engine {
+class ComputeBuffer;
+}
+namespace Quorvel::Data {
+class DataEffect;
+}
+
+namespace Quorvel::AE {
+
+class AEPixelSorting : public AssetEffect {
+public:
+    static constexpr int kAgentBytes = 20; // position xy, carried colour as hsv
+
+    // 32, 16, 8 or 4 for the largest of them dividing n, else 2.
+    static int SelectThreadCount(int n);
+
+    void Release() override;
+    void Init(Data::NData* data) override;
+    void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                const Engine::RenderTargetIdentifier& target, bool preview) override;
+
+    int AgentCount() const { return _agentCount; }
+    const std::shared_ptr<Engine::ComputeBuffer>& AgentBuffer() const { return _agentBuffer; }
+
+private:
+    bool CheckInitResource(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source, int& w, int& h);
+    int Direction() const;
+
+    Data::DataEffect* _de = nullptr;
+    std::shared_ptr<Engine::RenderTexture> _imageBuffer;
+    std::shared_ptr<Engine::ComputeBuffer> _agentBuffer;
+    std::shared_ptr<Engine::Material> _packMat;
+    int _agentCount = 0;
+};
+
+} // namespace Quorvel::AE

@@ -1,0 +1,43 @@
+#include "props/effects/AERGBRadial.h"
+
+#include "props/effects/AEParamRead.h"
+#include "render/RenderManager.h"
+
+namespace Quorvel::AE {
+
+void AERGBRadial::Init(Data::NData* data) {
+    AssetEffect::Init(data);
+    _de = dynamic_cast<Data::DataEffect*>(data);
+    _state.Release();
+}
+
+void AERGBRadial::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                         const Engine::RenderTargetIdentifier& target, bool) {
+    int w = 0, h = 0;
+    RootSize(w, h);
+    _state.Init(cmd, w, h, false);
+    if (!_state.Exists() || !(ParamRead::Float(_de, "_blend") >= kMinBlend)) {
+        cmd.Blit(source, target);
+        return;
+    }
+    cmd.SetGlobalTexture("_prev_buffer", _state.First);
+    cmd.Blit(_state.First, _state.Second, Mat(), 0);
+    cmd.SetGlobalTexture("_prev_buffer", _state.Second);
+    cmd.Blit(_state.Second, _state.First, Mat(), 0);
+    cmd.SetGlobalTexture("_rgb_map", _state.First);
+    cmd.Blit(source, target, Mat(), 1);
+}
+
+void AERGBRadial::RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
+                                  const std::shared_ptr<Engine::RenderTexture>& preview) {
+    using Renderer::RenderManager;
+    RenderManager::BeginRender();
+    if (auto cmd = RenderManager::SharedCommandBuffer; cmd && source && preview) {
+        cmd->SetGlobalTexture("_rgb_map", source);
+        cmd->SetGlobalFloat("_frequency", 0.1f);
+        cmd->Blit(source, preview, Mat(), 1);
+    }
+    RenderManager::EndRender();
+}
+
+} // namespace Quorvel::AE
