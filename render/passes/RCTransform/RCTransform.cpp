@@ -65,7 +65,9 @@ void RCTransform::Render(const RenderTargetIdentifier& source, const RenderTarge
             }
         }
     }
-    transform->SetShader(source, *cmd);
+    // What SetShader binds, bound here once: the same values pick the program variant.
+    const auto globals = transform->CollectShaderGlobals();
+    for (const auto& g : globals) Data::DataTransform::BindGlobal(*cmd, g);
     std::shared_ptr<Engine::Material> mat = UseNewTrans ? RenderManager::GetMat("transform2d_new") : transform->GetMaterial();
     if (auto tile = node->GetProp<Data::DataRepeTile>()) {
         mat = RenderManager::GetMat("transform2d_repe_tile");
@@ -73,7 +75,24 @@ void RCTransform::Render(const RenderTargetIdentifier& source, const RenderTarge
     }
     cmd->SetGlobalInt("_direct_media", direct);
     RCTexSource::SetMaskGlobals(*cmd);
-    cmd->Blit(from, target, mat, -1);
+    if (!mat) return;
+    Engine::Material variant(*mat);
+    SelectVariant(variant, globals, direct == 1);
+    cmd->Blit(from, target, &variant, -1);
+}
+
+void RCTransform::SelectVariant(Engine::Material& mat, const std::vector<Data::DataTransform::Global>& globals, bool direct) {
+    auto intOf = [&](const char* name) {
+        for (const auto& g : globals)
+            if (g.name == name) return g.i;
+        return 0;
+    };
+    if (intOf("_enable_motion_blur") == 1) mat.EnableKeyword("_MOTION_BLUR");
+    if (intOf("_enable_motion_tile") == 1) mat.EnableKeyword("_MOTION_TILE");
+    const int wrap = intOf("_texture_wrap_mode");
+    if (wrap == 1) mat.EnableKeyword("_WRAP_CLAMP");
+    if (wrap == 2) mat.EnableKeyword("_WRAP_MIRROR");
+    if (direct) mat.EnableKeyword("_DIRECT_MEDIA");
 }
 
 } // namespace Quorvel::Renderer

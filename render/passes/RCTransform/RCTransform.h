@@ -7,6 +7,7 @@
 // A group's picture is the composite of children already placed with their world matrices (which
 // include the group's own), so a group's transform pass copies; so does that of a layer drawn by
 // the 3D pass, whose quad places its picture.
+#include "model/nodes/DataTransform.h"
 #include "render/RenderCommand.h"
 
 namespace Quorvel::Logic {
@@ -25,6 +26,10 @@ public:
     // A video or image layer whose transform is its first prop, not tracked, not in 3D, with a
     // neutral crop and no mesh, face-reshape or repeat-tile prop.
     static bool DrawsLayerDirectly(const Logic::Node* node);
+
+    // The program variant of the transform shaders for what the transform binds: motion blur,
+    // motion tile, the clamp or mirror border, and direct media sampling are keywords.
+    static void SelectVariant(Engine::Material& mat, const std::vector<Data::DataTransform::Global>& globals, bool direct);
 };
 
 } // namespace Quorvel::Renderer
