@@ -199,3 +199,29 @@ TEST_F(FixtureFrames, VideoLayer) {
         Check("video" + std::to_string(static_cast<int>(t * 10)), t);
     }
 }
+
+TEST_F(FixtureFrames, TransformOptions) {
+    Backdrop();
+    // Motion blur along a keyed path, a clamped and a mirrored border, and the legacy motion tile.
+    auto blurred = Fill(root, {0.9f, 0.9f, 0.9f, 1.0f}, "Blurred");
+    Place(*blurred, {0.5f, 0.5f}, {0.1f, 0.5f}, 1.0f, 10.0f);
+    auto* x = blurred->Transform()->Pos()->X();
+    x->ForceAddKeyFrame(0.0f)->SetY(0.0f);
+    x->ForceAddKeyFrame(2.0f)->SetY(1.0f);
+    blurred->Transform()->GetParam("_more/_motion_blur/_enable")->Set(1.0f, false);
+    Check("motion_blur");
+    blurred->Hided = true;
+    for (int border : {1, 2}) {
+        auto bordered = Shape(root, {0.2f, 0.3f, 1.0f, 1.0f}, {0.3f, 0.2f});
+        Place(*bordered, {0.4f + 0.2f * border, 0.5f}, {0.5f, 0.5f}, 0.7f, 30.0f * border);
+        bordered->Transform()->GetParam("_more/_border")->Set(static_cast<float>(border), false);
+        Check("border" + std::to_string(border));
+        bordered->Hided = true;
+    }
+    auto tiled = Shape(root, {1.0f, 0.8f, 0.1f, 1.0f}, {0.4f, 0.4f});
+    Place(*tiled, {0.5f, 0.5f}, {0.5f, 0.5f}, 1.0f, 15.0f);
+    auto t = tiled->Transform();
+    t->OriVersion = Engine::Serial::Version(2, 0, 0);
+    t->GetParam("_more/_motion_tile/_enable")->Set(1.0f, false);
+    Check("motion_tile");
+}
