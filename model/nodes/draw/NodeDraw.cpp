@@ -33,6 +33,7 @@
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 #include "render/tasks/RTNode/RTNode.h"
+#include "render/tasks/LayerBounds/LayerBounds.h"
 #include "render/tasks/RTNodeBlend/RTNodeBlend.h"
 #include "render/tasks/RenderTrace.h"
 
@@ -264,6 +265,7 @@ void Node::_RenderDown(Node* root, float wtime, bool isSub) {
     const bool bracket = this == root && !isSub;
     if (bracket) RenderTrace::Begin();
     RenderCommand::Clear(RT);
+    Renderer::LayerBounds::Set(this, Renderer::LayerBounds::Empty());
     for (const auto& c : Children()) {
         if (!c) continue;
         auto effect = c->FirstTimeEffect();
@@ -285,6 +287,7 @@ void Node::RenderUp(float wtime) {
         if (!p->RT) continue;
         RenderTrace::Begin();
         RenderCommand::Clear(p->RT);
+        Renderer::LayerBounds::Set(p, Renderer::LayerBounds::Empty());
         for (const auto& c : p->Children()) {
             if (!c || c->IsAudioLayer() || dynamic_cast<NodeAdjustment*>(c.get())) continue;
             if (!c->TimeInRange(wtime, true) || !c->RT || HiddenForDraw(*c)) continue;
@@ -308,6 +311,8 @@ void Node::Draw(float wtime, bool setView) {
     std::vector<std::shared_ptr<Data::DataTimeEffect>> effects;
     App::Root->RetrieveTimeEffects(effects, wtime);
     const bool group = IsGroup();
+    // Layer bounds are tracked by the plain walks; time effects draw their subtrees their own way.
+    Renderer::LayerBounds::Reset(effects.empty());
     if (effects.empty()) {
         if (group) _RenderDown(this, wtime, false);
         if (RT) RTNode(this, false).Render(RT, RT); // 3D layers too: their quad shows this picture
@@ -343,13 +348,18 @@ void Node::Draw(float wtime, bool setView) {
     Node3DPass::RenderGroup(wtime, *App::Root, App::Root->GetProp<Data::Data3DSettings>().get(), false);
     Node3DPass::RenderGizmos(*App::Root, App::Root->GetProp<Data::Data3DSettings>().get());
 
+    Renderer::LayerBounds::Reset(false);
+
+    // The output shows the root over opaque black; while exporting nobody looks at it (the
+    // exporter reads the root's picture and blackens the output once when it starts).
     RenderTrace::Begin();
     auto& output = App::Output;
-    if (output && output->RT) {
-        RenderCommand::FillColor(output->RT, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
-        if (!NodeServices::Get().IsExporting() && App::Root->RT) {
-            auto cmd = RenderManager::SharedCommandBuffer;
-            if (App::Root->UIRT) RenderCommand::Copy(App::Root->RT, App::Root->UIRT);
+    if (output && output->RT && !NodeServices::Get().IsExporting()) {
+        auto cmd = RenderManager::SharedCommandBuffer;
+        cmd->SetRenderTarget(output->RT);
+        cmd->ClearRenderTarget(false, true, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+        if (App::Root->RT) {
+            if (App::Root->UIRT && RTNode::RefreshThumbnails()) RenderCommand::Copy(App::Root->RT, App::Root->UIRT);
             glm::mat4 trans(1.0f);
             glm::vec2 ratio(1.0f);
             if (auto t = output->Transform()) {

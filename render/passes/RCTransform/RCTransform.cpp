@@ -7,6 +7,7 @@
 #include "model/nodes/draw/DataTexSource.h"
 #include "render/RenderManager.h"
 #include "render/passes/RCTexSource/RCTexSource.h"
+#include "render/tasks/RTNode/RTNode.h"
 
 #include <cmath>
 
@@ -41,14 +42,19 @@ bool RCTransform::DrawsLayerDirectly(const Logic::Node* node) {
     return true;
 }
 
+bool RCTransform::CopiesOnly(const Logic::Node* node) {
+    // A layer placed in 3D only keeps its picture flat: the 3D quad places it (a layer shown
+    // "2D first, then 3D" is placed in 2D as well).
+    return !node || node->IsGroup() || (node->Is3DPipeline() && !node->Render2DIn3D());
+}
+
 void RCTransform::Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
     auto cmd = RenderManager::SharedCommandBuffer;
     auto* transform = dynamic_cast<Data::DataTransform*>(Prop().get());
+    outputArea_.reset();
     if (!cmd || !transform) return;
     Logic::Node* node = transform->Layer();
-    // A layer placed in 3D only keeps its picture flat: the 3D quad places it (a layer shown
-    // "2D first, then 3D" is placed in 2D as well).
-    if (!node || node->IsGroup() || (node->Is3DPipeline() && !node->Render2DIn3D())) {
+    if (CopiesOnly(node)) {
         Copy(source, target);
         return;
     }
@@ -69,7 +75,8 @@ void RCTransform::Render(const RenderTargetIdentifier& source, const RenderTarge
     const auto globals = transform->CollectShaderGlobals();
     for (const auto& g : globals) Data::DataTransform::BindGlobal(*cmd, g);
     std::shared_ptr<Engine::Material> mat = UseNewTrans ? RenderManager::GetMat("transform2d_new") : transform->GetMaterial();
-    if (auto tile = node->GetProp<Data::DataRepeTile>()) {
+    auto tile = node->GetProp<Data::DataRepeTile>();
+    if (tile) {
         mat = RenderManager::GetMat("transform2d_repe_tile");
         tile->SetShader();
     }
@@ -79,6 +86,19 @@ void RCTransform::Render(const RenderTargetIdentifier& source, const RenderTarge
     Engine::Material variant(*mat);
     SelectVariant(variant, globals, direct == 1);
     cmd->Blit(from, target, &variant, -1);
+    // Without repeats, wraps or blur the picture lands inside its placed quad only.
+    const auto& keywords = variant.Keywords();
+    if (!tile && keywords.size() == static_cast<size_t>(direct == 1 ? 1 : 0)) {
+        const Data::DataTransform::Global* mat4 = nullptr;
+        const Data::DataTransform::Global* ratio = nullptr;
+        for (const auto& g : globals) {
+            if (g.name == "_trans_mat") mat4 = &g;
+            if (g.name == "_viewport_ratio") ratio = &g;
+        }
+        int w = 0, h = 0;
+        RTNode::SizeOf(target, w, h);
+        if (mat4 && ratio) outputArea_ = LayerBounds::PlacedArea(mat4->m, glm::vec2(ratio->v), w, h);
+    }
 }
 
 void RCTransform::SelectVariant(Engine::Material& mat, const std::vector<Data::DataTransform::Global>& globals, bool direct) {

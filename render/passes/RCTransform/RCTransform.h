@@ -22,6 +22,10 @@ public:
 
     explicit RCTransform(std::shared_ptr<IRenderProperty> prop) : RenderCommand(ERenderCommand::Transform2D, std::move(prop)) {}
     void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) override;
+    LayerBounds::Area OutputArea() const override { return outputArea_; }
+
+    // Whether the layer's transform pass is a plain copy (groups, layers placed by the 3D pass).
+    static bool CopiesOnly(const Logic::Node* node);
 
     // A video or image layer whose transform is its first prop, not tracked, not in 3D, with a
     // neutral crop and no mesh, face-reshape or repeat-tile prop.
@@ -30,6 +34,9 @@ public:
     // The program variant of the transform shaders for what the transform binds: motion blur,
     // motion tile, the clamp or mirror border, and direct media sampling are keywords.
     static void SelectVariant(Engine::Material& mat, const std::vector<Data::DataTransform::Global>& globals, bool direct);
+
+private:
+    LayerBounds::Area outputArea_;
 };
 
 } // namespace Quorvel::Renderer

@@ -3,6 +3,7 @@
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeServices.h"
+#include "model/nodes/media/MediaLayerServices.h"
 #include "model/nodes/draw/Node3DPass.h"
 #include "model/nodes/draw/NodeAdjustment.h"
 #include "model/nodes/draw/NodeCamera.h"
@@ -19,6 +20,7 @@
 #include "render/passes/RCTexSource/RCTexSource.h"
 #include "render/passes/RCTransform/RCTransform.h"
 #include "render/passes/RCView/RCView.h"
+#include "render/tasks/LayerBounds/LayerBounds.h"
 #include "render/tasks/RenderTrace.h"
 
 #include <algorithm>
@@ -62,17 +64,25 @@ void RTNode::Render(const RenderTargetIdentifier& source, const RenderTargetIden
     if (dynamic_cast<Logic::NodeAdjustment*>(node_)) return;
 
     std::vector<std::shared_ptr<RenderCommand>> commands;
+    const bool transformCopies = RCTransform::CopiesOnly(node_);
     auto add = [&](const std::vector<Logic::Node::PropPtr>& props) {
-        for (const auto& p : props)
-            if (auto rp = std::dynamic_pointer_cast<IRenderProperty>(p)) commands.push_back(RenderCommand::Create(rp->GetCommand(), rp));
+        for (const auto& p : props) {
+            auto rp = std::dynamic_pointer_cast<IRenderProperty>(p);
+            if (!rp) continue;
+            // A transform pass that only copies leaves the picture as it is: no pass at all.
+            if (rp->GetCommand() == ERenderCommand::Transform2D && transformCopies) continue;
+            commands.push_back(RenderCommand::Create(rp->GetCommand(), rp));
+        }
     };
     add(node_->GetRenderProperties(true));
     add(node_->GetAdjustmentProperties());
 
     if (!isSub_) RenderTrace::Begin();
+    const bool ownTarget = node_->RT && target == RenderTargetIdentifier(node_->RT);
     if (auto* camera = dynamic_cast<Logic::NodeCamera*>(node_)) {
         const float wtime = node_->ToWorldTime(node_->CCurTime, true);
         Logic::Node3DPass::RenderGroup(wtime, *camera, camera->GetProp<Data::Data3DSettings>().get(), true);
+        if (ownTarget) LayerBounds::Set(node_, std::nullopt);
     }
 
     int w = 0, h = 0;
@@ -87,21 +97,31 @@ void RTNode::Render(const RenderTargetIdentifier& source, const RenderTargetIden
             commands[0]->Render(source, target);
         }
     } else if (commands.size() > 1) {
+        // The passes alternate between two buffers; the last draws straight into the target (a
+        // pass that samples the target reads it through the feedback copy).
         RenderManager::GetTempRT("rt_buffer1", w, h);
-        RenderManager::GetTempRT("rt_buffer2", w, h);
+        if (commands.size() > 2) RenderManager::GetTempRT("rt_buffer2", w, h);
         RenderTargetIdentifier from = source;
         for (size_t i = 0; i < commands.size(); ++i) {
-            RenderTargetIdentifier to = (i % 2 == 0) ? RenderTargetIdentifier("rt_buffer1") : RenderTargetIdentifier("rt_buffer2");
+            RenderTargetIdentifier to = i + 1 == commands.size() ? target
+                                        : (i % 2 == 0)          ? RenderTargetIdentifier("rt_buffer1")
+                                                                : RenderTargetIdentifier("rt_buffer2");
             commands[i]->Render(from, to);
             from = to;
         }
-        RenderCommand::Copy(from, target);
         RenderManager::ReleaseTempRT("rt_buffer1");
-        RenderManager::ReleaseTempRT("rt_buffer2");
+        if (commands.size() > 2) RenderManager::ReleaseTempRT("rt_buffer2");
     }
+    if (ownTarget && !commands.empty()) LayerBounds::Set(node_, commands.back()->OutputArea());
     // Every layer's thumbnail follows its picture (a root without commands too).
-    if (node_->UIRT && !Logic::NodeServices::Get().IsExporting()) RenderCommand::Copy(target, node_->UIRT);
+    if (node_->UIRT && RefreshThumbnails()) RenderCommand::Copy(target, node_->UIRT);
     if (!isSub_) RenderTrace::End();
+}
+
+bool RTNode::RefreshThumbnails() {
+    if (Logic::NodeServices::Get().IsExporting()) return false;
+    auto& playing = Logic::MediaLayerServices::Get().IsPlaying;
+    return !(playing && playing());
 }
 
 } // namespace Quorvel::Renderer

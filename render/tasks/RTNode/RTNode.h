@@ -13,12 +13,17 @@ class RTNode {
 public:
     RTNode(Logic::Node* node, bool isSub);
     // Runs the passes from source to target: one pass straight (through "rt_temp" when source and
-    // target are the same), several alternately through "rt_buffer1" and "rt_buffer2". Then, unless
-    // an export runs, copies the target into the layer's thumbnail. Adjustment layers: nothing.
+    // target are the same), several alternately through "rt_buffer1" and "rt_buffer2" with the last
+    // straight into the target. A transform pass that only copies (groups, 3D-placed layers) is
+    // left out. Then, unless an export or playback runs, copies the target into the layer's
+    // thumbnail. Adjustment layers: nothing.
     void Render(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target);
 
     // The size of a target identifier (a texture's own size, else the render size).
     static void SizeOf(const Engine::RenderTargetIdentifier& id, int& width, int& height);
+    // Thumbnails follow the pictures except while an export or playback runs (they are refreshed
+    // by the draw that comes when playback stops or a layer changes).
+    static bool RefreshThumbnails();
 
 private:
     Logic::Node* node_;

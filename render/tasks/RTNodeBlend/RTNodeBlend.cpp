@@ -57,10 +57,15 @@ void RTNodeBlend::Render(const RenderTargetIdentifier& source, const RenderTarge
     }
     if (GlassStyle(*node_)) QV_PENDING("glass layer-style composite");
 
+    // Drawn only where the layer's picture can show: elsewhere every mode keeps the parent's pixel.
+    const bool own = node_->RT && source == RenderTargetIdentifier(node_->RT);
+    const bool intoParent = node_->Parent && node_->Parent->RT && target == RenderTargetIdentifier(node_->Parent->RT);
+    const LayerBounds::Area area = own ? LayerBounds::Get(node_) : std::nullopt;
     std::shared_ptr<Data::DataBlend> blend = node_->GetProp<Data::DataBlend>(true);
     if (!blend) blend = node_->GetAdjustmentBlend();
-    if (blend && !blend->Hided) RCBlend::Composite(*blend, source, target);
-    else RenderCommand::Blend(source, target);
+    if (blend && !blend->Hided) RCBlend::Composite(*blend, source, target, area);
+    else RenderCommand::Blend(source, target, area);
+    if (intoParent) LayerBounds::Add(node_->Parent, area);
     if (!isSub_) RenderTrace::End();
 }
 
