@@ -274,9 +274,12 @@ void Node::_RenderDown(Node* root, float wtime, bool isSub) {
     }
     if (this != root) {
         // A layer drawn by the 3D pass still renders its own picture: its quad shows it.
-        RTNode(this, true).Render(RT, RT);
         const bool only3D = Is3DPipeline() && !RenderBoth2Dand3D();
-        if (!only3D && !HiddenForDraw(*this) && Parent && Parent->RT) RTNodeBlend(this, true).Render(RT, Parent->RT);
+        const bool shown = !only3D && !HiddenForDraw(*this) && Parent && Parent->RT;
+        if (!shown || !RTNode(this, true).RenderIntoParent(Parent->RT)) {
+            RTNode(this, true).Render(RT, RT);
+            if (shown) RTNodeBlend(this, true).Render(RT, Parent->RT);
+        }
     }
     if (bracket) RenderTrace::End();
 }
@@ -305,6 +308,12 @@ void Node::Draw(float wtime, bool setView) {
     if (!RenderManager::SharedCommandBuffer || !App::Root) return;
     Renderer::RegisterNodePasses();
     if (wtime < 0.0f) wtime = std::max(LocalTime + GetTimeLinePos(), 0.0f);
+    // Layers drawn straight into their parents left their own targets behind: a layer's redraw
+    // composites its siblings' targets, so the whole tree is drawn instead.
+    if (RTNode::PicturesStale && this != App::Root.get() && RTNode::RefreshThumbnails()) {
+        App::Root->Draw(wtime, setView);
+        return;
+    }
     App::Root->ResetTimeData(wtime);
     if (IsAudioLayer() || !TimeInRange(wtime, true)) return;
 
@@ -349,6 +358,7 @@ void Node::Draw(float wtime, bool setView) {
     Node3DPass::RenderGizmos(*App::Root, App::Root->GetProp<Data::Data3DSettings>().get());
 
     Renderer::LayerBounds::Reset(false);
+    if (this == App::Root.get() && RTNode::RefreshThumbnails()) RTNode::PicturesStale = false;
 
     // The output shows the root over opaque black; while exporting nobody looks at it (the
     // exporter reads the root's picture and blackens the output once when it starts).

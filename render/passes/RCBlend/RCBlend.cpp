@@ -21,12 +21,16 @@ void RCBlend::Composite(Data::DataBlend& blend, const RenderTargetIdentifier& so
     auto mat = blend.GetMaterial();
     if (!mat) return;
     Engine::Material variant(*mat);
-    if (auto mode = blend.Get<Data::PEnum>("_blend_mode")) {
-        const int m = mode->GetShaderBinding().i; // the value SetShader bound
-        if (m >= 0 && m < static_cast<int>(Data::DataBlend::BlendModes().size()))
-            variant.EnableKeyword("_BLEND_MODE_" + std::to_string(m));
-    }
+    SelectMode(variant, blend);
     cmd->Blit(source, target, &variant, -1, 0, 0, area);
+}
+
+void RCBlend::SelectMode(Engine::Material& mat, Data::DataBlend& blend) {
+    if (auto mode = blend.Get<Data::PEnum>("_blend_mode")) {
+        const int m = mode->GetShaderBinding().i; // the value SetShader binds
+        if (m >= 0 && m < static_cast<int>(Data::DataBlend::BlendModes().size()))
+            mat.EnableKeyword("_BLEND_MODE_" + std::to_string(m));
+    }
 }
 
 } // namespace Quorvel::Renderer

@@ -18,6 +18,8 @@ public:
 
     static void Composite(Data::DataBlend& blend, const RenderTargetIdentifier& source, const RenderTargetIdentifier& target,
                           const LayerBounds::Area& area = std::nullopt);
+    // The program variant of the prop's mode (keyword _BLEND_MODE_n of the blend shaders).
+    static void SelectMode(Engine::Material& mat, Data::DataBlend& blend);
 };
 
 } // namespace Quorvel::Renderer

@@ -4,8 +4,10 @@
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeKinds.h"
+#include "model/nodes/draw/DataBlend.h"
 #include "model/nodes/draw/DataTexSource.h"
 #include "render/RenderManager.h"
+#include "render/passes/RCBlend/RCBlend.h"
 #include "render/passes/RCTexSource/RCTexSource.h"
 #include "render/tasks/RTNode/RTNode.h"
 
@@ -49,15 +51,43 @@ bool RCTransform::CopiesOnly(const Logic::Node* node) {
 }
 
 void RCTransform::Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
+    Record(source, target, false, nullptr);
+}
+
+bool RCTransform::RenderIntoParent(const RenderTargetIdentifier& source, const RenderTargetIdentifier& parent,
+                                   Data::DataBlend* blend) {
+    return Record(source, parent, true, blend);
+}
+
+bool RCTransform::Plain(const std::vector<Data::DataTransform::Global>& globals, const Logic::Node& node) {
+    if (node.GetProp<Data::DataRepeTile>()) return false;
+    Engine::Material probe(nullptr);
+    SelectVariant(probe, globals, false);
+    return probe.Keywords().empty();
+}
+
+bool RCTransform::PlacesPlainly(const Logic::Node* node) {
+    if (CopiesOnly(node)) return false;
+    auto t = node->Transform();
+    return t && Plain(t->CollectShaderGlobals(), *node);
+}
+
+bool RCTransform::Record(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target, bool intoParent,
+                         Data::DataBlend* blend) {
     auto cmd = RenderManager::SharedCommandBuffer;
     auto* transform = dynamic_cast<Data::DataTransform*>(Prop().get());
     outputArea_.reset();
-    if (!cmd || !transform) return;
+    if (!cmd || !transform) return false;
     Logic::Node* node = transform->Layer();
     if (CopiesOnly(node)) {
+        if (intoParent) return false;
         Copy(source, target);
-        return;
+        return true;
     }
+    // What SetShader binds, bound here once: the same values pick the program variant.
+    const auto globals = transform->CollectShaderGlobals();
+    const bool plain = Plain(globals, *node);
+    if (intoParent && !plain) return false;
     // A directly drawn media layer binds its media globals first: the transform's own
     // "_viewport_ratio" (with scale) must win.
     RenderTargetIdentifier from = source;
@@ -71,24 +101,19 @@ void RCTransform::Render(const RenderTargetIdentifier& source, const RenderTarge
             }
         }
     }
-    // What SetShader binds, bound here once: the same values pick the program variant.
-    const auto globals = transform->CollectShaderGlobals();
     for (const auto& g : globals) Data::DataTransform::BindGlobal(*cmd, g);
     std::shared_ptr<Engine::Material> mat = UseNewTrans ? RenderManager::GetMat("transform2d_new") : transform->GetMaterial();
-    auto tile = node->GetProp<Data::DataRepeTile>();
-    if (tile) {
+    if (auto tile = node->GetProp<Data::DataRepeTile>()) {
         mat = RenderManager::GetMat("transform2d_repe_tile");
         tile->SetShader();
     }
     cmd->SetGlobalInt("_direct_media", direct);
     RCTexSource::SetMaskGlobals(*cmd);
-    if (!mat) return;
+    if (!mat) return false;
     Engine::Material variant(*mat);
     SelectVariant(variant, globals, direct == 1);
-    cmd->Blit(from, target, &variant, -1);
     // Without repeats, wraps or blur the picture lands inside its placed quad only.
-    const auto& keywords = variant.Keywords();
-    if (!tile && keywords.size() == static_cast<size_t>(direct == 1 ? 1 : 0)) {
+    if (plain) {
         const Data::DataTransform::Global* mat4 = nullptr;
         const Data::DataTransform::Global* ratio = nullptr;
         for (const auto& g : globals) {
@@ -99,6 +124,22 @@ void RCTransform::Render(const RenderTargetIdentifier& source, const RenderTarge
         RTNode::SizeOf(target, w, h);
         if (mat4 && ratio) outputArea_ = LayerBounds::PlacedArea(mat4->m, glm::vec2(ratio->v), w, h);
     }
+    if (!intoParent) {
+        cmd->Blit(from, target, &variant, -1);
+        return true;
+    }
+    // One quad into the parent: the transform pass and the blend pass in one draw over the
+    // picture's bounds.
+    variant.EnableKeyword("_INTO_PARENT");
+    if (blend) {
+        blend->SetShader(source, *cmd);
+        RCBlend::SelectMode(variant, *blend);
+    } else {
+        variant.EnableKeyword("_OVER");
+    }
+    cmd->SetGlobalTexture("_dst", target);
+    cmd->Blit(from, target, &variant, -1, 0, 0, outputArea_);
+    return true;
 }
 
 void RCTransform::SelectVariant(Engine::Material& mat, const std::vector<Data::DataTransform::Global>& globals, bool direct) {

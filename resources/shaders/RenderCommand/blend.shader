@@ -1,74 +1,11 @@
 // The blend-prop composite: the layer "_source" over the parent "_dst" in mode "_blend_mode" at
-// "_opacity"; the whole result is written (the caller copies it back into the parent). Each mode is
-// a program variant (keyword _BLEND_MODE_n); without one the mode is read from "_blend_mode".
+// "_opacity"; the whole result is written. Each mode is a program variant (BlendModeKeyword.glsl).
 #keywords _BLEND_MODE_0 _BLEND_MODE_1 _BLEND_MODE_2 _BLEND_MODE_3 _BLEND_MODE_4 _BLEND_MODE_5 _BLEND_MODE_6 _BLEND_MODE_7 _BLEND_MODE_8 _BLEND_MODE_9 _BLEND_MODE_10 _BLEND_MODE_11 _BLEND_MODE_12 _BLEND_MODE_13 _BLEND_MODE_14 _BLEND_MODE_15 _BLEND_MODE_16 _BLEND_MODE_17 _BLEND_MODE_18 _BLEND_MODE_19 _BLEND_MODE_20 _BLEND_MODE_21 _BLEND_MODE_22 _BLEND_MODE_23 _BLEND_MODE_24 _BLEND_MODE_25 _BLEND_MODE_26
 #pass 0
 #fragment
 #include "Include/BlendModes.glsl"
+#include "Include/BlendModeKeyword.glsl"
 uniform sampler2D _source;
 uniform sampler2D _dst;
-uniform int _blend_mode;
 uniform float _opacity;
-#if defined(_BLEND_MODE_0)
-#define QV_BLEND_MODE 0
-#elif defined(_BLEND_MODE_1)
-#define QV_BLEND_MODE 1
-#elif defined(_BLEND_MODE_2)
-#define QV_BLEND_MODE 2
-#elif defined(_BLEND_MODE_3)
-#define QV_BLEND_MODE 3
-#elif defined(_BLEND_MODE_4)
-#define QV_BLEND_MODE 4
-#elif defined(_BLEND_MODE_5)
-#define QV_BLEND_MODE 5
-#elif defined(_BLEND_MODE_6)
-#define QV_BLEND_MODE 6
-#elif defined(_BLEND_MODE_7)
-#define QV_BLEND_MODE 7
-#elif defined(_BLEND_MODE_8)
-#define QV_BLEND_MODE 8
-#elif defined(_BLEND_MODE_9)
-#define QV_BLEND_MODE 9
-#elif defined(_BLEND_MODE_10)
-#define QV_BLEND_MODE 10
-#elif defined(_BLEND_MODE_11)
-#define QV_BLEND_MODE 11
-#elif defined(_BLEND_MODE_12)
-#define QV_BLEND_MODE 12
-#elif defined(_BLEND_MODE_13)
-#define QV_BLEND_MODE 13
-#elif defined(_BLEND_MODE_14)
-#define QV_BLEND_MODE 14
-#elif defined(_BLEND_MODE_15)
-#define QV_BLEND_MODE 15
-#elif defined(_BLEND_MODE_16)
-#define QV_BLEND_MODE 16
-#elif defined(_BLEND_MODE_17)
-#define QV_BLEND_MODE 17
-#elif defined(_BLEND_MODE_18)
-#define QV_BLEND_MODE 18
-#elif defined(_BLEND_MODE_19)
-#define QV_BLEND_MODE 19
-#elif defined(_BLEND_MODE_20)
-#define QV_BLEND_MODE 20
-#elif defined(_BLEND_MODE_21)
-#define QV_BLEND_MODE 21
-#elif defined(_BLEND_MODE_22)
-#define QV_BLEND_MODE 22
-#elif defined(_BLEND_MODE_23)
-#define QV_BLEND_MODE 23
-#elif defined(_BLEND_MODE_24)
-#define QV_BLEND_MODE 24
-#elif defined(_BLEND_MODE_25)
-#define QV_BLEND_MODE 25
-#elif defined(_BLEND_MODE_26)
-#define QV_BLEND_MODE 26
-#else
-#define QV_BLEND_MODE _blend_mode
-#endif
-void main() {
-    vec4 s = texture(_source, v_uv);
-    vec4 d = texture(_dst, v_uv);
-    s.a *= clamp(_opacity, 0.0, 1.0);
-    qv_FragColor = qvComposite(QV_BLEND_MODE, d, s, gl_FragCoord.xy);
-}
+void main() { qv_FragColor = qvBlendInto(QV_BLEND_MODE, texture(_source, v_uv), texture(_dst, v_uv), _opacity, gl_FragCoord.xy); }
