@@ -55,10 +55,8 @@ void RenderCommand::Copy(const RenderTargetIdentifier& source, const RenderTarge
 void RenderCommand::Clear(const RenderTargetIdentifier& target) {
     auto cmd = Cmd();
     if (!cmd) return;
-    RenderManager::GetTempRT("clear_temp", -1, -1);
-    cmd->Blit(target, "clear_temp", RenderManager::GetMat("_clear"), 0);
-    cmd->Blit("clear_temp", target);
-    RenderManager::ReleaseTempRT("clear_temp");
+    cmd->SetRenderTarget(target);
+    cmd->ClearRenderTarget(false, true, glm::vec4(0.0f));
 }
 
 void RenderCommand::FillColor(const RenderTargetIdentifier& target, const glm::vec4& color) {
@@ -69,12 +67,13 @@ void RenderCommand::FillColor(const RenderTargetIdentifier& target, const glm::v
     cmd->Blit(RenderTargetIdentifier(), target, RenderManager::GetMat("color"), -1);
 }
 
-void RenderCommand::Blend(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
+void RenderCommand::Blend(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target,
+                          const LayerBounds::Area& area) {
     auto cmd = Cmd();
     if (!cmd) return;
     cmd->SetGlobalTexture("_g_SrcTex", source);
     cmd->SetGlobalTexture("_g_DstTex", target); // read through a copy (the feedback guard)
-    cmd->Blit(source, target, RenderManager::GetMat("_blend"), -1);
+    cmd->Blit(source, target, RenderManager::GetMat("_blend"), -1, 0, 0, area);
 }
 
 void RenderCommand::BlendAdditive(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {

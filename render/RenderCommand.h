@@ -5,6 +5,7 @@
 #include "engine/gpu/CommandBuffer.h"
 #include "render/ERenderCommand.h"
 #include "render/IRenderProperty.h"
+#include "render/tasks/LayerBounds/LayerBounds.h"
 
 #include <glm/glm.hpp>
 
@@ -24,6 +25,9 @@ public:
     // Records the pass from source into target. The default copies.
     virtual void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target);
 
+    // Where the last Render can have drawn non-transparent pixels (LayerBounds); none: anywhere.
+    virtual LayerBounds::Area OutputArea() const { return std::nullopt; }
+
     ERenderCommand Kind() const { return kind_; }
     const std::shared_ptr<IRenderProperty>& Prop() const { return prop_; }
 
@@ -34,13 +38,16 @@ public:
     static void Register(ERenderCommand kind, Factory factory);
 
     // Helpers; each records on RenderManager::SharedCommandBuffer (nothing when it does not exist).
-    // A clear to transparent black (0, 0, 0, 0) through "clear_temp" and "_clear".
+    // A clear to transparent black (0, 0, 0, 0): the picture the "_clear" material draws, made by
+    // the GPU's clear.
     static void Clear(const RenderTargetIdentifier& target);
     // Global int "_fill_type" 0, global colour "_fill_color", material "color".
     static void FillColor(const RenderTargetIdentifier& target, const glm::vec4& color);
     // Alpha blend of source over target ("_g_SrcTex" = source, "_g_DstTex" = target, material "_blend"):
-    // the straight-alpha "over", equal to the Normal mode of the blend material.
-    static void Blend(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target);
+    // the straight-alpha "over", equal to the Normal mode of the blend material. `area` limits the
+    // drawn part of the target to where the source can be non-transparent.
+    static void Blend(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target,
+                      const LayerBounds::Area& area = std::nullopt);
     // Additive blend (material "_blend_add").
     static void BlendAdditive(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target);
     // Blurs source into the temporary target `name` (render size) and returns the name; the caller releases it.

@@ -235,11 +235,14 @@ void CommandBuffer::ReleaseTemporaryRT(const std::string& name) {
 }
 
 void CommandBuffer::Blit(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst, const Material* mat,
-                         int pass, int srcSlice, int dstSlice) {
+                         int pass, int srcSlice, int dstSlice, const std::optional<glm::ivec4>& area) {
     std::shared_ptr<Material> snapshot = mat ? std::make_shared<Material>(*mat) : nullptr;
     std::string text = "Blit " + src.Label() + (srcSlice ? "[" + std::to_string(srcSlice) + "]" : "") + " -> " +
                        dst.Label() + (dstSlice ? "[" + std::to_string(dstSlice) + "]" : "") +
                        (snapshot ? " mat " + snapshot->Name() + " pass " + std::to_string(pass) : " copy");
+    if (area)
+        text += " area " + std::to_string(area->x) + "," + std::to_string(area->y) + " " + std::to_string(area->z) + "x" +
+                std::to_string(area->w);
     Add(text, [=] {
         std::shared_ptr<Texture> s;
         if (!src.IsNone()) {
@@ -252,7 +255,7 @@ void CommandBuffer::Blit(const RenderTargetIdentifier& src, const RenderTargetId
         bool ok = false;
         auto d = ResolveTarget(dst, ok);
         if (!ok) return text + " (missing)";
-        Graphics::Blit(s, d, snapshot.get(), pass, srcSlice, dstSlice);
+        Graphics::Blit(s, d, snapshot.get(), pass, srcSlice, dstSlice, area);
         return text;
     });
 }

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -89,12 +90,13 @@ public:
     void GetTemporaryRT(const std::string& name, const RenderTextureDesc& desc);
     void ReleaseTemporaryRT(const std::string& name);
 
-    // pass -1: every pass of the material in order. No material: a copy.
+    // pass -1: every pass of the material in order. No material: a copy. `area` limits the drawn
+    // part of the destination (Graphics::Blit).
     void Blit(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst, const Material* mat = nullptr,
-              int pass = -1, int srcSlice = 0, int dstSlice = 0);
+              int pass = -1, int srcSlice = 0, int dstSlice = 0, const std::optional<glm::ivec4>& area = std::nullopt);
     void Blit(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst, const std::shared_ptr<Material>& mat,
-              int pass = -1, int srcSlice = 0, int dstSlice = 0) {
-        Blit(src, dst, mat.get(), pass, srcSlice, dstSlice);
+              int pass = -1, int srcSlice = 0, int dstSlice = 0, const std::optional<glm::ivec4>& area = std::nullopt) {
+        Blit(src, dst, mat.get(), pass, srcSlice, dstSlice, area);
     }
     void CopyTexture(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst) { CopyTexture(src, 0, dst, 0); }
     void CopyTexture(const RenderTargetIdentifier& src, int srcSlice, const RenderTargetIdentifier& dst, int dstSlice);

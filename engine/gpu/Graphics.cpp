@@ -17,6 +17,8 @@ struct DeviceState {
     glm::mat4 view{1.0f}, proj{1.0f};
     GLuint emptyVao = 0;
     int feedbackCopies = 0;
+    std::optional<glm::ivec4> area; // the part of the target the current blit draws
+    long long draws = 0;
     std::map<std::string, std::shared_ptr<RenderTexture>> scratch;
     std::shared_ptr<Shader> copyShader;
 };
@@ -68,12 +70,15 @@ std::shared_ptr<RenderTexture> Scratch(const std::string& purpose, int w, int h,
     return rt;
 }
 
-// Copies `depth` slices starting at srcSlice of src into dst (slice dstSlice), same size.
-void CopyTexels(Texture& src, int srcSlice, Texture& dst, int dstSlice, int depth) {
+// Copies `depth` slices starting at srcSlice of src into dst (slice dstSlice), same size; with
+// `region` (x, y, w, h) only that part of each slice.
+void CopyTexels(Texture& src, int srcSlice, Texture& dst, int dstSlice, int depth,
+                const std::optional<glm::ivec4>& region = std::nullopt) {
     const GLuint srcName = src.SampleName();
+    const glm::ivec4 r = region ? *region : glm::ivec4(0, 0, src.Width(), src.Height());
     if (CanCopyImage()) {
-        glCopyImageSubData(srcName, src.GLTarget(), 0, 0, 0, srcSlice, dst.GLName(), dst.GLTarget(), 0, 0, 0, dstSlice,
-                           src.Width(), src.Height(), depth);
+        glCopyImageSubData(srcName, src.GLTarget(), 0, r.x, r.y, srcSlice, dst.GLName(), dst.GLTarget(), 0, r.x, r.y,
+                           dstSlice, r.z, r.w, depth);
         return;
     }
     // GLES 3.1: through a framebuffer blit, one slice at a time.
@@ -89,7 +94,7 @@ void CopyTexels(Texture& src, int srcSlice, Texture& dst, int dstSlice, int dept
             glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst.GLName(), 0);
         else
             glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, dst.GLName(), 0, dstSlice + i);
-        glBlitFramebuffer(0, 0, src.Width(), src.Height(), 0, 0, dst.Width(), dst.Height(), GL_COLOR_BUFFER_BIT,
+        glBlitFramebuffer(r.x, r.y, r.x + r.z, r.y + r.w, r.x, r.y, r.x + r.z, r.y + r.w, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
     }
     glDeleteFramebuffers(1, &fbo);
@@ -144,7 +149,15 @@ GLuint GuardedSample(Texture& tex) {
     if (s.target && s.target->Samples() <= 1 && tex.GLName() == s.target->GLName()) {
         auto copy = Scratch("feedback", tex.Width(), tex.Height(), tex.Depth(), tex.Dimension(), tex.Format());
         if (copy) {
-            CopyTexels(tex, 0, *copy, 0, tex.Depth());
+            // A drawn area needs its own texels and the ring around them a filter may touch.
+            std::optional<glm::ivec4> region;
+            if (s.area) {
+                const int x0 = std::max(0, s.area->x - 1), y0 = std::max(0, s.area->y - 1);
+                const int x1 = std::min(tex.Width(), s.area->x + s.area->z + 1);
+                const int y1 = std::min(tex.Height(), s.area->y + s.area->w + 1);
+                if (x1 > x0 && y1 > y0) region = glm::ivec4(x0, y0, x1 - x0, y1 - y0);
+            }
+            CopyTexels(tex, 0, *copy, 0, tex.Depth(), region);
             ++s.feedbackCopies;
             BindTarget();
             return copy->GLName();
@@ -248,9 +261,10 @@ const glm::mat4& Graphics::ViewMatrix() { return State().view; }
 const glm::mat4& Graphics::ProjectionMatrix() { return State().proj; }
 
 void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& dest,
-                    const Material* material, int pass, int srcSlice, int dstSlice) {
+                    const Material* material, int pass, int srcSlice, int dstSlice, const std::optional<glm::ivec4>& area) {
     if (!GfxContext::Current()) return;
     auto& s = State();
+    if (area && (area->z <= 0 || area->w <= 0)) return; // nothing to draw
     std::shared_ptr<Texture> src = source;
     // A slice of an array or volume is sampled through a 2D copy, so every material sees a sampler2D.
     if (src && src->Dimension() != TextureDimension::Tex2D) {
@@ -275,10 +289,18 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
     Material copyMat(CopyShader());
     const Material& mat = material ? *material : copyMat;
     if (!s.emptyVao) glGenVertexArrays(1, &s.emptyVao);
+    s.area = area;
+    if (area) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(area->x, area->y, area->z, area->w);
+    }
     RunPasses(mat, material ? pass : 0, &builtins, [&] {
         glBindVertexArray(s.emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++s.draws;
     });
+    if (area) glDisable(GL_SCISSOR_TEST);
+    s.area.reset();
     MarkTargetDrawn();
 }
 
@@ -320,12 +342,14 @@ void Graphics::DrawMesh(Mesh& mesh, const glm::mat4& matrix, const Material& mat
         std::uintptr_t offset = 0;
         if (mesh.Bind(submesh, count, offset))
             glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
+        ++s.draws;
     });
     glBindVertexArray(0);
     MarkTargetDrawn();
 }
 
 int Graphics::FeedbackCopies() { return State().feedbackCopies; }
+long long Graphics::DrawCount() { return State().draws; }
 
 void Graphics::ResetState() {
     auto& s = State();

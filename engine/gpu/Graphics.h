@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 
 #include <memory>
+#include <optional>
 
 namespace Engine {
 
@@ -29,9 +30,12 @@ public:
 
     // Draws `source` (as _MainTex, or the slice srcSlice of an array/volume) over the whole of `dest`
     // (slice dstSlice) with the material's pass (-1: every pass in order); without a material, copies.
-    // The destination becomes the current target.
+    // The destination becomes the current target. With `area` (x, y from the bottom left, width,
+    // height in pixels) only that part of the destination is drawn (the picture is still placed over
+    // the whole target), and a feedback copy covers only that part.
     static void Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& dest,
-                     const Material* material = nullptr, int pass = -1, int srcSlice = 0, int dstSlice = 0);
+                     const Material* material = nullptr, int pass = -1, int srcSlice = 0, int dstSlice = 0,
+                     const std::optional<glm::ivec4>& area = std::nullopt);
     // Copies texels (same size); falls back to a blit when formats or sampling differ.
     static void CopyTexture(const std::shared_ptr<Texture>& src, int srcSlice, const std::shared_ptr<Texture>& dst,
                             int dstSlice);
@@ -40,6 +44,8 @@ public:
 
     // How many feedback copies draws have made (for tests and the probe).
     static int FeedbackCopies();
+    // How many draws (one per pass of a blit or mesh draw) ran since the program started.
+    static long long DrawCount();
     // Drops cached GL helpers (a new context comes).
     static void ResetState();
 };

@@ -10,6 +10,7 @@
 #include "core/Env.h"
 #include "core/PlayerConfig.h"
 #include "engine/base/Numbers.h"
+#include "engine/gpu/CommandBuffer.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
@@ -160,7 +161,14 @@ bool Exporter::Export(Job job) {
         Engine::Prefs::SetInt("ExportCheck", Engine::Prefs::GetInt("ExportCheck", 0) + 1);
         Engine::Prefs::SetString("Export_PROJ_GUID", job_.projectGuid);
     }
-    // The output target stays black while exporting: the viewport shows the root's picture.
+    // The output target stays black while exporting (the draws leave it alone): the viewport shows
+    // the root's picture.
+    if (App::Output && App::Output->RT) {
+        Engine::CommandBuffer black("export start");
+        black.SetRenderTarget(App::Output->RT);
+        black.ClearRenderTarget(false, true, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+        black.Execute();
+    }
     if (App::Root && App::Root->RT) PlaybackServices::Get().SetView(App::Root->RT);
     state_.Reset(kExport);
     return true;

@@ -118,7 +118,7 @@ TEST_F(DrawTest, TheWalkCompositesBottomFirstAndEndsInTheOutput) {
     const auto bIntoG = at("Blit B -> G mat Quorvel/RenderCommand/_blend");
     const auto cIntoG = at("Blit C -> G mat Quorvel/RenderCommand/_blend");
     const auto gIntoRoot = at("Blit G -> Root mat Quorvel/RenderCommand/_blend");
-    const auto fill = at("Blit none -> Output mat Quorvel/RenderCommand/color");
+    const auto fill = at("SetRenderTarget Output\nClearRenderTarget color (0,0,0,1)");
     const auto final = at("Blit Root -> Output mat Quorvel/RenderCommand/_blend_trans");
     EXPECT_LT(aIntoRoot, bIntoG);
     EXPECT_LT(bIntoG, cIntoG);

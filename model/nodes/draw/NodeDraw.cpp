@@ -33,6 +33,7 @@
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 #include "render/tasks/RTNode/RTNode.h"
+#include "render/tasks/LayerBounds/LayerBounds.h"
 #include "render/tasks/RTNodeBlend/RTNodeBlend.h"
 #include "render/tasks/RenderTrace.h"
 
@@ -264,6 +265,7 @@ void Node::_RenderDown(Node* root, float wtime, bool isSub) {
     const bool bracket = this == root && !isSub;
     if (bracket) RenderTrace::Begin();
     RenderCommand::Clear(RT);
+    Renderer::LayerBounds::Set(this, Renderer::LayerBounds::Empty());
     for (const auto& c : Children()) {
         if (!c) continue;
         auto effect = c->FirstTimeEffect();
@@ -272,9 +274,12 @@ void Node::_RenderDown(Node* root, float wtime, bool isSub) {
     }
     if (this != root) {
         // A layer drawn by the 3D pass still renders its own picture: its quad shows it.
-        RTNode(this, true).Render(RT, RT);
         const bool only3D = Is3DPipeline() && !RenderBoth2Dand3D();
-        if (!only3D && !HiddenForDraw(*this) && Parent && Parent->RT) RTNodeBlend(this, true).Render(RT, Parent->RT);
+        const bool shown = !only3D && !HiddenForDraw(*this) && Parent && Parent->RT;
+        if (!shown || !RTNode(this, true).RenderIntoParent(Parent->RT)) {
+            RTNode(this, true).Render(RT, RT);
+            if (shown) RTNodeBlend(this, true).Render(RT, Parent->RT);
+        }
     }
     if (bracket) RenderTrace::End();
 }
@@ -285,6 +290,7 @@ void Node::RenderUp(float wtime) {
         if (!p->RT) continue;
         RenderTrace::Begin();
         RenderCommand::Clear(p->RT);
+        Renderer::LayerBounds::Set(p, Renderer::LayerBounds::Empty());
         for (const auto& c : p->Children()) {
             if (!c || c->IsAudioLayer() || dynamic_cast<NodeAdjustment*>(c.get())) continue;
             if (!c->TimeInRange(wtime, true) || !c->RT || HiddenForDraw(*c)) continue;
@@ -302,12 +308,20 @@ void Node::Draw(float wtime, bool setView) {
     if (!RenderManager::SharedCommandBuffer || !App::Root) return;
     Renderer::RegisterNodePasses();
     if (wtime < 0.0f) wtime = std::max(LocalTime + GetTimeLinePos(), 0.0f);
+    // Layers drawn straight into their parents left their own targets behind: a layer's redraw
+    // composites its siblings' targets, so the whole tree is drawn instead.
+    if (RTNode::PicturesStale && this != App::Root.get() && RTNode::RefreshThumbnails()) {
+        App::Root->Draw(wtime, setView);
+        return;
+    }
     App::Root->ResetTimeData(wtime);
     if (IsAudioLayer() || !TimeInRange(wtime, true)) return;
 
     std::vector<std::shared_ptr<Data::DataTimeEffect>> effects;
     App::Root->RetrieveTimeEffects(effects, wtime);
     const bool group = IsGroup();
+    // Layer bounds are tracked by the plain walks; time effects draw their subtrees their own way.
+    Renderer::LayerBounds::Reset(effects.empty());
     if (effects.empty()) {
         if (group) _RenderDown(this, wtime, false);
         if (RT) RTNode(this, false).Render(RT, RT); // 3D layers too: their quad shows this picture
@@ -343,13 +357,19 @@ void Node::Draw(float wtime, bool setView) {
     Node3DPass::RenderGroup(wtime, *App::Root, App::Root->GetProp<Data::Data3DSettings>().get(), false);
     Node3DPass::RenderGizmos(*App::Root, App::Root->GetProp<Data::Data3DSettings>().get());
 
+    Renderer::LayerBounds::Reset(false);
+    if (this == App::Root.get() && RTNode::RefreshThumbnails()) RTNode::PicturesStale = false;
+
+    // The output shows the root over opaque black; while exporting nobody looks at it (the
+    // exporter reads the root's picture and blackens the output once when it starts).
     RenderTrace::Begin();
     auto& output = App::Output;
-    if (output && output->RT) {
-        RenderCommand::FillColor(output->RT, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
-        if (!NodeServices::Get().IsExporting() && App::Root->RT) {
-            auto cmd = RenderManager::SharedCommandBuffer;
-            if (App::Root->UIRT) RenderCommand::Copy(App::Root->RT, App::Root->UIRT);
+    if (output && output->RT && !NodeServices::Get().IsExporting()) {
+        auto cmd = RenderManager::SharedCommandBuffer;
+        cmd->SetRenderTarget(output->RT);
+        cmd->ClearRenderTarget(false, true, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+        if (App::Root->RT) {
+            if (App::Root->UIRT && RTNode::RefreshThumbnails()) RenderCommand::Copy(App::Root->RT, App::Root->UIRT);
             glm::mat4 trans(1.0f);
             glm::vec2 ratio(1.0f);
             if (auto t = output->Transform()) {

@@ -1,8 +1,8 @@
 #include "render/passes/RCBlend/RCBlend.h"
 
 #include "model/nodes/draw/DataBlend.h"
+#include "model/params/PEnum.h"
 #include "render/RenderManager.h"
-#include "render/tasks/RTNode/RTNode.h"
 
 namespace Quorvel::Renderer {
 
@@ -11,18 +11,26 @@ void RCBlend::Render(const RenderTargetIdentifier& source, const RenderTargetIde
     else Copy(source, target);
 }
 
-void RCBlend::Composite(Data::DataBlend& blend, const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
+void RCBlend::Composite(Data::DataBlend& blend, const RenderTargetIdentifier& source, const RenderTargetIdentifier& target,
+                        const LayerBounds::Area& area) {
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!cmd) return;
     blend.SetShader(source, *cmd);
     cmd->SetGlobalTexture("_source", source);
     cmd->SetGlobalTexture("_dst", target);
-    int w = 0, h = 0;
-    RTNode::SizeOf(target, w, h);
-    RenderManager::GetTempRT("temp_blend", w, h);
-    cmd->Blit(source, "temp_blend", blend.GetMaterial(), -1);
-    cmd->Blit("temp_blend", target);
-    RenderManager::ReleaseTempRT("temp_blend");
+    auto mat = blend.GetMaterial();
+    if (!mat) return;
+    Engine::Material variant(*mat);
+    SelectMode(variant, blend);
+    cmd->Blit(source, target, &variant, -1, 0, 0, area);
+}
+
+void RCBlend::SelectMode(Engine::Material& mat, Data::DataBlend& blend) {
+    if (auto mode = blend.Get<Data::PEnum>("_blend_mode")) {
+        const int m = mode->GetShaderBinding().i; // the value SetShader binds
+        if (m >= 0 && m < static_cast<int>(Data::DataBlend::BlendModes().size()))
+            mat.EnableKeyword("_BLEND_MODE_" + std::to_string(m));
+    }
 }
 
 } // namespace Quorvel::Renderer

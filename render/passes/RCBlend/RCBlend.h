@@ -1,6 +1,7 @@
 #pragma once
 // The blend pass: a layer's picture ("_source") over its parent's ("_dst") in the blend prop's
-// mode and opacity, through "temp_blend" and the "blend" material.
+// mode and opacity, with the "blend" material drawn straight into the parent (which the draw reads
+// through the feedback copy), over `area` only when given.
 #include "render/RenderCommand.h"
 
 namespace Quorvel::Data {
@@ -15,7 +16,10 @@ public:
     // Composites source into target through the prop.
     void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) override;
 
-    static void Composite(Data::DataBlend& blend, const RenderTargetIdentifier& source, const RenderTargetIdentifier& target);
+    static void Composite(Data::DataBlend& blend, const RenderTargetIdentifier& source, const RenderTargetIdentifier& target,
+                          const LayerBounds::Area& area = std::nullopt);
+    // The program variant of the prop's mode (keyword _BLEND_MODE_n of the blend shaders).
+    static void SelectMode(Engine::Material& mat, Data::DataBlend& blend);
 };
 
 } // namespace Quorvel::Renderer

@@ -4,9 +4,12 @@
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeKinds.h"
+#include "model/nodes/draw/DataBlend.h"
 #include "model/nodes/draw/DataTexSource.h"
 #include "render/RenderManager.h"
+#include "render/passes/RCBlend/RCBlend.h"
 #include "render/passes/RCTexSource/RCTexSource.h"
+#include "render/tasks/RTNode/RTNode.h"
 
 #include <cmath>
 
@@ -41,17 +44,50 @@ bool RCTransform::DrawsLayerDirectly(const Logic::Node* node) {
     return true;
 }
 
-void RCTransform::Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
-    auto cmd = RenderManager::SharedCommandBuffer;
-    auto* transform = dynamic_cast<Data::DataTransform*>(Prop().get());
-    if (!cmd || !transform) return;
-    Logic::Node* node = transform->Layer();
+bool RCTransform::CopiesOnly(const Logic::Node* node) {
     // A layer placed in 3D only keeps its picture flat: the 3D quad places it (a layer shown
     // "2D first, then 3D" is placed in 2D as well).
-    if (!node || node->IsGroup() || (node->Is3DPipeline() && !node->Render2DIn3D())) {
+    return !node || node->IsGroup() || (node->Is3DPipeline() && !node->Render2DIn3D());
+}
+
+void RCTransform::Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
+    Record(source, target, false, nullptr);
+}
+
+bool RCTransform::RenderIntoParent(const RenderTargetIdentifier& source, const RenderTargetIdentifier& parent,
+                                   Data::DataBlend* blend) {
+    return Record(source, parent, true, blend);
+}
+
+bool RCTransform::Plain(const std::vector<Data::DataTransform::Global>& globals, const Logic::Node& node) {
+    if (node.GetProp<Data::DataRepeTile>()) return false;
+    Engine::Material probe(nullptr);
+    SelectVariant(probe, globals, false);
+    return probe.Keywords().empty();
+}
+
+bool RCTransform::PlacesPlainly(const Logic::Node* node) {
+    if (CopiesOnly(node)) return false;
+    auto t = node->Transform();
+    return t && Plain(t->CollectShaderGlobals(), *node);
+}
+
+bool RCTransform::Record(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target, bool intoParent,
+                         Data::DataBlend* blend) {
+    auto cmd = RenderManager::SharedCommandBuffer;
+    auto* transform = dynamic_cast<Data::DataTransform*>(Prop().get());
+    outputArea_.reset();
+    if (!cmd || !transform) return false;
+    Logic::Node* node = transform->Layer();
+    if (CopiesOnly(node)) {
+        if (intoParent) return false;
         Copy(source, target);
-        return;
+        return true;
     }
+    // What SetShader binds, bound here once: the same values pick the program variant.
+    const auto globals = transform->CollectShaderGlobals();
+    const bool plain = Plain(globals, *node);
+    if (intoParent && !plain) return false;
     // A directly drawn media layer binds its media globals first: the transform's own
     // "_viewport_ratio" (with scale) must win.
     RenderTargetIdentifier from = source;
@@ -65,7 +101,7 @@ void RCTransform::Render(const RenderTargetIdentifier& source, const RenderTarge
             }
         }
     }
-    transform->SetShader(source, *cmd);
+    for (const auto& g : globals) Data::DataTransform::BindGlobal(*cmd, g);
     std::shared_ptr<Engine::Material> mat = UseNewTrans ? RenderManager::GetMat("transform2d_new") : transform->GetMaterial();
     if (auto tile = node->GetProp<Data::DataRepeTile>()) {
         mat = RenderManager::GetMat("transform2d_repe_tile");
@@ -73,7 +109,51 @@ void RCTransform::Render(const RenderTargetIdentifier& source, const RenderTarge
     }
     cmd->SetGlobalInt("_direct_media", direct);
     RCTexSource::SetMaskGlobals(*cmd);
-    cmd->Blit(from, target, mat, -1);
+    if (!mat) return false;
+    Engine::Material variant(*mat);
+    SelectVariant(variant, globals, direct == 1);
+    // Without repeats, wraps or blur the picture lands inside its placed quad only.
+    if (plain) {
+        const Data::DataTransform::Global* mat4 = nullptr;
+        const Data::DataTransform::Global* ratio = nullptr;
+        for (const auto& g : globals) {
+            if (g.name == "_trans_mat") mat4 = &g;
+            if (g.name == "_viewport_ratio") ratio = &g;
+        }
+        int w = 0, h = 0;
+        RTNode::SizeOf(target, w, h);
+        if (mat4 && ratio) outputArea_ = LayerBounds::PlacedArea(mat4->m, glm::vec2(ratio->v), w, h);
+    }
+    if (!intoParent) {
+        cmd->Blit(from, target, &variant, -1);
+        return true;
+    }
+    // One quad into the parent: the transform pass and the blend pass in one draw over the
+    // picture's bounds.
+    variant.EnableKeyword("_INTO_PARENT");
+    if (blend) {
+        blend->SetShader(source, *cmd);
+        RCBlend::SelectMode(variant, *blend);
+    } else {
+        variant.EnableKeyword("_OVER");
+    }
+    cmd->SetGlobalTexture("_dst", target);
+    cmd->Blit(from, target, &variant, -1, 0, 0, outputArea_);
+    return true;
+}
+
+void RCTransform::SelectVariant(Engine::Material& mat, const std::vector<Data::DataTransform::Global>& globals, bool direct) {
+    auto intOf = [&](const char* name) {
+        for (const auto& g : globals)
+            if (g.name == name) return g.i;
+        return 0;
+    };
+    if (intOf("_enable_motion_blur") == 1) mat.EnableKeyword("_MOTION_BLUR");
+    if (intOf("_enable_motion_tile") == 1) mat.EnableKeyword("_MOTION_TILE");
+    const int wrap = intOf("_texture_wrap_mode");
+    if (wrap == 1) mat.EnableKeyword("_WRAP_CLAMP");
+    if (wrap == 2) mat.EnableKeyword("_WRAP_MIRROR");
+    if (direct) mat.EnableKeyword("_DIRECT_MEDIA");
 }
 
 } // namespace Quorvel::Renderer

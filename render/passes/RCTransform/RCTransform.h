@@ -7,10 +7,14 @@
 // A group's picture is the composite of children already placed with their world matrices (which
 // include the group's own), so a group's transform pass copies; so does that of a layer drawn by
 // the 3D pass, whose quad places its picture.
+#include "model/nodes/DataTransform.h"
 #include "render/RenderCommand.h"
 
 namespace Quorvel::Logic {
 class Node;
+}
+namespace Quorvel::Data {
+class DataBlend;
 }
 
 namespace Quorvel::Renderer {
@@ -21,10 +25,33 @@ public:
 
     explicit RCTransform(std::shared_ptr<IRenderProperty> prop) : RenderCommand(ERenderCommand::Transform2D, std::move(prop)) {}
     void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) override;
+    LayerBounds::Area OutputArea() const override { return outputArea_; }
+
+    // Whether the layer's transform pass is a plain copy (groups, layers placed by the 3D pass).
+    static bool CopiesOnly(const Logic::Node* node);
+    // Whether the layer's picture lands inside its placed quad only (no repeats, borders, blur).
+    static bool PlacesPlainly(const Logic::Node* node);
+
+    // The transform pass and the layer's blend into its parent as one draw over the placed quad's
+    // bounds (`blend` the layer's blend prop, none: the plain alpha blend); the pixels are those of
+    // the two passes, the layer's own target is left alone. False (nothing recorded) when the
+    // placement is not plain.
+    bool RenderIntoParent(const RenderTargetIdentifier& source, const RenderTargetIdentifier& parent, Data::DataBlend* blend);
 
     // A video or image layer whose transform is its first prop, not tracked, not in 3D, with a
     // neutral crop and no mesh, face-reshape or repeat-tile prop.
     static bool DrawsLayerDirectly(const Logic::Node* node);
+
+    // The program variant of the transform shaders for what the transform binds: motion blur,
+    // motion tile, the clamp or mirror border, and direct media sampling are keywords.
+    static void SelectVariant(Engine::Material& mat, const std::vector<Data::DataTransform::Global>& globals, bool direct);
+
+private:
+    bool Record(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target, bool intoParent,
+                Data::DataBlend* blend);
+    static bool Plain(const std::vector<Data::DataTransform::Global>& globals, const Logic::Node& node);
+
+    LayerBounds::Area outputArea_;
 };
 
 } // namespace Quorvel::Renderer

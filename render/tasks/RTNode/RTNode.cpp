@@ -3,6 +3,7 @@
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeServices.h"
+#include "model/nodes/media/MediaLayerServices.h"
 #include "model/nodes/draw/Node3DPass.h"
 #include "model/nodes/draw/NodeAdjustment.h"
 #include "model/nodes/draw/NodeCamera.h"
@@ -19,6 +20,8 @@
 #include "render/passes/RCTexSource/RCTexSource.h"
 #include "render/passes/RCTransform/RCTransform.h"
 #include "render/passes/RCView/RCView.h"
+#include "render/tasks/LayerBounds/LayerBounds.h"
+#include "render/tasks/RTNodeBlend/RTNodeBlend.h"
 #include "render/tasks/RenderTrace.h"
 
 #include <algorithm>
@@ -56,23 +59,98 @@ void RTNode::SizeOf(const RenderTargetIdentifier& id, int& width, int& height) {
     }
 }
 
+std::vector<std::shared_ptr<RenderCommand>> RTNode::Commands() const {
+    std::vector<std::shared_ptr<RenderCommand>> commands;
+    const bool transformCopies = RCTransform::CopiesOnly(node_);
+    auto add = [&](const std::vector<Logic::Node::PropPtr>& props) {
+        for (const auto& p : props) {
+            auto rp = std::dynamic_pointer_cast<IRenderProperty>(p);
+            if (!rp) continue;
+            // A transform pass that only copies leaves the picture as it is: no pass at all.
+            if (rp->GetCommand() == ERenderCommand::Transform2D && transformCopies) continue;
+            commands.push_back(RenderCommand::Create(rp->GetCommand(), rp));
+        }
+    };
+    add(node_->GetRenderProperties(true));
+    add(node_->GetAdjustmentProperties());
+    return commands;
+}
+
+bool RTNode::PicturesStale = false;
+
+void RTNode::RunChain(const std::vector<std::shared_ptr<RenderCommand>>& commands, size_t count,
+                      const RenderTargetIdentifier& source, const RenderTargetIdentifier& target, int w, int h) {
+    // The passes alternate between two buffers; the last draws straight into the target (a pass
+    // that samples the target reads it through the feedback copy).
+    if (count > 1) RenderManager::GetTempRT("rt_buffer1", w, h);
+    if (count > 2) RenderManager::GetTempRT("rt_buffer2", w, h);
+    RenderTargetIdentifier from = source;
+    for (size_t i = 0; i < count; ++i) {
+        RenderTargetIdentifier to = i + 1 == count ? target
+                                    : (i % 2 == 0) ? RenderTargetIdentifier("rt_buffer1")
+                                                   : RenderTargetIdentifier("rt_buffer2");
+        commands[i]->Render(from, to);
+        from = to;
+    }
+    if (count > 1) RenderManager::ReleaseTempRT("rt_buffer1");
+    if (count > 2) RenderManager::ReleaseTempRT("rt_buffer2");
+}
+
+bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
+    auto cmd = RenderManager::SharedCommandBuffer;
+    if (!node_ || !cmd || !node_->RT || !node_->Parent || !node_->Parent->RT) return false;
+    // Only while nobody looks at the layer's own picture (no thumbnails) and inside a tracked walk.
+    if (RefreshThumbnails() || !LayerBounds::Enabled()) return false;
+    auto& own = node_->RT;
+    auto& into = node_->Parent->RT;
+    if (!(parent == RenderTargetIdentifier(into)) || own->Width() != into->Width() || own->Height() != into->Height())
+        return false;
+    if (node_->IsGroup() || dynamic_cast<Logic::NodeAdjustment*>(node_) || dynamic_cast<Logic::NodeCamera*>(node_))
+        return false;
+    if (!RTNodeBlend::PlainComposite(*node_) || !RCTransform::PlacesPlainly(node_)) return false;
+    const auto commands = Commands();
+    if (commands.empty() || commands.back()->Kind() != ERenderCommand::Transform2D) return false;
+    auto* transform = dynamic_cast<RCTransform*>(commands.back().get());
+    if (!transform) return false;
+    // The passes before it: a media source or effects, whose pictures the fixture frames show to
+    // composite identically in one quad (shape and view passes keep the general path).
+    for (size_t i = 0; i + 1 < commands.size(); ++i) {
+        const ERenderCommand k = commands[i]->Kind();
+        if (k != ERenderCommand::TexSource && k != ERenderCommand::Effect) return false;
+    }
+
+    if (!isSub_) RenderTrace::Begin();
+    const size_t before = commands.size() - 1;
+    RenderTargetIdentifier picture = own;
+    if (before > 0) {
+        // The passes before the transform end in "rt_picture", which the one quad reads.
+        RenderManager::GetTempRT("rt_picture", own->Width(), own->Height());
+        RunChain(commands, before, own, "rt_picture", own->Width(), own->Height());
+        picture = "rt_picture";
+    }
+    auto blend = RTNodeBlend::BlendOf(*node_);
+    const bool drawn = transform->RenderIntoParent(picture, parent, blend.get());
+    if (before > 0) RenderManager::ReleaseTempRT("rt_picture");
+    LayerBounds::Set(node_, std::nullopt);
+    LayerBounds::Add(node_->Parent, drawn ? transform->OutputArea() : std::nullopt);
+    PicturesStale = true;
+    if (!isSub_) RenderTrace::End();
+    return drawn;
+}
+
 void RTNode::Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!node_ || !cmd) return;
     if (dynamic_cast<Logic::NodeAdjustment*>(node_)) return;
 
-    std::vector<std::shared_ptr<RenderCommand>> commands;
-    auto add = [&](const std::vector<Logic::Node::PropPtr>& props) {
-        for (const auto& p : props)
-            if (auto rp = std::dynamic_pointer_cast<IRenderProperty>(p)) commands.push_back(RenderCommand::Create(rp->GetCommand(), rp));
-    };
-    add(node_->GetRenderProperties(true));
-    add(node_->GetAdjustmentProperties());
+    const auto commands = Commands();
 
     if (!isSub_) RenderTrace::Begin();
+    const bool ownTarget = node_->RT && target == RenderTargetIdentifier(node_->RT);
     if (auto* camera = dynamic_cast<Logic::NodeCamera*>(node_)) {
         const float wtime = node_->ToWorldTime(node_->CCurTime, true);
         Logic::Node3DPass::RenderGroup(wtime, *camera, camera->GetProp<Data::Data3DSettings>().get(), true);
+        if (ownTarget) LayerBounds::Set(node_, std::nullopt);
     }
 
     int w = 0, h = 0;
@@ -87,21 +165,18 @@ void RTNode::Render(const RenderTargetIdentifier& source, const RenderTargetIden
             commands[0]->Render(source, target);
         }
     } else if (commands.size() > 1) {
-        RenderManager::GetTempRT("rt_buffer1", w, h);
-        RenderManager::GetTempRT("rt_buffer2", w, h);
-        RenderTargetIdentifier from = source;
-        for (size_t i = 0; i < commands.size(); ++i) {
-            RenderTargetIdentifier to = (i % 2 == 0) ? RenderTargetIdentifier("rt_buffer1") : RenderTargetIdentifier("rt_buffer2");
-            commands[i]->Render(from, to);
-            from = to;
-        }
-        RenderCommand::Copy(from, target);
-        RenderManager::ReleaseTempRT("rt_buffer1");
-        RenderManager::ReleaseTempRT("rt_buffer2");
+        RunChain(commands, commands.size(), source, target, w, h);
     }
+    if (ownTarget && !commands.empty()) LayerBounds::Set(node_, commands.back()->OutputArea());
     // Every layer's thumbnail follows its picture (a root without commands too).
-    if (node_->UIRT && !Logic::NodeServices::Get().IsExporting()) RenderCommand::Copy(target, node_->UIRT);
+    if (node_->UIRT && RefreshThumbnails()) RenderCommand::Copy(target, node_->UIRT);
     if (!isSub_) RenderTrace::End();
+}
+
+bool RTNode::RefreshThumbnails() {
+    if (Logic::NodeServices::Get().IsExporting()) return false;
+    auto& playing = Logic::MediaLayerServices::Get().IsPlaying;
+    return !(playing && playing());
 }
 
 } // namespace Quorvel::Renderer

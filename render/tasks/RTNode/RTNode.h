@@ -3,24 +3,49 @@
 // and then per render prop of the adjustment layers that apply to it.
 #include "engine/gpu/CommandBuffer.h"
 
+#include <memory>
+#include <vector>
+
 namespace Quorvel::Logic {
 class Node;
 }
 
 namespace Quorvel::Renderer {
 
+class RenderCommand;
+
 class RTNode {
 public:
     RTNode(Logic::Node* node, bool isSub);
     // Runs the passes from source to target: one pass straight (through "rt_temp" when source and
-    // target are the same), several alternately through "rt_buffer1" and "rt_buffer2". Then, unless
-    // an export runs, copies the target into the layer's thumbnail. Adjustment layers: nothing.
+    // target are the same), several alternately through "rt_buffer1" and "rt_buffer2" with the last
+    // straight into the target. A transform pass that only copies (groups, 3D-placed layers) is
+    // left out. Then, unless an export or playback runs, copies the target into the layer's
+    // thumbnail. Adjustment layers: nothing.
     void Render(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target);
 
     // The size of a target identifier (a texture's own size, else the render size).
     static void SizeOf(const Engine::RenderTargetIdentifier& id, int& width, int& height);
+    // The common layer as one quad: its passes before its transform, then the transform and the
+    // blend into `parent` (the parent's target) as one draw over the picture's bounds, with the
+    // pixels Render and RTNodeBlend give. Only while no thumbnails are refreshed, for a layer whose
+    // last pass is a plain transform and whose blend is a blend pass alone; false (nothing
+    // recorded) otherwise. The layer's own target is then not drawn (PicturesStale).
+    bool RenderIntoParent(const Engine::RenderTargetIdentifier& parent);
+    // Set once a layer was drawn straight into its parent: the layers' own targets do not all hold
+    // their pictures until the next full draw of the root.
+    static bool PicturesStale;
+
+    // Thumbnails follow the pictures except while an export or playback runs (they are refreshed
+    // by the draw that comes when playback stops or a layer changes).
+    static bool RefreshThumbnails();
 
 private:
+    std::vector<std::shared_ptr<RenderCommand>> Commands() const;
+    static void RunChain(const std::vector<std::shared_ptr<RenderCommand>>& commands, size_t count,
+                         const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target, int w,
+                         int h);
+
     Logic::Node* node_;
     bool isSub_;
 };

@@ -45,6 +45,14 @@ bool GlassStyle(const Logic::Node& node) {
 
 RTNodeBlend::RTNodeBlend(Logic::Node* node, bool isSub) : node_(node), isSub_(isSub) {}
 
+bool RTNodeBlend::PlainComposite(const Logic::Node& node) { return !ClippingProp(node) && !GlassStyle(node); }
+
+std::shared_ptr<Data::DataBlend> RTNodeBlend::BlendOf(Logic::Node& node) {
+    std::shared_ptr<Data::DataBlend> blend = node.GetProp<Data::DataBlend>(true);
+    if (!blend) blend = node.GetAdjustmentBlend();
+    return blend && !blend->Hided ? blend : nullptr;
+}
+
 void RTNodeBlend::Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!node_ || !cmd) return;
@@ -57,10 +65,13 @@ void RTNodeBlend::Render(const RenderTargetIdentifier& source, const RenderTarge
     }
     if (GlassStyle(*node_)) QV_PENDING("glass layer-style composite");
 
-    std::shared_ptr<Data::DataBlend> blend = node_->GetProp<Data::DataBlend>(true);
-    if (!blend) blend = node_->GetAdjustmentBlend();
-    if (blend && !blend->Hided) RCBlend::Composite(*blend, source, target);
-    else RenderCommand::Blend(source, target);
+    // Drawn only where the layer's picture can show: elsewhere every mode keeps the parent's pixel.
+    const bool own = node_->RT && source == RenderTargetIdentifier(node_->RT);
+    const bool intoParent = node_->Parent && node_->Parent->RT && target == RenderTargetIdentifier(node_->Parent->RT);
+    const LayerBounds::Area area = own ? LayerBounds::Get(node_) : std::nullopt;
+    if (auto blend = BlendOf(*node_)) RCBlend::Composite(*blend, source, target, area);
+    else RenderCommand::Blend(source, target, area);
+    if (intoParent) LayerBounds::Add(node_->Parent, area);
     if (!isSub_) RenderTrace::End();
 }
 

@@ -104,3 +104,18 @@ vec4 qvComposite(int mode, vec4 dst, vec4 src, vec2 pixel) {
     vec3 co = as * mixed + ab * (1.0 - as) * dst.rgb;
     return ao > 0.0 ? vec4(co / ao, ao) : vec4(0.0);
 }
+
+// A layer `src` composited over `dst` in `mode` at `opacity` (the blend prop's composite).
+vec4 qvBlendInto(int mode, vec4 src, vec4 dst, float opacity, vec2 pixel) {
+    src.a *= clamp(opacity, 0.0, 1.0);
+    return qvComposite(mode, dst, src, pixel);
+}
+
+// The plain straight-alpha "over" of `src` on `dst` (a layer without a blend prop).
+vec4 qvOver(vec4 src, vec4 dst) {
+    vec4 s = clamp(src, 0.0, 1.0);
+    vec4 d = clamp(dst, 0.0, 1.0);
+    float a = s.a + d.a * (1.0 - s.a);
+    vec3 c = a > 0.0 ? (s.rgb * s.a + d.rgb * d.a * (1.0 - s.a)) / a : vec3(0.0);
+    return vec4(c, a);
+}

@@ -1,24 +1,21 @@
 // The 2D transform pass: the layer's picture placed by "_trans_mat" (a point of the parent's space
 // to the picture, column vectors, in the space where a normalised point c stands for
 // (c - 0.5) x "_viewport_ratio"), its alpha scaled by "_trans_alpha". Outside the picture the border
-// mode "_texture_wrap_mode" decides: 0 transparent, 1 the edge extended, 2 mirrored; the legacy
-// "_enable_motion_tile" repeats the picture instead. With "_enable_motion_blur" 1 the picture is
-// averaged over "_samples" placements between "_trans_mat" and "_trans_mat_prev" ("_amount" 3 is
-// one frame, "_stay" keeps weight on the current placement). "_direct_media" 1 samples the layer's
-// media (TexSource.glsl) in place of the blit source.
+// mode decides: transparent, _WRAP_CLAMP the edge extended, _WRAP_MIRROR mirrored; the legacy motion
+// tile (_MOTION_TILE) repeats the picture instead. With _MOTION_BLUR the picture is averaged over
+// "_samples" placements between "_trans_mat" and "_trans_mat_prev" ("_amount" 3 is one frame,
+// "_stay" keeps weight on the current placement). _DIRECT_MEDIA samples the layer's media
+// (TexSource.glsl) in place of the blit source. Each is a program variant: the software rasterizer
+// pays for every path a shader carries, even one a uniform switches off.
 #include "Include/TexSource.glsl"
 uniform sampler2D _MainTex;
 uniform mat4 _trans_mat;
 uniform mat4 _trans_mat_prev;
 uniform vec4 _viewport_ratio;
 uniform float _trans_alpha;
-uniform int _texture_wrap_mode;
-uniform int _enable_motion_blur;
 uniform float _amount;
 uniform float _stay;
 uniform int _samples;
-uniform int _direct_media;
-uniform int _enable_motion_tile;
 uniform int _mirror_edges;
 uniform int _phase_type;
 uniform float _phase;
@@ -33,28 +30,40 @@ vec2 qvPlace(mat4 m, vec2 uv) {
     return p.xy / r + 0.5;
 }
 
-vec4 qvPicture(vec2 uv) { return _direct_media == 1 ? qvTexSource(uv) : texture(_MainTex, uv); }
+vec4 qvPicture(vec2 uv) {
+#ifdef _DIRECT_MEDIA
+    return qvTexSource(uv);
+#else
+    return texture(_MainTex, uv);
+#endif
+}
 
 vec2 qvMirror(vec2 uv) { return 1.0 - abs(mod(uv, 2.0) - 1.0); }
 
 // The picture at a point of its own space, with what lies outside it.
 vec4 qvSampleOutside(vec2 uv) {
+#ifdef _MOTION_TILE
+    vec2 cell = floor(uv);
+    if (_phase_type == 0) uv.x += mod(cell.y, 2.0) * _phase;
+    else uv.y += mod(cell.x, 2.0) * _phase;
+    return qvPicture(_mirror_edges == 1 ? qvMirror(uv) : fract(uv));
+#else
     bool inside = uv.x >= 0.0 && uv.y >= 0.0 && uv.x <= 1.0 && uv.y <= 1.0;
-    if (_enable_motion_tile == 1) {
-        vec2 cell = floor(uv);
-        if (_phase_type == 0) uv.x += mod(cell.y, 2.0) * _phase;
-        else uv.y += mod(cell.x, 2.0) * _phase;
-        return qvPicture(_mirror_edges == 1 ? qvMirror(uv) : fract(uv));
-    }
     if (inside) return qvPicture(uv);
-    if (_texture_wrap_mode == 1) return qvPicture(clamp(uv, 0.0, 1.0));
-    if (_texture_wrap_mode == 2) return qvPicture(qvMirror(uv));
+#if defined(_WRAP_CLAMP)
+    return qvPicture(clamp(uv, 0.0, 1.0));
+#elif defined(_WRAP_MIRROR)
+    return qvPicture(qvMirror(uv));
+#else
     return vec4(0.0);
+#endif
+#endif
 }
 
 vec4 qvTransform2D(vec2 uv) {
     vec4 c;
-    if (_enable_motion_blur == 1) {
+#ifdef _MOTION_BLUR
+    {
         int n = clamp(_samples, 2, 32);
         float shutter = clamp(_amount / 3.0, 0.0, 4.0);
         vec4 sum = vec4(0.0);
@@ -71,9 +80,10 @@ vec4 qvTransform2D(vec2 uv) {
         }
         sum /= max(weights, 1e-6);
         c = sum.a > 0.0 ? vec4(sum.rgb / sum.a, sum.a) : vec4(0.0);
-    } else {
-        c = qvSampleOutside(qvPlace(_trans_mat, uv));
     }
+#else
+    c = qvSampleOutside(qvPlace(_trans_mat, uv));
+#endif
     c.a *= clamp(_trans_alpha, 0.0, 1.0);
     return c;
 }

@@ -1,0 +1,86 @@
+#include "render/tasks/LayerBounds/LayerBounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace Quorvel::Renderer {
+
+namespace {
+struct Record {
+    bool enabled = false;
+    std::unordered_map<const void*, glm::ivec4> areas; // a layer absent: the whole target
+};
+
+Record& R() {
+    static Record r;
+    return r;
+}
+
+bool IsEmpty(const glm::ivec4& a) { return a.z <= 0 || a.w <= 0; }
+} // namespace
+
+void LayerBounds::Reset(bool enabled) {
+    R().areas.clear();
+    R().enabled = enabled;
+}
+
+bool LayerBounds::Enabled() { return R().enabled; }
+
+void LayerBounds::Set(const void* layer, const Area& area) {
+    auto& r = R();
+    if (!r.enabled) return;
+    if (area) r.areas[layer] = *area;
+    else r.areas.erase(layer);
+}
+
+void LayerBounds::Add(const void* layer, const Area& area) { Set(layer, Union(Get(layer), area)); }
+
+LayerBounds::Area LayerBounds::Get(const void* layer) {
+    auto& r = R();
+    if (!r.enabled) return std::nullopt;
+    auto it = r.areas.find(layer);
+    if (it == r.areas.end()) return std::nullopt;
+    return it->second;
+}
+
+LayerBounds::Area LayerBounds::Union(const Area& a, const Area& b) {
+    if (!a || !b) return std::nullopt;
+    if (IsEmpty(*a)) return b;
+    if (IsEmpty(*b)) return a;
+    const int x0 = std::min(a->x, b->x), y0 = std::min(a->y, b->y);
+    const int x1 = std::max(a->x + a->z, b->x + b->z), y1 = std::max(a->y + a->w, b->y + b->w);
+    return glm::ivec4(x0, y0, x1 - x0, y1 - y0);
+}
+
+LayerBounds::Area LayerBounds::PlacedArea(const glm::mat4& m, glm::vec2 ratio, int width, int height) {
+    if (width <= 0 || height <= 0) return std::nullopt;
+    if (!(ratio.x > 0.0f)) ratio.x = 1.0f;
+    if (!(ratio.y > 0.0f)) ratio.y = 1.0f;
+    // The shader maps a target point uv to the picture point (M (uv - 0.5) r) / r + 0.5 (affine in
+    // x and y); the picture's corners mapped back bound what it covers.
+    const double a = m[0][0], b = m[1][0], c = m[0][1], d = m[1][1];
+    const double det = a * d - b * c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-9) return std::nullopt;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (int corner = 0; corner < 4; ++corner) {
+        const double px = ((corner & 1) - 0.5) * ratio.x - m[3][0];
+        const double py = ((corner >> 1) - 0.5) * ratio.y - m[3][1];
+        const double qx = (d * px - b * py) / det, qy = (-c * px + a * py) / det;
+        const double uv[2] = {qx / ratio.x + 0.5, qy / ratio.y + 0.5};
+        for (int k = 0; k < 2; ++k) {
+            lo[k] = std::min(lo[k], uv[k]);
+            hi[k] = std::max(hi[k], uv[k]);
+        }
+    }
+    if (!std::isfinite(lo[0]) || !std::isfinite(lo[1]) || !std::isfinite(hi[0]) || !std::isfinite(hi[1]))
+        return std::nullopt;
+    // Two pixels of margin keep rounding at the picture's edge inside.
+    auto clampTo = [](double v, int n) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(n))); };
+    const int x0 = clampTo(std::floor(lo[0] * width) - 2.0, width), x1 = clampTo(std::ceil(hi[0] * width) + 2.0, width);
+    const int y0 = clampTo(std::floor(lo[1] * height) - 2.0, height), y1 = clampTo(std::ceil(hi[1] * height) + 2.0, height);
+    if (x1 <= x0 || y1 <= y0) return Empty();
+    return glm::ivec4(x0, y0, x1 - x0, y1 - y0);
+}
+
+} // namespace Quorvel::Renderer

@@ -1,0 +1,36 @@
+#pragma once
+// Where a layer's picture can be non-transparent, tracked while a draw walk records: a layer's
+// target is cleared (nothing), drawn by its passes (a plain 2D transform places the picture in the
+// bounding box of its quad; any other pass may draw anywhere) and, for a group, receives its
+// children's pictures (the union of theirs). The blend into the parent then draws only that box:
+// outside it the layer is transparent and the parent keeps its pixels.
+//
+// Areas are (x, y, width, height) in pixels of the layer's target, y from the bottom; none is the
+// whole target (not known). Only walks that reset the record use it; anything else reads "whole".
+#include <glm/glm.hpp>
+
+#include <optional>
+
+namespace Quorvel::Renderer {
+
+class LayerBounds {
+public:
+    using Area = std::optional<glm::ivec4>;
+
+    // Starts a walk's record (enabled) or turns the record off (every area reads "whole").
+    static void Reset(bool enabled);
+    static bool Enabled();
+    static void Set(const void* layer, const Area& area);
+    // Adds an area to what the layer's target already holds.
+    static void Add(const void* layer, const Area& area);
+    static Area Get(const void* layer);
+
+    static Area Empty() { return glm::ivec4(0); }
+    static Area Union(const Area& a, const Area& b);
+    // The pixels of a width x height target whose centres a picture placed by `transMat` can cover
+    // (the transform shaders' placement with `viewportRatio`), with a margin; none when the
+    // placement is degenerate.
+    static Area PlacedArea(const glm::mat4& transMat, glm::vec2 viewportRatio, int width, int height);
+};
+
+} // namespace Quorvel::Renderer

@@ -1,0 +1,21 @@
+// The transform pass drawn straight into the layer's parent (keyword _INTO_PARENT): the placed
+// picture, rounded to 8 bits as the layer's own target would hold it, composited over the parent
+// "_dst" (read through the feedback copy) by the plain "over" (_OVER) or in the blend prop's mode
+// (_BLEND_MODE_n) at "_opacity": the pixels the transform pass and the blend pass give together.
+#include "Include/BlendModes.glsl"
+#include "Include/BlendModeKeyword.glsl"
+uniform sampler2D _dst;
+uniform float _opacity;
+
+// As an 8-bit target stores c and a texture fetch reads it back (k times the rounded 1/255).
+vec4 qvStored8(vec4 c) { return floor(clamp(c, 0.0, 1.0) * 255.0 + 0.5) * (1.0 / 255.0); }
+
+vec4 qvIntoParent(vec4 layer, vec2 uv) {
+    vec4 s = qvStored8(layer);
+    vec4 d = texture(_dst, uv);
+#ifdef _OVER
+    return qvOver(s, d);
+#else
+    return qvBlendInto(QV_BLEND_MODE, s, d, _opacity, gl_FragCoord.xy);
+#endif
+}

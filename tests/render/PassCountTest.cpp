@@ -1,0 +1,44 @@
+// How many draws a frame takes: a plain layer is its source pass and one quad into its parent
+// while nobody looks at its own picture (export, playback); in the editor its picture and
+// thumbnail are kept, and its blend covers its bounds only.
+#include "draw/DrawFixture.h"
+
+#include "render/tasks/RTNode/RTNode.h"
+
+using namespace qvdraw;
+
+namespace {
+class PassCount : public DrawTest {
+protected:
+    long long DrawsOf(float t) {
+        const long long before = Engine::Graphics::DrawCount();
+        root->Draw(t, false);
+        return Engine::Graphics::DrawCount() - before;
+    }
+};
+} // namespace
+
+TEST_F(PassCount, APlainLayerIsItsSourceAndOneQuadWhileExporting) {
+    for (int i = 0; i < 3; ++i) Place(*Fill(root, {0.3f * i, 0.5f, 0.2f, 1.0f}, "F" + std::to_string(i)), {0.5f, 0.5f}, {0.5f, 0.5f}, 0.7f, 10.0f * i);
+    Prepare();
+    auto& services = Quorvel::Logic::NodeServices::Get();
+    services.IsExporting = [] { return true; };
+    EXPECT_EQ(DrawsOf(1.0f), 3 * 2) << "per layer: the fill effect and the placed quad blended into the root";
+    EXPECT_TRUE(Quorvel::Renderer::RTNode::PicturesStale);
+
+    // In the editor: effect, transform, blend and thumbnail per layer, the root's thumbnail (after
+    // its passes and again after the 3D layers) and the output draw.
+    services.IsExporting = [] { return false; };
+    EXPECT_EQ(DrawsOf(1.0f), 3 * 4 + 3);
+    EXPECT_FALSE(Quorvel::Renderer::RTNode::PicturesStale);
+
+    Quorvel::Renderer::RenderTrace::Start();
+    root->Draw(1.0f, false);
+    const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
+    const auto blend = trace.find("Blit F0 -> Root mat Quorvel/RenderCommand/_blend pass -1 area ");
+    ASSERT_NE(blend, std::string::npos) << trace;
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(trace.c_str() + trace.find("area ", blend), "area %d,%d %dx%d", &x, &y, &w, &h), 4);
+    EXPECT_LT(w * h, kW * kH / 2) << "a half-size layer blends over its bounds";
+    EXPECT_GE(w * h, kW * kH / 4);
+}
