@@ -14,6 +14,7 @@ namespace Engine {
 class Graphic : public Behaviour {
 public:
     glm::vec4 color{1.0f};
+    glm::vec4 tint{1.0f}; // multiplies `color` when drawn: the state colour a Selectable sets
     bool raycastTarget = true;
     // Inside this rect's space, hits are widened by these (left, bottom, right, top; may be negative).
     glm::vec4 raycastPadding{0.0f};

@@ -125,8 +125,9 @@ int Label::CharacterIndexAt(glm::vec2 local) const {
 }
 
 void Label::PopulateMesh(UiMeshBuilder& out) {
-    const TextInfo& info = Layout();
+    Layout();
     if (!drawn_.mesh || !drawn_.mesh->font) return;
+    TextInfo& info = drawn_.mesh->Info();
     const UiRect r = Rect()->Rect();
     const glm::vec2 e = extent(info);
     glm::vec2 shift = r.Center();
@@ -135,23 +136,26 @@ void Label::PopulateMesh(UiMeshBuilder& out) {
     FontAsset& font = *drawn_.mesh->font;
     const float spread = static_cast<float>(font.Settings().padding);
     const float dilate = bold && !UiFonts::HasBoldFace() ? 0.25f : 0.0f;
-    for (size_t page = 0; page < info.meshInfo.size(); ++page) {
-        const TextMeshInfo& m = info.meshInfo[page];
-        if (m.vertices.empty()) continue;
-        std::shared_ptr<Texture> tex = font.PageTexture(static_cast<int>(page));
-        for (size_t v = 0; v + 3 < m.vertices.size(); v += 4) {
-            UiQuad q;
-            for (size_t k = 0; k < 4; ++k) {
-                q.pos[k] = glm::vec2(m.vertices[v + k]) + shift;
-                q.uv[k] = m.uvs0[v + k];
-            }
-            q.color = color;
-            q.texture = tex;
-            q.kind = UiTextureKind::Distance;
-            q.distanceScale = spread;
-            q.dilate = dilate;
-            out.AddQuad(q);
+    std::vector<std::shared_ptr<Texture>> pages(info.meshInfo.size());
+    for (const TextCharacterInfo& c : info.characterInfo) {
+        int v0 = 0;
+        const TextMeshInfo* m = c.isVisible ? info.Quad(c.index, v0) : nullptr;
+        if (!m) continue;
+        const auto page = static_cast<size_t>(c.materialReferenceIndex);
+        if (!pages[page]) pages[page] = font.PageTexture(c.materialReferenceIndex);
+        UiQuad q;
+        for (size_t k = 0; k < 4; ++k) {
+            q.pos[k] = glm::vec2(m->vertices[static_cast<size_t>(v0) + k]) + shift;
+            q.uv[k] = m->uvs0[static_cast<size_t>(v0) + k];
         }
+        q.color = color;
+        for (const TextColorRun& run : colorRuns)
+            if (c.index >= run.first && c.index < run.end) q.color = glm::vec4(glm::vec3(run.color), run.color.a * color.a);
+        q.texture = pages[page];
+        q.kind = UiTextureKind::Distance;
+        q.distanceScale = spread;
+        q.dilate = dilate;
+        out.AddQuad(q);
     }
 }
 

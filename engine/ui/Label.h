@@ -14,6 +14,12 @@ namespace Engine {
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
 
+// Characters [first, end) (code points) drawn in their own colour (links, code).
+struct TextColorRun {
+    int first = 0, end = 0;
+    glm::vec4 color{1.0f};
+};
+
 class Label : public Graphic, public ILayoutElement {
 public:
     Label() { raycastTarget = false; }
@@ -25,7 +31,7 @@ public:
     HAlign alignment = HAlign::Left;
     VAlign verticalAlignment = VAlign::Middle;
     bool wrap = true;
-    float lineSpacing = 1.0f; // not yet varied; kept for callers that set it
+    std::vector<TextColorRun> colorRuns;
 
     // The text's natural size: one line as wide as it needs (no wrap) / its height wrapped at the
     // current width.

@@ -17,7 +17,7 @@ namespace Engine {
 enum class RectAxis { Horizontal = 0, Vertical = 1 };
 enum class RectEdge { Left, Right, Bottom, Top };
 
-class RectTransform : public Component {
+class RectTransform : public Behaviour {
 public:
     glm::vec2 AnchorMin() const { return anchorMin_; }
     glm::vec2 AnchorMax() const { return anchorMax_; }
@@ -83,6 +83,9 @@ public:
 
     // Tells layout and drawing that the rectangle changed (set* call it).
     void MarkChanged();
+    // Showing or hiding an object changes the layout around it.
+    void OnEnable() override { MarkChanged(); }
+    void OnDisable() override { MarkChanged(); }
 
 private:
     glm::vec2 anchorMin_{0.5f}, anchorMax_{0.5f}, pivot_{0.5f};

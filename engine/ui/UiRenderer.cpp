@@ -75,7 +75,8 @@ struct Walker {
     Batch batch;
     UiMeshBuilder builder;
 
-    void add(const UiQuad& q, const glm::mat4& m, float alpha, const glm::vec4& clip, const std::shared_ptr<Material>& own) {
+    void add(const UiQuad& q, const glm::mat4& m, float alpha, const glm::vec4& clip, const std::shared_ptr<Material>& own,
+             const glm::vec4& tint) {
         const int kind = !q.texture ? 2 : static_cast<int>(q.kind);
         const bool fits = !own && !batch.material &&
                           (kind == 2 || (kind == 0 && (!batch.colorTex || batch.colorTex == q.texture)) ||
@@ -85,7 +86,7 @@ struct Walker {
         if (kind == 0) batch.colorTex = q.texture;
         if (kind == 1) batch.fontTex = q.texture;
         const auto base = static_cast<std::uint32_t>(batch.pos.size());
-        glm::vec4 c = q.color;
+        glm::vec4 c = q.color * tint;
         c.a *= alpha;
         for (int k = 0; k < 4; ++k) {
             batch.pos.push_back(glm::vec3(m * glm::vec4(q.pos[static_cast<size_t>(k)], 0.0f, 1.0f)));
@@ -112,7 +113,7 @@ struct Walker {
             if (!g->Enabled() || g->color.a <= 0.0f) continue;
             builder.Clear();
             g->PopulateMesh(builder);
-            for (const UiQuad& q : builder.Quads()) add(q, m, alpha, clip, g->GetMaterial());
+            for (const UiQuad& q : builder.Quads()) add(q, m, alpha, clip, g->GetMaterial(), g->tint);
         }
         for (RectMask2D* mask : o->GetComponents<RectMask2D>()) {
             if (!mask->Enabled()) continue;
