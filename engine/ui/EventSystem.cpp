@@ -47,12 +47,23 @@ const Key kAllKeys[] = {
 
 } // namespace
 
-EventSystem* EventSystem::Current() {
+namespace {
+Handle<EventSystem>& currentSystem() {
     static Handle<EventSystem> current;
-    if (EventSystem* e = current.Get()) return e;
+    return current;
+}
+} // namespace
+
+EventSystem::EventSystem()
+    : input_(std::make_shared<DefaultUiInputSource>()), clock_(std::make_shared<DefaultUiClock>()) {}
+
+EventSystem* EventSystem::Existing() { return currentSystem().Get(); }
+
+EventSystem* EventSystem::Current() {
+    if (EventSystem* e = currentSystem().Get()) return e;
     SceneObject* o = SceneObject::Create("EventSystem");
-    current = Handle<EventSystem>(o->AddComponent<EventSystem>());
-    return current.Get();
+    currentSystem() = Handle<EventSystem>(o->AddComponent<EventSystem>());
+    return currentSystem().Get();
 }
 
 void EventSystem::SetInputSource(std::shared_ptr<UiInputSource> source) {
@@ -159,8 +170,6 @@ void EventSystem::collectTouches() {
 }
 
 void EventSystem::Process() {
-    if (!input_) SetInputSource(nullptr);
-    if (!clock_) SetClock(nullptr);
     Canvas::ForceUpdateCanvases();
     for (auto& [id, p] : pointers_) p.seen = false;
 

@@ -30,6 +30,9 @@ class EventSystem : public Behaviour {
 public:
     // The scene's event system, made on first use (an object named "EventSystem").
     static EventSystem* Current();
+    // The event system when there is one (never makes one: for teardown paths).
+    static EventSystem* Existing();
+    EventSystem();
 
     float pixelDragThreshold = 8.0f;
     double doubleClickTime = 0.5;     // seconds between two clicks that make a double click

@@ -127,8 +127,8 @@ void InputField::ActivateInputField() {
 }
 
 void InputField::DeactivateInputField() {
-    EventSystem* es = EventSystem::Current();
-    if (es->Selected() == Owner()) es->SetSelected(nullptr);
+    EventSystem* es = EventSystem::Existing();
+    if (es && es->Selected() == Owner()) es->SetSelected(nullptr);
     else if (focused_) OnDeselect();
 }
 
@@ -145,7 +145,7 @@ void InputField::OnDeselect() {
     focused_ = false;
     composition_.clear();
     anchor_ = caret_;
-    EventSystem::Current()->InputSource().SetTextInputActive(false);
+    if (EventSystem* es = EventSystem::Existing()) es->InputSource().SetTextInputActive(false);
     updateVisuals();
     onEndEdit.Invoke(text_);
 }
@@ -273,7 +273,8 @@ void InputField::updateVisuals() {
     // The caret, blinking while focused and nothing is selected.
     float lineHeight = 0;
     const glm::vec2 cp = textComponent->CaretPosition(caret_ + compLen, &lineHeight);
-    const bool blinkOn = std::fmod(EventSystem::Current()->Now(), 2 * kBlink) < kBlink;
+    EventSystem* es = EventSystem::Existing();
+    const bool blinkOn = !es || std::fmod(es->Now(), 2 * kBlink) < kBlink;
     caretImage_->SetEnabled(focused_ && caret_ == anchor_ && (blinkOn || !composition_.empty()));
     RectTransform* cr = caretImage_->Rect();
     cr->SetAnchoredPosition(cp - tr.Min() - glm::vec2(0.5f, 0.0f));

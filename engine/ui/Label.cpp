@@ -8,7 +8,7 @@
 
 namespace Engine {
 namespace {
-constexpr float kUnbounded = 1e6f; // the width of a box that never wraps
+constexpr float kUnbounded = 1e5f; // the width of a box that never wraps
 }
 
 void Label::SetText(const std::string& text) {
@@ -36,6 +36,16 @@ TextMesh& Label::LayOut(Laid& slot, float width, float height) const {
         slot = {slot.mesh, text_, width, height, fontSize, style};
     }
     return m;
+}
+
+float Label::AlignShift() const {
+    // An unwrapped line is laid out in a very wide box centred on the rect: move it to the rect's
+    // left or right edge as aligned.
+    const float w = RectOf(Owner())->Rect().width;
+    if (drawn_.w == w) return 0.0f;
+    if (alignment == HAlign::Left) return (drawn_.w - w) * 0.5f;
+    if (alignment == HAlign::Right) return -(drawn_.w - w) * 0.5f;
+    return 0.0f;
 }
 
 const TextInfo& Label::Layout() const {
@@ -74,7 +84,7 @@ glm::vec2 Label::CaretPosition(int index, float* lineHeight) const {
     const glm::vec2 e = extent(info);
     if (verticalAlignment == VAlign::Top) vshift = (r.height - e.y) * 0.5f;
     if (verticalAlignment == VAlign::Bottom) vshift = -(r.height - e.y) * 0.5f;
-    const float cx = r.Center().x;
+    const float cx = r.Center().x + AlignShift();
     if (info.characterInfo.empty()) {
         float x = alignment == HAlign::Left ? r.x : alignment == HAlign::Right ? r.x + r.width : r.Center().x;
         if (lineHeight) *lineHeight = fontSize * 1.2f;
@@ -93,7 +103,7 @@ int Label::CharacterIndexAt(glm::vec2 local) const {
     const int n = static_cast<int>(info.characterInfo.size());
     if (n == 0) return 0;
     const UiRect r = RectOf(Owner())->Rect();
-    glm::vec2 p = local - r.Center();
+    glm::vec2 p = local - r.Center() - glm::vec2(AlignShift(), 0.0f);
     const glm::vec2 e = extent(info);
     if (verticalAlignment == VAlign::Top) p.y -= (r.height - e.y) * 0.5f;
     if (verticalAlignment == VAlign::Bottom) p.y += (r.height - e.y) * 0.5f;
@@ -130,7 +140,7 @@ void Label::PopulateMesh(UiMeshBuilder& out) {
     TextInfo& info = drawn_.mesh->Info();
     const UiRect r = Rect()->Rect();
     const glm::vec2 e = extent(info);
-    glm::vec2 shift = r.Center();
+    glm::vec2 shift = r.Center() + glm::vec2(AlignShift(), 0.0f);
     if (verticalAlignment == VAlign::Top) shift.y += (r.height - e.y) * 0.5f;
     if (verticalAlignment == VAlign::Bottom) shift.y -= (r.height - e.y) * 0.5f;
     FontAsset& font = *drawn_.mesh->font;

@@ -51,6 +51,7 @@ public:
 private:
     // Lays the text out inside the current rect when something changed.
     const TextInfo& Layout() const;
+    float AlignShift() const; // x offset of the laid-out text in the rect
     // A text mesh laid out in a box, redone only when an input changed.
     struct Laid {
         std::shared_ptr<TextMesh> mesh;

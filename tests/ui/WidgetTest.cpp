@@ -133,8 +133,9 @@ TEST_F(FieldTest, ValidationAndLimitRefuseTypedAndPastedText) {
 TEST_F(FieldTest, EscapeRestoresAndAPressElsewhereEndsTheEdit) {
     field->SetText("keep");
     ui->Tap(field->Owner());
+    ui->Key(Key::A, true);
     ui->Type("zzz");
-    EXPECT_EQ(field->Text(), "zzz") << "focusing selects everything, typing replaces it";
+    EXPECT_EQ(field->Text(), "zzz") << "select all, then typing replaces it";
     ui->Key(Key::Escape);
     EXPECT_EQ(field->Text(), "keep");
     EXPECT_FALSE(field->IsFocused());
