@@ -2,7 +2,7 @@
 
 #include "engine/scene/SceneObject.h"
 
-namespace Engine {
+namespace Engine::UI {
 
 float CanvasGroup::AlphaOf(const SceneObject* object) {
     float a = 1.0f;
@@ -32,4 +32,4 @@ bool CanvasGroup::InteractableAt(const SceneObject* object) {
     return true;
 }
 
-} // namespace Engine
+} // namespace Engine::UI

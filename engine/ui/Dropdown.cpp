@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace Engine {
+namespace Engine::UI {
 
 void Dropdown::SetValue(int index) { set(index, true); }
 void Dropdown::SetValueWithoutNotify(int index) { set(index, false); }
@@ -120,4 +120,4 @@ void Dropdown::WriteDebugState(Serial::JsonWriter& out) const {
     out.Bool(IsExpanded());
 }
 
-} // namespace Engine
+} // namespace Engine::UI

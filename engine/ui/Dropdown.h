@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 class Dropdown : public Selectable, public IPointerClickHandler, public IKeyHandler, public ISelectHandler {
 public:
@@ -46,4 +46,4 @@ private:
     Handle<SceneObject> list_, blocker_;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 // Graphics of one canvas layer, top-most first (reverse draw order), skipping nested layers.
@@ -340,4 +340,4 @@ void EventSystem::processKeys() {
     }
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 class Graphic;
 
@@ -131,4 +131,4 @@ private:
     glm::vec2 mirrorCentre_{0.0f};
 };
 
-} // namespace Engine
+} // namespace Engine::UI

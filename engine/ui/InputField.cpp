@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 constexpr double kBlink = 0.53; // caret on and off, seconds each
@@ -317,4 +317,4 @@ void InputField::WriteDebugState(Serial::JsonWriter& out) const {
     out.Int(anchor_);
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 constexpr float kUnbounded = 1e5f; // the width of a box that never wraps
 }
@@ -169,4 +169,4 @@ void Label::PopulateMesh(UiMeshBuilder& out) {
     }
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace Engine {
+namespace Engine::UI {
 
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
@@ -64,4 +64,4 @@ private:
     mutable Laid drawn_, measured_;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

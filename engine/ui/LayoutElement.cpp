@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 bool usable(Component* c) {
@@ -128,4 +128,4 @@ void LayoutRebuilder::RebuildPending() {
     laidOutVersion() = Canvas::DirtyVersion();
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -6,7 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/ui/RectTransform.h"
 
-namespace Engine {
+namespace Engine::UI {
 
 struct ILayoutElement {
     virtual ~ILayoutElement() = default;
@@ -71,4 +71,4 @@ public:
     static void Rebuild(RectTransform* root);
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 float clamp01(float v) { return std::fmin(std::fmax(v, 0.0f), 1.0f); }
@@ -223,4 +223,4 @@ void AspectRatioFitter::SetLayoutVertical() {
     if (aspectMode == Mode::WidthControlsHeight && aspectRatio > 0) r->SetHeight(r->Width() / aspectRatio);
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 struct RectOffset {
     int left = 0, right = 0, top = 0, bottom = 0;
@@ -124,4 +124,4 @@ public:
     void SetLayoutVertical() override;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace Engine {
+namespace Engine::UI {
 
 void RectTransform::MarkChanged() { Canvas::MarkDirty(); }
 
@@ -207,4 +207,4 @@ SceneObject* CreateUiObject(const std::string& name, SceneObject* parent) {
     return o;
 }
 
-} // namespace Engine
+} // namespace Engine::UI

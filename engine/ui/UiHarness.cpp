@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace Engine {
+namespace Engine::UI {
 
 class UiHarness::Source : public UiInputSource {
 public:
@@ -293,4 +293,4 @@ bool UiHarness::SavePng(const std::string& path, const glm::vec4& background) {
     return WritePngFile(path, static_cast<int>(screen.x), static_cast<int>(screen.y), rgba);
 }
 
-} // namespace Engine
+} // namespace Engine::UI

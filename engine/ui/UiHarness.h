@@ -14,9 +14,11 @@
 #include <vector>
 
 namespace Engine {
-
 class SceneObject;
 namespace Serial { class JsonWriter; }
+}
+
+namespace Engine::UI {
 
 // Components add their own fields to the harness's dump (text, value, selection ...).
 struct IDebugState {
@@ -86,4 +88,4 @@ private:
     glm::vec2 pointer_{0.0f};
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 // Marks an instance with the template it came from.
@@ -99,4 +99,4 @@ std::string UiPool::PathOf(const SceneObject* object) {
     return mark ? mark->path : "";
 }
 
-} // namespace Engine
+} // namespace Engine::UI

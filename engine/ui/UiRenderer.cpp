@@ -11,7 +11,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 constexpr float kNoClip = 1e9f;
@@ -194,4 +194,4 @@ bool UiRenderer::RenderToPixels(int width, int height, const glm::vec4& backgrou
 
 const UiDrawStats& UiRenderer::LastStats() { return st().stats; }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 class Canvas;
 
@@ -32,4 +32,4 @@ public:
     static const UiDrawStats& LastStats();
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -7,6 +7,7 @@
 #include "engine/ui/UiRenderer.h"
 
 using namespace Engine;
+using namespace Engine::UI;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "engine/ui/UiPool.h"
 
 using namespace Engine;
+using namespace Engine::UI;
 
 namespace {
 
