@@ -64,7 +64,8 @@ glm::vec2 extent(const TextInfo& info) {
 
 glm::vec2 Label::MeasureText(float width) const {
     // Measured in a mesh of its own so the drawn layout stays cached.
-    return extent(LayOut(measured_, width > 0 ? width : kUnbounded, fontSize * 2).Info());
+    return width > 0 ? extent(LayOut(measuredWrapped_, width, fontSize * 2).Info())
+                     : extent(LayOut(measuredLine_, kUnbounded, fontSize * 2).Info());
 }
 
 float Label::PreferredWidth() const { return std::ceil(MeasureText(0).x); }

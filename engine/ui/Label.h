@@ -61,7 +61,7 @@ private:
     };
     TextMesh& LayOut(Laid& slot, float width, float height) const;
     std::string text_;
-    mutable Laid drawn_, measured_;
+    mutable Laid drawn_, measuredLine_, measuredWrapped_; // one cache per question asked
 };
 
 } // namespace Engine::UI
