@@ -2,6 +2,7 @@
 #include "UiShots.h"
 #include "gpu/GpuTestContext.h"
 
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/IconCache.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiRenderer.h"
@@ -60,6 +61,34 @@ TEST_F(UiRenderTest, ImagesTextIconsAndMasksInFewDraws) {
         for (int x = 0; x < 320; ++x) ink += Pixel(px, x, y)[0] > 128;
     EXPECT_GT(ink, 300);
     EXPECT_LE(UiRenderer::LastStats().draws, 3); // white, icon atlas, text pages
+}
+
+TEST_F(UiRenderTest, RenderTargetsGroupsAndOwnMaterials) {
+    // A render target shown as an image, at half opacity through a canvas group.
+    auto rt = QvTest::FilledTarget(8, 8, {0, 1, 0, 1});
+    RectTransform* view = Box("View", {0, 0}, {0, 0}, {0, 0}, {10, 10}, {100, 100});
+    Component::DestroyImmediate(view->Owner()->GetComponent<Image>());
+    auto* raw = view->Owner()->AddComponent<RawImage>();
+    raw->texture = rt;
+    view->Owner()->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    // Two images sharing a template material: each draws with its own copy and its own values.
+    auto tmpl = Material::Create("Quorvel/UI/default");
+    tmpl->SetFloat("_volumeL", 0.25f);
+    RectTransform* a = Box("A", {0, 0}, {0, 0}, {0, 0}, {150, 10}, {40, 40});
+    RectTransform* b = Box("B", {0, 0}, {0, 0}, {0, 0}, {200, 10}, {40, 40});
+    for (RectTransform* r : {a, b}) r->Owner()->GetComponent<Image>()->SetMaterial(tmpl);
+    a->Owner()->GetComponent<Image>()->MaterialInstance()->SetFloat("_volumeL", 0.75f);
+    b->Owner()->GetComponent<Image>()->color = {0, 0, 1, 1};
+    EXPECT_FLOAT_EQ(tmpl->GetFloat("_volumeL"), 0.25f);
+    EXPECT_FLOAT_EQ(b->Owner()->GetComponent<Image>()->MaterialInstance()->GetFloat("_volumeL"), 0.25f);
+    EXPECT_NE(a->Owner()->GetComponent<Image>()->MaterialInstance(), b->Owner()->GetComponent<Image>()->MaterialInstance());
+    ui->Step();
+    std::vector<unsigned char> px;
+    ASSERT_TRUE(ui->Capture(px, {0, 0, 0, 1}));
+    QvTest::ExpectPixelNear(Pixel(px, 60, 60), {0, 128, 0, 255}, 2);
+    QvTest::ExpectPixelNear(Pixel(px, 170, 30), {255, 255, 255, 255});
+    QvTest::ExpectPixelNear(Pixel(px, 220, 30), {0, 0, 255, 255});
+    EXPECT_EQ(UiRenderer::LastStats().draws, 3) << "the target, then one draw per own material";
 }
 
 } // namespace
