@@ -1,0 +1,97 @@
+#pragma once
+// A text field: a press focuses it and places the caret at the pointer, a drag selects, typing
+// inserts (IME composition shows at the caret until committed), the clipboard goes through the
+// input source (SDL's clipboard in the program). Validation refuses characters the content type
+// does not allow and the character limit caps the length, for typed and pasted text alike.
+// Events: onValueChanged on every change, onSubmit on Return (single line), onEndEdit when the
+// focus leaves (also after a submit or Escape, which restores the text from before the edit).
+#include "engine/ui/Label.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiEvent.h"
+
+#include <functional>
+#include <vector>
+
+namespace Engine::UI {
+
+class Image;
+
+class InputField : public Selectable,
+                   public IPointerClickHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IInitializePotentialDragHandler,
+                   public ISelectHandler,
+                   public IDeselectHandler,
+                   public IKeyHandler,
+                   public ITextInputHandler {
+public:
+    enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric, Name, Custom };
+    enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
+
+    Label* textComponent = nullptr;
+    Graphic* placeholder = nullptr;          // shown while the text is empty
+    ContentType contentType = ContentType::Standard;
+    LineType lineType = LineType::SingleLine;
+    int characterLimit = 0;                  // code points; 0: no limit
+    bool readOnly = false;
+    glm::vec4 caretColor{0.95f, 0.95f, 0.95f, 1.0f};
+    glm::vec4 selectionColor{0.27f, 0.52f, 0.95f, 0.45f};
+    // Custom validation: the character to insert at `pos` of `text` (0 refuses it).
+    std::function<char32_t(const std::string& text, int pos, char32_t c)> onValidateInput;
+    UiEvent<const std::string&> onValueChanged, onEndEdit, onSubmit;
+
+    const std::string& Text() const { return text_; }
+    void SetText(const std::string& text);              // validated and limited; notifies
+    void SetTextWithoutNotify(const std::string& text);
+    bool IsFocused() const { return focused_; }
+    void ActivateInputField();   // takes the keyboard focus
+    void DeactivateInputField(); // gives it up (end edit)
+    int CaretPosition() const { return caret_; }
+    void SetCaretPosition(int pos);
+    int SelectionAnchor() const { return anchor_; }
+    void SelectAll();
+    std::string SelectedText() const;
+    const std::string& Composition() const { return composition_; }
+
+    void OnPointerDown(PointerEventData& e) override;
+    void OnPointerClick(PointerEventData& e) override {}
+    void OnInitializePotentialDrag(PointerEventData& e) override {}
+    void OnBeginDrag(PointerEventData& e) override;
+    void OnDrag(PointerEventData& e) override;
+    void OnEndDrag(PointerEventData& e) override {}
+    void OnSelect() override;
+    void OnDeselect() override;
+    void OnKey(KeyEventData& e) override;
+    void OnTextInput(const std::string& utf8) override;
+    void OnTextComposition(const std::string& utf8, int cursor) override;
+    void LateUpdate() override;
+    void OnDisable() override;
+    void WriteDebugState(Serial::JsonWriter& out) const override;
+
+    // The text as it would be after inserting `utf8` at the caret (validation and limit applied).
+    std::string Validate(const std::string& utf8) const;
+
+private:
+    void insert(const std::string& utf8);
+    // `out` followed by the characters of `add` that validation accepts, up to maxLength (-1: any).
+    std::u32string filter(std::u32string out, const std::u32string& add, int maxLength) const;
+    void deleteSelection();
+    void replaceText(std::u32string text, bool notify);
+    int indexAt(glm::vec2 screen) const;
+    void updateVisuals();
+    bool multiLine() const { return lineType != LineType::SingleLine; }
+
+    std::string text_;
+    std::u32string chars_;
+    std::string beforeEdit_;
+    std::string composition_;
+    int caret_ = 0, anchor_ = 0;
+    bool focused_ = false;
+    Image* caretImage_ = nullptr;
+    std::vector<Image*> selectionImages_;
+    Label* compositionLabel_ = nullptr;
+};
+
+} // namespace Engine::UI

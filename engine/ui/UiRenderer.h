@@ -1,0 +1,35 @@
+#pragma once
+// Draws the canvases on the GPU layer: each layer's graphics in hierarchy order, batched into as
+// few draws as the textures allow (plain colour joins any batch; one colour texture and one text
+// atlas page per batch; a graphic with its own material draws alone). Masks clip per pixel, so
+// they do not break batches.
+#include "engine/gpu/RenderTexture.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <vector>
+
+namespace Engine::UI {
+
+class Canvas;
+
+struct UiDrawStats {
+    int draws = 0;
+    int quads = 0;
+    int canvases = 0;
+};
+
+class UiRenderer {
+public:
+    // Draws every canvas over what `target` holds (null: the window's back buffer), at w x h pixels.
+    static void RenderCanvases(const std::shared_ptr<RenderTexture>& target, int width, int height);
+    // Draws one layer only.
+    static void RenderCanvas(Canvas& canvas, const std::shared_ptr<RenderTexture>& target, int width, int height);
+    // Offscreen: a w x h target cleared to `background`, every canvas drawn, RGBA rows from the bottom.
+    static bool RenderToPixels(int width, int height, const glm::vec4& background, std::vector<unsigned char>& rgba);
+    // What the last RenderCanvases drew.
+    static const UiDrawStats& LastStats();
+};
+
+} // namespace Engine::UI

@@ -1,0 +1,94 @@
+#include "UiFixture.h"
+#include "UiShots.h"
+#include "gpu/GpuTestContext.h"
+
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/IconCache.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiRenderer.h"
+
+using namespace Engine;
+using namespace Engine::UI;
+
+namespace {
+
+class UiRenderTest : public QvUi::UiTest {
+protected:
+    void SetUp() override {
+        QvUi::UiTest::SetUp();
+        if (!QvTest::SharedGfx()) GTEST_SKIP() << "no headless GL context";
+        ui->SetScreenSize(320, 200);
+    }
+    std::vector<int> Pixel(const std::vector<unsigned char>& px, int x, int y) {
+        return QvTest::PixelAt(std::vector<std::uint8_t>(px.begin(), px.end()), 320, x, y);
+    }
+};
+
+TEST_F(UiRenderTest, ImagesTextIconsAndMasksInFewDraws) {
+    RectTransform* red = Box("Red", {0, 0}, {0, 0}, {0, 0}, {10, 10}, {60, 40});
+    red->Owner()->GetComponent<Image>()->color = {1, 0, 0, 1};
+    RectTransform* half = Box("Half", {0, 0}, {0, 0}, {0, 0}, {40, 10}, {60, 40});
+    half->Owner()->GetComponent<Image>()->color = {0, 0, 1, 0.5f};
+    RectTransform* icon = Box("Icon", {0, 0}, {0, 0}, {0, 0}, {120, 10}, {48, 48});
+    icon->Owner()->GetComponent<Image>()->SetIcon(QvUi::PlusIcon("#00ff00"));
+    SceneObject* text = CreateUiObject("Title", canvasObject);
+    RectOf(text)->SetInsetAndSizeFromParentEdge(RectEdge::Top, 10, 60);
+    RectOf(text)->SetAnchors({0, 1}, {1, 1});
+    RectOf(text)->SetSizeDelta({-20, 60});
+    auto* label = text->AddComponent<Label>();
+    label->SetText("Quorvel 界面 Bold");
+    label->fontSize = 28;
+    label->alignment = HAlign::Center;
+    // A masked strip: only its left 50 pixels show.
+    RectTransform* mask = Box("Mask", {0, 0}, {0, 0}, {0, 0}, {200, 10}, {50, 40});
+    mask->Owner()->AddComponent<RectMask2D>();
+    mask->Owner()->GetComponent<Image>()->color = {0, 0, 0, 0};
+    RectTransform* wide = Box("Wide", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 40}, mask->Owner());
+    wide->Owner()->GetComponent<Image>()->color = {1, 1, 0, 1};
+    ui->Step();
+
+    std::vector<unsigned char> px;
+    ASSERT_TRUE(ui->Capture(px, {0, 0, 0, 1}));
+    ASSERT_TRUE(ui->SavePng(QvUi::ShotPath("render_basics.png")));
+    QvTest::ExpectPixelNear(Pixel(px, 20, 20), {255, 0, 0, 255});
+    QvTest::ExpectPixelNear(Pixel(px, 50, 20), {128, 0, 128, 255}, 2); // half blue over red
+    QvTest::ExpectPixelNear(Pixel(px, 210, 20), {255, 255, 0, 255});
+    QvTest::ExpectPixelNear(Pixel(px, 260, 20), {0, 0, 0, 255}); // clipped by the mask
+    EXPECT_GT(Pixel(px, 144, 34 + 5)[1], 200) << "the icon's vertical stroke";
+    // The title's ink lies in the top band.
+    int ink = 0;
+    for (int y = 130; y < 190; ++y)
+        for (int x = 0; x < 320; ++x) ink += Pixel(px, x, y)[0] > 128;
+    EXPECT_GT(ink, 300);
+    EXPECT_LE(UiRenderer::LastStats().draws, 3); // white, icon atlas, text pages
+}
+
+TEST_F(UiRenderTest, RenderTargetsGroupsAndOwnMaterials) {
+    // A render target shown as an image, at half opacity through a canvas group.
+    auto rt = QvTest::FilledTarget(8, 8, {0, 1, 0, 1});
+    RectTransform* view = Box("View", {0, 0}, {0, 0}, {0, 0}, {10, 10}, {100, 100});
+    Component::DestroyImmediate(view->Owner()->GetComponent<Image>());
+    auto* raw = view->Owner()->AddComponent<RawImage>();
+    raw->texture = rt;
+    view->Owner()->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    // Two images sharing a template material: each draws with its own copy and its own values.
+    auto tmpl = Material::Create("Quorvel/UI/default");
+    tmpl->SetFloat("_volumeL", 0.25f);
+    RectTransform* a = Box("A", {0, 0}, {0, 0}, {0, 0}, {150, 10}, {40, 40});
+    RectTransform* b = Box("B", {0, 0}, {0, 0}, {0, 0}, {200, 10}, {40, 40});
+    for (RectTransform* r : {a, b}) r->Owner()->GetComponent<Image>()->SetMaterial(tmpl);
+    a->Owner()->GetComponent<Image>()->MaterialInstance()->SetFloat("_volumeL", 0.75f);
+    b->Owner()->GetComponent<Image>()->color = {0, 0, 1, 1};
+    EXPECT_FLOAT_EQ(tmpl->GetFloat("_volumeL"), 0.25f);
+    EXPECT_FLOAT_EQ(b->Owner()->GetComponent<Image>()->MaterialInstance()->GetFloat("_volumeL"), 0.25f);
+    EXPECT_NE(a->Owner()->GetComponent<Image>()->MaterialInstance(), b->Owner()->GetComponent<Image>()->MaterialInstance());
+    ui->Step();
+    std::vector<unsigned char> px;
+    ASSERT_TRUE(ui->Capture(px, {0, 0, 0, 1}));
+    QvTest::ExpectPixelNear(Pixel(px, 60, 60), {0, 128, 0, 255}, 2);
+    QvTest::ExpectPixelNear(Pixel(px, 170, 30), {255, 255, 255, 255});
+    QvTest::ExpectPixelNear(Pixel(px, 220, 30), {0, 0, 255, 255});
+    EXPECT_EQ(UiRenderer::LastStats().draws, 3) << "the target, then one draw per own material";
+}
+
+} // namespace
