@@ -13,6 +13,7 @@
 // path ("_more/_motion_blur/") as the stored rules need it.
 #include "model/params/BaseParam.h"
 #include "model/params/Color.h"
+#include "model/params/ConstParams.h"
 #include "model/params/GroupParam.h"
 #include "model/params/NData.h"
 #include "model/params/PBool.h"
@@ -90,7 +91,10 @@ public:
 
     // Lists and pickers.
     ParamRow& Help(const std::string& page) { return Do([&](T& p) { p.HelpURL = page; }); }
+    ParamRow& Icon(const std::string& icon) { return Do([&](T& p) { p.Icon = icon; }); }
     ParamRow& Filter(PEnum::EPickFilter f) { return Do([&](T& p) { p.PickFilter = f; }); }
+
+    ParamRow& OnChange(ValueChangedFn fn) { return Do([&](T& p) { p.SetOnValueChanged(MakeValueChanged(std::move(fn))); }); }
 
     // Anything else a row needs once (a callback bound to the prop, a picked font).
     template <class F>
@@ -140,6 +144,12 @@ public:
         row->PickFilter = filter;
         return row;
     }
+    // A picker of the layer's own picture or of a layer below.
+    ParamRow<PEnum> TexturePicker(const std::string& key) {
+        auto row = Add(std::make_shared<PEnum>(key, 0, nullptr, prop_));
+        row->IsTexturePicker = true;
+        return row;
+    }
     ParamRow<PColor> Color(const std::string& key, const Data::Color& c) {
         return Add(std::make_shared<PColor>(key, c, nullptr, prop_));
     }
@@ -154,6 +164,19 @@ public:
     }
     ParamRow<PText> Text(const std::string& key, const std::string& text) {
         return Add(std::make_shared<PText>(key, text, prop_));
+    }
+    // Settings that never animate.
+    ParamRow<PBoolConst> ConstSwitch(const std::string& key, bool on = false) {
+        return Add(std::make_shared<PBoolConst>(key, on, prop_));
+    }
+    ParamRow<PEnumConst> ConstChoice(const std::string& key, int index, Options options) {
+        return Add(std::make_shared<PEnumConst>(key, index, std::move(options), prop_));
+    }
+    ParamRow<PFloatConst> ConstFloat(const std::string& key, float v, float min, float max) {
+        return Add(std::make_shared<PFloatConst>(key, v, min, max, prop_));
+    }
+    ParamRow<PTextConst> ConstText(const std::string& key, const std::string& text) {
+        return Add(std::make_shared<PTextConst>(key, text, prop_));
     }
     // A parameter made elsewhere (paths, grids, constants, one parameter shown in two lists).
     template <class T>
