@@ -56,6 +56,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +230,19 @@ TEST_F(PropDefaults, EachKindWrittenWithoutALayer) {
     for (const auto& k : Kinds()) {
         SCOPED_TRACE(k.name);
         ExpectGolden(std::string("prop/") + k.name, Json(*k.make(nullptr)));
+    }
+}
+
+// Props that grow an entry on demand (the text animators) write their new entry's defaults.
+TEST_F(PropDefaults, ANewDynamicEntry) {
+    for (const char* name : {"DataTextAnimation", "DataTextAnimation3D"}) {
+        SCOPED_TRACE(name);
+        auto it = std::find_if(Kinds().begin(), Kinds().end(), [&](const Kind& k) { return std::string(k.name) == name; });
+        ASSERT_NE(it, Kinds().end());
+        auto prop = it->make(nullptr);
+        prop->OnNewDynamicList();
+        prop->OnNewDynamicList();
+        ExpectGolden(std::string("entry/") + name, Json(*prop));
     }
 }
 
