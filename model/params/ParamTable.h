@@ -92,6 +92,8 @@ public:
     // Lists and pickers.
     ParamRow& Help(const std::string& page) { return Do([&](T& p) { p.HelpURL = page; }); }
     ParamRow& Icon(const std::string& icon) { return Do([&](T& p) { p.Icon = icon; }); }
+    // A list the user adds entries to.
+    ParamRow& DynamicOwner() { return Do([](T& p) { p.DynamicOwner = true; }); }
     ParamRow& Filter(PEnum::EPickFilter f) { return Do([&](T& p) { p.PickFilter = f; }); }
 
     ParamRow& OnChange(ValueChangedFn fn) { return Do([&](T& p) { p.SetOnValueChanged(MakeValueChanged(std::move(fn))); }); }
