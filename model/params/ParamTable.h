@@ -202,6 +202,18 @@ public:
         t.switchKey_ = switchKey;
         return t;
     }
+    // A section not yet placed (an asset's fixed section, added by its caller): its rows' rules
+    // are written as if it stood on the prop's top level.
+    static ParamTable Section(NData& prop, const std::string& key, const std::string& enable = "") {
+        return ParamTable(prop, std::make_shared<PList>(key, enable, "", &prop), key);
+    }
+    static ParamTable SwitchedSection(NData& prop, const std::string& key, const std::string& switchKey = "_enable") {
+        ParamTable t = Section(prop, key, switchKey);
+        t.Switch(switchKey);
+        t.switchKey_ = switchKey;
+        return t;
+    }
+
     // The section's own row (help page, visibility rules); null on the top level. Its rules name
     // parameters of the table the section is a row of.
     ParamRow<PList> Self() const { return ParamRow<PList>(list_, parentPrefix_); }
