@@ -1,7 +1,7 @@
 #include "props/text/DataText2.h"
 
-#include "core/Extension.h"
-#include "core/StringTable/StringTable.h"
+#include "props/text/TextFontRows.h"
+
 #include "engine/log/Log.h"
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "model/params/ParamTable.h"
@@ -20,14 +20,9 @@ DataText2::DataText2() = default;
 
 DataText2::DataText2(Logic::NodeBase* node) : NData(node) {
     _fillText = dynamic_cast<Logic::NodeViewText2*>(node);
-    using I = EParamInfluencer;
-    const bool chinese = StringTable::Language() == ELanguage::Chinese;
     ParamTable t(*this);
 
-    t.Browse("_font", DefaultFont(), "explorer/font").Clamp().Influence().Do([&](PEnum& p) {
-        p.PickedFont = chinese ? "Chinese/NotoSansSC" : "English/Roboto";
-    });
-    t.Text("_text", Extension::LocString("_default_text")).Influence(I::Curve, I::Expression);
+    AddFontAndTextRows(t);
     t.Float("_font_size", 0.5f, 0.0f, 1.0f);
     t.Float("_spacing", 0.0f, -50.0f, 50.0f);
     t.Choice("_add_animation_preset", 0, {"_None", "_FadeIn", "_Jump"}).Influence();
@@ -85,12 +80,8 @@ DataText2::DataText2(Logic::NodeBase* node) : NData(node) {
     _fontShadow = 0;
 }
 
-int DataText2::DefaultFont() { return StringTable::Language() == ELanguage::Chinese ? 11 : 0; }
-
 void DataText2::BindCallbacks() {
-    auto cb = MakeValueChanged([this](const std::string& name, EDataChange change) { OnDataChanged(name, change); });
-    for (auto& [key, p] : Params)
-        if (p) p->SetOnValueChanged(cb);
+    WatchParams([this](const std::string& name, EDataChange change) { OnDataChanged(name, change); });
 }
 
 void DataText2::OnFixRef(Logic::NodeBase* node) {

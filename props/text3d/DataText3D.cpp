@@ -1,10 +1,9 @@
 #include "props/text3d/DataText3D.h"
 
 #include "props/text3d/DataTextAnimation3D.h"
+#include "props/text/TextFontRows.h"
 
 #include "core/Config.h"
-#include "core/Extension.h"
-#include "core/StringTable/StringTable.h"
 #include "engine/log/Log.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeKinds.h"
@@ -25,15 +24,10 @@ DataText3D::DataText3D() = default;
 
 DataText3D::DataText3D(Logic::NodeBase* node) : NData(node) {
     _fillText = dynamic_cast<Logic::NodeViewText3D*>(node);
-    using I = EParamInfluencer;
     using Pick = PEnum::EPickFilter;
-    const bool chinese = StringTable::Language() == ELanguage::Chinese;
     ParamTable t(*this);
 
-    t.Browse("_font", DefaultFont(), "explorer/font").Clamp().Influence().Do([&](PEnum& p) {
-        p.PickedFont = chinese ? "Chinese/NotoSansSC" : "English/Roboto";
-    });
-    t.Text("_text", Extension::LocString("_default_text")).Influence(I::Curve, I::Expression);
+    AddFontAndTextRows(t);
     t.Float("_size", 1.0f, 0.0f, 1.0f).AboveZero();
     t.Float("_depth", 0.5f, 0.0f, 1.0f).AboveZero();
     t.Choice("_text_alignment", 1, {"_AlignLeft", "_AlignCenter", "_AlignRight", "_AlignJustified"});
@@ -73,12 +67,8 @@ DataText3D::DataText3D(Logic::NodeBase* node) : NData(node) {
     BindCallbacks();
 }
 
-int DataText3D::DefaultFont() { return StringTable::Language() == ELanguage::Chinese ? 11 : 0; }
-
 void DataText3D::BindCallbacks() {
-    auto cb = MakeValueChanged([this](const std::string& name, EDataChange change) { OnDataChanged(name, change); });
-    for (auto& [key, p] : Params)
-        if (p) p->SetOnValueChanged(cb);
+    WatchParams([this](const std::string& name, EDataChange change) { OnDataChanged(name, change); });
 }
 
 void DataText3D::OnFixRef(Logic::NodeBase* node) {
