@@ -19,12 +19,6 @@
 namespace Quorvel::Ops {
 
 namespace {
-int IndexOf(const Logic::Node& node, const PropPtr& p) {
-    if (!node.Props) return -1;
-    auto it = std::find(node.Props->begin(), node.Props->end(), p);
-    return it == node.Props->end() ? -1 : static_cast<int>(it - node.Props->begin());
-}
-
 NodePtr NodeOf(const PropPtr& p) {
     auto* n = p ? dynamic_cast<Logic::Node*>(p->Node) : nullptr;
     return n ? n->shared_from_this() : nullptr;
@@ -67,8 +61,8 @@ void OPCopyProp::Begin() {
     }
     auto& props = *_node->Props;
     int index = -1;
-    if (dynamic_cast<Data::DataTransform*>(copy.get())) index = IndexOf(*_node, _node->Transform());
-    else if (_ori && typeid(*_ori) == typeid(*copy) && _ori->GetName() == copy->GetName()) index = IndexOf(*_node, _ori);
+    if (dynamic_cast<Data::DataTransform*>(copy.get())) index = _node->IndexOfProp(_node->Transform());
+    else if (_ori && typeid(*_ori) == typeid(*copy) && _ori->GetName() == copy->GetName()) index = _node->IndexOfProp(_ori);
     if (index >= 0) {
         props[static_cast<size_t>(index)]->OnAddedOrRemoved(false);
         props[static_cast<size_t>(index)] = copy;

@@ -18,21 +18,12 @@
 
 namespace Quorvel::Ops {
 
-namespace {
-int IndexOf(const Logic::Node& node, const PropPtr& p) {
-    if (!node.Props) return -1;
-    auto it = std::find(node.Props->begin(), node.Props->end(), p);
-    return it == node.Props->end() ? -1 : static_cast<int>(it - node.Props->begin());
-}
-
-} // namespace
-
 OPDeleteProp::OPDeleteProp(NodePtr node, PropPtr data) : _node(std::move(node)), _data(std::move(data)) {}
 
 std::string OPDeleteProp::Info() const { return _data ? _data->GetTypeInfo().ShortName() : ""; }
 
 void OPDeleteProp::Begin() {
-    const int index = _node && _data ? IndexOf(*_node, _data) : -1;
+    const int index = _node && _data ? _node->IndexOfProp(_data) : -1;
     if (index < 0 || !_data->AllowDelete()) {
         Cancel();
         return;

@@ -18,14 +18,7 @@ float OPSceneSplit::Progress() const {
 }
 
 void OPSceneSplit::Begin() {
-    StopPlayback();
-    if (!_node || !_node->Parent) {
-        Cancel();
-        return;
-    }
-    WatchParent(_node->Parent->shared_from_this());
-    WatchTime(_node);
-    TakeBefore();
+    if (!BeginOnLayer(_node)) return;
     _piece = _node;
     _pieceStart = _node->GetTimeLineStart();
     _pieces = {_node};

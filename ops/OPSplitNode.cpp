@@ -25,14 +25,7 @@ NodePtr OPSplitNode::Cut(const NodePtr& node, float pos) {
 }
 
 void OPSplitNode::Begin() {
-    StopPlayback();
-    if (!_node || !_node->Parent) {
-        Cancel();
-        return;
-    }
-    WatchParent(_node->Parent->shared_from_this());
-    WatchTime(_node);
-    TakeBefore();
+    if (!BeginOnLayer(_node)) return;
     _copy = Cut(_node, _pos);
     if (!_copy) {
         Cancel();

@@ -60,6 +60,18 @@ void StructuralOP::SelectNow(const NodePtr& node, bool undo) {
     select.Update();
 }
 
+bool StructuralOP::BeginOnLayer(const NodePtr& layer) {
+    StopPlayback();
+    if (!layer || !layer->Parent) {
+        Cancel();
+        return false;
+    }
+    WatchParent(layer->Parent->shared_from_this());
+    WatchTime(layer);
+    TakeBefore();
+    return true;
+}
+
 void StructuralOP::StopPlayback() {
     auto& hooks = EditorHooks::Get();
     if (hooks.IsPlaying()) hooks.StopPlaying();

@@ -40,6 +40,11 @@ protected:
     virtual void AfterUndo() {}
     virtual void AfterRedo() {}
 
+    // The start of the operations on one layer in its parent: stops playback, cancels (false)
+    // when the layer has no parent, else watches the parent's child list and the layer's time
+    // and takes the state before.
+    bool BeginOnLayer(const NodePtr& layer);
+
     static void Apply(const State& s);
     // An immediate selection, as a sub-operation (no history entry).
     static void SelectNow(const NodePtr& node, bool undo);

@@ -1,6 +1,7 @@
 #include "engine/script/Machine.h"
 
 #include "engine/base/Numbers.h"
+#include "engine/base/Utf8.h"
 #include "engine/script/Intrinsic.h"
 #include "engine/script/ValueMap.h"
 
@@ -236,8 +237,8 @@ Value Machine::Index(const Value& obj, const Value& index, Value* foundIn) {
         StringObject* s = obj.Str();
         size_t i = SeqIndex(index, s->Length(), "string");
         if (s->ascii) return Value(std::string_view(s->text).substr(i, 1));
-        size_t a = Utf8::Offset(s->text, i);
-        size_t b = Utf8::Offset(s->text, i + 1);
+        size_t a = Engine::Utf8::Offset(s->text, i);
+        size_t b = Engine::Utf8::Offset(s->text, i + 1);
         return Value(std::string_view(s->text).substr(a, b - a));
     }
     case ValueType::Map: return Member(obj, index, nullptr, foundIn);
@@ -288,8 +289,8 @@ Value Machine::Slice(const Value& obj, const Value* from, const Value* to) {
     }
     StringObject* s = obj.Str();
     if (s->ascii) return Value(std::string_view(s->text).substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
-    size_t x = Utf8::Offset(s->text, static_cast<size_t>(a));
-    size_t y = Utf8::Offset(s->text, static_cast<size_t>(b));
+    size_t x = Engine::Utf8::Offset(s->text, static_cast<size_t>(a));
+    size_t y = Engine::Utf8::Offset(s->text, static_cast<size_t>(b));
     return Value(std::string_view(s->text).substr(x, y - x));
 }
 
@@ -313,7 +314,7 @@ Value Machine::Repeat(const Value& seq, double factor) {
     std::string out;
     out.reserve(t.size() * reps + extra);
     for (size_t r = 0; r < reps; ++r) out += t;
-    out += t.substr(0, seq.Str()->ascii ? extra : Utf8::Offset(t, extra));
+    out += t.substr(0, seq.Str()->ascii ? extra : Engine::Utf8::Offset(t, extra));
     return Value(std::move(out));
 }
 
@@ -846,11 +847,9 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (seq.IsString()) {
                         std::vector<Value> chars;
                         std::string_view t = seq.Text();
-                        for (size_t i = 0; i < t.size();) {
-                            size_t j = i + 1;
-                            while (j < t.size() && (static_cast<unsigned char>(t[j]) & 0xC0) == 0x80) ++j;
+                        for (size_t i = 0, j = 0; i < t.size(); i = j) {
+                            j = Engine::Utf8::NextChar(t, i);
                             chars.emplace_back(t.substr(i, j - i));
-                            i = j;
                         }
                         seq = Value::NewList(std::move(chars));
                     } else if (seq.IsMap()) {

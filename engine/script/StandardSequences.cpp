@@ -1,6 +1,7 @@
 // Standard functions on strings, lists and maps. Those whose first parameter is "self" can also
 // be called with dot syntax ("abc".upper, list.push 3).
 #include "engine/base/Numbers.h"
+#include "engine/base/Utf8.h"
 #include "engine/script/Machine.h"
 #include "engine/script/StandardIntrinsics.h"
 #include "engine/script/ValueMap.h"
@@ -24,22 +25,20 @@ void CheckGrowth(size_t size) {
 
 std::vector<Value> Chars(std::string_view t) {
     std::vector<Value> out;
-    for (size_t i = 0; i < t.size();) {
-        size_t j = i + 1;
-        while (j < t.size() && (static_cast<unsigned char>(t[j]) & 0xC0) == 0x80) ++j;
+    for (size_t i = 0, j = 0; i < t.size(); i = j) {
+        j = Engine::Utf8::NextChar(t, i);
         out.emplace_back(t.substr(i, j - i));
-        i = j;
     }
     return out;
 }
 
 // Character index -> byte offset, for either kind of string.
 size_t ByteOffset(const Value& s, size_t charIndex) {
-    return s.Str()->ascii ? std::min(charIndex, s.Str()->text.size()) : Utf8::Offset(s.Str()->text, charIndex);
+    return s.Str()->ascii ? std::min(charIndex, s.Str()->text.size()) : Engine::Utf8::Offset(s.Str()->text, charIndex);
 }
 
 size_t CharIndex(const Value& s, size_t byteOffset) {
-    return s.Str()->ascii ? byteOffset : Utf8::Length(std::string_view(s.Str()->text).substr(0, byteOffset));
+    return s.Str()->ascii ? byteOffset : Engine::Utf8::Length(std::string_view(s.Str()->text).substr(0, byteOffset));
 }
 
 size_t Len(const Value& v) {
@@ -91,11 +90,9 @@ std::string MapCase(const Value& s, uint32_t (*fn)(uint32_t)) {
         for (char ch : t) out += static_cast<char>(fn(static_cast<unsigned char>(ch)));
         return out;
     }
-    for (size_t i = 0; i < t.size();) {
-        size_t j = i + 1;
-        while (j < t.size() && (static_cast<unsigned char>(t[j]) & 0xC0) == 0x80) ++j;
-        out += Utf8::Encode(fn(Utf8::DecodeFirst(t.substr(i, j - i))));
-        i = j;
+    for (size_t i = 0, j = 0; i < t.size(); i = j) {
+        j = Engine::Utf8::NextChar(t, i);
+        Engine::Utf8::Append(out, fn(Engine::Utf8::DecodeFirst(t.substr(i, j - i))));
     }
     return out;
 }
@@ -195,12 +192,12 @@ void RegisterSequences() {
     Define("char", {{"codePoint", Value(65.0)}}, [](Context& c) -> R {
         long long cp = Int(c.GetLocal("codePoint"));
         if (cp < 0 || cp > 0x10FFFF) return Value("");
-        return Value(Utf8::Encode(static_cast<uint32_t>(cp)));
+        return Value(Engine::Utf8::Encode(static_cast<uint32_t>(cp)));
     });
     Define("code", {{"self", Value()}}, [](Context& c) -> R {
         const Value& s = c.GetLocal("self");
         if (!s.IsString() || s.Text().empty()) return Value();
-        return Value(static_cast<double>(Utf8::DecodeFirst(s.Text())));
+        return Value(static_cast<double>(Engine::Utf8::DecodeFirst(s.Text())));
     });
     Define("hasIndex", {{"self", Value()}, {"index", Value()}}, [](Context& c) -> R {
         const Value& s = c.GetLocal("self");

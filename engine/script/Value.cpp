@@ -1,6 +1,7 @@
 #include "engine/script/Value.h"
 
 #include "engine/base/Numbers.h"
+#include "engine/base/Utf8.h"
 #include "engine/script/Bytecode.h"
 #include "engine/script/Intrinsic.h"
 #include "engine/script/ValueMap.h"
@@ -187,7 +188,7 @@ StringObject::StringObject(std::string s) : text(std::move(s)) {
     ascii = IsAscii(text);
 }
 
-size_t StringObject::Length() const { return ascii ? text.size() : Utf8::Length(text); }
+size_t StringObject::Length() const { return ascii ? text.size() : Engine::Utf8::Length(text); }
 
 Value::Value(std::string_view s) : type_(ValueType::String) {
     obj_ = new StringObject(std::string(s));
@@ -315,54 +316,5 @@ std::string FormatNumber(double v) {
     return s;
 }
 
-namespace Utf8 {
-size_t Length(std::string_view s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-size_t Offset(std::string_view s, size_t i) {
-    size_t pos = 0;
-    while (pos < s.size()) {
-        if (i == 0) return pos;
-        ++pos;
-        while (pos < s.size() && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) ++pos;
-        --i;
-    }
-    return s.size();
-}
-
-std::string Encode(uint32_t cp) {
-    std::string out;
-    if (cp < 0x80) out += static_cast<char>(cp);
-    else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x110000) {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
-uint32_t DecodeFirst(std::string_view s) {
-    if (s.empty()) return 0;
-    auto c = static_cast<unsigned char>(s[0]);
-    if (c < 0x80) return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    uint32_t cp = c & (0x3F >> extra);
-    for (int i = 1; i <= extra && i < static_cast<int>(s.size()); ++i)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[static_cast<size_t>(i)]) & 0x3F);
-    return cp;
-}
-} // namespace Utf8
 
 } // namespace MiniScript

@@ -187,13 +187,5 @@ inline std::string_view Value::Text() const {
 // others with up to 6 decimals (at least one), very large or small ones in exponent form.
 std::string FormatNumber(double v);
 
-// UTF-8 helpers on character (code point) positions.
-namespace Utf8 {
-size_t Length(std::string_view s);
-// Byte offset of character index i (clamped to the end).
-size_t Offset(std::string_view s, size_t i);
-std::string Encode(uint32_t codePoint);
-uint32_t DecodeFirst(std::string_view s);
-} // namespace Utf8
 
 } // namespace MiniScript

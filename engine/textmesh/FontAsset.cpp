@@ -2,7 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/textmesh/SdfRaster.h"
-#include "engine/textmesh/Utf8.h"
+#include "engine/base/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +83,7 @@ bool FontAsset::TryAddCharacters(const std::string& utf8Text) {
     if (!face_) return false;
     bool ok = true;
     if (bar_.w == 0 && !AddBar()) ok = false;
-    for (char32_t c : DecodeUtf8(utf8Text)) {
+    for (char32_t c : Utf8::Decode(utf8Text)) {
         if (IsControl(c) || glyphs_.count(c) || !face_->HasCharacter(c)) continue;
         GlyphRaster raster;
         if (!face_->Rasterize(c, settings_.samplingPointSize, raster)) continue;
@@ -111,11 +111,11 @@ bool FontAsset::TryAddCharacters(const std::string& utf8Text) {
 std::string FontAsset::MissingCharacters(const std::string& utf8Text) const {
     std::u32string missing;
     std::set<char32_t> seen;
-    for (char32_t c : DecodeUtf8(utf8Text)) {
+    for (char32_t c : Utf8::Decode(utf8Text)) {
         if (IsControl(c) || !seen.insert(c).second) continue;
         if (!face_ || !face_->HasCharacter(c)) missing.push_back(c);
     }
-    return EncodeUtf8(missing);
+    return Utf8::Encode(missing);
 }
 
 std::shared_ptr<Texture2D> FontAsset::PageTexture(int page) {

@@ -1,7 +1,7 @@
 #include "engine/textmesh/TextMesh.h"
 
+#include "engine/base/Utf8.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/textmesh/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +52,7 @@ void TextMesh::UpdateVertexData() { BuildMesh(); }
 
 void TextMesh::Layout() {
     info_.Clear();
-    const std::u32string chars = DecodeUtf8(text);
+    const std::u32string chars = Utf8::Decode(text);
     const int n = static_cast<int>(chars.size());
     info_.characterCount = n;
     info_.characterInfo.resize(static_cast<size_t>(n));

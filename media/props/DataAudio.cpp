@@ -4,19 +4,19 @@
 #include <cmath>
 
 #include "media/QVAssetAudio.h"
-#include "model/params/PList.h"
+#include "model/params/ParamTable.h"
 
 namespace Quorvel::Data {
 
 QV_SERIAL_REGISTER(DataAudio, "Quorvel.Data.DataAudio", NData) {}
 
 DataAudio::DataAudio(Logic::NodeBase* node, std::shared_ptr<Native::QVAssetAudio> asset) : NData(node), asset_(asset) {
-    AddParam(std::make_shared<PFloat>("_audio_volume", 1.0f, 0.0f, 1.0f, nullptr, this));
+    ParamTable t(*this);
+    t.Float("_audio_volume", 1.0f, 0.0f, 1.0f);
     for (const char* side : {"_left_channel", "_right_channel"}) {
-        auto list = std::make_shared<PList>(side, "_enable", "", this);
-        list->Add(std::make_shared<PBool>("_enable", true, nullptr, this));
-        list->Add(std::make_shared<PFloat>("_audio_volume", 1.0f, 0.0f, 1.0f, nullptr, this));
-        AddParam(list);
+        auto list = t.List(side, "_enable"); // the rows stay visible while the channel is off
+        list.Switch("_enable", true);
+        list.Float("_audio_volume", 1.0f, 0.0f, 1.0f);
     }
 }
 

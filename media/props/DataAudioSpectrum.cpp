@@ -1,13 +1,14 @@
 #include "media/props/DataAudioSpectrum.h"
 
 #include "engine/log/Log.h"
+#include "model/params/ParamTable.h"
 
 namespace Quorvel::Data {
 
 QV_SERIAL_REGISTER(DataAudioSpectrum, "Quorvel.Data.DataAudioSpectrum", NData) {}
 
 DataAudioSpectrum::DataAudioSpectrum(Logic::NodeBase* node) : NData(node) {
-    AddParam(std::make_shared<PPath>("_shape_path", this));
+    ParamTable(*this).Add(std::make_shared<PPath>("_shape_path", this));
 }
 
 void DataAudioSpectrum::SetShader(const Engine::RenderTargetIdentifier&, Engine::CommandBuffer&) {

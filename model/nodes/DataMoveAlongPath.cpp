@@ -4,11 +4,8 @@
 #include "model/nodes/Node.h"
 #include "model/nodes/PathEval.h"
 #include "model/nodes/TransformMath.h"
-#include "model/params/PBool.h"
-#include "model/params/PFloat.h"
-#include "model/params/PList.h"
+#include "model/params/ParamTable.h"
 #include "model/params/PPath.h"
-#include "model/params/GroupParam.h"
 
 #include <cmath>
 
@@ -19,11 +16,11 @@ QV_SERIAL_REGISTER(DataMoveAlongPath, "Quorvel.Data.DataMoveAlongPath", NData) {
 DataMoveAlongPath::DataMoveAlongPath() = default;
 
 DataMoveAlongPath::DataMoveAlongPath(Logic::NodeBase* node) : NData(node) {
-    auto path = AddParam(std::make_shared<PPath>("_shape_path", this));
-    path->Style = static_cast<int>(EParamInfluencer::Curve);
-    AddParam(std::make_shared<PFloat>("_evolution", 0.0f, 0.0f, 1.0f, nullptr, this));
-    AddParam(std::make_shared<PBool>("_circle", false, nullptr, this));
-    AddParam(std::make_shared<PBool>("_warp_dir", true, nullptr, this));
+    ParamTable t(*this);
+    t.Add(std::make_shared<PPath>("_shape_path", this)).Influence(EParamInfluencer::Curve);
+    t.Float("_evolution", 0.0f, 0.0f, 1.0f);
+    t.Switch("_circle");
+    t.Switch("_warp_dir", true);
 }
 
 bool DataMoveAlongPath::WarpDir() const {

@@ -4,8 +4,7 @@
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "model/nodes/NodeServices.h"
-#include "model/params/ConstParams.h"
-#include "model/params/PList.h"
+#include "model/params/ParamTable.h"
 #include "model/params/ParamServices.h"
 
 #include <chrono>
@@ -77,49 +76,34 @@ DataProjectSetting::DataProjectSetting(Logic::NodeBase* node) : NData(node) {
     CreationTime = NowLocalIso();
     OpenTime = SecondsSinceStart();
 
-    NData* self = this;
-    using E = std::vector<std::string>;
-    AddParam(std::make_shared<PEnumConst>("_resolution_preset", 0,
-                                          E{"16:9|Icon:Texture/R0", "9:16|Icon:Texture/R1", "1:1|Icon:Texture/R2", "_Custom"},
-                                          self));
+    ParamTable t(*this);
+    t.ConstChoice("_resolution_preset", 0,
+                  {"16:9|Icon:Texture/R0", "9:16|Icon:Texture/R1", "1:1|Icon:Texture/R2", "_Custom"});
     const float maxRes = static_cast<float>(Config::GetMaxRes());
-    auto width = std::make_shared<PFloatConst>("_resolution_width", 1280.0f, 64.0f, maxRes, self);
-    auto height = std::make_shared<PFloatConst>("_resolution_height", 720.0f, 64.0f, maxRes, self);
-    for (auto* p : {width.get(), height.get()}) {
-        p->Clamp = true;
-        p->MultipleOf2 = true;
+    auto res = t.Add(std::make_shared<PResConst>("_resolution", this)).ShownWhen("_resolution_preset", {3});
+    for (const auto& [key, v] : {std::pair{"_resolution_width", 1280.0f}, {"_resolution_height", 720.0f}}) {
+        auto side = std::make_shared<PFloatConst>(key, v, 64.0f, maxRes, this);
+        side->Clamp = true;
+        side->MultipleOf2 = true;
+        res->Add(side);
     }
-    auto res = AddParam(std::make_shared<PResConst>("_resolution", self));
-    res->Add(width);
-    res->Add(height);
-    res->VisibilityDependEnumName = "_resolution_preset";
-    res->VisibilityIndexs = std::vector<int>{3};
-    auto fps = AddParam(std::make_shared<PFloatConst>("_fps", 30.0f, 10.0f, 60.0f, self));
-    fps->Clamp = true;
-    AddParam(std::make_shared<PEnumConst>("_preview_resolution", 1, E{"100%", "50%", "25%", "10%"}, self));
-    AddParam(std::make_shared<PEnumConst>("_preview_render_mode", 0, E{"_current_node", "_all_nodes"}, self));
-    auto audio = AddParam(std::make_shared<PList>("_audio_settings", "", "", self));
-    audio->Icon = "audio";
-    audio->Add(std::make_shared<PEnumConst>("_audio_sample_rate", 2, E{"_24000Hz", "_32000Hz", "_44100Hz", "_48000Hz"}, self));
-    audio->Add(std::make_shared<PEnumConst>(
-        "_audio_bit_rate", 4, E{"_32_kbps", "_64_kbps", "_128_kbps", "_192_kbps", "_256_kbps", "_320_kbps", "_448_kbps"},
-        self));
-    AddParam(std::make_shared<PEnumConst>("_export_codec", 0,
-                                          E{Extension::LocString("_h264"), Extension::LocString("_hevc")}, self));
-    AddParam(std::make_shared<PEnumConst>("_export_quality_preset", 2,
-                                          E{"_low", "_medium", "_high", "_veryhigh", "_custom"}, self));
-    AddParam(std::make_shared<PEnumConst>("_export_resolution_preset", 0, E{"720P", "1080P"}, self));
-    AddParam(std::make_shared<PEnumConst>("_export_compression_preset", 1,
-                                          E{"_ultrafast", "_veryfast", "_fast", "_medium", "_slow", "_veryslow"}, self));
-    AddParam(std::make_shared<PEnumConst>("_export_h264_profile", 2, E{"_baseline", "_main", "_high"}, self));
-    auto crf = AddParam(std::make_shared<PFloatConst>("_export_crf", 17.0f, 5.0f, 50.0f, self));
-    crf->Clamp = true;
-    crf->SnapToInt = true;
-    auto bitrate = AddParam(std::make_shared<PFloatConst>("_export_video_bitrate", 15.0f, 0.19f, 100.0f, self));
-    bitrate->Clamp = true;
-    auto tpl = AddParam(std::make_shared<PList>("_export_template_settings", "_export_append_template", "", self));
-    tpl->Icon = "qr_code";
-    tpl->Add(std::make_shared<PBoolConst>("_export_append_template", false, self));
+    t.ConstFloat("_fps", 30.0f, 10.0f, 60.0f).Clamp();
+    t.ConstChoice("_preview_resolution", 1, {"100%", "50%", "25%", "10%"});
+    t.ConstChoice("_preview_render_mode", 0, {"_current_node", "_all_nodes"});
+    auto audio = t.List("_audio_settings");
+    audio.Self().Icon("audio");
+    audio.ConstChoice("_audio_sample_rate", 2, {"_24000Hz", "_32000Hz", "_44100Hz", "_48000Hz"});
+    audio.ConstChoice("_audio_bit_rate", 4, {"_32_kbps", "_64_kbps", "_128_kbps", "_192_kbps", "_256_kbps", "_320_kbps", "_448_kbps"});
+    t.ConstChoice("_export_codec", 0, {Extension::LocString("_h264"), Extension::LocString("_hevc")});
+    t.ConstChoice("_export_quality_preset", 2, {"_low", "_medium", "_high", "_veryhigh", "_custom"});
+    t.ConstChoice("_export_resolution_preset", 0, {"720P", "1080P"});
+    t.ConstChoice("_export_compression_preset", 1, {"_ultrafast", "_veryfast", "_fast", "_medium", "_slow", "_veryslow"});
+    t.ConstChoice("_export_h264_profile", 2, {"_baseline", "_main", "_high"});
+    t.ConstFloat("_export_crf", 17.0f, 5.0f, 50.0f).Clamp().SnapToInt();
+    t.ConstFloat("_export_video_bitrate", 15.0f, 0.19f, 100.0f).Clamp();
+    auto tpl = t.List("_export_template_settings", "_export_append_template");
+    tpl.Self().Icon("qr_code");
+    tpl.ConstSwitch("_export_append_template");
 }
 
 std::string DataProjectSetting::ProjectPath() const {

@@ -3,11 +3,7 @@
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/log/Log.h"
 #include "render/RenderManager.h"
-#include "model/params/PBool.h"
-#include "model/params/PEnum.h"
-#include "model/params/PFloat.h"
-#include "model/params/PList.h"
-#include "model/params/GroupParam.h"
+#include "model/params/ParamTable.h"
 
 namespace Quorvel::Data {
 
@@ -16,52 +12,29 @@ QV_SERIAL_REGISTER(DataRepeTile, "Quorvel.Data.DataRepeTile", NData) {}
 DataRepeTile::DataRepeTile() = default;
 
 DataRepeTile::DataRepeTile(Logic::NodeBase* node) : NData(node) {
-    NData* self = this;
-    using E = std::vector<std::string>;
-    const E sides{"_None", "_Horizontal", "_Vertical", "_Horizontal&Vertical"};
-    for (const char* key : {"_expand_right", "_expand_left", "_expand_down", "_expand_up"})
-        AddParam(std::make_shared<PFloat>(key, 0.0f, 0.0f, 5.0f, nullptr, self));
-    AddParam(std::make_shared<PEnum>("_mirror_edges", 0, sides, nullptr, self));
+    const Options sides{"_None", "_Horizontal", "_Vertical", "_Horizontal&Vertical"};
+    ParamTable t(*this);
+    for (const char* key : {"_expand_right", "_expand_left", "_expand_down", "_expand_up"}) t.Float(key, 0.0f, 0.0f, 5.0f);
+    t.Choice("_mirror_edges", 0, sides);
 
-    auto range = AddParam(std::make_shared<PList>("_range", "", "", self));
-    auto start = std::make_shared<PVector2>("_start", glm::vec2(0.0f, 1.0f), glm::vec2(0.0f), glm::vec2(1.0f), self);
-    auto end = std::make_shared<PVector2>("_end", glm::vec2(1.0f, 0.0f), glm::vec2(0.0f), glm::vec2(1.0f), self);
-    for (auto* v : {start.get(), end.get()}) v->X()->Clamp = v->Y()->Clamp = true;
-    range->Add(start);
-    range->Add(end);
+    auto range = t.List("_range");
+    range.Vec2("_start", glm::vec2(0.0f, 1.0f), glm::vec2(0.0f), glm::vec2(1.0f)).ClampAxes(true);
+    range.Vec2("_end", glm::vec2(1.0f, 0.0f), glm::vec2(0.0f), glm::vec2(1.0f)).ClampAxes(true);
 
-    auto switched = [&](const std::string& name) {
-        auto list = AddParam(std::make_shared<PList>(name, "_enable", "", self));
-        list->Add(std::make_shared<PBool>("_enable", false, nullptr, self));
-        return list;
-    };
-    auto row = [&](PList& list, std::shared_ptr<BaseParam> p) {
-        p->VisibilityDependBoolName = list.Name + "/_enable";
-        list.Add(std::move(p));
-    };
-    auto cyclic = [&](const std::string& name, float min, float max) {
-        auto p = std::make_shared<PFloat>(name, 0.0f, min, max, nullptr, self);
-        p->Cycle = 360.0f;
-        return p;
-    };
+    auto motion = t.SwitchedList("_motion");
+    motion.Choice("_phase_type", 0, {"_Horizontal", "_Vertical"});
+    motion.Float("_phase", 0.0f, -1.0f, 1.0f);
 
-    auto motion = switched("_motion");
-    row(*motion, std::make_shared<PEnum>("_phase_type", 0, E{"_Horizontal", "_Vertical"}, nullptr, self));
-    row(*motion, std::make_shared<PFloat>("_phase", 0.0f, -1.0f, 1.0f, nullptr, self));
+    auto sub = t.SwitchedList("_sub_transform");
+    sub.Choice("_partition", 3, sides);
+    sub.Vec2("_offset", glm::vec2(0.0f), glm::vec2(-1.0f), glm::vec2(1.0f));
+    sub.Vec2("_scale", glm::vec2(1.0f), glm::vec2(0.0f), glm::vec2(1.0f)).Sync(true);
+    sub.Float("_rotation", 0.0f, 0.0f, 360.0f).Cycle(360.0f);
 
-    auto sub = switched("_sub_transform");
-    row(*sub, std::make_shared<PEnum>("_partition", 3, sides, nullptr, self));
-    row(*sub, std::make_shared<PVector2>("_offset", glm::vec2(0.0f), glm::vec2(-1.0f), glm::vec2(1.0f), self));
-    auto scale = std::make_shared<PVector2>("_scale", glm::vec2(1.0f), glm::vec2(0.0f), glm::vec2(1.0f), self);
-    scale->CanSync = true;
-    scale->Sync = true;
-    row(*sub, scale);
-    row(*sub, cyclic("_rotation", 0.0f, 360.0f));
-
-    auto grading = switched("_grading");
+    auto grading = t.SwitchedList("_grading");
     for (const char* side : {"right", "left", "down", "up"}) {
-        row(*grading, std::make_shared<PFloat>(std::string("_scale_") + side, 0.0f, -1.0f, 1.0f, nullptr, self));
-        row(*grading, cyclic(std::string("_rotate_") + side, 0.0f, 360.0f));
+        grading.Float(std::string("_scale_") + side, 0.0f, -1.0f, 1.0f);
+        grading.Float(std::string("_rotate_") + side, 0.0f, 0.0f, 360.0f).Cycle(360.0f);
     }
 }
 

@@ -11,11 +11,7 @@
 #include "model/nodes/NodeKinds.h"
 #include "model/nodes/NodeServices.h"
 #include "model/nodes/TransformMath.h"
-#include "model/params/PBool.h"
-#include "model/params/PEnum.h"
-#include "model/params/PFloat.h"
-#include "model/params/PList.h"
-#include "model/params/GroupParam.h"
+#include "model/params/ParamTable.h"
 
 #include <algorithm>
 
@@ -51,10 +47,6 @@ glm::vec2 Vec2At(PVector2* p, float t, glm::vec2 fallback) { return p ? p->EvalV
 glm::vec2 Vec2Now(PVector2* p, glm::vec2 fallback) { return p ? p->EvalVec2() : fallback; }
 glm::vec3 Vec3At(PVector3* p, float t, glm::vec3 fallback) { return p ? p->EvalVec3(t) : fallback; }
 
-std::shared_ptr<PList> MakeList(const std::string& name, const std::string& enable, NData* prop) {
-    return std::make_shared<PList>(name, enable, "", prop);
-}
-
 Node* AsNode(Logic::NodeBase* n) { return static_cast<Node*>(n); }
 
 } // namespace
@@ -65,145 +57,69 @@ DataTransform::DataTransform(Logic::Node* node) : NData(node) { Build(node); }
 
 void DataTransform::Build(Logic::Node* node) {
     const bool media = Logic::IsKind(node, Logic::kNodeMediaVideo) || Logic::IsKind(node, Logic::kNodeMediaImage);
-    NData* self = this;
-    using E = std::vector<std::string>;
+    using Pick = PEnum::EPickFilter;
+    ParamTable t(*this);
 
-    AddParam(std::make_shared<PVector2>("_position", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(1.0f), self));
-    auto scale = AddParam(std::make_shared<PVector2>("_scale", glm::vec2(1.0f), glm::vec2(0.0f), glm::vec2(1.0f), self));
-    scale->CanSync = true;
-    scale->X()->Clamp = scale->Y()->Clamp = false;
-    AddParam(std::make_shared<PVector2>("_pivot", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(1.0f), self));
-    auto rot = AddParam(std::make_shared<PFloat>("_rotation", 0.0f, 0.0f, 360.0f, nullptr, self));
-    rot->Cycle = 360.0f;
-    auto opacity = AddParam(std::make_shared<PFloat>("_opacity", 1.0f, 0.0f, 1.0f, nullptr, self));
-    opacity->Clamp = true;
+    t.Vec2("_position", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(1.0f));
+    t.Vec2("_scale", glm::vec2(1.0f), glm::vec2(0.0f), glm::vec2(1.0f)).CanSync().ClampAxes(false);
+    t.Vec2("_pivot", glm::vec2(0.5f), glm::vec2(0.0f), glm::vec2(1.0f));
+    t.Float("_rotation", 0.0f, 0.0f, 360.0f).Cycle(360.0f);
+    t.Float("_opacity", 1.0f, 0.0f, 1.0f).Clamp();
 
-    auto renderSetting = AddParam(MakeList("_3d_render_setting", "", self));
-    renderSetting->HelpURL = "threeD_render_setting.html";
-    auto renderMode = std::make_shared<PEnum>("_3d_render_mode", media ? 1 : 0, E{"_direct_3d", "_2d_first_then_3d"},
-                                              nullptr, self);
-    renderMode->Style = 0;
-    renderMode->SetOnValueChanged(MakeValueChanged(
-        [this](const std::string& name, EDataChange change) { OnDataChanged(name, change); }));
-    renderSetting->Add(renderMode);
-    renderSetting->Add(std::make_shared<PBool>("_billboard", false, nullptr, self));
+    auto renderSetting = t.List("_3d_render_setting");
+    renderSetting.Self().Help("threeD_render_setting.html");
+    renderSetting.Choice("_3d_render_mode", media ? 1 : 0, {"_direct_3d", "_2d_first_then_3d"}).Influence().Do([this](PEnum& p) {
+        p.SetOnValueChanged(MakeValueChanged([this](const std::string& name, EDataChange change) { OnDataChanged(name, change); }));
+    });
+    renderSetting.Switch("_billboard");
 
-    AddParam(std::make_shared<PVector3>("_3d_position", glm::vec3(0.0f), glm::vec3(-1.0f), glm::vec3(1.0f), self));
-    auto scale3d = AddParam(std::make_shared<PVector3>("_3d_scale", glm::vec3(1.0f), glm::vec3(0.0f), glm::vec3(1.0f), self));
-    if (IsQuadTransform(node)) {
-        scale3d->CanSync = true;
-        scale3d->Sync = true;
-    }
-    AddParam(std::make_shared<PVector3>("_3d_pivot", glm::vec3(0.0f), glm::vec3(-1.0f), glm::vec3(1.0f), self));
-    AddParam(std::make_shared<PVector3>("_3d_rotation", glm::vec3(0.0f), glm::vec3(-1.0f), glm::vec3(1.0f), self));
+    t.Vec3("_3d_position", glm::vec3(0.0f), glm::vec3(-1.0f), glm::vec3(1.0f));
+    auto scale3d = t.Vec3("_3d_scale", glm::vec3(1.0f), glm::vec3(0.0f), glm::vec3(1.0f));
+    if (IsQuadTransform(node)) scale3d.Sync(true);
+    t.Vec3("_3d_pivot", glm::vec3(0.0f), glm::vec3(-1.0f), glm::vec3(1.0f));
+    t.Vec3("_3d_rotation", glm::vec3(0.0f), glm::vec3(-1.0f), glm::vec3(1.0f));
 
     // One "_link_with" object sits in both "_more" and "_3d_more", so 2D and 3D follow the same layer.
-    auto link = std::make_shared<PEnum>("_link_with", 0, nullptr, self);
-    link->IsPathPicker = true;
-    link->Style = 0;
+    auto more3d = t.List("_3d_more");
+    auto link = more3d.Picker("_link_with").Influence().Get();
+    auto material = more3d.List("_material");
+    material.Self().Help("panoramic.html");
+    material.Choice("_type", 0, {"_Blend", "_ReflectionPanoramic"}).Influence();
+    material.Picker("_panoramic_texture", Pick::Video | Pick::Image).Influence().ShownWhen("_type", {1});
+    material.Vec3("_light_direction", glm::vec3(0.0f, 0.1f, 0.0f), glm::vec3(0.0f), glm::vec3(1.0f)).ShownWhen("_type", {1});
+    material.Float("_reflection", 2.0f, 0.0f, 2.0f).AboveZero().ShownWhen("_type", {1});
+    material.Float("_diffusion", 0.6f, 0.0f, 1.0f).Clamp().ShownWhen("_type", {1});
+    material.Choice("_reflection_mode", 1, {"_Multiply", "_Add"}).Influence().ShownWhen("_type", {1});
+    material.Float("_3d_opacity", 1.0f, 0.0f, 1.0f).Clamp().ShownWhen("_type", {0, 1});
+    material.Choice("_3d_blend_mode", 0,
+                    {"_Transparency", "_PremultipliedTransparency", "_Additive", "_SoftAdditive", "_Multiplicative",
+                     "_2xMultiplicative"})
+        .ShownWhen("_type", {0});
+    material.Float("_3d_alpha_clip", 0.05f, 0.0f, 1.0f).Clamp().ShownWhen("_type", {0, 1});
 
-    auto more3d = AddParam(MakeList("_3d_more", "", self));
-    more3d->Add(link);
-    auto material = MakeList("_material", "", self);
-    material->HelpURL = "panoramic.html";
-    more3d->Add(material);
-    auto type = std::make_shared<PEnum>("_type", 0, E{"_Blend", "_ReflectionPanoramic"}, nullptr, self);
-    type->Style = 0;
-    material->Add(type);
-    const std::string typeKey = "_3d_more/_material/_type";
-    auto visType = [&](BaseParam& p, std::vector<int> idx) {
-        p.VisibilityDependEnumName = typeKey;
-        p.VisibilityIndexs = std::move(idx);
-    };
-    auto pano = std::make_shared<PEnum>("_panoramic_texture", 0, nullptr, self);
-    pano->IsPathPicker = true;
-    pano->PickFilter = static_cast<PEnum::EPickFilter>(3);
-    pano->Style = 0;
-    visType(*pano, {1});
-    material->Add(pano);
-    auto lightDir = std::make_shared<PVector3>("_light_direction", glm::vec3(0.0f, 0.1f, 0.0f), glm::vec3(0.0f),
-                                               glm::vec3(1.0f), self);
-    visType(*lightDir, {1});
-    material->Add(lightDir);
-    auto reflection = std::make_shared<PFloat>("_reflection", 2.0f, 0.0f, 2.0f, nullptr, self);
-    reflection->AboveZero = true;
-    visType(*reflection, {1});
-    material->Add(reflection);
-    auto diffusion = std::make_shared<PFloat>("_diffusion", 0.6f, 0.0f, 1.0f, nullptr, self);
-    diffusion->Clamp = true;
-    visType(*diffusion, {1});
-    material->Add(diffusion);
-    auto reflMode = std::make_shared<PEnum>("_reflection_mode", 1, E{"_Multiply", "_Add"}, nullptr, self);
-    reflMode->Style = 0;
-    visType(*reflMode, {1});
-    material->Add(reflMode);
-    auto opacity3d = std::make_shared<PFloat>("_3d_opacity", 1.0f, 0.0f, 1.0f, nullptr, self);
-    opacity3d->Clamp = true;
-    visType(*opacity3d, {0, 1});
-    material->Add(opacity3d);
-    auto blend3d = std::make_shared<PEnum>("_3d_blend_mode", 0,
-                                           E{"_Transparency", "_PremultipliedTransparency", "_Additive", "_SoftAdditive",
-                                             "_Multiplicative", "_2xMultiplicative"},
-                                           nullptr, self);
-    visType(*blend3d, {0});
-    material->Add(blend3d);
-    auto alphaClip = std::make_shared<PFloat>("_3d_alpha_clip", 0.05f, 0.0f, 1.0f, nullptr, self);
-    alphaClip->Clamp = true;
-    visType(*alphaClip, {0, 1});
-    material->Add(alphaClip);
-
-    auto more = AddParam(MakeList("_more", "", self));
-    more->Add(link);
-    auto border = std::make_shared<PEnum>("_border", 0, E{"_Clamp", "_Extend", "_Mirror"}, nullptr, self);
-    border->Style = 0;
-    more->Add(border);
+    auto more = t.List("_more");
+    more.Add(link);
+    more.Choice("_border", 0, {"_Clamp", "_Extend", "_Mirror"}).Influence();
     if (media) {
-        auto crop = MakeList("_crop", "", self);
-        auto range = std::make_shared<PFloat>("_range", 1.0f, 0.0f, 1.0f, nullptr, self);
-        range->Clamp = true;
-        crop->Add(range);
-        auto offset = std::make_shared<PVector2>("_offset", glm::vec2(0.0f), glm::vec2(-1.0f), glm::vec2(1.0f), self);
-        offset->X()->Clamp = offset->Y()->Clamp = true;
-        crop->Add(offset);
-        more->Add(crop);
+        auto crop = more.List("_crop");
+        crop.Float("_range", 1.0f, 0.0f, 1.0f).Clamp();
+        crop.Vec2("_offset", glm::vec2(0.0f), glm::vec2(-1.0f), glm::vec2(1.0f)).ClampAxes(true);
     }
-    auto blur = MakeList("_motion_blur", "_enable", self);
-    blur->Add(std::make_shared<PBool>("_enable", false, nullptr, self));
-    const std::string blurOn = "_more/_motion_blur/_enable";
-    auto addBlur = [&](std::shared_ptr<BaseParam> p) {
-        p->VisibilityDependBoolName = blurOn;
-        blur->Add(std::move(p));
-    };
-    auto dispersion = std::make_shared<PFloat>("_dispersion", 0.0f, 0.0f, 1.0f, nullptr, self);
-    dispersion->Clamp = true;
-    addBlur(dispersion);
-    addBlur(std::make_shared<PFloat>("_amount", 3.0f, 1.0f, 10.0f, nullptr, self));
-    auto stay = std::make_shared<PFloat>("_stay", 0.0f, 0.0f, 1.0f, nullptr, self);
-    stay->Clamp = true;
-    addBlur(stay);
-    auto samples = std::make_shared<PFloat>("_samples", 128.0f, 2.0f, 256.0f, nullptr, self);
-    samples->Clamp = true;
-    samples->SnapToInt = true;
-    addBlur(samples);
-    addBlur(std::make_shared<PEnum>("_direction", 0, E{"_Backward", "_Forward"}, nullptr, self));
-    more->Add(blur);
+    auto blur = more.SwitchedList("_motion_blur");
+    blur.Float("_dispersion", 0.0f, 0.0f, 1.0f).Clamp();
+    blur.Float("_amount", 3.0f, 1.0f, 10.0f);
+    blur.Float("_stay", 0.0f, 0.0f, 1.0f).Clamp();
+    blur.Float("_samples", 128.0f, 2.0f, 256.0f).Clamp().SnapToInt();
+    blur.Choice("_direction", 0, {"_Backward", "_Forward"});
 
-    auto tile = MakeList("_motion_tile", "_enable", self);
-    tile->Add(std::make_shared<PBool>("_enable", false, nullptr, self));
-    const std::string tileOn = "_more/_motion_tile/_enable";
-    auto addTile = [&](std::shared_ptr<BaseParam> p) {
-        p->VisibilityDependBoolName = tileOn;
-        tile->Add(std::move(p));
-    };
-    addTile(std::make_shared<PBool>("_mirror_edges", true, nullptr, self));
-    addTile(std::make_shared<PFloat>("_edge_width", 0.5f, 0.0f, 2.0f, nullptr, self));
-    addTile(std::make_shared<PEnum>("_phase_type", 0, E{"_Horizontal", "_Vertical"}, nullptr, self));
-    addTile(std::make_shared<PFloat>("_phase", 0.0f, 0.0f, 3.0f, nullptr, self));
-    addTile(std::make_shared<PVector2>("_output_size", glm::vec2(1.0f), glm::vec2(0.0f), glm::vec2(1.0f), self));
-    more->Add(tile);
+    auto tile = more.SwitchedList("_motion_tile");
+    tile.Switch("_mirror_edges", true);
+    tile.Float("_edge_width", 0.5f, 0.0f, 2.0f);
+    tile.Choice("_phase_type", 0, {"_Horizontal", "_Vertical"});
+    tile.Float("_phase", 0.0f, 0.0f, 3.0f);
+    tile.Vec2("_output_size", glm::vec2(1.0f), glm::vec2(0.0f), glm::vec2(1.0f));
 
-    auto marker = AddParam(std::make_shared<PBool>("_dummy_version_check", true, nullptr, self));
-    marker->HideInUI = true;
+    t.Switch("_dummy_version_check", true).Hidden();
 }
 
 // ---------------------------------------------------------------- look-ups

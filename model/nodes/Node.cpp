@@ -294,6 +294,12 @@ Node::NodePtr Node::GetMainMININode() const {
     return nullptr;
 }
 
+int Node::IndexOfProp(const PropPtr& prop) const {
+    if (!Props) return -1;
+    auto it = std::find(Props->begin(), Props->end(), prop);
+    return it == Props->end() ? -1 : static_cast<int>(it - Props->begin());
+}
+
 void Node::GeAllProps(std::vector<PropPtr>& list) const {
     for (const auto& c : Children())
         if (c) c->GeAllProps(list);
@@ -465,6 +471,17 @@ void Node::ResetRT(bool highres) {
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, highres);
     RT = services.CreateRT(w, h, false, false, true);
+    if (!UIRT) UIRT = services.CreateRT(UIRT_SIZE, UIRT_SIZE, false, false, false);
+}
+
+void Node::ResetRTUnless3D(bool highres) {
+    if (!Is3DPipeline() || Render2DIn3D()) {
+        Node::ResetRT(highres);
+        return;
+    }
+    auto& services = NodeServices::Get();
+    if (RT) services.DestroyRT(RT);
+    RT = services.CreateRT(16, 16, false, false, false);
     if (!UIRT) UIRT = services.CreateRT(UIRT_SIZE, UIRT_SIZE, false, false, false);
 }
 

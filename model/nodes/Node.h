@@ -115,6 +115,8 @@ public:
     float GetCurTime() const override { return CCurTime; }
     std::string GetPath() const override { return Path(); }
     const std::vector<PropPtr>& GetPropList() const override;
+    // The position of `prop` in Props; -1 when the layer does not hold it.
+    int IndexOfProp(const PropPtr& prop) const;
 
     // ---- identity ----
     virtual std::string InitName() const;
@@ -295,6 +297,9 @@ protected:
     }
 
     void _ResetTimeData(float wtime, bool checkInRange);
+    // ResetRT of the layers that draw straight into the 3D pass: a 16 x 16 placeholder target
+    // then, the base targets otherwise.
+    void ResetRTUnless3D(bool highres);
 
 private:
     void InitCommon();

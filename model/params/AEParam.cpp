@@ -1,14 +1,8 @@
 #include "model/params/AEParam.h"
 
 #include "engine/log/Log.h"
-#include "model/params/GroupParam.h"
-#include "model/params/NData.h"
-#include "model/params/PBool.h"
-#include "model/params/PColor.h"
-#include "model/params/PEnum.h"
-#include "model/params/PFloat.h"
-#include "model/params/PList.h"
 #include "model/params/PPath.h"
+#include "model/params/ParamTable.h"
 
 #include <algorithm>
 
@@ -43,219 +37,117 @@ QV_SERIAL_REGISTER(AEParam, "Quorvel.Data.AEParam", Engine::Serial::Object) {
 
 namespace {
 
-using Strings = std::vector<std::string>;
+// The fixed sections an asset names by type: each is a table of its own.
+void AddTransform3D(ParamTable& t) {
+    t.Vec3("_position", {0, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+    t.Vec3("_rotation", {0, 0, 0}, {-1, -1, -1}, {1, 1, 1});
+    t.Vec3("_scale", {1, 1, 1}, {0, 0, 0}, {2, 2, 2});
+}
 
-// Small builders for the fixed sections; `p` is the owning prop.
-struct Builder {
-    NData* p;
+// A switched sub-section of two 0..360 rotation vectors.
+void AddRotationRange(ParamTable& t, const char* name, const char* minName, const char* maxName) {
+    auto range = t.SwitchedList(name);
+    range.Vec3(minName, {0, 0, 0}, {0, 0, 0}, {360, 360, 360});
+    range.Vec3(maxName, {0, 0, 0}, {0, 0, 0}, {360, 360, 360});
+}
 
-    std::shared_ptr<PFloat> Float(const char* name, float v, float lo, float hi) const {
-        return std::make_shared<PFloat>(name, v, lo, hi, nullptr, p);
-    }
-    std::shared_ptr<PBool> Bool(const char* name, bool on = false) const {
-        return std::make_shared<PBool>(name, on, nullptr, p);
-    }
-    std::shared_ptr<PEnum> Enum(const char* name, int index, Strings options) const {
-        return std::make_shared<PEnum>(name, index, std::move(options), nullptr, p);
-    }
-    std::shared_ptr<PVector2> Vec2(const char* name, glm::vec2 v, glm::vec2 lo, glm::vec2 hi) const {
-        return std::make_shared<PVector2>(name, v, lo, hi, p);
-    }
-    std::shared_ptr<PVector3> Vec3(const char* name, glm::vec3 v, glm::vec3 lo, glm::vec3 hi) const {
-        return std::make_shared<PVector3>(name, v, lo, hi, p);
-    }
-    std::shared_ptr<PList> List(const char* name, const char* enable = "") const {
-        return std::make_shared<PList>(name, enable, "", p);
-    }
-    static void ShowWhenOn(BaseParam& param, const std::string& switchPath) { param.VisibilityDependBoolName = switchPath; }
-    static void ShowWhenIndex(BaseParam& param, const std::string& enumPath, std::vector<int> indexes) {
-        param.VisibilityDependEnumName = enumPath;
-        param.VisibilityIndexs = std::move(indexes);
-    }
-    // Children after the first (the switch) depend on it.
-    static void DependOnSwitch(PList& list, const std::string& switchPath) {
-        for (size_t i = 1; i < list.List.size(); ++i) ShowWhenOn(*list.List[i], switchPath);
-    }
+std::shared_ptr<PList> Camera(NData& prop, bool localCamera) {
+    auto t = ParamTable::Section(prop, "_camera");
+    t.Choice("_render_pipeline", localCamera ? 0 : 1, {"_LocalCamera", "_GlobalCamera"}).Influence();
+    t.Choice("_projection", 0, {"_Perspective", "_Orthographic"}).ShownWhen("_render_pipeline", {0});
+    t.Float("_zoom", 1, 0.3f, 50).Clamp().ShownWhen("_render_pipeline", {0});
+    AddTransform3D(t);
+    return t.list();
+}
 
-    void AddTransform3D(PList& list) const {
-        list.Add(Vec3("_position", {0, 0, 0}, {-1, -1, -1}, {1, 1, 1}));
-        list.Add(Vec3("_rotation", {0, 0, 0}, {-1, -1, -1}, {1, 1, 1}));
-        list.Add(Vec3("_scale", {1, 1, 1}, {0, 0, 0}, {2, 2, 2}));
-    }
-    // A switched sub-section of two 0..360 rotation vectors.
-    std::shared_ptr<PList> RotationRange(const char* name, const char* minName, const char* maxName,
-                                         const std::string& path) const {
-        auto list = List(name, "_enable");
-        list->Add(Bool("_enable"));
-        list->Add(Vec3(minName, {0, 0, 0}, {0, 0, 0}, {360, 360, 360}));
-        list->Add(Vec3(maxName, {0, 0, 0}, {0, 0, 0}, {360, 360, 360}));
-        DependOnSwitch(*list, path + "/_enable");
-        return list;
-    }
+std::shared_ptr<PList> Trans3D(NData& prop) {
+    auto t = ParamTable::Section(prop, "_trans3d");
+    AddTransform3D(t);
+    return t.list();
+}
 
-    std::shared_ptr<PList> Camera(bool localCamera) const {
-        auto list = List("_camera");
-        auto pipeline = Enum("_render_pipeline", localCamera ? 0 : 1, {"_LocalCamera", "_GlobalCamera"});
-        pipeline->Style = 0;
-        list->Add(pipeline);
-        auto projection = Enum("_projection", 0, {"_Perspective", "_Orthographic"});
-        ShowWhenIndex(*projection, "_camera/_render_pipeline", {0});
-        list->Add(projection);
-        auto zoom = Float("_zoom", 1, 0.3f, 50);
-        zoom->Clamp = true;
-        ShowWhenIndex(*zoom, "_camera/_render_pipeline", {0});
-        list->Add(zoom);
-        AddTransform3D(*list);
-        return list;
-    }
+std::shared_ptr<PList> Emitter(NData& prop) {
+    auto t = ParamTable::Section(prop, "_emitter");
+    t.Float("_speed", 1, 0, 2).AboveZero();
+    t.Float("_emit_rate", 20, 0, 100).AboveZero();
+    for (auto [name, hi] : {std::pair{"_start_size", 2.0f}, {"_start_speed", 20.0f}, {"_start_lifetime", 20.0f}})
+        t.Vec2(name, {1, 1}, {0, 0}, {hi, hi}).IsRange();
+    t.Float("_random_position", 0, 0, 10).AboveZero();
+    t.Switch("_prewarm");
+    t.Float("_seed", 5, 0, 200).SnapToInt();
+    AddRotationRange(t, "_start_3d_rotation", "_rotation_min", "_rotation_max");
+    return t.list();
+}
 
-    std::shared_ptr<PList> Trans3D() const {
-        auto list = List("_trans3d");
-        AddTransform3D(*list);
-        return list;
-    }
+std::shared_ptr<PList> Particle(NData& prop) {
+    auto t = ParamTable::Section(prop, "_particle");
+    t.Float("_acceleration", 0, 0, 10).RandomBand();
+    t.Choice("_color_type", 0, {"_Single", "_Random"}).Influence();
+    t.Color("_color1", Data::Color::White()).RandomBand().ShownWhen("_color_type", {0, 1});
+    for (const char* name : {"_color2", "_color3", "_color4"})
+        t.Color(name, Data::Color::White()).RandomBand().ShownWhen("_color_type", {1});
+    AddRotationRange(t, "_rotation_over_lifetime", "_angular_velocity_min", "_angular_velocity_max");
+    return t.list();
+}
 
-    std::shared_ptr<PList> Emitter() const {
-        auto list = List("_emitter");
-        auto speed = Float("_speed", 1, 0, 2);
-        speed->AboveZero = true;
-        list->Add(speed);
-        auto rate = Float("_emit_rate", 20, 0, 100);
-        rate->AboveZero = true;
-        list->Add(rate);
-        for (auto [name, hi] : {std::pair{"_start_size", 2.0f}, {"_start_speed", 20.0f}, {"_start_lifetime", 20.0f}}) {
-            auto v = Vec2(name, {1, 1}, {0, 0}, {hi, hi});
-            v->IsRange = true;
-            list->Add(v);
-        }
-        auto random = Float("_random_position", 0, 0, 10);
-        random->AboveZero = true;
-        list->Add(random);
-        list->Add(Bool("_prewarm"));
-        auto seed = Float("_seed", 5, 0, 200);
-        seed->SnapToInt = true;
-        list->Add(seed);
-        list->Add(RotationRange("_start_3d_rotation", "_rotation_min", "_rotation_max", "_emitter/_start_3d_rotation"));
-        return list;
-    }
+std::shared_ptr<PList> MotionBlur(NData& prop) {
+    auto t = ParamTable::SwitchedSection(prop, "_motion_blur", "_enable_motion_blur");
+    t.Float("_dispersion", 0, 0, 1).Clamp();
+    t.Float("_motion_amount", 3, 1, 10);
+    t.Float("_motion_stay", 0, 0, 1).Clamp();
+    t.Float("_motion_samples", 64, 2, 256).Clamp().SnapToInt();
+    t.Choice("_direction", 0, {"_Backward", "_Forward"});
+    return t.list();
+}
 
-    std::shared_ptr<PList> Particle() const {
-        auto list = List("_particle");
-        auto acc = Float("_acceleration", 0, 0, 10);
-        acc->CanRandomBandChannel = true;
-        list->Add(acc);
-        auto type = Enum("_color_type", 0, {"_Single", "_Random"});
-        type->Style = 0;
-        list->Add(type);
-        for (const char* name : {"_color1", "_color2", "_color3", "_color4"}) {
-            auto c = std::make_shared<PColor>(name, Data::Color::White(), nullptr, p);
-            c->CanRandomBandChannel = true;
-            ShowWhenIndex(*c, "_particle/_color_type", std::string(name) == "_color1" ? std::vector<int>{0, 1} : std::vector<int>{1});
-            list->Add(c);
-        }
-        list->Add(RotationRange("_rotation_over_lifetime", "_angular_velocity_min", "_angular_velocity_max",
-                                "_particle/_rotation_over_lifetime"));
-        return list;
-    }
+std::shared_ptr<PList> TexTransform(NData& prop) {
+    auto t = ParamTable::Section(prop, "_transform");
+    t.Vec2("_trans_center", {0.5f, 0.5f}, {0, 0}, {1, 1});
+    t.Vec2("_trans_scale", {1, 1}, {0, 0}, {2, 2}).Sync(true);
+    t.Float("_trans_rotation", 0, 0, 360).Cycle(360);
+    t.Choice("_edge_behaviour", 1, {"_Clamp", "_Repeat", "_Mirror"});
+    return t.list();
+}
 
-    std::shared_ptr<PList> MotionBlur() const {
-        auto list = List("_motion_blur", "_enable_motion_blur");
-        list->Add(Bool("_enable_motion_blur"));
-        auto dispersion = Float("_dispersion", 0, 0, 1);
-        dispersion->Clamp = true;
-        list->Add(dispersion);
-        list->Add(Float("_motion_amount", 3, 1, 10));
-        auto stay = Float("_motion_stay", 0, 0, 1);
-        stay->Clamp = true;
-        list->Add(stay);
-        auto samples = Float("_motion_samples", 64, 2, 256);
-        samples->Clamp = true;
-        samples->SnapToInt = true;
-        list->Add(samples);
-        list->Add(Enum("_direction", 0, {"_Backward", "_Forward"}));
-        DependOnSwitch(*list, "_motion_blur/_enable_motion_blur");
-        return list;
-    }
+std::shared_ptr<PList> ShapeTransform(NData& prop) {
+    auto t = ParamTable::Section(prop, "_transform");
+    t.Vec2("_shape_center", {0.5f, 0.5f}, {-1, -1}, {1, 1});
+    t.Float("_shape_rotation", 0, 0, 360).Cycle(360);
+    t.Float("_shape_scale", 1, 0, 4);
+    return t.list();
+}
 
-    std::shared_ptr<PList> TexTransform() const {
-        auto list = List("_transform");
-        list->Add(Vec2("_trans_center", {0.5f, 0.5f}, {0, 0}, {1, 1}));
-        auto scale = Vec2("_trans_scale", {1, 1}, {0, 0}, {2, 2});
-        scale->CanSync = true;
-        scale->Sync = true;
-        list->Add(scale);
-        auto rotation = Float("_trans_rotation", 0, 0, 360);
-        rotation->Cycle = 360;
-        list->Add(rotation);
-        list->Add(Enum("_edge_behaviour", 1, {"_Clamp", "_Repeat", "_Mirror"}));
-        return list;
-    }
+std::shared_ptr<PList> CustomMaterial(NData& prop) {
+    // The switch shows the texture and the blend mode; the sheet has a switch of its own.
+    auto t = ParamTable::Section(prop, "_custom_material", "_enable");
+    t.Switch("_enable");
+    t.TexturePicker("_custom_texture").ShownWhenOn("_enable");
+    t.Choice("_blend_mode", 3,
+             {"_Transparency", "_PremultipliedTransparency", "_Additive", "_SoftAdditive", "_Multiplicative",
+              "_2xMultiplicative"})
+        .ShownWhenOn("_enable");
+    auto sheet = t.SwitchedList("_texture_sheet");
+    for (const char* name : {"_cols", "_rows"}) sheet.Float(name, 1, 1, 10).Clamp().SnapToInt();
+    return t.list();
+}
 
-    std::shared_ptr<PList> ShapeTransform() const {
-        auto list = List("_transform");
-        list->Add(Vec2("_shape_center", {0.5f, 0.5f}, {-1, -1}, {1, 1}));
-        auto rotation = Float("_shape_rotation", 0, 0, 360);
-        rotation->Cycle = 360;
-        list->Add(rotation);
-        list->Add(Float("_shape_scale", 1, 0, 4));
-        return list;
-    }
-
-    std::shared_ptr<PList> CustomMaterial() const {
-        auto list = List("_custom_material", "_enable");
-        list->Add(Bool("_enable"));
-        auto texture = std::make_shared<PEnum>("_custom_texture", 0, nullptr, p);
-        texture->IsTexturePicker = true;
-        list->Add(texture);
-        list->Add(Enum("_blend_mode", 3,
-                       {"_Transparency", "_PremultipliedTransparency", "_Additive", "_SoftAdditive", "_Multiplicative",
-                        "_2xMultiplicative"}));
-        auto sheet = List("_texture_sheet", "_enable");
-        sheet->Add(Bool("_enable"));
-        for (const char* name : {"_cols", "_rows"}) {
-            auto f = Float(name, 1, 1, 10);
-            f->Clamp = true;
-            f->SnapToInt = true;
-            sheet->Add(f);
-        }
-        DependOnSwitch(*sheet, "_custom_material/_texture_sheet/_enable");
-        list->Add(sheet);
-        for (size_t i = 1; i + 1 < list->List.size(); ++i) ShowWhenOn(*list->List[i], "_custom_material/_enable");
-        return list;
-    }
-
-    std::shared_ptr<PList> Noise() const {
-        auto list = List("_noise", "_enable");
-        list->Add(Bool("_enable"));
-        auto range = [&](const char* name, glm::vec2 v, float hi) {
-            auto r = Vec2(name, v, {0, 0}, {hi, hi});
-            r->IsRange = true;
-            r->AboveZero = true;
-            return r;
-        };
-        list->Add(range("_strength", {5, 5}, 10));
-        auto frequency = Float("_frequency", 1, 0, 10);
-        frequency->AboveZero = true;
-        list->Add(frequency);
-        auto speed = Float("_speed", 0, 0, 10);
-        speed->AboveZero = true;
-        list->Add(speed);
-        list->Add(range("_position_amount", {0, 0}, 5));
-        list->Add(range("_rotation_amount", {0, 0}, 360));
-        list->Add(range("_size_amount", {0, 0}, 5));
-        DependOnSwitch(*list, "_noise/_enable");
-        return list;
-    }
-};
+std::shared_ptr<PList> Noise(NData& prop) {
+    auto t = ParamTable::SwitchedSection(prop, "_noise");
+    t.Vec2("_strength", {5, 5}, {0, 0}, {10, 10}).IsRange().AboveZero();
+    t.Float("_frequency", 1, 0, 10).AboveZero();
+    t.Float("_speed", 0, 0, 10).AboveZero();
+    for (auto [name, hi] : {std::pair{"_position_amount", 5.0f}, {"_rotation_amount", 360.0f}, {"_size_amount", 5.0f}})
+        t.Vec2(name, {0, 0}, {0, 0}, {hi, hi}).IsRange().AboveZero();
+    return t.list();
+}
 
 } // namespace
 
 std::shared_ptr<BaseParam> AEParam::ToParam(NData& prop) const {
-    Builder b{&prop};
     std::shared_ptr<BaseParam> result;
     switch (Type) {
     case EParam::Float: {
-        auto f = b.Float("", Float, FloatMin, FloatMax);
+        auto f = std::make_shared<PFloat>("", Float, FloatMin, FloatMax, nullptr, &prop);
         f->Clamp = Clamp;
         f->Cycle = Cycle;
         f->AboveZero = AboveZero;
@@ -263,7 +155,7 @@ std::shared_ptr<BaseParam> AEParam::ToParam(NData& prop) const {
         break;
     }
     case EParam::Vector2: {
-        auto v = b.Vec2("", Vec2, Vec2Min, Vec2Max);
+        auto v = std::make_shared<PVector2>("", Vec2, Vec2Min, Vec2Max, &prop);
         v->Clamp = Clamp;
         v->CanSync = CanSync;
         v->IsRange = IsRange;
@@ -271,7 +163,7 @@ std::shared_ptr<BaseParam> AEParam::ToParam(NData& prop) const {
         break;
     }
     case EParam::Vector3: {
-        auto v = b.Vec3("", Vec3, Vec3Min, Vec3Max);
+        auto v = std::make_shared<PVector3>("", Vec3, Vec3Min, Vec3Max, &prop);
         v->Clamp = Clamp;
         result = v;
         break;
@@ -297,28 +189,28 @@ std::shared_ptr<BaseParam> AEParam::ToParam(NData& prop) const {
         break;
     }
     case EParam::Int: {
-        auto f = b.Float("", Float, FloatMin, FloatMax);
+        auto f = std::make_shared<PFloat>("", Float, FloatMin, FloatMax, nullptr, &prop);
         f->SnapToInt = true;
         f->Clamp = Clamp;
         result = f;
         break;
     }
-    case EParam::Bool: result = b.Bool("", Float > 0); break;
-    case EParam::Camera: result = b.Camera(Clamp); break;
-    case EParam::Emitter: result = b.Emitter(); break;
-    case EParam::Particle: result = b.Particle(); break;
-    case EParam::MotionBlur: result = b.MotionBlur(); break;
-    case EParam::TexTransform: result = b.TexTransform(); break;
+    case EParam::Bool: result = std::make_shared<PBool>("", Float > 0, nullptr, &prop); break;
+    case EParam::Camera: result = Camera(prop, Clamp); break;
+    case EParam::Emitter: result = Emitter(prop); break;
+    case EParam::Particle: result = Particle(prop); break;
+    case EParam::MotionBlur: result = MotionBlur(prop); break;
+    case EParam::TexTransform: result = TexTransform(prop); break;
     case EParam::Path: {
         auto path = std::make_shared<PPath>("_shape_path", &prop);
-        path->Style = 4;
+        path->Style = static_cast<int>(EParamInfluencer::Curve);
         result = path;
         break;
     }
-    case EParam::Transform: result = b.ShapeTransform(); break;
-    case EParam::CustomMaterial: result = b.CustomMaterial(); break;
-    case EParam::Trans3D: result = b.Trans3D(); break;
-    case EParam::ParticleNoise: result = b.Noise(); break;
+    case EParam::Transform: result = ShapeTransform(prop); break;
+    case EParam::CustomMaterial: result = CustomMaterial(prop); break;
+    case EParam::Trans3D: result = Trans3D(prop); break;
+    case EParam::ParticleNoise: result = Noise(prop); break;
     }
     if (!result) {
         Engine::Log::Error("effect parameter \"" + Name + "\" has an unknown type " + std::to_string(static_cast<int>(Type)));

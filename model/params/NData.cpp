@@ -42,6 +42,12 @@ std::shared_ptr<BaseParam> ChildNamed(const PList& list, const std::string& name
 }
 } // namespace
 
+void NData::WatchParams(ValueChangedFn fn) {
+    auto cb = MakeValueChanged(std::move(fn));
+    for (auto& [key, p] : Params)
+        if (p) p->SetOnValueChanged(cb);
+}
+
 std::shared_ptr<BaseParam> NData::GetParam(const std::string& key) const {
     auto parts = Engine::SplitText(key, '/');
     if (parts.size() == 2 || parts.size() == 3) {

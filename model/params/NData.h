@@ -89,6 +89,9 @@ class NData : public Engine::Serial::Object {
     bool UnLinked() const;
     static bool IsSourceRC(int renderCommand);
 
+    // One change callback on every top-level parameter (props that watch all of their own).
+    void WatchParams(ValueChangedFn fn);
+
     // Adds a parameter under its own name (constructors of concrete props).
     template <class T>
     std::shared_ptr<T> AddParam(std::shared_ptr<T> p) {

@@ -12,6 +12,10 @@ namespace Quorvel::Data {
 class PEnum : public AnimParam {
     QV_SERIAL_CLASS(PEnum)
     enum class EPickFilter : int { All = 0, Video = 1, Image = 2, ThreeD = 4, Temp2 = 8 };
+    // Filters combine: Video | Image picks either.
+    friend constexpr EPickFilter operator|(EPickFilter a, EPickFilter b) {
+        return static_cast<EPickFilter>(static_cast<int>(a) | static_cast<int>(b));
+    }
 
     PEnum() = default;
     // Option list: Max = number of options - 1.

@@ -1,7 +1,6 @@
 #include "props/colour/DataColorCurve.h"
 
-#include "model/params/GroupParam.h"
-#include "model/params/PList.h"
+#include "model/params/ParamTable.h"
 
 namespace Quorvel::Data {
 
@@ -16,10 +15,11 @@ const bool kMenuRegistered = ColourCurveProp::RegisterMenuEntry<DataColorCurve>(
 DataColorCurve::DataColorCurve() = default;
 
 DataColorCurve::DataColorCurve(Logic::NodeBase* node) : ColourCurveProp(node) {
+    ParamTable t(*this);
     for (const char* key : kCurves) {
-        auto list = AddParam(std::make_shared<PList>(key, "", "", this));
-        list->Add(MakeUnitPoint("point1", glm::vec2(0.0f, 0.0f), this));
-        list->Add(MakeUnitPoint("point2", glm::vec2(1.0f, 1.0f), this));
+        auto list = t.List(key);
+        list.Add(MakeUnitPoint("point1", glm::vec2(0.0f, 0.0f), this));
+        list.Add(MakeUnitPoint("point2", glm::vec2(1.0f, 1.0f), this));
     }
 }
 

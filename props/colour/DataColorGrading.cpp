@@ -5,11 +5,7 @@
 #include "engine/gpu/GpuCaps.h"
 #include "engine/log/Log.h"
 #include "model/params/AnimParam.h"
-#include "model/params/GroupParam.h"
-#include "model/params/PColor.h"
-#include "model/params/PEnum.h"
-#include "model/params/PFloat.h"
-#include "model/params/PList.h"
+#include "model/params/ParamTable.h"
 #include "model/nodes/Node.h"
 #include "ops/OPNewProp.h"
 #include "props/colour/ColourInnerMask.h"
@@ -37,7 +33,6 @@ const bool kMenuRegistered = [] {
     return true;
 }();
 
-using Strings = std::vector<std::string>;
 
 // The curve lists in bake order; the last two may be missing from older projects.
 constexpr const char* kBakeCurves[] = {"hh", "hs", "ss", "ls", "hl", "sl"};
@@ -60,54 +55,40 @@ DataColorGrading::DataColorGrading() = default;
 DataColorGrading::DataColorGrading(Logic::NodeBase* node) : NData(node) { BuildParams(); }
 
 void DataColorGrading::BuildParams() {
-    NData* self = this;
-    AddParam(std::make_shared<PEnum>("_editor", 0,
-                                     Strings{"_ColorWheels", "_HHCurve", "_HSCurve", "_HLCurve", "_SSCurve", "_LSCurve", "_SLCurve"},
-                                     nullptr, self));
-    AddParam(std::make_shared<PEnum>("_tone_mapping", 0, Strings{"_None", "_Neutral", "_ACES"}, nullptr, self));
+    ParamTable t(*this);
+    t.Choice("_editor", 0, {"_ColorWheels", "_HHCurve", "_HSCurve", "_HLCurve", "_SSCurve", "_LSCurve", "_SLCurve"});
+    t.Choice("_tone_mapping", 0, {"_None", "_Neutral", "_ACES"});
 
-    auto wheels = AddParam(std::make_shared<PList>("_colorwheels", "", "", self));
-    for (const char* key : {"_cclift", "_ccgamma", "_ccgain"})
-        wheels->Add(std::make_shared<PColor>(key, 1.0f, 1.0f, 1.0f, 0.5f, nullptr, self));
+    auto wheels = t.List("_colorwheels");
+    for (const char* key : {"_cclift", "_ccgamma", "_ccgain"}) wheels.Color(key, 1.0f, 1.0f, 1.0f, 0.5f);
 
-    auto clamped = [&](const char* key, float value, float min, float max) {
-        auto p = std::make_shared<PFloat>(key, value, min, max, nullptr, self);
-        p->Clamp = true;
-        return p;
-    };
-    auto balance = AddParam(std::make_shared<PList>("_whitebalance", "", "", self));
-    balance->Add(clamped("_temperature", 0.0f, -100.0f, 100.0f));
-    balance->Add(clamped("_tint", 0.0f, -100.0f, 100.0f));
+    auto balance = t.List("_whitebalance");
+    balance.Float("_temperature", 0.0f, -100.0f, 100.0f).Clamp();
+    balance.Float("_tint", 0.0f, -100.0f, 100.0f).Clamp();
 
-    auto tone = AddParam(std::make_shared<PList>("_tone", "", "", self));
-    tone->Add(std::make_shared<PFloat>("_exposure", 0.0f, -1.0f, 1.0f, nullptr, self));
-    tone->Add(std::make_shared<PColor>("_color_filter", 1.0f, 1.0f, 1.0f, 1.0f, nullptr, self));
-    tone->Add(std::make_shared<PFloat>("_hue_shift", 0.0f, -180.0f, 180.0f, nullptr, self));
-    tone->Add(clamped("_saturation", 0.0f, -100.0f, 100.0f));
-    tone->Add(clamped("_contrast", -0.5f, -100.0f, 100.0f));
+    auto tone = t.List("_tone");
+    tone.Float("_exposure", 0.0f, -1.0f, 1.0f);
+    tone.Color("_color_filter", 1.0f, 1.0f, 1.0f, 1.0f);
+    tone.Float("_hue_shift", 0.0f, -180.0f, 180.0f);
+    tone.Float("_saturation", 0.0f, -100.0f, 100.0f).Clamp();
+    tone.Float("_contrast", -0.5f, -100.0f, 100.0f).Clamp();
 
-    for (const char* key : {"_lift", "_gamma", "_gain"})
-        AddParam(std::make_shared<PColor>(key, 1.0f, 1.0f, 1.0f, 0.5f, nullptr, self));
+    for (const char* key : {"_lift", "_gamma", "_gain"}) t.Color(key, 1.0f, 1.0f, 1.0f, 0.5f);
 
-    auto mixer = AddParam(std::make_shared<PList>("_channel_mixer", "", "", self));
-    mixer->Add(std::make_shared<PEnum>("_output_channel", 0, Strings{"_red", "_green", "_blue"}, nullptr, self));
+    auto mixer = t.List("_channel_mixer");
+    mixer.Choice("_output_channel", 0, {"_red", "_green", "_blue"});
     const char* rows[3] = {"_r", "_g", "_b"};
     const char* inputs[3] = {"_red", "_green", "_blue"};
-    for (int out = 0; out < 3; ++out) {
-        for (int in = 0; in < 3; ++in) {
-            auto p = std::make_shared<PFloat>(std::string(rows[out]) + inputs[in], out == in ? 100.0f : 0.0f, 0.0f, 100.0f,
-                                              nullptr, self);
-            p->VisibilityDependEnumName = "_channel_mixer/_output_channel";
-            p->VisibilityIndexs = std::vector<int>{out};
-            mixer->Add(p);
-        }
-    }
+    for (int out = 0; out < 3; ++out)
+        for (int in = 0; in < 3; ++in)
+            mixer.Float(std::string(rows[out]) + inputs[in], out == in ? 100.0f : 0.0f, 0.0f, 100.0f)
+                .ShownWhen("_output_channel", {out});
 
     for (const char* key : kRgbCurves) AddCurve(key);
     for (const char* key : kHueCurves) AddCurve(key);
 }
 
-void DataColorGrading::AddCurve(const std::string& key) { RefillCurve(*AddParam(std::make_shared<PList>(key, "", "", this))); }
+void DataColorGrading::AddCurve(const std::string& key) { RefillCurve(*ParamTable(*this).List(key).list()); }
 
 // Back to the two initial points of the list: (0, 0) and (1, 1) for the RGB curves, a flat line at
 // 0.5 for the hue-style ones.

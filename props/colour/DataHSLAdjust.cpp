@@ -1,8 +1,6 @@
 #include "props/colour/DataHSLAdjust.h"
 
-#include "model/params/GroupParam.h"
-#include "model/params/PFloat.h"
-#include "model/params/PList.h"
+#include "model/params/ParamTable.h"
 
 namespace Quorvel::Data {
 
@@ -17,12 +15,11 @@ const bool kMenuRegistered = ColourCurveProp::RegisterMenuEntry<DataHSLAdjust>("
 DataHSLAdjust::DataHSLAdjust() = default;
 
 DataHSLAdjust::DataHSLAdjust(Logic::NodeBase* node) : ColourCurveProp(node) {
+    ParamTable t(*this);
     for (const char* tone : kTones) {
-        auto list = AddParam(std::make_shared<PList>(tone, "", "", this));
-        list->Add(MakeUnitPoint("_color", glm::vec2(0.0f), this));
-        auto range = std::make_shared<PFloat>("_range", 0.8f, 0.01f, 0.99f, nullptr, this);
-        range->Clamp = true;
-        list->Add(range);
+        auto list = t.List(tone);
+        list.Add(MakeUnitPoint("_color", glm::vec2(0.0f), this));
+        list.Float("_range", 0.8f, 0.01f, 0.99f).Clamp();
     }
 }
 

@@ -1,11 +1,7 @@
 #include "props/colour/DataHSLCurve.h"
 
 #include "engine/base/Numbers.h"
-#include "model/params/GroupParam.h"
-#include "model/params/PBool.h"
-#include "model/params/PEnum.h"
-#include "model/params/PFloat.h"
-#include "model/params/PList.h"
+#include "model/params/ParamTable.h"
 
 #include <algorithm>
 #include <vector>
@@ -23,14 +19,11 @@ const bool kMenuRegistered = ColourCurveProp::RegisterMenuEntry<DataHSLCurve>("_
 DataHSLCurve::DataHSLCurve() = default;
 
 DataHSLCurve::DataHSLCurve(Logic::NodeBase* node) : ColourCurveProp(node) {
-    AddParam(std::make_shared<PList>("_hslcurve_points", "", "", this));
-    AddParam(std::make_shared<PEnum>("_hslcurve_mode", 0, std::vector<std::string>{"_HueSaturation", "_HueHue", "_HueBrightness"},
-                                     nullptr, this));
-    auto amount = AddParam(std::make_shared<PFloat>("_amount", 1.0f, 1.0f, 5.0f, nullptr, this));
-    amount->Clamp = true;
-    auto smooth = AddParam(std::make_shared<PBool>("_smooth_gradient", false, nullptr, this));
-    smooth->VisibilityDependEnumName = "_hslcurve_mode";
-    smooth->VisibilityIndexs = std::vector<int>{0, 2};
+    ParamTable t(*this);
+    t.List("_hslcurve_points");
+    t.Choice("_hslcurve_mode", 0, {"_HueSaturation", "_HueHue", "_HueBrightness"});
+    t.Float("_amount", 1.0f, 1.0f, 5.0f).Clamp();
+    t.Switch("_smooth_gradient").ShownWhen("_hslcurve_mode", {0, 2});
 }
 
 void DataHSLCurve::MakeSeg(Segments& out, int& count, glm::vec2 p1, glm::vec2 p2) {

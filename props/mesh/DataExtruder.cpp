@@ -14,11 +14,7 @@
 #include "model/nodes/NodeKinds.h"
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/nodes/media/NodeMediaVideo.h"
-#include "model/params/GroupParam.h"
-#include "model/params/PColor.h"
-#include "model/params/PEnum.h"
-#include "model/params/PFloat.h"
-#include "model/params/PList.h"
+#include "model/params/ParamTable.h"
 #include "props/mesh/ViewMesh.h"
 #include "render/RenderManager.h"
 
@@ -127,47 +123,23 @@ DataExtruder::DataExtruder(Logic::NodeBase* node) : DataMesh(node) {
 
 void DataExtruder::BuildParameters() {
     auto* layer = LayerOf(*this);
-    auto noInfluence = [](auto p) {
-        p->Style = 0;
-        return p;
-    };
-    AddParam(noInfluence(std::make_shared<PFloat>("_extrusion", 0.05f, 0.0f, 0.5f, nullptr, this)));
-    AddParam(noInfluence(std::make_shared<PEnum>("_edge", IsText2D(layer) ? 1 : 0, std::vector<std::string>{"_Keep", "_Color"},
-                                                 nullptr, this)));
-    auto edgeColor = noInfluence(std::make_shared<PColor>("_edge_color", Color(0.5f, 0.5f, 0.5f, 1.0f), nullptr, this));
-    edgeColor->VisibilityDependEnumName = "_edge";
-    edgeColor->VisibilityIndexs = std::vector<int>{1};
-    AddParam(edgeColor);
-    AddParam(std::make_shared<PColor>("_tint", Color(1, 1, 1, 1), nullptr, this));
+    using Pick = PEnum::EPickFilter;
+    ParamTable t(*this);
+    t.Float("_extrusion", 0.05f, 0.0f, 0.5f).Influence();
+    t.Choice("_edge", IsText2D(layer) ? 1 : 0, {"_Keep", "_Color"}).Influence();
+    t.Color("_edge_color", Color(0.5f, 0.5f, 0.5f, 1.0f)).Influence().ShownWhen("_edge", {1});
+    t.Color("_tint", Color(1, 1, 1, 1));
 
-    auto material = std::make_shared<PList>("_material", "", "", this);
-    material->HelpURL = "panoramic.html";
-    auto shownFor = [](auto p, std::vector<int> types) {
-        p->VisibilityDependEnumName = "_material/_type";
-        p->VisibilityIndexs = std::move(types);
-        return p;
-    };
-    material->Add(noInfluence(std::make_shared<PEnum>(
-        "_type", 0, std::vector<std::string>{"_MatCap", "_ReflectionEnvironment", "_ReflectionPanoramic"}, nullptr, this)));
-    material->Add(shownFor(noInfluence(std::make_shared<PEnum>("_matcap_texture", 1, Config::MatCapMaterials(), nullptr, this)),
-                           {0}));
-    material->Add(shownFor(
-        noInfluence(std::make_shared<PEnum>("_environment_texture", 2, Config::RelectionEnvMaterials(), nullptr, this)), {1}));
-    auto pano = std::make_shared<PEnum>("_panoramic_texture", 0, nullptr, this);
-    pano->IsPathPicker = true;
-    pano->PickFilter = static_cast<PEnum::EPickFilter>(3);
-    material->Add(shownFor(noInfluence(pano), {2}));
-    material->Add(std::make_shared<PVector3>("_light_direction", glm::vec3(0.0f, 0.1f, 0.0f), glm::vec3(0.0f), glm::vec3(1.0f), this));
-    auto reflection = std::make_shared<PFloat>("_reflection", 2.0f, 0.0f, 2.0f, nullptr, this);
-    reflection->AboveZero = true;
-    material->Add(reflection);
-    auto diffusion = std::make_shared<PFloat>("_diffusion", 0.6f, 0.0f, 1.0f, nullptr, this);
-    diffusion->Clamp = true;
-    material->Add(diffusion);
-    material->Add(shownFor(
-        noInfluence(std::make_shared<PEnum>("_reflection_mode", 0, std::vector<std::string>{"_Multiply", "_Add"}, nullptr, this)),
-        {1, 2}));
-    AddParam(material);
+    auto material = t.List("_material");
+    material.Self().Help("panoramic.html");
+    material.Choice("_type", 0, {"_MatCap", "_ReflectionEnvironment", "_ReflectionPanoramic"}).Influence();
+    material.Choice("_matcap_texture", 1, Config::MatCapMaterials()).Influence().ShownWhen("_type", {0});
+    material.Choice("_environment_texture", 2, Config::RelectionEnvMaterials()).Influence().ShownWhen("_type", {1});
+    material.Picker("_panoramic_texture", Pick::Video | Pick::Image).Influence().ShownWhen("_type", {2});
+    material.Vec3("_light_direction", glm::vec3(0.0f, 0.1f, 0.0f), glm::vec3(0.0f), glm::vec3(1.0f));
+    material.Float("_reflection", 2.0f, 0.0f, 2.0f).AboveZero();
+    material.Float("_diffusion", 0.6f, 0.0f, 1.0f).Clamp();
+    material.Choice("_reflection_mode", 0, {"_Multiply", "_Add"}).Influence().ShownWhen("_type", {1, 2});
 }
 
 void DataExtruder::Subscribe() {

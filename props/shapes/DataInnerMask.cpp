@@ -4,12 +4,7 @@
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/media/NodeMediaVideo.h"
-#include "model/params/GroupParam.h"
-#include "model/params/PBool.h"
-#include "model/params/PColor.h"
-#include "model/params/PEnum.h"
-#include "model/params/PFloat.h"
-#include "model/params/PList.h"
+#include "model/params/ParamTable.h"
 #include "props/shapes/ShapeGenerator.h"
 #include "props/shapes/ShapeParamSet.h"
 #include "props/shapes/ShapeShader.h"
@@ -28,14 +23,6 @@ using Shapes::ShapeParamSet;
 using Shapes::ShapeShader;
 
 namespace {
-
-std::shared_ptr<PVector3> Range(NData& prop, const char* key, glm::vec3 value) {
-    auto p = std::make_shared<PVector3>(key, &prop, value, glm::vec3(0.0f), glm::vec3(1.0f));
-    p->Clamp = true;
-    for (auto* c : {p->X(), p->Y(), p->Z()})
-        if (c) c->Clamp = true;
-    return p;
-}
 
 glm::vec3 RgbToHsv(float r, float g, float b) {
     const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
@@ -66,13 +53,14 @@ DataInnerMask::DataInnerMask(Logic::NodeBase* node, const std::vector<glm::vec2>
     options.push_back("_Color");
     ShapeParamSet::AddTypeAndGeometry(*this, options, kAllInfluencers, {8});
     ShapeParamSet::AddStarBlurInvert(*this);
-    AddParam(std::make_shared<PBool>("_b_clip_mask", false, nullptr, this));
-    AddParam(std::make_shared<PBool>("_show_inner_mask", false, nullptr, this));
+    ParamTable t(*this);
+    t.Switch("_b_clip_mask");
+    t.Switch("_show_inner_mask");
     ShapeParamSet::AddPolyPoints(*this, points);
-    AddParam(std::make_shared<PColor>("_set_color", 1.0f, 1.0f, 1.0f, 1.0f, nullptr, this));
-    AddParam(Range(*this, "_h_range", {0.5f, 0.1f, 0.1f}));
-    AddParam(Range(*this, "_s_range", {0.5f, 0.5f, 0.0f}));
-    AddParam(Range(*this, "_l_range", {0.5f, 0.5f, 0.0f}));
+    t.Color("_set_color", 1.0f, 1.0f, 1.0f, 1.0f);
+    for (const auto& [key, v] : {std::pair{"_h_range", glm::vec3(0.5f, 0.1f, 0.1f)}, {"_s_range", glm::vec3(0.5f, 0.5f, 0.0f)},
+                                 {"_l_range", glm::vec3(0.5f, 0.5f, 0.0f)}})
+        t.Add(std::make_shared<PVector3>(key, this, v, glm::vec3(0.0f), glm::vec3(1.0f))).Clamp().ClampAxes(true);
     ShapeParamSet::AddDistortion(*this);
     _points = Get<PList>("_shape_poly_points");
     FindTransform();

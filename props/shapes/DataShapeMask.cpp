@@ -5,10 +5,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/draw/NodeShapeKinds.h"
 #include "model/nodes/media/NodeMediaVideo.h"
-#include "model/params/GroupParam.h"
-#include "model/params/PBool.h"
-#include "model/params/PFloat.h"
-#include "model/params/PList.h"
+#include "model/params/ParamTable.h"
 #include "ops/OPNewProp.h"
 #include "props/shapes/ShapeParamSet.h"
 #include "props/shapes/ShapeShader.h"
@@ -43,7 +40,7 @@ bool IsTracked(const std::string& option) { return option == "_Rectangle" || opt
 DataShapeMask::DataShapeMask(Logic::NodeBase* node, const std::vector<glm::vec2>& points) : ShapeMaskBase(node) {
     ShapeParamSet::AddTypeAndGeometry(*this, ShapeParamSet::TypeOptions(), static_cast<int>(EParamInfluencer::None));
     ShapeParamSet::AddStarBlurInvert(*this);
-    AddParam(std::make_shared<PBool>("_show_inner_mask", false, nullptr, this));
+    ParamTable(*this).Switch("_show_inner_mask");
     ShapeParamSet::AddPolyPoints(*this, points);
     ShapeParamSet::AddDistortion(*this);
     _points = Get<PList>("_shape_poly_points");

@@ -1,15 +1,10 @@
 #include "props/text/DataText2.h"
 
-#include "core/Extension.h"
-#include "core/StringTable/StringTable.h"
+#include "props/text/TextFontRows.h"
+
 #include "engine/log/Log.h"
 #include "model/nodes/draw/NodeViewKinds.h"
-#include "model/params/PBool.h"
-#include "model/params/PColor.h"
-#include "model/params/PEnum.h"
-#include "model/params/PFloat.h"
-#include "model/params/PList.h"
-#include "model/params/PText.h"
+#include "model/params/ParamTable.h"
 #include "ops/OPAddBuiltInPreset.h"
 #include "ops/OPManager.h"
 
@@ -19,132 +14,74 @@ QV_SERIAL_REGISTER(DataText2, "Quorvel.Data.DataText2", NData) { b.Field("Missin
 
 namespace {
 constexpr float kPi = 3.1415927f;
-
-// Builders for the parameter table: each returns the new parameter, added to `list` when given.
-struct TableBuilder {
-    NData* prop;
-    template <class T>
-    std::shared_ptr<T> Put(PList* list, std::shared_ptr<T> p) {
-        if (list) list->Add(p);
-        else prop->AddParam(p);
-        return p;
-    }
-    std::shared_ptr<PFloat> Float(PList* list, const char* key, float v, float min, float max, bool clamp) {
-        auto p = Put(list, std::make_shared<PFloat>(key, v, min, max, nullptr, prop));
-        p->Clamp = clamp;
-        return p;
-    }
-    std::shared_ptr<PColor> Color(PList* list, const char* key, float r, float g, float b, float a) {
-        return Put(list, std::make_shared<PColor>(key, r, g, b, a, nullptr, prop));
-    }
-    std::shared_ptr<PEnum> Choice(PList* list, const char* key, int v, std::vector<std::string> options) {
-        return Put(list, std::make_shared<PEnum>(key, v, std::move(options), nullptr, prop));
-    }
-    std::shared_ptr<PBool> Switch(PList* list, const char* key) {
-        return Put(list, std::make_shared<PBool>(key, false, nullptr, prop));
-    }
-    std::shared_ptr<PList> List(PList* list, const char* key, const char* enable) {
-        return Put(list, std::make_shared<PList>(key, enable, "", prop));
-    }
-};
-
-void ShownWhenOn(const std::shared_ptr<BaseParam>& p, const std::string& switchPath) { p->VisibilityDependBoolName = switchPath; }
-void ShownWhenType(const std::shared_ptr<BaseParam>& p, int type) {
-    p->VisibilityDependEnumName = "_text_fill/_type";
-    p->VisibilityIndexs = std::vector<int>{type};
-}
 } // namespace
 
 DataText2::DataText2() = default;
 
 DataText2::DataText2(Logic::NodeBase* node) : NData(node) {
     _fillText = dynamic_cast<Logic::NodeViewText2*>(node);
-    TableBuilder t{this};
-    const bool chinese = StringTable::Language() == ELanguage::Chinese;
+    ParamTable t(*this);
 
-    auto font = t.Put(nullptr, std::make_shared<PEnum>("_font", DefaultFont(), "explorer/font", nullptr, this));
-    font->Clamp = true;
-    font->Style = 0;
-    font->PickedFont = chinese ? "Chinese/NotoSansSC" : "English/Roboto";
-    auto text = t.Put(nullptr, std::make_shared<PText>("_text", Extension::LocString("_default_text"), this));
-    text->Style = static_cast<int>(EParamInfluencer::Curve) | static_cast<int>(EParamInfluencer::Expression);
-    t.Float(nullptr, "_font_size", 0.5f, 0.0f, 1.0f, false);
-    t.Float(nullptr, "_spacing", 0.0f, -50.0f, 50.0f, false);
-    t.Choice(nullptr, "_add_animation_preset", 0, {"_None", "_FadeIn", "_Jump"})->Style = 0;
-    t.Choice(nullptr, "_render_quality", 0, {"_Normal", "_High"})->Style = 0;
+    AddFontAndTextRows(t);
+    t.Float("_font_size", 0.5f, 0.0f, 1.0f);
+    t.Float("_spacing", 0.0f, -50.0f, 50.0f);
+    t.Choice("_add_animation_preset", 0, {"_None", "_FadeIn", "_Jump"}).Influence();
+    t.Choice("_render_quality", 0, {"_Normal", "_High"}).Influence();
 
-    auto fill = t.List(nullptr, "_text_fill", "");
-    t.Float(fill.get(), "_dilate", 0.0f, -2.0f, 2.0f, true);
-    t.Choice(fill.get(), "_type", 0, {"_Color", "_Gradient", "_Texture"});
-    ShownWhenType(t.Color(fill.get(), "_fill_color", 1, 1, 1, 1), 0);
-    ShownWhenType(t.Choice(fill.get(), "_gradient_axis", 0, {"_Horizontal", "_Vertical"}), 1);
-    ShownWhenType(t.Color(fill.get(), "_gradient_color1", 0, 0, 0, 1), 1);
-    ShownWhenType(t.Color(fill.get(), "_gradient_color2", 1, 1, 1, 1), 1);
-    auto texture = t.Put(fill.get(), std::make_shared<PEnum>("_texture", 0, nullptr, this));
-    texture->IsTexturePicker = true;
-    texture->Clamp = true;
-    ShownWhenType(texture, 2);
+    auto fill = t.List("_text_fill");
+    fill.Float("_dilate", 0.0f, -2.0f, 2.0f).Clamp();
+    fill.Choice("_type", 0, {"_Color", "_Gradient", "_Texture"});
+    fill.Color("_fill_color", 1, 1, 1, 1).ShownWhen("_type", {0});
+    fill.Choice("_gradient_axis", 0, {"_Horizontal", "_Vertical"}).ShownWhen("_type", {1});
+    fill.Color("_gradient_color1", 0, 0, 0, 1).ShownWhen("_type", {1});
+    fill.Color("_gradient_color2", 1, 1, 1, 1).ShownWhen("_type", {1});
+    fill.TexturePicker("_texture").Clamp().ShownWhen("_type", {2});
 
-    auto style = t.List(nullptr, "_style", "");
-    t.Choice(style.get(), "_font_style", 0, {"_Normal", "_Bold", "_Italic", "_Underline", "_Strikethrough"});
+    auto style = t.List("_style");
+    style.Choice("_font_style", 0, {"_Normal", "_Bold", "_Italic", "_Underline", "_Strikethrough"});
 
-    auto outline = t.List(style.get(), "_outline", "_enable");
-    t.Switch(outline.get(), "_enable");
-    const std::string outlineOn = "_style/_outline/_enable";
-    ShownWhenOn(t.Color(outline.get(), "_color", 0.5f, 0.5f, 0.5f, 1), outlineOn);
-    ShownWhenOn(t.Float(outline.get(), "_width", 0.1f, 0.0f, 1.0f, true), outlineOn);
-    ShownWhenOn(t.Float(outline.get(), "_softness", 0.0f, 0.0f, 1.0f, true), outlineOn);
+    auto outline = style.SwitchedList("_outline");
+    outline.Color("_color", 0.5f, 0.5f, 0.5f, 1);
+    outline.Float("_width", 0.1f, 0.0f, 1.0f).Clamp();
+    outline.Float("_softness", 0.0f, 0.0f, 1.0f).Clamp();
 
-    auto glow = t.List(style.get(), "_glow", "_enable");
-    t.Switch(glow.get(), "_enable");
-    const std::string glowOn = "_style/_glow/_enable";
-    ShownWhenOn(t.Color(glow.get(), "_color", 1, 0.92156863f, 0.015686275f, 1), glowOn);
-    ShownWhenOn(t.Float(glow.get(), "_offset", 0.1f, -1.0f, 1.0f, true), glowOn);
-    ShownWhenOn(t.Float(glow.get(), "_inner", 0.05f, 0.0f, 1.0f, true), glowOn);
-    ShownWhenOn(t.Float(glow.get(), "_outer", 0.5f, 0.0f, 1.0f, true), glowOn);
-    ShownWhenOn(t.Float(glow.get(), "_power", 0.75f, 0.0f, 1.0f, true), glowOn);
+    auto glow = style.SwitchedList("_glow");
+    glow.Color("_color", 1, 0.92156863f, 0.015686275f, 1);
+    glow.Float("_offset", 0.1f, -1.0f, 1.0f).Clamp();
+    glow.Float("_inner", 0.05f, 0.0f, 1.0f).Clamp();
+    glow.Float("_outer", 0.5f, 0.0f, 1.0f).Clamp();
+    glow.Float("_power", 0.75f, 0.0f, 1.0f).Clamp();
 
-    auto shadow = t.List(style.get(), "_shadow", "_enable");
-    t.Switch(shadow.get(), "_enable");
-    const std::string shadowOn = "_style/_shadow/_enable";
-    ShownWhenOn(t.Color(shadow.get(), "_color", 0, 0, 0, 0.9f), shadowOn);
-    ShownWhenOn(t.Float(shadow.get(), "_offsetX", 0.5f, -1.0f, 1.0f, true), shadowOn);
-    ShownWhenOn(t.Float(shadow.get(), "_offsetY", -0.5f, -1.0f, 1.0f, true), shadowOn);
-    ShownWhenOn(t.Float(shadow.get(), "_dilate", 0.0f, -1.0f, 1.0f, true), shadowOn);
-    ShownWhenOn(t.Float(shadow.get(), "_softness", 0.0f, 0.0f, 1.0f, true), shadowOn);
+    auto shadow = style.SwitchedList("_shadow");
+    shadow.Color("_color", 0, 0, 0, 0.9f);
+    shadow.Float("_offsetX", 0.5f, -1.0f, 1.0f).Clamp();
+    shadow.Float("_offsetY", -0.5f, -1.0f, 1.0f).Clamp();
+    shadow.Float("_dilate", 0.0f, -1.0f, 1.0f).Clamp();
+    shadow.Float("_softness", 0.0f, 0.0f, 1.0f).Clamp();
 
-    auto bevel = t.List(style.get(), "_bevel", "_enable");
-    t.Switch(bevel.get(), "_enable");
-    const std::string bevelOn = "_style/_bevel/_enable";
-    ShownWhenOn(t.Choice(bevel.get(), "_type", 0, {"_OuterBevel", "_InnerBevel"}), bevelOn);
-    ShownWhenOn(t.Float(bevel.get(), "_amount", 0.5f, 0.0f, 1.0f, true), bevelOn);
-    ShownWhenOn(t.Float(bevel.get(), "_offset", -0.05f, -0.5f, 0.5f, true), bevelOn);
-    ShownWhenOn(t.Float(bevel.get(), "_width", 0.3f, -0.5f, 0.5f, true), bevelOn);
-    ShownWhenOn(t.Float(bevel.get(), "_roundness", 0.0f, 0.0f, 1.0f, true), bevelOn);
-    auto angle = t.Float(bevel.get(), "_light_angle", 180.0f, 0.0f, 360.0f, false);
-    angle->Cycle = 360.0f;
-    ShownWhenOn(angle, bevelOn);
-    ShownWhenOn(t.Color(bevel.get(), "_specular_color", 1, 1, 1, 1), bevelOn);
-    ShownWhenOn(t.Float(bevel.get(), "_specular_power", 2.0f, 0.0f, 4.0f, true), bevelOn);
-    ShownWhenOn(t.Float(bevel.get(), "_reflectivity_power", 5.0f, 5.0f, 15.0f, true), bevelOn);
-    ShownWhenOn(t.Float(bevel.get(), "_diffuse_shadow", 0.5f, 0.0f, 1.0f, true), bevelOn);
-    ShownWhenOn(t.Float(bevel.get(), "_ambient_shadow", 0.5f, 0.0f, 1.0f, true), bevelOn);
+    auto bevel = style.SwitchedList("_bevel");
+    bevel.Choice("_type", 0, {"_OuterBevel", "_InnerBevel"});
+    bevel.Float("_amount", 0.5f, 0.0f, 1.0f).Clamp();
+    bevel.Float("_offset", -0.05f, -0.5f, 0.5f).Clamp();
+    bevel.Float("_width", 0.3f, -0.5f, 0.5f).Clamp();
+    bevel.Float("_roundness", 0.0f, 0.0f, 1.0f).Clamp();
+    bevel.Float("_light_angle", 180.0f, 0.0f, 360.0f).Cycle(360.0f);
+    bevel.Color("_specular_color", 1, 1, 1, 1);
+    bevel.Float("_specular_power", 2.0f, 0.0f, 4.0f).Clamp();
+    bevel.Float("_reflectivity_power", 5.0f, 5.0f, 15.0f).Clamp();
+    bevel.Float("_diffuse_shadow", 0.5f, 0.0f, 1.0f).Clamp();
+    bevel.Float("_ambient_shadow", 0.5f, 0.0f, 1.0f).Clamp();
 
-    auto margin = t.List(nullptr, "_margin", "");
-    t.Choice(margin.get(), "_text_alignment", 1, {"_AlignLeft", "_AlignCenter", "_AlignRight", "_AlignJustified"});
-    for (const char* key : {"_margin_left", "_margin_top", "_margin_right", "_margin_bottom"})
-        t.Float(margin.get(), key, 0.0f, -5.0f, 5.0f, false);
+    auto margin = t.List("_margin");
+    margin.Choice("_text_alignment", 1, {"_AlignLeft", "_AlignCenter", "_AlignRight", "_AlignJustified"});
+    for (const char* key : {"_margin_left", "_margin_top", "_margin_right", "_margin_bottom"}) margin.Float(key, 0.0f, -5.0f, 5.0f);
 
     BindCallbacks();
     _fontShadow = 0;
 }
 
-int DataText2::DefaultFont() { return StringTable::Language() == ELanguage::Chinese ? 11 : 0; }
-
 void DataText2::BindCallbacks() {
-    auto cb = MakeValueChanged([this](const std::string& name, EDataChange change) { OnDataChanged(name, change); });
-    for (auto& [key, p] : Params)
-        if (p) p->SetOnValueChanged(cb);
+    WatchParams([this](const std::string& name, EDataChange change) { OnDataChanged(name, change); });
 }
 
 void DataText2::OnFixRef(Logic::NodeBase* node) {

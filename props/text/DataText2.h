@@ -20,8 +20,6 @@ class DataText2 : public NData, public Renderer::IRenderProperty {
 
     // The characters of "_text" the current font cannot supply, in the order found (saved).
     std::string MissingCharacters;
-
-    static int DefaultFont();
     bool AllowDelete() const override { return false; }
     void OnFixRef(Logic::NodeBase* node) override;
     std::shared_ptr<NData> CreateInstanceForClone() const override;

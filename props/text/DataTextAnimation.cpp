@@ -4,11 +4,7 @@
 #include "engine/textmesh/TextMesh.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/draw/NodeViewKinds.h"
-#include "model/params/PBool.h"
-#include "model/params/PColor.h"
-#include "model/params/PEnum.h"
-#include "model/params/PFloat.h"
-#include "model/params/PList.h"
+#include "model/params/ParamTable.h"
 #include "ops/DataUpdater.h"
 #include "props/text/SubtractiveRandom.h"
 #include "props/text/TextParamRead.h"
@@ -29,91 +25,47 @@ const std::vector<std::string> kCurves = {"Linear|Icon:linear",       "Sine|Icon
                                           "Exponential|Icon:interp_6", "Circular|Icon:interp_7",     "Back|Icon:interp_back",
                                           "Bounce|Icon:interp_bounce", "Elastic|Icon:interp_elastic", "Pulse|Icon:curve_bezier"};
 
-// Adds parameters to the prop or to a list, with the flags of the parameter tables.
-struct Table {
-    NData* prop;
-    PList* list = nullptr;
-    std::string rulePrefix; // "_animation_list/<entry>/" for the rules of an entry
-    std::shared_ptr<BaseParam> last;
-
-    template <class T>
-    std::shared_ptr<T> Put(std::shared_ptr<T> p) {
-        if (list) list->Add(p);
-        else prop->AddParam(p);
-        last = p;
-        return p;
-    }
-    std::shared_ptr<PFloat> Float(const char* key, float v, float min, float max) {
-        return Put(std::make_shared<PFloat>(key, v, min, max, nullptr, prop));
-    }
-    std::shared_ptr<PEnum> Choice(const char* key, int v, std::vector<std::string> options) {
-        return Put(std::make_shared<PEnum>(key, v, std::move(options), nullptr, prop));
-    }
-    std::shared_ptr<PColor> Color(const char* key, float r, float g, float b, float a) {
-        return Put(std::make_shared<PColor>(key, r, g, b, a, nullptr, prop));
-    }
-    std::shared_ptr<PBool> Switch(const char* key, bool v) { return Put(std::make_shared<PBool>(key, v, nullptr, prop)); }
-    // The visibility rule of the last parameter added.
-    void When(const std::string& choice, std::vector<int> indices) {
-        last->VisibilityDependEnumName = rulePrefix + choice;
-        last->VisibilityIndexs = std::move(indices);
-    }
-    void Bright(float b) { last->UIBrightness = b; }
-};
-
-template <class T>
-std::shared_ptr<T> AboveZero(std::shared_ptr<T> p) {
-    p->AboveZero = true;
-    return p;
-}
-template <class T>
-std::shared_ptr<T> Clamped(std::shared_ptr<T> p) {
-    p->Clamp = true;
-    return p;
-}
-
-void BuildEntry(NData* prop, PList& entry) {
-    Table t{prop, &entry, "_animation_list/" + entry.Name + "/"};
-    const std::vector<int> vertexKinds{0, 1, 2, 3, 4}, allButText{0, 1, 2, 3, 4, 5}, wiggling{1, 2, 3};
+void BuildEntry(NData& prop, const std::shared_ptr<PList>& entry) {
+    ParamTable t(prop, entry, "_animation_list/" + entry->Name);
+    const Indices vertexKinds{0, 1, 2, 3, 4}, allButText{0, 1, 2, 3, 4, 5}, wiggling{1, 2, 3};
     t.Choice("_type", 4, {"_Position", "_Scale", "_Rotation", "_Skew", "_Gradient", "_RandomColor", "_RandomText"});
     t.Choice("_base_on", 0, {"_letters", "_words", "_lines2"});
-    AboveZero(t.Float("_delay", 0, 0, 1));
-    t.Choice("_interpolation_type", 0, kCurves);
-    t.When("_type", vertexKinds), t.Bright(1.1f);
-    t.Choice("_ease_type", 1, {"_EaseIn", "_EaseOut", "_EaseInOut"});
-    t.When("_interpolation_type", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), t.Bright(1.1f);
-    AboveZero(t.Float("_strength", 1, 0, 4));
-    t.When("_interpolation_type", {8, 9, 10, 11}), t.Bright(1.1f);
-    t.Choice("_axis_pos", 1, {"X", "Y", "Z"}), t.When("_type", {0});
-    t.Choice("_pivot_scale", 0, kAnchors), t.When("_type", {1});
-    t.Choice("_axis_scale", 2, {"X", "Y", "XY"}), t.When("_type", {1});
-    t.Choice("_pivot_rot", 0, kAnchors), t.When("_type", {2});
-    t.Choice("_axis_rot", 2, {"X", "Y", "Z"}), t.When("_type", {2});
-    t.Choice("_pivot_skew", 0, kAnchors), t.When("_type", {3});
-    t.Choice("_axis_skew", 1, {"X", "Y", "XY"}), t.When("_type", {3});
-    t.Float("_start_pos", -1, -1, 1), t.When("_type", {0});
-    t.Float("_end_pos", 0, -1, 1), t.When("_type", {0});
-    t.Float("_start_scale", 0, -1, 1), t.When("_type", {1});
-    t.Float("_end_scale", 1, -1, 1), t.When("_type", {1});
-    t.Float("_start_rot", 90, 0, 360)->Cycle = 360, t.When("_type", {2});
-    t.Float("_end_rot", 0, 0, 360)->Cycle = 360, t.When("_type", {2});
-    t.Float("_start_skew", 0, 0, 1), t.When("_type", {3});
-    t.Float("_end_skew", 1, 0, 1), t.When("_type", {3});
-    t.Color("_start_color", 0, 0, 0, 0), t.When("_type", {4});
-    t.Color("_end_color", 1, 1, 1, 1), t.When("_type", {4});
-    t.Color("_color1", 1, 1, 1, 1), t.When("_type", {5});
-    t.Color("_color2", 1, 1, 1, 1), t.When("_type", {5});
-    t.Color("_color3", 1, 0, 0, 1), t.When("_type", {5});
-    t.Color("_color4", 1, 0, 0, 1), t.When("_type", {5});
-    Clamped(t.Float("_duration", 0.9f, 0, 1)), t.When("_type", {6});
-    Clamped(t.Float("_frequency2", 0.6f, 0, 1)), t.When("_type", {6});
-    t.Float("_seed", 0, 0, 10), t.When("_type", allButText);
-    AboveZero(t.Float("_randomize", 0, 0, 1)), t.When("_type", allButText);
-    t.Choice("_wiggle", 0, {"_none", "_perlin_noise", "_sine", "_random"}), t.When("_type", vertexKinds), t.Bright(1.2f);
-    AboveZero(t.Float("_frequency", 1, 0, 5)), t.When("_wiggle", wiggling), t.Bright(1.2f);
-    AboveZero(t.Float("_amplitude", 0.2f, 0, 1)), t.When("_wiggle", wiggling), t.Bright(1.2f);
-    t.Float("_phase", 1, 0, 1), t.When("_wiggle", wiggling), t.Bright(1.2f);
-    t.Switch("_loop", true), t.When("_wiggle", wiggling), t.Bright(1.2f);
+    t.Float("_delay", 0, 0, 1).AboveZero();
+    t.Choice("_interpolation_type", 0, kCurves).ShownWhen("_type", vertexKinds).Brightness(1.1f);
+    t.Choice("_ease_type", 1, {"_EaseIn", "_EaseOut", "_EaseInOut"})
+        .ShownWhen("_interpolation_type", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+        .Brightness(1.1f);
+    t.Float("_strength", 1, 0, 4).AboveZero().ShownWhen("_interpolation_type", {8, 9, 10, 11}).Brightness(1.1f);
+    t.Choice("_axis_pos", 1, {"X", "Y", "Z"}).ShownWhen("_type", {0});
+    t.Choice("_pivot_scale", 0, kAnchors).ShownWhen("_type", {1});
+    t.Choice("_axis_scale", 2, {"X", "Y", "XY"}).ShownWhen("_type", {1});
+    t.Choice("_pivot_rot", 0, kAnchors).ShownWhen("_type", {2});
+    t.Choice("_axis_rot", 2, {"X", "Y", "Z"}).ShownWhen("_type", {2});
+    t.Choice("_pivot_skew", 0, kAnchors).ShownWhen("_type", {3});
+    t.Choice("_axis_skew", 1, {"X", "Y", "XY"}).ShownWhen("_type", {3});
+    t.Float("_start_pos", -1, -1, 1).ShownWhen("_type", {0});
+    t.Float("_end_pos", 0, -1, 1).ShownWhen("_type", {0});
+    t.Float("_start_scale", 0, -1, 1).ShownWhen("_type", {1});
+    t.Float("_end_scale", 1, -1, 1).ShownWhen("_type", {1});
+    t.Float("_start_rot", 90, 0, 360).Cycle(360).ShownWhen("_type", {2});
+    t.Float("_end_rot", 0, 0, 360).Cycle(360).ShownWhen("_type", {2});
+    t.Float("_start_skew", 0, 0, 1).ShownWhen("_type", {3});
+    t.Float("_end_skew", 1, 0, 1).ShownWhen("_type", {3});
+    t.Color("_start_color", 0, 0, 0, 0).ShownWhen("_type", {4});
+    t.Color("_end_color", 1, 1, 1, 1).ShownWhen("_type", {4});
+    t.Color("_color1", 1, 1, 1, 1).ShownWhen("_type", {5});
+    t.Color("_color2", 1, 1, 1, 1).ShownWhen("_type", {5});
+    t.Color("_color3", 1, 0, 0, 1).ShownWhen("_type", {5});
+    t.Color("_color4", 1, 0, 0, 1).ShownWhen("_type", {5});
+    t.Float("_duration", 0.9f, 0, 1).Clamp().ShownWhen("_type", {6});
+    t.Float("_frequency2", 0.6f, 0, 1).Clamp().ShownWhen("_type", {6});
+    t.Float("_seed", 0, 0, 10).ShownWhen("_type", allButText);
+    t.Float("_randomize", 0, 0, 1).AboveZero().ShownWhen("_type", allButText);
+    t.Choice("_wiggle", 0, {"_none", "_perlin_noise", "_sine", "_random"}).ShownWhen("_type", vertexKinds).Brightness(1.2f);
+    t.Float("_frequency", 1, 0, 5).AboveZero().ShownWhen("_wiggle", wiggling).Brightness(1.2f);
+    t.Float("_amplitude", 0.2f, 0, 1).AboveZero().ShownWhen("_wiggle", wiggling).Brightness(1.2f);
+    t.Float("_phase", 1, 0, 1).ShownWhen("_wiggle", wiggling).Brightness(1.2f);
+    t.Switch("_loop", true).ShownWhen("_wiggle", wiggling).Brightness(1.2f);
 }
 
 } // namespace
@@ -122,24 +74,22 @@ DataTextAnimation::DataTextAnimation() = default;
 
 DataTextAnimation::DataTextAnimation(Logic::NodeBase* node) : NData(node) {
     _node = dynamic_cast<Logic::NodeViewText2*>(node);
-    Table t{this};
+    ParamTable t(*this);
     t.Choice("_direction", 0, {"_forward", "_backward", "_outward", "_inward", "_random"});
-    t.Float("_seed", 0, 0, 10)->SnapToInt = true, t.When("_direction", {4});
+    t.Float("_seed", 0, 0, 10).SnapToInt().ShownWhen("_direction", {4});
     t.Switch("_use_typewriter", false);
-    t.Choice("_effect2", 0, {"_none", "_blur", "_glitch", "_glow"}), t.Bright(1.1f);
-    t.Float("_start_blur", 1, 0, 2), t.When("_effect2", {1}), t.Bright(1.1f);
-    t.Float("_end_blur", 0, 0, 2), t.When("_effect2", {1}), t.Bright(1.1f);
-    t.Float("_start_glitch", 1.4f, 0, 2), t.When("_effect2", {2}), t.Bright(1.1f);
-    t.Float("_end_glitch", 0, 0, 2), t.When("_effect2", {2}), t.Bright(1.1f);
-    t.Float("_start_glow", 1, 0, 4), t.When("_effect2", {3}), t.Bright(1.1f);
-    t.Float("_end_glow", 1.8f, 0, 4), t.When("_effect2", {3}), t.Bright(1.1f);
-    t.Choice("_apply_on", 0, {"_first_animation", "_last_animation"}), t.When("_effect2", {1, 2, 3}), t.Bright(1.1f);
-    auto list = t.Put(std::make_shared<PList>("_animation_list", "", "", this));
-    list->DynamicOwner = true;
-    list->Expanded = true;
-    Table inside{this, list.get()};
-    AboveZero(inside.Float("_evolution", 0.3f, 0, 2));
-    Clamped(inside.Float("_spacing", -0.5f, -1, 1));
+    t.Choice("_effect2", 0, {"_none", "_blur", "_glitch", "_glow"}).Brightness(1.1f);
+    t.Float("_start_blur", 1, 0, 2).ShownWhen("_effect2", {1}).Brightness(1.1f);
+    t.Float("_end_blur", 0, 0, 2).ShownWhen("_effect2", {1}).Brightness(1.1f);
+    t.Float("_start_glitch", 1.4f, 0, 2).ShownWhen("_effect2", {2}).Brightness(1.1f);
+    t.Float("_end_glitch", 0, 0, 2).ShownWhen("_effect2", {2}).Brightness(1.1f);
+    t.Float("_start_glow", 1, 0, 4).ShownWhen("_effect2", {3}).Brightness(1.1f);
+    t.Float("_end_glow", 1.8f, 0, 4).ShownWhen("_effect2", {3}).Brightness(1.1f);
+    t.Choice("_apply_on", 0, {"_first_animation", "_last_animation"}).ShownWhen("_effect2", {1, 2, 3}).Brightness(1.1f);
+    auto list = t.List("_animation_list");
+    list.Self().DynamicOwner().Expanded();
+    list.Float("_evolution", 0.3f, 0, 2).AboveZero();
+    list.Float("_spacing", -0.5f, -1, 1).Clamp();
 }
 
 void DataTextAnimation::OnFixRef(Logic::NodeBase* node) {
@@ -157,7 +107,7 @@ void DataTextAnimation::OnNewDynamicList() {
     entry->DynamicChild = true;
     entry->DynamicChildEnabled = true;
     entry->Expanded = true;
-    BuildEntry(this, *entry);
+    BuildEntry(*this, entry);
     list->Add(entry);
 }
 

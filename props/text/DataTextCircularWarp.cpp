@@ -2,7 +2,7 @@
 
 #include "model/nodes/Node.h"
 #include "model/nodes/draw/NodeViewKinds.h"
-#include "model/params/PFloat.h"
+#include "model/params/ParamTable.h"
 #include "ops/OPNewProp.h"
 #include "props/text/TextParamRead.h"
 
@@ -26,8 +26,9 @@ DataTextCircularWarp::DataTextCircularWarp() { (void)kMenu; }
 
 DataTextCircularWarp::DataTextCircularWarp(Logic::NodeBase* node) : NData(node) {
     _node = dynamic_cast<Logic::NodeViewText2*>(node);
-    AddParam(std::make_shared<PFloat>("_radius", 1.0f, 0.0f, 2.0f, nullptr, this))->AboveZero = true;
-    AddParam(std::make_shared<PFloat>("_rotation", 0.0f, 0.0f, 360.0f, nullptr, this))->Cycle = 360.0f;
+    ParamTable t(*this);
+    t.Float("_radius", 1.0f, 0.0f, 2.0f).AboveZero();
+    t.Float("_rotation", 0.0f, 0.0f, 360.0f).Cycle(360.0f);
 }
 
 void DataTextCircularWarp::OnFixRef(Logic::NodeBase* node) {

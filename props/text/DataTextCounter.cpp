@@ -2,8 +2,7 @@
 
 #include "model/nodes/Node.h"
 #include "model/nodes/draw/NodeViewKinds.h"
-#include "model/params/PBool.h"
-#include "model/params/PFloat.h"
+#include "model/params/ParamTable.h"
 #include "ops/OPNewProp.h"
 #include "props/text/TextParamRead.h"
 
@@ -26,12 +25,11 @@ DataTextCounter::DataTextCounter() { (void)kMenu; }
 
 DataTextCounter::DataTextCounter(Logic::NodeBase* node) : NData(node) {
     _node = dynamic_cast<Logic::NodeViewText2*>(node);
-    auto start = AddParam(std::make_shared<PFloat>("_counter_start", 0.0f, 0.0f, 100.0f, nullptr, this));
-    start->SnapToInt = true;
-    auto end = AddParam(std::make_shared<PFloat>("_counter_end", 100.0f, 0.0f, 100.0f, nullptr, this));
-    end->SnapToInt = true;
-    AddParam(std::make_shared<PFloat>("_counter_progress", 0.0f, 0.0f, 1.0f, nullptr, this))->Clamp = true;
-    AddParam(std::make_shared<PBool>("_counter_padzero", false, nullptr, this));
+    ParamTable t(*this);
+    t.Float("_counter_start", 0.0f, 0.0f, 100.0f).SnapToInt();
+    t.Float("_counter_end", 100.0f, 0.0f, 100.0f).SnapToInt();
+    t.Float("_counter_progress", 0.0f, 0.0f, 1.0f).Clamp();
+    t.Switch("_counter_padzero");
 }
 
 void DataTextCounter::OnFixRef(Logic::NodeBase* node) {

@@ -6,12 +6,8 @@
 #include "model/nodes/NodeKinds.h"
 #include "model/nodes/TransformMath.h"
 #include "model/nodes/draw/NodeViewKinds.h"
-#include "model/params/GroupParam.h"
-#include "model/params/PBool.h"
-#include "model/params/PEnum.h"
-#include "model/params/PFloat.h"
-#include "model/params/PList.h"
 #include "model/params/PPath.h"
+#include "model/params/ParamTable.h"
 #include "ops/OPNewProp.h"
 #include "props/shapes/views/VectorGraphicExtension.h"
 #include "props/text/TextParamRead.h"
@@ -41,13 +37,13 @@ DataTextPathWarp::DataTextPathWarp() { (void)kMenu; }
 
 DataTextPathWarp::DataTextPathWarp(Logic::NodeBase* node) : NData(node) {
     _node = dynamic_cast<Logic::NodeViewText2*>(node);
-    auto path = AddParam(std::make_shared<PPath>("_shape_path", this));
-    path->Style = static_cast<int>(EParamInfluencer::Curve);
-    AddParam(std::make_shared<PFloat>("_stretch", 0.98f, 0.0f, 2.0f, nullptr, this));
-    AddParam(std::make_shared<PFloat>("_offset", 0.0f, -1.0f, 1.0f, nullptr, this));
-    AddParam(std::make_shared<PFloat>("_phase", 0.0f, 0.0f, 1.0f, nullptr, this));
-    AddParam(std::make_shared<PBool>("_circle", false, nullptr, this));
-    AddParam(std::make_shared<PBool>("_warp_dir", true, nullptr, this));
+    ParamTable t(*this);
+    t.Add(std::make_shared<PPath>("_shape_path", this)).Influence(EParamInfluencer::Curve);
+    t.Float("_stretch", 0.98f, 0.0f, 2.0f);
+    t.Float("_offset", 0.0f, -1.0f, 1.0f);
+    t.Float("_phase", 0.0f, 0.0f, 1.0f);
+    t.Switch("_circle");
+    t.Switch("_warp_dir", true);
 }
 
 void DataTextPathWarp::OnFixRef(Logic::NodeBase* node) {

@@ -25,8 +25,6 @@ class DataText3D : public NData, public Renderer::IRenderProperty {
 
     // Layout units to layer units: 0.1 x "_size".
     static constexpr float kLayerScale = 0.1f;
-
-    static int DefaultFont();
     bool AllowDelete() const override { return false; }
     void OnFixRef(Logic::NodeBase* node) override;
     std::shared_ptr<NData> CreateInstanceForClone() const override;

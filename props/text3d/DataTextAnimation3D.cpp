@@ -5,11 +5,7 @@
 #include "core/Util.h"
 #include "engine/base/Numbers.h"
 #include "model/nodes/draw/NodeViewKinds.h"
-#include "model/params/PBool.h"
-#include "model/params/PColor.h"
-#include "model/params/PEnum.h"
-#include "model/params/PFloat.h"
-#include "model/params/PList.h"
+#include "model/params/ParamTable.h"
 #include "ops/DataUpdater.h"
 #include "props/text3d/SharedRandom.h"
 #include "props/text3d/SubtractiveRandom.h"
@@ -60,24 +56,14 @@ DataTextAnimation3D::DataTextAnimation3D() = default;
 
 DataTextAnimation3D::DataTextAnimation3D(Logic::NodeBase* node) : NData(node) {
     _node = dynamic_cast<Logic::NodeViewText2*>(node);
-    AddParam(std::make_shared<PEnum>("_direction", 0,
-                                     std::vector<std::string>{"_forward", "_backward", "_outward", "_inward", "_random"}, nullptr, this));
-    auto seed = std::make_shared<PFloat>("_seed", 0.0f, 0.0f, 10.0f, nullptr, this);
-    seed->SnapToInt = true;
-    seed->VisibilityDependEnumName = "_direction";
-    seed->VisibilityIndexs = std::vector<int>{4};
-    AddParam(seed);
-    AddParam(std::make_shared<PBool>("_use_typewriter", false, nullptr, this));
-    auto list = std::make_shared<PList>("_animation_list", "", "", this);
-    list->DynamicOwner = true;
-    list->Expanded = true;
-    auto evolution = std::make_shared<PFloat>("_evolution", 0.3f, 0.0f, 2.0f, nullptr, this);
-    evolution->AboveZero = true;
-    list->Add(evolution);
-    auto spacing = std::make_shared<PFloat>("_spacing", -0.5f, -1.0f, 1.0f, nullptr, this);
-    spacing->Clamp = true;
-    list->Add(spacing);
-    AddParam(list);
+    ParamTable t(*this);
+    t.Choice("_direction", 0, {"_forward", "_backward", "_outward", "_inward", "_random"});
+    t.Float("_seed", 0.0f, 0.0f, 10.0f).SnapToInt().ShownWhen("_direction", {4});
+    t.Switch("_use_typewriter");
+    auto list = t.List("_animation_list");
+    list.Self().DynamicOwner().Expanded();
+    list.Float("_evolution", 0.3f, 0.0f, 2.0f).AboveZero();
+    list.Float("_spacing", -0.5f, -1.0f, 1.0f).Clamp();
 }
 
 void DataTextAnimation3D::OnFixRef(Logic::NodeBase* node) {
@@ -94,84 +80,48 @@ void DataTextAnimation3D::OnNewDynamicList() {
     entry->DynamicChild = true;
     entry->DynamicChildEnabled = true;
     entry->Expanded = true;
-    const std::string at = "_animation_list/" + name + "/";
-    auto shown = [&](const std::shared_ptr<BaseParam>& p, const char* choice, std::vector<int> indices) {
-        p->VisibilityDependEnumName = at + choice;
-        p->VisibilityIndexs = std::move(indices);
-    };
-    auto add = [&](std::shared_ptr<BaseParam> p) {
-        entry->Add(p);
-        return p;
-    };
-    auto f = [&](const char* key, float v, float min, float max) {
-        auto p = std::make_shared<PFloat>(key, v, min, max, nullptr, this);
-        entry->Add(p);
-        return p;
-    };
-    auto choice = [&](const char* key, int v, std::vector<std::string> options) {
-        auto p = std::make_shared<PEnum>(key, v, std::move(options), nullptr, this);
-        entry->Add(p);
-        return p;
-    };
-    auto color = [&](const char* key, float r, float g, float b, float a) {
-        auto p = std::make_shared<PColor>(key, r, g, b, a, nullptr, this);
-        entry->Add(p);
-        return p;
-    };
-    const std::vector<int> matrixKinds{0, 1, 2, 3, 4}, wiggles{1, 2, 3};
+    ParamTable t(*this, entry, "_animation_list/" + name);
+    const Indices matrixKinds{0, 1, 2, 3, 4}, wiggles{1, 2, 3};
 
-    choice("_type", 1, {"_Position", "_Scale", "_Rotation", "_Skew", "_Gradient", "_RandomColor"});
-    f("_delay", 0.0f, 0.0f, 1.0f)->AboveZero = true;
-    auto interp = choice("_interpolation_type", 0,
-                         {"Linear|Icon:linear", "Sine|Icon:interp_1", "Quadratic|Icon:interp_2", "Cubic|Icon:interp_3",
-                          "Quartic|Icon:interp_4", "Quintic|Icon:interp_5", "Exponential|Icon:interp_6", "Circular|Icon:interp_7",
-                          "Back|Icon:interp_back", "Bounce|Icon:interp_bounce", "Elastic|Icon:interp_elastic"});
-    interp->UIBrightness = 1.0f;
-    shown(interp, "_type", matrixKinds);
-    auto ease = choice("_ease_type", 1, {"_EaseIn", "_EaseOut", "_EaseInOut"});
-    ease->UIBrightness = 1.0f;
-    shown(ease, "_interpolation_type", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    shown(choice("_axis_pos", 1, {"X", "Y", "Z"}), "_type", {0});
-    shown(choice("_pivot_scale", 0, Anchors()), "_type", {1});
-    shown(choice("_axis_scale", 2, {"X", "Y", "XY"}), "_type", {1});
-    shown(choice("_pivot_rot", 0, Anchors()), "_type", {2});
-    shown(choice("_axis_rot", 2, {"X", "Y", "Z"}), "_type", {2});
-    shown(choice("_pivot_skew", 0, Anchors()), "_type", {3});
-    shown(choice("_axis_skew", 1, {"X", "Y", "XY"}), "_type", {3});
-    shown(f("_start_pos", -1.0f, -1.0f, 1.0f), "_type", {0});
-    shown(f("_end_pos", 0.0f, -1.0f, 1.0f), "_type", {0});
-    shown(f("_start_scale", 0.0f, -1.0f, 1.0f), "_type", {1});
-    shown(f("_end_scale", 1.0f, -1.0f, 1.0f), "_type", {1});
-    for (auto [key, v] : {std::pair{"_start_rot", 90.0f}, std::pair{"_end_rot", 0.0f}}) {
-        auto p = f(key, v, 0.0f, 360.0f);
-        p->Cycle = 360.0f;
-        shown(p, "_type", {2});
-    }
-    shown(f("_start_skew", 0.0f, 0.0f, 1.0f), "_type", {3});
-    shown(f("_end_skew", 1.0f, 0.0f, 1.0f), "_type", {3});
-    shown(color("_start_color", 0, 0, 0, 0), "_type", {4});
-    shown(color("_end_color", 1, 1, 1, 1), "_type", {4});
-    shown(color("_color1", 1, 1, 1, 1), "_type", {5});
-    shown(color("_color2", 1, 1, 1, 1), "_type", {5});
-    shown(color("_color3", 1, 0, 0, 1), "_type", {5});
-    shown(color("_color4", 1, 0, 0, 1), "_type", {5});
-    f("_seed", 0.0f, 0.0f, 10.0f);
-    auto randomize = f("_randomize", 0.0f, 0.0f, 1.0f);
-    randomize->AboveZero = true;
-    shown(randomize, "_type", {0, 1, 2, 3, 4, 5});
-    auto wiggle = choice("_wiggle", 0, {"_none", "_perlin_noise", "_sine", "_random"});
-    wiggle->UIBrightness = 1.2f;
-    shown(wiggle, "_type", matrixKinds);
-    for (auto [key, v, max, above] :
-         {std::tuple{"_frequency", 1.0f, 5.0f, true}, std::tuple{"_amplitude", 0.2f, 1.0f, true}, std::tuple{"_phase", 1.0f, 1.0f, false}}) {
-        auto p = f(key, v, 0.0f, max);
-        p->AboveZero = above;
-        p->UIBrightness = 1.2f;
-        shown(p, "_wiggle", wiggles);
-    }
-    auto loop = add(std::make_shared<PBool>("_loop", true, nullptr, this));
-    loop->UIBrightness = 1.2f;
-    shown(loop, "_wiggle", wiggles);
+    t.Choice("_type", 1, {"_Position", "_Scale", "_Rotation", "_Skew", "_Gradient", "_RandomColor"});
+    t.Float("_delay", 0.0f, 0.0f, 1.0f).AboveZero();
+    t.Choice("_interpolation_type", 0,
+             {"Linear|Icon:linear", "Sine|Icon:interp_1", "Quadratic|Icon:interp_2", "Cubic|Icon:interp_3",
+              "Quartic|Icon:interp_4", "Quintic|Icon:interp_5", "Exponential|Icon:interp_6", "Circular|Icon:interp_7",
+              "Back|Icon:interp_back", "Bounce|Icon:interp_bounce", "Elastic|Icon:interp_elastic"})
+        .Brightness(1.0f)
+        .ShownWhen("_type", matrixKinds);
+    t.Choice("_ease_type", 1, {"_EaseIn", "_EaseOut", "_EaseInOut"})
+        .Brightness(1.0f)
+        .ShownWhen("_interpolation_type", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    t.Choice("_axis_pos", 1, {"X", "Y", "Z"}).ShownWhen("_type", {0});
+    t.Choice("_pivot_scale", 0, Anchors()).ShownWhen("_type", {1});
+    t.Choice("_axis_scale", 2, {"X", "Y", "XY"}).ShownWhen("_type", {1});
+    t.Choice("_pivot_rot", 0, Anchors()).ShownWhen("_type", {2});
+    t.Choice("_axis_rot", 2, {"X", "Y", "Z"}).ShownWhen("_type", {2});
+    t.Choice("_pivot_skew", 0, Anchors()).ShownWhen("_type", {3});
+    t.Choice("_axis_skew", 1, {"X", "Y", "XY"}).ShownWhen("_type", {3});
+    t.Float("_start_pos", -1.0f, -1.0f, 1.0f).ShownWhen("_type", {0});
+    t.Float("_end_pos", 0.0f, -1.0f, 1.0f).ShownWhen("_type", {0});
+    t.Float("_start_scale", 0.0f, -1.0f, 1.0f).ShownWhen("_type", {1});
+    t.Float("_end_scale", 1.0f, -1.0f, 1.0f).ShownWhen("_type", {1});
+    t.Float("_start_rot", 90.0f, 0.0f, 360.0f).Cycle(360.0f).ShownWhen("_type", {2});
+    t.Float("_end_rot", 0.0f, 0.0f, 360.0f).Cycle(360.0f).ShownWhen("_type", {2});
+    t.Float("_start_skew", 0.0f, 0.0f, 1.0f).ShownWhen("_type", {3});
+    t.Float("_end_skew", 1.0f, 0.0f, 1.0f).ShownWhen("_type", {3});
+    t.Color("_start_color", 0, 0, 0, 0).ShownWhen("_type", {4});
+    t.Color("_end_color", 1, 1, 1, 1).ShownWhen("_type", {4});
+    t.Color("_color1", 1, 1, 1, 1).ShownWhen("_type", {5});
+    t.Color("_color2", 1, 1, 1, 1).ShownWhen("_type", {5});
+    t.Color("_color3", 1, 0, 0, 1).ShownWhen("_type", {5});
+    t.Color("_color4", 1, 0, 0, 1).ShownWhen("_type", {5});
+    t.Float("_seed", 0.0f, 0.0f, 10.0f);
+    t.Float("_randomize", 0.0f, 0.0f, 1.0f).AboveZero().ShownWhen("_type", {0, 1, 2, 3, 4, 5});
+    t.Choice("_wiggle", 0, {"_none", "_perlin_noise", "_sine", "_random"}).Brightness(1.2f).ShownWhen("_type", matrixKinds);
+    t.Float("_frequency", 1.0f, 0.0f, 5.0f).AboveZero().Brightness(1.2f).ShownWhen("_wiggle", wiggles);
+    t.Float("_amplitude", 0.2f, 0.0f, 1.0f).AboveZero().Brightness(1.2f).ShownWhen("_wiggle", wiggles);
+    t.Float("_phase", 1.0f, 0.0f, 1.0f).Brightness(1.2f).ShownWhen("_wiggle", wiggles);
+    t.Switch("_loop", true).Brightness(1.2f).ShownWhen("_wiggle", wiggles);
     list->Add(entry);
 }
 

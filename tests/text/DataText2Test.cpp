@@ -7,6 +7,7 @@
 #include "model/params/PList.h"
 #include "model/params/PText.h"
 #include "props/text/DataText2.h"
+#include "props/text/TextFontRows.h"
 #include "core/StringTable/StringTable.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,7 @@ TEST_F(DataText2Test, TheParameterTableHasItsKeysDefaultsAndRanges) {
 TEST_F(DataText2Test, TheFontDefaultFollowsTheInterfaceLanguage) {
     // Without an application object the interface language is Chinese.
     ASSERT_EQ(Quorvel::StringTable::Language(), Quorvel::ELanguage::Chinese);
-    EXPECT_EQ(DataText2::DefaultFont(), 11);
+    EXPECT_EQ(DefaultTextFont(), 11);
     auto font = prop.Get<PEnum>("_font");
     EXPECT_EQ(font->Value, 11.0f);
     EXPECT_EQ(font->PickedFont, "Chinese/NotoSansSC");

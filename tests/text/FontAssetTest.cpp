@@ -2,17 +2,17 @@
 
 #include "engine/textmesh/FontAsset.h"
 #include "engine/textmesh/SdfRaster.h"
-#include "engine/textmesh/Utf8.h"
+#include "engine/base/Utf8.h"
 
 using Engine::FontAsset;
 using Engine::FontAssetSettings;
 
 TEST(Utf8, DecodesAndEncodesAndReplacesBrokenBytes) {
-    EXPECT_EQ(Engine::DecodeUtf8("A世"), std::u32string(U"A世"));
-    EXPECT_EQ(Engine::EncodeUtf8(U"Hello 世界\U0001F600"), "Hello 世界\xF0\x9F\x98\x80");
-    EXPECT_EQ(Engine::DecodeUtf8("a\xFF" "b"), std::u32string(U"a\uFFFDb"));
-    EXPECT_EQ(Engine::DecodeUtf8("\xE4\xB8"), std::u32string(U"\uFFFD\uFFFD")); // cut short
-    EXPECT_EQ(Engine::DecodeUtf8("\xC0\xAF"), std::u32string(U"\uFFFD\uFFFD")); // overlong "/"
+    EXPECT_EQ(Engine::Utf8::Decode("A世"), std::u32string(U"A世"));
+    EXPECT_EQ(Engine::Utf8::Encode(U"Hello 世界\U0001F600"), "Hello 世界\xF0\x9F\x98\x80");
+    EXPECT_EQ(Engine::Utf8::Decode("a\xFF" "b"), std::u32string(U"a\uFFFDb"));
+    EXPECT_EQ(Engine::Utf8::Decode("\xE4\xB8"), std::u32string(U"\uFFFD\uFFFD")); // cut short
+    EXPECT_EQ(Engine::Utf8::Decode("\xC0\xAF"), std::u32string(U"\uFFFD\uFFFD")); // overlong "/"
 }
 
 TEST(SdfRaster, EdgeIsHalfAndTheFieldSpansThePadding) {

@@ -10,6 +10,7 @@
 #include "model/params/PList.h"
 #include "model/params/PText.h"
 #include "props/text3d/DataText3D.h"
+#include "props/text/TextFontRows.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST_F(DataText3DTest, TheParameterTableHasItsKeysDefaultsAndRanges) {
     EXPECT_FLOAT_EQ(prop.Get<PEnum>("_font")->Value, 11.0f);
     EXPECT_EQ(prop.Get<PEnum>("_font")->Style, 0);
     EXPECT_EQ(prop.Get<PText>("_text")->Style, 4 | 8);
-    EXPECT_EQ(DataText3D::DefaultFont(), 11);
+    EXPECT_EQ(DefaultTextFont(), 11);
     EXPECT_FALSE(prop.AllowDelete());
     EXPECT_EQ(prop.GetCommand(), Quorvel::Renderer::ERenderCommand::ViewRender);
     EXPECT_EQ(prop.GetMaterial(), nullptr);

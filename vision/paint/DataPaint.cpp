@@ -1,10 +1,7 @@
 #include "vision/paint/DataPaint.h"
 
 #include "engine/log/Log.h"
-#include "model/params/PBool.h"
-#include "model/params/PColor.h"
-#include "model/params/PFloat.h"
-#include "model/params/PList.h"
+#include "model/params/ParamTable.h"
 
 namespace Quorvel::Data {
 
@@ -13,17 +10,16 @@ QV_SERIAL_REGISTER(DataPaint, "Quorvel.Data.DataPaint", NData) {}
 DataPaint::DataPaint() = default;
 
 DataPaint::DataPaint(Logic::NodeBase* node, float defaultBrushSize) : NData(node) {
-    NData* self = this;
-    auto size = AddParam(std::make_shared<PFloat>("_brush_size", defaultBrushSize, 1.0f, 64.0f, nullptr, self));
-    size->SnapToInt = true;
-    AddParam(std::make_shared<PFloat>("_brush_softness", 0.0f, 0.0f, 1.0f, nullptr, self));
-    AddParam(std::make_shared<PFloat>("_brush_spacing", 0.1f, 0.1f, 4.0f, nullptr, self));
-    AddParam(std::make_shared<PColor>("_brush_color", 1.0f, 1.0f, 1.0f, 1.0f, nullptr, self));
-    AddParam(std::make_shared<PFloat>("_blur", 0.001f, 0.0f, 1.0f, nullptr, self));
-    auto animation = AddParam(std::make_shared<PList>("_animation", "_enable", "", self));
-    animation->Add(std::make_shared<PBool>("_enable", false, nullptr, self));
-    animation->Add(std::make_shared<PFloat>("_evolution", 1.0f, 0.0f, 10.0f, nullptr, self));
-    animation->Add(std::make_shared<PFloat>("_interval", 0.0f, 0.0f, 10.0f, nullptr, self));
+    ParamTable t(*this);
+    t.Float("_brush_size", defaultBrushSize, 1.0f, 64.0f).SnapToInt();
+    t.Float("_brush_softness", 0.0f, 0.0f, 1.0f);
+    t.Float("_brush_spacing", 0.1f, 0.1f, 4.0f);
+    t.Color("_brush_color", 1.0f, 1.0f, 1.0f, 1.0f);
+    t.Float("_blur", 0.001f, 0.0f, 1.0f);
+    auto animation = t.List("_animation", "_enable");
+    animation.Switch("_enable");
+    animation.Float("_evolution", 1.0f, 0.0f, 10.0f);
+    animation.Float("_interval", 0.0f, 0.0f, 10.0f);
 }
 
 void DataPaint::RestoreFrame(float) { QV_PENDING("painted strokes redrawn into the paint texture (DataPaint.RestoreFrame)"); }

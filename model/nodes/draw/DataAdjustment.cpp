@@ -1,6 +1,6 @@
 #include "model/nodes/draw/DataAdjustment.h"
 
-#include "model/params/PEnum.h"
+#include "model/params/ParamTable.h"
 
 namespace Quorvel::Data {
 
@@ -9,9 +9,7 @@ QV_SERIAL_REGISTER(DataAdjustment, "Quorvel.Data.DataAdjustment", NData) {}
 DataAdjustment::DataAdjustment() = default;
 
 DataAdjustment::DataAdjustment(Logic::NodeBase* node) : NData(node) {
-    auto apply = AddParam(std::make_shared<PEnum>("_apply_to", 0, std::vector<std::string>{"_all_layers_below", "_next_layer"},
-                                                  nullptr, this));
-    apply->Style = 0; // keyed only: no band, wiggle, curve or expression
+    ParamTable(*this).Choice("_apply_to", 0, {"_all_layers_below", "_next_layer"}).Influence(); // keyed only
 }
 
 std::shared_ptr<NData> DataAdjustment::CreateInstanceForClone() const { return std::make_shared<DataAdjustment>(Node); }

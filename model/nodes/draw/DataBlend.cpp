@@ -1,7 +1,6 @@
 #include "model/nodes/draw/DataBlend.h"
 
-#include "model/params/PEnum.h"
-#include "model/params/PFloat.h"
+#include "model/params/ParamTable.h"
 #include "render/RenderManager.h"
 
 namespace Quorvel::Data {
@@ -11,9 +10,9 @@ QV_SERIAL_REGISTER(DataBlend, "Quorvel.Data.DataBlend", NData) {}
 DataBlend::DataBlend() = default;
 
 DataBlend::DataBlend(Logic::NodeBase* node) : NData(node) {
-    AddParam(std::make_shared<PEnum>("_blend_mode", 0, BlendModes(), nullptr, this));
-    auto opacity = AddParam(std::make_shared<PFloat>("_opacity", 1.0f, 0.0f, 1.0f, nullptr, this));
-    opacity->Clamp = true;
+    ParamTable t(*this);
+    t.Choice("_blend_mode", 0, BlendModes());
+    t.Float("_opacity", 1.0f, 0.0f, 1.0f).Clamp();
 }
 
 const std::vector<std::string>& DataBlend::BlendModes() {

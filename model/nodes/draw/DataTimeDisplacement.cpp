@@ -6,8 +6,7 @@
 #include "engine/gpu/RenderTexture.h"
 #include "engine/log/Log.h"
 #include "model/nodes/Node.h"
-#include "model/params/PEnum.h"
-#include "model/params/PFloat.h"
+#include "model/params/ParamTable.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 #include "render/tasks/RTNode/RTNode.h"
@@ -29,13 +28,10 @@ int DataTimeDisplacement::TestSliceLimit = 0;
 DataTimeDisplacement::DataTimeDisplacement() = default;
 
 DataTimeDisplacement::DataTimeDisplacement(Logic::NodeBase* node) : DataTimeEffect(node) {
-    auto source = AddParam(std::make_shared<PEnum>("_displacement_source", 0, nullptr, this));
-    source->IsTexturePicker = true;
-    source->Style = 0;
-    auto max = AddParam(std::make_shared<PFloat>("_max_displacement_time", 0.8f, 0.0f, 1.5f, nullptr, this));
-    max->Clamp = true;
-    max->Style = 0;
-    max->SetOnValueChanged(MakeValueChanged([this](const std::string& n, EDataChange c) { OnValueChanged(n, c); }));
+    ParamTable t(*this);
+    t.TexturePicker("_displacement_source").Influence();
+    t.Float("_max_displacement_time", 0.8f, 0.0f, 1.5f).Clamp().Influence().OnChange(
+        [this](const std::string& n, EDataChange c) { OnValueChanged(n, c); });
 }
 
 int DataTimeDisplacement::GetMaxCacheCount() {

@@ -49,16 +49,7 @@ void NodeShape2::OnConstructed() {
     SelectedPropId = 0;
 }
 
-void NodeShape2::ResetRT(bool highres) {
-    if (!Is3DPipeline() || Render2DIn3D()) {
-        Node::ResetRT(highres);
-        return;
-    }
-    auto& services = NodeServices::Get();
-    if (RT) services.DestroyRT(RT);
-    RT = services.CreateRT(16, 16, false, false, false);
-    if (!UIRT) UIRT = services.CreateRT(UIRT_SIZE, UIRT_SIZE, false, false, false);
-}
+void NodeShape2::ResetRT(bool highres) { ResetRTUnless3D(highres); }
 
 void NodeShape2::Draw3D(int) {
     for (const auto& p : GetPropList())

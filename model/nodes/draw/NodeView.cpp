@@ -32,16 +32,7 @@ IViewRenderer* NodeView::GetRenderer() {
     return obj ? obj->GetComponent<IViewRenderer>() : nullptr;
 }
 
-void NodeView::ResetRT(bool highres) {
-    if (!Is3DPipeline() || Render2DIn3D()) {
-        Node::ResetRT(highres);
-        return;
-    }
-    auto& services = NodeServices::Get();
-    if (RT) services.DestroyRT(RT);
-    RT = services.CreateRT(16, 16, false, false, false);
-    if (!UIRT) UIRT = services.CreateRT(UIRT_SIZE, UIRT_SIZE, false, false, false);
-}
+void NodeView::ResetRT(bool highres) { ResetRTUnless3D(highres); }
 
 void NodeView::Release() {
     Node::Release();

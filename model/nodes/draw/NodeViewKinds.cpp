@@ -194,6 +194,45 @@ void NodeViewText::Draw3D(int mode) {
     if (auto* v = GetRenderer()) v->Render3D(mode);
 }
 
+template <class View>
+View* NodeViewText::ViewAs() const {
+    auto* obj = ViewObject();
+    return obj ? obj->GetComponent<View>() : nullptr;
+}
+
+template <class Prop, class View>
+void NodeViewText::ConstructText() {
+    NodeView::OnConstructed();
+    InstantiateView(ViewTemplate(), [this] {
+        auto prop = std::make_shared<Prop>(this);
+        if (auto* view = ViewAs<View>()) view->SetData(prop);
+        Props->push_back(prop);
+        SelectedPropId = static_cast<int>(Props->size()) - 1;
+        RefreshFont(false);
+    });
+}
+
+template <class Prop, class View>
+bool NodeViewText::FixRefText(std::string* error) {
+    const bool ok = NodeView::OnFixRef(error);
+    InstantiateView(ViewTemplate(), [this] {
+        if (auto* view = ViewAs<View>()) view->SetData(GetProp<Prop>(true));
+        RefreshFont(false);
+    });
+    return ok;
+}
+
+template <class Prop, class View>
+void NodeViewText::RefreshFontOf(bool redraw) {
+    auto prop = GetProp<Prop>(true);
+    auto font = prop ? prop->template Get<Data::PEnum>("_font") : nullptr;
+    if (!font || font->PickedFont.empty()) {
+        Text::TextViewServices::Get().ShowInfo(Extension::LocString("_font_missing_title"), Extension::LocString("_font_missing"), "OK");
+        return;
+    }
+    if (auto* view = ViewAs<View>()) view->ResetFont(font->PickedFont, redraw);
+}
+
 NodeViewText2::NodeViewText2() = default;
 NodeViewText2::NodeViewText2(const std::string& text) : NodeViewText(text) {}
 
@@ -211,40 +250,13 @@ bool NodeViewText2::TimeInRange(float wtime, bool checkReleaseMemory) {
     return false;
 }
 
-Text::ViewText* NodeViewText2::TextView() const {
-    auto* obj = ViewObject();
-    return obj ? obj->GetComponent<Text::ViewText>() : nullptr;
-}
+Text::ViewText* NodeViewText2::TextView() const { return ViewAs<Text::ViewText>(); }
 
-void NodeViewText2::OnConstructed() {
-    NodeView::OnConstructed();
-    InstantiateView(ViewTemplate(), [this] {
-        auto prop = std::make_shared<Data::DataText2>(this);
-        if (auto* view = TextView()) view->SetData(prop);
-        Props->push_back(prop);
-        SelectedPropId = static_cast<int>(Props->size()) - 1;
-        RefreshFont(false);
-    });
-}
+void NodeViewText2::OnConstructed() { ConstructText<Data::DataText2, Text::ViewText>(); }
 
-bool NodeViewText2::OnFixRef(std::string* error) {
-    const bool ok = NodeView::OnFixRef(error);
-    InstantiateView(ViewTemplate(), [this] {
-        if (auto* view = TextView()) view->SetData(GetProp<Data::DataText2>(true));
-        RefreshFont(false);
-    });
-    return ok;
-}
+bool NodeViewText2::OnFixRef(std::string* error) { return FixRefText<Data::DataText2, Text::ViewText>(error); }
 
-void NodeViewText2::RefreshFont(bool redraw) {
-    auto prop = GetProp<Data::DataText2>(true);
-    auto font = prop ? prop->Get<Data::PEnum>("_font") : nullptr;
-    if (!font || font->PickedFont.empty()) {
-        Text::TextViewServices::Get().ShowInfo(Extension::LocString("_font_missing_title"), Extension::LocString("_font_missing"), "OK");
-        return;
-    }
-    if (auto* view = TextView()) view->ResetFont(font->PickedFont, redraw);
-}
+void NodeViewText2::RefreshFont(bool redraw) { RefreshFontOf<Data::DataText2, Text::ViewText>(redraw); }
 
 void NodeViewText2::Draw3D(int mode) {
     if (auto* v = GetRenderer()) Draw3DChain(*this, v, mode);
@@ -257,40 +269,13 @@ void NodeViewText3D::Draw3D(int mode) {
     if (auto* v = GetRenderer()) v->Render3D(mode);
 }
 
-Text3D::ViewText3D* NodeViewText3D::TextView3D() const {
-    auto* obj = ViewObject();
-    return obj ? obj->GetComponent<Text3D::ViewText3D>() : nullptr;
-}
+Text3D::ViewText3D* NodeViewText3D::TextView3D() const { return ViewAs<Text3D::ViewText3D>(); }
 
-void NodeViewText3D::OnConstructed() {
-    NodeView::OnConstructed();
-    InstantiateView(ViewTemplate(), [this] {
-        auto prop = std::make_shared<Data::DataText3D>(this);
-        if (auto* view = TextView3D()) view->SetData(prop);
-        Props->push_back(prop);
-        SelectedPropId = static_cast<int>(Props->size()) - 1;
-        RefreshFont(false);
-    });
-}
+void NodeViewText3D::OnConstructed() { ConstructText<Data::DataText3D, Text3D::ViewText3D>(); }
 
-bool NodeViewText3D::OnFixRef(std::string* error) {
-    const bool ok = NodeView::OnFixRef(error);
-    InstantiateView(ViewTemplate(), [this] {
-        if (auto* view = TextView3D()) view->SetData(GetProp<Data::DataText3D>(true));
-        RefreshFont(false);
-    });
-    return ok;
-}
+bool NodeViewText3D::OnFixRef(std::string* error) { return FixRefText<Data::DataText3D, Text3D::ViewText3D>(error); }
 
-void NodeViewText3D::RefreshFont(bool redraw) {
-    auto prop = GetProp<Data::DataText3D>(true);
-    auto font = prop ? prop->Get<Data::PEnum>("_font") : nullptr;
-    if (!font || font->PickedFont.empty()) {
-        Text::TextViewServices::Get().ShowInfo(Extension::LocString("_font_missing_title"), Extension::LocString("_font_missing"), "OK");
-        return;
-    }
-    if (auto* view = TextView3D()) view->ResetFont(font->PickedFont, redraw);
-}
+void NodeViewText3D::RefreshFont(bool redraw) { RefreshFontOf<Data::DataText3D, Text3D::ViewText3D>(redraw); }
 
 // ---------------------------------------------------------------- shared 3D chain
 

@@ -61,6 +61,15 @@ public:
 
 protected:
     virtual const char* ViewTemplate() const { return "view_text"; }
+    // The steps the 2D and 3D text layers share, over their prop and view classes.
+    template <class View>
+    View* ViewAs() const;
+    template <class Prop, class View>
+    void ConstructText();
+    template <class Prop, class View>
+    bool FixRefText(std::string* error);
+    template <class Prop, class View>
+    void RefreshFontOf(bool redraw);
     std::string text_;
 };
 

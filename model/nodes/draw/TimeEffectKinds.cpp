@@ -4,8 +4,7 @@
 #include "engine/base/Numbers.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
-#include "model/params/PEnum.h"
-#include "model/params/PFloat.h"
+#include "model/params/ParamTable.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 #include "render/tasks/RenderTrace.h"
@@ -34,16 +33,13 @@ void Temp(const char* name) { RenderManager::GetTempRT(name, -1, -1, Engine::Fil
 DataTimeEcho::DataTimeEcho() = default;
 
 DataTimeEcho::DataTimeEcho(Logic::NodeBase* node) : DataTimeEffect(node) {
-    AddParam(std::make_shared<PFloat>("_echo_time", 0.05f, 0.0f, 0.2f, nullptr, this));
-    auto n = AddParam(std::make_shared<PFloat>("_num_echos", 5.0f, 1.0f, 20.0f, nullptr, this));
-    n->AboveZero = true;
-    n->SnapToInt = true;
-    AddParam(std::make_shared<PFloat>("_start_intensity", 0.8f, 0.0f, 1.0f, nullptr, this))->Clamp = true;
-    AddParam(std::make_shared<PFloat>("_decay", 0.5f, 0.0f, 1.0f, nullptr, this))->Clamp = true;
-    AddParam(std::make_shared<PEnum>("_echo_operator", 5,
-                                     std::vector<std::string>{"_Add", "_Maximum", "_Minimum", "_Screen", "_Composite_In_Back",
-                                                              "_Composite_In_Front", "_Blend"},
-                                     nullptr, this));
+    ParamTable t(*this);
+    t.Float("_echo_time", 0.05f, 0.0f, 0.2f);
+    t.Float("_num_echos", 5.0f, 1.0f, 20.0f).AboveZero().SnapToInt();
+    t.Float("_start_intensity", 0.8f, 0.0f, 1.0f).Clamp();
+    t.Float("_decay", 0.5f, 0.0f, 1.0f).Clamp();
+    t.Choice("_echo_operator", 5,
+             {"_Add", "_Maximum", "_Minimum", "_Screen", "_Composite_In_Back", "_Composite_In_Front", "_Blend"});
 }
 
 std::vector<float> DataTimeEcho::GetShiftTimes(float wtime, float) {
@@ -112,17 +108,12 @@ std::shared_ptr<NData> DataTimeEcho::CreateInstanceForClone() const { return std
 DataTimeSlice::DataTimeSlice() = default;
 
 DataTimeSlice::DataTimeSlice(Logic::NodeBase* node) : DataTimeEffect(node) {
-    auto count = AddParam(std::make_shared<PFloat>("_slice_count", 6.0f, 2.0f, 30.0f, nullptr, this));
-    count->SnapToInt = count->Clamp = true;
-    count->Style = 0;
-    AddParam(std::make_shared<PFloat>("_slice_angle", 90.0f, 0.0f, 360.0f, nullptr, this))->Cycle = 360.0f;
-    auto interval = AddParam(std::make_shared<PFloat>("_frame_interval", 2.0f, 1.0f, 5.0f, nullptr, this));
-    interval->SnapToInt = interval->Clamp = true;
-    interval->Style = 0;
-    auto offset = AddParam(std::make_shared<PFloat>("_frame_offset", 0.0f, -5.0f, 5.0f, nullptr, this));
-    offset->SnapToInt = true;
-    offset->Style = 0;
-    AddParam(std::make_shared<PFloat>("_feather", 0.0f, 0.0f, 1.0f, nullptr, this))->Clamp = true;
+    ParamTable t(*this);
+    t.Float("_slice_count", 6.0f, 2.0f, 30.0f).Clamp().SnapToInt().Influence();
+    t.Float("_slice_angle", 90.0f, 0.0f, 360.0f).Cycle(360.0f);
+    t.Float("_frame_interval", 2.0f, 1.0f, 5.0f).Clamp().SnapToInt().Influence();
+    t.Float("_frame_offset", 0.0f, -5.0f, 5.0f).SnapToInt().Influence();
+    t.Float("_feather", 0.0f, 0.0f, 1.0f).Clamp();
     RegisterCallbacks();
 }
 
@@ -199,9 +190,10 @@ std::shared_ptr<NData> DataTimeSlice::CreateInstanceForClone() const { return st
 DataTimeWarpRGB::DataTimeWarpRGB() = default;
 
 DataTimeWarpRGB::DataTimeWarpRGB(Logic::NodeBase* node) : DataTimeEffect(node) {
-    AddParam(std::make_shared<PFloat>("_r_shift", 1.0f, -5.0f, 5.0f, nullptr, this));
-    AddParam(std::make_shared<PFloat>("_g_shift", 0.0f, -5.0f, 5.0f, nullptr, this));
-    AddParam(std::make_shared<PFloat>("_b_shift", -1.0f, -5.0f, 5.0f, nullptr, this));
+    ParamTable t(*this);
+    t.Float("_r_shift", 1.0f, -5.0f, 5.0f);
+    t.Float("_g_shift", 0.0f, -5.0f, 5.0f);
+    t.Float("_b_shift", -1.0f, -5.0f, 5.0f);
 }
 
 std::vector<float> DataTimeWarpRGB::GetShiftTimes(float wtime, float) {

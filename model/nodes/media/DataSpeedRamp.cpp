@@ -4,7 +4,7 @@
 #include "model/nodes/Node.h"
 #include "model/nodes/media/MediaLayerServices.h"
 #include "model/nodes/media/NodeMediaVideo.h"
-#include "model/params/PFloat.h"
+#include "model/params/ParamTable.h"
 
 #include <cmath>
 
@@ -14,8 +14,6 @@ QV_SERIAL_REGISTER(DataSpeedRamp, "Quorvel.Data.DataSpeedRamp", NData) {}
 
 namespace {
 constexpr const char* kSpeed = "_speed";
-constexpr int kStyleNoBand = static_cast<int>(EParamInfluencer::Wiggle) | static_cast<int>(EParamInfluencer::Curve) |
-                             static_cast<int>(EParamInfluencer::Expression);
 // The cache is filled this many frames after a project was read, once every reference is fixed.
 constexpr int kRebuildDelayFrames = 4;
 
@@ -32,9 +30,8 @@ bool Holds(const Logic::Node& layer, const NData* prop) {
 DataSpeedRamp::DataSpeedRamp() = default;
 
 DataSpeedRamp::DataSpeedRamp(Logic::NodeBase* node) : NData(node) {
-    auto speed = AddParam(std::make_shared<PFloat>(kSpeed, 1.0f, 0.0f, 2.0f, nullptr, this));
-    speed->AboveZero = true;
-    speed->Style = kStyleNoBand;
+    using I = EParamInfluencer;
+    ParamTable(*this).Float(kSpeed, 1.0f, 0.0f, 2.0f).AboveZero().Influence(I::Wiggle, I::Curve, I::Expression); // no band
     Watch();
     RebuildCache(true);
 }

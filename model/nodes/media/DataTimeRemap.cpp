@@ -2,8 +2,7 @@
 
 #include "model/nodes/Node.h"
 #include "model/nodes/media/MediaLayerServices.h"
-#include "model/params/PBool.h"
-#include "model/params/PFloat.h"
+#include "model/params/ParamTable.h"
 
 namespace Quorvel::Data {
 
@@ -12,9 +11,6 @@ QV_SERIAL_REGISTER(DataTimeRemap, "Quorvel.Data.DataTimeRemap", NData) {}
 namespace {
 constexpr const char* kKeepPitch = "_keep_audio_pitch";
 constexpr const char* kRemap = "_time_remap";
-// Wiggle, curve and expression editors; no audio band.
-constexpr int kStyleNoBand = static_cast<int>(EParamInfluencer::Wiggle) | static_cast<int>(EParamInfluencer::Curve) |
-                             static_cast<int>(EParamInfluencer::Expression);
 
 Logic::Node* LayerOf(Logic::NodeBase* node) { return dynamic_cast<Logic::Node*>(node); }
 } // namespace
@@ -22,12 +18,11 @@ Logic::Node* LayerOf(Logic::NodeBase* node) { return dynamic_cast<Logic::Node*>(
 DataTimeRemap::DataTimeRemap() = default;
 
 DataTimeRemap::DataTimeRemap(Logic::NodeBase* node, bool freeze) : NData(node) {
-    auto keep = AddParam(std::make_shared<PBool>(kKeepPitch, true, nullptr, this));
-    keep->Style = static_cast<int>(EParamInfluencer::None);
+    ParamTable t(*this);
+    t.Switch(kKeepPitch, true).Influence();
     const float at = node ? node->GetLocalTimeP() : 0.0f;
-    auto remap = AddParam(std::make_shared<PFloat>(kRemap, at, 0.0f, 1.0f, nullptr, this));
-    remap->Clamp = true;
-    remap->Style = kStyleNoBand;
+    using I = EParamInfluencer;
+    auto remap = t.Float(kRemap, at, 0.0f, 1.0f).Clamp().Influence(I::Wiggle, I::Curve, I::Expression).Get(); // no band
     Watch();
     if (!freeze) AddDefaultKeys();
     if (auto* layer = LayerOf(node)) layer->CTimeRemap = remap.get();

@@ -40,6 +40,13 @@ EMedia NodeMedia::GetMediaType() const {
     return EMedia::Unknow;
 }
 
+void NodeMedia::ResetTimeLineTo(float duration) {
+    auto& r = *TimeLine;
+    r.Start = 0.0f;
+    r.Stretch = 1.0f;
+    r.End = r.Duration = duration;
+}
+
 void NodeMedia::BindAudioVolume() {
     CAudioVolume = CAudioVolumeL = CAudioVolumeR = nullptr;
     auto audio = GetProp<Data::DataAudio>();

@@ -38,6 +38,8 @@ public:
     // ---- slots added by media layers ----
     // Spans the time line record over the whole media (video and audio layers).
     virtual void ResetTimeLineData() {}
+    // The time line over the whole of a media of this duration, from its start, unstretched.
+    void ResetTimeLineTo(float duration);
     virtual std::string GetAssetPath() const { return ""; }
     // Points the assets at another file; an empty path marks them broken.
     virtual void SetAssetPath(const std::string& path) {}

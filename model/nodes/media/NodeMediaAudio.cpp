@@ -42,12 +42,7 @@ void NodeMediaAudio::Release() {
 
 bool NodeMediaAudio::IsLoading() { return AssetAudio && AssetAudio->IsLoading(); }
 
-void NodeMediaAudio::ResetTimeLineData() {
-    auto& r = *TimeLine;
-    r.Start = 0.0f;
-    r.Stretch = 1.0f;
-    r.End = r.Duration = AssetAudio ? AssetAudio->Duration : 0.0f;
-}
+void NodeMediaAudio::ResetTimeLineData() { ResetTimeLineTo(AssetAudio ? AssetAudio->Duration : 0.0f); }
 
 std::string NodeMediaAudio::GetAssetPath() const { return AssetAudio ? AssetAudio->Path() : ""; }
 

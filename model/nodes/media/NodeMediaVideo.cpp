@@ -192,12 +192,7 @@ bool NodeMediaVideo::TimeInterpolation(float time) {
     return AssetVideo->TimeInterpolation(time);
 }
 
-void NodeMediaVideo::ResetTimeLineData() {
-    auto& r = *TimeLine;
-    r.Start = 0.0f;
-    r.Stretch = 1.0f;
-    r.End = r.Duration = AssetVideo ? AssetVideo->Duration : 0.0f;
-}
+void NodeMediaVideo::ResetTimeLineData() { ResetTimeLineTo(AssetVideo ? AssetVideo->Duration : 0.0f); }
 
 std::string NodeMediaVideo::GetAssetPath() const { return AssetVideo ? AssetVideo->Path() : ""; }
 
