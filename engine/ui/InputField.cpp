@@ -2,7 +2,7 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/serial/Json.h"
-#include "engine/textmesh/Utf8.h"
+#include "engine/base/Utf8.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
@@ -31,12 +31,12 @@ Image* overlayImage(Label* text, const std::string& name) {
 
 } // namespace
 
-void InputField::SetText(const std::string& text) { replaceText(DecodeUtf8(Validate(text)), true); }
+void InputField::SetText(const std::string& text) { replaceText(Utf8::Decode(Validate(text)), true); }
 
-void InputField::SetTextWithoutNotify(const std::string& text) { replaceText(DecodeUtf8(Validate(text)), false); }
+void InputField::SetTextWithoutNotify(const std::string& text) { replaceText(Utf8::Decode(Validate(text)), false); }
 
 std::string InputField::Validate(const std::string& utf8) const {
-    return EncodeUtf8(filter({}, DecodeUtf8(utf8), characterLimit > 0 ? characterLimit : -1));
+    return Utf8::Encode(filter({}, Utf8::Decode(utf8), characterLimit > 0 ? characterLimit : -1));
 }
 
 std::u32string InputField::filter(std::u32string out, const std::u32string& add, int maxLength) const {
@@ -64,7 +64,7 @@ std::u32string InputField::filter(std::u32string out, const std::u32string& add,
         }
         if (!ok) continue;
         if (onValidateInput) {
-            c = onValidateInput(EncodeUtf8(out), pos, c);
+            c = onValidateInput(Utf8::Encode(out), pos, c);
             if (c == 0) continue;
         }
         out.push_back(c);
@@ -75,7 +75,7 @@ std::u32string InputField::filter(std::u32string out, const std::u32string& add,
 void InputField::replaceText(std::u32string text, bool notify) {
     const bool changed = text != chars_;
     chars_ = std::move(text);
-    text_ = EncodeUtf8(chars_);
+    text_ = Utf8::Encode(chars_);
     const int n = static_cast<int>(chars_.size());
     caret_ = std::clamp(caret_, 0, n);
     anchor_ = std::clamp(anchor_, 0, n);
@@ -91,7 +91,7 @@ void InputField::insert(const std::string& utf8) {
     const std::u32string before = chars_.substr(0, static_cast<size_t>(caret_));
     const std::u32string after = chars_.substr(static_cast<size_t>(caret_));
     const int maxHead = characterLimit > 0 ? std::max(static_cast<int>(before.size()), characterLimit - static_cast<int>(after.size())) : -1;
-    const std::u32string head = filter(before, DecodeUtf8(utf8), maxHead);
+    const std::u32string head = filter(before, Utf8::Decode(utf8), maxHead);
     caret_ = anchor_ = static_cast<int>(head.size());
     replaceText(head + after, true);
 }
@@ -118,7 +118,7 @@ void InputField::SelectAll() {
 
 std::string InputField::SelectedText() const {
     const int a = std::min(caret_, anchor_), b = std::max(caret_, anchor_);
-    return EncodeUtf8(chars_.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
+    return Utf8::Encode(chars_.substr(static_cast<size_t>(a), static_cast<size_t>(b - a)));
 }
 
 void InputField::ActivateInputField() {
@@ -230,7 +230,7 @@ void InputField::OnKey(KeyEventData& e) {
         break;
     case Key::Escape: {
         const std::string restore = beforeEdit_;
-        replaceText(DecodeUtf8(restore), true);
+        replaceText(Utf8::Decode(restore), true);
         DeactivateInputField();
         break;
     }
@@ -261,15 +261,15 @@ void InputField::LateUpdate() {
 void InputField::updateVisuals() {
     if (!textComponent) return;
     std::u32string shown = chars_;
-    if (!composition_.empty()) shown.insert(static_cast<size_t>(caret_), DecodeUtf8(composition_));
-    textComponent->SetText(EncodeUtf8(shown));
+    if (!composition_.empty()) shown.insert(static_cast<size_t>(caret_), Utf8::Decode(composition_));
+    textComponent->SetText(Utf8::Encode(shown));
     if (placeholder) placeholder->SetEnabled(shown.empty());
     if (!caretImage_) {
         caretImage_ = overlayImage(textComponent, "Caret");
         caretImage_->color = caretColor;
     }
     const UiRect tr = textComponent->Rect()->Rect();
-    const int compLen = static_cast<int>(DecodeUtf8(composition_).size());
+    const int compLen = static_cast<int>(Utf8::Decode(composition_).size());
     // The caret, blinking while focused and nothing is selected.
     float lineHeight = 0;
     const glm::vec2 cp = textComponent->CaretPosition(caret_ + compLen, &lineHeight);

@@ -2,7 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/textmesh/Utf8.h"
+#include "engine/base/Utf8.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 
@@ -103,7 +103,7 @@ int text(MD_TEXTTYPE type, const MD_CHAR* t, MD_SIZE size, void* user) {
     if (type == MD_TEXT_BR) b.text += U'\n';
     else if (type == MD_TEXT_SOFTBR) b.text += U' ';
     else if (type == MD_TEXT_NULLCHAR) b.text += U'\uFFFD';
-    else b.text += DecodeUtf8(std::string_view(t, size));
+    else b.text += Utf8::Decode(std::string_view(t, size));
     return 0;
 }
 
@@ -133,14 +133,14 @@ bool MarkdownText::SetMarkdown(const std::string& markdown) {
     if (!ok) {
         Log::Warning("markdown could not be parsed; shown as plain text");
         state.blocks.assign(1, Block{});
-        state.blocks[0].text = DecodeUtf8(markdown);
+        state.blocks[0].text = Utf8::Decode(markdown);
     }
     static const float headingScale[7] = {1.0f, 1.6f, 1.35f, 1.15f, 1.05f, 1.0f, 1.0f};
     for (size_t i = 0; i < state.blocks.size(); ++i) {
         const Block& b = state.blocks[i];
         SceneObject* o = CreateUiObject("Block " + std::to_string(i), Owner());
         auto* label = o->AddComponent<Label>();
-        label->SetText(EncodeUtf8(b.text));
+        label->SetText(Utf8::Encode(b.text));
         label->fontSize = fontSize * headingScale[std::clamp(b.heading, 0, 6)];
         label->bold = b.heading > 0;
         label->color = b.code ? codeColor : textColor;

@@ -2,7 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/textmesh/SystemFonts.h"
-#include "engine/textmesh/Utf8.h"
+#include "engine/base/Utf8.h"
 
 namespace Engine::UI {
 namespace {
