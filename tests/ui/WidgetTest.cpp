@@ -148,6 +148,27 @@ TEST_F(FieldTest, EscapeRestoresAndAPressElsewhereEndsTheEdit) {
     EXPECT_EQ(ended.back(), "keep!");
 }
 
+TEST_F(FieldTest, MultiLineNewlinesAndTabToTheNextField) {
+    field->lineType = InputField::LineType::MultiLineNewline;
+    InputField* second = UiControls::CreateInputField(canvasObject, "Second");
+    RectOf(second->Owner())->SetAnchoredPosition({0, -100});
+    ui->Step();
+    ui->Tap(field->Owner());
+    ui->Type("one");
+    ui->Key(Key::Return);
+    ui->Paste("two\r\nthree");
+    EXPECT_EQ(field->Text(), "one\ntwo\nthree");
+    EXPECT_TRUE(submitted.empty());
+    ui->Key(Key::Return, true); // Ctrl+Return submits a multi-line field
+    EXPECT_EQ(submitted.size(), 1u);
+    ui->Tap(field->Owner());
+    ui->Key(Key::Tab);
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_TRUE(second->IsFocused());
+    ui->Key(Key::Tab, false, true);
+    EXPECT_TRUE(field->IsFocused());
+}
+
 TEST_F(FieldTest, CaretFollowsThePointerAndCompositionShowsUntilCommitted) {
     field->SetText("abcdef");
     ui->Tap(field->Owner());
