@@ -90,6 +90,15 @@ TEST_F(SamplePanelTest, LooksRight) {
     ASSERT_TRUE(quality->IsExpanded());
     ui->Step();
     ASSERT_TRUE(ui->SavePng(QvUi::ShotPath("sample_panel_options.png"), {0, 0, 0, 1}));
+    // The panel's canvas alone still holds its option list (a layer nested in it); another
+    // canvas is left out.
+    SceneObject* other = CreateUiObject("Other", nullptr);
+    other->AddComponent<Canvas>()->sortingOrder = 5;
+    UiControls::CreateImage(other, "Cover", {1, 0, 0, 1});
+    std::vector<unsigned char> alone;
+    ASSERT_TRUE(ui->Capture(alone, {0, 0, 0, 1}, canvas));
+    EXPECT_EQ(UiRenderer::LastStats().canvases, 3); // the panel, the list's blocker and the list
+    SceneObject::DestroyImmediate(other);
 
     std::vector<unsigned char> px;
     ASSERT_TRUE(ui->Capture(px));
