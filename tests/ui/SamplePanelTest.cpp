@@ -127,7 +127,7 @@ TEST_F(SamplePanelTest, LooksRight) {
         return QvTest::PixelAt(std::vector<std::uint8_t>(px.begin(), px.end()), 480, static_cast<int>(s.x), static_cast<int>(s.y));
     };
     // The chosen option's row shows in the accent colour over the panel.
-    SceneObject* chosen = quality->List()->FindChild("Item 2");
+    SceneObject* chosen = quality->List()->FindChild("Content/Item 2");
     QvTest::ExpectPixelNear(at(UiHarness::CenterOf(chosen) + glm::vec2(80, 0)), {69, 133, 242, 255}, 3);
     // The export button keeps its accent too, left of its label.
     QvTest::ExpectPixelNear(at(UiHarness::CenterOf(ok->Owner()) + glm::vec2(-70, -14)), {69, 133, 242, 255}, 3);

@@ -197,7 +197,7 @@ TEST_F(WidgetTest, OptionListOpensPicksAndCloses) {
     EXPECT_EQ(d->captionText->Text(), "Low");
     ui->Tap(d->Owner());
     ASSERT_TRUE(d->IsExpanded());
-    SceneObject* item = d->List()->FindChild("Item 2");
+    SceneObject* item = d->List()->FindChild("Content/Item 2");
     ASSERT_NE(item, nullptr);
     EXPECT_LT(UiHarness::CenterOf(item).y, UiHarness::CenterOf(d->Owner()).y) << "opens below";
     ui->Tap(item);
@@ -215,6 +215,21 @@ TEST_F(WidgetTest, OptionListOpensPicksAndCloses) {
     EXPECT_EQ(d->Value(), 2);
     ui->Tap(d->Owner());
     ui->Key(Key::Escape);
+    EXPECT_FALSE(d->IsExpanded());
+
+    // Many options: the list stays on screen and scrolls to the chosen one.
+    for (int i = 0; i < 40; ++i) d->options.push_back("Option " + std::to_string(i));
+    d->SetValue(30);
+    ui->Tap(d->Owner());
+    ASSERT_TRUE(d->IsExpanded());
+    ui->Step();
+    const UiRect list = RectOf(d->List())->WorldRect();
+    EXPECT_GE(list.y, -0.01f);
+    EXPECT_LE(list.Max().y, 600.01f);
+    SceneObject* chosen = d->List()->FindChild("Content/Item 30");
+    EXPECT_TRUE(list.Contains(UiHarness::CenterOf(chosen)));
+    ui->Tap(chosen);
+    EXPECT_EQ(d->Value(), 30);
     EXPECT_FALSE(d->IsExpanded());
 }
 
