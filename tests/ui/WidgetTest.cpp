@@ -57,6 +57,28 @@ TEST_F(WidgetTest, ScrollViewPositionAfterADragAndBarsOnlyWhenNeeded) {
     EXPECT_FALSE(sr->verticalScrollbar->Owner()->ActiveSelf()) << "content fits: no bar";
 }
 
+TEST_F(WidgetTest, ScrollViewOnBothAxes) {
+    ScrollRect* sr = UiControls::CreateScrollView(canvasObject, "Timeline", false);
+    sr->inertia = false;
+    sr->vertical = true;
+    sr->content->SetSizeDelta({800, 600}); // 1000 x 600 in a 200 x 200 view
+    ui->Step(2);
+    EXPECT_NEAR(sr->HorizontalNormalizedPosition(), 0.0f, 1e-4);
+    EXPECT_NEAR(sr->VerticalNormalizedPosition(), 1.0f, 1e-4);
+    EXPECT_TRUE(sr->horizontalScrollbar->Owner()->ActiveSelf());
+    ui->Drag({400, 300}, {300, 340}, 10);
+    EXPECT_NEAR(sr->HorizontalNormalizedPosition(), 100.0f / 800.0f, 1e-3);
+    EXPECT_NEAR(sr->VerticalNormalizedPosition(), 1.0f - 40.0f / 400.0f, 1e-3);
+    sr->SetNormalizedPosition({1, 0});
+    ui->Step();
+    EXPECT_NEAR(sr->content->WorldRect().Max().x, 500.0f, 1e-3);
+    EXPECT_NEAR(sr->horizontalScrollbar->Value(), 1.0f, 1e-4);
+    sr->content->SetSizeDelta({0, 600}); // as wide as the view: no horizontal bar
+    ui->Step(2);
+    EXPECT_FALSE(sr->horizontalScrollbar->Owner()->ActiveSelf());
+    EXPECT_TRUE(sr->verticalScrollbar->Owner()->ActiveSelf());
+}
+
 TEST_F(WidgetTest, ScrollViewKeepsMovingAfterAFlick) {
     ScrollRect* sr = UiControls::CreateScrollView(canvasObject, "Scroll");
     sr->content->SetSizeDelta({0, 2000});
