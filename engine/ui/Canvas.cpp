@@ -4,6 +4,7 @@
 #include "engine/gpu/GfxContext.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/LayoutElement.h"
 
 #include <SDL2/SDL.h>
@@ -79,6 +80,7 @@ int Canvas::SortingOrder() const {
 RectTransform* Canvas::Rect() const { return RectOf(Owner()); }
 
 void Canvas::OnEnable() {
+    EventSystem::Current(); // a canvas on screen takes input through the scene's event system
     if (serial_ == 0) serial_ = reg().nextSerial++;
     auto& list = reg().canvases;
     if (std::find(list.begin(), list.end(), Handle<Canvas>(this)) == list.end()) list.emplace_back(this);

@@ -3,6 +3,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/serial/Json.h"
 #include "engine/base/Utf8.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
@@ -232,6 +233,20 @@ void InputField::OnKey(KeyEventData& e) {
         const std::string restore = beforeEdit_;
         replaceText(Utf8::Decode(restore), true);
         DeactivateInputField();
+        break;
+    }
+    case Key::Tab: {
+        // The next (Shift: previous) field of the same canvas, in hierarchy order.
+        Canvas* canvas = Owner()->GetComponentInParent<Canvas>();
+        if (!canvas) return;
+        std::vector<InputField*> fields;
+        for (InputField* f : canvas->RootCanvas()->Owner()->GetComponentsInChildren<InputField>())
+            if (f == this || f->IsInteractable()) fields.push_back(f);
+        const auto it = std::find(fields.begin(), fields.end(), this);
+        if (fields.size() < 2 || it == fields.end()) return;
+        const size_t i = static_cast<size_t>(it - fields.begin());
+        const size_t next = e.shift ? (i + fields.size() - 1) % fields.size() : (i + 1) % fields.size();
+        fields[next]->ActivateInputField();
         break;
     }
     case Key::A:

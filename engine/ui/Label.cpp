@@ -21,7 +21,13 @@ TextMesh& Label::LayOut(Laid& slot, float width, float height) const {
     if (!slot.mesh) slot.mesh = std::make_shared<TextMesh>();
     TextMesh& m = *slot.mesh;
     const int style = bold ? 1 : 0;
-    const std::shared_ptr<FontAsset> font = UiFonts::For(text_, bold);
+    // The face for this text, chosen again only when the text or the weight changes.
+    if (fontFor_ != text_ || fontBold_ != bold || !font_) {
+        font_ = UiFonts::For(text_, bold);
+        fontFor_ = text_;
+        fontBold_ = bold;
+    }
+    const std::shared_ptr<FontAsset>& font = font_;
     if (m.font != font || slot.text != text_ || slot.w != width || slot.h != height || slot.size != fontSize ||
         slot.style != style || m.alignment != static_cast<TextAlignment>(alignment)) {
         if (font) font->TryAddCharacters(text_);

@@ -62,6 +62,9 @@ private:
     TextMesh& LayOut(Laid& slot, float width, float height) const;
     std::string text_;
     mutable Laid drawn_, measuredLine_, measuredWrapped_; // one cache per question asked
+    mutable std::shared_ptr<FontAsset> font_;
+    mutable std::string fontFor_;
+    mutable bool fontBold_ = false;
 };
 
 } // namespace Engine::UI

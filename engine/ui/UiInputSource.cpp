@@ -60,11 +60,12 @@ void DefaultUiInputSource::SetClipboardText(const std::string& text) {
 }
 
 void DefaultUiInputSource::SetTextInputActive(bool active) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    // The frame loop keeps SDL's text input on for the whole program (other code reads typed
+    // text too), so a field only makes sure it is on and that compositions reach it.
+    if (!active || !SDL_WasInit(SDL_INIT_VIDEO)) return;
     Composing& c = composing();
-    if (active && c.hook == 0) c.hook = Application::AddEventCallback(&DefaultUiInputSource::HandleEvent);
-    if (active) SDL_StartTextInput();
-    else SDL_StopTextInput();
+    if (c.hook == 0) c.hook = Application::AddEventCallback(&DefaultUiInputSource::HandleEvent);
+    if (!SDL_IsTextInputActive()) SDL_StartTextInput();
 }
 
 void DefaultUiInputSource::HandleEvent(const SDL_Event& event) {

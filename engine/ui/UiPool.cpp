@@ -35,7 +35,9 @@ SceneObject* poolRoot() {
 }
 
 void place(SceneObject* o, SceneObject* parent) {
-    if (RectTransform* r = o->GetComponent<RectTransform>()) r->SetParent(parent ? RectOf(parent) : nullptr, false);
+    RectTransform* r = o->GetComponent<RectTransform>();
+    RectTransform* pr = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    if (r && (pr || !parent)) r->SetParent(pr, false);
     else o->SetParent(parent, false);
 }
 

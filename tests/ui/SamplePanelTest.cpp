@@ -5,6 +5,7 @@
 #include "UiShots.h"
 #include "gpu/GpuTestContext.h"
 
+#include "engine/ui/IconCache.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/UiControls.h"
 #include "engine/ui/UiRenderer.h"
@@ -22,6 +23,10 @@ protected:
     }
 };
 
+void ExpectRectNear(SceneObject* o, float x, float y, float w, float h) {
+    QvUi::ExpectRect(RectOf(o)->WorldRect(), x, y, w, h, 0.01f);
+}
+
 SceneObject* Place(SceneObject* o, float x, float yFromTop, float w, float h) {
     RectTransform* r = RectOf(o);
     r->SetAnchors({0, 1}, {0, 1});
@@ -31,8 +36,14 @@ SceneObject* Place(SceneObject* o, float x, float yFromTop, float w, float h) {
     return o;
 }
 
-TEST_F(SamplePanelTest, LooksRight) {
-    ui->SetScreenSize(480, 360);
+struct Panel {
+    InputField* name;
+    Dropdown* quality;
+    Button* ok;
+};
+
+// The sample panel on the canvas (480 x 360 canvas units).
+Panel BuildPanel(SceneObject* canvasObject) {
     Image* panel = UiControls::CreateImage(canvasObject, "Panel", {0.10f, 0.105f, 0.12f, 1});
     RectOf(panel->Owner())->StretchToParent();
     SceneObject* p = panel->Owner();
@@ -76,6 +87,16 @@ TEST_F(SamplePanelTest, LooksRight) {
     Button* ok = UiControls::CreateButton(p, "Export", "Export", QvUi::PlusIcon());
     Place(ok->Owner(), 316, 310, 148, 34);
     ok->Owner()->GetComponent<Image>()->color = UiControls::Colors().accent;
+
+    return {name, quality, ok};
+}
+
+TEST_F(SamplePanelTest, LooksRight) {
+    ui->SetScreenSize(480, 360);
+    const Panel panel = BuildPanel(canvasObject);
+    InputField* name = panel.name;
+    Dropdown* quality = panel.quality;
+    Button* ok = panel.ok;
     ui->Step(2);
 
     // Edit the name: a caret after the typed text.
@@ -90,6 +111,15 @@ TEST_F(SamplePanelTest, LooksRight) {
     ASSERT_TRUE(quality->IsExpanded());
     ui->Step();
     ASSERT_TRUE(ui->SavePng(QvUi::ShotPath("sample_panel_options.png"), {0, 0, 0, 1}));
+    // The panel's canvas alone still holds its option list (a layer nested in it); another
+    // canvas is left out.
+    SceneObject* other = CreateUiObject("Other", nullptr);
+    other->AddComponent<Canvas>()->sortingOrder = 5;
+    UiControls::CreateImage(other, "Cover", {1, 0, 0, 1});
+    std::vector<unsigned char> alone;
+    ASSERT_TRUE(ui->Capture(alone, {0, 0, 0, 1}, canvas));
+    EXPECT_EQ(UiRenderer::LastStats().canvases, 3); // the panel, the list's blocker and the list
+    SceneObject::DestroyImmediate(other);
 
     std::vector<unsigned char> px;
     ASSERT_TRUE(ui->Capture(px));
@@ -97,10 +127,27 @@ TEST_F(SamplePanelTest, LooksRight) {
         return QvTest::PixelAt(std::vector<std::uint8_t>(px.begin(), px.end()), 480, static_cast<int>(s.x), static_cast<int>(s.y));
     };
     // The chosen option's row shows in the accent colour over the panel.
-    SceneObject* chosen = quality->List()->FindChild("Item 2");
+    SceneObject* chosen = quality->List()->FindChild("Content/Item 2");
     QvTest::ExpectPixelNear(at(UiHarness::CenterOf(chosen) + glm::vec2(80, 0)), {69, 133, 242, 255}, 3);
     // The export button keeps its accent too, left of its label.
     QvTest::ExpectPixelNear(at(UiHarness::CenterOf(ok->Owner()) + glm::vec2(-70, -14)), {69, 133, 242, 255}, 3);
+}
+
+TEST_F(SamplePanelTest, StaysSharpOnAHighDensityScreen) {
+    ui->SetScreenSize(960, 720);
+    auto* scaler = canvasObject->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {480, 360};
+    const Panel panel = BuildPanel(canvasObject);
+    ui->Step(2);
+    EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 2.0f);
+    ASSERT_TRUE(ui->SavePng(QvUi::ShotPath("sample_panel_2x.png"), {0, 0, 0, 1}));
+    // The icon is rasterised for the pixels it covers, not the canvas units.
+    auto* icon = panel.ok->Owner()->FindChild("Icon")->GetComponent<Image>();
+    auto sprite = IconCache::Get(icon->IconPath(), 36, 36);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->pixelSize, glm::vec2(36, 36));
+    ExpectRectNear(panel.ok->Owner(), 632, 32, 296, 68);
 }
 
 } // namespace
