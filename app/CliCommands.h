@@ -1,6 +1,6 @@
 #pragma once
 // Command-line verbs of the executable (e.g. --gfx-probe, --export). Each lives in its own
-// app/*.cpp and registers itself with a static QV_CLI_COMMAND; main() runs the first one named.
+// app/*.cpp and has one line in RegisterCliCommands; main() runs the first one named.
 #include <functional>
 #include <map>
 #include <string>
@@ -16,12 +16,11 @@ inline std::map<std::string, CliCommand>& CliCommands() {
     return commands;
 }
 
-struct CliCommandRegistrar {
-    CliCommandRegistrar(const std::string& flag, CliCommand command) { CliCommands()[flag] = std::move(command); }
-};
+// The verbs, one per file.
+int ExportCommand(const std::vector<std::string>& args);   // --export FOLDER [--out FILE]
+int GfxProbeCommand(const std::vector<std::string>& args); // --gfx-probe
+
+// Fills CliCommands() with every verb; calling it again changes nothing.
+void RegisterCliCommands();
 
 } // namespace App
-
-#define QV_CLI_CONCAT2(a, b) a##b
-#define QV_CLI_CONCAT(a, b) QV_CLI_CONCAT2(a, b)
-#define QV_CLI_COMMAND(flag, fn) static ::App::CliCommandRegistrar QV_CLI_CONCAT(qvCli_, __LINE__)(flag, fn)

@@ -14,6 +14,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeTree.h"
 #include "model/playback/FetchManager.h"
@@ -30,7 +31,6 @@
 
 namespace AppHost {
 
-using Quorvel::App;
 using Quorvel::Config;
 using Quorvel::Logic::FetchManager;
 using Quorvel::Logic::Node;
@@ -51,7 +51,7 @@ public:
         auto& s = PlaybackServices::Get();
         s.SetView = [this](std::shared_ptr<Engine::Texture> tex) {
             shown_ = std::move(tex);
-            if (App::FetchMgr && App::FetchMgr->IsPlaying()) ++playedPictures_;
+            if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) ++playedPictures_;
         };
         s.HasEditorView = [] { return true; };
         Engine::Application::SetRenderHook([this] { Present(); });
@@ -59,7 +59,7 @@ public:
 
     void Update() override {
         // The project is ready once the application object's start-up load has finished.
-        if (!ready_ && App::Root && !FileManager::Main().IsLoading()) {
+        if (!ready_ && Quorvel::OpenProject::Current().Root && !FileManager::Main().IsLoading()) {
             ready_ = true;
             OnProjectReady();
         }
@@ -74,28 +74,28 @@ public:
 
 private:
     void OnProjectReady() {
-        if (!App::Root || !App::Output || !App::FetchMgr) return;
+        if (!Quorvel::OpenProject::Current().Root || !Quorvel::OpenProject::Current().Output || !Quorvel::OpenProject::Current().FetchMgr) return;
         if (options_.headless) {
             // Each frame is due a hair more than one frame duration after the last shown one, so
             // it is shown as soon as it is ready and playback never counts as lagging.
-            App::FetchMgr->SetClock([] {
+            Quorvel::OpenProject::Current().FetchMgr->SetClock([] {
                 const double dt = 1.0 / Config::Instance().FPS();
-                return App::FetchMgr ? App::FetchMgr->LastPlayTime() + dt * (1.0 + 1.0 / 1024.0) : 0.0;
+                return Quorvel::OpenProject::Current().FetchMgr ? Quorvel::OpenProject::Current().FetchMgr->LastPlayTime() + dt * (1.0 + 1.0 / 1024.0) : 0.0;
             });
         }
         Config::Instance().FPSCahced = -1.0f;
-        App::Output->ResetRTRecursive(App::Context->ForceHighResolution);
-        std::shared_ptr<Node> root = App::Root;
-        App::Context->Node = root;
-        App::FetchMgr->SetNode(root);
-        Engine::Log::Info("preview: " + std::to_string(App::FetchMgr->GetTotalFrame(root)) + " frames at " +
+        Quorvel::OpenProject::Current().Output->ResetRTRecursive(Quorvel::OpenProject::Current().Context->ForceHighResolution);
+        std::shared_ptr<Node> root = Quorvel::OpenProject::Current().Root;
+        Quorvel::OpenProject::Current().Context->Node = root;
+        Quorvel::OpenProject::Current().FetchMgr->SetNode(root);
+        Engine::Log::Info("preview: " + std::to_string(Quorvel::OpenProject::Current().FetchMgr->GetTotalFrame(root)) + " frames at " +
                           std::to_string(Engine::RoundToInt(Config::Instance().FPS())) + " fps, " +
-                          std::to_string(App::Output->RT ? App::Output->RT->Width() : 0) + "x" +
-                          std::to_string(App::Output->RT ? App::Output->RT->Height() : 0));
+                          std::to_string(Quorvel::OpenProject::Current().Output->RT ? Quorvel::OpenProject::Current().Output->RT->Width() : 0) + "x" +
+                          std::to_string(Quorvel::OpenProject::Current().Output->RT ? Quorvel::OpenProject::Current().Output->RT->Height() : 0));
         if (options_.headless)
-            App::FetchMgr->Play();
+            Quorvel::OpenProject::Current().FetchMgr->Play();
         else
-            App::FetchMgr->DoSeekImmediately(root);
+            Quorvel::OpenProject::Current().FetchMgr->DoSeekImmediately(root);
     }
 
     void CheckEnd() {
@@ -104,10 +104,10 @@ private:
             if (updates_ >= options_.frames) Engine::Application::Quit();
             return;
         }
-        const bool playing = App::FetchMgr && App::FetchMgr->IsPlaying();
+        const bool playing = Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying();
         if (playing) started_ = true;
         if (playedPictures_ >= options_.frames || (started_ && !playing)) {
-            if (App::FetchMgr) App::FetchMgr->StopPlaying(false);
+            if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
             Engine::Application::Quit();
         }
     }
@@ -116,7 +116,7 @@ private:
         auto* gfx = Engine::GfxContext::Current();
         if (!gfx || gfx->IsHeadless()) return;
         std::shared_ptr<Engine::Texture> picture = shown_;
-        if (!picture && App::Output) picture = App::Output->RT;
+        if (!picture && Quorvel::OpenProject::Current().Output) picture = Quorvel::OpenProject::Current().Output->RT;
         Engine::Graphics::SetRenderTarget(nullptr);
         Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.08f, 0.08f, 0.08f, 1.0f));
         if (picture) Engine::Graphics::Blit(picture, nullptr);
@@ -132,7 +132,7 @@ private:
                           std::to_string(TexProxy::WritedIndex) + " frames, " + std::to_string(ec ? 0 : bytes) +
                           " bytes");
         shown_.reset();
-        if (App::FetchMgr) App::FetchMgr->SetClock(nullptr);
+        if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->SetClock(nullptr);
         PlaybackServices::Reset();
     }
 

@@ -5,6 +5,7 @@
 // frames. Command-line verbs (app/CliCommands.h) take over when named.
 #include "app/CliCommands.h"
 #include "app/PreviewHost.h"
+#include "app/Registration.h"
 #include "core/App.h"
 #include "engine/app/Application.h"
 #include "engine/gpu/GfxContext.h"
@@ -61,6 +62,8 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    Quorvel::RegisterAll();
+    App::RegisterCliCommands();
     for (const auto& a : args) {
         auto it = App::CliCommands().find(a);
         if (it != App::CliCommands().end()) return it->second(args);

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Env.h"
@@ -16,6 +15,7 @@
 #include "engine/prefs/Prefs.h"
 #include "media/export/RootFrameSource.h"
 #include "media/native/QVNative.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
@@ -76,7 +76,7 @@ void Exporter::InstallNodeServices() {
 }
 
 bool Exporter::Export(bool fast) {
-    auto root = App::Root;
+    auto root = OpenProject::Current().Root;
     if (!root) {
         Engine::Log::Error("can't init encoder, please check error log.");
         return false;
@@ -95,7 +95,7 @@ bool Exporter::Export(bool fast) {
     job.openFolderWhenDone = Env::IsPC() && gfx && !gfx->IsHeadless();
     double start = 0.0;
     std::int64_t frames = Engine::RoundToInt<std::int64_t>(root->GetTimeLineDuration() * static_cast<float>(job.encoder.fps));
-    auto context = App::Context;
+    auto context = OpenProject::Current().Context;
     if (context && context->IsMINI() && context->Node) {
         // A MINI export covers the selected layer's kept span.
         auto& node = *context->Node;
@@ -159,7 +159,7 @@ bool Exporter::Export(Job job) {
         Engine::Prefs::SetString("Export_PROJ_GUID", job_.projectGuid);
     }
     // The output target stays black while exporting: the viewport shows the root's picture.
-    if (App::Root && App::Root->RT) PlaybackServices::Get().SetView(App::Root->RT);
+    if (OpenProject::Current().Root && OpenProject::Current().Root->RT) PlaybackServices::Get().SetView(OpenProject::Current().Root->RT);
     state_.Reset(kExport);
     return true;
 }
@@ -264,7 +264,7 @@ void Exporter::Stop(bool save) {
 }
 
 void Exporter::Close(bool save) {
-    if (App::Output && App::Output->RT) PlaybackServices::Get().SetView(App::Output->RT);
+    if (OpenProject::Current().Output && OpenProject::Current().Output->RT) PlaybackServices::Get().SetView(OpenProject::Current().Output->RT);
     qv_enc* enc = encoder_;
     encoder_ = nullptr;
     bool ok = false;
