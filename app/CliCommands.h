@@ -1,6 +1,6 @@
 #pragma once
 // Command-line verbs of the executable (e.g. --gfx-probe, --export). Each lives in its own
-// app/*.cpp and registers itself with a static QV_CLI_COMMAND; main() runs the first one named.
+// app/*.cpp and has one line in RegisterCliCommands; main() runs the first one named.
 #include <functional>
 #include <map>
 #include <string>
@@ -16,15 +16,13 @@ inline std::map<std::string, CliCommand>& CliCommands() {
     return commands;
 }
 
-// quorvel [project] --shot FILE.png (app/ShotCommand.cpp).
-void RegisterShotCommand();
+// The verbs, one per file.
+int ExportCommand(const std::vector<std::string>& args);   // --export FOLDER [--out FILE]
+int GfxProbeCommand(const std::vector<std::string>& args); // --gfx-probe
+int ShotCommand(const std::vector<std::string>& args);     // [project] --shot FILE.png [--size WxH] [--frames N]
+int ImportTemplateCommand(const std::vector<std::string>& args); // --import-template VIDEO
 
-struct CliCommandRegistrar {
-    CliCommandRegistrar(const std::string& flag, CliCommand command) { CliCommands()[flag] = std::move(command); }
-};
+// Fills CliCommands() with every verb; calling it again changes nothing.
+void RegisterCliCommands();
 
 } // namespace App
-
-#define QV_CLI_CONCAT2(a, b) a##b
-#define QV_CLI_CONCAT(a, b) QV_CLI_CONCAT2(a, b)
-#define QV_CLI_COMMAND(flag, fn) static ::App::CliCommandRegistrar QV_CLI_CONCAT(qvCli_, __LINE__)(flag, fn)

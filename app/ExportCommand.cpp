@@ -12,6 +12,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "media/export/Exporter.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/media/MediaLayers.h"
 #include "project/FileManager.h"
@@ -88,12 +89,12 @@ int Export(const std::vector<std::string>& argv) {
     Quorvel::Logic::MediaLayers::Install();
     Quorvel::Renderer::RenderManager::Start();
     Quorvel::Config::InstallServices();
-    App::Context = std::make_shared<Quorvel::Context>();
+    Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
 
     // As the export screen does: export state (export resolution); the batch exporter reads the
     // folder, loads its media, sizes the targets and drives the exporter.
-    App::Context->SetUIState(Quorvel::EUIState::Export);
-    App::Context->ForceHighResolution = true;
+    Quorvel::OpenProject::Current().Context->SetUIState(Quorvel::EUIState::Export);
+    Quorvel::OpenProject::Current().Context->ForceHighResolution = true;
     App::Exporter = std::make_shared<Quorvel::Logic::Exporter>();
     App::Exporter->InstallNodeServices();
     App::Exporter->OutputOverride = args.out;
@@ -131,7 +132,7 @@ int Export(const std::vector<std::string>& argv) {
     const bool ok = App::Exporter->Succeeded();
     const std::string output = App::Exporter->OutputPath();
     App::Exporter.reset();
-    App::Output.reset();
+    Quorvel::OpenProject::Current().Output.reset();
     Quorvel::Renderer::RenderManager::Stop();
     if (!ok) return Fail(lastError.empty() ? "the video could not be finished" : lastError);
     std::printf("exported: %s\n", output.c_str());
@@ -140,4 +141,4 @@ int Export(const std::vector<std::string>& argv) {
 
 } // namespace
 
-QV_CLI_COMMAND("--export", Export);
+int App::ExportCommand(const std::vector<std::string>& args) { return Export(args); }

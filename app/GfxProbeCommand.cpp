@@ -46,4 +46,4 @@ int GfxProbe(const std::vector<std::string>& args) {
 
 } // namespace
 
-QV_CLI_COMMAND("--gfx-probe", GfxProbe);
+int App::GfxProbeCommand(const std::vector<std::string>& args) { return GfxProbe(args); }

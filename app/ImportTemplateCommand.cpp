@@ -2,7 +2,7 @@
 // frames at the end of an exported video and saves it as a new project in the projects folder.
 // Prints the new folder and exits 0; exits 1 with the reason when the video holds no readable
 // code, 2 on wrong arguments.
-#include "app/ImportTemplateCommand.h"
+#include "app/CliCommands.h"
 
 #include "core/Config.h"
 #include "core/StringTable/StringTable.h"

@@ -15,6 +15,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiRenderer.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeTree.h"
 #include "model/playback/FetchManager.h"
@@ -31,7 +32,6 @@
 
 namespace AppHost {
 
-using Quorvel::App;
 using Quorvel::Config;
 using Quorvel::Logic::FetchManager;
 using Quorvel::Logic::Node;
@@ -55,7 +55,7 @@ public:
         auto& s = PlaybackServices::Get();
         s.SetView = [this](std::shared_ptr<Engine::Texture> tex) {
             shown_ = std::move(tex);
-            if (App::FetchMgr && App::FetchMgr->IsPlaying()) ++playedPictures_;
+            if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) ++playedPictures_;
         };
         s.HasEditorView = [] { return true; };
         Engine::Application::SetRenderHook([this] { Present(); });
@@ -64,12 +64,12 @@ public:
 
     std::shared_ptr<Engine::Texture> Picture() const {
         if (shown_) return shown_;
-        return App::Output ? App::Output->RT : nullptr;
+        return Quorvel::OpenProject::Current().Output ? Quorvel::OpenProject::Current().Output->RT : nullptr;
     }
 
     void Update() override {
         // The project is ready once the application object's start-up load has finished.
-        if (!ready_ && App::Root && !FileManager::Main().IsLoading()) {
+        if (!ready_ && Quorvel::OpenProject::Current().Root && !FileManager::Main().IsLoading()) {
             ready_ = true;
             OnProjectReady();
         }
@@ -84,28 +84,28 @@ public:
 
 private:
     void OnProjectReady() {
-        if (!App::Root || !App::Output || !App::FetchMgr) return;
+        if (!Quorvel::OpenProject::Current().Root || !Quorvel::OpenProject::Current().Output || !Quorvel::OpenProject::Current().FetchMgr) return;
         if (options_.headless) {
             // Each frame is due a hair more than one frame duration after the last shown one, so
             // it is shown as soon as it is ready and playback never counts as lagging.
-            App::FetchMgr->SetClock([] {
+            Quorvel::OpenProject::Current().FetchMgr->SetClock([] {
                 const double dt = 1.0 / Config::Instance().FPS();
-                return App::FetchMgr ? App::FetchMgr->LastPlayTime() + dt * (1.0 + 1.0 / 1024.0) : 0.0;
+                return Quorvel::OpenProject::Current().FetchMgr ? Quorvel::OpenProject::Current().FetchMgr->LastPlayTime() + dt * (1.0 + 1.0 / 1024.0) : 0.0;
             });
         }
         Config::Instance().FPSCahced = -1.0f;
-        App::Output->ResetRTRecursive(App::Context->ForceHighResolution);
-        std::shared_ptr<Node> root = App::Root;
-        App::Context->Node = root;
-        App::FetchMgr->SetNode(root);
-        Engine::Log::Info("preview: " + std::to_string(App::FetchMgr->GetTotalFrame(root)) + " frames at " +
+        Quorvel::OpenProject::Current().Output->ResetRTRecursive(Quorvel::OpenProject::Current().Context->ForceHighResolution);
+        std::shared_ptr<Node> root = Quorvel::OpenProject::Current().Root;
+        Quorvel::OpenProject::Current().Context->Node = root;
+        Quorvel::OpenProject::Current().FetchMgr->SetNode(root);
+        Engine::Log::Info("preview: " + std::to_string(Quorvel::OpenProject::Current().FetchMgr->GetTotalFrame(root)) + " frames at " +
                           std::to_string(Engine::RoundToInt(Config::Instance().FPS())) + " fps, " +
-                          std::to_string(App::Output->RT ? App::Output->RT->Width() : 0) + "x" +
-                          std::to_string(App::Output->RT ? App::Output->RT->Height() : 0));
+                          std::to_string(Quorvel::OpenProject::Current().Output->RT ? Quorvel::OpenProject::Current().Output->RT->Width() : 0) + "x" +
+                          std::to_string(Quorvel::OpenProject::Current().Output->RT ? Quorvel::OpenProject::Current().Output->RT->Height() : 0));
         if (options_.headless)
-            App::FetchMgr->Play();
+            Quorvel::OpenProject::Current().FetchMgr->Play();
         else
-            App::FetchMgr->DoSeekImmediately(root);
+            Quorvel::OpenProject::Current().FetchMgr->DoSeekImmediately(root);
     }
 
     void CheckEnd() {
@@ -114,10 +114,10 @@ private:
             if (updates_ >= options_.frames) Engine::Application::Quit();
             return;
         }
-        const bool playing = App::FetchMgr && App::FetchMgr->IsPlaying();
+        const bool playing = Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying();
         if (playing) started_ = true;
         if (playedPictures_ >= options_.frames || (started_ && !playing)) {
-            if (App::FetchMgr) App::FetchMgr->StopPlaying(false);
+            if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
             Engine::Application::Quit();
         }
     }
@@ -141,7 +141,7 @@ private:
                           std::to_string(TexProxy::WritedIndex) + " frames, " + std::to_string(ec ? 0 : bytes) +
                           " bytes");
         shown_.reset();
-        if (App::FetchMgr) App::FetchMgr->SetClock(nullptr);
+        if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->SetClock(nullptr);
         PlaybackServices::Reset();
     }
 

@@ -112,5 +112,5 @@ int Shot(const std::vector<std::string>& args) {
 } // namespace
 
 namespace App {
-void RegisterShotCommand() { CliCommands()["--shot"] = Shot; }
+int ShotCommand(const std::vector<std::string>& args) { return Shot(args); }
 } // namespace App

@@ -4,8 +4,8 @@
 // and Right step), or headless, where it plays the project and --frames N stops after N played
 // frames. Command-line verbs (app/CliCommands.h) take over when named.
 #include "app/CliCommands.h"
-#include "app/ImportTemplateCommand.h"
 #include "app/PreviewHost.h"
+#include "app/Registration.h"
 #include "core/App.h"
 #include "engine/app/Application.h"
 #include "engine/gpu/GfxContext.h"
@@ -62,8 +62,8 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    App::CliCommands().emplace("--import-template", App::ImportTemplateCommand);
-    App::RegisterShotCommand();
+    Quorvel::RegisterAll();
+    App::RegisterCliCommands();
     for (const auto& a : args) {
         auto it = App::CliCommands().find(a);
         if (it != App::CliCommands().end()) return it->second(args);

@@ -1,11 +1,11 @@
 // Preview frames per second of a 10-layer project at 1280 x 720: the root drawn directly (every
 // layer's passes, the compositing and the output draw) at successive frame times.
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
 #include "engine/gpu/GL.h"
 #include "engine/gpu/GfxContext.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/NodeGroup.h"
@@ -20,6 +20,7 @@
 
 #include "bench/TenLayerProject.h"
 
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -52,13 +53,13 @@ void BM_PreviewFrame10Layers(benchmark::State& state) {
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel("1280x720, 10 layers");
-    App::Output->Destroy();
-    App::Root.reset();
-    App::Output.reset();
-    App::Context.reset();
+    OpenProject::Current().Output->Destroy();
+    OpenProject::Current().Root.reset();
+    OpenProject::Current().Output.reset();
+    OpenProject::Current().Context.reset();
     Renderer::RenderManager::Stop();
 }
 } // namespace
 
 BENCHMARK(BM_PreviewFrame10Layers)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+QV_BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // pass: milliseconds per effect, then a table slowest first. `--sheet FILE.png` also writes a
 // contact sheet of all effects, each tile labelled with its catalogue name.
 #include "core/App.h"
+#include "model/OpenProject.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
@@ -76,9 +77,9 @@ Bench& B() {
 
 void SetUpProject() {
     if (!StringTable::Instance()) static StringTable table(ELanguage::English);
-    App::Context = std::make_shared<Quorvel::Context>();
-    App::Root = Logic::NodeGroup::CreateProjectRoot();
-    auto s = App::Root->GetProp<Data::DataProjectSetting>();
+    Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
+    Quorvel::OpenProject::Current().Root = Logic::NodeGroup::CreateProjectRoot();
+    auto s = Quorvel::OpenProject::Current().Root->GetProp<Data::DataProjectSetting>();
     std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_resolution_preset"))->Set(0.0f, false);  // 1280 x 720
     std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_preview_resolution"))->Set(0.0f, false); // 100 %
     Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) { Config::Instance().GetRes(w, h, false); });
@@ -242,8 +243,8 @@ int main(int argc, char** argv) {
     B().effects.clear();
     B().target.reset();
     B().source.reset();
-    App::Root.reset();
-    App::Context.reset();
+    Quorvel::OpenProject::Current().Root.reset();
+    Quorvel::OpenProject::Current().Context.reset();
     Renderer::RenderManager::Stop();
     benchmark::Shutdown();
     return 0;

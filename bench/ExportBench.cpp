@@ -1,6 +1,7 @@
 // Export speed of a three-layer project (a 10 s video, a still image, a tone) at 1280 x 720,
 // next to the ffmpeg command line encoding the same frames with the same x264 settings, in one
 // run: counters export_fps, ffmpeg_fps and ratio (export / ffmpeg).
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,7 +10,6 @@
 #include <random>
 #include <string>
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
@@ -20,6 +20,7 @@
 #include "media/QVAssetVideo.h"
 #include "media/export/EncoderSettings.h"
 #include "media/export/Exporter.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/media/MediaLayers.h"
 #include "model/nodes/media/NodeMediaAudio.h"
@@ -65,27 +66,27 @@ void BM_ExportThreeLayers720p(benchmark::State& state) {
     MediaLayers::Install();
     Renderer::RenderManager::Start();
     Config::InstallServices();
-    App::Context = std::make_shared<Context>();
-    App::Output = Node::New<NodeGroup>(ENode::Normal);
-    App::Root = NodeGroup::CreateProjectRoot();
-    App::Output->AddChild(App::Root);
+    OpenProject::Current().Context = std::make_shared<Context>();
+    OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
+    OpenProject::Current().Root = NodeGroup::CreateProjectRoot();
+    OpenProject::Current().Output->AddChild(OpenProject::Current().Root);
     auto video = std::make_shared<Native::QVAssetVideo>(1.0f, nullptr);
     video->Init(clip);
     auto v = Node::New<NodeMediaVideo>(video, nullptr);
     v->ResetTimeLineData();
-    App::Root->AddChild(v);
+    OpenProject::Current().Root->AddChild(v);
     auto image = std::make_shared<Native::QVAssetImage>();
     image->Init(still);
     auto img = Node::New<NodeMediaImage>(image);
     img->TimeLine->Duration = img->TimeLine->End = 4.0f;
-    App::Root->AddChild(img);
+    OpenProject::Current().Root->AddChild(img);
     auto audio = std::make_shared<Native::QVAssetAudio>();
     audio->Init(tone);
     audio->LoadAudio();
-    App::Root->AddChild(Node::New<NodeMediaAudio>(audio));
-    App::Context->SetUIState(EUIState::Export);
-    App::Context->ForceHighResolution = true;
-    App::Root->ResetRTRecursive(true);
+    OpenProject::Current().Root->AddChild(Node::New<NodeMediaAudio>(audio));
+    OpenProject::Current().Context->SetUIState(EUIState::Export);
+    OpenProject::Current().Context->ForceHighResolution = true;
+    OpenProject::Current().Root->ResetRTRecursive(true);
     const EncoderSettings enc = EncoderSettings::FromConfig(Config::Instance());
     const double frames = 300.0;
 
@@ -128,10 +129,10 @@ void BM_ExportThreeLayers720p(benchmark::State& state) {
         state.counters["ratio"] = ffmpegSeconds / exportSeconds;
         state.SetLabel("1280x720, 300 frames, x264 " + enc.preset + " crf " + std::to_string(enc.crf));
     }
-    App::Root->Destroy();
-    App::Root.reset();
-    App::Output.reset();
-    App::Context.reset();
+    OpenProject::Current().Root->Destroy();
+    OpenProject::Current().Root.reset();
+    OpenProject::Current().Output.reset();
+    OpenProject::Current().Context.reset();
     Renderer::RenderManager::Stop();
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -140,4 +141,4 @@ void BM_ExportThreeLayers720p(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ExportThreeLayers720p)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_MAIN();
+QV_BENCHMARK_MAIN();

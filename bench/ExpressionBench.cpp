@@ -1,20 +1,21 @@
 // The cost of evaluating 1,000 animated parameters at one time, each driven by a typical
 // expression (wiggle, loops, interpolation, clamps, time codes, vectors, layer facts), against the same
 // parameters evaluated from their keys alone. The time of one iteration is that of 1,000 parameters.
-#include "core/App.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
 #include "engine/base/Numbers.h"
+#include "model/OpenProject.h"
+#include "model/nodes/Node.h"
+#include "model/nodes/NodeGroup.h"
 #include "model/params/AnimParam.h"
 #include "model/params/GroupParam.h"
 #include "model/params/NData.h"
-#include "model/nodes/Node.h"
-#include "model/nodes/NodeGroup.h"
 #include "model/params/PFloat.h"
 #include "model/params/PText.h"
 #include "model/params/ParamServices.h"
 #include "model/params/expr/QVIntrinsics.h"
 
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -54,19 +55,19 @@ struct Scene {
     explicit Scene(bool expressions) {
         if (!Quorvel::StringTable::Instance()) static Quorvel::StringTable table(Quorvel::ELanguage::English);
         QVIntrinsics::Install();
-        Quorvel::App::Context = std::make_shared<Quorvel::Context>();
+        Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
         // The layer sits two groups deep, so "thisLayer" carries two parent maps.
         using Quorvel::Logic::ENode;
         using Quorvel::Logic::Node;
         using Quorvel::Logic::NodeGroup;
-        Quorvel::App::Output = Node::New<NodeGroup>(ENode::Normal);
-        Quorvel::App::Root = NodeGroup::CreateProjectRoot();
-        Quorvel::App::Output->AddChild(Quorvel::App::Root);
+        Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
+        Quorvel::OpenProject::Current().Root = NodeGroup::CreateProjectRoot();
+        Quorvel::OpenProject::Current().Output->AddChild(Quorvel::OpenProject::Current().Root);
         auto outer = Node::New<NodeGroup>(ENode::Normal);
         auto inner = Node::New<NodeGroup>(ENode::Normal);
         layer = Node::New<Node>(ENode::Normal);
         layer->TimeLine->Start = 0.5f;
-        Quorvel::App::Root->AddChild(outer);
+        Quorvel::OpenProject::Current().Root->AddChild(outer);
         outer->AddChild(inner);
         inner->AddChild(layer);
         prop = std::make_shared<BenchProp>(layer.get());
@@ -112,9 +113,9 @@ struct Scene {
 
     ~Scene() {
         params.clear();
-        Quorvel::App::Output->Destroy();
-        Quorvel::App::Root.reset();
-        Quorvel::App::Output.reset();
+        Quorvel::OpenProject::Current().Output->Destroy();
+        Quorvel::OpenProject::Current().Root.reset();
+        Quorvel::OpenProject::Current().Output.reset();
     }
 
     void EvaluateAt(float t) {
@@ -144,4 +145,4 @@ void BM_Evaluate1000ParamsKeysOnly(benchmark::State& state) { Run(state, false);
 BENCHMARK(BM_Evaluate1000ParamsWithExpressions)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Evaluate1000ParamsKeysOnly)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+QV_BENCHMARK_MAIN();

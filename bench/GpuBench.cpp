@@ -7,6 +7,7 @@
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -67,4 +68,4 @@ void BM_Blend(benchmark::State& state) {
 BENCHMARK(BM_FullFrameBlit)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Blend)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+QV_BENCHMARK_MAIN();

@@ -1,4 +1,5 @@
 // Speed of the audio analysis that runs per frame (bands of a frame) or per track (beats).
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -63,4 +64,4 @@ BENCHMARK(BM_BeatDetectOneMinute)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QV_BENCHMARK_MAIN();

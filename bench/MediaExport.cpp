@@ -1,4 +1,5 @@
 // Speed of the export loop (read-back copy, audio pull, encode) on a synthetic source.
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -69,4 +70,4 @@ BENCHMARK(BM_Export30Frames640x360)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QV_BENCHMARK_MAIN();

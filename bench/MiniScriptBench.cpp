@@ -4,6 +4,7 @@
 // (how many times faster Lua is; below 1 means we are faster).
 #include "engine/script/Interpreter.h"
 
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
@@ -237,4 +238,4 @@ BENCHMARK(BM_Script50_Ratio)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QV_BENCHMARK_MAIN();

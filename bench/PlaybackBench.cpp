@@ -3,7 +3,6 @@
 // frame-cache file) and playback of frames already cached (each loaded back from the file).
 // The playback clock makes every frame due as soon as it is ready, so the figures are the
 // preview's own throughput.
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
@@ -11,6 +10,7 @@
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/NodeGroup.h"
@@ -27,6 +27,7 @@
 
 #include "bench/TenLayerProject.h"
 
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -56,18 +57,18 @@ struct Session {
         auto& s = Logic::PlaybackServices::Get();
         s.SetView = [](std::shared_ptr<Engine::Texture>) { ++gShown; };
         s.HasEditorView = [] { return true; };
-        fm = App::FetchMgr;
+        fm = OpenProject::Current().FetchMgr;
         fm->SetClock([this] { return fm->LastPlayTime() + 1.001 / Config::Instance().FPS(); });
-        App::Context->Node = App::Root;
-        fm->SetNode(App::Root);
+        OpenProject::Current().Context->Node = OpenProject::Current().Root;
+        fm->SetNode(OpenProject::Current().Root);
     }
     ~Session() {
         Logic::Playback::Stop();
         Logic::PlaybackServices::Reset();
-        App::Output->Destroy();
-        App::Root.reset();
-        App::Output.reset();
-        App::Context.reset();
+        OpenProject::Current().Output->Destroy();
+        OpenProject::Current().Root.reset();
+        OpenProject::Current().Output.reset();
+        OpenProject::Current().Context.reset();
         Renderer::RenderManager::Stop();
     }
     // Engine frames until one more frame was shown; playback restarts at the end.
@@ -92,7 +93,7 @@ void BM_PlaybackUncached(benchmark::State& state) {
         if (Logic::TexProxy::WritedIndex >= 58) {
             state.PauseTiming();
             session.fm->Clear();
-            App::Root->LocalTime = 0.0f;
+            OpenProject::Current().Root->LocalTime = 0.0f;
             state.ResumeTiming();
         }
         session.ShowOne();
@@ -122,4 +123,4 @@ void BM_PlaybackCached(benchmark::State& state) {
 
 BENCHMARK(BM_PlaybackUncached)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlaybackCached)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+QV_BENCHMARK_MAIN();

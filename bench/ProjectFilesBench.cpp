@@ -5,6 +5,7 @@
 #include "core/Context.h"
 #include "core/Logger.h"
 #include "core/StringTable/StringTable.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Guid.h"
@@ -17,6 +18,7 @@
 #include "ops/OPSplitNode.h"
 #include "project/FileManager.h"
 
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -26,7 +28,6 @@
 
 namespace {
 
-using Quorvel::App;
 using Quorvel::Logic::ENode;
 using Quorvel::Logic::Node;
 using Quorvel::Logic::NodeGroup;
@@ -52,11 +53,11 @@ void BuildProject() {
         setenv("QUORVEL_LOG_QUIET", "1", 0);
         std::atexit(RemoveDataDir);
     }
-    App::Context = std::make_shared<Quorvel::Context>();
-    App::Output = Node::New<NodeGroup>(ENode::Normal);
+    Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
+    Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
     auto root = NodeGroup::CreateProjectRoot();
-    App::Output->AddChild(root);
-    App::Root = root;
+    Quorvel::OpenProject::Current().Output->AddChild(root);
+    Quorvel::OpenProject::Current().Root = root;
     auto setting = root->GetProp<Quorvel::Data::DataProjectSetting>();
     g_guid = Quorvel::Logic::NewGuid();
     setting->ProjectGUID = g_guid;
@@ -92,7 +93,7 @@ BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
 void BM_UndoRedoStructuralEdits(benchmark::State& state) {
     BuildProject();
     Quorvel::Ops::OPManager ops;
-    auto layer = App::Root->Children()[kLayers / 2];
+    auto layer = Quorvel::OpenProject::Current().Root->Children()[kLayers / 2];
     for (auto _ : state) {
         ops.Enqueue(std::make_shared<Quorvel::Ops::OPDuplicateNode>(layer));
         ops.Enqueue(std::make_shared<Quorvel::Ops::OPSplitNode>(layer, 0.5f));
@@ -113,4 +114,4 @@ BENCHMARK(BM_UndoRedoStructuralEdits)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QV_BENCHMARK_MAIN();

@@ -3,12 +3,14 @@
 #include "core/App.h"
 #include "core/Context.h"
 #include "engine/serial/Serializer.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
 
+#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -17,7 +19,6 @@
 
 namespace {
 
-using Quorvel::App;
 using Quorvel::Logic::ENode;
 using Quorvel::Logic::Node;
 using Quorvel::Logic::NodeGroup;
@@ -26,9 +27,9 @@ constexpr int kLayers = 500;
 constexpr int kKeysPerLayer = 20; // 10,000 keys in all
 
 std::shared_ptr<NodeGroup> BuildProject() {
-    App::Context = std::make_shared<Quorvel::Context>();
+    Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
     auto root = NodeGroup::CreateProjectRoot();
-    App::Root = root;
+    Quorvel::OpenProject::Current().Root = root;
     for (int i = 0; i < kLayers; ++i) {
         auto layer = Node::New<Node>(ENode::Normal);
         layer->TimeLine->Pos = static_cast<float>(i % 50) * 0.5f;
@@ -91,4 +92,4 @@ BENCHMARK(BM_BareNlohmannParse)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QV_BENCHMARK_MAIN();

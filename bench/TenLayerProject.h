@@ -1,10 +1,10 @@
 #pragma once
 // The preview benchmarks' project: ten fill layers at 1280 x 720 (six in the root, four in a
 // group), moved, turned and half transparent, optionally with blend modes; full-size preview.
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/NodeGroup.h"
@@ -27,11 +27,11 @@ inline void BuildTenLayerProject(float duration, bool blends) {
     using Logic::NodeFill;
     using Logic::NodeGroup;
     if (!StringTable::Instance()) static StringTable table(ELanguage::English);
-    App::Context = std::make_shared<Quorvel::Context>();
-    App::Output = Node::New<NodeGroup>(Logic::ENode::Normal);
-    App::Root = NodeGroup::CreateProjectRoot();
-    App::Output->AddChild(App::Root);
-    auto s = App::Root->GetProp<Data::DataProjectSetting>();
+    OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
+    OpenProject::Current().Output = Node::New<NodeGroup>(Logic::ENode::Normal);
+    OpenProject::Current().Root = NodeGroup::CreateProjectRoot();
+    OpenProject::Current().Output->AddChild(OpenProject::Current().Root);
+    auto s = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>();
     std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_resolution_preset"))->Set(0.0f, false); // 1280 x 720
     std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_preview_resolution"))->Set(0.0f, false); // 100 %
     Config::Instance().FPSCahced = -1.0f;
@@ -50,9 +50,9 @@ inline void BuildTenLayerProject(float duration, bool blends) {
             b->Get<Data::PEnum>("_blend_mode")->Set(static_cast<float>(3 + i), false);
             fill->Props->push_back(b);
         }
-        (i < 6 ? std::static_pointer_cast<Node>(App::Root) : std::static_pointer_cast<Node>(group))->AddChild(fill);
+        (i < 6 ? std::static_pointer_cast<Node>(OpenProject::Current().Root) : std::static_pointer_cast<Node>(group))->AddChild(fill);
     }
-    App::Root->AddChild(group);
+    OpenProject::Current().Root->AddChild(group);
     Logic::FrameDraw::PrepareTargets(false);
 }
 

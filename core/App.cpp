@@ -17,6 +17,7 @@
 #include "engine/scene/SceneObject.h"
 #include "media/audio/AudioSampler.h"
 #include "media/export/Exporter.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeTree.h"
@@ -36,11 +37,6 @@ namespace {
 std::atomic<App*> gInstance{nullptr};
 } // namespace
 
-std::shared_ptr<Quorvel::Context> App::Context;
-std::shared_ptr<Logic::NodeGroup> App::Output;
-std::shared_ptr<Logic::NodeGroup> App::Root;
-std::shared_ptr<Logic::NodeGroup> App::TempRoot;
-std::shared_ptr<Logic::FetchManager> App::FetchMgr;
 std::shared_ptr<Logic::Exporter> App::Exporter;
 std::shared_ptr<Logic::AudioSampler> App::AudioSampler;
 int App::s_low_memory_showed_count = 1;
@@ -91,13 +87,13 @@ URLManager* App::URL() {
 }
 
 int App::NodeColorIndex() {
-    auto root = Root;
+    auto root = OpenProject::Current().Root;
     auto setting = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
     return setting ? setting->NodeColorIndex : 0;
 }
 
 void App::SetNodeColorIndex(int index) {
-    auto root = Root;
+    auto root = OpenProject::Current().Root;
     if (auto setting = root ? root->GetProp<Data::DataProjectSetting>() : nullptr) setting->NodeColorIndex = index;
 }
 
@@ -113,33 +109,33 @@ void App::NewProject() {
     Logger::Log("New Project");
     OPMgr().ClearRedoStack();
     OPMgr().ClearUndoStack();
-    if (!Output) Output = NewOutput();
-    if (!Context) Context = std::make_shared<Quorvel::Context>();
+    if (!OpenProject::Current().Output) OpenProject::Current().Output = NewOutput();
+    if (!OpenProject::Current().Context) OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
     std::shared_ptr<Logic::NodeGroup> old;
     {
         // The audio thread pulls the mix through the output group under this lock: it sees
         // either the old tree or the new one, never a half-replaced one.
         std::lock_guard lock(Logic::NodeTree::Lock());
-        old = Root;
+        old = OpenProject::Current().Root;
         if (old) old->Destroy();
-        if (Output->ChildList) Output->ChildList->clear();
-        Root = Logic::NodeGroup::CreateProjectRoot(); // settings props, each reporting to Config
-        Output->AddChild(Root);
+        if (OpenProject::Current().Output->ChildList) OpenProject::Current().Output->ChildList->clear();
+        OpenProject::Current().Root = Logic::NodeGroup::CreateProjectRoot(); // settings props, each reporting to Config
+        OpenProject::Current().Output->AddChild(OpenProject::Current().Root);
     }
     if (AudioSampler) AudioSampler->ResetSpectrumContext();
-    Context->ForceHighResolution = false;
-    Output->ResetRTRecursive(false);
-    Output->Destroyed = false;
-    Context->Node = Root;
+    OpenProject::Current().Context->ForceHighResolution = false;
+    OpenProject::Current().Output->ResetRTRecursive(false);
+    OpenProject::Current().Output->Destroyed = false;
+    OpenProject::Current().Context->Node = OpenProject::Current().Root;
     // New layers go into the open project, never into the tree just destroyed.
-    Context->AddForGroup = Root;
+    OpenProject::Current().Context->AddForGroup = OpenProject::Current().Root;
     AppHooks::Get().ActivateEditor(true);
 }
 
 void App::SoloNode(const std::shared_ptr<Logic::Node>& node) {
-    if (!Root || !node) return;
+    if (!OpenProject::Current().Root || !node) return;
     std::vector<std::shared_ptr<Logic::Node>> all;
-    Root->GetAllChildren(all);
+    OpenProject::Current().Root->GetAllChildren(all);
     for (const auto& n : all) {
         if (!n) continue;
         const bool ancestor = n->ContainsChild(node.get());
@@ -150,9 +146,9 @@ void App::SoloNode(const std::shared_ptr<Logic::Node>& node) {
 }
 
 void App::ClearSolo() {
-    if (!Root) return;
+    if (!OpenProject::Current().Root) return;
     std::vector<std::shared_ptr<Logic::Node>> all;
-    Root->GetAllChildren(all);
+    OpenProject::Current().Root->GetAllChildren(all);
     bool anyHidden = false;
     for (const auto& n : all) {
         if (!n) continue;
@@ -163,9 +159,9 @@ void App::ClearSolo() {
 }
 
 void App::RedrawAfterSolo() {
-    if (FetchMgr) FetchMgr->Clear();
-    if (!Root || !Context || !Context->Node) return;
-    Root->Draw(Context->Node->ToWorldTime(Context->Node->LocalTime, true), true);
+    if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
+    if (!OpenProject::Current().Root || !OpenProject::Current().Context || !OpenProject::Current().Context->Node) return;
+    OpenProject::Current().Root->Draw(OpenProject::Current().Context->Node->ToWorldTime(OpenProject::Current().Context->Node->LocalTime, true), true);
 }
 
 // ---------------------------------------------------------------- small operations

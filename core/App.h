@@ -1,6 +1,6 @@
 #pragma once
 // The application object: one scene object for the whole run. Every other part reaches the
-// managers and the open project tree through its static members. Its hooks run the start-up
+// managers through its static members and the open project through OpenProject::Current(). Its hooks run the start-up
 // in two phases (Awake: creation; Start: once every scene object exists), the per-frame
 // shortcuts and manager steps, the late orientation check, pause and quit.
 #include "engine/scene/Component.h"
@@ -54,16 +54,8 @@ public:
     // find. `projectPath` (a project file or folder, may be empty) is opened at start-up.
     static App* CreateMainScene(const std::string& projectPath = "");
 
-    // ---- the open project and the shared editor state ----
-    // The live editor context (null until start-up creates it).
-    static std::shared_ptr<Quorvel::Context> Context;
-    // The output group (holds the root, carries the final picture) and the open project's root.
-    static std::shared_ptr<Logic::NodeGroup> Output;
-    static std::shared_ptr<Logic::NodeGroup> Root;
-    // A decoded template project not adopted yet (set by the template importer).
-    static std::shared_ptr<Logic::NodeGroup> TempRoot;
-    // The editor's preview: frame requests, frame cache and playback (null until start-up).
-    static std::shared_ptr<Logic::FetchManager> FetchMgr;
+    // ---- process-wide services ----
+    // The open project (tree, context, fetch manager) is OpenProject::Current() (model/).
     // The video export driver and the project audio player; made at the first creation and
     // kept for the process (the node tree and the parameter model call into them).
     static std::shared_ptr<Logic::Exporter> Exporter;

@@ -3,6 +3,7 @@
 #include "core/App.h"
 #include "core/Config.h"
 #include "media/audio/AudioSampler.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/media/NodeAudioMix.h"
 #include "model/playback/PlaybackServices.h"
@@ -17,10 +18,10 @@ namespace {
 std::shared_ptr<Logic::AudioMixSource> MixOfRoot() {
     static std::weak_ptr<Logic::NodeGroup> mixedRoot;
     static std::shared_ptr<Logic::AudioMixSource> mix;
-    if (!App::Root) return nullptr;
-    if (!mix || mixedRoot.lock() != App::Root) {
-        mix = std::make_shared<Logic::NodeAudioMix>(App::Root);
-        mixedRoot = App::Root;
+    if (!OpenProject::Current().Root) return nullptr;
+    if (!mix || mixedRoot.lock() != OpenProject::Current().Root) {
+        mix = std::make_shared<Logic::NodeAudioMix>(OpenProject::Current().Root);
+        mixedRoot = OpenProject::Current().Root;
     }
     return mix;
 }
@@ -30,8 +31,8 @@ std::shared_ptr<Logic::AudioMixSource> MixOfRoot() {
 void App::InstallAudioPlayback() {
     auto& ps = Logic::PlaybackServices::Get();
     ps.PlayAudio = [](Logic::Node& node) {
-        if (!AudioSampler || !Root) return;
-        AudioSampler->SetProject(MixOfRoot(), Root->GetTimeLineDuration(), Config::Instance().FPS());
+        if (!AudioSampler || !OpenProject::Current().Root) return;
+        AudioSampler->SetProject(MixOfRoot(), OpenProject::Current().Root->GetTimeLineDuration(), Config::Instance().FPS());
         AudioSampler->Play(node, false);
     };
     ps.StopAudio = [] {

@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "media/export/Exporter.h"
+#include "model/OpenProject.h"
 #include "model/playback/FetchManager.h"
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
@@ -49,9 +50,9 @@ void App::Update() {
 }
 
 void App::HandleBackKey() {
-    if (!Env::IsAndroid() || !Context || !Input::GetKeyDown(Key::Back)) return;
+    if (!Env::IsAndroid() || !OpenProject::Current().Context || !Input::GetKeyDown(Key::Back)) return;
     auto& hooks = AppHooks::Get();
-    if (Context->IsProject()) {
+    if (OpenProject::Current().Context->IsProject()) {
         hooks.GoHome();
         return;
     }
@@ -64,17 +65,17 @@ void App::HandleBackKey() {
 }
 
 void App::HandleShortcuts() {
-    if (!Env::IsPC() || !Context || !Context->DoShortcut()) return;
+    if (!Env::IsPC() || !OpenProject::Current().Context || !OpenProject::Current().Context->DoShortcut()) return;
     const bool control = ControlHeld();
     const bool shift = ShiftHeld();
     if (control && !shift && Input::GetKeyDown(Key::Z)) OPMgr().Undo();
     if (control && Input::GetKeyDown(Key::Y)) OPMgr().Redo();
     if (control && shift && Input::GetKeyDown(Key::Z)) OPMgr().Redo();
-    if (Input::GetKeyUp(Key::Space) && FetchMgr) {
-        if (FetchMgr->IsPlaying())
-            FetchMgr->StopPlaying(true);
+    if (Input::GetKeyUp(Key::Space) && OpenProject::Current().FetchMgr) {
+        if (OpenProject::Current().FetchMgr->IsPlaying())
+            OpenProject::Current().FetchMgr->StopPlaying(true);
         else
-            FetchMgr->Play();
+            OpenProject::Current().FetchMgr->Play();
     }
     if (Input::GetKeyUp(Key::Left)) AppHooks::Get().JumpPrevFrame();
     if (Input::GetKeyUp(Key::Right)) AppHooks::Get().JumpNextFrame();
@@ -85,7 +86,7 @@ void App::StepManagers() {
     // loads, the preview and the operation queue. The dispatcher steps in its own late hook.
     if (Exporter) Guarded("Exporter.Update", [] { Exporter->Update(); });
     Guarded("FileManager.Update", [] { FileManager().Update(); });
-    if (FetchMgr) Guarded("FetchManager.Update", [] { FetchMgr->Update(); });
+    if (OpenProject::Current().FetchMgr) Guarded("FetchManager.Update", [] { OpenProject::Current().FetchMgr->Update(); });
     Guarded("OPManager.Update", [] { OPMgr().Update(); });
     Guarded("Config.UpdateResampling", [] { Config().UpdateResampling(); });
 }
@@ -121,9 +122,9 @@ void App::CheckOrientation() {
     if (hooks.WebViewOpen()) hooks.CloseWebView();
     _lastRes = glm::vec2(width, static_cast<float>(Engine::Application::ScreenHeight()));
     Quorvel::Config::Instance().SetOrientation(GetCurOrientation());
-    if (Context && Context->IsHome())
+    if (OpenProject::Current().Context && OpenProject::Current().Context->IsHome())
         hooks.ActivateHome();
-    else if (Context && Context->IsTP())
+    else if (OpenProject::Current().Context && OpenProject::Current().Context->IsTP())
         hooks.RelayoutTP();
     else
         hooks.ActivateEditor(false);

@@ -1,9 +1,9 @@
 #include "core/AppHooks.h"
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "engine/log/Log.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/playback/FetchManager.h"
 
@@ -15,15 +15,15 @@ namespace {
 // Moves the selected layer's play head by `delta` frames within its span and shows that frame.
 void StepFrame(int delta) {
     QV_PENDING("UITimeBar frame jumps (the preview steps the selected layer)");
-    if (!App::Context || !App::FetchMgr) return;
-    auto node = App::Context->Node;
+    if (!OpenProject::Current().Context || !OpenProject::Current().FetchMgr) return;
+    auto node = OpenProject::Current().Context->Node;
     if (!node) return;
     const float fps = Quorvel::Config::Instance().FPS();
     if (!(fps > 0.0f)) return;
-    const int total = App::FetchMgr->GetTotalFrame(node);
+    const int total = OpenProject::Current().FetchMgr->GetTotalFrame(node);
     const int target = std::clamp(node->GetCurFrame() + delta, 0, std::max(0, total - 1));
     node->LocalTime = static_cast<float>(target) / fps;
-    App::FetchMgr->DoSeekImmediately(node);
+    OpenProject::Current().FetchMgr->DoSeekImmediately(node);
 }
 
 AppHooks MakeDefaults() {
@@ -31,7 +31,7 @@ AppHooks MakeDefaults() {
     h.HomeActive = [] { return false; };
     h.ActivateEditor = [](bool init) {
         QV_PENDING("UICanvasApp.Activate");
-        if (init && App::FetchMgr && App::Context) App::FetchMgr->SetNode(App::Context->Node);
+        if (init && OpenProject::Current().FetchMgr && OpenProject::Current().Context) OpenProject::Current().FetchMgr->SetNode(OpenProject::Current().Context->Node);
     };
     h.HideExportEditorAndTimeBar = [] { QV_PENDING("UICanvasApp: hide the export editor and the time bar"); };
     h.ExportEditorOpen = [] { return false; };

@@ -13,6 +13,7 @@
 #include "media/QVAssetVideo.h"
 #include "media/audio/AudioSampler.h"
 #include "media/export/Exporter.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeTree.h"
@@ -33,11 +34,11 @@ namespace Quorvel {
 // not for a new project nobody touched (no layer, no edit, never saved): quitting would
 // otherwise leave an empty project behind at every start.
 bool App::SaveAllowed() const {
-    if (!Root) return false;
-    auto setting = Root->GetProp<Data::DataProjectSetting>();
+    if (!OpenProject::Current().Root) return false;
+    auto setting = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>();
     const bool neverSaved = !setting || setting->ProjectGUID.empty();
-    if (neverSaved && Root->Children().empty() && OPMgr().UndoCount() == 0) return false;
-    if (Context && (Context->IsHome() || Context->IsTP() || Context->UIState() == EUIState::Export)) return false;
+    if (neverSaved && OpenProject::Current().Root->Children().empty() && OPMgr().UndoCount() == 0) return false;
+    if (OpenProject::Current().Context && (OpenProject::Current().Context->IsHome() || OpenProject::Current().Context->IsTP() || OpenProject::Current().Context->UIState() == EUIState::Export)) return false;
     return !AppHooks::Get().BatchExportShown();
 }
 
@@ -51,16 +52,16 @@ void App::OnApplicationPause(bool paused) {
         FileManager().SaveProject(true, true);
         Logger::Flush();
     }
-    if ((Context && Context->IsHome()) || !Root) return;
+    if ((OpenProject::Current().Context && OpenProject::Current().Context->IsHome()) || !OpenProject::Current().Root) return;
     if (Env::IsAndroid()) {
         if (AppHooks::Get().ExportEditorOpen()) AppHooks::Get().CloseExportEditor();
         Logic::Playback::Pause(); // frame cache, frame-cache file and prefetch files
         AppHooks::Get().RefreshNodeStripIcons();
     } else {
-        if (FetchMgr) FetchMgr->StopPlaying(false);
+        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->StopPlaying(false);
         // The decoders reopen on the next request after the pause.
         std::vector<std::shared_ptr<Logic::NodeMediaVideo>> videos;
-        Root->GetAllVideoMedias(videos);
+        OpenProject::Current().Root->GetAllVideoMedias(videos);
         for (const auto& v : videos)
             if (v && v->AssetVideo) v->AssetVideo->ReleaseNative();
     }
@@ -79,7 +80,7 @@ void App::OnApplicationQuit() {
 
     OPMgr().ClearUndoStack();
     OPMgr().ClearRedoStack();
-    if (FetchMgr) FetchMgr->Clear();
+    if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
 
     auto& hooks = AppHooks::Get();
     if (hooks.BatchExportShown())
@@ -101,20 +102,20 @@ void App::OnApplicationQuit() {
     }
 
     Logic::Playback::Stop(); // the frame-cache file, prefetch files and the preview
-    if (Context && Context->IsMINI()) hooks.DeletePickedAsset();
+    if (OpenProject::Current().Context && OpenProject::Current().Context->IsMINI()) hooks.DeletePickedAsset();
     QV_PENDING("segmenter and segmentation mask caches at quit");
 
     std::shared_ptr<Logic::NodeGroup> output;
     {
         std::lock_guard lock(Logic::NodeTree::Lock());
-        output = std::move(Output);
-        Output.reset();
-        Root.reset();
+        output = std::move(OpenProject::Current().Output);
+        OpenProject::Current().Output.reset();
+        OpenProject::Current().Root.reset();
     }
     if (output) output->Destroy();
-    if (Context) {
-        Context->Node.reset();
-        Context->AddForGroup.reset();
+    if (OpenProject::Current().Context) {
+        OpenProject::Current().Context->Node.reset();
+        OpenProject::Current().Context->AddForGroup.reset();
     }
 }
 

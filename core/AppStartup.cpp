@@ -4,7 +4,6 @@
 
 #include "core/AppHooks.h"
 #include "core/AssetManager.h"
-#include "model/nodes/draw/NodeView.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Dispatcher.h"
@@ -27,8 +26,10 @@
 #include "media/QVLog.h"
 #include "media/audio/AudioSampler.h"
 #include "media/export/Exporter.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
+#include "model/nodes/draw/NodeView.h"
 #include "model/nodes/media/MediaLayers.h"
 #include "model/params/ParamServices.h"
 #include "model/params/expr/QVIntrinsics.h"
@@ -114,7 +115,7 @@ void App::CreateManagers() {
     // Loads its texts for the interface language (which needs this object to exist).
     if (!StringTable::Instance()) _stringTable = std::make_unique<StringTable>();
     (void)Project::FileManager::Main(); // registers its load states
-    if (!FetchMgr) FetchMgr = std::make_shared<Logic::FetchManager>();
+    if (!OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr = std::make_shared<Logic::FetchManager>();
     Renderer::RenderManager::Start();
     if (!Exporter) Exporter = std::make_shared<Logic::Exporter>();
     if (!AudioSampler) AudioSampler = std::make_shared<Logic::AudioSampler>();
@@ -135,17 +136,17 @@ void App::InstallServices() {
 
     auto& ph = Project::ProjectHooks::Get();
     ph.ClearFrameCache = [] {
-        if (FetchMgr) FetchMgr->Clear();
+        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
     };
     ph.OpenEditor = [] { AppHooks::Get().ActivateEditor(true); };
 
     auto& eh = Ops::EditorHooks::Get();
-    eh.IsPlaying = [] { return FetchMgr && FetchMgr->IsPlaying(); };
+    eh.IsPlaying = [] { return OpenProject::Current().FetchMgr && OpenProject::Current().FetchMgr->IsPlaying(); };
     eh.StopPlaying = [] {
-        if (FetchMgr) FetchMgr->StopPlaying(false);
+        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->StopPlaying(false);
     };
     eh.ClearFrameCache = [] {
-        if (FetchMgr) FetchMgr->Clear();
+        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
     };
 
     Ops::OPNewProp::SetEffectFactory([](const std::string& path, Logic::Node& node) -> std::shared_ptr<Data::NData> {
@@ -240,9 +241,9 @@ void App::Start() {
     // The frame-cache file; tweens need no set-up.
     Logic::Playback::Start();
 
-    if (Output) Output->Destroy();
-    Output = NewOutput();
-    Context = std::make_shared<Quorvel::Context>();
+    if (OpenProject::Current().Output) OpenProject::Current().Output->Destroy();
+    OpenProject::Current().Output = NewOutput();
+    OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
     AppHooks::Get().HideExportEditorAndTimeBar();
     _urlManager->Load();
     LogStarted();

@@ -7,6 +7,7 @@
 #include "core/Extension.h"
 #include "engine/log/Log.h"
 #include "media/export/Exporter.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeTree.h"
 #include "project/FileManager.h"
@@ -84,11 +85,11 @@ std::string BatchExporter::StepLoadProjectMedias() {
     // The read tree stands in for the open project, and its media load like an opened project's.
     {
         std::lock_guard lock(Logic::NodeTree::Lock());
-        if (!App::Output) App::Output = Logic::Node::New<Logic::NodeGroup>(Logic::ENode::Normal);
-        _openRoot = App::Root;
-        if (App::Output->ChildList) App::Output->ChildList->clear();
-        App::Output->AddChild(_root);
-        App::Root = _root;
+        if (!OpenProject::Current().Output) OpenProject::Current().Output = Logic::Node::New<Logic::NodeGroup>(Logic::ENode::Normal);
+        _openRoot = OpenProject::Current().Root;
+        if (OpenProject::Current().Output->ChildList) OpenProject::Current().Output->ChildList->clear();
+        OpenProject::Current().Output->AddChild(_root);
+        OpenProject::Current().Root = _root;
         _swapped = true;
     }
     Config::Instance().FPSCahced = -1.0f; // the frame rate is the exported project's
@@ -129,11 +130,11 @@ void BatchExporter::Restore() {
     {
         std::lock_guard lock(Logic::NodeTree::Lock());
         done = _root;
-        if (App::Output && App::Output->ChildList) {
-            App::Output->ChildList->clear();
-            if (_openRoot) App::Output->AddChild(_openRoot);
+        if (OpenProject::Current().Output && OpenProject::Current().Output->ChildList) {
+            OpenProject::Current().Output->ChildList->clear();
+            if (_openRoot) OpenProject::Current().Output->AddChild(_openRoot);
         }
-        App::Root = _openRoot;
+        OpenProject::Current().Root = _openRoot;
         _openRoot.reset();
     }
     Config::Instance().FPSCahced = -1.0f;

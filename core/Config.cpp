@@ -9,6 +9,7 @@
 #include "core/Env.h"
 #include "core/Logger.h"
 #include "core/StringTable/StringTable.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/params/ConstParams.h"
@@ -210,18 +211,18 @@ std::optional<float> FloatValue(const Data::DataProjectSetting* s, const std::st
     return p->Value;
 }
 
-EUIState UIState() { return App::Context ? App::Context->UIState() : EUIState::Prop; }
+EUIState UIState() { return OpenProject::Current().Context ? OpenProject::Current().Context->UIState() : EUIState::Prop; }
 
-bool IsBatchExporting() { return App::Context && App::Context->IsBatchExporting(); }
+bool IsBatchExporting() { return OpenProject::Current().Context && OpenProject::Current().Context->IsBatchExporting(); }
 
 } // namespace
 
-std::shared_ptr<Data::DataProjectSetting> Config::Settings() const { return SettingsOf(App::Root); }
+std::shared_ptr<Data::DataProjectSetting> Config::Settings() const { return SettingsOf(OpenProject::Current().Root); }
 
 float Config::FPS() {
     const EUIState state = UIState();
-    if (state == EUIState::MINI && Hooks().MiniSelection().kind == Host::MiniMedia::Kind::Video && App::Context)
-        return App::Context->MINIFPS;
+    if (state == EUIState::MINI && Hooks().MiniSelection().kind == Host::MiniMedia::Kind::Video && OpenProject::Current().Context)
+        return OpenProject::Current().Context->MINIFPS;
     if (auto s = Settings()) {
         if (FPSCahced > 0.0f && IsEditorScreen(static_cast<int>(state))) return FPSCahced;
         if (auto fps = FloatValue(s.get(), "_fps")) {
@@ -230,7 +231,7 @@ float Config::FPS() {
         }
         return 30.0f;
     }
-    if (auto temp = SettingsOf(App::TempRoot))
+    if (auto temp = SettingsOf(OpenProject::Current().TempRoot))
         if (auto fps = FloatValue(temp.get(), "_fps")) return *fps;
     return 30.0f;
 }
@@ -240,7 +241,7 @@ void Config::GetRes(int& width, int& height, bool highres) {
     ResRequest rq;
     rq.uiState = static_cast<int>(UIState());
     rq.mini = rq.uiState == kUIStateMINI ? Hooks().MiniSelection() : Host::MiniMedia{};
-    rq.highres = highres || (App::Context && App::Context->ForceHighResolution);
+    rq.highres = highres || (OpenProject::Current().Context && OpenProject::Current().Context->ForceHighResolution);
     rq.tpDownSample = Hooks().TPDownSampleFactor();
     rq.batchExporting = IsBatchExporting();
     rq.batchRetrying = rq.batchExporting && Hooks().IsBatchRetrying();
@@ -258,13 +259,13 @@ void Config::GetRes(int& width, int& height, bool highres) {
 
 int Config::ResWidth() {
     int w = 0, h = 0;
-    GetRes(w, h, App::Context && App::Context->ForceHighResolution);
+    GetRes(w, h, OpenProject::Current().Context && OpenProject::Current().Context->ForceHighResolution);
     return w;
 }
 
 int Config::ResHeight() {
     int w = 0, h = 0;
-    GetRes(w, h, App::Context && App::Context->ForceHighResolution);
+    GetRes(w, h, OpenProject::Current().Context && OpenProject::Current().Context->ForceHighResolution);
     return h;
 }
 
@@ -310,8 +311,8 @@ bool Config::AppednTemplate() const {
 }
 
 std::int64_t Config::TotalSamples() const {
-    if (!App::Root) return 0;
-    const double samples = static_cast<double>(App::Root->GetTimeLineDuration()) * AudioSampleRate;
+    if (!OpenProject::Current().Root) return 0;
+    const double samples = static_cast<double>(OpenProject::Current().Root->GetTimeLineDuration()) * AudioSampleRate;
     return Engine::SaturateToInt<std::int64_t>(samples);
 }
 
@@ -326,7 +327,7 @@ void Config::OnProjectSettingChanged(const std::string& name, int changeType) {
         ReSampleAudios();
     } else if (name == "_fps") {
         if (!IsBatchExporting()) Hooks().ResetTimeBarForSelection();
-        if (App::Root) Hooks().RebuildSpeedRamps();
+        if (OpenProject::Current().Root) Hooks().RebuildSpeedRamps();
     } else if (name == "_preview_render_mode") {
         Hooks().ActivateTimeBarForRoot();
     }
@@ -346,11 +347,11 @@ void Config::WatchProjectSettings(Logic::NodeGroup& root) {
 
 void Config::UpdateResolution(bool cleanPrefetch) {
     const bool batch = IsBatchExporting();
-    if (!batch && App::Output) App::Output->ResetRTRecursive(App::Context && App::Context->ForceHighResolution);
+    if (!batch && OpenProject::Current().Output) OpenProject::Current().Output->ResetRTRecursive(OpenProject::Current().Context && OpenProject::Current().Context->ForceHighResolution);
     Hooks().ResetViewport();
-    if (App::Root) {
+    if (OpenProject::Current().Root) {
         std::vector<std::shared_ptr<Data::NData>> props;
-        App::Root->GeAllProps(props);
+        OpenProject::Current().Root->GeAllProps(props);
         for (const auto& p : props)
             if (p) p->ResetResolution();
     }
@@ -367,7 +368,7 @@ void Config::RetrieveAllAudios(Logic::Node& node, std::vector<std::shared_ptr<Na
 
 void Config::ReSampleAudios() {
     std::vector<std::shared_ptr<Native::QVAssetAudio>> audios;
-    if (App::Root) RetrieveAllAudios(*App::Root, audios);
+    if (OpenProject::Current().Root) RetrieveAllAudios(*OpenProject::Current().Root, audios);
     if (audios.empty()) return;
     for (const auto& a : audios) a->Dispose();
     _resamplingAudios = std::move(audios);
@@ -403,10 +404,10 @@ void Config::InstallServices() {
         return std::make_pair(w, h);
     };
     Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) {
-        Instance().GetRes(w, h, App::Context && App::Context->ForceHighResolution);
+        Instance().GetRes(w, h, OpenProject::Current().Context && OpenProject::Current().Context->ForceHighResolution);
     });
     Logger::SetProjectFolderSource([]() -> std::string {
-        auto s = SettingsOf(App::Root);
+        auto s = SettingsOf(OpenProject::Current().Root);
         return s && !s->ProjectGUID.empty() ? s->ProjectPath() : std::string();
     });
 }

@@ -1,7 +1,7 @@
 #include "core/Context.h"
 
-#include "core/App.h"
 #include "engine/log/Log.h"
+#include "model/OpenProject.h"
 
 namespace Quorvel {
 
@@ -41,7 +41,7 @@ bool Context::IsBatchExporting() const {
 }
 
 bool Context::IsBackingHome() const {
-    if (!App::Output) return true;
+    if (!OpenProject::Current().Output) return true;
     QV_PENDING("Context.IsBackingHome: the output group's destroyed mark");
     return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The shared editor state: selection, screen state, clipboards and a few render switches.
-// One live instance (App::Context); every undoable operation keeps its own Clone.
+// One live instance (OpenProject::Current().Context); every undoable operation keeps its own Clone.
 #include <atomic>
 #include <memory>
 #include <string>

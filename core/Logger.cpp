@@ -1,8 +1,8 @@
 #include "core/Logger.h"
 
-#include "core/App.h"
 #include "core/Context.h"
 #include "core/Env.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 
@@ -79,7 +79,7 @@ void Logger::Destroy() {
 }
 
 void Logger::Log(const std::string& text) {
-    const EUIState ui = App::Context ? App::Context->UIState() : EUIState::Prop;
+    const EUIState ui = OpenProject::Current().Context ? OpenProject::Current().Context->UIState() : EUIState::Prop;
     const std::string entry = text + "(" + ToString(ui) + ")";
     LogItem item{timeStamp(), entry};
     State& s = state();
@@ -117,7 +117,7 @@ void Logger::OnEngineLog(Engine::LogType type, std::string_view message, std::st
 
 // The folder of the project whose root is open, "" without one.
 static std::string rootProjectFolder() {
-    const auto root = App::Root;
+    const auto root = OpenProject::Current().Root;
     if (!root) return "";
     const auto setting = root->GetProp<Data::DataProjectSetting>();
     return setting && !setting->ProjectGUID.empty() ? setting->ProjectPath() : "";
@@ -130,7 +130,7 @@ void Logger::SetProjectFolderSource(std::function<std::string()> source) {
 }
 
 std::string Logger::FilePath() {
-    if (App::Context && App::Context->IsTP()) return "";
+    if (OpenProject::Current().Context && OpenProject::Current().Context->IsTP()) return "";
     std::function<std::string()> source;
     {
         State& s = state();

@@ -1,4 +1,5 @@
 #include "mini/TemplateImporter.h"
+#include "model/OpenProject.h"
 
 #include <filesystem>
 #include <system_error>
@@ -54,10 +55,10 @@ std::string TemplateImporter::ImportNew(const std::string& videoPath, std::strin
 
     // Saved as the open project is (the save names the file after the project safely); the
     // project open before, if any, stays open.
-    auto open = App::Root;
-    App::Root = root;
+    auto open = Quorvel::OpenProject::Current().Root;
+    Quorvel::OpenProject::Current().Root = root;
     const bool saved = Project::FileManager::Main().SaveProject(false, true);
-    App::Root = open;
+    Quorvel::OpenProject::Current().Root = open;
     if (!saved) return Failed(error, "can't save the template as a new project");
     return setting->ProjectPath();
 }

@@ -1,7 +1,7 @@
 #include "ops/DataUpdater.h"
 
-#include "core/App.h"
 #include "core/Context.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/params/BaseParam.h"
 #include "model/params/NData.h"
@@ -15,7 +15,7 @@
 namespace Quorvel::Ops {
 
 namespace {
-EUIState CurrentState() { return App::Context ? App::Context->UIState() : EUIState::Prop; }
+EUIState CurrentState() { return OpenProject::Current().Context ? OpenProject::Current().Context->UIState() : EUIState::Prop; }
 
 // Saber props manage their own change notifications.
 bool IsSaberProp(const Data::NData& prop) { return prop.GetTypeInfo().ShortName() == "DataSaber"; }
@@ -61,7 +61,7 @@ void DataUpdater::EndParam(bool clear) {
     auto& hooks = EditorHooks::Get();
     if (clear) hooks.ClearFrameCache();
     const EUIState s = CurrentState();
-    const bool batch = App::Context && App::Context->IsBatchExporting();
+    const bool batch = OpenProject::Current().Context && OpenProject::Current().Context->IsBatchExporting();
     if (s != EUIState::MINI && s != EUIState::TP && !batch) hooks.RefreshText();
 }
 

@@ -1,6 +1,6 @@
 #include "ops/OPLayerManager.h"
 
-#include "core/App.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "ops/EditorHooks.h"
 #include "ops/OPSelectNode.h"
@@ -11,11 +11,11 @@ OPLayerManager::OPLayerManager(NodePtr selected, LayerTree oriData, LayerTree ne
     : _selected(std::move(selected)), _ori(std::move(oriData)), _new(std::move(newData)) {}
 
 void OPLayerManager::Apply(const LayerTree& data) {
-    data.To(App::Root);
+    data.To(OpenProject::Current().Root);
     auto& hooks = EditorHooks::Get();
     hooks.RebuildNodeStrip();
     hooks.ResetUI(Context, true);
-    OPSelectNode select(_selected ? _selected : App::Root);
+    OPSelectNode select(_selected ? _selected : OpenProject::Current().Root);
     select.SetUndo(true);
     select.Update();
 }

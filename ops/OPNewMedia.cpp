@@ -1,11 +1,11 @@
 #include "ops/OPNewMedia.h"
 
-#include "core/App.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "media/QVUI.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "ops/EditorHooks.h"
@@ -39,7 +39,7 @@ void OPNewMedia::Pick() {
 }
 
 void OPNewMedia::Begin() {
-    _parent = Context && Context->AddForGroup ? Context->AddForGroup : App::Root;
+    _parent = Context && Context->AddForGroup ? Context->AddForGroup : OpenProject::Current().Root;
     if (!_parent) {
         Cancel();
         return;
@@ -120,8 +120,8 @@ std::string OPNewModel::ImportModelFile(const std::string& picked, const std::st
 
 std::vector<NodePtr> OPNewModel::Make(const std::vector<std::string>& files) {
     std::string models;
-    if (App::Root)
-        if (auto s = App::Root->GetProp<Data::DataProjectSetting>()) models = (fs::path(s->ProjectPath()) / Env::LocalModelFolderName).string();
+    if (OpenProject::Current().Root)
+        if (auto s = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>()) models = (fs::path(s->ProjectPath()) / Env::LocalModelFolderName).string();
     std::vector<std::string> copies;
     for (const auto& f : files)
         if (auto c = models.empty() ? std::string() : ImportModelFile(f, models); !c.empty()) copies.push_back(c);

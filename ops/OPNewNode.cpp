@@ -1,8 +1,8 @@
 #include "ops/OPNewNode.h"
 
-#include "core/App.h"
 #include "core/Context.h"
 #include "engine/log/Log.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataTimeLine.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/NodeGroup.h"
@@ -22,7 +22,7 @@ std::map<std::string, OPNewNode::Builder>& Kinds() {
 
 NodePtr AddTarget(const std::shared_ptr<Quorvel::Context>& ctx) {
     if (ctx && ctx->AddForGroup) return ctx->AddForGroup;
-    return App::Root;
+    return OpenProject::Current().Root;
 }
 } // namespace
 

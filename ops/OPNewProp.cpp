@@ -38,6 +38,7 @@ bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0
 } // namespace
 
 void OPNewProp::RegisterProp(const std::string& path, Builder builder) { Props()[path] = std::move(builder); }
+bool OPNewProp::HasProp(const std::string& path) { return Props().count(path) > 0; }
 void OPNewProp::SetEffectFactory(EffectFactory factory) { Effects() = std::move(factory); }
 
 std::string OPNewProp::EffectPathOfMenu(const std::string& menu) {

@@ -27,6 +27,7 @@ public:
     const PropPtr& Created() const { return _prop; }
 
     static void RegisterProp(const std::string& path, Builder builder);
+    static bool HasProp(const std::string& path);
     static void SetEffectFactory(EffectFactory factory);
     // The effect path a menu path stands for, or "" when it names a prop of another kind.
     static std::string EffectPathOfMenu(const std::string& menuPath);

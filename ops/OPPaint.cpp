@@ -1,9 +1,9 @@
 #include "ops/OPPaint.h"
 
-#include "core/App.h"
 #include "core/Context.h"
 #include "engine/log/Log.h"
 #include "engine/serial/Serializer.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/params/NData.h"
 #include "ops/EditorHooks.h"
@@ -42,7 +42,7 @@ std::shared_ptr<Data::NData> OPPaint::SwapIn(const std::shared_ptr<Data::NData>&
     if (out) out->OnAddedOrRemoved(false);
     slot = in;
     in->OnAddedOrRemoved(true);
-    for (auto* ctx : {App::Context.get(), Context.get()})
+    for (auto* ctx : {OpenProject::Current().Context.get(), Context.get()})
         if (ctx && ctx->Prop == out) ctx->Prop = in;
     _live = in;
     EditorHooks::Get().ClearFrameCache();

@@ -1,6 +1,6 @@
 #include "ops/OPPropModify.h"
 
-#include "core/App.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/params/NData.h"
 #include "ops/EditorHooks.h"
@@ -19,7 +19,7 @@ void OPPropModify::Refresh() {
     hooks.ClearFrameCache();
     if (_prop)
         if (auto* node = dynamic_cast<Logic::Node*>(_prop->Node)) node->Draw(-1, true);
-    hooks.ResetUI(App::Context, false);
+    hooks.ResetUI(OpenProject::Current().Context, false);
 }
 
 bool OPPropModify::Update() {

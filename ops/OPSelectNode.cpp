@@ -1,27 +1,27 @@
 #include "ops/OPSelectNode.h"
 
-#include "core/App.h"
 #include "core/Context.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "ops/EditorHooks.h"
 
 namespace Quorvel::Ops {
 
 OPSelectNode::OPSelectNode(NodePtr node)
-    : _node(std::move(node)), _previous(App::Context ? App::Context->Node : nullptr) {}
+    : _node(std::move(node)), _previous(OpenProject::Current().Context ? OpenProject::Current().Context->Node : nullptr) {}
 
 std::string OPSelectNode::Info() const { return _node ? _node->Name : ""; }
 
 void OPSelectNode::Select(const NodePtr& node, bool undo) {
     auto& hooks = EditorHooks::Get();
     hooks.HideLoading(0.25f);
-    if (!App::Root || !node || !App::Context) return;
+    if (!OpenProject::Current().Root || !node || !OpenProject::Current().Context) return;
     // A placeholder after a group's children stands for that group.
     NodePtr target = node;
     if (node->Type == Logic::ENode::Dummy && node->Parent) target = node->Parent->shared_from_this();
     if (!hooks.SelectInPanels(target, undo)) return;
-    const NodePtr previous = App::Context->Node;
-    App::Context->Node = target;
+    const NodePtr previous = OpenProject::Current().Context->Node;
+    OpenProject::Current().Context->Node = target;
     if (previous && previous != target) {
         // The new layer shows the moment the previous one was showing.
         const float world = previous->ToWorldTime(previous->LocalTime, false);
@@ -35,7 +35,7 @@ bool OPSelectNode::Update() {
 }
 
 bool OPSelectNode::UpdateUndo() {
-    Select(_previous ? _previous : App::Root, true);
+    Select(_previous ? _previous : OpenProject::Current().Root, true);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "ops/TreeState.h"
 
-#include "core/App.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTimeLine.h"
 #include "model/nodes/NodeGroup.h"
@@ -108,8 +108,8 @@ void KeyValues::To(Data::PKeyFrame& k) const {
 
 ColorState ColorState::Take() {
     ColorState s;
-    if (App::Root)
-        if (auto setting = App::Root->GetProp<Data::DataProjectSetting>()) {
+    if (OpenProject::Current().Root)
+        if (auto setting = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>()) {
             s.index = setting->NodeColorIndex;
             s.valid = true;
         }
@@ -117,8 +117,8 @@ ColorState ColorState::Take() {
 }
 
 void ColorState::Restore() const {
-    if (!valid || !App::Root) return;
-    if (auto setting = App::Root->GetProp<Data::DataProjectSetting>()) setting->NodeColorIndex = index;
+    if (!valid || !OpenProject::Current().Root) return;
+    if (auto setting = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>()) setting->NodeColorIndex = index;
 }
 
 void RemoveChild(const NodePtr& parent, const NodePtr& child) {

@@ -1,6 +1,5 @@
 #include "project/FileManager.h"
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Env.h"
@@ -12,6 +11,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/serial/Serializer.h"
 #include "media/QVUI.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/Guid.h"
 #include "model/nodes/NodeGroup.h"
@@ -97,7 +97,7 @@ Logic::EMedia KindOfFile(const std::string& path) {
 
 // Selects a layer of the open project (a load that outlived its project selects nothing).
 void SelectNow(const std::shared_ptr<Node>& node) {
-    if (!node || !App::Root || (node != App::Root && !App::Root->ContainsChild(node.get()))) return;
+    if (!node || !OpenProject::Current().Root || (node != OpenProject::Current().Root && !OpenProject::Current().Root->ContainsChild(node.get()))) return;
     Ops::OPSelectNode select(node);
     select.Update();
 }
@@ -135,8 +135,8 @@ fs::path FileManager::ResolveProjectDir(const std::string& dir) {
 // ------------------------------------------------------------------------------------ saving
 
 bool FileManager::SaveProject(bool copy, bool inAppPause) {
-    if ((App::Context && App::Context->IsMINI()) || !App::Root) return false;
-    auto root = App::Root;
+    if ((OpenProject::Current().Context && OpenProject::Current().Context->IsMINI()) || !OpenProject::Current().Root) return false;
+    auto root = OpenProject::Current().Root;
     auto setting = root->GetProp<DataProjectSetting>();
     if (!setting) {
         Engine::Log::Error("can't save project: the root has no project setting");
@@ -197,16 +197,16 @@ bool FileManager::KnownReadable(const fs::path& file) const {
 }
 
 bool FileManager::CloseProject(bool save) {
-    auto root = App::Root;
+    auto root = OpenProject::Current().Root;
     if (!root) return true;
-    if (save && !(App::Context && App::Context->IsMINI())) {
+    if (save && !(OpenProject::Current().Context && OpenProject::Current().Context->IsMINI())) {
         if (!SaveProject(true, false)) return false;
         ProjectCleaner::Clean(*root);
     }
     {
         std::lock_guard lock(Logic::NodeTree::Lock());
-        if (App::Output && App::Output->ChildList) std::erase(*App::Output->ChildList, root);
-        App::Root.reset();
+        if (OpenProject::Current().Output && OpenProject::Current().Output->ChildList) std::erase(*OpenProject::Current().Output->ChildList, root);
+        OpenProject::Current().Root.reset();
     }
     Ops::OPManager::Main().Reset();
     // Loads still running belong to the closed project.
@@ -217,9 +217,9 @@ bool FileManager::CloseProject(bool save) {
     _waitingPick = false;
     _state.Reset(kFinished);
     root->Destroy();
-    if (App::Context) {
-        App::Context->Node.reset();
-        App::Context->AddForGroup.reset();
+    if (OpenProject::Current().Context) {
+        OpenProject::Current().Context->Node.reset();
+        OpenProject::Current().Context->AddForGroup.reset();
     }
     return true;
 }
@@ -299,18 +299,18 @@ void FileManager::InstallRoot(const GroupPtr& root) {
     GroupPtr old;
     {
         std::lock_guard lock(Logic::NodeTree::Lock());
-        if (!App::Output) App::Output = Node::New<NodeGroup>(Logic::ENode::Normal);
-        old = App::Root;
-        if (App::Output->ChildList) App::Output->ChildList->clear();
-        App::Output->AddChild(root);
-        App::Root = root;
+        if (!OpenProject::Current().Output) OpenProject::Current().Output = Node::New<NodeGroup>(Logic::ENode::Normal);
+        old = OpenProject::Current().Root;
+        if (OpenProject::Current().Output->ChildList) OpenProject::Current().Output->ChildList->clear();
+        OpenProject::Current().Output->AddChild(root);
+        OpenProject::Current().Root = root;
         if (old && old != root) old->Destroy();
     }
     Ops::OPManager::Main().Reset();
     ProjectHooks::Get().ClearFrameCache();
-    if (App::Context) {
-        App::Context->Node = root;
-        App::Context->AddForGroup = root;
+    if (OpenProject::Current().Context) {
+        OpenProject::Current().Context->Node = root;
+        OpenProject::Current().Context->AddForGroup = root;
     }
     Config::WatchProjectSettings(*root);
     if (auto setting = root->GetProp<DataProjectSetting>())
@@ -382,14 +382,14 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode) {
                     kind,
                     [this, oldPath, root](std::vector<std::string> picked) {
                         // A pick that comes back after another project was opened is stale.
-                        if (App::Root != root || !_waitingPick) return;
+                        if (OpenProject::Current().Root != root || !_waitingPick) return;
                         _waitingPick = false;
                         if (picked.empty()) {
                             ProjectHooks::Get().HideLoading(0.25f);
                             {
                                 std::lock_guard lock(Logic::NodeTree::Lock());
-                                if (App::Output && App::Output->ChildList) std::erase(*App::Output->ChildList, root);
-                                if (App::Root == root) App::Root.reset();
+                                if (OpenProject::Current().Output && OpenProject::Current().Output->ChildList) std::erase(*OpenProject::Current().Output->ChildList, root);
+                                if (OpenProject::Current().Root == root) OpenProject::Current().Root.reset();
                             }
                             root->Destroy();
                             ProjectHooks::Get().ShowHome(true);
@@ -432,13 +432,13 @@ void FileManager::NewProjectByTemplate(GroupPtr root) {
 }
 
 void FileManager::ImportTemplate(GroupPtr root) {
-    if (!root || !App::Root) return;
+    if (!root || !OpenProject::Current().Root) return;
     auto setting = root->GetProp<DataProjectSetting>();
     root->Type = Logic::ENode::Normal;
     if (setting && !setting->ProjectName.empty()) root->Name = setting->ProjectName;
     root->RemoveProp<DataProjectSetting>();
     _importGroup = root;
-    _importParent = App::Context && App::Context->AddForGroup ? App::Context->AddForGroup : App::Root;
+    _importParent = OpenProject::Current().Context && OpenProject::Current().Context->AddForGroup ? OpenProject::Current().Context->AddForGroup : OpenProject::Current().Root;
     StartLoad(ELoadMode::ImportProject, MediaRegistry::GetAllMedias(*root), {});
 }
 
@@ -448,8 +448,8 @@ void FileManager::LoadProjectForTemplate(GroupPtr root) {
 }
 
 bool FileManager::ImportProjectByDir(const std::string& dir) {
-    if (!App::Root) return false;
-    auto current = App::Root->GetProp<DataProjectSetting>();
+    if (!OpenProject::Current().Root) return false;
+    auto current = OpenProject::Current().Root->GetProp<DataProjectSetting>();
     if (!current) return false;
     const fs::path from = ResolveProjectDir(dir);
     const fs::path to = current->ProjectPath();
@@ -480,7 +480,7 @@ bool FileManager::ImportProjectByDir(const std::string& dir) {
         std::lock_guard lock(Logic::NodeTree::Lock());
         if (root->ChildList) root->ChildList->clear();
     }
-    auto parent = App::Context && App::Context->AddForGroup ? App::Context->AddForGroup : App::Root;
+    auto parent = OpenProject::Current().Context && OpenProject::Current().Context->AddForGroup ? OpenProject::Current().Context->AddForGroup : OpenProject::Current().Root;
     for (const auto& layer : layers) {
         layer->Parent = nullptr;
         Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewNode>(layer, parent));
@@ -591,7 +591,7 @@ void FileManager::EndCreateMini() {
     }
     _targets.clear();
     ProjectHooks::Get().ShowHome(false);
-    ProjectHooks::Get().ActivateMINI(App::Root);
+    ProjectHooks::Get().ActivateMINI(OpenProject::Current().Root);
 }
 
 std::string FileManager::StepEnd() {
@@ -608,7 +608,7 @@ std::string FileManager::StepEnd() {
     case ELoadMode::LoadProject:
         if (!_folder.empty()) fs::remove(_folder / Env::CrashCheckFileName, ec);
         hooks.OpenEditor();
-        SelectNow(App::Root);
+        SelectNow(OpenProject::Current().Root);
         break;
     case ELoadMode::CreateMini: EndCreateMini(); break;
     case ELoadMode::ImportProject:
@@ -621,7 +621,7 @@ std::string FileManager::StepEnd() {
     case ELoadMode::Replace:
     case ELoadMode::NewMedias:
     case ELoadMode::NewModels:
-        if (!(App::Context && App::Context->IsTP()) && !_targets.empty()) SelectNow(_targets.back());
+        if (!(OpenProject::Current().Context && OpenProject::Current().Context->IsTP()) && !_targets.empty()) SelectNow(_targets.back());
         break;
     default: break;
     }

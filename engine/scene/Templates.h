@@ -22,13 +22,4 @@ public:
     static SceneObject* Instantiate(const std::string& path, SceneObject* parent = nullptr);
 };
 
-// Registers at start-up from a static object. The program links one static library, so a file
-// that holds only such registrations must be referenced from elsewhere (or register from an
-// explicit call) or the linker leaves it out.
-struct TemplateRegistrar {
-    TemplateRegistrar(const std::string& path, Templates::Builder builder) {
-        Templates::Register(path, std::move(builder));
-    }
-};
-
 } // namespace Engine

@@ -10,6 +10,9 @@
 //   }
 //
 // Members not listed are not stored. Abstract classes get no factory and need "$type" in files.
+// A class is in the registry (so "$type" finds it) once its StaticType() has run: each folder's
+// one registration function (RegisterModelTypes, RegisterPropTypes, ...) calls it for every
+// stored class of the folder, before any thread serializes.
 #include "engine/serial/Codec.h"
 
 #include <functional>
@@ -131,5 +134,4 @@ public:                                                                         
             ::Engine::Serial::DefineType<Class, BaseClass>(QualifiedName, &QvDescribe_##Class);         \
         return type;                                                                                    \
     }                                                                                                   \
-    [[maybe_unused]] static const bool QvRegistered_##Class = (Class::StaticType(), true);              \
     static void QvDescribe_##Class([[maybe_unused]] ::Engine::Serial::ClassBuilder<Class>& b)

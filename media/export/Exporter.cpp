@@ -4,7 +4,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Env.h"
@@ -18,6 +17,7 @@
 #include "media/export/RootFrameSource.h"
 #include "media/native/QVNative.h"
 #include "mini/TPCoder.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
@@ -79,7 +79,7 @@ void Exporter::InstallNodeServices() {
 }
 
 bool Exporter::Export(bool fast) {
-    auto root = App::Root;
+    auto root = OpenProject::Current().Root;
     if (!root) {
         Engine::Log::Error("can't init encoder, please check error log.");
         return false;
@@ -98,7 +98,7 @@ bool Exporter::Export(bool fast) {
     job.openFolderWhenDone = Env::IsPC() && gfx && !gfx->IsHeadless();
     double start = 0.0;
     std::int64_t frames = Engine::RoundToInt<std::int64_t>(root->GetTimeLineDuration() * static_cast<float>(job.encoder.fps));
-    auto context = App::Context;
+    auto context = OpenProject::Current().Context;
     if (context && context->IsMINI() && context->Node) {
         // A MINI export covers the selected layer's kept span.
         auto& node = *context->Node;
@@ -163,13 +163,13 @@ bool Exporter::Export(Job job) {
     }
     // The output target stays black while exporting (the draws leave it alone): the viewport shows
     // the root's picture.
-    if (App::Output && App::Output->RT) {
+    if (Quorvel::OpenProject::Current().Output && Quorvel::OpenProject::Current().Output->RT) {
         Engine::CommandBuffer black("export start");
-        black.SetRenderTarget(App::Output->RT);
+        black.SetRenderTarget(Quorvel::OpenProject::Current().Output->RT);
         black.ClearRenderTarget(false, true, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
         black.Execute();
     }
-    if (App::Root && App::Root->RT) PlaybackServices::Get().SetView(App::Root->RT);
+    if (Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->RT) PlaybackServices::Get().SetView(Quorvel::OpenProject::Current().Root->RT);
     state_.Reset(kExport);
     return true;
 }
@@ -233,7 +233,7 @@ std::string Exporter::StepAppendTemplate() {
     // project cannot be carried (it is saved either way).
     auto& coder = MINI::TPCoder::Main();
     if (!coder.Appending()) {
-        auto settings = App::Root ? App::Root->GetProp<Data::DataProjectSetting>() : nullptr;
+        auto settings = Quorvel::OpenProject::Current().Root ? Quorvel::OpenProject::Current().Root->GetProp<Data::DataProjectSetting>() : nullptr;
         const std::string file =
             settings ? Project::ProjectFiles::FindProjectFile(settings->ProjectPath(), settings->ProjectName).string() : "";
         std::string why = file.empty() ? "the project has no saved file" : "";
@@ -302,7 +302,7 @@ void Exporter::Stop(bool save) {
 }
 
 void Exporter::Close(bool save) {
-    if (App::Output && App::Output->RT) PlaybackServices::Get().SetView(App::Output->RT);
+    if (OpenProject::Current().Output && OpenProject::Current().Output->RT) PlaybackServices::Get().SetView(OpenProject::Current().Output->RT);
     qv_enc* enc = encoder_;
     encoder_ = nullptr;
     bool ok = false;

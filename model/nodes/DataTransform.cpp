@@ -1,10 +1,9 @@
 #include "model/nodes/DataTransform.h"
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "engine/gpu/CommandBuffer.h"
-#include "render/RenderManager.h"
 #include "engine/log/Log.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataMoveAlongPath.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
@@ -12,6 +11,7 @@
 #include "model/nodes/NodeServices.h"
 #include "model/nodes/TransformMath.h"
 #include "model/params/ParamTable.h"
+#include "render/RenderManager.h"
 
 #include <algorithm>
 
@@ -170,7 +170,7 @@ glm::mat4 DataTransform::GetTransMat(glm::vec2 ratio, float time, bool considerL
     }
     glm::mat4 m = TM::LocalMatrix(in);
 
-    if (layer && (layer == App::Root.get() || layer == App::Output.get())) considerLink = false;
+    if (layer && (layer == OpenProject::Current().Root.get() || layer == OpenProject::Current().Output.get())) considerLink = false;
     // A chain of links needs a visited list even when the caller passes none.
     std::vector<const DataTransform*> local;
     if (!checkRecursive && considerLink) checkRecursive = &local;
@@ -194,7 +194,7 @@ glm::mat4 DataTransform::GetWorldTransMat(float time, bool considerLink) const {
     Logic::Node* layer = Layer();
     if (!layer) return m;
     const float w = layer->ToWorldTime(time, true);
-    for (Logic::Node* a = layer->Parent; a && a != App::Output.get(); a = a->Parent) {
+    for (Logic::Node* a = layer->Parent; a && a != OpenProject::Current().Output.get(); a = a->Parent) {
         auto t = a->Transform();
         if (!t) continue;
         std::vector<const DataTransform*> list;
@@ -208,7 +208,7 @@ float DataTransform::GetWorldOpacity(float time) const {
     if (!op) return 1.0f;
     float result = op->Eval(time);
     Logic::Node* layer = Layer();
-    for (Logic::Node* a = layer ? layer->Parent : nullptr; a && a != App::Output.get(); a = a->Parent) {
+    for (Logic::Node* a = layer ? layer->Parent : nullptr; a && a != OpenProject::Current().Output.get(); a = a->Parent) {
         auto t = a->Transform();
         if (!t) continue;
         if (auto* aop = Param<PFloat>(*t, "_opacity")) result *= aop->Eval();

@@ -1,13 +1,13 @@
 // The canvas tools' point conversions of the transform prop: they work in the editor viewport's
 // units and scale along the layer's own axes before rotating (the render matrix rotates first).
-#include "core/App.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
 #include "model/nodes/TransformMath.h"
-#include "model/params/PFloat.h"
 #include "model/params/GroupParam.h"
+#include "model/params/PFloat.h"
 
 #include <cmath>
 
@@ -143,7 +143,7 @@ glm::vec3 DataTransform::GetLocalPos3D() const {
     if (!layer) return p;
     const float w = layer->ToWorldTime(layer->CCurTime, true);
     for (Logic::Node* a = layer->Parent; a; a = a->Parent) {
-        if (a == App::Root.get() || a == App::Output.get() || !a->Can3DTrans()) break;
+        if (a == OpenProject::Current().Root.get() || a == OpenProject::Current().Output.get() || !a->Can3DTrans()) break;
         if (!a->Is3DEnabled()) continue;
         const glm::vec4 moved = a->GetTransMat3D(a->ToLocalTime(w), nullptr) * glm::vec4(p, 1.0f);
         p = glm::vec3(moved);

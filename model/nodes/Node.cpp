@@ -1,11 +1,11 @@
 #include "model/nodes/Node.h"
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "engine/base/Numbers.h"
 #include "engine/log/Log.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/DataMoveAlongPath.h"
 #include "model/nodes/DataProjectSetting.h"
@@ -22,9 +22,9 @@
 #include "model/params/AnimParam.h"
 #include "model/params/GroupParam.h"
 #include "model/params/NData.h"
+#include "model/params/PKeyFrame.h"
 #include "model/params/ParamServices.h"
 #include "render/IRenderProperty.h"
-#include "model/params/PKeyFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,28 +49,6 @@ QV_SERIAL_REGISTER(Node, "Quorvel.Logic.Node", NodeBase) {
     b.Field("TimeLine", &Node::TimeLine);
     b.Field("UID", &Node::UID);
 }
-
-namespace {
-// The stored classes of this folder register when this file is linked in, so a project file
-// can name any of them even where no code constructs one.
-const bool kClassesRegistered = [] {
-    NodeGroup::StaticType();
-    Data::DataTimeLine::StaticType();
-    Data::DataTransform::StaticType();
-    Data::DataProjectSetting::StaticType();
-    Data::Data3DSettings::StaticType();
-    Data::DataMoveAlongPath::StaticType();
-    Data::DataRepeTile::StaticType();
-    Config::InstallServices();
-    // Props that render answer their pass kind to the parameter model (hiding, transform space).
-    Data::ParamServices::Get().RenderCommandOf = [](const Data::NData& prop) -> std::optional<int> {
-        auto* rp = dynamic_cast<const Renderer::IRenderProperty*>(&prop);
-        if (!rp) return std::nullopt;
-        return static_cast<int>(const_cast<Renderer::IRenderProperty*>(rp)->GetCommand());
-    };
-    return true;
-}();
-} // namespace
 
 namespace {
 
@@ -135,7 +113,7 @@ std::string Node::ClassShortName() const { return GetTypeInfo().ShortName(); }
 
 std::string Node::InitName() const {
     if (Type == ENode::Root) return Extension::LocString("_Root");
-    const auto& root = App::Root;
+    const auto& root = OpenProject::Current().Root;
     if (!root) return "";
     std::vector<NodePtr> all;
     root->GetAllChildren(all);
@@ -147,7 +125,7 @@ std::string Node::InitName() const {
 }
 
 Data::Color Node::GetNewColor() {
-    const auto& root = App::Root;
+    const auto& root = OpenProject::Current().Root;
     auto setting = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
     int i = setting ? setting->NodeColorIndex : 0;
     float hue = 0.0f;
@@ -223,9 +201,9 @@ const std::vector<Node::PropPtr>& Node::GetPropList() const {
 const std::vector<Node::NodePtr>& Node::Children() const { return ChildList ? *ChildList : kNoChildren; }
 
 Node* Node::FindByUID(const std::string& uid) {
-    if (uid.empty() || !App::Root) return nullptr;
+    if (uid.empty() || !OpenProject::Current().Root) return nullptr;
     std::vector<NodePtr> all;
-    App::Root->GetAllChildren(all);
+    OpenProject::Current().Root->GetAllChildren(all);
     for (const auto& n : all)
         if (n->UID == uid) return n.get();
     return nullptr;

@@ -19,11 +19,6 @@
 
 namespace Quorvel::Data {
 
-void RegisterParamTypes();
-// Any program that uses parameters can read every parameter class by its "$type" name, even
-// one it never constructs in code.
-[[maybe_unused]] static const bool kParamTypesRegistered = (RegisterParamTypes(), true);
-
 QV_SERIAL_REGISTER(BaseParam, "Quorvel.Data.BaseParam", Engine::Serial::Object) {
     b.Field("Clamp", &BaseParam::Clamp)
         .Field("HideInUI", &BaseParam::HideInUI)

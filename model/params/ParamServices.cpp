@@ -1,11 +1,11 @@
 #include "model/params/ParamServices.h"
 
-#include "core/App.h"
 #include "core/Context.h"
 #include "core/Easing.h"
 #include "core/Extension.h"
 #include "core/Util.h"
 #include "engine/log/Log.h"
+#include "model/OpenProject.h"
 #include "model/params/expr/ExpressionRuntime.h"
 
 namespace Quorvel::Data {
@@ -25,8 +25,8 @@ ParamServices ParamServices::Defaults() {
     };
     s.OnSetParam = [](BaseParam&, const ParamSetResult&) { QV_PENDING("UICanvasApp.OnSetParam"); };
     s.ColorPickerShowing = [] { return false; };
-    s.IsCurveEditorState = [] { return App::Context && App::Context->UIState() == EUIState::Curve; };
-    s.IsMINI = [] { return App::Context && App::Context->IsMINI(); };
+    s.IsCurveEditorState = [] { return OpenProject::Current().Context && OpenProject::Current().Context->UIState() == EUIState::Curve; };
+    s.IsMINI = [] { return OpenProject::Current().Context && OpenProject::Current().Context->IsMINI(); };
     s.LocString = [](const std::string& key) { return Extension::LocString(key); };
     s.ManualUrl = [](const std::string&) {
         QV_PENDING("URLManager.Get: no manual pages");

@@ -1,12 +1,12 @@
 #include "model/playback/FetchManager.h"
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "engine/app/Time.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeKinds.h"
 #include "model/params/NData.h"
@@ -33,7 +33,7 @@ void ForEachProp(const std::shared_ptr<Node>& node, void (Data::NData::*fn)()) {
         if (p) (p.get()->*fn)();
 }
 
-std::shared_ptr<Node> ContextNode() { return App::Context ? App::Context->Node : nullptr; }
+std::shared_ptr<Node> ContextNode() { return OpenProject::Current().Context ? OpenProject::Current().Context->Node : nullptr; }
 } // namespace
 
 FetchManager::FetchManager() {
@@ -76,7 +76,7 @@ bool FetchManager::Contains(const std::vector<std::shared_ptr<Frame>>& list, con
 
 void FetchManager::SetCurNode(std::shared_ptr<Node> node) {
     _curSelectedNode = node;
-    _curNode = Config::Instance().PreviewRenderMode() == 1 && App::Root ? std::shared_ptr<Node>(App::Root) : node;
+    _curNode = Config::Instance().PreviewRenderMode() == 1 && OpenProject::Current().Root ? std::shared_ptr<Node>(OpenProject::Current().Root) : node;
 }
 
 void FetchManager::SetNode(std::shared_ptr<Node> node) {
@@ -89,7 +89,7 @@ void FetchManager::SetNode(std::shared_ptr<Node> node) {
 // ---------------------------------------------------------------- per frame
 
 void FetchManager::Update() {
-    if (!App::Root) {
+    if (!OpenProject::Current().Root) {
         if (!_processQueue.empty()) {
             Engine::Log::Error("something wrong, fetch force to stop");
             Clear();
@@ -175,18 +175,18 @@ std::shared_ptr<Frame> FetchManager::GetFrame(int index) const {
 // ---------------------------------------------------------------- frame indices
 
 int FetchManager::GetCurFrame(const std::shared_ptr<Node>& node) {
-    if (Config::Instance().PreviewRenderMode() == 1 && App::Root) {
+    if (Config::Instance().PreviewRenderMode() == 1 && OpenProject::Current().Root) {
         const std::shared_ptr<Node>& selected = _curSelectedNode ? _curSelectedNode : node;
-        if (selected && selected.get() != App::Root.get())
-            App::Root->LocalTime = App::Root->ToLocalTime(selected->LocalTime + selected->GetTimeLinePos());
-        return App::Root->GetCurFrame();
+        if (selected && selected.get() != OpenProject::Current().Root.get())
+            OpenProject::Current().Root->LocalTime = OpenProject::Current().Root->ToLocalTime(selected->LocalTime + selected->GetTimeLinePos());
+        return OpenProject::Current().Root->GetCurFrame();
     }
     return node ? node->GetCurFrame() : 0;
 }
 
 int FetchManager::GetTotalFrame(const std::shared_ptr<Node>& node) const {
-    if (!App::Root) return 100;
-    if (Config::Instance().PreviewRenderMode() == 1) return App::Root->GetTotalFrame();
+    if (!OpenProject::Current().Root) return 100;
+    if (Config::Instance().PreviewRenderMode() == 1) return OpenProject::Current().Root->GetTotalFrame();
     return node ? node->GetTotalFrame() : 0;
 }
 
@@ -228,7 +228,7 @@ void FetchManager::DoSeek(const std::shared_ptr<Node>& node, bool, bool stopPlay
 
 void FetchManager::DoSeekImmediately(const std::shared_ptr<Node>& node) {
     if (!node || IsAudioLayer(node.get())) return;
-    if (S().IsTracking() || !App::Root) return;
+    if (S().IsTracking() || !OpenProject::Current().Root) return;
     StopPlaying(false);
     S().ShowPlayIndicator(false, 0.0f);
     SetCurNode(node);

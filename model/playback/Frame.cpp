@@ -1,10 +1,10 @@
 #include "model/playback/Frame.h"
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "engine/app/Time.h"
 #include "engine/gpu/RenderTexture.h"
 #include "engine/log/Log.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/TexProxy.h"
@@ -39,7 +39,7 @@ bool Frame::Fetch() {
         State = EState::Finished;
         return false;
     }
-    if (!App::Output || !App::Output->RT) return false;
+    if (!OpenProject::Current().Output || !OpenProject::Current().Output->RT) return false;
 
     const float t = static_cast<float>(Index) / Config::Instance().FPS();
     const float w = node->ToWorldTime(t, true);
@@ -68,7 +68,7 @@ bool Frame::Fetch() {
             if (TexBridge) TexBridge->Release();
             TexBridge.reset();
             // The draw may have replaced the output target; read whatever is there now.
-            std::shared_ptr<Engine::RenderTexture> output = App::Output ? App::Output->RT : nullptr;
+            std::shared_ptr<Engine::RenderTexture> output = OpenProject::Current().Output ? OpenProject::Current().Output->RT : nullptr;
             if (output) {
                 auto proxy = std::make_shared<TexProxy>(output->Width(), output->Height());
                 auto previous = Engine::RenderTexture::Active();

@@ -1,9 +1,9 @@
 #include "model/playback/Playback.h"
 
-#include "core/App.h"
 #include "core/Config.h"
-#include "model/playback/FetchManager.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
+#include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
 #include "model/playback/PrefetchManager.h"
 #include "model/playback/TexProxy.h"
@@ -15,30 +15,30 @@ namespace Quorvel::Logic {
 void Playback::Start() {
     PrefetchManager::CheckCleanUnusedCache();
     TexProxy::Init();
-    if (!App::FetchMgr) App::FetchMgr = std::make_shared<FetchManager>();
+    if (!OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr = std::make_shared<FetchManager>();
     Config::Hooks().ClearFrameCache = [] {
-        if (App::FetchMgr) App::FetchMgr->Clear();
+        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
     };
     Config::Hooks().CleanPrefetch = [] { PrefetchManager::Clean(); };
     // After a render-size change: cached pictures have the old size; the root is drawn anew.
     Config::Hooks().RefreshAfterResize = [] {
-        if (App::FetchMgr) App::FetchMgr->Clear();
-        if (App::Root) App::Root->Draw(-1.0f, true);
+        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
+        if (OpenProject::Current().Root) OpenProject::Current().Root->Draw(-1.0f, true);
         PlaybackServices::Get().RefreshTool(-1.0f);
     };
 }
 
 void Playback::Pause() {
-    if (App::FetchMgr) App::FetchMgr->Clear();
+    if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
     TexProxy::ForceReset();
     PrefetchManager::Clean();
 }
 
 void Playback::Stop() {
-    if (App::FetchMgr) App::FetchMgr->StopPlaying(false);
+    if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->StopPlaying(false);
     PrefetchManager::Clean();
     TexProxy::Destroy();
-    App::FetchMgr.reset();
+    OpenProject::Current().FetchMgr.reset();
 }
 
 } // namespace Quorvel::Logic

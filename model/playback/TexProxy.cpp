@@ -1,12 +1,12 @@
 #include "model/playback/TexProxy.h"
 
-#include "core/App.h"
 #include "core/Logger.h"
 #include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "media/QVFile.h"
+#include "model/OpenProject.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
 
@@ -101,9 +101,9 @@ void TexProxy::Apply() {
 void TexProxy::ReportStorageFailure(const std::string& what) {
     Logger::LogError(what);
     PlaybackServices::Get().ErrorDialog("_info_not_enough_storage_title", "_info_not_enough_storage", "OK");
-    if (App::FetchMgr) {
-        App::FetchMgr->StopPlaying(false);
-        App::FetchMgr->Clear();
+    if (OpenProject::Current().FetchMgr) {
+        OpenProject::Current().FetchMgr->StopPlaying(false);
+        OpenProject::Current().FetchMgr->Clear();
     }
 }
 

@@ -39,13 +39,6 @@ public:
     // The prop's material under "Quorvel/RenderCommand/".
     virtual const char* MaterialName() const = 0;
 
-    // The new-prop menu entry at `path` that makes a T for the layer.
-    template <class T>
-    static bool RegisterMenuEntry(const std::string& path) {
-        Ops::OPNewProp::RegisterProp(path, [](Logic::Node& node, const std::string&) { return std::make_shared<T>(&node); });
-        return true;
-    }
-
     // A point of a curve or colour list, clamped to the unit square.
     static std::shared_ptr<PVector2> MakeUnitPoint(const std::string& name, glm::vec2 value, NData* prop);
 

@@ -8,10 +8,6 @@ QV_SERIAL_REGISTER(DataColorCurve, "Quorvel.Data.DataColorCurve", NData) {
     b.Field("Mask", static_cast<std::shared_ptr<NData> DataColorCurve::*>(&DataColorCurve::Mask));
 }
 
-namespace {
-const bool kMenuRegistered = ColourCurveProp::RegisterMenuEntry<DataColorCurve>("_NewProp/_ColorCorrection/_ColorCurve");
-} // namespace
-
 DataColorCurve::DataColorCurve() = default;
 
 DataColorCurve::DataColorCurve(Logic::NodeBase* node) : ColourCurveProp(node) {

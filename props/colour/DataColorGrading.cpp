@@ -1,9 +1,10 @@
 #include "props/colour/DataColorGrading.h"
 
-#include "core/App.h"
 #include "core/Context.h"
 #include "engine/gpu/GpuCaps.h"
 #include "engine/log/Log.h"
+#include "model/OpenProject.h"
+#include "model/nodes/Node.h"
 #include "model/params/AnimParam.h"
 #include "model/params/ParamTable.h"
 #include "model/nodes/Node.h"
@@ -24,14 +25,6 @@ QV_SERIAL_REGISTER(DataColorGrading, "Quorvel.Data.DataColorGrading", NData) {
 }
 
 namespace {
-
-// The new-prop menu entry that makes a grading prop.
-const bool kMenuRegistered = [] {
-    Ops::OPNewProp::RegisterProp("_NewProp/_ColorCorrection/_ColorGrading", [](Logic::Node& node, const std::string&) {
-        return std::make_shared<DataColorGrading>(&node);
-    });
-    return true;
-}();
 
 
 // The curve lists in bake order; the last two may be missing from older projects.
@@ -148,7 +141,7 @@ void DataColorGrading::ResetResolution() {
 
 std::string DataColorGrading::GetEditor() const {
     if (!CubeFile.empty()) return "Prefab/UI/Mireva/CustomLut";
-    if (App::Context && App::Context->IsMINI()) {
+    if (OpenProject::Current().Context && OpenProject::Current().Context->IsMINI()) {
         auto editor = Get<PEnum>("_editor");
         const bool wheels = !editor || editor->GetEnumStr() == "_ColorWheels";
         return wheels ? "Prefab/UI/Mireva/Trackball" : "Prefab/UI/Mireva/GradingCurves";

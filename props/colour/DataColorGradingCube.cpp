@@ -3,11 +3,11 @@
 // invariant format (std::from_chars / std::to_chars), whatever the process locale.
 #include "props/colour/DataColorGrading.h"
 
-#include "core/App.h"
 #include "core/Env.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "media/QVUI.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/params/AnimParam.h"
 #include "ops/EditorHooks.h"
@@ -290,13 +290,13 @@ bool DataColorGrading::OnPropMenu(const std::shared_ptr<DataColorGrading>& prop,
         std::weak_ptr<DataColorGrading> weak = prop;
         Native::QVUI::PickCubeFile([weak](std::vector<std::string> paths) {
             if (auto p = weak.lock()) p->ImportPickedCube(paths);
-            else Ops::EditorHooks::Get().ResetUI(App::Context, false);
+            else Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, false);
         });
         return true;
     }
     if (path == kMenuExportCube) {
         prop->DumpCube(kExportTitle);
-        Ops::EditorHooks::Get().ResetUI(App::Context, false);
+        Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, false);
         return true;
     }
     return false;
@@ -318,7 +318,7 @@ void DataColorGrading::ImportPickedCube(const std::vector<std::string>& paths) {
         }
         if (auto* layer = dynamic_cast<Logic::Node*>(Node)) layer->Draw(-1.0f, true);
     }
-    Ops::EditorHooks::Get().ResetUI(App::Context, false);
+    Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, false);
 }
 
 } // namespace Quorvel::Data

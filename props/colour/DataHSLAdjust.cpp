@@ -8,10 +8,6 @@ QV_SERIAL_REGISTER(DataHSLAdjust, "Quorvel.Data.DataHSLAdjust", NData) {
     b.Field("Mask", static_cast<std::shared_ptr<NData> DataHSLAdjust::*>(&DataHSLAdjust::Mask));
 }
 
-namespace {
-const bool kMenuRegistered = ColourCurveProp::RegisterMenuEntry<DataHSLAdjust>("_NewProp/_ColorCorrection/_HSLAdjust");
-} // namespace
-
 DataHSLAdjust::DataHSLAdjust() = default;
 
 DataHSLAdjust::DataHSLAdjust(Logic::NodeBase* node) : ColourCurveProp(node) {

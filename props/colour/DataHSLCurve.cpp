@@ -12,10 +12,6 @@ QV_SERIAL_REGISTER(DataHSLCurve, "Quorvel.Data.DataHSLCurve", NData) {
     b.Field("Mask", static_cast<std::shared_ptr<NData> DataHSLCurve::*>(&DataHSLCurve::Mask));
 }
 
-namespace {
-const bool kMenuRegistered = ColourCurveProp::RegisterMenuEntry<DataHSLCurve>("_NewProp/_ColorCorrection/_HSLCurve");
-} // namespace
-
 DataHSLCurve::DataHSLCurve() = default;
 
 DataHSLCurve::DataHSLCurve(Logic::NodeBase* node) : ColourCurveProp(node) {

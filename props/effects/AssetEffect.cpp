@@ -1,4 +1,5 @@
 #include "props/effects/AssetEffect.h"
+#include "model/OpenProject.h"
 
 #include "core/App.h"
 #include "core/Config.h"
@@ -24,9 +25,9 @@ void AssetEffect::GetTempRT(Engine::CommandBuffer& cmd, const std::string& name,
 void AssetEffect::ReleaseTempRT(Engine::CommandBuffer& cmd, const std::string& name) { cmd.ReleaseTemporaryRT(name); }
 
 void AssetEffect::RootSize(int& width, int& height) {
-    if (App::Root && App::Root->RT) {
-        width = App::Root->RT->Width();
-        height = App::Root->RT->Height();
+    if (Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->RT) {
+        width = Quorvel::OpenProject::Current().Root->RT->Width();
+        height = Quorvel::OpenProject::Current().Root->RT->Height();
     } else {
         Config::Instance().GetRes(width, height, false);
     }

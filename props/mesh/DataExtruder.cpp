@@ -10,6 +10,7 @@
 #include "engine/resources/Resources.h"
 #include "media/QVAssetImage.h"
 #include "media/QVAssetVideo.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeKinds.h"
 #include "model/nodes/media/NodeMediaImage.h"
@@ -199,7 +200,7 @@ void DataExtruder::Reset(bool init) {
     struct Restore { // normal resolution again whatever happens in between
         Logic::Node* layer;
         ~Restore() {
-            if (App::Context) App::Context->ForceHighResolution = false;
+            if (OpenProject::Current().Context) OpenProject::Current().Context->ForceHighResolution = false;
             layer->ResetRTRecursive(false);
         }
     } restore{layer};
@@ -212,7 +213,7 @@ void DataExtruder::Reset(bool init) {
             RenderManager::DestroyRT(layer->RT);
             if (w > 0 && h > 0) layer->RT = RenderManager::CreateRT(w, h, false, false, false);
         } else {
-            if (App::Context) App::Context->ForceHighResolution = true;
+            if (OpenProject::Current().Context) OpenProject::Current().Context->ForceHighResolution = true;
             layer->ResetRTRecursive(true);
         }
         layer->Draw(-1.0f, true);

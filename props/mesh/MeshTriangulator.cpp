@@ -11,6 +11,8 @@
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 #include <CGAL/lloyd_optimize_mesh_2.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <list>
 #include <map>
@@ -107,10 +109,18 @@ TriResult Extract(const CDT& cdt, std::int64_t inputCount) {
         number[v] = static_cast<std::int64_t>(r.Points.size());
         r.Points.emplace_back(static_cast<float>(v->point().x()), static_cast<float>(v->point().y()));
     }
+    // The face list's order follows the triangulation's memory layout, so the triangles are put
+    // in one order of their own (each from its lowest corner, winding kept, then sorted): the same
+    // outline meshes the same way wherever the heap places it.
+    std::vector<std::array<std::int64_t, 3>> tris;
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f) {
         if (!f->is_in_domain()) continue;
-        for (int i = 0; i < 3; ++i) r.Triangles.push_back(number[f->vertex(i)]);
+        std::array<std::int64_t, 3> t{number[f->vertex(0)], number[f->vertex(1)], number[f->vertex(2)]};
+        std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+        tris.push_back(t);
     }
+    std::sort(tris.begin(), tris.end());
+    for (const auto& t : tris) r.Triangles.insert(r.Triangles.end(), t.begin(), t.end());
     return r;
 }
 } // namespace

@@ -5,11 +5,6 @@
 
 namespace Quorvel::Renderer {
 
-void RCMesh::RegisterClasses() {
-    Data::DataMesh::StaticType();
-    Data::DataExtruder::StaticType();
-}
-
 void RCMesh::Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
     auto* prop = dynamic_cast<Data::DataMesh*>(Prop().get());
     if (!RenderManager::SharedCommandBuffer || !prop) {

@@ -9,8 +9,6 @@ class RCMesh : public RenderCommand {
 public:
     explicit RCMesh(std::shared_ptr<IRenderProperty> prop) : RenderCommand(ERenderCommand::Mesh, std::move(prop)) {}
     void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) override;
-    // Makes the mesh props' classes known to projects being read.
-    static void RegisterClasses();
 };
 
 } // namespace Quorvel::Renderer

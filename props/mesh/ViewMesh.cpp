@@ -27,8 +27,6 @@ void ConfigureTemplate(Engine::SceneObject& root) {
     cam.farClip = 1000.0f;
 }
 
-const Engine::TemplateRegistrar kTemplate(ViewMesh::kTemplatePath, ConfigureTemplate);
-
 Logic::Node* LayerOf(const Data::DataMesh* data) { return data ? dynamic_cast<Logic::Node*>(data->Node) : nullptr; }
 } // namespace
 

@@ -25,17 +25,14 @@ using Shapes::ShapeShader;
 
 namespace {
 
-const bool kMenuRegistered = [] {
-    Ops::OPNewProp::RegisterProp(DataShapeMask::kMenuPath, [](Logic::Node& node, const std::string&) {
-        const auto points = Logic::NodeShape::InitialPoints(0.25f);
-        return std::make_shared<DataShapeMask>(&node, std::vector<glm::vec2>(points.begin(), points.end()));
-    });
-    return true;
-}();
-
 bool IsTracked(const std::string& option) { return option == "_Rectangle" || option == "_Ellipse" || option == "_PenTool"; }
 
 } // namespace
+
+std::shared_ptr<NData> DataShapeMask::NewForMenu(Logic::Node& node, const std::string&) {
+    const auto points = Logic::NodeShape::InitialPoints(0.25f);
+    return std::make_shared<DataShapeMask>(&node, std::vector<glm::vec2>(points.begin(), points.end()));
+}
 
 DataShapeMask::DataShapeMask(Logic::NodeBase* node, const std::vector<glm::vec2>& points) : ShapeMaskBase(node) {
     ShapeParamSet::AddTypeAndGeometry(*this, ShapeParamSet::TypeOptions(), static_cast<int>(EParamInfluencer::None));

@@ -4,6 +4,12 @@
 // transform; on a video it can follow a tracked region.
 #include "props/shapes/ShapeMaskBase.h"
 
+#include <string>
+
+namespace Quorvel::Logic {
+class Node;
+}
+
 namespace Quorvel::Data {
 
 class DataShapeMask : public ShapeMaskBase {
@@ -12,6 +18,8 @@ class DataShapeMask : public ShapeMaskBase {
     DataShapeMask(Logic::NodeBase* node, const std::vector<glm::vec2>& points);
 
     static constexpr const char* kMenuPath = "_NewProp/_Mask/_ShapeMask";
+    // The new-prop menu's builder: a mask with the starting rectangle of a shape layer.
+    static std::shared_ptr<NData> NewForMenu(Logic::Node& node, const std::string& option);
 
     // The mask moves, turns and scales with the layer's transform: on a group (exactly) made at
     // data version 1.5.9 or later, without 3D, with the mask before the transform in the prop list.

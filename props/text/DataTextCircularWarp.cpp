@@ -12,17 +12,7 @@ namespace Quorvel::Data {
 
 QV_SERIAL_REGISTER(DataTextCircularWarp, "Quorvel.Data.DataTextCircularWarp", NData) {}
 
-namespace {
-const bool kMenu = [] {
-    Ops::OPNewProp::RegisterProp("_NewProp/_TextEffect/_TextCircularWarp",
-                                 [](Logic::Node& n, const std::string&) -> std::shared_ptr<NData> {
-                                     return std::make_shared<DataTextCircularWarp>(&n);
-                                 });
-    return true;
-}();
-} // namespace
-
-DataTextCircularWarp::DataTextCircularWarp() { (void)kMenu; }
+DataTextCircularWarp::DataTextCircularWarp() = default;
 
 DataTextCircularWarp::DataTextCircularWarp(Logic::NodeBase* node) : NData(node) {
     _node = dynamic_cast<Logic::NodeViewText2*>(node);

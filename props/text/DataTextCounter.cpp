@@ -12,16 +12,7 @@ namespace Quorvel::Data {
 
 QV_SERIAL_REGISTER(DataTextCounter, "Quorvel.Data.DataTextCounter", NData) {}
 
-namespace {
-const bool kMenu = [] {
-    Ops::OPNewProp::RegisterProp("_NewProp/_TextEffect/_Counter", [](Logic::Node& n, const std::string&) -> std::shared_ptr<NData> {
-        return std::make_shared<DataTextCounter>(&n);
-    });
-    return true;
-}();
-} // namespace
-
-DataTextCounter::DataTextCounter() { (void)kMenu; }
+DataTextCounter::DataTextCounter() = default;
 
 DataTextCounter::DataTextCounter(Logic::NodeBase* node) : NData(node) {
     _node = dynamic_cast<Logic::NodeViewText2*>(node);

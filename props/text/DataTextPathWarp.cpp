@@ -20,20 +20,13 @@ namespace Quorvel::Data {
 QV_SERIAL_REGISTER(DataTextPathWarp, "Quorvel.Data.DataTextPathWarp", NData) {}
 
 namespace {
-const bool kMenu = [] {
-    Ops::OPNewProp::RegisterProp("_NewProp/_TextEffect/_TextPathWarp", [](Logic::Node& n, const std::string&) -> std::shared_ptr<NData> {
-        return std::make_shared<DataTextPathWarp>(&n);
-    });
-    return true;
-}();
-
 glm::vec2 PointAt(const std::shared_ptr<PList>& list, size_t i, float t) {
     auto v = list ? list->Get<PVector2>(i) : nullptr;
     return v ? v->EvalVec2(t) : glm::vec2(0.0f);
 }
 } // namespace
 
-DataTextPathWarp::DataTextPathWarp() { (void)kMenu; }
+DataTextPathWarp::DataTextPathWarp() = default;
 
 DataTextPathWarp::DataTextPathWarp(Logic::NodeBase* node) : NData(node) {
     _node = dynamic_cast<Logic::NodeViewText2*>(node);

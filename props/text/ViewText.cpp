@@ -1,6 +1,5 @@
 #include "props/text/ViewText.h"
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Env.h"
 #include "core/Extension.h"
@@ -8,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
@@ -60,15 +60,9 @@ std::shared_ptr<Data::NData> ActiveProp(const Logic::Node& n, const char* kind, 
         }
     return found && !found->Hided ? found : nullptr;
 }
-
-const bool kRegistered = [] {
-    ViewText::RegisterTemplate();
-    return true;
-}();
 } // namespace
 
 void ViewText::RegisterTemplate() {
-    (void)kRegistered;
     if (Engine::Templates::Has(kTemplate)) return;
     Engine::Templates::Register(kTemplate, [](Engine::SceneObject& root) {
         auto* view = root.AddComponent<ViewText>();
@@ -127,8 +121,8 @@ std::string ViewText::ResetFont(const std::string& path, bool redraw) {
         if (SafeSegment(path) && fs::is_regular_file(candidate, ec)) {
             file = candidate;
         } else {
-            const std::string project = App::Root ? [] {
-                auto s = App::Root->GetProp<Data::DataProjectSetting>();
+            const std::string project = OpenProject::Current().Root ? [] {
+                auto s = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>();
                 return s ? s->ProjectPath() : std::string();
             }() : std::string();
             const fs::path second = fs::path(project) / Env::LocalFontFolderName / fs::path(candidate).filename();

@@ -1,6 +1,5 @@
 #include "props/text3d/ViewText3D.h"
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Env.h"
 #include "core/Extension.h"
@@ -11,6 +10,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
@@ -87,15 +87,9 @@ std::string TagPath(const std::string& option) {
     const size_t colon = tag.find(':');
     return colon == std::string::npos ? tag : tag.substr(colon + 1);
 }
-
-const bool kRegistered = [] {
-    ViewText3D::RegisterTemplate();
-    return true;
-}();
 } // namespace
 
 void ViewText3D::RegisterTemplate() {
-    (void)kRegistered;
     if (Engine::Templates::Has(kTemplate)) return;
     Engine::Templates::Register(kTemplate, [](Engine::SceneObject& root) { root.AddComponent<ViewText3D>(); });
 }
@@ -129,8 +123,8 @@ std::string ViewText3D::ResetFont(const std::string& path, bool) {
         const bool safe = SafeFontName(path, true);
         if (!safe || !fs::is_regular_file(candidate, ec)) {
             std::string project;
-            if (App::Root)
-                if (auto s = App::Root->GetProp<Data::DataProjectSetting>()) project = s->ProjectPath();
+            if (OpenProject::Current().Root)
+                if (auto s = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>()) project = s->ProjectPath();
             const fs::path second = fs::path(project) / Env::LocalFontFolderName / fs::path(candidate).filename();
             if (safe && !project.empty() && fs::is_regular_file(second, ec)) candidate = second.string();
             else {

@@ -3,6 +3,7 @@
 
 #include "core/Context.h"
 #include "media/audio/AudioSampler.h"
+#include "model/OpenProject.h"
 #include "model/playback/FetchManager.h"
 
 #include <cstdlib>
@@ -20,26 +21,26 @@ protected:
 
 TEST_F(AppAudio, PlayingTheProjectPlaysItsMixAndStoppingStopsIt) {
     Launch();
-    ASSERT_TRUE(App::Root && App::FetchMgr && App::AudioSampler);
-    AddLayer(App::Root, 2.0f);
-    App::Context->Node = App::Root;
-    App::FetchMgr->SetNode(App::Root);
+    ASSERT_TRUE(Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().FetchMgr && App::AudioSampler);
+    AddLayer(Quorvel::OpenProject::Current().Root, 2.0f);
+    Quorvel::OpenProject::Current().Context->Node = Quorvel::OpenProject::Current().Root;
+    Quorvel::OpenProject::Current().FetchMgr->SetNode(Quorvel::OpenProject::Current().Root);
     EXPECT_FALSE(App::AudioSampler->IsPlaying());
 
-    App::FetchMgr->Play();
+    Quorvel::OpenProject::Current().FetchMgr->Play();
     for (int i = 0; i < 5 && !App::AudioSampler->IsPlaying(); ++i) Engine::Application::Step();
     ASSERT_TRUE(App::AudioSampler->IsPlaying());
     auto project = App::AudioSampler->GetProject();
     ASSERT_TRUE(project && project->source);
-    EXPECT_FLOAT_EQ(project->duration, App::Root->GetTimeLineDuration());
+    EXPECT_FLOAT_EQ(project->duration, Quorvel::OpenProject::Current().Root->GetTimeLineDuration());
 
     // Playing again reuses the same mix of the same root.
-    App::FetchMgr->StopPlaying(false);
+    Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
     EXPECT_FALSE(App::AudioSampler->IsPlaying());
-    App::FetchMgr->Play();
+    Quorvel::OpenProject::Current().FetchMgr->Play();
     for (int i = 0; i < 5 && !App::AudioSampler->IsPlaying(); ++i) Engine::Application::Step();
     EXPECT_EQ(App::AudioSampler->GetProject()->source, project->source);
-    App::FetchMgr->StopPlaying(false);
+    Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
     Quit();
 }
 

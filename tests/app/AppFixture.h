@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scene.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
 #include "ops/OPManager.h"
@@ -63,7 +64,7 @@ protected:
         Quorvel::Env::SetPlatform(Quorvel::EPlatform::Linux);
         Quorvel::Project::FileManager::SetReadOnlyDataDir("");
         AppHooks::Reset();
-        App::Context.reset();
+        Quorvel::OpenProject::Current().Context.reset();
         log.reset();
     }
 

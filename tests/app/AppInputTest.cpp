@@ -3,11 +3,12 @@
 
 #include "core/Config.h"
 #include "core/Extension.h"
+#include "engine/app/Time.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTransform.h"
 #include "model/params/BaseParam.h"
 #include "model/playback/FetchManager.h"
-#include "engine/app/Time.h"
 #include "ops/DataUpdater.h"
 
 #include <cmath>
@@ -42,10 +43,10 @@ protected:
         AppTestBase::SetUp();
         Launch();
         // A small preview keeps the redraws of every edit and seek cheap.
-        App::Root->GetProp<Quorvel::Data::DataProjectSetting>()->GetParam("_preview_resolution")->Value = 3.0f;
-        App::Output->ResetRTRecursive(false);
-        layer = AddLayer(App::Root, 10.0f);
-        App::Context->Node = layer;
+        Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>()->GetParam("_preview_resolution")->Value = 3.0f;
+        Quorvel::OpenProject::Current().Output->ResetRTRecursive(false);
+        layer = AddLayer(Quorvel::OpenProject::Current().Root, 10.0f);
+        Quorvel::OpenProject::Current().Context->Node = layer;
     }
     // Two edits and one undo: one step to undo and one to redo.
     void HistoryOfTwoWithOneUndone() {
@@ -84,9 +85,9 @@ TEST_F(AppInput, UndoAndRedoShortcutsOnlyInTheEditorStates) {
     for (EUIState state : kAllStates) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " in " + Quorvel::ToString(state));
-            App::Context->SetUIState(EUIState::Prop);
+            Quorvel::OpenProject::Current().Context->SetUIState(EUIState::Prop);
             HistoryOfTwoWithOneUndone();
-            App::Context->SetUIState(state);
+            Quorvel::OpenProject::Current().Context->SetUIState(state);
             Tap(c.keys);
             ASSERT_TRUE(App::OPMgr().RunAll());
             const Effect effect = EditorState(state) ? c.effect : None;
@@ -100,23 +101,23 @@ TEST_F(AppInput, UndoAndRedoShortcutsOnlyInTheEditorStates) {
 TEST_F(AppInput, SpacePlaysAndStopsOnRelease) {
     for (EUIState state : kAllStates) {
         SCOPED_TRACE(Quorvel::ToString(state));
-        App::Context->SetUIState(EUIState::Prop);
-        App::FetchMgr->StopPlaying(false);
-        App::FetchMgr->SetNode(layer);
-        App::Context->SetUIState(state);
+        Quorvel::OpenProject::Current().Context->SetUIState(EUIState::Prop);
+        Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
+        Quorvel::OpenProject::Current().FetchMgr->SetNode(layer);
+        Quorvel::OpenProject::Current().Context->SetUIState(state);
 
         Input::BeginFrame();
         Input::SetKey(Key::Space, true);
         Engine::Scene::Update();
-        EXPECT_EQ(App::FetchMgr->State(), "_None") << "nothing on the press";
+        EXPECT_EQ(Quorvel::OpenProject::Current().FetchMgr->State(), "_None") << "nothing on the press";
         Input::BeginFrame();
         Input::SetKey(Key::Space, false);
         Engine::Scene::Update();
-        const bool playing = App::FetchMgr->State() != "_None";
+        const bool playing = Quorvel::OpenProject::Current().FetchMgr->State() != "_None";
         EXPECT_EQ(playing, EditorState(state));
 
         Tap({Key::Space});
-        EXPECT_EQ(App::FetchMgr->State(), "_None");
+        EXPECT_EQ(Quorvel::OpenProject::Current().FetchMgr->State(), "_None");
     }
 }
 
@@ -136,7 +137,7 @@ TEST_F(AppInput, ArrowsStepOneFrameWithinTheLayer) {
     for (EUIState state : kAllStates) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.startFrame) + " in " + Quorvel::ToString(state));
-            App::Context->SetUIState(state);
+            Quorvel::OpenProject::Current().Context->SetUIState(state);
             layer->LocalTime = static_cast<float>(c.startFrame) / fps;
             Tap({c.key});
             const int expected = EditorState(state) ? c.endFrame : c.startFrame;
@@ -168,7 +169,7 @@ TEST_F(AppInput, BackKeyOnPhones) {
         h.SettingsOpen = [&] { return c.settings; };
         h.CloseFeedback = [&] { ++feedback; };
         h.CloseSettings = [&] { ++settings; };
-        App::Context->SetUIState(c.state);
+        Quorvel::OpenProject::Current().Context->SetUIState(c.state);
         Quorvel::Env::SetPlatform(Quorvel::EPlatform::Android);
         Tap({Key::Back});
         Quorvel::Env::SetPlatform(Quorvel::EPlatform::Linux);
@@ -179,11 +180,11 @@ TEST_F(AppInput, BackKeyOnPhones) {
         if (c.quits) {
             Engine::Application::ResetForTests();
             Launch();
-            layer = AddLayer(App::Root, 10.0f);
+            layer = AddLayer(Quorvel::OpenProject::Current().Root, 10.0f);
         }
     }
     // The desktop's Escape is no back key.
-    App::Context->SetUIState(EUIState::Export);
+    Quorvel::OpenProject::Current().Context->SetUIState(EUIState::Export);
     Tap({Key::Back});
     EXPECT_FALSE(Engine::Application::QuitRequested());
 }

@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 
 #include "core/Config.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTransform.h"
@@ -44,7 +45,7 @@ class AppProject : public AppTestBase {};
 
 TEST_F(AppProject, NewProjectIsAnEmptyRootWithItsSettingsAndNoHistory) {
     Launch();
-    auto first = App::Root;
+    auto first = Quorvel::OpenProject::Current().Root;
     ASSERT_NE(first, nullptr);
     auto layer = AddLayer(first);
     EditOpacity(layer, 0.5f);
@@ -53,11 +54,11 @@ TEST_F(AppProject, NewProjectIsAnEmptyRootWithItsSettingsAndNoHistory) {
     ASSERT_TRUE(App::OPMgr().RunAll());
     ASSERT_EQ(App::OPMgr().UndoCount(), 1u);
     ASSERT_EQ(App::OPMgr().RedoCount(), 1u);
-    App::Context->Node = layer;
-    App::Context->AddForGroup = layer;
+    Quorvel::OpenProject::Current().Context->Node = layer;
+    Quorvel::OpenProject::Current().Context->AddForGroup = layer;
 
     app->NewProject();
-    auto root = App::Root;
+    auto root = Quorvel::OpenProject::Current().Root;
     ASSERT_NE(root, nullptr);
     EXPECT_NE(root, first);
     EXPECT_TRUE(first->Destroyed);
@@ -72,22 +73,22 @@ TEST_F(AppProject, NewProjectIsAnEmptyRootWithItsSettingsAndNoHistory) {
     EXPECT_EQ(*kinds.back(), typeid(Data3DSettings));
     EXPECT_EQ(App::OPMgr().UndoCount(), 0u);
     EXPECT_EQ(App::OPMgr().RedoCount(), 0u);
-    ASSERT_EQ(App::Output->Children().size(), 1u);
-    EXPECT_EQ(App::Output->Children()[0], root);
-    EXPECT_EQ(root->Parent, App::Output.get());
-    EXPECT_FALSE(App::Output->Destroyed);
-    EXPECT_EQ(App::Context->Node, root);
-    EXPECT_EQ(App::Context->AddForGroup, root); // new layers never go to the destroyed tree
-    EXPECT_FALSE(App::Context->ForceHighResolution);
+    ASSERT_EQ(Quorvel::OpenProject::Current().Output->Children().size(), 1u);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Output->Children()[0], root);
+    EXPECT_EQ(root->Parent, Quorvel::OpenProject::Current().Output.get());
+    EXPECT_FALSE(Quorvel::OpenProject::Current().Output->Destroyed);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->Node, root);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->AddForGroup, root); // new layers never go to the destroyed tree
+    EXPECT_FALSE(Quorvel::OpenProject::Current().Context->ForceHighResolution);
     if (SharedGfx()) {
-        EXPECT_NE(App::Output->RT, nullptr);
+        EXPECT_NE(Quorvel::OpenProject::Current().Output->RT, nullptr);
         EXPECT_NE(root->RT, nullptr);
     }
 }
 
 TEST_F(AppProject, ProjectSettingChangesReachTheConfiguration) {
     Launch();
-    auto setting = App::Root->GetProp<DataProjectSetting>();
+    auto setting = Quorvel::OpenProject::Current().Root->GetProp<DataProjectSetting>();
     ASSERT_NE(setting, nullptr);
     ASSERT_FALSE(setting->Params.empty());
     for (const auto& [key, param] : setting->Params) {
@@ -111,11 +112,11 @@ TEST_F(AppProject, ProjectSettingChangesReachTheConfiguration) {
 TEST_F(AppProject, SoloShowsTheLayerItsAncestorsAndItsChildren) {
     Launch();
     auto group = Node::New<NodeGroup>(ENode::Normal);
-    App::Root->AddChild(group);
+    Quorvel::OpenProject::Current().Root->AddChild(group);
     auto child = AddLayer(group);
     auto grandchild = AddLayer(child);
-    auto sibling = AddLayer(App::Root);
-    App::Context->Node = child;
+    auto sibling = AddLayer(Quorvel::OpenProject::Current().Root);
+    Quorvel::OpenProject::Current().Context->Node = child;
 
     struct Case {
         std::shared_ptr<Node> solo;
@@ -139,39 +140,39 @@ TEST_F(AppProject, SoloShowsTheLayerItsAncestorsAndItsChildren) {
 TEST_F(AppProject, SoloClearsThePreviewCacheOnlyWhenSomethingChanges) {
     if (!SharedGfx()) GTEST_SKIP() << "no GL context";
     Launch();
-    App::Root->GetProp<DataProjectSetting>()->GetParam("_preview_resolution")->Value = 3.0f;
-    App::Output->ResetRTRecursive(false);
-    auto layer = AddLayer(App::Root);
-    App::Context->Node = layer;
+    Quorvel::OpenProject::Current().Root->GetProp<DataProjectSetting>()->GetParam("_preview_resolution")->Value = 3.0f;
+    Quorvel::OpenProject::Current().Output->ResetRTRecursive(false);
+    auto layer = AddLayer(Quorvel::OpenProject::Current().Root);
+    Quorvel::OpenProject::Current().Context->Node = layer;
     auto cacheOneFrame = [&] {
-        App::FetchMgr->SetNode(layer);
-        App::FetchMgr->DoSeekImmediately(layer);
-        for (int i = 0; i < 10 && App::FetchMgr->Cache().empty(); ++i) Engine::Application::Step();
-        ASSERT_FALSE(App::FetchMgr->Cache().empty());
+        Quorvel::OpenProject::Current().FetchMgr->SetNode(layer);
+        Quorvel::OpenProject::Current().FetchMgr->DoSeekImmediately(layer);
+        for (int i = 0; i < 10 && Quorvel::OpenProject::Current().FetchMgr->Cache().empty(); ++i) Engine::Application::Step();
+        ASSERT_FALSE(Quorvel::OpenProject::Current().FetchMgr->Cache().empty());
     };
     cacheOneFrame();
     app->ClearSolo(); // nothing was hidden
-    EXPECT_FALSE(App::FetchMgr->Cache().empty());
+    EXPECT_FALSE(Quorvel::OpenProject::Current().FetchMgr->Cache().empty());
     app->SoloNode(layer);
-    EXPECT_TRUE(App::FetchMgr->Cache().empty());
+    EXPECT_TRUE(Quorvel::OpenProject::Current().FetchMgr->Cache().empty());
     cacheOneFrame();
     app->ClearSolo(); // nothing hidden: a single layer under the root hides nobody
-    EXPECT_FALSE(App::FetchMgr->Cache().empty());
-    auto other = AddLayer(App::Root);
+    EXPECT_FALSE(Quorvel::OpenProject::Current().FetchMgr->Cache().empty());
+    auto other = AddLayer(Quorvel::OpenProject::Current().Root);
     app->SoloNode(layer);
     EXPECT_TRUE(other->HideForSolo);
     cacheOneFrame();
     app->ClearSolo();
-    EXPECT_TRUE(App::FetchMgr->Cache().empty());
+    EXPECT_TRUE(Quorvel::OpenProject::Current().FetchMgr->Cache().empty());
     EXPECT_FALSE(other->HideForSolo);
 }
 
 TEST_F(AppProject, QuitSavesAnEditedProjectAndReleasesEverything) {
     Launch();
-    auto layer = AddLayer(App::Root);
+    auto layer = AddLayer(Quorvel::OpenProject::Current().Root);
     layer->Name = "kept at quit";
     EditOpacity(layer, 0.5f);
-    auto setting = App::Root->GetProp<DataProjectSetting>();
+    auto setting = Quorvel::OpenProject::Current().Root->GetProp<DataProjectSetting>();
     Quit();
 
     ASSERT_FALSE(setting->ProjectGUID.empty());
@@ -185,9 +186,9 @@ TEST_F(AppProject, QuitSavesAnEditedProjectAndReleasesEverything) {
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(text.find("kept at quit"), std::string::npos);
 
-    EXPECT_EQ(App::Root, nullptr);
-    EXPECT_EQ(App::Output, nullptr);
-    EXPECT_EQ(App::FetchMgr, nullptr);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, nullptr);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Output, nullptr);
+    EXPECT_EQ(Quorvel::OpenProject::Current().FetchMgr, nullptr);
     EXPECT_EQ(App::Instance(), nullptr);
     EXPECT_EQ(Quorvel::Renderer::RenderManager::SharedCommandBuffer, nullptr);
     EXPECT_EQ(App::OPMgr().UndoCount(), 0u);
@@ -213,8 +214,8 @@ TEST_F(AppProject, QuitLeavesNoProjectBehindWhenNothingWasDoneOrNoSaveIsAllowed)
         AppHooks::Reset();
         AppHooks::Get().BatchExportShown = [&] { return c.batchShown; };
         Launch();
-        if (c.addLayer) AddLayer(App::Root);
-        App::Context->SetUIState(c.state);
+        if (c.addLayer) AddLayer(Quorvel::OpenProject::Current().Root);
+        Quorvel::OpenProject::Current().Context->SetUIState(c.state);
         Quit();
         EXPECT_TRUE(ProjectFolders().empty());
     }
@@ -222,7 +223,7 @@ TEST_F(AppProject, QuitLeavesNoProjectBehindWhenNothingWasDoneOrNoSaveIsAllowed)
 
 TEST_F(AppProject, DesktopPauseOnlyRaisesTheCrashMarker) {
     Launch();
-    AddLayer(App::Root);
+    AddLayer(Quorvel::OpenProject::Current().Root);
     Prefs::SetInt("CrashCheck", 0);
     Engine::Application::SetPaused(true);
     EXPECT_EQ(Prefs::GetInt("CrashCheck"), 1);
@@ -233,7 +234,7 @@ TEST_F(AppProject, DesktopPauseOnlyRaisesTheCrashMarker) {
 
 TEST_F(AppProject, PhonePauseSavesTheOpenProject) {
     Launch();
-    AddLayer(App::Root)->Name = "saved on pause";
+    AddLayer(Quorvel::OpenProject::Current().Root)->Name = "saved on pause";
     Quorvel::Env::SetPlatform(Quorvel::EPlatform::Android);
     Engine::Application::SetPaused(true);
     Quorvel::Env::SetPlatform(Quorvel::EPlatform::Linux);

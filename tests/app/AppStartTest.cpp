@@ -13,9 +13,10 @@
 #include "engine/app/Time.h"
 #include "engine/gpu/GpuCaps.h"
 #include "engine/platform/Platform.h"
+#include "media/QVAssetVideo.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/DataProjectSetting.h"
-#include "media/QVAssetVideo.h"
 #include "model/nodes/media/MediaLayerServices.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/playback/FetchManager.h"
@@ -60,7 +61,7 @@ TEST_F(AppStart, CreationThenStartInTheirOrder) {
     ASSERT_EQ(App::Instance(), app);
     EXPECT_EQ(PlayerConfig::AppStartedCount(), 1);
     EXPECT_TRUE(fs::is_directory(Env::ProjectBaseDir()));
-    EXPECT_NE(App::FetchMgr, nullptr);
+    EXPECT_NE(Quorvel::OpenProject::Current().FetchMgr, nullptr);
     EXPECT_NE(App::Exporter, nullptr);
     EXPECT_NE(App::AudioSampler, nullptr);
     EXPECT_NE(App::Dispatcher(), nullptr);
@@ -70,9 +71,9 @@ TEST_F(AppStart, CreationThenStartInTheirOrder) {
     EXPECT_NE(Quorvel::StringTable::Instance(), nullptr);
     EXPECT_NE(Quorvel::Renderer::RenderManager::SharedCommandBuffer, nullptr);
     EXPECT_EQ(App::s_low_memory_showed_count, 1);
-    EXPECT_EQ(App::Context, nullptr);
-    EXPECT_EQ(App::Output, nullptr);
-    EXPECT_EQ(App::Root, nullptr);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context, nullptr);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Output, nullptr);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, nullptr);
     EXPECT_EQ(IndexOf("App Started:"), -1);
     EXPECT_EQ(Prefs::GetInt("CrashCheck"), 1);
 
@@ -81,9 +82,9 @@ TEST_F(AppStart, CreationThenStartInTheirOrder) {
     EXPECT_EQ(Engine::Time::TargetFrameRate(), 60);
     EXPECT_EQ(Prefs::GetInt("CrashCheck"), 0);
     EXPECT_EQ(Prefs::GetInt("PauseCheck"), 0);
-    ASSERT_NE(App::Context, nullptr);
-    ASSERT_NE(App::Output, nullptr);
-    ASSERT_NE(App::Root, nullptr);
+    ASSERT_NE(Quorvel::OpenProject::Current().Context, nullptr);
+    ASSERT_NE(Quorvel::OpenProject::Current().Output, nullptr);
+    ASSERT_NE(Quorvel::OpenProject::Current().Root, nullptr);
     EXPECT_TRUE(App::URL()->Loaded());
     const int started = IndexOf("App Started:");
     const int newProject = IndexOf("New Project");
@@ -144,14 +145,14 @@ TEST_F(AppStart, MediaLayerWorkIsDeferredOnTheDispatcher) {
 
 TEST_F(AppStart, AnIphonePauseReleasesTheVideoDecoders) {
     Launch(2);
-    ASSERT_TRUE(App::Root);
+    ASSERT_TRUE(Quorvel::OpenProject::Current().Root);
     const std::string clip = (fs::temp_directory_path() / "qv-app-pause.mp4").string();
     ASSERT_EQ(std::system(("ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=s=32x24:r=30:d=1 -c:v libx264 '" +
                            clip + "' >/dev/null 2>&1").c_str()), 0);
     auto video = std::make_shared<Quorvel::Native::QVAssetVideo>(1.0f, nullptr);
     ASSERT_TRUE(video->Init(clip));
     auto layer = Node::New<Quorvel::Logic::NodeMediaVideo>(video, nullptr);
-    App::Root->AddChild(layer);
+    Quorvel::OpenProject::Current().Root->AddChild(layer);
     Quorvel::Env::SetPlatform(Quorvel::EPlatform::Iphone);
     app->OnApplicationPause(true);
     Quorvel::Env::SetPlatform(Quorvel::EPlatform::Linux);
@@ -164,9 +165,9 @@ TEST_F(AppStart, AnIphonePauseReleasesTheVideoDecoders) {
 TEST_F(AppStart, HomeScreenShowingOpensNoProject) {
     AppHooks::Get().HomeActive = [] { return true; };
     Launch(2);
-    EXPECT_NE(App::Context, nullptr);
-    EXPECT_NE(App::Output, nullptr);
-    EXPECT_EQ(App::Root, nullptr);
+    EXPECT_NE(Quorvel::OpenProject::Current().Context, nullptr);
+    EXPECT_NE(Quorvel::OpenProject::Current().Output, nullptr);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, nullptr);
     EXPECT_EQ(IndexOf("New Project"), -1);
 }
 
@@ -281,7 +282,7 @@ TEST_F(AppStart, FailedCopyIsLoggedAndStartGoesOn) {
     for (const auto& e : log->Errors()) reported = reported || e.rfind("can't copy mini projects:", 0) == 0;
     EXPECT_TRUE(reported);
     EXPECT_GE(IndexOf("App Started:"), 0);
-    EXPECT_NE(App::Root, nullptr);
+    EXPECT_NE(Quorvel::OpenProject::Current().Root, nullptr);
 }
 
 TEST_F(AppStart, PhoneRatingPromptOnItsStarts) {
@@ -327,10 +328,10 @@ TEST_F(AppStart, PhoneRatingPromptOnItsStarts) {
 TEST_F(AppStart, CommandLineProjectIsOpened) {
     // A project saved by a first run.
     Launch();
-    auto layer = AddLayer(App::Root);
+    auto layer = AddLayer(Quorvel::OpenProject::Current().Root);
     layer->Name = "from the file";
     ASSERT_TRUE(App::FileManager().SaveProject(false, true));
-    auto setting = App::Root->GetProp<Quorvel::Data::DataProjectSetting>();
+    auto setting = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>();
     const fs::path folder = setting->ProjectPath();
     fs::path file;
     for (const auto& e : fs::directory_iterator(folder))
@@ -354,8 +355,8 @@ TEST_F(AppStart, CommandLineProjectIsOpened) {
         Engine::Application::ResetForTests();
         log = std::make_unique<LogCapture>();
         Launch(1, c.arg);
-        ASSERT_NE(App::Root, nullptr);
-        const auto& children = App::Root->Children();
+        ASSERT_NE(Quorvel::OpenProject::Current().Root, nullptr);
+        const auto& children = Quorvel::OpenProject::Current().Root->Children();
         if (c.opens) {
             ASSERT_EQ(children.size(), 1u);
             EXPECT_EQ(children[0]->Name, "from the file");

@@ -1,9 +1,9 @@
 // The grading prop's parameters, panels, colour maths, curve segments and what a bake records.
 #include "ColourFixture.h"
 
-#include "core/App.h"
 #include "core/Context.h"
 #include "engine/serial/Serializer.h"
+#include "model/OpenProject.h"
 
 using namespace qvcolour;
 using namespace Quorvel::Data;
@@ -24,7 +24,7 @@ std::vector<std::string> Names(const PList& list) {
 
 class ColorGradingPropTest : public ::testing::Test {
 protected:
-    void TearDown() override { Quorvel::App::Context.reset(); }
+    void TearDown() override { Quorvel::OpenProject::Current().Context.reset(); }
     std::shared_ptr<DataColorGrading> prop = std::make_shared<DataColorGrading>(nullptr);
 };
 
@@ -104,8 +104,8 @@ TEST_F(ColorGradingPropTest, PanelRowsFollowTheEditorChoiceAndAnImportedTableHas
 
 TEST_F(ColorGradingPropTest, EditorTemplateByTableModeAndEditorChoice) {
     EXPECT_EQ(prop->GetEditor(), "Prefab/UI/Mireva/ColorGrading");
-    Quorvel::App::Context = std::make_shared<Quorvel::Context>();
-    Quorvel::App::Context->SetUIState(Quorvel::EUIState::MINI);
+    Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
+    Quorvel::OpenProject::Current().Context->SetUIState(Quorvel::EUIState::MINI);
     EXPECT_EQ(prop->GetEditor(), "Prefab/UI/Mireva/Trackball");
     prop->Get<PEnum>("_editor")->Set(2.0f, false);
     EXPECT_EQ(prop->GetEditor(), "Prefab/UI/Mireva/GradingCurves");

@@ -103,7 +103,6 @@ TEST_F(ColourTest, AnInnerMaskIsDrawnAndReleasedAroundTheGrade) {
         Cmd().Blit(Picture({{255, 255, 255, 255}, {0, 0, 0, 0}}), "Shape_RT");
         return std::string("Shape_RT");
     };
-    Quorvel::Renderer::RegisterNodePasses();
     auto pass = Quorvel::Renderer::RenderCommand::Create(Quorvel::Renderer::ERenderCommand::ColorGrading, prop);
     auto source = Picture({{200, 60, 60, 255}, {200, 60, 60, 255}});
     auto target = Engine::RenderTexture::Create(2, 1);

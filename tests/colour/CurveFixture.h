@@ -15,7 +15,6 @@ protected:
     // The picture drawn through the prop's pass, one RGBA per pixel.
     std::vector<Rgba> Pass(const std::shared_ptr<Quorvel::Renderer::IRenderProperty>& prop,
                            const std::shared_ptr<Engine::Texture2D>& source) {
-        Quorvel::Renderer::RegisterNodePasses();
         auto pass = Quorvel::Renderer::RenderCommand::Create(prop->GetCommand(), prop);
         auto target = Engine::RenderTexture::Create(source->Width(), source->Height());
         Quorvel::Renderer::RenderManager::BeginRender();

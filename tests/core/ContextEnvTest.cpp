@@ -1,8 +1,8 @@
-#include "core/App.h"
+#include "TempDir.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "engine/platform/Platform.h"
-#include "TempDir.h"
+#include "model/OpenProject.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ TEST(Context, ResetClearsClipboardsAndKeepsSelection) {
 }
 
 TEST(Context, BackingHomeBeforeTheOutputGroupExists) {
-    ASSERT_EQ(App::Output, nullptr);
+    ASSERT_EQ(OpenProject::Current().Output, nullptr);
     EXPECT_TRUE(Context().IsBackingHome());
 }
 

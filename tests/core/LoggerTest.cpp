@@ -1,10 +1,10 @@
-#include "core/App.h"
-#include "core/Context.h"
-#include "core/Logger.h"
-#include "model/nodes/DataProjectSetting.h"
-#include "model/nodes/NodeGroup.h"
 #include "LogCapture.h"
 #include "TempDir.h"
+#include "core/Context.h"
+#include "core/Logger.h"
+#include "model/OpenProject.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/NodeGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,9 @@ struct ProjectLog : ::testing::Test {
     } project;
     std::shared_ptr<Logic::NodeGroup> root;
     void SetUp() override {
-        App::Context = std::make_shared<Context>();
+        OpenProject::Current().Context = std::make_shared<Context>();
         root = Logic::NodeGroup::CreateProjectRoot();
-        App::Root = root;
+        OpenProject::Current().Root = root;
         auto setting = root->GetProp<Data::DataProjectSetting>();
         setting->ProjectGUID = "5f0c2d7e-4b1a-4e8e-9a51-1c2b3d4e5f60";
         project = Folder(setting->ProjectPath());
@@ -39,9 +39,9 @@ struct ProjectLog : ::testing::Test {
     void TearDown() override {
         Logger::Destroy();
         std::filesystem::remove_all(project.Path());
-        App::Root.reset();
+        OpenProject::Current().Root.reset();
         if (root) root->Destroy();
-        App::Context.reset();
+        OpenProject::Current().Context.reset();
     }
     std::string File() const { return ReadFile(project.Path() / "applog.txt"); }
 };
@@ -52,9 +52,9 @@ const std::string kStamp = R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\])";
 
 TEST_F(ProjectLog, FileLayoutAndDistinctEntries) {
     Logger::Log("New Project");
-    App::Context->SetUIState(EUIState::Export);
+    OpenProject::Current().Context->SetUIState(EUIState::Export);
     Logger::Log("Export Started");
-    App::Context->SetUIState(EUIState::Prop);
+    OpenProject::Current().Context->SetUIState(EUIState::Prop);
     Logger::Log("New Project");
     Logger::Flush();
     const std::string path = (project.Path() / "applog.txt").string();
@@ -73,19 +73,19 @@ TEST_F(ProjectLog, FileLayoutAndDistinctEntries) {
 
 TEST_F(ProjectLog, EntriesWaitWithoutAProjectOrInTemplatePlayer) {
     Logger::Log("kept");
-    App::Context->SetUIState(EUIState::TP);
+    OpenProject::Current().Context->SetUIState(EUIState::TP);
     EXPECT_EQ(Logger::FilePath(), "");
     Logger::Flush();
     EXPECT_FALSE(std::filesystem::exists(project.Path() / "applog.txt"));
-    App::Context->SetUIState(EUIState::Prop);
-    App::Root.reset();
+    OpenProject::Current().Context->SetUIState(EUIState::Prop);
+    OpenProject::Current().Root.reset();
     Logger::Flush();
     EXPECT_FALSE(std::filesystem::exists(project.Path() / "applog.txt"));
 
     auto setting = root->GetProp<Data::DataProjectSetting>();
     const std::string guid = setting->ProjectGUID;
     setting->ProjectGUID.clear(); // a root that has no project folder yet
-    App::Root = root;
+    OpenProject::Current().Root = root;
     Logger::Flush();
     EXPECT_FALSE(std::filesystem::exists(project.Path() / "applog.txt"));
 

@@ -6,6 +6,7 @@
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
 #include "gpu/GpuTestContext.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
@@ -25,7 +26,6 @@
 
 namespace qvdraw {
 
-using Quorvel::App;
 using Quorvel::Logic::ENode;
 using Quorvel::Logic::Node;
 using Quorvel::Logic::NodeFill;
@@ -44,13 +44,13 @@ protected:
         QvTest::GpuTest::SetUp();
         Quorvel::Logic::NodeServices::Reset();
         Quorvel::Renderer::RenderManager::Start();
-        App::Context = std::make_shared<Quorvel::Context>();
-        App::Output = Node::New<NodeGroup>(ENode::Normal);
-        App::Output->Name = "Output";
+        Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
+        Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
+        Quorvel::OpenProject::Current().Output->Name = "Output";
         root = NodeGroup::CreateProjectRoot();
         root->Name = "Root";
-        App::Output->AddChild(root);
-        App::Root = root;
+        Quorvel::OpenProject::Current().Output->AddChild(root);
+        Quorvel::OpenProject::Current().Root = root;
         Quorvel::Config::Instance().FPSCahced = -1.0f;
         SetResolution(2 * kW, 2 * kH);
         Quorvel::Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) {
@@ -58,10 +58,10 @@ protected:
         });
     }
     void TearDown() override {
-        if (App::Output) App::Output->Destroy();
-        App::Root.reset();
-        App::Output.reset();
-        App::Context.reset();
+        if (Quorvel::OpenProject::Current().Output) Quorvel::OpenProject::Current().Output->Destroy();
+        Quorvel::OpenProject::Current().Root.reset();
+        Quorvel::OpenProject::Current().Output.reset();
+        Quorvel::OpenProject::Current().Context.reset();
         Quorvel::Renderer::RenderManager::Stop();
         Quorvel::Renderer::RenderManager::SetRenderSizeSource(nullptr);
         Quorvel::Logic::NodeServices::Reset();
@@ -108,14 +108,14 @@ protected:
     void Prepare() {
         Quorvel::Logic::FrameDraw::PrepareTargets(false);
         std::vector<std::shared_ptr<Node>> all;
-        App::Output->GetAllChildren(all);
-        all.push_back(App::Output);
+        Quorvel::OpenProject::Current().Output->GetAllChildren(all);
+        all.push_back(Quorvel::OpenProject::Current().Output);
         for (auto& n : all) {
             if (n->RT) n->RT->SetName(n->Name);
             if (n->UIRT) n->UIRT->SetName(n->Name + ".thumb");
         }
     }
-    std::vector<std::uint8_t> Output() { return App::Output->RT->ReadRGBA8(); }
+    std::vector<std::uint8_t> Output() { return Quorvel::OpenProject::Current().Output->RT->ReadRGBA8(); }
     std::vector<int> OutPixel(int x, int y) { return QvTest::PixelAt(Output(), kW, x, y); }
 
     std::shared_ptr<NodeGroup> root;

@@ -1,6 +1,7 @@
 // The echo effect: when it captures and drops frames, how the weights fade, and that the output
 // shows the frames from its delays.
 #include "EffectRun.h"
+#include "model/OpenProject.h"
 
 #include "props/effects/AEEcho.h"
 
@@ -107,7 +108,7 @@ TEST_F(EchoTest, SteppingBackDropsLaterCapturesAndResizingDropsAll) {
     Prepare();
     At(0.8f, SquareAt(4));
     ASSERT_EQ(echo->Schedules().size(), 1u);
-    EXPECT_EQ(echo->Schedules()[0]->Width, App::Root->RT->Width());
+    EXPECT_EQ(echo->Schedules()[0]->Width, Quorvel::OpenProject::Current().Root->RT->Width());
 }
 
 TEST_F(EchoTest, TheIntervalIsAtLeastOneFrameAndTheCountTruncates) {

@@ -2,8 +2,9 @@
 // Effect props drawn for real at 64 x 64 (a 128 x 128 project previewed at half size), a log
 // listener, and a temporary resource folder for assets made by a test (its "shaders" folder is the
 // real one).
-#include "support/BuildPaths.h"
 #include "draw/DrawFixture.h"
+#include "model/OpenProject.h"
+#include "support/BuildPaths.h"
 
 #include "engine/resources/Resources.h"
 #include "engine/serial/Serializer.h"
@@ -24,7 +25,6 @@
 namespace qveffects {
 
 namespace fs = std::filesystem;
-using qvdraw::App;
 using qvdraw::ENode;
 using qvdraw::Node;
 using qvdraw::NodeFill;
@@ -121,7 +121,7 @@ protected:
         layer->Props->push_back(e);
         return e;
     }
-    std::vector<std::uint8_t> Picture() { return App::Output->RT->ReadRGBA8(); }
+    std::vector<std::uint8_t> Picture() { return Quorvel::OpenProject::Current().Output->RT->ReadRGBA8(); }
     std::vector<int> Pixel(const std::vector<std::uint8_t>& pic, int x, int y) { return QvTest::PixelAt(pic, kSize, x, y); }
 };
 

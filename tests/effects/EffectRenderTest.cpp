@@ -3,6 +3,7 @@
 #include "EffectFixture.h"
 
 #include "core/Env.h"
+#include "model/OpenProject.h"
 #include "model/params/PColor.h"
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
@@ -65,10 +66,10 @@ TEST_F(EffectTest, AProjectWithEffectPropsLoadsAndRenders) {
     LogLines log;
     ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
     EXPECT_TRUE(log.Has("can't load asset effect. maybe version patch failed?_Effect/_AssetStore/_Stylize/_Retired"));
-    App::Output->Destroy();
-    App::Output = Node::New<NodeGroup>(ENode::Normal);
-    App::Output->AddChild(loaded);
-    App::Root = loaded;
+    Quorvel::OpenProject::Current().Output->Destroy();
+    Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
+    Quorvel::OpenProject::Current().Output->AddChild(loaded);
+    Quorvel::OpenProject::Current().Root = loaded;
     root = loaded;
     Prepare();
     root->Draw(1.0f, false);

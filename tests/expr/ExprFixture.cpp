@@ -1,17 +1,21 @@
 #include "ExprFixture.h"
 
+#include "model/OpenProject.h"
+
 namespace ExprFixture {
 
 QV_SERIAL_REGISTER(TestLayer, "Test.ExprLayer", Quorvel::Logic::NodeBase) {}
 QV_SERIAL_REGISTER(TestProp, "Test.ExprProp", NData) {}
 
 void ExprTest::SetUp() {
+    (void)TestLayer::StaticType(); // documents may name the fixture classes before one is written
+    (void)TestProp::StaticType();
     saved_ = ParamServices::Get();
     savedLimit_ = ExpressionRuntime::TimeLimit();
     QVIntrinsics::Install();
     QVIntrinsics::_randomSeedOffset = 0;
     QVIntrinsics::_randomTimeLess = false;
-    Quorvel::App::Context = std::make_shared<Quorvel::Context>();
+    Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
     layer = std::make_shared<TestLayer>();
     prop = std::make_shared<TestProp>(layer.get());
     layer->Props.push_back(prop);
@@ -22,7 +26,7 @@ void ExprTest::TearDown() {
     ExpressionRuntime::SetTimeLimit(savedLimit_);
     QVIntrinsics::_randomSeedOffset = 0;
     QVIntrinsics::_randomTimeLess = false;
-    Quorvel::App::Context.reset();
+    Quorvel::OpenProject::Current().Context.reset();
 }
 
 std::shared_ptr<PFloat> ExprTest::Number(float value, float min, float max) {

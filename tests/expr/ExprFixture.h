@@ -1,9 +1,9 @@
 #pragma once
 // A stand-in layer, a prop and helpers for running expressions on parameters.
-#include "core/App.h"
 #include "core/Context.h"
 #include "engine/base/Numbers.h"
 #include "engine/script/Interpreter.h"
+#include "model/OpenProject.h"
 #include "model/params/AnimParam.h"
 #include "model/params/GroupParam.h"
 #include "model/params/NData.h"
@@ -71,7 +71,7 @@ protected:
     std::string Repr(const std::string& text, float time = 0) { return Val(text, time).ToRepr(); }
     // A number or a list of numbers, compared within `tol`.
     static void ExpectNumbers(const MiniScript::Value& v, const std::vector<double>& want, double tol = 1e-4);
-    const std::string& Error() const { return Quorvel::App::Context->ExpressionError; }
+    const std::string& Error() const { return Quorvel::OpenProject::Current().Context->ExpressionError; }
 
     std::shared_ptr<TestLayer> layer;
     std::shared_ptr<TestProp> prop;

@@ -2,6 +2,8 @@
 // the time limit and the globals of a run.
 #include "ExprFixture.h"
 
+#include "model/OpenProject.h"
+
 using namespace ExprFixture;
 
 namespace {
@@ -96,10 +98,10 @@ TEST_F(ExpressionRuntimeTest, AnEndlessLoopCostsOneTimeOutThenStaysOffUntilTheTe
     EXPECT_FLOAT_EQ(n->Eval(0.0f), 4);
     EXPECT_NE(Error().find("Time Limit"), std::string::npos) << Error();
     EXPECT_NE(Error().find("switched off"), std::string::npos) << Error();
-    EXPECT_EQ(Quorvel::App::Context->ExpressionLog, "started");
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->ExpressionLog, "started");
 
     // Later frames do not run the script again: nothing more is printed.
-    Quorvel::App::Context->ExpressionLog.clear();
+    Quorvel::OpenProject::Current().Context->ExpressionLog.clear();
     for (int frame = 1; frame <= 30; ++frame) {
         EXPECT_FLOAT_EQ(n->Eval(frame / 30.0f), 4);
         EXPECT_NE(Error().find("switched off"), std::string::npos);
@@ -107,15 +109,15 @@ TEST_F(ExpressionRuntimeTest, AnEndlessLoopCostsOneTimeOutThenStaysOffUntilTheTe
     auto* runtime = dynamic_cast<ExpressionRuntime*>(n->_interpreter.get());
     ASSERT_NE(runtime, nullptr);
     EXPECT_TRUE(runtime->SwitchedOff());
-    EXPECT_EQ(Quorvel::App::Context->ExpressionLog, "");
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->ExpressionLog, "");
 
     // Applying the same text again keeps it off; a new text runs.
     Apply(*n, loop);
     EXPECT_FLOAT_EQ(n->Eval(1.0f), 4);
-    EXPECT_EQ(Quorvel::App::Context->ExpressionLog, "");
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->ExpressionLog, "");
     Apply(*n, "print \"fixed\"\n_val = 12");
     EXPECT_FLOAT_EQ(n->Eval(1.0f), 12);
-    EXPECT_EQ(Quorvel::App::Context->ExpressionLog, "fixed");
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->ExpressionLog, "fixed");
     EXPECT_EQ(Error(), "");
 }
 
@@ -123,7 +125,7 @@ TEST_F(ExpressionRuntimeTest, PrintOutputGoesToTheExpressionLog) {
     auto n = Number(4);
     Apply(*n, "print \"a\"\nprint value + 1");
     EXPECT_FLOAT_EQ(n->Eval(0.0f), 4); // no "_val": the base value
-    EXPECT_EQ(Quorvel::App::Context->ExpressionLog, "5");
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->ExpressionLog, "5");
     EXPECT_EQ(Error(), "");
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/StringTable/StringTable.h"
 #include "engine/script/ValueMap.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
@@ -11,7 +12,6 @@
 
 using namespace ExprFixture;
 using MiniScript::Value;
-using Quorvel::App;
 using Quorvel::Logic::ENode;
 using Quorvel::Logic::Node;
 using Quorvel::Logic::NodeGroup;
@@ -26,15 +26,15 @@ protected:
     void SetUp() override {
         ExprTest::SetUp();
         Quorvel::Logic::NodeServices::Reset();
-        App::Output = Node::New<NodeGroup>(ENode::Normal);
+        Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
         root = NodeGroup::CreateProjectRoot();
-        App::Output->AddChild(root);
-        App::Root = root;
+        Quorvel::OpenProject::Current().Output->AddChild(root);
+        Quorvel::OpenProject::Current().Root = root;
     }
     void TearDown() override {
-        App::Output->Destroy();
-        App::Root.reset();
-        App::Output.reset();
+        Quorvel::OpenProject::Current().Output->Destroy();
+        Quorvel::OpenProject::Current().Root.reset();
+        Quorvel::OpenProject::Current().Output.reset();
         Quorvel::Logic::NodeServices::Reset();
         ExprTest::TearDown();
     }

@@ -3,6 +3,7 @@
 // by a byte when the way parameters are declared changes. An intended change of the stored format
 // regenerates the files: QUORVEL_UPDATE_GOLDEN=1 build/test_golden
 #include "support/BuildPaths.h"
+#include "model/OpenProject.h"
 
 #include "core/App.h"
 #include "core/Config.h"
@@ -121,18 +122,18 @@ protected:
         Quorvel::Logic::NodeServices::Reset();
         Node::SID = 0; // layer ids count from the first layer of the test
 
-        App::Context = std::make_shared<Quorvel::Context>();
-        App::Output = Node::New<NodeGroup>(ENode::Normal);
+        Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
+        Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
         root = NodeGroup::CreateProjectRoot();
-        App::Output->AddChild(root);
-        App::Root = root;
+        Quorvel::OpenProject::Current().Output->AddChild(root);
+        Quorvel::OpenProject::Current().Root = root;
         Quorvel::Config::Instance().FPSCahced = -1.0f;
     }
     void TearDown() override {
-        if (App::Output) App::Output->Destroy();
-        App::Root.reset();
-        App::Output.reset();
-        App::Context.reset();
+        if (Quorvel::OpenProject::Current().Output) Quorvel::OpenProject::Current().Output->Destroy();
+        Quorvel::OpenProject::Current().Root.reset();
+        Quorvel::OpenProject::Current().Output.reset();
+        Quorvel::OpenProject::Current().Context.reset();
         Quorvel::Logic::NodeServices::Reset();
     }
     std::shared_ptr<NodeGroup> root;

@@ -10,23 +10,23 @@
 #include <vector>
 
 #include "MediaTestSupport.h"
+#include "core/Config.h"
+#include "engine/base/Numbers.h"
+#include "engine/gpu/CommandBuffer.h"
+#include "engine/gpu/GfxContext.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
-#include "core/App.h"
-#include "core/Config.h"
-#include "engine/base/Numbers.h"
+#include "media/QVAssetVideo.h"
+#include "media/export/EncoderSettings.h"
+#include "media/export/Exporter.h"
+#include "media/export/TargetFrameSource.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
 #include "model/playback/PlaybackServices.h"
-#include "media/export/EncoderSettings.h"
-#include "media/export/Exporter.h"
 #include "model/playback/PlaybackServices.h"
-#include "media/export/TargetFrameSource.h"
-#include "media/QVAssetVideo.h"
-#include "engine/gpu/CommandBuffer.h"
-#include "engine/gpu/GfxContext.h"
 
 using namespace Quorvel::Logic;
 namespace fs = std::filesystem;
@@ -386,7 +386,7 @@ TEST(Exporter, ExportsTheOpenProjectIntoItsOutputFolder) {
     auto gfx = Engine::GfxContext::CreateHeadless(false);
     if (!gfx) GTEST_SKIP() << "no headless GL here";
     Exporter ex;
-    Quorvel::App::Root = nullptr;
+    Quorvel::OpenProject::Current().Root = nullptr;
     EXPECT_FALSE(ex.Export(true)) << "no project";
     EXPECT_TRUE(ex.Stopped());
 
@@ -397,11 +397,11 @@ TEST(Exporter, ExportsTheOpenProjectIntoItsOutputFolder) {
     ASSERT_TRUE(settings);
     settings->ProjectName = "Test Film";
     settings->ProjectGUID = "0d7a1c55-aaaa-bbbb-cccc-000000000001";
-    Quorvel::App::Root = root;
+    Quorvel::OpenProject::Current().Root = root;
     auto output = Quorvel::Logic::Node::New<Quorvel::Logic::NodeGroup>(Quorvel::Logic::ENode::Normal);
     output->AddChild(root);
     output->ResetRTRecursive(false);
-    Quorvel::App::Output = output;
+    Quorvel::OpenProject::Current().Output = output;
     std::vector<std::shared_ptr<Engine::Texture>> shown; // what the viewport is pointed at
     Quorvel::Logic::PlaybackServices::Get().SetView = [&](std::shared_ptr<Engine::Texture> t) { shown.push_back(t); };
     Engine::Prefs::SetInt("ExportCheck", 0);
@@ -421,13 +421,13 @@ TEST(Exporter, ExportsTheOpenProjectIntoItsOutputFolder) {
         << "the root's picture while exporting, then the output again";
     Quorvel::Logic::PlaybackServices::Reset();
     output->Destroy();
-    Quorvel::App::Output = nullptr;
+    Quorvel::OpenProject::Current().Output = nullptr;
     auto fps = Quorvel::Config::Instance().FPS();
     EXPECT_EQ(Probe("-count_frames -select_streams v:0 -show_entries stream=nb_read_frames", out),
               std::to_string(Engine::RoundToInt(0.2f * fps)));
     EXPECT_FALSE(Quorvel::Logic::NodeServices::Get().IsExporting());
     Quorvel::Logic::NodeServices::Reset();
-    Quorvel::App::Root = nullptr;
+    Quorvel::OpenProject::Current().Root = nullptr;
     std::error_code ec;
     fs::remove_all(settings->ProjectPath(), ec);
 }

@@ -2,14 +2,17 @@
 // aside, and comes back afterwards.
 #include "MediaLayerFixture.h"
 
+#include "core/App.h"
 #include "core/BatchExporter.h"
 #include "engine/gpu/GfxContext.h"
 #include "media/export/Exporter.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "project/FileManager.h"
 #include "render/RenderManager.h"
 
 using namespace mltest;
+using Quorvel::App;
 using Quorvel::BatchExporter;
 
 namespace {
@@ -69,9 +72,9 @@ TEST_F(BatchExport, ExportsAFolderWhileTheOpenProjectStepsAside) {
     const fs::path folder = SaveProject(dir, "Batch", "5a1e0000-0000-4000-8000-00000000ba01");
     // Another project is open in the editor.
     auto open = NodeGroup::CreateProjectRoot();
-    App::Output->ChildList->clear();
-    App::Output->AddChild(open);
-    App::Root = open;
+    Quorvel::OpenProject::Current().Output->ChildList->clear();
+    Quorvel::OpenProject::Current().Output->AddChild(open);
+    Quorvel::OpenProject::Current().Root = open;
     App::Exporter->OutputOverride = dir.File("batch.mp4");
 
     batch.ExportByDir(folder.string());
@@ -83,9 +86,9 @@ TEST_F(BatchExport, ExportsAFolderWhileTheOpenProjectStepsAside) {
     EXPECT_TRUE(App::Exporter->Succeeded());
     ASSERT_TRUE(fs::exists(dir.File("batch.mp4")));
     EXPECT_EQ(Probe("nb_read_frames", "v:0", dir.File("batch.mp4")), "nb_read_frames=6\n") << "0.2 s at 30 fps";
-    EXPECT_EQ(App::Root, open) << "the open project is back";
-    ASSERT_EQ(App::Output->ChildList->size(), 1u);
-    EXPECT_EQ(App::Output->ChildList->front(), open);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, open) << "the open project is back";
+    ASSERT_EQ(Quorvel::OpenProject::Current().Output->ChildList->size(), 1u);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Output->ChildList->front(), open);
 }
 
 TEST_F(BatchExport, FailuresEndInTheErrorStateWithTheReason) {
@@ -95,7 +98,7 @@ TEST_F(BatchExport, FailuresEndInTheErrorStateWithTheReason) {
     Run();
     EXPECT_EQ(batch.State(), BatchExporter::kError);
     EXPECT_EQ(batch.ErrorMsg(), "can't load project:" + dir.File("empty"));
-    EXPECT_EQ(App::Root, root) << "nothing was swapped";
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, root) << "nothing was swapped";
 
     const fs::path folder = SaveProject(dir, "NoEncoder", "5a1e0000-0000-4000-8000-00000000ba02");
     App::Exporter->OutputOverride = dir.File("missing-folder/x.mp4");
@@ -103,7 +106,7 @@ TEST_F(BatchExport, FailuresEndInTheErrorStateWithTheReason) {
     Run();
     EXPECT_EQ(batch.State(), BatchExporter::kError);
     EXPECT_EQ(batch.ErrorMsg(), "can't init encoder, please check error log.");
-    EXPECT_EQ(App::Root, root) << "the open project is back after a failed start";
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, root) << "the open project is back after a failed start";
     EXPECT_FALSE(fs::exists(dir.File("missing-folder/x.mp4")));
 
     // A new request starts over.

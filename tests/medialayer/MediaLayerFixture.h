@@ -8,6 +8,7 @@
 #include "media/QVAssetAudio.h"
 #include "media/QVAssetImage.h"
 #include "media/QVAssetVideo.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
 #include "model/nodes/media/MediaLayerServices.h"
@@ -35,7 +36,6 @@
 namespace mltest {
 
 using namespace Quorvel::Logic;
-using Quorvel::App;
 namespace fs = std::filesystem;
 
 class TempDir {
@@ -134,18 +134,18 @@ protected:
     void SetUp() override {
         NodeServices::Reset();
         MediaLayerServices::Reset();
-        App::Context = std::make_shared<Quorvel::Context>();
-        App::Output = Node::New<NodeGroup>(ENode::Normal);
+        Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
+        Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
         root = NodeGroup::CreateProjectRoot();
-        App::Output->AddChild(root);
-        App::Root = root;
+        Quorvel::OpenProject::Current().Output->AddChild(root);
+        Quorvel::OpenProject::Current().Root = root;
         Quorvel::Config::Instance().FPSCahced = -1.0f;
     }
     void TearDown() override {
-        if (App::Output) App::Output->Destroy();
-        App::Root.reset();
-        App::Output.reset();
-        App::Context.reset();
+        if (Quorvel::OpenProject::Current().Output) Quorvel::OpenProject::Current().Output->Destroy();
+        Quorvel::OpenProject::Current().Root.reset();
+        Quorvel::OpenProject::Current().Output.reset();
+        Quorvel::OpenProject::Current().Context.reset();
         NodeServices::Reset();
         MediaLayerServices::Reset();
     }

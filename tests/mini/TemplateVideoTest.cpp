@@ -2,6 +2,7 @@
 // code frames the layout fixes, the importer reads the project back into a new folder, and
 // damaged code frames are repaired or refused.
 #include "TPTestSupport.h"
+#include "model/OpenProject.h"
 #include "medialayer/MediaLayerFixture.h"
 #include "support/BuildPaths.h"
 
@@ -241,5 +242,5 @@ TEST_F(TemplateVideo, CarriedProjectsPassTheLoadersChecks) {
     EXPECT_EQ(file.parent_path(), fs::path(folder)) << "the name cannot lead out of the project folder";
     EXPECT_TRUE(Quorvel::Project::ProjectFiles::IsInside(Quorvel::Env::ProjectBaseDir(), file));
     EXPECT_FALSE(fs::exists(fs::path(Quorvel::Env::ProjectBaseDir()).parent_path().parent_path() / "escaped.qv"));
-    EXPECT_EQ(App::Root, root) << "the open project stays open";
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, root) << "the open project stays open";
 }

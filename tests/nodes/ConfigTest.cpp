@@ -1,6 +1,7 @@
 #include "TreeFixture.h"
 
 #include "core/Env.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/params/ConstParams.h"
 #include "model/params/PList.h"
@@ -115,7 +116,7 @@ TEST_F(ConfigLive, EncoderFollowsItsOwnParametersOnlyWhenCustom) {
     Quorvel::Env::SetPlatform(Quorvel::EPlatform::Linux);
     EXPECT_EQ(config.Codec(), 1);
     EXPECT_EQ(config.Profile(), "main");
-    App::Context->SetUIState(EUIState::MINI);
+    Quorvel::OpenProject::Current().Context->SetUIState(EUIState::MINI);
     EXPECT_EQ(config.VideoBitrate(), 14.0f);
 }
 
@@ -127,9 +128,9 @@ TEST_F(ConfigLive, SettingsClampAndFpsIsCachedInTheEditor) {
     auto fps = std::dynamic_pointer_cast<Quorvel::Data::ConstParam>(Settings().GetParam("_fps"));
     fps->Value = 24.0f;
     EXPECT_EQ(config.FPS(), 60.0f);
-    App::Context->SetUIState(EUIState::Home);
+    Quorvel::OpenProject::Current().Context->SetUIState(EUIState::Home);
     EXPECT_EQ(config.FPS(), 24.0f);
-    App::Context->SetUIState(EUIState::Prop);
+    Quorvel::OpenProject::Current().Context->SetUIState(EUIState::Prop);
     config.OnProjectSettingChanged("_fps", static_cast<int>(EDataChange::Set));
     EXPECT_EQ(config.FPSCahced, -1.0f);
     EXPECT_EQ(config.FPS(), 24.0f);
@@ -165,14 +166,14 @@ TEST_F(ConfigLive, SettingChangesClearTheCacheAndKeyframeChangesDoNothing) {
 }
 
 TEST_F(ConfigLive, WithoutAProjectOrWithATemplateRoot) {
-    App::Root.reset();
+    Quorvel::OpenProject::Current().Root.reset();
     EXPECT_EQ(config.FPS(), 30.0f);
     auto temp = NodeGroup::CreateProjectRoot();
     auto fps = std::dynamic_pointer_cast<Quorvel::Data::ConstParam>(temp->GetProp<DataProjectSetting>()->GetParam("_fps"));
     fps->Set(25.0f, false);
-    App::TempRoot = temp;
+    Quorvel::OpenProject::Current().TempRoot = temp;
     EXPECT_EQ(config.FPS(), 25.0f);
-    App::TempRoot.reset();
+    Quorvel::OpenProject::Current().TempRoot.reset();
     EXPECT_EQ(config.CRF(), 13);  // no quality option without a project
 }
 

@@ -1,14 +1,15 @@
 #include "TreeFixture.h"
 
+#include "engine/gpu/CommandBuffer.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataMoveAlongPath.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/TransformMath.h"
-#include "engine/gpu/CommandBuffer.h"
+#include "model/params/GroupParam.h"
 #include "model/params/PBool.h"
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
 #include "model/params/PList.h"
-#include "model/params/GroupParam.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST_F(Transform, WorldMatrixCombinesAncestorsBelowTheOutput) {
     auto a = Layer(g);
     SetVec(g->Transform()->Pos(), {0.7f, 0.5f});
     SetVec(a->Transform()->Pos(), {0.5f, 0.6f});
-    SetVec(App::Output->Transform()->Pos(), {0.9f, 0.9f});  // the output group takes no part
+    SetVec(Quorvel::OpenProject::Current().Output->Transform()->Pos(), {0.9f, 0.9f});  // the output group takes no part
     const glm::vec2 r = a->Transform()->GetViewportFixRatio(true);
     const glm::mat4 m = a->Transform()->GetWorldTransMat(0.0f, true);
     ExpectNear(Apply(m, {0.2f * r.x, 0.1f * r.y}), {0.0f, 0.0f}, 1e-6f);
@@ -118,7 +119,7 @@ TEST_F(Transform, OpacityMultipliesUpToTheRoot) {
     auto a = Layer(g);
     a->Transform()->Get<PFloat>("_opacity")->Set(0.5f, false);
     g->Transform()->Get<PFloat>("_opacity")->Set(0.5f, false);
-    App::Output->Transform()->Get<PFloat>("_opacity")->Set(0.0f, false);
+    Quorvel::OpenProject::Current().Output->Transform()->Get<PFloat>("_opacity")->Set(0.0f, false);
     EXPECT_FLOAT_EQ(a->Transform()->GetWorldOpacity(0.0f), 0.25f);
 }
 

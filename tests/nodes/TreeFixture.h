@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
@@ -12,7 +13,6 @@
 
 namespace qvtest {
 
-using Quorvel::App;
 using Quorvel::Logic::ENode;
 using Quorvel::Logic::Node;
 using Quorvel::Logic::NodeGroup;
@@ -24,20 +24,20 @@ protected:
     }
     void SetUp() override {
         Quorvel::Logic::NodeServices::Reset();
-        App::Context = std::make_shared<Quorvel::Context>();
-        App::Root.reset();
-        App::TempRoot.reset();
-        App::Output = Node::New<NodeGroup>(ENode::Normal);
+        Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
+        Quorvel::OpenProject::Current().Root.reset();
+        Quorvel::OpenProject::Current().TempRoot.reset();
+        Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
         root = NodeGroup::CreateProjectRoot();
-        App::Output->AddChild(root);
-        App::Root = root;
+        Quorvel::OpenProject::Current().Output->AddChild(root);
+        Quorvel::OpenProject::Current().Root = root;
         Quorvel::Config::Instance().FPSCahced = -1.0f;
     }
     void TearDown() override {
-        if (App::Output) App::Output->Destroy();
-        App::Root.reset();
-        App::Output.reset();
-        App::Context.reset();
+        if (Quorvel::OpenProject::Current().Output) Quorvel::OpenProject::Current().Output->Destroy();
+        Quorvel::OpenProject::Current().Root.reset();
+        Quorvel::OpenProject::Current().Output.reset();
+        Quorvel::OpenProject::Current().Context.reset();
         Quorvel::Logic::NodeServices::Reset();
     }
 

@@ -1,10 +1,11 @@
 #include "OpsFixture.h"
 
+#include "core/Config.h"
 #include "core/Context.h"
+#include "model/OpenProject.h"
+#include "model/nodes/DataRepeTile.h"
 #include "model/nodes/DataTransform.h"
 #include "model/params/PFloat.h"
-#include "model/nodes/DataRepeTile.h"
-#include "core/Config.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ TEST_F(DataUpdaterTest, ImmediateEditsAndStates) {
         manager->ClearUndoStack();
         refreshes = cacheClears = stops = 0;
         playing = true;
-        App::Context->SetUIState(c.state);
+        Quorvel::OpenProject::Current().Context->SetUIState(c.state);
         updater->UpdateParamImmediately(opacity, [&] { opacity->Value = 0.5f; }, true, c.clear);
         Run();
         EXPECT_EQ(manager->UndoCount(), c.entries);
@@ -139,7 +140,7 @@ TEST_F(DataUpdaterTest, PaintStrokesAreOneUndoEntryEach) {
     // A prop stands in for a paint canvas: what the stroke changes is stored prop data.
     auto canvas = std::make_shared<Quorvel::Data::DataRepeTile>(layer.get());
     layer->Props->push_back(canvas);
-    App::Context->Prop = canvas;
+    Quorvel::OpenProject::Current().Context->Prop = canvas;
     const std::string before = Text();
     for (bool painter : {false, true}) {
         auto live = std::static_pointer_cast<Quorvel::Data::NData>(layer->Props->back());
@@ -159,7 +160,7 @@ TEST_F(DataUpdaterTest, PaintStrokesAreOneUndoEntryEach) {
     Undo();
     // The before side is a copy by round trip, which writes an unset MINI group as "None".
     EXPECT_TRUE(SameText(NormalisedMINIGroup(Text()), NormalisedMINIGroup(before)));
-    EXPECT_EQ(App::Context->Prop, layer->Props->back()); // the panel follows the swapped-in prop
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->Prop, layer->Props->back()); // the panel follows the swapped-in prop
     EXPECT_GE(cacheClears, 2);
     Redo();
     Redo();

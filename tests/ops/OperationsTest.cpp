@@ -2,17 +2,25 @@
 
 #include "core/Context.h"
 #include "core/TempDir.h"
+#include "engine/prefs/Prefs.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataMoveAlongPath.h"
 #include "model/nodes/DataRepeTile.h"
 #include "model/nodes/DataTimeLine.h"
 #include "model/nodes/DataTransform.h"
-#include "model/params/PKeyFrame.h"
 #include "model/params/PFloat.h"
+#include "model/params/PKeyFrame.h"
 #include "ops/LayerTree.h"
+#include "ops/OPAddBuiltInPreset.h"
 #include "ops/OPChangeHierarchy.h"
+#include "ops/OPCopyProp.h"
+#include "ops/OPCopyPropAll.h"
 #include "ops/OPDeleteNode.h"
+#include "ops/OPDeleteProp.h"
 #include "ops/OPDuplicateNode.h"
 #include "ops/OPLayerManager.h"
+#include "ops/OPLoadPreset.h"
+#include "ops/OPMoveProp.h"
 #include "ops/OPMoveTimeLine.h"
 #include "ops/OPNewMedia.h"
 #include "ops/OPNewNode.h"
@@ -23,13 +31,6 @@
 #include "ops/OPSelectNode.h"
 #include "ops/OPSplitNode.h"
 #include "ops/OPTrimNode.h"
-#include "ops/OPAddBuiltInPreset.h"
-#include "ops/OPCopyProp.h"
-#include "ops/OPCopyPropAll.h"
-#include "ops/OPDeleteProp.h"
-#include "ops/OPLoadPreset.h"
-#include "ops/OPMoveProp.h"
-#include "engine/prefs/Prefs.h"
 #include "project/FileManager.h"
 #include "project/MediaRegistry.h"
 
@@ -59,8 +60,8 @@ protected:
         opacity->ForceAddKeyFrame(0.25f)->_y = 0.5f;
         opacity->ForceAddKeyFrame(0.75f)->_y = 1.0f;
         a->Props->push_back(std::make_shared<Quorvel::Data::DataRepeTile>(a.get()));
-        App::Context->Node = a;
-        App::Context->AddForGroup = root;
+        Quorvel::OpenProject::Current().Context->Node = a;
+        Quorvel::OpenProject::Current().Context->AddForGroup = root;
         MediaRegistry::Clear();
         FileManager::SetReadOnlyDataDir(presets.Str());
     }
@@ -145,15 +146,15 @@ INSTANTIATE_TEST_SUITE_P(
                [](OperationsTest& t) {
                    auto& s = static_cast<OperationTable&>(t);
                    s.C()->UIIndex = 5;
-                   return std::make_shared<OPChangeHierarchy>(s.C(), App::Root, s.G());
+                   return std::make_shared<OPChangeHierarchy>(s.C(), Quorvel::OpenProject::Current().Root, s.G());
                }},
         OpCase{"LayerManager",
                [](OperationsTest& t) {
                    auto& s = static_cast<OperationTable&>(t);
-                   auto ori = LayerTree::Of(App::Root);
+                   auto ori = LayerTree::Of(Quorvel::OpenProject::Current().Root);
                    auto edited = ori;
                    edited.nodes[s.G()].children = {s.A()};
-                   edited.nodes[App::Root].children.push_back(s.B());
+                   edited.nodes[Quorvel::OpenProject::Current().Root].children.push_back(s.B());
                    edited.nodes[s.A()].hided = true;
                    edited.nodes[s.C()].name = "Renamed";
                    return std::make_shared<OPLayerManager>(s.A(), ori, edited);
@@ -332,21 +333,21 @@ TEST_F(OperationsTest, ReplaceMediaUndoReinstallsTheOriginalPlacementAndRedoTheN
 
 TEST_F(OperationsTest, NewLayersAreAddedWhereTheContextSays) {
     // Into AddForGroup, at that group's position; with the clip editor open a group copies the clip's placement.
-    App::Context->AddForGroup = g;
+    Quorvel::OpenProject::Current().Context->AddForGroup = g;
     auto inGroup = std::make_shared<OPNewNode>("_NewNode/_Group");
     manager->Enqueue(inGroup);
     RunAll();
     ASSERT_TRUE(inGroup->Created());
     EXPECT_EQ(inGroup->Created()->Parent, g.get());
-    EXPECT_EQ(App::Context->Node, inGroup->Created()); // selected
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->Node, inGroup->Created()); // selected
 
-    App::Context->AddForGroup = root;
-    App::Context->Node = c;
+    Quorvel::OpenProject::Current().Context->AddForGroup = root;
+    Quorvel::OpenProject::Current().Context->Node = c;
     c->TimeLine->Pos = 3.0f;
     c->TimeLine->Duration = 4.0f;
-    App::Context->TimeEditorOpened = true;
+    Quorvel::OpenProject::Current().Context->TimeEditorOpened = true;
     auto clipGroup = std::make_shared<OPNewNode>("_NewNode/_Group");
-    App::Context->TimeEditorOpened = false;
+    Quorvel::OpenProject::Current().Context->TimeEditorOpened = false;
     manager->Enqueue(clipGroup);
     RunAll();
     ASSERT_TRUE(clipGroup->Created());
@@ -356,10 +357,10 @@ TEST_F(OperationsTest, NewLayersAreAddedWhereTheContextSays) {
     OPNewNode::RegisterKind("_NewNode/_Text2", [](const std::string&) { return Node::New<Node>(ENode::Normal); });
     c->TimeLine->Start = 1.0f;
     c->TimeLine->End = 3.5f;
-    App::Context->Node = c;
-    App::Context->TimeEditorOpened = true;
+    Quorvel::OpenProject::Current().Context->Node = c;
+    Quorvel::OpenProject::Current().Context->TimeEditorOpened = true;
     auto text = std::make_shared<OPNewNode>("_NewNode/_Text2");
-    App::Context->TimeEditorOpened = false;
+    Quorvel::OpenProject::Current().Context->TimeEditorOpened = false;
     manager->Enqueue(text);
     RunAll();
     ASSERT_TRUE(text->Created());
@@ -399,7 +400,7 @@ TEST_F(OperationsTest, PanelsAreToldWhatChanged) {
     manager->Undo();
     RunAll();
     EXPECT_EQ(calls, (std::vector<std::string>{"boxes R", "boxes G"}));
-    EXPECT_EQ(App::Context->Node, c); // undo selects the moved layer
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->Node, c); // undo selects the moved layer
     calls.clear();
 
     updater->UpdateParamImmediately(a->Transform()->GetParam("_rotation"), [&] { a->Transform()->GetParam("_rotation")->Value = 9.0f; });
@@ -414,30 +415,30 @@ TEST_F(OperationsTest, SelectionFollowsTimeAndPlaceholders) {
     a->TimeLine->Pos = 1.0f;
     b->TimeLine->Pos = 2.0f;
     a->LocalTime = 3.0f; // world time 4
-    App::Context->Node = a;
+    Quorvel::OpenProject::Current().Context->Node = a;
     OPSelectNode(b).Update();
-    EXPECT_EQ(App::Context->Node, b);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->Node, b);
     EXPECT_FLOAT_EQ(b->LocalTime, 2.0f);
 
     // The placeholder after a group's children stands for the group.
     auto dummy = Node::New<Node>(ENode::Dummy);
     g->AddChild(dummy);
     OPSelectNode(dummy).Update();
-    EXPECT_EQ(App::Context->Node, g);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->Node, g);
 
     // No box in the node strip: the selection stays.
     EditorHooks::Get().SelectInPanels = [](const EditorHooks::NodePtr&, bool) { return false; };
     OPSelectNode(c).Update();
-    EXPECT_EQ(App::Context->Node, g);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->Node, g);
 
     // Queued, the selection is undone to the previous layer.
     EditorHooks::Reset();
     manager->Enqueue(std::make_shared<OPSelectNode>(c));
     RunAll();
-    EXPECT_EQ(App::Context->Node, c);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->Node, c);
     manager->Undo();
     RunAll();
-    EXPECT_EQ(App::Context->Node, g);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->Node, g);
 }
 
 TEST_F(OperationsTest, PastedKeysKeepTheirWorldTimes) {

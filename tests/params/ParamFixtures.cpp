@@ -7,6 +7,11 @@ QV_SERIAL_REGISTER(FakeNode, "Test.FakeNode", Quorvel::Logic::NodeBase) {
 }
 QV_SERIAL_REGISTER(DataProbe, "Test.DataProbe", NData) {}
 
+void RegisterTypes() {
+    (void)FakeNode::StaticType();
+    (void)DataProbe::StaticType();
+}
+
 DataProbe::DataProbe(Quorvel::Logic::NodeBase* node) : NData(node) {
     AddParam(std::make_shared<PFloat>("_amount", 0.5f, 0, 1, nullptr, this));
     AddParam(std::make_shared<PBool>("_on", true, nullptr, this));

@@ -71,10 +71,14 @@ struct ErrorLog {
     bool Has(std::string_view part) const;
 };
 
+// The fixture's stored classes, so that documents can name them before one is written.
+void RegisterTypes();
+
 // Restores the parameter services after a test that replaced some of them.
 class ParamTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        RegisterTypes();
         saved_ = ParamServices::Get();
         node = std::make_shared<FakeNode>();
         prop = std::make_shared<DataProbe>(node.get());

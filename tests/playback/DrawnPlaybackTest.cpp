@@ -2,6 +2,7 @@
 // the frame cache.
 #include "PlaybackFixture.h"
 
+#include "model/OpenProject.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/draw/FrameDraw.h"
 #include "model/nodes/draw/NodeFill.h"
@@ -41,10 +42,10 @@ TEST_F(DrawnPlaybackTest, PlayedFramesAreTheOutputsPixels) {
     auto top = Fill({1.0f, 0.0f, 0.0f, 1.0f}, 0.5f); // covers the first half second only
     top->Transform()->Scale()->Set(glm::vec2(0.5f, 0.5f), false);
     Quorvel::Logic::FrameDraw::PrepareTargets(false);
-    ASSERT_EQ(App::Output->RT->Width(), 128);
-    ASSERT_EQ(App::Output->RT->Height(), 72);
+    ASSERT_EQ(Quorvel::OpenProject::Current().Output->RT->Width(), 128);
+    ASSERT_EQ(Quorvel::OpenProject::Current().Output->RT->Height(), 72);
     constexpr std::int64_t slot = 128 * 72 * 3;
-    App::Context->Node = root;
+    Quorvel::OpenProject::Current().Context->Node = root;
     fm->SetNode(root);
     ASSERT_EQ(fm->GetTotalFrame(root), 30);
     fm->Play();
@@ -67,7 +68,7 @@ TEST_F(DrawnPlaybackTest, PlayedFramesAreTheOutputsPixels) {
     EXPECT_TRUE(near(pixel(3, 4, 4), blue)) << "the bottom layer around it";
     EXPECT_TRUE(near(pixel(20, 64, 36), blue)) << "the top layer has ended";
     // The cache holds what the output showed: the last frame is still the output's picture.
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - slot, bytes.end()), App::Output->RT->ReadRGB24());
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - slot, bytes.end()), Quorvel::OpenProject::Current().Output->RT->ReadRGB24());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "PlaybackFixture.h"
 
 #include "media/QVAssetVideo.h"
+#include "model/OpenProject.h"
 #include "model/params/NData.h"
 #include "model/playback/PrefetchManager.h"
 
@@ -306,7 +307,7 @@ TEST_F(FetchManagerTest, ClearEmptiesEverythingAndRewindsTheFile) {
 TEST_F(FetchManagerTest, ProjectSettingAndRenderSizeChangesClearTheCaches) {
     const Config::Host saved = Config::Hooks();
     Quorvel::Logic::Playback::Start();
-    App::FetchMgr = fm;
+    Quorvel::OpenProject::Current().FetchMgr = fm;
     auto layer = AddLayer(0.0f, 1.0f);
     Select(layer);
     CacheFrame(*layer, 1);
@@ -383,12 +384,12 @@ TEST_F(FetchManagerTest, TrackingAndMissingProjectRefuseSeeks) {
     ASSERT_FALSE(fm->ProcessQueue().empty());
     // Without a project the queues are dropped with an error.
     LogCapture log;
-    auto keep = App::Root;
-    App::Root.reset();
+    auto keep = Quorvel::OpenProject::Current().Root;
+    Quorvel::OpenProject::Current().Root.reset();
     fm->Update();
     EXPECT_TRUE(fm->ProcessQueue().empty());
     EXPECT_TRUE(log.Contains("something wrong, fetch force to stop"));
-    App::Root = keep;
+    Quorvel::OpenProject::Current().Root = keep;
 }
 
 TEST_F(FetchManagerTest, AllNodesModeFetchesTheRootAtTheSelectedLayersTime) {
@@ -502,7 +503,7 @@ TEST_F(FetchManagerTest, StopWithReseekPlacesThePlayHead) {
     fm->StopPlaying(true);
     EXPECT_FLOAT_EQ(indicator, (k / 30.0f) / 2.0f);
     // A frame of another layer is placed on the selected layer's own time line.
-    App::Context->Node = group;
+    Quorvel::OpenProject::Current().Context->Node = group;
     fm->Play();
     Run(4, kFrame * 1.01);
     const int k2 = fm->FrameNow()->Index;

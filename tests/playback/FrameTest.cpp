@@ -2,6 +2,8 @@
 // RGB24 picture a cache-saving request parks.
 #include "PlaybackFixture.h"
 
+#include "model/OpenProject.h"
+
 namespace PlaybackTest {
 namespace {
 
@@ -79,15 +81,15 @@ TEST_F(FrameTest, NothingHappensBeforeTheOutputExists) {
     auto layer = AddLayer();
     Select(layer);
     for (bool withGroup : {false, true}) {
-        auto rt = App::Output->RT;
-        auto output = App::Output;
-        if (withGroup) App::Output->RT.reset(); else App::Output.reset();
+        auto rt = Quorvel::OpenProject::Current().Output->RT;
+        auto output = Quorvel::OpenProject::Current().Output;
+        if (withGroup) Quorvel::OpenProject::Current().Output->RT.reset(); else Quorvel::OpenProject::Current().Output.reset();
         Frame f(0, fm.get(), true);
         EXPECT_FALSE(f.Fetch());
         EXPECT_EQ(f.State, EState::Pending);
         EXPECT_TRUE(layer->fetchTimes.empty());
-        App::Output = output;
-        App::Output->RT = rt;
+        Quorvel::OpenProject::Current().Output = output;
+        Quorvel::OpenProject::Current().Output->RT = rt;
     }
 }
 
@@ -102,7 +104,7 @@ TEST_F(FrameTest, CachedPictureIsTheOutputsRgb24ReadBack) {
     auto tex = f.TexBridge->Load();
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(tex->Format(), Engine::TextureFormat::RGB24);
-    auto expected = App::Output->RT->ReadRGB24();
+    auto expected = Quorvel::OpenProject::Current().Output->RT->ReadRGB24();
     EXPECT_EQ(tex->RawData(), expected);
     EXPECT_EQ(expected[0], FrameRed(7));
     EXPECT_NEAR(expected[1], 128, 1);

@@ -12,6 +12,7 @@
 #include "engine/gpu/Graphics.h"
 #include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
@@ -37,7 +38,6 @@
 
 namespace PlaybackTest {
 
-using Quorvel::App;
 using Quorvel::Config;
 using Quorvel::Logic::ENode;
 using Quorvel::Logic::FetchManager;
@@ -89,7 +89,7 @@ public:
     }
     void Draw(float wtime, bool) override {
         drawTimes.push_back(wtime);
-        auto rt = App::Output ? App::Output->RT : nullptr;
+        auto rt = Quorvel::OpenProject::Current().Output ? Quorvel::OpenProject::Current().Output->RT : nullptr;
         if (!rt) return;
         const int k = static_cast<int>(std::nearbyint(wtime * Config::Instance().FPS()));
         Engine::Graphics::SetRenderTarget(rt);
@@ -135,29 +135,29 @@ protected:
         s.RefreshStatusStrip = [] {};
         s.ClearAudioBuffer = [] {};
 
-        App::Context = std::make_shared<Quorvel::Context>();
-        App::Output = Node::New<NodeGroup>(ENode::Normal);
+        Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
+        Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
         root = NodeGroup::CreateProjectRoot();
-        App::Output->AddChild(root);
-        App::Root = root;
-        App::Output->RT = Engine::RenderTexture::Create(W, H);
+        Quorvel::OpenProject::Current().Output->AddChild(root);
+        Quorvel::OpenProject::Current().Root = root;
+        Quorvel::OpenProject::Current().Output->RT = Engine::RenderTexture::Create(W, H);
         Config::Instance().FPSCahced = -1.0f;
 
         TexProxy::Init();
         TexProxy::Reset();
         fm = std::make_shared<FetchManager>();
         fm->SetClock([this] { return clock; });
-        App::FetchMgr = fm;
+        Quorvel::OpenProject::Current().FetchMgr = fm;
     }
 
     void TearDown() override {
-        App::FetchMgr.reset();
+        Quorvel::OpenProject::Current().FetchMgr.reset();
         fm.reset();
         TexProxy::Destroy();
-        if (App::Output) App::Output->Destroy();
-        App::Root.reset();
-        App::Output.reset();
-        App::Context.reset();
+        if (Quorvel::OpenProject::Current().Output) Quorvel::OpenProject::Current().Output->Destroy();
+        Quorvel::OpenProject::Current().Root.reset();
+        Quorvel::OpenProject::Current().Output.reset();
+        Quorvel::OpenProject::Current().Context.reset();
         PlaybackServices::Reset();
         Quorvel::Logic::NodeServices::Reset();
     }
@@ -172,7 +172,7 @@ protected:
         return n;
     }
     void Select(const std::shared_ptr<Node>& n) {
-        App::Context->Node = n;
+        Quorvel::OpenProject::Current().Context->Node = n;
         fm->SetNode(n);
     }
     // Puts the layer's play head on frame k (what the time bar does).

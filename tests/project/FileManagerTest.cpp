@@ -2,6 +2,7 @@
 
 #include "core/Extension.h"
 #include "media/QVUI.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/Guid.h"
 #include "model/params/ConstParams.h"
@@ -58,7 +59,7 @@ TEST_F(FileManagerTest, SavedClosedAndOpenedAgainGivesTheSameFile) {
     std::string second;
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(files.CloseProject(false));
-        EXPECT_FALSE(App::Root);
+        EXPECT_FALSE(Quorvel::OpenProject::Current().Root);
         ASSERT_TRUE(files.LoadProjectByDir(guid, ELoadMode::LoadProject));
         EXPECT_TRUE(fs::exists(Folder() / Env::CrashCheckFileName)); // present while opening
         EXPECT_GE(LoadFrames(), 0);
@@ -87,21 +88,21 @@ TEST_F(FileManagerTest, CorruptProjectFileOpensTheBackup) {
     // A damaged project file never replaces a good backup.
     ASSERT_TRUE(files.SaveProject(false, false));
     std::ofstream(ProjectFile(), std::ios::trunc) << "{\"$id\":\"1\",\"Name\":";
-    App::Root->Name = "changed";
+    Quorvel::OpenProject::Current().Root->Name = "changed";
     ASSERT_TRUE(files.CloseProject(false));
 
     ASSERT_TRUE(files.LoadProjectByDir(guid));
     EXPECT_TRUE(log.Contains("deserialize project error:" + (Quorvel::Project::FileManager::ResolveProjectDir(guid) / "Holiday.qv").string()));
-    ASSERT_TRUE(App::Root);
-    ASSERT_EQ(App::Root->Children().size(), 1u);
-    EXPECT_EQ(std::static_pointer_cast<FileLayer>(App::Root->Children()[0])->FilePath, "/music/song.wav");
+    ASSERT_TRUE(Quorvel::OpenProject::Current().Root);
+    ASSERT_EQ(Quorvel::OpenProject::Current().Root->Children().size(), 1u);
+    EXPECT_EQ(std::static_pointer_cast<FileLayer>(Quorvel::OpenProject::Current().Root->Children()[0])->FilePath, "/music/song.wav");
 
     // Neither file readable: nothing opens and the open project stays.
-    auto open = App::Root;
+    auto open = Quorvel::OpenProject::Current().Root;
     std::ofstream(Folder() / Env::BackupFileName, std::ios::trunc) << "not json";
     std::ofstream(ProjectFile(), std::ios::trunc) << "[";
     EXPECT_FALSE(files.LoadProjectByDir(guid));
-    EXPECT_EQ(App::Root, open);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, open);
     EXPECT_FALSE(files.LoadRootByDir(guid));
     EXPECT_FALSE(files.LoadRootByDir("no-such-project"));
     EXPECT_TRUE(log.Contains("can't found proj file in dir"));
@@ -132,14 +133,14 @@ TEST_F(FileManagerTest, FailedSaveLosesNothingAndTheCleanerWaits) {
     fs::create_directories(Folder() / "Blocked.qv" / "inside");
     EXPECT_FALSE(files.SaveProject(true, false));
     EXPECT_FALSE(files.CloseProject(true));
-    EXPECT_TRUE(App::Root); // still open
+    EXPECT_TRUE(Quorvel::OpenProject::Current().Root); // still open
     EXPECT_EQ(ReadFile(Folder() / "Holiday.qv"), good);
     EXPECT_TRUE(fs::exists(orphan));
     EXPECT_TRUE(fs::exists(orphanModel));
 
     Setting().ProjectName = "Holiday";
     ASSERT_TRUE(files.CloseProject(true));
-    EXPECT_FALSE(App::Root);
+    EXPECT_FALSE(Quorvel::OpenProject::Current().Root);
     EXPECT_FALSE(fs::exists(orphan));
     EXPECT_FALSE(fs::exists(orphanModel));
     EXPECT_FALSE(fs::exists(orphanTexture)); // an unused model's folder goes whole
@@ -147,9 +148,9 @@ TEST_F(FileManagerTest, FailedSaveLosesNothingAndTheCleanerWaits) {
 }
 
 TEST_F(FileManagerTest, LoaderRefusesAFirstBrokenTreeThenOpensWithoutTheBrokenLayers) {
-    auto g = Group(App::Root);
+    auto g = Group(Quorvel::OpenProject::Current().Root);
     Layer(g);
-    Layer(App::Root);
+    Layer(Quorvel::OpenProject::Current().Root);
     ASSERT_TRUE(files.SaveProject(false, false));
     const std::string guid = Setting().ProjectGUID;
     std::string text = ReadFile(ProjectFile());
@@ -172,8 +173,8 @@ TEST_F(FileManagerTest, LoaderRefusesAFirstBrokenTreeThenOpensWithoutTheBrokenLa
     EXPECT_TRUE(log.Contains("project onfix error:"));
     ASSERT_TRUE(files.LoadProjectByDir(guid));
     LoadFrames();
-    ASSERT_TRUE(App::Root);
-    EXPECT_EQ(App::Root->Children().size(), 1u); // the group without a list is gone
+    ASSERT_TRUE(Quorvel::OpenProject::Current().Root);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root->Children().size(), 1u); // the group without a list is gone
 }
 
 TEST_F(FileManagerTest, CrashMarkerFromAnUnfinishedOpenLowersThePreviewResolution) {
@@ -247,7 +248,7 @@ TEST_F(FileManagerTest, ImportProjectAddsItsLayersUndoablyWithCopiedMedia) {
         std::ofstream(other / "Other.qv") << Engine::Serial::Serialize(*otherRoot);
         otherRoot->Destroy();
     }
-    Layer(App::Root);
+    Layer(Quorvel::OpenProject::Current().Root);
     ASSERT_TRUE(files.SaveProject(false, false));
     const std::string before = Text();
 
@@ -255,8 +256,8 @@ TEST_F(FileManagerTest, ImportProjectAddsItsLayersUndoablyWithCopiedMedia) {
     LoadFrames();
     auto& ops = Quorvel::Ops::OPManager::Main();
     ASSERT_TRUE(ops.RunAll());
-    ASSERT_EQ(App::Root->Children().size(), 3u);
-    auto imported = std::static_pointer_cast<FileLayer>(App::Root->Children()[1]);
+    ASSERT_EQ(Quorvel::OpenProject::Current().Root->Children().size(), 3u);
+    auto imported = std::static_pointer_cast<FileLayer>(Quorvel::OpenProject::Current().Root->Children()[1]);
     EXPECT_EQ(imported->FilePath, (Folder() / Env::LocalMediaFolderName / "pic.png").string());
     EXPECT_TRUE(fs::exists(Folder() / Env::LocalMediaFolderName / "pic.png"));
     EXPECT_TRUE(fs::exists(Folder() / Env::LocalModelFolderName / "cube" / "cube.obj"));
@@ -351,7 +352,7 @@ TEST_F(FileManagerTest, SaveFillsIdentityAndSkipsMINI) {
     EXPECT_EQ(ReadFile(Folder() / Env::ThumbFileName), "PNG");
     EXPECT_TRUE(fs::exists(Folder() / "a_.._b.qv"));
 
-    App::Context->SetUIState(Quorvel::EUIState::MINI);
+    Quorvel::OpenProject::Current().Context->SetUIState(Quorvel::EUIState::MINI);
     Setting().ProjectName = "Mini";
     EXPECT_FALSE(files.SaveProject(false, false));
     EXPECT_FALSE(fs::exists(Folder() / "Mini.qv"));
@@ -373,7 +374,7 @@ TEST_F(FileManagerTest, ArchivesCarryAProjectAndUnsafeOnesAreRefused) {
     EXPECT_NE(fs::path(imported).filename().string(), guid);
     ASSERT_TRUE(files.LoadProjectByDir(imported));
     ASSERT_GE(LoadFrames(), 0);
-    auto layer = std::static_pointer_cast<FileLayer>(App::Root->Children()[0]);
+    auto layer = std::static_pointer_cast<FileLayer>(Quorvel::OpenProject::Current().Root->Children()[0]);
     EXPECT_EQ(layer->FilePath, (fs::path(imported) / Env::LocalMediaFolderName / "clip.png").string());
     EXPECT_TRUE(layer->Opened);
 

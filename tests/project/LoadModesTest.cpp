@@ -2,6 +2,7 @@
 
 #include "core/Context.h"
 #include "media/QVUI.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/Guid.h"
 #include "ops/OPNewNode.h"
@@ -62,8 +63,8 @@ TEST_F(LoadModesTest, TemplateBecomesTheProjectOrAnUndoableGroup) {
     ASSERT_EQ(ops.UndoCount(), 1u);
     auto tpl = TemplateRoot("Birthday", file);
     files.NewProjectByTemplate(tpl);
-    EXPECT_EQ(App::Root, tpl);
-    EXPECT_EQ(App::Context->Node, tpl);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, tpl);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->Node, tpl);
     EXPECT_EQ(ops.UndoCount(), 0u);
     ASSERT_GE(LoadFrames(), 0);
     EXPECT_EQ(editorOpens, 1);
@@ -75,13 +76,13 @@ TEST_F(LoadModesTest, TemplateBecomesTheProjectOrAnUndoableGroup) {
     files.ImportTemplate(imported);
     ASSERT_GE(LoadFrames(), 0);
     ASSERT_TRUE(ops.RunAll());
-    ASSERT_EQ(App::Root->Children().size(), 2u);
-    auto group = App::Root->Children()[1];
+    ASSERT_EQ(Quorvel::OpenProject::Current().Root->Children().size(), 2u);
+    auto group = Quorvel::OpenProject::Current().Root->Children()[1];
     EXPECT_EQ(group, imported);
     EXPECT_EQ(group->Name, "Sticker");
     EXPECT_EQ(group->Type, ENode::Normal);
     EXPECT_FALSE(group->GetProp<Quorvel::Data::DataProjectSetting>());
-    EXPECT_EQ(App::Context->Node, group); // selected
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->Node, group); // selected
     ops.Undo();
     ops.RunAll();
     EXPECT_TRUE(SameText(Text(), before));
@@ -91,7 +92,7 @@ TEST_F(LoadModesTest, TemplateBecomesTheProjectOrAnUndoableGroup) {
     files.LoadProjectForTemplate(played);
     EXPECT_TRUE(files.IsLoading());
     ASSERT_GE(LoadFrames(), 0);
-    EXPECT_EQ(App::Root, tpl);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, tpl);
     EXPECT_TRUE(std::static_pointer_cast<FileLayer>(played->Children()[0])->Opened);
     played->Destroy();
 }
@@ -110,7 +111,7 @@ TEST_F(LoadModesTest, ReplaceGivesTheLayersTheNewFileAndSelectsThem) {
     EXPECT_EQ(b->FilePath, file);
     ASSERT_GE(LoadFrames(), 0);
     EXPECT_TRUE(a->Opened && b->Opened);
-    EXPECT_EQ(App::Context->Node, b);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->Node, b);
 }
 
 TEST_F(LoadModesTest, MINIProjectAsksForTheMainMediaFirst) {
@@ -140,17 +141,17 @@ TEST_F(LoadModesTest, MINIProjectAsksForTheMainMediaFirst) {
         EXPECT_FALSE(fs::exists(folder / Env::CrashCheckFileName));
         ASSERT_GE(LoadFrames(), 0);
         if (c.opens) {
-            ASSERT_TRUE(App::Root);
-            EXPECT_EQ(miniRoot, App::Root);
+            ASSERT_TRUE(Quorvel::OpenProject::Current().Root);
+            EXPECT_EQ(miniRoot, Quorvel::OpenProject::Current().Root);
             EXPECT_FALSE(homeShown);
             std::vector<std::shared_ptr<Node>> all;
-            App::Root->GetAllChildren(all);
+            Quorvel::OpenProject::Current().Root->GetAllChildren(all);
             int withPick = 0;
             for (const auto& n : all)
                 if (auto l = std::dynamic_pointer_cast<FileLayer>(n); l && l->FilePath == picked.string()) ++withPick;
             EXPECT_EQ(withPick, 2); // the main layer and every layer using its file
         } else {
-            EXPECT_FALSE(App::Root);
+            EXPECT_FALSE(Quorvel::OpenProject::Current().Root);
             EXPECT_TRUE(homeShown);
             EXPECT_FALSE(miniRoot);
         }

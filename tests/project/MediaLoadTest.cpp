@@ -1,11 +1,12 @@
 #include "ProjectFixture.h"
 
 #include "media/QVUI.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Guid.h"
 #include "ops/OPNewMedia.h"
 #include "project/ModelLoader.h"
-#include "project/ProjectFiles.h"
 #include "project/ProjectArchive.h"
+#include "project/ProjectFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ TEST_F(MediaLoadTest, ProjectWithVideoImageAudioAndModelOpensWithinBoundedFrames
                 {MediaRef::Kind::Image, Media().image, Env::LocalMediaFolderName},
                 {MediaRef::Kind::Audio, Media().audio, Env::LocalMediaFolderName},
                 {MediaRef::Kind::Model, Media().model, Env::LocalModelFolderName}};
-    auto group = Group(App::Root);
+    auto group = Group(Quorvel::OpenProject::Current().Root);
     for (const auto& f : list) {
         const fs::path inProject = Folder() / f.sub / f.source.filename();
         fs::create_directories(inProject.parent_path());
@@ -114,7 +115,7 @@ TEST_F(MediaLoadTest, ProjectWithVideoImageAudioAndModelOpensWithinBoundedFrames
     EXPECT_FLOAT_EQ(progress.back(), 1.0f);
 
     std::vector<std::shared_ptr<Node>> all;
-    App::Root->GetAllChildren(all);
+    Quorvel::OpenProject::Current().Root->GetAllChildren(all);
     int opened = 0;
     for (const auto& n : all) {
         auto layer = std::dynamic_pointer_cast<FileLayer>(n);
@@ -169,7 +170,7 @@ TEST_F(MediaLoadTest, PickedMediaAndModelsBecomeLayersThatLoad) {
         else
             done({Media().video.string(), Media().image.string()});
     });
-    App::Context->AddForGroup = App::Root;
+    Quorvel::OpenProject::Current().Context->AddForGroup = Quorvel::OpenProject::Current().Root;
     auto media = std::make_shared<Quorvel::Ops::OPNewMedia>(Quorvel::Logic::EMedia::Video);
     media->SetTimePos = 2.0f;
     ops.Enqueue(media);
@@ -193,11 +194,11 @@ TEST_F(MediaLoadTest, PickedMediaAndModelsBecomeLayersThatLoad) {
     auto layer = std::static_pointer_cast<FileLayer>(model->Created()[0]);
     EXPECT_TRUE(layer->Opened);
     EXPECT_TRUE(Quorvel::Project::ProjectFiles::IsInside(Folder() / Env::LocalModelFolderName, layer->FilePath));
-    EXPECT_EQ(App::Root->Children().size(), 3u);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root->Children().size(), 3u);
     ops.Undo();
     ops.Undo();
     ops.RunAll();
-    EXPECT_TRUE(App::Root->Children().empty());
+    EXPECT_TRUE(Quorvel::OpenProject::Current().Root->Children().empty());
     Quorvel::Native::QVUI::SetPicker(nullptr);
 }
 

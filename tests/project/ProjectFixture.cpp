@@ -3,8 +3,9 @@
 #include "media/QVAssetAudio.h"
 #include "media/QVAssetImage.h"
 #include "media/QVAssetVideo.h"
-#include "project/ModelLoader.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Guid.h"
+#include "project/ModelLoader.h"
 
 namespace qvtest {
 
@@ -101,7 +102,7 @@ void ProjectTest::TearDown() {
 std::shared_ptr<FileLayer> ProjectTest::AddFile(int kind, const std::string& path, const std::shared_ptr<Node>& parent) {
     auto l = Node::New<FileLayer>(kind);
     l->FilePath = path;
-    (parent ? parent : std::static_pointer_cast<Node>(App::Root))->AddChild(l);
+    (parent ? parent : std::static_pointer_cast<Node>(Quorvel::OpenProject::Current().Root))->AddChild(l);
     return l;
 }
 

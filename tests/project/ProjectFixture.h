@@ -7,6 +7,7 @@
 #include "core/Logger.h"
 #include "core/TempDir.h"
 #include "engine/serial/Serializer.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "nodes/TreeFixture.h"
 #include "ops/EditorHooks.h"
@@ -42,13 +43,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    Quorvel::Data::DataProjectSetting& Setting() { return *App::Root->GetProp<Quorvel::Data::DataProjectSetting>(); }
+    Quorvel::Data::DataProjectSetting& Setting() { return *Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>(); }
     std::filesystem::path Folder() { return Setting().ProjectPath(); }
     std::filesystem::path ProjectFile() { return Folder() / (Setting().ProjectName + ".qv"); }
     std::shared_ptr<FileLayer> AddFile(int kind, const std::string& path, const std::shared_ptr<Node>& parent = nullptr);
     // Steps the file manager until it is idle; the number of frames it took (-1: still loading).
     int LoadFrames(int limit = 200);
-    std::string Text() const { return Engine::Serial::Serialize(*App::Root); }
+    std::string Text() const { return Engine::Serial::Serialize(*Quorvel::OpenProject::Current().Root); }
 
     Quorvel::Project::FileManager& files = Quorvel::Project::FileManager::Main();
     LogCapture log;

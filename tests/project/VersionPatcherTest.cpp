@@ -1,6 +1,7 @@
 #include "ProjectFixture.h"
 
 #include "engine/serial/Json.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/DataRepeTile.h"
 #include "project/EffectPaths.h"
@@ -78,7 +79,7 @@ TEST(VersionPatcherDocument, RewritesPathsOfOlderPropsOnly) {
 class VersionPatcherTest : public ProjectTest {};
 
 TEST_F(VersionPatcherTest, OldProjectMigratesAndIsStamped) {
-    auto layer = Layer(App::Root);
+    auto layer = Layer(Quorvel::OpenProject::Current().Root);
     layer->Props->push_back(std::make_shared<Quorvel::Data::DataRepeTile>(layer.get()));
     ASSERT_TRUE(files.SaveProject(false, false));
     const std::string guid = Setting().ProjectGUID;
@@ -108,7 +109,7 @@ TEST_F(VersionPatcherTest, OldProjectMigratesAndIsStamped) {
     EXPECT_EQ(Setting().DataVersion, (Engine::Serial::Version{2, 1, 0}));
     EXPECT_EQ(Setting().AppVersion, (Engine::Serial::Version{7, 7, 1}));
     std::vector<std::shared_ptr<Quorvel::Data::NData>> props;
-    App::Root->GeAllProps(props);
+    Quorvel::OpenProject::Current().Root->GeAllProps(props);
     for (const auto& p : props) {
         EXPECT_EQ(p->Version, (Engine::Serial::Version{2, 1, 0})) << p->GetTypeInfo().Name();
         EXPECT_EQ(p->OriVersion, (Engine::Serial::Version{1, 2, 0})) << p->GetTypeInfo().Name();
@@ -127,7 +128,7 @@ TEST_F(VersionPatcherTest, FailedStepRefusesTheLoad) {
     std::ofstream(ProjectFile(), std::ios::trunc) << text;
     std::pair<std::string, std::string> dialog;
     Quorvel::Project::ProjectHooks::Get().ShowInfo = [&](const std::string& t, const std::string& m) { dialog = {t, m}; };
-    auto open = App::Root;
+    auto open = Quorvel::OpenProject::Current().Root;
     auto& steps = VersionPatcher::Steps();
     const size_t count = steps.size();
     steps.push_back({Engine::Serial::Version(2, 0, 0), "Quorvel.Data.Data3DSettings",
@@ -137,7 +138,7 @@ TEST_F(VersionPatcherTest, FailedStepRefusesTheLoad) {
     EXPECT_FALSE(loaded);
     EXPECT_TRUE(log.Contains("patch error:bad 3D settings"));
     EXPECT_EQ(dialog, (std::pair<std::string, std::string>{"_patach_failed", "_info_patach_failed"}));
-    EXPECT_EQ(App::Root, open);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, open);
 
     // A prop read from a preset is brought up to date the same way.
     Quorvel::Data::DataRepeTile preset(open.get());

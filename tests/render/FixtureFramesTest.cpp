@@ -6,6 +6,7 @@
 // an export runs (the root's picture, which the exporter reads). A failure prints the checksums
 // found, in table form.
 #include "draw/DrawFixture.h"
+#include "model/OpenProject.h"
 #include "medialayer/MediaLayerFixture.h"
 
 #include "model/nodes/draw/NodeAdjustment.h"
@@ -59,7 +60,7 @@ protected:
         services.IsExporting = [] { return false; };
         root->Draw(t, false);
         Sums got;
-        got.output = Fnv1a(App::Output->RT->ReadRGBA8());
+        got.output = Fnv1a(Quorvel::OpenProject::Current().Output->RT->ReadRGBA8());
         got.root = Fnv1a(root->RT->ReadRGBA8());
         services.IsExporting = [] { return true; };
         root->Draw(t, false);

@@ -27,4 +27,13 @@ QV_SERIAL_REGISTER(Shelf, "Test.Shelf", Object) {
 }
 QV_SERIAL_REGISTER(ToolShelf, "Test.ToolShelf", Shelf) { b.Field("Locked", &ToolShelf::Locked); }
 
+void RegisterTypes() {
+    (void)Item::StaticType();
+    (void)Tool::StaticType();
+    (void)Gadget::StaticType();
+    (void)Part::StaticType();
+    (void)Shelf::StaticType();
+    (void)ToolShelf::StaticType();
+}
+
 } // namespace SerialFixture

@@ -62,4 +62,7 @@ class ToolShelf : public Shelf {
     bool Locked = false;
 };
 
+// The classes above, so that documents can name them before one is written.
+void RegisterTypes();
+
 } // namespace SerialFixture

@@ -13,6 +13,12 @@ using namespace Engine::Serial;
 
 namespace {
 
+// Every case may name the fixture classes before writing one.
+class Serializer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterTypes(); }
+};
+
 // Collects engine error lines for the duration of a test.
 struct ErrorLog {
     std::vector<std::string> lines;
@@ -39,7 +45,7 @@ std::shared_ptr<Item> MakeItem(std::string name, float w) {
 
 } // namespace
 
-TEST(Serializer, WritesIdFirstTypeOnlyWhereTheClassDiffersAndPropertiesLast) {
+TEST_F(Serializer, WritesIdFirstTypeOnlyWhereTheClassDiffersAndPropertiesLast) {
     Shelf shelf;
     shelf.Items.push_back(MakeItem("a", 0.5f));
     auto tool = std::make_shared<Tool>();
@@ -61,7 +67,7 @@ TEST(Serializer, WritesIdFirstTypeOnlyWhereTheClassDiffersAndPropertiesLast) {
     EXPECT_LT(text.find("\"Locked\""), text.find("\"Twice\""));
 }
 
-TEST(Serializer, SharedAndBackReferencesRoundTripAsOneObject) {
+TEST_F(Serializer, SharedAndBackReferencesRoundTripAsOneObject) {
     auto shelf = std::make_shared<Shelf>();
     auto item = MakeItem("shared", 2);
     item->Owner = shelf.get();
@@ -83,7 +89,7 @@ TEST(Serializer, SharedAndBackReferencesRoundTripAsOneObject) {
     EXPECT_EQ(Serialize(*back), text);
 }
 
-TEST(Serializer, BackReferenceNotYetWrittenIsWrittenInFullAndClearedWhenItsTargetDies) {
+TEST_F(Serializer, BackReferenceNotYetWrittenIsWrittenInFullAndClearedWhenItsTargetDies) {
     // A preset writes a prop alone: its owner appears in full, the owner's list refers back.
     auto shelf = std::make_shared<Shelf>();
     auto item = MakeItem("solo", 1);
@@ -100,7 +106,7 @@ TEST(Serializer, BackReferenceNotYetWrittenIsWrittenInFullAndClearedWhenItsTarge
     EXPECT_EQ(back->Owner, nullptr);
 }
 
-TEST(Serializer, NullsAreOmittedAndReadBackAsNull) {
+TEST_F(Serializer, NullsAreOmittedAndReadBackAsNull) {
     Shelf shelf;
     shelf.Note = std::nullopt;
     std::string text = Serialize(shelf);
@@ -119,7 +125,7 @@ TEST(Serializer, NullsAreOmittedAndReadBackAsNull) {
     EXPECT_EQ(back->Ver, Version(1, 8, 1));
 }
 
-TEST(Serializer, UnknownMembersAreIgnoredAndMembersApplyInDocumentOrder) {
+TEST_F(Serializer, UnknownMembersAreIgnoredAndMembersApplyInDocumentOrder) {
     ErrorLog log;
     auto back = Deserialize<Shelf>(R"({"Mystery":{"deep":[1,2]},"Twice":10,"Count":5,"count2":1})");
     ASSERT_TRUE(back);
@@ -137,7 +143,7 @@ TEST(Serializer, UnknownMembersAreIgnoredAndMembersApplyInDocumentOrder) {
     EXPECT_EQ(std::static_pointer_cast<Tool>(moved->Items[0])->Uses, 4);
 }
 
-TEST(Serializer, FloatsRoundTripExactlyInShortestForm) {
+TEST_F(Serializer, FloatsRoundTripExactlyInShortestForm) {
     struct Case {
         float value;
         const char* text;
@@ -175,7 +181,7 @@ TEST(Serializer, FloatsRoundTripExactlyInShortestForm) {
     EXPECT_TRUE(std::isinf(back->Pos.y));
 }
 
-TEST(Serializer, AFailingMemberIsLoggedAndLeftAtItsDefault) {
+TEST_F(Serializer, AFailingMemberIsLoggedAndLeftAtItsDefault) {
     ErrorLog log;
     auto back = Deserialize<Shelf>(
         R"({"Count":"many","F":1.5,"Ints":[1,"x",3],"Ver":"two","Kind":2.5,"Note":[1],"Pos":{"x":1,"y":2}})");
@@ -192,7 +198,7 @@ TEST(Serializer, AFailingMemberIsLoggedAndLeftAtItsDefault) {
     EXPECT_EQ(log.lines.size(), 5u);
 }
 
-TEST(Serializer, TypesThatAreUnknownOrDoNotFitTheSlotAreDroppedAndTheLoadGoesOn) {
+TEST_F(Serializer, TypesThatAreUnknownOrDoNotFitTheSlotAreDroppedAndTheLoadGoesOn) {
     struct Case {
         const char* element;
         const char* logPart;
@@ -224,7 +230,7 @@ TEST(Serializer, TypesThatAreUnknownOrDoNotFitTheSlotAreDroppedAndTheLoadGoesOn)
     EXPECT_TRUE(log.Has("not a Test.Item"));
 }
 
-TEST(Serializer, AbstractSlotsNeedAConcreteTypeAndTheRootMustFit) {
+TEST_F(Serializer, AbstractSlotsNeedAConcreteTypeAndTheRootMustFit) {
     ErrorLog log;
     auto back = Deserialize<Shelf>(R"({"Spare":{"Size":1},"Count":1})");
     ASSERT_TRUE(back);
@@ -243,7 +249,7 @@ TEST(Serializer, AbstractSlotsNeedAConcreteTypeAndTheRootMustFit) {
     EXPECT_TRUE(std::static_pointer_cast<ToolShelf>(derived)->Locked);
 }
 
-TEST(Serializer, DeeplyNestedDocumentsAreRefused) {
+TEST_F(Serializer, DeeplyNestedDocumentsAreRefused) {
     std::string deep(100000, '[');
     std::string error;
     EXPECT_EQ(Deserialize<Shelf>(deep, &error), nullptr);
@@ -259,7 +265,7 @@ TEST(Serializer, DeeplyNestedDocumentsAreRefused) {
     EXPECT_TRUE(log.Has("nested too deeply"));
 }
 
-TEST(Serializer, CloneCopiesTheTreeAndKeepsOutsideBackReferences) {
+TEST_F(Serializer, CloneCopiesTheTreeAndKeepsOutsideBackReferences) {
     auto outside = std::make_shared<Shelf>();
     auto shelf = std::make_shared<Shelf>();
     auto inner = MakeItem("inner", 1);
@@ -306,7 +312,7 @@ TEST(Version, ParsesComparesAndPrintsDottedText) {
     EXPECT_GT(Version(2, 10, 0), Version(2, 9, 9));
 }
 
-TEST(Serializer, OwningReferencesToEnclosingObjectsAreRefused) {
+TEST_F(Serializer, OwningReferencesToEnclosingObjectsAreRefused) {
     // A crafted file could make an object own itself; the reference is dropped instead.
     ErrorLog log;
     auto back = Deserialize<Shelf>(
@@ -332,7 +338,7 @@ TEST(Serializer, OwningReferencesToEnclosingObjectsAreRefused) {
     EXPECT_TRUE(quiet.lines.empty());
 }
 
-TEST(Serializer, PlainValuesAndListsCanBeDocumentRoots) {
+TEST_F(Serializer, PlainValuesAndListsCanBeDocumentRoots) {
     std::vector<std::shared_ptr<Item>> items = {MakeItem("a", 1), MakeItem("b", 2)};
     items.push_back(items[0]);
     std::string text = SerializeValue(items);

@@ -3,17 +3,18 @@
 #include "draw/DrawFixture.h"
 
 #include "engine/serial/Serializer.h"
+#include "model/OpenProject.h"
 #include "model/nodes/draw/NodeShapeKinds.h"
 #include "model/params/PBool.h"
 #include "model/params/PColor.h"
-#include "project/FileManager.h"
-#include "ops/OPNewProp.h"
 #include "model/params/PList.h"
+#include "ops/OPNewProp.h"
+#include "project/FileManager.h"
+#include "props/colour/DataColorGrading.h"
+#include "props/effects/DataEffect.h"
+#include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataShape.h"
 #include "props/shapes/DataShapeMask.h"
-#include "props/shapes/DataInnerMask.h"
-#include "props/effects/DataEffect.h"
-#include "props/colour/DataColorGrading.h"
 
 #include <filesystem>
 #include <fstream>
@@ -58,10 +59,10 @@ TEST_F(DrawTest, AShapeLayerDrawsItsShapeOverTheLayersBelowAndSurvivesTheProject
     fs::remove(file);
     ASSERT_NE(loaded, nullptr) << error;
     ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
-    App::Output->Destroy();
-    App::Output = Node::New<NodeGroup>(ENode::Normal);
-    App::Output->AddChild(loaded);
-    App::Root = loaded;
+    Quorvel::OpenProject::Current().Output->Destroy();
+    Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
+    Quorvel::OpenProject::Current().Output->AddChild(loaded);
+    Quorvel::OpenProject::Current().Root = loaded;
     root = loaded;
     auto restored = ShapeOf(*root->Children()[1]);
     ASSERT_TRUE(restored);

@@ -1,9 +1,9 @@
 #pragma once
 // A project root whose settings give the current render size (custom resolution, chosen preview
 // scale), which the views read through the project configuration.
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/params/ConstParams.h"
@@ -15,13 +15,13 @@ namespace shapestest {
 class ProjectSize {
 public:
     ProjectSize() {
-        Quorvel::App::Context = std::make_shared<Quorvel::Context>();
+        Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
         root = Quorvel::Logic::NodeGroup::CreateProjectRoot();
-        Quorvel::App::Root = root;
+        Quorvel::OpenProject::Current().Root = root;
     }
     ~ProjectSize() {
-        Quorvel::App::Root.reset();
-        Quorvel::App::Context.reset();
+        Quorvel::OpenProject::Current().Root.reset();
+        Quorvel::OpenProject::Current().Context.reset();
     }
     // Custom project size; preview option 0 (full size), 1 (half), 2 (quarter).
     void Set(int w, int h, int preview = 0) {

@@ -1,4 +1,7 @@
-// Every test process runs against a fresh temporary data folder, never the user's.
+// Every test process runs against a fresh temporary data folder, never the user's, with every
+// folder's types registered as the program registers them.
+#include "app/Registration.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +16,7 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     setenv("QUORVEL_DATA_DIR", dir.c_str(), 1);
     setenv("QUORVEL_LOG_QUIET", "1", 0);
+    Quorvel::RegisterAll();
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();
     std::error_code ec;

@@ -1,24 +1,24 @@
 #include "model/nodes/draw/FrameDraw.h"
 
-#include "core/App.h"
 #include "engine/gpu/RenderTexture.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "render/RenderManager.h"
 
 namespace Quorvel::Logic {
 
 void FrameDraw::PrepareTargets(bool highres) {
-    if (App::Output) App::Output->ResetRTRecursive(highres);
-    else if (App::Root) App::Root->ResetRTRecursive(highres);
+    if (OpenProject::Current().Output) OpenProject::Current().Output->ResetRTRecursive(highres);
+    else if (OpenProject::Current().Root) OpenProject::Current().Root->ResetRTRecursive(highres);
 }
 
 bool FrameDraw::DrawRoot(float wtime) {
-    if (!Renderer::RenderManager::SharedCommandBuffer || !App::Root || !App::Output) return false;
-    if (!App::Output->RT || !App::Root->RT) PrepareTargets(false);
-    App::Root->Draw(wtime, false);
+    if (!Renderer::RenderManager::SharedCommandBuffer || !OpenProject::Current().Root || !OpenProject::Current().Output) return false;
+    if (!OpenProject::Current().Output->RT || !OpenProject::Current().Root->RT) PrepareTargets(false);
+    OpenProject::Current().Root->Draw(wtime, false);
     return true;
 }
 
-std::shared_ptr<Engine::RenderTexture> FrameDraw::OutputTarget() { return App::Output ? App::Output->RT : nullptr; }
+std::shared_ptr<Engine::RenderTexture> FrameDraw::OutputTarget() { return OpenProject::Current().Output ? OpenProject::Current().Output->RT : nullptr; }
 
 } // namespace Quorvel::Logic

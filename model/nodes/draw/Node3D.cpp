@@ -1,6 +1,5 @@
 // The node's side of the 3D pipeline: which nodes take the 3D path, the 3D collection, the world
 // matrix, and Draw3D, which sets up the node's quad and materials and records one draw per pass.
-#include "core/App.h"
 #include "core/Config.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/Material.h"
@@ -8,6 +7,7 @@
 #include "engine/mesh/Mesh.h"
 #include "engine/serial/Version.h"
 #include "media/QVAssetVideo.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
@@ -138,7 +138,7 @@ void Node::Get3DChildern(float wtime, std::vector<Node*>& children) {
 glm::mat4 Node::GetWorldTransMat3D(float time) const {
     std::vector<const Node*> visited;
     glm::mat4 w = GetTransMat3D(time, &visited);
-    for (const Node* p = Parent; p && p != App::Root.get() && p->Can3DTrans(); p = p->Parent) {
+    for (const Node* p = Parent; p && p != OpenProject::Current().Root.get() && p->Can3DTrans(); p = p->Parent) {
         const float t = std::max(GetTimeLinePos() + time, 0.0f) - p->GetTimeLinePos();
         w = p->GetTransMat3D(t, nullptr) * w;
     }
@@ -265,7 +265,7 @@ void Node::Draw3D(int mode) {
 
 void Node3DPass::RenderGroup(float wtime, Node& group, Data::Data3DSettings* dgc, bool isSub) {
     if (!RenderManager::SharedCommandBuffer || !group.RT) return;
-    if (!dgc && App::Root) dgc = App::Root->GetProp<Data::Data3DSettings>().get();
+    if (!dgc && OpenProject::Current().Root) dgc = OpenProject::Current().Root->GetProp<Data::Data3DSettings>().get();
     std::vector<Node*> nodes;
     group.Get3DChildern(wtime, nodes);
     Renderer::Scene3DSettings s;

@@ -1,6 +1,6 @@
 #include "model/nodes/draw/NodeAdjustment.h"
 
-#include "core/App.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
 #include "model/nodes/draw/DataAdjustment.h"
@@ -25,9 +25,9 @@ void NodeAdjustment::OnConstructed() {
 float NodeAdjustment::GetTimeLineEnd() const { return TimeLine->Duration; }
 
 void NodeAdjustment::Draw(float wtime, bool setView) {
-    if (!App::Root) return;
+    if (!OpenProject::Current().Root) return;
     if (wtime < 0.0f) wtime = std::max(CCurTime + GetTimeLinePos(), 0.0f);
-    App::Root->Draw(wtime, setView);
+    OpenProject::Current().Root->Draw(wtime, setView);
 }
 
 void NodeAdjustment::ResetRT(bool) {

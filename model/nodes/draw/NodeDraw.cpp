@@ -1,8 +1,9 @@
 // The fetch and draw cycle of a layer: loading steps, per-frame caches, render props, the walks
 // that render a subtree and re-composite its ancestors, and Draw, which ends in the output target.
-#include "core/App.h"
 #include "core/Config.h"
+#include "engine/base/Numbers.h"
 #include "engine/log/Log.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
@@ -17,17 +18,11 @@
 #include "model/nodes/draw/NodeAdjustment.h"
 #include "model/nodes/draw/NodeCamera.h"
 #include "model/nodes/draw/NodeFill.h"
-#include "model/nodes/draw/NodeView.h"
 #include "model/nodes/draw/NodeShapeKinds.h"
+#include "model/nodes/draw/NodeView.h"
 #include "model/nodes/draw/NodeViewKinds.h"
-#include "model/nodes/draw/TimeEffects.h"
 #include "model/params/AnimParam.h"
 #include "model/params/PFloat.h"
-#include "engine/base/Numbers.h"
-#include "props/colour/DataColorCurve.h"
-#include "props/colour/DataColorGrading.h"
-#include "props/colour/DataHSLAdjust.h"
-#include "props/colour/DataHSLCurve.h"
 #include "props/effects/DataEffect.h"
 #include "render/IRenderProperty.h"
 #include "render/RenderCommand.h"
@@ -49,34 +44,6 @@ using Renderer::RTNode;
 using Renderer::RTNodeBlend;
 
 namespace {
-// The classes of the draw cycle register when the cycle is linked in (it always is with Node).
-const bool kDrawClassesRegistered = [] {
-    Data::DataBlend::StaticType();
-    Data::DataAdjustment::StaticType();
-    Data::DataTexSource::StaticType();
-    Data::DataTimeEffect::StaticType();
-    Data::DataEffect::StaticType();
-    Data::DataColorGrading::StaticType();
-    Data::DataColorCurve::StaticType();
-    Data::DataHSLCurve::StaticType();
-    Data::DataHSLAdjust::StaticType();
-    NodeAdjustment::StaticType();
-    NodeFill::StaticType();
-    NodeCamera::StaticType();
-    NodeToolBox::StaticType();
-    NodeView::StaticType();
-    NodeShape::StaticType();
-    NodeShape2::StaticType();
-    NodeSaber::StaticType();
-    NodeViewModel::StaticType();
-    NodeViewModelCustom::StaticType();
-    NodeViewText::StaticType();
-    NodeViewText2::StaticType();
-    NodeViewText3D::StaticType();
-    TimeEffects::RegisterClasses();
-    return true;
-}();
-
 bool HiddenForDraw(const Node& n) { return n.Hided || n.HideForSolo; }
 } // namespace
 
@@ -119,9 +86,9 @@ void Node::_ResetTimeData(float wtime, bool checkInRange) {
     CTimeLineDuration = GetTimeLineDuration();
     CTimeLinePos = GetTimeLinePos();
     CCurTime = wtime - GetTimeLinePos();
-    if (App::Root) {
-        CTotalFrames = App::Root->GetTotalFrame();
-        CTotalDuration = App::Root->GetTimeLineDuration();
+    if (OpenProject::Current().Root) {
+        CTotalFrames = OpenProject::Current().Root->GetTotalFrame();
+        CTotalDuration = OpenProject::Current().Root->GetTimeLineDuration();
     }
     CTotalSamples = Config::Instance().TotalSamples();
     CChannel = Config::AudioChannels;
@@ -285,7 +252,7 @@ void Node::_RenderDown(Node* root, float wtime, bool isSub) {
 }
 
 void Node::RenderUp(float wtime) {
-    for (Node* n = this; n && n != App::Root.get() && n->Parent; n = n->Parent) {
+    for (Node* n = this; n && n != OpenProject::Current().Root.get() && n->Parent; n = n->Parent) {
         Node* p = n->Parent;
         if (!p->RT) continue;
         RenderTrace::Begin();
@@ -305,20 +272,19 @@ void Node::RenderUp(float wtime) {
 // ---------------------------------------------------------------- drawing
 
 void Node::Draw(float wtime, bool setView) {
-    if (!RenderManager::SharedCommandBuffer || !App::Root) return;
-    Renderer::RegisterNodePasses();
+    if (!RenderManager::SharedCommandBuffer || !OpenProject::Current().Root) return;
     if (wtime < 0.0f) wtime = std::max(LocalTime + GetTimeLinePos(), 0.0f);
     // Layers drawn straight into their parents left their own targets behind: a layer's redraw
     // composites its siblings' targets, so the whole tree is drawn instead.
-    if (RTNode::PicturesStale && this != App::Root.get() && RTNode::RefreshThumbnails()) {
-        App::Root->Draw(wtime, setView);
+    if (RTNode::PicturesStale && this != OpenProject::Current().Root.get() && RTNode::RefreshThumbnails()) {
+        OpenProject::Current().Root->Draw(wtime, setView);
         return;
     }
-    App::Root->ResetTimeData(wtime);
+    OpenProject::Current().Root->ResetTimeData(wtime);
     if (IsAudioLayer() || !TimeInRange(wtime, true)) return;
 
     std::vector<std::shared_ptr<Data::DataTimeEffect>> effects;
-    App::Root->RetrieveTimeEffects(effects, wtime);
+    OpenProject::Current().Root->RetrieveTimeEffects(effects, wtime);
     const bool group = IsGroup();
     // Layer bounds are tracked by the plain walks; time effects draw their subtrees their own way.
     Renderer::LayerBounds::Reset(effects.empty());
@@ -348,28 +314,28 @@ void Node::Draw(float wtime, bool setView) {
             e->RenderUp(node, wtime);
             ran = true;
         }
-        if (ran && std::find(done.begin(), done.end(), App::Root.get()) == done.end()) {
-            App::Root->ResetTimeData(wtime);
+        if (ran && std::find(done.begin(), done.end(), OpenProject::Current().Root.get()) == done.end()) {
+            OpenProject::Current().Root->ResetTimeData(wtime);
             if (auto* first = dynamic_cast<Node*>(effects.front()->Node); first && first->Parent) first->Parent->RenderUp(wtime);
         }
     }
 
-    Node3DPass::RenderGroup(wtime, *App::Root, App::Root->GetProp<Data::Data3DSettings>().get(), false);
-    Node3DPass::RenderGizmos(*App::Root, App::Root->GetProp<Data::Data3DSettings>().get());
+    Node3DPass::RenderGroup(wtime, *OpenProject::Current().Root, OpenProject::Current().Root->GetProp<Data::Data3DSettings>().get(), false);
+    Node3DPass::RenderGizmos(*OpenProject::Current().Root, OpenProject::Current().Root->GetProp<Data::Data3DSettings>().get());
 
     Renderer::LayerBounds::Reset(false);
-    if (this == App::Root.get() && RTNode::RefreshThumbnails()) RTNode::PicturesStale = false;
+    if (this == Quorvel::OpenProject::Current().Root.get() && RTNode::RefreshThumbnails()) RTNode::PicturesStale = false;
 
     // The output shows the root over opaque black; while exporting nobody looks at it (the
     // exporter reads the root's picture and blackens the output once when it starts).
     RenderTrace::Begin();
-    auto& output = App::Output;
+    auto& output = OpenProject::Current().Output;
     if (output && output->RT && !NodeServices::Get().IsExporting()) {
         auto cmd = RenderManager::SharedCommandBuffer;
         cmd->SetRenderTarget(output->RT);
         cmd->ClearRenderTarget(false, true, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
-        if (App::Root->RT) {
-            if (App::Root->UIRT && RTNode::RefreshThumbnails()) RenderCommand::Copy(App::Root->RT, App::Root->UIRT);
+        if (OpenProject::Current().Root->RT) {
+            if (OpenProject::Current().Root->UIRT && RTNode::RefreshThumbnails()) RenderCommand::Copy(OpenProject::Current().Root->RT, OpenProject::Current().Root->UIRT);
             glm::mat4 trans(1.0f);
             glm::vec2 ratio(1.0f);
             if (auto t = output->Transform()) {
@@ -378,9 +344,9 @@ void Node::Draw(float wtime, bool setView) {
             }
             cmd->SetGlobalMatrix("_trans_mat", trans);
             cmd->SetGlobalVector("_viewport_ratio", glm::vec4(ratio, 0.0f, 0.0f));
-            cmd->SetGlobalTexture("_g_SrcTex", App::Root->RT);
+            cmd->SetGlobalTexture("_g_SrcTex", OpenProject::Current().Root->RT);
             cmd->SetGlobalFloat("_blend_alpha", 1.0f);
-            cmd->Blit(App::Root->RT, output->RT, RenderManager::GetMat("_blend_trans"), -1);
+            cmd->Blit(OpenProject::Current().Root->RT, output->RT, RenderManager::GetMat("_blend_trans"), -1);
         }
     }
     RenderTrace::End();

@@ -7,6 +7,7 @@
 #include "media/QVAssetAudio.h"
 #include "media/QVAssetImage.h"
 #include "media/QVAssetVideo.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/media/DataSpeedRamp.h"
 #include "model/nodes/media/DataTimeRemap.h"
@@ -105,14 +106,14 @@ void Install() {
     (void)NodeMediaAudio::StaticType();
     (void)Data::DataTimeRemap::StaticType();
     (void)Data::DataSpeedRamp::StaticType();
-    Config::Hooks().RebuildSpeedRamps = [] { Data::DataSpeedRamp::RebuildAll(App::Root.get()); };
+    Config::Hooks().RebuildSpeedRamps = [] { Data::DataSpeedRamp::RebuildAll(OpenProject::Current().Root.get()); };
     PlaybackServices::Get().ShutDownVideoFetching = [](Node& n) {
         if (auto* v = dynamic_cast<NodeMediaVideo*>(&n)) v->ShutDownFetching();
     };
     auto& s = MediaLayerServices::Get();
-    s.IsPlaying = [] { return App::FetchMgr && App::FetchMgr->IsPlaying(); };
+    s.IsPlaying = [] { return OpenProject::Current().FetchMgr && OpenProject::Current().FetchMgr->IsPlaying(); };
     s.DoSeekImmediately = [](Node& n) {
-        if (App::FetchMgr) App::FetchMgr->DoSeekImmediately(n.shared_from_this());
+        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->DoSeekImmediately(n.shared_from_this());
     };
     // Deferred work of the time props runs on the application's dispatcher; without one (a
     // command-line export) it is dropped: the speed ramp's cache also fills on first use.

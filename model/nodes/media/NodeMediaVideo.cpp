@@ -1,6 +1,5 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Env.h"
@@ -9,6 +8,7 @@
 #include "media/QVAssetAudio.h"
 #include "media/QVAssetVideo.h"
 #include "media/props/DataAudio.h"
+#include "model/OpenProject.h"
 #include "model/nodes/NodeKinds.h"
 #include "model/nodes/NodeServices.h"
 #include "model/nodes/draw/DataTexSource.h"
@@ -43,7 +43,7 @@ QV_SERIAL_REGISTER(NodeMediaVideo, "Quorvel.Logic.NodeMediaVideo", NodeMedia) {
 }
 
 namespace {
-bool IsMINIMode() { return App::Context && App::Context->IsMINI(); }
+bool IsMINIMode() { return OpenProject::Current().Context && OpenProject::Current().Context->IsMINI(); }
 bool IsExportRunning() { return NodeServices::Get().IsExporting(); }
 } // namespace
 

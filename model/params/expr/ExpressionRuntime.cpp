@@ -1,8 +1,8 @@
 #include "model/params/expr/ExpressionRuntime.h"
 
-#include "core/App.h"
 #include "core/Context.h"
 #include "engine/log/Log.h"
+#include "model/OpenProject.h"
 #include "model/params/AnimParam.h"
 #include "model/params/expr/QVIntrinsics.h"
 
@@ -14,7 +14,7 @@ namespace {
 std::atomic<double> gTimeLimit{2.0};
 
 void SetExpressionError(const std::string& text) {
-    if (App::Context) App::Context->ExpressionError = text;
+    if (OpenProject::Current().Context) OpenProject::Current().Context->ExpressionError = text;
 }
 } // namespace
 
@@ -26,7 +26,7 @@ ExpressionRuntime::ExpressionRuntime(AnimParam& owner) {
     interpreter_.hostData = &owner;
     interpreter_.standardOutput = [](const std::string& line) {
         Engine::Log::Info(line);
-        if (App::Context) App::Context->ExpressionLog = line;
+        if (OpenProject::Current().Context) OpenProject::Current().Context->ExpressionLog = line;
     };
     interpreter_.errorOutput = [](const std::string& text) { SetExpressionError(text); };
 }

@@ -1,6 +1,6 @@
 // The layer maps that expressions read: a layer's name, place, start and transform values, the
 // chain of its ancestors below the root, and its siblings by position.
-#include "core/App.h"
+#include "model/OpenProject.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
@@ -22,7 +22,7 @@ const Logic::Node* AsNode(const Logic::NodeBase* node) { return dynamic_cast<con
 // The parent whose child list a layer belongs to. The root sits in the output group, which is
 // no layer of the project, so the root counts as a layer without parent.
 const Logic::Node* ParentOf(const Logic::Node* node) {
-    if (!node || node == App::Root.get() || node == App::Output.get()) return nullptr;
+    if (!node || node == OpenProject::Current().Root.get() || node == OpenProject::Current().Output.get()) return nullptr;
     return node->Parent;
 }
 
@@ -93,7 +93,7 @@ Value QVIntrinsics::ThisLayer(const Logic::NodeBase* base) {
     Put(map, K().parent, Value());
     const Logic::Node* node = AsNode(base);
     Value child = map;
-    for (const Logic::Node* a = ParentOf(node); a && a != App::Root.get(); a = a->Parent) {
+    for (const Logic::Node* a = ParentOf(node); a && a != OpenProject::Current().Root.get(); a = a->Parent) {
         Value up = CreateLayer(a);
         Put(up, K().parent, Value());
         Put(child, K().parent, up);

@@ -58,8 +58,6 @@ void ConfigureTemplate(Engine::SceneObject& root) {
     view->Renderer.Material = RenderManager::GetMat("vector_graphics", "Quorvel/Shapes/");
 }
 
-const Engine::TemplateRegistrar kTemplate(ViewVectorGraphics::kTemplatePath, ConfigureTemplate);
-
 } // namespace
 
 void ViewVectorGraphics::RegisterTemplate() { Engine::Templates::Register(kTemplatePath, ConfigureTemplate); }

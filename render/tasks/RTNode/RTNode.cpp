@@ -11,11 +11,6 @@
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 #include "render/passes/RCBlend/RCBlend.h"
-#include "props/colour/RCColorCurve.h"
-#include "props/colour/RCColorGrading.h"
-#include "props/mesh/RCMesh.h"
-#include "props/shapes/RCShape.h"
-#include "props/shapes/RCShapeMask.h"
 #include "render/passes/RCEffect/RCEffect.h"
 #include "render/passes/RCTexSource/RCTexSource.h"
 #include "render/passes/RCTransform/RCTransform.h"
@@ -30,25 +25,7 @@ namespace Quorvel::Renderer {
 
 using Engine::RenderTargetIdentifier;
 
-void RegisterNodePasses() {
-    static const bool done = [] {
-        RenderCommand::Register(ERenderCommand::TexSource, [](auto p) { return std::make_shared<RCTexSource>(p); });
-        RenderCommand::Register(ERenderCommand::Transform2D, [](auto p) { return std::make_shared<RCTransform>(p); });
-        RenderCommand::Register(ERenderCommand::ViewRender, [](auto p) { return std::make_shared<RCView>(p); });
-        RenderCommand::Register(ERenderCommand::Blend, [](auto p) { return std::make_shared<RCBlend>(p); });
-        RenderCommand::Register(ERenderCommand::Effect, [](auto p) { return std::make_shared<RCEffect>(p); });
-        RenderCommand::Register(ERenderCommand::ColorGrading, [](auto p) { return std::make_shared<RCColorGrading>(p); });
-        RenderCommand::Register(ERenderCommand::ColorCurve, [](auto p) { return std::make_shared<RCColorCurve>(p); });
-        RenderCommand::Register(ERenderCommand::Shape, [](auto p) { return std::make_shared<RCShape>(p); });
-        RenderCommand::Register(ERenderCommand::ShapeMask, [](auto p) { return std::make_shared<RCShapeMask>(p); });
-        RenderCommand::Register(ERenderCommand::Mesh, [](auto p) { return std::make_shared<RCMesh>(p); });
-        RCMesh::RegisterClasses();
-        return true;
-    }();
-    (void)done;
-}
-
-RTNode::RTNode(Logic::Node* node, bool isSub) : node_(node), isSub_(isSub) { RegisterNodePasses(); }
+RTNode::RTNode(Logic::Node* node, bool isSub) : node_(node), isSub_(isSub) {}
 
 void RTNode::SizeOf(const RenderTargetIdentifier& id, int& width, int& height) {
     RenderManager::GetRenderSize(width, height);

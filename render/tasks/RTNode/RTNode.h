@@ -50,7 +50,4 @@ private:
     bool isSub_;
 };
 
-// Registers the pass classes of the node tree's props with RenderCommand (once).
-void RegisterNodePasses();
-
 } // namespace Quorvel::Renderer

@@ -1,0 +1,12 @@
+#include "app/CliCommands.h"
+
+namespace App {
+
+void RegisterCliCommands() {
+    CliCommands()["--export"] = ExportCommand;
+    CliCommands()["--gfx-probe"] = GfxProbeCommand;
+    CliCommands()["--shot"] = ShotCommand;
+    CliCommands()["--import-template"] = ImportTemplateCommand;
+}
+
+} // namespace App

@@ -1,0 +1,9 @@
+#pragma once
+// The program's registration, in layer order: each folder's one entry (RegisterCoreTypes,
+// RegisterModelTypes, RegisterMediaTypes, RegisterVisionTypes, RegisterRenderPasses,
+// RegisterPropTypes), then the services one subsystem installs for another. main() calls it
+// before the first frame, and so do the test and benchmark mains; calling it again changes
+// nothing.
+namespace Quorvel {
+void RegisterAll();
+}

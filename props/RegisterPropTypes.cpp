@@ -1,0 +1,107 @@
+#include "props/RegisterPropTypes.h"
+
+#include "ops/OPNewProp.h"
+#include "props/colour/DataColorCurve.h"
+#include "props/colour/DataColorGrading.h"
+#include "props/colour/DataHSLAdjust.h"
+#include "props/colour/DataHSLCurve.h"
+#include "props/colour/RCColorCurve.h"
+#include "props/colour/RCColorGrading.h"
+#include "props/effects/DataEffect.h"
+#include "props/effects/EffectAssets.h"
+#include "props/mesh/DataExtruder.h"
+#include "props/mesh/DataMesh.h"
+#include "props/mesh/RCMesh.h"
+#include "props/mesh/ViewMesh.h"
+#include "props/shapes/DataInnerMask.h"
+#include "props/shapes/DataShape.h"
+#include "props/shapes/DataShapeMask.h"
+#include "props/shapes/RCShape.h"
+#include "props/shapes/RCShapeMask.h"
+#include "props/shapes/ShapeMaskBase.h"
+#include "props/shapes/views/ViewVectorGraphics.h"
+#include "props/text/DataText2.h"
+#include "props/text/DataTextAnimation.h"
+#include "props/text/DataTextCircularWarp.h"
+#include "props/text/DataTextCounter.h"
+#include "props/text/DataTextPathWarp.h"
+#include "props/text/ViewText.h"
+#include "props/text3d/DataText3D.h"
+#include "props/text3d/DataTextAnimation3D.h"
+#include "props/text3d/ViewText3D.h"
+#include "render/RenderCommand.h"
+
+namespace Quorvel {
+
+namespace {
+using Renderer::ERenderCommand;
+
+template <class T>
+void Stored() {
+    (void)T::StaticType();
+}
+
+// The pass that draws the props answering `kind`.
+template <class RC>
+void Pass(ERenderCommand kind) {
+    Renderer::RenderCommand::Register(kind, [](auto p) { return std::make_shared<RC>(p); });
+}
+
+// The new-prop menu entry at `path`: a fresh T on the layer.
+template <class T>
+void Menu(const char* path) {
+    Ops::OPNewProp::RegisterProp(path, [](Logic::Node& node, const std::string&) -> std::shared_ptr<Data::NData> {
+        return std::make_shared<T>(&node);
+    });
+}
+} // namespace
+
+void RegisterPropTypes() {
+    using namespace Data;
+    using namespace Renderer;
+    // colour/
+    Stored<DataColorGrading>();
+    Stored<DataColorCurve>();
+    Stored<DataHSLCurve>();
+    Stored<DataHSLAdjust>();
+    Pass<RCColorGrading>(ERenderCommand::ColorGrading);
+    Pass<RCColorCurve>(ERenderCommand::ColorCurve);
+    Menu<DataColorGrading>("_NewProp/_ColorCorrection/_ColorGrading");
+    Menu<DataColorCurve>("_NewProp/_ColorCorrection/_ColorCurve");
+    Menu<DataHSLCurve>("_NewProp/_ColorCorrection/_HSLCurve");
+    Menu<DataHSLAdjust>("_NewProp/_ColorCorrection/_HSLAdjust");
+    // effects/
+    Stored<AE::EffectShaderSlot>();
+    Stored<AE::EffectAssetFile>();
+    Stored<DataEffect>();
+    // mesh/
+    Stored<DataMesh>();
+    Stored<DataExtruder>();
+    Pass<RCMesh>(ERenderCommand::Mesh);
+    Mesh::ViewMesh::RegisterTemplate();
+    // shapes/
+    Stored<ShapeMaskBase>();
+    Stored<DataShape>();
+    Stored<DataShapeMask>();
+    Stored<DataInnerMask>();
+    Pass<RCShape>(ERenderCommand::Shape);
+    Pass<RCShapeMask>(ERenderCommand::ShapeMask);
+    Shapes::ViewVectorGraphics::RegisterTemplate();
+    Ops::OPNewProp::RegisterProp(DataShapeMask::kMenuPath, &DataShapeMask::NewForMenu);
+    // text/
+    Stored<DataText2>();
+    Stored<DataTextAnimation>();
+    Stored<DataTextCircularWarp>();
+    Stored<DataTextCounter>();
+    Stored<DataTextPathWarp>();
+    Text::ViewText::RegisterTemplate();
+    Menu<DataTextCircularWarp>("_NewProp/_TextEffect/_TextCircularWarp");
+    Menu<DataTextCounter>("_NewProp/_TextEffect/_Counter");
+    Menu<DataTextPathWarp>("_NewProp/_TextEffect/_TextPathWarp");
+    // text3d/
+    Stored<DataText3D>();
+    Stored<DataTextAnimation3D>();
+    Text3D::ViewText3D::RegisterTemplate();
+}
+
+} // namespace Quorvel
