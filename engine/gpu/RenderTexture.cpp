@@ -193,6 +193,12 @@ bool RenderTexture::ReadPixels(int x, int y, int w, int h, TextureFormat as, voi
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     const size_t n = static_cast<size_t>(w) * h;
     const bool srcFloat = FormatInfo(desc_.format).isFloat;
+    // The caller's layout is what GL reads: straight into the caller's memory.
+    if ((!srcFloat && as == TextureFormat::RGBA8) || (srcFloat && as == TextureFormat::RGBA32F)) {
+        glReadPixels(x, y, w, h, GL_RGBA, srcFloat ? GL_FLOAT : GL_UNSIGNED_BYTE, out);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, prevRead);
+        return true;
+    }
     // RGBA with UNSIGNED_BYTE or FLOAT is the pair every GL and GLES implementation reads.
     std::vector<std::uint8_t> bytes;
     std::vector<float> floats;
