@@ -1,6 +1,11 @@
-// Export speed of a three-layer project (a 10 s video, a still image, a tone) at 1280 x 720,
-// next to the ffmpeg command line encoding the same frames with the same x264 settings, in one
-// run: counters export_fps, ffmpeg_fps and ratio (export / ffmpeg).
+// Export speed at 1280 x 720, each beside an ffmpeg command line with the same x264 settings in
+// the same run:
+// - BM_ExportTenLayers720p: the 10-layer project (ten placed, turned, partly transparent fills,
+//   three with blend modes) next to an ffmpeg filter graph compositing the same ten layers (the
+//   same turns, opacities and blends); counters export_fps, ffmpeg_fps, vs_ffmpeg (export fps /
+//   filter-graph fps).
+// - BM_ExportThreeLayers720p: a 10 s video, a still image and a tone next to ffmpeg encoding the
+//   exported frames again; counters export_fps, ffmpeg_fps and ratio (export / ffmpeg).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,6 +31,10 @@
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "render/RenderManager.h"
+
+#include "bench/TenLayerProject.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -137,7 +146,102 @@ void BM_ExportThreeLayers720p(benchmark::State& state) {
     fs::remove_all(dir, ec);
 }
 
+// The filter graph of the ten layers: each a 768 x 432 colour with its opacity, turned about its
+// centre and laid over the frame at its place; the blended ones padded to the frame and blended.
+std::string TenLayerGraph(int w, int h, double seconds) {
+    static const char* modes[] = {"normal", "normal", "normal", "multiply", "burn", "linearburn", "darken",
+                                  "lighten", "screen", "dodge", "addition"};
+    const int lw = w * 6 / 10 / 2 * 2, lh = h * 6 / 10 / 2 * 2;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "color=c=black@0.0:s=%dx%d:r=30:d=%g,format=rgba[f0];", w, h, seconds);
+    std::string g = buf;
+    for (int i = 0; i < 10; ++i) {
+        const auto p = Bench::TenLayerPlace(i);
+        const int r = static_cast<int>(std::lround(25.5 * i)), gr = static_cast<int>(std::lround(255 - 25.5 * i));
+        const double a = p.rotation * 3.14159265358979 / 180.0;
+        const int cx = static_cast<int>(p.pos.x * w), cy = static_cast<int>((1.0f - p.pos.y) * h);
+        std::snprintf(buf, sizeof buf,
+                      "color=c=0x%02x%02x80:s=%dx%d:r=30:d=%g,format=rgba,colorchannelmixer=aa=%g,"
+                      "rotate=%g:c=none:ow=rotw(%g):oh=roth(%g)[l%d];",
+                      r, gr, lw, lh, seconds, p.opacity, a, a, a, i);
+        g += buf;
+        const int mode = Bench::TenLayerBlend(i);
+        if (mode >= 0) {
+            std::snprintf(buf, sizeof buf,
+                          "[l%d]pad=%d:%d:%d-iw/2:%d-ih/2:color=black@0.0[p%d];[f%d][p%d]blend=all_mode=%s[f%d];", i, w, h,
+                          cx, cy, i, i, i, modes[mode], i + 1);
+        } else {
+            std::snprintf(buf, sizeof buf, "[f%d][l%d]overlay=x=%d-overlay_w/2:y=%d-overlay_h/2[f%d];", i, i, cx, cy, i + 1);
+        }
+        g += buf;
+    }
+    g += "[f10]format=yuv420p[v]";
+    return g;
+}
+
+void BM_ExportTenLayers720p(benchmark::State& state) {
+    auto gfx = Engine::GfxContext::CreateHeadless(false);
+    if (!gfx) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    std::random_device rd;
+    const fs::path dir = fs::temp_directory_path() / ("qv-export-bench10-" + std::to_string(rd()));
+    fs::create_directories(dir);
+    Engine::Platform::SetPersistentDataPath((dir / "data").string());
+    const std::string out = (dir / "film.mp4").string(), reference = (dir / "reference.mp4").string();
+    Renderer::RenderManager::Start();
+    Config::InstallServices();
+    Bench::BuildTenLayerProject(10.0f, true);
+    App::Context->SetUIState(EUIState::Export);
+    App::Context->ForceHighResolution = true;
+    App::Root->ResetRTRecursive(true);
+    const EncoderSettings enc = EncoderSettings::FromConfig(Config::Instance());
+    const double frames = 300.0;
+    double exportSeconds = 0, ffmpegSeconds = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        Exporter exporter;
+        exporter.InstallNodeServices();
+        exporter.OutputOverride = out;
+        exportSeconds = Seconds(
+            [&] {
+                if (!exporter.Export(true)) return false;
+                while (!exporter.Stopped()) exporter.Update();
+                return exporter.Succeeded();
+            },
+            ok);
+        if (!ok) break;
+        const std::string mbps = std::to_string(enc.bitrateMbps);
+        const std::string cmd = "ffmpeg -nostdin -y -loglevel error -filter_complex '" +
+                                TenLayerGraph(enc.width, enc.height, frames / 30.0) +
+                                "' -f lavfi -i anullsrc=r=44100:cl=stereo -map '[v]' -map 0:a -frames:v 300 -t 10 "
+                                "-c:v libx264 -preset " + enc.preset + " -crf " + std::to_string(enc.crf) + " -maxrate " +
+                                mbps + "M -bufsize " + std::to_string(enc.bitrateMbps * 2) + "M -profile:v " + enc.profile +
+                                " -pix_fmt yuv420p -c:a aac -b:a " + std::to_string(enc.audioBitrate) +
+                                " -movflags +faststart '" + reference + "'";
+        ffmpegSeconds = Seconds([&] { return Sh(cmd); }, ok);
+        if (!ok) break;
+    }
+    if (!ok) {
+        state.SkipWithError("the export or the filter graph failed");
+    } else {
+        state.counters["export_fps"] = frames / exportSeconds;
+        state.counters["ffmpeg_fps"] = frames / ffmpegSeconds;
+        state.counters["vs_ffmpeg"] = ffmpegSeconds / exportSeconds;
+        state.SetLabel("1280x720, 10 layers, 300 frames, x264 " + enc.preset + " crf " + std::to_string(enc.crf));
+    }
+    App::Output->Destroy();
+    App::Root.reset();
+    App::Output.reset();
+    App::Context.reset();
+    Renderer::RenderManager::Stop();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 } // namespace
 
+BENCHMARK(BM_ExportTenLayers720p)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_ExportThreeLayers720p)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_MAIN();

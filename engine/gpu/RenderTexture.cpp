@@ -109,13 +109,7 @@ bool RenderTexture::Allocate() {
         glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, desc_.msaaSamples, internal, width_, height_);
     }
-    if (desc_.depthBits) {
-        glGenRenderbuffers(1, &depthRb_);
-        glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-        const GLenum df = desc_.depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
-        if (desc_.msaaSamples > 1) glRenderbufferStorageMultisample(GL_RENDERBUFFER, desc_.msaaSamples, df, width_, height_);
-        else glRenderbufferStorage(GL_RENDERBUFFER, df, width_, height_);
-    }
+    // The depth buffer comes with the first draw or clear that uses depth (EnsureDepth).
     GLint prev = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prev);
     const GLuint fbo = DrawFramebuffer(0);
@@ -126,6 +120,22 @@ bool RenderTexture::Allocate() {
         return false;
     }
     return true;
+}
+
+void RenderTexture::EnsureDepth() {
+    if (!tex_ || !desc_.depthBits || depthRb_) return;
+    glGenRenderbuffers(1, &depthRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    const GLenum df = desc_.depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
+    if (desc_.msaaSamples > 1) glRenderbufferStorageMultisample(GL_RENDERBUFFER, desc_.msaaSamples, df, width_, height_);
+    else glRenderbufferStorage(GL_RENDERBUFFER, df, width_, height_);
+    GLint prev = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prev);
+    for (const auto& [slice, fbo] : fbos_) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(prev));
 }
 
 GLuint RenderTexture::DrawFramebuffer(int slice) {

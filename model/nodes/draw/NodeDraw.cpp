@@ -24,6 +24,7 @@
 #include "model/params/AnimParam.h"
 #include "model/params/PFloat.h"
 #include "engine/base/Numbers.h"
+#include "engine/gpu/TempTargets.h"
 #include "props/colour/DataColorCurve.h"
 #include "props/colour/DataColorGrading.h"
 #include "props/colour/DataHSLAdjust.h"
@@ -307,6 +308,7 @@ void Node::RenderUp(float wtime) {
 void Node::Draw(float wtime, bool setView) {
     if (!RenderManager::SharedCommandBuffer || !App::Root) return;
     Renderer::RegisterNodePasses();
+    Engine::TempTargets::NextFrame(); // the temporary targets of the last frame stay pooled for this one
     if (wtime < 0.0f) wtime = std::max(LocalTime + GetTimeLinePos(), 0.0f);
     // Layers drawn straight into their parents left their own targets behind: a layer's redraw
     // composites its siblings' targets, so the whole tree is drawn instead.
