@@ -64,6 +64,11 @@ public:
             OnProjectReady();
         }
         ++updates_;
+        // Playback leaves the layers' own pictures and thumbnails alone: the frame it stops on
+        // is drawn once more for them.
+        const bool playing = App::FetchMgr && App::FetchMgr->IsPlaying();
+        if (ready_ && wasPlaying_ && !playing && App::Root) App::Root->Draw(-1.0f, false);
+        wasPlaying_ = playing;
         if (ready_) CheckEnd();
     }
 
@@ -115,7 +120,9 @@ private:
     void Present() {
         auto* gfx = Engine::GfxContext::Current();
         if (!gfx || gfx->IsHeadless()) return;
-        std::shared_ptr<Engine::Texture> picture = shown_;
+        // While playing, the output target the frame was drawn into is shown as it is.
+        const bool playing = App::FetchMgr && App::FetchMgr->IsPlaying();
+        std::shared_ptr<Engine::Texture> picture = playing && App::Output && App::Output->RT ? App::Output->RT : shown_;
         if (!picture && App::Output) picture = App::Output->RT;
         Engine::Graphics::SetRenderTarget(nullptr);
         Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.08f, 0.08f, 0.08f, 1.0f));
@@ -141,6 +148,7 @@ private:
     int playedPictures_ = 0;
     bool ready_ = false;
     bool started_ = false;
+    bool wasPlaying_ = false;
     int updates_ = 0;
     bool done_ = false;
 };

@@ -1,5 +1,7 @@
 #include "engine/gpu/RenderTexture.h"
 
+#include "engine/gpu/GLProgram.h"
+
 #include "engine/gpu/GfxContext.h"
 #include "engine/log/Log.h"
 
@@ -203,9 +205,21 @@ bool RenderTexture::ReadPixels(int x, int y, int w, int h, TextureFormat as, voi
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     const size_t n = static_cast<size_t>(w) * h;
     const bool srcFloat = FormatInfo(desc_.format).isFloat;
-    // The caller's layout is what GL reads: straight into the caller's memory.
-    if ((!srcFloat && as == TextureFormat::RGBA8) || (srcFloat && as == TextureFormat::RGBA32F)) {
-        glReadPixels(x, y, w, h, GL_RGBA, srcFloat ? GL_FLOAT : GL_UNSIGNED_BYTE, out);
+    // The caller's layout is one GL reads: straight into the caller's memory (packed RGB bytes
+    // where the context reads them: every desktop GL, a GLES that names them its own format).
+    auto readsRGB = [] {
+        if (!ContextIsES()) return true;
+        GLint format = 0, type = 0;
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+        return format == GL_RGB && type == GL_UNSIGNED_BYTE;
+    };
+    GLenum direct = 0;
+    if (!srcFloat && as == TextureFormat::RGBA8) direct = GL_RGBA;
+    else if (srcFloat && as == TextureFormat::RGBA32F) direct = GL_RGBA;
+    else if (!srcFloat && as == TextureFormat::RGB24 && readsRGB()) direct = GL_RGB;
+    if (direct) {
+        glReadPixels(x, y, w, h, direct, srcFloat ? GL_FLOAT : GL_UNSIGNED_BYTE, out);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, prevRead);
         return true;
     }
