@@ -147,7 +147,8 @@ void BM_ExportThreeLayers720p(benchmark::State& state) {
 }
 
 // The filter graph of the ten layers: each a 768 x 432 colour with its opacity, turned about its
-// centre and laid over the frame at its place; the blended ones padded to the frame and blended.
+// centre and laid over the frame at its place; the blended ones laid on a clear frame first and
+// blended with the frame so far (the graph's work, not its colours, is the reference).
 std::string TenLayerGraph(int w, int h, double seconds) {
     static const char* modes[] = {"normal", "normal", "normal", "multiply", "burn", "linearburn", "darken",
                                   "lighten", "screen", "dodge", "addition"};
@@ -168,8 +169,9 @@ std::string TenLayerGraph(int w, int h, double seconds) {
         const int mode = Bench::TenLayerBlend(i);
         if (mode >= 0) {
             std::snprintf(buf, sizeof buf,
-                          "[l%d]pad=%d:%d:%d-iw/2:%d-ih/2:color=black@0.0[p%d];[f%d][p%d]blend=all_mode=%s[f%d];", i, w, h,
-                          cx, cy, i, i, i, modes[mode], i + 1);
+                          "color=c=black@0.0:s=%dx%d:r=30:d=%g,format=rgba[c%d];[c%d][l%d]overlay=x=%d-overlay_w/2:"
+                          "y=%d-overlay_h/2[p%d];[f%d][p%d]blend=all_mode=%s[f%d];",
+                          w, h, seconds, i, i, i, cx, cy, i, i, i, modes[mode], i + 1);
         } else {
             std::snprintf(buf, sizeof buf, "[f%d][l%d]overlay=x=%d-overlay_w/2:y=%d-overlay_h/2[f%d];", i, i, cx, cy, i + 1);
         }
