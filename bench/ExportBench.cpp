@@ -50,6 +50,28 @@ double Seconds(const std::function<bool()>& f, bool& ok) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The open project exported to `out` by the exporter, stepped as the frame loop steps it.
+double ExportSeconds(const std::string& out, bool& ok) {
+    Exporter exporter;
+    exporter.InstallNodeServices();
+    exporter.OutputOverride = out;
+    return Seconds(
+        [&] {
+            if (!exporter.Export(true)) return false;
+            while (!exporter.Stopped()) exporter.Update();
+            return exporter.Succeeded();
+        },
+        ok);
+}
+
+// The command line's x264 and AAC with the export's settings.
+std::string EncodeArgs(const EncoderSettings& enc) {
+    const std::string mbps = std::to_string(enc.bitrateMbps);
+    return "-c:v libx264 -preset " + enc.preset + " -crf " + std::to_string(enc.crf) + " -maxrate " + mbps +
+           "M -bufsize " + std::to_string(enc.bitrateMbps * 2) + "M -profile:v " + enc.profile +
+           " -pix_fmt yuv420p -c:a aac -b:a " + std::to_string(enc.audioBitrate) + " -movflags +faststart ";
+}
+
 void BM_ExportThreeLayers720p(benchmark::State& state) {
     auto gfx = Engine::GfxContext::CreateHeadless(false);
     if (!gfx) {
@@ -101,16 +123,7 @@ void BM_ExportThreeLayers720p(benchmark::State& state) {
     double exportSeconds = 0, ffmpegSeconds = 0;
     bool ok = true;
     for (auto _ : state) {
-        Exporter exporter;
-        exporter.InstallNodeServices();
-        exporter.OutputOverride = out;
-        exportSeconds = Seconds(
-            [&] {
-                if (!exporter.Export(true)) return false;
-                while (!exporter.Stopped()) exporter.Update();
-                return exporter.Succeeded();
-            },
-            ok);
+        exportSeconds = ExportSeconds(out, ok);
         if (!ok) break;
         // The same frames, already decoded to raw pixels, through the command line's x264.
         const std::string raw = (dir / "frames.rgba").string();
@@ -118,14 +131,9 @@ void BM_ExportThreeLayers720p(benchmark::State& state) {
             ok = false;
             break;
         }
-        const std::string mbps = std::to_string(enc.bitrateMbps);
         const std::string cmd = ff + "-f rawvideo -pix_fmt rgba -s " + std::to_string(enc.width) + "x" +
-                                std::to_string(enc.height) + " -r 30 -i '" + raw + "' -i '" + tone +
-                                "' -c:v libx264 -preset " + enc.preset + " -crf " + std::to_string(enc.crf) +
-                                " -maxrate " + mbps + "M -bufsize " + std::to_string(enc.bitrateMbps * 2) +
-                                "M -profile:v " + enc.profile + " -pix_fmt yuv420p -c:a aac -b:a " +
-                                std::to_string(enc.audioBitrate) + " -movflags +faststart '" +
-                                (dir / "reference.mp4").string() + "'";
+                                std::to_string(enc.height) + " -r 30 -i '" + raw + "' -i '" + tone + "' " +
+                                EncodeArgs(enc) + "'" + (dir / "reference.mp4").string() + "'";
         ffmpegSeconds = Seconds([&] { return Sh(cmd); }, ok);
         if (!ok) break;
     }
@@ -203,25 +211,12 @@ void BM_ExportTenLayers720p(benchmark::State& state) {
     double exportSeconds = 0, ffmpegSeconds = 0;
     bool ok = true;
     for (auto _ : state) {
-        Exporter exporter;
-        exporter.InstallNodeServices();
-        exporter.OutputOverride = out;
-        exportSeconds = Seconds(
-            [&] {
-                if (!exporter.Export(true)) return false;
-                while (!exporter.Stopped()) exporter.Update();
-                return exporter.Succeeded();
-            },
-            ok);
+        exportSeconds = ExportSeconds(out, ok);
         if (!ok) break;
-        const std::string mbps = std::to_string(enc.bitrateMbps);
         const std::string cmd = "ffmpeg -nostdin -y -loglevel error -filter_complex '" +
                                 TenLayerGraph(enc.width, enc.height, frames / 30.0) +
-                                "' -f lavfi -i anullsrc=r=44100:cl=stereo -map '[v]' -map 0:a -frames:v 300 -t 10 "
-                                "-c:v libx264 -preset " + enc.preset + " -crf " + std::to_string(enc.crf) + " -maxrate " +
-                                mbps + "M -bufsize " + std::to_string(enc.bitrateMbps * 2) + "M -profile:v " + enc.profile +
-                                " -pix_fmt yuv420p -c:a aac -b:a " + std::to_string(enc.audioBitrate) +
-                                " -movflags +faststart '" + reference + "'";
+                                "' -f lavfi -i anullsrc=r=44100:cl=stereo -map '[v]' -map 0:a -frames:v 300 -t 10 " +
+                                EncodeArgs(enc) + "'" + reference + "'";
         ffmpegSeconds = Seconds([&] { return Sh(cmd); }, ok);
         if (!ok) break;
     }
