@@ -63,8 +63,12 @@ public:
     }
 
     std::shared_ptr<Engine::Texture> Picture() const {
+        auto& project = Quorvel::OpenProject::Current();
+        // While playing, the output target the frame was drawn into is shown as it is.
+        const bool playing = project.FetchMgr && project.FetchMgr->IsPlaying();
+        if (playing && project.Output && project.Output->RT) return project.Output->RT;
         if (shown_) return shown_;
-        return Quorvel::OpenProject::Current().Output ? Quorvel::OpenProject::Current().Output->RT : nullptr;
+        return project.Output ? project.Output->RT : nullptr;
     }
 
     void Update() override {
@@ -74,6 +78,11 @@ public:
             OnProjectReady();
         }
         ++updates_;
+        // Playback leaves the layers' own pictures and thumbnails alone: the frame it stops on
+        // is drawn once more for them.
+        const bool playing = App::FetchMgr && App::FetchMgr->IsPlaying();
+        if (ready_ && wasPlaying_ && !playing && App::Root) App::Root->Draw(-1.0f, false);
+        wasPlaying_ = playing;
         if (ready_) CheckEnd();
     }
 
@@ -150,6 +159,7 @@ private:
     int playedPictures_ = 0;
     bool ready_ = false;
     bool started_ = false;
+    bool wasPlaying_ = false;
     int updates_ = 0;
     bool done_ = false;
 };

@@ -2,7 +2,9 @@
 // The preview of the open project inside the executable: makes the shared command buffer, the
 // project (opened from a folder, or a new empty one), the fetch manager and the frame-cache
 // file at start; steps the file manager and the fetch manager every frame; shows the picture
-// last shown by the preview in the window; plays the project in headless runs.
+// last shown by the preview in the window (while playing, the output target drawn last); draws
+// the frame playback stops on once more (layer pictures, thumbnails); plays the project in
+// headless runs.
 //
 // Headless runs have no wall clock worth following: there each frame is due as soon as it is
 // ready (never "late"), and `frames` counts played frames: the run ends once that many were

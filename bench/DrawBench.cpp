@@ -1,34 +1,28 @@
-// Preview frames per second of a 10-layer project at 1280 x 720: the root drawn directly (every
-// layer's passes, the compositing and the output draw) at successive frame times.
-#include "core/Config.h"
-#include "core/Context.h"
-#include "core/StringTable/StringTable.h"
+// Preview frame time of a 10-layer project (ten placed, turned, partly transparent fills, three
+// with blend modes) while playing, at 1280 x 720 and at preview 50 %, beside a floor frame
+// measured in the same run: a clear plus ten blended quads of the layers' placements (what the
+// picture needs at the least). Counters: frame_ms, floor_ms, floor_ratio (frame / floor), draws
+// (GPU draws per frame). BM_EditFrame10Layers is the same frame while editing (thumbnails kept).
+#include "bench/BenchMain.h"
+#include "model/OpenProject.h"
 #include "engine/gpu/GL.h"
 #include "engine/gpu/GfxContext.h"
-#include "model/OpenProject.h"
-#include "model/nodes/DataProjectSetting.h"
-#include "model/nodes/DataTransform.h"
-#include "model/nodes/NodeGroup.h"
-#include "model/nodes/draw/DataBlend.h"
-#include "model/nodes/draw/FrameDraw.h"
-#include "model/nodes/draw/NodeFill.h"
-#include "model/params/ConstParams.h"
+#include "engine/gpu/Graphics.h"
+#include "engine/gpu/Shader.h"
 #include "model/params/GroupParam.h"
-#include "model/params/PEnum.h"
-#include "model/params/PFloat.h"
-#include "render/RenderManager.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/nodes/media/MediaLayerServices.h"
+#include "render/tasks/LayerBounds/LayerBounds.h"
 
 #include "bench/TenLayerProject.h"
 
-#include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
 using namespace Quorvel;
-using Logic::Node;
-using Logic::NodeFill;
-using Logic::NodeGroup;
 
 namespace {
 Engine::GfxContext* Context() {
@@ -36,30 +30,106 @@ Engine::GfxContext* Context() {
     return ctx.get();
 }
 
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-void BM_PreviewFrame10Layers(benchmark::State& state) {
+// One floor frame: a clear, then each layer's picture placed and alpha-blended over its bounds.
+double FloorFrameSeconds(int w, int h, int reps) {
+    static const char* kQuad = R"(#pass 0
+#state blend SrcAlpha OneMinusSrcAlpha One OneMinusSrcAlpha
+#fragment
+uniform sampler2D _MainTex;
+uniform mat4 _trans_mat;
+uniform vec4 _viewport_ratio;
+uniform float _alpha;
+void main() {
+    vec2 r = _viewport_ratio.xy;
+    vec2 uv = (_trans_mat * vec4((v_uv - 0.5) * r, 0.0, 1.0)).xy / r + 0.5;
+    if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) discard;
+    vec4 c = texture(_MainTex, uv);
+    qv_FragColor = vec4(c.rgb, c.a * _alpha);
+}
+)";
+    static auto shader = Engine::Shader::FromSource("Bench/floor_quad", kQuad);
+    auto target = Engine::RenderTexture::Create(w, h);
+    auto picture = Engine::RenderTexture::Create(w, h);
+    Engine::Graphics::SetRenderTarget(picture);
+    Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.4f, 0.7f, 0.5f, 1.0f));
+    const glm::vec2 ratio(static_cast<float>(w) / h, 1.0f);
+    Engine::Material mat(shader);
+    mat.SetVector("_viewport_ratio", glm::vec4(ratio, 0, 0));
+    std::vector<std::pair<glm::mat4, Renderer::LayerBounds::Area>> quads;
+    for (int i = 0; i < 10; ++i) {
+        const auto p = Bench::TenLayerPlace(i);
+        // Parent point to picture point: the inverse of scale, turn and move about the centre.
+        glm::mat4 place(1.0f);
+        place = glm::translate(place, glm::vec3((p.pos - 0.5f) * ratio, 0.0f));
+        place = glm::rotate(place, glm::radians(p.rotation), glm::vec3(0, 0, 1));
+        place = glm::scale(place, glm::vec3(p.scale, 1.0f));
+        const glm::mat4 inv = glm::inverse(place);
+        quads.emplace_back(inv, Renderer::LayerBounds::PlacedArea(inv, ratio, w, h));
+    }
+    glFinish();
+    const double t0 = Now();
+    for (int k = 0; k < reps; ++k) {
+        Engine::Graphics::SetRenderTarget(target);
+        Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.0f));
+        for (int i = 0; i < 10; ++i) {
+            mat.SetMatrix("_trans_mat", quads[static_cast<size_t>(i)].first);
+            mat.SetFloat("_alpha", Bench::TenLayerPlace(i).opacity);
+            Engine::Graphics::Blit(picture, target, &mat, 0, 0, 0, quads[static_cast<size_t>(i)].second);
+        }
+        glFinish();
+    }
+    return (Now() - t0) / reps;
+}
+
+void Frame10Layers(benchmark::State& state, bool playing) {
     if (!Context()) {
         state.SkipWithError("no GL context");
         return;
     }
+    const bool half = state.range(0) == 50;
     Renderer::RenderManager::Start();
-    Bench::BuildTenLayerProject(0.0f, true);
+    Bench::BuildTenLayerProject(0.0f, true, half);
+    auto& media = Logic::MediaLayerServices::Get();
+    media.IsPlaying = [playing] { return playing; };
     float t = 0.0f;
+    double drawn = 0.0;
+    long long draws = 0;
+    Logic::FrameDraw::DrawRoot(t); // first frame: programs and targets
+    glFinish();
     for (auto _ : state) {
+        const long long before = Engine::Graphics::DrawCount();
+        const double t0 = Now();
         Logic::FrameDraw::DrawRoot(t);
         glFinish();
+        drawn += Now() - t0;
+        draws = Engine::Graphics::DrawCount() - before;
         t += 1.0f / 30.0f;
         if (t > 9.0f) t = 0.0f;
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel("1280x720, 10 layers");
-    OpenProject::Current().Output->Destroy();
-    OpenProject::Current().Root.reset();
-    OpenProject::Current().Output.reset();
-    OpenProject::Current().Context.reset();
+    const int w = Quorvel::OpenProject::Current().Root->RT ? Quorvel::OpenProject::Current().Root->RT->Width() : 0, h = Quorvel::OpenProject::Current().Root->RT ? Quorvel::OpenProject::Current().Root->RT->Height() : 0;
+    const double frame = drawn / static_cast<double>(state.iterations());
+    const double floor = FloorFrameSeconds(w, h, 20);
+    state.counters["frame_ms"] = frame * 1000.0;
+    state.counters["floor_ms"] = floor * 1000.0;
+    state.counters["floor_ratio"] = frame / floor;
+    state.counters["draws"] = static_cast<double>(draws);
+    state.counters["fps"] = 1.0 / frame;
+    state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + ", 10 layers" + (playing ? ", playing" : ", editing"));
+    media.IsPlaying = [] { return false; };
+    Quorvel::OpenProject::Current().Output->Destroy();
+    Quorvel::OpenProject::Current().Root.reset();
+    Quorvel::OpenProject::Current().Output.reset();
+    Quorvel::OpenProject::Current().Context.reset();
     Renderer::RenderManager::Stop();
 }
+
+void BM_PreviewFrame10Layers(benchmark::State& state) { Frame10Layers(state, true); }
+void BM_EditFrame10Layers(benchmark::State& state) { Frame10Layers(state, false); }
 } // namespace
 
-BENCHMARK(BM_PreviewFrame10Layers)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: the preview resolution in percent.
+BENCHMARK(BM_PreviewFrame10Layers)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditFrame10Layers)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 QV_BENCHMARK_MAIN();

@@ -130,6 +130,7 @@ void ApplyState(const PassState& st, const Material& m) {
     if (cmp == GL_ALWAYS && !st.zwrite) {
         glDisable(GL_DEPTH_TEST);
     } else {
+        if (auto& target = State().target) target->EnsureDepth();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(cmp);
     }
@@ -242,6 +243,10 @@ void Graphics::ClearRenderTarget(bool clearDepth, bool clearColor, const glm::ve
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if (clearDepth) {
+        if (auto& target = State().target) {
+            target->EnsureDepth();
+            BindTarget();
+        }
         glDepthMask(GL_TRUE);
         glClearDepthf(depth);
         bits |= GL_DEPTH_BUFFER_BIT;

@@ -1,5 +1,7 @@
 #include "engine/gpu/RenderTexture.h"
 
+#include "engine/gpu/GLProgram.h"
+
 #include "engine/gpu/GfxContext.h"
 #include "engine/log/Log.h"
 
@@ -109,13 +111,7 @@ bool RenderTexture::Allocate() {
         glBindRenderbuffer(GL_RENDERBUFFER, msaaColor_);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, desc_.msaaSamples, internal, width_, height_);
     }
-    if (desc_.depthBits) {
-        glGenRenderbuffers(1, &depthRb_);
-        glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-        const GLenum df = desc_.depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
-        if (desc_.msaaSamples > 1) glRenderbufferStorageMultisample(GL_RENDERBUFFER, desc_.msaaSamples, df, width_, height_);
-        else glRenderbufferStorage(GL_RENDERBUFFER, df, width_, height_);
-    }
+    // The depth buffer comes with the first draw or clear that uses depth (EnsureDepth).
     GLint prev = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prev);
     const GLuint fbo = DrawFramebuffer(0);
@@ -126,6 +122,22 @@ bool RenderTexture::Allocate() {
         return false;
     }
     return true;
+}
+
+void RenderTexture::EnsureDepth() {
+    if (!tex_ || !desc_.depthBits || depthRb_) return;
+    glGenRenderbuffers(1, &depthRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    const GLenum df = desc_.depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
+    if (desc_.msaaSamples > 1) glRenderbufferStorageMultisample(GL_RENDERBUFFER, desc_.msaaSamples, df, width_, height_);
+    else glRenderbufferStorage(GL_RENDERBUFFER, df, width_, height_);
+    GLint prev = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prev);
+    for (const auto& [slice, fbo] : fbos_) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(prev));
 }
 
 GLuint RenderTexture::DrawFramebuffer(int slice) {
@@ -193,6 +205,24 @@ bool RenderTexture::ReadPixels(int x, int y, int w, int h, TextureFormat as, voi
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     const size_t n = static_cast<size_t>(w) * h;
     const bool srcFloat = FormatInfo(desc_.format).isFloat;
+    // The caller's layout is one GL reads: straight into the caller's memory (packed RGB bytes
+    // where the context reads them: every desktop GL, a GLES that names them its own format).
+    auto readsRGB = [] {
+        if (!ContextIsES()) return true;
+        GLint format = 0, type = 0;
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+        return format == GL_RGB && type == GL_UNSIGNED_BYTE;
+    };
+    GLenum direct = 0;
+    if (!srcFloat && as == TextureFormat::RGBA8) direct = GL_RGBA;
+    else if (srcFloat && as == TextureFormat::RGBA32F) direct = GL_RGBA;
+    else if (!srcFloat && as == TextureFormat::RGB24 && readsRGB()) direct = GL_RGB;
+    if (direct) {
+        glReadPixels(x, y, w, h, direct, srcFloat ? GL_FLOAT : GL_UNSIGNED_BYTE, out);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, prevRead);
+        return true;
+    }
     // RGBA with UNSIGNED_BYTE or FLOAT is the pair every GL and GLES implementation reads.
     std::vector<std::uint8_t> bytes;
     std::vector<float> floats;

@@ -42,6 +42,9 @@ public:
 
     // The framebuffer that draws into `slice` (array slice or volume depth).
     GLuint DrawFramebuffer(int slice = 0);
+    // Makes the depth buffer the description asks for (once; targets without depth use get none):
+    // draws and clears that use depth call it.
+    void EnsureDepth();
     // Called after drawing into a multisampled target; the next sample or read resolves.
     void MarkDirty() { dirty_ = desc_.msaaSamples > 1; }
     void Resolve();

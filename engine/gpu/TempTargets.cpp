@@ -12,8 +12,9 @@ namespace {
 struct Pool {
     unsigned generation = 0;
     std::vector<std::shared_ptr<RenderTexture>> all;
-    std::map<const RenderTexture*, unsigned> lastUsed; // run in which each pooled target was last taken
-    unsigned run = 0;
+    std::map<const RenderTexture*, unsigned> lastUsed; // frame in which each pooled target was last taken
+    unsigned frame = 0;
+    unsigned trimmed = ~0u; // the frame of the last trim
     std::map<std::string, std::vector<std::shared_ptr<RenderTexture>>> held;
 };
 
@@ -52,7 +53,7 @@ std::shared_ptr<RenderTexture> TempTargets::Acquire(const std::string& name, con
         p.all.push_back(rt);
     }
     rt->SetName(name);
-    p.lastUsed[rt.get()] = p.run;
+    p.lastUsed[rt.get()] = p.frame;
     auto& stack = p.held[name];
     if (!stack.empty())
         Log::Once(LogType::Warning, "temporary target \"" + name + "\" taken again while held; the holders nest");
@@ -91,14 +92,18 @@ int TempTargets::HeldCount(const std::string& name) {
     return it == p.held.end() ? 0 : static_cast<int>(it->second.size());
 }
 
+void TempTargets::NextFrame() { ++P().frame; }
+
 void TempTargets::Trim() {
     auto& p = P();
-    // Free targets taken in this run or the one before stay pooled for the next frame.
-    const unsigned run = p.run++;
+    // Once per frame: free targets taken in this frame or the one before stay pooled for the next.
+    if (p.trimmed == p.frame) return;
+    p.trimmed = p.frame;
+    const unsigned frame = p.frame;
     p.all.erase(std::remove_if(p.all.begin(), p.all.end(),
                                [&](const std::shared_ptr<RenderTexture>& c) {
                                    const bool drop = c.use_count() == 1 && !IsHeld(p, c.get()) &&
-                                                     p.lastUsed[c.get()] + 1 < run;
+                                                     p.lastUsed[c.get()] + 1 < frame;
                                    if (drop) p.lastUsed.erase(c.get());
                                    return drop;
                                }),

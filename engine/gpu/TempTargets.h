@@ -20,8 +20,12 @@ public:
     static bool Release(const std::string& name);
     static std::shared_ptr<RenderTexture> Find(const std::string& name);
     static int HeldCount(const std::string& name);
-    // Frees pooled targets nobody holds or references (called after each command-buffer run).
+    // Frees pooled targets nobody holds or references and nobody took in this frame or the one
+    // before; called after each command-buffer run, it trims once per frame.
     static void Trim();
+    // A new frame begins (the draw of a frame calls it; without calls the pool is never trimmed,
+    // and only reuses its free targets).
+    static void NextFrame();
     static void Reset();
     static size_t PoolSize();
 };

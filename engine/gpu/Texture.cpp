@@ -112,6 +112,8 @@ bool Texture2D::ReadPixels(RenderTexture& source, int x, int y, int w, int h, in
         return false;
     }
     const auto& fi = FormatInfo(format_);
+    if (dstX == 0 && w == width_) // whole rows: straight into the CPU copy
+        return source.ReadPixels(x, y, w, h, format_, data_.data() + static_cast<size_t>(dstY) * width_ * fi.bytesPerPixel);
     std::vector<std::uint8_t> rows(static_cast<size_t>(w) * h * fi.bytesPerPixel);
     if (!source.ReadPixels(x, y, w, h, format_, rows.data())) return false;
     const size_t rowBytes = static_cast<size_t>(w) * fi.bytesPerPixel;

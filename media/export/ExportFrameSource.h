@@ -16,8 +16,11 @@ public:
     // Renders frame k into target slot `slot` (0 or 1). False while something still loads: the
     // exporter asks again at its next step. `failed` set means the frame can never be made.
     virtual bool RenderFrame(std::int64_t k, int slot, bool& failed) = 0;
-    // The picture last rendered into `slot`: width x height x 4 bytes RGBA, row 0 = top.
+    // The picture last rendered into `slot`: width x height x 4 bytes RGBA, row 0 = top (row 0 =
+    // bottom when BottomUp).
     virtual bool ReadFrame(int slot, std::vector<std::uint8_t>& rgba) = 0;
+    // Whether ReadFrame gives the rows bottom first, as the GPU reads them (the encoder takes them so).
+    virtual bool BottomUp() const { return false; }
     // The mix; none for a silent video.
     virtual AudioMixSource* Audio() = 0;
     // Sample frame of the mix where frame 0 starts (MINI exports start inside the project).

@@ -52,6 +52,7 @@ Exporter::Exporter() {
 }
 
 Exporter::~Exporter() {
+    worker_.reset(); // the worker is done with the encoder before it goes
     if (encoder_) qv_enc_abort(encoder_);
 }
 
@@ -143,18 +144,19 @@ bool Exporter::Export(Job job) {
     p.audio_channels = e.audioChannels;
     p.audio_bitrate = e.audioBitrate;
     p.hw = e.hardware ? 1 : 0;
+    p.bottom_up = job.source->BottomUp() ? 1 : 0;
     encoder_ = qv_enc_open(&p);
     if (!encoder_) {
         Engine::Log::Error("can't init encoder, please check error log.");
         return false;
     }
+    worker_ = std::make_unique<EncodeWorker>(encoder_);
     job_ = std::move(job);
     total_ = job_.source->FrameCount();
     frame_ = 0;
     rendered_ = -1;
     audioEncoded_ = 0;
     pauseAsked_ = false;
-    image_.clear();
     started_ = lastFrameDone_ = std::chrono::steady_clock::now();
     lastFrameSeconds_ = 0.0;
     if (!job_.mini) {
@@ -263,8 +265,9 @@ std::string Exporter::StepAppendTemplate() {
 }
 
 bool Exporter::EncodeFrame(std::int64_t k, int slot) {
-    if (!job_.source->ReadFrame(slot, image_) ||
-        image_.size() != static_cast<size_t>(job_.encoder.width) * static_cast<size_t>(job_.encoder.height) * 4) {
+    std::vector<std::uint8_t> image = worker_ ? worker_->TakeBuffer() : std::vector<std::uint8_t>{};
+    if (!worker_ || !job_.source->ReadFrame(slot, image) ||
+        image.size() != static_cast<size_t>(job_.encoder.width) * static_cast<size_t>(job_.encoder.height) * 4) {
         Fail("can't read back frame " + std::to_string(k));
         return false;
     }
@@ -273,18 +276,18 @@ bool Exporter::EncodeFrame(std::int64_t k, int slot) {
     const int ch = job_.encoder.audioChannels;
     std::int64_t end = FrameStartSample(k + 1, job_.encoder.fps, job_.encoder.audioRate);
     std::int64_t count = k < total_ ? std::max<std::int64_t>(0, end - audioEncoded_) : 0;
-    audio_.assign(static_cast<size_t>(count * ch), 0.0f);
+    std::vector<float> audio(static_cast<size_t>(count * ch), 0.0f);
     if (AudioMixSource* mix = job_.source->Audio(); mix && count > 0) {
         constexpr std::int64_t kPack = 4096;
         std::int64_t first = (job_.source->AudioStartSample() + audioEncoded_) * ch;
         for (std::int64_t done = 0; done < count * ch; done += kPack) {
             int len = static_cast<int>(std::min<std::int64_t>(kPack, count * ch - done));
-            PullAudioPack(*mix, first + done, len, audio_.data() + done);
+            PullAudioPack(*mix, first + done, len, audio.data() + done);
         }
     }
-    if (!qv_enc_frame(encoder_, k, image_.data(), audio_.empty() ? nullptr : audio_.data(),
-                      static_cast<int>(audio_.size()))) {
-        Fail("can't encode frame " + std::to_string(k));
+    // Converted and encoded on the worker while the next frame draws.
+    if (!worker_->Submit(k, std::move(image), std::move(audio))) {
+        Fail("can't encode frame " + std::to_string(worker_->FailedFrame()));
         return false;
     }
     audioEncoded_ += count;
@@ -302,7 +305,13 @@ void Exporter::Stop(bool save) {
 }
 
 void Exporter::Close(bool save) {
-    if (OpenProject::Current().Output && OpenProject::Current().Output->RT) PlaybackServices::Get().SetView(OpenProject::Current().Output->RT);
+    if (Quorvel::OpenProject::Current().Output && Quorvel::OpenProject::Current().Output->RT) PlaybackServices::Get().SetView(Quorvel::OpenProject::Current().Output->RT);
+    // Every frame handed over reaches the encoder before it finishes (or is abandoned).
+    if (worker_ && save && !worker_->Drain()) {
+        Engine::Log::Error("export failed: can't encode frame " + std::to_string(worker_->FailedFrame()));
+        save = false;
+    }
+    worker_.reset();
     qv_enc* enc = encoder_;
     encoder_ = nullptr;
     bool ok = false;
@@ -316,8 +325,6 @@ void Exporter::Close(bool save) {
     }
     state_.Reset(kNone);
     MINI::TPCoder::Main().Destroy();
-    image_.clear();
-    image_.shrink_to_fit();
     Engine::Prefs::SetInt("ExportCheck", 0);
     succeeded_ = ok;
     if (ok) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/StateProcess.h"
+#include "media/export/EncodeWorker.h"
 #include "media/export/EncoderSettings.h"
 #include "media/export/ExportFrameSource.h"
 
@@ -102,14 +103,13 @@ private:
     StateProcess state_{true};
     Job job_;
     qv_enc* encoder_ = nullptr;
+    std::unique_ptr<EncodeWorker> worker_; // hands the frames to encoder_ while it is open
     std::int64_t frame_ = 0;
     std::int64_t rendered_ = -1; // the frame already drawn (a step may run twice after a reset)
     std::int64_t total_ = 0;
     std::int64_t audioEncoded_ = 0; // sample frames of the mix already handed over
     bool pauseAsked_ = false;
     bool succeeded_ = false;
-    std::vector<std::uint8_t> image_;
-    std::vector<float> audio_;
     std::chrono::steady_clock::time_point started_{};
     std::chrono::steady_clock::time_point lastFrameDone_{};
     double lastFrameSeconds_ = 0.0;

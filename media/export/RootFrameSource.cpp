@@ -15,6 +15,14 @@ RootFrameSource::RootFrameSource(std::shared_ptr<NodeGroup> root, int width, int
 
 AudioMixSource* RootFrameSource::Audio() { return &mix_; }
 
+std::shared_ptr<Engine::RenderTexture> RootFrameSource::PictureOf(const std::shared_ptr<Engine::RenderTexture>& target) {
+    std::shared_ptr<Engine::RenderTexture> rt = root_ ? root_->RT : nullptr;
+    if (rt && target && rt->Width() == target->Width() && rt->Height() == target->Height() &&
+        rt->Format() == Engine::TextureFormat::RGBA8 && rt->Samples() <= 1)
+        return rt;
+    return target;
+}
+
 std::int64_t RootFrameSource::AudioStartSample() const {
     return static_cast<std::int64_t>(std::nearbyint(start_ * 44100.0));
 }
@@ -47,9 +55,10 @@ bool RootFrameSource::RenderInto(std::int64_t k, const std::shared_ptr<Engine::R
         break;
     }
     root_->Draw(t, false);
+    // The root's picture is read where it is when it has the export size; else it is scaled over.
     Engine::CommandBuffer cmd("export frame");
     if (root_->RT) {
-        cmd.Blit(root_->RT, target);
+        if (PictureOf(target) != root_->RT) cmd.Blit(root_->RT, target);
     } else {
         cmd.SetRenderTarget(target);
         cmd.ClearRenderTarget(false, true, glm::vec4(0, 0, 0, 1));

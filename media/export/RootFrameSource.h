@@ -21,6 +21,8 @@ public:
     AudioMixSource* Audio() override;
     std::int64_t AudioStartSample() const override;
     bool RenderInto(std::int64_t k, const std::shared_ptr<Engine::RenderTexture>& target, bool& failed) override;
+    // The root's own target when it has the export size (no copy into the export target).
+    std::shared_ptr<Engine::RenderTexture> PictureOf(const std::shared_ptr<Engine::RenderTexture>& target) override;
 
     double FrameTime(std::int64_t k) const { return start_ + static_cast<double>(k) / fps_; }
 

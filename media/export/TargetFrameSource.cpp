@@ -1,6 +1,5 @@
 #include "media/export/TargetFrameSource.h"
 
-#include <algorithm>
 
 #include "engine/log/Log.h"
 
@@ -20,25 +19,20 @@ bool TargetFrameSource::RenderFrame(std::int64_t k, int slot, bool& failed) {
         failed = true;
         return false;
     }
-    return RenderInto(k, target, failed);
-}
-
-bool TargetFrameSource::ReadFrame(int slot, std::vector<std::uint8_t>& rgba) {
-    auto& target = targets_[static_cast<size_t>(slot & 1)];
-    if (!target) return false;
-    rgba = target->ReadRGBA8();
-    if (rgba.size() != static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) return false;
-    FlipRows(rgba, width_, height_, 4); // GL reads bottom row first
+    if (!RenderInto(k, target, failed)) return false;
+    auto picture = PictureOf(target);
+    if (!picture || picture->Width() != width_ || picture->Height() != height_) picture = target;
+    if (!reads_[static_cast<size_t>(slot & 1)].Start(*picture)) {
+        failed = true;
+        return false;
+    }
     return true;
 }
 
-void TargetFrameSource::FlipRows(std::vector<std::uint8_t>& pixels, int width, int height, int bytesPerPixel) {
-    const size_t row = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
-    if (pixels.size() < row * static_cast<size_t>(height)) return;
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(top)),
-                         pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(top + 1)),
-                         pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(bottom)));
+bool TargetFrameSource::ReadFrame(int slot, std::vector<std::uint8_t>& rgba) {
+    if (!targets_[static_cast<size_t>(slot & 1)]) return false;
+    rgba.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    return reads_[static_cast<size_t>(slot & 1)].Finish(rgba.data(), rgba.size());
 }
 
 } // namespace Quorvel::Logic

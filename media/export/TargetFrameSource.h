@@ -1,9 +1,11 @@
 #pragma once
-// A frame source that draws into two GPU render targets (one per pipeline slot) and reads the
-// finished one back with row 0 at the top, as the encoder wants it.
+// A frame source that draws into two GPU render targets (one per pipeline slot). Each drawn
+// picture is read back through its slot's pixel buffer: the copy starts when the frame is drawn
+// and is collected by ReadFrame a frame later, rows bottom first (the encoder reads them so).
 #include <array>
 #include <memory>
 
+#include "engine/gpu/PixelReadback.h"
 #include "engine/gpu/RenderTexture.h"
 #include "media/export/ExportFrameSource.h"
 
@@ -21,17 +23,21 @@ public:
 
     bool RenderFrame(std::int64_t k, int slot, bool& failed) final;
     bool ReadFrame(int slot, std::vector<std::uint8_t>& rgba) final;
+    bool BottomUp() const final { return true; }
 
     // Draws frame k into `target`; false while still loading, with `failed` for a frame that can
     // never be drawn.
     virtual bool RenderInto(std::int64_t k, const std::shared_ptr<Engine::RenderTexture>& target, bool& failed) = 0;
-
-    // Reverses the row order of a tightly packed image in place.
-    static void FlipRows(std::vector<std::uint8_t>& pixels, int width, int height, int bytesPerPixel);
+    // The target holding the picture RenderInto drew for `target` (a source may leave it in a
+    // target of its own of the export size instead of copying it over); `target` by default.
+    virtual std::shared_ptr<Engine::RenderTexture> PictureOf(const std::shared_ptr<Engine::RenderTexture>& target) {
+        return target;
+    }
 
 private:
     int width_, height_;
     std::array<std::shared_ptr<Engine::RenderTexture>, 2> targets_;
+    std::array<Engine::PixelReadback, 2> reads_;
 };
 
 } // namespace Quorvel::Logic

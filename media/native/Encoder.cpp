@@ -36,6 +36,7 @@ bool Encoder::Open(const qv_enc_params& p) {
         LogLine(AV_LOG_ERROR, "encoder: frame rate %g is not usable", p.fps);
         return false;
     }
+    bottomUp_ = p.bottom_up != 0;
     switch (p.pixel_format) {
     case QV_PIXEL_RGBA: inputFormat_ = AV_PIX_FMT_RGBA; inputBytes_ = 4; break;
     case QV_PIXEL_BGRA: inputFormat_ = AV_PIX_FMT_BGRA; inputBytes_ = 4; break;
@@ -251,8 +252,11 @@ bool Encoder::Frame(int64_t frame, const uint8_t* pixels, const float* audio, in
             failed_ = true;
             return false;
         }
-        const uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
-        const int strides[4] = {video_->width * inputBytes_, 0, 0, 0};
+        // Bottom-up rows are read from the last row up (the scaler takes a negative stride).
+        const int stride = video_->width * inputBytes_;
+        const uint8_t* first = bottomUp_ ? pixels + static_cast<ptrdiff_t>(video_->height - 1) * stride : pixels;
+        const uint8_t* planes[4] = {first, nullptr, nullptr, nullptr};
+        const int strides[4] = {bottomUp_ ? -stride : stride, 0, 0, 0};
         sws_scale(sws_, planes, strides, 0, video_->height, picture_->data, picture_->linesize);
         picture_->pts = frame;
         lastFrame_ = frame;

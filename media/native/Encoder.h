@@ -49,6 +49,7 @@ private:
     AVPacket* packet_ = nullptr;
     AVPixelFormat inputFormat_ = AV_PIX_FMT_RGBA;
     int inputBytes_ = 4;
+    bool bottomUp_ = false;
     int channels_ = 0;
     int64_t lastFrame_ = -1;
     int64_t audioPts_ = 0;

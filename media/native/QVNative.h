@@ -149,6 +149,7 @@ typedef struct qv_enc_params {
     int audio_channels;      // 1 or 2
     int audio_bitrate;       // bits per second; 0 = 128000
     int hw;                  // hardware encoding where the platform has it (software otherwise)
+    int bottom_up;           // 1: the frames' rows come bottom first (as read back from the GPU)
 } qv_enc_params;
 
 // Opens the encoder and the temporary output file. Null (logged) when a setting is invalid or

@@ -115,6 +115,7 @@ TEST_F(GpuTest, TemporariesLeftHeldAreReleasedWhenTheRunEndsUnlessKept) {
         CommandBuffer f;
         f.GetTemporaryRT("forgotten", 4, 4);
         f.Execute();
+        TempTargets::NextFrame();
     }
     EXPECT_EQ(TempTargets::HeldCount("forgotten"), 0);
     EXPECT_LE(TempTargets::PoolSize(), 3u);

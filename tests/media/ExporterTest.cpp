@@ -339,11 +339,7 @@ private:
 };
 } // namespace
 
-TEST(TargetFrameSource, ReadsTargetsBackTopRowFirstAndExportsUprightFrames) {
-    std::vector<std::uint8_t> img = {1, 1, 2, 2, 3, 3}; // 2 x 3, one byte a pixel
-    TargetFrameSource::FlipRows(img, 2, 3, 1);
-    EXPECT_EQ(img, (std::vector<std::uint8_t>{3, 3, 2, 2, 1, 1}));
-
+TEST(TargetFrameSource, ReadsTargetsBackBottomRowFirstAndExportsUprightFrames) {
     auto gfx = Engine::GfxContext::CreateHeadless(false);
     if (!gfx) GTEST_SKIP() << "no headless GL here";
     auto src = std::make_shared<SplitFrames>(64, 48, 5);
@@ -353,9 +349,11 @@ TEST(TargetFrameSource, ReadsTargetsBackTopRowFirstAndExportsUprightFrames) {
     std::vector<std::uint8_t> rgba;
     ASSERT_TRUE(src->ReadFrame(1, rgba));
     ASSERT_EQ(rgba.size(), 64u * 48u * 4u);
-    EXPECT_EQ(rgba[2], 255) << "row 0 is the top: blue";
-    EXPECT_EQ(rgba[1], 30);
-    EXPECT_EQ(rgba[(47 * 64) * 4], 255) << "last row is the bottom: red";
+    // The rows as GL reads them (the encoder takes them with a negative stride).
+    EXPECT_TRUE(src->BottomUp());
+    EXPECT_EQ(rgba[0], 255) << "row 0 is the bottom: red";
+    EXPECT_EQ(rgba[(47 * 64) * 4 + 2], 255) << "last row is the top: blue";
+    EXPECT_EQ(rgba[(47 * 64) * 4 + 1], 30);
 
     MediaTest::TempDir dir;
     std::string out = dir.File("upright.mp4");

@@ -31,6 +31,16 @@ TEST_F(PassCount, APlainLayerIsItsSourceAndOneQuadWhileExporting) {
     services.IsExporting = [] { return false; };
     EXPECT_EQ(DrawsOf(1.0f), 3 * 4 + 3);
     EXPECT_FALSE(Quorvel::Renderer::RTNode::PicturesStale);
+    const auto full = Output();
+
+    // A layer's redraw right after an exported frame composites no stale sibling pictures: the
+    // whole tree is drawn.
+    services.IsExporting = [] { return true; };
+    root->Draw(1.0f, false);
+    services.IsExporting = [] { return false; };
+    root->Children().back()->Draw(1.0f, false);
+    EXPECT_FALSE(Quorvel::Renderer::RTNode::PicturesStale);
+    EXPECT_EQ(Output(), full);
 
     Quorvel::Renderer::RenderTrace::Start();
     root->Draw(1.0f, false);

@@ -23,6 +23,8 @@
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "model/params/AnimParam.h"
 #include "model/params/PFloat.h"
+#include "engine/base/Numbers.h"
+#include "engine/gpu/TempTargets.h"
 #include "props/effects/DataEffect.h"
 #include "render/IRenderProperty.h"
 #include "render/RenderCommand.h"
@@ -273,6 +275,7 @@ void Node::RenderUp(float wtime) {
 
 void Node::Draw(float wtime, bool setView) {
     if (!RenderManager::SharedCommandBuffer || !OpenProject::Current().Root) return;
+    Engine::TempTargets::NextFrame(); // the temporary targets of the last frame stay pooled for this one
     if (wtime < 0.0f) wtime = std::max(LocalTime + GetTimeLinePos(), 0.0f);
     // Layers drawn straight into their parents left their own targets behind: a layer's redraw
     // composites its siblings' targets, so the whole tree is drawn instead.
@@ -288,6 +291,7 @@ void Node::Draw(float wtime, bool setView) {
     const bool group = IsGroup();
     // Layer bounds are tracked by the plain walks; time effects draw their subtrees their own way.
     Renderer::LayerBounds::Reset(effects.empty());
+    RTNode::BeginWalk(*App::Root);
     if (effects.empty()) {
         if (group) _RenderDown(this, wtime, false);
         if (RT) RTNode(this, false).Render(RT, RT); // 3D layers too: their quad shows this picture

@@ -8,6 +8,7 @@
 #include "model/nodes/draw/NodeAdjustment.h"
 #include "model/nodes/draw/NodeCamera.h"
 #include "model/params/NData.h"
+#include "model/params/PEnum.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 #include "render/passes/RCBlend/RCBlend.h"
@@ -54,6 +55,27 @@ std::vector<std::shared_ptr<RenderCommand>> RTNode::Commands() const {
 }
 
 bool RTNode::PicturesStale = false;
+bool RTNode::oneQuadAllowed_ = false;
+
+void RTNode::BeginWalk(Logic::Node& root) {
+    // A texture picker samples another layer's own target: with one in the tree every layer
+    // keeps its picture.
+    std::vector<std::shared_ptr<Logic::Node>> all;
+    root.GetAllChildren(all);
+    oneQuadAllowed_ = true;
+    for (const auto& n : all) {
+        for (const auto& prop : n ? n->GetPropList() : std::vector<Logic::Node::PropPtr>{}) {
+            if (!prop) continue;
+            for (const auto& param : prop->GetAllParams()) {
+                auto* e = dynamic_cast<Data::PEnum*>(param.get());
+                if (e && e->IsTexturePicker) {
+                    oneQuadAllowed_ = false;
+                    return;
+                }
+            }
+        }
+    }
+}
 
 void RTNode::RunChain(const std::vector<std::shared_ptr<RenderCommand>>& commands, size_t count,
                       const RenderTargetIdentifier& source, const RenderTargetIdentifier& target, int w, int h) {
@@ -77,12 +99,14 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!node_ || !cmd || !node_->RT || !node_->Parent || !node_->Parent->RT) return false;
     // Only while nobody looks at the layer's own picture (no thumbnails) and inside a tracked walk.
-    if (RefreshThumbnails() || !LayerBounds::Enabled()) return false;
+    if (!oneQuadAllowed_ || RefreshThumbnails() || !LayerBounds::Enabled()) return false;
     auto& own = node_->RT;
     auto& into = node_->Parent->RT;
     if (!(parent == RenderTargetIdentifier(into)) || own->Width() != into->Width() || own->Height() != into->Height())
         return false;
-    if (node_->IsGroup() || dynamic_cast<Logic::NodeAdjustment*>(node_) || dynamic_cast<Logic::NodeCamera*>(node_))
+    // Groups, adjustment and camera layers, and layers whose own picture a 3D quad shows keep it.
+    if (node_->IsGroup() || node_->Is3DPipeline() || dynamic_cast<Logic::NodeAdjustment*>(node_) ||
+        dynamic_cast<Logic::NodeCamera*>(node_))
         return false;
     if (!RTNodeBlend::PlainComposite(*node_) || !RCTransform::PlacesPlainly(node_)) return false;
     const auto commands = Commands();

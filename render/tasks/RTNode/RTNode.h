@@ -32,6 +32,9 @@ public:
     // last pass is a plain transform and whose blend is a blend pass alone; false (nothing
     // recorded) otherwise. The layer's own target is then not drawn (PicturesStale).
     bool RenderIntoParent(const Engine::RenderTargetIdentifier& parent);
+    // Before a draw walk of `root`: whether layers may be drawn as one quad this frame (not while
+    // a texture picker of the tree samples layers' own targets).
+    static void BeginWalk(Logic::Node& root);
     // Set once a layer was drawn straight into its parent: the layers' own targets do not all hold
     // their pictures until the next full draw of the root.
     static bool PicturesStale;
@@ -48,6 +51,7 @@ private:
 
     Logic::Node* node_;
     bool isSub_;
+    static bool oneQuadAllowed_;
 };
 
 } // namespace Quorvel::Renderer
