@@ -24,6 +24,7 @@
 #include "project/ProjectHooks.h"
 #include "render/RenderManager.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -109,6 +110,19 @@ private:
         if (playedPictures_ >= options_.frames || (started_ && !playing)) {
             if (App::FetchMgr) App::FetchMgr->StopPlaying(false);
             Engine::Application::Quit();
+            return;
+        }
+        // A picture may take long (a video's first frame on a software renderer), but not for ever.
+        const auto now = std::chrono::steady_clock::now();
+        if (playedPictures_ != lastCount_ || lastPicture_ == std::chrono::steady_clock::time_point{}) {
+            lastCount_ = playedPictures_;
+            lastPicture_ = now;
+        } else if (now - lastPicture_ > kStall) {
+            Engine::Log::Error("preview: playback stalled after " + std::to_string(playedPictures_) + " of " +
+                               std::to_string(options_.frames) + " frames");
+            if (App::FetchMgr) App::FetchMgr->StopPlaying(false);
+            Engine::Application::SetExitCode(1);
+            Engine::Application::Quit();
         }
     }
 
@@ -138,7 +152,10 @@ private:
 
     PreviewOptions options_;
     std::shared_ptr<Engine::Texture> shown_;
+    static constexpr std::chrono::seconds kStall{120};
     int playedPictures_ = 0;
+    int lastCount_ = -1;
+    std::chrono::steady_clock::time_point lastPicture_{};
     bool ready_ = false;
     bool started_ = false;
     int updates_ = 0;
