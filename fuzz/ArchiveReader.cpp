@@ -4,8 +4,33 @@
 #include "project/ProjectArchive.h"
 #include "project/ProjectFiles.h"
 
+namespace {
+
+// Seed archives (QV_FUZZ_SEED_DIR set: written there from the project file QV_FUZZ_SEED_PROJECT,
+// then the program ends), packed as the editor packs a project folder: the folder's files, and
+// the folder itself.
+void WriteSeeds(const std::filesystem::path& dir, const std::filesystem::path& project) {
+    namespace fs = std::filesystem;
+    const fs::path folder = QvFuzz::WorkDir() / "seed" / "Holiday";
+    fs::create_directories(folder / "Medias");
+    fs::copy_file(project, folder / "Holiday.qv", fs::copy_options::overwrite_existing);
+    fs::copy_file(project, folder / "backup", fs::copy_options::overwrite_existing);
+    std::ofstream(folder / "Medias" / "clip.txt") << std::string(1000, 'v');
+    fs::create_directories(dir);
+    Quorvel::Project::ProjectArchive::Pack(folder.string(), (dir / "project.zip").string());
+    Quorvel::Project::ProjectArchive::Pack(folder.parent_path().string(), (dir / "folder.zip").string());
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     QvFuzz::Init();
+    const char* seeds = std::getenv("QV_FUZZ_SEED_DIR");
+    const char* project = std::getenv("QV_FUZZ_SEED_PROJECT");
+    if (seeds && project) {
+        WriteSeeds(seeds, project);
+        std::exit(0);
+    }
     return 0;
 }
 
