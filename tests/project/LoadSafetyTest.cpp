@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <regex>
 #include <set>
 
 using namespace qvtest;
@@ -107,6 +108,19 @@ TEST_F(LoadSafetyTest, StoredValuesAreHeldToTheirRangesAndTheLongestProject) {
     const auto readFps = Setting().GetParam("_fps");
     EXPECT_FLOAT_EQ(readFps->Max, 60.0f);
     EXPECT_FLOAT_EQ(readFps->Value, 60.0f);
+    // Frame rates no export can use come back within the project's range.
+    ASSERT_TRUE(files.SaveProject(false, false));
+    const std::string again = ReadFile(ProjectFile());
+    const std::regex fpsValue("\"Value\":[-+0-9.eE]+,\"Name\":\"_fps\"");
+    for (const char* bad : {"0", "-5", "1e30", "1e300"}) {
+        const std::string text = std::regex_replace(again, fpsValue, std::string("\"Value\":") + bad + ",\"Name\":\"_fps\"");
+        ASSERT_NE(text, again) << bad;
+        std::ofstream(ProjectFile(), std::ios::trunc) << text;
+        ASSERT_TRUE(files.LoadProjectByDir(folder.string())) << bad;
+        LoadFrames();
+        const float v = Setting().GetParam("_fps")->Value;
+        EXPECT_TRUE(v >= 10.0f && v <= 60.0f) << bad << " read as " << v;
+    }
     for (const auto& p : App::Root->GetAllParams(true)) {
         EXPECT_TRUE(std::isfinite(p->Value) && std::isfinite(p->Min) && std::isfinite(p->Max)) << p->Name;
         if (p->Clamp) {
