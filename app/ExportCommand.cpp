@@ -11,11 +11,16 @@
 #include "engine/gpu/GfxContext.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/scene/Templates.h"
+#include "media/QVLog.h"
 #include "media/export/Exporter.h"
+#include "core/Env.h"
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
+#include "model/nodes/draw/NodeView.h"
 #include "model/nodes/media/MediaLayers.h"
 #include "project/FileManager.h"
+#include "project/ProjectFiles.h"
 #include "render/RenderManager.h"
 
 #include <cstdio>
@@ -27,6 +32,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using Quorvel::App;
+
+// An output that would overwrite the project: its file or backup, or anything inside the folders
+// of its media, models, masks and fonts. Empty when the output is fine.
+std::string OverwritesProject(const fs::path& folder, const fs::path& out) {
+    using Quorvel::Env;
+    using Quorvel::Project::ProjectFiles;
+    std::error_code ec;
+    const fs::path target = fs::weakly_canonical(out, ec);
+    for (const char* sub : {Env::LocalMediaFolderName, Env::LocalModelFolderName, Env::LocalSam2FolderName,
+                            Env::LocalFontFolderName})
+        if (ProjectFiles::IsInside(folder / sub, out)) return std::string("it is inside the project's ") + sub + " folder";
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.is_regular_file() && (e.path().extension() == ".qv" || e.path().filename() == Env::BackupFileName) &&
+            fs::weakly_canonical(e.path(), ec) == target)
+            return "it is the project file " + e.path().filename().string();
+    return "";
+}
 
 int Fail(const std::string& why) {
     std::fprintf(stderr, "export failed: %s\n", why.c_str());
@@ -74,14 +96,23 @@ int Export(const std::vector<std::string>& argv) {
         const fs::path out = fs::absolute(args.out, ec);
         if (!out.has_filename() || fs::is_directory(out, ec)) return Fail("--out must name a file: " + args.out);
         if (!fs::is_directory(out.parent_path(), ec)) return Fail("no folder for the video: " + out.parent_path().string());
+        if (std::string why = OverwritesProject(fs::absolute(args.folder, ec), out); !why.empty())
+            return Fail("--out would overwrite the project: " + why);
         args.out = out.string();
     }
 
-    // The last error the program logged is the reason given for a failure.
-    std::string lastError;
-    Engine::Log::AddListener([&lastError](Engine::LogType type, std::string_view message, std::string_view) {
-        if (type == Engine::LogType::Error || type == Engine::LogType::Exception) lastError = std::string(message);
+    // The errors the program logged give the cause of a failure: the first one that says more
+    // than the failure itself (a generic "can't init encoder" follows the encoder's own reason).
+    std::vector<std::string> errors;
+    Engine::Log::AddListener([&errors](Engine::LogType type, std::string_view message, std::string_view) {
+        if (type == Engine::LogType::Error || type == Engine::LogType::Exception) errors.emplace_back(message);
     });
+    auto causeOf = [&errors](const std::string& failure) {
+        for (const auto& e : errors)
+            if (e != failure && failure.find(e) == std::string::npos) return e;
+        return std::string();
+    };
+    Quorvel::Native::QVLog::Init(Quorvel::Native::ELevel::ERROR);
 
     auto gfx = Engine::GfxContext::CreateHeadless(false);
     if (!gfx) return Fail("no OpenGL context could be created");
@@ -89,6 +120,11 @@ int Export(const std::vector<std::string>& argv) {
     Quorvel::Logic::MediaLayers::Install();
     Quorvel::Renderer::RenderManager::Start();
     Quorvel::Config::InstallServices();
+    // Text and model layers draw through views made from their templates, as the editor's asset
+    // manager makes them (here at once: nothing else runs meanwhile).
+    Quorvel::Logic::ViewServices::Get().Instantiate = [](const std::string& name, auto cb) {
+        if (cb) cb(Engine::Templates::Has(name) ? Engine::Templates::Instantiate(name) : nullptr);
+    };
     Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
 
     // As the export screen does: export state (export resolution); the batch exporter reads the
@@ -111,8 +147,9 @@ int Export(const std::vector<std::string>& argv) {
         if (!announced) {
             announced = true;
             for (const auto& f : files.FailedFiles()) std::fprintf(stderr, "warning: media not found: %s\n", f.c_str());
-            std::printf("exporting %s -> %s\n", args.folder.c_str(), App::Exporter->OutputPath().c_str());
+            std::printf("exporting %s -> %s\nprogress: 0%% (frame 0)\n", args.folder.c_str(), App::Exporter->OutputPath().c_str());
             std::fflush(stdout);
+            shown = 0;
         }
         App::Exporter->Update();
         const int percent = static_cast<int>(App::Exporter->Process() * 100.0f);
@@ -124,7 +161,7 @@ int Export(const std::vector<std::string>& argv) {
     }
     if (batch.State() == Quorvel::BatchExporter::kError) {
         std::string why = batch.ErrorMsg();
-        if (!lastError.empty() && lastError != why) why += " (" + lastError + ")";
+        if (std::string cause = causeOf(why); !cause.empty()) why += " (" + cause + ")";
         App::Exporter.reset();
         Quorvel::Renderer::RenderManager::Stop();
         return Fail(why);
@@ -134,7 +171,10 @@ int Export(const std::vector<std::string>& argv) {
     App::Exporter.reset();
     Quorvel::OpenProject::Current().Output.reset();
     Quorvel::Renderer::RenderManager::Stop();
-    if (!ok) return Fail(lastError.empty() ? "the video could not be finished" : lastError);
+    if (!ok) {
+        const std::string cause = causeOf("");
+        return Fail(cause.empty() ? "the video could not be finished" : cause);
+    }
     std::printf("exported: %s\n", output.c_str());
     return 0;
 }

@@ -26,6 +26,7 @@
 #include "project/ProjectHooks.h"
 #include "render/RenderManager.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -80,8 +81,8 @@ public:
         ++updates_;
         // Playback leaves the layers' own pictures and thumbnails alone: the frame it stops on
         // is drawn once more for them.
-        const bool playing = App::FetchMgr && App::FetchMgr->IsPlaying();
-        if (ready_ && wasPlaying_ && !playing && App::Root) App::Root->Draw(-1.0f, false);
+        const bool playing = Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying();
+        if (ready_ && wasPlaying_ && !playing && Quorvel::OpenProject::Current().Root) Quorvel::OpenProject::Current().Root->Draw(-1.0f, false);
         wasPlaying_ = playing;
         if (ready_) CheckEnd();
     }
@@ -128,6 +129,19 @@ private:
         if (playedPictures_ >= options_.frames || (started_ && !playing)) {
             if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
             Engine::Application::Quit();
+            return;
+        }
+        // A picture may take long (a video's first frame on a software renderer), but not for ever.
+        const auto now = std::chrono::steady_clock::now();
+        if (playedPictures_ != lastCount_ || lastPicture_ == std::chrono::steady_clock::time_point{}) {
+            lastCount_ = playedPictures_;
+            lastPicture_ = now;
+        } else if (now - lastPicture_ > kStall) {
+            Engine::Log::Error("preview: playback stalled after " + std::to_string(playedPictures_) + " of " +
+                               std::to_string(options_.frames) + " frames");
+            if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
+            Engine::Application::SetExitCode(1);
+            Engine::Application::Quit();
         }
     }
 
@@ -156,7 +170,10 @@ private:
 
     PreviewOptions options_;
     std::shared_ptr<Engine::Texture> shown_;
+    static constexpr std::chrono::seconds kStall{120};
     int playedPictures_ = 0;
+    int lastCount_ = -1;
+    std::chrono::steady_clock::time_point lastPicture_{};
     bool ready_ = false;
     bool started_ = false;
     bool wasPlaying_ = false;

@@ -87,9 +87,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<Engine::GfxContext> gfx;
     Engine::AppOptions app;
     app.headless = options.headless;
-    // With a preview, --frames counts played frames (headless) or engine frames (windowed) and
-    // the preview ends the run; the loop's own limit is only a backstop.
-    app.maxFrames = options.frames < 0 ? -1 : options.frames * 4 + 600;
+    // With --frames the preview ends the run: it counts played frames (headless) or engine frames
+    // (windowed), and gives up with an error when playback stalls. No engine-frame limit: opening
+    // and decoding the first frame of a video can take any number of engine frames.
+    app.maxFrames = -1;
     app.paceHeadless = options.frames < 0; // an open-ended headless run idles at the target rate
     app.createWindow = [&gfx, &app]() -> SDL_Window* {
         gfx = Engine::GfxContext::CreateWindowed(app.title, app.width, app.height);
@@ -105,6 +106,10 @@ int main(int argc, char** argv) {
     // reports before the application object's quit tears the preview down. Without a GL context
     // nothing can be drawn or read back, so there is no preview. The application object starts,
     // steps and stops every subsystem and opens `options.projectPath` (else a new project).
+    if (!gfx && options.frames >= 0) {
+        std::fprintf(stderr, "quorvel: --frames needs a GL context to play the project, and none could be made\n");
+        return 1;
+    }
     if (gfx) AppHost::PreviewHost::Install({Engine::Application::IsHeadless(), options.projectPath, options.frames});
     Quorvel::App::CreateMainScene(options.projectPath);
     Engine::Application::SetPresentHook([&gfx] {

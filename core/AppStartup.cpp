@@ -307,16 +307,19 @@ void App::OpenStartupProject() {
     const fs::path given(_startupProject);
     std::error_code ec;
     fs::path dir;
+    std::string file; // the project file named, when one is
     if (fs::is_directory(given, ec))
         dir = given;
-    else if (fs::is_regular_file(given, ec) && given.extension() == ".qv")
-        dir = given.parent_path();
+    else if (fs::is_regular_file(given, ec) && given.extension() == ".qv") {
+        dir = fs::absolute(given, ec).parent_path();
+        file = given.filename().string();
+    }
     else if (fs::is_directory(Project::FileManager::ResolveProjectDir(_startupProject), ec))
         dir = Project::FileManager::ResolveProjectDir(_startupProject); // a folder in the projects folder
     bool opened = false;
     if (!dir.empty()) {
         dir = fs::absolute(dir, ec);
-        opened = FileManager().LoadProjectByDir(dir.string());
+        opened = FileManager().LoadProjectByDir(dir.string(), Project::ELoadMode::LoadProject, file);
     }
     if (opened) {
         Engine::Log::Info("project opened: " + dir.string());

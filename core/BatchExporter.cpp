@@ -73,10 +73,11 @@ std::string BatchExporter::StepLoadProject() {
         error = e.what();
     }
     if (!fixed) {
-        // A damaged layer must not stop the export of the rest, as when the editor opens it.
-        Engine::Log::Warning("project onfix error:" + _projectDir + " " + error + " (exported without the broken layers)");
-        _root->RemoveCorruptNode(_root.get());
-        _root->OnFixRef(&error);
+        // The editor refuses such a tree on first opening; an export of what is left would be a
+        // video of a different project.
+        _errorMsg = "project onfix error:" + _projectDir + " " + error;
+        _root.reset();
+        return kError;
     }
     return kLoadProjectMedias;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "model/nodes/Node.h"
+#include "ops/LayerConverters.h"
 
 #include <map>
 
@@ -9,7 +10,7 @@ namespace Quorvel::Ops {
 
 namespace {
 std::map<EConvertType, OPNodeConvert::Converter>& Converters() {
-    static std::map<EConvertType, OPNodeConvert::Converter> c;
+    static std::map<EConvertType, OPNodeConvert::Converter> c = LayerConverters::Defaults();
     return c;
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/Guid.h"
+#include "model/nodes/LoadLimits.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeTree.h"
 #include "model/nodes/media/NodeMedia.h"
@@ -64,13 +65,16 @@ const char* PlatformName() {
     return "Linux";
 }
 
-// The project name as one safe file-name component.
+// The project name as one safe file-name component, short enough for the file system with the
+// ".qv" and the temporary suffix of a save.
 std::string FileNameOf(const std::string& projectName) {
     std::string s = projectName;
     for (char& c : s)
         if (c == '/' || c == '\\' || c == '\0' || c == ':') c = '_';
     if (s.empty() || s == "." || s == "..") s = "_" + s;
-    return s;
+    std::string name = ProjectFiles::FitFileName(s + ".qv");
+    name.resize(name.size() - 3);
+    return name;
 }
 
 bool ParsesAsJson(const fs::path& file) {
@@ -78,10 +82,6 @@ bool ParsesAsJson(const fs::path& file) {
     if (!ProjectFiles::ReadAll(file, text)) return false;
     Engine::Serial::JsonValue v;
     return Engine::Serial::ParseJson(text, v);
-}
-
-bool IsSafeName(const std::string& name) {
-    return ProjectFiles::IsSafeRelative(name) && name.find('/') == std::string::npos;
 }
 
 Logic::EMedia KindOfFile(const std::string& path) {
@@ -236,11 +236,24 @@ FileManager::GroupPtr FileManager::ReadProjectFile(const fs::path& file, std::st
     if (!Engine::Serial::ParseJson(text, doc, error)) return nullptr;
     VersionPatcher::PatchDocument(doc);
     auto obj = Engine::Serial::DeserializeValue(doc, NodeGroup::StaticType(), error);
-    return std::static_pointer_cast<NodeGroup>(obj);
+    auto root = std::static_pointer_cast<NodeGroup>(obj);
+    if (!root) return nullptr;
+    // The folder of the project is named by its GUID: only one plain path component is one.
+    if (auto setting = root->GetProp<DataProjectSetting>();
+        setting && !setting->ProjectGUID.empty() && !ProjectFiles::IsFileName(setting->ProjectGUID)) {
+        Engine::Log::Warning("project GUID is not a folder name, the project gets a new one:" + file.string());
+        setting->ProjectGUID = Logic::NewGuid();
+    }
+    Logic::LoadLimits::Apply(*root);
+    return root;
 }
 
-FileManager::GroupPtr FileManager::ReadFolder(const fs::path& folder, bool allowBackup, fs::path* used) {
-    const fs::path file = ProjectFiles::FindProjectFile(folder);
+FileManager::GroupPtr FileManager::ReadFolder(const fs::path& folder, bool allowBackup, fs::path* used,
+                                              const std::string& named) {
+    std::error_code ec;
+    const fs::path file = ProjectFiles::IsFileName(named) && fs::is_regular_file(folder / named, ec)
+                              ? folder / named
+                              : ProjectFiles::FindProjectFile(folder);
     std::string error;
     if (!file.empty()) {
         if (auto root = ReadProjectFile(file, &error)) {
@@ -250,7 +263,6 @@ FileManager::GroupPtr FileManager::ReadFolder(const fs::path& folder, bool allow
         Engine::Log::Error("deserialize project error:" + file.string() + " " + error);
     }
     const fs::path backup = folder / Env::BackupFileName;
-    std::error_code ec;
     if (allowBackup && fs::is_regular_file(backup, ec)) {
         if (auto root = ReadProjectFile(backup, &error)) {
             Engine::Log::Warning("project file unreadable, opened its backup:" + backup.string());
@@ -336,10 +348,13 @@ void FileManager::StartLoad(ELoadMode mode, std::vector<MediaRef> jobs, const fs
     _state.Reset(_waitingPick ? kWaitPick : kLoadMedias);
 }
 
-bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode) {
+bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const std::string& file) {
     const fs::path folder = ResolveProjectDir(dir);
+    // Saves cut short (a crash, a kill) leave their temporary files; nothing else writes them.
+    if (const int stray = ProjectFiles::RemoveTempFiles(folder))
+        Engine::Log::Info("removed " + std::to_string(stray) + " unfinished temporary files in " + folder.string());
     fs::path used;
-    auto root = ReadFolder(folder, true, &used);
+    auto root = ReadFolder(folder, true, &used, file);
     if (!root) return false;
     if (!VersionPatcher::Patch(*root)) {
         ProjectHooks::Get().ShowInfo("_patach_failed", "_info_patach_failed");
@@ -750,7 +765,7 @@ void FileManager::CleanTempFiles() {
 // ------------------------------------------------------------------------------------ shipped files
 
 bool FileManager::CopyMINIFilesForAndroid(const std::string& name, const std::string& projID) {
-    if (!IsSafeName(projID) || !IsSafeName(name)) {
+    if (!ProjectFiles::IsFileName(projID) || !ProjectFiles::IsFileName(name)) {
         Engine::Log::Error("can't copy sample project: bad name " + projID + "/" + name);
         return false;
     }
@@ -773,7 +788,7 @@ bool FileManager::CopyMINIFilesForAndroid(const std::string& name, const std::st
 }
 
 bool FileManager::CopyFont(const std::string& language, const std::string& name) {
-    if (!IsSafeName(language) || !IsSafeName(name)) {
+    if (!ProjectFiles::IsFileName(language) || !ProjectFiles::IsFileName(name)) {
         Engine::Log::Error("can't copy font: bad name " + language + "/" + name);
         return false;
     }

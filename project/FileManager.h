@@ -62,8 +62,9 @@ public:
     // The tree of the folder's project file; none when there is none or it does not parse.
     GroupPtr LoadRootByDir(const std::string& dir);
     // Opens a project folder (a name under the projects folder or a full path) as the project,
-    // falling back to "backup"; false when nothing could be read or it was refused.
-    bool LoadProjectByDir(const std::string& dir, ELoadMode mode = ELoadMode::LoadProject);
+    // falling back to "backup"; false when nothing could be read or it was refused. `file` names
+    // the project file of the folder to read (else the folder's own, the newest ".qv").
+    bool LoadProjectByDir(const std::string& dir, ELoadMode mode = ELoadMode::LoadProject, const std::string& file = "");
     // Opens the media and models of a tree read from `folder` through the load state machine,
     // one per frame, without making it the open project (the batch exporter's tree).
     void LoadMedias(const GroupPtr& root, const std::filesystem::path& folder);
@@ -121,7 +122,8 @@ public:
     static std::string ReadOnlyDataDir();
 
 private:
-    GroupPtr ReadFolder(const std::filesystem::path& folder, bool allowBackup, std::filesystem::path* used);
+    GroupPtr ReadFolder(const std::filesystem::path& folder, bool allowBackup, std::filesystem::path* used,
+                        const std::string& file = "");
     bool FixRefs(Logic::NodeGroup& root, const std::filesystem::path& file);
     void InstallRoot(const GroupPtr& root);
     void StartLoad(ELoadMode mode, std::vector<MediaRef> jobs, const std::filesystem::path& folder);

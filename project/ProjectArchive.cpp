@@ -4,6 +4,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -67,7 +68,7 @@ bool ProjectArchive::Pack(const std::string& folder, const std::string& zipPath,
     ZipPtr z = Open(tmp, ZIP_CREATE | ZIP_TRUNCATE, error);
     if (!z) return false;
     for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_symlink() || !it->is_regular_file()) continue;
+        if (it->is_symlink() || !it->is_regular_file() || ProjectFiles::IsTempName(it->path().filename().string())) continue;
         const std::string name = fs::relative(it->path(), folder).generic_string();
         zip_source_t* src = zip_source_file(z.get(), it->path().c_str(), 0, -1);
         if (!src || zip_file_add(z.get(), name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
@@ -98,20 +99,52 @@ bool ProjectArchive::Pack(const std::string& folder, const std::string& zipPath,
 bool ProjectArchive::Extract(const std::string& zipPath, const std::string& targetFolder, std::string* error) {
     ZipPtr z = Open(zipPath, ZIP_RDONLY, error);
     if (!z) return false;
+    std::error_code ec;
+    const unsigned long long archiveBytes = fs::file_size(zipPath, ec);
+    const unsigned long long budget =
+        std::min(kMaxUnpackedBytes, kFreeUnpackedBytes + (ec ? 0ull : archiveBytes) * kMaxRatio);
+    auto tooLarge = [&](unsigned long long bytes) {
+        if (error)
+            *error = "archive unpacks to more than " + std::to_string(budget >> 20) + " MiB (" +
+                     std::to_string(bytes >> 20) + " MiB or more), refused";
+        return false;
+    };
     const zip_int64_t n = zip_get_num_entries(z.get(), 0);
+    if (n > kMaxEntries) {
+        if (error) *error = "archive has " + std::to_string(n) + " entries, more than " + std::to_string(kMaxEntries);
+        return false;
+    }
     // Every entry is checked before anything is written.
+    unsigned long long declared = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
-        const char* name = zip_get_name(z.get(), static_cast<zip_uint64_t>(i), 0);
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char* name = zip_get_name(z.get(), index, 0);
         const std::string entry = name ? name : "";
         const std::string trimmed = !entry.empty() && entry.back() == '/' ? entry.substr(0, entry.size() - 1) : entry;
-        if (!ProjectFiles::IsSafeRelative(trimmed) || IsLink(z.get(), static_cast<zip_uint64_t>(i)) ||
+        if (!ProjectFiles::IsSafeRelative(trimmed) || IsLink(z.get(), index) ||
             !ProjectFiles::IsInside(targetFolder, fs::path(targetFolder) / trimmed)) {
             if (error) *error = "unsafe archive entry refused: " + entry;
             return false;
         }
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+            declared += std::min<unsigned long long>(st.size, budget + 1);
+            if (declared > budget) return tooLarge(declared);
+        }
     }
-    std::error_code ec;
+    // A failure takes back what this call wrote, never files that were there before.
+    const bool created = !fs::exists(targetFolder, ec);
     fs::create_directories(targetFolder, ec);
+    std::vector<fs::path> files;
+    unsigned long long written = 0;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        if (created) fs::remove_all(targetFolder, ec);
+        else
+            for (const auto& f : files) fs::remove(f, ec);
+        return false;
+    };
     for (zip_int64_t i = 0; i < n; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         const std::string entry = zip_get_name(z.get(), index, 0);
@@ -122,21 +155,30 @@ bool ProjectArchive::Extract(const std::string& zipPath, const std::string& targ
         }
         fs::create_directories(dst.parent_path(), ec);
         zip_file_t* f = zip_fopen_index(z.get(), index, 0);
-        if (!f) {
-            if (error) *error = "can't read " + entry + ": " + zip_strerror(z.get());
-            return false;
-        }
+        if (!f) return fail("can't read " + entry + ": " + zip_strerror(z.get()));
         std::ofstream out(dst, std::ios::binary | std::ios::trunc);
+        files.push_back(dst);
         char buf[65536];
         zip_int64_t got = 0;
-        bool ok = static_cast<bool>(out);
-        while (ok && (got = zip_fread(f, buf, sizeof buf)) > 0) ok = static_cast<bool>(out.write(buf, got));
+        bool ok = static_cast<bool>(out), over = false;
+        while (ok && (got = zip_fread(f, buf, sizeof buf)) > 0) {
+            written += static_cast<unsigned long long>(got);
+            if (written > budget) {
+                over = true;
+                break;
+            }
+            ok = static_cast<bool>(out.write(buf, got));
+        }
         if (got < 0) ok = false;
         zip_fclose(f);
-        if (!ok) {
-            if (error) *error = "can't extract " + entry;
-            return false;
+        out.close();
+        if (over) {
+            std::string why;
+            tooLarge(written);
+            if (error) why = *error;
+            return fail(why);
         }
+        if (!ok) return fail("can't extract " + entry);
     }
     return true;
 }

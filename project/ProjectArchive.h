@@ -9,10 +9,21 @@ namespace Quorvel::Project {
 
 class ProjectArchive {
 public:
-    // Zips every file under `folder` (names relative to it, "/" separated) into `zipPath`,
+    // Unpacking limits against archives that expand without end: at most kMaxEntries entries and
+    // kMaxUnpackedBytes in all, and beyond the first kFreeUnpackedBytes no more than kMaxRatio
+    // times the archive's own size (project media hardly compress; a project file about 20 to 1).
+    static constexpr unsigned long long kMaxUnpackedBytes = 16ull << 30;
+    static constexpr unsigned long long kFreeUnpackedBytes = 64ull << 20;
+    static constexpr unsigned long long kMaxRatio = 100;
+    static constexpr long long kMaxEntries = 100000;
+
+    // Zips every file under `folder` (names relative to it, "/" separated; temporary files of
+    // unfinished saves left out) into `zipPath`,
     // written beside it first and renamed, so a failure leaves any earlier archive in place.
     static bool Pack(const std::string& folder, const std::string& zipPath, std::string* error = nullptr);
-    // Unpacks into `targetFolder` (created). Nothing is written when an entry is unsafe.
+    // Unpacks into `targetFolder` (created). Nothing is written when an entry is unsafe or the
+    // declared sizes break the limits; sizes are counted again while writing, and an archive that
+    // turns out larger fails with the partial output removed.
     static bool Extract(const std::string& zipPath, const std::string& targetFolder, std::string* error = nullptr);
     // Entry names; empty (and `error` set) when the file is not a readable zip.
     static std::vector<std::string> Entries(const std::string& zipPath, std::string* error = nullptr);

@@ -73,6 +73,41 @@ bool ProjectFiles::IsSafeRelative(std::string_view name) {
     return true;
 }
 
+bool ProjectFiles::IsFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.size() <= 255 &&
+           name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+}
+
+std::string ProjectFiles::FitFileName(const std::string& name, size_t maxBytes) {
+    if (name.size() <= maxBytes) return name;
+    const size_t dot = name.rfind('.');
+    std::string ext = dot != std::string::npos && dot > 0 && name.size() - dot <= 16 ? name.substr(dot) : "";
+    if (ext.size() >= maxBytes) ext.clear();
+    size_t keep = maxBytes - ext.size();
+    // Back up to the first byte of a character: continuation bytes are 10xxxxxx.
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return name.substr(0, keep) + ext;
+}
+
+bool ProjectFiles::IsTempName(std::string_view name) {
+    const size_t at = name.rfind(".tmp");
+    if (at == std::string_view::npos || at == 0) return false;
+    const std::string_view digits = name.substr(at + 4);
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+int ProjectFiles::RemoveTempFiles(const fs::path& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec)) {
+        std::error_code one;
+        if (e.is_regular_file(one) && !e.is_symlink(one) && IsTempName(e.path().filename().string()) &&
+            fs::remove(e.path(), one))
+            ++removed;
+    }
+    return removed;
+}
+
 std::string ProjectFiles::Rebase(const std::string& stored, const fs::path& projectFolder) {
     if (stored.empty()) return stored;
     const fs::path p(stored);

@@ -23,6 +23,19 @@ public:
     // backslash, not empty.
     static bool IsSafeRelative(std::string_view name);
 
+    // One plain path component: not empty, not "." or "..", no separator, drive colon or NUL,
+    // and no longer than the file system allows.
+    static bool IsFileName(std::string_view name);
+    // The longest file name a save writes: the file system's limit (255 bytes) less the suffix of
+    // the temporary file it writes first.
+    static constexpr size_t kMaxFileNameBytes = 255 - 14;
+    // `name` cut to `maxBytes` at a UTF-8 character boundary, its extension kept.
+    static std::string FitFileName(const std::string& name, size_t maxBytes = kMaxFileNameBytes);
+    // A temporary file of WriteAtomic ("<name>.tmp<digits>") left by a write that never finished.
+    static bool IsTempName(std::string_view name);
+    // Deletes such files directly inside `folder`; how many went.
+    static int RemoveTempFiles(const std::filesystem::path& folder);
+
     // Re-bases a media or model path stored by a project onto the project folder `projectFolder`:
     // a path under a project's "Medias", "Models", "Sam2" or "Fonts" folder becomes the same
     // file under this project's folder of that name. Paths elsewhere (files the user keeps

@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
+#include "project/Thumbnail.h"
 
 namespace Quorvel::Project {
 
@@ -17,10 +18,7 @@ ProjectHooks MakeDefaults() {
     h.HideLoading = [](float) { QV_PENDING("UIOverlay.HideLoading"); };
     h.OpenEditor = [] { QV_PENDING("UIMgr.Activate"); };
     h.ShowHome = [](bool) { QV_PENDING("UIHome.Show"); };
-    h.ThumbnailPNG = [](const Logic::Node&) {
-        QV_PENDING("RenderManager thumbnail read-back");
-        return std::string();
-    };
+    h.ThumbnailPNG = Thumbnail::RootPNG;
     h.ClearFrameCache = [] { QV_PENDING("FetchManager.Clear"); };
     h.ActivateMINI = [](const NodePtr&) { QV_PENDING("UIMINICanvas.Activate"); };
     h.OpenFolder = [](const std::string& folder) { return Engine::Platform::OpenURL("file://" + folder); };

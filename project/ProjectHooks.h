@@ -27,7 +27,7 @@ struct ProjectHooks {
     // UIMgr: opens the editor on the loaded project; UIHome: shows or hides the home screen.
     std::function<void()> OpenEditor;
     std::function<void(bool)> ShowHome;
-    // Render manager: the root's 64 x 64 thumbnail as PNG bytes (empty when none).
+    // The root's 64 x 64 thumbnail as PNG bytes (empty when none): Thumbnail::RootPNG.
     std::function<std::string(const Logic::Node& root)> ThumbnailPNG;
     // Fetch manager: drop the frame cache.
     std::function<void()> ClearFrameCache;

@@ -106,7 +106,7 @@ void handleEvent(const SDL_Event& e) {
     default: break;
     }
     std::map<int, std::function<void(const SDL_Event&)>> callbacks = s.eventCallbacks;
-    for (auto& [id, cb] : callbacks) guarded("event callback", [&] { cb(e); });
+    for (auto& entry : callbacks) guarded("event callback", [&] { entry.second(e); });
 }
 
 void pace() {
@@ -240,7 +240,7 @@ void Application::SetPaused(bool paused) {
     s.paused = paused;
     Scene::SendApplicationPause(paused);
     std::map<int, std::function<void(bool)>> callbacks = s.pauseCallbacks;
-    for (auto& [id, cb] : callbacks) guarded("pause callback", [&] { cb(paused); });
+    for (auto& entry : callbacks) guarded("pause callback", [&] { entry.second(paused); });
 }
 
 SDL_Window* Application::Window() { return st().window; }

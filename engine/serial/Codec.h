@@ -56,7 +56,7 @@ struct Codec<bool> {
 // Integers and enumerations (stored as their numbers, flags included).
 template <class V>
 struct Codec<V, std::enable_if_t<(std::is_integral_v<V> && !std::is_same_v<V, bool>) || std::is_enum_v<V>>> {
-    using Int = std::conditional_t<std::is_enum_v<V>, std::underlying_type<V>, std::type_identity<V>>::type;
+    using Int = typename std::conditional_t<std::is_enum_v<V>, std::underlying_type<V>, std::type_identity<V>>::type;
     static void Write(Writer& w, V v) {
         if constexpr (std::is_signed_v<Int>) w.Json().Int(static_cast<int64_t>(v));
         else w.Json().UInt(static_cast<uint64_t>(v));

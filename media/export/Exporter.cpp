@@ -1,4 +1,5 @@
 #include "media/export/Exporter.h"
+#include "project/ProjectFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,8 @@ std::string Exporter::OutputPathFor(const std::string& projectName, const std::s
                                     const std::string& exportLocation, bool mobile) {
     namespace fs = std::filesystem;
     if (mobile) return (fs::path(Engine::Platform::PersistentDataPath()) / "output.mp4").string();
-    std::string file = SafeFileStem(projectName) + ".mp4";
+    // Short enough for the file system with the encoder's ".part" while it writes.
+    std::string file = Project::ProjectFiles::FitFileName(SafeFileStem(projectName) + ".mp4", 255 - 5);
     std::error_code ec;
     if (!exportLocation.empty() && fs::is_directory(exportLocation, ec)) return (fs::path(exportLocation) / file).string();
     fs::path folder = fs::path(projectPath) / "Output";

@@ -21,6 +21,9 @@ namespace {
 
 constexpr int kMinSize = 2;
 constexpr int kMaxSize = 256;
+// The largest half float: tables are kept as half floats on the GPU, where larger values become
+// infinity.
+constexpr float kMaxValue = 65504.0f;
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -35,7 +38,7 @@ bool Numbers(std::string_view s, float* values, int count) {
         if (s.empty()) return false;
         if (s.front() == '+') s.remove_prefix(1);
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), values[i]);
-        if (ec != std::errc() || !std::isfinite(values[i])) return false;
+        if (ec != std::errc() || !std::isfinite(values[i]) || std::fabs(values[i]) > kMaxValue) return false;
         s.remove_prefix(size_t(end - s.data()));
         if (!s.empty() && s.front() != ' ' && s.front() != '\t' && s.front() != '\r') return false;
     }

@@ -27,6 +27,7 @@
 #include "render/IRenderProperty.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cmath>
 
 namespace Quorvel::Logic {
@@ -363,7 +364,35 @@ void Node::ClearBookMarks() {
 
 // ---------------------------------------------------------------- loading and repair
 
+const std::type_info& Node::PropClass(const Data::NData& p) { return typeid(p); }
+
+namespace {
+// The layers one fix-up pass over a tree has reached: a layer reached twice (listed twice, or
+// inside itself) would be drawn, edited and freed twice, so the tree is refused.
+struct FixPass {
+    std::unordered_set<const Node*> seen;
+    int depth = 0;
+};
+thread_local FixPass fixPass;
+} // namespace
+
 bool Node::OnFixRef(std::string* error) {
+    if (fixPass.depth == 0) fixPass.seen.clear();
+    if (!fixPass.seen.insert(this).second) {
+        if (error) *error = "layer \"" + Name + "\" is in the tree twice";
+        return false;
+    }
+    struct Depth {
+        Depth() { ++fixPass.depth; }
+        ~Depth() {
+            if (--fixPass.depth == 0) fixPass.seen.clear();
+        }
+    } depth;
+    return FixOwnRefs(error);
+}
+
+bool Node::FixOwnRefs(std::string* error) {
+
     if (!ChildList || !Props || !BookMarks) {
         if (error)
             *error = "node \"" + Name + "\" has no " +
@@ -398,10 +427,18 @@ bool Node::OnFixRef(std::string* error) {
 void Node::RemoveCorruptNode(Node* parent) {
     if (!parent || !parent->ChildList) return;
     std::lock_guard lock(NodeTree::Lock());
-    auto& list = *parent->ChildList;
-    for (size_t i = list.size(); i-- > 0;) {
-        if (list[i] && list[i]->ChildList) {
-            RemoveCorruptNode(list[i].get());
+    std::unordered_set<const Node*> seen{parent};
+    RemoveCorruptChildren(*parent, seen);
+}
+
+void Node::RemoveCorruptChildren(Node& parent, std::unordered_set<const Node*>& seen) {
+    // Kept: the first place a layer is met in a walk from the top; a layer without its lists goes.
+    auto& list = *parent.ChildList;
+    for (size_t i = 0; i < list.size();) {
+        Node* c = list[i].get();
+        if (c && c->ChildList && seen.insert(c).second) {
+            RemoveCorruptChildren(*c, seen);
+            ++i;
             continue;
         }
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));

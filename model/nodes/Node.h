@@ -13,11 +13,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <typeinfo>
+#include <unordered_set>
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -198,6 +201,7 @@ public:
     void ClearBookMarks();
 
     // ---- loading and repair ----
+    // Removes, below `parent`, layers without their lists and every repeat of a layer met before.
     void RemoveCorruptNode(Node* parent);
 
     // ---- time line (base bodies; groups and media layers override) ----
@@ -289,10 +293,11 @@ protected:
     virtual void OnConstructed();
 
     // By run-time class, so a prop class needs no registration to be found.
+    static const std::type_info& PropClass(const Data::NData& p);
     template <class T>
     static bool MatchesProp(const PropPtr& p, bool exact) {
         if (!p) return false;
-        if (exact) return typeid(*p) == typeid(T);
+        if (exact) return PropClass(*p) == typeid(T);
         return dynamic_cast<const T*>(p.get()) != nullptr;
     }
 
@@ -303,6 +308,8 @@ protected:
 
 private:
     void InitCommon();
+    bool FixOwnRefs(std::string* error);
+    static void RemoveCorruptChildren(Node& parent, std::unordered_set<const Node*>& seen);
 };
 
 } // namespace Quorvel::Logic

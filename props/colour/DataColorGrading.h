@@ -89,6 +89,9 @@ class DataColorGrading : public NData, public Renderer::IRenderProperty {
     // --- .cube files ---
     // Builds the imported table from CubeFile; false (logged) when the text is not a valid table.
     bool GenerateCubetex();
+    // The rows of a .cube text (three floats each, red index fastest) and its entries per axis;
+    // false (logged) when the text is no valid table.
+    static bool ReadCubeTable(const std::string& text, int& size, std::vector<float>& rgb);
     // Trimmed, then cut at the first "#".
     static std::string FilterLine(const std::string& line);
     // True when the rest of a DOMAIN line holds exactly three numbers; the values are not used.

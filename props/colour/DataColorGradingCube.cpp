@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kMinCubeSize = 2;
 constexpr int kMaxCubeSize = 256;
+// The largest half float: the table is a half-float texture, where larger values become infinity.
+constexpr float kMaxCubeValue = 65504.0f;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -63,13 +65,13 @@ std::string_view WithoutPlus(std::string_view s) {
 }
 
 // An invariant float (surrounding blanks, a sign and an exponent allowed); a value that is not finite
-// is no colour and is refused.
+// or beyond kMaxCubeValue is no colour and is refused.
 bool ParseFloat(std::string_view s, float& out) {
     s = WithoutPlus(Trim(s));
     if (s.empty()) return false;
     float v = 0.0f;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || std::fabs(v) > kMaxCubeValue) return false;
     out = v;
     return true;
 }
@@ -187,6 +189,14 @@ glm::vec3 SampleVolume(const std::vector<float>& volume, int size, glm::vec3 at)
 }
 
 } // namespace
+
+bool DataColorGrading::ReadCubeTable(const std::string& text, int& size, std::vector<float>& rgb) {
+    CubeRows cube;
+    const bool ok = ReadCubeRows(text, cube);
+    size = ok ? cube.size : 0;
+    rgb = ok ? std::move(cube.rgb) : std::vector<float>();
+    return ok;
+}
 
 std::string DataColorGrading::FilterLine(const std::string& line) {
     std::string_view s = Trim(line);

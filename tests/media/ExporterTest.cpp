@@ -288,6 +288,14 @@ TEST(Exporter, OutputPathRules) {
     EXPECT_EQ(Exporter::OutputPathFor("My Film", project, "", true),
               (fs::path(Engine::Platform::PersistentDataPath()) / "output.mp4").string());
     EXPECT_EQ(Exporter::OutputPathFor("My Film", project, location, false), (fs::path(location) / "My Film.mp4").string());
+    // A long name is cut (at a character) to what the file system takes with the encoder's ".part".
+    std::string longName;
+    for (int i = 0; i < 200; ++i) longName += "\xC3\xA9";
+    const fs::path cut = fs::path(Exporter::OutputPathFor(longName, project, location, false)).filename();
+    EXPECT_LE(cut.string().size(), 250u);
+    EXPECT_EQ(cut.extension(), ".mp4");
+    EXPECT_EQ(cut.string().substr(0, 4), "\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(cut.string().size() % 2, 0u) << "cut between the two bytes of a character";
     std::string fallback = Exporter::OutputPathFor("My Film", project, dir.File("gone"), false);
     EXPECT_EQ(fallback, (fs::path(project) / "Output" / "My Film.mp4").string());
     EXPECT_TRUE(fs::is_directory(fs::path(project) / "Output")) << "the Output folder is created";

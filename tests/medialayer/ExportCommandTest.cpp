@@ -8,6 +8,7 @@
 #include "project/FileManager.h"
 
 #include <array>
+#include <fstream>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -133,4 +134,56 @@ TEST_F(ExportCommand, AMissingMediaFileLeavesAnEmptyLayerAndTheExportGoesOn) {
     ASSERT_EQ(Export("'" + folder.string() + "' --out '" + file + "'", &log), 0) << log;
     EXPECT_NE(log.find("media not found: " + clip), std::string::npos) << log;
     EXPECT_EQ(Probe("nb_read_frames", "v:0", file), "nb_read_frames=30\n");
+}
+
+TEST_F(ExportCommand, TheVideoNeverReplacesTheProjectAndProgressStartsAtNothing) {
+    const std::string guid = "5a1e0000-0000-4000-8000-00000000e2e4";
+    const fs::path medias = fs::path(Quorvel::Env::ProjectBaseDir()) / guid / "Medias";
+    fs::create_directories(medias);
+    const std::string still = (medias / "still.png").string();
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=blue:s=40x30 -frames:v 1", still));
+    ASSERT_TRUE(ImageLayer(*root, still, 1.0f));
+    const fs::path folder = SaveProject(guid);
+    const fs::path project = folder / "Three Layers.qv";
+    auto read = [](const fs::path& f) {
+        std::ifstream in(f, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string saved = read(project);
+    std::string log;
+    for (const fs::path& out : {project, folder / "backup", medias / "film.mp4", medias / "still.png"}) {
+        if (out.filename() == "backup") std::ofstream(out) << saved;
+        EXPECT_EQ(Export("'" + folder.string() + "' --out '" + out.string() + "'", &log), 1) << out;
+        EXPECT_NE(log.find("export failed: --out would overwrite the project"), std::string::npos) << log;
+    }
+    EXPECT_EQ(read(project), saved);
+    EXPECT_FALSE(fs::exists(medias / "film.mp4"));
+
+    TempDir out;
+    ASSERT_EQ(Export("'" + folder.string() + "' --out '" + out.File("film.mp4") + "'", &log), 0) << log;
+    EXPECT_NE(log.find("progress: 0% (frame 0)"), std::string::npos) << log;
+    EXPECT_LT(log.find("progress: 0%"), log.find("progress: 50%")) << log;
+}
+
+TEST_F(ExportCommand, RefusesWhatTheEditorRefusesAndNamesTheEncodersReason) {
+    // A layer listed twice: the editor refuses to open the project, so no video is made of it.
+    const std::string guid = "5a1e0000-0000-4000-8000-00000000e2e5";
+    auto layer = Node::New<Node>(Quorvel::Logic::ENode::Normal);
+    root->AddChild(layer);
+    root->ChildList->push_back(layer);
+    const fs::path folder = SaveProject(guid);
+    root->ChildList->pop_back();
+    TempDir out;
+    std::string log;
+    EXPECT_EQ(Export("'" + folder.string() + "' --out '" + out.File("film.mp4") + "'", &log), 1) << log;
+    EXPECT_NE(log.find("export failed: project onfix error:"), std::string::npos) << log;
+    EXPECT_NE(log.find("is in the tree twice"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(out.File("film.mp4")));
+
+    // An encoder that cannot start says why, not only that it did not.
+    const fs::path good = SaveProject("5a1e0000-0000-4000-8000-00000000e2e6");
+    EXPECT_EQ(Export("'" + good.string() + "' --out /proc/film.mp4", &log), 1) << log;
+    EXPECT_NE(log.find("export failed: can't init encoder, please check error log. ([QVLog]encoder: cannot create"),
+              std::string::npos)
+        << log;
 }

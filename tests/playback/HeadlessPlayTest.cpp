@@ -7,7 +7,9 @@
 #include "model/nodes/draw/NodeFill.h"
 #include "project/FileManager.h"
 
+#include <fstream>
 #include <regex>
+#include <thread>
 
 namespace PlaybackTest {
 namespace {
@@ -72,6 +74,25 @@ TEST_F(HeadlessPlayTest, AMissingProjectIsReportedAndANewOneStarts) {
     const std::string out = child.Output();
     EXPECT_NE(out.find("cannot open project: "), std::string::npos) << out;
     EXPECT_NE(out.find("preview: 300 frames at 30 fps"), std::string::npos) << out;
+}
+
+TEST_F(HeadlessPlayTest, OpensTheProjectFileThatWasNamed) {
+    const std::string folder = SaveProject();
+    // A newer project file beside it, at 20 frames a second.
+    std::ifstream in(std::filesystem::path(folder) / "Headless.qv", std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    const std::string other = std::regex_replace(text, std::regex("\"Value\":[0-9.]+,\"Name\":\"_fps\""),
+                                                 "\"Value\":20,\"Name\":\"_fps\"");
+    ASSERT_NE(other, text);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ofstream(std::filesystem::path(folder) / "Newer.qv", std::ios::binary) << other;
+
+    auto child = Run({"--frames", "3", (std::filesystem::path(folder) / "Headless.qv").string()});
+    ASSERT_EQ(child.Wait(std::chrono::seconds(60)), 0) << child.Output();
+    EXPECT_NE(child.Output().find("preview: 30 frames at 30 fps"), std::string::npos) << child.Output();
+    auto newer = Run({"--frames", "3", (std::filesystem::path(folder) / "Newer.qv").string()});
+    ASSERT_EQ(newer.Wait(std::chrono::seconds(60)), 0) << newer.Output();
+    EXPECT_NE(newer.Output().find("preview: 20 frames at 20 fps"), std::string::npos) << newer.Output();
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "model/params/PList.h"
 #include "props/text/TextViewServices.h"
 #include "props/text/ViewText.h"
+#include "support/BuildPaths.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -424,6 +425,41 @@ TEST_F(TextLayerTest, CounterReplacesTheTextUnlessHiddenAndDeletingAnEntryIsUndo
     ASSERT_TRUE(ops.RunAll());
     EXPECT_EQ(list->Count(), 3u);
     ops.Reset();
+}
+
+// `quorvel --export` draws text layers as the editor does: white text on the black project.
+TEST_F(TextLayerTest, TheExportCommandDrawsTextLayers) {
+    auto t = Layer("HI");
+    ASSERT_TRUE(prop && view);
+    prop->Get<Quorvel::Data::PFloat>("_font_size")->Set(1.0f, false);
+    auto setting = root->GetProp<Quorvel::Data::DataProjectSetting>();
+    setting->ProjectGUID = "7e470000-0000-4000-8000-0000000000e1";
+    setting->ProjectName = "Words";
+    root->TimeLine->Duration = root->TimeLine->End = 0.2f;
+    t->TimeLine->Duration = t->TimeLine->End = 0.2f;
+    ASSERT_TRUE(Quorvel::Project::FileManager::Main().SaveProject(false, false));
+    const fs::path out = fs::path(setting->ProjectPath()) / "words.mp4";
+    const std::string run = std::string("'") + TestSupport::QuorvelBin() + "' --export '" + setting->ProjectPath() +
+                            "' --out '" + out.string() + "' 2>&1";
+    std::string log;
+    FILE* p = popen(run.c_str(), "r");
+    ASSERT_TRUE(p);
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) log += buf;
+    ASSERT_EQ(pclose(p), 0) << log;
+    // The first frame as grey levels: the letters are the bright pixels.
+    const std::string grey = "ffmpeg -v error -i '" + out.string() + "' -frames:v 1 -f rawvideo -pix_fmt gray - 2>/dev/null";
+    p = popen(grey.c_str(), "r");
+    ASSERT_TRUE(p);
+    size_t bright = 0, total = 0;
+    int c;
+    while ((c = fgetc(p)) != EOF) {
+        ++total;
+        bright += c > 128;
+    }
+    pclose(p);
+    ASSERT_GT(total, 0u) << log;
+    EXPECT_GT(bright, total / 1000) << "no text in the exported frame\n" << log;
 }
 
 } // namespace

@@ -291,7 +291,7 @@ void Node::Draw(float wtime, bool setView) {
     const bool group = IsGroup();
     // Layer bounds are tracked by the plain walks; time effects draw their subtrees their own way.
     Renderer::LayerBounds::Reset(effects.empty());
-    RTNode::BeginWalk(*App::Root);
+    RTNode::BeginWalk(*Quorvel::OpenProject::Current().Root);
     if (effects.empty()) {
         if (group) _RenderDown(this, wtime, false);
         if (RT) RTNode(this, false).Render(RT, RT); // 3D layers too: their quad shows this picture

@@ -1,0 +1,70 @@
+// The project loader on a project file: parse, version patch, reference fix-up and repair, then a
+// save of what was read.
+#include "core/StringTable/StringTable.h"
+#include "engine/serial/Serializer.h"
+#include "fuzz/FuzzSupport.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/nodes/draw/NodeFill.h"
+#include "model/params/AnimParam.h"
+#include "project/FileManager.h"
+#include "project/VersionPatcher.h"
+
+#include <exception>
+
+namespace {
+
+// Seed projects (QV_FUZZ_SEED_DIR set: written there, then the program ends): a new project, and
+// one with a group, a keyed fill layer and a layer listed twice.
+void WriteSeeds(const std::filesystem::path& dir) {
+    using namespace Quorvel::Logic;
+    std::filesystem::create_directories(dir);
+    auto root = NodeGroup::CreateProjectRoot();
+    std::ofstream(dir / "new.qv") << Engine::Serial::Serialize(*root);
+    auto group = Node::New<NodeGroup>(ENode::Normal);
+    root->AddChild(group);
+    auto fill = Node::New<NodeFill>(NodeFill::kSolidColor, Quorvel::Data::Color{0.2f, 0.4f, 0.8f, 1.0f});
+    group->AddChild(fill);
+    for (const auto& p : fill->GetAllParams(true))
+        if (auto anim = std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(p)) {
+            anim->ForceAddKeyFrame(0.0f);
+            anim->ForceAddKeyFrame(1.5f);
+            break;
+        }
+    std::ofstream(dir / "layers.qv") << Engine::Serial::Serialize(*root);
+    root->ChildList->push_back(group);
+    std::ofstream(dir / "twice.qv") << Engine::Serial::Serialize(*root);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    QvFuzz::Init();
+    static Quorvel::StringTable strings(Quorvel::ELanguage::English);
+    if (const char* seeds = std::getenv("QV_FUZZ_SEED_DIR")) {
+        WriteSeeds(seeds);
+        std::exit(0);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using Quorvel::Project::FileManager;
+    const auto file = QvFuzz::WriteInput("Fuzz.qv", data, size);
+    std::string error;
+    auto root = FileManager::ReadProjectFile(file, &error);
+    if (!root) return 0;
+    if (Quorvel::Project::VersionPatcher::Patch(*root)) {
+        try {
+            root->OnFixRef(&error);
+        } catch (const std::exception&) {
+        }
+        root->RemoveCorruptNode(root.get());
+        try {
+            root->OnFixRef(&error);
+            Engine::Serial::Serialize(*root);
+        } catch (const std::exception&) {
+        }
+    }
+    root->Destroy();
+    return 0;
+}

@@ -1,0 +1,92 @@
+#include "model/params/ParamLimits.h"
+
+#include "model/params/AnimParam.h"
+#include "model/params/GroupParam.h"
+#include "model/params/NData.h"
+#include "model/params/PKeyFrame.h"
+#include "model/params/PList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+
+namespace Quorvel::Data {
+
+float ParamLimits::Finite(float v, float fallback) {
+    if (!std::isfinite(v)) v = std::isfinite(fallback) ? fallback : 0.0f;
+    return std::clamp(v, -kMaxMagnitude, kMaxMagnitude);
+}
+
+namespace {
+
+using Defined = std::unordered_map<std::string, const BaseParam*>;
+
+// Calls `fn` on a parameter and every parameter it holds (list entries, group components,
+// nested influences).
+template <class Fn>
+void Walk(BaseParam& p, const Fn& fn) {
+    fn(p);
+    if (auto* list = dynamic_cast<PList*>(&p))
+        for (const auto& child : list->List)
+            if (child) Walk(*child, fn);
+    if (auto* group = dynamic_cast<GroupParam*>(&p))
+        for (const auto& component : group->Params)
+            if (component) Walk(*component, fn);
+    if (auto* anim = dynamic_cast<AnimParam*>(&p))
+        for (const auto& nested : anim->NestedParams)
+            if (nested) Walk(*nested, fn);
+}
+
+void HoldOne(BaseParam& p) {
+    using L = ParamLimits;
+    p.Min = L::Finite(p.Min, 0.0f);
+    p.Max = L::Finite(p.Max, p.Min);
+    if (p.Max < p.Min) std::swap(p.Min, p.Max);
+    p.Cycle = L::Finite(p.Cycle, -1.0f);
+    p.OriValue = L::Finite(p.OriValue, std::clamp(0.0f, p.Min, p.Max));
+    p.Value = L::Finite(p.Value, p.OriValue);
+    if (p.Clamp) {
+        p.Value = std::clamp(p.Value, p.Min, p.Max);
+        p.OriValue = std::clamp(p.OriValue, p.Min, p.Max);
+    }
+    auto* anim = dynamic_cast<AnimParam*>(&p);
+    if (!anim) return;
+    for (const auto& key : anim->KeyFrames) {
+        if (!key) continue;
+        key->_x = L::Finite(key->_x, 0.0f);
+        key->_y = L::Finite(key->_y, p.Value);
+        if (p.Clamp) key->_y = std::clamp(key->_y, p.Min, p.Max);
+        for (glm::vec2* cp : {&key->CP0, &key->CP1, &key->CP2}) {
+            cp->x = L::Finite(cp->x, 0.0f);
+            cp->y = L::Finite(cp->y, 0.0f);
+        }
+    }
+}
+
+} // namespace
+
+void ParamLimits::Hold(BaseParam& param) { Walk(param, HoldOne); }
+
+void ParamLimits::ForEach(BaseParam& param, const std::function<void(BaseParam&)>& fn) { Walk(param, fn); }
+
+void ParamLimits::Hold(NData& prop, const NData* defined) {
+    Defined ranges;
+    if (defined)
+        for (const auto& [key, value] : defined->Params)
+            if (value) Walk(*value, [&ranges](const BaseParam& d) { ranges.emplace(d.Name, &d); });
+    for (const auto& [key, value] : prop.Params) {
+        if (!value) continue;
+        Walk(*value, [&ranges](BaseParam& p) {
+            if (const auto it = ranges.find(p.Name); it != ranges.end()) {
+                p.Min = it->second->Min;
+                p.Max = it->second->Max;
+                p.Clamp = it->second->Clamp;
+            }
+            HoldOne(p);
+        });
+    }
+    if (auto mask = prop.GetMask()) Hold(*mask);
+}
+
+} // namespace Quorvel::Data

@@ -1,0 +1,58 @@
+#include "project/Thumbnail.h"
+
+#include "engine/gpu/GfxContext.h"
+#include "engine/gpu/RenderTexture.h"
+#include "model/nodes/Node.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
+#include <algorithm>
+
+namespace Quorvel::Project {
+
+std::string Thumbnail::EncodePNG(int width, int height, const std::vector<std::uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return {};
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
+    if (!codec) return {};
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    std::string png;
+    if (ctx && frame && packet) {
+        ctx->width = width;
+        ctx->height = height;
+        ctx->pix_fmt = AV_PIX_FMT_RGBA;
+        ctx->time_base = AVRational{1, 1};
+        frame->format = AV_PIX_FMT_RGBA;
+        frame->width = width;
+        frame->height = height;
+        if (avcodec_open2(ctx, codec, nullptr) >= 0 && av_frame_get_buffer(frame, 0) >= 0) {
+            for (int y = 0; y < height; ++y)
+                std::copy_n(&rgba[size_t(y) * size_t(width) * 4], size_t(width) * 4, frame->data[0] + y * frame->linesize[0]);
+            if (avcodec_send_frame(ctx, frame) >= 0 && avcodec_receive_packet(ctx, packet) >= 0)
+                png.assign(reinterpret_cast<const char*>(packet->data), size_t(packet->size));
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&ctx);
+    return png;
+}
+
+std::string Thumbnail::RootPNG(const Logic::Node& root) {
+    if (!root.UIRT || !Engine::GfxContext::Current()) return {};
+    const int w = root.UIRT->Desc().width, h = root.UIRT->Desc().height;
+    std::vector<std::uint8_t> rows = root.UIRT->ReadRGBA8();
+    if (rows.size() != size_t(w) * size_t(h) * 4) return {};
+    // GL rows come bottom first; a picture file starts at the top. The picture is opaque.
+    std::vector<std::uint8_t> top(rows.size());
+    const size_t stride = size_t(w) * 4;
+    for (int y = 0; y < h; ++y) std::copy_n(&rows[size_t(h - 1 - y) * stride], stride, &top[size_t(y) * stride]);
+    for (size_t i = 3; i < top.size(); i += 4) top[i] = 255;
+    return EncodePNG(w, h, top);
+}
+
+} // namespace Quorvel::Project
