@@ -10,6 +10,7 @@
 #include "engine/gpu/GfxContext.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
+#include "ui/shell/ShellServices.h"
 
 #include <charconv>
 #include <cstdio>
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     // nothing can be drawn or read back, so there is no preview. The application object starts,
     // steps and stops every subsystem and opens `options.projectPath` (else a new project).
     if (gfx) AppHost::PreviewHost::Install({Engine::Application::IsHeadless(), options.projectPath, options.frames});
+    Quorvel::UI::ShellServices::Install();
     Quorvel::App::CreateMainScene(options.projectPath);
     Engine::Application::SetPresentHook([&gfx] {
         if (gfx) gfx->SwapBuffers();
