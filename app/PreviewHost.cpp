@@ -14,6 +14,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/UiRenderer.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeTree.h"
 #include "model/playback/FetchManager.h"
@@ -41,6 +42,9 @@ using Quorvel::Project::FileManager;
 
 namespace {
 
+class PreviewBehaviour;
+PreviewBehaviour* g_host = nullptr; // the live host, whose picture Compose shows
+
 class PreviewBehaviour : public Engine::Behaviour {
 public:
     explicit PreviewBehaviour(PreviewOptions options) : options_(std::move(options)) {}
@@ -55,6 +59,12 @@ public:
         };
         s.HasEditorView = [] { return true; };
         Engine::Application::SetRenderHook([this] { Present(); });
+        g_host = this;
+    }
+
+    std::shared_ptr<Engine::Texture> Picture() const {
+        if (shown_) return shown_;
+        return App::Output ? App::Output->RT : nullptr;
     }
 
     void Update() override {
@@ -115,16 +125,15 @@ private:
     void Present() {
         auto* gfx = Engine::GfxContext::Current();
         if (!gfx || gfx->IsHeadless()) return;
-        std::shared_ptr<Engine::Texture> picture = shown_;
-        if (!picture && App::Output) picture = App::Output->RT;
-        Engine::Graphics::SetRenderTarget(nullptr);
-        Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.08f, 0.08f, 0.08f, 1.0f));
-        if (picture) Engine::Graphics::Blit(picture, nullptr);
+        int w = 0, h = 0;
+        gfx->DrawableSize(w, h);
+        PreviewHost::Compose(nullptr, w, h);
     }
 
     void Shutdown() {
         if (done_) return;
         done_ = true;
+        if (g_host == this) g_host = nullptr;
         Engine::Application::SetRenderHook({});
         std::error_code ec;
         const auto bytes = std::filesystem::file_size(TexProxy::FilePath(), ec);
@@ -146,6 +155,15 @@ private:
 };
 
 } // namespace
+
+void PreviewHost::Compose(const std::shared_ptr<Engine::RenderTexture>& target, int width, int height) {
+    std::shared_ptr<Engine::Texture> picture = g_host ? g_host->Picture() : nullptr;
+    Engine::Graphics::SetRenderTarget(target);
+    Engine::Graphics::SetViewport(0, 0, width, height);
+    Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.08f, 0.08f, 0.08f, 1.0f));
+    if (picture) Engine::Graphics::Blit(picture, target);
+    Engine::UI::UiRenderer::RenderCanvases(target, width, height);
+}
 
 void PreviewHost::Install(const PreviewOptions& options) {
     Engine::SceneObject* host = Engine::SceneObject::Create("PreviewHost");

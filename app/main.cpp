@@ -62,6 +62,7 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    App::RegisterShotCommand();
     for (const auto& a : args) {
         auto it = App::CliCommands().find(a);
         if (it != App::CliCommands().end()) return it->second(args);

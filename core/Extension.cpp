@@ -56,11 +56,11 @@ std::shared_ptr<Engine::Texture2D> Extension::ToTexture2D(const std::shared_ptr<
     return Renderer::RenderManager::ToTexture2D(rt, Engine::TextureFormat::RGBA8);
 }
 
-void Extension::SetValueNoCB(Engine::Slider* slider, float value) {
+void Extension::SetValueNoCB(Engine::UI::Slider* slider, float value) {
     if (slider) slider->SetValueWithoutNotify(value);
 }
 
-glm::vec2 Extension::GetScreenSize(const Engine::RectTransform* rect) {
+glm::vec2 Extension::GetScreenSize(const Engine::UI::RectTransform* rect) {
     if (!rect) return glm::vec2(0.0f);
     const auto c = rect->WorldCorners(); // bottom-left, top-left, top-right, bottom-right
     return {c[3].x - c[0].x, c[1].y - c[0].y};

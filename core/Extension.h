@@ -12,9 +12,11 @@
 namespace Engine {
 class RenderTexture;
 class Texture2D;
+} // namespace Engine
+namespace Engine::UI {
 class RectTransform;
 class Slider;
-} // namespace Engine
+} // namespace Engine::UI
 
 namespace Quorvel {
 
@@ -24,9 +26,9 @@ public:
     static std::string LocString(const std::string& str);
 
     // Sets a slider's value without calling its change listeners.
-    static void SetValueNoCB(Engine::Slider* slider, float value);
+    static void SetValueNoCB(Engine::UI::Slider* slider, float value);
     // Width and height of a UI rectangle from its world corners (screen pixels).
-    static glm::vec2 GetScreenSize(const Engine::RectTransform* rect);
+    static glm::vec2 GetScreenSize(const Engine::UI::RectTransform* rect);
 
     // The part after the last "/" (the whole text when there is none).
     static std::string LeafString(const std::string& str);

@@ -7,7 +7,7 @@
 namespace Quorvel {
 
 void LOCText::Awake() {
-    if (!Text) Text = Owner()->GetComponent<Engine::Label>();
+    if (!Text) Text = Owner()->GetComponent<Engine::UI::Label>();
 }
 
 void LOCText::RefreshFont() {

@@ -5,13 +5,13 @@
 
 #include <string>
 
-namespace Engine { class Label; }
+namespace Engine::UI { class Label; }
 
 namespace Quorvel {
 
 class LOCText : public Engine::Behaviour {
 public:
-    Engine::Label* Text = nullptr; // the label of the same object unless set
+    Engine::UI::Label* Text = nullptr; // the label of the same object unless set
     std::string LOCKey;
 
     const std::string& LOCValue() const { return _LOCValue; }

@@ -113,7 +113,7 @@ TEST_F(DialogTest, ToastHidesAfterItsRealTimeAndZeroMeansUntilHidden) {
     ui->Step();
     EXPECT_TRUE(info->Shown());
     // Landscape: over the viewport pane's centre, 6% of the screen above the point.
-    const glm::vec2 c = Engine::UiHarness::CenterOf(info->Owner());
+    const glm::vec2 c = Engine::UI::UiHarness::CenterOf(info->Owner());
     EXPECT_NEAR(c.y, 100 + 0.06f * 600, 0.5f);
     EXPECT_NEAR(c.x, Quorvel::UI::UIAdjust::RIGHT_WIDTH() / 800 * 0.5f * 800, 0.5f);
     ui->Advance(0.9);
@@ -132,7 +132,7 @@ TEST_F(DialogTest, ToastHidesAfterItsRealTimeAndZeroMeansUntilHidden) {
 TEST_F(DialogTest, FrameOutlineKeepsItsThicknessAndFollowsItsSize) {
     Engine::SceneObject* f = Engine::Templates::Instantiate("Prefab/UI/Frame", editor);
     auto* frame = f->GetComponent<UIFrame>();
-    Engine::RectOf(f)->SetSizeDelta({100, 40});
+    Engine::UI::RectOf(f)->SetSizeDelta({100, 40});
     ui->Step();
     Engine::Material* m = frame->MaterialInstance();
     ASSERT_NE(m, nullptr);
@@ -143,7 +143,7 @@ TEST_F(DialogTest, FrameOutlineKeepsItsThicknessAndFollowsItsSize) {
     EXPECT_FLOAT_EQ(m->GetFloat("_blur"), 0.02f);
     EXPECT_EQ(m->GetVector("_outline_color"), UIStyle::Instance().PaletteColor(0));
     // Resized by layout: the values follow in the next frame without a forced refresh.
-    Engine::RectOf(f)->SetSizeDelta({300, 60});
+    Engine::UI::RectOf(f)->SetSizeDelta({300, 60});
     ui->Step();
     EXPECT_FLOAT_EQ(m->GetFloat("_x_scale"), 300);
     // A frame of another image never shares the material copy.

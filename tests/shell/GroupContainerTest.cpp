@@ -38,16 +38,16 @@ protected:
     void SetUp() override {
         QvShell::ShellTest::SetUp();
         Engine::Templates::Register("Prefab/UI/Test/Row", [](Engine::SceneObject& root) {
-            Engine::RectOf(&root)->SetSizeDelta({200, kRow});
-            root.AddComponent<Engine::Image>()->color = {0.3f, 0.3f, 0.3f, 1};
-            root.AddComponent<Engine::LayoutElement>()->preferredHeight = kRow;
+            Engine::UI::RectOf(&root)->SetSizeDelta({200, kRow});
+            root.AddComponent<Engine::UI::Image>()->color = {0.3f, 0.3f, 0.3f, 1};
+            root.AddComponent<Engine::UI::LayoutElement>()->preferredHeight = kRow;
             root.AddComponent<TestRow>();
         });
         // A 200 x 200 scroll view at the screen's centre holding the list.
-        Engine::ScrollRect* scroll = Engine::UiControls::CreateScrollView(editor, "List", true);
-        Engine::RectOf(scroll->Owner())->SetSizeDelta({200, 200});
+        Engine::UI::ScrollRect* scroll = Engine::UI::UiControls::CreateScrollView(editor, "List", true);
+        Engine::UI::RectOf(scroll->Owner())->SetSizeDelta({200, 200});
         list = scroll->Owner()->AddComponent<TestList>();
-        list->Group = scroll->content->Owner()->GetComponent<Engine::LayoutGroup>();
+        list->Group = scroll->content->Owner()->GetComponent<Engine::UI::LayoutGroup>();
         list->ItemPrefab = "Test/Row";
         list->ScrollRect = scroll;
     }
@@ -78,7 +78,7 @@ TEST_F(GroupContainerTest, ResetBuildsNamedPooledItemsAndReleasesTheOldOnes) {
     EXPECT_TRUE(list->SelectedItems().empty());
     EXPECT_EQ(old->releases, 1);
     list->Reset(2);
-    EXPECT_EQ(Engine::UiPool::KeptCount("Prefab/UI/Test/Row"), 1) << "two of the three kept rows were reused";
+    EXPECT_EQ(Engine::UI::UiPool::KeptCount("Prefab/UI/Test/Row"), 1) << "two of the three kept rows were reused";
 }
 
 TEST_F(GroupContainerTest, SingleAndMultipleSelectionByTaps) {
@@ -122,7 +122,7 @@ TEST_F(GroupContainerTest, ThreeQuickClicksGiveTwoDoubleClicks) {
 TEST_F(GroupContainerTest, LongPressFiresAtPointFourSecondsOnceAndExitCancels) {
     list->Reset(2);
     ui->Step();
-    const glm::vec2 p = Engine::UiHarness::CenterOf(Row(0)->Owner());
+    const glm::vec2 p = Engine::UI::UiHarness::CenterOf(Row(0)->Owner());
     ui->Press(p);
     ui->Advance(0.35);
     ui->Release();
@@ -134,7 +134,7 @@ TEST_F(GroupContainerTest, LongPressFiresAtPointFourSecondsOnceAndExitCancels) {
     ui->Release();
     ui->Press(p);
     EXPECT_FALSE(Row(0)->InLongPress()) << "cleared by the next press";
-    ui->Move(Engine::UiHarness::CenterOf(Row(1)->Owner())); // exits the first row
+    ui->Move(Engine::UI::UiHarness::CenterOf(Row(1)->Owner())); // exits the first row
     ui->Move(p);                                            // and comes back
     ui->Advance(0.6);
     ui->Release();
@@ -146,7 +146,7 @@ TEST_F(GroupContainerTest, DragReorderMovesInTheOuterFifthsAndKeepsThePaddedTail
     std::vector<std::pair<int, int>> moves;
     list->EnableReorder([&](int from, int to) { moves.emplace_back(from, to); }, 1);
     ui->Step(2);
-    auto rowCenter = [&](int i) { return Engine::UiHarness::CenterOf(list->ItemList()[static_cast<size_t>(i)]->Owner()); };
+    auto rowCenter = [&](int i) { return Engine::UI::UiHarness::CenterOf(list->ItemList()[static_cast<size_t>(i)]->Owner()); };
     const glm::vec2 start = rowCenter(0);
     const float top0 = start.y + kRow / 2;
 
@@ -184,8 +184,8 @@ TEST_F(GroupContainerTest, DragReorderMovesInTheOuterFifthsAndKeepsThePaddedTail
 TEST_F(GroupContainerTest, RecursiveListIsDepthFirstPreOrder) {
     // C holds A, N and B; N is a container holding X and Y.
     Engine::Templates::Register("Prefab/UI/Test/Nested", [](Engine::SceneObject& root) {
-        Engine::SceneObject* group = Engine::CreateUiObject("Group", &root);
-        auto* layout = group->AddComponent<Engine::VerticalLayoutGroup>();
+        Engine::SceneObject* group = Engine::UI::CreateUiObject("Group", &root);
+        auto* layout = group->AddComponent<Engine::UI::VerticalLayoutGroup>();
         auto* c = root.AddComponent<TestList>();
         c->Group = layout;
         c->ItemPrefab = "Test/Row";
@@ -193,9 +193,9 @@ TEST_F(GroupContainerTest, RecursiveListIsDepthFirstPreOrder) {
     list->Reset(3);
     GroupItem* a = list->ItemList()[0];
     GroupItem* b = list->ItemList()[2];
-    Engine::UiPool::Destroy(list->ItemList()[1]->Owner());
-    auto* n = Engine::UiPool::Get("Prefab/UI/Test/Nested", list->Group->Owner())->GetComponent<TestList>();
-    Engine::RectOf(n->Owner())->SetSiblingIndex(1);
+    Engine::UI::UiPool::Destroy(list->ItemList()[1]->Owner());
+    auto* n = Engine::UI::UiPool::Get("Prefab/UI/Test/Nested", list->Group->Owner())->GetComponent<TestList>();
+    Engine::UI::RectOf(n->Owner())->SetSiblingIndex(1);
     n->Reset(2);
     std::vector<GroupItem*> all;
     list->GetItemListRecursive(all);

@@ -19,10 +19,10 @@ protected:
         Quorvel::Config::Instance().SetOrientation(o);
         layout->Reset();
     }
-    Engine::RectTransform* Region(const std::string& name, Engine::SceneObject* parent = nullptr) {
-        Engine::SceneObject* o = Engine::CreateUiObject(name, parent ? parent : editor);
-        Engine::RectOf(o)->StretchToParent();
-        return Engine::RectOf(o);
+    Engine::UI::RectTransform* Region(const std::string& name, Engine::SceneObject* parent = nullptr) {
+        Engine::SceneObject* o = Engine::UI::CreateUiObject(name, parent ? parent : editor);
+        Engine::UI::RectOf(o)->StretchToParent();
+        return Engine::UI::RectOf(o);
     }
 };
 
@@ -62,7 +62,7 @@ TEST_F(LayoutTest, SplitIsClampedPersistedAndZeroInPortrait) {
     EXPECT_FLOAT_EQ(Engine::Prefs::GetFloat("UILEFTDATA"), 1420);
     Quorvel::Config::Instance().SetOrientation(EOrientation::Portrait);
     EXPECT_FLOAT_EQ(UIAdjust::UILEFTDATA(), 0);
-    EXPECT_FLOAT_EQ(UIAdjust::RIGHT_WIDTH(), Engine::Canvas::ScreenSize().x) << "portrait: one full-width column";
+    EXPECT_FLOAT_EQ(UIAdjust::RIGHT_WIDTH(), Engine::UI::Canvas::ScreenSize().x) << "portrait: one full-width column";
 }
 
 TEST_F(LayoutTest, LandscapePanesSplitTheWidthOnEitherSide) {
@@ -77,18 +77,18 @@ TEST_F(LayoutTest, LandscapePanesSplitTheWidthOnEitherSide) {
         Quorvel::PlayerConfig::SetLandscapeUILayout(side);
         LayOut(1800, 900, EOrientation::Landscape);
         ui->Step();
-        const Engine::UiRect left = layout->LandscapeLeft->WorldRect(), right = layout->LandscapeRight->WorldRect();
+        const Engine::UI::UiRect left = layout->LandscapeLeft->WorldRect(), right = layout->LandscapeRight->WorldRect();
         SCOPED_TRACE(side);
         // RIGHT_WIDTH = 1800 x (1 - 1050/1800) = 750 for the left pane; the right pane 1050.
         EXPECT_NEAR(left.width, 750, 0.01f);
         EXPECT_NEAR(right.width, 1050, 0.01f);
         EXPECT_NEAR(side == 0 ? left.x : right.x, 0, 0.01f);
         EXPECT_NEAR(layout->LineContainerLeft->WorldRect().width, left.width + (side == 0 ? 0 : left.x), 0.01f);
-        const Engine::UiRect node = layout->PopupContainerNode->WorldRect();
+        const Engine::UI::UiRect node = layout->PopupContainerNode->WorldRect();
         EXPECT_NEAR(node.x, right.x, 0.01f);
         EXPECT_NEAR(node.width, right.width, 0.01f);
         // The parameter editor spans the left pane below the top bar and above the time bar band.
-        const Engine::UiRect param = layout->ParamEditor->WorldRect();
+        const Engine::UI::UiRect param = layout->ParamEditor->WorldRect();
         EXPECT_NEAR(param.x, left.x, 0.01f);
         EXPECT_NEAR(param.y, 180, 0.01f);
         EXPECT_NEAR(param.height, 900 - 180 - 60, 0.01f);
@@ -101,7 +101,7 @@ TEST_F(LayoutTest, LandscapePanesSplitTheWidthOnEitherSide) {
 }
 
 TEST_F(LayoutTest, ScreenSizeOfARectangleAndSlidersSetWithoutCallbacks) {
-    Engine::RectTransform* r = Region("Box");
+    Engine::UI::RectTransform* r = Region("Box");
     r->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     r->SetSizeDelta({120, 45});
     r->SetLocalScale({2, 1});
@@ -110,7 +110,7 @@ TEST_F(LayoutTest, ScreenSizeOfARectangleAndSlidersSetWithoutCallbacks) {
     EXPECT_FLOAT_EQ(size.x, 240);
     EXPECT_FLOAT_EQ(size.y, 45);
 
-    Engine::Slider* slider = Engine::UiControls::CreateSlider(editor, "Slider", 0, 2);
+    Engine::UI::Slider* slider = Engine::UI::UiControls::CreateSlider(editor, "Slider", 0, 2);
     int calls = 0;
     slider->onValueChanged.AddListener([&](float) { ++calls; });
     Quorvel::Extension::SetValueNoCB(slider, 1.5f);

@@ -13,7 +13,7 @@ namespace {
 class LoadingTest : public QvShell::ShellTest {
 protected:
     UILoading* L() { return overlay->Loading; }
-    bool Visible(Engine::RectTransform* r) { return r && r->Owner()->ActiveInHierarchy(); }
+    bool Visible(Engine::UI::RectTransform* r) { return r && r->Owner()->ActiveInHierarchy(); }
 };
 
 TEST_F(LoadingTest, LoadRunsTheActionOnceDarkThenFadesOutAndHides) {

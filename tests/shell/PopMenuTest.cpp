@@ -43,7 +43,7 @@ TEST_F(PopMenuTest, OpensAwayFromTheMiddleAndAboveOrBelowTheHorizon) {
     for (const auto& c : cases) {
         Quorvel::Config::Instance().SetOrientation(c.o);
         UIPopMenu* m = Open(c.at, one);
-        const Engine::UiRect r = m->Menu->WorldRect();
+        const Engine::UI::UiRect r = m->Menu->WorldRect();
         SCOPED_TRACE(std::to_string(c.at.x) + "," + std::to_string(c.at.y));
         if (c.leftwards) EXPECT_NEAR(r.Max().x, c.at.x, 0.5f);
         else EXPECT_NEAR(r.x, c.at.x, 0.5f);
@@ -65,7 +65,7 @@ TEST_F(PopMenuTest, PickingAnEntryRunsItsActionAndClosesTheMenu) {
     ui->Tap(Row(m, 1)->Owner());
     EXPECT_EQ(ran, std::vector<std::string>{"delete"});
     EXPECT_FALSE(IsOpen(m));
-    EXPECT_EQ(Engine::UiPool::KeptCount(UIPopMenu::Template), 1) << "back in the pool";
+    EXPECT_EQ(Engine::UI::UiPool::KeptCount(UIPopMenu::Template), 1) << "back in the pool";
     EXPECT_EQ(UIPopMenu::Open(editor), m) << "the next opening reuses it";
 }
 
@@ -143,7 +143,7 @@ TEST_F(PopMenuTest, BottomSheetTellsItsCallerBeforeSlidingOut) {
     sheet->Activate({{"Open", "", [&] { ++picked; }}, {"Rename", "", [] {}}}, [&] { ++closed; });
     ui->Advance(0.4);
     EXPECT_NEAR(sheet->SheetHeight(), layout->PramItemHeight * 1.5f * 2, 0.01f);
-    EXPECT_NEAR(Engine::RectOf(sheet->Bkg->Owner())->AnchoredPosition().y, 0, 0.01f) << "slid in";
+    EXPECT_NEAR(Engine::UI::RectOf(sheet->Bkg->Owner())->AnchoredPosition().y, 0, 0.01f) << "slid in";
     ui->Tap(sheet->ItemList()[0]->Owner());
     EXPECT_EQ(picked, 1);
     EXPECT_EQ(closed, 1);

@@ -35,15 +35,15 @@ protected:
         Engine::Application::ResetForTests();
         if (!Quorvel::StringTable::Instance()) static Quorvel::StringTable table(Quorvel::ELanguage::English);
         Quorvel::Config::Instance().SetOrientation(Quorvel::EOrientation::Landscape);
-        ui = std::make_unique<Engine::UiHarness>(800, 600);
+        ui = std::make_unique<Engine::UI::UiHarness>(800, 600);
         Quorvel::UI::RegisterShellTemplates();
         overlay = Quorvel::UI::UIOverlay::Create();
         // Constant pixel size 1: canvas units are screen pixels, so the numbers read plainly.
-        overlay->Scaler->uiScaleMode = Engine::ScaleMode::ConstantPixelSize;
+        overlay->Scaler->uiScaleMode = Engine::UI::ScaleMode::ConstantPixelSize;
         overlay->Scaler->scaleFactor = 1.0f;
-        editor = Engine::CreateUiObject("Editor", nullptr);
-        editor->AddComponent<Engine::Canvas>();
-        Engine::RectOf(editor)->StretchToParent();
+        editor = Engine::UI::CreateUiObject("Editor", nullptr);
+        editor->AddComponent<Engine::UI::Canvas>();
+        Engine::UI::RectOf(editor)->StretchToParent();
         layout = editor->AddComponent<Quorvel::UI::UILayout>();
         layout->Reset();
         ui->Step();
@@ -60,7 +60,7 @@ protected:
         Quorvel::Text::TextViewServices::Reset();
     }
 
-    std::unique_ptr<Engine::UiHarness> ui;
+    std::unique_ptr<Engine::UI::UiHarness> ui;
     Quorvel::UI::UIOverlay* overlay = nullptr;
     Engine::SceneObject* editor = nullptr;
     Quorvel::UI::UILayout* layout = nullptr;

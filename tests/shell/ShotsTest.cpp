@@ -23,16 +23,16 @@ protected:
         if (!QvTest::SharedGfx()) GTEST_SKIP() << "no headless GL context";
         // A mock editor: a dark surface with a tool row, so the widgets show against a panel.
         const auto& style = Quorvel::UI::UIStyle::Instance();
-        Engine::Image* bg = Engine::UiControls::CreateImage(editor, "Surface", style.Bkg(0));
-        Engine::RectOf(bg->Owner())->StretchToParent();
-        Engine::Image* bar = Engine::UiControls::CreateImage(editor, "ToolBar", style.Bkg(2));
-        Engine::RectTransform* r = Engine::RectOf(bar->Owner());
+        Engine::UI::Image* bg = Engine::UI::UiControls::CreateImage(editor, "Surface", style.Bkg(0));
+        Engine::UI::RectOf(bg->Owner())->StretchToParent();
+        Engine::UI::Image* bar = Engine::UI::UiControls::CreateImage(editor, "ToolBar", style.Bkg(2));
+        Engine::UI::RectTransform* r = Engine::UI::RectOf(bar->Owner());
         r->SetAnchors({0, 1}, {1, 1});
         r->SetPivot({0.5f, 1});
         r->SetSizeDelta({0, 60});
-        tool = Engine::UiControls::CreateImage(bar->Owner(), "Tool", style.Front(0));
+        tool = Engine::UI::UiControls::CreateImage(bar->Owner(), "Tool", style.Front(0));
         tool->SetIcon("SVG/shape");
-        Engine::RectTransform* t = Engine::RectOf(tool->Owner());
+        Engine::UI::RectTransform* t = Engine::UI::RectOf(tool->Owner());
         t->SetAnchors({0, 0.5f}, {0, 0.5f});
         t->SetAnchoredPosition({40, 0});
         t->SetSizeDelta({32, 32});
@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(ui->SavePng(path));
         EXPECT_GT(std::filesystem::file_size(path), 1000u);
     }
-    Engine::Image* tool = nullptr;
+    Engine::UI::Image* tool = nullptr;
 };
 
 TEST_F(ShellShotsTest, Dialog) {
@@ -67,7 +67,7 @@ TEST_F(ShellShotsTest, OpenPopMenu) {
     paste.Disabled = true;
     Quorvel::UI::UIPopMenu* menu = Quorvel::UI::UIPopMenu::Open(editor);
     ASSERT_NE(menu, nullptr);
-    const Engine::UiRect toolRect = Engine::RectOf(tool->Owner())->WorldRect();
+    const Engine::UI::UiRect toolRect = Engine::UI::RectOf(tool->Owner())->WorldRect();
     menu->Activate(toolRect.Center(), toolRect, tool,
                    {{"Duplicate", "copy", [] {}}, {"Delete", "delete", [] {}}, align, paste,
                     {"Snap to grid", [&] { return snap; }, [&] { snap = !snap; }}});
@@ -76,7 +76,7 @@ TEST_F(ShellShotsTest, OpenPopMenu) {
 
 TEST_F(ShellShotsTest, HighlightFrameDrawsAnOutlineOfItsThickness) {
     Engine::SceneObject* f = Engine::Templates::Instantiate("Prefab/UI/Frame", editor);
-    Engine::RectTransform* r = Engine::RectOf(f);
+    Engine::UI::RectTransform* r = Engine::UI::RectOf(f);
     r->SetAnchors({0, 0}, {0, 0});
     r->SetPivot({0, 0});
     r->SetAnchoredPosition({100, 100});

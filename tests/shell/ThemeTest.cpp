@@ -97,9 +97,9 @@ TEST(ThemeIcons, EveryIconTheTablesNameIsShipped) {
                              "brush", "tracking", "puppet", "pentool", "background", "mesh", "warning", "pass",
                              "check", "expand", "close", "loading", "circle", "finger", "add", "copy", "delete", "edit"})
     {
-        const std::string file = Engine::IconCache::Resolve(std::string("SVG/") + name);
+        const std::string file = Engine::UI::IconCache::Resolve(std::string("SVG/") + name);
         std::vector<unsigned char> rgba;
-        ASSERT_TRUE(Engine::IconCache::Rasterize(file, 24, 24, rgba)) << name;
+        ASSERT_TRUE(Engine::UI::IconCache::Rasterize(file, 24, 24, rgba)) << name;
         int ink = 0;
         for (size_t i = 3; i < rgba.size(); i += 4) ink += rgba[i] > 128;
         EXPECT_GT(ink, 10) << name;

@@ -6,7 +6,7 @@
 namespace Quorvel::UI {
 
 void FLRotate::Update() {
-    Engine::RectTransform* r = Engine::RectOf(Owner());
+    Engine::UI::RectTransform* r = Engine::UI::RectOf(Owner());
     r->SetLocalZRotation(r->LocalZRotation() - rotateSpeed * Engine::Time::DeltaTime());
 }
 

@@ -9,9 +9,9 @@ namespace Quorvel::UI {
 void FLScaleTween::OnEnable() {
     if (_tween) _tween->Kill();
     Engine::Handle<Engine::SceneObject> target(Owner());
-    const glm::vec2 from = Engine::RectOf(Owner())->LocalScale();
+    const glm::vec2 from = Engine::UI::RectOf(Owner())->LocalScale();
     _tween = Engine::Tweens::To(from, glm::vec2(scaleSize), animatTime, [target](glm::vec2 s) {
-                 if (Engine::SceneObject* o = target.Get()) Engine::RectOf(o)->SetLocalScale(s);
+                 if (Engine::SceneObject* o = target.Get()) Engine::UI::RectOf(o)->SetLocalScale(s);
              })
                  ->SetDelay(delay)
                  ->SetEase(Engine::Ease::InOutSine)

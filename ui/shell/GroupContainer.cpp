@@ -16,8 +16,8 @@ std::vector<GroupItem*> GroupContainer::ItemList() const {
     return out;
 }
 
-Engine::VerticalLayoutGroup* GroupContainer::VerticalLayoutGroup() const {
-    return dynamic_cast<Engine::VerticalLayoutGroup*>(Group);
+Engine::UI::VerticalLayoutGroup* GroupContainer::VerticalLayoutGroup() const {
+    return dynamic_cast<Engine::UI::VerticalLayoutGroup*>(Group);
 }
 
 std::vector<GroupItem*> GroupContainer::OriItemList() const {
@@ -42,14 +42,14 @@ void GroupContainer::Reset(int count, ItemCallback cb, const std::string& prefab
     if (!Group) return;
     const std::string path = prefabOverride.empty() ? "Prefab/UI/" + ItemPrefab : prefabOverride;
     for (int i = 0; i < count; ++i) {
-        Engine::SceneObject* obj = Engine::UiPool::Get(path, Group->Owner());
+        Engine::SceneObject* obj = Engine::UI::UiPool::Get(path, Group->Owner());
         GroupItem* item = obj ? obj->GetComponent<GroupItem>() : nullptr;
         if (!item) {
-            if (obj) Engine::UiPool::Destroy(obj);
+            if (obj) Engine::UI::UiPool::Destroy(obj);
             continue; // logged by the pool or below the template's own builder
         }
         item->SetOwnerGroup(this);
-        Engine::RectOf(obj)->SetLocalScale(glm::vec2(1.0f));
+        Engine::UI::RectOf(obj)->SetLocalScale(glm::vec2(1.0f));
         obj->SetActive(true);
         obj->SetName(ItemPrefab + "_" + std::to_string(i));
         _oriItemList.emplace_back(item);
@@ -60,7 +60,7 @@ void GroupContainer::Reset(int count, ItemCallback cb, const std::string& prefab
 
 void GroupContainer::DestroyChildren() {
     if (!Group) return;
-    for (Engine::SceneObject* child : Group->Owner()->Children()) Engine::UiPool::Destroy(child);
+    for (Engine::SceneObject* child : Group->Owner()->Children()) Engine::UI::UiPool::Destroy(child);
 }
 
 int GroupContainer::IndexByPos(glm::vec2 point) {
@@ -113,7 +113,7 @@ void GroupContainer::BeginReorder(GroupItem* item) {
     if (ScrollRect) {
         ScrollRect->StopMovement();
         ScrollRect->SetEnabled(false);
-        const auto c = (ScrollRect->viewport ? ScrollRect->viewport : Engine::RectOf(ScrollRect->Owner()))->WorldCorners();
+        const auto c = (ScrollRect->viewport ? ScrollRect->viewport : Engine::UI::RectOf(ScrollRect->Owner()))->WorldCorners();
         for (int i = 0; i < 4; ++i) _viewCorners[i] = glm::vec2(c[i]);
     }
     _reorderItem = Engine::Handle<GroupItem>(item);
@@ -155,7 +155,7 @@ void GroupContainer::autoScroll(float pointerY) {
 }
 
 std::string GroupContainer::reorderStep() {
-    auto& input = Engine::EventSystem::Current()->InputSource();
+    auto& input = Engine::UI::EventSystem::Current()->InputSource();
     const bool down = input.MouseButton(0);
     const bool released = _buttonWasDown && !down;
     _buttonWasDown = down;

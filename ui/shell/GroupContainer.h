@@ -20,14 +20,14 @@ public:
     using ItemCallback = std::function<void(int index, GroupItem* item)>;
     using ReorderCallback = std::function<void(int oldIndex, int newIndex)>;
 
-    Engine::LayoutGroup* Group = nullptr;
+    Engine::UI::LayoutGroup* Group = nullptr;
     std::string ItemPrefab;
-    Engine::ScrollRect* ScrollRect = nullptr;
+    Engine::UI::ScrollRect* ScrollRect = nullptr;
     bool MultiSelect = false;
 
     // The items among the group's children, in sibling (visual) order.
     std::vector<GroupItem*> ItemList() const;
-    Engine::VerticalLayoutGroup* VerticalLayoutGroup() const;
+    Engine::UI::VerticalLayoutGroup* VerticalLayoutGroup() const;
     // The items as the last Reset built them (ItemList before any Reset).
     std::vector<GroupItem*> OriItemList() const;
     std::vector<GroupItem*> SelectedItems() const;

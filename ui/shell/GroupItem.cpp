@@ -24,7 +24,7 @@ int GroupItem::Deepth() const {
     return depth;
 }
 
-void GroupItem::OnPointerClick(Engine::PointerEventData& e) {
+void GroupItem::OnPointerClick(Engine::UI::PointerEventData& e) {
     if (e.dragging) return;
     if (GroupContainer* owner = OwnerGroup()) owner->OnClick(this);
     const double now = RealTime();
@@ -32,14 +32,14 @@ void GroupItem::OnPointerClick(Engine::PointerEventData& e) {
     _lastClickTime = now;
 }
 
-void GroupItem::OnPointerDown(Engine::PointerEventData&) {
+void GroupItem::OnPointerDown(Engine::UI::PointerEventData&) {
     _longPressDue = RealTime() + _holdTime;
     _inLongPress = false;
 }
 
-void GroupItem::OnPointerUp(Engine::PointerEventData&) { _longPressDue = -1; }
+void GroupItem::OnPointerUp(Engine::UI::PointerEventData&) { _longPressDue = -1; }
 
-void GroupItem::OnPointerExit(Engine::PointerEventData&) { _longPressDue = -1; }
+void GroupItem::OnPointerExit(Engine::UI::PointerEventData&) { _longPressDue = -1; }
 
 void GroupItem::Update() {
     if (_longPressDue < 0 || RealTime() < _longPressDue) return;

@@ -12,11 +12,11 @@ namespace Quorvel::UI {
 class GroupContainer;
 
 class GroupItem : public Widget,
-                  public Engine::IPointerClickHandler,
-                  public Engine::IPointerDownHandler,
-                  public Engine::IPointerUpHandler,
-                  public Engine::IPointerExitHandler,
-                  public Engine::IPoolable {
+                  public Engine::UI::IPointerClickHandler,
+                  public Engine::UI::IPointerDownHandler,
+                  public Engine::UI::IPointerUpHandler,
+                  public Engine::UI::IPointerExitHandler,
+                  public Engine::UI::IPoolable {
 public:
     static constexpr double DoubleClickTime = 0.5;
 
@@ -33,11 +33,11 @@ public:
     int Deepth() const;
 
     virtual void Select(bool flag) {}
-    void OnPointerClick(Engine::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e) override;
     virtual void OnDoubleClicked() {}
-    void OnPointerDown(Engine::PointerEventData& e) override;
-    void OnPointerUp(Engine::PointerEventData& e) override;
-    void OnPointerExit(Engine::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData& e) override;
+    void OnPointerUp(Engine::UI::PointerEventData& e) override;
+    void OnPointerExit(Engine::UI::PointerEventData& e) override;
     virtual void OnLongPress() { _inLongPress = true; }
     virtual void ShowReorder(bool flag) {}
     void OnRelease() override {}

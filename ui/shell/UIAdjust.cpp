@@ -18,13 +18,13 @@ constexpr const char* kLeftDataKey = "UILEFTDATA";
 
 bool Landscape() { return Config::Instance().Orientation() == EOrientation::Landscape; }
 
-void ApplyScale(Engine::CanvasScaler* scaler, float s) {
+void ApplyScale(Engine::UI::CanvasScaler* scaler, float s) {
     if (!scaler) return;
     if (s > 0.0f) {
-        scaler->uiScaleMode = Engine::ScaleMode::ConstantPixelSize;
+        scaler->uiScaleMode = Engine::UI::ScaleMode::ConstantPixelSize;
         scaler->scaleFactor = s;
     } else {
-        scaler->uiScaleMode = Engine::ScaleMode::ScaleWithScreenSize;
+        scaler->uiScaleMode = Engine::UI::ScaleMode::ScaleWithScreenSize;
         scaler->referenceResolution = {850.0f, 600.0f};
         scaler->matchWidthOrHeight = 0.0f;
     }
@@ -47,8 +47,8 @@ void UIAdjust::SetUILEFTDATA(float v) {
 float UIAdjust::HomeWidth() {
     UIAdjust* a = Instance();
     if (a && a->HomeCanvas)
-        if (auto* c = a->HomeCanvas->Owner()->GetComponent<Engine::Canvas>()) return c->Rect()->Width();
-    return Engine::Canvas::ScreenSize().x;
+        if (auto* c = a->HomeCanvas->Owner()->GetComponent<Engine::UI::Canvas>()) return c->Rect()->Width();
+    return Engine::UI::Canvas::ScreenSize().x;
 }
 
 float UIAdjust::LEFT_WIDTH() { return HomeWidth() * UILEFTDATA() / SPLIT_UNITS; }
@@ -58,7 +58,7 @@ float UIAdjust::RIGHT_WIDTH() { return HomeWidth() * (1.0f - UILEFTDATA() / SPLI
 float UIAdjust::REF_WIDTH_LEFT_CENTER() {
     const float w = HomeWidth();
     float v = (w + RIGHT_WIDTH()) / 2.0f - RIGHT_WIDTH();
-    const glm::vec2 screen = Engine::Canvas::ScreenSize();
+    const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();
     if (screen.x > screen.y) {
         UILayout* layout = UILayout::Instance();
         v -= (layout ? layout->LeftOffset : 0.0f) / 2.0f;
@@ -75,13 +75,13 @@ void UIAdjust::Reset() {
     ApplyScale(a->AppCanvas, s);
     ApplyScale(a->HomeCanvas, s);
     if (a->AppCanvas && s <= 0.0f) a->AppCanvas->landscapeReferenceResolution = {1800.0f, 600.0f};
-    Engine::Canvas::MarkDirty();
+    Engine::UI::Canvas::MarkDirty();
 }
 
 void UIAdjust::Awake() {
     s_instance = Engine::Handle<UIAdjust>(this);
     Reset();
-    _resolution = Engine::Canvas::ScreenSize();
+    _resolution = Engine::UI::Canvas::ScreenSize();
 }
 
 void UIAdjust::OnDestroy() {
@@ -90,7 +90,7 @@ void UIAdjust::OnDestroy() {
 
 void UIAdjust::Update() {
     if (!Env::IsPC()) return; // phones re-lay out through the orientation change
-    const glm::vec2 screen = Engine::Canvas::ScreenSize();
+    const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();
     if (screen == _resolution) return;
     _resolution = screen;
     if (UILayout* layout = UILayout::Instance()) layout->RefreshDynamicLandscape();

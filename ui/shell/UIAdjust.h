@@ -16,8 +16,8 @@ public:
     static constexpr float SPLIT_UNITS = 1800.0f;
     static constexpr float MIN_LEFT_DATA = 450.0f, MAX_LEFT_DATA = 1420.0f, DEFAULT_LEFT_DATA = 1050.0f;
 
-    Engine::CanvasScaler* AppCanvas = nullptr;
-    Engine::CanvasScaler* HomeCanvas = nullptr;
+    Engine::UI::CanvasScaler* AppCanvas = nullptr;
+    Engine::UI::CanvasScaler* HomeCanvas = nullptr;
 
     static UIAdjust* Instance();
     static int UISize();

@@ -11,8 +11,8 @@ bool UICursor::Show = false;
 
 void UICursor::OnCreated() {
     Widget::OnCreated();
-    Finger = Engine::FindComponent<Engine::Image>(Owner(), "Finger");
-    Circle = Engine::FindComponent<Engine::Image>(Owner(), "Circle");
+    Finger = Engine::UI::FindComponent<Engine::UI::Image>(Owner(), "Finger");
+    Circle = Engine::UI::FindComponent<Engine::UI::Image>(Owner(), "Circle");
 }
 
 void UICursor::kill() {
@@ -28,7 +28,7 @@ void UICursor::LateUpdate() {
         Circle->Owner()->SetActive(false);
         return;
     }
-    auto& input = Engine::EventSystem::Current()->InputSource();
+    auto& input = Engine::UI::EventSystem::Current()->InputSource();
     const bool down = input.MouseButton(0);
     const bool phone = Env::IsAndroid() || Env::IsIphone();
     Finger->Owner()->SetActive(!phone || down);
@@ -37,7 +37,7 @@ void UICursor::LateUpdate() {
     _wasDown = down;
     Engine::Handle<Engine::SceneObject> circle(Circle->Owner());
     auto scale = [circle](glm::vec2 s) {
-        if (Engine::SceneObject* o = circle.Get()) Engine::RectOf(o)->SetLocalScale(s);
+        if (Engine::SceneObject* o = circle.Get()) Engine::UI::RectOf(o)->SetLocalScale(s);
     };
     if (pressed) {
         kill();

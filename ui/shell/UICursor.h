@@ -11,8 +11,8 @@ class UICursor : public Widget {
 public:
     static bool Show;
 
-    Engine::Image* Finger = nullptr;
-    Engine::Image* Circle = nullptr;
+    Engine::UI::Image* Finger = nullptr;
+    Engine::UI::Image* Circle = nullptr;
 
     void OnCreated() override;
     void LateUpdate() override;

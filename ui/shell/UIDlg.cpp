@@ -14,15 +14,15 @@ constexpr float kPad = 24, kIcon = 44, kTitle = 34, kButton = 52, kGap = 12;
 void UIDlg::OnCreated() {
     Widget::OnCreated();
     Engine::SceneObject* root = Owner();
-    Title = Engine::FindComponent<Engine::Label>(root, "Panel/Title");
-    Info = Engine::FindComponent<Engine::Label>(root, "Panel/Info");
-    BtnNo = Engine::FindComponent<Engine::Button>(root, "Panel/BtnNo");
-    BtnOK = Engine::FindComponent<Engine::Button>(root, "Panel/BtnOK");
-    TextNo = Engine::FindComponent<Engine::Label>(root, "Panel/BtnNo/Label");
-    TextOK = Engine::FindComponent<Engine::Label>(root, "Panel/BtnOK/Label");
-    WarnIcon = Engine::FindComponent<Engine::Image>(root, "Panel/WarnIcon");
-    Engine::BindButton(root, "Panel/BtnNo", [this] { OnCancel(); });
-    Engine::BindButton(root, "Panel/BtnOK", [this] { OnOK(); });
+    Title = Engine::UI::FindComponent<Engine::UI::Label>(root, "Panel/Title");
+    Info = Engine::UI::FindComponent<Engine::UI::Label>(root, "Panel/Info");
+    BtnNo = Engine::UI::FindComponent<Engine::UI::Button>(root, "Panel/BtnNo");
+    BtnOK = Engine::UI::FindComponent<Engine::UI::Button>(root, "Panel/BtnOK");
+    TextNo = Engine::UI::FindComponent<Engine::UI::Label>(root, "Panel/BtnNo/Label");
+    TextOK = Engine::UI::FindComponent<Engine::UI::Label>(root, "Panel/BtnOK/Label");
+    WarnIcon = Engine::UI::FindComponent<Engine::UI::Image>(root, "Panel/WarnIcon");
+    Engine::UI::BindButton(root, "Panel/BtnNo", [this] { OnCancel(); });
+    Engine::UI::BindButton(root, "Panel/BtnOK", [this] { OnOK(); });
 }
 
 bool UIDlg::Shown() const { return Owner()->ActiveSelf(); }
@@ -99,14 +99,14 @@ void UIDlg::LateUpdate() {
 
 // The panel grows with the text: icon, title, wrapped text and the button row, top to bottom.
 void UIDlg::layoutPanel() {
-    auto* panel = Engine::RectOf(Owner()->FindChild("Panel"));
+    auto* panel = Engine::UI::RectOf(Owner()->FindChild("Panel"));
     if (!panel || !Info) return;
     const UIStyle& style = UIStyle::Instance();
     const float width = panel->Width();
     float y = kPad;
     auto place = [&](Engine::Component* c, float h) {
         if (!c || !c->Owner()->ActiveSelf()) return;
-        auto* r = Engine::RectOf(c->Owner());
+        auto* r = Engine::UI::RectOf(c->Owner());
         r->SetAnchors({0, 1}, {1, 1});
         r->SetPivot({0.5f, 1});
         r->SetSizeDelta({-2 * kPad, h});
@@ -115,7 +115,7 @@ void UIDlg::layoutPanel() {
     };
     if (WarnIcon && WarnIcon->Owner()->ActiveSelf()) {
         place(WarnIcon, kIcon);
-        Engine::RectOf(WarnIcon->Owner())->SetSizeDelta({kIcon - width, kIcon}); // square, centred
+        Engine::UI::RectOf(WarnIcon->Owner())->SetSizeDelta({kIcon - width, kIcon}); // square, centred
     }
     place(Title, kTitle);
     const float textH = Info->MeasureText(width - 2 * kPad).y;
@@ -123,9 +123,9 @@ void UIDlg::layoutPanel() {
     y += kGap;
     const bool two = BtnNo && BtnNo->Owner()->ActiveSelf();
     const float half = (width - 2 * kPad - kGap) / 2;
-    auto button = [&](Engine::Button* b, float x, float w) {
+    auto button = [&](Engine::UI::Button* b, float x, float w) {
         if (!b) return;
-        auto* r = Engine::RectOf(b->Owner());
+        auto* r = Engine::UI::RectOf(b->Owner());
         r->SetAnchors({0, 1}, {0, 1});
         r->SetPivot({0, 1});
         r->SetSizeDelta({w, kButton});
@@ -139,11 +139,11 @@ void UIDlg::layoutPanel() {
     }
     panel->SetHeight(y + kButton + kPad);
     // The look follows the theme at every layout.
-    if (auto* bg = panel->Owner()->GetComponent<Engine::Image>()) bg->color = style.Bkg(1);
+    if (auto* bg = panel->Owner()->GetComponent<Engine::UI::Image>()) bg->color = style.Bkg(1);
     if (Title) Title->color = style.Front(0);
     if (Info) Info->color = style.Front(1);
-    if (BtnOK) if (auto* g = BtnOK->Owner()->GetComponent<Engine::Image>()) g->color = style.PaletteColor(0);
-    if (BtnNo) if (auto* g = BtnNo->Owner()->GetComponent<Engine::Image>()) g->color = style.Bkg(3);
+    if (BtnOK) if (auto* g = BtnOK->Owner()->GetComponent<Engine::UI::Image>()) g->color = style.PaletteColor(0);
+    if (BtnNo) if (auto* g = BtnNo->Owner()->GetComponent<Engine::UI::Image>()) g->color = style.Bkg(3);
     if (TextOK) TextOK->color = glm::vec4(1.0f);
     if (TextNo) TextNo->color = style.Front(0);
 }

@@ -15,13 +15,13 @@ namespace Quorvel::UI {
 
 class UIDlg : public Widget {
 public:
-    Engine::Label* Title = nullptr;
-    Engine::Label* Info = nullptr;
-    Engine::Button* BtnNo = nullptr;
-    Engine::Button* BtnOK = nullptr;
-    Engine::Label* TextNo = nullptr;
-    Engine::Label* TextOK = nullptr;
-    Engine::Image* WarnIcon = nullptr;
+    Engine::UI::Label* Title = nullptr;
+    Engine::UI::Label* Info = nullptr;
+    Engine::UI::Button* BtnNo = nullptr;
+    Engine::UI::Button* BtnOK = nullptr;
+    Engine::UI::Label* TextNo = nullptr;
+    Engine::UI::Label* TextOK = nullptr;
+    Engine::UI::Image* WarnIcon = nullptr;
 
     void ActivateAsk(bool warning, const std::string& title, const std::string& text, const std::string& okName,
                      const std::string& cancelName, std::function<void()> onok, std::function<void()> oncancel);

@@ -8,7 +8,7 @@ namespace Quorvel::UI {
 
 void UIFrame::OnCreated() {
     Widget::OnCreated();
-    if (!Image) Image = Owner()->GetComponent<Engine::Image>();
+    if (!Image) Image = Owner()->GetComponent<Engine::UI::Image>();
     _parent = Owner()->Parent();
     ResetMaterial();
 }
@@ -48,7 +48,7 @@ void UIFrame::Refresh(bool force) {
         if (glm::dot(d, d) < 1e-7f) return;
         _lastSize = size;
     }
-    Engine::Canvas* canvas = Image ? Image->Owner()->GetComponentInParent<Engine::Canvas>() : nullptr;
+    Engine::UI::Canvas* canvas = Image ? Image->Owner()->GetComponentInParent<Engine::UI::Canvas>() : nullptr;
     if (!canvas || !_matInstance) return;
     const float s = CanvasScaleOf(Image->Owner());
     Engine::Material* m = _matInstance.get();

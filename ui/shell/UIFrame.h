@@ -16,7 +16,7 @@ public:
     enum class EColor : int { Blue = 0, White = 1, Yellow = 2, Custom = 3 };
     static constexpr const char* OutlineShader = "Quorvel/UI/outline";
 
-    Engine::Image* Image = nullptr;
+    Engine::UI::Image* Image = nullptr;
     EStyle Style = EStyle::Full;
     EColor FrameColor = EColor::Blue;
     glm::vec4 CustomColor{1.0f};

@@ -8,9 +8,9 @@ namespace Quorvel::UI {
 
 void UIIcon::OnCreated() {
     Widget::OnCreated();
-    Icon = Engine::FindComponent<Engine::Image>(Owner(), "Icon", false);
-    Frame = Engine::FindComponent<Engine::Image>(Owner(), "Frame", false);
-    Selected = Engine::FindComponent<Engine::Image>(Owner(), "Selected", false);
+    Icon = Engine::UI::FindComponent<Engine::UI::Image>(Owner(), "Icon", false);
+    Frame = Engine::UI::FindComponent<Engine::UI::Image>(Owner(), "Frame", false);
+    Selected = Engine::UI::FindComponent<Engine::UI::Image>(Owner(), "Selected", false);
 }
 
 void UIIcon::SetState(EState state) {

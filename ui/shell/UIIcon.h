@@ -10,9 +10,9 @@ class UIIcon : public Widget {
 public:
     enum class EState : int { Normal = 0, Selected = 1 };
 
-    Engine::Image* Icon = nullptr;
-    Engine::Image* Frame = nullptr;
-    Engine::Image* Selected = nullptr;
+    Engine::UI::Image* Icon = nullptr;
+    Engine::UI::Image* Frame = nullptr;
+    Engine::UI::Image* Selected = nullptr;
     EState State = EState::Normal;
 
     void SetState(EState state);

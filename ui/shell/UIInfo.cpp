@@ -17,7 +17,7 @@ constexpr float kPadX = 24, kPadY = 14, kMaxWidth = 520;
 
 void UIInfo::OnCreated() {
     Widget::OnCreated();
-    Text = Engine::FindComponent<Engine::Label>(Owner(), "Text");
+    Text = Engine::UI::FindComponent<Engine::UI::Label>(Owner(), "Text");
 }
 
 bool UIInfo::Shown() const { return Owner()->ActiveSelf(); }
@@ -32,18 +32,18 @@ void UIInfo::Activate(glm::vec2 pos, const std::string& text, float duration, bo
         Text->SetText(Extension::LocString(text));
         Text->color = UIStyle::Instance().Front(0);
     }
-    if (auto* bg = Owner()->GetComponent<Engine::Image>()) bg->color = UIStyle::Instance().DarkColor() * glm::vec4(1, 1, 1, 0.92f);
+    if (auto* bg = Owner()->GetComponent<Engine::UI::Image>()) bg->color = UIStyle::Instance().DarkColor() * glm::vec4(1, 1, 1, 0.92f);
 
     float a = 0.5f;
     if (Config::Instance().Orientation() == EOrientation::Landscape) {
         a = UIAdjust::RIGHT_WIDTH() / UIAdjust::REF_WIDTH_LANDSCAPE() * 0.5f;
         if (PlayerConfig::LandscapeUILayout() != 0) a = 1.0f - a;
     }
-    const glm::vec2 screen = Engine::Canvas::ScreenSize();
+    const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();
     const glm::vec2 world(a * screen.x, pos.y + 0.06f * screen.y);
     // Size the box around the text, then centre it on the point.
     const glm::vec2 textSize = Text ? Text->MeasureText(kMaxWidth) : glm::vec2(0.0f);
-    Engine::RectTransform* r = Rect();
+    Engine::UI::RectTransform* r = Rect();
     r->SetPivot({0.5f, 0.5f});
     r->SetSizeDelta({textSize.x + 2 * kPadX, textSize.y + 2 * kPadY});
     PlaceAtScreen(r, world);

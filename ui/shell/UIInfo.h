@@ -11,7 +11,7 @@ namespace Quorvel::UI {
 
 class UIInfo : public Widget {
 public:
-    Engine::Label* Text = nullptr;
+    Engine::UI::Label* Text = nullptr;
 
     // `pos.y` is the point's screen height (pixels); x follows the viewport pane's centre. On a
     // desktop a toast with `excludePc` never shows.

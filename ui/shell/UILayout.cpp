@@ -19,37 +19,37 @@ Engine::Handle<UILayout> s_layout;
 
 bool Landscape() { return Config::Instance().Orientation() == EOrientation::Landscape; }
 
-void SetLeft(Engine::RectTransform* r, float v) {
+void SetLeft(Engine::UI::RectTransform* r, float v) {
     if (r) r->SetOffsetMin({v, r->OffsetMin().y});
 }
-void SetRight(Engine::RectTransform* r, float v) {
+void SetRight(Engine::UI::RectTransform* r, float v) {
     if (r) r->SetOffsetMax({v, r->OffsetMax().y});
 }
-void SetBottom(Engine::RectTransform* r, float v) {
+void SetBottom(Engine::UI::RectTransform* r, float v) {
     if (r) r->SetOffsetMin({r->OffsetMin().x, v});
 }
-void SetTop(Engine::RectTransform* r, float v) {
+void SetTop(Engine::UI::RectTransform* r, float v) {
     if (r) r->SetOffsetMax({r->OffsetMax().x, v});
 }
-void Fill(Engine::RectTransform* r) {
+void Fill(Engine::UI::RectTransform* r) {
     if (r) {
         r->SetOffsetMin({0, 0});
         r->SetOffsetMax({0, 0});
     }
 }
-void CopyOffsets(Engine::RectTransform* to, const Engine::RectTransform* from) {
+void CopyOffsets(Engine::UI::RectTransform* to, const Engine::UI::RectTransform* from) {
     if (to && from) {
         to->SetOffsetMin(from->OffsetMin());
         to->SetOffsetMax(from->OffsetMax());
     }
 }
-void CopyHorizontal(Engine::RectTransform* to, const Engine::RectTransform* from) {
+void CopyHorizontal(Engine::UI::RectTransform* to, const Engine::UI::RectTransform* from) {
     if (to && from) {
         SetLeft(to, from->OffsetMin().x);
         SetRight(to, from->OffsetMax().x);
     }
 }
-void Show(Engine::RectTransform* r, bool on) {
+void Show(Engine::UI::RectTransform* r, bool on) {
     if (r) r->Owner()->SetActive(on);
 }
 } // namespace
@@ -66,7 +66,7 @@ void UILayout::OnDestroy() {
 }
 
 void UILayout::Reset() {
-    const glm::vec2 screen = Engine::Canvas::ScreenSize();
+    const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();
     if (!(screen.x > 0.0f) || !(screen.y > 0.0f)) return;
     const float c = screen.y / screen.x;
     if (Landscape()) resetLandscape(c, screen);
@@ -140,7 +140,7 @@ void UILayout::resetLandscape(float c, glm::vec2 screen) {
     CopyOffsets(PopupContainerProp, LandscapeLeft);
     CopyOffsets(PopupContainerNode, LandscapeRight);
     CopyHorizontal(ColorPicker, LandscapeLeft);
-    for (Engine::RectTransform* r : {ParamEditor, ExportEditor}) {
+    for (Engine::UI::RectTransform* r : {ParamEditor, ExportEditor}) {
         CopyHorizontal(r, LandscapeLeft);
         SetTop(r, -(TopOffset + 60));
         SetBottom(r, BottomOffset + 180);
@@ -163,7 +163,7 @@ void UILayout::Refresh(bool delay) {
 }
 
 void UILayout::refreshNow() {
-    for (Engine::RectTransform* r : {Group, DialogRect}) {
+    for (Engine::UI::RectTransform* r : {Group, DialogRect}) {
         SetTop(r, -TopOffset);
         SetBottom(r, BottomOffset);
     }
@@ -176,27 +176,27 @@ void UILayout::RefreshDynamicLandscape() {
     QV_PENDING("UILayout.RefreshDynamicLandscape (UIPropContainer)");
 }
 
-float UILayout::GetBottomScrollHeight(const Engine::RectTransform* rect) {
+float UILayout::GetBottomScrollHeight(const Engine::UI::RectTransform* rect) {
     const float anchoredY = rect ? rect->AnchoredPosition().y : 0.0f;
     QV_PENDING("UITimeBar.UpperHeight in GetBottomScrollHeight");
     return Rect()->Height() - BottomHeight() + anchoredY - TopOffset;
 }
 
-void UILayoutSplit::OnBeginDrag(Engine::PointerEventData& e) {
+void UILayoutSplit::OnBeginDrag(Engine::UI::PointerEventData& e) {
     _dragged = true;
     UILayout* layout = UILayout::Instance();
     if (layout && layout->Group) layout->Group->ScreenToLocal(e.position, _startPoint);
     _startLeftData = UIAdjust::UILEFTDATA();
 }
 
-void UILayoutSplit::OnDrag(Engine::PointerEventData& e) { step(e.position); }
+void UILayoutSplit::OnDrag(Engine::UI::PointerEventData& e) { step(e.position); }
 
-void UILayoutSplit::OnEndDrag(Engine::PointerEventData& e) {
+void UILayoutSplit::OnEndDrag(Engine::UI::PointerEventData& e) {
     _dragged = false;
     step(e.position);
 }
 
-void UILayoutSplit::OnPointerUp(Engine::PointerEventData&) {
+void UILayoutSplit::OnPointerUp(Engine::UI::PointerEventData&) {
     if (_dragged) return;
     QV_PENDING("UIStatus.OnBack from a tap on the splitter");
 }

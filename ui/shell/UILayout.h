@@ -21,23 +21,23 @@ public:
     float PropHeaderHeight = 60;
     int NodeHeight = 120;
 
-    Engine::RectTransform* PopupContainerProp = nullptr;
-    Engine::RectTransform* PopupContainerNode = nullptr;
-    Engine::RectTransform* ParamEditor = nullptr;
-    Engine::RectTransform* ExportEditor = nullptr;
-    Engine::RectTransform* Bottom = nullptr;
-    Engine::RectTransform* ColorPicker = nullptr;
-    Engine::RectTransform* Group = nullptr;
+    Engine::UI::RectTransform* PopupContainerProp = nullptr;
+    Engine::UI::RectTransform* PopupContainerNode = nullptr;
+    Engine::UI::RectTransform* ParamEditor = nullptr;
+    Engine::UI::RectTransform* ExportEditor = nullptr;
+    Engine::UI::RectTransform* Bottom = nullptr;
+    Engine::UI::RectTransform* ColorPicker = nullptr;
+    Engine::UI::RectTransform* Group = nullptr;
     // The editor canvas's regions (built with the editor canvas).
-    Engine::RectTransform* LandscapeLeft = nullptr;
-    Engine::RectTransform* LandscapeRight = nullptr;
-    Engine::RectTransform* LandscapeFull = nullptr;
-    Engine::RectTransform* LineContainerLeft = nullptr;
-    Engine::RectTransform* LineContainerRight = nullptr;
-    Engine::RectTransform* LineContainerFull = nullptr;
-    Engine::RectTransform* View = nullptr;
+    Engine::UI::RectTransform* LandscapeLeft = nullptr;
+    Engine::UI::RectTransform* LandscapeRight = nullptr;
+    Engine::UI::RectTransform* LandscapeFull = nullptr;
+    Engine::UI::RectTransform* LineContainerLeft = nullptr;
+    Engine::UI::RectTransform* LineContainerRight = nullptr;
+    Engine::UI::RectTransform* LineContainerFull = nullptr;
+    Engine::UI::RectTransform* View = nullptr;
     // Rectangles of other canvases inset by the top and bottom offsets at every refresh.
-    Engine::RectTransform* DialogRect = nullptr;
+    Engine::UI::RectTransform* DialogRect = nullptr;
 
     float StatusLeftHeight() const { return TopOffset + 60; }
     float BottomHeight() const { return BottomOffset + 180; }
@@ -48,7 +48,7 @@ public:
     void Refresh(bool delay);
     void RefreshDynamicLandscape();
     // The height left for a scrolling panel whose top sits at `rect`'s anchored position.
-    float GetBottomScrollHeight(const Engine::RectTransform* rect);
+    float GetBottomScrollHeight(const Engine::UI::RectTransform* rect);
 
     void OnCreated() override;
     void OnDestroy() override;
@@ -62,17 +62,17 @@ private:
 // The draggable splitter between the viewport and the panels: a drag sets the viewport's height
 // and, in landscape, the pane split; a tap (no drag) acts as the status bar's back button.
 class UILayoutSplit : public Widget,
-                      public Engine::IBeginDragHandler,
-                      public Engine::IDragHandler,
-                      public Engine::IEndDragHandler,
-                      public Engine::IPointerUpHandler,
-                      public Engine::IPointerDownHandler {
+                      public Engine::UI::IBeginDragHandler,
+                      public Engine::UI::IDragHandler,
+                      public Engine::UI::IEndDragHandler,
+                      public Engine::UI::IPointerUpHandler,
+                      public Engine::UI::IPointerDownHandler {
 public:
-    void OnBeginDrag(Engine::PointerEventData& e) override;
-    void OnDrag(Engine::PointerEventData& e) override;
-    void OnEndDrag(Engine::PointerEventData& e) override;
-    void OnPointerUp(Engine::PointerEventData& e) override;
-    void OnPointerDown(Engine::PointerEventData&) override {}
+    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e) override;
+    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnPointerUp(Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData&) override {}
 
     bool Dragged() const { return _dragged; }
 

@@ -6,9 +6,9 @@
 namespace Quorvel::UI {
 
 void UILineContainer::LayoutLines() {
-    for (Engine::UiLineRenderer* line : Owner()->GetComponentsInChildren<Engine::UiLineRenderer>(true)) {
-        Engine::RectTransform* r = Engine::RectOf(line->Owner());
-        Engine::RectTransform* parent = r->ParentRect();
+    for (Engine::UI::UiLineRenderer* line : Owner()->GetComponentsInChildren<Engine::UI::UiLineRenderer>(true)) {
+        Engine::UI::RectTransform* r = Engine::UI::RectOf(line->Owner());
+        Engine::UI::RectTransform* parent = r->ParentRect();
         glm::vec2 local(0.0f);
         if (parent && parent->ScreenToLocal(glm::vec2(0.0f), local)) {
             // The anchored position that puts the pivot at the screen origin.

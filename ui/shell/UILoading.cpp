@@ -9,10 +9,10 @@
 
 namespace Quorvel::UI {
 namespace {
-void Show(Engine::RectTransform* r, bool on) {
+void Show(Engine::UI::RectTransform* r, bool on) {
     if (r) r->Owner()->SetActive(on);
 }
-void Show(Engine::Label* l, bool on) {
+void Show(Engine::UI::Label* l, bool on) {
     if (l) l->Owner()->SetActive(on);
 }
 } // namespace
@@ -20,13 +20,13 @@ void Show(Engine::Label* l, bool on) {
 void UILoading::OnCreated() {
     Widget::OnCreated();
     Engine::SceneObject* root = Owner();
-    Bkg = root->GetComponent<Engine::Image>();
-    Title = Engine::FindComponent<Engine::Label>(root, "Title");
-    Progress = Engine::FindComponent<Engine::Label>(root, "Progress");
-    LoadingCircle = Engine::RectOf(root->FindChild("LoadingCircle"));
-    LoadingBar = Engine::RectOf(root->FindChild("LoadingBar"));
-    CloseBtn = Engine::RectOf(root->FindChild("CloseBtn"));
-    Engine::BindButton(root, "CloseBtn", [this] { OnClose(); });
+    Bkg = root->GetComponent<Engine::UI::Image>();
+    Title = Engine::UI::FindComponent<Engine::UI::Label>(root, "Title");
+    Progress = Engine::UI::FindComponent<Engine::UI::Label>(root, "Progress");
+    LoadingCircle = Engine::UI::RectOf(root->FindChild("LoadingCircle"));
+    LoadingBar = Engine::UI::RectOf(root->FindChild("LoadingBar"));
+    CloseBtn = Engine::UI::RectOf(root->FindChild("CloseBtn"));
+    Engine::UI::BindButton(root, "CloseBtn", [this] { OnClose(); });
 }
 
 bool UILoading::Shown() const { return Owner()->ActiveSelf(); }

@@ -16,12 +16,12 @@ enum class ELoadAnim : int { None = 0, Circle = 1, Bar = 2 };
 
 class UILoading : public Widget {
 public:
-    Engine::Label* Title = nullptr;
-    Engine::Label* Progress = nullptr;
-    Engine::RectTransform* LoadingCircle = nullptr;
-    Engine::RectTransform* LoadingBar = nullptr;
-    Engine::RectTransform* CloseBtn = nullptr;
-    Engine::Image* Bkg = nullptr;
+    Engine::UI::Label* Title = nullptr;
+    Engine::UI::Label* Progress = nullptr;
+    Engine::UI::RectTransform* LoadingCircle = nullptr;
+    Engine::UI::RectTransform* LoadingBar = nullptr;
+    Engine::UI::RectTransform* CloseBtn = nullptr;
+    Engine::UI::Image* Bkg = nullptr;
 
     // Fades to `tar`, waits 0.3 s, runs `onload`; with `fadeout` then fades out and hides.
     void Load(std::function<void()> onload, float tar, bool fadeout, ELoadAnim anim = ELoadAnim::Circle,

@@ -33,15 +33,15 @@ UIOverlay* UIOverlay::Instance() {
 }
 
 UIOverlay* UIOverlay::Create() {
-    Engine::SceneObject* root = Engine::CreateUiObject("UIOverlay", nullptr);
-    auto* canvas = root->AddComponent<Engine::Canvas>();
+    Engine::SceneObject* root = Engine::UI::CreateUiObject("UIOverlay", nullptr);
+    auto* canvas = root->AddComponent<Engine::UI::Canvas>();
     canvas->sortingOrder = SortingOrder;
-    auto* scaler = root->AddComponent<Engine::CanvasScaler>();
+    auto* scaler = root->AddComponent<Engine::UI::CanvasScaler>();
     const float s = PlayerConfig::UIScale();
     if (s > 0.0f) {
         scaler->scaleFactor = s;
     } else {
-        scaler->uiScaleMode = Engine::ScaleMode::ScaleWithScreenSize;
+        scaler->uiScaleMode = Engine::UI::ScaleMode::ScaleWithScreenSize;
         scaler->referenceResolution = {850.0f, 600.0f};
     }
     auto* overlay = root->AddComponent<UIOverlay>();
@@ -58,13 +58,13 @@ void UIOverlay::Awake() {
     Info = Hidden<UIInfo>("Prefab/UI/Overlay/Info", root);
     if (Engine::SceneObject* c = Engine::Templates::Instantiate("Prefab/UI/Overlay/Cursor", root))
         Cursor = c->GetComponent<UICursor>();
-    _events = Engine::Handle<Engine::EventSystem>(Engine::EventSystem::Current());
+    _events = Engine::Handle<Engine::UI::EventSystem>(Engine::UI::EventSystem::Current());
     _escape = _events.Get()->AddShortcut(Engine::Key::Escape, false, false, [] { ModalStack::CloseTop(); });
 }
 
 void UIOverlay::OnDestroy() {
     if (s_overlay.Get() == this) s_overlay = nullptr;
-    if (Engine::EventSystem* events = _events.Get(); events && _escape) events->RemoveShortcut(_escape);
+    if (Engine::UI::EventSystem* events = _events.Get(); events && _escape) events->RemoveShortcut(_escape);
     ModalStack::Clear();
 }
 

@@ -28,14 +28,14 @@ public:
     UILoading* Loading = nullptr;
     UIOverlayMenu* OverlayMenu = nullptr;
     UICursor* Cursor = nullptr;
-    Engine::CanvasScaler* Scaler = nullptr;
+    Engine::UI::CanvasScaler* Scaler = nullptr;
 
     void Awake() override;
     void OnDestroy() override;
 
 private:
     int _escape = 0;
-    Engine::Handle<Engine::EventSystem> _events;
+    Engine::Handle<Engine::UI::EventSystem> _events;
 };
 
 } // namespace Quorvel::UI

@@ -11,8 +11,8 @@ namespace Quorvel::UI {
 
 void UIOverlayMenu::OnCreated() {
     GroupContainer::OnCreated();
-    Bkg = Engine::FindComponent<Engine::Image>(Owner(), "Sheet");
-    Group = Engine::FindComponent<Engine::LayoutGroup>(Owner(), "Sheet/Group");
+    Bkg = Engine::UI::FindComponent<Engine::UI::Image>(Owner(), "Sheet");
+    Group = Engine::UI::FindComponent<Engine::UI::LayoutGroup>(Owner(), "Sheet/Group");
     ItemPrefab = "PopMenu/PopMenuItem";
 }
 
@@ -26,12 +26,12 @@ void UIOverlayMenu::Activate(const UIPopMenuList& datas, std::function<void()> c
     UILayout* layout = UILayout::Instance();
     const float row = layout ? layout->PramItemHeight : UILayout().PramItemHeight;
     _height = row * 1.5f * static_cast<float>(datas.size());
-    Engine::RectTransform* sheet = Bkg ? Engine::RectOf(Bkg->Owner()) : Rect();
+    Engine::UI::RectTransform* sheet = Bkg ? Engine::UI::RectOf(Bkg->Owner()) : Rect();
     sheet->SetAnchoredPosition({0, -_height});
     if (_tween) _tween->Kill();
     Engine::Handle<Engine::SceneObject> target(sheet->Owner());
     _tween = Engine::Tweens::To(-_height, 0.0f, 0.3f, [target](float y) {
-                 if (Engine::SceneObject* o = target.Get()) Engine::RectOf(o)->SetAnchoredPosition({0, y});
+                 if (Engine::SceneObject* o = target.Get()) Engine::UI::RectOf(o)->SetAnchoredPosition({0, y});
              })->SetIgnoreTimeScale()->SetTarget(sheet->Owner());
     Engine::Handle<UIOverlayMenu> self(this);
     auto close = [self] {
@@ -48,11 +48,11 @@ void UIOverlayMenu::Deactivate() {
     ModalStack::Remove(this);
     if (!Shown()) return;
     if (_tween) _tween->Kill();
-    Engine::RectTransform* sheet = Bkg ? Engine::RectOf(Bkg->Owner()) : Rect();
+    Engine::UI::RectTransform* sheet = Bkg ? Engine::UI::RectOf(Bkg->Owner()) : Rect();
     Engine::Handle<Engine::SceneObject> target(sheet->Owner());
     Engine::Handle<Engine::SceneObject> root(Owner());
     _tween = Engine::Tweens::To(sheet->AnchoredPosition().y, -_height, 0.2f, [target](float y) {
-                 if (Engine::SceneObject* o = target.Get()) Engine::RectOf(o)->SetAnchoredPosition({0, y});
+                 if (Engine::SceneObject* o = target.Get()) Engine::UI::RectOf(o)->SetAnchoredPosition({0, y});
              })->SetIgnoreTimeScale()->SetTarget(Owner())->OnComplete([root] {
         if (Engine::SceneObject* o = root.Get()) o->SetActive(false);
     });

@@ -10,7 +10,7 @@ namespace Quorvel::UI {
 
 class UIOverlayMenu : public GroupContainer {
 public:
-    Engine::Image* Bkg = nullptr;
+    Engine::UI::Image* Bkg = nullptr;
 
     void Activate(const UIPopMenuList& datas, std::function<void()> closeCB);
     void Deactivate();

@@ -22,25 +22,25 @@ float UIPopMenu::HORIZON_HEIGHT() {
 }
 
 UIPopMenu* UIPopMenu::Open(Engine::SceneObject* parent) {
-    Engine::SceneObject* o = Engine::UiPool::Get(Template, parent);
+    Engine::SceneObject* o = Engine::UI::UiPool::Get(Template, parent);
     return o ? o->GetComponent<UIPopMenu>() : nullptr;
 }
 
 void UIPopMenu::OnCreated() {
     GroupContainer::OnCreated();
     Engine::SceneObject* root = Owner();
-    Menu = Engine::RectOf(root->FindChild("Menu"));
-    Bkg = Engine::FindComponent<Engine::Image>(root, "Menu");
-    Group = Engine::FindComponent<Engine::LayoutGroup>(root, "Menu/Group");
-    CenterIcon = Engine::FindComponent<Engine::Image>(root, "CenterIcon");
-    HighlightFrame = Engine::FindComponent<UIFrame>(root, "HighlightFrame");
-    Line = Engine::FindComponent<Engine::Image>(root, "Line");
-    AdjustGroup = Engine::RectOf(root->FindChild("Menu/AdjustGroup"));
-    Slider = Engine::FindComponent<Engine::Slider>(root, "Menu/AdjustGroup/Slider");
-    Duration = Engine::FindComponent<Engine::InputField>(root, "Menu/AdjustGroup/Duration");
-    AdjustTitle = Engine::FindComponent<Engine::Label>(root, "Menu/AdjustGroup/AdjustTitle");
+    Menu = Engine::UI::RectOf(root->FindChild("Menu"));
+    Bkg = Engine::UI::FindComponent<Engine::UI::Image>(root, "Menu");
+    Group = Engine::UI::FindComponent<Engine::UI::LayoutGroup>(root, "Menu/Group");
+    CenterIcon = Engine::UI::FindComponent<Engine::UI::Image>(root, "CenterIcon");
+    HighlightFrame = Engine::UI::FindComponent<UIFrame>(root, "HighlightFrame");
+    Line = Engine::UI::FindComponent<Engine::UI::Image>(root, "Line");
+    AdjustGroup = Engine::UI::RectOf(root->FindChild("Menu/AdjustGroup"));
+    Slider = Engine::UI::FindComponent<Engine::UI::Slider>(root, "Menu/AdjustGroup/Slider");
+    Duration = Engine::UI::FindComponent<Engine::UI::InputField>(root, "Menu/AdjustGroup/Duration");
+    AdjustTitle = Engine::UI::FindComponent<Engine::UI::Label>(root, "Menu/AdjustGroup/AdjustTitle");
     ItemPrefab = "PopMenu/PopMenuItem";
-    Engine::BindButton(root, "Menu/AdjustGroup/Apply", [this] { OnApplyAdjustment(); });
+    Engine::UI::BindButton(root, "Menu/AdjustGroup/Apply", [this] { OnApplyAdjustment(); });
     if (Slider) Slider->onValueChanged.AddListener([this](float v) { _adjustP0 = v; });
     if (Duration)
         Duration->onEndEdit.AddListener([this](const std::string& text) { setDuration(std::strtof(text.c_str(), nullptr)); });
@@ -53,7 +53,7 @@ float UIPopMenu::itemHeight() const {
 
 float UIPopMenu::canvasScale() const { return CanvasScaleOf(Owner()); }
 
-void UIPopMenu::Activate(glm::vec2 pos, const std::optional<Engine::UiRect>& highlightRect, const Engine::Image* icon,
+void UIPopMenu::Activate(glm::vec2 pos, const std::optional<Engine::UI::UiRect>& highlightRect, const Engine::UI::Image* icon,
                          const UIPopMenuList& datas) {
     Owner()->SetActive(true);
     Rect()->SetAsLastSibling();
@@ -64,8 +64,8 @@ void UIPopMenu::Activate(glm::vec2 pos, const std::optional<Engine::UiRect>& hig
         if (icon) {
             CenterIcon->SetIcon(icon->IconPath());
             CenterIcon->color = icon->color;
-            const auto c = Engine::RectOf(icon->Owner())->WorldRect();
-            Engine::RectOf(CenterIcon->Owner())->SetSizeDelta(c.Size() / scale);
+            const auto c = Engine::UI::RectOf(icon->Owner())->WorldRect();
+            Engine::UI::RectOf(CenterIcon->Owner())->SetSizeDelta(c.Size() / scale);
         }
     }
     // The root sits at the point; everything else is placed relative to it.
@@ -82,14 +82,14 @@ void UIPopMenu::Activate(glm::vec2 pos, const std::optional<Engine::UiRect>& hig
 
     if (highlightRect && HighlightFrame) {
         HighlightFrame->Owner()->SetActive(true);
-        auto* r = Engine::RectOf(HighlightFrame->Owner());
+        auto* r = Engine::UI::RectOf(HighlightFrame->Owner());
         r->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
         r->SetPivot({0, 0});
         r->SetSizeDelta(highlightRect->Size() / scale);
         r->SetAnchoredPosition((highlightRect->Min() - pos) / scale);
     }
 
-    const glm::vec2 screen = Engine::Canvas::ScreenSize();
+    const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();
     const bool leftwards = pos.x > screen.x * 0.5f;
     const bool upwards = pos.y <= HORIZON_HEIGHT() * screen.y;
     if (Menu) {
@@ -98,7 +98,7 @@ void UIPopMenu::Activate(glm::vec2 pos, const std::optional<Engine::UiRect>& hig
         Menu->SetAnchoredPosition({0, upwards ? 60.0f : -60.0f});
     }
     if (Line) {
-        auto* l = Engine::RectOf(Line->Owner());
+        auto* l = Engine::UI::RectOf(Line->Owner());
         l->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
         l->SetPivot({0.5f, upwards ? 0.0f : 1.0f});
         l->SetAnchoredPosition({0, 0});
@@ -172,7 +172,7 @@ void UIPopMenu::OnApplyAdjustment() {
 }
 
 // A click on the menu's background (outside its rows) closes it.
-void UIPopMenu::OnPointerClick(Engine::PointerEventData& e) {
+void UIPopMenu::OnPointerClick(Engine::UI::PointerEventData& e) {
     if (e.dragging) return;
     if (e.rawPointerPress.Get() == Owner()->FindChild("Blocker")) Deactivate();
 }
@@ -180,7 +180,7 @@ void UIPopMenu::OnPointerClick(Engine::PointerEventData& e) {
 void UIPopMenu::Deactivate() {
     ModalStack::Remove(this);
     if (!Owner()->ActiveSelf()) return;
-    Engine::UiPool::Destroy(Owner());
+    Engine::UI::UiPool::Destroy(Owner());
 }
 
 void UIPopMenu::OnRelease() {

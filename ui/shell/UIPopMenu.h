@@ -23,18 +23,18 @@ public:
     // The menu from the pool under `parent`, not yet activated.
     static UIPopMenu* Open(Engine::SceneObject* parent);
 
-    Engine::RectTransform* Menu = nullptr;
-    Engine::Image* CenterIcon = nullptr;
-    Engine::Image* Bkg = nullptr;
+    Engine::UI::RectTransform* Menu = nullptr;
+    Engine::UI::Image* CenterIcon = nullptr;
+    Engine::UI::Image* Bkg = nullptr;
     UIFrame* HighlightFrame = nullptr;
-    Engine::Image* Line = nullptr;
-    Engine::RectTransform* AdjustGroup = nullptr;
-    Engine::Slider* Slider = nullptr;
-    Engine::InputField* Duration = nullptr;
-    Engine::Label* AdjustTitle = nullptr;
+    Engine::UI::Image* Line = nullptr;
+    Engine::UI::RectTransform* AdjustGroup = nullptr;
+    Engine::UI::Slider* Slider = nullptr;
+    Engine::UI::InputField* Duration = nullptr;
+    Engine::UI::Label* AdjustTitle = nullptr;
 
     // Opens at the world point `pos`, highlighting `highlightRect` (world) and copying `icon`.
-    void Activate(glm::vec2 pos, const std::optional<Engine::UiRect>& highlightRect, const Engine::Image* icon,
+    void Activate(glm::vec2 pos, const std::optional<Engine::UI::UiRect>& highlightRect, const Engine::UI::Image* icon,
                   const UIPopMenuList& datas);
     void Deactivate();
     void OnApplyAdjustment();
@@ -42,7 +42,7 @@ public:
     float AdjustValue() const { return _adjustP0; }
 
     void OnCreated() override;
-    void OnPointerClick(Engine::PointerEventData& e) override;
+    void OnPointerClick(Engine::UI::PointerEventData& e) override;
     void OnRelease() override;
 
 private:

@@ -11,12 +11,12 @@ namespace Quorvel::UI {
 void UIPopMenuItem::OnCreated() {
     GroupItem::OnCreated();
     Engine::SceneObject* root = Owner();
-    Icon = Engine::FindComponent<Engine::Image>(root, "Icon");
-    Line = Engine::FindComponent<Engine::Image>(root, "Line");
-    Expand = Engine::FindComponent<Engine::Image>(root, "Expand");
-    Text = Engine::FindComponent<Engine::Label>(root, "Text");
+    Icon = Engine::UI::FindComponent<Engine::UI::Image>(root, "Icon");
+    Line = Engine::UI::FindComponent<Engine::UI::Image>(root, "Line");
+    Expand = Engine::UI::FindComponent<Engine::UI::Image>(root, "Expand");
+    Text = Engine::UI::FindComponent<Engine::UI::Label>(root, "Text");
     Fronts = {Icon, Text, Expand};
-    Engine::BindButton(root, "", [this] { OnClick(); });
+    Engine::UI::BindButton(root, "", [this] { OnClick(); });
 }
 
 void UIPopMenuItem::Activate(const UIPopMenuItemData& data, bool showLine, CloseCB closeCB, ResetCB resetCB) {
@@ -29,7 +29,7 @@ void UIPopMenuItem::Activate(const UIPopMenuItemData& data, bool showLine, Close
         Text->SetText(data.Text);
         Text->color = data.Disabled ? glm::vec4(0.5f, 0.5f, 0.5f, 1.0f) : glm::vec4(1.0f);
     }
-    for (Engine::Graphic* g : Fronts) {
+    for (Engine::UI::Graphic* g : Fronts) {
         if (!g) continue;
         g->color = (g == Text && data.Disabled) ? front * 0.6f : front;
     }

@@ -16,11 +16,11 @@ public:
     using ResetCB = std::function<void(const UIPopMenuList&)>;
     static constexpr const char* Template = "Prefab/UI/PopMenu/PopMenuItem";
 
-    Engine::Image* Icon = nullptr;
-    Engine::Image* Line = nullptr;
-    Engine::Image* Expand = nullptr;
-    Engine::Label* Text = nullptr;
-    std::vector<Engine::Graphic*> Fronts;
+    Engine::UI::Image* Icon = nullptr;
+    Engine::UI::Image* Line = nullptr;
+    Engine::UI::Image* Expand = nullptr;
+    Engine::UI::Label* Text = nullptr;
+    std::vector<Engine::UI::Graphic*> Fronts;
 
     void Activate(const UIPopMenuItemData& data, bool showLine, CloseCB closeCB, ResetCB resetCB);
     void OnClick();

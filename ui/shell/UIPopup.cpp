@@ -11,7 +11,7 @@
 namespace Quorvel::UI {
 namespace {
 Engine::Handle<UIPopup> s_popup;
-void Show(Engine::RectTransform* r, bool on) {
+void Show(Engine::UI::RectTransform* r, bool on) {
     if (r) r->Owner()->SetActive(on);
 }
 } // namespace
@@ -23,7 +23,7 @@ UIPopup* UIPopup::Instance() {
     Engine::SceneObject* o = Engine::Templates::Instantiate(Template, overlay->Owner());
     if (!o) return nullptr;
     o->SetName("UIPopup");
-    Engine::RectOf(o)->SetAsLastSibling();
+    Engine::UI::RectOf(o)->SetAsLastSibling();
     s_popup = Engine::Handle<UIPopup>(o->GetComponent<UIPopup>());
     return s_popup.Get();
 }
@@ -31,16 +31,16 @@ UIPopup* UIPopup::Instance() {
 void UIPopup::OnCreated() {
     Widget::OnCreated();
     Engine::SceneObject* root = Owner();
-    Bkg = Engine::RectOf(root->FindChild("Dlg/Bkg"));
-    Dlg = Engine::RectOf(root->FindChild("Dlg"));
-    Toast = Engine::RectOf(root->FindChild("Toast"));
-    Info = Engine::FindComponent<Engine::Label>(root, "Dlg/Bkg/Info");
-    Title = Engine::FindComponent<Engine::Label>(root, "Dlg/Bkg/Title");
-    ConfirmText = Engine::FindComponent<Engine::Label>(root, "Dlg/Bkg/Confirm/Label");
-    CancelText = Engine::FindComponent<Engine::Label>(root, "Dlg/Bkg/Cancel/Label");
-    ToastInfo = Engine::FindComponent<Engine::Label>(root, "Toast/Info");
-    Engine::BindButton(root, "Dlg/Bkg/Confirm", [this] { OnClickConfirm(); });
-    Engine::BindButton(root, "Dlg/Bkg/Cancel", [this] { OnClickCancel(); });
+    Bkg = Engine::UI::RectOf(root->FindChild("Dlg/Bkg"));
+    Dlg = Engine::UI::RectOf(root->FindChild("Dlg"));
+    Toast = Engine::UI::RectOf(root->FindChild("Toast"));
+    Info = Engine::UI::FindComponent<Engine::UI::Label>(root, "Dlg/Bkg/Info");
+    Title = Engine::UI::FindComponent<Engine::UI::Label>(root, "Dlg/Bkg/Title");
+    ConfirmText = Engine::UI::FindComponent<Engine::UI::Label>(root, "Dlg/Bkg/Confirm/Label");
+    CancelText = Engine::UI::FindComponent<Engine::UI::Label>(root, "Dlg/Bkg/Cancel/Label");
+    ToastInfo = Engine::UI::FindComponent<Engine::UI::Label>(root, "Toast/Info");
+    Engine::UI::BindButton(root, "Dlg/Bkg/Confirm", [this] { OnClickConfirm(); });
+    Engine::UI::BindButton(root, "Dlg/Bkg/Cancel", [this] { OnClickCancel(); });
 }
 
 void UIPopup::ShowDlg(const std::string& title, const std::string& info, std::function<void()> cb,

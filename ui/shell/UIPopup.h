@@ -16,14 +16,14 @@ public:
     // The pop-up under the overlay canvas (created there, drawn on top), or null without one.
     static UIPopup* Instance();
 
-    Engine::RectTransform* Bkg = nullptr;
-    Engine::RectTransform* Dlg = nullptr;
-    Engine::RectTransform* Toast = nullptr;
-    Engine::Label* Info = nullptr;
-    Engine::Label* Title = nullptr;
-    Engine::Label* ConfirmText = nullptr;
-    Engine::Label* CancelText = nullptr;
-    Engine::Label* ToastInfo = nullptr;
+    Engine::UI::RectTransform* Bkg = nullptr;
+    Engine::UI::RectTransform* Dlg = nullptr;
+    Engine::UI::RectTransform* Toast = nullptr;
+    Engine::UI::Label* Info = nullptr;
+    Engine::UI::Label* Title = nullptr;
+    Engine::UI::Label* ConfirmText = nullptr;
+    Engine::UI::Label* CancelText = nullptr;
+    Engine::UI::Label* ToastInfo = nullptr;
 
     void ShowDlg(const std::string& title, const std::string& info, std::function<void()> cb = nullptr,
                  const std::string& cancelBtn = "_cancel", const std::string& confirmBtn = "_confirm");

@@ -12,8 +12,8 @@ namespace Quorvel::UI {
 
 void UITag::OnCreated() {
     GroupItem::OnCreated();
-    Text = Engine::FindComponent<Engine::Label>(Owner(), "Text");
-    Bkg = Engine::FindComponent<Engine::Image>(Owner(), "Bkg", false);
+    Text = Engine::UI::FindComponent<Engine::UI::Label>(Owner(), "Text");
+    Bkg = Engine::UI::FindComponent<Engine::UI::Image>(Owner(), "Bkg", false);
 }
 
 void UITag::Activate(const std::string& tag, SelectedCB onSelected) {
@@ -23,7 +23,7 @@ void UITag::Activate(const std::string& tag, SelectedCB onSelected) {
     Text->SetText(Extension::LocString(tag));
     const float width = std::max(Text->PreferredWidth(), 70.0f) + 20;
     Rect()->SetWidth(width);
-    if (Bkg) Engine::RectOf(Bkg->Owner())->SetWidth(width);
+    if (Bkg) Engine::UI::RectOf(Bkg->Owner())->SetWidth(width);
 }
 
 void UITag::Select(bool flag) {
@@ -46,8 +46,8 @@ void UITag::Select(bool flag) {
 
 void UITagContainer::OnCreated() {
     GroupContainer::OnCreated();
-    if (!Group) Group = Engine::FindComponent<Engine::LayoutGroup>(Owner(), "Viewport/Content", false);
-    if (!ScrollRect) ScrollRect = Owner()->GetComponent<Engine::ScrollRect>();
+    if (!Group) Group = Engine::UI::FindComponent<Engine::UI::LayoutGroup>(Owner(), "Viewport/Content", false);
+    if (!ScrollRect) ScrollRect = Owner()->GetComponent<Engine::UI::ScrollRect>();
     if (ItemPrefab.empty()) ItemPrefab = "Tag";
 }
 

@@ -16,8 +16,8 @@ public:
     static constexpr const char* Template = "Prefab/UI/Tag";
     using SelectedCB = std::function<void(const std::string&)>;
 
-    Engine::Label* Text = nullptr;
-    Engine::Image* Bkg = nullptr;
+    Engine::UI::Label* Text = nullptr;
+    Engine::UI::Image* Bkg = nullptr;
 
     void Activate(const std::string& tag, SelectedCB onSelected);
     void Select(bool flag) override;
@@ -33,7 +33,7 @@ private:
 
 class UITagContainer : public GroupContainer {
 public:
-    Engine::RectTransform* PreviewRect = nullptr;
+    Engine::UI::RectTransform* PreviewRect = nullptr;
 
     void Activate(const std::vector<std::string>& tags, UITag::SelectedCB onSelected, const std::string& lastTag,
                   bool recenter = true);

@@ -16,10 +16,10 @@ UIpropEditor* UIpropEditor::Create(UIPropItem* prop, const std::shared_ptr<Data:
     if (!data) return nullptr;
     const std::string path = data->GetEditor();
     if (path.empty()) return nullptr;
-    Engine::SceneObject* o = Engine::UiPool::Get(path, parent);
+    Engine::SceneObject* o = Engine::UI::UiPool::Get(path, parent);
     UIpropEditor* editor = o ? o->GetComponent<UIpropEditor>() : nullptr;
     if (!editor) {
-        if (o) Engine::UiPool::Destroy(o);
+        if (o) Engine::UI::UiPool::Destroy(o);
         return nullptr;
     }
     editor->Activate(prop, data);

@@ -18,7 +18,7 @@ public:
     // Reads the rectangle's four world corners into the cache and recomputes the size.
     void RefreshCorners();
     // The widget's own rectangle (looked up once; the first use refreshes the corners).
-    Engine::RectTransform* Rect();
+    Engine::UI::RectTransform* Rect();
 
     // The cached corners and size; refresh first when the rectangle may have moved.
     glm::vec2 Size() const { return _size; }
@@ -28,7 +28,7 @@ public:
     glm::vec2 BR() const { return _corners[3]; }
     glm::vec2 Center() const;
     bool ContainsPoint(glm::vec2 point) const;
-    Engine::UiRect GetWorldBound() const;
+    Engine::UI::UiRect GetWorldBound() const;
 
     // The rectangle's height when shown in the hierarchy, else 0. Rows sum their parts.
     virtual float GetLayoutHeight();
@@ -40,13 +40,13 @@ public:
     virtual void OnCreated() { RefreshCorners(); }
 
 protected:
-    Engine::RectTransform* _rect = nullptr;
+    Engine::UI::RectTransform* _rect = nullptr;
     std::array<glm::vec2, 4> _corners{};
     glm::vec2 _size{0.0f};
 };
 
 // Anchors `rect` at its parent's lower-left corner and moves its pivot onto a screen point.
-void PlaceAtScreen(Engine::RectTransform* rect, glm::vec2 screen);
+void PlaceAtScreen(Engine::UI::RectTransform* rect, glm::vec2 screen);
 // The scale factor of the root canvas above `object` (1 when there is none).
 float CanvasScaleOf(const Engine::SceneObject* object);
 
