@@ -8,6 +8,7 @@
 #include "engine/ui/UiLineRenderer.h"
 #include "model/params/NData.h"
 #include "ui/shell/UIAdjust.h"
+#include "ui/shell/UICursor.h"
 #include "ui/shell/UILineContainer.h"
 #include "ui/shell/UIpropEditor.h"
 
@@ -92,6 +93,38 @@ TEST_F(SmallWidgetsTest, LineContainerKeepsItsLinesAtTheScreenOrigin) {
     const glm::vec2 pivot = (glm::vec2(corners[0]) + glm::vec2(corners[2])) * 0.5f;
     EXPECT_NEAR(pivot.x, 0, 0.01f);
     EXPECT_NEAR(pivot.y, 0, 0.01f);
+}
+
+} // namespace
+
+namespace {
+
+class TouchIndicatorTest : public QvShell::ShellTest {
+protected:
+    void TearDown() override {
+        Quorvel::UI::UICursor::Show = false;
+        QvShell::ShellTest::TearDown();
+    }
+};
+
+TEST_F(TouchIndicatorTest, CircleShrinksOnAPressAndGrowsAndFadesOnARelease) {
+    Quorvel::UI::UICursor* cursor = overlay->Cursor;
+    ASSERT_NE(cursor, nullptr);
+    ui->Step();
+    EXPECT_FALSE(cursor->Finger->Owner()->ActiveSelf()) << "off unless asked for";
+    Quorvel::UI::UICursor::Show = true;
+    ui->Move({300, 200});
+    EXPECT_TRUE(cursor->Finger->Owner()->ActiveSelf());
+    EXPECT_NEAR(Engine::UI::UiHarness::CenterOf(cursor->Owner()).x, 300, 0.5f);
+    ui->Press({300, 200});
+    ui->Advance(0.3);
+    Engine::UI::RectTransform* circle = Engine::UI::RectOf(cursor->Circle->Owner());
+    EXPECT_TRUE(cursor->Circle->Owner()->ActiveSelf());
+    EXPECT_NEAR(circle->LocalScale().x, 0.5f, 1e-3f);
+    ui->Release();
+    ui->Advance(0.3);
+    EXPECT_FALSE(cursor->Circle->Owner()->ActiveSelf());
+    EXPECT_NEAR(cursor->Circle->color.a, 0.0f, 1e-3f);
 }
 
 } // namespace

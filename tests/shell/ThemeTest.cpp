@@ -9,6 +9,7 @@
 #include "props/shapes/DataInnerMask.h"
 #include "engine/ui/IconCache.h"
 #include "ui/shell/UIStyle.h"
+#include "ui/shell/UIStyleTextures.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,29 @@ TEST(ThemeIcons, EveryIconTheTablesNameIsShipped) {
         for (size_t i = 3; i < rgba.size(); i += 4) ink += rgba[i] > 128;
         EXPECT_GT(ink, 10) << name;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ThemeTextures, CheckerAndDashPatterns) {
+    using Quorvel::UI::UIStyleTextures;
+    auto checker = UIStyleTextures::Checker();
+    ASSERT_NE(checker, nullptr);
+    std::uint8_t a[4], b[4], c[4];
+    checker->GetPixel32(0, 0, a);
+    checker->GetPixel32(8, 0, b);
+    checker->GetPixel32(8, 8, c);
+    EXPECT_NE(a[0], b[0]) << "neighbouring cells differ";
+    EXPECT_EQ(a[0], c[0]) << "diagonal cells match";
+    EXPECT_EQ(UIStyleTextures::Checker(), checker) << "made once";
+    auto dash = UIStyleTextures::Dashtexture();
+    dash->GetPixel32(1, 0, a);
+    dash->GetPixel32(6, 0, b);
+    EXPECT_EQ(a[3], 255);
+    EXPECT_EQ(b[3], 0);
+    EXPECT_NE(UIStyleTextures::ImageBrokenBkg(), UIStyleTextures::VideoBrokenBkg());
 }
 
 } // namespace

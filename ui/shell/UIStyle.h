@@ -47,7 +47,8 @@ public:
     // Background shade: BkgColor plus min(level, 4) / 4 of Gradient on every channel.
     glm::vec4 Bkg(float level) const;
 
-    // The icon resource path ("SVG/...") of a layer or a prop, "" when it has none.
+    // The icon resource path ("SVG/...") of a layer or a prop, "" when it has none. The shared
+    // textures (checker, broken-media stand-ins, line strips) are UIStyleTextures.
     static std::string LoadNodeIcon(const Logic::Node* node);
     static std::string LoadPropIcon(const Data::NData* prop);
 
