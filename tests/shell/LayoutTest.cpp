@@ -6,6 +6,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiControls.h"
 #include "ui/shell/UIAdjust.h"
+#include "ui/shell/UIDlg.h"
 
 using Quorvel::EOrientation;
 using Quorvel::UI::UIAdjust;
@@ -118,6 +119,23 @@ TEST_F(LayoutTest, ScreenSizeOfARectangleAndSlidersSetWithoutCallbacks) {
     EXPECT_EQ(calls, 0);
     slider->SetValue(0.5f);
     EXPECT_EQ(calls, 1) << "the listeners stay attached";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayoutTest, RefreshInsetsTheEditorGroupAndTheOverlayDialog) {
+    Engine::UI::RectTransform* group = Region("Group");
+    layout->Group = group;
+    layout->TopOffset = 30;
+    layout->BottomOffset = 12;
+    layout->Refresh(false);
+    ui->Step();
+    for (Engine::UI::RectTransform* r : {group, overlay->Dlg->Rect()}) {
+        EXPECT_FLOAT_EQ(r->OffsetMax().y, -30);
+        EXPECT_FLOAT_EQ(r->OffsetMin().y, 12);
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "ui/shell/UIAdjust.h"
+#include "ui/shell/UIDlg.h"
+#include "ui/shell/UIOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,7 +165,10 @@ void UILayout::Refresh(bool delay) {
 }
 
 void UILayout::refreshNow() {
-    for (Engine::UI::RectTransform* r : {Group, DialogRect}) {
+    // The overlay's dialog keeps clear of the same insets as the editor's regions.
+    UIOverlay* overlay = UIOverlay::Existing();
+    Engine::UI::RectTransform* dialog = overlay && overlay->Dlg ? overlay->Dlg->Rect() : nullptr;
+    for (Engine::UI::RectTransform* r : {Group, dialog}) {
         SetTop(r, -TopOffset);
         SetBottom(r, BottomOffset);
     }

@@ -36,8 +36,6 @@ public:
     Engine::UI::RectTransform* LineContainerRight = nullptr;
     Engine::UI::RectTransform* LineContainerFull = nullptr;
     Engine::UI::RectTransform* View = nullptr;
-    // Rectangles of other canvases inset by the top and bottom offsets at every refresh.
-    Engine::UI::RectTransform* DialogRect = nullptr;
 
     float StatusLeftHeight() const { return TopOffset + 60; }
     float BottomHeight() const { return BottomOffset + 180; }

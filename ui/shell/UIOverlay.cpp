@@ -27,6 +27,8 @@ T* Hidden(const std::string& path, Engine::SceneObject* parent) {
 }
 } // namespace
 
+UIOverlay* UIOverlay::Existing() { return s_overlay.Get(); }
+
 UIOverlay* UIOverlay::Instance() {
     if (UIOverlay* o = s_overlay.Get()) return o;
     return Create();

@@ -22,6 +22,8 @@ public:
     // The overlay, made (with its canvas and widgets) on first use; null only without a scene.
     static UIOverlay* Instance();
     static UIOverlay* Create();
+    // The overlay when it exists (never makes one).
+    static UIOverlay* Existing();
 
     UIDlg* Dlg = nullptr;
     UIInfo* Info = nullptr;
