@@ -11,6 +11,7 @@
 #include "engine/gpu/GfxContext.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
+#include "ui/shell/ShellServices.h"
 
 #include <charconv>
 #include <cstdio>
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (gfx) AppHost::PreviewHost::Install({Engine::Application::IsHeadless(), options.projectPath, options.frames});
+    Quorvel::UI::ShellServices::Install();
     Quorvel::App::CreateMainScene(options.projectPath);
     Engine::Application::SetPresentHook([&gfx] {
         if (gfx) gfx->SwapBuffers();
