@@ -1,5 +1,4 @@
 #include "media/export/Exporter.h"
-#include "project/ProjectFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,6 +231,18 @@ std::string Exporter::StepEncode() {
 
 std::string Exporter::StepPaused() { return pauseAsked_ ? kPaused : kExport; }
 
+namespace {
+// Reverses the row order of a tightly packed RGBA picture in place.
+void FlipRows(std::vector<std::uint8_t>& rgba, int width, int height) {
+    const size_t row = static_cast<size_t>(width) * 4;
+    if (rgba.size() < row * static_cast<size_t>(height)) return;
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(row * top),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(row * (top + 1)),
+                         rgba.begin() + static_cast<std::ptrdiff_t>(row * bottom));
+}
+} // namespace
+
 std::string Exporter::StepAppendTemplate() {
     // One code frame per step after the last video frame; the video stays as it is when the
     // project cannot be carried (it is saved either way).
@@ -247,14 +258,19 @@ std::string Exporter::StepAppendTemplate() {
             return kNone;
         }
     }
+    std::vector<std::uint8_t> frame;
     std::vector<std::int64_t> at;
     bool last = false;
-    if (!coder.NextAppendFrame(image_, at, last)) {
+    if (!worker_ || !coder.NextAppendFrame(frame, at, last)) {
         Stop(true);
         return kNone;
     }
+    // The encoder reads every frame in the row order of the GPU read-back.
+    if (job_.source->BottomUp()) FlipRows(frame, job_.encoder.width, job_.encoder.height);
+    // Code frames queue behind the video frames on the encoder's worker, which owns the encoder
+    // for the whole export.
     for (std::int64_t index : at)
-        if (!qv_enc_frame(encoder_, index, image_.data(), nullptr, 0)) {
+        if (!worker_->Submit(index, std::vector<std::uint8_t>(frame), {})) {
             Engine::Log::Error("can't encode template code frame " + std::to_string(index));
             Stop(true);
             return kNone;
