@@ -9,6 +9,7 @@
 #include "props/effects/AEGlow.h"
 #include "props/effects/AEFractalNoise.h"
 #include "props/effects/AEGrain.h"
+#include "props/effects/AELensBlur.h"
 #include "props/effects/AELut.h"
 #include "props/effects/AEMotionTile.h"
 #include "props/effects/AEPerspectiveTransform.h"
@@ -58,6 +59,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AECPUPixelSorting", Make<AECPUPixelSorting>()},
         {"AEPixelSorting", Make<AEPixelSorting>()},
         {"AEBokeh", Make<AEBokeh>()},
+        {"AELensBlur", Make<AELensBlur>()},
     };
     return table;
 }

@@ -81,7 +81,7 @@ const std::vector<std::string>& RealEffects() {
         "_Effect/_Lut",                               "_Effect/_AssetStore/_RGB/_RGBRadial",
         "_Effect/_AssetStore/_Shine/_TrailLight",     "_Effect/_AssetStore/_Nature/_Ripple",
         "_Effect/_AssetStore/_Nature/_RipplePro",     "_Fill/_Procedural/_WaterCaustics",
-        "_Effect/_AssetStore/_Blur/_Bokeh",
+        "_Effect/_AssetStore/_Blur/_Bokeh",           "_Effect/_AssetStore/_Blur/_LensBlur",
     };
     return real;
 }
