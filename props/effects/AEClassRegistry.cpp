@@ -7,15 +7,18 @@
 #include "props/effects/AEEcho.h"
 #include "props/effects/AEGaussianBlur.h"
 #include "props/effects/AEGlow.h"
+#include "props/effects/AEGlowScan.h"
 #include "props/effects/AEFractalNoise.h"
 #include "props/effects/AEGrain.h"
 #include "props/effects/AELensBlur.h"
+#include "props/effects/AELightSweep.h"
 #include "props/effects/AELut.h"
 #include "props/effects/AEMotionTile.h"
 #include "props/effects/AEPerspectiveTransform.h"
 #include "props/effects/AEPixelSorting.h"
 #include "props/effects/AERGBRadial.h"
 #include "props/effects/AERipple.h"
+#include "props/effects/AESaberEdge.h"
 #include "props/effects/AESinglePass.h"
 #include "props/effects/AESkew.h"
 #include "props/effects/AETrail.h"
@@ -60,6 +63,9 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AEPixelSorting", Make<AEPixelSorting>()},
         {"AEBokeh", Make<AEBokeh>()},
         {"AELensBlur", Make<AELensBlur>()},
+        {"AEGlowScan", Make<AEGlowScan>()},
+        {"AELightSweep", Make<AELightSweep>()},
+        {"AESaberEdge", Make<AESaberEdge>()},
     };
     return table;
 }

@@ -82,6 +82,8 @@ const std::vector<std::string>& RealEffects() {
         "_Effect/_AssetStore/_Shine/_TrailLight",     "_Effect/_AssetStore/_Nature/_Ripple",
         "_Effect/_AssetStore/_Nature/_RipplePro",     "_Fill/_Procedural/_WaterCaustics",
         "_Effect/_AssetStore/_Blur/_Bokeh",           "_Effect/_AssetStore/_Blur/_LensBlur",
+        "_Effect/_AssetStore/_Shine/_GlowScan",       "_Effect/_AssetStore/_Shine/_LightSweep",
+        "_Effect/_AssetStore/_Nature/_SaberEdge",
     };
     return real;
 }
