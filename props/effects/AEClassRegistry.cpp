@@ -18,6 +18,7 @@
 #include "props/effects/AEPixelSorting.h"
 #include "props/effects/AERGBRadial.h"
 #include "props/effects/AERipple.h"
+#include "props/effects/AESDF.h"
 #include "props/effects/AESaberEdge.h"
 #include "props/effects/AESinglePass.h"
 #include "props/effects/AESkew.h"
@@ -66,6 +67,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AEGlowScan", Make<AEGlowScan>()},
         {"AELightSweep", Make<AELightSweep>()},
         {"AESaberEdge", Make<AESaberEdge>()},
+        {"AESDF", Make<AESDF>()},
     };
     return table;
 }
