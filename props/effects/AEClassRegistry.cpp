@@ -22,6 +22,7 @@
 #include "props/effects/AESaberEdge.h"
 #include "props/effects/AESinglePass.h"
 #include "props/effects/AESkew.h"
+#include "props/effects/AEStyles.h"
 #include "props/effects/AETrail.h"
 #include "props/effects/AEUnSharpMask.h"
 #include "props/effects/AEVHS.h"
@@ -68,6 +69,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AELightSweep", Make<AELightSweep>()},
         {"AESaberEdge", Make<AESaberEdge>()},
         {"AESDF", Make<AESDF>()},
+        {"AEStyles", Make<AEStyles>()},
     };
     return table;
 }

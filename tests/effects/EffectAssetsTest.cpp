@@ -83,7 +83,8 @@ const std::vector<std::string>& RealEffects() {
         "_Effect/_AssetStore/_Nature/_RipplePro",     "_Fill/_Procedural/_WaterCaustics",
         "_Effect/_AssetStore/_Blur/_Bokeh",           "_Effect/_AssetStore/_Blur/_LensBlur",
         "_Effect/_AssetStore/_Shine/_GlowScan",       "_Effect/_AssetStore/_Shine/_LightSweep",
-        "_Effect/_AssetStore/_Nature/_SaberEdge",
+        "_Effect/_AssetStore/_Nature/_SaberEdge",     "_Effect/_LayerStyles",
+        "_Effect/_LayerStyles2",
     };
     return real;
 }
