@@ -12,6 +12,7 @@ uniform int _blend_mode;
 void main() {
     vec4 src = qvSource(v_uv);
     float halo = clamp(texture(_bluredTex, v_uv).a * max(_intensity, 0.0), 0.0, 1.0);
+    halo *= 1.0 - 0.85 * src.a; // the glow lies around the blade, not over it
     vec3 glow = _color.rgb * halo;
     vec4 outc;
     if (_blend_mode == 1) {
