@@ -17,6 +17,7 @@
 #include "props/effects/AEPerspectiveTransform.h"
 #include "props/effects/AEPixelSorting.h"
 #include "props/effects/AERGBRadial.h"
+#include "props/effects/AERaindrop.h"
 #include "props/effects/AERipple.h"
 #include "props/effects/AESDF.h"
 #include "props/effects/AESaberEdge.h"
@@ -70,6 +71,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AESaberEdge", Make<AESaberEdge>()},
         {"AESDF", Make<AESDF>()},
         {"AEStyles", Make<AEStyles>()},
+        {"AERaindrop", Make<AERaindrop>()},
     };
     return table;
 }

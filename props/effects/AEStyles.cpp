@@ -75,23 +75,43 @@ void AEStyles::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIden
 
 void AEStyles::RenderGlass(Data::DataEffect& ge, Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                            const Engine::RenderTargetIdentifier& target) {
-    using Renderer::RenderManager;
-    auto m = RenderManager::GetMat("layer_style_glass", "Quorvel/Effect/");
-    for (const char* t : {"xDistBuff", "temp_glass_target", "temp_input"}) RenderManager::GetTempRT(t, -1, -1, Engine::FilterMode::Bilinear, 1);
-    SetResolution(cmd);
     const float time = ParamRead::LayerTime(&ge);
     auto color = [&](const char* name) {
         auto p = ge.Get<Data::PColor>(std::string("_glass/") + name);
         const Data::Color c = p ? p->EvalColor(time) : Data::Color::White();
-        cmd.SetGlobalColor(name, glm::vec4(c.r, c.g, c.b, c.a));
+        return glm::vec4(c.r, c.g, c.b, c.a);
     };
-    auto value = [&](const char* name) { cmd.SetGlobalFloat(name, ParamRead::FloatAt(&ge, std::string("_glass/") + name, time)); };
-    value("_glass_radius");
-    value("_glass_angle");
-    color("_glass_diffuse_color");
-    color("_glass_specular_color");
-    for (const char* name : {"_glass_intensity", "_glass_elevation", "_glass_specular", "_glass_shine", "_glass_refraction", "_glass_fill"})
-        value(name);
+    auto value = [&](const char* name) { return ParamRead::FloatAt(&ge, std::string("_glass/") + name, time); };
+    GlassValues v;
+    v.radius = value("_glass_radius");
+    v.angle = value("_glass_angle");
+    v.diffuse = color("_glass_diffuse_color");
+    v.specular = color("_glass_specular_color");
+    v.intensity = value("_glass_intensity");
+    v.elevation = value("_glass_elevation");
+    v.specularAmount = value("_glass_specular");
+    v.shine = value("_glass_shine");
+    v.refraction = value("_glass_refraction");
+    v.fill = value("_glass_fill");
+    DrawGlass(cmd, source, target, v);
+}
+
+void AEStyles::DrawGlass(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                         const Engine::RenderTargetIdentifier& target, const GlassValues& v) {
+    using Renderer::RenderManager;
+    auto m = RenderManager::GetMat("layer_style_glass", "Quorvel/Effect/");
+    for (const char* t : {"xDistBuff", "temp_glass_target", "temp_input"}) RenderManager::GetTempRT(t, -1, -1, Engine::FilterMode::Bilinear, 1);
+    SetResolution(cmd);
+    cmd.SetGlobalFloat("_glass_radius", v.radius);
+    cmd.SetGlobalFloat("_glass_angle", v.angle);
+    cmd.SetGlobalColor("_glass_diffuse_color", v.diffuse);
+    cmd.SetGlobalColor("_glass_specular_color", v.specular);
+    cmd.SetGlobalFloat("_glass_intensity", v.intensity);
+    cmd.SetGlobalFloat("_glass_elevation", v.elevation);
+    cmd.SetGlobalFloat("_glass_specular", v.specularAmount);
+    cmd.SetGlobalFloat("_glass_shine", v.shine);
+    cmd.SetGlobalFloat("_glass_refraction", v.refraction);
+    cmd.SetGlobalFloat("_glass_fill", v.fill);
     cmd.Blit(source, "temp_input");
     cmd.SetGlobalTexture("_input", "temp_input");
     cmd.Blit("temp_input", "xDistBuff", m, 0);

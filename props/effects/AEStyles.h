@@ -30,6 +30,16 @@ public:
     static void RenderGlass(Data::DataEffect& ge, Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                             const Engine::RenderTargetIdentifier& target);
 
+    // The ten settings of the glass material.
+    struct GlassValues {
+        float radius = 0.6f, angle = 45.0f;
+        glm::vec4 diffuse{1.0f}, specular{1.0f};
+        float intensity = 0.0f, elevation = 2.0f, specularAmount = 2.0f, shine = 1.4f, refraction = 0.25f, fill = 0.0f;
+    };
+    // The glass material's two passes over `source`, blended over `target`.
+    static void DrawGlass(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                          const Engine::RenderTargetIdentifier& target, const GlassValues& v);
+
 private:
     Data::DataEffect* _de = nullptr;
 };

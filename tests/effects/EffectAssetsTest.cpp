@@ -61,7 +61,7 @@ TEST(EffectPathCheck, ARefusedPathIsNeverOpenedEvenWhenItWouldReachAnAsset) {
 // The catalogue paths whose look is still a marked stand-in.
 const std::vector<std::string>& StandIns() {
     static const std::vector<std::string> standIns = {
-        "_Effect/_AssetStore/_Shine/_Bling", "_Effect/_AssetStore/_Nature/_RainDrops"};
+        "_Effect/_AssetStore/_Shine/_Bling"};
     return standIns;
 }
 
