@@ -1,5 +1,6 @@
 #include "props/effects/AEClassRegistry.h"
 
+#include "props/effects/AEBling.h"
 #include "props/effects/AEBokeh.h"
 #include "props/effects/AECASSharpening.h"
 #include "props/effects/AECPUPixelSorting.h"
@@ -72,6 +73,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AESDF", Make<AESDF>()},
         {"AEStyles", Make<AEStyles>()},
         {"AERaindrop", Make<AERaindrop>()},
+        {"AEBling", Make<AEBling>()},
     };
     return table;
 }

@@ -60,8 +60,7 @@ TEST(EffectPathCheck, ARefusedPathIsNeverOpenedEvenWhenItWouldReachAnAsset) {
 
 // The catalogue paths whose look is still a marked stand-in.
 const std::vector<std::string>& StandIns() {
-    static const std::vector<std::string> standIns = {
-        "_Effect/_AssetStore/_Shine/_Bling"};
+    static const std::vector<std::string> standIns = {};
     return standIns;
 }
 
