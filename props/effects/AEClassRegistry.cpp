@@ -22,8 +22,11 @@
 #include "props/effects/AERipple.h"
 #include "props/effects/AESDF.h"
 #include "props/effects/AESaberEdge.h"
+#include "props/effects/AEShapeBlur.h"
 #include "props/effects/AESinglePass.h"
 #include "props/effects/AESkew.h"
+#include "props/effects/AESoftGlow.h"
+#include "props/effects/AESpotBlur.h"
 #include "props/effects/AEStyles.h"
 #include "props/effects/AETrail.h"
 #include "props/effects/AEUnSharpMask.h"
@@ -74,6 +77,10 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AEStyles", Make<AEStyles>()},
         {"AERaindrop", Make<AERaindrop>()},
         {"AEBling", Make<AEBling>()},
+        {"AESpotBlur", Make<AESpotBlur>()},
+        {"AEBubbleBlur", Make<AEBubbleBlur>()},
+        {"AEShapeBlur", Make<AEShapeBlur>()},
+        {"AESoftGlow", Make<AESoftGlow>()},
     };
     return table;
 }
