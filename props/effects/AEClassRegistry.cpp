@@ -64,6 +64,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AEEcho", Make<AEEcho>()},
         {"AERGBRadial", Make<AERGBRadial>()},
         {"AETrailLight", Make<AETrailLight>()},
+        {"AETrailRipple", Make<AETrailRipple>()},
         {"AERipple", Make<AERipple>()},
         {"AEWaterCaustics", Make<AEWaterCaustics>()},
         {"AECPUPixelSorting", Make<AECPUPixelSorting>()},

@@ -114,4 +114,17 @@ void AETrailLight::Render(Engine::CommandBuffer& cmd, const Engine::RenderTarget
     Advance(cmd, source, target, "_light_map");
 }
 
+void AETrailRipple::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                           const Engine::RenderTargetIdentifier& target, bool) {
+    if (!Begin(cmd, source, target)) return;
+    const float e = ParamRead::Float(_de, "_evolution");
+    const bool off = ParamRead::Float(_de, "_distortion") <= 0.0001f || ParamRead::Float(_de, "_radius") <= 0.0001f ||
+                     OutsideOpenPath(PathClosed(), e);
+    cmd.SetGlobalInt("_fade", off ? 1 : -1);
+    SetPathShader(cmd);
+    if (auto shared = Renderer::RenderManager::SharedCommandBuffer)
+        shared->SetGlobalVector("_resolution", glm::vec4(static_cast<float>(_state.First->Width()), static_cast<float>(_state.First->Height()), 0, 0));
+    Advance(cmd, source, target, "_ripple_map");
+}
+
 } // namespace Quorvel::AE
