@@ -18,6 +18,7 @@
 #include "props/effects/AEPerspectiveTransform.h"
 #include "props/effects/AEPixelSorting.h"
 #include "props/effects/AERGBRadial.h"
+#include "props/effects/AERandomRipples.h"
 #include "props/effects/AERaindrop.h"
 #include "props/effects/AERipple.h"
 #include "props/effects/AESDF.h"
@@ -65,6 +66,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AERGBRadial", Make<AERGBRadial>()},
         {"AETrailLight", Make<AETrailLight>()},
         {"AETrailRipple", Make<AETrailRipple>()},
+        {"AERandomRipples", Make<AERandomRipples>()},
         {"AERipple", Make<AERipple>()},
         {"AEWaterCaustics", Make<AEWaterCaustics>()},
         {"AECPUPixelSorting", Make<AECPUPixelSorting>()},

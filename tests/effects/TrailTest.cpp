@@ -7,6 +7,7 @@
 #include "model/params/PList.h"
 #include "model/params/PPath.h"
 #include "props/effects/AERGBRadial.h"
+#include "props/effects/AERandomRipples.h"
 #include "props/effects/AETrail.h"
 
 using namespace qveffects;
@@ -149,4 +150,27 @@ TEST_F(EffectTest, RippleTrailBendsTheLayerWhereThePathRanAndFadesWithoutDistort
     e->ResetForPlaying();
     EXPECT_EQ(RunEffect(e, stripes).px, stripes.px);
     EXPECT_EQ(CountRun("SetGlobalInt _fade = 1"), 1);
+}
+
+TEST_F(EffectTest, RandomRipplesCountRendersAndSpreadWavesUntilPlaybackStarts) {
+    TempAssets assets;
+    assets.Asset("_Effect/_AssetStore/_Test/_RandomRipples", R"({"Class": "AERandomRipples", "Shader": "Quorvel/Effects/_RandomRipples", "Params": [
+        {"Name": "_interval", "Type": 0, "Float": 4, "FloatMin": 1, "FloatMax": 60},
+        {"Name": "_drop_size", "Type": 0, "Float": 0.08, "FloatMin": 0, "FloatMax": 1},
+        {"Name": "_strength", "Type": 0, "Float": 40, "FloatMin": 0, "FloatMax": 200},
+        {"Name": "_damping", "Type": 0, "Float": 0.98, "FloatMin": 0, "FloatMax": 1}]})");
+    auto e = Effect("_Effect/_AssetStore/_Test/_RandomRipples");
+    auto* rr = dynamic_cast<Quorvel::AE::AERandomRipples*>(e->AE());
+    ASSERT_NE(rr, nullptr);
+    const Pic stripes = Pic::Make(kSize, kSize, [](int x, int y) { return glm::vec4(glm::vec3(((x + y) / 3) % 2 ? 0.9f : 0.1f), 1.0f); });
+    RunEffect(e, stripes);
+    EXPECT_EQ(CountRun("SetGlobalInt _frame = 0"), 1) << LastRun();
+    const Pic later = RunEffect(e, stripes); // the same frame again still counts
+    EXPECT_EQ(CountRun("SetGlobalInt _frame = 1"), 1);
+    EXPECT_EQ(rr->Frame(), 2);
+    EXPECT_GT(MaxDiff(later.px, stripes.px), 60) << "the first drop bends the stripes";
+    EXPECT_EQ(rr->State().First->Width(), 2 * kSize) << "the full render size";
+    e->ResetForPlaying();
+    EXPECT_EQ(rr->Frame(), 0);
+    EXPECT_FALSE(rr->State().Exists());
 }
