@@ -151,10 +151,7 @@ void AEBling::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdent
 
 void AEBling::RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
                               const std::shared_ptr<Engine::RenderTexture>& preview) {
-    using Renderer::RenderManager;
-    RenderManager::BeginRender();
-    if (auto cmd = RenderManager::SharedCommandBuffer; cmd && source && preview) cmd->Blit(source, preview);
-    RenderManager::EndRender();
+    CopyInOwnStep(source, preview);
 }
 
 } // namespace Quorvel::AE

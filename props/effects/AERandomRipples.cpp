@@ -38,10 +38,7 @@ void AERandomRipples::Render(Engine::CommandBuffer& cmd, const Engine::RenderTar
 
 void AERandomRipples::RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
                                       const std::shared_ptr<Engine::RenderTexture>& preview) {
-    using Renderer::RenderManager;
-    RenderManager::BeginRender();
-    if (auto cmd = RenderManager::SharedCommandBuffer; cmd && source && preview) cmd->Blit(source, preview);
-    RenderManager::EndRender();
+    CopyInOwnStep(source, preview);
 }
 
 } // namespace Quorvel::AE

@@ -98,10 +98,7 @@ void AETrail::Advance(Engine::CommandBuffer& cmd, const Engine::RenderTargetIden
 
 void AETrail::RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
                               const std::shared_ptr<Engine::RenderTexture>& preview) {
-    using Renderer::RenderManager;
-    RenderManager::BeginRender();
-    if (auto cmd = RenderManager::SharedCommandBuffer; cmd && source && preview) cmd->Blit(source, preview);
-    RenderManager::EndRender();
+    CopyInOwnStep(source, preview);
 }
 
 void AETrailLight::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,

@@ -71,6 +71,13 @@ void AssetEffect::RenderInOwnStep(const std::shared_ptr<Engine::Texture>& source
     RenderManager::EndRender();
 }
 
+void AssetEffect::CopyInOwnStep(const std::shared_ptr<Engine::Texture>& source, const std::shared_ptr<Engine::RenderTexture>& preview) {
+    using Renderer::RenderManager;
+    RenderManager::BeginRender();
+    if (auto cmd = RenderManager::SharedCommandBuffer; cmd && source && preview) cmd->Blit(source, preview);
+    RenderManager::EndRender();
+}
+
 std::shared_ptr<AssetEffect> AssetEffect::Instantiate(const std::string& path) { return EffectAssets::Instantiate(path); }
 
 } // namespace Quorvel::AE

@@ -53,3 +53,11 @@ TEST_F(EffectTest, SparklesSitOnTheHighlightsOnly) {
     EXPECT_EQ(out.At(46, 25), in.At(46, 25)) << "between the arms nothing";
     EXPECT_EQ(out.At(10, 50), in.At(10, 50)) << "far from it nothing changes";
 }
+
+TEST_F(EffectTest, SparkleThumbnailIsTheUnchangedSource) {
+    auto e = Effect("_Effect/_AssetStore/_Shine/_Bling");
+    const Pic in = Pic::Make(kSize, kSize, [](int x, int) { return glm::vec4(x / 63.0f, 0.5f, 1.0f, 1.0f); });
+    auto preview = Engine::RenderTexture::Create(kSize, kSize);
+    e->AE()->RenderToPreview(ToTexture(in), preview);
+    EXPECT_EQ(preview->ReadRGBA8(), in.px);
+}
