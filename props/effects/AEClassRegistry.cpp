@@ -1,5 +1,6 @@
 #include "props/effects/AEClassRegistry.h"
 
+#include "props/effects/AEBling.h"
 #include "props/effects/AEBokeh.h"
 #include "props/effects/AECASSharpening.h"
 #include "props/effects/AECPUPixelSorting.h"
@@ -7,16 +8,27 @@
 #include "props/effects/AEEcho.h"
 #include "props/effects/AEGaussianBlur.h"
 #include "props/effects/AEGlow.h"
+#include "props/effects/AEGlowScan.h"
 #include "props/effects/AEFractalNoise.h"
 #include "props/effects/AEGrain.h"
+#include "props/effects/AELensBlur.h"
+#include "props/effects/AELightSweep.h"
 #include "props/effects/AELut.h"
 #include "props/effects/AEMotionTile.h"
 #include "props/effects/AEPerspectiveTransform.h"
 #include "props/effects/AEPixelSorting.h"
 #include "props/effects/AERGBRadial.h"
+#include "props/effects/AERandomRipples.h"
+#include "props/effects/AERaindrop.h"
 #include "props/effects/AERipple.h"
+#include "props/effects/AESDF.h"
+#include "props/effects/AESaberEdge.h"
+#include "props/effects/AEShapeBlur.h"
 #include "props/effects/AESinglePass.h"
 #include "props/effects/AESkew.h"
+#include "props/effects/AESoftGlow.h"
+#include "props/effects/AESpotBlur.h"
+#include "props/effects/AEStyles.h"
 #include "props/effects/AETrail.h"
 #include "props/effects/AEUnSharpMask.h"
 #include "props/effects/AEVHS.h"
@@ -53,11 +65,25 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AEEcho", Make<AEEcho>()},
         {"AERGBRadial", Make<AERGBRadial>()},
         {"AETrailLight", Make<AETrailLight>()},
+        {"AETrailRipple", Make<AETrailRipple>()},
+        {"AERandomRipples", Make<AERandomRipples>()},
         {"AERipple", Make<AERipple>()},
         {"AEWaterCaustics", Make<AEWaterCaustics>()},
         {"AECPUPixelSorting", Make<AECPUPixelSorting>()},
         {"AEPixelSorting", Make<AEPixelSorting>()},
         {"AEBokeh", Make<AEBokeh>()},
+        {"AELensBlur", Make<AELensBlur>()},
+        {"AEGlowScan", Make<AEGlowScan>()},
+        {"AELightSweep", Make<AELightSweep>()},
+        {"AESaberEdge", Make<AESaberEdge>()},
+        {"AESDF", Make<AESDF>()},
+        {"AEStyles", Make<AEStyles>()},
+        {"AERaindrop", Make<AERaindrop>()},
+        {"AEBling", Make<AEBling>()},
+        {"AESpotBlur", Make<AESpotBlur>()},
+        {"AEBubbleBlur", Make<AEBubbleBlur>()},
+        {"AEShapeBlur", Make<AEShapeBlur>()},
+        {"AESoftGlow", Make<AESoftGlow>()},
     };
     return table;
 }

@@ -62,8 +62,14 @@ void AEGlow::UpdateRenderBuffers(int width, int height) {
 void AEGlow::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                     const Engine::RenderTargetIdentifier& target, bool) {
     UpdateRenderBuffers(Config::Instance().ResWidth(), Config::Instance().ResHeight());
+    RunPyramid(cmd, source);
+    cmd.SetGlobalTexture("_BloomTex", Up(0));
+    cmd.Blit(source, target, GlowMat(), Composite);
+}
+
+void AEGlow::RunPyramid(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& input) {
     const int n = _bloomIterations;
-    cmd.Blit(source, Down(0), GlowMat(), Presample);
+    cmd.Blit(input, Down(0), GlowMat(), Presample);
     for (int i = 0; i < n; ++i) {
         cmd.SetGlobalTexture("_BloomTex", Down(i));
         cmd.Blit(Down(i), Down(i + 1), GlowMat(), Downsample);
@@ -80,8 +86,6 @@ void AEGlow::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdenti
     }
     ReleaseTempRT(cmd, Down(0));
     // "_up_sample0" goes when the buffer has run.
-    cmd.SetGlobalTexture("_BloomTex", Up(0));
-    cmd.Blit(source, target, GlowMat(), Composite);
 }
 
 } // namespace Quorvel::AE

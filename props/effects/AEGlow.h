@@ -48,11 +48,17 @@ public:
     float BloomUpsampleSpread() const { return _bloomUpsampleSpread; }
     const std::vector<Level>& Levels() const { return _levels; }
 
+protected:
+    // Presample of `input` into "_down_sample0", the halvings, the climb back up and the release of
+    // the down-sampling targets; "_up_sample0" then holds the glow (released when the buffer has run).
+    void RunPyramid(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& input);
+
+    Data::DataEffect* _de = nullptr;
+
 private:
     std::shared_ptr<Engine::Material> _matOld;
     int _bloomIterations = 1;
     float _bloomUpsampleSpread = 0.5f;
-    Data::DataEffect* _de = nullptr;
     std::vector<Level> _levels;
 };
 

@@ -71,16 +71,7 @@ void AERipple::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIden
 
 void AERipple::RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
                                const std::shared_ptr<Engine::RenderTexture>& preview) {
-    using Renderer::RenderManager;
-    RenderManager::BeginRender();
-    auto cmd = RenderManager::SharedCommandBuffer;
-    if (cmd && source && preview && _de) {
-        cmd->SetGlobalTexture("_SourceTex", source);
-        cmd->SetGlobalVector("_viewport_ratio", glm::vec4(1.0f, 1.0f, 0.0f, 0.0f));
-        _de->SetShader(source, *cmd);
-        Render(*cmd, source, preview, false);
-    }
-    RenderManager::EndRender();
+    RenderInOwnStep(source, preview);
 }
 
 } // namespace Quorvel::AE

@@ -98,10 +98,7 @@ void AETrail::Advance(Engine::CommandBuffer& cmd, const Engine::RenderTargetIden
 
 void AETrail::RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
                               const std::shared_ptr<Engine::RenderTexture>& preview) {
-    using Renderer::RenderManager;
-    RenderManager::BeginRender();
-    if (auto cmd = RenderManager::SharedCommandBuffer; cmd && source && preview) cmd->Blit(source, preview);
-    RenderManager::EndRender();
+    CopyInOwnStep(source, preview);
 }
 
 void AETrailLight::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
@@ -112,6 +109,19 @@ void AETrailLight::Render(Engine::CommandBuffer& cmd, const Engine::RenderTarget
     cmd.SetGlobalInt("_disable", off ? 1 : -1);
     SetPathShader(cmd);
     Advance(cmd, source, target, "_light_map");
+}
+
+void AETrailRipple::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                           const Engine::RenderTargetIdentifier& target, bool) {
+    if (!Begin(cmd, source, target)) return;
+    const float e = ParamRead::Float(_de, "_evolution");
+    const bool off = ParamRead::Float(_de, "_distortion") <= 0.0001f || ParamRead::Float(_de, "_radius") <= 0.0001f ||
+                     OutsideOpenPath(PathClosed(), e);
+    cmd.SetGlobalInt("_fade", off ? 1 : -1);
+    SetPathShader(cmd);
+    if (auto shared = Renderer::RenderManager::SharedCommandBuffer)
+        shared->SetGlobalVector("_resolution", glm::vec4(static_cast<float>(_state.First->Width()), static_cast<float>(_state.First->Height()), 0, 0));
+    Advance(cmd, source, target, "_ripple_map");
 }
 
 } // namespace Quorvel::AE

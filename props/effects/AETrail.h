@@ -65,4 +65,13 @@ public:
                 const Engine::RenderTargetIdentifier& target, bool preview) override;
 };
 
+// The ripple trail: the stretch of the path leaves a ripple in the state that the final pass
+// turns into a refraction of the layer; "_fade" stops new ripples where "_distortion" or the
+// radius is 0 or an open path's stretch is outside it.
+class AETrailRipple : public AETrail {
+public:
+    void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                const Engine::RenderTargetIdentifier& target, bool preview) override;
+};
+
 } // namespace Quorvel::AE

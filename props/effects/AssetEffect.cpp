@@ -57,6 +57,28 @@ void AssetEffect::RenderToPreview(const std::shared_ptr<Engine::Texture>& source
     Render(*cmd, source, preview, false);
 }
 
+void AssetEffect::RenderInOwnStep(const std::shared_ptr<Engine::Texture>& source,
+                                  const std::shared_ptr<Engine::RenderTexture>& preview) {
+    using Renderer::RenderManager;
+    RenderManager::BeginRender();
+    auto cmd = RenderManager::SharedCommandBuffer;
+    auto* owner = dynamic_cast<Data::DataEffect*>(_data);
+    if (cmd && source && preview && owner) {
+        cmd->SetGlobalTexture("_SourceTex", source);
+        cmd->SetGlobalVector("_viewport_ratio", glm::vec4(1.0f, 1.0f, 0.0f, 0.0f));
+        owner->SetShader(source, *cmd);
+        Render(*cmd, source, preview, false);
+    }
+    RenderManager::EndRender();
+}
+
+void AssetEffect::CopyInOwnStep(const std::shared_ptr<Engine::Texture>& source, const std::shared_ptr<Engine::RenderTexture>& preview) {
+    using Renderer::RenderManager;
+    RenderManager::BeginRender();
+    if (auto cmd = RenderManager::SharedCommandBuffer; cmd && source && preview) cmd->Blit(source, preview);
+    RenderManager::EndRender();
+}
+
 std::shared_ptr<AssetEffect> AssetEffect::Instantiate(const std::string& path) { return EffectAssets::Instantiate(path); }
 
 } // namespace Quorvel::AE

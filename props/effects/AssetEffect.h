@@ -70,6 +70,11 @@ public:
     static std::shared_ptr<AssetEffect> Instantiate(const std::string& path);
 
 protected:
+    // A thumbnail recorded and run in a drawing step of its own (what the caller recorded before is
+    // dropped): "_SourceTex" = source, "_viewport_ratio" = (1, 1), the owner's globals, Render.
+    void RenderInOwnStep(const std::shared_ptr<Engine::Texture>& source, const std::shared_ptr<Engine::RenderTexture>& preview);
+    // A thumbnail that shows the source unchanged, in a drawing step of its own.
+    static void CopyInOwnStep(const std::shared_ptr<Engine::Texture>& source, const std::shared_ptr<Engine::RenderTexture>& preview);
     // The size of the root layer's render target; the layer size while the root has none.
     static void RootSize(int& width, int& height);
 

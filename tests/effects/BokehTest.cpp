@@ -47,3 +47,20 @@ TEST_F(EffectTest, BokehWithoutARadiusCopies) {
     EXPECT_EQ(RunEffect(e, Dot()).px, Dot().px);
     EXPECT_EQ(CountRun("GetTemporaryRT"), 0);
 }
+
+TEST_F(EffectTest, BokehThumbnailIsADrawingStepOfItsOwn) {
+    auto e = Effect(kBokeh);
+    SetValue(*e, "_blur_radius", 8.0f);
+    auto source = ToTexture(Dot());
+    auto preview = Engine::RenderTexture::Create(kSize, kSize);
+    using Quorvel::Renderer::RenderManager;
+    RenderManager::BeginRender();
+    RenderManager::SharedCommandBuffer->SetGlobalFloat("_recorded_before", 1.0f);
+    e->AE()->RenderToPreview(source, preview); // starts and runs its own step
+    EXPECT_EQ(CountRun("_recorded_before"), 0) << "what the caller recorded is dropped";
+    EXPECT_EQ(CountRun("_Bokeh pass 1"), 1);
+    // The thumbnail keeps whatever "_resolution" was last set, so only that it blurs is fixed.
+    EXPECT_GT(Reach(Pic(kSize, kSize, preview->ReadRGBA8())), 3.0f);
+    RenderManager::BeginRender();
+    RenderManager::EndRender();
+}

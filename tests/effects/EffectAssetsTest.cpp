@@ -58,32 +58,10 @@ TEST(EffectPathCheck, ARefusedPathIsNeverOpenedEvenWhenItWouldReachAnAsset) {
     EXPECT_NE(EffectAssets::Load("_Fill/_Pattern/_SolidColor"), nullptr);
 }
 
-// The effects built here; every other catalogue path is a marked stand-in.
-const std::vector<std::string>& RealEffects() {
-    static const std::vector<std::string> real = {
-        "_Effect/_AssetStore/_Stylize/_Invert",       "_Effect/_AssetStore/_Stylize/_FillColor",
-        "_Effect/_AssetStore/_Stylize/_Vignette",     "_Effect/_AssetStore/_Stylize/_Emboss",
-        "_Effect/_AssetStore/_Stylize/_FindEdges",    "_Effect/_AssetStore/_Displacement/_Mosaic",
-        "_Effect/_AssetStore/_Distort/_Mirror",       "_Effect/_AssetStore/_Distort/_Twirl",
-        "_Effect/_AssetStore/_Distort/_PinchBulge",   "_Effect/_AssetStore/_RGB/_ChromaticAberration",
-        "_Effect/_Tint",                              "_Effect/_ShiftChannels",
-        "_Effect/_BasicCorrection",                   "_Effect/_LumaKey",
-        "_Effect/_Soften",                            "_Fill/_Pattern/_SolidColor",
-        "_Fill/_Pattern/_Stripes",                    "_Fill/_Pattern/_Grid",
-        "_Fill/_Pattern/_4ColorGradient",             "_Effect/_AssetStore/_Blur/_DirectionalBlur",
-        "_Effect/_AssetStore/_Distort/_PolarCoordinates", "_Effect/_AssetStore/_Distort/_LensDistortion",
-        "_Effect/_AssetStore/_Stylize/_Toon",         "_Effect/_ChromaKey",
-        "_Fill/_Procedural/_FractalNoise",            "_Effect/_AssetStore/_Displacement/_Dissolve",
-        "_Effect/_AssetStore/_Stylize/_MotionTile",   "_Effect/_AssetStore/_Distort/_Skew",
-        "_Effect/_AssetStore/_Distort/_PerspectiveTransform",
-        "_Effect/_AssetStore/_Blur/_GaussianBlur",    "_Effect/_UnsharpMask",
-        "_Effect/_CASSharpening",                     "_Effect/_AssetStore/_Shine/_Glow",
-        "_Effect/_Lut",                               "_Effect/_AssetStore/_RGB/_RGBRadial",
-        "_Effect/_AssetStore/_Shine/_TrailLight",     "_Effect/_AssetStore/_Nature/_Ripple",
-        "_Effect/_AssetStore/_Nature/_RipplePro",     "_Fill/_Procedural/_WaterCaustics",
-        "_Effect/_AssetStore/_Blur/_Bokeh",
-    };
-    return real;
+// The catalogue paths whose look is still a marked stand-in.
+const std::vector<std::string>& StandIns() {
+    static const std::vector<std::string> standIns = {};
+    return standIns;
 }
 
 TEST(EffectCatalogue, EveryPathResolvesToALoadableAsset) {
@@ -98,7 +76,7 @@ TEST(EffectCatalogue, EveryPathResolvesToALoadableAsset) {
         ASSERT_NE(asset->Shader, nullptr);
         EXPECT_FALSE(asset->Shader->IsFallback());
         EXPECT_GE(asset->Shader->PassCount(), 1);
-        const bool real = std::count(RealEffects().begin(), RealEffects().end(), path) != 0;
+        const bool real = std::count(StandIns().begin(), StandIns().end(), path) == 0;
         EXPECT_EQ(asset->StandIn, !real);
         if (real) EXPECT_NE(asset->Shader->Name(), "Quorvel/Effects/_PassThrough");
         auto instance = EffectAssets::Instantiate(path);

@@ -7,6 +7,7 @@
 #include "model/params/PList.h"
 #include "model/params/PPath.h"
 #include "props/effects/AERGBRadial.h"
+#include "props/effects/AERandomRipples.h"
 #include "props/effects/AETrail.h"
 
 using namespace qveffects;
@@ -122,4 +123,54 @@ TEST_F(EffectTest, RGBRadialStreaksOutwardRedFurthestAndBlendBelowOneHundredthCo
     EXPECT_NE(RunEffect(e, dot).px, dot.px);
     e->ResetForPlaying();
     EXPECT_FALSE(radial->State().Exists());
+}
+
+TEST_F(EffectTest, RippleTrailBendsTheLayerWhereThePathRanAndFadesWithoutDistortion) {
+    TempAssets assets;
+    assets.Asset("_Effect/_AssetStore/_Test/_TrailRipple", R"({"Class": "AETrailRipple", "Shader": "Quorvel/Effects/_TrailRipple", "Params": [
+        {"Name": "_shape_path", "Type": 13},
+        {"Name": "_evolution", "Type": 0, "Float": 0.25, "FloatMin": 0, "FloatMax": 1},
+        {"Name": "_radius", "Type": 0, "Float": 0.03, "FloatMin": 0, "FloatMax": 0.2},
+        {"Name": "_distortion", "Type": 0, "Float": 30, "FloatMin": 0, "FloatMax": 100},
+        {"Name": "_damping", "Type": 0, "Float": 0.98, "FloatMin": 0, "FloatMax": 1}]})");
+    auto e = Effect("_Effect/_AssetStore/_Test/_TrailRipple");
+    const Pic stripes = Pic::Make(kSize, kSize, [](int x, int y) { return glm::vec4(glm::vec3(((x + y) / 3) % 2 ? 0.9f : 0.1f), 1.0f); });
+    Pic out;
+    for (int i = 0; i < 3; ++i) out = RunEffect(e, stripes);
+    EXPECT_EQ(CountRun("SetGlobalInt _fade = -1"), 1) << LastRun();
+    EXPECT_EQ(CountRun("SetGlobalVector _resolution = (64,64,0,0)"), 1);
+    int near = 0, far = 0;
+    for (int y = 26; y < 38; ++y)
+        for (int x = 40; x < 51; ++x) near += std::abs(out.At(x, y) - stripes.At(x, y)) > 30;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) far += std::abs(out.At(x, y) - stripes.At(x, y)) > 30;
+    EXPECT_GT(near, 5) << "the ripple bends the stripes around the path's point at 0.25";
+    EXPECT_EQ(far, 0);
+    SetValue(*e, "_distortion", 0.0f);
+    e->ResetForPlaying();
+    EXPECT_EQ(RunEffect(e, stripes).px, stripes.px);
+    EXPECT_EQ(CountRun("SetGlobalInt _fade = 1"), 1);
+}
+
+TEST_F(EffectTest, RandomRipplesCountRendersAndSpreadWavesUntilPlaybackStarts) {
+    TempAssets assets;
+    assets.Asset("_Effect/_AssetStore/_Test/_RandomRipples", R"({"Class": "AERandomRipples", "Shader": "Quorvel/Effects/_RandomRipples", "Params": [
+        {"Name": "_interval", "Type": 0, "Float": 4, "FloatMin": 1, "FloatMax": 60},
+        {"Name": "_drop_size", "Type": 0, "Float": 0.08, "FloatMin": 0, "FloatMax": 1},
+        {"Name": "_strength", "Type": 0, "Float": 40, "FloatMin": 0, "FloatMax": 200},
+        {"Name": "_damping", "Type": 0, "Float": 0.98, "FloatMin": 0, "FloatMax": 1}]})");
+    auto e = Effect("_Effect/_AssetStore/_Test/_RandomRipples");
+    auto* rr = dynamic_cast<Quorvel::AE::AERandomRipples*>(e->AE());
+    ASSERT_NE(rr, nullptr);
+    const Pic stripes = Pic::Make(kSize, kSize, [](int x, int y) { return glm::vec4(glm::vec3(((x + y) / 3) % 2 ? 0.9f : 0.1f), 1.0f); });
+    RunEffect(e, stripes);
+    EXPECT_EQ(CountRun("SetGlobalInt _frame = 0"), 1) << LastRun();
+    const Pic later = RunEffect(e, stripes); // the same frame again still counts
+    EXPECT_EQ(CountRun("SetGlobalInt _frame = 1"), 1);
+    EXPECT_EQ(rr->Frame(), 2);
+    EXPECT_GT(MaxDiff(later.px, stripes.px), 60) << "the first drop bends the stripes";
+    EXPECT_EQ(rr->State().First->Width(), 2 * kSize) << "the full render size";
+    e->ResetForPlaying();
+    EXPECT_EQ(rr->Frame(), 0);
+    EXPECT_FALSE(rr->State().Exists());
 }

@@ -7,6 +7,7 @@
 #include "model/nodes/draw/DataBlend.h"
 #include "model/params/AnimParam.h"
 #include "model/params/NData.h"
+#include "props/effects/AEStyles.h"
 #include "props/effects/DataEffect.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
@@ -33,14 +34,6 @@ std::shared_ptr<Data::NData> ClippingProp(const Logic::Node& node) {
     return nullptr;
 }
 
-bool GlassStyle(const Logic::Node& node) {
-    for (const auto& p : node.GetPropList()) {
-        auto* e = dynamic_cast<Data::DataEffect*>(p.get());
-        if (!e || e->Hided || !e->AE() || e->AE()->Name != "_LayerStyles2") continue;
-        if (ValueOf(*e, "_glass/_glass_enabled", 0.0f) > 0.0f) return true;
-    }
-    return false;
-}
 } // namespace
 
 RTNodeBlend::RTNodeBlend(Logic::Node* node, bool isSub) : node_(node), isSub_(isSub) {}
@@ -63,14 +56,16 @@ void RTNodeBlend::Render(const RenderTargetIdentifier& source, const RenderTarge
         cmd->SetGlobalInt("_clipping_invert", Engine::SaturateToInt<int>(std::trunc(ValueOf(*clip, "_clipping_invert", 0.0f))));
         RenderCommand::ClippingMask(source, target);
     }
-    if (GlassStyle(*node_)) QV_PENDING("glass layer-style composite");
+    // The glass style stands in for the plain blend; a blend-mode composite still follows.
+    auto* glass = AE::AEStyles::GlassProp(node_->GetPropList());
+    if (glass) AE::AEStyles::RenderGlass(*glass, *cmd, source, target);
 
     // Drawn only where the layer's picture can show: elsewhere every mode keeps the parent's pixel.
     const bool own = node_->RT && source == RenderTargetIdentifier(node_->RT);
     const bool intoParent = node_->Parent && node_->Parent->RT && target == RenderTargetIdentifier(node_->Parent->RT);
     const LayerBounds::Area area = own ? LayerBounds::Get(node_) : std::nullopt;
     if (auto blend = BlendOf(*node_)) RCBlend::Composite(*blend, source, target, area);
-    else RenderCommand::Blend(source, target, area);
+    else if (!glass) RenderCommand::Blend(source, target, area);
     if (intoParent) LayerBounds::Add(node_->Parent, area);
     if (!isSub_) RenderTrace::End();
 }

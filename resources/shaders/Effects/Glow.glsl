@@ -15,11 +15,25 @@ uniform vec2 _BloomThreshold;
 uniform float _BloomIntensity;
 uniform vec4 _color;
 
+#ifdef QV_GLOW_CHANNEL
+uniform int _channel;
+#endif
+// The value the threshold looks at: luma, or with QV_GLOW_CHANNEL the channel "_channel" picks
+// (0 red, 1 green, 2 luma, 3 blue).
+float qvGlowKey(vec3 c) {
+#ifdef QV_GLOW_CHANNEL
+    if (_channel == 0) return c.r;
+    if (_channel == 1) return c.g;
+    if (_channel == 3) return c.b;
+#endif
+    return qvLuma(c);
+}
+
 // 0 below the threshold's start, 1 from its end on.
 float qvGlowWeight(vec3 c) {
     float lo = _BloomThreshold.x;
     float hi = max(_BloomThreshold.y, lo + 1e-3);
-    return smoothstep(lo, hi, qvLuma(c));
+    return smoothstep(lo, hi, qvGlowKey(c));
 }
 
 vec4 qvGlowPresample() {

@@ -1,0 +1,32 @@
+#include "props/effects/AELightSweep.h"
+
+#include "core/Config.h"
+#include "props/effects/AEParamRead.h"
+#include "render/RenderManager.h"
+
+namespace Quorvel::AE {
+
+void AELightSweep::Init(Data::NData* data) {
+    AssetEffect::Init(data);
+    _de = dynamic_cast<Data::DataEffect*>(data);
+}
+
+void AELightSweep::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                          const Engine::RenderTargetIdentifier& target, bool) {
+    using Renderer::RenderManager;
+    RenderManager::GetTempRT("DistBuff", -1, -1, Engine::FilterMode::Bilinear, 1);
+    int w = 0, h = 0;
+    Config::Instance().GetRes(w, h, false);
+    if (auto shared = RenderManager::SharedCommandBuffer)
+        shared->SetGlobalVector("_resolution", glm::vec4(static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f));
+    if (!ParamRead::Has(_de, "_intensity")) {
+        cmd.SetGlobalFloat("_intensity", 1.0f);
+        cmd.SetGlobalFloat("_power", -ParamRead::Float(_de, "_edge/_power"));
+    }
+    cmd.Blit(source, "DistBuff", Mat(), 0);
+    cmd.SetGlobalTexture("_distBuff", "DistBuff");
+    cmd.Blit(source, target, Mat(), 1);
+    RenderManager::ReleaseTempRT("DistBuff");
+}
+
+} // namespace Quorvel::AE

@@ -1,0 +1,23 @@
+#pragma once
+// A soft glow: the layer blurred by "_spread" ("_bluredTex") combined with the sharp layer by
+// every pass of the asset's shader.
+#include "props/effects/AssetEffect.h"
+
+namespace Quorvel::Data {
+class DataEffect;
+}
+
+namespace Quorvel::AE {
+
+class AESoftGlow : public AssetEffect {
+public:
+    void Init(Data::NData* data) override;
+    void Release() override {}
+    void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                const Engine::RenderTargetIdentifier& target, bool preview) override;
+
+private:
+    Data::DataEffect* _de = nullptr;
+};
+
+} // namespace Quorvel::AE

@@ -1,0 +1,43 @@
+#pragma once
+// A distance field of an image by jump flooding: pixels whose alpha reaches a threshold are seeds,
+// flood passes of halving steps carry the nearest seed to every pixel, and a last pass writes each
+// pixel's distance to it (in field pixels) into a one-channel texture. Recorded on a command buffer.
+#include "engine/gpu/CommandBuffer.h"
+#include "engine/gpu/ComputeShader.h"
+#include "engine/gpu/RenderTexture.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+
+namespace Quorvel::AE {
+
+class SDFTextureGenerator {
+public:
+    enum class DownSampling { None = 0, Half = 1, Quater = 2 };
+    enum class Precision { _8 = 0, _16 = 1, _32 = 2 };
+    static constexpr int threadGroupWidth = 8;
+
+    // The flood steps for a field: the smallest power of two not below the longer side, halving to 1.
+    static std::vector<int> FloodSteps(int width, int height);
+    static Engine::TextureFormat FormatFor(Precision p);
+
+    void Update(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& sourceTexture, int width, int height,
+                float sourceValueThreshold, DownSampling downSampling, Precision precision);
+    static std::shared_ptr<Engine::RenderTexture> CreateTexture(const std::string& name, glm::ivec2 resolution, Engine::TextureFormat format);
+    void Release();
+
+    const std::shared_ptr<Engine::RenderTexture>& sdfTexture() const { return _sdfTexture; }
+    const std::shared_ptr<Engine::RenderTexture>& jfaTexture() const { return _jfaTexture; }
+    const std::shared_ptr<Engine::RenderTexture>& sourceTexture() const { return _sourceTexture; }
+    glm::ivec2 GroupThreadCount() const { return _groupThreadCount; }
+
+private:
+    std::shared_ptr<Engine::RenderTexture> _sdfTexture, _jfaTexture, _sourceTexture;
+    std::shared_ptr<Engine::ComputeShader> _computeShader;
+    int _seedKernel = -1, _floodKernel = -1, _distKernel = -1;
+    glm::ivec2 _groupThreadCount{0};
+};
+
+} // namespace Quorvel::AE
