@@ -14,6 +14,7 @@
 #include "project/FileManager.h"
 #include "project/MediaRegistry.h"
 #include "project/ProjectHooks.h"
+#include "support/Text.h"
 
 #include <filesystem>
 #include <memory>
@@ -54,6 +55,6 @@ protected:
     LogCapture log;
 };
 
-::testing::AssertionResult SameText(const std::string& a, const std::string& b);
+using TestSupport::SameText;
 
 } // namespace qvtest
