@@ -1,5 +1,6 @@
 #include "ops/LayerTree.h"
 
+#include "engine/base/Check.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeTree.h"
 
@@ -18,6 +19,7 @@ LayerTree LayerTree::Of(const NodePtr& root) {
 }
 
 void LayerTree::To(const NodePtr&) const {
+    QV_ASSERT_MAIN_THREAD();
     std::lock_guard lock(Logic::NodeTree::Lock());
     for (const auto& [node, e] : nodes) {
         if (!node->ChildList) node->ChildList.emplace();

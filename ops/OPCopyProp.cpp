@@ -1,7 +1,7 @@
 #include "ops/OPCopyProp.h"
 
 #include "core/Context.h"
-#include "engine/log/Log.h"
+#include "engine/base/Check.h"
 #include "engine/serial/Serializer.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
@@ -28,10 +28,7 @@ NodePtr NodeOf(const PropPtr& p) {
 PropPtr OPCopyProp::CopyFor(const Data::NData& source, Logic::Node& target) {
     std::string error;
     auto copy = std::static_pointer_cast<Data::NData>(Engine::Serial::CloneObject(source, Data::NData::StaticType(), &error));
-    if (!copy) {
-        Engine::Log::Error("can't copy prop:" + error);
-        return nullptr;
-    }
+    QV_FAIL_IF(!copy, nullptr, "can't copy prop:" + error);
     const Logic::NodeBase* from = source.Node;
     copy->OnFixRef(&target);
     const float fromDur = from ? from->GetTimeLineDuration() : 0.0f;

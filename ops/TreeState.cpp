@@ -1,5 +1,6 @@
 #include "ops/TreeState.h"
 
+#include "engine/base/Check.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTimeLine.h"
@@ -21,6 +22,7 @@ ChildListState ChildListState::Take(const NodePtr& parent) {
 }
 
 void ChildListState::Restore() const {
+    QV_ASSERT_MAIN_THREAD();
     if (!parent) return;
     std::lock_guard lock(Logic::NodeTree::Lock());
     if (!parent->ChildList) parent->ChildList.emplace();
@@ -122,6 +124,7 @@ void ColorState::Restore() const {
 }
 
 void RemoveChild(const NodePtr& parent, const NodePtr& child) {
+    QV_ASSERT_MAIN_THREAD();
     if (!parent || !parent->ChildList) return;
     std::lock_guard lock(Logic::NodeTree::Lock());
     std::erase(*parent->ChildList, child);

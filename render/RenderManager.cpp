@@ -1,5 +1,6 @@
 #include "render/RenderManager.h"
 
+#include "engine/base/Check.h"
 #include "engine/log/Log.h"
 
 #include <map>
@@ -25,17 +26,20 @@ std::map<std::string, std::shared_ptr<Material>>& MaterialCache() {
 } // namespace
 
 void RenderManager::Start() {
+    QV_ASSERT_MAIN_THREAD();
     if (!SharedCommandBuffer) SharedCommandBuffer = std::make_shared<CommandBuffer>("shared");
     recording_ = false;
 }
 
 void RenderManager::Stop() {
+    QV_ASSERT_MAIN_THREAD();
     if (SharedCommandBuffer) SharedCommandBuffer->Clear();
     SharedCommandBuffer.reset();
     recording_ = false;
 }
 
 void RenderManager::BeginRender() {
+    QV_ASSERT_MAIN_THREAD();
     if (!SharedCommandBuffer) return;
     if (recording_ && !SharedCommandBuffer->Empty()) {
         ++nestedBegins_;
@@ -46,6 +50,7 @@ void RenderManager::BeginRender() {
 }
 
 void RenderManager::EndRender() {
+    QV_ASSERT_MAIN_THREAD();
     recording_ = false;
     if (!SharedCommandBuffer) return;
     auto cmd = SharedCommandBuffer; // the commands may end the run (Stop) while they execute
@@ -54,6 +59,7 @@ void RenderManager::EndRender() {
 }
 
 void RenderManager::Flush() {
+    QV_ASSERT_MAIN_THREAD();
     if (!SharedCommandBuffer) return;
     auto cmd = SharedCommandBuffer;
     cmd->Execute(true); // temporaries stay for the rest of the recording
@@ -61,6 +67,7 @@ void RenderManager::Flush() {
 }
 
 std::shared_ptr<RenderTexture> RenderManager::CreateRT(int width, int height, bool useDepth, bool hdr, int aa) {
+    QV_ASSERT_MAIN_THREAD();
     RenderTextureDesc d;
     d.width = width;
     d.height = height;
@@ -73,6 +80,7 @@ std::shared_ptr<RenderTexture> RenderManager::CreateRT(int width, int height, bo
 }
 
 void RenderManager::DestroyRT(std::shared_ptr<RenderTexture>& rt) {
+    QV_ASSERT_MAIN_THREAD();
     if (!rt) return;
     if (RenderTexture::Active() == rt) RenderTexture::SetActive(nullptr);
     rt.reset(); // the GL objects go when the last recorded command holding them is cleared
@@ -89,16 +97,19 @@ std::shared_ptr<Material> RenderManager::GetMat(const std::string& name, const s
 }
 
 void RenderManager::GetTempRT(const std::string& name, int width, int height, FilterMode filter, int aa) {
+    QV_ASSERT_MAIN_THREAD();
     if (!SharedCommandBuffer) return;
     if (width < 0 || height < 0) GetRenderSize(width, height);
     SharedCommandBuffer->GetTemporaryRT(name, width, height, 16, filter, TextureFormat::RGBA8, aa > 1 ? aa : 1);
 }
 
 void RenderManager::ReleaseTempRT(const std::string& name) {
+    QV_ASSERT_MAIN_THREAD();
     if (SharedCommandBuffer) SharedCommandBuffer->ReleaseTemporaryRT(name);
 }
 
 bool RenderManager::ReadPixels(const std::shared_ptr<RenderTexture>& rt, Texture2D& into) {
+    QV_ASSERT_MAIN_THREAD();
     if (!rt || rt->Width() != into.Width() || rt->Height() != into.Height()) {
         Log::Error("RenderManager.ReadPixels: no target or the sizes differ");
         return false;

@@ -1,5 +1,6 @@
 #include "engine/gpu/CommandBuffer.h"
 
+#include "engine/base/Check.h"
 #include "engine/gpu/ComputeBuffer.h"
 #include "engine/gpu/ComputeShader.h"
 #include "engine/gpu/Globals.h"
@@ -75,6 +76,7 @@ CommandBuffer*& CommandBuffer::Executing() {
 }
 
 void CommandBuffer::Execute(bool keepTemporaries) {
+    QV_ASSERT_MAIN_THREAD();
     // Commands may record or clear this buffer while it runs: work on a copy of the list.
     const std::vector<Command> commands = commands_;
     CommandBuffer* outer = Executing();

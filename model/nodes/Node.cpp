@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "core/Env.h"
 #include "core/Extension.h"
+#include "engine/base/Check.h"
 #include "engine/base/Numbers.h"
 #include "engine/log/Log.h"
 #include "model/OpenProject.h"
@@ -221,6 +222,7 @@ bool Node::HasChild(const Node* child) const {
 }
 
 void Node::AddChild(const NodePtr& child) {
+    QV_ASSERT_MAIN_THREAD();
     if (!child) return;
     std::lock_guard lock(NodeTree::Lock());
     if (!ChildList) ChildList.emplace();
@@ -230,6 +232,7 @@ void Node::AddChild(const NodePtr& child) {
 }
 
 void Node::InsertChild(const NodePtr& child, int index) {
+    QV_ASSERT_MAIN_THREAD();
     if (!child) return;
     std::lock_guard lock(NodeTree::Lock());
     if (!ChildList) ChildList.emplace();

@@ -1,5 +1,6 @@
 #include "model/params/AEParam.h"
 
+#include "engine/base/Check.h"
 #include "engine/log/Log.h"
 #include "model/params/PPath.h"
 #include "model/params/ParamTable.h"
@@ -212,10 +213,7 @@ std::shared_ptr<BaseParam> AEParam::ToParam(NData& prop) const {
     case EParam::Trans3D: result = Trans3D(prop); break;
     case EParam::ParticleNoise: result = Noise(prop); break;
     }
-    if (!result) {
-        Engine::Log::Error("effect parameter \"" + Name + "\" has an unknown type " + std::to_string(static_cast<int>(Type)));
-        return nullptr;
-    }
+    QV_FAIL_IF(!result, nullptr, "effect parameter \"" + Name + "\" has an unknown type " + std::to_string(static_cast<int>(Type)));
     // The simple kinds take the descriptor's key; sections and paths keep their fixed names.
     if (result->Name.empty()) {
         result->Name = Name;

@@ -17,6 +17,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
+#include "support/Gpu.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,7 @@ using Quorvel::Logic::ENode;
 using Quorvel::Logic::Node;
 using Quorvel::Logic::NodeGroup;
 
-inline Engine::GfxContext* SharedGfx() {
-    static std::unique_ptr<Engine::GfxContext> ctx = Engine::GfxContext::CreateHeadless(std::getenv("QV_TEST_GLES") != nullptr);
-    if (ctx && Engine::GfxContext::Current() != ctx.get()) ctx->MakeCurrent();
-    return ctx.get();
-}
+using TestSupport::SharedGfx;
 
 class AppTestBase : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "model/params/PFloat.h"
 #include "render/RenderManager.h"
 #include "render/tasks/RenderTrace.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ constexpr int kH = 36;
 class DrawTest : public QvTest::GpuTest {
 protected:
     static void SetUpTestSuite() {
-        if (!Quorvel::StringTable::Instance()) static Quorvel::StringTable table(Quorvel::ELanguage::English);
+        TestSupport::UseEnglishStrings();
     }
     void SetUp() override {
         QvTest::GpuTest::SetUp();

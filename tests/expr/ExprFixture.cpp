@@ -4,7 +4,6 @@
 
 namespace ExprFixture {
 
-QV_SERIAL_REGISTER(TestLayer, "Test.ExprLayer", Quorvel::Logic::NodeBase) {}
 QV_SERIAL_REGISTER(TestProp, "Test.ExprProp", NData) {}
 
 void ExprTest::SetUp() {

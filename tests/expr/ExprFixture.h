@@ -14,6 +14,7 @@
 #include "model/params/ParamServices.h"
 #include "model/params/expr/ExpressionRuntime.h"
 #include "model/params/expr/QVIntrinsics.h"
+#include "support/FakeLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,28 +26,7 @@ namespace ExprFixture {
 
 using namespace Quorvel::Data;
 
-// A layer with a settable placement: local time 0 lies at world time Pos, the visible part
-// starts Start seconds into the layer.
-class TestLayer : public Quorvel::Logic::NodeBase {
-    QV_SERIAL_CLASS(TestLayer)
-    float CurTime = 0;
-    float Duration = 10;
-    float Start = 0;
-    float Pos = 0;
-    std::vector<std::shared_ptr<NData>> Props;
-
-    float GetCurTime() const override { return CurTime; }
-    float GetTimeLineDuration() const override { return Duration; }
-    float GetTimeLineStart() const override { return Start; }
-    int GetTotalFrame() const override { return Engine::RoundToInt(Duration * ParamServices::Get().FPS()); }
-    float GetLocalTimeP() const override { return CurTime / Duration; }
-    float ToWorldTime(float t, bool clamp) const override {
-        float w = Pos + t;
-        return clamp && w < 0 ? 0 : w;
-    }
-    std::string GetPath() const override { return "Root/Layer"; }
-    const std::vector<std::shared_ptr<NData>>& GetPropList() const override { return Props; }
-};
+using TestLayer = TestSupport::FakeLayer;
 
 class TestProp : public NData {
     QV_SERIAL_CLASS(TestProp)

@@ -9,6 +9,7 @@
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
+#include "support/Text.h"
 
 using namespace ExprFixture;
 using MiniScript::Value;
@@ -21,7 +22,7 @@ namespace {
 class LayerAccessTest : public ExprTest {
 protected:
     static void SetUpTestSuite() {
-        if (!Quorvel::StringTable::Instance()) static Quorvel::StringTable table(Quorvel::ELanguage::English);
+        TestSupport::UseEnglishStrings();
     }
     void SetUp() override {
         ExprTest::SetUp();

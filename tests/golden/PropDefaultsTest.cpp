@@ -54,6 +54,7 @@
 #include "props/text3d/DataTextAnimation3D.h"
 #include "vision/paint/DataPaint.h"
 #include "vision/tracking/DataTracker.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ std::string Json(const NData& prop) { return Engine::Serial::Serialize(prop, NDa
 class PropDefaults : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!Quorvel::StringTable::Instance()) static Quorvel::StringTable table(Quorvel::ELanguage::English);
+        TestSupport::UseEnglishStrings();
     }
     void SetUp() override {
         Quorvel::Logic::NodeServices::Reset();

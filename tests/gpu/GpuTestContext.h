@@ -1,9 +1,10 @@
 #pragma once
-// One headless GL context per test process (Mesa llvmpipe through EGL surfaceless).
+// The GPU test base over the shared headless context, and pixel helpers.
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Globals.h"
 #include "engine/gpu/Graphics.h"
 #include "engine/gpu/RenderTexture.h"
+#include "support/Gpu.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,7 @@
 
 namespace QvTest {
 
-inline Engine::GfxContext* SharedGfx() {
-    // QV_TEST_GLES=1 runs the same tests on an OpenGL ES 3.1 context.
-    static std::unique_ptr<Engine::GfxContext> ctx = Engine::GfxContext::CreateHeadless(std::getenv("QV_TEST_GLES") != nullptr);
-    if (ctx && Engine::GfxContext::Current() != ctx.get()) ctx->MakeCurrent();
-    return ctx.get();
-}
+using TestSupport::SharedGfx;
 
 class GpuTest : public ::testing::Test {
 protected:

@@ -16,6 +16,7 @@
 #include "model/nodes/media/NodeMediaAudio.h"
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/nodes/media/NodeMediaVideo.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,7 @@ inline std::shared_ptr<Quorvel::Native::QVAssetAudio> LoadedAudio(const std::str
 class MediaLayerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!Quorvel::StringTable::Instance()) static Quorvel::StringTable table(Quorvel::ELanguage::English);
+        TestSupport::UseEnglishStrings();
         MediaLayers::Install();
     }
     void SetUp() override {

@@ -9,6 +9,7 @@
 #include "model/params/PFloat.h"
 #include "model/params/PList.h"
 #include "model/params/GroupParam.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +20,7 @@ namespace {
 
 std::string Save(const NodeGroup& root) { return Engine::Serial::Serialize(root); }
 
-// Reading normalises two members, so a first save and the save of what it reads back differ
-// only there: a parameter's MINI group is written as the "MINIGroup" property ("None" when unset)
-// and read back into "_MINIGroup", and a key's "_lastPosTime" sampling cache is reset when
-// references are fixed. Later round trips are byte for byte.
-std::string Normalised(const std::string& text) {
-    static const std::string filled = "\"_MINIGroup\":\"None\",";
-    static const std::string cache = "\"_lastPosTime\":";
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, filled.size(), filled) == 0) {
-            i += filled.size();
-        } else if (text.compare(i, cache.size(), cache) == 0) {
-            out += cache + "#";
-            i += cache.size();
-            while (i < text.size() && text[i] != ',' && text[i] != '}') ++i;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
+using TestSupport::Normalised;
 
 std::shared_ptr<NodeGroup> Load(const std::string& text) {
     std::string error;

@@ -8,6 +8,7 @@
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using Quorvel::Logic::NodeGroup;
 class TreeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!Quorvel::StringTable::Instance()) static Quorvel::StringTable table(Quorvel::ELanguage::English);
+        TestSupport::UseEnglishStrings();
     }
     void SetUp() override {
         Quorvel::Logic::NodeServices::Reset();

@@ -8,21 +8,14 @@
 #include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
 #include "ops/OPManager.h"
+#include "support/Text.h"
 
 #include <memory>
 #include <string>
 
 namespace qvtest {
 
-// Equal texts, or where they first differ (project texts are too long to print whole).
-inline ::testing::AssertionResult SameText(const std::string& a, const std::string& b) {
-    if (a == b) return ::testing::AssertionSuccess();
-    size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-    const size_t from = i > 160 ? i - 160 : 0;
-    return ::testing::AssertionFailure() << "texts differ at " << i << ":\n  " << a.substr(from, 320) << "\n  "
-                                         << b.substr(from, 320);
-}
+using TestSupport::SameText;
 
 class OpsTest : public TreeTest {
 protected:

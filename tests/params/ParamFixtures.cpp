@@ -2,9 +2,6 @@
 
 namespace ParamFixture {
 
-QV_SERIAL_REGISTER(FakeNode, "Test.FakeNode", Quorvel::Logic::NodeBase) {
-    b.Field("Duration", &FakeNode::Duration).Field("Props", &FakeNode::Props);
-}
 QV_SERIAL_REGISTER(DataProbe, "Test.DataProbe", NData) {}
 
 void RegisterTypes() {

@@ -13,6 +13,7 @@
 #include "model/params/PList.h"
 #include "model/params/PText.h"
 #include "model/params/ParamServices.h"
+#include "support/FakeLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -24,26 +25,7 @@ namespace ParamFixture {
 
 using namespace Quorvel::Data;
 
-class FakeNode : public Quorvel::Logic::NodeBase {
-    QV_SERIAL_CLASS(FakeNode)
-    float CurTime = 0;
-    float Duration = 10;
-    float Start = 0;
-    float Pos = 0;
-    std::vector<std::shared_ptr<NData>> Props;
-
-    float GetCurTime() const override { return CurTime; }
-    float GetTimeLineDuration() const override { return Duration; }
-    float GetTimeLineStart() const override { return Start; }
-    int GetTotalFrame() const override { return Engine::RoundToInt(Duration * ParamServices::Get().FPS()); }
-    float GetLocalTimeP() const override { return CurTime / Duration; }
-    float ToWorldTime(float t, bool clamp) const override {
-        float w = Pos + t;
-        return clamp && w < 0 ? 0 : w;
-    }
-    std::string GetPath() const override { return "Root/Layer"; }
-    const std::vector<std::shared_ptr<NData>>& GetPropList() const override { return Props; }
-};
+using FakeNode = TestSupport::FakeLayer;
 
 // A prop with a number, a switch, a choice and a section holding a sub-section.
 class DataProbe : public NData {

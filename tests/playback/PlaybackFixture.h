@@ -23,6 +23,8 @@
 #include "model/playback/Playback.h"
 #include "model/playback/PlaybackServices.h"
 #include "model/playback/TexProxy.h"
+#include "support/Gpu.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +49,7 @@ using Quorvel::Logic::NodeGroup;
 using Quorvel::Logic::PlaybackServices;
 using Quorvel::Logic::TexProxy;
 
-inline Engine::GfxContext* SharedGfx() {
-    static std::unique_ptr<Engine::GfxContext> ctx = Engine::GfxContext::CreateHeadless(std::getenv("QV_TEST_GLES") != nullptr);
-    if (ctx && Engine::GfxContext::Current() != ctx.get()) ctx->MakeCurrent();
-    return ctx.get();
-}
+using TestSupport::SharedGfx;
 
 // The red channel a layer draws for frame k (k wraps every 256 frames).
 inline int FrameRed(int k) { return k % 256; }
@@ -113,7 +111,7 @@ protected:
     static constexpr std::int64_t S = W * H * 3;
 
     static void SetUpTestSuite() {
-        if (!Quorvel::StringTable::Instance()) static Quorvel::StringTable table(Quorvel::ELanguage::English);
+        TestSupport::UseEnglishStrings();
     }
 
     void SetUp() override {

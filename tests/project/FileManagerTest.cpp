@@ -8,6 +8,7 @@
 #include "model/params/ConstParams.h"
 #include "project/MediaRegistry.h"
 #include "project/ProjectFiles.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +23,7 @@ using Quorvel::Project::ELoadMode;
 using Quorvel::Project::MediaRef;
 
 namespace {
-std::string Normalised(const std::string& text) {
-    static const std::string filled = "\"_MINIGroup\":\"None\",";
-    static const std::string cache = "\"_lastPosTime\":";
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, filled.size(), filled) == 0) {
-            i += filled.size();
-        } else if (text.compare(i, cache.size(), cache) == 0) {
-            out += cache + "#";
-            i += cache.size();
-            while (i < text.size() && text[i] != ',' && text[i] != '}') ++i;
-        } else {
-            out += text[i++];
-        }
-    }
-    return out;
-}
+using TestSupport::Normalised;
 
 int K(MediaRef::Kind k) { return static_cast<int>(k); }
 } // namespace

@@ -114,13 +114,5 @@ int ProjectTest::LoadFrames(int limit) {
     return files.IsLoading() ? -1 : limit;
 }
 
-::testing::AssertionResult SameText(const std::string& a, const std::string& b) {
-    if (a == b) return ::testing::AssertionSuccess();
-    size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-    const size_t from = i > 160 ? i - 160 : 0;
-    return ::testing::AssertionFailure() << "texts differ at " << i << ":\n  " << a.substr(from, 320) << "\n  "
-                                         << b.substr(from, 320);
-}
 
 } // namespace qvtest

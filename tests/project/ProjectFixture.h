@@ -15,6 +15,7 @@
 #include "project/FileManager.h"
 #include "project/MediaRegistry.h"
 #include "project/ProjectHooks.h"
+#include "support/Text.h"
 
 #include <filesystem>
 #include <memory>
@@ -55,6 +56,6 @@ protected:
     LogCapture log;
 };
 
-::testing::AssertionResult SameText(const std::string& a, const std::string& b);
+using TestSupport::SameText;
 
 } // namespace qvtest

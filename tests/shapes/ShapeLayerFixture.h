@@ -16,6 +16,7 @@
 #include "props/shapes/DataShape.h"
 #include "props/shapes/ShapeGenerator.h"
 #include "render/RenderManager.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ inline Coverage Measure(const std::vector<std::uint8_t>& rgba) {
 class ShapeLayerTest : public QvTest::GpuTest {
 protected:
     static void SetUpTestSuite() {
-        if (!Quorvel::StringTable::Instance()) static Quorvel::StringTable table(Quorvel::ELanguage::English);
+        TestSupport::UseEnglishStrings();
     }
     void SetUp() override {
         QvTest::GpuTest::SetUp();

@@ -9,6 +9,7 @@
 #include "props/text/DataText2.h"
 #include "props/text/TextFontRows.h"
 #include "core/StringTable/StringTable.h"
+#include "support/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace {
 class DataText2Test : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!Quorvel::StringTable::Instance()) static Quorvel::StringTable table(Quorvel::ELanguage::English);
+        TestSupport::UseEnglishStrings();
     }
     DataText2 prop{nullptr};
 };

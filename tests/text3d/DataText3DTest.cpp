@@ -11,6 +11,7 @@
 #include "model/params/PText.h"
 #include "props/text3d/DataText3D.h"
 #include "props/text/TextFontRows.h"
+#include "support/Text.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ namespace {
 class DataText3DTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!Quorvel::StringTable::Instance()) static Quorvel::StringTable table(Quorvel::ELanguage::English);
+        TestSupport::UseEnglishStrings();
     }
 };
 

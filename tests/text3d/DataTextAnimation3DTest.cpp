@@ -10,6 +10,7 @@
 #include "props/text3d/DataText3D.h"
 #include "props/text3d/DataTextAnimation3D.h"
 #include "props/text3d/SubtractiveRandom.h"
+#include "support/Text.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ namespace {
 class DataTextAnimation3DTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!Quorvel::StringTable::Instance()) static Quorvel::StringTable table(Quorvel::ELanguage::English);
+        TestSupport::UseEnglishStrings();
     }
     // A record of n glyphs, glyph i centred at (i, 0.5, 0.25) with extents (0.4, 0.5, 0.25).
     static TextInfo3D Info(int n) {

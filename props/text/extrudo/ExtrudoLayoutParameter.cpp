@@ -7,14 +7,15 @@ ExtrudoLayoutParameter::ExtrudoLayoutParameter()
       curveXY_(std::make_shared<FloatCurve>(FloatCurve::FlatZero())),
       curveRadius_(std::make_shared<FloatCurve>(FloatCurve::FlatZero())) {}
 
+// Every layout event is raised after the value is stored.
+
+// Marked modified on every assignment, also of the same value.
 void ExtrudoLayoutParameter::SetIsHorizontal(bool v) {
-    if (v != isHorizontal_) {
-        isHorizontal_ = v;
-        IsHorizontalLayoutChanged.Invoke(*this, v);
-    }
+    SetAndNotify(*this, isHorizontal_, v, IsHorizontalLayoutChanged, Notify::StoreThenRaise);
     MarkModified();
 }
 
+// The one setting marked modified before its event runs.
 void ExtrudoLayoutParameter::SetMajor(Align v) {
     if (v == major_) return;
     major_ = v;
@@ -23,31 +24,19 @@ void ExtrudoLayoutParameter::SetMajor(Align v) {
 }
 
 void ExtrudoLayoutParameter::SetMinor(Align v) {
-    if (v == minor_) return;
-    minor_ = v;
-    MinorChanged.Invoke(*this, v);
-    MarkModified();
+    if (SetAndNotify(*this, minor_, v, MinorChanged, Notify::StoreThenRaise)) MarkModified();
 }
 
 void ExtrudoLayoutParameter::SetSize(float v) {
-    if (v == size_) return;
-    size_ = v;
-    SizeChanged.Invoke(*this, v);
-    RequestRebuild();
+    if (SetAndNotify(*this, size_, v, SizeChanged, Notify::StoreThenRaise)) RequestRebuild();
 }
 
 void ExtrudoLayoutParameter::SetSpacing(float v) {
-    if (v == spacing_) return;
-    spacing_ = v;
-    LineSpacingChanged.Invoke(*this, v);
-    MarkModified();
+    if (SetAndNotify(*this, spacing_, v, LineSpacingChanged, Notify::StoreThenRaise)) MarkModified();
 }
 
 void ExtrudoLayoutParameter::SetGlyphSpacing(float v) {
-    if (v == glyphSpacing_) return;
-    glyphSpacing_ = v;
-    GlyphSpacingChanged.Invoke(*this, v);
-    MarkModified();
+    if (SetAndNotify(*this, glyphSpacing_, v, GlyphSpacingChanged, Notify::StoreThenRaise)) MarkModified();
 }
 
 void ExtrudoLayoutParameter::SetCurveXZ(CurvePtr v) {

@@ -4,69 +4,44 @@
 
 namespace Halvane::Extrudo {
 
+// Depth, bevel, bevel style and profile and face UVs raise before they store; resolution, back
+// face, tangents and font name store first.
+
 void ExtrudoMeshParameter::SetDepth(float v) {
-    v = std::max(v, 0.0f);
-    if (v == depth_) return;
-    DepthChanged.Invoke(*this, v);
-    depth_ = v;
-    MarkModified();
+    if (SetAndNotify(*this, depth_, std::max(v, 0.0f), DepthChanged, Notify::RaiseThenStore)) MarkModified();
 }
 
 void ExtrudoMeshParameter::SetBevel(float v) {
-    v = std::max(v, 0.0f);
-    if (v == bevel_) return;
-    BevelChanged.Invoke(*this, v);
-    bevel_ = v;
-    MarkModified();
+    if (SetAndNotify(*this, bevel_, std::max(v, 0.0f), BevelChanged, Notify::RaiseThenStore)) MarkModified();
 }
 
 void ExtrudoMeshParameter::SetBevelStyle(Extrudo::BevelStyle v) {
-    if (v == bevelStyle_) return;
-    BevelStyleChanged.Invoke(*this, v);
-    bevelStyle_ = v;
-    MarkModified();
+    if (SetAndNotify(*this, bevelStyle_, v, BevelStyleChanged, Notify::RaiseThenStore)) MarkModified();
 }
 
 void ExtrudoMeshParameter::SetBevelProfile(CurvePtr v) {
-    if (v == bevelProfile_) return;
-    BevelProfileChanged.Invoke(*this, v);
-    bevelProfile_ = std::move(v);
-    MarkModified();
+    if (SetAndNotify(*this, bevelProfile_, std::move(v), BevelProfileChanged, Notify::RaiseThenStore)) MarkModified();
 }
 
 void ExtrudoMeshParameter::SetUseFaceUVs(bool v) {
-    if (v == useFaceUVs_) return;
-    UseFaceUVsChanged.Invoke(*this, v);
-    useFaceUVs_ = v;
-    MarkModified();
+    if (SetAndNotify(*this, useFaceUVs_, v, UseFaceUVsChanged, Notify::RaiseThenStore)) MarkModified();
 }
 
 void ExtrudoMeshParameter::SetResolution(float v) {
-    if (v == resolution_) return;
-    resolution_ = v;
-    ResolutionChanged.Invoke(*this, v);
-    RequestRebuild();
+    if (SetAndNotify(*this, resolution_, v, ResolutionChanged, Notify::StoreThenRaise)) RequestRebuild();
 }
 
 void ExtrudoMeshParameter::SetHasBackface(bool v) {
-    if (v == hasBackface_) return;
-    hasBackface_ = v;
-    HasBackfaceChanged.Invoke(*this, v);
-    MarkModified();
+    if (SetAndNotify(*this, hasBackface_, v, HasBackfaceChanged, Notify::StoreThenRaise)) MarkModified();
 }
 
 void ExtrudoMeshParameter::SetGenerateTangents(bool v) {
-    if (v == generateTangents_) return;
-    generateTangents_ = v;
-    GenerateTangentsChanged.Invoke(*this, v);
-    MarkModified();
+    if (SetAndNotify(*this, generateTangents_, v, GenerateTangentsChanged, Notify::StoreThenRaise)) MarkModified();
 }
 
+// The same name again still asks for a rebuild.
 void ExtrudoMeshParameter::SetFontName(const std::string& v) {
-    if (v != fontName_) {
-        fontName_ = v;
-        FontNameChanged.Invoke(*this, v);
-    }
+    SetAndNotify(*this, fontName_, v, FontNameChanged, Notify::StoreThenRaise);
     RequestRebuild();
 }
 

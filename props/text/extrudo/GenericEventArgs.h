@@ -45,4 +45,19 @@ private:
     int next_ = 1;
 };
 
+// When a setting's event runs, as each setting's contract fixes it: its handlers read the old
+// value (RaiseThenStore) or the new one (StoreThenRaise).
+enum class Notify { RaiseThenStore, StoreThenRaise };
+
+// The one setter step of the settings records: when `value` differs from `field`, stores it and
+// raises `event` with it in the given order; true when it changed. Flags are the caller's.
+template <typename Sender, typename T, typename V>
+bool SetAndNotify(Sender& sender, T& field, V&& value, const ChangeEvent<Sender, T>& event, Notify order) {
+    if (value == field) return false;
+    if (order == Notify::RaiseThenStore) event.Invoke(sender, value);
+    field = std::forward<V>(value);
+    if (order == Notify::StoreThenRaise) event.Invoke(sender, field);
+    return true;
+}
+
 } // namespace Halvane::Extrudo
