@@ -53,10 +53,7 @@ void BM_PreviewFrame10Layers(benchmark::State& state) {
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel("1280x720, 10 layers");
-    OpenProject::Current().Output->Destroy();
-    OpenProject::Current().Root.reset();
-    OpenProject::Current().Output.reset();
-    OpenProject::Current().Context.reset();
+    TestSupport::ProjectTree::Close();
     Renderer::RenderManager::Stop();
 }
 } // namespace

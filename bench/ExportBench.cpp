@@ -27,6 +27,7 @@
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "render/RenderManager.h"
+#include "tests/support/ProjectTree.h"
 
 namespace {
 
@@ -65,11 +66,8 @@ void BM_ExportThreeLayers720p(benchmark::State& state) {
     static StringTable strings(ELanguage::English);
     MediaLayers::Install();
     Renderer::RenderManager::Start();
-    Config::InstallServices();
-    OpenProject::Current().Context = std::make_shared<Context>();
-    OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
-    OpenProject::Current().Root = NodeGroup::CreateProjectRoot();
-    OpenProject::Current().Output->AddChild(OpenProject::Current().Root);
+    Quorvel::InstallServices();
+    TestSupport::ProjectTree::Open();
     auto video = std::make_shared<Native::QVAssetVideo>(1.0f, nullptr);
     video->Init(clip);
     auto v = Node::New<NodeMediaVideo>(video, nullptr);
@@ -129,10 +127,7 @@ void BM_ExportThreeLayers720p(benchmark::State& state) {
         state.counters["ratio"] = ffmpegSeconds / exportSeconds;
         state.SetLabel("1280x720, 300 frames, x264 " + enc.preset + " crf " + std::to_string(enc.crf));
     }
-    OpenProject::Current().Root->Destroy();
-    OpenProject::Current().Root.reset();
-    OpenProject::Current().Output.reset();
-    OpenProject::Current().Context.reset();
+    TestSupport::ProjectTree::Close();
     Renderer::RenderManager::Stop();
     std::error_code ec;
     fs::remove_all(dir, ec);

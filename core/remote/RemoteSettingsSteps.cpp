@@ -1,6 +1,6 @@
 #include "core/remote/RemoteSettingsSteps.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/AppHooks.h"
 #include "core/Extension.h"
 #include "core/PlayerConfig.h"

@@ -1,6 +1,6 @@
 #include "props/mesh/DataExtruder.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Dispatcher.h"

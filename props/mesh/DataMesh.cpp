@@ -1,6 +1,6 @@
 #include "props/mesh/DataMesh.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/ObjectPool.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"

@@ -1,6 +1,6 @@
 #include "model/nodes/media/MediaLayers.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/Config.h"
 #include "core/Dispatcher.h"
 #include "engine/log/Log.h"

@@ -1,6 +1,6 @@
 // The two start-up phases of the application object: creation (Awake) and the start once every
 // scene object exists (Start).
-#include "core/App.h"
+#include "app/App.h"
 
 #include "core/AppHooks.h"
 #include "core/AssetManager.h"

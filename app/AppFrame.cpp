@@ -1,6 +1,6 @@
 // The application object's work in every frame: keys and the managers' steps, then the late
 // checks.
-#include "core/App.h"
+#include "app/App.h"
 
 #include "core/AppHooks.h"
 #include "core/Config.h"

@@ -1,5 +1,5 @@
 // The application object's reaction to pausing and to quitting.
-#include "core/App.h"
+#include "app/App.h"
 
 #include "core/AppHooks.h"
 #include "core/Context.h"
