@@ -125,6 +125,8 @@ void App::CreateManagers() {
     Engine::SceneObject* parent = Owner();
     _dispatcher = FindOrCreate<Quorvel::Dispatcher>("Dispatcher", parent);
     _objectPool = FindOrCreate<Quorvel::ObjectPool>("ObjectPool", parent);
+    Quorvel::Dispatcher::SetMain(_dispatcher.Get());
+    Quorvel::ObjectPool::SetMain(_objectPool.Get());
     _assetManager = FindOrCreate<Quorvel::AssetManager>("AssetManager", parent);
     InstallServices();
 }

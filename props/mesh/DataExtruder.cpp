@@ -1,6 +1,5 @@
 #include "props/mesh/DataExtruder.h"
 
-#include "app/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Dispatcher.h"
@@ -189,7 +188,7 @@ void DataExtruder::OnFixRef(Logic::NodeBase* node) {
 }
 
 void DataExtruder::OnPaste() {
-    auto* dispatcher = App::Dispatcher();
+    auto* dispatcher = Dispatcher::Main();
     if (!dispatcher) {
         Reset(true);
         return;
