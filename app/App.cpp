@@ -1,6 +1,6 @@
 #include "app/App.h"
 
-#include "core/AppHooks.h"
+#include "app/AppHooks.h"
 #include "core/AssetManager.h"
 #include "core/Config.h"
 #include "core/Context.h"

@@ -2,7 +2,7 @@
 // checks.
 #include "app/App.h"
 
-#include "core/AppHooks.h"
+#include "app/AppHooks.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Env.h"

@@ -2,7 +2,7 @@
 // scene object exists (Start).
 #include "app/App.h"
 
-#include "core/AppHooks.h"
+#include "app/AppHooks.h"
 #include "core/AssetManager.h"
 #include "core/Config.h"
 #include "core/Context.h"

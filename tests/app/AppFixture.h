@@ -3,7 +3,7 @@
 // stepped headless, quit through the engine's shutdown. Each test starts from empty settings
 // and empty project and font folders.
 #include "app/App.h"
-#include "core/AppHooks.h"
+#include "app/AppHooks.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "core/LogCapture.h"
