@@ -2,9 +2,10 @@
 // window. Prints the progress, and exits 0 once the video is finished; on any failure it exits 1
 // with the reason (no file is left under the final name: the encoder writes a temporary file and
 // renames it only at the end).
+#include "app/App.h"
+#include "app/BatchExporter.h"
 #include "app/CliCommands.h"
-#include "core/App.h"
-#include "core/BatchExporter.h"
+#include "app/Registration.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
@@ -119,7 +120,7 @@ int Export(const std::vector<std::string>& argv) {
     static Quorvel::StringTable strings(Quorvel::ELanguage::English);
     Quorvel::Logic::MediaLayers::Install();
     Quorvel::Renderer::RenderManager::Start();
-    Quorvel::Config::InstallServices();
+    Quorvel::InstallServices();
     // Text and model layers draw through views made from their templates, as the editor's asset
     // manager makes them (here at once: nothing else runs meanwhile).
     Quorvel::Logic::ViewServices::Get().Instantiate = [](const std::string& name, auto cb) {

@@ -3,6 +3,7 @@
 // Prints the new folder and exits 0; exits 1 with the reason when the video holds no readable
 // code, 2 on wrong arguments.
 #include "app/CliCommands.h"
+#include "app/Registration.h"
 
 #include "core/Config.h"
 #include "core/StringTable/StringTable.h"
@@ -37,7 +38,7 @@ int ImportTemplateCommand(const std::vector<std::string>& args) {
     }
     static Quorvel::StringTable strings(Quorvel::ELanguage::English);
     Quorvel::Logic::MediaLayers::Install();
-    Quorvel::Config::InstallServices();
+    Quorvel::InstallServices();
     std::string error;
     const std::string folder = Quorvel::MINI::TemplateImporter::ImportNew(video, &error);
     if (folder.empty()) {

@@ -1,6 +1,6 @@
 #include "app/PreviewHost.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"

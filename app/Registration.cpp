@@ -1,14 +1,20 @@
 #include "app/Registration.h"
 
 #include "core/Config.h"
+#include "core/Context.h"
+#include "core/Logger.h"
 #include "core/RegisterCoreTypes.h"
 #include "media/RegisterMediaTypes.h"
+#include "model/OpenProject.h"
 #include "model/RegisterModelTypes.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/NodeGroup.h"
 #include "model/params/NData.h"
 #include "model/params/ParamServices.h"
 #include "props/RegisterPropTypes.h"
 #include "render/IRenderProperty.h"
 #include "render/RegisterRenderPasses.h"
+#include "render/RenderManager.h"
 #include "vision/RegisterVisionTypes.h"
 
 namespace Quorvel {
@@ -20,14 +26,32 @@ void RegisterAll() {
     RegisterVisionTypes();
     RegisterRenderPasses();
     RegisterPropTypes();
+    InstallServices();
+}
 
-    Config::InstallServices();
+void InstallServices() {
+    auto& ps = Data::ParamServices::Get();
+    ps.FPS = [] { return Config::Instance().FPS(); };
+    ps.ProjectResolution = [] {
+        int w = 0, h = 0;
+        Config::Instance().GetRes(w, h, false);
+        return std::make_pair(w, h);
+    };
     // Props that render answer their pass kind to the parameter model (hiding, transform space).
-    Data::ParamServices::Get().RenderCommandOf = [](const Data::NData& prop) -> std::optional<int> {
+    ps.RenderCommandOf = [](const Data::NData& prop) -> std::optional<int> {
         auto* rp = dynamic_cast<const Renderer::IRenderProperty*>(&prop);
         if (!rp) return std::nullopt;
         return static_cast<int>(const_cast<Renderer::IRenderProperty*>(rp)->GetCommand());
     };
+    Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) {
+        const auto& context = OpenProject::Current().Context;
+        Config::Instance().GetRes(w, h, context && context->ForceHighResolution);
+    });
+    Logger::SetProjectFolderSource([]() -> std::string {
+        const auto& root = OpenProject::Current().Root;
+        auto s = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
+        return s && !s->ProjectGUID.empty() ? s->ProjectPath() : std::string();
+    });
 }
 
 } // namespace Quorvel

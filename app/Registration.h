@@ -6,4 +6,8 @@
 // nothing.
 namespace Quorvel {
 void RegisterAll();
+// The services one subsystem answers for another: frame rate and project size for the
+// parameter model, the render size for the render manager, the project folder for the log,
+// the pass kind of a rendering prop. Part of RegisterAll; idempotent.
+void InstallServices();
 }

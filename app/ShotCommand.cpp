@@ -4,7 +4,7 @@
 // the file is written, 1 when it cannot be, 2 on bad arguments.
 #include "app/CliCommands.h"
 #include "app/PreviewHost.h"
-#include "core/App.h"
+#include "app/App.h"
 #include "engine/app/Application.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/RenderTexture.h"

@@ -3,15 +3,15 @@
 // Opens the project (a new one without a path) and previews it: in a window (Space plays, Left
 // and Right step), or headless, where it plays the project and --frames N stops after N played
 // frames. Command-line verbs (app/CliCommands.h) take over when named.
+#include "app/App.h"
 #include "app/CliCommands.h"
 #include "app/PreviewHost.h"
 #include "app/Registration.h"
-#include "core/App.h"
 #include "engine/app/Application.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
-#include "ui/shell/ShellServices.h"
+#include "app/ShellServices.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Every catalogue effect at its defaults over one 1280 x 720 fixture frame, through the real effect
 // pass: milliseconds per effect, then a table slowest first. `--sheet FILE.png` also writes a
 // contact sheet of all effects, each tile labelled with its catalogue name.
-#include "core/App.h"
+#include "app/App.h"
 #include "model/OpenProject.h"
 #include "core/Config.h"
 #include "core/Context.h"

@@ -32,6 +32,7 @@
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "render/RenderManager.h"
+#include "tests/support/ProjectTree.h"
 
 #include "bench/TenLayerProject.h"
 
@@ -96,7 +97,7 @@ void BM_ExportThreeLayers720p(benchmark::State& state) {
     static StringTable strings(ELanguage::English);
     MediaLayers::Install();
     Renderer::RenderManager::Start();
-    Config::InstallServices();
+    Quorvel::InstallServices();
     Quorvel::OpenProject::Current().Context = std::make_shared<Context>();
     Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
     Quorvel::OpenProject::Current().Root = NodeGroup::CreateProjectRoot();
@@ -202,7 +203,7 @@ void BM_ExportTenLayers720p(benchmark::State& state) {
     Engine::Platform::SetPersistentDataPath((dir / "data").string());
     const std::string out = (dir / "film.mp4").string(), reference = (dir / "reference.mp4").string();
     Renderer::RenderManager::Start();
-    Config::InstallServices();
+    Quorvel::InstallServices();
     Bench::BuildTenLayerProject(10.0f, true);
     Quorvel::OpenProject::Current().Context->SetUIState(EUIState::Export);
     Quorvel::OpenProject::Current().Context->ForceHighResolution = true;

@@ -65,10 +65,7 @@ struct Session {
     ~Session() {
         Logic::Playback::Stop();
         Logic::PlaybackServices::Reset();
-        OpenProject::Current().Output->Destroy();
-        OpenProject::Current().Root.reset();
-        OpenProject::Current().Output.reset();
-        OpenProject::Current().Context.reset();
+        TestSupport::ProjectTree::Close();
         Renderer::RenderManager::Stop();
     }
     // Engine frames until one more frame was shown; playback restarts at the end.

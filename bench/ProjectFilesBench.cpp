@@ -1,7 +1,7 @@
 // Project files and editing: saving and opening a 50-layer project through the file manager
 // (temporary file, rename, backup copy; read, migrate, fix references, install), and the undo
 // and redo of structural operations on it.
-#include "core/App.h"
+#include "app/App.h"
 #include "core/Context.h"
 #include "core/Logger.h"
 #include "core/StringTable/StringTable.h"
@@ -19,6 +19,7 @@
 #include "project/FileManager.h"
 
 #include "bench/BenchMain.h"
+#include "tests/support/ProjectTree.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -53,11 +54,7 @@ void BuildProject() {
         setenv("QUORVEL_LOG_QUIET", "1", 0);
         std::atexit(RemoveDataDir);
     }
-    Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
-    Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
-    auto root = NodeGroup::CreateProjectRoot();
-    Quorvel::OpenProject::Current().Output->AddChild(root);
-    Quorvel::OpenProject::Current().Root = root;
+    auto root = TestSupport::ProjectTree::Open();
     auto setting = root->GetProp<Quorvel::Data::DataProjectSetting>();
     g_guid = Quorvel::Logic::NewGuid();
     setting->ProjectGUID = g_guid;

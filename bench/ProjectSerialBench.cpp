@@ -1,6 +1,6 @@
 // Saving and loading a large project (500 layers, 10,000 position keys) through the project
 // serializer, beside a bare nlohmann::json parse of the same text as the floor for reading.
-#include "core/App.h"
+#include "app/App.h"
 #include "core/Context.h"
 #include "engine/serial/Serializer.h"
 #include "model/OpenProject.h"

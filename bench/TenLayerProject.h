@@ -2,8 +2,6 @@
 // The preview benchmarks' project: ten fill layers at 1280 x 720 (six in the root, four in a
 // group), moved, turned and half transparent, optionally with blend modes; full-size preview.
 #include "core/Config.h"
-#include "core/Context.h"
-#include "core/StringTable/StringTable.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTransform.h"
@@ -16,6 +14,7 @@
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
 #include "render/RenderManager.h"
+#include "tests/support/ProjectTree.h"
 
 #include <memory>
 
@@ -39,12 +38,7 @@ inline void BuildTenLayerProject(float duration, bool blends, bool previewHalf =
     using Logic::Node;
     using Logic::NodeFill;
     using Logic::NodeGroup;
-    if (!StringTable::Instance()) static StringTable table(ELanguage::English);
-    OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
-    OpenProject::Current().Output = Node::New<NodeGroup>(Logic::ENode::Normal);
-    OpenProject::Current().Root = NodeGroup::CreateProjectRoot();
-    OpenProject::Current().Output->AddChild(OpenProject::Current().Root);
-    auto s = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>();
+    auto s = TestSupport::ProjectTree::Open()->GetProp<Data::DataProjectSetting>();
     std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_resolution_preset"))->Set(0.0f, false); // 1280 x 720
     std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_preview_resolution"))->Set(previewHalf ? 1.0f : 0.0f, false);
     Config::Instance().FPSCahced = -1.0f;

@@ -4,7 +4,7 @@
 #include "media/audio/AudioSampler.h"
 #include "model/nodes/media/NodeMedia.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "core/Logger.h"
@@ -13,7 +13,6 @@
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/params/ConstParams.h"
-#include "model/params/ParamServices.h"
 #include "render/RenderManager.h"
 
 #include "engine/base/Numbers.h"
@@ -400,23 +399,6 @@ void Config::UpdateResampling() {
     const int shown = _curResamplingIndex;
     Hooks().LoadingProgress("_loading", shown + 1, static_cast<int>(_resamplingAudios.size()),
                             _resamplingAudios[static_cast<size_t>(shown)]->GetLoadedPercentage());
-}
-
-void Config::InstallServices() {
-    auto& ps = Data::ParamServices::Get();
-    ps.FPS = [] { return Instance().FPS(); };
-    ps.ProjectResolution = [] {
-        int w = 0, h = 0;
-        Instance().GetRes(w, h, false);
-        return std::make_pair(w, h);
-    };
-    Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) {
-        Instance().GetRes(w, h, OpenProject::Current().Context && OpenProject::Current().Context->ForceHighResolution);
-    });
-    Logger::SetProjectFolderSource([]() -> std::string {
-        auto s = SettingsOf(OpenProject::Current().Root);
-        return s && !s->ProjectGUID.empty() ? s->ProjectPath() : std::string();
-    });
 }
 
 } // namespace Quorvel

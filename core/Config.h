@@ -65,9 +65,6 @@ public:
     static Host& Hooks();
 
     static Config& Instance();
-    // Hands the frame rate, render size and project folder to the parameter model and the log.
-    static void InstallServices();
-
     // Orientation written by the application object.
     EOrientation Orientation() const { return _orientation; }
     void SetOrientation(EOrientation o) { _orientation = o; }

@@ -2,10 +2,18 @@
 
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Handle.h"
 
 #include <exception>
 
 namespace Quorvel {
+
+namespace {
+Engine::Handle<Dispatcher> gMainDispatcher;
+} // namespace
+
+Dispatcher* Dispatcher::Main() { return gMainDispatcher.Get(); }
+void Dispatcher::SetMain(Dispatcher* main) { gMainDispatcher = main; }
 
 std::atomic<int> Dispatcher::s_curFrame{0};
 

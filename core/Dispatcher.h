@@ -30,6 +30,10 @@ public:
     // Raised by one at the end of every late step; readable from any thread.
     static int CurFrame();
 
+    // The main scene's dispatcher: set by the application object, null without one.
+    static Dispatcher* Main();
+    static void SetMain(Dispatcher* dispatcher);
+
     // Starts the routine on the dispatcher's object at once.
     void Enqueue(Engine::Routine routine);
     // Runs `action(param)` in the late step of frame CurFrame + delay. Any thread.

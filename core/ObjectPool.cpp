@@ -1,11 +1,19 @@
 #include "core/ObjectPool.h"
 
 #include "engine/log/Log.h"
+#include "engine/scene/Handle.h"
 #include "engine/scene/Templates.h"
 
 #include <algorithm>
 
 namespace Quorvel {
+
+namespace {
+Engine::Handle<ObjectPool> gMainObjectPool;
+} // namespace
+
+ObjectPool* ObjectPool::Main() { return gMainObjectPool.Get(); }
+void ObjectPool::SetMain(ObjectPool* main) { gMainObjectPool = main; }
 
 using Engine::SceneObject;
 

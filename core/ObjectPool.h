@@ -14,6 +14,10 @@ namespace Quorvel {
 
 class ObjectPool : public Engine::Behaviour {
 public:
+    // The main scene's pool: set by the application object, null without one.
+    static ObjectPool* Main();
+    static void SetMain(ObjectPool* pool);
+
     // An inactive pooled instance of the template (the first in creation order), else a new one;
     // active, under `parent`. Null when the template does not exist.
     Engine::SceneObject* Get(const std::string& templatePath, Engine::SceneObject* parent);

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/App.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "mini/TPReader.h"

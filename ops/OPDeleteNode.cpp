@@ -1,6 +1,5 @@
 #include "ops/OPDeleteNode.h"
 
-#include "core/App.h"
 #include "model/nodes/NodeGroup.h"
 #include "ops/EditorHooks.h"
 

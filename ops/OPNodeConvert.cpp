@@ -2,7 +2,6 @@
 
 #include "engine/log/Log.h"
 #include "model/nodes/Node.h"
-#include "ops/LayerConverters.h"
 
 #include <map>
 
@@ -10,7 +9,7 @@ namespace Quorvel::Ops {
 
 namespace {
 std::map<EConvertType, OPNodeConvert::Converter>& Converters() {
-    static std::map<EConvertType, OPNodeConvert::Converter> c = LayerConverters::Defaults();
+    static std::map<EConvertType, OPNodeConvert::Converter> c; // filled by the props' registration
     return c;
 }
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Makes new layers from a layer (glowing strokes along its outline, a 3D layer, an audio
 // spectrum, traced vector shapes), added above it. The layer kinds that can do a conversion
-// register it per type; LayerConverters gives the built-in ones.
+// register it per type; the props register theirs (props/shapes/LayerConverters).
 #include "ops/StructuralOP.h"
 
 #include <functional>

@@ -8,6 +8,7 @@
 #include "props/colour/RCColorCurve.h"
 #include "props/colour/RCColorGrading.h"
 #include "props/effects/DataEffect.h"
+#include "props/shapes/LayerConverters.h"
 #include "props/effects/EffectAssets.h"
 #include "props/mesh/DataExtruder.h"
 #include "props/mesh/DataMesh.h"
@@ -88,6 +89,7 @@ void RegisterPropTypes() {
     Pass<RCShapeMask>(ERenderCommand::ShapeMask);
     Shapes::ViewVectorGraphics::RegisterTemplate();
     Ops::OPNewProp::RegisterProp(DataShapeMask::kMenuPath, &DataShapeMask::NewForMenu);
+    for (auto& [type, converter] : Shapes::LayerConverters::Defaults()) Ops::OPNodeConvert::RegisterConverter(type, converter);
     // text/
     Stored<DataText2>();
     Stored<DataTextAnimation>();

@@ -1,6 +1,6 @@
 #include "core/StringTable/StringTable.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "engine/base/Text.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"

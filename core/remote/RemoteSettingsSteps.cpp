@@ -1,7 +1,7 @@
 #include "core/remote/RemoteSettingsSteps.h"
 
-#include "core/App.h"
-#include "core/AppHooks.h"
+#include "app/App.h"
+#include "app/AppHooks.h"
 #include "core/Extension.h"
 #include "core/PlayerConfig.h"
 #include "core/remote/RemoteBuildSettings.h"

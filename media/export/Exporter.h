@@ -49,7 +49,7 @@ public:
     // the tree's use of it).
     void InstallNodeServices();
 
-    // Exports the open project (App.Root) with the project's settings.
+    // Exports the open project (OpenProject Root) with the project's settings.
     bool Export(bool fast);
     // Where Export(fast) writes instead of the project's output location (command-line exports);
     // empty for that location.

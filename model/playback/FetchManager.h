@@ -1,5 +1,5 @@
 #pragma once
-// The editor's preview (App.FetchMgr). Requests to show one frame of the current layer, or to
+// The editor's preview (OpenProject FetchMgr). Requests to show one frame of the current layer, or to
 // play from its current time, become frame requests that are advanced once per engine frame as
 // far as loading allows. Every finished picture stays in the frame cache (and its slot of the
 // frame-cache file) so that revisiting a frame costs nothing; playback runs against a real-time

@@ -1,18 +1,18 @@
 #pragma once
 // Start-up and shutdown of the preview: the frame-cache file, stale prefetch files, the fetch
-// manager (App.FetchMgr) and the configuration's calls into them.
+// manager (OpenProject FetchMgr) and the configuration's calls into them.
 namespace Quorvel::Logic {
 
 class Playback {
 public:
-    // Removes leftover prefetch files, prepares an empty frame-cache file, creates App.FetchMgr
+    // Removes leftover prefetch files, prepares an empty frame-cache file, creates OpenProject FetchMgr
     // and lets project-setting and render-size changes clear the preview cache and the prefetch
     // files.
     static void Start();
     // Pause of a phone app with a project open: frame cache cleared, file recreated, prefetch
     // files deleted.
     static void Pause();
-    // Quit: prefetch files and the frame-cache file deleted, App.FetchMgr released.
+    // Quit: prefetch files and the frame-cache file deleted, OpenProject FetchMgr released.
     static void Stop();
 };
 

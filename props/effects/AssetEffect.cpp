@@ -1,7 +1,6 @@
 #include "props/effects/AssetEffect.h"
 #include "model/OpenProject.h"
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Env.h"
 #include "model/nodes/NodeGroup.h"

@@ -1,6 +1,5 @@
 #include "props/mesh/DataExtruder.h"
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Dispatcher.h"
@@ -161,7 +160,7 @@ void DataExtruder::OnFixRef(Logic::NodeBase* node) {
 }
 
 void DataExtruder::OnPaste() {
-    auto* dispatcher = App::Dispatcher();
+    auto* dispatcher = Dispatcher::Main();
     if (!dispatcher) {
         Reset(true);
         return;

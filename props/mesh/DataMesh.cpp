@@ -1,6 +1,5 @@
 #include "props/mesh/DataMesh.h"
 
-#include "core/App.h"
 #include "core/ObjectPool.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
@@ -34,7 +33,7 @@ void DataMesh::CreateView() {
     DestroyView();
     Mesh::ViewMesh::RegisterTemplate();
     Mesh::ViewMesh* view = nullptr;
-    if (auto* pool = App::ObjectPool()) view = pool->CreateNewObj<Mesh::ViewMesh>(Mesh::ViewMesh::kTemplatePath, nullptr);
+    if (auto* pool = ObjectPool::Main()) view = pool->CreateNewObj<Mesh::ViewMesh>(Mesh::ViewMesh::kTemplatePath, nullptr);
     else if (auto* obj = Engine::Templates::Instantiate(Mesh::ViewMesh::kTemplatePath)) view = obj->GetComponent<Mesh::ViewMesh>();
     if (!view) {
         Engine::Log::Error(std::string("cannot make the view \"") + Mesh::ViewMesh::kTemplatePath + "\" of a mesh prop");

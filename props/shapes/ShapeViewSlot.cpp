@@ -1,6 +1,5 @@
 #include "props/shapes/ShapeViewSlot.h"
 
-#include "core/App.h"
 #include "core/ObjectPool.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
@@ -12,7 +11,7 @@ void ShapeViewSlot::Create(Data::NData* owner) {
     Destroy();
     ViewVectorGraphics::RegisterTemplate();
     ViewVectorGraphics* view = nullptr;
-    if (auto* pool = App::ObjectPool()) {
+    if (auto* pool = ObjectPool::Main()) {
         view = pool->CreateNewObj<ViewVectorGraphics>(ViewVectorGraphics::kTemplatePath, nullptr);
     } else if (auto* obj = Engine::Templates::Instantiate(ViewVectorGraphics::kTemplatePath)) {
         view = obj->GetComponent<ViewVectorGraphics>();

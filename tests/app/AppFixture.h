@@ -2,8 +2,8 @@
 // The application object run the way the executable runs it: the main scene built, frames
 // stepped headless, quit through the engine's shutdown. Each test starts from empty settings
 // and empty project and font folders.
-#include "core/App.h"
-#include "core/AppHooks.h"
+#include "app/App.h"
+#include "app/AppHooks.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "core/LogCapture.h"

@@ -1,9 +1,9 @@
-#include "core/App.h"
+#include "LogCapture.h"
+#include "TempDir.h"
+#include "app/App.h"
 #include "core/Extension.h"
 #include "core/StringTable/StringTable.h"
 #include "engine/resources/Resources.h"
-#include "LogCapture.h"
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "core/App.h"
+#include "LogCapture.h"
+#include "app/App.h"
 #include "core/Env.h"
 #include "core/PlayerConfig.h"
 #include "core/StringCipher.h"
 #include "engine/prefs/Prefs.h"
-#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 

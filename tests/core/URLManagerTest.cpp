@@ -1,8 +1,8 @@
-#include "core/App.h"
-#include "core/Env.h"
-#include "engine/resources/Resources.h"
-#include "core/URLManager.h"
 #include "TempDir.h"
+#include "app/App.h"
+#include "core/Env.h"
+#include "core/URLManager.h"
+#include "engine/resources/Resources.h"
 
 #include <gtest/gtest.h>
 #include <engine/platform/Platform.h>

@@ -1,7 +1,8 @@
 #pragma once
 // A small project drawn for real: the headless GL context, a started render manager, the output
 // group holding a fresh root, and a 64 x 36 render size (16:9 like the stand-in viewport).
-#include "core/App.h"
+#include "support/ProjectTree.h"
+#include "app/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
@@ -38,34 +39,21 @@ constexpr int kH = 36;
 
 class DrawTest : public QvTest::GpuTest {
 protected:
-    static void SetUpTestSuite() {
-        TestSupport::UseEnglishStrings();
-    }
     void SetUp() override {
         QvTest::GpuTest::SetUp();
-        Quorvel::Logic::NodeServices::Reset();
+        root = TestSupport::ProjectTree::Open();
         Quorvel::Renderer::RenderManager::Start();
-        Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
-        Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
         Quorvel::OpenProject::Current().Output->Name = "Output";
-        root = NodeGroup::CreateProjectRoot();
         root->Name = "Root";
-        Quorvel::OpenProject::Current().Output->AddChild(root);
-        Quorvel::OpenProject::Current().Root = root;
-        Quorvel::Config::Instance().FPSCahced = -1.0f;
         SetResolution(2 * kW, 2 * kH);
         Quorvel::Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) {
             Quorvel::Config::Instance().GetRes(w, h, false);
         });
     }
     void TearDown() override {
-        if (Quorvel::OpenProject::Current().Output) Quorvel::OpenProject::Current().Output->Destroy();
-        Quorvel::OpenProject::Current().Root.reset();
-        Quorvel::OpenProject::Current().Output.reset();
-        Quorvel::OpenProject::Current().Context.reset();
+        TestSupport::ProjectTree::Close();
         Quorvel::Renderer::RenderManager::Stop();
         Quorvel::Renderer::RenderManager::SetRenderSizeSource(nullptr);
-        Quorvel::Logic::NodeServices::Reset();
     }
 
     void SetResolution(int w, int h, NodeGroup* r = nullptr) {

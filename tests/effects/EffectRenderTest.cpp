@@ -1,5 +1,6 @@
 // Effect props drawn on the GPU: a saved project with effects, the real single-pass effects, the
 // globals of the effect pass, the inner-mask hook and the effect browser's thumbnails.
+#include "support/ProjectTree.h"
 #include "EffectFixture.h"
 
 #include "core/Env.h"
@@ -66,10 +67,7 @@ TEST_F(EffectTest, AProjectWithEffectPropsLoadsAndRenders) {
     LogLines log;
     ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
     EXPECT_TRUE(log.Has("can't load asset effect. maybe version patch failed?_Effect/_AssetStore/_Stylize/_Retired"));
-    Quorvel::OpenProject::Current().Output->Destroy();
-    Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
-    Quorvel::OpenProject::Current().Output->AddChild(loaded);
-    Quorvel::OpenProject::Current().Root = loaded;
+    TestSupport::ProjectTree::Adopt(loaded);
     root = loaded;
     Prepare();
     root->Draw(1.0f, false);

@@ -1,5 +1,6 @@
 // Layer facts in expressions on a real layer tree: "index", "numLayers", "thisLayer" with its
 // parent chain, layer(...) for siblings, transform values and the layer's clocks.
+#include "support/ProjectTree.h"
 #include "ExprFixture.h"
 
 #include "core/StringTable/StringTable.h"
@@ -21,22 +22,12 @@ namespace {
 
 class LayerAccessTest : public ExprTest {
 protected:
-    static void SetUpTestSuite() {
-        TestSupport::UseEnglishStrings();
-    }
     void SetUp() override {
         ExprTest::SetUp();
-        Quorvel::Logic::NodeServices::Reset();
-        Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
-        root = NodeGroup::CreateProjectRoot();
-        Quorvel::OpenProject::Current().Output->AddChild(root);
-        Quorvel::OpenProject::Current().Root = root;
+        root = TestSupport::ProjectTree::Open(false); // keeps the fixture's context
     }
     void TearDown() override {
-        Quorvel::OpenProject::Current().Output->Destroy();
-        Quorvel::OpenProject::Current().Root.reset();
-        Quorvel::OpenProject::Current().Output.reset();
-        Quorvel::Logic::NodeServices::Reset();
+        TestSupport::ProjectTree::Close();
         ExprTest::TearDown();
     }
 

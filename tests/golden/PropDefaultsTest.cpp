@@ -5,7 +5,7 @@
 #include "support/BuildPaths.h"
 #include "model/OpenProject.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"

@@ -2,8 +2,8 @@
 // aside, and comes back afterwards.
 #include "MediaLayerFixture.h"
 
-#include "core/App.h"
-#include "core/BatchExporter.h"
+#include "app/App.h"
+#include "app/BatchExporter.h"
 #include "engine/gpu/GfxContext.h"
 #include "media/export/Exporter.h"
 #include "model/OpenProject.h"

@@ -1,7 +1,8 @@
 #pragma once
 // A fresh project tree, media files made in a temporary folder (ffmpeg command line or written
 // byte by byte), and the per-frame cache values the audio mix reads.
-#include "core/App.h"
+#include "support/ProjectTree.h"
+#include "app/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
@@ -133,21 +134,11 @@ protected:
         MediaLayers::Install();
     }
     void SetUp() override {
-        NodeServices::Reset();
         MediaLayerServices::Reset();
-        Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
-        Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
-        root = NodeGroup::CreateProjectRoot();
-        Quorvel::OpenProject::Current().Output->AddChild(root);
-        Quorvel::OpenProject::Current().Root = root;
-        Quorvel::Config::Instance().FPSCahced = -1.0f;
+        root = TestSupport::ProjectTree::Open();
     }
     void TearDown() override {
-        if (Quorvel::OpenProject::Current().Output) Quorvel::OpenProject::Current().Output->Destroy();
-        Quorvel::OpenProject::Current().Root.reset();
-        Quorvel::OpenProject::Current().Output.reset();
-        Quorvel::OpenProject::Current().Context.reset();
-        NodeServices::Reset();
+        TestSupport::ProjectTree::Close();
         MediaLayerServices::Reset();
     }
 

@@ -3,7 +3,8 @@
 // a fresh root, and test layers whose loading and drawing the test controls. Layers draw a
 // colour made from the frame they draw (world time x fps) into the output target, so a cached
 // picture tells which frame it holds.
-#include "core/App.h"
+#include "support/ProjectTree.h"
+#include "app/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/LogCapture.h"
@@ -110,10 +111,6 @@ protected:
     static constexpr int H = 8;
     static constexpr std::int64_t S = W * H * 3;
 
-    static void SetUpTestSuite() {
-        TestSupport::UseEnglishStrings();
-    }
-
     void SetUp() override {
         ASSERT_NE(SharedGfx(), nullptr) << "no headless GL context";
         Quorvel::Logic::NodeServices::Reset();
@@ -133,13 +130,8 @@ protected:
         s.RefreshStatusStrip = [] {};
         s.ClearAudioBuffer = [] {};
 
-        Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
-        Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
-        root = NodeGroup::CreateProjectRoot();
-        Quorvel::OpenProject::Current().Output->AddChild(root);
-        Quorvel::OpenProject::Current().Root = root;
+        root = TestSupport::ProjectTree::Open();
         Quorvel::OpenProject::Current().Output->RT = Engine::RenderTexture::Create(W, H);
-        Config::Instance().FPSCahced = -1.0f;
 
         TexProxy::Init();
         TexProxy::Reset();
@@ -152,12 +144,8 @@ protected:
         Quorvel::OpenProject::Current().FetchMgr.reset();
         fm.reset();
         TexProxy::Destroy();
-        if (Quorvel::OpenProject::Current().Output) Quorvel::OpenProject::Current().Output->Destroy();
-        Quorvel::OpenProject::Current().Root.reset();
-        Quorvel::OpenProject::Current().Output.reset();
-        Quorvel::OpenProject::Current().Context.reset();
+        TestSupport::ProjectTree::Close();
         PlaybackServices::Reset();
-        Quorvel::Logic::NodeServices::Reset();
     }
 
     // A test layer under the root spanning [pos, pos + duration], selected and fetched.

@@ -1,7 +1,7 @@
 #pragma once
 // The remote-settings components run on a bare scene against documents served by a local HTTP
 // server, with the real settings store and an injected real-time clock.
-#include "core/AppHooks.h"
+#include "app/AppHooks.h"
 #include "core/LogCapture.h"
 #include "core/Logger.h"
 #include "core/PlayerConfig.h"

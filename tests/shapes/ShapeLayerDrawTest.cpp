@@ -1,5 +1,6 @@
 // A shape layer in a project drawn through the real draw cycle, before and after the project file
 // round trip.
+#include "support/ProjectTree.h"
 #include "draw/DrawFixture.h"
 
 #include "engine/serial/Serializer.h"
@@ -59,10 +60,7 @@ TEST_F(DrawTest, AShapeLayerDrawsItsShapeOverTheLayersBelowAndSurvivesTheProject
     fs::remove(file);
     ASSERT_NE(loaded, nullptr) << error;
     ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
-    Quorvel::OpenProject::Current().Output->Destroy();
-    Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
-    Quorvel::OpenProject::Current().Output->AddChild(loaded);
-    Quorvel::OpenProject::Current().Root = loaded;
+    TestSupport::ProjectTree::Adopt(loaded);
     root = loaded;
     auto restored = ShapeOf(*root->Children()[1]);
     ASSERT_TRUE(restored);

@@ -4,7 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/scene/Templates.h"
-#include "ui/shell/ShellServices.h"
+#include "app/ShellServices.h"
 #include "ui/shell/UIAdjust.h"
 #include "ui/shell/UIDlg.h"
 #include "ui/shell/UIFrame.h"

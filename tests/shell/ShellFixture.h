@@ -1,7 +1,7 @@
 #pragma once
 // A fresh scene driven through the toolkit's harness with the shell's templates, the overlay
 // canvas and an editor layout (landscape unless a test says otherwise).
-#include "core/AppHooks.h"
+#include "app/AppHooks.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
 #include "project/ProjectHooks.h"

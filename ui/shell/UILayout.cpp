@@ -1,6 +1,6 @@
 #include "ui/shell/UILayout.h"
 
-#include "core/App.h"
+#include "core/Dispatcher.h"
 #include "core/Config.h"
 #include "core/Dispatcher.h"
 #include "core/Env.h"
@@ -155,7 +155,7 @@ void UILayout::Refresh(bool delay) {
         return;
     }
     Engine::Handle<UILayout> self(this);
-    if (Dispatcher* d = App::Dispatcher()) {
+    if (Dispatcher* d = Dispatcher::Main()) {
         d->Enqueue([self] {
             if (UILayout* l = self.Get()) l->refreshNow();
         }, 1);

@@ -1,6 +1,5 @@
 #include "model/nodes/media/MediaLayers.h"
 
-#include "core/App.h"
 #include "core/Config.h"
 #include "core/Dispatcher.h"
 #include "engine/log/Log.h"
@@ -118,10 +117,10 @@ void Install() {
     // Deferred work of the time props runs on the application's dispatcher; without one (a
     // command-line export) it is dropped: the speed ramp's cache also fills on first use.
     s.Enqueue = [](std::function<void()> action, int delay) {
-        if (auto* d = App::Dispatcher()) d->Enqueue(std::move(action), delay);
+        if (auto* d = Dispatcher::Main()) d->Enqueue(std::move(action), delay);
     };
     s.EnqueuePointerUpAction = [](std::function<void()> action) {
-        if (auto* d = App::Dispatcher()) d->EnqueuePointerUpAction(std::move(action));
+        if (auto* d = Dispatcher::Main()) d->EnqueuePointerUpAction(std::move(action));
     };
     static bool collecting = false; // the registry keeps every collector it is given
     if (!collecting) Project::MediaRegistry::AddCollector(NodeMedia::StaticType().Name(), Collect);

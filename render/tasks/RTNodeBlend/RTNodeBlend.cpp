@@ -38,7 +38,9 @@ std::shared_ptr<Data::NData> ClippingProp(const Logic::Node& node) {
 
 RTNodeBlend::RTNodeBlend(Logic::Node* node, bool isSub) : node_(node), isSub_(isSub) {}
 
-bool RTNodeBlend::PlainComposite(const Logic::Node& node) { return !ClippingProp(node) && !GlassStyle(node); }
+bool RTNodeBlend::PlainComposite(const Logic::Node& node) {
+    return !ClippingProp(node) && !AE::AEStyles::GlassProp(node.GetPropList());
+}
 
 std::shared_ptr<Data::DataBlend> RTNodeBlend::BlendOf(Logic::Node& node) {
     std::shared_ptr<Data::DataBlend> blend = node.GetProp<Data::DataBlend>(true);

@@ -1,4 +1,4 @@
-#include "ops/LayerConverters.h"
+#include "props/shapes/LayerConverters.h"
 
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/RenderTexture.h"
@@ -12,7 +12,11 @@
 
 #include <algorithm>
 
-namespace Quorvel::Ops {
+namespace Quorvel::Shapes {
+
+using Ops::EConvertType;
+using Ops::NodePtr;
+using Ops::OPNodeConvert;
 
 namespace {
 constexpr float kPolygonType = 2.0f; // "_Polygon" of the shape types: the outline's points
@@ -68,4 +72,4 @@ std::vector<NodePtr> LayerConverters::ToShapes(Logic::Node& source) {
     return made;
 }
 
-} // namespace Quorvel::Ops
+} // namespace Quorvel::Shapes

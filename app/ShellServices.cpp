@@ -1,6 +1,6 @@
-#include "ui/shell/ShellServices.h"
+#include "app/ShellServices.h"
 
-#include "core/AppHooks.h"
+#include "app/AppHooks.h"
 #include "core/Config.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"

@@ -1,7 +1,7 @@
 // The application object's reaction to pausing and to quitting.
-#include "core/App.h"
+#include "app/App.h"
 
-#include "core/AppHooks.h"
+#include "app/AppHooks.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "core/Logger.h"

@@ -1,6 +1,6 @@
-#include "core/App.h"
+#include "app/App.h"
 
-#include "core/AppHooks.h"
+#include "app/AppHooks.h"
 #include "core/AssetManager.h"
 #include "core/Config.h"
 #include "core/Context.h"
@@ -45,7 +45,10 @@ App::App() { gInstance.store(this); }
 
 App::~App() {
     App* self = this;
-    gInstance.compare_exchange_strong(self, nullptr);
+    if (gInstance.compare_exchange_strong(self, nullptr)) {
+        Quorvel::Dispatcher::SetMain(nullptr);
+        Quorvel::ObjectPool::SetMain(nullptr);
+    }
 }
 
 App* App::Instance() { return gInstance.load(); }

@@ -1,6 +1,6 @@
-#include "core/BatchExporter.h"
+#include "app/BatchExporter.h"
 
-#include "core/App.h"
+#include "app/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Dispatcher.h"

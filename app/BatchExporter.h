@@ -3,7 +3,7 @@
 // brings it to the current data version, lets its media load, then drives the exporter in fast
 // mode until it stops. A named-state machine stepped once per frame.
 //
-// The exporter renders the open project tree (App.Root), so for the export the tree read from
+// The exporter renders the open project tree (OpenProject Root), so for the export the tree read from
 // the folder takes the open project's place under the output group; when the export ends (or
 // fails after that swap) the open project, if any, is put back and the read tree is destroyed.
 #include <memory>

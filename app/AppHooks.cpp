@@ -1,4 +1,4 @@
-#include "core/AppHooks.h"
+#include "app/AppHooks.h"
 
 #include "core/Config.h"
 #include "core/Context.h"

@@ -1,6 +1,6 @@
 // The preview's sound: when the fetch manager starts playing, the audio sampler pulls the open
 // project's mix (the root group) from the layer tree on the audio thread.
-#include "core/App.h"
+#include "app/App.h"
 #include "core/Config.h"
 #include "media/audio/AudioSampler.h"
 #include "model/OpenProject.h"

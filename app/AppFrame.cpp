@@ -1,8 +1,8 @@
 // The application object's work in every frame: keys and the managers' steps, then the late
 // checks.
-#include "core/App.h"
+#include "app/App.h"
 
-#include "core/AppHooks.h"
+#include "app/AppHooks.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Env.h"

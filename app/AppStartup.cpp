@@ -1,8 +1,8 @@
 // The two start-up phases of the application object: creation (Awake) and the start once every
 // scene object exists (Start).
-#include "core/App.h"
+#include "app/App.h"
 
-#include "core/AppHooks.h"
+#include "app/AppHooks.h"
 #include "core/AssetManager.h"
 #include "core/Config.h"
 #include "core/Context.h"
@@ -125,6 +125,8 @@ void App::CreateManagers() {
     Engine::SceneObject* parent = Owner();
     _dispatcher = FindOrCreate<Quorvel::Dispatcher>("Dispatcher", parent);
     _objectPool = FindOrCreate<Quorvel::ObjectPool>("ObjectPool", parent);
+    Quorvel::Dispatcher::SetMain(_dispatcher.Get());
+    Quorvel::ObjectPool::SetMain(_objectPool.Get());
     _assetManager = FindOrCreate<Quorvel::AssetManager>("AssetManager", parent);
     InstallServices();
 }

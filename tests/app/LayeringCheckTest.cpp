@@ -1,0 +1,60 @@
+// tools/check-layering, run by the build: an include of a folder above fails unless it is one of
+// the listed narrow interfaces, and a listed interface no longer used fails too.
+#include "support/BuildPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LayeringCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        root = fs::temp_directory_path() / ("qv-layering-" + std::to_string(rd()));
+        fs::create_directories(root / "tools");
+        Write("engine/base/Low.h", "#pragma once\n");
+        Write("model/Thing.h", "#pragma once\n#include \"engine/base/Low.h\"\n");
+        Allow("");
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void Write(const std::string& path, const std::string& text) {
+        fs::create_directories((root / path).parent_path());
+        std::ofstream(root / path) << text;
+    }
+    void Allow(const std::string& lines) { Write("tools/layering-allow.txt", "# narrow interfaces\n" + lines); }
+    int Run() {
+        const fs::path script = fs::path(TestSupport::ResourceDir()).parent_path() / "tools" / "check-layering";
+        const std::string cmd = "python3 '" + script.string() + "' '" + root.string() + "' 2>/dev/null";
+        return std::system(cmd.c_str());
+    }
+
+    fs::path root;
+};
+
+TEST_F(LayeringCheck, DownwardIncludesPass) { EXPECT_EQ(Run(), 0); }
+
+TEST_F(LayeringCheck, AnUpwardIncludeFailsUnlessItIsAListedInterface) {
+    Write("engine/base/Bad.h", "#pragma once\n#include \"model/Thing.h\"\n");
+    EXPECT_NE(Run(), 0);
+    Allow("engine -> model/Thing.h\n");
+    EXPECT_EQ(Run(), 0);
+    Allow("engine -> model/\n"); // a folder prefix
+    EXPECT_EQ(Run(), 0);
+    Allow("core -> model/Thing.h\n"); // listed for another folder
+    EXPECT_NE(Run(), 0);
+}
+
+TEST_F(LayeringCheck, AListedInterfaceNoLongerUsedFails) {
+    Allow("engine -> model/Thing.h\n");
+    EXPECT_NE(Run(), 0);
+}
+
+} // namespace
