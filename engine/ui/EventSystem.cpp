@@ -130,10 +130,12 @@ void EventSystem::RemoveShortcut(int id) {
 }
 
 void EventSystem::OnDestroy() {
-    for (auto& [id, p] : pointers_)
-        if (p.data.dragging)
-            if (SceneObject* d = p.data.pointerDrag.Get())
-                Execute<IEndDragHandler>(d, [&](IEndDragHandler& h) { h.OnEndDrag(p.data); });
+    for (auto& entry : pointers_) {
+        auto& data = entry.second.data; // a plain reference: clang 14 cannot capture a structured binding
+        if (data.dragging)
+            if (SceneObject* d = data.pointerDrag.Get())
+                Execute<IEndDragHandler>(d, [&](IEndDragHandler& h) { h.OnEndDrag(data); });
+    }
     pointers_.clear();
 }
 
