@@ -15,10 +15,13 @@
 #include "props/mesh/ViewMesh.h"
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataShape.h"
+#include "props/shapes/DataShape2.h"
 #include "props/shapes/DataShapeMask.h"
 #include "props/shapes/RCShape.h"
+#include "props/shapes/RCShape2.h"
 #include "props/shapes/RCShapeMask.h"
 #include "props/shapes/ShapeMaskBase.h"
+#include "props/shapes/views/ViewShape.h"
 #include "props/shapes/views/ViewVectorGraphics.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
@@ -82,11 +85,14 @@ void RegisterPropTypes() {
     // shapes/
     Stored<ShapeMaskBase>();
     Stored<DataShape>();
+    Stored<DataShape2>();
     Stored<DataShapeMask>();
     Stored<DataInnerMask>();
     Pass<RCShape>(ERenderCommand::Shape);
+    Pass<RCShape2>(ERenderCommand::Shape2);
     Pass<RCShapeMask>(ERenderCommand::ShapeMask);
     Shapes::ViewVectorGraphics::RegisterTemplate();
+    Shapes::ViewShape::RegisterTemplate();
     Ops::OPNewProp::RegisterProp(DataShapeMask::kMenuPath, &DataShapeMask::NewForMenu);
     // text/
     Stored<DataText2>();
