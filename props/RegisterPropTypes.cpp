@@ -13,10 +13,13 @@
 #include "props/mesh/DataMesh.h"
 #include "props/mesh/RCMesh.h"
 #include "props/mesh/ViewMesh.h"
+#include "props/shapes/DataClippingMask.h"
+#include "props/shapes/DataColorMask.h"
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataShape.h"
 #include "props/shapes/DataShape2.h"
 #include "props/shapes/DataShapeMask.h"
+#include "props/shapes/RCColorMask.h"
 #include "props/shapes/RCShape.h"
 #include "props/shapes/RCShape2.h"
 #include "props/shapes/RCShapeMask.h"
@@ -88,12 +91,17 @@ void RegisterPropTypes() {
     Stored<DataShape2>();
     Stored<DataShapeMask>();
     Stored<DataInnerMask>();
+    Stored<DataClippingMask>();
+    Stored<DataColorMask>();
     Pass<RCShape>(ERenderCommand::Shape);
     Pass<RCShape2>(ERenderCommand::Shape2);
+    Pass<RCColorMask>(ERenderCommand::ColorMask);
     Pass<RCShapeMask>(ERenderCommand::ShapeMask);
     Shapes::ViewVectorGraphics::RegisterTemplate();
     Shapes::ViewShape::RegisterTemplate();
     Ops::OPNewProp::RegisterProp(DataShapeMask::kMenuPath, &DataShapeMask::NewForMenu);
+    Menu<DataClippingMask>(DataClippingMask::kMenuPath);
+    Menu<DataColorMask>(DataColorMask::kMenuPath);
     // text/
     Stored<DataText2>();
     Stored<DataTextAnimation>();
