@@ -15,10 +15,12 @@
 #include "props/mesh/ViewMesh.h"
 #include "props/shapes/DataClippingMask.h"
 #include "props/shapes/DataColorMask.h"
+#include "props/shapes/DataHumanClip.h"
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataShape.h"
 #include "props/shapes/DataShape2.h"
 #include "props/shapes/DataShapeMask.h"
+#include "props/shapes/DataShapeSplit.h"
 #include "props/shapes/RCColorMask.h"
 #include "props/shapes/RCShape.h"
 #include "props/shapes/RCShape2.h"
@@ -93,6 +95,8 @@ void RegisterPropTypes() {
     Stored<DataInnerMask>();
     Stored<DataClippingMask>();
     Stored<DataColorMask>();
+    Stored<DataHumanClip>(); // its pass is the plain copy
+    Stored<DataShapeSplit>();
     Pass<RCShape>(ERenderCommand::Shape);
     Pass<RCShape2>(ERenderCommand::Shape2);
     Pass<RCColorMask>(ERenderCommand::ColorMask);

@@ -45,6 +45,8 @@
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataClippingMask.h"
 #include "props/shapes/DataColorMask.h"
+#include "props/shapes/DataHumanClip.h"
+#include "props/shapes/DataShapeSplit.h"
 #include "props/shapes/DataShape.h"
 #include "props/shapes/DataShape2.h"
 #include "props/shapes/DataShapeMask.h"
@@ -180,6 +182,8 @@ const std::vector<Kind>& Kinds() {
         {"DataShape2", [](Node* n) { return std::make_shared<DataShape2>(n, kSquare); }},
         {"DataClippingMask", [](Node* n) { return std::make_shared<DataClippingMask>(n); }},
         {"DataColorMask", [](Node* n) { return std::make_shared<DataColorMask>(n); }},
+        {"DataHumanClip", [](Node* n) { return std::make_shared<DataHumanClip>(n); }},
+        {"DataShapeSplit", [](Node*) { return std::make_shared<DataShapeSplit>(); }},
         {"DataSpeedRamp", Plain<DataSpeedRamp>()},
         {"DataTexSource", [](Node* n) { return std::make_shared<DataTexSource>(n, nullptr); }},
         {"DataText2", Plain<DataText2>()},

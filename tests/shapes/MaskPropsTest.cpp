@@ -1,13 +1,21 @@
 // The clipping mask and the colour key cutting a layer through the real draw cycle.
 #include "draw/DrawFixture.h"
 
+#include "engine/serial/Serializer.h"
 #include "model/nodes/draw/NodeShapeKinds.h"
 #include "model/params/PBool.h"
 #include "model/params/PColor.h"
 #include "ops/OPNewProp.h"
 #include "props/shapes/DataClippingMask.h"
 #include "props/shapes/DataColorMask.h"
+#include "props/shapes/DataHumanClip.h"
 #include "props/shapes/DataShape2.h"
+#include "props/shapes/DataShapeSplit.h"
+#include "project/FileManager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 using namespace qvdraw;
 using Quorvel::Data::DataClippingMask;
@@ -98,6 +106,42 @@ TEST_F(MaskPropsTest, AColourKeyKeepsOnlyThePickedColour) {
     key->Get<Quorvel::Data::PBool>("_invert")->Set(-1.0f, false);
     picked->Color = Quorvel::Data::Color(1, 0, 0, 1);
     key->OnSetColor("_set_color", Quorvel::Data::EDataChange{});
+    root->Draw(1.0f, false);
+    QvTest::ExpectPixelNear(OutPixel(kW / 2, kH / 2), {255, 0, 0, 255}, 2);
+}
+
+TEST_F(MaskPropsTest, LegacyClipAndSplitPropsLoadFromAnOldProjectAndLeaveTheImageUnchanged) {
+    auto red = Fill(root, {1, 0, 0, 1}, "Red");
+    auto clip = std::make_shared<Quorvel::Data::DataHumanClip>(red.get());
+    clip->Get<Quorvel::Data::PFloat>("_edge_blend")->Set(4.0f, false);
+    auto split = std::make_shared<Quorvel::Data::DataShapeSplit>();
+    split->CP1 = std::make_shared<Quorvel::NPoint2>(0.25f, 0.75f);
+    split->CPEdge2 = 3;
+    red->Props->push_back(clip);
+    red->Props->push_back(split);
+    const auto file = std::filesystem::temp_directory_path() / ("qv-legacy-clip-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file) << Engine::Serial::Serialize(*root);
+    std::string error;
+    auto loaded = Quorvel::Project::FileManager::ReadProjectFile(file, &error);
+    std::filesystem::remove(file);
+    ASSERT_NE(loaded, nullptr) << error;
+    ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
+    Quorvel::OpenProject::Current().Output->Destroy();
+    Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
+    Quorvel::OpenProject::Current().Output->AddChild(loaded);
+    Quorvel::OpenProject::Current().Root = loaded;
+    root = loaded;
+    auto layer = root->Children().back();
+    auto clip2 = layer->GetProp<Quorvel::Data::DataHumanClip>();
+    auto split2 = layer->GetProp<Quorvel::Data::DataShapeSplit>();
+    ASSERT_TRUE(clip2);
+    ASSERT_TRUE(split2);
+    EXPECT_FLOAT_EQ(clip2->Get<Quorvel::Data::PFloat>("_edge_blend")->Eval(), 4.0f);
+    EXPECT_NE(clip2->GetName().find("(v1.0.0)"), std::string::npos);
+    ASSERT_TRUE(split2->CP1);
+    EXPECT_FLOAT_EQ(split2->CP1->Y(), 0.75f);
+    EXPECT_EQ(split2->CPEdge2, 3);
+    Prepare();
     root->Draw(1.0f, false);
     QvTest::ExpectPixelNear(OutPixel(kW / 2, kH / 2), {255, 0, 0, 255}, 2);
 }
