@@ -145,3 +145,24 @@ TEST_F(MaskPropsTest, LegacyClipAndSplitPropsLoadFromAnOldProjectAndLeaveTheImag
     root->Draw(1.0f, false);
     QvTest::ExpectPixelNear(OutPixel(kW / 2, kH / 2), {255, 0, 0, 255}, 2);
 }
+
+TEST_F(MaskPropsTest, TheColourKeysRefineAndFillCleanAndColourTheKeptPixels) {
+    RectangleBelow(); // white in the middle, transparent around
+    auto below = root->Children().back();
+    auto key = std::make_shared<DataColorMask>(below.get());
+    below->Props->push_back(key);
+    key->OnSetColor("_set_color", Quorvel::Data::EDataChange{}); // white picked
+    key->Get<Quorvel::Data::PBool>("_refine/_enable")->Set(1.0f, false);
+    key->Get<Quorvel::Data::PFloat>("_refine/_blur")->Set(0.5f, false);
+    Prepare();
+    root->Draw(1.0f, false);
+    EXPECT_EQ(AlphaOf(*below, kW / 2, kH / 2), 255) << "white is kept; denoise and blur keep a solid middle";
+    const int edge = AlphaOf(*below, kW / 4, kH / 2);
+    EXPECT_GT(edge, 40) << "the blur softens the edge";
+    EXPECT_LT(edge, 215);
+
+    key->Get<Quorvel::Data::PBool>("_fill/_enable")->Set(1.0f, false);
+    key->Get<Quorvel::Data::PColor>("_fill/_color")->Color = Quorvel::Data::Color(0, 1, 0, 1);
+    root->Draw(1.0f, false);
+    QvTest::ExpectPixelNear(OutPixel(kW / 2, kH / 2), {0, 255, 0, 255}, 2);
+}
