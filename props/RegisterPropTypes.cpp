@@ -14,12 +14,20 @@
 #include "props/mesh/DataMesh.h"
 #include "props/mesh/RCMesh.h"
 #include "props/mesh/ViewMesh.h"
+#include "props/shapes/DataClippingMask.h"
+#include "props/shapes/DataColorMask.h"
+#include "props/shapes/DataHumanClip.h"
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataShape.h"
+#include "props/shapes/DataShape2.h"
 #include "props/shapes/DataShapeMask.h"
+#include "props/shapes/DataShapeSplit.h"
+#include "props/shapes/RCColorMask.h"
 #include "props/shapes/RCShape.h"
+#include "props/shapes/RCShape2.h"
 #include "props/shapes/RCShapeMask.h"
 #include "props/shapes/ShapeMaskBase.h"
+#include "props/shapes/views/ViewShape.h"
 #include "props/shapes/views/ViewVectorGraphics.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
@@ -83,12 +91,22 @@ void RegisterPropTypes() {
     // shapes/
     Stored<ShapeMaskBase>();
     Stored<DataShape>();
+    Stored<DataShape2>();
     Stored<DataShapeMask>();
     Stored<DataInnerMask>();
+    Stored<DataClippingMask>();
+    Stored<DataColorMask>();
+    Stored<DataHumanClip>(); // its pass is the plain copy
+    Stored<DataShapeSplit>();
     Pass<RCShape>(ERenderCommand::Shape);
+    Pass<RCShape2>(ERenderCommand::Shape2);
+    Pass<RCColorMask>(ERenderCommand::ColorMask);
     Pass<RCShapeMask>(ERenderCommand::ShapeMask);
     Shapes::ViewVectorGraphics::RegisterTemplate();
+    Shapes::ViewShape::RegisterTemplate();
     Ops::OPNewProp::RegisterProp(DataShapeMask::kMenuPath, &DataShapeMask::NewForMenu);
+    Menu<DataClippingMask>(DataClippingMask::kMenuPath);
+    Menu<DataColorMask>(DataColorMask::kMenuPath);
     for (auto& [type, converter] : Shapes::LayerConverters::Defaults()) Ops::OPNodeConvert::RegisterConverter(type, converter);
     // text/
     Stored<DataText2>();

@@ -5,6 +5,7 @@
 #include "model/nodes/Node.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/ParamTable.h"
+#include "props/shapes/ColorKeyRanges.h"
 #include "props/shapes/ShapeGenerator.h"
 #include "props/shapes/ShapeParamSet.h"
 #include "props/shapes/ShapeShader.h"
@@ -23,19 +24,6 @@ using Shapes::ShapeParamSet;
 using Shapes::ShapeShader;
 
 namespace {
-
-glm::vec3 RgbToHsv(float r, float g, float b) {
-    const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
-    float h = 0.0f;
-    if (d > 0.0f) {
-        if (mx == r) h = (g - b) / d;
-        else if (mx == g) h = 2.0f + (b - r) / d;
-        else h = 4.0f + (r - g) / d;
-        h /= 6.0f;
-        if (h < 0.0f) h += 1.0f;
-    }
-    return {h, mx > 0.0f ? d / mx : 0.0f, mx};
-}
 
 constexpr int kAllInfluencers = 15; // the parameter's default influencer set
 
@@ -58,9 +46,7 @@ DataInnerMask::DataInnerMask(Logic::NodeBase* node, const std::vector<glm::vec2>
     t.Switch("_show_inner_mask");
     ShapeParamSet::AddPolyPoints(*this, points);
     t.Color("_set_color", 1.0f, 1.0f, 1.0f, 1.0f);
-    for (const auto& [key, v] : {std::pair{"_h_range", glm::vec3(0.5f, 0.1f, 0.1f)}, {"_s_range", glm::vec3(0.5f, 0.5f, 0.0f)},
-                                 {"_l_range", glm::vec3(0.5f, 0.5f, 0.0f)}})
-        t.Add(std::make_shared<PVector3>(key, this, v, glm::vec3(0.0f), glm::vec3(1.0f))).Clamp().ClampAxes(true);
+    Shapes::ColorKeyRanges::AddRanges(t, *this);
     ShapeParamSet::AddDistortion(*this);
     _points = Get<PList>("_shape_poly_points");
     FindTransform();
@@ -142,18 +128,7 @@ std::shared_ptr<NData> DataInnerMask::CreateInstanceForClone() const {
     return std::make_shared<DataInnerMask>(Node, ShapeParamSet::PolyPoints(*this));
 }
 
-void DataInnerMask::OnSetColor(const std::string&, EDataChange) {
-    auto color = Get<PColor>("_set_color");
-    if (!color) return;
-    const Color c = color->EvalColor();
-    const glm::vec3 hsv = RgbToHsv(c.r, c.g, c.b);
-    const char* keys[3] = {"_h_range", "_s_range", "_l_range"};
-    for (int i = 0; i < 3; ++i)
-        if (auto range = Get<PVector3>(keys[i])) {
-            const glm::vec3 v = range->EvalVec3();
-            range->Set(glm::vec3(hsv[i], v.y, v.z));
-        }
-}
+void DataInnerMask::OnSetColor(const std::string&, EDataChange) { Shapes::ColorKeyRanges::SetFromPickedColor(*this); }
 
 void DataInnerMask::SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
     const std::string text = TypeText();
@@ -170,11 +145,7 @@ void DataInnerMask::SetShader(const Engine::RenderTargetIdentifier& source, Engi
     if (text.find("_Paint") != std::string::npos || text.find("_PenTool") != std::string::npos) return;
     if (colorKey) {
         cmd.SetGlobalTexture("_source_color_tex", source);
-        for (const char* key : {"_h_range", "_s_range", "_l_range"}) {
-            auto range = Get<PVector3>(key);
-            const glm::vec3 v = range ? range->EvalVec3() : glm::vec3(0.5f, 0.5f, 0.0f);
-            cmd.SetGlobalVector(key, glm::vec4(v, 0.0f));
-        }
+        Shapes::ColorKeyRanges::SetShader(*this, cmd);
         return;
     }
     const glm::vec2 r = ShapeShader::ViewportRatio(Transform);

@@ -16,7 +16,10 @@ class PList;
 
 namespace Quorvel::Shapes {
 
-class ShapeViewSlot;
+template <class V>
+class ViewSlot;
+class ViewVectorGraphics;
+using ShapeViewSlot = ViewSlot<ViewVectorGraphics>;
 
 class PaintedShape {
 public:

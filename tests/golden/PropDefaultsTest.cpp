@@ -43,7 +43,12 @@
 #include "props/mesh/DataExtruder.h"
 #include "props/mesh/DataMesh.h"
 #include "props/shapes/DataInnerMask.h"
+#include "props/shapes/DataClippingMask.h"
+#include "props/shapes/DataColorMask.h"
+#include "props/shapes/DataHumanClip.h"
+#include "props/shapes/DataShapeSplit.h"
 #include "props/shapes/DataShape.h"
+#include "props/shapes/DataShape2.h"
 #include "props/shapes/DataShapeMask.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
@@ -175,6 +180,11 @@ const std::vector<Kind>& Kinds() {
         {"DataRepeTile", Plain<DataRepeTile>()},
         {"DataShape", [](Node* n) { return std::make_shared<DataShape>(n, kSquare); }},
         {"DataShapeMask", [](Node* n) { return std::make_shared<DataShapeMask>(n, kSquare); }},
+        {"DataShape2", [](Node* n) { return std::make_shared<DataShape2>(n, kSquare); }},
+        {"DataClippingMask", [](Node* n) { return std::make_shared<DataClippingMask>(n); }},
+        {"DataColorMask", [](Node* n) { return std::make_shared<DataColorMask>(n); }},
+        {"DataHumanClip", [](Node* n) { return std::make_shared<DataHumanClip>(n); }},
+        {"DataShapeSplit", [](Node*) { return std::make_shared<DataShapeSplit>(); }},
         {"DataSpeedRamp", Plain<DataSpeedRamp>()},
         {"DataTexSource", [](Node* n) { return std::make_shared<DataTexSource>(n, nullptr); }},
         {"DataText2", Plain<DataText2>()},

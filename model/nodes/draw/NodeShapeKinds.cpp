@@ -9,6 +9,7 @@
 #include "model/params/PEnum.h"
 #include "props/effects/DataEffect.h"
 #include "props/shapes/DataShape.h"
+#include "props/shapes/DataShape2.h"
 
 namespace Quorvel::Logic {
 
@@ -45,16 +46,17 @@ NodeShape2::NodeShape2(EType) : Node(ENode::Normal) {} // the type is not stored
 
 void NodeShape2::OnConstructed() {
     Node::OnConstructed();
-    QV_PENDING("the shape prop of a new shape layer (DataShape2 over InitialPoints(0.5))");
+    const auto points = NodeShape::InitialPoints(0.5f);
+    Props->insert(Props->begin(), std::make_shared<Data::DataShape2>(this, std::vector<glm::vec2>(points.begin(), points.end())));
     SelectedPropId = 0;
 }
 
 void NodeShape2::ResetRT(bool highres) { ResetRTUnless3D(highres); }
 
-void NodeShape2::Draw3D(int) {
+void NodeShape2::Draw3D(int mode) {
     for (const auto& p : GetPropList())
-        if (p && IsExactKind(p.get(), "Quorvel.Data.DataShape2")) {
-            QV_PENDING("the shape view of a second-generation shape (DataShape2)");
+        if (auto* shape = dynamic_cast<Data::DataShape2*>(p.get())) {
+            if (auto* view = shape->GetView()) view->Render3D(mode);
             return;
         }
 }

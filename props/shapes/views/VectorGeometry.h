@@ -4,9 +4,13 @@
 #include <glm/vec2.hpp>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace Quorvel::Shapes {
+
+// sRGB-encoded channel to linear (the targets hold linear colour).
+inline float SrgbToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 
 // Four points of a cubic Bezier curve.
 struct BezierSegment {

@@ -34,8 +34,6 @@ std::shared_ptr<T> TopParam(const Data::NData& data, const std::string& key) {
     return it == data.Params.end() ? nullptr : std::dynamic_pointer_cast<T>(it->second);
 }
 
-float SrgbToLinear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
-
 glm::vec2 Rotate(glm::vec2 v, float a) { return {v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a)}; }
 
 glm::vec2 Entry(const std::shared_ptr<Data::PList>& list, size_t i, float t) {

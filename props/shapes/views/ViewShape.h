@@ -1,0 +1,43 @@
+#pragma once
+// The view of a primitive-shape prop: its shape tessellated by the primitive-shape drawer and drawn
+// into the layer's image (2D pipeline) or into the 3D scene's colour pass. The pen-tool kind goes
+// to the prop's vector view and the painted kind to the shape generator.
+#include "props/shapes/views/PrimitiveDrawer.h"
+#include "props/shapes/views/ViewRenderer.h"
+
+#include <memory>
+
+namespace Engine {
+class Material;
+class Mesh;
+}
+namespace Quorvel::Data {
+class DataShape2;
+class NData;
+}
+
+namespace Quorvel::Shapes {
+
+class ViewShape : public ViewRenderer {
+public:
+    static constexpr const char* kTemplatePath = "View/view_shape";
+    static void RegisterTemplate();
+
+    // Keeps `data` when it is a primitive-shape prop, otherwise forgets the prop.
+    void SetData(Data::NData* data);
+
+    void Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) override;
+    void Render3D(int mode) override;
+
+    // Tessellates the prop's current shape into the drawer (tests read it); false when nothing is drawn.
+    bool DrawShape(PrimitiveDrawer& drawer) const;
+
+    std::shared_ptr<Engine::Material> Material;
+
+private:
+    std::shared_ptr<Engine::Mesh> MakeMesh() const;
+
+    Data::DataShape2* _data = nullptr;
+};
+
+} // namespace Quorvel::Shapes
