@@ -23,7 +23,9 @@
 #include "project/FileManager.h"
 #include "project/ProjectHooks.h"
 #include "render/RenderManager.h"
+#include "ui/shell/canvas/EditorShell.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -49,7 +51,8 @@ public:
     // steps them; this host only shows the preview and plays headless runs.
     void Awake() override {
         auto& s = PlaybackServices::Get();
-        s.SetView = [this](std::shared_ptr<Engine::Texture> tex) {
+        s.SetView = [this, editorView = s.SetView](std::shared_ptr<Engine::Texture> tex) {
+            if (editorView) editorView(tex);
             shown_ = std::move(tex);
             if (App::FetchMgr && App::FetchMgr->IsPlaying()) ++playedPictures_;
         };
@@ -92,13 +95,24 @@ private:
                           std::to_string(Engine::RoundToInt(Config::Instance().FPS())) + " fps, " +
                           std::to_string(App::Output->RT ? App::Output->RT->Width() : 0) + "x" +
                           std::to_string(App::Output->RT ? App::Output->RT->Height() : 0));
-        if (options_.headless)
+        if (options_.headless && options_.shot.empty())
             App::FetchMgr->Play();
         else
             App::FetchMgr->DoSeekImmediately(root);
     }
 
     void CheckEnd() {
+        if (!options_.shot.empty()) {
+            // The editor lifts its cover ten frames after it opens; the picture needs a few more.
+            if (++shotFrames_ < std::max(options_.frames, 20)) return;
+            const int w = options_.width > 0 ? options_.width : Engine::Application::ScreenWidth();
+            const int h = options_.height > 0 ? options_.height : Engine::Application::ScreenHeight();
+            const bool ok = Quorvel::UI::EditorShell::Shot(options_.shot, w, h);
+            Engine::Log::Info(ok ? "shot: " + options_.shot : "shot: cannot write " + options_.shot);
+            Engine::Application::SetExitCode(ok ? 0 : 1);
+            Engine::Application::Quit();
+            return;
+        }
         if (options_.frames < 0) return;
         if (!options_.headless) {
             if (updates_ >= options_.frames) Engine::Application::Quit();
@@ -117,6 +131,8 @@ private:
         if (!gfx || gfx->IsHeadless()) return;
         std::shared_ptr<Engine::Texture> picture = shown_;
         if (!picture && App::Output) picture = App::Output->RT;
+        if (Quorvel::UI::EditorShell::Present(Engine::Application::ScreenWidth(), Engine::Application::ScreenHeight()))
+            return;
         Engine::Graphics::SetRenderTarget(nullptr);
         Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.08f, 0.08f, 0.08f, 1.0f));
         if (picture) Engine::Graphics::Blit(picture, nullptr);
@@ -142,6 +158,7 @@ private:
     bool ready_ = false;
     bool started_ = false;
     int updates_ = 0;
+    int shotFrames_ = 0;
     bool done_ = false;
 };
 
