@@ -13,6 +13,7 @@
 
 namespace EditorTest {
 
+using Quorvel::App;
 using Quorvel::UI::UICanvasApp;
 
 inline void ExpectRectNear(const Engine::UiRect& r, float x, float y, float w, float h, float tol = 0.5f) {

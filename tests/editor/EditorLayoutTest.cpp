@@ -44,7 +44,7 @@ TEST_F(EditorLayout, LandscapeSplitsThePanesAndStacksTheViewPaneFromTheTop) {
     EXPECT_NEAR(size.x / size.y, aspect, 0.01f);
     EXPECT_NEAR(size.y, viewH - 16.0f * s, 0.5f); // the view is wider than the picture: full height
     // The root is selected and named in the status bar.
-    EXPECT_EQ(editor->Status->ShownNode(), Quorvel::App::Root);
+    EXPECT_EQ(editor->Status->ShownNode(), App::Root);
 }
 
 TEST_F(EditorLayout, PortraitStacksEveryRegionInOneColumnWithoutTheLeftStatusBar) {

@@ -11,6 +11,7 @@
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/shell/files/UIFileChooser.h"
+#include "ui/shell/newnode/NewNodeKinds.h"
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"
 
@@ -37,6 +38,7 @@ void EditorShell::Install() {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->SetView(std::move(tex));
     };
     UIFileChooser::InstallAsPicker();
+    NewNodeKinds::Register();
 }
 
 bool EditorShell::Present(int width, int height) {
