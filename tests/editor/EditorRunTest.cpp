@@ -10,6 +10,7 @@
 #include "ui/shell/explorer/UIExplorer.h"
 #include "ui/shell/files/UIFileChooser.h"
 #include "ui/UiShots.h"
+#include "ui/shell/newnode/DroppedFiles.h"
 
 #include <fstream>
 
@@ -134,6 +135,20 @@ TEST_F(EditorRun, CancellingTheFileChooserAddsNothing) {
     ui->Step(10);
     EXPECT_EQ(Find("EditorCanvas/FileChooser"), nullptr);
     EXPECT_TRUE(!App::Root->ChildList || App::Root->ChildList->empty());
+}
+
+} // namespace EditorTest
+
+namespace EditorTest {
+
+TEST_F(EditorRun, ADroppedVideoBecomesAVideoLayer) {
+    mltest::TempDir media;
+    const std::string clip = media.File("dropped.MP4");
+    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p -f mp4", clip));
+    ASSERT_NE(Open(), nullptr);
+    Quorvel::UI::DroppedFiles::Import(clip);
+    ASSERT_TRUE(WaitForLayers(1));
+    EXPECT_NE(LayerNames()[0].find("Video"), std::string::npos) << LayerNames()[0];
 }
 
 } // namespace EditorTest

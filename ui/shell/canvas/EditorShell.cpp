@@ -5,12 +5,14 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/PngFile.h"
 #include "engine/ui/UiRenderer.h"
+#include "model/nodes/NodeServices.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/shell/files/UIFileChooser.h"
+#include "ui/shell/newnode/DroppedFiles.h"
 #include "ui/shell/newnode/NewNodeKinds.h"
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"
@@ -37,8 +39,12 @@ void EditorShell::Install() {
     playback.SetView = [](std::shared_ptr<Engine::Texture> tex) {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->SetView(std::move(tex));
     };
+    Logic::NodeServices::Get().ShowOutput = [] {
+        if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->SetView(nullptr);
+    };
     UIFileChooser::InstallAsPicker();
     NewNodeKinds::Register();
+    DroppedFiles::Install();
 }
 
 bool EditorShell::Present(int width, int height) {
