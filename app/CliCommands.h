@@ -16,6 +16,9 @@ inline std::map<std::string, CliCommand>& CliCommands() {
     return commands;
 }
 
+// quorvel [project] --shot FILE.png (app/ShotCommand.cpp).
+void RegisterShotCommand();
+
 struct CliCommandRegistrar {
     CliCommandRegistrar(const std::string& flag, CliCommand command) { CliCommands()[flag] = std::move(command); }
 };

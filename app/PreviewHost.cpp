@@ -14,6 +14,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/UiRenderer.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeTree.h"
 #include "model/playback/FetchManager.h"
@@ -23,9 +24,7 @@
 #include "project/FileManager.h"
 #include "project/ProjectHooks.h"
 #include "render/RenderManager.h"
-#include "ui/shell/canvas/EditorShell.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -43,6 +42,9 @@ using Quorvel::Project::FileManager;
 
 namespace {
 
+class PreviewBehaviour;
+PreviewBehaviour* g_host = nullptr; // the live host, whose picture Compose shows
+
 class PreviewBehaviour : public Engine::Behaviour {
 public:
     explicit PreviewBehaviour(PreviewOptions options) : options_(std::move(options)) {}
@@ -52,12 +54,18 @@ public:
     void Awake() override {
         auto& s = PlaybackServices::Get();
         s.SetView = [this, editorView = s.SetView](std::shared_ptr<Engine::Texture> tex) {
-            if (editorView) editorView(tex);
+            if (editorView) editorView(tex); // the editor's viewport, when the editor is installed
             shown_ = std::move(tex);
             if (App::FetchMgr && App::FetchMgr->IsPlaying()) ++playedPictures_;
         };
         s.HasEditorView = [] { return true; };
         Engine::Application::SetRenderHook([this] { Present(); });
+        g_host = this;
+    }
+
+    std::shared_ptr<Engine::Texture> Picture() const {
+        if (shown_) return shown_;
+        return App::Output ? App::Output->RT : nullptr;
     }
 
     void Update() override {
@@ -95,24 +103,13 @@ private:
                           std::to_string(Engine::RoundToInt(Config::Instance().FPS())) + " fps, " +
                           std::to_string(App::Output->RT ? App::Output->RT->Width() : 0) + "x" +
                           std::to_string(App::Output->RT ? App::Output->RT->Height() : 0));
-        if (options_.headless && options_.shot.empty())
+        if (options_.headless)
             App::FetchMgr->Play();
         else
             App::FetchMgr->DoSeekImmediately(root);
     }
 
     void CheckEnd() {
-        if (!options_.shot.empty()) {
-            // The editor lifts its cover ten frames after it opens; the picture needs a few more.
-            if (++shotFrames_ < std::max(options_.frames, 20)) return;
-            const int w = options_.width > 0 ? options_.width : Engine::Application::ScreenWidth();
-            const int h = options_.height > 0 ? options_.height : Engine::Application::ScreenHeight();
-            const bool ok = Quorvel::UI::EditorShell::Shot(options_.shot, w, h);
-            Engine::Log::Info(ok ? "shot: " + options_.shot : "shot: cannot write " + options_.shot);
-            Engine::Application::SetExitCode(ok ? 0 : 1);
-            Engine::Application::Quit();
-            return;
-        }
         if (options_.frames < 0) return;
         if (!options_.headless) {
             if (updates_ >= options_.frames) Engine::Application::Quit();
@@ -129,18 +126,15 @@ private:
     void Present() {
         auto* gfx = Engine::GfxContext::Current();
         if (!gfx || gfx->IsHeadless()) return;
-        std::shared_ptr<Engine::Texture> picture = shown_;
-        if (!picture && App::Output) picture = App::Output->RT;
-        if (Quorvel::UI::EditorShell::Present(Engine::Application::ScreenWidth(), Engine::Application::ScreenHeight()))
-            return;
-        Engine::Graphics::SetRenderTarget(nullptr);
-        Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.08f, 0.08f, 0.08f, 1.0f));
-        if (picture) Engine::Graphics::Blit(picture, nullptr);
+        int w = 0, h = 0;
+        gfx->DrawableSize(w, h);
+        PreviewHost::Compose(nullptr, w, h);
     }
 
     void Shutdown() {
         if (done_) return;
         done_ = true;
+        if (g_host == this) g_host = nullptr;
         Engine::Application::SetRenderHook({});
         std::error_code ec;
         const auto bytes = std::filesystem::file_size(TexProxy::FilePath(), ec);
@@ -158,11 +152,19 @@ private:
     bool ready_ = false;
     bool started_ = false;
     int updates_ = 0;
-    int shotFrames_ = 0;
     bool done_ = false;
 };
 
 } // namespace
+
+void PreviewHost::Compose(const std::shared_ptr<Engine::RenderTexture>& target, int width, int height) {
+    std::shared_ptr<Engine::Texture> picture = g_host ? g_host->Picture() : nullptr;
+    Engine::Graphics::SetRenderTarget(target);
+    Engine::Graphics::SetViewport(0, 0, width, height);
+    Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.08f, 0.08f, 0.08f, 1.0f));
+    if (picture) Engine::Graphics::Blit(picture, target);
+    Engine::UI::UiRenderer::RenderCanvases(target, width, height);
+}
 
 void PreviewHost::Install(const PreviewOptions& options) {
     Engine::SceneObject* host = Engine::SceneObject::Create("PreviewHost");

@@ -8,7 +8,12 @@
 // ready (never "late"), and `frames` counts played frames: the run ends once that many were
 // played or the project's end was reached. Windowed runs play in real time (Space plays or
 // stops, Left and Right step a frame) and `frames` counts engine frames.
+#include <memory>
 #include <string>
+
+namespace Engine {
+class RenderTexture;
+}
 
 namespace AppHost {
 
@@ -24,6 +29,9 @@ class PreviewHost {
 public:
     // Puts the host into the main scene; its work starts with the first frame.
     static void Install(const PreviewOptions& options);
+    // Draws what the window shows (the backdrop, the preview picture, then the UI canvases) into
+    // `target` (null: the window) at width x height pixels.
+    static void Compose(const std::shared_ptr<Engine::RenderTexture>& target, int width, int height);
 };
 
 } // namespace AppHost

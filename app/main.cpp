@@ -1,16 +1,17 @@
 // quorvel: the editor's entry point.
-//   quorvel [project.qv | project folder] [--headless] [--frames N] [--data-dir DIR] [--shot FILE.png] [--size WxH]
+//   quorvel [project.qv | project folder] [--headless] [--frames N] [--data-dir DIR]
 // Opens the project (a new one without a path) and previews it: in a window (Space plays, Left
 // and Right step), or headless, where it plays the project and --frames N stops after N played
 // frames. Command-line verbs (app/CliCommands.h) take over when named.
 #include "app/CliCommands.h"
 #include "app/PreviewHost.h"
-#include "ui/shell/canvas/EditorShell.h"
 #include "core/App.h"
 #include "engine/app/Application.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
+#include "ui/shell/ShellServices.h"
+#include "ui/shell/canvas/EditorShell.h"
 
 #include <charconv>
 #include <cstdio>
@@ -25,21 +26,12 @@ struct Options {
     int frames = -1;
     std::string dataDir;
     std::string projectPath; // a project folder or its ".qv" file
-    std::string shot;        // a PNG of what the window shows, written offscreen
-    int width = 0, height = 0;
 };
-
 
 bool parseCount(const std::string& text, int& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end && out >= 0;
-}
-
-bool parseSize(const std::string& text, int& w, int& h) {
-    const size_t x = text.find('x');
-    return x != std::string::npos && parseCount(text.substr(0, x), w) && parseCount(text.substr(x + 1), h) && w > 0 &&
-           h > 0 && w <= 8192 && h <= 8192;
 }
 
 // Returns an error text, or "" when the arguments are fine.
@@ -52,14 +44,6 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
         } else if (a == "--frames") {
             const std::string* v = value();
             if (!v || !parseCount(*v, o.frames)) return "--frames needs a whole number of frames (0 or more)";
-        } else if (a == "--shot") {
-            const std::string* v = value();
-            if (!v || v->empty()) return "--shot needs a PNG file";
-            o.shot = *v;
-            o.headless = true;
-        } else if (a == "--size") {
-            const std::string* v = value();
-            if (!v || !parseSize(*v, o.width, o.height)) return "--size needs WIDTHxHEIGHT (for example 1280x800)";
         } else if (a == "--data-dir") {
             const std::string* v = value();
             if (!v || v->empty()) return "--data-dir needs a folder";
@@ -79,6 +63,7 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    App::RegisterShotCommand();
     for (const auto& a : args) {
         auto it = App::CliCommands().find(a);
         if (it != App::CliCommands().end()) return it->second(args);
@@ -88,7 +73,7 @@ int main(int argc, char** argv) {
     std::string error = parse(args, options);
     if (!error.empty()) {
         std::fprintf(stderr, "quorvel: %s\nusage: quorvel [project.qv | project folder] [--headless] [--frames N] "
-                             "[--data-dir DIR] [--shot FILE.png] [--size WxH]\n", error.c_str());
+                             "[--data-dir DIR]\n", error.c_str());
         return 2;
     }
     if (!options.dataDir.empty()) Engine::Platform::SetPersistentDataPath(options.dataDir);
@@ -105,11 +90,7 @@ int main(int argc, char** argv) {
     // With a preview, --frames counts played frames (headless) or engine frames (windowed) and
     // the preview ends the run; the loop's own limit is only a backstop.
     app.maxFrames = options.frames < 0 ? -1 : options.frames * 4 + 600;
-    app.paceHeadless = options.frames < 0 && options.shot.empty();
-    if (options.width > 0) {
-        app.width = options.width;
-        app.height = options.height;
-    } // an open-ended headless run idles at the target rate
+    app.paceHeadless = options.frames < 0; // an open-ended headless run idles at the target rate
     app.createWindow = [&gfx, &app]() -> SDL_Window* {
         gfx = Engine::GfxContext::CreateWindowed(app.title, app.width, app.height);
         return gfx ? gfx->Window() : nullptr;
@@ -124,12 +105,10 @@ int main(int argc, char** argv) {
     // reports before the application object's quit tears the preview down. Without a GL context
     // nothing can be drawn or read back, so there is no preview. The application object starts,
     // steps and stops every subsystem and opens `options.projectPath` (else a new project).
-    if (options.width > 0) Engine::Application::SetScreenSize(options.width, options.height);
-    // The editor's UI, then the preview host that shows it.
+    // The editor's UI first: the preview host forwards the pictures it is given to its viewport.
     if (gfx) Quorvel::UI::EditorShell::Install();
-    if (gfx)
-        AppHost::PreviewHost::Install({Engine::Application::IsHeadless(), options.projectPath, options.frames,
-                                       options.shot, options.width, options.height});
+    if (gfx) AppHost::PreviewHost::Install({Engine::Application::IsHeadless(), options.projectPath, options.frames});
+    Quorvel::UI::ShellServices::Install();
     Quorvel::App::CreateMainScene(options.projectPath);
     Engine::Application::SetPresentHook([&gfx] {
         if (gfx) gfx->SwapBuffers();

@@ -49,6 +49,9 @@ Config::Host& Config::Hooks() {
         h.RefreshAfterResize = [] { QV_PENDING("frame cache clear, root redraw and tool refresh"); };
         h.CleanPrefetch = [] { QV_PENDING("PrefetchManager.Clean"); };
         h.RebuildSpeedRamps = [] { QV_PENDING("DataSpeedRamp.RebuildCache"); };
+        h.LoadingFadeIn = [](float) { QV_PENDING("UILoading.FadeIn"); };
+        h.LoadingFadeOut = [](float) { QV_PENDING("UILoading.FadeOut"); };
+        h.LoadingProgress = [](const std::string&, int, int, float) { QV_PENDING("UILoading.ShowProgress"); };
         return h;
     }();
     return host;
@@ -375,7 +378,7 @@ void Config::ReSampleAudios() {
     _lastResamplingIndex = -1;
     _resampling = true;
     if (App::AudioSampler) App::AudioSampler->ResetSpectrumContext();
-    QV_PENDING("UILoading: the re-decoding overlay");
+    Hooks().LoadingFadeIn(0.9f);
 }
 
 void Config::UpdateResampling() {
@@ -389,9 +392,13 @@ void Config::UpdateResampling() {
         if (++_curResamplingIndex >= static_cast<int>(_resamplingAudios.size())) {
             _resampling = false;
             _resamplingAudios.clear();
-            QV_PENDING("UILoading: fading the re-decoding overlay out");
+            Hooks().LoadingFadeOut(0.25f);
+            return;
         }
     }
+    const int shown = _curResamplingIndex;
+    Hooks().LoadingProgress("_loading", shown + 1, static_cast<int>(_resamplingAudios.size()),
+                            _resamplingAudios[static_cast<size_t>(shown)]->GetLoadedPercentage());
 }
 
 void Config::InstallServices() {

@@ -57,6 +57,10 @@ public:
         std::function<void()> RefreshAfterResize;      // clear cache, redraw root, refresh tool
         std::function<void()> CleanPrefetch;
         std::function<void()> RebuildSpeedRamps;       // every video layer's speed-ramp cache
+        // The loading overlay (UILoading): fade in to an opacity, fade out, show a step's progress.
+        std::function<void(float alpha)> LoadingFadeIn;
+        std::function<void(float duration)> LoadingFadeOut;
+        std::function<void(const std::string& title, int cur, int total, float progress)> LoadingProgress;
     };
     static Host& Hooks();
 

@@ -2,6 +2,8 @@
 
 #include "core/NumberFormat.h"
 #include "core/StringTable/StringTable.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "render/RenderManager.h"
 
 #include <cmath>
@@ -52,6 +54,16 @@ bool Extension::ToTexture2D(const std::shared_ptr<Engine::RenderTexture>& rt, En
 
 std::shared_ptr<Engine::Texture2D> Extension::ToTexture2D(const std::shared_ptr<Engine::RenderTexture>& rt) {
     return Renderer::RenderManager::ToTexture2D(rt, Engine::TextureFormat::RGBA8);
+}
+
+void Extension::SetValueNoCB(Engine::UI::Slider* slider, float value) {
+    if (slider) slider->SetValueWithoutNotify(value);
+}
+
+glm::vec2 Extension::GetScreenSize(const Engine::UI::RectTransform* rect) {
+    if (!rect) return glm::vec2(0.0f);
+    const auto c = rect->WorldCorners(); // bottom-left, top-left, top-right, bottom-right
+    return {c[3].x - c[0].x, c[1].y - c[0].y};
 }
 
 } // namespace Quorvel

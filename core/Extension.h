@@ -2,6 +2,7 @@
 // Small text, list and matrix helpers shared by the editor.
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <string>
@@ -12,6 +13,10 @@ namespace Engine {
 class RenderTexture;
 class Texture2D;
 } // namespace Engine
+namespace Engine::UI {
+class RectTransform;
+class Slider;
+} // namespace Engine::UI
 
 namespace Quorvel {
 
@@ -19,6 +24,11 @@ class Extension {
 public:
     // "" for an empty text; the localised text for a key (begins with "_"); anything else unchanged.
     static std::string LocString(const std::string& str);
+
+    // Sets a slider's value without calling its change listeners.
+    static void SetValueNoCB(Engine::UI::Slider* slider, float value);
+    // Width and height of a UI rectangle from its world corners (screen pixels).
+    static glm::vec2 GetScreenSize(const Engine::UI::RectTransform* rect);
 
     // The part after the last "/" (the whole text when there is none).
     static std::string LeafString(const std::string& str);

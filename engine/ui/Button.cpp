@@ -1,6 +1,6 @@
 #include "engine/ui/Button.h"
 
-namespace Engine {
+namespace Engine::UI {
 
 void Button::OnPointerClick(PointerEventData& e) {
     if (e.button != PointerButton::Left || !IsInteractable()) return;
@@ -14,4 +14,4 @@ void Button::OnKey(KeyEventData& e) {
     }
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -4,7 +4,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
 
-namespace Engine {
+namespace Engine::UI {
 
 class Button : public Selectable, public IPointerClickHandler, public IKeyHandler, public ISelectHandler {
 public:
@@ -14,4 +14,4 @@ public:
     void OnSelect() override {}
 };
 
-} // namespace Engine
+} // namespace Engine::UI

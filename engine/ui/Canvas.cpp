@@ -1,13 +1,17 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/app/Application.h"
+#include "engine/gpu/GfxContext.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/LayoutElement.h"
+
+#include <SDL2/SDL.h>
 
 #include <algorithm>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 struct Registry {
@@ -25,9 +29,29 @@ Registry& reg() {
 void Canvas::MarkDirty() { ++reg().dirty; }
 unsigned Canvas::DirtyVersion() { return reg().dirty; }
 
-glm::vec2 Canvas::ScreenSize() {
+namespace {
+glm::vec2 pointSize() {
     return {static_cast<float>(std::max(1, Application::ScreenWidth())),
             static_cast<float>(std::max(1, Application::ScreenHeight()))};
+}
+} // namespace
+
+glm::vec2 Canvas::ScreenSize() { return pointSize() * PixelsPerPoint(); }
+
+float Canvas::PixelsPerPoint() {
+    const GfxContext* gfx = GfxContext::Current();
+    if (!gfx || gfx->IsHeadless() || !Application::Window()) return 1.0f;
+    int w = 0, h = 0;
+    gfx->DrawableSize(w, h);
+    const float ratio = static_cast<float>(w) / pointSize().x;
+    return w > 0 && ratio > 0.0f ? ratio : 1.0f;
+}
+
+float Canvas::ScreenDpi() {
+    SDL_Window* window = Application::Window();
+    float dpi = 0;
+    if (window && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dpi, nullptr, nullptr) == 0 && dpi > 0) return dpi;
+    return 96.0f;
 }
 
 bool Canvas::IsRootCanvas() const {
@@ -56,6 +80,7 @@ int Canvas::SortingOrder() const {
 RectTransform* Canvas::Rect() const { return RectOf(Owner()); }
 
 void Canvas::OnEnable() {
+    EventSystem::Current(); // a canvas on screen takes input through the scene's event system
     if (serial_ == 0) serial_ = reg().nextSerial++;
     auto& list = reg().canvases;
     if (std::find(list.begin(), list.end(), Handle<Canvas>(this)) == list.end()) list.emplace_back(this);
@@ -101,4 +126,4 @@ void Canvas::ForceUpdateCanvases() {
     LayoutRebuilder::RebuildPending();
 }
 
-} // namespace Engine
+} // namespace Engine::UI

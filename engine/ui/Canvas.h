@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 class Canvas : public Behaviour {
 public:
@@ -27,8 +27,14 @@ public:
     static std::vector<Canvas*> DrawOrder();
     // Applies the scalers to the current screen size and runs every pending layout rebuild.
     static void ForceUpdateCanvases();
-    // The screen in pixels (the application's; tests set it through Application::SetScreenSize).
+    // The screen in pixels: the window's drawable (more pixels than points on a high-density
+    // display), else the application's size (headless runs; tests set it through
+    // Application::SetScreenSize). UI world space and pointer positions are in these pixels.
     static glm::vec2 ScreenSize();
+    // Pixels per window point (1 without a high-density window).
+    static float PixelsPerPoint();
+    // The display's dots per inch (96 when unknown or headless).
+    static float ScreenDpi();
     // Something moved, resized, appeared or changed content: layout and drawing are redone.
     static void MarkDirty();
     static unsigned DirtyVersion();
@@ -42,4 +48,4 @@ private:
     unsigned serial_ = 0;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -2,7 +2,7 @@
 
 #include "engine/scene/SceneObject.h"
 
-namespace Engine {
+namespace Engine::UI {
 
 float CanvasGroup::AlphaOf(const SceneObject* object) {
     float a = 1.0f;
@@ -14,22 +14,19 @@ float CanvasGroup::AlphaOf(const SceneObject* object) {
     return a;
 }
 
-bool CanvasGroup::RaycastsAllowed(const SceneObject* object) {
+namespace {
+// False when a group from `object` up (to one that ignores its parents) has the flag off.
+bool allGroups(const SceneObject* object, bool CanvasGroup::*flag) {
     for (const SceneObject* o = object; o; o = o->Parent())
         if (auto* g = o->GetComponent<CanvasGroup>()) {
-            if (!g->blocksRaycasts) return false;
+            if (!(g->*flag)) return false;
             if (g->ignoreParentGroups) break;
         }
     return true;
 }
+} // namespace
 
-bool CanvasGroup::InteractableAt(const SceneObject* object) {
-    for (const SceneObject* o = object; o; o = o->Parent())
-        if (auto* g = o->GetComponent<CanvasGroup>()) {
-            if (!g->interactable) return false;
-            if (g->ignoreParentGroups) break;
-        }
-    return true;
-}
+bool CanvasGroup::RaycastsAllowed(const SceneObject* object) { return allGroups(object, &CanvasGroup::blocksRaycasts); }
+bool CanvasGroup::InteractableAt(const SceneObject* object) { return allGroups(object, &CanvasGroup::interactable); }
 
-} // namespace Engine
+} // namespace Engine::UI

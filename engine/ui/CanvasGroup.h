@@ -4,8 +4,10 @@
 #include "engine/scene/Component.h"
 
 namespace Engine {
-
 class SceneObject;
+}
+
+namespace Engine::UI {
 
 class CanvasGroup : public Component {
 public:
@@ -20,4 +22,4 @@ public:
     static bool InteractableAt(const SceneObject* object);
 };
 
-} // namespace Engine
+} // namespace Engine::UI

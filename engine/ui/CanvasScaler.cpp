@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace Engine {
+namespace Engine::UI {
 
 glm::vec2 CanvasScaler::ActiveReference(glm::vec2 screen) const {
     const bool landscape = screen.x > screen.y;
@@ -21,4 +21,4 @@ float CanvasScaler::ComputeScale(glm::vec2 screen) const {
     return std::exp2(w + (h - w) * t);
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -7,7 +7,7 @@
 
 #include <glm/glm.hpp>
 
-namespace Engine {
+namespace Engine::UI {
 
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
@@ -23,4 +23,4 @@ public:
     float ComputeScale(glm::vec2 screen) const;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

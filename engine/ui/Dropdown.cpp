@@ -7,10 +7,11 @@
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ScrollRect.h"
 
 #include <algorithm>
 
-namespace Engine {
+namespace Engine::UI {
 
 void Dropdown::SetValue(int index) { set(index, true); }
 void Dropdown::SetValueWithoutNotify(int index) { set(index, false); }
@@ -52,20 +53,35 @@ void Dropdown::Show() {
     lc->overrideSorting = true;
     lc->sortingOrder = sortingOrder;
     list->AddComponent<Image>()->color = listColor;
-    auto* layout = list->AddComponent<VerticalLayoutGroup>();
+    list->AddComponent<RectMask2D>();
+    // The options stack in a content rect that scrolls when the list is taller than the room.
+    SceneObject* content = CreateUiObject("Content", list);
+    RectTransform* cr = RectOf(content);
+    cr->SetAnchors({0, 1}, {1, 1});
+    cr->SetPivot({0, 1});
+    cr->SetSizeDelta({0, 0});
+    auto* layout = content->AddComponent<VerticalLayoutGroup>();
     layout->childForceExpandHeight = false;
     layout->padding = {0, 0, 2, 2};
+    content->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    auto* scroll = list->AddComponent<ScrollRect>();
+    scroll->content = cr;
+    scroll->horizontal = false;
+
     const UiRect own = RectOf(Owner())->WorldRect();
-    const float height = static_cast<float>(options.size()) * itemHeight + 4.0f;
+    const float screenH = Canvas::ScreenSize().y / scale;
+    const float roomBelow = own.y / scale, roomAbove = screenH - own.Max().y / scale;
+    const float full = static_cast<float>(options.size()) * itemHeight + 4.0f;
+    // Below the field when it fits there (or there is more room there), else above it.
+    const bool below = roomBelow >= full || roomBelow >= roomAbove;
+    const float height = std::max(itemHeight, std::min(full, below ? roomBelow : roomAbove));
     RectTransform* lr = RectOf(list);
     lr->SetAnchors(glm::vec2(0.0f), glm::vec2(0.0f));
-    // Below the field, or above it when the screen ends first.
-    const bool below = own.y / scale - height >= 0.0f || own.y / scale > (Canvas::ScreenSize().y - own.Max().y) / scale;
     lr->SetPivot(below ? glm::vec2(0.0f, 1.0f) : glm::vec2(0.0f, 0.0f));
     lr->SetAnchoredPosition(below ? own.Min() / scale : glm::vec2(own.x, own.Max().y) / scale);
     lr->SetSizeDelta({own.width / scale, height});
     for (size_t i = 0; i < options.size(); ++i) {
-        SceneObject* item = CreateUiObject("Item " + std::to_string(i), list);
+        SceneObject* item = CreateUiObject("Item " + std::to_string(i), content);
         auto* bg = item->AddComponent<Image>();
         bg->color = static_cast<int>(i) == value_ ? selectedItemColor : itemColor;
         auto* le = item->AddComponent<LayoutElement>();
@@ -84,6 +100,9 @@ void Dropdown::Show() {
         label->wrap = false;
     }
     list_ = Handle<SceneObject>(list);
+    // The chosen option in view.
+    LayoutRebuilder::ForceRebuildLayoutImmediate(cr);
+    if (options.size() > 1) scroll->SetVerticalNormalizedPosition(1.0f - static_cast<float>(value_) / static_cast<float>(options.size() - 1));
 }
 
 void Dropdown::Hide() {
@@ -120,4 +139,4 @@ void Dropdown::WriteDebugState(Serial::JsonWriter& out) const {
     out.Bool(IsExpanded());
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 class Dropdown : public Selectable, public IPointerClickHandler, public IKeyHandler, public ISelectHandler {
 public:
@@ -31,7 +31,8 @@ public:
     void Show();
     void Hide();
     bool IsExpanded() const { return static_cast<bool>(list_); }
-    // The open list (null when closed); its option rows are named "Item 0", "Item 1", ...
+    // The open list (null when closed); its option rows are "Content/Item 0", "Content/Item 1", ...
+    // A list taller than the room beside the field scrolls.
     SceneObject* List() const { return list_.Get(); }
 
     void OnPointerClick(PointerEventData& e) override;
@@ -46,4 +47,4 @@ private:
     Handle<SceneObject> list_, blocker_;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

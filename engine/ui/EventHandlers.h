@@ -8,7 +8,7 @@
 
 #include <glm/glm.hpp>
 
-namespace Engine {
+namespace Engine::UI {
 
 enum class PointerButton { Left = 0, Right = 1, Middle = 2 };
 
@@ -63,4 +63,4 @@ struct ITextInputHandler {
     virtual void OnTextComposition(const std::string& utf8, int cursor) {}
 };
 
-} // namespace Engine
+} // namespace Engine::UI

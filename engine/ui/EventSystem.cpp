@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 // Graphics of one canvas layer, top-most first (reverse draw order), skipping nested layers.
@@ -177,11 +177,13 @@ void EventSystem::Process() {
     if (!touches_.empty()) {
         for (const Touch& t : touches_) {
             const bool held = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
-            processPointer(static_cast<int>(t.fingerId), PointerButton::Left, t.position, held, held);
+            processPointer(static_cast<int>(t.fingerId), PointerButton::Left, t.position, held, held, RaycastTop(t.position));
         }
     } else if (input_->MousePresent()) {
         const glm::vec2 pos = input_->MousePosition();
-        for (int b = 0; b < 3; ++b) processPointer(-1 - b, static_cast<PointerButton>(b), pos, input_->MouseButton(b), true);
+        SceneObject* hit = RaycastTop(pos); // one hit test serves the three buttons
+        Handle<SceneObject> keep(hit);
+        for (int b = 0; b < 3; ++b) processPointer(-1 - b, static_cast<PointerButton>(b), pos, input_->MouseButton(b), true, keep.Get());
         const glm::vec2 scroll = input_->ScrollDelta();
         if (scroll != glm::vec2(0.0f)) processScroll(pos, scroll);
     }
@@ -197,7 +199,7 @@ void EventSystem::Process() {
     if (sendNavigation) processKeys();
 }
 
-void EventSystem::processPointer(int id, PointerButton button, glm::vec2 pos, bool held, bool present) {
+void EventSystem::processPointer(int id, PointerButton button, glm::vec2 pos, bool held, bool present, SceneObject* hit) {
     PointerState& p = pointers_[id];
     p.seen = true;
     p.data.pointerId = id;
@@ -206,13 +208,12 @@ void EventSystem::processPointer(int id, PointerButton button, glm::vec2 pos, bo
     if (!p.pressed && held) p.data.delta = glm::vec2(0.0f);
     p.data.position = pos;
     p.data.used = false;
-    SceneObject* hit = RaycastTop(pos);
     // Hover belongs to the mouse's left pointer and to touches while they are down.
     if (id == -1 || id >= 0) updateHover(p, present ? hit : nullptr);
     if (!p.pressed && held) press(p, hit);
     else if (p.pressed) {
         moveAndDrag(p);
-        if (!held) release(p, RaycastTop(pos));
+        if (!held) release(p, hit);
     }
     if (id >= 0 && !held) updateHover(p, nullptr);
 }
@@ -340,4 +341,4 @@ void EventSystem::processKeys() {
     }
 }
 
-} // namespace Engine
+} // namespace Engine::UI

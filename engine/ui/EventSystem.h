@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 class Graphic;
 
@@ -104,7 +104,7 @@ private:
         bool pressed = false;
         bool seen = false;
     };
-    void processPointer(int id, PointerButton button, glm::vec2 pos, bool held, bool present);
+    void processPointer(int id, PointerButton button, glm::vec2 pos, bool held, bool present, SceneObject* hit);
     void press(PointerState& p, SceneObject* hit);
     void release(PointerState& p, SceneObject* hit);
     void moveAndDrag(PointerState& p);
@@ -131,4 +131,4 @@ private:
     glm::vec2 mirrorCentre_{0.0f};
 };
 
-} // namespace Engine
+} // namespace Engine::UI

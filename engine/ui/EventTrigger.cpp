@@ -2,7 +2,7 @@
 
 #include "engine/ui/EventSystem.h"
 
-namespace Engine {
+namespace Engine::UI {
 
 void PressGesture::OnPointerDown(PointerEventData& e) {
     armed_ = static_cast<bool>(onLongPress);
@@ -38,4 +38,4 @@ void PressGesture::Update() {
     if (onLongPress) onLongPress(press_);
 }
 
-} // namespace Engine
+} // namespace Engine::UI

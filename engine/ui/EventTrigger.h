@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace Engine {
+namespace Engine::UI {
 
 class EventTrigger : public Component,
                      public IPointerEnterHandler,
@@ -70,4 +70,4 @@ private:
     PointerEventData press_;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -5,7 +5,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 
-namespace Engine {
+namespace Engine::UI {
 
 RectTransform* Graphic::Rect() const { return RectOf(Owner()); }
 
@@ -75,4 +75,4 @@ std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture> texture, co
     return s;
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace Engine {
+namespace Engine::UI {
 
 class Graphic : public Behaviour {
 public:
@@ -44,4 +44,4 @@ private:
     bool materialIsInstance_ = false;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

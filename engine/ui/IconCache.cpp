@@ -11,7 +11,7 @@
 #include <map>
 #include <tuple>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 constexpr int kPage = 1024;
@@ -160,4 +160,4 @@ std::shared_ptr<Sprite> IconCache::Get(const std::string& path, int width, int h
 void IconCache::Clear() { cache() = Cache{}; }
 int IconCache::AtlasPageCount() { return static_cast<int>(cache().pages.size()); }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 class IconCache {
 public:
@@ -23,4 +23,4 @@ public:
     static int AtlasPageCount();
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace Engine {
+namespace Engine::UI {
 
 void Image::SetIcon(const std::string& svgPath) {
     icon_ = svgPath;
@@ -52,4 +52,4 @@ UiRect RectMask2D::WorldClipRect() const { return Rect()->WorldRect(); }
 void RectMask2D::OnEnable() { Canvas::MarkDirty(); }
 void RectMask2D::OnDisable() { Canvas::MarkDirty(); }
 
-} // namespace Engine
+} // namespace Engine::UI

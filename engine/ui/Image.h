@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace Engine {
+namespace Engine::UI {
 
 class Image : public Graphic {
 public:
@@ -42,4 +42,4 @@ public:
     void OnDisable() override;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

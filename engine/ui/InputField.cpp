@@ -3,6 +3,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/serial/Json.h"
 #include "engine/textmesh/Utf8.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
@@ -10,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 constexpr double kBlink = 0.53; // caret on and off, seconds each
@@ -234,6 +235,20 @@ void InputField::OnKey(KeyEventData& e) {
         DeactivateInputField();
         break;
     }
+    case Key::Tab: {
+        // The next (Shift: previous) field of the same canvas, in hierarchy order.
+        Canvas* canvas = Owner()->GetComponentInParent<Canvas>();
+        if (!canvas) return;
+        std::vector<InputField*> fields;
+        for (InputField* f : canvas->RootCanvas()->Owner()->GetComponentsInChildren<InputField>())
+            if (f == this || f->IsInteractable()) fields.push_back(f);
+        const auto it = std::find(fields.begin(), fields.end(), this);
+        if (fields.size() < 2 || it == fields.end()) return;
+        const size_t i = static_cast<size_t>(it - fields.begin());
+        const size_t next = e.shift ? (i + fields.size() - 1) % fields.size() : (i + 1) % fields.size();
+        fields[next]->ActivateInputField();
+        break;
+    }
     case Key::A:
         if (!e.ctrl) return;
         SelectAll();
@@ -317,4 +332,4 @@ void InputField::WriteDebugState(Serial::JsonWriter& out) const {
     out.Int(anchor_);
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 class Image;
 
@@ -94,4 +94,4 @@ private:
     Label* compositionLabel_ = nullptr;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 constexpr float kUnbounded = 1e5f; // the width of a box that never wraps
 }
@@ -21,7 +21,13 @@ TextMesh& Label::LayOut(Laid& slot, float width, float height) const {
     if (!slot.mesh) slot.mesh = std::make_shared<TextMesh>();
     TextMesh& m = *slot.mesh;
     const int style = bold ? 1 : 0;
-    const std::shared_ptr<FontAsset> font = UiFonts::For(text_, bold);
+    // The face for this text, chosen again only when the text or the weight changes.
+    if (fontFor_ != text_ || fontBold_ != bold || !font_) {
+        font_ = UiFonts::For(text_, bold);
+        fontFor_ = text_;
+        fontBold_ = bold;
+    }
+    const std::shared_ptr<FontAsset>& font = font_;
     if (m.font != font || slot.text != text_ || slot.w != width || slot.h != height || slot.size != fontSize ||
         slot.style != style || m.alignment != static_cast<TextAlignment>(alignment)) {
         if (font) font->TryAddCharacters(text_);
@@ -64,7 +70,8 @@ glm::vec2 extent(const TextInfo& info) {
 
 glm::vec2 Label::MeasureText(float width) const {
     // Measured in a mesh of its own so the drawn layout stays cached.
-    return extent(LayOut(measured_, width > 0 ? width : kUnbounded, fontSize * 2).Info());
+    return width > 0 ? extent(LayOut(measuredWrapped_, width, fontSize * 2).Info())
+                     : extent(LayOut(measuredLine_, kUnbounded, fontSize * 2).Info());
 }
 
 float Label::PreferredWidth() const { return std::ceil(MeasureText(0).x); }
@@ -169,4 +176,4 @@ void Label::PopulateMesh(UiMeshBuilder& out) {
     }
 }
 
-} // namespace Engine
+} // namespace Engine::UI

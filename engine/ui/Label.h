@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace Engine {
+namespace Engine::UI {
 
 enum class HAlign { Left, Center, Right };
 enum class VAlign { Top, Middle, Bottom };
@@ -61,7 +61,10 @@ private:
     };
     TextMesh& LayOut(Laid& slot, float width, float height) const;
     std::string text_;
-    mutable Laid drawn_, measured_;
+    mutable Laid drawn_, measuredLine_, measuredWrapped_; // one cache per question asked
+    mutable std::shared_ptr<FontAsset> font_;
+    mutable std::string fontFor_;
+    mutable bool fontBold_ = false;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -6,7 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/ui/RectTransform.h"
 
-namespace Engine {
+namespace Engine::UI {
 
 struct ILayoutElement {
     virtual ~ILayoutElement() = default;
@@ -49,6 +49,8 @@ public:
     static float GetMinHeight(RectTransform* r) { return GetMinSize(r, RectAxis::Vertical); }
     static float GetPreferredHeight(RectTransform* r) { return GetPreferredSize(r, RectAxis::Vertical); }
     static bool IgnoresLayout(RectTransform* rect);
+    // Runs the object's own layout elements' input pass for one axis (fitters measure this way).
+    static void CalculateInputs(RectTransform* rect, RectAxis axis);
 };
 
 // Layout controllers (groups, fitters) set the sizes and positions of rects.
@@ -71,4 +73,4 @@ public:
     static void Rebuild(RectTransform* root);
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 float clamp01(float v) { return std::fmin(std::fmax(v, 0.0f), 1.0f); }
@@ -194,12 +194,7 @@ void ContentSizeFitter::Fit(int axis, FitMode mode) {
     if (mode == FitMode::Unconstrained) return;
     RectTransform* r = RectOf(Owner());
     const RectAxis a = static_cast<RectAxis>(axis);
-    // The rect's own layout elements need their inputs for this axis first.
-    for (Component* c : Owner()->Components())
-        if (auto* e = dynamic_cast<ILayoutElement*>(c)) {
-            if (axis == 0) e->CalculateLayoutInputHorizontal();
-            else e->CalculateLayoutInputVertical();
-        }
+    LayoutUtility::CalculateInputs(r, a); // the rect's own elements measure this axis first
     r->SetSizeWithCurrentAnchors(a, mode == FitMode::MinSize ? LayoutUtility::GetMinSize(r, a) : LayoutUtility::GetPreferredSize(r, a));
 }
 
@@ -223,4 +218,4 @@ void AspectRatioFitter::SetLayoutVertical() {
     if (aspectMode == Mode::WidthControlsHeight && aspectRatio > 0) r->SetHeight(r->Width() / aspectRatio);
 }
 
-} // namespace Engine
+} // namespace Engine::UI

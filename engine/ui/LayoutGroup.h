@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 struct RectOffset {
     int left = 0, right = 0, top = 0, bottom = 0;
@@ -50,6 +50,11 @@ public:
     bool childForceExpandWidth = true, childForceExpandHeight = true;
     bool reverseArrangement = false;
 
+    void CalculateLayoutInputHorizontal() override { CalcAlongAxis(0); }
+    void CalculateLayoutInputVertical() override { CalcAlongAxis(1); }
+    void SetLayoutHorizontal() override { SetChildrenAlongAxis(0); }
+    void SetLayoutVertical() override { SetChildrenAlongAxis(1); }
+
 protected:
     explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
     void CalcAlongAxis(int axis);
@@ -62,19 +67,11 @@ private:
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
 public:
     HorizontalLayoutGroup() : HorizontalOrVerticalLayoutGroup(false) {}
-    void CalculateLayoutInputHorizontal() override { CalcAlongAxis(0); }
-    void CalculateLayoutInputVertical() override { CalcAlongAxis(1); }
-    void SetLayoutHorizontal() override { SetChildrenAlongAxis(0); }
-    void SetLayoutVertical() override { SetChildrenAlongAxis(1); }
 };
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
 public:
     VerticalLayoutGroup() : HorizontalOrVerticalLayoutGroup(true) {}
-    void CalculateLayoutInputHorizontal() override { CalcAlongAxis(0); }
-    void CalculateLayoutInputVertical() override { CalcAlongAxis(1); }
-    void SetLayoutHorizontal() override { SetChildrenAlongAxis(0); }
-    void SetLayoutVertical() override { SetChildrenAlongAxis(1); }
 };
 
 // Cells of `cellSize` filled row by row (or column by column); `constraintCount` fixes the number
@@ -124,4 +121,4 @@ public:
     void SetLayoutVertical() override;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -8,7 +8,7 @@
 
 #include <md4c.h>
 
-namespace Engine {
+namespace Engine::UI {
 
 struct MarkdownText::Block {
     int heading = 0; // 1..6, 0 for body text
@@ -170,4 +170,4 @@ void MarkdownText::OnPointerClick(PointerEventData& e) {
     if (!href.empty()) onLink.Invoke(href);
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 class MarkdownText : public Behaviour, public IPointerClickHandler {
 public:
@@ -40,4 +40,4 @@ private:
     std::vector<LinkRange> links_;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -13,7 +13,7 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
-namespace Engine {
+namespace Engine::UI {
 
 bool WritePngFile(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba) {
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) return false;
@@ -28,4 +28,4 @@ bool WritePngFile(const std::string& path, int width, int height, const std::vec
     return true;
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 bool WritePngFile(const std::string& path, int width, int height, const std::vector<unsigned char>& rgbaBottomUp);
 
-} // namespace Engine
+} // namespace Engine::UI

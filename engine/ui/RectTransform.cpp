@@ -7,16 +7,28 @@
 
 #include <cmath>
 
-namespace Engine {
+namespace Engine::UI {
 
 void RectTransform::MarkChanged() { Canvas::MarkDirty(); }
 
-void RectTransform::SetAnchorMin(glm::vec2 v) { anchorMin_ = v; MarkChanged(); }
-void RectTransform::SetAnchorMax(glm::vec2 v) { anchorMax_ = v; MarkChanged(); }
-void RectTransform::SetAnchors(glm::vec2 mn, glm::vec2 mx) { anchorMin_ = mn; anchorMax_ = mx; MarkChanged(); }
-void RectTransform::SetPivot(glm::vec2 v) { pivot_ = v; MarkChanged(); }
-void RectTransform::SetAnchoredPosition(glm::vec2 v) { anchoredPosition_ = v; MarkChanged(); }
-void RectTransform::SetSizeDelta(glm::vec2 v) { sizeDelta_ = v; MarkChanged(); }
+namespace {
+// Setting a value it already has is no change: layout is not redone for it.
+void assign(RectTransform& r, glm::vec2& field, glm::vec2 v) {
+    if (field == v) return;
+    field = v;
+    r.MarkChanged();
+}
+} // namespace
+
+void RectTransform::SetAnchorMin(glm::vec2 v) { assign(*this, anchorMin_, v); }
+void RectTransform::SetAnchorMax(glm::vec2 v) { assign(*this, anchorMax_, v); }
+void RectTransform::SetAnchors(glm::vec2 mn, glm::vec2 mx) {
+    assign(*this, anchorMin_, mn);
+    assign(*this, anchorMax_, mx);
+}
+void RectTransform::SetPivot(glm::vec2 v) { assign(*this, pivot_, v); }
+void RectTransform::SetAnchoredPosition(glm::vec2 v) { assign(*this, anchoredPosition_, v); }
+void RectTransform::SetSizeDelta(glm::vec2 v) { assign(*this, sizeDelta_, v); }
 
 void RectTransform::SetOffsetMin(glm::vec2 v) {
     const glm::vec2 d = v - OffsetMin();
@@ -48,8 +60,9 @@ glm::vec2 parentSize(const RectTransform& r) {
 
 void RectTransform::SetSizeWithCurrentAnchors(RectAxis axis, float size) {
     const int a = static_cast<int>(axis);
-    sizeDelta_[a] = size - parentSize(*this)[a] * (anchorMax_[a] - anchorMin_[a]);
-    MarkChanged();
+    glm::vec2 sd = sizeDelta_;
+    sd[a] = size - parentSize(*this)[a] * (anchorMax_[a] - anchorMin_[a]);
+    SetSizeDelta(sd);
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(RectEdge edge, float inset, float size) {
@@ -207,4 +220,4 @@ SceneObject* CreateUiObject(const std::string& name, SceneObject* parent) {
     return o;
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -12,7 +12,7 @@
 
 #include <array>
 
-namespace Engine {
+namespace Engine::UI {
 
 enum class RectAxis { Horizontal = 0, Vertical = 1 };
 enum class RectEdge { Left, Right, Bottom, Top };
@@ -99,4 +99,4 @@ RectTransform* RectOf(SceneObject* object);
 // A new UI object (with its rect transform) under `parent`.
 SceneObject* CreateUiObject(const std::string& name, SceneObject* parent);
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Engine {
+namespace Engine::UI {
 
 RectTransform* ScrollRect::View() const { return viewport ? viewport : RectOf(Owner()); }
 
@@ -178,4 +178,4 @@ void ScrollRect::WriteDebugState(Serial::JsonWriter& out) const {
     out.EndArray();
 }
 
-} // namespace Engine
+} // namespace Engine::UI

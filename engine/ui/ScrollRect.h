@@ -8,7 +8,7 @@
 #include "engine/ui/UiEvent.h"
 #include "engine/ui/UiHarness.h"
 
-namespace Engine {
+namespace Engine::UI {
 
 class Scrollbar;
 
@@ -68,4 +68,4 @@ private:
     Scrollbar* hookedBars_[2] = {nullptr, nullptr};
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Engine {
+namespace Engine::UI {
 
 void Scrollbar::SetValue(float v) { set(v, true); }
 void Scrollbar::SetValueWithoutNotify(float v) { set(v, false); }
@@ -89,4 +89,4 @@ void Scrollbar::WriteDebugState(Serial::JsonWriter& out) const {
     out.Float(size_);
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -4,7 +4,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
 
-namespace Engine {
+namespace Engine::UI {
 
 class Scrollbar : public Selectable, public IDragHandler, public IBeginDragHandler, public IInitializePotentialDragHandler {
 public:
@@ -34,4 +34,4 @@ private:
     float grabOffset_ = 0.0f; // where on the handle the drag took it
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -4,7 +4,7 @@
 #include "engine/serial/Json.h"
 #include "engine/ui/CanvasGroup.h"
 
-namespace Engine {
+namespace Engine::UI {
 
 void Selectable::Awake() {
     if (!targetGraphic) targetGraphic = Owner()->GetComponent<Graphic>();
@@ -49,4 +49,4 @@ void Selectable::WriteDebugState(Serial::JsonWriter& out) const {
     out.String(names[static_cast<int>(State())]);
 }
 
-} // namespace Engine
+} // namespace Engine::UI

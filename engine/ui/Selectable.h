@@ -5,7 +5,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiHarness.h"
 
-namespace Engine {
+namespace Engine::UI {
 
 struct ColorBlock {
     glm::vec4 normal{1.0f};
@@ -49,4 +49,4 @@ private:
     bool interactable_ = true;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

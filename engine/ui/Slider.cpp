@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Engine {
+namespace Engine::UI {
 
 float Slider::NormalizedValue() const {
     if (maxValue == minValue) return 0.0f;
@@ -89,4 +89,4 @@ void Slider::WriteDebugState(Serial::JsonWriter& out) const {
     out.Float(value_);
 }
 
-} // namespace Engine
+} // namespace Engine::UI

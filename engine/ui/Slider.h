@@ -5,7 +5,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
 
-namespace Engine {
+namespace Engine::UI {
 
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler, public IKeyHandler, public ISelectHandler {
 public:
@@ -39,4 +39,4 @@ private:
     float value_ = 0.0f;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace Engine {
+namespace Engine::UI {
 
 struct Sprite {
     std::shared_ptr<Texture> texture;
@@ -18,4 +18,4 @@ struct Sprite {
     static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture, const std::string& name = "");
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace Engine {
+namespace Engine::UI {
 
 void Toggle::SetIsOn(bool on) { set(on, true); }
 void Toggle::SetIsOnWithoutNotify(bool on) { set(on, false); }
@@ -76,4 +76,4 @@ Toggle* ToggleGroup::ActiveToggle() const {
     return nullptr;
 }
 
-} // namespace Engine
+} // namespace Engine::UI

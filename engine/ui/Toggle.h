@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 class ToggleGroup;
 
@@ -45,4 +45,4 @@ private:
     std::vector<Handle<Toggle>> toggles_;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

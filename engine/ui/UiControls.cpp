@@ -3,7 +3,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/LayoutGroup.h"
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 SceneObject* child(SceneObject* parent, const std::string& name) { return CreateUiObject(name, parent); }
@@ -195,7 +195,7 @@ Dropdown* UiControls::CreateDropdown(SceneObject* parent, const std::string& nam
     Label* caption = CreateLabel(o, "Label", "");
     RectOf(caption->Owner())->StretchToParent({10, 0}, {-28, 0});
     caption->wrap = false;
-    Label* arrow = CreateLabel(o, "Arrow", "\u25BE");
+    Label* arrow = CreateLabel(o, "Arrow", "\u25BC", 10);
     RectTransform* ar = RectOf(arrow->Owner());
     ar->SetAnchors({1, 0}, {1, 1});
     ar->SetPivot({1, 0.5f});
@@ -208,4 +208,4 @@ Dropdown* UiControls::CreateDropdown(SceneObject* parent, const std::string& nam
     return d;
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace Engine {
+namespace Engine::UI {
 
 struct UiControlColors {
     glm::vec4 background{0.20f, 0.21f, 0.24f, 1.0f};
@@ -48,4 +48,4 @@ public:
     static Dropdown* CreateDropdown(SceneObject* parent, const std::string& name, std::vector<std::string> options);
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 template <typename... Args>
 class UiEvent {
@@ -35,4 +35,4 @@ private:
     int next_ = 1;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

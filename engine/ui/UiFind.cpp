@@ -3,7 +3,7 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Button.h"
 
-namespace Engine {
+namespace Engine::UI {
 
 void LogMissingPart(const SceneObject* root, const std::string& path, const char* what) {
     Log::Error("UI part missing: " + std::string(what) + " at \"" + path + "\" under \"" + (root ? root->Path() : "null") + "\"");
@@ -16,4 +16,4 @@ bool BindButton(SceneObject* root, const std::string& path, std::function<void()
     return true;
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace Engine {
+namespace Engine::UI {
 
 // The T on `root`'s descendant at `path` ("" is root itself), or null (logged when `required`).
 template <typename T>
@@ -24,4 +24,4 @@ T* FindComponent(SceneObject* root, const std::string& path, bool required) {
     return t;
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -4,7 +4,7 @@
 #include "engine/textmesh/SystemFonts.h"
 #include "engine/textmesh/Utf8.h"
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 struct Fonts {
@@ -57,4 +57,4 @@ void UiFonts::Reset() {
     f = Fonts{};
 }
 
-} // namespace Engine
+} // namespace Engine::UI

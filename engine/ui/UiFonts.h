@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace Engine {
+namespace Engine::UI {
 
 class UiFonts {
 public:
@@ -21,4 +21,4 @@ public:
     static void Reset(); // frees the atlases (tests, a lost context)
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace Engine {
+namespace Engine::UI {
 
 class UiHarness::Source : public UiInputSource {
 public:
@@ -281,16 +281,16 @@ std::string UiHarness::Dump(const SceneObject* object) {
     return w.Take();
 }
 
-bool UiHarness::Capture(std::vector<unsigned char>& rgba, const glm::vec4& background) {
+bool UiHarness::Capture(std::vector<unsigned char>& rgba, const glm::vec4& background, Canvas* canvas) {
     const glm::vec2 screen = Canvas::ScreenSize();
-    return UiRenderer::RenderToPixels(static_cast<int>(screen.x), static_cast<int>(screen.y), background, rgba);
+    return UiRenderer::RenderToPixels(static_cast<int>(screen.x), static_cast<int>(screen.y), background, rgba, canvas);
 }
 
-bool UiHarness::SavePng(const std::string& path, const glm::vec4& background) {
+bool UiHarness::SavePng(const std::string& path, const glm::vec4& background, Canvas* canvas) {
     std::vector<unsigned char> rgba;
-    if (!Capture(rgba, background)) return false;
+    if (!Capture(rgba, background, canvas)) return false;
     const glm::vec2 screen = Canvas::ScreenSize();
     return WritePngFile(path, static_cast<int>(screen.x), static_cast<int>(screen.y), rgba);
 }
 
-} // namespace Engine
+} // namespace Engine::UI

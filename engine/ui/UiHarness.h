@@ -14,9 +14,13 @@
 #include <vector>
 
 namespace Engine {
-
 class SceneObject;
 namespace Serial { class JsonWriter; }
+}
+
+namespace Engine::UI {
+
+class Canvas;
 
 // Components add their own fields to the harness's dump (text, value, selection ...).
 struct IDebugState {
@@ -70,11 +74,12 @@ public:
     // text and each component's own fields; inactive children included (marked inactive).
     static std::string Dump(const SceneObject* object);
 
-    // Draws every canvas (over `background`) offscreen at the screen size and writes a PNG.
-    // False without a GL context or when the file cannot be written.
-    bool SavePng(const std::string& path, const glm::vec4& background = glm::vec4(0, 0, 0, 1));
+    // Draws every canvas (or only `canvas`) over `background` offscreen at the screen size and
+    // writes a PNG. False without a GL context or when the file cannot be written.
+    bool SavePng(const std::string& path, const glm::vec4& background = glm::vec4(0, 0, 0, 1), Canvas* canvas = nullptr);
     // The same picture as RGBA rows from the bottom.
-    bool Capture(std::vector<unsigned char>& rgba, const glm::vec4& background = glm::vec4(0, 0, 0, 1));
+    bool Capture(std::vector<unsigned char>& rgba, const glm::vec4& background = glm::vec4(0, 0, 0, 1),
+                 Canvas* canvas = nullptr);
 
     class Source;
     class Clock;
@@ -86,4 +91,4 @@ private:
     glm::vec2 pointer_{0.0f};
 };
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -2,10 +2,11 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Time.h"
+#include "engine/ui/Canvas.h"
 
 #include <SDL2/SDL.h>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 struct Composing {
@@ -21,10 +22,19 @@ Composing& composing() {
 
 } // namespace
 
-glm::vec2 DefaultUiInputSource::MousePosition() const { return Input::MousePosition(); }
+// Input reports window points; the UI works in drawable pixels.
+glm::vec2 DefaultUiInputSource::MousePosition() const { return Input::MousePosition() * Canvas::PixelsPerPoint(); }
 bool DefaultUiInputSource::MouseButton(int button) const { return Input::GetMouseButton(button); }
 glm::vec2 DefaultUiInputSource::ScrollDelta() const { return Input::MouseScrollDelta(); }
-std::vector<Touch> DefaultUiInputSource::Touches() const { return Input::Touches(); }
+std::vector<Touch> DefaultUiInputSource::Touches() const {
+    std::vector<Touch> touches = Input::Touches();
+    const float k = Canvas::PixelsPerPoint();
+    for (Touch& t : touches) {
+        t.position *= k;
+        t.deltaPosition *= k;
+    }
+    return touches;
+}
 bool DefaultUiInputSource::Key(Engine::Key key) const { return Input::GetKey(key); }
 bool DefaultUiInputSource::KeyDown(Engine::Key key) const { return Input::GetKeyDown(key); }
 std::string DefaultUiInputSource::TextInput() const { return Input::InputString(); }
@@ -50,11 +60,12 @@ void DefaultUiInputSource::SetClipboardText(const std::string& text) {
 }
 
 void DefaultUiInputSource::SetTextInputActive(bool active) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    // The frame loop keeps SDL's text input on for the whole program (other code reads typed
+    // text too), so a field only makes sure it is on and that compositions reach it.
+    if (!active || !SDL_WasInit(SDL_INIT_VIDEO)) return;
     Composing& c = composing();
-    if (active && c.hook == 0) c.hook = Application::AddEventCallback(&DefaultUiInputSource::HandleEvent);
-    if (active) SDL_StartTextInput();
-    else SDL_StopTextInput();
+    if (c.hook == 0) c.hook = Application::AddEventCallback(&DefaultUiInputSource::HandleEvent);
+    if (!SDL_IsTextInputActive()) SDL_StartTextInput();
 }
 
 void DefaultUiInputSource::HandleEvent(const SDL_Event& event) {
@@ -72,4 +83,4 @@ void DefaultUiInputSource::HandleEvent(const SDL_Event& event) {
 
 double DefaultUiClock::Now() const { return Time::RealtimeSinceStartup(); }
 
-} // namespace Engine
+} // namespace Engine::UI

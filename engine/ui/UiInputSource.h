@@ -11,7 +11,7 @@
 
 union SDL_Event;
 
-namespace Engine {
+namespace Engine::UI {
 
 class UiInputSource {
 public:
@@ -61,4 +61,4 @@ public:
     double Now() const override;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

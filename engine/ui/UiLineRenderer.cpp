@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 // Half on, half off along u, repeating, sampled without blending so dash ends stay crisp.
@@ -99,4 +99,4 @@ void UiLineRenderer::PopulateMesh(UiMeshBuilder& out) {
     }
 }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 class UiLineRenderer : public Graphic {
 public:
@@ -33,4 +33,4 @@ private:
     std::vector<glm::vec2> points_;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

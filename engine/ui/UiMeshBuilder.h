@@ -10,8 +10,10 @@
 #include <vector>
 
 namespace Engine {
-
 class Texture;
+}
+
+namespace Engine::UI {
 
 enum class UiTextureKind { Color = 0, Distance = 1 };
 
@@ -39,4 +41,4 @@ private:
     std::vector<UiQuad> quads_;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

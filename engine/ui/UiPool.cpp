@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 // Marks an instance with the template it came from.
@@ -35,7 +35,9 @@ SceneObject* poolRoot() {
 }
 
 void place(SceneObject* o, SceneObject* parent) {
-    if (RectTransform* r = o->GetComponent<RectTransform>()) r->SetParent(parent ? RectOf(parent) : nullptr, false);
+    RectTransform* r = o->GetComponent<RectTransform>();
+    RectTransform* pr = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    if (r && (pr || !parent)) r->SetParent(pr, false);
     else o->SetParent(parent, false);
 }
 
@@ -99,4 +101,4 @@ std::string UiPool::PathOf(const SceneObject* object) {
     return mark ? mark->path : "";
 }
 
-} // namespace Engine
+} // namespace Engine::UI

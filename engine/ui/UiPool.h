@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace Engine {
+namespace Engine::UI {
 
 struct IPoolable {
     virtual ~IPoolable() = default;
@@ -27,4 +27,4 @@ public:
     static std::string PathOf(const SceneObject* object);
 };
 
-} // namespace Engine
+} // namespace Engine::UI

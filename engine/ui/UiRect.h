@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace Engine {
+namespace Engine::UI {
 
 struct UiRect {
     float x = 0, y = 0, width = 0, height = 0;
@@ -25,4 +25,4 @@ struct UiRect {
     bool operator==(const UiRect&) const = default;
 };
 
-} // namespace Engine
+} // namespace Engine::UI

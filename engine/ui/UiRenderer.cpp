@@ -11,7 +11,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-namespace Engine {
+namespace Engine::UI {
 namespace {
 
 constexpr float kNoClip = 1e9f;
@@ -160,38 +160,43 @@ void drawLayer(Canvas& canvas) {
 
 } // namespace
 
-void UiRenderer::RenderCanvases(const std::shared_ptr<RenderTexture>& target, int width, int height) {
+namespace {
+// Every layer in draw order, or only `root` and the layers nested in it.
+void renderLayers(const Canvas* root, const std::shared_ptr<RenderTexture>& target, int width, int height) {
     if (!GfxContext::Current()) return;
     Canvas::ForceUpdateCanvases();
     State& s = st();
     s.stats = UiDrawStats{};
     s.meshUsed = 0;
     setup(target, width, height);
-    for (Canvas* c : Canvas::DrawOrder()) drawLayer(*c);
+    for (Canvas* c : Canvas::DrawOrder())
+        if (!root || c->Owner()->IsChildOf(root->Owner())) drawLayer(*c);
     if (target) target->MarkDirty();
+}
+} // namespace
+
+void UiRenderer::RenderCanvases(const std::shared_ptr<RenderTexture>& target, int width, int height) {
+    renderLayers(nullptr, target, width, height);
 }
 
 void UiRenderer::RenderCanvas(Canvas& canvas, const std::shared_ptr<RenderTexture>& target, int width, int height) {
-    if (!GfxContext::Current()) return;
-    Canvas::ForceUpdateCanvases();
-    st().meshUsed = 0;
-    setup(target, width, height);
-    drawLayer(canvas);
-    if (target) target->MarkDirty();
+    renderLayers(&canvas, target, width, height);
 }
 
-bool UiRenderer::RenderToPixels(int width, int height, const glm::vec4& background, std::vector<unsigned char>& rgba) {
+bool UiRenderer::RenderToPixels(int width, int height, const glm::vec4& background, std::vector<unsigned char>& rgba,
+                                Canvas* canvas) {
     if (!GfxContext::Current() || width <= 0 || height <= 0) return false;
     auto rt = RenderTexture::Create(width, height);
     if (!rt) return false;
     Graphics::SetRenderTarget(rt);
     Graphics::SetViewport(0, 0, width, height);
     Graphics::ClearRenderTarget(false, true, background);
-    RenderCanvases(rt, width, height);
+    if (canvas) RenderCanvas(*canvas, rt, width, height);
+    else RenderCanvases(rt, width, height);
     rgba = rt->ReadRGBA8();
     return rgba.size() == static_cast<size_t>(width) * height * 4;
 }
 
 const UiDrawStats& UiRenderer::LastStats() { return st().stats; }
 
-} // namespace Engine
+} // namespace Engine::UI

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace Engine {
+namespace Engine::UI {
 
 class Canvas;
 
@@ -24,12 +24,14 @@ class UiRenderer {
 public:
     // Draws every canvas over what `target` holds (null: the window's back buffer), at w x h pixels.
     static void RenderCanvases(const std::shared_ptr<RenderTexture>& target, int width, int height);
-    // Draws one layer only.
+    // Draws one canvas with the layers nested in it (its pop-ups).
     static void RenderCanvas(Canvas& canvas, const std::shared_ptr<RenderTexture>& target, int width, int height);
-    // Offscreen: a w x h target cleared to `background`, every canvas drawn, RGBA rows from the bottom.
-    static bool RenderToPixels(int width, int height, const glm::vec4& background, std::vector<unsigned char>& rgba);
+    // Offscreen: a w x h target cleared to `background`, every canvas (or only `canvas`) drawn,
+    // RGBA rows from the bottom.
+    static bool RenderToPixels(int width, int height, const glm::vec4& background, std::vector<unsigned char>& rgba,
+                               Canvas* canvas = nullptr);
     // What the last RenderCanvases drew.
     static const UiDrawStats& LastStats();
 };
 
-} // namespace Engine
+} // namespace Engine::UI

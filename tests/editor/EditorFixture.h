@@ -16,7 +16,7 @@ namespace EditorTest {
 using Quorvel::App;
 using Quorvel::UI::UICanvasApp;
 
-inline void ExpectRectNear(const Engine::UiRect& r, float x, float y, float w, float h, float tol = 0.5f) {
+inline void ExpectRectNear(const Engine::UI::UiRect& r, float x, float y, float w, float h, float tol = 0.5f) {
     EXPECT_NEAR(r.x, x, tol);
     EXPECT_NEAR(r.y, y, tol);
     EXPECT_NEAR(r.width, w, tol);
@@ -34,7 +34,7 @@ protected:
     // Starts the application with the editor on a `w` x `h` screen and waits until the editor
     // shows with its cover lifted.
     UICanvasApp* Open(int w = 1280, int h = 800, const std::string& project = "") {
-        ui = std::make_unique<Engine::UiHarness>(w, h);
+        ui = std::make_unique<Engine::UI::UiHarness>(w, h);
         Quorvel::UI::EditorShell::Install();
         Create(project);
         for (int i = 0; i < 40 && !(Editor() && Editor()->IsShown() && Editor()->View()); ++i) ui->Step();
@@ -43,13 +43,13 @@ protected:
     }
     static UICanvasApp* Editor() { return UICanvasApp::Instance(); }
 
-    static Engine::SceneObject* Find(const std::string& path) { return Engine::UiHarness::Find(path); }
-    static Engine::UiRect RectOf(const std::string& path) {
+    static Engine::SceneObject* Find(const std::string& path) { return Engine::UI::UiHarness::Find(path); }
+    static Engine::UI::UiRect RectOf(const std::string& path) {
         Engine::SceneObject* o = Find(path);
-        return o ? Engine::RectOf(o)->WorldRect() : Engine::UiRect{};
+        return o ? Engine::UI::RectOf(o)->WorldRect() : Engine::UI::UiRect{};
     }
 
-    std::unique_ptr<Engine::UiHarness> ui;
+    std::unique_ptr<Engine::UI::UiHarness> ui;
 };
 
 } // namespace EditorTest

@@ -5,6 +5,7 @@
 #include <vector>
 
 using namespace Engine;
+using namespace Engine::UI;
 
 namespace {
 

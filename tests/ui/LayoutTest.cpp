@@ -5,6 +5,7 @@
 #include "engine/ui/UiControls.h"
 
 using namespace Engine;
+using namespace Engine::UI;
 using QvUi::ExpectRect;
 
 namespace {

@@ -3,6 +3,7 @@
 #include "engine/ui/CanvasGroup.h"
 
 using namespace Engine;
+using namespace Engine::UI;
 using QvUi::ExpectRect;
 
 namespace {

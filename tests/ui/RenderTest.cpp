@@ -2,11 +2,16 @@
 #include "UiShots.h"
 #include "gpu/GpuTestContext.h"
 
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/IconCache.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/UiLineRenderer.h"
 #include "engine/ui/UiRenderer.h"
 
+#include <cmath>
+
 using namespace Engine;
+using namespace Engine::UI;
 
 namespace {
 
@@ -59,6 +64,73 @@ TEST_F(UiRenderTest, ImagesTextIconsAndMasksInFewDraws) {
         for (int x = 0; x < 320; ++x) ink += Pixel(px, x, y)[0] > 128;
     EXPECT_GT(ink, 300);
     EXPECT_LE(UiRenderer::LastStats().draws, 3); // white, icon atlas, text pages
+}
+
+TEST_F(UiRenderTest, RenderTargetsGroupsAndOwnMaterials) {
+    // A render target shown as an image, at half opacity through a canvas group.
+    auto rt = QvTest::FilledTarget(8, 8, {0, 1, 0, 1});
+    RectTransform* view = Box("View", {0, 0}, {0, 0}, {0, 0}, {10, 10}, {100, 100});
+    Component::DestroyImmediate(view->Owner()->GetComponent<Image>());
+    auto* raw = view->Owner()->AddComponent<RawImage>();
+    raw->texture = rt;
+    view->Owner()->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    // Two images sharing a template material: each draws with its own copy and its own values.
+    auto tmpl = Material::Create("Quorvel/UI/default");
+    tmpl->SetFloat("_volumeL", 0.25f);
+    RectTransform* a = Box("A", {0, 0}, {0, 0}, {0, 0}, {150, 10}, {40, 40});
+    RectTransform* b = Box("B", {0, 0}, {0, 0}, {0, 0}, {200, 10}, {40, 40});
+    for (RectTransform* r : {a, b}) r->Owner()->GetComponent<Image>()->SetMaterial(tmpl);
+    a->Owner()->GetComponent<Image>()->MaterialInstance()->SetFloat("_volumeL", 0.75f);
+    b->Owner()->GetComponent<Image>()->color = {0, 0, 1, 1};
+    EXPECT_FLOAT_EQ(tmpl->GetFloat("_volumeL"), 0.25f);
+    EXPECT_FLOAT_EQ(b->Owner()->GetComponent<Image>()->MaterialInstance()->GetFloat("_volumeL"), 0.25f);
+    EXPECT_NE(a->Owner()->GetComponent<Image>()->MaterialInstance(), b->Owner()->GetComponent<Image>()->MaterialInstance());
+    ui->Step();
+    std::vector<unsigned char> px;
+    ASSERT_TRUE(ui->Capture(px, {0, 0, 0, 1}));
+    QvTest::ExpectPixelNear(Pixel(px, 60, 60), {0, 128, 0, 255}, 2);
+    QvTest::ExpectPixelNear(Pixel(px, 170, 30), {255, 255, 255, 255});
+    QvTest::ExpectPixelNear(Pixel(px, 220, 30), {0, 0, 255, 255});
+    EXPECT_EQ(UiRenderer::LastStats().draws, 3) << "the target, then one draw per own material";
+}
+
+TEST_F(UiRenderTest, SolidAndDashedLines) {
+    SceneObject* lines = CreateUiObject("Lines", canvasObject);
+    RectOf(lines)->SetAnchors({0, 0}, {0, 0});
+    RectOf(lines)->SetPivot({0, 0});
+    RectOf(lines)->SetSizeDelta({0, 0});
+    // A 30-segment circle, solid, 3 pixels wide.
+    auto* circle = CreateUiObject("Circle", lines)->AddComponent<UiLineRenderer>();
+    RectOf(circle->Owner())->SetAnchors({0, 0}, {0, 0});
+    RectOf(circle->Owner())->SetPivot({0, 0});
+    std::vector<glm::vec2> pts;
+    for (int i = 0; i < 30; ++i) {
+        const float a = static_cast<float>(i) / 30.0f * 6.2831853f;
+        pts.emplace_back(80 + 50 * std::cos(a), 100 + 50 * std::sin(a));
+    }
+    circle->SetPositions(pts);
+    circle->loop = true;
+    circle->width = 3;
+    circle->color = {1, 0.6f, 0, 1};
+    // A dashed rectangle, 2 pixels wide, dashes of 8 pixels (period 4 widths).
+    auto* box = CreateUiObject("Box", lines)->AddComponent<UiLineRenderer>();
+    RectOf(box->Owner())->SetAnchors({0, 0}, {0, 0});
+    RectOf(box->Owner())->SetPivot({0, 0});
+    box->SetPositions({{180, 40}, {300, 40}, {300, 160}, {180, 160}, {180, 40}});
+    box->width = 2;
+    box->textureMode = UiLineRenderer::TextureMode::Dashed;
+    box->textureScale = 8;
+    box->color = {1, 1, 1, 1};
+    ui->Step();
+    std::vector<unsigned char> px;
+    ASSERT_TRUE(ui->Capture(px, {0, 0, 0, 1}));
+    ASSERT_TRUE(ui->SavePng(QvUi::ShotPath("lines.png")));
+    QvTest::ExpectPixelNear(Pixel(px, 130, 100), {255, 153, 0, 255}, 2); // on the circle at angle 0
+    QvTest::ExpectPixelNear(Pixel(px, 80, 100), {0, 0, 0, 255});         // its centre stays empty
+    // Along the bottom edge: the first 8 pixels of each 16 are drawn.
+    QvTest::ExpectPixelNear(Pixel(px, 184, 40), {255, 255, 255, 255});
+    QvTest::ExpectPixelNear(Pixel(px, 192, 40), {0, 0, 0, 255});
+    QvTest::ExpectPixelNear(Pixel(px, 200, 40), {255, 255, 255, 255});
 }
 
 } // namespace

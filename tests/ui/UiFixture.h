@@ -20,9 +20,9 @@ class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::Application::ResetForTests();
-        ui = std::make_unique<Engine::UiHarness>(800, 600);
-        canvasObject = Engine::CreateUiObject("Canvas", nullptr);
-        canvas = canvasObject->AddComponent<Engine::Canvas>();
+        ui = std::make_unique<Engine::UI::UiHarness>(800, 600);
+        canvasObject = Engine::UI::CreateUiObject("Canvas", nullptr);
+        canvas = canvasObject->AddComponent<Engine::UI::Canvas>();
         ui->Step();
     }
     void TearDown() override {
@@ -31,28 +31,28 @@ protected:
     }
 
     // A child rect under `parent` (the canvas when null) with an image that takes hits.
-    Engine::RectTransform* Box(const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
+    Engine::UI::RectTransform* Box(const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
                                glm::vec2 pos, glm::vec2 size, Engine::SceneObject* parent = nullptr) {
-        Engine::SceneObject* o = Engine::CreateUiObject(name, parent ? parent : canvasObject);
-        auto* r = o->GetComponent<Engine::RectTransform>();
+        Engine::SceneObject* o = Engine::UI::CreateUiObject(name, parent ? parent : canvasObject);
+        auto* r = o->GetComponent<Engine::UI::RectTransform>();
         r->SetAnchors(anchorMin, anchorMax);
         r->SetPivot(pivot);
         r->SetAnchoredPosition(pos);
         r->SetSizeDelta(size);
-        o->AddComponent<Engine::Image>();
+        o->AddComponent<Engine::UI::Image>();
         return r;
     }
-    Engine::RectTransform* Centered(const std::string& name, glm::vec2 pos, glm::vec2 size,
+    Engine::UI::RectTransform* Centered(const std::string& name, glm::vec2 pos, glm::vec2 size,
                                     Engine::SceneObject* parent = nullptr) {
         return Box(name, glm::vec2(0.5f), glm::vec2(0.5f), glm::vec2(0.5f), pos, size, parent);
     }
 
-    std::unique_ptr<Engine::UiHarness> ui;
+    std::unique_ptr<Engine::UI::UiHarness> ui;
     Engine::SceneObject* canvasObject = nullptr;
-    Engine::Canvas* canvas = nullptr;
+    Engine::UI::Canvas* canvas = nullptr;
 };
 
-inline void ExpectRect(const Engine::UiRect& got, float x, float y, float w, float h, float tol = 1e-3f) {
+inline void ExpectRect(const Engine::UI::UiRect& got, float x, float y, float w, float h, float tol = 1e-3f) {
     EXPECT_NEAR(got.x, x, tol);
     EXPECT_NEAR(got.y, y, tol);
     EXPECT_NEAR(got.width, w, tol);

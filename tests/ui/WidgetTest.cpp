@@ -10,6 +10,7 @@
 #include "engine/ui/UiPool.h"
 
 using namespace Engine;
+using namespace Engine::UI;
 
 namespace {
 
@@ -54,6 +55,28 @@ TEST_F(WidgetTest, ScrollViewPositionAfterADragAndBarsOnlyWhenNeeded) {
     for (int i = 4; i < 20; ++i) content->GetChild(i)->SetActive(false);
     ui->Step(2);
     EXPECT_FALSE(sr->verticalScrollbar->Owner()->ActiveSelf()) << "content fits: no bar";
+}
+
+TEST_F(WidgetTest, ScrollViewOnBothAxes) {
+    ScrollRect* sr = UiControls::CreateScrollView(canvasObject, "Timeline", false);
+    sr->inertia = false;
+    sr->vertical = true;
+    sr->content->SetSizeDelta({800, 600}); // 1000 x 600 in a 200 x 200 view
+    ui->Step(2);
+    EXPECT_NEAR(sr->HorizontalNormalizedPosition(), 0.0f, 1e-4);
+    EXPECT_NEAR(sr->VerticalNormalizedPosition(), 1.0f, 1e-4);
+    EXPECT_TRUE(sr->horizontalScrollbar->Owner()->ActiveSelf());
+    ui->Drag({400, 300}, {300, 340}, 10);
+    EXPECT_NEAR(sr->HorizontalNormalizedPosition(), 100.0f / 800.0f, 1e-3);
+    EXPECT_NEAR(sr->VerticalNormalizedPosition(), 1.0f - 40.0f / 400.0f, 1e-3);
+    sr->SetNormalizedPosition({1, 0});
+    ui->Step();
+    EXPECT_NEAR(sr->content->WorldRect().Max().x, 500.0f, 1e-3);
+    EXPECT_NEAR(sr->horizontalScrollbar->Value(), 1.0f, 1e-4);
+    sr->content->SetSizeDelta({0, 600}); // as wide as the view: no horizontal bar
+    ui->Step(2);
+    EXPECT_FALSE(sr->horizontalScrollbar->Owner()->ActiveSelf());
+    EXPECT_TRUE(sr->verticalScrollbar->Owner()->ActiveSelf());
 }
 
 TEST_F(WidgetTest, ScrollViewKeepsMovingAfterAFlick) {
@@ -147,6 +170,27 @@ TEST_F(FieldTest, EscapeRestoresAndAPressElsewhereEndsTheEdit) {
     EXPECT_EQ(ended.back(), "keep!");
 }
 
+TEST_F(FieldTest, MultiLineNewlinesAndTabToTheNextField) {
+    field->lineType = InputField::LineType::MultiLineNewline;
+    InputField* second = UiControls::CreateInputField(canvasObject, "Second");
+    RectOf(second->Owner())->SetAnchoredPosition({0, -100});
+    ui->Step();
+    ui->Tap(field->Owner());
+    ui->Type("one");
+    ui->Key(Key::Return);
+    ui->Paste("two\r\nthree");
+    EXPECT_EQ(field->Text(), "one\ntwo\nthree");
+    EXPECT_TRUE(submitted.empty());
+    ui->Key(Key::Return, true); // Ctrl+Return submits a multi-line field
+    EXPECT_EQ(submitted.size(), 1u);
+    ui->Tap(field->Owner());
+    ui->Key(Key::Tab);
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_TRUE(second->IsFocused());
+    ui->Key(Key::Tab, false, true);
+    EXPECT_TRUE(field->IsFocused());
+}
+
 TEST_F(FieldTest, CaretFollowsThePointerAndCompositionShowsUntilCommitted) {
     field->SetText("abcdef");
     ui->Tap(field->Owner());
@@ -175,7 +219,7 @@ TEST_F(WidgetTest, OptionListOpensPicksAndCloses) {
     EXPECT_EQ(d->captionText->Text(), "Low");
     ui->Tap(d->Owner());
     ASSERT_TRUE(d->IsExpanded());
-    SceneObject* item = d->List()->FindChild("Item 2");
+    SceneObject* item = d->List()->FindChild("Content/Item 2");
     ASSERT_NE(item, nullptr);
     EXPECT_LT(UiHarness::CenterOf(item).y, UiHarness::CenterOf(d->Owner()).y) << "opens below";
     ui->Tap(item);
@@ -193,6 +237,21 @@ TEST_F(WidgetTest, OptionListOpensPicksAndCloses) {
     EXPECT_EQ(d->Value(), 2);
     ui->Tap(d->Owner());
     ui->Key(Key::Escape);
+    EXPECT_FALSE(d->IsExpanded());
+
+    // Many options: the list stays on screen and scrolls to the chosen one.
+    for (int i = 0; i < 40; ++i) d->options.push_back("Option " + std::to_string(i));
+    d->SetValue(30);
+    ui->Tap(d->Owner());
+    ASSERT_TRUE(d->IsExpanded());
+    ui->Step();
+    const UiRect list = RectOf(d->List())->WorldRect();
+    EXPECT_GE(list.y, -0.01f);
+    EXPECT_LE(list.Max().y, 600.01f);
+    SceneObject* chosen = d->List()->FindChild("Content/Item 30");
+    EXPECT_TRUE(list.Contains(UiHarness::CenterOf(chosen)));
+    ui->Tap(chosen);
+    EXPECT_EQ(d->Value(), 30);
     EXPECT_FALSE(d->IsExpanded());
 }
 

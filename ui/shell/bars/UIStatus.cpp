@@ -19,7 +19,9 @@
 
 namespace Quorvel::UI {
 
-using namespace Engine;
+using namespace Engine::UI;
+using Engine::SceneObject;
+using Engine::Time;
 
 UIStatus* UIStatus::Create(SceneObject* parent) {
     SceneObject* region = CreateUiObject("Status", parent);
@@ -105,7 +107,7 @@ void UIStatus::OnDuplicateNode() {
 void UIStatus::OnHideNode() {
     if (!_node || _node == App::Root) return;
     _node->Hided = !_node->Hided;
-    if (auto* icon = HideIcon->targetGraphic ? dynamic_cast<Engine::Image*>(HideIcon->targetGraphic) : nullptr)
+    if (auto* icon = HideIcon->targetGraphic ? dynamic_cast<Engine::UI::Image*>(HideIcon->targetGraphic) : nullptr)
         icon->SetIcon(_node->Hided ? "SVG/hide_close" : "SVG/hide");
     if (App::FetchMgr) {
         App::FetchMgr->Clear();

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace Engine { class Image; class Label; class Button; }
+namespace Engine::UI { class Image; class Label; class Button; }
 
 namespace Quorvel::UI {
 
@@ -15,13 +15,13 @@ class UIStatus : public Engine::Behaviour {
 public:
     enum class EType { Node = 0, Param = 1, Export = 2, ToolBox = 3 };
 
-    Engine::Image* Bkg = nullptr;
-    Engine::Label* Name = nullptr;
-    Engine::Label* PathInfo = nullptr;
+    Engine::UI::Image* Bkg = nullptr;
+    Engine::UI::Label* Name = nullptr;
+    Engine::UI::Label* PathInfo = nullptr;
     Engine::SceneObject* IconGroup = nullptr;
-    Engine::Button* HideIcon = nullptr;
-    Engine::Button* UndoIcon = nullptr;
-    Engine::Button* RedoIcon = nullptr;
+    Engine::UI::Button* HideIcon = nullptr;
+    Engine::UI::Button* UndoIcon = nullptr;
+    Engine::UI::Button* RedoIcon = nullptr;
 
     static UIStatus* Create(Engine::SceneObject* parent);
 

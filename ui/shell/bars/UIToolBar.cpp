@@ -20,7 +20,9 @@
 
 namespace Quorvel::UI {
 
-using namespace Engine;
+using namespace Engine::UI;
+using Engine::SceneObject;
+using Engine::Log;
 
 UIToolBar* UIToolBar::Create(SceneObject* parent) {
     SceneObject* region = CreateUiObject("ToolBar", parent);
@@ -34,7 +36,7 @@ UIToolBar* UIToolBar::Create(SceneObject* parent) {
     Button* play = ShellWidgets::IconButton(t->PlayBtns, "PlayBtn", "SVG/play", icon + 8, [t] { t->OnPlay(); });
     Button* next = ShellWidgets::IconButton(t->PlayBtns, "JumpNextFrameIcon", "SVG/next_frame", icon,
                                             [t] { t->JumpToNextFrame(); });
-    t->PlayIcon = dynamic_cast<Engine::Image*>(play->targetGraphic);
+    t->PlayIcon = dynamic_cast<Engine::UI::Image*>(play->targetGraphic);
     // The transport sits in the middle of the bar.
     const float mid[] = {-icon - 8, 0, icon + 8};
     Button* transport[] = {prev, play, next};
@@ -44,7 +46,7 @@ UIToolBar* UIToolBar::Create(SceneObject* parent) {
     }
     SceneObject* mark = CreateUiObject("BookMark", region);
     ShellWidgets::PlaceH(mark, 16.0f + icon, 20.0f, 28.0f);
-    t->BookMark = mark->AddComponent<Engine::Image>();
+    t->BookMark = mark->AddComponent<Engine::UI::Image>();
     t->BookMark->raycastTarget = false;
     t->BookMark->preserveAspect = true;
     t->BookMark->SetIcon("SVG/bookmark");
@@ -82,7 +84,7 @@ void UIToolBar::HideBookMark(bool flag) {
 
 void UIToolBar::RefreshBookMark(bool hover) {
     BookMark->color = hover ? ShellColors::Accent() : ShellColors::Front();
-    if (auto* icon = dynamic_cast<Engine::Image*>(BookMarkBtn->targetGraphic)) icon->SetIcon(hover ? "SVG/del" : "SVG/add");
+    if (auto* icon = dynamic_cast<Engine::UI::Image*>(BookMarkBtn->targetGraphic)) icon->SetIcon(hover ? "SVG/del" : "SVG/add");
     Canvas::MarkDirty();
 }
 

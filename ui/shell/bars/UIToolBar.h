@@ -3,18 +3,18 @@
 // at the play head, export and home (save and close the project).
 #include "engine/scene/Component.h"
 
-namespace Engine { class Image; class Button; }
+namespace Engine::UI { class Image; class Button; }
 
 namespace Quorvel::UI {
 
 class UIToolBar : public Engine::Behaviour {
 public:
-    Engine::Image* Bkg = nullptr;
-    Engine::Image* PlayIcon = nullptr;
+    Engine::UI::Image* Bkg = nullptr;
+    Engine::UI::Image* PlayIcon = nullptr;
     Engine::SceneObject* PlayBtns = nullptr;
     Engine::SceneObject* ExportBtns = nullptr;
-    Engine::Image* BookMark = nullptr;
-    Engine::Button* BookMarkBtn = nullptr;
+    Engine::UI::Image* BookMark = nullptr;
+    Engine::UI::Button* BookMarkBtn = nullptr;
 
     static UIToolBar* Create(Engine::SceneObject* parent);
 

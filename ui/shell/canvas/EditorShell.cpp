@@ -1,15 +1,12 @@
 #include "ui/shell/canvas/EditorShell.h"
 
 #include "core/AppHooks.h"
-#include "engine/gpu/Graphics.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/ui/PngFile.h"
-#include "engine/ui/UiRenderer.h"
+#include "engine/ui/Image.h"
 #include "model/nodes/NodeServices.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
 #include "ui/shell/bars/UIToolBar.h"
-#include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/shell/files/UIFileChooser.h"
 #include "ui/shell/newnode/DroppedFiles.h"
@@ -47,20 +44,9 @@ void EditorShell::Install() {
     DroppedFiles::Install();
 }
 
-bool EditorShell::Present(int width, int height) {
+bool EditorShell::Opening() {
     UICanvasApp* ui = UICanvasApp::Instance();
-    if (!ui || !ui->IsShown()) return false;
-    const glm::vec4 bkg = ShellColors::Bkg();
-    Engine::Graphics::SetRenderTarget(nullptr);
-    Engine::Graphics::ClearRenderTarget(false, true, bkg);
-    Engine::UiRenderer::RenderCanvases(nullptr, width, height);
-    return true;
-}
-
-bool EditorShell::Shot(const std::string& path, int width, int height) {
-    std::vector<unsigned char> rgba;
-    if (!Engine::UiRenderer::RenderToPixels(width, height, ShellColors::Bkg(), rgba)) return false;
-    return Engine::WritePngFile(path, width, height, rgba);
+    return ui && (!ui->IsShown() || !ui->View() || ui->Cover->Owner()->ActiveSelf());
 }
 
 } // namespace Quorvel::UI

@@ -6,7 +6,8 @@
 
 namespace Quorvel::UI {
 
-using namespace Engine;
+using namespace Engine::UI;
+using Engine::SceneObject;
 
 Image* ShellWidgets::Panel(SceneObject* parent, const std::string& name, const glm::vec4& color, bool blocks) {
     SceneObject* o = CreateUiObject(name, parent);

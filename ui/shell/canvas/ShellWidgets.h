@@ -22,13 +22,13 @@ struct ShellColors {
 class ShellWidgets {
 public:
     // A full-size child with a plain colour (it takes pointer hits when `blocks`).
-    static Engine::Image* Panel(Engine::SceneObject* parent, const std::string& name, const glm::vec4& color,
+    static Engine::UI::Image* Panel(Engine::SceneObject* parent, const std::string& name, const glm::vec4& color,
                                 bool blocks = true);
     // A square button with an "Icon" child; `size` in canvas units.
-    static Engine::Button* IconButton(Engine::SceneObject* parent, const std::string& name, const std::string& icon,
+    static Engine::UI::Button* IconButton(Engine::SceneObject* parent, const std::string& name, const std::string& icon,
                                       float size, std::function<void()> onClick);
-    static Engine::Label* Text(Engine::SceneObject* parent, const std::string& name, const std::string& text,
-                               float fontSize, Engine::HAlign align = Engine::HAlign::Left);
+    static Engine::UI::Label* Text(Engine::SceneObject* parent, const std::string& name, const std::string& text,
+                               float fontSize, Engine::UI::HAlign align = Engine::UI::HAlign::Left);
     // Places `object` at `inset` from the left (or right when negative) edge, centred vertically.
     static void PlaceH(Engine::SceneObject* object, float inset, float width, float height);
 };

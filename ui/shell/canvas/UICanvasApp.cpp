@@ -32,7 +32,10 @@
 
 namespace Quorvel::UI {
 
-using namespace Engine;
+using namespace Engine::UI;
+using Engine::SceneObject;
+using Engine::Time;
+using Engine::Log;
 
 namespace {
 UICanvasApp* g_instance = nullptr;
@@ -352,7 +355,7 @@ void UICanvasApp::Update() {
         // project load, no dispatcher task and no UI animation.
         if (++_waitFrames > 2) {
             auto* d = App::Dispatcher();
-            if (!App::FileManager().IsLoading() && !(d && d->HasTask()) && Tweens::ActiveCount() == 0) {
+            if (!App::FileManager().IsLoading() && !(d && d->HasTask()) && Engine::Tweens::ActiveCount() == 0) {
                 _waitFrames = -1;
                 _Activate();
             }

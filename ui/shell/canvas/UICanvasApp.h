@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace Engine { class CanvasScaler; class Canvas; class Image; class RectTransform; }
+namespace Engine::UI { class CanvasScaler; class Canvas; class Image; class RectTransform; }
 
 namespace Quorvel {
 class Context;
@@ -35,17 +35,17 @@ public:
 
     static UICanvasApp* Instance();
 
-    Engine::CanvasScaler* AppCanvasScaler = nullptr;
-    Engine::Canvas* _Canvas = nullptr;
-    Engine::RectTransform* Portrait = nullptr;
-    Engine::RectTransform* LandscapeLeft = nullptr;
-    Engine::RectTransform* LandscapeRight = nullptr;
-    Engine::RectTransform* LandscapeFull = nullptr;
-    Engine::Image* LeftBkg = nullptr;
-    Engine::Image* RightBkg = nullptr;
-    Engine::Image* Bkg = nullptr;
-    Engine::Image* Cover = nullptr;
-    Engine::RectTransform* Helper = nullptr;
+    Engine::UI::CanvasScaler* AppCanvasScaler = nullptr;
+    Engine::UI::Canvas* _Canvas = nullptr;
+    Engine::UI::RectTransform* Portrait = nullptr;
+    Engine::UI::RectTransform* LandscapeLeft = nullptr;
+    Engine::UI::RectTransform* LandscapeRight = nullptr;
+    Engine::UI::RectTransform* LandscapeFull = nullptr;
+    Engine::UI::Image* LeftBkg = nullptr;
+    Engine::UI::Image* RightBkg = nullptr;
+    Engine::UI::Image* Bkg = nullptr;
+    Engine::UI::Image* Cover = nullptr;
+    Engine::UI::RectTransform* Helper = nullptr;
 
     UIViewContainer* _View = nullptr;
     UIStatus* Status = nullptr;

@@ -9,7 +9,8 @@
 
 namespace Quorvel::UI {
 
-using namespace Engine;
+using namespace Engine::UI;
+using Engine::SceneObject;
 
 UIExplorer* UIExplorer::Load(SceneObject* container) {
     SceneObject* o = CreateUiObject("Explorer", container);
@@ -56,7 +57,7 @@ void UIExplorer::OpenPage(const std::shared_ptr<ExplorerData>& page) {
         r->SetSizeDelta(glm::vec2(0.0f, RowHeight - 2));
         r->SetAnchoredPosition(glm::vec2(0.0f, -y));
         y += RowHeight;
-        auto* bkg = row->AddComponent<Engine::Image>();
+        auto* bkg = row->AddComponent<Engine::UI::Image>();
         bkg->color = ShellColors::Bar();
         auto* button = row->AddComponent<Button>();
         std::weak_ptr<ExplorerData> weak = item;
@@ -66,7 +67,7 @@ void UIExplorer::OpenPage(const std::shared_ptr<ExplorerData>& page) {
         const std::string icon = item->GetExtraParam("Icon").value_or(item->IsLeaf() ? "add" : "folder");
         SceneObject* iconObject = CreateUiObject("Icon", row);
         ShellWidgets::PlaceH(iconObject, 16.0f, 36.0f, 36.0f);
-        auto* img = iconObject->AddComponent<Engine::Image>();
+        auto* img = iconObject->AddComponent<Engine::UI::Image>();
         img->raycastTarget = false;
         img->preserveAspect = true;
         img->SetIcon(icon.find('/') != std::string::npos ? icon : "SVG/" + icon);

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace Engine { class Label; }
+namespace Engine::UI { class Label; }
 
 namespace Quorvel::UI {
 
@@ -34,7 +34,7 @@ private:
     std::shared_ptr<ExplorerData> _tree, _page;
     Handler _handler;
     Engine::SceneObject* _rows = nullptr;
-    Engine::Label* _title = nullptr;
+    Engine::UI::Label* _title = nullptr;
 };
 
 } // namespace Quorvel::UI

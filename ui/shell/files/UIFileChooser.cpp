@@ -19,7 +19,10 @@
 
 namespace Quorvel::UI {
 
-using namespace Engine;
+using namespace Engine::UI;
+using Engine::SceneObject;
+using Engine::Log;
+using Engine::Prefs;
 namespace fs = std::filesystem;
 
 namespace {
@@ -187,13 +190,13 @@ void UIFileChooser::refreshRows() {
         const bool folder = _isFolder[i];
         SceneObject* row = CreateUiObject(entry.filename().string(), content);
         row->AddComponent<LayoutElement>()->preferredHeight = RowHeight;
-        auto* bkg = row->AddComponent<Engine::Image>();
+        auto* bkg = row->AddComponent<Engine::UI::Image>();
         bkg->color = _selected.count(entry) ? ShellColors::Accent() : ShellColors::Bar();
         auto* button = row->AddComponent<Button>();
         button->onClick.AddListener([this, entry, folder] { OnEntry(entry, folder); });
         SceneObject* icon = CreateUiObject("Icon", row);
         ShellWidgets::PlaceH(icon, 12.0f, 36.0f, 36.0f);
-        auto* img = icon->AddComponent<Engine::Image>();
+        auto* img = icon->AddComponent<Engine::UI::Image>();
         img->raycastTarget = false;
         img->preserveAspect = true;
         img->SetIcon(folder ? "SVG/folder" : "SVG/file");

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace Engine { class Label; class ScrollRect; }
+namespace Engine::UI { class Label; class ScrollRect; }
 
 namespace Quorvel::UI {
 
@@ -48,8 +48,8 @@ private:
     std::vector<std::filesystem::path> _entries; // folders first, then files
     std::vector<bool> _isFolder;
     std::set<std::filesystem::path> _selected;
-    Engine::Label* _path = nullptr;
-    Engine::ScrollRect* _list = nullptr;
+    Engine::UI::Label* _path = nullptr;
+    Engine::UI::ScrollRect* _list = nullptr;
 };
 
 } // namespace Quorvel::UI

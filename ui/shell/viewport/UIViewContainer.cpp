@@ -12,7 +12,9 @@
 
 namespace Quorvel::UI {
 
-using namespace Engine;
+using namespace Engine::UI;
+using Engine::SceneObject;
+using Engine::Log;
 
 UIViewContainer* UIViewContainer::Create(SceneObject* parent) {
     SceneObject* region = CreateUiObject("View", parent);

@@ -3,7 +3,7 @@
 // refresh of the on-canvas tools after every time change, edit, zoom and pan.
 #include "engine/scene/Component.h"
 
-namespace Engine { class Image; }
+namespace Engine::UI { class Image; }
 
 namespace Quorvel::UI {
 
@@ -12,7 +12,7 @@ class UIZoom;
 
 class UIViewContainer : public Engine::Behaviour {
 public:
-    Engine::Image* Bkg = nullptr;
+    Engine::UI::Image* Bkg = nullptr;
     UIViewport* Viewport = nullptr;
     UIZoom* Zoom = nullptr;
     float CurHeight = 0.0f;

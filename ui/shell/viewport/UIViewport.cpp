@@ -18,7 +18,10 @@
 
 namespace Quorvel::UI {
 
-using namespace Engine;
+using namespace Engine::UI;
+using Engine::SceneObject;
+using Engine::Time;
+using Engine::Texture;
 
 namespace {
 Data::DataTransform* outputTransform() {
@@ -35,7 +38,7 @@ void UIViewport::Build() {
     Image->color = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     SceneObject* empty = CreateUiObject("EmptyPage", Owner());
     RectOf(empty)->StretchToParent();
-    EmptyPage = empty->AddComponent<Engine::Image>();
+    EmptyPage = empty->AddComponent<Engine::UI::Image>();
     EmptyPage->color = glm::vec4(0.0f);
     EmptyPage->raycastTarget = false;
     empty->SetActive(false);

@@ -17,8 +17,8 @@ public:
     static constexpr float MinZoom = 0.2f;
     static constexpr float MaxZoom = 10.0f;
 
-    Engine::RawImage* Image = nullptr;
-    Engine::Image* EmptyPage = nullptr;
+    Engine::UI::RawImage* Image = nullptr;
+    Engine::UI::Image* EmptyPage = nullptr;
 
     // Builds the image under this object (called once by the view region).
     void Build();

@@ -14,14 +14,16 @@
 
 namespace Quorvel::UI {
 
-using namespace Engine;
+using namespace Engine::UI;
+using Engine::SceneObject;
+using Engine::Time;
 
 void UIZoom::Build(SceneObject* viewRegion, UIViewport* viewport) {
     _view = viewRegion;
     _viewport = viewport;
     Blocker = CreateUiObject("Blocker", viewRegion);
     RectOf(Blocker)->StretchToParent();
-    auto* shade = Blocker->AddComponent<Engine::Image>();
+    auto* shade = Blocker->AddComponent<Engine::UI::Image>();
     shade->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.25f); // takes the tools' hits while zooming
     Text = ShellWidgets::Text(Blocker, "Text", Extension::LocString("_zooming"), 26.0f, HAlign::Center);
     RectTransform* t = RectOf(Text->Owner());

@@ -6,17 +6,17 @@
 #include "engine/ui/EventHandlers.h"
 #include "engine/scene/Component.h"
 
-namespace Engine { class Label; }
+namespace Engine::UI { class Label; }
 
 namespace Quorvel::UI {
 
 class UIViewport;
 
 class UIZoom : public Engine::Behaviour,
-               public Engine::IScrollHandler,
-               public Engine::IBeginDragHandler,
-               public Engine::IDragHandler,
-               public Engine::IEndDragHandler {
+               public Engine::UI::IScrollHandler,
+               public Engine::UI::IBeginDragHandler,
+               public Engine::UI::IDragHandler,
+               public Engine::UI::IEndDragHandler {
 public:
     enum class ERect { None = 0, View = 1, TimeLine = 2, TimeEditor = 3, Curve = 4 };
 
@@ -28,21 +28,21 @@ public:
     void OnReset();
     ERect CurRect() const { return _curRect; }
 
-    void OnScroll(Engine::PointerEventData& e) override;
-    void OnBeginDrag(Engine::PointerEventData& e) override;
-    void OnDrag(Engine::PointerEventData& e) override;
-    void OnEndDrag(Engine::PointerEventData& e) override;
+    void OnScroll(Engine::UI::PointerEventData& e) override;
+    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e) override;
+    void OnEndDrag(Engine::UI::PointerEventData& e) override;
     void Update() override;
 
 private:
-    bool panButton(const Engine::PointerEventData& e) const;
+    bool panButton(const Engine::UI::PointerEventData& e) const;
     ERect hitTest(glm::vec2 p) const;
     void enableBlocker();
 
     Engine::SceneObject* _view = nullptr;
     UIViewport* _viewport = nullptr;
     Engine::SceneObject* Blocker = nullptr;
-    Engine::Label* Text = nullptr;
+    Engine::UI::Label* Text = nullptr;
     ERect _curRect = ERect::None;
     glm::vec2 _lastPos{0.0f};
     bool _panning = false;

@@ -1,0 +1,27 @@
+#include "ui/shell/FLScaleTween.h"
+
+#include "engine/scene/Handle.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Quorvel::UI {
+
+void FLScaleTween::OnEnable() {
+    if (_tween) _tween->Kill();
+    Engine::Handle<Engine::SceneObject> target(Owner());
+    const glm::vec2 from = Engine::UI::RectOf(Owner())->LocalScale();
+    _tween = Engine::Tweens::To(from, glm::vec2(scaleSize), animatTime, [target](glm::vec2 s) {
+                 if (Engine::SceneObject* o = target.Get()) Engine::UI::RectOf(o)->SetLocalScale(s);
+             })
+                 ->SetDelay(delay)
+                 ->SetEase(Engine::Ease::InOutSine)
+                 ->SetLoops(-1, Engine::LoopType::Yoyo)
+                 ->SetTarget(Owner());
+}
+
+void FLScaleTween::OnDisable() {
+    if (_tween) _tween->Kill();
+    _tween = nullptr;
+}
+
+} // namespace Quorvel::UI

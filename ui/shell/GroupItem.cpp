@@ -1,0 +1,55 @@
+#include "ui/shell/GroupItem.h"
+
+#include "engine/scene/SceneObject.h"
+#include "ui/shell/GroupContainer.h"
+
+namespace Quorvel::UI {
+
+GroupContainer* GroupItem::OwnerGroup() const { return _owner.Get(); }
+
+void GroupItem::SetOwnerGroup(GroupContainer* owner) { _owner = Engine::Handle<GroupContainer>(owner); }
+
+int GroupItem::Index() const { return Owner()->SiblingIndex(); }
+
+GroupContainer* GroupItem::RootGroup() {
+    GroupContainer* top = OwnerGroup();
+    if (!top) return dynamic_cast<GroupContainer*>(this);
+    while (GroupContainer* up = top->OwnerGroup()) top = up;
+    return top;
+}
+
+int GroupItem::Deepth() const {
+    int depth = 0;
+    for (const GroupItem* i = this; i->OwnerGroup(); i = i->OwnerGroup()) ++depth;
+    return depth;
+}
+
+void GroupItem::OnPointerClick(Engine::UI::PointerEventData& e) {
+    if (e.dragging) return;
+    if (GroupContainer* owner = OwnerGroup()) owner->OnClick(this);
+    const double now = RealTime();
+    if (now - _lastClickTime < DoubleClickTime) OnDoubleClicked();
+    _lastClickTime = now;
+}
+
+void GroupItem::OnPointerDown(Engine::UI::PointerEventData&) {
+    _longPressDue = RealTime() + _holdTime;
+    _inLongPress = false;
+}
+
+void GroupItem::OnPointerUp(Engine::UI::PointerEventData&) { _longPressDue = -1; }
+
+void GroupItem::OnPointerExit(Engine::UI::PointerEventData&) { _longPressDue = -1; }
+
+void GroupItem::Update() {
+    if (_longPressDue < 0 || RealTime() < _longPressDue) return;
+    _longPressDue = -1;
+    OnLongPress();
+}
+
+void GroupItem::OnDisable() {
+    Selected = false;
+    _longPressDue = -1;
+}
+
+} // namespace Quorvel::UI

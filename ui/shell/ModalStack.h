@@ -1,0 +1,20 @@
+#pragma once
+// The open dialogs and menus, most recent on top, so that Escape closes the top one. A widget
+// pushes its close action when it opens and removes it when it closes by any path.
+#include <functional>
+
+namespace Quorvel::UI {
+
+class ModalStack {
+public:
+    // `owner` identifies the entry; pushing an owner already open moves it to the top.
+    static void Push(const void* owner, std::function<void()> close);
+    static void Remove(const void* owner);
+    static bool Contains(const void* owner);
+    // Runs the top entry's close action; false when nothing is open.
+    static bool CloseTop();
+    static int Count();
+    static void Clear();
+};
+
+} // namespace Quorvel::UI

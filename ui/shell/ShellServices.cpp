@@ -1,0 +1,93 @@
+#include "ui/shell/ShellServices.h"
+
+#include "core/AppHooks.h"
+#include "core/Config.h"
+#include "model/playback/PlaybackServices.h"
+#include "ops/EditorHooks.h"
+#include "project/ProjectHooks.h"
+#include "props/text/TextViewServices.h"
+#include "ui/shell/ShellTemplates.h"
+#include "ui/shell/UIDlg.h"
+#include "ui/shell/UILoading.h"
+#include "ui/shell/UIOverlay.h"
+#include "ui/shell/UIStyle.h"
+
+namespace Quorvel::UI {
+namespace {
+
+Data::Color ToColor(glm::vec4 c) { return Data::Color(c.r, c.g, c.b, c.a); }
+
+UIDlg* Dlg() {
+    UIOverlay* o = UIOverlay::Instance();
+    return o ? o->Dlg : nullptr;
+}
+
+UILoading* Loading() {
+    UIOverlay* o = UIOverlay::Instance();
+    return o ? o->Loading : nullptr;
+}
+
+void Info(const std::string& title, const std::string& text, const std::string& button) {
+    if (UIDlg* d = Dlg()) d->ActivatInfo(title, text, button, nullptr);
+}
+
+void ShowLoading() {
+    if (UILoading* l = Loading()) l->FadeIn(0.9f, ELoadAnim::Circle, false, 0.25f);
+}
+
+void HideLoading(float duration) {
+    if (UILoading* l = Loading()) l->FadeOut(duration);
+}
+
+} // namespace
+
+void ShellServices::Install() {
+    RegisterShellTemplates();
+
+    auto& app = AppHooks::Get();
+    app.Bkg = [](int level) { return ToColor(UIStyle::Instance().Bkg(static_cast<float>(level))); };
+    app.Ask = [](bool warning, const std::string& title, const std::string& text, const std::string& ok,
+                 const std::string& cancel, std::function<void()> onOk) {
+        if (UIDlg* d = Dlg()) d->ActivateAsk(warning, title, text, ok, cancel, std::move(onOk), nullptr);
+    };
+    app.Info = Info;
+    app.LoadingShown = [] {
+        UILoading* l = Loading();
+        return l && l->Shown();
+    };
+    app.LoadingHasTitle = [] {
+        UILoading* l = Loading();
+        return l && l->HasTitle();
+    };
+
+    auto& project = Project::ProjectHooks::Get();
+    project.ShowInfo = [](const std::string& title, const std::string& text) { Info(title, text, "OK"); };
+    project.ShowLoading = ShowLoading;
+    project.LoadingProgress = [](float progress, const std::string&) {
+        if (UILoading* l = Loading()) l->ShowProgress("_loading", 0, 0, progress);
+    };
+    project.HideLoading = HideLoading;
+
+    auto& editor = Ops::EditorHooks::Get();
+    editor.ShowLoading = ShowLoading;
+    editor.HideLoading = HideLoading;
+
+    auto& playback = Logic::PlaybackServices::Get();
+    playback.Palette = [](int index) { return ToColor(UIStyle::Instance().PaletteColor(index)); };
+    playback.ErrorDialog = [](const std::string& title, const std::string& text, const std::string& button) {
+        if (UIDlg* d = Dlg()) d->ActivateError(title, text, button, nullptr);
+    };
+
+    Text::TextViewServices::Get().ShowInfo = Info;
+
+    auto& config = Config::Hooks();
+    config.LoadingFadeIn = [](float alpha) {
+        if (UILoading* l = Loading()) l->FadeIn(alpha, ELoadAnim::Circle, false, 0.25f);
+    };
+    config.LoadingFadeOut = HideLoading;
+    config.LoadingProgress = [](const std::string& title, int cur, int total, float progress) {
+        if (UILoading* l = Loading()) l->ShowProgress(title, cur, total, progress);
+    };
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,73 @@
+#include "ui/shell/UIOverlay.h"
+
+#include "core/PlayerConfig.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Handle.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Templates.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "ui/shell/ModalStack.h"
+#include "ui/shell/UICursor.h"
+#include "ui/shell/UIDlg.h"
+#include "ui/shell/UIInfo.h"
+#include "ui/shell/UILoading.h"
+#include "ui/shell/UIOverlayMenu.h"
+
+namespace Quorvel::UI {
+namespace {
+Engine::Handle<UIOverlay> s_overlay;
+
+template <typename T>
+T* Hidden(const std::string& path, Engine::SceneObject* parent) {
+    Engine::SceneObject* o = Engine::Templates::Instantiate(path, parent);
+    if (!o) return nullptr;
+    o->SetActive(false);
+    return o->GetComponent<T>();
+}
+} // namespace
+
+UIOverlay* UIOverlay::Existing() { return s_overlay.Get(); }
+
+UIOverlay* UIOverlay::Instance() {
+    if (UIOverlay* o = s_overlay.Get()) return o;
+    return Create();
+}
+
+UIOverlay* UIOverlay::Create() {
+    Engine::SceneObject* root = Engine::UI::CreateUiObject("UIOverlay", nullptr);
+    auto* canvas = root->AddComponent<Engine::UI::Canvas>();
+    canvas->sortingOrder = SortingOrder;
+    auto* scaler = root->AddComponent<Engine::UI::CanvasScaler>();
+    const float s = PlayerConfig::UIScale();
+    if (s > 0.0f) {
+        scaler->scaleFactor = s;
+    } else {
+        scaler->uiScaleMode = Engine::UI::ScaleMode::ScaleWithScreenSize;
+        scaler->referenceResolution = {850.0f, 600.0f};
+    }
+    auto* overlay = root->AddComponent<UIOverlay>();
+    overlay->Scaler = scaler;
+    return overlay;
+}
+
+void UIOverlay::Awake() {
+    s_overlay = Engine::Handle<UIOverlay>(this);
+    Engine::SceneObject* root = Owner();
+    Loading = Hidden<UILoading>("Prefab/UI/Overlay/Loading", root);
+    OverlayMenu = Hidden<UIOverlayMenu>("Prefab/UI/Overlay/OverlayMenu", root);
+    Dlg = Hidden<UIDlg>("Prefab/UI/Overlay/Dlg", root);
+    Info = Hidden<UIInfo>("Prefab/UI/Overlay/Info", root);
+    if (Engine::SceneObject* c = Engine::Templates::Instantiate("Prefab/UI/Overlay/Cursor", root))
+        Cursor = c->GetComponent<UICursor>();
+    _events = Engine::Handle<Engine::UI::EventSystem>(Engine::UI::EventSystem::Current());
+    _escape = _events.Get()->AddShortcut(Engine::Key::Escape, false, false, [] { ModalStack::CloseTop(); });
+}
+
+void UIOverlay::OnDestroy() {
+    if (s_overlay.Get() == this) s_overlay = nullptr;
+    if (Engine::UI::EventSystem* events = _events.Get(); events && _escape) events->RemoveShortcut(_escape);
+    ModalStack::Clear();
+}
+
+} // namespace Quorvel::UI

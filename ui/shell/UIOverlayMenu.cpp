@@ -1,0 +1,63 @@
+#include "ui/shell/UIOverlayMenu.h"
+
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UiFind.h"
+#include "ui/shell/ModalStack.h"
+#include "ui/shell/UILayout.h"
+#include "ui/shell/UIPopMenuItem.h"
+#include "ui/shell/UIStyle.h"
+
+namespace Quorvel::UI {
+
+void UIOverlayMenu::OnCreated() {
+    GroupContainer::OnCreated();
+    Bkg = Engine::UI::FindComponent<Engine::UI::Image>(Owner(), "Sheet");
+    Group = Engine::UI::FindComponent<Engine::UI::LayoutGroup>(Owner(), "Sheet/Group");
+    ItemPrefab = "PopMenu/PopMenuItem";
+}
+
+bool UIOverlayMenu::Shown() const { return Owner()->ActiveSelf(); }
+
+void UIOverlayMenu::Activate(const UIPopMenuList& datas, std::function<void()> closeCB) {
+    Owner()->SetActive(true);
+    Rect()->SetAsLastSibling();
+    _closeCB = std::move(closeCB);
+    if (Bkg) Bkg->color = UIStyle::Instance().Bkg(4);
+    UILayout* layout = UILayout::Instance();
+    const float row = layout ? layout->PramItemHeight : UILayout().PramItemHeight;
+    _height = row * 1.5f * static_cast<float>(datas.size());
+    Engine::UI::RectTransform* sheet = Bkg ? Engine::UI::RectOf(Bkg->Owner()) : Rect();
+    sheet->SetAnchoredPosition({0, -_height});
+    if (_tween) _tween->Kill();
+    Engine::Handle<Engine::SceneObject> target(sheet->Owner());
+    _tween = Engine::Tweens::To(-_height, 0.0f, 0.3f, [target](float y) {
+                 if (Engine::SceneObject* o = target.Get()) Engine::UI::RectOf(o)->SetAnchoredPosition({0, y});
+             })->SetIgnoreTimeScale()->SetTarget(sheet->Owner());
+    Engine::Handle<UIOverlayMenu> self(this);
+    auto close = [self] {
+        if (UIOverlayMenu* m = self.Get()) m->Deactivate();
+    };
+    Reset(static_cast<int>(datas.size()), [&](int i, GroupItem* item) {
+        if (auto* rowItem = dynamic_cast<UIPopMenuItem*>(item)) rowItem->Activate(datas[static_cast<size_t>(i)], true, close, nullptr);
+    });
+    sheet->SetHeight(_height);
+    ModalStack::Push(this, close);
+}
+
+void UIOverlayMenu::Deactivate() {
+    ModalStack::Remove(this);
+    if (!Shown()) return;
+    if (_tween) _tween->Kill();
+    Engine::UI::RectTransform* sheet = Bkg ? Engine::UI::RectOf(Bkg->Owner()) : Rect();
+    Engine::Handle<Engine::SceneObject> target(sheet->Owner());
+    Engine::Handle<Engine::SceneObject> root(Owner());
+    _tween = Engine::Tweens::To(sheet->AnchoredPosition().y, -_height, 0.2f, [target](float y) {
+                 if (Engine::SceneObject* o = target.Get()) Engine::UI::RectOf(o)->SetAnchoredPosition({0, y});
+             })->SetIgnoreTimeScale()->SetTarget(Owner())->OnComplete([root] {
+        if (Engine::SceneObject* o = root.Get()) o->SetActive(false);
+    });
+    auto cb = _closeCB; // runs at once, not after the slide
+    if (cb) cb();
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,53 @@
+#pragma once
+// The base of every panel, row and control: a cached copy of its rectangle's world corners
+// (bottom-left, top-left, top-right, bottom-right) and size, and a small layout protocol in
+// which rows report their height and propagate a change upwards.
+#include "engine/scene/Component.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRect.h"
+
+#include <array>
+
+namespace Quorvel::UI {
+
+class Widget : public Engine::Behaviour {
+public:
+    // Seconds of real time since start-up on the event system's clock (the harness injects it).
+    static double RealTime();
+
+    // Reads the rectangle's four world corners into the cache and recomputes the size.
+    void RefreshCorners();
+    // The widget's own rectangle (looked up once; the first use refreshes the corners).
+    Engine::UI::RectTransform* Rect();
+
+    // The cached corners and size; refresh first when the rectangle may have moved.
+    glm::vec2 Size() const { return _size; }
+    glm::vec2 BL() const { return _corners[0]; }
+    glm::vec2 TL() const { return _corners[1]; }
+    glm::vec2 TR() const { return _corners[2]; }
+    glm::vec2 BR() const { return _corners[3]; }
+    glm::vec2 Center() const;
+    bool ContainsPoint(glm::vec2 point) const;
+    Engine::UI::UiRect GetWorldBound() const;
+
+    // The rectangle's height when shown in the hierarchy, else 0. Rows sum their parts.
+    virtual float GetLayoutHeight();
+    // Keeps the width and sets the height to GetLayoutHeight().
+    virtual void OnLayout();
+
+    void Awake() override { OnCreated(); }
+    // Runs once when the widget is created.
+    virtual void OnCreated() { RefreshCorners(); }
+
+protected:
+    Engine::UI::RectTransform* _rect = nullptr;
+    std::array<glm::vec2, 4> _corners{};
+    glm::vec2 _size{0.0f};
+};
+
+// Anchors `rect` at its parent's lower-left corner and moves its pivot onto a screen point.
+void PlaceAtScreen(Engine::UI::RectTransform* rect, glm::vec2 screen);
+// The scale factor of the root canvas above `object` (1 when there is none).
+float CanvasScaleOf(const Engine::SceneObject* object);
+
+} // namespace Quorvel::UI
