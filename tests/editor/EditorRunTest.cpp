@@ -68,6 +68,7 @@ TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
     ASSERT_TRUE(WaitForLayers(2));
 
     OpenMenu();
+    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-node-menu.png")));
     TapAt("Explorer/Rows/_Media");
     TapAt("Explorer/Rows/_Video", 8); // the first media pick waits four frames for the explanation
     Engine::SceneObject* chooser = Find("EditorCanvas/FileChooser");
@@ -75,6 +76,7 @@ TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
     auto* fc = chooser->GetComponent<UIFileChooser>();
     EXPECT_EQ(fc->Folder(), media.Path());
     ASSERT_EQ(fc->Entries().size(), 1u); // videos only: the text file is left out
+    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-file-chooser.png")));
     ui->Tap(Find("EditorCanvas/FileChooser/Panel/List/Viewport/Content/clip.mp4"));
     ui->Step();
     ui->Tap(Find("EditorCanvas/FileChooser/Panel/Open"));
