@@ -52,7 +52,6 @@ void StringTable::load() {
     StringItems.clear();
     readResource("Localization/ui");
     readResource("Localization/param");
-    readResource("Localization/editor");
     _stringMap.clear();
     for (size_t i = 0; i < StringItems.size(); ++i) {
         const std::string& id = StringItems[i].Id;

@@ -1,6 +1,7 @@
 #include "ui/shell/canvas/EditorShell.h"
 
 #include "core/AppHooks.h"
+#include "core/Config.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "model/nodes/NodeServices.h"
@@ -32,7 +33,13 @@ void EditorShell::Install() {
     ops.RefreshTool = [](int time) {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->RefreshTool(static_cast<float>(time));
     };
+    Config::Hooks().ResetViewport = [] {
+        if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->Reset();
+    };
     auto& playback = Logic::PlaybackServices::Get();
+    playback.RefreshTool = [](float time) {
+        if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->RefreshTool(time);
+    };
     playback.SetView = [](std::shared_ptr<Engine::Texture> tex) {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->SetView(std::move(tex));
     };
