@@ -14,6 +14,7 @@
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
 #include "project/ProjectCleaner.h"
+#include "ui/shell/bars/UIAudioMonitor.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 
 #include <cmath>
@@ -53,6 +54,13 @@ UIToolBar* UIToolBar::Create(SceneObject* parent) {
     t->BookMarkBtn = ShellWidgets::IconButton(region, "BookMarkBtn", "SVG/add", icon, [t] { t->OnAddBookMark(); });
     ShellWidgets::PlaceH(t->BookMarkBtn->Owner(), 8.0f, icon, icon);
 
+    // The level meter sits between the transport and the project buttons.
+    SceneObject* meter = UIAudioMonitor::Create(region)->Owner();
+    RectTransform* mr = RectOf(meter);
+    mr->SetAnchors(glm::vec2(0.5f), glm::vec2(0.5f));
+    mr->SetPivot(glm::vec2(0.0f, 0.5f));
+    mr->SetSizeDelta(glm::vec2(160.0f, 24.0f));
+    mr->SetAnchoredPosition(glm::vec2(2 * icon + 24, 0.0f));
     Button* home = ShellWidgets::IconButton(region, "HomeBtn", "SVG/home", icon, [t] { t->OnHome(); });
     ShellWidgets::PlaceH(home->Owner(), -8.0f, icon, icon);
     t->ExportBtns = CreateUiObject("ExportBtns", region);
