@@ -54,7 +54,8 @@ public:
     // steps them; this host only shows the preview and plays headless runs.
     void Awake() override {
         auto& s = PlaybackServices::Get();
-        s.SetView = [this](std::shared_ptr<Engine::Texture> tex) {
+        s.SetView = [this, editorView = s.SetView](std::shared_ptr<Engine::Texture> tex) {
+            if (editorView) editorView(tex); // the editor's viewport, when the editor is installed
             shown_ = std::move(tex);
             if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) ++playedPictures_;
         };

@@ -23,6 +23,8 @@ struct PreviewOptions {
     bool headless = false;
     std::string projectPath; // a project folder (or its ".qv" file); empty: a new project
     int frames = -1;         // < 0: run until quit
+    std::string shot;        // --shot: write what the window shows to this PNG after `frames` frames, then quit
+    int width = 0, height = 0;
 };
 
 class PreviewHost {

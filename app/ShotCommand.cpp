@@ -11,6 +11,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/PngFile.h"
+#include "ui/shell/canvas/EditorShell.h"
 
 #include <charconv>
 #include <cstdio>
@@ -86,12 +87,14 @@ int Shot(const std::vector<std::string>& args) {
         return 1;
     }
     // The same scene as the editor's window, stepped frame by frame.
+    Quorvel::UI::EditorShell::Install();
     AppHost::PreviewHost::Install({false, a.project, -1});
     Quorvel::App::CreateMainScene(a.project);
     int frame = 0;
     bool written = false;
     Engine::Application::SetRenderHook([&] {
-        if (++frame < a.frames) return;
+        // The editor opens behind its cover once the project has loaded: wait for it to show.
+        if (++frame < a.frames || Quorvel::UI::EditorShell::Opening()) return;
         auto rt = Engine::RenderTexture::Create(a.width, a.height);
         if (rt) {
             AppHost::PreviewHost::Compose(rt, a.width, a.height);

@@ -12,6 +12,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "app/ShellServices.h"
+#include "ui/shell/canvas/EditorShell.h"
 
 #include <charconv>
 #include <cstdio>
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvel: --frames needs a GL context to play the project, and none could be made\n");
         return 1;
     }
+    // The editor's UI first: the preview host forwards the pictures it is given to its viewport.
+    if (gfx) Quorvel::UI::EditorShell::Install();
     if (gfx) AppHost::PreviewHost::Install({Engine::Application::IsHeadless(), options.projectPath, options.frames});
     Quorvel::UI::ShellServices::Install();
     Quorvel::App::CreateMainScene(options.projectPath);

@@ -108,7 +108,7 @@ std::optional<std::vector<std::uint8_t>> Resources::LoadBytes(const std::string&
     return readFile(*file);
 }
 
-std::shared_ptr<Image> Resources::DecodeImage(const std::uint8_t* data, std::size_t size) {
+std::shared_ptr<PixelImage> Resources::DecodeImage(const std::uint8_t* data, std::size_t size) {
     if (!data || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return nullptr;
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
@@ -116,7 +116,7 @@ std::shared_ptr<Image> Resources::DecodeImage(const std::uint8_t* data, std::siz
         Log::Error(std::string("cannot decode image: ") + stbi_failure_reason());
         return nullptr;
     }
-    auto img = std::make_shared<Image>();
+    auto img = std::make_shared<PixelImage>();
     img->width = w;
     img->height = h;
     img->pixels.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
@@ -124,7 +124,7 @@ std::shared_ptr<Image> Resources::DecodeImage(const std::uint8_t* data, std::siz
     return img;
 }
 
-std::shared_ptr<Image> Resources::LoadImageFile(const std::string& filePath) {
+std::shared_ptr<PixelImage> Resources::LoadImageFile(const std::string& filePath) {
     auto bytes = readFile(filePath);
     if (!bytes) return nullptr;
     auto img = DecodeImage(bytes->data(), bytes->size());
@@ -132,7 +132,7 @@ std::shared_ptr<Image> Resources::LoadImageFile(const std::string& filePath) {
     return img;
 }
 
-std::shared_ptr<Image> Resources::LoadImage(const std::string& path) {
+std::shared_ptr<PixelImage> Resources::LoadImage(const std::string& path) {
     auto file = Find(path, {".png", ".jpg", ".jpeg", ".bmp", ".tga"});
     if (!file) {
         Log::Warning("no image resource \"" + path + "\"");

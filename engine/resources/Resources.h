@@ -20,7 +20,8 @@ struct TextAsset {
     std::string text;
 };
 
-struct Image {
+// Decoded pixels (named apart from the UI toolkit's image widget, Engine::Image).
+struct PixelImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels; // RGBA8, top row first
@@ -45,9 +46,9 @@ public:
 
     static std::optional<std::string> LoadText(const std::string& path); // .txt .json .xml .csv .md .html .bytes
     static std::optional<std::vector<std::uint8_t>> LoadBytes(const std::string& path); // as given, or .bytes
-    static std::shared_ptr<Image> LoadImage(const std::string& path);     // .png .jpg .jpeg .bmp .tga
-    static std::shared_ptr<Image> LoadImageFile(const std::string& filePath); // any file, e.g. a user's picture
-    static std::shared_ptr<Image> DecodeImage(const std::uint8_t* data, std::size_t size);
+    static std::shared_ptr<PixelImage> LoadImage(const std::string& path);     // .png .jpg .jpeg .bmp .tga
+    static std::shared_ptr<PixelImage> LoadImageFile(const std::string& filePath); // any file, e.g. a user's picture
+    static std::shared_ptr<PixelImage> DecodeImage(const std::uint8_t* data, std::size_t size);
 
     // Loads over frames: file work runs on a worker thread where the type allows; poll IsDone
     // once per frame. ResourceLoader<T> below says how a type loads.
@@ -68,9 +69,9 @@ struct ResourceLoader<TextAsset> {
 };
 
 template <>
-struct ResourceLoader<Image> {
+struct ResourceLoader<PixelImage> {
     static constexpr bool Threaded = true;
-    static std::shared_ptr<Image> Load(const std::string& path) { return Resources::LoadImage(path); }
+    static std::shared_ptr<PixelImage> Load(const std::string& path) { return Resources::LoadImage(path); }
 };
 
 template <>

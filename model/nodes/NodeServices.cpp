@@ -13,6 +13,7 @@ static NodeServices MakeDefaults() {
     s.DestroyRT = [](std::shared_ptr<Engine::RenderTexture>& rt) { Renderer::RenderManager::DestroyRT(rt); };
     s.IsExporting = [] { return false; };
     s.ViewportSize = [] { return glm::vec2(1600.0f, 900.0f); };
+    s.ShowOutput = [] { QV_PENDING("refreshing the editor viewport after a draw"); };
     s.DeviceIdentifier = [] {
         QV_PENDING("device unique identifier");
         return std::string();

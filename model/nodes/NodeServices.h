@@ -22,6 +22,8 @@ struct NodeServices {
     std::function<bool()> IsExporting;
     // The editor viewport widget's size and centre in its own units.
     std::function<glm::vec2()> ViewportSize;
+    // Shows the output group's picture in the editor viewport after a draw that asks for it.
+    std::function<void()> ShowOutput;
     // The device's unique identifier, stamped into new projects.
     std::function<std::string()> DeviceIdentifier;
 

@@ -96,7 +96,7 @@ TEST_F(ResourcesTest, ImagesDecodeToRgbaTopRowFirst) {
 
 TEST_F(ResourcesTest, AsyncLoadsCompleteOverFrames) {
     auto text = Resources::LoadAsync<TextAsset>("Localization/ui");
-    auto image = Resources::LoadAsync<Image>("SVG/dot");
+    auto image = Resources::LoadAsync<PixelImage>("SVG/dot");
     auto missing = Resources::LoadAsync<TextAsset>("Localization/none");
     Templates::Register("Async/Thing", [](SceneObject&) {});
     auto tmpl = Resources::LoadAsync<TemplateAsset>("Async/Thing");

@@ -354,7 +354,7 @@ void Node::Draw(float wtime, bool setView) {
         }
     }
     RenderTrace::End();
-    if (setView) QV_PENDING("refreshing the editor viewport after a draw");
+    if (setView && NodeServices::Get().ShowOutput) NodeServices::Get().ShowOutput();
 }
 
 } // namespace Quorvel::Logic

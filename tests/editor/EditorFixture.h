@@ -1,0 +1,55 @@
+#pragma once
+// The application with the editor shell, driven through the UI harness on a 1280 x 800
+// landscape screen (or the size a test asks for).
+#include "app/AppFixture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiHarness.h"
+#include "ui/shell/canvas/EditorShell.h"
+#include "ui/shell/canvas/UICanvasApp.h"
+
+#include <memory>
+#include <string>
+
+namespace EditorTest {
+
+using Quorvel::App;
+using Quorvel::UI::UICanvasApp;
+
+inline void ExpectRectNear(const Engine::UI::UiRect& r, float x, float y, float w, float h, float tol = 0.5f) {
+    EXPECT_NEAR(r.x, x, tol);
+    EXPECT_NEAR(r.y, y, tol);
+    EXPECT_NEAR(r.width, w, tol);
+    EXPECT_NEAR(r.height, h, tol);
+}
+
+class EditorTestBase : public AppTest::AppTestBase {
+protected:
+    void TearDown() override {
+        if (app) Quit();
+        ui.reset();
+        AppTest::AppTestBase::TearDown();
+    }
+
+    // Starts the application with the editor on a `w` x `h` screen and waits until the editor
+    // shows with its cover lifted.
+    UICanvasApp* Open(int w = 1280, int h = 800, const std::string& project = "") {
+        ui = std::make_unique<Engine::UI::UiHarness>(w, h);
+        Quorvel::UI::EditorShell::Install();
+        Create(project);
+        for (int i = 0; i < 40 && !(Editor() && Editor()->IsShown() && Editor()->View()); ++i) ui->Step();
+        ui->Step(30);
+        return Editor();
+    }
+    static UICanvasApp* Editor() { return UICanvasApp::Instance(); }
+
+    static Engine::SceneObject* Find(const std::string& path) { return Engine::UI::UiHarness::Find(path); }
+    static Engine::UI::UiRect RectOf(const std::string& path) {
+        Engine::SceneObject* o = Find(path);
+        return o ? Engine::UI::RectOf(o)->WorldRect() : Engine::UI::UiRect{};
+    }
+
+    std::unique_ptr<Engine::UI::UiHarness> ui;
+};
+
+} // namespace EditorTest

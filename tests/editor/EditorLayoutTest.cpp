@@ -1,0 +1,75 @@
+// The editor canvas lays its regions out for the orientation, with the canvas scaled against
+// its reference size (1800 x 600 landscape, 850 x 600 portrait, matched on the width).
+#include "EditorFixture.h"
+#include "model/OpenProject.h"
+
+#include "core/Config.h"
+#include "ui/shell/bars/UIStatus.h"
+#include "ui/shell/bars/UIToolBar.h"
+#include "ui/shell/viewport/UIViewContainer.h"
+#include "ui/shell/viewport/UIViewport.h"
+
+namespace EditorTest {
+
+class EditorLayout : public EditorTestBase {};
+
+TEST_F(EditorLayout, LandscapeSplitsThePanesAndStacksTheViewPaneFromTheTop) {
+    UICanvasApp* editor = Open(1280, 800);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->IsShown());
+    ASSERT_EQ(Quorvel::Config::Instance().Orientation(), Quorvel::EOrientation::Landscape);
+    const float s = 1280.0f / 1800.0f; // canvas units to pixels
+    const float canvasH = 800.0f / s;
+
+    // The right pane is 1050 of 1800 units wide, the left one the rest.
+    ExpectRectNear(RectOf("EditorCanvas/LandscapeRight"), 750.0f * s, 0.0f, 1050.0f * s, 800.0f);
+    ExpectRectNear(RectOf("EditorCanvas/LandscapeLeft"), 0.0f, 0.0f, 750.0f * s, 800.0f);
+    // Status bar at the top, the view region 0.4 of the canvas height below it, then the tool bar.
+    const float statusH = UICanvasApp::StatusHeight * s;
+    const float viewH = 0.4f * canvasH * s;
+    ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/Status"), 750.0f * s, 800.0f - statusH, 1050.0f * s, statusH);
+    ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/View"), 750.0f * s, 800.0f - statusH - viewH, 1050.0f * s,
+                            viewH);
+    const Engine::UI::UiRect bar = RectOf("EditorCanvas/LandscapeRight/ToolBar");
+    EXPECT_NEAR(bar.y + bar.height, 800.0f - statusH - viewH, 0.5f);
+    // The left pane: its status bar above the property panel; no region of the portrait layout.
+    EXPECT_NE(Find("EditorCanvas/LandscapeLeft/StatusLeft"), nullptr);
+    EXPECT_NE(Find("EditorCanvas/LandscapeLeft/Prop"), nullptr);
+    EXPECT_EQ(Find("EditorCanvas/Portrait")->ChildCount(), 0);
+
+    // The viewport image keeps the project's aspect inside the view region.
+    Quorvel::UI::UIViewport* vp = editor->View()->Viewport;
+    const glm::vec2 size = vp->ScreenSize();
+    const float aspect = static_cast<float>(Quorvel::Config::Instance().ResWidth()) /
+                         static_cast<float>(Quorvel::Config::Instance().ResHeight());
+    EXPECT_NEAR(size.x / size.y, aspect, 0.01f);
+    EXPECT_NEAR(size.y, viewH - 16.0f * s, 0.5f); // the view is wider than the picture: full height
+    // The root is selected and named in the status bar.
+    EXPECT_EQ(editor->Status->ShownNode(), Quorvel::OpenProject::Current().Root);
+}
+
+TEST_F(EditorLayout, PortraitStacksEveryRegionInOneColumnWithoutTheLeftStatusBar) {
+    UICanvasApp* editor = Open(600, 1000);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(Quorvel::Config::Instance().Orientation(), Quorvel::EOrientation::Portrait);
+    const float s = 600.0f / 850.0f;
+    const float canvasH = 1000.0f / s;
+    EXPECT_EQ(Find("EditorCanvas/LandscapeLeft/StatusLeft"), nullptr);
+    const float statusH = UICanvasApp::StatusHeight * s;
+    const float viewH = 0.3333f * canvasH * s;
+    ExpectRectNear(RectOf("EditorCanvas/Portrait/Status"), 0.0f, 1000.0f - statusH, 600.0f, statusH);
+    ExpectRectNear(RectOf("EditorCanvas/Portrait/View"), 0.0f, 1000.0f - statusH - viewH, 600.0f, viewH);
+    EXPECT_NE(Find("EditorCanvas/Portrait/Prop"), nullptr);
+    EXPECT_NE(Find("EditorCanvas/Portrait/ToolBar"), nullptr);
+}
+
+TEST_F(EditorLayout, AResizedWindowLaysTheRegionsOutAgain) {
+    Open(1280, 800);
+    ui->SetScreenSize(1800, 1000);
+    ui->Step(30);
+    const float s = 1.0f;
+    ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/Status"), 750.0f * s, 1000.0f - 60.0f, 1050.0f, 60.0f);
+    EXPECT_NEAR(RectOf("EditorCanvas/LandscapeRight/View").height, 400.0f, 0.5f);
+}
+
+} // namespace EditorTest

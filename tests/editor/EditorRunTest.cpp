@@ -1,0 +1,157 @@
+// A scripted session the way a new user works: the editor opens, the new-node menu adds a
+// shape and a text layer, the file chooser picks a video made here, the project plays for two
+// seconds, the home button saves it, and the saved project reopens with the three layers.
+#include "EditorFixture.h"
+#include "model/OpenProject.h"
+
+#include "medialayer/MediaLayerFixture.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "model/playback/FetchManager.h"
+#include "ui/shell/bars/UIToolBar.h"
+#include "ui/shell/explorer/UIExplorer.h"
+#include "ui/shell/files/UIFileChooser.h"
+#include "ui/UiShots.h"
+#include "ui/shell/newnode/DroppedFiles.h"
+
+#include <fstream>
+
+namespace EditorTest {
+
+using Quorvel::UI::UIFileChooser;
+
+class EditorRun : public EditorTestBase {
+protected:
+    static constexpr const char* Pane = "EditorCanvas/LandscapeRight/";
+
+    // Taps `path` (under the right pane) and runs a few frames.
+    void TapAt(const std::string& path, int frames = 2) {
+        Engine::SceneObject* o = Find(Pane + path);
+        ASSERT_NE(o, nullptr) << path;
+        ui->Tap(o);
+        ui->Step(frames);
+    }
+    void OpenMenu() {
+        TapAt("Node/AddNode");
+        ASSERT_NE(Editor()->NodeMenu(), nullptr);
+    }
+    // Steps until the project has `n` layers (media layers load over a few frames).
+    bool WaitForLayers(size_t n, int frames = 600) {
+        for (int i = 0; i < frames; ++i) {
+            if (Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->ChildList && Quorvel::OpenProject::Current().Root->ChildList->size() >= n && !Quorvel::OpenProject::Current().Root->IsLoading())
+                return true;
+            ui->Step();
+        }
+        return false;
+    }
+    static std::vector<std::string> LayerNames() {
+        std::vector<std::string> names;
+        if (Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->ChildList)
+            for (const auto& n : *Quorvel::OpenProject::Current().Root->ChildList) names.push_back(n->ClassShortName());
+        return names;
+    }
+};
+
+TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
+    mltest::TempDir media;
+    const std::string clip = media.File("clip.mp4");
+    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=320x180:rate=30:duration=3 -pix_fmt yuv420p", clip));
+    std::ofstream(media.File("notes.txt")) << "not a video";
+    ASSERT_NE(Open(), nullptr);
+    Engine::Prefs::SetString(UIFileChooser::LastFolderKey, media.Path().string());
+
+    OpenMenu();
+    TapAt("Explorer/Rows/_Shape");        // the shape page
+    TapAt("Explorer/Rows/_Shape");        // its shape layer
+    EXPECT_EQ(Editor()->NodeMenu(), nullptr);
+    ASSERT_TRUE(WaitForLayers(1));
+    OpenMenu();
+    TapAt("Explorer/Rows/_Text");
+    ASSERT_TRUE(WaitForLayers(2));
+
+    OpenMenu();
+    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-node-menu.png")));
+    TapAt("Explorer/Rows/_Media");
+    TapAt("Explorer/Rows/_Video", 8); // the first media pick waits four frames for the explanation
+    Engine::SceneObject* chooser = Find("EditorCanvas/FileChooser");
+    ASSERT_NE(chooser, nullptr);
+    auto* fc = chooser->GetComponent<UIFileChooser>();
+    EXPECT_EQ(fc->Folder(), media.Path());
+    ASSERT_EQ(fc->Entries().size(), 1u); // videos only: the text file is left out
+    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-file-chooser.png")));
+    ui->Tap(Find("EditorCanvas/FileChooser/Panel/List/Viewport/Content/clip.mp4"));
+    ui->Step();
+    ui->Tap(Find("EditorCanvas/FileChooser/Panel/Open"));
+    ASSERT_TRUE(WaitForLayers(3));
+    EXPECT_EQ(Find("EditorCanvas/FileChooser"), nullptr);
+
+    // Play two seconds through the tool bar's play button, then stop.
+    TapAt("ToolBar/PlayBtns/PlayBtn");
+    EXPECT_TRUE(Quorvel::OpenProject::Current().FetchMgr->IsPlaying());
+    EXPECT_TRUE(Editor()->ToolBar->ShowsPause());
+    ui->Advance(2.0);
+    TapAt("ToolBar/PlayBtns/PlayBtn");
+    EXPECT_FALSE(Quorvel::OpenProject::Current().FetchMgr->IsPlaying());
+    EXPECT_FALSE(Editor()->ToolBar->ShowsPause());
+
+    const std::vector<std::string> made = LayerNames();
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-run.png")));
+    // Home saves the project (and clears the history).
+    TapAt("ToolBar/HomeBtn");
+    const std::string folder = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath();
+    // A copy for looking at the editor with `quorvel <copy> --shot`.
+    std::error_code ec;
+    const std::string copy = QvUi::ShotPath("editor-run-project");
+    std::filesystem::remove_all(copy, ec);
+    std::filesystem::copy(folder, copy, std::filesystem::copy_options::recursive, ec);
+    EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoCount(), 0u);
+    Quit();
+
+    ASSERT_NE(Open(1280, 800, folder), nullptr);
+    ASSERT_TRUE(WaitForLayers(3));
+    EXPECT_EQ(LayerNames(), made);
+}
+
+TEST_F(EditorRun, ASecondMenuIsRefusedAndBackOnTheTopPageClosesIt) {
+    ASSERT_NE(Open(), nullptr);
+    OpenMenu();
+    EXPECT_FALSE(Editor()->OpenNodeMenu());
+    TapAt("Explorer/Rows/_Shape");
+    TapAt("Explorer/Header/Back"); // back to the top page
+    EXPECT_NE(Editor()->NodeMenu(), nullptr);
+    TapAt("Explorer/Header/Back"); // closes: nothing added
+    EXPECT_EQ(Editor()->NodeMenu(), nullptr);
+    ui->Step(5);
+    EXPECT_TRUE(!Quorvel::OpenProject::Current().Root->ChildList || Quorvel::OpenProject::Current().Root->ChildList->empty());
+    EXPECT_TRUE(Editor()->OpenNodeMenu()); // and it opens again
+}
+
+TEST_F(EditorRun, CancellingTheFileChooserAddsNothing) {
+    mltest::TempDir media;
+    ASSERT_NE(Open(), nullptr);
+    Engine::Prefs::SetString(UIFileChooser::LastFolderKey, media.Path().string());
+    OpenMenu();
+    TapAt("Explorer/Rows/_Media");
+    TapAt("Explorer/Rows/_Image", 8);
+    ASSERT_NE(Find("EditorCanvas/FileChooser"), nullptr);
+    ui->Tap(Find("EditorCanvas/FileChooser/Panel/Cancel"));
+    ui->Step(10);
+    EXPECT_EQ(Find("EditorCanvas/FileChooser"), nullptr);
+    EXPECT_TRUE(!Quorvel::OpenProject::Current().Root->ChildList || Quorvel::OpenProject::Current().Root->ChildList->empty());
+}
+
+} // namespace EditorTest
+
+namespace EditorTest {
+
+TEST_F(EditorRun, ADroppedVideoBecomesAVideoLayer) {
+    mltest::TempDir media;
+    const std::string clip = media.File("dropped.MP4");
+    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p -f mp4", clip));
+    ASSERT_NE(Open(), nullptr);
+    Quorvel::UI::DroppedFiles::Import(clip);
+    ASSERT_TRUE(WaitForLayers(1));
+    EXPECT_NE(LayerNames()[0].find("Video"), std::string::npos) << LayerNames()[0];
+}
+
+} // namespace EditorTest

@@ -1,0 +1,98 @@
+// Zoom and pan of the viewport by the wheel and by right- or middle-button drags, as a person
+// does it over the editor's view region.
+#include "EditorFixture.h"
+
+#include "ui/shell/viewport/UIViewContainer.h"
+#include "ui/shell/viewport/UIViewport.h"
+#include "ui/shell/viewport/UIZoom.h"
+
+namespace EditorTest {
+
+using Quorvel::UI::UIViewport;
+
+class ZoomPan : public EditorTestBase {
+protected:
+    void SetUp() override {
+        EditorTestBase::SetUp();
+        ASSERT_NE(Open(), nullptr);
+        vp = Editor()->View()->Viewport;
+        vp->RefreshCorners();
+    }
+    // The canvas point (normalised) shown under the screen point `p`.
+    glm::vec2 CanvasPointAt(glm::vec2 p) const {
+        return (vp->NormalizePoint(p) - vp->CurrentPan()) / vp->CurrentZoom() + glm::vec2(0.5f);
+    }
+    glm::vec2 Inside(float fx, float fy) const { return vp->BL() + vp->ScreenSize() * glm::vec2(fx, fy); }
+
+    UIViewport* vp = nullptr;
+};
+
+TEST_F(ZoomPan, MappingPutsTheImageCornersAtZeroAndOne) {
+    const glm::vec2 tr = vp->BL() + vp->ScreenSize();
+    EXPECT_NEAR(vp->NormalizePoint(tr).x, 1.0f, 1e-4f);
+    EXPECT_NEAR(vp->NormalizePoint(tr).y, 1.0f, 1e-4f);
+    EXPECT_LT(vp->NormalizePoint(vp->BL() - glm::vec2(10.0f, 0.0f)).x, 0.0f);
+    const glm::vec2 p(0.3f, 0.7f);
+    EXPECT_NEAR(vp->NormalizePoint(vp->DeNormalizePoint(p)).x, p.x, 1e-5f);
+    EXPECT_NEAR(vp->NormalizePoint(vp->DeNormalizePoint(p)).y, p.y, 1e-5f);
+}
+
+TEST_F(ZoomPan, WheelZoomsAboutThePointerAndKeepsThePointUnderIt) {
+    const glm::vec2 at = Inside(0.25f, 0.7f);
+    const glm::vec2 before = CanvasPointAt(at);
+    ui->Wheel(at, glm::vec2(0.0f, 3.0f));
+    EXPECT_GT(vp->CurrentZoom(), 1.0f);
+    const glm::vec2 after = CanvasPointAt(at);
+    EXPECT_NEAR(after.x, before.x, 1e-4f);
+    EXPECT_NEAR(after.y, before.y, 1e-4f);
+    EXPECT_TRUE(Editor()->View()->Zoom->IsZooming()); // the blocker shows
+    // One second after the last step the blocker goes and the tools get input again.
+    ui->Advance(1.2);
+    EXPECT_FALSE(Editor()->View()->Zoom->IsZooming());
+}
+
+TEST_F(ZoomPan, SmallWheelStepsAndStepsOutsideTheViewDoNothing) {
+    ui->Wheel(Inside(0.5f, 0.5f), glm::vec2(0.0f, 0.4f));
+    EXPECT_FLOAT_EQ(vp->CurrentZoom(), 1.0f);
+    ui->Wheel(glm::vec2(100.0f, 100.0f), glm::vec2(0.0f, 3.0f)); // over the left pane
+    EXPECT_FLOAT_EQ(vp->CurrentZoom(), 1.0f);
+}
+
+TEST_F(ZoomPan, ZoomIsClampedAndTheCentreStaysCentred) {
+    for (int i = 0; i < 40; ++i) ui->Wheel(Inside(0.5f, 0.5f), glm::vec2(0.0f, -10.0f));
+    EXPECT_FLOAT_EQ(vp->CurrentZoom(), UIViewport::MinZoom);
+    EXPECT_NEAR(vp->CurrentPan().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(vp->CurrentPan().y, 0.5f, 1e-4f);
+    vp->Zoom(glm::vec2(50.0f, 0.0f), Inside(0.5f, 0.5f), false);
+    EXPECT_FLOAT_EQ(vp->CurrentZoom(), UIViewport::MaxZoom);
+}
+
+TEST_F(ZoomPan, RightAndMiddleDragsPanByTheirDistanceLeftDragsDoNot) {
+    struct Case { int button; bool pans; };
+    for (const Case c : {Case{1, true}, Case{2, true}, Case{0, false}}) {
+        vp->ResetZoomOffset();
+        const glm::vec2 from = Inside(0.5f, 0.5f);
+        const glm::vec2 move(vp->ScreenSize().x / 2.0f, 0.0f);
+        ui->Drag(from, from + move, 10, c.button);
+        if (c.pans) {
+            EXPECT_NEAR(vp->CurrentPan().x, 1.0f, 1e-3f) << "button " << c.button;
+            EXPECT_NEAR(vp->CurrentPan().y, 0.5f, 1e-3f) << "button " << c.button;
+        } else {
+            EXPECT_NEAR(vp->CurrentPan().x, 0.5f, 1e-6f) << "button " << c.button;
+        }
+    }
+}
+
+TEST_F(ZoomPan, TheBlockersResetButtonRestoresZoomAndPan) {
+    const glm::vec2 at = Inside(0.3f, 0.3f);
+    ui->Wheel(at, glm::vec2(0.0f, 5.0f));
+    ASSERT_TRUE(Editor()->View()->Zoom->IsZooming());
+    Engine::SceneObject* reset = Find("EditorCanvas/LandscapeRight/View/Blocker/ResetBtn");
+    ASSERT_NE(reset, nullptr);
+    ui->Tap(reset);
+    EXPECT_FLOAT_EQ(vp->CurrentZoom(), 1.0f);
+    EXPECT_NEAR(vp->CurrentPan().x, 0.5f, 1e-5f);
+    EXPECT_FALSE(Editor()->View()->Zoom->IsZooming());
+}
+
+} // namespace EditorTest

@@ -1,0 +1,143 @@
+#include "ui/shell/bars/UIStatus.h"
+#include "model/OpenProject.h"
+
+#include "core/Config.h"
+#include "core/Extension.h"
+#include "engine/app/Time.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/playback/FetchManager.h"
+#include "ops/OPDeleteNode.h"
+#include "ops/OPDuplicateNode.h"
+#include "ops/OPManager.h"
+#include "ui/shell/canvas/ShellWidgets.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace Quorvel::UI {
+
+using namespace Engine::UI;
+using Engine::SceneObject;
+using Engine::Time;
+
+UIStatus* UIStatus::Create(SceneObject* parent) {
+    SceneObject* region = CreateUiObject("Status", parent);
+    auto* s = region->AddComponent<UIStatus>();
+    s->Bkg = ShellWidgets::Panel(region, "Bkg", ShellColors::Bar());
+    const float icon = 52.0f;
+    s->Name = ShellWidgets::Text(region, "Name", "", 24.0f);
+    s->Name->bold = true;
+    ShellWidgets::PlaceH(s->Name->Owner(), 16.0f, 520.0f, 32.0f);
+    RectOf(s->Name->Owner())->SetAnchoredPosition(glm::vec2(16.0f, 9.0f));
+    s->PathInfo = ShellWidgets::Text(region, "PathInfo", "", 17.0f);
+    s->PathInfo->color = ShellColors::Dim();
+    ShellWidgets::PlaceH(s->PathInfo->Owner(), 16.0f, 520.0f, 24.0f);
+    RectOf(s->PathInfo->Owner())->SetAnchoredPosition(glm::vec2(16.0f, -15.0f));
+
+    s->RedoIcon = ShellWidgets::IconButton(region, "RedoIcon", "SVG/redo", icon, [s] { s->Redo(); });
+    ShellWidgets::PlaceH(s->RedoIcon->Owner(), -8.0f, icon, icon);
+    s->UndoIcon = ShellWidgets::IconButton(region, "UndoIcon", "SVG/undo", icon, [s] { s->Undo(); });
+    ShellWidgets::PlaceH(s->UndoIcon->Owner(), -8.0f - icon, icon, icon);
+
+    s->IconGroup = CreateUiObject("IconGroup", region);
+    RectOf(s->IconGroup)->StretchToParent();
+    s->HideIcon = ShellWidgets::IconButton(s->IconGroup, "HideIcon", "SVG/hide", icon, [s] { s->OnHideNode(); });
+    ShellWidgets::PlaceH(s->HideIcon->Owner(), -24.0f - 2 * icon, icon, icon);
+    Button* dup = ShellWidgets::IconButton(s->IconGroup, "DuplicateIcon", "SVG/copy", icon, [s] { s->OnDuplicateNode(); });
+    ShellWidgets::PlaceH(dup->Owner(), -24.0f - 3 * icon, icon, icon);
+    Button* del = ShellWidgets::IconButton(s->IconGroup, "DeleteIcon", "SVG/del", icon, [s] { s->OnDeleteNode(); });
+    ShellWidgets::PlaceH(del->Owner(), -24.0f - 4 * icon, icon, icon);
+    return s;
+}
+
+std::string UIStatus::pathOf(const Logic::Node& node) {
+    std::string path;
+    for (const Logic::Node* n = node.Parent; n && n != Quorvel::OpenProject::Current().Root.get(); n = n->Parent)
+        path = n->Name + (path.empty() ? "" : " / " + path);
+    return path.empty() ? Extension::LocString("_project") : Extension::LocString("_project") + " / " + path;
+}
+
+std::string UIStatus::ProjectLine() {
+    Config& c = Config::Instance();
+    const int layers = Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->ChildList ? static_cast<int>(Quorvel::OpenProject::Current().Root->ChildList->size()) : 0;
+    const float seconds = Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->TimeLine ? Quorvel::OpenProject::Current().Root->TimeLine->Duration : 0.0f;
+    char line[160];
+    std::snprintf(line, sizeof line, "%dx%d  %.0f fps  %.1f s  %d layer%s", c.ResWidth(), c.ResHeight(), c.FPS(),
+                  seconds, layers, layers == 1 ? "" : "s");
+    return line;
+}
+
+void UIStatus::Activate(EType type, const std::shared_ptr<Logic::Node>& node, const std::string& path,
+                        const std::string& title) {
+    _type = type;
+    _node = node;
+    const bool isRoot = node && node == Quorvel::OpenProject::Current().Root;
+    IconGroup->SetActive(type == EType::Node && node && !isRoot);
+    switch (type) {
+    case EType::Node:
+        if (!node) break;
+        Name->SetText(isRoot ? Extension::LocString("_project") : node->Name);
+        PathInfo->SetText(isRoot ? ProjectLine() : pathOf(*node));
+        _lastUpdatedTime = Time::RealtimeSinceStartup();
+        break;
+    case EType::Param:
+        Name->SetText(title);
+        PathInfo->SetText(path);
+        break;
+    case EType::Export: Name->SetText(Extension::LocString("_export")); PathInfo->SetText(""); break;
+    case EType::ToolBox: Name->SetText(Extension::LocString("_ToolBox")); PathInfo->SetText(""); break;
+    }
+    RefreshRedoUndoIcon();
+}
+
+void UIStatus::Undo() { Quorvel::Ops::OPManager::Main().Undo(); }
+void UIStatus::Redo() { Quorvel::Ops::OPManager::Main().Redo(); }
+
+void UIStatus::OnDeleteNode() {
+    if (_node && _node != Quorvel::OpenProject::Current().Root) Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPDeleteNode>(_node));
+}
+
+void UIStatus::OnDuplicateNode() {
+    if (_node && _node != Quorvel::OpenProject::Current().Root) Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPDuplicateNode>(_node));
+}
+
+void UIStatus::OnHideNode() {
+    if (!_node || _node == Quorvel::OpenProject::Current().Root) return;
+    _node->Hided = !_node->Hided;
+    if (auto* icon = HideIcon->targetGraphic ? dynamic_cast<Engine::UI::Image*>(HideIcon->targetGraphic) : nullptr)
+        icon->SetIcon(_node->Hided ? "SVG/hide_close" : "SVG/hide");
+    if (Quorvel::OpenProject::Current().FetchMgr) {
+        Quorvel::OpenProject::Current().FetchMgr->Clear();
+        if (!Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) Quorvel::OpenProject::Current().FetchMgr->DoSeekImmediately(_node);
+    }
+}
+
+void UIStatus::RefreshRedoUndoIcon() {
+    auto tint = [](Button* b, bool on) {
+        auto* g = b ? b->targetGraphic : nullptr;
+        if (!g) return;
+        const glm::vec4 c = on ? ShellColors::Front() : ShellColors::Dim();
+        if (g->color != c) {
+            g->color = c;
+            Canvas::MarkDirty();
+        }
+        b->SetInteractable(on);
+    };
+    tint(UndoIcon, Quorvel::Ops::OPManager::Main().UndoCount() > 0);
+    tint(RedoIcon, Quorvel::Ops::OPManager::Main().RedoCount() > 0);
+}
+
+void UIStatus::Update() {
+    RefreshRedoUndoIcon();
+    // The project line follows edits of the root's settings about once a second.
+    if (_type == EType::Node && _node && _node == Quorvel::OpenProject::Current().Root && Time::RealtimeSinceStartup() - _lastUpdatedTime > 1.0) {
+        _lastUpdatedTime = Time::RealtimeSinceStartup();
+        const std::string line = ProjectLine();
+        if (PathInfo->Text() != line) PathInfo->SetText(line);
+    }
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,168 @@
+#include "ui/shell/bars/UIToolBar.h"
+#include "model/OpenProject.h"
+
+#include "app/AppHooks.h"
+#include "core/Config.h"
+#include "core/Context.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/params/NData.h"
+#include "model/playback/FetchManager.h"
+#include "ops/OPManager.h"
+#include "project/FileManager.h"
+#include "project/ProjectCleaner.h"
+#include "ui/shell/bars/UIAudioMonitor.h"
+#include "ui/shell/canvas/ShellWidgets.h"
+
+#include <cmath>
+
+namespace Quorvel::UI {
+
+using namespace Engine::UI;
+using Engine::SceneObject;
+using Engine::Log;
+
+UIToolBar* UIToolBar::Create(SceneObject* parent) {
+    SceneObject* region = CreateUiObject("ToolBar", parent);
+    auto* t = region->AddComponent<UIToolBar>();
+    t->Bkg = ShellWidgets::Panel(region, "Bkg", ShellColors::Pane());
+    const float icon = 56.0f;
+    t->PlayBtns = CreateUiObject("PlayBtns", region);
+    RectOf(t->PlayBtns)->StretchToParent();
+    Button* prev = ShellWidgets::IconButton(t->PlayBtns, "JumpPrevFrameIcon", "SVG/prev_frame", icon,
+                                            [t] { t->JumpToPrevFrame(); });
+    Button* play = ShellWidgets::IconButton(t->PlayBtns, "PlayBtn", "SVG/play", icon + 8, [t] { t->OnPlay(); });
+    Button* next = ShellWidgets::IconButton(t->PlayBtns, "JumpNextFrameIcon", "SVG/next_frame", icon,
+                                            [t] { t->JumpToNextFrame(); });
+    t->PlayIcon = dynamic_cast<Engine::UI::Image*>(play->targetGraphic);
+    // The transport sits in the middle of the bar.
+    const float mid[] = {-icon - 8, 0, icon + 8};
+    Button* transport[] = {prev, play, next};
+    for (int i = 0; i < 3; ++i) {
+        RectTransform* r = RectOf(transport[i]->Owner());
+        r->SetAnchoredPosition(glm::vec2(mid[i], 0.0f));
+    }
+    SceneObject* mark = CreateUiObject("BookMark", region);
+    ShellWidgets::PlaceH(mark, 16.0f + icon, 20.0f, 28.0f);
+    t->BookMark = mark->AddComponent<Engine::UI::Image>();
+    t->BookMark->raycastTarget = false;
+    t->BookMark->preserveAspect = true;
+    t->BookMark->SetIcon("SVG/bookmark");
+    t->BookMarkBtn = ShellWidgets::IconButton(region, "BookMarkBtn", "SVG/add", icon, [t] { t->OnAddBookMark(); });
+    ShellWidgets::PlaceH(t->BookMarkBtn->Owner(), 8.0f, icon, icon);
+
+    // The level meter sits between the transport and the project buttons.
+    SceneObject* meter = UIAudioMonitor::Create(region)->Owner();
+    RectTransform* mr = RectOf(meter);
+    mr->SetAnchors(glm::vec2(0.5f), glm::vec2(0.5f));
+    mr->SetPivot(glm::vec2(0.0f, 0.5f));
+    mr->SetSizeDelta(glm::vec2(160.0f, 24.0f));
+    mr->SetAnchoredPosition(glm::vec2(2 * icon + 24, 0.0f));
+    Button* home = ShellWidgets::IconButton(region, "HomeBtn", "SVG/home", icon, [t] { t->OnHome(); });
+    ShellWidgets::PlaceH(home->Owner(), -8.0f, icon, icon);
+    t->ExportBtns = CreateUiObject("ExportBtns", region);
+    RectOf(t->ExportBtns)->StretchToParent();
+    Button* exp = ShellWidgets::IconButton(region, "ExportBtn", "SVG/export", icon, [t] { t->OnExport(); });
+    ShellWidgets::PlaceH(exp->Owner(), -16.0f - icon, icon, icon);
+    t->ExportBtns->SetActive(false);
+    return t;
+}
+
+void UIToolBar::Activate() {
+    _isPlaying = false;
+    if (PlayIcon) PlayIcon->SetIcon("SVG/play");
+    SetExport(false);
+    RefreshBookMark(false);
+    if (Bkg) Bkg->color = ShellColors::Pane();
+}
+
+void UIToolBar::SetExport(bool flag) {
+    PlayBtns->SetActive(!flag);
+    ExportBtns->SetActive(flag);
+    HideBookMark(flag);
+}
+
+void UIToolBar::HideBookMark(bool flag) {
+    BookMark->Owner()->SetActive(!flag);
+    BookMarkBtn->Owner()->SetActive(!flag);
+}
+
+void UIToolBar::RefreshBookMark(bool hover) {
+    BookMark->color = hover ? ShellColors::Accent() : ShellColors::Front();
+    if (auto* icon = dynamic_cast<Engine::UI::Image*>(BookMarkBtn->targetGraphic)) icon->SetIcon(hover ? "SVG/del" : "SVG/add");
+    Canvas::MarkDirty();
+}
+
+void UIToolBar::OnPlay() {
+    if (!Quorvel::OpenProject::Current().FetchMgr) return;
+    if (Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(true);
+    else Quorvel::OpenProject::Current().FetchMgr->Play();
+}
+
+void UIToolBar::JumpToPrevFrame() {
+    if (auto& jump = AppHooks::Get().JumpPrevFrame) jump();
+}
+
+void UIToolBar::JumpToNextFrame() {
+    if (auto& jump = AppHooks::Get().JumpNextFrame) jump();
+}
+
+void UIToolBar::OnExport() { QV_PENDING("UIExportEditor.Activate"); }
+
+void UIToolBar::OnHome() {
+    if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
+    if (!Quorvel::OpenProject::Current().Root) return;
+    // The clean deletes media only the last good project file may still use: never after a
+    // failed save.
+    if (!Quorvel::Project::FileManager::Main().SaveProject(true, false)) {
+        Log::Error("home: the project could not be saved; its files are kept");
+        if (auto& info = AppHooks::Get().Info) info("_save_failed", "_save_failed_info", "_ok");
+        return;
+    }
+    Project::ProjectCleaner::Clean(*Quorvel::OpenProject::Current().Root);
+    Quorvel::Ops::OPManager::Main().ClearRedoStack();
+    Quorvel::Ops::OPManager::Main().ClearUndoStack();
+    QV_PENDING("UICanvasHome.Activate after closing the editor");
+}
+
+// A mark is under the play head when it lies within one frame of it.
+void UIToolBar::OnAddBookMark() {
+    if (!Quorvel::OpenProject::Current().Context || !Quorvel::OpenProject::Current().Context->Node) return;
+    const auto node = Quorvel::OpenProject::Current().Context->Node;
+    const float fps = Config::Instance().FPS();
+    const float t = node->CCurTime;
+    std::shared_ptr<Data::BookMark> hit;
+    if (node->BookMarks)
+        for (const auto& bm : *node->BookMarks)
+            if (bm && fps > 0.0f && std::fabs(bm->LTime - t) * fps < 1.0f) hit = bm;
+    if (hit) {
+        node->RemoveBookMark(hit);
+    } else {
+        if (!node->BookMarks) node->BookMarks.emplace();
+        node->BookMarks->push_back(std::make_shared<Data::BookMark>(t, node.get()));
+    }
+    QV_PENDING("UITimeLine.ResetBookMarks");
+    RefreshBookMark(!hit);
+}
+
+void UIToolBar::OnDeleteAllBookmarks() {
+    if (!Quorvel::OpenProject::Current().Context || !Quorvel::OpenProject::Current().Context->Node) return;
+    auto node = Quorvel::OpenProject::Current().Context->Node;
+    if (auto& ask = AppHooks::Get().Ask) {
+        ask(true, "_info_delete_bookmarks_title", "_info_delete_bookmarks_info", "_delete", "_cancel",
+            [node] { node->ClearBookMarks(); });
+    }
+}
+
+void UIToolBar::LateUpdate() {
+    const bool playing = Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying();
+    if (playing == _isPlaying || !PlayIcon) return;
+    _isPlaying = playing;
+    PlayIcon->SetIcon(playing ? "SVG/pause" : "SVG/play");
+    Canvas::MarkDirty();
+}
+
+} // namespace Quorvel::UI

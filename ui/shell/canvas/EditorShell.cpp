@@ -1,0 +1,60 @@
+#include "ui/shell/canvas/EditorShell.h"
+#include "model/OpenProject.h"
+
+#include "app/AppHooks.h"
+#include "core/Config.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Image.h"
+#include "model/nodes/NodeServices.h"
+#include "model/playback/PlaybackServices.h"
+#include "ops/EditorHooks.h"
+#include "ui/shell/bars/UIToolBar.h"
+#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/shell/files/UIFileChooser.h"
+#include "ui/shell/newnode/DroppedFiles.h"
+#include "ui/shell/newnode/NewNodeKinds.h"
+#include "ui/shell/viewport/UIViewContainer.h"
+#include "ui/shell/viewport/UIViewport.h"
+
+namespace Quorvel::UI {
+
+void EditorShell::Install() {
+    UICanvasApp::Create();
+    auto& app = AppHooks::Get();
+    app.ActivateEditor = [](bool init) {
+        if (auto* ui = UICanvasApp::Instance()) ui->Activate(init);
+    };
+    app.GoHome = [] {
+        if (auto* ui = UICanvasApp::Instance()) ui->ToolBar->OnHome();
+    };
+    auto& ops = Ops::EditorHooks::Get();
+    ops.ResetUI = [](const std::shared_ptr<Context>& context, bool resetSelectTimeNode) {
+        if (auto* ui = UICanvasApp::Instance()) ui->ResetUI(context, resetSelectTimeNode);
+    };
+    ops.RefreshTool = [](int time) {
+        if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->RefreshTool(static_cast<float>(time));
+    };
+    Config::Hooks().ResetViewport = [] {
+        if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->Reset();
+    };
+    auto& playback = Logic::PlaybackServices::Get();
+    playback.RefreshTool = [](float time) {
+        if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->RefreshTool(time);
+    };
+    playback.SetView = [](std::shared_ptr<Engine::Texture> tex) {
+        if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->SetView(std::move(tex));
+    };
+    Logic::NodeServices::Get().ShowOutput = [] {
+        if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->SetView(nullptr);
+    };
+    UIFileChooser::InstallAsPicker();
+    NewNodeKinds::Register();
+    DroppedFiles::Install();
+}
+
+bool EditorShell::Opening() {
+    UICanvasApp* ui = UICanvasApp::Instance();
+    return ui && (!ui->IsShown() || !ui->View() || ui->Cover->Owner()->ActiveSelf());
+}
+
+} // namespace Quorvel::UI

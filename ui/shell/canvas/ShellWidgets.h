@@ -1,0 +1,36 @@
+#pragma once
+// Small builders shared by the editor shell's regions: a tinted panel, an icon button and a
+// text label, each placed by the caller.
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+
+#include <functional>
+#include <string>
+
+namespace Quorvel::UI {
+
+struct ShellColors {
+    static glm::vec4 Bkg() { return {0.11f, 0.115f, 0.13f, 1.0f}; }
+    static glm::vec4 Pane() { return {0.15f, 0.155f, 0.175f, 1.0f}; }
+    static glm::vec4 Bar() { return {0.19f, 0.195f, 0.22f, 1.0f}; }
+    static glm::vec4 Front() { return {0.92f, 0.92f, 0.94f, 1.0f}; }
+    static glm::vec4 Dim() { return {0.45f, 0.46f, 0.50f, 1.0f}; }
+    static glm::vec4 Accent() { return {0.27f, 0.52f, 0.95f, 1.0f}; }
+};
+
+class ShellWidgets {
+public:
+    // A full-size child with a plain colour (it takes pointer hits when `blocks`).
+    static Engine::UI::Image* Panel(Engine::SceneObject* parent, const std::string& name, const glm::vec4& color,
+                                bool blocks = true);
+    // A square button with an "Icon" child; `size` in canvas units.
+    static Engine::UI::Button* IconButton(Engine::SceneObject* parent, const std::string& name, const std::string& icon,
+                                      float size, std::function<void()> onClick);
+    static Engine::UI::Label* Text(Engine::SceneObject* parent, const std::string& name, const std::string& text,
+                               float fontSize, Engine::UI::HAlign align = Engine::UI::HAlign::Left);
+    // Places `object` at `inset` from the left (or right when negative) edge, centred vertically.
+    static void PlaceH(Engine::SceneObject* object, float inset, float width, float height);
+};
+
+} // namespace Quorvel::UI

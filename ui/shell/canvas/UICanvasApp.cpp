@@ -1,0 +1,373 @@
+#include "ui/shell/canvas/UICanvasApp.h"
+#include "model/OpenProject.h"
+
+#include "app/App.h"
+#include "core/Config.h"
+#include "core/Context.h"
+#include "core/Dispatcher.h"
+#include "core/PlayerConfig.h"
+#include "engine/app/Time.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
+#include "media/EMedia.h"
+#include "media/audio/AudioSampler.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/playback/FetchManager.h"
+#include "ops/OPManager.h"
+#include "ops/OPNewMedia.h"
+#include "ops/OPNewNode.h"
+#include "ops/OPSelectNode.h"
+#include "project/FileManager.h"
+#include "ui/shell/bars/UIStatus.h"
+#include "ui/shell/bars/UIToolBar.h"
+#include "ui/shell/canvas/EditorIdle.h"
+#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/shell/explorer/UIExplorer.h"
+#include "ui/shell/viewport/UIViewContainer.h"
+#include "ui/shell/viewport/UIViewport.h"
+#include "ui/shell/viewport/UIZoom.h"
+
+namespace Quorvel::UI {
+
+using namespace Engine::UI;
+using Engine::SceneObject;
+using Engine::Time;
+using Engine::Log;
+
+namespace {
+UICanvasApp* g_instance = nullptr;
+
+RectTransform* container(SceneObject* parent, const std::string& name) {
+    SceneObject* o = CreateUiObject(name, parent);
+    RectOf(o)->StretchToParent();
+    return RectOf(o);
+}
+
+// Places `region` at the top of its pane, `top` below the pane's top edge, `height` tall.
+void stackTop(SceneObject* region, float top, float height) {
+    RectTransform* r = RectOf(region);
+    r->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));
+    r->SetPivot(glm::vec2(0.5f, 1.0f));
+    r->SetSizeDelta(glm::vec2(0.0f, height));
+    r->SetAnchoredPosition(glm::vec2(0.0f, -top));
+}
+
+// A region of a panel family that is not built yet: its pane area and background.
+SceneObject* placeholderRegion(SceneObject* parent, const std::string& name, const glm::vec4& color) {
+    SceneObject* o = CreateUiObject(name, parent);
+    ShellWidgets::Panel(o, "Bkg", color, false);
+    return o;
+}
+
+bool isMediaPath(const std::string& path) {
+    return path == "_NewNode/_Media/_Video" || path == "_NewNode/_Media/_Image" ||
+           path == "_NewNode/_Media/_ExtractAudio" || path == "_NewNode/_Media/_LoadFromFile" ||
+           path == "_NewNode/_3D/_Import";
+}
+} // namespace
+
+UICanvasApp* UICanvasApp::Instance() { return g_instance; }
+
+UICanvasApp* UICanvasApp::Create() {
+    SceneObject* root = CreateUiObject("EditorCanvas", nullptr);
+    auto* canvas = root->AddComponent<Canvas>();
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = glm::vec2(RefPortraitW, RefH);
+    scaler->matchWidthOrHeight = 0.0f;
+    auto* app = root->AddComponent<UICanvasApp>();
+    app->_Canvas = canvas;
+    app->AppCanvasScaler = scaler;
+    app->Bkg = ShellWidgets::Panel(root, "Bkg", ShellColors::Bkg(), false);
+    app->Portrait = container(root, "Portrait");
+    app->LandscapeLeft = container(root, "LandscapeLeft");
+    app->LeftBkg = ShellWidgets::Panel(app->LandscapeLeft->Owner(), "LeftBkg", ShellColors::Bkg(), false);
+    app->LandscapeRight = container(root, "LandscapeRight");
+    app->RightBkg = ShellWidgets::Panel(app->LandscapeRight->Owner(), "RightBkg", ShellColors::Pane(), false);
+    app->LandscapeFull = container(root, "LandscapeFull");
+    app->Helper = container(root, "Helper");
+    app->ToolBar = UIToolBar::Create(root);
+    app->Cover = ShellWidgets::Panel(root, "Cover", ShellColors::Bkg());
+    app->Cover->Owner()->SetActive(false);
+    root->SetActive(false);
+    g_instance = app;
+    return app;
+}
+
+void UICanvasApp::OnDestroy() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+bool UICanvasApp::IsShown() const { return Owner()->ActiveSelf(); }
+
+bool UICanvasApp::IsLandscape() const { return Config::Instance().Orientation() == EOrientation::Landscape; }
+
+void UICanvasApp::Activate(bool init) {
+    if (init) {
+        _waitFrames = -1;
+        _Activate();
+        return;
+    }
+    _waitFrames = 0; // a later change replaces the running wait
+}
+
+void UICanvasApp::_Activate() {
+    _elapsedTime = 0.0f;
+    Owner()->SetActive(true);
+    QV_PENDING("UIExportEditor.Deactivate when the export screen shows");
+    Cover->Owner()->SetActive(true);
+    QV_PENDING("UITipManager.Deactivate and UITimeBar collapse");
+    if (App::AudioSampler) App::AudioSampler->Reset();
+    Bkg->color = ShellColors::Bkg();
+    LeftBkg->color = ShellColors::Bkg();
+    RightBkg->color = ShellColors::Pane();
+    ResetLayout([this] { postBuild(); });
+    PlayerConfig::SetHomeMode(EHomeMode::PRO);
+}
+
+void UICanvasApp::Deactivate(bool force) {
+    if (_View) _View->DeactivateTool();
+    QV_PENDING("UIParamEditor.Deactivate");
+    (void)force;
+    Owner()->SetActive(false);
+    _elapsedTime = 0.0f;
+}
+
+void UICanvasApp::destroyRegions() {
+    for (SceneObject** o : {&StatusLeft, &NodeContainer, &TimeEditor, &PropContainer}) {
+        if (*o) SceneObject::DestroyImmediate(*o);
+        *o = nullptr;
+    }
+    if (_View) SceneObject::DestroyImmediate(_View->Owner());
+    if (Status) SceneObject::DestroyImmediate(Status->Owner());
+    _View = nullptr;
+    Status = nullptr;
+}
+
+void UICanvasApp::ResetLayout(std::function<void()> cb) {
+    QV_PENDING("UILayout.Reset");
+    if (_View && _View->Zoom) _View->Zoom->DisableBlocker();
+    destroyRegions();
+    if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
+    const bool landscape = IsLandscape();
+    _builtLandscape = landscape;
+    AppCanvasScaler->referenceResolution = glm::vec2(landscape ? RefLandscapeW : RefPortraitW, RefH);
+    auto build = [this, cb = std::move(cb)] {
+        buildRegions();
+        if (cb) cb();
+    };
+    if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(build, 1);
+    else build();
+}
+
+void UICanvasApp::buildRegions() {
+    const bool landscape = IsLandscape();
+    SceneObject* right = landscape ? LandscapeRight->Owner() : Portrait->Owner();
+    SceneObject* left = landscape ? LandscapeLeft->Owner() : Portrait->Owner();
+    _View = UIViewContainer::Create(right);
+    Status = UIStatus::Create(right);
+    NodeContainer = placeholderRegion(right, "Node", ShellColors::Pane());
+    Button* add = ShellWidgets::IconButton(NodeContainer, "AddNode", "SVG/add", 64.0f, [this] { OpenNodeMenu(); });
+    ShellWidgets::PlaceH(add->Owner(), 16.0f, 64.0f, 64.0f);
+    TimeEditor = placeholderRegion(right, "Time", ShellColors::Pane());
+    if (landscape) StatusLeft = placeholderRegion(left, "StatusLeft", ShellColors::Bar());
+    PropContainer = placeholderRegion(left, "Prop", ShellColors::Bkg());
+    RectOf(ToolBar->Owner())->SetParent(RectOf(right), false);
+    placeRegions();
+    _View->UpdateCurHeight();
+    TimeEditor->SetActive(false); // the clip editor opens from the node strip
+}
+
+// Stands in for the layout refresh until the screen layout service places the regions: the
+// panes split the canvas (landscape), and each pane stacks its regions from the top.
+void UICanvasApp::placeRegions() {
+    const bool landscape = IsLandscape();
+    Portrait->Owner()->SetActive(!landscape);
+    LandscapeLeft->Owner()->SetActive(landscape);
+    LandscapeRight->Owner()->SetActive(landscape);
+    LandscapeFull->Owner()->SetActive(landscape);
+    const float split = DefaultSplit / RefLandscapeW;
+    LandscapeLeft->SetAnchors(glm::vec2(0.0f), glm::vec2(1.0f - split, 1.0f));
+    LandscapeLeft->SetOffsetMin(glm::vec2(0.0f));
+    LandscapeLeft->SetOffsetMax(glm::vec2(0.0f));
+    LandscapeRight->SetAnchors(glm::vec2(1.0f - split, 0.0f), glm::vec2(1.0f));
+    LandscapeRight->SetOffsetMin(glm::vec2(0.0f));
+    LandscapeRight->SetOffsetMax(glm::vec2(0.0f));
+    Canvas::ForceUpdateCanvases();
+    const float paneHeight = RectOf(Owner())->Height();
+    _placedSize = RectOf(Owner())->Size();
+    const float viewHeight = paneHeight * (landscape ? ViewHeightLandscape : ViewHeightPortrait);
+    float y = 0.0f;
+    stackTop(Status->Owner(), y, StatusHeight);
+    y += StatusHeight;
+    stackTop(_View->Owner(), y, viewHeight);
+    y += viewHeight;
+    stackTop(ToolBar->Owner(), y, ToolBarHeight);
+    y += ToolBarHeight;
+    stackTop(NodeContainer, y, NodeHeight);
+    y += NodeHeight;
+    RectOf(TimeEditor)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -y));
+    if (landscape) {
+        stackTop(StatusLeft, 0.0f, StatusHeight);
+        RectOf(PropContainer)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -StatusHeight));
+    } else {
+        RectOf(PropContainer)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -y));
+    }
+}
+
+void UICanvasApp::postBuild() {
+    if (Quorvel::OpenProject::Current().Context) Quorvel::OpenProject::Current().Context->Reset();
+    _View->Viewport->Reset();
+    _View->UpdateCurHeight();
+    QV_PENDING("UIPropNodeContainer.Activate");
+    Config::Instance().UpdateResolution(true);
+    if (Quorvel::OpenProject::Current().Root) Ops::OPSelectNode(Quorvel::OpenProject::Current().Root).Update();
+    ToolBar->Activate();
+    Status->Activate(UIStatus::EType::Node, Quorvel::OpenProject::Current().Root);
+    auto lift = [this] {
+        Cover->Owner()->SetActive(false);
+        QV_PENDING("UITipManager.ShowTutorial(0)");
+    };
+    if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(lift, 10);
+    else lift();
+}
+
+void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {
+    if (!context) return;
+    if (context->IsMINI()) {
+        QV_PENDING("UIMINICanvas.ResetUI");
+        return;
+    }
+    Bkg->color = ShellColors::Bkg();
+    std::shared_ptr<Logic::Node> node = context->Node;
+    switch (context->UIState()) {
+    case EUIState::Export: break;
+    case EUIState::Prop:
+        QV_PENDING("UIPropContainer.Activate");
+        if (Status && node) Status->Activate(UIStatus::EType::Node, node);
+        break;
+    default: QV_PENDING("UIParamEditor.Activate"); break;
+    }
+    if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
+    QV_PENDING("UITimeBar key marks");
+}
+
+bool UICanvasApp::OpenNodeMenu() { return openMenu(false); }
+bool UICanvasApp::OpenNodeMenuForSequencer() { return openMenu(true); }
+
+bool UICanvasApp::openMenu(bool sequencer) {
+    if (_popup) {
+        Log::Error("popup already opend, please destroy previous popup");
+        return false;
+    }
+    SceneObject* where = IsLandscape() ? LandscapeRight->Owner() : Portrait->Owner();
+    _popup = UIExplorer::Load(where);
+    if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
+    UIExplorer* popup = _popup;
+    auto arrived = [this, popup, sequencer] {
+        if (_popup != popup) return;
+        auto tree = ExplorerData::FromResource("explorer/node");
+        if (!tree) {
+            _popup->Destroy();
+            _popup = nullptr;
+            return;
+        }
+        if (sequencer)
+            for (const char* name : {"_Group", "_Text", "_Shape", "_3D", "_ToolBox"}) tree->RemoveSubByName(name);
+        else
+            QV_PENDING("ExplorerData.AppendImportMenu");
+        _popup->Activate(tree, [this](const std::string& path) { OnCreateNode(path); });
+    };
+    if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(arrived, 1);
+    else arrived();
+    return true;
+}
+
+void UICanvasApp::OnCreateNode(const std::string& path) {
+    if (path == "_Destroy") {
+        _popup = nullptr;
+        return;
+    }
+    if (path.find("_NewNode/_Import") != std::string::npos) {
+        _popup = nullptr;
+        if (path.find("_ImportProject") != std::string::npos) {
+            const std::string folder = path.substr(path.rfind('/') + 1);
+            Quorvel::Project::FileManager::Main().ImportProjectByDir(folder);
+        } else if (path.find("_ImportTemplate") != std::string::npos) {
+            QV_PENDING("UITemplateImporter.Activate");
+        }
+        return;
+    }
+    QV_PENDING("UILoading.Load fade before adding a layer");
+    if (isMediaPath(path)) {
+        if (PlayerConfig::PermissionRequested()) {
+            _NewMedia(path);
+            return;
+        }
+        PlayerConfig::SetPermissionRequested(true);
+        QV_PENDING("UIPermissionPurpose.Activate");
+        auto later = [this, path] { _NewMedia(path); };
+        if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(later, 4);
+        else later();
+        return;
+    }
+    _popup = nullptr;
+    Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewNode>(path));
+}
+
+void UICanvasApp::_NewMedia(const std::string& path) {
+    _popup = nullptr;
+    using Logic::EMedia;
+    Ops::OPManager::OPPtr op;
+    if (path == "_NewNode/_Media/_Video") op = std::make_shared<Ops::OPNewMedia>(EMedia::Video);
+    else if (path == "_NewNode/_Media/_Image") op = std::make_shared<Ops::OPNewMedia>(EMedia::Image);
+    else if (path == "_NewNode/_Media/_ExtractAudio") op = std::make_shared<Ops::OPNewMedia>(EMedia::Audio);
+    else if (path == "_NewNode/_Media/_LoadFromFile") op = std::make_shared<Ops::OPNewMedia>(EMedia::File);
+    else if (path == "_NewNode/_3D/_Import") op = std::make_shared<Ops::OPNewModel>();
+    else op = std::make_shared<Ops::OPNewNode>(path);
+    Quorvel::Ops::OPManager::Main().Enqueue(op);
+}
+
+// Auto-save: checked twice a second; saves at the first idle check once the interval passed.
+void UICanvasApp::autoSave() {
+    _elapsedTime += Time::DeltaTime();
+    _elapsedTime2 += Time::DeltaTime();
+    if (_elapsedTime2 < 0.5f) return;
+    _elapsedTime2 = 0.0f;
+    const int setting = PlayerConfig::UIAutoSave();
+    const float interval = setting == 1 ? 900.0f : setting == 2 ? 1800.0f : -1.0f;
+    if (interval < 0.0f || _elapsedTime < interval || !EditorIdle::Check()) return;
+    _elapsedTime = 0.0f;
+    auto save = [] {
+        Log::Info("Auto Saving...");
+        Quorvel::Project::FileManager::Main().SaveProject(true, false);
+    };
+    if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(save, 60);
+    else save();
+}
+
+void UICanvasApp::Update() {
+    if (_waitFrames >= 0) {
+        // Re-activation after an orientation change: two frames, then the first frame with no
+        // project load, no dispatcher task and no UI animation.
+        if (++_waitFrames > 2) {
+            auto* d = Quorvel::Dispatcher::Main();
+            if (!Quorvel::Project::FileManager::Main().IsLoading() && !(d && d->HasTask()) && Engine::Tweens::ActiveCount() == 0) {
+                _waitFrames = -1;
+                _Activate();
+            }
+        }
+    }
+    if (!IsShown()) return;
+    // The orientation the regions were built for changed: open again once things are quiet.
+    if (_waitFrames < 0 && _View && IsLandscape() != _builtLandscape) Activate(false);
+    // A resized window lays the regions out again.
+    if (_View && Status && RectOf(Owner())->Size() != _placedSize) placeRegions();
+    autoSave();
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,100 @@
+#pragma once
+// The root of the project editor's UI (App.UIMgr): holds the regions, builds them for the
+// screen orientation, opens the editor when a project has loaded (and again after each
+// orientation change), re-shows the panels after every edit, undo and redo, saves the project
+// while the user is idle, and opens the new-node menu.
+#include "engine/scene/Component.h"
+
+#include <glm/glm.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Engine::UI { class CanvasScaler; class Canvas; class Image; class RectTransform; }
+
+namespace Quorvel {
+class Context;
+}
+
+namespace Quorvel::UI {
+
+class UIViewContainer;
+class UIStatus;
+class UIToolBar;
+class UIExplorer;
+
+class UICanvasApp : public Engine::Behaviour {
+public:
+    // The reference sizes of the canvas scaler by orientation.
+    static constexpr float RefPortraitW = 850.0f, RefLandscapeW = 1800.0f, RefH = 600.0f;
+    static constexpr float ViewHeightPortrait = 0.3333f, ViewHeightLandscape = 0.4f;
+    static constexpr float StatusHeight = 60.0f, ToolBarHeight = 72.0f, NodeHeight = 100.0f;
+    // The landscape split: the width of the right pane in 1/1800 of the canvas width.
+    static constexpr float DefaultSplit = 1050.0f;
+
+    static UICanvasApp* Instance();
+
+    Engine::UI::CanvasScaler* AppCanvasScaler = nullptr;
+    Engine::UI::Canvas* _Canvas = nullptr;
+    Engine::UI::RectTransform* Portrait = nullptr;
+    Engine::UI::RectTransform* LandscapeLeft = nullptr;
+    Engine::UI::RectTransform* LandscapeRight = nullptr;
+    Engine::UI::RectTransform* LandscapeFull = nullptr;
+    Engine::UI::Image* LeftBkg = nullptr;
+    Engine::UI::Image* RightBkg = nullptr;
+    Engine::UI::Image* Bkg = nullptr;
+    Engine::UI::Image* Cover = nullptr;
+    Engine::UI::RectTransform* Helper = nullptr;
+
+    UIViewContainer* _View = nullptr;
+    UIStatus* Status = nullptr;
+    Engine::SceneObject* StatusLeft = nullptr;
+    Engine::SceneObject* NodeContainer = nullptr;
+    Engine::SceneObject* TimeEditor = nullptr;
+    Engine::SceneObject* PropContainer = nullptr;
+    UIToolBar* ToolBar = nullptr;
+
+    // Makes the editor canvas (hidden until the first activation).
+    static UICanvasApp* Create();
+
+    UIViewContainer* View() const { return _View; }
+    bool IsShown() const;
+    bool IsLandscape() const;
+
+    void Activate(bool init);
+    void Deactivate(bool force);
+    void ResetUI(const std::shared_ptr<Context>& context, bool resetSelectTimeNode);
+    void ResetLayout(std::function<void()> cb);
+
+    // The new-node menu.
+    bool OpenNodeMenu();
+    bool OpenNodeMenuForSequencer();
+    void OnCreateNode(const std::string& path);
+    void _NewMedia(const std::string& path);
+    UIExplorer* NodeMenu() const { return _popup; }
+
+    // Seconds since the last auto-save, activation or deactivation.
+    float ElapsedTime() const { return _elapsedTime; }
+
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void _Activate();
+    void postBuild();
+    void buildRegions();
+    void placeRegions();
+    void destroyRegions();
+    bool openMenu(bool sequencer);
+    void autoSave();
+
+    float _elapsedTime = 0.0f;
+    float _elapsedTime2 = 0.0f;
+    int _waitFrames = -1; // >= 0 while waiting to re-activate
+    UIExplorer* _popup = nullptr;
+    glm::vec2 _placedSize{0.0f};
+    bool _builtLandscape = true;
+};
+
+} // namespace Quorvel::UI

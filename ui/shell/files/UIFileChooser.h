@@ -1,0 +1,55 @@
+#pragma once
+// The desktop's file chooser, where the phone opens its gallery or a file picker: folders and
+// the files of the kinds asked for, a path line with an "up" button, and Open / Cancel. The
+// folder last opened is remembered in the settings store.
+#include "engine/scene/Component.h"
+#include "media/QVUI.h"
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Engine::UI { class Label; class ScrollRect; }
+
+namespace Quorvel::UI {
+
+class UIFileChooser : public Engine::Behaviour {
+public:
+    static constexpr const char* LastFolderKey = "FileChooserFolder";
+    static constexpr float RowHeight = 56.0f;
+
+    using Done = std::function<void(std::vector<std::string>)>;
+
+    // Opens over `parent` (a full-size modal layer); `done` gets the picked paths, none when
+    // cancelled.
+    static UIFileChooser* Open(Engine::SceneObject* parent, const Native::QVUI::PickRequest& request, Done done);
+    // The chooser as the desktop's picker: opens over the editor canvas.
+    static void InstallAsPicker();
+
+    void Navigate(const std::filesystem::path& folder);
+    void Up();
+    void OnEntry(const std::filesystem::path& entry, bool folder);
+    void OnOpen();
+    void OnCancel();
+
+    const std::filesystem::path& Folder() const { return _folder; }
+    const std::vector<std::filesystem::path>& Entries() const { return _entries; }
+    bool Accepts(const std::filesystem::path& file) const;
+
+private:
+    void finish(std::vector<std::string> paths);
+    void refreshRows();
+
+    Native::QVUI::PickRequest _request;
+    Done _done;
+    std::filesystem::path _folder;
+    std::vector<std::filesystem::path> _entries; // folders first, then files
+    std::vector<bool> _isFolder;
+    std::set<std::filesystem::path> _selected;
+    Engine::UI::Label* _path = nullptr;
+    Engine::UI::ScrollRect* _list = nullptr;
+};
+
+} // namespace Quorvel::UI
