@@ -12,9 +12,10 @@
 #include "model/params/PFloat.h"
 
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -60,8 +61,12 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// simdjson's full parse (validation and its value tape) of the text, copied in as the reader does.
 void BareParse(const std::string& text) {
-    auto doc = nlohmann::json::parse(text);
+    simdjson::dom::parser parser;
+    simdjson::padded_string padded(text);
+    simdjson::dom::element doc;
+    if (parser.parse(padded).get(doc)) std::abort();
     benchmark::DoNotOptimize(doc);
 }
 

@@ -232,11 +232,9 @@ FileManager::GroupPtr FileManager::ReadProjectFile(const fs::path& file, std::st
         if (error) *error = "can't read the file";
         return nullptr;
     }
-    Engine::Serial::JsonValue doc;
-    if (!Engine::Serial::ParseJson(text, doc, error)) return nullptr;
-    VersionPatcher::PatchDocument(doc);
-    auto obj = Engine::Serial::DeserializeValue(doc, NodeGroup::StaticType(), error);
-    return std::static_pointer_cast<NodeGroup>(obj);
+    auto root = Engine::Serial::Deserialize<NodeGroup>(text, error);
+    if (root) VersionPatcher::PatchPaths(*root);
+    return root;
 }
 
 FileManager::GroupPtr FileManager::ReadFolder(const fs::path& folder, bool allowBackup, fs::path* used) {

@@ -29,7 +29,7 @@ public:
         m.name = name;
         m.isNull = [member](const Object& o) { return CodecIsNull(static_cast<const T&>(o).*member); };
         m.write = [member](Writer& w, const Object& o) { Codec<V>::Write(w, static_cast<const T&>(o).*member); };
-        m.read = [member](Reader& r, const JsonValue& j, Object& o) {
+        m.read = [member](Reader& r, JsonIn& j, Object& o) {
             T& self = static_cast<T&>(o);
             if constexpr (std::is_pointer_v<V>) {
                 V value = nullptr;
@@ -55,7 +55,7 @@ public:
         m.write = [member, declared](Writer& w, const Object& o) {
             w.WriteObject(*(static_cast<const T&>(o).*member), Resolve(declared));
         };
-        m.read = [member, declared](Reader& r, const JsonValue& j, Object& o) {
+        m.read = [member, declared](Reader& r, JsonIn& j, Object& o) {
             static_cast<T&>(o).*member = r.ReadObject(j, Resolve(declared));
         };
         type_.AddMember(std::move(m));
@@ -68,7 +68,7 @@ public:
         m.write = [member, declared](Writer& w, const Object& o) {
             w.WriteBackRef(*(static_cast<const T&>(o).*member), Resolve(declared));
         };
-        m.read = [member, declared](Reader& r, const JsonValue& j, Object& o) {
+        m.read = [member, declared](Reader& r, JsonIn& j, Object& o) {
             T& self = static_cast<T&>(o);
             Object* value = r.ReadBackRef(j, Resolve(declared));
             self.*member = value;
@@ -87,7 +87,7 @@ public:
         m.isProperty = true;
         m.isNull = [get](const Object& o) { return CodecIsNull(get(static_cast<const T&>(o))); };
         m.write = [get](Writer& w, const Object& o) { Codec<V>::Write(w, get(static_cast<const T&>(o))); };
-        m.read = [set](Reader& r, const JsonValue& j, Object& o) {
+        m.read = [set](Reader& r, JsonIn& j, Object& o) {
             V value{};
             Codec<V>::Read(r, j, value);
             set(static_cast<T&>(o), std::move(value));

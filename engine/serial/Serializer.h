@@ -39,10 +39,9 @@ std::string Serialize(const T& root, SerializeResult* result = nullptr) {
 
 // Reads a document whose root fits `declared`. A document that does not parse, or whose root
 // cannot be made, gives null and the reason in `error`; member errors are logged and counted.
+// The text is read as it streams: no document tree is built first.
 std::shared_ptr<Object> Deserialize(std::string_view text, const TypeInfo& declared, std::string* error = nullptr,
                                     SerializeResult* result = nullptr);
-std::shared_ptr<Object> DeserializeValue(const JsonValue& doc, const TypeInfo& declared, std::string* error = nullptr,
-                                         SerializeResult* result = nullptr);
 
 template <class T>
 std::shared_ptr<T> Deserialize(std::string_view text, std::string* error = nullptr, SerializeResult* result = nullptr) {
@@ -61,17 +60,13 @@ std::string SerializeValue(const V& value) {
 // root cannot be read. Failing members and elements inside are logged and skipped.
 template <class V>
 bool DeserializeInto(std::string_view text, V& value, std::string* error = nullptr) {
-    JsonValue doc;
-    std::string parseError;
-    if (!ParseJson(text, doc, &parseError)) {
-        if (error) *error = parseError;
-        return false;
-    }
     Reader reader;
     V result{};
     bool ok = true;
     try {
-        Codec<V>::Read(reader, doc, result);
+        JsonIn in(text);
+        Codec<V>::Read(reader, in, result);
+        if (!in.AtEnd()) throw JsonSyntaxError("invalid JSON at " + in.Where() + ": trailing content");
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         ok = false;

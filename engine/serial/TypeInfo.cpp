@@ -1,6 +1,7 @@
 #include "engine/serial/TypeInfo.h"
 
 #include "engine/base/Text.h"
+#include "engine/serial/Json.h"
 #include "engine/log/Log.h"
 
 #include <algorithm>
@@ -30,8 +31,26 @@ const TypeInfo& Object::StaticType() {
 
 const TypeInfo& Object::GetTypeInfo() const { return StaticType(); }
 
+const CarriedList* Object::Carried(std::string_view member) const {
+    if (!carried_) return nullptr;
+    for (auto& [name, list] : *carried_)
+        if (name == member) return &list;
+    return nullptr;
+}
+
+void Object::SetCarried(const std::string& member, CarriedList list) {
+    if (!carried_) carried_ = std::make_shared<std::vector<std::pair<std::string, CarriedList>>>();
+    for (auto& [name, existing] : *carried_)
+        if (name == member) {
+            existing = std::move(list);
+            return;
+        }
+    carried_->emplace_back(member, std::move(list));
+}
+
 TypeInfo::TypeInfo(std::string name, const TypeInfo* base, Factory factory)
     : name_(std::move(name)), base_(base), factory_(std::move(factory)) {
+    AppendEscaped(typeTag_, name_ + ", " + kAssemblyName);
     Registry::Add(*this);
 }
 
@@ -47,6 +66,9 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
 }
 
 void TypeInfo::AddMember(Member m) {
+    m.key.clear();
+    AppendEscaped(m.key, m.name);
+    m.key.push_back(':');
     own_.push_back(std::move(m));
     built_ = false;
 }

@@ -15,7 +15,20 @@ namespace Engine::Serial {
 class TypeInfo;
 class Writer;
 class Reader;
-class JsonValue;
+class JsonIn;
+
+class Object;
+
+// A list element this build could not read (a class it does not know, for example from a newer
+// version), kept as written and written back at its place.
+struct CarriedItem {
+    size_t index = 0; // position in its list among the elements that were read
+    std::string json;
+    // "$ref" ids in `json` naming objects outside it, and those objects: they keep these ids
+    // when the document is written again, so the kept text stays true.
+    std::vector<std::pair<int, std::weak_ptr<Object>>> outside;
+};
+using CarriedList = std::vector<CarriedItem>;
 
 // Base of every class the serializer stores by reference.
 class Object {
@@ -23,15 +36,24 @@ public:
     virtual ~Object() = default;
     virtual const TypeInfo& GetTypeInfo() const;
     static const TypeInfo& StaticType();
+
+    // The kept elements of this object's list member `member` (null when none).
+    const CarriedList* Carried(std::string_view member) const;
+    void SetCarried(const std::string& member, CarriedList list);
+    bool HasCarried() const { return carried_ && !carried_->empty(); }
+
+private:
+    std::shared_ptr<std::vector<std::pair<std::string, CarriedList>>> carried_;
 };
 
 struct Member {
     std::string name;
+    std::string key; // the name as a JSON key with its colon, made once
     bool isProperty = false;
     // True when the member holds nothing (null pointer, absent optional): it is then not written.
     std::function<bool(const Object&)> isNull;
     std::function<void(Writer&, const Object&)> write;
-    std::function<void(Reader&, const JsonValue&, Object&)> read;
+    std::function<void(Reader&, JsonIn&, Object&)> read;
 };
 
 class TypeInfo {
@@ -46,6 +68,8 @@ public:
     std::string ShortName() const;
     const TypeInfo* Base() const { return base_; }
     bool IsAbstract() const { return !factory_; }
+    // "$type"'s value for this class, as JSON text ("\"Quorvel.Data.PFloat, Assembly-CSharp\"").
+    const std::string& TypeTag() const { return typeTag_; }
     std::shared_ptr<Object> Create() const { return factory_ ? factory_() : nullptr; }
 
     // This class or one derived from `other`.
@@ -61,6 +85,7 @@ public:
 private:
     void BuildTable() const;
     std::string name_;
+    std::string typeTag_;
     const TypeInfo* base_;
     Factory factory_;
     std::vector<Member> own_;
