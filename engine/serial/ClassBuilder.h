@@ -96,6 +96,19 @@ public:
         return *this;
     }
 
+    // Marks the member added last: written even when it holds the constructor's value (lists
+    // that other readers do not make themselves).
+    ClassBuilder& Keep() {
+        type_.LastMember().keep = true;
+        return *this;
+    }
+    // Marks the member added last: left out of files because every reader overwrites it
+    // (caches, back references restored after reading); copies still carry it.
+    ClassBuilder& Transient() {
+        type_.LastMember().transient = true;
+        return *this;
+    }
+
 private:
     static const TypeInfo& Resolve(const std::string& name) {
         const TypeInfo* t = Registry::Find(name);

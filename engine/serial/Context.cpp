@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 
 namespace Engine::Serial {
@@ -13,6 +14,11 @@ constexpr int kMaxRereads = 10000;
 
 bool IsMetaKey(std::string_view key) { return key == "$id" || key == "$type" || key == "$ref"; }
 } // namespace
+
+Writer::Writer() : epoch_([] {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1);
+}()) {}
 
 int Writer::NextId() {
     while (keptIds_.contains(nextId_)) ++nextId_;
@@ -26,6 +32,7 @@ int Writer::IdFor(const Object* obj) {
 }
 
 void Writer::KeepIdsOf(const Writer& first) {
+    everyMember_ = first.everyMember_;
     keptIds_ = first.keptIds_;
     pinned_ = first.pinned_;
     for (auto& [obj, id] : pinned_) keptIds_.insert(id);
@@ -40,15 +47,15 @@ void Writer::BeginTrackedObject() {
 }
 
 void Writer::WriteObject(const Object& obj, const TypeInfo& declared) {
-    if (auto it = ids_.find(&obj); it != ids_.end()) {
+    if (int written = WrittenId(obj)) {
         json_.BeginObject();
         json_.RawKey("\"$ref\":");
-        json_.IdString(it->second);
+        json_.IdString(written);
         json_.EndObject();
         return;
     }
     int id = IdFor(&obj);
-    ids_.emplace(&obj, id);
+    SetWrittenId(obj, id);
     order_.push_back(&obj);
     json_.BeginObject();
     json_.RawKey("\"$id\":");
@@ -63,7 +70,7 @@ void Writer::WriteObject(const Object& obj, const TypeInfo& declared) {
 }
 
 void Writer::WriteBackRef(const Object& target, const TypeInfo& declared) {
-    if (external_ && !ids_.contains(&target)) {
+    if (external_ && !WrittenId(target)) {
         json_.BeginObject();
         json_.RawKey("\"$ext\":");
         json_.Int(static_cast<int64_t>(external_->size()));
@@ -85,27 +92,37 @@ void Writer::WriteCarried(const CarriedItem& item) {
         auto target = weak.lock();
         if (!target) continue;
         pinned_.emplace(target.get(), id);
-        auto it = ids_.find(target.get());
-        if (it == ids_.end() || it->second != id) idClash_ = true;
+        if (WrittenId(*target) != id) idClash_ = true;
     }
 }
 
 void Writer::WriteMembers(const Object& obj, const TypeInfo& type) {
-    for (const Member* m : type.AllMembers()) {
+    const auto& members = type.AllMembers();
+    const auto& defaults = type.DefaultTexts();
+    const bool copying = external_ != nullptr;
+    const bool omit = !everyMember_;
+    for (size_t i = 0; i < members.size(); ++i) {
+        const Member* m = members[i];
+        if (m->transient && !copying && omit) continue;
         auto mark = json_.GetMark();
         const size_t idMark = order_.size();
         const int nextMark = nextId_;
         try {
             if (m->isNull && m->isNull(obj)) continue;
             json_.RawKey(m->key);
+            const size_t valueAt = json_.Str().size();
             carried_ = obj.HasCarried() ? obj.Carried(m->name) : nullptr;
             m->write(*this, obj);
             carried_ = nullptr;
+            // What the reader's constructor gives anyway is left out (the text holds no object,
+            // so no id was handed out for it).
+            if (omit && !m->keep && defaults[i] && std::string_view(json_.Str()).substr(valueAt) == *defaults[i])
+                json_.Rollback(mark);
         } catch (const std::exception& e) {
             carried_ = nullptr;
             json_.Rollback(mark);
             for (size_t i = idMark; i < order_.size(); ++i)
-                if (order_[i]) ids_.erase(order_[i]);
+                if (order_[i]) SetWrittenId(*order_[i], 0);
             order_.resize(idMark);
             nextId_ = nextMark;
             ++errors_;
@@ -140,16 +157,57 @@ CarriedItem Reader::MakeCarried(size_t index, std::string raw) {
     const std::vector<int> own = ScanIds(raw, "\"$id\"");
     for (int ref : ScanIds(raw, "\"$ref\"")) {
         if (std::find(own.begin(), own.end(), ref) != own.end()) continue;
-        if (auto it = ids_.find(std::to_string(ref)); it != ids_.end()) item.outside.emplace_back(ref, it->second);
+        if (auto found = Lookup(std::to_string(ref))) item.outside.emplace_back(ref, *found);
     }
     item.json = std::move(raw);
     return item;
 }
 
+// Views into the document, valid while it is read.
 struct Reader::Meta {
     bool hasRef = false, hasType = false, hasId = false;
-    std::string ref, type, id;
+    std::string_view ref, type, id;
 };
+
+namespace {
+// Ids as writers make them ("1", "2", ...) are kept in a plain table; others in a map.
+constexpr size_t kMaxTableId = 1u << 26;
+bool TableIndex(std::string_view id, size_t& index) {
+    if (id.empty() || id.size() > 8 || id[0] == '0') return false;
+    size_t v = 0;
+    for (char c : id) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<size_t>(c - '0');
+    }
+    index = v;
+    return v < kMaxTableId;
+}
+} // namespace
+
+void Reader::Register(std::string_view id, const std::shared_ptr<Object>& obj) {
+    size_t i;
+    if (TableIndex(id, i)) {
+        if (i >= idTable_.size()) idTable_.resize(std::max(i + 1, idTable_.size() * 2));
+        idTable_[i] = obj;
+    } else {
+        ids_[std::string(id)] = obj;
+    }
+}
+
+const std::shared_ptr<Object>* Reader::Lookup(std::string_view id) const {
+    size_t i;
+    if (TableIndex(id, i)) return i < idTable_.size() && idTable_[i] ? &idTable_[i] : nullptr;
+    auto it = ids_.find(std::string(id));
+    return it == ids_.end() ? nullptr : &it->second;
+}
+
+const TypeInfo* Reader::FindType(std::string_view name) {
+    for (auto& [text, type] : types_)
+        if (text == name) return type;
+    const TypeInfo* type = Registry::Find(name);
+    if (types_.size() < 64) types_.emplace_back(std::string(name), type);
+    return type;
+}
 
 // The first "$id", "$type" and "$ref" of an object count, as a tree lookup would find them.
 void Reader::ReadMeta(JsonIn& in, std::string_view key, Meta& meta) {
@@ -181,29 +239,31 @@ void Reader::ScanMeta(JsonIn& in, Meta& meta) {
     in.RewindObject();
 }
 
-std::shared_ptr<Object> Reader::Resolve(const std::string& ref, const TypeInfo& declared, bool owning) {
-    auto it = ids_.find(ref);
-    if (it == ids_.end()) throw SerialError("unresolved reference \"" + ref + "\"");
-    if (!it->second->GetTypeInfo().IsA(declared))
-        throw SerialError("reference \"" + ref + "\" is a " + it->second->GetTypeInfo().Name() + ", not a " +
+std::shared_ptr<Object> Reader::Resolve(std::string_view refText, const TypeInfo& declared, bool owning) {
+    const std::string ref(refText);
+    const std::shared_ptr<Object>* found = Lookup(ref);
+    if (!found) throw SerialError("unresolved reference \"" + ref + "\"");
+    const std::shared_ptr<Object>& target = *found;
+    if (!target->GetTypeInfo().IsA(declared))
+        throw SerialError("reference \"" + ref + "\" is a " + target->GetTypeInfo().Name() + ", not a " +
                           declared.Name());
     if (owning) {
         auto enclosing = std::find_if(reading_.begin(), reading_.end(),
-                                      [&](const Reading& r) { return r.object == it->second.get(); });
+                                      [&](const Reading& r) { return r.object == target.get(); });
         if (enclosing != reading_.end() &&
             std::all_of(enclosing + 1, reading_.end(), [](const Reading& r) { return r.owned; }))
             throw SerialError("reference \"" + ref + "\" would make an object own itself");
     }
-    return it->second;
+    return target;
 }
 
 const TypeInfo& Reader::TypeOf(JsonIn& in, const Meta& meta, const TypeInfo& declared) {
     const TypeInfo* type = &declared;
     if (meta.hasType) {
-        type = Registry::Find(meta.type);
-        if (!type) throw UnreadableType("unknown type \"" + meta.type + "\"", std::string(in.LeaveObject()));
+        type = FindType(meta.type);
+        if (!type) throw UnreadableType("unknown type \"" + std::string(meta.type) + "\"", std::string(in.LeaveObject()));
         if (!type->IsA(declared))
-            throw UnreadableType("type \"" + meta.type + "\" does not fit a slot of " + declared.Name(),
+            throw UnreadableType("type \"" + std::string(meta.type) + "\" does not fit a slot of " + declared.Name(),
                                  std::string(in.LeaveObject()));
     }
     if (type->IsAbstract())
@@ -262,7 +322,7 @@ std::shared_ptr<Object> Reader::Read(JsonIn& in, const TypeInfo& declared, bool 
         if (depth_ >= kMaxObjectDepth) throw SerialError("objects nested too deeply");
         std::shared_ptr<Object> obj = type.Create();
         arena_.push_back(obj);
-        if (meta.hasId) ids_[meta.id] = obj;
+        if (meta.hasId) Register(meta.id, obj);
         ++depth_;
         reading_.push_back(Reading{obj.get(), owning});
         bool complete = true;
@@ -295,11 +355,15 @@ bool Reader::ReadMembers(JsonIn& in, std::string_view key, Object& obj, const Ty
             if (!metaKnown) return false;
             continue;
         }
-        // Members come in table order as a rule: try the one after the last first.
+        // Members come in table order as a rule (some left out): look ahead from the last first.
         const Member* m = nullptr;
-        if (hint < members.size() && members[hint]->name == key) {
-            m = members[hint++];
-        } else {
+        for (size_t i = hint; i < members.size(); ++i)
+            if (members[i]->name == key) {
+                m = members[i];
+                hint = i + 1;
+                break;
+            }
+        if (!m) {
             m = type.FindMember(key);
             if (!m) {
                 in.Skip(); // members this class does not have are ignored
@@ -334,16 +398,27 @@ void Reader::LogError(const std::string& where, const std::string& what) {
 }
 
 void Reader::Finish() {
-    std::unordered_map<const Object*, std::weak_ptr<Object>> weak;
-    for (auto& sp : arena_) weak.emplace(sp.get(), sp);
     ids_.clear();
+    idTable_.clear();
+    // Only the objects that back references involve are watched as the arena lets go.
+    struct Watch {
+        std::weak_ptr<Object> object;
+        bool made = false; // made by this read (others, outside a copy, count as alive)
+    };
+    std::unordered_map<const Object*, Watch> watch;
+    for (auto& b : backRefs_) {
+        watch.try_emplace(b.owner);
+        watch.try_emplace(b.target);
+    }
+    if (!watch.empty())
+        for (auto& sp : arena_)
+            if (auto it = watch.find(sp.get()); it != watch.end()) it->second = Watch{sp, true};
     arena_.clear();
     for (auto& b : backRefs_) {
-        auto owner = weak.find(b.owner);
-        auto target = weak.find(b.target);
-        bool ownerAlive = owner == weak.end() || !owner->second.expired();
-        bool targetDead = target != weak.end() && target->second.expired();
-        if (ownerAlive && targetDead) b.clear();
+        const Watch& owner = watch[b.owner];
+        const Watch& target = watch[b.target];
+        const bool ownerAlive = !owner.made || !owner.object.expired();
+        if (ownerAlive && target.made && target.object.expired()) b.clear();
     }
     backRefs_.clear();
 }

@@ -34,6 +34,7 @@ std::vector<int> ScanIds(std::string_view json, std::string_view key);
 
 class Writer {
 public:
+    Writer();
     JsonWriter& Json() { return json_; }
 
     // Writes `obj` in full ("$id" first, "$type" when its class is not `declared`) or, when it
@@ -46,6 +47,9 @@ public:
     void WriteBackRef(const Object& target, const TypeInfo& declared);
     // Opens a reference-tracked container object (maps) with its own "$id".
     void BeginTrackedObject();
+
+    // Writes every member, as earlier versions did (defaults and reader-overwritten ones too).
+    void SetEveryMember(bool every) { everyMember_ = every; }
 
     // Copy mode: back references to objects outside the written tree are kept by identity.
     void SetExternalTable(std::vector<const Object*>* table) { external_ = table; }
@@ -73,14 +77,21 @@ private:
     int NextId();
     int IdFor(const Object* obj);
 
+    int WrittenId(const Object& obj) const { return obj.writeEpoch_ == epoch_ ? obj.writeId_ : 0; }
+    void SetWrittenId(const Object& obj, int id) const {
+        obj.writeEpoch_ = id ? epoch_ : 0;
+        obj.writeId_ = id;
+    }
+
+    const uint64_t epoch_;
     const CarriedList* carried_ = nullptr;
     JsonWriter json_;
-    std::unordered_map<const Object*, int> ids_;
     std::vector<const Object*> order_; // objects in id order, for rollback
     std::vector<const Object*>* external_ = nullptr;
     std::unordered_set<int> keptIds_;                 // ids used by kept elements
     std::unordered_map<const Object*, int> pinned_;   // objects kept elements refer to, and their ids
     bool idClash_ = false;
+    bool everyMember_ = false;
     int nextId_ = 1;
     int errors_ = 0;
 };
@@ -145,7 +156,10 @@ private:
     void ScanMeta(JsonIn& in, Meta& meta);
     std::shared_ptr<Object> Read(JsonIn& in, const TypeInfo& declared, bool owning, bool backRef);
     std::shared_ptr<Object> ReadExternal(JsonIn& in, const TypeInfo& declared);
-    std::shared_ptr<Object> Resolve(const std::string& ref, const TypeInfo& declared, bool owning);
+    std::shared_ptr<Object> Resolve(std::string_view ref, const TypeInfo& declared, bool owning);
+    void Register(std::string_view id, const std::shared_ptr<Object>& obj);
+    const std::shared_ptr<Object>* Lookup(std::string_view id) const;
+    const TypeInfo* FindType(std::string_view name);
     const TypeInfo& TypeOf(JsonIn& in, const Meta& meta, const TypeInfo& declared);
     // Reads the members from where the reader stands (`key` is the first); false when a
     // "$id", "$type" or "$ref" turns up after them and the object must be read again.
@@ -157,6 +171,8 @@ private:
         std::function<void()> clear;
     };
     std::unordered_map<std::string, std::shared_ptr<Object>> ids_;
+    std::vector<std::shared_ptr<Object>> idTable_;
+    std::vector<std::pair<std::string, const TypeInfo*>> types_; // "$type" texts seen, resolved
     std::vector<std::shared_ptr<Object>> arena_;
     struct Reading {
         const Object* object;

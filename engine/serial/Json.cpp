@@ -157,14 +157,14 @@ void JsonWriter::BeforeValue() {
     }
     if (!stack_.empty()) {
         if (stack_.back()) out_.push_back(',');
-        stack_.back() = true;
+        stack_.back() = 1;
     }
 }
 
 void JsonWriter::BeginObject() {
     BeforeValue();
     out_.push_back('{');
-    stack_.push_back(false);
+    stack_.push_back(0);
 }
 void JsonWriter::EndObject() {
     out_.push_back('}');
@@ -173,7 +173,7 @@ void JsonWriter::EndObject() {
 void JsonWriter::BeginArray() {
     BeforeValue();
     out_.push_back('[');
-    stack_.push_back(false);
+    stack_.push_back(0);
 }
 void JsonWriter::EndArray() {
     out_.push_back(']');
@@ -275,7 +275,7 @@ JsonWriter::Mark JsonWriter::GetMark() const {
 void JsonWriter::Rollback(const Mark& m) {
     out_.resize(m.size);
     stack_.resize(m.depth);
-    if (!stack_.empty()) stack_.back() = m.needComma;
+    if (!stack_.empty()) stack_.back() = m.needComma ? 1 : 0;
     afterKey_ = false;
 }
 

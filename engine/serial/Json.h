@@ -107,7 +107,7 @@ public:
 private:
     void BeforeValue();
     std::string out_;
-    std::vector<bool> stack_; // per open container: true once it has an element
+    std::vector<char> stack_; // per open container: 1 once it has an element
     bool afterKey_ = false;
 };
 

@@ -68,6 +68,7 @@ struct JsonIn::Impl {
     od::value cur;
     bool atRoot = true; // the value at hand is the document's root itself
     bool rootIsContainer = false;
+    bool started = false; // the document began
 
     ~Impl() {
         frames.clear();
@@ -77,7 +78,7 @@ struct JsonIn::Impl {
     [[noreturn]] void Fail(simdjson::error_code e) {
         size_t at = 0;
         const char* loc = nullptr;
-        if (!doc.current_location().get(loc) && loc) at = static_cast<size_t>(loc - text.data());
+        if (started && !doc.current_location().get(loc) && loc) at = static_cast<size_t>(loc - text.data());
         throw JsonSyntaxError("invalid JSON at byte " + std::to_string(at) + ": " + simdjson::error_message(e));
     }
     template <class T>
@@ -199,6 +200,7 @@ JsonIn::JsonIn(std::string_view text) : impl_(std::make_unique<Impl>()) {
     }
     impl_->text = simdjson::padded_string(text);
     impl_->doc = impl_->Take(impl_->parser->iterate(impl_->text));
+    impl_->started = true;
 }
 
 JsonIn::~JsonIn() = default;
@@ -409,7 +411,7 @@ bool JsonIn::AtEnd() {
 
 std::string JsonIn::Where() {
     const char* loc = nullptr;
-    if (impl_->doc.current_location().get(loc) || !loc) return "the end";
+    if (!impl_->started || impl_->doc.current_location().get(loc) || !loc) return "the end";
     return "byte " + std::to_string(loc - impl_->text.data());
 }
 

@@ -31,8 +31,9 @@ std::shared_ptr<Object> ReadRoot(Reader& reader, std::string_view text, const Ty
 }
 
 std::string WriteDocument(const Object& root, const TypeInfo& declared, std::vector<const Object*>* external,
-                          int* errors) {
+                          int* errors, bool everyMember = false) {
     Writer writer;
+    writer.SetEveryMember(everyMember);
     writer.SetExternalTable(external);
     writer.WriteObject(root, declared);
     if (writer.NeedsSecondPass()) {
@@ -53,6 +54,10 @@ std::string WriteDocument(const Object& root, const TypeInfo& declared, std::vec
 
 std::string Serialize(const Object& root, const TypeInfo& declared, SerializeResult* result) {
     return WriteDocument(root, declared, nullptr, result ? &result->memberErrors : nullptr);
+}
+
+std::string SerializeFull(const Object& root, const TypeInfo& declared) {
+    return WriteDocument(root, declared, nullptr, nullptr, true);
 }
 
 std::shared_ptr<Object> Deserialize(std::string_view text, const TypeInfo& declared, std::string* error,

@@ -2,7 +2,8 @@
 // The one serializer of stored classes: project files, presets and every copy (duplicate,
 // split, copy and paste) go through it.
 //
-// Document rules: every object starts with "$id" ("1", "2", ... in write order) and a repeat
+// Document rules: members holding what the reading class's constructor gives are left out
+// (lists marked Keep and every "$id" and "$type" stay); every object starts with "$id" ("1", "2", ... in write order) and a repeat
 // is written {"$ref":"n"}; "$type" ("Quorvel.Data.PFloat, Assembly-CSharp") appears where the
 // object's class differs from the slot's declared class and is read with or without the
 // assembly part, accepting only registered classes that fit the slot; null members are
@@ -35,6 +36,13 @@ std::string Serialize(const Object& root, const TypeInfo& declared, SerializeRes
 template <class T>
 std::string Serialize(const T& root, SerializeResult* result = nullptr) {
     return Serialize(static_cast<const Object&>(root), T::StaticType(), result);
+}
+
+// Every member written, defaults included: the form earlier versions wrote (readers take both).
+std::string SerializeFull(const Object& root, const TypeInfo& declared);
+template <class T>
+std::string SerializeFull(const T& root) {
+    return SerializeFull(static_cast<const Object&>(root), T::StaticType());
 }
 
 // Reads a document whose root fits `declared`. A document that does not parse, or whose root

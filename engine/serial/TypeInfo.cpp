@@ -1,6 +1,7 @@
 #include "engine/serial/TypeInfo.h"
 
 #include "engine/base/Text.h"
+#include "engine/serial/Context.h"
 #include "engine/serial/Json.h"
 #include "engine/log/Log.h"
 
@@ -101,6 +102,59 @@ const Member* TypeInfo::FindMember(std::string_view name) const {
     if (auto it = byName_.find(std::string(name)); it != byName_.end()) return it->second;
     if (auto it = byLowerName_.find(LowerAscii(std::string(name))); it != byLowerName_.end()) return it->second;
     return nullptr;
+}
+
+const std::vector<std::optional<std::string>>& TypeInfo::DefaultTexts() const {
+    std::call_once(defaultsOnce_, [this] {
+        const auto& members = AllMembers();
+        defaults_.assign(members.size(), std::nullopt);
+        std::shared_ptr<Object> proto;
+        try {
+            proto = Create();
+        } catch (const std::exception& e) {
+            Log::Error("serializer: no default object of " + name_ + ": " + e.what());
+        }
+        if (!proto) return;
+        for (size_t i = 0; i < members.size(); ++i) {
+            const Member& m = *members[i];
+            try {
+                if (m.isNull && m.isNull(*proto)) continue; // a null default: any value is written
+                Writer w;
+                m.write(w, *proto);
+                const std::string& text = w.Json().Str();
+                if (text.find("\"$id\"") != std::string::npos || text.find("\"$ref\"") != std::string::npos) continue;
+                defaults_[i] = text;
+            } catch (const std::exception&) {
+                // no default text: the member is always written
+            }
+        }
+        // A property may be left out only if setting its default changes nothing the
+        // constructor made (a setter that also fills a field must always be written).
+        auto textOf = [](const Member& m, const Object& o) -> std::optional<std::string> {
+            if (m.isNull && m.isNull(o)) return std::nullopt;
+            Writer w;
+            m.write(w, o);
+            return w.Json().Str();
+        };
+        for (size_t i = 0; i < members.size(); ++i) {
+            if (!members[i]->isProperty || !defaults_[i]) continue;
+            try {
+                std::shared_ptr<Object> set = Create();
+                Reader r;
+                JsonIn in(*defaults_[i]);
+                members[i]->read(r, in, *set);
+                r.Finish();
+                for (const Member* other : members)
+                    if (textOf(*other, *set) != textOf(*other, *proto)) {
+                        defaults_[i].reset();
+                        break;
+                    }
+            } catch (const std::exception&) {
+                defaults_[i].reset();
+            }
+        }
+    });
+    return defaults_;
 }
 
 void Registry::Add(const TypeInfo& type) {

@@ -3,8 +3,11 @@
 // has one TypeInfo with its qualified name ("Quorvel.Data.PFloat"), its base, a factory (none
 // for abstract classes) and its member table in declaration order, fields apart from
 // properties. The registry resolves "$type" names.
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,13 +46,22 @@ public:
     bool HasCarried() const { return carried_ && !carried_->empty(); }
 
 private:
+    friend class Writer;
     std::shared_ptr<std::vector<std::pair<std::string, CarriedList>>> carried_;
+    // The id this object got in the document being written, valid while writeEpoch_ names that
+    // writer (a lookup without a table; documents are written on one thread at a time).
+    mutable uint64_t writeEpoch_ = 0;
+    mutable int writeId_ = 0;
 };
 
 struct Member {
     std::string name;
     std::string key; // the name as a JSON key with its colon, made once
     bool isProperty = false;
+    // Written even when it holds what the constructor gives (lists other readers do not make).
+    bool keep = false;
+    // Left out of files (kept in copies): every reader overwrites it after reading.
+    bool transient = false;
     // True when the member holds nothing (null pointer, absent optional): it is then not written.
     std::function<bool(const Object&)> isNull;
     std::function<void(Writer&, const Object&)> write;
@@ -76,6 +88,13 @@ public:
     bool IsA(const TypeInfo& other) const;
 
     void AddMember(Member m);
+    // The member added last (for the builder's marks).
+    Member& LastMember() { return own_.back(); }
+
+    // Per member of AllMembers(), the JSON text of its value in an object made by this class's
+    // constructor, where that text holds no object reference: a member writing the same text
+    // is left out of files. Made once, on first use.
+    const std::vector<std::optional<std::string>>& DefaultTexts() const;
 
     // Every member, base classes first: all fields, then all properties.
     const std::vector<const Member*>& AllMembers() const;
@@ -93,6 +112,8 @@ private:
     mutable std::vector<const Member*> all_;
     mutable std::unordered_map<std::string, const Member*> byName_;
     mutable std::unordered_map<std::string, const Member*> byLowerName_;
+    mutable std::once_flag defaultsOnce_;
+    mutable std::vector<std::optional<std::string>> defaults_;
 };
 
 class Registry {

@@ -25,7 +25,8 @@ QV_SERIAL_REGISTER(PKeyFrame, "Quorvel.Data.PKeyFrame", Engine::Serial::Object) 
         .Field("_x", &PKeyFrame::_x)
         .Field("_y", &PKeyFrame::_y)
         .Field("_extra", &PKeyFrame::_extra)
-        .Field("_lastPosTime", &PKeyFrame::_lastPosTime);
+        .Field("_lastPosTime", &PKeyFrame::_lastPosTime)
+        .Transient(); // a sampling cache, reset before use
 }
 
 int KeyEvent::Add(std::function<void()> fn) {
