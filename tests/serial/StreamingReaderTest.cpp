@@ -75,3 +75,18 @@ TEST(StreamingReader, EscapedKeysAndStringsAreUnescaped) {
     // Written back, the string escapes only what it must.
     EXPECT_NE(Serialize(*back).find(R"("Note":"a\"b\\c)"), std::string::npos);
 }
+
+TEST(StreamingReader, ElementsOfUnknownClassesAreWrittenBackWhereTheyStood) {
+    const std::string unknown = R"({"$id":"3","$type":"Test.FromTheFuture, Assembly-CSharp","Owner":{"$ref":"1"},"X":[1,{"$id":"4"}]})";
+    const std::string doc = R"({"$id":"1","Items":[{"$id":"2","Name":"a"},)" + unknown + R"(,{"$id":"5","Name":"b"}],"Count":1})";
+    auto shelf = Deserialize<Shelf>(doc);
+    ASSERT_TRUE(shelf);
+    ASSERT_EQ(shelf->Items.size(), 2u); // the model holds only what it can read
+    // After an edit, the kept element is back in its place, as written, and its ids are not reused.
+    shelf->Items[1]->Name = "c";
+    const std::string text = Serialize(*shelf);
+    EXPECT_EQ(text, R"({"$id":"1","Items":[{"$id":"2","Name":"a"},)" + unknown + R"(,{"$id":"5","Name":"c"}],"ByKey":{"$id":"6"},"Count":1,"Twice":2})");
+    auto again = Deserialize<Shelf>(text);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Serialize(*again), text);
+}
