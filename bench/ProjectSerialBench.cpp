@@ -1,5 +1,7 @@
-// Saving and loading a large project (500 layers, 10,000 position keys) through the project
-// serializer, beside a bare nlohmann::json parse of the same text as the floor for reading.
+// Saving and opening a large project (500 layers, 10,000 position keys) through the project
+// serializer, in one run: file size, save and open time, the peak memory of the process while
+// saving and opening, and the open time against a bare parse of the same text by the parser
+// the reader runs on.
 #include "app/App.h"
 #include "core/Context.h"
 #include "engine/serial/Serializer.h"
@@ -12,8 +14,11 @@
 
 #include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
+#include <simdjson.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -43,52 +48,63 @@ std::shared_ptr<NodeGroup> BuildProject() {
     return root;
 }
 
-struct Fixture {
-    std::shared_ptr<NodeGroup> root = BuildProject();
-    std::string text = Engine::Serial::Serialize(*root);
-};
+// The process's peak resident memory so far, in MB; ResetPeak starts a new measurement.
+double PeakMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-Fixture& Project() {
-    static Fixture f;
-    return f;
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_SaveProject(benchmark::State& state) {
-    auto& f = Project();
-    for (auto _ : state) {
-        std::string text = Engine::Serial::Serialize(*f.root);
-        benchmark::DoNotOptimize(text);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.text.size()));
-    state.counters["file_bytes"] = static_cast<double>(f.text.size());
+// simdjson's full parse (validation and its value tape) of the text, copied in as the reader does.
+void BareParse(const std::string& text) {
+    simdjson::dom::parser parser;
+    simdjson::padded_string padded(text);
+    simdjson::dom::element doc;
+    if (parser.parse(padded).get(doc)) std::abort();
+    benchmark::DoNotOptimize(doc);
 }
 
-void BM_LoadProject(benchmark::State& state) {
-    auto& f = Project();
+void BM_ProjectFile(benchmark::State& state) {
+    auto root = BuildProject();
+    double saveS = 0, openS = 0, bareS = 0, peak = 0, bytes = 0;
     for (auto _ : state) {
-        auto root = Engine::Serial::Deserialize<NodeGroup>(f.text);
-        if (!root) {
+        ResetPeak();
+        auto start = std::chrono::steady_clock::now();
+        std::string text = Engine::Serial::Serialize(*root);
+        saveS = SecondsSince(start);
+        bytes = static_cast<double>(text.size());
+
+        start = std::chrono::steady_clock::now();
+        auto back = Engine::Serial::Deserialize<NodeGroup>(text);
+        if (!back) {
             state.SkipWithError("the project did not read back");
             break;
         }
-        root->OnFixRef();
-        benchmark::DoNotOptimize(root);
+        back->OnFixRef();
+        openS = SecondsSince(start);
+        peak = PeakMB();
+        back.reset();
+
+        start = std::chrono::steady_clock::now();
+        BareParse(text);
+        bareS = SecondsSince(start);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.text.size()));
+    state.counters["file_mb"] = bytes / 1e6;
+    state.counters["save_s"] = saveS;
+    state.counters["open_s"] = openS;
+    state.counters["bare_parse_s"] = bareS;
+    state.counters["open_ratio"] = bareS > 0 ? openS / bareS : 0;
+    state.counters["peak_mb"] = peak;
 }
 
-void BM_BareNlohmannParse(benchmark::State& state) {
-    auto& f = Project();
-    for (auto _ : state) {
-        auto doc = nlohmann::json::parse(f.text);
-        benchmark::DoNotOptimize(doc);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.text.size()));
-}
-
-BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareNlohmannParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjectFile)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Template code frames at 1920 x 1080: drawing one frame, reading one (with the finder search,
 // and at the position kept from the previous frame), and locating 32 byte errors.
+#include "bench/BenchMain.h"
 #include "mini/ReedSolomon.h"
 #include "mini/TPCoder.h"
 
@@ -71,4 +72,4 @@ BENCHMARK(BM_Locate32Errors)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QV_BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // an icon, a label, a button and a toggle mark) at 1280 x 720: the time to lay the canvas out
 // again after a change, the time to draw it into an offscreen target (the GPU work finished),
 // and the draws per frame.
+#include "bench/BenchMain.h"
 #include "engine/app/Application.h"
 #include "engine/gpu/GL.h"
 #include "engine/gpu/GfxContext.h"
@@ -106,4 +107,4 @@ BENCHMARK(BM_UiDraw2000Widgets)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+QV_BENCHMARK_MAIN();

@@ -39,6 +39,12 @@ bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0
 
 void OPNewProp::RegisterProp(const std::string& path, Builder builder) { Props()[path] = std::move(builder); }
 bool OPNewProp::HasProp(const std::string& path) { return Props().count(path) > 0; }
+
+std::vector<std::string> OPNewProp::RegisteredPaths() {
+    std::vector<std::string> paths;
+    for (const auto& [path, builder] : Props()) paths.push_back(path);
+    return paths;
+}
 void OPNewProp::SetEffectFactory(EffectFactory factory) { Effects() = std::move(factory); }
 
 std::string OPNewProp::EffectPathOfMenu(const std::string& menu) {

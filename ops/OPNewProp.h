@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Quorvel::Ops {
 
@@ -28,6 +29,8 @@ public:
 
     static void RegisterProp(const std::string& path, Builder builder);
     static bool HasProp(const std::string& path);
+    // The menu paths with a registered builder, in order.
+    static std::vector<std::string> RegisteredPaths();
     static void SetEffectFactory(EffectFactory factory);
     // The effect path a menu path stands for, or "" when it names a prop of another kind.
     static std::string EffectPathOfMenu(const std::string& menuPath);

@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -77,11 +78,42 @@ std::string FileNameOf(const std::string& projectName) {
     return name;
 }
 
-bool ParsesAsJson(const fs::path& file) {
-    std::string text;
-    if (!ProjectFiles::ReadAll(file, text)) return false;
-    Engine::Serial::JsonValue v;
-    return Engine::Serial::ParseJson(text, v);
+// A project file that was written to its end: a JSON object from its first byte to its last.
+// Looked at only at both ends, so the backup decision never reads a whole project.
+bool LooksWhole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    auto firstNonBlank = [&](bool fromEnd) -> int {
+        char buf[256];
+        std::error_code ec;
+        const auto size = static_cast<std::streamoff>(fs::file_size(file, ec));
+        if (ec || size == 0) return -1;
+        const std::streamoff n = std::min<std::streamoff>(size, sizeof buf);
+        in.seekg(fromEnd ? size - n : 0);
+        in.read(buf, n);
+        if (!in) return -1;
+        for (std::streamoff i = 0; i < n; ++i) {
+            const char c = buf[fromEnd ? n - 1 - i : i];
+            if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return static_cast<unsigned char>(c);
+        }
+        return -1;
+    };
+    return firstNonBlank(false) == '{' && firstNonBlank(true) == '}';
+}
+
+// The existing project file becomes the backup: a second name for the same file where the file
+// system allows (nothing copied; the save then puts the new file in place), else a copy.
+void KeepAsBackup(const fs::path& existing, const fs::path& backup) {
+    std::error_code ec;
+    std::random_device rd;
+    const fs::path tmp = backup.parent_path() / (backup.filename().string() + ".tmp" + std::to_string(rd()));
+    fs::create_hard_link(existing, tmp, ec);
+    if (ec) {
+        ec.clear();
+        fs::copy_file(existing, tmp, fs::copy_options::overwrite_existing, ec);
+    }
+    if (!ec) fs::rename(tmp, backup, ec);
+    if (ec) fs::remove(tmp, ec); // a failed backup does not stop the save
 }
 
 Logic::EMedia KindOfFile(const std::string& path) {
@@ -142,6 +174,13 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
         Engine::Log::Error("can't save project: the root has no project setting");
         return false;
     }
+    if (IsCleanRoot(root) && _clean.newerVersion && !_clean.warned) {
+        // Saving rewrites it in this version's form: whatever the newer one added and this
+        // build does not know is kept only where the file carried it through.
+        _clean.warned = true;
+        Engine::Log::Warning("saving over a project written by a newer version:" + setting->ProjectName);
+        ProjectHooks::Get().ShowInfo("", "_info_version_not_compatible");
+    }
     // Counted from the open or the previous save, so repeated saves do not count a span twice.
     const float now = Engine::Time::UnscaledTime();
     setting->TotalTimeUsed += std::max(0.0f, now - setting->OpenTime);
@@ -167,18 +206,16 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
         // Only a readable project file replaces the backup: a damaged one would overwrite the
         // last good copy.
         const fs::path existing = ProjectFiles::FindProjectFile(folder, FileNameOf(setting->ProjectName));
-        std::string old;
-        if (!existing.empty() && (KnownReadable(existing) || ParsesAsJson(existing)) && ProjectFiles::ReadAll(existing, old))
-            ProjectFiles::WriteAtomic(folder / Env::BackupFileName, old);
+        if (!existing.empty() && (KnownReadable(existing) || LooksWhole(existing)))
+            KeepAsBackup(existing, folder / Env::BackupFileName);
     }
     std::string error;
     if (!ProjectFiles::WriteAtomic(file, text, &error)) {
         Engine::Log::Error("save project error:" + error);
         return false;
     }
-    _lastWritten.file = file;
-    _lastWritten.size = fs::file_size(file, ec);
-    _lastWritten.time = fs::last_write_time(file, ec);
+    RememberReadable(file);
+    RememberClean(root, false);
     if (!inAppPause) {
         const std::string png = ProjectHooks::Get().ThumbnailPNG(*root);
         if (!png.empty()) ProjectFiles::WriteAtomic(folder / Env::ThumbFileName, png);
@@ -189,6 +226,22 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
     Logger::Log(std::string("finished saving project, time cost:") + cost + "\n" + folder.string());
     return true;
 }
+
+void FileManager::RememberReadable(const fs::path& file) {
+    std::error_code ec;
+    _lastWritten.file = file;
+    _lastWritten.size = fs::file_size(file, ec);
+    _lastWritten.time = fs::last_write_time(file, ec);
+}
+
+void FileManager::RememberClean(const GroupPtr& root, bool newerVersion) {
+    const bool sameProject = IsCleanRoot(root);
+    _clean.root = root;
+    // Once saved by this build the project is in this version's form.
+    _clean.newerVersion = newerVersion;
+    if (!sameProject || newerVersion) _clean.warned = false;
+}
+
 
 bool FileManager::KnownReadable(const fs::path& file) const {
     std::error_code ec;
@@ -232,12 +285,9 @@ FileManager::GroupPtr FileManager::ReadProjectFile(const fs::path& file, std::st
         if (error) *error = "can't read the file";
         return nullptr;
     }
-    Engine::Serial::JsonValue doc;
-    if (!Engine::Serial::ParseJson(text, doc, error)) return nullptr;
-    VersionPatcher::PatchDocument(doc);
-    auto obj = Engine::Serial::DeserializeValue(doc, NodeGroup::StaticType(), error);
-    auto root = std::static_pointer_cast<NodeGroup>(obj);
+    auto root = Engine::Serial::Deserialize<NodeGroup>(text, error);
     if (!root) return nullptr;
+    VersionPatcher::PatchPaths(*root);
     // The folder of the project is named by its GUID: only one plain path component is one.
     if (auto setting = root->GetProp<DataProjectSetting>();
         setting && !setting->ProjectGUID.empty() && !ProjectFiles::IsFileName(setting->ProjectGUID)) {
@@ -258,6 +308,7 @@ FileManager::GroupPtr FileManager::ReadFolder(const fs::path& folder, bool allow
     if (!file.empty()) {
         if (auto root = ReadProjectFile(file, &error)) {
             if (used) *used = file;
+            RememberReadable(file);
             return root;
         }
         Engine::Log::Error("deserialize project error:" + file.string() + " " + error);
@@ -356,6 +407,8 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
     fs::path used;
     auto root = ReadFolder(folder, true, &used, file);
     if (!root) return false;
+    const auto stored = root->GetProp<DataProjectSetting>();
+    const bool newer = stored && (stored->AppVersion > Env::AppVersion || stored->DataVersion > Env::DataVersion);
     if (!VersionPatcher::Patch(*root)) {
         ProjectHooks::Get().ShowInfo("_patach_failed", "_info_patach_failed");
         return false;
@@ -371,6 +424,7 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
     }
     if (mode != ELoadMode::CreateMini) ProjectFiles::WriteAtomic(crash, "");
     InstallRoot(root);
+    RememberClean(root, newer);
 
     auto jobs = MediaRegistry::GetAllMedias(*root);
     RebaseInto(jobs, folder);

@@ -144,14 +144,24 @@ private:
     NodePtr _importParent;
     std::vector<NodePtr> _targets;
     bool _waitingPick = false;
-    // The project file this manager wrote last, as it stood then: such a file is known to be
-    // readable, so it becomes the backup without being parsed again.
+    // The project file this manager last wrote or read, as it stood then: such a file is known
+    // to be readable, so it becomes the backup without being parsed again.
     struct Written {
         std::filesystem::path file;
         std::uintmax_t size = 0;
         std::filesystem::file_time_type time{};
     } _lastWritten;
     bool KnownReadable(const std::filesystem::path& file) const;
+    void RememberReadable(const std::filesystem::path& file);
+    // The open project as last read or saved: which root, and whether a newer version wrote it
+    // (warned about once before it is saved over).
+    struct Clean {
+        std::weak_ptr<Logic::NodeGroup> root;
+        bool newerVersion = false;
+        bool warned = false;
+    } _clean;
+    void RememberClean(const GroupPtr& root, bool newerVersion);
+    bool IsCleanRoot(const GroupPtr& root) const { return root && _clean.root.lock() == root; }
 };
 
 } // namespace Quorvel::Project

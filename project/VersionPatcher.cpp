@@ -26,34 +26,6 @@ bool ClassMatches(const Engine::Serial::Object& obj, const std::string& classNam
     return wanted && obj.GetTypeInfo().IsA(*wanted);
 }
 
-// A version text of the document; absent or unreadable counts as the oldest.
-std::optional<Engine::Serial::Version> DocVersion(const JsonValue& obj) {
-    const JsonValue* v = obj.Find("Version");
-    if (!v || !v->IsString()) return std::nullopt;
-    return Engine::Serial::Version::Parse(v->Text());
-}
-
-int PatchValue(JsonValue& v) {
-    int changed = 0;
-    if (v.IsArray()) {
-        for (auto& item : v.Items()) changed += PatchValue(item);
-        return changed;
-    }
-    if (!v.IsObject()) return 0;
-    if (JsonValue* path = v.Find(kDataPath); path && path->IsString()) {
-        const auto version = DocVersion(v);
-        if (!version || *version < Env::DataVersion) {
-            const std::string migrated = EffectPaths::Migrate(path->Text());
-            if (migrated != path->Text()) {
-                *path = JsonValue::MakeString(migrated);
-                ++changed;
-            }
-        }
-    }
-    for (auto& [key, member] : v.Members()) changed += PatchValue(member);
-    return changed;
-}
-
 } // namespace
 
 std::vector<VersionPatcher::Step>& VersionPatcher::Steps() {
@@ -85,8 +57,11 @@ bool VersionPatcher::GetStringMember(const Engine::Serial::Object& obj, const st
 bool VersionPatcher::SetStringMember(Engine::Serial::Object& obj, const std::string& name, const std::string& value) {
     const auto* m = obj.GetTypeInfo().FindMember(name);
     if (!m) return false;
+    Engine::Serial::JsonWriter w;
+    w.String(value);
     Engine::Serial::Reader r;
-    m->read(r, JsonValue::MakeString(value), obj);
+    Engine::Serial::JsonIn in(w.Str());
+    m->read(r, in, obj);
     r.Finish();
     return true;
 }
@@ -128,6 +103,17 @@ bool VersionPatcher::Patch(Logic::Node& root) {
     return false;
 }
 
-int VersionPatcher::PatchDocument(JsonValue& doc) { return PatchValue(doc); }
+int VersionPatcher::PatchPaths(Logic::Node& root) {
+    std::vector<std::shared_ptr<Data::NData>> props;
+    root.GeAllProps(props);
+    int changed = 0;
+    for (const auto& p : props) {
+        std::string path;
+        if (!p || (p->Version && !(*p->Version < Env::DataVersion)) || !GetStringMember(*p, kDataPath, path)) continue;
+        const std::string migrated = EffectPaths::Migrate(path);
+        if (migrated != path && SetStringMember(*p, kDataPath, migrated)) ++changed;
+    }
+    return changed;
+}
 
 } // namespace Quorvel::Project

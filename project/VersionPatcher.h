@@ -1,9 +1,10 @@
 #pragma once
 // Brings data written by older versions to the current data version, step by step.
 //
-// A project document is patched twice: before it is read (paths that name resources, so that
-// the props find their assets when references are fixed) and after (each prop's steps from its
-// own Version, then the project is stamped with the current data and app versions).
+// A project is patched twice: right after it is read (paths that name resources, so that the
+// props find their assets when references are fixed) and after its references are fixed (each
+// prop's steps from its own Version, then the project is stamped with the current data and app
+// versions).
 #include "engine/serial/Version.h"
 
 #include <functional>
@@ -12,7 +13,6 @@
 #include <vector>
 
 namespace Engine::Serial {
-class JsonValue;
 class Object;
 }
 namespace Quorvel::Data {
@@ -41,8 +41,9 @@ public:
     // Migrates one prop from its Version (absent = the oldest) and stamps the current data
     // version; `preset` has no effect. Throws when a step fails (Patch reports it).
     static void PatchData(Data::NData& prop, bool preset = false);
-    // Rewrites stored resource paths of a parsed document in place; returns how many changed.
-    static int PatchDocument(Engine::Serial::JsonValue& doc);
+    // Rewrites the stored resource paths of a read tree's props older than the current data
+    // version (before their references are fixed); returns how many changed.
+    static int PatchPaths(Logic::Node& root);
 
     // The data version a project was written with (absent = the oldest).
     static Version ProjectDataVersion(const Logic::Node& root);

@@ -32,7 +32,7 @@ public:
         m.name = name;
         m.isNull = [member](const Object& o) { return CodecIsNull(static_cast<const T&>(o).*member); };
         m.write = [member](Writer& w, const Object& o) { Codec<V>::Write(w, static_cast<const T&>(o).*member); };
-        m.read = [member](Reader& r, const JsonValue& j, Object& o) {
+        m.read = [member](Reader& r, JsonIn& j, Object& o) {
             T& self = static_cast<T&>(o);
             if constexpr (std::is_pointer_v<V>) {
                 V value = nullptr;
@@ -58,7 +58,7 @@ public:
         m.write = [member, declared](Writer& w, const Object& o) {
             w.WriteObject(*(static_cast<const T&>(o).*member), Resolve(declared));
         };
-        m.read = [member, declared](Reader& r, const JsonValue& j, Object& o) {
+        m.read = [member, declared](Reader& r, JsonIn& j, Object& o) {
             static_cast<T&>(o).*member = r.ReadObject(j, Resolve(declared));
         };
         type_.AddMember(std::move(m));
@@ -71,7 +71,7 @@ public:
         m.write = [member, declared](Writer& w, const Object& o) {
             w.WriteBackRef(*(static_cast<const T&>(o).*member), Resolve(declared));
         };
-        m.read = [member, declared](Reader& r, const JsonValue& j, Object& o) {
+        m.read = [member, declared](Reader& r, JsonIn& j, Object& o) {
             T& self = static_cast<T&>(o);
             Object* value = r.ReadBackRef(j, Resolve(declared));
             self.*member = value;
@@ -90,12 +90,25 @@ public:
         m.isProperty = true;
         m.isNull = [get](const Object& o) { return CodecIsNull(get(static_cast<const T&>(o))); };
         m.write = [get](Writer& w, const Object& o) { Codec<V>::Write(w, get(static_cast<const T&>(o))); };
-        m.read = [set](Reader& r, const JsonValue& j, Object& o) {
+        m.read = [set](Reader& r, JsonIn& j, Object& o) {
             V value{};
             Codec<V>::Read(r, j, value);
             set(static_cast<T&>(o), std::move(value));
         };
         type_.AddMember(std::move(m));
+        return *this;
+    }
+
+    // Marks the member added last: written even when it holds the constructor's value (lists
+    // that other readers do not make themselves).
+    ClassBuilder& Keep() {
+        type_.LastMember().keep = true;
+        return *this;
+    }
+    // Marks the member added last: left out of files because every reader overwrites it
+    // (caches, back references restored after reading); copies still carry it.
+    ClassBuilder& Transient() {
+        type_.LastMember().transient = true;
         return *this;
     }
 

@@ -5,11 +5,14 @@
 // marks values that are omitted. Other subsystems may add specialisations for their own
 // value types.
 #include "engine/serial/Context.h"
+#include "engine/serial/JsonIn.h"
 #include "engine/serial/OrderedMap.h"
 #include "engine/serial/Version.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -39,19 +42,36 @@ bool IsNullPointer(const V& v) {
     else return false;
 }
 
-[[noreturn]] inline void ThrowKind(const char* wanted, const JsonValue& j) {
-    throw SerialError(std::string("expected ") + wanted + ", found " + JsonValue::KindName(j.GetKind()));
+[[noreturn]] inline void ThrowKind(const char* wanted, JsonValue::Kind found) {
+    throw SerialError(std::string("expected ") + wanted + ", found " + JsonValue::KindName(found));
 }
+[[noreturn]] inline void ThrowKind(const char* wanted, JsonIn& in) { ThrowKind(wanted, in.Peek()); }
 
 template <>
 struct Codec<bool> {
     static void Write(Writer& w, bool v) { w.Json().Bool(v); }
-    static void Read(Reader&, const JsonValue& j, bool& out) {
-        if (j.IsBool()) out = j.Bool();
-        else if (j.GetKind() == JsonValue::Kind::Int) out = j.Int() != 0;
-        else ThrowKind("a boolean", j);
+    static void Read(Reader&, JsonIn& in, bool& out) {
+        switch (in.Peek()) {
+        case JsonValue::Kind::Bool: out = in.GetBool(); break;
+        case JsonValue::Kind::Int: out = in.GetInt() != 0; break;
+        default: ThrowKind("a boolean", in);
+        }
     }
 };
+
+namespace detail {
+// A number's text as a floating value of type F: decimal straight to F (never through double),
+// out of range giving infinity or zero as the double does.
+template <class F>
+bool ParseFloating(std::string_view t, F& v) {
+    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (r.ptr != t.data() + t.size()) return false;
+    if (r.ec == std::errc()) return true;
+    if (r.ec != std::errc::result_out_of_range) return false;
+    v = static_cast<F>(std::strtod(std::string(t).c_str(), nullptr));
+    return true;
+}
+} // namespace detail
 
 // Integers and enumerations (stored as their numbers, flags included).
 template <class V>
@@ -61,16 +81,20 @@ struct Codec<V, std::enable_if_t<(std::is_integral_v<V> && !std::is_same_v<V, bo
         if constexpr (std::is_signed_v<Int>) w.Json().Int(static_cast<int64_t>(v));
         else w.Json().UInt(static_cast<uint64_t>(v));
     }
-    static void Read(Reader&, const JsonValue& j, V& out) {
+    static void Read(Reader&, JsonIn& in, V& out) {
         long double value;
-        switch (j.GetKind()) {
-        case JsonValue::Kind::Int: value = static_cast<long double>(j.Int()); break;
-        case JsonValue::Kind::UInt: value = static_cast<long double>(j.UInt()); break;
-        case JsonValue::Kind::Float:
-            value = static_cast<long double>(j.Double());
-            if (std::floor(value) != value) throw SerialError("expected an integer, found " + j.Text());
+        switch (in.Peek()) {
+        case JsonValue::Kind::Int: value = static_cast<long double>(in.GetInt()); break;
+        case JsonValue::Kind::UInt: value = static_cast<long double>(in.GetUInt()); break;
+        case JsonValue::Kind::Float: {
+            std::string_view t = in.NumberText();
+            double d = 0;
+            detail::ParseFloating(t, d);
+            value = static_cast<long double>(d);
+            if (std::floor(value) != value) throw SerialError("expected an integer, found " + std::string(t));
             break;
-        default: ThrowKind("an integer", j);
+        }
+        default: ThrowKind("an integer", in);
         }
         if (value < static_cast<long double>(std::numeric_limits<Int>::min()) ||
             value > static_cast<long double>(std::numeric_limits<Int>::max()))
@@ -81,28 +105,25 @@ struct Codec<V, std::enable_if_t<(std::is_integral_v<V> && !std::is_same_v<V, bo
 
 namespace detail {
 template <class F>
-F ReadFloating(const JsonValue& j) {
-    switch (j.GetKind()) {
-    case JsonValue::Kind::Int: return static_cast<F>(j.Int());
-    case JsonValue::Kind::UInt: return static_cast<F>(j.UInt());
+F ReadFloating(JsonIn& in) {
+    switch (in.Peek()) {
+    case JsonValue::Kind::Int: return static_cast<F>(in.GetInt());
+    case JsonValue::Kind::UInt: return static_cast<F>(in.GetUInt());
     case JsonValue::Kind::Float: {
-        const std::string& t = j.Text();
         F v{};
-        auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return v;
-        return static_cast<F>(j.Double()); // out of range: infinity or zero, as the double gives
+        if (ParseFloating(in.NumberText(), v)) return v;
+        throw SerialError("expected a number");
     }
     case JsonValue::Kind::String: {
-        const std::string& t = j.Text();
+        std::string_view t = in.GetString();
         if (t == "NaN") return std::numeric_limits<F>::quiet_NaN();
         if (t == "Infinity") return std::numeric_limits<F>::infinity();
         if (t == "-Infinity") return -std::numeric_limits<F>::infinity();
         F v{};
-        auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (r.ec == std::errc() && r.ptr == t.data() + t.size()) return v;
-        throw SerialError("expected a number, found \"" + t + "\"");
+        if (ParseFloating(t, v)) return v;
+        throw SerialError("expected a number, found \"" + std::string(t) + "\"");
     }
-    default: ThrowKind("a number", j);
+    default: ThrowKind("a number", in);
     }
 }
 } // namespace detail
@@ -110,26 +131,26 @@ F ReadFloating(const JsonValue& j) {
 template <>
 struct Codec<float> {
     static void Write(Writer& w, float v) { w.Json().Float(v); }
-    static void Read(Reader&, const JsonValue& j, float& out) { out = detail::ReadFloating<float>(j); }
+    static void Read(Reader&, JsonIn& in, float& out) { out = detail::ReadFloating<float>(in); }
 };
 
 template <>
 struct Codec<double> {
     static void Write(Writer& w, double v) { w.Json().Double(v); }
-    static void Read(Reader&, const JsonValue& j, double& out) { out = detail::ReadFloating<double>(j); }
+    static void Read(Reader&, JsonIn& in, double& out) { out = detail::ReadFloating<double>(in); }
 };
 
 template <>
 struct Codec<std::string> {
     static void Write(Writer& w, const std::string& v) { w.Json().String(v); }
-    static void Read(Reader&, const JsonValue& j, std::string& out) {
-        switch (j.GetKind()) {
-        case JsonValue::Kind::String:
-        case JsonValue::Kind::Float: out = j.Text(); break;
-        case JsonValue::Kind::Int: out = std::to_string(j.Int()); break;
-        case JsonValue::Kind::UInt: out = std::to_string(j.UInt()); break;
-        case JsonValue::Kind::Bool: out = j.Bool() ? "True" : "False"; break;
-        default: ThrowKind("a string", j);
+    static void Read(Reader&, JsonIn& in, std::string& out) {
+        switch (in.Peek()) {
+        case JsonValue::Kind::String: out = in.GetString(); break;
+        case JsonValue::Kind::Float: out = in.NumberText(); break;
+        case JsonValue::Kind::Int: out = std::to_string(in.GetInt()); break;
+        case JsonValue::Kind::UInt: out = std::to_string(in.GetUInt()); break;
+        case JsonValue::Kind::Bool: out = in.GetBool() ? "True" : "False"; break;
+        default: ThrowKind("a string", in);
         }
     }
 };
@@ -137,10 +158,11 @@ struct Codec<std::string> {
 template <>
 struct Codec<Version> {
     static void Write(Writer& w, const Version& v) { w.Json().String(v.ToString()); }
-    static void Read(Reader&, const JsonValue& j, Version& out) {
-        if (!j.IsString()) ThrowKind("a version text", j);
-        auto v = Version::Parse(j.Text());
-        if (!v) throw SerialError("invalid version \"" + j.Text() + "\"");
+    static void Read(Reader&, JsonIn& in, Version& out) {
+        if (in.Peek() != JsonValue::Kind::String) ThrowKind("a version text", in);
+        std::string text(in.GetString());
+        auto v = Version::Parse(text);
+        if (!v) throw SerialError("invalid version \"" + text + "\"");
         out = *v;
     }
 };
@@ -153,40 +175,59 @@ struct Codec<std::optional<V>> {
         if (v) Codec<V>::Write(w, *v);
         else w.Json().Null();
     }
-    static void Read(Reader& r, const JsonValue& j, std::optional<V>& out) {
-        if (j.IsNull()) {
+    static void Read(Reader& r, JsonIn& in, std::optional<V>& out) {
+        if (in.Peek() == JsonValue::Kind::Null) {
             out.reset();
             return;
         }
         V value{};
-        Codec<V>::Read(r, j, value);
+        Codec<V>::Read(r, in, value);
         out = std::move(value);
     }
 };
 
-// Lists: an element that cannot be read is logged and dropped; the others are kept.
+// Lists: an element that cannot be read is logged and dropped, the others are kept. An element
+// whose class this build does not know (or that does not fit the list) is kept as written and
+// written back at its place.
 template <class V>
 struct Codec<std::vector<V>> {
     static void Write(Writer& w, const std::vector<V>& list) {
+        const CarriedList* carried = w.TakeCarried();
+        size_t next = 0;
+        auto writeCarried = [&](size_t upTo) {
+            for (; carried && next < carried->size() && (*carried)[next].index <= upTo; ++next)
+                w.WriteCarried((*carried)[next]);
+        };
         w.Json().BeginArray();
-        for (const V& e : list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            writeCarried(i);
+            const V& e = list[i];
             if (CodecIsNull(e)) w.Json().Null();
             else Codec<V>::Write(w, e);
         }
+        writeCarried(SIZE_MAX);
         w.Json().EndArray();
     }
-    static void Read(Reader& r, const JsonValue& j, std::vector<V>& out) {
-        if (!j.IsArray()) ThrowKind("a list", j);
+    static void Read(Reader& r, JsonIn& in, std::vector<V>& out) {
+        if (in.Peek() != JsonValue::Kind::Array) ThrowKind("a list", in);
+        CarriedList* carried = r.TakeCarrySink();
         out.clear();
-        out.reserve(j.Items().size());
-        for (size_t index = 0; index < j.Items().size(); ++index) {
-            const JsonValue& e = j.Items()[index];
+        in.BeginArray();
+        for (size_t index = 0; in.NextItem(); ++index) {
+            const size_t depth = in.Depth();
             try {
                 V value{};
-                Codec<V>::Read(r, e, value);
+                Codec<V>::Read(r, in, value);
                 if (IsNullPointer(value)) continue; // an owning list never holds a missing object
                 out.push_back(std::move(value));
+            } catch (const JsonSyntaxError&) {
+                throw;
+            } catch (UnreadableType& ex) {
+                in.Unwind(depth);
+                r.LogError("list element " + std::to_string(index), ex.what());
+                if (carried) carried->push_back(r.MakeCarried(out.size(), std::move(ex.raw)));
             } catch (const std::exception& ex) {
+                in.Unwind(depth);
                 r.LogError("list element " + std::to_string(index), ex.what());
             }
         }
@@ -205,20 +246,16 @@ struct Codec<OrderedMap<std::string, V>> {
         }
         w.Json().EndObject();
     }
-    static void Read(Reader& r, const JsonValue& j, OrderedMap<std::string, V>& out) {
-        if (!j.IsObject()) ThrowKind("an object", j);
+    static void Read(Reader& r, JsonIn& in, OrderedMap<std::string, V>& out) {
+        if (in.Peek() != JsonValue::Kind::Object) ThrowKind("an object", in);
         out.clear();
-        for (auto& [k, e] : j.Members()) {
-            if (k == "$id" || k == "$type") continue;
-            try {
-                V value{};
-                Codec<V>::Read(r, e, value);
-                if (IsNullPointer(value)) continue;
-                out.set(k, std::move(value));
-            } catch (const std::exception& ex) {
-                r.LogError("entry \"" + k + "\"", ex.what());
-            }
-        }
+        r.ReadFields(in, [&](std::string_view key) {
+            if (key == "$id" || key == "$type") return;
+            V value{};
+            Codec<V>::Read(r, in, value);
+            if (IsNullPointer(value)) return;
+            out.set(std::string(key), std::move(value));
+        }, "entry");
     }
 };
 
@@ -230,8 +267,8 @@ struct Codec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Object, T>>>
         if (!p) w.Json().Null();
         else w.WriteObject(*p, T::StaticType());
     }
-    static void Read(Reader& r, const JsonValue& j, std::shared_ptr<T>& out) {
-        out = std::static_pointer_cast<T>(r.ReadObject(j, T::StaticType()));
+    static void Read(Reader& r, JsonIn& in, std::shared_ptr<T>& out) {
+        out = std::static_pointer_cast<T>(r.ReadObject(in, T::StaticType()));
     }
 };
 
@@ -243,9 +280,7 @@ struct Codec<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
         if (!p) w.Json().Null();
         else w.WriteBackRef(*p, T::StaticType());
     }
-    static void Read(Reader& r, const JsonValue& j, T*& out) {
-        out = static_cast<T*>(r.ReadBackRef(j, T::StaticType()));
-    }
+    static void Read(Reader& r, JsonIn& in, T*& out) { out = static_cast<T*>(r.ReadBackRef(in, T::StaticType())); }
 };
 
 } // namespace Engine::Serial

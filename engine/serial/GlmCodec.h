@@ -21,10 +21,13 @@ struct VecCodec {
         }
         w.Json().EndObject();
     }
-    static void Read(Reader& r, const JsonValue& j, Vec& out) {
-        if (!j.IsObject()) ThrowKind("a vector", j);
-        for (int i = 0; i < N; ++i)
-            if (const JsonValue* c = j.Find(kNames[i])) Codec<float>::Read(r, *c, out[i]);
+    static void Read(Reader& r, JsonIn& in, Vec& out) {
+        if (in.Peek() != JsonValue::Kind::Object) ThrowKind("a vector", in);
+        in.BeginObject();
+        std::string_view key;
+        while (in.NextKey(key))
+            for (int i = 0; i < N; ++i)
+                if (key == kNames[i]) Codec<float>::Read(r, in, out[i]);
     }
 };
 } // namespace detail

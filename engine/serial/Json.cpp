@@ -1,6 +1,6 @@
 #include "engine/serial/Json.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/serial/JsonIn.h"
 
 #include <charconv>
 #include <cmath>
@@ -84,102 +84,32 @@ const char* JsonValue::KindName(Kind k) {
     return "?";
 }
 
-namespace {
-
-// Builds a JsonValue from nlohmann's SAX events; keeps the raw text of floating numbers.
-class DomBuilder {
-public:
-    using json = nlohmann::json;
-    explicit DomBuilder(JsonValue& root) : root_(root) {}
-
-    bool null() { return Add(JsonValue()); }
-    bool boolean(bool b) { return Add(JsonValue::MakeBool(b)); }
-    bool number_integer(json::number_integer_t v) { return Add(JsonValue::MakeInt(v)); }
-    bool number_unsigned(json::number_unsigned_t v) {
-        if (v <= static_cast<uint64_t>(INT64_MAX)) return Add(JsonValue::MakeInt(static_cast<int64_t>(v)));
-        return Add(JsonValue::MakeUInt(v));
-    }
-    bool number_float(json::number_float_t v, const json::string_t& raw) { return Add(JsonValue::MakeFloat(v, raw)); }
-    bool string(json::string_t& s) { return Add(JsonValue::MakeString(std::move(s))); }
-    bool binary(json::binary_t&) { return Fail("binary values are not supported"); }
-    bool start_object(std::size_t) { return Open(JsonValue::MakeObject()); }
-    bool key(json::string_t& k) {
-        pendingKey_ = std::move(k);
-        return true;
-    }
-    bool end_object() { return Close(); }
-    bool start_array(std::size_t) { return Open(JsonValue::MakeArray()); }
-    bool end_array() { return Close(); }
-    bool parse_error(std::size_t pos, const std::string&, const nlohmann::detail::exception& ex) {
-        error_ = ex.what();
-        (void)pos;
-        return false;
-    }
-
-    const std::string& Error() const { return error_; }
-
-private:
-    bool Fail(std::string msg) {
-        error_ = std::move(msg);
-        return false;
-    }
-    JsonValue* Insert(JsonValue v) {
-        if (stack_.empty()) {
-            root_ = std::move(v);
-            return &root_;
-        }
-        JsonValue* top = stack_.back();
-        if (top->IsArray()) {
-            top->Items().push_back(std::move(v));
-            return &top->Items().back();
-        }
-        top->Members().emplace_back(std::move(pendingKey_), std::move(v));
-        pendingKey_.clear();
-        return &top->Members().back().second;
-    }
-    bool Add(JsonValue v) {
-        Insert(std::move(v));
-        return true;
-    }
-    bool Open(JsonValue v) {
-        if (static_cast<int>(stack_.size()) >= kMaxJsonDepth) return Fail("document nested too deeply");
-        stack_.push_back(Insert(std::move(v)));
-        return true;
-    }
-    bool Close() {
-        stack_.pop_back();
-        return true;
-    }
-
-    JsonValue& root_;
-    std::vector<JsonValue*> stack_;
-    std::string pendingKey_;
-    std::string error_;
-};
-
-} // namespace
-
 bool ParseJson(std::string_view text, JsonValue& out, std::string* error) {
     out = JsonValue();
-    DomBuilder builder(out);
-    bool ok = false;
     try {
-        ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+        JsonIn in(text);
+        in.ReadDom(out);
+        if (!in.AtEnd()) throw JsonSyntaxError("invalid JSON at " + in.Where() + ": trailing content");
+        return true;
     } catch (const std::exception& e) {
         if (error) *error = e.what();
-        out = JsonValue();
-        return false;
     }
-    if (!ok) {
-        if (error) *error = builder.Error().empty() ? "invalid JSON" : builder.Error();
-        out = JsonValue();
-    }
-    return ok;
+    out = JsonValue();
+    return false;
 }
+
+namespace {
+// Characters that need an escape inside a JSON string.
+constexpr bool NeedsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+} // namespace
 
 void AppendEscaped(std::string& out, std::string_view s) {
     out.push_back('"');
-    for (char c : s) {
+    // Plain runs go in one piece; only the characters that need it are escaped.
+    size_t plain = 0;
+    while (plain < s.size() && !NeedsEscape(static_cast<unsigned char>(s[plain]))) ++plain;
+    out.append(s.data(), plain);
+    for (char c : s.substr(plain)) {
         unsigned char u = static_cast<unsigned char>(c);
         switch (c) {
         case '"': out += "\\\""; break;
@@ -227,14 +157,14 @@ void JsonWriter::BeforeValue() {
     }
     if (!stack_.empty()) {
         if (stack_.back()) out_.push_back(',');
-        stack_.back() = true;
+        stack_.back() = 1;
     }
 }
 
 void JsonWriter::BeginObject() {
     BeforeValue();
     out_.push_back('{');
-    stack_.push_back(false);
+    stack_.push_back(0);
 }
 void JsonWriter::EndObject() {
     out_.push_back('}');
@@ -243,7 +173,7 @@ void JsonWriter::EndObject() {
 void JsonWriter::BeginArray() {
     BeforeValue();
     out_.push_back('[');
-    stack_.push_back(false);
+    stack_.push_back(0);
 }
 void JsonWriter::EndArray() {
     out_.push_back(']');
@@ -263,18 +193,43 @@ void JsonWriter::Bool(bool b) {
     BeforeValue();
     out_ += b ? "true" : "false";
 }
+namespace {
+template <class V>
+void AppendChars(std::string& out, V v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+} // namespace
+
 void JsonWriter::Int(int64_t v) {
     BeforeValue();
-    out_ += std::to_string(v);
+    AppendChars(out_, v);
 }
 void JsonWriter::UInt(uint64_t v) {
     BeforeValue();
-    out_ += std::to_string(v);
+    AppendChars(out_, v);
 }
 void JsonWriter::Float(float v) {
     BeforeValue();
-    if (std::isfinite(v)) out_ += FormatFloat(v);
+    if (std::isfinite(v) && !(v == 0 && std::signbit(v))) AppendChars(out_, v);
+    else if (std::isfinite(v)) out_ += FormatFloat(v);
     else AppendEscaped(out_, FormatFloat(v));
+}
+void JsonWriter::RawKey(std::string_view keyWithColon) {
+    BeforeValue();
+    out_.append(keyWithColon);
+    afterKey_ = true;
+}
+void JsonWriter::Raw(std::string_view json) {
+    BeforeValue();
+    out_.append(json);
+}
+void JsonWriter::IdString(int id) {
+    BeforeValue();
+    out_.push_back('"');
+    AppendChars(out_, id);
+    out_.push_back('"');
 }
 void JsonWriter::Double(double v) {
     BeforeValue();
@@ -320,7 +275,7 @@ JsonWriter::Mark JsonWriter::GetMark() const {
 void JsonWriter::Rollback(const Mark& m) {
     out_.resize(m.size);
     stack_.resize(m.depth);
-    if (!stack_.empty()) stack_.back() = m.needComma;
+    if (!stack_.empty()) stack_.back() = m.needComma ? 1 : 0;
     afterKey_ = false;
 }
 

@@ -60,7 +60,8 @@ private:
     std::vector<std::pair<std::string, JsonValue>> members_;
 };
 
-// Parses a whole document. On failure returns false and fills `error` (position and reason).
+// Parses a whole document into a tree (for small documents kept as data; stored classes are
+// read without one). On failure returns false and fills `error` (position and reason).
 // Nesting deeper than kMaxJsonDepth is refused rather than risking the stack.
 constexpr int kMaxJsonDepth = 512;
 bool ParseJson(std::string_view text, JsonValue& out, std::string* error = nullptr);
@@ -82,6 +83,12 @@ public:
     void Float(float v);
     void Double(double v);
     void String(std::string_view s);
+    // A key already in JSON form with its colon ("\"Name\":").
+    void RawKey(std::string_view keyWithColon);
+    // A value already in JSON form, written as it is.
+    void Raw(std::string_view json);
+    // An object id as a JSON string ("12").
+    void IdString(int id);
     // Writes an already-parsed value (used to carry unknown data through unchanged).
     void Value(const JsonValue& v);
 
@@ -100,7 +107,7 @@ public:
 private:
     void BeforeValue();
     std::string out_;
-    std::vector<bool> stack_; // per open container: true once it has an element
+    std::vector<char> stack_; // per open container: 1 once it has an element
     bool afterKey_ = false;
 };
 

@@ -6,11 +6,22 @@ namespace Engine::Serial {
 
 namespace {
 
-std::shared_ptr<Object> ReadRoot(Reader& reader, const JsonValue& doc, const TypeInfo& declared, std::string* error) {
+// A document that is not JSON gives no root at all, even when its start read well.
+std::shared_ptr<Object> ReadRoot(Reader& reader, std::string_view text, const TypeInfo& declared, std::string* error) {
     std::shared_ptr<Object> root;
     try {
-        root = reader.ReadObject(doc, declared);
-        if (!root && error) *error = "document is null";
+        JsonIn in(text);
+        try {
+            root = reader.ReadObject(in, declared);
+        } catch (const JsonSyntaxError&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The root cannot be made; the document must still be well formed to say so.
+            if (error) *error = e.what();
+            root = nullptr;
+        }
+        if (root && !in.AtEnd()) throw JsonSyntaxError("invalid JSON at " + in.Where() + ": trailing content");
+        if (!root && error && error->empty()) *error = "document is null";
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         root = nullptr;
@@ -19,48 +30,50 @@ std::shared_ptr<Object> ReadRoot(Reader& reader, const JsonValue& doc, const Typ
     return root;
 }
 
-} // namespace
-
-std::string Serialize(const Object& root, const TypeInfo& declared, SerializeResult* result) {
+std::string WriteDocument(const Object& root, const TypeInfo& declared, std::vector<const Object*>* external,
+                          int* errors, bool everyMember = false) {
     Writer writer;
+    writer.SetEveryMember(everyMember);
+    writer.SetExternalTable(external);
     writer.WriteObject(root, declared);
-    if (result) result->memberErrors = writer.Errors();
+    if (writer.NeedsSecondPass()) {
+        // Kept elements name ids the first pass gave away: write again keeping them.
+        Writer again;
+        again.KeepIdsOf(writer);
+        if (external) external->clear();
+        again.SetExternalTable(external);
+        again.WriteObject(root, declared);
+        if (errors) *errors = again.Errors();
+        return again.Json().Take();
+    }
+    if (errors) *errors = writer.Errors();
     return writer.Json().Take();
 }
 
-std::shared_ptr<Object> DeserializeValue(const JsonValue& doc, const TypeInfo& declared, std::string* error,
-                                         SerializeResult* result) {
-    Reader reader;
-    auto root = ReadRoot(reader, doc, declared, error);
-    if (result) result->memberErrors = reader.Errors();
-    return root;
+} // namespace
+
+std::string Serialize(const Object& root, const TypeInfo& declared, SerializeResult* result) {
+    return WriteDocument(root, declared, nullptr, result ? &result->memberErrors : nullptr);
+}
+
+std::string SerializeFull(const Object& root, const TypeInfo& declared) {
+    return WriteDocument(root, declared, nullptr, nullptr, true);
 }
 
 std::shared_ptr<Object> Deserialize(std::string_view text, const TypeInfo& declared, std::string* error,
                                     SerializeResult* result) {
-    JsonValue doc;
-    std::string parseError;
-    if (!ParseJson(text, doc, &parseError)) {
-        if (error) *error = parseError;
-        return nullptr;
-    }
-    return DeserializeValue(doc, declared, error, result);
+    Reader reader;
+    auto root = ReadRoot(reader, text, declared, error);
+    if (result) result->memberErrors = reader.Errors();
+    return root;
 }
 
 std::shared_ptr<Object> CloneObject(const Object& source, const TypeInfo& declared, std::string* error) {
     std::vector<const Object*> external;
-    Writer writer;
-    writer.SetExternalTable(&external);
-    writer.WriteObject(source, declared);
-    JsonValue doc;
-    std::string parseError;
-    if (!ParseJson(writer.Json().Str(), doc, &parseError)) {
-        if (error) *error = parseError;
-        return nullptr;
-    }
+    const std::string text = WriteDocument(source, declared, &external, nullptr);
     Reader reader;
     reader.SetExternalTable(&external);
-    return ReadRoot(reader, doc, declared, error);
+    return ReadRoot(reader, text, declared, error);
 }
 
 } // namespace Engine::Serial

@@ -2,7 +2,8 @@
 // The one serializer of stored classes: project files, presets and every copy (duplicate,
 // split, copy and paste) go through it.
 //
-// Document rules: every object starts with "$id" ("1", "2", ... in write order) and a repeat
+// Document rules: members holding what the reading class's constructor gives are left out
+// (lists marked Keep and every "$id" and "$type" stay); every object starts with "$id" ("1", "2", ... in write order) and a repeat
 // is written {"$ref":"n"}; "$type" ("Quorvel.Data.PFloat, Assembly-CSharp") appears where the
 // object's class differs from the slot's declared class and is read with or without the
 // assembly part, accepting only registered classes that fit the slot; null members are
@@ -37,12 +38,18 @@ std::string Serialize(const T& root, SerializeResult* result = nullptr) {
     return Serialize(static_cast<const Object&>(root), T::StaticType(), result);
 }
 
+// Every member written, defaults included: the form earlier versions wrote (readers take both).
+std::string SerializeFull(const Object& root, const TypeInfo& declared);
+template <class T>
+std::string SerializeFull(const T& root) {
+    return SerializeFull(static_cast<const Object&>(root), T::StaticType());
+}
+
 // Reads a document whose root fits `declared`. A document that does not parse, or whose root
 // cannot be made, gives null and the reason in `error`; member errors are logged and counted.
+// The text is read as it streams: no document tree is built first.
 std::shared_ptr<Object> Deserialize(std::string_view text, const TypeInfo& declared, std::string* error = nullptr,
                                     SerializeResult* result = nullptr);
-std::shared_ptr<Object> DeserializeValue(const JsonValue& doc, const TypeInfo& declared, std::string* error = nullptr,
-                                         SerializeResult* result = nullptr);
 
 template <class T>
 std::shared_ptr<T> Deserialize(std::string_view text, std::string* error = nullptr, SerializeResult* result = nullptr) {
@@ -61,17 +68,13 @@ std::string SerializeValue(const V& value) {
 // root cannot be read. Failing members and elements inside are logged and skipped.
 template <class V>
 bool DeserializeInto(std::string_view text, V& value, std::string* error = nullptr) {
-    JsonValue doc;
-    std::string parseError;
-    if (!ParseJson(text, doc, &parseError)) {
-        if (error) *error = parseError;
-        return false;
-    }
     Reader reader;
     V result{};
     bool ok = true;
     try {
-        Codec<V>::Read(reader, doc, result);
+        JsonIn in(text);
+        Codec<V>::Read(reader, in, result);
+        if (!in.AtEnd()) throw JsonSyntaxError("invalid JSON at " + in.Where() + ": trailing content");
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         ok = false;

@@ -1,6 +1,8 @@
 #include "engine/serial/TypeInfo.h"
 
 #include "engine/base/Text.h"
+#include "engine/serial/Context.h"
+#include "engine/serial/Json.h"
 #include "engine/log/Log.h"
 
 #include <algorithm>
@@ -30,8 +32,26 @@ const TypeInfo& Object::StaticType() {
 
 const TypeInfo& Object::GetTypeInfo() const { return StaticType(); }
 
+const CarriedList* Object::Carried(std::string_view member) const {
+    if (!carried_) return nullptr;
+    for (auto& [name, list] : *carried_)
+        if (name == member) return &list;
+    return nullptr;
+}
+
+void Object::SetCarried(const std::string& member, CarriedList list) {
+    if (!carried_) carried_ = std::make_shared<std::vector<std::pair<std::string, CarriedList>>>();
+    for (auto& [name, existing] : *carried_)
+        if (name == member) {
+            existing = std::move(list);
+            return;
+        }
+    carried_->emplace_back(member, std::move(list));
+}
+
 TypeInfo::TypeInfo(std::string name, const TypeInfo* base, Factory factory)
     : name_(std::move(name)), base_(base), factory_(std::move(factory)) {
+    AppendEscaped(typeTag_, name_ + ", " + kAssemblyName);
     Registry::Add(*this);
 }
 
@@ -47,6 +67,9 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
 }
 
 void TypeInfo::AddMember(Member m) {
+    m.key.clear();
+    AppendEscaped(m.key, m.name);
+    m.key.push_back(':');
     own_.push_back(std::move(m));
     built_ = false;
 }
@@ -79,6 +102,59 @@ const Member* TypeInfo::FindMember(std::string_view name) const {
     if (auto it = byName_.find(std::string(name)); it != byName_.end()) return it->second;
     if (auto it = byLowerName_.find(LowerAscii(std::string(name))); it != byLowerName_.end()) return it->second;
     return nullptr;
+}
+
+const std::vector<std::optional<std::string>>& TypeInfo::DefaultTexts() const {
+    std::call_once(defaultsOnce_, [this] {
+        const auto& members = AllMembers();
+        defaults_.assign(members.size(), std::nullopt);
+        std::shared_ptr<Object> proto;
+        try {
+            proto = Create();
+        } catch (const std::exception& e) {
+            Log::Error("serializer: no default object of " + name_ + ": " + e.what());
+        }
+        if (!proto) return;
+        for (size_t i = 0; i < members.size(); ++i) {
+            const Member& m = *members[i];
+            try {
+                if (m.isNull && m.isNull(*proto)) continue; // a null default: any value is written
+                Writer w;
+                m.write(w, *proto);
+                const std::string& text = w.Json().Str();
+                if (text.find("\"$id\"") != std::string::npos || text.find("\"$ref\"") != std::string::npos) continue;
+                defaults_[i] = text;
+            } catch (const std::exception&) {
+                // no default text: the member is always written
+            }
+        }
+        // A property may be left out only if setting its default changes nothing the
+        // constructor made (a setter that also fills a field must always be written).
+        auto textOf = [](const Member& m, const Object& o) -> std::optional<std::string> {
+            if (m.isNull && m.isNull(o)) return std::nullopt;
+            Writer w;
+            m.write(w, o);
+            return w.Json().Str();
+        };
+        for (size_t i = 0; i < members.size(); ++i) {
+            if (!members[i]->isProperty || !defaults_[i]) continue;
+            try {
+                std::shared_ptr<Object> set = Create();
+                Reader r;
+                JsonIn in(*defaults_[i]);
+                members[i]->read(r, in, *set);
+                r.Finish();
+                for (const Member* other : members)
+                    if (textOf(*other, *set) != textOf(*other, *proto)) {
+                        defaults_[i].reset();
+                        break;
+                    }
+            } catch (const std::exception&) {
+                defaults_[i].reset();
+            }
+        }
+    });
+    return defaults_;
 }
 
 void Registry::Add(const TypeInfo& type) {

@@ -39,11 +39,11 @@ QV_SERIAL_REGISTER(Node, "Quorvel.Logic.Node", NodeBase) {
     b.Field("MainMINI", &Node::MainMINI);
     b.Field("Name", &Node::Name);
     b.Field("Hided", &Node::Hided);
-    b.Field("Props", &Node::Props);
+    b.Field("Props", &Node::Props).Keep();
     b.Field("SelectedPropId", &Node::SelectedPropId);
     b.Field("BookMarks", &Node::BookMarks);
     b.Field("Color", &Node::Color);
-    b.Field("ChildList", &Node::ChildList);
+    b.Field("ChildList", &Node::ChildList).Keep();
     b.Field("Type", &Node::Type);
     b.Field("ID", &Node::ID);
     b.Field("Version", &Node::Version);

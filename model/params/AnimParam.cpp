@@ -25,6 +25,7 @@ QV_SERIAL_REGISTER(AnimParam, "Quorvel.Data.AnimParam", BaseParam) {
         .Field("_Expression", &AnimParam::_Expression)
         .Field("Style", &AnimParam::Style)
         .Field("NestedParams", &AnimParam::NestedParams)
+        .Keep()
         .Field("KeyFrames", &AnimParam::KeyFrames)
         .Field("Nested", &AnimParam::Nested);
 }

@@ -37,6 +37,7 @@ QV_SERIAL_REGISTER(BaseParam, "Quorvel.Data.BaseParam", Engine::Serial::Object) 
         .Field("MINIOrder", &BaseParam::MINIOrder)
         .Field("ExtraAsset", &BaseParam::ExtraAsset)
         .Field("Prop", &BaseParam::Prop)
+        .Transient() // restored by OnFixRef
         .Field("VisibilityDependEnumName", &BaseParam::VisibilityDependEnumName)
         .Field("VisibilityIndexs", &BaseParam::VisibilityIndexs)
         .Field("VisibilityDependBoolName", &BaseParam::VisibilityDependBoolName)
@@ -123,7 +124,12 @@ void BaseParam::ToogleMINI(EMINIFlags b) { MINIFlags = static_cast<EMINIFlags>(T
 std::string BaseParam::GetMINIGroup() const {
     return (!_MINIGroup || _MINIGroup->empty()) ? std::string("None") : *_MINIGroup;
 }
-void BaseParam::SetMINIGroup(const std::string& g) { _MINIGroup = g; }
+void BaseParam::SetMINIGroup(const std::string& g) {
+    // "None" over an unset group is what the getter already gives: the field stays unset, so a
+    // read project is written again exactly as it was.
+    if (!_MINIGroup && g == "None") return;
+    _MINIGroup = g;
+}
 
 std::string BaseParam::GetMININame() const {
     if (!_MININame || _MININame->empty()) return GetUIName();

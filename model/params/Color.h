@@ -35,12 +35,27 @@ struct Codec<Quorvel::Data::Color> {
         WriteComponents(w, c);
         w.Json().EndObject();
     }
-    static void Read(Reader& r, const JsonValue& j, Quorvel::Data::Color& out) {
-        if (!j.IsObject()) ThrowKind("a colour", j);
+    // Reads the components of the object at hand (entered); other members are passed to `other`.
+    template <class F>
+    static void ReadComponents(Reader& r, JsonIn& in, Quorvel::Data::Color& out, F&& other, bool* hasR = nullptr) {
         float* parts[4] = {&out.r, &out.g, &out.b, &out.a};
-        const char* names[4] = {"r", "g", "b", "a"};
-        for (int i = 0; i < 4; ++i)
-            if (const JsonValue* v = j.Find(names[i])) Codec<float>::Read(r, *v, *parts[i]);
+        constexpr std::string_view names[4] = {"r", "g", "b", "a"};
+        std::string_view key;
+        while (in.NextKey(key)) {
+            bool component = false;
+            for (int i = 0; i < 4; ++i)
+                if (key == names[i]) {
+                    Codec<float>::Read(r, in, *parts[i]);
+                    component = true;
+                    if (i == 0 && hasR) *hasR = true;
+                }
+            if (!component) other(key);
+        }
+    }
+    static void Read(Reader& r, JsonIn& in, Quorvel::Data::Color& out) {
+        if (in.Peek() != JsonValue::Kind::Object) ThrowKind("a colour", in);
+        in.BeginObject();
+        ReadComponents(r, in, out, [](std::string_view) {});
     }
 };
 } // namespace Engine::Serial

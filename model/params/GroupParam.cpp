@@ -10,7 +10,7 @@
 namespace Quorvel::Data {
 
 QV_SERIAL_REGISTER(GroupParam, "Quorvel.Data.GroupParam", AnimParam) {
-    b.Field("Params", &GroupParam::Params)
+    b.Field("Params", &GroupParam::Params).Keep()
         .Field("CanSync", &GroupParam::CanSync)
         .Field("Sync", &GroupParam::Sync)
         .Field("IsRange", &GroupParam::IsRange);

@@ -14,6 +14,7 @@ namespace Quorvel::Data {
 
 QV_SERIAL_REGISTER(NData, "Quorvel.Data.NData", Engine::Serial::Object) {
     b.Field("Params", &NData::Params)
+        .Keep()
         .Field("Node", &NData::Node)
         .Field("Expanded", &NData::Expanded)
         .Field("Hided", &NData::Hided)

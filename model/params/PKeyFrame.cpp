@@ -25,7 +25,8 @@ QV_SERIAL_REGISTER(PKeyFrame, "Quorvel.Data.PKeyFrame", Engine::Serial::Object) 
         .Field("_x", &PKeyFrame::_x)
         .Field("_y", &PKeyFrame::_y)
         .Field("_extra", &PKeyFrame::_extra)
-        .Field("_lastPosTime", &PKeyFrame::_lastPosTime);
+        .Field("_lastPosTime", &PKeyFrame::_lastPosTime)
+        .Transient(); // a sampling cache, reset before use
 }
 
 int KeyEvent::Add(std::function<void()> fn) {
@@ -354,21 +355,27 @@ void Codec<Quorvel::Data::KeyExtra>::Write(Writer& w, const Quorvel::Data::KeyEx
     }
 }
 
-void Codec<Quorvel::Data::KeyExtra>::Read(Reader& r, const JsonValue& j, Quorvel::Data::KeyExtra& out) {
-    if (j.IsNull()) {
-        out = std::monostate{};
-    } else if (j.IsString()) {
-        out = j.Text();
-    } else if (j.IsObject()) {
-        const JsonValue* type = j.Find("$type");
-        bool colour = type ? type->IsString() && StripAssembly(type->Text()) == Quorvel::Data::kColorTypeName
-                           : j.Find("r") != nullptr; // an untagged colour is still recognisable
-        if (!colour) throw SerialError("key extra data of an unknown kind");
+void Codec<Quorvel::Data::KeyExtra>::Read(Reader& r, JsonIn& in, Quorvel::Data::KeyExtra& out) {
+    switch (in.Peek()) {
+    case JsonValue::Kind::Null: out = std::monostate{}; break;
+    case JsonValue::Kind::String: out = std::string(in.GetString()); break;
+    case JsonValue::Kind::Object: {
+        // A colour carries its "$type"; an untagged one is still recognisable by its "r".
+        bool tagged = false, tagIsColour = false, hasR = false;
         Quorvel::Data::Color c;
-        Codec<Quorvel::Data::Color>::Read(r, j, c);
+        in.BeginObject();
+        Codec<Quorvel::Data::Color>::ReadComponents(r, in, c, [&](std::string_view key) {
+            if (key != "$type" || tagged) return;
+            tagged = true;
+            tagIsColour = in.Peek() == JsonValue::Kind::String &&
+                          StripAssembly(in.GetString()) == Quorvel::Data::kColorTypeName;
+        }, &hasR);
+        if (tagged ? !tagIsColour : !hasR) throw SerialError("key extra data of an unknown kind");
         out = c;
-    } else {
-        throw SerialError(std::string("key extra data cannot be a ") + JsonValue::KindName(j.GetKind()));
+        break;
+    }
+    default:
+        throw SerialError(std::string("key extra data cannot be a ") + JsonValue::KindName(in.Peek()));
     }
 }
 

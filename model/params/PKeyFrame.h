@@ -116,6 +116,6 @@ template <>
 struct Codec<Quorvel::Data::KeyExtra> {
     static bool IsNull(const Quorvel::Data::KeyExtra& e) { return std::holds_alternative<std::monostate>(e); }
     static void Write(Writer& w, const Quorvel::Data::KeyExtra& e);
-    static void Read(Reader& r, const JsonValue& j, Quorvel::Data::KeyExtra& out);
+    static void Read(Reader& r, JsonIn& in, Quorvel::Data::KeyExtra& out);
 };
 } // namespace Engine::Serial

@@ -232,7 +232,12 @@ TEST_F(TemplateVideo, CarriedProjectsPassTheLoadersChecks) {
     ASSERT_FALSE(dropped.empty()) << error;
     std::string saved;
     ASSERT_TRUE(Quorvel::Project::ProjectFiles::ReadAll(Quorvel::Project::ProjectFiles::FindProjectFile(dropped), saved));
-    EXPECT_EQ(saved.find("System.Diagnostics"), std::string::npos) << "the unknown class was not built";
+    // The unknown class is never built: its element is carried through as the text it was, as the
+    // project loader keeps whatever this build cannot read.
+    EXPECT_NE(saved.find("System.Diagnostics"), std::string::npos) << "the unreadable element is kept";
+    EXPECT_TRUE(Quorvel::Project::FileManager::ReadProjectFile(
+        Quorvel::Project::ProjectFiles::FindProjectFile(dropped), &error))
+        << error;
 
     WriteCodeVideo(video, Deflate(json), 2);
     const std::string folder = Quorvel::MINI::TemplateImporter::ImportNew(video, &error);

@@ -141,6 +141,8 @@ TEST_F(ProjectSerial, TimeLineRecordMembersInOrder) {
     DataTimeLine r;
     r.Pos = 1.5f;
     r.Trimed = true;
-    EXPECT_EQ(Engine::Serial::Serialize(r),
+    EXPECT_EQ(Engine::Serial::SerializeFull(r),
               "{\"$id\":\"1\",\"Pos\":1.5,\"Start\":0,\"End\":10,\"Duration\":10,\"Stretch\":1,\"Trimed\":true}");
+    // Project files leave out what the constructor gives.
+    EXPECT_EQ(Engine::Serial::Serialize(r), "{\"$id\":\"1\",\"Pos\":1.5,\"Trimed\":true}");
 }

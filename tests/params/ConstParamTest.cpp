@@ -84,7 +84,7 @@ TEST_F(ConstParamTest, ResolutionSwapsClampsAndKeepsEvenSides) {
 
 TEST_F(ConstParamTest, ResolutionPropertiesAreReadAfterTheirList) {
     auto res = Resolution(prop.get(), 1920, 1080);
-    std::string json = Engine::Serial::Serialize(*res);
+    std::string json = Engine::Serial::SerializeFull(*res);
     EXPECT_NE(json.find(R"("MINIGroup":"None","Width":1920,"Height":1080})"), std::string::npos) << json;
     EXPECT_LT(json.find("\"List\""), json.find("\"Width\""));
     // The properties pass through the children's Set again, clamps included.

@@ -25,7 +25,7 @@ TEST_F(ParamSerialTest, APropRoundTripsWithTypesReferencesAndKeys) {
     amount->KeyFrames.push_back(colorKey);
     amount->SortOwnKeys();
 
-    std::string json = Serial::Serialize(static_cast<const Serial::Object&>(*prop), NData::StaticType());
+    std::string json = Serial::SerializeFull(static_cast<const Serial::Object&>(*prop), NData::StaticType());
     EXPECT_EQ(json.rfind(R"({"$id":"1","$type":"Test.DataProbe, Assembly-CSharp","Params":{"$id":"2","_amount":{"$id":"3","$type":"Quorvel.Data.PFloat, Assembly-CSharp","Clamp":false,)", 0), 0u) << json.substr(0, 300);
     EXPECT_TRUE(Contains(json, R"("Prop":{"$ref":"1"})"));
     EXPECT_TRUE(Contains(json, R"("_extra":{"$type":"Quorvel.Data.Color, Assembly-CSharp","r":1,"g":0.5,"b":0,"a":1})"));
@@ -53,7 +53,7 @@ TEST_F(ParamSerialTest, APropRoundTripsWithTypesReferencesAndKeys) {
     EXPECT_EQ(bamount->WiggleFreq()->Parent, bamount.get());
     EXPECT_EQ(bamount->BandDecrease()->Parent, bamount.get());
     EXPECT_EQ(bamount->GetMINIGroup(), "None");
-    EXPECT_EQ(bamount->_MINIGroup, std::optional<std::string>("None"));
+    EXPECT_EQ(bamount->GetMINIGroup(), "None");
     for (float t : {0.0f, 2.0f, 4.0f, 6.0f, 9.0f}) {
         amount->OnFixRef(prop.get());
         bamount->OnFixRef(back.get());
@@ -76,6 +76,9 @@ TEST_F(ParamSerialTest, ALayerWritesItsPropsWithBackReferences) {
     ASSERT_TRUE(back);
     ASSERT_EQ(back->Props.size(), 1u);
     EXPECT_EQ(back->Props[0]->Node, back.get());
+    // A parameter's back reference is not stored in files: fixing references restores it.
+    EXPECT_FALSE(Contains(json, R"("Prop":)"));
+    back->Props[0]->OnFixRef(back.get());
     EXPECT_EQ(back->Props[0]->Get<PFloat>("_amount")->Prop, back->Props[0].get());
 }
 

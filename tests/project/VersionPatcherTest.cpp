@@ -1,6 +1,9 @@
 #include "ProjectFixture.h"
 
 #include "engine/serial/Json.h"
+#include "engine/serial/Serializer.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/params/NData.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/DataRepeTile.h"
@@ -59,21 +62,27 @@ TEST(EffectPaths, FormerLayoutsMapOntoTheCatalogue) {
 }
 
 TEST(VersionPatcherDocument, RewritesPathsOfOlderPropsOnly) {
+    const std::string effect = R"("$type":"Quorvel.Data.DataEffect, Assembly-CSharp")";
     const std::string text =
-        R"({"Props":[{"DataPath":"_Effect/_AssetStore/_Glitch3","Version":"1.9.0"},)"
-        R"({"DataPath":"_Effect/_AssetStore/_GaussianBlur"},)"
-        R"({"DataPath":"_Effect/_AssetStore/_Glitch3","Version":"2.1.0"},)"
-        R"({"Sub":[{"DataPath":"_Fill/_Grid","Version":"1.0"}]}]})";
-    Engine::Serial::JsonValue doc;
-    ASSERT_TRUE(Engine::Serial::ParseJson(text, doc));
-    EXPECT_EQ(VersionPatcher::PatchDocument(doc), 3);
-    Engine::Serial::JsonWriter w;
-    w.Value(doc);
-    EXPECT_EQ(w.Str(),
-              R"({"Props":[{"DataPath":"_Effect/_AssetStore/_Displacement/_RandomShift","Version":"1.9.0"},)"
-              R"({"DataPath":"_Effect/_AssetStore/_Blur/_GaussianBlur"},)"
-              R"({"DataPath":"_Effect/_AssetStore/_Glitch3","Version":"2.1.0"},)"
-              R"({"Sub":[{"DataPath":"_Fill/_Pattern/_Grid","Version":"1.0"}]}]})");
+        R"({"$id":"1","Props":[{"$id":"2",)" + effect + R"(,"DataPath":"_Effect/_AssetStore/_Glitch3","Version":"1.9.0"},)"
+        R"({"$id":"3",)" + effect + R"(,"DataPath":"_Effect/_AssetStore/_GaussianBlur"},)"
+        R"({"$id":"4",)" + effect + R"(,"DataPath":"_Effect/_AssetStore/_Glitch3","Version":"2.1.0"}],)"
+        R"("ChildList":[{"$id":"5","ChildList":[],"Props":[{"$id":"6",)" + effect +
+        R"(,"DataPath":"_Fill/_Grid","Version":"1.0"}]}]})";
+    auto root = Engine::Serial::Deserialize<Quorvel::Logic::NodeGroup>(text);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(VersionPatcher::PatchPaths(*root), 3);
+    std::vector<std::shared_ptr<Quorvel::Data::NData>> props;
+    root->GeAllProps(props);
+    std::vector<std::string> paths;
+    for (const auto& p : props) {
+        std::string path;
+        ASSERT_TRUE(VersionPatcher::GetStringMember(*p, "DataPath", path));
+        paths.push_back(path);
+    }
+    // Children's props come first.
+    EXPECT_EQ(paths, (std::vector<std::string>{"_Fill/_Pattern/_Grid", "_Effect/_AssetStore/_Displacement/_RandomShift",
+                                               "_Effect/_AssetStore/_Blur/_GaussianBlur", "_Effect/_AssetStore/_Glitch3"}));
 }
 
 class VersionPatcherTest : public ProjectTest {};

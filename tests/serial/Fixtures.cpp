@@ -8,6 +8,7 @@ QV_SERIAL_REGISTER(Item, "Test.Item", Object) {
 QV_SERIAL_REGISTER(Tool, "Test.Tool", Item) { b.Field("Uses", &Tool::Uses); }
 QV_SERIAL_REGISTER(Gadget, "Test.Gadget", Object) { b.Field("Power", &Gadget::Power); }
 QV_SERIAL_REGISTER(Part, "Test.Part", Object) {}
+QV_SERIAL_REGISTER(Bolt, "Test.Bolt", Part) { b.Field("Size", &Bolt::Length); }
 QV_SERIAL_REGISTER(Shelf, "Test.Shelf", Object) {
     b.Field("Items", &Shelf::Items)
         .Field("Favourite", &Shelf::Favourite)

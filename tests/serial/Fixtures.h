@@ -37,6 +37,12 @@ class Part : public Object { // abstract: files must name a concrete class
     virtual int Size() const = 0;
 };
 
+class Bolt : public Part {
+    QV_SERIAL_CLASS(Bolt)
+    int Length = 0;
+    int Size() const override { return Length; }
+};
+
 enum class Kind { Plain = 0, Fancy = 2 };
 
 class Shelf : public Object {

@@ -54,10 +54,12 @@ TEST_F(Serializer, WritesIdFirstTypeOnlyWhereTheClassDiffersAndPropertiesLast) {
     shelf.Items.push_back(tool);
     shelf.Count = 2;
     shelf.Ints = {1, -2};
+    // Members holding what the constructor gives are left out ("Weight":1, "F":0, ...); objects
+    // keep their "$id" even when empty.
     EXPECT_EQ(Serialize(shelf),
               R"({"$id":"1","Items":[{"$id":"2","Name":"a","Weight":0.5},)"
-              R"({"$id":"3","$type":"Test.Tool, Assembly-CSharp","Name":"t","Weight":1,"Uses":3}],)"
-              R"("ByKey":{"$id":"4"},"F":0,"D":0,"Count":2,"Kind":0,"Ints":[1,-2],"Pos":{"x":0,"y":0},"Twice":4})");
+              R"({"$id":"3","$type":"Test.Tool, Assembly-CSharp","Name":"t","Uses":3}],)"
+              R"("ByKey":{"$id":"4"},"Count":2,"Ints":[1,-2],"Twice":4})");
 
     // A derived root's own fields still come before the base's properties.
     ToolShelf ts;
@@ -96,7 +98,7 @@ TEST_F(Serializer, BackReferenceNotYetWrittenIsWrittenInFullAndClearedWhenItsTar
     item->Owner = shelf.get();
     shelf->Items = {item};
     std::string text = Serialize(*item);
-    EXPECT_EQ(text.rfind(R"({"$id":"1","Name":"solo","Weight":1,"Owner":{"$id":"2","Items":[{"$ref":"1"}])", 0), 0u)
+    EXPECT_EQ(text.rfind(R"({"$id":"1","Name":"solo","Owner":{"$id":"2","Items":[{"$ref":"1"}])", 0), 0u)
         << text;
 
     auto back = Deserialize<Item>(text);
@@ -164,7 +166,7 @@ TEST_F(Serializer, FloatsRoundTripExactlyInShortestForm) {
         Shelf shelf;
         shelf.F = c.value;
         std::string text = Serialize(shelf);
-        EXPECT_NE(text.find(std::string("\"F\":") + c.text + ","), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("\"F\":") + c.text + "}"), std::string::npos) << text;
         auto back = Deserialize<Shelf>(text);
         ASSERT_TRUE(back);
         if (std::isnan(c.value)) EXPECT_TRUE(std::isnan(back->F));
@@ -173,7 +175,7 @@ TEST_F(Serializer, FloatsRoundTripExactlyInShortestForm) {
     // Doubles too, and numbers written as integers or with long digit strings.
     Shelf shelf;
     shelf.D = 0.1;
-    EXPECT_NE(Serialize(shelf).find(R"("D":0.1,)"), std::string::npos);
+    EXPECT_NE(Serialize(shelf).find(R"("D":0.1})"), std::string::npos);
     auto back = Deserialize<Shelf>(R"({"F":0.100000001490116119384765625,"D":7,"Pos":{"x":2,"y":"Infinity"}})");
     EXPECT_EQ(back->F, 0.1f);
     EXPECT_EQ(back->D, 7.0);
@@ -342,7 +344,7 @@ TEST_F(Serializer, PlainValuesAndListsCanBeDocumentRoots) {
     std::vector<std::shared_ptr<Item>> items = {MakeItem("a", 1), MakeItem("b", 2)};
     items.push_back(items[0]);
     std::string text = SerializeValue(items);
-    EXPECT_EQ(text, R"([{"$id":"1","Name":"a","Weight":1},{"$id":"2","Name":"b","Weight":2},{"$ref":"1"}])");
+    EXPECT_EQ(text, R"([{"$id":"1","Name":"a"},{"$id":"2","Name":"b","Weight":2},{"$ref":"1"}])");
     std::vector<std::shared_ptr<Item>> back;
     ASSERT_TRUE(DeserializeInto(text, back));
     ASSERT_EQ(back.size(), 3u);

@@ -11,6 +11,7 @@
 
 namespace Quorvel::Logic::MediaAssetCodec {
 
+using Engine::Serial::JsonIn;
 using Engine::Serial::JsonValue;
 using Engine::Serial::Reader;
 using Engine::Serial::Writer;
@@ -21,16 +22,13 @@ void Put(Writer& w, const char* key, const V& v) {
     Engine::Serial::Codec<V>::Write(w, v);
 }
 
-// Reads `key` into `out` when present; a value of the wrong kind is logged and skipped.
+// Reads the member at hand into `out` when its key is `key` (null leaves it); `done` records a
+// match. A value of the wrong kind is logged and skipped by the caller's ReadFields.
 template <class V>
-void Take(Reader& r, const JsonValue& j, const char* key, V& out) {
-    const JsonValue* v = j.Find(key);
-    if (!v || v->IsNull()) return;
-    try {
-        Engine::Serial::Codec<V>::Read(r, *v, out);
-    } catch (const std::exception& e) {
-        r.LogError(key, e.what());
-    }
+void Take(Reader& r, JsonIn& in, std::string_view at, bool& done, const char* key, V& out) {
+    if (done || at != key) return;
+    done = true;
+    if (in.Peek() != JsonValue::Kind::Null) Engine::Serial::Codec<V>::Read(r, in, out);
 }
 
 inline void WriteBase(Writer& w, const Native::QVAsset& a) {
@@ -38,10 +36,9 @@ inline void WriteBase(Writer& w, const Native::QVAsset& a) {
     Put(w, "LinkBroken", a.LinkBroken);
 }
 
-inline void ReadBase(Reader& r, const JsonValue& j, Native::QVAsset& a) {
-    if (!j.IsObject()) Engine::Serial::ThrowKind("an asset object", j);
-    Take(r, j, "AbsolutePath", a.AbsolutePath);
-    Take(r, j, "LinkBroken", a.LinkBroken);
+inline void ReadBase(Reader& r, JsonIn& in, std::string_view at, bool& done, Native::QVAsset& a) {
+    Take(r, in, at, done, "AbsolutePath", a.AbsolutePath);
+    Take(r, in, at, done, "LinkBroken", a.LinkBroken);
 }
 
 // Each asset kind names its stored members once, in file order; one codec writes and reads them.
@@ -91,11 +88,15 @@ struct AssetCodec {
         Members<Asset>::Visit([&](const char* key, const auto& v) { Put(w, key, v); }, *p);
         w.Json().EndObject();
     }
-    static void Read(Reader& r, const JsonValue& j, Ptr& out) {
-        if (j.IsNull()) return out.reset();
+    static void Read(Reader& r, JsonIn& in, Ptr& out) {
+        if (in.Peek() == JsonValue::Kind::Null) return out.reset();
+        if (in.Peek() != JsonValue::Kind::Object) Engine::Serial::ThrowKind("an asset object", in);
         Ptr a = Members<Asset>::Make();
-        ReadBase(r, j, *a);
-        Members<Asset>::Visit([&](const char* key, auto& v) { Take(r, j, key, v); }, *a);
+        r.ReadFields(in, [&](std::string_view at) {
+            bool done = false;
+            ReadBase(r, in, at, done, *a);
+            Members<Asset>::Visit([&](const char* key, auto& v) { Take(r, in, at, done, key, v); }, *a);
+        }, nullptr);
         out = std::move(a);
     }
 };

@@ -1,0 +1,93 @@
+// The reader streams over the text: these cases pin down that it reads what a reader with the
+// whole document at hand would, wherever "$id", "$type" and "$ref" stand, and that a document
+// that is not JSON gives no object at all.
+#include "Fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace SerialFixture;
+using namespace Engine::Serial;
+
+namespace {
+
+// The canonical text of a read shelf, to compare readings of differently ordered documents.
+std::string Canonical(std::string_view doc) {
+    RegisterTypes();
+    std::string error;
+    auto shelf = Deserialize<Shelf>(doc, &error);
+    EXPECT_TRUE(shelf) << doc << ": " << error;
+    return shelf ? Serialize(*shelf) : std::string();
+}
+
+} // namespace
+
+TEST(StreamingReader, DollarMembersAreTakenWhereverTheyStand) {
+    struct Case {
+        const char* firstAsWritten;
+        const char* reordered;
+    };
+    const Case cases[] = {
+        // "$type" after the members it decides about
+        {R"({"Items":[{"$id":"2","$type":"Test.Tool","Name":"t","Uses":4}]})",
+         R"({"Items":[{"Name":"t","Uses":4,"$type":"Test.Tool","$id":"2"}]})"},
+        // "$id" after a member whose descendant refers back to it
+        {R"({"$id":"1","Items":[{"$id":"2","Name":"a","Owner":{"$ref":"1"}}],"Count":2})",
+         R"({"Items":[{"Name":"a","Owner":{"$ref":"1"},"$id":"2"}],"Count":2,"$id":"1"})"},
+        // "$ref" after other members: the reference wins, the rest is ignored
+        {R"({"$id":"1","Favourite":{"$id":"2","Name":"f"},"Items":[{"$ref":"2"}]})",
+         R"({"$id":"1","Favourite":{"$id":"2","Name":"f"},"Items":[{"Name":"ignored","$ref":"2"}]})"},
+        // an abstract slot whose "$type" comes last
+        {R"({"Spare":{"$type":"Test.Bolt","Size":3}})", R"({"Spare":{"Size":3,"$type":"Test.Bolt, Assembly-CSharp"}})"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Canonical(c.reordered), Canonical(c.firstAsWritten)) << c.reordered;
+}
+
+TEST(StreamingReader, ReferencesResolveOnlyToObjectsAlreadyRead) {
+    auto back = Deserialize<Shelf>(R"({"Items":[{"$ref":"5"},{"$id":"5","Name":"x"},{"$ref":"5"}]})");
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->Items.size(), 2u); // the forward reference is dropped with a logged error
+    EXPECT_EQ(back->Items[0], back->Items[1]);
+    EXPECT_EQ(back->Items[0]->Name, "x");
+}
+
+TEST(StreamingReader, DocumentsThatAreNotJsonGiveNoObject) {
+    const char* bad[] = {
+        R"({"Count":1)",                        // cut short
+        R"({"Count":1} {"Count":2})",           // trailing content
+        R"({"Count":tru})",                     // bad literal in a member that is read
+        R"({"Count":1,"Name":"a)",              // unterminated string
+        R"({"Note":"bad \q escape","Count":1})", // bad escape in a string that is read
+        R"({"Count":01})",                      // leading zero
+        R"({"Unknown":[1 2],"Count":1})",       // bad JSON in a member nobody reads
+        "",
+    };
+    for (const char* doc : bad) {
+        std::string error;
+        EXPECT_EQ(Deserialize<Shelf>(doc, &error), nullptr) << doc;
+        EXPECT_FALSE(error.empty()) << doc;
+    }
+}
+
+TEST(StreamingReader, EscapedKeysAndStringsAreUnescaped) {
+    auto back = Deserialize<Shelf>(R"({"N\u006fte":"a\"b\\c\u00e9\ud83d\ude00\n","Count":2})");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Note, std::optional<std::string>("a\"b\\c\xc3\xa9\xf0\x9f\x98\x80\n"));
+    EXPECT_EQ(back->Count, 2);
+    // Written back, the string escapes only what it must.
+    EXPECT_NE(Serialize(*back).find(R"("Note":"a\"b\\c)"), std::string::npos);
+}
+
+TEST(StreamingReader, ElementsOfUnknownClassesAreWrittenBackWhereTheyStood) {
+    const std::string unknown = R"({"$id":"3","$type":"Test.FromTheFuture, Assembly-CSharp","Owner":{"$ref":"1"},"X":[1,{"$id":"4"}]})";
+    const std::string doc = R"({"$id":"1","Items":[{"$id":"2","Name":"a"},)" + unknown + R"(,{"$id":"5","Name":"b"}],"Count":1})";
+    auto shelf = Deserialize<Shelf>(doc);
+    ASSERT_TRUE(shelf);
+    ASSERT_EQ(shelf->Items.size(), 2u); // the model holds only what it can read
+    // After an edit, the kept element is back in its place, as written, and its ids are not reused.
+    shelf->Items[1]->Name = "c";
+    const std::string text = Serialize(*shelf);
+    EXPECT_EQ(text, R"({"$id":"1","Items":[{"$id":"2","Name":"a"},)" + unknown + R"(,{"$id":"5","Name":"c"}],"ByKey":{"$id":"6"},"Count":1,"Twice":2})");
+    auto again = Deserialize<Shelf>(text);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Serialize(*again), text);
+}
