@@ -74,19 +74,19 @@ Ops::DataUpdater& App::DataUpdater() { return Ops::DataUpdater::Main(); }
 
 Quorvel::Dispatcher* App::Dispatcher() {
     App* a = Instance();
-    return a ? a->_dispatcher.Get() : nullptr;
+    return a ? a->dispatcher_.Get() : nullptr;
 }
 Quorvel::ObjectPool* App::ObjectPool() {
     App* a = Instance();
-    return a ? a->_objectPool.Get() : nullptr;
+    return a ? a->objectPool_.Get() : nullptr;
 }
 Quorvel::AssetManager* App::AssetManager() {
     App* a = Instance();
-    return a ? a->_assetManager.Get() : nullptr;
+    return a ? a->assetManager_.Get() : nullptr;
 }
 URLManager* App::URL() {
     App* a = Instance();
-    return a ? a->_urlManager.get() : nullptr;
+    return a ? a->urlManager_.get() : nullptr;
 }
 
 int App::NodeColorIndex() {
@@ -195,8 +195,8 @@ void App::OnLowMemory() {
 }
 
 void App::OnFinishedPicking(const std::string&) {
-    _checkiOSPickingTime = true;
-    _checkiOSElapsedTime = 0.0f;
+    checkiOSPickingTime_ = true;
+    checkiOSElapsedTime_ = 0.0f;
 }
 
 void App::OniOSVideoProgress(const std::string& msg) {

@@ -110,7 +110,7 @@ public:
     void OnDestroy() override;
 
     // The project opened once start-up has built the new project.
-    void SetStartupProject(const std::string& path) { _startupProject = path; }
+    void SetStartupProject(const std::string& path) { startupProject_ = path; }
 
 private:
     static void SetInstance(App* app);
@@ -134,19 +134,19 @@ private:
     static std::shared_ptr<Logic::NodeGroup> NewOutput();
     bool SaveAllowed() const;
 
-    Engine::Handle<Quorvel::Dispatcher> _dispatcher;
-    Engine::Handle<Quorvel::ObjectPool> _objectPool;
-    Engine::Handle<Quorvel::AssetManager> _assetManager;
-    std::unique_ptr<URLManager> _urlManager;
-    std::unique_ptr<StringTable> _stringTable;
-    int _eventHook = 0;
-    bool _quitDone = false;
-    std::string _startupProject;
+    Engine::Handle<Quorvel::Dispatcher> dispatcher_;
+    Engine::Handle<Quorvel::ObjectPool> objectPool_;
+    Engine::Handle<Quorvel::AssetManager> assetManager_;
+    std::unique_ptr<URLManager> urlManager_;
+    std::unique_ptr<StringTable> stringTable_;
+    int eventHook_ = 0;
+    bool quitDone_ = false;
+    std::string startupProject_;
 
-    glm::vec2 _lastRes{0.0f};
-    bool _checkiOSPickingTime = false;
-    float _checkiOSElapsedTime = 0.0f;
-    bool _checkInfoShowed = false;
+    glm::vec2 lastRes_{0.0f};
+    bool checkiOSPickingTime_ = false;
+    float checkiOSElapsedTime_ = 0.0f;
+    bool checkInfoShowed_ = false;
 };
 
 } // namespace Quorvel

@@ -97,30 +97,30 @@ void App::LateUpdate() {
 }
 
 void App::CheckPickingWatchdog() {
-    if (!Env::IsIphone() || !_checkiOSPickingTime) return;
+    if (!Env::IsIphone() || !checkiOSPickingTime_) return;
     auto& hooks = AppHooks::Get();
     if (!hooks.LoadingShown() || hooks.LoadingHasTitle() || hooks.VideoImportingShown()) {
-        _checkiOSPickingTime = false;
-        _checkiOSElapsedTime = 0.0f;
+        checkiOSPickingTime_ = false;
+        checkiOSElapsedTime_ = 0.0f;
         return;
     }
-    _checkiOSElapsedTime += Engine::Time::DeltaTime();
-    if (_checkiOSElapsedTime <= 20.0f) return;
-    if (!_checkInfoShowed) {
-        _checkInfoShowed = true;
+    checkiOSElapsedTime_ += Engine::Time::DeltaTime();
+    if (checkiOSElapsedTime_ <= 20.0f) return;
+    if (!checkInfoShowed_) {
+        checkInfoShowed_ = true;
         hooks.Info("_info_ios_picking_bug_title", "_info_ios_picking_bug", "OK");
     }
-    _checkiOSPickingTime = false;
-    _checkiOSElapsedTime = 0.0f;
+    checkiOSPickingTime_ = false;
+    checkiOSElapsedTime_ = 0.0f;
 }
 
 void App::CheckOrientation() {
     auto& hooks = AppHooks::Get();
     if ((Exporter && Exporter->Exporting()) || hooks.BatchExportShown()) return;
     const float width = static_cast<float>(Engine::Application::ScreenWidth());
-    if (std::fabs(width - _lastRes.x) < 10.0f) return;
+    if (std::fabs(width - lastRes_.x) < 10.0f) return;
     if (hooks.WebViewOpen()) hooks.CloseWebView();
-    _lastRes = glm::vec2(width, static_cast<float>(Engine::Application::ScreenHeight()));
+    lastRes_ = glm::vec2(width, static_cast<float>(Engine::Application::ScreenHeight()));
     Quorvel::Config::Instance().SetOrientation(GetCurOrientation());
     if (OpenProject::Current().Context && OpenProject::Current().Context->IsHome())
         hooks.ActivateHome();

@@ -68,8 +68,8 @@ void App::OnApplicationPause(bool paused) {
 }
 
 void App::OnApplicationQuit() {
-    if (_quitDone) return;
-    _quitDone = true;
+    if (quitDone_) return;
+    quitDone_ = true;
     Logger::Flush();
     Logger::Destroy();
     // Decided before the history goes: an edited project is saved below.
@@ -120,11 +120,11 @@ void App::OnApplicationQuit() {
 }
 
 void App::OnDestroy() {
-    if (_eventHook) Engine::Application::RemoveHook(_eventHook);
-    _eventHook = 0;
+    if (eventHook_) Engine::Application::RemoveHook(eventHook_);
+    eventHook_ = 0;
     App* self = this;
     if (Instance() == self) SetInstance(nullptr);
-    _stringTable.reset();
+    stringTable_.reset();
 }
 
 } // namespace Quorvel

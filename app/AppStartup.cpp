@@ -91,7 +91,7 @@ void App::Awake() {
     SetInstance(this);
     Native::QVLog::Init(Native::ELevel::ERROR);
     Logger::Init();
-    _eventHook = Engine::Application::AddEventCallback([](const SDL_Event& e) {
+    eventHook_ = Engine::Application::AddEventCallback([](const SDL_Event& e) {
         if (e.type == SDL_APP_LOWMEMORY)
             if (App* app = App::Instance()) app->OnLowMemory();
     });
@@ -113,21 +113,21 @@ void App::Awake() {
 
 void App::CreateManagers() {
     // Loads its texts for the interface language (which needs this object to exist).
-    if (!StringTable::Instance()) _stringTable = std::make_unique<StringTable>();
+    if (!StringTable::Instance()) stringTable_ = std::make_unique<StringTable>();
     (void)Project::FileManager::Main(); // registers its load states
     if (!OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr = std::make_shared<Logic::FetchManager>();
     Renderer::RenderManager::Start();
     if (!Exporter) Exporter = std::make_shared<Logic::Exporter>();
     if (!AudioSampler) AudioSampler = std::make_shared<Logic::AudioSampler>();
     (void)Ops::DataUpdater::Main();
-    _urlManager = std::make_unique<URLManager>();
+    urlManager_ = std::make_unique<URLManager>();
 
     Engine::SceneObject* parent = Owner();
-    _dispatcher = FindOrCreate<Quorvel::Dispatcher>("Dispatcher", parent);
-    _objectPool = FindOrCreate<Quorvel::ObjectPool>("ObjectPool", parent);
-    Quorvel::Dispatcher::SetMain(_dispatcher.Get());
-    Quorvel::ObjectPool::SetMain(_objectPool.Get());
-    _assetManager = FindOrCreate<Quorvel::AssetManager>("AssetManager", parent);
+    dispatcher_ = FindOrCreate<Quorvel::Dispatcher>("Dispatcher", parent);
+    objectPool_ = FindOrCreate<Quorvel::ObjectPool>("ObjectPool", parent);
+    Quorvel::Dispatcher::SetMain(dispatcher_.Get());
+    Quorvel::ObjectPool::SetMain(objectPool_.Get());
+    assetManager_ = FindOrCreate<Quorvel::AssetManager>("AssetManager", parent);
     InstallServices();
 }
 
@@ -247,13 +247,13 @@ void App::Start() {
     OpenProject::Current().Output = NewOutput();
     OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
     AppHooks::Get().HideExportEditorAndTimeBar();
-    _urlManager->Load();
+    urlManager_->Load();
     LogStarted();
 
     if (!AppHooks::Get().HomeActive()) NewProject();
 
     Quorvel::Config::Instance().SetOrientation(GetCurOrientation());
-    _lastRes = glm::vec2(static_cast<float>(Engine::Application::ScreenWidth()),
+    lastRes_ = glm::vec2(static_cast<float>(Engine::Application::ScreenWidth()),
                          static_cast<float>(Engine::Application::ScreenHeight()));
     Logic::PrefetchManager::CheckCleanUnusedCache();
     CheckRunInBackgroundHint();
@@ -305,8 +305,8 @@ void App::CheckRunInBackgroundHint() {
 }
 
 void App::OpenStartupProject() {
-    if (_startupProject.empty()) return;
-    const fs::path given(_startupProject);
+    if (startupProject_.empty()) return;
+    const fs::path given(startupProject_);
     std::error_code ec;
     fs::path dir;
     std::string file; // the project file named, when one is
@@ -316,8 +316,8 @@ void App::OpenStartupProject() {
         dir = fs::absolute(given, ec).parent_path();
         file = given.filename().string();
     }
-    else if (fs::is_directory(Project::FileManager::ResolveProjectDir(_startupProject), ec))
-        dir = Project::FileManager::ResolveProjectDir(_startupProject); // a folder in the projects folder
+    else if (fs::is_directory(Project::FileManager::ResolveProjectDir(startupProject_), ec))
+        dir = Project::FileManager::ResolveProjectDir(startupProject_); // a folder in the projects folder
     bool opened = false;
     if (!dir.empty()) {
         dir = fs::absolute(dir, ec);
@@ -327,7 +327,7 @@ void App::OpenStartupProject() {
         Engine::Log::Info("project opened: " + dir.string());
         return;
     }
-    Engine::Log::Error("cannot open project: " + _startupProject + " (a new project is started instead)");
+    Engine::Log::Error("cannot open project: " + startupProject_ + " (a new project is started instead)");
 }
 
 } // namespace Quorvel

@@ -42,10 +42,10 @@ void BatchExporter::OnDestroy() {
 void BatchExporter::ExportByDir(const std::string& dir) {
     if (!_state) Start();
     Restore();
-    _root.reset();
-    _exportingProgress = 0.0f;
-    _projectDir = dir;
-    _errorMsg.clear();
+    root_.reset();
+    exportingProgress_ = 0.0f;
+    projectDir_ = dir;
+    errorMsg_.clear();
     _state->Reset(kLoadProject);
 }
 
@@ -55,28 +55,28 @@ const std::string& BatchExporter::State() const {
 }
 
 std::string BatchExporter::StepLoadProject() {
-    _root = Project::FileManager::Main().LoadRootByDir(_projectDir);
-    if (!_root) {
-        _errorMsg = "can't load project:" + _projectDir;
+    root_ = Project::FileManager::Main().LoadRootByDir(projectDir_);
+    if (!root_) {
+        errorMsg_ = "can't load project:" + projectDir_;
         return kError;
     }
-    if (!Project::VersionPatcher::Patch(*_root)) {
-        _errorMsg = Extension::LocString("_info_patach_failed");
-        _root.reset();
+    if (!Project::VersionPatcher::Patch(*root_)) {
+        errorMsg_ = Extension::LocString("_info_patach_failed");
+        root_.reset();
         return kError;
     }
     std::string error;
     bool fixed = false;
     try {
-        fixed = _root->OnFixRef(&error);
+        fixed = root_->OnFixRef(&error);
     } catch (const std::exception& e) {
         error = e.what();
     }
     if (!fixed) {
         // The editor refuses such a tree on first opening; an export of what is left would be a
         // video of a different project.
-        _errorMsg = "project onfix error:" + _projectDir + " " + error;
-        _root.reset();
+        errorMsg_ = "project onfix error:" + projectDir_ + " " + error;
+        root_.reset();
         return kError;
     }
     return kLoadProjectMedias;
@@ -87,21 +87,21 @@ std::string BatchExporter::StepLoadProjectMedias() {
     {
         std::lock_guard lock(Logic::NodeTree::Lock());
         if (!OpenProject::Current().Output) OpenProject::Current().Output = Logic::Node::New<Logic::NodeGroup>(Logic::ENode::Normal);
-        _openRoot = OpenProject::Current().Root;
+        openRoot_ = OpenProject::Current().Root;
         if (OpenProject::Current().Output->ChildList) OpenProject::Current().Output->ChildList->clear();
-        OpenProject::Current().Output->AddChild(_root);
-        OpenProject::Current().Root = _root;
-        _swapped = true;
+        OpenProject::Current().Output->AddChild(root_);
+        OpenProject::Current().Root = root_;
+        swapped_ = true;
     }
     Config::Instance().FPSCahced = -1.0f; // the frame rate is the exported project's
-    Project::FileManager::Main().LoadMedias(_root, Project::FileManager::ResolveProjectDir(_projectDir));
+    Project::FileManager::Main().LoadMedias(root_, Project::FileManager::ResolveProjectDir(projectDir_));
     return kWaitLoadingProjectMedias;
 }
 
 std::string BatchExporter::StepWaitLoading() {
     if (Project::FileManager::Main().IsLoading()) return kWaitLoadingProjectMedias;
     if (auto* dispatcher = App::Dispatcher(); dispatcher && dispatcher->HasTask()) return kWaitLoadingProjectMedias;
-    _root->ResetRTRecursive(true);
+    root_->ResetRTRecursive(true);
     return kExporting;
 }
 
@@ -109,38 +109,38 @@ std::string BatchExporter::StepExporting(StateProcess& s) {
     if (!App::Exporter) App::Exporter = std::make_shared<Logic::Exporter>();
     if (s.OnStep(0)) {
         if (!App::Exporter->Export(true)) {
-            _errorMsg = "can't init encoder, please check error log.";
+            errorMsg_ = "can't init encoder, please check error log.";
             Restore();
             return kError;
         }
         return kExporting;
     }
     if (App::Exporter->Stopped()) {
-        _exportingProgress = App::Exporter->Succeeded() ? 1.0f : _exportingProgress;
+        exportingProgress_ = App::Exporter->Succeeded() ? 1.0f : exportingProgress_;
         Restore();
         return kNone;
     }
-    _exportingProgress = App::Exporter->Process();
+    exportingProgress_ = App::Exporter->Process();
     return kExporting;
 }
 
 void BatchExporter::Restore() {
-    if (!_swapped) return;
-    _swapped = false;
+    if (!swapped_) return;
+    swapped_ = false;
     std::shared_ptr<Logic::NodeGroup> done;
     {
         std::lock_guard lock(Logic::NodeTree::Lock());
-        done = _root;
+        done = root_;
         if (OpenProject::Current().Output && OpenProject::Current().Output->ChildList) {
             OpenProject::Current().Output->ChildList->clear();
-            if (_openRoot) OpenProject::Current().Output->AddChild(_openRoot);
+            if (openRoot_) OpenProject::Current().Output->AddChild(openRoot_);
         }
-        OpenProject::Current().Root = _openRoot;
-        _openRoot.reset();
+        OpenProject::Current().Root = openRoot_;
+        openRoot_.reset();
     }
     Config::Instance().FPSCahced = -1.0f;
     if (done) done->Destroy();
-    _root.reset();
+    root_.reset();
 }
 
 } // namespace Quorvel

@@ -35,9 +35,9 @@ public:
     void ExportByDir(const std::string& dir);
 
     const std::string& State() const;
-    const std::string& ErrorMsg() const { return _errorMsg; }
-    float ExportingProgress() const { return _exportingProgress; }
-    const std::string& ProjectDir() const { return _projectDir; }
+    const std::string& ErrorMsg() const { return errorMsg_; }
+    float ExportingProgress() const { return exportingProgress_; }
+    const std::string& ProjectDir() const { return projectDir_; }
 
 private:
     std::string StepLoadProject();
@@ -48,13 +48,13 @@ private:
     void Restore();
 
     std::unique_ptr<StateProcess> _state;
-    std::string _projectDir;
-    std::string _errorMsg;
-    std::shared_ptr<Logic::NodeGroup> _root;
-    float _exportingProgress = 0.0f;
+    std::string projectDir_;
+    std::string errorMsg_;
+    std::shared_ptr<Logic::NodeGroup> root_;
+    float exportingProgress_ = 0.0f;
 
-    bool _swapped = false;
-    std::shared_ptr<Logic::NodeGroup> _openRoot; // the open project while the read tree stands in
+    bool swapped_ = false;
+    std::shared_ptr<Logic::NodeGroup> openRoot_; // the open project while the read tree stands in
 };
 
 } // namespace Quorvel

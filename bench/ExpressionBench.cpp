@@ -73,7 +73,7 @@ struct Scene {
         prop = std::make_shared<BenchProp>(layer.get());
         auto key = [](AnimParam& p, float x, float y) {
             auto k = std::make_shared<PKeyFrame>(x, &p);
-            k->_y = y;
+            k->y_ = y;
             k->Handle = PKeyFrame::EHandle::Linear;
             p.KeyFrames.push_back(k);
         };

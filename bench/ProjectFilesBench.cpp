@@ -64,7 +64,7 @@ void BuildProject() {
         layer->TimeLine->Pos = static_cast<float>(i % 20) * 0.5f;
         root->AddChild(layer);
         auto* x = layer->Transform()->Pos()->X();
-        for (int k = 0; k < kKeysPerLayer; ++k) x->ForceAddKeyFrame(static_cast<float>(k) / kKeysPerLayer)->_y = 0.5f;
+        for (int k = 0; k < kKeysPerLayer; ++k) x->ForceAddKeyFrame(static_cast<float>(k) / kKeysPerLayer)->y_ = 0.5f;
     }
 }
 

@@ -42,7 +42,7 @@ std::shared_ptr<NodeGroup> BuildProject() {
         auto* x = layer->Transform()->Pos()->X();
         for (int k = 0; k < kKeysPerLayer; ++k) {
             auto key = x->ForceAddKeyFrame(static_cast<float>(k) / kKeysPerLayer);
-            key->_y = 0.5f + 0.01f * static_cast<float>((k * 7 + i) % 31);
+            key->y_ = 0.5f + 0.01f * static_cast<float>((k * 7 + i) % 31);
         }
     }
     return root;

@@ -3,8 +3,8 @@
 namespace Quorvel {
 
 void AssetManager::Instantiate(const std::string& name, std::function<void(Engine::SceneObject*)> cb) {
-    int id = _curTaskID++;
-    _runningTasks.push_back(id);
+    int id = curTaskID_++;
+    runningTasks_.push_back(id);
     int routine = StartRoutine(instantiateRoutine(this, id, name, cb));
     if (refused(routine, id, name) && cb) cb(nullptr);
 }
@@ -24,11 +24,11 @@ Engine::Routine AssetManager::instantiateRoutine(AssetManager* self, int id, std
     if (cb) cb(obj);
 }
 
-void AssetManager::finishTask(int id) { std::erase(_runningTasks, id); }
+void AssetManager::finishTask(int id) { std::erase(runningTasks_, id); }
 
 bool AssetManager::refused(int routineId, int id, const std::string& path) {
     // A routine that ran removes its task itself (its guard); a refused one never ran its body.
-    if (routineId != 0 || std::find(_runningTasks.begin(), _runningTasks.end(), id) == _runningTasks.end())
+    if (routineId != 0 || std::find(runningTasks_.begin(), runningTasks_.end(), id) == runningTasks_.end())
         return false;
     finishTask(id);
     Engine::Log::Error("cannot load \"" + path + "\": the asset manager is inactive or destroyed");

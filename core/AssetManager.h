@@ -19,13 +19,13 @@ namespace Quorvel {
 
 class AssetManager : public Engine::Behaviour {
 public:
-    bool IsLoading() const { return !_runningTasks.empty(); }
+    bool IsLoading() const { return !runningTasks_.empty(); }
 
     // Loads the resource of type T at `path` and calls `cb` with it (null when there is none).
     template <typename T>
     void LoadResource(const std::string& path, std::function<void(std::shared_ptr<T>)> cb) {
-        int id = _curTaskID++;
-        _runningTasks.push_back(id);
+        int id = curTaskID_++;
+        runningTasks_.push_back(id);
         int routine = StartRoutine(loadRoutine<T>(this, id, path, cb));
         if (refused(routine, id, path) && cb) cb(nullptr);
     }
@@ -34,7 +34,7 @@ public:
     // not under any parent, and calls `cb` with it (null when the template does not exist).
     void Instantiate(const std::string& name, std::function<void(Engine::SceneObject*)> cb);
 
-    const std::vector<int>& RunningTasks() const { return _runningTasks; }
+    const std::vector<int>& RunningTasks() const { return runningTasks_; }
 
     ~AssetManager() override { StopAllRoutines(); } // routines touch the task list as they end
 
@@ -60,8 +60,8 @@ private:
     // True (logged, task ended) when the routine of task `id` could not start at all.
     bool refused(int routineId, int id, const std::string& path);
 
-    std::vector<int> _runningTasks;
-    int _curTaskID = 0;
+    std::vector<int> runningTasks_;
+    int curTaskID_ = 0;
 };
 
 } // namespace Quorvel

@@ -373,32 +373,32 @@ void Config::ReSampleAudios() {
     if (OpenProject::Current().Root) RetrieveAllAudios(*OpenProject::Current().Root, audios);
     if (audios.empty()) return;
     for (const auto& a : audios) a->Dispose();
-    _resamplingAudios = std::move(audios);
-    _curResamplingIndex = 0;
-    _lastResamplingIndex = -1;
-    _resampling = true;
+    resamplingAudios_ = std::move(audios);
+    curResamplingIndex_ = 0;
+    lastResamplingIndex_ = -1;
+    resampling_ = true;
     if (App::AudioSampler) App::AudioSampler->ResetSpectrumContext();
     Hooks().LoadingFadeIn(0.9f);
 }
 
 void Config::UpdateResampling() {
-    if (!_resampling || _resamplingAudios.empty()) return;
-    const int i = _curResamplingIndex;
-    auto& audio = _resamplingAudios[static_cast<size_t>(i)];
-    if (i != _lastResamplingIndex) {
-        _lastResamplingIndex = i;
+    if (!resampling_ || resamplingAudios_.empty()) return;
+    const int i = curResamplingIndex_;
+    auto& audio = resamplingAudios_[static_cast<size_t>(i)];
+    if (i != lastResamplingIndex_) {
+        lastResamplingIndex_ = i;
         if (audio->Init(audio->Path())) audio->LoadAudio(AudioSampleRate, AudioChannels);
     } else if (!audio->IsLoading()) {
-        if (++_curResamplingIndex >= static_cast<int>(_resamplingAudios.size())) {
-            _resampling = false;
-            _resamplingAudios.clear();
+        if (++curResamplingIndex_ >= static_cast<int>(resamplingAudios_.size())) {
+            resampling_ = false;
+            resamplingAudios_.clear();
             Hooks().LoadingFadeOut(0.25f);
             return;
         }
     }
-    const int shown = _curResamplingIndex;
-    Hooks().LoadingProgress("_loading", shown + 1, static_cast<int>(_resamplingAudios.size()),
-                            _resamplingAudios[static_cast<size_t>(shown)]->GetLoadedPercentage());
+    const int shown = curResamplingIndex_;
+    Hooks().LoadingProgress("_loading", shown + 1, static_cast<int>(resamplingAudios_.size()),
+                            resamplingAudios_[static_cast<size_t>(shown)]->GetLoadedPercentage());
 }
 
 } // namespace Quorvel

@@ -66,8 +66,8 @@ public:
 
     static Config& Instance();
     // Orientation written by the application object.
-    EOrientation Orientation() const { return _orientation; }
-    void SetOrientation(EOrientation o) { _orientation = o; }
+    EOrientation Orientation() const { return orientation_; }
+    void SetOrientation(EOrientation o) { orientation_ = o; }
 
     float FPS();
     int ResWidth();
@@ -99,7 +99,7 @@ public:
     void ReSampleAudios();
     // One step of the re-decoding pass per frame (the application object calls it).
     void UpdateResampling();
-    bool IsResampling() const { return _resampling; }
+    bool IsResampling() const { return resampling_; }
     // The audio assets with decoded samples of every media layer under `node`, children first.
     static void RetrieveAllAudios(Logic::Node& node, std::vector<std::shared_ptr<Native::QVAssetAudio>>& result);
 
@@ -131,11 +131,11 @@ private:
     Config() = default;
     std::shared_ptr<Data::DataProjectSetting> Settings() const;
 
-    EOrientation _orientation = EOrientation::Landscape;
-    bool _resampling = false;
-    int _curResamplingIndex = 0;
-    int _lastResamplingIndex = -1;
-    std::vector<std::shared_ptr<Native::QVAssetAudio>> _resamplingAudios;
+    EOrientation orientation_ = EOrientation::Landscape;
+    bool resampling_ = false;
+    int curResamplingIndex_ = 0;
+    int lastResamplingIndex_ = -1;
+    std::vector<std::shared_ptr<Native::QVAssetAudio>> resamplingAudios_;
 };
 
 } // namespace Quorvel

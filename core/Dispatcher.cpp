@@ -31,7 +31,7 @@ void Dispatcher::Enqueue(Engine::Routine routine) { StartRoutine(std::move(routi
 void Dispatcher::Enqueue(std::function<void(std::any&)> action, int delay, std::any param) {
     Task task(std::move(action), std::move(param), delay);
     std::lock_guard lock(mutex_);
-    _monoActions.push_back(std::move(task));
+    monoActions_.push_back(std::move(task));
 }
 
 void Dispatcher::Enqueue(std::function<void()> action, int delay) {
@@ -42,15 +42,15 @@ void Dispatcher::Enqueue(std::function<void()> action, int delay) {
 
 void Dispatcher::EnqueueThreadAction(Task task) {
     std::lock_guard lock(mutex_);
-    _threadActions.push_back(std::move(task));
+    threadActions_.push_back(std::move(task));
 }
 
 bool Dispatcher::HasTask() const {
     std::lock_guard lock(mutex_);
-    return !_monoActions.empty() || !_threadActions.empty();
+    return !monoActions_.empty() || !threadActions_.empty();
 }
 
-void Dispatcher::EnqueuePointerUpAction(std::function<void()> cb) { _pointerUpCB = std::move(cb); }
+void Dispatcher::EnqueuePointerUpAction(std::function<void()> cb) { pointerUpCB_ = std::move(cb); }
 
 namespace {
 
@@ -70,9 +70,9 @@ void Dispatcher::LateUpdate() {
     bool haveThreadTask = false;
     {
         std::lock_guard lock(mutex_);
-        if (!_threadActions.empty()) {
-            threadTask = std::move(_threadActions.front());
-            _threadActions.erase(_threadActions.begin());
+        if (!threadActions_.empty()) {
+            threadTask = std::move(threadActions_.front());
+            threadActions_.erase(threadActions_.begin());
             haveThreadTask = true;
         }
     }
@@ -84,13 +84,13 @@ void Dispatcher::LateUpdate() {
     {
         std::lock_guard lock(mutex_);
         int frame = s_curFrame.load();
-        for (size_t i = _monoActions.size(); i-- > 0;) {
-            if (!_monoActions[i].CB) {
+        for (size_t i = monoActions_.size(); i-- > 0;) {
+            if (!monoActions_[i].CB) {
                 ++emptyEntries;
-                _monoActions.erase(_monoActions.begin() + static_cast<std::ptrdiff_t>(i));
-            } else if (frame >= _monoActions[i].Delay) {
-                due.push_back(std::move(_monoActions[i]));
-                _monoActions.erase(_monoActions.begin() + static_cast<std::ptrdiff_t>(i));
+                monoActions_.erase(monoActions_.begin() + static_cast<std::ptrdiff_t>(i));
+            } else if (frame >= monoActions_[i].Delay) {
+                due.push_back(std::move(monoActions_[i]));
+                monoActions_.erase(monoActions_.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
     }
@@ -99,9 +99,9 @@ void Dispatcher::LateUpdate() {
     for (Task& task : due) runGuarded(task);
 
     // 3. The pointer-release action.
-    if (_pointerUpCB && Engine::Input::PointerReleased()) {
-        std::function<void()> cb = std::move(_pointerUpCB);
-        _pointerUpCB = nullptr;
+    if (pointerUpCB_ && Engine::Input::PointerReleased()) {
+        std::function<void()> cb = std::move(pointerUpCB_);
+        pointerUpCB_ = nullptr;
         try {
             cb();
         } catch (...) {

@@ -53,9 +53,9 @@ public:
 private:
     static std::atomic<int> s_curFrame;
     mutable std::mutex mutex_;
-    std::vector<Task> _monoActions;   // oldest first
-    std::vector<Task> _threadActions; // oldest first
-    std::function<void()> _pointerUpCB;
+    std::vector<Task> monoActions_;   // oldest first
+    std::vector<Task> threadActions_; // oldest first
+    std::function<void()> pointerUpCB_;
 };
 
 } // namespace Quorvel

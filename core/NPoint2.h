@@ -8,18 +8,18 @@ class NPoint2 : public Engine::Serial::Object {
     QV_SERIAL_CLASS(NPoint2)
 public:
     NPoint2() = default;
-    NPoint2(float x, float y) : _x(x), _y(y) {}
+    NPoint2(float x, float y) : x_(x), y_(y) {}
 
-    float X() const { return _x; }
-    void SetX(float x) { _x = x; }
-    float Y() const { return _y; }
-    void SetY(float y) { _y = y; }
+    float X() const { return x_; }
+    void SetX(float x) { x_ = x; }
+    float Y() const { return y_; }
+    void SetY(float y) { y_ = y; }
 
-    friend bool operator==(const NPoint2& a, const NPoint2& b) { return a._x == b._x && a._y == b._y; }
+    friend bool operator==(const NPoint2& a, const NPoint2& b) { return a.x_ == b.x_ && a.y_ == b.y_; }
 
 private:
-    float _x = 0.0f;
-    float _y = 0.0f;
+    float x_ = 0.0f;
+    float y_ = 0.0f;
 };
 
 } // namespace Quorvel

@@ -18,7 +18,7 @@ void ObjectPool::SetMain(ObjectPool* main) { gMainObjectPool = main; }
 using Engine::SceneObject;
 
 Engine::SceneObject* ObjectPool::Get(const std::string& templatePath, SceneObject* parent) {
-    auto& list = _pool[templatePath];
+    auto& list = pool_[templatePath];
     std::erase_if(list, [](const auto& h) { return !h; }); // destroyed behind the pool's back
     for (auto& h : list) {
         SceneObject* obj = h.Get();
@@ -55,15 +55,15 @@ void ObjectPool::DestroyAllChildren(SceneObject* trans) {
 }
 
 void ObjectPool::Clear() {
-    for (auto& [path, list] : _pool)
+    for (auto& [path, list] : pool_)
         for (auto& h : list)
             if (h) SceneObject::Destroy(h.Get());
-    _pool.clear();
+    pool_.clear();
 }
 
 int ObjectPool::PooledCount(const std::string& templatePath) const {
-    auto it = _pool.find(templatePath);
-    if (it == _pool.end()) return 0;
+    auto it = pool_.find(templatePath);
+    if (it == pool_.end()) return 0;
     return static_cast<int>(std::count_if(it->second.begin(), it->second.end(), [](const auto& h) { return static_cast<bool>(h); }));
 }
 

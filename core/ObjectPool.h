@@ -55,7 +55,7 @@ private:
     }
     static void logMissingComponent(const std::string& path);
 
-    std::map<std::string, std::vector<Engine::Handle<Engine::SceneObject>>> _pool;
+    std::map<std::string, std::vector<Engine::Handle<Engine::SceneObject>>> pool_;
 };
 
 } // namespace Quorvel

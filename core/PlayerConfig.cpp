@@ -34,7 +34,7 @@ constexpr const char* kDefaultQQSupport = "800061234";
 constexpr int kRecentSlots = 5;
 
 std::mutex gExportMutex;
-std::string _exportLocation; // the export folder where it is not remembered across runs
+std::string exportLocation_; // the export folder where it is not remembered across runs
 
 bool getBool(const char* key, bool def) { return Prefs::GetInt(key, def ? 1 : 0) == 1; }
 void setBool(const char* key, bool v) { Prefs::SetInt(key, v ? 1 : 0); }
@@ -104,7 +104,7 @@ static bool exportLocationPersisted() { return Env::IsWindows() || Env::Platform
 std::string PlayerConfig::ExportLocation() {
     if (exportLocationPersisted()) return Prefs::GetString("export_location", "");
     std::lock_guard lock(gExportMutex);
-    return _exportLocation;
+    return exportLocation_;
 }
 
 void PlayerConfig::SetExportLocation(const std::string& folder) {
@@ -113,7 +113,7 @@ void PlayerConfig::SetExportLocation(const std::string& folder) {
         return;
     }
     std::lock_guard lock(gExportMutex);
-    _exportLocation = folder;
+    exportLocation_ = folder;
 }
 
 std::string PlayerConfig::ProjBucketName() { return Prefs::GetString("ProjBucketName", "quorvel-proj"); }

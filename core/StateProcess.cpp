@@ -6,7 +6,7 @@
 
 namespace Quorvel {
 
-StateProcess::StateProcess(bool ignoreTimeScale) : _ignoreTimeScale(ignoreTimeScale) {}
+StateProcess::StateProcess(bool ignoreTimeScale) : ignoreTimeScale_(ignoreTimeScale) {}
 
 void StateProcess::RegisterState(const std::string& state, StateFunction func) {
     mStateDic[state] = std::move(func);
@@ -15,42 +15,42 @@ void StateProcess::RegisterState(const std::string& state, StateFunction func) {
 }
 
 void StateProcess::Reset(const std::string& state) {
-    _currentState = state;
-    _lastState = state;
+    currentState_ = state;
+    lastState_ = state;
     for (auto& [name, flags] : BoolParams) flags.fill(false);
     for (auto& [name, text] : StrParams) text.clear();
-    _finished = false;
-    _curStateElapsedTime = 0.0f;
-    _stateForceChanged = true;
+    finished_ = false;
+    curStateElapsedTime_ = 0.0f;
+    stateForceChanged_ = true;
 }
 
 void StateProcess::Update() {
-    if (_finished) return;
+    if (finished_) return;
     const size_t count = mStateDic.size();
-    if (count == 0 || _currentState.empty()) return;
+    if (count == 0 || currentState_.empty()) return;
 
     // The current state may be a name that was never registered (Reset does not check);
     // treat it like a function that keeps returning that name. The function is copied so a
     // state that re-registers or clears states while it runs does not pull itself away.
-    auto it = mStateDic.find(_currentState);
+    auto it = mStateDic.find(currentState_);
     StateFunction fn = it != mStateDic.end() ? it->second : StateFunction();
-    std::string next = fn ? fn(*this) : _currentState;
+    std::string next = fn ? fn(*this) : currentState_;
 
-    if (next != _currentState) {
-        _curStateElapsedTime = 0.0f;
-        if (auto f = BoolParams.find(_currentState); f != BoolParams.end()) f->second.fill(false);
-        if (auto s = StrParams.find(_currentState); s != StrParams.end()) s->second.clear();
-        _lastState = _currentState;
+    if (next != currentState_) {
+        curStateElapsedTime_ = 0.0f;
+        if (auto f = BoolParams.find(currentState_); f != BoolParams.end()) f->second.fill(false);
+        if (auto s = StrParams.find(currentState_); s != StrParams.end()) s->second.clear();
+        lastState_ = currentState_;
     } else {
-        _curStateElapsedTime += _ignoreTimeScale ? Engine::Time::UnscaledDeltaTime() : Engine::Time::DeltaTime();
+        curStateElapsedTime_ += ignoreTimeScale_ ? Engine::Time::UnscaledDeltaTime() : Engine::Time::DeltaTime();
     }
 
     if (mStateDic.count(next)) {
-        if (!_stateForceChanged) _currentState = next;
-        _stateForceChanged = false;
+        if (!stateForceChanged_) currentState_ = next;
+        stateForceChanged_ = false;
         return;
     }
-    Engine::Log::Error("erro state function in State Process\xEF\xBC\x8C step: " + _currentState + "ret:" + next +
+    Engine::Log::Error("erro state function in State Process\xEF\xBC\x8C step: " + currentState_ + "ret:" + next +
                        " len:" + std::to_string(count));
 }
 
@@ -58,19 +58,19 @@ void StateProcess::Clear() {
     mStateDic.clear();
     BoolParams.clear();
     StrParams.clear();
-    _finished = false;
-    _stateForceChanged = false;
-    _curStateElapsedTime = 0.0f;
-    _currentState.clear();
-    _lastState.clear();
+    finished_ = false;
+    stateForceChanged_ = false;
+    curStateElapsedTime_ = 0.0f;
+    currentState_.clear();
+    lastState_.clear();
 }
 
 // Flag and text access outside a registered state is an owner bug; it is logged and acts on
 // scratch storage so that it cannot take the whole frame down.
 StateProcess::Flags* StateProcess::currentFlags() {
-    auto it = BoolParams.find(_currentState);
+    auto it = BoolParams.find(currentState_);
     if (it == BoolParams.end()) {
-        Engine::Log::Error("StateProcess: step flag used outside a registered state: " + _currentState);
+        Engine::Log::Error("StateProcess: step flag used outside a registered state: " + currentState_);
         return nullptr;
     }
     return &it->second;
@@ -88,12 +88,12 @@ bool StateProcess::OnStep(int index) {
     bool& flag = (*flags)[static_cast<size_t>(index)];
     if (flag) return false;
     flag = true;
-    _lastStepTime = _curStateElapsedTime;
+    lastStepTime_ = curStateElapsedTime_;
     return true;
 }
 
 bool StateProcess::InStep(int index) const {
-    auto it = BoolParams.find(_currentState);
+    auto it = BoolParams.find(currentState_);
     if (it == BoolParams.end() || index < 0 || index >= PARAM_COUNT) return false;
     return it->second[static_cast<size_t>(index)];
 }
@@ -105,14 +105,14 @@ void StateProcess::OutStep(int index) {
 
 const std::string& StateProcess::CurStr() const {
     static const std::string empty;
-    auto it = StrParams.find(_currentState);
+    auto it = StrParams.find(currentState_);
     return it == StrParams.end() ? empty : it->second;
 }
 
 void StateProcess::SetCurStr(const std::string& text) {
-    auto it = StrParams.find(_currentState);
+    auto it = StrParams.find(currentState_);
     if (it == StrParams.end()) {
-        Engine::Log::Error("StateProcess: state text set outside a registered state: " + _currentState);
+        Engine::Log::Error("StateProcess: state text set outside a registered state: " + currentState_);
         return;
     }
     it->second = text;

@@ -24,15 +24,15 @@ public:
     bool InStep(int index) const;
     void OutStep(int index);
 
-    const std::string& CurrentState() const { return _currentState; }
-    void SetCurrentState(const std::string& state) { _currentState = state; }
-    const std::string& LastState() const { return _lastState; }
-    bool Finished() const { return _finished; }
-    void SetFinished(bool finished) { _finished = finished; }
-    float CurStateElapsedTime() const { return _curStateElapsedTime; }
-    void SetCurStateElapsedTime(float t) { _curStateElapsedTime = t; }
-    float LastStepTime() const { return _lastStepTime; }
-    float StepDeltaTime() const { return _curStateElapsedTime - _lastStepTime; }
+    const std::string& CurrentState() const { return currentState_; }
+    void SetCurrentState(const std::string& state) { currentState_ = state; }
+    const std::string& LastState() const { return lastState_; }
+    bool Finished() const { return finished_; }
+    void SetFinished(bool finished) { finished_ = finished; }
+    float CurStateElapsedTime() const { return curStateElapsedTime_; }
+    void SetCurStateElapsedTime(float t) { curStateElapsedTime_ = t; }
+    float LastStepTime() const { return lastStepTime_; }
+    float StepDeltaTime() const { return curStateElapsedTime_ - lastStepTime_; }
     const std::string& CurStr() const;
     void SetCurStr(const std::string& text);
 
@@ -45,13 +45,13 @@ private:
     std::unordered_map<std::string, StateFunction> mStateDic;
     std::unordered_map<std::string, Flags> BoolParams;
     std::unordered_map<std::string, std::string> StrParams;
-    std::string _currentState;
-    std::string _lastState;
-    bool _finished = false;
-    float _curStateElapsedTime = 0.0f;
-    float _lastStepTime = 9999.0f;
-    bool _ignoreTimeScale;
-    bool _stateForceChanged = false;
+    std::string currentState_;
+    std::string lastState_;
+    bool finished_ = false;
+    float curStateElapsedTime_ = 0.0f;
+    float lastStepTime_ = 9999.0f;
+    bool ignoreTimeScale_;
+    bool stateForceChanged_ = false;
 };
 
 } // namespace Quorvel

@@ -11,7 +11,7 @@
 namespace Quorvel {
 
 void URLManager::Load() {
-    _urlMap.reset();
+    urlMap_.reset();
     const std::string name = StringTable::Language() == ELanguage::Chinese ? "url_map_cn" : "url_map_en";
     const auto text = Engine::Resources::LoadText(name);
     if (!text) {
@@ -24,16 +24,16 @@ void URLManager::Load() {
         std::map<std::string, std::string> map;
         for (const auto& [key, value] : doc.items())
             if (value.is_string()) map[key] = value.get<std::string>();
-        _urlMap = std::move(map);
+        urlMap_ = std::move(map);
     } catch (const std::exception& e) {
         Engine::Log::Error("cannot parse url map " + name + ": " + e.what());
     }
 }
 
 std::string URLManager::Get(const std::string& key) const {
-    if (!_urlMap) return "";
-    auto it = _urlMap->find(key);
-    return it == _urlMap->end() ? "" : it->second;
+    if (!urlMap_) return "";
+    auto it = urlMap_->find(key);
+    return it == urlMap_->end() ? "" : it->second;
 }
 
 void URLManager::Open(const std::string& key) const {

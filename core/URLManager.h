@@ -11,7 +11,7 @@ public:
     // Reads "url_map_cn" for a Chinese interface, else "url_map_en". A resource that cannot be
     // read or parsed leaves the map absent.
     void Load();
-    bool Loaded() const { return _urlMap.has_value(); }
+    bool Loaded() const { return urlMap_.has_value(); }
 
     // "" when the map is absent or has no such key.
     std::string Get(const std::string& key) const;
@@ -20,7 +20,7 @@ public:
     void Open(const std::string& key) const;
 
 private:
-    std::optional<std::map<std::string, std::string>> _urlMap;
+    std::optional<std::map<std::string, std::string>> urlMap_;
 };
 
 } // namespace Quorvel

@@ -113,23 +113,23 @@ std::vector<std::int64_t> TPCoder::FrameIndexes(int k, int frames, std::int64_t 
 int TPCoder::InitEncoder(const std::string& path, int /*width*/, int /*height*/, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
-        _fileBytes.clear();
+        fileBytes_.clear();
         return -1;
     };
     std::string bytes;
     if (!Project::ProjectFiles::ReadAll(path, bytes)) return fail("can't read the project file " + path);
-    if (!Compress(bytes, _fileBytes)) return fail("can't compress the project file");
+    if (!Compress(bytes, fileBytes_)) return fail("can't compress the project file");
     // The header has six digits for the sizes: a longer payload would shift every byte after it.
-    if (_fileBytes.size() > static_cast<size_t>(kMaxPayload))
-        return fail("the compressed project has " + std::to_string(_fileBytes.size()) + " bytes, more than the " +
+    if (fileBytes_.size() > static_cast<size_t>(kMaxPayload))
+        return fail("the compressed project has " + std::to_string(fileBytes_.size()) + " bytes, more than the " +
                     std::to_string(kMaxPayload) + " code frames can carry");
-    _tex.assign(static_cast<size_t>(SIZE) * SIZE * 4, kWhite);
-    return Estimate(static_cast<int>(_fileBytes.size()));
+    tex_.assign(static_cast<size_t>(SIZE) * SIZE * 4, kWhite);
+    return Estimate(static_cast<int>(fileBytes_.size()));
 }
 
 bool TPCoder::Encode(int frame, std::vector<std::uint8_t>& tex) const {
-    DrawCells(Codeword(_fileBytes, frame), tex);
-    return static_cast<std::int64_t>(kChunkLength) * (frame + 1) >= static_cast<std::int64_t>(_fileBytes.size());
+    DrawCells(Codeword(fileBytes_, frame), tex);
+    return static_cast<std::int64_t>(kChunkLength) * (frame + 1) >= static_cast<std::int64_t>(fileBytes_.size());
 }
 
 bool TPCoder::BeginAppend(const std::string& projectFile, int width, int height, double fps, std::int64_t videoFrames,
@@ -143,74 +143,74 @@ bool TPCoder::BeginAppend(const std::string& projectFile, int width, int height,
     }
     const int estimate = InitEncoder(projectFile, width, height, error);
     if (estimate < 0) return false;
-    _appending = true;
-    _appendWidth = width;
-    _appendHeight = height;
-    _appendFrame = 0;
-    _videoFrames = videoFrames;
-    _doubled = static_cast<double>(estimate) / fps < 2.0 || fps > 50.0;
+    appending_ = true;
+    appendWidth_ = width;
+    appendHeight_ = height;
+    appendFrame_ = 0;
+    videoFrames_ = videoFrames;
+    doubled_ = static_cast<double>(estimate) / fps < 2.0 || fps > 50.0;
     return true;
 }
 
 bool TPCoder::NextAppendFrame(std::vector<std::uint8_t>& frame, std::vector<std::int64_t>& at, bool& last) {
-    if (!_appending) return false;
-    last = Encode(_appendFrame, _tex);
-    ComposeFrame(_tex, _appendWidth, _appendHeight, frame);
-    at = FrameIndexes(_appendFrame, FrameCount(static_cast<int>(_fileBytes.size())), _videoFrames, _doubled);
-    ++_appendFrame;
-    if (last) _appending = false;
+    if (!appending_) return false;
+    last = Encode(appendFrame_, tex_);
+    ComposeFrame(tex_, appendWidth_, appendHeight_, frame);
+    at = FrameIndexes(appendFrame_, FrameCount(static_cast<int>(fileBytes_.size())), videoFrames_, doubled_);
+    ++appendFrame_;
+    if (last) appending_ = false;
     return true;
 }
 
 void TPCoder::Destroy() {
-    _fileBytes.clear();
-    _fileBytes.shrink_to_fit();
-    _tex.clear();
-    _tex.shrink_to_fit();
+    fileBytes_.clear();
+    fileBytes_.shrink_to_fit();
+    tex_.clear();
+    tex_.shrink_to_fit();
     _dark.clear();
     _dark.shrink_to_fit();
-    _reversedPixels.clear();
-    _reversedPixels.shrink_to_fit();
-    _pattern1.reset();
-    _pattern2.reset();
-    _appending = false;
+    reversedPixels_.clear();
+    reversedPixels_.shrink_to_fit();
+    pattern1_.reset();
+    pattern2_.reset();
+    appending_ = false;
 }
 
 void TPCoder::InitDecoder(int width, int height) {
-    _width = width;
+    width_ = width;
     _height = height;
     _dark.assign(static_cast<size_t>(std::max(0, width)) * static_cast<size_t>(std::max(0, height)), 0);
-    _reversedPixels.assign(_dark.size(), 0);
-    _pattern1.reset();
-    _pattern2.reset();
+    reversedPixels_.assign(_dark.size(), 0);
+    pattern1_.reset();
+    pattern2_.reset();
 }
 
 bool TPCoder::GetPattern(const std::uint8_t* pixels, int channels, int& startX, int& startY, int& lenX, int& lenY) {
-    if (!_pattern1 || !_pattern2) {
-        _pattern1.reset();
-        _pattern2.reset();
+    if (!pattern1_ || !pattern2_) {
+        pattern1_.reset();
+        pattern2_.reset();
         const size_t count = _dark.size();
         for (size_t i = 0; i < count; ++i) _dark[i] = IsDark(pixels + i * static_cast<size_t>(channels)) ? 1 : 0;
-        auto a = TPFinder::FindPattern(_dark, _width);
+        auto a = TPFinder::FindPattern(_dark, width_);
         if (!a) return false;
-        for (size_t i = 0; i < count; ++i) _reversedPixels[count - 1 - i] = _dark[i];
-        auto b = TPFinder::FindPattern(_reversedPixels, _width);
+        for (size_t i = 0; i < count; ++i) reversedPixels_[count - 1 - i] = _dark[i];
+        auto b = TPFinder::FindPattern(reversedPixels_, width_);
         if (!b) return false;
-        b->X = static_cast<float>(_width - 1) - b->X;
+        b->X = static_cast<float>(width_ - 1) - b->X;
         b->Y = static_cast<float>(_height - 1) - b->Y;
-        _pattern1 = a;
-        _pattern2 = b;
+        pattern1_ = a;
+        pattern2_ = b;
     }
-    const double ma = 3.5 * _pattern1->EstimatedModuleSize, mb = 3.5 * _pattern2->EstimatedModuleSize;
-    startX = static_cast<int>(_pattern1->X + ma);
-    startY = static_cast<int>(_pattern1->Y + ma);
-    lenX = static_cast<int>(_pattern2->X - mb - _pattern1->X - ma) + 1;
-    lenY = static_cast<int>(_pattern2->Y - mb - _pattern1->Y - ma) + 1;
+    const double ma = 3.5 * pattern1_->EstimatedModuleSize, mb = 3.5 * pattern2_->EstimatedModuleSize;
+    startX = static_cast<int>(pattern1_->X + ma);
+    startY = static_cast<int>(pattern1_->Y + ma);
+    lenX = static_cast<int>(pattern2_->X - mb - pattern1_->X - ma) + 1;
+    lenY = static_cast<int>(pattern2_->Y - mb - pattern1_->Y - ma) + 1;
     const bool ok = lenX / 64 >= 2 && lenY >= 50 && lenX >= 50 && startX >= 0 && startY >= 0 && std::abs(lenX - lenY) <= 20 &&
-                    startX + lenX <= _width && startY + lenY <= _height;
+                    startX + lenX <= width_ && startY + lenY <= _height;
     if (!ok) {
-        _pattern1.reset();
-        _pattern2.reset();
+        pattern1_.reset();
+        pattern2_.reset();
     }
     return ok;
 }
@@ -224,14 +224,14 @@ std::vector<TPRead> TPCoder::Decode(const std::uint8_t* pixels, int channels) {
         const int c = b % cellsPerRow, r = b / cellsPerRow;
         const int x = static_cast<int>((BS * c + 3) / static_cast<double>(SIZE) * lenX);
         const int y = static_cast<int>((BS * r + 3) / static_cast<double>(SIZE) * lenY);
-        const size_t at = (static_cast<size_t>(startY + y) * static_cast<size_t>(_width) + static_cast<size_t>(startX + x)) *
+        const size_t at = (static_cast<size_t>(startY + y) * static_cast<size_t>(width_) + static_cast<size_t>(startX + x)) *
                           static_cast<size_t>(channels);
         if (!IsDark(pixels + at)) cw[static_cast<size_t>(b / 8)] |= static_cast<std::uint8_t>(0x80 >> (b % 8));
     }
     auto reads = TPCorrector::Resolve(cw);
     if (reads.empty()) {
-        _pattern1.reset();
-        _pattern2.reset();
+        pattern1_.reset();
+        pattern2_.reset();
         return reads;
     }
     const TPRead& r = reads.front();

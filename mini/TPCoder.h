@@ -38,7 +38,7 @@ public:
     // Draws code frame `frame` into `tex` (512x512 RGBA); true when it carries the end of the
     // payload.
     bool Encode(int frame, std::vector<std::uint8_t>& tex) const;
-    const std::vector<std::uint8_t>& Payload() const { return _fileBytes; }
+    const std::vector<std::uint8_t>& Payload() const { return fileBytes_; }
 
     static std::string HEADER(int curFrame, int frameSize, int totalSize);
     // The 512 bytes of frame k of `payload`: header, zero-padded chunk, parity.
@@ -59,7 +59,7 @@ public:
     // Appending to an export, one code frame per call.
     bool BeginAppend(const std::string& projectFile, int width, int height, double fps, std::int64_t videoFrames,
                      std::string* error);
-    bool Appending() const { return _appending; }
+    bool Appending() const { return appending_; }
     // Draws the next code frame into `frame` and gives the frame numbers to encode it at;
     // `last` is set with the final one.
     bool NextAppendFrame(std::vector<std::uint8_t>& frame, std::vector<std::int64_t>& at, bool& last);
@@ -76,17 +76,17 @@ public:
     bool GetPattern(const std::uint8_t* pixels, int channels, int& startX, int& startY, int& lenX, int& lenY);
 
 private:
-    std::vector<std::uint8_t> _fileBytes;
-    std::vector<std::uint8_t> _tex;
+    std::vector<std::uint8_t> fileBytes_;
+    std::vector<std::uint8_t> tex_;
     // appending
-    bool _appending = false;
-    int _appendWidth = 0, _appendHeight = 0, _appendFrame = 0;
-    std::int64_t _videoFrames = 0;
-    bool _doubled = false;
+    bool appending_ = false;
+    int appendWidth_ = 0, appendHeight_ = 0, appendFrame_ = 0;
+    std::int64_t videoFrames_ = 0;
+    bool doubled_ = false;
     // reading
-    int _width = 0, _height = 0;
-    std::vector<std::uint8_t> _dark, _reversedPixels;
-    std::optional<TPFinder::PosPattern> _pattern1, _pattern2;
+    int width_ = 0, _height = 0;
+    std::vector<std::uint8_t> _dark, reversedPixels_;
+    std::optional<TPFinder::PosPattern> pattern1_, pattern2_;
 };
 
 } // namespace Quorvel::MINI

@@ -26,8 +26,8 @@ DataUpdater& DataUpdater::Main() {
     return updater;
 }
 
-DataUpdater::DataUpdater() : _manager(OPManager::Main()) {}
-DataUpdater::DataUpdater(OPManager& manager) : _manager(manager) {}
+DataUpdater::DataUpdater() : manager_(OPManager::Main()) {}
+DataUpdater::DataUpdater(OPManager& manager) : manager_(manager) {}
 
 void DataUpdater::StopIfPlaying() {
     auto& hooks = EditorHooks::Get();
@@ -37,18 +37,18 @@ void DataUpdater::StopIfPlaying() {
 void DataUpdater::BeginParam(const ParamPtr& param, bool stopPlay) { BeginParam(ParamList{param}, stopPlay); }
 
 void DataUpdater::BeginParam(const ParamList& params, bool stopPlay) {
-    _params = params;
-    _paramOp.reset();
+    params_ = params;
+    paramOp_.reset();
     if (stopPlay) StopIfPlaying();
     if (CurrentState() == EUIState::Export) return;
-    _paramOp = std::make_shared<OPParamModify>(params);
-    _manager.Enqueue(_paramOp);
+    paramOp_ = std::make_shared<OPParamModify>(params);
+    manager_.Enqueue(paramOp_);
 }
 
 void DataUpdater::UpdateParam(const Modifier& modifier, bool) {
     if (modifier) modifier();
-    if (_params.empty() || !_params.front()) return;
-    const auto& first = _params.front();
+    if (params_.empty() || !params_.front()) return;
+    const auto& first = params_.front();
     auto* node = dynamic_cast<Logic::Node*>(first->Node());
     if (!node) return;
     const bool rootConstant = node->Type == Logic::ENode::Root && dynamic_cast<Data::ConstParam*>(first.get());
@@ -56,8 +56,8 @@ void DataUpdater::UpdateParam(const Modifier& modifier, bool) {
 }
 
 void DataUpdater::EndParam(bool clear) {
-    if (_paramOp) _paramOp->SaveModified();
-    _paramOp.reset();
+    if (paramOp_) paramOp_->SaveModified();
+    paramOp_.reset();
     auto& hooks = EditorHooks::Get();
     if (clear) hooks.ClearFrameCache();
     const EUIState s = CurrentState();
@@ -77,8 +77,8 @@ void DataUpdater::UpdateParamImmediately(const ParamList& params, const Modifier
 
 void DataUpdater::BeginTime(const NodePtr& node, bool includeKeyFrame) {
     StopIfPlaying();
-    _timeOp = std::make_shared<OPTimeLineModify>(node, includeKeyFrame);
-    _manager.Enqueue(_timeOp);
+    timeOp_ = std::make_shared<OPTimeLineModify>(node, includeKeyFrame);
+    manager_.Enqueue(timeOp_);
 }
 
 void DataUpdater::UpdateTime(const Modifier& modifier) {
@@ -86,8 +86,8 @@ void DataUpdater::UpdateTime(const Modifier& modifier) {
 }
 
 void DataUpdater::EndTime() {
-    if (_timeOp) _timeOp->SaveModified();
-    _timeOp.reset();
+    if (timeOp_) timeOp_->SaveModified();
+    timeOp_.reset();
 }
 
 void DataUpdater::UpdateTimeImmediately(const NodePtr& node, const Modifier& modifier) {
@@ -114,7 +114,7 @@ void DataUpdater::UpdateProp(bool modifyParam, const std::shared_ptr<Data::NData
                              bool) {
     if (!prop) return;
     auto op = std::make_shared<OPPropModify>(prop);
-    _manager.Enqueue(op);
+    manager_.Enqueue(op);
     if (modifier) modifier();
     if (modifyParam && !IsSaberProp(*prop))
         for (const auto& p : prop->GetAllParams())
@@ -127,20 +127,20 @@ void DataUpdater::UpdateProp(bool modifyParam, const std::shared_ptr<Data::NData
 void DataUpdater::BeginPaint(const std::shared_ptr<Data::NData>& paint) {
     StopIfPlaying();
     if (!paint) return;
-    _paintOp = std::make_shared<OPPaint>(paint, "OPPaint");
-    _manager.Enqueue(_paintOp);
+    paintOp_ = std::make_shared<OPPaint>(paint, "OPPaint");
+    manager_.Enqueue(paintOp_);
 }
 
 void DataUpdater::EndPaint() {
-    if (_paintOp) _paintOp->SaveModified();
-    _paintOp.reset();
+    if (paintOp_) paintOp_->SaveModified();
+    paintOp_.reset();
 }
 
 void DataUpdater::BeginPainter(const std::shared_ptr<Data::NData>& painter) {
     StopIfPlaying();
     if (!painter) return;
-    _paintOp = std::make_shared<OPPaint>(painter, "OPPainter");
-    _manager.Enqueue(_paintOp);
+    paintOp_ = std::make_shared<OPPaint>(painter, "OPPainter");
+    manager_.Enqueue(paintOp_);
 }
 
 void DataUpdater::EndPainter() { EndPaint(); }

@@ -65,11 +65,11 @@ public:
 private:
     static void StopIfPlaying();
 
-    OPManager& _manager;
-    ParamList _params;
-    std::shared_ptr<OPParamModify> _paramOp;
-    std::shared_ptr<OPTimeLineModify> _timeOp;
-    std::shared_ptr<OPPaint> _paintOp;
+    OPManager& manager_;
+    ParamList params_;
+    std::shared_ptr<OPParamModify> paramOp_;
+    std::shared_ptr<OPTimeLineModify> timeOp_;
+    std::shared_ptr<OPPaint> paintOp_;
 };
 
 } // namespace Quorvel::Ops

@@ -41,7 +41,7 @@ public:
 
     // Another operation was queued while this one runs: bring it to a consistent end quickly
     // (the manager then keeps stepping it until it reports done).
-    virtual void OnCancel() { _cancelRequested = true; }
+    virtual void OnCancel() { cancelRequested_ = true; }
     // Leaves the history for good; `undoSide` tells from which stack. Layers that no longer
     // belong to the project are destroyed here.
     virtual void Release(bool undoSide) {}
@@ -50,8 +50,8 @@ public:
 
     // The operation gave up before changing anything (equal indexes, refused deletion): it is
     // dropped without a history entry.
-    bool Cancelled() const { return _cancelled; }
-    bool CancelRequested() const { return _cancelRequested; }
+    bool Cancelled() const { return cancelled_; }
+    bool CancelRequested() const { return cancelRequested_; }
 
     const std::shared_ptr<Quorvel::Context>& GetContext() const { return Context; }
 
@@ -59,13 +59,13 @@ public:
     static void DestroyIfUnlinked(const std::vector<NodePtr>& nodes);
 
 protected:
-    void Cancel() { _cancelled = true; }
+    void Cancel() { cancelled_ = true; }
 
     std::shared_ptr<Quorvel::Context> Context;
 
 private:
-    bool _cancelled = false;
-    bool _cancelRequested = false;
+    bool cancelled_ = false;
+    bool cancelRequested_ = false;
 };
 
 } // namespace Quorvel::Ops

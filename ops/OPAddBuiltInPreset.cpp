@@ -19,11 +19,11 @@
 namespace Quorvel::Ops {
 
 OPAddBuiltInPreset::OPAddBuiltInPreset(NodePtr node, std::string type, std::string name)
-    : _node(std::move(node)), _type(std::move(type)), _name(std::move(name)) {}
+    : node_(std::move(node)), _type(std::move(type)), _name(std::move(name)) {}
 
 void OPAddBuiltInPreset::Begin() {
     const auto* type = Engine::Serial::Registry::Find(_type);
-    if (!_node || !_node->Props || !type || !type->IsA(Data::NData::StaticType()) ||
+    if (!node_ || !node_->Props || !type || !type->IsA(Data::NData::StaticType()) ||
         !Project::ProjectFiles::IsSafeRelative(_name)) {
         Engine::Log::Error("can't add built-in preset:" + _type + " " + _name);
         Cancel();
@@ -36,33 +36,33 @@ void OPAddBuiltInPreset::Begin() {
         Cancel();
         return;
     }
-    _prop = std::static_pointer_cast<Data::NData>(Engine::Serial::Deserialize(text, *type, &error));
-    if (!_prop) {
+    prop_ = std::static_pointer_cast<Data::NData>(Engine::Serial::Deserialize(text, *type, &error));
+    if (!prop_) {
         Engine::Log::Error("can't read built-in preset:" + file.string() + " " + error);
         Cancel();
         return;
     }
     try {
-        Project::VersionPatcher::PatchData(*_prop, true);
+        Project::VersionPatcher::PatchData(*prop_, true);
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("patch error:") + e.what());
         Cancel();
         return;
     }
-    _prop->OnFixRef(_node.get());
-    if (Logic::IsKind(_node.get(), Logic::kNodeViewText) || Logic::IsKind(_node.get(), Logic::kNodeViewText2))
+    prop_->OnFixRef(node_.get());
+    if (Logic::IsKind(node_.get(), Logic::kNodeViewText) || Logic::IsKind(node_.get(), Logic::kNodeViewText2))
         QV_PENDING("NodeViewText.ReleaseFont before a text preset");
-    WatchProps(_node);
+    WatchProps(node_);
     TakeBefore();
-    _node->Props->push_back(_prop);
-    _node->SelectedPropId = static_cast<int>(_node->Props->size()) - 1;
+    node_->Props->push_back(prop_);
+    node_->SelectedPropId = static_cast<int>(node_->Props->size()) - 1;
     TakeAfter();
 }
 
 void OPAddBuiltInPreset::End() {
-    if (Context && Context->TimeEditorOpened) EditorHooks::Get().ActivatePropPanel(_node);
-    else SelectNow(_node, false);
-    _prop->OnAddedOrRemoved(true);
+    if (Context && Context->TimeEditorOpened) EditorHooks::Get().ActivatePropPanel(node_);
+    else SelectNow(node_, false);
+    prop_->OnAddedOrRemoved(true);
 }
 
 } // namespace Quorvel::Ops

@@ -18,10 +18,10 @@ public:
     void End() override;
 
 private:
-    NodePtr _node;
+    NodePtr node_;
     std::string _type;
     std::string _name;
-    PropPtr _prop;
+    PropPtr prop_;
 };
 
 } // namespace Quorvel::Ops

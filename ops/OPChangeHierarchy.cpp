@@ -10,48 +10,48 @@
 namespace Quorvel::Ops {
 
 OPChangeHierarchy::OPChangeHierarchy(NodePtr node, NodePtr oriParent, NodePtr newParent)
-    : _node(std::move(node)), _oriParent(std::move(oriParent)), _newParent(std::move(newParent)) {}
+    : node_(std::move(node)), oriParent_(std::move(oriParent)), newParent_(std::move(newParent)) {}
 
 std::string OPChangeHierarchy::Info() const {
-    return (_node ? _node->Name : "") + " -> " + (_newParent ? _newParent->Name : "");
+    return (node_ ? node_->Name : "") + " -> " + (newParent_ ? newParent_->Name : "");
 }
 
 void OPChangeHierarchy::Begin() {
     // A layer cannot move into itself or its own descendants.
-    if (!_node || !_oriParent || !_newParent || _newParent == _node || _node->ContainsChild(_newParent.get())) {
+    if (!node_ || !oriParent_ || !newParent_ || newParent_ == node_ || node_->ContainsChild(newParent_.get())) {
         Cancel();
         return;
     }
-    WatchParent(_oriParent);
-    WatchParent(_newParent);
+    WatchParent(oriParent_);
+    WatchParent(newParent_);
     // Clip positions are world times; key times are fractions of the layer's own span, which a
     // move does not change, so the absolute times stay as they are.
-    WatchTime(_node);
+    WatchTime(node_);
     TakeBefore();
-    if (_oriParent != _newParent) {
-        RemoveChild(_oriParent, _node);
-        _newParent->AddChild(_node);
+    if (oriParent_ != newParent_) {
+        RemoveChild(oriParent_, node_);
+        newParent_->AddChild(node_);
     }
     {
         std::lock_guard lock(Logic::NodeTree::Lock());
-        for (const auto& parent : {_oriParent, _newParent})
+        for (const auto& parent : {oriParent_, newParent_})
             if (parent->ChildList)
                 std::stable_sort(parent->ChildList->begin(), parent->ChildList->end(),
                                  [](const NodePtr& a, const NodePtr& b) { return a->UIIndex > b->UIIndex; });
     }
     TakeAfter();
     auto& hooks = EditorHooks::Get();
-    hooks.RefreshSubIcon(_oriParent);
-    hooks.RefreshSubIcon(_newParent);
-    hooks.ActivateBoundViewer(_newParent);
+    hooks.RefreshSubIcon(oriParent_);
+    hooks.RefreshSubIcon(newParent_);
+    hooks.ActivateBoundViewer(newParent_);
     hooks.RefreshTool(-1);
 }
 
 void OPChangeHierarchy::Rebuild() {
     auto& hooks = EditorHooks::Get();
-    hooks.ReorderBoxes(_oriParent);
-    hooks.ReorderBoxes(_newParent);
-    SelectNow(_node, true);
+    hooks.ReorderBoxes(oriParent_);
+    hooks.ReorderBoxes(newParent_);
+    SelectNow(node_, true);
 }
 
 } // namespace Quorvel::Ops

@@ -18,9 +18,9 @@ public:
 
 private:
     void Rebuild();
-    NodePtr _node;
-    NodePtr _oriParent;
-    NodePtr _newParent;
+    NodePtr node_;
+    NodePtr oriParent_;
+    NodePtr newParent_;
 };
 
 } // namespace Quorvel::Ops

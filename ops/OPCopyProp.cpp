@@ -37,36 +37,36 @@ PropPtr OPCopyProp::CopyFor(const Data::NData& source, Logic::Node& target) {
         for (const auto& k : copy->GetKeyFrames(true)) {
             if (!k) continue;
             const float world = from->ToWorldTime(k->X() * fromDur, false);
-            k->_x = target.ToLocalTime(world) / toDur;
+            k->x_ = target.ToLocalTime(world) / toDur;
         }
     return copy;
 }
 
-OPCopyProp::OPCopyProp(PropPtr oriData, PropPtr newData) : _node(NodeOf(oriData)), _ori(std::move(oriData)), _new(std::move(newData)) {}
+OPCopyProp::OPCopyProp(PropPtr oriData, PropPtr newData) : node_(NodeOf(oriData)), ori_(std::move(oriData)), new_(std::move(newData)) {}
 
 void OPCopyProp::Begin() {
-    if (!_node || !_new || !_node->Props) {
+    if (!node_ || !new_ || !node_->Props) {
         Cancel();
         return;
     }
-    WatchProps(_node);
+    WatchProps(node_);
     TakeBefore();
-    auto copy = CopyFor(*_new, *_node);
+    auto copy = CopyFor(*new_, *node_);
     if (!copy) {
         Cancel();
         return;
     }
-    auto& props = *_node->Props;
+    auto& props = *node_->Props;
     int index = -1;
-    if (dynamic_cast<Data::DataTransform*>(copy.get())) index = _node->IndexOfProp(_node->Transform());
-    else if (_ori && typeid(*_ori) == typeid(*copy) && _ori->GetName() == copy->GetName()) index = _node->IndexOfProp(_ori);
+    if (dynamic_cast<Data::DataTransform*>(copy.get())) index = node_->IndexOfProp(node_->Transform());
+    else if (ori_ && typeid(*ori_) == typeid(*copy) && ori_->GetName() == copy->GetName()) index = node_->IndexOfProp(ori_);
     if (index >= 0) {
         props[static_cast<size_t>(index)]->OnAddedOrRemoved(false);
         props[static_cast<size_t>(index)] = copy;
     } else {
         props.push_back(copy);
         index = static_cast<int>(props.size()) - 1;
-        _node->SelectedPropId = index;
+        node_->SelectedPropId = index;
     }
     copy->OnAddedOrRemoved(true);
     TakeAfter();

@@ -14,17 +14,17 @@ public:
     std::string TypeName() const override { return "OPCopyProp"; }
     void Begin() override;
     bool Update() override { return true; }
-    void AfterUndo() override { SelectNow(_node, true); }
-    void AfterRedo() override { SelectNow(_node, true); }
+    void AfterUndo() override { SelectNow(node_, true); }
+    void AfterRedo() override { SelectNow(node_, true); }
 
     // A copy of `source` for `target` by round trip, its key times moved so that they keep their
     // world times on the new layer.
     static PropPtr CopyFor(const Data::NData& source, Logic::Node& target);
 
 private:
-    NodePtr _node;
-    PropPtr _ori;
-    PropPtr _new;
+    NodePtr node_;
+    PropPtr ori_;
+    PropPtr new_;
 };
 
 } // namespace Quorvel::Ops

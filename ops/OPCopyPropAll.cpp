@@ -19,32 +19,32 @@
 
 namespace Quorvel::Ops {
 
-OPCopyPropAll::OPCopyPropAll(NodePtr oriNode, NodePtr newNode) : _ori(std::move(oriNode)), _new(std::move(newNode)) {}
+OPCopyPropAll::OPCopyPropAll(NodePtr oriNode, NodePtr newNode) : ori_(std::move(oriNode)), new_(std::move(newNode)) {}
 
 void OPCopyPropAll::Begin() {
-    if (!_ori || !_new || !_ori->Props || !_new->Props || _ori == _new) {
+    if (!ori_ || !new_ || !ori_->Props || !new_->Props || ori_ == new_) {
         Cancel();
         return;
     }
-    WatchProps(_ori);
+    WatchProps(ori_);
     TakeBefore();
     std::vector<PropPtr> result;
     // The layer's own identity props (those that cannot be deleted and have no counterpart) stay.
-    for (const auto& p : *_ori->Props) {
+    for (const auto& p : *ori_->Props) {
         if (!p || p->AllowDelete()) continue;
-        const bool counterpart = std::any_of(_new->Props->begin(), _new->Props->end(),
+        const bool counterpart = std::any_of(new_->Props->begin(), new_->Props->end(),
                                              [&](const PropPtr& q) { return q && typeid(*q) == typeid(*p); });
         if (!counterpart) result.push_back(p);
     }
-    for (const auto& p : *_new->Props)
+    for (const auto& p : *new_->Props)
         if (p)
-            if (auto copy = OPCopyProp::CopyFor(*p, *_ori)) result.push_back(copy);
-    for (const auto& p : *_ori->Props)
+            if (auto copy = OPCopyProp::CopyFor(*p, *ori_)) result.push_back(copy);
+    for (const auto& p : *ori_->Props)
         if (p && std::find(result.begin(), result.end(), p) == result.end()) p->OnAddedOrRemoved(false);
     for (const auto& p : result)
-        if (std::find(_ori->Props->begin(), _ori->Props->end(), p) == _ori->Props->end()) p->OnAddedOrRemoved(true);
-    *_ori->Props = std::move(result);
-    _ori->SelectedPropId = 0;
+        if (std::find(ori_->Props->begin(), ori_->Props->end(), p) == ori_->Props->end()) p->OnAddedOrRemoved(true);
+    *ori_->Props = std::move(result);
+    ori_->SelectedPropId = 0;
     TakeAfter();
 }
 

@@ -15,8 +15,8 @@ public:
     bool Update() override { return true; }
 
 private:
-    NodePtr _ori;
-    NodePtr _new;
+    NodePtr ori_;
+    NodePtr new_;
 };
 
 } // namespace Quorvel::Ops

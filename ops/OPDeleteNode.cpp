@@ -6,23 +6,23 @@
 namespace Quorvel::Ops {
 
 OPDeleteNode::OPDeleteNode(NodePtr node, bool autoSelect, bool autoSelectUndo)
-    : _node(std::move(node)), _autoSelect(autoSelect), _autoSelectUndo(autoSelectUndo) {}
+    : node_(std::move(node)), autoSelect_(autoSelect), autoSelectUndo_(autoSelectUndo) {}
 
-std::string OPDeleteNode::Info() const { return _node ? _node->Name : ""; }
+std::string OPDeleteNode::Info() const { return node_ ? node_->Name : ""; }
 
 void OPDeleteNode::Begin() {
-    if (!_node || !_node->Parent || _node->Type == Logic::ENode::Root || !EditorHooks::Get().ConfirmDeleteNode(_node)) {
+    if (!node_ || !node_->Parent || node_->Type == Logic::ENode::Root || !EditorHooks::Get().ConfirmDeleteNode(node_)) {
         Cancel();
         return;
     }
-    _parent = _node->Parent->shared_from_this();
-    _index = _node->Index();
+    _parent = node_->Parent->shared_from_this();
+    _index = node_->Index();
     WatchParent(_parent);
     TakeBefore();
-    Own(_node);
-    RemoveChild(_parent, _node);
+    Own(node_);
+    RemoveChild(_parent, node_);
     TakeAfter();
-    if (_autoSelect) SelectNeighbour();
+    if (autoSelect_) SelectNeighbour();
 }
 
 void OPDeleteNode::SelectNeighbour() {
@@ -33,11 +33,11 @@ void OPDeleteNode::SelectNeighbour() {
 }
 
 void OPDeleteNode::AfterUndo() {
-    if (_autoSelectUndo) SelectNow(_node, true);
+    if (autoSelectUndo_) SelectNow(node_, true);
 }
 
 void OPDeleteNode::AfterRedo() {
-    if (_autoSelect) SelectNeighbour();
+    if (autoSelect_) SelectNeighbour();
 }
 
 } // namespace Quorvel::Ops

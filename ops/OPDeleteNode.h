@@ -17,11 +17,11 @@ public:
 
 private:
     void SelectNeighbour();
-    NodePtr _node;
+    NodePtr node_;
     NodePtr _parent;
     int _index = -1;
-    bool _autoSelect;
-    bool _autoSelectUndo;
+    bool autoSelect_;
+    bool autoSelectUndo_;
 };
 
 } // namespace Quorvel::Ops

@@ -18,20 +18,20 @@
 
 namespace Quorvel::Ops {
 
-OPDeleteProp::OPDeleteProp(NodePtr node, PropPtr data) : _node(std::move(node)), _data(std::move(data)) {}
+OPDeleteProp::OPDeleteProp(NodePtr node, PropPtr data) : node_(std::move(node)), _data(std::move(data)) {}
 
 std::string OPDeleteProp::Info() const { return _data ? _data->GetTypeInfo().ShortName() : ""; }
 
 void OPDeleteProp::Begin() {
-    const int index = _node && _data ? _node->IndexOfProp(_data) : -1;
+    const int index = node_ && _data ? node_->IndexOfProp(_data) : -1;
     if (index < 0 || !_data->AllowDelete()) {
         Cancel();
         return;
     }
-    WatchProps(_node);
+    WatchProps(node_);
     TakeBefore();
-    _node->Props->erase(_node->Props->begin() + index);
-    _node->SelectedPropId = std::max(index - 1, 0);
+    node_->Props->erase(node_->Props->begin() + index);
+    node_->SelectedPropId = std::max(index - 1, 0);
     _data->OnAddedOrRemoved(false);
     TakeAfter();
 }

@@ -15,7 +15,7 @@ public:
     bool Update() override { return true; }
 
 private:
-    NodePtr _node;
+    NodePtr node_;
     PropPtr _data;
 };
 

@@ -5,25 +5,25 @@
 
 namespace Quorvel::Ops {
 
-OPDuplicateNode::OPDuplicateNode(NodePtr node) : _node(std::move(node)) {}
+OPDuplicateNode::OPDuplicateNode(NodePtr node) : node_(std::move(node)) {}
 
-std::string OPDuplicateNode::Info() const { return _node ? _node->Name : ""; }
+std::string OPDuplicateNode::Info() const { return node_ ? node_->Name : ""; }
 
 void OPDuplicateNode::Begin() {
-    if (!_node || !_node->Parent) {
+    if (!node_ || !node_->Parent) {
         Cancel();
         return;
     }
-    auto parent = _node->Parent->shared_from_this();
+    auto parent = node_->Parent->shared_from_this();
     WatchParent(parent);
     TakeBefore();
-    _copy = Project::FileManager::CopyNode(*_node, true);
-    if (!_copy) {
+    copy_ = Project::FileManager::CopyNode(*node_, true);
+    if (!copy_) {
         Cancel();
         return;
     }
-    Own(_copy);
-    InsertChildAt(parent, _copy, _node->Index());
+    Own(copy_);
+    InsertChildAt(parent, copy_, node_->Index());
     TakeAfter();
 }
 

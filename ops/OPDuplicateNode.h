@@ -13,15 +13,15 @@ public:
     std::string Info() const override;
     void Begin() override;
     bool Update() override { return true; }
-    void End() override { SelectNow(_copy, false); }
-    void AfterUndo() override { SelectNow(_node, true); }
-    void AfterRedo() override { SelectNow(_copy, true); }
+    void End() override { SelectNow(copy_, false); }
+    void AfterUndo() override { SelectNow(node_, true); }
+    void AfterRedo() override { SelectNow(copy_, true); }
 
-    const NodePtr& Copy() const { return _copy; }
+    const NodePtr& Copy() const { return copy_; }
 
 private:
-    NodePtr _node;
-    NodePtr _copy;
+    NodePtr node_;
+    NodePtr copy_;
 };
 
 } // namespace Quorvel::Ops

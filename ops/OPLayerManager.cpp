@@ -8,36 +8,36 @@
 namespace Quorvel::Ops {
 
 OPLayerManager::OPLayerManager(NodePtr selected, LayerTree oriData, LayerTree newData)
-    : _selected(std::move(selected)), _ori(std::move(oriData)), _new(std::move(newData)) {}
+    : selected_(std::move(selected)), ori_(std::move(oriData)), new_(std::move(newData)) {}
 
 void OPLayerManager::Apply(const LayerTree& data) {
     data.To(OpenProject::Current().Root);
     auto& hooks = EditorHooks::Get();
     hooks.RebuildNodeStrip();
     hooks.ResetUI(Context, true);
-    OPSelectNode select(_selected ? _selected : OpenProject::Current().Root);
+    OPSelectNode select(selected_ ? selected_ : OpenProject::Current().Root);
     select.SetUndo(true);
     select.Update();
 }
 
 bool OPLayerManager::Update() {
-    Apply(_new);
+    Apply(new_);
     return true;
 }
 
 bool OPLayerManager::UpdateUndo() {
-    Apply(_ori);
+    Apply(ori_);
     return true;
 }
 
 bool OPLayerManager::UpdateRedo() {
-    Apply(_new);
+    Apply(new_);
     return true;
 }
 
 void OPLayerManager::Release(bool) {
-    DestroyIfUnlinked(_ori.AllNodes());
-    DestroyIfUnlinked(_new.AllNodes());
+    DestroyIfUnlinked(ori_.AllNodes());
+    DestroyIfUnlinked(new_.AllNodes());
 }
 
 } // namespace Quorvel::Ops

@@ -18,9 +18,9 @@ public:
 
 private:
     void Apply(const LayerTree& data);
-    NodePtr _selected;
-    LayerTree _ori;
-    LayerTree _new;
+    NodePtr selected_;
+    LayerTree ori_;
+    LayerTree new_;
 };
 
 } // namespace Quorvel::Ops

@@ -19,7 +19,7 @@
 namespace Quorvel::Ops {
 
 OPLoadPreset::OPLoadPreset(NodePtr node, int index, PropPtr oldProp, PropPtr newProp)
-    : _node(std::move(node)), _index(index), _old(std::move(oldProp)), _newProp(std::move(newProp)) {}
+    : node_(std::move(node)), _index(index), old_(std::move(oldProp)), newProp_(std::move(newProp)) {}
 
 void OPLoadPreset::Refresh() {
     auto& hooks = EditorHooks::Get();
@@ -28,18 +28,18 @@ void OPLoadPreset::Refresh() {
 }
 
 void OPLoadPreset::Begin() {
-    const int count = _node && _node->Props ? static_cast<int>(_node->Props->size()) : 0;
-    if (!_newProp || _index < 0 || _index >= count) {
+    const int count = node_ && node_->Props ? static_cast<int>(node_->Props->size()) : 0;
+    if (!newProp_ || _index < 0 || _index >= count) {
         Cancel();
         return;
     }
-    WatchProps(_node);
+    WatchProps(node_);
     TakeBefore();
-    auto& slot = (*_node->Props)[static_cast<size_t>(_index)];
+    auto& slot = (*node_->Props)[static_cast<size_t>(_index)];
     if (slot) slot->OnAddedOrRemoved(false);
-    slot = _newProp;
-    _newProp->Node = _node.get();
-    _newProp->OnAddedOrRemoved(true);
+    slot = newProp_;
+    newProp_->Node = node_.get();
+    newProp_->OnAddedOrRemoved(true);
     TakeAfter();
     Refresh();
 }

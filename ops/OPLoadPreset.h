@@ -17,10 +17,10 @@ public:
 
 private:
     void Refresh();
-    NodePtr _node;
+    NodePtr node_;
     int _index;
-    PropPtr _old;
-    PropPtr _newProp;
+    PropPtr old_;
+    PropPtr newProp_;
 };
 
 } // namespace Quorvel::Ops

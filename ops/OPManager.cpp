@@ -26,34 +26,34 @@ OPManager& OPManager::Main() {
 
 OPManager::~OPManager() {
     // Released without destroying layers: the tree may already be gone at exit.
-    _queue.clear();
-    _running.reset();
+    queue_.clear();
+    running_.reset();
 }
 
 void OPManager::Enqueue(OPPtr op) {
     if (!op) return;
-    if (_running && _running->begun) {
-        Engine::Log::Warning("prev op not finished:" + _running->op->TypeName());
-        _running->op->OnCancel();
-        DriveToEnd(*_running);
-        _running.reset();
+    if (running_ && running_->begun) {
+        Engine::Log::Warning("prev op not finished:" + running_->op->TypeName());
+        running_->op->OnCancel();
+        DriveToEnd(*running_);
+        running_.reset();
     }
     if (op->Recorded()) ClearRedoStack();
-    _queue.push_back(Entry{std::move(op), EOPMode::Do, false});
+    queue_.push_back(Entry{std::move(op), EOPMode::Do, false});
 }
 
 void OPManager::Undo() {
-    if (_undo.empty()) return;
-    OPPtr op = _undo.back();
-    _undo.pop_back();
-    _queue.push_back(Entry{std::move(op), EOPMode::Undo, false});
+    if (undo_.empty()) return;
+    OPPtr op = undo_.back();
+    undo_.pop_back();
+    queue_.push_back(Entry{std::move(op), EOPMode::Undo, false});
 }
 
 void OPManager::Redo() {
-    if (_redo.empty()) return;
-    OPPtr op = _redo.back();
-    _redo.pop_back();
-    _queue.push_back(Entry{std::move(op), EOPMode::Redo, false});
+    if (redo_.empty()) return;
+    OPPtr op = redo_.back();
+    redo_.pop_back();
+    queue_.push_back(Entry{std::move(op), EOPMode::Redo, false});
 }
 
 bool OPManager::Step(Entry& e) {
@@ -100,7 +100,7 @@ void OPManager::Finish(Entry& e) {
         break;
     case EOPMode::Undo:
         Logger::Log(LogLine("[Undo]", *op));
-        _redo.push_back(op);
+        redo_.push_back(op);
         break;
     case EOPMode::Redo:
         Logger::Log(LogLine("[Redo]", *op));
@@ -123,14 +123,14 @@ void OPManager::DriveToEnd(Entry& e) {
 }
 
 void OPManager::Update() {
-    if (!_running) {
-        if (_queue.empty()) return;
-        _running = std::make_unique<Entry>(std::move(_queue.front()));
-        _queue.pop_front();
+    if (!running_) {
+        if (queue_.empty()) return;
+        running_ = std::make_unique<Entry>(std::move(queue_.front()));
+        queue_.pop_front();
     }
     bool failed = false;
-    if (SafeStep(*_running, failed)) {
-        auto done = std::move(_running);
+    if (SafeStep(*running_, failed)) {
+        auto done = std::move(running_);
         if (!failed) Finish(*done);
     }
 }
@@ -141,36 +141,36 @@ bool OPManager::RunAll(int maxSteps) {
 }
 
 void OPManager::PushUndo(OPPtr op) {
-    while (_undo.size() > static_cast<size_t>(Config::MAX_UNDO_STACK)) {
-        OPPtr oldest = _undo.front();
-        _undo.pop_front();
+    while (undo_.size() > static_cast<size_t>(Config::MAX_UNDO_STACK)) {
+        OPPtr oldest = undo_.front();
+        undo_.pop_front();
         oldest->Release(true);
     }
-    _undo.push_back(std::move(op));
+    undo_.push_back(std::move(op));
 }
 
 void OPManager::Reset() {
-    if (_running) {
-        if (_running->begun) {
-            _running->op->OnCancel();
-            DriveToEnd(*_running);
+    if (running_) {
+        if (running_->begun) {
+            running_->op->OnCancel();
+            DriveToEnd(*running_);
         }
-        _running.reset();
+        running_.reset();
     }
-    _queue.clear();
+    queue_.clear();
     ClearUndoStack();
     ClearRedoStack();
 }
 
 void OPManager::ClearUndoStack() {
-    auto undo = std::move(_undo);
-    _undo.clear();
+    auto undo = std::move(undo_);
+    undo_.clear();
     for (auto& op : undo) op->Release(true);
 }
 
 void OPManager::ClearRedoStack() {
-    auto redo = std::move(_redo);
-    _redo.clear();
+    auto redo = std::move(redo_);
+    redo_.clear();
     for (auto& op : redo) op->Release(false);
 }
 

@@ -37,12 +37,12 @@ public:
     // ones are dropped (they were made for the old tree) and both stacks are released.
     void Reset();
 
-    size_t UndoCount() const { return _undo.size(); }
-    size_t RedoCount() const { return _redo.size(); }
+    size_t UndoCount() const { return undo_.size(); }
+    size_t RedoCount() const { return redo_.size(); }
     // Nothing running and nothing queued.
-    bool Idle() const { return !_running && _queue.empty(); }
-    const std::deque<OPPtr>& UndoStack() const { return _undo; }
-    const std::vector<OPPtr>& RedoStack() const { return _redo; }
+    bool Idle() const { return !running_ && queue_.empty(); }
+    const std::deque<OPPtr>& UndoStack() const { return undo_; }
+    const std::vector<OPPtr>& RedoStack() const { return redo_; }
 
     // Steps until idle (at most `maxSteps`); true when idle. For callers that need an
     // operation's effect at once (batch work, tests).
@@ -61,10 +61,10 @@ private:
     void DriveToEnd(Entry& e);
     void PushUndo(OPPtr op);
 
-    std::unique_ptr<Entry> _running;
-    std::deque<Entry> _queue;
-    std::deque<OPPtr> _undo; // oldest first
-    std::vector<OPPtr> _redo; // newest last
+    std::unique_ptr<Entry> running_;
+    std::deque<Entry> queue_;
+    std::deque<OPPtr> undo_; // oldest first
+    std::vector<OPPtr> redo_; // newest last
 };
 
 } // namespace Quorvel::Ops

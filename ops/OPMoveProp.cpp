@@ -18,24 +18,24 @@
 
 namespace Quorvel::Ops {
 
-OPMoveProp::OPMoveProp(NodePtr node, int oldIndex, int newIndex) : _node(std::move(node)), _old(oldIndex), _new(newIndex) {}
+OPMoveProp::OPMoveProp(NodePtr node, int oldIndex, int newIndex) : node_(std::move(node)), old_(oldIndex), new_(newIndex) {}
 
-std::string OPMoveProp::Info() const { return std::to_string(_old) + "->" + std::to_string(_new); }
+std::string OPMoveProp::Info() const { return std::to_string(old_) + "->" + std::to_string(new_); }
 
 void OPMoveProp::Begin() {
-    const int count = _node && _node->Props ? static_cast<int>(_node->Props->size()) : 0;
-    if (_old == _new || _old < 0 || _new < 0 || _old >= count || _new >= count) {
+    const int count = node_ && node_->Props ? static_cast<int>(node_->Props->size()) : 0;
+    if (old_ == new_ || old_ < 0 || new_ < 0 || old_ >= count || new_ >= count) {
         Cancel();
         return;
     }
-    WatchProps(_node);
+    WatchProps(node_);
     TakeBefore();
-    auto& props = *_node->Props;
-    const int step = _new > _old ? 1 : -1;
-    for (int i = _old; i != _new; i += step) std::swap(props[static_cast<size_t>(i)], props[static_cast<size_t>(i + step)]);
-    _node->SelectedPropId = _new;
+    auto& props = *node_->Props;
+    const int step = new_ > old_ ? 1 : -1;
+    for (int i = old_; i != new_; i += step) std::swap(props[static_cast<size_t>(i)], props[static_cast<size_t>(i + step)]);
+    node_->SelectedPropId = new_;
     TakeAfter();
-    SelectNow(_node, false);
+    SelectNow(node_, false);
 }
 
 } // namespace Quorvel::Ops

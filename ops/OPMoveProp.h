@@ -13,13 +13,13 @@ public:
     std::string Info() const override;
     void Begin() override;
     bool Update() override { return true; }
-    void AfterUndo() override { SelectNow(_node, true); }
-    void AfterRedo() override { SelectNow(_node, true); }
+    void AfterUndo() override { SelectNow(node_, true); }
+    void AfterRedo() override { SelectNow(node_, true); }
 
 private:
-    NodePtr _node;
-    int _old;
-    int _new;
+    NodePtr node_;
+    int old_;
+    int new_;
 };
 
 } // namespace Quorvel::Ops

@@ -6,25 +6,25 @@
 namespace Quorvel::Ops {
 
 OPMoveTimeLine::OPMoveTimeLine(NodePtr node, NodePtr parent, int oldIndex, int newIndex)
-    : _node(std::move(node)), _parent(std::move(parent)), _old(oldIndex), _new(newIndex) {}
+    : node_(std::move(node)), _parent(std::move(parent)), old_(oldIndex), new_(newIndex) {}
 
 std::string OPMoveTimeLine::Info() const {
-    return (_node ? _node->Name : "") + " " + std::to_string(_old) + "->" + std::to_string(_new);
+    return (node_ ? node_->Name : "") + " " + std::to_string(old_) + "->" + std::to_string(new_);
 }
 
 void OPMoveTimeLine::Begin() {
     const int count = _parent ? static_cast<int>(_parent->Children().size()) : 0;
-    if (_old == _new || !_parent || _old < 0 || _new < 0 || _old >= count || _new >= count ||
-        _parent->Children()[static_cast<size_t>(_old)] != _node) {
+    if (old_ == new_ || !_parent || old_ < 0 || new_ < 0 || old_ >= count || new_ >= count ||
+        _parent->Children()[static_cast<size_t>(old_)] != node_) {
         Cancel();
         return;
     }
     WatchParent(_parent);
     TakeBefore();
-    RemoveChild(_parent, _node);
-    InsertChildAt(_parent, _node, _new);
+    RemoveChild(_parent, node_);
+    InsertChildAt(_parent, node_, new_);
     TakeAfter();
-    EditorHooks::Get().SetBoxSiblingIndex(_node, count - _new);
+    EditorHooks::Get().SetBoxSiblingIndex(node_, count - new_);
 }
 
 void OPMoveTimeLine::AfterUndo() { EditorHooks::Get().RebuildNodeStrip(); }

@@ -16,10 +16,10 @@ public:
     void AfterRedo() override;
 
 private:
-    NodePtr _node;
+    NodePtr node_;
     NodePtr _parent;
-    int _old;
-    int _new;
+    int old_;
+    int new_;
 };
 
 } // namespace Quorvel::Ops

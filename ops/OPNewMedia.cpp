@@ -25,10 +25,10 @@ OPNewMedia::OPNewMedia(Logic::EMedia type) : _type(type) {}
 
 void OPNewMedia::OnPicked(std::vector<std::string> files) {
     {
-        std::lock_guard lock(_pickMutex);
-        _files = std::move(files);
+        std::lock_guard lock(pickMutex_);
+        files_ = std::move(files);
     }
-    _picked = true;
+    picked_ = true;
 }
 
 void OPNewMedia::Pick() {
@@ -56,25 +56,25 @@ std::vector<NodePtr> OPNewMedia::Make(const std::vector<std::string>& files) {
 }
 
 bool OPNewMedia::Update() {
-    if (!_picked) {
+    if (!picked_) {
         if (!CancelRequested()) return false;
-        _picked = true; // asked to end while the picker is open: nothing was added
+        picked_ = true; // asked to end while the picker is open: nothing was added
     }
-    if (!_started) {
-        _started = true;
+    if (!started_) {
+        started_ = true;
         Engine::Prefs::SetInt("PickingMedia", 0);
         std::vector<std::string> files;
         {
-            std::lock_guard lock(_pickMutex);
-            files = _files;
+            std::lock_guard lock(pickMutex_);
+            files = files_;
         }
-        if (!files.empty()) _made = Make(files);
-        if (_made.empty()) {
+        if (!files.empty()) made_ = Make(files);
+        if (made_.empty()) {
             EditorHooks::Get().HideLoading(0.25f);
             Cancel();
             return true;
         }
-        for (const auto& n : _made) Own(n);
+        for (const auto& n : made_) Own(n);
         TakeAfter();
     }
     // The layers are in the tree already; loading their files may go on after an early end.

@@ -25,7 +25,7 @@ public:
     std::string CapturedPath;
     float SetTimePos = 0.0f;
 
-    const std::vector<NodePtr>& Created() const { return _made; }
+    const std::vector<NodePtr>& Created() const { return made_; }
 
 protected:
     // The layers for the picked files (models override).
@@ -36,11 +36,11 @@ protected:
     Logic::EMedia _type;
     NodePtr _parent;
     // The picker may answer from its own thread.
-    std::atomic<bool> _picked{false};
-    std::mutex _pickMutex;
-    bool _started = false;
-    std::vector<std::string> _files;
-    std::vector<NodePtr> _made;
+    std::atomic<bool> picked_{false};
+    std::mutex pickMutex_;
+    bool started_ = false;
+    std::vector<std::string> files_;
+    std::vector<NodePtr> made_;
 };
 
 // Picks a 3D model file (.fbx, .glb, .gltf, .obj, or a .zip holding one), copies it into the

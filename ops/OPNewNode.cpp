@@ -37,10 +37,10 @@ NodePtr OPNewNode::Build(const std::string& key) {
 }
 
 OPNewNode::OPNewNode(std::string key, std::optional<glm::vec3> position3D)
-    : _key(std::move(key)), _position3D(position3D) {}
+    : key_(std::move(key)), position3D_(position3D) {}
 
-OPNewNode::OPNewNode(NodePtr node, NodePtr parent) : _node(std::move(node)), _parent(std::move(parent)) {
-    if (_node) _key = _node->Name;
+OPNewNode::OPNewNode(NodePtr node, NodePtr parent) : node_(std::move(node)), _parent(std::move(parent)) {
+    if (node_) key_ = node_->Name;
 }
 
 void OPNewNode::Begin() {
@@ -51,41 +51,41 @@ void OPNewNode::Begin() {
     }
     WatchParent(_parent);
     TakeBefore();
-    if (!_node) {
-        _node = Build(_key);
-        if (!_node) {
-            QV_PENDING("layer kind for " + _key);
+    if (!node_) {
+        node_ = Build(key_);
+        if (!node_) {
+            QV_PENDING("layer kind for " + key_);
             Cancel();
             return;
         }
-        _node->SetTimeLinePos(_parent->Type == Logic::ENode::Root ? 0.0f : _parent->GetTimeLinePos());
+        node_->SetTimeLinePos(_parent->Type == Logic::ENode::Root ? 0.0f : _parent->GetTimeLinePos());
         // With a clip open in the clip editor a new group takes that clip's placement and a new
         // text its visible range.
         if (Context && Context->TimeEditorOpened)
-            if (auto clip = Context->SubNode(); clip && clip != _parent && clip->TimeLine && _node->TimeLine) {
-                if (_key == "_NewNode/_Group") {
-                    clip->TimeLine->AssignTo(*_node->TimeLine);
-                } else if (_key.rfind("_NewNode/_Text", 0) == 0) {
+            if (auto clip = Context->SubNode(); clip && clip != _parent && clip->TimeLine && node_->TimeLine) {
+                if (key_ == "_NewNode/_Group") {
+                    clip->TimeLine->AssignTo(*node_->TimeLine);
+                } else if (key_.rfind("_NewNode/_Text", 0) == 0) {
                     const float span = clip->GetTimeLineEnd() - clip->GetTimeLineStart();
-                    _node->TimeLine->Pos = clip->GetTimeLinePos() + clip->GetTimeLineStart();
-                    _node->TimeLine->Start = 0.0f;
-                    _node->TimeLine->Duration = span;
-                    _node->TimeLine->End = span;
+                    node_->TimeLine->Pos = clip->GetTimeLinePos() + clip->GetTimeLineStart();
+                    node_->TimeLine->Start = 0.0f;
+                    node_->TimeLine->Duration = span;
+                    node_->TimeLine->End = span;
                 }
             }
-        if (_position3D)
-            if (auto t = _node->Transform()) {
+        if (position3D_)
+            if (auto t = node_->Transform()) {
                 t->Enable3D = true;
-                if (auto* p = t->Pos3D()) p->Set(*_position3D);
+                if (auto* p = t->Pos3D()) p->Set(*position3D_);
             }
     }
-    Own(_node);
-    _parent->AddChild(_node);
+    Own(node_);
+    _parent->AddChild(node_);
     TakeAfter();
 }
 
-void OPNewNode::End() { SelectNow(_node, false); }
+void OPNewNode::End() { SelectNow(node_, false); }
 void OPNewNode::AfterUndo() { SelectNow(_parent, true); }
-void OPNewNode::AfterRedo() { SelectNow(_node, true); }
+void OPNewNode::AfterRedo() { SelectNow(node_, true); }
 
 } // namespace Quorvel::Ops

@@ -22,23 +22,23 @@ public:
     OPNewNode(NodePtr node, NodePtr parent);
 
     std::string TypeName() const override { return "OPNewNode"; }
-    std::string Info() const override { return _key; }
+    std::string Info() const override { return key_; }
     void Begin() override;
     bool Update() override { return true; }
     void End() override;
     void AfterUndo() override;
     void AfterRedo() override;
 
-    const NodePtr& Created() const { return _node; }
+    const NodePtr& Created() const { return node_; }
 
     // Builders for keys, matched exactly, or by prefix when the key ends with "/".
     static void RegisterKind(const std::string& key, Builder builder);
     static NodePtr Build(const std::string& key);
 
 private:
-    std::string _key;
-    std::optional<glm::vec3> _position3D;
-    NodePtr _node;
+    std::string key_;
+    std::optional<glm::vec3> position3D_;
+    NodePtr node_;
     NodePtr _parent;
 };
 

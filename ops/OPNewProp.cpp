@@ -70,7 +70,7 @@ std::string OPNewProp::EffectPathOfMenu(const std::string& menu) {
     return "";
 }
 
-OPNewProp::OPNewProp(NodePtr node, std::string path) : _node(std::move(node)), _path(std::move(path)) {}
+OPNewProp::OPNewProp(NodePtr node, std::string path) : node_(std::move(node)), path_(std::move(path)) {}
 
 void OPNewProp::RecordRecent(const std::string& path) {
     std::vector<std::string> recent;
@@ -84,37 +84,37 @@ void OPNewProp::RecordRecent(const std::string& path) {
 }
 
 void OPNewProp::Begin() {
-    if (!_node || !_node->Props) {
+    if (!node_ || !node_->Props) {
         Cancel();
         return;
     }
-    WatchProps(_node);
+    WatchProps(node_);
     TakeBefore();
-    if (auto it = Props().find(_path); it != Props().end()) {
-        _prop = it->second(*_node, _path);
-    } else if (const std::string effect = EffectPathOfMenu(_path); !effect.empty()) {
-        if (Effects()) _prop = Effects()(effect, *_node);
+    if (auto it = Props().find(path_); it != Props().end()) {
+        prop_ = it->second(*node_, path_);
+    } else if (const std::string effect = EffectPathOfMenu(path_); !effect.empty()) {
+        if (Effects()) prop_ = Effects()(effect, *node_);
         else QV_PENDING("DataEffect for " + effect);
     } else {
-        QV_PENDING("prop kind for " + _path);
+        QV_PENDING("prop kind for " + path_);
     }
-    if (!_prop) {
+    if (!prop_) {
         Cancel();
         return;
     }
-    auto& props = *_node->Props;
+    auto& props = *node_->Props;
     int index = static_cast<int>(props.size());
-    if (_path == kNewShape && !props.empty()) index = static_cast<int>(props.size()) - 1;
-    props.insert(props.begin() + index, _prop);
-    _node->SelectedPropId = index;
-    _prop->OnAddedOrRemoved(true);
+    if (path_ == kNewShape && !props.empty()) index = static_cast<int>(props.size()) - 1;
+    props.insert(props.begin() + index, prop_);
+    node_->SelectedPropId = index;
+    prop_->OnAddedOrRemoved(true);
     TakeAfter();
-    if (_path != kNewShape) RecordRecent(_path);
+    if (path_ != kNewShape) RecordRecent(path_);
 }
 
 void OPNewProp::End() {
-    if (Context && Context->TimeEditorOpened) EditorHooks::Get().ActivatePropPanel(_node);
-    else SelectNow(_node, false);
+    if (Context && Context->TimeEditorOpened) EditorHooks::Get().ActivatePropPanel(node_);
+    else SelectNow(node_, false);
 }
 
 } // namespace Quorvel::Ops

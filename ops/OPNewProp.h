@@ -18,14 +18,14 @@ public:
     OPNewProp(NodePtr node, std::string path);
 
     std::string TypeName() const override { return "OPNewProp"; }
-    std::string Info() const override { return _path; }
+    std::string Info() const override { return path_; }
     void Begin() override;
     bool Update() override { return true; }
     void End() override;
-    void AfterUndo() override { SelectNow(_node, true); }
-    void AfterRedo() override { SelectNow(_node, true); }
+    void AfterUndo() override { SelectNow(node_, true); }
+    void AfterRedo() override { SelectNow(node_, true); }
 
-    const PropPtr& Created() const { return _prop; }
+    const PropPtr& Created() const { return prop_; }
 
     static void RegisterProp(const std::string& path, Builder builder);
     static bool HasProp(const std::string& path);
@@ -38,9 +38,9 @@ public:
 
 private:
     static void RecordRecent(const std::string& path);
-    NodePtr _node;
-    std::string _path;
-    PropPtr _prop;
+    NodePtr node_;
+    std::string path_;
+    PropPtr prop_;
 };
 
 } // namespace Quorvel::Ops

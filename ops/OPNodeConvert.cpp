@@ -16,35 +16,35 @@ std::map<EConvertType, OPNodeConvert::Converter>& Converters() {
 
 void OPNodeConvert::RegisterConverter(EConvertType type, Converter converter) { Converters()[type] = std::move(converter); }
 
-OPNodeConvert::OPNodeConvert(NodePtr source, EConvertType type) : _source(std::move(source)), _type(type) {}
+OPNodeConvert::OPNodeConvert(NodePtr source, EConvertType type) : source_(std::move(source)), _type(type) {}
 
 std::string OPNodeConvert::Info() const {
-    return (_source ? _source->Name : "") + " type:" + std::to_string(static_cast<int>(_type));
+    return (source_ ? source_->Name : "") + " type:" + std::to_string(static_cast<int>(_type));
 }
 
 void OPNodeConvert::Begin() {
     auto it = Converters().find(_type);
-    if (!_source || !_source->Parent || it == Converters().end()) {
+    if (!source_ || !source_->Parent || it == Converters().end()) {
         if (it == Converters().end()) QV_PENDING("layer conversion " + std::to_string(static_cast<int>(_type)));
         Cancel();
         return;
     }
-    auto parent = _source->Parent->shared_from_this();
+    auto parent = source_->Parent->shared_from_this();
     WatchParent(parent);
     TakeBefore();
-    _made = it->second(*_source);
-    if (_made.empty()) {
+    made_ = it->second(*source_);
+    if (made_.empty()) {
         Cancel();
         return;
     }
-    int index = _source->Index() + 1;
-    for (const auto& n : _made) {
+    int index = source_->Index() + 1;
+    for (const auto& n : made_) {
         Own(n);
         InsertChildAt(parent, n, index++);
     }
     TakeAfter();
 }
 
-void OPNodeConvert::End() { SelectNow(_made.back(), false); }
+void OPNodeConvert::End() { SelectNow(made_.back(), false); }
 
 } // namespace Quorvel::Ops

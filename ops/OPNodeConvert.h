@@ -26,9 +26,9 @@ public:
     static void RegisterConverter(EConvertType type, Converter converter);
 
 private:
-    NodePtr _source;
+    NodePtr source_;
     EConvertType _type;
-    std::vector<NodePtr> _made;
+    std::vector<NodePtr> made_;
 };
 
 } // namespace Quorvel::Ops

@@ -13,12 +13,12 @@
 namespace Quorvel::Ops {
 
 OPPaint::OPPaint(std::shared_ptr<Data::NData> prop, std::string kind)
-    : _kind(std::move(kind)), _live(std::move(prop)), _before(_live ? Copy(*_live) : nullptr) {
-    auto* node = _live ? dynamic_cast<Logic::Node*>(_live->Node) : nullptr;
+    : _kind(std::move(kind)), live_(std::move(prop)), before_(live_ ? Copy(*live_) : nullptr) {
+    auto* node = live_ ? dynamic_cast<Logic::Node*>(live_->Node) : nullptr;
     if (node && node->Props) {
-        auto it = std::find(node->Props->begin(), node->Props->end(), _live);
+        auto it = std::find(node->Props->begin(), node->Props->end(), live_);
         if (it != node->Props->end()) {
-            _node = node->shared_from_this();
+            node_ = node->shared_from_this();
             _index = static_cast<int>(it - node->Props->begin());
         }
     }
@@ -35,34 +35,34 @@ std::shared_ptr<Data::NData> OPPaint::Copy(const Data::NData& prop) {
 void OPPaint::SaveModified() {}
 
 std::shared_ptr<Data::NData> OPPaint::SwapIn(const std::shared_ptr<Data::NData>& in) {
-    if (!_node || !_node->Props || _index < 0 || _index >= static_cast<int>(_node->Props->size()) || !in) return nullptr;
-    auto& slot = (*_node->Props)[static_cast<size_t>(_index)];
+    if (!node_ || !node_->Props || _index < 0 || _index >= static_cast<int>(node_->Props->size()) || !in) return nullptr;
+    auto& slot = (*node_->Props)[static_cast<size_t>(_index)];
     std::shared_ptr<Data::NData> out = slot;
-    in->OnFixRef(_node.get());
+    in->OnFixRef(node_.get());
     if (out) out->OnAddedOrRemoved(false);
     slot = in;
     in->OnAddedOrRemoved(true);
     for (auto* ctx : {OpenProject::Current().Context.get(), Context.get()})
         if (ctx && ctx->Prop == out) ctx->Prop = in;
-    _live = in;
+    live_ = in;
     EditorHooks::Get().ClearFrameCache();
     QV_PENDING("DataPaint canvas rebuild after undo or redo");
-    _node->Draw(-1, true);
+    node_->Draw(-1, true);
     return out;
 }
 
 bool OPPaint::UpdateUndo() {
-    if (_before) {
-        _after = SwapIn(_before);
-        _before.reset();
+    if (before_) {
+        after_ = SwapIn(before_);
+        before_.reset();
     }
     return true;
 }
 
 bool OPPaint::UpdateRedo() {
-    if (_after) {
-        _before = SwapIn(_after);
-        _after.reset();
+    if (after_) {
+        before_ = SwapIn(after_);
+        after_.reset();
     }
     return true;
 }

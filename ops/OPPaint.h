@@ -27,7 +27,7 @@ public:
 
     void SaveModified();
     // The prop now in the layer (undo and redo put a copy in its place).
-    const std::shared_ptr<Data::NData>& Live() const { return _live; }
+    const std::shared_ptr<Data::NData>& Live() const { return live_; }
 
 private:
     // Puts `in` at the prop's place; returns the prop taken out.
@@ -35,11 +35,11 @@ private:
     static std::shared_ptr<Data::NData> Copy(const Data::NData& prop);
 
     std::string _kind;
-    std::shared_ptr<Data::NData> _live;
-    NodePtr _node;
+    std::shared_ptr<Data::NData> live_;
+    NodePtr node_;
     int _index = -1;
-    std::shared_ptr<Data::NData> _before;
-    std::shared_ptr<Data::NData> _after;
+    std::shared_ptr<Data::NData> before_;
+    std::shared_ptr<Data::NData> after_;
 };
 
 } // namespace Quorvel::Ops

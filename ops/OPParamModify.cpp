@@ -5,11 +5,11 @@
 
 namespace Quorvel::Ops {
 
-OPParamModify::OPParamModify(ParamList params) : _params(std::move(params)), _before(Snapshot(_params)) {}
+OPParamModify::OPParamModify(ParamList params) : params_(std::move(params)), before_(Snapshot(params_)) {}
 
 std::string OPParamModify::Info() const {
     std::string s;
-    for (const auto& p : _params)
+    for (const auto& p : params_)
         if (p) s += (s.empty() ? "" : ",") + p->Name;
     return s;
 }
@@ -21,29 +21,29 @@ OPParamModify::ParamList OPParamModify::Snapshot(const ParamList& params) {
     return copies;
 }
 
-void OPParamModify::SaveModified() { _after = Snapshot(_params); }
+void OPParamModify::SaveModified() { after_ = Snapshot(params_); }
 
 void OPParamModify::Apply(const ParamList& copies) {
-    for (size_t i = 0; i < _params.size() && i < copies.size(); ++i) {
-        const auto& live = _params[i];
+    for (size_t i = 0; i < params_.size() && i < copies.size(); ++i) {
+        const auto& live = params_[i];
         if (!live || !copies[i]) continue;
         copies[i]->AssignTo(*live);
         for (const auto& cb : live->OnValueChanged)
             if (cb && *cb) (*cb)(live->Name, Data::EDataChange::Set);
         if (live->OnUndoRedo) live->OnUndoRedo();
     }
-    EditorHooks::Get().HighlightParams(_params);
+    EditorHooks::Get().HighlightParams(params_);
 }
 
 bool OPParamModify::UpdateUndo() {
     // An undo before the edit was closed keeps what the edit had reached, for the redo.
-    if (_after.empty()) SaveModified();
-    Apply(_before);
+    if (after_.empty()) SaveModified();
+    Apply(before_);
     return true;
 }
 
 bool OPParamModify::UpdateRedo() {
-    Apply(_after);
+    Apply(after_);
     return true;
 }
 

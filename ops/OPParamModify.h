@@ -27,15 +27,15 @@ public:
 
     // Stores the after-state (end of the edit).
     void SaveModified();
-    const ParamList& Params() const { return _params; }
+    const ParamList& Params() const { return params_; }
 
 private:
     static ParamList Snapshot(const ParamList& params);
     void Apply(const ParamList& copies);
 
-    ParamList _params;
-    ParamList _before;
-    ParamList _after;
+    ParamList params_;
+    ParamList before_;
+    ParamList after_;
 };
 
 } // namespace Quorvel::Ops

@@ -8,17 +8,17 @@
 namespace Quorvel::Ops {
 
 OPPropModify::OPPropModify(std::shared_ptr<Data::NData> prop)
-    : _prop(std::move(prop)), _before(_prop ? _prop->Clone() : nullptr) {}
+    : prop_(std::move(prop)), before_(prop_ ? prop_->Clone() : nullptr) {}
 
-std::string OPPropModify::Info() const { return _prop ? _prop->GetTypeInfo().ShortName() : ""; }
+std::string OPPropModify::Info() const { return prop_ ? prop_->GetTypeInfo().ShortName() : ""; }
 
-void OPPropModify::SaveModified() { _after = _prop ? _prop->Clone() : nullptr; }
+void OPPropModify::SaveModified() { after_ = prop_ ? prop_->Clone() : nullptr; }
 
 void OPPropModify::Refresh() {
     auto& hooks = EditorHooks::Get();
     hooks.ClearFrameCache();
-    if (_prop)
-        if (auto* node = dynamic_cast<Logic::Node*>(_prop->Node)) node->Draw(-1, true);
+    if (prop_)
+        if (auto* node = dynamic_cast<Logic::Node*>(prop_->Node)) node->Draw(-1, true);
     hooks.ResetUI(OpenProject::Current().Context, false);
 }
 
@@ -28,22 +28,22 @@ bool OPPropModify::Update() {
 }
 
 void OPPropModify::Apply(const Data::NData& copy) {
-    if (!_prop) return;
-    copy.AssignTo(*_prop);
-    for (const auto& p : _prop->GetAllParams())
+    if (!prop_) return;
+    copy.AssignTo(*prop_);
+    for (const auto& p : prop_->GetAllParams())
         if (p)
             for (const auto& cb : p->OnValueChanged)
                 if (cb && *cb) (*cb)(p->Name, Data::EDataChange::Set);
 }
 
 bool OPPropModify::UpdateUndo() {
-    if (!_after) SaveModified();
-    if (_before) Apply(*_before);
+    if (!after_) SaveModified();
+    if (before_) Apply(*before_);
     return true;
 }
 
 bool OPPropModify::UpdateRedo() {
-    if (_after) Apply(*_after);
+    if (after_) Apply(*after_);
     return true;
 }
 

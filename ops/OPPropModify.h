@@ -28,9 +28,9 @@ private:
     void Apply(const Data::NData& copy);
     void Refresh();
 
-    std::shared_ptr<Data::NData> _prop;
-    std::shared_ptr<Data::NData> _before;
-    std::shared_ptr<Data::NData> _after;
+    std::shared_ptr<Data::NData> prop_;
+    std::shared_ptr<Data::NData> before_;
+    std::shared_ptr<Data::NData> after_;
 };
 
 } // namespace Quorvel::Ops

@@ -21,7 +21,7 @@ public:
                    std::shared_ptr<Data::DataTimeLine> oriTime, std::string oriPath, std::string newPath, bool reload);
 
     std::string TypeName() const override { return "OPReplaceMedia"; }
-    std::string Info() const override { return _oriPath + " -> " + _newPath; }
+    std::string Info() const override { return oriPath_ + " -> " + newPath_; }
     bool Update() override;
     bool UpdateUndo() override;
     bool UpdateRedo() override;
@@ -33,14 +33,14 @@ private:
     void Install(const std::string& path, const Data::DataTimeLine& time, const std::vector<KeyState>& keys);
     void RebuildSpeedRamp();
 
-    NodePtr _node;
-    std::vector<KeyState> _oriKeys;
-    std::vector<KeyState> _newKeys;
-    std::shared_ptr<Data::DataTimeLine> _oriTime;
-    std::shared_ptr<Data::DataTimeLine> _newTime;
-    std::string _oriPath;
-    std::string _newPath;
-    bool _reload;
+    NodePtr node_;
+    std::vector<KeyState> oriKeys_;
+    std::vector<KeyState> newKeys_;
+    std::shared_ptr<Data::DataTimeLine> oriTime_;
+    std::shared_ptr<Data::DataTimeLine> newTime_;
+    std::string oriPath_;
+    std::string newPath_;
+    bool reload_;
 };
 
 } // namespace Quorvel::Ops

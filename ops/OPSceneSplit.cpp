@@ -7,45 +7,45 @@
 
 namespace Quorvel::Ops {
 
-OPSceneSplit::OPSceneSplit(NodePtr node, std::vector<float> cutPoints) : _node(std::move(node)), _cuts(std::move(cutPoints)) {
-    std::sort(_cuts.begin(), _cuts.end());
+OPSceneSplit::OPSceneSplit(NodePtr node, std::vector<float> cutPoints) : node_(std::move(node)), cuts_(std::move(cutPoints)) {
+    std::sort(cuts_.begin(), cuts_.end());
 }
 
-std::string OPSceneSplit::Info() const { return (_node ? _node->Name : "") + " cuts:" + std::to_string(_cuts.size()); }
+std::string OPSceneSplit::Info() const { return (node_ ? node_->Name : "") + " cuts:" + std::to_string(cuts_.size()); }
 
 float OPSceneSplit::Progress() const {
-    return _cuts.empty() ? 1.0f : static_cast<float>(_done) / static_cast<float>(_cuts.size());
+    return cuts_.empty() ? 1.0f : static_cast<float>(done_) / static_cast<float>(cuts_.size());
 }
 
 void OPSceneSplit::Begin() {
-    if (!BeginOnLayer(_node)) return;
-    _piece = _node;
-    _pieceStart = _node->GetTimeLineStart();
-    _pieces = {_node};
+    if (!BeginOnLayer(node_)) return;
+    piece_ = node_;
+    pieceStart_ = node_->GetTimeLineStart();
+    pieces_ = {node_};
 }
 
 bool OPSceneSplit::Update() {
-    if (_done < _cuts.size() && !CancelRequested()) {
-        const float cut = _cuts[_done++];
-        const float duration = _piece->GetTimeLineDuration();
-        const float p = duration > 0.0f ? (cut - _pieceStart) / duration : 0.0f;
-        if (auto copy = OPSplitNode::Cut(_piece, p)) {
+    if (done_ < cuts_.size() && !CancelRequested()) {
+        const float cut = cuts_[done_++];
+        const float duration = piece_->GetTimeLineDuration();
+        const float p = duration > 0.0f ? (cut - pieceStart_) / duration : 0.0f;
+        if (auto copy = OPSplitNode::Cut(piece_, p)) {
             Own(copy);
             WatchTime(copy);
-            _pieces.push_back(copy);
-            _piece = copy;
-            _pieceStart = cut;
+            pieces_.push_back(copy);
+            piece_ = copy;
+            pieceStart_ = cut;
         }
-        if (_done < _cuts.size()) return false;
+        if (done_ < cuts_.size()) return false;
     }
-    _finished = true;
+    finished_ = true;
     TakeAfter();
     return true;
 }
 
 void OPSceneSplit::End() {
-    if (_pieces.size() < 2) return;
-    SelectNow(_pieces.back(), false);
+    if (pieces_.size() < 2) return;
+    SelectNow(pieces_.back(), false);
 }
 
 } // namespace Quorvel::Ops

@@ -20,17 +20,17 @@ public:
 
     // Share of the cut points done, 0..1.
     float Progress() const;
-    bool Finished() const { return _finished; }
-    const std::vector<NodePtr>& Pieces() const { return _pieces; }
+    bool Finished() const { return finished_; }
+    const std::vector<NodePtr>& Pieces() const { return pieces_; }
 
 private:
-    NodePtr _node;
-    std::vector<float> _cuts;
-    size_t _done = 0;
-    NodePtr _piece;
-    float _pieceStart = 0.0f;
-    std::vector<NodePtr> _pieces;
-    bool _finished = false;
+    NodePtr node_;
+    std::vector<float> cuts_;
+    size_t done_ = 0;
+    NodePtr piece_;
+    float pieceStart_ = 0.0f;
+    std::vector<NodePtr> pieces_;
+    bool finished_ = false;
 };
 
 } // namespace Quorvel::Ops

@@ -8,9 +8,9 @@
 namespace Quorvel::Ops {
 
 OPSelectNode::OPSelectNode(NodePtr node)
-    : _node(std::move(node)), _previous(OpenProject::Current().Context ? OpenProject::Current().Context->Node : nullptr) {}
+    : node_(std::move(node)), previous_(OpenProject::Current().Context ? OpenProject::Current().Context->Node : nullptr) {}
 
-std::string OPSelectNode::Info() const { return _node ? _node->Name : ""; }
+std::string OPSelectNode::Info() const { return node_ ? node_->Name : ""; }
 
 void OPSelectNode::Select(const NodePtr& node, bool undo) {
     auto& hooks = EditorHooks::Get();
@@ -30,17 +30,17 @@ void OPSelectNode::Select(const NodePtr& node, bool undo) {
 }
 
 bool OPSelectNode::Update() {
-    Select(_node, _undo);
+    Select(node_, undo_);
     return true;
 }
 
 bool OPSelectNode::UpdateUndo() {
-    Select(_previous ? _previous : OpenProject::Current().Root, true);
+    Select(previous_ ? previous_ : OpenProject::Current().Root, true);
     return true;
 }
 
 bool OPSelectNode::UpdateRedo() {
-    Select(_node, true);
+    Select(node_, true);
     return true;
 }
 

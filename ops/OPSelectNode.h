@@ -16,13 +16,13 @@ public:
     bool UpdateRedo() override;
 
     // Run as a sub-operation or a redo: the node strip box is told so.
-    void SetUndo(bool undo) { _undo = undo; }
+    void SetUndo(bool undo) { undo_ = undo; }
 
 private:
     static void Select(const NodePtr& node, bool undo);
-    NodePtr _node;
-    NodePtr _previous;
-    bool _undo = false;
+    NodePtr node_;
+    NodePtr previous_;
+    bool undo_ = false;
 };
 
 } // namespace Quorvel::Ops

@@ -5,9 +5,9 @@
 
 namespace Quorvel::Ops {
 
-OPSplitNode::OPSplitNode(NodePtr node, float pos) : _node(std::move(node)), _pos(pos) {}
+OPSplitNode::OPSplitNode(NodePtr node, float pos) : node_(std::move(node)), pos_(pos) {}
 
-std::string OPSplitNode::Info() const { return _node ? _node->Name + "@" + std::to_string(_pos) : ""; }
+std::string OPSplitNode::Info() const { return node_ ? node_->Name + "@" + std::to_string(pos_) : ""; }
 
 NodePtr OPSplitNode::Cut(const NodePtr& node, float pos) {
     if (!node || !node->Parent || !(pos > 0.0f && pos < 1.0f)) return nullptr;
@@ -25,14 +25,14 @@ NodePtr OPSplitNode::Cut(const NodePtr& node, float pos) {
 }
 
 void OPSplitNode::Begin() {
-    if (!BeginOnLayer(_node)) return;
-    _copy = Cut(_node, _pos);
-    if (!_copy) {
+    if (!BeginOnLayer(node_)) return;
+    copy_ = Cut(node_, pos_);
+    if (!copy_) {
         Cancel();
         return;
     }
-    Own(_copy);
-    WatchTime(_copy);
+    Own(copy_);
+    WatchTime(copy_);
     TakeAfter();
 }
 

@@ -13,20 +13,20 @@ public:
     std::string Info() const override;
     void Begin() override;
     bool Update() override { return true; }
-    void End() override { SelectNow(_copy, false); }
-    void AfterUndo() override { SelectNow(_node, true); }
-    void AfterRedo() override { SelectNow(_copy, true); }
+    void End() override { SelectNow(copy_, false); }
+    void AfterUndo() override { SelectNow(node_, true); }
+    void AfterRedo() override { SelectNow(copy_, true); }
 
-    const NodePtr& Copy() const { return _copy; }
+    const NodePtr& Copy() const { return copy_; }
 
     // Cuts `node` at fraction `pos` of its span; returns the copy holding the later part, inserted
     // below it (none when the cut falls outside the layer).
     static NodePtr Cut(const NodePtr& node, float pos);
 
 private:
-    NodePtr _node;
-    float _pos;
-    NodePtr _copy;
+    NodePtr node_;
+    float pos_;
+    NodePtr copy_;
 };
 
 } // namespace Quorvel::Ops

@@ -7,41 +7,41 @@
 namespace Quorvel::Ops {
 
 OPTimeLineModify::OPTimeLineModify(NodePtr node, bool includeKeyFrame)
-    : _node(std::move(node)), _includeKeyFrame(includeKeyFrame) {
-    if (_node) {
-        _live = _node->GetAllTimeLines();
-        if (_includeKeyFrame) _keys = _node->GetAllKeyFrames(true, true);
+    : node_(std::move(node)), includeKeyFrame_(includeKeyFrame) {
+    if (node_) {
+        live_ = node_->GetAllTimeLines();
+        if (includeKeyFrame_) keys_ = node_->GetAllKeyFrames(true, true);
     }
-    _before = Take();
+    before_ = Take();
 }
 
 OPTimeLineModify::State OPTimeLineModify::Take() const {
     State s;
-    for (const auto& t : _live) s.timeLines.push_back(t ? t->Clone() : nullptr);
-    for (const auto& k : _keys) s.keyTimes.push_back(k ? KeyValues::Of(*k) : KeyValues{});
+    for (const auto& t : live_) s.timeLines.push_back(t ? t->Clone() : nullptr);
+    for (const auto& k : keys_) s.keyTimes.push_back(k ? KeyValues::Of(*k) : KeyValues{});
     return s;
 }
 
 void OPTimeLineModify::Apply(const State& s) {
-    for (size_t i = 0; i < _live.size() && i < s.timeLines.size(); ++i)
-        if (_live[i] && s.timeLines[i]) s.timeLines[i]->AssignTo(*_live[i]);
-    for (size_t i = 0; i < _keys.size() && i < s.keyTimes.size(); ++i)
-        if (_keys[i]) s.keyTimes[i].To(*_keys[i]);
+    for (size_t i = 0; i < live_.size() && i < s.timeLines.size(); ++i)
+        if (live_[i] && s.timeLines[i]) s.timeLines[i]->AssignTo(*live_[i]);
+    for (size_t i = 0; i < keys_.size() && i < s.keyTimes.size(); ++i)
+        if (keys_[i]) s.keyTimes[i].To(*keys_[i]);
 }
 
 void OPTimeLineModify::SaveModified() {
-    _after = Take();
-    _saved = true;
+    after_ = Take();
+    saved_ = true;
 }
 
 bool OPTimeLineModify::UpdateUndo() {
-    if (!_saved) SaveModified();
-    Apply(_before);
+    if (!saved_) SaveModified();
+    Apply(before_);
     return true;
 }
 
 bool OPTimeLineModify::UpdateRedo() {
-    Apply(_after);
+    Apply(after_);
     return true;
 }
 

@@ -33,13 +33,13 @@ private:
     State Take() const;
     void Apply(const State& s);
 
-    NodePtr _node;
-    bool _includeKeyFrame;
-    std::vector<std::shared_ptr<Data::DataTimeLine>> _live;
-    std::vector<std::shared_ptr<Data::PKeyFrame>> _keys;
-    State _before;
-    State _after;
-    bool _saved = false;
+    NodePtr node_;
+    bool includeKeyFrame_;
+    std::vector<std::shared_ptr<Data::DataTimeLine>> live_;
+    std::vector<std::shared_ptr<Data::PKeyFrame>> keys_;
+    State before_;
+    State after_;
+    bool saved_ = false;
 };
 
 } // namespace Quorvel::Ops

@@ -5,21 +5,21 @@
 
 namespace Quorvel::Ops {
 
-OPTrimNode::OPTrimNode(NodePtr node) : _node(std::move(node)) {}
+OPTrimNode::OPTrimNode(NodePtr node) : node_(std::move(node)) {}
 
-std::string OPTrimNode::Info() const { return _node ? _node->Name : ""; }
+std::string OPTrimNode::Info() const { return node_ ? node_->Name : ""; }
 
-void OPTrimNode::Reselect() { SelectNow(Context && Context->Node ? Context->Node : _node, true); }
+void OPTrimNode::Reselect() { SelectNow(Context && Context->Node ? Context->Node : node_, true); }
 
 void OPTrimNode::Begin() {
     StopPlayback();
-    if (!_node || !_node->TimeLine) {
+    if (!node_ || !node_->TimeLine) {
         Cancel();
         return;
     }
-    WatchTime(_node);
+    WatchTime(node_);
     TakeBefore();
-    _node->TimeLine->Trimed = !_node->TimeLine->Trimed;
+    node_->TimeLine->Trimed = !node_->TimeLine->Trimed;
     TakeAfter();
     Reselect();
 }

@@ -17,7 +17,7 @@ public:
 
 private:
     void Reselect();
-    NodePtr _node;
+    NodePtr node_;
 };
 
 } // namespace Quorvel::Ops

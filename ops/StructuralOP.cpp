@@ -14,15 +14,15 @@ void AddUnique(std::vector<NodePtr>& list, const NodePtr& n) {
 }
 } // namespace
 
-void StructuralOP::WatchParent(const NodePtr& parent) { AddUnique(_parents, parent); }
-void StructuralOP::WatchProps(const NodePtr& node) { AddUnique(_propNodes, node); }
-void StructuralOP::WatchTime(const NodePtr& node) { AddUnique(_timeNodes, node); }
+void StructuralOP::WatchParent(const NodePtr& parent) { AddUnique(parents_, parent); }
+void StructuralOP::WatchProps(const NodePtr& node) { AddUnique(propNodes_, node); }
+void StructuralOP::WatchTime(const NodePtr& node) { AddUnique(timeNodes_, node); }
 
 StructuralOP::State StructuralOP::Take() const {
     State s;
-    for (const auto& p : _parents) s.lists.push_back(ChildListState::Take(p));
-    for (const auto& n : _propNodes) s.props.push_back(PropListState::Take(n));
-    s.time = TimeState::Take(_timeNodes);
+    for (const auto& p : parents_) s.lists.push_back(ChildListState::Take(p));
+    for (const auto& n : propNodes_) s.props.push_back(PropListState::Take(n));
+    s.time = TimeState::Take(timeNodes_);
     s.color = ColorState::Take();
     return s;
 }
@@ -35,22 +35,22 @@ void StructuralOP::Apply(const State& s) {
 }
 
 bool StructuralOP::UpdateUndo() {
-    Apply(_before);
+    Apply(before_);
     AfterUndo();
     return true;
 }
 
 bool StructuralOP::UpdateRedo() {
-    Apply(_after);
+    Apply(after_);
     AfterRedo();
     return true;
 }
 
-void StructuralOP::Release(bool) { DestroyIfUnlinked(_owned); }
+void StructuralOP::Release(bool) { DestroyIfUnlinked(owned_); }
 
 void StructuralOP::OnFailed() {
-    if (_beforeTaken) Apply(_before);
-    DestroyIfUnlinked(_owned);
+    if (beforeTaken_) Apply(before_);
+    DestroyIfUnlinked(owned_);
 }
 
 void StructuralOP::SelectNow(const NodePtr& node, bool undo) {

@@ -29,13 +29,13 @@ protected:
     void WatchParent(const NodePtr& parent);
     void WatchProps(const NodePtr& node);
     void WatchTime(const NodePtr& node);
-    void Own(const NodePtr& node) { _owned.push_back(node); }
+    void Own(const NodePtr& node) { owned_.push_back(node); }
 
     void TakeBefore() {
-        _before = Take();
-        _beforeTaken = true;
+        before_ = Take();
+        beforeTaken_ = true;
     }
-    void TakeAfter() { _after = Take(); }
+    void TakeAfter() { after_ = Take(); }
 
     virtual void AfterUndo() {}
     virtual void AfterRedo() {}
@@ -50,16 +50,16 @@ protected:
     static void SelectNow(const NodePtr& node, bool undo);
     static void StopPlayback();
 
-    State _before;
-    State _after;
+    State before_;
+    State after_;
 
 private:
     State Take() const;
-    std::vector<NodePtr> _parents;
-    std::vector<NodePtr> _propNodes;
-    std::vector<NodePtr> _timeNodes;
-    std::vector<NodePtr> _owned;
-    bool _beforeTaken = false;
+    std::vector<NodePtr> parents_;
+    std::vector<NodePtr> propNodes_;
+    std::vector<NodePtr> timeNodes_;
+    std::vector<NodePtr> owned_;
+    bool beforeTaken_ = false;
 };
 
 } // namespace Quorvel::Ops

@@ -78,8 +78,8 @@ void TimeState::Restore() const {
 
 KeyValues KeyValues::Of(const Data::PKeyFrame& k) {
     KeyValues v;
-    v.x = k._x;
-    v.y = k._y;
+    v.x = k.x_;
+    v.y = k.y_;
     const glm::vec2 cps[3] = {k.CP0, k.CP1, k.CP2};
     for (int i = 0; i < 3; ++i) {
         v.cp[2 * i] = cps[i].x;
@@ -88,24 +88,24 @@ KeyValues KeyValues::Of(const Data::PKeyFrame& k) {
     v.handle = static_cast<int>(k.Handle);
     v.interpolation = static_cast<int>(k.Interpolation);
     v.ease = static_cast<int>(k.Ease);
-    v.lastSampleTime = k._lastSampleTime;
-    v.lastPosTime = k._lastPosTime;
-    v.time = k._time;
+    v.lastSampleTime = k.lastSampleTime_;
+    v.lastPosTime = k.lastPosTime_;
+    v.time = k.time_;
     return v;
 }
 
 void KeyValues::To(Data::PKeyFrame& k) const {
-    k._x = x;
-    k._y = y;
+    k.x_ = x;
+    k.y_ = y;
     k.CP0 = {cp[0], cp[1]};
     k.CP1 = {cp[2], cp[3]};
     k.CP2 = {cp[4], cp[5]};
     k.Handle = static_cast<Data::PKeyFrame::EHandle>(handle);
     k.Interpolation = static_cast<decltype(k.Interpolation)>(interpolation);
     k.Ease = static_cast<decltype(k.Ease)>(ease);
-    k._lastSampleTime = lastSampleTime;
-    k._lastPosTime = lastPosTime;
-    k._time = time;
+    k.lastSampleTime_ = lastSampleTime;
+    k.lastPosTime_ = lastPosTime;
+    k.time_ = time;
 }
 
 ColorState ColorState::Take() {

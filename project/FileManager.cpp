@@ -143,7 +143,7 @@ FileManager& FileManager::Main() {
 
 FileManager::FileManager() : _state(true) {
     _state.RegisterState(kFinished, [](StateProcess&) { return std::string(kFinished); });
-    _state.RegisterState(kWaitPick, [this](StateProcess&) { return std::string(_waitingPick ? kWaitPick : kLoadMedias); });
+    _state.RegisterState(kWaitPick, [this](StateProcess&) { return std::string(waitingPick_ ? kWaitPick : kLoadMedias); });
     _state.RegisterState(kLoadMedias, [this](StateProcess&) { return StepLoad(); });
     _state.RegisterState(kEnd, [this](StateProcess&) { return StepEnd(); });
     _state.Reset(kFinished);
@@ -174,10 +174,10 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
         Engine::Log::Error("can't save project: the root has no project setting");
         return false;
     }
-    if (IsCleanRoot(root) && _clean.newerVersion && !_clean.warned) {
+    if (IsCleanRoot(root) && clean_.newerVersion && !clean_.warned) {
         // Saving rewrites it in this version's form: whatever the newer one added and this
         // build does not know is kept only where the file carried it through.
-        _clean.warned = true;
+        clean_.warned = true;
         Engine::Log::Warning("saving over a project written by a newer version:" + setting->ProjectName);
         ProjectHooks::Get().ShowInfo("", "_info_version_not_compatible");
     }
@@ -229,24 +229,24 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
 
 void FileManager::RememberReadable(const fs::path& file) {
     std::error_code ec;
-    _lastWritten.file = file;
-    _lastWritten.size = fs::file_size(file, ec);
-    _lastWritten.time = fs::last_write_time(file, ec);
+    lastWritten_.file = file;
+    lastWritten_.size = fs::file_size(file, ec);
+    lastWritten_.time = fs::last_write_time(file, ec);
 }
 
 void FileManager::RememberClean(const GroupPtr& root, bool newerVersion) {
     const bool sameProject = IsCleanRoot(root);
-    _clean.root = root;
+    clean_.root = root;
     // Once saved by this build the project is in this version's form.
-    _clean.newerVersion = newerVersion;
-    if (!sameProject || newerVersion) _clean.warned = false;
+    clean_.newerVersion = newerVersion;
+    if (!sameProject || newerVersion) clean_.warned = false;
 }
 
 
 bool FileManager::KnownReadable(const fs::path& file) const {
     std::error_code ec;
-    return !_lastWritten.file.empty() && file == _lastWritten.file && fs::file_size(file, ec) == _lastWritten.size &&
-           !ec && fs::last_write_time(file, ec) == _lastWritten.time && !ec;
+    return !lastWritten_.file.empty() && file == lastWritten_.file && fs::file_size(file, ec) == lastWritten_.size &&
+           !ec && fs::last_write_time(file, ec) == lastWritten_.time && !ec;
 }
 
 bool FileManager::CloseProject(bool save) {
@@ -263,11 +263,11 @@ bool FileManager::CloseProject(bool save) {
     }
     Ops::OPManager::Main().Reset();
     // Loads still running belong to the closed project.
-    _jobs.clear();
-    _targets.clear();
-    _importGroup.reset();
-    _importParent.reset();
-    _waitingPick = false;
+    jobs_.clear();
+    targets_.clear();
+    importGroup_.reset();
+    importParent_.reset();
+    waitingPick_ = false;
     _state.Reset(kFinished);
     root->Destroy();
     if (OpenProject::Current().Context) {
@@ -341,7 +341,7 @@ bool FileManager::FixRefs(NodeGroup& root, const fs::path& file) {
     }
     if (!ok) {
         const bool backup = file.filename() == Env::BackupFileName;
-        if (!backup && _fixFailures.insert(file.string()).second) {
+        if (!backup && fixFailures_.insert(file.string()).second) {
             Engine::Log::Error("project onfix error:" + file.string() + " " + error);
             return false;
         }
@@ -390,13 +390,13 @@ void FileManager::RebaseInto(std::vector<MediaRef>& jobs, const fs::path& folder
 }
 
 void FileManager::StartLoad(ELoadMode mode, std::vector<MediaRef> jobs, const fs::path& folder) {
-    _mode = mode;
-    _jobs = std::move(jobs);
+    mode_ = mode;
+    jobs_ = std::move(jobs);
     _next = 0;
-    _failed.clear();
-    _folder = folder;
+    failed_.clear();
+    folder_ = folder;
     ProjectHooks::Get().ShowLoading();
-    _state.Reset(_waitingPick ? kWaitPick : kLoadMedias);
+    _state.Reset(waitingPick_ ? kWaitPick : kLoadMedias);
 }
 
 bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const std::string& file) {
@@ -428,7 +428,7 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
 
     auto jobs = MediaRegistry::GetAllMedias(*root);
     RebaseInto(jobs, folder);
-    _waitingPick = false;
+    waitingPick_ = false;
     if (mode == ELoadMode::CreateMini) {
         if (auto main = root->GetMainMININode()) {
             MediaRef mainRef;
@@ -445,14 +445,14 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
                                   : mainRef.kind == MediaRef::Kind::Image ? Logic::EMedia::Image
                                                                           : Logic::EMedia::Audio;
                 const std::string oldPath = mainRef.getPath ? mainRef.getPath() : "";
-                _waitingPick = true;
+                waitingPick_ = true;
                 StartLoad(mode, std::move(jobs), folder);
                 Native::QVUI::PickMedia(
                     kind,
                     [this, oldPath, root](std::vector<std::string> picked) {
                         // A pick that comes back after another project was opened is stale.
-                        if (OpenProject::Current().Root != root || !_waitingPick) return;
-                        _waitingPick = false;
+                        if (OpenProject::Current().Root != root || !waitingPick_) return;
+                        waitingPick_ = false;
                         if (picked.empty()) {
                             ProjectHooks::Get().HideLoading(0.25f);
                             {
@@ -462,18 +462,18 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
                             }
                             root->Destroy();
                             ProjectHooks::Get().ShowHome(true);
-                            _jobs.clear();
+                            jobs_.clear();
                             _state.Reset(kFinished);
                             return;
                         }
-                        for (auto& j : _jobs)
+                        for (auto& j : jobs_)
                             if (j.getPath && j.setPath && j.getPath() == oldPath) {
                                 if (j.dispose) j.dispose();
                                 j.setPath(picked.front());
                             }
-                        _targets.clear();
-                        for (auto& j : _jobs)
-                            if (j.getPath && j.getPath() == picked.front()) _targets.push_back(j.node);
+                        targets_.clear();
+                        for (auto& j : jobs_)
+                            if (j.getPath && j.getPath() == picked.front()) targets_.push_back(j.node);
                     },
                     true, false);
                 return true;
@@ -488,7 +488,7 @@ void FileManager::LoadMedias(const GroupPtr& root, const fs::path& folder) {
     if (!root) return;
     auto jobs = MediaRegistry::GetAllMedias(*root);
     RebaseInto(jobs, folder);
-    _waitingPick = false;
+    waitingPick_ = false;
     StartLoad(ELoadMode::None, std::move(jobs), folder);
 }
 
@@ -506,8 +506,8 @@ void FileManager::ImportTemplate(GroupPtr root) {
     root->Type = Logic::ENode::Normal;
     if (setting && !setting->ProjectName.empty()) root->Name = setting->ProjectName;
     root->RemoveProp<DataProjectSetting>();
-    _importGroup = root;
-    _importParent = OpenProject::Current().Context && OpenProject::Current().Context->AddForGroup ? OpenProject::Current().Context->AddForGroup : OpenProject::Current().Root;
+    importGroup_ = root;
+    importParent_ = OpenProject::Current().Context && OpenProject::Current().Context->AddForGroup ? OpenProject::Current().Context->AddForGroup : OpenProject::Current().Root;
     StartLoad(ELoadMode::ImportProject, MediaRegistry::GetAllMedias(*root), {});
 }
 
@@ -572,8 +572,8 @@ void FileManager::Replace(const std::vector<NodePtr>& nodes, const std::string& 
             jobs.push_back(std::move(ref));
         }
     }
-    _targets = nodes;
-    StartLoad(ELoadMode::Replace, std::move(jobs), _folder);
+    targets_ = nodes;
+    StartLoad(ELoadMode::Replace, std::move(jobs), folder_);
 }
 
 void FileManager::Replace(const NodePtr& node, const std::string& newPath) { Replace(std::vector<NodePtr>{node}, newPath); }
@@ -595,8 +595,8 @@ std::vector<FileManager::NodePtr> FileManager::NewMedias(const std::vector<std::
         for (auto& ref : MediaRegistry::GetAllMedias(*node)) jobs.push_back(std::move(ref));
         made.push_back(node);
     }
-    _targets = made;
-    if (!made.empty()) StartLoad(ELoadMode::NewMedias, std::move(jobs), _folder);
+    targets_ = made;
+    if (!made.empty()) StartLoad(ELoadMode::NewMedias, std::move(jobs), folder_);
     return made;
 }
 
@@ -617,14 +617,14 @@ std::vector<FileManager::NodePtr> FileManager::NewModels(const std::vector<std::
         for (auto& ref : MediaRegistry::GetAllMedias(*node)) jobs.push_back(std::move(ref));
         made.push_back(node);
     }
-    _targets = made;
-    if (!made.empty()) StartLoad(ELoadMode::NewModels, std::move(jobs), _folder);
+    targets_ = made;
+    if (!made.empty()) StartLoad(ELoadMode::NewModels, std::move(jobs), folder_);
     return made;
 }
 
 std::string FileManager::StepLoad() {
-    if (_next < _jobs.size()) {
-        MediaRef& job = _jobs[_next++];
+    if (_next < jobs_.size()) {
+        MediaRef& job = jobs_[_next++];
         const std::string path = job.getPath ? job.getPath() : "";
         bool ok = false;
         try {
@@ -632,8 +632,8 @@ std::string FileManager::StepLoad() {
         } catch (const std::exception& e) {
             Engine::Log::Error("load media error:" + path + " " + e.what());
         }
-        if (!ok) _failed.push_back(path);
-        ProjectHooks::Get().LoadingProgress(static_cast<float>(_next) / static_cast<float>(_jobs.size()), path);
+        if (!ok) failed_.push_back(path);
+        ProjectHooks::Get().LoadingProgress(static_cast<float>(_next) / static_cast<float>(jobs_.size()), path);
         return kLoadMedias;
     }
     return kEnd;
@@ -642,7 +642,7 @@ std::string FileManager::StepLoad() {
 void FileManager::EndCreateMini() {
     // The picked media replace the template's: each layer using them spans the new media from the
     // instant it used to become visible, and its keys keep their times.
-    for (const auto& n : _targets) {
+    for (const auto& n : targets_) {
         auto media = std::dynamic_pointer_cast<Logic::NodeMedia>(n);
         if (!media || !media->TimeLine) continue;
         auto& line = *media->TimeLine;
@@ -658,7 +658,7 @@ void FileManager::EndCreateMini() {
             if (k) k->KeepTime(before, after);
         Data::PKeyFrame::KeepCPs(keys, copies);
     }
-    _targets.clear();
+    targets_.clear();
     ProjectHooks::Get().ShowHome(false);
     ProjectHooks::Get().ActivateMINI(OpenProject::Current().Root);
 }
@@ -666,36 +666,36 @@ void FileManager::EndCreateMini() {
 std::string FileManager::StepEnd() {
     auto& hooks = ProjectHooks::Get();
     hooks.HideLoading(0.25f);
-    if (!_failed.empty()) {
+    if (!failed_.empty()) {
         std::string list;
-        for (const auto& f : _failed) list += (list.empty() ? "" : "\n") + f;
+        for (const auto& f : failed_) list += (list.empty() ? "" : "\n") + f;
         Engine::Log::Warning("media not found:" + list);
         hooks.ShowInfo("_info_media_missing", list);
     }
     std::error_code ec;
-    switch (_mode) {
+    switch (mode_) {
     case ELoadMode::LoadProject:
-        if (!_folder.empty()) fs::remove(_folder / Env::CrashCheckFileName, ec);
+        if (!folder_.empty()) fs::remove(folder_ / Env::CrashCheckFileName, ec);
         hooks.OpenEditor();
         SelectNow(OpenProject::Current().Root);
         break;
     case ELoadMode::CreateMini: EndCreateMini(); break;
     case ELoadMode::ImportProject:
-        if (_importGroup) {
-            Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewNode>(_importGroup, _importParent));
-            _importGroup.reset();
-            _importParent.reset();
+        if (importGroup_) {
+            Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewNode>(importGroup_, importParent_));
+            importGroup_.reset();
+            importParent_.reset();
         }
         break;
     case ELoadMode::Replace:
     case ELoadMode::NewMedias:
     case ELoadMode::NewModels:
-        if (!(OpenProject::Current().Context && OpenProject::Current().Context->IsTP()) && !_targets.empty()) SelectNow(_targets.back());
+        if (!(OpenProject::Current().Context && OpenProject::Current().Context->IsTP()) && !targets_.empty()) SelectNow(targets_.back());
         break;
     default: break;
     }
-    _jobs.clear();
-    _targets.clear();
+    jobs_.clear();
+    targets_.clear();
     return kFinished;
 }
 
@@ -804,16 +804,16 @@ std::string FileManager::ImportArchive(const std::string& zipPath) {
 // ------------------------------------------------------------------------------------ temporary files
 
 void FileManager::AddTempFiles(const std::string& path) {
-    if (path.empty() || std::find(_tempFiles.begin(), _tempFiles.end(), path) != _tempFiles.end()) return;
-    _tempFiles.push_back(path);
+    if (path.empty() || std::find(tempFiles_.begin(), tempFiles_.end(), path) != tempFiles_.end()) return;
+    tempFiles_.push_back(path);
 }
 
 void FileManager::CleanTempFiles() {
     // Only phones copy picked files into temporary ones; on desktop the list names the user's
     // own files, which are never deleted.
     if (Env::IsMobile())
-        for (const auto& f : _tempFiles) Native::QVUI::CheckDeleteTempFile(f);
-    _tempFiles.clear();
+        for (const auto& f : tempFiles_) Native::QVUI::CheckDeleteTempFile(f);
+    tempFiles_.clear();
 }
 
 // ------------------------------------------------------------------------------------ shipped files

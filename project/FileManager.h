@@ -46,9 +46,9 @@ public:
     // One step of the load state machine; called once per frame.
     void Update();
     bool IsLoading() const;
-    ELoadMode Mode() const { return _mode; }
+    ELoadMode Mode() const { return mode_; }
     // Files of the last load that could not be opened.
-    const std::vector<std::string>& FailedFiles() const { return _failed; }
+    const std::vector<std::string>& FailedFiles() const { return failed_; }
 
     // ---- saving ----
     // Nothing in MINI mode or without a root. Returns false when the project file could not be
@@ -101,7 +101,7 @@ public:
 
     // ---- temporary files ----
     void AddTempFiles(const std::string& path);
-    const std::vector<std::string>& TempFiles() const { return _tempFiles; }
+    const std::vector<std::string>& TempFiles() const { return tempFiles_; }
     void CleanTempFiles();
 
     // ---- shipped samples, fonts and plain files ----
@@ -133,24 +133,24 @@ private:
     void EndCreateMini();
 
     StateProcess _state;
-    ELoadMode _mode = ELoadMode::None;
-    std::vector<MediaRef> _jobs;
+    ELoadMode mode_ = ELoadMode::None;
+    std::vector<MediaRef> jobs_;
     size_t _next = 0;
-    std::vector<std::string> _failed;
-    std::filesystem::path _folder;
-    std::set<std::string> _fixFailures;
-    std::vector<std::string> _tempFiles;
-    GroupPtr _importGroup;
-    NodePtr _importParent;
-    std::vector<NodePtr> _targets;
-    bool _waitingPick = false;
+    std::vector<std::string> failed_;
+    std::filesystem::path folder_;
+    std::set<std::string> fixFailures_;
+    std::vector<std::string> tempFiles_;
+    GroupPtr importGroup_;
+    NodePtr importParent_;
+    std::vector<NodePtr> targets_;
+    bool waitingPick_ = false;
     // The project file this manager last wrote or read, as it stood then: such a file is known
     // to be readable, so it becomes the backup without being parsed again.
     struct Written {
         std::filesystem::path file;
         std::uintmax_t size = 0;
         std::filesystem::file_time_type time{};
-    } _lastWritten;
+    } lastWritten_;
     bool KnownReadable(const std::filesystem::path& file) const;
     void RememberReadable(const std::filesystem::path& file);
     // The open project as last read or saved: which root, and whether a newer version wrote it
@@ -159,9 +159,9 @@ private:
         std::weak_ptr<Logic::NodeGroup> root;
         bool newerVersion = false;
         bool warned = false;
-    } _clean;
+    } clean_;
     void RememberClean(const GroupPtr& root, bool newerVersion);
-    bool IsCleanRoot(const GroupPtr& root) const { return root && _clean.root.lock() == root; }
+    bool IsCleanRoot(const GroupPtr& root) const { return root && clean_.root.lock() == root; }
 };
 
 } // namespace Quorvel::Project

@@ -52,11 +52,11 @@ void StringTable::load() {
     StringItems.clear();
     readResource("Localization/ui");
     readResource("Localization/param");
-    _stringMap.clear();
+    stringMap_.clear();
     for (size_t i = 0; i < StringItems.size(); ++i) {
         const std::string& id = StringItems[i].Id;
         if (id.empty()) continue;
-        if (!_stringMap.emplace(id, i).second)
+        if (!stringMap_.emplace(id, i).second)
             Engine::Log::Warning("error to init string table, might have duplicated string id? " + id);
     }
 }
@@ -93,8 +93,8 @@ std::string StringTable::GetString(const std::string& key) {
         Engine::Log::Error("StringTable has not been initialized!");
         return "";
     }
-    auto it = table->_stringMap.find(Engine::LowerAscii(key));
-    if (it == table->_stringMap.end()) {
+    auto it = table->stringMap_.find(Engine::LowerAscii(key));
+    if (it == table->stringMap_.end()) {
 #ifndef NDEBUG
         Engine::Log::Warning("can't find string in stringtable:" + key);
 #endif

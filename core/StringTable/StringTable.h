@@ -40,7 +40,7 @@ private:
     void readResource(const std::string& name);
 
     ELanguage language_;
-    std::unordered_map<std::string, size_t> _stringMap; // lower-cased key -> index in StringItems
+    std::unordered_map<std::string, size_t> stringMap_; // lower-cased key -> index in StringItems
 };
 
 } // namespace Quorvel

@@ -20,17 +20,17 @@
 namespace Quorvel {
 
 void AppSettings::Start() {
-    _remoteTimeout = false;
-    _settingsApplied = false;
-    _lastCheckTime = static_cast<float>(Engine::Time::RealtimeSinceStartup());
+    remoteTimeout_ = false;
+    settingsApplied_ = false;
+    lastCheckTime_ = static_cast<float>(Engine::Time::RealtimeSinceStartup());
     try {
-        if (!_service) _service = RemoteConfigService::Shared();
+        if (!service_) service_ = RemoteConfigService::Shared();
         // A notification after this component is gone reaches nothing.
-        _subscription = RemoteConfigService::Connect(*_service, [self = Engine::Handle<AppSettings>(this)](const ConfigResponse& r) {
+        subscription_ = RemoteConfigService::Connect(*service_, [self = Engine::Handle<AppSettings>(this)](const ConfigResponse& r) {
             if (AppSettings* me = self.Get()) me->OnFetchCompleted(r);
         });
-        _service->SetEnvironmentID(RemoteBuildSettings::EnvironmentID());
-        _service->FetchConfigs(nlohmann::json::object(), nlohmann::json::object());
+        service_->SetEnvironmentID(RemoteBuildSettings::EnvironmentID());
+        service_->FetchConfigs(nlohmann::json::object(), nlohmann::json::object());
     } catch (const std::exception& e) {
         // Without an answer the web copy (Chinese interface) is the only source.
         Engine::Log::Warning(std::string("remote settings request failed: ") + e.what());
@@ -38,28 +38,28 @@ void AppSettings::Start() {
 }
 
 void AppSettings::OnDestroy() {
-    if (_service && _subscription) _service->Unsubscribe(_subscription);
-    _subscription = 0;
+    if (service_ && subscription_) service_->Unsubscribe(subscription_);
+    subscription_ = 0;
 }
 
 void AppSettings::Update() {
-    if (_service) _service->Poll();
-    if (_settingsApplied || _remoteTimeout) return;
-    if (Engine::Time::RealtimeSinceStartup() - _lastCheckTime <= REMOTE_TIME_OUT) return;
-    _remoteTimeout = true;
+    if (service_) service_->Poll();
+    if (settingsApplied_ || remoteTimeout_) return;
+    if (Engine::Time::RealtimeSinceStartup() - lastCheckTime_ <= REMOTE_TIME_OUT) return;
+    remoteTimeout_ = true;
     if (RemoteSettingsHooks::Get().Language() == ELanguage::Chinese) StartRoutine(GetWebSettings());
 }
 
 void AppSettings::OnFetchCompleted(const ConfigResponse&) {
-    const std::string text = _service->GetJson("app_settings", "{}");
+    const std::string text = service_->GetJson("app_settings", "{}");
     std::optional<app_settings> settings = app_settings::Parse(text);
     if (!settings) {
         Engine::Log::Warning("app_settings from the remote settings is not a JSON object; nothing applied");
         return;
     }
     Engine::Log::Info(RedactSecrets(text));
-    settings->notice_cn = _service->GetString("notice_cn", "");
-    settings->notice_en = _service->GetString("notice_en", "");
+    settings->notice_cn = service_->GetString("notice_cn", "");
+    settings->notice_en = service_->GetString("notice_en", "");
     ApplySettings(*settings);
 }
 
@@ -102,8 +102,8 @@ Engine::Routine AppSettings::GetNoticeCN(std::string txtFile) {
 }
 
 void AppSettings::ApplySettings(const app_settings& settings) {
-    if (_settingsApplied) return;
-    _settingsApplied = true;
+    if (settingsApplied_) return;
+    settingsApplied_ = true;
 
     RemoteSettingsSteps::CheckNewVersion(settings.newest_version);
     ApplyNotice(settings);

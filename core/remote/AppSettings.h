@@ -21,7 +21,7 @@ public:
     static constexpr const char* NOTICE_TXT_CN = "notice.txt";
 
     // The service to ask; without one Start uses RemoteConfigService::Shared().
-    void SetService(std::shared_ptr<IRemoteConfig> service) { _service = std::move(service); }
+    void SetService(std::shared_ptr<IRemoteConfig> service) { service_ = std::move(service); }
 
     void Start() override;
     void Update() override;
@@ -36,19 +36,19 @@ public:
     // Applies the first document only.
     void ApplySettings(const app_settings& settings);
 
-    bool RemoteTimeout() const { return _remoteTimeout; }
-    bool SettingsApplied() const { return _settingsApplied; }
-    float LastCheckTime() const { return _lastCheckTime; }
+    bool RemoteTimeout() const { return remoteTimeout_; }
+    bool SettingsApplied() const { return settingsApplied_; }
+    float LastCheckTime() const { return lastCheckTime_; }
 
 private:
     static Engine::Routine Download(std::string url, std::shared_ptr<WebResult> out);
     void ApplyNotice(const app_settings& settings);
 
-    bool _remoteTimeout = false;
-    float _lastCheckTime = 0.0f;
-    bool _settingsApplied = false;
-    std::shared_ptr<IRemoteConfig> _service;
-    int _subscription = 0;
+    bool remoteTimeout_ = false;
+    float lastCheckTime_ = 0.0f;
+    bool settingsApplied_ = false;
+    std::shared_ptr<IRemoteConfig> service_;
+    int subscription_ = 0;
 };
 
 } // namespace Quorvel

@@ -33,57 +33,57 @@ std::string percentEncode(const std::string& text) {
 } // namespace
 
 HttpRemoteConfig::HttpRemoteConfig(std::string address, std::string cacheFile)
-    : _address(std::move(address)), _cacheFile(std::move(cacheFile)) {}
+    : address_(std::move(address)), cacheFile_(std::move(cacheFile)) {}
 
 void HttpRemoteConfig::Initialize() {
-    if (_initialized) return;
-    _initialized = true;
-    if (_cacheFile.empty()) return;
-    std::ifstream in(_cacheFile, std::ios::binary);
+    if (initialized_) return;
+    initialized_ = true;
+    if (cacheFile_.empty()) return;
+    std::ifstream in(cacheFile_, std::ios::binary);
     if (!in) return; // no earlier fetch
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json cached = nlohmann::json::parse(text.str(), nullptr, false);
     if (cached.is_object())
-        _cached = std::move(cached);
+        cached_ = std::move(cached);
     else
-        Engine::Log::Warning("remote settings cache is not a JSON object, ignored: " + _cacheFile);
+        Engine::Log::Warning("remote settings cache is not a JSON object, ignored: " + cacheFile_);
 }
 
-bool HttpRemoteConfig::IsSignedIn() const { return _signedIn; }
+bool HttpRemoteConfig::IsSignedIn() const { return signedIn_; }
 
 void HttpRemoteConfig::SignInAnonymously() {
-    if (!_initialized) throw std::runtime_error("remote settings: sign-in before the services are initialised");
-    _signedIn = true;
+    if (!initialized_) throw std::runtime_error("remote settings: sign-in before the services are initialised");
+    signedIn_ = true;
 }
 
-void HttpRemoteConfig::SetEnvironmentID(const std::string& id) { _environmentID = id; }
+void HttpRemoteConfig::SetEnvironmentID(const std::string& id) { environmentID_ = id; }
 
 int HttpRemoteConfig::SubscribeFetchCompleted(FetchCompleted handler) {
-    const int id = _nextHandler++;
-    _handlers.emplace(id, std::move(handler));
+    const int id = nextHandler_++;
+    handlers_.emplace(id, std::move(handler));
     return id;
 }
 
-void HttpRemoteConfig::Unsubscribe(int id) { _handlers.erase(id); }
+void HttpRemoteConfig::Unsubscribe(int id) { handlers_.erase(id); }
 
 std::string HttpRemoteConfig::RequestAddress() const {
-    if (_environmentID.empty() || _address.empty()) return _address;
-    const char sep = _address.find('?') == std::string::npos ? '?' : '&';
-    return _address + sep + "environmentId=" + percentEncode(_environmentID);
+    if (environmentID_.empty() || address_.empty()) return address_;
+    const char sep = address_.find('?') == std::string::npos ? '?' : '&';
+    return address_ + sep + "environmentId=" + percentEncode(environmentID_);
 }
 
 void HttpRemoteConfig::FetchConfigs(const nlohmann::json&, const nlohmann::json&) {
-    if (!_initialized) throw std::runtime_error("remote settings: fetch before the services are initialised");
-    if (!_signedIn) throw std::runtime_error("remote settings: fetch before signing in");
-    _pending.push_back(_address.empty() ? nullptr : WebRequest::Get(RequestAddress()));
+    if (!initialized_) throw std::runtime_error("remote settings: fetch before the services are initialised");
+    if (!signedIn_) throw std::runtime_error("remote settings: fetch before signing in");
+    pending_.push_back(address_.empty() ? nullptr : WebRequest::Get(RequestAddress()));
 }
 
 void HttpRemoteConfig::Poll() {
     // Announced in the order asked; a later fetch that finished first waits for the earlier one.
-    while (!_pending.empty() && (!_pending.front() || _pending.front()->Done())) {
-        std::shared_ptr<WebRequest> req = std::move(_pending.front());
-        _pending.erase(_pending.begin());
+    while (!pending_.empty() && (!pending_.front() || pending_.front()->Done())) {
+        std::shared_ptr<WebRequest> req = std::move(pending_.front());
+        pending_.erase(pending_.begin());
         complete(req ? &req->Result() : nullptr);
     }
 }
@@ -98,19 +98,19 @@ void HttpRemoteConfig::complete(const WebResult* result) {
         Engine::Log::Warning("remote settings fetch failed: " + result->Error);
     }
     if (fetched.is_object()) {
-        _values = std::move(fetched);
+        values_ = std::move(fetched);
         response.Origin = EConfigOrigin::Remote;
         writeCache();
-    } else if (_cached.is_object()) {
-        _values = _cached;
+    } else if (cached_.is_object()) {
+        values_ = cached_;
         response.Origin = EConfigOrigin::Cached;
     } else {
-        _values = nlohmann::json::object();
+        values_ = nlohmann::json::object();
         response.Origin = EConfigOrigin::Default;
     }
 
     std::vector<FetchCompleted> handlers;
-    for (auto& [id, h] : _handlers) handlers.push_back(h);
+    for (auto& [id, h] : handlers_) handlers.push_back(h);
     for (auto& h : handlers) {
         try {
             if (h) h(response);
@@ -121,15 +121,15 @@ void HttpRemoteConfig::complete(const WebResult* result) {
 }
 
 void HttpRemoteConfig::writeCache() const {
-    if (_cacheFile.empty()) return;
+    if (cacheFile_.empty()) return;
     namespace fs = std::filesystem;
-    const fs::path target(_cacheFile);
+    const fs::path target(cacheFile_);
     const fs::path temp = target.string() + ".tmp";
     std::error_code ec;
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << _values.dump();
+        out << values_.dump();
         if (!out) {
             Engine::Log::Warning("cannot write the remote settings cache: " + temp.string());
             return;
@@ -141,8 +141,8 @@ void HttpRemoteConfig::writeCache() const {
 }
 
 const nlohmann::json* HttpRemoteConfig::find(const std::string& key) const {
-    auto it = _values.find(key);
-    return it == _values.end() ? nullptr : &*it;
+    auto it = values_.find(key);
+    return it == values_.end() ? nullptr : &*it;
 }
 
 std::string HttpRemoteConfig::GetJson(const std::string& key, const std::string& defaultValue) const {
@@ -167,6 +167,6 @@ bool HttpRemoteConfig::GetBool(const std::string& key, bool defaultValue) const 
     return v && v->is_boolean() ? v->get<bool>() : defaultValue;
 }
 
-std::string HttpRemoteConfig::ConfigJson() const { return _values.dump(); }
+std::string HttpRemoteConfig::ConfigJson() const { return values_.dump(); }
 
 } // namespace Quorvel

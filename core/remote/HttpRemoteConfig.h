@@ -47,18 +47,18 @@ private:
     void complete(const WebResult* result);
     void writeCache() const;
 
-    std::string _address;
-    std::string _cacheFile;
-    std::string _environmentID;
-    bool _initialized = false;
-    bool _signedIn = false;
-    nlohmann::json _cached;   // object, or null without a cache
-    nlohmann::json _values = nlohmann::json::object();
+    std::string address_;
+    std::string cacheFile_;
+    std::string environmentID_;
+    bool initialized_ = false;
+    bool signedIn_ = false;
+    nlohmann::json cached_;   // object, or null without a cache
+    nlohmann::json values_ = nlohmann::json::object();
 
     // Fetches in the order they were asked; null for one that needs no request.
-    std::vector<std::shared_ptr<WebRequest>> _pending;
-    std::map<int, FetchCompleted> _handlers;
-    int _nextHandler = 1;
+    std::vector<std::shared_ptr<WebRequest>> pending_;
+    std::map<int, FetchCompleted> handlers_;
+    int nextHandler_ = 1;
 };
 
 } // namespace Quorvel

@@ -18,31 +18,31 @@ namespace Quorvel {
 
 void RemoteConfig::Start() {
     try {
-        if (!_service) _service = RemoteConfigService::Shared();
+        if (!service_) service_ = RemoteConfigService::Shared();
         // A notification after this component is gone reaches nothing.
-        _subscription = RemoteConfigService::Connect(*_service, [self = Engine::Handle<RemoteConfig>(this)](const ConfigResponse& r) {
+        subscription_ = RemoteConfigService::Connect(*service_, [self = Engine::Handle<RemoteConfig>(this)](const ConfigResponse& r) {
             if (RemoteConfig* me = self.Get()) me->ApplyRemoteConfig(r);
         });
-        _service->FetchConfigs(nlohmann::json::object(), nlohmann::json::object());
+        service_->FetchConfigs(nlohmann::json::object(), nlohmann::json::object());
     } catch (const std::exception& e) {
         Engine::Log::Warning(std::string("remote settings request failed: ") + e.what());
     }
 }
 
 void RemoteConfig::Update() {
-    if (_service) _service->Poll();
+    if (service_) service_->Poll();
 }
 
 void RemoteConfig::OnDestroy() {
-    if (_service && _subscription) _service->Unsubscribe(_subscription);
-    _subscription = 0;
+    if (service_ && subscription_) service_->Unsubscribe(subscription_);
+    subscription_ = 0;
 }
 
 void RemoteConfig::ApplyRemoteConfig(const ConfigResponse& response) {
     switch (response.Origin) {
     case EConfigOrigin::Remote:
         Engine::Log::Info("New settings loaded this session; update values accordingly." +
-                          RedactSecrets(_service->ConfigJson()));
+                          RedactSecrets(service_->ConfigJson()));
         break;
     case EConfigOrigin::Cached:
         Engine::Log::Info("No settings loaded this session; using cached values from a previous session.");
@@ -52,25 +52,25 @@ void RemoteConfig::ApplyRemoteConfig(const ConfigResponse& response) {
         break;
     }
 
-    RemoteSettingsSteps::CheckNewVersion(_service->GetString("newest_version", Env::AppVersion.ToString()));
+    RemoteSettingsSteps::CheckNewVersion(service_->GetString("newest_version", Env::AppVersion.ToString()));
 
     const ELanguage language = RemoteSettingsHooks::Get().Language();
     if (language == ELanguage::Chinese) ShowNotice("noticecn", RemoteSettingsSteps::LastNoticeCNKey);
     if (language == ELanguage::English) ShowNotice("noticeen", RemoteSettingsSteps::LastNoticeENKey);
 
-    RemoteSettingsSteps::StoreCounters(_service->GetInt("tutorial_version", 0), _service->GetInt("campaigns", 0),
-                                       _service->GetInt("max_pj_upload_size", 100));
+    RemoteSettingsSteps::StoreCounters(service_->GetInt("tutorial_version", 0), service_->GetInt("campaigns", 0),
+                                       service_->GetInt("max_pj_upload_size", 100));
     RemoteSettingsSteps::RefreshHome();
 
-    PlayerConfig::SetQQSupport(_service->GetString("QQSupport", PlayerConfig::DefaultQQSupport()));
-    RemoteSettingsSteps::StoreCredentials(_service->GetString("AccessKeyId", PlayerConfig::DefaultAccessKeyId()),
-                                          _service->GetString("AccessKeySecret", PlayerConfig::DefaultAccessKeySecret()));
-    PlayerConfig::SetProjBucketName(_service->GetString("ProjBucketName", "quorvel-proj"));
-    PlayerConfig::SetTutBucketName(_service->GetString("TutBucketName", "quorvel-tutorial3"));
+    PlayerConfig::SetQQSupport(service_->GetString("QQSupport", PlayerConfig::DefaultQQSupport()));
+    RemoteSettingsSteps::StoreCredentials(service_->GetString("AccessKeyId", PlayerConfig::DefaultAccessKeyId()),
+                                          service_->GetString("AccessKeySecret", PlayerConfig::DefaultAccessKeySecret()));
+    PlayerConfig::SetProjBucketName(service_->GetString("ProjBucketName", "quorvel-proj"));
+    PlayerConfig::SetTutBucketName(service_->GetString("TutBucketName", "quorvel-tutorial3"));
 }
 
 void RemoteConfig::ShowNotice(const char* key, const char* lastKey) {
-    const std::string notice = _service->GetString(key, "none");
+    const std::string notice = service_->GetString(key, "none");
     if (!RemoteSettingsSteps::IsNotice(notice) || notice == Engine::Prefs::GetString(lastKey, "")) return;
     RemoteSettingsHooks::Get().ActivateNotice(notice);
     Engine::Prefs::SetString(lastKey, notice);

@@ -12,7 +12,7 @@ namespace Quorvel {
 class RemoteConfig : public Engine::Behaviour {
 public:
     // The service to ask; without one Start uses RemoteConfigService::Shared().
-    void SetService(std::shared_ptr<IRemoteConfig> service) { _service = std::move(service); }
+    void SetService(std::shared_ptr<IRemoteConfig> service) { service_ = std::move(service); }
 
     void Start() override;
     void Update() override;
@@ -23,8 +23,8 @@ public:
 private:
     void ShowNotice(const char* key, const char* lastKey);
 
-    std::shared_ptr<IRemoteConfig> _service;
-    int _subscription = 0;
+    std::shared_ptr<IRemoteConfig> service_;
+    int subscription_ = 0;
 };
 
 } // namespace Quorvel

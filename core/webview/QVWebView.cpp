@@ -83,7 +83,7 @@ void QVWebView::UrlEvent::Invoke(const std::string& url) const {
 
 QVWebView::QVWebView() {
     static std::atomic<int> nextID{1};
-    _instanceID = nextID++;
+    instanceID_ = nextID++;
 }
 
 QVWebView* QVWebView::Ins() {
@@ -110,16 +110,16 @@ void QVWebView::DisposeIns() {
 void QVWebView::SetPlatformFactory(PlatformFactory factory) { platformFactory() = std::move(factory); }
 
 void QVWebView::Init() {
-    if (_ulite) return;
+    if (ulite_) return;
     const std::string name = fullName(Owner());
     Engine::Log::Info("ULiteWebView所在位置：" + name + "QVWebView:Android");
     const PlatformFactory& factory = platformFactory();
     if (!factory) return;
     try {
-        _ulite = factory(name);
+        ulite_ = factory(name);
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("cannot create the web view: ") + e.what());
-        _ulite.reset();
+        ulite_.reset();
     }
 }
 
@@ -130,9 +130,9 @@ void QVWebView::OnDestroy() { Dispose(); } // the native view must not outlive i
 // A failing native call is logged; the caller carries on as if the view were absent.
 template <typename Call>
 void QVWebView::forward(const char* what, Call&& call) {
-    if (!_ulite) return;
+    if (!ulite_) return;
     try {
-        call(*_ulite);
+        call(*ulite_);
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("web view ") + what + " failed: " + e.what());
     }
@@ -143,18 +143,18 @@ void QVWebView::Show(int top, int bottom, int left, int right) {
 }
 
 void QVWebView::LoadUrl(const std::string& url) {
-    if (!_ulite) {
+    if (!ulite_) {
         Engine::Platform::OpenURL(url);
         return;
     }
-    _curUrl = url;
+    curUrl_ = url;
     forward("load", [&](AULite4Platform& v) { v.LoadUrl(url); });
 }
 
 void QVWebView::LoadLocal(const std::string& filePath) { LoadUrl(kLocalRoot + filePath); }
 
 void QVWebView::Close() {
-    _curUrl.clear();
+    curUrl_.clear();
     forward("close", [](AULite4Platform& v) { v.Close(); });
 }
 
@@ -163,19 +163,19 @@ void QVWebView::CallJS(const std::string& funName, const std::string& msg) {
 }
 
 void QVWebView::Dispose() {
-    if (!_ulite) return;
+    if (!ulite_) return;
     Close();
-    _ulite.reset();
+    ulite_.reset();
 }
 
 // ---------------------------------------------------------------- page script
 
 void QVWebView::RegistJsInterfaceAction(const std::string& interfaceName, JsAction action) {
-    _jsActionsDic[interfaceName] = std::move(action);
+    jsActionsDic_[interfaceName] = std::move(action);
 }
 
 void QVWebView::UnregistJsInterfaceAction(const std::string& interfaceName, const JsAction&) {
-    _jsActionsDic.erase(interfaceName);
+    jsActionsDic_.erase(interfaceName);
 }
 
 bool QVWebView::IsLocalHelpPage(const std::string& url) {
@@ -194,16 +194,16 @@ bool QVWebView::IsLocalHelpPage(const std::string& url) {
 }
 
 void QVWebView::OnLoadingUrl(const std::string& url) {
-    Engine::Log::Info("loading url: " + url + "  对象ID：" + std::to_string(_instanceID));
-    _curUrl = url;
+    Engine::Log::Info("loading url: " + url + "  对象ID：" + std::to_string(instanceID_));
+    curUrl_ = url;
     onLoadingUrl.Invoke(url);
 }
 
 void QVWebView::OnJsCall(const std::string& msg) {
     Engine::Log::Info(msg);
     // App actions are for the app's own help pages; a page reached by navigation gets none.
-    if (!IsLocalHelpPage(_curUrl)) {
-        Engine::Log::Warning("refused a page script call from " + (_curUrl.empty() ? std::string("no page") : _curUrl) +
+    if (!IsLocalHelpPage(curUrl_)) {
+        Engine::Log::Warning("refused a page script call from " + (curUrl_.empty() ? std::string("no page") : curUrl_) +
                              ": " + msg);
         return;
     }
@@ -212,8 +212,8 @@ void QVWebView::OnJsCall(const std::string& msg) {
         const std::string name = msg.substr(0, mark);
         std::optional<std::string> arg;
         if (mark != std::string::npos) arg = msg.substr(mark + 1);
-        auto it = _jsActionsDic.find(name);
-        if (it == _jsActionsDic.end()) return;
+        auto it = jsActionsDic_.find(name);
+        if (it == jsActionsDic_.end()) return;
         JsAction action = it->second; // the action may unregister itself while it runs
         if (!action) throw std::bad_function_call();
         action(arg);

@@ -75,10 +75,10 @@ public:
 
     UrlEvent onLoadingUrl;
 
-    bool HasPlatformView() const { return _ulite != nullptr; }
-    int InstanceID() const { return _instanceID; }
+    bool HasPlatformView() const { return ulite_ != nullptr; }
+    int InstanceID() const { return instanceID_; }
     // The address the view shows or is loading; "" while it is closed.
-    const std::string& CurrentUrl() const { return _curUrl; }
+    const std::string& CurrentUrl() const { return curUrl_; }
     // A page of the help folder, not one that climbs out of it with "..".
     static bool IsLocalHelpPage(const std::string& url);
 
@@ -88,10 +88,10 @@ private:
     template <typename Call>
     void forward(const char* what, Call&& call);
 
-    std::unique_ptr<AULite4Platform> _ulite;
-    std::unordered_map<std::string, JsAction> _jsActionsDic;
-    std::string _curUrl;
-    int _instanceID;
+    std::unique_ptr<AULite4Platform> ulite_;
+    std::unordered_map<std::string, JsAction> jsActionsDic_;
+    std::string curUrl_;
+    int instanceID_;
 };
 
 } // namespace Quorvel

@@ -392,11 +392,11 @@ void DataTransform::OnDataChanged(const std::string& name, EDataChange) {
 }
 
 const ParamMap& DataTransform::GetUIParams() const {
-    _uiParams.clear();
+    uiParams_.clear();
     Logic::Node* layer = Layer();
     NData* self = const_cast<DataTransform*>(this);
     auto shown = [&](const std::string& key) {
-        if (auto p = GetParam(key)) _uiParams.set(key, p);
+        if (auto p = GetParam(key)) uiParams_.set(key, p);
     };
     auto display = [&](const std::shared_ptr<PList>& source) {
         auto d = std::make_shared<PList>(source->Name, "", "", self);
@@ -427,18 +427,18 @@ const ParamMap& DataTransform::GetUIParams() const {
             if (auto mode = setting->Get<BaseParam>("_3d_render_mode")) d->Add(mode);
             if (shape2)
                 if (auto bb = setting->Get<BaseParam>("_billboard")) d->Add(bb);
-            _uiParams.set("_3d_render_setting", d);
+            uiParams_.set("_3d_render_setting", d);
         }
         shown("_3d_position");
         shown("_3d_scale");
         shown("_3d_pivot");
         shown("_3d_rotation");
         auto more3d = Get<PList>("_3d_more");
-        if (!more3d) return _uiParams;
+        if (!more3d) return uiParams_;
         auto d = display(more3d);
         if (groupOrAdjust) {
             auto link = more3d->Get<BaseParam>("_link_with");
-            if (!link) return _uiParams;
+            if (!link) return uiParams_;
             d->Add(link);
         } else {
             const bool noMaterial = hasExact("Quorvel.Data.DataText3D") || hasExact("Quorvel.Data.DataExtruder") ||
@@ -447,8 +447,8 @@ const ParamMap& DataTransform::GetUIParams() const {
             for (const auto& p : more3d->List)
                 if (p && !(noMaterial && p->Name == "_material")) d->Add(p);
         }
-        _uiParams.set("_3d_more", d);
-        return _uiParams;
+        uiParams_.set("_3d_more", d);
+        return uiParams_;
     }
 
     shown("_position");
@@ -457,7 +457,7 @@ const ParamMap& DataTransform::GetUIParams() const {
     shown("_rotation");
     if (!(layer && Logic::IsExactKind(layer, Logic::kNodeAdjustment))) shown("_opacity");
     auto more = Get<PList>("_more");
-    if (!more) return _uiParams;
+    if (!more) return uiParams_;
     auto d = display(more);
     if (groupOrAdjust) {
         if (auto link = more->Get<BaseParam>("_link_with")) d->Add(link);
@@ -471,8 +471,8 @@ const ParamMap& DataTransform::GetUIParams() const {
             d->Add(p);
         }
     }
-    _uiParams.set("_more", d);
-    return _uiParams;
+    uiParams_.set("_more", d);
+    return uiParams_;
 }
 
 // ---------------------------------------------------------------- NData overrides

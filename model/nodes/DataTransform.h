@@ -120,7 +120,7 @@ class DataTransform : public NData, public Renderer::IRenderProperty {
 
 private:
     void Build(Logic::Node* node);
-    mutable ParamMap _uiParams;
+    mutable ParamMap uiParams_;
 };
 
 } // namespace Quorvel::Data

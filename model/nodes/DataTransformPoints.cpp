@@ -131,8 +131,8 @@ glm::vec2 DataTransform::SamplePathSeg(int idx, float t) const {
     Logic::Node* layer = Layer();
     if (!x || !layer || idx < 0 || static_cast<size_t>(idx) + 1 >= x->KeyFrames.size())
         return ToWorld(f.center + f.step.pivot);
-    const float x0 = x->KeyFrames[static_cast<size_t>(idx)]->_x;
-    const float x1 = x->KeyFrames[static_cast<size_t>(idx) + 1]->_x;
+    const float x0 = x->KeyFrames[static_cast<size_t>(idx)]->x_;
+    const float x1 = x->KeyFrames[static_cast<size_t>(idx) + 1]->x_;
     const float time = (x0 + (x1 - x0) * t) * layer->GetTimeLineDuration();
     return ToWorld(f.center + f.step.pivot, time);
 }

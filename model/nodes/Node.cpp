@@ -471,9 +471,9 @@ void Node::Destroy() {
     for (const auto& c : Children())
         if (c) c->Destroy();
     Release();
-    _quadMesh.reset();
-    _quadMat.reset();
-    _quadMatReflection.reset();
+    quadMesh_.reset();
+    quadMat_.reset();
+    quadMatReflection_.reset();
 }
 
 void Node::ResetRTRecursive(bool highres) {

@@ -110,9 +110,9 @@ public:
     // The visible audio filters of the last cache refresh; none when there are none.
     std::optional<std::vector<PropPtr>> CAudioFilters;
     // The 3D quad and its two material copies (plain, reflection), made on the first 3D draw.
-    std::shared_ptr<Engine::Mesh> _quadMesh;
-    std::shared_ptr<Engine::Material> _quadMat;
-    std::shared_ptr<Engine::Material> _quadMatReflection;
+    std::shared_ptr<Engine::Mesh> quadMesh_;
+    std::shared_ptr<Engine::Material> quadMat_;
+    std::shared_ptr<Engine::Material> quadMatReflection_;
 
     // ---- what props and parameters read of their layer ----
     float GetCurTime() const override { return CCurTime; }

@@ -21,9 +21,9 @@ float PathAngle(glm::vec2 normal);
 
 struct LocalInputs {
     glm::vec2 ratio{0.0f};
-    float rotation = 0.0f;        // "_rotation", degrees
-    glm::vec2 scale{1.0f};        // "_scale"
-    glm::vec2 position{0.5f};     // "_position", normalised canvas
+    float rotation = 0.0f;        // "rotation_", degrees
+    glm::vec2 scale{1.0f};        // "scale_"
+    glm::vec2 position{0.5f};     // "position_", normalised canvas
     glm::vec2 pivot{0.5f};        // "_pivot", normalised canvas
     bool hasPath = false;         // a visible move-along-path prop delivered a point
     glm::vec2 pathPoint{0.0f};

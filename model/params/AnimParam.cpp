@@ -190,7 +190,7 @@ ParamSetResult AnimParam::_Set(float v) { return Set(v, GetAutoKey(), false); }
 
 void AnimParam::SortOwnKeys() {
     // A time read from a damaged file may be NaN; it sorts last so the order stays well defined.
-    auto key = [](const std::shared_ptr<PKeyFrame>& k) { return std::isnan(k->_x) ? INFINITY : k->_x; };
+    auto key = [](const std::shared_ptr<PKeyFrame>& k) { return std::isnan(k->x_) ? INFINITY : k->x_; };
     std::stable_sort(KeyFrames.begin(), KeyFrames.end(), [&](auto& a, auto& b) { return key(a) < key(b); });
 }
 
@@ -219,7 +219,7 @@ ParamSetResult AnimParam::AddKeyFrame(float x) {
     }
     float f = 1.0f / static_cast<float>(LayerTotalFrame());
     for (auto& k : KeyFrames) {
-        if (std::fabs(k->_x - x) < 0.9f * f) {
+        if (std::fabs(k->x_ - x) < 0.9f * f) {
             k->SetY(Value);
             return ParamSetResult(EParamSetResult::KeyRefreshed, k);
         }
@@ -237,15 +237,15 @@ ParamSetResult AnimParam::AddKeyFrame(float x) {
 std::shared_ptr<PKeyFrame> AnimParam::ForceAddKeyFrame(float x) {
     float limit = 0.3f / static_cast<float>(LayerTotalFrame());
     for (auto& k : KeyFrames)
-        if (std::fabs(k->_x - x) < limit) return nullptr;
+        if (std::fabs(k->x_ - x) < limit) return nullptr;
     auto key = std::make_shared<PKeyFrame>(x, this);
     KeyFrames.push_back(key);
     SortOwnKeys();
     return key;
 }
 
-void AnimParam::SetAutoKey(bool flag) { _autoKey = flag; }
-bool AnimParam::GetAutoKey() const { return _autoKey || !const_cast<AnimParam*>(this)->GetKeyFrames(false).empty(); }
+void AnimParam::SetAutoKey(bool flag) { autoKey_ = flag; }
+bool AnimParam::GetAutoKey() const { return autoKey_ || !const_cast<AnimParam*>(this)->GetKeyFrames(false).empty(); }
 
 void AnimParam::GetRange(float& min, float& max) const {
     min = Min;
@@ -273,10 +273,10 @@ float AnimParam::UIFloat() const { return const_cast<AnimParam*>(this)->Eval(); 
 
 bool AnimParam::ExpressionGate(float time, bool influence) {
     if (!influence || !ExpressionEnabled || _Expression.empty()) return false;
-    if (_Expression.find("posterizeTime") == std::string::npos) _expressionUpdateTime = -1;
-    if (_lastExpressionTime > time) _lastExpressionTime = time;
-    if (time - _lastExpressionTime > _expressionUpdateTime) {
-        _lastExpressionTime = time;
+    if (_Expression.find("posterizeTime") == std::string::npos) expressionUpdateTime_ = -1;
+    if (lastExpressionTime_ > time) lastExpressionTime_ = time;
+    if (time - lastExpressionTime_ > expressionUpdateTime_) {
+        lastExpressionTime_ = time;
         return true;
     }
     return false;
@@ -303,14 +303,14 @@ float AnimParam::_Eval(float time, bool influence) {
 }
 
 float AnimParam::Evaluate(float localTime) {
-    if (KeyFrames.size() == 1) return KeyFrames[0]->_y;
+    if (KeyFrames.size() == 1) return KeyFrames[0]->y_;
     if (KeyFrames.empty()) return Value;
     float u = localTime / LayerDuration();
-    if (u <= KeyFrames.front()->_x) return KeyFrames.front()->_y;
-    if (u >= KeyFrames.back()->_x) return KeyFrames.back()->_y;
+    if (u <= KeyFrames.front()->x_) return KeyFrames.front()->y_;
+    if (u >= KeyFrames.back()->x_) return KeyFrames.back()->y_;
     for (size_t i = 0; i + 1 < KeyFrames.size(); ++i) {
-        float xi = KeyFrames[i]->_x;
-        float xj = KeyFrames[i + 1]->_x;
+        float xi = KeyFrames[i]->x_;
+        float xj = KeyFrames[i + 1]->x_;
         if (xi <= u && u <= xj) return PKeyFrame::Evaluate(*KeyFrames[i], *KeyFrames[i + 1], (u - xi) / (xj - xi), u);
     }
     return 0;
@@ -390,30 +390,30 @@ void AnimParam::SetExpression(const std::string& text) {
     ReplaceAll(t, "\uFF08", "(");
     ReplaceAll(t, "\uFF09", ")");
     _Expression = t;
-    if (_interpreter) _interpreter->SetSource(_Expression);
+    if (interpreter_) interpreter_->SetSource(_Expression);
 }
 
 void AnimParam::ResetExpression(const std::string& exp) {
-    if (!_interpreter) _interpreter = ParamServices::Get().CreateExpressionRuntime(*this);
+    if (!interpreter_) interpreter_ = ParamServices::Get().CreateExpressionRuntime(*this);
     if (!exp.empty()) SetExpression(exp);
-    _lastExpressionTime = 0;
-    _expressionUpdateTime = -1;
-    if (_interpreter) {
-        _interpreter->SetSource(_Expression);
-        _interpreter->Compile();
+    lastExpressionTime_ = 0;
+    expressionUpdateTime_ = -1;
+    if (interpreter_) {
+        interpreter_->SetSource(_Expression);
+        interpreter_->Compile();
     }
 }
 
 void AnimParam::RunExp(float time) {
-    if (!_interpreter) ResetExpression("");
+    if (!interpreter_) ResetExpression("");
     ExpressionTime = time;
-    if (_interpreter) _interpreter->Run(*this, time);
+    if (interpreter_) interpreter_->Run(*this, time);
 }
 
 float AnimParam::DoExp(float time) {
     RunExp(time);
-    if (_interpreter) {
-        ExpressionValue val = _interpreter->GetVal();
+    if (interpreter_) {
+        ExpressionValue val = interpreter_->GetVal();
         if (val.kind == ExpressionValue::Kind::Number) return static_cast<float>(val.number);
     }
     return Value;

@@ -60,7 +60,7 @@ void GroupParam::OnSet(AnimParam& param, PKeyFrame& keyFrame) {
     if (i < 0) return;
     for (auto& c : Params) {
         if (!c || c.get() == &param || static_cast<size_t>(i) >= c->KeyFrames.size()) continue;
-        c->KeyFrames[i]->_x = keyFrame._x;
+        c->KeyFrames[i]->x_ = keyFrame.x_;
     }
 }
 
@@ -212,8 +212,8 @@ glm::vec2 PVector2::EvalVec2(float time, bool influence) {
 glm::vec2 PVector2::DoExpVec2(float time) {
     RunExp(time);
     glm::vec2 stored{X() ? X()->Value : 0.0f, Y() ? Y()->Value : 0.0f};
-    if (!_interpreter) return stored;
-    ExpressionValue val = _interpreter->GetVal();
+    if (!interpreter_) return stored;
+    ExpressionValue val = interpreter_->GetVal();
     if (val.kind == ExpressionValue::Kind::Number) return glm::vec2(static_cast<float>(val.number));
     if (val.kind == ExpressionValue::Kind::List) {
         if (val.list.size() == 1) return glm::vec2(static_cast<float>(val.list[0]));
@@ -265,8 +265,8 @@ glm::vec3 PVector3::DoExpVec3(float time) {
     glm::vec3 stored{0, 0, 0};
     for (int i = 0; i < 3; ++i)
         if (Child(i)) stored[i] = Child(i)->Value;
-    if (!_interpreter) return stored;
-    ExpressionValue val = _interpreter->GetVal();
+    if (!interpreter_) return stored;
+    ExpressionValue val = interpreter_->GetVal();
     auto f = [&](size_t i) { return static_cast<float>(val.list[i]); };
     if (val.kind == ExpressionValue::Kind::Number) return glm::vec3(static_cast<float>(val.number));
     if (val.kind == ExpressionValue::Kind::List) {

@@ -25,7 +25,7 @@ Data::Color PColor::EvalColor(float time) { return EvalColor(time, true); }
 Data::Color PColor::EvalColor(bool influence) { return EvalColor(LayerCurTime(), influence); }
 
 Data::Color PColor::KeyColor(const PKeyFrame& k) const {
-    const Data::Color* c = std::get_if<Data::Color>(&k._extra);
+    const Data::Color* c = std::get_if<Data::Color>(&k.extra_);
     return c ? *c : Color;
 }
 
@@ -60,19 +60,19 @@ Data::Color PColor::EvalColor(float time, bool influence) {
         }
     }
     float p = time / D;
-    if (p <= KeyFrames.front()->_x) return KeyColor(*KeyFrames.front());
-    if (p >= KeyFrames.back()->_x) return KeyColor(*KeyFrames.back());
+    if (p <= KeyFrames.front()->x_) return KeyColor(*KeyFrames.front());
+    if (p >= KeyFrames.back()->x_) return KeyColor(*KeyFrames.back());
     for (size_t i = 0; i + 1 < KeyFrames.size(); ++i) {
         const PKeyFrame& k0 = *KeyFrames[i];
         const PKeyFrame& k1 = *KeyFrames[i + 1];
-        if (!(k0._x <= p && p <= k1._x)) continue;
+        if (!(k0.x_ <= p && p <= k1.x_)) continue;
         float f;
         if (BandEnabled || WiggleEnabled) {
             f = b;
         } else {
-            float d = k1._y - k0._y;
+            float d = k1.y_ - k0.y_;
             if (std::fabs(d) < 0.0001f) d = d < 0 ? -0.0001f : 0.0001f;
-            f = (b - k0._y) / d;
+            f = (b - k0.y_) / d;
         }
         f = std::clamp(f, 0.0f, 1.0f);
         Data::Color c0 = KeyColor(k0), c1 = KeyColor(k1);
@@ -83,8 +83,8 @@ Data::Color PColor::EvalColor(float time, bool influence) {
 
 Data::Color PColor::DoExpColor(float time) {
     RunExp(time);
-    if (!_interpreter) return Color;
-    ExpressionValue val = _interpreter->GetVal();
+    if (!interpreter_) return Color;
+    ExpressionValue val = interpreter_->GetVal();
     if (val.kind != ExpressionValue::Kind::List || val.list.empty() || val.list.size() > 4) return Color;
     float c[4];
     for (size_t i = 0; i < 4; ++i) c[i] = static_cast<float>(val.list[std::min(i, val.list.size() - 1)]);
@@ -95,7 +95,7 @@ void PColor::UpdateColor() { Color = EvalColor(LayerCurTime(), false); }
 
 ParamSetResult PColor::AddKeyFrame(float x) {
     ParamSetResult r = AnimParam::AddKeyFrame(x);
-    if (r.Result == EParamSetResult::KeyAdded && r.AddedKey) r.AddedKey->_y = r.AddedKey->_x;
+    if (r.Result == EParamSetResult::KeyAdded && r.AddedKey) r.AddedKey->y_ = r.AddedKey->x_;
     if (r.AddedKey) r.AddedKey->SetExtra(Color);
     return r;
 }

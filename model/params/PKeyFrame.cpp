@@ -14,18 +14,18 @@
 namespace Quorvel::Data {
 
 QV_SERIAL_REGISTER(PKeyFrame, "Quorvel.Data.PKeyFrame", Engine::Serial::Object) {
-    b.Field("_hovered", &PKeyFrame::_hovered)
-        .Field("_selected", &PKeyFrame::_selected)
+    b.Field("_hovered", &PKeyFrame::hovered_)
+        .Field("_selected", &PKeyFrame::selected_)
         .Field("Handle", &PKeyFrame::Handle)
         .Field("Interpolation", &PKeyFrame::Interpolation)
         .Field("Ease", &PKeyFrame::Ease)
         .Field("CP0", &PKeyFrame::CP0)
         .Field("CP1", &PKeyFrame::CP1)
         .Field("CP2", &PKeyFrame::CP2)
-        .Field("_x", &PKeyFrame::_x)
-        .Field("_y", &PKeyFrame::_y)
-        .Field("_extra", &PKeyFrame::_extra)
-        .Field("_lastPosTime", &PKeyFrame::_lastPosTime)
+        .Field("_x", &PKeyFrame::x_)
+        .Field("_y", &PKeyFrame::y_)
+        .Field("_extra", &PKeyFrame::extra_)
+        .Field("_lastPosTime", &PKeyFrame::lastPosTime_)
         .Transient(); // a sampling cache, reset before use
 }
 
@@ -45,10 +45,10 @@ void KeyEvent::Invoke() const {
         if (fn) fn();
 }
 
-PKeyFrame::PKeyFrame(float x, AnimParam* param) : Param(param), _x(x), _y(param ? param->Value : 0) {}
+PKeyFrame::PKeyFrame(float x, AnimParam* param) : Param(param), x_(x), y_(param ? param->Value : 0) {}
 
 void PKeyFrame::SetX(float x) {
-    _x = x;
+    x_ = x;
     if (Param && Param->Group) Param->Group->OnSet(*Param, *this);
 }
 
@@ -57,7 +57,7 @@ void PKeyFrame::SetY(float y) {
         if (Param->Clamp) y = y < Param->Min ? Param->Min : (y > Param->Max ? Param->Max : y);
         if (Param->ForceHold()) y = static_cast<float>(TruncToInt(y));
     }
-    _y = y;
+    y_ = y;
 }
 
 int PKeyFrame::IndexInParam() const {
@@ -73,9 +73,9 @@ void PKeyFrame::SetSelected(bool s) {
         Engine::Log::Error("key frame already deleted,please fix");
         return;
     }
-    _selected = s;
+    selected_ = s;
     OnSelectCB.Invoke();
-    _lastPosTime = FLT_MAX;
+    lastPosTime_ = FLT_MAX;
     GroupParam* group = Param->Group;
     if (!group) return;
     int i = IndexInParam();
@@ -95,8 +95,8 @@ void PKeyFrame::SetSelected(bool s) {
             return;
         }
         PKeyFrame& k = *c->KeyFrames[i];
-        k._selected = s;
-        k._lastPosTime = FLT_MAX;
+        k.selected_ = s;
+        k.lastPosTime_ = FLT_MAX;
         k.OnSelectCB.Invoke();
     }
 }
@@ -115,11 +115,11 @@ void PKeyFrame::SetHovered(bool h) {
         }
         for (auto& c : group->Params) {
             if (!c || c.get() == Param || static_cast<size_t>(i) >= c->KeyFrames.size()) continue;
-            c->KeyFrames[i]->_hovered = h;
+            c->KeyFrames[i]->hovered_ = h;
             c->KeyFrames[i]->OnHoveredCB.Invoke();
         }
     }
-    _hovered = h;
+    hovered_ = h;
     OnHoveredCB.Invoke();
 }
 
@@ -140,59 +140,59 @@ PKeyFrame* PKeyFrame::Next() const {
 }
 
 float PKeyFrame::WorldTime() const {
-    if (!Param) return _x;
-    return Param->LayerWorldTime(_x * Param->LayerDuration());
+    if (!Param) return x_;
+    return Param->LayerWorldTime(x_ * Param->LayerDuration());
 }
 
 const Color* PKeyFrame::GetExtraColor() const {
-    if (auto c = std::get_if<Color>(&_extra)) return c;
+    if (auto c = std::get_if<Color>(&extra_)) return c;
     if (HasExtraData()) Engine::Log::Error("key frame extra data is not a colour");
     return nullptr;
 }
 
 const std::string* PKeyFrame::GetExtraText() const {
-    if (auto s = std::get_if<std::string>(&_extra)) return s;
+    if (auto s = std::get_if<std::string>(&extra_)) return s;
     if (HasExtraData()) Engine::Log::Error("key frame extra data is not a text");
     return nullptr;
 }
 
 std::shared_ptr<PKeyFrame> PKeyFrame::Clone() const {
-    auto k = std::make_shared<PKeyFrame>(_x, Param);
-    k->SetY(_y);
+    auto k = std::make_shared<PKeyFrame>(x_, Param);
+    k->SetY(y_);
     k->CP0 = CP0;
     k->CP1 = CP1;
     k->CP2 = CP2;
     k->Handle = Handle;
     k->Interpolation = Interpolation;
     k->Ease = Ease;
-    k->_extra = _extra; // a colour is a value; a text is immutable, so a copy shares nothing observable
+    k->extra_ = extra_; // a colour is a value; a text is immutable, so a copy shares nothing observable
     return k;
 }
 
 void PKeyFrame::OnFixRef(AnimParam* ap) {
     Param = ap;
-    _lastSampleTime = FLT_MAX;
-    _lastPosTime = FLT_MAX;
+    lastSampleTime_ = FLT_MAX;
+    lastPosTime_ = FLT_MAX;
 }
 
 void PKeyFrame::ClampControlPoint(int dir) {
     if (!Param || Param->KeyFrames.size() <= 1) return;
     if (dir != 0) {
-        float nx = Next()->_x;
-        CP1.x = std::clamp(_x + CP1.x, _x, std::max(_x, nx)) - _x;
+        float nx = Next()->x_;
+        CP1.x = std::clamp(x_ + CP1.x, x_, std::max(x_, nx)) - x_;
     } else {
-        float px = Prev()->_x;
-        CP0.x = std::clamp(_x + CP0.x, std::min(px, _x), _x) - _x;
+        float px = Prev()->x_;
+        CP0.x = std::clamp(x_ + CP0.x, std::min(px, x_), x_) - x_;
     }
 }
 
 void PKeyFrame::BeginTrim() {
-    if (Param) _time = _x * Param->LayerDuration();
+    if (Param) time_ = x_ * Param->LayerDuration();
 }
 
 void PKeyFrame::EndTrim() {
     if (!Param) return;
-    _x = std::clamp(_time / Param->LayerDuration(), 0.0f, 1.0f);
+    x_ = std::clamp(time_ / Param->LayerDuration(), 0.0f, 1.0f);
 }
 
 void PKeyFrame::KeepCPs(const std::vector<std::shared_ptr<PKeyFrame>>& keys,
@@ -200,14 +200,14 @@ void PKeyFrame::KeepCPs(const std::vector<std::shared_ptr<PKeyFrame>>& keys,
     for (size_t i = 0; i < keys.size() && i < oriKeys.size(); ++i) {
         PKeyFrame& k = *keys[i];
         if (!k.Param || !k.Param->Prop) continue;
-        k._lastPosTime = FLT_MAX;
+        k.lastPosTime_ = FLT_MAX;
         if (i + 1 >= keys.size() || i + 1 >= oriKeys.size()) continue;
         const PKeyFrame& o0 = *oriKeys[i];
         const PKeyFrame& o1 = *oriKeys[i + 1];
-        float dy = o1._y - o0._y;
-        float dx = o1._x - o0._x;
-        float ny = keys[i + 1]->_y - k._y;
-        float nx = keys[i + 1]->_x - k._x;
+        float dy = o1.y_ - o0.y_;
+        float dx = o1.x_ - o0.x_;
+        float ny = keys[i + 1]->y_ - k.y_;
+        float nx = keys[i + 1]->x_ - k.x_;
         if (std::fabs(dy) > 1e-4f) {
             k.CP0.y = o0.CP0.y / dy * ny;
             k.CP1.y = o0.CP1.y / dy * ny;
@@ -220,13 +220,13 @@ void PKeyFrame::KeepCPs(const std::vector<std::shared_ptr<PKeyFrame>>& keys,
 }
 
 void PKeyFrame::KeepTime(float x, const TimeSpan& o, const TimeSpan& t) {
-    _x = (o.Stretch * o.Duration * x - o.Stretch * o.Start + t.Start * t.Stretch) / (t.Stretch * t.Duration);
+    x_ = (o.Stretch * o.Duration * x - o.Stretch * o.Start + t.Start * t.Stretch) / (t.Stretch * t.Duration);
 }
 
-void PKeyFrame::KeepTime(const TimeSpan& oriTime, const TimeSpan& tarTime) { KeepTime(_x, oriTime, tarTime); }
+void PKeyFrame::KeepTime(const TimeSpan& oriTime, const TimeSpan& tarTime) { KeepTime(x_, oriTime, tarTime); }
 
 void PKeyFrame::KeepTime(const Logic::NodeBase& oriNode, const Logic::NodeBase& tarNode) {
-    _x = (_x * oriNode.GetTimeLineDuration() - oriNode.GetTimeLineStart() + tarNode.GetTimeLineStart()) /
+    x_ = (x_ * oriNode.GetTimeLineDuration() - oriNode.GetTimeLineStart() + tarNode.GetTimeLineStart()) /
          tarNode.GetTimeLineDuration();
 }
 
@@ -283,8 +283,8 @@ void PKeyFrame::MakeHold() {
 }
 
 float PKeyFrame::Evaluate(PKeyFrame& start, PKeyFrame& end, float t, float p) {
-    float y0 = start._y;
-    float y1 = end._y;
+    float y0 = start.y_;
+    float y1 = end.y_;
     switch (start.Handle) {
     case EHandle::Linear: return y0 + std::clamp(t, 0.0f, 1.0f) * (y1 - y0);
     case EHandle::Hold: {
@@ -309,21 +309,21 @@ float PKeyFrame::SampleCurve(float p, PKeyFrame& end) {
     glm::vec2 c1 = a1 + t1;
     float fps = ParamServices::Get().FPS();
     float D = Param ? Param->LayerDuration() : 10.0f;
-    float x0 = _x;
-    float x1 = end._x;
+    float x0 = x_;
+    float x1 = end.x_;
     float S = D * (x1 - x0);
     float R = std::min(std::min(S, 30.0f) * fps * 15.0f + 1.0f, 5000.0f);
     if (R < 2.0f * fps) R = 2.0f * fps;
     float step = 1.0f / R;
     float start = D * x0;
     float pos;
-    if (D * p < _lastPosTime) {
+    if (D * p < lastPosTime_) {
         pos = start;
-        _lastSampleTime = start;
+        lastSampleTime_ = start;
     } else {
-        pos = _lastSampleTime;
+        pos = lastSampleTime_;
     }
-    _lastPosTime = D * p;
+    lastPosTime_ = D * p;
     glm::vec2 point = a0;
     while (true) {
         float m = (pos - start) / S;
@@ -333,7 +333,7 @@ float PKeyFrame::SampleCurve(float p, PKeyFrame& end) {
         float next = pos + step;
         pos = next > pos ? next : std::nextafter(pos, FLT_MAX);
     }
-    _lastSampleTime = pos;
+    lastSampleTime_ = pos;
     return point.y;
 }
 

@@ -45,8 +45,8 @@ class PKeyFrame : public Engine::Serial::Object {
     PKeyFrame() = default;
     PKeyFrame(float x, AnimParam* param);
 
-    bool _hovered = false;
-    bool _selected = false;
+    bool hovered_ = false;
+    bool selected_ = false;
     KeyEvent OnSelectCB;
     KeyEvent OnHoveredCB;
     EHandle Handle = EHandle::Linear;
@@ -56,32 +56,32 @@ class PKeyFrame : public Engine::Serial::Object {
     glm::vec2 CP1{0, 0};
     glm::vec2 CP2{0.25f, 0};
     AnimParam* Param = nullptr;
-    float _x = 0;
-    float _y = 0;
-    KeyExtra _extra;
-    float _lastSampleTime = 1e8f;
-    float _lastPosTime = 9999999.0f;
-    float _time = 0;
+    float x_ = 0;
+    float y_ = 0;
+    KeyExtra extra_;
+    float lastSampleTime_ = 1e8f;
+    float lastPosTime_ = 9999999.0f;
+    float time_ = 0;
 
-    float X() const { return _x; }
+    float X() const { return x_; }
     void SetX(float x);
-    float Y() const { return _y; }
+    float Y() const { return y_; }
     void SetY(float y);
-    bool Hovered() const { return _hovered; }
+    bool Hovered() const { return hovered_; }
     void SetHovered(bool h);
-    bool Selected() const { return _selected; }
+    bool Selected() const { return selected_; }
     void SetSelected(bool s);
 
     PKeyFrame* Prev() const;
     PKeyFrame* Next() const;
     float WorldTime() const;
-    glm::vec2 Val() const { return {_x, _y}; }
-    bool HasExtraData() const { return !std::holds_alternative<std::monostate>(_extra); }
+    glm::vec2 Val() const { return {x_, y_}; }
+    bool HasExtraData() const { return !std::holds_alternative<std::monostate>(extra_); }
     // The extra data as a colour or a text; extra data of the other kind logs and gives null.
     const Color* GetExtraColor() const;
     const std::string* GetExtraText() const;
-    void SetExtra(const Color& c) { _extra = c; }
-    void SetExtra(const std::string& s) { _extra = s; }
+    void SetExtra(const Color& c) { extra_ = c; }
+    void SetExtra(const std::string& s) { extra_ = s; }
 
     std::shared_ptr<PKeyFrame> Clone() const;
     void OnFixRef(AnimParam* ap);

@@ -21,9 +21,9 @@ QV_SERIAL_REGISTER(PPath, "Quorvel.Data.PPath", SetParam) {
         .Field("Closed", &PPath::Closed)
         .Field("PathExpanded", &PPath::PathExpanded)
         .Field("CanPathTransform", &PPath::CanPathTransform)
-        .Field("_center", &PPath::_center)
-        .Field("_rotation", &PPath::_rotation)
-        .Field("_scale", &PPath::_scale);
+        .Field("_center", &PPath::center_)
+        .Field("_rotation", &PPath::rotation_)
+        .Field("_scale", &PPath::scale_);
 }
 
 PPath::PPath() { CanPathTransform = true; }
@@ -34,10 +34,10 @@ PPath::PPath(std::string name, NData* prop) : SetParam(std::move(name), prop) {
     P1s = std::make_shared<PList>("_shape_vector_p1", "", "", prop);
     P2s = std::make_shared<PList>("_shape_vector_p2", "", "", prop);
     Closed = std::make_shared<PBool>("_shape_vector_path_closed", false, nullptr, prop);
-    _center = std::make_shared<PVector2>("_shape_center", glm::vec2(0.5f, 0.5f), glm::vec2(-1, -1), glm::vec2(1, 1), prop);
-    _rotation = std::make_shared<PFloat>("_shape_rotation", 0, 0, 360, nullptr, prop);
-    _rotation->Cycle = 360;
-    _scale = std::make_shared<PFloat>("_shape_scale", 1, 0, 4, nullptr, prop);
+    center_ = std::make_shared<PVector2>("_shape_center", glm::vec2(0.5f, 0.5f), glm::vec2(-1, -1), glm::vec2(1, 1), prop);
+    rotation_ = std::make_shared<PFloat>("_shape_rotation", 0, 0, 360, nullptr, prop);
+    rotation_->Cycle = 360;
+    scale_ = std::make_shared<PFloat>("_shape_scale", 1, 0, 4, nullptr, prop);
 }
 
 std::vector<PList*> PPath::PointLists() const { return {P0s.get(), P1s.get(), P2s.get()}; }
@@ -53,9 +53,9 @@ T* PPath::Lookup(const std::shared_ptr<T>& own, const char* key) const {
     return nullptr;
 }
 
-PVector2* PPath::Center() const { return Lookup(_center, "_shape_center"); }
-PFloat* PPath::Rotation() const { return Lookup(_rotation, "_shape_rotation"); }
-PFloat* PPath::Scale() const { return Lookup(_scale, "_shape_scale"); }
+PVector2* PPath::Center() const { return Lookup(center_, "_shape_center"); }
+PFloat* PPath::Rotation() const { return Lookup(rotation_, "_shape_rotation"); }
+PFloat* PPath::Scale() const { return Lookup(scale_, "_shape_scale"); }
 
 glm::vec2 PPath::GetCenter(float time) {
     PVector2* center = Center();
@@ -123,9 +123,9 @@ void PPath::OnFixRef(NData* prop) {
     for (auto* list : {HandleTypes.get(), P0s.get(), P1s.get(), P2s.get()})
         if (list) list->OnFixRef(prop);
     if (Closed) Closed->OnFixRef(prop);
-    if (_center) _center->OnFixRef(prop);
-    if (_scale) _scale->OnFixRef(prop);
-    if (_rotation) _rotation->OnFixRef(prop);
+    if (center_) center_->OnFixRef(prop);
+    if (scale_) scale_->OnFixRef(prop);
+    if (rotation_) rotation_->OnFixRef(prop);
 }
 
 std::shared_ptr<BaseParam> PPath::CreateInstanceForClone() const { return std::make_shared<PPath>(Name, Prop); }
@@ -139,10 +139,10 @@ void PPath::AssignTo(BaseParam& retBase) const {
     CopyPointList(P1s, ret->P1s);
     CopyPointList(P2s, ret->P2s);
     if (Closed && ret->Closed) Closed->AssignTo(*ret->Closed);
-    if (_center) {
-        if (ret->_center) _center->AssignTo(*ret->_center);
-        if (_scale && ret->_scale) _scale->AssignTo(*ret->_scale);
-        if (_rotation && ret->_rotation) _rotation->AssignTo(*ret->_rotation);
+    if (center_) {
+        if (ret->center_) center_->AssignTo(*ret->center_);
+        if (scale_ && ret->scale_) scale_->AssignTo(*ret->scale_);
+        if (rotation_ && ret->rotation_) rotation_->AssignTo(*ret->rotation_);
     }
 }
 
@@ -150,9 +150,9 @@ void PPath::Reset() {
     for (auto* list : {P0s.get(), P1s.get(), P2s.get(), HandleTypes.get()})
         if (list) list->List.clear();
     if (Closed) Closed->Value = -1;
-    if (_center) _center->Reset();
-    if (_scale) _scale->Reset();
-    if (_rotation) _rotation->Reset();
+    if (center_) center_->Reset();
+    if (scale_) scale_->Reset();
+    if (rotation_) rotation_->Reset();
 }
 
 } // namespace Quorvel::Data

@@ -24,11 +24,11 @@ class PPath : public SetParam {
     std::shared_ptr<PBool> Closed;
     bool PathExpanded = false;
     bool CanPathTransform = true;
-    std::shared_ptr<PVector2> _center;
-    std::shared_ptr<PFloat> _rotation;
-    std::shared_ptr<PFloat> _scale;
+    std::shared_ptr<PVector2> center_;
+    std::shared_ptr<PFloat> rotation_;
+    std::shared_ptr<PFloat> scale_;
 
-    // The path's own transform, else the prop's "_shape_center" (then under "_transform/" and
+    // The path's own transform, else the prop's "_shape_center" (then under "transform_/" and
     // "_path_transform/"); null when none exists.
     PVector2* Center() const;
     PFloat* Rotation() const;

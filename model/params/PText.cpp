@@ -24,11 +24,11 @@ std::string PText::EvalText(float time, bool influence) {
     if (ExpressionGate(time, influence)) return DoExpText(time);
     if (KeyFrames.empty()) return Text;
     float p = time / LayerDuration();
-    if (p <= KeyFrames.front()->_x) return KeyText(*KeyFrames.front());
-    if (p >= KeyFrames.back()->_x) return KeyText(*KeyFrames.back());
+    if (p <= KeyFrames.front()->x_) return KeyText(*KeyFrames.front());
+    if (p >= KeyFrames.back()->x_) return KeyText(*KeyFrames.back());
     const PKeyFrame* last = KeyFrames.front().get();
     for (auto& k : KeyFrames)
-        if (k->_x <= p) last = k.get();
+        if (k->x_ <= p) last = k.get();
     return KeyText(*last);
 }
 
@@ -50,8 +50,8 @@ std::string ExpressionNumberText(double v) {
 
 std::string PText::DoExpText(float time) {
     RunExp(time);
-    if (!_interpreter) return Text;
-    ExpressionValue val = _interpreter->GetVal();
+    if (!interpreter_) return Text;
+    ExpressionValue val = interpreter_->GetVal();
     switch (val.kind) {
     case ExpressionValue::Kind::None: return Text;
     case ExpressionValue::Kind::Number: return ExpressionNumberText(val.number);

@@ -54,9 +54,9 @@ void HoldOne(BaseParam& p) {
     if (!anim) return;
     for (const auto& key : anim->KeyFrames) {
         if (!key) continue;
-        key->_x = L::Finite(key->_x, 0.0f);
-        key->_y = L::Finite(key->_y, p.Value);
-        if (p.Clamp) key->_y = std::clamp(key->_y, p.Min, p.Max);
+        key->x_ = L::Finite(key->x_, 0.0f);
+        key->y_ = L::Finite(key->y_, p.Value);
+        if (p.Clamp) key->y_ = std::clamp(key->y_, p.Min, p.Max);
         for (glm::vec2* cp : {&key->CP0, &key->CP1, &key->CP2}) {
             cp->x = L::Finite(cp->x, 0.0f);
             cp->y = L::Finite(cp->y, 0.0f);

@@ -42,7 +42,7 @@ bool Listed(const std::vector<const BaseParam*>& list, const BaseParam* p) {
 
 void SetParam::AddSetKey(const ParamSetResult& result, const std::vector<const BaseParam*>& alreadyAdded) {
     if (result.Result != EParamSetResult::KeyAdded || !result.AddedKey) return;
-    float x = result.AddedKey->_x;
+    float x = result.AddedKey->x_;
     UpdateCurValue();
     for (PVector2* v : Points()) {
         PFloat* px = v->X();
@@ -61,7 +61,7 @@ void SetParam::SyncKeyFrames() {
     PVector2* first = FirstAnchor(GetMainParams());
     if (!first || !first->X()) return;
     std::vector<float> times;
-    for (auto& k : first->X()->KeyFrames) times.push_back(k->_x);
+    for (auto& k : first->X()->KeyFrames) times.push_back(k->x_);
     for (PVector2* v : Points()) {
         PFloat* px = v->X();
         PFloat* py = v->Y();
@@ -82,7 +82,7 @@ void SetParam::SyncCurveX() {
     PVector2* first = FirstAnchor(main);
     if (!first || !first->X()) return;
     std::vector<float> times;
-    for (auto& k : first->X()->KeyFrames) times.push_back(k->_x);
+    for (auto& k : first->X()->KeyFrames) times.push_back(k->x_);
     for (auto& p : main->List) {
         auto* v = dynamic_cast<PVector2*>(p.get());
         if (!v || !v->X() || !v->Y()) continue;
@@ -126,7 +126,7 @@ std::vector<std::shared_ptr<BaseParam>> SetParam::GetAllParamsForCopy() const {
 void SetParam::CreateKeyFramesFor(AnimParam& parameter) {
     parameter.UpdateCurValue();
     std::vector<float> times;
-    for (auto& k : GetKeyFrames(false)) times.push_back(k->_x);
+    for (auto& k : GetKeyFrames(false)) times.push_back(k->x_);
     if (auto* group = dynamic_cast<GroupParam*>(&parameter)) {
         for (auto& c : group->Params)
             if (c)
@@ -141,7 +141,7 @@ void SetParam::UpdateCurValue() {
 }
 
 void SetParam::SetAutoKey(bool flag) {
-    _autoKey = flag;
+    autoKey_ = flag;
     for (PVector2* v : Points()) v->SetAutoKey(flag);
 }
 

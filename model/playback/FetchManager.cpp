@@ -50,10 +50,10 @@ FetchManager::~FetchManager() {
         if (f) f->Destroy();
 }
 
-void FetchManager::SetClock(std::function<double()> clock) { _clock = std::move(clock); }
+void FetchManager::SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
 
 float FetchManager::Now() const {
-    return static_cast<float>(_clock ? _clock() : Engine::Time::RealtimeSinceStartup());
+    return static_cast<float>(clock_ ? clock_() : Engine::Time::RealtimeSinceStartup());
 }
 
 void FetchManager::ResetState(const std::string& state) {
@@ -63,7 +63,7 @@ void FetchManager::ResetState(const std::string& state) {
 
 void FetchManager::PublishState() {
     const std::string& s = _state.CurrentState();
-    _isPlaying.store(s == kPlay || s == kWaitAudio, std::memory_order_release);
+    isPlaying_.store(s == kPlay || s == kWaitAudio, std::memory_order_release);
 }
 
 bool FetchManager::IsAudioLayer(const Node* node) const { return node && node->IsAudioLayer(); }
@@ -75,8 +75,8 @@ bool FetchManager::Contains(const std::vector<std::shared_ptr<Frame>>& list, con
 // ---------------------------------------------------------------- layer
 
 void FetchManager::SetCurNode(std::shared_ptr<Node> node) {
-    _curSelectedNode = node;
-    _curNode = Config::Instance().PreviewRenderMode() == 1 && OpenProject::Current().Root ? std::shared_ptr<Node>(OpenProject::Current().Root) : node;
+    curSelectedNode_ = node;
+    curNode_ = Config::Instance().PreviewRenderMode() == 1 && OpenProject::Current().Root ? std::shared_ptr<Node>(OpenProject::Current().Root) : node;
 }
 
 void FetchManager::SetNode(std::shared_ptr<Node> node) {
@@ -90,50 +90,50 @@ void FetchManager::SetNode(std::shared_ptr<Node> node) {
 
 void FetchManager::Update() {
     if (!OpenProject::Current().Root) {
-        if (!_processQueue.empty()) {
+        if (!processQueue_.empty()) {
             Engine::Log::Error("something wrong, fetch force to stop");
             Clear();
         }
         return;
     }
-    if (_processQueue.empty()) {
-        if (!_pendingQueue.empty()) {
-            _processQueue = std::move(_pendingQueue);
-            _pendingQueue.clear();
-            std::shared_ptr<Frame> last = _processQueue.back();
+    if (processQueue_.empty()) {
+        if (!pendingQueue_.empty()) {
+            processQueue_ = std::move(pendingQueue_);
+            pendingQueue_.clear();
+            std::shared_ptr<Frame> last = processQueue_.back();
             last->Fetch();
         }
     } else {
-        const std::uint64_t clears = _clears;
-        for (size_t n = _processQueue.size(), i = n; i-- > 0;) {
-            if (i >= _processQueue.size()) continue;
+        const std::uint64_t clears = clears_;
+        for (size_t n = processQueue_.size(), i = n; i-- > 0;) {
+            if (i >= processQueue_.size()) continue;
             Advance(i);
-            if (_clears != clears) break; // a request's failure emptied the queues
+            if (clears_ != clears) break; // a request's failure emptied the queues
         }
     }
-    if (_frameRefetch) {
-        std::shared_ptr<Frame> refetch = _frameRefetch;
+    if (frameRefetch_) {
+        std::shared_ptr<Frame> refetch = frameRefetch_;
         refetch->Fetch();
-        if (refetch->State == Frame::EState::Finished && _frameRefetch == refetch) _frameRefetch.reset();
+        if (refetch->State == Frame::EState::Finished && frameRefetch_ == refetch) frameRefetch_.reset();
     }
     _state.Update();
     PublishState();
 }
 
 void FetchManager::Advance(size_t i) {
-    std::shared_ptr<Frame> frame = _processQueue[i];
-    const std::uint64_t clears = _clears;
+    std::shared_ptr<Frame> frame = processQueue_[i];
+    const std::uint64_t clears = clears_;
     frame->Fetch();
-    if (_clears != clears || frame->State != Frame::EState::Finished) return;
+    if (clears_ != clears || frame->State != Frame::EState::Finished) return;
     AddToCache(frame);
-    auto it = std::find(_processQueue.begin(), _processQueue.end(), frame);
-    if (it != _processQueue.end()) _processQueue.erase(it);
-    if (_pendingQueue.empty()) return;
-    _processQueue.insert(_processQueue.end(), _pendingQueue.begin(), _pendingQueue.end());
-    _pendingQueue.clear();
+    auto it = std::find(processQueue_.begin(), processQueue_.end(), frame);
+    if (it != processQueue_.end()) processQueue_.erase(it);
+    if (pendingQueue_.empty()) return;
+    processQueue_.insert(processQueue_.end(), pendingQueue_.begin(), pendingQueue_.end());
+    pendingQueue_.clear();
     // The frames after the one just finished come first: playback needs them next.
     const int done = frame->Index;
-    std::stable_partition(_processQueue.begin(), _processQueue.end(),
+    std::stable_partition(processQueue_.begin(), processQueue_.end(),
                           [done](const std::shared_ptr<Frame>& f) { return f->Index > done; });
 }
 
@@ -149,21 +149,21 @@ void FetchManager::MoveToCacheEnd(const std::shared_ptr<Frame>& frame) {
 
 bool FetchManager::AddToProcessQueue(const std::shared_ptr<Frame>& frame, bool force) {
     if (!frame) return false;
-    const bool pending = Contains(_pendingQueue, frame.get());
+    const bool pending = Contains(pendingQueue_, frame.get());
     if (force) {
         if (pending) return false;
-    } else if (pending || Contains(_processQueue, frame.get()) ||
-               static_cast<int>(_pendingQueue.size()) >= MAX_PROCESS_COUNT ||
-               static_cast<int>(_processQueue.size()) >= MAX_PROCESS_COUNT) {
+    } else if (pending || Contains(processQueue_, frame.get()) ||
+               static_cast<int>(pendingQueue_.size()) >= MAX_PROCESS_COUNT ||
+               static_cast<int>(processQueue_.size()) >= MAX_PROCESS_COUNT) {
         return false;
     }
-    _pendingQueue.push_back(frame);
+    pendingQueue_.push_back(frame);
     return true;
 }
 
 void FetchManager::ClearPendingProcessQueue() {
     // Only requests not started yet leave the queue; a started one finishes its work.
-    std::erase_if(_processQueue, [](const std::shared_ptr<Frame>& f) { return f->State == Frame::EState::Pending; });
+    std::erase_if(processQueue_, [](const std::shared_ptr<Frame>& f) { return f->State == Frame::EState::Pending; });
 }
 
 std::shared_ptr<Frame> FetchManager::GetFrame(int index) const {
@@ -176,7 +176,7 @@ std::shared_ptr<Frame> FetchManager::GetFrame(int index) const {
 
 int FetchManager::GetCurFrame(const std::shared_ptr<Node>& node) {
     if (Config::Instance().PreviewRenderMode() == 1 && OpenProject::Current().Root) {
-        const std::shared_ptr<Node>& selected = _curSelectedNode ? _curSelectedNode : node;
+        const std::shared_ptr<Node>& selected = curSelectedNode_ ? curSelectedNode_ : node;
         if (selected && selected.get() != OpenProject::Current().Root.get())
             OpenProject::Current().Root->LocalTime = OpenProject::Current().Root->ToLocalTime(selected->LocalTime + selected->GetTimeLinePos());
         return OpenProject::Current().Root->GetCurFrame();
@@ -193,13 +193,13 @@ int FetchManager::GetTotalFrame(const std::shared_ptr<Node>& node) const {
 // ---------------------------------------------------------------- cache
 
 void FetchManager::Clear() {
-    if (!_curNode || _stack.empty()) return;
-    ++_clears;
+    if (!curNode_ || _stack.empty()) return;
+    ++clears_;
     for (const auto& f : _stack) f->Destroy();
     _stack.clear();
     std::fill(StatusData.begin(), StatusData.end(), 'n');
-    _processQueue.clear();
-    _pendingQueue.clear();
+    processQueue_.clear();
+    pendingQueue_.clear();
     S().ClearAudioBuffer();
     S().RefreshStatusStrip();
     S().StopAudio();
@@ -222,7 +222,7 @@ void FetchManager::DoSeek(const std::shared_ptr<Node>& node, bool, bool stopPlay
         frame = std::make_shared<Frame>(i, this, true);
         _stack.push_back(frame);
     }
-    _pendingQueue.clear();
+    pendingQueue_.clear();
     AddToProcessQueue(frame, false);
 }
 
@@ -232,7 +232,7 @@ void FetchManager::DoSeekImmediately(const std::shared_ptr<Node>& node) {
     StopPlaying(false);
     S().ShowPlayIndicator(false, 0.0f);
     SetCurNode(node);
-    _seekShown = nullptr;
+    seekShown_ = nullptr;
     ResetState(kSeekImmediately);
 }
 
@@ -241,11 +241,11 @@ void FetchManager::BeginSeek(const std::shared_ptr<Node>& node) {
     S().ShowPlayIndicator(false, 0.0f);
     SetCurNode(node);
     ResetState(kSeekingCheck);
-    _lastFrame.reset();
+    lastFrame_.reset();
 }
 
 void FetchManager::EndSeek() {
-    _seekShown = nullptr;
+    seekShown_ = nullptr;
     ResetState(kSeekImmediately);
 }
 
@@ -261,36 +261,36 @@ std::string FetchManager::StepNone(StateProcess&) { return kNone; }
 
 std::string FetchManager::StepSeekImmediately(StateProcess& sp) {
     if (sp.OnStep(0)) {
-        const int i = GetCurFrame(_curNode);
+        const int i = GetCurFrame(curNode_);
         std::shared_ptr<Frame> cached = GetFrame(i);
         if (cached && cached->State == Frame::EState::Finished) {
-            if (_seekShown == cached.get()) return kNone;
-            if (cached->TexBridge && i == GetCurFrame(_curNode)) Show(cached);
-            _frameNow = cached;
-            _frameRefetch = cached->CloneForRefetch();
-            _seekShown = cached.get();
+            if (seekShown_ == cached.get()) return kNone;
+            if (cached->TexBridge && i == GetCurFrame(curNode_)) Show(cached);
+            frameNow_ = cached;
+            frameRefetch_ = cached->CloneForRefetch();
+            seekShown_ = cached.get();
             return kNone;
         }
         if (cached) {
-            _frameNow = cached;
+            frameNow_ = cached;
         } else {
-            _frameNow = std::make_shared<Frame>(i, this, true);
-            _stack.push_back(_frameNow);
+            frameNow_ = std::make_shared<Frame>(i, this, true);
+            _stack.push_back(frameNow_);
         }
-        if (IsAudioLayer(_curNode.get())) return kNone;
-        _frameNow->State = Frame::EState::Pending;
-        _pendingQueue.clear();
-        AddToProcessQueue(_frameNow, true);
+        if (IsAudioLayer(curNode_.get())) return kNone;
+        frameNow_->State = Frame::EState::Pending;
+        pendingQueue_.clear();
+        AddToProcessQueue(frameNow_, true);
     }
-    if (!_frameNow || _frameNow->State != Frame::EState::Finished) return kSeekImmediately;
-    if (S().HasEditorView()) Show(_frameNow);
+    if (!frameNow_ || frameNow_->State != Frame::EState::Finished) return kSeekImmediately;
+    if (S().HasEditorView()) Show(frameNow_);
     return kNone;
 }
 
 std::string FetchManager::StepSeekingCheck(StateProcess&) {
-    std::shared_ptr<Frame> frame = GetFrame(GetCurFrame(_curNode));
-    if (frame && frame->State == Frame::EState::Finished && frame->TexBridge && frame != _lastFrame) {
-        if (Show(frame)) _lastFrame = frame;
+    std::shared_ptr<Frame> frame = GetFrame(GetCurFrame(curNode_));
+    if (frame && frame->State == Frame::EState::Finished && frame->TexBridge && frame != lastFrame_) {
+        if (Show(frame)) lastFrame_ = frame;
     }
     return kSeekingCheck;
 }
@@ -301,89 +301,89 @@ void FetchManager::Play() {
     std::shared_ptr<Node> selected = ContextNode();
     ForEachProp(selected, &Data::NData::ResetForPlaying);
     S().ResetKeyFrames();
-    _startPlayTime = selected ? selected->CCurTime : 0.0f;
-    _pendingQueue.clear();
+    startPlayTime_ = selected ? selected->CCurTime : 0.0f;
+    pendingQueue_.clear();
     ResetState(kWaitAudio);
     if (S().IsTracking()) S().StopTracker();
 }
 
 std::string FetchManager::StepWaitAudio(StateProcess&) {
-    if (!_processQueue.empty()) return kWaitAudio;
-    if (_curNode) S().PlayAudio(*_curNode);
+    if (!processQueue_.empty()) return kWaitAudio;
+    if (curNode_) S().PlayAudio(*curNode_);
     ResetState(kPlay);
     return kPlay;
 }
 
 std::string FetchManager::StepPlay(StateProcess& sp) {
     if (sp.OnStep(0)) {
-        _pendingQueue.clear();
-        if (_frameRefetch) {
-            auto node = _frameRefetch->GetNode();
+        pendingQueue_.clear();
+        if (frameRefetch_) {
+            auto node = frameRefetch_->GetNode();
             if (node && IsKind(node.get(), kNodeMediaVideo)) S().ShutDownVideoFetching(*node);
-            _frameRefetch.reset();
+            frameRefetch_.reset();
         }
     }
     if (!sp.InStep(1)) {
-        if (!_processQueue.empty()) return kPlay;
-        _curPlayFrame = GetCurFrame(_curNode);
-        _lastPlayTime = Now();
-        _frameNow = GetFrame(_curPlayFrame);
-        if (!_frameNow) {
-            _frameNow = std::make_shared<Frame>(_curPlayFrame, this, true);
-            _stack.push_back(_frameNow);
+        if (!processQueue_.empty()) return kPlay;
+        curPlayFrame_ = GetCurFrame(curNode_);
+        lastPlayTime_ = Now();
+        frameNow_ = GetFrame(curPlayFrame_);
+        if (!frameNow_) {
+            frameNow_ = std::make_shared<Frame>(curPlayFrame_, this, true);
+            _stack.push_back(frameNow_);
         }
-        AddToProcessQueue(_frameNow, false);
+        AddToProcessQueue(frameNow_, false);
         sp.OnStep(1);
         return kPlay;
     }
 
     const float fps = Config::Instance().FPS();
     const float dt = 1.0f / fps;
-    AddToProcessQueue(_frameNow, false);
+    AddToProcessQueue(frameNow_, false);
     const float now = Now();
-    const float e = now - _lastPlayTime;
-    if (!_frameNow || _frameNow->State != Frame::EState::Finished || !(e > dt)) return kPlay;
+    const float e = now - lastPlayTime_;
+    if (!frameNow_ || frameNow_->State != Frame::EState::Finished || !(e > dt)) return kPlay;
 
-    _lastPlayTime += dt;
-    const int total = GetTotalFrame(_curNode);
-    if (std::shared_ptr<Node> layer = _frameNow->GetNode()) {
-        const float local = static_cast<float>(_frameNow->Index) / fps;
+    lastPlayTime_ += dt;
+    const int total = GetTotalFrame(curNode_);
+    if (std::shared_ptr<Node> layer = frameNow_->GetNode()) {
+        const float local = static_cast<float>(frameNow_->Index) / fps;
         layer->ResetTimeData(local + layer->GetTimeLinePos());
         S().RefreshTool(layer->ToWorldTime(local, true));
-        if (!IsAudioLayer(layer.get())) Show(_frameNow);
-        S().ShowPlayIndicator(true, total > 0 ? static_cast<float>(_frameNow->Index) / static_cast<float>(total) : 0.0f);
+        if (!IsAudioLayer(layer.get())) Show(frameNow_);
+        S().ShowPlayIndicator(true, total > 0 ? static_cast<float>(frameNow_->Index) / static_cast<float>(total) : 0.0f);
     }
 
-    _curPlayFrame += 1;
-    if (_curPlayFrame >= total) {
-        _curPlayFrame = 0;
+    curPlayFrame_ += 1;
+    if (curPlayFrame_ >= total) {
+        curPlayFrame_ = 0;
         StopPlaying(false);
         return kNone;
     }
 
-    std::shared_ptr<Frame> next = GetFrame(_curPlayFrame);
+    std::shared_ptr<Frame> next = GetFrame(curPlayFrame_);
     if (!next) {
-        next = std::make_shared<Frame>(_curPlayFrame, this, true);
+        next = std::make_shared<Frame>(curPlayFrame_, this, true);
         if (AddToProcessQueue(next, false)) _stack.push_back(next);
     } else if (next->State == Frame::EState::Finished) {
         const int n = Engine::SaturateToInt<int>(std::trunc(e / dt));
-        if (n >= 3 && !_isiPadPro) {
+        if (n >= 3 && !isiPadPro_) {
             Engine::Log::Info("has lag, skip:" + std::to_string(n));
-            const int target = _curPlayFrame + n - 1;
+            const int target = curPlayFrame_ + n - 1;
             bool ready = target < total;
-            for (int k = _curPlayFrame; ready && k < target; ++k) {
+            for (int k = curPlayFrame_; ready && k < target; ++k) {
                 auto f = GetFrame(k);
                 ready = f && f->State == Frame::EState::Finished;
             }
             std::shared_ptr<Frame> jump = ready ? GetFrame(target) : nullptr;
             if (jump && jump->State == Frame::EState::Finished) {
-                _curPlayFrame = target;
-                _lastPlayTime += dt * static_cast<float>(n - 1);
+                curPlayFrame_ = target;
+                lastPlayTime_ += dt * static_cast<float>(n - 1);
                 next = jump;
             }
         }
     }
-    _frameNow = next;
+    frameNow_ = next;
     return kPlay;
 }
 
@@ -395,10 +395,10 @@ void FetchManager::StopPlaying(bool reseek) {
     S().StopAudio();
     ResetState(kNone);
     S().RefreshTool(-1.0f);
-    if (!reseek || !_frameNow || !selected) return;
+    if (!reseek || !frameNow_ || !selected) return;
     const float fps = Config::Instance().FPS();
-    const float local = static_cast<float>(_frameNow->Index) / fps;
-    std::shared_ptr<Node> layer = _frameNow->GetNode();
+    const float local = static_cast<float>(frameNow_->Index) / fps;
+    std::shared_ptr<Node> layer = frameNow_->GetNode();
     float p;
     if (layer && layer == selected)
         p = local / layer->GetTimeLineDuration();
@@ -417,10 +417,10 @@ void FetchManager::RefreshStatusData(const std::shared_ptr<Node>& node) {
 void FetchManager::SetStatus(int index, EFrameStatus status) {
     const char c = status == EFrameStatus::Pending ? 'p' : status == EFrameStatus::Fetched ? 'f' : 'n';
     const int n = static_cast<int>(StatusData.size());
-    if (_curNode && _curNode->TimeLine && _curNode->TimeLine->Trimed && n > 1) {
-        const float duration = _curNode->GetTimeLineDuration();
-        const float start = _curNode->GetTimeLineStart();
-        const float end = _curNode->GetTimeLineEnd();
+    if (curNode_ && curNode_->TimeLine && curNode_->TimeLine->Trimed && n > 1) {
+        const float duration = curNode_->GetTimeLineDuration();
+        const float start = curNode_->GetTimeLineStart();
+        const float end = curNode_->GetTimeLineEnd();
         float r = (static_cast<float>(index) / static_cast<float>(n - 1) * duration - start) / (end - start);
         r = std::clamp(r, 0.0f, 1.0f); // NaN (an empty window) stays NaN and saturates below
         index = Engine::SaturateToInt<int>(std::trunc(r * static_cast<float>(n - 1)));

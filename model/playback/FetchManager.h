@@ -40,17 +40,17 @@ public:
     void Update();
 
     // ---- layer ----
-    std::shared_ptr<Node> CurNode() const { return _curNode; }
+    std::shared_ptr<Node> CurNode() const { return curNode_; }
     // Remembers the selection; fetches the root instead in the "_all_nodes" preview mode.
     void SetCurNode(std::shared_ptr<Node> node);
-    std::shared_ptr<Node> CurSelectedNode() const { return _curSelectedNode; }
+    std::shared_ptr<Node> CurSelectedNode() const { return curSelectedNode_; }
     void SetNode(std::shared_ptr<Node> node);
 
     // ---- preview ----
     void Clear();
     void Play();
     void StopPlaying(bool reseek);
-    bool IsPlaying() const { return _isPlaying.load(std::memory_order_acquire); }
+    bool IsPlaying() const { return isPlaying_.load(std::memory_order_acquire); }
     void DoSeek(const std::shared_ptr<Node>& node, bool dragging, bool stopPlaying);
     void DoSeekImmediately(const std::shared_ptr<Node>& node);
     void BeginSeek(const std::shared_ptr<Node>& node);
@@ -72,14 +72,14 @@ public:
     // ---- state, for the time bar, the audio player and tests ----
     const std::string& State() const { return _state.CurrentState(); }
     const std::vector<std::shared_ptr<Frame>>& Cache() const { return _stack; }
-    const std::vector<std::shared_ptr<Frame>>& ProcessQueue() const { return _processQueue; }
-    const std::vector<std::shared_ptr<Frame>>& PendingQueue() const { return _pendingQueue; }
-    const std::shared_ptr<Frame>& FrameNow() const { return _frameNow; }
-    const std::shared_ptr<Frame>& FrameRefetch() const { return _frameRefetch; }
-    int CurPlayFrame() const { return _curPlayFrame; }
+    const std::vector<std::shared_ptr<Frame>>& ProcessQueue() const { return processQueue_; }
+    const std::vector<std::shared_ptr<Frame>>& PendingQueue() const { return pendingQueue_; }
+    const std::shared_ptr<Frame>& FrameNow() const { return frameNow_; }
+    const std::shared_ptr<Frame>& FrameRefetch() const { return frameRefetch_; }
+    int CurPlayFrame() const { return curPlayFrame_; }
     // The clock time at which the frame last shown was due.
-    float LastPlayTime() const { return _lastPlayTime; }
-    float StartPlayTime() const { return _startPlayTime; }
+    float LastPlayTime() const { return lastPlayTime_; }
+    float StartPlayTime() const { return startPlayTime_; }
 
     // The real-time clock playback runs against (seconds on any fixed origin); by default the
     // engine's real time since start-up. Null restores it.
@@ -87,7 +87,7 @@ public:
     float Now() const;
 
     // When set, playback never skips frames.
-    bool _isiPadPro = false;
+    bool isiPadPro_ = false;
 
 private:
     std::string StepNone(StateProcess& sp);
@@ -108,24 +108,24 @@ private:
 
     StateProcess _state{false};
     std::vector<std::shared_ptr<Frame>> _stack;
-    std::shared_ptr<Node> _curNode;
-    std::shared_ptr<Node> _curSelectedNode;
-    std::vector<std::shared_ptr<Frame>> _processQueue;
-    std::vector<std::shared_ptr<Frame>> _pendingQueue;
-    std::shared_ptr<Frame> _frameNow;
-    std::shared_ptr<Frame> _frameRefetch;
-    float _lastPlayTime = 0.0f;
-    int _curPlayFrame = 0;
-    float _startPlayTime = 0.0f;
-    std::shared_ptr<Frame> _lastFrame;
+    std::shared_ptr<Node> curNode_;
+    std::shared_ptr<Node> curSelectedNode_;
+    std::vector<std::shared_ptr<Frame>> processQueue_;
+    std::vector<std::shared_ptr<Frame>> pendingQueue_;
+    std::shared_ptr<Frame> frameNow_;
+    std::shared_ptr<Frame> frameRefetch_;
+    float lastPlayTime_ = 0.0f;
+    int curPlayFrame_ = 0;
+    float startPlayTime_ = 0.0f;
+    std::shared_ptr<Frame> lastFrame_;
 
     // The request shown at the first step of the running "_SeekImmediately" (a step whose
     // transition the state machine ignores runs that first step again).
-    Frame* _seekShown = nullptr;
+    Frame* seekShown_ = nullptr;
     // Counts cache clears, so a walk over the queues notices that a request's work cleared them.
-    std::uint64_t _clears = 0;
-    std::atomic<bool> _isPlaying{false};
-    std::function<double()> _clock;
+    std::uint64_t clears_ = 0;
+    std::atomic<bool> isPlaying_{false};
+    std::function<double()> clock_;
 };
 
 } // namespace Quorvel::Logic

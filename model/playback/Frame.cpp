@@ -11,21 +11,21 @@
 
 namespace Quorvel::Logic {
 
-Frame::Frame(int index, FetchManager* owner, bool saveCache) : Index(index), _owner(owner), _saveCache(saveCache) {
-    if (!_owner || !_saveCache) return;
+Frame::Frame(int index, FetchManager* owner, bool saveCache) : Index(index), _owner(owner), saveCache_(saveCache) {
+    if (!_owner || !saveCache_) return;
     auto node = GetNode();
     if (node && !node->IsAudioLayer()) _owner->SetStatus(index, FetchManager::EFrameStatus::Pending);
 }
 
-Frame::Frame(int index, std::shared_ptr<Node> node) : Index(index), _node(std::move(node)) {}
+Frame::Frame(int index, std::shared_ptr<Node> node) : Index(index), node_(std::move(node)) {}
 
 Frame::~Frame() = default;
 
-std::shared_ptr<Node> Frame::GetNode() const { return _owner ? _owner->CurNode() : _node; }
+std::shared_ptr<Node> Frame::GetNode() const { return _owner ? _owner->CurNode() : node_; }
 
 std::shared_ptr<Frame> Frame::CloneForRefetch() const {
     if (_owner) return std::make_shared<Frame>(Index, _owner, false);
-    return std::make_shared<Frame>(Index, _node);
+    return std::make_shared<Frame>(Index, node_);
 }
 
 float Frame::Now() const {
@@ -64,7 +64,7 @@ bool Frame::Fetch() {
     }
     if (State == EState::Rendering) {
         node->Draw(w, false);
-        if (_saveCache) {
+        if (saveCache_) {
             if (TexBridge) TexBridge->Release();
             TexBridge.reset();
             // The draw may have replaced the output target; read whatever is there now.
@@ -82,7 +82,7 @@ bool Frame::Fetch() {
             }
         }
         // A picture that failed to park is not marked cached (its failure cleared the cache).
-        if (_owner && (!_saveCache || TexBridge)) _owner->SetStatus(Index, FetchManager::EFrameStatus::Fetched);
+        if (_owner && (!saveCache_ || TexBridge)) _owner->SetStatus(Index, FetchManager::EFrameStatus::Fetched);
         State = EState::Finished;
         FinishedTime = Now();
         return true;

@@ -34,7 +34,7 @@ public:
     // The owner's current layer, else the bare request's layer.
     std::shared_ptr<Node> GetNode() const;
     FetchManager* Owner() const { return _owner; }
-    bool SavesCache() const { return _saveCache; }
+    bool SavesCache() const { return saveCache_; }
 
     // The same index and owner without the cache.
     std::shared_ptr<Frame> CloneForRefetch() const;
@@ -47,8 +47,8 @@ private:
     float Now() const;
 
     FetchManager* _owner = nullptr; // non-owning: the manager outlives its requests
-    std::shared_ptr<Node> _node;
-    bool _saveCache = false;
+    std::shared_ptr<Node> node_;
+    bool saveCache_ = false;
 };
 
 } // namespace Quorvel::Logic

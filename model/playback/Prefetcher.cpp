@@ -42,27 +42,27 @@ bool Prefetcher::Init() {
         Engine::Log::Error("prefetch: the video has no frame size: " + AbsolutePath + "\n Cannot create file.");
         return false;
     }
-    _file = QVFile::Init(path);
-    if (!_file) {
+    file_ = QVFile::Init(path);
+    if (!file_) {
         Engine::Log::Error("cannot create " + path + "\n Cannot create file.");
         return false;
     }
-    _datas.assign(static_cast<size_t>(Size()), 0);
-    _hasBuffer = true;
-    _writeFailed = false;
+    datas_.assign(static_cast<size_t>(Size()), 0);
+    hasBuffer_ = true;
+    writeFailed_ = false;
     WritedIndex = 0;
     return true;
 }
 
 void Prefetcher::Destroy() {
-    if (!_hasBuffer) return;
+    if (!hasBuffer_) return;
     WritedIndex = 0;
-    _datas.clear();
-    _datas.shrink_to_fit();
-    _hasBuffer = false;
-    _writeFailed = false;
-    if (_file) QVFile::Close(_file);
-    _file = nullptr;
+    datas_.clear();
+    datas_.shrink_to_fit();
+    hasBuffer_ = false;
+    writeFailed_ = false;
+    if (file_) QVFile::Close(file_);
+    file_ = nullptr;
     const std::string path = FilePath();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return;
@@ -74,18 +74,18 @@ void Prefetcher::Destroy() {
 
 void Prefetcher::Reset() {
     WritedIndex = 0;
-    _writeFailed = false;
+    writeFailed_ = false;
 }
 
 bool Prefetcher::Save(const std::uint8_t* dataPtr) {
-    if (!_hasBuffer || !dataPtr || _writeFailed) return false;
+    if (!hasBuffer_ || !dataPtr || writeFailed_) return false;
     const std::int64_t k = WritedIndex;
     const std::int64_t size = Size();
-    std::memcpy(_datas.data(), dataPtr, static_cast<size_t>(size));
-    if (QVFile::Write(_file, k * size, _datas.data(), size) != size) {
+    std::memcpy(datas_.data(), dataPtr, static_cast<size_t>(size));
+    if (QVFile::Write(file_, k * size, datas_.data(), size) != size) {
         // The slot is not counted and nothing after it is taken: a later frame in this slot would
         // stand for the wrong time.
-        _writeFailed = true;
+        writeFailed_ = true;
         Logger::LogError("prefetch write failed at slot " + std::to_string(k) +
                          "\n Cannot save texture cacahe, maybe storage is full?.");
         StorageDialog();
@@ -108,15 +108,15 @@ bool Prefetcher::HasPrefetchAvailable(double time) const {
 
 bool Prefetcher::Load(double time, Engine::Texture2D& tex) {
     const std::int64_t k = SlotOf(time);
-    if (!_hasBuffer || k < 0 || k >= WritedIndex) return false;
+    if (!hasBuffer_ || k < 0 || k >= WritedIndex) return false;
     const std::int64_t size = Size();
-    if (QVFile::Read(_file, k * size, _datas) != size) {
+    if (QVFile::Read(file_, k * size, datas_) != size) {
         Logger::LogError("prefetch read failed at slot " + std::to_string(k) +
                          "\n Cannot read texture cacahe, maybe storage is full?.");
         StorageDialog();
         return false;
     }
-    if (!tex.LoadRawData(_datas.data(), _datas.size())) return false;
+    if (!tex.LoadRawData(datas_.data(), datas_.size())) return false;
     tex.Apply();
     return true;
 }
@@ -127,6 +127,6 @@ bool Prefetcher::Finished() const {
     return WritedIndex >= static_cast<std::int64_t>(std::trunc(FPS * Duration)) - 1;
 }
 
-bool Prefetcher::HasEnoughData() const { return _hasBuffer && static_cast<float>(WritedIndex) / FPS > 1.0f; }
+bool Prefetcher::HasEnoughData() const { return hasBuffer_ && static_cast<float>(WritedIndex) / FPS > 1.0f; }
 
 } // namespace Quorvel::Logic

@@ -49,8 +49,8 @@ public:
     float Progress() const;
     bool Finished() const;
     bool HasEnoughData() const;
-    bool Destroyed() const { return !_hasBuffer; }
-    bool WriteFailed() const { return _writeFailed; }
+    bool Destroyed() const { return !hasBuffer_; }
+    bool WriteFailed() const { return writeFailed_; }
 
     // The slot of source time `time`: floor of fps x time, computed in double and rounded to float.
     std::int64_t SlotOf(double time) const;
@@ -63,10 +63,10 @@ public:
     std::int64_t WritedIndex = 0;
 
 private:
-    qv_file* _file = nullptr;
-    std::vector<std::uint8_t> _datas;
-    bool _hasBuffer = false;
-    bool _writeFailed = false;
+    qv_file* file_ = nullptr;
+    std::vector<std::uint8_t> datas_;
+    bool hasBuffer_ = false;
+    bool writeFailed_ = false;
 };
 
 } // namespace Quorvel::Logic

@@ -21,7 +21,7 @@ std::int64_t TexProxy::WritedIndex = 0;
 std::shared_ptr<Engine::Texture2D> TexProxy::SharedWriteTexture;
 std::shared_ptr<Engine::Texture2D> TexProxy::SharedReadTexture;
 qv_file* TexProxy::NF = nullptr;
-std::int64_t TexProxy::_lastLoadIndex = -1;
+std::int64_t TexProxy::lastLoadIndex_ = -1;
 std::vector<std::uint8_t> TexProxy::_data;
 
 namespace {
@@ -48,13 +48,13 @@ void TexProxy::Init() {
         Engine::Log::Error("Cannot open file:" + path);
         return;
     }
-    _lastLoadIndex = -1;
+    lastLoadIndex_ = -1;
     Engine::Log::Info("texture cache inited:" + path);
 }
 
 void TexProxy::Reset() {
     WritedIndex = 0;
-    _lastLoadIndex = -1;
+    lastLoadIndex_ = -1;
 }
 
 void TexProxy::ForceReset() {
@@ -128,21 +128,21 @@ std::shared_ptr<Engine::Texture2D> TexProxy::Load() {
     const size_t size = static_cast<size_t>(Size());
     if (_data.size() != size) _data.assign(size, 0);
     if (Storage == EStorage::Memory) return MyTex;
-    if (FileIndex == _lastLoadIndex && SharedReadTexture && SharedReadTexture->RawSize() == size) return SharedReadTexture;
+    if (FileIndex == lastLoadIndex_ && SharedReadTexture && SharedReadTexture->RawSize() == size) return SharedReadTexture;
     if (WritedIndex == FileIndex + 1 && SharedWriteTexture && SharedWriteTexture->RawSize() == size)
         return SharedWriteTexture;
 
-    _lastLoadIndex = FileIndex;
+    lastLoadIndex_ = FileIndex;
     // A slot never written since the rewind (or a short file) reads fewer bytes: a failure too.
     const std::int64_t read = FileIndex >= 0 ? QVFile::Read(NF, FileIndex * Size(), _data) : -1;
     if (read != Size()) {
-        _lastLoadIndex = -1;
+        lastLoadIndex_ = -1;
         ReportStorageFailure("Cannot read texture cacahe, maybe storage is full?.");
         return nullptr;
     }
     EnsureTexture(SharedReadTexture, Width, Height);
     if (!SharedReadTexture || !SharedReadTexture->LoadRawData(_data.data(), _data.size())) {
-        _lastLoadIndex = -1;
+        lastLoadIndex_ = -1;
         return nullptr;
     }
     SharedReadTexture->Apply();

@@ -66,7 +66,7 @@ private:
     static void ReportStorageFailure(const std::string& what);
 
     static qv_file* NF;
-    static std::int64_t _lastLoadIndex;
+    static std::int64_t lastLoadIndex_;
     static std::vector<std::uint8_t> _data;
 };
 

@@ -102,7 +102,7 @@ void DataColorGrading::RefillCurve(PList& list) const {
 
 const ParamMap& DataColorGrading::GetUIParams() const {
     uiParams_.clear();
-    if (!CubeFile.empty() && _cubeTex) return uiParams_;
+    if (!CubeFile.empty() && cubeTex_) return uiParams_;
     auto add = [&](const std::string& key) {
         if (auto p = GetParam(key)) uiParams_.set(key, p);
     };
@@ -360,7 +360,7 @@ void DataColorGrading::Render(Engine::CommandBuffer& cmd, const Engine::RenderTa
                               const Engine::RenderTargetIdentifier& target) {
     auto mat = GetMaterial();
     cmd.SetGlobalFloat("_blend", 1.0f);
-    if (CubeFile.empty() || !_cubeTex) {
+    if (CubeFile.empty() || !cubeTex_) {
         cmd.SetGlobalInt("_lut_space", 0);
         CheckInternalLogLut();
         if (!m_InternalLogLut || !mat) {
@@ -383,9 +383,9 @@ void DataColorGrading::Render(Engine::CommandBuffer& cmd, const Engine::RenderTa
         SetMaskGlobals(cmd, source);
         cmd.SetGlobalInt("_lut_space", 1);
         cmd.SetGlobalFloat("_PostExposure", 1.0f);
-        cmd.SetGlobalTexture("_Lut3D", _cubeTex);
+        cmd.SetGlobalTexture("_Lut3D", cubeTex_);
         cmd.SetGlobalTexture("_SourceTex", source);
-        const float size = static_cast<float>(_cubeTex->Width());
+        const float size = static_cast<float>(cubeTex_->Width());
         cmd.SetGlobalVector("_Lut3D_Params", glm::vec4(1.0f / size, size - 1.0f, 0.0f, 0.0f));
     }
     cmd.Blit(source, target, mat);

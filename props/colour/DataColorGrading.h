@@ -68,7 +68,7 @@ class DataColorGrading : public NData, public Renderer::IRenderProperty {
     static Engine::TextureFormat GetLutFormat();
     static bool IsRenderTextureFormatSupportedForLinearFiltering(Engine::TextureFormat format);
     const std::shared_ptr<Engine::RenderTexture>& InternalLogLut() const { return m_InternalLogLut; }
-    const std::shared_ptr<Engine::Texture3D>& CubeTex() const { return _cubeTex; }
+    const std::shared_ptr<Engine::Texture3D>& CubeTex() const { return cubeTex_; }
 
     // White balance as LMS multipliers; (1, 1, 1) at temperature and tint 0.
     static glm::vec3 ComputeColorBalance(float temperature, float tint);
@@ -117,7 +117,7 @@ private:
     glm::vec4 ColorOf(const std::string& key, glm::vec4 fallback) const;
     void DestroyCubeTex();
 
-    std::shared_ptr<Engine::Texture3D> _cubeTex;
+    std::shared_ptr<Engine::Texture3D> cubeTex_;
     std::shared_ptr<Engine::RenderTexture> m_InternalLogLut;
     mutable ParamMap uiParams_;
 };

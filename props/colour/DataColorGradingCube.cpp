@@ -213,7 +213,7 @@ bool DataColorGrading::ParseDomain(int lineNumber, const std::string& line, glm:
     return valid;
 }
 
-void DataColorGrading::DestroyCubeTex() { _cubeTex.reset(); }
+void DataColorGrading::DestroyCubeTex() { cubeTex_.reset(); }
 
 bool DataColorGrading::GenerateCubetex() {
     if (CubeFile.empty()) return false;
@@ -234,7 +234,7 @@ bool DataColorGrading::GenerateCubetex() {
             texels[r * 4 + 3] = one;
         }
         tex->Apply();
-        _cubeTex = std::move(tex);
+        cubeTex_ = std::move(tex);
         return true;
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("colour grading: the look-up table could not be built: ") + e.what());

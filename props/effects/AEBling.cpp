@@ -60,33 +60,33 @@ std::string AEBling::SpritePath(const std::string& option) {
 
 void AEBling::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
 bool AEBling::InitBuffer(int width, int height) {
     const glm::ivec2 s = BufferSize(width, height);
-    if (_highlightBuffer && (_highlightBuffer->Width() != s.x || _highlightBuffer->Height() != s.y)) ReleaseBuffer();
+    if (highlightBuffer_ && (highlightBuffer_->Width() != s.x || highlightBuffer_->Height() != s.y)) ReleaseBuffer();
     bool made = false;
-    if (!_highlightBuffer) {
-        _highlightBuffer = Renderer::RenderManager::CreateRT(s.x, s.y, false, true, false);
+    if (!highlightBuffer_) {
+        highlightBuffer_ = Renderer::RenderManager::CreateRT(s.x, s.y, false, true, false);
         made = true;
     }
-    if (!_highlightTex) {
-        _highlightTex = Engine::Texture2D::Create(s.x, s.y, Engine::TextureFormat::RGBA8);
+    if (!highlightTex_) {
+        highlightTex_ = Engine::Texture2D::Create(s.x, s.y, Engine::TextureFormat::RGBA8);
         made = true;
     }
     return made;
 }
 
 void AEBling::ReleaseBuffer() {
-    Renderer::RenderManager::DestroyRT(_highlightBuffer);
-    _highlightTex.reset();
+    Renderer::RenderManager::DestroyRT(highlightBuffer_);
+    highlightTex_.reset();
 }
 
 void AEBling::Release() {
     ReleaseBuffer();
-    _mesh.reset();
-    _meshMat.reset();
+    mesh_.reset();
+    meshMat_.reset();
 }
 
 void AEBling::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
@@ -96,28 +96,28 @@ void AEBling::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdent
     int rw = 0, rh = 0;
     RootSize(rw, rh);
     InitBuffer(rw, rh);
-    if (!_meshMat)
-        if (auto sh = ClassShader("MeshMat")) _meshMat = std::make_shared<Engine::Material>(sh);
-    if (!_highlightBuffer || !_highlightTex || !_meshMat) {
+    if (!meshMat_)
+        if (auto sh = ClassShader("MeshMat")) meshMat_ = std::make_shared<Engine::Material>(sh);
+    if (!highlightBuffer_ || !highlightTex_ || !meshMat_) {
         cmd.Blit(source, target);
         return;
     }
-    cmd.Blit(source, _highlightBuffer, Mat(), 0);
+    cmd.Blit(source, highlightBuffer_, Mat(), 0);
     // Run the highlight pass before reading it back, so the sparkles follow this frame and not the
     // one before (an export would otherwise mix neighbouring frames).
     RenderManager::Flush();
-    RenderManager::ReadPixels(_highlightBuffer, *_highlightTex);
-    const int w = _highlightBuffer->Width(), h = _highlightBuffer->Height();
-    const float s = Float(_de, "_size");
+    RenderManager::ReadPixels(highlightBuffer_, *highlightTex_);
+    const int w = highlightBuffer_->Width(), h = highlightBuffer_->Height();
+    const float s = Float(de_, "_size");
     Quads q;
-    for (const auto& p : Scan(_highlightTex->RawData(), w, h)) GenerateQuad(p.Pos, s * std::sqrt(p.Color.a), w, h, p.Color, q);
+    for (const auto& p : Scan(highlightTex_->RawData(), w, h)) GenerateQuad(p.Pos, s * std::sqrt(p.Color.a), w, h, p.Color, q);
     cmd.Blit(source, target);
-    if (!_mesh) _mesh = Engine::Mesh::Create();
-    _mesh->Clear();
-    _mesh->SetVertices(std::move(q.verts));
-    _mesh->SetUVs(std::move(q.uvs));
-    _mesh->SetColors(std::move(q.colors));
-    _mesh->SetIndices(std::move(q.indices));
+    if (!mesh_) mesh_ = Engine::Mesh::Create();
+    mesh_->Clear();
+    mesh_->SetVertices(std::move(q.verts));
+    mesh_->SetUVs(std::move(q.uvs));
+    mesh_->SetColors(std::move(q.colors));
+    mesh_->SetIndices(std::move(q.indices));
     RenderManager::GetTempRT("TempRT", -1, -1, Engine::FilterMode::Bilinear, 1);
     Renderer::RenderCommand::Clear("TempRT");
     cmd.SetRenderTarget("TempRT");
@@ -127,22 +127,22 @@ void AEBling::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdent
     cmd.SetViewProjectionMatrices(glm::mat4(1.0f), glm::ortho(-0.5f, 0.5f, -0.5f * aspect, 0.5f * aspect, -1.0f, 1.0f));
     cmd.SetViewport(0, 0, Config::Instance().ResWidth(), Config::Instance().ResHeight());
     cmd.SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(0.0f));
-    auto* layer = _de ? dynamic_cast<Logic::Node*>(_de->Node) : nullptr;
+    auto* layer = de_ ? dynamic_cast<Logic::Node*>(de_->Node) : nullptr;
     glm::vec2 v = layer && layer->Transform() ? layer->Transform()->GetViewportFixRatio(false) : glm::vec2(1.0f);
     const float c = h > w ? v.y : v.x;
-    _meshMat->SetVector("_viewport_ratio", glm::vec4(v / (c != 0.0f ? c : 1.0f), 0.0f, 0.0f));
-    _meshMat->SetFloat("_intensity", Float(_de, "_intensity", 1.0f));
-    auto type = _de ? _de->Get<Data::PEnum>("_type") : nullptr;
+    meshMat_->SetVector("_viewport_ratio", glm::vec4(v / (c != 0.0f ? c : 1.0f), 0.0f, 0.0f));
+    meshMat_->SetFloat("_intensity", Float(de_, "_intensity", 1.0f));
+    auto type = de_ ? de_->Get<Data::PEnum>("_type") : nullptr;
     const std::string sprite = type ? SpritePath(type->GetEnumStr()) : "";
     auto tex = sprite.empty() ? nullptr : EffectAssets::Texture(sprite);
-    auto color = _de ? _de->Get<Data::PColor>("_color") : nullptr;
-    const Data::Color col = color ? color->EvalColor(LayerTime(_de)) : Data::Color::White();
-    _meshMat->SetColor("_color", glm::vec4(col.r, col.g, col.b, col.a));
+    auto color = de_ ? de_->Get<Data::PColor>("_color") : nullptr;
+    const Data::Color col = color ? color->EvalColor(LayerTime(de_)) : Data::Color::White();
+    meshMat_->SetColor("_color", glm::vec4(col.r, col.g, col.b, col.a));
     if (tex) { // an option naming no sprite draws no sparkles
-        _meshMat->SetTexture("_MainTex", tex);
-        cmd.DrawMesh(_mesh, glm::mat4(1.0f), *_meshMat);
+        meshMat_->SetTexture("_MainTex", tex);
+        cmd.DrawMesh(mesh_, glm::mat4(1.0f), *meshMat_);
     }
-    cmd.SetGlobalInt("_blend_mode", Has(_de, "_blend_mode") ? Engine::SaturateToInt(std::trunc(Float(_de, "_blend_mode"))) : 3);
+    cmd.SetGlobalInt("_blend_mode", Has(de_, "_blend_mode") ? Engine::SaturateToInt(std::trunc(Float(de_, "_blend_mode"))) : 3);
     cmd.SetGlobalTexture("_g_SrcTex", source);
     cmd.SetGlobalTexture("_g_OverlayTex", "TempRT");
     cmd.Blit(source, target, RenderManager::GetMat("_blend_mode_masking", "Quorvel/RenderCommand/"));

@@ -52,18 +52,18 @@ public:
     void RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
                          const std::shared_ptr<Engine::RenderTexture>& preview) override;
 
-    const std::shared_ptr<Engine::RenderTexture>& HighlightBuffer() const { return _highlightBuffer; }
-    const std::shared_ptr<Engine::Mesh>& SparkleMesh() const { return _mesh; }
+    const std::shared_ptr<Engine::RenderTexture>& HighlightBuffer() const { return highlightBuffer_; }
+    const std::shared_ptr<Engine::Mesh>& SparkleMesh() const { return mesh_; }
 
 private:
     bool InitBuffer(int width, int height);
     void ReleaseBuffer();
 
-    Data::DataEffect* _de = nullptr;
-    std::shared_ptr<Engine::Material> _meshMat;
-    std::shared_ptr<Engine::RenderTexture> _highlightBuffer;
-    std::shared_ptr<Engine::Texture2D> _highlightTex;
-    std::shared_ptr<Engine::Mesh> _mesh;
+    Data::DataEffect* de_ = nullptr;
+    std::shared_ptr<Engine::Material> meshMat_;
+    std::shared_ptr<Engine::RenderTexture> highlightBuffer_;
+    std::shared_ptr<Engine::Texture2D> highlightTex_;
+    std::shared_ptr<Engine::Mesh> mesh_;
 };
 
 } // namespace Quorvel::AE

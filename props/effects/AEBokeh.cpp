@@ -12,7 +12,7 @@ namespace Quorvel::AE {
 
 void AEBokeh::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
 void AEBokeh::Blur(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& from, const char* to, glm::vec2 dir) {
@@ -23,11 +23,11 @@ void AEBokeh::Blur(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentif
 
 void AEBokeh::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                      const Engine::RenderTargetIdentifier& target, bool) {
-    if (!(ParamRead::Float(_de, "_blur_radius") >= FLT_MIN)) {
+    if (!(ParamRead::Float(de_, "_blur_radius") >= FLT_MIN)) {
         cmd.Blit(source, target);
         return;
     }
-    const bool hexagon = Engine::SaturateToInt(std::trunc(ParamRead::Float(_de, "_shape"))) == 0;
+    const bool hexagon = Engine::SaturateToInt(std::trunc(ParamRead::Float(de_, "_shape"))) == 0;
     const int w = Config::Instance().ResWidth(), h = Config::Instance().ResHeight();
     const std::vector<const char*> temps = hexagon ? std::vector<const char*>{"bufferA", "bufferB", "bufferC"}
                                                    : std::vector<const char*>{"bufferA", "bufferB", "bufferC", "bufferD"};

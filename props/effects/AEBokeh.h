@@ -19,7 +19,7 @@ public:
 
 private:
     void Blur(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& from, const char* to, glm::vec2 dir);
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
 };
 
 } // namespace Quorvel::AE

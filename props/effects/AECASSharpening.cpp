@@ -11,27 +11,27 @@ namespace Quorvel::AE {
 
 void AECASSharpening::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _imageBuffer.reset();
-    _casParametersBuffer.reset();
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    imageBuffer_.reset();
+    casParametersBuffer_.reset();
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
 void AECASSharpening::CheckInitResource(int& w, int& h) {
     Config::Instance().GetRes(w, h, false);
-    if (_imageBuffer && _imageBuffer->Width() == w && _imageBuffer->Height() == h) return;
+    if (imageBuffer_ && imageBuffer_->Width() == w && imageBuffer_->Height() == h) return;
     ReleaseResource();
-    _casParametersBuffer = Engine::ComputeBuffer::Create(2, 16);
+    casParametersBuffer_ = Engine::ComputeBuffer::Create(2, 16);
     Engine::RenderTextureDesc desc;
     desc.width = w;
     desc.height = h;
     desc.randomWrite = true;
-    _imageBuffer = Engine::RenderTexture::Create(desc);
-    if (_imageBuffer) _imageBuffer->SetName("cas_image");
+    imageBuffer_ = Engine::RenderTexture::Create(desc);
+    if (imageBuffer_) imageBuffer_->SetName("cas_image");
 }
 
 void AECASSharpening::ReleaseResource() {
-    _casParametersBuffer.reset();
-    Renderer::RenderManager::DestroyRT(_imageBuffer);
+    casParametersBuffer_.reset();
+    Renderer::RenderManager::DestroyRT(imageBuffer_);
 }
 
 void AECASSharpening::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
@@ -39,7 +39,7 @@ void AECASSharpening::Render(Engine::CommandBuffer& cmd, const Engine::RenderTar
     int w = 0, h = 0;
     CheckInitResource(w, h);
     auto cs = GPU::ComputeAssets::Get(GPU::ComputeAssets::CASSharpening);
-    if (!cs || !_imageBuffer || !_casParametersBuffer) {
+    if (!cs || !imageBuffer_ || !casParametersBuffer_) {
         Engine::Log::Error("CAS sharpening: can't make its image or kernel");
         cmd.Blit(source, target);
         return;
@@ -47,16 +47,16 @@ void AECASSharpening::Render(Engine::CommandBuffer& cmd, const Engine::RenderTar
     const int init = cs->FindKernel("KInitialize");
     const int main = cs->FindKernel("KMain");
     const glm::vec4 dims(static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f);
-    cmd.SetComputeBufferParam(cs, init, "CasParameters", _casParametersBuffer);
-    cmd.SetComputeFloatParam(cs, "Sharpness", ParamRead::Float(_de, "_sharpen"));
+    cmd.SetComputeBufferParam(cs, init, "CasParameters", casParametersBuffer_);
+    cmd.SetComputeFloatParam(cs, "Sharpness", ParamRead::Float(de_, "_sharpen"));
     cmd.SetComputeVectorParam(cs, "InputTextureDimensions", dims);
     cmd.SetComputeVectorParam(cs, "OutputTextureDimensions", dims);
     cmd.DispatchCompute(cs, init, 1, 1, 1);
-    cmd.SetComputeBufferParam(cs, main, "CasParameters", _casParametersBuffer);
+    cmd.SetComputeBufferParam(cs, main, "CasParameters", casParametersBuffer_);
     cmd.SetComputeTextureParam(cs, main, "_InputTexture", source);
-    cmd.SetComputeTextureParam(cs, main, "_OutputTexture", _imageBuffer);
+    cmd.SetComputeTextureParam(cs, main, "_OutputTexture", imageBuffer_);
     cmd.DispatchCompute(cs, main, DivRoundUp(w, kGroupSize), DivRoundUp(h, kGroupSize), 1);
-    cmd.SetGlobalTexture("_outputTexture", _imageBuffer);
+    cmd.SetGlobalTexture("_outputTexture", imageBuffer_);
     cmd.Blit(source, target, Mat());
 }
 

@@ -24,16 +24,16 @@ public:
     void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                 const Engine::RenderTargetIdentifier& target, bool preview) override;
 
-    const std::shared_ptr<Engine::RenderTexture>& ImageBuffer() const { return _imageBuffer; }
-    const std::shared_ptr<Engine::ComputeBuffer>& ParametersBuffer() const { return _casParametersBuffer; }
+    const std::shared_ptr<Engine::RenderTexture>& ImageBuffer() const { return imageBuffer_; }
+    const std::shared_ptr<Engine::ComputeBuffer>& ParametersBuffer() const { return casParametersBuffer_; }
 
 private:
     void CheckInitResource(int& w, int& h);
     void ReleaseResource();
 
-    Data::DataEffect* _de = nullptr;
-    std::shared_ptr<Engine::RenderTexture> _imageBuffer;
-    std::shared_ptr<Engine::ComputeBuffer> _casParametersBuffer;
+    Data::DataEffect* de_ = nullptr;
+    std::shared_ptr<Engine::RenderTexture> imageBuffer_;
+    std::shared_ptr<Engine::ComputeBuffer> casParametersBuffer_;
 };
 
 } // namespace Quorvel::AE

@@ -14,21 +14,21 @@ namespace Quorvel::AE {
 
 void AECPUPixelSorting::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
     ReleaseResource();
 }
 
 void AECPUPixelSorting::ReleaseResource() {
-    Renderer::RenderManager::DestroyRT(_imageBuffer);
+    Renderer::RenderManager::DestroyRT(imageBuffer_);
     _texture.reset();
 }
 
 void AECPUPixelSorting::CheckInitResource(int& W, int& H, bool vertical) {
     Config::Instance().GetRes(W, H, false);
     if (vertical) std::swap(W, H);
-    if (_imageBuffer && _imageBuffer->Width() == W && _imageBuffer->Height() == H && _texture) return;
+    if (imageBuffer_ && imageBuffer_->Width() == W && imageBuffer_->Height() == H && _texture) return;
     ReleaseResource();
-    _imageBuffer = Renderer::RenderManager::CreateRT(W, H, false, false);
+    imageBuffer_ = Renderer::RenderManager::CreateRT(W, H, false, false);
     _texture = Engine::Texture2D::Create(W, H, Engine::TextureFormat::RGBA8);
 }
 
@@ -36,15 +36,15 @@ void AECPUPixelSorting::Render(Engine::CommandBuffer& cmd, const Engine::RenderT
                                const Engine::RenderTargetIdentifier& target, bool) {
     using namespace ParamRead;
     using Renderer::RenderManager;
-    const float threshold = Float(_de, "_threshold");
+    const float threshold = Float(de_, "_threshold");
     if (threshold > kPassThrough) {
         cmd.Blit(source, target);
         return;
     }
-    const bool vertical = Engine::SaturateToInt(std::trunc(Float(_de, "_direction"))) == 1;
+    const bool vertical = Engine::SaturateToInt(std::trunc(Float(de_, "_direction"))) == 1;
     int W = 0, H = 0;
     CheckInitResource(W, H, vertical);
-    if (!_imageBuffer || !_texture) {
+    if (!imageBuffer_ || !_texture) {
         cmd.Blit(source, target);
         return;
     }
@@ -52,14 +52,14 @@ void AECPUPixelSorting::Render(Engine::CommandBuffer& cmd, const Engine::RenderT
     cmd.SetGlobalTexture("_source", source);
     cmd.SetGlobalTexture("_oriTex", source);
     cmd.SetGlobalFloat("_angle", vertical ? 90.0f : 0.0f);
-    cmd.Blit(source, _imageBuffer, sortMat);
+    cmd.Blit(source, imageBuffer_, sortMat);
     // Run what is recorded so far, so that the read-back sees this frame's turned copy rather than
     // the previous render's (which would lag the layer by a frame and mix frames in an export).
     RenderManager::Flush();
-    Extension::ToTexture2D(_imageBuffer, *_texture);
-    qv_cpu_eft_pixelsort(_texture->RawData().data(), W, H, Engine::SaturateToInt(std::trunc(Float(_de, "_type"))), threshold,
-                         Float(_de, "_continues"), Float(_de, "_random") > 0.0f, Float(_de, "_reverse") > 0.0f,
-                         Float(_de, "_angle"));
+    Extension::ToTexture2D(imageBuffer_, *_texture);
+    qv_cpu_eft_pixelsort(_texture->RawData().data(), W, H, Engine::SaturateToInt(std::trunc(Float(de_, "_type"))), threshold,
+                         Float(de_, "_continues"), Float(de_, "_random") > 0.0f, Float(de_, "_reverse") > 0.0f,
+                         Float(de_, "_angle"));
     _texture->Apply();
     cmd.SetGlobalTexture("_source", _texture);
     cmd.SetGlobalTexture("_oriTex", source);

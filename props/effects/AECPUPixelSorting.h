@@ -21,14 +21,14 @@ public:
     void RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
                          const std::shared_ptr<Engine::RenderTexture>& preview) override;
 
-    const std::shared_ptr<Engine::RenderTexture>& ImageBuffer() const { return _imageBuffer; }
+    const std::shared_ptr<Engine::RenderTexture>& ImageBuffer() const { return imageBuffer_; }
 
 private:
     void CheckInitResource(int& W, int& H, bool vertical);
     void ReleaseResource();
 
-    Data::DataEffect* _de = nullptr;
-    std::shared_ptr<Engine::RenderTexture> _imageBuffer;
+    Data::DataEffect* de_ = nullptr;
+    std::shared_ptr<Engine::RenderTexture> imageBuffer_;
     std::shared_ptr<Engine::Texture2D> _texture;
 };
 

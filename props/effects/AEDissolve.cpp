@@ -11,14 +11,14 @@ namespace Quorvel::AE {
 
 void AEDissolve::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
     DissolveMaps = Textures;
 }
 
 std::shared_ptr<Engine::Texture> AEDissolve::Pattern() const {
     if (DissolveMaps.empty()) return nullptr;
     const int last = static_cast<int>(DissolveMaps.size()) - 1;
-    const int k = std::clamp(Engine::SaturateToInt(ParamRead::Float(_de, "_type")), 0, last);
+    const int k = std::clamp(Engine::SaturateToInt(ParamRead::Float(de_, "_type")), 0, last);
     return DissolveMaps[static_cast<size_t>(k)];
 }
 
@@ -35,12 +35,12 @@ void AEDissolve::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
 
 void AEDissolve::RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
                                  const std::shared_ptr<Engine::RenderTexture>& preview) {
-    if (!source || !preview || !_de) return;
+    if (!source || !preview || !de_) return;
     Renderer::RenderManager::BeginRender();
     auto& cmd = *Renderer::RenderManager::SharedCommandBuffer;
     cmd.SetGlobalTexture("_SourceTex", source);
     cmd.SetGlobalVector("_viewport_ratio", glm::vec4(1.0f, 1.0f, 0.0f, 0.0f));
-    _de->SetShader(source, cmd);
+    de_->SetShader(source, cmd);
     SetPattern(cmd);
     cmd.Blit(source, preview, Mat());
     Renderer::RenderManager::EndRender();

@@ -24,7 +24,7 @@ public:
 
 private:
     void SetPattern(Engine::CommandBuffer& cmd) const;
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
 };
 
 } // namespace Quorvel::AE

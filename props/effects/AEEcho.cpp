@@ -26,18 +26,18 @@ void AEEcho::RenderSchedule::Release() { Renderer::RenderManager::DestroyRT(Buff
 
 void AEEcho::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
-    if (!_de) return;
+    de_ = dynamic_cast<Data::DataEffect*>(data);
+    if (!de_) return;
     auto cb = Data::MakeValueChanged([this](const std::string& name, Data::EDataChange change) { OnReset(name, change); });
     for (const char* key : kResetKeys)
-        if (auto p = _de->GetParam(key)) p->SetOnValueChanged(cb); // replaces what the parameter had
+        if (auto p = de_->GetParam(key)) p->SetOnValueChanged(cb); // replaces what the parameter had
 }
 
 void AEEcho::Release() {
     ReleaseSchedules();
     // The parameters outlive this instance.
     for (const char* key : kResetKeys)
-        if (auto p = _de ? _de->GetParam(key) : nullptr) p->SetOnValueChanged(nullptr);
+        if (auto p = de_ ? de_->GetParam(key) : nullptr) p->SetOnValueChanged(nullptr);
 }
 
 void AEEcho::OnReset(const std::string&, Data::EDataChange change) {
@@ -45,12 +45,12 @@ void AEEcho::OnReset(const std::string&, Data::EDataChange change) {
 }
 
 void AEEcho::ReleaseSchedules() {
-    for (auto& s : _schedules) s->Release();
-    _schedules.clear();
+    for (auto& s : schedules_) s->Release();
+    schedules_.clear();
 }
 
 float AEEcho::ContainsSchedule(float time, float interval) const {
-    for (const auto& s : _schedules) {
+    for (const auto& s : schedules_) {
         if (std::abs(time - s->Time) < 0.00001f) return 0.0f;
         if (s->Time <= time && time <= s->Time + interval) return (time - s->Time) / interval;
     }
@@ -58,42 +58,42 @@ float AEEcho::ContainsSchedule(float time, float interval) const {
 }
 
 void AEEcho::CheckReleaseExpiredSchedules(float time, float interval, int maxCount) {
-    for (size_t i = _schedules.size(); i-- > 0;) {
-        const float age = time - _schedules[i]->Time;
+    for (size_t i = schedules_.size(); i-- > 0;) {
+        const float age = time - schedules_[i]->Time;
         if (age < 0.0f || age > interval * static_cast<float>(maxCount)) {
-            _schedules[i]->Release();
-            _schedules.erase(_schedules.begin() + static_cast<std::ptrdiff_t>(i));
+            schedules_[i]->Release();
+            schedules_.erase(schedules_.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
 }
 
 AEEcho::RenderSchedule& AEEcho::AddSchedule(float startIntensity, float time, float, int, int width, int height) {
-    _schedules.push_back(std::make_unique<RenderSchedule>(startIntensity, time, width, height));
-    RenderSchedule& added = *_schedules.back();
-    std::stable_sort(_schedules.begin(), _schedules.end(), [](const auto& a, const auto& b) { return a->Time < b->Time; });
+    schedules_.push_back(std::make_unique<RenderSchedule>(startIntensity, time, width, height));
+    RenderSchedule& added = *schedules_.back();
+    std::stable_sort(schedules_.begin(), schedules_.end(), [](const auto& a, const auto& b) { return a->Time < b->Time; });
     return added;
 }
 
 std::string AEEcho::OldestFirst(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source) {
-    const int c = static_cast<int>(_schedules.size());
+    const int c = static_cast<int>(schedules_.size());
     std::string result = kTemp2;
     if (c == 1) {
-        cmd.Blit(_schedules[0]->Buffer, kTemp2);
+        cmd.Blit(schedules_[0]->Buffer, kTemp2);
     } else {
-        cmd.Blit(_schedules[0]->Buffer, kTemp1);
+        cmd.Blit(schedules_[0]->Buffer, kTemp1);
         for (int k = 0; k <= c - 2; ++k) {
             const char* read = k % 2 == 0 ? kTemp1 : kTemp2;
             const char* write = k % 2 == 0 ? kTemp2 : kTemp1;
-            const float w = _schedules[static_cast<size_t>(k)]->StartIntensity;
+            const float w = schedules_[static_cast<size_t>(k)]->StartIntensity;
             cmd.SetGlobalTexture("_echo1", read);
-            cmd.SetGlobalTexture("_echo2", _schedules[static_cast<size_t>(k + 1)]->Buffer);
+            cmd.SetGlobalTexture("_echo2", schedules_[static_cast<size_t>(k + 1)]->Buffer);
             cmd.SetGlobalFloat("_opacity1", w);
             cmd.SetGlobalFloat("_opacity2", 1.0f - w);
             cmd.Blit(read, write, Mat(), 0);
             result = write;
         }
     }
-    const float newest = _schedules.back()->StartIntensity;
+    const float newest = schedules_.back()->StartIntensity;
     const std::string other = result == kTemp1 ? kTemp2 : kTemp1;
     cmd.SetGlobalTexture("_echo1", source);
     cmd.SetGlobalFloat("_opacity1", 1.0f - newest);
@@ -104,7 +104,7 @@ std::string AEEcho::OldestFirst(Engine::CommandBuffer& cmd, const Engine::Render
 }
 
 std::string AEEcho::NewestFirst(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source, int op) {
-    const int c = static_cast<int>(_schedules.size());
+    const int c = static_cast<int>(schedules_.size());
     cmd.SetGlobalInt("_echo_operator", op);
     cmd.Blit(source, kTemp1);
     std::string result = kTemp1;
@@ -112,9 +112,9 @@ std::string AEEcho::NewestFirst(Engine::CommandBuffer& cmd, const Engine::Render
         const int k = c - 1 - i;
         const char* read = k % 2 == 0 ? kTemp1 : kTemp2;
         const char* write = k % 2 == 0 ? kTemp2 : kTemp1;
-        const float w = _schedules[static_cast<size_t>(i)]->StartIntensity;
+        const float w = schedules_[static_cast<size_t>(i)]->StartIntensity;
         cmd.SetGlobalTexture("_echo1", read);
-        cmd.SetGlobalTexture("_echo2", _schedules[static_cast<size_t>(i)]->Buffer);
+        cmd.SetGlobalTexture("_echo2", schedules_[static_cast<size_t>(i)]->Buffer);
         cmd.SetGlobalFloat("_opacity1", 1.0f - w);
         cmd.SetGlobalFloat("_opacity2", w);
         cmd.Blit(read, write, Mat(), 0);
@@ -126,23 +126,23 @@ std::string AEEcho::NewestFirst(Engine::CommandBuffer& cmd, const Engine::Render
 void AEEcho::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                     const Engine::RenderTargetIdentifier& target, bool) {
     using namespace ParamRead;
-    const float t = LayerTime(_de);
-    const int n = Trunc(Float(_de, "_num_echos"));
-    const float echoTime = Float(_de, "_echo_time");
-    const float start = Float(_de, "_start_intensity", 1.0f);
-    const float decay = Float(_de, "_decay");
-    const int op = Trunc(Float(_de, "_echo_operator"));
+    const float t = LayerTime(de_);
+    const int n = Trunc(Float(de_, "_num_echos"));
+    const float echoTime = Float(de_, "_echo_time");
+    const float start = Float(de_, "_start_intensity", 1.0f);
+    const float decay = Float(de_, "_decay");
+    const int op = Trunc(Float(de_, "_echo_operator"));
     const float fps = std::max(Config::Instance().FPS(), 1.0f);
     int w = 0, h = 0;
     RootSize(w, h);
-    if (!_schedules.empty() && (_schedules.front()->Width != w || _schedules.front()->Height != h)) ReleaseSchedules();
+    if (!schedules_.empty() && (schedules_.front()->Width != w || schedules_.front()->Height != h)) ReleaseSchedules();
     const float interval = std::max(echoTime, 1.0f / fps);
     CheckReleaseExpiredSchedules(t, interval, n + 1);
     if (ContainsSchedule(t, interval) < 0.0f) {
         auto& added = AddSchedule(start, t, interval, n + 1, w, h);
         cmd.Blit(source, added.Buffer);
     }
-    if (_schedules.empty()) {
+    if (schedules_.empty()) {
         cmd.Blit(source, target);
     } else {
         GetTempRT(cmd, kTemp1, w, h);
@@ -157,8 +157,8 @@ void AEEcho::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdenti
         ReleaseTempRT(cmd, kTemp2);
     }
     // The fade follows renders, not elapsed time.
-    for (size_t i = _schedules.size(); i-- > 0;)
-        _schedules[i]->StartIntensity = std::max(_schedules[i]->StartIntensity - decay * 0.1f / fps * 30.0f, 0.0f);
+    for (size_t i = schedules_.size(); i-- > 0;)
+        schedules_[i]->StartIntensity = std::max(schedules_[i]->StartIntensity - decay * 0.1f / fps * 30.0f, 0.0f);
 }
 
 } // namespace Quorvel::AE

@@ -44,15 +44,15 @@ public:
     RenderSchedule& AddSchedule(float startIntensity, float time, float interval, int maxCount, int width, int height);
 
     // Oldest first.
-    const std::vector<std::unique_ptr<RenderSchedule>>& Schedules() const { return _schedules; }
+    const std::vector<std::unique_ptr<RenderSchedule>>& Schedules() const { return schedules_; }
 
 private:
     // The chains of step 7; both return the temporary holding the result.
     std::string OldestFirst(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source);
     std::string NewestFirst(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source, int op);
 
-    Data::DataEffect* _de = nullptr;
-    std::vector<std::unique_ptr<RenderSchedule>> _schedules;
+    Data::DataEffect* de_ = nullptr;
+    std::vector<std::unique_ptr<RenderSchedule>> schedules_;
 };
 
 } // namespace Quorvel::AE

@@ -8,7 +8,7 @@ namespace Quorvel::AE {
 
 void AEFractalNoise::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
 glm::mat4 AEFractalNoise::NoiseTransform(float rotationDegrees, glm::vec2 scale, glm::vec2 offset) {
@@ -22,12 +22,12 @@ void AEFractalNoise::Render(Engine::CommandBuffer& cmd, const Engine::RenderTarg
                             const Engine::RenderTargetIdentifier& target, bool) {
     using namespace ParamRead;
     cmd.SetGlobalMatrix("_mat_transform",
-                        NoiseTransform(Float(_de, "_transform/_rotation"), Vec2(_de, "_transform/_scale", glm::vec2(1.0f)),
-                                       Vec2(_de, "_transform/_offset_turbulence")));
+                        NoiseTransform(Float(de_, "_transform/_rotation"), Vec2(de_, "_transform/_scale", glm::vec2(1.0f)),
+                                       Vec2(de_, "_transform/_offset_turbulence")));
     cmd.SetGlobalMatrix("_mat_transform_sub",
-                        NoiseTransform(Float(_de, "_sub_settings/_sub_rotation"),
-                                       Vec2(_de, "_sub_settings/_sub_scaling", glm::vec2(1.0f)),
-                                       Vec2(_de, "_sub_settings/_sub_offset")));
+                        NoiseTransform(Float(de_, "_sub_settings/_sub_rotation"),
+                                       Vec2(de_, "_sub_settings/_sub_scaling", glm::vec2(1.0f)),
+                                       Vec2(de_, "_sub_settings/_sub_offset")));
     cmd.SetGlobalMatrix("_mat_identity", glm::mat4(1.0f));
     cmd.Blit(source, target, Mat());
 }

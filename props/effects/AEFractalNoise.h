@@ -23,7 +23,7 @@ public:
     static glm::mat4 NoiseTransform(float rotationDegrees, glm::vec2 scale, glm::vec2 offset);
 
 private:
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
 };
 
 } // namespace Quorvel::AE

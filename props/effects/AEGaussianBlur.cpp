@@ -8,13 +8,13 @@ namespace Quorvel::AE {
 
 void AEGaussianBlur::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
 void AEGaussianBlur::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                             const Engine::RenderTargetIdentifier& target, bool) {
     using Renderer::RenderManager;
-    const float a = ParamRead::Float(_de, "_amount");
+    const float a = ParamRead::Float(de_, "_amount");
     if (!(a >= kMinAmount)) { // NaN too
         cmd.Blit(source, target);
         return;

@@ -31,15 +31,15 @@ float AEGlow::Scale(int width, int height) {
 
 void AEGlow::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
 const std::shared_ptr<Engine::Material>& AEGlow::GlowMat() {
     auto old = ClassShader("ShaderOld");
-    auto keep = _de ? _de->Get<Data::PBool>("_preserve_alpha") : nullptr;
+    auto keep = de_ ? de_->Get<Data::PBool>("_preserve_alpha") : nullptr;
     if (old && keep && keep->Boolean()) {
-        if (!_matOld) _matOld = std::make_shared<Engine::Material>(old);
-        return _matOld;
+        if (!matOld_) matOld_ = std::make_shared<Engine::Material>(old);
+        return matOld_;
     }
     return Mat();
 }
@@ -47,15 +47,15 @@ const std::shared_ptr<Engine::Material>& AEGlow::GlowMat() {
 void AEGlow::UpdateRenderBuffers(int width, int height) {
     auto cmd = Renderer::RenderManager::SharedCommandBuffer;
     glm::ivec2 a = FirstLevel(width, height);
-    const auto plan = PrepareScattering(ParamRead::Float(_de, "_BloomScattering", 1.0f), Scale(width, height));
-    _bloomIterations = plan.iterations;
-    _bloomUpsampleSpread = plan.spread;
-    if (cmd) cmd->SetGlobalFloat("_BloomSpread", _bloomUpsampleSpread);
-    _levels.assign(static_cast<size_t>(_bloomIterations + 1), Level{});
-    for (int i = 0; i <= _bloomIterations; ++i) {
+    const auto plan = PrepareScattering(ParamRead::Float(de_, "_BloomScattering", 1.0f), Scale(width, height));
+    bloomIterations_ = plan.iterations;
+    bloomUpsampleSpread_ = plan.spread;
+    if (cmd) cmd->SetGlobalFloat("_BloomSpread", bloomUpsampleSpread_);
+    levels_.assign(static_cast<size_t>(bloomIterations_ + 1), Level{});
+    for (int i = 0; i <= bloomIterations_; ++i) {
         if (cmd) GetTempRT(*cmd, Down(i), std::max(a.x, 1), std::max(a.y, 1));
         a = glm::max(a / 2, glm::ivec2(1));
-        _levels[static_cast<size_t>(i)] = {a.x, a.y};
+        levels_[static_cast<size_t>(i)] = {a.x, a.y};
     }
 }
 
@@ -68,14 +68,14 @@ void AEGlow::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdenti
 }
 
 void AEGlow::RunPyramid(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& input) {
-    const int n = _bloomIterations;
+    const int n = bloomIterations_;
     cmd.Blit(input, Down(0), GlowMat(), Presample);
     for (int i = 0; i < n; ++i) {
         cmd.SetGlobalTexture("_BloomTex", Down(i));
         cmd.Blit(Down(i), Down(i + 1), GlowMat(), Downsample);
     }
     for (int k = n; k >= 1; --k) {
-        const Level& size = _levels[static_cast<size_t>(k - 1)];
+        const Level& size = levels_[static_cast<size_t>(k - 1)];
         GetTempRT(cmd, Up(k - 1), size.Width, size.Height);
         const std::string s = k == n ? Down(k) : Up(k);
         cmd.SetGlobalTexture("_BloomTex", s);

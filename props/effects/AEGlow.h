@@ -44,22 +44,22 @@ public:
     // Sizes the pyramid for the render size, takes the down-sampling targets and sets "_BloomSpread".
     void UpdateRenderBuffers(int width, int height);
 
-    int BloomIterations() const { return _bloomIterations; }
-    float BloomUpsampleSpread() const { return _bloomUpsampleSpread; }
-    const std::vector<Level>& Levels() const { return _levels; }
+    int BloomIterations() const { return bloomIterations_; }
+    float BloomUpsampleSpread() const { return bloomUpsampleSpread_; }
+    const std::vector<Level>& Levels() const { return levels_; }
 
 protected:
     // Presample of `input` into "_down_sample0", the halvings, the climb back up and the release of
     // the down-sampling targets; "_up_sample0" then holds the glow (released when the buffer has run).
     void RunPyramid(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& input);
 
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
 
 private:
-    std::shared_ptr<Engine::Material> _matOld;
-    int _bloomIterations = 1;
-    float _bloomUpsampleSpread = 0.5f;
-    std::vector<Level> _levels;
+    std::shared_ptr<Engine::Material> matOld_;
+    int bloomIterations_ = 1;
+    float bloomUpsampleSpread_ = 0.5f;
+    std::vector<Level> levels_;
 };
 
 } // namespace Quorvel::AE

@@ -11,21 +11,21 @@
 namespace Quorvel::AE {
 
 bool AEGlowScan::Smoothing() const {
-    return _de && _de->Params.contains("_smooth") && ParamRead::Float(_de, "_smooth/_smooth") > 0.0f;
+    return de_ && de_->Params.contains("_smooth") && ParamRead::Float(de_, "_smooth/_smooth") > 0.0f;
 }
 
 void AEGlowScan::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                         const Engine::RenderTargetIdentifier& target, bool) {
     using namespace ParamRead;
-    const float r = Float(_de, "_radius"), t = Float(_de, "_threshold");
+    const float r = Float(de_, "_radius"), t = Float(de_, "_threshold");
     Engine::RenderTargetIdentifier input = source;
-    const int ch = Has(_de, "_channel") ? Engine::SaturateToInt(std::trunc(Float(_de, "_channel"))) : 2;
+    const int ch = Has(de_, "_channel") ? Engine::SaturateToInt(std::trunc(Float(de_, "_channel"))) : 2;
     const bool smooth = Smoothing();
     std::string blurred;
     if (smooth) {
         int w = 0, h = 0;
         Config::Instance().GetRes(w, h, true);
-        blurred = Renderer::RenderCommand::DoGaussianBlur(source, w, h, Float(_de, "_smooth/_smoothness"), "_bluredTex");
+        blurred = Renderer::RenderCommand::DoGaussianBlur(source, w, h, Float(de_, "_smooth/_smoothness"), "_bluredTex");
         cmd.SetGlobalTexture("_SourceTex", blurred);
         input = blurred;
     }

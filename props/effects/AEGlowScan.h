@@ -1,7 +1,7 @@
 #pragma once
 // Glow scan: the bloom pyramid of the glow with a threshold from "_threshold" and "_radius" on the
 // colour channel "_channel", a scanning band in the composite, and optional smoothing (the layer
-// blurred by "_smooth/_smoothness" first, composited over the sharp layer by pass 4).
+// blurred by "smooth_/_smoothness" first, composited over the sharp layer by pass 4).
 #include "props/effects/AEGlow.h"
 
 namespace Quorvel::AE {

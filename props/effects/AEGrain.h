@@ -20,11 +20,11 @@ public:
 
     static Engine::TextureFormat GetLookupFormat() { return Engine::TextureFormat::RGBA8; }
     // The grain tile; none before the first render and after Release.
-    const std::shared_ptr<Engine::RenderTexture>& LookupTile() const { return _grainLookupRT; }
+    const std::shared_ptr<Engine::RenderTexture>& LookupTile() const { return grainLookupRT_; }
 
 private:
-    Data::DataEffect* _de = nullptr;
-    std::shared_ptr<Engine::RenderTexture> _grainLookupRT;
+    Data::DataEffect* de_ = nullptr;
+    std::shared_ptr<Engine::RenderTexture> grainLookupRT_;
 };
 
 } // namespace Quorvel::AE

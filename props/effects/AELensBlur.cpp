@@ -142,87 +142,87 @@ int AELensBlur::SelectLevel(int quality, const std::vector<glm::ivec2>& sizes, c
 
 void AELensBlur::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
-int AELensBlur::Quality() const { return std::clamp(Trunc(ParamRead::Float(_de, "_quality")), 0, 2); }
+int AELensBlur::Quality() const { return std::clamp(Trunc(ParamRead::Float(de_, "_quality")), 0, 2); }
 
 AELensBlur::KernelSettings AELensBlur::Settings() const {
     using namespace ParamRead;
     KernelSettings s;
-    s.radius = Float(_de, "_radius");
-    s.innerCutout = Float(_de, "_inner_cutout");
-    s.rotation = Float(_de, "_rotation");
-    s.shape = Trunc(Float(_de, "_shape"));
-    s.sides = Float(_de, "_sides", 6.0f);
-    s.innerRadius = Float(_de, "_inner_radius", 0.5f);
+    s.radius = Float(de_, "_radius");
+    s.innerCutout = Float(de_, "_inner_cutout");
+    s.rotation = Float(de_, "_rotation");
+    s.shape = Trunc(Float(de_, "_shape"));
+    s.sides = Float(de_, "_sides", 6.0f);
+    s.innerRadius = Float(de_, "_inner_radius", 0.5f);
     return s;
 }
 
 void AELensBlur::ReleaseResource() {
-    _accumTexPyramid.clear();
-    _accumTexPyramid2.clear();
-    _dirBuffer.reset();
-    _bokehBuffer.reset();
-    _sumBuffer.reset();
+    accumTexPyramid_.clear();
+    accumTexPyramid2_.clear();
+    dirBuffer_.reset();
+    bokehBuffer_.reset();
+    sumBuffer_.reset();
 }
 
 bool AELensBlur::CheckInitResource(Engine::TextureFormat format) {
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, false);
-    if (!_dirBuffer) _dirBuffer = Engine::ComputeBuffer::Create(MAX_BUFFER, 4);
-    if (!_bokehBuffer) _bokehBuffer = Engine::ComputeBuffer::Create(kMaxSamples, 4);
-    if (!_accumTexPyramid.empty() && _accumTexPyramid[0]->Width() == w && _accumTexPyramid[0]->Height() == h &&
-        _accumTexPyramid[0]->Desc().format == format)
-        return _dirBuffer && _bokehBuffer && _sumBuffer;
-    _accumTexPyramid.clear();
-    _accumTexPyramid2.clear();
+    if (!dirBuffer_) dirBuffer_ = Engine::ComputeBuffer::Create(MAX_BUFFER, 4);
+    if (!bokehBuffer_) bokehBuffer_ = Engine::ComputeBuffer::Create(kMaxSamples, 4);
+    if (!accumTexPyramid_.empty() && accumTexPyramid_[0]->Width() == w && accumTexPyramid_[0]->Height() == h &&
+        accumTexPyramid_[0]->Desc().format == format)
+        return dirBuffer_ && bokehBuffer_ && sumBuffer_;
+    accumTexPyramid_.clear();
+    accumTexPyramid2_.clear();
     for (const auto& s : PyramidSizes(w, h, MINRES())) {
         Engine::RenderTextureDesc d;
         d.width = s.x;
         d.height = s.y;
         d.format = format;
         d.randomWrite = true;
-        _accumTexPyramid.push_back(Engine::RenderTexture::Create(d));
-        _accumTexPyramid2.push_back(Engine::RenderTexture::Create(d));
-        if (!_accumTexPyramid.back() || !_accumTexPyramid2.back()) return false;
+        accumTexPyramid_.push_back(Engine::RenderTexture::Create(d));
+        accumTexPyramid2_.push_back(Engine::RenderTexture::Create(d));
+        if (!accumTexPyramid_.back() || !accumTexPyramid2_.back()) return false;
     }
     // Five fixed-point sums (premultiplied colour, alpha, weight) per pixel of level 0, the largest;
     // zero-filled, and the averaging kernel zeroes what it read, so every render starts from zero.
-    _sumBuffer = Engine::ComputeBuffer::Create(w * h * 5, 4);
-    return _dirBuffer && _bokehBuffer && _sumBuffer;
+    sumBuffer_ = Engine::ComputeBuffer::Create(w * h * 5, 4);
+    return dirBuffer_ && bokehBuffer_ && sumBuffer_;
 }
 
 void AELensBlur::AccumSamples(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source, int level, const Kernel& k) {
     using namespace ParamRead;
-    const auto& accum = _accumTexPyramid[static_cast<size_t>(level)];
-    const auto& count = _accumTexPyramid2[static_cast<size_t>(level)];
+    const auto& accum = accumTexPyramid_[static_cast<size_t>(level)];
+    const auto& count = accumTexPyramid2_[static_cast<size_t>(level)];
     Renderer::RenderCommand::Clear(accum);
     Renderer::RenderCommand::Clear(count);
     auto cs = GPU::ComputeAssets::Get(Name == "_ShapeBlur" ? GPU::ComputeAssets::ShapeBlur : GPU::ComputeAssets::LensBlur);
     if (!cs) return;
-    cmd.SetComputeFloatParam(cs, "_intensity", Has(_de, "_intensity") ? Float(_de, "_intensity") : 0.01f);
+    cmd.SetComputeFloatParam(cs, "_intensity", Has(de_, "_intensity") ? Float(de_, "_intensity") : 0.01f);
     const int kernel = cs->FindKernel(GPU::GBKHelper::GetKernelNameByChannel("LensBlurAccum", SelectThreadCount(accum->Width(), accum->Height())));
     if (kernel < 0) return;
     const glm::uvec3 g = GPU::GBKHelper::GetThreadGroupSizeVector(*cs, kernel);
     cmd.SetComputeTextureParam(cs, kernel, "_Source", source);
     cmd.SetComputeTextureParam(cs, kernel, "_AccumTex", accum);
     cmd.SetComputeTextureParam(cs, kernel, "_CountTex", count);
-    cmd.SetComputeBufferParam(cs, kernel, "_SumBuffer", _sumBuffer);
+    cmd.SetComputeBufferParam(cs, kernel, "_SumBuffer", sumBuffer_);
     cmd.SetComputeFloatParams(cs, "_Resolution", {static_cast<float>(accum->Width()), static_cast<float>(accum->Height())});
     float gain = 0.0f;
     glm::vec4 threshold(1.0f, 1.0f, 0.0f, 0.0f);
-    if (Float(_de, "_highlight/_enable_highlight") > 0.0f) {
-        cmd.SetComputeIntParam(cs, "_threshold_source", Has(_de, "_highlight/_threshold_source") ? Trunc(Float(_de, "_highlight/_threshold_source")) : 2);
-        threshold = glm::vec4(Vec2(_de, "_highlight/_threshold", glm::vec2(1.0f)), 0.0f, 0.0f);
-        gain = Float(_de, "_highlight/_gain");
+    if (Float(de_, "_highlight/_enable_highlight") > 0.0f) {
+        cmd.SetComputeIntParam(cs, "_threshold_source", Has(de_, "_highlight/_threshold_source") ? Trunc(Float(de_, "_highlight/_threshold_source")) : 2);
+        threshold = glm::vec4(Vec2(de_, "_highlight/_threshold", glm::vec2(1.0f)), 0.0f, 0.0f);
+        gain = Float(de_, "_highlight/_gain");
     }
     cmd.SetComputeVectorParam(cs, "_threshold", threshold);
     cmd.SetComputeFloatParam(cs, "_gain", gain);
-    _dirBuffer->SetData(k.dirs.data(), k.dirs.size() * sizeof(int));
-    _bokehBuffer->SetData(k.bokehs.data(), k.bokehs.size() * sizeof(float));
-    cmd.SetComputeBufferParam(cs, kernel, "_DirBuffer", _dirBuffer);
-    cmd.SetComputeBufferParam(cs, kernel, "_BokehBuffer", _bokehBuffer);
+    dirBuffer_->SetData(k.dirs.data(), k.dirs.size() * sizeof(int));
+    bokehBuffer_->SetData(k.bokehs.data(), k.bokehs.size() * sizeof(float));
+    cmd.SetComputeBufferParam(cs, kernel, "_DirBuffer", dirBuffer_);
+    cmd.SetComputeBufferParam(cs, kernel, "_BokehBuffer", bokehBuffer_);
     cmd.DispatchCompute(cs, kernel, accum->Width() / static_cast<int>(std::max(g.x, 1u)), accum->Height() / static_cast<int>(std::max(g.y, 1u)),
                         static_cast<int>(k.dirs.size() / 2));
 }
@@ -241,7 +241,7 @@ void AELensBlur::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
     if (format == TextureFormat::RGBA16F) cs->EnableKeyword("ACCUM_HALF");
     else cs->DisableKeyword("ACCUM_HALF");
     std::vector<glm::ivec2> sizes;
-    for (const auto& t : _accumTexPyramid) sizes.emplace_back(t->Width(), t->Height());
+    for (const auto& t : accumTexPyramid_) sizes.emplace_back(t->Width(), t->Height());
     const KernelSettings s = Settings();
     const int level = SelectLevel(Quality(), sizes, s);
     const Kernel k = BuildKernel(s, sizes[static_cast<size_t>(level)].x, sizes[static_cast<size_t>(level)].y);
@@ -256,16 +256,16 @@ void AELensBlur::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
     const int avg = cs->FindKernel(GPU::GBKHelper::GetKernelNameByChannel("LensBlurAvg", SelectThreadCount(size.x, size.y)));
     if (avg >= 0) {
         const glm::uvec3 g = GPU::GBKHelper::GetThreadGroupSizeVector(*cs, avg);
-        cmd.SetComputeBufferParam(cs, avg, "_DirBuffer", _dirBuffer);
-        cmd.SetComputeBufferParam(cs, avg, "_BokehBuffer", _bokehBuffer);
-        cmd.SetComputeBufferParam(cs, avg, "_SumBuffer", _sumBuffer);
-        cmd.SetComputeTextureParam(cs, avg, "_AccumTex", _accumTexPyramid[static_cast<size_t>(level)]);
+        cmd.SetComputeBufferParam(cs, avg, "_DirBuffer", dirBuffer_);
+        cmd.SetComputeBufferParam(cs, avg, "_BokehBuffer", bokehBuffer_);
+        cmd.SetComputeBufferParam(cs, avg, "_SumBuffer", sumBuffer_);
+        cmd.SetComputeTextureParam(cs, avg, "_AccumTex", accumTexPyramid_[static_cast<size_t>(level)]);
         cmd.SetComputeTextureParam(cs, avg, "_Source", kTempSource);
-        cmd.SetComputeTextureParam(cs, avg, "_CountTex", _accumTexPyramid2[static_cast<size_t>(level)]);
+        cmd.SetComputeTextureParam(cs, avg, "_CountTex", accumTexPyramid2_[static_cast<size_t>(level)]);
         cmd.DispatchCompute(cs, avg, size.x / static_cast<int>(std::max(g.x, 1u)), size.y / static_cast<int>(std::max(g.y, 1u)), 1);
     }
-    cmd.SetGlobalTexture("_accumTex", _accumTexPyramid[static_cast<size_t>(level)]);
-    cmd.Blit(_accumTexPyramid[static_cast<size_t>(level)], target, Mat());
+    cmd.SetGlobalTexture("_accumTex", accumTexPyramid_[static_cast<size_t>(level)]);
+    cmd.Blit(accumTexPyramid_[static_cast<size_t>(level)], target, Mat());
     cmd.ReleaseTemporaryRT(kTempSource);
 }
 

@@ -59,7 +59,7 @@ public:
 
     int Quality() const;
     int MINRES() const { return Quality() != 0 ? 256 : 128; }
-    const std::vector<std::shared_ptr<Engine::RenderTexture>>& Pyramid() const { return _accumTexPyramid; }
+    const std::vector<std::shared_ptr<Engine::RenderTexture>>& Pyramid() const { return accumTexPyramid_; }
 
 private:
     KernelSettings Settings() const;
@@ -67,9 +67,9 @@ private:
     void ReleaseResource();
     void AccumSamples(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source, int level, const Kernel& k);
 
-    Data::DataEffect* _de = nullptr;
-    std::shared_ptr<Engine::ComputeBuffer> _dirBuffer, _bokehBuffer, _sumBuffer;
-    std::vector<std::shared_ptr<Engine::RenderTexture>> _accumTexPyramid, _accumTexPyramid2;
+    Data::DataEffect* de_ = nullptr;
+    std::shared_ptr<Engine::ComputeBuffer> dirBuffer_, bokehBuffer_, sumBuffer_;
+    std::vector<std::shared_ptr<Engine::RenderTexture>> accumTexPyramid_, accumTexPyramid2_;
 };
 
 } // namespace Quorvel::AE

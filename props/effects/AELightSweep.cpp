@@ -8,7 +8,7 @@ namespace Quorvel::AE {
 
 void AELightSweep::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
 void AELightSweep::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
@@ -19,9 +19,9 @@ void AELightSweep::Render(Engine::CommandBuffer& cmd, const Engine::RenderTarget
     Config::Instance().GetRes(w, h, false);
     if (auto shared = RenderManager::SharedCommandBuffer)
         shared->SetGlobalVector("_resolution", glm::vec4(static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f));
-    if (!ParamRead::Has(_de, "_intensity")) {
+    if (!ParamRead::Has(de_, "_intensity")) {
         cmd.SetGlobalFloat("_intensity", 1.0f);
-        cmd.SetGlobalFloat("_power", -ParamRead::Float(_de, "_edge/_power"));
+        cmd.SetGlobalFloat("_power", -ParamRead::Float(de_, "_edge/_power"));
     }
     cmd.Blit(source, "DistBuff", Mat(), 0);
     cmd.SetGlobalTexture("_distBuff", "DistBuff");

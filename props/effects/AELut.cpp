@@ -12,27 +12,27 @@ namespace Quorvel::AE {
 
 void AELut::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
 std::shared_ptr<Engine::Texture> AELut::CurrentTable() const {
-    auto filter = _de ? _de->Get<Data::PEnum>("_filter") : nullptr;
+    auto filter = de_ ? de_->Get<Data::PEnum>("_filter") : nullptr;
     if (!filter || !filter->Enums) return nullptr;
     // The browser's option tree is not built; the option list stands for its leaves in order.
-    const int i = Engine::SaturateToInt(std::trunc(filter->Eval(ParamRead::LayerTime(_de))));
+    const int i = Engine::SaturateToInt(std::trunc(filter->Eval(ParamRead::LayerTime(de_))));
     if (i < 0 || i >= static_cast<int>(filter->Enums->size())) return nullptr;
     return EffectAssets::Texture(kTableFolder + (*filter->Enums)[static_cast<size_t>(i)]);
 }
 
 void AELut::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                    const Engine::RenderTargetIdentifier& target, bool) {
-    _lutTex = CurrentTable();
-    if (!_lutTex) { // no table behind the choice: the layer unchanged
+    lutTex_ = CurrentTable();
+    if (!lutTex_) { // no table behind the choice: the layer unchanged
         cmd.Blit(source, target);
         return;
     }
-    cmd.SetGlobalTexture("_lut", _lutTex);
-    cmd.SetGlobalFloat("_blend", ParamRead::Float(_de, "_blend", 1.0f));
+    cmd.SetGlobalTexture("_lut", lutTex_);
+    cmd.SetGlobalFloat("_blend", ParamRead::Float(de_, "_blend", 1.0f));
     cmd.SetGlobalTexture("_SourceTex", source);
     cmd.Blit(source, target, Mat());
 }

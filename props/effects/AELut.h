@@ -26,11 +26,11 @@ public:
 
     // The table of the current "_filter" choice; null when the index has no table.
     std::shared_ptr<Engine::Texture> CurrentTable() const;
-    const std::shared_ptr<Engine::Texture>& LastTable() const { return _lutTex; }
+    const std::shared_ptr<Engine::Texture>& LastTable() const { return lutTex_; }
 
 private:
-    std::shared_ptr<Engine::Texture> _lutTex;
-    Data::DataEffect* _de = nullptr;
+    std::shared_ptr<Engine::Texture> lutTex_;
+    Data::DataEffect* de_ = nullptr;
 };
 
 } // namespace Quorvel::AE

@@ -10,24 +10,24 @@ namespace Quorvel::AE {
 
 void AEMotionTile::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
 float AEMotionTile::NeighbourTime() const {
     using namespace ParamRead;
-    const bool ahead = Has(_de, "_motion_blur/_direction") && Engine::SaturateToInt(Float(_de, "_motion_blur/_direction")) == 1;
+    const bool ahead = Has(de_, "_motion_blur/_direction") && Engine::SaturateToInt(Float(de_, "_motion_blur/_direction")) == 1;
     const float fps = std::max(Config::Instance().FPS(), 1.0f);
-    return std::max(LayerTime(_de) + (ahead ? 1.0f : -1.0f) / fps, 0.0f);
+    return std::max(LayerTime(de_) + (ahead ? 1.0f : -1.0f) / fps, 0.0f);
 }
 
 void AEMotionTile::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                           const Engine::RenderTargetIdentifier& target, bool) {
     using namespace ParamRead;
     const float t = NeighbourTime();
-    cmd.SetGlobalVector("_tile_center_prev", glm::vec4(Vec2At(_de, "_tile_center", t, glm::vec2(0.5f)), 0.0f, 0.0f));
-    cmd.SetGlobalVector("_tile_scale_prev", glm::vec4(Vec2At(_de, "_tile_scale", t, glm::vec2(1.0f)), 0.0f, 0.0f));
-    if (Has(_de, "_tile_rotation")) cmd.SetGlobalFloat("_tile_rotation_prev", FloatAt(_de, "_tile_rotation", t));
-    cmd.SetGlobalFloat("_phase_prev", FloatAt(_de, "_phase", t));
+    cmd.SetGlobalVector("_tile_center_prev", glm::vec4(Vec2At(de_, "_tile_center", t, glm::vec2(0.5f)), 0.0f, 0.0f));
+    cmd.SetGlobalVector("_tile_scale_prev", glm::vec4(Vec2At(de_, "_tile_scale", t, glm::vec2(1.0f)), 0.0f, 0.0f));
+    if (Has(de_, "_tile_rotation")) cmd.SetGlobalFloat("_tile_rotation_prev", FloatAt(de_, "_tile_rotation", t));
+    cmd.SetGlobalFloat("_phase_prev", FloatAt(de_, "_phase", t));
     cmd.Blit(source, target, Mat());
 }
 

@@ -20,7 +20,7 @@ public:
     float NeighbourTime() const;
 
 private:
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
 };
 
 } // namespace Quorvel::AE

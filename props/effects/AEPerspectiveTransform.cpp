@@ -8,13 +8,13 @@ namespace Quorvel::AE {
 
 void AEPerspectiveTransform::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
 AEPerspectiveTransform::Mat3 AEPerspectiveTransform::CalcHomographyMatrix() const {
     using ParamRead::Vec2;
-    const glm::vec2 p0 = Vec2(_de, "point0", glm::vec2(0, 0)), p1 = Vec2(_de, "point1", glm::vec2(0, 1));
-    const glm::vec2 p2 = Vec2(_de, "point2", glm::vec2(1, 0)), p3 = Vec2(_de, "point3", glm::vec2(1, 1));
+    const glm::vec2 p0 = Vec2(de_, "point0", glm::vec2(0, 0)), p1 = Vec2(de_, "point1", glm::vec2(0, 1));
+    const glm::vec2 p2 = Vec2(de_, "point2", glm::vec2(1, 0)), p3 = Vec2(de_, "point3", glm::vec2(1, 1));
     const float sx = p0.x - p1.x - p2.x + p3.x;
     const float sy = p0.y - p1.y - p2.y + p3.y;
     const float o = (p2.x - p3.x) * (p1.y - p3.y);

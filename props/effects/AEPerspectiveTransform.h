@@ -27,7 +27,7 @@ public:
     static Mat3 CalcInverseMatrix(const Mat3& h);
 
 private:
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
 };
 
 } // namespace Quorvel::AE

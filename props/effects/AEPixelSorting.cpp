@@ -20,58 +20,58 @@ int AEPixelSorting::SelectThreadCount(int n) {
 
 void AEPixelSorting::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
-    _imageBuffer.reset();
-    _agentBuffer.reset();
+    de_ = dynamic_cast<Data::DataEffect*>(data);
+    imageBuffer_.reset();
+    agentBuffer_.reset();
 }
 
 void AEPixelSorting::Release() {
-    Renderer::RenderManager::DestroyRT(_imageBuffer);
-    _agentBuffer.reset();
+    Renderer::RenderManager::DestroyRT(imageBuffer_);
+    agentBuffer_.reset();
 }
 
-int AEPixelSorting::Direction() const { return Engine::SaturateToInt(std::trunc(ParamRead::Float(_de, "_direction"))); }
+int AEPixelSorting::Direction() const { return Engine::SaturateToInt(std::trunc(ParamRead::Float(de_, "_direction"))); }
 
 bool AEPixelSorting::CheckInitResource(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source, int& w, int& h) {
     Config::Instance().GetRes(w, h, false);
-    if (_imageBuffer && (_imageBuffer->Width() != w || _imageBuffer->Height() != h)) Release();
-    if (!_packMat)
-        if (auto sh = ClassShader("PackShader")) _packMat = std::make_shared<Engine::Material>(sh);
+    if (imageBuffer_ && (imageBuffer_->Width() != w || imageBuffer_->Height() != h)) Release();
+    if (!packMat_)
+        if (auto sh = ClassShader("PackShader")) packMat_ = std::make_shared<Engine::Material>(sh);
     bool made = false;
-    if (!_imageBuffer) {
+    if (!imageBuffer_) {
         Engine::RenderTextureDesc desc;
         desc.width = w;
         desc.height = h;
         desc.format = Engine::TextureFormat::R32F; // read-write images of GLES 3.1 are single-channel
         desc.filter = Engine::FilterMode::Point;
         desc.randomWrite = true;
-        _imageBuffer = Engine::RenderTexture::Create(desc);
-        if (!_imageBuffer || !_packMat) return false;
-        _imageBuffer->SetName("pixel_sort_image");
-        cmd.Blit(source, _imageBuffer, _packMat);
+        imageBuffer_ = Engine::RenderTexture::Create(desc);
+        if (!imageBuffer_ || !packMat_) return false;
+        imageBuffer_->SetName("pixel_sort_image");
+        cmd.Blit(source, imageBuffer_, packMat_);
         made = true;
     }
-    _agentCount = Direction() == 0 ? h : w;
+    agentCount_ = Direction() == 0 ? h : w;
     // A direction change at the same size changes the count: the buffer follows, so that no kernel
     // writes beyond it.
-    if (_agentBuffer && _agentBuffer->Count() != _agentCount) _agentBuffer.reset();
-    if (!_agentBuffer) {
-        _agentBuffer = Engine::ComputeBuffer::Create(_agentCount, kAgentBytes);
+    if (agentBuffer_ && agentBuffer_->Count() != agentCount_) agentBuffer_.reset();
+    if (!agentBuffer_) {
+        agentBuffer_ = Engine::ComputeBuffer::Create(agentCount_, kAgentBytes);
         made = true;
     }
-    if (!_agentBuffer) return false;
+    if (!agentBuffer_) return false;
     if (!made) return true;
     auto cs = GPU::ComputeAssets::Get(GPU::ComputeAssets::PixelSorting);
     if (!cs) return false;
-    const int kernel = cs->FindKernel(GPU::GBKHelper::GetKernelNameByChannel("Init", SelectThreadCount(_agentCount)));
+    const int kernel = cs->FindKernel(GPU::GBKHelper::GetKernelNameByChannel("Init", SelectThreadCount(agentCount_)));
     if (kernel < 0) return false;
-    cmd.SetComputeBufferParam(cs, kernel, "AgentBuffer", _agentBuffer);
-    cmd.SetComputeTextureParam(cs, kernel, "Image", _imageBuffer);
+    cmd.SetComputeBufferParam(cs, kernel, "AgentBuffer", agentBuffer_);
+    cmd.SetComputeTextureParam(cs, kernel, "Image", imageBuffer_);
     cmd.SetComputeIntParam(cs, "direction", Direction());
     cmd.SetComputeFloatParam(cs, "width", static_cast<float>(w));
     cmd.SetComputeFloatParam(cs, "height", static_cast<float>(h));
     const unsigned gx = std::max(GPU::GBKHelper::GetThreadGroupSizeVector(*cs, kernel).x, 1u);
-    cmd.DispatchCompute(cs, kernel, _agentCount / static_cast<int>(gx), 1, 1);
+    cmd.DispatchCompute(cs, kernel, agentCount_ / static_cast<int>(gx), 1, 1);
     return true;
 }
 
@@ -85,30 +85,30 @@ void AEPixelSorting::Render(Engine::CommandBuffer& cmd, const Engine::RenderTarg
         cmd.Blit(source, target);
         return;
     }
-    const int kernel = cs->FindKernel(GPU::GBKHelper::GetKernelNameByChannel("Sort", SelectThreadCount(_agentCount)));
+    const int kernel = cs->FindKernel(GPU::GBKHelper::GetKernelNameByChannel("Sort", SelectThreadCount(agentCount_)));
     if (kernel < 0) {
         cmd.Blit(source, target);
         return;
     }
-    cmd.SetComputeBufferParam(cs, kernel, "AgentBuffer", _agentBuffer);
-    cmd.SetComputeTextureParam(cs, kernel, "Image", _imageBuffer);
-    cmd.Blit(source, _imageBuffer, _packMat);
-    const int direction = Direction(), order = Engine::SaturateToInt(std::trunc(Float(_de, "_order")));
+    cmd.SetComputeBufferParam(cs, kernel, "AgentBuffer", agentBuffer_);
+    cmd.SetComputeTextureParam(cs, kernel, "Image", imageBuffer_);
+    cmd.Blit(source, imageBuffer_, packMat_);
+    const int direction = Direction(), order = Engine::SaturateToInt(std::trunc(Float(de_, "_order")));
     cmd.SetComputeIntParam(cs, "direction", direction);
     cmd.SetComputeIntParam(cs, "order", order);
-    cmd.SetComputeFloatParam(cs, "decayAmount", Float(_de, "_decay") * 0.1f);
-    cmd.SetComputeFloatParam(cs, "valueThreshold", Float(_de, "_threshold"));
-    cmd.SetComputeFloatParam(cs, "hueSimilarityRange", Float(_de, "_amount"));
+    cmd.SetComputeFloatParam(cs, "decayAmount", Float(de_, "_decay") * 0.1f);
+    cmd.SetComputeFloatParam(cs, "valueThreshold", Float(de_, "_threshold"));
+    cmd.SetComputeFloatParam(cs, "hueSimilarityRange", Float(de_, "_amount"));
     cmd.SetComputeFloatParam(cs, "width", static_cast<float>(w));
     cmd.SetComputeFloatParam(cs, "height", static_cast<float>(h));
     const int lines = direction == 0 ? w : h;
-    const int groups = _agentCount / static_cast<int>(std::max(GPU::GBKHelper::GetThreadGroupSizeVector(*cs, kernel).x, 1u));
+    const int groups = agentCount_ / static_cast<int>(std::max(GPU::GBKHelper::GetThreadGroupSizeVector(*cs, kernel).x, 1u));
     for (int k = 0; k < lines; ++k) {
         const int c = order == 0 ? k : lines - 1 - k;
         cmd.SetComputeFloatParam(cs, "currentColumn", static_cast<float>(c));
         cmd.DispatchCompute(cs, kernel, groups, 1, 1);
     }
-    cmd.SetGlobalTexture("_outputTexture", _imageBuffer);
+    cmd.SetGlobalTexture("_outputTexture", imageBuffer_);
     cmd.Blit(source, target, Mat());
 }
 

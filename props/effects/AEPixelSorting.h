@@ -25,18 +25,18 @@ public:
     void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                 const Engine::RenderTargetIdentifier& target, bool preview) override;
 
-    int AgentCount() const { return _agentCount; }
-    const std::shared_ptr<Engine::ComputeBuffer>& AgentBuffer() const { return _agentBuffer; }
+    int AgentCount() const { return agentCount_; }
+    const std::shared_ptr<Engine::ComputeBuffer>& AgentBuffer() const { return agentBuffer_; }
 
 private:
     bool CheckInitResource(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source, int& w, int& h);
     int Direction() const;
 
-    Data::DataEffect* _de = nullptr;
-    std::shared_ptr<Engine::RenderTexture> _imageBuffer;
-    std::shared_ptr<Engine::ComputeBuffer> _agentBuffer;
-    std::shared_ptr<Engine::Material> _packMat;
-    int _agentCount = 0;
+    Data::DataEffect* de_ = nullptr;
+    std::shared_ptr<Engine::RenderTexture> imageBuffer_;
+    std::shared_ptr<Engine::ComputeBuffer> agentBuffer_;
+    std::shared_ptr<Engine::Material> packMat_;
+    int agentCount_ = 0;
 };
 
 } // namespace Quorvel::AE

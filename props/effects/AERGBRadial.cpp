@@ -7,7 +7,7 @@ namespace Quorvel::AE {
 
 void AERGBRadial::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
     _state.Release();
 }
 
@@ -16,7 +16,7 @@ void AERGBRadial::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetI
     int w = 0, h = 0;
     RootSize(w, h);
     _state.Init(cmd, w, h, false);
-    if (!_state.Exists() || !(ParamRead::Float(_de, "_blend") >= kMinBlend)) {
+    if (!_state.Exists() || !(ParamRead::Float(de_, "_blend") >= kMinBlend)) {
         cmd.Blit(source, target);
         return;
     }

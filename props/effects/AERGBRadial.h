@@ -1,6 +1,6 @@
 #pragma once
 // RGB radial streaks: a persistent picture in which every render pushes the previous state away
-// from "_center" (red furthest, blue least) and fades it, over the layer's current image; the
+// from "center_" (red furthest, blue least) and fades it, over the layer's current image; the
 // streaks are laid over the layer by "_blend". Below a blend of 0.01 the layer is copied.
 #include "props/effects/AssetEffect.h"
 #include "props/effects/StateTargets.h"
@@ -26,7 +26,7 @@ public:
     const StateTargets& State() const { return _state; }
 
 private:
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
     StateTargets _state;
 };
 

@@ -11,7 +11,7 @@ namespace Quorvel::AE {
 
 void AERaindrop::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
     MakeView();
 }
 
@@ -27,7 +27,7 @@ void AERaindrop::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
     Config::Instance().GetRes(w, h, false);
     RenderManager::GetTempRT("_rainTrailTex", w, h, Engine::FilterMode::Bilinear, 1);
     RenderManager::GetTempRT("_rainTrailDistortMap", w, h, Engine::FilterMode::Bilinear, 1);
-    if (ParamRead::Float(_de, "_trail/_enable_trail") > 0.0f) {
+    if (ParamRead::Float(de_, "_trail/_enable_trail") > 0.0f) {
         // Until the view draws them, the trail targets hold no drops and no distortion.
         Renderer::RenderCommand::Clear("_rainTrailTex");
         Renderer::RenderCommand::Clear("_rainTrailDistortMap");
@@ -39,7 +39,7 @@ void AERaindrop::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
     }
     RenderManager::ReleaseTempRT("_rainTrailTex");
     RenderManager::ReleaseTempRT("_rainTrailDistortMap");
-    if (ParamRead::Has(_de, "_trail2/_enable_trail2") && ParamRead::Float(_de, "_trail2/_enable_trail2") > 0.0f) {
+    if (ParamRead::Has(de_, "_trail2/_enable_trail2") && ParamRead::Float(de_, "_trail2/_enable_trail2") > 0.0f) {
         RenderManager::GetTempRT("_glass_trail", -1, -1, Engine::FilterMode::Bilinear, 1);
         cmd.Blit(source, "_glass_trail", Mat(), 2);
         RenderGlass(cmd, "_glass_trail", target);
@@ -50,7 +50,7 @@ void AERaindrop::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
 void AERaindrop::RenderGlass(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                              const Engine::RenderTargetIdentifier& target) {
     AEStyles::GlassValues v; // the fixed relief of the drops
-    v.intensity = ParamRead::Has(_de, "_trail2/_strength2") ? ParamRead::Float(_de, "_trail2/_strength2") * 0.1f : 0.0f;
+    v.intensity = ParamRead::Has(de_, "_trail2/_strength2") ? ParamRead::Float(de_, "_trail2/_strength2") * 0.1f : 0.0f;
     AEStyles::DrawGlass(cmd, source, target, v);
 }
 

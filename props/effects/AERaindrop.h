@@ -22,7 +22,7 @@ public:
 private:
     // The particle view "Particle1/rain_drop" (drops and trails simulated to the layer time).
     void MakeView();
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
 };
 
 } // namespace Quorvel::AE

@@ -8,13 +8,13 @@ namespace Quorvel::AE {
 
 void AERandomRipples::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
     _state.Release();
 }
 
 void AERandomRipples::ResetForPlaying() {
     _state.Release();
-    _frame = 0;
+    frame_ = 0;
 }
 
 void AERandomRipples::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
@@ -26,8 +26,8 @@ void AERandomRipples::Render(Engine::CommandBuffer& cmd, const Engine::RenderTar
         cmd.Blit(source, target);
         return;
     }
-    cmd.SetGlobalInt("_frame", _frame);
-    ++_frame;
+    cmd.SetGlobalInt("_frame", frame_);
+    ++frame_;
     cmd.SetGlobalTexture("_channel0", _state.First);
     cmd.Blit(source, _state.Second, Mat(), 0);
     cmd.SetGlobalTexture("_channel0", _state.Second);

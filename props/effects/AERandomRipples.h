@@ -1,6 +1,6 @@
 #pragma once
 // Random ripples: a wave simulation on the GPU in two persistent targets at the full render size;
-// each render adds drops at places drawn from the render count "_frame" and steps the waves twice
+// each render adds drops at places drawn from the render count "frame_" and steps the waves twice
 // (pass 0), then bends the layer by them (pass 1). The count returns to 0 when playback starts.
 #include "props/effects/AssetEffect.h"
 #include "props/effects/StateTargets.h"
@@ -21,13 +21,13 @@ public:
     void RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
                          const std::shared_ptr<Engine::RenderTexture>& preview) override;
 
-    int Frame() const { return _frame; }
+    int Frame() const { return frame_; }
     const StateTargets& State() const { return _state; }
 
 private:
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
     StateTargets _state; // _channelA, _channelA1
-    int _frame = 0;
+    int frame_ = 0;
 };
 
 } // namespace Quorvel::AE

@@ -25,8 +25,8 @@ int AERipple::ProfileFor(float count) {
 
 void AERipple::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
-    _droplets = {};
+    de_ = dynamic_cast<Data::DataEffect*>(data);
+    droplets_ = {};
     const WaveCurve* curves[] = {&waveform0, &waveform1, &waveform2};
     for (size_t k = 0; k < 3; ++k) {
         // Mipmaps are not available on our textures: bilinear stands for the trilinear filter.
@@ -40,32 +40,32 @@ void AERipple::Init(Data::NData* data) {
         tex->SetFilterMode(Engine::FilterMode::Bilinear);
         tex->SetName("ripple_wave" + std::to_string(k));
         tex->Apply();
-        _gradTextures[k] = std::move(tex);
+        gradTextures_[k] = std::move(tex);
     }
 }
 
 void AERipple::Release() {
-    for (auto& t : _gradTextures) t.reset();
+    for (auto& t : gradTextures_) t.reset();
 }
 
 void AERipple::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                       const Engine::RenderTargetIdentifier& target, bool) {
     using namespace ParamRead;
-    const float strength = Float(_de, "_strength");
-    auto colorParam = _de ? _de->Get<Data::PColor>("_color") : nullptr;
-    const Data::Color c = colorParam ? colorParam->EvalColor(LayerTime(_de)) : Data::Color::White();
-    const float intensity = Float(_de, "_intensity");
-    const glm::vec2 pos = Vec2(_de, "_position", glm::vec2(0.5f));
-    _droplets[0].Reset(0.0f, pos);
+    const float strength = Float(de_, "_strength");
+    auto colorParam = de_ ? de_->Get<Data::PColor>("_color") : nullptr;
+    const Data::Color c = colorParam ? colorParam->EvalColor(LayerTime(de_)) : Data::Color::White();
+    const float intensity = Float(de_, "_intensity");
+    const glm::vec2 pos = Vec2(de_, "_position", glm::vec2(0.5f));
+    droplets_[0].Reset(0.0f, pos);
     const float h = static_cast<float>(std::max(Config::Instance().ResHeight(), 1));
     const float aspect = static_cast<float>(Config::Instance().ResWidth()) / h;
-    cmd.SetGlobalVector("_Drop1", _droplets[0].MakeShaderParameter(aspect));
+    cmd.SetGlobalVector("_Drop1", droplets_[0].MakeShaderParameter(aspect));
     cmd.SetGlobalColor("_Reflection", glm::vec4(c.r, c.g, c.b, c.a));
     cmd.SetGlobalVector("_Params1", glm::vec4(aspect, 1.0f, 1.0f, 0.0f));
     cmd.SetGlobalVector("_Params2", glm::vec4(1.0f, 1.0f / aspect, strength, intensity));
     cmd.SetGlobalTexture("_SourceTex", source);
-    const float count = Has(_de, "_count") ? Float(_de, "_count") : INFINITY;
-    cmd.SetGlobalTexture("_GradTex", _gradTextures[static_cast<size_t>(ProfileFor(count))]);
+    const float count = Has(de_, "_count") ? Float(de_, "_count") : INFINITY;
+    cmd.SetGlobalTexture("_GradTex", gradTextures_[static_cast<size_t>(ProfileFor(count))]);
     cmd.Blit(source, target, Mat());
 }
 

@@ -22,14 +22,14 @@ public:
     class Droplet {
     public:
         void Reset(float startTime, glm::vec2 startPos) {
-            _position = startPos;
-            _time = 0.0f;
-            _startTime = startTime;
+            position_ = startPos;
+            time_ = 0.0f;
+            startTime_ = startTime;
         }
-        glm::vec4 MakeShaderParameter(float aspect) const { return {_position.x * aspect, _position.y, _time, 0.0f}; }
-        glm::vec2 _position{0.0f};
-        float _time = 1000.0f;
-        float _startTime = 0.0f;
+        glm::vec4 MakeShaderParameter(float aspect) const { return {position_.x * aspect, position_.y, time_, 0.0f}; }
+        glm::vec2 position_{0.0f};
+        float time_ = 1000.0f;
+        float startTime_ = 0.0f;
         bool Disabled = true;
     };
 
@@ -48,12 +48,12 @@ public:
     void RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
                          const std::shared_ptr<Engine::RenderTexture>& preview) override;
 
-    const std::shared_ptr<Engine::Texture2D>& Profile(int k) const { return _gradTextures[static_cast<size_t>(k)]; }
+    const std::shared_ptr<Engine::Texture2D>& Profile(int k) const { return gradTextures_[static_cast<size_t>(k)]; }
 
 private:
-    std::array<std::shared_ptr<Engine::Texture2D>, 3> _gradTextures;
-    std::array<Droplet, 3> _droplets;
-    Data::DataEffect* _de = nullptr;
+    std::array<std::shared_ptr<Engine::Texture2D>, 3> gradTextures_;
+    std::array<Droplet, 3> droplets_;
+    Data::DataEffect* de_ = nullptr;
 };
 
 } // namespace Quorvel::AE

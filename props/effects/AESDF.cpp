@@ -7,26 +7,26 @@ namespace Quorvel::AE {
 
 void AESDF::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
-    _sdfGenerator = std::make_unique<SDFTextureGenerator>();
+    de_ = dynamic_cast<Data::DataEffect*>(data);
+    sdfGenerator_ = std::make_unique<SDFTextureGenerator>();
 }
 
 void AESDF::Release() {
-    if (_sdfGenerator) _sdfGenerator->Release();
-    _sdfGenerator.reset();
+    if (sdfGenerator_) sdfGenerator_->Release();
+    sdfGenerator_.reset();
 }
 
 void AESDF::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                    const Engine::RenderTargetIdentifier& target, bool) {
-    if (!_sdfGenerator) _sdfGenerator = std::make_unique<SDFTextureGenerator>();
+    if (!sdfGenerator_) sdfGenerator_ = std::make_unique<SDFTextureGenerator>();
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, false);
-    _sdfGenerator->Update(cmd, source, w, h, kThreshold, SDFTextureGenerator::DownSampling::None, SDFTextureGenerator::Precision::_32);
-    if (!_sdfGenerator->sdfTexture()) {
+    sdfGenerator_->Update(cmd, source, w, h, kThreshold, SDFTextureGenerator::DownSampling::None, SDFTextureGenerator::Precision::_32);
+    if (!sdfGenerator_->sdfTexture()) {
         cmd.Blit(source, target);
         return;
     }
-    cmd.SetGlobalTexture("_sdfTexture", _sdfGenerator->sdfTexture());
+    cmd.SetGlobalTexture("_sdfTexture", sdfGenerator_->sdfTexture());
     cmd.Blit(source, target, Mat());
 }
 

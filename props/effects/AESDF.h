@@ -1,6 +1,6 @@
 #pragma once
 // The distance-field effect: every render the layer's distance field (threshold 0.8 on alpha, full
-// size, 32-bit) goes to the asset's shader as "_sdfTexture", for outlines and glows at a distance.
+// size, 32-bit) goes to the asset's shader as "sdfTexture_", for outlines and glows at a distance.
 #include "props/effects/AssetEffect.h"
 #include "props/effects/SDFTextureGenerator.h"
 
@@ -21,11 +21,11 @@ public:
     void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                 const Engine::RenderTargetIdentifier& target, bool preview) override;
 
-    SDFTextureGenerator* Generator() const { return _sdfGenerator.get(); }
+    SDFTextureGenerator* Generator() const { return sdfGenerator_.get(); }
 
 private:
-    Data::DataEffect* _de = nullptr;
-    std::unique_ptr<SDFTextureGenerator> _sdfGenerator;
+    Data::DataEffect* de_ = nullptr;
+    std::unique_ptr<SDFTextureGenerator> sdfGenerator_;
 };
 
 } // namespace Quorvel::AE

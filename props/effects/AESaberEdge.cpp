@@ -12,7 +12,7 @@ namespace Quorvel::AE {
 
 void AESaberEdge::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
 void AESaberEdge::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
@@ -20,9 +20,9 @@ void AESaberEdge::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetI
     using Renderer::RenderManager;
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, false);
-    const std::string name = Renderer::RenderCommand::DoGaussianBlur(source, w, h, ParamRead::Float(_de, "_spread"), "_bluredTex");
+    const std::string name = Renderer::RenderCommand::DoGaussianBlur(source, w, h, ParamRead::Float(de_, "_spread"), "_bluredTex");
     cmd.SetGlobalTexture("_bluredTex", name);
-    if (Engine::SaturateToInt(std::trunc(ParamRead::Float(_de, "_blend_mode"))) == 1) {
+    if (Engine::SaturateToInt(std::trunc(ParamRead::Float(de_, "_blend_mode"))) == 1) {
         RenderManager::GetTempRT("_tempTarget", -1, -1, Engine::FilterMode::Bilinear, 1);
         cmd.Blit(source, "_tempTarget", Mat());
         cmd.Blit("_tempTarget", target);

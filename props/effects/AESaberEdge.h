@@ -17,7 +17,7 @@ public:
                 const Engine::RenderTargetIdentifier& target, bool preview) override;
 
 private:
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
 };
 
 } // namespace Quorvel::AE

@@ -8,12 +8,12 @@ namespace Quorvel::AE {
 
 void AEShapeBlur::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
 void AEShapeBlur::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                          const Engine::RenderTargetIdentifier& target, bool) {
-    const float a = ParamRead::Float(_de, "_angle");
+    const float a = ParamRead::Float(de_, "_angle");
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, false);
     GetTempRT(cmd, "Temp1", w, h);

@@ -17,7 +17,7 @@ public:
                          const std::shared_ptr<Engine::RenderTexture>& preview) override;
 
 private:
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
 };
 
 } // namespace Quorvel::AE

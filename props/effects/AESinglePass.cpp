@@ -11,13 +11,13 @@ constexpr const char* kEvolution = "_evolution";
 
 void AESinglePass::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
     _prev_evolution = -1.0f;
 }
 
 std::optional<float> AESinglePass::Evolution() const {
-    if (!_de || !_de->Params.contains(kEvolution)) return std::nullopt;
-    auto p = _de->Get<Data::AnimParam>(kEvolution);
+    if (!de_ || !de_->Params.contains(kEvolution)) return std::nullopt;
+    auto p = de_->Get<Data::AnimParam>(kEvolution);
     if (!p) return std::nullopt;
     return p->Eval();
 }

@@ -19,7 +19,7 @@ public:
                 const Engine::RenderTargetIdentifier& target, bool preview) override;
 
 protected:
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
     float _prev_evolution = -1.0f;
 
 private:

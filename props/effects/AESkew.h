@@ -25,7 +25,7 @@ public:
     static float ShearOf(float halfTurns);
 
 private:
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
 };
 
 } // namespace Quorvel::AE

@@ -9,14 +9,14 @@ namespace Quorvel::AE {
 
 void AESoftGlow::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
 void AESoftGlow::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                         const Engine::RenderTargetIdentifier& target, bool) {
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, false);
-    const std::string name = Renderer::RenderCommand::DoGaussianBlur(source, w, h, ParamRead::Float(_de, "_spread"), "_bluredTex");
+    const std::string name = Renderer::RenderCommand::DoGaussianBlur(source, w, h, ParamRead::Float(de_, "_spread"), "_bluredTex");
     cmd.SetGlobalTexture("_bluredTex", name);
     cmd.Blit(source, target, Mat());
     Renderer::RenderManager::ReleaseTempRT(name);

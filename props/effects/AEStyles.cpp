@@ -41,25 +41,25 @@ Data::DataEffect* AEStyles::GlassProp(const std::vector<std::shared_ptr<Data::ND
 
 void AEStyles::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
 void AEStyles::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                       const Engine::RenderTargetIdentifier& target, bool) {
     using Renderer::RenderManager;
-    if (Name == "_LayerStyles" || !_de) {
+    if (Name == "_LayerStyles" || !de_) {
         cmd.Blit(source, target, Mat());
         return;
     }
-    const bool old = IsOld(*_de);
+    const bool old = IsOld(*de_);
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, false);
     const std::string blurred = Renderer::RenderCommand::DoGaussianBlur(
-        source, w, h, ShadowRadius(*_de, ParamRead::Float(_de, "_shadow/_shadow_blur")), "_bluredTex");
+        source, w, h, ShadowRadius(*de_, ParamRead::Float(de_, "_shadow/_shadow_blur")), "_bluredTex");
     cmd.SetGlobalTexture("_bluredTex", blurred);
     if (auto shared = RenderManager::SharedCommandBuffer) SetResolution(*shared);
     bool on[4];
-    for (int i = 0; i < 4; ++i) on[i] = ParamRead::Float(_de, kPasses[i].enabled) > 0.0f;
+    for (int i = 0; i < 4; ++i) on[i] = ParamRead::Float(de_, kPasses[i].enabled) > 0.0f;
     cmd.SetGlobalInt("_old_version", old ? 1 : -1);
     for (int i = 0; i < 4; ++i) {
         if (!on[i]) continue;

@@ -41,7 +41,7 @@ public:
                           const Engine::RenderTargetIdentifier& target, const GlassValues& v);
 
 private:
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
 };
 
 } // namespace Quorvel::AE

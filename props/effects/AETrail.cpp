@@ -43,16 +43,16 @@ AETrail::PathArrays AETrail::BuildPathArrays(Data::PPath& path, float time) {
 
 void AETrail::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
     _state.Release();
-    auto* layer = _de ? dynamic_cast<Logic::Node*>(_de->Node) : nullptr;
-    _transform = layer ? layer->Transform().get() : nullptr;
+    auto* layer = de_ ? dynamic_cast<Logic::Node*>(de_->Node) : nullptr;
+    transform_ = layer ? layer->Transform().get() : nullptr;
     // A new prop follows a circle until the user draws a path.
-    if (auto path = PathOf(_de); path && path->P0s && path->P0s->List.empty()) path->MakeCircle();
+    if (auto path = PathOf(de_); path && path->P0s && path->P0s->List.empty()) path->MakeCircle();
 }
 
 bool AETrail::PathClosed() const {
-    auto path = PathOf(_de);
+    auto path = PathOf(de_);
     return path && path->Closed && path->Closed->Boolean();
 }
 
@@ -61,7 +61,7 @@ bool AETrail::Begin(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdenti
     int w = 0, h = 0;
     RootSize(w, h);
     _state.Init(cmd, w, h, true);
-    auto path = PathOf(_de);
+    auto path = PathOf(de_);
     if (!_state.Exists() || !path || !path->P0s || path->P0s->List.size() < 2) {
         cmd.Blit(source, target);
         return false;
@@ -70,20 +70,20 @@ bool AETrail::Begin(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdenti
 }
 
 void AETrail::SetPathShader(Engine::CommandBuffer& cmd) {
-    auto path = PathOf(_de);
-    const float t = ParamRead::LayerTime(_de);
+    auto path = PathOf(de_);
+    const float t = ParamRead::LayerTime(de_);
     const PathArrays a = BuildPathArrays(*path, t);
     cmd.SetGlobalInt("_path_seg_count", a.segments);
     cmd.SetGlobalVectorArray("_path_p0s", a.p0s);
     cmd.SetGlobalVectorArray("_path_p1s", a.p1s);
-    const glm::vec2 dir = _transform ? _transform->GetViewportFixRatio(false) : glm::vec2(1.0f);
+    const glm::vec2 dir = transform_ ? transform_->GetViewportFixRatio(false) : glm::vec2(1.0f);
     cmd.SetGlobalVector("_viewport_ratio", glm::vec4(1.0f, dir.x != 0.0f ? dir.y / dir.x : 1.0f, 0.0f, 0.0f));
     const glm::vec2 c = path->Center() ? path->Center()->EvalVec2(t) : glm::vec2(0.5f);
     cmd.SetGlobalVector("_shape_center", glm::vec4(c, 0.0f, 0.0f));
     cmd.SetGlobalFloat("_shape_rotation", path->Rotation() ? path->Rotation()->Eval(t) : 0.0f);
     cmd.SetGlobalFloat("_shape_scale", path->Scale() ? path->Scale()->Eval(t) : 1.0f);
-    cmd.SetGlobalFloat("_evolution", ParamRead::FloatAt(_de, "_evolution", t));
-    cmd.SetGlobalFloat("_next_evolution", ParamRead::FloatAt(_de, "_evolution", t + 1.0f / Config::Instance().FPS()));
+    cmd.SetGlobalFloat("_evolution", ParamRead::FloatAt(de_, "_evolution", t));
+    cmd.SetGlobalFloat("_next_evolution", ParamRead::FloatAt(de_, "_evolution", t + 1.0f / Config::Instance().FPS()));
 }
 
 void AETrail::Advance(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
@@ -104,8 +104,8 @@ void AETrail::RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
 void AETrailLight::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                           const Engine::RenderTargetIdentifier& target, bool) {
     if (!Begin(cmd, source, target)) return;
-    const float e = ParamRead::Float(_de, "_evolution");
-    const bool off = ParamRead::Float(_de, "_radius") <= 0.0001f || OutsideOpenPath(PathClosed(), e);
+    const float e = ParamRead::Float(de_, "_evolution");
+    const bool off = ParamRead::Float(de_, "_radius") <= 0.0001f || OutsideOpenPath(PathClosed(), e);
     cmd.SetGlobalInt("_disable", off ? 1 : -1);
     SetPathShader(cmd);
     Advance(cmd, source, target, "_light_map");
@@ -114,8 +114,8 @@ void AETrailLight::Render(Engine::CommandBuffer& cmd, const Engine::RenderTarget
 void AETrailRipple::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                            const Engine::RenderTargetIdentifier& target, bool) {
     if (!Begin(cmd, source, target)) return;
-    const float e = ParamRead::Float(_de, "_evolution");
-    const bool off = ParamRead::Float(_de, "_distortion") <= 0.0001f || ParamRead::Float(_de, "_radius") <= 0.0001f ||
+    const float e = ParamRead::Float(de_, "_evolution");
+    const bool off = ParamRead::Float(de_, "_distortion") <= 0.0001f || ParamRead::Float(de_, "_radius") <= 0.0001f ||
                      OutsideOpenPath(PathClosed(), e);
     cmd.SetGlobalInt("_fade", off ? 1 : -1);
     SetPathShader(cmd);

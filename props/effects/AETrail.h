@@ -52,8 +52,8 @@ protected:
     void Advance(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                  const Engine::RenderTargetIdentifier& target, const char* mapName);
 
-    Data::DataEffect* _de = nullptr;
-    Data::DataTransform* _transform = nullptr;
+    Data::DataEffect* de_ = nullptr;
+    Data::DataTransform* transform_ = nullptr;
     StateTargets _state;
 };
 
@@ -66,7 +66,7 @@ public:
 };
 
 // The ripple trail: the stretch of the path leaves a ripple in the state that the final pass
-// turns into a refraction of the layer; "_fade" stops new ripples where "_distortion" or the
+// turns into a refraction of the layer; "fade_" stops new ripples where "_distortion" or the
 // radius is 0 or an open path's stretch is outside it.
 class AETrailRipple : public AETrail {
 public:

@@ -17,29 +17,29 @@ AEUnSharpMask::Preset AEUnSharpMask::PresetValues(int index) {
 
 void AEUnSharpMask::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
-    if (auto preset = _de ? _de->Get<Data::PEnum>("_preset") : nullptr)
+    de_ = dynamic_cast<Data::DataEffect*>(data);
+    if (auto preset = de_ ? de_->Get<Data::PEnum>("_preset") : nullptr)
         preset->SetOnValueChanged(Data::MakeValueChanged(
             [this](const std::string& name, Data::EDataChange change) { OnSetPreset(name, change); }));
 }
 
 void AEUnSharpMask::Release() {
     // The parameter outlives this instance.
-    if (auto preset = _de ? _de->Get<Data::PEnum>("_preset") : nullptr) preset->SetOnValueChanged(nullptr);
+    if (auto preset = de_ ? de_->Get<Data::PEnum>("_preset") : nullptr) preset->SetOnValueChanged(nullptr);
 }
 
 void AEUnSharpMask::OnSetPreset(const std::string&, Data::EDataChange change) {
-    if (change == Data::EDataChange::KeyFrame || !_de) return;
-    auto preset = _de->Get<Data::PEnum>("_preset");
+    if (change == Data::EDataChange::KeyFrame || !de_) return;
+    auto preset = de_->Get<Data::PEnum>("_preset");
     if (!preset) return;
-    const Preset v = PresetValues(Engine::SaturateToInt(preset->Eval(ParamRead::LayerTime(_de))));
-    if (auto p = _de->Get<Data::AnimParam>("_amount")) p->Set(v.amount, true);
-    if (auto p = _de->Get<Data::AnimParam>("_radius")) p->Set(v.radius, true);
+    const Preset v = PresetValues(Engine::SaturateToInt(preset->Eval(ParamRead::LayerTime(de_))));
+    if (auto p = de_->Get<Data::AnimParam>("_amount")) p->Set(v.amount, true);
+    if (auto p = de_->Get<Data::AnimParam>("_radius")) p->Set(v.radius, true);
 }
 
 void AEUnSharpMask::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                            const Engine::RenderTargetIdentifier& target, bool) {
-    const float r = ParamRead::Float(_de, "_radius");
+    const float r = ParamRead::Float(de_, "_radius");
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, false);
     const std::string n = Renderer::RenderCommand::DoGaussianBlur(source, w, h, r * 0.01f, "_bluredTex");

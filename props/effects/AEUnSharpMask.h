@@ -27,7 +27,7 @@ public:
     void OnSetPreset(const std::string& name, Data::EDataChange change);
 
 private:
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
 };
 
 } // namespace Quorvel::AE

@@ -16,7 +16,7 @@ constexpr const char* kBuff2 = "VHSBuff2";
 
 void AEVHS::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
 glm::ivec2 AEVHS::TapeResolution(int width, int height, float blur) {
@@ -35,8 +35,8 @@ void AEVHS::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentif
     RenderManager::GetTempRT(kBuff, w, h, Engine::FilterMode::Bilinear, 1);
     RenderManager::GetTempRT(kBuff2, w, h, Engine::FilterMode::Bilinear, 1);
     cmd.SetGlobalVector("_resolution", glm::vec4(static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f));
-    if (ParamRead::Float(_de, "_vhs/_enable_vhs") > 0.0f) {
-        const glm::ivec2 res = TapeResolution(w, h, ParamRead::Float(_de, "_vhs/_blur"));
+    if (ParamRead::Float(de_, "_vhs/_enable_vhs") > 0.0f) {
+        const glm::ivec2 res = TapeResolution(w, h, ParamRead::Float(de_, "_vhs/_blur"));
         cmd.SetGlobalVector("_vhs_res", glm::vec4(static_cast<float>(res.x), static_cast<float>(res.y), 0.0f, 0.0f));
         cmd.Blit(source, kBuff, Mat(), 0);
         cmd.SetGlobalTexture("_vhs_buff", kBuff);

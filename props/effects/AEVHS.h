@@ -23,7 +23,7 @@ public:
     static glm::ivec2 TapeResolution(int width, int height, float blur);
 
 private:
-    Data::DataEffect* _de = nullptr;
+    Data::DataEffect* de_ = nullptr;
 };
 
 } // namespace Quorvel::AE

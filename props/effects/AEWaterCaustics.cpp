@@ -67,19 +67,19 @@ AEWaterCaustics::AEWaterCaustics() {
 
 void AEWaterCaustics::Init(Data::NData* data) {
     AssetEffect::Init(data);
-    _de = dynamic_cast<Data::DataEffect*>(data);
-    _sysMaxMSAA = std::clamp(Engine::GpuCaps::Get().maxSamples, 1, 8);
-    Renderer::RenderManager::DestroyRT(_dstRT);
+    de_ = dynamic_cast<Data::DataEffect*>(data);
+    sysMaxMSAA_ = std::clamp(Engine::GpuCaps::Get().maxSamples, 1, 8);
+    Renderer::RenderManager::DestroyRT(dstRT_);
 }
 
 void AEWaterCaustics::Release() {
-    _bufNoise.reset();
-    _bufRefract.reset();
+    bufNoise_.reset();
+    bufRefract_.reset();
     __mesh.reset();
     __mat.reset();
     __computeShader.reset();
-    _meshVertsCnt = 0;
-    Renderer::RenderManager::DestroyRT(_dstRT);
+    meshVertsCnt_ = 0;
+    Renderer::RenderManager::DestroyRT(dstRT_);
 }
 
 std::shared_ptr<Engine::ComputeShader> AEWaterCaustics::Compute() {
@@ -97,29 +97,29 @@ Engine::Material* AEWaterCaustics::InternalMat() {
 }
 
 void AEWaterCaustics::PrepareBuffers() {
-    const int cells = _res * _res;
-    if (!_bufNoise || _bufNoise->Count() != cells) _bufNoise = Engine::ComputeBuffer::Create(cells, 4);
-    if (!_bufRefract || _bufRefract->Count() != cells * _channels)
-        _bufRefract = Engine::ComputeBuffer::Create(cells * _channels, 20);
+    const int cells = res_ * res_;
+    if (!bufNoise_ || bufNoise_->Count() != cells) bufNoise_ = Engine::ComputeBuffer::Create(cells, 4);
+    if (!bufRefract_ || bufRefract_->Count() != cells * channels_)
+        bufRefract_ = Engine::ComputeBuffer::Create(cells * channels_, 20);
 }
 
 void AEWaterCaustics::SetConstants(float t) {
     auto cs = Compute();
     if (!cs) return;
     using namespace ParamRead;
-    const float D = std::max(Float(_de, "_density", 1.0f), 1e-3f), Hh = Float(_de, "_height", 1.0f);
-    const float FS = Float(_de, "_more/_flow_speed"), FD = Float(_de, "_more/_flow_direction");
+    const float D = std::max(Float(de_, "_density", 1.0f), 1e-3f), Hh = Float(de_, "_height", 1.0f);
+    const float FS = Float(de_, "_more/_flow_speed"), FD = Float(de_, "_more/_flow_direction");
     for (int k = 0; k < 2; ++k) {
         const std::string g = k == 0 ? "_wave1/" : "_wave2/";
         Wave& w = m_waves[static_cast<size_t>(k)];
-        w.m_active = Float(_de, g + "_enable", 1.0f) > 0.0f;
-        w.SetDensity(Float(_de, g + "_density", w.m_density));
-        w.SetHeight(Float(_de, g + "_height", w.m_height));
-        w.SetFluctuation(Float(_de, g + "_turbulence", w.m_fluctuation));
-        w.m_flow = Float(_de, g + "_speed", w.m_flow);
-        w.SetDirection(Float(_de, g + "_direction", w.m_direction));
+        w.m_active = Float(de_, g + "_enable", 1.0f) > 0.0f;
+        w.SetDensity(Float(de_, g + "_density", w.m_density));
+        w.SetHeight(Float(de_, g + "_height", w.m_height));
+        w.SetFluctuation(Float(de_, g + "_turbulence", w.m_fluctuation));
+        w.m_flow = Float(de_, g + "_speed", w.m_flow);
+        w.SetDirection(Float(de_, g + "_direction", w.m_direction));
     }
-    const float L = Float(_de, "_speed", 1.0f) * t;
+    const float L = Float(de_, "_speed", 1.0f) * t;
     const float phi = Rad(FD - 180.0f);
     const glm::vec2 gdir(std::sin(phi), std::cos(phi));
     int slot = 0;
@@ -132,27 +132,27 @@ void AEWaterCaustics::SetConstants(float t) {
         const glm::vec2 offset(Frac(-shift.x), Frac(-shift.y));
         w.pos = glm::vec3(offset, phase);
         const size_t s = static_cast<size_t>(slot);
-        _tmpDirAry[s] = glm::vec4(std::cos(2 * kPi * phase), std::sin(2 * kPi * phase), 0, 0);
-        _tmpUVAry[s] = glm::vec4(offset, 0, 0);
+        tmpDirAry_[s] = glm::vec4(std::cos(2 * kPi * phase), std::sin(2 * kPi * phase), 0, 0);
+        tmpUVAry_[s] = glm::vec4(offset, 0, 0);
         const float P = D * w.m_density;
-        _tmpDataAry[s] = glm::vec4(P, Hh * w.m_height / (P * P) * 0.5f, static_cast<float>(i), 0);
+        tmpDataAry_[s] = glm::vec4(P, Hh * w.m_height / (P * P) * 0.5f, static_cast<float>(i), 0);
         ++slot;
     }
     cs->SetInt("_WaveCnt", slot);
-    cs->SetVectorArray("_WaveData", {_tmpDataAry.begin(), _tmpDataAry.end()});
-    cs->SetVectorArray("_WaveUVShift", {_tmpUVAry.begin(), _tmpUVAry.end()});
-    cs->SetVectorArray("_WaveNoiseDir", {_tmpDirAry.begin(), _tmpDirAry.end()});
-    cs->SetFloat("_CalcTexel", 1.0f / static_cast<float>(_res));
-    cs->SetFloat("_CalcTexelInv", static_cast<float>(_res));
-    cs->SetInt("_CalcResUI", _res);
-    cs->SetInt("_IdxStride", _res * _res);
-    const glm::vec3 light = LightDirection(Float(_de, "_more/_light_direction"), Float(_de, "_more/_amplitude"));
+    cs->SetVectorArray("_WaveData", {tmpDataAry_.begin(), tmpDataAry_.end()});
+    cs->SetVectorArray("_WaveUVShift", {tmpUVAry_.begin(), tmpUVAry_.end()});
+    cs->SetVectorArray("_WaveNoiseDir", {tmpDirAry_.begin(), tmpDirAry_.end()});
+    cs->SetFloat("_CalcTexel", 1.0f / static_cast<float>(res_));
+    cs->SetFloat("_CalcTexelInv", static_cast<float>(res_));
+    cs->SetInt("_CalcResUI", res_);
+    cs->SetInt("_IdxStride", res_ * res_);
+    const glm::vec3 light = LightDirection(Float(de_, "_more/_light_direction"), Float(de_, "_more/_amplitude"));
     cs->SetVector("_LightDir", glm::vec4(light, 0.0f));
-    cs->SetFloat("_Brightness", Float(_de, "_brightness", 1.0f) * _lcStyleBright[static_cast<size_t>(_style)] * 0.1f);
-    cs->SetFloat("_Gamma", Float(_de, "_contrast", 1.0f) * _lcStyleGamma[static_cast<size_t>(_style)]);
-    cs->SetFloat("_Clamp", Float(_de, "_clamp", 1.0f));
-    const float eta = 1.0f / std::max(Float(_de, "_more/_refraction", 1.33f), 1e-3f);
-    const float c = 1.0f + Float(_de, "_color/_chromaticaberration");
+    cs->SetFloat("_Brightness", Float(de_, "_brightness", 1.0f) * lcStyleBright_[static_cast<size_t>(style_)] * 0.1f);
+    cs->SetFloat("_Gamma", Float(de_, "_contrast", 1.0f) * lcStyleGamma_[static_cast<size_t>(style_)]);
+    cs->SetFloat("_Clamp", Float(de_, "_clamp", 1.0f));
+    const float eta = 1.0f / std::max(Float(de_, "_more/_refraction", 1.33f), 1e-3f);
+    const float c = 1.0f + Float(de_, "_color/_chromaticaberration");
     cs->SetVector("_Eta", glm::vec4(eta * c, eta, eta / c, 0.0f));
     // The ray through a flat surface: the sideways travel per depth the pattern is shifted back by.
     const glm::vec3 I = light;
@@ -166,27 +166,27 @@ void AEWaterCaustics::SetConstants(float t) {
 
 void AEWaterCaustics::RunKernels() {
     auto cs = Compute();
-    if (!cs || !_bufNoise || !_bufRefract) return;
-    const char* style = _lcStyleStr[static_cast<size_t>(_style)];
+    if (!cs || !bufNoise_ || !bufRefract_) return;
+    const char* style = lcStyleStr_[static_cast<size_t>(style_)];
     cs->EnableKeyword(style);
-    const int groups = _res / THREAD_SIZE, ch = _channels == 3 ? 1 : 0;
+    const int groups = res_ / THREAD_SIZE, ch = channels_ == 3 ? 1 : 0;
     const int noise = cs->FindKernel("NoiseCS"), refract = cs->FindKernel("RefractCS"), color = cs->FindKernel("ColorCS");
     if (noise >= 0 && refract >= 0 && color >= 0) {
-        cs->SetBuffer(noise, "_BufNoiseRW", _bufNoise);
+        cs->SetBuffer(noise, "_BufNoiseRW", bufNoise_);
         cs->Dispatch(noise, groups, groups, 1);
-        cs->SetBuffer(refract + ch, "_BufNoise", _bufNoise);
-        cs->SetBuffer(refract + ch, "_BufRefractRW", _bufRefract);
+        cs->SetBuffer(refract + ch, "_BufNoise", bufNoise_);
+        cs->SetBuffer(refract + ch, "_BufRefractRW", bufRefract_);
         cs->Dispatch(refract + ch, groups, groups, 1);
-        cs->SetBuffer(color + ch, "_BufRefractRW", _bufRefract);
+        cs->SetBuffer(color + ch, "_BufRefractRW", bufRefract_);
         cs->Dispatch(color + ch, groups, groups, 1);
     }
     cs->DisableKeyword(style);
 }
 
 void AEWaterCaustics::CheckMesh() {
-    const int m = Margin(_res), n = _res + 2 * m, d = n + 1;
-    const int count = _channels * d * d;
-    if (__mesh && _meshVertsCnt == count) return;
+    const int m = Margin(res_), n = res_ + 2 * m, d = n + 1;
+    const int count = channels_ * d * d;
+    if (__mesh && meshVertsCnt_ == count) return;
     if (!__mesh) {
         __mesh = Engine::Mesh::Create();
         __mesh->SetName("WaterCausticsTexGen");
@@ -194,16 +194,16 @@ void AEWaterCaustics::CheckMesh() {
     std::vector<glm::vec3> verts;
     verts.reserve(static_cast<size_t>(count));
     std::vector<std::uint32_t> tris;
-    tris.reserve(static_cast<size_t>(_channels) * n * n * 6);
-    auto wrap = [this](int v) { return ((v % _res) + _res) % _res; };
-    for (int ch = 0; ch < _channels; ++ch)
+    tris.reserve(static_cast<size_t>(channels_) * n * n * 6);
+    auto wrap = [this](int v) { return ((v % res_) + res_) % res_; };
+    for (int ch = 0; ch < channels_; ++ch)
         for (int r = 0; r <= n; ++r)
             for (int k = 0; k <= n; ++k) {
-                const int cell = wrap(k - m) + _res * wrap(r - m) + _res * _res * ch;
-                verts.emplace_back(2.0f * static_cast<float>(k - m) / _res - 1.0f, 2.0f * static_cast<float>(r - m) / _res - 1.0f,
+                const int cell = wrap(k - m) + res_ * wrap(r - m) + res_ * res_ * ch;
+                verts.emplace_back(2.0f * static_cast<float>(k - m) / res_ - 1.0f, 2.0f * static_cast<float>(r - m) / res_ - 1.0f,
                                    static_cast<float>(cell) + 0.1f);
             }
-    for (int ch = 0; ch < _channels; ++ch)
+    for (int ch = 0; ch < channels_; ++ch)
         for (int r = 0; r < n; ++r)
             for (int k = 0; k < n; ++k) {
                 const std::uint32_t v = static_cast<std::uint32_t>(ch * d * d + r * d + k), du = static_cast<std::uint32_t>(d);
@@ -212,46 +212,46 @@ void AEWaterCaustics::CheckMesh() {
     __mesh->Clear();
     __mesh->SetVertices(std::move(verts));
     __mesh->SetIndices(std::move(tris));
-    _meshVertsCnt = count;
+    meshVertsCnt_ = count;
 }
 
 void AEWaterCaustics::DrawMesh() {
     auto* mat = InternalMat();
-    _meshTarget.reset();
-    if (!mat || !__mesh || !_bufRefract) return;
-    Engine::RenderTextureDesc desc = _dstRT->Desc();
+    meshTarget_.reset();
+    if (!mat || !__mesh || !bufRefract_) return;
+    Engine::RenderTextureDesc desc = dstRT_->Desc();
     desc.depthBits = 0;
-    desc.msaaSamples = std::min(_sysMaxMSAA, 8);
+    desc.msaaSamples = std::min(sysMaxMSAA_, 8);
     desc.wrap = Engine::WrapMode::Repeat;
-    _meshTarget = Engine::TempTargets::Acquire(kMeshTemp, desc);
-    if (!_meshTarget) return;
+    meshTarget_ = Engine::TempTargets::Acquire(kMeshTemp, desc);
+    if (!meshTarget_) return;
     auto previous = Engine::Graphics::CurrentTarget();
-    Engine::Graphics::SetRenderTarget(_meshTarget);
+    Engine::Graphics::SetRenderTarget(meshTarget_);
     Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.0f));
-    if (_channels == 3) mat->EnableKeyword("_USE_RGB");
+    if (channels_ == 3) mat->EnableKeyword("_USE_RGB");
     else mat->DisableKeyword("_USE_RGB");
-    mat->SetBuffer("_BufRefract", _bufRefract);
-    mat->SetInt("_CalcResUI", _res);
+    mat->SetBuffer("_BufRefract", bufRefract_);
+    mat->SetInt("_CalcResUI", res_);
     Engine::Graphics::DrawMesh(*__mesh, glm::mat4(1.0f), *mat, 0, 0);
     Engine::Graphics::SetRenderTarget(previous);
 }
 
 void AEWaterCaustics::PostProcess() {
     auto* mat = InternalMat();
-    if (!mat || !_meshTarget) return; // no pattern: the texture stays as it was
+    if (!mat || !meshTarget_) return; // no pattern: the texture stays as it was
     using namespace ParamRead;
-    const float a = Float(_de, "_color/_color_shift"), b = Float(_de, "_color/_color_shift_direction");
-    if (_channels == 3) mat->EnableKeyword("_USE_RGB");
+    const float a = Float(de_, "_color/_color_shift"), b = Float(de_, "_color/_color_shift_direction");
+    if (channels_ == 3) mat->EnableKeyword("_USE_RGB");
     else mat->DisableKeyword("_USE_RGB");
     glm::vec4 offsetColor(0.0f);
     auto color = [&](const char* key, Data::Color fallback) {
-        auto p = _de ? _de->Get<Data::PColor>(key) : nullptr;
-        const Data::Color c = p ? p->EvalColor(LayerTime(_de)) : fallback;
+        auto p = de_ ? de_->Get<Data::PColor>(key) : nullptr;
+        const Data::Color c = p ? p->EvalColor(LayerTime(de_)) : fallback;
         return glm::vec4(c.r, c.g, c.b, c.a);
     };
     mat->SetColor("_color1", color("_color/_color1", Data::Color::White()));
     mat->SetColor("_color2", color("_color/_color2", Data::Color(0, 0, 0, 1)));
-    mat->SetFloat("_blend", Float(_de, "_color/_blend"));
+    mat->SetFloat("_blend", Float(de_, "_color/_blend"));
     mat->DisableKeyword("_BRIGHTNESS_ADJ");
     mat->DisableKeyword("_SAMPLE4");
     if (a > 0.0f) {
@@ -260,13 +260,13 @@ void AEWaterCaustics::PostProcess() {
         offsetColor = glm::vec4(std::sin(beta) * a * 0.01f, std::cos(beta) * a * 0.01f, 0.0f, 0.0f);
     }
     mat->SetVector("_OffsetColor", offsetColor);
-    _meshTarget->SetWrapMode(Engine::WrapMode::Repeat);
-    _meshTarget->SetFilterMode(a > 0.0f ? Engine::FilterMode::Bilinear : Engine::FilterMode::Point);
+    meshTarget_->SetWrapMode(Engine::WrapMode::Repeat);
+    meshTarget_->SetFilterMode(a > 0.0f ? Engine::FilterMode::Bilinear : Engine::FilterMode::Point);
     mat->SetVector("_Offset", glm::vec4(0.0f));
     auto previous = Engine::Graphics::CurrentTarget();
-    Engine::Graphics::Blit(_meshTarget, _dstRT, mat, 1);
+    Engine::Graphics::Blit(meshTarget_, dstRT_, mat, 1);
     Engine::TempTargets::Release(kMeshTemp);
-    _meshTarget.reset();
+    meshTarget_.reset();
     Engine::Graphics::SetRenderTarget(previous);
 }
 
@@ -274,27 +274,27 @@ void AEWaterCaustics::Render(Engine::CommandBuffer& cmd, const Engine::RenderTar
                              const Engine::RenderTargetIdentifier& target, bool) {
     int W = 0, H = 0;
     Config::Instance().GetRes(W, H, true);
-    if (!_dstRT || _dstRT->Width() != W || _dstRT->Height() != H) {
-        Renderer::RenderManager::DestroyRT(_dstRT);
-        _dstRT = Renderer::RenderManager::CreateRT(W, H, false, false);
+    if (!dstRT_ || dstRT_->Width() != W || dstRT_->Height() != H) {
+        Renderer::RenderManager::DestroyRT(dstRT_);
+        dstRT_ = Renderer::RenderManager::CreateRT(W, H, false, false);
     }
-    if (_dstRT) {
-        _res = ResolutionFor(ParamRead::Float(_de, "_more/_resolution", 4.0f));
-        _channels = ParamRead::Float(_de, "_color/_chromaticaberration") > 0.0001f ? 3 : 1;
-        _style = std::clamp(Engine::SaturateToInt(std::trunc(ParamRead::Float(_de, "_style"))), 0, 2);
+    if (dstRT_) {
+        res_ = ResolutionFor(ParamRead::Float(de_, "_more/_resolution", 4.0f));
+        channels_ = ParamRead::Float(de_, "_color/_chromaticaberration") > 0.0001f ? 3 : 1;
+        style_ = std::clamp(Engine::SaturateToInt(std::trunc(ParamRead::Float(de_, "_style"))), 0, 2);
         PrepareBuffers();
-        SetConstants(ParamRead::LayerTime(_de));
+        SetConstants(ParamRead::LayerTime(de_));
         RunKernels();
         CheckMesh();
         DrawMesh();
         PostProcess();
     }
-    if (!_dstRT) {
+    if (!dstRT_) {
         cmd.Blit(source, target);
         return;
     }
-    cmd.SetGlobalTexture("_WaterCausticsTex", _dstRT);
-    cmd.Blit(_dstRT, target, Mat());
+    cmd.SetGlobalTexture("_WaterCausticsTex", dstRT_);
+    cmd.Blit(dstRT_, target, Mat());
 }
 
 } // namespace Quorvel::AE

@@ -29,9 +29,9 @@ public:
     static constexpr int WAVE_MAX_CNT = 4;
     static constexpr float NOISE_RADIUS = 100.0f;
     static constexpr float NOISE_CIRCUMFERENCE_INV = 0.0015915494f;
-    static constexpr std::array<const char*, 3> _lcStyleStr{"STYLE_A", "STYLE_B", "STYLE_C"};
-    static constexpr std::array<float, 3> _lcStyleBright{1.0f, 1.3f, 1.3f};
-    static constexpr std::array<float, 3> _lcStyleGamma{1.0f, 1.25f, 1.02f};
+    static constexpr std::array<const char*, 3> lcStyleStr_{"STYLE_A", "STYLE_B", "STYLE_C"};
+    static constexpr std::array<float, 3> lcStyleBright_{1.0f, 1.3f, 1.3f};
+    static constexpr std::array<float, 3> lcStyleGamma_{1.0f, 1.25f, 1.02f};
 
     class Wave {
     public:
@@ -50,7 +50,7 @@ public:
         glm::vec3 pos{0.0f};
     };
 
-    // The grid size of a "_more/_resolution" option.
+    // The grid size of a "_more/resolution_" option.
     static int ResolutionFor(float option);
     // The margin of cells around the grid and the vertices per row of one channel.
     static int Margin(int res) { return static_cast<int>(static_cast<float>(res) * 0.08f); }
@@ -65,10 +65,10 @@ public:
                 const Engine::RenderTargetIdentifier& target, bool preview) override;
 
     std::vector<Wave> m_waves;
-    const std::shared_ptr<Engine::RenderTexture>& Output() const { return _dstRT; }
+    const std::shared_ptr<Engine::RenderTexture>& Output() const { return dstRT_; }
     const std::shared_ptr<Engine::Mesh>& GridMesh() const { return __mesh; }
-    int Channels() const { return _channels; }
-    int Resolution() const { return _res; }
+    int Channels() const { return channels_; }
+    int Resolution() const { return res_; }
 
 private:
     std::shared_ptr<Engine::ComputeShader> Compute();
@@ -80,17 +80,17 @@ private:
     void DrawMesh();
     void PostProcess();
 
-    Data::DataEffect* _de = nullptr;
-    std::shared_ptr<Engine::RenderTexture> _dstRT;
-    std::shared_ptr<Engine::ComputeBuffer> _bufNoise, _bufRefract;
+    Data::DataEffect* de_ = nullptr;
+    std::shared_ptr<Engine::RenderTexture> dstRT_;
+    std::shared_ptr<Engine::ComputeBuffer> bufNoise_, bufRefract_;
     std::shared_ptr<Engine::ComputeShader> __computeShader;
     std::shared_ptr<Engine::Material> __mat;
     std::shared_ptr<Engine::Mesh> __mesh;
-    std::shared_ptr<Engine::RenderTexture> _meshTarget;
-    int _meshVertsCnt = 0;
-    std::array<glm::vec4, 4> _tmpDataAry{}, _tmpUVAry{}, _tmpDirAry{};
-    int _sysMaxMSAA = 8;
-    int _res = 256, _channels = 1, _style = 0;
+    std::shared_ptr<Engine::RenderTexture> meshTarget_;
+    int meshVertsCnt_ = 0;
+    std::array<glm::vec4, 4> tmpDataAry_{}, tmpUVAry_{}, tmpDirAry_{};
+    int sysMaxMSAA_ = 8;
+    int res_ = 256, channels_ = 1, style_ = 0;
 };
 
 } // namespace Quorvel::AE

@@ -13,8 +13,8 @@
 namespace Quorvel::AE {
 
 const std::shared_ptr<Engine::Material>& AssetEffect::Mat() {
-    if (!_mat) _mat = Shader ? std::make_shared<Engine::Material>(Shader) : Engine::Material::Create("");
-    return _mat;
+    if (!mat_) mat_ = Shader ? std::make_shared<Engine::Material>(Shader) : Engine::Material::Create("");
+    return mat_;
 }
 
 void AssetEffect::GetTempRT(Engine::CommandBuffer& cmd, const std::string& name, int width, int height) {

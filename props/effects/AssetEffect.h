@@ -79,7 +79,7 @@ protected:
     static void RootSize(int& width, int& height);
 
     Data::NData* _data = nullptr;
-    std::shared_ptr<Engine::Material> _mat;
+    std::shared_ptr<Engine::Material> mat_;
 };
 
 } // namespace Quorvel::AE

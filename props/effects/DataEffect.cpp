@@ -22,35 +22,35 @@ void LogMissing(const std::string& path) { Engine::Log::Error("can't load asset 
 DataEffect::DataEffect() = default;
 
 DataEffect::DataEffect(const std::string& path, Logic::NodeBase* node) : NData(node), DataPath(path) {
-    _ae = AE::EffectAssets::Instantiate(path);
+    ae_ = AE::EffectAssets::Instantiate(path);
     Params.clear();
-    if (!_ae) {
+    if (!ae_) {
         LogMissing(path);
         return;
     }
-    AEParam::ToProp(_ae->Params, *this);
-    _ae->Init(this);
+    AEParam::ToProp(ae_->Params, *this);
+    ae_->Init(this);
 }
 
 std::shared_ptr<DataEffect> DataEffect::Create(const std::string& path, Logic::NodeBase* node) {
     auto e = std::make_shared<DataEffect>(path, node);
-    return e->_ae ? e : nullptr;
+    return e->ae_ ? e : nullptr;
 }
 
 bool DataEffect::MakeInstance() {
-    _ae = AE::EffectAssets::Instantiate(DataPath);
-    if (!_ae) return false;
-    _ae->Init(this);
+    ae_ = AE::EffectAssets::Instantiate(DataPath);
+    if (!ae_) return false;
+    ae_->Init(this);
     return true;
 }
 
 AE::AssetEffect* DataEffect::AE() {
-    if (!_ae) MakeInstance();
-    return _ae.get();
+    if (!ae_) MakeInstance();
+    return ae_.get();
 }
 
 std::string DataEffect::AssetName() const {
-    if (_ae) return _ae->Name;
+    if (ae_) return ae_->Name;
     const auto slash = DataPath.rfind('/');
     return slash == std::string::npos ? DataPath : DataPath.substr(slash + 1);
 }
@@ -72,7 +72,7 @@ void DataEffect::OnFixRef(Logic::NodeBase* node) {
     }
     // A second fix-up (the reader retries after dropping broken layers) replaces the instance:
     // the old one frees what it holds first.
-    if (_ae) _ae->Release();
+    if (ae_) ae_->Release();
     MakeInstance();
     if (Mask) Mask->OnFixRef(node);
 }
@@ -81,12 +81,12 @@ void DataEffect::OnFetched(float wtime) {
     if (Mask) Mask->OnFetched(wtime);
 }
 
-std::string DataEffect::GetName() const { return _ae ? Extension::LocString(_ae->Name) : DataPath; }
+std::string DataEffect::GetName() const { return ae_ ? Extension::LocString(ae_->Name) : DataPath; }
 
 std::string DataEffect::GetPresetFolder() const { return "DataEffect_" + AssetName(); }
 
 void DataEffect::ResetForPlaying() {
-    if (_ae) _ae->ResetForPlaying();
+    if (ae_) ae_->ResetForPlaying();
 }
 
 void DataEffect::ResetResolution() {
@@ -97,9 +97,9 @@ std::shared_ptr<NData> DataEffect::CreateInstanceForClone() const { return std::
 
 void DataEffect::OnAddedOrRemoved(bool added) {
     if (!added) {
-        if (_ae) _ae->Release();
-        _ae.reset();
-    } else if (!_ae) {
+        if (ae_) ae_->Release();
+        ae_.reset();
+    } else if (!ae_) {
         MakeInstance();
     }
     if (Mask) Mask->OnAddedOrRemoved(added);
@@ -110,11 +110,11 @@ bool DataEffect::HasMask() const {
 }
 
 void DataEffect::SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
-    if (!_ae) return;
-    for (size_t i = 0; i < _ae->Textures.size(); ++i)
-        cmd.SetGlobalTexture("_texture" + std::to_string(i), _ae->Textures[i]);
-    for (size_t i = 0; i < _ae->Cubemaps.size(); ++i)
-        cmd.SetGlobalTexture("_cubemap" + std::to_string(i), _ae->Cubemaps[i]);
+    if (!ae_) return;
+    for (size_t i = 0; i < ae_->Textures.size(); ++i)
+        cmd.SetGlobalTexture("_texture" + std::to_string(i), ae_->Textures[i]);
+    for (size_t i = 0; i < ae_->Cubemaps.size(); ++i)
+        cmd.SetGlobalTexture("_cubemap" + std::to_string(i), ae_->Cubemaps[i]);
     auto* src = dynamic_cast<Engine::RenderTexture*>(source.TextureRef().get());
     for (auto& [key, p] : Params)
         if (p) p->SetShader(&cmd, src);

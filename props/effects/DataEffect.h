@@ -47,7 +47,7 @@ private:
     bool MakeInstance();
     // The asset's name: the instance's, else the path's last component.
     std::string AssetName() const;
-    std::shared_ptr<AE::AssetEffect> _ae;
+    std::shared_ptr<AE::AssetEffect> ae_;
 };
 
 } // namespace Quorvel::Data

@@ -40,55 +40,55 @@ std::shared_ptr<Engine::RenderTexture> SDFTextureGenerator::CreateTexture(const 
 void SDFTextureGenerator::Update(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& sourceTexture, int width,
                                  int height, float sourceValueThreshold, DownSampling downSampling, Precision precision) {
     using Renderer::RenderManager;
-    if (!_computeShader) {
-        if (auto cs = Engine::ComputeShader::Find("SDFTextureGeneratorCompute")) _computeShader = cs->Clone();
-        if (!_computeShader) return;
-        _seedKernel = _computeShader->FindKernel("Seed");
-        _floodKernel = _computeShader->FindKernel("Flood");
-        _distKernel = _computeShader->FindKernel("Dist");
+    if (!computeShader_) {
+        if (auto cs = Engine::ComputeShader::Find("SDFTextureGeneratorCompute")) computeShader_ = cs->Clone();
+        if (!computeShader_) return;
+        seedKernel_ = computeShader_->FindKernel("Seed");
+        floodKernel_ = computeShader_->FindKernel("Flood");
+        distKernel_ = computeShader_->FindKernel("Dist");
     }
-    if (_seedKernel < 0 || _floodKernel < 0 || _distKernel < 0 || width <= 0 || height <= 0) return;
-    if (!_sourceTexture || _sourceTexture->Width() != width || _sourceTexture->Height() != height) {
-        RenderManager::DestroyRT(_sourceTexture);
-        _sourceTexture = RenderManager::CreateRT(width, height, false, false, 0);
+    if (seedKernel_ < 0 || floodKernel_ < 0 || distKernel_ < 0 || width <= 0 || height <= 0) return;
+    if (!sourceTexture_ || sourceTexture_->Width() != width || sourceTexture_->Height() != height) {
+        RenderManager::DestroyRT(sourceTexture_);
+        sourceTexture_ = RenderManager::CreateRT(width, height, false, false, 0);
     }
-    if (!_sourceTexture) return;
-    cmd.Blit(sourceTexture, _sourceTexture);
+    if (!sourceTexture_) return;
+    cmd.Blit(sourceTexture, sourceTexture_);
     const int div = downSampling == DownSampling::Half ? 2 : downSampling == DownSampling::Quater ? 4 : 1;
     const glm::ivec2 size(std::max(width / div, 1), std::max(height / div, 1));
     const auto format = FormatFor(precision);
-    if (!_sdfTexture || _sdfTexture->Width() != size.x || _sdfTexture->Height() != size.y || _sdfTexture->Desc().format != format)
-        _sdfTexture = CreateTexture("SDFTexture", size, format);
-    if (!_jfaTexture || _jfaTexture->Width() != size.x || _jfaTexture->Height() != size.y)
-        _jfaTexture = CreateTexture("JFATexture", size, Engine::TextureFormat::R32F);
-    if (!_sdfTexture || !_jfaTexture) return;
-    auto& cs = _computeShader;
+    if (!sdfTexture_ || sdfTexture_->Width() != size.x || sdfTexture_->Height() != size.y || sdfTexture_->Desc().format != format)
+        sdfTexture_ = CreateTexture("SDFTexture", size, format);
+    if (!jfaTexture_ || jfaTexture_->Width() != size.x || jfaTexture_->Height() != size.y)
+        jfaTexture_ = CreateTexture("JFATexture", size, Engine::TextureFormat::R32F);
+    if (!sdfTexture_ || !jfaTexture_) return;
+    auto& cs = computeShader_;
     if (precision == Precision::_8) cs->EnableKeyword("SDF_BYTE");
     else cs->DisableKeyword("SDF_BYTE");
     if (precision == Precision::_16) cs->EnableKeyword("SDF_HALF");
     else cs->DisableKeyword("SDF_HALF");
-    cmd.SetComputeTextureParam(cs, _distKernel, "_SDFTex", _sdfTexture);
-    cmd.SetComputeTextureParam(cs, _seedKernel, "_FloodTex", _jfaTexture);
-    cmd.SetComputeTextureParam(cs, _floodKernel, "_FloodTex", _jfaTexture);
-    cmd.SetComputeTextureParam(cs, _distKernel, "_FloodTexRead", _jfaTexture);
+    cmd.SetComputeTextureParam(cs, distKernel_, "_SDFTex", sdfTexture_);
+    cmd.SetComputeTextureParam(cs, seedKernel_, "_FloodTex", jfaTexture_);
+    cmd.SetComputeTextureParam(cs, floodKernel_, "_FloodTex", jfaTexture_);
+    cmd.SetComputeTextureParam(cs, distKernel_, "_FloodTexRead", jfaTexture_);
     cmd.SetComputeFloatParams(cs, "_Resolution", {static_cast<float>(size.x), static_cast<float>(size.y)});
     cmd.SetComputeVectorParam(cs, "_TexelSize", glm::vec4(1.0f / size.x, 1.0f / size.y, 0.0f, 0.0f));
-    _groupThreadCount = glm::ivec2((size.x + threadGroupWidth - 1) / threadGroupWidth, (size.y + threadGroupWidth - 1) / threadGroupWidth);
-    cmd.SetComputeTextureParam(cs, _seedKernel, "_SeedTexRead", _sourceTexture);
+    groupThreadCount_ = glm::ivec2((size.x + threadGroupWidth - 1) / threadGroupWidth, (size.y + threadGroupWidth - 1) / threadGroupWidth);
+    cmd.SetComputeTextureParam(cs, seedKernel_, "_SeedTexRead", sourceTexture_);
     cmd.SetComputeFloatParam(cs, "_SeedThreshold", sourceValueThreshold);
-    cmd.DispatchCompute(cs, _seedKernel, _groupThreadCount.x, _groupThreadCount.y, 1);
+    cmd.DispatchCompute(cs, seedKernel_, groupThreadCount_.x, groupThreadCount_.y, 1);
     for (int step : FloodSteps(size.x, size.y)) {
         cmd.SetComputeIntParam(cs, "_StepSize", step);
-        cmd.DispatchCompute(cs, _floodKernel, size.x, size.y, 1);
+        cmd.DispatchCompute(cs, floodKernel_, size.x, size.y, 1);
     }
-    cmd.DispatchCompute(cs, _distKernel, _groupThreadCount.x, _groupThreadCount.y, 1);
+    cmd.DispatchCompute(cs, distKernel_, groupThreadCount_.x, groupThreadCount_.y, 1);
 }
 
 void SDFTextureGenerator::Release() {
-    _sdfTexture.reset();
-    Renderer::RenderManager::DestroyRT(_sourceTexture);
-    _jfaTexture.reset();
-    _computeShader.reset();
+    sdfTexture_.reset();
+    Renderer::RenderManager::DestroyRT(sourceTexture_);
+    jfaTexture_.reset();
+    computeShader_.reset();
 }
 
 } // namespace Quorvel::AE

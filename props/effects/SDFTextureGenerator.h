@@ -28,16 +28,16 @@ public:
     static std::shared_ptr<Engine::RenderTexture> CreateTexture(const std::string& name, glm::ivec2 resolution, Engine::TextureFormat format);
     void Release();
 
-    const std::shared_ptr<Engine::RenderTexture>& sdfTexture() const { return _sdfTexture; }
-    const std::shared_ptr<Engine::RenderTexture>& jfaTexture() const { return _jfaTexture; }
-    const std::shared_ptr<Engine::RenderTexture>& sourceTexture() const { return _sourceTexture; }
-    glm::ivec2 GroupThreadCount() const { return _groupThreadCount; }
+    const std::shared_ptr<Engine::RenderTexture>& sdfTexture() const { return sdfTexture_; }
+    const std::shared_ptr<Engine::RenderTexture>& jfaTexture() const { return jfaTexture_; }
+    const std::shared_ptr<Engine::RenderTexture>& sourceTexture() const { return sourceTexture_; }
+    glm::ivec2 GroupThreadCount() const { return groupThreadCount_; }
 
 private:
-    std::shared_ptr<Engine::RenderTexture> _sdfTexture, _jfaTexture, _sourceTexture;
-    std::shared_ptr<Engine::ComputeShader> _computeShader;
-    int _seedKernel = -1, _floodKernel = -1, _distKernel = -1;
-    glm::ivec2 _groupThreadCount{0};
+    std::shared_ptr<Engine::RenderTexture> sdfTexture_, jfaTexture_, sourceTexture_;
+    std::shared_ptr<Engine::ComputeShader> computeShader_;
+    int seedKernel_ = -1, floodKernel_ = -1, distKernel_ = -1;
+    glm::ivec2 groupThreadCount_{0};
 };
 
 } // namespace Quorvel::AE

@@ -48,9 +48,9 @@ DataInnerMask::DataInnerMask(Logic::NodeBase* node, const std::vector<glm::vec2>
     t.Color("_set_color", 1.0f, 1.0f, 1.0f, 1.0f);
     Shapes::ColorKeyRanges::AddRanges(t, *this);
     ShapeParamSet::AddDistortion(*this);
-    _points = Get<PList>("_shape_poly_points");
+    points_ = Get<PList>("_shape_poly_points");
     FindTransform();
-    _vectorGraphics.Create(this);
+    vectorGraphics_.Create(this);
     InstallColorCallback();
 }
 

@@ -34,9 +34,9 @@ DataShape::DataShape(Logic::NodeBase* node, const std::vector<glm::vec2>& points
     ShapeParamSet::AddPolyPoints(*this, points);
     ShapeParamSet::AddInnerFill(*this);
     ShapeParamSet::AddDistortion(*this);
-    _points = Get<PList>("_shape_poly_points");
+    points_ = Get<PList>("_shape_poly_points");
     FindTransform();
-    _vectorGraphics.Create(this);
+    vectorGraphics_.Create(this);
     PaintData = std::make_shared<DataPaint>(node, kPaintBrushSize);
 }
 
@@ -52,7 +52,7 @@ const ParamMap& DataShape::GetUIParams() const {
 }
 
 void DataShape::OnFixRef(Logic::NodeBase* node) {
-    Shapes::PaintedShape::RestoreReferences(*this, node, Transform, _points, _vectorGraphics, PaintData, kPaintBrushSize);
+    Shapes::PaintedShape::RestoreReferences(*this, node, Transform, points_, vectorGraphics_, PaintData, kPaintBrushSize);
 }
 
 void DataShape::OnFetched(float wtime) {
@@ -82,8 +82,8 @@ std::shared_ptr<NData> DataShape::CreateInstanceForClone() const {
 }
 
 void DataShape::OnAddedOrRemoved(bool added) {
-    if (added || !_vectorGraphics.Get()) _vectorGraphics.Create(this);
-    else _vectorGraphics.Destroy();
+    if (added || !vectorGraphics_.Get()) vectorGraphics_.Create(this);
+    else vectorGraphics_.Destroy();
     if (PaintData) PaintData->OnAddedOrRemoved(added);
 }
 

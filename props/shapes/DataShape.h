@@ -26,7 +26,7 @@ class DataShape : public NData, public Renderer::IRenderProperty, public Shapes:
 
     // --- not stored ---
     DataTransform* Transform = nullptr; // the layer's transform prop
-    std::shared_ptr<PList> _points;     // "_shape_poly_points" of Params
+    std::shared_ptr<PList> points_;     // "_shape_poly_points" of Params
     // --- stored ---
     std::shared_ptr<DataPaint> PaintData; // the strokes of the painted type
 
@@ -49,7 +49,7 @@ class DataShape : public NData, public Renderer::IRenderProperty, public Shapes:
     Renderer::ERenderCommand GetCommand() override { return Renderer::ERenderCommand::Shape; }
 
     // --- shape generator ---
-    Shapes::ViewVectorGraphics* GetVectorGraphics() const override { return _vectorGraphics.Get(); }
+    Shapes::ViewVectorGraphics* GetVectorGraphics() const override { return vectorGraphics_.Get(); }
     DataPaint* GetPaintData() const override { return PaintData.get(); }
 
     // The option text of "_shape_type" at the current time.
@@ -58,7 +58,7 @@ class DataShape : public NData, public Renderer::IRenderProperty, public Shapes:
 private:
     void FindTransform();
 
-    Shapes::ShapeViewSlot _vectorGraphics;
+    Shapes::ShapeViewSlot vectorGraphics_;
     mutable ParamMap uiParams_;
 };
 

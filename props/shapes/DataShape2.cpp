@@ -184,7 +184,7 @@ bool DataShape2::Is3DPipeline() const {
 
 void DataShape2::CheckCreateView() {
     if (!_view.Get()) _view.Create(this);
-    if (!_vectorGraphics.Get()) _vectorGraphics.Create(this);
+    if (!vectorGraphics_.Get()) vectorGraphics_.Create(this);
 }
 
 void DataShape2::Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) {
@@ -231,7 +231,7 @@ void DataShape2::OnAddedOrRemoved(bool added) {
         CheckCreateView();
     } else {
         _view.Destroy();
-        _vectorGraphics.Destroy();
+        vectorGraphics_.Destroy();
     }
     if (PaintData) PaintData->OnAddedOrRemoved(added);
 }

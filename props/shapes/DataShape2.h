@@ -54,12 +54,12 @@ class DataShape2 : public NData, public Renderer::IRenderProperty, public Shapes
     Renderer::ERenderCommand GetCommand() override { return Renderer::ERenderCommand::Shape2; }
 
     // --- shape generator ---
-    Shapes::ViewVectorGraphics* GetVectorGraphics() const override { return _vectorGraphics.Get(); }
+    Shapes::ViewVectorGraphics* GetVectorGraphics() const override { return vectorGraphics_.Get(); }
     DataPaint* GetPaintData() const override { return PaintData.get(); }
 
 private:
     Shapes::ViewSlot<Shapes::ViewShape> _view;
-    Shapes::ShapeViewSlot _vectorGraphics;
+    Shapes::ShapeViewSlot vectorGraphics_;
     mutable ParamMap uiParams_;
 };
 

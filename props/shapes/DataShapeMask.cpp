@@ -40,7 +40,7 @@ DataShapeMask::DataShapeMask(Logic::NodeBase* node, const std::vector<glm::vec2>
     ParamTable(*this).Switch("_show_inner_mask");
     ShapeParamSet::AddPolyPoints(*this, points);
     ShapeParamSet::AddDistortion(*this);
-    _points = Get<PList>("_shape_poly_points");
+    points_ = Get<PList>("_shape_poly_points");
     FindTransform();
 }
 

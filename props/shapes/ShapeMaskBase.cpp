@@ -20,7 +20,7 @@ void ShapeMaskBase::FindTransform() { Transform = Shapes::PaintedShape::LayerTra
 std::string ShapeMaskBase::TypeText() const { return Shapes::PaintedShape::TypeText(*this); }
 
 void ShapeMaskBase::OnFixRef(Logic::NodeBase* node) {
-    Shapes::PaintedShape::RestoreReferences(*this, node, Transform, _points, _vectorGraphics, PaintData, kPaintBrushSize);
+    Shapes::PaintedShape::RestoreReferences(*this, node, Transform, points_, vectorGraphics_, PaintData, kPaintBrushSize);
     if (!TrackingData) TrackingData = std::make_shared<DataTracking>();
     TrackingData->Node = node;
 }
@@ -40,8 +40,8 @@ void ShapeMaskBase::ResetParameters() {
 
 // A view already held is destroyed before a new one is made, so no scene object is left behind.
 void ShapeMaskBase::OnAddedOrRemoved(bool added) {
-    if (added || !_vectorGraphics.Get()) _vectorGraphics.Create(this);
-    else _vectorGraphics.Destroy();
+    if (added || !vectorGraphics_.Get()) vectorGraphics_.Create(this);
+    else vectorGraphics_.Destroy();
     if (PaintData) PaintData->OnAddedOrRemoved(added);
 }
 

@@ -25,7 +25,7 @@ class ShapeMaskBase : public DataTracker, public Renderer::IRenderProperty, publ
 
     // --- not stored ---
     DataTransform* Transform = nullptr;
-    std::shared_ptr<PList> _points;
+    std::shared_ptr<PList> points_;
     // --- stored ---
     std::shared_ptr<DataPaint> PaintData;
 
@@ -37,7 +37,7 @@ class ShapeMaskBase : public DataTracker, public Renderer::IRenderProperty, publ
     void ResetParameters() override;
     void OnAddedOrRemoved(bool added) override;
 
-    Shapes::ViewVectorGraphics* GetVectorGraphics() const override { return _vectorGraphics.Get(); }
+    Shapes::ViewVectorGraphics* GetVectorGraphics() const override { return vectorGraphics_.Get(); }
     DataPaint* GetPaintData() const override { return PaintData.get(); }
 
     // The option text of "_shape_type" at the current time.
@@ -49,7 +49,7 @@ protected:
     const ParamMap& PaintedUIParams() const;
     bool HasPaintedFrames() const;
 
-    Shapes::ShapeViewSlot _vectorGraphics;
+    Shapes::ShapeViewSlot vectorGraphics_;
     mutable ParamMap uiParams_;
 };
 

@@ -19,7 +19,7 @@ constexpr float kPi = 3.1415927f;
 DataText2::DataText2() = default;
 
 DataText2::DataText2(Logic::NodeBase* node) : NData(node) {
-    _fillText = dynamic_cast<Logic::NodeViewText2*>(node);
+    fillText_ = dynamic_cast<Logic::NodeViewText2*>(node);
     ParamTable t(*this);
 
     AddFontAndTextRows(t);
@@ -77,7 +77,7 @@ DataText2::DataText2(Logic::NodeBase* node) : NData(node) {
     for (const char* key : {"_margin_left", "_margin_top", "_margin_right", "_margin_bottom"}) margin.Float(key, 0.0f, -5.0f, 5.0f);
 
     BindCallbacks();
-    _fontShadow = 0;
+    fontShadow_ = 0;
 }
 
 void DataText2::BindCallbacks() {
@@ -86,10 +86,10 @@ void DataText2::BindCallbacks() {
 
 void DataText2::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
-    _fillText = dynamic_cast<Logic::NodeViewText2*>(node);
+    fillText_ = dynamic_cast<Logic::NodeViewText2*>(node);
     BindCallbacks();
     auto shadow = Get<PBool>("_style/_shadow/_enable");
-    _fontShadow = shadow && shadow->Boolean() ? 1 : 0;
+    fontShadow_ = shadow && shadow->Boolean() ? 1 : 0;
 }
 
 std::shared_ptr<NData> DataText2::CreateInstanceForClone() const { return std::make_shared<DataText2>(Node); }
@@ -155,7 +155,7 @@ void DataText2::ApplyToMaterial(Engine::Material& mat, float time, bool is3D) {
 }
 
 void DataText2::OnDataChanged(const std::string& name, EDataChange) {
-    if (!_fillText || !_fillText->GetRenderer()) return;
+    if (!fillText_ || !fillText_->GetRenderer()) return;
     if (name == "_add_animation_preset") {
         auto choice = Get<PEnum>("_add_animation_preset");
         const std::string option = choice ? choice->GetEnumStr() : "";
@@ -165,7 +165,7 @@ void DataText2::OnDataChanged(const std::string& name, EDataChange) {
             Engine::Log::Warning("unknown text animation preset: " + option);
             return;
         }
-        auto node = _fillText->weak_from_this().lock();
+        auto node = fillText_->weak_from_this().lock();
         if (!node) return;
         Ops::OPManager::Main().Enqueue(
             std::make_shared<Ops::OPAddBuiltInPreset>(node, "Quorvel.Data.DataTextAnimation", "DataTextAnimation" + option));
@@ -185,14 +185,14 @@ void DataText2::OnDataChanged(const std::string& name, EDataChange) {
         // Every style list's switch reports "_enable"; only the shadow's changes the atlas.
         auto shadow = Get<PBool>("_style/_shadow/_enable");
         const int now = shadow && shadow->Boolean() ? 1 : 0;
-        if (now != _fontShadow) RefreshFont();
+        if (now != fontShadow_) RefreshFont();
     }
 }
 
 void DataText2::RefreshFont() {
     auto shadow = Get<PBool>("_style/_shadow/_enable");
-    _fontShadow = shadow && shadow->Boolean() ? 1 : 0;
-    if (_fillText) _fillText->RefreshFont(true);
+    fontShadow_ = shadow && shadow->Boolean() ? 1 : 0;
+    if (fillText_) fillText_->RefreshFont(true);
 }
 
 } // namespace Quorvel::Data

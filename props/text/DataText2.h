@@ -36,13 +36,13 @@ class DataText2 : public NData, public Renderer::IRenderProperty {
     std::shared_ptr<Engine::Material> GetMaterial() override { return nullptr; }
     Renderer::ERenderCommand GetCommand() override { return Renderer::ERenderCommand::ViewRender; }
 
-    Logic::NodeViewText2* FillText() const { return _fillText; }
+    Logic::NodeViewText2* FillText() const { return fillText_; }
 
 private:
     void BindCallbacks();
     void RefreshFont();
-    Logic::NodeViewText2* _fillText = nullptr; // not saved
-    int _fontShadow = 0; // the shadow switch the last font build used
+    Logic::NodeViewText2* fillText_ = nullptr; // not saved
+    int fontShadow_ = 0; // the shadow switch the last font build used
 };
 
 } // namespace Quorvel::Data

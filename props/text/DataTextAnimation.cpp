@@ -73,7 +73,7 @@ void BuildEntry(NData& prop, const std::shared_ptr<PList>& entry) {
 DataTextAnimation::DataTextAnimation() = default;
 
 DataTextAnimation::DataTextAnimation(Logic::NodeBase* node) : NData(node) {
-    _node = dynamic_cast<Logic::NodeViewText2*>(node);
+    node_ = dynamic_cast<Logic::NodeViewText2*>(node);
     ParamTable t(*this);
     t.Choice("_direction", 0, {"_forward", "_backward", "_outward", "_inward", "_random"});
     t.Float("_seed", 0, 0, 10).SnapToInt().ShownWhen("_direction", {4});
@@ -94,7 +94,7 @@ DataTextAnimation::DataTextAnimation(Logic::NodeBase* node) : NData(node) {
 
 void DataTextAnimation::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
-    _node = dynamic_cast<Logic::NodeViewText2*>(node);
+    node_ = dynamic_cast<Logic::NodeViewText2*>(node);
 }
 
 std::shared_ptr<NData> DataTextAnimation::CreateInstanceForClone() const { return std::make_shared<DataTextAnimation>(Node); }

@@ -76,7 +76,7 @@ class DataTextAnimation : public NData {
 private:
     void UpdateAnimation(bool first, const PList& anim, const std::array<glm::vec4, 4>& cols, int direction, bool typewriter,
                          float evolution, float spacing, Engine::TextInfo& textInfo, Text::TextPipe& pipe, float time) const;
-    Logic::NodeViewText2* _node = nullptr; // not saved, never read here
+    Logic::NodeViewText2* node_ = nullptr; // not saved, never read here
 };
 
 } // namespace Quorvel::Data

@@ -15,7 +15,7 @@ QV_SERIAL_REGISTER(DataTextCircularWarp, "Quorvel.Data.DataTextCircularWarp", ND
 DataTextCircularWarp::DataTextCircularWarp() = default;
 
 DataTextCircularWarp::DataTextCircularWarp(Logic::NodeBase* node) : NData(node) {
-    _node = dynamic_cast<Logic::NodeViewText2*>(node);
+    node_ = dynamic_cast<Logic::NodeViewText2*>(node);
     ParamTable t(*this);
     t.Float("_radius", 1.0f, 0.0f, 2.0f).AboveZero();
     t.Float("_rotation", 0.0f, 0.0f, 360.0f).Cycle(360.0f);
@@ -23,7 +23,7 @@ DataTextCircularWarp::DataTextCircularWarp(Logic::NodeBase* node) : NData(node) 
 
 void DataTextCircularWarp::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
-    _node = dynamic_cast<Logic::NodeViewText2*>(node);
+    node_ = dynamic_cast<Logic::NodeViewText2*>(node);
 }
 
 std::shared_ptr<NData> DataTextCircularWarp::CreateInstanceForClone() const { return std::make_shared<DataTextCircularWarp>(Node); }

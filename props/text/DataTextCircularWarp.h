@@ -24,7 +24,7 @@ class DataTextCircularWarp : public NData {
     static void UpdateCircular(Engine::TextInfo& layout, float radius, float rotation);
 
 private:
-    Logic::NodeViewText2* _node = nullptr; // not saved
+    Logic::NodeViewText2* node_ = nullptr; // not saved
 };
 
 } // namespace Quorvel::Data

@@ -15,7 +15,7 @@ QV_SERIAL_REGISTER(DataTextCounter, "Quorvel.Data.DataTextCounter", NData) {}
 DataTextCounter::DataTextCounter() = default;
 
 DataTextCounter::DataTextCounter(Logic::NodeBase* node) : NData(node) {
-    _node = dynamic_cast<Logic::NodeViewText2*>(node);
+    node_ = dynamic_cast<Logic::NodeViewText2*>(node);
     ParamTable t(*this);
     t.Float("_counter_start", 0.0f, 0.0f, 100.0f).SnapToInt();
     t.Float("_counter_end", 100.0f, 0.0f, 100.0f).SnapToInt();
@@ -25,7 +25,7 @@ DataTextCounter::DataTextCounter(Logic::NodeBase* node) : NData(node) {
 
 void DataTextCounter::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
-    _node = dynamic_cast<Logic::NodeViewText2*>(node);
+    node_ = dynamic_cast<Logic::NodeViewText2*>(node);
 }
 
 std::shared_ptr<NData> DataTextCounter::CreateInstanceForClone() const { return std::make_shared<DataTextCounter>(Node); }

@@ -26,7 +26,7 @@ class DataTextCounter : public NData {
     static std::string Format(float start, float end, float progress, bool padZero);
 
 private:
-    Logic::NodeViewText2* _node = nullptr; // not saved
+    Logic::NodeViewText2* node_ = nullptr; // not saved
 };
 
 } // namespace Quorvel::Data

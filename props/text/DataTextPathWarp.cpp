@@ -29,7 +29,7 @@ glm::vec2 PointAt(const std::shared_ptr<PList>& list, size_t i, float t) {
 DataTextPathWarp::DataTextPathWarp() = default;
 
 DataTextPathWarp::DataTextPathWarp(Logic::NodeBase* node) : NData(node) {
-    _node = dynamic_cast<Logic::NodeViewText2*>(node);
+    node_ = dynamic_cast<Logic::NodeViewText2*>(node);
     ParamTable t(*this);
     t.Add(std::make_shared<PPath>("_shape_path", this)).Influence(EParamInfluencer::Curve);
     t.Float("_stretch", 0.98f, 0.0f, 2.0f);
@@ -41,7 +41,7 @@ DataTextPathWarp::DataTextPathWarp(Logic::NodeBase* node) : NData(node) {
 
 void DataTextPathWarp::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
-    _node = dynamic_cast<Logic::NodeViewText2*>(node);
+    node_ = dynamic_cast<Logic::NodeViewText2*>(node);
 }
 
 std::shared_ptr<NData> DataTextPathWarp::CreateInstanceForClone() const { return std::make_shared<DataTextPathWarp>(Node); }
@@ -73,7 +73,7 @@ DataTextPathWarp::WarpPath DataTextPathWarp::BuildPath(PPath& path, float T, glm
 
 std::optional<std::vector<int>> DataTextPathWarp::UpdatePath(Engine::TextInfo& layout) {
     auto* layer = dynamic_cast<Logic::Node*>(Node);
-    Text::ViewText* view = _node ? _node->TextView() : nullptr;
+    Text::ViewText* view = node_ ? node_->TextView() : nullptr;
     std::vector<int> unplaced;
 
     std::shared_ptr<PPath> path;

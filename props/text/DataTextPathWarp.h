@@ -46,7 +46,7 @@ class DataTextPathWarp : public NData {
     static WarpPath BuildPath(PPath& path, float T, glm::vec2 fixRatio);
 
 private:
-    Logic::NodeViewText2* _node = nullptr; // not saved
+    Logic::NodeViewText2* node_ = nullptr; // not saved
 };
 
 } // namespace Quorvel::Data

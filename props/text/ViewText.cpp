@@ -104,12 +104,12 @@ void ViewText::RenderSize(int& w, int& h) {
 // ---------------------------------------------------------------- fonts
 
 std::string ViewText::ResetFont(const std::string& path, bool redraw) {
-    _fontMissing = false;
+    fontMissing_ = false;
     std::string file;
     const bool userFont = path.find(".otf") != std::string::npos || path.find(".ttf") != std::string::npos;
     auto fallBack = [&](const std::string& shown) {
         TextViewServices::Get().ShowInfo(Extension::LocString("_font_missing_title"), shown, "OK");
-        _fontMissing = true;
+        fontMissing_ = true;
         file = (fs::path(Env::FontDir()) / "Chinese" / "NotoSansSC.ttf").string();
     };
     if (userFont) {
@@ -138,7 +138,7 @@ std::string ViewText::ResetFont(const std::string& path, bool redraw) {
     }
 
     ReleaseAsset();
-    _customFont = Engine::FontFace::Load(file);
+    customFont_ = Engine::FontFace::Load(file);
     auto data = _data.lock();
     std::string quality;
     bool shadow = false;
@@ -146,8 +146,8 @@ std::string ViewText::ResetFont(const std::string& path, bool redraw) {
         if (auto q = data->Get<Data::PEnum>("_render_quality")) quality = q->GetEnumStr();
         if (auto s = data->Get<Data::PBool>("_style/_shadow/_enable")) shadow = s->Boolean();
     }
-    _fontAsset = _customFont ? Engine::FontAsset::Create(_customFont, AtlasSettings(quality, shadow)) : nullptr;
-    if (Text) Text->font = _fontAsset;
+    fontAsset_ = customFont_ ? Engine::FontAsset::Create(customFont_, AtlasSettings(quality, shadow)) : nullptr;
+    if (Text) Text->font = fontAsset_;
     ResetText(redraw);
     return file;
 }
@@ -161,7 +161,7 @@ void ViewText::ResetText(bool redraw) {
             p->UpdateText();
             text = p->Text;
         }
-        if (_fontAsset && !_fontAsset->TryAddCharacters(text)) throw std::runtime_error("atlas full");
+        if (fontAsset_ && !fontAsset_->TryAddCharacters(text)) throw std::runtime_error("atlas full");
         CheckMissingCharacters();
     } catch (const std::exception&) {
         Engine::Log::Warning("can't add characters, maybe texture altlas size is not enough?" + text);
@@ -172,9 +172,9 @@ void ViewText::ResetText(bool redraw) {
 }
 
 void ViewText::ResetMaterial() {
-    _mat = Engine::Material::Create("Quorvel/Text/distance_field");
-    if (_fontAsset && _fontAsset->PageCount() > 0) _mat->SetTexture("_MainTex", _fontAsset->PageTexture(0));
-    if (Text) Text->fontMaterial = _mat;
+    mat_ = Engine::Material::Create("Quorvel/Text/distance_field");
+    if (fontAsset_ && fontAsset_->PageCount() > 0) mat_->SetTexture("_MainTex", fontAsset_->PageTexture(0));
+    if (Text) Text->fontMaterial = mat_;
 }
 
 void ViewText::CheckMissingCharacters() {
@@ -183,7 +183,7 @@ void ViewText::CheckMissingCharacters() {
         auto& services = TextViewServices::Get();
         if (!data || !services.HasVisibleRow(*data)) return;
         auto text = data->Get<Data::PText>("_text");
-        const std::string missing = _fontAsset && text ? _fontAsset->MissingCharacters(text->Text) : "";
+        const std::string missing = fontAsset_ && text ? fontAsset_->MissingCharacters(text->Text) : "";
         data->MissingCharacters = missing;
         if (missing.empty())
             services.ShowWarning(*data, Extension::LocString("_text_animation_tips"), 80.0f, 0);
@@ -195,12 +195,12 @@ void ViewText::CheckMissingCharacters() {
 }
 
 void ViewText::ReleaseAsset() {
-    if (_fontAsset) _fontAsset->Destroy();
-    _fontAsset.reset();
+    if (fontAsset_) fontAsset_->Destroy();
+    fontAsset_.reset();
     if (Text) Text->font.reset();
-    _customFont.reset();
-    _meshBuffer.clear();
-    for (auto* effect : {&_glow, &_glitch, &_dirBlur})
+    customFont_.reset();
+    meshBuffer_.clear();
+    for (auto* effect : {&glow_, &glitch_, &dirBlur_})
         if (*effect) {
             (*effect)->OnAddedOrRemoved(false);
             effect->reset();
@@ -233,7 +233,7 @@ void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPi
         text = p->Text;
     }
     Text->text = text;
-    if (_fontAsset && !_fontAsset->TryAddCharacters(text))
+    if (fontAsset_ && !fontAsset_->TryAddCharacters(text))
         Engine::Log::Warning("can't add characters, maybe texture altlas size is not enough?" + text);
 
     const std::string alignKey = data.GetParam("_margin/_text_alignment") ? "_margin/_text_alignment" : "_text_alignment";
@@ -249,7 +249,7 @@ void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPi
 
     // Fill: the corner colours of the vertex gradient, or white under a layer's picture.
     Text->enableVertexGradient = true;
-    if (_mat) _mat->SetInt("_fill_texture", -1);
+    if (mat_) mat_->SetInt("_fill_texture", -1);
     const int fill = Data::TruncToInt(FloatAt(data, "_text_fill/_type", time, 0.0f));
     auto& g = Text->colorGradient; // TL, TR, BL, BR
     if (fill == 0) {
@@ -262,14 +262,14 @@ void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPi
     } else {
         g.fill(glm::vec4(1.0f));
         auto picker = data.Get<Data::PEnum>("_text_fill/_texture");
-        if (_mat) {
-            if (auto tex = picker ? picker->GetPickedTexture() : nullptr) _mat->SetTexture("_source_rt", tex);
-            _mat->SetInt("_fill_texture", 1);
+        if (mat_) {
+            if (auto tex = picker ? picker->GetPickedTexture() : nullptr) mat_->SetTexture("_source_rt", tex);
+            mat_->SetInt("_fill_texture", 1);
         }
     }
 
     Text->ForceMeshUpdate();
-    if (_mat) data.ApplyToMaterial(*_mat, time, is3D);
+    if (mat_) data.ApplyToMaterial(*mat_, time, is3D);
 
     if (!node) return;
     Engine::TextInfo& layout = Text->Info();

@@ -46,10 +46,10 @@ public:
     std::shared_ptr<Data::NData> GetData() const { return _data.lock(); }
     // No font asset. (A view that fell back to the app font after a missing one is released too
     // once its asset is freed, so a layer re-entering its time range rebuilds it.)
-    bool IsReleased() const { return !_fontAsset; }
-    bool FontMissing() const { return _fontMissing; }
-    const std::shared_ptr<Engine::FontAsset>& FontAsset() const { return _fontAsset; }
-    const std::shared_ptr<Engine::Material>& Mat() const { return _mat; }
+    bool IsReleased() const { return !fontAsset_; }
+    bool FontMissing() const { return fontMissing_; }
+    const std::shared_ptr<Engine::FontAsset>& FontAsset() const { return fontAsset_; }
+    const std::shared_ptr<Engine::Material>& Mat() const { return mat_; }
 
     // Loads the font named by `path` ("English/Roboto", or a user font file name), rebuilds the
     // font asset and refreshes the text. The file it chose is returned (for the log and tests).
@@ -92,12 +92,12 @@ private:
     static void RenderSize(int& w, int& h);
 
     std::weak_ptr<Data::NData> _data;
-    std::shared_ptr<Engine::Material> _mat;
-    std::shared_ptr<Engine::FontAsset> _fontAsset;
-    bool _fontMissing = false;
-    std::shared_ptr<Engine::FontFace> _customFont;
-    std::vector<std::shared_ptr<Engine::Mesh>> _meshBuffer;
-    std::shared_ptr<Data::NData> _glow, _glitch, _dirBlur;
+    std::shared_ptr<Engine::Material> mat_;
+    std::shared_ptr<Engine::FontAsset> fontAsset_;
+    bool fontMissing_ = false;
+    std::shared_ptr<Engine::FontFace> customFont_;
+    std::vector<std::shared_ptr<Engine::Mesh>> meshBuffer_;
+    std::shared_ptr<Data::NData> glow_, glitch_, dirBlur_;
 };
 
 } // namespace Quorvel::Text

@@ -23,7 +23,7 @@ constexpr const char* kAnimationKind = "Quorvel.Data.DataTextAnimation3D";
 DataText3D::DataText3D() = default;
 
 DataText3D::DataText3D(Logic::NodeBase* node) : NData(node) {
-    _fillText = dynamic_cast<Logic::NodeViewText3D*>(node);
+    fillText_ = dynamic_cast<Logic::NodeViewText3D*>(node);
     using Pick = PEnum::EPickFilter;
     ParamTable t(*this);
 
@@ -73,7 +73,7 @@ void DataText3D::BindCallbacks() {
 
 void DataText3D::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
-    _fillText = dynamic_cast<Logic::NodeViewText3D*>(node);
+    fillText_ = dynamic_cast<Logic::NodeViewText3D*>(node);
     BindCallbacks();
 }
 
@@ -83,7 +83,7 @@ void DataText3D::OnDataChanged(const std::string& name, EDataChange) {
     if (name != "_font") return;
     // The font tree ("explorer/font") is not loaded into the choice: the picked font stays.
     Engine::Log::Error("need to load extra data manually?");
-    if (_fillText && _fillText->GetRenderer()) _fillText->RefreshFont(true);
+    if (fillText_ && fillText_->GetRenderer()) fillText_->RefreshFont(true);
 }
 
 TextInfo3D DataText3D::UpdateAnimation(const std::vector<Halvane::Extrudo::TransForQV>& records) const {

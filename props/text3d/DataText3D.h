@@ -23,7 +23,7 @@ class DataText3D : public NData, public Renderer::IRenderProperty {
     DataText3D();
     explicit DataText3D(Logic::NodeBase* node);
 
-    // Layout units to layer units: 0.1 x "_size".
+    // Layout units to layer units: 0.1 x "size_".
     static constexpr float kLayerScale = 0.1f;
     bool AllowDelete() const override { return false; }
     void OnFixRef(Logic::NodeBase* node) override;
@@ -35,18 +35,18 @@ class DataText3D : public NData, public Renderer::IRenderProperty {
     // This frame's record for the glyph records (identity and white, then the layer's 3D text
     // animation when there is one that is shown).
     TextInfo3D UpdateAnimation(const std::vector<Halvane::Extrudo::TransForQV>& records) const;
-    // World matrix of the layer at its current time x scale 0.1 x "_size" x the record's placement.
+    // World matrix of the layer at its current time x scale 0.1 x "size_" x the record's placement.
     void GetBaseTrans(const Halvane::Extrudo::TransForQV& record, glm::mat4& matrix) const;
 
     void SetShader(const Engine::RenderTargetIdentifier&, Engine::CommandBuffer&) override {}
     std::shared_ptr<Engine::Material> GetMaterial() override { return nullptr; }
     Renderer::ERenderCommand GetCommand() override { return Renderer::ERenderCommand::ViewRender; }
 
-    Logic::NodeViewText3D* FillText() const { return _fillText; }
+    Logic::NodeViewText3D* FillText() const { return fillText_; }
 
 private:
     void BindCallbacks();
-    Logic::NodeViewText3D* _fillText = nullptr; // not saved
+    Logic::NodeViewText3D* fillText_ = nullptr; // not saved
 };
 
 } // namespace Quorvel::Data

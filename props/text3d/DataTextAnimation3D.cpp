@@ -55,7 +55,7 @@ const std::vector<std::string>& Anchors() {
 DataTextAnimation3D::DataTextAnimation3D() = default;
 
 DataTextAnimation3D::DataTextAnimation3D(Logic::NodeBase* node) : NData(node) {
-    _node = dynamic_cast<Logic::NodeViewText2*>(node);
+    node_ = dynamic_cast<Logic::NodeViewText2*>(node);
     ParamTable t(*this);
     t.Choice("_direction", 0, {"_forward", "_backward", "_outward", "_inward", "_random"});
     t.Float("_seed", 0.0f, 0.0f, 10.0f).SnapToInt().ShownWhen("_direction", {4});
@@ -68,7 +68,7 @@ DataTextAnimation3D::DataTextAnimation3D(Logic::NodeBase* node) : NData(node) {
 
 void DataTextAnimation3D::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
-    _node = dynamic_cast<Logic::NodeViewText2*>(node);
+    node_ = dynamic_cast<Logic::NodeViewText2*>(node);
 }
 
 void DataTextAnimation3D::OnNewDynamicList() {

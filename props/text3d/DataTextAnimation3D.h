@@ -65,7 +65,7 @@ private:
     static void UpdateGradient(TextInfo& info, int g, const Settings& s, float t, float t2);
     static void UpdateColor(TextInfo& info, int g, const Settings& s, float t2);
 
-    Logic::NodeViewText2* _node = nullptr; // not saved, not read
+    Logic::NodeViewText2* node_ = nullptr; // not saved, not read
 };
 
 } // namespace Quorvel::Data

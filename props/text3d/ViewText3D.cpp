@@ -160,7 +160,7 @@ std::string ViewText3D::CounterText(float start, float end, float progress, bool
 
 std::u16string ViewText3D::CurrentText() const { return MeshParameter->Text(); }
 
-void ViewText3D::ClearMeshes() { _meshes.clear(); }
+void ViewText3D::ClearMeshes() { meshes_.clear(); }
 
 bool ViewText3D::Rebuild() {
     if (!_font) {
@@ -202,14 +202,14 @@ bool ViewText3D::Rebuild() {
     LayoutParameter->SetEndRadius(FloatAt(d, "_circular/_end_angle", t, 360.0f));
     LayoutParameter->SetIsHorizontal(d.GetParam("_layout") ? Trunc(FloatAt(d, "_layout", t, 0.0f)) == 0 : true);
 
-    _trans.clear();
+    trans_.clear();
     ClearMeshes();
     try {
         ExtrudoLayouter layouter(Owner(), LayoutParameter, MeshParameter->Depth());
-        layouter.Layout(MeshParameter->Text(), _trans, *_font, false);
+        layouter.Layout(MeshParameter->Text(), trans_, *_font, false);
         _font->SetGlyphMeshAttributesHash(std::make_shared<GlyphMeshCache>());
         ExtrudoGlyphBuilder builder(MeshParameter, _font);
-        _meshes = builder.AddGlyphMeshs(_trans, LayoutParameter->Size());
+        meshes_ = builder.AddGlyphMeshs(trans_, LayoutParameter->Size());
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("3D text glyphs were not built: ") + e.what());
         ClearMeshes();
@@ -226,15 +226,15 @@ void ViewText3D::Render2D(const Engine::RenderTargetIdentifier& source, const En
 
 std::shared_ptr<Engine::Texture2D> ViewText3D::MatCap(const std::string& option) {
     const std::string path = TagPath(option);
-    if (path == _matCapPath) return _matCap;
-    _matCapPath = path;
-    _matCap.reset();
+    if (path == matCapPath_) return matCap_;
+    matCapPath_ = path;
+    matCap_.reset();
     if (auto img = Engine::Resources::LoadImage(path); img && img->width > 0 && img->height > 0) {
-        _matCap = Engine::Texture2D::Create(img->width, img->height);
-        if (_matCap && _matCap->LoadRawData(img->pixels.data(), img->pixels.size())) _matCap->Apply();
-        else _matCap.reset();
+        matCap_ = Engine::Texture2D::Create(img->width, img->height);
+        if (matCap_ && matCap_->LoadRawData(img->pixels.data(), img->pixels.size())) matCap_->Apply();
+        else matCap_.reset();
     }
-    return _matCap;
+    return matCap_;
 }
 
 void ViewText3D::Render3D(int mode) {
@@ -248,7 +248,7 @@ void ViewText3D::Render3D(int mode) {
     const Data::NData& d = *data;
     if (node && node->RT) cmd->SetGlobalTexture("_source_rt", node->RT);
 
-    const Data::TextInfo3D info = data->UpdateAnimation(_trans);
+    const Data::TextInfo3D info = data->UpdateAnimation(trans_);
 
     const bool legacy = d.GetParam("_reflection") != nullptr;
     const std::string root = legacy ? "" : "_material/";
@@ -293,11 +293,11 @@ void ViewText3D::Render3D(int mode) {
 
     auto fillTexture = data->Get<Data::PEnum>("_fill/_texture");
     const auto base = Renderer::GlobalCamera::Text3DMat();
-    for (size_t i = 0; i < _trans.size() && i < _meshes.size(); ++i) {
-        const auto& mesh = _meshes[i];
+    for (size_t i = 0; i < trans_.size() && i < meshes_.size(); ++i) {
+        const auto& mesh = meshes_[i];
         if (!mesh) continue;
         glm::mat4 m;
-        data->GetBaseTrans(_trans[i], m);
+        data->GetBaseTrans(trans_[i], m);
         m = m * info.Mats[i];
         const glm::mat4 n = light * m;
         if (fillTexture) {

@@ -51,8 +51,8 @@ public:
 
     // Lays the text out and rebuilds every glyph mesh; false without a font or when building fails.
     bool Rebuild();
-    const std::vector<std::shared_ptr<Engine::Mesh>>& Meshes() const { return _meshes; }
-    const std::vector<Halvane::Extrudo::TransForQV>& Records() const { return _trans; }
+    const std::vector<std::shared_ptr<Engine::Mesh>>& Meshes() const { return meshes_; }
+    const std::vector<Halvane::Extrudo::TransForQV>& Records() const { return trans_; }
     // The text the last rebuild used (the counter's when the layer shows one).
     std::u16string CurrentText() const;
     // A counter's text: start and end truncated, value = start + clamp(progress) x (end - start)
@@ -69,11 +69,11 @@ private:
     std::shared_ptr<Engine::Texture2D> MatCap(const std::string& option);
 
     std::weak_ptr<Data::DataText3D> _data;
-    std::vector<std::shared_ptr<Engine::Mesh>> _meshes;
-    std::vector<Halvane::Extrudo::TransForQV> _trans;
+    std::vector<std::shared_ptr<Engine::Mesh>> meshes_;
+    std::vector<Halvane::Extrudo::TransForQV> trans_;
     std::shared_ptr<Halvane::Extrudo::IExtrudoFont> _font;
-    std::string _matCapPath;
-    std::shared_ptr<Engine::Texture2D> _matCap;
+    std::string matCapPath_;
+    std::shared_ptr<Engine::Texture2D> matCap_;
 };
 
 } // namespace Quorvel::Text3D

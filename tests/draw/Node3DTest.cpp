@@ -100,16 +100,16 @@ TEST_F(DrawTest, TheQuadHasADiagonalOfOneAndTheBlendFactorsOfItsMode) {
         Quorvel::Renderer::RenderManager::BeginRender();
         a->Draw3D(0);
         Quorvel::Renderer::RenderManager::EndRender();
-        ASSERT_TRUE(a->_quadMat);
-        EXPECT_EQ(a->_quadMat->GetInt("SrcMode"), k.src) << k.mode;
-        EXPECT_EQ(a->_quadMat->GetInt("DstMode"), k.dst) << k.mode;
+        ASSERT_TRUE(a->quadMat_);
+        EXPECT_EQ(a->quadMat_->GetInt("SrcMode"), k.src) << k.mode;
+        EXPECT_EQ(a->quadMat_->GetInt("DstMode"), k.dst) << k.mode;
     }
-    const auto& v = a->_quadMesh->Vertices();
+    const auto& v = a->quadMesh_->Vertices();
     ASSERT_EQ(v.size(), 4u);
     const float n = std::sqrt(64.0f * 64.0f + 36.0f * 36.0f);
     EXPECT_NEAR(v[3].x - v[0].x, 64.0f / n, 1e-5f);
     EXPECT_NEAR(v[3].y - v[0].y, 36.0f / n, 1e-5f);
-    EXPECT_EQ(a->_quadMesh->Indices(), (std::vector<std::uint32_t>{0, 2, 1, 2, 3, 1, 0, 1, 2, 2, 1, 3}));
+    EXPECT_EQ(a->quadMesh_->Indices(), (std::vector<std::uint32_t>{0, 2, 1, 2, 3, 1, 0, 1, 2, 2, 1, 3}));
 }
 
 // A 3D layer is left out of the 2D walk and drawn by the root's 3D pass; a camera group's 3D layers

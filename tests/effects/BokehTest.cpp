@@ -59,7 +59,7 @@ TEST_F(EffectTest, BokehThumbnailIsADrawingStepOfItsOwn) {
     e->AE()->RenderToPreview(source, preview); // starts and runs its own step
     EXPECT_EQ(CountRun("_recorded_before"), 0) << "what the caller recorded is dropped";
     EXPECT_EQ(CountRun("_Bokeh pass 1"), 1);
-    // The thumbnail keeps whatever "_resolution" was last set, so only that it blurs is fixed.
+    // The thumbnail keeps whatever "resolution_" was last set, so only that it blurs is fixed.
     EXPECT_GT(Reach(Pic(kSize, kSize, preview->ReadRGBA8())), 3.0f);
     RenderManager::BeginRender();
     RenderManager::EndRender();

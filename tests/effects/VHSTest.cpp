@@ -75,7 +75,7 @@ TEST_F(VHSTest, TapeOnRunsTheSimulationAtTheFullRenderSize) {
     SetValue(*e, "_vhs/_blur", 2.7f);
     Prepare();
     const auto lines = TapeLines();
-    // Previewed at half size (64 pixels), the buffers and "_resolution" are the full 128.
+    // Previewed at half size (64 pixels), the buffers and "resolution_" are the full 128.
     const int get = Where(lines, {"GetTemporaryRT VHSBuff 128x128", "depth16"});
     const int get2 = Where(lines, {"GetTemporaryRT VHSBuff2 128x128", "depth16"});
     const int res = Where(lines, {"SetGlobalVector _resolution = (128,128,0,0)"}, get2);

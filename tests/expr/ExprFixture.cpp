@@ -12,8 +12,8 @@ void ExprTest::SetUp() {
     saved_ = ParamServices::Get();
     savedLimit_ = ExpressionRuntime::TimeLimit();
     QVIntrinsics::Install();
-    QVIntrinsics::_randomSeedOffset = 0;
-    QVIntrinsics::_randomTimeLess = false;
+    QVIntrinsics::randomSeedOffset_ = 0;
+    QVIntrinsics::randomTimeLess_ = false;
     Quorvel::OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
     layer = std::make_shared<TestLayer>();
     prop = std::make_shared<TestProp>(layer.get());
@@ -23,8 +23,8 @@ void ExprTest::SetUp() {
 void ExprTest::TearDown() {
     ParamServices::Get() = saved_;
     ExpressionRuntime::SetTimeLimit(savedLimit_);
-    QVIntrinsics::_randomSeedOffset = 0;
-    QVIntrinsics::_randomTimeLess = false;
+    QVIntrinsics::randomSeedOffset_ = 0;
+    QVIntrinsics::randomTimeLess_ = false;
     Quorvel::OpenProject::Current().Context.reset();
 }
 
@@ -34,7 +34,7 @@ std::shared_ptr<PFloat> ExprTest::Number(float value, float min, float max) {
 
 void ExprTest::Key(AnimParam& p, float t, float y) {
     auto k = std::make_shared<PKeyFrame>((t + layer->Start) / layer->Duration, &p);
-    k->_y = y;
+    k->y_ = y;
     k->Handle = PKeyFrame::EHandle::Linear;
     p.KeyFrames.push_back(k);
     p.SortOwnKeys();
@@ -48,7 +48,7 @@ void ExprTest::Apply(AnimParam& p, const std::string& text) {
 MiniScript::Value ExprTest::Val(AnimParam& p, const std::string& text, float time) {
     Apply(p, text);
     p.RunExp(time);
-    auto* runtime = dynamic_cast<ExpressionRuntime*>(p._interpreter.get());
+    auto* runtime = dynamic_cast<ExpressionRuntime*>(p.interpreter_.get());
     if (!runtime) return {};
     return runtime->Interpreter().GetGlobal("_val");
 }

@@ -106,7 +106,7 @@ TEST_F(ExpressionRuntimeTest, AnEndlessLoopCostsOneTimeOutThenStaysOffUntilTheTe
         EXPECT_FLOAT_EQ(n->Eval(frame / 30.0f), 4);
         EXPECT_NE(Error().find("switched off"), std::string::npos);
     }
-    auto* runtime = dynamic_cast<ExpressionRuntime*>(n->_interpreter.get());
+    auto* runtime = dynamic_cast<ExpressionRuntime*>(n->interpreter_.get());
     ASSERT_NE(runtime, nullptr);
     EXPECT_TRUE(runtime->SwitchedOff());
     EXPECT_EQ(Quorvel::OpenProject::Current().Context->ExpressionLog, "");
@@ -141,9 +141,9 @@ TEST_F(ExpressionRuntimeTest, ACopyBuildsItsOwnInterpreter) {
     Apply(*n, "_val = time + 100");
     EXPECT_FLOAT_EQ(n->Eval(1.0f), 101);
     auto copy = std::static_pointer_cast<PFloat>(n->Clone());
-    EXPECT_EQ(copy->_interpreter, nullptr);
+    EXPECT_EQ(copy->interpreter_, nullptr);
     EXPECT_FLOAT_EQ(copy->Eval(2.0f), 102);
-    EXPECT_NE(copy->_interpreter.get(), n->_interpreter.get());
+    EXPECT_NE(copy->interpreter_.get(), n->interpreter_.get());
 }
 
 TEST_F(ExpressionRuntimeTest, GlobalsDescribeTheParameterAtTheRunTime) {

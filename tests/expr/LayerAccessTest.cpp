@@ -98,7 +98,7 @@ TEST_F(LayerAccessTest, TransformValuesAreReadAtTheLayersCurrentTimeWithoutInflu
     auto rot = t->Get<PFloat>("_rotation");
     for (auto [x, y] : {std::pair{0.0f, 0.0f}, std::pair{1.0f, 100.0f}}) {
         auto k = std::make_shared<PKeyFrame>(x, rot.get());
-        k->_y = y;
+        k->y_ = y;
         k->Handle = PKeyFrame::EHandle::Linear;
         rot->KeyFrames.push_back(k);
     }

@@ -154,8 +154,8 @@ TEST_F(RandomExprTest, SeedRandomReachesEveryLaterExpressionAndTimelessHoldsStil
     auto a = Number(), b = Number();
     double before = Val(*b, "_val = random", 2.0f).ToDouble();
     Val(*a, "_val = seedRandom(7, 1)", 0.0f);
-    EXPECT_EQ(QVIntrinsics::_randomSeedOffset, 7);
-    EXPECT_TRUE(QVIntrinsics::_randomTimeLess);
+    EXPECT_EQ(QVIntrinsics::randomSeedOffset_, 7);
+    EXPECT_TRUE(QVIntrinsics::randomTimeLess_);
     std::set<double> seen;
     for (float t : {0.0f, 1.0f, 2.0f, 7.5f}) seen.insert(Val(*b, "_val = random", t).ToDouble());
     EXPECT_EQ(seen.size(), 1u);

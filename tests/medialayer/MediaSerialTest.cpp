@@ -25,7 +25,7 @@ TEST_F(MediaSerial, LayersKeepTheirAssetsSettingsAndTimeProps) {
     v->TimeInterp = NodeMediaVideo::ETimeInterpolation::FrameBlending;
     v->OFUsage = EOpticalFlowUsage::MotionBlur;
     v->OFLength = 0.7f;
-    v->_lastPlayTime = 3.0f;
+    v->lastPlayTime_ = 3.0f;
     auto remap = std::make_shared<Quorvel::Data::DataTimeRemap>(v.get(), false);
     v->Props->push_back(remap);
     root->AddChild(v);
@@ -65,7 +65,7 @@ TEST_F(MediaSerial, LayersKeepTheirAssetsSettingsAndTimeProps) {
     EXPECT_EQ(v2->TimeInterp, NodeMediaVideo::ETimeInterpolation::FrameBlending);
     EXPECT_EQ(v2->OFUsage, EOpticalFlowUsage::MotionBlur);
     EXPECT_FLOAT_EQ(v2->OFLength, 0.7f);
-    EXPECT_EQ(v2->_lastPlayTime, NodeMediaVideo::kNoPlayTime) << "the next request seeks";
+    EXPECT_EQ(v2->lastPlayTime_, NodeMediaVideo::kNoPlayTime) << "the next request seeks";
     EXPECT_FLOAT_EQ(v2->TimeLine->Duration, 9.5f);
     auto remap2 = v2->GetProp<Quorvel::Data::DataTimeRemap>(true);
     ASSERT_TRUE(remap2);

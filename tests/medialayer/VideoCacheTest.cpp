@@ -60,7 +60,7 @@ TEST_F(VideoCache, APrefetchFileServesTheFramesItCovers) {
     EXPECT_EQ(Picture(*v, 10.0f / 30.0f), 240) << "slot 10";
     EXPECT_TRUE(v->AssetVideo->ShowsPrefetch());
     EXPECT_EQ(v->AssetVideo->GetRawTexture(), v->AssetVideo->GetTexture()) << "the raw frame is the cached one";
-    EXPECT_EQ(v->_lastPlayTime, NodeMediaVideo::kNoPlayTime) << "the layer forgets its time, so the next request seeks";
+    EXPECT_EQ(v->lastPlayTime_, NodeMediaVideo::kNoPlayTime) << "the layer forgets its time, so the next request seeks";
     EXPECT_EQ(v->AssetVideo->FrameSerial(), serial) << "the decoder is left alone";
     EXPECT_EQ(Picture(*v, 11.0f / 30.0f), 239);
 
@@ -99,7 +99,7 @@ TEST_F(VideoCache, ATimeEffectDecodesTheFramesItShiftsTo) {
     EXPECT_TRUE(echo->ShiftTextures.empty());
     const float t = 7.0f / 30.0f;
     v->Fetch(t); // a short step forward decodes through the effect
-    EXPECT_FLOAT_EQ(v->_lastPlayTime, t);
+    EXPECT_FLOAT_EQ(v->lastPlayTime_, t);
     const auto times = echo->GetShiftTimes(v->ToWorldTime(t, true), v->AssetVideo->Duration);
     ASSERT_EQ(echo->ShiftTextures.size(), times.size());
     for (float s : times) {

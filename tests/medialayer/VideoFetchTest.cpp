@@ -60,11 +60,11 @@ TEST_F(VideoFetch, RequestsThatNeedNoDecodeLeaveTheDecoderAlone) {
     remap->Remap()->Value = -1.0f; // outside the clamp: as an expression could make it
     remap->Remap()->Clamp = false;
     v->Fetch(1.2f);
-    EXPECT_EQ(v->_lastPlayTime, NodeMediaVideo::kNoPlayTime);
+    EXPECT_EQ(v->lastPlayTime_, NodeMediaVideo::kNoPlayTime);
     EXPECT_EQ(v->AssetVideo->FrameSerial(), serial);
     remap->Remap()->Value = 0.5f;
     EXPECT_NEAR(Shown(*v, 1.2f), 120, 3) << "the remap picks the middle of the media";
-    EXPECT_FLOAT_EQ(v->_lastPlayTime, 0.5f * v->AssetVideo->Duration);
+    EXPECT_FLOAT_EQ(v->lastPlayTime_, 0.5f * v->AssetVideo->Duration);
 }
 
 TEST_F(VideoFetch, ASpeedRampDrivesTheMediaTime) {

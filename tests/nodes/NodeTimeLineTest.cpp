@@ -129,6 +129,6 @@ TEST_F(NodeTime, TrimKeepsKeysAtTheirSeconds) {
     a->TrimRight(0.6f);  // 10 s -> 4 s
     a->EndTrim();
     EXPECT_FLOAT_EQ(a->GetTimeLineDuration(), 4.0f);
-    EXPECT_FLOAT_EQ(k3->_x, 0.75f);
-    EXPECT_FLOAT_EQ(k6->_x, 1.0f);
+    EXPECT_FLOAT_EQ(k3->x_, 0.75f);
+    EXPECT_FLOAT_EQ(k6->x_, 1.0f);
 }

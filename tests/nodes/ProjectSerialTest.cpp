@@ -37,7 +37,7 @@ void KeyPosition(Node& layer, const std::vector<std::pair<float, float>>& keys) 
     auto* x = t->Pos()->X();
     for (auto [time, value] : keys) {
         auto key = x->ForceAddKeyFrame(time);
-        key->_y = value;
+        key->y_ = value;
     }
 }
 
@@ -107,7 +107,7 @@ TEST_F(ProjectSerial, TreeWithLayersAndKeysReadsBackEqual) {
     ASSERT_TRUE(ta);
     EXPECT_EQ(ta->Node, ca.get());
     ASSERT_EQ(ta->Pos()->X()->KeyFrames.size(), 3u);
-    EXPECT_EQ(ta->Pos()->X()->KeyFrames[1]->_y, 0.75f);
+    EXPECT_EQ(ta->Pos()->X()->KeyFrames[1]->y_, 0.75f);
     EXPECT_EQ(cb->Transform()->Rot()->Value, 33.5f);
     EXPECT_TRUE(cb->Transform()->Enable3D);
     auto more = cb->Transform()->Get<PList>("_more");

@@ -92,7 +92,7 @@ TEST_F(DataUpdaterTest, TimeEditRestoresEveryTimeLineAndKeyTimes) {
     updater->UpdateTime([&] {
         layer->TimeLine->Pos = 3.0f;
         layer->TimeLine->End = 4.0f;
-        key->_x = 0.75f;
+        key->x_ = 0.75f;
     });
     updater->EndTime();
     Run();

@@ -16,30 +16,30 @@ namespace {
 class JournalOp : public OP {
 public:
     JournalOp(std::string name, std::vector<std::string>& journal, int steps = 1)
-        : _name(std::move(name)), _journal(journal), _steps(steps) {}
+        : _name(std::move(name)), journal_(journal), steps_(steps) {}
     std::string TypeName() const override { return "JournalOp"; }
     std::string Info() const override { return _name; }
-    void Begin() override { _journal.push_back(_name + ".Begin"); }
+    void Begin() override { journal_.push_back(_name + ".Begin"); }
     bool Update() override {
-        _journal.push_back(_name + ".Update");
+        journal_.push_back(_name + ".Update");
         if (CancelRequested()) return true;
-        return --_steps <= 0;
+        return --steps_ <= 0;
     }
-    void End() override { _journal.push_back(_name + ".End"); }
+    void End() override { journal_.push_back(_name + ".End"); }
     bool UpdateUndo() override {
-        _journal.push_back(_name + ".Undo");
+        journal_.push_back(_name + ".Undo");
         return true;
     }
     bool UpdateRedo() override {
-        _journal.push_back(_name + ".Redo");
+        journal_.push_back(_name + ".Redo");
         return true;
     }
-    void Release(bool undoSide) override { _journal.push_back(_name + (undoSide ? ".ReleaseUndo" : ".ReleaseRedo")); }
+    void Release(bool undoSide) override { journal_.push_back(_name + (undoSide ? ".ReleaseUndo" : ".ReleaseRedo")); }
 
 private:
     std::string _name;
-    std::vector<std::string>& _journal;
-    int _steps;
+    std::vector<std::string>& journal_;
+    int steps_;
 };
 
 class SelfCancellingOp : public JournalOp {

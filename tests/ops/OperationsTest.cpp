@@ -57,8 +57,8 @@ protected:
         b = Layer(g, 2.0f, 6.0f);
         c = Layer(root, 0.0f, 10.0f);
         auto opacity = static_cast<Quorvel::Data::PFloat*>(a->Transform()->GetParam("_opacity").get());
-        opacity->ForceAddKeyFrame(0.25f)->_y = 0.5f;
-        opacity->ForceAddKeyFrame(0.75f)->_y = 1.0f;
+        opacity->ForceAddKeyFrame(0.25f)->y_ = 0.5f;
+        opacity->ForceAddKeyFrame(0.75f)->y_ = 1.0f;
         a->Props->push_back(std::make_shared<Quorvel::Data::DataRepeTile>(a.get()));
         Quorvel::OpenProject::Current().Context->Node = a;
         Quorvel::OpenProject::Current().Context->AddForGroup = root;
@@ -318,7 +318,7 @@ TEST_F(OperationsTest, ReplaceMediaUndoReinstallsTheOriginalPlacementAndRedoTheN
     // The caller installs the new file's placement, then records the operation.
     a->TimeLine->Duration = 3.0f;
     a->TimeLine->End = 3.0f;
-    a->GetAllKeyFrames(false, true).front()->_x = 0.1f;
+    a->GetAllKeyFrames(false, true).front()->x_ = 0.1f;
     manager->Enqueue(std::make_shared<OPReplaceMedia>(a, oriKeys, oriTime, "/a.mp4", "/b.mp4", false));
     RunAll();
     const std::string replaced = Text();
@@ -465,12 +465,12 @@ public:
     void Begin() override {
         WatchParent(_parent);
         TakeBefore();
-        _made = Node::New<Node>(ENode::Normal);
-        Own(_made);
-        _parent->AddChild(_made);
+        made_ = Node::New<Node>(ENode::Normal);
+        Own(made_);
+        _parent->AddChild(made_);
     }
     bool Update() override { throw std::runtime_error("disk full"); }
-    std::shared_ptr<Node> _parent, _made;
+    std::shared_ptr<Node> _parent, made_;
 };
 } // namespace
 
@@ -482,7 +482,7 @@ TEST_F(OperationsTest, AFailingOperationIsRolledBackAndLeavesNoEntry) {
     EXPECT_TRUE(log.Contains("op failed:FailingOp disk full"));
     EXPECT_TRUE(SameText(Text(), before));
     EXPECT_EQ(manager->UndoCount(), 0u);
-    EXPECT_TRUE(op->_made->Destroyed);
+    EXPECT_TRUE(op->made_->Destroyed);
     // The queue goes on.
     manager->Enqueue(std::make_shared<OPTrimNode>(a));
     RunAll();

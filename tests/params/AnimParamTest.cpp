@@ -19,7 +19,7 @@ public:
     void Compile() override {}
     void Run(AnimParam& p, float) override {
         ++*runs_;
-        if (posterize > 0) p._expressionUpdateTime = posterize; // what posterizeTime(n) does
+        if (posterize > 0) p.expressionUpdateTime_ = posterize; // what posterizeTime(n) does
     }
     float posterize = 0;
     ExpressionValue GetVal() const override { return val_; }
@@ -47,11 +47,11 @@ TEST_F(AnimParamTest, AddKeyFrameRefreshesNearKeysAndSnapsNewOnesToTheFrameGrid)
     p->Value = 3;
     auto r = p->AddKeyFrame(0.5085f);
     EXPECT_EQ(r.Result, EParamSetResult::KeyRefreshed);
-    EXPECT_EQ(r.AddedKey->_y, 3);
+    EXPECT_EQ(r.AddedKey->y_, 3);
     EXPECT_EQ(p->KeyFrames.size(), 1u);
     r = p->AddKeyFrame(0.5095f);
     EXPECT_EQ(r.Result, EParamSetResult::KeyAdded);
-    EXPECT_FLOAT_EQ(r.AddedKey->_x, 0.51f);
+    EXPECT_FLOAT_EQ(r.AddedKey->x_, 0.51f);
     EXPECT_EQ(p->KeyFrames.back(), r.AddedKey); // sorted
     EXPECT_EQ(p->AddKeyFrame(1.0001f).Result, EParamSetResult::None);
     EXPECT_EQ(p->AddKeyFrame(-0.1f).Result, EParamSetResult::None);
@@ -67,15 +67,15 @@ TEST_F(AnimParamTest, AddKeyFrameRefreshesNearKeysAndSnapsNewOnesToTheFrameGrid)
         auto q = Number();
         auto added = q->AddKeyFrame(c.x);
         ASSERT_EQ(added.Result, EParamSetResult::KeyAdded) << c.x;
-        EXPECT_FLOAT_EQ(added.AddedKey->_x, c.snapped) << c.x;
+        EXPECT_FLOAT_EQ(added.AddedKey->x_, c.snapped) << c.x;
         EXPECT_EQ(added.AddedKey->Handle, EHandle::Linear);
     }
     // A hovered key is refreshed wherever it is.
     auto h = Number(7);
     auto far = Key(*h, 0.9f, 0);
-    far->_hovered = true;
+    far->hovered_ = true;
     EXPECT_EQ(h->AddKeyFrame(0.1f).AddedKey, far);
-    EXPECT_EQ(far->_y, 7);
+    EXPECT_EQ(far->y_, 7);
 }
 
 TEST_F(AnimParamTest, SwitchKeysHoldAndForceAddKeepsDistance) {
@@ -87,7 +87,7 @@ TEST_F(AnimParamTest, SwitchKeysHoldAndForceAddKeepsDistance) {
     EXPECT_EQ(p->ForceAddKeyFrame(0.2f + 0.2f / 300.0f), nullptr); // within 0.3 frame (300 frames)
     auto exact = p->ForceAddKeyFrame(0.2f + 0.5f / 300.0f);
     ASSERT_TRUE(exact);
-    EXPECT_FLOAT_EQ(exact->_x, 0.2f + 0.5f / 300.0f); // not snapped
+    EXPECT_FLOAT_EQ(exact->x_, 0.2f + 0.5f / 300.0f); // not snapped
 }
 
 TEST_F(AnimParamTest, SetKeysOnlyWhenAutoKeyedAndCallsBack) {
@@ -109,8 +109,8 @@ TEST_F(AnimParamTest, SetKeysOnlyWhenAutoKeyedAndCallsBack) {
     node->CurTime = 2.5f;
     auto r = p->Set(6, false);
     EXPECT_EQ(r.Result, EParamSetResult::KeyAdded);
-    EXPECT_FLOAT_EQ(r.AddedKey->_x, 0.25f);
-    EXPECT_EQ(r.AddedKey->_y, 6);
+    EXPECT_FLOAT_EQ(r.AddedKey->x_, 0.25f);
+    EXPECT_EQ(r.AddedKey->y_, 6);
     p->SetAutoKey(false);
     EXPECT_TRUE(p->GetAutoKey()); // a keyed parameter always keys
     EXPECT_EQ(canvas, 1);
@@ -180,7 +180,7 @@ TEST_F(AnimParamTest, PosterizedExpressionsRunAtTheirRate) {
     EXPECT_EQ(p->Eval(0.27f), 42);
     EXPECT_EQ(runs, 3);
     EXPECT_EQ(p->Eval(0.1f), 5); // earlier: the reference time moves back, nothing runs
-    EXPECT_EQ(p->_lastExpressionTime, 0.1f);
+    EXPECT_EQ(p->lastExpressionTime_, 0.1f);
     EXPECT_EQ(runs, 3);
 
     // Without "posterizeTime" every evaluation runs; no "_val" gives the value.
@@ -209,7 +209,7 @@ TEST_F(AnimParamTest, ExpressionTextTypedOnAChineseKeyboardBecomesAscii) {
     EXPECT_EQ(source, "_val = wiggle(2, \"a\")");
     p->SetExpression("_val = 1");
     EXPECT_EQ(source, "_val = 1"); // an existing interpreter gets the new text
-    EXPECT_EQ(p->_expressionUpdateTime, -1);
+    EXPECT_EQ(p->expressionUpdateTime_, -1);
 }
 
 TEST_F(AnimParamTest, SineWiggleFollowsItsFormula) {
@@ -403,9 +403,9 @@ TEST_F(AnimParamTest, DamagedKeyTimesDoNotBreakSortingOrEvaluation) {
     Key(*p, 0.5f, 1);
     Key(*p, 0.2f, 2);
     ASSERT_EQ(p->KeyFrames.size(), 3u);
-    EXPECT_EQ(p->KeyFrames[0]->_x, 0.2f);
-    EXPECT_EQ(p->KeyFrames[1]->_x, 0.5f);
-    EXPECT_TRUE(std::isnan(p->KeyFrames[2]->_x));
+    EXPECT_EQ(p->KeyFrames[0]->x_, 0.2f);
+    EXPECT_EQ(p->KeyFrames[1]->x_, 0.5f);
+    EXPECT_TRUE(std::isnan(p->KeyFrames[2]->x_));
     p->Eval(3.0f);
     node->Duration = 0; // a layer without length
     p->Eval(3.0f);

@@ -38,15 +38,15 @@ void ExpectColor(const Color& got, const Color& want, float tol = 1e-5f) {
 TEST_F(ColorParamTest, KeysCarryTheirColourAndBlendAlongTheKeyCurve) {
     auto c = RedToBlue(*this, prop.get(), node.get());
     ASSERT_EQ(c->KeyFrames.size(), 2u);
-    EXPECT_EQ(c->KeyFrames[0]->_y, c->KeyFrames[0]->_x); // new colour keys have y = x
+    EXPECT_EQ(c->KeyFrames[0]->y_, c->KeyFrames[0]->x_); // new colour keys have y = x
     ExpectColor(c->EvalColor(1.0f, true), kRed);
     ExpectColor(c->EvalColor(4.0f, true), Color(0.5f, 0, 0.5f, 1));
     ExpectColor(c->EvalColor(9.0f, true), kBlue);
     ExpectColor(c->EvalColor(NAN, true), c->Color); // no segment found
     // Refreshed with the same value, both keys have equal y: the colour stays, then jumps.
     c->Value = 0.3f;
-    c->KeyFrames[0]->_y = 0.3f;
-    c->KeyFrames[1]->_y = 0.3f;
+    c->KeyFrames[0]->y_ = 0.3f;
+    c->KeyFrames[1]->y_ = 0.3f;
     ExpectColor(c->EvalColor(5.9f, false), kRed);
     ExpectColor(c->EvalColor(6.0f, false), kBlue);
 }

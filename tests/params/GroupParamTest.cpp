@@ -55,12 +55,12 @@ TEST_F(GroupParamTest, GroupKeysStayParallel) {
     EXPECT_EQ(r.Result, EParamSetResult::KeyAdded); // Y's result
     EXPECT_EQ(v.X()->KeyFrames.size(), 2u);
     EXPECT_EQ(v.Y()->KeyFrames.size(), 1u);
-    EXPECT_EQ(v.X()->KeyFrames[1]->_y, 0.9f);
+    EXPECT_EQ(v.X()->KeyFrames[1]->y_, 0.9f);
 
     // Moving a key of X moves Y's key at the same index; a shorter Y is left alone.
     v.Y()->KeyFrames.push_back(std::make_shared<PKeyFrame>(0.9f, v.Y()));
     v.X()->KeyFrames[1]->SetX(0.8f);
-    EXPECT_EQ(v.Y()->KeyFrames[1]->_x, 0.8f);
+    EXPECT_EQ(v.Y()->KeyFrames[1]->x_, 0.8f);
     PVector3 w("_w", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, prop.get());
     for (float x : {0.1f, 0.3f, 0.6f}) w.X()->KeyFrames.push_back(std::make_shared<PKeyFrame>(x, w.X()));
     for (float x : {0.1f, 0.3f}) w.Y()->KeyFrames.push_back(std::make_shared<PKeyFrame>(x, w.Y()));
@@ -71,15 +71,15 @@ TEST_F(GroupParamTest, GroupKeysStayParallel) {
     w.Z()->Value = 0.7f;
     w.SyncKeyFrames();
     EXPECT_EQ(w.Y()->KeyFrames.size(), 3u);
-    EXPECT_EQ(w.Y()->KeyFrames[2]->_x, 0.3f);
+    EXPECT_EQ(w.Y()->KeyFrames[2]->x_, 0.3f);
     ASSERT_EQ(w.Z()->KeyFrames.size(), 3u);
-    EXPECT_EQ(w.Z()->KeyFrames[0]->_x, 0);
-    EXPECT_EQ(w.Z()->KeyFrames[0]->_y, 0.7f);
+    EXPECT_EQ(w.Z()->KeyFrames[0]->x_, 0);
+    EXPECT_EQ(w.Z()->KeyFrames[0]->y_, 0.7f);
 
     ErrorLog log;
     w.DeleteKeyFrames({0, 2, 5});
     EXPECT_EQ(w.X()->KeyFrames.size(), 1u);
-    EXPECT_EQ(w.X()->KeyFrames[0]->_x, 0.3f);
+    EXPECT_EQ(w.X()->KeyFrames[0]->x_, 0.3f);
     EXPECT_EQ(log.lines.size(), 3u); // index 5 is missing in each child
     EXPECT_EQ(w.GetKeyFrames(false), w.X()->KeyFrames);
     EXPECT_EQ(w.GetKeyFrames(true).size(), 3u);
@@ -92,8 +92,8 @@ TEST_F(GroupParamTest, SelectingAGroupKeySelectsItsSiblings) {
     int yCalls = 0;
     v.Y()->KeyFrames[1]->OnSelectCB.Add([&] { ++yCalls; });
     v.X()->KeyFrames[1]->SetSelected(true);
-    EXPECT_TRUE(v.Y()->KeyFrames[1]->_selected);
-    EXPECT_FALSE(v.Y()->KeyFrames[0]->_selected);
+    EXPECT_TRUE(v.Y()->KeyFrames[1]->selected_);
+    EXPECT_FALSE(v.Y()->KeyFrames[0]->selected_);
     EXPECT_EQ(yCalls, 1);
     // A sibling lacking the index is repaired.
     v.Y()->KeyFrames.pop_back();
@@ -103,15 +103,15 @@ TEST_F(GroupParamTest, SelectingAGroupKeySelectsItsSiblings) {
     EXPECT_EQ(v.Y()->KeyFrames.size(), 2u);
     // Hovering spreads to the siblings only in the curve editor.
     v.X()->KeyFrames[0]->SetHovered(true);
-    EXPECT_FALSE(v.Y()->KeyFrames[0]->_hovered);
+    EXPECT_FALSE(v.Y()->KeyFrames[0]->hovered_);
     ParamServices::Get().IsCurveEditorState = [] { return true; };
     v.X()->KeyFrames[0]->SetHovered(true);
-    EXPECT_TRUE(v.Y()->KeyFrames[0]->_hovered);
+    EXPECT_TRUE(v.Y()->KeyFrames[0]->hovered_);
     // A hovered group key is refreshed by a component's keying.
     v.X()->Value = 0.4f;
     auto r = v.X()->AddKeyFrame(0.9f);
     EXPECT_EQ(r.Result, EParamSetResult::KeyRefreshed);
-    EXPECT_EQ(v.X()->KeyFrames[0]->_y, 0.4f);
+    EXPECT_EQ(v.X()->KeyFrames[0]->y_, 0.4f);
 }
 
 TEST_F(GroupParamTest, ExpressionsYieldWholeVectors) {

@@ -74,16 +74,16 @@ TEST_F(KeyFrameTest, BezierMarchContinuesForwardAndRestartsBackwards) {
     MakeStraight(*a, *b);
     p->OnFixRef(prop.get()); // a fresh cache
     float v1 = p->Evaluate(2.0f);
-    float after1 = a->_lastSampleTime;
+    float after1 = a->lastSampleTime_;
     EXPECT_NEAR(v1, 2.0f, 0.01f);
     EXPECT_GE(after1, 2.0f);
     float v2 = p->Evaluate(5.0f);
     EXPECT_NEAR(v2, 5.0f, 0.01f);
-    EXPECT_GT(a->_lastSampleTime, after1);
-    EXPECT_EQ(a->_lastPosTime, 5.0f);
+    EXPECT_GT(a->lastSampleTime_, after1);
+    EXPECT_EQ(a->lastPosTime_, 5.0f);
     float v3 = p->Evaluate(1.0f); // backwards: starts again at the segment start
     EXPECT_NEAR(v3, 1.0f, 0.01f);
-    EXPECT_LT(a->_lastSampleTime, after1);
+    EXPECT_LT(a->lastSampleTime_, after1);
     // The forward result equals what a fresh march gives.
     p->OnFixRef(prop.get());
     EXPECT_EQ(p->Evaluate(5.0f), v2);
@@ -147,26 +147,26 @@ TEST_F(KeyFrameTest, ValueSetterClampsAndHoldsAndCloneCarriesEverything) {
     auto sw = std::make_shared<PEnum>("_e", 0, std::vector<std::string>{"a", "b", "c", "d"}, nullptr, prop.get());
     PKeyFrame k(0.5f, sw.get());
     k.SetY(2.7f);
-    EXPECT_EQ(k._y, 2); // a choice holds: truncated
+    EXPECT_EQ(k.y_, 2); // a choice holds: truncated
     k.SetY(9);
-    EXPECT_EQ(k._y, 3); // clamped to Max first
+    EXPECT_EQ(k.y_, 3); // clamped to Max first
     auto p = Number(0, 10);
     PKeyFrame f(0.5f, p.get());
     f.SetY(2.7f);
-    EXPECT_EQ(f._y, 2.7f);
+    EXPECT_EQ(f.y_, 2.7f);
     f.CP2 = {0.9f, 0.1f};
     f.Handle = EHandle::Interpolation;
     f.Ease = EEasing::In;
     f.SetExtra(Color(1, 0, 0, 1));
-    f._selected = true;
+    f.selected_ = true;
     auto c = f.Clone();
     EXPECT_EQ(c->CP2, glm::vec2(0.9f, 0.1f));
     EXPECT_EQ(c->Handle, EHandle::Interpolation);
     EXPECT_EQ(c->Ease, EEasing::In);
-    EXPECT_EQ(c->_y, 2.7f);
+    EXPECT_EQ(c->y_, 2.7f);
     ASSERT_TRUE(c->GetExtraColor());
     EXPECT_EQ(*c->GetExtraColor(), Color(1, 0, 0, 1));
-    EXPECT_FALSE(c->_selected);
+    EXPECT_FALSE(c->selected_);
     ErrorLog log;
     EXPECT_EQ(c->GetExtraText(), nullptr);
     EXPECT_TRUE(log.Has("not a text"));
@@ -178,25 +178,25 @@ TEST_F(KeyFrameTest, TrimsAndRetimingKeepSeconds) {
     k->BeginTrim();
     node->Duration = 4;
     k->EndTrim();
-    EXPECT_EQ(k->_x, 1); // 5 s lies past the new end
+    EXPECT_EQ(k->x_, 1); // 5 s lies past the new end
     node->Duration = 10;
-    k->_x = 0.2f;
+    k->x_ = 0.2f;
     k->BeginTrim();
     node->Duration = 20;
     k->EndTrim();
-    EXPECT_FLOAT_EQ(k->_x, 0.1f);
+    EXPECT_FLOAT_EQ(k->x_, 0.1f);
 
     PKeyFrame r;
     r.KeepTime(0.5f, TimeSpan{1, 10, 1}, TimeSpan{2, 20, 2}); // (5 - 1 + 4) / 40
-    EXPECT_FLOAT_EQ(r._x, 0.2f);
+    EXPECT_FLOAT_EQ(r.x_, 0.2f);
     FakeNode from, to;
     from.Duration = 10;
     from.Start = 1;
     to.Duration = 5;
     to.Start = 0;
-    r._x = 0.5f;
+    r.x_ = 0.5f;
     r.KeepTime(from, to); // (5 - 1 + 0) / 5
-    EXPECT_FLOAT_EQ(r._x, 0.8f);
+    EXPECT_FLOAT_EQ(r.x_, 0.8f);
 }
 
 TEST_F(KeyFrameTest, KeepCPsScalesTangentsByTheFollowingSpan) {
@@ -207,14 +207,14 @@ TEST_F(KeyFrameTest, KeepCPsScalesTangentsByTheFollowingSpan) {
     a->CP0 = {-0.1f, -1};
     b->CP0 = {-0.2f, 0.5f};
     std::vector<std::shared_ptr<PKeyFrame>> ori = {a->Clone(), b->Clone()};
-    b->_x = 1;
-    b->_y = 4;
+    b->x_ = 1;
+    b->y_ = 4;
     PKeyFrame::KeepCPs(p->KeyFrames, ori);
     EXPECT_FLOAT_EQ(a->CP1.x, 0.2f);
     EXPECT_FLOAT_EQ(a->CP1.y, 2);
     EXPECT_FLOAT_EQ(a->CP0.x, -0.2f);
     EXPECT_EQ(b->CP0, glm::vec2(-0.2f, 0.5f)); // the last key keeps its tangents
-    EXPECT_EQ(a->_lastPosTime, FLT_MAX);
+    EXPECT_EQ(a->lastPosTime_, FLT_MAX);
 }
 
 TEST_F(KeyFrameTest, ControlPointsStayWithinTheirNeighbours) {
@@ -240,20 +240,20 @@ TEST_F(KeyFrameTest, SelectionOfADetachedKeyIsRefusedAndLogged) {
     k.OnSelectCB.Add([&] { ++calls; });
     k.SetSelected(true);
     k.SetHovered(true);
-    EXPECT_FALSE(k._selected);
-    EXPECT_FALSE(k._hovered);
+    EXPECT_FALSE(k.selected_);
+    EXPECT_FALSE(k.hovered_);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(log.lines.size(), 2u);
     EXPECT_TRUE(log.Has("key frame already deleted,please fix"));
 
     auto p = Number();
     auto key = Key(*p, 0.3f, 1);
-    key->_lastPosTime = 2;
+    key->lastPosTime_ = 2;
     key->OnSelectCB.Add([&] { ++calls; });
     key->SetSelected(true);
-    EXPECT_TRUE(key->_selected);
+    EXPECT_TRUE(key->selected_);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(key->_lastPosTime, FLT_MAX);
+    EXPECT_EQ(key->lastPosTime_, FLT_MAX);
 }
 
 TEST_F(KeyFrameTest, EasedSegmentsFollowTheirKindAndDirection) {

@@ -75,7 +75,7 @@ protected:
     std::shared_ptr<PKeyFrame> Key(AnimParam& p, float x, float y,
                                   PKeyFrame::EHandle h = PKeyFrame::EHandle::Linear) {
         auto k = std::make_shared<PKeyFrame>(x, &p);
-        k->_y = y;
+        k->y_ = y;
         k->Handle = h;
         p.KeyFrames.push_back(k);
         p.SortOwnKeys();

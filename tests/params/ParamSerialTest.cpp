@@ -159,8 +159,8 @@ TEST_F(ParamSerialTest, KeyExtraDataIsATextOrAColour) {
     for (const Case& c : cases) {
         auto k = Engine::Serial::Deserialize<PKeyFrame>(std::string(R"({"_x":0.5,"_extra":)") + c.extra + "}");
         ASSERT_TRUE(k) << c.extra;
-        EXPECT_EQ(k->_x, 0.5f);
-        EXPECT_EQ(std::holds_alternative<std::string>(k->_extra), c.kind == 1) << c.extra;
-        EXPECT_EQ(std::holds_alternative<Color>(k->_extra), c.kind == 2) << c.extra;
+        EXPECT_EQ(k->x_, 0.5f);
+        EXPECT_EQ(std::holds_alternative<std::string>(k->extra_), c.kind == 1) << c.extra;
+        EXPECT_EQ(std::holds_alternative<Color>(k->extra_), c.kind == 2) << c.extra;
     }
 }

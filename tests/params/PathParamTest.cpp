@@ -88,7 +88,7 @@ TEST_F(PathParamTest, AddSetKeyKeysEveryOtherPointAtTheNewTime) {
             auto v = list->Get<PVector2>(i);
             EXPECT_EQ(KeyCount(*v), 1u) << list->Name << i;
             EXPECT_EQ(v->Y()->KeyFrames.size(), 1u);
-            EXPECT_FLOAT_EQ(v->X()->KeyFrames[0]->_x, 0.5f);
+            EXPECT_FLOAT_EQ(v->X()->KeyFrames[0]->x_, 0.5f);
         }
     EXPECT_EQ(path.GetKeyFrames(false), path.P0s->Get<PVector2>(0)->X()->KeyFrames);
     EXPECT_TRUE(path.GetAutoKey());
@@ -106,17 +106,17 @@ TEST_F(PathParamTest, SyncSkipsPointsWithOtherKeyCountsAndWarns) {
     path.AddSetKey(r, {});
     // A point inserted without CreateKeyFramesFor has no keys.
     path.AddPoint({0, 0}, {0, 0}, {0, 0}, 0);
-    path.P0s->Get<PVector2>(0)->X()->KeyFrames[0]->_x = 0.3f;
+    path.P0s->Get<PVector2>(0)->X()->KeyFrames[0]->x_ = 0.3f;
     WarningLog log;
     path.SyncKeyFrames();
     EXPECT_EQ(log.lines.size(), 3u); // the new anchor and its two offsets
     EXPECT_EQ(log.lines[0], "key frames messed up! maybe add keyframes when not closed?");
-    EXPECT_FLOAT_EQ(path.P2s->Get<PVector2>(3)->Y()->KeyFrames[0]->_x, 0.3f);
+    EXPECT_FLOAT_EQ(path.P2s->Get<PVector2>(3)->Y()->KeyFrames[0]->x_, 0.3f);
     EXPECT_TRUE(path.P0s->Get<PVector2>(4)->X()->KeyFrames.empty());
     // CreateKeyFramesFor gives an inserted point keys at every set time.
     path.CreateKeyFramesFor(*path.P0s->Get<PVector2>(4));
     EXPECT_EQ(KeyCount(*path.P0s->Get<PVector2>(4)), 1u);
-    EXPECT_FLOAT_EQ(path.P0s->Get<PVector2>(4)->Y()->KeyFrames[0]->_x, 0.3f);
+    EXPECT_FLOAT_EQ(path.P0s->Get<PVector2>(4)->Y()->KeyFrames[0]->x_, 0.3f);
     path.DeleteKeyFrames({0});
     EXPECT_TRUE(path.GetKeyFrames(true).empty());
 }
@@ -125,7 +125,7 @@ TEST_F(PathParamTest, ResetKeepsTheClosedSwitchKeysAndTransformFallsBackToThePro
     PPath path("_path", prop.get());
     path.MakeSquare();
     path.Closed->KeyFrames.push_back(std::make_shared<PKeyFrame>(0.5f, path.Closed.get()));
-    path.Closed->KeyFrames[0]->_y = 1;
+    path.Closed->KeyFrames[0]->y_ = 1;
     path.Reset();
     EXPECT_EQ(path.P0s->Count(), 0u);
     EXPECT_EQ(path.Closed->KeyFrames.size(), 1u);
@@ -148,11 +148,11 @@ TEST_F(PathParamTest, ResetKeepsTheClosedSwitchKeysAndTransformFallsBackToThePro
 TEST_F(PathParamTest, PathsCopyAndRoundTrip) {
     PPath path("_path", prop.get());
     path.MakeCircle();
-    path._rotation->Value = 90;
+    path.rotation_->Value = 90;
     auto copy = std::static_pointer_cast<PPath>(path.Clone());
     ASSERT_EQ(copy->P0s->Count(), 4u);
     EXPECT_NE(copy->P0s->List[0], path.P0s->List[0]);
-    EXPECT_EQ(copy->_rotation->Value, 90);
+    EXPECT_EQ(copy->rotation_->Value, 90);
     EXPECT_TRUE(copy->Closed->Boolean());
 
     std::string json = Engine::Serial::Serialize(path);
@@ -161,7 +161,7 @@ TEST_F(PathParamTest, PathsCopyAndRoundTrip) {
     back->OnFixRef(prop.get());
     EXPECT_EQ(back->P1s->Get<PVector2>(0)->EvalVec2(0.0f), glm::vec2(0.11068537f, -0.00026386976f));
     EXPECT_EQ(back->P0s->Get<PVector2>(0)->X()->Group, back->P0s->Get<PVector2>(0).get());
-    EXPECT_EQ(back->_rotation->Value, 90);
+    EXPECT_EQ(back->rotation_->Value, 90);
     glm::vec2 c = back->GetCenter(0.0f);
     EXPECT_NEAR(c.x, 0, 1e-6f);
     EXPECT_NEAR(c.y, 0, 1e-6f);

@@ -156,7 +156,7 @@ TEST_F(FetchManagerTest, NoSkippingWhenSkippingIsOff) {
     Select(layer);
     for (int k = 0; k < 10; ++k) CacheFrame(*layer, k);
     PlaceAt(*layer, 0);
-    fm->_isiPadPro = true;
+    fm->isiPadPro_ = true;
     LogCapture log;
     fm->Play();
     Run(2, kFrame * 0.1);

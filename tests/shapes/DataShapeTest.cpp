@@ -93,7 +93,7 @@ TEST_F(ShapeLayerTest, ANewShapeLayerHoldsTheShapeFirstWithItsParameterTable) {
     ASSERT_EQ(points->Count(), 4u);
     EXPECT_EQ(points->List[0]->Name, "point0");
     EXPECT_EQ(points->List[3]->Name, "point3");
-    EXPECT_EQ(shape->_points, points);
+    EXPECT_EQ(shape->points_, points);
     const auto expected = Logic::NodeShape::InitialPoints(0.25f);
     EXPECT_EQ(points->Get<Data::PVector2>(0)->EvalVec2(), expected[0]);
     EXPECT_EQ(shape->Get<Data::PList>("_distortion")->EnableParamName, "_enable");
@@ -266,7 +266,7 @@ TEST_F(ShapeLayerTest, TheProjectFileKeepsParametersAndPaintData) {
     EXPECT_TRUE(back->Get<Data::PBool>("_distortion/_enable")->Boolean());
     ASSERT_TRUE(back->PaintData);
     EXPECT_EQ(back->PaintData->Get<Data::PFloat>("_brush_size")->Eval(), 12.0f);
-    EXPECT_EQ(back->_points, back->Get<Data::PList>("_shape_poly_points"));
+    EXPECT_EQ(back->points_, back->Get<Data::PList>("_shape_poly_points"));
     EXPECT_EQ(back->Transform, layer->Transform().get());
     EXPECT_TRUE(back->GetVectorGraphics());
     // A file without paint data gets a fresh one.

@@ -49,7 +49,7 @@ namespace {
 void Keys(Data::AnimParam& p, std::initializer_list<std::pair<float, float>> keys) {
     for (auto [x, y] : keys) {
         auto k = std::make_shared<Data::PKeyFrame>(x, &p);
-        k->_y = y;
+        k->y_ = y;
         k->Handle = Data::PKeyFrame::EHandle::Linear;
         p.KeyFrames.push_back(k);
     }

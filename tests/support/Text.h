@@ -27,7 +27,7 @@ inline ::testing::AssertionResult SameText(const std::string& a, const std::stri
 // A saved project as its second save writes it: reading normalises two members, so a first save
 // and the save of what it reads back differ only there. A parameter's MINI group is written as
 // the "MINIGroup" property ("None" when unset) and read back into "_MINIGroup", and a key's
-// "_lastPosTime" sampling cache is reset when references are fixed.
+// "lastPosTime_" sampling cache is reset when references are fixed.
 inline std::string Normalised(const std::string& text) {
     static const std::string filled = "\"_MINIGroup\":\"None\",";
     static const std::string cache = "\"_lastPosTime\":";

@@ -7,10 +7,10 @@
 namespace Quorvel::UI {
 
 void FLScaleTween::OnEnable() {
-    if (_tween) _tween->Kill();
+    if (tween_) tween_->Kill();
     Engine::Handle<Engine::SceneObject> target(Owner());
     const glm::vec2 from = Engine::UI::RectOf(Owner())->LocalScale();
-    _tween = Engine::Tweens::To(from, glm::vec2(scaleSize), animatTime, [target](glm::vec2 s) {
+    tween_ = Engine::Tweens::To(from, glm::vec2(scaleSize), animatTime, [target](glm::vec2 s) {
                  if (Engine::SceneObject* o = target.Get()) Engine::UI::RectOf(o)->SetLocalScale(s);
              })
                  ->SetDelay(delay)
@@ -20,8 +20,8 @@ void FLScaleTween::OnEnable() {
 }
 
 void FLScaleTween::OnDisable() {
-    if (_tween) _tween->Kill();
-    _tween = nullptr;
+    if (tween_) tween_->Kill();
+    tween_ = nullptr;
 }
 
 } // namespace Quorvel::UI

@@ -15,7 +15,7 @@ public:
     void OnDisable() override;
 
 private:
-    Engine::Tween::Ptr _tween;
+    Engine::Tween::Ptr tween_;
 };
 
 } // namespace Quorvel::UI

@@ -21,23 +21,23 @@ Engine::UI::VerticalLayoutGroup* GroupContainer::VerticalLayoutGroup() const {
 }
 
 std::vector<GroupItem*> GroupContainer::OriItemList() const {
-    if (!_reset) return ItemList();
+    if (!reset_) return ItemList();
     std::vector<GroupItem*> out;
-    for (const auto& h : _oriItemList)
+    for (const auto& h : oriItemList_)
         if (GroupItem* i = h.Get()) out.push_back(i);
     return out;
 }
 
 std::vector<GroupItem*> GroupContainer::SelectedItems() const {
     std::vector<GroupItem*> out;
-    for (const auto& h : _oriItemList)
+    for (const auto& h : oriItemList_)
         if (GroupItem* i = h.Get(); i && i->Selected) out.push_back(i);
     return out;
 }
 
 void GroupContainer::Reset(int count, ItemCallback cb, const std::string& prefabOverride, bool selfalse) {
-    _oriItemList.clear();
-    _reset = true;
+    oriItemList_.clear();
+    reset_ = true;
     DestroyChildren();
     if (!Group) return;
     const std::string path = prefabOverride.empty() ? "Prefab/UI/" + ItemPrefab : prefabOverride;
@@ -52,7 +52,7 @@ void GroupContainer::Reset(int count, ItemCallback cb, const std::string& prefab
         Engine::UI::RectOf(obj)->SetLocalScale(glm::vec2(1.0f));
         obj->SetActive(true);
         obj->SetName(ItemPrefab + "_" + std::to_string(i));
-        _oriItemList.emplace_back(item);
+        oriItemList_.emplace_back(item);
         if (cb) cb(i, item);
         if (selfalse) item->Select(false);
     }
@@ -99,9 +99,9 @@ void GroupContainer::OnClick(GroupItem* item) {
 }
 
 void GroupContainer::EnableReorder(ReorderCallback cb, int pad) {
-    _onReorderCB = std::move(cb);
-    _reorderPad = std::max(0, pad);
-    _reorderEnabled = true;
+    onReorderCB_ = std::move(cb);
+    reorderPad_ = std::max(0, pad);
+    reorderEnabled_ = true;
     _state = std::make_unique<StateProcess>(true);
     _state->RegisterState("_Normal", [](StateProcess&) { return std::string("_Normal"); });
     _state->RegisterState("_Reorder", [this](StateProcess&) { return reorderStep(); });
@@ -114,35 +114,35 @@ void GroupContainer::BeginReorder(GroupItem* item) {
         ScrollRect->StopMovement();
         ScrollRect->SetEnabled(false);
         const auto c = (ScrollRect->viewport ? ScrollRect->viewport : Engine::UI::RectOf(ScrollRect->Owner()))->WorldCorners();
-        for (int i = 0; i < 4; ++i) _viewCorners[i] = glm::vec2(c[i]);
+        for (int i = 0; i < 4; ++i) viewCorners_[i] = glm::vec2(c[i]);
     }
-    _reorderItem = Engine::Handle<GroupItem>(item);
-    _startIndex = item->Index();
+    reorderItem_ = Engine::Handle<GroupItem>(item);
+    startIndex_ = item->Index();
     RefreshCorners();
-    _buttonWasDown = true; // the long press that starts a reorder holds the button
+    buttonWasDown_ = true; // the long press that starts a reorder holds the button
     _state->Reset("_Reorder");
     item->ShowReorder(true);
 }
 
 void GroupContainer::EndReorder() {
     if (ScrollRect) ScrollRect->SetEnabled(true);
-    GroupItem* item = _reorderItem.Get();
-    const int now = item ? item->Index() : _startIndex;
-    if (_onReorderCB) _onReorderCB(_startIndex, now);
+    GroupItem* item = reorderItem_.Get();
+    const int now = item ? item->Index() : startIndex_;
+    if (onReorderCB_) onReorderCB_(startIndex_, now);
     if (item) item->ShowReorder(false);
-    _reorderItem = nullptr;
+    reorderItem_ = nullptr;
 }
 
 void GroupContainer::Update() {
     GroupItem::Update();
-    if (_reorderEnabled && _state) _state->Update();
+    if (reorderEnabled_ && _state) _state->Update();
 }
 
 void GroupContainer::autoScroll(float pointerY) {
     if (!ScrollRect) return;
-    const float span = _viewCorners[2].y - _viewCorners[0].y;
+    const float span = viewCorners_[2].y - viewCorners_[0].y;
     if (!(span > 0.0f)) return;
-    const float a = (pointerY - _viewCorners[0].y) / span;
+    const float a = (pointerY - viewCorners_[0].y) / span;
     const float dt = Engine::Time::UnscaledDeltaTime();
     float p = ScrollRect->VerticalNormalizedPosition();
     if (a > 0.9f) {
@@ -157,9 +157,9 @@ void GroupContainer::autoScroll(float pointerY) {
 std::string GroupContainer::reorderStep() {
     auto& input = Engine::UI::EventSystem::Current()->InputSource();
     const bool down = input.MouseButton(0);
-    const bool released = _buttonWasDown && !down;
-    _buttonWasDown = down;
-    GroupItem* dragged = _reorderItem.Get();
+    const bool released = buttonWasDown_ && !down;
+    buttonWasDown_ = down;
+    GroupItem* dragged = reorderItem_.Get();
     if (released || !dragged) {
         EndReorder();
         return "_Normal";
@@ -168,7 +168,7 @@ std::string GroupContainer::reorderStep() {
     autoScroll(pointer.y);
 
     const auto items = ItemList();
-    const int last = static_cast<int>(items.size()) - 1 - _reorderPad;
+    const int last = static_cast<int>(items.size()) - 1 - reorderPad_;
     if (last < 0) return "_Reorder";
     int target = -1;
     float f = 0.0f;

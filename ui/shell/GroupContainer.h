@@ -53,21 +53,21 @@ public:
     void Update() override;
 
 protected:
-    std::vector<Engine::Handle<GroupItem>> _oriItemList;
-    bool _reset = false;
+    std::vector<Engine::Handle<GroupItem>> oriItemList_;
+    bool reset_ = false;
 
 private:
     std::string reorderStep();
     void autoScroll(float pointerY);
 
-    std::array<glm::vec2, 4> _viewCorners{};
-    Engine::Handle<GroupItem> _reorderItem;
-    int _startIndex = 0;
+    std::array<glm::vec2, 4> viewCorners_{};
+    Engine::Handle<GroupItem> reorderItem_;
+    int startIndex_ = 0;
     std::unique_ptr<StateProcess> _state;
-    ReorderCallback _onReorderCB;
-    bool _reorderEnabled = false;
-    int _reorderPad = 0;
-    bool _buttonWasDown = false;
+    ReorderCallback onReorderCB_;
+    bool reorderEnabled_ = false;
+    int reorderPad_ = 0;
+    bool buttonWasDown_ = false;
 };
 
 } // namespace Quorvel::UI

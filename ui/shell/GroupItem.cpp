@@ -28,28 +28,28 @@ void GroupItem::OnPointerClick(Engine::UI::PointerEventData& e) {
     if (e.dragging) return;
     if (GroupContainer* owner = OwnerGroup()) owner->OnClick(this);
     const double now = RealTime();
-    if (now - _lastClickTime < DoubleClickTime) OnDoubleClicked();
-    _lastClickTime = now;
+    if (now - lastClickTime_ < DoubleClickTime) OnDoubleClicked();
+    lastClickTime_ = now;
 }
 
 void GroupItem::OnPointerDown(Engine::UI::PointerEventData&) {
-    _longPressDue = RealTime() + _holdTime;
-    _inLongPress = false;
+    longPressDue_ = RealTime() + holdTime_;
+    inLongPress_ = false;
 }
 
-void GroupItem::OnPointerUp(Engine::UI::PointerEventData&) { _longPressDue = -1; }
+void GroupItem::OnPointerUp(Engine::UI::PointerEventData&) { longPressDue_ = -1; }
 
-void GroupItem::OnPointerExit(Engine::UI::PointerEventData&) { _longPressDue = -1; }
+void GroupItem::OnPointerExit(Engine::UI::PointerEventData&) { longPressDue_ = -1; }
 
 void GroupItem::Update() {
-    if (_longPressDue < 0 || RealTime() < _longPressDue) return;
-    _longPressDue = -1;
+    if (longPressDue_ < 0 || RealTime() < longPressDue_) return;
+    longPressDue_ = -1;
     OnLongPress();
 }
 
 void GroupItem::OnDisable() {
     Selected = false;
-    _longPressDue = -1;
+    longPressDue_ = -1;
 }
 
 } // namespace Quorvel::UI

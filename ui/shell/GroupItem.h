@@ -38,24 +38,24 @@ public:
     void OnPointerDown(Engine::UI::PointerEventData& e) override;
     void OnPointerUp(Engine::UI::PointerEventData& e) override;
     void OnPointerExit(Engine::UI::PointerEventData& e) override;
-    virtual void OnLongPress() { _inLongPress = true; }
+    virtual void OnLongPress() { inLongPress_ = true; }
     virtual void ShowReorder(bool flag) {}
     void OnRelease() override {}
 
-    bool InLongPress() const { return _inLongPress; }
-    bool LongPressPending() const { return _longPressDue >= 0; }
+    bool InLongPress() const { return inLongPress_; }
+    bool LongPressPending() const { return longPressDue_ >= 0; }
 
     void Update() override;
     void OnDisable() override;
 
 protected:
-    bool _inLongPress = false;
-    double _lastClickTime = 0;
-    float _holdTime = 0.4f;
+    bool inLongPress_ = false;
+    double lastClickTime_ = 0;
+    float holdTime_ = 0.4f;
 
 private:
     Engine::Handle<GroupContainer> _owner;
-    double _longPressDue = -1; // real time the scheduled long press fires, -1 when none
+    double longPressDue_ = -1; // real time the scheduled long press fires, -1 when none
 };
 
 } // namespace Quorvel::UI

@@ -81,7 +81,7 @@ void UIAdjust::Reset() {
 void UIAdjust::Awake() {
     s_instance = Engine::Handle<UIAdjust>(this);
     Reset();
-    _resolution = Engine::UI::Canvas::ScreenSize();
+    resolution_ = Engine::UI::Canvas::ScreenSize();
 }
 
 void UIAdjust::OnDestroy() {
@@ -91,8 +91,8 @@ void UIAdjust::OnDestroy() {
 void UIAdjust::Update() {
     if (!Env::IsPC()) return; // phones re-lay out through the orientation change
     const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();
-    if (screen == _resolution) return;
-    _resolution = screen;
+    if (screen == resolution_) return;
+    resolution_ = screen;
     if (UILayout* layout = UILayout::Instance()) layout->RefreshDynamicLandscape();
     QV_PENDING("UITimeEditor, UIPropContainer, UIParamEditor and UITimeBar re-synchronise after a window resize");
 }

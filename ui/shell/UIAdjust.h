@@ -44,7 +44,7 @@ public:
     void Update() override;
 
 private:
-    glm::vec2 _resolution{0.0f};
+    glm::vec2 resolution_{0.0f};
 };
 
 } // namespace Quorvel::UI

@@ -16,9 +16,9 @@ void UICursor::OnCreated() {
 }
 
 void UICursor::kill() {
-    if (_tween) _tween->Kill();
-    if (_fade) _fade->Kill();
-    _tween = _fade = nullptr;
+    if (tween_) tween_->Kill();
+    if (fade_) fade_->Kill();
+    tween_ = fade_ = nullptr;
 }
 
 void UICursor::LateUpdate() {
@@ -33,8 +33,8 @@ void UICursor::LateUpdate() {
     const bool phone = Env::IsAndroid() || Env::IsIphone();
     Finger->Owner()->SetActive(!phone || down);
     PlaceAtScreen(Rect(), input.MousePosition());
-    const bool pressed = down && !_wasDown, released = !down && _wasDown;
-    _wasDown = down;
+    const bool pressed = down && !wasDown_, released = !down && wasDown_;
+    wasDown_ = down;
     Engine::Handle<Engine::SceneObject> circle(Circle->Owner());
     auto scale = [circle](glm::vec2 s) {
         if (Engine::SceneObject* o = circle.Get()) Engine::UI::RectOf(o)->SetLocalScale(s);
@@ -43,16 +43,16 @@ void UICursor::LateUpdate() {
         kill();
         Circle->Owner()->SetActive(true);
         Circle->color = glm::vec4(1.0f);
-        _tween = Engine::Tweens::To(glm::vec2(2.0f), glm::vec2(0.5f), 0.2f, scale)->SetTarget(Circle->Owner());
+        tween_ = Engine::Tweens::To(glm::vec2(2.0f), glm::vec2(0.5f), 0.2f, scale)->SetTarget(Circle->Owner());
     } else if (released) {
         kill();
         Circle->Owner()->SetActive(true);
         Circle->color = glm::vec4(1.0f);
         Engine::Handle<UICursor> self(this);
-        _fade = Engine::Tweens::To(1.0f, 0.0f, 0.2f, [self](float a) {
+        fade_ = Engine::Tweens::To(1.0f, 0.0f, 0.2f, [self](float a) {
                     if (UICursor* c = self.Get()) c->Circle->color.a = a;
                 })->SetEase(Engine::Ease::InCubic)->SetTarget(Circle->Owner());
-        _tween = Engine::Tweens::To(glm::vec2(0.5f), glm::vec2(2.0f), 0.2f, scale)->SetTarget(Circle->Owner())->OnComplete([circle] {
+        tween_ = Engine::Tweens::To(glm::vec2(0.5f), glm::vec2(2.0f), 0.2f, scale)->SetTarget(Circle->Owner())->OnComplete([circle] {
             if (Engine::SceneObject* o = circle.Get()) o->SetActive(false);
         });
     }

@@ -19,8 +19,8 @@ public:
 
 private:
     void kill();
-    Engine::Tween::Ptr _tween, _fade;
-    bool _wasDown = false;
+    Engine::Tween::Ptr tween_, fade_;
+    bool wasDown_ = false;
 };
 
 } // namespace Quorvel::UI

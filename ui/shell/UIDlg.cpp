@@ -29,8 +29,8 @@ bool UIDlg::Shown() const { return Owner()->ActiveSelf(); }
 
 void UIDlg::ActivateAsk(bool warning, const std::string& title, const std::string& text, const std::string& okName,
                         const std::string& cancelName, std::function<void()> onok, std::function<void()> oncancel) {
-    _onOK = std::move(onok);
-    _onCancel = std::move(oncancel);
+    onOK_ = std::move(onok);
+    onCancel_ = std::move(oncancel);
     show(title, text, okName, true);
     if (TextNo) TextNo->SetText(Extension::LocString(cancelName));
     if (warning) setIcon(true, "SVG/warning", 7);
@@ -40,7 +40,7 @@ void UIDlg::ActivateAsk(bool warning, const std::string& title, const std::strin
 
 void UIDlg::ActivateError(const std::string& title, const std::string& text, const std::string& btnName,
                           std::function<void()> cb) {
-    _onOK = std::move(cb);
+    onOK_ = std::move(cb);
     show(title, text, btnName, false);
     setIcon(true, "SVG/warning", 7);
     layoutPanel();
@@ -48,14 +48,14 @@ void UIDlg::ActivateError(const std::string& title, const std::string& text, con
 
 void UIDlg::ActivatInfo(const std::string& title, const std::string& text, const std::string& btnName,
                         std::function<void()> cb) {
-    _onOK = std::move(cb);
+    onOK_ = std::move(cb);
     show(title, text, btnName, false);
     setIcon(false, "", 0);
     layoutPanel();
 }
 
 void UIDlg::show(const std::string& title, const std::string& text, const std::string& okName, bool twoButtons) {
-    ++_activation;
+    ++activation_;
     Owner()->SetActive(true);
     Rect()->SetAsLastSibling();
     if (BtnNo) BtnNo->Owner()->SetActive(twoButtons);
@@ -78,14 +78,14 @@ void UIDlg::setIcon(bool shown, const std::string& icon, int paletteIndex) {
 }
 
 // A callback that opens the dialog again (a follow-up notice) keeps it open with the new texts.
-void UIDlg::OnOK() { answer(_onOK); }
+void UIDlg::OnOK() { answer(onOK_); }
 
-void UIDlg::OnCancel() { answer(_onCancel); }
+void UIDlg::OnCancel() { answer(onCancel_); }
 
 void UIDlg::answer(std::function<void()> cb) {
-    const int activation = _activation;
+    const int activation = activation_;
     if (cb) cb();
-    if (_activation == activation) Deactivate();
+    if (activation_ == activation) Deactivate();
 }
 
 void UIDlg::Deactivate() {

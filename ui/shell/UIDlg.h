@@ -44,8 +44,8 @@ private:
     void layoutPanel();
     void answer(std::function<void()> cb);
 
-    std::function<void()> _onOK, _onCancel;
-    int _activation = 0;
+    std::function<void()> onOK_, onCancel_;
+    int activation_ = 0;
 };
 
 } // namespace Quorvel::UI

@@ -28,7 +28,7 @@ void UIFrame::ResetMaterial() {
     if (!Image) return;
     Image->SetMaterial(Engine::Material::Create(OutlineShader));
     Image->MaterialInstance(); // this frame's own copy, dropped with the image or the next reset
-    _matInstance = Image->GetMaterial();
+    matInstance_ = Image->GetMaterial();
     Refresh(true);
 }
 
@@ -44,14 +44,14 @@ void UIFrame::Refresh(bool force) {
     RefreshCorners();
     const glm::vec2 size(BR().x - BL().x, TL().y - BL().y);
     if (!force) {
-        const glm::vec2 d = size - _lastSize;
+        const glm::vec2 d = size - lastSize_;
         if (glm::dot(d, d) < 1e-7f) return;
-        _lastSize = size;
+        lastSize_ = size;
     }
     Engine::UI::Canvas* canvas = Image ? Image->Owner()->GetComponentInParent<Engine::UI::Canvas>() : nullptr;
-    if (!canvas || !_matInstance) return;
+    if (!canvas || !matInstance_) return;
     const float s = CanvasScaleOf(Image->Owner());
-    Engine::Material* m = _matInstance.get();
+    Engine::Material* m = matInstance_.get();
     m->SetColor("_outline_color", OutlineColor());
     m->SetFloat("_blur", UIStyle::Instance().SelectOutLineBlur);
     m->SetFloat("_outline_size", SelectOutLineSize);

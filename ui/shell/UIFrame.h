@@ -27,16 +27,16 @@ public:
     void Refresh(bool force);
     // A fresh copy of the outline material for this frame, then a refresh.
     void ResetMaterial();
-    Engine::Material* MaterialInstance() const { return _matInstance.get(); }
+    Engine::Material* MaterialInstance() const { return matInstance_.get(); }
 
     void OnCreated() override;
-    void OnEnable() override { _lastSize = glm::vec2(0.0f); }
-    void OnDisable() override { _lastSize = glm::vec2(0.0f); }
+    void OnEnable() override { lastSize_ = glm::vec2(0.0f); }
+    void OnDisable() override { lastSize_ = glm::vec2(0.0f); }
     void LateUpdate() override;
 
 private:
-    std::shared_ptr<Engine::Material> _matInstance;
-    glm::vec2 _lastSize{0.0f};
+    std::shared_ptr<Engine::Material> matInstance_;
+    glm::vec2 lastSize_{0.0f};
     Engine::SceneObject* _parent = nullptr;
 };
 

@@ -26,8 +26,8 @@ void UIInfo::Activate(glm::vec2 pos, const std::string& text, float duration, bo
     if (excludePc && Env::IsPC()) return;
     Owner()->SetActive(true);
     Rect()->SetAsLastSibling();
-    _duration = duration;
-    _startTime = RealTime();
+    duration_ = duration;
+    startTime_ = RealTime();
     if (Text) {
         Text->SetText(Extension::LocString(text));
         Text->color = UIStyle::Instance().Front(0);
@@ -52,7 +52,7 @@ void UIInfo::Activate(glm::vec2 pos, const std::string& text, float duration, bo
 void UIInfo::Deactivate() { Owner()->SetActive(false); }
 
 void UIInfo::Update() {
-    if (_duration > 0 && RealTime() - _startTime > _duration) Deactivate();
+    if (duration_ > 0 && RealTime() - startTime_ > duration_) Deactivate();
 }
 
 } // namespace Quorvel::UI

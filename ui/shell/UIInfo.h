@@ -23,8 +23,8 @@ public:
     void Update() override;
 
 private:
-    float _duration = -1;
-    double _startTime = 0;
+    float duration_ = -1;
+    double startTime_ = 0;
 };
 
 } // namespace Quorvel::UI

@@ -188,21 +188,21 @@ float UILayout::GetBottomScrollHeight(const Engine::UI::RectTransform* rect) {
 }
 
 void UILayoutSplit::OnBeginDrag(Engine::UI::PointerEventData& e) {
-    _dragged = true;
+    dragged_ = true;
     UILayout* layout = UILayout::Instance();
-    if (layout && layout->Group) layout->Group->ScreenToLocal(e.position, _startPoint);
-    _startLeftData = UIAdjust::UILEFTDATA();
+    if (layout && layout->Group) layout->Group->ScreenToLocal(e.position, startPoint_);
+    startLeftData_ = UIAdjust::UILEFTDATA();
 }
 
 void UILayoutSplit::OnDrag(Engine::UI::PointerEventData& e) { step(e.position); }
 
 void UILayoutSplit::OnEndDrag(Engine::UI::PointerEventData& e) {
-    _dragged = false;
+    dragged_ = false;
     step(e.position);
 }
 
 void UILayoutSplit::OnPointerUp(Engine::UI::PointerEventData&) {
-    if (_dragged) return;
+    if (dragged_) return;
     QV_PENDING("UIStatus.OnBack from a tap on the splitter");
 }
 
@@ -216,8 +216,8 @@ void UILayoutSplit::step(glm::vec2 screen) {
     if (layout->View) layout->View->SetHeight(groupH - p.y);
     SetBottom(layout->LineContainerRight, p.y);
     if (Landscape()) {
-        const float dx = p.x - _startPoint.x;
-        UIAdjust::SetUILEFTDATA(PlayerConfig::LandscapeUILayout() == 0 ? _startLeftData - dx : _startLeftData + dx);
+        const float dx = p.x - startPoint_.x;
+        UIAdjust::SetUILEFTDATA(PlayerConfig::LandscapeUILayout() == 0 ? startLeftData_ - dx : startLeftData_ + dx);
         layout->RefreshDynamicLandscape();
     } else {
         layout->Refresh(true);

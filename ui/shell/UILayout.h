@@ -72,13 +72,13 @@ public:
     void OnPointerUp(Engine::UI::PointerEventData& e) override;
     void OnPointerDown(Engine::UI::PointerEventData&) override {}
 
-    bool Dragged() const { return _dragged; }
+    bool Dragged() const { return dragged_; }
 
 private:
     void step(glm::vec2 screen);
-    bool _dragged = false;
-    glm::vec2 _startPoint{0.0f};
-    float _startLeftData = 0.0f;
+    bool dragged_ = false;
+    glm::vec2 startPoint_{0.0f};
+    float startLeftData_ = 0.0f;
 };
 
 // A widget that takes a fixed size on desktop builds.

@@ -19,8 +19,8 @@ void UILineContainer::LayoutLines() {
 
 void UILineContainer::LateUpdate() {
     const glm::vec2 size = Rect()->Size();
-    if (size == _lastSize) return;
-    _lastSize = size;
+    if (size == lastSize_) return;
+    lastSize_ = size;
     LayoutLines();
 }
 

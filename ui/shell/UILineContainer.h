@@ -11,7 +11,7 @@ public:
     void LateUpdate() override;
 
 private:
-    glm::vec2 _lastSize{-1.0f};
+    glm::vec2 lastSize_{-1.0f};
 };
 
 } // namespace Quorvel::UI

@@ -38,9 +38,9 @@ void UILoading::setAlpha(float a) {
 }
 
 void UILoading::kill() {
-    if (_tween) _tween->Kill();
-    if (_sequence) _sequence->Kill();
-    _tween = _sequence = nullptr;
+    if (tween_) tween_->Kill();
+    if (sequence_) sequence_->Kill();
+    tween_ = sequence_ = nullptr;
 }
 
 void UILoading::showOnly(ELoadAnim anim) {
@@ -62,21 +62,21 @@ void UILoading::Load(std::function<void()> onload, float tar, bool fadeout, ELoa
         if (UILoading* l = self.Get()) l->setAlpha(a);
     };
     // Fade in, wait 0.3 s, run the action; then fade out and hide when asked.
-    _tween = Engine::Tweens::To(0.0f, tar, duration, fade)->SetEase(Engine::Ease::InExpo)->SetIgnoreTimeScale()->SetTarget(Owner());
-    _tween->OnComplete([self, onload, fadeout, duration, fade] {
+    tween_ = Engine::Tweens::To(0.0f, tar, duration, fade)->SetEase(Engine::Ease::InExpo)->SetIgnoreTimeScale()->SetTarget(Owner());
+    tween_->OnComplete([self, onload, fadeout, duration, fade] {
         UILoading* l = self.Get();
         if (!l) return;
-        l->_sequence = Engine::Tweens::Delay(0.3f, [self, onload, fadeout, duration, fade] {
+        l->sequence_ = Engine::Tweens::Delay(0.3f, [self, onload, fadeout, duration, fade] {
             if (onload) onload();
             UILoading* l = self.Get();
             if (!l || !fadeout) return;
-            l->_tween = Engine::Tweens::To(l->Alpha(), 0.0f, duration, fade)->SetEase(Engine::Ease::OutExpo)
+            l->tween_ = Engine::Tweens::To(l->Alpha(), 0.0f, duration, fade)->SetEase(Engine::Ease::OutExpo)
                             ->SetIgnoreTimeScale()->SetTarget(l->Owner())->OnComplete([self] {
                                 if (UILoading* l = self.Get()) l->Owner()->SetActive(false);
                                 AppHooks::Get().ClosePermissionPanels();
                             });
         });
-        l->_sequence->SetIgnoreTimeScale()->SetTarget(l->Owner());
+        l->sequence_->SetIgnoreTimeScale()->SetTarget(l->Owner());
     });
 }
 
@@ -87,7 +87,7 @@ void UILoading::FadeIn(float alpha, ELoadAnim anim, bool interrupt, float durati
     setAlpha(0);
     if (duration > 0) {
         Engine::Handle<UILoading> self(this);
-        _tween = Engine::Tweens::To(0.0f, alpha, duration, [self](float a) {
+        tween_ = Engine::Tweens::To(0.0f, alpha, duration, [self](float a) {
                      if (UILoading* l = self.Get()) l->setAlpha(a);
                  })->SetEase(Engine::Ease::InExpo)->SetIgnoreTimeScale()->SetTarget(Owner());
     } else {
@@ -100,7 +100,7 @@ void UILoading::FadeOut(float duration) {
     Show(CloseBtn, false);
     kill();
     Engine::Handle<UILoading> self(this);
-    _tween = Engine::Tweens::To(Alpha(), 0.0f, duration, [self](float a) {
+    tween_ = Engine::Tweens::To(Alpha(), 0.0f, duration, [self](float a) {
                  if (UILoading* l = self.Get()) l->setAlpha(a);
              })->SetEase(Engine::Ease::OutExpo)->SetIgnoreTimeScale()->SetTarget(Owner())->OnComplete([self] {
         if (UILoading* l = self.Get()) l->Owner()->SetActive(false);
@@ -119,12 +119,12 @@ void UILoading::ShowProgress(const std::string& title, int cur, int total, float
 }
 
 void UILoading::SetClose(std::function<void()> cb) {
-    _closeCB = std::move(cb);
+    closeCB_ = std::move(cb);
     Show(CloseBtn, true);
 }
 
 void UILoading::OnClose() {
-    if (_closeCB) _closeCB();
+    if (closeCB_) closeCB_();
 }
 
 } // namespace Quorvel::UI

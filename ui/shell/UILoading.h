@@ -43,9 +43,9 @@ private:
     void setAlpha(float a);
     void kill();
 
-    Engine::Tween::Ptr _tween;
-    Engine::Tween::Ptr _sequence;
-    std::function<void()> _closeCB;
+    Engine::Tween::Ptr tween_;
+    Engine::Tween::Ptr sequence_;
+    std::function<void()> closeCB_;
 };
 
 } // namespace Quorvel::UI

@@ -60,13 +60,13 @@ void UIOverlay::Awake() {
     Info = Hidden<UIInfo>("Prefab/UI/Overlay/Info", root);
     if (Engine::SceneObject* c = Engine::Templates::Instantiate("Prefab/UI/Overlay/Cursor", root))
         Cursor = c->GetComponent<UICursor>();
-    _events = Engine::Handle<Engine::UI::EventSystem>(Engine::UI::EventSystem::Current());
-    _escape = _events.Get()->AddShortcut(Engine::Key::Escape, false, false, [] { ModalStack::CloseTop(); });
+    events_ = Engine::Handle<Engine::UI::EventSystem>(Engine::UI::EventSystem::Current());
+    escape_ = events_.Get()->AddShortcut(Engine::Key::Escape, false, false, [] { ModalStack::CloseTop(); });
 }
 
 void UIOverlay::OnDestroy() {
     if (s_overlay.Get() == this) s_overlay = nullptr;
-    if (Engine::UI::EventSystem* events = _events.Get(); events && _escape) events->RemoveShortcut(_escape);
+    if (Engine::UI::EventSystem* events = events_.Get(); events && escape_) events->RemoveShortcut(escape_);
     ModalStack::Clear();
 }
 

@@ -36,8 +36,8 @@ public:
     void OnDestroy() override;
 
 private:
-    int _escape = 0;
-    Engine::Handle<Engine::UI::EventSystem> _events;
+    int escape_ = 0;
+    Engine::Handle<Engine::UI::EventSystem> events_;
 };
 
 } // namespace Quorvel::UI

@@ -21,16 +21,16 @@ bool UIOverlayMenu::Shown() const { return Owner()->ActiveSelf(); }
 void UIOverlayMenu::Activate(const UIPopMenuList& datas, std::function<void()> closeCB) {
     Owner()->SetActive(true);
     Rect()->SetAsLastSibling();
-    _closeCB = std::move(closeCB);
+    closeCB_ = std::move(closeCB);
     if (Bkg) Bkg->color = UIStyle::Instance().Bkg(4);
     UILayout* layout = UILayout::Instance();
     const float row = layout ? layout->PramItemHeight : UILayout().PramItemHeight;
     _height = row * 1.5f * static_cast<float>(datas.size());
     Engine::UI::RectTransform* sheet = Bkg ? Engine::UI::RectOf(Bkg->Owner()) : Rect();
     sheet->SetAnchoredPosition({0, -_height});
-    if (_tween) _tween->Kill();
+    if (tween_) tween_->Kill();
     Engine::Handle<Engine::SceneObject> target(sheet->Owner());
-    _tween = Engine::Tweens::To(-_height, 0.0f, 0.3f, [target](float y) {
+    tween_ = Engine::Tweens::To(-_height, 0.0f, 0.3f, [target](float y) {
                  if (Engine::SceneObject* o = target.Get()) Engine::UI::RectOf(o)->SetAnchoredPosition({0, y});
              })->SetIgnoreTimeScale()->SetTarget(sheet->Owner());
     Engine::Handle<UIOverlayMenu> self(this);
@@ -47,16 +47,16 @@ void UIOverlayMenu::Activate(const UIPopMenuList& datas, std::function<void()> c
 void UIOverlayMenu::Deactivate() {
     ModalStack::Remove(this);
     if (!Shown()) return;
-    if (_tween) _tween->Kill();
+    if (tween_) tween_->Kill();
     Engine::UI::RectTransform* sheet = Bkg ? Engine::UI::RectOf(Bkg->Owner()) : Rect();
     Engine::Handle<Engine::SceneObject> target(sheet->Owner());
     Engine::Handle<Engine::SceneObject> root(Owner());
-    _tween = Engine::Tweens::To(sheet->AnchoredPosition().y, -_height, 0.2f, [target](float y) {
+    tween_ = Engine::Tweens::To(sheet->AnchoredPosition().y, -_height, 0.2f, [target](float y) {
                  if (Engine::SceneObject* o = target.Get()) Engine::UI::RectOf(o)->SetAnchoredPosition({0, y});
              })->SetIgnoreTimeScale()->SetTarget(Owner())->OnComplete([root] {
         if (Engine::SceneObject* o = root.Get()) o->SetActive(false);
     });
-    auto cb = _closeCB; // runs at once, not after the slide
+    auto cb = closeCB_; // runs at once, not after the slide
     if (cb) cb();
 }
 

@@ -20,9 +20,9 @@ public:
     void OnCreated() override;
 
 private:
-    std::function<void()> _closeCB;
+    std::function<void()> closeCB_;
     float _height = 0;
-    Engine::Tween::Ptr _tween;
+    Engine::Tween::Ptr tween_;
 };
 
 } // namespace Quorvel::UI

@@ -41,7 +41,7 @@ void UIPopMenu::OnCreated() {
     AdjustTitle = Engine::UI::FindComponent<Engine::UI::Label>(root, "Menu/AdjustGroup/AdjustTitle");
     ItemPrefab = "PopMenu/PopMenuItem";
     Engine::UI::BindButton(root, "Menu/AdjustGroup/Apply", [this] { OnApplyAdjustment(); });
-    if (Slider) Slider->onValueChanged.AddListener([this](float v) { _adjustP0 = v; });
+    if (Slider) Slider->onValueChanged.AddListener([this](float v) { adjustP0_ = v; });
     if (Duration)
         Duration->onEndEdit.AddListener([this](const std::string& text) { setDuration(std::strtof(text.c_str(), nullptr)); });
 }
@@ -78,7 +78,7 @@ void UIPopMenu::Activate(glm::vec2 pos, const std::optional<Engine::UI::UiRect>&
     if (Line) Line->color = style.HighlightColor1();
     if (AdjustGroup) AdjustGroup->Owner()->SetActive(false);
     if (Group) Group->Owner()->SetActive(true);
-    _adjustCB = nullptr;
+    adjustCB_ = nullptr;
 
     if (highlightRect && HighlightFrame) {
         HighlightFrame->Owner()->SetActive(true);
@@ -135,21 +135,21 @@ void UIPopMenu::onSubMenu(const UIPopMenuList& list) {
         if (Group) Group->Owner()->SetActive(false);
         if (AdjustGroup) AdjustGroup->Owner()->SetActive(true);
         if (AdjustTitle) AdjustTitle->SetText(entry.Text);
-        _adjustCB = entry.AdjustCB;
-        _adjustP0 = entry.AdjustP0;
+        adjustCB_ = entry.AdjustCB;
+        adjustP0_ = entry.AdjustP0;
         const bool duration = entry.Text == Extension::LocString("_duration");
         if (Duration) Duration->Owner()->SetActive(duration);
         if (Slider) Slider->Owner()->SetActive(!duration);
         if (duration) {
             if (Duration) {
-                Duration->SetTextWithoutNotify(FormatFixed(_adjustP0, 2));
+                Duration->SetTextWithoutNotify(FormatFixed(adjustP0_, 2));
                 Duration->SetInteractable(true);
             }
             if (Menu) Menu->SetHeight(3 * itemHeight());
         } else if (Slider) {
             Slider->minValue = 0;
             Slider->maxValue = 2;
-            Slider->SetValueWithoutNotify(_adjustP0);
+            Slider->SetValueWithoutNotify(adjustP0_);
         }
         return;
     }
@@ -160,13 +160,13 @@ void UIPopMenu::onSubMenu(const UIPopMenuList& list) {
 void UIPopMenu::setDuration(float seconds) {
     const float fps = Config::Instance().FPS();
     const float minimum = fps > 0.0f ? 1.0f / fps : 0.0f;
-    _adjustP0 = std::clamp(seconds, minimum, 7200.0f);
-    if (Duration) Duration->SetTextWithoutNotify(FormatFixed(_adjustP0, 2));
+    adjustP0_ = std::clamp(seconds, minimum, 7200.0f);
+    if (Duration) Duration->SetTextWithoutNotify(FormatFixed(adjustP0_, 2));
 }
 
 void UIPopMenu::OnApplyAdjustment() {
-    auto cb = _adjustCB;
-    const float v = _adjustP0;
+    auto cb = adjustCB_;
+    const float v = adjustP0_;
     if (cb) cb(v);
     Deactivate();
 }
@@ -185,7 +185,7 @@ void UIPopMenu::Deactivate() {
 
 void UIPopMenu::OnRelease() {
     GroupContainer::OnRelease();
-    _adjustCB = nullptr;
+    adjustCB_ = nullptr;
     ModalStack::Remove(this);
 }
 

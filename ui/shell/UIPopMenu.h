@@ -39,7 +39,7 @@ public:
     void Deactivate();
     void OnApplyAdjustment();
     bool Adjusting() const { return AdjustGroup && AdjustGroup->Owner()->ActiveSelf(); }
-    float AdjustValue() const { return _adjustP0; }
+    float AdjustValue() const { return adjustP0_; }
 
     void OnCreated() override;
     void OnPointerClick(Engine::UI::PointerEventData& e) override;
@@ -52,8 +52,8 @@ private:
     float itemHeight() const;
     float canvasScale() const;
 
-    std::function<void(float)> _adjustCB;
-    float _adjustP0 = 0;
+    std::function<void(float)> adjustCB_;
+    float adjustP0_ = 0;
 };
 
 } // namespace Quorvel::UI

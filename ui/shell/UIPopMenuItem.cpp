@@ -22,8 +22,8 @@ void UIPopMenuItem::OnCreated() {
 void UIPopMenuItem::Activate(const UIPopMenuItemData& data, bool showLine, CloseCB closeCB, ResetCB resetCB) {
     Owner()->SetActive(true);
     _data = data;
-    _closeCB = std::move(closeCB);
-    _resetCB = std::move(resetCB);
+    closeCB_ = std::move(closeCB);
+    resetCB_ = std::move(resetCB);
     const glm::vec4 front = UIStyle::Instance().Front(0);
     if (Text) {
         Text->SetText(data.Text);
@@ -50,8 +50,8 @@ void UIPopMenuItem::Activate(const UIPopMenuItemData& data, bool showLine, Close
 void UIPopMenuItem::OnClick() {
     if (!_data) return;
     const UIPopMenuItemData data = *_data; // the actions may refill or release this row
-    CloseCB close = _closeCB;
-    ResetCB reset = _resetCB;
+    CloseCB close = closeCB_;
+    ResetCB reset = resetCB_;
     if (data.IsOption) {
         if (data.Setter) data.Setter();
         if (close) close();
@@ -68,8 +68,8 @@ void UIPopMenuItem::OnClick() {
 void UIPopMenuItem::OnRelease() {
     GroupItem::OnRelease();
     _data.reset();
-    _closeCB = nullptr;
-    _resetCB = nullptr;
+    closeCB_ = nullptr;
+    resetCB_ = nullptr;
 }
 
 } // namespace Quorvel::UI

@@ -31,8 +31,8 @@ public:
 
 private:
     std::optional<UIPopMenuItemData> _data;
-    CloseCB _closeCB;
-    ResetCB _resetCB;
+    CloseCB closeCB_;
+    ResetCB resetCB_;
 };
 
 } // namespace Quorvel::UI

@@ -51,8 +51,8 @@ void UIPopup::ShowDlg(const std::string& title, const std::string& info, std::fu
     Show(Toast, false);
     if (Info) Info->SetText(info);
     if (Title) Title->SetText(title);
-    _cb = std::move(cb);
-    if (CancelText) CancelText->Owner()->Parent()->SetActive(_cb != nullptr);
+    cb_ = std::move(cb);
+    if (CancelText) CancelText->Owner()->Parent()->SetActive(cb_ != nullptr);
     if (CancelText) CancelText->SetText(Extension::LocString(cancelBtn));
     if (ConfirmText) ConfirmText->SetText(Extension::LocString(confirmBtn));
     ModalStack::Push(this, [h = Engine::Handle<UIPopup>(this)] {
@@ -65,13 +65,13 @@ void UIPopup::ShowToast(const std::string& info, float duration) {
     Rect()->SetAsLastSibling();
     Show(Dlg, false);
     Show(Toast, true);
-    _elapsed = 0;
-    _duration = duration;
+    elapsed_ = 0;
+    duration_ = duration;
     if (ToastInfo) ToastInfo->SetText(info);
 }
 
 void UIPopup::OnClickConfirm() {
-    auto cb = _cb;
+    auto cb = cb_;
     if (cb) cb();
     Hide();
 }
@@ -86,8 +86,8 @@ void UIPopup::Hide() {
 void UIPopup::Update() {
     if (Dlg && Dlg->Owner()->ActiveSelf() && Bkg && Info) Bkg->SetHeight(Info->PreferredHeight() + 215);
     if (!Toast || !Toast->Owner()->ActiveSelf()) return;
-    _elapsed += Engine::Time::DeltaTime();
-    if (_elapsed > _duration) {
+    elapsed_ += Engine::Time::DeltaTime();
+    if (elapsed_ > duration_) {
         Show(Dlg, false);
         Show(Toast, false);
         Owner()->SetActive(false);

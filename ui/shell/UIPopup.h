@@ -36,8 +36,8 @@ public:
     void Update() override;
 
 private:
-    std::function<void()> _cb;
-    float _elapsed = 0, _duration = 0;
+    std::function<void()> cb_;
+    float elapsed_ = 0, duration_ = 0;
 };
 
 } // namespace Quorvel::UI

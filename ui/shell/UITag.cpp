@@ -17,8 +17,8 @@ void UITag::OnCreated() {
 }
 
 void UITag::Activate(const std::string& tag, SelectedCB onSelected) {
-    _tag = tag;
-    _onSelected = std::move(onSelected);
+    tag_ = tag;
+    onSelected_ = std::move(onSelected);
     if (!Text) return;
     Text->SetText(Extension::LocString(tag));
     const float width = std::max(Text->PreferredWidth(), 70.0f) + 20;
@@ -29,7 +29,7 @@ void UITag::Activate(const std::string& tag, SelectedCB onSelected) {
 void UITag::Select(bool flag) {
     const UIStyle& style = UIStyle::Instance();
     if (flag) {
-        if (_onSelected) _onSelected(_tag);
+        if (onSelected_) onSelected_(tag_);
         if (Text) {
             Text->bold = true;
             Text->color = style.Bkg(0);
@@ -53,8 +53,8 @@ void UITagContainer::OnCreated() {
 
 void UITagContainer::Activate(const std::vector<std::string>& tags, UITag::SelectedCB onSelected,
                               const std::string& lastTag, bool recenter) {
-    _tags = tags;
-    _lastTag = lastTag;
+    tags_ = tags;
+    lastTag_ = lastTag;
     Owner()->SetActive(true);
     if (PreviewRect) PreviewRect->SetOffsetMax({PreviewRect->OffsetMax().x, tags.size() < 2 ? -2.0f : -100.0f});
     Reset(static_cast<int>(tags.size()), [&](int i, GroupItem* item) {

@@ -21,14 +21,14 @@ public:
 
     void Activate(const std::string& tag, SelectedCB onSelected);
     void Select(bool flag) override;
-    const std::string& Tag() const { return _tag; }
+    const std::string& Tag() const { return tag_; }
 
     void OnCreated() override;
-    void OnRelease() override { _onSelected = nullptr; }
+    void OnRelease() override { onSelected_ = nullptr; }
 
 private:
-    std::string _tag;
-    SelectedCB _onSelected;
+    std::string tag_;
+    SelectedCB onSelected_;
 };
 
 class UITagContainer : public GroupContainer {
@@ -37,13 +37,13 @@ public:
 
     void Activate(const std::vector<std::string>& tags, UITag::SelectedCB onSelected, const std::string& lastTag,
                   bool recenter = true);
-    const std::vector<std::string>& Tags() const { return _tags; }
+    const std::vector<std::string>& Tags() const { return tags_; }
 
     void OnCreated() override;
 
 private:
-    std::vector<std::string> _tags;
-    std::string _lastTag;
+    std::vector<std::string> tags_;
+    std::string lastTag_;
 };
 
 } // namespace Quorvel::UI

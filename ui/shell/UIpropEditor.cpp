@@ -8,7 +8,7 @@ namespace Quorvel::UI {
 
 void UIpropEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) {
     _data = std::move(data);
-    _propItem = prop;
+    propItem_ = prop;
 }
 
 UIpropEditor* UIpropEditor::Create(UIPropItem* prop, const std::shared_ptr<Data::NData>& data,

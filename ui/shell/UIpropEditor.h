@@ -18,7 +18,7 @@ public:
     std::shared_ptr<Data::NData> DummyEditorData;
 
     const std::shared_ptr<Data::NData>& Data() const { return _data; }
-    UIPropItem* PropItem() const { return _propItem; }
+    UIPropItem* PropItem() const { return propItem_; }
 
     virtual float GetHeight() { return 100; }
     virtual void OnPooled() {}
@@ -34,7 +34,7 @@ public:
 
 protected:
     std::shared_ptr<Data::NData> _data;
-    UIPropItem* _propItem = nullptr;
+    UIPropItem* propItem_ = nullptr;
 };
 
 } // namespace Quorvel::UI

@@ -9,15 +9,15 @@ namespace Quorvel::UI {
 double Widget::RealTime() { return Engine::UI::EventSystem::Current()->Now(); }
 
 void Widget::RefreshCorners() {
-    if (!_rect) _rect = Engine::UI::RectOf(Owner());
-    const auto world = _rect->WorldCorners();
-    for (int i = 0; i < 4; ++i) _corners[i] = glm::vec2(world[i]);
-    _size = glm::vec2(_corners[3].x - _corners[0].x, _corners[1].y - _corners[0].y);
+    if (!rect_) rect_ = Engine::UI::RectOf(Owner());
+    const auto world = rect_->WorldCorners();
+    for (int i = 0; i < 4; ++i) corners_[i] = glm::vec2(world[i]);
+    size_ = glm::vec2(corners_[3].x - corners_[0].x, corners_[1].y - corners_[0].y);
 }
 
 Engine::UI::RectTransform* Widget::Rect() {
-    if (!_rect) RefreshCorners();
-    return _rect;
+    if (!rect_) RefreshCorners();
+    return rect_;
 }
 
 glm::vec2 Widget::Center() const {
@@ -28,7 +28,7 @@ bool Widget::ContainsPoint(glm::vec2 p) const {
     return BL().x <= p.x && p.x <= BR().x && BL().y <= p.y && p.y <= TR().y;
 }
 
-Engine::UI::UiRect Widget::GetWorldBound() const { return {BL().x, BL().y, _size.x, _size.y}; }
+Engine::UI::UiRect Widget::GetWorldBound() const { return {BL().x, BL().y, size_.x, size_.y}; }
 
 float Widget::GetLayoutHeight() { return Owner()->ActiveInHierarchy() ? Rect()->Height() : 0.0f; }
 

@@ -21,11 +21,11 @@ public:
     Engine::UI::RectTransform* Rect();
 
     // The cached corners and size; refresh first when the rectangle may have moved.
-    glm::vec2 Size() const { return _size; }
-    glm::vec2 BL() const { return _corners[0]; }
-    glm::vec2 TL() const { return _corners[1]; }
-    glm::vec2 TR() const { return _corners[2]; }
-    glm::vec2 BR() const { return _corners[3]; }
+    glm::vec2 Size() const { return size_; }
+    glm::vec2 BL() const { return corners_[0]; }
+    glm::vec2 TL() const { return corners_[1]; }
+    glm::vec2 TR() const { return corners_[2]; }
+    glm::vec2 BR() const { return corners_[3]; }
     glm::vec2 Center() const;
     bool ContainsPoint(glm::vec2 point) const;
     Engine::UI::UiRect GetWorldBound() const;
@@ -40,9 +40,9 @@ public:
     virtual void OnCreated() { RefreshCorners(); }
 
 protected:
-    Engine::UI::RectTransform* _rect = nullptr;
-    std::array<glm::vec2, 4> _corners{};
-    glm::vec2 _size{0.0f};
+    Engine::UI::RectTransform* rect_ = nullptr;
+    std::array<glm::vec2, 4> corners_{};
+    glm::vec2 size_{0.0f};
 };
 
 // Anchors `rect` at its parent's lower-left corner and moves its pivot onto a screen point.

@@ -17,10 +17,10 @@ QV_SERIAL_REGISTER(DataTexSource, "Quorvel.Data.DataTexSource", NData) {}
 DataTexSource::DataTexSource() = default;
 
 DataTexSource::DataTexSource(Logic::NodeBase* node, std::shared_ptr<Native::QVAsset> asset)
-    : NData(node), _asset(std::move(asset)) {}
+    : NData(node), asset_(std::move(asset)) {}
 
-bool DataTexSource::IsVideo() const { return dynamic_cast<Native::QVAssetVideo*>(_asset.get()) != nullptr; }
-bool DataTexSource::IsImage() const { return dynamic_cast<Native::QVAssetImage*>(_asset.get()) != nullptr; }
+bool DataTexSource::IsVideo() const { return dynamic_cast<Native::QVAssetVideo*>(asset_.get()) != nullptr; }
+bool DataTexSource::IsImage() const { return dynamic_cast<Native::QVAssetImage*>(asset_.get()) != nullptr; }
 
 namespace {
 // A face-reshape prop is valid only with its subsystem; none exists yet.
@@ -36,20 +36,20 @@ bool HasValidFace(const Logic::Node* node) {
 } // namespace
 
 std::shared_ptr<Engine::Texture> DataTexSource::Picture() const {
-    if (!_asset) return nullptr;
+    if (!asset_) return nullptr;
     auto* layer = dynamic_cast<Logic::Node*>(Node);
     if (IsVideo() && layer) {
         auto effect = layer->FirstTimeEffect();
         if (effect && !effect->Hided)
             if (auto* shift = effect->GetShiftTexture(layer->CCurTime, true)) return shift->Texture2D;
     }
-    return _asset->GetTexture();
+    return asset_->GetTexture();
 }
 
 void DataTexSource::SetShader(const Engine::RenderTargetIdentifier&, Engine::CommandBuffer& cmd) {
     auto* layer = dynamic_cast<Logic::Node*>(Node);
     auto tex = Picture();
-    if (!_asset || !_asset->GetTexture()) {
+    if (!asset_ || !asset_->GetTexture()) {
         cmd.SetGlobalInt("_link_broken", 1);
         return;
     }
@@ -60,12 +60,12 @@ void DataTexSource::SetShader(const Engine::RenderTargetIdentifier&, Engine::Com
         size = glm::vec2(view.x > 0 ? fitted.x / view.x : 1.0f, view.y > 0 ? fitted.y / view.y : 1.0f);
     }
     cmd.SetGlobalVector("_tex_size", glm::vec4(size, 0.0f, 0.0f));
-    cmd.SetGlobalInt("_link_broken", _asset->LinkBroken ? 1 : 0);
+    cmd.SetGlobalInt("_link_broken", asset_->LinkBroken ? 1 : 0);
     int rotation = 0;
-    if (auto* v = dynamic_cast<Native::QVAssetVideo*>(_asset.get())) {
+    if (auto* v = dynamic_cast<Native::QVAssetVideo*>(asset_.get())) {
         cmd.SetGlobalFloat("_ratio", v->Width > 0 ? static_cast<float>(v->Height) / static_cast<float>(v->Width) : 1.0f);
         rotation = v->Rotation;
-    } else if (auto* i = dynamic_cast<Native::QVAssetImage*>(_asset.get())) {
+    } else if (auto* i = dynamic_cast<Native::QVAssetImage*>(asset_.get())) {
         cmd.SetGlobalFloat("_ratio", i->Width > 0 ? static_cast<float>(i->Height) / static_cast<float>(i->Width) : 1.0f);
     }
     cmd.SetGlobalTexture("_tex_source", tex);
@@ -87,6 +87,6 @@ std::shared_ptr<Engine::Material> DataTexSource::GetMaterial() {
     return Renderer::RenderManager::GetMat(HasValidFace(dynamic_cast<Logic::Node*>(Node)) ? "tex_source_flow" : "tex_source");
 }
 
-std::shared_ptr<NData> DataTexSource::CreateInstanceForClone() const { return std::make_shared<DataTexSource>(Node, _asset); }
+std::shared_ptr<NData> DataTexSource::CreateInstanceForClone() const { return std::make_shared<DataTexSource>(Node, asset_); }
 
 } // namespace Quorvel::Data

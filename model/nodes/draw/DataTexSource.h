@@ -16,8 +16,8 @@ class DataTexSource : public NData, public Renderer::IRenderProperty {
     DataTexSource(Logic::NodeBase* node, std::shared_ptr<Native::QVAsset> asset);
 
     // The asset drawn: the layer's video or image. Media layers set it again in OnFixRef.
-    void SetAsset(std::shared_ptr<Native::QVAsset> asset) { _asset = std::move(asset); }
-    const std::shared_ptr<Native::QVAsset>& Asset() const { return _asset; }
+    void SetAsset(std::shared_ptr<Native::QVAsset> asset) { asset_ = std::move(asset); }
+    const std::shared_ptr<Native::QVAsset>& Asset() const { return asset_; }
     bool IsVideo() const;
     bool IsImage() const;
     // The picture now: a visible time effect's shifted frame of a video, else the asset's texture.
@@ -31,7 +31,7 @@ class DataTexSource : public NData, public Renderer::IRenderProperty {
     std::shared_ptr<NData> CreateInstanceForClone() const override;
 
 private:
-    std::shared_ptr<Native::QVAsset> _asset;
+    std::shared_ptr<Native::QVAsset> asset_;
 };
 
 } // namespace Quorvel::Data

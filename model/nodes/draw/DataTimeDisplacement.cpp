@@ -59,20 +59,20 @@ std::vector<float> DataTimeDisplacement::GetShiftTimes(float wtime, float) {
     return times;
 }
 
-int DataTimeDisplacement::SliceCount() const { return _buffers ? _buffers->Desc().volumeDepth : 0; }
+int DataTimeDisplacement::SliceCount() const { return buffers_ ? buffers_->Desc().volumeDepth : 0; }
 
-void DataTimeDisplacement::ReleaseBuffers() { RenderManager::DestroyRT(_buffers); }
+void DataTimeDisplacement::ReleaseBuffers() { RenderManager::DestroyRT(buffers_); }
 
 void DataTimeDisplacement::CheckInitBuffers(int count) {
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, true);
-    if (_buffers) {
-        const auto& d = _buffers->Desc();
+    if (buffers_) {
+        const auto& d = buffers_->Desc();
         // After a half-size fallback the array keeps its smaller count for the same request.
-        const bool sameRequest = d.volumeDepth == count || (d.volumeDepth == count / 2 && _fallbackFor == count);
+        const bool sameRequest = d.volumeDepth == count || (d.volumeDepth == count / 2 && fallbackFor_ == count);
         if (!sameRequest || d.width != w || d.height != h) ReleaseBuffers();
     }
-    if (_buffers || count <= 0) return;
+    if (buffers_ || count <= 0) return;
     auto make = [&](int slices) -> std::shared_ptr<Engine::RenderTexture> {
         if (TestSliceLimit > 0 && slices > TestSliceLimit) return nullptr;
         Engine::RenderTextureDesc d;
@@ -85,14 +85,14 @@ void DataTimeDisplacement::CheckInitBuffers(int count) {
         if (rt) rt->SetName("TimeDisplacementBuffers");
         return rt;
     };
-    _fallbackFor = 0;
-    _buffers = make(count);
-    if (!_buffers) {
-        _buffers = make(count / 2);
-        _fallbackFor = count;
+    fallbackFor_ = 0;
+    buffers_ = make(count);
+    if (!buffers_) {
+        buffers_ = make(count / 2);
+        fallbackFor_ = count;
         Engine::Log::Error("can't create render texture buffer for TimeDiaplacement.");
     }
-    _needFullFramesDown = true;
+    needFullFramesDown_ = true;
 }
 
 void DataTimeDisplacement::PrepareBuffer(float wtime) {
@@ -107,7 +107,7 @@ void DataTimeDisplacement::PrepareBuffer(float wtime) {
     if (n == 0) return;
     RenderTrace::Begin();
     RenderManager::GetTempRT("temp_buff", -1, -1, Engine::FilterMode::Bilinear, 1);
-    if (Env::IsWindows()) _needFullFramesDown = true;
+    if (Env::IsWindows()) needFullFramesDown_ = true;
     auto blit = RenderManager::GetMat("_time_displacement_blit");
     auto render = [&](float t) {
         node->ResetTimeData(node->ToWorldTime(t, true));
@@ -115,22 +115,22 @@ void DataTimeDisplacement::PrepareBuffer(float wtime) {
         Renderer::RTNode(node, true).Render(node->RT, "temp_buff");
         cmd->SetGlobalTexture("_time_source", "temp_buff");
     };
-    if (_needFullFramesDown) {
+    if (needFullFramesDown_) {
         for (int i = 0; i < n; ++i) {
             render(times[static_cast<size_t>(i)]);
-            cmd->Blit("temp_buff", _buffers, blit, 0, 0, i);
+            cmd->Blit("temp_buff", buffers_, blit, 0, 0, i);
         }
-        _needFullFramesDown = false;
+        needFullFramesDown_ = false;
     } else {
         auto arr = RenderManager::GetMat("_time_displacement_blit_arr");
         for (int i = 1; i < n; ++i) {
-            cmd->SetGlobalTexture("_src_array", _buffers);
+            cmd->SetGlobalTexture("_src_array", buffers_);
             cmd->SetGlobalInt("_src_idx", i);
-            cmd->Blit("temp_buff", _buffers, arr, 0, 0, i - 1);
+            cmd->Blit("temp_buff", buffers_, arr, 0, 0, i - 1);
         }
         render(times[static_cast<size_t>(n - 1)]);
-        cmd->Blit("temp_buff", _buffers, RenderManager::GetMat("_clear"), 0, 0, n - 1);
-        cmd->Blit("temp_buff", _buffers, blit, 0, 0, n - 1);
+        cmd->Blit("temp_buff", buffers_, RenderManager::GetMat("_clear"), 0, 0, n - 1);
+        cmd->Blit("temp_buff", buffers_, blit, 0, 0, n - 1);
     }
     RenderManager::ReleaseTempRT("temp_buff");
     RenderTrace::End();
@@ -142,10 +142,10 @@ void DataTimeDisplacement::RenderDown(Logic::Node* node, float wtime, DataTimeEf
     if (!node || !node->RT || !dtw || !cmd) return;
     const std::vector<float> times = dtw->GetShiftTimes(wtime, node->GetTimeLineDuration());
     CheckInitBuffers(static_cast<int>(times.size()));
-    if (!_buffers) return;
+    if (!buffers_) return;
     RenderTrace::Begin();
     RenderManager::GetTempRT("temp_buff", -1, -1, Engine::FilterMode::Bilinear, 1);
-    cmd->SetGlobalTexture("_tex_array", _buffers);
+    cmd->SetGlobalTexture("_tex_array", buffers_);
     auto source = std::dynamic_pointer_cast<PEnum>(GetParam("_displacement_source"));
     auto picked = source ? source->GetPickedTexture() : nullptr;
     cmd->SetGlobalTexture("_displacement_source", picked ? Engine::RenderTargetIdentifier(picked) : Engine::RenderTargetIdentifier(node->RT));
@@ -157,12 +157,12 @@ void DataTimeDisplacement::RenderDown(Logic::Node* node, float wtime, DataTimeEf
 }
 
 void DataTimeDisplacement::ResetForPlaying() {
-    _needFullFramesDown = true;
+    needFullFramesDown_ = true;
     ReleaseTextures();
 }
 
 void DataTimeDisplacement::OnStopPlaying() {
-    _needFullFramesDown = true;
+    needFullFramesDown_ = true;
     ReleaseTextures();
 }
 

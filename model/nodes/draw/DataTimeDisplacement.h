@@ -27,8 +27,8 @@ class DataTimeDisplacement : public DataTimeEffect {
     void OnAddedOrRemoved(bool added) override;
     std::shared_ptr<NData> CreateInstanceForClone() const override;
 
-    const std::shared_ptr<Engine::RenderTexture>& Buffers() const { return _buffers; }
-    bool NeedsFullFramesDown() const { return _needFullFramesDown; }
+    const std::shared_ptr<Engine::RenderTexture>& Buffers() const { return buffers_; }
+    bool NeedsFullFramesDown() const { return needFullFramesDown_; }
     // The slices that exist: the shift times are cut to this count everywhere.
     int SliceCount() const;
 
@@ -41,9 +41,9 @@ private:
     void PrepareBuffer(float wtime);
     void OnValueChanged(const std::string& name, EDataChange change);
 
-    std::shared_ptr<Engine::RenderTexture> _buffers;
-    bool _needFullFramesDown = true;
-    int _fallbackFor = 0; // the slice count asked for when the array holds half of it
+    std::shared_ptr<Engine::RenderTexture> buffers_;
+    bool needFullFramesDown_ = true;
+    int fallbackFor_ = 0; // the slice count asked for when the array holds half of it
 };
 
 } // namespace Quorvel::Data

@@ -27,9 +27,9 @@ DataTimeEffect::DataTimeEffect() = default;
 DataTimeEffect::DataTimeEffect(Logic::NodeBase* node) : NData(node) {}
 DataTimeEffect::~DataTimeEffect() = default;
 
-void DataTimeEffect::AddCustomResource(std::shared_ptr<void> res) { _customResources.push_back(std::move(res)); }
+void DataTimeEffect::AddCustomResource(std::shared_ptr<void> res) { customResources_.push_back(std::move(res)); }
 
-void DataTimeEffect::ReleaseCustomResources() { _customResources.clear(); }
+void DataTimeEffect::ReleaseCustomResources() { customResources_.clear(); }
 
 void DataTimeEffect::ReleaseTextures() { ShiftTextures.clear(); }
 

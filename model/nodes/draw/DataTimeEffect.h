@@ -73,7 +73,7 @@ private:
     void SortCache();
     static void Fill(Engine::Texture2D& tex, int width, int height, const std::uint8_t* dataPtr,
                      const std::shared_ptr<Engine::Texture2D>& from);
-    std::vector<std::shared_ptr<void>> _customResources;
+    std::vector<std::shared_ptr<void>> customResources_;
 };
 
 } // namespace Quorvel::Data

@@ -176,8 +176,8 @@ void Node::Draw3D(int mode) {
     const int blend = ParamInt(*t, m + "_3d_blend_mode", 0);
     const float alphaClip = ParamValue(*t, m + "_3d_alpha_clip", 0.0f);
     if (!RT) return;
-    if (!_quadMesh) _quadMesh = CreateMesh();
-    std::shared_ptr<Engine::Material>& mat = type == 0 ? _quadMat : _quadMatReflection;
+    if (!quadMesh_) quadMesh_ = CreateMesh();
+    std::shared_ptr<Engine::Material>& mat = type == 0 ? quadMat_ : quadMatReflection_;
     if (!mat) mat = std::make_shared<Engine::Material>(type == 0 ? *GlobalCamera::QuadMat() : *GlobalCamera::QuadReflectionMat());
 
     std::shared_ptr<Engine::Texture> tex = RT;
@@ -215,8 +215,8 @@ void Node::Draw3D(int mode) {
         a = n > 0.00001f ? w / n : 0.0f;
         b = n > 0.00001f ? h / n : 0.0f;
     }
-    _quadMesh->SetVertices({{-a / 2, -b / 2, 0}, {a / 2, -b / 2, 0}, {-a / 2, b / 2, 0}, {a / 2, b / 2, 0}});
-    _quadMesh->SetUVs({{left, bottom}, {right, bottom}, {left, top}, {right, top}});
+    quadMesh_->SetVertices({{-a / 2, -b / 2, 0}, {a / 2, -b / 2, 0}, {-a / 2, b / 2, 0}, {a / 2, b / 2, 0}});
+    quadMesh_->SetUVs({{left, bottom}, {right, bottom}, {left, top}, {right, top}});
     const glm::mat4 world = GetWorldTransMat3D(CCurTime);
 
     mat->SetFloat("_opacity", opacity);
@@ -251,13 +251,13 @@ void Node::Draw3D(int mode) {
         }
     }
     if (mode == static_cast<int>(ERenderMode::Depth)) {
-        cmd->DrawMesh(_quadMesh, world, *GlobalCamera::DepthMat());
+        cmd->DrawMesh(quadMesh_, world, *GlobalCamera::DepthMat());
     } else if (mode != static_cast<int>(ERenderMode::Color)) {
         cmd->SetGlobalMatrix("_PreviousM", GetWorldTransMat3D(CCurTime - 1.0f / Config::Instance().FPS()));
         cmd->SetGlobalMatrix("_CurM", world);
-        cmd->DrawMesh(_quadMesh, world, *GlobalCamera::MotionVectorMat());
+        cmd->DrawMesh(quadMesh_, world, *GlobalCamera::MotionVectorMat());
     } else {
-        cmd->DrawMesh(_quadMesh, world, *mat);
+        cmd->DrawMesh(quadMesh_, world, *mat);
     }
 }
 

@@ -47,27 +47,27 @@ float DataSpeedRamp::MapTime(float time) {
     auto speed = Speed();
     float sum = 0.0f;
     for (std::int64_t i = 0; i < n; ++i) {
-        if (static_cast<size_t>(i) < _timeCache.size()) {
-            sum += _timeCache[static_cast<size_t>(i)];
+        if (static_cast<size_t>(i) < timeCache_.size()) {
+            sum += timeCache_[static_cast<size_t>(i)];
             continue;
         }
         const float step = (1.0f / fps) * (speed ? speed->Eval(static_cast<float>(i) / fps) : 1.0f);
-        _timeCache.push_back(step);
+        timeCache_.push_back(step);
         sum += step;
     }
     return sum;
 }
 
 void DataSpeedRamp::RebuildCache(bool init) {
-    _timeCache.clear();
+    timeCache_.clear();
     if (!init) return;
     if (auto* layer = LayerOf(Node)) MapTime(layer->TimeLine ? layer->TimeLine->Duration : 0.0f);
 }
 
 void DataSpeedRamp::Watch() {
-    if (!_onChanged)
-        _onChanged = MakeValueChanged([this](const std::string& name, EDataChange change) { OnParamChanged(name, change); });
-    if (auto speed = Speed()) speed->SetOnValueChanged(_onChanged);
+    if (!onChanged_)
+        onChanged_ = MakeValueChanged([this](const std::string& name, EDataChange change) { OnParamChanged(name, change); });
+    if (auto speed = Speed()) speed->SetOnValueChanged(onChanged_);
 }
 
 void DataSpeedRamp::OnParamChanged(const std::string&, EDataChange) {
@@ -102,7 +102,7 @@ void DataSpeedRamp::OnFixRef(Logic::NodeBase* node) {
 void DataSpeedRamp::OnAddedOrRemoved(bool added) {
     NData::OnAddedOrRemoved(added);
     if (added) RebuildCache(true);
-    else _timeCache.clear();
+    else timeCache_.clear();
 }
 
 std::shared_ptr<NData> DataSpeedRamp::CreateInstanceForClone() const {

@@ -21,7 +21,7 @@ class DataSpeedRamp : public NData {
     float MapTime(float time);
     // Empties the cache; with `init` fills it at once over the layer's duration.
     void RebuildCache(bool init);
-    size_t CacheSize() const { return _timeCache.size(); }
+    size_t CacheSize() const { return timeCache_.size(); }
 
     void OnParamChanged(const std::string& name, EDataChange change);
     void OnFixRef(Logic::NodeBase* node) override;
@@ -33,8 +33,8 @@ class DataSpeedRamp : public NData {
 
 private:
     void Watch();
-    std::vector<float> _timeCache;
-    ValueChangedCallback _onChanged;
+    std::vector<float> timeCache_;
+    ValueChangedCallback onChanged_;
 };
 
 } // namespace Quorvel::Data

@@ -49,10 +49,10 @@ void DataTimeRemap::AddDefaultKeys() {
 }
 
 void DataTimeRemap::Watch() {
-    if (!_onChanged)
-        _onChanged = MakeValueChanged([this](const std::string& name, EDataChange change) { OnParamChanged(name, change); });
-    if (auto keep = KeepAudioPitch()) keep->SetOnValueChanged(_onChanged);
-    if (auto remap = Remap()) remap->SetOnValueChanged(_onChanged);
+    if (!onChanged_)
+        onChanged_ = MakeValueChanged([this](const std::string& name, EDataChange change) { OnParamChanged(name, change); });
+    if (auto keep = KeepAudioPitch()) keep->SetOnValueChanged(onChanged_);
+    if (auto remap = Remap()) remap->SetOnValueChanged(onChanged_);
 }
 
 void DataTimeRemap::FollowSwitch() {

@@ -30,7 +30,7 @@ private:
     void AddDefaultKeys();
     void FollowSwitch();
     void Watch();
-    ValueChangedCallback _onChanged;
+    ValueChangedCallback onChanged_;
 };
 
 } // namespace Quorvel::Data

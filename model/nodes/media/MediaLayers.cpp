@@ -42,7 +42,7 @@ void Collect(const std::shared_ptr<Node>& node, std::vector<MediaRef>& out) {
         ref.load = [v] {
             bool ok = v->AssetVideo->Handle() || v->AssetVideo->Init(v->AssetVideo->AbsolutePath);
             if (v->AssetAudio && !v->AssetAudio->PCM()) OpenAudio(*v->AssetAudio);
-            v->_lastPlayTime = NodeMediaVideo::kNoPlayTime;
+            v->lastPlayTime_ = NodeMediaVideo::kNoPlayTime;
             return ok;
         };
         ref.dispose = [v] {

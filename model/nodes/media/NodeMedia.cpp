@@ -133,7 +133,7 @@ std::int64_t NodeMedia::MapToPCM(std::int64_t sizePos, float& posTime) {
     posTime = 0.0f;
     if (!AssetAudio || sizePos < 0) return -1;
     std::shared_ptr<const std::vector<float>> own;
-    const std::vector<float>* pcm = _packPCM.get();
+    const std::vector<float>* pcm = packPCM_.get();
     if (!pcm) {
         own = AssetAudio->PCM();
         pcm = own.get();
@@ -176,35 +176,35 @@ void NodeMedia::OnFetched(float wtime) {
     Node::OnFetched(wtime);
     auto list = std::make_shared<const FilterList>(VisibleFilters());
     for (const auto& f : *list) f->Update();
-    _filters.store(std::move(list));
+    filters_.store(std::move(list));
 }
 
 void NodeMedia::AudioPreFilter(std::int64_t startPos, int packLen) {
-    _packPCM = AssetAudio ? AssetAudio->PCM() : nullptr;
-    _filteredPack = nullptr;
+    packPCM_ = AssetAudio ? AssetAudio->PCM() : nullptr;
+    filteredPack_ = nullptr;
     // One read of the published list: the main thread may publish the next frame's meanwhile.
-    std::shared_ptr<const FilterList> published = _filters.load();
+    std::shared_ptr<const FilterList> published = filters_.load();
     const FilterList filters = published ? *published : VisibleFilters();
-    if (!_packPCM || filters.empty() || packLen <= 0) {
-        _audioFiltered.clear();
-        _audioFiltered2.clear();
+    if (!packPCM_ || filters.empty() || packLen <= 0) {
+        audioFiltered_.clear();
+        audioFiltered2_.clear();
         return;
     }
-    _audioFilterPos = startPos;
+    audioFilterPos_ = startPos;
     const auto len = static_cast<size_t>(packLen);
-    _audioFiltered.assign(len, 0.0f);
-    _audioFiltered2.assign(len, 0.0f);
+    audioFiltered_.assign(len, 0.0f);
+    audioFiltered2_.assign(len, 0.0f);
     float posTime = 0.0f;
     for (size_t i = 0; i < len; ++i) {
         const std::int64_t k = MapToPCM(startPos + static_cast<std::int64_t>(i), posTime);
-        _audioFiltered[i] = _audioFiltered2[i] = k < 0 ? 0.0f : (*_packPCM)[static_cast<size_t>(k)];
+        audioFiltered_[i] = audioFiltered2_[i] = k < 0 ? 0.0f : (*packPCM_)[static_cast<size_t>(k)];
     }
     for (size_t f = 0; f < filters.size(); ++f) {
         const bool even = f % 2 == 0;
-        auto& in = even ? _audioFiltered : _audioFiltered2;
-        auto& out = even ? _audioFiltered2 : _audioFiltered;
+        auto& in = even ? audioFiltered_ : audioFiltered2_;
+        auto& out = even ? audioFiltered2_ : audioFiltered_;
         filters[f]->Process(in.data(), out.data(), packLen);
-        _filteredPack = &out;
+        filteredPack_ = &out;
     }
 }
 
@@ -213,12 +213,12 @@ float NodeMedia::GetAudioData(std::int64_t sizePos, int, int, bool considerFilte
     const std::int64_t i = MapToPCM(sizePos, posTime);
     if (i < 0) return 0.0f;
     float v = 0.0f;
-    if (_filteredPack && considerFilter) {
-        const std::int64_t rel = sizePos - _audioFilterPos;
-        v = rel >= 0 && rel < static_cast<std::int64_t>(_filteredPack->size()) ? (*_filteredPack)[static_cast<size_t>(rel)] : 0.0f;
+    if (filteredPack_ && considerFilter) {
+        const std::int64_t rel = sizePos - audioFilterPos_;
+        v = rel >= 0 && rel < static_cast<std::int64_t>(filteredPack_->size()) ? (*filteredPack_)[static_cast<size_t>(rel)] : 0.0f;
     } else {
         std::shared_ptr<const std::vector<float>> own;
-        const std::vector<float>* pcm = _packPCM.get();
+        const std::vector<float>* pcm = packPCM_.get();
         if (!pcm) {
             own = AssetAudio->PCM();
             pcm = own.get();

@@ -82,15 +82,15 @@ protected:
 private:
     // The pack the audio filters have run over (shared by every caller; one pack at a time under
     // the project tree's lock).
-    std::vector<float> _audioFiltered;
-    std::vector<float> _audioFiltered2;
-    const std::vector<float>* _filteredPack = nullptr;
-    std::int64_t _audioFilterPos = 0;
+    std::vector<float> audioFiltered_;
+    std::vector<float> audioFiltered2_;
+    const std::vector<float>* filteredPack_ = nullptr;
+    std::int64_t audioFilterPos_ = 0;
     // The samples of the pack in hand: read once per pack, not once per value.
-    std::shared_ptr<const std::vector<float>> _packPCM;
+    std::shared_ptr<const std::vector<float>> packPCM_;
     using FilterList = std::vector<std::shared_ptr<Data::DataAudioFilter>>;
     // The filters of the last frame; none before the first frame (the props are read directly).
-    std::atomic<std::shared_ptr<const FilterList>> _filters;
+    std::atomic<std::shared_ptr<const FilterList>> filters_;
     FilterList VisibleFilters() const;
 };
 

@@ -39,7 +39,7 @@ QV_SERIAL_REGISTER(NodeMediaVideo, "Quorvel.Logic.NodeMediaVideo", NodeMedia) {
     b.Field("TimeInterp", &NodeMediaVideo::TimeInterp);
     b.Field("AssetVideo", &NodeMediaVideo::AssetVideo);
     b.Field("TexSource", &NodeMediaVideo::TexSource);
-    b.Field("_lastPlayTime", &NodeMediaVideo::_lastPlayTime);
+    b.Field("_lastPlayTime", &NodeMediaVideo::lastPlayTime_);
 }
 
 namespace {
@@ -84,7 +84,7 @@ bool NodeMediaVideo::OnFixRef(std::string* error) {
     if (!NodeMedia::OnFixRef(error)) return false;
     if (AssetVideo) AssetVideo->Res = 1.0f;
     AssetPreview.reset();
-    _lastPlayTime = kNoPlayTime;
+    lastPlayTime_ = kNoPlayTime;
     if (!TexSource) TexSource = std::make_shared<Data::DataTexSource>(this, AssetVideo);
     TexSource->OnFixRef(this);
     TexSource->SetAsset(AssetVideo);
@@ -116,7 +116,7 @@ void NodeMediaVideo::Release() {
 void NodeMediaVideo::ReleasePastEnd() {
     if (!AssetVideo || !AssetVideo->Handle()) return;
     AssetVideo->Dispose();
-    _lastPlayTime = kNoPlayTime;
+    lastPlayTime_ = kNoPlayTime;
 }
 
 // ---------------------------------------------------------------- media time
@@ -148,7 +148,7 @@ void NodeMediaVideo::Fetch(float wtime) {
     const float f = Config::Instance().FPS();
     if (t >= d) return;
     if (t <= -0.5f / f) {
-        _lastPlayTime = kNoPlayTime;
+        lastPlayTime_ = kNoPlayTime;
         return;
     }
     // A decoder freed past the layer's end during an export opens again when it is needed.
@@ -157,23 +157,23 @@ void NodeMediaVideo::Fetch(float wtime) {
         const std::string path = AssetVideo->AbsolutePath;
         if (!AssetVideo->Init(path)) return;
         BindAsset();
-        _lastPlayTime = kNoPlayTime;
+        lastPlayTime_ = kNoPlayTime;
     }
     const float a = std::clamp(t, 0.0f, d);
-    const float p = _lastPlayTime;
+    const float p = lastPlayTime_;
     if (std::fabs(p - a) <= std::numeric_limits<float>::denorm_min()) return;
     const float stretch = TimeLine->Stretch;
     if (a > p && a - p <= 4.0f / f) {
         auto effect = FirstTimeEffect();
         if (!Hided && effect && !effect->Hided && TimeInterp == ETimeInterpolation::FrameSampling) {
             AssetVideo->TimeWarp(a / stretch, *effect);
-            _lastPlayTime = a;
+            lastPlayTime_ = a;
             return;
         }
-        _lastPlayTime = AssetVideo->NextFrame(a / stretch) ? kNoPlayTime : a;
+        lastPlayTime_ = AssetVideo->NextFrame(a / stretch) ? kNoPlayTime : a;
         return;
     }
-    _lastPlayTime = AssetVideo->SeekTo(a / stretch, p > a) ? kNoPlayTime : a;
+    lastPlayTime_ = AssetVideo->SeekTo(a / stretch, p > a) ? kNoPlayTime : a;
 }
 
 void NodeMediaVideo::ShutDownFetching() {

@@ -54,7 +54,7 @@ public:
     // Thumbnail decoder; not stored.
     std::shared_ptr<Native::QVAssetVideo> AssetPreview;
     // The (stretched) local time last asked of the decoder; kNoPlayTime: none, the next request seeks.
-    float _lastPlayTime = kNoPlayTime;
+    float lastPlayTime_ = kNoPlayTime;
 
     // ---- node operations ----
     bool OnFixRef(std::string* error = nullptr) override;

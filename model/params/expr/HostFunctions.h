@@ -6,39 +6,39 @@
 namespace Quorvel::Data::Expr {
 
 // Over the parameter's time, keys and layer.
-void _wiggle();
-void _smooth();
-void _posterizeTime();
-void _key();
-void _nearestKey();
-void _loopIn();
-void _loopOut();
-void _loopInDuration();
-void _loopOutDuration();
-void _velocityAtTime();
-void _speedAtTime();
-void _valueAtTime();
-void _layer();
+void wiggle_();
+void smooth_();
+void posterizeTime_();
+void key_();
+void nearestKey_();
+void loopIn_();
+void loopOut_();
+void loopInDuration_();
+void loopOutDuration_();
+void velocityAtTime_();
+void speedAtTime_();
+void valueAtTime_();
+void layer_();
 
 // Time codes, maths, random values, noise and colour.
-void _seedRandom();
-void _random();
-void _noise();
-void _timeToTimecode();
-void _timeToFrames();
-void _framesToTime();
-void _exp();
-void _pow();
-void _clamp();
-void _length();
-void _normalize();
-void _toFixed();
-void _linear();
-void _ease();
-void _easeIn();
-void _easeOut();
-void _rgbToHsl();
-void _hslToRgb();
+void seedRandom_();
+void random_();
+void noise_();
+void timeToTimecode_();
+void timeToFrames_();
+void framesToTime_();
+void exp_();
+void pow_();
+void clamp_();
+void length_();
+void normalize_();
+void toFixed_();
+void linear_();
+void ease_();
+void easeIn_();
+void easeOut_();
+void rgbToHsl_();
+void hslToRgb_();
 
 // toFixed's text: `v` with `decimals` places, halves away from zero, thousands grouped by ",".
 std::string FormatFixed(float v, int decimals);

@@ -53,7 +53,7 @@ const std::vector<std::shared_ptr<PKeyFrame>>& Keys(AnimParam& ap) {
     return ap.KeyFrames;
 }
 
-float KeyTime(const AnimParam& ap, const PKeyFrame& k) { return LayerDuration(ap) * k._x - LayerStart(ap); }
+float KeyTime(const AnimParam& ap, const PKeyFrame& k) { return LayerDuration(ap) * k.x_ - LayerStart(ap); }
 
 Value KeyMap(AnimParam& ap, size_t i) {
     const auto& keys = Keys(ap);
@@ -64,11 +64,11 @@ Value KeyMap(AnimParam& ap, size_t i) {
         std::vector<float> ys;
         for (AnimParam* child : Components(*g)) {
             if (i >= child->KeyFrames.size()) Fail("the components of this vector have different key counts");
-            ys.push_back(child->KeyFrames[i]->_y);
+            ys.push_back(child->KeyFrames[i]->y_);
         }
         map.MapSet(Value("value"), List(ys));
     } else {
-        map.MapSet(Value("value"), Value(static_cast<double>(keys[i]->_y)));
+        map.MapSet(Value("value"), Value(static_cast<double>(keys[i]->y_)));
     }
     return map;
 }
@@ -148,7 +148,7 @@ void Loop(const char* name, bool forward, bool hasDuration) {
 
 } // namespace
 
-void _wiggle() {
+void wiggle_() {
     Define("wiggle",
            {{"freq", None()}, {"amp", None()}, {"octaves", Value(1.0)}, {"amp_mult", Value(0.5)}, {"t", None()}},
            [](Call& c) -> Result {
@@ -165,7 +165,7 @@ void _wiggle() {
            });
 }
 
-void _smooth() {
+void smooth_() {
     Define("smooth", {{"width", Value(0.1)}, {"samples", Value(5.0)}, {"t", None()}}, [](Call& c) -> Result {
         AnimParam& ap = Param(c);
         float w = Float(c, "width");
@@ -183,15 +183,15 @@ void _smooth() {
     });
 }
 
-void _posterizeTime() {
+void posterizeTime_() {
     Define("posterizeTime", {{"updatesPerSecond", Value(-1.0)}}, [](Call& c) -> Result {
         AnimParam& ap = Param(c);
-        ap._expressionUpdateTime = 1.0f / Float(c, "updatesPerSecond");
+        ap.expressionUpdateTime_ = 1.0f / Float(c, "updatesPerSecond");
         return Value(1.0);
     });
 }
 
-void _key() {
+void key_() {
     Define("key", {{"n", None()}}, [](Call& c) -> Result {
         AnimParam& ap = Param(c);
         const auto& keys = Keys(ap);
@@ -201,7 +201,7 @@ void _key() {
     });
 }
 
-void _nearestKey() {
+void nearestKey_() {
     Define("nearestKey", {{"t", None()}}, [](Call& c) -> Result {
         AnimParam& ap = Param(c);
         float T = TimeOr(c, "t", TrimmedNow(ap));
@@ -220,33 +220,33 @@ void _nearestKey() {
     });
 }
 
-void _loopIn() { Loop("loopIn", true, false); }
-void _loopOut() { Loop("loopOut", false, false); }
-void _loopInDuration() { Loop("loopInDuration", true, true); }
-void _loopOutDuration() { Loop("loopOutDuration", false, true); }
+void loopIn_() { Loop("loopIn", true, false); }
+void loopOut_() { Loop("loopOut", false, false); }
+void loopInDuration_() { Loop("loopInDuration", true, true); }
+void loopOutDuration_() { Loop("loopOutDuration", false, true); }
 
-void _velocityAtTime() {
+void velocityAtTime_() {
     Define("velocityAtTime", {{"t", None()}}, [](Call& c) -> Result {
         AnimParam& ap = Param(c);
         return QVIntrinsics::GetVelocity(ap, TimeOr(c, "t", TrimmedNow(ap)), false);
     });
 }
 
-void _speedAtTime() {
+void speedAtTime_() {
     Define("speedAtTime", {{"t", None()}}, [](Call& c) -> Result {
         AnimParam& ap = Param(c);
         return QVIntrinsics::GetVelocity(ap, TimeOr(c, "t", TrimmedNow(ap)), true);
     });
 }
 
-void _valueAtTime() {
+void valueAtTime_() {
     Define("valueAtTime", {{"t", None()}}, [](Call& c) -> Result {
         AnimParam& ap = Param(c);
         return QVIntrinsics::GetValue(ap, TimeOr(c, "t", TrimmedNow(ap)) + LayerStart(ap));
     });
 }
 
-void _layer() {
+void layer_() {
     Define("layer", {{"index", None()}, {"isRelative", Value(1.0)}}, [](Call& c) -> Result {
         try {
             AnimParam& ap = Param(c);

@@ -18,44 +18,44 @@ namespace Quorvel::Data {
 
 using MiniScript::Value;
 
-int32_t QVIntrinsics::_randomSeedOffset = 0;
-bool QVIntrinsics::_randomTimeLess = false;
+int32_t QVIntrinsics::randomSeedOffset_ = 0;
+bool QVIntrinsics::randomTimeLess_ = false;
 
 void QVIntrinsics::Register() {
     static std::once_flag once;
     std::call_once(once, [] {
         using namespace Expr;
-        _wiggle();
-        _smooth();
-        _posterizeTime();
-        _key();
-        _nearestKey();
-        _seedRandom();
-        _random();
-        _noise();
-        _loopIn();
-        _loopOut();
-        _loopInDuration();
-        _loopOutDuration();
-        _timeToTimecode();
-        _timeToFrames();
-        _framesToTime();
-        _exp();
-        _pow();
-        _clamp();
-        _length();
-        _normalize();
-        _toFixed();
-        _velocityAtTime();
-        _speedAtTime();
-        _valueAtTime();
-        _linear();
-        _ease();
-        _easeIn();
-        _easeOut();
-        _rgbToHsl();
-        _hslToRgb();
-        _layer();
+        wiggle_();
+        smooth_();
+        posterizeTime_();
+        key_();
+        nearestKey_();
+        seedRandom_();
+        random_();
+        noise_();
+        loopIn_();
+        loopOut_();
+        loopInDuration_();
+        loopOutDuration_();
+        timeToTimecode_();
+        timeToFrames_();
+        framesToTime_();
+        exp_();
+        pow_();
+        clamp_();
+        length_();
+        normalize_();
+        toFixed_();
+        velocityAtTime_();
+        speedAtTime_();
+        valueAtTime_();
+        linear_();
+        ease_();
+        easeIn_();
+        easeOut_();
+        rgbToHsl_();
+        hslToRgb_();
+        layer_();
     });
 }
 

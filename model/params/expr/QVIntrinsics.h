@@ -64,8 +64,8 @@ public:
     static MiniScript::Value SiblingLayer(AnimParam& ap, int index, bool relative);
 
     // Written by seedRandom, read by random; process-wide and never reset.
-    static int32_t _randomSeedOffset;
-    static bool _randomTimeLess;
+    static int32_t randomSeedOffset_;
+    static bool randomTimeLess_;
 };
 
 } // namespace Quorvel::Data

@@ -143,36 +143,36 @@ std::string FormatFixed(float v, int decimals) {
     return out;
 }
 
-void _timeToTimecode() {
+void timeToTimecode_() {
     Define("timeToTimecode", {{"t", None()}, {"timecodeBase", Value(30.0)}, {"isDuration", None()}},
            [](Call& c) -> Result { return Value(TimeToTimecode(TimecodeTime(c), Int(c, "timecodeBase"))); });
 }
 
-void _timeToFrames() {
+void timeToFrames_() {
     Define("timeToFrames", {{"t", None()}, {"fps", None()}, {"isDuration", None()}}, [](Call& c) -> Result {
         float time = TimecodeTime(c);
         return Value(static_cast<double>(Engine::SaturateToInt<int>(time * FrameRate(c))));
     });
 }
 
-void _framesToTime() {
+void framesToTime_() {
     Define("framesToTime", {{"frames", None()}, {"fps", None()}}, [](Call& c) -> Result {
         int frames = Int(c, "frames");
         return Value(static_cast<double>(static_cast<float>(frames) / FrameRate(c)));
     });
 }
 
-void _exp() {
+void exp_() {
     Define("exp", {{"power", None()}},
            [](Call& c) -> Result { return Value(static_cast<double>(std::exp(Float(c, "power")))); });
 }
 
-void _pow() {
+void pow_() {
     Define("pow", {{"f", None()}, {"p", None()}},
            [](Call& c) -> Result { return Value(static_cast<double>(std::pow(Float(c, "f"), Float(c, "p")))); });
 }
 
-void _clamp() {
+void clamp_() {
     Define("clamp", {{"value", None()}, {"limit1", None()}, {"limit2", None()}}, [](Call& c) -> Result {
         auto limit = [](float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); };
         try {
@@ -192,7 +192,7 @@ void _clamp() {
     });
 }
 
-void _length() {
+void length_() {
     Define("length", {{"value", None()}}, [](Call& c) -> Result {
         try {
             const Value& value = Arg(c, "value");
@@ -206,7 +206,7 @@ void _length() {
     });
 }
 
-void _normalize() {
+void normalize_() {
     Define("normalize", {{"value", None()}}, [](Call& c) -> Result {
         try {
             const Value& value = Arg(c, "value");
@@ -222,7 +222,7 @@ void _normalize() {
     });
 }
 
-void _toFixed() {
+void toFixed_() {
     Define("toFixed", {{"v", None()}, {"n", Value(2.0)}}, [](Call& c) -> Result {
         float v = Float(c, "v");
         int n = Int(c, "n");
@@ -231,12 +231,12 @@ void _toFixed() {
     });
 }
 
-void _linear() { Interpolation("linear", Quorvel::EInterpolation::Linear, Quorvel::EEasing::In); }
-void _ease() { Interpolation("ease", Quorvel::EInterpolation::Sine, Quorvel::EEasing::InOut); }
-void _easeIn() { Interpolation("easeIn", Quorvel::EInterpolation::Sine, Quorvel::EEasing::In); }
-void _easeOut() { Interpolation("easeOut", Quorvel::EInterpolation::Sine, Quorvel::EEasing::Out); }
+void linear_() { Interpolation("linear", Quorvel::EInterpolation::Linear, Quorvel::EEasing::In); }
+void ease_() { Interpolation("ease", Quorvel::EInterpolation::Sine, Quorvel::EEasing::InOut); }
+void easeIn_() { Interpolation("easeIn", Quorvel::EInterpolation::Sine, Quorvel::EEasing::In); }
+void easeOut_() { Interpolation("easeOut", Quorvel::EInterpolation::Sine, Quorvel::EEasing::Out); }
 
-void _rgbToHsl() {
+void rgbToHsl_() {
     Define("rgbToHsl", {{"rgbaArray", None()}}, [](Call& c) -> Result {
         try {
             std::vector<float> v = FirstFour(c, "rgbaArray");
@@ -248,7 +248,7 @@ void _rgbToHsl() {
     });
 }
 
-void _hslToRgb() {
+void hslToRgb_() {
     Define("hslToRgb", {{"hslaArray", None()}}, [](Call& c) -> Result {
         try {
             std::vector<float> v = FirstFour(c, "hslaArray");
@@ -260,20 +260,20 @@ void _hslToRgb() {
     });
 }
 
-void _seedRandom() {
+void seedRandom_() {
     Define("seedRandom", {{"offset", None()}, {"timeless", Value(0.0)}}, [](Call& c) -> Result {
         int offset = Int(c, "offset");
-        QVIntrinsics::_randomSeedOffset = offset;
-        QVIntrinsics::_randomTimeLess = Arg(c, "timeless").ToBool();
+        QVIntrinsics::randomSeedOffset_ = offset;
+        QVIntrinsics::randomTimeLess_ = Arg(c, "timeless").ToBool();
         return Value(0.0);
     });
 }
 
-void _random() {
+void random_() {
     Define("random", {{"min", None()}, {"max", None()}}, [](Call& c) -> Result {
         AnimParam& ap = Param(c);
-        float base = QVIntrinsics::_randomTimeLess ? 0.0f : TrimmedNow(ap) * 1000.0f;
-        int seed = Engine::SaturateToInt<int>(base + static_cast<float>(QVIntrinsics::_randomSeedOffset));
+        float base = QVIntrinsics::randomTimeLess_ ? 0.0f : TrimmedNow(ap) * 1000.0f;
+        int seed = Engine::SaturateToInt<int>(base + static_cast<float>(QVIntrinsics::randomSeedOffset_));
         SeededRandom& rng = SeededRandom::Shared();
         SeededRandom::State saved = rng.GetState();
         rng.Seed(seed);
@@ -311,7 +311,7 @@ void _random() {
     });
 }
 
-void _noise() {
+void noise_() {
     Define("noise", {{"n", Value(0.0)}}, [](Call& c) -> Result {
         const Value& n = Arg(c, "n");
         const OpenSimplexNoise& field = NoiseField();

@@ -67,10 +67,10 @@ const TessellationOptions& ViewVectorGraphics::Options() {
 
 void ViewVectorGraphics::SetData(Data::NData* data, std::shared_ptr<Data::PPath> path, std::shared_ptr<Data::PEnum> fillType) {
     _data = data;
-    _mesh = Engine::Mesh::Create();
-    MeshFilter.SharedMesh = _mesh;
-    if (path) _path = std::move(path);
-    if (fillType) _fillType = std::move(fillType);
+    mesh_ = Engine::Mesh::Create();
+    MeshFilter.SharedMesh = mesh_;
+    if (path) path_ = std::move(path);
+    if (fillType) fillType_ = std::move(fillType);
     if (!Renderer.Material) Renderer.Material = RenderManager::GetMat("vector_graphics", "Quorvel/Shapes/");
 }
 
@@ -78,25 +78,25 @@ float ViewVectorGraphics::LayerTime() const { return _data && _data->Node ? _dat
 
 bool ViewVectorGraphics::RefreshMesh(const VectorTracking* tracking, float ctime) {
     if (!_data) return false;
-    if (!_path) _path = TopParam<Data::PPath>(*_data, "_shape_path");
-    if (!_fillType) _fillType = TopParam<Data::PEnum>(*_data, "_vector_fill_type");
-    if (!_path || !_path->P0s) return false;
-    const size_t n = _path->P0s->List.size();
+    if (!path_) path_ = TopParam<Data::PPath>(*_data, "_shape_path");
+    if (!fillType_) fillType_ = TopParam<Data::PEnum>(*_data, "_vector_fill_type");
+    if (!path_ || !path_->P0s) return false;
+    const size_t n = path_->P0s->List.size();
     if (n < 2) return false;
-    const int fill = _fillType ? Engine::SaturateToInt(_fillType->Eval()) : 0;
-    const bool closed = _path->Closed && _path->Closed->Boolean();
+    const int fill = fillType_ ? Engine::SaturateToInt(fillType_->Eval()) : 0;
+    const bool closed = path_->Closed && path_->Closed->Boolean();
     if (fill == 0 && !closed) return false; // only closed paths are filled
 
     int W = 0, H = 0;
     CurrentRenderSize(W, H);
     const glm::vec2 size(static_cast<float>(W), static_cast<float>(H));
-    Data::PVector2* centerParam = _path->Center();
+    Data::PVector2* centerParam = path_->Center();
     const glm::vec2 centre = centerParam ? centerParam->EvalVec2() : glm::vec2(0.5f);
     const glm::vec2 c = glm::vec2(RTToWorld(centre * size));
 
     const float t = ctime >= 0.0f ? ctime : (tracking && tracking->Time ? tracking->Time() : LayerTime());
-    const float theta = (_path->Rotation() ? _path->Rotation()->Eval(t) : 0.0f) * 0.017453292f;
-    const float S = _path->Scale() ? _path->Scale()->Eval(t) : 1.0f;
+    const float theta = (path_->Rotation() ? path_->Rotation()->Eval(t) : 0.0f) * 0.017453292f;
+    const float S = path_->Scale() ? path_->Scale()->Eval(t) : 1.0f;
 
     auto strokeSize = TopParam<Data::PFloat>(*_data, "_vector_stroke_size");
     auto cap = TopParam<Data::PEnum>(*_data, "_vector_line_cap");
@@ -111,16 +111,16 @@ bool ViewVectorGraphics::RefreshMesh(const VectorTracking* tracking, float ctime
     contour.Closed = closed;
     contour.Segments.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        glm::vec2 anchor = c + S * Rotate(Entry(_path->P0s, i, t), theta);
+        glm::vec2 anchor = c + S * Rotate(Entry(path_->P0s, i, t), theta);
         if (tracking && tracking->ApplyTo) {
             const glm::vec2 px = glm::vec2(WorldToRT(glm::vec3(anchor, 0.0f))) / size;
             anchor = glm::vec2(RTToWorld(tracking->ApplyTo(px.x, px.y) * size));
         }
         contour.Segments[i].P0 = anchor;
-        contour.Segments[i].P1 = anchor + S * Rotate(Entry(_path->P1s, i, t), theta);
+        contour.Segments[i].P1 = anchor + S * Rotate(Entry(path_->P1s, i, t), theta);
     }
     for (size_t i = 0; i < n; ++i)
-        contour.Segments[i].P2 = contour.Segments[(i + 1) % n].P0 + S * Rotate(Entry(_path->P2s, i, t), theta);
+        contour.Segments[i].P2 = contour.Segments[(i + 1) % n].P0 + S * Rotate(Entry(path_->P2s, i, t), theta);
 
     if ((fill == 1 || IsSignedDistanceShape(*_data)) && trimStart)
         contour = VectorGraphicExtension::TrimPath(trimStart->Eval(), trimEnd ? trimEnd->Eval() : 1.0f, contour);
@@ -153,12 +153,12 @@ bool ViewVectorGraphics::RefreshMesh(const VectorTracking* tracking, float ctime
         for (auto i : g.Indices) indices.push_back(base + i);
     }
     // A fresh mesh per refresh: draws recorded earlier in the same step keep the mesh they saw.
-    _mesh = Engine::Mesh::Create();
-    MeshFilter.SharedMesh = _mesh;
-    _mesh->SetVertices(std::move(vertices));
-    _mesh->SetColors(std::move(colors));
-    _mesh->SetIndices(std::move(indices));
-    _mesh->RecalculateBounds();
+    mesh_ = Engine::Mesh::Create();
+    MeshFilter.SharedMesh = mesh_;
+    mesh_->SetVertices(std::move(vertices));
+    mesh_->SetColors(std::move(colors));
+    mesh_->SetIndices(std::move(indices));
+    mesh_->RecalculateBounds();
     return true;
 }
 

@@ -64,9 +64,9 @@ private:
     float LayerTime() const;
 
     Data::NData* _data = nullptr;
-    std::shared_ptr<Engine::Mesh> _mesh;
-    std::shared_ptr<Data::PPath> _path;
-    std::shared_ptr<Data::PEnum> _fillType;
+    std::shared_ptr<Engine::Mesh> mesh_;
+    std::shared_ptr<Data::PPath> path_;
+    std::shared_ptr<Data::PEnum> fillType_;
     VectorShape shape_;
 };
 

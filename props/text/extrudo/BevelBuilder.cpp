@@ -10,30 +10,30 @@ namespace Halvane::Extrudo {
 
 BevelBuilder::BevelBuilder(std::shared_ptr<ExtrudoMeshParameter> meshParameter)
     : BevelBuilderStrategy(std::move(meshParameter)) {
-    SetStyle(_meshParameter->BevelStyle());
+    SetStyle(meshParameter_->BevelStyle());
 }
 
 void BevelBuilder::SetStyle(BevelStyle style) {
-    if (style == _style && _strategy) return;
+    if (style == style_ && strategy_) return;
     std::unique_ptr<BevelBuilderStrategy> next;
     switch (style) {
-        case BevelStyle::Round: next = std::make_unique<BevelBuilderRound>(_meshParameter); break;
-        case BevelStyle::Flat: next = std::make_unique<BevelBuilderFlat>(_meshParameter); break;
-        case BevelStyle::Chiseled: next = std::make_unique<BevelBuilderChiseled>(_meshParameter); break;
-        case BevelStyle::Step: next = std::make_unique<BevelBuilderStep>(_meshParameter); break;
-        case BevelStyle::Profile: next = std::make_unique<BevelBuilderProfile>(_meshParameter); break;
+        case BevelStyle::Round: next = std::make_unique<BevelBuilderRound>(meshParameter_); break;
+        case BevelStyle::Flat: next = std::make_unique<BevelBuilderFlat>(meshParameter_); break;
+        case BevelStyle::Chiseled: next = std::make_unique<BevelBuilderChiseled>(meshParameter_); break;
+        case BevelStyle::Step: next = std::make_unique<BevelBuilderStep>(meshParameter_); break;
+        case BevelStyle::Profile: next = std::make_unique<BevelBuilderProfile>(meshParameter_); break;
         default: throw std::invalid_argument("Unknown bevel style.");
     }
-    _style = style;
-    _strategy = std::move(next);
+    style_ = style;
+    strategy_ = std::move(next);
 }
 
 void BevelBuilder::AddBevelFrontFacesToMesh(MeshAttributes& meshAttribs) {
-    _strategy->AddBevelFrontFacesToMesh(meshAttribs);
+    strategy_->AddBevelFrontFacesToMesh(meshAttribs);
 }
 
 void BevelBuilder::AddBevelBackfacesToMesh(MeshAttributes& meshAttribs) {
-    _strategy->AddBevelBackfacesToMesh(meshAttribs);
+    strategy_->AddBevelBackfacesToMesh(meshAttribs);
 }
 
 } // namespace Halvane::Extrudo

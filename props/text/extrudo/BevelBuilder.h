@@ -12,17 +12,17 @@ public:
     // Throws std::invalid_argument("Unknown bevel style.") for a style outside Round .. Profile.
     explicit BevelBuilder(std::shared_ptr<ExtrudoMeshParameter> meshParameter);
 
-    BevelStyle Style() const { return _style; }
+    BevelStyle Style() const { return style_; }
     // The current style keeps its strategy; another style builds a new one (same exception).
     void SetStyle(BevelStyle style);
-    const BevelBuilderStrategy* Strategy() const { return _strategy.get(); }
+    const BevelBuilderStrategy* Strategy() const { return strategy_.get(); }
 
     void AddBevelFrontFacesToMesh(MeshAttributes& meshAttribs) override;
     void AddBevelBackfacesToMesh(MeshAttributes& meshAttribs) override;
 
 private:
-    BevelStyle _style = BevelStyle::Round;
-    std::unique_ptr<BevelBuilderStrategy> _strategy;
+    BevelStyle style_ = BevelStyle::Round;
+    std::unique_ptr<BevelBuilderStrategy> strategy_;
 };
 
 } // namespace Halvane::Extrudo

@@ -13,8 +13,8 @@ const glm::vec3 kTowardsBack(0.0f, 0.0f, 1.0f);
 
 BevelBuilderProfile::BevelBuilderProfile(std::shared_ptr<ExtrudoMeshParameter> meshParameter)
     : BevelBuilderStrategy(std::move(meshParameter)) {
-    const float b = _meshParameter->Bevel();
-    const auto& curve = _meshParameter->BevelProfile();
+    const float b = meshParameter_->Bevel();
+    const auto& curve = meshParameter_->BevelProfile();
     if (curve && curve->Length() <= 1) {
         curve->AddKey(0, 0);
         curve->AddKey(b, b);
@@ -24,7 +24,7 @@ BevelBuilderProfile::BevelBuilderProfile(std::shared_ptr<ExtrudoMeshParameter> m
 }
 
 std::vector<CurveKey> BevelBuilderProfile::keys() const {
-    const auto& curve = _meshParameter->BevelProfile();
+    const auto& curve = meshParameter_->BevelProfile();
     return curve ? curve->Keys() : fallback_;
 }
 
@@ -32,7 +32,7 @@ void BevelBuilderProfile::AddBevelFrontFacesToMesh(MeshAttributes& m) { addBand(
 void BevelBuilderProfile::AddBevelBackfacesToMesh(MeshAttributes& m) { addBand(m, true); }
 
 void BevelBuilderProfile::addBand(MeshAttributes& m, bool back) {
-    const float b = _meshParameter->Bevel(), d = _meshParameter->Depth();
+    const float b = meshParameter_->Bevel(), d = meshParameter_->Depth();
     const auto k = keys();
     std::vector<std::uint32_t> triangles;
     for (const auto& ring : m.VertexAttributes) {

@@ -8,8 +8,8 @@ const glm::vec3 kFrontNormal(0.0f, 0.0f, -1.0f);
 } // namespace
 
 void BevelBuilderStep::AddBevelFrontFacesToMesh(MeshAttributes& m) {
-    const float b = _meshParameter->Bevel();
-    const bool faceUVs = _meshParameter->UseFaceUVs();
+    const float b = meshParameter_->Bevel();
+    const bool faceUVs = meshParameter_->UseFaceUVs();
     std::vector<std::uint32_t> triangles;
     for (int pass = 0; pass < 2; ++pass) {
         const bool riser = pass == 0;
@@ -27,7 +27,7 @@ void BevelBuilderStep::AddBevelFrontFacesToMesh(MeshAttributes& m) {
 }
 
 void BevelBuilderStep::AddBevelBackfacesToMesh(MeshAttributes& m) {
-    const float b = _meshParameter->Bevel(), d = _meshParameter->Depth();
+    const float b = meshParameter_->Bevel(), d = meshParameter_->Depth();
     std::vector<std::uint32_t> triangles;
     for (int pass = 0; pass < 2; ++pass) {
         const bool riser = pass == 0;

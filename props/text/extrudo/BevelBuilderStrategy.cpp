@@ -5,7 +5,7 @@
 namespace Halvane::Extrudo {
 
 BevelBuilderStrategy::BevelBuilderStrategy(std::shared_ptr<ExtrudoMeshParameter> meshParameter)
-    : ROOT_TWO_TIMES_BEVEL(meshParameter->Bevel() * 1.4142135f), _meshParameter(std::move(meshParameter)) {}
+    : ROOT_TWO_TIMES_BEVEL(meshParameter->Bevel() * 1.4142135f), meshParameter_(std::move(meshParameter)) {}
 
 void BevelBuilderStrategy::AppendRingStrip(MeshAttributes& m, const AttributeRing& ring, bool backBand,
                                            const EntryFn& fn, std::vector<std::uint32_t>& triangles) {
@@ -48,7 +48,7 @@ void BevelBuilderStrategy::StoreBand(MeshAttributes& m, bool backBand, std::vect
 glm::vec2 BevelBuilderStrategy::FaceUV(const ContourVertexAttributes& e, bool outer) const {
     const glm::vec3& p = e.VertexPosition;
     if (!outer) return {p.x, p.y};
-    const float b = _meshParameter->Bevel();
+    const float b = meshParameter_->Bevel();
     return {p.x + e.BevelVertexDirection.x * b, p.y + e.BevelVertexDirection.y * b};
 }
 

@@ -41,7 +41,7 @@ protected:
     // Face texture coordinates of a ring point and of its offset point at the band's outer edge.
     glm::vec2 FaceUV(const ContourVertexAttributes& e, bool outer) const;
 
-    std::shared_ptr<ExtrudoMeshParameter> _meshParameter;
+    std::shared_ptr<ExtrudoMeshParameter> meshParameter_;
 };
 
 } // namespace Halvane::Extrudo

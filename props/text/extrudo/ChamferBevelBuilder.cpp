@@ -13,8 +13,8 @@ void ChamferBevelBuilder::AddBevelFrontFacesToMesh(MeshAttributes& meshAttribs) 
 void ChamferBevelBuilder::AddBevelBackfacesToMesh(MeshAttributes& meshAttribs) { addBand(meshAttribs, true); }
 
 void ChamferBevelBuilder::addBand(MeshAttributes& m, bool back) {
-    const float b = _meshParameter->Bevel(), d = _meshParameter->Depth();
-    const bool faceUVs = _meshParameter->UseFaceUVs();
+    const float b = meshParameter_->Bevel(), d = meshParameter_->Depth();
+    const bool faceUVs = meshParameter_->UseFaceUVs();
     std::vector<std::uint32_t> triangles;
     AppendPass(m, back, [&](const ContourVertexAttributes& e, BandVertex& in, BandVertex& out) {
         const glm::vec3& p = e.VertexPosition;
@@ -34,7 +34,7 @@ void BevelBuilderRound::BandNormals(const glm::vec3& n, bool back, glm::vec3& in
 }
 
 void BevelBuilderFlat::BandNormals(const glm::vec3& n, bool back, glm::vec3& inner, glm::vec3& outer) const {
-    inner = outer = Contour::Normalized(n + (back ? kTowardsBack : kFrontNormal) * _meshParameter->Bevel());
+    inner = outer = Contour::Normalized(n + (back ? kTowardsBack : kFrontNormal) * meshParameter_->Bevel());
 }
 
 void BevelBuilderChiseled::BandNormals(const glm::vec3& n, bool back, glm::vec3& inner, glm::vec3& outer) const {

@@ -19,19 +19,19 @@ constexpr float kSmallest = std::numeric_limits<float>::denorm_min();
 
 ExtrudoGlyphBuilder::ExtrudoGlyphBuilder(std::shared_ptr<ExtrudoMeshParameter> meshParameter,
                                          std::shared_ptr<IExtrudoFont> font)
-    : _meshParameter(std::move(meshParameter)), _font(std::move(font)),
-      _pathBuilder(std::make_unique<OpenCSPathBuilder>(_font)), _glyphMeshes(_font->GlyphMeshAttributesHash()) {}
+    : meshParameter_(std::move(meshParameter)), _font(std::move(font)),
+      pathBuilder_(std::make_unique<OpenCSPathBuilder>(_font)), glyphMeshes_(_font->GlyphMeshAttributesHash()) {}
 
 ExtrudoGlyphBuilder::Buffers ExtrudoGlyphBuilder::build(char16_t c) {
     Buffers m;
     try {
-        const auto cached = _glyphMeshes->find(c);
-        if (cached != _glyphMeshes->end()) {
+        const auto cached = glyphMeshes_->find(c);
+        if (cached != glyphMeshes_->end()) {
             m = *cached->second;
         } else {
             m.emplace();
             ApplyFrontface(m, c);
-            if (m) (*_glyphMeshes)[c] = std::make_shared<MeshAttributes>(*m);
+            if (m) (*glyphMeshes_)[c] = std::make_shared<MeshAttributes>(*m);
         }
         ApplyBackface(m);
         ApplySides(m);
@@ -45,7 +45,7 @@ ExtrudoGlyphBuilder::Buffers ExtrudoGlyphBuilder::build(char16_t c) {
 
 std::shared_ptr<Engine::Mesh> ExtrudoGlyphBuilder::makeMesh(const MeshAttributes& m, float size) {
     auto mesh = m.ToMesh(size);
-    if (_meshParameter->GenerateTangents()) mesh->RecalculateTangents();
+    if (meshParameter_->GenerateTangents()) mesh->RecalculateTangents();
     mesh->RecalculateBounds();
     return mesh;
 }
@@ -97,8 +97,8 @@ void ExtrudoGlyphBuilder::ApplyFrontface(Buffers& meshAttribs, char16_t selected
         return;
     }
     if (!meshAttribs) meshAttribs.emplace();
-    GlyphContourTesselator tess(static_cast<double>(_meshParameter->Resolution()), true);
-    _pathBuilder->ApplyTesselator(&tess, glyph.get());
+    GlyphContourTesselator tess(static_cast<double>(meshParameter_->Resolution()), true);
+    pathBuilder_->ApplyTesselator(&tess, glyph.get());
     MeshAttributes& m = *meshAttribs;
     m.Verticies = tess.Verticies();
     m.Indicies.resize(1);
@@ -110,9 +110,9 @@ void ExtrudoGlyphBuilder::ApplyFrontface(Buffers& meshAttribs, char16_t selected
 }
 
 void ExtrudoGlyphBuilder::ApplyBackface(Buffers& meshAttribs) {
-    if (!meshAttribs || !_meshParameter->HasBackface()) return;
+    if (!meshAttribs || !meshParameter_->HasBackface()) return;
     MeshAttributes& m = *meshAttribs;
-    const glm::vec3 shift(0.0f, 0.0f, _meshParameter->Depth() + 2 * _meshParameter->Bevel());
+    const glm::vec3 shift(0.0f, 0.0f, meshParameter_->Depth() + 2 * meshParameter_->Bevel());
     const auto n = static_cast<std::uint32_t>(m.Verticies.size());
     for (std::uint32_t i = 0; i < n; ++i) {
         m.Verticies.push_back(m.Verticies[i] + shift);
@@ -127,18 +127,18 @@ void ExtrudoGlyphBuilder::ApplyBackface(Buffers& meshAttribs) {
 
 void ExtrudoGlyphBuilder::ApplySides(Buffers& meshAttribs) {
     if (!meshAttribs) return;
-    const float bevel = _meshParameter->Bevel(), depth = _meshParameter->Depth();
+    const float bevel = meshParameter_->Bevel(), depth = meshParameter_->Depth();
     if (bevel < kSmallest && depth < kSmallest) return;
     if (bevel > 0) {
-        BevelBuilder bevels(_meshParameter);
+        BevelBuilder bevels(meshParameter_);
         bevels.AddBevelFrontFacesToMesh(*meshAttribs);
-        if (_meshParameter->HasBackface()) bevels.AddBevelBackfacesToMesh(*meshAttribs);
+        if (meshParameter_->HasBackface()) bevels.AddBevelBackfacesToMesh(*meshAttribs);
     }
     if (depth > 0) AddSidesToMesh(*meshAttribs);
 }
 
 void ExtrudoGlyphBuilder::AddSidesToMesh(MeshAttributes& m) {
-    const float bevel = _meshParameter->Bevel(), depth = _meshParameter->Depth();
+    const float bevel = meshParameter_->Bevel(), depth = meshParameter_->Depth();
     const glm::vec3 back(0.0f, 0.0f, depth);
     auto base = static_cast<std::uint32_t>(m.Verticies.size());
     std::vector<std::uint32_t> triangles;
@@ -170,7 +170,7 @@ void ExtrudoGlyphBuilder::CalculateVertexAttributes(MeshAttributes& meshAttribs,
 }
 
 std::optional<AttributeRing> ExtrudoGlyphBuilder::CalculateVertexAttributes(const Contour& contour) {
-    return BuildAttributeRing(contour, _meshParameter->Bevel());
+    return BuildAttributeRing(contour, meshParameter_->Bevel());
 }
 
 } // namespace Halvane::Extrudo

@@ -46,10 +46,10 @@ private:
     Buffers build(char16_t c);
     std::shared_ptr<Engine::Mesh> makeMesh(const MeshAttributes& m, float size);
 
-    std::shared_ptr<ExtrudoMeshParameter> _meshParameter;
+    std::shared_ptr<ExtrudoMeshParameter> meshParameter_;
     std::shared_ptr<IExtrudoFont> _font;
-    std::unique_ptr<IPathBuilder> _pathBuilder;
-    std::shared_ptr<GlyphMeshCache> _glyphMeshes;
+    std::unique_ptr<IPathBuilder> pathBuilder_;
+    std::shared_ptr<GlyphMeshCache> glyphMeshes_;
 };
 
 } // namespace Halvane::Extrudo

@@ -10,22 +10,22 @@ constexpr float kSamePointSq = 1e-10f;
 } // namespace
 
 GlyphContourTesselator::GlyphContourTesselator(double resolution, bool doCreateContours)
-    : _resolution(resolution), _doCreateContours(doCreateContours) {}
+    : resolution_(resolution), doCreateContours_(doCreateContours) {}
 
-void GlyphContourTesselator::BeginRead(int) { _verts.clear(); }
+void GlyphContourTesselator::BeginRead(int) { verts_.clear(); }
 
 void GlyphContourTesselator::MoveTo(float x, float y) {
     CloseContour();
-    _verts.emplace_back(x, y, 0.0f);
+    verts_.emplace_back(x, y, 0.0f);
 }
 
 void GlyphContourTesselator::LineTo(float x, float y) {
     const glm::vec3 p(x, y, 0.0f);
-    if (!_verts.empty()) {
-        const glm::vec3 d = p - _verts.back();
+    if (!verts_.empty()) {
+        const glm::vec3 d = p - verts_.back();
         if (glm::dot(d, d) < kSamePointSq) return;
     }
-    _verts.push_back(p);
+    verts_.push_back(p);
 }
 
 void GlyphContourTesselator::Curve3(float x1, float y1, float x, float y) {
@@ -37,35 +37,35 @@ void GlyphContourTesselator::Curve3(float x1, float y1, float x, float y) {
 
 void GlyphContourTesselator::Curve4(float x1, float y1, float x2, float y2, float x, float y) {
     const CubicBezierCurve curve({lastPoint(), {x1, y1, 0.0f}, {x2, y2, 0.0f}, {x, y, 0.0f}});
-    if (!_verts.empty()) _verts.pop_back(); // the flattened run starts with that same point
-    const auto points = curve.Flatten(_resolution);
-    _verts.insert(_verts.end(), points.begin(), points.end());
+    if (!verts_.empty()) verts_.pop_back(); // the flattened run starts with that same point
+    const auto points = curve.Flatten(resolution_);
+    verts_.insert(verts_.end(), points.begin(), points.end());
 }
 
 void GlyphContourTesselator::CloseContour() {
-    if (_verts.size() > 2) {
-        const glm::vec3 d = _verts.front() - _verts.back();
-        if (glm::dot(d, d) < kSamePointSq) _verts.pop_back();
+    if (verts_.size() > 2) {
+        const glm::vec3 d = verts_.front() - verts_.back();
+        if (glm::dot(d, d) < kSamePointSq) verts_.pop_back();
     }
-    if (_verts.size() > 2) {
-        _tess.AddContour(_verts, ContourOrientation::Original);
-        if (_doCreateContours) _outLine.AddContour(_verts, ContourOrientation::Original);
+    if (verts_.size() > 2) {
+        tess_.AddContour(verts_, ContourOrientation::Original);
+        if (doCreateContours_) outLine_.AddContour(verts_, ContourOrientation::Original);
     }
-    _verts = {};
+    verts_ = {};
 }
 
 void GlyphContourTesselator::EndRead() {
-    if (_doCreateContours) {
-        _outLine.Tessellate(WindingRules::NonZero, ElementType::BoundaryContours, kFaceNormal);
-        const auto& v = _outLine.Vertices();
-        const auto& e = _outLine.Elements();
+    if (doCreateContours_) {
+        outLine_.Tessellate(WindingRules::NonZero, ElementType::BoundaryContours, kFaceNormal);
+        const auto& v = outLine_.Vertices();
+        const auto& e = outLine_.Elements();
         for (size_t i = 0; i + 1 < e.size(); i += 2) {
             const auto first = v.begin() + e[i];
-            Contours.emplace_back(std::vector<glm::vec3>(first, first + e[i + 1]), _outLine.Normal());
+            Contours.emplace_back(std::vector<glm::vec3>(first, first + e[i + 1]), outLine_.Normal());
         }
     }
-    _tess.Tessellate(WindingRules::NonZero, ElementType::Polygons, kFaceNormal);
-    normals_.assign(_tess.Vertices().size(), kFaceNormal);
+    tess_.Tessellate(WindingRules::NonZero, ElementType::Polygons, kFaceNormal);
+    normals_.assign(tess_.Vertices().size(), kFaceNormal);
 }
 
 } // namespace Halvane::Extrudo

@@ -24,20 +24,20 @@ public:
     // Runs both tessellators; the contour in progress is not closed.
     void EndRead();
 
-    const std::vector<glm::vec3>& Verticies() const { return _tess.Vertices(); }
-    const std::vector<std::uint32_t>& Indices() const { return _tess.Elements(); }
+    const std::vector<glm::vec3>& Verticies() const { return tess_.Vertices(); }
+    const std::vector<std::uint32_t>& Indices() const { return tess_.Elements(); }
     const std::vector<glm::vec3>& Normals() const { return normals_; }
 
     std::vector<Contour> Contours;
 
 private:
-    glm::vec3 lastPoint() const { return _verts.empty() ? glm::vec3(0.0f) : _verts.back(); }
+    glm::vec3 lastPoint() const { return verts_.empty() ? glm::vec3(0.0f) : verts_.back(); }
 
-    std::vector<glm::vec3> _verts;
-    double _resolution;
-    PolygonTessellator _tess;
-    PolygonTessellator _outLine;
-    bool _doCreateContours;
+    std::vector<glm::vec3> verts_;
+    double resolution_;
+    PolygonTessellator tess_;
+    PolygonTessellator outLine_;
+    bool doCreateContours_;
     std::vector<glm::vec3> normals_;
 };
 

@@ -21,12 +21,12 @@ public:
 class PathBuilderBase : public IPathBuilder {
 public:
     explicit PathBuilderBase(std::shared_ptr<IExtrudoFont> font) : _font(std::move(font)) {}
-    void CreateContoursFromGlyph(const Glyph*) override { _contours = {}; }
+    void CreateContoursFromGlyph(const Glyph*) override { contours_ = {}; }
     void ApplyTesselator(GlyphContourTesselator*, const Glyph*) override {}
 
 protected:
     std::shared_ptr<IExtrudoFont> _font;
-    std::vector<Contour> _contours;
+    std::vector<Contour> contours_;
 };
 
 // Walks the glyph's M/L/Q/C/Z commands, scaled to layout units, into the tessellator.

@@ -1,5 +1,5 @@
 #pragma once
-// The blend pass: a layer's picture ("_source") over its parent's ("_dst") in the blend prop's
+// The blend pass: a layer's picture ("source_") over its parent's ("_dst") in the blend prop's
 // mode and opacity, with the "blend" material drawn straight into the parent (which the draw reads
 // through the feedback copy), over `area` only when given.
 #include "render/RenderCommand.h"

@@ -41,10 +41,10 @@ UIAudioMonitor* UIAudioMonitor::Create(SceneObject* parent) {
     const float yL = (kBarHeight + kGap) / 2.0f, yR = -yL;
     bar(o, "TrackL", yL, ShellColors::Bar(), kBarHeight);
     bar(o, "TrackR", yR, ShellColors::Bar(), kBarHeight);
-    m->_barL = bar(o, "MonitorL", yL, ShellColors::Accent(), kBarHeight);
-    m->_barR = bar(o, "MonitorR", yR, ShellColors::Accent(), kBarHeight);
-    m->_heldL = bar(o, "MonitorBackL", yL, ShellColors::Front(), kBarHeight);
-    m->_heldR = bar(o, "MonitorBackR", yR, ShellColors::Front(), kBarHeight);
+    m->barL_ = bar(o, "MonitorL", yL, ShellColors::Accent(), kBarHeight);
+    m->barR_ = bar(o, "MonitorR", yR, ShellColors::Accent(), kBarHeight);
+    m->heldL_ = bar(o, "MonitorBackL", yL, ShellColors::Front(), kBarHeight);
+    m->heldR_ = bar(o, "MonitorBackR", yR, ShellColors::Front(), kBarHeight);
     m->show();
     return m;
 }
@@ -56,8 +56,8 @@ void UIAudioMonitor::advance(float peak, float dt, float& bar, float& held) {
     held = std::clamp(held, 0.0f, 1.0f);
 }
 
-void UIAudioMonitor::UpdatePeakL(float peak, float dt) { advance(peak, dt, _curPeakL, _curPeakLB); }
-void UIAudioMonitor::UpdatePeakR(float peak, float dt) { advance(peak, dt, _curPeakR, _curPeakRB); }
+void UIAudioMonitor::UpdatePeakL(float peak, float dt) { advance(peak, dt, curPeakL_, curPeakLB_); }
+void UIAudioMonitor::UpdatePeakR(float peak, float dt) { advance(peak, dt, curPeakR_, curPeakRB_); }
 
 void UIAudioMonitor::show() {
     const float width = RectOf(Owner())->Width();
@@ -67,10 +67,10 @@ void UIAudioMonitor::show() {
         r->SetSizeDelta(glm::vec2(2.0f, kBarHeight));
         r->SetAnchoredPosition(glm::vec2(std::sqrt(level) * width, r->AnchoredPosition().y));
     };
-    _barL->fillAmount = std::sqrt(_curPeakL);
-    _barR->fillAmount = std::sqrt(_curPeakR);
-    place(_heldL, _curPeakLB);
-    place(_heldR, _curPeakRB);
+    barL_->fillAmount = std::sqrt(curPeakL_);
+    barR_->fillAmount = std::sqrt(curPeakR_);
+    place(heldL_, curPeakLB_);
+    place(heldR_, curPeakRB_);
     Canvas::MarkDirty();
 }
 
@@ -78,10 +78,10 @@ void UIAudioMonitor::LateUpdate() {
     float left = 0.0f, right = 0.0f;
     if (!App::AudioSampler || !App::AudioSampler->TakeLevels(left, right)) left = right = 0.0f;
     const float dt = Engine::Time::DeltaTime();
-    const float before = _curPeakL + _curPeakR + _curPeakLB + _curPeakRB;
+    const float before = curPeakL_ + curPeakR_ + curPeakLB_ + curPeakRB_;
     UpdatePeakL(left, dt);
     UpdatePeakR(right, dt);
-    if (before > 0.0f || _curPeakL + _curPeakR + _curPeakLB + _curPeakRB > 0.0f) show();
+    if (before > 0.0f || curPeakL_ + curPeakR_ + curPeakLB_ + curPeakRB_ > 0.0f) show();
 }
 
 } // namespace Quorvel::UI

@@ -16,10 +16,10 @@ public:
     void UpdatePeakL(float peak, float dt);
     void UpdatePeakR(float peak, float dt);
 
-    float BarL() const { return _curPeakL; }
-    float BarR() const { return _curPeakR; }
-    float HeldL() const { return _curPeakLB; }
-    float HeldR() const { return _curPeakRB; }
+    float BarL() const { return curPeakL_; }
+    float BarR() const { return curPeakR_; }
+    float HeldL() const { return curPeakLB_; }
+    float HeldR() const { return curPeakRB_; }
 
     void LateUpdate() override;
 
@@ -27,12 +27,12 @@ private:
     static void advance(float peak, float dt, float& bar, float& held);
     void show();
 
-    float _curPeakL = 0.0f, _curPeakR = 0.0f, _curPeakLB = 0.0f, _curPeakRB = 0.0f;
+    float curPeakL_ = 0.0f, curPeakR_ = 0.0f, curPeakLB_ = 0.0f, curPeakRB_ = 0.0f;
     // Bars fill to the square root of the level; the markers sit at the held level's.
-    Engine::UI::Image* _barL = nullptr;
-    Engine::UI::Image* _barR = nullptr;
-    Engine::UI::Image* _heldL = nullptr;
-    Engine::UI::Image* _heldR = nullptr;
+    Engine::UI::Image* barL_ = nullptr;
+    Engine::UI::Image* barR_ = nullptr;
+    Engine::UI::Image* heldL_ = nullptr;
+    Engine::UI::Image* heldR_ = nullptr;
 };
 
 } // namespace Quorvel::UI

@@ -73,7 +73,7 @@ std::string UIStatus::ProjectLine() {
 void UIStatus::Activate(EType type, const std::shared_ptr<Logic::Node>& node, const std::string& path,
                         const std::string& title) {
     _type = type;
-    _node = node;
+    node_ = node;
     const bool isRoot = node && node == Quorvel::OpenProject::Current().Root;
     IconGroup->SetActive(type == EType::Node && node && !isRoot);
     switch (type) {
@@ -81,7 +81,7 @@ void UIStatus::Activate(EType type, const std::shared_ptr<Logic::Node>& node, co
         if (!node) break;
         Name->SetText(isRoot ? Extension::LocString("_project") : node->Name);
         PathInfo->SetText(isRoot ? ProjectLine() : pathOf(*node));
-        _lastUpdatedTime = Time::RealtimeSinceStartup();
+        lastUpdatedTime_ = Time::RealtimeSinceStartup();
         break;
     case EType::Param:
         Name->SetText(title);
@@ -97,21 +97,21 @@ void UIStatus::Undo() { Quorvel::Ops::OPManager::Main().Undo(); }
 void UIStatus::Redo() { Quorvel::Ops::OPManager::Main().Redo(); }
 
 void UIStatus::OnDeleteNode() {
-    if (_node && _node != Quorvel::OpenProject::Current().Root) Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPDeleteNode>(_node));
+    if (node_ && node_ != Quorvel::OpenProject::Current().Root) Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPDeleteNode>(node_));
 }
 
 void UIStatus::OnDuplicateNode() {
-    if (_node && _node != Quorvel::OpenProject::Current().Root) Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPDuplicateNode>(_node));
+    if (node_ && node_ != Quorvel::OpenProject::Current().Root) Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPDuplicateNode>(node_));
 }
 
 void UIStatus::OnHideNode() {
-    if (!_node || _node == Quorvel::OpenProject::Current().Root) return;
-    _node->Hided = !_node->Hided;
+    if (!node_ || node_ == Quorvel::OpenProject::Current().Root) return;
+    node_->Hided = !node_->Hided;
     if (auto* icon = HideIcon->targetGraphic ? dynamic_cast<Engine::UI::Image*>(HideIcon->targetGraphic) : nullptr)
-        icon->SetIcon(_node->Hided ? "SVG/hide_close" : "SVG/hide");
+        icon->SetIcon(node_->Hided ? "SVG/hide_close" : "SVG/hide");
     if (Quorvel::OpenProject::Current().FetchMgr) {
         Quorvel::OpenProject::Current().FetchMgr->Clear();
-        if (!Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) Quorvel::OpenProject::Current().FetchMgr->DoSeekImmediately(_node);
+        if (!Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) Quorvel::OpenProject::Current().FetchMgr->DoSeekImmediately(node_);
     }
 }
 
@@ -133,8 +133,8 @@ void UIStatus::RefreshRedoUndoIcon() {
 void UIStatus::Update() {
     RefreshRedoUndoIcon();
     // The project line follows edits of the root's settings about once a second.
-    if (_type == EType::Node && _node && _node == Quorvel::OpenProject::Current().Root && Time::RealtimeSinceStartup() - _lastUpdatedTime > 1.0) {
-        _lastUpdatedTime = Time::RealtimeSinceStartup();
+    if (_type == EType::Node && node_ && node_ == Quorvel::OpenProject::Current().Root && Time::RealtimeSinceStartup() - lastUpdatedTime_ > 1.0) {
+        lastUpdatedTime_ = Time::RealtimeSinceStartup();
         const std::string line = ProjectLine();
         if (PathInfo->Text() != line) PathInfo->SetText(line);
     }

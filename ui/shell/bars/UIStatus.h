@@ -30,7 +30,7 @@ public:
     void Activate(EType type, const std::shared_ptr<Logic::Node>& node, const std::string& path = "",
                   const std::string& title = "");
     EType Type() const { return _type; }
-    const std::shared_ptr<Logic::Node>& ShownNode() const { return _node; }
+    const std::shared_ptr<Logic::Node>& ShownNode() const { return node_; }
 
     void Undo();
     void Redo();
@@ -47,8 +47,8 @@ private:
     static std::string pathOf(const Logic::Node& node);
 
     EType _type = EType::Node;
-    std::shared_ptr<Logic::Node> _node;
-    double _lastUpdatedTime = -1.0;
+    std::shared_ptr<Logic::Node> node_;
+    double lastUpdatedTime_ = -1.0;
 };
 
 } // namespace Quorvel::UI

@@ -72,7 +72,7 @@ UIToolBar* UIToolBar::Create(SceneObject* parent) {
 }
 
 void UIToolBar::Activate() {
-    _isPlaying = false;
+    isPlaying_ = false;
     if (PlayIcon) PlayIcon->SetIcon("SVG/play");
     SetExport(false);
     RefreshBookMark(false);
@@ -159,8 +159,8 @@ void UIToolBar::OnDeleteAllBookmarks() {
 
 void UIToolBar::LateUpdate() {
     const bool playing = Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying();
-    if (playing == _isPlaying || !PlayIcon) return;
-    _isPlaying = playing;
+    if (playing == isPlaying_ || !PlayIcon) return;
+    isPlaying_ = playing;
     PlayIcon->SetIcon(playing ? "SVG/pause" : "SVG/play");
     Canvas::MarkDirty();
 }

@@ -32,11 +32,11 @@ public:
     void OnAddBookMark();
     void OnDeleteAllBookmarks();
 
-    bool ShowsPause() const { return _isPlaying; }
+    bool ShowsPause() const { return isPlaying_; }
     void LateUpdate() override;
 
 private:
-    bool _isPlaying = false;
+    bool isPlaying_ = false;
 };
 
 } // namespace Quorvel::UI

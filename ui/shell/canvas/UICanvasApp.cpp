@@ -108,15 +108,15 @@ bool UICanvasApp::IsLandscape() const { return Config::Instance().Orientation() 
 
 void UICanvasApp::Activate(bool init) {
     if (init) {
-        _waitFrames = -1;
+        waitFrames_ = -1;
         _Activate();
         return;
     }
-    _waitFrames = 0; // a later change replaces the running wait
+    waitFrames_ = 0; // a later change replaces the running wait
 }
 
 void UICanvasApp::_Activate() {
-    _elapsedTime = 0.0f;
+    elapsedTime_ = 0.0f;
     Owner()->SetActive(true);
     QV_PENDING("UIExportEditor.Deactivate when the export screen shows");
     Cover->Owner()->SetActive(true);
@@ -134,7 +134,7 @@ void UICanvasApp::Deactivate(bool force) {
     QV_PENDING("UIParamEditor.Deactivate");
     (void)force;
     Owner()->SetActive(false);
-    _elapsedTime = 0.0f;
+    elapsedTime_ = 0.0f;
 }
 
 void UICanvasApp::destroyRegions() {
@@ -154,7 +154,7 @@ void UICanvasApp::ResetLayout(std::function<void()> cb) {
     destroyRegions();
     if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
     const bool landscape = IsLandscape();
-    _builtLandscape = landscape;
+    builtLandscape_ = landscape;
     AppCanvasScaler->referenceResolution = glm::vec2(landscape ? RefLandscapeW : RefPortraitW, RefH);
     auto build = [this, cb = std::move(cb)] {
         buildRegions();
@@ -199,7 +199,7 @@ void UICanvasApp::placeRegions() {
     LandscapeRight->SetOffsetMax(glm::vec2(0.0f));
     Canvas::ForceUpdateCanvases();
     const float paneHeight = RectOf(Owner())->Height();
-    _placedSize = RectOf(Owner())->Size();
+    placedSize_ = RectOf(Owner())->Size();
     const float viewHeight = paneHeight * (landscape ? ViewHeightLandscape : ViewHeightPortrait);
     float y = 0.0f;
     stackTop(Status->Owner(), y, StatusHeight);
@@ -260,27 +260,27 @@ bool UICanvasApp::OpenNodeMenu() { return openMenu(false); }
 bool UICanvasApp::OpenNodeMenuForSequencer() { return openMenu(true); }
 
 bool UICanvasApp::openMenu(bool sequencer) {
-    if (_popup) {
+    if (popup_) {
         Log::Error("popup already opend, please destroy previous popup");
         return false;
     }
     SceneObject* where = IsLandscape() ? LandscapeRight->Owner() : Portrait->Owner();
-    _popup = UIExplorer::Load(where);
+    popup_ = UIExplorer::Load(where);
     if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
-    UIExplorer* popup = _popup;
+    UIExplorer* popup = popup_;
     auto arrived = [this, popup, sequencer] {
-        if (_popup != popup) return;
+        if (popup_ != popup) return;
         auto tree = ExplorerData::FromResource("explorer/node");
         if (!tree) {
-            _popup->Destroy();
-            _popup = nullptr;
+            popup_->Destroy();
+            popup_ = nullptr;
             return;
         }
         if (sequencer)
             for (const char* name : {"_Group", "_Text", "_Shape", "_3D", "_ToolBox"}) tree->RemoveSubByName(name);
         else
             QV_PENDING("ExplorerData.AppendImportMenu");
-        _popup->Activate(tree, [this](const std::string& path) { OnCreateNode(path); });
+        popup_->Activate(tree, [this](const std::string& path) { OnCreateNode(path); });
     };
     if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(arrived, 1);
     else arrived();
@@ -289,11 +289,11 @@ bool UICanvasApp::openMenu(bool sequencer) {
 
 void UICanvasApp::OnCreateNode(const std::string& path) {
     if (path == "_Destroy") {
-        _popup = nullptr;
+        popup_ = nullptr;
         return;
     }
     if (path.find("_NewNode/_Import") != std::string::npos) {
-        _popup = nullptr;
+        popup_ = nullptr;
         if (path.find("_ImportProject") != std::string::npos) {
             const std::string folder = path.substr(path.rfind('/') + 1);
             Quorvel::Project::FileManager::Main().ImportProjectByDir(folder);
@@ -315,12 +315,12 @@ void UICanvasApp::OnCreateNode(const std::string& path) {
         else later();
         return;
     }
-    _popup = nullptr;
+    popup_ = nullptr;
     Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewNode>(path));
 }
 
 void UICanvasApp::_NewMedia(const std::string& path) {
-    _popup = nullptr;
+    popup_ = nullptr;
     using Logic::EMedia;
     Ops::OPManager::OPPtr op;
     if (path == "_NewNode/_Media/_Video") op = std::make_shared<Ops::OPNewMedia>(EMedia::Video);
@@ -334,14 +334,14 @@ void UICanvasApp::_NewMedia(const std::string& path) {
 
 // Auto-save: checked twice a second; saves at the first idle check once the interval passed.
 void UICanvasApp::autoSave() {
-    _elapsedTime += Time::DeltaTime();
-    _elapsedTime2 += Time::DeltaTime();
-    if (_elapsedTime2 < 0.5f) return;
-    _elapsedTime2 = 0.0f;
+    elapsedTime_ += Time::DeltaTime();
+    elapsedTime2_ += Time::DeltaTime();
+    if (elapsedTime2_ < 0.5f) return;
+    elapsedTime2_ = 0.0f;
     const int setting = PlayerConfig::UIAutoSave();
     const float interval = setting == 1 ? 900.0f : setting == 2 ? 1800.0f : -1.0f;
-    if (interval < 0.0f || _elapsedTime < interval || !EditorIdle::Check()) return;
-    _elapsedTime = 0.0f;
+    if (interval < 0.0f || elapsedTime_ < interval || !EditorIdle::Check()) return;
+    elapsedTime_ = 0.0f;
     auto save = [] {
         Log::Info("Auto Saving...");
         Quorvel::Project::FileManager::Main().SaveProject(true, false);
@@ -351,22 +351,22 @@ void UICanvasApp::autoSave() {
 }
 
 void UICanvasApp::Update() {
-    if (_waitFrames >= 0) {
+    if (waitFrames_ >= 0) {
         // Re-activation after an orientation change: two frames, then the first frame with no
         // project load, no dispatcher task and no UI animation.
-        if (++_waitFrames > 2) {
+        if (++waitFrames_ > 2) {
             auto* d = Quorvel::Dispatcher::Main();
             if (!Quorvel::Project::FileManager::Main().IsLoading() && !(d && d->HasTask()) && Engine::Tweens::ActiveCount() == 0) {
-                _waitFrames = -1;
+                waitFrames_ = -1;
                 _Activate();
             }
         }
     }
     if (!IsShown()) return;
     // The orientation the regions were built for changed: open again once things are quiet.
-    if (_waitFrames < 0 && _View && IsLandscape() != _builtLandscape) Activate(false);
+    if (waitFrames_ < 0 && _View && IsLandscape() != builtLandscape_) Activate(false);
     // A resized window lays the regions out again.
-    if (_View && Status && RectOf(Owner())->Size() != _placedSize) placeRegions();
+    if (_View && Status && RectOf(Owner())->Size() != placedSize_) placeRegions();
     autoSave();
 }
 

@@ -72,10 +72,10 @@ public:
     bool OpenNodeMenuForSequencer();
     void OnCreateNode(const std::string& path);
     void _NewMedia(const std::string& path);
-    UIExplorer* NodeMenu() const { return _popup; }
+    UIExplorer* NodeMenu() const { return popup_; }
 
     // Seconds since the last auto-save, activation or deactivation.
-    float ElapsedTime() const { return _elapsedTime; }
+    float ElapsedTime() const { return elapsedTime_; }
 
     void Update() override;
     void OnDestroy() override;
@@ -89,12 +89,12 @@ private:
     bool openMenu(bool sequencer);
     void autoSave();
 
-    float _elapsedTime = 0.0f;
-    float _elapsedTime2 = 0.0f;
-    int _waitFrames = -1; // >= 0 while waiting to re-activate
-    UIExplorer* _popup = nullptr;
-    glm::vec2 _placedSize{0.0f};
-    bool _builtLandscape = true;
+    float elapsedTime_ = 0.0f;
+    float elapsedTime2_ = 0.0f;
+    int waitFrames_ = -1; // >= 0 while waiting to re-activate
+    UIExplorer* popup_ = nullptr;
+    glm::vec2 placedSize_{0.0f};
+    bool builtLandscape_ = true;
 };
 
 } // namespace Quorvel::UI

@@ -24,33 +24,33 @@ UIExplorer* UIExplorer::Load(SceneObject* container) {
     ShellWidgets::Panel(header, "Bkg", ShellColors::Bar());
     Button* back = ShellWidgets::IconButton(header, "Back", "SVG/back", RowHeight - 8, [e] { e->OnBack(); });
     ShellWidgets::PlaceH(back->Owner(), 4.0f, RowHeight - 8, RowHeight - 8);
-    e->_title = ShellWidgets::Text(header, "Title", Extension::LocString("_loading"), 24.0f);
-    e->_title->bold = true;
-    ShellWidgets::PlaceH(e->_title->Owner(), RowHeight + 8, 500.0f, RowHeight);
-    e->_rows = CreateUiObject("Rows", o);
-    RectOf(e->_rows)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -RowHeight));
+    e->title_ = ShellWidgets::Text(header, "Title", Extension::LocString("_loading"), 24.0f);
+    e->title_->bold = true;
+    ShellWidgets::PlaceH(e->title_->Owner(), RowHeight + 8, 500.0f, RowHeight);
+    e->rows_ = CreateUiObject("Rows", o);
+    RectOf(e->rows_)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -RowHeight));
     return e;
 }
 
 void UIExplorer::Activate(std::shared_ptr<ExplorerData> tree, Handler handler) {
-    _tree = std::move(tree);
-    _handler = std::move(handler);
-    OpenPage(_tree);
+    tree_ = std::move(tree);
+    handler_ = std::move(handler);
+    OpenPage(tree_);
 }
 
 void UIExplorer::Destroy() {
-    _handler = nullptr;
+    handler_ = nullptr;
     SceneObject::Destroy(Owner());
 }
 
 void UIExplorer::OpenPage(const std::shared_ptr<ExplorerData>& page) {
     if (!page) return;
-    _page = page;
-    _title->SetText(Extension::LocString(page->Name));
-    for (SceneObject* row : _rows->Children()) SceneObject::DestroyImmediate(row);
+    page_ = page;
+    title_->SetText(Extension::LocString(page->Name));
+    for (SceneObject* row : rows_->Children()) SceneObject::DestroyImmediate(row);
     float y = 0.0f;
     for (const auto& item : page->Subs) {
-        SceneObject* row = CreateUiObject(item->Name, _rows);
+        SceneObject* row = CreateUiObject(item->Name, rows_);
         RectTransform* r = RectOf(row);
         r->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));
         r->SetPivot(glm::vec2(0.5f, 1.0f));
@@ -77,8 +77,8 @@ void UIExplorer::OpenPage(const std::shared_ptr<ExplorerData>& page) {
 }
 
 void UIExplorer::OnBack() {
-    if (_page && _page->Parent) {
-        OpenPage(_page->Parent->shared_from_this());
+    if (page_ && page_->Parent) {
+        OpenPage(page_->Parent->shared_from_this());
         return;
     }
     report("_Destroy");
@@ -93,7 +93,7 @@ void UIExplorer::OnPick(const std::shared_ptr<ExplorerData>& item) {
 }
 
 void UIExplorer::report(const std::string& path) {
-    Handler handler = std::move(_handler);
+    Handler handler = std::move(handler_);
     Destroy();
     if (handler) handler(path);
 }

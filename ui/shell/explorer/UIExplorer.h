@@ -26,15 +26,15 @@ public:
     void OpenPage(const std::shared_ptr<ExplorerData>& page);
     void OnBack();
     void OnPick(const std::shared_ptr<ExplorerData>& item);
-    const std::shared_ptr<ExplorerData>& CurrentPage() const { return _page; }
+    const std::shared_ptr<ExplorerData>& CurrentPage() const { return page_; }
 
 private:
     void report(const std::string& path);
 
-    std::shared_ptr<ExplorerData> _tree, _page;
-    Handler _handler;
-    Engine::SceneObject* _rows = nullptr;
-    Engine::UI::Label* _title = nullptr;
+    std::shared_ptr<ExplorerData> tree_, page_;
+    Handler handler_;
+    Engine::SceneObject* rows_ = nullptr;
+    Engine::UI::Label* title_ = nullptr;
 };
 
 } // namespace Quorvel::UI

@@ -58,8 +58,8 @@ UIFileChooser* UIFileChooser::Open(SceneObject* parent, const Native::QVUI::Pick
     RectOf(layer)->StretchToParent();
     ShellWidgets::Panel(layer, "Shade", glm::vec4(0.0f, 0.0f, 0.0f, 0.6f));
     auto* c = layer->AddComponent<UIFileChooser>();
-    c->_request = request;
-    c->_done = std::move(done);
+    c->request_ = request;
+    c->done_ = std::move(done);
 
     SceneObject* panel = CreateUiObject("Panel", layer);
     RectOf(panel)->StretchToParent(glm::vec2(60.0f, 40.0f), glm::vec2(-60.0f, -40.0f));
@@ -78,9 +78,9 @@ UIFileChooser* UIFileChooser::Open(SceneObject* parent, const Native::QVUI::Pick
     ur->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(0.0f, 1.0f));
     ur->SetPivot(glm::vec2(0.0f, 1.0f));
     ur->SetAnchoredPosition(glm::vec2(12.0f, -60.0f));
-    c->_path = ShellWidgets::Text(panel, "Path", "", 19.0f);
-    c->_path->color = ShellColors::Dim();
-    RectTransform* pr = RectOf(c->_path->Owner());
+    c->path_ = ShellWidgets::Text(panel, "Path", "", 19.0f);
+    c->path_->color = ShellColors::Dim();
+    RectTransform* pr = RectOf(c->path_->Owner());
     pr->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));
     pr->SetPivot(glm::vec2(0.0f, 1.0f));
     pr->SetSizeDelta(glm::vec2(-90.0f, 48.0f));
@@ -112,9 +112,9 @@ void UIFileChooser::InstallAsPicker() {
 }
 
 bool UIFileChooser::Accepts(const fs::path& file) const {
-    if (_request.extensions.empty()) return true;
+    if (request_.extensions.empty()) return true;
     const std::string e = lowerExtension(file);
-    return std::find(_request.extensions.begin(), _request.extensions.end(), e) != _request.extensions.end();
+    return std::find(request_.extensions.begin(), request_.extensions.end(), e) != request_.extensions.end();
 }
 
 void UIFileChooser::Navigate(const fs::path& folder) {
@@ -135,19 +135,19 @@ void UIFileChooser::Navigate(const fs::path& folder) {
     }
     std::sort(folders.begin(), folders.end());
     std::sort(files.begin(), files.end());
-    _folder = folder;
-    _selected.clear();
-    _entries = folders;
-    _entries.insert(_entries.end(), files.begin(), files.end());
-    _isFolder.assign(_entries.size(), false);
-    std::fill(_isFolder.begin(), _isFolder.begin() + static_cast<long>(folders.size()), true);
-    Prefs::SetString(LastFolderKey, _folder.string());
-    _path->SetText(_folder.string());
+    folder_ = folder;
+    selected_.clear();
+    entries_ = folders;
+    entries_.insert(entries_.end(), files.begin(), files.end());
+    isFolder_.assign(entries_.size(), false);
+    std::fill(isFolder_.begin(), isFolder_.begin() + static_cast<long>(folders.size()), true);
+    Prefs::SetString(LastFolderKey, folder_.string());
+    path_->SetText(folder_.string());
     refreshRows();
 }
 
 void UIFileChooser::Up() {
-    if (_folder.has_parent_path() && _folder.parent_path() != _folder) Navigate(_folder.parent_path());
+    if (folder_.has_parent_path() && folder_.parent_path() != folder_) Navigate(folder_.parent_path());
 }
 
 void UIFileChooser::OnEntry(const fs::path& entry, bool folder) {
@@ -155,24 +155,24 @@ void UIFileChooser::OnEntry(const fs::path& entry, bool folder) {
         Navigate(entry);
         return;
     }
-    if (_selected.erase(entry) == 0) {
-        if (!_request.multiple) _selected.clear();
-        _selected.insert(entry);
+    if (selected_.erase(entry) == 0) {
+        if (!request_.multiple) selected_.clear();
+        selected_.insert(entry);
     }
     refreshRows();
 }
 
 void UIFileChooser::OnOpen() {
-    if (_selected.empty()) return;
+    if (selected_.empty()) return;
     std::vector<std::string> paths;
-    for (const auto& p : _selected) paths.push_back(p.string());
+    for (const auto& p : selected_) paths.push_back(p.string());
     finish(std::move(paths));
 }
 
 void UIFileChooser::OnCancel() { finish({}); }
 
 void UIFileChooser::finish(std::vector<std::string> paths) {
-    Done done = std::move(_done);
+    Done done = std::move(done_);
     SceneObject::Destroy(Owner());
     if (done) done(std::move(paths));
 }
@@ -180,18 +180,18 @@ void UIFileChooser::finish(std::vector<std::string> paths) {
 void UIFileChooser::refreshRows() {
     SceneObject* content = _list->content->Owner();
     for (SceneObject* row : content->Children()) SceneObject::DestroyImmediate(row);
-    if (_entries.empty()) {
+    if (entries_.empty()) {
         Label* none = ShellWidgets::Text(content, "Empty", Extension::LocString("_no_files"), 20.0f);
         none->color = ShellColors::Dim();
         none->Owner()->AddComponent<LayoutElement>()->preferredHeight = RowHeight;
     }
-    for (size_t i = 0; i < _entries.size(); ++i) {
-        const fs::path entry = _entries[i];
-        const bool folder = _isFolder[i];
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const fs::path entry = entries_[i];
+        const bool folder = isFolder_[i];
         SceneObject* row = CreateUiObject(entry.filename().string(), content);
         row->AddComponent<LayoutElement>()->preferredHeight = RowHeight;
         auto* bkg = row->AddComponent<Engine::UI::Image>();
-        bkg->color = _selected.count(entry) ? ShellColors::Accent() : ShellColors::Bar();
+        bkg->color = selected_.count(entry) ? ShellColors::Accent() : ShellColors::Bar();
         auto* button = row->AddComponent<Button>();
         button->onClick.AddListener([this, entry, folder] { OnEntry(entry, folder); });
         SceneObject* icon = CreateUiObject("Icon", row);

@@ -34,21 +34,21 @@ public:
     void OnOpen();
     void OnCancel();
 
-    const std::filesystem::path& Folder() const { return _folder; }
-    const std::vector<std::filesystem::path>& Entries() const { return _entries; }
+    const std::filesystem::path& Folder() const { return folder_; }
+    const std::vector<std::filesystem::path>& Entries() const { return entries_; }
     bool Accepts(const std::filesystem::path& file) const;
 
 private:
     void finish(std::vector<std::string> paths);
     void refreshRows();
 
-    Native::QVUI::PickRequest _request;
-    Done _done;
-    std::filesystem::path _folder;
-    std::vector<std::filesystem::path> _entries; // folders first, then files
-    std::vector<bool> _isFolder;
-    std::set<std::filesystem::path> _selected;
-    Engine::UI::Label* _path = nullptr;
+    Native::QVUI::PickRequest request_;
+    Done done_;
+    std::filesystem::path folder_;
+    std::vector<std::filesystem::path> entries_; // folders first, then files
+    std::vector<bool> isFolder_;
+    std::set<std::filesystem::path> selected_;
+    Engine::UI::Label* path_ = nullptr;
     Engine::UI::ScrollRect* _list = nullptr;
 };
 

@@ -20,7 +20,7 @@ using Engine::Time;
 
 void UIZoom::Build(SceneObject* viewRegion, UIViewport* viewport) {
     _view = viewRegion;
-    _viewport = viewport;
+    viewport_ = viewport;
     Blocker = CreateUiObject("Blocker", viewRegion);
     RectOf(Blocker)->StretchToParent();
     auto* shade = Blocker->AddComponent<Engine::UI::Image>();
@@ -54,39 +54,39 @@ UIZoom::ERect UIZoom::hitTest(glm::vec2 p) const {
 }
 
 void UIZoom::OnScroll(PointerEventData& e) {
-    if (std::fabs(e.scrollDelta.y) <= 0.5f || !_viewport) return;
-    _curRect = hitTest(e.position);
-    if (_curRect != ERect::View) return;
+    if (std::fabs(e.scrollDelta.y) <= 0.5f || !viewport_) return;
+    curRect_ = hitTest(e.position);
+    if (curRect_ != ERect::View) return;
     e.Use();
     if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
-    _viewport->Zoom(e.scrollDelta, e.position, true);
+    viewport_->Zoom(e.scrollDelta, e.position, true);
     enableBlocker();
 }
 
 void UIZoom::OnBeginDrag(PointerEventData& e) {
-    _panning = panButton(e);
-    if (!_panning) return;
-    _lastPos = e.position - e.delta;
+    panning_ = panButton(e);
+    if (!panning_) return;
+    lastPos_ = e.position - e.delta;
 }
 
 void UIZoom::OnDrag(PointerEventData& e) {
-    if (!_panning || !panButton(e) || !_viewport) return;
-    _curRect = hitTest(e.position);
-    if (_curRect == ERect::View) {
+    if (!panning_ || !panButton(e) || !viewport_) return;
+    curRect_ = hitTest(e.position);
+    if (curRect_ == ERect::View) {
         if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
-        _viewport->Move(e.position - _lastPos);
+        viewport_->Move(e.position - lastPos_);
         enableBlocker();
     }
-    _lastPos = e.position;
+    lastPos_ = e.position;
 }
 
 void UIZoom::OnEndDrag(PointerEventData& e) {
-    if (panButton(e)) _panning = false;
+    if (panButton(e)) panning_ = false;
 }
 
 void UIZoom::enableBlocker() {
     if (!Blocker) return;
-    _blockerTime = Time::UnscaledTime();
+    blockerTime_ = Time::UnscaledTime();
     if (!Blocker->ActiveSelf()) {
         RectOf(Blocker)->SetAsLastSibling();
         Blocker->SetActive(true);
@@ -98,12 +98,12 @@ void UIZoom::DisableBlocker() {
 }
 
 void UIZoom::OnReset() {
-    if (_curRect == ERect::Curve || !_viewport) return;
-    _viewport->ResetZoomOffset();
+    if (curRect_ == ERect::Curve || !viewport_) return;
+    viewport_->ResetZoomOffset();
 }
 
 void UIZoom::Update() {
-    if (IsZooming() && !_panning && Time::UnscaledTime() - _blockerTime > 1.0) DisableBlocker();
+    if (IsZooming() && !panning_ && Time::UnscaledTime() - blockerTime_ > 1.0) DisableBlocker();
 }
 
 } // namespace Quorvel::UI

@@ -26,7 +26,7 @@ public:
     bool IsZooming() const;
     void DisableBlocker();
     void OnReset();
-    ERect CurRect() const { return _curRect; }
+    ERect CurRect() const { return curRect_; }
 
     void OnScroll(Engine::UI::PointerEventData& e) override;
     void OnBeginDrag(Engine::UI::PointerEventData& e) override;
@@ -40,13 +40,13 @@ private:
     void enableBlocker();
 
     Engine::SceneObject* _view = nullptr;
-    UIViewport* _viewport = nullptr;
+    UIViewport* viewport_ = nullptr;
     Engine::SceneObject* Blocker = nullptr;
     Engine::UI::Label* Text = nullptr;
-    ERect _curRect = ERect::None;
-    glm::vec2 _lastPos{0.0f};
-    bool _panning = false;
-    double _blockerTime = 0.0;
+    ERect curRect_ = ERect::None;
+    glm::vec2 lastPos_{0.0f};
+    bool panning_ = false;
+    double blockerTime_ = 0.0;
 };
 
 } // namespace Quorvel::UI
