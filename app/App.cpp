@@ -163,8 +163,10 @@ void App::ClearSolo() {
 
 void App::RedrawAfterSolo() {
     if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
-    if (!OpenProject::Current().Root || !OpenProject::Current().Context || !OpenProject::Current().Context->Node) return;
-    OpenProject::Current().Root->Draw(OpenProject::Current().Context->Node->ToWorldTime(OpenProject::Current().Context->Node->LocalTime, true), true);
+    if (!OpenProject::Current().Root || !OpenProject::Current().Context || !OpenProject::Current().Context->Node)
+        return;
+    OpenProject::Current().Root->Draw(
+        OpenProject::Current().Context->Node->ToWorldTime(OpenProject::Current().Context->Node->LocalTime, true), true);
 }
 
 // ---------------------------------------------------------------- small operations
@@ -214,10 +216,8 @@ void App::OniOSVideoProgress(const std::string& msg) {
         }
     }
     const std::string text = Extension::LocString(kind == "convert" ? "_ios_hdr_info" : "_ios_import_video_info");
-    if (progress < 0.99f)
-        AppHooks::Get().ShowVideoImporting(text, progress);
-    else
-        AppHooks::Get().CloseVideoImporting();
+    if (progress < 0.99f) AppHooks::Get().ShowVideoImporting(text, progress);
+    else AppHooks::Get().CloseVideoImporting();
 }
 
 void App::OnHDRVideoPicked(const std::string&) {}

@@ -17,14 +17,14 @@ class NodeGroup;
 class FetchManager;
 class Exporter;
 class AudioSampler;
-}
+} // namespace Quorvel::Logic
 namespace Quorvel::Project {
 class FileManager;
 }
 namespace Quorvel::Ops {
 class OPManager;
 class DataUpdater;
-}
+} // namespace Quorvel::Ops
 
 namespace Quorvel {
 

@@ -32,7 +32,8 @@ void App::InstallAudioPlayback() {
     auto& ps = Logic::PlaybackServices::Get();
     ps.PlayAudio = [](Logic::Node& node) {
         if (!AudioSampler || !OpenProject::Current().Root) return;
-        AudioSampler->SetProject(MixOfRoot(), OpenProject::Current().Root->GetTimeLineDuration(), Config::Instance().FPS());
+        AudioSampler->SetProject(MixOfRoot(), OpenProject::Current().Root->GetTimeLineDuration(),
+                                 Config::Instance().FPS());
         AudioSampler->Play(node, false);
     };
     ps.StopAudio = [] {

@@ -56,12 +56,9 @@ void App::HandleBackKey() {
         hooks.GoHome();
         return;
     }
-    if (hooks.FeedbackOpen())
-        hooks.CloseFeedback();
-    else if (hooks.SettingsOpen())
-        hooks.CloseSettings();
-    else
-        Engine::Application::Quit();
+    if (hooks.FeedbackOpen()) hooks.CloseFeedback();
+    else if (hooks.SettingsOpen()) hooks.CloseSettings();
+    else Engine::Application::Quit();
 }
 
 void App::HandleShortcuts() {
@@ -72,10 +69,8 @@ void App::HandleShortcuts() {
     if (control && Input::GetKeyDown(Key::Y)) OPMgr().Redo();
     if (control && shift && Input::GetKeyDown(Key::Z)) OPMgr().Redo();
     if (Input::GetKeyUp(Key::Space) && OpenProject::Current().FetchMgr) {
-        if (OpenProject::Current().FetchMgr->IsPlaying())
-            OpenProject::Current().FetchMgr->StopPlaying(true);
-        else
-            OpenProject::Current().FetchMgr->Play();
+        if (OpenProject::Current().FetchMgr->IsPlaying()) OpenProject::Current().FetchMgr->StopPlaying(true);
+        else OpenProject::Current().FetchMgr->Play();
     }
     if (Input::GetKeyUp(Key::Left)) AppHooks::Get().JumpPrevFrame();
     if (Input::GetKeyUp(Key::Right)) AppHooks::Get().JumpNextFrame();
@@ -86,7 +81,8 @@ void App::StepManagers() {
     // loads, the preview and the operation queue. The dispatcher steps in its own late hook.
     if (Exporter) Guarded("Exporter.Update", [] { Exporter->Update(); });
     Guarded("FileManager.Update", [] { FileManager().Update(); });
-    if (OpenProject::Current().FetchMgr) Guarded("FetchManager.Update", [] { OpenProject::Current().FetchMgr->Update(); });
+    if (OpenProject::Current().FetchMgr)
+        Guarded("FetchManager.Update", [] { OpenProject::Current().FetchMgr->Update(); });
     Guarded("OPManager.Update", [] { OPMgr().Update(); });
     Guarded("Config.UpdateResampling", [] { Config().UpdateResampling(); });
 }
@@ -122,12 +118,9 @@ void App::CheckOrientation() {
     if (hooks.WebViewOpen()) hooks.CloseWebView();
     lastRes_ = glm::vec2(width, static_cast<float>(Engine::Application::ScreenHeight()));
     Quorvel::Config::Instance().SetOrientation(GetCurOrientation());
-    if (OpenProject::Current().Context && OpenProject::Current().Context->IsHome())
-        hooks.ActivateHome();
-    else if (OpenProject::Current().Context && OpenProject::Current().Context->IsTP())
-        hooks.RelayoutTP();
-    else
-        hooks.ActivateEditor(false);
+    if (OpenProject::Current().Context && OpenProject::Current().Context->IsHome()) hooks.ActivateHome();
+    else if (OpenProject::Current().Context && OpenProject::Current().Context->IsTP()) hooks.RelayoutTP();
+    else hooks.ActivateEditor(false);
 }
 
 } // namespace Quorvel

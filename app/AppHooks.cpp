@@ -31,7 +31,8 @@ AppHooks MakeDefaults() {
     h.HomeActive = [] { return false; };
     h.ActivateEditor = [](bool init) {
         QV_PENDING("UICanvasApp.Activate");
-        if (init && OpenProject::Current().FetchMgr && OpenProject::Current().Context) OpenProject::Current().FetchMgr->SetNode(OpenProject::Current().Context->Node);
+        if (init && OpenProject::Current().FetchMgr && OpenProject::Current().Context)
+            OpenProject::Current().FetchMgr->SetNode(OpenProject::Current().Context->Node);
     };
     h.HideExportEditorAndTimeBar = [] { QV_PENDING("UICanvasApp: hide the export editor and the time bar"); };
     h.ExportEditorOpen = [] { return false; };

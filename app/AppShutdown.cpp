@@ -38,7 +38,10 @@ bool App::SaveAllowed() const {
     auto setting = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>();
     const bool neverSaved = !setting || setting->ProjectGUID.empty();
     if (neverSaved && OpenProject::Current().Root->Children().empty() && OPMgr().UndoCount() == 0) return false;
-    if (OpenProject::Current().Context && (OpenProject::Current().Context->IsHome() || OpenProject::Current().Context->IsTP() || OpenProject::Current().Context->UIState() == EUIState::Export)) return false;
+    if (OpenProject::Current().Context &&
+        (OpenProject::Current().Context->IsHome() || OpenProject::Current().Context->IsTP() ||
+         OpenProject::Current().Context->UIState() == EUIState::Export))
+        return false;
     return !AppHooks::Get().BatchExportShown();
 }
 
@@ -52,7 +55,8 @@ void App::OnApplicationPause(bool paused) {
         FileManager().SaveProject(true, true);
         Logger::Flush();
     }
-    if ((OpenProject::Current().Context && OpenProject::Current().Context->IsHome()) || !OpenProject::Current().Root) return;
+    if ((OpenProject::Current().Context && OpenProject::Current().Context->IsHome()) || !OpenProject::Current().Root)
+        return;
     if (Env::IsAndroid()) {
         if (AppHooks::Get().ExportEditorOpen()) AppHooks::Get().CloseExportEditor();
         Logic::Playback::Pause(); // frame cache, frame-cache file and prefetch files
@@ -83,10 +87,8 @@ void App::OnApplicationQuit() {
     if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
 
     auto& hooks = AppHooks::Get();
-    if (hooks.BatchExportShown())
-        hooks.CloseBatchExporter();
-    else if (Exporter)
-        Exporter->Stop(false);
+    if (hooks.BatchExportShown()) hooks.CloseBatchExporter();
+    else if (Exporter) Exporter->Stop(false);
 
     Renderer::GlobalCamera::DestroyBuffers();
     Renderer::RenderManager::Stop();

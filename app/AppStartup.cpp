@@ -71,8 +71,8 @@ constexpr MiniSample kMiniSamples[] = {
     {"_filter.qv", "d96123ef-8cd1-4605-900a-9769d15e7664"},
 };
 constexpr const char* kEnglishFonts[] = {
-    "Alata.ttf",   "Anton.ttf",   "FredokaOne.ttf",      "IMFellGreatPrimerSC.ttf", "Kalam.ttf",  "KaushanScript.ttf",
-    "Lobster.ttf", "Roboto.ttf",  "PermanentMarker.ttf", "SeymourOne.ttf",          "Sniglet.ttf",
+    "Alata.ttf",   "Anton.ttf",  "FredokaOne.ttf",      "IMFellGreatPrimerSC.ttf", "Kalam.ttf",   "KaushanScript.ttf",
+    "Lobster.ttf", "Roboto.ttf", "PermanentMarker.ttf", "SeymourOne.ttf",          "Sniglet.ttf",
 };
 
 // The component of type T anywhere in the scene, else a new object `name` under `parent` with one.
@@ -171,10 +171,8 @@ void App::InstallServices() {
 
 void App::CopyShippedFiles() {
     try {
-        if (Env::IsAndroid())
-            CopyShippedFilesAndroid();
-        else
-            CopyShippedFilesDesktop();
+        if (Env::IsAndroid()) CopyShippedFilesAndroid();
+        else CopyShippedFilesDesktop();
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("can't copy mini projects:") + e.what());
     }
@@ -194,10 +192,8 @@ void App::CopyShippedFilesDesktop() {
     auto& fm = FileManager();
     const fs::path readOnly = Project::FileManager::ReadOnlyDataDir();
     const fs::path samples = readOnly / "MINIProj";
-    if (fs::is_directory(samples))
-        fm.CheckCopyFilesRecursively(samples.string(), Env::ProjectBaseDir());
-    else
-        QV_PENDING("shipped MINI sample projects (no MINIProj folder in " + readOnly.string() + ")");
+    if (fs::is_directory(samples)) fm.CheckCopyFilesRecursively(samples.string(), Env::ProjectBaseDir());
+    else QV_PENDING("shipped MINI sample projects (no MINIProj folder in " + readOnly.string() + ")");
 
     const fs::path fontDir = Env::FontDir();
     fs::create_directories(fontDir);
@@ -272,8 +268,7 @@ void App::RecoverExport() {
         Engine::Prefs::SetInt("ExportCheck", 0);
         AppHooks::Get().Ask(true, Extension::LocString("_info_export_check_title"),
                             Extension::LocString("_info_export_check"), Extension::LocString("_goto_download"),
-                            Extension::LocString("_no_tanks"),
-                            [] { QV_PENDING("desktop-version download page"); });
+                            Extension::LocString("_no_tanks"), [] { QV_PENDING("desktop-version download page"); });
     } else if (check == 1) {
         const std::string guid = Engine::Prefs::GetString("Export_PROJ_GUID");
         if (guid.empty()) return;
@@ -287,10 +282,9 @@ void App::LogStarted() {
     std::string device;
     try {
         device = Logic::NodeServices::Get().DeviceIdentifier();
-    } catch (const std::exception&) {
-    }
-    Logger::Log("App Started:App Version:" + Env::AppVersion.ToString() + "|DeviceModel:" +
-                Engine::Platform::DeviceModel() + "|OS:" + Engine::Platform::OperatingSystem() +
+    } catch (const std::exception&) {}
+    Logger::Log("App Started:App Version:" + Env::AppVersion.ToString() +
+                "|DeviceModel:" + Engine::Platform::DeviceModel() + "|OS:" + Engine::Platform::OperatingSystem() +
                 "|GraphicsDevice:" + Engine::GpuCaps::Get().renderer + "|DeviceStr:" + device);
     if (Env::IsAndroid()) Logger::Log(Env::Store() == EStore::Coolapk ? "Coolapk" : "Universal");
 }
@@ -310,13 +304,11 @@ void App::OpenStartupProject() {
     std::error_code ec;
     fs::path dir;
     std::string file; // the project file named, when one is
-    if (fs::is_directory(given, ec))
-        dir = given;
+    if (fs::is_directory(given, ec)) dir = given;
     else if (fs::is_regular_file(given, ec) && given.extension() == ".qv") {
         dir = fs::absolute(given, ec).parent_path();
         file = given.filename().string();
-    }
-    else if (fs::is_directory(Project::FileManager::ResolveProjectDir(startupProject_), ec))
+    } else if (fs::is_directory(Project::FileManager::ResolveProjectDir(startupProject_), ec))
         dir = Project::FileManager::ResolveProjectDir(startupProject_); // a folder in the projects folder
     bool opened = false;
     if (!dir.empty()) {

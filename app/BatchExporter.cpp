@@ -86,7 +86,8 @@ std::string BatchExporter::StepLoadProjectMedias() {
     // The read tree stands in for the open project, and its media load like an opened project's.
     {
         std::lock_guard lock(Logic::NodeTree::Lock());
-        if (!OpenProject::Current().Output) OpenProject::Current().Output = Logic::Node::New<Logic::NodeGroup>(Logic::ENode::Normal);
+        if (!OpenProject::Current().Output)
+            OpenProject::Current().Output = Logic::Node::New<Logic::NodeGroup>(Logic::ENode::Normal);
         openRoot_ = OpenProject::Current().Root;
         if (OpenProject::Current().Output->ChildList) OpenProject::Current().Output->ChildList->clear();
         OpenProject::Current().Output->AddChild(root_);

@@ -41,9 +41,10 @@ std::string OverwritesProject(const fs::path& folder, const fs::path& out) {
     using Quorvel::Project::ProjectFiles;
     std::error_code ec;
     const fs::path target = fs::weakly_canonical(out, ec);
-    for (const char* sub : {Env::LocalMediaFolderName, Env::LocalModelFolderName, Env::LocalSam2FolderName,
-                            Env::LocalFontFolderName})
-        if (ProjectFiles::IsInside(folder / sub, out)) return std::string("it is inside the project's ") + sub + " folder";
+    for (const char* sub :
+         {Env::LocalMediaFolderName, Env::LocalModelFolderName, Env::LocalSam2FolderName, Env::LocalFontFolderName})
+        if (ProjectFiles::IsInside(folder / sub, out))
+            return std::string("it is inside the project's ") + sub + " folder";
     for (const auto& e : fs::directory_iterator(folder, ec))
         if (e.is_regular_file() && (e.path().extension() == ".qv" || e.path().filename() == Env::BackupFileName) &&
             fs::weakly_canonical(e.path(), ec) == target)
@@ -96,7 +97,8 @@ int Export(const std::vector<std::string>& argv) {
     if (!args.out.empty()) {
         const fs::path out = fs::absolute(args.out, ec);
         if (!out.has_filename() || fs::is_directory(out, ec)) return Fail("--out must name a file: " + args.out);
-        if (!fs::is_directory(out.parent_path(), ec)) return Fail("no folder for the video: " + out.parent_path().string());
+        if (!fs::is_directory(out.parent_path(), ec))
+            return Fail("no folder for the video: " + out.parent_path().string());
         if (std::string why = OverwritesProject(fs::absolute(args.folder, ec), out); !why.empty())
             return Fail("--out would overwrite the project: " + why);
         args.out = out.string();
@@ -148,7 +150,8 @@ int Export(const std::vector<std::string>& argv) {
         if (!announced) {
             announced = true;
             for (const auto& f : files.FailedFiles()) std::fprintf(stderr, "warning: media not found: %s\n", f.c_str());
-            std::printf("exporting %s -> %s\nprogress: 0%% (frame 0)\n", args.folder.c_str(), App::Exporter->OutputPath().c_str());
+            std::printf("exporting %s -> %s\nprogress: 0%% (frame 0)\n", args.folder.c_str(),
+                        App::Exporter->OutputPath().c_str());
             std::fflush(stdout);
             shown = 0;
         }
@@ -156,7 +159,8 @@ int Export(const std::vector<std::string>& argv) {
         const int percent = static_cast<int>(App::Exporter->Process() * 100.0f);
         if (percent / 10 != shown / 10) {
             shown = percent;
-            std::printf("progress: %d%% (frame %lld)\n", percent, static_cast<long long>(App::Exporter->CurrentFrame()));
+            std::printf("progress: %d%% (frame %lld)\n", percent,
+                        static_cast<long long>(App::Exporter->CurrentFrame()));
             std::fflush(stdout);
         }
     }

@@ -38,9 +38,12 @@ int GfxProbe(const std::vector<std::string>& args) {
     std::printf("max_compute_invocations: %d\n", c.maxComputeInvocations);
     std::printf("max_storage_blocks: vertex %d, fragment %d, compute %d\n", c.maxVertexStorageBlocks,
                 c.maxFragmentStorageBlocks, c.maxComputeStorageBlocks);
-    std::printf("render_rgba32f: %s\n", Engine::GpuCaps::SupportsRenderFormat(Engine::TextureFormat::RGBA32F) ? "yes" : "no");
-    std::printf("render_rgba16f: %s\n", Engine::GpuCaps::SupportsRenderFormat(Engine::TextureFormat::RGBA16F) ? "yes" : "no");
-    std::printf("filter_rgba32f: %s\n", Engine::GpuCaps::SupportsLinearFilter(Engine::TextureFormat::RGBA32F) ? "yes" : "no");
+    std::printf("render_rgba32f: %s\n",
+                Engine::GpuCaps::SupportsRenderFormat(Engine::TextureFormat::RGBA32F) ? "yes" : "no");
+    std::printf("render_rgba16f: %s\n",
+                Engine::GpuCaps::SupportsRenderFormat(Engine::TextureFormat::RGBA16F) ? "yes" : "no");
+    std::printf("filter_rgba32f: %s\n",
+                Engine::GpuCaps::SupportsLinearFilter(Engine::TextureFormat::RGBA32F) ? "yes" : "no");
     return 0;
 }
 

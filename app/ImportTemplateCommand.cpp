@@ -22,8 +22,9 @@ int ImportTemplateCommand(const std::vector<std::string>& args) {
         const bool hasValue = i + 1 < args.size() && !args[i + 1].empty();
         if (args[i] == "--import-template" && hasValue) video = args[++i];
         else if (args[i] == "--data-dir" && hasValue) dataDir = args[++i];
-        else problem = args[i] == "--import-template" || args[i] == "--data-dir" ? args[i] + " needs a value"
-                                                                                 : "unknown argument " + args[i];
+        else
+            problem = args[i] == "--import-template" || args[i] == "--data-dir" ? args[i] + " needs a value"
+                                                                                : "unknown argument " + args[i];
     }
     if (!problem.empty() || video.empty()) {
         std::fprintf(stderr, "quorvel: %s\nusage: quorvel --import-template VIDEO [--data-dir DIR]\n",

@@ -57,7 +57,8 @@ public:
         s.SetView = [this, editorView = s.SetView](std::shared_ptr<Engine::Texture> tex) {
             if (editorView) editorView(tex); // the editor's viewport, when the editor is installed
             shown_ = std::move(tex);
-            if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) ++playedPictures_;
+            if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying())
+                ++playedPictures_;
         };
         s.HasEditorView = [] { return true; };
         Engine::Application::SetRenderHook([this] { Present(); });
@@ -82,8 +83,10 @@ public:
         ++updates_;
         // Playback leaves the layers' own pictures and thumbnails alone: the frame it stops on
         // is drawn once more for them.
-        const bool playing = Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying();
-        if (ready_ && wasPlaying_ && !playing && Quorvel::OpenProject::Current().Root) Quorvel::OpenProject::Current().Root->Draw(-1.0f, false);
+        const bool playing = Quorvel::OpenProject::Current().FetchMgr &&
+                             Quorvel::OpenProject::Current().FetchMgr->IsPlaying();
+        if (ready_ && wasPlaying_ && !playing && Quorvel::OpenProject::Current().Root)
+            Quorvel::OpenProject::Current().Root->Draw(-1.0f, false);
         wasPlaying_ = playing;
         if (ready_) CheckEnd();
     }
@@ -95,28 +98,35 @@ public:
 
 private:
     void OnProjectReady() {
-        if (!Quorvel::OpenProject::Current().Root || !Quorvel::OpenProject::Current().Output || !Quorvel::OpenProject::Current().FetchMgr) return;
+        if (!Quorvel::OpenProject::Current().Root || !Quorvel::OpenProject::Current().Output ||
+            !Quorvel::OpenProject::Current().FetchMgr)
+            return;
         if (options_.headless) {
             // Each frame is due a hair more than one frame duration after the last shown one, so
             // it is shown as soon as it is ready and playback never counts as lagging.
             Quorvel::OpenProject::Current().FetchMgr->SetClock([] {
                 const double dt = 1.0 / Config::Instance().FPS();
-                return Quorvel::OpenProject::Current().FetchMgr ? Quorvel::OpenProject::Current().FetchMgr->LastPlayTime() + dt * (1.0 + 1.0 / 1024.0) : 0.0;
+                return Quorvel::OpenProject::Current().FetchMgr
+                           ? Quorvel::OpenProject::Current().FetchMgr->LastPlayTime() + dt * (1.0 + 1.0 / 1024.0)
+                           : 0.0;
             });
         }
         Config::Instance().FPSCahced = -1.0f;
-        Quorvel::OpenProject::Current().Output->ResetRTRecursive(Quorvel::OpenProject::Current().Context->ForceHighResolution);
+        Quorvel::OpenProject::Current().Output->ResetRTRecursive(
+            Quorvel::OpenProject::Current().Context->ForceHighResolution);
         std::shared_ptr<Node> root = Quorvel::OpenProject::Current().Root;
         Quorvel::OpenProject::Current().Context->Node = root;
         Quorvel::OpenProject::Current().FetchMgr->SetNode(root);
-        Engine::Log::Info("preview: " + std::to_string(Quorvel::OpenProject::Current().FetchMgr->GetTotalFrame(root)) + " frames at " +
-                          std::to_string(Engine::RoundToInt(Config::Instance().FPS())) + " fps, " +
-                          std::to_string(Quorvel::OpenProject::Current().Output->RT ? Quorvel::OpenProject::Current().Output->RT->Width() : 0) + "x" +
-                          std::to_string(Quorvel::OpenProject::Current().Output->RT ? Quorvel::OpenProject::Current().Output->RT->Height() : 0));
-        if (options_.headless)
-            Quorvel::OpenProject::Current().FetchMgr->Play();
-        else
-            Quorvel::OpenProject::Current().FetchMgr->DoSeekImmediately(root);
+        Engine::Log::Info(
+            "preview: " + std::to_string(Quorvel::OpenProject::Current().FetchMgr->GetTotalFrame(root)) +
+            " frames at " + std::to_string(Engine::RoundToInt(Config::Instance().FPS())) + " fps, " +
+            std::to_string(
+                Quorvel::OpenProject::Current().Output->RT ? Quorvel::OpenProject::Current().Output->RT->Width() : 0) +
+            "x" +
+            std::to_string(
+                Quorvel::OpenProject::Current().Output->RT ? Quorvel::OpenProject::Current().Output->RT->Height() : 0));
+        if (options_.headless) Quorvel::OpenProject::Current().FetchMgr->Play();
+        else Quorvel::OpenProject::Current().FetchMgr->DoSeekImmediately(root);
     }
 
     void CheckEnd() {
@@ -125,7 +135,8 @@ private:
             if (updates_ >= options_.frames) Engine::Application::Quit();
             return;
         }
-        const bool playing = Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying();
+        const bool playing = Quorvel::OpenProject::Current().FetchMgr &&
+                             Quorvel::OpenProject::Current().FetchMgr->IsPlaying();
         if (playing) started_ = true;
         if (playedPictures_ >= options_.frames || (started_ && !playing)) {
             if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);

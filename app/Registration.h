@@ -10,4 +10,4 @@ void RegisterAll();
 // parameter model, the render size for the render manager, the project folder for the log,
 // the pass kind of a rendering prop. Part of RegisterAll; idempotent.
 void InstallServices();
-}
+} // namespace Quorvel

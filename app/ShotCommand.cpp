@@ -43,12 +43,14 @@ std::string parse(const std::vector<std::string>& args, ShotArgs& a) {
         } else if (s == "--size") {
             const std::string* v = value();
             const size_t x = v ? v->find('x') : std::string::npos;
-            if (x == std::string::npos || !parseInt(v->substr(0, x), a.width) || !parseInt(v->substr(x + 1), a.height) ||
-                a.width < 16 || a.height < 16 || a.width > 8192 || a.height > 8192)
+            if (x == std::string::npos || !parseInt(v->substr(0, x), a.width) ||
+                !parseInt(v->substr(x + 1), a.height) || a.width < 16 || a.height < 16 || a.width > 8192 ||
+                a.height > 8192)
                 return "--size needs WIDTHxHEIGHT, each 16 to 8192 pixels";
         } else if (s == "--frames") {
             const std::string* v = value();
-            if (!v || !parseInt(*v, a.frames) || a.frames < 1) return "--frames needs a whole number of frames (1 or more)";
+            if (!v || !parseInt(*v, a.frames) || a.frames < 1)
+                return "--frames needs a whole number of frames (1 or more)";
         } else if (s == "--data-dir") {
             const std::string* v = value();
             if (!v || v->empty()) return "--data-dir needs a folder";
@@ -70,7 +72,8 @@ int Shot(const std::vector<std::string>& args) {
     ShotArgs a;
     const std::string error = parse(args, a);
     if (!error.empty()) {
-        std::fprintf(stderr, "quorvel: %s\nusage: quorvel [project] --shot FILE.png [--size WxH] [--frames N]\n", error.c_str());
+        std::fprintf(stderr, "quorvel: %s\nusage: quorvel [project] --shot FILE.png [--size WxH] [--frames N]\n",
+                     error.c_str());
         return 2;
     }
     if (!a.dataDir.empty()) Engine::Platform::SetPersistentDataPath(a.dataDir);

@@ -74,8 +74,10 @@ int main(int argc, char** argv) {
     Options options;
     std::string error = parse(args, options);
     if (!error.empty()) {
-        std::fprintf(stderr, "quorvel: %s\nusage: quorvel [project.qv | project folder] [--headless] [--frames N] "
-                             "[--data-dir DIR]\n", error.c_str());
+        std::fprintf(stderr,
+                     "quorvel: %s\nusage: quorvel [project.qv | project folder] [--headless] [--frames N] "
+                     "[--data-dir DIR]\n",
+                     error.c_str());
         return 2;
     }
     if (!options.dataDir.empty()) Engine::Platform::SetPersistentDataPath(options.dataDir);

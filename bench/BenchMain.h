@@ -4,12 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#define QV_BENCHMARK_MAIN()                                                                             \
-    int main(int argc, char** argv) {                                                                   \
-        Quorvel::RegisterAll();                                                                         \
-        ::benchmark::Initialize(&argc, argv);                                                           \
-        if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;                             \
-        ::benchmark::RunSpecifiedBenchmarks();                                                          \
-        ::benchmark::Shutdown();                                                                        \
-        return 0;                                                                                       \
+#define QV_BENCHMARK_MAIN()                                                 \
+    int main(int argc, char** argv) {                                       \
+        Quorvel::RegisterAll();                                             \
+        ::benchmark::Initialize(&argc, argv);                               \
+        if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \
+        ::benchmark::RunSpecifiedBenchmarks();                              \
+        ::benchmark::Shutdown();                                            \
+        return 0;                                                           \
     }

@@ -108,7 +108,8 @@ void Frame10Layers(benchmark::State& state, bool playing) {
         t += 1.0f / 30.0f;
         if (t > 9.0f) t = 0.0f;
     }
-    const int w = Quorvel::OpenProject::Current().Root->RT ? Quorvel::OpenProject::Current().Root->RT->Width() : 0, h = Quorvel::OpenProject::Current().Root->RT ? Quorvel::OpenProject::Current().Root->RT->Height() : 0;
+    const int w = Quorvel::OpenProject::Current().Root->RT ? Quorvel::OpenProject::Current().Root->RT->Width() : 0,
+              h = Quorvel::OpenProject::Current().Root->RT ? Quorvel::OpenProject::Current().Root->RT->Height() : 0;
     const double frame = drawn / static_cast<double>(state.iterations());
     const double floor = FloorFrameSeconds(w, h, 20);
     state.counters["frame_ms"] = frame * 1000.0;

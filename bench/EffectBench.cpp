@@ -121,16 +121,20 @@ constexpr int kCols = 8, kTileW = 240, kTileH = 135, kLabelH = 22, kPad = 4;
 
 void WritePng(const std::string& file, int w, int h, const std::vector<std::uint8_t>& rgb) {
     auto chunk = [](std::string& out, const char* type, const std::string& data) {
-        auto be = [&](std::uint32_t v) { for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((v >> s) & 0xff); };
+        auto be = [&](std::uint32_t v) {
+            for (int s = 24; s >= 0; s -= 8) out += static_cast<char>((v >> s) & 0xff);
+        };
         be(static_cast<std::uint32_t>(data.size()));
         std::string body = std::string(type, 4) + data;
         out += body;
-        be(static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+        be(static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
     };
     std::string raw;
     for (int y = 0; y < h; ++y) {
         raw += '\0';
-        raw.append(reinterpret_cast<const char*>(rgb.data()) + static_cast<size_t>(y) * w * 3, static_cast<size_t>(w) * 3);
+        raw.append(reinterpret_cast<const char*>(rgb.data()) + static_cast<size_t>(y) * w * 3,
+                   static_cast<size_t>(w) * 3);
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
@@ -200,8 +204,8 @@ void WriteSheet(const std::string& file, const std::vector<std::string>& paths) 
                 const int checker = ((tx / 8 + ty / 8) % 2) ? 90 : 60;
                 const float a = static_cast<float>(sum[3]) / n / 255.0f;
                 for (int k = 0; k < 3; ++k)
-                    sheet[(static_cast<size_t>(oy + ty) * w + ox + tx) * 3 + k] =
-                        static_cast<std::uint8_t>(static_cast<float>(sum[k]) / n * a + checker * (1.0f - a));
+                    sheet[(static_cast<size_t>(oy + ty) * w + ox + tx) * 3 + k] = static_cast<std::uint8_t>(
+                        static_cast<float>(sum[k]) / n * a + checker * (1.0f - a));
             }
         if (face) DrawLabel(face, sheet, w, ox + 2, oy + kTileH + 15, paths[i].substr(paths[i].rfind('/') + 1));
     }

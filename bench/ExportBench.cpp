@@ -87,7 +87,8 @@ void BM_ExportThreeLayers720p(benchmark::State& state) {
     const std::string clip = (dir / "clip.mp4").string(), still = (dir / "still.png").string(),
                       tone = (dir / "tone.wav").string(), out = (dir / "film.mp4").string();
     const std::string ff = "ffmpeg -nostdin -y -loglevel error ";
-    if (!Sh(ff + "-f lavfi -i testsrc=s=320x180:r=30:d=10 -c:v libx264 -preset ultrafast -pix_fmt yuv420p '" + clip + "'") ||
+    if (!Sh(ff + "-f lavfi -i testsrc=s=320x180:r=30:d=10 -c:v libx264 -preset ultrafast -pix_fmt yuv420p '" + clip +
+            "'") ||
         !Sh(ff + "-f lavfi -i color=c=red:s=64x64 -frames:v 1 '" + still + "'") ||
         !Sh(ff + "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=10 -ac 2 '" + tone + "'")) {
         state.SkipWithError("ffmpeg could not make the media");
@@ -160,8 +161,8 @@ void BM_ExportThreeLayers720p(benchmark::State& state) {
 // centre and laid over the frame at its place; the blended ones laid on a clear frame first and
 // blended with the frame so far (the graph's work, not its colours, is the reference).
 std::string TenLayerGraph(int w, int h, double seconds) {
-    static const char* modes[] = {"normal", "normal", "normal", "multiply", "burn", "linearburn", "darken",
-                                  "lighten", "screen", "dodge", "addition"};
+    static const char* modes[] = {"normal", "normal",  "normal", "multiply", "burn",    "linearburn",
+                                  "darken", "lighten", "screen", "dodge",    "addition"};
     const int lw = w * 6 / 10 / 2 * 2, lh = h * 6 / 10 / 2 * 2;
     char buf[512];
     std::snprintf(buf, sizeof buf, "color=c=black@0.0:s=%dx%d:r=30:d=%g,format=rgba[f0];", w, h, seconds);
@@ -183,7 +184,8 @@ std::string TenLayerGraph(int w, int h, double seconds) {
                           "y=%d-overlay_h/2[p%d];[f%d][p%d]blend=all_mode=%s[f%d];",
                           w, h, seconds, i, i, i, cx, cy, i, i, i, modes[mode], i + 1);
         } else {
-            std::snprintf(buf, sizeof buf, "[f%d][l%d]overlay=x=%d-overlay_w/2:y=%d-overlay_h/2[f%d];", i, i, cx, cy, i + 1);
+            std::snprintf(buf, sizeof buf, "[f%d][l%d]overlay=x=%d-overlay_w/2:y=%d-overlay_h/2[f%d];", i, i, cx, cy,
+                          i + 1);
         }
         g += buf;
     }

@@ -89,7 +89,8 @@ struct Scene {
                 numbers.push_back(f.get());
                 p = f;
             } else if (kind < 9) {
-                auto v = std::make_shared<PVector2>("_position", glm::vec2(0.5f), glm::vec2(0), glm::vec2(1), prop.get());
+                auto v = std::make_shared<PVector2>("_position", glm::vec2(0.5f), glm::vec2(0), glm::vec2(1),
+                                                    prop.get());
                 key(*v->X(), 0.1f, 0.2f);
                 key(*v->X(), 0.4f, 0.8f);
                 key(*v->Y(), 0.1f, 0.3f);
@@ -134,7 +135,7 @@ void Run(benchmark::State& state, bool expressions) {
         if (t > 9.5f) t = 0.5f;
     }
     state.counters["params_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
-                                                       benchmark::Counter::kIsRate);
+                                                        benchmark::Counter::kIsRate);
 }
 
 void BM_Evaluate1000ParamsWithExpressions(benchmark::State& state) { Run(state, true); }

@@ -190,7 +190,8 @@ void RunLoop(benchmark::State& state, const char* src) {
     }
     benchmark::DoNotOptimize(sum);
     if (!r.Ok()) state.SkipWithError("script failed");
-    state.counters["runs_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["runs_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                      benchmark::Counter::kIsRate);
 }
 
 template <class Runner>
@@ -208,8 +209,8 @@ void Compare(benchmark::State& state, const char* ms, const char* lua, int n) {
     LuaRunner l(lua);
     double a = m.Run(1.5, 0.25), b = l.Run(1.5, 0.25);
     if (!m.Ok() || !l.Ok() || std::fabs(a - b) > 1e-9 * std::max(1.0, std::fabs(b))) {
-        state.SkipWithError(("results differ or failed: " + std::to_string(a) + " vs " + std::to_string(b) + " " +
-                             m.Error()).c_str());
+        state.SkipWithError(
+            ("results differ or failed: " + std::to_string(a) + " vs " + std::to_string(b) + " " + m.Error()).c_str());
         return;
     }
     double msRate = 0, luaRate = 0;

@@ -82,7 +82,7 @@ const fs::path& Clip() {
 
 void BM_DecodeSequential(benchmark::State& state) {
     const float res = float(state.range(0)) / 100.0f;
-    const fs::path& clip = Clip();   // made before timing starts
+    const fs::path& clip = Clip(); // made before timing starts
     int64_t frames = 0;
     for (auto _ : state) {
         qv_vdec* d = qv_vdec_open(clip.c_str(), res, 0);

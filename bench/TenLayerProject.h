@@ -40,7 +40,8 @@ inline void BuildTenLayerProject(float duration, bool blends, bool previewHalf =
     using Logic::NodeGroup;
     auto s = TestSupport::ProjectTree::Open()->GetProp<Data::DataProjectSetting>();
     std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_resolution_preset"))->Set(0.0f, false); // 1280 x 720
-    std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_preview_resolution"))->Set(previewHalf ? 1.0f : 0.0f, false);
+    std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_preview_resolution"))
+        ->Set(previewHalf ? 1.0f : 0.0f, false);
     Config::Instance().FPSCahced = -1.0f;
     Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) { Config::Instance().GetRes(w, h, false); });
     auto group = Node::New<NodeGroup>(Logic::ENode::Normal);
@@ -58,7 +59,8 @@ inline void BuildTenLayerProject(float duration, bool blends, bool previewHalf =
             b->Get<Data::PEnum>("_blend_mode")->Set(static_cast<float>(TenLayerBlend(i)), false);
             fill->Props->push_back(b);
         }
-        (i < 6 ? std::static_pointer_cast<Node>(OpenProject::Current().Root) : std::static_pointer_cast<Node>(group))->AddChild(fill);
+        (i < 6 ? std::static_pointer_cast<Node>(OpenProject::Current().Root) : std::static_pointer_cast<Node>(group))
+            ->AddChild(fill);
     }
     OpenProject::Current().Root->AddChild(group);
     Logic::FrameDraw::PrepareTargets(false);

@@ -90,10 +90,10 @@ void Config::ComputeRes(const ResRequest& rq, int& width, int& height) {
     const bool full = mini || rq.highres;
     float p = 1.0f;
     switch (rq.previewResolution) {
-        case 1: p = 0.5f; break;
-        case 2: p = 0.25f; break;
-        case 3: p = 0.1f; break;
-        default: break;
+    case 1: p = 0.5f; break;
+    case 2: p = 0.25f; break;
+    case 3: p = 0.1f; break;
+    default: break;
     }
     float f = full ? 1.0f : p;
     if (rq.uiState == kUIStateTP && !full) f = rq.tpDownSample;
@@ -102,14 +102,23 @@ void Config::ComputeRes(const ResRequest& rq, int& width, int& height) {
     const int longSide = rq.exportPreset == 1 ? 1920 : 1280;
     const int shortSide = rq.exportPreset == 1 ? 1080 : 720;
     switch (rq.resolutionPreset) {
-        case 0: width = longSide; height = shortSide; break;
-        case 1: width = shortSide; height = longSide; break;
-        case 2: width = shortSide; height = shortSide; break;
-        case 3:
-            width = Engine::SaturateToInt<int>(rq.customWidth);
-            height = Engine::SaturateToInt<int>(rq.customHeight);
-            break;
-        default: break;
+    case 0:
+        width = longSide;
+        height = shortSide;
+        break;
+    case 1:
+        width = shortSide;
+        height = longSide;
+        break;
+    case 2:
+        width = shortSide;
+        height = shortSide;
+        break;
+    case 3:
+        width = Engine::SaturateToInt<int>(rq.customWidth);
+        height = Engine::SaturateToInt<int>(rq.customHeight);
+        break;
+    default: break;
     }
     width = std::min(width, rq.maxRes);
     height = std::min(height, rq.maxRes);
@@ -213,7 +222,9 @@ std::optional<float> FloatValue(const Data::DataProjectSetting* s, const std::st
     return p->Value;
 }
 
-EUIState UIState() { return OpenProject::Current().Context ? OpenProject::Current().Context->UIState() : EUIState::Prop; }
+EUIState UIState() {
+    return OpenProject::Current().Context ? OpenProject::Current().Context->UIState() : EUIState::Prop;
+}
 
 bool IsBatchExporting() { return OpenProject::Current().Context && OpenProject::Current().Context->IsBatchExporting(); }
 
@@ -223,7 +234,8 @@ std::shared_ptr<Data::DataProjectSetting> Config::Settings() const { return Sett
 
 float Config::FPS() {
     const EUIState state = UIState();
-    if (state == EUIState::MINI && Hooks().MiniSelection().kind == Host::MiniMedia::Kind::Video && OpenProject::Current().Context)
+    if (state == EUIState::MINI && Hooks().MiniSelection().kind == Host::MiniMedia::Kind::Video &&
+        OpenProject::Current().Context)
         return OpenProject::Current().Context->MINIFPS;
     if (auto s = Settings()) {
         if (FPSCahced > 0.0f && IsEditorScreen(static_cast<int>(state))) return FPSCahced;
@@ -349,7 +361,9 @@ void Config::WatchProjectSettings(Logic::NodeGroup& root) {
 
 void Config::UpdateResolution(bool cleanPrefetch) {
     const bool batch = IsBatchExporting();
-    if (!batch && OpenProject::Current().Output) OpenProject::Current().Output->ResetRTRecursive(OpenProject::Current().Context && OpenProject::Current().Context->ForceHighResolution);
+    if (!batch && OpenProject::Current().Output)
+        OpenProject::Current().Output->ResetRTRecursive(OpenProject::Current().Context &&
+                                                        OpenProject::Current().Context->ForceHighResolution);
     Hooks().ResetViewport();
     if (OpenProject::Current().Root) {
         std::vector<std::shared_ptr<Data::NData>> props;

@@ -10,7 +10,7 @@
 namespace Quorvel::Logic {
 class Node;
 class NodeGroup;
-}
+} // namespace Quorvel::Logic
 namespace Quorvel::Data {
 class DataProjectSetting;
 }
@@ -43,7 +43,7 @@ public:
     struct Host {
         std::function<bool()> IsBatchRetrying;
         std::function<float()> TPDownSampleFactor;
-        std::function<int()> MaxTextureSize;           // the device's largest texture side
+        std::function<int()> MaxTextureSize; // the device's largest texture side
         // MINI mode: the selected layer as a video (w, h, rotation) or a "rain"/"particulate" image.
         struct MiniMedia {
             enum class Kind { None, Video, Image } kind = Kind::None;
@@ -52,11 +52,11 @@ public:
         std::function<MiniMedia()> MiniSelection;
         std::function<void()> ResetTimeBarForSelection;
         std::function<void()> ActivateTimeBarForRoot;
-        std::function<void()> ClearFrameCache;          // FetchManager.Clear
+        std::function<void()> ClearFrameCache; // FetchManager.Clear
         std::function<void()> ResetViewport;
-        std::function<void()> RefreshAfterResize;      // clear cache, redraw root, refresh tool
+        std::function<void()> RefreshAfterResize; // clear cache, redraw root, refresh tool
         std::function<void()> CleanPrefetch;
-        std::function<void()> RebuildSpeedRamps;       // every video layer's speed-ramp cache
+        std::function<void()> RebuildSpeedRamps; // every video layer's speed-ramp cache
         // The loading overlay (UILoading): fade in to an opacity, fade out, show a step's progress.
         std::function<void(float alpha)> LoadingFadeIn;
         std::function<void(float duration)> LoadingFadeOut;
@@ -113,9 +113,9 @@ public:
         float tpDownSample = 1.0f;
         bool batchExporting = false;
         bool batchRetrying = false;
-        int previewResolution = 0;   // "_preview_resolution"
-        int resolutionPreset = 3;    // "_resolution_preset", 3 when missing
-        int exportPreset = -1;       // "_export_resolution_preset" in the export state
+        int previewResolution = 0; // "_preview_resolution"
+        int resolutionPreset = 3;  // "_resolution_preset", 3 when missing
+        int exportPreset = -1;     // "_export_resolution_preset" in the export state
         float customWidth = 0.0f, customHeight = 0.0f;
         int maxRes = 2048;
     };

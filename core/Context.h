@@ -16,7 +16,7 @@ class NData;
 class AnimParam;
 class PPath;
 class PKeyFrame;
-}
+} // namespace Quorvel::Data
 namespace Quorvel::UI {
 class UIExplorer;
 }
@@ -24,7 +24,15 @@ class UIExplorer;
 namespace Quorvel {
 
 enum class EUIState : int {
-    Prop = 0, Curve = 1, Band = 2, Wiggle = 3, Export = 4, Home = 5, MINI = 6, TP = 7, Expression = 8,
+    Prop = 0,
+    Curve = 1,
+    Band = 2,
+    Wiggle = 3,
+    Export = 4,
+    Home = 5,
+    MINI = 6,
+    TP = 7,
+    Expression = 8,
 };
 
 // The enumerator's name ("Prop", "Home", ...), as the project log writes it.

@@ -16,9 +16,9 @@ namespace Quorvel {
 class Dispatcher : public Engine::Behaviour {
 public:
     struct Task {
-        std::any Paramater;                        // handed to CB; empty stands for null
+        std::any Paramater; // handed to CB; empty stands for null
         std::function<void(std::any&)> CB;
-        int Delay = -1;                            // due frame; -1 for worker-thread tasks
+        int Delay = -1; // due frame; -1 for worker-thread tasks
 
         Task() = default;
         // Due at CurFrame + delay.

@@ -18,9 +18,7 @@ float ipow(float x, int n) {
 }
 
 float easeInPow(float start, float end, float t, int n) { return start + (end - start) * ipow(t, n); }
-float easeOutPow(float start, float end, float t, int n) {
-    return start + (end - start) * (1.0f - ipow(1.0f - t, n));
-}
+float easeOutPow(float start, float end, float t, int n) { return start + (end - start) * (1.0f - ipow(1.0f - t, n)); }
 float easeInOutPow(float start, float end, float t, int n) {
     const float c = end - start;
     const float v = 2.0f * t;
@@ -44,9 +42,7 @@ float Easing::easeInSine(float start, float end, float t) {
     const float c = end - start;
     return start + c - c * std::cos(t * PI / 2.0f);
 }
-float Easing::easeOutSine(float start, float end, float t) {
-    return start + (end - start) * std::sin(t * PI / 2.0f);
-}
+float Easing::easeOutSine(float start, float end, float t) { return start + (end - start) * std::sin(t * PI / 2.0f); }
 float Easing::easeInOutSine(float start, float end, float t) {
     return start - ((end - start) / 2.0f) * (std::cos(PI * t) - 1.0f);
 }
@@ -64,12 +60,8 @@ float Easing::easeInQuint(float s, float e, float t) { return easeInPow(s, e, t,
 float Easing::easeOutQuint(float s, float e, float t) { return easeOutPow(s, e, t, 5); }
 float Easing::easeInOutQuint(float s, float e, float t) { return easeInOutPow(s, e, t, 5); }
 
-float Easing::easeInExpo(float start, float end, float t) {
-    return start + (end - start) * pow2(10.0f * (t - 1.0f));
-}
-float Easing::easeOutExpo(float start, float end, float t) {
-    return start + (end - start) * (1.0f - pow2(-10.0f * t));
-}
+float Easing::easeInExpo(float start, float end, float t) { return start + (end - start) * pow2(10.0f * (t - 1.0f)); }
+float Easing::easeOutExpo(float start, float end, float t) { return start + (end - start) * (1.0f - pow2(-10.0f * t)); }
 float Easing::easeInOutExpo(float start, float end, float t) {
     const float c = end - start;
     const float v = 2.0f * t;
@@ -148,8 +140,7 @@ float Easing::easeInOutElastic(float start, float end, float t, float px, float 
     return end + (c / 2.0f) * pow2(-D * (v - 1.0f)) * s;
 }
 
-float Easing::Get(float start, float end, float t, EInterpolation interpolation, EEasing easing, float px,
-                  float py) {
+float Easing::Get(float start, float end, float t, EInterpolation interpolation, EEasing easing, float px, float py) {
     const int dir = static_cast<int>(easing); // 0 In, 1 Out, anything else InOut
     auto pick = [&](auto in, auto out, auto inOut) {
         return dir == 0 ? in(start, end, t) : dir == 1 ? out(start, end, t) : inOut(start, end, t);
@@ -165,9 +156,9 @@ float Easing::Get(float start, float end, float t, EInterpolation interpolation,
     case EInterpolation::Circular: return pick(easeInCirc, easeOutCirc, easeInOutCirc);
     case EInterpolation::Back: return pick(easeInBack, easeOutBack, easeInOutBack);
     case EInterpolation::Bounce:
-        return dir == 0 ? easeInBounce(start, end, t, px, py)
-             : dir == 1 ? easeOutBounce(start, end, t, px, py)
-                        : easeInOutBounce(start, end, t, px, py);
+        return dir == 0   ? easeInBounce(start, end, t, px, py)
+               : dir == 1 ? easeOutBounce(start, end, t, px, py)
+                          : easeInOutBounce(start, end, t, px, py);
     case EInterpolation::Elastic:
         if (dir == 0) return easeInElastic(start, end, t, px, py);
         if (dir == 1) return easeOutElastic(start, end, t, px, py);

@@ -4,8 +4,17 @@
 namespace Quorvel {
 
 enum class EInterpolation : int {
-    Linear = 0, Sine = 1, Quadratic = 2, Cubic = 3, Quartic = 4, Quintic = 5,
-    Exponential = 6, Circular = 7, Back = 8, Bounce = 9, Elastic = 10,
+    Linear = 0,
+    Sine = 1,
+    Quadratic = 2,
+    Cubic = 3,
+    Quartic = 4,
+    Quintic = 5,
+    Exponential = 6,
+    Circular = 7,
+    Back = 8,
+    Bounce = 9,
+    Elastic = 10,
 };
 
 enum class EEasing : int { In = 0, Out = 1, InOut = 2 };
@@ -14,8 +23,7 @@ class Easing {
 public:
     // `t` is not clamped. Linear returns `t` itself. Bounce and Elastic take a frequency `px`
     // and a decay `py`; most callers pass 0.25 and 0.
-    static float Get(float start, float end, float t, EInterpolation interpolation, EEasing easing,
-                     float px, float py);
+    static float Get(float start, float end, float t, EInterpolation interpolation, EEasing easing, float px, float py);
 
     static float easeInSine(float start, float end, float value);
     static float easeOutSine(float start, float end, float value);

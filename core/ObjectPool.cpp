@@ -64,7 +64,8 @@ void ObjectPool::Clear() {
 int ObjectPool::PooledCount(const std::string& templatePath) const {
     auto it = pool_.find(templatePath);
     if (it == pool_.end()) return 0;
-    return static_cast<int>(std::count_if(it->second.begin(), it->second.end(), [](const auto& h) { return static_cast<bool>(h); }));
+    return static_cast<int>(
+        std::count_if(it->second.begin(), it->second.end(), [](const auto& h) { return static_cast<bool>(h); }));
 }
 
 void ObjectPool::logMissingComponent(const std::string& path) {

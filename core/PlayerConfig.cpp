@@ -24,10 +24,10 @@ namespace {
 // Build settings. The credential defaults are enciphered empty texts: this build carries no
 // cloud-store keys of its own; real ones arrive through the remote settings.
 constexpr const char* kDefaultPassPhrase = "270413";
-constexpr const char* kDefaultAccessKeyId =
-    "M8nZwLWgl1OP4b8Ayv1PekNY5x7BOu03iyFfFNrjbH+OAPqYAG+0Gc3MzhPs9/BQK0/thh/RE99aSzkH16a3W9nI8QJcQPSr0QDNfEia1RfWOwf1WPOVPn9BHXPq16re";
-constexpr const char* kDefaultAccessKeySecret =
-    "mY3rDm+b8I2sxw8ygO5WIgeEYpDoSmPLINgWZJ/bFXMiw70Oje3F22qYcYAGyM/g0SM63UAXHAwdRoKLNzTsrWjt383hjAv9KYsE4ovhLBB9yhxrQJdFBe+57Jl2sl2+";
+constexpr const char* kDefaultAccessKeyId = "M8nZwLWgl1OP4b8Ayv1PekNY5x7BOu03iyFfFNrjbH+OAPqYAG+0Gc3MzhPs9/BQK0/thh/"
+                                            "RE99aSzkH16a3W9nI8QJcQPSr0QDNfEia1RfWOwf1WPOVPn9BHXPq16re";
+constexpr const char* kDefaultAccessKeySecret = "mY3rDm+b8I2sxw8ygO5WIgeEYpDoSmPLINgWZJ/bFXMiw70Oje3F22qYcYAGyM/"
+                                                "g0SM63UAXHAwdRoKLNzTsrWjt383hjAv9KYsE4ovhLBB9yhxrQJdFBe+57Jl2sl2+";
 constexpr const char* kDefaultQVWebURL = "https://account.quorvel.com";
 constexpr const char* kDefaultQQSupport = "800061234";
 
@@ -151,7 +151,8 @@ std::string PlayerConfig::LastAskedVersion() { return Prefs::GetString("last_ask
 void PlayerConfig::SetLastAskedVersion(const std::string& v) { Prefs::SetString("last_asked_version", v); }
 
 bool PlayerConfig::PermissionRequested() {
-    if (StringTable::Language() == ELanguage::Chinese && Env::IsAndroid()) return getBool("permission_requested", false);
+    if (StringTable::Language() == ELanguage::Chinese && Env::IsAndroid())
+        return getBool("permission_requested", false);
     return true;
 }
 
@@ -160,11 +161,15 @@ void PlayerConfig::SetPermissionRequested(bool v) {
     if (Prefs::GetInt("huawei_mediapicked", 0) != 0) setBool("permission_requested", v);
 }
 
-ECurveEditorMode PlayerConfig::CurveEditorMode() { return static_cast<ECurveEditorMode>(Prefs::GetInt("CurveEditorMode", 0)); }
+ECurveEditorMode PlayerConfig::CurveEditorMode() {
+    return static_cast<ECurveEditorMode>(Prefs::GetInt("CurveEditorMode", 0));
+}
 void PlayerConfig::SetCurveEditorMode(ECurveEditorMode v) { Prefs::SetInt("CurveEditorMode", static_cast<int>(v)); }
 EHomeMode PlayerConfig::HomeMode() { return static_cast<EHomeMode>(Prefs::GetInt("HomeMode", 0)); }
 void PlayerConfig::SetHomeMode(EHomeMode v) { Prefs::SetInt("HomeMode", static_cast<int>(v)); }
-EGroupLayout PlayerConfig::HomeProjectLayout() { return static_cast<EGroupLayout>(Prefs::GetInt("HomeProjectLayout", 0)); }
+EGroupLayout PlayerConfig::HomeProjectLayout() {
+    return static_cast<EGroupLayout>(Prefs::GetInt("HomeProjectLayout", 0));
+}
 void PlayerConfig::SetHomeProjectLayout(EGroupLayout v) { Prefs::SetInt("HomeProjectLayout", static_cast<int>(v)); }
 ESortMethod PlayerConfig::HomeSortMethod() { return static_cast<ESortMethod>(Prefs::GetInt("HomeSortMethod", 0)); }
 void PlayerConfig::SetHomeSortMethod(ESortMethod v) { Prefs::SetInt("HomeSortMethod", static_cast<int>(v)); }

@@ -28,7 +28,10 @@ struct Boxes {
             std::uint8_t x = 0;
             if (i != 0)
                 for (int j = 1; j < 256; ++j)
-                    if (gmul(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j)) == 1) { x = static_cast<std::uint8_t>(j); break; }
+                    if (gmul(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j)) == 1) {
+                        x = static_cast<std::uint8_t>(j);
+                        break;
+                    }
             std::uint8_t s = x;
             for (int k = 1; k <= 4; ++k) s ^= static_cast<std::uint8_t>((x << k) | (x >> (8 - k)));
             s ^= 0x63;
@@ -102,9 +105,10 @@ void Rijndael::shiftRows(State& s, bool inverse) const {
 }
 
 void Rijndael::mixColumns(State& s, bool inverse) const {
-    const std::uint8_t m[4] = {
-        static_cast<std::uint8_t>(inverse ? 0x0e : 0x02), static_cast<std::uint8_t>(inverse ? 0x0b : 0x03),
-        static_cast<std::uint8_t>(inverse ? 0x0d : 0x01), static_cast<std::uint8_t>(inverse ? 0x09 : 0x01)};
+    const std::uint8_t m[4] = {static_cast<std::uint8_t>(inverse ? 0x0e : 0x02),
+                               static_cast<std::uint8_t>(inverse ? 0x0b : 0x03),
+                               static_cast<std::uint8_t>(inverse ? 0x0d : 0x01),
+                               static_cast<std::uint8_t>(inverse ? 0x09 : 0x01)};
     for (std::size_t c = 0; c < nb_; ++c) {
         std::uint8_t a[4] = {s[4 * c], s[4 * c + 1], s[4 * c + 2], s[4 * c + 3]};
         for (int r = 0; r < 4; ++r)

@@ -26,7 +26,7 @@ private:
     void shiftRows(State& s, bool inverse) const;
     void mixColumns(State& s, bool inverse) const;
 
-    std::size_t nb_;    // columns per block
+    std::size_t nb_; // columns per block
     int rounds_;
     int shifts_[4];
     std::vector<std::uint32_t> w_; // expanded key, one word per column per round

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Quorvel::Native::QVFile::ParseCubeFile(file.string(), table, n) && table.size() != size_t(n) * n * n)
         std::abort();
     std::vector<float> rgb;
-    if (Quorvel::Data::DataColorGrading::ReadCubeTable(std::string(reinterpret_cast<const char*>(data), size), n, rgb)) {
+    if (Quorvel::Data::DataColorGrading::ReadCubeTable(std::string(reinterpret_cast<const char*>(data), size), n,
+                                                       rgb)) {
         if (rgb.size() != size_t(n) * n * n * 3) std::abort();
         for (float v : rgb)
             if (!std::isfinite(v)) std::abort();

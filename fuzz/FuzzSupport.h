@@ -18,7 +18,8 @@ namespace QvFuzz {
 inline const std::filesystem::path& WorkDir() {
     static const std::filesystem::path dir = [] {
         const char* base = std::getenv("QV_FUZZ_TMP");
-        std::filesystem::path d = std::filesystem::path(base ? base : "/tmp") / ("qv-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::path d = std::filesystem::path(base ? base : "/tmp") /
+                                  ("qv-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
         std::atexit([] {
             std::error_code ec;
@@ -37,7 +38,8 @@ inline void Init() {
 
 inline std::filesystem::path WriteInput(const std::string& name, const uint8_t* data, size_t size) {
     const std::filesystem::path file = WorkDir() / name;
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
     return file;
 }
 

@@ -56,14 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (Quorvel::Project::VersionPatcher::Patch(*root)) {
         try {
             root->OnFixRef(&error);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         root->RemoveCorruptNode(root.get());
         try {
             root->OnFixRef(&error);
             Engine::Serial::Serialize(*root);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     root->Destroy();
     return 0;

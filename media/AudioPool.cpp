@@ -13,8 +13,7 @@ AudioPool& AudioPool::Instance() {
     return pool;
 }
 
-std::shared_ptr<SharedAudio> AudioPool::Acquire(const std::string& path, int rate, int channels,
-                                                bool& created) {
+std::shared_ptr<SharedAudio> AudioPool::Acquire(const std::string& path, int rate, int channels, bool& created) {
     std::lock_guard lock(mutex_);
     for (auto it = entries_.begin(); it != entries_.end();)
         it = it->second.expired() ? entries_.erase(it) : std::next(it);
@@ -38,8 +37,7 @@ void AudioPool::Forget(const std::shared_ptr<SharedAudio>& entry) {
     if (!entry) return;
     std::lock_guard lock(mutex_);
     Key key{entry->Path(), entry->Rate(), entry->Channels()};
-    if (auto it = entries_.find(key); it != entries_.end() && it->second.lock() == entry)
-        entries_.erase(it);
+    if (auto it = entries_.find(key); it != entries_.end() && it->second.lock() == entry) entries_.erase(it);
 }
 
 int AudioPool::LiveCount() {

@@ -17,8 +17,7 @@ class SharedAudio {
 public:
     enum class State { Loading, Ready, Failed, Abandoned };
 
-    SharedAudio(std::string path, int rate, int channels)
-        : path_(std::move(path)), rate_(rate), channels_(channels) {}
+    SharedAudio(std::string path, int rate, int channels) : path_(std::move(path)), rate_(rate), channels_(channels) {}
 
     const std::string& Path() const { return path_; }
     int Rate() const { return rate_; }

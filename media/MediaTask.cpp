@@ -6,9 +6,7 @@
 
 namespace Quorvel::Native {
 
-bool MediaTask::OnTaskThread() const {
-    return running_.load() && workerId_.load() == std::this_thread::get_id();
-}
+bool MediaTask::OnTaskThread() const { return running_.load() && workerId_.load() == std::this_thread::get_id(); }
 
 bool MediaTask::Run(Work work) {
     if (OnTaskThread()) {

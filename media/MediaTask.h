@@ -32,7 +32,7 @@ public:
 
 private:
     std::string name_;
-    std::mutex mutex_;     // guards thread_ (Run/Cancel from several callers)
+    std::mutex mutex_; // guards thread_ (Run/Cancel from several callers)
     std::jthread thread_;
     std::atomic<bool> running_{false};
     std::atomic<std::thread::id> workerId_{};

@@ -87,11 +87,15 @@ void QVAssetAudio::StartDecode() {
         bool failed = false;
         try {
             if (qv_adec_info(decoder, &info) && info.frame_count > 0)
-                samples->reserve(static_cast<size_t>(std::min(info.frame_count, maxFrames)) * static_cast<size_t>(channels) + 4096);
+                samples->reserve(
+                    static_cast<size_t>(std::min(info.frame_count, maxFrames)) * static_cast<size_t>(channels) + 4096);
             for (;;) {
                 if (stop.stop_requested()) break;
                 int64_t got = qv_adec_read(decoder, chunk.data(), kChunk);
-                if (got < 0) { failed = true; break; }
+                if (got < 0) {
+                    failed = true;
+                    break;
+                }
                 if (got == 0) break;
                 std::int64_t have = static_cast<std::int64_t>(samples->size()) / channels;
                 if (have + got > maxFrames) {
@@ -142,9 +146,7 @@ float QVAssetAudio::GetLoadedPercentage() const {
     return shared_->GetState() == SharedAudio::State::Ready ? 1.0f : shared_->Progress();
 }
 
-std::shared_ptr<const std::vector<float>> QVAssetAudio::PCM() const {
-    return shared_ ? shared_->Samples() : nullptr;
-}
+std::shared_ptr<const std::vector<float>> QVAssetAudio::PCM() const { return shared_ ? shared_->Samples() : nullptr; }
 
 void QVAssetAudio::Dispose() {
     task_.Cancel(true);
@@ -158,9 +160,8 @@ void QVAssetAudio::Dispose() {
     loadAsked_ = false;
 }
 
-std::vector<Logic::SpectralFluxInfo> QVAssetAudio::AnalyzeBeats(const std::vector<float>& pcm, int channels,
-                                                                int rate, float threshold,
-                                                                const std::stop_token* stop) {
+std::vector<Logic::SpectralFluxInfo> QVAssetAudio::AnalyzeBeats(const std::vector<float>& pcm, int channels, int rate,
+                                                                float threshold, const std::stop_token* stop) {
     float t = std::clamp(threshold, 0.0f, 1.0f);
     Logic::SpectralFluxAnalyzer analyzer(1.5f + 2.0f * t);
     if (channels < 1 || rate <= 0) return {};
@@ -185,8 +186,7 @@ std::vector<Logic::SpectralFluxInfo> QVAssetAudio::AnalyzeBeats(const std::vecto
     return analyzer.Finish();
 }
 
-void QVAssetAudio::BeatDetect(float threshold,
-                              std::function<void(std::vector<Logic::SpectralFluxInfo>)> callback) {
+void QVAssetAudio::BeatDetect(float threshold, std::function<void(std::vector<Logic::SpectralFluxInfo>)> callback) {
     if (!shared_ && !LinkBroken) LoadAudio(rate_, channels_);
     auto entry = shared_;
     std::string file = Path();

@@ -55,9 +55,8 @@ public:
     // when the track cannot be decoded (logged).
     void BeatDetect(float threshold, std::function<void(std::vector<Logic::SpectralFluxInfo>)> callback);
     // The analysis itself: mono average, 1024-sample Hann windows, spectral flux.
-    static std::vector<Logic::SpectralFluxInfo> AnalyzeBeats(const std::vector<float>& pcm, int channels,
-                                                             int rate, float threshold,
-                                                             const std::stop_token* stop = nullptr);
+    static std::vector<Logic::SpectralFluxInfo> AnalyzeBeats(const std::vector<float>& pcm, int channels, int rate,
+                                                             float threshold, const std::stop_token* stop = nullptr);
 
 
 private:

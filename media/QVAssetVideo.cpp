@@ -277,7 +277,9 @@ const std::vector<std::shared_ptr<Engine::Texture2D>>& QVAssetVideo::Previews() 
         previews_.clear();
         const size_t bytes = static_cast<size_t>(previewW_) * static_cast<size_t>(previewH_) * 3;
         for (auto& raw : RawPreviewDatas) {
-            auto tex = raw.size() == bytes ? Engine::Texture2D::Create(previewW_, previewH_, Engine::TextureFormat::RGB24) : nullptr;
+            auto tex = raw.size() == bytes
+                           ? Engine::Texture2D::Create(previewW_, previewH_, Engine::TextureFormat::RGB24)
+                           : nullptr;
             if (!tex || !tex->LoadRawData(raw.data(), raw.size())) break;
             tex->Apply();
             previews_.push_back(std::move(tex));

@@ -32,7 +32,7 @@ public:
     ~QVAssetVideo() override;
 
     float Res;
-    int Width = 0;         // decoded size
+    int Width = 0; // decoded size
     int Height = 0;
     float Duration = 0.0f; // seconds
     int Rotation = 0;      // clockwise degrees: 0, 90, 180, 270 (frames are not rotated)
@@ -105,7 +105,9 @@ public:
     bool ShowsPrefetch() const { return showsPrefetch_; }
     // The frame last taken by RefreshNativeTex, without interpolation (the prefetch file's frame
     // while one is shown); none before the first frame.
-    std::shared_ptr<Engine::Texture2D> GetRawTexture() { return showsPrefetch_ && prefetchTex_ ? prefetchTex_ : frameTex_; }
+    std::shared_ptr<Engine::Texture2D> GetRawTexture() {
+        return showsPrefetch_ && prefetchTex_ ? prefetchTex_ : frameTex_;
+    }
 
 private:
     void Decode(double time, bool seek, bool backward);

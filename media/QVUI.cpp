@@ -69,7 +69,9 @@ void QVUI::PickModelFile(Picked picked) {
     Pick({"Select Files", {"fbx", "glb", "gltf", "obj", "zip"}, false, Logic::EMedia::File}, std::move(picked));
 }
 
-void QVUI::PickZipFile(Picked picked) { Pick({"Select Files", {"zip"}, false, Logic::EMedia::File}, std::move(picked)); }
+void QVUI::PickZipFile(Picked picked) {
+    Pick({"Select Files", {"zip"}, false, Logic::EMedia::File}, std::move(picked));
+}
 
 bool QVUI::LoadImageAtPath(const std::string& path, int maxSize, std::shared_ptr<Engine::Texture2D>& tex) {
     qv_image* img = qv_image_load(path.c_str(), maxSize > 0 ? maxSize : 0);

@@ -113,7 +113,8 @@ bool ReedSolomon::Locate(std::span<const std::uint8_t> codeword, std::vector<Err
         }
         const std::vector<std::uint8_t> saved = lambda;
         const std::uint8_t coef = Div(d, prevDiscrepancy);
-        if (lambda.size() < prev.size() + static_cast<size_t>(shift)) lambda.resize(prev.size() + static_cast<size_t>(shift), 0);
+        if (lambda.size() < prev.size() + static_cast<size_t>(shift))
+            lambda.resize(prev.size() + static_cast<size_t>(shift), 0);
         for (size_t i = 0; i < prev.size(); ++i) lambda[i + static_cast<size_t>(shift)] ^= Mul(coef, prev[i]);
         if (2 * length <= n) {
             length = n + 1 - length;

@@ -86,12 +86,15 @@ const std::vector<std::uint8_t>& TPCoder::GenerateFinderPattern() {
     return pattern;
 }
 
-void TPCoder::ComposeFrame(const std::vector<std::uint8_t>& tex, int width, int height, std::vector<std::uint8_t>& frame) {
+void TPCoder::ComposeFrame(const std::vector<std::uint8_t>& tex, int width, int height,
+                           std::vector<std::uint8_t>& frame) {
     frame.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, kWhite);
     auto blit = [&](const std::vector<std::uint8_t>& src, int side, int left, int top) {
         for (int y = 0; y < side; ++y)
             std::copy_n(src.data() + static_cast<size_t>(y) * side * 4, static_cast<size_t>(side) * 4,
-                        frame.data() + (static_cast<size_t>(top + y) * static_cast<size_t>(width) + static_cast<size_t>(left)) * 4);
+                        frame.data() +
+                            (static_cast<size_t>(top + y) * static_cast<size_t>(width) + static_cast<size_t>(left)) *
+                                4);
     };
     const int cx = width / 2, cy = height / 2;
     blit(tex, SIZE, cx - SIZE / 2, cy - SIZE / 2);
@@ -137,8 +140,9 @@ bool TPCoder::BeginAppend(const std::string& projectFile, int width, int height,
     Destroy();
     if (width < kMinFrameSide || height < kMinFrameSide) {
         if (error)
-            *error = "the video is " + std::to_string(width) + "x" + std::to_string(height) + ", code frames need at least " +
-                     std::to_string(kMinFrameSide) + "x" + std::to_string(kMinFrameSide);
+            *error = "the video is " + std::to_string(width) + "x" + std::to_string(height) +
+                     ", code frames need at least " + std::to_string(kMinFrameSide) + "x" +
+                     std::to_string(kMinFrameSide);
         return false;
     }
     const int estimate = InitEncoder(projectFile, width, height, error);
@@ -206,8 +210,8 @@ bool TPCoder::GetPattern(const std::uint8_t* pixels, int channels, int& startX, 
     startY = static_cast<int>(pattern1_->Y + ma);
     lenX = static_cast<int>(pattern2_->X - mb - pattern1_->X - ma) + 1;
     lenY = static_cast<int>(pattern2_->Y - mb - pattern1_->Y - ma) + 1;
-    const bool ok = lenX / 64 >= 2 && lenY >= 50 && lenX >= 50 && startX >= 0 && startY >= 0 && std::abs(lenX - lenY) <= 20 &&
-                    startX + lenX <= width_ && startY + lenY <= _height;
+    const bool ok = lenX / 64 >= 2 && lenY >= 50 && lenX >= 50 && startX >= 0 && startY >= 0 &&
+                    std::abs(lenX - lenY) <= 20 && startX + lenX <= width_ && startY + lenY <= _height;
     if (!ok) {
         pattern1_.reset();
         pattern2_.reset();
@@ -224,7 +228,8 @@ std::vector<TPRead> TPCoder::Decode(const std::uint8_t* pixels, int channels) {
         const int c = b % cellsPerRow, r = b / cellsPerRow;
         const int x = static_cast<int>((BS * c + 3) / static_cast<double>(SIZE) * lenX);
         const int y = static_cast<int>((BS * r + 3) / static_cast<double>(SIZE) * lenY);
-        const size_t at = (static_cast<size_t>(startY + y) * static_cast<size_t>(width_) + static_cast<size_t>(startX + x)) *
+        const size_t at = (static_cast<size_t>(startY + y) * static_cast<size_t>(width_) +
+                           static_cast<size_t>(startX + x)) *
                           static_cast<size_t>(channels);
         if (!IsDark(pixels + at)) cw[static_cast<size_t>(b / 8)] |= static_cast<std::uint8_t>(0x80 >> (b % 8));
     }

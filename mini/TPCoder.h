@@ -49,7 +49,8 @@ public:
     static const std::vector<std::uint8_t>& GenerateFinderPattern();
     // A whole code frame: white `width` x `height` RGBA with the block of `tex` and both finder
     // patterns at their places. The frame must be at least kMinFrameSide on both sides.
-    static void ComposeFrame(const std::vector<std::uint8_t>& tex, int width, int height, std::vector<std::uint8_t>& frame);
+    static void ComposeFrame(const std::vector<std::uint8_t>& tex, int width, int height,
+                             std::vector<std::uint8_t>& frame);
     // E = ceil((L + 85 ceil(L / 512)) / 512).
     static int Estimate(int payloadLength);
     // Where code frame k goes after `videoFrames` frames: doubled at N + 2k and N + 2k + 1,

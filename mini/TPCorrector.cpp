@@ -149,7 +149,8 @@ std::vector<TPRead> TPCorrector::Resolve(std::span<const std::uint8_t> cw) {
                 rest /= effects[i].size();
                 if (p >= 0) chunk[static_cast<size_t>(p - kHeaderLength)] ^= fixes[i].magnitude;
             }
-            if (std::find(read.Chunks.begin(), read.Chunks.end(), chunk) == read.Chunks.end()) read.Chunks.push_back(std::move(chunk));
+            if (std::find(read.Chunks.begin(), read.Chunks.end(), chunk) == read.Chunks.end())
+                read.Chunks.push_back(std::move(chunk));
         }
         read.Corrected = static_cast<int>(fixes.size());
         auto same = std::find_if(reads.begin(), reads.end(), [&](const TPRead& r) {
@@ -160,7 +161,8 @@ std::vector<TPRead> TPCorrector::Resolve(std::span<const std::uint8_t> cw) {
             continue;
         }
         for (auto& chunk : read.Chunks)
-            if (std::find(same->Chunks.begin(), same->Chunks.end(), chunk) == same->Chunks.end()) same->Chunks.push_back(std::move(chunk));
+            if (std::find(same->Chunks.begin(), same->Chunks.end(), chunk) == same->Chunks.end())
+                same->Chunks.push_back(std::move(chunk));
     }
     return reads;
 }

@@ -12,7 +12,8 @@ int Sum(const int (&c)[5]) { return c[0] + c[1] + c[2] + c[3] + c[4]; }
 } // namespace
 
 TPFinder::TPFinder(std::span<const std::uint8_t> dark, int stride)
-    : dark_(dark), stride_(stride), height_(stride > 0 ? static_cast<int>(dark.size() / static_cast<size_t>(stride)) : 0) {}
+    : dark_(dark), stride_(stride),
+      height_(stride > 0 ? static_cast<int>(dark.size() / static_cast<size_t>(stride)) : 0) {}
 
 bool TPFinder::FoundPatternCross(const int (&c)[5]) {
     for (int v : c)
@@ -32,18 +33,36 @@ float TPFinder::CenterFromEnd(const int (&c)[5], int end) {
 float TPFinder::CrossCheckVertical(int startRow, int column, int maxCount, int total) const {
     int d[5] = {0, 0, 0, 0, 0};
     int r = startRow;
-    while (r >= 0 && IsBlackAt(column, r)) { ++d[2]; --r; }
+    while (r >= 0 && IsBlackAt(column, r)) {
+        ++d[2];
+        --r;
+    }
     if (r < 0) return kNaN;
-    while (r >= 0 && !IsBlackAt(column, r) && d[1] <= maxCount) { ++d[1]; --r; }
+    while (r >= 0 && !IsBlackAt(column, r) && d[1] <= maxCount) {
+        ++d[1];
+        --r;
+    }
     if (r < 0 || d[1] > maxCount) return kNaN;
-    while (r >= 0 && IsBlackAt(column, r) && d[0] <= maxCount) { ++d[0]; --r; }
+    while (r >= 0 && IsBlackAt(column, r) && d[0] <= maxCount) {
+        ++d[0];
+        --r;
+    }
     if (d[0] > maxCount) return kNaN;
     r = startRow + 1;
-    while (r < height_ && IsBlackAt(column, r)) { ++d[2]; ++r; }
+    while (r < height_ && IsBlackAt(column, r)) {
+        ++d[2];
+        ++r;
+    }
     if (r == height_) return kNaN;
-    while (r < height_ && !IsBlackAt(column, r) && d[3] < maxCount) { ++d[3]; ++r; }
+    while (r < height_ && !IsBlackAt(column, r) && d[3] < maxCount) {
+        ++d[3];
+        ++r;
+    }
     if (r == height_ || d[3] >= maxCount) return kNaN;
-    while (r < height_ && IsBlackAt(column, r) && d[4] < maxCount) { ++d[4]; ++r; }
+    while (r < height_ && IsBlackAt(column, r) && d[4] < maxCount) {
+        ++d[4];
+        ++r;
+    }
     if (d[4] >= maxCount) return kNaN;
     if (5 * std::abs(Sum(d) - total) >= 2 * total) return kNaN;
     return FoundPatternCross(d) ? CenterFromEnd(d, r) : kNaN;
@@ -52,18 +71,36 @@ float TPFinder::CrossCheckVertical(int startRow, int column, int maxCount, int t
 float TPFinder::CrossCheckHorizontal(int row, int startColumn, int maxCount, int total) const {
     int d[5] = {0, 0, 0, 0, 0};
     int x = startColumn;
-    while (x >= 0 && IsBlackAt(x, row)) { ++d[2]; --x; }
+    while (x >= 0 && IsBlackAt(x, row)) {
+        ++d[2];
+        --x;
+    }
     if (x < 0) return kNaN;
-    while (x >= 0 && !IsBlackAt(x, row) && d[1] <= maxCount) { ++d[1]; --x; }
+    while (x >= 0 && !IsBlackAt(x, row) && d[1] <= maxCount) {
+        ++d[1];
+        --x;
+    }
     if (x < 0 || d[1] > maxCount) return kNaN;
-    while (x >= 0 && IsBlackAt(x, row) && d[0] <= maxCount) { ++d[0]; --x; }
+    while (x >= 0 && IsBlackAt(x, row) && d[0] <= maxCount) {
+        ++d[0];
+        --x;
+    }
     if (d[0] > maxCount) return kNaN;
     x = startColumn + 1;
-    while (x < stride_ && IsBlackAt(x, row)) { ++d[2]; ++x; }
+    while (x < stride_ && IsBlackAt(x, row)) {
+        ++d[2];
+        ++x;
+    }
     if (x == stride_) return kNaN;
-    while (x < stride_ && !IsBlackAt(x, row) && d[3] < maxCount) { ++d[3]; ++x; }
+    while (x < stride_ && !IsBlackAt(x, row) && d[3] < maxCount) {
+        ++d[3];
+        ++x;
+    }
     if (x == stride_ || d[3] >= maxCount) return kNaN;
-    while (x < stride_ && IsBlackAt(x, row) && d[4] < maxCount) { ++d[4]; ++x; }
+    while (x < stride_ && IsBlackAt(x, row) && d[4] < maxCount) {
+        ++d[4];
+        ++x;
+    }
     if (d[4] >= maxCount) return kNaN;
     if (5 * std::abs(Sum(d) - total) >= total) return kNaN;
     return FoundPatternCross(d) ? CenterFromEnd(d, x) : kNaN;

@@ -22,7 +22,9 @@ public:
 
 private:
     TPFinder(std::span<const std::uint8_t> dark, int stride);
-    bool IsBlackAt(int x, int y) const { return dark_[static_cast<size_t>(y) * static_cast<size_t>(stride_) + static_cast<size_t>(x)] != 0; }
+    bool IsBlackAt(int x, int y) const {
+        return dark_[static_cast<size_t>(y) * static_cast<size_t>(stride_) + static_cast<size_t>(x)] != 0;
+    }
     static bool FoundPatternCross(const int (&c)[5]);
     static float CenterFromEnd(const int (&c)[5], int end);
     // The centre along a column (vertical) or a row; NaN when the runs do not fit.

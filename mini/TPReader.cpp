@@ -62,7 +62,8 @@ bool TPReader::Inflate(const std::vector<std::uint8_t>& payload, std::string& ou
     const bool ok = rc == Z_STREAM_END && z.avail_in == 0;
     inflateEnd(&z);
     if (!ok) {
-        if (error) *error = out.size() > kMaxProjectBytes ? "the project is larger than the reader accepts" : "inflate failed";
+        if (error)
+            *error = out.size() > kMaxProjectBytes ? "the project is larger than the reader accepts" : "inflate failed";
         out.clear();
     }
     return ok;
@@ -95,7 +96,8 @@ TPReader::Result TPReader::Assemble(const Collected& reads) {
                     if (r.TotalSize != total) continue;
                     for (const auto& chunk : r.Chunks) {
                         auto& list = options[static_cast<size_t>(k)];
-                        auto same = std::find_if(list.begin(), list.end(), [&](const Candidate& c) { return *c.chunk == chunk; });
+                        auto same = std::find_if(list.begin(), list.end(),
+                                                 [&](const Candidate& c) { return *c.chunk == chunk; });
                         if (same == list.end()) list.push_back({&chunk, r.Corrected});
                         else same->corrected = std::min(same->corrected, r.Corrected);
                     }
@@ -164,10 +166,14 @@ TPReader::Result TPReader::Read(const std::string& videoPath) {
     coder.InitDecoder(info.width, info.height);
     const double fps = info.fps;
     const auto total = static_cast<std::int64_t>(std::floor(info.duration * fps));
-    auto back = [&](double seconds) { return std::max<std::int64_t>(0, total - static_cast<std::int64_t>(seconds * fps)); };
+    auto back = [&](double seconds) {
+        return std::max<std::int64_t>(0, total - static_cast<std::int64_t>(seconds * fps));
+    };
     // The last ten frames, then the last 2 s, the 2 s before those and the 2 s before those.
-    const std::pair<std::int64_t, std::int64_t> windows[] = {
-        {std::max<std::int64_t>(0, total - 10), total}, {back(2.0), total}, {back(4.0), back(2.0)}, {back(6.0), back(4.0)}};
+    const std::pair<std::int64_t, std::int64_t> windows[] = {{std::max<std::int64_t>(0, total - 10), total},
+                                                             {back(2.0), total},
+                                                             {back(4.0), back(2.0)},
+                                                             {back(6.0), back(4.0)}};
     std::int64_t hitFrame = -1;
     int hitIndex = 0;
     for (const auto& [from, to] : windows) {

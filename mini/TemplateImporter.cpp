@@ -33,13 +33,15 @@ std::string TemplateImporter::ImportNew(const std::string& videoPath, std::strin
     TPReader::Result read = TPReader::Read(videoPath);
     if (read.Status != TPReader::EResult::Succeed) return Failed(error, read.Error);
     if (read.Project.empty()) return Failed(error, "decoded project string is empty");
-    if (read.Corrected > 0) Engine::Log::Info("template code repaired: " + std::to_string(read.Corrected) + " damaged bytes");
+    if (read.Corrected > 0)
+        Engine::Log::Info("template code repaired: " + std::to_string(read.Corrected) + " damaged bytes");
 
     // The text goes through the loader's own reader: only registered classes that fit their
     // slots are built.
     const fs::path temp = fs::path(Engine::Platform::TemporaryCachePath()) / ("template-" + Logic::NewGuid() + ".qv");
     std::string why;
-    if (!Project::ProjectFiles::WriteAtomic(temp, read.Project, &why)) return Failed(error, "can't write " + temp.string() + ": " + why);
+    if (!Project::ProjectFiles::WriteAtomic(temp, read.Project, &why))
+        return Failed(error, "can't write " + temp.string() + ": " + why);
     auto root = Project::FileManager::ReadProjectFile(temp, &why);
     std::error_code ec;
     fs::remove(temp, ec);
@@ -49,7 +51,8 @@ std::string TemplateImporter::ImportNew(const std::string& videoPath, std::strin
     auto setting = root->GetProp<Data::DataProjectSetting>();
     if (!setting) return Failed(error, "the template holds no project settings");
     setting->ProjectGUID = Logic::NewGuid();
-    if (auto* append = dynamic_cast<Data::ConstParam*>(setting->GetParam("_export_template_settings/_export_append_template").get()))
+    if (auto* append = dynamic_cast<Data::ConstParam*>(
+            setting->GetParam("_export_template_settings/_export_append_template").get()))
         append->Value = 0.0f;
 
     // Saved as the open project is (the save names the file after the project safely); the

@@ -15,7 +15,9 @@
 namespace Quorvel::Ops {
 
 namespace {
-EUIState CurrentState() { return OpenProject::Current().Context ? OpenProject::Current().Context->UIState() : EUIState::Prop; }
+EUIState CurrentState() {
+    return OpenProject::Current().Context ? OpenProject::Current().Context->UIState() : EUIState::Prop;
+}
 
 // Saber props manage their own change notifications.
 bool IsSaberProp(const Data::NData& prop) { return prop.GetTypeInfo().ShortName() == "DataSaber"; }

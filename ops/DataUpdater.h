@@ -8,7 +8,7 @@
 namespace Quorvel::Data {
 class BaseParam;
 class NData;
-}
+} // namespace Quorvel::Data
 namespace Quorvel::Logic {
 class Node;
 }

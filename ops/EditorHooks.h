@@ -18,7 +18,7 @@ class Node;
 namespace Quorvel::Data {
 class BaseParam;
 class NData;
-}
+} // namespace Quorvel::Data
 
 namespace Quorvel::Ops {
 

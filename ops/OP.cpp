@@ -6,12 +6,16 @@
 
 namespace Quorvel::Ops {
 
-OP::OP() : Context(OpenProject::Current().Context ? OpenProject::Current().Context->Clone() : std::make_shared<Quorvel::Context>()) {}
+OP::OP()
+    : Context(OpenProject::Current().Context ? OpenProject::Current().Context->Clone()
+                                             : std::make_shared<Quorvel::Context>()) {}
 
 void OP::DestroyIfUnlinked(const std::vector<NodePtr>& nodes) {
     for (const auto& n : nodes) {
         if (!n) continue;
-        if (OpenProject::Current().Root && (OpenProject::Current().Root.get() == n.get() || OpenProject::Current().Root->ContainsChild(n.get()))) continue;
+        if (OpenProject::Current().Root &&
+            (OpenProject::Current().Root.get() == n.get() || OpenProject::Current().Root->ContainsChild(n.get())))
+            continue;
         n->Destroy();
     }
 }

@@ -27,7 +27,8 @@ NodePtr NodeOf(const PropPtr& p) {
 
 PropPtr OPCopyProp::CopyFor(const Data::NData& source, Logic::Node& target) {
     std::string error;
-    auto copy = std::static_pointer_cast<Data::NData>(Engine::Serial::CloneObject(source, Data::NData::StaticType(), &error));
+    auto copy = std::static_pointer_cast<Data::NData>(
+        Engine::Serial::CloneObject(source, Data::NData::StaticType(), &error));
     QV_FAIL_IF(!copy, nullptr, "can't copy prop:" + error);
     const Logic::NodeBase* from = source.Node;
     copy->OnFixRef(&target);
@@ -42,7 +43,8 @@ PropPtr OPCopyProp::CopyFor(const Data::NData& source, Logic::Node& target) {
     return copy;
 }
 
-OPCopyProp::OPCopyProp(PropPtr oriData, PropPtr newData) : node_(NodeOf(oriData)), ori_(std::move(oriData)), new_(std::move(newData)) {}
+OPCopyProp::OPCopyProp(PropPtr oriData, PropPtr newData)
+    : node_(NodeOf(oriData)), ori_(std::move(oriData)), new_(std::move(newData)) {}
 
 void OPCopyProp::Begin() {
     if (!node_ || !new_ || !node_->Props) {
@@ -59,7 +61,8 @@ void OPCopyProp::Begin() {
     auto& props = *node_->Props;
     int index = -1;
     if (dynamic_cast<Data::DataTransform*>(copy.get())) index = node_->IndexOfProp(node_->Transform());
-    else if (ori_ && typeid(*ori_) == typeid(*copy) && ori_->GetName() == copy->GetName()) index = node_->IndexOfProp(ori_);
+    else if (ori_ && typeid(*ori_) == typeid(*copy) && ori_->GetName() == copy->GetName())
+        index = node_->IndexOfProp(ori_);
     if (index >= 0) {
         props[static_cast<size_t>(index)]->OnAddedOrRemoved(false);
         props[static_cast<size_t>(index)] = copy;

@@ -28,7 +28,8 @@ void OPDeleteNode::Begin() {
 void OPDeleteNode::SelectNeighbour() {
     const auto& siblings = _parent->Children();
     NodePtr next;
-    if (!siblings.empty()) next = siblings[std::min<size_t>(static_cast<size_t>(std::max(_index - 1, 0)), siblings.size() - 1)];
+    if (!siblings.empty())
+        next = siblings[std::min<size_t>(static_cast<size_t>(std::max(_index - 1, 0)), siblings.size() - 1)];
     SelectNow(next ? next : _parent, false);
 }
 

@@ -63,7 +63,7 @@ private:
 
     std::unique_ptr<Entry> running_;
     std::deque<Entry> queue_;
-    std::deque<OPPtr> undo_; // oldest first
+    std::deque<OPPtr> undo_;  // oldest first
     std::vector<OPPtr> redo_; // newest last
 };
 

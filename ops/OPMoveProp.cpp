@@ -18,7 +18,8 @@
 
 namespace Quorvel::Ops {
 
-OPMoveProp::OPMoveProp(NodePtr node, int oldIndex, int newIndex) : node_(std::move(node)), old_(oldIndex), new_(newIndex) {}
+OPMoveProp::OPMoveProp(NodePtr node, int oldIndex, int newIndex)
+    : node_(std::move(node)), old_(oldIndex), new_(newIndex) {}
 
 std::string OPMoveProp::Info() const { return std::to_string(old_) + "->" + std::to_string(new_); }
 
@@ -32,7 +33,8 @@ void OPMoveProp::Begin() {
     TakeBefore();
     auto& props = *node_->Props;
     const int step = new_ > old_ ? 1 : -1;
-    for (int i = old_; i != new_; i += step) std::swap(props[static_cast<size_t>(i)], props[static_cast<size_t>(i + step)]);
+    for (int i = old_; i != new_; i += step)
+        std::swap(props[static_cast<size_t>(i)], props[static_cast<size_t>(i + step)]);
     node_->SelectedPropId = new_;
     TakeAfter();
     SelectNow(node_, false);

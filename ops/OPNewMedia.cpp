@@ -34,8 +34,9 @@ void OPNewMedia::OnPicked(std::vector<std::string> files) {
 void OPNewMedia::Pick() {
     Engine::Prefs::SetInt("PickingMedia", 1);
     if (Engine::Prefs::GetInt("allowRunInBkgShowed") < 3) QV_PENDING("run-in-background hint");
-    Native::QVUI::PickMedia(_type, [this](std::vector<std::string> files) { OnPicked(std::move(files)); }, true,
-                            _type != Logic::EMedia::File);
+    Native::QVUI::PickMedia(
+        _type, [this](std::vector<std::string> files) { OnPicked(std::move(files)); }, true,
+        _type != Logic::EMedia::File);
 }
 
 void OPNewMedia::Begin() {
@@ -101,8 +102,10 @@ std::string OPNewModel::ImportModelFile(const std::string& picked, const std::st
             Engine::Log::Error("can't import model archive:" + error);
             return "";
         }
-        for (auto it = fs::recursive_directory_iterator(target, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_regular_file() && Project::ModelLoader::IsModelFile(it->path().string())) return it->path().string();
+        for (auto it = fs::recursive_directory_iterator(target, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->is_regular_file() && Project::ModelLoader::IsModelFile(it->path().string()))
+                return it->path().string();
         Engine::Log::Error("no model file in archive:" + picked);
         return "";
     }
@@ -112,7 +115,8 @@ std::string OPNewModel::ImportModelFile(const std::string& picked, const std::st
     fs::copy_file(src, target / src.filename(), fs::copy_options::overwrite_existing, ec);
     for (const char* companion : {".mtl", ".bin"}) {
         const fs::path c = fs::path(src).replace_extension(companion);
-        if (fs::is_regular_file(c, ec)) fs::copy_file(c, target / c.filename(), fs::copy_options::overwrite_existing, ec);
+        if (fs::is_regular_file(c, ec))
+            fs::copy_file(c, target / c.filename(), fs::copy_options::overwrite_existing, ec);
     }
     const fs::path copy = target / src.filename();
     return fs::exists(copy, ec) ? copy.string() : "";
@@ -121,7 +125,8 @@ std::string OPNewModel::ImportModelFile(const std::string& picked, const std::st
 std::vector<NodePtr> OPNewModel::Make(const std::vector<std::string>& files) {
     std::string models;
     if (OpenProject::Current().Root)
-        if (auto s = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>()) models = (fs::path(s->ProjectPath()) / Env::LocalModelFolderName).string();
+        if (auto s = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>())
+            models = (fs::path(s->ProjectPath()) / Env::LocalModelFolderName).string();
     std::vector<std::string> copies;
     for (const auto& f : files)
         if (auto c = models.empty() ? std::string() : ImportModelFile(f, models); !c.empty()) copies.push_back(c);

@@ -15,7 +15,8 @@ namespace Quorvel::Ops {
 namespace {
 std::map<std::string, OPNewNode::Builder>& Kinds() {
     static std::map<std::string, OPNewNode::Builder> kinds = {
-        {"_NewNode/_Group", [](const std::string&) -> NodePtr { return Logic::Node::New<Logic::NodeGroup>(Logic::ENode::Normal); }},
+        {"_NewNode/_Group",
+         [](const std::string&) -> NodePtr { return Logic::Node::New<Logic::NodeGroup>(Logic::ENode::Normal); }},
     };
     return kinds;
 }

@@ -14,7 +14,9 @@ std::map<EConvertType, OPNodeConvert::Converter>& Converters() {
 }
 } // namespace
 
-void OPNodeConvert::RegisterConverter(EConvertType type, Converter converter) { Converters()[type] = std::move(converter); }
+void OPNodeConvert::RegisterConverter(EConvertType type, Converter converter) {
+    Converters()[type] = std::move(converter);
+}
 
 OPNodeConvert::OPNodeConvert(NodePtr source, EConvertType type) : source_(std::move(source)), _type(type) {}
 

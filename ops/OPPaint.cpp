@@ -26,7 +26,8 @@ OPPaint::OPPaint(std::shared_ptr<Data::NData> prop, std::string kind)
 
 std::shared_ptr<Data::NData> OPPaint::Copy(const Data::NData& prop) {
     std::string error;
-    auto copy = std::static_pointer_cast<Data::NData>(Engine::Serial::CloneObject(prop, Data::NData::StaticType(), &error));
+    auto copy = std::static_pointer_cast<Data::NData>(
+        Engine::Serial::CloneObject(prop, Data::NData::StaticType(), &error));
     if (!copy) Engine::Log::Error("can't copy paint prop:" + error);
     return copy;
 }
@@ -35,7 +36,8 @@ std::shared_ptr<Data::NData> OPPaint::Copy(const Data::NData& prop) {
 void OPPaint::SaveModified() {}
 
 std::shared_ptr<Data::NData> OPPaint::SwapIn(const std::shared_ptr<Data::NData>& in) {
-    if (!node_ || !node_->Props || _index < 0 || _index >= static_cast<int>(node_->Props->size()) || !in) return nullptr;
+    if (!node_ || !node_->Props || _index < 0 || _index >= static_cast<int>(node_->Props->size()) || !in)
+        return nullptr;
     auto& slot = (*node_->Props)[static_cast<size_t>(_index)];
     std::shared_ptr<Data::NData> out = slot;
     in->OnFixRef(node_.get());

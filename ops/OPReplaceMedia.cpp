@@ -22,7 +22,8 @@ OPReplaceMedia::OPReplaceMedia(NodePtr node, std::vector<std::shared_ptr<Data::P
     }
 }
 
-void OPReplaceMedia::Install(const std::string& path, const Data::DataTimeLine& time, const std::vector<KeyState>& keys) {
+void OPReplaceMedia::Install(const std::string& path, const Data::DataTimeLine& time,
+                             const std::vector<KeyState>& keys) {
     Project::FileManager::Main().Replace(node_, path);
     if (node_->TimeLine) time.AssignTo(*node_->TimeLine);
     const auto live = node_->GetAllKeyFrames(false, true);

@@ -11,7 +11,7 @@
 namespace Quorvel::Data {
 class PKeyFrame;
 class DataTimeLine;
-}
+} // namespace Quorvel::Data
 
 namespace Quorvel::Ops {
 

@@ -7,7 +7,8 @@
 
 namespace Quorvel::Ops {
 
-OPSceneSplit::OPSceneSplit(NodePtr node, std::vector<float> cutPoints) : node_(std::move(node)), cuts_(std::move(cutPoints)) {
+OPSceneSplit::OPSceneSplit(NodePtr node, std::vector<float> cutPoints)
+    : node_(std::move(node)), cuts_(std::move(cutPoints)) {
     std::sort(cuts_.begin(), cuts_.end());
 }
 

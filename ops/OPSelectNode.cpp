@@ -8,7 +8,8 @@
 namespace Quorvel::Ops {
 
 OPSelectNode::OPSelectNode(NodePtr node)
-    : node_(std::move(node)), previous_(OpenProject::Current().Context ? OpenProject::Current().Context->Node : nullptr) {}
+    : node_(std::move(node)),
+      previous_(OpenProject::Current().Context ? OpenProject::Current().Context->Node : nullptr) {}
 
 std::string OPSelectNode::Info() const { return node_ ? node_->Name : ""; }
 

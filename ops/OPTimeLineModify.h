@@ -10,7 +10,7 @@
 namespace Quorvel::Data {
 class DataTimeLine;
 class PKeyFrame;
-}
+} // namespace Quorvel::Data
 
 namespace Quorvel::Ops {
 

@@ -120,7 +120,8 @@ ColorState ColorState::Take() {
 
 void ColorState::Restore() const {
     if (!valid || !OpenProject::Current().Root) return;
-    if (auto setting = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>()) setting->NodeColorIndex = index;
+    if (auto setting = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>())
+        setting->NodeColorIndex = index;
 }
 
 void RemoveChild(const NodePtr& parent, const NodePtr& child) {

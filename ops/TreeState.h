@@ -12,7 +12,7 @@ namespace Quorvel::Data {
 class NData;
 class DataTimeLine;
 class PKeyFrame;
-}
+} // namespace Quorvel::Data
 
 namespace Quorvel::Ops {
 

@@ -16,14 +16,16 @@ struct Category {
 
 const std::vector<Category>& StoreCategories() {
     static const std::vector<Category> c = {
-        {"_Effect/_AssetStore/_Blur/", {"_Bokeh", "_CrossBlur", "_DirectionalBlur", "_GaussianBlur", "_RayBlur", "_LensBlur"}},
+        {"_Effect/_AssetStore/_Blur/",
+         {"_Bokeh", "_CrossBlur", "_DirectionalBlur", "_GaussianBlur", "_RayBlur", "_LensBlur"}},
         {"_Effect/_AssetStore/_Displacement/",
          {"_DisplacementMap", "_Dissolve", "_Glitch1", "_Glitch2", "_Glitch3", "_LumaFade", "_Mosaic", "_RandomShift"}},
         {"_Effect/_AssetStore/_Distort/",
-         {"_LensDistortion", "_Mirror", "_PerspectiveTransform", "_PinchBulge", "_PolarCoordinates", "_RadialDistortion",
-          "_Skew", "_Squeeze", "_StretchSegment", "_TurbulentDistortion", "_Twirl", "_Twist"}},
+         {"_LensDistortion", "_Mirror", "_PerspectiveTransform", "_PinchBulge", "_PolarCoordinates",
+          "_RadialDistortion", "_Skew", "_Squeeze", "_StretchSegment", "_TurbulentDistortion", "_Twirl", "_Twist"}},
         {"_Effect/_AssetStore/_Glitch/", {"_GlitchBlock", "_GlitchLine"}},
-        {"_Effect/_AssetStore/_Nature/", {"_Fire", "_Frost", "_RainDrops", "_Ripple", "_RipplePro", "_SaberEdge", "_Water"}},
+        {"_Effect/_AssetStore/_Nature/",
+         {"_Fire", "_Frost", "_RainDrops", "_Ripple", "_RipplePro", "_SaberEdge", "_Water"}},
         {"_Effect/_AssetStore/_RGB/",
          {"_ChromaticAberration", "_Prism", "_Prism1", "_Prism2", "_RGBBlur", "_RGBDisplacement", "_RGBRadial"}},
         {"_Effect/_AssetStore/_RayTracing/", {"_CrystalSphere", "_Diamond", "_GlassCube", "_GlassSphere"}},
@@ -41,7 +43,8 @@ const std::vector<Category>& OtherCategories() {
         {"_Effect/",
          {"_BasicCorrection", "_CASSharpening", "_ChromaKey", "_LayerMask", "_LayerStyles", "_LayerStyles2", "_LumaKey",
           "_Lut", "_ShiftChannels", "_Soften", "_Tint", "_UnsharpMask"}},
-        {"_Fill/_Pattern/", {"_4ColorGradient", "_GlowingRays", "_Grid", "_RadialRays", "_SolidColor", "_SpeedLine", "_Stripes"}},
+        {"_Fill/_Pattern/",
+         {"_4ColorGradient", "_GlowingRays", "_Grid", "_RadialRays", "_SolidColor", "_SpeedLine", "_Stripes"}},
         {"_Fill/_Procedural/", {"_FractalNoise", "_Smoke", "_WaterCaustics"}},
     };
     return c;
@@ -49,7 +52,7 @@ const std::vector<Category>& OtherCategories() {
 
 // Store names that did not exist in the former flat layout.
 const std::unordered_set<std::string_view>& NewerStoreNames() {
-    static const std::unordered_set<std::string_view> s = {"_LensBlur", "_RandomShift", "_Prism",
+    static const std::unordered_set<std::string_view> s = {"_LensBlur",  "_RandomShift", "_Prism",
                                                            "_SaberEdge", "_GlitchBlock", "_GlitchLine"};
     return s;
 }

@@ -129,7 +129,9 @@ Logic::EMedia KindOfFile(const std::string& path) {
 
 // Selects a layer of the open project (a load that outlived its project selects nothing).
 void SelectNow(const std::shared_ptr<Node>& node) {
-    if (!node || !OpenProject::Current().Root || (node != OpenProject::Current().Root && !OpenProject::Current().Root->ContainsChild(node.get()))) return;
+    if (!node || !OpenProject::Current().Root ||
+        (node != OpenProject::Current().Root && !OpenProject::Current().Root->ContainsChild(node.get())))
+        return;
     Ops::OPSelectNode select(node);
     select.Update();
 }
@@ -143,7 +145,8 @@ FileManager& FileManager::Main() {
 
 FileManager::FileManager() : _state(true) {
     _state.RegisterState(kFinished, [](StateProcess&) { return std::string(kFinished); });
-    _state.RegisterState(kWaitPick, [this](StateProcess&) { return std::string(waitingPick_ ? kWaitPick : kLoadMedias); });
+    _state.RegisterState(kWaitPick,
+                         [this](StateProcess&) { return std::string(waitingPick_ ? kWaitPick : kLoadMedias); });
     _state.RegisterState(kLoadMedias, [this](StateProcess&) { return StepLoad(); });
     _state.RegisterState(kEnd, [this](StateProcess&) { return StepEnd(); });
     _state.Reset(kFinished);
@@ -167,7 +170,8 @@ fs::path FileManager::ResolveProjectDir(const std::string& dir) {
 // ------------------------------------------------------------------------------------ saving
 
 bool FileManager::SaveProject(bool copy, bool inAppPause) {
-    if ((OpenProject::Current().Context && OpenProject::Current().Context->IsMINI()) || !OpenProject::Current().Root) return false;
+    if ((OpenProject::Current().Context && OpenProject::Current().Context->IsMINI()) || !OpenProject::Current().Root)
+        return false;
     auto root = OpenProject::Current().Root;
     auto setting = root->GetProp<DataProjectSetting>();
     if (!setting) {
@@ -258,7 +262,8 @@ bool FileManager::CloseProject(bool save) {
     }
     {
         std::lock_guard lock(Logic::NodeTree::Lock());
-        if (OpenProject::Current().Output && OpenProject::Current().Output->ChildList) std::erase(*OpenProject::Current().Output->ChildList, root);
+        if (OpenProject::Current().Output && OpenProject::Current().Output->ChildList)
+            std::erase(*OpenProject::Current().Output->ChildList, root);
         OpenProject::Current().Root.reset();
     }
     Ops::OPManager::Main().Reset();
@@ -346,14 +351,14 @@ bool FileManager::FixRefs(NodeGroup& root, const fs::path& file) {
             return false;
         }
         // A later attempt goes on: the broken layers go, and the rest is fixed again.
-        Engine::Log::Warning("project onfix error:" + file.string() + " " + error + " (opened without the broken layers)");
+        Engine::Log::Warning("project onfix error:" + file.string() + " " + error +
+                             " (opened without the broken layers)");
     }
     root.RemoveCorruptNode(&root);
     if (!ok) {
         try {
             root.OnFixRef(&error);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     return true;
 }
@@ -376,8 +381,7 @@ void FileManager::InstallRoot(const GroupPtr& root) {
         OpenProject::Current().Context->AddForGroup = root;
     }
     Config::WatchProjectSettings(*root);
-    if (auto setting = root->GetProp<DataProjectSetting>())
-        setting->OpenTime = Engine::Time::UnscaledTime();
+    if (auto setting = root->GetProp<DataProjectSetting>()) setting->OpenTime = Engine::Time::UnscaledTime();
 }
 
 void FileManager::RebaseInto(std::vector<MediaRef>& jobs, const fs::path& folder) {
@@ -457,7 +461,8 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
                             ProjectHooks::Get().HideLoading(0.25f);
                             {
                                 std::lock_guard lock(Logic::NodeTree::Lock());
-                                if (OpenProject::Current().Output && OpenProject::Current().Output->ChildList) std::erase(*OpenProject::Current().Output->ChildList, root);
+                                if (OpenProject::Current().Output && OpenProject::Current().Output->ChildList)
+                                    std::erase(*OpenProject::Current().Output->ChildList, root);
                                 if (OpenProject::Current().Root == root) OpenProject::Current().Root.reset();
                             }
                             root->Destroy();
@@ -507,7 +512,9 @@ void FileManager::ImportTemplate(GroupPtr root) {
     if (setting && !setting->ProjectName.empty()) root->Name = setting->ProjectName;
     root->RemoveProp<DataProjectSetting>();
     importGroup_ = root;
-    importParent_ = OpenProject::Current().Context && OpenProject::Current().Context->AddForGroup ? OpenProject::Current().Context->AddForGroup : OpenProject::Current().Root;
+    importParent_ = OpenProject::Current().Context && OpenProject::Current().Context->AddForGroup
+                        ? OpenProject::Current().Context->AddForGroup
+                        : OpenProject::Current().Root;
     StartLoad(ELoadMode::ImportProject, MediaRegistry::GetAllMedias(*root), {});
 }
 
@@ -525,11 +532,12 @@ bool FileManager::ImportProjectByDir(const std::string& dir) {
     std::error_code ec;
     // Media first (with models, masks and fonts), so the imported layers find their copies under
     // this project; files of the same name already here are kept.
-    for (const char* sub : {Env::LocalMediaFolderName, Env::LocalModelFolderName, Env::LocalSam2FolderName,
-                            Env::LocalFontFolderName}) {
+    for (const char* sub :
+         {Env::LocalMediaFolderName, Env::LocalModelFolderName, Env::LocalSam2FolderName, Env::LocalFontFolderName}) {
         const fs::path dir = from / sub;
         if (!fs::is_directory(dir, ec) || fs::is_symlink(dir, ec)) continue;
-        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
             if (it->is_symlink() || !it->is_regular_file()) continue;
             const fs::path dst = to / sub / fs::relative(it->path(), dir, ec);
             if (ec || fs::exists(dst, ec)) continue;
@@ -549,7 +557,9 @@ bool FileManager::ImportProjectByDir(const std::string& dir) {
         std::lock_guard lock(Logic::NodeTree::Lock());
         if (root->ChildList) root->ChildList->clear();
     }
-    auto parent = OpenProject::Current().Context && OpenProject::Current().Context->AddForGroup ? OpenProject::Current().Context->AddForGroup : OpenProject::Current().Root;
+    auto parent = OpenProject::Current().Context && OpenProject::Current().Context->AddForGroup
+                      ? OpenProject::Current().Context->AddForGroup
+                      : OpenProject::Current().Root;
     for (const auto& layer : layers) {
         layer->Parent = nullptr;
         Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewNode>(layer, parent));
@@ -576,7 +586,9 @@ void FileManager::Replace(const std::vector<NodePtr>& nodes, const std::string& 
     StartLoad(ELoadMode::Replace, std::move(jobs), folder_);
 }
 
-void FileManager::Replace(const NodePtr& node, const std::string& newPath) { Replace(std::vector<NodePtr>{node}, newPath); }
+void FileManager::Replace(const NodePtr& node, const std::string& newPath) {
+    Replace(std::vector<NodePtr>{node}, newPath);
+}
 
 std::vector<FileManager::NodePtr> FileManager::NewMedias(const std::vector<std::string>& files, const NodePtr& parent,
                                                          float timePos) {
@@ -690,7 +702,8 @@ std::string FileManager::StepEnd() {
     case ELoadMode::Replace:
     case ELoadMode::NewMedias:
     case ELoadMode::NewModels:
-        if (!(OpenProject::Current().Context && OpenProject::Current().Context->IsTP()) && !targets_.empty()) SelectNow(targets_.back());
+        if (!(OpenProject::Current().Context && OpenProject::Current().Context->IsTP()) && !targets_.empty())
+            SelectNow(targets_.back());
         break;
     default: break;
     }
@@ -791,7 +804,8 @@ std::string FileManager::ImportArchive(const std::string& zipPath) {
             std::vector<fs::path> candidates;
             for (const auto& e : fs::directory_iterator(temp, ec))
                 if (e.is_directory() && !e.is_symlink() &&
-                    (!ProjectFiles::FindProjectFile(e.path()).empty() || fs::exists(e.path() / Env::BackupFileName, ec)))
+                    (!ProjectFiles::FindProjectFile(e.path()).empty() ||
+                     fs::exists(e.path() / Env::BackupFileName, ec)))
                     candidates.push_back(e.path());
             if (candidates.size() == 1) folder = candidates.front();
         }
@@ -831,7 +845,8 @@ bool FileManager::CopyMINIFilesForAndroid(const std::string& name, const std::st
     std::error_code ec;
     fs::create_directories(dst, ec);
     bool all = true;
-    for (const std::string& f : {name, std::string(Env::MINICheckFile), std::string("official_mini"), std::string(Env::ThumbFileName)}) {
+    for (const std::string& f :
+         {name, std::string(Env::MINICheckFile), std::string("official_mini"), std::string(Env::ThumbFileName)}) {
         fs::copy_file(src / f, dst / f, fs::copy_options::overwrite_existing, ec);
         if (ec) {
             Engine::Log::Error("can't copy sample file:" + (src / f).string() + " " + ec.message());
@@ -853,7 +868,8 @@ bool FileManager::CopyFont(const std::string& language, const std::string& name)
     const fs::path dst = fs::path(Env::FontDir()) / language;
     std::error_code ec;
     fs::create_directories(dst, ec);
-    fs::copy_file(fs::path(ReadOnlyDataDir()) / "Fonts" / language / name, dst / name, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(fs::path(ReadOnlyDataDir()) / "Fonts" / language / name, dst / name,
+                  fs::copy_options::overwrite_existing, ec);
     if (ec) {
         Engine::Log::Error("can't copy font:" + name + " " + ec.message());
         return false;

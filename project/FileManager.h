@@ -17,7 +17,7 @@
 namespace Quorvel::Logic {
 class Node;
 class NodeGroup;
-}
+} // namespace Quorvel::Logic
 
 namespace Quorvel::Project {
 
@@ -64,7 +64,8 @@ public:
     // Opens a project folder (a name under the projects folder or a full path) as the project,
     // falling back to "backup"; false when nothing could be read or it was refused. `file` names
     // the project file of the folder to read (else the folder's own, the newest ".qv").
-    bool LoadProjectByDir(const std::string& dir, ELoadMode mode = ELoadMode::LoadProject, const std::string& file = "");
+    bool LoadProjectByDir(const std::string& dir, ELoadMode mode = ELoadMode::LoadProject,
+                          const std::string& file = "");
     // Opens the media and models of a tree read from `folder` through the load state machine,
     // one per frame, without making it the open project (the batch exporter's tree).
     void LoadMedias(const GroupPtr& root, const std::filesystem::path& folder);

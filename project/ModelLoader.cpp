@@ -32,9 +32,9 @@ bool ModelLoader::Load(const std::string& path, ModelData& out, std::string* err
         return false;
     }
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(
-        path, aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_JoinIdenticalVertices |
-                  aiProcess_SortByPType | aiProcess_ValidateDataStructure);
+    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_GenSmoothNormals |
+                                                       aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
+                                                       aiProcess_ValidateDataStructure);
     if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->HasMeshes()) {
         if (error) *error = "can't load model " + path + ": " + importer.GetErrorString();
         return false;
@@ -52,8 +52,10 @@ bool ModelLoader::Load(const std::string& path, ModelData& out, std::string* err
             mesh.positions.push_back(p);
             lo = glm::min(lo, p);
             hi = glm::max(hi, p);
-            if (src->HasNormals()) mesh.normals.emplace_back(src->mNormals[v].x, src->mNormals[v].y, src->mNormals[v].z);
-            if (src->HasTextureCoords(0)) mesh.uvs.emplace_back(src->mTextureCoords[0][v].x, src->mTextureCoords[0][v].y);
+            if (src->HasNormals())
+                mesh.normals.emplace_back(src->mNormals[v].x, src->mNormals[v].y, src->mNormals[v].z);
+            if (src->HasTextureCoords(0))
+                mesh.uvs.emplace_back(src->mTextureCoords[0][v].x, src->mTextureCoords[0][v].y);
         }
         for (unsigned f = 0; f < src->mNumFaces; ++f) {
             const aiFace& face = src->mFaces[f];

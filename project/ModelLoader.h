@@ -14,7 +14,7 @@ struct ModelMesh {
     std::string name;
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;
-    std::vector<glm::vec2> uvs; // empty when the mesh has none
+    std::vector<glm::vec2> uvs;         // empty when the mesh has none
     std::vector<std::uint32_t> indices; // triangles
     int material = 0;
 };

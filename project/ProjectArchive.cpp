@@ -67,8 +67,10 @@ bool ProjectArchive::Pack(const std::string& folder, const std::string& zipPath,
     const std::string tmp = zipPath + ".tmp" + std::to_string(rd());
     ZipPtr z = Open(tmp, ZIP_CREATE | ZIP_TRUNCATE, error);
     if (!z) return false;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_symlink() || !it->is_regular_file() || ProjectFiles::IsTempName(it->path().filename().string())) continue;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_symlink() || !it->is_regular_file() || ProjectFiles::IsTempName(it->path().filename().string()))
+            continue;
         const std::string name = fs::relative(it->path(), folder).generic_string();
         zip_source_t* src = zip_source_file(z.get(), it->path().c_str(), 0, -1);
         if (!src || zip_file_add(z.get(), name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
@@ -101,8 +103,8 @@ bool ProjectArchive::Extract(const std::string& zipPath, const std::string& targ
     if (!z) return false;
     std::error_code ec;
     const unsigned long long archiveBytes = fs::file_size(zipPath, ec);
-    const unsigned long long budget =
-        std::min(kMaxUnpackedBytes, kFreeUnpackedBytes + (ec ? 0ull : archiveBytes) * kMaxRatio);
+    const unsigned long long budget = std::min(kMaxUnpackedBytes,
+                                               kFreeUnpackedBytes + (ec ? 0ull : archiveBytes) * kMaxRatio);
     auto tooLarge = [&](unsigned long long bytes) {
         if (error)
             *error = "archive unpacks to more than " + std::to_string(budget >> 20) + " MiB (" +

@@ -114,8 +114,8 @@ std::string ProjectFiles::Rebase(const std::string& stored, const fs::path& proj
     std::vector<fs::path> parts(p.begin(), p.end());
     for (size_t i = parts.size(); i-- > 0;) {
         const std::string name = parts[i].string();
-        if (name != Env::LocalMediaFolderName && name != Env::LocalModelFolderName && name != Env::LocalSam2FolderName &&
-            name != Env::LocalFontFolderName)
+        if (name != Env::LocalMediaFolderName && name != Env::LocalModelFolderName &&
+            name != Env::LocalSam2FolderName && name != Env::LocalFontFolderName)
             continue;
         if (i + 1 >= parts.size()) break;
         fs::path rest;
@@ -134,7 +134,8 @@ bool ProjectFiles::CopyFolder(const fs::path& from, const fs::path& to, std::str
         if (error) *error = ec.message();
         return false;
     }
-    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         const fs::path rel = fs::relative(it->path(), from, ec);
         if (ec) break;
         const fs::path dst = to / rel;

@@ -47,7 +47,8 @@ public:
 
     // The project file of a folder: the ".qv" named after the project when several exist, else the
     // newest one; empty when there is none.
-    static std::filesystem::path FindProjectFile(const std::filesystem::path& folder, const std::string& preferredName = "");
+    static std::filesystem::path FindProjectFile(const std::filesystem::path& folder,
+                                                 const std::string& preferredName = "");
 };
 
 } // namespace Quorvel::Project

@@ -9,7 +9,7 @@
 namespace Quorvel::Logic {
 class Node;
 class NodeGroup;
-}
+} // namespace Quorvel::Logic
 
 namespace Quorvel::Project {
 

@@ -31,7 +31,8 @@ std::string Thumbnail::EncodePNG(int width, int height, const std::vector<std::u
         frame->height = height;
         if (avcodec_open2(ctx, codec, nullptr) >= 0 && av_frame_get_buffer(frame, 0) >= 0) {
             for (int y = 0; y < height; ++y)
-                std::copy_n(&rgba[size_t(y) * size_t(width) * 4], size_t(width) * 4, frame->data[0] + y * frame->linesize[0]);
+                std::copy_n(&rgba[size_t(y) * size_t(width) * 4], size_t(width) * 4,
+                            frame->data[0] + y * frame->linesize[0]);
             if (avcodec_send_frame(ctx, frame) >= 0 && avcodec_receive_packet(ctx, packet) >= 0)
                 png.assign(reinterpret_cast<const char*>(packet->data), size_t(packet->size));
         }

@@ -107,7 +107,8 @@ void RegisterPropTypes() {
     Ops::OPNewProp::RegisterProp(DataShapeMask::kMenuPath, &DataShapeMask::NewForMenu);
     Menu<DataClippingMask>(DataClippingMask::kMenuPath);
     Menu<DataColorMask>(DataColorMask::kMenuPath);
-    for (auto& [type, converter] : Shapes::LayerConverters::Defaults()) Ops::OPNodeConvert::RegisterConverter(type, converter);
+    for (auto& [type, converter] : Shapes::LayerConverters::Defaults())
+        Ops::OPNodeConvert::RegisterConverter(type, converter);
     // text/
     Stored<DataText2>();
     Stored<DataTextAnimation>();

@@ -40,9 +40,11 @@ public:
     // "_ColorR/G/B/L", "_Channel" 4). The waveform: "KWaveformClear" and "KWaveformGather" fill `buffer`
     // (one 16-byte entry per source pixel), then `mat` draws pass 0 ("_WaveformBuffer", "_Params").
     // Without a material only the buffer is filled. False when a kernel or an argument is missing.
-    bool RenderHistogram(const std::shared_ptr<Engine::Texture>& source, const std::shared_ptr<Engine::RenderTexture>& target,
+    bool RenderHistogram(const std::shared_ptr<Engine::Texture>& source,
+                         const std::shared_ptr<Engine::RenderTexture>& target,
                          const std::shared_ptr<Engine::ComputeBuffer>& buffer, Engine::Material* mat);
-    bool RendeWaveform(const std::shared_ptr<Engine::Texture>& source, const std::shared_ptr<Engine::RenderTexture>& target,
+    bool RendeWaveform(const std::shared_ptr<Engine::Texture>& source,
+                       const std::shared_ptr<Engine::RenderTexture>& target,
                        const std::shared_ptr<Engine::ComputeBuffer>& buffer, Engine::Material* mat);
 };
 

@@ -59,7 +59,8 @@ public:
     static void ApplySfmData2Camera(float sensorWidth, float sensorHeight, float focalLength);
     // The viewport point of a world point for a render size, de-normalised on `viewportSize`;
     // (0, 0) when the projected w is 0.
-    static glm::vec2 World2View(const glm::vec3& world, int renderWidth, int renderHeight, const glm::vec2& viewportSize);
+    static glm::vec2 World2View(const glm::vec3& world, int renderWidth, int renderHeight,
+                                const glm::vec2& viewportSize);
 
     static const std::shared_ptr<Engine::RenderTexture>& ColorBuffer();
     static const std::shared_ptr<Engine::RenderTexture>& MotionBuffer();

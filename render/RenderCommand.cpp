@@ -19,11 +19,12 @@ CommandBuffer* Cmd() { return RenderManager::SharedCommandBuffer.get(); }
 } // namespace
 
 const char* ToString(ERenderCommand kind) {
-    static const char* names[] = {"TexSource", "Color",       "Effect",        "EffectMask", "Transform2D", "Blend",
-                                  "Shape",     "ShapeMask",   "ViewRender",    "HumanClip",  "ColorCurve",  "ColorMask",
-                                  "Paint",     "Mesh",        "Saber",         "Flow",       "RotoBrush",   "ColorGrading",
-                                  "Fracturer", "CustomLut",   "Particulate",   "AudioSpectrum", "Shatter",  "Shape2",
-                                  "PathMirror", "Twitch"};
+    static const char* names[] = {"TexSource",   "Color",         "Effect",       "EffectMask", "Transform2D",
+                                  "Blend",       "Shape",         "ShapeMask",    "ViewRender", "HumanClip",
+                                  "ColorCurve",  "ColorMask",     "Paint",        "Mesh",       "Saber",
+                                  "Flow",        "RotoBrush",     "ColorGrading", "Fracturer",  "CustomLut",
+                                  "Particulate", "AudioSpectrum", "Shatter",      "Shape2",     "PathMirror",
+                                  "Twitch"};
     const int i = static_cast<int>(kind);
     return i >= 0 && i < kRenderCommandCount ? names[i] : "Unknown";
 }

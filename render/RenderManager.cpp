@@ -75,7 +75,9 @@ std::shared_ptr<RenderTexture> RenderManager::CreateRT(int width, int height, bo
     d.depthBits = useDepth ? 24 : 0;
     d.msaaSamples = useDepth ? 4 : 1;
     auto rt = RenderTexture::Create(d);
-    if (!rt) Log::Error("RenderManager.CreateRT: cannot make a " + std::to_string(width) + "x" + std::to_string(height) + " target");
+    if (!rt)
+        Log::Error("RenderManager.CreateRT: cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
+                   " target");
     return rt;
 }
 

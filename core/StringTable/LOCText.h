@@ -5,7 +5,9 @@
 
 #include <string>
 
-namespace Engine::UI { class Label; }
+namespace Engine::UI {
+class Label;
+}
 
 namespace Quorvel {
 

@@ -11,7 +11,7 @@ namespace Quorvel {
 enum class ELanguage : int { English = 0, Chinese = 1 };
 
 struct StringItem {
-    std::string Id;   // the key, lower case
+    std::string Id; // the key, lower case
     std::string Text;
 };
 

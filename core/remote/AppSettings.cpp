@@ -26,7 +26,8 @@ void AppSettings::Start() {
     try {
         if (!service_) service_ = RemoteConfigService::Shared();
         // A notification after this component is gone reaches nothing.
-        subscription_ = RemoteConfigService::Connect(*service_, [self = Engine::Handle<AppSettings>(this)](const ConfigResponse& r) {
+        subscription_ = RemoteConfigService::Connect(*service_, [self = Engine::Handle<AppSettings>(this)](
+                                                                    const ConfigResponse& r) {
             if (AppSettings* me = self.Get()) me->OnFetchCompleted(r);
         });
         service_->SetEnvironmentID(RemoteBuildSettings::EnvironmentID());
@@ -112,10 +113,8 @@ void AppSettings::ApplySettings(const app_settings& settings) {
 
     PlayerConfig::SetQQSupport(settings.qq_support);
     // Sign-in tokens are posted to this address: only an https one replaces the address in use.
-    if (WebRequest::IsHttps(settings.qvweb_url))
-        PlayerConfig::SetQVWebURL(settings.qvweb_url);
-    else
-        Engine::Log::Warning("account-server address refused (https only), keeping " + PlayerConfig::QVWebURL());
+    if (WebRequest::IsHttps(settings.qvweb_url)) PlayerConfig::SetQVWebURL(settings.qvweb_url);
+    else Engine::Log::Warning("account-server address refused (https only), keeping " + PlayerConfig::QVWebURL());
     RemoteSettingsSteps::StoreCredentials(settings.accesskey_id, settings.accesskey_secret);
     PlayerConfig::SetProjBucketName(settings.proj_bucket_name);
     PlayerConfig::SetTutBucketName(settings.tut_bucket_name);
@@ -128,10 +127,8 @@ void AppSettings::ApplyNotice(const app_settings& settings) {
     Engine::Prefs::SetInt(RemoteSettingsSteps::LastNoticeVerKey, settings.notice_ver);
     if (RemoteSettingsHooks::Get().Language() == ELanguage::Chinese) {
         if (!RemoteSettingsSteps::IsNotice(settings.notice_cn)) return;
-        if (settings.notice_cn == NOTICE_TXT_CN)
-            StartRoutine(GetNoticeCN(settings.notice_cn));
-        else
-            RemoteSettingsHooks::Get().OpenNotice(settings.notice_cn);
+        if (settings.notice_cn == NOTICE_TXT_CN) StartRoutine(GetNoticeCN(settings.notice_cn));
+        else RemoteSettingsHooks::Get().OpenNotice(settings.notice_cn);
     } else if (RemoteSettingsSteps::IsNotice(settings.notice_en)) {
         RemoteSettingsHooks::Get().OpenNotice(settings.notice_en);
     }

@@ -18,28 +18,22 @@ void wrongType(const std::string& name) {
 void read(const json& doc, const char* name, std::string& field) {
     auto it = doc.find(name);
     if (it == doc.end()) return;
-    if (it->is_string())
-        field = it->get<std::string>();
-    else
-        wrongType(name);
+    if (it->is_string()) field = it->get<std::string>();
+    else wrongType(name);
 }
 
 void read(const json& doc, const char* name, bool& field) {
     auto it = doc.find(name);
     if (it == doc.end()) return;
-    if (it->is_boolean())
-        field = it->get<bool>();
-    else
-        wrongType(name);
+    if (it->is_boolean()) field = it->get<bool>();
+    else wrongType(name);
 }
 
 void read(const json& doc, const char* name, int& field) {
     auto it = doc.find(name);
     if (it == doc.end()) return;
-    if (auto v = JsonInt(*it))
-        field = *v;
-    else
-        wrongType(name);
+    if (auto v = JsonInt(*it)) field = *v;
+    else wrongType(name);
 }
 
 } // namespace

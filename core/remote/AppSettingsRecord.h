@@ -22,15 +22,15 @@ struct app_settings {
     int notice_ver = 0;
     std::string notice_cn;
     std::string notice_en;
-    std::string qq_support;     // the build's support number
+    std::string qq_support; // the build's support number
     int tutorial_version = 0;
-    int campaigns = 0;          // 1 Chinese interface, 2 the others, 3 both, 0 none
+    int campaigns = 0;            // 1 Chinese interface, 2 the others, 3 both, 0 none
     int max_pj_upload_size = 100; // MiB
     std::string accesskey_id;     // enciphered
     std::string accesskey_secret; // enciphered
     std::string proj_bucket_name = "quorvel-proj";
     std::string tut_bucket_name = "quorvel-tutorial3";
-    std::string qvweb_url;      // the build's account-server address
+    std::string qvweb_url; // the build's account-server address
     Quorvel::sentry_settings sentry_settings;
 
     app_settings();

@@ -44,10 +44,8 @@ void HttpRemoteConfig::Initialize() {
     std::stringstream text;
     text << in.rdbuf();
     nlohmann::json cached = nlohmann::json::parse(text.str(), nullptr, false);
-    if (cached.is_object())
-        cached_ = std::move(cached);
-    else
-        Engine::Log::Warning("remote settings cache is not a JSON object, ignored: " + cacheFile_);
+    if (cached.is_object()) cached_ = std::move(cached);
+    else Engine::Log::Warning("remote settings cache is not a JSON object, ignored: " + cacheFile_);
 }
 
 bool HttpRemoteConfig::IsSignedIn() const { return signedIn_; }

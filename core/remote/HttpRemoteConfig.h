@@ -52,7 +52,7 @@ private:
     std::string environmentID_;
     bool initialized_ = false;
     bool signedIn_ = false;
-    nlohmann::json cached_;   // object, or null without a cache
+    nlohmann::json cached_; // object, or null without a cache
     nlohmann::json values_ = nlohmann::json::object();
 
     // Fetches in the order they were asked; null for one that needs no request.

@@ -20,7 +20,8 @@ void RemoteConfig::Start() {
     try {
         if (!service_) service_ = RemoteConfigService::Shared();
         // A notification after this component is gone reaches nothing.
-        subscription_ = RemoteConfigService::Connect(*service_, [self = Engine::Handle<RemoteConfig>(this)](const ConfigResponse& r) {
+        subscription_ = RemoteConfigService::Connect(*service_, [self = Engine::Handle<RemoteConfig>(this)](
+                                                                    const ConfigResponse& r) {
             if (RemoteConfig* me = self.Get()) me->ApplyRemoteConfig(r);
         });
         service_->FetchConfigs(nlohmann::json::object(), nlohmann::json::object());
@@ -64,7 +65,8 @@ void RemoteConfig::ApplyRemoteConfig(const ConfigResponse& response) {
 
     PlayerConfig::SetQQSupport(service_->GetString("QQSupport", PlayerConfig::DefaultQQSupport()));
     RemoteSettingsSteps::StoreCredentials(service_->GetString("AccessKeyId", PlayerConfig::DefaultAccessKeyId()),
-                                          service_->GetString("AccessKeySecret", PlayerConfig::DefaultAccessKeySecret()));
+                                          service_->GetString("AccessKeySecret",
+                                                              PlayerConfig::DefaultAccessKeySecret()));
     PlayerConfig::SetProjBucketName(service_->GetString("ProjBucketName", "quorvel-proj"));
     PlayerConfig::SetTutBucketName(service_->GetString("TutBucketName", "quorvel-tutorial3"));
 }

@@ -18,7 +18,8 @@ std::shared_ptr<IRemoteConfig> gShared;
 std::shared_ptr<IRemoteConfig> RemoteConfigService::Shared() {
     std::lock_guard lock(gMutex);
     if (!gShared) {
-        const auto cache = std::filesystem::path(Engine::Platform::PersistentDataPath()) / HttpRemoteConfig::CacheFileName;
+        const auto cache = std::filesystem::path(Engine::Platform::PersistentDataPath()) /
+                           HttpRemoteConfig::CacheFileName;
         gShared = std::make_shared<HttpRemoteConfig>(RemoteBuildSettings::ServiceURL(), cache.string());
     }
     return gShared;

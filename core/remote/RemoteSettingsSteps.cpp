@@ -45,14 +45,10 @@ void RemoteSettingsSteps::RefreshHome() {
 }
 
 void RemoteSettingsSteps::StoreCredentials(const std::string& accessKeyId, const std::string& accessKeySecret) {
-    if (!accessKeyId.empty())
-        PlayerConfig::SetAccessKeyId(accessKeyId);
-    else
-        Engine::Log::Warning("remote settings carry no access key id; the current one is kept");
-    if (!accessKeySecret.empty())
-        PlayerConfig::SetAccessKeySecret(accessKeySecret);
-    else
-        Engine::Log::Warning("remote settings carry no access key secret; the current one is kept");
+    if (!accessKeyId.empty()) PlayerConfig::SetAccessKeyId(accessKeyId);
+    else Engine::Log::Warning("remote settings carry no access key id; the current one is kept");
+    if (!accessKeySecret.empty()) PlayerConfig::SetAccessKeySecret(accessKeySecret);
+    else Engine::Log::Warning("remote settings carry no access key secret; the current one is kept");
 }
 
 } // namespace Quorvel

@@ -14,10 +14,8 @@ bool isSecretName(const std::string& name) { return Engine::LowerAscii(name).rfi
 void redact(json& v) {
     if (v.is_object()) {
         for (auto it = v.begin(); it != v.end(); ++it) {
-            if (isSecretName(it.key()))
-                it.value() = kRedacted;
-            else
-                redact(it.value());
+            if (isSecretName(it.key())) it.value() = kRedacted;
+            else redact(it.value());
         }
     } else if (v.is_array()) {
         for (json& item : v) redact(item);

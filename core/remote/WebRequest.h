@@ -11,9 +11,9 @@ namespace Quorvel {
 
 struct WebResult {
     bool Ok = false;
-    long Status = 0;     // HTTP status; 0 when no answer arrived
-    std::string Text;    // the body on success
-    std::string Error;   // why it failed, in English
+    long Status = 0;   // HTTP status; 0 when no answer arrived
+    std::string Text;  // the body on success
+    std::string Error; // why it failed, in English
 };
 
 class WebRequest {

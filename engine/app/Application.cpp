@@ -148,7 +148,8 @@ bool Application::Init(const AppOptions& options) {
                 s.ownWindow = false;
             } else {
                 s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                            options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                            options.width, options.height,
+                                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
                 s.ownWindow = true;
             }
             if (!s.window) {

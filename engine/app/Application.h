@@ -13,10 +13,10 @@ union SDL_Event;
 namespace Engine {
 
 struct AppOptions {
-    bool headless = false;   // also chosen when no display is reachable
-    int maxFrames = -1;      // Run stops after this many frames (< 0: until Quit)
+    bool headless = false; // also chosen when no display is reachable
+    int maxFrames = -1;    // Run stops after this many frames (< 0: until Quit)
     std::string title = "Quorvel";
-    int width = 1280;        // window size, or the screen size reported when headless
+    int width = 1280; // window size, or the screen size reported when headless
     int height = 720;
     float headlessStep = 1.0f / 60.0f; // the fixed step of headless frames
     // Pace frames to Time::TargetFrameRate. Windowed runs always pace; headless runs only when
@@ -44,7 +44,7 @@ public:
     // Quit callbacks and OnApplicationQuit, destroys the scene, closes the window. Idempotent.
     static void Shutdown();
 
-    static void Quit();            // finishes the current frame, then stops
+    static void Quit(); // finishes the current frame, then stops
     static bool QuitRequested();
     static void SetExitCode(int code);
 
@@ -53,7 +53,7 @@ public:
     // The platform went to the background (or came back): pause callbacks, OnApplicationPause.
     static void SetPaused(bool paused);
 
-    static SDL_Window* Window();   // null when headless
+    static SDL_Window* Window(); // null when headless
     static int ScreenWidth();
     static int ScreenHeight();
     static void SetScreenSize(int width, int height); // headless runs and tests

@@ -110,4 +110,3 @@ bool Routine::stepHandle(Handle h, bool first) {
 }
 
 } // namespace Engine
-

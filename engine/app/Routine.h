@@ -18,12 +18,22 @@
 
 namespace Engine {
 
-struct WaitFrames { int frames = 1; };        // resume `frames` frames later (at least 1)
+struct WaitFrames {
+    int frames = 1;
+}; // resume `frames` frames later (at least 1)
 inline WaitFrames NextFrame() { return WaitFrames{1}; }
-struct WaitSeconds { float seconds = 0; };     // scaled time (Time::CurrentTime)
-struct WaitRealSeconds { float seconds = 0; }; // unscaled time (Time::UnscaledTime)
-struct WaitUntil { std::function<bool()> condition; };
-struct WaitWhile { std::function<bool()> condition; };
+struct WaitSeconds {
+    float seconds = 0;
+}; // scaled time (Time::CurrentTime)
+struct WaitRealSeconds {
+    float seconds = 0;
+}; // unscaled time (Time::UnscaledTime)
+struct WaitUntil {
+    std::function<bool()> condition;
+};
+struct WaitWhile {
+    std::function<bool()> condition;
+};
 
 class Routine {
 public:
@@ -31,9 +41,9 @@ public:
     using Handle = std::coroutine_handle<promise_type>;
 
     struct promise_type {
-        std::function<bool()> ready;  // the current wait; empty: resume at the next step
-        Handle child;                 // a nested routine being awaited (owned)
-        int lastStepFrame = -1;       // resumes at most once per frame
+        std::function<bool()> ready; // the current wait; empty: resume at the next step
+        Handle child;                // a nested routine being awaited (owned)
+        int lastStepFrame = -1;      // resumes at most once per frame
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

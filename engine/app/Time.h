@@ -7,12 +7,12 @@ namespace Engine {
 
 class Time {
 public:
-    static float DeltaTime();            // seconds of this frame, times the time scale
-    static float UnscaledDeltaTime();    // seconds of this frame
-    static float CurrentTime();          // scaled seconds since start-up (sum of DeltaTime)
-    static float UnscaledTime();         // sum of UnscaledDeltaTime
+    static float DeltaTime();             // seconds of this frame, times the time scale
+    static float UnscaledDeltaTime();     // seconds of this frame
+    static float CurrentTime();           // scaled seconds since start-up (sum of DeltaTime)
+    static float UnscaledTime();          // sum of UnscaledDeltaTime
     static double RealtimeSinceStartup(); // wall-clock seconds since start-up, whatever the step
-    static int FrameCount();             // 0 during the first frame, then +1 per frame
+    static int FrameCount();              // 0 during the first frame, then +1 per frame
 
     static float TimeScale();
     static void SetTimeScale(float scale); // negative or NaN is refused (kept at the old value)
@@ -28,12 +28,12 @@ public:
 
     // The wall clock, replaceable by tests; returns seconds on any fixed origin.
     using Clock = std::function<double()>;
-    static void SetClock(Clock clock);   // null restores the steady clock
+    static void SetClock(Clock clock); // null restores the steady clock
 
     // Frame loop only.
-    static void BeginFrame();            // computes this frame's deltas
-    static void EndFrame();              // counts the frame
-    static void Reset();                 // back to the state at start-up (tests)
+    static void BeginFrame(); // computes this frame's deltas
+    static void EndFrame();   // counts the frame
+    static void Reset();      // back to the state at start-up (tests)
 };
 
 } // namespace Engine

@@ -16,8 +16,8 @@ AudioOutput::~AudioOutput() { Close(); }
 bool AudioOutput::Open(int sampleRate, int channels, PcmReader reader, int bufferFrames) {
     Close();
     if (sampleRate <= 0 || channels <= 0 || channels > 8 || !reader) {
-        Log::Error("audio output: invalid format " + std::to_string(sampleRate) + " Hz, " +
-                   std::to_string(channels) + " channels");
+        Log::Error("audio output: invalid format " + std::to_string(sampleRate) + " Hz, " + std::to_string(channels) +
+                   " channels");
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

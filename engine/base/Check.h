@@ -23,28 +23,27 @@ bool IsMainThread();
 
 } // namespace Engine::Check
 
-#define QV_FAIL_IF(cond, ret, msg)                                                                  \
-    do {                                                                                            \
-        if (cond) {                                                                                 \
-            ::Engine::Check::Fail(__FILE__, __LINE__, std::string("\"" #cond "\": ") + (msg));      \
-            return ret;                                                                             \
-        }                                                                                           \
+#define QV_FAIL_IF(cond, ret, msg)                                                             \
+    do {                                                                                       \
+        if (cond) {                                                                            \
+            ::Engine::Check::Fail(__FILE__, __LINE__, std::string("\"" #cond "\": ") + (msg)); \
+            return ret;                                                                        \
+        }                                                                                      \
     } while (0)
 
-#define QV_FAIL_INDEX(index, count, ret)                                                            \
-    do {                                                                                            \
-        const auto qvIndex_ = (index);                                                              \
-        const auto qvCount_ = (count);                                                              \
-        if (qvIndex_ < 0 || qvIndex_ >= qvCount_) {                                                 \
-            ::Engine::Check::Fail(__FILE__, __LINE__,                                               \
-                                  "index " #index " = " + std::to_string(qvIndex_) + " outside 0.." \
-                                      #count " = " + std::to_string(qvCount_));                     \
-            return ret;                                                                             \
-        }                                                                                           \
+#define QV_FAIL_INDEX(index, count, ret)                                                                           \
+    do {                                                                                                           \
+        const auto qvIndex_ = (index);                                                                             \
+        const auto qvCount_ = (count);                                                                             \
+        if (qvIndex_ < 0 || qvIndex_ >= qvCount_) {                                                                \
+            ::Engine::Check::Fail(__FILE__, __LINE__,                                                              \
+                                  "index " #index " = " + std::to_string(qvIndex_) + " outside 0.." #count " = " + \
+                                      std::to_string(qvCount_));                                                   \
+            return ret;                                                                                            \
+        }                                                                                                          \
     } while (0)
 
-#define QV_ASSERT_MAIN_THREAD()                                                                     \
-    do {                                                                                            \
-        if (!::Engine::Check::IsMainThread())                                                       \
-            ::Engine::Check::Fail(__FILE__, __LINE__, "called off the main thread");                \
+#define QV_ASSERT_MAIN_THREAD()                                                                                        \
+    do {                                                                                                               \
+        if (!::Engine::Check::IsMainThread()) ::Engine::Check::Fail(__FILE__, __LINE__, "called off the main thread"); \
     } while (0)

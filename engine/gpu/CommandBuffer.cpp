@@ -166,7 +166,8 @@ void CommandBuffer::SetGlobalTexture(const std::string& name, const RenderTarget
     Add(text, [=] {
         auto t = tex.Resolve();
         if (!t && !tex.IsNone()) {
-            Log::Once(LogType::Error, "command buffer: texture \"" + tex.Label() + "\" for \"" + name + "\" is not available");
+            Log::Once(LogType::Error,
+                      "command buffer: texture \"" + tex.Label() + "\" for \"" + name + "\" is not available");
             return text + " (missing)";
         }
         Globals::SetTexture(name, t);
@@ -243,8 +244,8 @@ void CommandBuffer::Blit(const RenderTargetIdentifier& src, const RenderTargetId
                        dst.Label() + (dstSlice ? "[" + std::to_string(dstSlice) + "]" : "") +
                        (snapshot ? " mat " + snapshot->Name() + " pass " + std::to_string(pass) : " copy");
     if (area)
-        text += " area " + std::to_string(area->x) + "," + std::to_string(area->y) + " " + std::to_string(area->z) + "x" +
-                std::to_string(area->w);
+        text += " area " + std::to_string(area->x) + "," + std::to_string(area->y) + " " + std::to_string(area->z) +
+                "x" + std::to_string(area->w);
     Add(text, [=] {
         std::shared_ptr<Texture> s;
         if (!src.IsNone()) {
@@ -290,13 +291,13 @@ void CommandBuffer::DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix
     });
 }
 
-#define QV_COMPUTE_SETTER(Method, Type, Call, Label)                                               \
-    void CommandBuffer::Method(std::shared_ptr<ComputeShader> cs, const std::string& name, Type v) { \
+#define QV_COMPUTE_SETTER(Method, Type, Call, Label)                                                             \
+    void CommandBuffer::Method(std::shared_ptr<ComputeShader> cs, const std::string& name, Type v) {             \
         std::string text = std::string(#Method " ") + (cs ? cs->Name() : "none") + " " + name + " = " + (Label); \
-        Add(text, [=] {                                                                            \
-            if (cs) cs->Call(name, v);                                                             \
-            return text;                                                                           \
-        });                                                                                        \
+        Add(text, [=] {                                                                                          \
+            if (cs) cs->Call(name, v);                                                                           \
+            return text;                                                                                         \
+        });                                                                                                      \
     }
 
 QV_COMPUTE_SETTER(SetComputeFloatParam, float, SetFloat, std::to_string(v))
@@ -329,7 +330,8 @@ void CommandBuffer::SetComputeBufferParam(std::shared_ptr<ComputeShader> cs, int
 }
 
 void CommandBuffer::DispatchCompute(std::shared_ptr<ComputeShader> cs, int kernel, int gx, int gy, int gz) {
-    std::string kname = cs && kernel >= 0 && kernel < cs->KernelCount() ? cs->KernelName(kernel) : std::to_string(kernel);
+    std::string kname = cs && kernel >= 0 && kernel < cs->KernelCount() ? cs->KernelName(kernel)
+                                                                        : std::to_string(kernel);
     std::string text = "DispatchCompute " + (cs ? cs->Name() : std::string("none")) + " " + kname + " " +
                        std::to_string(gx) + "x" + std::to_string(gy) + "x" + std::to_string(gz);
     Add(text, [=] {

@@ -31,7 +31,8 @@ class RenderTargetIdentifier {
 public:
     RenderTargetIdentifier() = default;
     template <typename T, typename = std::enable_if_t<std::is_base_of_v<Texture, T>>>
-    RenderTargetIdentifier(std::shared_ptr<T> tex) : texture_(std::move(tex)), kind_(texture_ ? Kind::Texture : Kind::None) {}
+    RenderTargetIdentifier(std::shared_ptr<T> tex)
+        : texture_(std::move(tex)), kind_(texture_ ? Kind::Texture : Kind::None) {}
     RenderTargetIdentifier(std::string name) : name_(std::move(name)), kind_(Kind::Name) {}
     RenderTargetIdentifier(const char* name) : name_(name), kind_(Kind::Name) {}
     static RenderTargetIdentifier BackBuffer();
@@ -94,13 +95,17 @@ public:
     // part of the destination (Graphics::Blit).
     void Blit(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst, const Material* mat = nullptr,
               int pass = -1, int srcSlice = 0, int dstSlice = 0, const std::optional<glm::ivec4>& area = std::nullopt);
-    void Blit(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst, const std::shared_ptr<Material>& mat,
-              int pass = -1, int srcSlice = 0, int dstSlice = 0, const std::optional<glm::ivec4>& area = std::nullopt) {
+    void Blit(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst,
+              const std::shared_ptr<Material>& mat, int pass = -1, int srcSlice = 0, int dstSlice = 0,
+              const std::optional<glm::ivec4>& area = std::nullopt) {
         Blit(src, dst, mat.get(), pass, srcSlice, dstSlice, area);
     }
-    void CopyTexture(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst) { CopyTexture(src, 0, dst, 0); }
+    void CopyTexture(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst) {
+        CopyTexture(src, 0, dst, 0);
+    }
     void CopyTexture(const RenderTargetIdentifier& src, int srcSlice, const RenderTargetIdentifier& dst, int dstSlice);
-    void DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix, const Material& mat, int submesh = 0, int pass = -1);
+    void DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix, const Material& mat, int submesh = 0,
+                  int pass = -1);
 
     void SetComputeFloatParam(std::shared_ptr<ComputeShader> cs, const std::string& name, float v);
     void SetComputeIntParam(std::shared_ptr<ComputeShader> cs, const std::string& name, int v);
@@ -112,7 +117,8 @@ public:
     void SetComputeBufferParam(std::shared_ptr<ComputeShader> cs, int kernel, const std::string& name,
                                std::shared_ptr<ComputeBuffer> buffer);
     void DispatchCompute(std::shared_ptr<ComputeShader> cs, int kernel, int groupsX, int groupsY, int groupsZ);
-    void CopyCounterValue(std::shared_ptr<ComputeBuffer> src, std::shared_ptr<ComputeBuffer> dst, unsigned dstOffsetBytes);
+    void CopyCounterValue(std::shared_ptr<ComputeBuffer> src, std::shared_ptr<ComputeBuffer> dst,
+                          unsigned dstOffsetBytes);
 
 private:
     // A command runs and returns the line for LastRun (its recorded text, or more).

@@ -9,8 +9,8 @@ namespace Engine {
 
 std::shared_ptr<ComputeBuffer> ComputeBuffer::Create(int count, int stride, ComputeBufferType type) {
     if (count <= 0 || stride <= 0 || stride % 4 != 0 || !GfxContext::Current()) {
-        Log::Error("ComputeBuffer: invalid size (count " + std::to_string(count) + ", stride " + std::to_string(stride) +
-                   ")");
+        Log::Error("ComputeBuffer: invalid size (count " + std::to_string(count) + ", stride " +
+                   std::to_string(stride) + ")");
         return nullptr;
     }
     std::shared_ptr<ComputeBuffer> b(new ComputeBuffer());

@@ -31,7 +31,9 @@ public:
     // Writes `bytes` at `offset`; false when it does not fit.
     bool SetData(const void* data, size_t bytes, size_t offset = 0);
     template <typename T>
-    bool SetData(const std::vector<T>& v) { return SetData(v.data(), v.size() * sizeof(T)); }
+    bool SetData(const std::vector<T>& v) {
+        return SetData(v.data(), v.size() * sizeof(T));
+    }
     // Synchronous read-back (waits for every kernel before it).
     bool GetData(void* out, size_t bytes, size_t offset = 0) const;
     template <typename T>

@@ -142,9 +142,9 @@ std::string ComputeShader::KernelSource(int kernel, bool es, const std::set<std:
     std::vector<std::string> defines;
     for (const auto& d : declaredKeywords_)
         if (enabled.count(d)) defines.push_back(d);
-    std::string body = "layout(local_size_x = " + std::to_string(k.size[0]) + ", local_size_y = " +
-                       std::to_string(k.size[1]) + ", local_size_z = " + std::to_string(k.size[2]) + ") in;\n" +
-                       common_ + k.code;
+    std::string body = "layout(local_size_x = " + std::to_string(k.size[0]) +
+                       ", local_size_y = " + std::to_string(k.size[1]) +
+                       ", local_size_z = " + std::to_string(k.size[2]) + ") in;\n" + common_ + k.code;
     return ComposeGLSL(es, defines, body);
 }
 

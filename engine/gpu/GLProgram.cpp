@@ -154,7 +154,8 @@ void GLProgram::Reflect() {
         GLsizei len = 0;
         GLint size = 0;
         GLenum type = 0;
-        glGetActiveUniform(id_, static_cast<GLuint>(i), static_cast<GLsizei>(buf.size()), &len, &size, &type, buf.data());
+        glGetActiveUniform(id_, static_cast<GLuint>(i), static_cast<GLsizei>(buf.size()), &len, &size, &type,
+                           buf.data());
         std::string name(buf.data(), static_cast<size_t>(len));
         UniformInfo u;
         u.location = glGetUniformLocation(id_, name.c_str());
@@ -274,7 +275,9 @@ void BindProgramUniforms(const GLProgram& program, const PropertyLookup& lookup,
                 if (auto p = std::get_if<glm::vec4>(v)) x = *p;
             }
             if (u.type == GL_INT_VEC2) glUniform2i(loc, static_cast<int>(x.x), static_cast<int>(x.y));
-            else glUniform4i(loc, static_cast<int>(x.x), static_cast<int>(x.y), static_cast<int>(x.z), static_cast<int>(x.w));
+            else
+                glUniform4i(loc, static_cast<int>(x.x), static_cast<int>(x.y), static_cast<int>(x.z),
+                            static_cast<int>(x.w));
             break;
         }
         case GL_FLOAT_VEC2:

@@ -18,8 +18,8 @@ struct UniformInfo {
     std::string name; // without "[0]"
     GLenum type = 0;
     GLint location = -1;
-    GLint size = 1;   // array length
-    GLint unit = 0;   // image unit (from layout(binding)) for image uniforms
+    GLint size = 1; // array length
+    GLint unit = 0; // image unit (from layout(binding)) for image uniforms
 };
 
 struct StorageBlockInfo {

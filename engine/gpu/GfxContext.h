@@ -10,10 +10,10 @@ struct SDL_Window;
 namespace Engine {
 
 struct GfxContextOptions {
-    bool headless = true;     // EGL surfaceless; false opens an SDL2 window
-    bool gles = false;        // OpenGL ES 3.1 instead of desktop 4.3 core (headless only)
+    bool headless = true; // EGL surfaceless; false opens an SDL2 window
+    bool gles = false;    // OpenGL ES 3.1 instead of desktop 4.3 core (headless only)
     std::string title = "Quorvel";
-    int width = 1280;         // window size (windowed only)
+    int width = 1280; // window size (windowed only)
     int height = 720;
     bool resizable = true;
     bool vsync = true;
@@ -39,16 +39,16 @@ public:
     bool MakeCurrent();
     // Leaves no context current on this thread (when this one is).
     void ReleaseCurrent();
-    void SwapBuffers();               // no-op when headless
+    void SwapBuffers();                      // no-op when headless
     void DrawableSize(int& w, int& h) const; // window drawable size; 0 x 0 when headless
 
     bool IsHeadless() const { return headless_; }
     bool IsES() const { return gles_; }
     SDL_Window* Window() const { return window_; }
 
-    std::string Renderer() const;     // GL_RENDERER
+    std::string Renderer() const; // GL_RENDERER
     std::string Vendor() const;
-    std::string Version() const;      // GL_VERSION
+    std::string Version() const; // GL_VERSION
     std::string ShadingLanguage() const;
     int MajorVersion() const;
     int MinorVersion() const;

@@ -16,10 +16,16 @@ public:
     static void SetVector(const std::string& name, const glm::vec4& v) { Properties().Set(name, v); }
     static void SetColor(const std::string& name, const glm::vec4& v) { Properties().Set(name, v); }
     static void SetMatrix(const std::string& name, const glm::mat4& v) { Properties().Set(name, v); }
-    static void SetTexture(const std::string& name, std::shared_ptr<Texture> t) { Properties().Set(name, std::move(t)); }
+    static void SetTexture(const std::string& name, std::shared_ptr<Texture> t) {
+        Properties().Set(name, std::move(t));
+    }
     static void SetFloatArray(const std::string& name, std::vector<float> v) { Properties().Set(name, std::move(v)); }
-    static void SetVectorArray(const std::string& name, std::vector<glm::vec4> v) { Properties().Set(name, std::move(v)); }
-    static void SetBuffer(const std::string& name, std::shared_ptr<ComputeBuffer> b) { Properties().Set(name, std::move(b)); }
+    static void SetVectorArray(const std::string& name, std::vector<glm::vec4> v) {
+        Properties().Set(name, std::move(v));
+    }
+    static void SetBuffer(const std::string& name, std::shared_ptr<ComputeBuffer> b) {
+        Properties().Set(name, std::move(b));
+    }
 
     static std::set<std::string>& Keywords();
     static void EnableKeyword(const std::string& k) { Keywords().insert(k); }

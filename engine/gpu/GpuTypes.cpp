@@ -22,7 +22,8 @@ const GLFormatInfo& FormatInfo(TextureFormat f) {
 }
 
 const char* ToString(TextureFormat f) {
-    static const char* names[] = {"RGBA8", "RGB24", "R8", "RG8", "RGBA16F", "RGBA32F", "R16F", "RG16F", "R32F", "RG32F"};
+    static const char* names[] = {"RGBA8",   "RGB24", "R8",    "RG8",  "RGBA16F",
+                                  "RGBA32F", "R16F",  "RG16F", "R32F", "RG32F"};
     return names[static_cast<int>(f)];
 }
 

@@ -9,12 +9,12 @@
 namespace Engine {
 
 enum class TextureFormat {
-    RGBA8,    // 8-bit RGBA ("ARGB32")
-    RGB24,    // 8-bit RGB, uploaded from raw memory
+    RGBA8, // 8-bit RGBA ("ARGB32")
+    RGB24, // 8-bit RGB, uploaded from raw memory
     R8,
     RG8,
-    RGBA16F,  // half-float RGBA
-    RGBA32F,  // float RGBA
+    RGBA16F, // half-float RGBA
+    RGBA32F, // float RGBA
     R16F,
     RG16F,
     R32F,

@@ -92,8 +92,7 @@ void CopyTexels(Texture& src, int srcSlice, Texture& dst, int dstSlice, int dept
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
         if (dst.Dimension() == TextureDimension::Tex2D)
             glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst.GLName(), 0);
-        else
-            glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, dst.GLName(), 0, dstSlice + i);
+        else glFramebufferTextureLayer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, dst.GLName(), 0, dstSlice + i);
         glBlitFramebuffer(r.x, r.y, r.x + r.z, r.y + r.w, r.x, r.y, r.x + r.z, r.y + r.w, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
     }
@@ -266,7 +265,8 @@ const glm::mat4& Graphics::ViewMatrix() { return State().view; }
 const glm::mat4& Graphics::ProjectionMatrix() { return State().proj; }
 
 void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_ptr<RenderTexture>& dest,
-                    const Material* material, int pass, int srcSlice, int dstSlice, const std::optional<glm::ivec4>& area) {
+                    const Material* material, int pass, int srcSlice, int dstSlice,
+                    const std::optional<glm::ivec4>& area) {
     if (!GfxContext::Current()) return;
     auto& s = State();
     if (area && (area->z <= 0 || area->w <= 0)) return; // nothing to draw
@@ -284,7 +284,8 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
     PropertyBlock builtins;
     if (src) {
         builtins.Set("_MainTex", src);
-        builtins.Set("_MainTex_TexelSize", glm::vec4(1.0f / src->Width(), 1.0f / src->Height(), src->Width(), src->Height()));
+        builtins.Set("_MainTex_TexelSize",
+                     glm::vec4(1.0f / src->Width(), 1.0f / src->Height(), src->Width(), src->Height()));
     }
     builtins.Set("qv_ObjectToWorld", glm::mat4(1.0f));
     builtins.Set("qv_MatrixV", s.view);

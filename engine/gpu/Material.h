@@ -36,7 +36,9 @@ public:
 
     float GetFloat(const std::string& n, float def = 0.0f) const { return props_.GetFloat(n, def); }
     int GetInt(const std::string& n, int def = 0) const { return props_.GetInt(n, def); }
-    glm::vec4 GetVector(const std::string& n, glm::vec4 def = glm::vec4(0.0f)) const { return props_.GetVector(n, def); }
+    glm::vec4 GetVector(const std::string& n, glm::vec4 def = glm::vec4(0.0f)) const {
+        return props_.GetVector(n, def);
+    }
     std::shared_ptr<Texture> GetTexture(const std::string& n) const { return props_.GetTexture(n); }
     bool HasProperty(const std::string& n) const { return props_.Has(n); }
     const PropertyBlock& Properties() const { return props_; }

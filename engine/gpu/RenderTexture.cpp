@@ -28,8 +28,7 @@ GLuint ReadFbo() {
 void AttachColor(GLenum fboTarget, Texture& tex, GLuint name, int slice) {
     if (tex.Dimension() == TextureDimension::Tex2D)
         glFramebufferTexture2D(fboTarget, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-    else
-        glFramebufferTextureLayer(fboTarget, GL_COLOR_ATTACHMENT0, name, 0, slice);
+    else glFramebufferTextureLayer(fboTarget, GL_COLOR_ATTACHMENT0, name, 0, slice);
 }
 } // namespace
 
@@ -42,7 +41,8 @@ bool RenderTextureDesc::operator==(const RenderTextureDesc& o) const {
 std::string RenderTextureDesc::ToString() const {
     std::ostringstream s;
     s << width << "x" << height;
-    if (dimension != TextureDimension::Tex2D) s << "x" << volumeDepth << (dimension == TextureDimension::Tex3D ? " 3D" : " array");
+    if (dimension != TextureDimension::Tex2D)
+        s << "x" << volumeDepth << (dimension == TextureDimension::Tex3D ? " 3D" : " array");
     s << " " << Engine::ToString(format);
     if (depthBits) s << " depth" << depthBits;
     if (msaaSamples > 1) s << " aa" << msaaSamples;
@@ -129,7 +129,8 @@ void RenderTexture::EnsureDepth() {
     glGenRenderbuffers(1, &depthRb_);
     glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
     const GLenum df = desc_.depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
-    if (desc_.msaaSamples > 1) glRenderbufferStorageMultisample(GL_RENDERBUFFER, desc_.msaaSamples, df, width_, height_);
+    if (desc_.msaaSamples > 1)
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, desc_.msaaSamples, df, width_, height_);
     else glRenderbufferStorage(GL_RENDERBUFFER, df, width_, height_);
     GLint prev = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &prev);

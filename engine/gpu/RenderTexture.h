@@ -14,11 +14,11 @@ namespace Engine {
 struct RenderTextureDesc {
     int width = 0;
     int height = 0;
-    int volumeDepth = 1;  // slices of an array, depth of a volume
+    int volumeDepth = 1; // slices of an array, depth of a volume
     TextureDimension dimension = TextureDimension::Tex2D;
     TextureFormat format = TextureFormat::RGBA8;
-    int depthBits = 0;    // 0, 16 or 24
-    int msaaSamples = 1;  // 1 = no multisampling (2D only)
+    int depthBits = 0;   // 0, 16 or 24
+    int msaaSamples = 1; // 1 = no multisampling (2D only)
     bool randomWrite = false;
     FilterMode filter = FilterMode::Bilinear;
     WrapMode wrap = WrapMode::Clamp;

@@ -52,17 +52,23 @@ bool ParseNamedValue(const std::string& w, const std::map<std::string, int>& nam
 }
 
 bool ParseFactor(const std::string& w, StateValue& out) {
-    static const std::map<std::string, int> names = {
-        {"Zero", 0}, {"One", 1}, {"DstColor", 2}, {"SrcColor", 3}, {"OneMinusDstColor", 4}, {"SrcAlpha", 5},
-        {"OneMinusSrcColor", 6}, {"DstAlpha", 7}, {"OneMinusDstAlpha", 8}, {"SrcAlphaSaturate", 9},
-        {"OneMinusSrcAlpha", 10}};
+    static const std::map<std::string, int> names = {{"Zero", 0},
+                                                     {"One", 1},
+                                                     {"DstColor", 2},
+                                                     {"SrcColor", 3},
+                                                     {"OneMinusDstColor", 4},
+                                                     {"SrcAlpha", 5},
+                                                     {"OneMinusSrcColor", 6},
+                                                     {"DstAlpha", 7},
+                                                     {"OneMinusDstAlpha", 8},
+                                                     {"SrcAlphaSaturate", 9},
+                                                     {"OneMinusSrcAlpha", 10}};
     return ParseNamedValue(w, names, out);
 }
 
 bool ParseCompare(const std::string& w, StateValue& out) {
-    static const std::map<std::string, int> names = {{"Never", 1},   {"Less", 2},     {"Equal", 3},
-                                                     {"LEqual", 4},  {"Greater", 5},  {"NotEqual", 6},
-                                                     {"GEqual", 7},  {"Always", 8}};
+    static const std::map<std::string, int> names = {{"Never", 1},   {"Less", 2},     {"Equal", 3},  {"LEqual", 4},
+                                                     {"Greater", 5}, {"NotEqual", 6}, {"GEqual", 7}, {"Always", 8}};
     return ParseNamedValue(w, names, out);
 }
 
@@ -328,9 +334,9 @@ std::string Shader::StageSource(int passIndex, GLenum stage, bool es, const std:
     for (const auto& k : keywords_)
         if (enabled.count(k)) defines.push_back(k);
     defines.push_back(stage == GL_VERTEX_SHADER ? "QV_VERTEX" : "QV_FRAGMENT");
-    std::string body =
-        "uniform mat4 qv_ObjectToWorld;\nuniform mat4 qv_MatrixV;\nuniform mat4 qv_MatrixP;\nuniform mat4 qv_MatrixVP;\n"
-        "uniform vec4 qv_ScreenParams;\n";
+    std::string body = "uniform mat4 qv_ObjectToWorld;\nuniform mat4 qv_MatrixV;\nuniform mat4 qv_MatrixP;\nuniform "
+                       "mat4 qv_MatrixVP;\n"
+                       "uniform vec4 qv_ScreenParams;\n";
     const bool fullScreen = p.vertex.empty();
     if (stage == GL_VERTEX_SHADER) {
         if (fullScreen) {

@@ -42,14 +42,14 @@ struct PassState {
     GLenum blendOp = GL_FUNC_ADD;
     StateValue ztest{8, {}}; // comparison codes: 1 Never .. 8 Always
     bool zwrite = false;
-    int cull = 0;            // 0 off, 1 front, 2 back
+    int cull = 0; // 0 off, 1 front, 2 back
     bool colorMask[4] = {true, true, true, true};
 };
 
 struct ShaderPass {
     std::string name;
     PassState state;
-    std::string vertex;    // empty: full-screen triangle
+    std::string vertex; // empty: full-screen triangle
     std::string fragment;
 };
 

@@ -45,7 +45,8 @@ std::string Describe(const PropertyValue& value) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, float>) s << v;
             else if constexpr (std::is_same_v<T, int>) s << "int " << v;
-            else if constexpr (std::is_same_v<T, glm::vec4>) s << "(" << v.x << "," << v.y << "," << v.z << "," << v.w << ")";
+            else if constexpr (std::is_same_v<T, glm::vec4>)
+                s << "(" << v.x << "," << v.y << "," << v.z << "," << v.w << ")";
             else if constexpr (std::is_same_v<T, glm::mat4>) s << "mat4";
             else if constexpr (std::is_same_v<T, std::shared_ptr<Texture>>) s << "tex:" << (v ? v->Label() : "none");
             else if constexpr (std::is_same_v<T, std::vector<float>>) s << "float[" << v.size() << "]";

@@ -113,7 +113,8 @@ void TempTargets::Trim() {
 void TempTargets::Reset() {
     auto& p = P();
     for (const auto& [name, stack] : p.held)
-        if (!stack.empty() && Globals::Properties().GetTexture(name) == stack.back()) Globals::Properties().Remove(name);
+        if (!stack.empty() && Globals::Properties().GetTexture(name) == stack.back())
+            Globals::Properties().Remove(name);
     p.held.clear();
     p.all.clear();
     p.lastUsed.clear();

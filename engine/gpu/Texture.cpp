@@ -58,7 +58,9 @@ void Texture::ApplySamplerState() {
     const GLint f = filter_ == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, f);
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, f);
-    const GLint w = wrap_ == WrapMode::Repeat ? GL_REPEAT : wrap_ == WrapMode::Mirror ? GL_MIRRORED_REPEAT : GL_CLAMP_TO_EDGE;
+    const GLint w = wrap_ == WrapMode::Repeat   ? GL_REPEAT
+                    : wrap_ == WrapMode::Mirror ? GL_MIRRORED_REPEAT
+                                                : GL_CLAMP_TO_EDGE;
     glTexParameteri(target, GL_TEXTURE_WRAP_S, w);
     glTexParameteri(target, GL_TEXTURE_WRAP_T, w);
     if (dimension_ == TextureDimension::Tex3D) glTexParameteri(target, GL_TEXTURE_WRAP_R, w);
@@ -113,7 +115,8 @@ bool Texture2D::ReadPixels(RenderTexture& source, int x, int y, int w, int h, in
     }
     const auto& fi = FormatInfo(format_);
     if (dstX == 0 && w == width_) // whole rows: straight into the CPU copy
-        return source.ReadPixels(x, y, w, h, format_, data_.data() + static_cast<size_t>(dstY) * width_ * fi.bytesPerPixel);
+        return source.ReadPixels(x, y, w, h, format_,
+                                 data_.data() + static_cast<size_t>(dstY) * width_ * fi.bytesPerPixel);
     std::vector<std::uint8_t> rows(static_cast<size_t>(w) * h * fi.bytesPerPixel);
     if (!source.ReadPixels(x, y, w, h, format_, rows.data())) return false;
     const size_t rowBytes = static_cast<size_t>(w) * fi.bytesPerPixel;

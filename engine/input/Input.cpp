@@ -36,7 +36,8 @@ Key fromSdl(SDL_Keycode k) {
     if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(idx(Key::F1) + (k - SDLK_F1));
     switch (k) {
     case SDLK_SPACE: return Key::Space;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Return;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Return;
     case SDLK_ESCAPE: return Key::Escape;
     case SDLK_AC_BACK: return Key::Back;
     case SDLK_BACKSPACE: return Key::Backspace;
@@ -123,7 +124,8 @@ void Input::BeginFrame() {
     s.scroll = glm::vec2(0.0f);
     s.text.clear();
     s.touchReleased = false;
-    std::erase_if(s.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(s.touches,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (Touch& t : s.touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = glm::vec2(0.0f);
@@ -188,7 +190,8 @@ void Input::HandleEvent(const SDL_Event& e) {
         break;
     case SDL_TEXTINPUT: s.text += e.text.text; break;
     case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID) s.mouse = flip(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+            s.mouse = flip(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -209,7 +212,8 @@ void Input::HandleEvent(const SDL_Event& e) {
         if (h == 0) h = s.windowHeight;
         glm::vec2 p = flip(e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h));
         TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                           : e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved;
+                           : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                    : TouchPhase::Moved;
         SetTouch(static_cast<long long>(e.tfinger.fingerId), phase, p);
         break;
     }

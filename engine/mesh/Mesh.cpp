@@ -34,10 +34,22 @@ void Mesh::SetVertices(std::vector<glm::vec3> v) {
     RecalculateBounds();
     dirty_ = true;
 }
-void Mesh::SetNormals(std::vector<glm::vec3> v) { normals_ = std::move(v); dirty_ = true; }
-void Mesh::SetUVs(std::vector<glm::vec2> v) { uvs_ = std::move(v); dirty_ = true; }
-void Mesh::SetColors(std::vector<glm::vec4> v) { colors_ = std::move(v); dirty_ = true; }
-void Mesh::SetTangents(std::vector<glm::vec4> v) { tangents_ = std::move(v); dirty_ = true; }
+void Mesh::SetNormals(std::vector<glm::vec3> v) {
+    normals_ = std::move(v);
+    dirty_ = true;
+}
+void Mesh::SetUVs(std::vector<glm::vec2> v) {
+    uvs_ = std::move(v);
+    dirty_ = true;
+}
+void Mesh::SetColors(std::vector<glm::vec4> v) {
+    colors_ = std::move(v);
+    dirty_ = true;
+}
+void Mesh::SetTangents(std::vector<glm::vec4> v) {
+    tangents_ = std::move(v);
+    dirty_ = true;
+}
 
 void Mesh::SetSubMeshCount(int n) {
     subs_.resize(static_cast<size_t>(std::max(n, 1)));

@@ -6,4 +6,4 @@ namespace Engine {
 
 const char* BuildPaths::ResourceDir() { return QV_RESOURCE_DIR; }
 
-}  // namespace Engine
+} // namespace Engine

@@ -7,4 +7,4 @@ struct BuildPaths {
     static const char* ResourceDir();
 };
 
-}  // namespace Engine
+} // namespace Engine

@@ -9,14 +9,14 @@ namespace Engine {
 
 class Platform {
 public:
-    static std::string PersistentDataPath();   // created on first use
-    static std::string TemporaryCachePath();   // created on first use
-    static std::string StreamingAssetsPath();  // read-only resources (the resources/ folder)
+    static std::string PersistentDataPath();                    // created on first use
+    static std::string TemporaryCachePath();                    // created on first use
+    static std::string StreamingAssetsPath();                   // read-only resources (the resources/ folder)
     static void SetPersistentDataPath(const std::string& path); // from --data-dir; "" goes back to the default
 
     static std::string DeviceModel();
     static std::string OperatingSystem();
-    static std::string SystemLanguage();       // e.g. "en", "zh"
+    static std::string SystemLanguage(); // e.g. "en", "zh"
     static std::uint64_t FreeDiskSpace(const std::string& path);
     static bool OpenURL(const std::string& url);
 

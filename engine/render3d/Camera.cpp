@@ -31,8 +31,7 @@ glm::mat4 Camera::ProjectionMatrix() const {
     float sy = 2.0f * focalLength / sensorSize.y;
     if (gateFit != GateFit::None) {
         const float sensorAspect = sensorSize.x / sensorSize.y;
-        bool fitVertical = gateFit == GateFit::Vertical ||
-                           (gateFit == GateFit::Fill && aspect < sensorAspect) ||
+        bool fitVertical = gateFit == GateFit::Vertical || (gateFit == GateFit::Fill && aspect < sensorAspect) ||
                            (gateFit == GateFit::Overscan && aspect >= sensorAspect);
         if (fitVertical) sx = sy / aspect;
         else sy = sx * aspect;

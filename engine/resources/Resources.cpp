@@ -70,7 +70,8 @@ void Resources::SetRoot(const std::string& dir) {
     rootOverride() = dir;
 }
 
-std::optional<std::string> Resources::Find(const std::string& path, std::initializer_list<std::string_view> extensions) {
+std::optional<std::string> Resources::Find(const std::string& path,
+                                           std::initializer_list<std::string_view> extensions) {
     if (!safeRelative(path)) {
         Log::Warning("refused resource path \"" + path + "\"");
         return std::nullopt;

@@ -37,8 +37,8 @@ class ResourceRequest;
 
 class Resources {
 public:
-    static std::string Root();                    // the resources folder in use
-    static void SetRoot(const std::string& dir);  // "" goes back to Platform::StreamingAssetsPath
+    static std::string Root();                   // the resources folder in use
+    static void SetRoot(const std::string& dir); // "" goes back to Platform::StreamingAssetsPath
 
     // The file of resource `path`: the path itself when it names a file, else the first of
     // `extensions` appended to it that does. Empty for a missing file or an unsafe path.
@@ -46,7 +46,7 @@ public:
 
     static std::optional<std::string> LoadText(const std::string& path); // .txt .json .xml .csv .md .html .bytes
     static std::optional<std::vector<std::uint8_t>> LoadBytes(const std::string& path); // as given, or .bytes
-    static std::shared_ptr<PixelImage> LoadImage(const std::string& path);     // .png .jpg .jpeg .bmp .tga
+    static std::shared_ptr<PixelImage> LoadImage(const std::string& path);              // .png .jpg .jpeg .bmp .tga
     static std::shared_ptr<PixelImage> LoadImageFile(const std::string& filePath); // any file, e.g. a user's picture
     static std::shared_ptr<PixelImage> DecodeImage(const std::uint8_t* data, std::size_t size);
 

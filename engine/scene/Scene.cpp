@@ -148,7 +148,8 @@ void Scene::LateUpdate() {
 
 void Scene::SendApplicationPause(bool paused) {
     for (auto& b : snapshot())
-        if (!b->destroyed_ && b->awoken_) callHook(b.get(), "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
+        if (!b->destroyed_ && b->awoken_)
+            callHook(b.get(), "OnApplicationPause", [&] { b->OnApplicationPause(paused); });
 }
 
 void Scene::SendApplicationQuit() {

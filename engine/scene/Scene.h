@@ -14,10 +14,10 @@ public:
     static std::vector<SceneObject*> Roots();
 
     // One pass each, in the order the frame loop calls them.
-    static void Update();        // Start of new behaviours, then Update
-    static void TickRoutines();  // routines of every behaviour
+    static void Update();       // Start of new behaviours, then Update
+    static void TickRoutines(); // routines of every behaviour
     static void LateUpdate();
-    static void EndOfFrame();    // carries out the pending destroys, frees destroyed objects
+    static void EndOfFrame(); // carries out the pending destroys, frees destroyed objects
 
     static void SendApplicationPause(bool paused);
     static void SendApplicationQuit();

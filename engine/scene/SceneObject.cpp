@@ -149,7 +149,10 @@ SceneObject* SceneObject::FindChild(const std::string& path) const {
     for (const std::string& part : splitPath(path)) {
         const SceneObject* next = nullptr;
         for (auto& c : o->children_)
-            if (!c->destroyed_ && c->name_ == part) { next = c.get(); break; }
+            if (!c->destroyed_ && c->name_ == part) {
+                next = c.get();
+                break;
+            }
         if (!next) return nullptr;
         o = next;
     }

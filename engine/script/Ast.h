@@ -18,18 +18,35 @@ struct FuncDef {
 };
 
 enum class NodeKind {
-    Number, String, Null, Ident, List, Map, Func,
-    Neg, Not, Binary, And, Or, Compare, Isa,
-    Member, Index, Slice, Call, AddressOf, New,
+    Number,
+    String,
+    Null,
+    Ident,
+    List,
+    Map,
+    Func,
+    Neg,
+    Not,
+    Binary,
+    And,
+    Or,
+    Compare,
+    Isa,
+    Member,
+    Index,
+    Slice,
+    Call,
+    AddressOf,
+    New,
 };
 
 struct Node {
     NodeKind kind;
     int line = 0;
     double number = 0;
-    std::string text;              // identifier or member name, string literal
-    Op op = Op::Add;               // Binary
-    std::vector<Op> compareOps;    // Compare: one per adjacent pair of kids
+    std::string text;           // identifier or member name, string literal
+    Op op = Op::Add;            // Binary
+    std::vector<Op> compareOps; // Compare: one per adjacent pair of kids
     std::vector<std::unique_ptr<Node>> kids;
     bool hasFrom = false, hasTo = false; // Slice: kids = obj, [from], [to]
     std::shared_ptr<FuncDef> func;
@@ -41,9 +58,9 @@ enum class StmtKind { Expr, Assign, If, While, For, Break, Continue, Return };
 struct Stmt {
     StmtKind kind;
     int line = 0;
-    NodePtr target;                 // Assign
-    NodePtr value;                  // Expr, Assign, While/For (condition / sequence), Return
-    bool compound = false;          // Assign: target op= value
+    NodePtr target;        // Assign
+    NodePtr value;         // Expr, Assign, While/For (condition / sequence), Return
+    bool compound = false; // Assign: target op= value
     Op op = Op::Add;
     std::vector<NodePtr> conditions; // If: one per branch; blocks has one more for else
     std::vector<Block> blocks;       // If branches; While/For body in blocks[0]

@@ -12,33 +12,46 @@
 namespace MiniScript {
 
 enum class Op : uint8_t {
-    PushConst,   // a = constant
+    PushConst, // a = constant
     PushNull,
     Pop,
     Dup,
     Dup2,
-    LoadVar,     // a = name constant, b = cache, flag = invoke a function found there
-    StoreVar,    // a = name constant, b = cache
-    LoadSlot,    // a = slot, b = name constant (looked up further while unset), c = cache, flag = invoke
-    StoreSlot,   // a = slot
+    LoadVar,   // a = name constant, b = cache, flag = invoke a function found there
+    StoreVar,  // a = name constant, b = cache
+    LoadSlot,  // a = slot, b = name constant (looked up further while unset), c = cache, flag = invoke
+    StoreSlot, // a = slot
     LoadLocals,
     LoadGlobals,
     LoadOuter,
-    GetIndex,    // [obj, index] -> value; flag = invoke
-    GetMember,   // [obj] -> obj.a; b = cache; flag = invoke
-    GetSuper,    // [] -> super.a; flag = invoke
-    SetIndex,    // [obj, index, value] -> []
-    Slice,       // [obj, from?, to?] -> slice; flag bit 1 = from given, bit 2 = to given
-    Call,        // [f, args...] -> result; a = argument count
-    CallMethod,  // [obj, args...] -> result; a = name constant, b = argument count, c = cache
-    CallIndex,   // [obj, index, args...] -> result; a = argument count
-    CallSuper,   // [args...] -> result; a = name constant, b = argument count
-    Add, Sub, Mul, Div, Mod, Pow,
-    Eq, Ne, Lt, Le, Gt, Ge,
+    GetIndex,   // [obj, index] -> value; flag = invoke
+    GetMember,  // [obj] -> obj.a; b = cache; flag = invoke
+    GetSuper,   // [] -> super.a; flag = invoke
+    SetIndex,   // [obj, index, value] -> []
+    Slice,      // [obj, from?, to?] -> slice; flag bit 1 = from given, bit 2 = to given
+    Call,       // [f, args...] -> result; a = argument count
+    CallMethod, // [obj, args...] -> result; a = name constant, b = argument count, c = cache
+    CallIndex,  // [obj, index, args...] -> result; a = argument count
+    CallSuper,  // [args...] -> result; a = name constant, b = argument count
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Mod,
+    Pow,
+    Eq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
     CompareKeep, // [x, y] -> [x op y, y]; a = comparison op
-    And, Or, Not, Neg,
-    AndJump,     // left of "and" false: replace it by 0 and jump to a
-    OrJump,      // left of "or" fully true: replace it by 1 and jump to a
+    And,
+    Or,
+    Not,
+    Neg,
+    AndJump, // left of "and" false: replace it by 0 and jump to a
+    OrJump,  // left of "or" fully true: replace it by 1 and jump to a
     Isa,
     New,
     MakeList,    // a = count

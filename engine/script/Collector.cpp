@@ -94,9 +94,9 @@ void Collector::Collect() {
     std::vector<Value> garbage;
     for (Container* c = head_; c; c = c->gcNext)
         if (!c->gcMarked) {
-            ValueType t = c->kind == Container::Kind::List ? ValueType::List
+            ValueType t = c->kind == Container::Kind::List  ? ValueType::List
                           : c->kind == Container::Kind::Map ? ValueType::Map
-                                                             : ValueType::Function;
+                                                            : ValueType::Function;
             garbage.push_back(Value::FromObject(t, c));
         }
     for (auto& g : garbage) {

@@ -156,12 +156,8 @@ void Compiler::CompileStmt(const Stmt& s) {
         loops_.pop_back();
         break;
     }
-    case StmtKind::Break:
-        loops_.back().breaks.push_back(Emit(Op::Jump, s.line, 0));
-        break;
-    case StmtKind::Continue:
-        loops_.back().continues.push_back(Emit(Op::Jump, s.line, 0));
-        break;
+    case StmtKind::Break: loops_.back().breaks.push_back(Emit(Op::Jump, s.line, 0)); break;
+    case StmtKind::Continue: loops_.back().continues.push_back(Emit(Op::Jump, s.line, 0)); break;
     case StmtKind::Return:
         if (s.value) {
             CompileExpr(*s.value);
@@ -239,7 +235,8 @@ void Compiler::CompileCall(const Node& n) {
     auto args = [&] {
         for (size_t i = 1; i < n.kids.size(); ++i) CompileExpr(*n.kids[i]);
     };
-    if (callee.kind == NodeKind::Ident && callee.text != "locals" && callee.text != "globals" && callee.text != "outer") {
+    if (callee.kind == NodeKind::Ident && callee.text != "locals" && callee.text != "globals" &&
+        callee.text != "outer") {
         int slot = SlotOf(callee.text);
         if (slot >= 0) Emit(Op::LoadSlot, n.line, 1, slot, Name(callee.text), Caches(3), 0);
         else Emit(Op::LoadVar, n.line, 1, Name(callee.text), Caches(3), 0, 0);
@@ -282,7 +279,8 @@ void Compiler::CompileExpr(const Node& n, bool invoke) {
         if (n.text == "locals") Emit(Op::LoadLocals, n.line, 1);
         else if (n.text == "globals") Emit(Op::LoadGlobals, n.line, 1);
         else if (n.text == "outer") Emit(Op::LoadOuter, n.line, 1);
-        else if (int slot = SlotOf(n.text); slot >= 0) Emit(Op::LoadSlot, n.line, 1, slot, Name(n.text), Caches(3), inv);
+        else if (int slot = SlotOf(n.text); slot >= 0)
+            Emit(Op::LoadSlot, n.line, 1, slot, Name(n.text), Caches(3), inv);
         else Emit(Op::LoadVar, n.line, 1, Name(n.text), Caches(3), 0, inv);
         break;
     case NodeKind::List:
@@ -366,8 +364,7 @@ void Compiler::CompileExpr(const Node& n, bool invoke) {
         const Node& inner = *n.kids[0];
         if (inner.kind == NodeKind::Ident || inner.kind == NodeKind::Member || inner.kind == NodeKind::Index)
             CompileExpr(inner, false);
-        else
-            CompileExpr(inner);
+        else CompileExpr(inner);
         break;
     }
     case NodeKind::New:

@@ -18,10 +18,10 @@ class Machine;
 struct FunctionProto;
 
 enum class RunResult {
-    Done,      // the program ended (or there was nothing to run)
-    Yielded,   // returned early on yield or an unfinished intrinsic (wait)
-    TimedOut,  // the time limit passed; reported as a runtime error, the run is abandoned
-    Error,     // compile or runtime error, reported through errorOutput
+    Done,     // the program ended (or there was nothing to run)
+    Yielded,  // returned early on yield or an unfinished intrinsic (wait)
+    TimedOut, // the time limit passed; reported as a runtime error, the run is abandoned
+    Error,    // compile or runtime error, reported through errorOutput
 };
 
 struct ScriptError {
@@ -29,7 +29,7 @@ struct ScriptError {
     Kind kind = Kind::None;
     std::string description; // without the "... Error:" prefix and line suffix
     int line = 0;
-    std::string message;     // full text as given to errorOutput
+    std::string message; // full text as given to errorOutput
 };
 
 class Interpreter {

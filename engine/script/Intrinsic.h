@@ -80,7 +80,9 @@ public:
 
     Intrinsic& AddParam(const std::string& name, Value defaultValue = Value());
     Intrinsic& AddParam(const std::string& name, double defaultValue) { return AddParam(name, Value(defaultValue)); }
-    Intrinsic& AddParam(const std::string& name, const char* defaultValue) { return AddParam(name, Value(defaultValue)); }
+    Intrinsic& AddParam(const std::string& name, const char* defaultValue) {
+        return AddParam(name, Value(defaultValue));
+    }
     Intrinsic& SetCode(IntrinsicCode c) {
         code = std::move(c);
         return *this;

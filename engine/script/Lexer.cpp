@@ -9,11 +9,16 @@ namespace MiniScript {
 namespace {
 const std::unordered_map<std::string_view, Tok>& Keywords() {
     static const std::unordered_map<std::string_view, Tok> k = {
-        {"and", Tok::And}, {"or", Tok::Or}, {"not", Tok::Not}, {"if", Tok::If}, {"then", Tok::Then},
-        {"else", Tok::Else}, {"end", Tok::EndKw}, {"while", Tok::While}, {"for", Tok::For},
-        {"in", Tok::In}, {"break", Tok::Break}, {"continue", Tok::Continue}, {"return", Tok::Return},
-        {"function", Tok::Function}, {"new", Tok::New}, {"isa", Tok::Isa}, {"null", Tok::Null},
-        {"true", Tok::True}, {"false", Tok::False},
+        {"and", Tok::And},       {"or", Tok::Or},
+        {"not", Tok::Not},       {"if", Tok::If},
+        {"then", Tok::Then},     {"else", Tok::Else},
+        {"end", Tok::EndKw},     {"while", Tok::While},
+        {"for", Tok::For},       {"in", Tok::In},
+        {"break", Tok::Break},   {"continue", Tok::Continue},
+        {"return", Tok::Return}, {"function", Tok::Function},
+        {"new", Tok::New},       {"isa", Tok::Isa},
+        {"null", Tok::Null},     {"true", Tok::True},
+        {"false", Tok::False},
     };
     return k;
 }
@@ -24,13 +29,36 @@ bool IsIdentChar(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0
 // A line end after one of these tokens continues the statement.
 bool Continues(Tok t) {
     switch (t) {
-    case Tok::Plus: case Tok::Minus: case Tok::Star: case Tok::Slash: case Tok::Percent:
-    case Tok::Caret: case Tok::Assign: case Tok::Eq: case Tok::Ne: case Tok::Lt: case Tok::Le:
-    case Tok::Gt: case Tok::Ge: case Tok::LParen: case Tok::LSquare: case Tok::LBrace:
-    case Tok::Comma: case Tok::Colon: case Tok::Dot: case Tok::At: case Tok::And: case Tok::Or:
-    case Tok::Not: case Tok::Isa: case Tok::PlusAssign: case Tok::MinusAssign:
-    case Tok::StarAssign: case Tok::SlashAssign: case Tok::PercentAssign: case Tok::CaretAssign:
-        return true;
+    case Tok::Plus:
+    case Tok::Minus:
+    case Tok::Star:
+    case Tok::Slash:
+    case Tok::Percent:
+    case Tok::Caret:
+    case Tok::Assign:
+    case Tok::Eq:
+    case Tok::Ne:
+    case Tok::Lt:
+    case Tok::Le:
+    case Tok::Gt:
+    case Tok::Ge:
+    case Tok::LParen:
+    case Tok::LSquare:
+    case Tok::LBrace:
+    case Tok::Comma:
+    case Tok::Colon:
+    case Tok::Dot:
+    case Tok::At:
+    case Tok::And:
+    case Tok::Or:
+    case Tok::Not:
+    case Tok::Isa:
+    case Tok::PlusAssign:
+    case Tok::MinusAssign:
+    case Tok::StarAssign:
+    case Tok::SlashAssign:
+    case Tok::PercentAssign:
+    case Tok::CaretAssign: return true;
     default: return false;
     }
 }
@@ -138,7 +166,8 @@ std::vector<Token> Tokenize(std::string_view src) {
             space = true;
             continue;
         }
-        if (std::isdigit(c) || (c == '.' && i + 1 < src.size() && std::isdigit(static_cast<unsigned char>(src[i + 1])))) {
+        if (std::isdigit(c) ||
+            (c == '.' && i + 1 < src.size() && std::isdigit(static_cast<unsigned char>(src[i + 1])))) {
             size_t start = i;
             while (i < src.size() && std::isdigit(static_cast<unsigned char>(src[i]))) ++i;
             if (i < src.size() && src[i] == '.') {

@@ -14,7 +14,7 @@
 namespace MiniScript {
 
 namespace {
-constexpr int kCheckInterval = 1024;  // backward jumps and calls between clock reads
+constexpr int kCheckInterval = 1024; // backward jumps and calls between clock reads
 
 struct TimeLimitReached {};
 constexpr size_t kMaxFrames = 2000;
@@ -64,7 +64,8 @@ const char* TypeName(ValueType t) {
 // Index into a sequence of length len, negative counting from the end.
 size_t SeqIndex(const Value& index, size_t len, const char* what) {
     if (!index.IsNumber())
-        throw RuntimeError(std::string("Type Error: ") + what + " index must be a number, not " + TypeName(index.Type()));
+        throw RuntimeError(std::string("Type Error: ") + what + " index must be a number, not " +
+                           TypeName(index.Type()));
     long long i = Engine::SaturateToInt<long long>(index.Num());
     long long n = static_cast<long long>(len);
     long long j = i < 0 ? i + n : i;
@@ -112,12 +113,13 @@ Value& Machine::TypeMap(ValueType t) {
     Value& m = typeMaps_[slot];
     if (m.IsNull()) {
         m = Value::NewMap();
-        static const char* stringFns[] = {"code", "hasIndex", "indexes", "indexOf", "insert", "len", "lower",
-                                          "remove", "replace", "split", "upper", "val", "values", nullptr};
-        static const char* listFns[] = {"hasIndex", "indexes", "indexOf", "insert", "join", "len", "pop", "pull",
-                                        "push", "shuffle", "sort", "sum", "remove", "replace", "values", nullptr};
-        static const char* mapFns[] = {"hasIndex", "indexes", "indexOf", "len", "pop", "push", "remove",
-                                       "replace", "shuffle", "sum", "values", nullptr};
+        static const char* stringFns[] = {"code",   "hasIndex", "indexes", "indexOf", "insert", "len",    "lower",
+                                          "remove", "replace",  "split",   "upper",   "val",    "values", nullptr};
+        static const char* listFns[] = {"hasIndex", "indexes", "indexOf", "insert",  "join", "len",
+                                        "pop",      "pull",    "push",    "shuffle", "sort", "sum",
+                                        "remove",   "replace", "values",  nullptr};
+        static const char* mapFns[] = {"hasIndex", "indexes", "indexOf", "len", "pop",    "push",
+                                       "remove",   "replace", "shuffle", "sum", "values", nullptr};
         const char** names = slot == 1 ? stringFns : slot == 2 ? listFns : slot == 3 ? mapFns : nullptr;
         for (; names && *names; ++names)
             if (Intrinsic* f = Intrinsic::Find(*names)) m.MapSet(Value(*names), Value(f));
@@ -219,8 +221,7 @@ Value Machine::Member(const Value& obj, const Value& key, LookupCache* cache, Va
         if (const Value* v = TypeMap(ValueType::Map).MapObj()->map.Find(key)) return *v;
         KeyNotFound(key);
     }
-    case ValueType::Null:
-        throw RuntimeError("Null Reference: can't look up '" + KeyText(key) + "' of null");
+    case ValueType::Null: throw RuntimeError("Null Reference: can't look up '" + KeyText(key) + "' of null");
     default:
         if (const Value* v = TypeMap(obj.Type()).MapObj()->map.Find(key)) return *v;
         throw RuntimeError("Key Not Found: '" + KeyText(key) + "' not found in " + TypeName(obj.Type()));
@@ -371,7 +372,10 @@ Value Machine::Binary(Op op, const Value& a, const Value& b) {
             }
             if (b.IsNull()) return a;
             break;
-        case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge:
+        case Op::Lt:
+        case Op::Le:
+        case Op::Gt:
+        case Op::Ge:
             if (b.IsString()) {
                 int c = s.compare(b.Str()->text);
                 return Value::Bool(CompareNumbers(op, c, 0));
@@ -479,7 +483,8 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
             size_t end = argBase + ps.size();
             EnsureStack(end + 1);
             S = stack_.data();
-            for (size_t i = argBase + static_cast<size_t>(argc); i < end; ++i) S[i] = OwnCopy(ps[i - argBase].defaultValue);
+            for (size_t i = argBase + static_cast<size_t>(argc); i < end; ++i)
+                S[i] = OwnCopy(ps[i - argBase].defaultValue);
             return CallIntrinsic(*f, S + argBase, k, std::max(sp_, end));
         }
         // self goes first; the standard methods have at most four parameters.
@@ -546,7 +551,10 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 case Op::PushConst: S[sp_++] = K[in.a]; break;
                 case Op::PushNull: S[sp_++] = Value(); break;
                 case Op::Pop: S[--sp_] = Value(); break;
-                case Op::Dup: S[sp_] = S[sp_ - 1]; ++sp_; break;
+                case Op::Dup:
+                    S[sp_] = S[sp_ - 1];
+                    ++sp_;
+                    break;
                 case Op::Dup2:
                     S[sp_] = S[sp_ - 2];
                     S[sp_ + 1] = S[sp_ - 1];
@@ -584,9 +592,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 case Op::StoreVar:
                     fr->locals.MapObj()->map.SetCached(K[in.a], std::move(S[--sp_]), caches[in.b]);
                     break;
-                case Op::StoreSlot:
-                    S[fr->base + static_cast<uint32_t>(in.a)] = std::move(S[--sp_]);
-                    break;
+                case Op::StoreSlot: S[fr->base + static_cast<uint32_t>(in.a)] = std::move(S[--sp_]); break;
                 case Op::LoadLocals: S[sp_++] = fr->locals; break;
                 case Op::LoadGlobals: S[sp_++] = globals_; break;
                 case Op::LoadOuter: S[sp_++] = fr->outer.IsMap() ? fr->outer : globals_; break;
@@ -737,14 +743,21 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     S[--sp_] = Value();
                     break;
                 }
-                case Op::Mod: case Op::Pow: case Op::And: case Op::Or:
-                case Op::Eq: case Op::Ne: case Op::Lt: case Op::Le: case Op::Gt: case Op::Ge: {
+                case Op::Mod:
+                case Op::Pow:
+                case Op::And:
+                case Op::Or:
+                case Op::Eq:
+                case Op::Ne:
+                case Op::Lt:
+                case Op::Le:
+                case Op::Gt:
+                case Op::Ge: {
                     Value& a = S[sp_ - 2];
                     const Value& b = S[sp_ - 1];
                     if (a.IsNumber() && b.IsNumber() && in.op >= Op::Eq && in.op <= Op::Ge)
                         a = Value::Bool(CompareNumbers(in.op, a.Num(), b.Num()));
-                    else
-                        a = Binary(in.op, a, b);
+                    else a = Binary(in.op, a, b);
                     S[--sp_] = Value();
                     break;
                 }
@@ -793,7 +806,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 }
                 case Op::New: {
                     Value& a = S[sp_ - 1];
-                    if (!a.IsMap()) throw RuntimeError("Type Error: 'new' needs a map, not " + std::string(TypeName(a.Type())));
+                    if (!a.IsMap())
+                        throw RuntimeError("Type Error: 'new' needs a map, not " + std::string(TypeName(a.Type())));
                     Value m = Value::NewMap();
                     m.MapObj()->map.Set(isaKey_, a);
                     a = std::move(m);
@@ -904,8 +918,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     sp_ = 0;
                     frames_.clear();
                     return RunResult::Done;
-                default:
-                    __builtin_unreachable(); // the compiler emits no other operation
+                default: __builtin_unreachable(); // the compiler emits no other operation
                 }
             }
         pending:
@@ -928,7 +941,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
         ClearStack();
         char buf[64];
         std::snprintf(buf, sizeof buf, "%g", timeLimit);
-        owner.ReportError(ScriptError::Kind::Runtime, std::string("Time Limit Exceeded: the script ran longer than ") + buf + " s", line);
+        owner.ReportError(ScriptError::Kind::Runtime,
+                          std::string("Time Limit Exceeded: the script ran longer than ") + buf + " s", line);
         return RunResult::TimedOut;
     } catch (const RuntimeError& e) {
         int line = frames_.empty() ? 0 : frames_.back().proto->lines[pc > 0 ? pc - 1 : 0];

@@ -38,7 +38,7 @@ public:
 private:
     struct Frame {
         FunctionProto* proto;
-        Value func;   // keeps the prototype alive while it runs
+        Value func; // keeps the prototype alive while it runs
         uint32_t pc;
         uint32_t base;
         Value locals;

@@ -205,10 +205,17 @@ bool Parser::LooksLikeCommandCall() const {
     while (PeekKind(i) == Tok::Dot && !Peek(i).spaceBefore && PeekKind(i + 1) == Tok::Ident) i += 2;
     const Token& t = Peek(i);
     switch (t.kind) {
-    case Tok::Number: case Tok::String: case Tok::Ident: case Tok::Null: case Tok::True:
-    case Tok::False: case Tok::Not: case Tok::Function: case Tok::New: case Tok::At:
-    case Tok::LBrace:
-        return true;
+    case Tok::Number:
+    case Tok::String:
+    case Tok::Ident:
+    case Tok::Null:
+    case Tok::True:
+    case Tok::False:
+    case Tok::Not:
+    case Tok::Function:
+    case Tok::New:
+    case Tok::At:
+    case Tok::LBrace: return true;
     case Tok::LSquare: return t.spaceBefore;
     case Tok::LParen: {
         // "print (1 + 2) * 3" passes an expression; "f (1, 2)" is still a call with parentheses.
@@ -607,10 +614,16 @@ NodePtr Parser::ParseFunction(int line) {
                     case Tok::Number: p.defaultValue = Value(neg ? -v.number : v.number); break;
                     case Tok::True: p.defaultValue = Value(1.0); break;
                     case Tok::False: p.defaultValue = Value(0.0); break;
-                    case Tok::String: if (!neg) { p.defaultValue = Value(v.text); break; } [[fallthrough]];
-                    case Tok::Null: if (!neg) break; [[fallthrough]];
-                    default:
-                        throw CompileError{"parameter default must be a number, string or null", v.line};
+                    case Tok::String:
+                        if (!neg) {
+                            p.defaultValue = Value(v.text);
+                            break;
+                        }
+                        [[fallthrough]];
+                    case Tok::Null:
+                        if (!neg) break;
+                        [[fallthrough]];
+                    default: throw CompileError{"parameter default must be a number, string or null", v.line};
                     }
                 }
                 p.key = Value(p.name);

@@ -49,9 +49,8 @@ void RegisterMath() {
     Unary("sign", "x", [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; });
     Define("atan", {{"y", Value(0.0)}, {"x", Value(1.0)}},
            [](Context& c) -> R { return Value(std::atan2(X(c, "y"), X(c, "x"))); });
-    Define("log", {{"x", Value(0.0)}, {"base", Value(10.0)}}, [](Context& c) -> R {
-        return Value(std::log(X(c, "x")) / std::log(X(c, "base")));
-    });
+    Define("log", {{"x", Value(0.0)}, {"base", Value(10.0)}},
+           [](Context& c) -> R { return Value(std::log(X(c, "x")) / std::log(X(c, "base"))); });
     Define("round", {{"x", Value(0.0)}, {"decimalPlaces", Value(0.0)}}, [](Context& c) -> R {
         // Halves go to the even neighbour, as everywhere else in the system.
         double x = X(c, "x");
@@ -66,12 +65,15 @@ void RegisterMath() {
         if (seed.IsNumber()) Rng().seed(static_cast<uint64_t>(ToInt64(seed)));
         return Value(std::uniform_real_distribution<double>(0.0, 1.0)(Rng()));
     });
-    Define("bitAnd", {{"i", Value(0.0)}, {"j", Value(0.0)}},
-           [](Context& c) -> R { return Value(static_cast<double>(ToInt64(c.GetLocal("i")) & ToInt64(c.GetLocal("j")))); });
-    Define("bitOr", {{"i", Value(0.0)}, {"j", Value(0.0)}},
-           [](Context& c) -> R { return Value(static_cast<double>(ToInt64(c.GetLocal("i")) | ToInt64(c.GetLocal("j")))); });
-    Define("bitXor", {{"i", Value(0.0)}, {"j", Value(0.0)}},
-           [](Context& c) -> R { return Value(static_cast<double>(ToInt64(c.GetLocal("i")) ^ ToInt64(c.GetLocal("j")))); });
+    Define("bitAnd", {{"i", Value(0.0)}, {"j", Value(0.0)}}, [](Context& c) -> R {
+        return Value(static_cast<double>(ToInt64(c.GetLocal("i")) & ToInt64(c.GetLocal("j"))));
+    });
+    Define("bitOr", {{"i", Value(0.0)}, {"j", Value(0.0)}}, [](Context& c) -> R {
+        return Value(static_cast<double>(ToInt64(c.GetLocal("i")) | ToInt64(c.GetLocal("j"))));
+    });
+    Define("bitXor", {{"i", Value(0.0)}, {"j", Value(0.0)}}, [](Context& c) -> R {
+        return Value(static_cast<double>(ToInt64(c.GetLocal("i")) ^ ToInt64(c.GetLocal("j"))));
+    });
 
     TypeMapFn("number", ValueType::Number);
     TypeMapFn("string", ValueType::String);
@@ -100,7 +102,8 @@ void RegisterMath() {
         c.GetMachine().RequestYield();
         return Value();
     });
-    Define("hash", {{"obj", Value()}}, [](Context& c) -> R { return Value(static_cast<double>(c.GetLocal("obj").Hash())); });
+    Define("hash", {{"obj", Value()}},
+           [](Context& c) -> R { return Value(static_cast<double>(c.GetLocal("obj").Hash())); });
     Define("refEquals", {{"a", Value()}, {"b", Value()}},
            [](Context& c) -> R { return Value::Bool(c.GetLocal("a").SameRef(c.GetLocal("b"))); });
     Define("stackTrace", {}, [](Context& c) -> R {

@@ -182,7 +182,8 @@ void RegisterSequences() {
         t = t.substr(a, b - a + 1);
         // Decimal notation only: no hexadecimal, no "inf" or "nan" words.
         for (char ch : t)
-            if (!std::isdigit(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-' && ch != '+' && ch != 'e' && ch != 'E')
+            if (!std::isdigit(static_cast<unsigned char>(ch)) && ch != '.' && ch != '-' && ch != '+' && ch != 'e' &&
+                ch != 'E')
                 return Value(0.0);
         char* end = nullptr;
         double d = std::strtod(t.c_str(), &end);
@@ -273,7 +274,8 @@ void RegisterSequences() {
         if (!idx.IsNumber()) throw RuntimeError("Type Error: insert index must be a number");
         long long n = static_cast<long long>(Len(s)), i = Int(idx);
         if (i < 0) i += n + 1;
-        if (i < 0 || i > n) throw RuntimeError("Index Error (insert index " + std::to_string(Int(idx)) + " out of range)");
+        if (i < 0 || i > n)
+            throw RuntimeError("Index Error (insert index " + std::to_string(Int(idx)) + " out of range)");
         if (s.IsList()) {
             auto& items = s.ListObj()->items;
             CheckGrowth(items.size());
@@ -296,7 +298,8 @@ void RegisterSequences() {
             if (!k.IsNumber()) throw RuntimeError("Type Error: list remove needs an index");
             long long n = static_cast<long long>(items.size()), i = Int(k);
             if (i < 0) i += n;
-            if (i < 0 || i >= n) throw RuntimeError("Index Error (list index " + std::to_string(Int(k)) + " out of range)");
+            if (i < 0 || i >= n)
+                throw RuntimeError("Index Error (list index " + std::to_string(Int(k)) + " out of range)");
             items.erase(items.begin() + i);
             return Value();
         }
@@ -310,35 +313,35 @@ void RegisterSequences() {
     });
     Define("replace", {{"self", Value()}, {"oldval", Value()}, {"newval", Value()}, {"maxCount", Value()}},
            [](Context& c) -> R {
-        const Value& s = c.GetLocal("self");
-        const Value& from = c.GetLocal("oldval");
-        const Value& to = c.GetLocal("newval");
-        const Value& mc = c.GetLocal("maxCount");
-        long long maxCount = mc.IsNull() ? -1 : Int(mc);
-        if (s.IsString()) return Value(Replace(s.Str()->text, from.ToString(), to.ToString(), maxCount));
-        long long n = 0;
-        if (s.IsList()) {
-            for (auto& item : s.ListObj()->items) {
-                if (maxCount >= 0 && n >= maxCount) break;
-                if (item.Equals(from)) {
-                    item = to;
-                    ++n;
-                }
-            }
-            return s;
-        }
-        if (s.IsMap()) {
-            for (auto& e : s.MapObj()->map.Entries()) {
-                if (maxCount >= 0 && n >= maxCount) break;
-                if (e.live && e.value.Equals(from)) {
-                    e.value = to;
-                    ++n;
-                }
-            }
-            return s;
-        }
-        NeedSeq("replace", s);
-    });
+               const Value& s = c.GetLocal("self");
+               const Value& from = c.GetLocal("oldval");
+               const Value& to = c.GetLocal("newval");
+               const Value& mc = c.GetLocal("maxCount");
+               long long maxCount = mc.IsNull() ? -1 : Int(mc);
+               if (s.IsString()) return Value(Replace(s.Str()->text, from.ToString(), to.ToString(), maxCount));
+               long long n = 0;
+               if (s.IsList()) {
+                   for (auto& item : s.ListObj()->items) {
+                       if (maxCount >= 0 && n >= maxCount) break;
+                       if (item.Equals(from)) {
+                           item = to;
+                           ++n;
+                       }
+                   }
+                   return s;
+               }
+               if (s.IsMap()) {
+                   for (auto& e : s.MapObj()->map.Entries()) {
+                       if (maxCount >= 0 && n >= maxCount) break;
+                       if (e.live && e.value.Equals(from)) {
+                           e.value = to;
+                           ++n;
+                       }
+                   }
+                   return s;
+               }
+               NeedSeq("replace", s);
+           });
     Define("split", {{"self", Value()}, {"delimiter", Value(" ")}, {"maxCount", Value(-1.0)}}, [](Context& c) -> R {
         const Value& s = c.GetLocal("self");
         if (!s.IsString()) throw RuntimeError("Type Error: split needs a string");
@@ -386,8 +389,7 @@ void RegisterSequences() {
         } else if (s.IsMap()) {
             CheckGrowth(s.MapObj()->map.Count());
             s.MapObj()->map.Set(c.GetLocal("value"), Value(1.0));
-        }
-        else NeedSeq("push", s);
+        } else NeedSeq("push", s);
         return s;
     });
     Define("pop", {{"self", Value()}}, [](Context& c) -> R { return TakeEnd(c.GetLocal("self"), true); });
@@ -426,7 +428,8 @@ void RegisterSequences() {
             std::vector<std::pair<Value, Value>> keyed;
             keyed.reserve(items.size());
             for (auto& v : items) keyed.emplace_back(keyOf(v), std::move(v));
-            std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return Less(a.first, b.first); });
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto& a, const auto& b) { return Less(a.first, b.first); });
             for (size_t i = 0; i < items.size(); ++i) items[i] = std::move(keyed[i].second);
         }
         if (!ascending) std::reverse(items.begin(), items.end());

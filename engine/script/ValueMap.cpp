@@ -49,8 +49,7 @@ uint32_t HashText(std::string_view s) {
 
 ValueMap::ValueMap() { NewStamp(); }
 
-ValueMap::ValueMap(const ValueMap& o)
-    : entries_(o.entries_), slots_(o.slots_), count_(o.count_), used_(o.used_) {
+ValueMap::ValueMap(const ValueMap& o) : entries_(o.entries_), slots_(o.slots_), count_(o.count_), used_(o.used_) {
     NewStamp();
 }
 

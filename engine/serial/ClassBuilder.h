@@ -135,16 +135,16 @@ const TypeInfo& DefineType(const char* name, void (*describe)(ClassBuilder<T>&))
 
 } // namespace Engine::Serial
 
-#define QV_SERIAL_CLASS(Class)                                                                          \
-public:                                                                                                 \
-    static const ::Engine::Serial::TypeInfo& StaticType();                                              \
+#define QV_SERIAL_CLASS(Class)                             \
+public:                                                    \
+    static const ::Engine::Serial::TypeInfo& StaticType(); \
     const ::Engine::Serial::TypeInfo& GetTypeInfo() const override { return StaticType(); }
 
-#define QV_SERIAL_REGISTER(Class, QualifiedName, BaseClass)                                             \
-    static void QvDescribe_##Class(::Engine::Serial::ClassBuilder<Class>& b);                          \
-    const ::Engine::Serial::TypeInfo& Class::StaticType() {                                             \
-        static const ::Engine::Serial::TypeInfo& type =                                                 \
-            ::Engine::Serial::DefineType<Class, BaseClass>(QualifiedName, &QvDescribe_##Class);         \
-        return type;                                                                                    \
-    }                                                                                                   \
+#define QV_SERIAL_REGISTER(Class, QualifiedName, BaseClass)                                     \
+    static void QvDescribe_##Class(::Engine::Serial::ClassBuilder<Class>& b);                   \
+    const ::Engine::Serial::TypeInfo& Class::StaticType() {                                     \
+        static const ::Engine::Serial::TypeInfo& type =                                         \
+            ::Engine::Serial::DefineType<Class, BaseClass>(QualifiedName, &QvDescribe_##Class); \
+        return type;                                                                            \
+    }                                                                                           \
     static void QvDescribe_##Class([[maybe_unused]] ::Engine::Serial::ClassBuilder<Class>& b)

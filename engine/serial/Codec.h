@@ -249,13 +249,16 @@ struct Codec<OrderedMap<std::string, V>> {
     static void Read(Reader& r, JsonIn& in, OrderedMap<std::string, V>& out) {
         if (in.Peek() != JsonValue::Kind::Object) ThrowKind("an object", in);
         out.clear();
-        r.ReadFields(in, [&](std::string_view key) {
-            if (key == "$id" || key == "$type") return;
-            V value{};
-            Codec<V>::Read(r, in, value);
-            if (IsNullPointer(value)) return;
-            out.set(std::string(key), std::move(value));
-        }, "entry");
+        r.ReadFields(
+            in,
+            [&](std::string_view key) {
+                if (key == "$id" || key == "$type") return;
+                V value{};
+                Codec<V>::Read(r, in, value);
+                if (IsNullPointer(value)) return;
+                out.set(std::string(key), std::move(value));
+            },
+            "entry");
     }
 };
 

@@ -15,10 +15,11 @@ constexpr int kMaxRereads = 10000;
 bool IsMetaKey(std::string_view key) { return key == "$id" || key == "$type" || key == "$ref"; }
 } // namespace
 
-Writer::Writer() : epoch_([] {
-    static std::atomic<uint64_t> next{1};
-    return next.fetch_add(1);
-}()) {}
+Writer::Writer()
+    : epoch_([] {
+          static std::atomic<uint64_t> next{1};
+          return next.fetch_add(1);
+      }()) {}
 
 int Writer::NextId() {
     while (keptIds_.contains(nextId_)) ++nextId_;
@@ -261,13 +262,15 @@ const TypeInfo& Reader::TypeOf(JsonIn& in, const Meta& meta, const TypeInfo& dec
     const TypeInfo* type = &declared;
     if (meta.hasType) {
         type = FindType(meta.type);
-        if (!type) throw UnreadableType("unknown type \"" + std::string(meta.type) + "\"", std::string(in.LeaveObject()));
+        if (!type)
+            throw UnreadableType("unknown type \"" + std::string(meta.type) + "\"", std::string(in.LeaveObject()));
         if (!type->IsA(declared))
             throw UnreadableType("type \"" + std::string(meta.type) + "\" does not fit a slot of " + declared.Name(),
                                  std::string(in.LeaveObject()));
     }
     if (type->IsAbstract())
-        throw UnreadableType("cannot create abstract " + type->Name() + " (no \"$type\")", std::string(in.LeaveObject()));
+        throw UnreadableType("cannot create abstract " + type->Name() + " (no \"$type\")",
+                             std::string(in.LeaveObject()));
     return *type;
 }
 

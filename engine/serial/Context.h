@@ -88,8 +88,8 @@ private:
     JsonWriter json_;
     std::vector<const Object*> order_; // objects in id order, for rollback
     std::vector<const Object*>* external_ = nullptr;
-    std::unordered_set<int> keptIds_;                 // ids used by kept elements
-    std::unordered_map<const Object*, int> pinned_;   // objects kept elements refer to, and their ids
+    std::unordered_set<int> keptIds_;               // ids used by kept elements
+    std::unordered_map<const Object*, int> pinned_; // objects kept elements refer to, and their ids
     bool idClash_ = false;
     bool everyMember_ = false;
     int nextId_ = 1;

@@ -162,8 +162,8 @@ struct JsonIn::Impl {
                 i += 4;
                 if (cp >= 0xD800 && cp < 0xDC00) {
                     uint32_t lo;
-                    if (i + 2 >= s.size() || s[i + 1] != '\\' || s[i + 2] != 'u' || !Hex4(s, i + 3, lo) || lo < 0xDC00 ||
-                        lo >= 0xE000)
+                    if (i + 2 >= s.size() || s[i + 1] != '\\' || s[i + 2] != 'u' || !Hex4(s, i + 3, lo) ||
+                        lo < 0xDC00 || lo >= 0xE000)
                         return false;
                     i += 6;
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);

@@ -3,14 +3,12 @@
 // split, copy and paste) go through it.
 //
 // Document rules: members holding what the reading class's constructor gives are left out
-// (lists marked Keep and every "$id" and "$type" stay); every object starts with "$id" ("1", "2", ... in write order) and a repeat
-// is written {"$ref":"n"}; "$type" ("Quorvel.Data.PFloat, Assembly-CSharp") appears where the
-// object's class differs from the slot's declared class and is read with or without the
-// assembly part, accepting only registered classes that fit the slot; null members are
-// omitted; unknown members are ignored; members are read in document order; floats are
-// written in their shortest round-trip form and non-finite floats as the strings "NaN",
-// "Infinity" and "-Infinity"; a member or list element that fails is logged and left as
-// the constructor made it. No indentation.
+// (lists marked Keep and every "$id" and "$type" stay); every object starts with "$id" ("1", "2", ... in write order)
+// and a repeat is written {"$ref":"n"}; "$type" ("Quorvel.Data.PFloat, Assembly-CSharp") appears where the object's
+// class differs from the slot's declared class and is read with or without the assembly part, accepting only registered
+// classes that fit the slot; null members are omitted; unknown members are ignored; members are read in document order;
+// floats are written in their shortest round-trip form and non-finite floats as the strings "NaN", "Infinity" and
+// "-Infinity"; a member or list element that fails is logged and left as the constructor made it. No indentation.
 #include "engine/serial/ClassBuilder.h"
 #include "engine/serial/Codec.h"
 #include "engine/serial/Context.h"

@@ -86,8 +86,7 @@ FaceMetrics FontFace::Metrics(float pixelSize) const {
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (os2 && os2->version != 0xFFFF && os2->yStrikeoutSize > 0)
         m.strikethroughOffset = static_cast<float>(os2->yStrikeoutPosition) * s;
-    else
-        m.strikethroughOffset = m.ascender * 0.3f;
+    else m.strikethroughOffset = m.ascender * 0.3f;
     if (m.underlineThickness <= 0) m.underlineThickness = pixelSize * 0.05f;
     return m;
 }

@@ -65,7 +65,8 @@ SdfImage CoverageToSdf(const std::vector<std::uint8_t>& coverage, int width, int
     std::vector<float> cov(n, 0.0f);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            cov[static_cast<size_t>(y + padding) * w + x + padding] = coverage[static_cast<size_t>(y) * width + x] / 255.0f;
+            cov[static_cast<size_t>(y + padding) * w + x + padding] = coverage[static_cast<size_t>(y) * width + x] /
+                                                                      255.0f;
 
     std::vector<float> toInside(n), toOutside(n);
     for (size_t i = 0; i < n; ++i) {

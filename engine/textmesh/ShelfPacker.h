@@ -10,7 +10,10 @@ public:
     ShelfPacker(int width, int height, int gap = 1) : width_(width), height_(height), gap_(gap) {}
     // Top-left corner (y down from the page top) for a w x h rectangle; false when it does not fit.
     bool Pack(int w, int h, int& x, int& y);
-    void Reset() { shelves_.clear(); top_ = 0; }
+    void Reset() {
+        shelves_.clear();
+        top_ = 0;
+    }
 
 private:
     struct Shelf {

@@ -20,8 +20,8 @@ std::string FindSystemFont(const std::string& fileName) {
     for (const auto& root : roots) {
         std::error_code ec;
         if (!fs::is_directory(root, ec)) continue;
-        for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
-             it.increment(ec)) {
+        for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end; it.increment(ec)) {
             if (it->path().filename() == fileName && it->is_regular_file(ec)) {
                 found = it->path().string();
                 break;

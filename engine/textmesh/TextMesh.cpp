@@ -9,7 +9,7 @@
 namespace Engine {
 
 namespace {
-constexpr float kItalicShear = 0.2f; // x shift per unit of height above the baseline
+constexpr float kItalicShear = 0.2f;  // x shift per unit of height above the baseline
 constexpr float kBoldSpacing = 0.07f; // extra advance of bold characters, in ems
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000 || c == 0xA0; }
@@ -34,7 +34,8 @@ TextMeshInfo* TextInfo::Quad(int i, int& firstVertex) {
     const int m = c.materialReferenceIndex;
     if (!c.isVisible || m < 0 || m >= static_cast<int>(meshInfo.size())) return nullptr;
     TextMeshInfo& mesh = meshInfo[static_cast<size_t>(m)];
-    if (c.vertexIndex < 0 || c.vertexIndex + 4 > mesh.VertexCount() || c.vertexIndex + 4 > static_cast<int>(mesh.colors32.size()) ||
+    if (c.vertexIndex < 0 || c.vertexIndex + 4 > mesh.VertexCount() ||
+        c.vertexIndex + 4 > static_cast<int>(mesh.colors32.size()) ||
         c.vertexIndex + 4 > static_cast<int>(mesh.uvs0.size()))
         return nullptr;
     firstVertex = c.vertexIndex;
@@ -139,7 +140,7 @@ void TextMesh::Layout() {
         corner = {ToColor32(colorGradient[2]), ToColor32(colorGradient[0]), ToColor32(colorGradient[1]),
                   ToColor32(colorGradient[3])};
     }
-    auto addQuad = [&](int page, const glm::vec3 (&p)[4], float u0, float u1, float vBottom, float vTop) {
+    auto addQuad = [&](int page, const glm::vec3(&p)[4], float u0, float u1, float vBottom, float vTop) {
         TextMeshInfo& m = info_.meshInfo[static_cast<size_t>(page)];
         const auto v = static_cast<std::uint32_t>(m.vertices.size());
         const glm::vec2 uv[4] = {{u0, vBottom}, {u0, vTop}, {u1, vTop}, {u1, vBottom}};
@@ -219,7 +220,8 @@ void TextMesh::Layout() {
                                         {qx1 + (qy1 - baseline) * shear, qy1, 0.0f},
                                         {qx1 + (qy0 - baseline) * shear, qy0, 0.0f}};
                 addQuad(g->page, p, static_cast<float>(g->x) * uvScale.x, static_cast<float>(g->x + g->w) * uvScale.x,
-                        1.0f - static_cast<float>(g->y + g->h) * uvScale.y, 1.0f - static_cast<float>(g->y) * uvScale.y);
+                        1.0f - static_cast<float>(g->y + g->h) * uvScale.y,
+                        1.0f - static_cast<float>(g->y) * uvScale.y);
                 ++line.visibleCharacterCount;
             }
             x += adv[static_cast<size_t>(i)];
@@ -230,14 +232,19 @@ void TextMesh::Layout() {
         const bool barred = fontStyle == TextFontStyle::Underline || fontStyle == TextFontStyle::Strikethrough;
         if (barred && lastInk >= r.first && font->Bar()) {
             const AtlasGlyph& b = *font->Bar();
-            const float centre = baseline + (fontStyle == TextFontStyle::Underline ? fm.underlineOffset
-                                                                                   : fm.strikethroughOffset - fm.underlineThickness * 0.5f) * s;
+            const float centre = baseline + (fontStyle == TextFontStyle::Underline
+                                                 ? fm.underlineOffset
+                                                 : fm.strikethroughOffset - fm.underlineThickness * 0.5f) *
+                                                s;
             const float half = static_cast<float>(b.h) * s * 0.5f;
             const float bx0 = x0, bx1 = x0 + line.width;
-            const glm::vec3 p[4] = {{bx0, centre - half, 0.0f}, {bx0, centre + half, 0.0f}, {bx1, centre + half, 0.0f},
+            const glm::vec3 p[4] = {{bx0, centre - half, 0.0f},
+                                    {bx0, centre + half, 0.0f},
+                                    {bx1, centre + half, 0.0f},
                                     {bx1, centre - half, 0.0f}};
             // Only the bar's solid middle is stretched along the line.
-            addQuad(b.page, p, (static_cast<float>(b.x) + pad) * uvScale.x, (static_cast<float>(b.x) + pad + b.width) * uvScale.x,
+            addQuad(b.page, p, (static_cast<float>(b.x) + pad) * uvScale.x,
+                    (static_cast<float>(b.x) + pad + b.width) * uvScale.x,
                     1.0f - static_cast<float>(b.y + b.h) * uvScale.y, 1.0f - static_cast<float>(b.y) * uvScale.y);
         }
         info_.lineInfo.push_back(line);
@@ -251,7 +258,8 @@ void TextMesh::Layout() {
             continue;
         }
         int j = i;
-        while (j + 1 < n && !IsSpace(chars[static_cast<size_t>(j) + 1]) && chars[static_cast<size_t>(j) + 1] != U'\n') ++j;
+        while (j + 1 < n && !IsSpace(chars[static_cast<size_t>(j) + 1]) && chars[static_cast<size_t>(j) + 1] != U'\n')
+            ++j;
         info_.wordInfo.push_back({i, j, j - i + 1});
         i = j + 1;
     }

@@ -12,8 +12,14 @@ constexpr float kBack = 1.70158f;
 float outBounce(float t) {
     const float n = 7.5625f, d = 2.75f;
     if (t < 1.0f / d) return n * t * t;
-    if (t < 2.0f / d) { t -= 1.5f / d; return n * t * t + 0.75f; }
-    if (t < 2.5f / d) { t -= 2.25f / d; return n * t * t + 0.9375f; }
+    if (t < 2.0f / d) {
+        t -= 1.5f / d;
+        return n * t * t + 0.75f;
+    }
+    if (t < 2.5f / d) {
+        t -= 2.25f / d;
+        return n * t * t + 0.9375f;
+    }
     t -= 2.625f / d;
     return n * t * t + 0.984375f;
 }
@@ -53,7 +59,10 @@ float Evaluate(Ease ease, float t) {
     case Ease::OutCirc: return std::sqrt(1.0f - (t - 1.0f) * (t - 1.0f));
     case Ease::InOutCirc: return inOut(t, [](float x) { return 1.0f - std::sqrt(std::max(0.0f, 1.0f - x * x)); });
     case Ease::InBack: return t * t * ((kBack + 1.0f) * t - kBack);
-    case Ease::OutBack: { float u = t - 1.0f; return 1.0f + u * u * ((kBack + 1.0f) * u + kBack); }
+    case Ease::OutBack: {
+        float u = t - 1.0f;
+        return 1.0f + u * u * ((kBack + 1.0f) * u + kBack);
+    }
     case Ease::InOutBack: {
         const float c = kBack * 1.525f;
         return inOut(t, [c](float x) { return x * x * ((c + 1.0f) * x - c); });

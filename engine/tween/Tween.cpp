@@ -41,15 +41,44 @@ Tween::Ptr make(V from, V to, float duration, std::function<void(V)> setter) {
 Tween::Tween(float duration, std::function<void(float)> apply)
     : duration_(duration > 0.0f ? duration : 0.0f), apply_(std::move(apply)) {}
 
-Tween::Ptr Tween::SetEase(Ease ease) { ease_ = ease; return shared_from_this(); }
-Tween::Ptr Tween::SetDelay(float seconds) { delay_ = delayLeft_ = std::max(0.0f, seconds); return shared_from_this(); }
-Tween::Ptr Tween::SetLoops(int loops, LoopType type) { loops_ = loops == 0 ? 1 : loops; loopType_ = type; return shared_from_this(); }
-Tween::Ptr Tween::SetIgnoreTimeScale(bool ignore) { ignoreTimeScale_ = ignore; return shared_from_this(); }
-Tween::Ptr Tween::SetTarget(SceneObject* target) { target_ = Handle<SceneObject>(target); hasTarget_ = target != nullptr; return shared_from_this(); }
-Tween::Ptr Tween::OnStart(std::function<void()> cb) { onStart_ = std::move(cb); return shared_from_this(); }
-Tween::Ptr Tween::OnUpdate(std::function<void()> cb) { onUpdate_ = std::move(cb); return shared_from_this(); }
-Tween::Ptr Tween::OnComplete(std::function<void()> cb) { onComplete_ = std::move(cb); return shared_from_this(); }
-Tween::Ptr Tween::OnKill(std::function<void()> cb) { onKill_ = std::move(cb); return shared_from_this(); }
+Tween::Ptr Tween::SetEase(Ease ease) {
+    ease_ = ease;
+    return shared_from_this();
+}
+Tween::Ptr Tween::SetDelay(float seconds) {
+    delay_ = delayLeft_ = std::max(0.0f, seconds);
+    return shared_from_this();
+}
+Tween::Ptr Tween::SetLoops(int loops, LoopType type) {
+    loops_ = loops == 0 ? 1 : loops;
+    loopType_ = type;
+    return shared_from_this();
+}
+Tween::Ptr Tween::SetIgnoreTimeScale(bool ignore) {
+    ignoreTimeScale_ = ignore;
+    return shared_from_this();
+}
+Tween::Ptr Tween::SetTarget(SceneObject* target) {
+    target_ = Handle<SceneObject>(target);
+    hasTarget_ = target != nullptr;
+    return shared_from_this();
+}
+Tween::Ptr Tween::OnStart(std::function<void()> cb) {
+    onStart_ = std::move(cb);
+    return shared_from_this();
+}
+Tween::Ptr Tween::OnUpdate(std::function<void()> cb) {
+    onUpdate_ = std::move(cb);
+    return shared_from_this();
+}
+Tween::Ptr Tween::OnComplete(std::function<void()> cb) {
+    onComplete_ = std::move(cb);
+    return shared_from_this();
+}
+Tween::Ptr Tween::OnKill(std::function<void()> cb) {
+    onKill_ = std::move(cb);
+    return shared_from_this();
+}
 
 void Tween::applyAt(float t) {
     if (!apply_) return;
@@ -108,7 +137,10 @@ bool Tween::Advance(float dt) {
                 return false;
             }
             elapsed_ = duration_ > 0.0f ? elapsed_ - duration_ : 0.0f;
-            if (duration_ <= 0.0f) { applyAt(reverse ? 0.0f : 1.0f); break; } // an endless zero-length loop: once per frame
+            if (duration_ <= 0.0f) {
+                applyAt(reverse ? 0.0f : 1.0f);
+                break;
+            } // an endless zero-length loop: once per frame
             continue;
         }
         float t = elapsed_ / duration_;
@@ -150,7 +182,10 @@ int Tweens::KillTarget(SceneObject* target, bool complete) {
     int n = 0;
     std::vector<Tween::Ptr> snapshot = active();
     for (auto& t : snapshot)
-        if (t->alive_ && t->hasTarget_ && t->target_ == target) { t->finish(complete); ++n; }
+        if (t->alive_ && t->hasTarget_ && t->target_ == target) {
+            t->finish(complete);
+            ++n;
+        }
     std::erase_if(active(), [](const Tween::Ptr& t) { return !t->alive_; });
     return n;
 }

@@ -50,7 +50,8 @@ float Canvas::PixelsPerPoint() {
 float Canvas::ScreenDpi() {
     SDL_Window* window = Application::Window();
     float dpi = 0;
-    if (window && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dpi, nullptr, nullptr) == 0 && dpi > 0) return dpi;
+    if (window && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dpi, nullptr, nullptr) == 0 && dpi > 0)
+        return dpi;
     return 96.0f;
 }
 
@@ -90,7 +91,8 @@ void Canvas::OnEnable() {
 
 void Canvas::OnDisable() {
     auto& list = reg().canvases;
-    list.erase(std::remove_if(list.begin(), list.end(), [this](const Handle<Canvas>& h) { return !h || h.Get() == this; }),
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [this](const Handle<Canvas>& h) { return !h || h.Get() == this; }),
                list.end());
     MarkDirty();
 }

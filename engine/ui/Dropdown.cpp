@@ -26,7 +26,9 @@ void Dropdown::set(int index, bool notify) {
 }
 
 void Dropdown::RefreshShownValue() {
-    if (captionText) captionText->SetText(value_ >= 0 && value_ < static_cast<int>(options.size()) ? options[static_cast<size_t>(value_)] : "");
+    if (captionText)
+        captionText->SetText(
+            value_ >= 0 && value_ < static_cast<int>(options.size()) ? options[static_cast<size_t>(value_)] : "");
 }
 
 void Dropdown::Show() {
@@ -102,7 +104,9 @@ void Dropdown::Show() {
     list_ = Handle<SceneObject>(list);
     // The chosen option in view.
     LayoutRebuilder::ForceRebuildLayoutImmediate(cr);
-    if (options.size() > 1) scroll->SetVerticalNormalizedPosition(1.0f - static_cast<float>(value_) / static_cast<float>(options.size() - 1));
+    if (options.size() > 1)
+        scroll->SetVerticalNormalizedPosition(1.0f -
+                                              static_cast<float>(value_) / static_cast<float>(options.size() - 1));
 }
 
 void Dropdown::Hide() {

@@ -36,14 +36,16 @@ std::vector<SceneObject*> chain(SceneObject* o) {
     return out;
 }
 
-const Key kAllKeys[] = {
-    Key::A, Key::B, Key::C, Key::D, Key::E, Key::F, Key::G, Key::H, Key::I, Key::J, Key::K, Key::L, Key::M,
-    Key::N, Key::O, Key::P, Key::Q, Key::R, Key::S, Key::T, Key::U, Key::V, Key::W, Key::X, Key::Y, Key::Z,
-    Key::Alpha0, Key::Alpha1, Key::Alpha2, Key::Alpha3, Key::Alpha4, Key::Alpha5, Key::Alpha6, Key::Alpha7,
-    Key::Alpha8, Key::Alpha9, Key::Space, Key::Return, Key::Escape, Key::Backspace, Key::Tab, Key::Delete,
-    Key::Insert, Key::Home, Key::End, Key::PageUp, Key::PageDown, Key::Left, Key::Right, Key::Up, Key::Down,
-    Key::F1, Key::F2, Key::F3, Key::F4, Key::F5, Key::F6, Key::F7, Key::F8, Key::F9, Key::F10, Key::F11,
-    Key::F12, Key::Minus, Key::Equals, Key::Comma, Key::Period, Key::Slash};
+const Key kAllKeys[] = {Key::A,      Key::B,      Key::C,      Key::D,      Key::E,         Key::F,      Key::G,
+                        Key::H,      Key::I,      Key::J,      Key::K,      Key::L,         Key::M,      Key::N,
+                        Key::O,      Key::P,      Key::Q,      Key::R,      Key::S,         Key::T,      Key::U,
+                        Key::V,      Key::W,      Key::X,      Key::Y,      Key::Z,         Key::Alpha0, Key::Alpha1,
+                        Key::Alpha2, Key::Alpha3, Key::Alpha4, Key::Alpha5, Key::Alpha6,    Key::Alpha7, Key::Alpha8,
+                        Key::Alpha9, Key::Space,  Key::Return, Key::Escape, Key::Backspace, Key::Tab,    Key::Delete,
+                        Key::Insert, Key::Home,   Key::End,    Key::PageUp, Key::PageDown,  Key::Left,   Key::Right,
+                        Key::Up,     Key::Down,   Key::F1,     Key::F2,     Key::F3,        Key::F4,     Key::F5,
+                        Key::F6,     Key::F7,     Key::F8,     Key::F9,     Key::F10,       Key::F11,    Key::F12,
+                        Key::Minus,  Key::Equals, Key::Comma,  Key::Period, Key::Slash};
 
 } // namespace
 
@@ -108,7 +110,8 @@ void EventSystem::SetSelected(SceneObject* object) {
     if (old == object) return;
     selected_ = Handle<SceneObject>(object);
     if (old) sendToEach<IDeselectHandler>(old, [](IDeselectHandler& h) { h.OnDeselect(); });
-    if (object && selected_.Get() == object) sendToEach<ISelectHandler>(object, [](ISelectHandler& h) { h.OnSelect(); });
+    if (object && selected_.Get() == object)
+        sendToEach<ISelectHandler>(object, [](ISelectHandler& h) { h.OnSelect(); });
 }
 
 bool EventSystem::IsTextFocus() const {
@@ -125,7 +128,8 @@ int EventSystem::AddShortcut(Key key, bool ctrl, bool shift, std::function<void(
 }
 
 void EventSystem::RemoveShortcut(int id) {
-    shortcuts_.erase(std::remove_if(shortcuts_.begin(), shortcuts_.end(), [id](const Shortcut& s) { return s.id == id; }),
+    shortcuts_.erase(std::remove_if(shortcuts_.begin(), shortcuts_.end(),
+                                    [id](const Shortcut& s) { return s.id == id; }),
                      shortcuts_.end());
 }
 
@@ -151,7 +155,8 @@ void EventSystem::collectTouches() {
         t.fingerId = id;
         t.position = p;
         if (down) {
-            t.phase = it == lastTouch_.end() ? TouchPhase::Began : (it->second == p ? TouchPhase::Stationary : TouchPhase::Moved);
+            t.phase = it == lastTouch_.end() ? TouchPhase::Began
+                                             : (it->second == p ? TouchPhase::Stationary : TouchPhase::Moved);
             t.deltaPosition = it == lastTouch_.end() ? glm::vec2(0.0f) : p - it->second;
             lastTouch_[id] = p;
             touches_.push_back(t);
@@ -179,13 +184,15 @@ void EventSystem::Process() {
     if (!touches_.empty()) {
         for (const Touch& t : touches_) {
             const bool held = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
-            processPointer(static_cast<int>(t.fingerId), PointerButton::Left, t.position, held, held, RaycastTop(t.position));
+            processPointer(static_cast<int>(t.fingerId), PointerButton::Left, t.position, held, held,
+                           RaycastTop(t.position));
         }
     } else if (input_->MousePresent()) {
         const glm::vec2 pos = input_->MousePosition();
         SceneObject* hit = RaycastTop(pos); // one hit test serves the three buttons
         Handle<SceneObject> keep(hit);
-        for (int b = 0; b < 3; ++b) processPointer(-1 - b, static_cast<PointerButton>(b), pos, input_->MouseButton(b), true, keep.Get());
+        for (int b = 0; b < 3; ++b)
+            processPointer(-1 - b, static_cast<PointerButton>(b), pos, input_->MouseButton(b), true, keep.Get());
         const glm::vec2 scroll = input_->ScrollDelta();
         if (scroll != glm::vec2(0.0f)) processScroll(pos, scroll);
     }
@@ -201,7 +208,8 @@ void EventSystem::Process() {
     if (sendNavigation) processKeys();
 }
 
-void EventSystem::processPointer(int id, PointerButton button, glm::vec2 pos, bool held, bool present, SceneObject* hit) {
+void EventSystem::processPointer(int id, PointerButton button, glm::vec2 pos, bool held, bool present,
+                                 SceneObject* hit) {
     PointerState& p = pointers_[id];
     p.seen = true;
     p.data.pointerId = id;
@@ -232,9 +240,11 @@ void EventSystem::updateHover(PointerState& p, SceneObject* hit) {
         if (!oldSet.count(o)) enters.emplace_back(o);
     p.data.pointerEnter = Handle<SceneObject>(hit);
     for (auto& h : exits)
-        if (SceneObject* o = h.Get()) sendToEach<IPointerExitHandler>(o, [&](IPointerExitHandler& x) { x.OnPointerExit(p.data); });
+        if (SceneObject* o = h.Get())
+            sendToEach<IPointerExitHandler>(o, [&](IPointerExitHandler& x) { x.OnPointerExit(p.data); });
     for (auto& h : enters)
-        if (SceneObject* o = h.Get()) sendToEach<IPointerEnterHandler>(o, [&](IPointerEnterHandler& x) { x.OnPointerEnter(p.data); });
+        if (SceneObject* o = h.Get())
+            sendToEach<IPointerEnterHandler>(o, [&](IPointerEnterHandler& x) { x.OnPointerEnter(p.data); });
 }
 
 void EventSystem::press(PointerState& p, SceneObject* hit) {
@@ -254,7 +264,10 @@ void EventSystem::press(PointerState& p, SceneObject* hit) {
     d.pointerPress = Handle<SceneObject>(pressed);
     SceneObject* drag = FindHandler<IDragHandler>(hit);
     d.pointerDrag = Handle<SceneObject>(drag);
-    if (drag) Execute<IInitializePotentialDragHandler>(drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(d); });
+    if (drag)
+        Execute<IInitializePotentialDragHandler>(drag, [&](IInitializePotentialDragHandler& h) {
+            h.OnInitializePotentialDrag(d);
+        });
 }
 
 void EventSystem::moveAndDrag(PointerState& p) {
@@ -273,7 +286,8 @@ void EventSystem::moveAndDrag(PointerState& p) {
             d.pointerPress = nullptr;
         }
     }
-    if (d.IsPointerMoving() && d.pointerDrag.Get()) Execute<IDragHandler>(d.pointerDrag.Get(), [&](IDragHandler& h) { h.OnDrag(d); });
+    if (d.IsPointerMoving() && d.pointerDrag.Get())
+        Execute<IDragHandler>(d.pointerDrag.Get(), [&](IDragHandler& h) { h.OnDrag(d); });
 }
 
 void EventSystem::release(PointerState& p, SceneObject* hit) {
@@ -291,7 +305,8 @@ void EventSystem::release(PointerState& p, SceneObject* hit) {
     }
     if (d.dragging && hit) Execute<IDropHandler>(hit, [&](IDropHandler& h) { h.OnDrop(d); });
     if (d.dragging)
-        if (SceneObject* drag = d.pointerDrag.Get()) Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(d); });
+        if (SceneObject* drag = d.pointerDrag.Get())
+            Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(d); });
     d.eligibleForClick = false;
     d.pointerPress = nullptr;
     d.pointerDrag = nullptr;
@@ -330,13 +345,15 @@ void EventSystem::processKeys() {
         if (!input_->KeyDown(k)) continue;
         KeyEventData e = base;
         e.key = k;
-        if (sel && selected_.Get()) sendToEach<IKeyHandler>(sel, [&](IKeyHandler& h) {
-            if (!e.used) h.OnKey(e);
-        });
+        if (sel && selected_.Get())
+            sendToEach<IKeyHandler>(sel, [&](IKeyHandler& h) {
+                if (!e.used) h.OnKey(e);
+            });
         if (e.used) continue;
         const std::vector<Shortcut> list = shortcuts_; // an action may add or remove shortcuts
         for (const Shortcut& s : list)
-            if (s.key == k && s.ctrl == e.ctrl && s.shift == e.shift && s.alt == e.alt && (s.ctrl || s.alt || !textFocus)) {
+            if (s.key == k && s.ctrl == e.ctrl && s.shift == e.shift && s.alt == e.alt &&
+                (s.ctrl || s.alt || !textFocus)) {
                 s.action();
                 break;
             }

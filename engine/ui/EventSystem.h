@@ -35,9 +35,9 @@ public:
     EventSystem();
 
     float pixelDragThreshold = 8.0f;
-    double doubleClickTime = 0.5;     // seconds between two clicks that make a double click
+    double doubleClickTime = 0.5; // seconds between two clicks that make a double click
     bool simulateTouchWithMouse = false;
-    bool sendNavigation = true;       // key events and shortcuts
+    bool sendNavigation = true; // key events and shortcuts
 
     void SetInputSource(std::shared_ptr<UiInputSource> source); // null: Engine::Input
     void SetClock(std::shared_ptr<UiClock> clock);              // null: the wall clock

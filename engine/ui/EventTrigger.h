@@ -18,11 +18,21 @@ public:
     using Callback = std::function<void(PointerEventData&)>;
     Callback onEnter, onExit, onDown, onUp, onClick;
 
-    void OnPointerEnter(PointerEventData& e) override { if (onEnter) onEnter(e); }
-    void OnPointerExit(PointerEventData& e) override { if (onExit) onExit(e); }
-    void OnPointerDown(PointerEventData& e) override { if (onDown) onDown(e); }
-    void OnPointerUp(PointerEventData& e) override { if (onUp) onUp(e); }
-    void OnPointerClick(PointerEventData& e) override { if (onClick) onClick(e); }
+    void OnPointerEnter(PointerEventData& e) override {
+        if (onEnter) onEnter(e);
+    }
+    void OnPointerExit(PointerEventData& e) override {
+        if (onExit) onExit(e);
+    }
+    void OnPointerDown(PointerEventData& e) override {
+        if (onDown) onDown(e);
+    }
+    void OnPointerUp(PointerEventData& e) override {
+        if (onUp) onUp(e);
+    }
+    void OnPointerClick(PointerEventData& e) override {
+        if (onClick) onClick(e);
+    }
 };
 
 // Drag callbacks (handles, splitters, reorder).
@@ -31,9 +41,15 @@ public:
     using Callback = std::function<void(PointerEventData&)>;
     Callback onBeginDrag, onDrag, onEndDrag;
 
-    void OnBeginDrag(PointerEventData& e) override { if (onBeginDrag) onBeginDrag(e); }
-    void OnDrag(PointerEventData& e) override { if (onDrag) onDrag(e); }
-    void OnEndDrag(PointerEventData& e) override { if (onEndDrag) onEndDrag(e); }
+    void OnBeginDrag(PointerEventData& e) override {
+        if (onBeginDrag) onBeginDrag(e);
+    }
+    void OnDrag(PointerEventData& e) override {
+        if (onDrag) onDrag(e);
+    }
+    void OnEndDrag(PointerEventData& e) override {
+        if (onEndDrag) onEndDrag(e);
+    }
 };
 
 // Taps, long presses and double taps on the event system's real-time clock. A long press fires

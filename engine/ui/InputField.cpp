@@ -49,12 +49,11 @@ std::u32string InputField::filter(std::u32string out, const std::u32string& add,
         if (c < 0x20 && c != U'\n' && c != U'\t') continue;
         bool ok = true;
         switch (contentType) {
-        case ContentType::IntegerNumber:
-            ok = isDigit(c) || (c == U'-' && pos == 0);
-            break;
+        case ContentType::IntegerNumber: ok = isDigit(c) || (c == U'-' && pos == 0); break;
         case ContentType::DecimalNumber:
             ok = isDigit(c) || (c == U'-' && pos == 0) ||
-                 ((c == U'.' || c == U',') && out.find(U'.') == std::u32string::npos && out.find(U',') == std::u32string::npos);
+                 ((c == U'.' || c == U',') && out.find(U'.') == std::u32string::npos &&
+                  out.find(U',') == std::u32string::npos);
             break;
         case ContentType::Alphanumeric: ok = isDigit(c) || isLetter(c); break;
         case ContentType::Name:
@@ -91,7 +90,9 @@ void InputField::insert(const std::string& utf8) {
     // the limit leaves room for what follows the caret.
     const std::u32string before = chars_.substr(0, static_cast<size_t>(caret_));
     const std::u32string after = chars_.substr(static_cast<size_t>(caret_));
-    const int maxHead = characterLimit > 0 ? std::max(static_cast<int>(before.size()), characterLimit - static_cast<int>(after.size())) : -1;
+    const int maxHead = characterLimit > 0
+                            ? std::max(static_cast<int>(before.size()), characterLimit - static_cast<int>(after.size()))
+                            : -1;
     const std::u32string head = filter(before, Utf8::Decode(utf8), maxHead);
     caret_ = anchor_ = static_cast<int>(head.size());
     replaceText(head + after, true);

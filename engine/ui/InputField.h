@@ -31,10 +31,10 @@ public:
     enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
 
     Label* textComponent = nullptr;
-    Graphic* placeholder = nullptr;          // shown while the text is empty
+    Graphic* placeholder = nullptr; // shown while the text is empty
     ContentType contentType = ContentType::Standard;
     LineType lineType = LineType::SingleLine;
-    int characterLimit = 0;                  // code points; 0: no limit
+    int characterLimit = 0; // code points; 0: no limit
     bool readOnly = false;
     glm::vec4 caretColor{0.95f, 0.95f, 0.95f, 1.0f};
     glm::vec4 selectionColor{0.27f, 0.52f, 0.95f, 0.45f};
@@ -43,7 +43,7 @@ public:
     UiEvent<const std::string&> onValueChanged, onEndEdit, onSubmit;
 
     const std::string& Text() const { return text_; }
-    void SetText(const std::string& text);              // validated and limited; notifies
+    void SetText(const std::string& text); // validated and limited; notifies
     void SetTextWithoutNotify(const std::string& text);
     bool IsFocused() const { return focused_; }
     void ActivateInputField();   // takes the keyboard focus

@@ -135,8 +135,14 @@ int Label::CharacterIndexAt(glm::vec2 local) const {
             break;
         }
         const float d0 = std::fabs(p.x - c.origin), d1 = std::fabs(p.x - c.xAdvance);
-        if (d0 < best) { best = d0; bestIndex = i; }
-        if (d1 < best) { best = d1; bestIndex = i + 1; }
+        if (d0 < best) {
+            best = d0;
+            bestIndex = i;
+        }
+        if (d1 < best) {
+            best = d1;
+            bestIndex = i + 1;
+        }
     }
     return bestIndex;
 }
@@ -167,7 +173,8 @@ void Label::PopulateMesh(UiMeshBuilder& out) {
         }
         q.color = color;
         for (const TextColorRun& run : colorRuns)
-            if (c.index >= run.first && c.index < run.end) q.color = glm::vec4(glm::vec3(run.color), run.color.a * color.a);
+            if (c.index >= run.first && c.index < run.end)
+                q.color = glm::vec4(glm::vec3(run.color), run.color.a * color.a);
         q.texture = pages[page];
         q.kind = UiTextureKind::Distance;
         q.distanceScale = spread;

@@ -28,7 +28,8 @@ LayoutParts findParts(const SceneObject* o) {
     for (Component* c : o->Components()) {
         if (!usable(c)) continue;
         if (auto* e = dynamic_cast<ILayoutElement*>(c)) p.elements.push_back(e);
-        if (auto* ctl = dynamic_cast<ILayoutController*>(c)) (dynamic_cast<LayoutGroup*>(c) ? p.groups : p.fitters).push_back(ctl);
+        if (auto* ctl = dynamic_cast<ILayoutController*>(c))
+            (dynamic_cast<LayoutGroup*>(c) ? p.groups : p.fitters).push_back(ctl);
         if (auto* le = dynamic_cast<LayoutElement*>(c); le && le->ignoreLayout) p.ignore = true;
     }
     return p;
@@ -96,13 +97,16 @@ float LayoutUtility::GetMinSize(RectTransform* rect, RectAxis axis) {
 }
 
 float LayoutUtility::GetPreferredSize(RectTransform* rect, RectAxis axis) {
-    const float pref =
-        property(rect, axis == RectAxis::Horizontal ? &ILayoutElement::PreferredWidth : &ILayoutElement::PreferredHeight, 0);
+    const float pref = property(rect,
+                                axis == RectAxis::Horizontal ? &ILayoutElement::PreferredWidth
+                                                             : &ILayoutElement::PreferredHeight,
+                                0);
     return std::max(GetMinSize(rect, axis), pref);
 }
 
 float LayoutUtility::GetFlexibleSize(RectTransform* rect, RectAxis axis) {
-    return property(rect, axis == RectAxis::Horizontal ? &ILayoutElement::FlexibleWidth : &ILayoutElement::FlexibleHeight, 0);
+    return property(rect,
+                    axis == RectAxis::Horizontal ? &ILayoutElement::FlexibleWidth : &ILayoutElement::FlexibleHeight, 0);
 }
 
 bool LayoutUtility::IgnoresLayout(RectTransform* rect) { return partsOf(rect->Owner()).ignore; }

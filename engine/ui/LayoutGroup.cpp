@@ -71,7 +71,8 @@ float LayoutGroup::AlignmentOnAxis(int axis) const {
 }
 
 float LayoutGroup::StartOffset(int axis, float requiredSpaceWithoutPadding) const {
-    const float required = requiredSpaceWithoutPadding + static_cast<float>(axis == 0 ? padding.Horizontal() : padding.Vertical());
+    const float required = requiredSpaceWithoutPadding +
+                           static_cast<float>(axis == 0 ? padding.Horizontal() : padding.Vertical());
     const float surplus = Rect()->Size()[axis] - required;
     return static_cast<float>(axis == 0 ? padding.left : padding.top) + surplus * AlignmentOnAxis(axis);
 }
@@ -118,7 +119,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
         const float inner = size - pad;
         for (RectTransform* c : children) {
             const ChildSizes s = childSizes(c, axis, control, expand);
-            const float required = std::clamp(inner, s.min, s.flexible > 0 ? std::max(s.min, size) : std::max(s.min, s.preferred));
+            const float required = std::clamp(inner, s.min,
+                                              s.flexible > 0 ? std::max(s.min, size) : std::max(s.min, s.preferred));
             const float start = StartOffset(axis, required);
             if (control) SetChildAlongAxis(c, axis, start, required);
             else SetChildAlongAxis(c, axis, start + (required - c->SizeDelta()[axis]) * align, -1);
@@ -148,7 +150,8 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
 int GridLayoutGroup::ColumnCount() const {
     const int n = static_cast<int>(LayoutChildren().size());
     if (startAxis == Axis::Horizontal && constraintCount > 0) return constraintCount;
-    if (startAxis == Axis::Vertical && constraintCount > 0) return std::max(1, (n + constraintCount - 1) / constraintCount);
+    if (startAxis == Axis::Vertical && constraintCount > 0)
+        return std::max(1, (n + constraintCount - 1) / constraintCount);
     const float width = Rect()->Size().x - static_cast<float>(padding.Horizontal()) + spacing.x + 0.001f;
     return std::max(1, static_cast<int>(std::floor(width / std::max(cellSize.x + spacing.x, 0.001f))));
 }
@@ -158,7 +161,8 @@ void GridLayoutGroup::CalculateLayoutInputHorizontal() {
     int minCols = 1, prefCols = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n)))));
     if (constraintCount > 0) minCols = prefCols = ColumnCount();
     const float pad = static_cast<float>(padding.Horizontal());
-    SetTotals(0, pad + (cellSize.x + spacing.x) * minCols - spacing.x, pad + (cellSize.x + spacing.x) * prefCols - spacing.x, -1);
+    SetTotals(0, pad + (cellSize.x + spacing.x) * minCols - spacing.x,
+              pad + (cellSize.x + spacing.x) * prefCols - spacing.x, -1);
 }
 
 void GridLayoutGroup::CalculateLayoutInputVertical() {
@@ -181,8 +185,8 @@ void GridLayoutGroup::SetCells(int axis) {
         const int col = startAxis == Axis::Horizontal ? i % cols : i / rows;
         const int row = startAxis == Axis::Horizontal ? i / cols : i % rows;
         const int k = axis == 0 ? col : row;
-        SetChildAlongAxis(children[static_cast<size_t>(i)], axis, start + (cellSize[axis] + spacing[axis]) * static_cast<float>(k),
-                          cellSize[axis]);
+        SetChildAlongAxis(children[static_cast<size_t>(i)], axis,
+                          start + (cellSize[axis] + spacing[axis]) * static_cast<float>(k), cellSize[axis]);
     }
 }
 
@@ -195,7 +199,8 @@ void ContentSizeFitter::Fit(int axis, FitMode mode) {
     RectTransform* r = RectOf(Owner());
     const RectAxis a = static_cast<RectAxis>(axis);
     LayoutUtility::CalculateInputs(r, a); // the rect's own elements measure this axis first
-    r->SetSizeWithCurrentAnchors(a, mode == FitMode::MinSize ? LayoutUtility::GetMinSize(r, a) : LayoutUtility::GetPreferredSize(r, a));
+    r->SetSizeWithCurrentAnchors(a, mode == FitMode::MinSize ? LayoutUtility::GetMinSize(r, a)
+                                                             : LayoutUtility::GetPreferredSize(r, a));
 }
 
 void AspectRatioFitter::SetLayoutHorizontal() {

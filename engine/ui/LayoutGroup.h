@@ -14,7 +14,17 @@ struct RectOffset {
     int Vertical() const { return top + bottom; }
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class LayoutGroup : public Behaviour, public ILayoutElement, public ILayoutController {
 public:
@@ -46,7 +56,7 @@ private:
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
 public:
     float spacing = 0;
-    bool childControlWidth = true, childControlHeight = true;     // set child sizes
+    bool childControlWidth = true, childControlHeight = true; // set child sizes
     bool childForceExpandWidth = true, childForceExpandHeight = true;
     bool reverseArrangement = false;
 

@@ -67,9 +67,11 @@ int enterBlock(MD_BLOCKTYPE type, void* detail, void* user) {
 int leaveBlock(MD_BLOCKTYPE type, void*, void* user) {
     auto& s = *static_cast<ParseState*>(user);
     if (type == MD_BLOCK_UL || type == MD_BLOCK_OL) --s.listDepth;
-    if (type == MD_BLOCK_H || type == MD_BLOCK_LI || type == MD_BLOCK_CODE || (type == MD_BLOCK_P && !(s.open && s.blocks.back().listItem)))
+    if (type == MD_BLOCK_H || type == MD_BLOCK_LI || type == MD_BLOCK_CODE ||
+        (type == MD_BLOCK_P && !(s.open && s.blocks.back().listItem)))
         s.open = false;
-    if (type == MD_BLOCK_CODE && !s.blocks.empty() && !s.blocks.back().text.empty() && s.blocks.back().text.back() == U'\n')
+    if (type == MD_BLOCK_CODE && !s.blocks.empty() && !s.blocks.back().text.empty() &&
+        s.blocks.back().text.back() == U'\n')
         s.blocks.back().text.pop_back();
     return 0;
 }

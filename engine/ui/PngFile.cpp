@@ -20,7 +20,8 @@ bool WritePngFile(const std::string& path, int width, int height, const std::vec
     const size_t stride = static_cast<size_t>(width) * 4;
     std::vector<unsigned char> topDown(stride * static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
-        std::copy_n(rgba.data() + static_cast<size_t>(height - 1 - y) * stride, stride, topDown.data() + static_cast<size_t>(y) * stride);
+        std::copy_n(rgba.data() + static_cast<size_t>(height - 1 - y) * stride, stride,
+                    topDown.data() + static_cast<size_t>(y) * stride);
     if (!stbi_write_png(path.c_str(), width, height, 4, topDown.data(), static_cast<int>(stride))) {
         Log::Error("cannot write PNG " + path);
         return false;

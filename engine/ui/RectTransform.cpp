@@ -191,9 +191,18 @@ void RectTransform::SetParent(RectTransform* parent, bool worldPositionStays) {
 }
 
 int RectTransform::SiblingIndex() const { return Owner()->SiblingIndex(); }
-void RectTransform::SetSiblingIndex(int index) { Owner()->SetSiblingIndex(index); MarkChanged(); }
-void RectTransform::SetAsLastSibling() { Owner()->SetAsLastSibling(); MarkChanged(); }
-void RectTransform::SetAsFirstSibling() { Owner()->SetAsFirstSibling(); MarkChanged(); }
+void RectTransform::SetSiblingIndex(int index) {
+    Owner()->SetSiblingIndex(index);
+    MarkChanged();
+}
+void RectTransform::SetAsLastSibling() {
+    Owner()->SetAsLastSibling();
+    MarkChanged();
+}
+void RectTransform::SetAsFirstSibling() {
+    Owner()->SetAsFirstSibling();
+    MarkChanged();
+}
 
 void RectTransform::DriveAsRoot(glm::vec2 size, glm::vec2 screenPosition, float scale) {
     root_ = true;

@@ -51,7 +51,7 @@ public:
     // The pivot's position in the parent's space (the parent's pivot at the origin).
     glm::vec2 LocalPosition() const;
 
-    float LocalZRotation() const;          // degrees
+    float LocalZRotation() const; // degrees
     void SetLocalZRotation(float degrees);
     glm::vec2 LocalScale() const;
     void SetLocalScale(glm::vec2 s);

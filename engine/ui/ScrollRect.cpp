@@ -140,7 +140,8 @@ void ScrollRect::SyncScrollbars() {
                 glm::vec2 p = NormalizedPosition();
                 p[a] = v;
                 SetNormalizedPosition(p);
-            }) : 0;
+            })
+                               : 0;
         }
         if (!bar) continue;
         const bool exceeds = c.Size()[a] > view.Size()[a] + 0.5f;
@@ -164,7 +165,8 @@ void ScrollRect::LateUpdate() {
     }
     SyncScrollbars();
     const glm::vec2 norm = NormalizedPosition();
-    if (lastNormalized_ != glm::vec2(-1.0f) && glm::any(glm::greaterThan(glm::abs(norm - lastNormalized_), glm::vec2(1e-5f))))
+    if (lastNormalized_ != glm::vec2(-1.0f) &&
+        glm::any(glm::greaterThan(glm::abs(norm - lastNormalized_), glm::vec2(1e-5f))))
         onValueChanged.Invoke(norm);
     lastNormalized_ = norm;
 }

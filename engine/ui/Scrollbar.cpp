@@ -65,7 +65,8 @@ void Scrollbar::OnPointerDown(PointerEventData& e) {
         return; // a press on the handle only picks it up
     }
     float v = 0;
-    if (valueAt(*RectOf(Owner()), axis(), size_, grabOffset_, e.position, direction == Direction::TopToBottom, v)) SetValue(v);
+    if (valueAt(*RectOf(Owner()), axis(), size_, grabOffset_, e.position, direction == Direction::TopToBottom, v))
+        SetValue(v);
 }
 
 void Scrollbar::OnBeginDrag(PointerEventData&) {}
@@ -73,7 +74,8 @@ void Scrollbar::OnBeginDrag(PointerEventData&) {}
 void Scrollbar::OnDrag(PointerEventData& e) {
     if (e.button != PointerButton::Left || !IsInteractable()) return;
     float v = 0;
-    if (valueAt(*RectOf(Owner()), axis(), size_, grabOffset_, e.position, direction == Direction::TopToBottom, v)) SetValue(v);
+    if (valueAt(*RectOf(Owner()), axis(), size_, grabOffset_, e.position, direction == Direction::TopToBottom, v))
+        SetValue(v);
 }
 
 void Scrollbar::LateUpdate() {

@@ -6,7 +6,10 @@
 
 namespace Engine::UI {
 
-class Scrollbar : public Selectable, public IDragHandler, public IBeginDragHandler, public IInitializePotentialDragHandler {
+class Scrollbar : public Selectable,
+                  public IDragHandler,
+                  public IBeginDragHandler,
+                  public IInitializePotentialDragHandler {
 public:
     enum class Direction { LeftToRight, BottomToTop, TopToBottom };
     RectTransform* handleRect = nullptr;

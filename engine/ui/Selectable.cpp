@@ -35,13 +35,22 @@ void Selectable::ApplyState() {
     }
 }
 
-void Selectable::OnPointerEnter(PointerEventData&) { hovered_ = true; ApplyState(); }
-void Selectable::OnPointerExit(PointerEventData&) { hovered_ = false; ApplyState(); }
+void Selectable::OnPointerEnter(PointerEventData&) {
+    hovered_ = true;
+    ApplyState();
+}
+void Selectable::OnPointerExit(PointerEventData&) {
+    hovered_ = false;
+    ApplyState();
+}
 void Selectable::OnPointerDown(PointerEventData& e) {
     if (e.button == PointerButton::Left && IsInteractable()) pressed_ = true;
     ApplyState();
 }
-void Selectable::OnPointerUp(PointerEventData&) { pressed_ = false; ApplyState(); }
+void Selectable::OnPointerUp(PointerEventData&) {
+    pressed_ = false;
+    ApplyState();
+}
 
 void Selectable::WriteDebugState(Serial::JsonWriter& out) const {
     static const char* names[] = {"normal", "highlighted", "pressed", "disabled"};

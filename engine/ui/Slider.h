@@ -7,7 +7,11 @@
 
 namespace Engine::UI {
 
-class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler, public IKeyHandler, public ISelectHandler {
+class Slider : public Selectable,
+               public IDragHandler,
+               public IInitializePotentialDragHandler,
+               public IKeyHandler,
+               public ISelectHandler {
 public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
     RectTransform* fillRect = nullptr;

@@ -54,7 +54,8 @@ void ToggleGroup::Register(Toggle* t) {
 }
 
 void ToggleGroup::Unregister(Toggle* t) {
-    toggles_.erase(std::remove_if(toggles_.begin(), toggles_.end(), [t](const Handle<Toggle>& h) { return !h || h.Get() == t; }),
+    toggles_.erase(std::remove_if(toggles_.begin(), toggles_.end(),
+                                  [t](const Handle<Toggle>& h) { return !h || h.Get() == t; }),
                    toggles_.end());
 }
 

@@ -35,7 +35,8 @@ Image* UiControls::CreateImage(SceneObject* parent, const std::string& name, con
     return img;
 }
 
-Button* UiControls::CreateButton(SceneObject* parent, const std::string& name, const std::string& text, const std::string& iconPath) {
+Button* UiControls::CreateButton(SceneObject* parent, const std::string& name, const std::string& text,
+                                 const std::string& iconPath) {
     SceneObject* o = child(parent, name);
     sized(o, {160, 30});
     o->AddComponent<Image>()->color = Colors().background;

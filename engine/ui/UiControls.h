@@ -29,13 +29,15 @@ class UiControls {
 public:
     static UiControlColors& Colors();
 
-    static Label* CreateLabel(SceneObject* parent, const std::string& name, const std::string& text, float fontSize = 14.0f);
+    static Label* CreateLabel(SceneObject* parent, const std::string& name, const std::string& text,
+                              float fontSize = 14.0f);
     static Image* CreateImage(SceneObject* parent, const std::string& name, const glm::vec4& color);
     // A button with a "Label" child (and an "Icon" child left of it when `iconPath` is given).
     static Button* CreateButton(SceneObject* parent, const std::string& name, const std::string& text,
                                 const std::string& iconPath = "");
     // A field with "Text Area/Text" and "Text Area/Placeholder"; the text area masks the text.
-    static InputField* CreateInputField(SceneObject* parent, const std::string& name, const std::string& placeholder = "");
+    static InputField* CreateInputField(SceneObject* parent, const std::string& name,
+                                        const std::string& placeholder = "");
     // 20 x 20 box with "Background/Checkmark" and a "Label" right of it.
     static Toggle* CreateToggle(SceneObject* parent, const std::string& name, const std::string& text);
     // A track with "Fill Area/Fill" and "Handle Slide Area/Handle".

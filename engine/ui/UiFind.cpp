@@ -6,7 +6,8 @@
 namespace Engine::UI {
 
 void LogMissingPart(const SceneObject* root, const std::string& path, const char* what) {
-    Log::Error("UI part missing: " + std::string(what) + " at \"" + path + "\" under \"" + (root ? root->Path() : "null") + "\"");
+    Log::Error("UI part missing: " + std::string(what) + " at \"" + path + "\" under \"" +
+               (root ? root->Path() : "null") + "\"");
 }
 
 bool BindButton(SceneObject* root, const std::string& path, std::function<void()> handler) {

@@ -225,7 +225,8 @@ void UiHarness::Wheel(glm::vec2 screen, glm::vec2 delta) {
 void UiHarness::Pinch(glm::vec2 centre, float fromDistance, float toDistance, int steps) {
     steps = std::max(1, steps);
     for (int i = 0; i <= steps; ++i) {
-        const float d = fromDistance + (toDistance - fromDistance) * (static_cast<float>(i) / static_cast<float>(steps));
+        const float d = fromDistance +
+                        (toDistance - fromDistance) * (static_cast<float>(i) / static_cast<float>(steps));
         Touch(0, centre - glm::vec2(d * 0.5f, 0.0f), true);
         Touch(1, centre + glm::vec2(d * 0.5f, 0.0f), true);
         Step();

@@ -15,8 +15,10 @@
 
 namespace Engine {
 class SceneObject;
-namespace Serial { class JsonWriter; }
+namespace Serial {
+class JsonWriter;
 }
+} // namespace Engine
 
 namespace Engine::UI {
 
@@ -76,7 +78,8 @@ public:
 
     // Draws every canvas (or only `canvas`) over `background` offscreen at the screen size and
     // writes a PNG. False without a GL context or when the file cannot be written.
-    bool SavePng(const std::string& path, const glm::vec4& background = glm::vec4(0, 0, 0, 1), Canvas* canvas = nullptr);
+    bool SavePng(const std::string& path, const glm::vec4& background = glm::vec4(0, 0, 0, 1),
+                 Canvas* canvas = nullptr);
     // The same picture as RGBA rows from the bottom.
     bool Capture(std::vector<unsigned char>& rgba, const glm::vec4& background = glm::vec4(0, 0, 0, 1),
                  Canvas* canvas = nullptr);

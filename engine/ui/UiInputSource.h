@@ -19,11 +19,11 @@ public:
     virtual glm::vec2 MousePosition() const = 0;
     virtual bool MouseButton(int button) const = 0; // held
     virtual bool MousePresent() const { return true; }
-    virtual glm::vec2 ScrollDelta() const = 0;      // this frame
+    virtual glm::vec2 ScrollDelta() const = 0; // this frame
     virtual std::vector<Touch> Touches() const = 0;
-    virtual bool Key(Engine::Key key) const = 0;    // held
-    virtual bool KeyDown(Engine::Key key) const = 0;// this frame
-    virtual std::string TextInput() const = 0;      // typed this frame
+    virtual bool Key(Engine::Key key) const = 0;     // held
+    virtual bool KeyDown(Engine::Key key) const = 0; // this frame
+    virtual std::string TextInput() const = 0;       // typed this frame
     // The IME composition when it changed this frame (empty text: it ended); `cursor` in code points.
     virtual bool Composition(std::string& text, int& cursor) const { return false; }
     virtual std::string ClipboardText() const = 0;

@@ -18,13 +18,13 @@ namespace Engine::UI {
 enum class UiTextureKind { Color = 0, Distance = 1 };
 
 struct UiQuad {
-    std::array<glm::vec2, 4> pos;  // BL, TL, TR, BR
+    std::array<glm::vec2, 4> pos; // BL, TL, TR, BR
     std::array<glm::vec2, 4> uv;
     glm::vec4 color{1.0f};
     std::shared_ptr<Texture> texture; // null: white
     UiTextureKind kind = UiTextureKind::Color;
-    float distanceScale = 0;        // atlas pixels of the distance field's spread (text)
-    float dilate = 0;               // extra weight of distance-field glyphs (bold without a bold face)
+    float distanceScale = 0; // atlas pixels of the distance field's spread (text)
+    float dilate = 0;        // extra weight of distance-field glyphs (bold without a bold face)
 };
 
 class UiMeshBuilder {

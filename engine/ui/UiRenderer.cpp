@@ -75,8 +75,8 @@ struct Walker {
     Batch batch;
     UiMeshBuilder builder;
 
-    void add(const UiQuad& q, const glm::mat4& m, float alpha, const glm::vec4& clip, const std::shared_ptr<Material>& own,
-             const glm::vec4& tint) {
+    void add(const UiQuad& q, const glm::mat4& m, float alpha, const glm::vec4& clip,
+             const std::shared_ptr<Material>& own, const glm::vec4& tint) {
         const int kind = !q.texture ? 2 : static_cast<int>(q.kind);
         const bool fits = !own && !batch.material &&
                           (kind == 2 || (kind == 0 && (!batch.colorTex || batch.colorTex == q.texture)) ||

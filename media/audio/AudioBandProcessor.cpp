@@ -6,10 +6,10 @@
 namespace Quorvel::Logic {
 
 const std::array<float, kBandCount>& AudioBandProcessor::CentreFrequencies() {
-    static const std::array<float, kBandCount> centres = {
-        20,   25,   31.5f, 40,   50,   63,   80,   100,  125,   160,   200,
-        250,  315,  400,   500,  630,  800,  1000, 1250, 1600,  2000,  2500,
-        3150, 4000, 5000,  6300, 8000, 10000, 12500, 16000, 20000};
+    static const std::array<float, kBandCount> centres = {20,   25,   31.5f, 40,    50,    63,    80,   100,
+                                                          125,  160,  200,   250,   315,   400,   500,  630,
+                                                          800,  1000, 1250,  1600,  2000,  2500,  3150, 4000,
+                                                          5000, 6300, 8000,  10000, 12500, 16000, 20000};
     return centres;
 }
 

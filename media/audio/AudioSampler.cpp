@@ -23,9 +23,7 @@ std::int64_t AudioSampler::Project::Length() const {
     return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(duration) * rate)) * channels;
 }
 
-int AudioSampler::Project::TotalFrames() const {
-    return Engine::RoundToInt(duration * fps);
-}
+int AudioSampler::Project::TotalFrames() const { return Engine::RoundToInt(duration * fps); }
 
 AudioSampler::~AudioSampler() {
     Release();
@@ -104,7 +102,8 @@ const AudioSampler::CachedFrame* AudioSampler::Analyse(int frame) {
             for (int i = 0; i < kSampleCount; ++i) {
                 size_t f = static_cast<size_t>(static_cast<std::int64_t>(i) * frames / kSampleCount);
                 float sum = 0.0f;
-                for (int c = 0; c < p->channels; ++c) sum += pack_[f * static_cast<size_t>(p->channels) + static_cast<size_t>(c)];
+                for (int c = 0; c < p->channels; ++c)
+                    sum += pack_[f * static_cast<size_t>(p->channels) + static_cast<size_t>(c)];
                 samples_[static_cast<size_t>(i)] = sum / static_cast<float>(p->channels);
             }
         }
@@ -142,8 +141,8 @@ std::optional<SpectrumBuf> AudioSampler::Record(int frame, float range) {
     return buf;
 }
 
-std::optional<SpectrumBuf> AudioSampler::GetSpectrumData(const std::string& name, int frame, float decrease,
-                                                         float acc, float range) {
+std::optional<SpectrumBuf> AudioSampler::GetSpectrumData(const std::string& name, int frame, float decrease, float acc,
+                                                         float range) {
     auto buf = Record(frame, range);
     if (!buf) return std::nullopt;
     auto& state = smoothing_[name];
@@ -179,8 +178,8 @@ std::optional<SpectrumBuf> AudioSampler::GetSpectrumDataNew(const Data::AnimPara
 
 void AudioSampler::InstallParamService() {
     Data::ParamServices::Get().GetSpectrumData = [this](Data::AnimParam& param, int frame, float decrease, float acc,
-                                                        float range, const std::string& tool)
-        -> std::optional<Data::SpectrumData> {
+                                                        float range,
+                                                        const std::string& tool) -> std::optional<Data::SpectrumData> {
         auto buf = GetSpectrumData(&param, frame, decrease, acc, range, tool);
         if (!buf) return std::nullopt;
         Data::SpectrumData out;
@@ -299,7 +298,8 @@ void AudioSampler::OnAudioRead(float* data, int count) {
                 // Channel from the stream position, so a pack cut mid-frame keeps L and R apart.
                 bool right = p->channels > 1 && ((pos + i) % p->channels) == 1;
                 float a = std::fabs(audioPack_[static_cast<size_t>(i)]);
-                if (right) r = std::max(r, a); else l = std::max(l, a);
+                if (right) r = std::max(r, a);
+                else l = std::max(l, a);
             }
             if (p->channels == 1) r = l;
             std::lock_guard lock(levelMutex_);

@@ -42,8 +42,7 @@ RealFft::~RealFft() {
 std::vector<float> RealFft::Hann(int size) {
     std::vector<float> w(static_cast<size_t>(size > 0 ? size : 0));
     for (int i = 0; i < size; ++i)
-        w[static_cast<size_t>(i)] =
-            0.5f - 0.5f * static_cast<float>(std::cos(2.0 * std::numbers::pi * i / size));
+        w[static_cast<size_t>(i)] = 0.5f - 0.5f * static_cast<float>(std::cos(2.0 * std::numbers::pi * i / size));
     return w;
 }
 

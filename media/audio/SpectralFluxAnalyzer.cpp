@@ -9,8 +9,7 @@ void SpectralFluxAnalyzer::AnalyzeSpectrum(const std::vector<float>& magnitudes,
     // The first window has nothing to rise from: its flux is 0, so a sound that is already
     // playing at the start is not taken for an onset.
     if (previous_.size() == magnitudes.size()) {
-        for (size_t k = 0; k < magnitudes.size(); ++k)
-            flux += std::max(0.0f, magnitudes[k] - previous_[k]);
+        for (size_t k = 0; k < magnitudes.size(); ++k) flux += std::max(0.0f, magnitudes[k] - previous_[k]);
     }
     previous_ = magnitudes;
     SpectralFluxInfo info;
@@ -34,8 +33,7 @@ const std::vector<SpectralFluxInfo>& SpectralFluxAnalyzer::Finish() {
         auto& s = samples_[static_cast<size_t>(i)];
         float before = i > 0 ? samples_[static_cast<size_t>(i - 1)].prunedSpectralFlux : 0.0f;
         float after = i + 1 < n ? samples_[static_cast<size_t>(i + 1)].prunedSpectralFlux : 0.0f;
-        s.isPeak = s.prunedSpectralFlux > 0.0f && s.prunedSpectralFlux > before &&
-                   s.prunedSpectralFlux >= after;
+        s.isPeak = s.prunedSpectralFlux > 0.0f && s.prunedSpectralFlux > before && s.prunedSpectralFlux >= after;
     }
     return samples_;
 }

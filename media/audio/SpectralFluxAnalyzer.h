@@ -7,7 +7,7 @@
 namespace Quorvel::Logic {
 
 struct SpectralFluxInfo {
-    float time = 0.0f;               // start of the window, seconds
+    float time = 0.0f; // start of the window, seconds
     float spectralFlux = 0.0f;
     float threshold = 0.0f;
     float prunedSpectralFlux = 0.0f; // flux above the threshold, else 0

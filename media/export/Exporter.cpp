@@ -63,7 +63,8 @@ std::string Exporter::OutputPathFor(const std::string& projectName, const std::s
     // Short enough for the file system with the encoder's ".part" while it writes.
     std::string file = Project::ProjectFiles::FitFileName(SafeFileStem(projectName) + ".mp4", 255 - 5);
     std::error_code ec;
-    if (!exportLocation.empty() && fs::is_directory(exportLocation, ec)) return (fs::path(exportLocation) / file).string();
+    if (!exportLocation.empty() && fs::is_directory(exportLocation, ec))
+        return (fs::path(exportLocation) / file).string();
     fs::path folder = fs::path(projectPath) / "Output";
     fs::create_directories(folder, ec);
     if (ec) Engine::Log::Error("can't create the export folder: " + folder.string());
@@ -93,13 +94,15 @@ bool Exporter::Export(bool fast) {
     std::string name = settings ? settings->ProjectName : "";
     std::string folder = settings ? settings->ProjectPath() : Env::ProjectBaseDir();
     job.projectGuid = settings ? settings->ProjectGUID : "";
-    job.outputPath = !OutputOverride.empty() ? OutputOverride
-                                             : OutputPathFor(name, folder, PlayerConfig::ExportLocation(), Env::IsMobile());
+    job.outputPath = !OutputOverride.empty()
+                         ? OutputOverride
+                         : OutputPathFor(name, folder, PlayerConfig::ExportLocation(), Env::IsMobile());
     job.appendTemplate = config.AppednTemplate();
     auto* gfx = Engine::GfxContext::Current();
     job.openFolderWhenDone = Env::IsPC() && gfx && !gfx->IsHeadless();
     double start = 0.0;
-    std::int64_t frames = Engine::RoundToInt<std::int64_t>(root->GetTimeLineDuration() * static_cast<float>(job.encoder.fps));
+    std::int64_t frames = Engine::RoundToInt<std::int64_t>(root->GetTimeLineDuration() *
+                                                           static_cast<float>(job.encoder.fps));
     auto context = OpenProject::Current().Context;
     if (context && context->IsMINI() && context->Node) {
         // A MINI export covers the selected layer's kept span.
@@ -172,7 +175,8 @@ bool Exporter::Export(Job job) {
         black.ClearRenderTarget(false, true, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
         black.Execute();
     }
-    if (Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->RT) PlaybackServices::Get().SetView(Quorvel::OpenProject::Current().Root->RT);
+    if (Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->RT)
+        PlaybackServices::Get().SetView(Quorvel::OpenProject::Current().Root->RT);
     state_.Reset(kExport);
     return true;
 }
@@ -200,7 +204,9 @@ double Exporter::TimeUsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
 }
 
-double Exporter::TimeLeft() const { return lastFrameSeconds_ * static_cast<double>(std::max<std::int64_t>(0, total_ - frame_)); }
+double Exporter::TimeLeft() const {
+    return lastFrameSeconds_ * static_cast<double>(std::max<std::int64_t>(0, total_ - frame_));
+}
 
 std::string Exporter::StepExport() {
     if (frame_ >= total_ || rendered_ == frame_) return kEncode;
@@ -248,11 +254,15 @@ std::string Exporter::StepAppendTemplate() {
     // project cannot be carried (it is saved either way).
     auto& coder = MINI::TPCoder::Main();
     if (!coder.Appending()) {
-        auto settings = Quorvel::OpenProject::Current().Root ? Quorvel::OpenProject::Current().Root->GetProp<Data::DataProjectSetting>() : nullptr;
+        auto settings = Quorvel::OpenProject::Current().Root
+                            ? Quorvel::OpenProject::Current().Root->GetProp<Data::DataProjectSetting>()
+                            : nullptr;
         const std::string file =
-            settings ? Project::ProjectFiles::FindProjectFile(settings->ProjectPath(), settings->ProjectName).string() : "";
+            settings ? Project::ProjectFiles::FindProjectFile(settings->ProjectPath(), settings->ProjectName).string()
+                     : "";
         std::string why = file.empty() ? "the project has no saved file" : "";
-        if (!why.empty() || !coder.BeginAppend(file, job_.encoder.width, job_.encoder.height, job_.encoder.fps, total_, &why)) {
+        if (!why.empty() ||
+            !coder.BeginAppend(file, job_.encoder.width, job_.encoder.height, job_.encoder.fps, total_, &why)) {
             Engine::Log::Warning("template not appended: " + why);
             Stop(true);
             return kNone;
@@ -323,7 +333,8 @@ void Exporter::Stop(bool save) {
 }
 
 void Exporter::Close(bool save) {
-    if (Quorvel::OpenProject::Current().Output && Quorvel::OpenProject::Current().Output->RT) PlaybackServices::Get().SetView(Quorvel::OpenProject::Current().Output->RT);
+    if (Quorvel::OpenProject::Current().Output && Quorvel::OpenProject::Current().Output->RT)
+        PlaybackServices::Get().SetView(Quorvel::OpenProject::Current().Output->RT);
     // Every frame handed over reaches the encoder before it finishes (or is abandoned).
     if (worker_ && save && !worker_->Drain()) {
         Engine::Log::Error("export failed: can't encode frame " + std::to_string(worker_->FailedFrame()));

@@ -15,7 +15,8 @@ RootFrameSource::RootFrameSource(std::shared_ptr<NodeGroup> root, int width, int
 
 AudioMixSource* RootFrameSource::Audio() { return &mix_; }
 
-std::shared_ptr<Engine::RenderTexture> RootFrameSource::PictureOf(const std::shared_ptr<Engine::RenderTexture>& target) {
+std::shared_ptr<Engine::RenderTexture>
+RootFrameSource::PictureOf(const std::shared_ptr<Engine::RenderTexture>& target) {
     std::shared_ptr<Engine::RenderTexture> rt = root_ ? root_->RT : nullptr;
     if (rt && target && rt->Width() == target->Width() && rt->Height() == target->Height() &&
         rt->Format() == Engine::TextureFormat::RGBA8 && rt->Samples() <= 1)

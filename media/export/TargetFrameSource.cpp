@@ -10,7 +10,8 @@ TargetFrameSource::TargetFrameSource(int width, int height) : width_(width), hei
         t = Engine::RenderTexture::Create(width, height, 0, Engine::TextureFormat::RGBA8, 1);
         if (t && !t->Valid()) t.reset();
     }
-    if (!Valid()) Engine::Log::Error("can't create the export targets " + std::to_string(width) + "x" + std::to_string(height));
+    if (!Valid())
+        Engine::Log::Error("can't create the export targets " + std::to_string(width) + "x" + std::to_string(height));
 }
 
 bool TargetFrameSource::RenderFrame(std::int64_t k, int slot, bool& failed) {

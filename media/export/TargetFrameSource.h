@@ -19,7 +19,9 @@ public:
     bool Valid() const { return targets_[0] && targets_[1]; }
     int Width() const { return width_; }
     int Height() const { return height_; }
-    const std::shared_ptr<Engine::RenderTexture>& Target(int slot) const { return targets_[static_cast<size_t>(slot & 1)]; }
+    const std::shared_ptr<Engine::RenderTexture>& Target(int slot) const {
+        return targets_[static_cast<size_t>(slot & 1)];
+    }
 
     bool RenderFrame(std::int64_t k, int slot, bool& failed) final;
     bool ReadFrame(int slot, std::vector<std::uint8_t>& rgba) final;

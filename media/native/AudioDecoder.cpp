@@ -53,7 +53,7 @@ bool AudioDecoder::SetupResampler(const AVFrame* frame) {
         av_channel_layout_copy(&in, &frame->ch_layout);
     else
         av_channel_layout_default(&in, frame->ch_layout.nb_channels > 0 ? frame->ch_layout.nb_channels
-                                                                         : decoder_.Codec()->ch_layout.nb_channels);
+                                                                        : decoder_.Codec()->ch_layout.nb_channels);
     if (swr_ && swrInRate_ == frame->sample_rate && swrInFormat_ == frame->format &&
         av_channel_layout_compare(&in, &swrInLayout_) == 0) {
         av_channel_layout_uninit(&in);
@@ -65,7 +65,7 @@ bool AudioDecoder::SetupResampler(const AVFrame* frame) {
     AVChannelLayout out{};
     av_channel_layout_default(&out, info_.channels);
     int rc = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_FLT, info_.rate, &in,
-        static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+                                 static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
     // A mono source plays at its own level on both sides, not 3 dB down.
     if (rc >= 0 && in.nb_channels == 1 && info_.channels == 2) {
         const double copy[2] = {1.0, 1.0};
@@ -74,8 +74,8 @@ bool AudioDecoder::SetupResampler(const AVFrame* frame) {
     if (rc >= 0) rc = swr_init(swr_);
     av_channel_layout_uninit(&out);
     if (rc < 0) {
-        LogLine(AV_LOG_ERROR, "audio decoder: cannot convert %d Hz %d channels: %s", frame->sample_rate,
-            in.nb_channels, AvError(rc).c_str());
+        LogLine(AV_LOG_ERROR, "audio decoder: cannot convert %d Hz %d channels: %s", frame->sample_rate, in.nb_channels,
+                AvError(rc).c_str());
         av_channel_layout_uninit(&in);
         swr_free(&swr_);
         return false;
@@ -94,7 +94,8 @@ bool AudioDecoder::Resample(const AVFrame* frame) {
         if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
             const double first = frame->best_effort_timestamp * av_q2d(decoder_.Stream()->time_base);
             const double lead = std::min(first - startTime_, kMaxLeadingSilence);
-            if (lead > 0.0) pending_.resize(pending_.size() + size_t(std::llround(lead * info_.rate)) * info_.channels, 0.0f);
+            if (lead > 0.0)
+                pending_.resize(pending_.size() + size_t(std::llround(lead * info_.rate)) * info_.channels, 0.0f);
         }
     }
     const int capacity = swr_get_out_samples(swr_, frame->nb_samples);
@@ -102,7 +103,8 @@ bool AudioDecoder::Resample(const AVFrame* frame) {
     const size_t old = pending_.size();
     pending_.resize(old + size_t(capacity) * info_.channels);
     uint8_t* out = reinterpret_cast<uint8_t*>(pending_.data() + old);
-    const int got = swr_convert(swr_, &out, capacity, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+    const int got = swr_convert(swr_, &out, capacity, const_cast<const uint8_t**>(frame->extended_data),
+                                frame->nb_samples);
     if (got < 0) {
         pending_.resize(old);
         LogLine(AV_LOG_ERROR, "audio decoder: conversion failed: %s", AvError(got).c_str());
@@ -187,10 +189,6 @@ extern "C" int64_t qv_adec_read(qv_adec* d, float* out, int64_t max_frames) {
     return d ? d->decoder.Read(out, max_frames) : -1;
 }
 
-extern "C" float qv_adec_progress(qv_adec* d) {
-    return d ? d->decoder.Progress() : 0.0f;
-}
+extern "C" float qv_adec_progress(qv_adec* d) { return d ? d->decoder.Progress() : 0.0f; }
 
-extern "C" void qv_adec_close(qv_adec* d) {
-    delete d;
-}
+extern "C" void qv_adec_close(qv_adec* d) { delete d; }

@@ -27,7 +27,7 @@ public:
     float Progress() const;
 
 private:
-    bool Resample(const AVFrame* frame);  // appends converted samples to pending_
+    bool Resample(const AVFrame* frame); // appends converted samples to pending_
     bool Flush();
     bool SetupResampler(const AVFrame* frame);
 
@@ -41,9 +41,9 @@ private:
     bool decodeDone_ = false;
     bool flushed_ = false;
     bool started_ = false;
-    double startTime_ = 0.0;        // format start: the zero of media time
-    double decodedTime_ = 0.0;      // media time reached so far
-    std::vector<float> pending_;    // converted, not yet handed out
+    double startTime_ = 0.0;     // format start: the zero of media time
+    double decodedTime_ = 0.0;   // media time reached so far
+    std::vector<float> pending_; // converted, not yet handed out
     size_t pendingRead_ = 0;
     qv_audio_info info_{};
 };

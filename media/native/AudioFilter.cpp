@@ -66,7 +66,7 @@ bool ChainAllowed(const std::string& chain) {
     while (at < chain.size()) {
         at = SkipLabels(chain, at);
         const size_t nameEnd = SkipToken(chain, at, "=,;[@ \t\r\n");
-        std::string name;   // unquoted and unescaped, as the parser will read it
+        std::string name; // unquoted and unescaped, as the parser will read it
         for (size_t i = at; i < nameEnd; ++i) {
             if (chain[i] == '\\' && i + 1 < nameEnd) name += chain[++i];
             else if (chain[i] != '\'') name += chain[i];
@@ -74,11 +74,12 @@ bool ChainAllowed(const std::string& chain) {
         at = SkipToken(chain, nameEnd, "=,;[");
         if (at < chain.size() && chain[at] == '=') at = SkipToken(chain, at + 1, "[],;");
         at = SkipLabels(chain, at);
-        if (at < chain.size()) ++at;   // the ',' or ';' after the filter
-        if (name.empty()) continue;    // left for the parser to reject
+        if (at < chain.size()) ++at; // the ',' or ';' after the filter
+        if (name.empty()) continue;  // left for the parser to reject
         const AVFilter* filter = avfilter_get_by_name(name.c_str());
         if (!filter) continue;
-        const bool source = avfilter_filter_pad_count(filter, 0) == 0 && !(filter->flags & AVFILTER_FLAG_DYNAMIC_INPUTS);
+        const bool source = avfilter_filter_pad_count(filter, 0) == 0 &&
+                            !(filter->flags & AVFILTER_FLAG_DYNAMIC_INPUTS);
         const bool sink = avfilter_filter_pad_count(filter, 1) == 0 && !(filter->flags & AVFILTER_FLAG_DYNAMIC_OUTPUTS);
         if (Refused(filter->name) || source || sink) {
             LogLine(AV_LOG_ERROR, "audio filter: \"%s\" may not be used in a chain", filter->name);
@@ -117,15 +118,18 @@ struct Graph {
         av_channel_layout_uninit(&layout);
         char args[256];
         std::snprintf(args, sizeof args, "sample_rate=%d:sample_fmt=flt:channel_layout=%s:time_base=1/%d", rate,
-            layoutName, rate);
+                      layoutName, rate);
         int rc = avfilter_graph_create_filter(&source, avfilter_get_by_name("abuffer"), "qv_in", args, nullptr, graph);
-        if (rc >= 0) rc = avfilter_graph_create_filter(&sink, avfilter_get_by_name("abuffersink"), "qv_out", nullptr, nullptr, graph);
+        if (rc >= 0)
+            rc = avfilter_graph_create_filter(&sink, avfilter_get_by_name("abuffersink"), "qv_out", nullptr, nullptr,
+                                              graph);
         if (rc < 0) {
             LogLine(AV_LOG_ERROR, "audio filter: cannot create the graph ends: %s", AvError(rc).c_str());
             return false;
         }
         char tail[160];
-        std::snprintf(tail, sizeof tail, ",aformat=sample_fmts=flt:sample_rates=%d:channel_layouts=%s", rate, layoutName);
+        std::snprintf(tail, sizeof tail, ",aformat=sample_fmts=flt:sample_rates=%d:channel_layouts=%s", rate,
+                      layoutName);
         const std::string text = (chain.empty() ? std::string("anull") : chain) + tail;
 
         AVFilterInOut* outputs = avfilter_inout_alloc();
@@ -152,8 +156,8 @@ struct Graph {
         }
         rc = avfilter_graph_config(graph, nullptr);
         if (rc < 0) {
-            LogLine(AV_LOG_ERROR, "audio filter: chain \"%s\" does not fit %d Hz %s: %s", chain.c_str(), rate, layoutName,
-                AvError(rc).c_str());
+            LogLine(AV_LOG_ERROR, "audio filter: chain \"%s\" does not fit %d Hz %s: %s", chain.c_str(), rate,
+                    layoutName, AvError(rc).c_str());
             return false;
         }
         return true;
@@ -170,8 +174,8 @@ struct qv_afilter {
     AVFrame* in = nullptr;
     AVFrame* out = nullptr;
     int64_t pts = 0;
-    std::vector<float> carry;     // values of an incomplete sample frame
-    std::deque<float> ready;      // filtered values, the head being the next output position
+    std::vector<float> carry; // values of an incomplete sample frame
+    std::deque<float> ready;  // filtered values, the head being the next output position
 
     ~qv_afilter() {
         av_frame_free(&in);
@@ -263,6 +267,4 @@ extern "C" int qv_afilter_process(qv_afilter* f, const float* in, float* out, in
     return count;
 }
 
-extern "C" void qv_afilter_free(qv_afilter* f) {
-    delete f;
-}
+extern "C" void qv_afilter_free(qv_afilter* f) { delete f; }

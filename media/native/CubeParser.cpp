@@ -69,7 +69,7 @@ public:
         if (cube->table.size() != expected) {
             char text[128];
             std::snprintf(text, sizeof text, "%zu rows where size %d needs %zu", cube->table.size() / 3, cube->size,
-                expected / 3);
+                          expected / 3);
             return Fail(cube, text, false);
         }
         return cube;
@@ -77,10 +77,8 @@ public:
 
 private:
     qv_cube* Fail(qv_cube* cube, const char* why, bool withLine = true) {
-        if (withLine)
-            Quorvel::Native::LogLine(AV_LOG_ERROR, "cube: \"%s\" line %d: %s", path_, line_, why);
-        else
-            Quorvel::Native::LogLine(AV_LOG_ERROR, "cube: \"%s\": %s", path_, why);
+        if (withLine) Quorvel::Native::LogLine(AV_LOG_ERROR, "cube: \"%s\" line %d: %s", path_, line_, why);
+        else Quorvel::Native::LogLine(AV_LOG_ERROR, "cube: \"%s\": %s", path_, why);
         delete cube;
         return nullptr;
     }
@@ -97,7 +95,8 @@ private:
             if (cube.size == 0) return Error("table rows before LUT_3D_SIZE");
             float rgb[3];
             if (!Numbers(s, rgb, 3)) return Error("a table row needs three numbers");
-            if (cube.table.size() >= size_t(cube.size) * cube.size * cube.size * 3) return Error("more rows than the size allows");
+            if (cube.table.size() >= size_t(cube.size) * cube.size * cube.size * 3)
+                return Error("more rows than the size allows");
             cube.table.insert(cube.table.end(), rgb, rgb + 3);
             return true;
         }

@@ -38,12 +38,22 @@ bool Encoder::Open(const qv_enc_params& p) {
     }
     bottomUp_ = p.bottom_up != 0;
     switch (p.pixel_format) {
-    case QV_PIXEL_RGBA: inputFormat_ = AV_PIX_FMT_RGBA; inputBytes_ = 4; break;
-    case QV_PIXEL_BGRA: inputFormat_ = AV_PIX_FMT_BGRA; inputBytes_ = 4; break;
-    case QV_PIXEL_RGB24: inputFormat_ = AV_PIX_FMT_RGB24; inputBytes_ = 3; break;
+    case QV_PIXEL_RGBA:
+        inputFormat_ = AV_PIX_FMT_RGBA;
+        inputBytes_ = 4;
+        break;
+    case QV_PIXEL_BGRA:
+        inputFormat_ = AV_PIX_FMT_BGRA;
+        inputBytes_ = 4;
+        break;
+    case QV_PIXEL_RGB24:
+        inputFormat_ = AV_PIX_FMT_RGB24;
+        inputBytes_ = 3;
+        break;
     default: LogLine(AV_LOG_ERROR, "encoder: unknown pixel format %d", p.pixel_format); return false;
     }
-    if (p.audio_rate != 0 && (p.audio_rate < 8000 || p.audio_rate > 96000 || p.audio_channels < 1 || p.audio_channels > 2)) {
+    if (p.audio_rate != 0 &&
+        (p.audio_rate < 8000 || p.audio_rate > 96000 || p.audio_channels < 1 || p.audio_channels > 2)) {
         LogLine(AV_LOG_ERROR, "encoder: unsupported audio %d Hz, %d channels", p.audio_rate, p.audio_channels);
         return false;
     }
@@ -132,7 +142,7 @@ bool Encoder::OpenVideo(const qv_enc_params& p) {
     av_dict_free(&options);
     if (rc < 0) {
         LogLine(AV_LOG_ERROR, "encoder: cannot open %s (%dx%d, preset \"%s\", profile \"%s\"): %s", name, p.width,
-            p.height, Text(p.preset) ? p.preset : "", Text(p.profile) ? p.profile : "", AvError(rc).c_str());
+                p.height, Text(p.preset) ? p.preset : "", Text(p.profile) ? p.profile : "", AvError(rc).c_str());
         return false;
     }
     videoStream_ = avformat_new_stream(out_, nullptr);
@@ -147,7 +157,7 @@ bool Encoder::OpenVideo(const qv_enc_params& p) {
     picture_->height = p.height;
     if (av_frame_get_buffer(picture_, 0) < 0) return false;
     sws_ = sws_getContext(p.width, p.height, inputFormat_, p.width, p.height, AV_PIX_FMT_YUV420P,
-        SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
+                          SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
     if (!sws_) {
         LogLine(AV_LOG_ERROR, "encoder: no colour converter for %dx%d", p.width, p.height);
         return false;
@@ -176,7 +186,7 @@ bool Encoder::OpenAudio(const qv_enc_params& p) {
     int rc = avcodec_open2(audio_, codec, nullptr);
     if (rc < 0) {
         LogLine(AV_LOG_ERROR, "encoder: cannot open AAC (%d Hz, %d channels, %d b/s): %s", p.audio_rate, channels_,
-            static_cast<int>(audio_->bit_rate), AvError(rc).c_str());
+                static_cast<int>(audio_->bit_rate), AvError(rc).c_str());
         return false;
     }
     audioStream_ = avformat_new_stream(out_, nullptr);
@@ -213,7 +223,8 @@ bool Encoder::EncodeAudio(bool final) {
     if (!audio_) return true;
     const size_t ch = size_t(channels_);
     const int frameSize = audio_->frame_size > 0 ? audio_->frame_size : 1024;
-    const bool smallLast = audio_->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+    const bool smallLast = audio_->codec->capabilities &
+                           (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
     size_t used = 0;
     for (;;) {
         const size_t frames = (audioPending_.size() - used) / ch;
@@ -245,7 +256,7 @@ bool Encoder::Frame(int64_t frame, const uint8_t* pixels, const float* audio, in
     if (pixels) {
         if (frame <= lastFrame_) {
             LogLine(AV_LOG_ERROR, "encoder: frame %lld does not follow frame %lld", static_cast<long long>(frame),
-                static_cast<long long>(lastFrame_));
+                    static_cast<long long>(lastFrame_));
             return false;
         }
         if (av_frame_make_writable(picture_) < 0) {
@@ -293,7 +304,7 @@ bool Encoder::Close() {
         std::filesystem::rename(tempPath_, finalPath_, ec);
         if (ec) {
             LogLine(AV_LOG_ERROR, "encoder: cannot move \"%s\" to \"%s\": %s", tempPath_.c_str(), finalPath_.c_str(),
-                ec.message().c_str());
+                    ec.message().c_str());
             ok = false;
         }
     }

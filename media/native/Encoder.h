@@ -21,7 +21,7 @@ public:
     Encoder() = default;
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
-    ~Encoder();   // an encoder not closed is aborted
+    ~Encoder(); // an encoder not closed is aborted
 
     bool Open(const qv_enc_params& params);
     bool Frame(int64_t frame, const uint8_t* pixels, const float* audio, int count);
@@ -53,7 +53,7 @@ private:
     int channels_ = 0;
     int64_t lastFrame_ = -1;
     int64_t audioPts_ = 0;
-    std::vector<float> audioPending_;   // interleaved values not yet encoded (any count)
+    std::vector<float> audioPending_; // interleaved values not yet encoded (any count)
     bool headerWritten_ = false;
     bool failed_ = false;
     bool finished_ = false;

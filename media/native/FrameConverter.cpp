@@ -37,9 +37,7 @@ int SwsMatrix(AVColorSpace space, int height) {
 
 } // namespace
 
-FrameConverter::~FrameConverter() {
-    sws_freeContext(sws_);
-}
+FrameConverter::~FrameConverter() { sws_freeContext(sws_); }
 
 bool FrameConverter::Convert(const AVFrame* frame, AVPixelFormat format, int width, int height, uint8_t* dst) {
     bool fullRange = frame->color_range == AVCOL_RANGE_JPEG;
@@ -49,10 +47,10 @@ bool FrameConverter::Convert(const AVFrame* frame, AVPixelFormat format, int wid
     const bool shrinking = width < frame->width || height < frame->height;
     const int flags = sameSize ? SWS_BILINEAR : (shrinking ? SWS_AREA : SWS_BICUBIC) | SWS_ACCURATE_RND;
     sws_ = sws_getCachedContext(sws_, frame->width, frame->height, source, width, height, format, flags, nullptr,
-        nullptr, nullptr);
+                                nullptr, nullptr);
     if (!sws_) {
-        LogLine(AV_LOG_ERROR, "frame conversion: no scaler from %s %dx%d to %dx%d",
-            av_get_pix_fmt_name(source), frame->width, frame->height, width, height);
+        LogLine(AV_LOG_ERROR, "frame conversion: no scaler from %s %dx%d to %dx%d", av_get_pix_fmt_name(source),
+                frame->width, frame->height, width, height);
         return false;
     }
     // Setting the colour details rebuilds the scaler's tables: only when they change.

@@ -24,7 +24,7 @@ public:
 
 private:
     SwsContext* sws_ = nullptr;
-    const SwsContext* configured_ = nullptr;   // the scaler the colour details below were set on
+    const SwsContext* configured_ = nullptr; // the scaler the colour details below were set on
     int matrix_ = -1;
     bool fullRange_ = false;
 };

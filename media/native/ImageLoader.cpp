@@ -34,7 +34,8 @@ bool DecodeFirstPicture(AVFormatContext* fmt, const char* path, AVFrame* picture
     int rc = ctx && packet ? avcodec_parameters_to_context(ctx, fmt->streams[stream]->codecpar) : AVERROR(ENOMEM);
     if (rc >= 0) rc = avcodec_open2(ctx, codec, nullptr);
     if (rc < 0) {
-        LogLine(AV_LOG_ERROR, "image: cannot open the %s decoder for \"%s\": %s", codec->name, path, AvError(rc).c_str());
+        LogLine(AV_LOG_ERROR, "image: cannot open the %s decoder for \"%s\": %s", codec->name, path,
+                AvError(rc).c_str());
     } else {
         bool sentEnd = false;
         for (;;) {

@@ -35,10 +35,11 @@ extern "C" int qv_media_info(const char* path, char* buffer, int size) {
         if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
             const AVRational rate = av_guess_frame_rate(fmt, const_cast<AVStream*>(st), nullptr);
             std::snprintf(part, sizeof part, "|Video: %s %d*%d %.3f fps", codec, par->width, par->height,
-                rate.den > 0 ? av_q2d(rate) : 0.0);
+                          rate.den > 0 ? av_q2d(rate) : 0.0);
             text += part;
         } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
-            std::snprintf(part, sizeof part, "|Audio: %s %d Hz %d ch", codec, par->sample_rate, par->ch_layout.nb_channels);
+            std::snprintf(part, sizeof part, "|Audio: %s %d Hz %d ch", codec, par->sample_rate,
+                          par->ch_layout.nb_channels);
             text += part;
         }
     }

@@ -45,7 +45,7 @@ extern "C" int64_t qv_file_write(qv_file* f, int64_t offset, const void* data, i
         if (n < 0) {
             if (errno == EINTR) continue;
             LogLine(AV_LOG_ERROR, "file: write of %lld bytes at %lld failed: %s", static_cast<long long>(size),
-                static_cast<long long>(offset), std::strerror(errno));
+                    static_cast<long long>(offset), std::strerror(errno));
             return -1;
         }
         done += n;
@@ -62,7 +62,7 @@ extern "C" int64_t qv_file_read(qv_file* f, int64_t offset, void* buffer, int64_
         if (n < 0) {
             if (errno == EINTR) continue;
             LogLine(AV_LOG_ERROR, "file: read of %lld bytes at %lld failed: %s", static_cast<long long>(len),
-                static_cast<long long>(offset), std::strerror(errno));
+                    static_cast<long long>(offset), std::strerror(errno));
             return -1;
         }
         if (n == 0) break;

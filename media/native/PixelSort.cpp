@@ -45,9 +45,11 @@ void SortSpan(std::uint8_t* row, int from, int to, int type, bool reverse) {
     span.reserve(static_cast<size_t>(to - from));
     for (int x = from; x < to; ++x) {
         const std::uint8_t* p = row + static_cast<size_t>(x) * 4;
-        span.push_back({Key(p, type), std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24});
+        span.push_back({Key(p, type), std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                                          std::uint32_t(p[3]) << 24});
     }
-    std::stable_sort(span.begin(), span.end(), [reverse](const Px& a, const Px& b) { return reverse ? a.key > b.key : a.key < b.key; });
+    std::stable_sort(span.begin(), span.end(),
+                     [reverse](const Px& a, const Px& b) { return reverse ? a.key > b.key : a.key < b.key; });
     for (int x = from; x < to; ++x) {
         std::uint8_t* p = row + static_cast<size_t>(x) * 4;
         const std::uint32_t v = span[static_cast<size_t>(x - from)].rgba;
@@ -57,8 +59,8 @@ void SortSpan(std::uint8_t* row, int from, int to, int type, bool reverse) {
 
 } // namespace
 
-extern "C" void qv_cpu_eft_pixelsort(uint8_t* pixels, int w, int h, int type, float threshold, float falloff, bool random,
-                                     bool reverse, float) {
+extern "C" void qv_cpu_eft_pixelsort(uint8_t* pixels, int w, int h, int type, float threshold, float falloff,
+                                     bool random, bool reverse, float) {
     if (!pixels || w <= 0 || h <= 0) return;
     const float enter = threshold, stay = threshold - std::max(falloff, 0.0f);
     for (int y = 0; y < h; ++y) {

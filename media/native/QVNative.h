@@ -64,17 +64,17 @@ int qv_media_info(const char* path, char* buffer, int size);
 typedef struct qv_vdec qv_vdec;
 
 typedef struct qv_video_info {
-    int width;            // decoded frame size (source size x res, rounded to even, at least 2)
+    int width; // decoded frame size (source size x res, rounded to even, at least 2)
     int height;
-    int source_width;     // coded picture size of the stream
+    int source_width; // coded picture size of the stream
     int source_height;
-    double duration;      // seconds
-    double fps;           // average frame rate
-    int fps_num;          // the same as an exact fraction (30000/1001 for 29.97)
+    double duration; // seconds
+    double fps;      // average frame rate
+    int fps_num;     // the same as an exact fraction (30000/1001 for 29.97)
     int fps_den;
-    int rotation;         // clockwise display rotation in degrees: 0, 90, 180 or 270; frames are not rotated
-    int64_t frame_count;  // estimate from duration and rate
-    int has_audio;        // the file also holds an audio stream
+    int rotation;        // clockwise display rotation in degrees: 0, 90, 180 or 270; frames are not rotated
+    int64_t frame_count; // estimate from duration and rate
+    int has_audio;       // the file also holds an audio stream
 } qv_video_info;
 
 // Opens the first video stream of `path`, decoding at `res` (0 < res <= 1) of the source size.
@@ -97,12 +97,12 @@ void qv_vdec_close(qv_vdec* d);
 typedef struct qv_adec qv_adec;
 
 typedef struct qv_audio_info {
-    double duration;        // seconds
+    double duration; // seconds
     int source_rate;
     int source_channels;
-    int rate;               // output format chosen at open
+    int rate; // output format chosen at open
     int channels;
-    int64_t frame_count;    // estimated output sample frames (duration x rate)
+    int64_t frame_count; // estimated output sample frames (duration x rate)
 } qv_audio_info;
 
 // Opens the first audio stream of `path` (an audio file or a video with sound) and converts it to
@@ -125,7 +125,7 @@ typedef struct qv_image qv_image;
 qv_image* qv_image_load(const char* path, int max_side);
 int qv_image_width(qv_image* img);
 int qv_image_height(qv_image* img);
-const uint8_t* qv_image_rgba(qv_image* img);   // width x height x 4 bytes
+const uint8_t* qv_image_rgba(qv_image* img); // width x height x 4 bytes
 void qv_image_free(qv_image* img);
 
 // ---- Video encoding (MP4: H.264 or HEVC video, AAC audio) --------------------------------------
@@ -135,21 +135,21 @@ enum { QV_CODEC_H264 = 0, QV_CODEC_HEVC = 1 };
 enum { QV_PIXEL_RGBA = 0, QV_PIXEL_BGRA = 1, QV_PIXEL_RGB24 = 2 };
 
 typedef struct qv_enc_params {
-    const char* path;        // final file name; written as path + ".part" until qv_enc_close
-    int width;               // even
-    int height;              // even
-    double fps;              // frame rate; 23.976, 29.97, 59.94 ... map to exact n x 1000/1001 rates
-    int codec;               // QV_CODEC_H264 or QV_CODEC_HEVC
-    int crf;                 // constant rate factor (quality); <= 0 uses the codec default
-    double bitrate_mbps;     // > 0 caps the rate (VBV maximum, buffer twice that); 0 = no cap
-    const char* preset;      // encoder preset ("medium"); null or "" = default
-    const char* profile;     // "baseline", "main", "high"; HEVC only knows "main"; null = default
-    int pixel_format;        // layout of the frames handed to qv_enc_frame
-    int audio_rate;          // 0 = no audio track
-    int audio_channels;      // 1 or 2
-    int audio_bitrate;       // bits per second; 0 = 128000
-    int hw;                  // hardware encoding where the platform has it (software otherwise)
-    int bottom_up;           // 1: the frames' rows come bottom first (as read back from the GPU)
+    const char* path;    // final file name; written as path + ".part" until qv_enc_close
+    int width;           // even
+    int height;          // even
+    double fps;          // frame rate; 23.976, 29.97, 59.94 ... map to exact n x 1000/1001 rates
+    int codec;           // QV_CODEC_H264 or QV_CODEC_HEVC
+    int crf;             // constant rate factor (quality); <= 0 uses the codec default
+    double bitrate_mbps; // > 0 caps the rate (VBV maximum, buffer twice that); 0 = no cap
+    const char* preset;  // encoder preset ("medium"); null or "" = default
+    const char* profile; // "baseline", "main", "high"; HEVC only knows "main"; null = default
+    int pixel_format;    // layout of the frames handed to qv_enc_frame
+    int audio_rate;      // 0 = no audio track
+    int audio_channels;  // 1 or 2
+    int audio_bitrate;   // bits per second; 0 = 128000
+    int hw;              // hardware encoding where the platform has it (software otherwise)
+    int bottom_up;       // 1: the frames' rows come bottom first (as read back from the GPU)
 } qv_enc_params;
 
 // Opens the encoder and the temporary output file. Null (logged) when a setting is invalid or
@@ -201,8 +201,8 @@ typedef struct qv_cube qv_cube;
 // Parses a ".cube" 3D LUT (LUT_3D_SIZE 2 to 256). Null (logged with the line) when the file is
 // missing, malformed, 1D only, or its row count does not match its size.
 qv_cube* qv_cube_parse(const char* path);
-int qv_cube_size(qv_cube* c);                       // entries per axis
-const float* qv_cube_table(qv_cube* c);             // size^3 rows of r, g, b in file order (red fastest)
+int qv_cube_size(qv_cube* c);           // entries per axis
+const float* qv_cube_table(qv_cube* c); // size^3 rows of r, g, b in file order (red fastest)
 // The input domain (DOMAIN_MIN / DOMAIN_MAX, default 0 and 1) per channel.
 void qv_cube_domain(qv_cube* c, float min_rgb[3], float max_rgb[3]);
 void qv_cube_free(qv_cube* c);

@@ -36,12 +36,12 @@ struct qv_spectrum {
     float fmin = 0.0f;
     float fmax = 0.0f;
     int padded = 0;
-    float gain = 1.0f;                 // 2 / sum(window): a full-scale sine peaks at about 1
+    float gain = 1.0f; // 2 / sum(window): a full-scale sine peaks at about 1
     std::vector<float> window;
     AVTXContext* tx = nullptr;
     av_tx_fn run = nullptr;
-    float* input = nullptr;            // padded length, av_malloc'd for the transform's alignment
-    AVComplexFloat* output = nullptr;  // padded / 2 + 1 bins
+    float* input = nullptr;           // padded length, av_malloc'd for the transform's alignment
+    AVComplexFloat* output = nullptr; // padded / 2 + 1 bins
     std::vector<float> magnitude;
 
     ~qv_spectrum() {
@@ -56,7 +56,7 @@ extern "C" qv_spectrum* qv_spectrum_init(int bits, int channels, int window, int
     if (bits < 4 || bits > 16 || channels < 1 || channels > 8 || window < 0 || window > 3 || rate <= 0 ||
         !(fmin >= 0.0f) || !(fmax > fmin)) {
         LogLine(AV_LOG_ERROR, "spectrum: unusable settings (bits %d, channels %d, window %d, %d Hz, band %g..%g Hz)",
-            bits, channels, window, rate, double(fmin), double(fmax));
+                bits, channels, window, rate, double(fmin), double(fmax));
         return nullptr;
     }
     auto* s = new qv_spectrum;
@@ -81,16 +81,14 @@ extern "C" qv_spectrum* qv_spectrum_init(int bits, int channels, int window, int
                                          : AVERROR(ENOMEM);
     if (rc < 0) {
         LogLine(AV_LOG_ERROR, "spectrum: cannot set up a %d-point transform: %s", s->padded,
-            Quorvel::Native::AvError(rc).c_str());
+                Quorvel::Native::AvError(rc).c_str());
         delete s;
         return nullptr;
     }
     return s;
 }
 
-extern "C" int qv_spectrum_size(qv_spectrum* s) {
-    return s ? s->size : 0;
-}
+extern "C" int qv_spectrum_size(qv_spectrum* s) { return s ? s->size : 0; }
 
 extern "C" int qv_spectrum_run(qv_spectrum* s, const float* in, float* out) {
     if (!s || !in || !out) return 0;
@@ -105,8 +103,7 @@ extern "C" int qv_spectrum_run(qv_spectrum* s, const float* in, float* out) {
     for (int i = n; i < s->padded; ++i) s->input[i] = 0.0f;
     s->run(s->tx, s->output, s->input, sizeof(float));
     const int bins = s->padded / 2 + 1;
-    for (int k = 0; k < bins; ++k)
-        s->magnitude[size_t(k)] = std::hypot(s->output[k].re, s->output[k].im) * s->gain;
+    for (int k = 0; k < bins; ++k) s->magnitude[size_t(k)] = std::hypot(s->output[k].re, s->output[k].im) * s->gain;
 
     const double binsPerHz = double(s->padded) / s->rate;
     const double step = n > 1 ? double(s->fmax - s->fmin) / (n - 1) : 0.0;
@@ -123,6 +120,4 @@ extern "C" int qv_spectrum_run(qv_spectrum* s, const float* in, float* out) {
     return 1;
 }
 
-extern "C" void qv_spectrum_free(qv_spectrum* s) {
-    delete s;
-}
+extern "C" void qv_spectrum_free(qv_spectrum* s) { delete s; }

@@ -12,7 +12,8 @@ bool StreamDecoder::Open(const InputFile& input, AVMediaType type, const char* p
     what_ = what;
     const AVCodec* codec = nullptr;
     stream_ = av_find_best_stream(fmt_, type, -1, -1, &codec, 0);
-    if (type == AVMEDIA_TYPE_VIDEO && stream_ >= 0 && (fmt_->streams[stream_]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+    if (type == AVMEDIA_TYPE_VIDEO && stream_ >= 0 &&
+        (fmt_->streams[stream_]->disposition & AV_DISPOSITION_ATTACHED_PIC))
         stream_ = -1;
     if (stream_ < 0 || !codec) {
         LogLine(AV_LOG_ERROR, "%s: \"%s\" has no decodable %s stream", what, path, av_get_media_type_string(type));
@@ -36,7 +37,7 @@ bool StreamDecoder::Open(const InputFile& input, AVMediaType type, const char* p
     }
     if (rc < 0) {
         LogLine(AV_LOG_ERROR, "%s: cannot open the %s decoder for \"%s\": %s", what, codec->name, path,
-            AvError(rc).c_str());
+                AvError(rc).c_str());
         return false;
     }
     return true;

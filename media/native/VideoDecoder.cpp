@@ -81,8 +81,7 @@ double VideoDecoder::FrameTime(const AVFrame* frame) {
     double time;
     if (frame->best_effort_timestamp != AV_NOPTS_VALUE)
         time = (frame->best_effort_timestamp - startPts_) * av_q2d(timeBase_);
-    else
-        time = lastTime_ < 0.0 ? 0.0 : lastTime_ + frameDuration_;
+    else time = lastTime_ < 0.0 ? 0.0 : lastTime_ + frameDuration_;
     lastTime_ = time;
     return time;
 }
@@ -222,6 +221,4 @@ extern "C" const uint8_t* qv_vdec_next(qv_vdec* d, double* frame_time) {
     return d ? d->decoder.Next(frame_time) : nullptr;
 }
 
-extern "C" void qv_vdec_close(qv_vdec* d) {
-    delete d;
-}
+extern "C" void qv_vdec_close(qv_vdec* d) { delete d; }

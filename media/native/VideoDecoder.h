@@ -38,13 +38,13 @@ private:
     InputFile input_;
     StreamDecoder decoder_;
     AVFrame* scratch_ = nullptr;
-    AVFrame* lookahead_ = nullptr;   // decoded past a seek target; the next frame in order
+    AVFrame* lookahead_ = nullptr; // decoded past a seek target; the next frame in order
     bool hasLookahead_ = false;
     double lookaheadTime_ = 0.0;
     AVRational timeBase_{1, 1};
     int64_t startPts_ = 0;
     double frameDuration_ = 1.0 / 30.0;
-    double lastTime_ = -1.0;         // time of the last decoded frame (for frames without a stamp)
+    double lastTime_ = -1.0; // time of the last decoded frame (for frames without a stamp)
     bool hasCurrent_ = false;
     double currentTime_ = 0.0;
     qv_video_info info_{};

@@ -49,7 +49,8 @@ std::vector<std::uint8_t> DataAudio::WaveformPixels(const std::vector<float>& pc
         for (int y = 0; y < height; ++y) {
             float centre = static_cast<float>(y) + 0.5f;
             if (std::fabs(centre - mid) <= half) {
-                std::uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+                std::uint8_t* p =
+                    &px[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
                 p[0] = p[1] = p[2] = p[3] = 255;
             }
         }
@@ -63,7 +64,8 @@ std::shared_ptr<Engine::Texture2D> DataAudio::WaveformTex() {
     if (!pcm) return waveform_;
     if (waveform_ && waveformOf_ == pcm.get()) return waveform_;
     auto px = WaveformPixels(*pcm, asset->Channels(), kWaveformWidth, kWaveformHeight);
-    if (!waveform_) waveform_ = Engine::Texture2D::Create(kWaveformWidth, kWaveformHeight, Engine::TextureFormat::RGBA8);
+    if (!waveform_)
+        waveform_ = Engine::Texture2D::Create(kWaveformWidth, kWaveformHeight, Engine::TextureFormat::RGBA8);
     if (!waveform_) return nullptr;
     if (waveform_->LoadRawData(px.data(), px.size())) waveform_->Apply();
     waveformOf_ = pcm.get();

@@ -37,9 +37,9 @@ class DataAudioFilter : public NData {
 
 private:
     std::atomic<std::shared_ptr<const std::string>> chain_;
-    qv_afilter* filter_ = nullptr;  // Process only
-    std::string applied_;           // Process only: the chain the filter runs
-    std::string refused_;           // Process only: the last chain the library refused
+    qv_afilter* filter_ = nullptr; // Process only
+    std::string applied_;          // Process only: the chain the filter runs
+    std::string refused_;          // Process only: the last chain the library refused
 };
 
 } // namespace Quorvel::Data

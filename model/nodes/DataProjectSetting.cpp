@@ -31,11 +31,11 @@ namespace {
 
 std::string PlatformName() {
     switch (Env::Platform()) {
-        case EPlatform::Windows: return "WindowsPlayer";
-        case EPlatform::Mac: return "OSXPlayer";
-        case EPlatform::Android: return "Android";
-        case EPlatform::Iphone: return "IPhonePlayer";
-        case EPlatform::Linux: break;
+    case EPlatform::Windows: return "WindowsPlayer";
+    case EPlatform::Mac: return "OSXPlayer";
+    case EPlatform::Android: return "Android";
+    case EPlatform::Iphone: return "IPhonePlayer";
+    case EPlatform::Linux: break;
     }
     return "LinuxPlayer";
 }
@@ -93,11 +93,13 @@ DataProjectSetting::DataProjectSetting(Logic::NodeBase* node) : NData(node) {
     auto audio = t.List("_audio_settings");
     audio.Self().Icon("audio");
     audio.ConstChoice("_audio_sample_rate", 2, {"_24000Hz", "_32000Hz", "_44100Hz", "_48000Hz"});
-    audio.ConstChoice("_audio_bit_rate", 4, {"_32_kbps", "_64_kbps", "_128_kbps", "_192_kbps", "_256_kbps", "_320_kbps", "_448_kbps"});
+    audio.ConstChoice("_audio_bit_rate", 4,
+                      {"_32_kbps", "_64_kbps", "_128_kbps", "_192_kbps", "_256_kbps", "_320_kbps", "_448_kbps"});
     t.ConstChoice("_export_codec", 0, {Extension::LocString("_h264"), Extension::LocString("_hevc")});
     t.ConstChoice("_export_quality_preset", 2, {"_low", "_medium", "_high", "_veryhigh", "_custom"});
     t.ConstChoice("_export_resolution_preset", 0, {"720P", "1080P"});
-    t.ConstChoice("_export_compression_preset", 1, {"_ultrafast", "_veryfast", "_fast", "_medium", "_slow", "_veryslow"});
+    t.ConstChoice("_export_compression_preset", 1,
+                  {"_ultrafast", "_veryfast", "_fast", "_medium", "_slow", "_veryslow"});
     t.ConstChoice("_export_h264_profile", 2, {"_baseline", "_main", "_high"});
     t.ConstFloat("_export_crf", 17.0f, 5.0f, 50.0f).Clamp().SnapToInt();
     t.ConstFloat("_export_video_bitrate", 15.0f, 0.19f, 100.0f).Clamp();

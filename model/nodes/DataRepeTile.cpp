@@ -14,7 +14,8 @@ DataRepeTile::DataRepeTile() = default;
 DataRepeTile::DataRepeTile(Logic::NodeBase* node) : NData(node) {
     const Options sides{"_None", "_Horizontal", "_Vertical", "_Horizontal&Vertical"};
     ParamTable t(*this);
-    for (const char* key : {"_expand_right", "_expand_left", "_expand_down", "_expand_up"}) t.Float(key, 0.0f, 0.0f, 5.0f);
+    for (const char* key : {"_expand_right", "_expand_left", "_expand_down", "_expand_up"})
+        t.Float(key, 0.0f, 0.0f, 5.0f);
     t.Choice("_mirror_edges", 0, sides);
 
     auto range = t.List("_range");

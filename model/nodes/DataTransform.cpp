@@ -68,9 +68,12 @@ void DataTransform::Build(Logic::Node* node) {
 
     auto renderSetting = t.List("_3d_render_setting");
     renderSetting.Self().Help("threeD_render_setting.html");
-    renderSetting.Choice("_3d_render_mode", media ? 1 : 0, {"_direct_3d", "_2d_first_then_3d"}).Influence().Do([this](PEnum& p) {
-        p.SetOnValueChanged(MakeValueChanged([this](const std::string& name, EDataChange change) { OnDataChanged(name, change); }));
-    });
+    renderSetting.Choice("_3d_render_mode", media ? 1 : 0, {"_direct_3d", "_2d_first_then_3d"})
+        .Influence()
+        .Do([this](PEnum& p) {
+            p.SetOnValueChanged(
+                MakeValueChanged([this](const std::string& name, EDataChange change) { OnDataChanged(name, change); }));
+        });
     renderSetting.Switch("_billboard");
 
     t.Vec3("_3d_position", glm::vec3(0.0f), glm::vec3(-1.0f), glm::vec3(1.0f));
@@ -86,14 +89,16 @@ void DataTransform::Build(Logic::Node* node) {
     material.Self().Help("panoramic.html");
     material.Choice("_type", 0, {"_Blend", "_ReflectionPanoramic"}).Influence();
     material.Picker("_panoramic_texture", Pick::Video | Pick::Image).Influence().ShownWhen("_type", {1});
-    material.Vec3("_light_direction", glm::vec3(0.0f, 0.1f, 0.0f), glm::vec3(0.0f), glm::vec3(1.0f)).ShownWhen("_type", {1});
+    material.Vec3("_light_direction", glm::vec3(0.0f, 0.1f, 0.0f), glm::vec3(0.0f), glm::vec3(1.0f))
+        .ShownWhen("_type", {1});
     material.Float("_reflection", 2.0f, 0.0f, 2.0f).AboveZero().ShownWhen("_type", {1});
     material.Float("_diffusion", 0.6f, 0.0f, 1.0f).Clamp().ShownWhen("_type", {1});
     material.Choice("_reflection_mode", 1, {"_Multiply", "_Add"}).Influence().ShownWhen("_type", {1});
     material.Float("_3d_opacity", 1.0f, 0.0f, 1.0f).Clamp().ShownWhen("_type", {0, 1});
-    material.Choice("_3d_blend_mode", 0,
-                    {"_Transparency", "_PremultipliedTransparency", "_Additive", "_SoftAdditive", "_Multiplicative",
-                     "_2xMultiplicative"})
+    material
+        .Choice("_3d_blend_mode", 0,
+                {"_Transparency", "_PremultipliedTransparency", "_Additive", "_SoftAdditive", "_Multiplicative",
+                 "_2xMultiplicative"})
         .ShownWhen("_type", {0});
     material.Float("_3d_alpha_clip", 0.05f, 0.0f, 1.0f).Clamp().ShownWhen("_type", {0, 1});
 
@@ -170,7 +175,8 @@ glm::mat4 DataTransform::GetTransMat(glm::vec2 ratio, float time, bool considerL
     }
     glm::mat4 m = TM::LocalMatrix(in);
 
-    if (layer && (layer == OpenProject::Current().Root.get() || layer == OpenProject::Current().Output.get())) considerLink = false;
+    if (layer && (layer == OpenProject::Current().Root.get() || layer == OpenProject::Current().Output.get()))
+        considerLink = false;
     // A chain of links needs a visited list even when the caller passes none.
     std::vector<const DataTransform*> local;
     if (!checkRecursive && considerLink) checkRecursive = &local;
@@ -208,7 +214,8 @@ float DataTransform::GetWorldOpacity(float time) const {
     if (!op) return 1.0f;
     float result = op->Eval(time);
     Logic::Node* layer = Layer();
-    for (Logic::Node* a = layer ? layer->Parent : nullptr; a && a != OpenProject::Current().Output.get(); a = a->Parent) {
+    for (Logic::Node* a = layer ? layer->Parent : nullptr; a && a != OpenProject::Current().Output.get();
+         a = a->Parent) {
         auto t = a->Transform();
         if (!t) continue;
         if (auto* aop = Param<PFloat>(*t, "_opacity")) result *= aop->Eval();
@@ -224,7 +231,8 @@ glm::vec3 DataTransform::CropRange() const {
     if (!more || !crop || !layer) return full;
     for (const auto& p : layer->GetPropList()) {
         if (!p) continue;
-        if (Logic::IsKind(p.get(), "Quorvel.Data.DataMesh") || Logic::IsKind(p.get(), "Quorvel.Data.DataMotionTracker") ||
+        if (Logic::IsKind(p.get(), "Quorvel.Data.DataMesh") ||
+            Logic::IsKind(p.get(), "Quorvel.Data.DataMotionTracker") ||
             Logic::IsKind(p.get(), "Quorvel.Data.DataShatter"))
             return full;
         // A mask whose tracking data is not empty keeps the full range; masks that track come
@@ -358,11 +366,11 @@ void DataTransform::SetMotionWarpShader(Engine::CommandBuffer& cmd) const {
 
 void DataTransform::BindGlobal(Engine::CommandBuffer& cmd, const Global& g) {
     switch (g.kind) {
-        case Global::Kind::Int: cmd.SetGlobalInt(g.name, g.i); break;
-        case Global::Kind::Float: cmd.SetGlobalFloat(g.name, g.f); break;
-        case Global::Kind::Vector: cmd.SetGlobalVector(g.name, g.v); break;
-        case Global::Kind::Matrix: cmd.SetGlobalMatrix(g.name, g.m); break;
-        case Global::Kind::FloatArray: cmd.SetGlobalFloatArray(g.name, g.array); break;
+    case Global::Kind::Int: cmd.SetGlobalInt(g.name, g.i); break;
+    case Global::Kind::Float: cmd.SetGlobalFloat(g.name, g.f); break;
+    case Global::Kind::Vector: cmd.SetGlobalVector(g.name, g.v); break;
+    case Global::Kind::Matrix: cmd.SetGlobalMatrix(g.name, g.m); break;
+    case Global::Kind::FloatArray: cmd.SetGlobalFloatArray(g.name, g.array); break;
     }
 }
 
@@ -374,7 +382,9 @@ void DataTransform::SetShader(const Engine::RenderTargetIdentifier&, Engine::Com
     }
 }
 
-std::shared_ptr<Engine::Material> DataTransform::GetMaterial() { return Renderer::RenderManager::GetMat("transform2d"); }
+std::shared_ptr<Engine::Material> DataTransform::GetMaterial() {
+    return Renderer::RenderManager::GetMat("transform2d");
+}
 
 // ---------------------------------------------------------------- property rows
 
@@ -404,8 +414,8 @@ const ParamMap& DataTransform::GetUIParams() const {
         d->Expanded = source->Expanded;
         return d;
     };
-    const bool groupOrAdjust =
-        layer && (typeid(*layer) == typeid(Logic::NodeGroup) || Logic::IsExactKind(layer, Logic::kNodeAdjustment));
+    const bool groupOrAdjust = layer && (typeid(*layer) == typeid(Logic::NodeGroup) ||
+                                         Logic::IsExactKind(layer, Logic::kNodeAdjustment));
     auto hasExact = [&](const char* kind) {
         for (const auto& p : layer ? layer->GetPropList() : std::vector<std::shared_ptr<NData>>{})
             if (p && Logic::IsExactKind(p.get(), kind)) return true;
@@ -481,8 +491,8 @@ void DataTransform::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
     // Change callbacks are not stored: a transform read from a file gets its own again.
     if (auto* mode = Child<PEnum>(Param<PList>(*this, "_3d_render_setting"), "_3d_render_mode"))
-        mode->SetOnValueChanged(MakeValueChanged(
-            [this](const std::string& name, EDataChange change) { OnDataChanged(name, change); }));
+        mode->SetOnValueChanged(
+            MakeValueChanged([this](const std::string& name, EDataChange change) { OnDataChanged(name, change); }));
     // The tracking record's own back reference is restored by the tracking subsystem.
 }
 

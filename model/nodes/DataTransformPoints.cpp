@@ -49,9 +49,7 @@ glm::vec2 DataTransform::TransformPoint(glm::vec2 p, float time) const {
     return MakeFrame(*this, &time).step.Forward(p);
 }
 
-glm::vec2 DataTransform::InverseTransformPoint(glm::vec2 p) const {
-    return MakeFrame(*this, nullptr).step.Inverse(p);
-}
+glm::vec2 DataTransform::InverseTransformPoint(glm::vec2 p) const { return MakeFrame(*this, nullptr).step.Inverse(p); }
 
 glm::vec2 DataTransform::ToWorld(glm::vec2 p) const {
     for (const DataTransform* t = this; t; t = t->Parent()) p = t->TransformPoint(p);
@@ -143,7 +141,8 @@ glm::vec3 DataTransform::GetLocalPos3D() const {
     if (!layer) return p;
     const float w = layer->ToWorldTime(layer->CCurTime, true);
     for (Logic::Node* a = layer->Parent; a; a = a->Parent) {
-        if (a == OpenProject::Current().Root.get() || a == OpenProject::Current().Output.get() || !a->Can3DTrans()) break;
+        if (a == OpenProject::Current().Root.get() || a == OpenProject::Current().Output.get() || !a->Can3DTrans())
+            break;
         if (!a->Is3DEnabled()) continue;
         const glm::vec4 moved = a->GetTransMat3D(a->ToLocalTime(w), nullptr) * glm::vec4(p, 1.0f);
         p = glm::vec3(moved);

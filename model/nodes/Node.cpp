@@ -64,12 +64,12 @@ Data::Color HsvToRgb(float h, float s, float v) {
     const float q = v * (1.0f - s * f);
     const float t = v * (1.0f - s * (1.0f - f));
     switch (sector) {
-        case 0: return {v, t, p, 1.0f};
-        case 1: return {q, v, p, 1.0f};
-        case 2: return {p, v, t, 1.0f};
-        case 3: return {p, q, v, 1.0f};
-        case 4: return {t, p, v, 1.0f};
-        default: return {v, p, q, 1.0f};
+    case 0: return {v, t, p, 1.0f};
+    case 1: return {q, v, p, 1.0f};
+    case 2: return {p, v, t, 1.0f};
+    case 3: return {p, q, v, 1.0f};
+    case 4: return {t, p, v, 1.0f};
+    default: return {v, p, q, 1.0f};
     }
 }
 
@@ -399,7 +399,9 @@ bool Node::FixOwnRefs(std::string* error) {
     if (!ChildList || !Props || !BookMarks) {
         if (error)
             *error = "node \"" + Name + "\" has no " +
-                     (!ChildList ? "child list" : !Props ? "prop list" : "bookmark list");
+                     (!ChildList ? "child list"
+                      : !Props   ? "prop list"
+                                 : "bookmark list");
         return false;
     }
     bool hasEmpty = false;
@@ -600,7 +602,8 @@ void Node::EndTrim() {
 
 bool Node::Force3D() const {
     // Model, imported-model and extruded-text layers and 3D effects force 3D.
-    for (const char* kind : {"Quorvel.Logic.NodeViewModel", "Quorvel.Logic.NodeViewModelCustom", "Quorvel.Logic.NodeViewText3D"})
+    for (const char* kind :
+         {"Quorvel.Logic.NodeViewModel", "Quorvel.Logic.NodeViewModelCustom", "Quorvel.Logic.NodeViewText3D"})
         if (IsKind(this, kind)) return true;
     return Has3DEffect();
 }

@@ -28,7 +28,7 @@ namespace Engine {
 class RenderTexture;
 class Mesh;
 class Material;
-}
+} // namespace Engine
 
 namespace Quorvel::Data {
 class NData;
@@ -179,7 +179,9 @@ public:
         return nullptr;
     }
     template <class T>
-    bool HasProp(bool explicitly = false) const { return GetProp<T>(explicitly) != nullptr; }
+    bool HasProp(bool explicitly = false) const {
+        return GetProp<T>(explicitly) != nullptr;
+    }
     template <class T>
     void RemoveProp() {
         if (!Props) return;

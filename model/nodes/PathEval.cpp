@@ -29,7 +29,8 @@ float LengthRec(const Cubic& c, float precision, int depth) {
     // de Casteljau split at the middle.
     const glm::vec2 a = (c[0] + c[1]) * 0.5f, b = (c[1] + c[2]) * 0.5f, d = (c[2] + c[3]) * 0.5f;
     const glm::vec2 e = (a + b) * 0.5f, f = (b + d) * 0.5f, m = (e + f) * 0.5f;
-    return LengthRec({c[0], a, e, m}, precision * 0.5f, depth + 1) + LengthRec({m, f, d, c[3]}, precision * 0.5f, depth + 1);
+    return LengthRec({c[0], a, e, m}, precision * 0.5f, depth + 1) +
+           LengthRec({m, f, d, c[3]}, precision * 0.5f, depth + 1);
 }
 
 std::vector<Cubic> Cubics(const std::vector<PathSegment>& s, bool closed) {
@@ -46,7 +47,8 @@ float CubicLength(glm::vec2 p0, glm::vec2 p1, glm::vec2 p2, glm::vec2 p3, float 
     return LengthRec({p0, p1, p2, p3}, precision, 0);
 }
 
-glm::vec2 EvalPath(const std::vector<PathSegment>& segments, bool closed, float t, glm::vec2& normal, glm::vec2& tangent) {
+glm::vec2 EvalPath(const std::vector<PathSegment>& segments, bool closed, float t, glm::vec2& normal,
+                   glm::vec2& tangent) {
     normal = tangent = glm::vec2(0.0f);
     const auto cubics = Cubics(segments, closed);
     if (cubics.empty()) return segments.empty() ? glm::vec2(0.0f) : segments[0].P0;

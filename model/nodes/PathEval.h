@@ -19,6 +19,7 @@ float CubicLength(glm::vec2 p0, glm::vec2 p1, glm::vec2 p2, glm::vec2 p3, float 
 // The point at fraction t of the contour's length, with the unit tangent and the normal (the
 // tangent turned a quarter counter-clockwise). Length fractions inside a cubic are used directly
 // as its curve parameter. Needs at least two segments.
-glm::vec2 EvalPath(const std::vector<PathSegment>& segments, bool closed, float t, glm::vec2& normal, glm::vec2& tangent);
+glm::vec2 EvalPath(const std::vector<PathSegment>& segments, bool closed, float t, glm::vec2& normal,
+                   glm::vec2& tangent);
 
 } // namespace Quorvel::Logic::PathEval

@@ -13,9 +13,7 @@ std::int64_t TimeToFrame(float time, float fps) {
     return Engine::RoundToInt<std::int64_t>(frames);
 }
 
-int TimeToFrame32(float time, float fps) {
-    return Engine::SaturateToInt<int>(TimeToFrame(time, fps));
-}
+int TimeToFrame32(float time, float fps) { return Engine::SaturateToInt<int>(TimeToFrame(time, fps)); }
 
 float SnapToFPS(float time, float fps) {
     const float frames = fps * time;
@@ -32,9 +30,7 @@ float ClampDuration(float d, float fps) {
     return std::min(std::max(d, MinTrimDuration(fps)), MAX_TIME);
 }
 
-bool InWindow(float t, float end) {
-    return t >= -RANGE_TOLERANCE && t <= end + RANGE_TOLERANCE;
-}
+bool InWindow(float t, float end) { return t >= -RANGE_TOLERANCE && t <= end + RANGE_TOLERANCE; }
 
 bool InWorldWindow(float wtime, float pos, float end) {
     return wtime >= pos - RANGE_TOLERANCE && wtime <= (pos + end) + RANGE_TOLERANCE;

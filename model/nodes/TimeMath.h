@@ -21,9 +21,9 @@ int TimeToFrame32(float time, float fps);
 // round-half-to-even(fps * time) / fps.
 float SnapToFPS(float time, float fps);
 
-float ClampTime(float t);                 // 0 .. MAX_TIME
-float MinTrimDuration(float fps);         // three frames
-float ClampDuration(float d, float fps);  // MinTrimDuration .. MAX_TIME
+float ClampTime(float t);                // 0 .. MAX_TIME
+float MinTrimDuration(float fps);        // three frames
+float ClampDuration(float d, float fps); // MinTrimDuration .. MAX_TIME
 
 // Local time t lies in [0, end] within the tolerance.
 bool InWindow(float t, float end);

@@ -85,9 +85,7 @@ glm::mat4 LocalMatrix3D(glm::vec3 position, glm::vec3 rotationTurns, glm::vec3 s
 
 glm::vec2 Rotate(glm::vec2 p, float deg) { return Util::Rotate(p, deg * DEG2RAD); }
 
-glm::vec2 DeNormScreen(glm::vec2 v, glm::vec2 viewportSize) {
-    return {v.x * viewportSize.x, v.y * viewportSize.y};
-}
+glm::vec2 DeNormScreen(glm::vec2 v, glm::vec2 viewportSize) { return {v.x * viewportSize.x, v.y * viewportSize.y}; }
 
 float SafeInv(float x) { return std::fabs(x) < 0.001f ? 999.99994f : 1.0f / x; }
 

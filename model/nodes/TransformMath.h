@@ -21,13 +21,13 @@ float PathAngle(glm::vec2 normal);
 
 struct LocalInputs {
     glm::vec2 ratio{0.0f};
-    float rotation = 0.0f;        // "rotation_", degrees
-    glm::vec2 scale{1.0f};        // "scale_"
-    glm::vec2 position{0.5f};     // "position_", normalised canvas
-    glm::vec2 pivot{0.5f};        // "_pivot", normalised canvas
-    bool hasPath = false;         // a visible move-along-path prop delivered a point
+    float rotation = 0.0f;    // "rotation_", degrees
+    glm::vec2 scale{1.0f};    // "scale_"
+    glm::vec2 position{0.5f}; // "position_", normalised canvas
+    glm::vec2 pivot{0.5f};    // "_pivot", normalised canvas
+    bool hasPath = false;     // a visible move-along-path prop delivered a point
     glm::vec2 pathPoint{0.0f};
-    bool warpDir = false;         // that prop turns the layer along the path
+    bool warpDir = false; // that prop turns the layer along the path
     glm::vec2 pathNormal{0.0f};
 };
 

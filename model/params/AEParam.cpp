@@ -213,7 +213,8 @@ std::shared_ptr<BaseParam> AEParam::ToParam(NData& prop) const {
     case EParam::Trans3D: result = Trans3D(prop); break;
     case EParam::ParticleNoise: result = Noise(prop); break;
     }
-    QV_FAIL_IF(!result, nullptr, "effect parameter \"" + Name + "\" has an unknown type " + std::to_string(static_cast<int>(Type)));
+    QV_FAIL_IF(!result, nullptr,
+               "effect parameter \"" + Name + "\" has an unknown type " + std::to_string(static_cast<int>(Type)));
     // The simple kinds take the descriptor's key; sections and paths keep their fixed names.
     if (result->Name.empty()) {
         result->Name = Name;

@@ -17,9 +17,24 @@ class BaseParam;
 class NData;
 
 enum class EParam : int {
-    Float = 0, Vector2 = 1, Vector3 = 2, Color = 3, Enum = 4, TexPicker = 5, Int = 6, Bool = 7,
-    Camera = 8, Emitter = 9, Particle = 10, MotionBlur = 11, TexTransform = 12, Path = 13,
-    Transform = 14, CustomMaterial = 15, Trans3D = 16, ParticleNoise = 17
+    Float = 0,
+    Vector2 = 1,
+    Vector3 = 2,
+    Color = 3,
+    Enum = 4,
+    TexPicker = 5,
+    Int = 6,
+    Bool = 7,
+    Camera = 8,
+    Emitter = 9,
+    Particle = 10,
+    MotionBlur = 11,
+    TexTransform = 12,
+    Path = 13,
+    Transform = 14,
+    CustomMaterial = 15,
+    Trans3D = 16,
+    ParticleNoise = 17
 };
 
 class AEParam;

@@ -32,8 +32,18 @@ QV_SERIAL_REGISTER(AnimParam, "Quorvel.Data.AnimParam", BaseParam) {
 
 namespace {
 enum NestedIndex : size_t {
-    kBandChannel = 0, kBandRange, kBandAmp, kBandAmpMult, kBandSmooth, kWiggleAmp, kWiggleAmpMult,
-    kWiggleFreq, kWiggleOctaves, kBandRandomChannel, kWiggleSeed, kWiggleType
+    kBandChannel = 0,
+    kBandRange,
+    kBandAmp,
+    kBandAmpMult,
+    kBandSmooth,
+    kWiggleAmp,
+    kWiggleAmpMult,
+    kWiggleFreq,
+    kWiggleOctaves,
+    kBandRandomChannel,
+    kWiggleSeed,
+    kWiggleType
 };
 
 bool SwitchOn(float v) { return TruncToInt(v) >= 1; } // +infinity truncates to the lowest integer
@@ -60,8 +70,8 @@ AnimParam::AnimParam(std::string name, float v, float min, float max, GroupParam
     addFloat("_band_amp_mult", 0.2f, 0, 1, false, true, false);
     auto smooth = std::make_shared<PList>("_band_smooth", "_enable", "", prop);
     smooth->Add(std::make_shared<PBool>("_enable", false, nullptr, prop, true));
-    for (auto [key, val, lo, hi] : {std::tuple{"_band_decrease", 0.025f, 0.01f, 0.2f},
-                                    std::tuple{"_band_decrease_acc", 1.1f, 1.0f, 4.0f}}) {
+    for (auto [key, val, lo, hi] :
+         {std::tuple{"_band_decrease", 0.025f, 0.01f, 0.2f}, std::tuple{"_band_decrease_acc", 1.1f, 1.0f, 4.0f}}) {
         auto p = std::make_shared<PFloat>(key, val, lo, hi, nullptr, prop, true);
         p->Clamp = true;
         p->VisibilityDependBoolName = "_band_smooth/_enable";
@@ -74,8 +84,8 @@ AnimParam::AnimParam(std::string name, float v, float min, float max, GroupParam
     addFloat("_wiggle_octaves", 1, 1, 8, true, true, false);
     NestedParams.push_back(std::make_shared<PBool>("_band_random_channel", false, nullptr, prop, true));
     addFloat("_wiggle_phase", 0, 0, 2, false, false, false);
-    NestedParams.push_back(std::make_shared<PEnum>(
-        "_wiggle_type", 0, std::vector<std::string>{"_Noise", "_Sine"}, nullptr, prop, true));
+    NestedParams.push_back(
+        std::make_shared<PEnum>("_wiggle_type", 0, std::vector<std::string>{"_Noise", "_Sine"}, nullptr, prop, true));
     SetParent();
 }
 
@@ -341,8 +351,8 @@ float AnimParam::DoWiggle(float v, float t) {
     PFloat* octaves = WiggleOctaves();
     PFloat* ampMult = WiggleAmpMult();
     float n = ParamServices::Get().OctavePerlin(s + t, s + 1, freq->Eval(), amp->Eval(),
-                                               octaves ? TruncToInt(octaves->Eval()) : 1,
-                                               ampMult ? ampMult->Eval() : 0.5f);
+                                                octaves ? TruncToInt(octaves->Eval()) : 1,
+                                                ampMult ? ampMult->Eval() : 0.5f);
     return v + n * (Max - Min);
 }
 
@@ -350,9 +360,8 @@ bool AnimParam::BandValue(int frame, float& value) {
     PFloat* dec = BandDecrease();
     PFloat* acc = BandDecreaseAcc();
     PFloat* range = BandRange();
-    auto data = ParamServices::Get().GetSpectrumData(*this, frame, dec ? dec->Eval() : 0.025f,
-                                                    acc ? acc->Eval() : 1.1f, range ? range->Eval() : 1.0f,
-                                                    "audioTool");
+    auto data = ParamServices::Get().GetSpectrumData(*this, frame, dec ? dec->Eval() : 0.025f, acc ? acc->Eval() : 1.1f,
+                                                     range ? range->Eval() : 1.0f, "audioTool");
     if (!data) return false;
     PBool* smoothOn = BandSmoothEnabled();
     bool smooth = smoothOn && SwitchOn(smoothOn->Eval());
@@ -378,7 +387,8 @@ float AnimParam::DoBand(float v, float time) {
 
 namespace {
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
-    for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size()) s.replace(pos, from.size(), to);
+    for (size_t pos = 0; (pos = s.find(from, pos)) != std::string::npos; pos += to.size())
+        s.replace(pos, from.size(), to);
 }
 } // namespace
 

@@ -35,10 +35,10 @@ class AnimParam : public BaseParam {
     std::vector<std::shared_ptr<BaseParam>> NestedParams;
     std::vector<std::shared_ptr<PKeyFrame>> KeyFrames;
     bool Nested = false;
-    bool autoKey_ = false;                          // not stored
+    bool autoKey_ = false;                            // not stored
     std::unique_ptr<IExpressionRuntime> interpreter_; // not stored
-    float lastExpressionTime_ = 0;                  // not stored
-    float expressionUpdateTime_ = 0;                // not stored
+    float lastExpressionTime_ = 0;                    // not stored
+    float expressionUpdateTime_ = 0;                  // not stored
 
     // --- virtual slots (BaseParam's, then these) ---
     void OnFixRef(NData* prop) override;

@@ -78,32 +78,32 @@ class BaseParam : public Engine::Serial::Object {
     BaseParam(std::string name, float val, float min, float max, NData* prop);
 
     // --- members in declared order (those marked "file" are stored) ---
-    bool Clamp = false;                                // file
-    bool HideInUI = false;                             // file
-    bool Percentage = false;                           // file
-    float Cycle = -1;                                  // file
-    float OriValue = 0;                                // file
-    float Min = 0;                                     // file
-    float Max = 0;                                     // file
-    float UISensitivity = 1;                           // file
-    float UIBrightness = 1;                            // file
-    float Value = 0;                                   // file
-    std::string Name;                                  // file
-    EMINIFlags MINIFlags = EMINIFlags::None;           // file
-    std::optional<std::string> _MININame;              // file
-    std::optional<std::string> _MINIGroup;             // file
-    int MINIOrder = 0;                                 // file
-    std::optional<std::string> ExtraAsset;             // file
-    GroupParam* Group = nullptr;                       // restored by the group
-    AnimParam* Parent = nullptr;                       // restored by the influenced parameter
-    NData* Prop = nullptr;                             // file, as a reference
+    bool Clamp = false;                                  // file
+    bool HideInUI = false;                               // file
+    bool Percentage = false;                             // file
+    float Cycle = -1;                                    // file
+    float OriValue = 0;                                  // file
+    float Min = 0;                                       // file
+    float Max = 0;                                       // file
+    float UISensitivity = 1;                             // file
+    float UIBrightness = 1;                              // file
+    float Value = 0;                                     // file
+    std::string Name;                                    // file
+    EMINIFlags MINIFlags = EMINIFlags::None;             // file
+    std::optional<std::string> _MININame;                // file
+    std::optional<std::string> _MINIGroup;               // file
+    int MINIOrder = 0;                                   // file
+    std::optional<std::string> ExtraAsset;               // file
+    GroupParam* Group = nullptr;                         // restored by the group
+    AnimParam* Parent = nullptr;                         // restored by the influenced parameter
+    NData* Prop = nullptr;                               // file, as a reference
     std::optional<std::string> VisibilityDependEnumName; // file
-    std::optional<std::vector<int>> VisibilityIndexs;  // file
+    std::optional<std::vector<int>> VisibilityIndexs;    // file
     std::optional<std::string> VisibilityDependBoolName; // file
-    bool SnapToInt = false;                            // file
-    bool MultipleOf2 = false;                          // file
-    bool Expanded = false;                             // file
-    bool Selected = false;                             // file
+    bool SnapToInt = false;                              // file
+    bool MultipleOf2 = false;                            // file
+    bool Expanded = false;                               // file
+    bool Selected = false;                               // file
     std::vector<ValueChangedCallback> OnValueChanged;
     std::function<void()> OnUndoRedo;
 

@@ -22,9 +22,7 @@ PBoolConst::PBoolConst(std::string name, bool b, NData* prop)
 
 bool PBoolConst::Boolean() const { return TruncToInt(Value) != 0 || std::isinf(Value); }
 
-ShaderBinding PBoolConst::GetShaderBinding() const {
-    return ShaderBinding::OfInt(Name, TruncToInt(Value));
-}
+ShaderBinding PBoolConst::GetShaderBinding() const { return ShaderBinding::OfInt(Name, TruncToInt(Value)); }
 
 std::shared_ptr<BaseParam> PBoolConst::CreateInstanceForClone() const {
     return std::make_shared<PBoolConst>(Name, Boolean(), Prop);
@@ -41,9 +39,7 @@ std::string PEnumConst::GetEnumStr() const {
     return (i >= 0 && static_cast<size_t>(i) < Enums.size()) ? Enums[i] : std::string();
 }
 
-ShaderBinding PEnumConst::GetShaderBinding() const {
-    return ShaderBinding::OfInt(Name, TruncToInt(Value));
-}
+ShaderBinding PEnumConst::GetShaderBinding() const { return ShaderBinding::OfInt(Name, TruncToInt(Value)); }
 
 std::shared_ptr<BaseParam> PEnumConst::CreateInstanceForClone() const {
     return std::make_shared<PEnumConst>(Name, TruncToInt(Value), Enums, Prop);
@@ -60,9 +56,7 @@ ParamSetResult PFloatConst::Set(float v, bool refreshUI) {
     return ConstParam::Set(v, refreshUI);
 }
 
-ShaderBinding PFloatConst::GetShaderBinding() const {
-    return ShaderBinding::OfFloat(Name, Value);
-}
+ShaderBinding PFloatConst::GetShaderBinding() const { return ShaderBinding::OfFloat(Name, Value); }
 
 std::shared_ptr<BaseParam> PFloatConst::CreateInstanceForClone() const {
     auto p = std::make_shared<PFloatConst>(Name, Value, Min, Max, Prop);
@@ -85,7 +79,8 @@ void PGroupConst::OnFixRef(NData* prop) {
 }
 
 void PGroupConst::CloneChildrenInto(PGroupConst& copy) const {
-    for (auto& c : List) copy.List.push_back(c ? std::dynamic_pointer_cast<ConstParam>(c->CreateInstanceForClone()) : nullptr);
+    for (auto& c : List)
+        copy.List.push_back(c ? std::dynamic_pointer_cast<ConstParam>(c->CreateInstanceForClone()) : nullptr);
 }
 
 std::shared_ptr<BaseParam> PGroupConst::CreateInstanceForClone() const {

@@ -60,8 +60,9 @@ class PGroupConst : public ConstParam {
     std::shared_ptr<T> Get(size_t index) const {
         if (index >= List.size() || !List[index]) return nullptr;
         auto t = std::dynamic_pointer_cast<T>(List[index]);
-        if (!t) Engine::Log::Error("constant group child " + std::to_string(index) + " is a " +
-                                   List[index]->GetTypeInfo().Name() + ", not the type asked for");
+        if (!t)
+            Engine::Log::Error("constant group child " + std::to_string(index) + " is a " +
+                               List[index]->GetTypeInfo().Name() + ", not the type asked for");
         return t;
     }
 

@@ -10,7 +10,8 @@
 namespace Quorvel::Data {
 
 QV_SERIAL_REGISTER(GroupParam, "Quorvel.Data.GroupParam", AnimParam) {
-    b.Field("Params", &GroupParam::Params).Keep()
+    b.Field("Params", &GroupParam::Params)
+        .Keep()
         .Field("CanSync", &GroupParam::CanSync)
         .Field("Sync", &GroupParam::Sync)
         .Field("IsRange", &GroupParam::IsRange);
@@ -29,7 +30,9 @@ GroupParam::GroupParam(std::string name, NData* prop) : AnimParam(std::move(name
     Sync = true;
 }
 
-PFloat* GroupParam::Child(size_t i) const { return i < Params.size() ? dynamic_cast<PFloat*>(Params[i].get()) : nullptr; }
+PFloat* GroupParam::Child(size_t i) const {
+    return i < Params.size() ? dynamic_cast<PFloat*>(Params[i].get()) : nullptr;
+}
 
 ParamSetResult GroupParam::Set(AnimParam& param, float val, bool refreshUI) {
     float old = param.Value;
@@ -65,7 +68,8 @@ void GroupParam::OnSet(AnimParam& param, PKeyFrame& keyFrame) {
 }
 
 std::vector<std::shared_ptr<PKeyFrame>> GroupParam::GetKeyFramesAt(size_t index) {
-    return index < Params.size() && Params[index] ? Params[index]->KeyFrames : std::vector<std::shared_ptr<PKeyFrame>>{};
+    return index < Params.size() && Params[index] ? Params[index]->KeyFrames
+                                                  : std::vector<std::shared_ptr<PKeyFrame>>{};
 }
 
 std::vector<std::shared_ptr<PKeyFrame>> GroupParam::GetKeyFrames(bool deep) {
@@ -191,9 +195,7 @@ PVector2::PVector2(std::string name, glm::vec2 vec, glm::vec2 min, glm::vec2 max
 PVector2::PVector2(std::string name, float x, float y, float minx, float miny, float maxx, float maxy, NData* prop)
     : PVector2(std::move(name), {x, y}, {minx, miny}, {maxx, maxy}, prop) {}
 
-glm::vec2 PVector2::OriVec2() const {
-    return {X() ? X()->OriValue : 0.0f, Y() ? Y()->OriValue : 0.0f};
-}
+glm::vec2 PVector2::OriVec2() const { return {X() ? X()->OriValue : 0.0f, Y() ? Y()->OriValue : 0.0f}; }
 
 void PVector2::SetOriVec2(glm::vec2 v) {
     if (X()) X()->OriValue = v.x;
@@ -245,7 +247,8 @@ std::shared_ptr<BaseParam> PVector2::CreateInstanceForClone() const {
 
 PVector3::PVector3(std::string name, glm::vec3 vec, glm::vec3 min, glm::vec3 max, NData* prop)
     : GroupParam(std::move(name), prop) {
-    for (int i = 0; i < 3; ++i) Params.push_back(std::make_shared<PFloat>(Name, vec[i], min[i], max[i], this, prop, false));
+    for (int i = 0; i < 3; ++i)
+        Params.push_back(std::make_shared<PFloat>(Name, vec[i], min[i], max[i], this, prop, false));
 }
 
 glm::vec3 PVector3::EvalVec3() { return EvalVec3(LayerCurTime(), true); }

@@ -118,7 +118,8 @@ std::vector<std::shared_ptr<BaseParam>> NData::GetAllParams() const {
     for (auto& [key, value] : Params) {
         if (auto* list = dynamic_cast<PList*>(value.get())) {
             for (auto& child : list->List) {
-                if (auto* sub = dynamic_cast<PList*>(child.get())) all.insert(all.end(), sub->List.begin(), sub->List.end());
+                if (auto* sub = dynamic_cast<PList*>(child.get()))
+                    all.insert(all.end(), sub->List.begin(), sub->List.end());
                 else all.push_back(child);
             }
         } else {

@@ -26,8 +26,8 @@ using ParamMap = Engine::Serial::OrderedMap<std::string, std::shared_ptr<BasePar
 
 class NData : public Engine::Serial::Object {
     QV_SERIAL_CLASS(NData)
-    NData();                                // used when reading: sets AllowDuplicate only
-    explicit NData(Logic::NodeBase* node);  // current data versions, not hidden
+    NData();                               // used when reading: sets AllowDuplicate only
+    explicit NData(Logic::NodeBase* node); // current data versions, not hidden
     ~NData() override = default;
 
     // --- members in declared order, all stored ---
@@ -80,7 +80,9 @@ class NData : public Engine::Serial::Object {
         std::shared_ptr<BaseParam> p = GetParam(key);
         if (!p) return nullptr;
         auto t = std::dynamic_pointer_cast<T>(p);
-        if (!t) Engine::Log::Error("parameter \"" + key + "\" is a " + p->GetTypeInfo().Name() + ", not the type asked for");
+        if (!t)
+            Engine::Log::Error("parameter \"" + key + "\" is a " + p->GetTypeInfo().Name() +
+                               ", not the type asked for");
         return t;
     }
     std::shared_ptr<BaseParam> GetParam(const std::string& key) const;

@@ -54,8 +54,8 @@ Data::Color PColor::EvalColor(float time, bool influence) {
             PFloat* octaves = WiggleOctaves();
             PFloat* mult = WiggleAmpMult();
             float n = ParamServices::Get().OctavePerlin(seed + time, seed + 1, f, a,
-                                                       octaves ? TruncToInt(octaves->Eval()) : 1,
-                                                       mult ? mult->Eval() : 0.5f);
+                                                        octaves ? TruncToInt(octaves->Eval()) : 1,
+                                                        mult ? mult->Eval() : 0.5f);
             b = 1.0f / (1.0f + std::exp(-n));
         }
     }

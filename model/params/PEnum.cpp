@@ -28,8 +28,8 @@ void PEnum::InitCommon(int index) {
     IsPathPicker = false;
 }
 
-PEnum::PEnum(std::string name, int index, std::optional<std::vector<std::string>> enums, GroupParam* group,
-             NData* prop, bool nested)
+PEnum::PEnum(std::string name, int index, std::optional<std::vector<std::string>> enums, GroupParam* group, NData* prop,
+             bool nested)
     : AnimParam(std::move(name), static_cast<float>(index), 0,
                 enums && !enums->empty() ? static_cast<float>(enums->size() - 1) : 0.0f, group, prop, nested) {
     Enums = std::move(enums);

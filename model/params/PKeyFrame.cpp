@@ -84,7 +84,8 @@ void PKeyFrame::SetSelected(bool s) {
     if (!group->Params.empty() && group->Params[0]) {
         size_t first = group->Params[0]->KeyFrames.size();
         for (auto& c : group->Params)
-            if (c && c->KeyFrames.size() != first) Engine::Log::Error("group key frames are not synced, please check!!");
+            if (c && c->KeyFrames.size() != first)
+                Engine::Log::Error("group key frames are not synced, please check!!");
     }
 #endif
     for (auto& c : group->Params) {
@@ -364,18 +365,20 @@ void Codec<Quorvel::Data::KeyExtra>::Read(Reader& r, JsonIn& in, Quorvel::Data::
         bool tagged = false, tagIsColour = false, hasR = false;
         Quorvel::Data::Color c;
         in.BeginObject();
-        Codec<Quorvel::Data::Color>::ReadComponents(r, in, c, [&](std::string_view key) {
-            if (key != "$type" || tagged) return;
-            tagged = true;
-            tagIsColour = in.Peek() == JsonValue::Kind::String &&
-                          StripAssembly(in.GetString()) == Quorvel::Data::kColorTypeName;
-        }, &hasR);
+        Codec<Quorvel::Data::Color>::ReadComponents(
+            r, in, c,
+            [&](std::string_view key) {
+                if (key != "$type" || tagged) return;
+                tagged = true;
+                tagIsColour = in.Peek() == JsonValue::Kind::String &&
+                              StripAssembly(in.GetString()) == Quorvel::Data::kColorTypeName;
+            },
+            &hasR);
         if (tagged ? !tagIsColour : !hasR) throw SerialError("key extra data of an unknown kind");
         out = c;
         break;
     }
-    default:
-        throw SerialError(std::string("key extra data cannot be a ") + JsonValue::KindName(in.Peek()));
+    default: throw SerialError(std::string("key extra data cannot be a ") + JsonValue::KindName(in.Peek()));
     }
 }
 

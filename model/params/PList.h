@@ -67,7 +67,9 @@ private:
     template <class T>
     static std::shared_ptr<T> As(const std::shared_ptr<BaseParam>& p) {
         auto t = std::dynamic_pointer_cast<T>(p);
-        if (!t) Engine::Log::Error("parameter \"" + p->Name + "\" is a " + p->GetTypeInfo().Name() + ", not the type asked for");
+        if (!t)
+            Engine::Log::Error("parameter \"" + p->Name + "\" is a " + p->GetTypeInfo().Name() +
+                               ", not the type asked for");
         return t;
     }
 };

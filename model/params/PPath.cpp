@@ -34,7 +34,8 @@ PPath::PPath(std::string name, NData* prop) : SetParam(std::move(name), prop) {
     P1s = std::make_shared<PList>("_shape_vector_p1", "", "", prop);
     P2s = std::make_shared<PList>("_shape_vector_p2", "", "", prop);
     Closed = std::make_shared<PBool>("_shape_vector_path_closed", false, nullptr, prop);
-    center_ = std::make_shared<PVector2>("_shape_center", glm::vec2(0.5f, 0.5f), glm::vec2(-1, -1), glm::vec2(1, 1), prop);
+    center_ = std::make_shared<PVector2>("_shape_center", glm::vec2(0.5f, 0.5f), glm::vec2(-1, -1), glm::vec2(1, 1),
+                                         prop);
     rotation_ = std::make_shared<PFloat>("_shape_rotation", 0, 0, 360, nullptr, prop);
     rotation_->Cycle = 360;
     scale_ = std::make_shared<PFloat>("_shape_scale", 1, 0, 4, nullptr, prop);

@@ -25,7 +25,9 @@ ParamServices ParamServices::Defaults() {
     };
     s.OnSetParam = [](BaseParam&, const ParamSetResult&) { QV_PENDING("UICanvasApp.OnSetParam"); };
     s.ColorPickerShowing = [] { return false; };
-    s.IsCurveEditorState = [] { return OpenProject::Current().Context && OpenProject::Current().Context->UIState() == EUIState::Curve; };
+    s.IsCurveEditorState = [] {
+        return OpenProject::Current().Context && OpenProject::Current().Context->UIState() == EUIState::Curve;
+    };
     s.IsMINI = [] { return OpenProject::Current().Context && OpenProject::Current().Context->IsMINI(); };
     s.LocString = [](const std::string& key) { return Extension::LocString(key); };
     s.ManualUrl = [](const std::string&) {

@@ -66,7 +66,7 @@ struct LayerTreeServices {
     std::function<bool(const Logic::NodeBase&, float worldTime)> InRange;
     // The layer's picture target, or its 64 x 64 thumbnail target.
     std::function<std::shared_ptr<Engine::RenderTexture>(const Logic::NodeBase&, bool thumbnail)> Target;
-    std::function<bool(const Logic::NodeBase&)> IsViewModel; // a 3D model view layer
+    std::function<bool(const Logic::NodeBase&)> IsViewModel;   // a 3D model view layer
     std::function<std::shared_ptr<Engine::Texture>()> Checker; // the UI style's checkerboard
     // The descendants of the project root a path picker offers, in order.
     std::function<Layers(const PEnum&)> PathCandidates;

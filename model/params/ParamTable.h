@@ -45,14 +45,30 @@ public:
     ParamRow(std::shared_ptr<T> p, std::string prefix) : p_(std::move(p)), prefix_(std::move(prefix)) {}
 
     // Range and value hints.
-    ParamRow& Clamp(bool on = true) { return Do([&](T& p) { p.Clamp = on; }); }
-    ParamRow& AboveZero() { return Do([](T& p) { p.AboveZero = true; }); }
-    ParamRow& Cycle(float period) { return Do([&](T& p) { p.Cycle = period; }); }
-    ParamRow& SnapToInt() { return Do([](T& p) { p.SnapToInt = true; }); }
-    ParamRow& MultipleOf2() { return Do([](T& p) { p.MultipleOf2 = true; }); }
-    ParamRow& Percentage() { return Do([](T& p) { p.Percentage = true; }); }
-    ParamRow& Sensitivity(float s) { return Do([&](T& p) { p.UISensitivity = s; }); }
-    ParamRow& Brightness(float b) { return Do([&](T& p) { p.UIBrightness = b; }); }
+    ParamRow& Clamp(bool on = true) {
+        return Do([&](T& p) { p.Clamp = on; });
+    }
+    ParamRow& AboveZero() {
+        return Do([](T& p) { p.AboveZero = true; });
+    }
+    ParamRow& Cycle(float period) {
+        return Do([&](T& p) { p.Cycle = period; });
+    }
+    ParamRow& SnapToInt() {
+        return Do([](T& p) { p.SnapToInt = true; });
+    }
+    ParamRow& MultipleOf2() {
+        return Do([](T& p) { p.MultipleOf2 = true; });
+    }
+    ParamRow& Percentage() {
+        return Do([](T& p) { p.Percentage = true; });
+    }
+    ParamRow& Sensitivity(float s) {
+        return Do([&](T& p) { p.UISensitivity = s; });
+    }
+    ParamRow& Brightness(float b) {
+        return Do([&](T& p) { p.UIBrightness = b; });
+    }
     // The axes of a vector clamp on their own (the vector's constructor decides otherwise).
     ParamRow& ClampAxes(bool on) {
         return Do([&](T& p) {
@@ -66,9 +82,15 @@ public:
             p.Sync = locked;
         });
     }
-    ParamRow& CanSync() { return Do([](T& p) { p.CanSync = true; }); }
-    ParamRow& IsRange() { return Do([](T& p) { p.IsRange = true; }); }
-    ParamRow& RandomBand() { return Do([](T& p) { p.CanRandomBandChannel = true; }); }
+    ParamRow& CanSync() {
+        return Do([](T& p) { p.CanSync = true; });
+    }
+    ParamRow& IsRange() {
+        return Do([](T& p) { p.IsRange = true; });
+    }
+    ParamRow& RandomBand() {
+        return Do([](T& p) { p.CanRandomBandChannel = true; });
+    }
     // The influences the parameter offers (none: no key frames, wiggle, band or expression).
     template <class... I>
     ParamRow& Influence(I... kinds) {
@@ -86,17 +108,31 @@ public:
             p.VisibilityIndexs = std::move(indices);
         });
     }
-    ParamRow& Hidden() { return Do([](T& p) { p.HideInUI = true; }); }
-    ParamRow& Expanded() { return Do([](T& p) { p.Expanded = true; }); }
+    ParamRow& Hidden() {
+        return Do([](T& p) { p.HideInUI = true; });
+    }
+    ParamRow& Expanded() {
+        return Do([](T& p) { p.Expanded = true; });
+    }
 
     // Lists and pickers.
-    ParamRow& Help(const std::string& page) { return Do([&](T& p) { p.HelpURL = page; }); }
-    ParamRow& Icon(const std::string& icon) { return Do([&](T& p) { p.Icon = icon; }); }
+    ParamRow& Help(const std::string& page) {
+        return Do([&](T& p) { p.HelpURL = page; });
+    }
+    ParamRow& Icon(const std::string& icon) {
+        return Do([&](T& p) { p.Icon = icon; });
+    }
     // A list the user adds entries to.
-    ParamRow& DynamicOwner() { return Do([](T& p) { p.DynamicOwner = true; }); }
-    ParamRow& Filter(PEnum::EPickFilter f) { return Do([&](T& p) { p.PickFilter = f; }); }
+    ParamRow& DynamicOwner() {
+        return Do([](T& p) { p.DynamicOwner = true; });
+    }
+    ParamRow& Filter(PEnum::EPickFilter f) {
+        return Do([&](T& p) { p.PickFilter = f; });
+    }
 
-    ParamRow& OnChange(ValueChangedFn fn) { return Do([&](T& p) { p.SetOnValueChanged(MakeValueChanged(std::move(fn))); }); }
+    ParamRow& OnChange(ValueChangedFn fn) {
+        return Do([&](T& p) { p.SetOnValueChanged(MakeValueChanged(std::move(fn))); });
+    }
 
     // Anything else a row needs once (a callback bound to the prop, a picked font).
     template <class F>

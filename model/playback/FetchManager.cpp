@@ -33,7 +33,9 @@ void ForEachProp(const std::shared_ptr<Node>& node, void (Data::NData::*fn)()) {
         if (p) (p.get()->*fn)();
 }
 
-std::shared_ptr<Node> ContextNode() { return OpenProject::Current().Context ? OpenProject::Current().Context->Node : nullptr; }
+std::shared_ptr<Node> ContextNode() {
+    return OpenProject::Current().Context ? OpenProject::Current().Context->Node : nullptr;
+}
 } // namespace
 
 FetchManager::FetchManager() {
@@ -52,9 +54,7 @@ FetchManager::~FetchManager() {
 
 void FetchManager::SetClock(std::function<double()> clock) { clock_ = std::move(clock); }
 
-float FetchManager::Now() const {
-    return static_cast<float>(clock_ ? clock_() : Engine::Time::RealtimeSinceStartup());
-}
+float FetchManager::Now() const { return static_cast<float>(clock_ ? clock_() : Engine::Time::RealtimeSinceStartup()); }
 
 void FetchManager::ResetState(const std::string& state) {
     _state.Reset(state);
@@ -76,7 +76,9 @@ bool FetchManager::Contains(const std::vector<std::shared_ptr<Frame>>& list, con
 
 void FetchManager::SetCurNode(std::shared_ptr<Node> node) {
     curSelectedNode_ = node;
-    curNode_ = Config::Instance().PreviewRenderMode() == 1 && OpenProject::Current().Root ? std::shared_ptr<Node>(OpenProject::Current().Root) : node;
+    curNode_ = Config::Instance().PreviewRenderMode() == 1 && OpenProject::Current().Root
+                   ? std::shared_ptr<Node>(OpenProject::Current().Root)
+                   : node;
 }
 
 void FetchManager::SetNode(std::shared_ptr<Node> node) {
@@ -178,7 +180,8 @@ int FetchManager::GetCurFrame(const std::shared_ptr<Node>& node) {
     if (Config::Instance().PreviewRenderMode() == 1 && OpenProject::Current().Root) {
         const std::shared_ptr<Node>& selected = curSelectedNode_ ? curSelectedNode_ : node;
         if (selected && selected.get() != OpenProject::Current().Root.get())
-            OpenProject::Current().Root->LocalTime = OpenProject::Current().Root->ToLocalTime(selected->LocalTime + selected->GetTimeLinePos());
+            OpenProject::Current().Root->LocalTime = OpenProject::Current().Root->ToLocalTime(
+                selected->LocalTime + selected->GetTimeLinePos());
         return OpenProject::Current().Root->GetCurFrame();
     }
     return node ? node->GetCurFrame() : 0;
@@ -351,7 +354,8 @@ std::string FetchManager::StepPlay(StateProcess& sp) {
         layer->ResetTimeData(local + layer->GetTimeLinePos());
         S().RefreshTool(layer->ToWorldTime(local, true));
         if (!IsAudioLayer(layer.get())) Show(frameNow_);
-        S().ShowPlayIndicator(true, total > 0 ? static_cast<float>(frameNow_->Index) / static_cast<float>(total) : 0.0f);
+        S().ShowPlayIndicator(true,
+                              total > 0 ? static_cast<float>(frameNow_->Index) / static_cast<float>(total) : 0.0f);
     }
 
     curPlayFrame_ += 1;
@@ -400,10 +404,8 @@ void FetchManager::StopPlaying(bool reseek) {
     const float local = static_cast<float>(frameNow_->Index) / fps;
     std::shared_ptr<Node> layer = frameNow_->GetNode();
     float p;
-    if (layer && layer == selected)
-        p = local / layer->GetTimeLineDuration();
-    else
-        p = selected->ToLocalTime(local) / selected->GetTimeLineDuration();
+    if (layer && layer == selected) p = local / layer->GetTimeLineDuration();
+    else p = selected->ToLocalTime(local) / selected->GetTimeLineDuration();
     S().SetIndicatorPos(p, false);
 }
 

@@ -28,9 +28,7 @@ std::shared_ptr<Frame> Frame::CloneForRefetch() const {
     return std::make_shared<Frame>(Index, node_);
 }
 
-float Frame::Now() const {
-    return _owner ? _owner->Now() : static_cast<float>(Engine::Time::RealtimeSinceStartup());
-}
+float Frame::Now() const { return _owner ? _owner->Now() : static_cast<float>(Engine::Time::RealtimeSinceStartup()); }
 
 bool Frame::Fetch() {
     std::shared_ptr<Node> node = GetNode();
@@ -52,10 +50,8 @@ bool Frame::Fetch() {
     }
     if (State == EState::Decoding) {
         if (node->IsLoading()) return false;
-        if (node->RefreshNativeTex(t))
-            node->OnFetched(w);
-        else
-            Engine::Log::Info("can't get texture, maybe in draining mode?");
+        if (node->RefreshNativeTex(t)) node->OnFetched(w);
+        else Engine::Log::Info("can't get texture, maybe in draining mode?");
         State = EState::Interpolation;
     }
     if (State == EState::Interpolation) {
@@ -68,7 +64,9 @@ bool Frame::Fetch() {
             if (TexBridge) TexBridge->Release();
             TexBridge.reset();
             // The draw may have replaced the output target; read whatever is there now.
-            std::shared_ptr<Engine::RenderTexture> output = OpenProject::Current().Output ? OpenProject::Current().Output->RT : nullptr;
+            std::shared_ptr<Engine::RenderTexture> output = OpenProject::Current().Output
+                                                                ? OpenProject::Current().Output->RT
+                                                                : nullptr;
             if (output) {
                 auto proxy = std::make_shared<TexProxy>(output->Width(), output->Height());
                 auto previous = Engine::RenderTexture::Active();

@@ -23,8 +23,8 @@ struct PlaybackServices {
     std::function<void(std::shared_ptr<Engine::Texture>)> SetView;
     // The editor's view exists (pictures are shown only then).
     std::function<bool()> HasEditorView;
-    std::function<void(float wtime)> RefreshTool;   // the canvas tool of the expanded prop; < 0: current time
-    std::function<void()> ResetKeyFrames;           // the canvas's keyframe marks
+    std::function<void(float wtime)> RefreshTool; // the canvas tool of the expanded prop; < 0: current time
+    std::function<void()> ResetKeyFrames;         // the canvas's keyframe marks
 
     // ---- time bar ----
     std::function<void(bool active, float p)> ShowPlayIndicator; // p: 0..1 of the layer
@@ -40,7 +40,7 @@ struct PlaybackServices {
     std::function<void()> StopTracker;
 
     // ---- audio player and video decoders ----
-    std::function<void(Node& node)> PlayAudio;   // AudioSampler.Play(node, false)
+    std::function<void(Node& node)> PlayAudio; // AudioSampler.Play(node, false)
     std::function<void()> StopAudio;
     std::function<void()> ClearAudioBuffer;
     // A video layer's background decoding (NodeMediaVideo.ShutDownFetching).

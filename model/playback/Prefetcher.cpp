@@ -66,10 +66,8 @@ void Prefetcher::Destroy() {
     const std::string path = FilePath();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return;
-    if (std::filesystem::remove(path, ec) && !ec)
-        Engine::Log::Info("prefetch cache deleted:" + path);
-    else
-        Engine::Log::Error("prefetch cache delete error:" + ec.message());
+    if (std::filesystem::remove(path, ec) && !ec) Engine::Log::Info("prefetch cache deleted:" + path);
+    else Engine::Log::Error("prefetch cache delete error:" + ec.message());
 }
 
 void Prefetcher::Reset() {
@@ -123,9 +121,7 @@ bool Prefetcher::Load(double time, Engine::Texture2D& tex) {
 
 float Prefetcher::Progress() const { return static_cast<float>(WritedIndex) / (FPS * Duration - 2.0f); }
 
-bool Prefetcher::Finished() const {
-    return WritedIndex >= static_cast<std::int64_t>(std::trunc(FPS * Duration)) - 1;
-}
+bool Prefetcher::Finished() const { return WritedIndex >= static_cast<std::int64_t>(std::trunc(FPS * Duration)) - 1; }
 
 bool Prefetcher::HasEnoughData() const { return hasBuffer_ && static_cast<float>(WritedIndex) / FPS > 1.0f; }
 

@@ -114,8 +114,8 @@ bool TexProxy::Save() {
     // The write texture holds this frame only when its size is the frame's; anything else would
     // put a frame of the wrong length into the slot.
     const bool ready = SharedWriteTexture && static_cast<std::int64_t>(SharedWriteTexture->RawSize()) == size;
-    const std::int64_t written =
-        ready ? QVFile::Write(NF, FileIndex * size, SharedWriteTexture->RawData().data(), size) : -1;
+    const std::int64_t written = ready ? QVFile::Write(NF, FileIndex * size, SharedWriteTexture->RawData().data(), size)
+                                       : -1;
     if (written != size) {
         ReportStorageFailure("Cannot save texture cacahe, maybe storage is full?.");
         return false;
@@ -128,7 +128,8 @@ std::shared_ptr<Engine::Texture2D> TexProxy::Load() {
     const size_t size = static_cast<size_t>(Size());
     if (_data.size() != size) _data.assign(size, 0);
     if (Storage == EStorage::Memory) return MyTex;
-    if (FileIndex == lastLoadIndex_ && SharedReadTexture && SharedReadTexture->RawSize() == size) return SharedReadTexture;
+    if (FileIndex == lastLoadIndex_ && SharedReadTexture && SharedReadTexture->RawSize() == size)
+        return SharedReadTexture;
     if (WritedIndex == FileIndex + 1 && SharedWriteTexture && SharedWriteTexture->RawSize() == size)
         return SharedWriteTexture;
 

@@ -35,7 +35,9 @@ std::shared_ptr<PVector2> ColourCurveProp::MakeUnitPoint(const std::string& name
     return p;
 }
 
-void ColourCurveProp::WriteUseMask(Engine::CommandBuffer& cmd) const { cmd.SetGlobalInt("_use_inner_mask", UseMask ? 1 : 0); }
+void ColourCurveProp::WriteUseMask(Engine::CommandBuffer& cmd) const {
+    cmd.SetGlobalInt("_use_inner_mask", UseMask ? 1 : 0);
+}
 
 void ColourCurveProp::SetMaskShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) const {
     Colour::SetInnerMaskShader(*this, source, cmd);

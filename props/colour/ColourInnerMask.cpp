@@ -6,13 +6,15 @@
 
 namespace Quorvel::Colour {
 
-void SetInnerMaskShader(const Data::NData& prop, const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
+void SetInnerMaskShader(const Data::NData& prop, const Engine::RenderTargetIdentifier& source,
+                        Engine::CommandBuffer& cmd) {
     if (!prop.UseMask) return;
     auto mask = prop.GetMask();
     if (auto* render = dynamic_cast<Renderer::IRenderProperty*>(mask.get())) render->SetShader(source, cmd);
 }
 
-std::string BeginInnerMask(Data::NData& prop, const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
+std::string BeginInnerMask(Data::NData& prop, const Engine::RenderTargetIdentifier& source,
+                           Engine::CommandBuffer& cmd) {
     if (!prop.HasMask() || !prop.UseMask) return {};
     auto mask = prop.GetMask();
     if (!mask) return {};

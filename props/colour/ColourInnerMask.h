@@ -12,7 +12,8 @@ class NData;
 namespace Quorvel::Colour {
 
 // The mask's own globals, when the prop has a mask and uses it.
-void SetInnerMaskShader(const Data::NData& prop, const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd);
+void SetInnerMaskShader(const Data::NData& prop, const Engine::RenderTargetIdentifier& source,
+                        Engine::CommandBuffer& cmd);
 // With the prop's mask in use: draws it (ColourHooks::BeginMask) and binds it as "_Mask". Returns the
 // temporary target the caller releases after the pass; empty when nothing was drawn.
 std::string BeginInnerMask(Data::NData& prop, const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd);

@@ -26,7 +26,8 @@ void DataColorCurve::SetShader(const Engine::RenderTargetIdentifier& source, Eng
     for (int i = 0; i < 4; ++i)
         if (auto list = Get<PList>(kCurves[i])) points[i] = GetShaderPoints(*list, segments[i]);
     for (int i = 0; i < 4; ++i) cmd.SetGlobalInt(kSegCounts[i], segments[i]);
-    for (int i = 0; i < 4; ++i) cmd.SetGlobalVectorArray(kCurves[i], std::vector<glm::vec4>(points[i].begin(), points[i].end()));
+    for (int i = 0; i < 4; ++i)
+        cmd.SetGlobalVectorArray(kCurves[i], std::vector<glm::vec4>(points[i].begin(), points[i].end()));
     WriteUseMask(cmd);
     SetMaskShader(source, cmd);
 }

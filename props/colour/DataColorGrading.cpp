@@ -157,7 +157,9 @@ void DataColorGrading::ResetParameters() {
         if (auto list = Get<PList>(key)) RefillCurve(*list);
 }
 
-std::shared_ptr<NData> DataColorGrading::CreateInstanceForClone() const { return std::make_shared<DataColorGrading>(Node); }
+std::shared_ptr<NData> DataColorGrading::CreateInstanceForClone() const {
+    return std::make_shared<DataColorGrading>(Node);
+}
 
 void DataColorGrading::OnAddedOrRemoved(bool added) {
     if (Mask) Mask->OnAddedOrRemoved(added);
@@ -268,8 +270,9 @@ bool DataColorGrading::IsRenderTextureFormatSupportedForLinearFiltering(Engine::
 
 // Half floats when they filter linearly, else 8 bits (the engine has no 10-bit colour format).
 Engine::TextureFormat DataColorGrading::GetLutFormat() {
-    return IsRenderTextureFormatSupportedForLinearFiltering(Engine::TextureFormat::RGBA16F) ? Engine::TextureFormat::RGBA16F
-                                                                                           : Engine::TextureFormat::RGBA8;
+    return IsRenderTextureFormatSupportedForLinearFiltering(Engine::TextureFormat::RGBA16F)
+               ? Engine::TextureFormat::RGBA16F
+               : Engine::TextureFormat::RGBA8;
 }
 
 void DataColorGrading::CheckInternalLogLut() {
@@ -305,12 +308,13 @@ void DataColorGrading::BakeLut(Engine::CommandBuffer& cmd) {
     const float n = static_cast<float>(k_Lut3DSize);
     cmd.SetComputeTextureParam(cs, kernel, "_Output", m_InternalLogLut);
     cmd.SetComputeVectorParam(cs, "_Size", glm::vec4(n, 1.0f / (n - 1.0f), 0.0f, 0.0f));
-    const glm::vec3 balance =
-        ComputeColorBalance(ValueOf("_whitebalance/_temperature", 0.0f), ValueOf("_whitebalance/_tint", 0.0f));
+    const glm::vec3 balance = ComputeColorBalance(ValueOf("_whitebalance/_temperature", 0.0f),
+                                                  ValueOf("_whitebalance/_tint", 0.0f));
     cmd.SetComputeVectorParam(cs, "_ColorBalance", glm::vec4(balance, 0.0f));
     cmd.SetComputeVectorParam(cs, "_ColorFilter", ColorOf("_tone/_color_filter", glm::vec4(1.0f)));
     cmd.SetComputeVectorParam(cs, "_HueSatCon",
-                              glm::vec4(ValueOf("_tone/_hue_shift", 0.0f) / 360.0f, ValueOf("_tone/_saturation", 0.0f) / 100.0f + 1.0f,
+                              glm::vec4(ValueOf("_tone/_hue_shift", 0.0f) / 360.0f,
+                                        ValueOf("_tone/_saturation", 0.0f) / 100.0f + 1.0f,
                                         ValueOf("_tone/_contrast", 0.0f) / 100.0f + 1.0f, 0.0f));
     const bool mixer = Params.contains("_channel_mixer");
     const char* rowNames[3] = {"_ChannelMixerRed", "_ChannelMixerGreen", "_ChannelMixerBlue"};
@@ -319,7 +323,9 @@ void DataColorGrading::BakeLut(Engine::CommandBuffer& cmd) {
         glm::vec4 row(0.0f);
         if (mixer) {
             const std::string base = std::string("_channel_mixer/") + rows[r];
-            row = glm::vec4(ValueOf(base + "_red", 0.0f), ValueOf(base + "_green", 0.0f), ValueOf(base + "_blue", 0.0f), 0.0f) / 100.0f;
+            row = glm::vec4(ValueOf(base + "_red", 0.0f), ValueOf(base + "_green", 0.0f), ValueOf(base + "_blue", 0.0f),
+                            0.0f) /
+                  100.0f;
         } else {
             row[r] = 1.0f;
         }
@@ -364,7 +370,8 @@ void DataColorGrading::Render(Engine::CommandBuffer& cmd, const Engine::RenderTa
         cmd.SetGlobalInt("_lut_space", 0);
         CheckInternalLogLut();
         if (!m_InternalLogLut || !mat) {
-            Engine::Log::Once(Engine::LogType::Error, "colour grading: no look-up table target or material; the layer is not graded");
+            Engine::Log::Once(Engine::LogType::Error,
+                              "colour grading: no look-up table target or material; the layer is not graded");
             cmd.Blit(source, target);
             return;
         }

@@ -84,7 +84,8 @@ class DataColorGrading : public NData, public Renderer::IRenderProperty {
     // segment count: points + 1, at most 20; an empty list gives no segment.
     using CurveSegments = std::array<glm::vec4, kCurveVectors>;
     static CurveSegments GetShaderPoints(const PList& list, int& segments);
-    static void MakeSeg(CurveSegments& out, int index, glm::vec2 previous, glm::vec2 start, glm::vec2 end, glm::vec2 next);
+    static void MakeSeg(CurveSegments& out, int index, glm::vec2 previous, glm::vec2 start, glm::vec2 end,
+                        glm::vec2 next);
 
     // --- .cube files ---
     // Builds the imported table from CubeFile; false (logged) when the text is not a valid table.

@@ -71,7 +71,8 @@ bool ParseFloat(std::string_view s, float& out) {
     if (s.empty()) return false;
     float v = 0.0f;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || std::fabs(v) > kMaxCubeValue) return false;
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || std::fabs(v) > kMaxCubeValue)
+        return false;
     out = v;
     return true;
 }
@@ -163,7 +164,8 @@ bool ReadCubeRows(const std::string& text, CubeRows& cube) {
     const long long rows = static_cast<long long>(cube.rgb.size() / 3);
     if (!stopped && rows != expected) Engine::Log::Error("Premature end of file");
     if (rows != expected) {
-        Engine::Log::Error("Wrong table size - Expected " + std::to_string(expected) + " elements, got " + std::to_string(rows));
+        Engine::Log::Error("Wrong table size - Expected " + std::to_string(expected) + " elements, got " +
+                           std::to_string(rows));
         return false;
     }
     return true;
@@ -263,11 +265,13 @@ std::string DataColorGrading::DumpCube(const std::string& title) {
     text += "DOMAIN_MIN 0 0 0\nDOMAIN_MAX 1 1 1\n";
     text.reserve(text.size() + static_cast<size_t>(n) * n * n * 30);
     std::vector<float> logIndex(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) logIndex[static_cast<size_t>(i)] = LinearToLogC(static_cast<float>(i) / (n - 1)) * (n - 1);
+    for (int i = 0; i < n; ++i)
+        logIndex[static_cast<size_t>(i)] = LinearToLogC(static_cast<float>(i) / (n - 1)) * (n - 1);
     for (int b = 0; b < n; ++b)
         for (int g = 0; g < n; ++g)
             for (int r = 0; r < n; ++r) {
-                const glm::vec3 at(logIndex[static_cast<size_t>(r)], logIndex[static_cast<size_t>(g)], logIndex[static_cast<size_t>(b)]);
+                const glm::vec3 at(logIndex[static_cast<size_t>(r)], logIndex[static_cast<size_t>(g)],
+                                   logIndex[static_cast<size_t>(b)]);
                 const glm::vec3 c = SampleVolume(baked, n, at) * exposure;
                 AppendNumber(text, c.r);
                 text += ' ';

@@ -43,8 +43,8 @@ glm::vec2 GetGIMPCurvePoint(glm::vec2 p1, glm::vec2 p2, glm::vec2 p3, glm::vec2 
 bool MakeGIMPCurve(std::vector<glm::vec2>& line, glm::vec2 p1, glm::vec2 p2, glm::vec2 p3, glm::vec2 p4, int segments,
                    int index, float hardness, const CurvePointTransform& transform) {
     if (segments < 1 || index < 0 || static_cast<size_t>(index) + static_cast<size_t>(segments) >= line.size()) {
-        Engine::Log::Error("curve line: " + std::to_string(line.size()) + " points hold no " + std::to_string(segments + 1) +
-                           " points from index " + std::to_string(index));
+        Engine::Log::Error("curve line: " + std::to_string(line.size()) + " points hold no " +
+                           std::to_string(segments + 1) + " points from index " + std::to_string(index));
         return false;
     }
     for (int i = 0; i <= segments; ++i) {

@@ -13,7 +13,8 @@ void RCColorCurve::Render(const RenderTargetIdentifier& source, const RenderTarg
     auto* data = dynamic_cast<Data::NData*>(prop);
     auto mat = prop ? prop->GetMaterial() : nullptr;
     if (!cmd || !data || !mat) {
-        if (cmd && data) Engine::Log::Once(Engine::LogType::Error, "colour curve: no material; the layer is drawn unchanged");
+        if (cmd && data)
+            Engine::Log::Once(Engine::LogType::Error, "colour curve: no material; the layer is drawn unchanged");
         Copy(source, target);
         return;
     }

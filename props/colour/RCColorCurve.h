@@ -7,7 +7,8 @@ namespace Quorvel::Renderer {
 
 class RCColorCurve : public RenderCommand {
 public:
-    explicit RCColorCurve(std::shared_ptr<IRenderProperty> prop) : RenderCommand(ERenderCommand::ColorCurve, std::move(prop)) {}
+    explicit RCColorCurve(std::shared_ptr<IRenderProperty> prop)
+        : RenderCommand(ERenderCommand::ColorCurve, std::move(prop)) {}
     // Without a prop, a command buffer or a material the source is copied.
     void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) override;
 };

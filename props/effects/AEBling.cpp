@@ -31,7 +31,8 @@ std::vector<AEBling::HPoint> AEBling::Scan(const std::vector<std::uint8_t>& px, 
         for (int x = 0; x < w; ++x) {
             const size_t i = (static_cast<size_t>(y) * w + x) * 4;
             if (i + 3 >= px.size() || !(px[i + 3] / 255.0f > kMinStrength)) continue;
-            points.emplace_back(glm::vec2(static_cast<float>(x) / std::max(w - 1, 1), static_cast<float>(y) / std::max(h - 1, 1)),
+            points.emplace_back(glm::vec2(static_cast<float>(x) / std::max(w - 1, 1),
+                                          static_cast<float>(y) / std::max(h - 1, 1)),
                                 glm::vec4(px[i], px[i + 1], px[i + 2], px[i + 3]) / 255.0f);
             if (points.size() > kMaxPoints) return points;
         }
@@ -110,7 +111,8 @@ void AEBling::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdent
     const int w = highlightBuffer_->Width(), h = highlightBuffer_->Height();
     const float s = Float(de_, "_size");
     Quads q;
-    for (const auto& p : Scan(highlightTex_->RawData(), w, h)) GenerateQuad(p.Pos, s * std::sqrt(p.Color.a), w, h, p.Color, q);
+    for (const auto& p : Scan(highlightTex_->RawData(), w, h))
+        GenerateQuad(p.Pos, s * std::sqrt(p.Color.a), w, h, p.Color, q);
     cmd.Blit(source, target);
     if (!mesh_) mesh_ = Engine::Mesh::Create();
     mesh_->Clear();
@@ -142,7 +144,8 @@ void AEBling::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdent
         meshMat_->SetTexture("_MainTex", tex);
         cmd.DrawMesh(mesh_, glm::mat4(1.0f), *meshMat_);
     }
-    cmd.SetGlobalInt("_blend_mode", Has(de_, "_blend_mode") ? Engine::SaturateToInt(std::trunc(Float(de_, "_blend_mode"))) : 3);
+    cmd.SetGlobalInt("_blend_mode",
+                     Has(de_, "_blend_mode") ? Engine::SaturateToInt(std::trunc(Float(de_, "_blend_mode"))) : 3);
     cmd.SetGlobalTexture("_g_SrcTex", source);
     cmd.SetGlobalTexture("_g_OverlayTex", "TempRT");
     cmd.Blit(source, target, RenderManager::GetMat("_blend_mode_masking", "Quorvel/RenderCommand/"));

@@ -15,7 +15,8 @@ void AEBokeh::Init(Data::NData* data) {
     de_ = dynamic_cast<Data::DataEffect*>(data);
 }
 
-void AEBokeh::Blur(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& from, const char* to, glm::vec2 dir) {
+void AEBokeh::Blur(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& from, const char* to,
+                   glm::vec2 dir) {
     cmd.SetGlobalTexture("_blur_source", from);
     cmd.SetGlobalVector("_blur_dir", glm::vec4(dir, 0.0f, 0.0f));
     cmd.Blit(from, to, Mat(), 0);
@@ -29,8 +30,9 @@ void AEBokeh::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdent
     }
     const bool hexagon = Engine::SaturateToInt(std::trunc(ParamRead::Float(de_, "_shape"))) == 0;
     const int w = Config::Instance().ResWidth(), h = Config::Instance().ResHeight();
-    const std::vector<const char*> temps = hexagon ? std::vector<const char*>{"bufferA", "bufferB", "bufferC"}
-                                                   : std::vector<const char*>{"bufferA", "bufferB", "bufferC", "bufferD"};
+    const std::vector<const char*> temps = hexagon
+                                               ? std::vector<const char*>{"bufferA", "bufferB", "bufferC"}
+                                               : std::vector<const char*>{"bufferA", "bufferB", "bufferC", "bufferD"};
     for (const char* t : temps) GetTempRT(cmd, t, w, h);
     if (hexagon) {
         // One vertical blur, then two at +-60 degrees from it: the three edge directions of a hexagon.

@@ -57,9 +57,9 @@ void AECPUPixelSorting::Render(Engine::CommandBuffer& cmd, const Engine::RenderT
     // the previous render's (which would lag the layer by a frame and mix frames in an export).
     RenderManager::Flush();
     Extension::ToTexture2D(imageBuffer_, *_texture);
-    qv_cpu_eft_pixelsort(_texture->RawData().data(), W, H, Engine::SaturateToInt(std::trunc(Float(de_, "_type"))), threshold,
-                         Float(de_, "_continues"), Float(de_, "_random") > 0.0f, Float(de_, "_reverse") > 0.0f,
-                         Float(de_, "_angle"));
+    qv_cpu_eft_pixelsort(_texture->RawData().data(), W, H, Engine::SaturateToInt(std::trunc(Float(de_, "_type"))),
+                         threshold, Float(de_, "_continues"), Float(de_, "_random") > 0.0f,
+                         Float(de_, "_reverse") > 0.0f, Float(de_, "_angle"));
     _texture->Apply();
     cmd.SetGlobalTexture("_source", _texture);
     cmd.SetGlobalTexture("_oriTex", source);

@@ -96,7 +96,9 @@ std::shared_ptr<AssetEffect> AEClassRegistry::Create(const std::string& classNam
 
 bool AEClassRegistry::Has(const std::string& className) { return Table().count(className) != 0; }
 
-void AEClassRegistry::Register(const std::string& className, Factory factory) { Table()[className] = std::move(factory); }
+void AEClassRegistry::Register(const std::string& className, Factory factory) {
+    Table()[className] = std::move(factory);
+}
 
 std::vector<std::string> AEClassRegistry::Names() {
     std::vector<std::string> names;

@@ -28,7 +28,8 @@ void AEEcho::Init(Data::NData* data) {
     AssetEffect::Init(data);
     de_ = dynamic_cast<Data::DataEffect*>(data);
     if (!de_) return;
-    auto cb = Data::MakeValueChanged([this](const std::string& name, Data::EDataChange change) { OnReset(name, change); });
+    auto cb = Data::MakeValueChanged(
+        [this](const std::string& name, Data::EDataChange change) { OnReset(name, change); });
     for (const char* key : kResetKeys)
         if (auto p = de_->GetParam(key)) p->SetOnValueChanged(cb); // replaces what the parameter had
 }
@@ -70,7 +71,8 @@ void AEEcho::CheckReleaseExpiredSchedules(float time, float interval, int maxCou
 AEEcho::RenderSchedule& AEEcho::AddSchedule(float startIntensity, float time, float, int, int width, int height) {
     schedules_.push_back(std::make_unique<RenderSchedule>(startIntensity, time, width, height));
     RenderSchedule& added = *schedules_.back();
-    std::stable_sort(schedules_.begin(), schedules_.end(), [](const auto& a, const auto& b) { return a->Time < b->Time; });
+    std::stable_sort(schedules_.begin(), schedules_.end(),
+                     [](const auto& a, const auto& b) { return a->Time < b->Time; });
     return added;
 }
 

@@ -17,7 +17,8 @@ public:
     void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                 const Engine::RenderTargetIdentifier& target, bool preview) override;
     // The browser shows no thumbnail of this fill: the preview keeps what it had.
-    void RenderToPreview(const std::shared_ptr<Engine::Texture>&, const std::shared_ptr<Engine::RenderTexture>&) override {}
+    void RenderToPreview(const std::shared_ptr<Engine::Texture>&,
+                         const std::shared_ptr<Engine::RenderTexture>&) override {}
 
     // translation (offset x 0.01) x rotation about z (degrees) x scale (1 / scale).
     static glm::mat4 NoiseTransform(float rotationDegrees, glm::vec2 scale, glm::vec2 offset);

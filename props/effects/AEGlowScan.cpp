@@ -25,7 +25,8 @@ void AEGlowScan::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
     if (smooth) {
         int w = 0, h = 0;
         Config::Instance().GetRes(w, h, true);
-        blurred = Renderer::RenderCommand::DoGaussianBlur(source, w, h, Float(de_, "_smooth/_smoothness"), "_bluredTex");
+        blurred = Renderer::RenderCommand::DoGaussianBlur(source, w, h, Float(de_, "_smooth/_smoothness"),
+                                                          "_bluredTex");
         cmd.SetGlobalTexture("_SourceTex", blurred);
         input = blurred;
     }

@@ -79,7 +79,9 @@ AELensBlur::Kernel AELensBlur::BuildKernel(const KernelSettings& s, int lw, int 
         for (int y = -r; y <= r; ++y)
             for (int x = -r; x <= r; ++x)
                 if (x * x + y * y <= r * r)
-                    add(x, y, r > 0 ? std::pow(std::sqrt(static_cast<float>(x * x + y * y)) / static_cast<float>(r), p) : 1.0f);
+                    add(x, y,
+                        r > 0 ? std::pow(std::sqrt(static_cast<float>(x * x + y * y)) / static_cast<float>(r), p)
+                              : 1.0f);
     } else {
         const int L = 2 * R + 1;
         const float Lf = static_cast<float>(L);
@@ -108,7 +110,8 @@ std::vector<glm::ivec2> AELensBlur::PyramidSizes(int w, int h, int minres) {
         glm::ivec2 s(w >> k, h >> k);
         if (std::min(s.x, s.y) < minres) {
             const bool wide = s.x >= s.y;
-            const float ratio = wide ? static_cast<float>(s.x) / static_cast<float>(s.y) : static_cast<float>(s.y) / static_cast<float>(s.x);
+            const float ratio = wide ? static_cast<float>(s.x) / static_cast<float>(s.y)
+                                     : static_cast<float>(s.y) / static_cast<float>(s.x);
             const int longer = Trunc(ratio * static_cast<float>(minres));
             s = wide ? glm::ivec2(longer, minres) : glm::ivec2(minres, longer);
         }
@@ -193,27 +196,34 @@ bool AELensBlur::CheckInitResource(Engine::TextureFormat format) {
     return dirBuffer_ && bokehBuffer_ && sumBuffer_;
 }
 
-void AELensBlur::AccumSamples(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source, int level, const Kernel& k) {
+void AELensBlur::AccumSamples(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source, int level,
+                              const Kernel& k) {
     using namespace ParamRead;
     const auto& accum = accumTexPyramid_[static_cast<size_t>(level)];
     const auto& count = accumTexPyramid2_[static_cast<size_t>(level)];
     Renderer::RenderCommand::Clear(accum);
     Renderer::RenderCommand::Clear(count);
-    auto cs = GPU::ComputeAssets::Get(Name == "_ShapeBlur" ? GPU::ComputeAssets::ShapeBlur : GPU::ComputeAssets::LensBlur);
+    auto cs = GPU::ComputeAssets::Get(Name == "_ShapeBlur" ? GPU::ComputeAssets::ShapeBlur
+                                                           : GPU::ComputeAssets::LensBlur);
     if (!cs) return;
     cmd.SetComputeFloatParam(cs, "_intensity", Has(de_, "_intensity") ? Float(de_, "_intensity") : 0.01f);
-    const int kernel = cs->FindKernel(GPU::GBKHelper::GetKernelNameByChannel("LensBlurAccum", SelectThreadCount(accum->Width(), accum->Height())));
+    const int kernel = cs->FindKernel(
+        GPU::GBKHelper::GetKernelNameByChannel("LensBlurAccum", SelectThreadCount(accum->Width(), accum->Height())));
     if (kernel < 0) return;
     const glm::uvec3 g = GPU::GBKHelper::GetThreadGroupSizeVector(*cs, kernel);
     cmd.SetComputeTextureParam(cs, kernel, "_Source", source);
     cmd.SetComputeTextureParam(cs, kernel, "_AccumTex", accum);
     cmd.SetComputeTextureParam(cs, kernel, "_CountTex", count);
     cmd.SetComputeBufferParam(cs, kernel, "_SumBuffer", sumBuffer_);
-    cmd.SetComputeFloatParams(cs, "_Resolution", {static_cast<float>(accum->Width()), static_cast<float>(accum->Height())});
+    cmd.SetComputeFloatParams(cs, "_Resolution",
+                              {static_cast<float>(accum->Width()), static_cast<float>(accum->Height())});
     float gain = 0.0f;
     glm::vec4 threshold(1.0f, 1.0f, 0.0f, 0.0f);
     if (Float(de_, "_highlight/_enable_highlight") > 0.0f) {
-        cmd.SetComputeIntParam(cs, "_threshold_source", Has(de_, "_highlight/_threshold_source") ? Trunc(Float(de_, "_highlight/_threshold_source")) : 2);
+        cmd.SetComputeIntParam(cs, "_threshold_source",
+                               Has(de_, "_highlight/_threshold_source")
+                                   ? Trunc(Float(de_, "_highlight/_threshold_source"))
+                                   : 2);
         threshold = glm::vec4(Vec2(de_, "_highlight/_threshold", glm::vec2(1.0f)), 0.0f, 0.0f);
         gain = Float(de_, "_highlight/_gain");
     }
@@ -223,17 +233,19 @@ void AELensBlur::AccumSamples(Engine::CommandBuffer& cmd, const Engine::RenderTa
     bokehBuffer_->SetData(k.bokehs.data(), k.bokehs.size() * sizeof(float));
     cmd.SetComputeBufferParam(cs, kernel, "_DirBuffer", dirBuffer_);
     cmd.SetComputeBufferParam(cs, kernel, "_BokehBuffer", bokehBuffer_);
-    cmd.DispatchCompute(cs, kernel, accum->Width() / static_cast<int>(std::max(g.x, 1u)), accum->Height() / static_cast<int>(std::max(g.y, 1u)),
-                        static_cast<int>(k.dirs.size() / 2));
+    cmd.DispatchCompute(cs, kernel, accum->Width() / static_cast<int>(std::max(g.x, 1u)),
+                        accum->Height() / static_cast<int>(std::max(g.y, 1u)), static_cast<int>(k.dirs.size() / 2));
 }
 
 void AELensBlur::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                         const Engine::RenderTargetIdentifier& target, bool) {
     using Engine::TextureFormat;
     const TextureFormat format = Engine::GpuCaps::SupportsRenderFormat(TextureFormat::RGBA32F) ? TextureFormat::RGBA32F
-                                 : Engine::GpuCaps::SupportsRenderFormat(TextureFormat::RGBA16F) ? TextureFormat::RGBA16F
-                                                                                                  : TextureFormat::RGBA8;
-    auto cs = GPU::ComputeAssets::Get(Name == "_ShapeBlur" ? GPU::ComputeAssets::ShapeBlur : GPU::ComputeAssets::LensBlur);
+                                 : Engine::GpuCaps::SupportsRenderFormat(TextureFormat::RGBA16F)
+                                     ? TextureFormat::RGBA16F
+                                     : TextureFormat::RGBA8;
+    auto cs = GPU::ComputeAssets::Get(Name == "_ShapeBlur" ? GPU::ComputeAssets::ShapeBlur
+                                                           : GPU::ComputeAssets::LensBlur);
     if (format == TextureFormat::RGBA8 || !cs || !CheckInitResource(format)) {
         cmd.Blit(source, target);
         return;
@@ -253,7 +265,8 @@ void AELensBlur::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
     cmd.GetTemporaryRT(kTempSource, size.x, size.y, 0, Engine::FilterMode::Point);
     cmd.Blit(source, kTempSource);
     AccumSamples(cmd, kTempSource, level, k);
-    const int avg = cs->FindKernel(GPU::GBKHelper::GetKernelNameByChannel("LensBlurAvg", SelectThreadCount(size.x, size.y)));
+    const int avg = cs->FindKernel(
+        GPU::GBKHelper::GetKernelNameByChannel("LensBlurAvg", SelectThreadCount(size.x, size.y)));
     if (avg >= 0) {
         const glm::uvec3 g = GPU::GBKHelper::GetThreadGroupSizeVector(*cs, avg);
         cmd.SetComputeBufferParam(cs, avg, "_DirBuffer", dirBuffer_);
@@ -262,7 +275,8 @@ void AELensBlur::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
         cmd.SetComputeTextureParam(cs, avg, "_AccumTex", accumTexPyramid_[static_cast<size_t>(level)]);
         cmd.SetComputeTextureParam(cs, avg, "_Source", kTempSource);
         cmd.SetComputeTextureParam(cs, avg, "_CountTex", accumTexPyramid2_[static_cast<size_t>(level)]);
-        cmd.DispatchCompute(cs, avg, size.x / static_cast<int>(std::max(g.x, 1u)), size.y / static_cast<int>(std::max(g.y, 1u)), 1);
+        cmd.DispatchCompute(cs, avg, size.x / static_cast<int>(std::max(g.x, 1u)),
+                            size.y / static_cast<int>(std::max(g.y, 1u)), 1);
     }
     cmd.SetGlobalTexture("_accumTex", accumTexPyramid_[static_cast<size_t>(level)]);
     cmd.Blit(accumTexPyramid_[static_cast<size_t>(level)], target, Mat());

@@ -65,7 +65,8 @@ private:
     KernelSettings Settings() const;
     bool CheckInitResource(Engine::TextureFormat format);
     void ReleaseResource();
-    void AccumSamples(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source, int level, const Kernel& k);
+    void AccumSamples(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source, int level,
+                      const Kernel& k);
 
     Data::DataEffect* de_ = nullptr;
     std::shared_ptr<Engine::ComputeBuffer> dirBuffer_, bokehBuffer_, sumBuffer_;

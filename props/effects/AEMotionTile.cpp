@@ -15,7 +15,8 @@ void AEMotionTile::Init(Data::NData* data) {
 
 float AEMotionTile::NeighbourTime() const {
     using namespace ParamRead;
-    const bool ahead = Has(de_, "_motion_blur/_direction") && Engine::SaturateToInt(Float(de_, "_motion_blur/_direction")) == 1;
+    const bool ahead = Has(de_, "_motion_blur/_direction") &&
+                       Engine::SaturateToInt(Float(de_, "_motion_blur/_direction")) == 1;
     const float fps = std::max(Config::Instance().FPS(), 1.0f);
     return std::max(LayerTime(de_) + (ahead ? 1.0f : -1.0f) / fps, 0.0f);
 }

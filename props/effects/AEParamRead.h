@@ -26,7 +26,8 @@ inline float Float(const Data::DataEffect* de, const std::string& key, float fal
     return FloatAt(de, key, LayerTime(de), fallback);
 }
 
-inline glm::vec2 Vec2At(const Data::DataEffect* de, const std::string& key, float time, glm::vec2 fallback = glm::vec2(0.0f)) {
+inline glm::vec2 Vec2At(const Data::DataEffect* de, const std::string& key, float time,
+                        glm::vec2 fallback = glm::vec2(0.0f)) {
     auto p = de ? de->Get<Data::PVector2>(key) : nullptr;
     return p ? p->EvalVec2(time) : fallback;
 }

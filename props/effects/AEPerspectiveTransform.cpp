@@ -22,17 +22,22 @@ AEPerspectiveTransform::Mat3 AEPerspectiveTransform::CalcHomographyMatrix() cons
     const float g = (sx * (p1.y - p3.y) - (p1.x - p3.x) * sy) / (o - r);
     const float h = (sx * (p2.y - p3.y) - (p2.x - p3.x) * sy) / (r - o);
     if (!std::isfinite(g) || !std::isfinite(h)) return Mat3{}; // o == r: no homography
-    return Mat3{p2.x - p0.x + g * p2.x, p1.x - p0.x + h * p1.x, p0.x,
-                p2.y - p0.y + g * p2.y, p1.y - p0.y + h * p1.y, p0.y,
-                g, h, 1.0f};
+    return Mat3{p2.x - p0.x + g * p2.x,
+                p1.x - p0.x + h * p1.x,
+                p0.x,
+                p2.y - p0.y + g * p2.y,
+                p1.y - p0.y + h * p1.y,
+                p0.y,
+                g,
+                h,
+                1.0f};
 }
 
 AEPerspectiveTransform::Mat3 AEPerspectiveTransform::CalcInverseMatrix(const Mat3& m) {
     const float a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7];
     const float det = a * e + b * f * g + c * d * h - c * e * g - b * d - a * f * h;
-    Mat3 out{e - f * h, c * h - b, b * f - c * e,
-             f * g - d, a - c * g, c * d - a * f,
-             d * h - e * g, b * g - a * h, a * e - b * d};
+    Mat3 out{e - f * h,     c * h - b,     b * f - c * e, f * g - d,    a - c * g,
+             c * d - a * f, d * h - e * g, b * g - a * h, a * e - b * d};
     for (float& v : out) v *= det;
     return out;
 }

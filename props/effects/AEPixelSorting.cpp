@@ -32,7 +32,8 @@ void AEPixelSorting::Release() {
 
 int AEPixelSorting::Direction() const { return Engine::SaturateToInt(std::trunc(ParamRead::Float(de_, "_direction"))); }
 
-bool AEPixelSorting::CheckInitResource(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source, int& w, int& h) {
+bool AEPixelSorting::CheckInitResource(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source, int& w,
+                                       int& h) {
     Config::Instance().GetRes(w, h, false);
     if (imageBuffer_ && (imageBuffer_->Width() != w || imageBuffer_->Height() != h)) Release();
     if (!packMat_)
@@ -102,7 +103,8 @@ void AEPixelSorting::Render(Engine::CommandBuffer& cmd, const Engine::RenderTarg
     cmd.SetComputeFloatParam(cs, "width", static_cast<float>(w));
     cmd.SetComputeFloatParam(cs, "height", static_cast<float>(h));
     const int lines = direction == 0 ? w : h;
-    const int groups = agentCount_ / static_cast<int>(std::max(GPU::GBKHelper::GetThreadGroupSizeVector(*cs, kernel).x, 1u));
+    const int groups = agentCount_ /
+                       static_cast<int>(std::max(GPU::GBKHelper::GetThreadGroupSizeVector(*cs, kernel).x, 1u));
     for (int k = 0; k < lines; ++k) {
         const int c = order == 0 ? k : lines - 1 - k;
         cmd.SetComputeFloatParam(cs, "currentColumn", static_cast<float>(c));

@@ -11,8 +11,17 @@
 namespace Quorvel::AE {
 
 WaveCurve AERipple::DefaultWaveform() {
-    return WaveCurve({{0.0f, 0.5f}, {0.05f, 1.0f}, {0.15f, 0.1f}, {0.25f, 0.8f}, {0.35f, 0.3f}, {0.45f, 0.6f},
-                      {0.55f, 0.4f}, {0.65f, 0.55f}, {0.75f, 0.46f}, {0.85f, 0.52f}, {0.99f, 0.5f}});
+    return WaveCurve({{0.0f, 0.5f},
+                      {0.05f, 1.0f},
+                      {0.15f, 0.1f},
+                      {0.25f, 0.8f},
+                      {0.35f, 0.3f},
+                      {0.45f, 0.6f},
+                      {0.55f, 0.4f},
+                      {0.65f, 0.55f},
+                      {0.75f, 0.46f},
+                      {0.85f, 0.52f},
+                      {0.99f, 0.5f}});
 }
 
 AERipple::AERipple() : waveform0(DefaultWaveform()), waveform1(DefaultWaveform()), waveform2(DefaultWaveform()) {}
@@ -34,7 +43,8 @@ void AERipple::Init(Data::NData* data) {
         auto& px = tex->RawData();
         for (int i = 0; i < kProfileWidth; ++i) {
             const float v = std::clamp(curves[k]->Evaluate(static_cast<float>(i) / kProfileWidth), 0.0f, 1.0f);
-            for (int c = 0; c < 4; ++c) px[static_cast<size_t>(i) * 4 + c] = static_cast<std::uint8_t>(std::lround(v * 255.0f));
+            for (int c = 0; c < 4; ++c)
+                px[static_cast<size_t>(i) * 4 + c] = static_cast<std::uint8_t>(std::lround(v * 255.0f));
         }
         tex->SetWrapMode(Engine::WrapMode::Clamp);
         tex->SetFilterMode(Engine::FilterMode::Bilinear);

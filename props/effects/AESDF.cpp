@@ -21,7 +21,8 @@ void AESDF::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentif
     if (!sdfGenerator_) sdfGenerator_ = std::make_unique<SDFTextureGenerator>();
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, false);
-    sdfGenerator_->Update(cmd, source, w, h, kThreshold, SDFTextureGenerator::DownSampling::None, SDFTextureGenerator::Precision::_32);
+    sdfGenerator_->Update(cmd, source, w, h, kThreshold, SDFTextureGenerator::DownSampling::None,
+                          SDFTextureGenerator::Precision::_32);
     if (!sdfGenerator_->sdfTexture()) {
         cmd.Blit(source, target);
         return;

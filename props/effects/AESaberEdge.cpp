@@ -20,7 +20,8 @@ void AESaberEdge::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetI
     using Renderer::RenderManager;
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, false);
-    const std::string name = Renderer::RenderCommand::DoGaussianBlur(source, w, h, ParamRead::Float(de_, "_spread"), "_bluredTex");
+    const std::string name = Renderer::RenderCommand::DoGaussianBlur(source, w, h, ParamRead::Float(de_, "_spread"),
+                                                                     "_bluredTex");
     cmd.SetGlobalTexture("_bluredTex", name);
     if (Engine::SaturateToInt(std::trunc(ParamRead::Float(de_, "_blend_mode"))) == 1) {
         RenderManager::GetTempRT("_tempTarget", -1, -1, Engine::FilterMode::Bilinear, 1);

@@ -49,7 +49,8 @@ void AESkew::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdenti
     const float fps = std::max(Config::Instance().FPS(), 1.0f);
     const float prev = std::max(t - 1.0f / fps, 0.0f);
     cmd.SetGlobalTexture("_SourceTexMirror", source);
-    cmd.SetGlobalVector("_skew_pivot_prev", glm::vec4(ParamRead::Vec2At(de_, "_skew_pivot", prev, glm::vec2(0.5f)), 0.0f, 0.0f));
+    cmd.SetGlobalVector("_skew_pivot_prev",
+                        glm::vec4(ParamRead::Vec2At(de_, "_skew_pivot", prev, glm::vec2(0.5f)), 0.0f, 0.0f));
     cmd.SetGlobalMatrix("_skew_mat", GetTransMat(t));
     cmd.SetGlobalMatrix("_skew_mat_prev", GetTransMat(prev));
     cmd.Blit(source, target, Mat());

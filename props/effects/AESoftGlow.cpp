@@ -16,7 +16,8 @@ void AESoftGlow::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
                         const Engine::RenderTargetIdentifier& target, bool) {
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, false);
-    const std::string name = Renderer::RenderCommand::DoGaussianBlur(source, w, h, ParamRead::Float(de_, "_spread"), "_bluredTex");
+    const std::string name = Renderer::RenderCommand::DoGaussianBlur(source, w, h, ParamRead::Float(de_, "_spread"),
+                                                                     "_bluredTex");
     cmd.SetGlobalTexture("_bluredTex", name);
     cmd.Blit(source, target, Mat());
     Renderer::RenderManager::ReleaseTempRT(name);

@@ -28,7 +28,9 @@ void SetResolution(Engine::CommandBuffer& cmd) {
 }
 } // namespace
 
-bool AEStyles::IsOld(const Data::NData& prop) { return prop.OriVersion.value_or(Engine::Serial::Version(1, 0, 0)) < kScaledShadow; }
+bool AEStyles::IsOld(const Data::NData& prop) {
+    return prop.OriVersion.value_or(Engine::Serial::Version(1, 0, 0)) < kScaledShadow;
+}
 
 Data::DataEffect* AEStyles::GlassProp(const std::vector<std::shared_ptr<Data::NData>>& props) {
     for (const auto& p : props) {
@@ -73,8 +75,8 @@ void AEStyles::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIden
     RenderManager::ReleaseTempRT(blurred);
 }
 
-void AEStyles::RenderGlass(Data::DataEffect& ge, Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
-                           const Engine::RenderTargetIdentifier& target) {
+void AEStyles::RenderGlass(Data::DataEffect& ge, Engine::CommandBuffer& cmd,
+                           const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) {
     const float time = ParamRead::LayerTime(&ge);
     auto color = [&](const char* name) {
         auto p = ge.Get<Data::PColor>(std::string("_glass/") + name);
@@ -100,7 +102,8 @@ void AEStyles::DrawGlass(Engine::CommandBuffer& cmd, const Engine::RenderTargetI
                          const Engine::RenderTargetIdentifier& target, const GlassValues& v) {
     using Renderer::RenderManager;
     auto m = RenderManager::GetMat("layer_style_glass", "Quorvel/Effect/");
-    for (const char* t : {"xDistBuff", "temp_glass_target", "temp_input"}) RenderManager::GetTempRT(t, -1, -1, Engine::FilterMode::Bilinear, 1);
+    for (const char* t : {"xDistBuff", "temp_glass_target", "temp_input"})
+        RenderManager::GetTempRT(t, -1, -1, Engine::FilterMode::Bilinear, 1);
     SetResolution(cmd);
     cmd.SetGlobalFloat("_glass_radius", v.radius);
     cmd.SetGlobalFloat("_glass_angle", v.angle);

@@ -27,8 +27,8 @@ public:
     void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                 const Engine::RenderTargetIdentifier& target, bool preview) override;
     // The glass picture of a layer (`source`, its finished picture) over the parent's `target`.
-    static void RenderGlass(Data::DataEffect& ge, Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
-                            const Engine::RenderTargetIdentifier& target);
+    static void RenderGlass(Data::DataEffect& ge, Engine::CommandBuffer& cmd,
+                            const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target);
 
     // The ten settings of the glass material.
     struct GlassValues {

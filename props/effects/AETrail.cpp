@@ -120,7 +120,8 @@ void AETrailRipple::Render(Engine::CommandBuffer& cmd, const Engine::RenderTarge
     cmd.SetGlobalInt("_fade", off ? 1 : -1);
     SetPathShader(cmd);
     if (auto shared = Renderer::RenderManager::SharedCommandBuffer)
-        shared->SetGlobalVector("_resolution", glm::vec4(static_cast<float>(_state.First->Width()), static_cast<float>(_state.First->Height()), 0, 0));
+        shared->SetGlobalVector("_resolution", glm::vec4(static_cast<float>(_state.First->Width()),
+                                                         static_cast<float>(_state.First->Height()), 0, 0));
     Advance(cmd, source, target, "_ripple_map");
 }
 

@@ -14,7 +14,7 @@ namespace Quorvel::Data {
 class DataEffect;
 class DataTransform;
 class PPath;
-}
+} // namespace Quorvel::Data
 
 namespace Quorvel::AE {
 
@@ -30,7 +30,9 @@ public:
     };
     static PathArrays BuildPathArrays(Data::PPath& path, float time);
     // True when the stretch is outside what an open path can show.
-    static bool OutsideOpenPath(bool closed, float evolution) { return !closed && (evolution > 0.99f || evolution < 0.0001f); }
+    static bool OutsideOpenPath(bool closed, float evolution) {
+        return !closed && (evolution > 0.99f || evolution < 0.0001f);
+    }
 
     void Release() override { _state.Release(); }
     void ResetForPlaying() override { _state.Release(); }

@@ -170,7 +170,8 @@ void AEWaterCaustics::RunKernels() {
     const char* style = lcStyleStr_[static_cast<size_t>(style_)];
     cs->EnableKeyword(style);
     const int groups = res_ / THREAD_SIZE, ch = channels_ == 3 ? 1 : 0;
-    const int noise = cs->FindKernel("NoiseCS"), refract = cs->FindKernel("RefractCS"), color = cs->FindKernel("ColorCS");
+    const int noise = cs->FindKernel("NoiseCS"), refract = cs->FindKernel("RefractCS"),
+              color = cs->FindKernel("ColorCS");
     if (noise >= 0 && refract >= 0 && color >= 0) {
         cs->SetBuffer(noise, "_BufNoiseRW", bufNoise_);
         cs->Dispatch(noise, groups, groups, 1);
@@ -200,13 +201,14 @@ void AEWaterCaustics::CheckMesh() {
         for (int r = 0; r <= n; ++r)
             for (int k = 0; k <= n; ++k) {
                 const int cell = wrap(k - m) + res_ * wrap(r - m) + res_ * res_ * ch;
-                verts.emplace_back(2.0f * static_cast<float>(k - m) / res_ - 1.0f, 2.0f * static_cast<float>(r - m) / res_ - 1.0f,
-                                   static_cast<float>(cell) + 0.1f);
+                verts.emplace_back(2.0f * static_cast<float>(k - m) / res_ - 1.0f,
+                                   2.0f * static_cast<float>(r - m) / res_ - 1.0f, static_cast<float>(cell) + 0.1f);
             }
     for (int ch = 0; ch < channels_; ++ch)
         for (int r = 0; r < n; ++r)
             for (int k = 0; k < n; ++k) {
-                const std::uint32_t v = static_cast<std::uint32_t>(ch * d * d + r * d + k), du = static_cast<std::uint32_t>(d);
+                const std::uint32_t v = static_cast<std::uint32_t>(ch * d * d + r * d + k),
+                                    du = static_cast<std::uint32_t>(d);
                 tris.insert(tris.end(), {v, v + du, v + 1, v + 1, v + du, v + du + 1});
             }
     __mesh->Clear();

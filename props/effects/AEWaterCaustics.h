@@ -16,7 +16,7 @@
 namespace Engine {
 class ComputeBuffer;
 class Mesh;
-}
+} // namespace Engine
 namespace Quorvel::Data {
 class DataEffect;
 }

@@ -71,13 +71,16 @@ void AssetEffect::RenderInOwnStep(const std::shared_ptr<Engine::Texture>& source
     RenderManager::EndRender();
 }
 
-void AssetEffect::CopyInOwnStep(const std::shared_ptr<Engine::Texture>& source, const std::shared_ptr<Engine::RenderTexture>& preview) {
+void AssetEffect::CopyInOwnStep(const std::shared_ptr<Engine::Texture>& source,
+                                const std::shared_ptr<Engine::RenderTexture>& preview) {
     using Renderer::RenderManager;
     RenderManager::BeginRender();
     if (auto cmd = RenderManager::SharedCommandBuffer; cmd && source && preview) cmd->Blit(source, preview);
     RenderManager::EndRender();
 }
 
-std::shared_ptr<AssetEffect> AssetEffect::Instantiate(const std::string& path) { return EffectAssets::Instantiate(path); }
+std::shared_ptr<AssetEffect> AssetEffect::Instantiate(const std::string& path) {
+    return EffectAssets::Instantiate(path);
+}
 
 } // namespace Quorvel::AE

@@ -29,11 +29,11 @@ public:
     // The last component of the asset's path ("_GaussianBlur"): display-name and manual key.
     std::string Name;
     std::shared_ptr<Engine::Shader> Shader;
-    std::vector<std::shared_ptr<Engine::Texture>> Textures; // bound as "_texture0", "_texture1", ...
-    std::vector<std::shared_ptr<Engine::Texture>> Cubemaps; // bound as "_cubemap0", ...
+    std::vector<std::shared_ptr<Engine::Texture>> Textures;              // bound as "_texture0", "_texture1", ...
+    std::vector<std::shared_ptr<Engine::Texture>> Cubemaps;              // bound as "_cubemap0", ...
     std::map<std::string, std::shared_ptr<Engine::Shader>> ClassShaders; // the asset's further shaders by slot
     std::map<std::string, std::shared_ptr<Engine::ComputeShader>> ClassComputes; // its compute shaders by slot
-    Data::AEParamList Params;                                // shared, read-only descriptors
+    Data::AEParamList Params;                                                    // shared, read-only descriptors
 
     // The further shader in a slot ("ShaderOld", "SeparableGlassBlur", "MeshMat"); null when the
     // asset has none there.
@@ -72,9 +72,11 @@ public:
 protected:
     // A thumbnail recorded and run in a drawing step of its own (what the caller recorded before is
     // dropped): "_SourceTex" = source, "_viewport_ratio" = (1, 1), the owner's globals, Render.
-    void RenderInOwnStep(const std::shared_ptr<Engine::Texture>& source, const std::shared_ptr<Engine::RenderTexture>& preview);
+    void RenderInOwnStep(const std::shared_ptr<Engine::Texture>& source,
+                         const std::shared_ptr<Engine::RenderTexture>& preview);
     // A thumbnail that shows the source unchanged, in a drawing step of its own.
-    static void CopyInOwnStep(const std::shared_ptr<Engine::Texture>& source, const std::shared_ptr<Engine::RenderTexture>& preview);
+    static void CopyInOwnStep(const std::shared_ptr<Engine::Texture>& source,
+                              const std::shared_ptr<Engine::RenderTexture>& preview);
     // The size of the root layer's render target; the layer size while the root has none.
     static void RootSize(int& width, int& height);
 

@@ -16,7 +16,9 @@ QV_SERIAL_REGISTER(DataEffect, "Quorvel.Data.DataEffect", NData) {
 }
 
 namespace {
-void LogMissing(const std::string& path) { Engine::Log::Error("can't load asset effect. maybe version patch failed?" + path); }
+void LogMissing(const std::string& path) {
+    Engine::Log::Error("can't load asset effect. maybe version patch failed?" + path);
+}
 } // namespace
 
 DataEffect::DataEffect() = default;
@@ -93,7 +95,9 @@ void DataEffect::ResetResolution() {
     if (Mask) Mask->ResetResolution();
 }
 
-std::shared_ptr<NData> DataEffect::CreateInstanceForClone() const { return std::make_shared<DataEffect>(DataPath, Node); }
+std::shared_ptr<NData> DataEffect::CreateInstanceForClone() const {
+    return std::make_shared<DataEffect>(DataPath, Node);
+}
 
 void DataEffect::OnAddedOrRemoved(bool added) {
     if (!added) {

@@ -63,7 +63,8 @@ std::shared_ptr<Engine::Texture> LoadTexture(const std::string& resource) {
     auto& data = tex->RawData();
     data.resize(row * static_cast<size_t>(image->height));
     for (int y = 0; y < image->height; ++y)
-        std::memcpy(data.data() + row * static_cast<size_t>(image->height - 1 - y), image->pixels.data() + row * static_cast<size_t>(y), row);
+        std::memcpy(data.data() + row * static_cast<size_t>(image->height - 1 - y),
+                    image->pixels.data() + row * static_cast<size_t>(y), row);
     tex->Apply();
     tex->SetName(resource);
     return tex;
@@ -127,7 +128,8 @@ std::shared_ptr<const EffectAsset> Read(const std::string& path) {
     for (const auto& slot : record->ClassComputes) {
         auto cs = slot ? Engine::ComputeShader::Find(slot->Shader) : nullptr;
         if (!cs) {
-            Engine::Log::Error("effect asset " + path + ": compute shader " + (slot ? slot->Shader : "") + " does not load");
+            Engine::Log::Error("effect asset " + path + ": compute shader " + (slot ? slot->Shader : "") +
+                               " does not load");
             return nullptr;
         }
         asset->ClassComputes[slot->Slot] = std::move(cs);
@@ -138,7 +140,8 @@ std::shared_ptr<const EffectAsset> Read(const std::string& path) {
     asset->Shader = std::move(shader);
     asset->Params = record->Params;
     asset->StandIn = record->StandIn;
-    if (!LoadTextures(record->Textures, asset->Textures, path) || !LoadTextures(record->Cubemaps, asset->Cubemaps, path))
+    if (!LoadTextures(record->Textures, asset->Textures, path) ||
+        !LoadTextures(record->Cubemaps, asset->Cubemaps, path))
         return nullptr;
     return asset;
 }
@@ -146,7 +149,7 @@ std::shared_ptr<const EffectAsset> Read(const std::string& path) {
 struct Cache {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<const EffectAsset>> assets; // misses stored as null
-    std::map<std::string, std::shared_ptr<Engine::Texture>> textures;  // the same
+    std::map<std::string, std::shared_ptr<Engine::Texture>> textures; // the same
 };
 
 Cache& TheCache() {

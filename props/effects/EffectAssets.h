@@ -31,7 +31,7 @@ namespace Engine {
 class ComputeShader;
 class Shader;
 class Texture;
-}
+} // namespace Engine
 
 namespace Quorvel::AE {
 

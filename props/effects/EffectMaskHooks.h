@@ -13,7 +13,8 @@ class NData;
 
 struct EffectMaskHooks {
     // The inner mask's globals (its SetShader).
-    std::function<void(NData& mask, const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd)> SetShader;
+    std::function<void(NData& mask, const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd)>
+        SetShader;
     // Draws the mask's coverage from the source into a temporary target of the render size and
     // returns its name (the shape generator's Begin); "" when nothing was drawn.
     std::function<std::string(NData& mask, const Engine::RenderTargetIdentifier& source)> Begin;

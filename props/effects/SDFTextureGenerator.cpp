@@ -24,8 +24,8 @@ Engine::TextureFormat SDFTextureGenerator::FormatFor(Precision p) {
     }
 }
 
-std::shared_ptr<Engine::RenderTexture> SDFTextureGenerator::CreateTexture(const std::string& name, glm::ivec2 resolution,
-                                                                          Engine::TextureFormat format) {
+std::shared_ptr<Engine::RenderTexture>
+SDFTextureGenerator::CreateTexture(const std::string& name, glm::ivec2 resolution, Engine::TextureFormat format) {
     Engine::RenderTextureDesc d;
     d.width = resolution.x;
     d.height = resolution.y;
@@ -37,8 +37,9 @@ std::shared_ptr<Engine::RenderTexture> SDFTextureGenerator::CreateTexture(const 
     return t;
 }
 
-void SDFTextureGenerator::Update(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& sourceTexture, int width,
-                                 int height, float sourceValueThreshold, DownSampling downSampling, Precision precision) {
+void SDFTextureGenerator::Update(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& sourceTexture,
+                                 int width, int height, float sourceValueThreshold, DownSampling downSampling,
+                                 Precision precision) {
     using Renderer::RenderManager;
     if (!computeShader_) {
         if (auto cs = Engine::ComputeShader::Find("SDFTextureGeneratorCompute")) computeShader_ = cs->Clone();
@@ -57,7 +58,8 @@ void SDFTextureGenerator::Update(Engine::CommandBuffer& cmd, const Engine::Rende
     const int div = downSampling == DownSampling::Half ? 2 : downSampling == DownSampling::Quater ? 4 : 1;
     const glm::ivec2 size(std::max(width / div, 1), std::max(height / div, 1));
     const auto format = FormatFor(precision);
-    if (!sdfTexture_ || sdfTexture_->Width() != size.x || sdfTexture_->Height() != size.y || sdfTexture_->Desc().format != format)
+    if (!sdfTexture_ || sdfTexture_->Width() != size.x || sdfTexture_->Height() != size.y ||
+        sdfTexture_->Desc().format != format)
         sdfTexture_ = CreateTexture("SDFTexture", size, format);
     if (!jfaTexture_ || jfaTexture_->Width() != size.x || jfaTexture_->Height() != size.y)
         jfaTexture_ = CreateTexture("JFATexture", size, Engine::TextureFormat::R32F);
@@ -73,7 +75,8 @@ void SDFTextureGenerator::Update(Engine::CommandBuffer& cmd, const Engine::Rende
     cmd.SetComputeTextureParam(cs, distKernel_, "_FloodTexRead", jfaTexture_);
     cmd.SetComputeFloatParams(cs, "_Resolution", {static_cast<float>(size.x), static_cast<float>(size.y)});
     cmd.SetComputeVectorParam(cs, "_TexelSize", glm::vec4(1.0f / size.x, 1.0f / size.y, 0.0f, 0.0f));
-    groupThreadCount_ = glm::ivec2((size.x + threadGroupWidth - 1) / threadGroupWidth, (size.y + threadGroupWidth - 1) / threadGroupWidth);
+    groupThreadCount_ = glm::ivec2((size.x + threadGroupWidth - 1) / threadGroupWidth,
+                                   (size.y + threadGroupWidth - 1) / threadGroupWidth);
     cmd.SetComputeTextureParam(cs, seedKernel_, "_SeedTexRead", sourceTexture_);
     cmd.SetComputeFloatParam(cs, "_SeedThreshold", sourceValueThreshold);
     cmd.DispatchCompute(cs, seedKernel_, groupThreadCount_.x, groupThreadCount_.y, 1);

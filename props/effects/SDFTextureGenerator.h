@@ -25,7 +25,8 @@ public:
 
     void Update(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& sourceTexture, int width, int height,
                 float sourceValueThreshold, DownSampling downSampling, Precision precision);
-    static std::shared_ptr<Engine::RenderTexture> CreateTexture(const std::string& name, glm::ivec2 resolution, Engine::TextureFormat format);
+    static std::shared_ptr<Engine::RenderTexture> CreateTexture(const std::string& name, glm::ivec2 resolution,
+                                                                Engine::TextureFormat format);
     void Release();
 
     const std::shared_ptr<Engine::RenderTexture>& sdfTexture() const { return sdfTexture_; }

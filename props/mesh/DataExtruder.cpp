@@ -27,14 +27,18 @@
 
 namespace Quorvel::Data {
 
-QV_SERIAL_REGISTER(DataExtruder, "Quorvel.Data.DataExtruder", DataMesh) { b.Field("VertsType", &DataExtruder::VertsType); }
+QV_SERIAL_REGISTER(DataExtruder, "Quorvel.Data.DataExtruder", DataMesh) {
+    b.Field("VertsType", &DataExtruder::VertsType);
+}
 
 using Renderer::RenderManager;
 
 namespace {
 Logic::Node* LayerOf(const NData& d) { return dynamic_cast<Logic::Node*>(d.Node); }
 
-bool IsText2D(const Logic::Node* n) { return Logic::IsKind(n, Logic::kNodeViewText) || Logic::IsKind(n, Logic::kNodeViewText2); }
+bool IsText2D(const Logic::Node* n) {
+    return Logic::IsKind(n, Logic::kNodeViewText) || Logic::IsKind(n, Logic::kNodeViewText2);
+}
 
 template <class T>
 T* ParamOf(const NData& d, const std::string& key) {
@@ -61,7 +65,8 @@ glm::vec4 ToVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 // Euler rotation in degrees: about z first, then x, then y.
 glm::mat4 Euler(const glm::vec3& deg) {
     const glm::vec3 r = glm::radians(deg);
-    return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) * glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
+    return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) *
+           glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
            glm::rotate(glm::mat4(1.0f), r.z, glm::vec3(0, 0, 1));
 }
 
@@ -144,7 +149,8 @@ void DataExtruder::BuildParameters() {
 
 void DataExtruder::Subscribe() {
     if (auto p = GetParam("_extrusion"))
-        p->SetOnValueChanged(MakeValueChanged([this](const std::string& name, EDataChange c) { OnExtrutionChanged(name, c); }));
+        p->SetOnValueChanged(
+            MakeValueChanged([this](const std::string& name, EDataChange c) { OnExtrutionChanged(name, c); }));
 }
 
 float DataExtruder::Extrusion() const { return FloatOf(*this, "_extrusion", 0.05f); }
@@ -277,8 +283,8 @@ void DataExtruder::_Quad() {
     VertsType.clear();
     Indices.clear();
     UVs.clear();
-    auto append = [this](const std::vector<glm::vec3>& v, const std::vector<std::int32_t>& i, const std::vector<glm::vec2>& uv,
-                         const glm::vec4& colour) {
+    auto append = [this](const std::vector<glm::vec3>& v, const std::vector<std::int32_t>& i,
+                         const std::vector<glm::vec2>& uv, const glm::vec4& colour) {
         Vertices->insert(Vertices->end(), v.begin(), v.end());
         Indices.insert(Indices.end(), i.begin(), i.end());
         UVs.insert(UVs.end(), uv.begin(), uv.end());
@@ -302,7 +308,8 @@ void DataExtruder::_Path(const std::vector<Native::QVBpath::Curve>& curves) {
     std::vector<glm::vec3> front;
     std::vector<std::int32_t> tris;
     std::vector<glm::vec2> uv;
-    const auto outlines = GeneratePathMesh(curves, static_cast<float>(EdgeUnit), SubDetail(), -e / 2, false, front, tris, uv);
+    const auto outlines = GeneratePathMesh(curves, static_cast<float>(EdgeUnit), SubDetail(), -e / 2, false, front,
+                                           tris, uv);
     Vertices = front;
     Indices = tris;
     UVs = uv;
@@ -365,7 +372,8 @@ void DataExtruder::SetShader(const Engine::RenderTargetIdentifier& source, Engin
     const bool flat = GetParam("_reflection") != nullptr;
     const int m = flat ? IntOf(*this, "_material", 0) : IntOf(*this, "_material/_type", 0);
     cmd.SetGlobalInt("_material", m);
-    cmd.SetGlobalFloat("_reflection", flat ? FloatOf(*this, "_reflection", 0.0f) : FloatOf(*this, "_material/_reflection", 0.0f));
+    cmd.SetGlobalFloat("_reflection",
+                       flat ? FloatOf(*this, "_reflection", 0.0f) : FloatOf(*this, "_material/_reflection", 0.0f));
     cmd.SetGlobalFloat("_diffusion", flat ? 0.0f : FloatOf(*this, "_material/_diffusion", 0.0f));
     cmd.SetGlobalInt("_reflection_mode", flat ? 0 : IntOf(*this, "_material/_reflection_mode", 0));
     if (m == 0) {
@@ -407,7 +415,8 @@ void DataExtruder::SetShader(const Engine::RenderTargetIdentifier& source, Engin
         if (auto p = GetParam(key)) p->SetShader(&cmd, nullptr);
 }
 
-void DataExtruder::Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) {
+void DataExtruder::Render2D(const Engine::RenderTargetIdentifier& source,
+                            const Engine::RenderTargetIdentifier& target) {
     auto* view = View();
     if (!view) return;
     RefreshViewMesh(false);

@@ -33,10 +33,13 @@ void DataMesh::CreateView() {
     DestroyView();
     Mesh::ViewMesh::RegisterTemplate();
     Mesh::ViewMesh* view = nullptr;
-    if (auto* pool = ObjectPool::Main()) view = pool->CreateNewObj<Mesh::ViewMesh>(Mesh::ViewMesh::kTemplatePath, nullptr);
-    else if (auto* obj = Engine::Templates::Instantiate(Mesh::ViewMesh::kTemplatePath)) view = obj->GetComponent<Mesh::ViewMesh>();
+    if (auto* pool = ObjectPool::Main())
+        view = pool->CreateNewObj<Mesh::ViewMesh>(Mesh::ViewMesh::kTemplatePath, nullptr);
+    else if (auto* obj = Engine::Templates::Instantiate(Mesh::ViewMesh::kTemplatePath))
+        view = obj->GetComponent<Mesh::ViewMesh>();
     if (!view) {
-        Engine::Log::Error(std::string("cannot make the view \"") + Mesh::ViewMesh::kTemplatePath + "\" of a mesh prop");
+        Engine::Log::Error(std::string("cannot make the view \"") + Mesh::ViewMesh::kTemplatePath +
+                           "\" of a mesh prop");
         return;
     }
     view_ = view;
@@ -84,8 +87,8 @@ glm::vec2 DataMesh::ViewPort2Local(glm::vec2 view) const {
 
 // ---------------------------------------------------------------- builders
 
-void DataMesh::GenerateQuadMesh(std::vector<glm::vec3>& vertices, std::vector<std::int32_t>& indices, std::vector<glm::vec2>& uvs,
-                                bool clockwise, int start, float z) {
+void DataMesh::GenerateQuadMesh(std::vector<glm::vec3>& vertices, std::vector<std::int32_t>& indices,
+                                std::vector<glm::vec2>& uvs, bool clockwise, int start, float z) {
     vertices = {{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}};
     uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const int s = start;
@@ -93,8 +96,8 @@ void DataMesh::GenerateQuadMesh(std::vector<glm::vec3>& vertices, std::vector<st
     else indices = {s, s + 3, s + 2, s + 2, s + 1, s};
 }
 
-bool DataMesh::GeneratePlaneMesh(int width, int height, std::vector<glm::vec3>& vertices, std::vector<std::int32_t>& indices,
-                                 std::vector<glm::vec2>& uvs) {
+bool DataMesh::GeneratePlaneMesh(int width, int height, std::vector<glm::vec3>& vertices,
+                                 std::vector<std::int32_t>& indices, std::vector<glm::vec2>& uvs) {
     vertices.clear();
     indices.clear();
     uvs.clear();
@@ -120,8 +123,9 @@ bool DataMesh::GeneratePlaneMesh(int width, int height, std::vector<glm::vec3>& 
     return true;
 }
 
-void DataMesh::GenerateExtrudeMesh(const std::vector<glm::vec2>& points, float z, int start, std::vector<int>& vertsType,
-                                   std::vector<glm::vec3>& vertices, std::vector<std::int32_t>& indices, std::vector<glm::vec2>& uvs) {
+void DataMesh::GenerateExtrudeMesh(const std::vector<glm::vec2>& points, float z, int start,
+                                   std::vector<int>& vertsType, std::vector<glm::vec3>& vertices,
+                                   std::vector<std::int32_t>& indices, std::vector<glm::vec2>& uvs) {
     vertices.clear();
     indices.clear();
     uvs.clear();
@@ -150,7 +154,8 @@ void WriteTriangles(const Mesh::TriResult& r, std::vector<std::int32_t>& indices
     for (size_t t = 0; t + 2 < r.Triangles.size(); t += 3) {
         const std::int64_t a = r.Triangles[t], b = r.Triangles[t + 1], c = r.Triangles[t + 2];
         if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
-        indices.insert(indices.end(), {static_cast<std::int32_t>(a), static_cast<std::int32_t>(c), static_cast<std::int32_t>(b)});
+        indices.insert(indices.end(),
+                       {static_cast<std::int32_t>(a), static_cast<std::int32_t>(c), static_cast<std::int32_t>(b)});
     }
 }
 } // namespace
@@ -168,9 +173,11 @@ void DataMesh::GenerateShapeMesh(const std::vector<glm::vec2>& points, std::vect
     WriteTriangles(r, indices);
 }
 
-std::vector<DataMesh::ExContour> DataMesh::GeneratePathMesh(const std::vector<Native::QVBpath::Curve>& curves, float unit,
-                                                            float subDetail, float z, bool smooth, std::vector<glm::vec3>& vertices,
-                                                            std::vector<std::int32_t>& indices, std::vector<glm::vec2>& uvs) {
+std::vector<DataMesh::ExContour> DataMesh::GeneratePathMesh(const std::vector<Native::QVBpath::Curve>& curves,
+                                                            float unit, float subDetail, float z, bool smooth,
+                                                            std::vector<glm::vec3>& vertices,
+                                                            std::vector<std::int32_t>& indices,
+                                                            std::vector<glm::vec2>& uvs) {
     vertices.clear();
     indices.clear();
     uvs.clear();

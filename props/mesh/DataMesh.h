@@ -67,16 +67,17 @@ public:
     static void GenerateQuadMesh(std::vector<glm::vec3>& vertices, std::vector<std::int32_t>& indices,
                                  std::vector<glm::vec2>& uvs, bool clockwise, int start, float z);
     // A regular grid of 20 rows over the unit square; false (lists empty) for a zero size.
-    static bool GeneratePlaneMesh(int width, int height, std::vector<glm::vec3>& vertices, std::vector<std::int32_t>& indices,
-                                  std::vector<glm::vec2>& uvs);
-    static void GenerateExtrudeMesh(const std::vector<glm::vec2>& points, float z, int start, std::vector<int>& vertsType,
-                                    std::vector<glm::vec3>& vertices, std::vector<std::int32_t>& indices,
-                                    std::vector<glm::vec2>& uvs);
+    static bool GeneratePlaneMesh(int width, int height, std::vector<glm::vec3>& vertices,
+                                  std::vector<std::int32_t>& indices, std::vector<glm::vec2>& uvs);
+    static void GenerateExtrudeMesh(const std::vector<glm::vec2>& points, float z, int start,
+                                    std::vector<int>& vertsType, std::vector<glm::vec3>& vertices,
+                                    std::vector<std::int32_t>& indices, std::vector<glm::vec2>& uvs);
     static void GenerateShapeMesh(const std::vector<glm::vec2>& points, std::vector<glm::vec3>& vertices,
                                   std::vector<std::int32_t>& indices, std::vector<glm::vec2>& uvs);
-    static std::vector<ExContour> GeneratePathMesh(const std::vector<Native::QVBpath::Curve>& curves, float unit, float subDetail,
-                                                   float z, bool smooth, std::vector<glm::vec3>& vertices,
-                                                   std::vector<std::int32_t>& indices, std::vector<glm::vec2>& uvs);
+    static std::vector<ExContour> GeneratePathMesh(const std::vector<Native::QVBpath::Curve>& curves, float unit,
+                                                   float subDetail, float z, bool smooth,
+                                                   std::vector<glm::vec3>& vertices, std::vector<std::int32_t>& indices,
+                                                   std::vector<glm::vec2>& uvs);
 
 protected:
     void CreateView();

@@ -47,8 +47,8 @@ public:
             return q.size() > 1 ? CGAL::Mesh_2::IMPERATIVELY_BAD : CGAL::Mesh_2::NOT_BAD;
         }
         CGAL::Mesh_2::Face_badness operator()(const Face_handle& fh, Quality& q) const {
-            const double area = std::abs(CGAL::to_double(
-                CGAL::area(fh->vertex(0)->point(), fh->vertex(1)->point(), fh->vertex(2)->point())));
+            const double area = std::abs(
+                CGAL::to_double(CGAL::area(fh->vertex(0)->point(), fh->vertex(1)->point(), fh->vertex(2)->point())));
             q = Quality(1.0, maxArea_ > 0.0 ? area / maxArea_ : 0.0);
             return (*this)(q);
         }

@@ -56,8 +56,9 @@ std::vector<glm::vec2> QVBpath::Curve::SamplePoints(float unit) const {
     return out;
 }
 
-std::vector<QVBpath::Curve> QVBpath::GenerateOutline(const std::uint8_t* pixels, int width, int height, int channels, int,
-                                                     int turnpolicy, double alphamax, int opticurve, double opttolerance) {
+std::vector<QVBpath::Curve> QVBpath::GenerateOutline(const std::uint8_t* pixels, int width, int height, int channels,
+                                                     int, int turnpolicy, double alphamax, int opticurve,
+                                                     double opttolerance) {
     std::vector<Curve> curves;
     if (!pixels || width <= 0 || height <= 0 || (channels != 3 && channels != 4)) return curves;
     const int dy = (width + kWordBits - 1) / kWordBits;
@@ -114,8 +115,8 @@ std::vector<QVBpath::Curve> QVBpath::GenerateOutline(const Engine::Texture2D& te
         Engine::Log::Error("outline tracing needs an 8-bit RGBA or RGB image");
         return {};
     }
-    return GenerateOutline(data.data(), texture.Width(), texture.Height(), data.size() == n * 4 ? 4 : 3, turdsize, turnpolicy,
-                           alphamax, opticurve, opttolerance);
+    return GenerateOutline(data.data(), texture.Width(), texture.Height(), data.size() == n * 4 ? 4 : 3, turdsize,
+                           turnpolicy, alphamax, opticurve, opttolerance);
 }
 
 } // namespace Quorvel::Native

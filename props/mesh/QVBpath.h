@@ -16,11 +16,11 @@ namespace Quorvel::Native {
 class QVBpath {
 public:
     struct Segment {
-        bool Corner = false;   // a corner: straight to C[1], then to C[2]; else a cubic C[0], C[1], C[2]
+        bool Corner = false; // a corner: straight to C[1], then to C[2]; else a cubic C[0], C[1], C[2]
         glm::dvec2 C[3];
     };
     struct Curve {
-        int count = 0;         // number of segments
+        int count = 0; // number of segments
         double area = 0.0;
         char sign = '+';
         int width = 0, height = 0; // the traced image's size
@@ -32,10 +32,11 @@ public:
 
     // RGBA8 (alpha last) or RGB8 pixels, rows bottom to top. The despeckle size passed to the
     // tracer is min(width, height) / 15 whatever `turdsize` says. Empty when nothing is traced.
-    static std::vector<Curve> GenerateOutline(const std::uint8_t* pixels, int width, int height, int channels, int turdsize,
-                                              int turnpolicy, double alphamax, int opticurve, double opttolerance);
-    static std::vector<Curve> GenerateOutline(const Engine::Texture2D& texture, int turdsize, int turnpolicy, double alphamax,
-                                              int opticurve, double opttolerance);
+    static std::vector<Curve> GenerateOutline(const std::uint8_t* pixels, int width, int height, int channels,
+                                              int turdsize, int turnpolicy, double alphamax, int opticurve,
+                                              double opttolerance);
+    static std::vector<Curve> GenerateOutline(const Engine::Texture2D& texture, int turdsize, int turnpolicy,
+                                              double alphamax, int opticurve, double opttolerance);
 };
 
 } // namespace Quorvel::Native

@@ -83,7 +83,8 @@ void ViewMesh::Render2D(const Engine::RenderTargetIdentifier& source, const Engi
     const float s = Camera.orthographicSize;
     const glm::mat4 proj = _data->IsOrthographic()
                                ? glm::ortho(-s / 2, s / 2, -a * s / 2, a * s / 2, Camera.nearClip, Camera.farClip)
-                               : glm::perspective(glm::radians(60.0f), a != 0.0f ? 1.0f / a : 1.0f, Camera.nearClip, Camera.farClip);
+                               : glm::perspective(glm::radians(60.0f), a != 0.0f ? 1.0f / a : 1.0f, Camera.nearClip,
+                                                  Camera.farClip);
     auto& config = Config::Instance();
     cmd->SetViewport(0, 0, config.ResWidth(), config.ResHeight());
     cmd->SetViewProjectionMatrices(Camera.WorldToCameraMatrix(), proj);

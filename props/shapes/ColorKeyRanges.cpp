@@ -30,7 +30,9 @@ glm::vec3 RgbToHsv(float r, float g, float b) {
 void ColorKeyRanges::AddRanges(ParamTable& t, NData& prop) {
     const glm::vec3 defaults[3] = {{0.5f, 0.1f, 0.1f}, {0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}};
     for (int i = 0; i < 3; ++i)
-        t.Add(std::make_shared<PVector3>(kKeys[i], &prop, defaults[i], glm::vec3(0.0f), glm::vec3(1.0f))).Clamp().ClampAxes(true);
+        t.Add(std::make_shared<PVector3>(kKeys[i], &prop, defaults[i], glm::vec3(0.0f), glm::vec3(1.0f)))
+            .Clamp()
+            .ClampAxes(true);
 }
 
 void ColorKeyRanges::SetFromPickedColor(NData& prop) {

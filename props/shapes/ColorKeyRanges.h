@@ -8,7 +8,7 @@
 namespace Quorvel::Data {
 class NData;
 class ParamTable;
-}
+} // namespace Quorvel::Data
 
 namespace Quorvel::Shapes {
 

@@ -24,7 +24,8 @@ DataColorMask::DataColorMask(Logic::NodeBase* node) : NData(node) {
 
 void DataColorMask::InstallColorCallback() {
     if (auto color = Get<PColor>("_set_color"))
-        color->SetOnValueChanged(MakeValueChanged([this](const std::string& key, EDataChange change) { OnSetColor(key, change); }));
+        color->SetOnValueChanged(
+            MakeValueChanged([this](const std::string& key, EDataChange change) { OnSetColor(key, change); }));
 }
 
 void DataColorMask::OnFixRef(Logic::NodeBase* node) {

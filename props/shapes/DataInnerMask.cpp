@@ -27,12 +27,15 @@ namespace {
 
 constexpr int kAllInfluencers = 15; // the parameter's default influencer set
 
-bool IsTracked(const std::string& option) { return option == "_Rectangle" || option == "_Ellipse" || option == "_PenTool"; }
+bool IsTracked(const std::string& option) {
+    return option == "_Rectangle" || option == "_Ellipse" || option == "_PenTool";
+}
 
 } // namespace
 
 const std::vector<std::string>& DataInnerMask::ColorParams() {
-    static const std::vector<std::string> keys{"_set_color", "_h_range", "_s_range", "_l_range", "_refine", "_shape_blur"};
+    static const std::vector<std::string> keys{"_set_color", "_h_range", "_s_range",
+                                               "_l_range",   "_refine",  "_shape_blur"};
     return keys;
 }
 
@@ -56,7 +59,8 @@ DataInnerMask::DataInnerMask(Logic::NodeBase* node, const std::vector<glm::vec2>
 
 void DataInnerMask::InstallColorCallback() {
     if (auto color = Get<PColor>("_set_color"))
-        color->SetOnValueChanged(MakeValueChanged([this](const std::string& key, EDataChange change) { OnSetColor(key, change); }));
+        color->SetOnValueChanged(
+            MakeValueChanged([this](const std::string& key, EDataChange change) { OnSetColor(key, change); }));
 }
 
 NData* DataInnerMask::Owner() const {
@@ -82,7 +86,9 @@ const ParamMap& DataInnerMask::GetUIParams() const {
     const std::string text = TypeText();
     if (text.find("_Paint") != std::string::npos) return PaintedUIParams();
     const auto& colorKeys = ColorParams();
-    auto isColorRow = [&](const std::string& key) { return std::find(colorKeys.begin(), colorKeys.end(), key) != colorKeys.end(); };
+    auto isColorRow = [&](const std::string& key) {
+        return std::find(colorKeys.begin(), colorKeys.end(), key) != colorKeys.end();
+    };
     uiParams_.clear();
     if (text.find("_Color") != std::string::npos) {
         if (auto p = GetParam("_shape_type")) uiParams_.set("_shape_type", p);
@@ -158,7 +164,8 @@ std::shared_ptr<Engine::Material> DataInnerMask::GetMaterial() {
     return Renderer::RenderManager::GetMat("shape", "Quorvel/RenderCommand/");
 }
 
-void DataInnerMask::SetMaskShader(NData& mask, const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
+void DataInnerMask::SetMaskShader(NData& mask, const Engine::RenderTargetIdentifier& source,
+                                  Engine::CommandBuffer& cmd) {
     if (auto* rp = dynamic_cast<Renderer::IRenderProperty*>(&mask)) rp->SetShader(source, cmd);
 }
 

@@ -52,7 +52,8 @@ const ParamMap& DataShape::GetUIParams() const {
 }
 
 void DataShape::OnFixRef(Logic::NodeBase* node) {
-    Shapes::PaintedShape::RestoreReferences(*this, node, Transform, points_, vectorGraphics_, PaintData, kPaintBrushSize);
+    Shapes::PaintedShape::RestoreReferences(*this, node, Transform, points_, vectorGraphics_, PaintData,
+                                            kPaintBrushSize);
 }
 
 void DataShape::OnFetched(float wtime) {
@@ -103,7 +104,8 @@ void DataShape::SetShader(const Engine::RenderTargetIdentifier&, Engine::Command
 
     if (Params.contains("_shape_inner_fill")) {
         const bool on = ShapeShader::BoolOf(*this, "_shape_inner_fill/_enable");
-        cmd.SetGlobalFloat("_shape_inner_size", on ? ShapeShader::FloatOf(*this, "_shape_inner_fill/_shape_inner_size", 0.0f) : 0.0f);
+        cmd.SetGlobalFloat("_shape_inner_size",
+                           on ? ShapeShader::FloatOf(*this, "_shape_inner_fill/_shape_inner_size", 0.0f) : 0.0f);
         auto inner = Get<PColor>("_shape_inner_fill/_shape_inner_color");
         cmd.SetGlobalColor("_shape_inner_color", inner ? ToVec(inner->EvalColor()) : glm::vec4(0, 0, 0, 1));
     } else {

@@ -42,23 +42,30 @@ void AddGradient(ParamTable& t, const std::string& key, Indices shown) {
 void AddPoints(ParamTable& t, const std::string& key, const std::vector<glm::vec2>& points, Indices shown) {
     auto list = t.List(key);
     list.Self().ShownWhen("_shape_type", std::move(shown));
-    for (size_t i = 0; i < points.size(); ++i) list.Vec2("point" + std::to_string(i), points[i], glm::vec2(-1.0f), glm::vec2(1.0f));
+    for (size_t i = 0; i < points.size(); ++i)
+        list.Vec2("point" + std::to_string(i), points[i], glm::vec2(-1.0f), glm::vec2(1.0f));
 }
 
 void BuildTable(NData& prop, const std::vector<glm::vec2>& polygon) {
     const glm::vec2 lo0(0.0f), hi2(2.0f);
     ParamTable t(prop);
     t.Choice("_shape_type", 0,
-             {"_Disc", "_Rectangle", "_Line", "_RegularPolygon", "_Triangle", "_Polygon", "_Polyline", "_Quad", "_PenTool", "_Paint"})
+             {"_Disc", "_Rectangle", "_Line", "_RegularPolygon", "_Triangle", "_Polygon", "_Polyline", "_Quad",
+              "_PenTool", "_Paint"})
         .Hidden()
         .Influence(kNone);
     t.Vec2("_shape_center", {0.5f, 0.5f}, glm::vec2(-1.0f), glm::vec2(1.0f)).ShownWhen("_shape_type", {0, 1, 3});
 
     // Disc
-    t.Choice("_disc_type", 0, {"_Disc", "_Ring", "_Pie", "_Arc"}).ShownWhen("_shape_type", {0}).Hidden().Influence(kNone);
+    t.Choice("_disc_type", 0, {"_Disc", "_Ring", "_Pie", "_Arc"})
+        .ShownWhen("_shape_type", {0})
+        .Hidden()
+        .Influence(kNone);
     t.Float("_radius", 0.5f, 0.0f, 1.0f).ShownWhen("_shape_type", {0}).AboveZero();
     t.Float("_thickness", 0.2f, 0.0f, 1.0f).ShownWhen("_disc_type", {1, 3}).AboveZero();
-    t.Choice("_color_mode", 0, {"_Single", "_Radial", "_Angular", "_Bilinear"}).ShownWhen("_shape_type", {0}).Influence(kNone);
+    t.Choice("_color_mode", 0, {"_Single", "_Radial", "_Angular", "_Bilinear"})
+        .ShownWhen("_shape_type", {0})
+        .Influence(kNone);
     t.Color("_color", 1, 1, 1, 1).ShownWhen("_color_mode", {0});
     t.Color("_inner_color", 1, 1, 1, 1).ShownWhen("_color_mode", {1});
     t.Color("_outer_color", 1, 0, 0, 1).ShownWhen("_color_mode", {1});
@@ -152,7 +159,9 @@ void BuildTable(NData& prop, const std::vector<glm::vec2>& polygon) {
     t.Color("_colorD_quad", 0, 0, 1, 1).ShownWhen("_color_mode_quad", {1});
 
     // Pen tool
-    t.Add(std::make_shared<PPath>("_shape_path", &prop)).ShownWhen("_shape_type", {8}).Influence(EParamInfluencer::Curve);
+    t.Add(std::make_shared<PPath>("_shape_path", &prop))
+        .ShownWhen("_shape_type", {8})
+        .Influence(EParamInfluencer::Curve);
     t.Color("_fill_color", 1, 1, 1, 1).ShownWhen("_shape_type", {8});
     t.Choice("_vector_fill_type", 0, {"_Fill", "_Stroke"}).ShownWhen("_shape_type", {8});
     t.Float("_vector_stroke_size", 1.0f, 0.0f, 10.0f).ShownWhen("_vector_fill_type", {1});

@@ -25,7 +25,9 @@ using Shapes::ShapeShader;
 
 namespace {
 
-bool IsTracked(const std::string& option) { return option == "_Rectangle" || option == "_Ellipse" || option == "_PenTool"; }
+bool IsTracked(const std::string& option) {
+    return option == "_Rectangle" || option == "_Ellipse" || option == "_PenTool";
+}
 
 } // namespace
 

@@ -31,23 +31,25 @@ void PaintedShape::RestoreReferences(Data::NData& prop, Logic::NodeBase* node, D
     paint->OnFixRef(node);
 }
 
-std::vector<std::shared_ptr<Data::PKeyFrame>> PaintedShape::WithPaintKeys(std::vector<std::shared_ptr<Data::PKeyFrame>> keys,
-                                                                         const Data::DataPaint* paint, bool deep) {
+std::vector<std::shared_ptr<Data::PKeyFrame>>
+PaintedShape::WithPaintKeys(std::vector<std::shared_ptr<Data::PKeyFrame>> keys, const Data::DataPaint* paint,
+                            bool deep) {
     if (!paint) return keys;
     auto more = paint->GetKeyFrames(deep);
     keys.insert(keys.end(), more.begin(), more.end());
     return keys;
 }
 
-std::vector<std::shared_ptr<Data::BaseParam>> PaintedShape::WithPaintParams(std::vector<std::shared_ptr<Data::BaseParam>> params,
-                                                                           const Data::DataPaint* paint) {
+std::vector<std::shared_ptr<Data::BaseParam>>
+PaintedShape::WithPaintParams(std::vector<std::shared_ptr<Data::BaseParam>> params, const Data::DataPaint* paint) {
     if (!paint) return params;
     auto more = paint->GetAllParams();
     params.insert(params.end(), more.begin(), more.end());
     return params;
 }
 
-const Data::ParamMap& PaintedShape::UIParams(const Data::NData& prop, const Data::DataPaint* paint, Data::ParamMap& into) {
+const Data::ParamMap& PaintedShape::UIParams(const Data::NData& prop, const Data::DataPaint* paint,
+                                             Data::ParamMap& into) {
     into.clear();
     for (const char* key : {"_shape_type", "_invert"})
         if (auto p = prop.GetParam(key)) into.set(key, p);

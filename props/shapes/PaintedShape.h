@@ -12,7 +12,7 @@ namespace Quorvel::Data {
 class DataPaint;
 class DataTransform;
 class PList;
-}
+} // namespace Quorvel::Data
 
 namespace Quorvel::Shapes {
 
@@ -32,10 +32,10 @@ public:
     static void RestoreReferences(Data::NData& prop, Logic::NodeBase* node, Data::DataTransform*& transform,
                                   std::shared_ptr<Data::PList>& points, ShapeViewSlot& view,
                                   std::shared_ptr<Data::DataPaint>& paint, float brushSize);
-    static std::vector<std::shared_ptr<Data::PKeyFrame>> WithPaintKeys(std::vector<std::shared_ptr<Data::PKeyFrame>> keys,
-                                                                       const Data::DataPaint* paint, bool deep);
-    static std::vector<std::shared_ptr<Data::BaseParam>> WithPaintParams(std::vector<std::shared_ptr<Data::BaseParam>> params,
-                                                                         const Data::DataPaint* paint);
+    static std::vector<std::shared_ptr<Data::PKeyFrame>>
+    WithPaintKeys(std::vector<std::shared_ptr<Data::PKeyFrame>> keys, const Data::DataPaint* paint, bool deep);
+    static std::vector<std::shared_ptr<Data::BaseParam>>
+    WithPaintParams(std::vector<std::shared_ptr<Data::BaseParam>> params, const Data::DataPaint* paint);
     // Fills `into` and returns it.
     static const Data::ParamMap& UIParams(const Data::NData& prop, const Data::DataPaint* paint, Data::ParamMap& into);
 };

@@ -20,7 +20,8 @@ constexpr float kMinStep = 0.005f;
 const std::vector<float>& BlurKernel() {
     static const std::vector<float> k = [] {
         std::vector<float> v(25, 0.0f);
-        for (int i = 0; i < 12; ++i) v[12 + i] = v[12 - i] = std::exp(-static_cast<float>(i * i) / 98.0f) * 0.39894f / 7.0f;
+        for (int i = 0; i < 12; ++i)
+            v[12 + i] = v[12 - i] = std::exp(-static_cast<float>(i * i) / 98.0f) * 0.39894f / 7.0f;
         return v;
     }();
     return k;

@@ -7,7 +7,8 @@ namespace Quorvel::Renderer {
 
 class RCColorMask : public RenderCommand {
 public:
-    explicit RCColorMask(std::shared_ptr<IRenderProperty> prop) : RenderCommand(ERenderCommand::ColorMask, std::move(prop)) {}
+    explicit RCColorMask(std::shared_ptr<IRenderProperty> prop)
+        : RenderCommand(ERenderCommand::ColorMask, std::move(prop)) {}
     void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) override;
 };
 

@@ -6,7 +6,8 @@ namespace Quorvel::Renderer {
 
 class RCShapeMask : public RenderCommand {
 public:
-    explicit RCShapeMask(std::shared_ptr<IRenderProperty> prop) : RenderCommand(ERenderCommand::ShapeMask, std::move(prop)) {}
+    explicit RCShapeMask(std::shared_ptr<IRenderProperty> prop)
+        : RenderCommand(ERenderCommand::ShapeMask, std::move(prop)) {}
     void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) override;
 };
 

@@ -33,7 +33,8 @@ std::string ShapeGenerator::Begin(Data::NData& prop, const Engine::RenderTargetI
 
     auto type = prop.Get<Data::PEnum>("_shape_type");
     const std::string text = type ? type->GetEnumStr() : std::string();
-    float blur = prop.Params.contains("_shape_blur") ? ShapeShader::FloatOf(prop, "_shape_blur", 0.0f) * kBlurFactor : 0.0f;
+    float blur = prop.Params.contains("_shape_blur") ? ShapeShader::FloatOf(prop, "_shape_blur", 0.0f) * kBlurFactor
+                                                     : 0.0f;
     auto* drawable = dynamic_cast<IShapeDrawable*>(&prop);
     auto shape = RenderManager::GetMat("shape", "Quorvel/RenderCommand/");
 
@@ -49,7 +50,8 @@ std::string ShapeGenerator::Begin(Data::NData& prop, const Engine::RenderTargetI
         } else {
             RenderCommand::Clear(rt); // nothing painted yet
         }
-        blur = paint && paint->Params.contains("_blur") ? ShapeShader::FloatOf(*paint, "_blur", 0.0f) * kBlurFactor : 0.0f;
+        blur = paint && paint->Params.contains("_blur") ? ShapeShader::FloatOf(*paint, "_blur", 0.0f) * kBlurFactor
+                                                        : 0.0f;
     } else {
         cmd->Blit(source, rt, shape);
     }

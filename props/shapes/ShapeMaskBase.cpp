@@ -9,7 +9,9 @@
 
 namespace Quorvel::Data {
 
-QV_SERIAL_REGISTER(ShapeMaskBase, "Quorvel.Data.ShapeMaskBase", DataTracker) { b.Field("PaintData", &ShapeMaskBase::PaintData); }
+QV_SERIAL_REGISTER(ShapeMaskBase, "Quorvel.Data.ShapeMaskBase", DataTracker) {
+    b.Field("PaintData", &ShapeMaskBase::PaintData);
+}
 
 ShapeMaskBase::ShapeMaskBase(Logic::NodeBase* node) : DataTracker(node) {
     PaintData = std::make_shared<DataPaint>(node, kPaintBrushSize);
@@ -20,7 +22,8 @@ void ShapeMaskBase::FindTransform() { Transform = Shapes::PaintedShape::LayerTra
 std::string ShapeMaskBase::TypeText() const { return Shapes::PaintedShape::TypeText(*this); }
 
 void ShapeMaskBase::OnFixRef(Logic::NodeBase* node) {
-    Shapes::PaintedShape::RestoreReferences(*this, node, Transform, points_, vectorGraphics_, PaintData, kPaintBrushSize);
+    Shapes::PaintedShape::RestoreReferences(*this, node, Transform, points_, vectorGraphics_, PaintData,
+                                            kPaintBrushSize);
     if (!TrackingData) TrackingData = std::make_shared<DataTracking>();
     TrackingData->Node = node;
 }
@@ -45,7 +48,9 @@ void ShapeMaskBase::OnAddedOrRemoved(bool added) {
     if (PaintData) PaintData->OnAddedOrRemoved(added);
 }
 
-const ParamMap& ShapeMaskBase::PaintedUIParams() const { return Shapes::PaintedShape::UIParams(*this, PaintData.get(), uiParams_); }
+const ParamMap& ShapeMaskBase::PaintedUIParams() const {
+    return Shapes::PaintedShape::UIParams(*this, PaintData.get(), uiParams_);
+}
 
 bool ShapeMaskBase::HasPaintedFrames() const { return PaintData && PaintData->FrameCount() > 0; }
 

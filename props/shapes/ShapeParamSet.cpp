@@ -33,7 +33,9 @@ void ShapeParamSet::AddTypeAndGeometry(NData& prop, const std::vector<std::strin
     ParamTable t(prop);
     t.Choice("_shape_type", 0, options).Do([&](PEnum& p) { p.Style = typeStyle; });
 
-    t.Add(std::make_shared<PPath>("_shape_path", &prop)).ShownWhen("_shape_type", {4}).Influence(EParamInfluencer::Curve);
+    t.Add(std::make_shared<PPath>("_shape_path", &prop))
+        .ShownWhen("_shape_type", {4})
+        .Influence(EParamInfluencer::Curve);
     t.Choice("_vector_fill_type", 0, {"_Fill", "_Stroke"}).ShownWhen("_shape_type", {4});
     Stroked(t.Float("_vector_stroke_size", 1.0f, 0.0f, 10.0f));
     Stroked(t.Float("_vector_trim_start", 0.0f, 0.0f, 1.0f).Clamp());
@@ -43,7 +45,10 @@ void ShapeParamSet::AddTypeAndGeometry(NData& prop, const std::vector<std::strin
 
     const Indices placed = With({0, 1, 2, 3, 5, 6, 7}, extraCentreTypes);
     t.Vec2("_shape_center", {0.5f, 0.5f}, glm::vec2(-1.0f), glm::vec2(1.0f)).ShownWhen("_shape_type", placed);
-    t.Vec2("_shape_size", {0.4f, 0.4f}, glm::vec2(0.0f), glm::vec2(2.0f)).ShownWhen("_shape_type", {0, 1}).Clamp().Sync(false);
+    t.Vec2("_shape_size", {0.4f, 0.4f}, glm::vec2(0.0f), glm::vec2(2.0f))
+        .ShownWhen("_shape_type", {0, 1})
+        .Clamp()
+        .Sync(false);
     t.Float("_shape_rotation", 0.0f, 0.0f, 360.0f).ShownWhen("_shape_type", placed).Cycle(360.0f);
     t.Float("_shape_scale", 1.0f, 0.0f, 4.0f).ShownWhen("_shape_type", {2});
     t.Float("_rectangle_roundness", 0.0f, 0.0f, 0.5f).Clamp().ShownWhen("_shape_type", {1});

@@ -13,7 +13,16 @@ class NData;
 
 namespace Quorvel::Shapes {
 
-enum class EShapeType : int { Ellipse = 0, Rectangle = 1, Polygon = 2, Linear = 3, PenTool = 4, Paint = 5, Star = 6, Heart = 7 };
+enum class EShapeType : int {
+    Ellipse = 0,
+    Rectangle = 1,
+    Polygon = 2,
+    Linear = 3,
+    PenTool = 4,
+    Paint = 5,
+    Star = 6,
+    Heart = 7
+};
 
 class ShapeParamSet {
 public:

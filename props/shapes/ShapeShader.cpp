@@ -55,7 +55,8 @@ void ShapeShader::SetEllipseShader(const NData& prop, Engine::CommandBuffer& cmd
     cmd.SetGlobalFloat("_shape_width", size.x * sizeFactor.x);
     cmd.SetGlobalFloat("_shape_height", size.y * sizeFactor.y);
     const glm::vec2 arc = Vec2Of(prop, "_ellipse_arc_range", glm::vec2(0.0f, 360.0f));
-    cmd.SetGlobalVector("_ellipse_arc_angles", glm::vec4(arc.x * kDegToRad, arc.y * kDegToRad, ArcPartial(arc.x, arc.y), 0.0f));
+    cmd.SetGlobalVector("_ellipse_arc_angles",
+                        glm::vec4(arc.x * kDegToRad, arc.y * kDegToRad, ArcPartial(arc.x, arc.y), 0.0f));
     const glm::vec2 cut = Vec2Of(prop, "_ellipse_inner_cutout", glm::vec2(0.0f));
     cmd.SetGlobalVector("_ellipse_inner_cutout", glm::vec4(cut.x, cut.y, 0.0f, 0.0f));
 }
@@ -92,7 +93,8 @@ void ShapeShader::SetHeartShader(const NData& prop, Engine::CommandBuffer& cmd) 
     cmd.SetGlobalFloat("_inner_radius", FloatOf(prop, "_inner_radius", 0.5f));
 }
 
-void ShapeShader::SetTypeShader(int type, const NData& prop, glm::vec2 ratio, Engine::CommandBuffer& cmd, glm::vec2 sizeFactor) {
+void ShapeShader::SetTypeShader(int type, const NData& prop, glm::vec2 ratio, Engine::CommandBuffer& cmd,
+                                glm::vec2 sizeFactor) {
     switch (static_cast<EShapeType>(type)) {
     case EShapeType::Ellipse: SetEllipseShader(prop, cmd, sizeFactor); break;
     case EShapeType::Rectangle: SetRectangleShader(prop, cmd, sizeFactor); break;

@@ -8,7 +8,7 @@
 namespace Quorvel::Data {
 class NData;
 class DataTransform;
-}
+} // namespace Quorvel::Data
 
 namespace Quorvel::Shapes {
 
@@ -22,9 +22,11 @@ public:
 
     // "_shape_width", "_shape_height" (from "_shape_size" times `sizeFactor`), the arc angles
     // and the inner cutout.
-    static void SetEllipseShader(const Data::NData& prop, Engine::CommandBuffer& cmd, glm::vec2 sizeFactor = glm::vec2(1.0f));
+    static void SetEllipseShader(const Data::NData& prop, Engine::CommandBuffer& cmd,
+                                 glm::vec2 sizeFactor = glm::vec2(1.0f));
     // "_shape_width", "_shape_height" as for the ellipse, and "_rectangle_roundness".
-    static void SetRectangleShader(const Data::NData& prop, Engine::CommandBuffer& cmd, glm::vec2 sizeFactor = glm::vec2(1.0f));
+    static void SetRectangleShader(const Data::NData& prop, Engine::CommandBuffer& cmd,
+                                   glm::vec2 sizeFactor = glm::vec2(1.0f));
     // The closed edge list of "_shape_poly_points" scaled by `ratio`, in a fixed array of 20 slots;
     // nothing at all for more than 20 points.
     static void SetPolygonShader(const Data::NData& prop, glm::vec2 ratio, Engine::CommandBuffer& cmd);

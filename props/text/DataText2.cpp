@@ -10,7 +10,9 @@
 
 namespace Quorvel::Data {
 
-QV_SERIAL_REGISTER(DataText2, "Quorvel.Data.DataText2", NData) { b.Field("MissingCharacters", &DataText2::MissingCharacters); }
+QV_SERIAL_REGISTER(DataText2, "Quorvel.Data.DataText2", NData) {
+    b.Field("MissingCharacters", &DataText2::MissingCharacters);
+}
 
 namespace {
 constexpr float kPi = 3.1415927f;
@@ -74,7 +76,8 @@ DataText2::DataText2(Logic::NodeBase* node) : NData(node) {
 
     auto margin = t.List("_margin");
     margin.Choice("_text_alignment", 1, {"_AlignLeft", "_AlignCenter", "_AlignRight", "_AlignJustified"});
-    for (const char* key : {"_margin_left", "_margin_top", "_margin_right", "_margin_bottom"}) margin.Float(key, 0.0f, -5.0f, 5.0f);
+    for (const char* key : {"_margin_left", "_margin_top", "_margin_right", "_margin_bottom"})
+        margin.Float(key, 0.0f, -5.0f, 5.0f);
 
     BindCallbacks();
     fontShadow_ = 0;
@@ -167,8 +170,8 @@ void DataText2::OnDataChanged(const std::string& name, EDataChange) {
         }
         auto node = fillText_->weak_from_this().lock();
         if (!node) return;
-        Ops::OPManager::Main().Enqueue(
-            std::make_shared<Ops::OPAddBuiltInPreset>(node, "Quorvel.Data.DataTextAnimation", "DataTextAnimation" + option));
+        Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPAddBuiltInPreset>(node, "Quorvel.Data.DataTextAnimation",
+                                                                                 "DataTextAnimation" + option));
         return;
     }
     if (name == "_font") {

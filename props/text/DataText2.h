@@ -42,7 +42,7 @@ private:
     void BindCallbacks();
     void RefreshFont();
     Logic::NodeViewText2* fillText_ = nullptr; // not saved
-    int fontShadow_ = 0; // the shadow switch the last font build used
+    int fontShadow_ = 0;                       // the shadow switch the last font build used
 };
 
 } // namespace Quorvel::Data

@@ -19,11 +19,14 @@ QV_SERIAL_REGISTER(DataTextAnimation, "Quorvel.Data.DataTextAnimation", NData) {
 
 namespace {
 
-const std::vector<std::string> kAnchors = {"_Center", "_BottomLeft", "_Left", "_TopLeft", "_Top", "_TopRight", "_Right", "_BottomRight", "_Bottom"};
-const std::vector<std::string> kCurves = {"Linear|Icon:linear",       "Sine|Icon:interp_1",          "Quadratic|Icon:interp_2",
-                                          "Cubic|Icon:interp_3",      "Quartic|Icon:interp_4",       "Quintic|Icon:interp_5",
-                                          "Exponential|Icon:interp_6", "Circular|Icon:interp_7",     "Back|Icon:interp_back",
-                                          "Bounce|Icon:interp_bounce", "Elastic|Icon:interp_elastic", "Pulse|Icon:curve_bezier"};
+const std::vector<std::string> kAnchors = {"_Center",   "_BottomLeft", "_Left",        "_TopLeft", "_Top",
+                                           "_TopRight", "_Right",      "_BottomRight", "_Bottom"};
+const std::vector<std::string> kCurves = {"Linear|Icon:linear",          "Sine|Icon:interp_1",
+                                          "Quadratic|Icon:interp_2",     "Cubic|Icon:interp_3",
+                                          "Quartic|Icon:interp_4",       "Quintic|Icon:interp_5",
+                                          "Exponential|Icon:interp_6",   "Circular|Icon:interp_7",
+                                          "Back|Icon:interp_back",       "Bounce|Icon:interp_bounce",
+                                          "Elastic|Icon:interp_elastic", "Pulse|Icon:curve_bezier"};
 
 void BuildEntry(NData& prop, const std::shared_ptr<PList>& entry) {
     ParamTable t(prop, entry, "_animation_list/" + entry->Name);
@@ -61,7 +64,9 @@ void BuildEntry(NData& prop, const std::shared_ptr<PList>& entry) {
     t.Float("_frequency2", 0.6f, 0, 1).Clamp().ShownWhen("_type", {6});
     t.Float("_seed", 0, 0, 10).ShownWhen("_type", allButText);
     t.Float("_randomize", 0, 0, 1).AboveZero().ShownWhen("_type", allButText);
-    t.Choice("_wiggle", 0, {"_none", "_perlin_noise", "_sine", "_random"}).ShownWhen("_type", vertexKinds).Brightness(1.2f);
+    t.Choice("_wiggle", 0, {"_none", "_perlin_noise", "_sine", "_random"})
+        .ShownWhen("_type", vertexKinds)
+        .Brightness(1.2f);
     t.Float("_frequency", 1, 0, 5).AboveZero().ShownWhen("_wiggle", wiggling).Brightness(1.2f);
     t.Float("_amplitude", 0.2f, 0, 1).AboveZero().ShownWhen("_wiggle", wiggling).Brightness(1.2f);
     t.Float("_phase", 1, 0, 1).ShownWhen("_wiggle", wiggling).Brightness(1.2f);
@@ -97,13 +102,16 @@ void DataTextAnimation::OnFixRef(Logic::NodeBase* node) {
     node_ = dynamic_cast<Logic::NodeViewText2*>(node);
 }
 
-std::shared_ptr<NData> DataTextAnimation::CreateInstanceForClone() const { return std::make_shared<DataTextAnimation>(Node); }
+std::shared_ptr<NData> DataTextAnimation::CreateInstanceForClone() const {
+    return std::make_shared<DataTextAnimation>(Node);
+}
 
 void DataTextAnimation::OnNewDynamicList() {
     auto list = Get<PList>("_animation_list");
     if (!list) return;
     ++AddedDynamic;
-    auto entry = std::make_shared<PList>(Extension::LocString("_animation") + std::to_string(AddedDynamic), "", "", this);
+    auto entry = std::make_shared<PList>(Extension::LocString("_animation") + std::to_string(AddedDynamic), "", "",
+                                         this);
     entry->DynamicChild = true;
     entry->DynamicChildEnabled = true;
     entry->Expanded = true;
@@ -130,7 +138,8 @@ std::array<glm::vec4, 4> DataTextAnimation::GetGradientColors(const std::array<g
     return {vg[2], vg[0], vg[1], vg[3]};
 }
 
-void DataTextAnimation::GroupOrder(int direction, int n, float e, float s, float seed, std::vector<int>& order, std::vector<float>& progress) {
+void DataTextAnimation::GroupOrder(int direction, int n, float e, float s, float seed, std::vector<int>& order,
+                                   std::vector<float>& progress) {
     order.clear();
     progress.clear();
     if (n < 1) return;
@@ -174,14 +183,16 @@ void DataTextAnimation::GroupOrder(int direction, int n, float e, float s, float
     }
     case 4: { // random: a shuffle that is the same on every frame and device for a seed
         Text::SubtractiveRandom rng(TruncToInt(seed));
-        for (int m = n; m >= 2; --m) std::swap(order[static_cast<size_t>(rng.Next(m))], order[static_cast<size_t>(m - 1)]);
+        for (int m = n; m >= 2; --m)
+            std::swap(order[static_cast<size_t>(rng.Next(m))], order[static_cast<size_t>(m - 1)]);
         break;
     }
     default: break;
     }
 }
 
-void DataTextAnimation::UpdateAnimations(const Engine::TextMesh& text, Engine::TextInfo& textInfo, std::vector<Text::TextPipe>& pipes) {
+void DataTextAnimation::UpdateAnimations(const Engine::TextMesh& text, Engine::TextInfo& textInfo,
+                                         std::vector<Text::TextPipe>& pipes) {
     pipes.clear();
     auto list = Get<PList>("_animation_list");
     if (!list) return;
@@ -210,8 +221,9 @@ void DataTextAnimation::UpdateAnimations(const Engine::TextMesh& text, Engine::T
     }
 }
 
-void DataTextAnimation::UpdateAnimation(bool first, const PList& anim, const std::array<glm::vec4, 4>& cols, int direction, bool typewriter,
-                                        float evolution, float spacing, Engine::TextInfo& textInfo, Text::TextPipe& pipe, float time) const {
+void DataTextAnimation::UpdateAnimation(bool first, const PList& anim, const std::array<glm::vec4, 4>& cols,
+                                        int direction, bool typewriter, float evolution, float spacing,
+                                        Engine::TextInfo& textInfo, Text::TextPipe& pipe, float time) const {
     StepSettings st;
     st.first = first;
     st.typewriter = typewriter;
@@ -232,7 +244,8 @@ void DataTextAnimation::UpdateAnimation(bool first, const PList& anim, const std
     st.randomColors.fill(glm::vec4(1.0f));
     if (anim.ContainsKey("_color1"))
         for (int k = 0; k < 4; ++k)
-            st.randomColors[static_cast<size_t>(k)] = Text::ColorIn(anim, "_color" + std::to_string(k + 1), time, glm::vec4(1.0f));
+            st.randomColors[static_cast<size_t>(k)] = Text::ColorIn(anim, "_color" + std::to_string(k + 1), time,
+                                                                    glm::vec4(1.0f));
 
     const int baseOn = Text::IntIn(anim, "_base_on", time, 0);
     st.randomize = Text::FloatIn(anim, "_randomize", time, 0.0f);
@@ -251,7 +264,9 @@ void DataTextAnimation::UpdateAnimation(bool first, const PList& anim, const std
     // Groups: every character record for letters; the visible characters of a word or line.
     const auto& words = textInfo.wordInfo;
     const auto& lines = textInfo.lineInfo;
-    const int n = baseOn == 0 ? textInfo.characterCount : baseOn == 1 ? static_cast<int>(words.size()) : static_cast<int>(lines.size());
+    const int n = baseOn == 0   ? textInfo.characterCount
+                  : baseOn == 1 ? static_cast<int>(words.size())
+                                : static_cast<int>(lines.size());
     if (n < 1) return;
     auto groupChars = [&](int g) {
         std::vector<int> chars;
@@ -259,8 +274,10 @@ void DataTextAnimation::UpdateAnimation(bool first, const PList& anim, const std
             if (g < static_cast<int>(textInfo.characterInfo.size())) chars.push_back(g);
             return chars;
         }
-        const auto range = baseOn == 1 ? std::pair(words[static_cast<size_t>(g)].firstCharacterIndex, words[static_cast<size_t>(g)].lastCharacterIndex)
-                                       : std::pair(lines[static_cast<size_t>(g)].firstCharacterIndex, lines[static_cast<size_t>(g)].lastCharacterIndex);
+        const auto range = baseOn == 1 ? std::pair(words[static_cast<size_t>(g)].firstCharacterIndex,
+                                                   words[static_cast<size_t>(g)].lastCharacterIndex)
+                                       : std::pair(lines[static_cast<size_t>(g)].firstCharacterIndex,
+                                                   lines[static_cast<size_t>(g)].lastCharacterIndex);
         const int last = std::min(range.second, static_cast<int>(textInfo.characterInfo.size()) - 1);
         for (int i = std::max(0, range.first); i <= last; ++i)
             if (textInfo.characterInfo[static_cast<size_t>(i)].isVisible) chars.push_back(i);

@@ -46,7 +46,8 @@ class DataTextAnimation : public NData {
 
     // The play order of n groups for a direction, and the progress at each position, for the
     // evolution e (minus the entry's delay), spacing s and the prop's seed.
-    static void GroupOrder(int direction, int n, float e, float s, float seed, std::vector<int>& order, std::vector<float>& progress);
+    static void GroupOrder(int direction, int n, float e, float s, float seed, std::vector<int>& order,
+                           std::vector<float>& progress);
 
     // The settings of one entry that its per-character step needs.
     struct StepSettings {
@@ -63,8 +64,8 @@ class DataTextAnimation : public NData {
         float duration = 0, speed = 1;
     };
     // One group's step: its characters `idxs`, its index and its progress t (not clamped).
-    static void UpdateCharacters(const StepSettings& s, Engine::TextInfo& textInfo, const std::vector<int>& idxs, int groupId, float t,
-                                 Text::TextPipe& pipe);
+    static void UpdateCharacters(const StepSettings& s, Engine::TextInfo& textInfo, const std::vector<int>& idxs,
+                                 int groupId, float t, Text::TextPipe& pipe);
     // h e^(1 - h) with h = x k: 0 at 0, peak 1 at x = 1 / k.
     static float expImpulse(float x, float k);
     // The 4 x 4 shear: row 0 column 1 tan(360 deg amount.x), row 1 column 0 tan(360 deg amount.y).
@@ -74,8 +75,9 @@ class DataTextAnimation : public NData {
     static glm::vec3 RotateAroundZ(glm::vec3 vec, glm::vec3 center, float rot);
 
 private:
-    void UpdateAnimation(bool first, const PList& anim, const std::array<glm::vec4, 4>& cols, int direction, bool typewriter,
-                         float evolution, float spacing, Engine::TextInfo& textInfo, Text::TextPipe& pipe, float time) const;
+    void UpdateAnimation(bool first, const PList& anim, const std::array<glm::vec4, 4>& cols, int direction,
+                         bool typewriter, float evolution, float spacing, Engine::TextInfo& textInfo,
+                         Text::TextPipe& pipe, float time) const;
     Logic::NodeViewText2* node_ = nullptr; // not saved, never read here
 };
 

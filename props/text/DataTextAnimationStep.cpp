@@ -20,7 +20,9 @@ enum Kind { kPosition = 0, kScale = 1, kRotation = 2, kSkew = 3, kGradient = 4, 
 int AddWrapped(int a, int b) { return static_cast<int>(static_cast<int64_t>(a) + static_cast<int64_t>(b)); }
 
 // A whole number in 0 .. n - 1 from the shared generator.
-int DrawIndex(SeededRandom& rng, int n) { return n > 0 ? static_cast<int>(rng.NextUInt() % static_cast<uint32_t>(n)) : 0; }
+int DrawIndex(SeededRandom& rng, int n) {
+    return n > 0 ? static_cast<int>(rng.NextUInt() % static_cast<uint32_t>(n)) : 0;
+}
 
 glm::u8vec4 To8Bit(glm::vec4 c) {
     glm::u8vec4 r;
@@ -62,7 +64,8 @@ float VertexValue(int kind, int id, const DataTextAnimation::StepSettings& s, fl
     const float fid = static_cast<float>(id);
     switch (s.wiggleType) {
     case 1:
-        w = Util::OctavePerlin(s.seed + t2 + s.phase, fid + s.seed, kind == kPosition ? s.frequency : s.frequency - 0.2f, s.amplitude, 2, 1.0f);
+        w = Util::OctavePerlin(s.seed + t2 + s.phase, fid + s.seed,
+                               kind == kPosition ? s.frequency : s.frequency - 0.2f, s.amplitude, 2, 1.0f);
         break;
     case 2: w = std::sin(t2 * s.frequency + (fid + s.seed + s.phase)) * s.amplitude; break;
     case 3: {
@@ -97,7 +100,9 @@ void UpdateGradient(int id, const DataTextAnimation::StepSettings& s, glm::u8vec
     const float fid = static_cast<float>(id);
     auto& rng = SeededRandom::Shared();
     switch (s.wiggleType) {
-    case 1: w = Util::OctavePerlin(s.seed + t2 + s.phase, fid + s.seed, s.frequency + 0.2f, s.amplitude * 4.0f, 2, 1.0f); break;
+    case 1:
+        w = Util::OctavePerlin(s.seed + t2 + s.phase, fid + s.seed, s.frequency + 0.2f, s.amplitude * 4.0f, 2, 1.0f);
+        break;
     case 2: w = std::sin(t2 * s.frequency + (fid + s.seed + s.phase)) * s.amplitude * 4.0f; break;
     case 3: {
         SavedRandom saved;
@@ -125,10 +130,12 @@ void UpdateColor(int id, const DataTextAnimation::StepSettings& s, glm::u8vec4* 
     const int n = Engine::SaturateToInt<int>(static_cast<double>(t2) * static_cast<double>(s.randomize) * 5.0);
     int k = AddWrapped(k0, n) % 4;
     if (k < 0) k = 0;
-    for (int v = 0; v < 4; ++v) colors[v] = To8Bit(s.randomColors[static_cast<size_t>(k)] * (glm::vec4(colors[v]) / 255.0f));
+    for (int v = 0; v < 4; ++v)
+        colors[v] = To8Bit(s.randomColors[static_cast<size_t>(k)] * (glm::vec4(colors[v]) / 255.0f));
 }
 
-void UpdateUV(Engine::TextInfo& info, int character, Engine::TextMeshInfo& mesh, int v0, float t, float duration, float speed) {
+void UpdateUV(Engine::TextInfo& info, int character, Engine::TextMeshInfo& mesh, int v0, float t, float duration,
+              float speed) {
     const char32_t ch = info.characterInfo[static_cast<size_t>(character)].character;
     if (ch == U',' || ch == U'.' || ch == U'\uFF0C' || ch == U'\u3002') return;
     const std::vector<glm::vec2> oriUvs = mesh.uvs0;
@@ -170,8 +177,8 @@ glm::vec3 DataTextAnimation::RotateAroundZ(glm::vec3 v, glm::vec3 c, float rot) 
     return {c.x + ca * (v.x - c.x) - sa * (v.y - c.y), c.y + sa * (v.x - c.x) + ca * (v.y - c.y), v.z};
 }
 
-void DataTextAnimation::UpdateCharacters(const StepSettings& s, Engine::TextInfo& textInfo, const std::vector<int>& idxs, int groupId, float t,
-                                         Text::TextPipe& pipe) {
+void DataTextAnimation::UpdateCharacters(const StepSettings& s, Engine::TextInfo& textInfo,
+                                         const std::vector<int>& idxs, int groupId, float t, Text::TextPipe& pipe) {
     const float c = std::clamp(t, 0.0f, 1.0f);
     const float pulse = expImpulse(c, 5.0f * s.strength);
     const bool hidden = s.typewriter && t < 0.0f;
@@ -184,12 +191,14 @@ void DataTextAnimation::UpdateCharacters(const StepSettings& s, Engine::TextInfo
         glm::vec3* q = &mesh->vertices[static_cast<size_t>(v0)];
         if (s.first)
             for (int k = 0; k < 4; ++k) colors[k] = To8Bit(s.cols[static_cast<size_t>(k)]);
-        if (std::find(pipe.VisibleChars.begin(), pipe.VisibleChars.end(), i) == pipe.VisibleChars.end()) pipe.VisibleChars.push_back(i);
+        if (std::find(pipe.VisibleChars.begin(), pipe.VisibleChars.end(), i) == pipe.VisibleChars.end())
+            pipe.VisibleChars.push_back(i);
 
         float e = c;
         if (s.interp == 11) e = pulse;
         else if (s.interp <= 10) {
-            e = Easing::Get(0.0f, 1.0f, c, static_cast<EInterpolation>(s.interp), static_cast<EEasing>(s.ease), 0.25f, 0.0f);
+            e = Easing::Get(0.0f, 1.0f, c, static_cast<EInterpolation>(s.interp), static_cast<EEasing>(s.ease), 0.25f,
+                            0.0f);
             if (s.interp >= 8) e = std::pow(e, s.strength);
         }
 
@@ -214,13 +223,17 @@ void DataTextAnimation::UpdateCharacters(const StepSettings& s, Engine::TextInfo
             const glm::vec3 p = GetPivot(s.pivot, q);
             const float v = VertexValue(kRotation, groupId, s, e, t);
             for (int k = 0; k < 4; ++k)
-                q[k] = s.axis == 0 ? RotateAroundX(q[k], p, v) : s.axis == 1 ? RotateAroundY(q[k], p, v) : RotateAroundZ(q[k], p, v);
+                q[k] = s.axis == 0   ? RotateAroundX(q[k], p, v)
+                       : s.axis == 1 ? RotateAroundY(q[k], p, v)
+                                     : RotateAroundZ(q[k], p, v);
             break;
         }
         case kSkew: {
             const glm::vec3 p = GetPivot(s.pivot, q);
             const float v = VertexValue(kSkew, groupId, s, e, t);
-            const glm::vec2 amount = s.axis == 0 ? glm::vec2(v, 0.0f) : s.axis == 1 ? glm::vec2(0.0f, v) : glm::vec2(v, v);
+            const glm::vec2 amount = s.axis == 0   ? glm::vec2(v, 0.0f)
+                                     : s.axis == 1 ? glm::vec2(0.0f, v)
+                                                   : glm::vec2(v, v);
             const glm::mat4 m = GetSkewMat(amount);
             for (int k = 0; k < 4; ++k) q[k] = p + glm::vec3(m * glm::vec4(q[k] - p, 0.0f));
             break;

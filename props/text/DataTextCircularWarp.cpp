@@ -26,7 +26,9 @@ void DataTextCircularWarp::OnFixRef(Logic::NodeBase* node) {
     node_ = dynamic_cast<Logic::NodeViewText2*>(node);
 }
 
-std::shared_ptr<NData> DataTextCircularWarp::CreateInstanceForClone() const { return std::make_shared<DataTextCircularWarp>(Node); }
+std::shared_ptr<NData> DataTextCircularWarp::CreateInstanceForClone() const {
+    return std::make_shared<DataTextCircularWarp>(Node);
+}
 
 void DataTextCircularWarp::UpdateCircular(Engine::TextInfo& layout) {
     auto* layer = dynamic_cast<Logic::Node*>(Node);

@@ -28,11 +28,15 @@ void DataTextCounter::OnFixRef(Logic::NodeBase* node) {
     node_ = dynamic_cast<Logic::NodeViewText2*>(node);
 }
 
-std::shared_ptr<NData> DataTextCounter::CreateInstanceForClone() const { return std::make_shared<DataTextCounter>(Node); }
+std::shared_ptr<NData> DataTextCounter::CreateInstanceForClone() const {
+    return std::make_shared<DataTextCounter>(Node);
+}
 
 std::string DataTextCounter::CounterText(float time) const {
-    return Format(Text::FloatAt(*this, "_counter_start", time, 0.0f), Text::FloatAt(*this, "_counter_end", time, 100.0f),
-                  Text::FloatAt(*this, "_counter_progress", time, 0.0f), Text::SwitchAt(*this, "_counter_padzero", time, false));
+    return Format(Text::FloatAt(*this, "_counter_start", time, 0.0f),
+                  Text::FloatAt(*this, "_counter_end", time, 100.0f),
+                  Text::FloatAt(*this, "_counter_progress", time, 0.0f),
+                  Text::SwitchAt(*this, "_counter_padzero", time, false));
 }
 
 std::string DataTextCounter::Format(float start, float end, float progress, bool padZero) {

@@ -44,7 +44,9 @@ void DataTextPathWarp::OnFixRef(Logic::NodeBase* node) {
     node_ = dynamic_cast<Logic::NodeViewText2*>(node);
 }
 
-std::shared_ptr<NData> DataTextPathWarp::CreateInstanceForClone() const { return std::make_shared<DataTextPathWarp>(Node); }
+std::shared_ptr<NData> DataTextPathWarp::CreateInstanceForClone() const {
+    return std::make_shared<DataTextPathWarp>(Node);
+}
 
 DataTextPathWarp::WarpPath DataTextPathWarp::BuildPath(PPath& path, float T, glm::vec2 fixRatio) {
     WarpPath w;
@@ -101,7 +103,8 @@ std::optional<std::vector<int>> DataTextPathWarp::UpdatePath(Engine::TextInfo& l
     glm::vec2 fix(0.0f);
     if (auto transform = layer ? layer->Transform() : nullptr) fix = transform->GetViewportFixRatio(false);
     if (!(fix.x > 0.0f) || !std::isfinite(fix.y)) {
-        const float w = static_cast<float>(Config::Instance().ResWidth()), h = static_cast<float>(Config::Instance().ResHeight());
+        const float w = static_cast<float>(Config::Instance().ResWidth()),
+                    h = static_cast<float>(Config::Instance().ResHeight());
         fix = w > 0 && h > 0 ? glm::normalize(glm::vec2(w, h)) : glm::vec2(1.0f, 0.0f);
     }
     const WarpPath warp = path ? BuildPath(*path, T, fix) : WarpPath{};
@@ -114,13 +117,15 @@ std::optional<std::vector<int>> DataTextPathWarp::UpdatePath(Engine::TextInfo& l
     for (int i = 0; i < n; ++i) {
         // One character: p = 0 / 0 lands beyond every segment, which the evaluator reads as the end.
         const float p = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 1.0f;
-        if (!view || !UpdatePath(layout, i, p, warp, *view, stretch, phase, circle, warpDir, offset)) unplaced.push_back(i);
+        if (!view || !UpdatePath(layout, i, p, warp, *view, stretch, phase, circle, warpDir, offset))
+            unplaced.push_back(i);
     }
     return unplaced;
 }
 
-bool DataTextPathWarp::UpdatePath(Engine::TextInfo& layout, int character, float p, const WarpPath& path, const Text::ViewText& view,
-                                  float pathStretch, float pathPhase, bool pathCircle, bool pathWarpDir, float pathOffset) {
+bool DataTextPathWarp::UpdatePath(Engine::TextInfo& layout, int character, float p, const WarpPath& path,
+                                  const Text::ViewText& view, float pathStretch, float pathPhase, bool pathCircle,
+                                  bool pathWarpDir, float pathOffset) {
     float t = p * pathStretch + pathPhase;
     if (path.anchors < 2) return false;
     if (pathCircle) {
@@ -137,7 +142,8 @@ bool DataTextPathWarp::UpdatePath(Engine::TextInfo& layout, int character, float
     const glm::vec2 q = Shapes::VectorGraphicExtension::EvalPath(t, path.contour, nm, tangent);
     auto& v = mesh->vertices;
     const glm::vec3 m = (v[static_cast<size_t>(v0)] + v[static_cast<size_t>(v0 + 2)]) * 0.5f;
-    const float w = static_cast<float>(Config::Instance().ResWidth()), h = static_cast<float>(Config::Instance().ResHeight());
+    const float w = static_cast<float>(Config::Instance().ResWidth()),
+                h = static_cast<float>(Config::Instance().ResHeight());
     const glm::vec3 W = view.RTToWorld((q.x / path.kx + 0.5f) * w, (q.y / path.ky + 0.5f) * h);
     const float len = glm::length(nm);
     const glm::vec2 nHat = len > 0.00001f ? nm / len : glm::vec2(0.0f);
@@ -145,7 +151,8 @@ bool DataTextPathWarp::UpdatePath(Engine::TextInfo& layout, int character, float
     float cosA = 1.0f, sinA = 0.0f;
     if (pathWarpDir) {
         float a = 0.0f;
-        if (len * 1.0f >= 1e-15f) a = std::acos(std::clamp(glm::dot(glm::vec2(0.0f, 1.0f), nm) / len, -1.0f, 1.0f)) * 57.29578f;
+        if (len * 1.0f >= 1e-15f)
+            a = std::acos(std::clamp(glm::dot(glm::vec2(0.0f, 1.0f), nm) / len, -1.0f, 1.0f)) * 57.29578f;
         if (nm.x < 0.0f) a = 360.0f - a;
         const float r = -a * 0.017453292f;
         cosA = std::cos(r);

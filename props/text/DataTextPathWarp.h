@@ -40,8 +40,9 @@ class DataTextPathWarp : public NData {
     std::optional<std::vector<int>> UpdatePath(Engine::TextInfo& layout);
     // Places character `character` at path fraction p; false when it falls outside the path (or
     // its quad lies outside its sub-mesh, which is left untouched).
-    static bool UpdatePath(Engine::TextInfo& layout, int character, float p, const WarpPath& path, const Text::ViewText& view,
-                           float pathStretch, float pathPhase, bool pathCircle, bool pathWarpDir, float pathOffset);
+    static bool UpdatePath(Engine::TextInfo& layout, int character, float p, const WarpPath& path,
+                           const Text::ViewText& view, float pathStretch, float pathPhase, bool pathCircle,
+                           bool pathWarpDir, float pathOffset);
     // `path` at time T with the viewport's fix ratio (fx, fy).
     static WarpPath BuildPath(PPath& path, float T, glm::vec2 fixRatio);
 

@@ -45,8 +45,8 @@ namespace {
 constexpr float kCameraDistance = 7.7942286f; // 4.5 / tan(30 degrees)
 
 bool SafeSegment(const std::string& s) {
-    return !s.empty() && s != "." && s != ".." && s.find('/') == std::string::npos && s.find('\\') == std::string::npos &&
-           s.find(':') == std::string::npos;
+    return !s.empty() && s != "." && s != ".." && s.find('/') == std::string::npos &&
+           s.find('\\') == std::string::npos && s.find(':') == std::string::npos;
 }
 
 // The first prop of exactly `kind` that is not switched off.
@@ -133,8 +133,7 @@ std::string ViewText::ResetFont(const std::string& path, bool redraw) {
         const auto parts = Engine::SplitText(path, '/');
         if (parts.size() == 2 && SafeSegment(parts[0]) && SafeSegment(parts[1]))
             file = (fs::path(Env::FontDir()) / (path + ".ttf")).string();
-        else
-            fallBack((fs::path(Env::FontDir()) / path).string());
+        else fallBack((fs::path(Env::FontDir()) / path).string());
     }
 
     ReleaseAsset();
@@ -185,10 +184,10 @@ void ViewText::CheckMissingCharacters() {
         auto text = data->Get<Data::PText>("_text");
         const std::string missing = fontAsset_ && text ? fontAsset_->MissingCharacters(text->Text) : "";
         data->MissingCharacters = missing;
-        if (missing.empty())
-            services.ShowWarning(*data, Extension::LocString("_text_animation_tips"), 80.0f, 0);
+        if (missing.empty()) services.ShowWarning(*data, Extension::LocString("_text_animation_tips"), 80.0f, 0);
         else
-            services.ShowWarning(*data, Extension::LocString("_info_font_character_missing") + "【" + missing + "】", 80.0f, 1);
+            services.ShowWarning(*data, Extension::LocString("_info_font_character_missing") + "【" + missing + "】",
+                                 80.0f, 1);
     } catch (const std::exception&) {
         // The panel's warning is a courtesy; the text still draws.
     }
@@ -226,7 +225,9 @@ void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPi
     if (auto* obj = Text->Owner()) obj->SetLocalScale(glm::vec3(is3D ? 0.5f : 1.0f));
 
     std::string text;
-    auto counter = node ? std::dynamic_pointer_cast<Data::DataTextCounter>(ActiveProp(*node, "Quorvel.Data.DataTextCounter", false)) : nullptr;
+    auto counter = node ? std::dynamic_pointer_cast<Data::DataTextCounter>(
+                              ActiveProp(*node, "Quorvel.Data.DataTextCounter", false))
+                        : nullptr;
     if (counter) text = counter->CounterText(time);
     else if (auto p = data.Get<Data::PText>("_text")) {
         p->UpdateText();
@@ -236,7 +237,8 @@ void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPi
     if (fontAsset_ && !fontAsset_->TryAddCharacters(text))
         Engine::Log::Warning("can't add characters, maybe texture altlas size is not enough?" + text);
 
-    const std::string alignKey = data.GetParam("_margin/_text_alignment") ? "_margin/_text_alignment" : "_text_alignment";
+    const std::string alignKey = data.GetParam("_margin/_text_alignment") ? "_margin/_text_alignment"
+                                                                          : "_text_alignment";
     const int align = Data::TruncToInt(FloatAt(data, alignKey, time, -1.0f));
     if (align >= 0 && align <= 3) Text->alignment = static_cast<Engine::TextAlignment>(align);
     Text->characterSpacing = FloatAt(data, "_spacing", time, 0.0f);
@@ -244,7 +246,8 @@ void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPi
     const int style = Data::TruncToInt(FloatAt(data, styleKey, time, -1.0f));
     if (style >= 0 && style <= 4) Text->fontStyle = static_cast<Engine::TextFontStyle>(style);
     Text->margin = {FloatAt(data, "_margin/_margin_left", time, 0.0f), FloatAt(data, "_margin/_margin_top", time, 0.0f),
-                    FloatAt(data, "_margin/_margin_right", time, 0.0f), FloatAt(data, "_margin/_margin_bottom", time, 0.0f)};
+                    FloatAt(data, "_margin/_margin_right", time, 0.0f),
+                    FloatAt(data, "_margin/_margin_bottom", time, 0.0f)};
     Text->fontSize = FloatAt(data, "_font_size", time, 0.5f) * kFontScale;
 
     // Fill: the corner colours of the vertex gradient, or white under a layer's picture.
@@ -275,15 +278,18 @@ void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPi
     Engine::TextInfo& layout = Text->Info();
     bool modified = false;
     std::vector<int> unplaced;
-    if (auto warp = std::dynamic_pointer_cast<Data::DataTextPathWarp>(ActiveProp(*node, "Quorvel.Data.DataTextPathWarp", false))) {
+    if (auto warp = std::dynamic_pointer_cast<Data::DataTextPathWarp>(
+            ActiveProp(*node, "Quorvel.Data.DataTextPathWarp", false))) {
         if (auto list = warp->UpdatePath(layout)) unplaced = std::move(*list);
         modified = true;
     }
-    if (auto ring = std::dynamic_pointer_cast<Data::DataTextCircularWarp>(ActiveProp(*node, "Quorvel.Data.DataTextCircularWarp", false))) {
+    if (auto ring = std::dynamic_pointer_cast<Data::DataTextCircularWarp>(
+            ActiveProp(*node, "Quorvel.Data.DataTextCircularWarp", false))) {
         ring->UpdateCircular(layout);
         modified = true;
     }
-    if (auto anim = std::dynamic_pointer_cast<Data::DataTextAnimation>(ActiveProp(*node, "Quorvel.Data.DataTextAnimation", true))) {
+    if (auto anim = std::dynamic_pointer_cast<Data::DataTextAnimation>(
+            ActiveProp(*node, "Quorvel.Data.DataTextAnimation", true))) {
         std::vector<TextPipe> made;
         anim->UpdateAnimations(*Text, layout, made);
         if (pipes) *pipes = std::move(made);
@@ -301,7 +307,8 @@ void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPi
 
 // ---------------------------------------------------------------- drawing
 
-void ViewText::DrawMesh(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::Mesh>& mesh, const glm::mat4& m) const {
+void ViewText::DrawMesh(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::Mesh>& mesh,
+                        const glm::mat4& m) const {
     for (int k = 0; k < mesh->SubMeshCount(); ++k) {
         if (mesh->Indices(k).empty()) continue;
         if (auto mat = Text->PageMaterial(k)) cmd.DrawMesh(mesh, m, *mat, k);
@@ -355,8 +362,9 @@ void ViewText::Render2D(const Engine::RenderTargetIdentifier& source, const Engi
     cmd->SetViewport(0, 0, w, h);
     cmd->SetViewProjectionMatrices(Camera.WorldToCameraMatrix(), cam.ProjectionMatrix());
     cmd->SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(Camera.position, 0.0f));
-    cmd->SetGlobalVector("_ScreenParams", glm::vec4(static_cast<float>(w), static_cast<float>(h), 1.0f + 1.0f / static_cast<float>(w),
-                                                    1.0f + 1.0f / static_cast<float>(h)));
+    cmd->SetGlobalVector("_ScreenParams",
+                         glm::vec4(static_cast<float>(w), static_cast<float>(h), 1.0f + 1.0f / static_cast<float>(w),
+                                   1.0f + 1.0f / static_cast<float>(h)));
     cmd->SetGlobalTexture("_source_rt", source);
     const glm::mat4 m = Text->Owner() ? Text->Owner()->LocalToWorldMatrix() : glm::mat4(1.0f);
     DrawMesh(*cmd, drawn, m);
@@ -424,7 +432,8 @@ glm::vec3 ViewText::WorldToRT(const glm::vec3& p) const {
     const glm::mat4 vp = glm::ortho(-halfW, halfW, -halfH, halfH, 0.3f, 1000.0f) * Camera.WorldToCameraMatrix();
     const glm::vec4 clip = vp * glm::vec4(p, 1.0f);
     if (clip.w == 0.0f) return glm::vec3(0.0f);
-    return {(clip.x / clip.w + 1.0f) * 0.5f * static_cast<float>(w), (clip.y / clip.w + 1.0f) * 0.5f * static_cast<float>(h), p.z};
+    return {(clip.x / clip.w + 1.0f) * 0.5f * static_cast<float>(w),
+            (clip.y / clip.w + 1.0f) * 0.5f * static_cast<float>(h), p.z};
 }
 
 glm::vec3 ViewText::EdgePoint(int handle) const {
@@ -453,7 +462,8 @@ glm::vec2 ViewText::HandlePoint(int handle) const {
         return Renderer::GlobalCamera::World2View(world, w, h, size ? size() : glm::vec2(1.0f));
     }
     const glm::vec3 px = WorldToRT(p);
-    return TextViewServices::Get().DeNormalizePoint(glm::vec2(px.x / static_cast<float>(w), px.y / static_cast<float>(h)));
+    return TextViewServices::Get().DeNormalizePoint(
+        glm::vec2(px.x / static_cast<float>(w), px.y / static_cast<float>(h)));
 }
 
 void ViewText::SetHandle(int handle, glm::vec2 p) {

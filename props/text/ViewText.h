@@ -19,7 +19,7 @@
 namespace Quorvel::Data {
 class NData;
 class DataText2;
-}
+} // namespace Quorvel::Data
 namespace Quorvel::Logic {
 class Node;
 }
@@ -38,7 +38,7 @@ public:
     // The atlas settings for a quality option ("_High" or other) and the shadow switch.
     static Engine::FontAssetSettings AtlasSettings(const std::string& quality, bool shadow);
 
-    Engine::Camera Camera;          // the view's own camera (position, clip planes)
+    Engine::Camera Camera;              // the view's own camera (position, clip planes)
     float CameraOrthoWidth = kBoxWidth; // the camera's orthographic size: the visible width
     Engine::TextMesh* Text = nullptr;   // set by the template
 

@@ -41,13 +41,14 @@ glm::vec4 ColorOf(const PList& l, const char* key, const glm::vec4& fallback) {
 
 // A fully bright colour of hue h (0..1) and saturation s.
 glm::vec4 Hue(float h, float s) {
-    const glm::vec3 k = glm::clamp(glm::abs(glm::mod(h * 6.0f + glm::vec3(0.0f, 4.0f, 2.0f), 6.0f) - 3.0f) - 1.0f, 0.0f, 1.0f);
+    const glm::vec3 k = glm::clamp(glm::abs(glm::mod(h * 6.0f + glm::vec3(0.0f, 4.0f, 2.0f), 6.0f) - 3.0f) - 1.0f, 0.0f,
+                                   1.0f);
     return {glm::mix(glm::vec3(1.0f), k, s), 1.0f};
 }
 
 const std::vector<std::string>& Anchors() {
-    static const std::vector<std::string> a{"_Center", "_BottomLeft", "_Left",        "_TopLeft", "_Top",
-                                            "_TopRight", "_Right",    "_BottomRight", "_Bottom"};
+    static const std::vector<std::string> a{"_Center",   "_BottomLeft", "_Left",        "_TopLeft", "_Top",
+                                            "_TopRight", "_Right",      "_BottomRight", "_Bottom"};
     return a;
 }
 } // namespace
@@ -117,7 +118,9 @@ void DataTextAnimation3D::OnNewDynamicList() {
     t.Color("_color4", 1, 0, 0, 1).ShownWhen("_type", {5});
     t.Float("_seed", 0.0f, 0.0f, 10.0f);
     t.Float("_randomize", 0.0f, 0.0f, 1.0f).AboveZero().ShownWhen("_type", {0, 1, 2, 3, 4, 5});
-    t.Choice("_wiggle", 0, {"_none", "_perlin_noise", "_sine", "_random"}).Brightness(1.2f).ShownWhen("_type", matrixKinds);
+    t.Choice("_wiggle", 0, {"_none", "_perlin_noise", "_sine", "_random"})
+        .Brightness(1.2f)
+        .ShownWhen("_type", matrixKinds);
     t.Float("_frequency", 1.0f, 0.0f, 5.0f).AboveZero().Brightness(1.2f).ShownWhen("_wiggle", wiggles);
     t.Float("_amplitude", 0.2f, 0.0f, 1.0f).AboveZero().Brightness(1.2f).ShownWhen("_wiggle", wiggles);
     t.Float("_phase", 1.0f, 0.0f, 1.0f).Brightness(1.2f).ShownWhen("_wiggle", wiggles);
@@ -158,11 +161,13 @@ void DataTextAnimation3D::UpdateAnimations(TextInfo& textInfo) const {
     }
 }
 
-std::vector<std::pair<int, float>> DataTextAnimation3D::PlayOrder(int n, float ev, float spacing, int direction, int seed) {
+std::vector<std::pair<int, float>> DataTextAnimation3D::PlayOrder(int n, float ev, float spacing, int direction,
+                                                                  int seed) {
     std::vector<std::pair<int, float>> order;
     if (n < 1) return order;
     const float nf = static_cast<float>(n), w = 1.0f / nf, d = w * std::clamp(spacing, -1.0f, 1.0f);
-    for (int i = 0; i < n; ++i) order.emplace_back(i, (ev - (static_cast<float>(i) / nf + d * static_cast<float>(i))) / w);
+    for (int i = 0; i < n; ++i)
+        order.emplace_back(i, (ev - (static_cast<float>(i) / nf + d * static_cast<float>(i))) / w);
     switch (direction) {
     case 1: {
         for (int i = 0; i < n / 2; ++i) std::swap(order[i].first, order[n - 1 - i].first);
@@ -208,8 +213,8 @@ std::vector<std::pair<int, float>> DataTextAnimation3D::PlayOrder(int n, float e
     return order;
 }
 
-void DataTextAnimation3D::UpdateAnimation(const PList& anim, int direction, bool typewriter, float evolution, float spacing,
-                                          TextInfo& textInfo) const {
+void DataTextAnimation3D::UpdateAnimation(const PList& anim, int direction, bool typewriter, float evolution,
+                                          float spacing, TextInfo& textInfo) const {
     Settings s;
     s.type = Trunc(FloatOf(anim, "_type", 1.0f));
     const char* keys[4];
@@ -248,10 +253,12 @@ void DataTextAnimation3D::UpdateAnimation(const PList& anim, int direction, bool
     const int n = static_cast<int>(textInfo.Characters.size());
     auto seed = Get<PFloat>("_seed");
     const auto order = PlayOrder(n, evolution, spacing, direction, seed ? Trunc(seed->Eval()) : 0);
-    for (size_t k = 0; k < order.size(); ++k) UpdateCharacters(k == 0, textInfo, order[k].first, order[k].second, typewriter, s);
+    for (size_t k = 0; k < order.size(); ++k)
+        UpdateCharacters(k == 0, textInfo, order[k].first, order[k].second, typewriter, s);
 }
 
-void DataTextAnimation3D::UpdateCharacters(bool first, TextInfo& info, int g, float p, bool typewriter, const Settings& s) {
+void DataTextAnimation3D::UpdateCharacters(bool first, TextInfo& info, int g, float p, bool typewriter,
+                                           const Settings& s) {
     if (g < 0 || static_cast<size_t>(g) >= info.Mats.size() || static_cast<size_t>(g) >= info.Colors.size() ||
         static_cast<size_t>(g) >= info.Bounds.size())
         return;
@@ -352,7 +359,9 @@ void DataTextAnimation3D::UpdateGradient(TextInfo& info, int g, const Settings& 
     const float id = static_cast<float>(g);
     float w = 0.0f;
     switch (s.wiggleType) {
-    case 1: w = Util::OctavePerlin(s.seed + t2 + s.phase, id + s.seed, s.frequency + 0.2f, s.amplitude * 4.0f, 2, 1.0f); break;
+    case 1:
+        w = Util::OctavePerlin(s.seed + t2 + s.phase, id + s.seed, s.frequency + 0.2f, s.amplitude * 4.0f, 2, 1.0f);
+        break;
     case 2: w = std::sin(t2 * s.frequency + (id + s.seed + s.phase)) * s.amplitude * 4.0f; break;
     case 3: {
         const auto saved = SharedRandom::GetState();

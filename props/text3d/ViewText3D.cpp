@@ -54,7 +54,8 @@ bool SafeFontName(const std::string& s, bool fileOnly) {
     const size_t slash = s.find('/');
     if (fileOnly && slash != std::string::npos) return false;
     if (slash != std::string::npos && s.find('/', slash + 1) != std::string::npos) return false;
-    for (const std::string& part : {s.substr(0, slash), slash == std::string::npos ? std::string("x") : s.substr(slash + 1)})
+    for (const std::string& part :
+         {s.substr(0, slash), slash == std::string::npos ? std::string("x") : s.substr(slash + 1)})
         if (part.empty() || part == "." || part == "..") return false;
     return true;
 }
@@ -95,11 +96,14 @@ void ViewText3D::RegisterTemplate() {
 }
 
 ViewText3D::ViewText3D()
-    : LayoutParameter(std::make_shared<ExtrudoLayoutParameter>()), MeshParameter(std::make_shared<ExtrudoMeshParameter>()) {}
+    : LayoutParameter(std::make_shared<ExtrudoLayoutParameter>()),
+      MeshParameter(std::make_shared<ExtrudoMeshParameter>()) {}
 
 ViewText3D::~ViewText3D() { ReleaseAsset(); }
 
-void ViewText3D::SetData(const std::shared_ptr<Data::NData>& data) { _data = std::dynamic_pointer_cast<Data::DataText3D>(data); }
+void ViewText3D::SetData(const std::shared_ptr<Data::NData>& data) {
+    _data = std::dynamic_pointer_cast<Data::DataText3D>(data);
+}
 
 Logic::Node* ViewText3D::Layer() const {
     auto d = _data.lock();
@@ -124,7 +128,8 @@ std::string ViewText3D::ResetFont(const std::string& path, bool) {
         if (!safe || !fs::is_regular_file(candidate, ec)) {
             std::string project;
             if (OpenProject::Current().Root)
-                if (auto s = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>()) project = s->ProjectPath();
+                if (auto s = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>())
+                    project = s->ProjectPath();
             const fs::path second = fs::path(project) / Env::LocalFontFolderName / fs::path(candidate).filename();
             if (safe && !project.empty() && fs::is_regular_file(second, ec)) candidate = second.string();
             else {
@@ -188,7 +193,8 @@ bool ViewText3D::Rebuild() {
     LayoutParameter->SetSize(1.0f);
     LayoutParameter->SetGlyphSpacing(FloatAt(d, "_spacing", t, 0.0f));
     MeshParameter->SetBevel(FloatAt(d, "_bevel/_bevel", t, 0.0f) * 0.5f);
-    MeshParameter->SetBevelStyle(static_cast<BevelStyle>(std::clamp(Trunc(FloatAt(d, "_bevel/_bevel_style", t, 0.0f)), 0, 4)));
+    MeshParameter->SetBevelStyle(
+        static_cast<BevelStyle>(std::clamp(Trunc(FloatAt(d, "_bevel/_bevel_style", t, 0.0f)), 0, 4)));
     MeshParameter->SetHasBackface(true);
     MeshParameter->SetResolution(0.01f);
     MeshParameter->SetUseFaceUVs(false);
@@ -305,7 +311,8 @@ void ViewText3D::Render3D(int mode) {
             if (auto tex = fillTexture->GetPickedTexture()) cmd->SetGlobalTexture("_text_texture", tex);
             auto offset = data->Get<Data::PVector2>("_fill/_offset");
             auto scale = data->Get<Data::PVector2>("_fill/_scale");
-            const glm::vec2 o = offset ? offset->EvalVec2(t) : glm::vec2(0.0f), s = scale ? scale->EvalVec2(t) : glm::vec2(1.0f);
+            const glm::vec2 o = offset ? offset->EvalVec2(t) : glm::vec2(0.0f),
+                            s = scale ? scale->EvalVec2(t) : glm::vec2(1.0f);
             cmd->SetGlobalVector("_texture_offset", glm::vec4(o, 0.0f, 0.0f));
             cmd->SetGlobalVector("_texture_scale", glm::vec4(s, 0.0f, 0.0f));
             cmd->SetGlobalFloat("_texture_rotation", FloatAt(d, "_fill/_rotation", t, 0.0f));

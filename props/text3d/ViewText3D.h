@@ -17,11 +17,11 @@
 namespace Engine {
 class Mesh;
 class Texture2D;
-}
+} // namespace Engine
 namespace Quorvel::Data {
 class NData;
 class DataText3D;
-}
+} // namespace Quorvel::Data
 namespace Quorvel::Logic {
 class Node;
 }

@@ -30,8 +30,8 @@ void Tap(const std::vector<Key>& keys) {
     Input::BeginFrame();
 }
 
-const EUIState kAllStates[] = {EUIState::Prop,   EUIState::Curve, EUIState::Band, EUIState::Wiggle,    EUIState::Export,
-                               EUIState::Home,   EUIState::MINI,  EUIState::TP,   EUIState::Expression};
+const EUIState kAllStates[] = {EUIState::Prop, EUIState::Curve, EUIState::Band, EUIState::Wiggle,    EUIState::Export,
+                               EUIState::Home, EUIState::MINI,  EUIState::TP,   EUIState::Expression};
 
 bool EditorState(EUIState s) { return static_cast<int>(s) <= 3; }
 
@@ -43,7 +43,10 @@ protected:
         AppTestBase::SetUp();
         Launch();
         // A small preview keeps the redraws of every edit and seek cheap.
-        Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>()->GetParam("_preview_resolution")->Value = 3.0f;
+        Quorvel::OpenProject::Current()
+            .Root->GetProp<Quorvel::Data::DataProjectSetting>()
+            ->GetParam("_preview_resolution")
+            ->Value = 3.0f;
         Quorvel::OpenProject::Current().Output->ResetRTRecursive(false);
         layer = AddLayer(Quorvel::OpenProject::Current().Root, 10.0f);
         Quorvel::OpenProject::Current().Context->Node = layer;
@@ -131,8 +134,9 @@ TEST_F(AppInput, ArrowsStepOneFrameWithinTheLayer) {
     } cases[] = {
         {15, Key::Right, 16},
         {15, Key::Left, 14},
-        {0, Key::Left, 0},                                            // not before the start
-        {static_cast<int>(std::lround(10.0f * fps)) - 1, Key::Right, static_cast<int>(std::lround(10.0f * fps)) - 1}, // nor past the end
+        {0, Key::Left, 0}, // not before the start
+        {static_cast<int>(std::lround(10.0f * fps)) - 1, Key::Right,
+         static_cast<int>(std::lround(10.0f * fps)) - 1}, // nor past the end
     };
     for (EUIState state : kAllStates) {
         for (const Case& c : cases) {
@@ -212,7 +216,7 @@ TEST_F(AppInput, ScreenWidthChangesOfTenPixelsRelayOut) {
         {1289, 720, false, 0, Quorvel::EOrientation::Landscape}, // 9 pixels from 1280: nothing
         {1290, 720, false, 1, Quorvel::EOrientation::Landscape},
         {1280, 720, false, 2, Quorvel::EOrientation::Landscape},
-        {700, 1280, true, 2, Quorvel::EOrientation::Landscape},  // not during a batch export
+        {700, 1280, true, 2, Quorvel::EOrientation::Landscape}, // not during a batch export
         {700, 1280, false, 3, Quorvel::EOrientation::Portrait},
     };
     for (const Case& c : cases) {

@@ -18,9 +18,9 @@
 #include <typeinfo>
 
 using namespace AppTest;
+using Engine::Prefs;
 using Quorvel::Data::Data3DSettings;
 using Quorvel::Data::DataProjectSetting;
-using Engine::Prefs;
 
 namespace {
 
@@ -96,7 +96,8 @@ TEST_F(AppProject, ProjectSettingChangesReachTheConfiguration) {
         ASSERT_NE(param, nullptr);
         // Lists and groups report through their members.
         std::vector<std::shared_ptr<Quorvel::Data::BaseParam>> members;
-        if (auto group = std::dynamic_pointer_cast<Quorvel::Data::PGroupConst>(param)) members.assign(group->List.begin(), group->List.end());
+        if (auto group = std::dynamic_pointer_cast<Quorvel::Data::PGroupConst>(param))
+            members.assign(group->List.begin(), group->List.end());
         if (auto list = std::dynamic_pointer_cast<Quorvel::Data::PList>(param)) members = list->List;
         if (members.empty()) members.push_back(param);
         for (const auto& member : members) EXPECT_FALSE(member->OnValueChanged.empty());
@@ -122,7 +123,7 @@ TEST_F(AppProject, SoloShowsTheLayerItsAncestorsAndItsChildren) {
         std::shared_ptr<Node> solo;
         bool group, child, grandchild, sibling; // hidden
     } cases[] = {
-        {group, false, false, true, true},      // a group keeps its children, not theirs
+        {group, false, false, true, true},       // a group keeps its children, not theirs
         {grandchild, false, false, false, true}, // a leaf keeps every ancestor
         {sibling, true, true, true, false},
     };
@@ -134,7 +135,8 @@ TEST_F(AppProject, SoloShowsTheLayerItsAncestorsAndItsChildren) {
         EXPECT_EQ(sibling->HideForSolo, c.sibling);
     }
     app->ClearSolo();
-    for (const auto& n : std::vector<std::shared_ptr<Node>>{group, child, grandchild, sibling}) EXPECT_FALSE(n->HideForSolo);
+    for (const auto& n : std::vector<std::shared_ptr<Node>>{group, child, grandchild, sibling})
+        EXPECT_FALSE(n->HideForSolo);
 }
 
 TEST_F(AppProject, SoloClearsThePreviewCacheOnlyWhenSomethingChanges) {
@@ -147,7 +149,8 @@ TEST_F(AppProject, SoloClearsThePreviewCacheOnlyWhenSomethingChanges) {
     auto cacheOneFrame = [&] {
         Quorvel::OpenProject::Current().FetchMgr->SetNode(layer);
         Quorvel::OpenProject::Current().FetchMgr->DoSeekImmediately(layer);
-        for (int i = 0; i < 10 && Quorvel::OpenProject::Current().FetchMgr->Cache().empty(); ++i) Engine::Application::Step();
+        for (int i = 0; i < 10 && Quorvel::OpenProject::Current().FetchMgr->Cache().empty(); ++i)
+            Engine::Application::Step();
         ASSERT_FALSE(Quorvel::OpenProject::Current().FetchMgr->Cache().empty());
     };
     cacheOneFrame();
@@ -202,10 +205,8 @@ TEST_F(AppProject, QuitLeavesNoProjectBehindWhenNothingWasDoneOrNoSaveIsAllowed)
         bool addLayer;
         bool batchShown;
     } cases[] = {
-        {"untouched new project", EUIState::Prop, false, false},
-        {"export screen", EUIState::Export, true, false},
-        {"template player", EUIState::TP, true, false},
-        {"home screen", EUIState::Home, true, false},
+        {"untouched new project", EUIState::Prop, false, false}, {"export screen", EUIState::Export, true, false},
+        {"template player", EUIState::TP, true, false},          {"home screen", EUIState::Home, true, false},
         {"batch export shown", EUIState::Prop, true, true},
     };
     for (const Case& c : cases) {

@@ -30,9 +30,9 @@
 #include <regex>
 
 using namespace AppTest;
+using Engine::Prefs;
 using Quorvel::Env;
 using Quorvel::PlayerConfig;
-using Engine::Prefs;
 
 namespace {
 
@@ -110,7 +110,8 @@ TEST_F(AppStart, StartLineNamesVersionDeviceSystemAndGraphics) {
     const int i = IndexOf("App Started:");
     ASSERT_GE(i, 0);
     const std::string line = InfoLines()[i];
-    const std::regex form(R"(App Started:App Version:([^|]*)\|DeviceModel:([^|]*)\|OS:([^|]*)\|GraphicsDevice:([^|]*)\|DeviceStr:([^|]*)\(Prop\))");
+    const std::regex form(
+        R"(App Started:App Version:([^|]*)\|DeviceModel:([^|]*)\|OS:([^|]*)\|GraphicsDevice:([^|]*)\|DeviceStr:([^|]*)\(Prop\))");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(line, m, form)) << line;
     EXPECT_EQ(m[1], "7.7.1");
@@ -148,7 +149,9 @@ TEST_F(AppStart, AnIphonePauseReleasesTheVideoDecoders) {
     ASSERT_TRUE(Quorvel::OpenProject::Current().Root);
     const std::string clip = (fs::temp_directory_path() / "qv-app-pause.mp4").string();
     ASSERT_EQ(std::system(("ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=s=32x24:r=30:d=1 -c:v libx264 '" +
-                           clip + "' >/dev/null 2>&1").c_str()), 0);
+                           clip + "' >/dev/null 2>&1")
+                              .c_str()),
+              0);
     auto video = std::make_shared<Quorvel::Native::QVAssetVideo>(1.0f, nullptr);
     ASSERT_TRUE(video->Init(clip));
     auto layer = Node::New<Quorvel::Logic::NodeMediaVideo>(video, nullptr);
@@ -179,12 +182,10 @@ TEST_F(AppStart, ExportCheckRecovery) {
         bool asks;
         bool retries;
     } cases[] = {
-        {2, "", 0, true, false},                // the desktop-version question, once
-        {2, "abc-guid", 0, true, false},
-        {1, "abc-guid", 1, false, true},        // resumed in retry mode
-        {1, "", 1, false, false},               // nothing without a project
-        {3, "abc-guid", 3, false, false},
-        {0, "abc-guid", 0, false, false},
+        {2, "", 0, true, false},                                           // the desktop-version question, once
+        {2, "abc-guid", 0, true, false},  {1, "abc-guid", 1, false, true}, // resumed in retry mode
+        {1, "", 1, false, false},                                          // nothing without a project
+        {3, "abc-guid", 3, false, false}, {0, "abc-guid", 0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.check) + " " + c.guid);
@@ -247,14 +248,14 @@ TEST_F(AppStart, ShippedSamplesAndFontsAreCopiedOnce) {
     Quit();
 
     struct Step {
-        std::string shipped;     // the shipped Chinese font at this start
-        int oldFontFixed;        // the key before this start
-        bool removeInstalled;    // the installed Chinese font deleted before this start
-        std::string installed;   // the installed font after the start
+        std::string shipped;   // the shipped Chinese font at this start
+        int oldFontFixed;      // the key before this start
+        bool removeInstalled;  // the installed Chinese font deleted before this start
+        std::string installed; // the installed font after the start
     } steps[] = {
-        {"noto-2", 0, false, "noto-2"},  // an old installation: replaced once
-        {"noto-3", 1, false, "noto-2"},  // fixed already: kept
-        {"noto-4", 1, true, "noto-4"},   // missing: copied again
+        {"noto-2", 0, false, "noto-2"}, // an old installation: replaced once
+        {"noto-3", 1, false, "noto-2"}, // fixed already: kept
+        {"noto-4", 1, true, "noto-4"},  // missing: copied again
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.shipped);

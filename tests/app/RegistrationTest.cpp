@@ -47,14 +47,19 @@ TEST(Registration, EveryStoredClassOfTheProgramIsFoundByName) { ExpectEveryStore
 using Quorvel::Renderer::ERenderCommand;
 using Quorvel::Renderer::RenderCommand;
 
-constexpr ERenderCommand kPasses[] = {ERenderCommand::TexSource, ERenderCommand::Transform2D, ERenderCommand::ViewRender,
-                                      ERenderCommand::Blend,     ERenderCommand::Effect,      ERenderCommand::ColorGrading,
-                                      ERenderCommand::ColorCurve, ERenderCommand::Shape,      ERenderCommand::ShapeMask,
-                                      ERenderCommand::Mesh};
-constexpr const char* kMenus[] = {"_NewProp/_ColorCorrection/_ColorGrading", "_NewProp/_ColorCorrection/_ColorCurve",
-                                  "_NewProp/_ColorCorrection/_HSLCurve",     "_NewProp/_ColorCorrection/_HSLAdjust",
-                                  "_NewProp/_Mask/_ShapeMask",               "_NewProp/_TextEffect/_TextCircularWarp",
-                                  "_NewProp/_TextEffect/_Counter",           "_NewProp/_TextEffect/_TextPathWarp"};
+constexpr ERenderCommand kPasses[] = {ERenderCommand::TexSource,  ERenderCommand::Transform2D,
+                                      ERenderCommand::ViewRender, ERenderCommand::Blend,
+                                      ERenderCommand::Effect,     ERenderCommand::ColorGrading,
+                                      ERenderCommand::ColorCurve, ERenderCommand::Shape,
+                                      ERenderCommand::ShapeMask,  ERenderCommand::Mesh};
+constexpr const char* kMenus[] = {"_NewProp/_ColorCorrection/_ColorGrading",
+                                  "_NewProp/_ColorCorrection/_ColorCurve",
+                                  "_NewProp/_ColorCorrection/_HSLCurve",
+                                  "_NewProp/_ColorCorrection/_HSLAdjust",
+                                  "_NewProp/_Mask/_ShapeMask",
+                                  "_NewProp/_TextEffect/_TextCircularWarp",
+                                  "_NewProp/_TextEffect/_Counter",
+                                  "_NewProp/_TextEffect/_TextPathWarp"};
 
 // A kind without a registered pass falls back to the plain base command.
 bool HasOwnPass(ERenderCommand kind) {

@@ -32,12 +32,14 @@ protected:
 
 TEST_F(ColorGradingPropTest, ParametersInOrderWithDefaultsRangesAndVisibility) {
     EXPECT_EQ(Keys(prop->Params),
-              (std::vector<std::string>{"_editor", "_tone_mapping", "_colorwheels", "_whitebalance", "_tone", "_lift", "_gamma",
-                                        "_gain", "_channel_mixer", "_curve_points_rgb", "_curve_points_r", "_curve_points_g",
-                                        "_curve_points_b", "_curve_points_hh", "_curve_points_hs", "_curve_points_hl",
-                                        "_curve_points_ss", "_curve_points_ls", "_curve_points_sl"}));
+              (std::vector<std::string>{"_editor", "_tone_mapping", "_colorwheels", "_whitebalance", "_tone", "_lift",
+                                        "_gamma", "_gain", "_channel_mixer", "_curve_points_rgb", "_curve_points_r",
+                                        "_curve_points_g", "_curve_points_b", "_curve_points_hh", "_curve_points_hs",
+                                        "_curve_points_hl", "_curve_points_ss", "_curve_points_ls",
+                                        "_curve_points_sl"}));
     EXPECT_EQ(*prop->Get<PEnum>("_editor")->Enums,
-              (std::vector<std::string>{"_ColorWheels", "_HHCurve", "_HSCurve", "_HLCurve", "_SSCurve", "_LSCurve", "_SLCurve"}));
+              (std::vector<std::string>{"_ColorWheels", "_HHCurve", "_HSCurve", "_HLCurve", "_SSCurve", "_LSCurve",
+                                        "_SLCurve"}));
     EXPECT_EQ(*prop->Get<PEnum>("_tone_mapping")->Enums, (std::vector<std::string>{"_None", "_Neutral", "_ACES"}));
     EXPECT_EQ(Names(*prop->Get<PList>("_colorwheels")), (std::vector<std::string>{"_cclift", "_ccgamma", "_ccgain"}));
     EXPECT_EQ(Names(*prop->Get<PList>("_tone")),
@@ -60,10 +62,11 @@ TEST_F(ColorGradingPropTest, ParametersInOrderWithDefaultsRangesAndVisibility) {
     }
 
     auto mixer = prop->Get<PList>("_channel_mixer");
-    EXPECT_EQ(Names(*mixer), (std::vector<std::string>{"_output_channel", "_r_red", "_r_green", "_r_blue", "_g_red", "_g_green",
-                                                      "_g_blue", "_b_red", "_b_green", "_b_blue"}));
+    EXPECT_EQ(Names(*mixer), (std::vector<std::string>{"_output_channel", "_r_red", "_r_green", "_r_blue", "_g_red",
+                                                       "_g_green", "_g_blue", "_b_red", "_b_green", "_b_blue"}));
     for (size_t i = 1; i < mixer->List.size(); ++i) {
-        EXPECT_EQ(mixer->List[i]->VisibilityDependEnumName, std::optional<std::string>("_channel_mixer/_output_channel"));
+        EXPECT_EQ(mixer->List[i]->VisibilityDependEnumName,
+                  std::optional<std::string>("_channel_mixer/_output_channel"));
         EXPECT_EQ(mixer->List[i]->VisibilityIndexs, std::optional<std::vector<int>>(std::vector<int>{int(i - 1) / 3}));
     }
     EXPECT_EQ(prop->Get<PFloat>("_channel_mixer/_g_green")->Value, 100.0f);
@@ -99,7 +102,8 @@ TEST_F(ColorGradingPropTest, PanelRowsFollowTheEditorChoiceAndAnImportedTableHas
     prop->Get<PEnum>("_editor")->Set(0.0f, false);
     prop->Params.erase("_colorwheels");
     prop->Params.erase("_channel_mixer");
-    EXPECT_EQ(Keys(prop->GetUIParams()), (std::vector<std::string>{"_lift", "_gamma", "_gain", "_whitebalance", "_tone"}));
+    EXPECT_EQ(Keys(prop->GetUIParams()),
+              (std::vector<std::string>{"_lift", "_gamma", "_gain", "_whitebalance", "_tone"}));
 }
 
 TEST_F(ColorGradingPropTest, EditorTemplateByTableModeAndEditorChoice) {
@@ -141,7 +145,8 @@ TEST_F(ColorGradingPropTest, WhiteBalanceWheelsAndLogEncoding) {
     // Warmer: the blue response drops against the red one.
     const glm::vec3 warm = DataColorGrading::ComputeColorBalance(60, 0);
     EXPECT_LT(warm.z / warm.x, neutral.z / neutral.x);
-    EXPECT_FLOAT_EQ(DataColorGrading::StandardIlluminantY(0.31271f), 2.87f * 0.31271f - 3 * 0.31271f * 0.31271f - 0.27509508f);
+    EXPECT_FLOAT_EQ(DataColorGrading::StandardIlluminantY(0.31271f),
+                    2.87f * 0.31271f - 3 * 0.31271f * 0.31271f - 0.27509508f);
 
     const glm::vec4 white(1, 1, 1, 0.5f);
     EXPECT_EQ(DataColorGrading::ColorToLift(white), glm::vec3(0.0f));
@@ -203,7 +208,8 @@ TEST_F(ColorGradingPropTest, APropRoundTripsThroughTheProjectFormat) {
     prop->Get<PColor>("_colorwheels/_cclift")->Color = Color(0.9f, 0.2f, 0.1f, 0.7f);
     prop->Get<PList>("_curve_points_ls")->Get<PVector2>("point2")->Set(glm::vec2(1.0f, 0.8f), false);
     prop->CubeFileName = "looks.cube";
-    const std::string json = Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*prop), NData::StaticType());
+    const std::string json = Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*prop),
+                                                       NData::StaticType());
     auto back = std::dynamic_pointer_cast<DataColorGrading>(Engine::Serial::Deserialize<NData>(json));
     ASSERT_TRUE(back);
     back->OnFixRef(nullptr);
@@ -211,12 +217,15 @@ TEST_F(ColorGradingPropTest, APropRoundTripsThroughTheProjectFormat) {
     EXPECT_EQ(back->Get<PEnum>("_tone_mapping")->GetEnumStr(), "_ACES");
     EXPECT_EQ(back->Get<PColor>("_colorwheels/_cclift")->EvalColor(), Color(0.9f, 0.2f, 0.1f, 0.7f));
     EXPECT_EQ(back->Get<PList>("_curve_points_ls")->Get<PVector2>("point2")->EvalVec2(), glm::vec2(1.0f, 0.8f));
-    EXPECT_EQ(back->Get<PFloat>("_channel_mixer/_b_red")->VisibilityIndexs, std::optional<std::vector<int>>(std::vector<int>{2}));
+    EXPECT_EQ(back->Get<PFloat>("_channel_mixer/_b_red")->VisibilityIndexs,
+              std::optional<std::vector<int>>(std::vector<int>{2}));
     EXPECT_EQ(back->CubeFileName, "looks.cube");
     EXPECT_TRUE(back->CubeFile.empty());
     // After one round trip the document is stable.
-    const std::string again = Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*back), NData::StaticType());
+    const std::string again = Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*back),
+                                                        NData::StaticType());
     auto back2 = Engine::Serial::Deserialize<NData>(again);
     ASSERT_TRUE(back2);
-    EXPECT_EQ(Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*back2), NData::StaticType()), again);
+    EXPECT_EQ(Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*back2), NData::StaticType()),
+              again);
 }

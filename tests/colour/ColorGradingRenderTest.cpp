@@ -23,7 +23,7 @@ TEST_F(ColourTest, ANeutralGradeLeavesEveryLevelWithinTwoSteps) {
 
 TEST_F(ColourTest, EachControlMovesPixelsInItsDirection) {
     // Pixels: dark grey, mid grey, light grey, a red, a mixed colour, white, a deep shadow.
-    const std::vector<Rgba> in = {{40, 40, 40, 255},  {128, 128, 128, 255}, {220, 220, 220, 255}, {200, 60, 60, 255},
+    const std::vector<Rgba> in = {{40, 40, 40, 255},   {128, 128, 128, 255}, {220, 220, 220, 255}, {200, 60, 60, 255},
                                   {60, 140, 200, 255}, {255, 255, 255, 255}, {10, 10, 10, 255}};
     enum { Dark, Mid, Light, Red, Mixed, White, Shadow };
     auto spread = [](const Rgba& p) { return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}); };
@@ -50,16 +50,33 @@ TEST_F(ColourTest, EachControlMovesPixelsInItsDirection) {
              SetFloat(p, "_channel_mixer/_r_red", 0);
              SetFloat(p, "_channel_mixer/_r_green", 100);
          },
-         [&](const auto& o) { return std::abs(o[Mixed][0] - in[Mixed][1]) <= 3 && std::abs(o[Mixed][1] - in[Mixed][1]) <= 3; }},
-        {"a colour filter keeps only its colour", [](auto& p) { SetColor(p, "_tone/_color_filter", {1, 0.5f, 0.5f, 1}); },
+         [&](const auto& o) {
+             return std::abs(o[Mixed][0] - in[Mixed][1]) <= 3 && std::abs(o[Mixed][1] - in[Mixed][1]) <= 3;
+         }},
+        {"a colour filter keeps only its colour",
+         [](auto& p) {
+             SetColor(p, "_tone/_color_filter", {1, 0.5f, 0.5f, 1});
+         },
          [](const auto& o) { return o[Light][0] > o[Light][1] + 30 && o[Light][1] == o[Light][2]; }},
-        {"a raised lift brightens shadows", [](auto& p) { SetColor(p, "_colorwheels/_cclift", {1, 1, 1, 1}); },
+        {"a raised lift brightens shadows",
+         [](auto& p) {
+             SetColor(p, "_colorwheels/_cclift", {1, 1, 1, 1});
+         },
          [&](const auto& o) { return o[Dark][0] > in[Dark][0] + 15; }},
-        {"a lowered gain darkens highlights", [](auto& p) { SetColor(p, "_colorwheels/_ccgain", {1, 1, 1, 0}); },
+        {"a lowered gain darkens highlights",
+         [](auto& p) {
+             SetColor(p, "_colorwheels/_ccgain", {1, 1, 1, 0});
+         },
          [&](const auto& o) { return o[Light][0] < in[Light][0] - 30; }},
-        {"a raised gamma brightens midtones", [](auto& p) { SetColor(p, "_colorwheels/_ccgamma", {1, 1, 1, 0.8f}); },
+        {"a raised gamma brightens midtones",
+         [](auto& p) {
+             SetColor(p, "_colorwheels/_ccgamma", {1, 1, 1, 0.8f});
+         },
          [&](const auto& o) { return o[Mid][0] > in[Mid][0] + 15 && o[White][0] >= 253; }},
-        {"a blue gain wheel tints blue", [](auto& p) { SetColor(p, "_colorwheels/_ccgain", {0, 0, 1, 0.5f}); },
+        {"a blue gain wheel tints blue",
+         [](auto& p) {
+             SetColor(p, "_colorwheels/_ccgain", {0, 0, 1, 0.5f});
+         },
          [](const auto& o) { return o[Light][2] > o[Light][0] + 20; }},
         {"the top-level wheels stand in for a missing wheel list",
          [](auto& p) {
@@ -71,12 +88,20 @@ TEST_F(ColourTest, EachControlMovesPixelsInItsDirection) {
          [](const auto& o) { return o[White][0] < 235 && o[White][0] > 150; }},
         {"neutral tone mapping rolls white off", [](auto& p) { p.template Get<PEnum>("_tone_mapping")->Set(1, false); },
          [](const auto& o) { return o[White][0] < 235; }},
-        {"a raised hue-saturation curve saturates", [](auto& p) { SetCurve(p, "_curve_points_hs", {{0, 0.8f}, {1, 0.8f}}); },
+        {"a raised hue-saturation curve saturates",
+         [](auto& p) {
+             SetCurve(p, "_curve_points_hs", {{0, 0.8f}, {1, 0.8f}});
+         },
          [&](const auto& o) { return spread(o[Mixed]) > spread(in[Mixed]) + 10; }},
-        {"a lowered hue-lightness curve darkens colours", [](auto& p) { SetCurve(p, "_curve_points_hl", {{0, 0.25f}, {1, 0.25f}}); },
+        {"a lowered hue-lightness curve darkens colours",
+         [](auto& p) {
+             SetCurve(p, "_curve_points_hl", {{0, 0.25f}, {1, 0.25f}});
+         },
          [&](const auto& o) { return o[Red][0] < in[Red][0] - 40; }},
         {"a lowered saturation-saturation curve fades colours only",
-         [](auto& p) { SetCurve(p, "_curve_points_ss", {{0, 0.0f}, {1, 0.0f}}); },
+         [](auto& p) {
+             SetCurve(p, "_curve_points_ss", {{0, 0.0f}, {1, 0.0f}});
+         },
          [&](const auto& o) { return spread(o[Red]) <= 2 && std::abs(o[Mid][0] - in[Mid][0]) <= 5; }},
     };
     for (const auto& c : cases) {
@@ -84,7 +109,8 @@ TEST_F(ColourTest, EachControlMovesPixelsInItsDirection) {
         c.set(*prop);
         const auto out = Grade(*prop, in);
         std::string got;
-        for (const auto& p : out) got += "(" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + ") ";
+        for (const auto& p : out)
+            got += "(" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + ") ";
         EXPECT_TRUE(c.holds(out)) << c.what << ": " << got;
         for (const auto& p : out) EXPECT_EQ(p[3], 255) << c.what << ": alpha is kept";
     }
@@ -147,7 +173,8 @@ TEST_F(ColourTest, ARestoredPropGradesAsTheSavedOne) {
     SetCurve(*prop, "_curve_points_ls", {{0, 0.5f}, {0.5f, 0.7f}, {1, 0.4f}});
     const auto ramp = Ramp();
     const auto before = Grade(*prop, ramp);
-    const std::string json = Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*prop), NData::StaticType());
+    const std::string json = Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*prop),
+                                                       NData::StaticType());
     auto back = std::dynamic_pointer_cast<DataColorGrading>(Engine::Serial::Deserialize<NData>(json));
     ASSERT_TRUE(back);
     back->OnFixRef(nullptr);
@@ -173,7 +200,8 @@ TEST_F(ColourTest, TheBakeRecordsItsKernelAndGlobals) {
     EXPECT_TRUE(has(dump, "_ChannelMixerGreen = (0,1,0,0)"));
     EXPECT_TRUE(has(dump, "_Lut3D_Params = (0.030303,32,0,0)"));
     EXPECT_TRUE(has(dump, "_PostExposure = 1.000000"));
-    for (const char* id : {"hh", "hs", "ss", "ls", "hl", "sl"}) EXPECT_TRUE(has(dump, std::string("_curve_segs_") + id + " = 3")) << id;
+    for (const char* id : {"hh", "hs", "ss", "ls", "hl", "sl"})
+        EXPECT_TRUE(has(dump, std::string("_curve_segs_") + id + " = 3")) << id;
     EXPECT_EQ(prop->InternalLogLut()->Name(), "Color Grading Log Lut");
     EXPECT_EQ(prop->InternalLogLut()->Dimension(), Engine::TextureDimension::Tex3D);
     EXPECT_EQ(prop->InternalLogLut()->Depth(), 33);

@@ -68,8 +68,10 @@ protected:
     static std::shared_ptr<Engine::Texture2D> Picture(const std::vector<Rgba>& colours) {
         auto tex = Engine::Texture2D::Create(static_cast<int>(colours.size()), 1, Engine::TextureFormat::RGBA8);
         for (size_t i = 0; i < colours.size(); ++i) {
-            const std::uint8_t px[4] = {static_cast<std::uint8_t>(colours[i][0]), static_cast<std::uint8_t>(colours[i][1]),
-                                        static_cast<std::uint8_t>(colours[i][2]), static_cast<std::uint8_t>(colours[i][3])};
+            const std::uint8_t px[4] = {static_cast<std::uint8_t>(colours[i][0]),
+                                        static_cast<std::uint8_t>(colours[i][1]),
+                                        static_cast<std::uint8_t>(colours[i][2]),
+                                        static_cast<std::uint8_t>(colours[i][3])};
             tex->SetPixel32(static_cast<int>(i), 0, px);
         }
         tex->Apply();
@@ -91,10 +93,13 @@ protected:
         Quorvel::Renderer::RenderManager::EndRender();
         const auto bytes = target->ReadRGBA8();
         std::vector<Rgba> out;
-        for (size_t i = 0; i + 3 < bytes.size(); i += 4) out.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
+        for (size_t i = 0; i + 3 < bytes.size(); i += 4)
+            out.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
         return out;
     }
-    std::vector<Rgba> Grade(DataColorGrading& prop, const std::vector<Rgba>& colours) { return Grade(prop, Picture(colours)); }
+    std::vector<Rgba> Grade(DataColorGrading& prop, const std::vector<Rgba>& colours) {
+        return Grade(prop, Picture(colours));
+    }
 
     static int MaxDifference(const std::vector<Rgba>& a, const std::vector<Rgba>& b) {
         int worst = 0;
@@ -124,8 +129,8 @@ protected:
         ASSERT_TRUE(list) << key;
         list->List.clear();
         for (size_t i = 0; i < points.size(); ++i)
-            list->Add(std::make_shared<Quorvel::Data::PVector2>("point" + std::to_string(i + 1), points[i], glm::vec2(0.0f),
-                                                                glm::vec2(1.0f), &prop));
+            list->Add(std::make_shared<Quorvel::Data::PVector2>("point" + std::to_string(i + 1), points[i],
+                                                                glm::vec2(0.0f), glm::vec2(1.0f), &prop));
     }
 };
 

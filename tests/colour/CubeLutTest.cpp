@@ -72,8 +72,8 @@ TEST(CubeLines, FilterLineTrimsThenCutsAtTheFirstHash) {
         const char* in;
         const char* out;
     };
-    const Case cases[] = {{"  0 0 0\t ", "0 0 0"},   {"# a comment", ""},       {"0 0 0 # note", "0 0 0 "},
-                          {"TITLE \"a#b\"", "TITLE \"a"}, {"\t", ""},               {"LUT_3D_SIZE 17#x", "LUT_3D_SIZE 17"}};
+    const Case cases[] = {{"  0 0 0\t ", "0 0 0"},        {"# a comment", ""}, {"0 0 0 # note", "0 0 0 "},
+                          {"TITLE \"a#b\"", "TITLE \"a"}, {"\t", ""},          {"LUT_3D_SIZE 17#x", "LUT_3D_SIZE 17"}};
     for (const auto& c : cases) EXPECT_EQ(DataColorGrading::FilterLine(c.in), c.out) << c.in;
 
     ErrorLog log;
@@ -84,7 +84,8 @@ TEST(CubeLines, FilterLineTrimsThenCutsAtTheFirstHash) {
     EXPECT_FALSE(DataColorGrading::ParseDomain(4, "DOMAIN_MAX 1 1", domain));
     EXPECT_FALSE(DataColorGrading::ParseDomain(5, "DOMAIN_MAX 1  1 1", domain));
     EXPECT_FALSE(DataColorGrading::ParseDomain(6, "DOMAIN_MAX 1 1,0 1", domain));
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Invalid data on line 4", "Invalid data on line 5", "Invalid data on line 6"}));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"Invalid data on line 4", "Invalid data on line 5", "Invalid data on line 6"}));
 }
 
 TEST_F(ColourTest, AcceptedFilesFillTheTableWithRedFastest) {
@@ -99,8 +100,10 @@ TEST_F(ColourTest, AcceptedFilesFillTheTableWithRedFastest) {
     rowsFirst += "LUT_3D_SIZE 2\n";
     const Case cases[] = {
         {"plain", SmallCube()},
-        {"title, domain and comments", SmallCube("TITLE \"Look\"\n# made by hand\nDOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 2\n\nLUT_3D_SIZE 2 # size\n")},
-        {"blanks around lines", "   LUT_3D_SIZE 2\t\n" + std::string("\t0 0.5 0.25  \n1 0.5 0.25\n2 0.5 0.25\n3 0.5 0.25\n") +
+        {"title, domain and comments",
+         SmallCube("TITLE \"Look\"\n# made by hand\nDOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 2\n\nLUT_3D_SIZE 2 # size\n")},
+        {"blanks around lines", "   LUT_3D_SIZE 2\t\n" +
+                                    std::string("\t0 0.5 0.25  \n1 0.5 0.25\n2 0.5 0.25\n3 0.5 0.25\n") +
                                     "4 0.5 0.25\n5 0.5 0.25\n6 0.5 0.25\n 7 0.5 0.25\n"},
         {"CRLF line breaks", crlf},
         {"CR line breaks", cr},
@@ -142,18 +145,38 @@ TEST_F(ColourTest, MalformedFilesAreRefusedWithTheirMessagesAndChangeNothing) {
     std::string rowComment = "LUT_3D_SIZE 2\n0 0 0 # black\n";
     std::string domainComment = "DOMAIN_MIN 0 0 0 # low\n" + SmallCube();
     const Case cases[] = {
-        {"rows split by two blanks", twoSpaces, {"Invalid data on line 2", "Wrong table size - Expected 8 elements, got 1"}},
-        {"a 1D table", "LUT_1D_SIZE 4\n0 0 0\n", {"Invalid data on line 0", "Wrong table size - Expected -1 elements, got 0"}},
-        {"size 1", "LUT_3D_SIZE 1\n0 0 0\n", {"LUT size out of range", "Wrong table size - Expected -1 elements, got 0"}},
-        {"size 257", "# big\nLUT_3D_SIZE 257\n", {"LUT size out of range", "Wrong table size - Expected -1 elements, got 0"}},
-        {"a size that is no integer", "LUT_3D_SIZE 2.5\n", {"Invalid data on line 0", "Wrong table size - Expected -1 elements, got 0"}},
+        {"rows split by two blanks",
+         twoSpaces,
+         {"Invalid data on line 2", "Wrong table size - Expected 8 elements, got 1"}},
+        {"a 1D table",
+         "LUT_1D_SIZE 4\n0 0 0\n",
+         {"Invalid data on line 0", "Wrong table size - Expected -1 elements, got 0"}},
+        {"size 1",
+         "LUT_3D_SIZE 1\n0 0 0\n",
+         {"LUT size out of range", "Wrong table size - Expected -1 elements, got 0"}},
+        {"size 257",
+         "# big\nLUT_3D_SIZE 257\n",
+         {"LUT size out of range", "Wrong table size - Expected -1 elements, got 0"}},
+        {"a size that is no integer",
+         "LUT_3D_SIZE 2.5\n",
+         {"Invalid data on line 0", "Wrong table size - Expected -1 elements, got 0"}},
         {"too few rows", shortTable, {"Premature end of file", "Wrong table size - Expected 8 elements, got 7"}},
-        {"too many rows", SmallCube() + "1 1 1\n", {"Premature end of file", "Wrong table size - Expected 8 elements, got 9"}},
+        {"too many rows",
+         SmallCube() + "1 1 1\n",
+         {"Premature end of file", "Wrong table size - Expected 8 elements, got 9"}},
         {"a row with a word", badNumber, {"Invalid data on line 2", "Wrong table size - Expected 8 elements, got 1"}},
-        {"a comment behind a row", rowComment, {"Invalid data on line 1", "Wrong table size - Expected 8 elements, got 0"}},
-        {"a comment behind a domain", domainComment, {"Invalid data on line 0", "Wrong table size - Expected -1 elements, got 0"}},
-        {"a number that is not finite", "LUT_3D_SIZE 2\ninf 0 0\n", {"Invalid data on line 1", "Wrong table size - Expected 8 elements, got 0"}},
-        {"decimal commas", "LUT_3D_SIZE 2\n0,5 0 0\n", {"Invalid data on line 1", "Wrong table size - Expected 8 elements, got 0"}},
+        {"a comment behind a row",
+         rowComment,
+         {"Invalid data on line 1", "Wrong table size - Expected 8 elements, got 0"}},
+        {"a comment behind a domain",
+         domainComment,
+         {"Invalid data on line 0", "Wrong table size - Expected -1 elements, got 0"}},
+        {"a number that is not finite",
+         "LUT_3D_SIZE 2\ninf 0 0\n",
+         {"Invalid data on line 1", "Wrong table size - Expected 8 elements, got 0"}},
+        {"decimal commas",
+         "LUT_3D_SIZE 2\n0,5 0 0\n",
+         {"Invalid data on line 1", "Wrong table size - Expected 8 elements, got 0"}},
     };
     int panels = 0;
     Quorvel::Ops::EditorHooks::Get().ResetUI = [&](const std::shared_ptr<Quorvel::Context>&, bool) { ++panels; };
@@ -223,7 +246,9 @@ TEST_F(ColourTest, ExportWritesTheHeaderAndOneRowPerTexel) {
     // Phones and tablets offer the file through the share sheet; the desktop keeps it in the cache.
     std::vector<std::string> shared;
     Quorvel::Colour::ColourHooks::Get().ShareFile = [&](const std::string& path, const std::string& subject,
-                                                        const std::string& text) { shared = {path, subject, text}; };
+                                                        const std::string& text) {
+        shared = {path, subject, text};
+    };
     prop->DumpCube(DataColorGrading::kExportTitle);
     EXPECT_TRUE(shared.empty());
     Quorvel::Env::SetPlatform(Quorvel::EPlatform::Android);
@@ -265,10 +290,11 @@ TEST_F(ColourTest, AnExportedGradeImportsBackToTheSameLook) {
 TEST_F(ColourTest, TheMenuImportReadsThePickedFile) {
     std::vector<Quorvel::Native::QVUI::PickRequest> requests;
     std::vector<std::string> answer;
-    Quorvel::Native::QVUI::SetPicker([&](const Quorvel::Native::QVUI::PickRequest& r, Quorvel::Native::QVUI::Picked done) {
-        requests.push_back(r);
-        done(answer);
-    });
+    Quorvel::Native::QVUI::SetPicker(
+        [&](const Quorvel::Native::QVUI::PickRequest& r, Quorvel::Native::QVUI::Picked done) {
+            requests.push_back(r);
+            done(answer);
+        });
     int panels = 0;
     Quorvel::Ops::EditorHooks::Get().ResetUI = [&](const std::shared_ptr<Quorvel::Context>&, bool) { ++panels; };
     auto prop = std::make_shared<DataColorGrading>(nullptr);

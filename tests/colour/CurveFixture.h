@@ -22,10 +22,12 @@ protected:
         Quorvel::Renderer::RenderManager::EndRender();
         const auto bytes = target->ReadRGBA8();
         std::vector<Rgba> out;
-        for (size_t i = 0; i + 3 < bytes.size(); i += 4) out.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
+        for (size_t i = 0; i + 3 < bytes.size(); i += 4)
+            out.push_back({bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]});
         return out;
     }
-    std::vector<Rgba> Pass(const std::shared_ptr<Quorvel::Renderer::IRenderProperty>& prop, const std::vector<Rgba>& colours) {
+    std::vector<Rgba> Pass(const std::shared_ptr<Quorvel::Renderer::IRenderProperty>& prop,
+                           const std::vector<Rgba>& colours) {
         return Pass(prop, Picture(colours));
     }
 

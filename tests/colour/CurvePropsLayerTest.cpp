@@ -17,9 +17,12 @@ TEST_F(DrawTest, TheNewPropMenuMakesTheCurvePropsAndTheLayerDrawsThroughThem) {
         std::function<bool(const std::shared_ptr<NData>&)> kind;
     };
     const Case cases[] = {
-        {"_NewProp/_ColorCorrection/_ColorCurve", [](const auto& p) { return !!std::dynamic_pointer_cast<DataColorCurve>(p); }},
-        {"_NewProp/_ColorCorrection/_HSLCurve", [](const auto& p) { return !!std::dynamic_pointer_cast<DataHSLCurve>(p); }},
-        {"_NewProp/_ColorCorrection/_HSLAdjust", [](const auto& p) { return !!std::dynamic_pointer_cast<DataHSLAdjust>(p); }},
+        {"_NewProp/_ColorCorrection/_ColorCurve",
+         [](const auto& p) { return !!std::dynamic_pointer_cast<DataColorCurve>(p); }},
+        {"_NewProp/_ColorCorrection/_HSLCurve",
+         [](const auto& p) { return !!std::dynamic_pointer_cast<DataHSLCurve>(p); }},
+        {"_NewProp/_ColorCorrection/_HSLAdjust",
+         [](const auto& p) { return !!std::dynamic_pointer_cast<DataHSLAdjust>(p); }},
     };
     std::shared_ptr<DataColorCurve> curve;
     for (const auto& c : cases) {

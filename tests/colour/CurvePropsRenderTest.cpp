@@ -13,7 +13,8 @@ namespace {
 
 std::string Show(const std::vector<Rgba>& px) {
     std::string s;
-    for (const auto& p : px) s += "(" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + ") ";
+    for (const auto& p : px)
+        s += "(" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + ") ";
     return s;
 }
 
@@ -39,19 +40,33 @@ TEST_F(CurveTest, RgbCurvesMoveTheLevelsOfTheirChannels) {
         std::function<bool(const std::vector<Rgba>&)> holds;
     };
     const Case cases[] = {
-        {"a raised master midpoint brightens every channel", "_colorcurve_points", {{0, 0}, {0.5f, 0.75f}, {1, 1}},
+        {"a raised master midpoint brightens every channel",
+         "_colorcurve_points",
+         {{0, 0}, {0.5f, 0.75f}, {1, 1}},
          [](const auto& o) {
-             return std::abs(o[Mid][0] - 191) <= 2 && o[Mid][1] == o[Mid][0] && o[Mid][2] == o[Mid][0] && o[Dark][0] > 64 + 20 &&
-                    o[Light][0] > 192 + 10 && o[Light][0] < 255;
+             return std::abs(o[Mid][0] - 191) <= 2 && o[Mid][1] == o[Mid][0] && o[Mid][2] == o[Mid][0] &&
+                    o[Dark][0] > 64 + 20 && o[Light][0] > 192 + 10 && o[Light][0] < 255;
          }},
-        {"an inverted red curve inverts red only", "_colorcurve_points_r", {{0, 1}, {1, 0}},
+        {"an inverted red curve inverts red only",
+         "_colorcurve_points_r",
+         {{0, 1}, {1, 0}},
          [](const auto& o) { return std::abs(o[Dark][0] - 191) <= 2 && o[Dark][1] == 64 && o[Colour][2] == 200; }},
-        {"a lowered green curve darkens green only", "_colorcurve_points_g", {{0, 0}, {1, 0.5f}},
+        {"a lowered green curve darkens green only",
+         "_colorcurve_points_g",
+         {{0, 0}, {1, 0.5f}},
          [](const auto& o) { return std::abs(o[Light][1] - 96) <= 2 && o[Light][0] == 192 && o[Light][2] == 192; }},
-        {"a flat blue curve above its last point holds that level", "_colorcurve_points_b", {{0, 0}, {0.25f, 0.5f}},
-         [](const auto& o) { return std::abs(o[Mid][2] - 128) <= 2 && std::abs(o[Light][2] - 128) <= 2 && o[Light][0] == 192; }},
-        {"a curve starting late holds its first level below it", "_colorcurve_points", {{0.5f, 0.25f}, {1, 1}},
-         [](const auto& o) { return std::abs(o[Dark][0] - 64) <= 2 && std::abs(o[Mid][0] - 64) <= 2 && o[Light][0] > 100; }},
+        {"a flat blue curve above its last point holds that level",
+         "_colorcurve_points_b",
+         {{0, 0}, {0.25f, 0.5f}},
+         [](const auto& o) {
+             return std::abs(o[Mid][2] - 128) <= 2 && std::abs(o[Light][2] - 128) <= 2 && o[Light][0] == 192;
+         }},
+        {"a curve starting late holds its first level below it",
+         "_colorcurve_points",
+         {{0.5f, 0.25f}, {1, 1}},
+         [](const auto& o) {
+             return std::abs(o[Dark][0] - 64) <= 2 && std::abs(o[Mid][0] - 64) <= 2 && o[Light][0] > 100;
+         }},
     };
     for (const auto& c : cases) {
         auto prop = std::make_shared<DataColorCurve>(nullptr);
@@ -65,7 +80,8 @@ TEST_F(CurveTest, RgbCurvesMoveTheLevelsOfTheirChannels) {
 TEST_F(CurveTest, TheHueCurveChangesOnlyItsHueBand) {
     // A band around red (the first point) fading to neutral by a third of a turn either way.
     auto band = [](float y) { return std::vector<glm::vec2>{{0.0f, y}, {0.33f, 0.65f}, {0.67f, 0.65f}}; };
-    const std::vector<Rgba> in = {{200, 60, 60, 255}, Hue(1 / 3.0f, 200), Hue(2 / 3.0f, 200), {128, 128, 128, 255}, {140, 120, 120, 255}};
+    const std::vector<Rgba> in = {
+        {200, 60, 60, 255}, Hue(1 / 3.0f, 200), Hue(2 / 3.0f, 200), {128, 128, 128, 255}, {140, 120, 120, 255}};
     enum { Red, Green, Blue, Grey, Greyish };
     struct Case {
         const char* what;
@@ -75,13 +91,16 @@ TEST_F(CurveTest, TheHueCurveChangesOnlyItsHueBand) {
         std::function<bool(const std::vector<Rgba>&)> holds;
     };
     const Case cases[] = {
-        {"lowered saturation fades red", 0, 0.3f, nullptr, [](const auto& o) { return Spread(o[Red]) <= 2 && o[Red][0] == 200; }},
+        {"lowered saturation fades red", 0, 0.3f, nullptr,
+         [](const auto& o) { return Spread(o[Red]) <= 2 && o[Red][0] == 200; }},
         {"raised saturation deepens red", 0, 0.9f, nullptr,
          [&](const auto& o) { return Spread(o[Red]) > Spread(in[Red]) + 40 && o[Red][0] == 200; }},
         {"a raised hue turns red towards yellow", 1, 1.0f, nullptr,
          [](const auto& o) { return o[Red][1] > 150 && o[Red][0] >= 195 && o[Red][2] < 70; }},
         {"lowered brightness darkens red to black", 2, 0.3f, nullptr,
-         [](const auto& o) { return std::max({o[Red][0], o[Red][1], o[Red][2]}) <= 2; }},
+         [](const auto& o) {
+             return std::max({o[Red][0], o[Red][1], o[Red][2]}) <= 2;
+         }},
         {"the amount scales the change", 2, 0.55f, [](DataHSLCurve& p) { p.Get<PFloat>("_amount")->Set(2.0f, false); },
          [](const auto& o) { return std::abs(o[Red][0] - 86) <= 3; }},
         {"a smooth gradient spares nearly grey pixels", 2, 0.3f,
@@ -96,7 +115,8 @@ TEST_F(CurveTest, TheHueCurveChangesOnlyItsHueBand) {
         if (c.more) c.more(*prop);
         const auto out = Pass(prop, in);
         EXPECT_TRUE(c.holds(out)) << c.what << ": " << Show(out);
-        for (int i : {Green, Blue, Grey}) EXPECT_LE(MaxDifference({out[i]}, {in[i]}), 2) << c.what << ": pixel " << i << " untouched";
+        for (int i : {Green, Blue, Grey})
+            EXPECT_LE(MaxDifference({out[i]}, {in[i]}), 2) << c.what << ": pixel " << i << " untouched";
     }
 }
 
@@ -111,17 +131,36 @@ TEST_F(CurveTest, HslAdjustTintsTheTonesItsWheelsName) {
         std::function<bool(const std::vector<Rgba>&)> holds;
     };
     const Case cases[] = {
-        {"red shadows", "_shadow", {0.0f, 1.0f}, 0.8f,
+        {"red shadows",
+         "_shadow",
+         {0.0f, 1.0f},
+         0.8f,
          [](const auto& o) { return o[Dark][0] > o[Dark][1] + 40 && o[Light][0] == 230 && o[Light][1] == 230; }},
-        {"green highlights", "_highlight", {1 / 3.0f, 1.0f}, 0.8f,
+        {"green highlights",
+         "_highlight",
+         {1 / 3.0f, 1.0f},
+         0.8f,
          [](const auto& o) { return o[Light][1] > o[Light][0] + 40 && Spread(o[Dark]) <= 2; }},
-        {"blue midtones", "_midtone", {2 / 3.0f, 1.0f}, 0.8f,
+        {"blue midtones",
+         "_midtone",
+         {2 / 3.0f, 1.0f},
+         0.8f,
          [](const auto& o) { return o[Mid][2] > o[Mid][0] + 40 && Spread(o[Dark]) <= 2 && Spread(o[Light]) <= 2; }},
-        {"half the saturation tints less", "_midtone", {2 / 3.0f, 0.5f}, 0.8f,
+        {"half the saturation tints less",
+         "_midtone",
+         {2 / 3.0f, 0.5f},
+         0.8f,
          [](const auto& o) { return o[Mid][2] > o[Mid][0] + 20 && o[Mid][2] < o[Mid][0] + 90; }},
-        {"a narrow shadow range spares the midtones", "_shadow", {0.0f, 1.0f}, 0.2f,
+        {"a narrow shadow range spares the midtones",
+         "_shadow",
+         {0.0f, 1.0f},
+         0.2f,
          [](const auto& o) { return o[Dark][0] > o[Dark][1] + 20 && Spread(o[Mid]) <= 2; }},
-        {"a wide shadow range reaches them", "_shadow", {0.0f, 1.0f}, 0.95f, [](const auto& o) { return Spread(o[Mid]) > 20; }},
+        {"a wide shadow range reaches them",
+         "_shadow",
+         {0.0f, 1.0f},
+         0.95f,
+         [](const auto& o) { return Spread(o[Mid]) > 20; }},
     };
     for (const auto& c : cases) {
         auto prop = std::make_shared<DataHSLAdjust>(nullptr);
@@ -153,7 +192,8 @@ TEST_F(CurveTest, AnInnerMaskConfinesEachPropsChange) {
     for (const auto& prop : props) {
         const std::string name = prop->MaterialName();
         const auto unmasked = Pass(prop, in);
-        EXPECT_GT(MaxDifference({unmasked[1]}, {in[1]}), 20) << name << ": the edit shows without a mask " << Show(unmasked);
+        EXPECT_GT(MaxDifference({unmasked[1]}, {in[1]}), 20)
+            << name << ": the edit shows without a mask " << Show(unmasked);
         EXPECT_EQ(drawn, 0) << "no mask drawn while it is off";
 
         prop->Mask = std::make_shared<NData>(nullptr);

@@ -41,7 +41,8 @@ TEST_F(CurveTest, NewPropsHoldTheirParametersEditorsAndMaterials) {
         EXPECT_EQ(list->Get<PVector2>("point2")->EvalVec2(), glm::vec2(1, 1));
     }
     curve->Get<PVector2>("_colorcurve_points_g/point1")->Set(glm::vec2(-0.5f, 1.5f), false);
-    EXPECT_EQ(curve->Get<PVector2>("_colorcurve_points_g/point1")->EvalVec2(), glm::vec2(0, 1)) << "clamped to the unit square";
+    EXPECT_EQ(curve->Get<PVector2>("_colorcurve_points_g/point1")->EvalVec2(), glm::vec2(0, 1))
+        << "clamped to the unit square";
 
     auto hsl = std::make_shared<DataHSLCurve>(nullptr);
     EXPECT_EQ(hsl->Get<PList>("_hslcurve_points")->Count(), 0u);
@@ -91,7 +92,8 @@ TEST_F(CurveTest, NewPropsHoldTheirParametersEditorsAndMaterials) {
 TEST_F(CurveTest, ANewRgbCurvePropSendsThreeSegmentsPerCurve) {
     auto prop = std::make_shared<DataColorCurve>(nullptr);
     const std::string dump = Recorded(*prop, Cmd());
-    for (const char* count : DataColorCurve::kSegCounts) EXPECT_TRUE(Has(dump, std::string(count) + " = 3")) << count << dump;
+    for (const char* count : DataColorCurve::kSegCounts)
+        EXPECT_TRUE(Has(dump, std::string(count) + " = 3")) << count << dump;
     for (const char* key : DataColorCurve::kCurves) EXPECT_TRUE(Has(dump, std::string(key) + " = vec4[40]")) << key;
     EXPECT_TRUE(Has(dump, "_use_inner_mask = 0"));
 
@@ -231,7 +233,8 @@ TEST_F(CurveTest, PropsSurviveTheProjectRoundTrip) {
     for (const auto& prop : props) {
         auto* render = dynamic_cast<Quorvel::Renderer::IRenderProperty*>(prop.get());
         const std::string before = Recorded(*render, Cmd());
-        const std::string json = Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*prop), NData::StaticType());
+        const std::string json = Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*prop),
+                                                           NData::StaticType());
         auto back = Engine::Serial::Deserialize<NData>(json);
         ASSERT_TRUE(back);
         EXPECT_EQ(&back->GetTypeInfo(), &prop->GetTypeInfo());

@@ -22,7 +22,11 @@ std::shared_ptr<T> token() {
 } // namespace
 
 TEST(Context, PredicatesPerScreenState) {
-    struct Case { EUIState s; bool project, paramEditor, shortcut, home, mini, tp; const char* name; };
+    struct Case {
+        EUIState s;
+        bool project, paramEditor, shortcut, home, mini, tp;
+        const char* name;
+    };
     const Case cases[] = {
         {EUIState::Prop, true, false, true, false, false, false, "Prop"},
         {EUIState::Curve, true, true, true, false, false, false, "Curve"},
@@ -117,7 +121,10 @@ TEST(Context, BackingHomeBeforeTheOutputGroupExists) {
 }
 
 TEST(Env, PlatformFlags) {
-    struct Case { EPlatform p; bool pc, mobile, mac, windows, android, iphone; };
+    struct Case {
+        EPlatform p;
+        bool pc, mobile, mac, windows, android, iphone;
+    };
     const Case cases[] = {
         {EPlatform::Linux, true, false, false, false, false, false},
         {EPlatform::Windows, true, false, false, true, false, false},
@@ -146,10 +153,17 @@ TEST(Env, FoldersUnderPersistentDataAndNotCreated) {
     TempDir fresh;
     Engine::Platform::SetPersistentDataPath(fresh.Str());
     const fs::path data = Engine::Platform::PersistentDataPath();
-    struct Case { std::string path; const char* name; };
-    const Case cases[] = {{Env::ProjectBaseDir(), "Projects"}, {Env::CustomFontDir(), "CustomFonts"},
-                          {Env::LutDir(), "Luts"}, {Env::FontDir(), "Fonts"}, {Env::DataPresetDir(), "DataPreset"},
-                          {Env::CacheDir(), "Cache"}, {Env::TutorialCacheDir(), "TutorialCache"},
+    struct Case {
+        std::string path;
+        const char* name;
+    };
+    const Case cases[] = {{Env::ProjectBaseDir(), "Projects"},
+                          {Env::CustomFontDir(), "CustomFonts"},
+                          {Env::LutDir(), "Luts"},
+                          {Env::FontDir(), "Fonts"},
+                          {Env::DataPresetDir(), "DataPreset"},
+                          {Env::CacheDir(), "Cache"},
+                          {Env::TutorialCacheDir(), "TutorialCache"},
                           {Env::AppAssetsDir(), "AppAssets"}};
     for (const Case& c : cases) {
         EXPECT_EQ(fs::path(c.path), data / c.name);

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+using Quorvel::Easing;
 using Quorvel::EEasing;
 using Quorvel::EInterpolation;
-using Quorvel::Easing;
 
 namespace {
 float Get(int kind, int dir, float t, float s = 2.0f, float e = 10.0f, float px = 0.25f, float py = 0.0f) {
@@ -33,15 +33,18 @@ TEST(Easing, EveryCurveRunsFromStartToEnd) {
 }
 
 TEST(Easing, KnownValues) {
-    struct Case { int kind, dir; float t, expected; };
+    struct Case {
+        int kind, dir;
+        float t, expected;
+    };
     const Case cases[] = {
-        {2, 0, 0.5f, 2.0f + 8.0f * 0.25f},         // quadratic in
-        {3, 1, 0.5f, 2.0f + 8.0f * 0.875f},        // cubic out
-        {1, 2, 0.5f, 6.0f},                        // sine in-out passes the middle
-        {4, 2, 0.25f, 2.0f + 4.0f * 0.0625f},      // quartic in-out, first half
+        {2, 0, 0.5f, 2.0f + 8.0f * 0.25f},                                // quadratic in
+        {3, 1, 0.5f, 2.0f + 8.0f * 0.875f},                               // cubic out
+        {1, 2, 0.5f, 6.0f},                                               // sine in-out passes the middle
+        {4, 2, 0.25f, 2.0f + 4.0f * 0.0625f},                             // quartic in-out, first half
         {8, 0, 0.5f, 2.0f + 8.0f * 0.25f * (2.70158f * 0.5f - 1.70158f)}, // back in dips below start
-        {6, 1, 0.1f, 2.0f + 8.0f * 0.5f},          // exponential out: 2^-1
-        {7, 0, 0.6f, 2.0f - 8.0f * (0.8f - 1.0f)}, // circular in
+        {6, 1, 0.1f, 2.0f + 8.0f * 0.5f},                                 // exponential out: 2^-1
+        {7, 0, 0.6f, 2.0f - 8.0f * (0.8f - 1.0f)},                        // circular in
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Get(c.kind, c.dir, c.t), c.expected, 1e-5f) << c.kind << "/" << c.dir << " t=" << c.t;

@@ -25,7 +25,8 @@ TEST_F(GpuTest, ToTexture2DReadsTheWholeTargetAndKeepsTheActiveOne) {
     EXPECT_EQ(made->Width(), 6);
     EXPECT_EQ(made->Height(), 4);
     EXPECT_EQ(made->Format(), TextureFormat::RGBA8);
-    for (auto [x, y] : {std::pair{0, 0}, {5, 3}, {2, 1}}) QvTest::ExpectPixelNear(Pixel(*made, x, y), {51, 102, 153, 255});
+    for (auto [x, y] : {std::pair{0, 0}, {5, 3}, {2, 1}})
+        QvTest::ExpectPixelNear(Pixel(*made, x, y), {51, 102, 153, 255});
 
     auto into = Texture2D::Create(6, 4, TextureFormat::RGBA8);
     ASSERT_TRUE(Extension::ToTexture2D(source, *into));

@@ -18,17 +18,19 @@ TEST(Extension, LeafString) {
 }
 
 TEST(Extension, ToUIStringDecimalsFollowRangeTimesPrecision) {
-    struct Case { float f, range, precision; const char* out; };
+    struct Case {
+        float f, range, precision;
+        const char* out;
+    };
     const Case cases[] = {
-        {3.14159f, 10.0f, 0.1f, "3.14"},   // 1 -> two decimals
-        {3.14159f, 1000.0f, 0.1f, "3"},    // 100 -> none
-        {3.14159f, 100.0f, 0.1f, "3.1"},   // 10 -> one
-        {3.14159f, 1.0f, 0.1f, "3.142"},   // 0.1 -> three
+        {3.14159f, 10.0f, 0.1f, "3.14"},    // 1 -> two decimals
+        {3.14159f, 1000.0f, 0.1f, "3"},     // 100 -> none
+        {3.14159f, 100.0f, 0.1f, "3.1"},    // 10 -> one
+        {3.14159f, 1.0f, 0.1f, "3.142"},    // 0.1 -> three
         {-3.14159f, -10.0f, 0.1f, "-3.14"}, // the size is taken without sign
-        {2.675f, 10.0f, 0.1f, "2.68"},     // halves round away from zero on the shown digits
-        {0.125f, 10.0f, 0.1f, "0.13"},
-        {9.999f, 10.0f, 0.1f, "10.00"},
-        {-0.001f, 10.0f, 0.1f, "0.00"},    // no negative zero
+        {2.675f, 10.0f, 0.1f, "2.68"},      // halves round away from zero on the shown digits
+        {0.125f, 10.0f, 0.1f, "0.13"},      {9.999f, 10.0f, 0.1f, "10.00"},
+        {-0.001f, 10.0f, 0.1f, "0.00"}, // no negative zero
     };
     for (const Case& c : cases) EXPECT_EQ(Extension::ToUIString(c.f, c.range, c.precision), c.out) << c.f;
     EXPECT_EQ(FormatPadded(7, 2), "07");
@@ -40,7 +42,8 @@ TEST(Extension, SwapAndSwapBubble) {
     EXPECT_EQ(Extension::SwapBubble(v, 4, 1), (std::vector<std::string>{"a", "e", "b", "c", "d"}));
     EXPECT_EQ(Extension::SwapBubble(v, 1, 4), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     EXPECT_EQ(Extension::SwapBubble(v, 2, 2), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
-    EXPECT_EQ(Extension::SwapBubble(v, 0, 9), (std::vector<std::string>{"a", "b", "c", "d", "e"})) << "out of range: unchanged";
+    EXPECT_EQ(Extension::SwapBubble(v, 0, 9), (std::vector<std::string>{"a", "b", "c", "d", "e"}))
+        << "out of range: unchanged";
     EXPECT_EQ(Extension::Swap(v, 0, 3), (std::vector<std::string>{"d", "b", "c", "a", "e"}));
 }
 

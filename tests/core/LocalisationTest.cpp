@@ -44,9 +44,16 @@ TEST_F(FixtureTables, ParsesKeysLanguagesAndLineBreaks) {
           "_speed|Speed/速度\n");
     {
         StringTable table(ELanguage::English);
-        struct Case { const char* key; const char* text; };
-        for (Case c : {Case{"_hello_world", "Hello"}, {"_HELLO_world", "Hello"}, {"_single", "Only one"},
-                       {"_two_lines", "a\nb"}, {"_speed", "Speed"}, {"_Missing_Key", "_Missing_Key"}})
+        struct Case {
+            const char* key;
+            const char* text;
+        };
+        for (Case c : {Case{"_hello_world", "Hello"},
+                       {"_HELLO_world", "Hello"},
+                       {"_single", "Only one"},
+                       {"_two_lines", "a\nb"},
+                       {"_speed", "Speed"},
+                       {"_Missing_Key", "_Missing_Key"}})
             EXPECT_EQ(StringTable::GetString(c.key), c.text) << c.key;
         EXPECT_EQ(table.StringItems.size(), 4u);
         EXPECT_EQ(table.StringItems[0].Id, "_hello_world");
@@ -93,8 +100,14 @@ TEST_F(FixtureTables, MissingResourceLeavesKeysAsThemselves) {
 TEST_F(FixtureTables, LocStringPassesPlainTextThrough) {
     Write("_clip|Clip/片段\n", "");
     StringTable table(ELanguage::English);
-    struct Case { const char* in; const char* out; };
-    for (Case c : {Case{"_clip", "Clip"}, {"_CLIP", "Clip"}, {"movie_clip.mp4", "movie_clip.mp4"}, {"", ""},
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (Case c : {Case{"_clip", "Clip"},
+                   {"_CLIP", "Clip"},
+                   {"movie_clip.mp4", "movie_clip.mp4"},
+                   {"", ""},
                    {"_unknown_Key", "_unknown_Key"}})
         EXPECT_EQ(Extension::LocString(c.in), c.out) << c.in;
 }
@@ -109,9 +122,15 @@ TEST(Localisation, NoTableGivesEmptyAndLogs) {
 TEST(Localisation, LanguageFollowsSystemOnceTheAppExists) {
     EXPECT_EQ(StringTable::Language(), ELanguage::Chinese) << "before the application object exists";
     App app;
-    struct Case { const char* locale; ELanguage lang; };
-    for (Case c : {Case{"zh_CN.UTF-8", ELanguage::Chinese}, {"zh_TW.UTF-8", ELanguage::Chinese},
-                   {"en_US.UTF-8", ELanguage::English}, {"de_DE.UTF-8", ELanguage::English}, {"C", ELanguage::English}}) {
+    struct Case {
+        const char* locale;
+        ELanguage lang;
+    };
+    for (Case c : {Case{"zh_CN.UTF-8", ELanguage::Chinese},
+                   {"zh_TW.UTF-8", ELanguage::Chinese},
+                   {"en_US.UTF-8", ELanguage::English},
+                   {"de_DE.UTF-8", ELanguage::English},
+                   {"C", ELanguage::English}}) {
         ScopedLocale locale(c.locale);
         EXPECT_EQ(StringTable::Language(), c.lang) << c.locale;
     }

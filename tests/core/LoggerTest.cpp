@@ -59,7 +59,8 @@ TEST_F(ProjectLog, FileLayoutAndDistinctEntries) {
     Logger::Flush();
     const std::string path = (project.Path() / "applog.txt").string();
     const std::regex first("Project Log:" + std::regex_replace(path, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-                           "\n\\*{26}\n" + kStamp + "New Project\\(Prop\\)\n\n" + kStamp + "Export Started\\(Export\\)\n\n");
+                           "\n\\*{26}\n" + kStamp + "New Project\\(Prop\\)\n\n" + kStamp +
+                           "Export Started\\(Export\\)\n\n");
     EXPECT_TRUE(std::regex_match(File(), first)) << File();
 
     // A second flush appends without a new header; a text logged again after a flush is written again.

@@ -76,7 +76,10 @@ TEST_F(Settings, DefaultsAfterTheStoreIsCleared) {
 }
 
 TEST_F(Settings, BooleansAreOneOrFalse) {
-    struct Case { int stored; bool reads; };
+    struct Case {
+        int stored;
+        bool reads;
+    };
     for (Case c : {Case{1, true}, {0, false}, {2, false}, {-1, false}}) {
         Prefs::SetInt("ShowTouches", c.stored);
         EXPECT_EQ(PlayerConfig::ShowTouches(), c.reads) << c.stored;
@@ -89,9 +92,19 @@ TEST_F(Settings, BooleansAreOneOrFalse) {
 }
 
 TEST_F(Settings, NewVersionOnlyForAGreaterDottedVersion) {
-    struct Case { const char* newest; bool has; };
-    for (Case c : {Case{"7.8", true}, {"7.7.2", true}, {"10.0.0", true}, {"7.7.1", false}, {"7.7.0", false},
-                   {"7.7", false}, {"8", false}, {"new!", false}, {"", false}}) {
+    struct Case {
+        const char* newest;
+        bool has;
+    };
+    for (Case c : {Case{"7.8", true},
+                   {"7.7.2", true},
+                   {"10.0.0", true},
+                   {"7.7.1", false},
+                   {"7.7.0", false},
+                   {"7.7", false},
+                   {"8", false},
+                   {"new!", false},
+                   {"", false}}) {
         PlayerConfig::SetNewestVersion(c.newest);
         EXPECT_EQ(PlayerConfig::HasNewVersion(), c.has) << c.newest;
     }
@@ -105,7 +118,8 @@ TEST_F(Settings, RecentlyUsedEffects) {
     PlayerConfig::AddToRecentlyUsedEffects("f"); // new: the oldest falls out
     EXPECT_EQ(PlayerConfig::RecentlyUsedEffects(), (std::vector<std::string>{"f", "d", "b", "c", "a"}));
     Prefs::SetString("RecentlyUsed_1", "");
-    EXPECT_EQ(PlayerConfig::RecentlyUsedEffects(), (std::vector<std::string>{"f", "b", "c", "a"})) << "empty slots skipped";
+    EXPECT_EQ(PlayerConfig::RecentlyUsedEffects(), (std::vector<std::string>{"f", "b", "c", "a"}))
+        << "empty slots skipped";
 }
 
 TEST_F(Settings, ColorThemeNeverNegative) {
@@ -116,14 +130,16 @@ TEST_F(Settings, ColorThemeNeverNegative) {
 }
 
 TEST_F(Settings, UIScaleBySizeStepAndPlatform) {
-    struct Case { EPlatform platform; int size; float scale; };
+    struct Case {
+        EPlatform platform;
+        int size;
+        float scale;
+    };
     const Case cases[] = {
-        {EPlatform::Linux, 0, -1.0f},         // original: no fixed scale
-        {EPlatform::Linux, 1, 1.0f},          // no display: base 1
-        {EPlatform::Linux, 4, 0.8f},
-        {EPlatform::Linux, 7, 0.68f},
-        {EPlatform::Linux, 9, -1.0f},
-        {EPlatform::Android, 2, 1.45f * 0.94f},
+        {EPlatform::Linux, 0, -1.0f}, // original: no fixed scale
+        {EPlatform::Linux, 1, 1.0f},  // no display: base 1
+        {EPlatform::Linux, 4, 0.8f},           {EPlatform::Linux, 7, 0.68f},
+        {EPlatform::Linux, 9, -1.0f},          {EPlatform::Android, 2, 1.45f * 0.94f},
         {EPlatform::Iphone, 5, 1.45f * 0.77f},
     };
     for (const Case& c : cases) {

@@ -140,7 +140,10 @@ TEST_F(StateProcessTest, IdleFinishedAndClear) {
     StateProcess sp(false);
     int runs = 0;
     sp.Update(); // nothing registered: no effect
-    sp.RegisterState("_Run", [&](StateProcess&) { ++runs; return std::string("_Run"); });
+    sp.RegisterState("_Run", [&](StateProcess&) {
+        ++runs;
+        return std::string("_Run");
+    });
     sp.Update(); // current state "" : idle
     EXPECT_EQ(runs, 0);
     EXPECT_FLOAT_EQ(sp.StepDeltaTime(), -9999.0f);

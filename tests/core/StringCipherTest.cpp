@@ -25,7 +25,8 @@ Bytes randomBytes(std::size_t n) {
 
 Bytes fromHex(const std::string& hex) {
     Bytes b;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) b.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        b.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return b;
 }
 
@@ -43,7 +44,8 @@ Bytes mcryptEncrypt(const Bytes& key, const Bytes& data, const char* mode, Bytes
 
 std::string base64(const Bytes& b) {
     std::string out(4 * ((b.size() + 2) / 3), '\0');
-    out.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), b.data(), static_cast<int>(b.size()))));
+    out.resize(static_cast<std::size_t>(
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), b.data(), static_cast<int>(b.size()))));
     return out;
 }
 
@@ -97,13 +99,16 @@ TEST(StringCipher, DecryptsReferenceCipherText) {
 }
 
 TEST(StringCipher, RoundTripsAndSizes) {
-    struct Case { std::string text; std::size_t base64Len; };
+    struct Case {
+        std::string text;
+        std::size_t base64Len;
+    };
     const Case cases[] = {
         {"", 128},
         {std::string(31, 'a'), 128},
-        {std::string(32, 'b'), 172},       // a full block gets a whole block of padding
-        {"Grüße, 世界 🎬", 128},            // non-ASCII through UTF-8 (20 bytes)
-        {std::string(100, 'x'), 256},       // four blocks
+        {std::string(32, 'b'), 172},  // a full block gets a whole block of padding
+        {"Grüße, 世界 🎬", 128},       // non-ASCII through UTF-8 (20 bytes)
+        {std::string(100, 'x'), 256}, // four blocks
     };
     for (const Case& c : cases) {
         const std::string enc = StringCipher::Encrypt(c.text, "654321");
@@ -129,11 +134,11 @@ TEST(StringCipher, WrongPassPhraseDecryptsNothing) {
 TEST(StringCipher, MalformedInputIsRefused) {
     const std::string good = StringCipher::Encrypt("hello", "pw");
     const std::string cases[] = {
-        "",                                  // empty
-        "not base64!!",                      // bad alphabet
-        good.substr(0, 127),                 // not a multiple of four
-        base64(randomBytes(64)),             // header only, no block
-        base64(randomBytes(64 + 31)),        // not whole blocks
+        "",                                            // empty
+        "not base64!!",                                // bad alphabet
+        good.substr(0, 127),                           // not a multiple of four
+        base64(randomBytes(64)),                       // header only, no block
+        base64(randomBytes(64 + 31)),                  // not whole blocks
         good.substr(0, 84) + "====" + good.substr(88), // padding in the middle
     };
     for (const std::string& c : cases) EXPECT_EQ(StringCipher::Decrypt(c, "pw"), std::nullopt) << c;

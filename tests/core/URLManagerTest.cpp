@@ -17,7 +17,10 @@ struct URLMaps : ::testing::Test {
     std::vector<std::string> opened;
     App app; // the language follows the system once the application object exists
     void SetUp() override {
-        Engine::Platform::SetURLOpener([this](const std::string& url) { opened.push_back(url); return true; });
+        Engine::Platform::SetURLOpener([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
         setenv("LC_ALL", "en_US.UTF-8", 1);
     }
     void TearDown() override {

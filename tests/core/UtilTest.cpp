@@ -16,39 +16,44 @@ struct TimeCodes : ::testing::Test {
 } // namespace
 
 TEST_F(TimeCodes, Time2Str) {
-    struct Case { float time; bool fps; float rate; const char* out; };
+    struct Case {
+        float time;
+        bool fps;
+        float rate;
+        const char* out;
+    };
     const Case cases[] = {
-        {60.0f, false, 30, "60s"},        // 60 itself stays as seconds
-        {61.0f, false, 30, "1m1s"},
-        {3600.0f, false, 30, "60m0s"},
-        {3660.0f, false, 30, "1:01:00"},
-        {-5.0f, false, 30, "0s"},
-        {2.52f, true, 25, "0:00:02:13"},  // 63 frames
-        {3725.5f, true, 30, "1:02:05:15"},
-        {10.0f, true, 29.97f, "0:00:10:00"}, // the frame rate counts as 30
+        {60.0f, false, 30, "60s"}, // 60 itself stays as seconds
+        {61.0f, false, 30, "1m1s"},        {3600.0f, false, 30, "60m0s"},       {3660.0f, false, 30, "1:01:00"},
+        {-5.0f, false, 30, "0s"},          {2.52f, true, 25, "0:00:02:13"},     // 63 frames
+        {3725.5f, true, 30, "1:02:05:15"}, {10.0f, true, 29.97f, "0:00:10:00"}, // the frame rate counts as 30
     };
     for (const Case& c : cases) EXPECT_EQ(Util::Time2Str(c.time, c.fps, c.rate), c.out) << c.time;
     EXPECT_EQ(Util::Time2Str(61.0f, false), "1m1s") << "without a project the frame rate is 30";
 }
 
 TEST_F(TimeCodes, Time2Strf) {
-    struct Case { float time; bool fps; const char* out; };
+    struct Case {
+        float time;
+        bool fps;
+        const char* out;
+    };
     const Case cases[] = {
-        {12.34f, false, "12.3s"},
-        {75.5f, false, "1m15.5s"},
-        {75.5f, true, "0:01:15:15"},
-        {3700.25f, false, "1:1:40.3"},
-        {0.0f, false, "0.0s"},
+        {12.34f, false, "12.3s"},      {75.5f, false, "1m15.5s"}, {75.5f, true, "0:01:15:15"},
+        {3700.25f, false, "1:1:40.3"}, {0.0f, false, "0.0s"},
     };
     for (const Case& c : cases) EXPECT_EQ(Util::Time2Strf(c.time, c.fps, 30.0f), c.out) << c.time;
 }
 
 TEST(Util, Str2Time) {
-    struct Case { const char* text; float seconds; };
+    struct Case {
+        const char* text;
+        float seconds;
+    };
     const Case cases[] = {
         {"0:01:02:15", 62.5f}, {"1:00:00:00", 3600.0f}, {"00:00:00:03", 0.1f},
-        {"0:01:02", -1.0f},    {"0:01:02:15:1", -1.0f},  {"000:01:02:15", -1.0f},
-        {"0:a:02:15", -1.0f},  {"0::02:15", -1.0f},      {"", -1.0f},
+        {"0:01:02", -1.0f},    {"0:01:02:15:1", -1.0f}, {"000:01:02:15", -1.0f},
+        {"0:a:02:15", -1.0f},  {"0::02:15", -1.0f},     {"", -1.0f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(Util::Str2Time(c.text, 30.0f), c.seconds) << c.text;
 }

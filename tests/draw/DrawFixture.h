@@ -46,9 +46,8 @@ protected:
         Quorvel::OpenProject::Current().Output->Name = "Output";
         root->Name = "Root";
         SetResolution(2 * kW, 2 * kH);
-        Quorvel::Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) {
-            Quorvel::Config::Instance().GetRes(w, h, false);
-        });
+        Quorvel::Renderer::RenderManager::SetRenderSizeSource(
+            [](int& w, int& h) { Quorvel::Config::Instance().GetRes(w, h, false); });
     }
     void TearDown() override {
         TestSupport::ProjectTree::Close();
@@ -67,7 +66,8 @@ protected:
     }
 
     // A solid-colour fill layer under `parent`, spanning [0, 10] s.
-    std::shared_ptr<NodeFill> Fill(const std::shared_ptr<Node>& parent, const glm::vec4& color, const std::string& name) {
+    std::shared_ptr<NodeFill> Fill(const std::shared_ptr<Node>& parent, const glm::vec4& color,
+                                   const std::string& name) {
         auto n = Node::New<NodeFill>(NodeFill::kSolidColor, Quorvel::Data::Color{color.r, color.g, color.b, color.a});
         n->Name = name;
         parent->AddChild(n);

@@ -16,7 +16,8 @@ void Enable3D(Node& n, glm::vec3 pos = glm::vec3(0.0f)) {
     n.Transform()->Pos3D()->Set(pos);
 }
 void Link3D(Node& from, Node& to) {
-    auto* link = dynamic_cast<Quorvel::Data::PEnum*>(from.Transform()->Get<Quorvel::Data::PList>("_3d_more")->Find("_link_with"));
+    auto* link = dynamic_cast<Quorvel::Data::PEnum*>(
+        from.Transform()->Get<Quorvel::Data::PList>("_3d_more")->Find("_link_with"));
     link->PickedID = to.UID;
 }
 glm::vec3 Origin(const glm::mat4& m) { return glm::vec3(m * glm::vec4(0, 0, 0, 1)); }
@@ -48,7 +49,10 @@ TEST_F(DrawTest, CollectionSkipsCameraSubtreesHiddenAndOutOfWindowLayers) {
         {"a hidden group hides its 3D layers", [&] { g->Hided = true; }, [&] { g->Hided = false; }},
         {"hidden for solo", [&] { b->HideForSolo = true; }, [&] { b->HideForSolo = false; }},
         {"outside a fixed-duration group's window",
-         [&] { g->DurationType = Quorvel::Logic::EDurationType::Fixed; g->FixedDuration = 0.5f; },
+         [&] {
+             g->DurationType = Quorvel::Logic::EDurationType::Fixed;
+             g->FixedDuration = 0.5f;
+         },
          [&] { g->DurationType = Quorvel::Logic::EDurationType::Freedom; }},
     };
     for (const auto& k : cases) {

@@ -55,8 +55,8 @@ TEST_F(DrawTest, RenderPropsPutTheSourceFirstOnlyWithTheTransform) {
 TEST_F(DrawTest, AdjustmentLayersApplyToTheLayersBelowThemInSiblingOrder) {
     auto low = Fill(root, {1, 1, 1, 1}, "Low");
     auto layer = Fill(root, {1, 1, 1, 1}, "Layer");
-    auto next = Adjustment(root, 1);          // directly above Layer
-    auto all = Adjustment(root, 0);           // above everything below it
+    auto next = Adjustment(root, 1); // directly above Layer
+    auto all = Adjustment(root, 0);  // above everything below it
     auto nextFx = std::make_shared<FakePass>(next.get(), Quorvel::Renderer::ERenderCommand::Effect);
     auto allFx = std::make_shared<FakePass>(all.get(), Quorvel::Renderer::ERenderCommand::Effect);
     next->Props->push_back(nextFx);
@@ -76,8 +76,10 @@ TEST_F(DrawTest, AdjustmentLayersApplyToTheLayersBelowThemInSiblingOrder) {
         {"hidden adjustment layer", [&] { all->Hided = true; }, List{nextFx}},
         {"span ended (no tolerance)", [&] { all->TimeLine->Duration = 0.999f; }, List{nextFx}},
         {"span ends exactly at the frame", [&] { all->TimeLine->Duration = 1.0f; }, List{nextFx, allFx}},
-        {"adjustment prop removed: applies to all below", [&] { next->RemoveProp<DataAdjustment>(); }, List{nextFx, allFx}},
-        {"an unknown _apply_to never applies", [&] { all->Data->Get<Quorvel::Data::PEnum>("_apply_to")->Set(5.0f, false); }, List{nextFx}},
+        {"adjustment prop removed: applies to all below", [&] { next->RemoveProp<DataAdjustment>(); },
+         List{nextFx, allFx}},
+        {"an unknown _apply_to never applies",
+         [&] { all->Data->Get<Quorvel::Data::PEnum>("_apply_to")->Set(5.0f, false); }, List{nextFx}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,7 +182,10 @@ TEST_F(DrawTest, CachesAndLoadingSteps) {
         Probe() : Node(ENode::Normal) {}
         bool answer = true;
         int calls = 0;
-        bool RefreshNativeTex(float) override { ++calls; return answer; }
+        bool RefreshNativeTex(float) override {
+            ++calls;
+            return answer;
+        }
         bool TimeInterpolation(float) override { return answer; }
     };
     auto g = Group(root, "G");

@@ -49,9 +49,10 @@ TEST_F(DrawTest, TextureSourceGlobals) {
     Engine::CommandBuffer cmd;
     ts->SetShader(Engine::RenderTargetIdentifier(), cmd);
     const std::string dump = cmd.Dump();
-    for (const char* line : {"SetGlobalInt _link_broken = 0", "SetGlobalInt _is_image_asset = 1", "SetGlobalInt _tex_rotation = 0",
-                             "SetGlobalFloat _ratio = 1.000000", "SetGlobalVector _tex_size = (1,1,0,0)",
-                             "SetGlobalFloat _start_pos = 0.000000", "SetGlobalFloat _end_pos = 1.000000"})
+    for (const char* line :
+         {"SetGlobalInt _link_broken = 0", "SetGlobalInt _is_image_asset = 1", "SetGlobalInt _tex_rotation = 0",
+          "SetGlobalFloat _ratio = 1.000000", "SetGlobalVector _tex_size = (1,1,0,0)",
+          "SetGlobalFloat _start_pos = 0.000000", "SetGlobalFloat _end_pos = 1.000000"})
         EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
     EXPECT_EQ(ts->GetMaterial()->Name(), "Quorvel/RenderCommand/tex_source");
 

@@ -85,7 +85,8 @@ TEST_F(DrawTest, ShiftTimesOfTheKinds) {
 
     auto slice = std::make_shared<DataTimeSlice>(n.get());
     const float b = 1.0f;
-    ExpectTimes(slice->GetShiftTimes(b, 2.0f), {b - 10 / 30.0f, b - 8 / 30.0f, b - 6 / 30.0f, b - 4 / 30.0f, b - 2 / 30.0f, b});
+    ExpectTimes(slice->GetShiftTimes(b, 2.0f),
+                {b - 10 / 30.0f, b - 8 / 30.0f, b - 6 / 30.0f, b - 4 / 30.0f, b - 2 / 30.0f, b});
     EXPECT_EQ(slice->GetMaxCacheCount(), 6);
 
     auto rgb = std::make_shared<DataTimeWarpRGB>(n.get());

@@ -29,7 +29,7 @@ TEST_F(EditorLayout, LandscapeSplitsThePanesAndStacksTheViewPaneFromTheTop) {
     const float viewH = 0.4f * canvasH * s;
     ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/Status"), 750.0f * s, 800.0f - statusH, 1050.0f * s, statusH);
     ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/View"), 750.0f * s, 800.0f - statusH - viewH, 1050.0f * s,
-                            viewH);
+                   viewH);
     const Engine::UI::UiRect bar = RectOf("EditorCanvas/LandscapeRight/ToolBar");
     EXPECT_NEAR(bar.y + bar.height, 800.0f - statusH - viewH, 0.5f);
     // The left pane: its status bar above the property panel; no region of the portrait layout.

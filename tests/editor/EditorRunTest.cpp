@@ -37,7 +37,9 @@ protected:
     // Steps until the project has `n` layers (media layers load over a few frames).
     bool WaitForLayers(size_t n, int frames = 600) {
         for (int i = 0; i < frames; ++i) {
-            if (Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->ChildList && Quorvel::OpenProject::Current().Root->ChildList->size() >= n && !Quorvel::OpenProject::Current().Root->IsLoading())
+            if (Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->ChildList &&
+                Quorvel::OpenProject::Current().Root->ChildList->size() >= n &&
+                !Quorvel::OpenProject::Current().Root->IsLoading())
                 return true;
             ui->Step();
         }
@@ -60,8 +62,8 @@ TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
     Engine::Prefs::SetString(UIFileChooser::LastFolderKey, media.Path().string());
 
     OpenMenu();
-    TapAt("Explorer/Rows/_Shape");        // the shape page
-    TapAt("Explorer/Rows/_Shape");        // its shape layer
+    TapAt("Explorer/Rows/_Shape"); // the shape page
+    TapAt("Explorer/Rows/_Shape"); // its shape layer
     EXPECT_EQ(Editor()->NodeMenu(), nullptr);
     ASSERT_TRUE(WaitForLayers(1));
     OpenMenu();
@@ -98,7 +100,8 @@ TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
     EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-run.png")));
     // Home saves the project (and clears the history).
     TapAt("ToolBar/HomeBtn");
-    const std::string folder = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath();
+    const std::string folder =
+        Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath();
     // A copy for looking at the editor with `quorvel <copy> --shot`.
     std::error_code ec;
     const std::string copy = QvUi::ShotPath("editor-run-project");
@@ -122,7 +125,8 @@ TEST_F(EditorRun, ASecondMenuIsRefusedAndBackOnTheTopPageClosesIt) {
     TapAt("Explorer/Header/Back"); // closes: nothing added
     EXPECT_EQ(Editor()->NodeMenu(), nullptr);
     ui->Step(5);
-    EXPECT_TRUE(!Quorvel::OpenProject::Current().Root->ChildList || Quorvel::OpenProject::Current().Root->ChildList->empty());
+    EXPECT_TRUE(!Quorvel::OpenProject::Current().Root->ChildList ||
+                Quorvel::OpenProject::Current().Root->ChildList->empty());
     EXPECT_TRUE(Editor()->OpenNodeMenu()); // and it opens again
 }
 
@@ -137,7 +141,8 @@ TEST_F(EditorRun, CancellingTheFileChooserAddsNothing) {
     ui->Tap(Find("EditorCanvas/FileChooser/Panel/Cancel"));
     ui->Step(10);
     EXPECT_EQ(Find("EditorCanvas/FileChooser"), nullptr);
-    EXPECT_TRUE(!Quorvel::OpenProject::Current().Root->ChildList || Quorvel::OpenProject::Current().Root->ChildList->empty());
+    EXPECT_TRUE(!Quorvel::OpenProject::Current().Root->ChildList ||
+                Quorvel::OpenProject::Current().Root->ChildList->empty());
 }
 
 } // namespace EditorTest

@@ -68,7 +68,10 @@ TEST_F(ZoomPan, ZoomIsClampedAndTheCentreStaysCentred) {
 }
 
 TEST_F(ZoomPan, RightAndMiddleDragsPanByTheirDistanceLeftDragsDoNot) {
-    struct Case { int button; bool pans; };
+    struct Case {
+        int button;
+        bool pans;
+    };
     for (const Case c : {Case{1, true}, Case{2, true}, Case{0, false}}) {
         vp->ResetZoomOffset();
         const glm::vec2 from = Inside(0.5f, 0.5f);

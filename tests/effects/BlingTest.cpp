@@ -42,7 +42,9 @@ TEST_F(EffectTest, SparklesSitOnTheHighlightsOnly) {
     SetValue(*e, "_density", 1.0f);
     SetValue(*e, "_size", 0.3f);
     // One bright dot in a dark grey picture.
-    const Pic in = Pic::Make(kSize, kSize, [](int x, int y) { return x >= 40 && x < 42 && y >= 20 && y < 22 ? glm::vec4(1.0f) : glm::vec4(0.2f, 0.2f, 0.2f, 1.0f); });
+    const Pic in = Pic::Make(kSize, kSize, [](int x, int y) {
+        return x >= 40 && x < 42 && y >= 20 && y < 22 ? glm::vec4(1.0f) : glm::vec4(0.2f, 0.2f, 0.2f, 1.0f);
+    });
     const Pic out = RunEffect(e, in);
     auto* bling = dynamic_cast<AEBling*>(e->AE());
     ASSERT_NE(bling->SparkleMesh(), nullptr);

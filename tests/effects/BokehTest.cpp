@@ -9,7 +9,9 @@ using namespace qveffects;
 namespace {
 constexpr const char* kBokeh = "_Effect/_AssetStore/_Blur/_Bokeh";
 Pic Dot() {
-    return Pic::Make(kSize, kSize, [](int x, int y) { return x >= 31 && x <= 32 && y >= 31 && y <= 32 ? glm::vec4(1.0f) : glm::vec4(0, 0, 0, 1); });
+    return Pic::Make(kSize, kSize, [](int x, int y) {
+        return x >= 31 && x <= 32 && y >= 31 && y <= 32 ? glm::vec4(1.0f) : glm::vec4(0, 0, 0, 1);
+    });
 }
 // The farthest lit pixel from the dot, in pixels.
 float Reach(const Pic& p) {

@@ -10,7 +10,9 @@ constexpr const char* kBubble = "_Effect/_AssetStore/_Test/_BubbleBlur";
 constexpr const char* kShape = "_Effect/_AssetStore/_Test/_ShapeBlur";
 constexpr const char* kSoft = "_Effect/_AssetStore/_Test/_SoftGlow";
 Pic Dot() {
-    return Pic::Make(kSize, kSize, [](int x, int y) { return x >= 12 && x < 14 && y >= 12 && y < 14 ? glm::vec4(1.0f) : glm::vec4(0, 0, 0, 1); });
+    return Pic::Make(kSize, kSize, [](int x, int y) {
+        return x >= 12 && x < 14 && y >= 12 && y < 14 ? glm::vec4(1.0f) : glm::vec4(0, 0, 0, 1);
+    });
 }
 class ChainBlurTest : public EffectTest {
 protected:

@@ -177,10 +177,8 @@ TEST_F(DataEffectTest, PresetFolderManualPageAndWarning) {
         int level;
     };
     const Case cases[] = {
-        {Quorvel::EPlatform::Android, &caustics, 1},
-        {Quorvel::EPlatform::Android, &blur, 0},
-        {Quorvel::EPlatform::Linux, &caustics, 0},
-        {Quorvel::EPlatform::Iphone, &caustics, 0},
+        {Quorvel::EPlatform::Android, &caustics, 1}, {Quorvel::EPlatform::Android, &blur, 0},
+        {Quorvel::EPlatform::Linux, &caustics, 0},   {Quorvel::EPlatform::Iphone, &caustics, 0},
         {Quorvel::EPlatform::Windows, &caustics, 0},
     };
     for (const auto& c : cases) {

@@ -37,8 +37,10 @@ TEST_F(EffectTest, DissolveFadesTheLayerAlongThePattern) {
         const char* what;
         float type, progress, edge;
     };
-    const Case cases[] = {
-        {"start", 0, 0, 0.1f}, {"end", 0, 1, 0.1f}, {"half left to right", 1, 0.5f, 0}, {"half with a rim", 1, 0.5f, 0.2f}};
+    const Case cases[] = {{"start", 0, 0, 0.1f},
+                          {"end", 0, 1, 0.1f},
+                          {"half left to right", 1, 0.5f, 0},
+                          {"half with a rim", 1, 0.5f, 0.2f}};
     std::vector<std::shared_ptr<DataEffect>> made;
     for (const auto& c : cases) {
         auto e = FillWith({0, 0, 1, 1}, kDissolve, c.what);

@@ -88,7 +88,9 @@ TEST(EffectCatalogue, EveryPathResolvesToALoadableAsset) {
     for (const auto& e : fs::recursive_directory_iterator(fs::path(TestSupport::ResourceDir()) / "effects")) {
         if (!e.is_regular_file()) continue;
         ++files;
-        std::string rel = fs::relative(e.path(), fs::path(TestSupport::ResourceDir()) / "effects").replace_extension().generic_string();
+        std::string rel = fs::relative(e.path(), fs::path(TestSupport::ResourceDir()) / "effects")
+                              .replace_extension()
+                              .generic_string();
         EXPECT_TRUE(Quorvel::Project::EffectPaths::IsCurrent(rel)) << rel;
     }
     EXPECT_EQ(files, all.size());
@@ -131,10 +133,13 @@ TEST(EffectAssetFormat, BrokenAssetsAreRefusedWithAReason) {
     };
     const Case cases[] = {
         {"_Effect/_NotJson", "{ this is not json", "effect asset _Effect/_NotJson can't be read"},
-        {"_Effect/_BadClass", R"({"Class":"AENope","Shader":"Quorvel/Effects/_Invert"})", "names an unknown class AENope"},
-        {"_Effect/_NoShader", R"({"Class":"AssetEffect","Shader":"Quorvel/Effects/_Missing"})", "shader Quorvel/Effects/_Missing does not load"},
+        {"_Effect/_BadClass", R"({"Class":"AENope","Shader":"Quorvel/Effects/_Invert"})",
+         "names an unknown class AENope"},
+        {"_Effect/_NoShader", R"({"Class":"AssetEffect","Shader":"Quorvel/Effects/_Missing"})",
+         "shader Quorvel/Effects/_Missing does not load"},
         {"_Effect/_EscapingShader", R"({"Shader":"Quorvel/../../x"})", "names no usable shader"},
-        {"_Effect/_NoTexture", R"({"Shader":"Quorvel/Effects/_Invert","Textures":["effects/Textures/none"]})", "can't load texture effects/Textures/none"},
+        {"_Effect/_NoTexture", R"({"Shader":"Quorvel/Effects/_Invert","Textures":["effects/Textures/none"]})",
+         "can't load texture effects/Textures/none"},
         {"_Effect/_Absent", nullptr, nullptr},
     };
     for (const auto& c : cases) {

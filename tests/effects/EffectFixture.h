@@ -25,11 +25,11 @@
 namespace qveffects {
 
 namespace fs = std::filesystem;
+using Quorvel::Data::DataEffect;
 using qvdraw::ENode;
 using qvdraw::Node;
 using qvdraw::NodeFill;
 using qvdraw::NodeGroup;
-using Quorvel::Data::DataEffect;
 
 constexpr int kSize = 64;
 
@@ -50,7 +50,8 @@ struct LogLines {
     }
     bool HasPart(const std::string& s) {
         std::lock_guard<std::mutex> lock(m);
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(s) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(s) != std::string::npos; });
     }
 };
 
@@ -66,7 +67,9 @@ inline std::vector<std::string> Lines(const std::string& text) {
 // test writes.
 class TempAssets {
 public:
-    TempAssets() : dir_(fs::temp_directory_path() / ("qv-effects-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
+    TempAssets()
+        : dir_(fs::temp_directory_path() /
+               ("qv-effects-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
         fs::create_directories(dir_ / "effects");
         fs::create_directory_symlink(fs::path(TestSupport::ResourceDir()) / "shaders", dir_ / "shaders");
         fs::create_directory_symlink(fs::path(TestSupport::ResourceDir()) / "Localization", dir_ / "Localization");
@@ -93,7 +96,8 @@ public:
         t[12] = static_cast<char>(w & 0xff), t[13] = static_cast<char>(w >> 8);
         t[14] = static_cast<char>(h & 0xff), t[15] = static_cast<char>(h >> 8);
         t[16] = 32, t[17] = 0x28;
-        for (int i = 0; i < w * h; ++i) t += std::string{static_cast<char>(b), static_cast<char>(g), static_cast<char>(r), '\xff'};
+        for (int i = 0; i < w * h; ++i)
+            t += std::string{static_cast<char>(b), static_cast<char>(g), static_cast<char>(r), '\xff'};
         Write(rel, t);
     }
     const fs::path& Dir() const { return dir_; }
@@ -115,14 +119,17 @@ protected:
         qvdraw::DrawTest::TearDown();
     }
     // A solid-colour fill layer carrying the effect at `path` on top; null effect when it has no asset.
-    std::shared_ptr<DataEffect> FillWith(const glm::vec4& color, const std::string& path, const std::string& name = "L") {
+    std::shared_ptr<DataEffect> FillWith(const glm::vec4& color, const std::string& path,
+                                         const std::string& name = "L") {
         auto layer = Fill(root, color, name);
         auto e = std::make_shared<DataEffect>(path, layer.get());
         layer->Props->push_back(e);
         return e;
     }
     std::vector<std::uint8_t> Picture() { return Quorvel::OpenProject::Current().Output->RT->ReadRGBA8(); }
-    std::vector<int> Pixel(const std::vector<std::uint8_t>& pic, int x, int y) { return QvTest::PixelAt(pic, kSize, x, y); }
+    std::vector<int> Pixel(const std::vector<std::uint8_t>& pic, int x, int y) {
+        return QvTest::PixelAt(pic, kSize, x, y);
+    }
 };
 
 } // namespace qveffects

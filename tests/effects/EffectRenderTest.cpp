@@ -94,31 +94,67 @@ TEST_F(EffectTest, SinglePassEffectsChangeThePictureAsDesigned) {
     };
     const Case cases[] = {
         {"invert", {1, 0, 0, 1}, "_Effect/_AssetStore/_Stylize/_Invert", nullptr, {0, 255, 255, 255}},
-        {"half invert", {1, 0, 0, 1}, "_Effect/_AssetStore/_Stylize/_Invert", [](DataEffect& e) { SetFloat(e, "_amount", 0.5f); },
+        {"half invert",
+         {1, 0, 0, 1},
+         "_Effect/_AssetStore/_Stylize/_Invert",
+         [](DataEffect& e) { SetFloat(e, "_amount", 0.5f); },
          {128, 128, 128, 255}},
-        {"fill colour", {1, 0, 0, 1}, "_Effect/_AssetStore/_Stylize/_FillColor",
-         [](DataEffect& e) { SetColor(e, "_color", Color(0, 1, 0, 1)); }, {0, 255, 0, 255}},
-        {"tint ramp", {0.2f, 0.4f, 0.6f, 1}, "_Effect/_Tint", [](DataEffect& e) { SetColor(e, "_map_white_to", Color(1, 0, 0, 1)); },
+        {"fill colour",
+         {1, 0, 0, 1},
+         "_Effect/_AssetStore/_Stylize/_FillColor",
+         [](DataEffect& e) { SetColor(e, "_color", Color(0, 1, 0, 1)); },
+         {0, 255, 0, 255}},
+        {"tint ramp",
+         {0.2f, 0.4f, 0.6f, 1},
+         "_Effect/_Tint",
+         [](DataEffect& e) { SetColor(e, "_map_white_to", Color(1, 0, 0, 1)); },
          {95, 0, 0, 255}},
         {"neutral correction", {0.8f, 0.2f, 0.4f, 1}, "_Effect/_BasicCorrection", nullptr, {204, 51, 102, 255}},
-        {"desaturated", {1, 0, 0, 1}, "_Effect/_BasicCorrection", [](DataEffect& e) { SetFloat(e, "_saturation", -1); },
+        {"desaturated",
+         {1, 0, 0, 1},
+         "_Effect/_BasicCorrection",
+         [](DataEffect& e) { SetFloat(e, "_saturation", -1); },
          {54, 54, 54, 255}},
-        {"brighter", {0.2f, 0.2f, 0.2f, 1}, "_Effect/_BasicCorrection", [](DataEffect& e) { SetFloat(e, "_brightness", 0.2f); },
+        {"brighter",
+         {0.2f, 0.2f, 0.2f, 1},
+         "_Effect/_BasicCorrection",
+         [](DataEffect& e) { SetFloat(e, "_brightness", 0.2f); },
          {102, 102, 102, 255}},
         {"dark keyed out", {0.05f, 0.05f, 0.05f, 1}, "_Effect/_LumaKey", nullptr, {-1, -1, -1, 0}},
         {"bright kept by the dark key", {0.9f, 0.9f, 0.9f, 1}, "_Effect/_LumaKey", nullptr, {230, 230, 230, 255}},
-        {"bright keyed out", {0.9f, 0.9f, 0.9f, 1}, "_Effect/_LumaKey",
-         [](DataEffect& e) { e.Get<Quorvel::Data::PEnum>("_key_type")->Set(1, false); }, {-1, -1, -1, 0}},
-        {"soften keeps a flat colour", {0.3f, 0.6f, 0.9f, 1}, "_Effect/_Soften", [](DataEffect& e) { SetFloat(e, "_amount", 3); },
+        {"bright keyed out",
+         {0.9f, 0.9f, 0.9f, 1},
+         "_Effect/_LumaKey",
+         [](DataEffect& e) { e.Get<Quorvel::Data::PEnum>("_key_type")->Set(1, false); },
+         {-1, -1, -1, 0}},
+        {"soften keeps a flat colour",
+         {0.3f, 0.6f, 0.9f, 1},
+         "_Effect/_Soften",
+         [](DataEffect& e) { SetFloat(e, "_amount", 3); },
          {77, 153, 230, 255}},
-        {"edges of a flat colour", {0.3f, 0.6f, 0.9f, 1}, "_Effect/_AssetStore/_Stylize/_FindEdges", nullptr, {0, 0, 0, 255}},
-        {"relief of a flat colour", {0.3f, 0.6f, 0.9f, 1}, "_Effect/_AssetStore/_Stylize/_Emboss", nullptr, {128, 128, 128, 255}},
+        {"edges of a flat colour",
+         {0.3f, 0.6f, 0.9f, 1},
+         "_Effect/_AssetStore/_Stylize/_FindEdges",
+         nullptr,
+         {0, 0, 0, 255}},
+        {"relief of a flat colour",
+         {0.3f, 0.6f, 0.9f, 1},
+         "_Effect/_AssetStore/_Stylize/_Emboss",
+         nullptr,
+         {128, 128, 128, 255}},
         {"green keyed out", {0.05f, 0.95f, 0.05f, 1}, "_Effect/_ChromaKey", nullptr, {-1, -1, -1, 0}},
         {"red kept by the green key", {0.9f, 0.1f, 0.1f, 1}, "_Effect/_ChromaKey", nullptr, {230, 26, 26, 255}},
         {"toon steps", {0.3f, 0.6f, 0.9f, 1}, "_Effect/_AssetStore/_Stylize/_Toon", nullptr, {85, 170, 255, 255}},
-        {"blur keeps a flat colour", {0.3f, 0.6f, 0.9f, 1}, "_Effect/_AssetStore/_Blur/_DirectionalBlur", nullptr,
+        {"blur keeps a flat colour",
+         {0.3f, 0.6f, 0.9f, 1},
+         "_Effect/_AssetStore/_Blur/_DirectionalBlur",
+         nullptr,
          {77, 153, 230, 255}},
-        {"vignette leaves the centre", {1, 1, 1, 1}, "_Effect/_AssetStore/_Stylize/_Vignette", nullptr, {255, 255, 255, 255}},
+        {"vignette leaves the centre",
+         {1, 1, 1, 1},
+         "_Effect/_AssetStore/_Stylize/_Vignette",
+         nullptr,
+         {255, 255, 255, 255}},
     };
     std::vector<std::pair<const Case*, std::shared_ptr<DataEffect>>> made;
     for (const auto& c : cases) {
@@ -166,10 +202,10 @@ TEST_F(EffectTest, GeometricEffectsMoveThePicture) {
 
     const auto p = plain->RT->ReadRGBA8();
     // Rows are read bottom first.
-    EXPECT_GT(Pixel(p, 0, 63)[0], 240);  // red top left
+    EXPECT_GT(Pixel(p, 0, 63)[0], 240); // red top left
     EXPECT_LT(Pixel(p, 0, 63)[1], 15);
-    EXPECT_GT(Pixel(p, 0, 0)[2], 240);   // blue bottom left
-    EXPECT_GT(Pixel(p, 63, 0)[1], 240);  // green bottom right
+    EXPECT_GT(Pixel(p, 0, 0)[2], 240);  // blue bottom left
+    EXPECT_GT(Pixel(p, 63, 0)[1], 240); // green bottom right
     EXPECT_LT(Pixel(p, 63, 0)[0], 15);
 
     const auto m = mirrored->RT->ReadRGBA8();
@@ -313,7 +349,8 @@ TEST_F(EffectTest, TheInnerMaskConfinesTheEffect) {
         EXPECT_GE(Find(lines, "SetGlobalTexture _Mask = test_mask"), 0);
         EXPECT_GE(Find(lines, "ReleaseTemporaryRT test_mask"), 0);
         const auto pic = dynamic_cast<Node*>(covered->Node)->RT->ReadRGBA8();
-        ExpectPixelNear(Pixel(pic, 32, 32), c > 0 ? std::vector<int>{0, 255, 255, 255} : std::vector<int>{255, 0, 0, 255}, 2);
+        ExpectPixelNear(Pixel(pic, 32, 32),
+                        c > 0 ? std::vector<int>{0, 255, 255, 255} : std::vector<int>{255, 0, 0, 255}, 2);
     }
     EXPECT_EQ(begins, 2);
 }
@@ -339,7 +376,8 @@ TEST_F(EffectTest, ThumbnailsAre128SquarePicturesOfTheEffect) {
         return preview->ReadRGBA8();
     };
     auto invert = thumbnail("_Effect/_AssetStore/_Stylize/_Invert");
-    for (auto [x, y] : {std::pair{0, 0}, {64, 64}, {127, 127}}) ExpectPixelNear(QvTest::PixelAt(invert, 128, x, y), {0, 255, 255, 255}, 1);
+    for (auto [x, y] : {std::pair{0, 0}, {64, 64}, {127, 127}})
+        ExpectPixelNear(QvTest::PixelAt(invert, 128, x, y), {0, 255, 255, 255}, 1);
 
     // A fill effect is drawn over the checker, not over the layer.
     auto stripes = thumbnail("_Fill/_Pattern/_Stripes");

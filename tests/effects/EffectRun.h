@@ -22,12 +22,15 @@ struct Pic {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const glm::vec4 c = glm::clamp(f(x, y), 0.0f, 1.0f) * 255.0f + 0.5f;
-                for (int k = 0; k < 4; ++k) p.px[static_cast<size_t>((y * width + x) * 4 + k)] = static_cast<std::uint8_t>(c[k]);
+                for (int k = 0; k < 4; ++k)
+                    p.px[static_cast<size_t>((y * width + x) * 4 + k)] = static_cast<std::uint8_t>(c[k]);
             }
         return p;
     }
     int At(int x, int y, int channel = 0) const { return px[static_cast<size_t>((y * w + x) * 4 + channel)]; }
-    float Luma(int x, int y) const { return (0.2126f * At(x, y, 0) + 0.7152f * At(x, y, 1) + 0.0722f * At(x, y, 2)) / 255.0f; }
+    float Luma(int x, int y) const {
+        return (0.2126f * At(x, y, 0) + 0.7152f * At(x, y, 1) + 0.0722f * At(x, y, 2)) / 255.0f;
+    }
 };
 
 inline std::shared_ptr<Engine::Texture2D> ToTexture(const Pic& p) {
@@ -38,7 +41,9 @@ inline std::shared_ptr<Engine::Texture2D> ToTexture(const Pic& p) {
 }
 
 // The effect prop at `path`, hosted by no layer.
-inline std::shared_ptr<DataEffect> Effect(const std::string& path) { return std::make_shared<DataEffect>(path, nullptr); }
+inline std::shared_ptr<DataEffect> Effect(const std::string& path) {
+    return std::make_shared<DataEffect>(path, nullptr);
+}
 
 // Runs the prop's effect pass from `source` into a new target of the same size; the recorded and
 // run commands stay readable as SharedCommandBuffer->LastRun().

@@ -21,8 +21,9 @@ TEST(FractalNoiseTransform, TranslatesRotatesAndScalesInverted) {
     glm::mat4 offset(1.0f);
     offset[3] = glm::vec4(1, 0, 0, 1);
     ExpectMatNear(AEFractalNoise::NoiseTransform(0, {1, 1}, {100, 0}), offset);
-    ExpectMatNear(AEFractalNoise::NoiseTransform(0, {2, 2}, {0, 0}), glm::mat4(glm::vec4(0.5f, 0, 0, 0), glm::vec4(0, 0.5f, 0, 0),
-                                                                             glm::vec4(0, 0, 1, 0), glm::vec4(0, 0, 0, 1)));
+    ExpectMatNear(AEFractalNoise::NoiseTransform(0, {2, 2}, {0, 0}),
+                  glm::mat4(glm::vec4(0.5f, 0, 0, 0), glm::vec4(0, 0.5f, 0, 0), glm::vec4(0, 0, 1, 0),
+                            glm::vec4(0, 0, 0, 1)));
     // Translation x rotation x scale: the scale applies first, the offset is not turned.
     const glm::mat4 m = AEFractalNoise::NoiseTransform(90, {0.5f, 1}, {0, 50});
     const glm::vec4 p = m * glm::vec4(1, 0, 0, 1);
@@ -43,7 +44,8 @@ TEST_F(EffectTest, FractalNoiseSendsItsMatricesAndDrawsRepeatableNoise) {
     // The last effect drawn left its globals: the evolved card has the asset's defaults.
     ExpectMatNear(GlobalValue<glm::mat4>("_mat_identity"), glm::mat4(1.0f));
     ExpectMatNear(GlobalValue<glm::mat4>("_mat_transform"), glm::mat4(1.0f));
-    ExpectMatNear(GlobalValue<glm::mat4>("_mat_transform_sub"), AEFractalNoise::NoiseTransform(0, {0.5f, 0.5f}, {0, 0}));
+    ExpectMatNear(GlobalValue<glm::mat4>("_mat_transform_sub"),
+                  AEFractalNoise::NoiseTransform(0, {0.5f, 0.5f}, {0, 0}));
 
     const auto a = plain->RT->ReadRGBA8();
     const auto b = moved->RT->ReadRGBA8();
@@ -82,5 +84,6 @@ TEST_F(EffectTest, FractalNoiseThumbnailLeavesThePreviewAsItWas) {
     e.AE()->RenderToPreview(source, preview);
     Quorvel::Renderer::RenderManager::EndRender();
     const auto pic = preview->ReadRGBA8();
-    for (auto [x, y] : {std::pair{0, 0}, {64, 64}, {127, 127}}) ExpectPixelNear(QvTest::PixelAt(pic, 128, x, y), {0, 255, 0, 255}, 0);
+    for (auto [x, y] : {std::pair{0, 0}, {64, 64}, {127, 127}})
+        ExpectPixelNear(QvTest::PixelAt(pic, 128, x, y), {0, 255, 0, 255}, 0);
 }

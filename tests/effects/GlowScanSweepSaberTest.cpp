@@ -91,7 +91,9 @@ TEST_F(EffectTest, SaberEdgeGlowsAroundTheLayerAndBehindItLeavesTheLayerAlone) {
         EXPECT_GT(out.At(32 + 13, 32, 2), out.At(32 + 13, 32, 0)) << "in the saber's colour";
         EXPECT_EQ(out.At(4, 4, 3), 0);
         if (mode == 1) {
-            ExpectPixelNear(std::vector<int>{out.At(32, 32, 0), out.At(32, 32, 1), out.At(32, 32, 2), out.At(32, 32, 3)}, {255, 255, 255, 255}, 1);
+            ExpectPixelNear(std::vector<int>{out.At(32, 32, 0), out.At(32, 32, 1), out.At(32, 32, 2),
+                                             out.At(32, 32, 3)},
+                            {255, 255, 255, 255}, 1);
             EXPECT_EQ(CountRun("GetTemporaryRT _tempTarget"), 1);
             EXPECT_EQ(CountRun("ReleaseTemporaryRT _tempTarget"), 1);
         }

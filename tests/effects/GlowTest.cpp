@@ -24,8 +24,8 @@ TEST(GlowPlan, StepsAndSpreadFollowTheRenderSizeAndScattering) {
         {1920, 1080, 7.0f, 6, 1.407f},
         {1920, 1080, 20.0f, 9, 1.407f}, // counts as 10
         {1280, 720, 1.0f, 1, 0.5f},
-        {720, 1280, 7.0f, 6, 0.822f},   // portrait: the scale comes from the height, log2(640)
-        {1920, 1080, -4.0f, 1, 0.5f},   // counts as 1
+        {720, 1280, 7.0f, 6, 0.822f}, // portrait: the scale comes from the height, log2(640)
+        {1920, 1080, -4.0f, 1, 0.5f}, // counts as 1
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " " << c.scattering);
@@ -48,7 +48,8 @@ TEST_F(EffectTest, GlowPyramidLevelsAreHalvingsOfHalfTheRenderSize) {
     ASSERT_EQ(glow->BloomIterations(), 6);
     const char* sizes[] = {"960x540", "480x270", "240x135", "120x67", "60x33", "30x16", "15x8"};
     for (int i = 0; i <= 6; ++i)
-        EXPECT_NE(dump.find("GetTemporaryRT _down_sample" + std::to_string(i) + " " + sizes[i]), std::string::npos) << dump;
+        EXPECT_NE(dump.find("GetTemporaryRT _down_sample" + std::to_string(i) + " " + sizes[i]), std::string::npos)
+            << dump;
     EXPECT_NE(dump.find("SetGlobalFloat _BloomSpread = 1.4068"), std::string::npos) << dump;
     // Entry i holds the size of the next smaller level; the last one is "_up_sample5"'s.
     ASSERT_EQ(glow->Levels().size(), 7u);

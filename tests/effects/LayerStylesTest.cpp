@@ -13,7 +13,9 @@ constexpr const char* kStyles = "_Effect/_LayerStyles";
 constexpr const char* kStyles2 = "_Effect/_LayerStyles2";
 // A white disc of radius 8 on transparent.
 Pic Disc() {
-    return Pic::Make(kSize, kSize, [](int x, int y) { return (x - 32) * (x - 32) + (y - 32) * (y - 32) < 64 ? glm::vec4(1.0f) : glm::vec4(0.0f); });
+    return Pic::Make(kSize, kSize, [](int x, int y) {
+        return (x - 32) * (x - 32) + (y - 32) * (y - 32) < 64 ? glm::vec4(1.0f) : glm::vec4(0.0f);
+    });
 }
 void Switch(DataEffect& e, const std::string& key, bool on) {
     auto p = e.Get<Quorvel::Data::PBool>(key);
@@ -35,7 +37,9 @@ TEST_F(EffectTest, TheOneBlitStyleDrawsOnceAndTakesNothing) {
 
 TEST_F(EffectTest, OlderPropsBlurTheirShadowByTheFullRadius) {
     const std::tuple<std::optional<Engine::Serial::Version>, const char*, int> cases[] = {
-        {std::nullopt, "10.000000", 1}, {Engine::Serial::Version(1, 8, 0), "10.000000", 1}, {Engine::Serial::Version(1, 8, 1), "4.000000", -1},
+        {std::nullopt, "10.000000", 1},
+        {Engine::Serial::Version(1, 8, 0), "10.000000", 1},
+        {Engine::Serial::Version(1, 8, 1), "4.000000", -1},
         {Engine::Serial::Version(2, 0), "4.000000", -1}};
     for (const auto& [version, radius, flag] : cases) {
         auto e = Effect(kStyles2);

@@ -42,8 +42,10 @@ TEST(LensBlurKernel, RadiusIsAFifthOfHalfTheLongerSideCappedAtSixty) {
     EXPECT_GT(AELensBlur::BuildKernel(Shape(2, 0.5f), 200, 200).bokehs.size(), 10u) << "heart";
     EXPECT_GT(AELensBlur::BuildKernel(Shape(3, 1.0f), 400, 400).bokehs.size(), 10u) << "star";
     // Too few corners count as three (no endless fold, no division by zero).
-    EXPECT_EQ(AELensBlur::BuildKernel(Shape(3, 0.5f, -2.0f), 200, 200).dirs, AELensBlur::BuildKernel(Shape(3, 0.5f, 3.0f), 200, 200).dirs);
-    EXPECT_EQ(AELensBlur::BuildKernel(Shape(0, 0.5f, 0.0f), 200, 200).dirs, AELensBlur::BuildKernel(Shape(0, 0.5f, 3.0f), 200, 200).dirs);
+    EXPECT_EQ(AELensBlur::BuildKernel(Shape(3, 0.5f, -2.0f), 200, 200).dirs,
+              AELensBlur::BuildKernel(Shape(3, 0.5f, 3.0f), 200, 200).dirs);
+    EXPECT_EQ(AELensBlur::BuildKernel(Shape(0, 0.5f, 0.0f), 200, 200).dirs,
+              AELensBlur::BuildKernel(Shape(0, 0.5f, 3.0f), 200, 200).dirs);
 }
 
 TEST(LensBlurKernel, StarIsNegativeInsideItsPoints) {
@@ -56,7 +58,8 @@ TEST(LensBlurKernel, StarIsNegativeInsideItsPoints) {
 TEST(LensBlurPyramid, LevelsAndVariants) {
     using V = std::vector<glm::ivec2>;
     EXPECT_EQ(AELensBlur::PyramidSizes(1920, 1080, 256), (V{{1920, 1080}, {960, 540}, {480, 270}, {456, 256}}));
-    EXPECT_EQ(AELensBlur::PyramidSizes(1920, 1080, 128), (V{{1920, 1080}, {960, 540}, {480, 270}, {240, 136}, {230, 128}}));
+    EXPECT_EQ(AELensBlur::PyramidSizes(1920, 1080, 128),
+              (V{{1920, 1080}, {960, 540}, {480, 270}, {240, 136}, {230, 128}}));
     EXPECT_EQ(AELensBlur::SelectThreadCount(456, 256), 4);
     EXPECT_EQ(AELensBlur::SelectThreadCount(480, 270), 2);
     EXPECT_EQ(AELensBlur::SelectThreadCount(960, 544), 16);
@@ -67,18 +70,23 @@ TEST(LensBlurPyramid, LevelsAndVariants) {
     EXPECT_EQ(AELensBlur::SelectLevel(0, levels, Shape(0, 1.0f)), 3);
     const int level = AELensBlur::SelectLevel(0, levels, Shape(0, 0.1f));
     const auto& s = levels[static_cast<size_t>(level)];
-    EXPECT_LE(static_cast<long long>(s.x) * s.y * (AELensBlur::BuildKernel(Shape(0, 0.1f), s.x, s.y).dirs.size() / 2), 14745600LL);
+    EXPECT_LE(static_cast<long long>(s.x) * s.y * (AELensBlur::BuildKernel(Shape(0, 0.1f), s.x, s.y).dirs.size() / 2),
+              14745600LL);
     if (level > 0) {
         const auto& b = levels[static_cast<size_t>(level - 1)];
-        EXPECT_GT(static_cast<long long>(b.x) * b.y * (AELensBlur::BuildKernel(Shape(0, 0.1f), b.x, b.y).dirs.size() / 2), 14745600LL);
+        EXPECT_GT(static_cast<long long>(b.x) * b.y *
+                      (AELensBlur::BuildKernel(Shape(0, 0.1f), b.x, b.y).dirs.size() / 2),
+                  14745600LL);
     }
 }
 
 TEST_F(EffectTest, LensBlurSpreadsAPointOverTheAperture) {
     auto e = Effect(kLens);
-    SetValue(*e, "_shape", 1); // circle
+    SetValue(*e, "_shape", 1);     // circle
     SetValue(*e, "_radius", 1.0f); // R = trunc(0.2 x 32) = 6, r = 4
-    const Pic dot = Pic::Make(kSize, kSize, [](int x, int y) { return x == 32 && y == 32 ? glm::vec4(1.0f) : glm::vec4(0, 0, 0, 1); });
+    const Pic dot = Pic::Make(kSize, kSize, [](int x, int y) {
+        return x == 32 && y == 32 ? glm::vec4(1.0f) : glm::vec4(0, 0, 0, 1);
+    });
     const Pic out = RunEffect(e, dot);
     EXPECT_EQ(CountRun("DispatchCompute LensBlur LensBlurAccum_16 4x4x49"), 1) << LastRun();
     EXPECT_EQ(CountRun("DispatchCompute LensBlur LensBlurAvg_16 4x4x1"), 1);

@@ -13,7 +13,9 @@ constexpr const char* kLut = "_Effect/_Lut";
 constexpr int kMono = 2, kWarm = 0;
 // Left half (0.8, 0.2, 0.4), right half mid grey.
 Pic Card() {
-    return Pic::Make(kSize, kSize, [](int x, int) { return x < 32 ? glm::vec4(0.8f, 0.2f, 0.4f, 1.0f) : glm::vec4(0.5f, 0.5f, 0.5f, 1.0f); });
+    return Pic::Make(kSize, kSize, [](int x, int) {
+        return x < 32 ? glm::vec4(0.8f, 0.2f, 0.4f, 1.0f) : glm::vec4(0.5f, 0.5f, 0.5f, 1.0f);
+    });
 }
 } // namespace
 

@@ -33,7 +33,8 @@ TEST_F(EffectTest, MotionTileRepeatsTheLayerAsTiles) {
     SetValue(*shifted, "_phase", 180);
     Prepare();
     root->Draw(1.0f, false);
-    const auto p = plain->RT->ReadRGBA8(), one = a->RT->ReadRGBA8(), tiles = b->RT->ReadRGBA8(), rows = c->RT->ReadRGBA8();
+    const auto p = plain->RT->ReadRGBA8(), one = a->RT->ReadRGBA8(), tiles = b->RT->ReadRGBA8(),
+               rows = c->RT->ReadRGBA8();
     EXPECT_LE(MaxDiff(p, one), 1); // the default tile is the layer itself
     // Half-size tiles around the centre: a period of 32 pixels, each tile the whole card shrunk.
     for (int y : {4, 20, 40})
@@ -104,7 +105,8 @@ TEST_F(EffectTest, MotionBlurSmearsMovingTilesOnly) {
 TEST_F(EffectTest, MotionTileWithoutDirectionOrRotationLooksBackAndSendsNoRotation) {
     TempAssets tmp;
     tmp.Asset(Quorvel::Logic::NodeFill::kSolidColor, ShippedAsset(Quorvel::Logic::NodeFill::kSolidColor));
-    tmp.Asset("_Effect/_AssetStore/_Test/_Tile", R"({"Class": "AEMotionTile", "Shader": "Quorvel/Effects/_MotionTile", "Params": [
+    tmp.Asset("_Effect/_AssetStore/_Test/_Tile",
+              R"({"Class": "AEMotionTile", "Shader": "Quorvel/Effects/_MotionTile", "Params": [
       {"Name": "_tile_center", "Type": 1, "Vec2": {"x": 0.5, "y": 0.5}, "Vec2Min": {"x": -1, "y": -1}, "Vec2Max": {"x": 2, "y": 2}},
       {"Name": "_tile_scale", "Type": 1, "Vec2": {"x": 1, "y": 1}, "Vec2Min": {"x": 0.1, "y": 0.1}, "Vec2Max": {"x": 4, "y": 4}},
       {"Name": "_phase", "Type": 0, "Float": 0, "FloatMin": -360, "FloatMax": 360},

@@ -54,7 +54,10 @@ TEST_F(EffectTest, HomographyMapsTheUnitSquareOntoTheCorners) {
             EXPECT_NEAR(h[6], 0.0f, 1e-6f);
             EXPECT_NEAR(h[7], 0.0f, 1e-6f);
         }
-        const std::pair<glm::vec2, glm::vec2> corners[] = {{{0, 0}, c.p0}, {{1, 0}, c.p2}, {{0, 1}, c.p1}, {{1, 1}, c.p3}};
+        const std::pair<glm::vec2, glm::vec2> corners[] = {{{0, 0}, c.p0},
+                                                           {{1, 0}, c.p2},
+                                                           {{0, 1}, c.p1},
+                                                           {{1, 1}, c.p3}};
         for (auto [uv, want] : corners) {
             const glm::vec2 got = Apply(h, uv);
             EXPECT_NEAR(got.x, want.x, 1e-5f);
@@ -87,7 +90,8 @@ TEST_F(EffectTest, PerspectiveDrawsTheLayerInsideItsQuadrilateral) {
     const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
     EXPECT_NE(trace.find("SetGlobalFloatArray _homography_mat = float[9]"), std::string::npos) << trace;
     EXPECT_NE(trace.find("SetGlobalFloatArray _invHomography_mat = float[9]"), std::string::npos);
-    const auto p = plain->RT->ReadRGBA8(), one = a->RT->ReadRGBA8(), half = b->RT->ReadRGBA8(), none = c->RT->ReadRGBA8();
+    const auto p = plain->RT->ReadRGBA8(), one = a->RT->ReadRGBA8(), half = b->RT->ReadRGBA8(),
+               none = c->RT->ReadRGBA8();
     EXPECT_LE(MaxDiff(p, one), 1);
     // The card at half size in the middle: outside it transparent, its corner pixels the card's.
     for (auto [x, y] : {std::pair{2, 2}, {60, 60}, {10, 50}}) EXPECT_EQ(Pixel(half, x, y)[3], 0);

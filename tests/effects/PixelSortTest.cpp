@@ -12,7 +12,8 @@ using Quorvel::AE::AECPUPixelSorting;
 
 namespace {
 constexpr const char* kSort = "_Effect/_AssetStore/_Test/_PixelSortCPU";
-constexpr const char* kSortAsset = R"({"Class": "AECPUPixelSorting", "Shader": "Quorvel/Effects/_PassThrough", "Params": [
+constexpr const char* kSortAsset =
+    R"({"Class": "AECPUPixelSorting", "Shader": "Quorvel/Effects/_PassThrough", "Params": [
   {"Name": "_threshold", "Type": 0, "Float": 0, "FloatMin": 0, "FloatMax": 1},
   {"Name": "_direction", "Type": 4, "Float": 0, "Enums": ["_Horizontal", "_Vertical"]},
   {"Name": "_continues", "Type": 0, "Float": 0, "FloatMin": 0, "FloatMax": 1},
@@ -20,7 +21,9 @@ constexpr const char* kSortAsset = R"({"Class": "AECPUPixelSorting", "Shader": "
   {"Name": "_random", "Type": 7, "Float": 0},
   {"Name": "_reverse", "Type": 7, "Float": 0}]})";
 
-std::uint8_t Noise(int x, int y, int k) { return static_cast<std::uint8_t>((x * 73 + y * 151 + k * 89 + x * y * 7) % 256); }
+std::uint8_t Noise(int x, int y, int k) {
+    return static_cast<std::uint8_t>((x * 73 + y * 151 + k * 89 + x * y * 7) % 256);
+}
 Pic Scrambled() {
     return Pic::Make(kSize, kSize, [](int x, int y) {
         return glm::vec4(Noise(x, y, 0) / 255.0f, Noise(x, y, 1) / 255.0f, Noise(x, y, 2) / 255.0f, 1.0f);
@@ -28,7 +31,9 @@ Pic Scrambled() {
 }
 std::vector<std::uint8_t> Row(std::initializer_list<int> lumas) {
     std::vector<std::uint8_t> px;
-    for (int l : lumas) px.insert(px.end(), {static_cast<std::uint8_t>(l), static_cast<std::uint8_t>(l), static_cast<std::uint8_t>(l), 255});
+    for (int l : lumas)
+        px.insert(px.end(),
+                  {static_cast<std::uint8_t>(l), static_cast<std::uint8_t>(l), static_cast<std::uint8_t>(l), 255});
     return px;
 }
 } // namespace
@@ -83,8 +88,9 @@ TEST_F(PixelSortTest, SortsEveryRowOrColumnOfTheLayerByLuma) {
     const Pic cols = RunEffect(e, in);
     int ordered = 0, total = 0;
     for (int x = 0; x < kSize; x += 5)
-        for (int y = 1; y < kSize; ++y, ++total) ordered += std::abs(cols.Luma(x, y) - cols.Luma(x, y - 1)) < 0.01f ||
-                                                            (cols.Luma(x, y) - cols.Luma(x, y - 1)) * (cols.Luma(x, 1) - cols.Luma(x, kSize - 1)) <= 0.0f;
+        for (int y = 1; y < kSize; ++y, ++total)
+            ordered += std::abs(cols.Luma(x, y) - cols.Luma(x, y - 1)) < 0.01f ||
+                       (cols.Luma(x, y) - cols.Luma(x, y - 1)) * (cols.Luma(x, 1) - cols.Luma(x, kSize - 1)) <= 0.0f;
     EXPECT_EQ(ordered, total) << "every column runs one way";
     auto* sort = dynamic_cast<AECPUPixelSorting*>(e->AE());
     ASSERT_NE(sort->ImageBuffer(), nullptr);
@@ -124,7 +130,8 @@ TEST_F(PixelSortTest, GpuAgentsDragBrightPixelsAlongTheirSweep) {
     auto e = Effect(kGpuSort);
     auto* sort = dynamic_cast<Quorvel::AE::AEPixelSorting*>(e->AE());
     ASSERT_NE(sort, nullptr);
-    const Pic in = Pic::Make(kSize, kSize, [](int x, int y) { return glm::vec4(glm::vec3(Noise(x, y, 0) / 255.0f), 1.0f); });
+    const Pic in = Pic::Make(kSize, kSize,
+                             [](int x, int y) { return glm::vec4(glm::vec3(Noise(x, y, 0) / 255.0f), 1.0f); });
     const Pic fwd = RunEffect(e, in);
     EXPECT_EQ(sort->AgentCount(), kSize);
     // Without decay every row becomes the running maximum of its pixels along the sweep.
@@ -146,7 +153,8 @@ TEST_F(PixelSortTest, GpuDirectionChangeRemakesTheAgentsForTheNewCount) {
     SetResolution(2 * qvdraw::kW, 2 * qvdraw::kH); // 64 x 36
     auto e = Effect(kGpuSort);
     auto* sort = dynamic_cast<Quorvel::AE::AEPixelSorting*>(e->AE());
-    const Pic in = Pic::Make(qvdraw::kW, qvdraw::kH, [](int x, int y) { return glm::vec4(glm::vec3(Noise(x, y, 0) / 255.0f), 1.0f); });
+    const Pic in = Pic::Make(qvdraw::kW, qvdraw::kH,
+                             [](int x, int y) { return glm::vec4(glm::vec3(Noise(x, y, 0) / 255.0f), 1.0f); });
     RunEffect(e, in);
     EXPECT_EQ(sort->AgentBuffer()->Count(), qvdraw::kH);
     EXPECT_EQ(CountRun("DispatchCompute PixelSorting Sort_4 9x1x1"), qvdraw::kW);

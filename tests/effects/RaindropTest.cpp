@@ -8,7 +8,9 @@ using namespace qveffects;
 
 namespace {
 constexpr const char* kRain = "_Effect/_AssetStore/_Nature/_RainDrops";
-Pic Stripes() { return Pic::Make(kSize, kSize, [](int x, int) { return glm::vec4(glm::vec3((x / 3) % 2 ? 0.9f : 0.1f), 1.0f); }); }
+Pic Stripes() {
+    return Pic::Make(kSize, kSize, [](int x, int) { return glm::vec4(glm::vec3((x / 3) % 2 ? 0.9f : 0.1f), 1.0f); });
+}
 } // namespace
 
 TEST_F(EffectTest, RaindropsBendThePictureInsideTheDropsOnly) {

@@ -11,7 +11,9 @@ using Quorvel::AE::AERipple;
 
 namespace {
 constexpr const char* kRipple = "_Effect/_AssetStore/_Nature/_Ripple";
-Pic Stripes() { return Pic::Make(kSize, kSize, [](int x, int) { return glm::vec4(glm::vec3((x / 2) % 2 ? 0.8f : 0.2f), 1.0f); }); }
+Pic Stripes() {
+    return Pic::Make(kSize, kSize, [](int x, int) { return glm::vec4(glm::vec3((x / 2) % 2 ? 0.8f : 0.2f), 1.0f); });
+}
 // The largest distance from the centre (in picture heights) at which a pixel differs.
 float Reach(const Pic& a, const Pic& b) {
     float r = -1.0f;
@@ -24,8 +26,8 @@ float Reach(const Pic& a, const Pic& b) {
 } // namespace
 
 TEST(RippleProfile, CountPicksTheFirstSecondOrThirdProfile) {
-    const std::pair<float, int> cases[] = {{1.0f, 0}, {1.7f, 0}, {2.0f, 1}, {2.9f, 1}, {3.0f, 2}, {0.0f, 2}, {-1.0f, 2},
-                                           {INFINITY, 2}, {NAN, 2}};
+    const std::pair<float, int> cases[] = {{1.0f, 0}, {1.7f, 0},  {2.0f, 1},     {2.9f, 1}, {3.0f, 2},
+                                           {0.0f, 2}, {-1.0f, 2}, {INFINITY, 2}, {NAN, 2}};
     for (auto [count, want] : cases) EXPECT_EQ(AERipple::ProfileFor(count), want) << count;
 }
 

@@ -19,12 +19,15 @@ constexpr const char* kSDFAsset = R"({"Class": "AESDF", "Shader": "Quorvel/Effec
   {"Name": "_softness", "Type": 0, "Float": 0.5, "FloatMin": 0, "FloatMax": 10}]})";
 // Two opaque dots on transparent, at (10, 12) and (50, 40).
 Pic Dots() {
-    return Pic::Make(kSize, kSize, [](int x, int y) { return (x == 10 && y == 12) || (x == 50 && y == 40) ? glm::vec4(1.0f) : glm::vec4(0.0f); });
+    return Pic::Make(kSize, kSize, [](int x, int y) {
+        return (x == 10 && y == 12) || (x == 50 && y == 40) ? glm::vec4(1.0f) : glm::vec4(0.0f);
+    });
 }
 } // namespace
 
 TEST(SDFPlan, FloodStepsRunFromTheCoveringPowerOfTwoDownToOne) {
-    EXPECT_EQ(SDFTextureGenerator::FloodSteps(1280, 720), (std::vector<int>{2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2, 1}));
+    EXPECT_EQ(SDFTextureGenerator::FloodSteps(1280, 720),
+              (std::vector<int>{2048, 1024, 512, 256, 128, 64, 32, 16, 8, 4, 2, 1}));
     EXPECT_EQ(SDFTextureGenerator::FloodSteps(512, 512).size(), 10u);
     EXPECT_EQ(SDFTextureGenerator::FloodSteps(512, 512).front(), 512);
     EXPECT_EQ(SDFTextureGenerator::FloodSteps(1, 1), (std::vector<int>{1}));

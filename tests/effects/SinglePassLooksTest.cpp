@@ -11,12 +11,18 @@ using namespace qveffects;
 
 namespace {
 // Vertical stripes of grey 0.2 and 0.8, four pixels wide, opaque.
-Pic Stripes() { return Pic::Make(kSize, kSize, [](int x, int) { return glm::vec4(glm::vec3((x / 4) % 2 ? 0.8f : 0.2f), 1.0f); }); }
+Pic Stripes() {
+    return Pic::Make(kSize, kSize, [](int x, int) { return glm::vec4(glm::vec3((x / 4) % 2 ? 0.8f : 0.2f), 1.0f); });
+}
 // A left-to-right grey ramp, opaque.
-Pic Ramp() { return Pic::Make(kSize, kSize, [](int x, int) { return glm::vec4(glm::vec3(x / 63.0f), 1.0f); }); }
+Pic Ramp() {
+    return Pic::Make(kSize, kSize, [](int x, int) { return glm::vec4(glm::vec3(x / 63.0f), 1.0f); });
+}
 // A white square at x 40..47, y 28..35, on black.
 Pic Square() {
-    return Pic::Make(kSize, kSize, [](int x, int y) { return x >= 40 && x < 48 && y >= 28 && y < 36 ? glm::vec4(1.0f) : glm::vec4(0, 0, 0, 1); });
+    return Pic::Make(kSize, kSize, [](int x, int y) {
+        return x >= 40 && x < 48 && y >= 28 && y < 36 ? glm::vec4(1.0f) : glm::vec4(0, 0, 0, 1);
+    });
 }
 
 struct Look {
@@ -42,7 +48,11 @@ const Look kLooks[] = {
          EXPECT_EQ(out.At(4, 10, 3), 0) << "dark parts fade out";
          EXPECT_EQ(out.At(60, 10, 3), 255) << "bright parts stay";
      }},
-    {"_Effect/_AssetStore/_RGB/_Prism1", Square, [](DataEffect& e) { SetValue(e, "_amount", 4.0f); SetValue(e, "_angle", 0.0f); },
+    {"_Effect/_AssetStore/_RGB/_Prism1", Square,
+     [](DataEffect& e) {
+         SetValue(e, "_amount", 4.0f);
+         SetValue(e, "_angle", 0.0f);
+     },
      [](const Pic&, const Pic& out) {
          // 4 render pixels are 2 layer pixels at half-size preview: red moves right, blue left.
          EXPECT_EQ(out.At(48, 31, 0), 255);
@@ -52,7 +62,8 @@ const Look kLooks[] = {
      }},
     {"_Effect/_AssetStore/_Distort/_StretchSegment", Ramp, [](DataEffect&) {},
      [](const Pic& in, const Pic& out) {
-         EXPECT_EQ(std::vector<int>(out.px.begin(), out.px.begin() + 64 * 4 * 20), std::vector<int>(in.px.begin(), in.px.begin() + 64 * 4 * 20))
+         EXPECT_EQ(std::vector<int>(out.px.begin(), out.px.begin() + 64 * 4 * 20),
+                   std::vector<int>(in.px.begin(), in.px.begin() + 64 * 4 * 20))
              << "rows below the band are untouched";
      }},
     {"_Effect/_AssetStore/_Stylize/_Manga", Ramp, [](DataEffect&) {},
@@ -107,10 +118,14 @@ TEST_F(EffectTest, LayerMaskShowsTheLayerThroughThePickedLayer) {
     auto maskLayer = Fill(root, {1, 1, 1, 1}, "Mask");
     auto layer = Fill(root, {0, 0, 0, 1}, "L");
     auto maskRT = Engine::RenderTexture::Create(kSize, kSize);
-    Engine::Graphics::Blit(ToTexture(Pic::Make(kSize, kSize, [](int x, int) { return x < 32 ? glm::vec4(1.0f) : glm::vec4(0.0f); })), maskRT);
+    Engine::Graphics::Blit(ToTexture(Pic::Make(kSize, kSize,
+                                               [](int x, int) { return x < 32 ? glm::vec4(1.0f) : glm::vec4(0.0f); })),
+                           maskRT);
     auto& tree = Quorvel::Data::ParamServices::Get().Tree;
     const auto saved = tree;
-    tree.Siblings = [&](const Quorvel::Logic::NodeBase&) { return Quorvel::Data::LayerTreeServices::Layers{maskLayer.get(), layer.get()}; };
+    tree.Siblings = [&](const Quorvel::Logic::NodeBase&) {
+        return Quorvel::Data::LayerTreeServices::Layers{maskLayer.get(), layer.get()};
+    };
     tree.Target = [&](const Quorvel::Logic::NodeBase& n, bool) { return &n == maskLayer.get() ? maskRT : nullptr; };
     auto e = std::make_shared<DataEffect>("_Effect/_LayerMask", layer.get());
     const Pic red = Pic::Make(kSize, kSize, [](int, int) { return glm::vec4(1, 0, 0, 1); });

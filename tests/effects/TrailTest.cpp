@@ -18,7 +18,9 @@ using Quorvel::Data::PPath;
 namespace {
 constexpr const char* kTrail = "_Effect/_AssetStore/_Shine/_TrailLight";
 constexpr const char* kRadial = "_Effect/_AssetStore/_RGB/_RGBRadial";
-Pic Black() { return Pic::Make(kSize, kSize, [](int, int) { return glm::vec4(0, 0, 0, 1); }); }
+Pic Black() {
+    return Pic::Make(kSize, kSize, [](int, int) { return glm::vec4(0, 0, 0, 1); });
+}
 } // namespace
 
 TEST(TrailPath, ArraysHoldOneEntryPerSegmentAndAlwaysAHundred) {
@@ -45,9 +47,11 @@ TEST(TrailPath, ArraysHoldOneEntryPerSegmentAndAlwaysAHundred) {
 }
 
 TEST(TrailPath, AnOpenPathShowsOnlyInsideItsEnds) {
-    const std::tuple<bool, float, bool> cases[] = {{false, 0.00005f, true}, {false, 0.0001f, false}, {false, 0.99f, false},
-                                                   {false, 0.995f, true},   {true, 0.0f, false},      {true, 1.0f, false}};
-    for (auto [closed, e, outside] : cases) EXPECT_EQ(AETrail::OutsideOpenPath(closed, e), outside) << closed << " " << e;
+    const std::tuple<bool, float, bool> cases[] = {{false, 0.00005f, true}, {false, 0.0001f, false},
+                                                   {false, 0.99f, false},   {false, 0.995f, true},
+                                                   {true, 0.0f, false},     {true, 1.0f, false}};
+    for (auto [closed, e, outside] : cases)
+        EXPECT_EQ(AETrail::OutsideOpenPath(closed, e), outside) << closed << " " << e;
 }
 
 TEST_F(EffectTest, TrailLightLandsWhereThePathIsAndPersists) {
@@ -127,14 +131,17 @@ TEST_F(EffectTest, RGBRadialStreaksOutwardRedFurthestAndBlendBelowOneHundredthCo
 
 TEST_F(EffectTest, RippleTrailBendsTheLayerWhereThePathRanAndFadesWithoutDistortion) {
     TempAssets assets;
-    assets.Asset("_Effect/_AssetStore/_Test/_TrailRipple", R"({"Class": "AETrailRipple", "Shader": "Quorvel/Effects/_TrailRipple", "Params": [
+    assets.Asset("_Effect/_AssetStore/_Test/_TrailRipple",
+                 R"({"Class": "AETrailRipple", "Shader": "Quorvel/Effects/_TrailRipple", "Params": [
         {"Name": "_shape_path", "Type": 13},
         {"Name": "_evolution", "Type": 0, "Float": 0.25, "FloatMin": 0, "FloatMax": 1},
         {"Name": "_radius", "Type": 0, "Float": 0.03, "FloatMin": 0, "FloatMax": 0.2},
         {"Name": "_distortion", "Type": 0, "Float": 30, "FloatMin": 0, "FloatMax": 100},
         {"Name": "_damping", "Type": 0, "Float": 0.98, "FloatMin": 0, "FloatMax": 1}]})");
     auto e = Effect("_Effect/_AssetStore/_Test/_TrailRipple");
-    const Pic stripes = Pic::Make(kSize, kSize, [](int x, int y) { return glm::vec4(glm::vec3(((x + y) / 3) % 2 ? 0.9f : 0.1f), 1.0f); });
+    const Pic stripes = Pic::Make(kSize, kSize, [](int x, int y) {
+        return glm::vec4(glm::vec3(((x + y) / 3) % 2 ? 0.9f : 0.1f), 1.0f);
+    });
     Pic out;
     for (int i = 0; i < 3; ++i) out = RunEffect(e, stripes);
     EXPECT_EQ(CountRun("SetGlobalInt _fade = -1"), 1) << LastRun();
@@ -154,7 +161,8 @@ TEST_F(EffectTest, RippleTrailBendsTheLayerWhereThePathRanAndFadesWithoutDistort
 
 TEST_F(EffectTest, RandomRipplesCountRendersAndSpreadWavesUntilPlaybackStarts) {
     TempAssets assets;
-    assets.Asset("_Effect/_AssetStore/_Test/_RandomRipples", R"({"Class": "AERandomRipples", "Shader": "Quorvel/Effects/_RandomRipples", "Params": [
+    assets.Asset("_Effect/_AssetStore/_Test/_RandomRipples",
+                 R"({"Class": "AERandomRipples", "Shader": "Quorvel/Effects/_RandomRipples", "Params": [
         {"Name": "_interval", "Type": 0, "Float": 4, "FloatMin": 1, "FloatMax": 60},
         {"Name": "_drop_size", "Type": 0, "Float": 0.08, "FloatMin": 0, "FloatMax": 1},
         {"Name": "_strength", "Type": 0, "Float": 40, "FloatMin": 0, "FloatMax": 200},
@@ -162,7 +170,9 @@ TEST_F(EffectTest, RandomRipplesCountRendersAndSpreadWavesUntilPlaybackStarts) {
     auto e = Effect("_Effect/_AssetStore/_Test/_RandomRipples");
     auto* rr = dynamic_cast<Quorvel::AE::AERandomRipples*>(e->AE());
     ASSERT_NE(rr, nullptr);
-    const Pic stripes = Pic::Make(kSize, kSize, [](int x, int y) { return glm::vec4(glm::vec3(((x + y) / 3) % 2 ? 0.9f : 0.1f), 1.0f); });
+    const Pic stripes = Pic::Make(kSize, kSize, [](int x, int y) {
+        return glm::vec4(glm::vec3(((x + y) / 3) % 2 ? 0.9f : 0.1f), 1.0f);
+    });
     RunEffect(e, stripes);
     EXPECT_EQ(CountRun("SetGlobalInt _frame = 0"), 1) << LastRun();
     const Pic later = RunEffect(e, stripes); // the same frame again still counts

@@ -40,8 +40,8 @@ protected:
         root->Draw(time, false);
         std::vector<std::string> out;
         for (const auto& l : Lines(Quorvel::Renderer::RenderTrace::Stop()))
-            if (l.find("_VHS") != std::string::npos || l.find("VHSBuff") != std::string::npos || l.find("_vhs_") != std::string::npos ||
-                l.rfind("SetGlobalVector _resolution", 0) == 0)
+            if (l.find("_VHS") != std::string::npos || l.find("VHSBuff") != std::string::npos ||
+                l.find("_vhs_") != std::string::npos || l.rfind("SetGlobalVector _resolution", 0) == 0)
                 out.push_back(l);
         return out;
     }
@@ -59,14 +59,15 @@ int Where(const std::vector<std::string>& lines, std::initializer_list<const cha
     return -1;
 }
 int Count(const std::vector<std::string>& lines, const char* part) {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return Contains(l, part); }));
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return Contains(l, part); }));
 }
 } // namespace
 
 TEST(VHSResolution, DividesTheRenderSizeByTheTruncatedBlurPlusOne) {
-    const std::tuple<float, glm::ivec2> cases[] = {
-        {2.7f, {640, 360}}, {0.0f, {1920, 1080}}, {0.9f, {1920, 1080}}, {-0.5f, {1920, 1080}},
-        {-1.0f, {1920, 1080}}, {-7.0f, {1920, 1080}}, {1e30f, {0, 0}}};
+    const std::tuple<float, glm::ivec2> cases[] = {{2.7f, {640, 360}},    {0.0f, {1920, 1080}},  {0.9f, {1920, 1080}},
+                                                   {-0.5f, {1920, 1080}}, {-1.0f, {1920, 1080}}, {-7.0f, {1920, 1080}},
+                                                   {1e30f, {0, 0}}};
     for (auto [blur, want] : cases) EXPECT_EQ(AEVHS::TapeResolution(1920, 1080, blur), want) << blur;
 }
 
@@ -87,7 +88,8 @@ TEST_F(VHSTest, TapeOnRunsTheSimulationAtTheFullRenderSize) {
     const int p2 = Where(lines, {"Blit VHSBuff2 ->", "pass 2"}, b2);
     const int r1 = Where(lines, {"ReleaseTemporaryRT VHSBuff"}, p2);
     const int r2 = Where(lines, {"ReleaseTemporaryRT VHSBuff2"}, p2);
-    for (int at : {get, get2, res, tape, p0, b1, p1, b2, p2, r1, r2}) EXPECT_GE(at, 0) << ::testing::PrintToString(lines);
+    for (int at : {get, get2, res, tape, p0, b1, p1, b2, p2, r1, r2})
+        EXPECT_GE(at, 0) << ::testing::PrintToString(lines);
     EXPECT_EQ(Count(lines, "pass 3"), 0);
 
     // A blur of -5 keeps the divisor at 1.
@@ -107,8 +109,10 @@ TEST_F(VHSTest, TapeOffRunsTheFinalPassAloneOrAfterTheOldTVPass) {
     const int blit = Where(lines, {"mat Quorvel/Effects/_VHS pass 2"});
     ASSERT_GE(bound, 0);
     ASSERT_GE(blit, 0);
-    const std::string layer = lines[static_cast<size_t>(bound)].substr(std::string("SetGlobalTexture _vhs_buff2 = ").size());
-    EXPECT_EQ(lines[static_cast<size_t>(blit)].rfind("Blit " + layer + " -> ", 0), 0u) << ::testing::PrintToString(lines);
+    const std::string layer = lines[static_cast<size_t>(bound)].substr(
+        std::string("SetGlobalTexture _vhs_buff2 = ").size());
+    EXPECT_EQ(lines[static_cast<size_t>(blit)].rfind("Blit " + layer + " -> ", 0), 0u)
+        << ::testing::PrintToString(lines);
     EXPECT_EQ(layer.find("VHSBuff"), std::string::npos);
     EXPECT_EQ(Count(lines, "_vhs_res"), 0);
 

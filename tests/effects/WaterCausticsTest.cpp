@@ -44,7 +44,8 @@ protected:
 } // namespace
 
 TEST(WaterCausticsPlan, GridSizesMarginsAndWaveLimits) {
-    const std::pair<float, int> sizes[] = {{0, 64}, {1, 96}, {2, 128}, {3, 160}, {4, 256}, {5, 320}, {6, 512}, {7, 256}, {-1, 256}};
+    const std::pair<float, int> sizes[] = {{0, 64},  {1, 96},  {2, 128}, {3, 160}, {4, 256},
+                                           {5, 320}, {6, 512}, {7, 256}, {-1, 256}};
     for (auto [option, res] : sizes) EXPECT_EQ(AEWaterCaustics::ResolutionFor(option), res) << option;
     EXPECT_EQ(AEWaterCaustics::Margin(64), 5);
     EXPECT_EQ(AEWaterCaustics::RowVertices(64), 75);

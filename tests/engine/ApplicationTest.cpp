@@ -41,7 +41,11 @@ TEST_F(ApplicationTest, OneFrameRunsItsStagesInOrder) {
 }
 
 TEST_F(ApplicationTest, RunStopsAfterMaxFramesOrQuitAndCallsQuitHooks) {
-    struct Case { int maxFrames; int quitAtFrame; int expectFrames; };
+    struct Case {
+        int maxFrames;
+        int quitAtFrame;
+        int expectFrames;
+    };
     for (Case c : {Case{3, -1, 3}, Case{0, -1, 0}, Case{-1, 4, 5}}) {
         Application::ResetForTests();
         journal.clear();
@@ -91,15 +95,17 @@ TEST_F(ApplicationTest, TweensEaseLoopAndDieWithTheirTarget) {
     Time::SetFixedStep(0.25f);
     std::vector<float> values;
     bool completed = false;
-    Tweens::To(0.0f, 8.0f, 1.0f, [&](float v) { values.push_back(v); })
-        ->SetEase(Ease::Linear)
-        ->OnComplete([&] { completed = true; });
+    Tweens::To(0.0f, 8.0f, 1.0f, [&](float v) { values.push_back(v); })->SetEase(Ease::Linear)->OnComplete([&] {
+        completed = true;
+    });
     Frames(5);
     EXPECT_EQ(values, (std::vector<float>{2, 4, 6, 8}));
     EXPECT_TRUE(completed);
 
     std::vector<float> yoyo;
-    Tweens::To(0.0f, 1.0f, 0.5f, [&](float v) { yoyo.push_back(v); })->SetEase(Ease::Linear)->SetLoops(2, LoopType::Yoyo);
+    Tweens::To(0.0f, 1.0f, 0.5f, [&](float v) { yoyo.push_back(v); })
+        ->SetEase(Ease::Linear)
+        ->SetLoops(2, LoopType::Yoyo);
     Frames(5);
     EXPECT_EQ(yoyo, (std::vector<float>{0.5f, 1.0f, 0.5f, 0.0f}));
 
@@ -122,7 +128,8 @@ TEST_F(ApplicationTest, TweensEaseLoopAndDieWithTheirTarget) {
     Frames(2);
     EXPECT_TRUE(fired);
 
-    for (Ease e : {Ease::Linear, Ease::InOutCubic, Ease::OutBack, Ease::InOutElastic, Ease::OutBounce, Ease::InOutExpo}) {
+    for (Ease e :
+         {Ease::Linear, Ease::InOutCubic, Ease::OutBack, Ease::InOutElastic, Ease::OutBounce, Ease::InOutExpo}) {
         EXPECT_EQ(Evaluate(e, 0.0f), 0.0f);
         EXPECT_EQ(Evaluate(e, 1.0f), 1.0f);
         EXPECT_EQ(Evaluate(e, NAN), 0.0f);

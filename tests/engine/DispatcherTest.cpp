@@ -39,8 +39,11 @@ TEST_F(DispatcherTest, DueActionsRunNewestFirstAtTheirFrame) {
         d->Enqueue([&] { ran.push_back("first@" + std::to_string(Dispatcher::CurFrame())); }, 0);
         d->Enqueue([&] { ran.push_back("second@" + std::to_string(Dispatcher::CurFrame())); }, 0);
         d->Enqueue([&] { ran.push_back("delay1@" + std::to_string(Dispatcher::CurFrame())); }, 1);
-        d->Enqueue([&](std::any& p) { ran.push_back(std::any_cast<std::string>(p) + "@" + std::to_string(Dispatcher::CurFrame())); },
-                   2, std::string("delay2"));
+        d->Enqueue(
+            [&](std::any& p) {
+                ran.push_back(std::any_cast<std::string>(p) + "@" + std::to_string(Dispatcher::CurFrame()));
+            },
+            2, std::string("delay2"));
     };
     Frames(1);
     EXPECT_EQ(ran, (std::vector<std::string>{"second@0", "first@0"}));
@@ -96,12 +99,20 @@ TEST_F(DispatcherTest, FailingAndEmptyActionsAreLoggedAndTheRestRuns) {
 }
 
 TEST_F(DispatcherTest, PointerReleaseActionRunsOnceOnTheNextRelease) {
-    struct Case { const char* what; std::function<void()> press, release; };
+    struct Case {
+        const char* what;
+        std::function<void()> press, release;
+    };
     const std::vector<Case> cases = {
         {"primary button", [] { Input::SetMouseButton(0, true); }, [] { Input::SetMouseButton(0, false); }},
         {"secondary button", [] { Input::SetMouseButton(1, true); }, [] { Input::SetMouseButton(1, false); }},
-        {"touch", [] { Input::SetTouch(7, TouchPhase::Began, {1, 1}); },
-         [] { Input::SetTouch(7, TouchPhase::Ended, {1, 1}); }},
+        {"touch",
+         [] {
+             Input::SetTouch(7, TouchPhase::Began, {1, 1});
+         },
+         [] {
+             Input::SetTouch(7, TouchPhase::Ended, {1, 1});
+         }},
     };
     for (const Case& c : cases) {
         int calls = 0;

@@ -61,11 +61,20 @@ public:
     Recorder(std::vector<std::string>* journal, std::string name) : journal_(journal), name_(std::move(name)) {}
     std::function<void(Recorder&)> onUpdate, onAwake, onLateUpdate;
 
-    void Awake() override { note("Awake"); if (onAwake) onAwake(*this); }
+    void Awake() override {
+        note("Awake");
+        if (onAwake) onAwake(*this);
+    }
     void OnEnable() override { note("OnEnable"); }
     void Start() override { note("Start"); }
-    void Update() override { note("Update"); if (onUpdate) onUpdate(*this); }
-    void LateUpdate() override { note("LateUpdate"); if (onLateUpdate) onLateUpdate(*this); }
+    void Update() override {
+        note("Update");
+        if (onUpdate) onUpdate(*this);
+    }
+    void LateUpdate() override {
+        note("LateUpdate");
+        if (onLateUpdate) onLateUpdate(*this);
+    }
     void OnDisable() override { note("OnDisable"); }
     void OnDestroy() override { note("OnDestroy"); }
     void OnApplicationPause(bool p) override { note(p ? "Pause" : "Resume"); }

@@ -9,14 +9,14 @@ using namespace Engine;
 class InputTest : public EngineTest::EngineFixture {};
 
 TEST_F(InputTest, KeyEdgesLastOneFrame) {
-    struct Step { bool press, release; bool down, held, up; };
+    struct Step {
+        bool press, release;
+        bool down, held, up;
+    };
     // Frame by frame: what happened, then what the frame reads.
     const std::vector<Step> steps = {
-        {true, false, true, true, false},
-        {false, false, false, true, false},
-        {false, true, false, false, true},
-        {false, false, false, false, false},
-        {true, true, true, false, true}, // pressed and released within one frame
+        {true, false, true, true, false},    {false, false, false, true, false}, {false, true, false, false, true},
+        {false, false, false, false, false}, {true, true, true, false, true}, // pressed and released within one frame
         {false, false, false, false, false},
     };
     int frame = 0;

@@ -18,7 +18,9 @@ TEST(Log, ListenersSeeEveryMessageFromAnyThread) {
     });
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([] { for (int i = 0; i < 100; ++i) Log::Info("thread-msg"); });
+        threads.emplace_back([] {
+            for (int i = 0; i < 100; ++i) Log::Info("thread-msg");
+        });
     for (auto& t : threads) t.join();
     Log::RemoveListener(id);
     Log::Info("thread-msg after removal");
@@ -36,7 +38,10 @@ TEST(Log, OnceLogsATextOnlyOnce) {
 }
 
 TEST(Numbers, SaturatingConversion) {
-    struct Case { float in; int out; };
+    struct Case {
+        float in;
+        int out;
+    };
     const float inf = std::numeric_limits<float>::infinity();
     for (Case c : {Case{1.9f, 1}, {-1.9f, -1}, {NAN, 0}, {inf, INT32_MAX}, {-inf, INT32_MIN}, {3e9f, INT32_MAX}})
         EXPECT_EQ(SaturateToInt(c.in), c.out) << c.in;

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 TEST(Platform, PersistentFolderSelectionOrder) {
     const fs::path base = fs::path(Platform::PersistentDataPath()) / "selection";
-    const std::string flag = (base / "flag").string(), env = (base / "env").string(),
-                      xdg = (base / "xdg").string(), home = (base / "home").string();
+    const std::string flag = (base / "flag").string(), env = (base / "env").string(), xdg = (base / "xdg").string(),
+                      home = (base / "home").string();
     struct Case {
         const char* what;
         std::string flagDir;
@@ -58,16 +58,15 @@ TEST(Platform, CacheFolderFollowsAChosenDataFolder) {
 }
 
 TEST(Platform, SystemLanguageFromLocaleVariables) {
-    struct Case { std::optional<std::string> all, messages, lang; std::string expected; };
+    struct Case {
+        std::optional<std::string> all, messages, lang;
+        std::string expected;
+    };
     const std::vector<Case> cases = {
-        {std::nullopt, std::nullopt, "zh_CN.UTF-8", "zh"},
-        {std::nullopt, std::nullopt, "zh_TW.UTF-8", "zh"},
-        {std::nullopt, std::nullopt, "de_DE@euro", "de"},
-        {std::nullopt, std::nullopt, "C.UTF-8", "en"},
-        {std::nullopt, std::nullopt, "POSIX", "en"},
-        {std::nullopt, std::nullopt, std::nullopt, "en"},
-        {std::nullopt, "fr_FR.UTF-8", "zh_CN.UTF-8", "fr"},
-        {"ja_JP.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8", "ja"},
+        {std::nullopt, std::nullopt, "zh_CN.UTF-8", "zh"},  {std::nullopt, std::nullopt, "zh_TW.UTF-8", "zh"},
+        {std::nullopt, std::nullopt, "de_DE@euro", "de"},   {std::nullopt, std::nullopt, "C.UTF-8", "en"},
+        {std::nullopt, std::nullopt, "POSIX", "en"},        {std::nullopt, std::nullopt, std::nullopt, "en"},
+        {std::nullopt, "fr_FR.UTF-8", "zh_CN.UTF-8", "fr"}, {"ja_JP.UTF-8", "fr_FR.UTF-8", "zh_CN.UTF-8", "ja"},
     };
     for (const Case& c : cases) {
         EnvGuard guard;
@@ -90,8 +89,14 @@ TEST(Platform, DeviceQueriesAnswer) {
 
 TEST(Platform, OpenURLPassesOnlyAddressesWithAScheme) {
     std::vector<std::string> opened;
-    Platform::SetURLOpener([&](const std::string& url) { opened.push_back(url); return true; });
-    struct Case { std::string url; bool ok; };
+    Platform::SetURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    struct Case {
+        std::string url;
+        bool ok;
+    };
     const std::vector<Case> cases = {
         {"https://example.com/help?a=1&b=$(reboot)", true},
         {"mailto:support@example.com", true},

@@ -62,14 +62,17 @@ protected:
 } // namespace
 
 TEST_F(ResourcesTest, TextByPathWithOrWithoutExtension) {
-    struct Case { std::string path; std::optional<std::string> text; };
+    struct Case {
+        std::string path;
+        std::optional<std::string> text;
+    };
     const std::vector<Case> cases = {
-        {"Localization/ui", "_ok=OK"},            // .txt found, byte-order mark dropped
-        {"Localization/ui.txt", "_ok=OK"},        // the file named exactly
-        {"Localization/menu", "{\"a\":1}"},       // .json
-        {"Both/table", "from txt"},               // .txt before .json
+        {"Localization/ui", "_ok=OK"},      // .txt found, byte-order mark dropped
+        {"Localization/ui.txt", "_ok=OK"},  // the file named exactly
+        {"Localization/menu", "{\"a\":1}"}, // .json
+        {"Both/table", "from txt"},         // .txt before .json
         {"Localization/none", std::nullopt},
-        {"../secret", std::nullopt},              // may not leave the folder
+        {"../secret", std::nullopt}, // may not leave the folder
         {"Localization/../../secret", std::nullopt},
         {"/etc/hostname", std::nullopt},
         {"", std::nullopt},

@@ -17,7 +17,10 @@ TEST(Utf8, DecodesValidTextAndReplacesEachBadByte) {
     };
     const Case cases[] = {
         {"ascii and wide", "A\xE4\xB8\x96\xF0\x9F\x98\x80", U"A\u4E16\U0001F600"},
-        {"stray byte", "a\xFF" "b", U"a\uFFFDb"},
+        {"stray byte",
+         "a\xFF"
+         "b",
+         U"a\uFFFDb"},
         {"cut short", "\xE4\xB8", U"\uFFFD\uFFFD"},
         {"overlong slash", "\xC0\xAF", U"\uFFFD\uFFFD"},
         {"surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
@@ -38,11 +41,13 @@ TEST(Utf8, EncodesEveryLengthAndNothingPastTheLastCodePoint) {
     EXPECT_EQ(U::Encode(char32_t{0x80}), "\xC2\x80");
     EXPECT_EQ(U::Encode(char32_t{0x10FFFF}), "\xF4\x8F\xBF\xBF");
     EXPECT_EQ(U::Encode(char32_t{0x110000}), "");
-    for (char32_t c : {char32_t{0x24}, char32_t{0x7FF}, char32_t{0xFFFD}, char32_t{0x1F600}}) EXPECT_EQ(U::Decode(U::Encode(c)), std::u32string(1, c));
+    for (char32_t c : {char32_t{0x24}, char32_t{0x7FF}, char32_t{0xFFFD}, char32_t{0x1F600}})
+        EXPECT_EQ(U::Decode(U::Encode(c)), std::u32string(1, c));
 }
 
 TEST(Utf8, CountsAndStepsByCharacterStart) {
-    const std::string s = "a\xE4\xB8\x96" "b";
+    const std::string s = "a\xE4\xB8\x96"
+                          "b";
     EXPECT_EQ(U::Length(s), 3u);
     EXPECT_EQ(U::Offset(s, 0), 0u);
     EXPECT_EQ(U::Offset(s, 1), 1u);
@@ -50,7 +55,9 @@ TEST(Utf8, CountsAndStepsByCharacterStart) {
     EXPECT_EQ(U::Offset(s, 9), s.size());
     EXPECT_EQ(U::NextChar(s, 1), 4u);
     // A lone continuation byte belongs to the character before it.
-    EXPECT_EQ(U::Length("\x80" "a"), 1u);
+    EXPECT_EQ(U::Length("\x80"
+                        "a"),
+              1u);
 }
 
 TEST(Utf8, Utf16RoundTripsAndMarksLoneSurrogates) {

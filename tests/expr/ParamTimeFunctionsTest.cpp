@@ -34,9 +34,9 @@ struct TimedCase {
 
 TEST_F(ParamTimeTest, LoopsReplayTheKeyedSegment) {
     const TimedCase cases[] = {
-        {"_val = loopOut", 0, 30},                     // loopOut shows the last key at the start
-        {"_val = loopOut", 2, 10},                     // and reaches the segment's start at T = L
-        {"_val = loopOut", 3, 20},                     // cycle: u = 1 plays 1 + 2 - 1
+        {"_val = loopOut", 0, 30}, // loopOut shows the last key at the start
+        {"_val = loopOut", 2, 10}, // and reaches the segment's start at T = L
+        {"_val = loopOut", 3, 20}, // cycle: u = 1 plays 1 + 2 - 1
         {"_val = loopOut", 3.5f, 15},
         {"_val = loopOut", 7, 20},
         {"_val = loopOut(\"pingpong\")", 3, 20},
@@ -44,15 +44,15 @@ TEST_F(ParamTimeTest, LoopsReplayTheKeyedSegment) {
         {"_val = loopIn", 0, 10},
         {"_val = loopIn", 1, 20},
         {"_val = loopIn", 3, 20},
-        {"_val = loopIn(\"pingpong\")", 3, 20},        // u = 1
-        {"_val = loopIn(\"pingpong\")", 4, 10},        // u = 0
-        {"_val = loopIn(\"continue\")", 5, 60},        // slope of the last half frame: 10 per s
+        {"_val = loopIn(\"pingpong\")", 3, 20}, // u = 1
+        {"_val = loopIn(\"pingpong\")", 4, 10}, // u = 0
+        {"_val = loopIn(\"continue\")", 5, 60}, // slope of the last half frame: 10 per s
         {"_val = loopOut(\"continue\")", 5, -20},
-        {"_val = loopIn(\"Cycle\")", 3, 40},           // case-sensitive: continues instead
+        {"_val = loopIn(\"Cycle\")", 3, 40}, // case-sensitive: continues instead
         {"_val = loopInDuration(\"cycle\", 1.5)", 2, 15},
-        {"_val = loopOutDuration", 2, 10},            // -1: the whole key range
+        {"_val = loopOutDuration", 2, 10}, // -1: the whole key range
         {"_val = loopOutDuration(\"cycle\", 1)", 0.25f, 27.5},
-        {"_val = loopOut(\"cycle\", 5)", 3, 20},       // more keyframes than keys: the whole range
+        {"_val = loopOut(\"cycle\", 5)", 3, 20}, // more keyframes than keys: the whole range
         {"_val = loopIn(\"cycle\", 9)", 3, 20},
     };
     for (const TimedCase& c : cases) {
@@ -63,7 +63,7 @@ TEST_F(ParamTimeTest, LoopsReplayTheKeyedSegment) {
 }
 
 TEST_F(ParamTimeTest, LoopsChooseTheirSegmentByKeyCount) {
-    Key(*p, 5, 10); // keys 1 (10), 3 (30), 5 (10)
+    Key(*p, 5, 10);                                                   // keys 1 (10), 3 (30), 5 (10)
     ExpectNumbers(At("_val = loopIn(\"cycle\", 1)", 3), {20}, 1e-3);  // segment keys 0..1, u = 1
     ExpectNumbers(At("_val = loopOut(\"cycle\", 1)", 0), {10}, 1e-3); // segment keys 1..2, last key
     ExpectNumbers(At("_val = loopOut(\"cycle\", 1)", 1), {20}, 1e-3);

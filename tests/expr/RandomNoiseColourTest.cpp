@@ -80,9 +80,9 @@ TEST(ColorConversion, RgbHsvRoundTripsAndKnownValues) {
         Rgb rgb;
         Hsv hsv;
     } cases[] = {
-        {{1, 0, 0}, {0, 1, 1}},         {{0, 1, 0}, {1.0f / 3, 1, 1}}, {{0, 0, 1}, {2.0f / 3, 1, 1}},
-        {{1, 1, 0}, {1.0f / 6, 1, 1}},  {{1, 0, 1}, {5.0f / 6, 1, 1}}, {{0.2f, 0.4f, 0.4f}, {0.5f, 0.5f, 0.4f}},
-        {{0, 0, 0}, {0, 0, 0}},         {{0.3f, 0.3f, 0.3f}, {0, 0, 0.3f}},
+        {{1, 0, 0}, {0, 1, 1}},        {{0, 1, 0}, {1.0f / 3, 1, 1}},      {{0, 0, 1}, {2.0f / 3, 1, 1}},
+        {{1, 1, 0}, {1.0f / 6, 1, 1}}, {{1, 0, 1}, {5.0f / 6, 1, 1}},      {{0.2f, 0.4f, 0.4f}, {0.5f, 0.5f, 0.4f}},
+        {{0, 0, 0}, {0, 0, 0}},        {{0.3f, 0.3f, 0.3f}, {0, 0, 0.3f}},
     };
     for (const Case& c : cases) {
         Hsv h = RgbToHsv(c.rgb);
@@ -127,8 +127,8 @@ TEST_F(RandomExprTest, RandomFormsDrawWithinTheirRanges) {
         {"_val = random(2, 3)", {{2, 3}}, false},
         {"_val = random([1, 10])", {{0, 1}, {0, 10}}, true},
         {"_val = random([0, 10], [1, 11, 50])", {{0, 1}, {10, 11}}, true},
-        {"_val = random([1, 2], [3])", {{0, 0}}, false},      // max too short: one draw, lists count as 0
-        {"_val = random(null, 4)", {{0, 4}}, false},           // a max without a min
+        {"_val = random([1, 2], [3])", {{0, 0}}, false}, // max too short: one draw, lists count as 0
+        {"_val = random(null, 4)", {{0, 4}}, false},     // a max without a min
         {"_val = random([1, 2], 6)", {{0, 6}}, false},
     };
     for (const Case& c : cases) {

@@ -119,7 +119,7 @@ TEST(FormatFixed, RoundsHalvesAwayFromZeroAndGroupsThousands) {
     EXPECT_EQ(FormatFixed(-12345.5f, 2), "-12,345.50");
     EXPECT_EQ(FormatFixed(9.999f, 2), "10.00");
     EXPECT_EQ(FormatFixed(std::nanf(""), 2), "NaN");
-    EXPECT_EQ(FormatFixed(0.0625f, 3), "0.063");       // an exact tie far below 1
+    EXPECT_EQ(FormatFixed(0.0625f, 3), "0.063"); // an exact tie far below 1
     EXPECT_EQ(FormatFixed(0.000244140625f, 11), "0.00024414063");
     EXPECT_EQ(FormatFixed(1e-10f, 2), "0.00");
     EXPECT_EQ(FormatFixed(16777216.0f, 2), "16,777,216.00");

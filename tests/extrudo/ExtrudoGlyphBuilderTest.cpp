@@ -193,9 +193,8 @@ TEST_F(GlyphBuild, MissingCharacterKeepsResultsAligned) {
     auto records = Lay(u"A\u4E2DB\u4E2D");
     ASSERT_EQ(records.size(), 4u);
     std::vector<std::string> logged;
-    const int id = Engine::Log::AddListener([&](Engine::LogType, std::string_view m, std::string_view) {
-        logged.emplace_back(m);
-    });
+    const int id = Engine::Log::AddListener(
+        [&](Engine::LogType, std::string_view m, std::string_view) { logged.emplace_back(m); });
     const auto meshes = Build(records);
     Engine::Log::RemoveListener(id);
     ASSERT_EQ(meshes.size(), 4u);

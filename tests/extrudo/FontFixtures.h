@@ -29,8 +29,8 @@ inline std::shared_ptr<Halvane::Extrudo::ExtrudoFont> OpenFont(const std::string
     return face ? std::make_shared<Halvane::Extrudo::ExtrudoFont>(face) : nullptr;
 }
 
-#define EXTRUDO_REQUIRE_FONT(var, file)                                   \
-    auto var = ::ExtrudoTest::OpenFont(file);                             \
+#define EXTRUDO_REQUIRE_FONT(var, file)       \
+    auto var = ::ExtrudoTest::OpenFont(file); \
     if (!var) GTEST_SKIP() << "font " << (file) << " is not installed"
 
 // A font with set metrics: every advance and pair value chosen by the test.

@@ -46,9 +46,8 @@ double FaceArea(const GlyphContourTesselator& t) {
 
 struct LogCapture {
     LogCapture() {
-        id = Engine::Log::AddListener([this](Engine::LogType, std::string_view m, std::string_view) {
-            messages.emplace_back(m);
-        });
+        id = Engine::Log::AddListener(
+            [this](Engine::LogType, std::string_view m, std::string_view) { messages.emplace_back(m); });
     }
     ~LogCapture() { Engine::Log::RemoveListener(id); }
     bool Has(const std::string& m) const { return std::find(messages.begin(), messages.end(), m) != messages.end(); }
@@ -216,9 +215,8 @@ TEST(OpenCSPathBuilder, CommandsAreScaledToLayoutUnits) {
     font->unitsPerEm = 1000;
     OpenCSPathBuilder builder(font);
     GlyphContourTesselator t(0.01, true);
-    builder.ApplyTesselator(&t, PathGlyph({{'M', 0, 0}, {'L', 750, 0}, {'X', 9, 9}, {'L', 750, 750},
-                                            {'L', 0, 750}, {'Z'}})
-                                    .get());
+    builder.ApplyTesselator(
+        &t, PathGlyph({{'M', 0, 0}, {'L', 750, 0}, {'X', 9, 9}, {'L', 750, 750}, {'L', 0, 750}, {'Z'}}).get());
     ASSERT_EQ(t.Contours.size(), 1u);
     EXPECT_NEAR(std::abs(SignedArea(t.Contours[0].Vertices())), 1.0, 1e-5) << "750 units at 4/3 per 1000";
 }

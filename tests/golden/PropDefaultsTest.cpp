@@ -121,9 +121,7 @@ std::string Json(const NData& prop) { return Engine::Serial::Serialize(prop, NDa
 
 class PropDefaults : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        TestSupport::UseEnglishStrings();
-    }
+    static void SetUpTestSuite() { TestSupport::UseEnglishStrings(); }
     void SetUp() override {
         Quorvel::Logic::NodeServices::Reset();
         Node::SID = 0; // layer ids count from the first layer of the test
@@ -249,7 +247,8 @@ TEST_F(PropDefaults, EachKindWrittenWithoutALayer) {
 TEST_F(PropDefaults, ANewDynamicEntry) {
     for (const char* name : {"DataTextAnimation", "DataTextAnimation3D"}) {
         SCOPED_TRACE(name);
-        auto it = std::find_if(Kinds().begin(), Kinds().end(), [&](const Kind& k) { return std::string(k.name) == name; });
+        auto it = std::find_if(Kinds().begin(), Kinds().end(),
+                               [&](const Kind& k) { return std::string(k.name) == name; });
         ASSERT_NE(it, Kinds().end());
         auto prop = it->make(nullptr);
         prop->OnNewDynamicList();

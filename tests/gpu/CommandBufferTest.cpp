@@ -53,7 +53,8 @@ TEST_F(GpuTest, RecordedCommandsRunInOrderAndTheRunIsDumped) {
 
 TEST_F(GpuTest, MaterialIsSnapshotWhenTheDrawIsRecorded) {
     auto target = QvTest::FilledTarget(2, 2, {0, 0, 0, 0});
-    auto shader = Shader::FromSource("Test/c", "#pass 0\n#fragment\nuniform vec4 _Color;\nvoid main(){ qv_FragColor = _Color; }\n");
+    auto shader = Shader::FromSource(
+        "Test/c", "#pass 0\n#fragment\nuniform vec4 _Color;\nvoid main(){ qv_FragColor = _Color; }\n");
     Material m(shader);
     m.SetColor("_Color", {1, 0, 0, 1});
     CommandBuffer cmd;
@@ -183,7 +184,8 @@ TEST_F(GpuTest, BlitsIntoAndOutOfArraySlices) {
     ExpectPixelNear(PixelAt(arr->ReadRGBA8(0), 4, 1, 1), {255, 0, 0, 255}, 0);
     ExpectPixelNear(PixelAt(arr->ReadRGBA8(2), 4, 1, 1), {0, 255, 0, 255}, 0);
     ExpectPixelNear(PixelAt(out->ReadRGBA8(), 4, 1, 1), {0, 255, 128, 255});
-    EXPECT_NE(cmd.Dump().find("Blit " + arr->Label() + "[2] -> " + arr->Label() + "[1]"), std::string::npos) << cmd.Dump();
+    EXPECT_NE(cmd.Dump().find("Blit " + arr->Label() + "[2] -> " + arr->Label() + "[1]"), std::string::npos)
+        << cmd.Dump();
 }
 
 TEST_F(GpuTest, CopyTextureCopiesTexelsAndFallsBackToABlitAcrossSizes) {

@@ -30,7 +30,14 @@ TEST_F(GpuTest, MeshSubMeshesDrawThroughTheCameraWithDepth) {
     // Two sub-meshes: the left half (red, near) and a full quad (green, far).
     auto mesh = Mesh::Create();
     mesh->SetVertices({{-1, -1, 0}, {0, -1, 0}, {0, 1, 0}, {-1, 1, 0}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}});
-    mesh->SetColors({{1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}, {0, 1, 0, 1}});
+    mesh->SetColors({{1, 0, 0, 1},
+                     {1, 0, 0, 1},
+                     {1, 0, 0, 1},
+                     {1, 0, 0, 1},
+                     {0, 1, 0, 1},
+                     {0, 1, 0, 1},
+                     {0, 1, 0, 1},
+                     {0, 1, 0, 1}});
     mesh->SetSubMeshCount(2);
     ASSERT_TRUE(mesh->SetIndices({0, 1, 2, 0, 2, 3}, 0));
     ASSERT_TRUE(mesh->SetIndices({4, 5, 6, 4, 6, 7}, 1));

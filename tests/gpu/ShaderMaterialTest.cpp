@@ -5,15 +5,16 @@
 #include "engine/gpu/Shader.h"
 
 using namespace Engine;
+using QvTest::ExpectPixelNear;
 using QvTest::GpuTest;
 using QvTest::PixelAt;
-using QvTest::ExpectPixelNear;
 
 namespace {
 // Writes _Color (material, else global, else default 0) with the pass's blend state.
 std::shared_ptr<Shader> ColorShader(const std::string& state) {
-    return Shader::FromSource("Test/color", "#pass 0\n#state " + state +
-                                                "\n#fragment\nuniform vec4 _Color;\nvoid main() { qv_FragColor = _Color; }\n");
+    return Shader::FromSource("Test/color",
+                              "#pass 0\n#state " + state +
+                                  "\n#fragment\nuniform vec4 _Color;\nvoid main() { qv_FragColor = _Color; }\n");
 }
 
 std::vector<int> DrawOver(const glm::vec4& dst, const Material& mat) {
@@ -120,9 +121,9 @@ void main() { qv_FragColor = vec4(0.0, 0.5, 0.0, 1.0); }
 
 TEST_F(GpuTest, MalformedShaderTextIsRefused) {
     const char* bad[] = {
-        "",                                                     // no pass
-        "#pass 0\n#vertex\nvoid main(){}\n",                    // no fragment
-        "void main() {}\n#pass 0\n#fragment\nvoid main(){}\n",  // code outside a section
+        "",                                                    // no pass
+        "#pass 0\n#vertex\nvoid main(){}\n",                   // no fragment
+        "void main() {}\n#pass 0\n#fragment\nvoid main(){}\n", // code outside a section
         "#pass 0\n#state blend Sometimes Never\n#fragment\nvoid main(){}\n",
         "#pass 0\n#state ztest Maybe\n#fragment\nvoid main(){}\n",
         "#include \"../../etc/passwd\"\n#pass 0\n#fragment\nvoid main(){}\n",

@@ -22,8 +22,8 @@ TEST_F(GpuTest, Rgb24AndRgba8UploadAndReadBackByteExact) {
         TextureFormat format;
         int w, h;
     };
-    for (const Case c : {Case{TextureFormat::RGB24, 5, 3}, Case{TextureFormat::RGB24, 7, 4}, Case{TextureFormat::RGBA8, 5, 3},
-                         Case{TextureFormat::RGBA8, 16, 9}}) {
+    for (const Case c : {Case{TextureFormat::RGB24, 5, 3}, Case{TextureFormat::RGB24, 7, 4},
+                         Case{TextureFormat::RGBA8, 5, 3}, Case{TextureFormat::RGBA8, 16, 9}}) {
         SCOPED_TRACE(std::string(ToString(c.format)) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
         const int bpp = FormatInfo(c.format).bytesPerPixel;
         auto tex = Texture2D::Create(c.w, c.h, c.format);

@@ -114,9 +114,13 @@ TEST_F(MediaFiles, FrameKIsDecodedAtKOverFps) {
 
     QVAssetVideo v(1.0f, nullptr);
     ASSERT_TRUE(v.Init(Grey()));
-    struct Case { double time; bool backward; int frame; };
-    const Case cases[] = {{1.3, false, 13}, {0.0, true, 0}, {0.75, false, 7}, {1.9, false, 19},
-                          {0.45, true, 4}, {0.5, false, 5}, {1.09, false, 10}};
+    struct Case {
+        double time;
+        bool backward;
+        int frame;
+    };
+    const Case cases[] = {{1.3, false, 13}, {0.0, true, 0},  {0.75, false, 7}, {1.9, false, 19},
+                          {0.45, true, 4},  {0.5, false, 5}, {1.09, false, 10}};
     for (const auto& c : cases) {
         EXPECT_FALSE(v.SeekTo(c.time, c.backward)) << "no prefetch file without a layer";
         WaitIdle(v);
@@ -168,7 +172,10 @@ TEST_F(MediaFiles, FrameBlendingMixesTheLastAndCurrentFramesByTheMediaTime) {
     ASSERT_NEAR(v.CurFrameTime(), 0.6, 1e-6);
     float current = MeanLuma(v);
     v.RefreshNativeTex(0.6f);
-    struct Case { float time; float weight; };
+    struct Case {
+        float time;
+        float weight;
+    };
     const Case cases[] = {{0.55f, 0.5f}, {0.5f, 0.0f}, {0.6f, 1.0f}, {0.575f, 0.75f}, {0.9f, 1.0f}, {0.1f, 0.0f}};
     for (const auto& c : cases) {
         ASSERT_TRUE(v.TimeInterpolation(c.time));
@@ -208,7 +215,11 @@ TEST_F(MediaFiles, FrameBlendingDecodesTheFrameAfterAMediaTimeBetweenFrames) {
     ASSERT_TRUE(v.TimeInterpolation(0.5f));
     const float frame5 = MeanLuma(v); // frame 6 is 10 lighter
     // Playing at a higher rate than the clip's: each time between two frames shows their mix.
-    struct Case { double time; double pairEnd; float weight; };
+    struct Case {
+        double time;
+        double pairEnd;
+        float weight;
+    };
     const Case cases[] = {{0.55, 0.6, 0.5f}, {0.575, 0.6, 0.75f}, {0.6, 0.6, 1.0f}, {0.625, 0.7, 0.25f}};
     for (const auto& c : cases) {
         v.NextFrame(c.time);
@@ -225,7 +236,9 @@ TEST_F(MediaFiles, FrameBlendingDecodesTheFrameAfterAMediaTimeBetweenFrames) {
 
 TEST_F(MediaFiles, RotationIsReadClockwiseAsTheFileDeclaresIt) {
     FILE* p = popen(("ffprobe -v error -select_streams v:0 -show_entries stream_side_data=rotation -of csv=p=0 '" +
-                     Rotated() + "'").c_str(), "r");
+                     Rotated() + "'")
+                        .c_str(),
+                    "r");
     ASSERT_NE(p, nullptr);
     int ccw = 0;
     ASSERT_EQ(fscanf(p, "%d", &ccw), 1);
@@ -402,13 +415,16 @@ TEST_F(MediaFiles, ImageLoadsItsPixelsAndDescribesItself) {
 }
 
 TEST(QVAsset, MediaCopiesInsideAProjectFollowTheProjectsFolder) {
-    struct Case { const char* stored; const char* base; const char* expected; };
+    struct Case {
+        const char* stored;
+        const char* base;
+        const char* expected;
+    };
     const Case cases[] = {
         {"/old/data/Projects/ABC/Medias/clip.mp4", "/new/Projects", "/new/Projects/ABC/Medias/clip.mp4"},
         {"/home/u/Videos/clip.mp4", "/new/Projects", "/home/u/Videos/clip.mp4"},
         {"/Medias/clip.mp4", "/new/Projects", "/Medias/clip.mp4"},
         {"", "/new/Projects", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(QVAsset::RebaseMediaPath(c.stored, c.base), c.expected) << c.stored;
+    for (const auto& c : cases) EXPECT_EQ(QVAsset::RebaseMediaPath(c.stored, c.base), c.expected) << c.stored;
 }

@@ -22,7 +22,8 @@ struct DummyAudio {
 std::shared_ptr<MediaTest::FunctionSource> LeftRight() {
     return std::make_shared<MediaTest::FunctionSource>(2, [](std::int64_t, int ch) { return ch == 0 ? 0.5f : -0.25f; });
 }
-template <typename F> bool WaitFor(F done) {
+template <typename F>
+bool WaitFor(F done) {
     for (int i = 0; i < 400; ++i) {
         if (done()) return true;
         std::this_thread::sleep_for(5ms);
@@ -35,10 +36,13 @@ TEST(AudioOutput, DummyDevicePullsPcmFromTheReaderWhilePlaying) {
     DummyAudio dummy;
     Engine::AudioOutput out;
     std::atomic<int> calls{0};
-    ASSERT_TRUE(out.Open(44100, 2, [&](float* data, int count) {
-        ++calls;
-        for (int i = 0; i < count; ++i) data[i] = 0.1f;
-    }, 512));
+    ASSERT_TRUE(out.Open(
+        44100, 2,
+        [&](float* data, int count) {
+            ++calls;
+            for (int i = 0; i < count; ++i) data[i] = 0.1f;
+        },
+        512));
     EXPECT_FALSE(out.IsPlaying());
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(calls, 0) << "opened paused";
@@ -101,7 +105,10 @@ TEST(AudioSampler, PlayFromALayerStartsAtItsWorldTime) {
 
 TEST(AudioSampler, PacksHoldWholeSampleFramesAndChannelsStayInPlaceAcrossOddBuffers) {
     DummyAudio dummy;
-    struct Case { float fps; int packLen; };
+    struct Case {
+        float fps;
+        int packLen;
+    };
     // rate x channels / fps / 8 is 367.5 at 30 fps and 441 at 25: packs round down to whole frames.
     const Case cases[] = {{30.0f, 366}, {25.0f, 440}, {29.97f, 366}, {60.0f, 182}};
     for (const auto& c : cases) {
@@ -115,7 +122,7 @@ TEST(AudioSampler, PacksHoldWholeSampleFramesAndChannelsStayInPlaceAcrossOddBuff
     sampler.SetProject(source, 10.0f, 30.0f);
     ASSERT_TRUE(sampler.Play(0.0, false));
     sampler.Stop();
-    sampler.Play(0.0, true); // scrubbing also pulls
+    sampler.Play(0.0, true);  // scrubbing also pulls
     sampler.Output().Pause(); // drive the callback by hand from here
     std::vector<float> buf(367);
     for (int round = 0; round < 3; ++round) {

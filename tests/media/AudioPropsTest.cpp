@@ -158,7 +158,8 @@ TEST(AudioSampler, ParametersReadTheSpectrumThroughTheParamService) {
     ASSERT_TRUE(data);
     ASSERT_EQ(data->bands.size(), 31u);
     EXPECT_EQ(std::max_element(data->bands.begin(), data->bands.end()) - data->bands.begin(), 17);
-    EXPECT_EQ(Quorvel::Logic::AudioSampler::SmoothingName(param.get(), "audioTool"), param->Path() + param->GetUIName());
+    EXPECT_EQ(Quorvel::Logic::AudioSampler::SmoothingName(param.get(), "audioTool"),
+              param->Path() + param->GetUIName());
     EXPECT_EQ(Quorvel::Logic::AudioSampler::SmoothingName(nullptr, "audio_visualizer"), "audio_visualizer");
     EXPECT_FALSE(ParamServices::Get().GetSpectrumData(*param, 119, 0.1f, 1.2f, 1.0f, "audioTool")) << "last frame";
     ParamServices::Get() = saved;

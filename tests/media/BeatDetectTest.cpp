@@ -15,7 +15,8 @@ std::vector<float> ClickTrack(double seconds, double first, double period, int r
     for (double t = first; t < seconds; t += period) {
         size_t start = static_cast<size_t>(t * rate);
         for (size_t i = 0; i < static_cast<size_t>(0.01 * rate) && start + i < frames; ++i) {
-            float v = 0.9f * static_cast<float>(std::sin(0.7 * static_cast<double>(i)) * std::sin(0.031 * static_cast<double>(i * i)));
+            float v = 0.9f * static_cast<float>(std::sin(0.7 * static_cast<double>(i)) *
+                                                std::sin(0.031 * static_cast<double>(i * i)));
             pcm[(start + i) * 2] = v;
             pcm[(start + i) * 2 + 1] = v;
         }

@@ -209,7 +209,11 @@ TEST(Exporter, PauseHoldsAfterTheFrameInHandAndContinueResumes) {
 }
 
 TEST(Exporter, AFailedOrStoppedExportSaysSoAndLeavesNoFile) {
-    struct Case { const char* name; std::int64_t failRender, failRead; bool stop; };
+    struct Case {
+        const char* name;
+        std::int64_t failRender, failRead;
+        bool stop;
+    };
     const Case cases[] = {{"render fails", 4, -1, false}, {"read-back fails", -1, 5, false}, {"stopped", -1, -1, true}};
     for (const auto& c : cases) {
         MediaTest::TempDir dir;
@@ -240,7 +244,12 @@ TEST(Exporter, AFailedOrStoppedExportSaysSoAndLeavesNoFile) {
 
 TEST(Exporter, AnEncoderThatDoesNotOpenLeavesStateAndRecoveryKeysAlone) {
     MediaTest::TempDir dir;
-    struct Case { const char* name; int width; std::string out; std::int64_t frames; };
+    struct Case {
+        const char* name;
+        int width;
+        std::string out;
+        std::int64_t frames;
+    };
     const Case cases[] = {{"odd width", 63, dir.File("a.mp4"), 4},
                           {"missing folder", 64, dir.File("no/such/folder/a.mp4"), 4},
                           {"no frames", 64, dir.File("b.mp4"), 0}};
@@ -274,7 +283,10 @@ TEST(Exporter, MiniExportsLeaveTheRecoveryKeysAloneAndCountTheirSpan) {
     EXPECT_NEAR(ex.Process(), 6.0f / 30.0f / 0.5f, 1e-5f) << "time reached within the span";
     RunToEnd(ex);
     EXPECT_TRUE(ex.Succeeded());
-    struct Case { float start, end, fps; std::int64_t frames; };
+    struct Case {
+        float start, end, fps;
+        std::int64_t frames;
+    };
     // Finished once frame >= (End - Start) x FPS - 1.
     const Case cases[] = {{0, 1, 30, 29}, {2, 3.5f, 30, 44}, {0, 0.1f, 25, 2}, {1, 1, 30, 1}};
     for (const auto& c : cases) EXPECT_EQ(Exporter::MiniFrameCount(c.start, c.end, c.fps), c.frames) << c.end;
@@ -287,7 +299,8 @@ TEST(Exporter, OutputPathRules) {
     fs::create_directories(location);
     EXPECT_EQ(Exporter::OutputPathFor("My Film", project, "", true),
               (fs::path(Engine::Platform::PersistentDataPath()) / "output.mp4").string());
-    EXPECT_EQ(Exporter::OutputPathFor("My Film", project, location, false), (fs::path(location) / "My Film.mp4").string());
+    EXPECT_EQ(Exporter::OutputPathFor("My Film", project, location, false),
+              (fs::path(location) / "My Film.mp4").string());
     // A long name is cut (at a character) to what the file system takes with the encoder's ".part".
     std::string longName;
     for (int i = 0; i < 200; ++i) longName += "\xC3\xA9";

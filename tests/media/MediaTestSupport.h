@@ -49,7 +49,8 @@ private:
 
 inline std::function<float(std::int64_t, int)> Sine(double hz, float amplitude = 0.8f, int rate = 44100) {
     return [=](std::int64_t frame, int) {
-        return amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(frame) / rate));
+        return amplitude *
+               static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(frame) / rate));
     };
 }
 

@@ -106,7 +106,12 @@ TEST(QVCube, BuiltInTablesReadTheirBinaryLayout) {
 }
 
 TEST(QVLog, NativeLinesEchoByLevelAndNoiseIsDropped) {
-    struct Case { int level; const char* line; bool echoed; Engine::LogType type; };
+    struct Case {
+        int level;
+        const char* line;
+        bool echoed;
+        Engine::LogType type;
+    };
     const Case cases[] = {
         {16, "decode error", true, Engine::LogType::Error},
         {8, "fatal", true, Engine::LogType::Error},
@@ -157,10 +162,13 @@ TEST(QVUI, PickersHandThePathsOnThenMarkTheGalleryReturn) {
     Engine::Prefs::SetInt("huawei_mediapicked", 0);
     int keyInCallback = -1;
     std::vector<std::string> got;
-    QVUI::PickMedia(EMedia::Video, [&](std::vector<std::string> p) {
-        got = p;
-        keyInCallback = Engine::Prefs::GetInt("huawei_mediapicked");
-    }, true, true);
+    QVUI::PickMedia(
+        EMedia::Video,
+        [&](std::vector<std::string> p) {
+            got = p;
+            keyInCallback = Engine::Prefs::GetInt("huawei_mediapicked");
+        },
+        true, true);
     EXPECT_EQ(got, (std::vector<std::string>{"/v/a.mp4", "/v/b.mp4"}));
     EXPECT_EQ(keyInCallback, 0) << "the key is written after the paths are handed on";
     EXPECT_EQ(Engine::Prefs::GetInt("huawei_mediapicked"), 1);
@@ -170,7 +178,8 @@ TEST(QVUI, PickersHandThePathsOnThenMarkTheGalleryReturn) {
 
     Engine::Prefs::SetInt("huawei_mediapicked", 0);
     bool cancelled = false;
-    QVUI::PickMedia(EMedia::Audio, [&](std::vector<std::string> p) { cancelled = p.empty(); }, false, false);
+    QVUI::PickMedia(
+        EMedia::Audio, [&](std::vector<std::string> p) { cancelled = p.empty(); }, false, false);
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(Engine::Prefs::GetInt("huawei_mediapicked"), 1) << "also written when nothing was picked";
 

@@ -23,7 +23,10 @@ std::array<float, kBandCount> Filled(float v) {
 } // namespace
 
 TEST(AudioBandProcessor, AToneLandsInItsThirdOctaveBand) {
-    struct Case { double hz; int band; };
+    struct Case {
+        double hz;
+        int band;
+    };
     // Below about 200 Hz a 1024-sample block is too short to tell third octaves apart.
     const Case cases[] = {{250, 11}, {440, 13}, {1000, 17}, {5000, 24}, {12500, 28}};
     AudioBandProcessor proc(1024, 44100);

@@ -44,7 +44,8 @@ TEST_F(ExportCommand, ExportsASavedProjectToH264AndAac) {
     fs::create_directories(medias);
     const std::string clip = (medias / "clip.mp4").string(), still = (medias / "still.png").string(),
                       tone = (medias / "tone.wav").string();
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=320x180:r=30:d=10 -c:v libx264 -preset ultrafast -pix_fmt yuv420p", clip));
+    ASSERT_TRUE(
+        Ffmpeg("-f lavfi -i testsrc=s=320x180:r=30:d=10 -c:v libx264 -preset ultrafast -pix_fmt yuv420p", clip));
     ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=red:s=64x64 -frames:v 1", still));
     ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=10 -ac 2", tone));
 

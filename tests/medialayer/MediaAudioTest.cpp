@@ -25,7 +25,8 @@ protected:
     void SetUp() override {
         MediaLayerTest::SetUp();
         wav = dir.File("ramp.wav");
-        WriteWav(wav, kFrames, [](int i) { return (i + 1) % 32000; }, [](int i) { return -((i + 1) % 32000); });
+        WriteWav(
+            wav, kFrames, [](int i) { return (i + 1) % 32000; }, [](int i) { return -((i + 1) % 32000); });
         // A 10 s project: a fixed-length root.
         root->DurationType = EDurationType::Fixed;
         root->FixedDuration = 10.0f;
@@ -179,7 +180,9 @@ private:
 } // namespace
 
 TEST_F(MediaAudio, GroupsSumTheirChildrenAndClamp) {
-    struct Case { float a, b, sum; } cases[] = {{0.7f, 0.6f, 1.0f}, {-0.7f, -0.6f, -1.0f}, {0.25f, -0.5f, -0.25f}};
+    struct Case {
+        float a, b, sum;
+    } cases[] = {{0.7f, 0.6f, 1.0f}, {-0.7f, -0.6f, -1.0f}, {0.25f, -0.5f, -0.25f}};
     for (auto c : cases) {
         auto g = Node::New<NodeGroup>(ENode::Normal);
         g->AddChild(Node::New<ConstantLayer>(c.a));

@@ -23,7 +23,8 @@ protected:
     }
     std::string Tone(const std::string& name) {
         const std::string path = (dir / name).string();
-        WriteWav(path, 22050, [](int i) { return (i % 100) * 100; }, [](int i) { return -(i % 100) * 100; });
+        WriteWav(
+            path, 22050, [](int i) { return (i % 100) * 100; }, [](int i) { return -(i % 100) * 100; });
         return path;
     }
     fs::path dir;

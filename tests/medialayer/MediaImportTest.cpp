@@ -23,7 +23,8 @@ TEST_F(MediaImport, PickedFilesBecomeLayersSpanningTheirMedia) {
     TempDir dir;
     const std::string clip = dir.File("clip.mp4"), still = dir.File("still.png"), tone = dir.File("tone.wav"),
                       text = dir.File("notes.mp4");
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i testsrc=s=64x48:r=30:d=2 -f lavfi -i sine=d=2 -shortest -c:v libx264 -c:a aac", clip));
+    ASSERT_TRUE(
+        Ffmpeg("-f lavfi -i testsrc=s=64x48:r=30:d=2 -f lavfi -i sine=d=2 -shortest -c:v libx264 -c:a aac", clip));
     ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=blue:s=40x30 -frames:v 1", still));
     ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=frequency=300:duration=3 -ac 2", tone));
     std::ofstream(text) << "not a video";
@@ -102,7 +103,8 @@ TEST_F(MediaImport, AMINIPickRespansTheLayersOfTheMainMediaAndKeepsKeyTimes) {
     EXPECT_FLOAT_EQ(mini->TimeLine->Pos, 1.5f) << "visible from the same instant as before";
     auto keys = mini->Transform()->Pos()->X()->KeyFrames;
     ASSERT_EQ(keys.size(), 1u);
-    EXPECT_NEAR(mini->TimeLine->Pos + keys[0]->X() * mini->GetTimeLineDuration(), 2.5f, 0.03f) << "the key keeps its time";
+    EXPECT_NEAR(mini->TimeLine->Pos + keys[0]->X() * mini->GetTimeLineDuration(), 2.5f, 0.03f)
+        << "the key keeps its time";
     Quorvel::Project::ProjectHooks::Reset();
 }
 
@@ -116,7 +118,8 @@ TEST_F(MediaImport, ReplacingTheMediaEmptiesTheSpeedRampsCache) {
     ramp->RebuildCache(true);
     ASSERT_GT(ramp->CacheSize(), 0u);
     auto& ops = Quorvel::Ops::OPManager::Main();
-    ops.Enqueue(std::make_shared<Quorvel::Ops::OPReplaceMedia>(v, v->GetAllKeyFrames(false, true), v->TimeLine->Clone(), a, b, true));
+    ops.Enqueue(std::make_shared<Quorvel::Ops::OPReplaceMedia>(v, v->GetAllKeyFrames(false, true), v->TimeLine->Clone(),
+                                                               a, b, true));
     ops.RunAll();
     EXPECT_EQ(v->AssetVideo->AbsolutePath, b);
     EXPECT_EQ(ramp->CacheSize(), 0u);

@@ -72,8 +72,8 @@ TEST_F(MediaSerial, LayersKeepTheirAssetsSettingsAndTimeProps) {
     EXPECT_EQ(v2->CTimeRemap, remap2->Remap().get()) << "the audio link comes back with the remap";
     EXPECT_EQ(remap2->Remap()->KeyFrames.size(), 2u);
     EXPECT_EQ(v2->CAudioVolume, v2->GetProp<Quorvel::Data::DataAudio>()->Volume().get());
-    EXPECT_EQ(v2->GetSize(false), glm::vec2(NodeServices::Get().ViewportSize().y * 720.0f / 1280.0f,
-                                             NodeServices::Get().ViewportSize().y))
+    EXPECT_EQ(v2->GetSize(false),
+              glm::vec2(NodeServices::Get().ViewportSize().y * 720.0f / 1280.0f, NodeServices::Get().ViewportSize().y))
         << "rotated sides, as saved";
 
     auto img2 = std::dynamic_pointer_cast<NodeMediaImage>(back->Children()[1]);
@@ -86,5 +86,7 @@ TEST_F(MediaSerial, LayersKeepTheirAssetsSettingsAndTimeProps) {
     ASSERT_TRUE(a2 && a2->AssetAudio);
     EXPECT_TRUE(a2->AssetAudio->LinkBroken);
     EXPECT_EQ(a2->CAudioVolumeR, a2->GetProp<Quorvel::Data::DataAudio>()->RightVolume().get());
-    EXPECT_EQ(Engine::Serial::Serialize(*back).size(), Engine::Serial::Serialize(*Engine::Serial::Deserialize<NodeGroup>(Engine::Serial::Serialize(*back))).size());
+    EXPECT_EQ(
+        Engine::Serial::Serialize(*back).size(),
+        Engine::Serial::Serialize(*Engine::Serial::Deserialize<NodeGroup>(Engine::Serial::Serialize(*back))).size());
 }

@@ -55,7 +55,10 @@ TEST_F(MediaTime, RangeTestUsesTheStretchedWindowAndAudioIsAlwaysInRange) {
     v->TimeLine->Pos = 2.0f;
     v->TimeLine->Start = 1.0f;
     v->TimeLine->End = 5.0f;
-    struct Case { float wtime; bool in; } cases[] = {
+    struct Case {
+        float wtime;
+        bool in;
+    } cases[] = {
         {2.9f, false}, {2.99995f, true}, {3.0f, true}, {7.0f, true}, {7.00005f, true}, {7.01f, false}, {100.0f, false},
     };
     for (auto c : cases) EXPECT_EQ(v->TimeInRange(c.wtime, false), c.in) << c.wtime;
@@ -82,7 +85,8 @@ TEST_F(MediaTime, PastTheEndDuringAnExportTheTargetIsFreed) {
     NodeServices::Get().IsExporting = [&] { return exporting; };
     // A stand-in target (no GL here): a non-null handle that owns nothing.
     static int token;
-    v->RT = std::shared_ptr<Engine::RenderTexture>(std::shared_ptr<void>(), reinterpret_cast<Engine::RenderTexture*>(&token));
+    v->RT = std::shared_ptr<Engine::RenderTexture>(std::shared_ptr<void>(),
+                                                   reinterpret_cast<Engine::RenderTexture*>(&token));
     EXPECT_FALSE(v->TimeInRange(3.0f, true));
     EXPECT_TRUE(v->RT) << "only an export frees it";
     exporting = true;
@@ -94,12 +98,12 @@ TEST_F(MediaTime, PastTheEndDuringAnExportTheTargetIsFreed) {
 }
 
 TEST_F(MediaTime, PositionNeverPutsTheFirstVisibleInstantBeforeZero) {
-    struct Case { float start, stretch, pos, expect; } cases[] = {
-        {0.0f, 1.0f, 3.0f, 3.0f},
-        {0.0f, 1.0f, -2.0f, 0.0f},
-        {1.0f, 1.0f, -0.5f, -0.5f},  // the trimmed head may hang before 0
-        {1.0f, 1.0f, -3.0f, -1.0f},
-        {1.0f, 2.0f, -5.0f, -2.0f},  // stretched: the kept head starts at world time 0
+    struct Case {
+        float start, stretch, pos, expect;
+    } cases[] = {
+        {0.0f, 1.0f, 3.0f, 3.0f},       {0.0f, 1.0f, -2.0f, 0.0f},
+        {1.0f, 1.0f, -0.5f, -0.5f},                                 // the trimmed head may hang before 0
+        {1.0f, 1.0f, -3.0f, -1.0f},     {1.0f, 2.0f, -5.0f, -2.0f}, // stretched: the kept head starts at world time 0
         {0.0f, 1.0f, 9000.0f, 7200.0f},
     };
     for (auto c : cases) {
@@ -147,15 +151,17 @@ TEST_F(MediaTime, ImageTrimsChangeTheLength) {
 }
 
 TEST_F(MediaTime, FittedSizeFollowsThePanelShapeRotationAndCrop) {
-    struct Case { glm::vec2 panel; int w, h, rotation; glm::vec2 expect; } cases[] = {
-        {{1600, 900}, 1920, 1080, 0, {1600, 900}},   // landscape in landscape
-        {{1600, 900}, 1080, 1920, 0, {506.25f, 900}}, // portrait in landscape: full height
+    struct Case {
+        glm::vec2 panel;
+        int w, h, rotation;
+        glm::vec2 expect;
+    } cases[] = {
+        {{1600, 900}, 1920, 1080, 0, {1600, 900}},     // landscape in landscape
+        {{1600, 900}, 1080, 1920, 0, {506.25f, 900}},  // portrait in landscape: full height
         {{1600, 900}, 1920, 1080, 90, {506.25f, 900}}, // rotated: sides swapped
-        {{900, 1600}, 1920, 1080, 0, {900, 506.25f}}, // landscape in portrait: full width
-        {{900, 1600}, 1080, 1920, 0, {900, 1600}},
-        {{1000, 1000}, 1920, 1080, 0, {1000, 562.5f}}, // square panel
-        {{1000, 1000}, 1080, 1920, 270, {1000, 562.5f}},
-        {{1000, 1000}, 500, 1000, 0, {500, 1000}},
+        {{900, 1600}, 1920, 1080, 0, {900, 506.25f}},  // landscape in portrait: full width
+        {{900, 1600}, 1080, 1920, 0, {900, 1600}},       {{1000, 1000}, 1920, 1080, 0, {1000, 562.5f}}, // square panel
+        {{1000, 1000}, 1080, 1920, 270, {1000, 562.5f}}, {{1000, 1000}, 500, 1000, 0, {500, 1000}},
         {{1600, 900}, 1000, 1000, 0, {900, 900}},
     };
     for (auto c : cases) {

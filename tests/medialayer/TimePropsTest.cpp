@@ -32,8 +32,13 @@ TEST_F(TimeProps, SpeedIntegratesFrameByFrame) {
     v->Props->push_back(ramp);
     EXPECT_EQ(ramp->CacheSize(), 300u) << "built over the layer's duration at creation";
     const float step = 1.0f / 30.0f;
-    struct Case { float t, expect; } plain[] = {
-        {0.0f, 0.0f}, {-1.0f, 0.0f}, {0.05f, 2 * step} /* 1.5 frames: two */, {2.5f / 30.0f, 2 * step} /* 2.5: two */,
+    struct Case {
+        float t, expect;
+    } plain[] = {
+        {0.0f, 0.0f},
+        {-1.0f, 0.0f},
+        {0.05f, 2 * step} /* 1.5 frames: two */,
+        {2.5f / 30.0f, 2 * step} /* 2.5: two */,
         {0.5f, 15 * step},
     };
     for (auto c : plain) EXPECT_NEAR(ramp->MapTime(c.t), c.expect, 1e-6f) << c.t;

@@ -122,7 +122,8 @@ TEST_F(VideoFetch, MissingTruncatedAndUnsupportedFilesGiveAnEmptyLayer) {
         ASSERT_TRUE(pic) << file;
         const auto& px = pic->RawData();
         ASSERT_GE(px.size(), 6u);
-        EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3], px[4], px[5]}), (std::vector<int>{255, 0, 255, 0, 0, 0}));
+        EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3], px[4], px[5]}),
+                  (std::vector<int>{255, 0, 255, 0, 0, 0}));
         v->Release();
     }
 }

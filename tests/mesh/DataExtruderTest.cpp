@@ -118,7 +118,8 @@ TEST(DataExtruder, TheMeshIsSavedWithThePropAndReadBackAsItIs) {
     ex.GenerateMeshFrom(*RingImage(120, 100, 15, 40));
     ex.Get<Quorvel::Data::PFloat>("_material/_reflection")->Set(1.25f, false, false);
     const std::string json = Engine::Serial::Serialize(ex);
-    for (const char* key : {"\"Vertices\"", "\"Indices\"", "\"UVs\"", "\"Colors\"", "\"Width\"", "\"Height\"", "\"VertsType\""})
+    for (const char* key :
+         {"\"Vertices\"", "\"Indices\"", "\"UVs\"", "\"Colors\"", "\"Width\"", "\"Height\"", "\"VertsType\""})
         EXPECT_NE(json.find(key), std::string::npos) << key;
     std::string error;
     auto copy = Engine::Serial::Deserialize<DataExtruder>(json, &error);
@@ -169,7 +170,9 @@ TEST(DataExtruder, CaptureSizesKeepTheAspectWithinTheLimit) {
         int w, h;
         bool exact;
         int ow, oh;
-    } cases[] = {{6000, 4000, false, 4096, 2730}, {3000, 5000, false, 2457, 4096}, {1000, 800, false, 1000, 800},
+    } cases[] = {{6000, 4000, false, 4096, 2730},
+                 {3000, 5000, false, 2457, 4096},
+                 {1000, 800, false, 1000, 800},
                  {1280, 720, true, 4096, 2304}};
     for (const auto& c : cases) {
         int w = 0, h = 0;

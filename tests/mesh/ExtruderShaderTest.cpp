@@ -45,8 +45,9 @@ TEST_F(DrawTest, TheExtruderRecordsItsMaterialSettings) {
 TEST_F(DrawTest, AFlatLayoutPropDrawsWithoutDiffusionInMultiplyMode) {
     DataExtruder ex(nullptr);
     ex.Params.erase("_material");
-    ex.AddParam(std::make_shared<Quorvel::Data::PEnum>("_material", 2, std::vector<std::string>{"_MatCap", "_Env", "_Pano"},
-                                                       nullptr, &ex));
+    ex.AddParam(std::make_shared<Quorvel::Data::PEnum>("_material", 2,
+                                                       std::vector<std::string>{"_MatCap", "_Env", "_Pano"}, nullptr,
+                                                       &ex));
     ex.AddParam(std::make_shared<Quorvel::Data::PFloat>("_reflection", 0.75f, 0.0f, 2.0f, nullptr, &ex));
     auto& g = Record(ex);
     EXPECT_EQ(g.GetInt("_material"), 2);

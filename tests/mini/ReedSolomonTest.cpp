@@ -32,7 +32,8 @@ TEST(ReedSolomon, FieldAndGeneratorMatchTheDataMatrixTables) {
 
 TEST(ReedSolomon, ParityOfTheStandardsExample) {
     // "123456" in ECC 200: data 142 164 186, check words 114 25 5 88 102.
-    EXPECT_EQ(ReedSolomon(5).Parity(std::vector<std::uint8_t>{142, 164, 186}), (std::vector<std::uint8_t>{114, 25, 5, 88, 102}));
+    EXPECT_EQ(ReedSolomon(5).Parity(std::vector<std::uint8_t>{142, 164, 186}),
+              (std::vector<std::uint8_t>{114, 25, 5, 88, 102}));
 }
 
 TEST(ReedSolomon, CodewordsHaveZeroSyndromesAtEveryRoot) {
@@ -57,7 +58,8 @@ TEST(ReedSolomon, CorrectsUpToHalfTheParityInShortCodewords) {
         std::vector<int> positions(cw.size());
         std::iota(positions.begin(), positions.end(), 0);
         std::shuffle(positions.begin(), positions.end(), rng);
-        for (int i = 0; i < count; ++i) cw[static_cast<size_t>(positions[static_cast<size_t>(i)])] ^= static_cast<std::uint8_t>(1 + rng() % 255);
+        for (int i = 0; i < count; ++i)
+            cw[static_cast<size_t>(positions[static_cast<size_t>(i)])] ^= static_cast<std::uint8_t>(1 + rng() % 255);
         std::vector<ReedSolomon::Error> errors;
         const bool ok = rs.Locate(cw, errors);
         if (count > 32) {

@@ -34,7 +34,8 @@ TEST(TPCoder, HeaderChunksAndPadding) {
         for (int k = 0; k < static_cast<int>(c.sizes.size()); ++k) {
             const auto cw = TPCoder::Codeword(payload, k);
             ASSERT_EQ(cw.size(), 512u);
-            EXPECT_EQ(std::string(cw.begin(), cw.begin() + 21), TPCoder::HEADER(k, c.sizes[static_cast<size_t>(k)], c.total));
+            EXPECT_EQ(std::string(cw.begin(), cw.begin() + 21),
+                      TPCoder::HEADER(k, c.sizes[static_cast<size_t>(k)], c.total));
             const int n = c.sizes[static_cast<size_t>(k)];
             EXPECT_TRUE(std::equal(cw.begin() + 21, cw.begin() + 21 + n, payload.begin() + 427 * k));
             EXPECT_TRUE(std::all_of(cw.begin() + 21 + n, cw.begin() + 448, [](std::uint8_t b) { return b == 0; }));
@@ -61,7 +62,7 @@ TEST(TPCoder, EncodeReportsTheFrameWithTheEndOfThePayload) {
 
 TEST(TPCoder, CellsAndFinderPattern) {
     std::vector<std::uint8_t> cw(512, 0);
-    cw[0] = 0x80; // bit 0: the top-left cell
+    cw[0] = 0x80;   // bit 0: the top-left cell
     cw[511] = 0x01; // bit 4095: the bottom-right cell
     std::vector<std::uint8_t> tex;
     TPCoder::DrawCells(cw, tex);
@@ -78,7 +79,8 @@ TEST(TPCoder, CellsAndFinderPattern) {
     for (int v = 0; v < 7; ++v)
         for (int u = 0; u < 7; ++u) {
             const int d = std::max(std::abs(u - 3), std::abs(v - 3));
-            EXPECT_EQ(f[(static_cast<size_t>(v * 8 + 4) * 56 + static_cast<size_t>(u * 8 + 4)) * 4], d == 2 ? 255 : 0) << u << "," << v;
+            EXPECT_EQ(f[(static_cast<size_t>(v * 8 + 4) * 56 + static_cast<size_t>(u * 8 + 4)) * 4], d == 2 ? 255 : 0)
+                << u << "," << v;
         }
 }
 
@@ -124,7 +126,8 @@ TEST(TPCoder, KeptPatternsAreReusedUntilAReadFails) {
     // The same frame with the code moved 40 pixels to the right.
     std::vector<std::uint8_t> moved(frame.size(), 255);
     for (int y = 0; y < 720; ++y)
-        std::copy_n(frame.begin() + static_cast<long>(y) * 1280 * 4, (1280 - 40) * 4, moved.begin() + (static_cast<long>(y) * 1280 + 40) * 4);
+        std::copy_n(frame.begin() + static_cast<long>(y) * 1280 * 4, (1280 - 40) * 4,
+                    moved.begin() + (static_cast<long>(y) * 1280 + 40) * 4);
     TPCoder coder;
     coder.InitDecoder(1280, 720);
     EXPECT_EQ(coder.Decode(frame.data(), 4).size(), 1u);
@@ -190,16 +193,13 @@ TEST(TPCorrector, HeaderFieldsOutOfRangeAreRefused) {
         bool accepted;
     };
     const Case cases[] = {
-        {"qv|0002,000146.001000", &chunk, true},
-        {"xy|0002,000146.001000", &chunk, true},  // the tag is not compared
+        {"qv|0002,000146.001000", &chunk, true},  {"xy|0002,000146.001000", &chunk, true}, // the tag is not compared
         {"qv|0003,000146.001000", &chunk, false}, // beyond the last frame of 1000 bytes
         {"qv|0002,000147.001000", &chunk, false}, // chunk size disagrees with the total
         {"qv|0002,000146.000000", &chunk, false}, // empty total
-        {"qv|0000,000000.000000", &chunk, false},
-        {"qv|0002|000146.001000", &chunk, false}, // a second "|"
-        {"qv|00a2,000146.001000", &chunk, false},
-        {"qv|0000,000427.999999", &full, true},   // the largest payload
-        {"qv|2342,000427.999999", &full, false},  // frame 2342 of 999,999 bytes would be short
+        {"qv|0000,000000.000000", &chunk, false}, {"qv|0002|000146.001000", &chunk, false}, // a second "|"
+        {"qv|00a2,000146.001000", &chunk, false}, {"qv|0000,000427.999999", &full, true},   // the largest payload
+        {"qv|2342,000427.999999", &full, false}, // frame 2342 of 999,999 bytes would be short
     };
     for (const auto& c : cases) {
         const auto reads = TPCorrector::Resolve(CodewordOf(c.header, *c.chunk));
@@ -249,8 +249,11 @@ TEST(TPCoder, ReadsACopyAtHalfSize) {
             for (int ch = 0; ch < 3; ++ch) {
                 int sum = 0;
                 for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx) sum += full[((static_cast<size_t>(2 * y + dy)) * 1280 + static_cast<size_t>(2 * x + dx)) * 4 + static_cast<size_t>(ch)];
-                half[(static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 3 + static_cast<size_t>(ch)] = static_cast<std::uint8_t>(sum / 4);
+                    for (int dx = 0; dx < 2; ++dx)
+                        sum += full[((static_cast<size_t>(2 * y + dy)) * 1280 + static_cast<size_t>(2 * x + dx)) * 4 +
+                                    static_cast<size_t>(ch)];
+                half[(static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 3 + static_cast<size_t>(ch)] =
+                    static_cast<std::uint8_t>(sum / 4);
             }
     TPCoder coder;
     coder.InitDecoder(w, h);

@@ -22,7 +22,8 @@ using namespace Quorvel::MINI;
 inline std::string ProjectLikeText(int bytes, unsigned seed = 1) {
     std::mt19937 rng(seed);
     std::string s = "{";
-    while (static_cast<int>(s.size()) < bytes) s += "\"k" + std::to_string(rng() % 997) + "\":" + std::to_string(rng()) + ",";
+    while (static_cast<int>(s.size()) < bytes)
+        s += "\"k" + std::to_string(rng() % 997) + "\":" + std::to_string(rng()) + ",";
     s.resize(static_cast<size_t>(bytes - 1));
     return s + "}";
 }
@@ -30,7 +31,8 @@ inline std::string ProjectLikeText(int bytes, unsigned seed = 1) {
 inline std::vector<std::uint8_t> Deflate(const std::string& text) {
     uLongf size = compressBound(static_cast<uLong>(text.size()));
     std::vector<std::uint8_t> out(size);
-    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), Z_DEFAULT_COMPRESSION);
+    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()),
+              Z_DEFAULT_COMPRESSION);
     out.resize(size);
     return out;
 }

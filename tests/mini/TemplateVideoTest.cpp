@@ -124,8 +124,11 @@ TEST_F(TemplateVideo, ExportAppendsTheCodeAndTheImporterGetsTheProjectBack) {
     // exact parity and the header the layout gives.
     std::vector<std::uint8_t> cw(512, 0);
     for (int b = 0; b < 4096; ++b) {
-        const std::uint8_t* cell = px + ((static_cast<size_t>(360 - 256 + 8 * (b / 64) + 4)) * 1280 + (640 - 256 + 8 * (b % 64) + 4)) * 3;
-        if (cell[0] + cell[1] + cell[2] >= 383) cw[static_cast<size_t>(b / 8)] |= static_cast<std::uint8_t>(0x80 >> (b % 8));
+        const std::uint8_t* cell = px + ((static_cast<size_t>(360 - 256 + 8 * (b / 64) + 4)) * 1280 +
+                                         (640 - 256 + 8 * (b % 64) + 4)) *
+                                            3;
+        if (cell[0] + cell[1] + cell[2] >= 383)
+            cw[static_cast<size_t>(b / 8)] |= static_cast<std::uint8_t>(0x80 >> (b % 8));
     }
     EXPECT_EQ(std::string(cw.begin(), cw.begin() + 21), TPCoder::HEADER(0, TPFormat::ChunkSize(total, 0), total));
     for (auto syndrome : ReedSolomon(64).Syndromes(cw)) ASSERT_EQ(syndrome, 0);
@@ -197,7 +200,8 @@ TEST_F(TemplateVideo, DamagedCodeFramesAreRepairedOrRefused) {
             EXPECT_GE(result.Corrected, c.count) << c.what;
         } else {
             EXPECT_TRUE(result.Project.empty()) << c.what;
-            EXPECT_NE(result.Error.find("code frame " + std::to_string(c.frame) + " of"), std::string::npos) << result.Error;
+            EXPECT_NE(result.Error.find("code frame " + std::to_string(c.frame) + " of"), std::string::npos)
+                << result.Error;
         }
     }
     // The code cut off: nothing but the white frames.
@@ -231,12 +235,13 @@ TEST_F(TemplateVideo, CarriedProjectsPassTheLoadersChecks) {
     const std::string dropped = Quorvel::MINI::TemplateImporter::ImportNew(video, &error);
     ASSERT_FALSE(dropped.empty()) << error;
     std::string saved;
-    ASSERT_TRUE(Quorvel::Project::ProjectFiles::ReadAll(Quorvel::Project::ProjectFiles::FindProjectFile(dropped), saved));
+    ASSERT_TRUE(
+        Quorvel::Project::ProjectFiles::ReadAll(Quorvel::Project::ProjectFiles::FindProjectFile(dropped), saved));
     // The unknown class is never built: its element is carried through as the text it was, as the
     // project loader keeps whatever this build cannot read.
     EXPECT_NE(saved.find("System.Diagnostics"), std::string::npos) << "the unreadable element is kept";
-    EXPECT_TRUE(Quorvel::Project::FileManager::ReadProjectFile(
-        Quorvel::Project::ProjectFiles::FindProjectFile(dropped), &error))
+    EXPECT_TRUE(Quorvel::Project::FileManager::ReadProjectFile(Quorvel::Project::ProjectFiles::FindProjectFile(dropped),
+                                                               &error))
         << error;
 
     WriteCodeVideo(video, Deflate(json), 2);

@@ -16,7 +16,8 @@ std::vector<float> ReadAll(qv_adec* d, int64_t chunk) {
     std::vector<float> pcm;
     std::vector<float> buffer(size_t(chunk) * 2);
     int64_t n;
-    while ((n = qv_adec_read(d, buffer.data(), chunk)) > 0) pcm.insert(pcm.end(), buffer.begin(), buffer.begin() + n * 2);
+    while ((n = qv_adec_read(d, buffer.data(), chunk)) > 0)
+        pcm.insert(pcm.end(), buffer.begin(), buffer.begin() + n * 2);
     EXPECT_EQ(n, 0) << "the stream ends with 0, not an error";
     return pcm;
 }
@@ -46,7 +47,8 @@ TEST(AudioDecoder, WavTonesArriveAt44100StereoFloat) {
         bool rightSilent;
     };
     // A mono tone lands on both sides; a stereo file keeps its left and right apart.
-    for (const Case& c : {Case{"mono48k", 48000, 1, false}, Case{"stereo22k", 22050, 2, true}, Case{"stereo44k", 44100, 2, true}}) {
+    for (const Case& c :
+         {Case{"mono48k", 48000, 1, false}, Case{"stereo22k", 22050, 2, true}, Case{"stereo44k", 44100, 2, true}}) {
         std::vector<int16_t> samples;
         const int frames = c.rate * 2;
         for (int i = 0; i < frames; ++i) {
@@ -114,7 +116,9 @@ TEST(AudioDecoder, BadInputFailsWithALoggedReason) {
         // A header promising far more data than the file holds: decoding stops at what is there.
         std::vector<int16_t> samples(1000, 1000);
         WriteWav(dir / "short.wav", 44100, 1, samples);
-        std::ofstream(dir / "short.wav", std::ios::binary | std::ios::in | std::ios::out).seekp(40).write("\xff\xff\xff\x0f", 4);
+        std::ofstream(dir / "short.wav", std::ios::binary | std::ios::in | std::ios::out)
+            .seekp(40)
+            .write("\xff\xff\xff\x0f", 4);
     }
     struct Case {
         fs::path path;

@@ -71,10 +71,10 @@ TEST(AudioFilter, ChainsActPerChannelAndCanBeChanged) {
         return std::sqrt(e / double((v.size() - 20000) / 2));
     };
     std::vector<float> out = Process(f, in, {2940});
-    EXPECT_NEAR(rms(out, 0), 0.5 / std::sqrt(2.0), 0.05);   // 300 Hz passes on the left
-    EXPECT_LT(rms(out, 1), 0.02);                           // 5 kHz is gone on the right
+    EXPECT_NEAR(rms(out, 0), 0.5 / std::sqrt(2.0), 0.05); // 300 Hz passes on the left
+    EXPECT_LT(rms(out, 1), 0.02);                         // 5 kHz is gone on the right
 
-    EXPECT_EQ(qv_afilter_set(f, "lowpass=f=800"), 1);       // unchanged: kept
+    EXPECT_EQ(qv_afilter_set(f, "lowpass=f=800"), 1); // unchanged: kept
     EXPECT_EQ(qv_afilter_set(f, "volume=0"), 1);
     out = Process(f, in, {2940});
     EXPECT_LT(rms(out, 0), 1e-6);
@@ -83,7 +83,7 @@ TEST(AudioFilter, ChainsActPerChannelAndCanBeChanged) {
         EXPECT_EQ(qv_afilter_set(f, "nosuchfilter=3"), 0);
         EXPECT_TRUE(log.Contains("invalid chain")) << log.All();
     }
-    out = Process(f, in, {2940});   // the previous chain stays
+    out = Process(f, in, {2940}); // the previous chain stays
     EXPECT_LT(rms(out, 0), 1e-6);
     qv_afilter_free(f);
 }

@@ -37,9 +37,9 @@ TEST(CubeParser, ReadsRowsInFileOrderWithHeaderLines) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(qv_cube_size(c), 2);
     const float* t = qv_cube_table(c);
-    EXPECT_FLOAT_EQ(t[3], 1.0f);        // row 1: red
-    EXPECT_FLOAT_EQ(t[7], 1.0f);        // row 2: green
-    EXPECT_FLOAT_EQ(t[21], 1.0f);       // last row
+    EXPECT_FLOAT_EQ(t[3], 1.0f);  // row 1: red
+    EXPECT_FLOAT_EQ(t[7], 1.0f);  // row 2: green
+    EXPECT_FLOAT_EQ(t[21], 1.0f); // last row
     EXPECT_FLOAT_EQ(t[22], 0.5f);
     EXPECT_FLOAT_EQ(t[23], 0.25f);
     float lo[3], hi[3];
@@ -73,7 +73,7 @@ TEST(CubeParser, SizesAndDomainsAcrossTheRange) {
 TEST(CubeParser, MalformedOrWrongSizedFilesAreRefusedWithTheLine) {
     const fs::path dir = TempDir("cubebad");
     std::string tooFew = Identity(3);
-    tooFew.erase(tooFew.rfind('\n', tooFew.size() - 2) + 1);   // drop the last row
+    tooFew.erase(tooFew.rfind('\n', tooFew.size() - 2) + 1); // drop the last row
     struct Case {
         const char* name;
         std::string text;

@@ -72,7 +72,7 @@ TEST(Encoder, ThreeHundredFramesWithStreamedAudioGiveAStandardMp4) {
     const std::string out = (dir / "export.mp4").string();
     qv_enc_params p = Params(out, 1280, 720, 30.0);
     p.path = out.c_str();
-    p.preset = "veryfast";   // x264's profile is a ceiling: ultrafast never uses High's tools
+    p.preset = "veryfast"; // x264's profile is a ceiling: ultrafast never uses High's tools
     qv_enc* e = qv_enc_open(&p);
     ASSERT_NE(e, nullptr);
     // Packs of 2940 values per frame, handed in with odd lengths: 2939 and 2941 alternately.
@@ -132,7 +132,8 @@ TEST(Encoder, FractionalRatesUseExactTimeBases) {
         double fps;
         const char* rate;
     };
-    for (const Case& c : {Case{29.97, "30000/1001"}, Case{23.976, "24000/1001"}, Case{59.94, "60000/1001"}, Case{25.0, "25/1"}}) {
+    for (const Case& c :
+         {Case{29.97, "30000/1001"}, Case{23.976, "24000/1001"}, Case{59.94, "60000/1001"}, Case{25.0, "25/1"}}) {
         const std::string out = (dir / ("clip" + std::to_string(c.fps) + ".mp4")).string();
         qv_enc_params p = Params(out, 160, 96, c.fps);
         p.path = out.c_str();

@@ -23,7 +23,8 @@ TEST(NativeFile, SlotsAtSixtyFourBitOffsetsRoundTrip) {
     std::vector<uint8_t> frame(static_cast<size_t>(slot));
     std::iota(frame.begin(), frame.end(), uint8_t(7));
     // Slot 2000 lies past 4 GiB (sparse on disk).
-    for (int64_t k : {int64_t(0), int64_t(3), int64_t(2000)}) EXPECT_EQ(qv_file_write(f, k * slot, frame.data(), slot), slot);
+    for (int64_t k : {int64_t(0), int64_t(3), int64_t(2000)})
+        EXPECT_EQ(qv_file_write(f, k * slot, frame.data(), slot), slot);
     std::vector<uint8_t> back(static_cast<size_t>(slot));
     for (int64_t k : {int64_t(3), int64_t(2000), int64_t(0)}) {
         ASSERT_EQ(qv_file_read(f, k * slot, back.data(), slot), slot);
@@ -60,9 +61,10 @@ TEST(NativeLog, WholeLinesAtOrBelowTheLevelReachTheCallback) {
     struct Seen {
         std::vector<std::pair<int, std::string>> lines;
     } seen;
-    qv_log_init(QV_LOG_WARNING, [](int level, const char* line, void* user) {
-        static_cast<Seen*>(user)->lines.emplace_back(level, line);
-    }, &seen);
+    qv_log_init(
+        QV_LOG_WARNING,
+        [](int level, const char* line, void* user) { static_cast<Seen*>(user)->lines.emplace_back(level, line); },
+        &seen);
     av_log(nullptr, AV_LOG_ERROR, "first half, ");
     av_log(nullptr, AV_LOG_ERROR, "second half\n");
     av_log(nullptr, AV_LOG_WARNING, "a warning\n\n");

@@ -62,12 +62,14 @@ TEST(ImageLoader, LargeImagesShrinkToTheLongestSide) {
 TEST(ImageLoader, JpegDecodes) {
     const fs::path dir = TempDir("jpeg");
     ASSERT_TRUE(WritePng(dir / "src.png", 64, 64, Quadrants(64, 64)));
-    ASSERT_EQ(NativeTest::Run("ffmpeg -v error -y -i '" + (dir / "src.png").string() + "' -q:v 2 '" + (dir / "photo.jpg").string() + "'"), 0);
+    ASSERT_EQ(NativeTest::Run("ffmpeg -v error -y -i '" + (dir / "src.png").string() + "' -q:v 2 '" +
+                              (dir / "photo.jpg").string() + "'"),
+              0);
     LogCapture log;
     qv_image* img = qv_image_load((dir / "photo.jpg").c_str(), 0);
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(qv_image_width(img), 64);
-    const uint8_t* p = qv_image_rgba(img) + (size_t(48) * 64 + 16) * 4;   // blue quadrant
+    const uint8_t* p = qv_image_rgba(img) + (size_t(48) * 64 + 16) * 4; // blue quadrant
     EXPECT_LT(p[0], 20);
     EXPECT_GT(p[2], 235);
     EXPECT_EQ(p[3], 255);

@@ -24,8 +24,8 @@ extern "C" {
 namespace NativeTest {
 namespace {
 
-constexpr int kBits = 9;          // indices up to 511
-constexpr int kCellSize = 96;     // cells large enough to survive any compression
+constexpr int kBits = 9;      // indices up to 511
+constexpr int kCellSize = 96; // cells large enough to survive any compression
 
 } // namespace
 
@@ -67,7 +67,7 @@ void DrawFrameIndex(uint8_t* rgb, int width, int height, int index) {
 }
 
 int FrameIndex(const uint8_t* rgb, int width, int height) {
-    const int scale = width * 1000 / kClipWidth;   // decoders may give a reduced size
+    const int scale = width * 1000 / kClipWidth; // decoders may give a reduced size
     const int cell = kCellSize * scale / 1000;
     int index = 0;
     for (int bit = 0; bit < kBits; ++bit) {
@@ -90,7 +90,8 @@ bool MakeCodedClip(const fs::path& path) {
                                 "-filter_complex '[1:a]aformat=channel_layouts=stereo[a]' -map 0:v -map '[a]' "
                                 "-vf scale=out_color_matrix=bt709:out_range=tv -c:v libx264 -preset veryfast -g 30 "
                                 "-pix_fmt yuv420p -colorspace bt709 -color_primaries bt709 -color_trc bt709 -c:a aac "
-                                "-t 10 -f mp4 '" + path.string() + "'";
+                                "-t 10 -f mp4 '" +
+                                path.string() + "'";
     FILE* pipe = popen(command.c_str(), "w");
     if (!pipe) return false;
     std::vector<uint8_t> frame(size_t(kClipWidth) * kClipHeight * 3);
@@ -137,14 +138,16 @@ bool RemuxWithRotation(const fs::path& source, const fs::path& target, int clock
         st->codecpar->codec_tag = 0;
         st->time_base = in->streams[i]->time_base;
         if (in->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-            auto* matrix = reinterpret_cast<int32_t*>(av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
-            av_display_rotation_set(matrix, clockwiseDegrees);  // FFmpeg: clockwise in, counter-clockwise out of _get
+            auto* matrix = reinterpret_cast<int32_t*>(
+                av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+            av_display_rotation_set(matrix, clockwiseDegrees); // FFmpeg: clockwise in, counter-clockwise out of _get
         }
     }
     ok = ok && avio_open(&out->pb, target.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0;
     AVPacket* packet = av_packet_alloc();
     while (ok && av_read_frame(in, packet) >= 0) {
-        av_packet_rescale_ts(packet, in->streams[packet->stream_index]->time_base, out->streams[packet->stream_index]->time_base);
+        av_packet_rescale_ts(packet, in->streams[packet->stream_index]->time_base,
+                             out->streams[packet->stream_index]->time_base);
         packet->pos = -1;
         ok = av_interleaved_write_frame(out, packet) >= 0;
         av_packet_unref(packet);
@@ -192,7 +195,8 @@ bool WritePng(const fs::path& path, int width, int height, const std::vector<uin
     frame->width = width;
     frame->height = height;
     ok = ok && av_frame_get_buffer(frame, 0) >= 0;
-    for (int y = 0; ok && y < height; ++y) std::copy_n(&rgba[size_t(y) * width * 4], width * 4, frame->data[0] + y * frame->linesize[0]);
+    for (int y = 0; ok && y < height; ++y)
+        std::copy_n(&rgba[size_t(y) * width * 4], width * 4, frame->data[0] + y * frame->linesize[0]);
     AVPacket* packet = av_packet_alloc();
     ok = ok && avcodec_send_frame(ctx, frame) >= 0 && avcodec_receive_packet(ctx, packet) >= 0;
     if (ok) {
@@ -219,13 +223,9 @@ std::vector<std::map<std::string, std::string>> ProbeStreams(const fs::path& pat
     return streams;
 }
 
-LogCapture::LogCapture() {
-    qv_log_init(QV_LOG_WARNING, &LogCapture::Callback, this);
-}
+LogCapture::LogCapture() { qv_log_init(QV_LOG_WARNING, &LogCapture::Callback, this); }
 
-LogCapture::~LogCapture() {
-    qv_log_init(QV_LOG_ERROR, nullptr, nullptr);
-}
+LogCapture::~LogCapture() { qv_log_init(QV_LOG_ERROR, nullptr, nullptr); }
 
 void LogCapture::Callback(int, const char* line, void* user) {
     auto* self = static_cast<LogCapture*>(user);

@@ -47,7 +47,7 @@ TEST(Spectrum, ChannelsAreMixedAndSilenceIsZero) {
     qv_spectrum* s = qv_spectrum_init(10, 2, 1, 48000, 20.0f, 2000.0f);
     ASSERT_NE(s, nullptr);
     std::vector<float> in = Tone(600.0, 0.5, 1024, 2, 48000);
-    for (size_t i = 1; i < in.size(); i += 2) in[i] = 0.0f;   // right silent: the mix halves the tone
+    for (size_t i = 1; i < in.size(); i += 2) in[i] = 0.0f; // right silent: the mix halves the tone
     std::vector<float> out(1024);
     ASSERT_EQ(qv_spectrum_run(s, in.data(), out.data()), 1);
     EXPECT_NEAR(*std::max_element(out.begin(), out.end()), 0.25f, 0.03f);
@@ -62,8 +62,9 @@ TEST(Spectrum, UnusableSettingsAreRefused) {
         int bits, channels, window, rate;
         float fmin, fmax;
     };
-    for (const Case& c : {Case{3, 1, 3, 44100, 20, 2000}, Case{17, 1, 3, 44100, 20, 2000}, Case{10, 0, 3, 44100, 20, 2000},
-             Case{10, 1, 4, 44100, 20, 2000}, Case{10, 1, 3, 0, 20, 2000}, Case{10, 1, 3, 44100, 2000, 20}}) {
+    for (const Case& c :
+         {Case{3, 1, 3, 44100, 20, 2000}, Case{17, 1, 3, 44100, 20, 2000}, Case{10, 0, 3, 44100, 20, 2000},
+          Case{10, 1, 4, 44100, 20, 2000}, Case{10, 1, 3, 0, 20, 2000}, Case{10, 1, 3, 44100, 2000, 20}}) {
         LogCapture log;
         EXPECT_EQ(qv_spectrum_init(c.bits, c.channels, c.window, c.rate, c.fmin, c.fmax), nullptr);
         EXPECT_TRUE(log.Contains("spectrum: unusable settings"));

@@ -17,9 +17,7 @@ struct DecoderCloser {
 };
 using Decoder = std::unique_ptr<qv_vdec, DecoderCloser>;
 
-Decoder OpenClip(float res = 1.0f) {
-    return Decoder(qv_vdec_open(CodedClip().c_str(), res, 0));
-}
+Decoder OpenClip(float res = 1.0f) { return Decoder(qv_vdec_open(CodedClip().c_str(), res, 0)); }
 
 } // namespace
 
@@ -69,10 +67,22 @@ TEST(VideoDecoder, SeekLandsOnTheFrameShownAtThatTime) {
     // Key frames sit every 30 frames: the table crosses them, jumps back, steps forward without a
     // seek, asks between frames and slightly before a frame's start (float k / fps).
     const Case cases[] = {
-        {0.0, false, 0}, {1.0 / 30.0, false, 1}, {29 / 30.0, false, 29}, {1.0, false, 30}, {31 / 30.0, false, 31},
-        {5.0, false, 150}, {299 / 30.0, false, 299}, {10 / 30.0, true, 10}, {12 / 30.0, false, 12},
-        {12 / 30.0, false, 12}, {13.5 / 30.0, false, 13}, {double(float(200 / 30.0)), false, 200},
-        {200 / 30.0 - 1e-5, true, 200}, {-1.0, true, 0}, {20.0, false, 299}, {3.0, true, 90},
+        {0.0, false, 0},
+        {1.0 / 30.0, false, 1},
+        {29 / 30.0, false, 29},
+        {1.0, false, 30},
+        {31 / 30.0, false, 31},
+        {5.0, false, 150},
+        {299 / 30.0, false, 299},
+        {10 / 30.0, true, 10},
+        {12 / 30.0, false, 12},
+        {12 / 30.0, false, 12},
+        {13.5 / 30.0, false, 13},
+        {double(float(200 / 30.0)), false, 200},
+        {200 / 30.0 - 1e-5, true, 200},
+        {-1.0, true, 0},
+        {20.0, false, 299},
+        {3.0, true, 90},
     };
     for (const Case& c : cases) {
         double t = -1.0;
@@ -129,11 +139,8 @@ TEST(VideoDecoder, BadFilesFailWithALoggedReasonAndNoHandle) {
         std::ofstream(dir / "truncated.mp4", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 3));
     }
     const std::vector<std::pair<fs::path, std::string>> cases = {
-        {dir / "missing.mp4", "cannot open"},
-        {dir / "text.mp4", "cannot open"},
-        {dir / "empty.mp4", "cannot open"},
-        {dir / "truncated.mp4", "video decoder"},
-        {fs::path(), "no file name"},
+        {dir / "missing.mp4", "cannot open"},     {dir / "text.mp4", "cannot open"}, {dir / "empty.mp4", "cannot open"},
+        {dir / "truncated.mp4", "video decoder"}, {fs::path(), "no file name"},
     };
     for (const auto& [path, message] : cases) {
         LogCapture log;
@@ -202,7 +209,8 @@ TEST(VideoDecoder, ATruncatedFileDecodesWhatItHolds) {
     const fs::path dir = TempDir("truncfast");
     const fs::path fast = dir / "fast.mp4";
     ASSERT_EQ(NativeTest::Run("ffmpeg -v error -y -i '" + CodedClip().string() + "' -c copy -movflags +faststart '" +
-                              fast.string() + "'"), 0);
+                              fast.string() + "'"),
+              0);
     std::string bytes;
     {
         std::ifstream in(fast, std::ios::binary);

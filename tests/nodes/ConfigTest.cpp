@@ -28,18 +28,75 @@ TEST(ConfigRules, ResolutionTable) {
         return r;
     };
     const Case cases[] = {
-        {"custom 1366x768 at 25%", rq([](auto& r) { r.customWidth = 1366; r.customHeight = 768; r.previewResolution = 2; }), 342, 192},
-        {"square 1080P export at full size", rq([](auto& r) { r.resolutionPreset = 2; r.exportPreset = 1; r.highres = true; r.uiState = 4; }), 1080, 1080},
-        {"square in the editor at 25%", rq([](auto& r) { r.resolutionPreset = 2; r.previewResolution = 2; }), 180, 180},
-        {"custom beyond the device limit", rq([](auto& r) { r.customWidth = 5000; r.customHeight = 3000; r.highres = true; }), 4096, 3000},
-        {"16:9 preview 50%", rq([](auto& r) { r.resolutionPreset = 0; r.previewResolution = 1; }), 640, 360},
-        {"9:16 at 10%", rq([](auto& r) { r.resolutionPreset = 1; r.previewResolution = 3; }), 72, 128},
-        {"MINI video rotated 90", rq([](auto& r) { r.uiState = 6; r.mini = {Kind::Video, 3840, 2160, 90}; }), 1080, 1920},
-        {"MINI video scaled, odd sides raised", rq([](auto& r) { r.uiState = 6; r.mini = {Kind::Video, 3000, 1003, 0}; }), 1920, 642},
-        {"MINI image as it is", rq([](auto& r) { r.uiState = 6; r.mini = {Kind::Image, 333, 222, 0}; }), 333, 222},
-        {"MINI other layer at full size", rq([](auto& r) { r.uiState = 6; r.resolutionPreset = 0; r.previewResolution = 2; }), 1280, 720},
-        {"template player scale", rq([](auto& r) { r.uiState = 7; r.resolutionPreset = 0; r.tpDownSample = 0.5f; r.previewResolution = 2; }), 640, 360},
-        {"retrying batch export at half size", rq([](auto& r) { r.resolutionPreset = 0; r.highres = true; r.batchExporting = true; r.batchRetrying = true; }), 640, 360},
+        {"custom 1366x768 at 25%", rq([](auto& r) {
+             r.customWidth = 1366;
+             r.customHeight = 768;
+             r.previewResolution = 2;
+         }),
+         342, 192},
+        {"square 1080P export at full size", rq([](auto& r) {
+             r.resolutionPreset = 2;
+             r.exportPreset = 1;
+             r.highres = true;
+             r.uiState = 4;
+         }),
+         1080, 1080},
+        {"square in the editor at 25%", rq([](auto& r) {
+             r.resolutionPreset = 2;
+             r.previewResolution = 2;
+         }),
+         180, 180},
+        {"custom beyond the device limit", rq([](auto& r) {
+             r.customWidth = 5000;
+             r.customHeight = 3000;
+             r.highres = true;
+         }),
+         4096, 3000},
+        {"16:9 preview 50%", rq([](auto& r) {
+             r.resolutionPreset = 0;
+             r.previewResolution = 1;
+         }),
+         640, 360},
+        {"9:16 at 10%", rq([](auto& r) {
+             r.resolutionPreset = 1;
+             r.previewResolution = 3;
+         }),
+         72, 128},
+        {"MINI video rotated 90", rq([](auto& r) {
+             r.uiState = 6;
+             r.mini = {Kind::Video, 3840, 2160, 90};
+         }),
+         1080, 1920},
+        {"MINI video scaled, odd sides raised", rq([](auto& r) {
+             r.uiState = 6;
+             r.mini = {Kind::Video, 3000, 1003, 0};
+         }),
+         1920, 642},
+        {"MINI image as it is", rq([](auto& r) {
+             r.uiState = 6;
+             r.mini = {Kind::Image, 333, 222, 0};
+         }),
+         333, 222},
+        {"MINI other layer at full size", rq([](auto& r) {
+             r.uiState = 6;
+             r.resolutionPreset = 0;
+             r.previewResolution = 2;
+         }),
+         1280, 720},
+        {"template player scale", rq([](auto& r) {
+             r.uiState = 7;
+             r.resolutionPreset = 0;
+             r.tpDownSample = 0.5f;
+             r.previewResolution = 2;
+         }),
+         640, 360},
+        {"retrying batch export at half size", rq([](auto& r) {
+             r.resolutionPreset = 0;
+             r.highres = true;
+             r.batchExporting = true;
+             r.batchRetrying = true;
+         }),
+         640, 360},
     };
     for (const auto& c : cases) {
         int w = -1, h = -1;
@@ -50,8 +107,13 @@ TEST(ConfigRules, ResolutionTable) {
 }
 
 TEST(ConfigRules, EncoderTables) {
-    struct Case { const char* quality; int crf; float mbps; };
-    const Case cases[] = {{"_low", 40, 1}, {"_medium", 28, 5}, {"_high", 16, 14}, {"_veryhigh", 12, 24}, {"_custom", 13, 7.5f}};
+    struct Case {
+        const char* quality;
+        int crf;
+        float mbps;
+    };
+    const Case cases[] = {
+        {"_low", 40, 1}, {"_medium", 28, 5}, {"_high", 16, 14}, {"_veryhigh", 12, 24}, {"_custom", 13, 7.5f}};
     for (const auto& c : cases) {
         EXPECT_EQ(Config::CRFForQuality(c.quality), c.crf) << c.quality;
         EXPECT_EQ(Config::BitrateForQuality(c.quality, 7.5f), c.mbps) << c.quality;
@@ -86,7 +148,7 @@ TEST_F(ConfigLive, NewProjectDefaults) {
     config.GetRes(w, h, true);
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 720);
-    config.GetRes(w, h, false);  // preview at 50%
+    config.GetRes(w, h, false); // preview at 50%
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 360);
     EXPECT_EQ(config.CRF(), 16);
@@ -96,15 +158,15 @@ TEST_F(ConfigLive, NewProjectDefaults) {
     EXPECT_EQ(config.CompressionPreset(), "veryfast");
     EXPECT_EQ(config.Profile(), "high");
     EXPECT_EQ(config.PreviewRenderMode(), 0);
-    EXPECT_EQ(config.TotalSamples(), 441000);  // an empty root lasts its own 10 s
+    EXPECT_EQ(config.TotalSamples(), 441000); // an empty root lasts its own 10 s
 }
 
 TEST_F(ConfigLive, EncoderFollowsItsOwnParametersOnlyWhenCustom) {
-    SetConst("_export_compression_preset", 4);  // "_slow"
+    SetConst("_export_compression_preset", 4); // "_slow"
     SetConst("_export_h264_profile", 0);
     EXPECT_EQ(config.CompressionPreset(), "veryfast");
     EXPECT_EQ(config.Profile(), "high");
-    SetConst("_export_quality_preset", 4);  // "_custom"
+    SetConst("_export_quality_preset", 4); // "_custom"
     SetConst("_export_video_bitrate", 3.5f);
     EXPECT_EQ(config.CompressionPreset(), "slow");
     EXPECT_EQ(config.Profile(), "baseline");
@@ -169,12 +231,13 @@ TEST_F(ConfigLive, WithoutAProjectOrWithATemplateRoot) {
     Quorvel::OpenProject::Current().Root.reset();
     EXPECT_EQ(config.FPS(), 30.0f);
     auto temp = NodeGroup::CreateProjectRoot();
-    auto fps = std::dynamic_pointer_cast<Quorvel::Data::ConstParam>(temp->GetProp<DataProjectSetting>()->GetParam("_fps"));
+    auto fps = std::dynamic_pointer_cast<Quorvel::Data::ConstParam>(
+        temp->GetProp<DataProjectSetting>()->GetParam("_fps"));
     fps->Set(25.0f, false);
     Quorvel::OpenProject::Current().TempRoot = temp;
     EXPECT_EQ(config.FPS(), 25.0f);
     Quorvel::OpenProject::Current().TempRoot.reset();
-    EXPECT_EQ(config.CRF(), 13);  // no quality option without a project
+    EXPECT_EQ(config.CRF(), 13); // no quality option without a project
 }
 
 TEST_F(ConfigLive, DeviceTextureLimitIsBounded) {

@@ -13,10 +13,13 @@ class NodeTime : public TreeTest {};
 
 TEST_F(NodeTime, RangeTestsUseTheToleranceAndTheCurrentTime) {
     auto a = Layer(root, 2.0f, 5.0f);
-    struct Case { float wtime; bool in; };
+    struct Case {
+        float wtime;
+        bool in;
+    };
     const Case cases[] = {{1.9999f, true}, {7.0001f, true}, {1.9998f, false}, {7.0002f, false}, {4.0f, true}};
     for (const auto& c : cases) EXPECT_EQ(a->TimeInRange(c.wtime, false), c.in) << c.wtime;
-    a->LocalTime = 6.0f;  // a negative world time stands for the layer's own current time
+    a->LocalTime = 6.0f; // a negative world time stands for the layer's own current time
     EXPECT_FALSE(a->TimeInRange(-1.0f, false));
     a->LocalTime = 3.0f;
     EXPECT_TRUE(a->TimeInRange(-1.0f, false));
@@ -30,10 +33,10 @@ TEST_F(NodeTime, PastTheEndDuringExportReleasesThePictureTarget) {
     bool exporting = false;
     Quorvel::Logic::NodeServices::Get().IsExporting = [&] { return exporting; };
     EXPECT_FALSE(a->TimeInRange(3.0f, true));
-    EXPECT_TRUE(a->RT);  // not exporting
+    EXPECT_TRUE(a->RT); // not exporting
     exporting = true;
     a->TimeInRange(3.0f, false);
-    EXPECT_TRUE(a->RT);  // not asked to release
+    EXPECT_TRUE(a->RT); // not asked to release
     a->TimeInRange(3.0f, true);
     EXPECT_FALSE(a->RT);
     EXPECT_TRUE(a->UIRT);
@@ -65,7 +68,7 @@ TEST_F(NodeTime, FramesAtTheProjectRate) {
 }
 
 TEST_F(NodeTime, GroupSpans) {
-    EXPECT_EQ(root->GetTimeLineDuration(), 10.0f);  // no layers: its own record
+    EXPECT_EQ(root->GetTimeLineDuration(), 10.0f); // no layers: its own record
     Layer(root, 2.0f, 3.0f);
     Layer(root, 4.0f, 5.0f);
     EXPECT_EQ(root->GetTimeLinePos(), 0.0f);
@@ -103,7 +106,7 @@ TEST_F(NodeTime, MovingAGroupKeepsItsChildrenApart) {
 TEST_F(NodeTime, AllTimeLinesAndLocalTimeFractions) {
     auto g = Group(root);
     auto empty = Group(g);
-    empty->TimeLine->Pos = 2.0f;  // a group without children spans its own record
+    empty->TimeLine->Pos = 2.0f; // a group without children spans its own record
     empty->TimeLine->End = empty->TimeLine->Duration = 1.0f;
     auto a = Layer(g, 2.0f, 4.0f);
     auto lines = g->GetAllTimeLines();
@@ -111,7 +114,7 @@ TEST_F(NodeTime, AllTimeLinesAndLocalTimeFractions) {
     EXPECT_EQ(lines[0], empty->TimeLine);
     EXPECT_EQ(lines[1], a->TimeLine);
 
-    root->SetLocalTimeP(0.5f);  // the root spans 0 .. 6 (a's end): world time 3
+    root->SetLocalTimeP(0.5f); // the root spans 0 .. 6 (a's end): world time 3
     EXPECT_FLOAT_EQ(root->LocalTime, 3.0f);
     EXPECT_FLOAT_EQ(a->LocalTime, 1.0f);
     EXPECT_FLOAT_EQ(a->GetLocalTimeP(), 0.25f);
@@ -123,10 +126,10 @@ TEST_F(NodeTime, AllTimeLinesAndLocalTimeFractions) {
 TEST_F(NodeTime, TrimKeepsKeysAtTheirSeconds) {
     auto a = Layer(root, 0.0f, 10.0f);
     auto* x = a->Transform()->Pos()->X();
-    auto k3 = x->ForceAddKeyFrame(0.3f);  // 3 s
-    auto k6 = x->ForceAddKeyFrame(0.6f);  // 6 s
+    auto k3 = x->ForceAddKeyFrame(0.3f); // 3 s
+    auto k6 = x->ForceAddKeyFrame(0.6f); // 6 s
     a->BeginTrim();
-    a->TrimRight(0.6f);  // 10 s -> 4 s
+    a->TrimRight(0.6f); // 10 s -> 4 s
     a->EndTrim();
     EXPECT_FLOAT_EQ(a->GetTimeLineDuration(), 4.0f);
     EXPECT_FLOAT_EQ(k3->x_, 0.75f);

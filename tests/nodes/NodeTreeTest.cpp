@@ -44,23 +44,26 @@ TEST_F(NodeTree, NewLayerHasTransformIdentityAndName) {
     auto b = Layer(root);
     auto c = Layer(root);
     EXPECT_EQ(b->ID, a->ID + 2);
-    EXPECT_EQ(c->Name, layer + "3");  // three plain layers before it
+    EXPECT_EQ(c->Name, layer + "3"); // three plain layers before it
     EXPECT_EQ(Group(root)->Color, Quorvel::Data::Color::White());
 }
 
 TEST_F(NodeTree, InsertAndAddChild) {
     auto g = Group(root);
-    struct Case { int index; std::vector<std::string> order; };
+    struct Case {
+        int index;
+        std::vector<std::string> order;
+    };
     auto a = Node::New<Node>(ENode::Normal);
     a->Name = "a";
-    g->InsertChild(a, 5);  // empty list: at 0
+    g->InsertChild(a, 5); // empty list: at 0
     auto b = Node::New<Node>(ENode::Normal);
     b->Name = "b";
-    g->InsertChild(b, -3);  // negative: at 0
+    g->InsertChild(b, -3); // negative: at 0
     auto c = Node::New<Node>(ENode::Normal);
     c->Name = "c";
-    g->InsertChild(c, 99);  // beyond the end: appended
-    g->AddChild(a);         // already there: unchanged
+    g->InsertChild(c, 99); // beyond the end: appended
+    g->AddChild(a);        // already there: unchanged
     g->InsertChild(b, 2);
     EXPECT_EQ(Names(*g->ChildList), (std::vector<std::string>{"b", "a", "c"}));
     EXPECT_EQ(c->Parent, g.get());
@@ -96,13 +99,13 @@ TEST_F(NodeTree, WalksArePostOrder) {
 
     std::vector<std::shared_ptr<Quorvel::Data::NData>> props;
     root->GeAllProps(props);
-    ASSERT_EQ(props.size(), 6u);  // A1, A, B transforms, then the root's transform, setting and 3D props
+    ASSERT_EQ(props.size(), 6u); // A1, A, B transforms, then the root's transform, setting and 3D props
     EXPECT_EQ(props[0]->Node, a1.get());
     EXPECT_EQ(props[3]->Node, root.get());
     EXPECT_TRUE(std::dynamic_pointer_cast<DataProjectSetting>(props[4]));
 
     std::vector<std::shared_ptr<NodeGroup>> groups2;
-    root->GetAllOfKind(groups2);  // descendants first, the node itself last
+    root->GetAllOfKind(groups2); // descendants first, the node itself last
     ASSERT_EQ(groups2.size(), 2u);
     EXPECT_EQ(groups2[0], a);
     EXPECT_EQ(groups2[1], root);
@@ -120,7 +123,11 @@ TEST_F(NodeTree, WalksArePostOrder) {
 TEST_F(NodeTree, LabelColoursCycleThroughTwentyHues) {
     auto setting = root->GetProp<DataProjectSetting>();
     ASSERT_TRUE(setting);
-    struct Case { int counter; float hue; int after; };
+    struct Case {
+        int counter;
+        float hue;
+        int after;
+    };
     const Case cases[] = {{0, 0.0f, 1}, {5, 0.1f, 6}, {10, 0.05f, 11}, {19, 0.95f, 20}, {20, 0.0f, 1}, {47, 0.0f, 8}};
     for (const auto& c : cases) {
         setting->NodeColorIndex = c.counter;
@@ -164,12 +171,12 @@ TEST_F(NodeTree, OnFixRefRepairsLinksAndDropsEmptyEntries) {
     EXPECT_EQ(a->Props->at(1)->Node, a.get());
     EXPECT_FALSE(a->Destroyed);
     EXPECT_EQ(a->UID.size(), 36u);
-    EXPECT_TRUE(a->ContainsProp(*t));  // same class, another object
+    EXPECT_TRUE(a->ContainsProp(*t)); // same class, another object
 }
 
 TEST_F(NodeTree, OnFixRefStopsAtANodeWithoutLists) {
     auto g = Group(root);
-    auto broken = std::make_shared<Node>();  // reading form: no child or prop list
+    auto broken = std::make_shared<Node>(); // reading form: no child or prop list
     g->AddChild(broken);
     broken->ChildList.reset();
     std::string error;
@@ -198,11 +205,11 @@ TEST_F(NodeTree, RenderTargetsAtThePreviewSizeAndDestroyReleasesOnce) {
     auto a = Layer(root);
     a->ResetRT(false);
     ASSERT_TRUE(a->RT && a->UIRT);
-    EXPECT_EQ(a->RT->Desc().width, 640);  // 1280 x 720 previewed at 50%
+    EXPECT_EQ(a->RT->Desc().width, 640); // 1280 x 720 previewed at 50%
     EXPECT_EQ(a->RT->Desc().height, 360);
     EXPECT_EQ(a->UIRT->Desc().width, 64);
     const auto thumb = a->UIRT;
-    a->ResetRT(true);  // picture target replaced at full size, thumbnail kept
+    a->ResetRT(true); // picture target replaced at full size, thumbnail kept
     EXPECT_EQ(a->RT->Desc().width, 1280);
     EXPECT_EQ(a->UIRT, thumb);
     EXPECT_EQ(created, 3);
@@ -221,7 +228,7 @@ TEST_F(NodeTree, BookmarksAndIdentities) {
     auto bm = std::make_shared<Quorvel::Data::BookMark>(1.5f, a.get());
     a->BookMarks->push_back(bm);
     g->BookMarks->push_back(std::make_shared<Quorvel::Data::BookMark>(0.5f, g.get()));
-    root->BookMarks->push_back(bm);  // the same marker listed twice
+    root->BookMarks->push_back(bm); // the same marker listed twice
     std::vector<std::shared_ptr<Quorvel::Data::BookMark>> all;
     root->GetAllBookMarks(all);
     ASSERT_EQ(all.size(), 3u);
@@ -261,7 +268,7 @@ TEST_F(NodeTree, AllParamsWithInfluenceSettings) {
     EXPECT_TRUE(contains(pos->X()->NestedParams.front().get()));
     EXPECT_TRUE(contains(pos->Y()->NestedParams.back().get()));
     for (const auto& own : pos->NestedParams) {
-        EXPECT_FALSE(contains(own.get()));  // the group's own settings are left out
+        EXPECT_FALSE(contains(own.get())); // the group's own settings are left out
     }
     EXPECT_TRUE(contains(t->Rot()->NestedParams.front().get()));
 }

@@ -8,13 +8,13 @@ using namespace Quorvel::Logic::PathEval;
 
 TEST(PathEval, StraightTwoPointContourIsTheSegment) {
     const glm::vec2 a(0, 0), b(4, 0);
-    const std::vector<PathSegment> s{{a, a, b}, {b, b, a}};  // controls on their anchors
+    const std::vector<PathSegment> s{{a, a, b}, {b, b, a}}; // controls on their anchors
     glm::vec2 n, t;
     // Closed: the length also counts the way back, yet the point is on A..B.
     const glm::vec2 p = EvalPath(s, true, 0.75f, n, t);
     EXPECT_NEAR(p.x, 3.0f, 1e-5f);
     EXPECT_NEAR(p.y, 0.0f, 1e-5f);
-    const glm::vec2 q = EvalPath(s, false, 1.5f, n, t);  // clamped
+    const glm::vec2 q = EvalPath(s, false, 1.5f, n, t); // clamped
     EXPECT_NEAR(q.x, 4.0f, 1e-5f);
 }
 
@@ -25,9 +25,9 @@ TEST(PathEval, LengthFractionsTangentAndNormal) {
                                      {b, b + glm::vec2(0, 0.25f), c - glm::vec2(0, 0.25f)},
                                      {c, c, c}};
     glm::vec2 n, t;
-    EvalPath(s, false, 0.25f, n, t);  // on the first leg
+    EvalPath(s, false, 0.25f, n, t); // on the first leg
     EXPECT_NEAR(t.x, 1.0f, 1e-5f);
-    EXPECT_NEAR(n.y, 1.0f, 1e-5f);  // a quarter turn counter-clockwise
+    EXPECT_NEAR(n.y, 1.0f, 1e-5f); // a quarter turn counter-clockwise
     const glm::vec2 end = EvalPath(s, false, 1.0f, n, t);
     EXPECT_NEAR(end.x, 3.0f, 1e-5f);
     EXPECT_NEAR(end.y, 1.0f, 1e-5f);

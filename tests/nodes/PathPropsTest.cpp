@@ -66,7 +66,11 @@ TEST_F(PathProps, FewerThanTwoAnchorsLeaveTheLayerWhereItIs) {
 TEST_F(PathProps, EvolutionWrapsOrClamps) {
     path->AddPoint({-0.2f, 0.0f}, {0, 0}, {0, 0}, 0);
     path->AddPoint({0.2f, 0.0f}, {0, 0}, {0, 0}, 0);
-    struct Case { bool circle; float evolution; float x; };
+    struct Case {
+        bool circle;
+        float evolution;
+        float x;
+    };
     const Case cases[] = {
         {false, 0.5f, 0.0f}, {true, 1.25f, -0.1f}, {true, -0.25f, 0.1f}, {false, 1.25f, 0.2f}, {false, -0.25f, -0.2f},
     };
@@ -96,7 +100,7 @@ TEST_F(PathProps, TheTransformFollowsAndTurnsAlongThePath) {
     Set("_warp_dir", 0.0f);
     const glm::vec2 plain = Apply(t->GetWorldTransMat(0.0f, true), start + glm::vec2(1.0f, 0.0f));
     EXPECT_NEAR(plain.x, 1.0f, 1e-5f);
-    move->Hided = true;  // a hidden prop leaves the layer's own position in force
+    move->Hided = true; // a hidden prop leaves the layer's own position in force
     EXPECT_EQ(t->GetWorldTransMat(0.0f, true), glm::mat4(1.0f));
 }
 
@@ -105,14 +109,14 @@ TEST_F(PathProps, AClosedPathRunsBackToTheFirstAnchor) {
     path->AddPoint({0.3f, 0.0f}, {0, 0}, {0, 0}, 0);
     path->AddPoint({0.3f, 0.3f}, {0, 0}, {0, 0}, 0);
     path->Closed->Set(1.0f, false);
-    Set("_evolution", 0.999f);  // just before closing the loop: near the first anchor
+    Set("_evolution", 0.999f); // just before closing the loop: near the first anchor
     const glm::vec2 ratio = layer->Transform()->GetViewportFixRatio(false);
     const float ay = ratio.y / ratio.x;
     const glm::vec2 p = Point();
     EXPECT_NEAR(p.x, 0.0f, 0.01f);
     EXPECT_NEAR(p.y * ay, 0.0f, 0.01f);
     path->Closed->Set(0.0f, false);
-    const glm::vec2 q = Point();  // open: the end of the last segment (y comes back in x's units)
+    const glm::vec2 q = Point(); // open: the end of the last segment (y comes back in x's units)
     EXPECT_NEAR(q.x, 0.3f, 0.01f);
     EXPECT_NEAR(q.y * ay, 0.3f, 0.01f);
 }
@@ -125,19 +129,25 @@ TEST(RepeTile, GlobalsInOrderWithTheirValues) {
     const auto globals = tile.CollectShaderGlobals();
     std::vector<std::string> names;
     for (const auto& g : globals) names.push_back(g.name);
-    const std::vector<std::string> expected{
-        "_expand_right", "_expand_left", "_expand_down", "_expand_up", "_range_start", "_range_end",
-        "_mirror_edges", "_enable_subtrans", "_tillingt_rotation", "_tiling_offset", "_tiling_scale", "_partition",
-        "_enable_motion", "_phase", "_phase_type", "_enable_grading", "_grading_scale_right", "_grading_rotate_right",
-        "_grading_scale_left", "_grading_rotate_left", "_grading_scale_down", "_grading_rotate_down",
-        "_grading_scale_up", "_grading_rotate_up"};
+    const std::vector<std::string> expected{"_expand_right",        "_expand_left",
+                                            "_expand_down",         "_expand_up",
+                                            "_range_start",         "_range_end",
+                                            "_mirror_edges",        "_enable_subtrans",
+                                            "_tillingt_rotation",   "_tiling_offset",
+                                            "_tiling_scale",        "_partition",
+                                            "_enable_motion",       "_phase",
+                                            "_phase_type",          "_enable_grading",
+                                            "_grading_scale_right", "_grading_rotate_right",
+                                            "_grading_scale_left",  "_grading_rotate_left",
+                                            "_grading_scale_down",  "_grading_rotate_down",
+                                            "_grading_scale_up",    "_grading_rotate_up"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(globals[1].f, 2.5f);
-    EXPECT_EQ(globals[4].v[0], 0.0f);  // "_range/_start" (0, 1)
+    EXPECT_EQ(globals[4].v[0], 0.0f); // "_range/_start" (0, 1)
     EXPECT_EQ(globals[4].v[1], 1.0f);
     EXPECT_EQ(globals[8].f, 45.0f);
     EXPECT_EQ(globals[10].v[0], 1.0f);
-    EXPECT_EQ(globals[11].i, 3);  // "_partition" "_Horizontal&Vertical"
+    EXPECT_EQ(globals[11].i, 3); // "_partition" "_Horizontal&Vertical"
     EXPECT_EQ(globals[15].i, 1);
-    EXPECT_EQ(globals[7].i, 0);   // switched groups write their globals whatever the switch says
+    EXPECT_EQ(globals[7].i, 0); // switched groups write their globals whatever the switch says
 }

@@ -49,7 +49,7 @@ TEST_F(ProjectSerial, NewRootIsOneLineWithReferencesAndTypesAndRoundTripsByteFor
     const std::string text = Save(*root);
     EXPECT_EQ(text.find('\n'), std::string::npos);
     EXPECT_EQ(text.rfind("{\"$id\":\"1\"", 0), 0u);
-    EXPECT_NE(text.find("\"$ref\":\"1\""), std::string::npos);  // the props' back reference to the root
+    EXPECT_NE(text.find("\"$ref\":\"1\""), std::string::npos); // the props' back reference to the root
     EXPECT_NE(text.find("\"$type\":\"Quorvel.Data.DataProjectSetting, Assembly-CSharp\""), std::string::npos);
     EXPECT_NE(text.find("\"$type\":\"Quorvel.Data.Data3DSettings, Assembly-CSharp\""), std::string::npos);
     EXPECT_NE(text.find("\"DataVersion\":\"2.1.0\""), std::string::npos);
@@ -127,7 +127,8 @@ TEST_F(ProjectSerial, UnknownMembersAndClassesAreTolerated) {
     const std::string props = "\"Props\":[";
     const size_t at = text.find(props);
     ASSERT_NE(at, std::string::npos);
-    text.insert(at + props.size(), "{\"$id\":\"9999\",\"$type\":\"Quorvel.Data.DataFromTheFuture, Assembly-CSharp\",\"A\":1},");
+    text.insert(at + props.size(),
+                "{\"$id\":\"9999\",\"$type\":\"Quorvel.Data.DataFromTheFuture, Assembly-CSharp\",\"A\":1},");
     auto copy = Load(text);
     ASSERT_TRUE(copy);
     EXPECT_TRUE(copy->GetProp<DataProjectSetting>());

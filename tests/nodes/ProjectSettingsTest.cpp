@@ -14,7 +14,9 @@ using namespace Quorvel::Data;
 class ProjectSettings : public TreeTest {
 protected:
     DataProjectSetting& S() { return *root->GetProp<DataProjectSetting>(); }
-    std::shared_ptr<ConstParam> C(const std::string& key) { return std::dynamic_pointer_cast<ConstParam>(S().GetParam(key)); }
+    std::shared_ptr<ConstParam> C(const std::string& key) {
+        return std::dynamic_pointer_cast<ConstParam>(S().GetParam(key));
+    }
 };
 
 TEST_F(ProjectSettings, NewProjectIdentityAndParameterOrder) {
@@ -23,7 +25,7 @@ TEST_F(ProjectSettings, NewProjectIdentityAndParameterOrder) {
     EXPECT_EQ(s.AppVersion, Quorvel::Env::AppVersion);
     EXPECT_EQ(s.ProjectGUID, "");
     EXPECT_EQ(s.Platform, "LinuxPlayer");
-    EXPECT_EQ(s.CreationTime.size(), 33u);  // "yyyy-MM-ddTHH:mm:ss.fffffff+hh:mm"
+    EXPECT_EQ(s.CreationTime.size(), 33u); // "yyyy-MM-ddTHH:mm:ss.fffffff+hh:mm"
     std::vector<std::string> keys;
     for (const auto& [k, v] : s.Params) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"_resolution_preset", "_resolution", "_fps", "_preview_resolution",
@@ -45,7 +47,7 @@ TEST_F(ProjectSettings, ValuesAreKeptInRange) {
     EXPECT_EQ(res->Width(), 1280.0f);
     EXPECT_EQ(res->Height(), 720.0f);
     res->Get<ConstParam>(0)->Set(1367.0f, false);
-    EXPECT_EQ(res->Width(), 1368.0f);  // kept to multiples of 2
+    EXPECT_EQ(res->Width(), 1368.0f); // kept to multiples of 2
     res->Get<ConstParam>(1)->Set(10.0f, false);
     EXPECT_EQ(res->Height(), 64.0f);
     C("_fps")->Set(120.0f, false);
@@ -67,7 +69,8 @@ TEST_F(ProjectSettings, ThreeDSettingsShareTheSolveAndStay) {
     EXPECT_FALSE(d3->AllowDelete());
     std::vector<std::string> keys;
     for (const auto& [k, v] : d3->Params) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"_global_camera", "_skybox2", "_lensflare", "_motion_blur", "_lighting"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"_global_camera", "_skybox2", "_lensflare", "_motion_blur", "_lighting"}));
     EXPECT_EQ(d3->Get<PList>("_skybox2")->EnableParamName, "_enable");
     EXPECT_TRUE(d3->GetParam("_global_camera/_link_with"));
     d3->SfmData = std::make_shared<Engine::Serial::Object>();

@@ -7,21 +7,24 @@ using namespace Quorvel::Logic;
 using Quorvel::Data::DataTimeLine;
 
 TEST(TimeMath, FramesRoundHalfToEvenOnTheFloatProduct) {
-    struct Case { float time, fps; long long frames; };
+    struct Case {
+        float time, fps;
+        long long frames;
+    };
     const Case cases[] = {
-        {10.0f, 30.0f, 300},
-        {0.0625f, 24.0f, 2},       // 1.5 frames
-        {2.5f / 30.0f, 30.0f, 2},  // 2.5 frames rounds to even
-        {3.5f / 30.0f, 30.0f, 4},
-        {0.05f, 30.0f, 2},         // 1.5000000x frames in float
+        {10.0f, 30.0f, 300},      {0.0625f, 24.0f, 2}, // 1.5 frames
+        {2.5f / 30.0f, 30.0f, 2},                      // 2.5 frames rounds to even
+        {3.5f / 30.0f, 30.0f, 4}, {0.05f, 30.0f, 2},   // 1.5000000x frames in float
         {-1.0f, 30.0f, -30},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(TimeMath::TimeToFrame(c.time, c.fps), c.frames) << c.time << "s @" << c.fps;
+    for (const auto& c : cases) EXPECT_EQ(TimeMath::TimeToFrame(c.time, c.fps), c.frames) << c.time << "s @" << c.fps;
 }
 
 TEST(TimeMath, SnapToFPS) {
-    struct Case { float time; float snapped; };
+    struct Case {
+        float time;
+        float snapped;
+    };
     const Case cases[] = {
         {0.05f, 2.0f / 30.0f},
         {0.0833f, 2.0f / 30.0f},

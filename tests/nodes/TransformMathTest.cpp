@@ -68,17 +68,18 @@ TEST(TransformMath, PivotMattersOnlyWithRotationOrScale) {
 
 TEST(TransformMath, RotateZTurnsXTowardsY) {
     ExpectNear(Apply(RotateZ(90.0f), {1.0f, 0.0f}), {0.0f, 1.0f}, 1e-6f, "90");
-    ExpectNear(Apply(RotateZ(30.0f), {1.0f, 0.0f}), {std::cos(30.0f * DEG2RAD), std::sin(30.0f * DEG2RAD)}, 1e-7f, "30");
+    ExpectNear(Apply(RotateZ(30.0f), {1.0f, 0.0f}), {std::cos(30.0f * DEG2RAD), std::sin(30.0f * DEG2RAD)}, 1e-7f,
+               "30");
 }
 
 TEST(TransformMath, PathAngleAndPathTerms) {
-    struct Case { glm::vec2 normal; float angle; };
+    struct Case {
+        glm::vec2 normal;
+        float angle;
+    };
     const Case cases[] = {
-        {{0.0f, 1.0f}, 0.0f},
-        {{1.0f, 0.0f}, 90.0f},
-        {{-1.0f, 0.0f}, 270.0f},
-        {{0.0f, -1.0f}, 180.0f},
-        {{0.0f, 0.0f}, 0.0f},
+        {{0.0f, 1.0f}, 0.0f},    {{1.0f, 0.0f}, 90.0f}, {{-1.0f, 0.0f}, 270.0f},
+        {{0.0f, -1.0f}, 180.0f}, {{0.0f, 0.0f}, 0.0f},
     };
     for (const auto& c : cases) EXPECT_NEAR(PathAngle(c.normal), c.angle, 1e-4f) << c.normal.x << "," << c.normal.y;
 
@@ -88,7 +89,7 @@ TEST(TransformMath, PathAngleAndPathTerms) {
     in.pathPoint = {0.25f, -0.5f};
     ExpectNear(Apply(LocalMatrix(in), {k169.x * 0.25f, k169.y * -0.5f}), {0.0f, 0.0f}, 1e-6f, "path point");
     in.warpDir = true;
-    in.pathNormal = {0.0f, 1.0f};  // alpha 0: the picture turns by 90
+    in.pathNormal = {0.0f, 1.0f}; // alpha 0: the picture turns by 90
     const glm::mat4 m = LocalMatrix(in);
     ExpectNear(Apply(m, glm::vec2(k169.x * 0.25f + 1.0f, k169.y * -0.5f)), {0.0f, 1.0f}, 1e-5f, "warp dir");
 }

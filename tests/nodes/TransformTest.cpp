@@ -70,7 +70,7 @@ TEST_F(Transform, WorldMatrixCombinesAncestorsBelowTheOutput) {
     auto a = Layer(g);
     SetVec(g->Transform()->Pos(), {0.7f, 0.5f});
     SetVec(a->Transform()->Pos(), {0.5f, 0.6f});
-    SetVec(Quorvel::OpenProject::Current().Output->Transform()->Pos(), {0.9f, 0.9f});  // the output group takes no part
+    SetVec(Quorvel::OpenProject::Current().Output->Transform()->Pos(), {0.9f, 0.9f}); // the output group takes no part
     const glm::vec2 r = a->Transform()->GetViewportFixRatio(true);
     const glm::mat4 m = a->Transform()->GetWorldTransMat(0.0f, true);
     ExpectNear(Apply(m, {0.2f * r.x, 0.1f * r.y}), {0.0f, 0.0f}, 1e-6f);
@@ -94,9 +94,9 @@ TEST_F(Transform, LinksFollowOnceAndStopAtCycles) {
     // Without a list the cycle still ends.
     const glm::mat4 m2 = a->Transform()->GetTransMat(r, 0.0f, true, nullptr);
     EXPECT_EQ(m2, m);
-    Link(*a, *a);  // linked to itself: follows nothing
+    Link(*a, *a); // linked to itself: follows nothing
     ExpectNear(Apply(a->Transform()->GetTransMat(r, 0.0f, true, nullptr), {0.1f * r.x, 0.0f}), {0.0f, 0.0f}, 1e-6f);
-    Link(*root, *a);  // the root ignores its link
+    Link(*root, *a); // the root ignores its link
     EXPECT_EQ(root->Transform()->GetTransMat(r, 0.0f, true, nullptr), glm::mat4(1.0f));
 }
 
@@ -205,14 +205,15 @@ TEST_F(Transform, PointConversions) {
     SetVec(t->Scale(), {2.0f, 1.0f});
     t->Rot()->Set(90.0f, false);
     const glm::vec2 pivot = t->WPIVOT();
-    ExpectNear(t->TransformPoint(pivot + glm::vec2(1.0f, 0.0f)), pivot + glm::vec2(0.0f, 2.0f), 1e-4f, "scale then rotate");
+    ExpectNear(t->TransformPoint(pivot + glm::vec2(1.0f, 0.0f)), pivot + glm::vec2(0.0f, 2.0f), 1e-4f,
+               "scale then rotate");
 
     SetVec(g->Transform()->Pos(), {0.6f, 0.45f});
     g->Transform()->Rot()->Set(30.0f, false);
     SetVec(g->Transform()->Scale(), {1.5f, 0.8f});
     SetVec(t->Pivot(), {0.3f, 0.7f});
     ExpectNear(t->ToLocal(t->ToWorld(x)), x, 1e-3f, "round trip");
-    EXPECT_EQ(t->GetHierarchy().size(), 4u);  // layer, group, root, output
+    EXPECT_EQ(t->GetHierarchy().size(), 4u); // layer, group, root, output
     ExpectNear(t->GetWorldScale(), {3.0f, 0.8f}, 1e-6f);
 
     // The corners of a layer the size of the viewport.
@@ -232,7 +233,8 @@ TEST_F(Transform, PointConversions) {
     t->Rot()->Set(0.0f, false);
     SetVec(t->Pivot(), {0.5f, 0.5f});
     const glm::vec2 c = a->GetCenter();
-    ExpectNear(t->InverseTransformPoint(c + glm::vec2(1.0f, 0.0f)), c + glm::vec2(999.99994f, 0.0f), 1e-3f, "safe inverse");
+    ExpectNear(t->InverseTransformPoint(c + glm::vec2(1.0f, 0.0f)), c + glm::vec2(999.99994f, 0.0f), 1e-3f,
+               "safe inverse");
 }
 
 TEST_F(Transform, LocalPos3DThroughThreeDAncestors) {
@@ -244,7 +246,7 @@ TEST_F(Transform, LocalPos3DThroughThreeDAncestors) {
     auto b = Layer(g);
     b->Transform()->Pos3D()->X()->Set(0.25f, false);
     g->Transform()->Pos3D()->Y()->Set(0.5f, false);
-    EXPECT_EQ(b->Transform()->GetLocalPos3D(), glm::vec3(0.25f, 0.0f, 0.0f));  // the group is not 3D
+    EXPECT_EQ(b->Transform()->GetLocalPos3D(), glm::vec3(0.25f, 0.0f, 0.0f)); // the group is not 3D
     g->Transform()->Enable3D = true;
     const glm::vec3 p = b->Transform()->GetLocalPos3D();
     EXPECT_FLOAT_EQ(p.x, 0.25f);
@@ -254,11 +256,12 @@ TEST_F(Transform, LocalPos3DThroughThreeDAncestors) {
 TEST_F(Transform, CropRangeAndTheTransform2DPass) {
     auto a = Layer(root);
     auto t = a->Transform();
-    EXPECT_EQ(t->CropRange(), glm::vec3(0.0f, 1.0f, 0.0f));  // no crop list: the full range
+    EXPECT_EQ(t->CropRange(), glm::vec3(0.0f, 1.0f, 0.0f)); // no crop list: the full range
     // The legacy crop of a media layer: range 0.5 around an offset of (0.1, 0.2).
     auto crop = std::make_shared<PList>("_crop", "", "", t.get());
     auto range = std::make_shared<PFloat>("_range", 0.5f, 0.0f, 1.0f, nullptr, t.get());
-    auto offset = std::make_shared<PVector2>("_offset", glm::vec2(0.1f, 0.2f), glm::vec2(-1.0f), glm::vec2(1.0f), t.get());
+    auto offset = std::make_shared<PVector2>("_offset", glm::vec2(0.1f, 0.2f), glm::vec2(-1.0f), glm::vec2(1.0f),
+                                             t.get());
     crop->Add(range);
     crop->Add(offset);
     t->Get<PList>("_more")->Add(crop);
@@ -271,8 +274,9 @@ TEST_F(Transform, CropRangeAndTheTransform2DPass) {
     Engine::CommandBuffer cmd("transform");
     t->SetShader({}, cmd);
     const std::string dump = cmd.Dump();
-    for (const char* global : {"SetGlobalInt _do_motion_warp = 0", "SetGlobalFloat _trans_alpha = 1",
-                               "SetGlobalVector _viewport_ratio", "SetGlobalMatrix _trans_mat", "SetGlobalInt _enable_motion_blur = -1"})
+    for (const char* global :
+         {"SetGlobalInt _do_motion_warp = 0", "SetGlobalFloat _trans_alpha = 1", "SetGlobalVector _viewport_ratio",
+          "SetGlobalMatrix _trans_mat", "SetGlobalInt _enable_motion_blur = -1"})
         EXPECT_NE(dump.find(global), std::string::npos) << global << " in\n" << dump;
-    EXPECT_EQ(dump.find("_texture_wrap_mode"), std::string::npos);  // that one goes on the shared buffer
+    EXPECT_EQ(dump.find("_texture_wrap_mode"), std::string::npos); // that one goes on the shared buffer
 }

@@ -20,7 +20,10 @@ protected:
         opacity = layer->Transform()->GetParam("_opacity");
         auto& hooks = Quorvel::Ops::EditorHooks::Get();
         hooks.IsPlaying = [this] { return playing; };
-        hooks.StopPlaying = [this] { playing = false; ++stops; };
+        hooks.StopPlaying = [this] {
+            playing = false;
+            ++stops;
+        };
         hooks.ClearFrameCache = [this] { ++cacheClears; };
         hooks.RefreshText = [this] { ++refreshes; };
     }
@@ -64,8 +67,7 @@ TEST_F(DataUpdaterTest, ImmediateEditsAndStates) {
         size_t entries;
         int refreshes;
     } cases[] = {
-        {EUIState::Prop, true, 1, 1},
-        {EUIState::Prop, false, 1, 1},
+        {EUIState::Prop, true, 1, 1},   {EUIState::Prop, false, 1, 1},
         {EUIState::Export, true, 0, 1}, // no history in the export state
         {EUIState::MINI, true, 1, 0},   // no panel texts in MINI and TP
         {EUIState::TP, false, 1, 0},
@@ -76,7 +78,8 @@ TEST_F(DataUpdaterTest, ImmediateEditsAndStates) {
         refreshes = cacheClears = stops = 0;
         playing = true;
         Quorvel::OpenProject::Current().Context->SetUIState(c.state);
-        updater->UpdateParamImmediately(opacity, [&] { opacity->Value = 0.5f; }, true, c.clear);
+        updater->UpdateParamImmediately(
+            opacity, [&] { opacity->Value = 0.5f; }, true, c.clear);
         Run();
         EXPECT_EQ(manager->UndoCount(), c.entries);
         EXPECT_EQ(refreshes, c.refreshes);
@@ -160,7 +163,8 @@ TEST_F(DataUpdaterTest, PaintStrokesAreOneUndoEntryEach) {
     Undo();
     // The before side is a copy by round trip, which writes an unset MINI group as "None".
     EXPECT_TRUE(SameText(NormalisedMINIGroup(Text()), NormalisedMINIGroup(before)));
-    EXPECT_EQ(Quorvel::OpenProject::Current().Context->Prop, layer->Props->back()); // the panel follows the swapped-in prop
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->Prop,
+              layer->Props->back()); // the panel follows the swapped-in prop
     EXPECT_GE(cacheClears, 2);
     Redo();
     Redo();
@@ -179,7 +183,7 @@ TEST_F(DataUpdaterTest, TwentyValueEditsKeepTheBoundedHistory) {
     EXPECT_EQ(manager->UndoCount(), bound);
     for (size_t i = 0; i < bound; ++i) Undo();
     EXPECT_TRUE(SameText(Text(), texts[20 - bound])); // as far back as the history reaches
-    Undo();                                          // nothing more to undo
+    Undo();                                           // nothing more to undo
     EXPECT_TRUE(SameText(Text(), texts[20 - bound]));
     for (size_t i = 0; i < bound; ++i) Redo();
     EXPECT_TRUE(SameText(Text(), texts[20]));

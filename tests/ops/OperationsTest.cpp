@@ -127,16 +127,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OpCase{"NewGroup", [](OperationsTest&) { return std::make_shared<OPNewNode>("_NewNode/_Group"); }},
         OpCase{"NewNode3D",
-               [](OperationsTest&) { return std::make_shared<OPNewNode>("_NewNode/_Group", glm::vec3(0.1f, 0.2f, 0.3f)); }},
-        OpCase{"Delete", [](OperationsTest& t) { return std::make_shared<OPDeleteNode>(static_cast<OperationTable&>(t).A()); }},
-        OpCase{"DeleteGroup", [](OperationsTest& t) { return std::make_shared<OPDeleteNode>(static_cast<OperationTable&>(t).G()); }},
-        OpCase{"Duplicate", [](OperationsTest& t) { return std::make_shared<OPDuplicateNode>(static_cast<OperationTable&>(t).A()); }},
-        OpCase{"Split", [](OperationsTest& t) { return std::make_shared<OPSplitNode>(static_cast<OperationTable&>(t).A(), 0.4f); }},
+               [](OperationsTest&) {
+                   return std::make_shared<OPNewNode>("_NewNode/_Group", glm::vec3(0.1f, 0.2f, 0.3f));
+               }},
+        OpCase{"Delete",
+               [](OperationsTest& t) { return std::make_shared<OPDeleteNode>(static_cast<OperationTable&>(t).A()); }},
+        OpCase{"DeleteGroup",
+               [](OperationsTest& t) { return std::make_shared<OPDeleteNode>(static_cast<OperationTable&>(t).G()); }},
+        OpCase{"Duplicate",
+               [](OperationsTest& t) {
+                   return std::make_shared<OPDuplicateNode>(static_cast<OperationTable&>(t).A());
+               }},
+        OpCase{"Split",
+               [](OperationsTest& t) {
+                   return std::make_shared<OPSplitNode>(static_cast<OperationTable&>(t).A(), 0.4f);
+               }},
         OpCase{"SceneSplit",
                [](OperationsTest& t) {
-                   return std::make_shared<OPSceneSplit>(static_cast<OperationTable&>(t).C(), std::vector<float>{5.0f, 2.0f, 8.0f});
+                   return std::make_shared<OPSceneSplit>(static_cast<OperationTable&>(t).C(),
+                                                         std::vector<float>{5.0f, 2.0f, 8.0f});
                }},
-        OpCase{"Trim", [](OperationsTest& t) { return std::make_shared<OPTrimNode>(static_cast<OperationTable&>(t).A()); }},
+        OpCase{"Trim",
+               [](OperationsTest& t) { return std::make_shared<OPTrimNode>(static_cast<OperationTable&>(t).A()); }},
         OpCase{"Move",
                [](OperationsTest& t) {
                    auto& s = static_cast<OperationTable&>(t);
@@ -161,16 +173,22 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         OpCase{"NewPropRepeTile",
                [](OperationsTest& t) {
-                   return std::make_shared<OPNewProp>(static_cast<OperationTable&>(t).C(), "_NewProp/_AssetStore/_Stylize/_RepeTile");
+                   return std::make_shared<OPNewProp>(static_cast<OperationTable&>(t).C(),
+                                                      "_NewProp/_AssetStore/_Stylize/_RepeTile");
                }},
         OpCase{"NewPropMoveAlongPath",
-               [](OperationsTest& t) { return std::make_shared<OPNewProp>(static_cast<OperationTable&>(t).A(), "_NewProp/_MoveAlongPath"); }},
+               [](OperationsTest& t) {
+                   return std::make_shared<OPNewProp>(static_cast<OperationTable&>(t).A(), "_NewProp/_MoveAlongPath");
+               }},
         OpCase{"DeleteProp",
                [](OperationsTest& t) {
                    auto& s = static_cast<OperationTable&>(t);
                    return std::make_shared<OPDeleteProp>(s.A(), s.A()->Props->back());
                }},
-        OpCase{"MoveProp", [](OperationsTest& t) { return std::make_shared<OPMoveProp>(static_cast<OperationTable&>(t).A(), 1, 0); }},
+        OpCase{"MoveProp",
+               [](OperationsTest& t) {
+                   return std::make_shared<OPMoveProp>(static_cast<OperationTable&>(t).A(), 1, 0);
+               }},
         OpCase{"CopyTransform",
                [](OperationsTest& t) {
                    auto& s = static_cast<OperationTable&>(t);
@@ -192,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                    auto old = s.A()->Props->back();
                    auto preset = std::make_shared<Quorvel::Data::DataRepeTile>(s.A().get());
                    preset->Params.begin()->second->Value += 0.5f;
-                   return std::make_shared<OPLoadPreset>(s.A(), static_cast<int>(s.A()->Props->size()) - 1, old, preset);
+                   return std::make_shared<OPLoadPreset>(s.A(), static_cast<int>(s.A()->Props->size()) - 1, old,
+                                                         preset);
                }},
         OpCase{"BuiltInPreset",
                [](OperationsTest& t) {
@@ -204,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpCase{"Convert",
                [](OperationsTest& t) {
                    OPNodeConvert::RegisterConverter(EConvertType::Path, [](Node&) {
-                       return std::vector<std::shared_ptr<Node>>{Node::New<Node>(ENode::Normal), Node::New<Node>(ENode::Normal)};
+                       return std::vector<std::shared_ptr<Node>>{Node::New<Node>(ENode::Normal),
+                                                                 Node::New<Node>(ENode::Normal)};
                    });
                    return std::make_shared<OPNodeConvert>(static_cast<OperationTable&>(t).B(), EConvertType::Path);
                }},
@@ -301,7 +321,8 @@ TEST_F(OperationsTest, NewPropPathsAndRecentList) {
     for (const auto& cs : cases) EXPECT_EQ(OPNewProp::EffectPathOfMenu(cs.menu), cs.effect) << cs.menu;
 
     for (int i = 0; i < 7; ++i) {
-        manager->Enqueue(std::make_shared<OPNewProp>(c, i % 2 ? "_NewProp/_MoveAlongPath" : "_NewProp/_AssetStore/_Stylize/_RepeTile"));
+        manager->Enqueue(std::make_shared<OPNewProp>(c, i % 2 ? "_NewProp/_MoveAlongPath"
+                                                              : "_NewProp/_AssetStore/_Stylize/_RepeTile"));
         RunAll();
     }
     EXPECT_EQ(Engine::Prefs::GetString("RecentlyUsed_0"), "_NewProp/_AssetStore/_Stylize/_RepeTile");
@@ -371,7 +392,9 @@ TEST_F(OperationsTest, NewLayersAreAddedWhereTheContextSays) {
 TEST_F(OperationsTest, PanelsAreToldWhatChanged) {
     auto& hooks = EditorHooks::Get();
     std::vector<std::string> calls;
-    hooks.SetBoxSiblingIndex = [&](const EditorHooks::NodePtr& n, int i) { calls.push_back("sibling " + n->Name + " " + std::to_string(i)); };
+    hooks.SetBoxSiblingIndex = [&](const EditorHooks::NodePtr& n, int i) {
+        calls.push_back("sibling " + n->Name + " " + std::to_string(i));
+    };
     hooks.RebuildNodeStrip = [&] { calls.push_back("strip"); };
     hooks.RefreshSubIcon = [&](const EditorHooks::NodePtr& n) { calls.push_back("dots " + n->Name); };
     hooks.ActivateBoundViewer = [&](const EditorHooks::NodePtr& n) { calls.push_back("bounds " + n->Name); };
@@ -403,7 +426,8 @@ TEST_F(OperationsTest, PanelsAreToldWhatChanged) {
     EXPECT_EQ(Quorvel::OpenProject::Current().Context->Node, c); // undo selects the moved layer
     calls.clear();
 
-    updater->UpdateParamImmediately(a->Transform()->GetParam("_rotation"), [&] { a->Transform()->GetParam("_rotation")->Value = 9.0f; });
+    updater->UpdateParamImmediately(a->Transform()->GetParam("_rotation"),
+                                    [&] { a->Transform()->GetParam("_rotation")->Value = 9.0f; });
     RunAll();
     manager->Undo();
     RunAll();

@@ -12,7 +12,8 @@ using AnimParamTest = ParamTest;
 // An expression runtime that returns a fixed "_val" and counts its runs.
 class FakeRuntime : public IExpressionRuntime {
 public:
-    FakeRuntime(ExpressionValue val, int* runs, std::string* source) : val_(std::move(val)), runs_(runs), source_(source) {}
+    FakeRuntime(ExpressionValue val, int* runs, std::string* source)
+        : val_(std::move(val)), runs_(runs), source_(source) {}
     void SetSource(const std::string& s) override {
         if (source_) *source_ = s;
     }
@@ -355,9 +356,10 @@ TEST_F(AnimParamTest, ResetAndUpdateCurValue) {
 
 TEST_F(AnimParamTest, NestedSettingsAreBuiltInOrderAndLinkedToTheirParameter) {
     auto p = Number();
-    const char* keys[] = {"_band_frequency_channel", "_band_range_scale", "_band_amp", "_band_amp_mult",
-                          "_band_smooth", "_wiggle_amp", "_wiggle_amp_mult", "_wiggle_freq",
-                          "_wiggle_octaves", "_band_random_channel", "_wiggle_phase", "_wiggle_type"};
+    const char* keys[] = {"_band_frequency_channel", "_band_range_scale", "_band_amp",
+                          "_band_amp_mult",          "_band_smooth",      "_wiggle_amp",
+                          "_wiggle_amp_mult",        "_wiggle_freq",      "_wiggle_octaves",
+                          "_band_random_channel",    "_wiggle_phase",     "_wiggle_type"};
     ASSERT_EQ(p->NestedParams.size(), 12u);
     for (size_t i = 0; i < 12; ++i) {
         EXPECT_EQ(p->NestedParams[i]->Name, keys[i]);

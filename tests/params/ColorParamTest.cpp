@@ -86,7 +86,9 @@ TEST_F(ColorParamTest, WiggleAndBandSupplyTheBlendFraction) {
     EXPECT_EQ(frameAsked, 120);
     // Without audio the key curve value is the fraction, not normalised by the key values.
     ParamServices::Get().GetSpectrumData = [](AnimParam&, int, float, float, float,
-                                              const std::string&) -> std::optional<SpectrumData> { return std::nullopt; };
+                                              const std::string&) -> std::optional<SpectrumData> {
+        return std::nullopt;
+    };
     float b = c->_Eval(4.0f, true); // 0.4 on the y = x curve
     ExpectColor(c->EvalColor(4.0f, true), Color(1 - b, 0, b, 1));
 }
@@ -167,7 +169,8 @@ TEST_F(ColorParamTest, OtherParametersBindTheirGlobals) {
     PFloatConst constant("_k", 2, 0, 4, prop.get());
     PResConst res("_res", prop.get());
     res.Add(std::make_shared<PFloatConst>("_w", 1280, 64, 4096, prop.get()));
-    for (BaseParam* p : std::initializer_list<BaseParam*>{&off, &snapped, &amount, &pos, &rot, &text, &flag, &constant, &res})
+    for (BaseParam* p :
+         std::initializer_list<BaseParam*>{&off, &snapped, &amount, &pos, &rot, &text, &flag, &constant, &res})
         p->SetShader(&cmd, nullptr);
     EXPECT_EQ(cmd.Dump(), "SetGlobalInt _switch = -1\n"
                           "SetGlobalInt _count = 3\n"

@@ -11,9 +11,9 @@ TEST_F(GroupParamTest, LinkedEditingScalesTheOtherComponents) {
         float expectedY;
     };
     const Case cases[] = {
-        {{1, 2}, 2, 4},   // same ratio
-        {{0, 2}, 2, 4},   // old X near zero: divisor 1
-        {{1, 0}, 2, 2},   // Y near zero takes the new value itself
+        {{1, 2}, 2, 4}, // same ratio
+        {{0, 2}, 2, 4}, // old X near zero: divisor 1
+        {{1, 0}, 2, 2}, // Y near zero takes the new value itself
         {{2, -3}, -1, 1.5f},
     };
     for (const Case& c : cases) {

@@ -38,7 +38,8 @@ TEST_F(KeyFrameTest, SegmentKindsGiveTheirValues) {
     a->MakeInterpolation(EInterpolation::Bounce, EEasing::InOut);
     a->CP2 = {0.5f, 0.7f};
     ParamServices::Get().Easing = [](float s, float e, float t, EInterpolation k, EEasing ease, float px, float py) {
-        return s * 1000 + e * 100 + t + static_cast<float>(k) * 10000 + static_cast<float>(ease) * 100000 + px + py * 10;
+        return s * 1000 + e * 100 + t + static_cast<float>(k) * 10000 + static_cast<float>(ease) * 100000 + px +
+               py * 10;
     };
     EXPECT_FLOAT_EQ(PKeyFrame::Evaluate(*a, *b, 0.25f, 0.3f), 2000 + 600 + 0.25f + 90000 + 200000 + 0.5f + 7);
     a->MakeInterpolation(EInterpolation::Linear, EEasing::In);
@@ -263,10 +264,8 @@ TEST_F(KeyFrameTest, EasedSegmentsFollowTheirKindAndDirection) {
         float expected; // value halfway from 0 to 10
     };
     const Case cases[] = {
-        {EInterpolation::Quadratic, EEasing::In, 2.5f},
-        {EInterpolation::Quadratic, EEasing::Out, 7.5f},
-        {EInterpolation::Cubic, EEasing::In, 1.25f},
-        {EInterpolation::Sine, EEasing::Out, 7.0710678f},
+        {EInterpolation::Quadratic, EEasing::In, 2.5f},    {EInterpolation::Quadratic, EEasing::Out, 7.5f},
+        {EInterpolation::Cubic, EEasing::In, 1.25f},       {EInterpolation::Sine, EEasing::Out, 7.0710678f},
         {EInterpolation::Quadratic, EEasing::InOut, 5.0f},
     };
     for (const Case& c : cases) {
@@ -274,7 +273,8 @@ TEST_F(KeyFrameTest, EasedSegmentsFollowTheirKindAndDirection) {
         auto a = Key(*p, 0.0f, 0);
         Key(*p, 1.0f, 10);
         a->MakeInterpolation(c.kind, c.ease);
-        EXPECT_NEAR(p->Eval(5.0f, false), c.expected, 1e-4f) << static_cast<int>(c.kind) << "/" << static_cast<int>(c.ease);
+        EXPECT_NEAR(p->Eval(5.0f, false), c.expected, 1e-4f)
+            << static_cast<int>(c.kind) << "/" << static_cast<int>(c.ease);
         EXPECT_EQ(p->Eval(0.0f, false), 0);
         EXPECT_EQ(p->Eval(10.0f, false), 10);
     }

@@ -25,7 +25,7 @@ TEST_F(NDataTest, GetWalksKeyPathsAndAnswersNullForWhatIsMissing) {
         {"_parameters/_more/_seed", "_seed"},
         {"_parameters/_nothing", nullptr},
         {"_nothing/_direction", nullptr},
-        {"_amount/_direction", nullptr}, // the first part is no list
+        {"_amount/_direction", nullptr},                      // the first part is no list
         {"_parameters/_more/_deepest/_hidden_deep", nullptr}, // four parts: looked up whole
         {"", nullptr},
     };

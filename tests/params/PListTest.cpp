@@ -13,7 +13,7 @@ TEST_F(PListTest, EnabledReadsConstantAndAnimatedSwitchesDifferently) {
         bool enabled;
     };
     const Case cases[] = {
-        {true, 1, true}, {true, -1, true}, {true, 0, false}, {true, 0.5f, false}, {true, INFINITY, true},
+        {true, 1, true},  {true, -1, true},   {true, 0, false},  {true, 0.5f, false},      {true, INFINITY, true},
         {false, 1, true}, {false, -1, false}, {false, 0, false}, {false, INFINITY, false},
     };
     for (const Case& c : cases) {

@@ -72,8 +72,7 @@ protected:
     std::shared_ptr<PFloat> Number(float value = 0, float max = 10) {
         return std::make_shared<PFloat>("_n", value, 0, max, nullptr, prop.get());
     }
-    std::shared_ptr<PKeyFrame> Key(AnimParam& p, float x, float y,
-                                  PKeyFrame::EHandle h = PKeyFrame::EHandle::Linear) {
+    std::shared_ptr<PKeyFrame> Key(AnimParam& p, float x, float y, PKeyFrame::EHandle h = PKeyFrame::EHandle::Linear) {
         auto k = std::make_shared<PKeyFrame>(x, &p);
         k->y_ = y;
         k->Handle = h;

@@ -26,9 +26,15 @@ TEST_F(ParamSerialTest, APropRoundTripsWithTypesReferencesAndKeys) {
     amount->SortOwnKeys();
 
     std::string json = Serial::SerializeFull(static_cast<const Serial::Object&>(*prop), NData::StaticType());
-    EXPECT_EQ(json.rfind(R"({"$id":"1","$type":"Test.DataProbe, Assembly-CSharp","Params":{"$id":"2","_amount":{"$id":"3","$type":"Quorvel.Data.PFloat, Assembly-CSharp","Clamp":false,)", 0), 0u) << json.substr(0, 300);
+    EXPECT_EQ(
+        json.rfind(
+            R"({"$id":"1","$type":"Test.DataProbe, Assembly-CSharp","Params":{"$id":"2","_amount":{"$id":"3","$type":"Quorvel.Data.PFloat, Assembly-CSharp","Clamp":false,)",
+            0),
+        0u)
+        << json.substr(0, 300);
     EXPECT_TRUE(Contains(json, R"("Prop":{"$ref":"1"})"));
-    EXPECT_TRUE(Contains(json, R"("_extra":{"$type":"Quorvel.Data.Color, Assembly-CSharp","r":1,"g":0.5,"b":0,"a":1})"));
+    EXPECT_TRUE(
+        Contains(json, R"("_extra":{"$type":"Quorvel.Data.Color, Assembly-CSharp","r":1,"g":0.5,"b":0,"a":1})"));
     EXPECT_TRUE(Contains(json, R"("_extra":"hello")"));
     EXPECT_TRUE(Contains(json, R"("Version":"2.1.0")"));
     EXPECT_TRUE(Contains(json, R"("MINIGroup":"None"})")); // the property closes each parameter

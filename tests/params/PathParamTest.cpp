@@ -24,7 +24,8 @@ struct WarningLog {
 void BuildGrid(PGrid& g, int C, int R, NData* prop) {
     for (int i = 0; i <= R; ++i)
         for (int j = 0; j <= C; ++j) {
-            g.P0s->Add(std::make_shared<PVector2>("p0", glm::vec2(float(j) / C, float(i) / R), glm::vec2(0), glm::vec2(1), prop));
+            g.P0s->Add(std::make_shared<PVector2>("p0", glm::vec2(float(j) / C, float(i) / R), glm::vec2(0),
+                                                  glm::vec2(1), prop));
             g.PXs->Add(std::make_shared<PVector2>("px", glm::vec2(0.5f / C, 0), glm::vec2(0), glm::vec2(1), prop));
             g.PYs->Add(std::make_shared<PVector2>("py", glm::vec2(0, 0.5f / R), glm::vec2(0), glm::vec2(1), prop));
         }
@@ -135,7 +136,8 @@ TEST_F(PathParamTest, ResetKeepsTheClosedSwitchKeysAndTransformFallsBackToThePro
     PPath old;
     old.OnFixRef(prop.get());
     EXPECT_EQ(old.Center(), nullptr);
-    auto center = std::make_shared<PVector2>("_shape_center", glm::vec2(0.6f, 0.5f), glm::vec2(-1), glm::vec2(1), prop.get());
+    auto center = std::make_shared<PVector2>("_shape_center", glm::vec2(0.6f, 0.5f), glm::vec2(-1), glm::vec2(1),
+                                             prop.get());
     auto section = std::make_shared<PList>("_transform", "", "", prop.get());
     section->Add(center);
     prop->AddParam(section);

@@ -35,12 +35,14 @@ protected:
         auto& t = ParamServices::Get().Tree;
         t.Siblings = [this](const NodeBase& n) {
             LayerTreeServices::Layers out;
-            if (&n == node.get()) for (auto& s : siblings) out.push_back(s.get());
+            if (&n == node.get())
+                for (auto& s : siblings) out.push_back(s.get());
             return out;
         };
         t.Children = [this](const NodeBase& n) {
             LayerTreeServices::Layers out;
-            if (&n == node.get()) for (auto& c : children) out.push_back(c.get());
+            if (&n == node.get())
+                for (auto& c : children) out.push_back(c.get());
             return out;
         };
         t.InRange = [this](const NodeBase& n, float) { return &n != outOfRange; };
@@ -80,16 +82,20 @@ protected:
 TEST_F(PickerTest, TexturePickerBindsTheLayerItCountsDownTo) {
     PEnum picker("_tex", 0, nullptr, prop.get());
     picker.IsTexturePicker = true;
-    EXPECT_EQ(Bind(picker), "SetGlobalInt _tex_self_picked = 0\nSetGlobalTexture _tex = s2_rt\nSetGlobalInt _tex_self_picked = 1\n");
+    EXPECT_EQ(Bind(picker),
+              "SetGlobalInt _tex_self_picked = 0\nSetGlobalTexture _tex = s2_rt\nSetGlobalInt _tex_self_picked = 1\n");
     viewModel = true;
-    EXPECT_EQ(Bind(picker), "SetGlobalInt _tex_self_picked = 0\nSetGlobalTexture _tex = checker\nSetGlobalInt _tex_self_picked = 1\n");
+    EXPECT_EQ(
+        Bind(picker),
+        "SetGlobalInt _tex_self_picked = 0\nSetGlobalTexture _tex = checker\nSetGlobalInt _tex_self_picked = 1\n");
     struct Case {
         float value;
         const char* bound;
     };
     for (Case c : {Case{1, "s1_rt"}, Case{2, "s0_rt"}, Case{5, "s0_rt"}}) {
         picker.Value = c.value;
-        EXPECT_EQ(Bind(picker), std::string("SetGlobalInt _tex_self_picked = 0\nSetGlobalTexture _tex = ") + c.bound + "\n")
+        EXPECT_EQ(Bind(picker),
+                  std::string("SetGlobalInt _tex_self_picked = 0\nSetGlobalTexture _tex = ") + c.bound + "\n")
             << c.value;
     }
     // Out of its time range the picked layer's thumbnail is cleared and bound instead.
@@ -113,8 +119,8 @@ TEST_F(PickerTest, PickedTextureCountsChildrenFromTheTopThenSiblings) {
         const char* label;
     };
     // k 1..2: child (2 - k) counted from the top; larger k: sibling (2 + 2 - k), clamped.
-    for (Case c : {Case{0, "s2_rt"}, Case{1, "c1_rt"}, Case{2, "c0_rt"}, Case{3, "s1_rt"}, Case{4, "s0_rt"},
-                   Case{9, "s0_rt"}}) {
+    for (Case c :
+         {Case{0, "s2_rt"}, Case{1, "c1_rt"}, Case{2, "c0_rt"}, Case{3, "s1_rt"}, Case{4, "s0_rt"}, Case{9, "s0_rt"}}) {
         picker.Value = c.value;
         auto t = picker.GetPickedTexture();
         ASSERT_TRUE(t) << c.value;

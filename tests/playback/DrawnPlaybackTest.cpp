@@ -19,7 +19,8 @@ protected:
     void SetUp() override {
         PlaybackTestBase::SetUp();
         Quorvel::Renderer::RenderManager::Start();
-        Quorvel::Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) { Config::Instance().GetRes(w, h, false); });
+        Quorvel::Renderer::RenderManager::SetRenderSizeSource(
+            [](int& w, int& h) { Config::Instance().GetRes(w, h, false); });
         SetSetting("_resolution_preset", 0.0f);  // landscape 1280 x 720
         SetSetting("_preview_resolution", 3.0f); // 10 %: 128 x 72
     }
@@ -68,7 +69,8 @@ TEST_F(DrawnPlaybackTest, PlayedFramesAreTheOutputsPixels) {
     EXPECT_TRUE(near(pixel(3, 4, 4), blue)) << "the bottom layer around it";
     EXPECT_TRUE(near(pixel(20, 64, 36), blue)) << "the top layer has ended";
     // The cache holds what the output showed: the last frame is still the output's picture.
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - slot, bytes.end()), Quorvel::OpenProject::Current().Output->RT->ReadRGB24());
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - slot, bytes.end()),
+              Quorvel::OpenProject::Current().Output->RT->ReadRGB24());
 }
 
 } // namespace

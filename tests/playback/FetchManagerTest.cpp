@@ -111,9 +111,9 @@ TEST_F(FetchManagerTest, PlaybackStartsAtTheLayersCurrentFrame) {
 // at the first shown frame.
 struct LagCase {
     const char* name;
-    double lag;          // frame durations between two engine frames at the jump
-    int missing;         // a frame left out of the cache (-1: none)
-    int expectedSecond;  // the frame shown after frame 0
+    double lag;         // frame durations between two engine frames at the jump
+    int missing;        // a frame left out of the cache (-1: none)
+    int expectedSecond; // the frame shown after frame 0
     bool logged;
 };
 
@@ -450,8 +450,7 @@ TEST_F(FetchManagerTest, StatusColoursOfATimeBarColumn) {
         Quorvel::Data::Color want;
     };
     for (Column c : {Column{4, 1, cached}, Column{5, 1, none}, Column{6, 3, cached}, Column{7, 2, pending},
-                     Column{8, 2.9f, none}, Column{10, 40, cached}, Column{100, 40, none},
-                     Column{-3, 1, none}}) {
+                     Column{8, 2.9f, none}, Column{10, 40, cached}, Column{100, 40, none}, Column{-3, 1, none}}) {
         EXPECT_EQ(fm->GetStatus(c.rindex, c.scale), c.want) << c.rindex << " x " << c.scale;
     }
 }

@@ -83,7 +83,8 @@ TEST_F(FrameTest, NothingHappensBeforeTheOutputExists) {
     for (bool withGroup : {false, true}) {
         auto rt = Quorvel::OpenProject::Current().Output->RT;
         auto output = Quorvel::OpenProject::Current().Output;
-        if (withGroup) Quorvel::OpenProject::Current().Output->RT.reset(); else Quorvel::OpenProject::Current().Output.reset();
+        if (withGroup) Quorvel::OpenProject::Current().Output->RT.reset();
+        else Quorvel::OpenProject::Current().Output.reset();
         Frame f(0, fm.get(), true);
         EXPECT_FALSE(f.Fetch());
         EXPECT_EQ(f.State, EState::Pending);

@@ -59,7 +59,8 @@ TEST_F(HeadlessPlayTest, FramesCountPlayedFrames) {
     ASSERT_EQ(child.Wait(std::chrono::seconds(60)), 0) << child.Output();
     std::smatch m;
     const std::string out = child.Output();
-    ASSERT_TRUE(std::regex_search(out, m, std::regex("preview: (\\d+) frames played, frame cache (\\d+) frames, (\\d+) bytes")))
+    ASSERT_TRUE(
+        std::regex_search(out, m, std::regex("preview: (\\d+) frames played, frame cache (\\d+) frames, (\\d+) bytes")))
         << out;
     const int played = std::stoi(m[1]), cached = std::stoi(m[2]);
     EXPECT_GT(played, 0);

@@ -13,8 +13,8 @@
 namespace PlaybackTest {
 namespace {
 
-using Quorvel::Logic::PrefetchManager;
 using Quorvel::Logic::Prefetcher;
+using Quorvel::Logic::PrefetchManager;
 using Quorvel::Native::QVAssetVideo;
 
 class PrefetchTest : public ::testing::Test {
@@ -40,8 +40,9 @@ protected:
                                                bool onLayer = false) {
         // The pool only tests whether the asset belongs to a layer; it never touches the layer.
         static int layerStandIn = 0;
-        auto v = std::make_unique<QVAssetVideo>(
-            1.0f, onLayer ? reinterpret_cast<Quorvel::Logic::NodeMediaVideo*>(&layerStandIn) : nullptr);
+        auto v = std::make_unique<QVAssetVideo>(1.0f, onLayer ? reinterpret_cast<Quorvel::Logic::NodeMediaVideo*>(
+                                                                    &layerStandIn)
+                                                              : nullptr);
         v->AbsolutePath = path;
         v->Width = VW;
         v->Height = VH;
@@ -65,7 +66,8 @@ TEST_F(PrefetchTest, FramesGoToFixedSlotsAndComeBackByTime) {
     auto video = Video("/media/clips/walk.mp4");
     auto p = PrefetchManager::GetPrefetcher(*video, true);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->FilePath(), (std::filesystem::path(Engine::Platform::PersistentDataPath()) / "walk.mp4.prefetch").string());
+    EXPECT_EQ(p->FilePath(),
+              (std::filesystem::path(Engine::Platform::PersistentDataPath()) / "walk.mp4.prefetch").string());
     Fill(*p, 5);
     EXPECT_EQ(p->WritedIndex, 5);
     EXPECT_EQ(p->FileSize(), 5 * VS);
@@ -191,7 +193,8 @@ TEST_F(PrefetchTest, AssetsOfOnePathShareOnePrefetcher) {
 
 TEST_F(PrefetchTest, LeftoversAreDeletedAtStartSoInitSucceedsAgain) {
     auto video = Video("/v/old.mp4");
-    const std::string left = (std::filesystem::path(Engine::Platform::PersistentDataPath()) / "old.mp4.prefetch").string();
+    const std::string left =
+        (std::filesystem::path(Engine::Platform::PersistentDataPath()) / "old.mp4.prefetch").string();
     const std::string other = (std::filesystem::path(Engine::Platform::PersistentDataPath()) / "keep.txt").string();
     std::ofstream(left) << "stale";
     std::ofstream(other) << "not a cache";

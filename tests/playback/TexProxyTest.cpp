@@ -31,7 +31,8 @@ protected:
 TEST_F(TexProxyTest, SlotsLieAtFrameSizeOffsetsAndLoadReadsOnlyWhenItMust) {
     auto f0 = SaveFrame(10), f1 = SaveFrame(11), f2 = SaveFrame(12);
     EXPECT_EQ(TexProxy::WritedIndex, 3);
-    EXPECT_EQ((std::vector<std::int64_t>{f0->FileIndex, f1->FileIndex, f2->FileIndex}), (std::vector<std::int64_t>{0, 1, 2}));
+    EXPECT_EQ((std::vector<std::int64_t>{f0->FileIndex, f1->FileIndex, f2->FileIndex}),
+              (std::vector<std::int64_t>{0, 1, 2}));
     auto bytes = ReadCacheFile();
     ASSERT_EQ(bytes.size(), static_cast<size_t>(3 * S));
     EXPECT_EQ(bytes[0], 10);

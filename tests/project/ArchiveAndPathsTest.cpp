@@ -26,7 +26,8 @@ void MakeZip(const fs::path& file, const std::vector<std::pair<std::string, std:
         zip_source_t* src = zip_source_buffer(z, copy, content.size(), 1);
         const zip_int64_t i = zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8);
         ASSERT_GE(i, 0) << name;
-        if (link) zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
+        if (link)
+            zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(i), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
     }
     ASSERT_EQ(zip_close(z), 0);
 }
@@ -60,7 +61,8 @@ TEST(ProjectArchive, PacksAndExtractsAProjectFolder) {
 }
 
 TEST(ProjectArchive, EntriesLeavingTheTargetAreRefusedAndNothingIsWritten) {
-    const char* unsafe[] = {"../evil.txt", "/etc/evil.txt", "a/../../evil.txt", "C:/evil.txt", "a\\..\\evil.txt", "..", "ok/../.."};
+    const char* unsafe[] = {"../evil.txt", "/etc/evil.txt", "a/../../evil.txt", "C:/evil.txt", "a\\..\\evil.txt",
+                            "..",          "ok/../.."};
     for (const char* name : unsafe) {
         TempDir dir;
         const fs::path zip = dir.Path() / "bad.zip";
@@ -101,7 +103,8 @@ TEST(ProjectFiles, ContainmentAndSafeNames) {
     EXPECT_FALSE(ProjectFiles::IsInside(base, base / "link" / "x"));
 
     for (const char* ok : {"a", "a/b.png", "Medias/x.mp4", "a..b"}) EXPECT_TRUE(ProjectFiles::IsSafeRelative(ok)) << ok;
-    for (const char* bad : {"", "/a", "..", "../a", "a/../../b", "a\\b", "C:x", "a/.."}) EXPECT_FALSE(ProjectFiles::IsSafeRelative(bad)) << bad;
+    for (const char* bad : {"", "/a", "..", "../a", "a/../../b", "a\\b", "C:x", "a/.."})
+        EXPECT_FALSE(ProjectFiles::IsSafeRelative(bad)) << bad;
 }
 
 TEST(ProjectFiles, RebaseStaysInsideTheProject) {

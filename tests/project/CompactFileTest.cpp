@@ -40,7 +40,8 @@ protected:
         }
         auto keyed = Layer(Quorvel::OpenProject::Current().Root);
         auto* x = keyed->Transform()->Pos()->X();
-        for (int k = 0; k < 4; ++k) x->ForceAddKeyFrame(0.25f * static_cast<float>(k))->y_ = 0.1f * static_cast<float>(k);
+        for (int k = 0; k < 4; ++k)
+            x->ForceAddKeyFrame(0.25f * static_cast<float>(k))->y_ = 0.1f * static_cast<float>(k);
         return paths;
     }
 };

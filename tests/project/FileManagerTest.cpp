@@ -77,10 +77,12 @@ TEST_F(FileManagerTest, CorruptProjectFileOpensTheBackup) {
     ASSERT_TRUE(files.CloseProject(false));
 
     ASSERT_TRUE(files.LoadProjectByDir(guid));
-    EXPECT_TRUE(log.Contains("deserialize project error:" + (Quorvel::Project::FileManager::ResolveProjectDir(guid) / "Holiday.qv").string()));
+    EXPECT_TRUE(log.Contains("deserialize project error:" +
+                             (Quorvel::Project::FileManager::ResolveProjectDir(guid) / "Holiday.qv").string()));
     ASSERT_TRUE(Quorvel::OpenProject::Current().Root);
     ASSERT_EQ(Quorvel::OpenProject::Current().Root->Children().size(), 1u);
-    EXPECT_EQ(std::static_pointer_cast<FileLayer>(Quorvel::OpenProject::Current().Root->Children()[0])->FilePath, "/music/song.wav");
+    EXPECT_EQ(std::static_pointer_cast<FileLayer>(Quorvel::OpenProject::Current().Root->Children()[0])->FilePath,
+              "/music/song.wav");
 
     // Neither file readable: nothing opens and the open project stays.
     auto open = Quorvel::OpenProject::Current().Root;
@@ -208,7 +210,9 @@ TEST_F(FileManagerTest, DuplicateProjectGetsANewFolderAndItsOwnMediaPaths) {
     const size_t before = std::distance(fs::directory_iterator(Env::ProjectBaseDir()), fs::directory_iterator());
     EXPECT_EQ(files.DuplicateProject(guid), "");
     EXPECT_TRUE(log.Contains("serialize project error:"));
-    EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(Env::ProjectBaseDir()), fs::directory_iterator())), before);
+    EXPECT_EQ(static_cast<size_t>(
+                  std::distance(fs::directory_iterator(Env::ProjectBaseDir()), fs::directory_iterator())),
+              before);
     EXPECT_EQ(files.DuplicateProject("no-such-folder"), "");
     EXPECT_TRUE(log.Contains("can't copy project:"));
 }
@@ -259,7 +263,9 @@ TEST_F(FileManagerTest, TemporaryFilesAreDeletedOnlyWhereTheyAreCopies) {
     struct Case {
         Quorvel::EPlatform platform;
         bool deleted;
-    } cases[] = {{Quorvel::EPlatform::Linux, false}, {Quorvel::EPlatform::Android, true}, {Quorvel::EPlatform::Iphone, true}};
+    } cases[] = {{Quorvel::EPlatform::Linux, false},
+                 {Quorvel::EPlatform::Android, true},
+                 {Quorvel::EPlatform::Iphone, true}};
     for (const auto& c : cases) {
         TempDir dir;
         dir.Write("picked.mp4", "x");
@@ -386,5 +392,7 @@ TEST_F(FileManagerTest, ArchivesCarryAProjectAndUnsafeOnesAreRefused) {
     }
     EXPECT_EQ(files.ImportArchive(evilZip), "");
     EXPECT_TRUE(log.Contains("unsafe archive entry refused"));
-    EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(Env::ProjectBaseDir()), fs::directory_iterator())), projects);
+    EXPECT_EQ(static_cast<size_t>(
+                  std::distance(fs::directory_iterator(Env::ProjectBaseDir()), fs::directory_iterator())),
+              projects);
 }

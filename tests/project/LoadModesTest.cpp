@@ -101,10 +101,12 @@ TEST_F(LoadModesTest, ReplaceGivesTheLayersTheNewFileAndSelectsThem) {
     auto a = AddFile(K(MediaRef::Kind::Mask), "/old.png");
     auto b = AddFile(K(MediaRef::Kind::Mask), "/old.png");
     int disposed = 0;
-    Quorvel::Project::MediaRegistry::AddCollector("QvTest.FileLayer", [&](const std::shared_ptr<Node>&, std::vector<MediaRef>& out) {
-        // The registered layer kind already listed the file; mark its release on the same entry.
-        if (!out.empty()) out.back().dispose = [&] { ++disposed; };
-    });
+    Quorvel::Project::MediaRegistry::AddCollector("QvTest.FileLayer",
+                                                  [&](const std::shared_ptr<Node>&, std::vector<MediaRef>& out) {
+                                                      // The registered layer kind already listed the file; mark its
+                                                      // release on the same entry.
+                                                      if (!out.empty()) out.back().dispose = [&] { ++disposed; };
+                                                  });
     files.Replace(std::vector<std::shared_ptr<Node>>{a, b}, file);
     EXPECT_EQ(disposed, 2);
     EXPECT_EQ(a->FilePath, file);
@@ -132,11 +134,12 @@ TEST_F(LoadModesTest, MINIProjectAsksForTheMainMediaFirst) {
     for (const auto& c : cases) {
         miniRoot.reset();
         homeShown = false;
-        Quorvel::Native::QVUI::SetPicker([&](const Quorvel::Native::QVUI::PickRequest& r, Quorvel::Native::QVUI::Picked done) {
-            EXPECT_EQ(r.media, Quorvel::Logic::EMedia::Image);
-            EXPECT_FALSE(r.multiple);
-            done(c.pick);
-        });
+        Quorvel::Native::QVUI::SetPicker(
+            [&](const Quorvel::Native::QVUI::PickRequest& r, Quorvel::Native::QVUI::Picked done) {
+                EXPECT_EQ(r.media, Quorvel::Logic::EMedia::Image);
+                EXPECT_FALSE(r.multiple);
+                done(c.pick);
+            });
         ASSERT_TRUE(files.LoadProjectByDir(guid, ELoadMode::CreateMini));
         EXPECT_FALSE(fs::exists(folder / Env::CrashCheckFileName));
         ASSERT_GE(LoadFrames(), 0);

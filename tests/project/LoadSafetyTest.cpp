@@ -114,7 +114,8 @@ TEST_F(LoadSafetyTest, StoredValuesAreHeldToTheirRangesAndTheLongestProject) {
     const std::string again = ReadFile(ProjectFile());
     const std::regex fpsValue("\"Value\":[-+0-9.eE]+,\"Name\":\"_fps\"");
     for (const char* bad : {"0", "-5", "1e30", "1e300"}) {
-        const std::string text = std::regex_replace(again, fpsValue, std::string("\"Value\":") + bad + ",\"Name\":\"_fps\"");
+        const std::string text = std::regex_replace(again, fpsValue,
+                                                    std::string("\"Value\":") + bad + ",\"Name\":\"_fps\"");
         ASSERT_NE(text, again) << bad;
         std::ofstream(ProjectFile(), std::ios::trunc) << text;
         ASSERT_TRUE(files.LoadProjectByDir(folder.string())) << bad;
@@ -154,7 +155,10 @@ TEST_F(LoadSafetyTest, ALongProjectNameIsShortenedToAFileNameThatSaves) {
         size_t max;
         std::string out;
     };
-    for (const Case& c : {Case{"abcdef.mp4", 8, "abcd.mp4"}, Case{"ab\xC3\xA9" "cd.qv", 6, "ab.qv"},
+    for (const Case& c : {Case{"abcdef.mp4", 8, "abcd.mp4"},
+                          Case{"ab\xC3\xA9"
+                               "cd.qv",
+                               6, "ab.qv"},
                           Case{"short.qv", 241, "short.qv"}, Case{"noext", 3, "noe"}})
         EXPECT_EQ(ProjectFiles::FitFileName(c.in, c.max), c.out) << c.in;
 }

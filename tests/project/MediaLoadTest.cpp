@@ -44,10 +44,9 @@ bool Convert(const std::string& from, const fs::path& to) {
     return exporter.Export(scene, format, to.string()) == AI_SUCCESS;
 }
 
-const char* kCubeObj =
-    "o cube\n"
-    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
-    "f 1 2 3 4\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+const char* kCubeObj = "o cube\n"
+                       "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+                       "f 1 2 3 4\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
 
 // Media files made once per process.
 struct Fixtures {
@@ -93,7 +92,8 @@ TEST_F(MediaLoadTest, ProjectWithVideoImageAudioAndModelOpensWithinBoundedFrames
         const fs::path inProject = Folder() / f.sub / f.source.filename();
         fs::create_directories(inProject.parent_path());
         fs::copy_file(f.source, inProject, fs::copy_options::overwrite_existing);
-        AddFile(K(f.kind), (former / f.sub / f.source.filename()).string(), f.kind == MediaRef::Kind::Model ? group : nullptr);
+        AddFile(K(f.kind), (former / f.sub / f.source.filename()).string(),
+                f.kind == MediaRef::Kind::Model ? group : nullptr);
     }
     // A path that tries to climb out of the project is left as it is (and fails to open).
     AddFile(K(MediaRef::Kind::Image), (former / Env::LocalMediaFolderName / ".." / ".." / "x.png").string());
@@ -164,12 +164,13 @@ TEST_F(MediaLoadTest, ModelLoaderReadsTheFourFormats) {
 TEST_F(MediaLoadTest, PickedMediaAndModelsBecomeLayersThatLoad) {
     ASSERT_TRUE(Media().ok);
     auto& ops = Quorvel::Ops::OPManager::Main();
-    Quorvel::Native::QVUI::SetPicker([](const Quorvel::Native::QVUI::PickRequest& r, Quorvel::Native::QVUI::Picked done) {
-        if (r.extensions.empty() || r.extensions.front() == "fbx" || std::find(r.extensions.begin(), r.extensions.end(), "obj") != r.extensions.end())
-            done({Media().model.string()});
-        else
-            done({Media().video.string(), Media().image.string()});
-    });
+    Quorvel::Native::QVUI::SetPicker(
+        [](const Quorvel::Native::QVUI::PickRequest& r, Quorvel::Native::QVUI::Picked done) {
+            if (r.extensions.empty() || r.extensions.front() == "fbx" ||
+                std::find(r.extensions.begin(), r.extensions.end(), "obj") != r.extensions.end())
+                done({Media().model.string()});
+            else done({Media().video.string(), Media().image.string()});
+        });
     Quorvel::OpenProject::Current().Context->AddForGroup = Quorvel::OpenProject::Current().Root;
     auto media = std::make_shared<Quorvel::Ops::OPNewMedia>(Quorvel::Logic::EMedia::Video);
     media->SetTimePos = 2.0f;
@@ -217,7 +218,8 @@ TEST_F(MediaLoadTest, ModelArchivesAreUnpackedIntoTheProjectSafely) {
 
     // An archive without a model, or with an entry leaving the folder, gives nothing.
     const fs::path none = src.Path() / "none.zip";
-    ASSERT_TRUE(Quorvel::Project::ProjectArchive::Pack(Media().dir.Path().string() + "/nothing-here", none.string()) == false);
+    ASSERT_TRUE(Quorvel::Project::ProjectArchive::Pack(Media().dir.Path().string() + "/nothing-here", none.string()) ==
+                false);
     src.Write("text/readme.txt", "x");
     ASSERT_TRUE(Quorvel::Project::ProjectArchive::Pack((src.Path() / "text").string(), none.string()));
     EXPECT_EQ(Quorvel::Ops::OPNewModel::ImportModelFile(none.string(), models.string()), "");
@@ -227,7 +229,8 @@ TEST_F(MediaLoadTest, ModelArchivesAreUnpackedIntoTheProjectSafely) {
     src.Write("loose/ship.obj", kCubeObj);
     src.Write("loose/ship.mtl", "newmtl a\n");
     src.Write("loose/ship.mp4", "not copied");
-    const std::string ship = Quorvel::Ops::OPNewModel::ImportModelFile((src.Path() / "loose" / "ship.obj").string(), models.string());
+    const std::string ship = Quorvel::Ops::OPNewModel::ImportModelFile((src.Path() / "loose" / "ship.obj").string(),
+                                                                       models.string());
     EXPECT_EQ(fs::path(ship), models / "ship" / "ship.obj");
     EXPECT_TRUE(fs::exists(models / "ship" / "ship.mtl"));
     EXPECT_FALSE(fs::exists(models / "ship" / "ship.mp4"));

@@ -55,9 +55,17 @@ void RegisterFileLayer() {
         r.kind = static_cast<MediaRef::Kind>(layer->Kind);
         r.node = node;
         std::weak_ptr<FileLayer> weak = layer;
-        r.getPath = [weak] { auto l = weak.lock(); return l ? l->FilePath : std::string(); };
-        r.setPath = [weak](const std::string& p) { if (auto l = weak.lock()) l->FilePath = p; };
-        r.load = [weak] { auto l = weak.lock(); return l && Open(*l); };
+        r.getPath = [weak] {
+            auto l = weak.lock();
+            return l ? l->FilePath : std::string();
+        };
+        r.setPath = [weak](const std::string& p) {
+            if (auto l = weak.lock()) l->FilePath = p;
+        };
+        r.load = [weak] {
+            auto l = weak.lock();
+            return l && Open(*l);
+        };
         out.push_back(std::move(r));
     });
     for (auto kind : {Quorvel::Logic::EMedia::Video, Quorvel::Logic::EMedia::Image, Quorvel::Logic::EMedia::Audio})
@@ -99,7 +107,8 @@ void ProjectTest::TearDown() {
     TreeTest::TearDown();
 }
 
-std::shared_ptr<FileLayer> ProjectTest::AddFile(int kind, const std::string& path, const std::shared_ptr<Node>& parent) {
+std::shared_ptr<FileLayer> ProjectTest::AddFile(int kind, const std::string& path,
+                                                const std::shared_ptr<Node>& parent) {
     auto l = Node::New<FileLayer>(kind);
     l->FilePath = path;
     (parent ? parent : std::static_pointer_cast<Node>(Quorvel::OpenProject::Current().Root))->AddChild(l);

@@ -44,10 +44,13 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    Quorvel::Data::DataProjectSetting& Setting() { return *Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>(); }
+    Quorvel::Data::DataProjectSetting& Setting() {
+        return *Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>();
+    }
     std::filesystem::path Folder() { return Setting().ProjectPath(); }
     std::filesystem::path ProjectFile() { return Folder() / (Setting().ProjectName + ".qv"); }
-    std::shared_ptr<FileLayer> AddFile(int kind, const std::string& path, const std::shared_ptr<Node>& parent = nullptr);
+    std::shared_ptr<FileLayer> AddFile(int kind, const std::string& path,
+                                       const std::shared_ptr<Node>& parent = nullptr);
     // Steps the file manager until it is idle; the number of frames it took (-1: still loading).
     int LoadFrames(int limit = 200);
     std::string Text() const { return Engine::Serial::Serialize(*Quorvel::OpenProject::Current().Root); }

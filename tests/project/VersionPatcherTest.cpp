@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
-    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size()))
+        s.replace(p, from.size(), to);
 }
 } // namespace
 
@@ -57,18 +58,23 @@ TEST(EffectPaths, FormerLayoutsMapOntoTheCatalogue) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EffectPaths::Migrate(c.stored), c.current) << c.stored;
-        EXPECT_EQ(EffectPaths::Migrate(EffectPaths::Migrate(c.stored)), EffectPaths::Migrate(c.stored)) << "not stable: " << c.stored;
+        EXPECT_EQ(EffectPaths::Migrate(EffectPaths::Migrate(c.stored)), EffectPaths::Migrate(c.stored))
+            << "not stable: " << c.stored;
     }
 }
 
 TEST(VersionPatcherDocument, RewritesPathsOfOlderPropsOnly) {
     const std::string effect = R"("$type":"Quorvel.Data.DataEffect, Assembly-CSharp")";
-    const std::string text =
-        R"({"$id":"1","Props":[{"$id":"2",)" + effect + R"(,"DataPath":"_Effect/_AssetStore/_Glitch3","Version":"1.9.0"},)"
-        R"({"$id":"3",)" + effect + R"(,"DataPath":"_Effect/_AssetStore/_GaussianBlur"},)"
-        R"({"$id":"4",)" + effect + R"(,"DataPath":"_Effect/_AssetStore/_Glitch3","Version":"2.1.0"}],)"
-        R"("ChildList":[{"$id":"5","ChildList":[],"Props":[{"$id":"6",)" + effect +
-        R"(,"DataPath":"_Fill/_Grid","Version":"1.0"}]}]})";
+    const std::string text = R"({"$id":"1","Props":[{"$id":"2",)" + effect +
+                             R"(,"DataPath":"_Effect/_AssetStore/_Glitch3","Version":"1.9.0"},)"
+                             R"({"$id":"3",)" +
+                             effect +
+                             R"(,"DataPath":"_Effect/_AssetStore/_GaussianBlur"},)"
+                             R"({"$id":"4",)" +
+                             effect +
+                             R"(,"DataPath":"_Effect/_AssetStore/_Glitch3","Version":"2.1.0"}],)"
+                             R"("ChildList":[{"$id":"5","ChildList":[],"Props":[{"$id":"6",)" +
+                             effect + R"(,"DataPath":"_Fill/_Grid","Version":"1.0"}]}]})";
     auto root = Engine::Serial::Deserialize<Quorvel::Logic::NodeGroup>(text);
     ASSERT_TRUE(root);
     EXPECT_EQ(VersionPatcher::PatchPaths(*root), 3);
@@ -81,8 +87,9 @@ TEST(VersionPatcherDocument, RewritesPathsOfOlderPropsOnly) {
         paths.push_back(path);
     }
     // Children's props come first.
-    EXPECT_EQ(paths, (std::vector<std::string>{"_Fill/_Pattern/_Grid", "_Effect/_AssetStore/_Displacement/_RandomShift",
-                                               "_Effect/_AssetStore/_Blur/_GaussianBlur", "_Effect/_AssetStore/_Glitch3"}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{"_Fill/_Pattern/_Grid", "_Effect/_AssetStore/_Displacement/_RandomShift",
+                                        "_Effect/_AssetStore/_Blur/_GaussianBlur", "_Effect/_AssetStore/_Glitch3"}));
 }
 
 class VersionPatcherTest : public ProjectTest {};
@@ -96,7 +103,8 @@ TEST_F(VersionPatcherTest, OldProjectMigratesAndIsStamped) {
     // An older version wrote this project: its data and app versions and every prop's version.
     ReplaceAll(text, "\"DataVersion\":\"2.1.0\"", "\"DataVersion\":\"1.2.0\"");
     ReplaceAll(text, "\"AppVersion\":\"7.7.1\"", "\"AppVersion\":\"5.0.2\"");
-    ReplaceAll(text, "\"Version\":\"2.1.0\",\"OriVersion\":\"2.1.0\"", "\"Version\":\"1.2.0\",\"OriVersion\":\"1.2.0\"");
+    ReplaceAll(text, "\"Version\":\"2.1.0\",\"OriVersion\":\"2.1.0\"",
+               "\"Version\":\"1.2.0\",\"OriVersion\":\"1.2.0\"");
     ASSERT_EQ(text.find("\"Version\":\"2.1.0\",\"OriVersion\""), std::string::npos);
     std::ofstream(ProjectFile(), std::ios::trunc) << text;
 
@@ -107,7 +115,8 @@ TEST_F(VersionPatcherTest, OldProjectMigratesAndIsStamped) {
     const size_t count = steps.size();
     steps.push_back({Engine::Serial::Version(1, 5, 0), "Quorvel.Data.DataRepeTile",
                      [&](Quorvel::Data::NData& p) { stepped.push_back(p.GetTypeInfo().ShortName()); }});
-    steps.push_back({Engine::Serial::Version(1, 0, 0), "", [&](Quorvel::Data::NData&) { stepped.push_back("too old"); }});
+    steps.push_back(
+        {Engine::Serial::Version(1, 0, 0), "", [&](Quorvel::Data::NData&) { stepped.push_back("too old"); }});
     const bool loaded = files.LoadProjectByDir(guid);
     steps.resize(count);
     ASSERT_TRUE(loaded);
@@ -136,7 +145,9 @@ TEST_F(VersionPatcherTest, FailedStepRefusesTheLoad) {
     ReplaceAll(text, "\"Version\":\"2.1.0\",\"OriVersion\"", "\"Version\":\"1.9.0\",\"OriVersion\"");
     std::ofstream(ProjectFile(), std::ios::trunc) << text;
     std::pair<std::string, std::string> dialog;
-    Quorvel::Project::ProjectHooks::Get().ShowInfo = [&](const std::string& t, const std::string& m) { dialog = {t, m}; };
+    Quorvel::Project::ProjectHooks::Get().ShowInfo = [&](const std::string& t, const std::string& m) {
+        dialog = {t, m};
+    };
     auto open = Quorvel::OpenProject::Current().Root;
     auto& steps = VersionPatcher::Steps();
     const size_t count = steps.size();

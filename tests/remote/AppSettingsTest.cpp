@@ -110,7 +110,7 @@ TEST_F(AppSettingsTest, TheNewVersionQuestionIsAskedOncePerNewerVersion) {
         bool asked;
     };
     const Case cases[] = {
-        {"8.0.0", nullptr, true},  {"7.7.2", "7.7.1", true}, {"8.0.0", "8.0.0", false},
+        {"8.0.0", nullptr, true},  {"7.7.2", "7.7.1", true},  {"8.0.0", "8.0.0", false},
         {"7.7.1", nullptr, false}, {"7.0.0", nullptr, false}, {"not-a-version", nullptr, false},
     };
     for (const Case& c : cases) {
@@ -148,8 +148,9 @@ TEST_F(AppSettingsTest, YesOpensTheStorePageOfThePlatform) {
     Env::SetPlatform(EPlatform::Android); // this build is the Coolapk store variant
     screens.questions[0].onOk();
     Env::SetPlatform(EPlatform::Linux);
-    EXPECT_EQ(screens.openedUrls, (std::vector<std::string>{"https://maker.example.org", "https://apps.example.org/quorvel",
-                                                            "https://maker.example.org"}));
+    EXPECT_EQ(screens.openedUrls,
+              (std::vector<std::string>{"https://maker.example.org", "https://apps.example.org/quorvel",
+                                        "https://maker.example.org"}));
 
     RemoteBuildSettings::SetMakerWebSiteURL("");
     screens.questions[0].onOk();

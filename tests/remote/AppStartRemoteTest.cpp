@@ -38,7 +38,9 @@ protected:
 };
 
 TEST_F(AppStartRemote, TheServedSettingsDocumentIsAppliedToTheStore) {
-    const nlohmann::json doc = {{"newest_version", "9.1.0"}, {"tutorial_version", 21}, {"campaigns", 2},
+    const nlohmann::json doc = {{"newest_version", "9.1.0"},
+                                {"tutorial_version", 21},
+                                {"campaigns", 2},
                                 {"max_pj_upload_size", 64}};
     server.Serve("/settings", nlohmann::json{{"app_settings", doc}}.dump());
     Quorvel::RemoteBuildSettings::SetServiceURL(server.Url("/settings"));

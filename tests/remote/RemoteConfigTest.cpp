@@ -148,9 +148,10 @@ TEST_F(RemoteConfigTest, ErrorsOfTheServiceAreSwallowed) {
 }
 
 TEST_F(RemoteConfigTest, ServiceReadsAreTypedWithDefaults) {
-    server.Serve("/rc", json{{"s", "text"}, {"i", 42}, {"neg", -3}, {"big", 1LL << 40}, {"f", 1.5}, {"b", true},
-                             {"o", {{"k", 1}}}}
-                            .dump());
+    server.Serve(
+        "/rc",
+        json{{"s", "text"}, {"i", 42}, {"neg", -3}, {"big", 1LL << 40}, {"f", 1.5}, {"b", true}, {"o", {{"k", 1}}}}
+            .dump());
     auto s = Service(server.Url("/rc"));
     EXPECT_THROW(s->FetchConfigs(json::object(), json::object()), std::exception) << "not initialised";
     s->Initialize();

@@ -58,7 +58,8 @@ TEST_F(RenderTest, BlendModesFollowTheirFormulas) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectPixelNear(Composite(c.mode, glm::vec4(cs, 1), glm::vec4(cb, 1)), {B(c.expect.r), B(c.expect.g), B(c.expect.b), 255});
+        ExpectPixelNear(Composite(c.mode, glm::vec4(cs, 1), glm::vec4(cb, 1)),
+                        {B(c.expect.r), B(c.expect.g), B(c.expect.b), 255});
     }
 }
 

@@ -68,8 +68,7 @@ protected:
         services.IsExporting = [] { return false; };
         auto it = Expected().find(name);
         const Sums want = it == Expected().end() ? Sums{} : it->second;
-        EXPECT_TRUE(got == want) << "fixture \"" << name << "\" changed; found:\n"
-                                 << Line(name, got);
+        EXPECT_TRUE(got == want) << "fixture \"" << name << "\" changed; found:\n" << Line(name, got);
     }
 
     static std::string Line(const std::string& name, const Sums& s) {
@@ -93,7 +92,8 @@ protected:
         auto shape = std::dynamic_pointer_cast<Quorvel::Data::DataShape>(layer->Props->front());
         shape->Get<Quorvel::Data::PEnum>("_shape_type")->Set(1.0f, false); // rectangle
         shape->Get<Quorvel::Data::PVector2>("_shape_size")->Set(size, false);
-        shape->Get<Quorvel::Data::PColor>("_fill_color")->Color = Quorvel::Data::Color(color.r, color.g, color.b, color.a);
+        shape->Get<Quorvel::Data::PColor>("_fill_color")->Color = Quorvel::Data::Color(color.r, color.g, color.b,
+                                                                                       color.a);
         return layer;
     }
 };
@@ -174,7 +174,8 @@ TEST_F(FixtureFrames, AdjustmentAndColourGrade) {
     auto adj = Node::New<Quorvel::Logic::NodeAdjustment>("x");
     adj->Name = "Adjust";
     root->AddChild(adj);
-    adj->Props->push_back(std::make_shared<Quorvel::Data::DataEffect>("_Effect/_AssetStore/_Stylize/_Invert", adj.get()));
+    adj->Props->push_back(
+        std::make_shared<Quorvel::Data::DataEffect>("_Effect/_AssetStore/_Stylize/_Invert", adj.get()));
     Check("adjustment");
 }
 

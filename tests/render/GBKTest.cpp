@@ -113,9 +113,10 @@ void main() { qv_FragColor = vec4(float(_Histogram_data[255u * 4u]) / _Size.y, f
     ASSERT_TRUE(GBK::Instance().RenderHistogram(src, target, buffer, &mat));
     auto bins = buffer->GetData<std::uint32_t>();
     // Largest counter: 12 zeros in green (8 red + 4 black); red has 12 at 255.
-    EXPECT_EQ(bins[255 * 4 + 0], 100u);  // 12 -> log scale top
-    EXPECT_EQ(bins[0 * 4 + 1], 100u);    // 12 green zeros
-    EXPECT_EQ(bins[0 * 4 + 0], static_cast<std::uint32_t>(std::lround(std::log(5.0) / std::log(13.0) * 100))); // 4 black
+    EXPECT_EQ(bins[255 * 4 + 0], 100u); // 12 -> log scale top
+    EXPECT_EQ(bins[0 * 4 + 1], 100u);   // 12 green zeros
+    EXPECT_EQ(bins[0 * 4 + 0],
+              static_cast<std::uint32_t>(std::lround(std::log(5.0) / std::log(13.0) * 100))); // 4 black
     EXPECT_EQ(bins[128 * 4 + 3], 0u);
     EXPECT_EQ(mat.GetInt("_Channel"), 4);
     EXPECT_EQ(mat.GetVector("_ColorL"), glm::vec4(0.5f, 0.5f, 0.5f, 2));

@@ -19,7 +19,9 @@ protected:
 } // namespace
 
 TEST_F(PassCount, APlainLayerIsItsSourceAndOneQuadWhileExporting) {
-    for (int i = 0; i < 3; ++i) Place(*Fill(root, {0.3f * i, 0.5f, 0.2f, 1.0f}, "F" + std::to_string(i)), {0.5f, 0.5f}, {0.5f, 0.5f}, 0.7f, 10.0f * i);
+    for (int i = 0; i < 3; ++i)
+        Place(*Fill(root, {0.3f * i, 0.5f, 0.2f, 1.0f}, "F" + std::to_string(i)), {0.5f, 0.5f}, {0.5f, 0.5f}, 0.7f,
+              10.0f * i);
     Prepare();
     auto& services = Quorvel::Logic::NodeServices::Get();
     services.IsExporting = [] { return true; };

@@ -33,8 +33,8 @@ TEST_F(RenderTest, BlendOverTransparentKeepsTheLayerColourAndMatchesNormalMode) 
         std::vector<int> expect;
     };
     const Case cases[] = {
-        {{1, 0, 0, 0.5f}, {0, 0, 0, 0}, {255, 0, 0, 128}},           // no darkening over nothing
-        {{1, 0, 0, 0.5f}, {0, 0, 1, 0.5f}, {170, 0, 85, 191}},        // two half-transparent layers
+        {{1, 0, 0, 0.5f}, {0, 0, 0, 0}, {255, 0, 0, 128}},             // no darkening over nothing
+        {{1, 0, 0, 0.5f}, {0, 0, 1, 0.5f}, {170, 0, 85, 191}},         // two half-transparent layers
         {{0.2f, 0.4f, 0.6f, 1}, {1, 1, 1, 0.3f}, {51, 102, 153, 255}}, // opaque layer covers
         {{1, 1, 1, 0}, {0.2f, 0.4f, 0.6f, 0.8f}, {51, 102, 153, 204}}, // transparent layer leaves it
     };
@@ -67,7 +67,7 @@ TEST_F(RenderTest, BlendAdditiveAddsTheLayerWeightedByItsAlpha) {
     const Case cases[] = {
         {{0.5f, 0.25f, 0, 1}, {0.25f, 0.25f, 0.5f, 1}, {191, 128, 128, 255}},
         {{1, 1, 0, 0.5f}, {0, 0, 1, 1}, {128, 128, 255, 255}},
-        {{1, 0, 0, 0.5f}, {0, 0, 0, 0}, {255, 0, 0, 128}}, // over nothing: the layer as it is
+        {{1, 0, 0, 0.5f}, {0, 0, 0, 0}, {255, 0, 0, 128}},                    // over nothing: the layer as it is
         {{0.8f, 0.8f, 0.8f, 1}, {0.8f, 0.8f, 0.8f, 1}, {255, 255, 255, 255}}, // saturates
     };
     for (const auto& c : cases) {
@@ -107,7 +107,8 @@ TEST_F(RenderTest, GaussianBlurWithRadiusZeroCopiesThePixels) {
     auto out = RenderTexture::Create(QvTest::kRenderW, QvTest::kRenderH);
     for (float radius : {0.0f, 0.00005f}) {
         RenderManager::BeginRender();
-        EXPECT_EQ(RenderCommand::DoGaussianBlur(src, QvTest::kRenderW, QvTest::kRenderH, radius, "_bluredTex"), "_bluredTex");
+        EXPECT_EQ(RenderCommand::DoGaussianBlur(src, QvTest::kRenderW, QvTest::kRenderH, radius, "_bluredTex"),
+                  "_bluredTex");
         Cmd().Blit("_bluredTex", out);
         RenderManager::ReleaseTempRT("_bluredTex");
         RenderManager::EndRender();
@@ -136,10 +137,11 @@ TEST_F(RenderTest, GaussianBlurRunsItsFourPassesAtHalfSizeAndSpreadsLight) {
     const std::string run = Cmd().LastRun();
     EXPECT_NE(run.find("GetTemporaryRT blurred 16x8 RGBA8 depth16 bilinear"), std::string::npos) << run;
     EXPECT_NE(run.find("GetTemporaryRT _downImg 8x4 RGBA8 depth16"), std::string::npos) << run;
-    for (const char* step : {"-> _downImg mat Quorvel/Effect/gaussian_blur_auto pass 0",
-                             "_downImg -> _hblur mat Quorvel/Effect/gaussian_blur_auto pass 1",
-                             "_hblur -> _vblur mat Quorvel/Effect/gaussian_blur_auto pass 2",
-                             "_vblur -> blurred mat Quorvel/Effect/gaussian_blur_auto pass 3", "ReleaseTemporaryRT _vblur"})
+    for (const char* step :
+         {"-> _downImg mat Quorvel/Effect/gaussian_blur_auto pass 0",
+          "_downImg -> _hblur mat Quorvel/Effect/gaussian_blur_auto pass 1",
+          "_hblur -> _vblur mat Quorvel/Effect/gaussian_blur_auto pass 2",
+          "_vblur -> blurred mat Quorvel/Effect/gaussian_blur_auto pass 3", "ReleaseTemporaryRT _vblur"})
         EXPECT_NE(run.find(step), std::string::npos) << step << "\n" << run;
     auto px = out->ReadRGBA8();
     const int centre = PixelAt(px, QvTest::kRenderW, 7, 4)[0];
@@ -158,8 +160,8 @@ TEST_F(RenderTest, ClippingMaskKeepsTheLayerByTheChosenChannel) {
         int expectAlpha;
     };
     // Mask: red 1, green 0, blue 0.5, alpha 0.25.
-    for (const Case c : {Case{0, 0, 255}, Case{1, 0, 0}, Case{2, 0, 128}, Case{3, 0, 64}, Case{3, 1, 191}, Case{3, -1, 64},
-                         Case{1, 1, 255}}) {
+    for (const Case c : {Case{0, 0, 255}, Case{1, 0, 0}, Case{2, 0, 128}, Case{3, 0, 64}, Case{3, 1, 191},
+                         Case{3, -1, 64}, Case{1, 1, 255}}) {
         SCOPED_TRACE("channel " + std::to_string(c.channel) + " invert " + std::to_string(c.invert));
         auto layer = Solid({0.2f, 0.4f, 0.6f, 1});
         auto mask = Solid({1, 0, 0.5f, 0.25f});

@@ -17,9 +17,10 @@ TEST_F(RenderTest, CreateRTFollowsDepthAndHdrFlagsAndIgnoresAa) {
         int samples, depth;
         TextureFormat format;
     };
-    for (const Case c : {Case{false, false, 0, 1, 0, TextureFormat::RGBA8}, Case{true, false, 0, 4, 24, TextureFormat::RGBA8},
-                         Case{false, true, 0, 1, 0, TextureFormat::RGBA32F}, Case{false, false, 8, 1, 0, TextureFormat::RGBA8},
-                         Case{true, true, 1, 4, 24, TextureFormat::RGBA32F}}) {
+    for (const Case c :
+         {Case{false, false, 0, 1, 0, TextureFormat::RGBA8}, Case{true, false, 0, 4, 24, TextureFormat::RGBA8},
+          Case{false, true, 0, 1, 0, TextureFormat::RGBA32F}, Case{false, false, 8, 1, 0, TextureFormat::RGBA8},
+          Case{true, true, 1, 4, 24, TextureFormat::RGBA32F}}) {
         auto rt = RenderManager::CreateRT(64, 32, c.useDepth, c.hdr, c.aa);
         ASSERT_NE(rt, nullptr);
         EXPECT_EQ(rt->Width(), 64);

@@ -24,7 +24,9 @@ bool HaveValidator() { return std::system("glslangValidator --version > /dev/nul
 // stage); the file names say which shader, pass and profile each one is.
 class Validator {
 public:
-    Validator() : dir_(fs::temp_directory_path() / ("qv-glsl-" + std::to_string(::getpid()))) { fs::create_directories(dir_); }
+    Validator() : dir_(fs::temp_directory_path() / ("qv-glsl-" + std::to_string(::getpid()))) {
+        fs::create_directories(dir_);
+    }
     ~Validator() {
         std::error_code ec;
         fs::remove_all(dir_, ec);
@@ -85,7 +87,9 @@ TEST_F(RenderTest, EveryShaderFileCompilesForDesktopAndES) {
     auto files = Files("shaders", ".shader");
     ASSERT_FALSE(files.empty());
     for (const auto& path : files) {
-        std::string name = "Quorvel/" + fs::relative(path, fs::path(TestSupport::ResourceDir()) / "shaders").replace_extension().string();
+        std::string name =
+            "Quorvel/" +
+            fs::relative(path, fs::path(TestSupport::ResourceDir()) / "shaders").replace_extension().string();
         SCOPED_TRACE(name);
         auto shader = Shader::Find(name);
         ASSERT_NE(shader, nullptr);
@@ -119,7 +123,8 @@ TEST_F(RenderTest, EveryComputeFileCompilesForDesktopAndES) {
         for (int k = 0; k < cs->KernelCount(); ++k) {
             for (const auto& kw : KeywordSets(cs->Keywords())) {
                 std::string error;
-                EXPECT_NE(GLProgram::Build({{GL_COMPUTE_SHADER, cs->KernelSource(k, ContextIsES(), kw)}}, error), nullptr)
+                EXPECT_NE(GLProgram::Build({{GL_COMPUTE_SHADER, cs->KernelSource(k, ContextIsES(), kw)}}, error),
+                          nullptr)
                     << cs->KernelName(k) << ": " << error;
                 for (bool es : {false, true})
                     v.Add(name + "_" + cs->KernelName(k) + (es ? "_es" : "_gl"), cs->KernelSource(k, es, kw), "comp");

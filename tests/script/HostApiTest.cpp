@@ -171,7 +171,8 @@ TEST_F(HostApi, GlobalsAreFreedWithTheInterpreter) {
     // A script that defines functions and methods must not keep its globals alive by itself.
     Value probe = Value::NewMap();
     {
-        Interpreter in("f = function(x)\n  return x\nend function\nC = {}\nC.m = function\n  return self\nend function\nc = new C\n_val = f(c.m)");
+        Interpreter in("f = function(x)\n  return x\nend function\nC = {}\nC.m = function\n  return self\nend "
+                       "function\nc = new C\n_val = f(c.m)");
         in.SetGlobal("probe", probe);
         ASSERT_EQ(in.RunUntilDone(), RunResult::Done);
         EXPECT_EQ(probe.Obj()->refs, 2u);
@@ -323,9 +324,19 @@ TEST(ScriptValue, NumberFormatting) {
         double v;
         const char* text;
     } rows[] = {
-        {0, "0"}, {-0.0, "0"}, {42, "42"}, {-7, "-7"}, {2.5, "2.5"}, {1.0 / 3, "0.333333"},
-        {2.0 / 3, "0.666667"}, {0.000001, "0.000001"}, {1e-7, "1.000000E-007"}, {-1e-7, "-1.000000E-007"},
-        {1e10 + 0.5, "1.000000E+010"}, {123.456, "123.456"}, {1e300, ""},
+        {0, "0"},
+        {-0.0, "0"},
+        {42, "42"},
+        {-7, "-7"},
+        {2.5, "2.5"},
+        {1.0 / 3, "0.333333"},
+        {2.0 / 3, "0.666667"},
+        {0.000001, "0.000001"},
+        {1e-7, "1.000000E-007"},
+        {-1e-7, "-1.000000E-007"},
+        {1e10 + 0.5, "1.000000E+010"},
+        {123.456, "123.456"},
+        {1e300, ""},
     };
     for (const auto& r : rows) {
         if (r.v == 1e300) {

@@ -87,7 +87,8 @@ const Case kStrings[] = {
     {"Replace", R"(print "hello".replace("l", "L"); print "hello".replace("l", "L", 1))", "heLLo\nheLlo\n"},
     {"Remove", R"(print "hello".remove("l"))", "helo\n"},
     {"Insert", R"(print "abc".insert(1, "X"); print "abc".insert(-1, "Z"))", "aXbc\nabcZ\n"},
-    {"Val", R"(print val("3.5") + 1; print val(" 12 "); print val("x"); print val("-2e3"); print val("0x10"); print val("inf"))",
+    {"Val",
+     R"(print val("3.5") + 1; print val(" 12 "); print val("x"); print val("-2e3"); print val("0x10"); print val("inf"))",
      "4.5\n12\n0\n-2000\n0\n0\n"},
     {"Str", R"(print str(5) + str([1, "a"]) + str(null))", "5[1, \"a\"]\n"},
     {"CodeChar", R"(print code("A"); print char(66); print char(233))", "65\nB\né\n"},
@@ -155,35 +156,43 @@ const Case kControl[] = {
   else
     print "large"
   end if
-end for)", "small\nmedium\nlarge\n"},
+end for)",
+     "small\nmedium\nlarge\n"},
     {"OneLineIf", R"(x = 5; if x > 3 then print "big" else print "small"
-if x < 3 then print "never")", "big\n"},
-    {"OneLineElseIf", R"(x = 2; if x == 1 then print "one" else if x == 2 then print "two" else print "many")", "two\n"},
+if x < 3 then print "never")",
+     "big\n"},
+    {"OneLineElseIf", R"(x = 2; if x == 1 then print "one" else if x == 2 then print "two" else print "many")",
+     "two\n"},
     {"FuzzyCondition", R"(if 0.5 then print "yes"
-if "" then print "no" else print "empty")", "yes\nempty\n"},
+if "" then print "no" else print "empty")",
+     "yes\nempty\n"},
     {"WhileBreakContinue", R"(i = 0
 while true
   i += 1
   if i % 2 == 0 then continue
   if i > 7 then break
   print i
-end while)", "1\n3\n5\n7\n"},
+end while)",
+     "1\n3\n5\n7\n"},
     {"ForString", R"(for c in "abc"; print c; end for)", "a\nb\nc\n"},
     {"NestedBreak", R"(for i in range(1, 3)
   for j in range(1, 3)
     if j > i then break
     print i * 10 + j
   end for
-end for)", "11\n21\n22\n31\n32\n33\n"},
+end for)",
+     "11\n21\n22\n31\n32\n33\n"},
     {"ForContinue", R"(s = 0
 for i in range(1, 10)
   if i % 3 then continue
   s += i
 end for
-print s)", "18\n"},
+print s)",
+     "18\n"},
     {"EmptyLoops", R"(for x in []; print x; end for
 while false; print 1; end while
-print "done")", "done\n"},
+print "done")",
+     "done\n"},
     {"LoopVariableRemains", "for i in range(1, 3); end for; print i", "3\n", "i=3"},
     {"CommentsAndSemicolons", "x = 1 // one\n// whole line\ny = 2; z = 3; print x + y + z // six", "6\n"},
     {"LineContinuation", "x = 1 +\n  2 *\n  3\nprint x\nprint(x,\n  \"\")", "7\n7\n"},
@@ -202,10 +211,12 @@ const Case kLogic[] = {
 end function
 x = 0 and f
 y = 1 or f
-print x + y)", "1\n"},
+print x + y)",
+     "1\n"},
     {"Chained", "print 1 < 2 < 3; print 3 > 2 > 2; print 1 < 3 > 2; print 1 == 1 == 1", "1\n0\n1\n1\n"},
     {"Equality", R"(print null == null; print 1 == "1"; print 0 == null; print 2 != 3)", "1\n0\n0\n1\n"},
-    {"IsaTypes", R"(print [5 isa number, "a" isa string, [] isa list, {} isa map, @print isa funcRef, null isa number, null isa null])",
+    {"IsaTypes",
+     R"(print [5 isa number, "a" isa string, [] isa list, {} isa map, @print isa funcRef, null isa number, null isa null])",
      "[1, 1, 1, 1, 1, 0, 1]\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Logic, Language, ::testing::ValuesIn(kLogic), CaseName);
@@ -214,12 +225,14 @@ const Case kFunctions[] = {
     {"Defaults", R"(f = function(a, b=10)
   return a + b
 end function
-print f(1); print f(1, 2))", "11\n3\n"},
+print f(1); print f(1, 2))",
+     "11\n3\n"},
     {"Recursion", R"(fact = function(n)
   if n <= 1 then return 1
   return n * fact(n - 1)
 end function
-print fact(10))", "3628800\n"},
+print fact(10))",
+     "3628800\n"},
     {"CallWithoutParentheses", R"(g = function
   return 42
 end function
@@ -229,14 +242,16 @@ show = function(a, b)
 end function
 show 2, 3
 show (4, 5)
-print show(1, 1) == null)", "43\n5\n9\n2\n1\n"},
+print show(1, 1) == null)",
+     "43\n5\n9\n2\n1\n"},
     {"AddressOf", R"(g = function
   return 42
 end function
 h = @g
 print h
 print @h == @g
-print refEquals(@h, @g))", "42\n1\n1\n"},
+print refEquals(@h, @g))",
+     "42\n1\n1\n"},
     {"FunctionValueInList", R"(l = [@sqrt]; print l[0](16))", "4\n"},
     {"LocalsAndGlobals", R"(x = 1
 f = function
@@ -244,12 +259,14 @@ f = function
   globals.y = 5
   return x + locals.x
 end function
-print f; print x; print y)", "4\n1\n5\n", "x=1\ny=5"},
+print f; print x; print y)",
+     "4\n1\n5\n", "x=1\ny=5"},
     {"ReadsGlobals", R"(base = 100
 f = function(a)
   return base + a
 end function
-print f(1))", "101\n"},
+print f(1))",
+     "101\n"},
     {"OuterAndClosure", R"(makeCounter = function
   count = 0
   inc = function
@@ -260,23 +277,27 @@ print f(1))", "101\n"},
 end function
 c = makeCounter
 c; c
-print c)", "3\n"},
+print c)",
+     "3\n"},
     {"NoReturnIsNull", R"(f = function
 end function
-print f == null)", "1\n"},
+print f == null)",
+     "1\n"},
     {"ParameterShadowing", R"(a = 1
 f = function(a)
   a = a * 2
   return a
 end function
-print f(5); print a)", "10\n1\n"},
+print f(5); print a)",
+     "10\n1\n"},
     {"GlobalReadUntilLocalAssigned", R"(x = "global"
 f = function
   a = x
   x = "local"
   return a + "/" + x
 end function
-print f; print x)", "global/local\nglobal\n", "x=\"global\"\na=null"},
+print f; print x)",
+     "global/local\nglobal\n", "x=\"global\"\na=null"},
     {"LoopsInsideFunction", R"(g = function(n)
   total = 0
   for i in range(1, n)
@@ -288,20 +309,24 @@ print f; print x)", "global/local\nglobal\n", "x=\"global\"\na=null"},
   end while
   return total
 end function
-print g(10); print g(20))", "30\n10\n"},
+print g(10); print g(20))",
+     "30\n10\n"},
     {"SelfOutsideMethodIsUndefined", R"(h = function
   return self
 end function
-print h)", "Runtime Error: Undefined Identifier: 'self' is unknown in this context [line 2]\n"},
+print h)",
+     "Runtime Error: Undefined Identifier: 'self' is unknown in this context [line 2]\n"},
     {"LocalsMapInFunction", R"(f = function(a)
   b = 2
   locals["c"] = 3
   return a + b + c + locals.len
 end function
-print f(1))", "9\n"},
+print f(1))",
+     "9\n"},
     {"PrintFunction", R"(f = function(a, b=2, c="x")
 end function
-print @f)", "FUNCTION(a, b=2, c=\"x\")\n"},
+print @f)",
+     "FUNCTION(a, b=2, c=\"x\")\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Functions, Language, ::testing::ValuesIn(kFunctions), CaseName);
 
@@ -321,7 +346,8 @@ print d.speak
 print d isa Dog
 print d isa Animal
 print Animal isa Dog
-print d.__isa == Dog)", "Rex says woof!\n1\n1\n0\n1\n"},
+print d.__isa == Dog)",
+     "Rex says woof!\n1\n1\n0\n1\n"},
     {"MethodWithArguments", R"(Point = {"x": 0, "y": 0}
 Point.plus = function(other)
   p = new Point
@@ -331,14 +357,16 @@ Point.plus = function(other)
 end function
 a = new Point; a.x = 1; a.y = 2
 b = a.plus(a)
-print b.x + "," + b.y)", "2,4\n"},
+print b.x + "," + b.y)",
+     "2,4\n"},
     {"SelfFieldUpdate", R"(Counter = {"n": 0}
 Counter.bump = function
   self.n = self.n + 1
 end function
 c = new Counter
 c.bump; c.bump
-print c.n; print Counter.n)", "2\n0\n", "c={\"__isa\": {\"n\": 0, \"bump\": FUNCTION()}, \"n\": 2}"},
+print c.n; print Counter.n)",
+     "2\n0\n", "c={\"__isa\": {\"n\": 0, \"bump\": FUNCTION()}, \"n\": 2}"},
     {"SuperWithArgumentsAndDefaults", R"(Base = {"v": 1}
 Base.get = function(extra=0)
   return self.v + extra
@@ -349,7 +377,8 @@ Sub.get = function(extra=0)
 end function
 s = new Sub
 s.v = 4
-print s.get(1); print s.get)", "50\n40\n"},
+print s.get(1); print s.get)",
+     "50\n40\n"},
     {"ThreeLevelSuper", R"(A = {}
 A.name = function
   return "A"
@@ -362,18 +391,20 @@ C = new B
 C.name = function
   return "C" + super.name
 end function
-print (new C).name)", "CBA\n"},
+print (new C).name)",
+     "CBA\n"},
     {"TypeMapExtension", R"(string.shout = function
   return self.upper + "!"
 end function
-print "hi".shout)", "HI!\n"},
+print "hi".shout)",
+     "HI!\n"},
     {"MapFallsBackToMapFunctions", R"(m = {"a": 1}; print m.len; print m.hasIndex("a"))", "1\n1\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Classes, Language, ::testing::ValuesIn(kClasses), CaseName);
 
 const Case kAssignment[] = {
-    {"Compound", "x = 5; x += 3; x *= 2; x -= 1; x /= 3; print x; x ^= 2; print x; x %= 7; print x",
-     "5\n25\n4\n", "x=4"},
+    {"Compound", "x = 5; x += 3; x *= 2; x -= 1; x /= 3; print x; x ^= 2; print x; x %= 7; print x", "5\n25\n4\n",
+     "x=4"},
     {"CompoundString", R"(s = "a"; s += "b"; s *= 2; print s)", "abab\n", "s=\"abab\""},
     {"CompoundMember", R"(m = {"n": 1}; m.n += 4; print m.n)", "5\n", "m={\"n\": 5}"},
     {"CompoundIndex", "l = [1, 2]; l[0] += 10; l[-1] *= 3; print l", "[11, 6]\n", "l=[11, 6]"},
@@ -383,7 +414,9 @@ const Case kAssignment[] = {
 INSTANTIATE_TEST_SUITE_P(Assignment, Language, ::testing::ValuesIn(kAssignment), CaseName);
 
 const Case kIntrinsics[] = {
-    {"Rounding", "print round(2.567, 2); print round(-2.5); print round(2.5); print round(3.5); print round(1250, -2); print floor(-1.5); print ceil(1.2)",
+    {"Rounding",
+     "print round(2.567, 2); print round(-2.5); print round(2.5); print round(3.5); print round(1250, -2); print "
+     "floor(-1.5); print ceil(1.2)",
      "2.57\n-2\n2\n4\n1200\n-2\n2\n"},
     {"Basic", "print abs(-3); print sign(-4); print sign(0); print sqrt(16)", "3\n-1\n0\n4\n"},
     {"Trigonometry", "print atan(1, 1) * 4; print sin(0) + cos(0); print tan(0); print asin(1) * 2; print acos(1)",
@@ -398,7 +431,8 @@ const Case kIntrinsics[] = {
     {"StackTrace", R"(f = function
   return stackTrace
 end function
-print f.len >= 2)", "1\n"},
+print f.len >= 2)",
+     "1\n"},
     {"PrintDelimiter", R"(print "a", "-")", "a-\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Intrinsics, Language, ::testing::ValuesIn(kIntrinsics), CaseName);
@@ -412,10 +446,13 @@ const Case kErrors[] = {
     {"DoubleAssign", "x = = 2", "Compiler Error: got '=' where number, string, or identifier is required [line 1]\n"},
     {"NonLiteralDefault", "f = function(a=b)\nend function",
      "Compiler Error: parameter default must be a number, string or null [line 1]\n"},
-    {"NestingTooDeep", "x = " "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((1",
+    {"NestingTooDeep",
+     "x = "
+     "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((1",
      "Compiler Error: code nested too deeply [line 1]\n"},
     {"BadCharacter", "x = 1 $ 2", "Compiler Error: unexpected character '$' [line 1]\n"},
-    {"NothingRunsAfterCompileError", "x = 1\nprint (", "Compiler Error: got end of script where number, string, or identifier is required [line 2]\n", "x=null"},
+    {"NothingRunsAfterCompileError", "x = 1\nprint (",
+     "Compiler Error: got end of script where number, string, or identifier is required [line 2]\n", "x=null"},
     {"UndefinedIdentifier", "a = 1\nprint a\nb = foo\nc = 3",
      "1\nRuntime Error: Undefined Identifier: 'foo' is unknown in this context [line 3]\n", "a=1\nb=null\nc=null"},
     {"IndexOutOfRange", "a = [1]\nprint a[5]", "Runtime Error: Index Error (list index 5 out of range) [line 2]\n"},
@@ -433,7 +470,8 @@ const Case kErrors[] = {
     {"RangeStepZero", "print range(1, 2, 0)", "Runtime Error: range() step must not be 0 [line 1]\n"},
     {"RunawayStringGrowth", "s = \"x\"\nwhile true\n  s = s + s\nend while",
      "Runtime Error: Limit Exceeded: the string would be too long [line 3]\n"},
-    {"RepeatTooLarge", "s = \"abc\" * 1e9", "Runtime Error: Limit Exceeded: the result of the repetition would be too large [line 1]\n"},
+    {"RepeatTooLarge", "s = \"abc\" * 1e9",
+     "Runtime Error: Limit Exceeded: the result of the repetition would be too large [line 1]\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Errors, Language, ::testing::ValuesIn(kErrors), CaseName);
 
@@ -468,7 +506,8 @@ TEST(LanguageErrors, TimeLimitStopsEndlessCallsAndBranchingRecursion) {
         MiniScript::Interpreter in(s);
         ScriptTest::Outcome o = ScriptTest::Run(in, 0.05);
         EXPECT_TRUE(o.result == MiniScript::RunResult::TimedOut || o.output.find("Stack Overflow") != std::string::npos)
-            << s << "\n" << o.output;
+            << s << "\n"
+            << o.output;
     }
 }
 

@@ -23,8 +23,7 @@ QV_SERIAL_REGISTER(Shelf, "Test.Shelf", Object) {
         .Field("Ints", &Shelf::Ints)
         .Field("Pos", &Shelf::Pos);
     b.Property<int>(
-        "Twice", [](const Shelf& s) { return s.Count * 2; },
-        [](Shelf& s, int) { s.CountSeenByProperty = s.Count; });
+        "Twice", [](const Shelf& s) { return s.Count * 2; }, [](Shelf& s, int) { s.CountSeenByProperty = s.Count; });
 }
 QV_SERIAL_REGISTER(ToolShelf, "Test.ToolShelf", Shelf) { b.Field("Locked", &ToolShelf::Locked); }
 

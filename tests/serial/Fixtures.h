@@ -18,7 +18,7 @@ class Item : public Object {
     QV_SERIAL_CLASS(Item)
     std::string Name;
     float Weight = 1;
-    Shelf* Owner = nullptr; // back reference
+    Shelf* Owner = nullptr;     // back reference
     std::shared_ptr<Item> Next; // owning
 };
 

@@ -56,10 +56,9 @@ TEST_F(Serializer, WritesIdFirstTypeOnlyWhereTheClassDiffersAndPropertiesLast) {
     shelf.Ints = {1, -2};
     // Members holding what the constructor gives are left out ("Weight":1, "F":0, ...); objects
     // keep their "$id" even when empty.
-    EXPECT_EQ(Serialize(shelf),
-              R"({"$id":"1","Items":[{"$id":"2","Name":"a","Weight":0.5},)"
-              R"({"$id":"3","$type":"Test.Tool, Assembly-CSharp","Name":"t","Uses":3}],)"
-              R"("ByKey":{"$id":"4"},"Count":2,"Ints":[1,-2],"Twice":4})");
+    EXPECT_EQ(Serialize(shelf), R"({"$id":"1","Items":[{"$id":"2","Name":"a","Weight":0.5},)"
+                                R"({"$id":"3","$type":"Test.Tool, Assembly-CSharp","Name":"t","Uses":3}],)"
+                                R"("ByKey":{"$id":"4"},"Count":2,"Ints":[1,-2],"Twice":4})");
 
     // A derived root's own fields still come before the base's properties.
     ToolShelf ts;
@@ -98,8 +97,7 @@ TEST_F(Serializer, BackReferenceNotYetWrittenIsWrittenInFullAndClearedWhenItsTar
     item->Owner = shelf.get();
     shelf->Items = {item};
     std::string text = Serialize(*item);
-    EXPECT_EQ(text.rfind(R"({"$id":"1","Name":"solo","Owner":{"$id":"2","Items":[{"$ref":"1"}])", 0), 0u)
-        << text;
+    EXPECT_EQ(text.rfind(R"({"$id":"1","Name":"solo","Owner":{"$id":"2","Items":[{"$ref":"1"}])", 0), 0u) << text;
 
     auto back = Deserialize<Item>(text);
     ASSERT_TRUE(back);
@@ -294,10 +292,14 @@ TEST(Version, ParsesComparesAndPrintsDottedText) {
         Version v;
     };
     const Case cases[] = {
-        {"2.1.0", true, Version(2, 1, 0)},   {"1.8", true, Version(1, 8)},
-        {"7.7.1.3", true, Version(7, 7, 1, 3)}, {"2", false, {}},
-        {"2.1.0.0.0", false, {}},            {"2..1", false, {}},
-        {"a.b", false, {}},                  {"-1.0", false, {}},
+        {"2.1.0", true, Version(2, 1, 0)},
+        {"1.8", true, Version(1, 8)},
+        {"7.7.1.3", true, Version(7, 7, 1, 3)},
+        {"2", false, {}},
+        {"2.1.0.0.0", false, {}},
+        {"2..1", false, {}},
+        {"a.b", false, {}},
+        {"-1.0", false, {}},
         {"", false, {}},
     };
     for (const Case& c : cases) {

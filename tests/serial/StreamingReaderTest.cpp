@@ -52,13 +52,13 @@ TEST(StreamingReader, ReferencesResolveOnlyToObjectsAlreadyRead) {
 
 TEST(StreamingReader, DocumentsThatAreNotJsonGiveNoObject) {
     const char* bad[] = {
-        R"({"Count":1)",                        // cut short
-        R"({"Count":1} {"Count":2})",           // trailing content
-        R"({"Count":tru})",                     // bad literal in a member that is read
-        R"({"Count":1,"Name":"a)",              // unterminated string
+        R"({"Count":1)",                         // cut short
+        R"({"Count":1} {"Count":2})",            // trailing content
+        R"({"Count":tru})",                      // bad literal in a member that is read
+        R"({"Count":1,"Name":"a)",               // unterminated string
         R"({"Note":"bad \q escape","Count":1})", // bad escape in a string that is read
-        R"({"Count":01})",                      // leading zero
-        R"({"Unknown":[1 2],"Count":1})",       // bad JSON in a member nobody reads
+        R"({"Count":01})",                       // leading zero
+        R"({"Unknown":[1 2],"Count":1})",        // bad JSON in a member nobody reads
         "",
     };
     for (const char* doc : bad) {
@@ -78,15 +78,18 @@ TEST(StreamingReader, EscapedKeysAndStringsAreUnescaped) {
 }
 
 TEST(StreamingReader, ElementsOfUnknownClassesAreWrittenBackWhereTheyStood) {
-    const std::string unknown = R"({"$id":"3","$type":"Test.FromTheFuture, Assembly-CSharp","Owner":{"$ref":"1"},"X":[1,{"$id":"4"}]})";
-    const std::string doc = R"({"$id":"1","Items":[{"$id":"2","Name":"a"},)" + unknown + R"(,{"$id":"5","Name":"b"}],"Count":1})";
+    const std::string unknown =
+        R"({"$id":"3","$type":"Test.FromTheFuture, Assembly-CSharp","Owner":{"$ref":"1"},"X":[1,{"$id":"4"}]})";
+    const std::string doc = R"({"$id":"1","Items":[{"$id":"2","Name":"a"},)" + unknown +
+                            R"(,{"$id":"5","Name":"b"}],"Count":1})";
     auto shelf = Deserialize<Shelf>(doc);
     ASSERT_TRUE(shelf);
     ASSERT_EQ(shelf->Items.size(), 2u); // the model holds only what it can read
     // After an edit, the kept element is back in its place, as written, and its ids are not reused.
     shelf->Items[1]->Name = "c";
     const std::string text = Serialize(*shelf);
-    EXPECT_EQ(text, R"({"$id":"1","Items":[{"$id":"2","Name":"a"},)" + unknown + R"(,{"$id":"5","Name":"c"}],"ByKey":{"$id":"6"},"Count":1,"Twice":2})");
+    EXPECT_EQ(text, R"({"$id":"1","Items":[{"$id":"2","Name":"a"},)" + unknown +
+                        R"(,{"$id":"5","Name":"c"}],"ByKey":{"$id":"6"},"Count":1,"Twice":2})");
     auto again = Deserialize<Shelf>(text);
     ASSERT_TRUE(again);
     EXPECT_EQ(Serialize(*again), text);

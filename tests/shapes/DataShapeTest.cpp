@@ -53,18 +53,25 @@ TEST_F(ShapeLayerTest, ANewShapeLayerHoldsTheShapeFirstWithItsParameterTable) {
     ASSERT_TRUE(shape->PaintData);
     EXPECT_EQ(shape->PaintData->Get<Data::PFloat>("_brush_size")->Eval(), 4.0f);
 
-    const std::vector<std::string> order{"_shape_type", "_shape_path", "_vector_fill_type", "_vector_stroke_size",
-                                         "_vector_trim_start", "_vector_trim_end", "_vector_line_cap", "_vector_line_join",
-                                         "_shape_center", "_shape_size", "_shape_rotation", "_shape_scale",
-                                         "_rectangle_roundness", "_ellipse_arc_range", "_ellipse_inner_cutout", "_radius",
-                                         "_inner_radius", "_sides", "_shape_blur", "_invert", "_fill_color",
-                                         "_shape_poly_points", "_shape_inner_fill", "_distortion"};
+    const std::vector<std::string> order{"_shape_type",           "_shape_path",
+                                         "_vector_fill_type",     "_vector_stroke_size",
+                                         "_vector_trim_start",    "_vector_trim_end",
+                                         "_vector_line_cap",      "_vector_line_join",
+                                         "_shape_center",         "_shape_size",
+                                         "_shape_rotation",       "_shape_scale",
+                                         "_rectangle_roundness",  "_ellipse_arc_range",
+                                         "_ellipse_inner_cutout", "_radius",
+                                         "_inner_radius",         "_sides",
+                                         "_shape_blur",           "_invert",
+                                         "_fill_color",           "_shape_poly_points",
+                                         "_shape_inner_fill",     "_distortion"};
     EXPECT_EQ(Keys(shape->Params), order);
 
     auto type = shape->Get<Data::PEnum>("_shape_type");
     EXPECT_EQ(type->Eval(), 0.0f);
     EXPECT_EQ(type->Style, 0);
-    EXPECT_EQ(*type->Enums, (std::vector<std::string>{"_Ellipse", "_Rectangle", "_Polygon", "_Linear", "_PenTool", "_Paint", "_Star", "_Heart"}));
+    EXPECT_EQ(*type->Enums, (std::vector<std::string>{"_Ellipse", "_Rectangle", "_Polygon", "_Linear", "_PenTool",
+                                                      "_Paint", "_Star", "_Heart"}));
     EXPECT_EQ(shape->Get<Data::PPath>("_shape_path")->Style, 4);
 
     // Defaults, ranges and flags of a sample of rows.
@@ -148,7 +155,8 @@ TEST_F(ShapeLayerTest, SetShaderWritesTheCommonGlobalsAndTheTypeRoutine) {
     // The linear type: the common globals and the distortion ones only.
     SetType(3);
     w = Write(*shape);
-    for (const char* none : {"_shape_width", "_radius", "_rectangle_roundness", "_shape_poly_point_count", "_ellipse_arc_angles"})
+    for (const char* none :
+         {"_shape_width", "_radius", "_rectangle_roundness", "_shape_poly_point_count", "_ellipse_arc_angles"})
         EXPECT_FALSE(w.Has(none)) << none;
     EXPECT_TRUE(w.Has("_s_enable_distortion"));
 }
@@ -159,8 +167,9 @@ TEST_F(ShapeLayerTest, PolygonEdgesCloseTheOutlineAndMoreThanTwentyPointsWriteNo
     list->List.resize(3);
     const glm::vec2 pts[3] = {{0.1f, 0.2f}, {0.9f, 0.2f}, {0.5f, 0.8f}};
     for (int i = 0; i < 3; ++i)
-        list->List[static_cast<size_t>(i)] =
-            std::make_shared<Data::PVector2>("point" + std::to_string(i), pts[i], glm::vec2(-1.0f), glm::vec2(1.0f), shape.get());
+        list->List[static_cast<size_t>(i)] = std::make_shared<Data::PVector2>("point" + std::to_string(i), pts[i],
+                                                                              glm::vec2(-1.0f), glm::vec2(1.0f),
+                                                                              shape.get());
     Written w = Write(*shape);
     EXPECT_EQ(w.I("_shape_poly_point_count"), 3);
     EXPECT_EQ(w.F("_shape_width"), 1.0f);
@@ -176,8 +185,8 @@ TEST_F(ShapeLayerTest, PolygonEdgesCloseTheOutlineAndMoreThanTwentyPointsWriteNo
     for (size_t i = 3; i < 20; ++i) EXPECT_EQ((*edges)[i], glm::vec4(0.0f));
 
     for (int i = 3; i < 21; ++i)
-        list->Add(std::make_shared<Data::PVector2>("point" + std::to_string(i), glm::vec2(0.5f), glm::vec2(-1.0f), glm::vec2(1.0f),
-                                                   shape.get()));
+        list->Add(std::make_shared<Data::PVector2>("point" + std::to_string(i), glm::vec2(0.5f), glm::vec2(-1.0f),
+                                                   glm::vec2(1.0f), shape.get()));
     w = Write(*shape);
     for (const char* none : {"_shape_poly_point_count", "_shape_poly_points", "_shape_width", "_shape_height"})
         EXPECT_FALSE(w.Has(none)) << none;
@@ -189,7 +198,8 @@ TEST_F(ShapeLayerTest, PenToolAndPaintedShapesWriteOnlyTheFourCommonGlobals) {
         SetType(type);
         Bool("_invert")->Set(1.0f, false);
         Written w = Write(*shape);
-        EXPECT_EQ(w.names, (std::set<std::string>{"_shape_type", "_shape_invert", "_do_motion_warp", "_shape_trans_mat"}));
+        EXPECT_EQ(w.names,
+                  (std::set<std::string>{"_shape_type", "_shape_invert", "_do_motion_warp", "_shape_trans_mat"}));
         EXPECT_EQ(w.I("_shape_type"), type);
         EXPECT_EQ(w.I("_shape_invert"), 1);
     }
@@ -209,11 +219,12 @@ TEST_F(ShapeLayerTest, PropsFromOlderProjectsFallBackForMissingRows) {
 TEST_F(ShapeLayerTest, ThePaintedTypeShowsTheTypeInvertAndThePaintRows) {
     EXPECT_EQ(&shape->GetUIParams(), &shape->Params);
     SetType(5);
-    const std::vector<std::string> rows{"_shape_type", "_invert", "_brush_size", "_brush_softness", "_brush_spacing",
-                                        "_brush_color", "_blur", "_animation"};
+    const std::vector<std::string> rows{"_shape_type",    "_invert",      "_brush_size", "_brush_softness",
+                                        "_brush_spacing", "_brush_color", "_blur",       "_animation"};
     EXPECT_EQ(Keys(shape->GetUIParams()), rows);
     const size_t own = shape->Params.size();
-    EXPECT_EQ(shape->GetAllParams().size() - shape->PaintData->GetAllParams().size(), shape->NData::GetAllParams().size());
+    EXPECT_EQ(shape->GetAllParams().size() - shape->PaintData->GetAllParams().size(),
+              shape->NData::GetAllParams().size());
     EXPECT_EQ(shape->Params.size(), own);
 }
 
@@ -248,15 +259,18 @@ TEST_F(ShapeLayerTest, TheProjectFileKeepsParametersAndPaintData) {
     Bool("_distortion/_enable")->Set(1.0f, false);
     shape->PaintData->Get<Data::PFloat>("_brush_size")->Set(12.0f, false);
 
-    const std::string json = Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*shape), Data::NData::StaticType());
+    const std::string json = Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*shape),
+                                                       Data::NData::StaticType());
     EXPECT_EQ(json.find("_vectorGraphics"), std::string::npos);
     auto back = std::dynamic_pointer_cast<DataShape>(Engine::Serial::Deserialize<Data::NData>(json));
     ASSERT_TRUE(back);
     EXPECT_FALSE(back->GetVectorGraphics());
-    const std::string again = Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*back), Data::NData::StaticType());
+    const std::string again = Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*back),
+                                                        Data::NData::StaticType());
     auto back2 = Engine::Serial::Deserialize<Data::NData>(again);
     ASSERT_TRUE(back2);
-    const std::string third = Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*back2), Data::NData::StaticType());
+    const std::string third = Engine::Serial::Serialize(static_cast<const Engine::Serial::Object&>(*back2),
+                                                        Data::NData::StaticType());
     EXPECT_EQ(third, again);
 
     back->OnFixRef(layer.get());

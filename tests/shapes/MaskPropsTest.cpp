@@ -119,7 +119,8 @@ TEST_F(MaskPropsTest, LegacyClipAndSplitPropsLoadFromAnOldProjectAndLeaveTheImag
     split->CPEdge2 = 3;
     red->Props->push_back(clip);
     red->Props->push_back(split);
-    const auto file = std::filesystem::temp_directory_path() / ("qv-legacy-clip-" + std::to_string(::getpid()) + ".json");
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("qv-legacy-clip-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << Engine::Serial::Serialize(*root);
     std::string error;
     auto loaded = Quorvel::Project::FileManager::ReadProjectFile(file, &error);

@@ -91,54 +91,77 @@ TEST_F(PrimitiveShapeTest, EachKindCoversItsAreaOrOutline) {
     const float pi = 3.14159265f;
     const std::vector<Case> cases{
         {"disc", [](auto& t) { t.F("_radius", 0.2f); }, pi * 0.04f},
-        {"ring", [](auto& t) { t.E("_disc_type", 1), t.F("_radius", 0.2f), t.F("_thickness", 0.05f); }, 2 * pi * 0.2f * 0.05f},
-        {"pie", [](auto& t) { t.E("_disc_type", 2), t.F("_radius", 0.2f), t.F("_angle_start", 0), t.F("_angle_end", 90); }, pi * 0.01f},
-        {"arc", [](auto& t) {
-             t.E("_disc_type", 3), t.F("_radius", 0.2f), t.F("_thickness", 0.125f), t.F("_angle_start", 0), t.F("_angle_end", 180);
+        {"ring", [](auto& t) { t.E("_disc_type", 1), t.F("_radius", 0.2f), t.F("_thickness", 0.05f); },
+         2 * pi * 0.2f * 0.05f},
+        {"pie",
+         [](auto& t) { t.E("_disc_type", 2), t.F("_radius", 0.2f), t.F("_angle_start", 0), t.F("_angle_end", 90); },
+         pi * 0.01f},
+        {"arc",
+         [](auto& t) {
+             t.E("_disc_type", 3), t.F("_radius", 0.2f), t.F("_thickness", 0.125f), t.F("_angle_start", 0),
+                 t.F("_angle_end", 180);
              t.shape->template Get<Quorvel::Data::PBool>("_round_caps")->Set(-1.0f, false);
          },
          pi * 0.2f * 0.125f},
-        {"rectangle", [](auto& t) { t.E("_shape_type", 1), t.V("_size", {0.5f, 0.25f}); }, 0.125f},
-        {"rounded rectangle", [](auto& t) {
-             t.E("_shape_type", 1), t.V("_size", {0.5f, 0.25f}), t.E("_rectangle_type", 1), t.F("_radius_rectangle", 0.1f);
+        {"rectangle",
+         [](auto& t) {
+             t.E("_shape_type", 1), t.V("_size", {0.5f, 0.25f});
+         },
+         0.125f},
+        {"rounded rectangle",
+         [](auto& t) {
+             t.E("_shape_type", 1), t.V("_size", {0.5f, 0.25f}), t.E("_rectangle_type", 1),
+                 t.F("_radius_rectangle", 0.1f);
          },
          0.125f - (4 - pi) * 0.01f},
-        {"rectangle border", [](auto& t) {
-             t.E("_shape_type", 1), t.V("_size", {0.5f, 0.25f}), t.E("_rectangle_type", 2), t.F("_thickness_rectangle", 0.05f);
+        {"rectangle border",
+         [](auto& t) {
+             t.E("_shape_type", 1), t.V("_size", {0.5f, 0.25f}), t.E("_rectangle_type", 2),
+                 t.F("_thickness_rectangle", 0.05f);
          },
          0.125f - 0.4f * 0.15f},
-        {"line", [](auto& t) {
+        {"line",
+         [](auto& t) {
              t.E("_shape_type", 2), t.V("_start_pos_line", {0.2f, 0.5f}), t.V("_end_pos_line", {0.8f, 0.5f});
              t.F("_thickness_line", 0.0625f), t.E("_end_caps", 0);
          },
          0.6f * 0.0625f},
-        {"line with square caps", [](auto& t) {
+        {"line with square caps",
+         [](auto& t) {
              t.E("_shape_type", 2), t.V("_start_pos_line", {0.2f, 0.5f}), t.V("_end_pos_line", {0.8f, 0.5f});
              t.F("_thickness_line", 0.0625f), t.E("_end_caps", 1);
          },
          0.6625f * 0.0625f},
         {"pentagon", [](auto& t) { t.E("_shape_type", 3), t.F("_radius_regular_polygon", 0.2f); },
          2.5f * 0.04f * std::sin(72.0f * pi / 180.0f)},
-        {"pentagon from 5.7 sides", [](auto& t) { t.E("_shape_type", 3), t.F("_radius_regular_polygon", 0.2f), t.F("_sides", 5.7f); },
+        {"pentagon from 5.7 sides",
+         [](auto& t) { t.E("_shape_type", 3), t.F("_radius_regular_polygon", 0.2f), t.F("_sides", 5.7f); },
          2.5f * 0.04f * std::sin(72.0f * pi / 180.0f)},
-        {"triangle", [](auto& t) { t.E("_shape_type", 4), t.V("A", {0.3f, 0.3f}), t.V("B", {0.7f, 0.3f}), t.V("C", {0.5f, 0.7f}); },
+        {"triangle",
+         [](auto& t) {
+             t.E("_shape_type", 4), t.V("A", {0.3f, 0.3f}), t.V("B", {0.7f, 0.3f}), t.V("C", {0.5f, 0.7f});
+         },
          0.5f * 0.4f * 0.4f},
-        {"concave polygon", [](auto& t) {
+        {"concave polygon",
+         [](auto& t) {
              auto list = t.shape->template Get<Quorvel::Data::PList>("_polygon_points");
              const glm::vec2 pts[4] = {{0.2f, 0.3f}, {0.8f, 0.3f}, {0.5f, 0.4f}, {0.5f, 0.7f}}; // an arrow head
              for (int i = 0; i < 4; ++i) std::dynamic_pointer_cast<PVector2>(list->List[i])->Set(pts[i], false);
              t.E("_shape_type", 5);
          },
          0.075f},
-        {"polyline", [](auto& t) {
+        {"polyline",
+         [](auto& t) {
              auto list = t.shape->template Get<Quorvel::Data::PList>("_polyline_points");
              const glm::vec2 pts[4] = {{0.2f, 0.4f}, {0.4f, 0.4f}, {0.6f, 0.4f}, {0.8f, 0.4f}};
              for (int i = 0; i < 4; ++i) std::dynamic_pointer_cast<PVector2>(list->List[i])->Set(pts[i], false);
              t.E("_shape_type", 6), t.F("_thickness_polyline", 0.05f);
          },
          0.6f * 0.05f},
-        {"quad", [](auto& t) {
-             t.E("_shape_type", 7), t.V("_quad_A", {0.3f, 0.35f}), t.V("_quad_B", {0.3f, 0.65f}), t.V("_quad_C", {0.7f, 0.65f});
+        {"quad",
+         [](auto& t) {
+             t.E("_shape_type", 7), t.V("_quad_A", {0.3f, 0.35f}), t.V("_quad_B", {0.3f, 0.65f}),
+                 t.V("_quad_C", {0.7f, 0.65f});
              t.V("_quad_D", {0.7f, 0.35f});
          },
          0.4f * 0.3f},
@@ -146,7 +169,8 @@ TEST_F(PrimitiveShapeTest, EachKindCoversItsAreaOrOutline) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         layer->Props->erase(layer->Props->begin());
-        shape = std::make_shared<DataShape2>(layer.get(), std::vector<glm::vec2>{{0.4f, 0.4f}, {0.6f, 0.4f}, {0.6f, 0.6f}, {0.4f, 0.6f}});
+        shape = std::make_shared<DataShape2>(
+            layer.get(), std::vector<glm::vec2>{{0.4f, 0.4f}, {0.6f, 0.4f}, {0.6f, 0.6f}, {0.4f, 0.6f}});
         layer->Props->insert(layer->Props->begin(), shape);
         c.set(*this);
         ExpectArea(Covered(), c.area, c.name);

@@ -83,7 +83,8 @@ TEST_F(DrawTest, AShapeMaskCutsItsLayerToTheShape) {
     Fill(root, {0, 0, 1, 1}, "Blue");
     auto red = Fill(root, {1, 0, 0, 1}, "Red");
     const auto points = NodeShape::InitialPoints(0.25f);
-    auto mask = std::make_shared<Quorvel::Data::DataShapeMask>(red.get(), std::vector<glm::vec2>(points.begin(), points.end()));
+    auto mask = std::make_shared<Quorvel::Data::DataShapeMask>(red.get(),
+                                                               std::vector<glm::vec2>(points.begin(), points.end()));
     mask->Get<Quorvel::Data::PEnum>("_shape_type")->Set(1.0f, false);
     mask->Get<Quorvel::Data::PVector2>("_shape_size")->Set(glm::vec2(0.5f, 0.5f), false);
     red->Props->push_back(mask);

@@ -62,16 +62,15 @@ inline Coverage Measure(const std::vector<std::uint8_t>& rgba) {
 
 class ShapeLayerTest : public QvTest::GpuTest {
 protected:
-    static void SetUpTestSuite() {
-        TestSupport::UseEnglishStrings();
-    }
+    static void SetUpTestSuite() { TestSupport::UseEnglishStrings(); }
     void SetUp() override {
         QvTest::GpuTest::SetUp();
         Quorvel::Logic::NodeServices::Reset();
         Quorvel::Logic::NodeServices::Get().ViewportSize = [] { return glm::vec2(kShapeW, kShapeH); };
         Quorvel::Renderer::RenderManager::Start();
         project.Set(kShapeW, kShapeH);
-        Quorvel::Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) { Quorvel::Config::Instance().GetRes(w, h, false); });
+        Quorvel::Renderer::RenderManager::SetRenderSizeSource(
+            [](int& w, int& h) { Quorvel::Config::Instance().GetRes(w, h, false); });
         layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeShape>(Quorvel::Logic::NodeShape::EType::Polygon);
         project.root->AddChild(layer);
         shape = std::dynamic_pointer_cast<Quorvel::Data::DataShape>(layer->Props->front());
@@ -87,8 +86,12 @@ protected:
         Quorvel::Logic::NodeServices::Reset();
     }
 
-    std::shared_ptr<Quorvel::Data::PFloat> Float(const std::string& key) { return shape->Get<Quorvel::Data::PFloat>(key); }
-    std::shared_ptr<Quorvel::Data::PVector2> Vec2(const std::string& key) { return shape->Get<Quorvel::Data::PVector2>(key); }
+    std::shared_ptr<Quorvel::Data::PFloat> Float(const std::string& key) {
+        return shape->Get<Quorvel::Data::PFloat>(key);
+    }
+    std::shared_ptr<Quorvel::Data::PVector2> Vec2(const std::string& key) {
+        return shape->Get<Quorvel::Data::PVector2>(key);
+    }
     std::shared_ptr<Quorvel::Data::PBool> Bool(const std::string& key) { return shape->Get<Quorvel::Data::PBool>(key); }
     void SetType(int type) { shape->Get<Quorvel::Data::PEnum>("_shape_type")->Set(static_cast<float>(type), false); }
 

@@ -69,12 +69,29 @@ protected:
 
 TEST_F(MaskTest, TheMasksShareTheShapeTableWithTheirOwnRows) {
     DataShapeMask mask(layer.get(), Points());
-    EXPECT_EQ(Keys(mask.Params),
-              (std::vector<std::string>{"_shape_type", "_shape_path", "_vector_fill_type", "_vector_stroke_size", "_vector_trim_start",
-                                        "_vector_trim_end", "_vector_line_cap", "_vector_line_join", "_shape_center", "_shape_size",
-                                        "_shape_rotation", "_shape_scale", "_rectangle_roundness", "_ellipse_arc_range",
-                                        "_ellipse_inner_cutout", "_radius", "_inner_radius", "_sides", "_shape_blur", "_invert",
-                                        "_show_inner_mask", "_shape_poly_points", "_distortion"}));
+    EXPECT_EQ(Keys(mask.Params), (std::vector<std::string>{"_shape_type",
+                                                           "_shape_path",
+                                                           "_vector_fill_type",
+                                                           "_vector_stroke_size",
+                                                           "_vector_trim_start",
+                                                           "_vector_trim_end",
+                                                           "_vector_line_cap",
+                                                           "_vector_line_join",
+                                                           "_shape_center",
+                                                           "_shape_size",
+                                                           "_shape_rotation",
+                                                           "_shape_scale",
+                                                           "_rectangle_roundness",
+                                                           "_ellipse_arc_range",
+                                                           "_ellipse_inner_cutout",
+                                                           "_radius",
+                                                           "_inner_radius",
+                                                           "_sides",
+                                                           "_shape_blur",
+                                                           "_invert",
+                                                           "_show_inner_mask",
+                                                           "_shape_poly_points",
+                                                           "_distortion"}));
     EXPECT_EQ(mask.Get<Data::PEnum>("_shape_type")->Style, 0);
     EXPECT_EQ(mask.PaintData->Get<Data::PFloat>("_brush_size")->Eval(), 40.0f);
     EXPECT_EQ(mask.GetCommand(), Renderer::ERenderCommand::ShapeMask);
@@ -86,17 +103,39 @@ TEST_F(MaskTest, TheMasksShareTheShapeTableWithTheirOwnRows) {
     EXPECT_EQ(mask.Tolerance, 0.5f);
 
     DataInnerMask inner(layer.get(), Points());
-    EXPECT_EQ(Keys(inner.Params),
-              (std::vector<std::string>{"_shape_type", "_shape_path", "_vector_fill_type", "_vector_stroke_size", "_vector_trim_start",
-                                        "_vector_trim_end", "_vector_line_cap", "_vector_line_join", "_shape_center", "_shape_size",
-                                        "_shape_rotation", "_shape_scale", "_rectangle_roundness", "_ellipse_arc_range",
-                                        "_ellipse_inner_cutout", "_radius", "_inner_radius", "_sides", "_shape_blur", "_invert",
-                                        "_b_clip_mask", "_show_inner_mask", "_shape_poly_points", "_set_color", "_h_range", "_s_range",
-                                        "_l_range", "_distortion"}));
+    EXPECT_EQ(Keys(inner.Params), (std::vector<std::string>{"_shape_type",
+                                                            "_shape_path",
+                                                            "_vector_fill_type",
+                                                            "_vector_stroke_size",
+                                                            "_vector_trim_start",
+                                                            "_vector_trim_end",
+                                                            "_vector_line_cap",
+                                                            "_vector_line_join",
+                                                            "_shape_center",
+                                                            "_shape_size",
+                                                            "_shape_rotation",
+                                                            "_shape_scale",
+                                                            "_rectangle_roundness",
+                                                            "_ellipse_arc_range",
+                                                            "_ellipse_inner_cutout",
+                                                            "_radius",
+                                                            "_inner_radius",
+                                                            "_sides",
+                                                            "_shape_blur",
+                                                            "_invert",
+                                                            "_b_clip_mask",
+                                                            "_show_inner_mask",
+                                                            "_shape_poly_points",
+                                                            "_set_color",
+                                                            "_h_range",
+                                                            "_s_range",
+                                                            "_l_range",
+                                                            "_distortion"}));
     auto type = inner.Get<Data::PEnum>("_shape_type");
     EXPECT_EQ(type->Enums->back(), "_Color");
     EXPECT_EQ(type->Style, 15);
-    EXPECT_EQ(*inner.Get<Data::PVector2>("_shape_center")->VisibilityIndexs, (std::vector<int>{0, 1, 2, 3, 5, 6, 7, 8}));
+    EXPECT_EQ(*inner.Get<Data::PVector2>("_shape_center")->VisibilityIndexs,
+              (std::vector<int>{0, 1, 2, 3, 5, 6, 7, 8}));
     EXPECT_EQ(inner.Get<Data::PVector3>("_h_range")->EvalVec3(), glm::vec3(0.5f, 0.1f, 0.1f));
     EXPECT_TRUE(inner.GetVectorGraphics()) << "an inner mask makes its view at once";
     EXPECT_EQ(inner.GetCommand(), Renderer::ERenderCommand::EffectMask);
@@ -155,7 +194,8 @@ TEST_F(MaskTest, ShapeMaskGlobalsAndTheirFallbacks) {
     EXPECT_EQ(G().GetInt("_show_inner_mask", -1), 0);
 
     // A tracked motion: the warp is the inverse of the recorded translation.
-    mask.TrackingData->Motion.push_back(std::make_shared<Data::DataMotion>(0.0f, std::array<float, 6>{1, 0, 0.1f, 0, 1, -0.2f}));
+    mask.TrackingData->Motion.push_back(
+        std::make_shared<Data::DataMotion>(0.0f, std::array<float, 6>{1, 0, 0.1f, 0, 1, -0.2f}));
     mask.TrackingData->AssetSize = {640, 360};
     Write(mask);
     EXPECT_EQ(G().GetInt("_do_motion_warp"), 1);
@@ -176,7 +216,8 @@ TEST_F(MaskTest, TheColourKeyWritesTypeNinetyNineAndNoGeometry) {
     EXPECT_EQ(G().GetInt("_shape_type"), 99);
     EXPECT_TRUE(names.count("_source_color_tex"));
     EXPECT_EQ(G().GetVector("_h_range"), glm::vec4(0.5f, 0.1f, 0.1f, 0.0f));
-    for (const char* none : {"_viewport_ratio", "_shape_center", "_shape_rotation", "_shape_blur", "_s_enable_distortion"})
+    for (const char* none :
+         {"_viewport_ratio", "_shape_center", "_shape_rotation", "_shape_blur", "_s_enable_distortion"})
         EXPECT_FALSE(names.count(none)) << none;
 
     // Picking red: hue 0, saturation 1, value 1; y and z stay.
@@ -206,8 +247,9 @@ TEST_F(MaskTest, TheColourKeyWritesTypeNinetyNineAndNoGeometry) {
 TEST_F(MaskTest, PanelsOfTheInnerMask) {
     DataInnerMask inner(layer.get(), Points());
     inner.Get<Data::PEnum>("_shape_type")->Set(8.0f, false);
-    EXPECT_EQ(Keys(inner.GetUIParams()), (std::vector<std::string>{"_shape_type", "_shape_blur", "_set_color", "_h_range", "_s_range",
-                                                                   "_l_range", "_invert", "_b_clip_mask", "_show_inner_mask"}));
+    EXPECT_EQ(Keys(inner.GetUIParams()),
+              (std::vector<std::string>{"_shape_type", "_shape_blur", "_set_color", "_h_range", "_s_range", "_l_range",
+                                        "_invert", "_b_clip_mask", "_show_inner_mask"}));
     inner.Get<Data::PEnum>("_shape_type")->Set(1.0f, false);
     const auto rows = Keys(inner.GetUIParams());
     EXPECT_EQ(rows.size(), inner.Params.size() - 4);
@@ -283,7 +325,8 @@ TEST_F(MaskTest, TrackedMotionMovesTheMaskInThePicture) {
     mask.Get<Data::PFloat>("_shape_blur")->Set(0.0f, false);
     auto source = QvTest::FilledTarget(kShapeW, kShapeH, {0, 0, 0, 0});
     const Coverage still = Measure(DrawMask(mask, source));
-    mask.TrackingData->Motion.push_back(std::make_shared<Data::DataMotion>(0.0f, std::array<float, 6>{1, 0, 0.25f, 0, 1, 0}));
+    mask.TrackingData->Motion.push_back(
+        std::make_shared<Data::DataMotion>(0.0f, std::array<float, 6>{1, 0, 0.25f, 0, 1, 0}));
     const Coverage moved = Measure(DrawMask(mask, source));
     EXPECT_NEAR(moved.count, still.count, 6);
     EXPECT_NEAR((moved.minX + moved.maxX) / 2.0f, (still.minX + still.maxX) / 2.0f + 32.0f, 1.5f);
@@ -301,7 +344,8 @@ TEST_F(MaskTest, APenToolMaskFollowsTheTrackedMotionThroughItsView) {
     auto source = QvTest::FilledTarget(kShapeW, kShapeH, {0, 0, 0, 0});
     const Coverage still = Measure(DrawMask(mask, source));
     ASSERT_GT(still.count, 100);
-    mask.TrackingData->Motion.push_back(std::make_shared<Data::DataMotion>(0.0f, std::array<float, 6>{1, 0, 0.25f, 0, 1, 0}));
+    mask.TrackingData->Motion.push_back(
+        std::make_shared<Data::DataMotion>(0.0f, std::array<float, 6>{1, 0, 0.25f, 0, 1, 0}));
     const Coverage moved = Measure(DrawMask(mask, source));
     EXPECT_NEAR(moved.count, still.count, 20);
     EXPECT_NEAR((moved.minX + moved.maxX) / 2.0f, (still.minX + still.maxX) / 2.0f + 32.0f, 1.5f);

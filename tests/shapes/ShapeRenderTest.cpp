@@ -19,7 +19,7 @@ struct TypeCase {
     const char* name;
     int type;
     std::function<void(Data::DataShape&)> setup;
-    float area;                // expected covered pixels
+    float area;                 // expected covered pixels
     int minX, maxX, minY, maxY; // expected bounds (rows from the bottom)
 };
 
@@ -31,8 +31,8 @@ void Triangle(Data::DataShape& s) {
     list->List.resize(3);
     const glm::vec2 pts[3] = {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.5f, 0.75f}};
     for (int i = 0; i < 3; ++i)
-        list->List[static_cast<size_t>(i)] = std::make_shared<Data::PVector2>("point" + std::to_string(i), pts[i], glm::vec2(-1.0f),
-                                                                              glm::vec2(1.0f), &s);
+        list->List[static_cast<size_t>(i)] = std::make_shared<Data::PVector2>("point" + std::to_string(i), pts[i],
+                                                                              glm::vec2(-1.0f), glm::vec2(1.0f), &s);
 }
 
 } // namespace
@@ -40,7 +40,11 @@ void Triangle(Data::DataShape& s) {
 TEST_F(ShapeLayerTest, EachAnalyticTypeCoversItsExpectedAreaAndBounds) {
     const TypeCase cases[] = {
         {"ellipse", 0, [](Data::DataShape&) {}, kPi * 12.8f * 12.8f, 51, 76, 19, 44},
-        {"rectangle", 1, [](Data::DataShape& s) { SetVec(s, "_shape_size", {0.5f, 0.25f}); }, 512.0f, 48, 79, 24, 39},
+        {"rectangle", 1,
+         [](Data::DataShape& s) {
+             SetVec(s, "_shape_size", {0.5f, 0.25f});
+         },
+         512.0f, 48, 79, 24, 39},
         {"polygon", 2, Triangle, 1024.0f, 32, 95, 16, 47},
         {"linear", 3, [](Data::DataShape&) {}, 4096.0f, 0, 127, 0, 31},
         {"star", 6, [](Data::DataShape& s) { SetFloat(s, "_radius", 0.8f); },

@@ -30,7 +30,8 @@ public:
         res->SetWidth(static_cast<float>(w));
         res->SetHeight(static_cast<float>(h));
         std::dynamic_pointer_cast<Quorvel::Data::ConstParam>(s->GetParam("_resolution_preset"))->Set(3.0f, false);
-        std::dynamic_pointer_cast<Quorvel::Data::ConstParam>(s->GetParam("_preview_resolution"))->Set(static_cast<float>(preview), false);
+        std::dynamic_pointer_cast<Quorvel::Data::ConstParam>(s->GetParam("_preview_resolution"))
+            ->Set(static_cast<float>(preview), false);
     }
     std::shared_ptr<Quorvel::Logic::NodeGroup> root;
 };

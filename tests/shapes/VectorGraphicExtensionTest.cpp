@@ -52,7 +52,8 @@ TEST(VectorGraphicExtension, SegmentsLengthsMeasureEachCubicToThePrecision) {
     const Case cases[] = {
         {"open polyline", Polyline({{0, 0}, {4, 0}, {4, 3}}), 2},
         {"closed polyline", Polyline({{0, 0}, {4, 0}, {4, 3}}, true), 3},
-        {"open curve", BezierContour{{{{1, 0}, {1, k}, {k, 1}}, {{0, 1}, {-k, 1}, {-1, k}}, {{-1, 0}, {}, {}}}, false}, 2},
+        {"open curve", BezierContour{{{{1, 0}, {1, k}, {k, 1}}, {{0, 1}, {-k, 1}, {-1, k}}, {{-1, 0}, {}, {}}}, false},
+         2},
         {"closed single anchor", BezierContour{{{{0, 0}, {3, 2}, {-1, 5}}}, true}, 1},
         {"empty open", BezierContour{}, 0},
         {"single open anchor", BezierContour{{{{1, 1}, {2, 2}, {3, 3}}}, false}, 0},
@@ -60,13 +61,15 @@ TEST(VectorGraphicExtension, SegmentsLengthsMeasureEachCubicToThePrecision) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<BezierSegment> cubics;
-        const auto lengths = VectorGraphicExtension::SegmentsLengths(c.contour.Segments, c.contour.Closed, 0.001f, cubics);
+        const auto lengths = VectorGraphicExtension::SegmentsLengths(c.contour.Segments, c.contour.Closed, 0.001f,
+                                                                     cubics);
         ASSERT_EQ(lengths.size(), c.cubics);
         ASSERT_EQ(cubics.size(), c.cubics);
         for (size_t i = 0; i < lengths.size(); ++i) EXPECT_NEAR(lengths[i], ReferenceLength(cubics[i]), 0.001f) << i;
     }
     std::vector<BezierSegment> cubics;
-    const auto tri = VectorGraphicExtension::SegmentsLengths(Polyline({{0, 0}, {4, 0}, {4, 3}}, true).Segments, true, 0.001f, cubics);
+    const auto tri = VectorGraphicExtension::SegmentsLengths(Polyline({{0, 0}, {4, 0}, {4, 3}}, true).Segments, true,
+                                                             0.001f, cubics);
     EXPECT_NEAR(tri[0], 4.0f, 1e-4f);
     EXPECT_NEAR(tri[1], 3.0f, 1e-4f);
     EXPECT_NEAR(tri[2], 5.0f, 1e-4f);
@@ -83,13 +86,17 @@ TEST(VectorGraphicExtension, SamplePathSpacesSamplesPerCubic) {
     };
     const Case cases[] = {
         // k = 10: no sample at 0.9, since 9 is not below k - 1.
-        {"length 10, count 10", 10, Polyline({{0, 0}, {10, 0}}),
+        {"length 10, count 10",
+         10,
+         Polyline({{0, 0}, {10, 0}}),
          {{0, 0}, {0, 0.1f}, {0, 0.2f}, {0, 0.3f}, {0, 0.4f}, {0, 0.5f}, {0, 0.6f}, {0, 0.7f}, {0, 0.8f}, {0, 1}}},
         {"k = 2 adds nothing inside", 2, Polyline({{0, 0}, {10, 0}}), {{0, 0}, {0, 1}}},
         {"k = 3", 3, Polyline({{0, 0}, {10, 0}}), {{0, 0}, {0, 1.0f / 3.0f}, {0, 1}}},
         {"k below 2", 1, Polyline({{0, 0}, {10, 0}}), {{0, 0}, {0, 1}}},
         // Lengths 2 and 6, spacing 1: restarted at the second cubic.
-        {"two cubics", 8, Polyline({{0, 0}, {2, 0}, {2, 6}}),
+        {"two cubics",
+         8,
+         Polyline({{0, 0}, {2, 0}, {2, 6}}),
          {{0, 0}, {1, 0}, {1, 1 / 6.0f}, {1, 2 / 6.0f}, {1, 3 / 6.0f}, {1, 4 / 6.0f}, {1, 1}}},
         {"zero length", 4, Polyline({{1, 1}, {1, 1}, {1, 1}}), {{0, 0}, {1, 0}, {1, 1}}},
     };
@@ -182,7 +189,8 @@ TEST(VectorGraphicExtension, TrimPathKeepsTheLengthRange) {
     }
     // Across two cubics of length 2: the start cut in the first, the end cut in the second.
     {
-        const auto out = Bezier::Cubics(VectorGraphicExtension::TrimPath(0.25f, 0.75f, Polyline({{0, 0}, {2, 0}, {2, 2}})));
+        const auto out = Bezier::Cubics(
+            VectorGraphicExtension::TrimPath(0.25f, 0.75f, Polyline({{0, 0}, {2, 0}, {2, 2}})));
         ASSERT_EQ(out.size(), 2u);
         ExpectVec(out[0].P0, {1, 0});
         ExpectVec(out[0].P3, {2, 0});
@@ -210,7 +218,8 @@ TEST(VectorGraphicExtension, TrimPathKeepsTheLengthRange) {
 
 TEST(VectorGraphicExtension, AdaptiveQuadraticApproxSplitPoint) {
     // d = P3 - 3 P2 + 3 P1 - P0 = (2, 0): (0.001 * 10.392305 / 1)^(1/3).
-    EXPECT_NEAR(VectorGraphicExtension::AdaptiveQuadraticApproxSplitPoint({{0, 0}, {0, 0}, {0, 0}, {2, 0}}, 0.001f), 0.218223f, 1e-5f);
+    EXPECT_NEAR(VectorGraphicExtension::AdaptiveQuadraticApproxSplitPoint({{0, 0}, {0, 0}, {0, 0}, {2, 0}}, 0.001f),
+                0.218223f, 1e-5f);
     // Larger third differences split earlier; a precision 8 times larger doubles the parameter.
     const BezierSegment s{{0, 0}, {1, 4}, {3, -4}, {4, 0}};
     const float u = VectorGraphicExtension::AdaptiveQuadraticApproxSplitPoint(s, 0.001f);

@@ -15,7 +15,8 @@ constexpr float kPi = 3.14159265f;
 float Area(const TessellatedGeometry& g) {
     double sum = 0.0;
     for (size_t i = 0; i + 2 < g.Indices.size(); i += 3) {
-        const glm::vec2 a = g.Vertices[g.Indices[i]], b = g.Vertices[g.Indices[i + 1]], c = g.Vertices[g.Indices[i + 2]];
+        const glm::vec2 a = g.Vertices[g.Indices[i]], b = g.Vertices[g.Indices[i + 1]],
+                        c = g.Vertices[g.Indices[i + 2]];
         sum += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
     }
     return static_cast<float>(sum);
@@ -49,7 +50,9 @@ TEST(VectorTessellator, FillsClosedContoursWithTheNonZeroRule) {
     EXPECT_EQ(square.Color, glm::vec4(1, 0, 0, 1));
     ExpectInside(square, {0, 0}, {2, 2});
     // A concave L shape.
-    EXPECT_NEAR(Area(VectorTessellator::TessellateFill({{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}}, glm::vec4(1))), 3.0f, 1e-4f);
+    EXPECT_NEAR(Area(VectorTessellator::TessellateFill({{{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}},
+                                                       glm::vec4(1))),
+                3.0f, 1e-4f);
     // A self-crossing bow tie: two triangles meeting at the crossing.
     EXPECT_NEAR(Area(VectorTessellator::TessellateFill({{{0, 0}, {2, 2}, {2, 0}, {0, 2}}}, glm::vec4(1))), 2.0f, 1e-4f);
     // Fewer than three points: nothing.
@@ -60,7 +63,10 @@ TEST(VectorTessellator, FlattensCurvesWithinTheOptions) {
     const float k = 0.5522847f;
     BezierContour circle;
     circle.Closed = true;
-    circle.Segments = {{{1, 0}, {1, k}, {k, 1}}, {{0, 1}, {-k, 1}, {-1, k}}, {{-1, 0}, {-1, -k}, {-k, -1}}, {{0, -1}, {k, -1}, {1, -k}}};
+    circle.Segments = {{{1, 0}, {1, k}, {k, 1}},
+                       {{0, 1}, {-k, 1}, {-1, k}},
+                       {{-1, 0}, {-1, -k}, {-k, -1}},
+                       {{0, -1}, {k, -1}, {1, -k}}};
     TessellationOptions o;
     const auto pts = VectorTessellator::Flatten(circle, o);
     ASSERT_GT(pts.size(), 40u);

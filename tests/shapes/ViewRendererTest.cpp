@@ -32,7 +32,8 @@ void Turn(TestView& v) {
     v.Camera.orthographic = true;
     v.Camera.orthographicSize = 2.5f;
     v.Camera.position = {0.3f, -0.2f, -10.0f};
-    v.Camera.rotation = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 0, 1)) * glm::angleAxis(glm::radians(20.0f), glm::vec3(1, 0, 0));
+    v.Camera.rotation = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 0, 1)) *
+                        glm::angleAxis(glm::radians(20.0f), glm::vec3(1, 0, 0));
 }
 
 } // namespace
@@ -68,7 +69,8 @@ TEST(ViewRenderer, RTToWorldInvertsWorldToRTInXAndY) {
     Turn(turned);
     for (const TestView* view : {&rest, &turned}) {
         const TestView& v = *view;
-        for (glm::vec3 p : {glm::vec3(0, 0, 0), glm::vec3(0.4f, -0.1f, 0), glm::vec3(-1.2f, 0.7f, 0), glm::vec3(0.01f, 0.02f, 0)}) {
+        for (glm::vec3 p :
+             {glm::vec3(0, 0, 0), glm::vec3(0.4f, -0.1f, 0), glm::vec3(-1.2f, 0.7f, 0), glm::vec3(0.01f, 0.02f, 0)}) {
             const glm::vec3 px = v.WorldToRT(p);
             const glm::vec3 back = v.RTToWorld(glm::vec2(px));
             EXPECT_NEAR(back.x, p.x, 1e-4f);
@@ -113,7 +115,8 @@ TEST(ViewRenderer, ConversionsIgnoreTheCameraClipPlanes) {
     v.Camera.farClip = 12.0f;
     ExpectVec3(v.WorldToRT(glm::vec3(0.3f, 0.4f, 0.0f)), a, 1e-4f);
     // The draws' projection with the camera's own planes gives the same x and y.
-    const glm::vec4 clip = v.Projection(640, 360, 5.0f, 12.0f) * v.Camera.WorldToCameraMatrix() * glm::vec4(0.3f, 0.4f, 0.0f, 1.0f);
+    const glm::vec4 clip = v.Projection(640, 360, 5.0f, 12.0f) * v.Camera.WorldToCameraMatrix() *
+                           glm::vec4(0.3f, 0.4f, 0.0f, 1.0f);
     EXPECT_NEAR((clip.x / clip.w + 1.0f) * 0.5f * 640.0f, a.x, 1e-3f);
     EXPECT_NEAR((clip.y / clip.w + 1.0f) * 0.5f * 360.0f, a.y, 1e-3f);
 }

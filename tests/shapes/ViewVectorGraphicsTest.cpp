@@ -74,7 +74,8 @@ protected:
         prop = std::make_shared<Data::NData>(nullptr);
         path = prop->AddParam(std::make_shared<Data::PPath>("_shape_path", prop.get()));
         fillType = prop->AddParam(std::make_shared<Data::PEnum>("_vector_fill_type", 0,
-                                                                std::vector<std::string>{"_fill", "_stroke"}, nullptr, prop.get()));
+                                                                std::vector<std::string>{"_fill", "_stroke"}, nullptr,
+                                                                prop.get()));
         view->SetData(prop.get());
         source = QvTest::FilledTarget(kW, kH, {1, 0, 0, 1});
         target = QvTest::FilledTarget(kW, kH, {0, 0, 1, 1});
@@ -94,7 +95,8 @@ protected:
         SetUp();
     }
     void Square(float half, bool closed) {
-        for (glm::vec2 p : {glm::vec2(-half, -half), glm::vec2(half, -half), glm::vec2(half, half), glm::vec2(-half, half)})
+        for (glm::vec2 p :
+             {glm::vec2(-half, -half), glm::vec2(half, -half), glm::vec2(half, half), glm::vec2(-half, half)})
             path->AddPoint(p, {0, 0}, {0, 0}, 0);
         path->Closed->Set(closed ? 1.0f : 0.0f, false);
     }
@@ -105,10 +107,12 @@ protected:
     void Stroke(float size, int cap, int join = 1) {
         fillType->Set(1.0f, false);
         prop->AddParam(std::make_shared<Data::PFloat>("_vector_stroke_size", size, 0.0f, 100.0f, nullptr, prop.get()));
-        prop->AddParam(std::make_shared<Data::PEnum>("_vector_line_cap", cap, std::vector<std::string>{"_chop", "_square", "_round"},
-                                                     nullptr, prop.get()));
+        prop->AddParam(std::make_shared<Data::PEnum>("_vector_line_cap", cap,
+                                                     std::vector<std::string>{"_chop", "_square", "_round"}, nullptr,
+                                                     prop.get()));
         prop->AddParam(std::make_shared<Data::PEnum>("_vector_line_join", join,
-                                                     std::vector<std::string>{"_tipped", "_round", "_beveled"}, nullptr, prop.get()));
+                                                     std::vector<std::string>{"_tipped", "_round", "_beveled"}, nullptr,
+                                                     prop.get()));
     }
     void Trim(float start, float end) {
         prop->AddParam(std::make_shared<Data::PFloat>("_vector_trim_start", start, 0.0f, 1.0f, nullptr, prop.get()));
@@ -140,7 +144,8 @@ protected:
         std::array<int, 4> b{kW, kH, -1, -1};
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
-                if (QvTest::PixelAt(px, kW, x, y)[3] > 0) b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+                if (QvTest::PixelAt(px, kW, x, y)[3] > 0)
+                    b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
         return b;
     }
 
@@ -180,7 +185,8 @@ TEST_F(VectorViewTest, FillsAClosedPathOnTransparentBlack) {
 
 TEST_F(VectorViewTest, AntialiasedEdgesKeepTheFillColour) {
     Square(0.15f, true);
-    prop->AddParam(std::make_shared<Data::PColor>("_fill_color", Data::Color{1.0f, 1.0f, 0.0f, 1.0f}, nullptr, prop.get()));
+    prop->AddParam(
+        std::make_shared<Data::PColor>("_fill_color", Data::Color{1.0f, 1.0f, 0.0f, 1.0f}, nullptr, prop.get()));
     const auto px = Render2D();
     int edges = 0;
     for (int y = 0; y < kH; ++y)
@@ -195,7 +201,8 @@ TEST_F(VectorViewTest, AntialiasedEdgesKeepTheFillColour) {
 
 TEST_F(VectorViewTest, FillColourIsConvertedToLinear) {
     Square(0.15f, true);
-    prop->AddParam(std::make_shared<Data::PColor>("_fill_color", Data::Color{0.5f, 1.0f, 0.0f, 0.5f}, nullptr, prop.get()));
+    prop->AddParam(
+        std::make_shared<Data::PColor>("_fill_color", Data::Color{0.5f, 1.0f, 0.0f, 0.5f}, nullptr, prop.get()));
     const auto px = Render2D();
     // sRGB 0.5 is linear 0.214.
     QvTest::ExpectPixelNear(QvTest::PixelAt(px, kW, 64, 32), {55, 255, 0, 128}, 1);
@@ -207,8 +214,12 @@ TEST_F(VectorViewTest, NothingToDrawPassesTheSourceThrough) {
         std::function<void()> build;
     };
     const Case cases[] = {
-        {"open path filled", [&] { Line({-0.3f, 0}, {0.3f, 0}); }},
-        {"one anchor", [&] {
+        {"open path filled",
+         [&] {
+             Line({-0.3f, 0}, {0.3f, 0});
+         }},
+        {"one anchor",
+         [&] {
              path->AddPoint({0, 0}, {0, 0}, {0, 0}, 0);
              path->Closed->Set(1.0f, false);
          }},
@@ -363,9 +374,10 @@ TEST_F(VectorViewTest, CameraTrackingTimeMovesThePathButNotTheStyle) {
     auto keyedPath = keyed->AddParam(std::make_shared<Data::PPath>("_shape_path", keyed.get()));
     keyedPath->AddPoint({-0.2f, 0}, {0, 0}, {0, 0}, 0);
     keyedPath->AddPoint({0.2f, 0}, {0, 0}, {0, 0}, 0);
-    keyed->AddParam(std::make_shared<Data::PEnum>("_vector_fill_type", 1, std::vector<std::string>{"_fill", "_stroke"}, nullptr,
-                                                  keyed.get()));
-    auto size = keyed->AddParam(std::make_shared<Data::PFloat>("_vector_stroke_size", 2.0f, 0.0f, 100.0f, nullptr, keyed.get()));
+    keyed->AddParam(std::make_shared<Data::PEnum>("_vector_fill_type", 1, std::vector<std::string>{"_fill", "_stroke"},
+                                                  nullptr, keyed.get()));
+    auto size = keyed->AddParam(
+        std::make_shared<Data::PFloat>("_vector_stroke_size", 2.0f, 0.0f, 100.0f, nullptr, keyed.get()));
     Keys(*keyedPath->Rotation(), {{0.0f, 0.0f}, {0.3f, 90.0f}});
     Keys(*size, {{0.0f, 2.0f}, {0.3f, 10.0f}});
     view->SetData(keyed.get());
@@ -396,7 +408,8 @@ TEST_F(VectorViewTest, Render3DDrawsOnlyTheColourPass) {
     }
     RenderManager::BeginRender();
     view->Render3D(0);
-    EXPECT_NE(RenderManager::SharedCommandBuffer->Dump().find("DrawMesh sub 0 mat Quorvel/Shapes/vector_graphics pass 1"),
+    EXPECT_NE(RenderManager::SharedCommandBuffer->Dump().find(
+                  "DrawMesh sub 0 mat Quorvel/Shapes/vector_graphics pass 1"),
               std::string::npos);
     RenderManager::EndRender();
 }

@@ -26,9 +26,10 @@ protected:
 
 TEST_F(DialogTest, AskRunsTheTappedButtonsCallbackBeforeClosing) {
     std::vector<std::string> calls;
-    Dlg()->ActivateAsk(true, "Delete layer", "The layer and its props go.", "_delete", "_cancel",
-                       [&] { calls.push_back(Dlg()->Shown() ? "ok while shown" : "ok after hide"); },
-                       [&] { calls.push_back("cancel"); });
+    Dlg()->ActivateAsk(
+        true, "Delete layer", "The layer and its props go.", "_delete", "_cancel",
+        [&] { calls.push_back(Dlg()->Shown() ? "ok while shown" : "ok after hide"); },
+        [&] { calls.push_back("cancel"); });
     ui->Step();
     EXPECT_TRUE(Dlg()->Shown());
     EXPECT_EQ(Dlg()->TextOK->Text(), "Delete");
@@ -39,8 +40,9 @@ TEST_F(DialogTest, AskRunsTheTappedButtonsCallbackBeforeClosing) {
     EXPECT_FALSE(Dlg()->Shown());
     EXPECT_EQ(calls, std::vector<std::string>{"ok while shown"});
 
-    Dlg()->ActivateAsk(false, "Save", "Save the project?", "_yes", "_no", [&] { calls.push_back("ok"); },
-                       [&] { calls.push_back("cancel"); });
+    Dlg()->ActivateAsk(
+        false, "Save", "Save the project?", "_yes", "_no", [&] { calls.push_back("ok"); },
+        [&] { calls.push_back("cancel"); });
     ui->Step();
     EXPECT_EQ(Dlg()->WarnIcon->IconPath(), "SVG/pass");
     ui->Tap(No());
@@ -50,7 +52,8 @@ TEST_F(DialogTest, AskRunsTheTappedButtonsCallbackBeforeClosing) {
 
 TEST_F(DialogTest, AskWithoutCancelCallbackOnlyCloses) {
     int ok = 0;
-    Dlg()->ActivateAsk(true, "t", "x", "OK", "_cancel", [&] { ++ok; }, nullptr);
+    Dlg()->ActivateAsk(
+        true, "t", "x", "OK", "_cancel", [&] { ++ok; }, nullptr);
     ui->Step();
     ui->Tap(No());
     EXPECT_FALSE(Dlg()->Shown());
@@ -74,8 +77,9 @@ TEST_F(DialogTest, ErrorAndInfoFormsShowOneButton) {
 }
 
 TEST_F(DialogTest, ACallbackThatOpensAFollowUpNoticeKeepsItShown) {
-    Dlg()->ActivateAsk(true, "Export", "Stop?", "_yes", "_no", [&] { Dlg()->ActivatInfo("Stopped", "Export stopped.", "OK", nullptr); },
-                       nullptr);
+    Dlg()->ActivateAsk(
+        true, "Export", "Stop?", "_yes", "_no",
+        [&] { Dlg()->ActivatInfo("Stopped", "Export stopped.", "OK", nullptr); }, nullptr);
     ui->Step();
     ui->Tap(Ok());
     EXPECT_TRUE(Dlg()->Shown());
@@ -84,7 +88,8 @@ TEST_F(DialogTest, ACallbackThatOpensAFollowUpNoticeKeepsItShown) {
 
 TEST_F(DialogTest, EscapeAnswersTheTopDialogAsCancelOrItsOnlyButton) {
     int ok = 0, cancel = 0;
-    Dlg()->ActivateAsk(true, "t", "x", "OK", "_cancel", [&] { ++ok; }, [&] { ++cancel; });
+    Dlg()->ActivateAsk(
+        true, "t", "x", "OK", "_cancel", [&] { ++ok; }, [&] { ++cancel; });
     ui->Step();
     ui->Key(Engine::Key::Escape);
     EXPECT_FALSE(Dlg()->Shown());

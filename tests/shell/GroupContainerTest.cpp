@@ -135,7 +135,7 @@ TEST_F(GroupContainerTest, LongPressFiresAtPointFourSecondsOnceAndExitCancels) {
     ui->Press(p);
     EXPECT_FALSE(Row(0)->InLongPress()) << "cleared by the next press";
     ui->Move(Engine::UI::UiHarness::CenterOf(Row(1)->Owner())); // exits the first row
-    ui->Move(p);                                            // and comes back
+    ui->Move(p);                                                // and comes back
     ui->Advance(0.6);
     ui->Release();
     EXPECT_EQ(Row(0)->longPresses, 1);
@@ -146,7 +146,9 @@ TEST_F(GroupContainerTest, DragReorderMovesInTheOuterFifthsAndKeepsThePaddedTail
     std::vector<std::pair<int, int>> moves;
     list->EnableReorder([&](int from, int to) { moves.emplace_back(from, to); }, 1);
     ui->Step(2);
-    auto rowCenter = [&](int i) { return Engine::UI::UiHarness::CenterOf(list->ItemList()[static_cast<size_t>(i)]->Owner()); };
+    auto rowCenter = [&](int i) {
+        return Engine::UI::UiHarness::CenterOf(list->ItemList()[static_cast<size_t>(i)]->Owner());
+    };
     const glm::vec2 start = rowCenter(0);
     const float top0 = start.y + kRow / 2;
 

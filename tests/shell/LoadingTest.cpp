@@ -19,7 +19,12 @@ protected:
 TEST_F(LoadingTest, LoadRunsTheActionOnceDarkThenFadesOutAndHides) {
     int ran = 0;
     float alphaWhenRun = -1;
-    L()->Load([&] { ++ran; alphaWhenRun = L()->Alpha(); }, 0.9f, true, ELoadAnim::Bar, 0.25f);
+    L()->Load(
+        [&] {
+            ++ran;
+            alphaWhenRun = L()->Alpha();
+        },
+        0.9f, true, ELoadAnim::Bar, 0.25f);
     ui->Step();
     EXPECT_TRUE(L()->Shown());
     EXPECT_TRUE(Visible(L()->LoadingBar));
@@ -108,7 +113,8 @@ TEST_F(LoadingTest, TagBarReportsTheChosenTag) {
     Engine::SceneObject* o = Engine::Templates::Instantiate("Prefab/UI/TagBar", editor);
     auto* bar = o->GetComponent<Quorvel::UI::UITagContainer>();
     std::vector<std::string> reported;
-    bar->Activate({"_yes", "_no", "_cancel"}, [&](const std::string& t) { reported.push_back(t); }, "_no");
+    bar->Activate(
+        {"_yes", "_no", "_cancel"}, [&](const std::string& t) { reported.push_back(t); }, "_no");
     ui->Step(3);
     EXPECT_EQ(reported, std::vector<std::string>{"_no"});
     auto items = bar->ItemList();
@@ -122,7 +128,8 @@ TEST_F(LoadingTest, TagBarReportsTheChosenTag) {
     EXPECT_FALSE(static_cast<Quorvel::UI::UITag*>(items[1])->Text->bold);
 
     reported.clear();
-    bar->Activate({"_yes"}, [&](const std::string& t) { reported.push_back(t); }, "_missing");
+    bar->Activate(
+        {"_yes"}, [&](const std::string& t) { reported.push_back(t); }, "_missing");
     EXPECT_EQ(reported, std::vector<std::string>{"_yes"}) << "one tag: no tab, still reported once";
     EXPECT_FALSE(bar->ItemList()[0]->Owner()->ActiveSelf());
 }

@@ -32,7 +32,11 @@ protected:
 TEST_F(PopMenuTest, OpensAwayFromTheMiddleAndAboveOrBelowTheHorizon) {
     const float w = 800, h = 600;
     const UIPopMenuList one{{"Copy", "copy", [] {}}};
-    struct { glm::vec2 at; Quorvel::EOrientation o; bool leftwards, upwards; } cases[] = {
+    struct {
+        glm::vec2 at;
+        Quorvel::EOrientation o;
+        bool leftwards, upwards;
+    } cases[] = {
         {{600, 100}, Quorvel::EOrientation::Landscape, true, true},
         {{200, 500}, Quorvel::EOrientation::Landscape, false, false},
         {{200, 0.69f * h}, Quorvel::EOrientation::Portrait, false, true},
@@ -110,7 +114,8 @@ TEST_F(PopMenuTest, DurationAdjustmentClampsToOneFrameAndTwoHours) {
     UIPopMenuItemData entry("Speed", "", [] {});
     entry.SubMenu = std::make_shared<UIPopMenuList>(UIPopMenuList{{"Duration", [&](float v) { applied = v; }, 3.0f}});
     for (auto [typed, want] : {std::pair<const char*, float>{"0", 1.0f / Quorvel::Config::Instance().FPS()},
-                               {"9000", 7200.0f}, {"12.5", 12.5f}}) {
+                               {"9000", 7200.0f},
+                               {"12.5", 12.5f}}) {
         UIPopMenu* m = Open({200, 500}, {entry});
         ui->Tap(Row(m, 0)->Owner());
         ui->Step();

@@ -47,9 +47,10 @@ protected:
 };
 
 TEST_F(ShellShotsTest, Dialog) {
-    overlay->Dlg->ActivateAsk(true, "Delete the layer?",
-                              "The layer \"Title card\" and its 4 props are removed. You can undo this with Ctrl+Z.",
-                              "_delete", "_cancel", [] {}, [] {});
+    overlay->Dlg->ActivateAsk(
+        true, "Delete the layer?",
+        "The layer \"Title card\" and its 4 props are removed. You can undo this with Ctrl+Z.", "_delete", "_cancel",
+        [] {}, [] {});
     Shoot("dialog.png");
 }
 
@@ -69,7 +70,10 @@ TEST_F(ShellShotsTest, OpenPopMenu) {
     ASSERT_NE(menu, nullptr);
     const Engine::UI::UiRect toolRect = Engine::UI::RectOf(tool->Owner())->WorldRect();
     menu->Activate(toolRect.Center(), toolRect, tool,
-                   {{"Duplicate", "copy", [] {}}, {"Delete", "delete", [] {}}, align, paste,
+                   {{"Duplicate", "copy", [] {}},
+                    {"Delete", "delete", [] {}},
+                    align,
+                    paste,
                     {"Snap to grid", [&] { return snap; }, [&] { snap = !snap; }}});
     Shoot("popmenu.png");
 }

@@ -41,7 +41,8 @@ public:
 class TestEditor : public Quorvel::UI::UIpropEditor {};
 
 TEST_F(SmallWidgetsTest, PropEditorsComeFromTheTemplateTheirPropNames) {
-    Engine::Templates::Register("Prefab/UI/PropEditor/Test", [](Engine::SceneObject& root) { root.AddComponent<TestEditor>(); });
+    Engine::Templates::Register("Prefab/UI/PropEditor/Test",
+                                [](Engine::SceneObject& root) { root.AddComponent<TestEditor>(); });
     auto prop = std::make_shared<EditedProp>();
     EXPECT_EQ(Quorvel::UI::UIpropEditor::Create(nullptr, prop, editor), nullptr) << "no template: no editor";
     prop->editor = "Prefab/UI/PropEditor/Test";

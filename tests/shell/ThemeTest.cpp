@@ -93,11 +93,12 @@ TEST(ThemeIcons, FirstMatchingRowOfTheClassOrABaseWins) {
 
 TEST(ThemeIcons, EveryIconTheTablesNameIsShipped) {
     // The tables' resource paths and the shell's own icons resolve to files that rasterise.
-    for (const char* name : {"video", "camera", "group", "image", "audio", "drop", "adjustlayer", "shape", "shape2",
-                             "text", "3d", "transform", "effect", "human", "mask", "time", "setting", "blend", "cc",
-                             "brush", "tracking", "puppet", "pentool", "background", "mesh", "warning", "pass",
-                             "check", "expand", "close", "loading", "circle", "finger", "add", "copy", "delete", "edit"})
-    {
+    for (const char* name :
+         {"video",   "camera",  "group", "image",     "audio",    "drop",   "adjustlayer", "shape",
+          "shape2",  "text",    "3d",    "transform", "effect",   "human",  "mask",        "time",
+          "setting", "blend",   "cc",    "brush",     "tracking", "puppet", "pentool",     "background",
+          "mesh",    "warning", "pass",  "check",     "expand",   "close",  "loading",     "circle",
+          "finger",  "add",     "copy",  "delete",    "edit"}) {
         const std::string file = Engine::UI::IconCache::Resolve(std::string("SVG/") + name);
         std::vector<unsigned char> rgba;
         ASSERT_TRUE(Engine::UI::IconCache::Rasterize(file, 24, 24, rgba)) << name;

@@ -9,4 +9,4 @@ namespace TestSupport {
 const char* QuorvelBin() { return QV_QUORVEL_BIN; }
 const char* ResourceDir() { return Engine::BuildPaths::ResourceDir(); }
 
-}  // namespace TestSupport
+} // namespace TestSupport

@@ -6,4 +6,4 @@ namespace TestSupport {
 const char* QuorvelBin();
 const char* ResourceDir();
 
-}  // namespace TestSupport
+} // namespace TestSupport

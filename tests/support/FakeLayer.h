@@ -23,7 +23,9 @@ class FakeLayer : public Quorvel::Logic::NodeBase {
     float GetCurTime() const override { return CurTime; }
     float GetTimeLineDuration() const override { return Duration; }
     float GetTimeLineStart() const override { return Start; }
-    int GetTotalFrame() const override { return Engine::RoundToInt(Duration * Quorvel::Data::ParamServices::Get().FPS()); }
+    int GetTotalFrame() const override {
+        return Engine::RoundToInt(Duration * Quorvel::Data::ParamServices::Get().FPS());
+    }
     float GetLocalTimeP() const override { return CurTime / Duration; }
     float ToWorldTime(float t, bool clamp) const override {
         float w = Pos + t;

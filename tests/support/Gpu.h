@@ -9,7 +9,8 @@
 namespace TestSupport {
 
 inline Engine::GfxContext* SharedGfx() {
-    static std::unique_ptr<Engine::GfxContext> ctx = Engine::GfxContext::CreateHeadless(std::getenv("QV_TEST_GLES") != nullptr);
+    static std::unique_ptr<Engine::GfxContext> ctx = Engine::GfxContext::CreateHeadless(std::getenv("QV_TEST_GLES") !=
+                                                                                        nullptr);
     if (ctx && Engine::GfxContext::Current() != ctx.get()) ctx->MakeCurrent();
     return ctx.get();
 }

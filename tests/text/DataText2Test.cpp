@@ -20,9 +20,7 @@ namespace {
 
 class DataText2Test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        TestSupport::UseEnglishStrings();
-    }
+    static void SetUpTestSuite() { TestSupport::UseEnglishStrings(); }
     DataText2 prop{nullptr};
 };
 
@@ -56,8 +54,8 @@ TEST_F(DataText2Test, TheParameterTableHasItsKeysDefaultsAndRanges) {
     // Top-level order and list membership.
     std::vector<std::string> keys;
     for (const auto& [k, p] : prop.Params) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"_font", "_text", "_font_size", "_spacing", "_add_animation_preset", "_render_quality",
-                                              "_text_fill", "_style", "_margin"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"_font", "_text", "_font_size", "_spacing", "_add_animation_preset",
+                                              "_render_quality", "_text_fill", "_style", "_margin"}));
     auto style = prop.Get<PList>("_style");
     ASSERT_EQ(style->Count(), 5u);
     EXPECT_EQ(prop.Get<PList>("_style/_outline")->EnableParamName, "_enable");

@@ -10,7 +10,9 @@ using Engine::FontAssetSettings;
 TEST(Utf8, DecodesAndEncodesAndReplacesBrokenBytes) {
     EXPECT_EQ(Engine::Utf8::Decode("A世"), std::u32string(U"A世"));
     EXPECT_EQ(Engine::Utf8::Encode(U"Hello 世界\U0001F600"), "Hello 世界\xF0\x9F\x98\x80");
-    EXPECT_EQ(Engine::Utf8::Decode("a\xFF" "b"), std::u32string(U"a\uFFFDb"));
+    EXPECT_EQ(Engine::Utf8::Decode("a\xFF"
+                                   "b"),
+              std::u32string(U"a\uFFFDb"));
     EXPECT_EQ(Engine::Utf8::Decode("\xE4\xB8"), std::u32string(U"\uFFFD\uFFFD")); // cut short
     EXPECT_EQ(Engine::Utf8::Decode("\xC0\xAF"), std::u32string(U"\uFFFD\uFFFD")); // overlong "/"
 }
@@ -22,11 +24,11 @@ TEST(SdfRaster, EdgeIsHalfAndTheFieldSpansThePadding) {
     ASSERT_EQ(sdf.width, 18);
     ASSERT_EQ(sdf.height, 18);
     auto at = [&](int x, int y) { return static_cast<int>(sdf.pixels[static_cast<size_t>(y) * 18 + x]); };
-    EXPECT_NEAR(at(0, 9), 16, 1);           // 3.5 pixels outside, near the end of the range
-    EXPECT_GT(at(9, 9), 250);               // deep inside
-    EXPECT_NEAR(at(4, 9), 128 + 16, 2);     // first inside pixel: 0.5 px in
-    EXPECT_NEAR(at(3, 9), 128 - 16, 2);     // first outside pixel
-    EXPECT_EQ(at(9, 9), at(8, 8));          // symmetric
+    EXPECT_NEAR(at(0, 9), 16, 1);       // 3.5 pixels outside, near the end of the range
+    EXPECT_GT(at(9, 9), 250);           // deep inside
+    EXPECT_NEAR(at(4, 9), 128 + 16, 2); // first inside pixel: 0.5 px in
+    EXPECT_NEAR(at(3, 9), 128 - 16, 2); // first outside pixel
+    EXPECT_EQ(at(9, 9), at(8, 8));      // symmetric
 }
 
 TEST(FontAsset, MissingCharactersListsWhatTheCharacterMapLacks) {

@@ -42,8 +42,12 @@ struct Animation {
         entry = std::dynamic_pointer_cast<PList>(prop.Get<PList>("_animation_list")->List.back());
         Set("_type", static_cast<float>(type));
     }
-    void Set(const std::string& key, float v) { std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(entry->Get<Quorvel::Data::BaseParam>(key))->Set(v, false); }
-    void Top(const std::string& key, float v) { std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(prop.GetParam(key))->Set(v, false); }
+    void Set(const std::string& key, float v) {
+        std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(entry->Get<Quorvel::Data::BaseParam>(key))->Set(v, false);
+    }
+    void Top(const std::string& key, float v) {
+        std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(prop.GetParam(key))->Set(v, false);
+    }
     std::vector<TextPipe> Run(Engine::TextInfo& info) {
         Engine::TextMesh mesh; // white corners
         std::vector<TextPipe> pipes;
@@ -55,7 +59,9 @@ struct Animation {
 };
 
 int Alpha(const Engine::TextInfo& info, int character) {
-    return info.meshInfo[0].colors32[static_cast<size_t>(info.characterInfo[static_cast<size_t>(character)].vertexIndex)].a;
+    return info.meshInfo[0]
+        .colors32[static_cast<size_t>(info.characterInfo[static_cast<size_t>(character)].vertexIndex)]
+        .a;
 }
 
 } // namespace
@@ -81,7 +87,8 @@ TEST(TextAnimationOrder, DirectionsGiveTheirOrdersAndProgress) {
         const Order o = GroupOrder(c.direction, c.n, e, 0.0f);
         EXPECT_EQ(o.order, c.order) << c.direction << " n=" << c.n;
         ASSERT_EQ(o.progress.size(), c.minus.size());
-        for (size_t i = 0; i < c.minus.size(); ++i) EXPECT_NEAR(o.progress[i], e * c.n - c.minus[i], 1e-5f) << c.direction << " " << i;
+        for (size_t i = 0; i < c.minus.size(); ++i)
+            EXPECT_NEAR(o.progress[i], e * c.n - c.minus[i], 1e-5f) << c.direction << " " << i;
     }
     // One group: every direction plays it at E'.
     for (int d = 0; d <= 4; ++d) {
@@ -137,7 +144,8 @@ TEST(TextAnimation, EntriesAreNamedByACounterThatOnlyGrows) {
     auto entry = list->Get<PList>(2);
     EXPECT_EQ(entry->Name, Quorvel::Extension::LocString("_animation") + "1");
     EXPECT_TRUE(entry->DynamicChild && entry->DynamicChildEnabled);
-    EXPECT_EQ(*entry->Get<Quorvel::Data::BaseParam>("_start_pos")->VisibilityDependEnumName, "_animation_list/" + entry->Name + "/_type");
+    EXPECT_EQ(*entry->Get<Quorvel::Data::BaseParam>("_start_pos")->VisibilityDependEnumName,
+              "_animation_list/" + entry->Name + "/_type");
     EXPECT_EQ(entry->Params().front()->Name, "_type");
     EXPECT_EQ(entry->Params().back()->Name, "_loop");
     list->RemoveAt(2);
@@ -181,7 +189,8 @@ TEST(TextAnimation, DefaultGradientEntryFadesGroupsInByProgress) {
     // A delay of 0.2 on a second entry shifts its progress down by 0.2 N.
     anim.prop.OnNewDynamicList();
     auto second = std::dynamic_pointer_cast<PList>(anim.prop.Get<PList>("_animation_list")->List.back());
-    std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(second->Get<Quorvel::Data::BaseParam>("_delay"))->Set(0.2f, false);
+    std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(second->Get<Quorvel::Data::BaseParam>("_delay"))
+        ->Set(0.2f, false);
     auto again = QvText::MakeLayout(U"ABCDEFGHIJ");
     const auto two = anim.Run(again);
     ASSERT_EQ(two.size(), 2u);
@@ -197,9 +206,11 @@ TEST(TextAnimation, DefaultGradientEntryFadesGroupsInByProgress) {
 TEST(TextAnimation, LettersCountSpacesAndTypewriterKeepsUnstartedGroupsHidden) {
     Animation anim(0); // position, axis Y, from -1 to 0
     anim.Set("_interpolation_type", 0);
-    std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(anim.prop.Get<PList>("_animation_list")->Get<Quorvel::Data::BaseParam>("_spacing"))
+    std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(
+        anim.prop.Get<PList>("_animation_list")->Get<Quorvel::Data::BaseParam>("_spacing"))
         ->Set(0.0f, false);
-    std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(anim.prop.Get<PList>("_animation_list")->Get<Quorvel::Data::BaseParam>("_evolution"))
+    std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(
+        anim.prop.Get<PList>("_animation_list")->Get<Quorvel::Data::BaseParam>("_evolution"))
         ->Set(0.5f, false);
     auto info = QvText::MakeLayout(U"A B"); // progress 1.5, 0.5, -0.5
     anim.Run(info);
@@ -260,7 +271,8 @@ TEST(TextAnimationStep, VertexKindsMoveTheQuadAboutItsAnchor) {
     Step scale;
     scale.type = 1, scale.axis = 2, scale.pivot = 0, scale.start = scale.end = 0.0f;
     v = run(scale);
-    for (int k = 0; k < 4; ++k) EXPECT_NEAR(glm::length(v[static_cast<size_t>(k)] - glm::vec3(0.5f, 1.0f, 0.0f)), 0.0f, 1e-5f);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(glm::length(v[static_cast<size_t>(k)] - glm::vec3(0.5f, 1.0f, 0.0f)), 0.0f, 1e-5f);
 }
 
 TEST(TextAnimationStep, ScaleOnAWordShrinksEachCharacterToItsOwnCentre) {
@@ -283,7 +295,8 @@ TEST(TextAnimationStep, RandomDrawsAreRepeatableAndLeaveTheSharedGeneratorAlone)
     rng.Seed(99);
     const auto state = rng.GetState();
     Step s;
-    s.type = 0, s.axis = 0, s.start = 0, s.end = 0, s.randomize = 1, s.wiggleType = 3, s.frequency = 2, s.phase = 1, s.amplitude = 0.5f;
+    s.type = 0, s.axis = 0, s.start = 0, s.end = 0, s.randomize = 1, s.wiggleType = 3, s.frequency = 2, s.phase = 1,
+    s.amplitude = 0.5f;
     auto once = [&](int group) {
         auto info = QvText::MakeLayout(U"A");
         TextPipe pipe;
@@ -331,7 +344,8 @@ TEST(TextAnimationStep, RandomTextSwapsGlyphsUntilItsDuration) {
         EXPECT_EQ(x, std::floor(x));
         EXPECT_GE(x, 0.0f);
         EXPECT_LE(x, 3.0f);
-        for (int k = 1; k < 4; ++k) EXPECT_EQ(uv[static_cast<size_t>(4 * q + k)], uv[static_cast<size_t>(4 * q)]) << "one quad's corners";
+        for (int k = 1; k < 4; ++k)
+            EXPECT_EQ(uv[static_cast<size_t>(4 * q + k)], uv[static_cast<size_t>(4 * q)]) << "one quad's corners";
     }
     EXPECT_EQ(uv[12].x, 3.0f) << "full stops keep their glyph";
     auto done = QvText::MakeLayout(U"ABC");
@@ -354,7 +368,8 @@ TEST(TextAnimationStep, GradientWithRandomizeTargetsTheSweepingHue) {
 
 TEST(TextAnimationStep, WiggleKeepsActingPastTheEndOnlyWhenLooping) {
     Step s;
-    s.type = 0, s.axis = 0, s.start = -1, s.end = 0, s.wiggleType = 2, s.frequency = 1, s.phase = 1, s.amplitude = 0.2f * 0.4f;
+    s.type = 0, s.axis = 0, s.start = -1, s.end = 0, s.wiggleType = 2, s.frequency = 1, s.phase = 1,
+    s.amplitude = 0.2f * 0.4f;
     auto x = [&](bool loop, float t) {
         s.loop = loop;
         auto info = QvText::MakeLayout(U"A");
@@ -392,5 +407,6 @@ TEST(TextAnimation, ASavedPropKeepsItsCounterAndAnimatesTheSame) {
     EXPECT_EQ(a.meshInfo[0].colors32, b.meshInfo[0].colors32);
     EXPECT_EQ(pa[0].CurChars, pb[0].CurChars);
     copy->OnNewDynamicList();
-    EXPECT_EQ(copy->Get<PList>("_animation_list")->List.back()->Name, Quorvel::Extension::LocString("_animation") + "3");
+    EXPECT_EQ(copy->Get<PList>("_animation_list")->List.back()->Name,
+              Quorvel::Extension::LocString("_animation") + "3");
 }

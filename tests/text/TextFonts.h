@@ -23,8 +23,8 @@ inline std::shared_ptr<Engine::FontFace> Face(const char* file) {
     return path.empty() ? nullptr : Engine::FontFace::Load(path);
 }
 
-#define QV_REQUIRE_FONT(var, file)                                         \
-    auto var = ::QvText::Face(file);                                       \
+#define QV_REQUIRE_FONT(var, file)   \
+    auto var = ::QvText::Face(file); \
     if (!var) GTEST_SKIP() << "font " << (file) << " is not installed"
 
 // Pixel bounds (x0, y0, x1, y1), rows from the bottom, of the pixels of an RGBA8 read-back whose

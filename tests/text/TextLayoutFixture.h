@@ -21,7 +21,8 @@ inline Engine::TextInfo MakeLayout(const std::u32string& text) {
         c.vertexIndex = c.isVisible ? mesh.VertexCount() : 1000; // invisible: past the arrays
         if (c.isVisible) {
             const float x = 2.0f * static_cast<float>(i);
-            for (glm::vec3 v : {glm::vec3(x, 0, 0), glm::vec3(x, 2, 0), glm::vec3(x + 1, 2, 0), glm::vec3(x + 1, 0, 0)}) {
+            for (glm::vec3 v :
+                 {glm::vec3(x, 0, 0), glm::vec3(x, 2, 0), glm::vec3(x + 1, 2, 0), glm::vec3(x + 1, 0, 0)}) {
                 mesh.vertices.push_back(v);
                 mesh.colors32.emplace_back(255);
                 mesh.uvs0.emplace_back(static_cast<float>(mesh.uvs0.size() / 4), 0.0f);

@@ -96,7 +96,8 @@ TEST_F(TextMeshTest, HelloWorldRendersInsideItsLayoutBounds) {
     EXPECT_NEAR((PxY(info.lineInfo[0].ascender) + PxY(info.lineInfo[0].descender)) * 0.5f, kH / 2.0f, 1.0f);
     // The middle of the H's left stem is solid white.
     const auto& h = info.characterInfo[0];
-    const int sx = static_cast<int>(PxX(h.bottomLeft.x) + 2), sy = static_cast<int>((PxY(h.bottomLeft.y) + PxY(h.topRight.y)) / 2);
+    const int sx = static_cast<int>(PxX(h.bottomLeft.x) + 2),
+              sy = static_cast<int>((PxY(h.bottomLeft.y) + PxY(h.topRight.y)) / 2);
     QvTest::ExpectPixelNear(QvTest::PixelAt(px, kW, sx, sy), {255, 255, 255, 255}, 3);
 }
 
@@ -111,7 +112,9 @@ TEST_F(TextMeshTest, AlignmentPlacesLinesInsideTheMargins) {
         const auto& line = text->Info().lineInfo.at(0);
         const float start = text->Info().characterInfo[0].origin;
         const float end = start + line.width;
-        const float expect = align == TextAlignment::Left ? start + 7.0f : align == TextAlignment::Center ? (start + end) / 2 + 0.5f : end - 6.0f;
+        const float expect = align == TextAlignment::Left     ? start + 7.0f
+                             : align == TextAlignment::Center ? (start + end) / 2 + 0.5f
+                                                              : end - 6.0f;
         EXPECT_NEAR(expect, 0.0f, 1e-4f) << static_cast<int>(align);
     }
 }

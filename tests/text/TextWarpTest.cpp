@@ -29,13 +29,19 @@ TEST(TextCounter, FormatsTruncatedNumbersWithOptionalZeroFill) {
         bool pad;
         const char* text;
     } cases[] = {
-        {0, 100, 0.5f, false, "50"},  {0, 100, 0.07f, true, "007"}, {0, 5, 1, true, "5"},
-        {10.9f, 20.9f, 0, false, "10"}, {0, 100, 2.0f, false, "100"}, {0, 100, -1.0f, false, "0"},
-        {-5, 100, 0, true, "0-5"},      // the zeros go in front of the sign
-        {inf, 0, 0, false, "-2147483648"}, {0, 100, std::nanf(""), false, "-2147483648"},
+        {0, 100, 0.5f, false, "50"},
+        {0, 100, 0.07f, true, "007"},
+        {0, 5, 1, true, "5"},
+        {10.9f, 20.9f, 0, false, "10"},
+        {0, 100, 2.0f, false, "100"},
+        {0, 100, -1.0f, false, "0"},
+        {-5, 100, 0, true, "0-5"}, // the zeros go in front of the sign
+        {inf, 0, 0, false, "-2147483648"},
+        {0, 100, std::nanf(""), false, "-2147483648"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DataTextCounter::Format(c.start, c.end, c.progress, c.pad), c.text) << c.start << " " << c.end << " " << c.progress;
+        EXPECT_EQ(DataTextCounter::Format(c.start, c.end, c.progress, c.pad), c.text)
+            << c.start << " " << c.end << " " << c.progress;
 }
 
 TEST(TextCounter, ReadsItsParametersWithDefaults) {
@@ -149,7 +155,8 @@ TEST_F(TextPathWarpTest, FractionsPastTheEndAreHiddenOrWrapped) {
     EXPECT_TRUE(DataTextPathWarp::UpdatePath(info, 0, 0.0f, path, *view, 1.0f, -0.25f, true, true, 0.0f));
     EXPECT_NEAR(CentrePx(info, 0).x, Px({0.2f, 0.0f}, path).x, 0.05f);
     // Fewer than two anchors place nothing; an invisible character has no quad to place.
-    EXPECT_FALSE(DataTextPathWarp::UpdatePath(info, 0, 0.0f, Path({{0.0f, 0.0f}}), *view, 1.0f, 0.0f, true, true, 0.0f));
+    EXPECT_FALSE(
+        DataTextPathWarp::UpdatePath(info, 0, 0.0f, Path({{0.0f, 0.0f}}), *view, 1.0f, 0.0f, true, true, 0.0f));
     auto spaced = QvText::MakeLayout(U"A B");
     EXPECT_FALSE(DataTextPathWarp::UpdatePath(spaced, 1, 0.5f, path, *view, 1.0f, 0.0f, false, true, 0.0f));
 }

@@ -76,7 +76,9 @@ protected:
             cb(Engine::Templates::Instantiate(name));
         };
         auto& s = TextViewServices::Get();
-        s.ShowInfo = [this](const std::string& title, const std::string& text, const std::string&) { infos.push_back({title, text}); };
+        s.ShowInfo = [this](const std::string& title, const std::string& text, const std::string&) {
+            infos.push_back({title, text});
+        };
         s.HasVisibleRow = [](const Quorvel::Data::NData&) { return true; };
         s.ShowWarning = [this](const Quorvel::Data::NData&, const std::string& text, float h, int type) {
             warnings.push_back({text, h, type});
@@ -159,7 +161,7 @@ TEST_F(TextLayerTest, EdgeHandlesReadTheBoxAndWriteItsMargins) {
     view->SetWBottom({800, 200});
     EXPECT_NEAR(view->Text->margin.w, 2.0f, 1e-4f);
     EXPECT_NEAR(view->Text->margin.x, 8.0f, 1e-4f); // the others stay
-    EXPECT_TRUE(near(view->WLeft(), {800, 500}));    // inside the margins: between bottom 2 and top 1
+    EXPECT_TRUE(near(view->WLeft(), {800, 500}));   // inside the margins: between bottom 2 and top 1
     EXPECT_TRUE(near(view->WBottom(), {(800 + 1500) / 2.0f, 200}));
 
     // The per-frame update takes the margins from the prop again.
@@ -218,7 +220,10 @@ TEST_F(TextLayerTest, QualityAndShadowRebuildTheAtlas) {
         bool shadow;
         int size, padding, atlas;
     };
-    const Case cases[] = {{1, false, 200, 9, 2048}, {1, true, 200, 16, 2048}, {0, true, 71, 9, 1024}, {0, false, 71, 9, 1024}};
+    const Case cases[] = {{1, false, 200, 9, 2048},
+                          {1, true, 200, 16, 2048},
+                          {0, true, 71, 9, 1024},
+                          {0, false, 71, 9, 1024}};
     for (const auto& c : cases) {
         prop->Get<Quorvel::Data::PEnum>("_render_quality")->Set(c.quality, false);
         prop->Get<Quorvel::Data::PBool>("_style/_shadow/_enable")->Set(c.shadow ? 1.0f : 0.0f, false);
@@ -363,17 +368,21 @@ TEST_F(TextLayerTest, PathWarpAndAnimationDrawWithUnplacedCharactersHidden) {
     const auto px = t->RT->ReadRGBA8();
     const auto& info = view->Text->Info();
     ASSERT_EQ(info.characterCount, 4);
-    auto alpha = [&](int i) { return info.meshInfo[0].colors32[static_cast<size_t>(info.characterInfo[static_cast<size_t>(i)].vertexIndex)].a; };
+    auto alpha = [&](int i) {
+        return info.meshInfo[0].colors32[static_cast<size_t>(info.characterInfo[static_cast<size_t>(i)].vertexIndex)].a;
+    };
     EXPECT_EQ(alpha(0), 255);
     EXPECT_EQ(alpha(1), 255);
     EXPECT_EQ(alpha(2), 0);
     EXPECT_EQ(alpha(3), 0);
 
-    const float rw = static_cast<float>(Quorvel::Config::Instance().ResWidth()), rh = static_cast<float>(Quorvel::Config::Instance().ResHeight());
+    const float rw = static_cast<float>(Quorvel::Config::Instance().ResWidth()),
+                rh = static_cast<float>(Quorvel::Config::Instance().ResHeight());
     auto pixelOf = [&](int i) {
         const auto& c = info.characterInfo[static_cast<size_t>(i)];
         const auto& v = info.meshInfo[0].vertices;
-        const glm::vec3 rt = view->WorldToRT((v[static_cast<size_t>(c.vertexIndex)] + v[static_cast<size_t>(c.vertexIndex + 2)]) * 0.5f);
+        const glm::vec3 rt = view->WorldToRT(
+            (v[static_cast<size_t>(c.vertexIndex)] + v[static_cast<size_t>(c.vertexIndex + 2)]) * 0.5f);
         return glm::ivec2(static_cast<int>(rt.x / rw * kW), static_cast<int>(rt.y / rh * kH));
     };
     // The placed characters sit on the path's line, above the middle: ink there, none in the middle rows.
@@ -448,7 +457,8 @@ TEST_F(TextLayerTest, TheExportCommandDrawsTextLayers) {
     while (fgets(buf, sizeof buf, p)) log += buf;
     ASSERT_EQ(pclose(p), 0) << log;
     // The first frame as grey levels: the letters are the bright pixels.
-    const std::string grey = "ffmpeg -v error -i '" + out.string() + "' -frames:v 1 -f rawvideo -pix_fmt gray - 2>/dev/null";
+    const std::string grey = "ffmpeg -v error -i '" + out.string() +
+                             "' -frames:v 1 -f rawvideo -pix_fmt gray - 2>/dev/null";
     p = popen(grey.c_str(), "r");
     ASSERT_TRUE(p);
     size_t bright = 0, total = 0;

@@ -24,17 +24,15 @@ namespace {
 
 class DataText3DTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        TestSupport::UseEnglishStrings();
-    }
+    static void SetUpTestSuite() { TestSupport::UseEnglishStrings(); }
 };
 
 TEST_F(DataText3DTest, TheParameterTableHasItsKeysDefaultsAndRanges) {
     DataText3D prop(nullptr);
     std::vector<std::string> keys;
     for (const auto& [k, p] : prop.Params) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"_font", "_text", "_size", "_depth", "_text_alignment", "_layout", "_spacing",
-                                              "_material", "_fill", "_bevel", "_circular"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"_font", "_text", "_size", "_depth", "_text_alignment", "_layout",
+                                              "_spacing", "_material", "_fill", "_bevel", "_circular"}));
     struct Case {
         const char* key;
         float value, min, max;
@@ -66,8 +64,12 @@ TEST_F(DataText3DTest, TheParameterTableHasItsKeysDefaultsAndRanges) {
     const struct {
         const char* key;
         float value, max;
-    } choices[] = {{"_text_alignment", 1, 3}, {"_layout", 0, 1},           {"_material/_type", 0, 2},
-                   {"_material/_matcap_texture", 1, 25}, {"_material/_environment_texture", 2, 5}, {"_bevel/_bevel_style", 0, 3}};
+    } choices[] = {{"_text_alignment", 1, 3},
+                   {"_layout", 0, 1},
+                   {"_material/_type", 0, 2},
+                   {"_material/_matcap_texture", 1, 25},
+                   {"_material/_environment_texture", 2, 5},
+                   {"_bevel/_bevel_style", 0, 3}};
     for (const auto& c : choices) {
         auto p = prop.Get<PEnum>(c.key);
         ASSERT_TRUE(p) << c.key;
@@ -126,9 +128,11 @@ TEST_F(DataText3DTest, TheFrameRecordStartsAtIdentityAndWhiteWithTheRecordsBound
     DataText3D prop(nullptr);
     EXPECT_TRUE(prop.UpdateAnimation({}).Characters.empty());
     const auto empty = prop.UpdateAnimation({});
-    EXPECT_TRUE(empty.Mats.empty() && empty.Colors.empty() && empty.Bounds.empty() && empty.Words.empty() && empty.Lines.empty());
+    EXPECT_TRUE(empty.Mats.empty() && empty.Colors.empty() && empty.Bounds.empty() && empty.Words.empty() &&
+                empty.Lines.empty());
 
-    std::vector<Halvane::Extrudo::TransForQV> records{Halvane::Extrudo::TransForQV(u"A"), Halvane::Extrudo::TransForQV(u"B")};
+    std::vector<Halvane::Extrudo::TransForQV> records{Halvane::Extrudo::TransForQV(u"A"),
+                                                      Halvane::Extrudo::TransForQV(u"B")};
     records[1].Bounds.Center = {1, 2, 3};
     records[1].Bounds.Extents = {0.5f, 0.25f, 0.125f};
     const auto info = prop.UpdateAnimation(records);

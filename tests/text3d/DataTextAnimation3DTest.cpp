@@ -26,9 +26,7 @@ namespace {
 
 class DataTextAnimation3DTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        TestSupport::UseEnglishStrings();
-    }
+    static void SetUpTestSuite() { TestSupport::UseEnglishStrings(); }
     // A record of n glyphs, glyph i centred at (i, 0.5, 0.25) with extents (0.4, 0.5, 0.25).
     static TextInfo3D Info(int n) {
         TextInfo3D info;
@@ -74,12 +72,14 @@ TEST_F(DataTextAnimation3DTest, ParametersAndEntriesFollowTheTable) {
     EXPECT_TRUE(entry->DynamicChildEnabled);
     std::vector<std::string> children;
     for (const auto& p : entry->Params()) children.push_back(p->Name);
-    EXPECT_EQ(children, (std::vector<std::string>{
-                            "_type", "_delay", "_interpolation_type", "_ease_type", "_axis_pos", "_pivot_scale", "_axis_scale",
-                            "_pivot_rot", "_axis_rot", "_pivot_skew", "_axis_skew", "_start_pos", "_end_pos", "_start_scale",
-                            "_end_scale", "_start_rot", "_end_rot", "_start_skew", "_end_skew", "_start_color", "_end_color",
-                            "_color1", "_color2", "_color3", "_color4", "_seed", "_randomize", "_wiggle", "_frequency",
-                            "_amplitude", "_phase", "_loop"}));
+    EXPECT_EQ(children,
+              (std::vector<std::string>{
+                  "_type",       "_delay",       "_interpolation_type", "_ease_type",  "_axis_pos",  "_pivot_scale",
+                  "_axis_scale", "_pivot_rot",   "_axis_rot",           "_pivot_skew", "_axis_skew", "_start_pos",
+                  "_end_pos",    "_start_scale", "_end_scale",          "_start_rot",  "_end_rot",   "_start_skew",
+                  "_end_skew",   "_start_color", "_end_color",          "_color1",     "_color2",    "_color3",
+                  "_color4",     "_seed",        "_randomize",          "_wiggle",     "_frequency", "_amplitude",
+                  "_phase",      "_loop"}));
     EXPECT_FLOAT_EQ(entry->Get<PEnum>("_type")->Value, 1.0f);
     EXPECT_FLOAT_EQ(entry->Get<PEnum>("_type")->Max, 5.0f);
     EXPECT_FLOAT_EQ(entry->Get<PEnum>("_interpolation_type")->Max, 10.0f);
@@ -188,7 +188,8 @@ TEST_F(DataTextAnimation3DTest, AGradientMixIsNotClampedAndRandomColoursStepWith
     auto colourAt = [&](float p) {
         auto i = Info(1);
         Anim::UpdateCharacters(true, i, 0, p, false, r);
-        return static_cast<int>(std::find(r.randomColors.begin(), r.randomColors.end(), i.Colors[0]) - r.randomColors.begin());
+        return static_cast<int>(std::find(r.randomColors.begin(), r.randomColors.end(), i.Colors[0]) -
+                                r.randomColors.begin());
     };
     const int k0 = colourAt(0.0f);
     ASSERT_LT(k0, 4);
@@ -221,7 +222,8 @@ TEST_F(DataTextAnimation3DTest, PlayOrdersFollowTheDirections) {
         ASSERT_EQ(one.size(), 1u);
         EXPECT_NEAR(one[0].second, e, 1e-5f) << dir;
     }
-    const Order r1 = Anim::PlayOrder(8, e, 0, 4, 3), r2 = Anim::PlayOrder(8, e, 0, 4, 3), r3 = Anim::PlayOrder(8, e, 0, 4, 4);
+    const Order r1 = Anim::PlayOrder(8, e, 0, 4, 3), r2 = Anim::PlayOrder(8, e, 0, 4, 3),
+                r3 = Anim::PlayOrder(8, e, 0, 4, 4);
     EXPECT_EQ(r1, r2);
     EXPECT_NE(groups(r1), groups(r3));
     auto sorted = groups(r1);
@@ -256,7 +258,8 @@ TEST_F(DataTextAnimation3DTest, TheTextPropRunsOnlyAShownAnimationProp) {
     anim->OnNewDynamicList(); // default scale entry
     layer->Props->push_back(text);
     layer->Props->push_back(anim);
-    std::vector<Halvane::Extrudo::TransForQV> records{Halvane::Extrudo::TransForQV(u"A"), Halvane::Extrudo::TransForQV(u"B")};
+    std::vector<Halvane::Extrudo::TransForQV> records{Halvane::Extrudo::TransForQV(u"A"),
+                                                      Halvane::Extrudo::TransForQV(u"B")};
     for (auto& r : records) r.Bounds.Extents = glm::vec3(1.0f);
     // Evolution 0.3 over 2 glyphs: progress 0.6 and 0.1.
     const auto info = text->UpdateAnimation(records);

@@ -31,7 +31,8 @@ namespace {
 
 // The app font folder with installed fonts standing in for the shipped ones.
 bool SeedAppFonts() {
-    const std::string sans = Engine::FindSystemFont("DejaVuSans.ttf"), serif = Engine::FindSystemFont("DejaVuSerif.ttf");
+    const std::string sans = Engine::FindSystemFont("DejaVuSans.ttf"),
+                      serif = Engine::FindSystemFont("DejaVuSerif.ttf");
     if (sans.empty() || serif.empty()) return false;
     const fs::path dir = fs::path(Quorvel::Env::FontDir()) / "English";
     std::error_code ec;
@@ -61,9 +62,8 @@ protected:
         Quorvel::Logic::ViewServices::Get().Instantiate = [](const std::string& name, auto cb) {
             cb(Engine::Templates::Instantiate(name));
         };
-        TextViewServices::Get().ShowInfo = [this](const std::string& title, const std::string& text, const std::string&) {
-            infos.push_back(title + ": " + text);
-        };
+        TextViewServices::Get().ShowInfo = [this](const std::string& title, const std::string& text,
+                                                  const std::string&) { infos.push_back(title + ": " + text); };
     }
     void TearDown() override {
         Quorvel::Logic::ViewServices::Reset();
@@ -163,7 +163,8 @@ TEST_F(Text3DLayerTest, FontsAreLookedUpSafelyAndAMissingOneKeepsThePrevious) {
     Layer("A");
     ASSERT_TRUE(view);
     const auto font = view->Font();
-    for (const char* name : {"English/Missing", "../English/Roboto", "English/../../x", "/etc/passwd.ttf", "../x.ttf"}) {
+    for (const char* name :
+         {"English/Missing", "../English/Roboto", "English/../../x", "/etc/passwd.ttf", "../x.ttf"}) {
         infos.clear();
         EXPECT_EQ(view->ResetFont(name, false), "") << name;
         EXPECT_EQ(infos.size(), 1u) << name;
@@ -185,7 +186,7 @@ TEST_F(Text3DLayerTest, CounterTextTruncatesClampsAndPadsAfterTheSign) {
         const char* text;
     } cases[] = {
         {1.7f, 10.2f, 0.5f, true, "05"}, {-3.7f, 2.0f, 0.0f, false, "-3"}, {0, 100, 2.0f, true, "100"},
-        {0, 100, -1.0f, true, "000"},    {-10, 5, 0.0f, false, "-10"},    {-1, -100, 1.0f, true, "-100"},
+        {0, 100, -1.0f, true, "000"},    {-10, 5, 0.0f, false, "-10"},     {-1, -100, 1.0f, true, "-100"},
         {0, -100, 0.03f, true, "-003"},
     };
     for (const auto& c : cases) EXPECT_EQ(ViewText3D::CounterText(c.start, c.end, c.progress, c.pad), c.text) << c.text;
@@ -237,7 +238,8 @@ TEST_F(Text3DLayerTest, OnlyTheColourPassDrawsAndItSetsTheMaterialGlobals) {
     view->Render3D(0);
     const std::string dump = cmd.Dump();
     // Faces, bevel and sides take their own colours, in submesh order.
-    const size_t face = dump.find("SetGlobalColor _color = (1,0,0,1)"), bevel = dump.find("SetGlobalColor _color = (0,1,0,1)"),
+    const size_t face = dump.find("SetGlobalColor _color = (1,0,0,1)"),
+                 bevel = dump.find("SetGlobalColor _color = (0,1,0,1)"),
                  side = dump.find("SetGlobalColor _color = (0,0,1,0.5)");
     ASSERT_NE(face, std::string::npos) << dump;
     EXPECT_LT(face, bevel);
@@ -246,7 +248,8 @@ TEST_F(Text3DLayerTest, OnlyTheColourPassDrawsAndItSetsTheMaterialGlobals) {
     size_t draws = 0;
     for (size_t at = dump.find("DrawMesh"); at != std::string::npos; at = dump.find("DrawMesh", at + 1)) ++draws;
     EXPECT_EQ(draws, 3u); // one glyph: faces, bevel, sides
-    for (const char* global : {"_diffusion", "_material", "_reflection", "_reflection_mode", "_WorldToObject", "_color", "_has_texture"})
+    for (const char* global :
+         {"_diffusion", "_material", "_reflection", "_reflection_mode", "_WorldToObject", "_color", "_has_texture"})
         EXPECT_NE(dump.find(global), std::string::npos) << global;
     // The panoramic kind without a picked layer sets no panoramic globals.
     prop->Get<PEnum>("_material/_type")->Set(2.0f, false);

@@ -28,7 +28,10 @@ public:
     void OnPointerUp(PointerEventData&) override { add("up"); }
     void OnPointerClick(PointerEventData& e) override { add("click" + std::to_string(e.clickCount)); }
     void OnBeginDrag(PointerEventData&) override { add("begindrag"); }
-    void OnDrag(PointerEventData& e) override { lastDelta = e.delta; ++drags; }
+    void OnDrag(PointerEventData& e) override {
+        lastDelta = e.delta;
+        ++drags;
+    }
     void OnEndDrag(PointerEventData&) override { add("enddrag"); }
     void OnScroll(PointerEventData& e) override { add("scroll" + std::to_string(static_cast<int>(e.scrollDelta.y))); }
     int drags = 0;
@@ -184,8 +187,12 @@ TEST_F(EventSystemTest, TouchesAreSeparatePointersAndMouseCanSimulateTwo) {
 }
 
 // Takes typed text while focused.
-class Field : public Component, public ISelectHandler, public IDeselectHandler, public IPointerClickHandler,
-              public ITextInputHandler, public IKeyHandler {
+class Field : public Component,
+              public ISelectHandler,
+              public IDeselectHandler,
+              public IPointerClickHandler,
+              public ITextInputHandler,
+              public IKeyHandler {
 public:
     void OnSelect() override { focused = true; }
     void OnDeselect() override { focused = false; }

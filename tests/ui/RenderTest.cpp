@@ -84,7 +84,8 @@ TEST_F(UiRenderTest, RenderTargetsGroupsAndOwnMaterials) {
     b->Owner()->GetComponent<Image>()->color = {0, 0, 1, 1};
     EXPECT_FLOAT_EQ(tmpl->GetFloat("_volumeL"), 0.25f);
     EXPECT_FLOAT_EQ(b->Owner()->GetComponent<Image>()->MaterialInstance()->GetFloat("_volumeL"), 0.25f);
-    EXPECT_NE(a->Owner()->GetComponent<Image>()->MaterialInstance(), b->Owner()->GetComponent<Image>()->MaterialInstance());
+    EXPECT_NE(a->Owner()->GetComponent<Image>()->MaterialInstance(),
+              b->Owner()->GetComponent<Image>()->MaterialInstance());
     ui->Step();
     std::vector<unsigned char> px;
     ASSERT_TRUE(ui->Capture(px, {0, 0, 0, 1}));

@@ -61,7 +61,8 @@ Panel BuildPanel(SceneObject* canvasObject) {
     Place(name->Owner(), 110, 72, 190, 30);
     Label* qLabel = UiControls::CreateLabel(p, "QualityLabel", "Quality", 14);
     Place(qLabel->Owner(), 16, 112, 90, 30);
-    Dropdown* quality = UiControls::CreateDropdown(p, "Quality", {"Draft 480p", "Standard 720p", "High 1080p", "Master 4K"});
+    Dropdown* quality = UiControls::CreateDropdown(p, "Quality",
+                                                   {"Draft 480p", "Standard 720p", "High 1080p", "Master 4K"});
     Place(quality->Owner(), 110, 112, 190, 30);
     quality->SetValueWithoutNotify(2);
     Toggle* audio = UiControls::CreateToggle(p, "Audio", "Include audio");
@@ -73,8 +74,8 @@ Panel BuildPanel(SceneObject* canvasObject) {
 
     ScrollRect* list = UiControls::CreateScrollView(p, "Recent");
     Place(list->Owner(), 316, 72, 148, 200);
-    const char* names[] = {"intro.qv", "teaser_v2.qv", "logo sting.qv", "travel 旅行.qv", "birthday.qv", "loop.qv",
-                           "demo reel.qv", "titles.qv"};
+    const char* names[] = {"intro.qv",    "teaser_v2.qv", "logo sting.qv", "travel 旅行.qv",
+                           "birthday.qv", "loop.qv",      "demo reel.qv",  "titles.qv"};
     for (const char* n : names) {
         Label* row = UiControls::CreateLabel(list->content->Owner(), "Row", n, 14);
         row->Owner()->AddComponent<LayoutElement>()->preferredHeight = 30;
@@ -124,7 +125,8 @@ TEST_F(SamplePanelTest, LooksRight) {
     std::vector<unsigned char> px;
     ASSERT_TRUE(ui->Capture(px));
     auto at = [&](glm::vec2 s) {
-        return QvTest::PixelAt(std::vector<std::uint8_t>(px.begin(), px.end()), 480, static_cast<int>(s.x), static_cast<int>(s.y));
+        return QvTest::PixelAt(std::vector<std::uint8_t>(px.begin(), px.end()), 480, static_cast<int>(s.x),
+                               static_cast<int>(s.y));
     };
     // The chosen option's row shows in the accent colour over the panel.
     SceneObject* chosen = quality->List()->FindChild("Content/Item 2");

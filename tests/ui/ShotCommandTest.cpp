@@ -13,8 +13,8 @@
 namespace {
 
 int RunQuorvel(const std::string& args) {
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY QUORVEL_LOG_QUIET=1 '" + std::string(TestSupport::QuorvelBin()) +
-                            "' " + args + " > /dev/null 2>&1";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY QUORVEL_LOG_QUIET=1 '" +
+                            std::string(TestSupport::QuorvelBin()) + "' " + args + " > /dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

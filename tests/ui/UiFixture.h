@@ -32,7 +32,7 @@ protected:
 
     // A child rect under `parent` (the canvas when null) with an image that takes hits.
     Engine::UI::RectTransform* Box(const std::string& name, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
-                               glm::vec2 pos, glm::vec2 size, Engine::SceneObject* parent = nullptr) {
+                                   glm::vec2 pos, glm::vec2 size, Engine::SceneObject* parent = nullptr) {
         Engine::SceneObject* o = Engine::UI::CreateUiObject(name, parent ? parent : canvasObject);
         auto* r = o->GetComponent<Engine::UI::RectTransform>();
         r->SetAnchors(anchorMin, anchorMax);
@@ -43,7 +43,7 @@ protected:
         return r;
     }
     Engine::UI::RectTransform* Centered(const std::string& name, glm::vec2 pos, glm::vec2 size,
-                                    Engine::SceneObject* parent = nullptr) {
+                                        Engine::SceneObject* parent = nullptr) {
         return Box(name, glm::vec2(0.5f), glm::vec2(0.5f), glm::vec2(0.5f), pos, size, parent);
     }
 

@@ -19,8 +19,11 @@ inline std::string ShotPath(const std::string& name) {
 inline std::string PlusIcon(const std::string& colour = "#ffffff") {
     const auto path = std::filesystem::temp_directory_path() / ("qv-ui-plus-" + colour.substr(1) + ".svg");
     std::ofstream(path) << "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='24' viewBox='0 0 24 24'>"
-                           "<circle cx='12' cy='12' r='10' fill='none' stroke='" << colour << "' stroke-width='2'/>"
-                           "<path d='M12 7v10M7 12h10' stroke='" << colour << "' stroke-width='2'/></svg>";
+                           "<circle cx='12' cy='12' r='10' fill='none' stroke='"
+                        << colour
+                        << "' stroke-width='2'/>"
+                           "<path d='M12 7v10M7 12h10' stroke='"
+                        << colour << "' stroke-width='2'/></svg>";
     return path.string();
 }
 

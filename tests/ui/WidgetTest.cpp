@@ -383,7 +383,8 @@ TEST_F(WidgetTest, MarkdownLinksCallBack) {
     RectOf(o)->SetPivot({0, 1});
     RectOf(o)->SetSizeDelta({400, 0});
     auto* md = o->AddComponent<MarkdownText>();
-    ASSERT_TRUE(md->SetMarkdown("# Export\n\nSee [the guide](https://example.org/guide) for `H.264`.\n\n- one\n- two\n"));
+    ASSERT_TRUE(
+        md->SetMarkdown("# Export\n\nSee [the guide](https://example.org/guide) for `H.264`.\n\n- one\n- two\n"));
     ASSERT_EQ(o->ChildCount(), 4);
     auto* body = o->GetChild(1)->GetComponent<Label>();
     EXPECT_EQ(body->Text(), "See the guide for H.264.");

@@ -130,9 +130,9 @@ TEST_F(WebView, ViewCallsAreForwardedInOrder) {
     web->CallJS("setTheme", "dark");
     web->LoadLocal("/Html/English/index.html");
     web->Close();
-    EXPECT_EQ(view->calls, (std::vector<std::string>{"Show 120 0 4 8", "LoadUrl https://example.com/guide",
-                                                     "CallJS setTheme dark", std::string("LoadUrl ") + kHelpPage,
-                                                     "Close"}));
+    EXPECT_EQ(view->calls,
+              (std::vector<std::string>{"Show 120 0 4 8", "LoadUrl https://example.com/guide", "CallJS setTheme dark",
+                                        std::string("LoadUrl ") + kHelpPage, "Close"}));
     EXPECT_TRUE(opened.empty());
 }
 
@@ -209,8 +209,8 @@ TEST_F(WebView, DesktopHasNoViewAndOpensAddressesInTheBrowser) {
     web->Close();
     web->LoadLocal("/Html/Chinese/faq.html");
     web->LoadUrl("https://example.com/guide");
-    EXPECT_EQ(opened, (std::vector<std::string>{"file:///android_asset/Html/Chinese/faq.html",
-                                                "https://example.com/guide"}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"file:///android_asset/Html/Chinese/faq.html", "https://example.com/guide"}));
     EXPECT_EQ(web->CurrentUrl(), "") << "the browser's page is not the view's";
 }
 
@@ -270,11 +270,11 @@ TEST_F(JsCalls, MessagesSplitAtTheFirstQuestionMark) {
     };
     const Case cases[] = {
         {"play?intro", {"play:intro"}},
-        {"play?a?b", {"play:a?b"}},        // everything after the first "?"
-        {"play", {"play:<null>"}},         // no "?": no argument at all
-        {"play?", {"play:"}},              // an empty argument is still one
+        {"play?a?b", {"play:a?b"}}, // everything after the first "?"
+        {"play", {"play:<null>"}},  // no "?": no argument at all
+        {"play?", {"play:"}},       // an empty argument is still one
         {"stop?x=1&y=2", {"stop:x=1&y=2"}},
-        {"Play?intro", {}},                // names are case-sensitive
+        {"Play?intro", {}}, // names are case-sensitive
         {"unknown?intro", {}},
         {"?intro", {}},
         {"", {}},
@@ -317,8 +317,8 @@ TEST_F(JsCalls, FailingActionIsReportedWithTheMessage) {
     LogCapture log;
     EXPECT_NO_THROW(web->OnJsCall("boom?1?2"));
     EXPECT_NO_THROW(web->OnJsCall("empty"));
-    EXPECT_EQ(log.Errors(),
-              (std::vector<std::string>{"ULiteWebView：Wrong JS Msg [boom?1?2]", "ULiteWebView：Wrong JS Msg [empty]"}));
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"ULiteWebView：Wrong JS Msg [boom?1?2]",
+                                                      "ULiteWebView：Wrong JS Msg [empty]"}));
 }
 
 TEST_F(JsCalls, ActionMayUnregisterItselfWhileRunning) {

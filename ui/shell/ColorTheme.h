@@ -6,8 +6,15 @@
 namespace Quorvel::UI {
 
 enum class EColorTheme : int {
-    Default = 0, Dark = 1, ThemeLight = 2, BlackPink = 3, DarkPurple = 4,
-    LightBlue = 5, DarkGreen = 6, DarkGolden = 7, RedYellow = 8
+    Default = 0,
+    Dark = 1,
+    ThemeLight = 2,
+    BlackPink = 3,
+    DarkPurple = 4,
+    LightBlue = 5,
+    DarkGreen = 6,
+    DarkGolden = 7,
+    RedYellow = 8
 };
 const char* ToString(EColorTheme theme);
 

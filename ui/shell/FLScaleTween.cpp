@@ -10,9 +10,10 @@ void FLScaleTween::OnEnable() {
     if (tween_) tween_->Kill();
     Engine::Handle<Engine::SceneObject> target(Owner());
     const glm::vec2 from = Engine::UI::RectOf(Owner())->LocalScale();
-    tween_ = Engine::Tweens::To(from, glm::vec2(scaleSize), animatTime, [target](glm::vec2 s) {
-                 if (Engine::SceneObject* o = target.Get()) Engine::UI::RectOf(o)->SetLocalScale(s);
-             })
+    tween_ = Engine::Tweens::To(from, glm::vec2(scaleSize), animatTime,
+                                [target](glm::vec2 s) {
+                                    if (Engine::SceneObject* o = target.Get()) Engine::UI::RectOf(o)->SetLocalScale(s);
+                                })
                  ->SetDelay(delay)
                  ->SetEase(Engine::Ease::InOutSine)
                  ->SetLoops(-1, Engine::LoopType::Yoyo)

@@ -113,7 +113,8 @@ void GroupContainer::BeginReorder(GroupItem* item) {
     if (ScrollRect) {
         ScrollRect->StopMovement();
         ScrollRect->SetEnabled(false);
-        const auto c = (ScrollRect->viewport ? ScrollRect->viewport : Engine::UI::RectOf(ScrollRect->Owner()))->WorldCorners();
+        const auto c =
+            (ScrollRect->viewport ? ScrollRect->viewport : Engine::UI::RectOf(ScrollRect->Owner()))->WorldCorners();
         for (int i = 0; i < 4; ++i) viewCorners_[i] = glm::vec2(c[i]);
     }
     reorderItem_ = Engine::Handle<GroupItem>(item);
@@ -185,7 +186,8 @@ std::string GroupContainer::reorderStep() {
     if (target == s) return "_Reorder";
     if (pointer.y > items[0]->TL().y) dragged->Owner()->SetSiblingIndex(0);
     else if (pointer.y < items[last]->BL().y) dragged->Owner()->SetSiblingIndex(last);
-    else if (target >= 0 && ((target > s && f < 0.2f) || (target < s && f > 0.8f))) dragged->Owner()->SetSiblingIndex(target);
+    else if (target >= 0 && ((target > s && f < 0.2f) || (target < s && f > 0.8f)))
+        dragged->Owner()->SetSiblingIndex(target);
     return "_Reorder";
 }
 

@@ -32,8 +32,8 @@ using Engine::UI::UiControls;
 // Text sizes of the shell, in canvas units.
 constexpr float kTitleSize = 22, kTextSize = 17, kButtonSize = 18, kRowSize = 18;
 
-Engine::UI::RectTransform* Place(SceneObject* o, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 pos,
-                             glm::vec2 size) {
+Engine::UI::RectTransform* Place(SceneObject* o, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
+                                 glm::vec2 pos, glm::vec2 size) {
     Engine::UI::RectTransform* r = Engine::UI::RectOf(o);
     r->SetAnchors(anchorMin, anchorMax);
     r->SetPivot(pivot);
@@ -55,7 +55,8 @@ Engine::UI::Image* Icon(SceneObject* parent, const std::string& name, const std:
     return img;
 }
 
-Engine::UI::Label* Text(SceneObject* parent, const std::string& name, float size, Engine::UI::HAlign align, bool bold = false) {
+Engine::UI::Label* Text(SceneObject* parent, const std::string& name, float size, Engine::UI::HAlign align,
+                        bool bold = false) {
     Engine::UI::Label* l = UiControls::CreateLabel(parent, name, "", size);
     l->alignment = align;
     l->bold = bold;
@@ -222,7 +223,8 @@ void BuildTagBar(SceneObject& root) {
     row->childControlWidth = row->childForceExpandWidth = false;
     row->childControlHeight = true;
     row->spacing = 4;
-    content->AddComponent<Engine::UI::ContentSizeFitter>()->horizontalFit = Engine::UI::ContentSizeFitter::FitMode::PreferredSize;
+    content->AddComponent<Engine::UI::ContentSizeFitter>()->horizontalFit =
+        Engine::UI::ContentSizeFitter::FitMode::PreferredSize;
     auto* scroll = root.AddComponent<Engine::UI::ScrollRect>();
     scroll->content = Engine::UI::RectOf(content);
     scroll->viewport = Engine::UI::RectOf(viewport);

@@ -49,12 +49,17 @@ void UICursor::LateUpdate() {
         Circle->Owner()->SetActive(true);
         Circle->color = glm::vec4(1.0f);
         Engine::Handle<UICursor> self(this);
-        fade_ = Engine::Tweens::To(1.0f, 0.0f, 0.2f, [self](float a) {
-                    if (UICursor* c = self.Get()) c->Circle->color.a = a;
-                })->SetEase(Engine::Ease::InCubic)->SetTarget(Circle->Owner());
-        tween_ = Engine::Tweens::To(glm::vec2(0.5f), glm::vec2(2.0f), 0.2f, scale)->SetTarget(Circle->Owner())->OnComplete([circle] {
-            if (Engine::SceneObject* o = circle.Get()) o->SetActive(false);
-        });
+        fade_ = Engine::Tweens::To(1.0f, 0.0f, 0.2f,
+                                   [self](float a) {
+                                       if (UICursor* c = self.Get()) c->Circle->color.a = a;
+                                   })
+                    ->SetEase(Engine::Ease::InCubic)
+                    ->SetTarget(Circle->Owner());
+        tween_ = Engine::Tweens::To(glm::vec2(0.5f), glm::vec2(2.0f), 0.2f, scale)
+                     ->SetTarget(Circle->Owner())
+                     ->OnComplete([circle] {
+                         if (Engine::SceneObject* o = circle.Get()) o->SetActive(false);
+                     });
     }
 }
 

@@ -142,8 +142,10 @@ void UIDlg::layoutPanel() {
     if (auto* bg = panel->Owner()->GetComponent<Engine::UI::Image>()) bg->color = style.Bkg(1);
     if (Title) Title->color = style.Front(0);
     if (Info) Info->color = style.Front(1);
-    if (BtnOK) if (auto* g = BtnOK->Owner()->GetComponent<Engine::UI::Image>()) g->color = style.PaletteColor(0);
-    if (BtnNo) if (auto* g = BtnNo->Owner()->GetComponent<Engine::UI::Image>()) g->color = style.Bkg(3);
+    if (BtnOK)
+        if (auto* g = BtnOK->Owner()->GetComponent<Engine::UI::Image>()) g->color = style.PaletteColor(0);
+    if (BtnNo)
+        if (auto* g = BtnNo->Owner()->GetComponent<Engine::UI::Image>()) g->color = style.Bkg(3);
     if (TextOK) TextOK->color = glm::vec4(1.0f);
     if (TextNo) TextNo->color = style.Front(0);
 }

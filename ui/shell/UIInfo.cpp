@@ -32,7 +32,8 @@ void UIInfo::Activate(glm::vec2 pos, const std::string& text, float duration, bo
         Text->SetText(Extension::LocString(text));
         Text->color = UIStyle::Instance().Front(0);
     }
-    if (auto* bg = Owner()->GetComponent<Engine::UI::Image>()) bg->color = UIStyle::Instance().DarkColor() * glm::vec4(1, 1, 1, 0.92f);
+    if (auto* bg = Owner()->GetComponent<Engine::UI::Image>())
+        bg->color = UIStyle::Instance().DarkColor() * glm::vec4(1, 1, 1, 0.92f);
 
     float a = 0.5f;
     if (Config::Instance().Orientation() == EOrientation::Landscape) {

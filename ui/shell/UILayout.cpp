@@ -156,9 +156,11 @@ void UILayout::Refresh(bool delay) {
     }
     Engine::Handle<UILayout> self(this);
     if (Dispatcher* d = Dispatcher::Main()) {
-        d->Enqueue([self] {
-            if (UILayout* l = self.Get()) l->refreshNow();
-        }, 1);
+        d->Enqueue(
+            [self] {
+                if (UILayout* l = self.Get()) l->refreshNow();
+            },
+            1);
     } else {
         refreshNow();
     }

@@ -62,7 +62,10 @@ void UILoading::Load(std::function<void()> onload, float tar, bool fadeout, ELoa
         if (UILoading* l = self.Get()) l->setAlpha(a);
     };
     // Fade in, wait 0.3 s, run the action; then fade out and hide when asked.
-    tween_ = Engine::Tweens::To(0.0f, tar, duration, fade)->SetEase(Engine::Ease::InExpo)->SetIgnoreTimeScale()->SetTarget(Owner());
+    tween_ = Engine::Tweens::To(0.0f, tar, duration, fade)
+                 ->SetEase(Engine::Ease::InExpo)
+                 ->SetIgnoreTimeScale()
+                 ->SetTarget(Owner());
     tween_->OnComplete([self, onload, fadeout, duration, fade] {
         UILoading* l = self.Get();
         if (!l) return;
@@ -70,8 +73,11 @@ void UILoading::Load(std::function<void()> onload, float tar, bool fadeout, ELoa
             if (onload) onload();
             UILoading* l = self.Get();
             if (!l || !fadeout) return;
-            l->tween_ = Engine::Tweens::To(l->Alpha(), 0.0f, duration, fade)->SetEase(Engine::Ease::OutExpo)
-                            ->SetIgnoreTimeScale()->SetTarget(l->Owner())->OnComplete([self] {
+            l->tween_ = Engine::Tweens::To(l->Alpha(), 0.0f, duration, fade)
+                            ->SetEase(Engine::Ease::OutExpo)
+                            ->SetIgnoreTimeScale()
+                            ->SetTarget(l->Owner())
+                            ->OnComplete([self] {
                                 if (UILoading* l = self.Get()) l->Owner()->SetActive(false);
                                 AppHooks::Get().ClosePermissionPanels();
                             });
@@ -87,9 +93,13 @@ void UILoading::FadeIn(float alpha, ELoadAnim anim, bool interrupt, float durati
     setAlpha(0);
     if (duration > 0) {
         Engine::Handle<UILoading> self(this);
-        tween_ = Engine::Tweens::To(0.0f, alpha, duration, [self](float a) {
-                     if (UILoading* l = self.Get()) l->setAlpha(a);
-                 })->SetEase(Engine::Ease::InExpo)->SetIgnoreTimeScale()->SetTarget(Owner());
+        tween_ = Engine::Tweens::To(0.0f, alpha, duration,
+                                    [self](float a) {
+                                        if (UILoading* l = self.Get()) l->setAlpha(a);
+                                    })
+                     ->SetEase(Engine::Ease::InExpo)
+                     ->SetIgnoreTimeScale()
+                     ->SetTarget(Owner());
     } else {
         setAlpha(alpha);
     }
@@ -100,11 +110,16 @@ void UILoading::FadeOut(float duration) {
     Show(CloseBtn, false);
     kill();
     Engine::Handle<UILoading> self(this);
-    tween_ = Engine::Tweens::To(Alpha(), 0.0f, duration, [self](float a) {
-                 if (UILoading* l = self.Get()) l->setAlpha(a);
-             })->SetEase(Engine::Ease::OutExpo)->SetIgnoreTimeScale()->SetTarget(Owner())->OnComplete([self] {
-        if (UILoading* l = self.Get()) l->Owner()->SetActive(false);
-    });
+    tween_ = Engine::Tweens::To(Alpha(), 0.0f, duration,
+                                [self](float a) {
+                                    if (UILoading* l = self.Get()) l->setAlpha(a);
+                                })
+                 ->SetEase(Engine::Ease::OutExpo)
+                 ->SetIgnoreTimeScale()
+                 ->SetTarget(Owner())
+                 ->OnComplete([self] {
+                     if (UILoading* l = self.Get()) l->Owner()->SetActive(false);
+                 });
 }
 
 void UILoading::ShowProgress(const std::string& title, int cur, int total, float progress) {

@@ -30,15 +30,20 @@ void UIOverlayMenu::Activate(const UIPopMenuList& datas, std::function<void()> c
     sheet->SetAnchoredPosition({0, -_height});
     if (tween_) tween_->Kill();
     Engine::Handle<Engine::SceneObject> target(sheet->Owner());
-    tween_ = Engine::Tweens::To(-_height, 0.0f, 0.3f, [target](float y) {
-                 if (Engine::SceneObject* o = target.Get()) Engine::UI::RectOf(o)->SetAnchoredPosition({0, y});
-             })->SetIgnoreTimeScale()->SetTarget(sheet->Owner());
+    tween_ = Engine::Tweens::To(-_height, 0.0f, 0.3f,
+                                [target](float y) {
+                                    if (Engine::SceneObject* o = target.Get())
+                                        Engine::UI::RectOf(o)->SetAnchoredPosition({0, y});
+                                })
+                 ->SetIgnoreTimeScale()
+                 ->SetTarget(sheet->Owner());
     Engine::Handle<UIOverlayMenu> self(this);
     auto close = [self] {
         if (UIOverlayMenu* m = self.Get()) m->Deactivate();
     };
     Reset(static_cast<int>(datas.size()), [&](int i, GroupItem* item) {
-        if (auto* rowItem = dynamic_cast<UIPopMenuItem*>(item)) rowItem->Activate(datas[static_cast<size_t>(i)], true, close, nullptr);
+        if (auto* rowItem = dynamic_cast<UIPopMenuItem*>(item))
+            rowItem->Activate(datas[static_cast<size_t>(i)], true, close, nullptr);
     });
     sheet->SetHeight(_height);
     ModalStack::Push(this, close);
@@ -51,11 +56,16 @@ void UIOverlayMenu::Deactivate() {
     Engine::UI::RectTransform* sheet = Bkg ? Engine::UI::RectOf(Bkg->Owner()) : Rect();
     Engine::Handle<Engine::SceneObject> target(sheet->Owner());
     Engine::Handle<Engine::SceneObject> root(Owner());
-    tween_ = Engine::Tweens::To(sheet->AnchoredPosition().y, -_height, 0.2f, [target](float y) {
-                 if (Engine::SceneObject* o = target.Get()) Engine::UI::RectOf(o)->SetAnchoredPosition({0, y});
-             })->SetIgnoreTimeScale()->SetTarget(Owner())->OnComplete([root] {
-        if (Engine::SceneObject* o = root.Get()) o->SetActive(false);
-    });
+    tween_ = Engine::Tweens::To(sheet->AnchoredPosition().y, -_height, 0.2f,
+                                [target](float y) {
+                                    if (Engine::SceneObject* o = target.Get())
+                                        Engine::UI::RectOf(o)->SetAnchoredPosition({0, y});
+                                })
+                 ->SetIgnoreTimeScale()
+                 ->SetTarget(Owner())
+                 ->OnComplete([root] {
+                     if (Engine::SceneObject* o = root.Get()) o->SetActive(false);
+                 });
     auto cb = closeCB_; // runs at once, not after the slide
     if (cb) cb();
 }

@@ -17,9 +17,7 @@
 
 namespace Quorvel::UI {
 
-float UIPopMenu::HORIZON_HEIGHT() {
-    return Config::Instance().Orientation() == EOrientation::Portrait ? 0.7f : 0.5f;
-}
+float UIPopMenu::HORIZON_HEIGHT() { return Config::Instance().Orientation() == EOrientation::Portrait ? 0.7f : 0.5f; }
 
 UIPopMenu* UIPopMenu::Open(Engine::SceneObject* parent) {
     Engine::SceneObject* o = Engine::UI::UiPool::Get(Template, parent);
@@ -43,7 +41,8 @@ void UIPopMenu::OnCreated() {
     Engine::UI::BindButton(root, "Menu/AdjustGroup/Apply", [this] { OnApplyAdjustment(); });
     if (Slider) Slider->onValueChanged.AddListener([this](float v) { adjustP0_ = v; });
     if (Duration)
-        Duration->onEndEdit.AddListener([this](const std::string& text) { setDuration(std::strtof(text.c_str(), nullptr)); });
+        Duration->onEndEdit.AddListener(
+            [this](const std::string& text) { setDuration(std::strtof(text.c_str(), nullptr)); });
 }
 
 float UIPopMenu::itemHeight() const {
@@ -53,8 +52,8 @@ float UIPopMenu::itemHeight() const {
 
 float UIPopMenu::canvasScale() const { return CanvasScaleOf(Owner()); }
 
-void UIPopMenu::Activate(glm::vec2 pos, const std::optional<Engine::UI::UiRect>& highlightRect, const Engine::UI::Image* icon,
-                         const UIPopMenuList& datas) {
+void UIPopMenu::Activate(glm::vec2 pos, const std::optional<Engine::UI::UiRect>& highlightRect,
+                         const Engine::UI::Image* icon, const UIPopMenuList& datas) {
     Owner()->SetActive(true);
     Rect()->SetAsLastSibling();
     const UIStyle& style = UIStyle::Instance();
@@ -121,7 +120,8 @@ void UIPopMenu::fill(const UIPopMenuList& datas, bool withSubMenus) {
             if (UIPopMenu* m = self.Get()) m->onSubMenu(list);
         };
     Reset(static_cast<int>(datas.size()), [&](int i, GroupItem* item) {
-        if (auto* row = dynamic_cast<UIPopMenuItem*>(item)) row->Activate(datas[static_cast<size_t>(i)], false, close, reset);
+        if (auto* row = dynamic_cast<UIPopMenuItem*>(item))
+            row->Activate(datas[static_cast<size_t>(i)], false, close, reset);
     });
     if (Menu) {
         Menu->SetWidth(MenuWidth);

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
-namespace Quorvel::Logic { class Node; }
-namespace Quorvel::Data { class NData; }
+namespace Quorvel::Logic {
+class Node;
+}
+namespace Quorvel::Data {
+class NData;
+}
 
 namespace Quorvel::UI {
 

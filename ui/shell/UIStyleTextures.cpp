@@ -77,8 +77,9 @@ std::shared_ptr<Engine::Texture2D> UIStyleTextures::LineTexture() {
 std::shared_ptr<Engine::Texture2D> UIStyleTextures::Dashtexture() {
     static Kept k;
     return k.Get([] {
-        return Make(8, 1, Engine::FilterMode::Point, [](int, int) { return std::uint8_t(255); },
-                    [](int x, int) { return x < 4 ? std::uint8_t(255) : std::uint8_t(0); });
+        return Make(
+            8, 1, Engine::FilterMode::Point, [](int, int) { return std::uint8_t(255); },
+            [](int x, int) { return x < 4 ? std::uint8_t(255) : std::uint8_t(0); });
     });
 }
 

@@ -6,7 +6,9 @@
 
 #include <memory>
 
-namespace Quorvel::Data { class NData; }
+namespace Quorvel::Data {
+class NData;
+}
 
 namespace Quorvel::UI {
 
@@ -30,7 +32,8 @@ public:
 
     // The editor a host makes for `data` from the pool under `parent`: none when the prop names
     // no editor template (or the template holds no editor); activated with `prop`.
-    static UIpropEditor* Create(UIPropItem* prop, const std::shared_ptr<Data::NData>& data, Engine::SceneObject* parent);
+    static UIpropEditor* Create(UIPropItem* prop, const std::shared_ptr<Data::NData>& data,
+                                Engine::SceneObject* parent);
 
 protected:
     std::shared_ptr<Data::NData> _data;

@@ -20,9 +20,7 @@ Engine::UI::RectTransform* Widget::Rect() {
     return rect_;
 }
 
-glm::vec2 Widget::Center() const {
-    return {BL().x + (BR().x - BL().x) / 2.0f, BR().y - (BR().y - TL().y) / 2.0f};
-}
+glm::vec2 Widget::Center() const { return {BL().x + (BR().x - BL().x) / 2.0f, BR().y - (BR().y - TL().y) / 2.0f}; }
 
 bool Widget::ContainsPoint(glm::vec2 p) const {
     return BL().x <= p.x && p.x <= BR().x && BL().y <= p.y && p.y <= TR().y;

@@ -22,7 +22,9 @@ DataPaint::DataPaint(Logic::NodeBase* node, float defaultBrushSize) : NData(node
     animation.Float("_interval", 0.0f, 0.0f, 10.0f);
 }
 
-void DataPaint::RestoreFrame(float) { QV_PENDING("painted strokes redrawn into the paint texture (DataPaint.RestoreFrame)"); }
+void DataPaint::RestoreFrame(float) {
+    QV_PENDING("painted strokes redrawn into the paint texture (DataPaint.RestoreFrame)");
+}
 
 void DataPaint::OnFixRef(Logic::NodeBase* node) { NData::OnFixRef(node); }
 

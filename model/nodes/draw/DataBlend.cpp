@@ -16,11 +16,13 @@ DataBlend::DataBlend(Logic::NodeBase* node) : NData(node) {
 }
 
 const std::vector<std::string>& DataBlend::BlendModes() {
-    static const std::vector<std::string> modes{
-        "_Normal",      "_Dissolve",   "_Darken",       "_Multiply",     "_ColorBurn",   "_LinearBurn", "_DarkerColor",
-        "_Lighten",     "_Screen",     "_ColorDodge",   "_LinearDoge(Add)", "_LighterColor", "_Overlay", "_SoftLight",
-        "_HardLight",   "_VividLight", "_LinearLight",  "_PinLight",     "_HardMix",     "_Difference", "_Exclusion",
-        "_Subtract",    "_Divide",     "_Hue",          "_Saturation",   "_Color",       "_Luminosity"};
+    static const std::vector<std::string> modes{"_Normal",      "_Dissolve",   "_Darken",          "_Multiply",
+                                                "_ColorBurn",   "_LinearBurn", "_DarkerColor",     "_Lighten",
+                                                "_Screen",      "_ColorDodge", "_LinearDoge(Add)", "_LighterColor",
+                                                "_Overlay",     "_SoftLight",  "_HardLight",       "_VividLight",
+                                                "_LinearLight", "_PinLight",   "_HardMix",         "_Difference",
+                                                "_Exclusion",   "_Subtract",   "_Divide",          "_Hue",
+                                                "_Saturation",  "_Color",      "_Luminosity"};
     return modes;
 }
 

@@ -63,10 +63,12 @@ void DataTexSource::SetShader(const Engine::RenderTargetIdentifier&, Engine::Com
     cmd.SetGlobalInt("_link_broken", asset_->LinkBroken ? 1 : 0);
     int rotation = 0;
     if (auto* v = dynamic_cast<Native::QVAssetVideo*>(asset_.get())) {
-        cmd.SetGlobalFloat("_ratio", v->Width > 0 ? static_cast<float>(v->Height) / static_cast<float>(v->Width) : 1.0f);
+        cmd.SetGlobalFloat("_ratio",
+                           v->Width > 0 ? static_cast<float>(v->Height) / static_cast<float>(v->Width) : 1.0f);
         rotation = v->Rotation;
     } else if (auto* i = dynamic_cast<Native::QVAssetImage*>(asset_.get())) {
-        cmd.SetGlobalFloat("_ratio", i->Width > 0 ? static_cast<float>(i->Height) / static_cast<float>(i->Width) : 1.0f);
+        cmd.SetGlobalFloat("_ratio",
+                           i->Width > 0 ? static_cast<float>(i->Height) / static_cast<float>(i->Width) : 1.0f);
     }
     cmd.SetGlobalTexture("_tex_source", tex);
     auto transform = layer ? layer->Transform() : nullptr;
@@ -84,9 +86,12 @@ void DataTexSource::SetShader(const Engine::RenderTargetIdentifier&, Engine::Com
 }
 
 std::shared_ptr<Engine::Material> DataTexSource::GetMaterial() {
-    return Renderer::RenderManager::GetMat(HasValidFace(dynamic_cast<Logic::Node*>(Node)) ? "tex_source_flow" : "tex_source");
+    return Renderer::RenderManager::GetMat(HasValidFace(dynamic_cast<Logic::Node*>(Node)) ? "tex_source_flow"
+                                                                                          : "tex_source");
 }
 
-std::shared_ptr<NData> DataTexSource::CreateInstanceForClone() const { return std::make_shared<DataTexSource>(Node, asset_); }
+std::shared_ptr<NData> DataTexSource::CreateInstanceForClone() const {
+    return std::make_shared<DataTexSource>(Node, asset_);
+}
 
 } // namespace Quorvel::Data

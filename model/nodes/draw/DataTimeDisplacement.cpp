@@ -30,8 +30,10 @@ DataTimeDisplacement::DataTimeDisplacement() = default;
 DataTimeDisplacement::DataTimeDisplacement(Logic::NodeBase* node) : DataTimeEffect(node) {
     ParamTable t(*this);
     t.TexturePicker("_displacement_source").Influence();
-    t.Float("_max_displacement_time", 0.8f, 0.0f, 1.5f).Clamp().Influence().OnChange(
-        [this](const std::string& n, EDataChange c) { OnValueChanged(n, c); });
+    t.Float("_max_displacement_time", 0.8f, 0.0f, 1.5f)
+        .Clamp()
+        .Influence()
+        .OnChange([this](const std::string& n, EDataChange c) { OnValueChanged(n, c); });
 }
 
 int DataTimeDisplacement::GetMaxCacheCount() {
@@ -148,7 +150,8 @@ void DataTimeDisplacement::RenderDown(Logic::Node* node, float wtime, DataTimeEf
     cmd->SetGlobalTexture("_tex_array", buffers_);
     auto source = std::dynamic_pointer_cast<PEnum>(GetParam("_displacement_source"));
     auto picked = source ? source->GetPickedTexture() : nullptr;
-    cmd->SetGlobalTexture("_displacement_source", picked ? Engine::RenderTargetIdentifier(picked) : Engine::RenderTargetIdentifier(node->RT));
+    cmd->SetGlobalTexture("_displacement_source",
+                          picked ? Engine::RenderTargetIdentifier(picked) : Engine::RenderTargetIdentifier(node->RT));
     cmd->SetGlobalInt("_tex_array_count", std::min(static_cast<int>(times.size()), SliceCount()));
     cmd->Blit("temp_buff", node->RT, RenderManager::GetMat("_time_displacement"), -1);
     RenderManager::ReleaseTempRT("temp_buff");

@@ -143,7 +143,8 @@ void DataTimeEffect::RenderUp(Logic::Node* node, float wtime) {
     Renderer::RenderCommand::Clear("TempParent");
     parent->ResetTimeData(wtime);
     for (const auto& c : parent->Children()) {
-        if (!c || c->IsAudioLayer() || !c->TimeInRange(wtime, false) || c->Hided || c->HideForSolo || c->Is3DPipeline() || !c->RT)
+        if (!c || c->IsAudioLayer() || !c->TimeInRange(wtime, false) || c->Hided || c->HideForSolo ||
+            c->Is3DPipeline() || !c->RT)
             continue;
         Renderer::RTNodeBlend(c.get(), true).Render(c->RT, "TempParent");
     }

@@ -13,7 +13,7 @@
 namespace Engine {
 class Texture2D;
 class Texture;
-}
+} // namespace Engine
 
 namespace Quorvel::Logic {
 class Node;

@@ -13,12 +13,15 @@ void FrameDraw::PrepareTargets(bool highres) {
 }
 
 bool FrameDraw::DrawRoot(float wtime) {
-    if (!Renderer::RenderManager::SharedCommandBuffer || !OpenProject::Current().Root || !OpenProject::Current().Output) return false;
+    if (!Renderer::RenderManager::SharedCommandBuffer || !OpenProject::Current().Root || !OpenProject::Current().Output)
+        return false;
     if (!OpenProject::Current().Output->RT || !OpenProject::Current().Root->RT) PrepareTargets(false);
     OpenProject::Current().Root->Draw(wtime, false);
     return true;
 }
 
-std::shared_ptr<Engine::RenderTexture> FrameDraw::OutputTarget() { return OpenProject::Current().Output ? OpenProject::Current().Output->RT : nullptr; }
+std::shared_ptr<Engine::RenderTexture> FrameDraw::OutputTarget() {
+    return OpenProject::Current().Output ? OpenProject::Current().Output->RT : nullptr;
+}
 
 } // namespace Quorvel::Logic

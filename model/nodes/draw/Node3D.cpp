@@ -70,7 +70,8 @@ bool IsMediaKind(const Node& n) { return IsKind(&n, kNodeMediaVideo) || IsKind(&
 // Euler rotation in turns (degrees = turns x 360), about z first, then x, then y.
 glm::mat4 EulerTurns(const glm::vec3& turns) {
     const glm::vec3 r = glm::radians(turns * 360.0f);
-    return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) * glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
+    return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) *
+           glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
            glm::rotate(glm::mat4(1.0f), r.z, glm::vec3(0, 0, 1));
 }
 } // namespace
@@ -159,7 +160,8 @@ void Node::Draw3D(int mode) {
     for (const char* kind : {"Quorvel.Data.DataMesh", "Quorvel.Data.DataShatter", "Quorvel.Data.DataFracture",
                              "Quorvel.Data.DataParticulate", "Quorvel.Data.DataBallAction"})
         if (auto* prop = FirstKind(*this, kind)) {
-            if (auto* r3d = dynamic_cast<Renderer::IRender3DProperty*>(prop)) r3d->Render3D(static_cast<ERenderMode>(mode));
+            if (auto* r3d = dynamic_cast<Renderer::IRender3DProperty*>(prop))
+                r3d->Render3D(static_cast<ERenderMode>(mode));
             else QV_PENDING(std::string("3D render of ") + kind);
             return;
         }
@@ -178,7 +180,9 @@ void Node::Draw3D(int mode) {
     if (!RT) return;
     if (!quadMesh_) quadMesh_ = CreateMesh();
     std::shared_ptr<Engine::Material>& mat = type == 0 ? quadMat_ : quadMatReflection_;
-    if (!mat) mat = std::make_shared<Engine::Material>(type == 0 ? *GlobalCamera::QuadMat() : *GlobalCamera::QuadReflectionMat());
+    if (!mat)
+        mat = std::make_shared<Engine::Material>(type == 0 ? *GlobalCamera::QuadMat()
+                                                           : *GlobalCamera::QuadReflectionMat());
 
     std::shared_ptr<Engine::Texture> tex = RT;
     int rotation = 0;

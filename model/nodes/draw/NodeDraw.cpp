@@ -199,7 +199,8 @@ std::shared_ptr<Data::DataBlend> Node::GetAdjustmentBlend() {
 bool Node::UseFullQuad() const {
     for (const auto& p : GetPropList()) {
         auto* e = dynamic_cast<Data::DataEffect*>(p.get());
-        if (e && !e->Hided && const_cast<Data::DataEffect*>(e)->AE() && e->AE()->Name == "_PerspectiveTransform") return true;
+        if (e && !e->Hided && const_cast<Data::DataEffect*>(e)->AE() && e->AE()->Name == "_PerspectiveTransform")
+            return true;
     }
     return false;
 }
@@ -320,15 +321,19 @@ void Node::Draw(float wtime, bool setView) {
         }
         if (ran && std::find(done.begin(), done.end(), OpenProject::Current().Root.get()) == done.end()) {
             OpenProject::Current().Root->ResetTimeData(wtime);
-            if (auto* first = dynamic_cast<Node*>(effects.front()->Node); first && first->Parent) first->Parent->RenderUp(wtime);
+            if (auto* first = dynamic_cast<Node*>(effects.front()->Node); first && first->Parent)
+                first->Parent->RenderUp(wtime);
         }
     }
 
-    Node3DPass::RenderGroup(wtime, *OpenProject::Current().Root, OpenProject::Current().Root->GetProp<Data::Data3DSettings>().get(), false);
-    Node3DPass::RenderGizmos(*OpenProject::Current().Root, OpenProject::Current().Root->GetProp<Data::Data3DSettings>().get());
+    Node3DPass::RenderGroup(wtime, *OpenProject::Current().Root,
+                            OpenProject::Current().Root->GetProp<Data::Data3DSettings>().get(), false);
+    Node3DPass::RenderGizmos(*OpenProject::Current().Root,
+                             OpenProject::Current().Root->GetProp<Data::Data3DSettings>().get());
 
     Renderer::LayerBounds::Reset(false);
-    if (this == Quorvel::OpenProject::Current().Root.get() && RTNode::RefreshThumbnails()) RTNode::PicturesStale = false;
+    if (this == Quorvel::OpenProject::Current().Root.get() && RTNode::RefreshThumbnails())
+        RTNode::PicturesStale = false;
 
     // The output shows the root over opaque black; while exporting nobody looks at it (the
     // exporter reads the root's picture and blackens the output once when it starts).
@@ -339,7 +344,8 @@ void Node::Draw(float wtime, bool setView) {
         cmd->SetRenderTarget(output->RT);
         cmd->ClearRenderTarget(false, true, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
         if (OpenProject::Current().Root->RT) {
-            if (OpenProject::Current().Root->UIRT && RTNode::RefreshThumbnails()) RenderCommand::Copy(OpenProject::Current().Root->RT, OpenProject::Current().Root->UIRT);
+            if (OpenProject::Current().Root->UIRT && RTNode::RefreshThumbnails())
+                RenderCommand::Copy(OpenProject::Current().Root->RT, OpenProject::Current().Root->UIRT);
             glm::mat4 trans(1.0f);
             glm::vec2 ratio(1.0f);
             if (auto t = output->Transform()) {

@@ -9,7 +9,8 @@ QV_SERIAL_REGISTER(NodeFill, "Quorvel.Logic.NodeFill", Node) { b.Field("Data", &
 
 NodeFill::NodeFill() = default;
 
-NodeFill::NodeFill(const std::string& path, const Data::Color& color) : Node(ENode::Normal), path_(path), color_(color) {}
+NodeFill::NodeFill(const std::string& path, const Data::Color& color)
+    : Node(ENode::Normal), path_(path), color_(color) {}
 
 void NodeFill::OnConstructed() {
     Node::OnConstructed();

@@ -24,7 +24,8 @@ std::array<glm::vec2, 4> NodeShape::InitialPoints(float fraction) {
     const glm::vec2 size = NodeServices::Get().ViewportSize();
     const glm::vec2 c = size * 0.5f;
     const float d = size.x * fraction;
-    const std::array<glm::vec2, 4> points{c + glm::vec2(-d, 0), c + glm::vec2(0, d), c + glm::vec2(d, 0), c + glm::vec2(0, -d)};
+    const std::array<glm::vec2, 4> points{c + glm::vec2(-d, 0), c + glm::vec2(0, d), c + glm::vec2(d, 0),
+                                          c + glm::vec2(0, -d)};
     std::array<glm::vec2, 4> out{};
     for (size_t i = 0; i < 4; ++i) out[i] = size.x > 0 && size.y > 0 ? points[i] / size : glm::vec2(0.5f);
     return out;
@@ -33,7 +34,8 @@ std::array<glm::vec2, 4> NodeShape::InitialPoints(float fraction) {
 void NodeShape::OnConstructed() {
     Node::OnConstructed();
     const auto points = InitialPoints(0.25f);
-    Props->insert(Props->begin(), std::make_shared<Data::DataShape>(this, std::vector<glm::vec2>(points.begin(), points.end())));
+    Props->insert(Props->begin(),
+                  std::make_shared<Data::DataShape>(this, std::vector<glm::vec2>(points.begin(), points.end())));
     SelectedPropId = 0;
 }
 
@@ -47,7 +49,8 @@ NodeShape2::NodeShape2(EType) : Node(ENode::Normal) {} // the type is not stored
 void NodeShape2::OnConstructed() {
     Node::OnConstructed();
     const auto points = NodeShape::InitialPoints(0.5f);
-    Props->insert(Props->begin(), std::make_shared<Data::DataShape2>(this, std::vector<glm::vec2>(points.begin(), points.end())));
+    Props->insert(Props->begin(),
+                  std::make_shared<Data::DataShape2>(this, std::vector<glm::vec2>(points.begin(), points.end())));
     SelectedPropId = 0;
 }
 

@@ -15,7 +15,8 @@ namespace Quorvel::Logic {
 class IViewRenderer {
 public:
     virtual ~IViewRenderer() = default;
-    virtual void Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) = 0;
+    virtual void Render2D(const Engine::RenderTargetIdentifier& source,
+                          const Engine::RenderTargetIdentifier& target) = 0;
     virtual void Render3D(int mode) = 0;
 };
 

@@ -71,8 +71,9 @@ std::string NodeViewModel::TemplatePath(const std::string& assetPath, bool loadi
     std::string folder = parts[1];
     const std::string model = Lower(parts[2]);
     if (loading && folder == "particle")
-        folder = (model.find("butterflies") != std::string::npos || model.find("digitalrain") != std::string::npos) ? "particle2"
-                                                                                                                      : "particle1";
+        folder = (model.find("butterflies") != std::string::npos || model.find("digitalrain") != std::string::npos)
+                     ? "particle2"
+                     : "particle1";
     return folder + "/" + model;
 }
 
@@ -121,7 +122,8 @@ std::string NodeViewModelCustom::ModelPath() const {
 
 std::string NodeViewModelCustom::FixPath(const std::string& projGUID) {
     const size_t back = AssetPath.rfind('\\');
-    const std::string file = back != std::string::npos ? AssetPath.substr(back + 1) : AssetPath.substr(AssetPath.rfind('/') + 1);
+    const std::string file = back != std::string::npos ? AssetPath.substr(back + 1)
+                                                       : AssetPath.substr(AssetPath.rfind('/') + 1);
     if (!SafeSegment(file) || !SafeSegment(projGUID)) {
         Engine::Log::Warning("model path not moved: unsafe project or file name in " + AssetPath);
         return "";
@@ -227,7 +229,8 @@ void NodeViewText::RefreshFontOf(bool redraw) {
     auto prop = GetProp<Prop>(true);
     auto font = prop ? prop->template Get<Data::PEnum>("_font") : nullptr;
     if (!font || font->PickedFont.empty()) {
-        Text::TextViewServices::Get().ShowInfo(Extension::LocString("_font_missing_title"), Extension::LocString("_font_missing"), "OK");
+        Text::TextViewServices::Get().ShowInfo(Extension::LocString("_font_missing_title"),
+                                               Extension::LocString("_font_missing"), "OK");
         return;
     }
     if (auto* view = ViewAs<View>()) view->ResetFont(font->PickedFont, redraw);
@@ -283,8 +286,10 @@ void Draw3DChain(Node& node, IViewRenderer* view, int mode) {
     const struct {
         const char* kind;
         bool exact;
-    } geometry[] = {{"Quorvel.Data.DataExtruder", true}, {"Quorvel.Data.DataFracture", false},
-                    {"Quorvel.Data.DataParticulate", false}, {"Quorvel.Data.DataBallAction", false},
+    } geometry[] = {{"Quorvel.Data.DataExtruder", true},
+                    {"Quorvel.Data.DataFracture", false},
+                    {"Quorvel.Data.DataParticulate", false},
+                    {"Quorvel.Data.DataBallAction", false},
                     {"Quorvel.Data.DataShatter", false}};
     for (const auto& g : geometry)
         if (HasPropKind(node, g.kind, g.exact)) {

@@ -232,6 +232,8 @@ void DataTimeWarpRGB::RenderDown(Logic::Node* node, float wtime, DataTimeEffect*
     ReleaseCustomResources();
 }
 
-std::shared_ptr<NData> DataTimeWarpRGB::CreateInstanceForClone() const { return std::make_shared<DataTimeWarpRGB>(Node); }
+std::shared_ptr<NData> DataTimeWarpRGB::CreateInstanceForClone() const {
+    return std::make_shared<DataTimeWarpRGB>(Node);
+}
 
 } // namespace Quorvel::Data

@@ -31,7 +31,10 @@ DataSpeedRamp::DataSpeedRamp() = default;
 
 DataSpeedRamp::DataSpeedRamp(Logic::NodeBase* node) : NData(node) {
     using I = EParamInfluencer;
-    ParamTable(*this).Float(kSpeed, 1.0f, 0.0f, 2.0f).AboveZero().Influence(I::Wiggle, I::Curve, I::Expression); // no band
+    ParamTable(*this)
+        .Float(kSpeed, 1.0f, 0.0f, 2.0f)
+        .AboveZero()
+        .Influence(I::Wiggle, I::Curve, I::Expression); // no band
     Watch();
     RebuildCache(true);
 }
@@ -66,7 +69,8 @@ void DataSpeedRamp::RebuildCache(bool init) {
 
 void DataSpeedRamp::Watch() {
     if (!onChanged_)
-        onChanged_ = MakeValueChanged([this](const std::string& name, EDataChange change) { OnParamChanged(name, change); });
+        onChanged_ = MakeValueChanged(
+            [this](const std::string& name, EDataChange change) { OnParamChanged(name, change); });
     if (auto speed = Speed()) speed->SetOnValueChanged(onChanged_);
 }
 

@@ -50,7 +50,8 @@ void DataTimeRemap::AddDefaultKeys() {
 
 void DataTimeRemap::Watch() {
     if (!onChanged_)
-        onChanged_ = MakeValueChanged([this](const std::string& name, EDataChange change) { OnParamChanged(name, change); });
+        onChanged_ = MakeValueChanged(
+            [this](const std::string& name, EDataChange change) { OnParamChanged(name, change); });
     if (auto keep = KeepAudioPitch()) keep->SetOnValueChanged(onChanged_);
     if (auto remap = Remap()) remap->SetOnValueChanged(onChanged_);
 }

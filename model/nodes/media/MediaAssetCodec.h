@@ -48,7 +48,9 @@ struct Members;
 
 template <>
 struct Members<Native::QVAssetVideo> {
-    static std::shared_ptr<Native::QVAssetVideo> Make() { return std::make_shared<Native::QVAssetVideo>(1.0f, nullptr); }
+    static std::shared_ptr<Native::QVAssetVideo> Make() {
+        return std::make_shared<Native::QVAssetVideo>(1.0f, nullptr);
+    }
     template <class F, class A>
     static void Visit(F&& f, A& a) {
         f("Res", a.Res);
@@ -74,7 +76,9 @@ template <>
 struct Members<Native::QVAssetAudio> {
     static std::shared_ptr<Native::QVAssetAudio> Make() { return std::make_shared<Native::QVAssetAudio>(); }
     template <class F, class A>
-    static void Visit(F&& f, A& a) { f("Duration", a.Duration); }
+    static void Visit(F&& f, A& a) {
+        f("Duration", a.Duration);
+    }
 };
 
 template <class Asset>
@@ -92,11 +96,14 @@ struct AssetCodec {
         if (in.Peek() == JsonValue::Kind::Null) return out.reset();
         if (in.Peek() != JsonValue::Kind::Object) Engine::Serial::ThrowKind("an asset object", in);
         Ptr a = Members<Asset>::Make();
-        r.ReadFields(in, [&](std::string_view at) {
-            bool done = false;
-            ReadBase(r, in, at, done, *a);
-            Members<Asset>::Visit([&](const char* key, auto& v) { Take(r, in, at, done, key, v); }, *a);
-        }, nullptr);
+        r.ReadFields(
+            in,
+            [&](std::string_view at) {
+                bool done = false;
+                ReadBase(r, in, at, done, *a);
+                Members<Asset>::Visit([&](const char* key, auto& v) { Take(r, in, at, done, key, v); }, *a);
+            },
+            nullptr);
         out = std::move(a);
     }
 };

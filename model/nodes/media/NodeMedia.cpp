@@ -147,8 +147,8 @@ std::int64_t NodeMedia::MapToPCM(std::int64_t sizePos, float& posTime) {
     // The layer starts on a frame of the project; that frame's first sample frame is computed
     // from its index (no rounded samples-per-frame), so fractional rates do not drift.
     const float b = std::floor(TimeLine->Pos / D * F);
-    const std::int64_t startFrame =
-        static_cast<std::int64_t>(std::nearbyint(static_cast<double>(b) * static_cast<double>(CTotalSamples) / F));
+    const std::int64_t startFrame = static_cast<std::int64_t>(
+        std::nearbyint(static_cast<double>(b) * static_cast<double>(CTotalSamples) / F));
     // Positions are mapped as whole sample frames plus a channel, so a stretch or a remap never
     // moves a value into the other channel.
     const int channel = static_cast<int>(sizePos % ch);
@@ -215,7 +215,9 @@ float NodeMedia::GetAudioData(std::int64_t sizePos, int, int, bool considerFilte
     float v = 0.0f;
     if (filteredPack_ && considerFilter) {
         const std::int64_t rel = sizePos - audioFilterPos_;
-        v = rel >= 0 && rel < static_cast<std::int64_t>(filteredPack_->size()) ? (*filteredPack_)[static_cast<size_t>(rel)] : 0.0f;
+        v = rel >= 0 && rel < static_cast<std::int64_t>(filteredPack_->size())
+                ? (*filteredPack_)[static_cast<size_t>(rel)]
+                : 0.0f;
     } else {
         std::shared_ptr<const std::vector<float>> own;
         const std::vector<float>* pcm = packPCM_.get();

@@ -77,7 +77,9 @@ void NodeMediaVideo::BindAsset() {
     if (!AssetVideo) return;
     AssetVideo->Node = this;
     AssetVideo->TimeInterp = static_cast<Native::QVAssetVideo::ETimeInterpolation>(TimeInterp);
-    AssetVideo->MapbackTime = [this](float wtime) { return static_cast<double>(MapbackTime(wtime - GetTimeLinePos())); };
+    AssetVideo->MapbackTime = [this](float wtime) {
+        return static_cast<double>(MapbackTime(wtime - GetTimeLinePos()));
+    };
 }
 
 bool NodeMediaVideo::OnFixRef(std::string* error) {
@@ -197,7 +199,8 @@ void NodeMediaVideo::ResetTimeLineData() { ResetTimeLineTo(AssetVideo ? AssetVid
 std::string NodeMediaVideo::GetAssetPath() const { return AssetVideo ? AssetVideo->Path() : ""; }
 
 void NodeMediaVideo::SetAssetPath(const std::string& path) {
-    for (Native::QVAsset* a : {static_cast<Native::QVAsset*>(AssetVideo.get()), static_cast<Native::QVAsset*>(AssetAudio.get())}) {
+    for (Native::QVAsset* a :
+         {static_cast<Native::QVAsset*>(AssetVideo.get()), static_cast<Native::QVAsset*>(AssetAudio.get())}) {
         if (!a) continue;
         a->AbsolutePath = path;
         if (path.empty()) a->LinkBroken = true;
@@ -221,9 +224,11 @@ bool NodeMediaVideo::InitPreviewData(int count, const Native::QVAssetVideo* refV
     }
     AssetPreview = std::make_shared<Native::QVAssetVideo>(res, nullptr);
     AssetPreview->Init(path);
-    const size_t bytes = static_cast<size_t>(std::max(0, AssetPreview->Width)) * static_cast<size_t>(std::max(0, AssetPreview->Height)) * 3;
+    const size_t bytes = static_cast<size_t>(std::max(0, AssetPreview->Width)) *
+                         static_cast<size_t>(std::max(0, AssetPreview->Height)) * 3;
     auto& raw = AssetPreview->RawPreviewDatas;
-    if (raw.size() != static_cast<size_t>(std::max(0, count))) raw.assign(static_cast<size_t>(std::max(0, count)), std::vector<std::uint8_t>(bytes));
+    if (raw.size() != static_cast<size_t>(std::max(0, count)))
+        raw.assign(static_cast<size_t>(std::max(0, count)), std::vector<std::uint8_t>(bytes));
     return true;
 }
 
@@ -252,7 +257,8 @@ bool NodeMediaVideo::IsGPUAccelerated() const {
 }
 
 bool NodeMediaVideo::RemoveDuplicate() const {
-    return OFRemoveDuplicate == ESwitch::On || (IsMINIMode() && IsExportRunning() && OFUsage == EOpticalFlowUsage::FrameMix);
+    return OFRemoveDuplicate == ESwitch::On ||
+           (IsMINIMode() && IsExportRunning() && OFUsage == EOpticalFlowUsage::FrameMix);
 }
 
 int NodeMediaVideo::GetOpticalFlowGPULevels() const {

@@ -53,7 +53,8 @@ void ExpressionRuntime::Run(AnimParam& param, float time) {
     interpreter_.Restart();
     QVIntrinsics::UpdateGlobalValue(interpreter_, param, costlyGlobals_);
     thread_local const MiniScript::Value timeKey("time");
-    interpreter_.SetGlobalKey(timeKey, MiniScript::Value(static_cast<double>(QVIntrinsics::ToTrimedTime(param.Node(), time))));
+    interpreter_.SetGlobalKey(timeKey,
+                              MiniScript::Value(static_cast<double>(QVIntrinsics::ToTrimedTime(param.Node(), time))));
     SetExpressionError("");
     MiniScript::RunResult r = interpreter_.RunUntilDone(TimeLimit(), true);
     if (r == MiniScript::RunResult::TimedOut) {

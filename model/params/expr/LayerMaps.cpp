@@ -22,7 +22,8 @@ const Logic::Node* AsNode(const Logic::NodeBase* node) { return dynamic_cast<con
 // The parent whose child list a layer belongs to. The root sits in the output group, which is
 // no layer of the project, so the root counts as a layer without parent.
 const Logic::Node* ParentOf(const Logic::Node* node) {
-    if (!node || node == OpenProject::Current().Root.get() || node == OpenProject::Current().Output.get()) return nullptr;
+    if (!node || node == OpenProject::Current().Root.get() || node == OpenProject::Current().Output.get())
+        return nullptr;
     return node->Parent;
 }
 
@@ -33,8 +34,8 @@ T* TransformParam(const DataTransform& t, const std::string& key) {
 
 // The map keys, made once per thread (script values are not shared between threads).
 struct LayerKeys {
-    Value name{"name"}, index{"index"}, startTime{"startTime"}, is3D{"is3D"}, position{"position"},
-        scale{"scale"}, pivot{"pivot"}, rotation{"rotation"}, opacity{"opacity"}, parent{"parent"};
+    Value name{"name"}, index{"index"}, startTime{"startTime"}, is3D{"is3D"}, position{"position"}, scale{"scale"},
+        pivot{"pivot"}, rotation{"rotation"}, opacity{"opacity"}, parent{"parent"};
 };
 const LayerKeys& K() {
     thread_local const LayerKeys keys;

@@ -159,7 +159,8 @@ void wiggle_() {
                float T = TimeOr(c, "t", TrimmedNow(ap));
                float start = LayerStart(ap);
                return PerComponent(ap, [&](AnimParam& comp, int index) {
-                   float n = ParamServices::Get().OctavePerlin(static_cast<float>(index), T, freq, amp, octaves, ampMult);
+                   float n = ParamServices::Get().OctavePerlin(static_cast<float>(index), T, freq, amp, octaves,
+                                                               ampMult);
                    return NumberAt(comp, start, T) + n * (comp.Max - comp.Min);
                });
            });

@@ -26,7 +26,8 @@ std::vector<glm::vec2> ArcPoints(glm::vec2 c, float r, float start, float end, b
     const int n = std::max(2, Engine::SaturateToInt(std::ceil(std::abs(sweep) / (2.0f * kPi) * kCircleSegments)));
     std::vector<glm::vec2> out;
     const int count = full ? n : n + 1;
-    for (int i = 0; i < count; ++i) out.push_back(Polar(c, r, start + sweep * static_cast<float>(i) / static_cast<float>(n)));
+    for (int i = 0; i < count; ++i)
+        out.push_back(Polar(c, r, start + sweep * static_cast<float>(i) / static_cast<float>(n)));
     return out;
 }
 
@@ -90,7 +91,8 @@ std::vector<std::uint32_t> PrimitiveDrawer::EarClip(const std::vector<glm::vec2>
                 const glm::vec2 p = points[j];
                 // A corner on the ear's edge blocks it too: clipping there would cover the notch it makes.
                 if (p == a || p == b || p == c) continue;
-                if (sign * Cross(b - a, p - a) >= 0.0f && sign * Cross(c - b, p - b) >= 0.0f && sign * Cross(a - c, p - c) >= 0.0f) {
+                if (sign * Cross(b - a, p - a) >= 0.0f && sign * Cross(c - b, p - b) >= 0.0f &&
+                    sign * Cross(a - c, p - c) >= 0.0f) {
                     inside = true;
                     break;
                 }
@@ -118,7 +120,9 @@ std::vector<glm::vec2> PrimitiveDrawer::DashIntervals(const DashStyle& d, float 
     // End to end on an open outline: the last dash ends where the outline does.
     if (d.Snap == DashSnap::EndToEnd && !closed && count > 1) period = length / (static_cast<float>(count) - spacing);
     const float dash = period * (1.0f - spacing);
-    const float shift = d.Snap == DashSnap::EndToEnd && !closed ? 0.0f : (Finite(d.Offset) ? std::fmod(d.Offset, 1.0f) : 0.0f) * period;
+    const float shift = d.Snap == DashSnap::EndToEnd && !closed
+                            ? 0.0f
+                            : (Finite(d.Offset) ? std::fmod(d.Offset, 1.0f) : 0.0f) * period;
     std::vector<glm::vec2> out;
     for (float s = shift - period; s < length; s += period) {
         const float a = std::max(s, 0.0f), b = std::min(s + dash, length);
@@ -160,7 +164,8 @@ void PrimitiveDrawer::Stroke(const std::vector<glm::vec2>& path, bool closed, fl
         piece.push_back(PointAt(path, acc, iv.y, seg));
         for (size_t i = 0; i + 1 < piece.size(); ++i) Segment(piece[i], piece[i + 1], h, color);
         // Corners inside a piece are mitred so outlines stay solid and hard corners stay sharp.
-        for (size_t i = 1; i + 1 < piece.size(); ++i) Join(piece[i - 1], piece[i], piece[i + 1], h, PolylineJoin::Miter, color);
+        for (size_t i = 1; i + 1 < piece.size(); ++i)
+            Join(piece[i - 1], piece[i], piece[i + 1], h, PolylineJoin::Miter, color);
         if (rounded || roundEnds) {
             Disc(piece.front(), h, color);
             Disc(piece.back(), h, color);
@@ -194,7 +199,8 @@ void PrimitiveDrawer::Pie(glm::vec2 c, float r, float start, float end, const Co
     FillOutline(outline, color);
 }
 
-void PrimitiveDrawer::Arc(glm::vec2 c, float r, float thickness, float start, float end, bool roundCaps, const ColorAt& color) {
+void PrimitiveDrawer::Arc(glm::vec2 c, float r, float thickness, float start, float end, bool roundCaps,
+                          const ColorAt& color) {
     if (!Finite(start) || !Finite(end)) return;
     Stroke(ArcPoints(c, r, start, end, false), false, thickness * 0.5f, true, roundCaps, color);
 }
@@ -232,13 +238,15 @@ void PrimitiveDrawer::RegularPolygon(int sides, glm::vec2 c, float radius, float
     std::vector<glm::vec2> outline;
     const float inset = border >= 0.0f ? border * 0.5f / std::cos(kPi / static_cast<float>(sides)) : 0.0f;
     for (int i = 0; i < sides; ++i)
-        outline.push_back(Polar(c, radius - inset, angle + kPi * 0.5f + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides)));
+        outline.push_back(Polar(c, radius - inset,
+                                angle + kPi * 0.5f + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides)));
     const ColorAt fill = Fill(color, c);
     if (border >= 0.0f) Stroke(outline, true, border * 0.5f, true, false, fill);
     else FillOutline(outline, fill);
 }
 
-void PrimitiveDrawer::Triangle(glm::vec2 a, glm::vec2 b, glm::vec2 cc, float border, glm::vec4 ca, glm::vec4 cb, glm::vec4 ccol) {
+void PrimitiveDrawer::Triangle(glm::vec2 a, glm::vec2 b, glm::vec2 cc, float border, glm::vec4 ca, glm::vec4 cb,
+                               glm::vec4 ccol) {
     const float area = Cross(b - a, cc - a);
     if (area == 0.0f || !Finite(area)) return;
     // Corner colours blend barycentrically over the whole triangle.
@@ -258,8 +266,8 @@ void PrimitiveDrawer::Polygon(const std::vector<glm::vec2>& points, glm::vec4 co
     FillOutline(points, Fill(color, origin));
 }
 
-void PrimitiveDrawer::Polyline(const std::vector<glm::vec2>& points, const std::vector<glm::vec4>& colors, float thickness,
-                               PolylineJoin join, bool closed) {
+void PrimitiveDrawer::Polyline(const std::vector<glm::vec2>& points, const std::vector<glm::vec4>& colors,
+                               float thickness, PolylineJoin join, bool closed) {
     const float h = thickness * 0.5f;
     if (points.size() < 2 || !(h > 0.0f) || !Finite(h)) return;
     const size_t n = points.size();
@@ -281,7 +289,8 @@ void PrimitiveDrawer::Polyline(const std::vector<glm::vec2>& points, const std::
     }
 }
 
-void PrimitiveDrawer::Join(glm::vec2 prev, glm::vec2 p, glm::vec2 next, float h, PolylineJoin join, const ColorAt& color) {
+void PrimitiveDrawer::Join(glm::vec2 prev, glm::vec2 p, glm::vec2 next, float h, PolylineJoin join,
+                           const ColorAt& color) {
     if (join == PolylineJoin::Simple) return;
     if (join == PolylineJoin::Round) {
         Disc(p, h, color);
@@ -318,7 +327,9 @@ void PrimitiveDrawer::Line(glm::vec2 a, glm::vec2 b, float thickness, LineCap ca
     if (!(h > 0.0f) || !Finite(h) || !(len > 0.0f) || !Finite(len)) return;
     const glm::vec2 u = (b - a) / len;
     const glm::vec2 a2 = cap == LineCap::Square ? a - u * h : a, b2 = cap == LineCap::Square ? b + u * h : b;
-    const ColorAt color = [=](glm::vec2 p) { return glm::mix(ca, cb, std::clamp(glm::dot(p - a, u) / len, 0.0f, 1.0f)); };
+    const ColorAt color = [=](glm::vec2 p) {
+        return glm::mix(ca, cb, std::clamp(glm::dot(p - a, u) / len, 0.0f, 1.0f));
+    };
     Stroke({a2, b2}, false, h, true, cap == LineCap::Round, color);
 }
 

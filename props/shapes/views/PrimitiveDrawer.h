@@ -69,7 +69,8 @@ private:
     ColorAt Fill(glm::vec4 flat, glm::vec2 origin) const;
     void FillOutline(const std::vector<glm::vec2>& outline, const ColorAt& color);
     // A stroke of half-width h along the path, dashed by the style when `dashed`.
-    void Stroke(const std::vector<glm::vec2>& path, bool closed, float h, bool dashed, bool roundEnds, const ColorAt& color);
+    void Stroke(const std::vector<glm::vec2>& path, bool closed, float h, bool dashed, bool roundEnds,
+                const ColorAt& color);
     // Closes the outer gap of the corner at p between two stroke segments.
     void Join(glm::vec2 prev, glm::vec2 p, glm::vec2 next, float h, PolylineJoin join, const ColorAt& color);
     void Segment(glm::vec2 a, glm::vec2 b, float h, const ColorAt& color);

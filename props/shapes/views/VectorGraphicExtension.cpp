@@ -13,7 +13,8 @@ namespace Quorvel::Shapes {
 namespace {
 
 float TotalLength(const BezierContour& contour, std::vector<float>& lengths, std::vector<BezierSegment>& cubics) {
-    lengths = VectorGraphicExtension::SegmentsLengths(contour.Segments, contour.Closed, VectorGraphicExtension::kPrecision, cubics);
+    lengths = VectorGraphicExtension::SegmentsLengths(contour.Segments, contour.Closed,
+                                                      VectorGraphicExtension::kPrecision, cubics);
     return std::accumulate(lengths.begin(), lengths.end(), 0.0f);
 }
 
@@ -53,7 +54,8 @@ std::vector<PathSample> VectorGraphicExtension::SamplePath(int count, const Bezi
     return samples;
 }
 
-std::vector<glm::vec2> VectorGraphicExtension::ReSamplePath(const std::vector<PathSample>& samples, const BezierContour& contour) {
+std::vector<glm::vec2> VectorGraphicExtension::ReSamplePath(const std::vector<PathSample>& samples,
+                                                            const BezierContour& contour) {
     const auto cubics = Bezier::Cubics(contour);
     std::vector<glm::vec2> points;
     points.reserve(samples.size());
@@ -64,7 +66,8 @@ std::vector<glm::vec2> VectorGraphicExtension::ReSamplePath(const std::vector<Pa
     return points;
 }
 
-glm::vec2 VectorGraphicExtension::EvalPath(float t, const BezierContour& contour, glm::vec2& normal, glm::vec2& tangent) {
+glm::vec2 VectorGraphicExtension::EvalPath(float t, const BezierContour& contour, glm::vec2& normal,
+                                           glm::vec2& tangent) {
     std::vector<Logic::PathEval::PathSegment> segments;
     segments.reserve(contour.Segments.size());
     for (const auto& s : contour.Segments) segments.push_back({s.P0, s.P1, s.P2});

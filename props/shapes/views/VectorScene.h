@@ -36,10 +36,10 @@ struct VectorShape {
 };
 
 struct TessellationOptions {
-    float StepDistance = 0.001f;        // curve points at least this far apart
-    float MaxCordDeviation = 0.01f;     // or a point where the chord strays this far from the curve
-    float MaxTanAngleDeviation = 0.1f;  // or where the tangent turned this much (radians)
-    float SamplingStepSize = 0.01f;     // curve parameter step of the walk
+    float StepDistance = 0.001f;       // curve points at least this far apart
+    float MaxCordDeviation = 0.01f;    // or a point where the chord strays this far from the curve
+    float MaxTanAngleDeviation = 0.1f; // or where the tangent turned this much (radians)
+    float SamplingStepSize = 0.01f;    // curve parameter step of the walk
 };
 
 // Triangles of one colour.

@@ -126,8 +126,7 @@ void Corner(Builder& b, glm::vec2 p, glm::vec2 d0, glm::vec2 d1, float h, const 
         }
         break; // past the mitre limit: bevelled
     }
-    case PathCorner::Beveled:
-        break;
+    case PathCorner::Beveled: break;
     }
     b.Tri(p, p + o0, p + o1);
 }
@@ -156,7 +155,7 @@ void GLAPIENTRY OnVertex(void* vertex, void* data) {
     auto* state = static_cast<FillState*>(data);
     state->geometry->Indices.push_back(static_cast<FillState::Vertex*>(vertex)->index);
 }
-void GLAPIENTRY OnCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* data) {
+void GLAPIENTRY OnCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data) {
     auto* state = static_cast<FillState*>(data);
     const auto index = static_cast<std::uint32_t>(state->geometry->Vertices.size());
     state->geometry->Vertices.emplace_back(static_cast<float>(coords[0]), static_cast<float>(coords[1]));
@@ -185,7 +184,8 @@ std::vector<glm::vec2> VectorTessellator::Flatten(const BezierContour& contour, 
     return Clean(pts, contour.Closed);
 }
 
-TessellatedGeometry VectorTessellator::TessellateFill(const std::vector<std::vector<glm::vec2>>& polygons, const glm::vec4& color) {
+TessellatedGeometry VectorTessellator::TessellateFill(const std::vector<std::vector<glm::vec2>>& polygons,
+                                                      const glm::vec4& color) {
     TessellatedGeometry g;
     g.Color = color;
     GLUtesselator* tess = gluNewTess();
@@ -223,7 +223,8 @@ TessellatedGeometry VectorTessellator::TessellateFill(const std::vector<std::vec
     return g;
 }
 
-TessellatedGeometry VectorTessellator::TessellateStroke(const std::vector<glm::vec2>& polyline, bool closed, const VectorStroke& stroke) {
+TessellatedGeometry VectorTessellator::TessellateStroke(const std::vector<glm::vec2>& polyline, bool closed,
+                                                        const VectorStroke& stroke) {
     TessellatedGeometry g;
     g.Color = stroke.Color;
     const auto pts = Clean(polyline, closed);
@@ -238,7 +239,8 @@ TessellatedGeometry VectorTessellator::TessellateStroke(const std::vector<glm::v
         const glm::vec2 off = Normal(dir(i)) * h;
         b.Quad(a + off, a - off, c - off, c + off);
     }
-    for (size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) Corner(b, pts[i], dir((i + n - 1) % n), dir(i), h, stroke);
+    for (size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i)
+        Corner(b, pts[i], dir((i + n - 1) % n), dir(i), h, stroke);
     if (!closed) {
         Cap(b, pts.front(), -dir(0), h, stroke.Head);
         Cap(b, pts.back(), dir(n - 2), h, stroke.Tail);
@@ -247,7 +249,7 @@ TessellatedGeometry VectorTessellator::TessellateStroke(const std::vector<glm::v
 }
 
 std::vector<TessellatedGeometry> VectorTessellator::TessellateScene(const std::vector<VectorShape>& shapes,
-                                                                     const TessellationOptions& options) {
+                                                                    const TessellationOptions& options) {
     std::vector<TessellatedGeometry> out;
     for (const auto& shape : shapes) {
         std::vector<std::vector<glm::vec2>> polylines;

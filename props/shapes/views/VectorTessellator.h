@@ -14,12 +14,14 @@ public:
     // One geometry per fill and per stroke, in shape order (fill before stroke); geometries
     // without triangles are left out.
     static std::vector<TessellatedGeometry> TessellateScene(const std::vector<VectorShape>& shapes,
-                                                           const TessellationOptions& options);
+                                                            const TessellationOptions& options);
     // The contour as a polyline (closed contours do not repeat the first point).
     static std::vector<glm::vec2> Flatten(const BezierContour& contour, const TessellationOptions& options);
 
-    static TessellatedGeometry TessellateFill(const std::vector<std::vector<glm::vec2>>& polygons, const glm::vec4& color);
-    static TessellatedGeometry TessellateStroke(const std::vector<glm::vec2>& polyline, bool closed, const VectorStroke& stroke);
+    static TessellatedGeometry TessellateFill(const std::vector<std::vector<glm::vec2>>& polygons,
+                                              const glm::vec4& color);
+    static TessellatedGeometry TessellateStroke(const std::vector<glm::vec2>& polyline, bool closed,
+                                                const VectorStroke& stroke);
 };
 
 } // namespace Quorvel::Shapes

@@ -11,7 +11,8 @@ VectorViewServices MakeDefaults() {
         auto* tracker = dynamic_cast<Data::DataTracker*>(&prop);
         if (!tracker || !tracker->TrackingData) return std::nullopt;
         std::shared_ptr<Data::DataTracking> record = tracker->TrackingData;
-        return VectorTracking{[record] { return record->Time(); }, [record](float x, float y) { return record->ApplyTo(x, y); }};
+        return VectorTracking{[record] { return record->Time(); },
+                              [record](float x, float y) { return record->ApplyTo(x, y); }};
     };
     return s;
 }

@@ -25,7 +25,8 @@ glm::mat4 ViewRenderer::ViewProjection(int width, int height) const {
 glm::vec3 ViewRenderer::WorldToRT(glm::vec3 wp, int width, int height) const {
     const glm::vec4 c = ViewProjection(width, height) * glm::vec4(wp, 1.0f);
     if (c.w == 0.0f) return glm::vec3(0.0f);
-    return {(c.x / c.w + 1.0f) * 0.5f * static_cast<float>(width), (c.y / c.w + 1.0f) * 0.5f * static_cast<float>(height), wp.z};
+    return {(c.x / c.w + 1.0f) * 0.5f * static_cast<float>(width),
+            (c.y / c.w + 1.0f) * 0.5f * static_cast<float>(height), wp.z};
 }
 
 glm::vec3 ViewRenderer::RTToWorld(glm::vec2 sp, int width, int height) const {

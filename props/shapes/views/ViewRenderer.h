@@ -20,7 +20,8 @@ public:
     Engine::Camera Camera;
 
     // Draws the view for the 2D pipeline into `target`; `source` is the layer's image before the pass.
-    void Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) override = 0;
+    void Render2D(const Engine::RenderTargetIdentifier& source,
+                  const Engine::RenderTargetIdentifier& target) override = 0;
     // Draws into the 3D scene pass (an ERenderMode). Nothing in the base.
     void Render3D(int mode) override {}
 

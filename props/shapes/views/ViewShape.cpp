@@ -177,8 +177,9 @@ bool ViewShape::DrawShape(PrimitiveDrawer& d) const {
         if (border) r.Dashes(d, "_dashes4");
         r.Gradient(d, "_fill2");
         const float sides = r.F("_sides");
-        d.RegularPolygon(std::isfinite(sides) ? r.I("_sides") : 0, c, r.F("_radius_regular_polygon"), r.F("_angle_regular_polygon") * kDeg,
-                         border ? r.F("_thickness_regular_polygon") : -1.0f, r.C("_color_regular_polygon"));
+        d.RegularPolygon(std::isfinite(sides) ? r.I("_sides") : 0, c, r.F("_radius_regular_polygon"),
+                         r.F("_angle_regular_polygon") * kDeg, border ? r.F("_thickness_regular_polygon") : -1.0f,
+                         r.C("_color_regular_polygon"));
         break;
     }
     case Kind::Triangle: {
@@ -204,8 +205,10 @@ bool ViewShape::DrawShape(PrimitiveDrawer& d) const {
     case Kind::Quad: {
         const bool corners = r.I("_color_mode_quad") != 0;
         const glm::vec2 p[4] = {r.W("_quad_A"), r.W("_quad_B"), r.W("_quad_C"), r.W("_quad_D")};
-        const glm::vec4 col[4] = {r.C(corners ? "_colorA_quad" : "_color_quad"), r.C(corners ? "_colorB_quad" : "_color_quad"),
-                                  r.C(corners ? "_colorC_quad" : "_color_quad"), r.C(corners ? "_colorD_quad" : "_color_quad")};
+        const glm::vec4 col[4] = {r.C(corners ? "_colorA_quad" : "_color_quad"),
+                                  r.C(corners ? "_colorB_quad" : "_color_quad"),
+                                  r.C(corners ? "_colorC_quad" : "_color_quad"),
+                                  r.C(corners ? "_colorD_quad" : "_color_quad")};
         d.Quad(p, col);
         break;
     }

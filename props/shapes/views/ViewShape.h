@@ -10,11 +10,11 @@
 namespace Engine {
 class Material;
 class Mesh;
-}
+} // namespace Engine
 namespace Quorvel::Data {
 class DataShape2;
 class NData;
-}
+} // namespace Quorvel::Data
 
 namespace Quorvel::Shapes {
 

@@ -34,7 +34,9 @@ std::shared_ptr<T> TopParam(const Data::NData& data, const std::string& key) {
     return it == data.Params.end() ? nullptr : std::dynamic_pointer_cast<T>(it->second);
 }
 
-glm::vec2 Rotate(glm::vec2 v, float a) { return {v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a)}; }
+glm::vec2 Rotate(glm::vec2 v, float a) {
+    return {v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a)};
+}
 
 glm::vec2 Entry(const std::shared_ptr<Data::PList>& list, size_t i, float t) {
     if (!list || i >= list->List.size()) return glm::vec2(0.0f);
@@ -65,7 +67,8 @@ const TessellationOptions& ViewVectorGraphics::Options() {
     return options;
 }
 
-void ViewVectorGraphics::SetData(Data::NData* data, std::shared_ptr<Data::PPath> path, std::shared_ptr<Data::PEnum> fillType) {
+void ViewVectorGraphics::SetData(Data::NData* data, std::shared_ptr<Data::PPath> path,
+                                 std::shared_ptr<Data::PEnum> fillType) {
     _data = data;
     mesh_ = Engine::Mesh::Create();
     MeshFilter.SharedMesh = mesh_;
@@ -162,7 +165,8 @@ bool ViewVectorGraphics::RefreshMesh(const VectorTracking* tracking, float ctime
     return true;
 }
 
-void ViewVectorGraphics::DrawInto(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& target, int w, int h, int pass) {
+void ViewVectorGraphics::DrawInto(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& target, int w,
+                                  int h, int pass) {
     cmd.SetRenderTarget(target);
     SetupCamera2D(cmd, w, h);
     if (Renderer.Material) cmd.DrawMesh(MeshFilter.SharedMesh, glm::mat4(1.0f), *Renderer.Material, 0, pass);
@@ -176,7 +180,8 @@ void ViewVectorGraphics::Invert(Engine::CommandBuffer& cmd, const Engine::Render
     RenderManager::ReleaseTempRT("Invert_Temp");
 }
 
-void ViewVectorGraphics::Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) {
+void ViewVectorGraphics::Render2D(const Engine::RenderTargetIdentifier& source,
+                                  const Engine::RenderTargetIdentifier& target) {
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!cmd) return;
     std::optional<VectorTracking> tracking;
@@ -196,13 +201,15 @@ void ViewVectorGraphics::Render2D(const Engine::RenderTargetIdentifier& source, 
     if (invert && invert->Boolean()) Invert(*cmd, target);
 }
 
-void ViewVectorGraphics::RenderForTracking(const Engine::RenderTargetIdentifier& target, const VectorTracking& tracking, int w, int h) {
+void ViewVectorGraphics::RenderForTracking(const Engine::RenderTargetIdentifier& target, const VectorTracking& tracking,
+                                           int w, int h) {
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!cmd || !RefreshMesh(&tracking, -1.0f)) return;
     DrawInto(*cmd, target, w, h, kPassFlat);
 }
 
-void ViewVectorGraphics::RenderForCameraTracking(const Engine::RenderTargetIdentifier& target, float time, int w, int h, bool invert) {
+void ViewVectorGraphics::RenderForCameraTracking(const Engine::RenderTargetIdentifier& target, float time, int w, int h,
+                                                 bool invert) {
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!cmd || !RefreshMesh(nullptr, time)) return;
     DrawInto(*cmd, target, w, h, kPassFlat);
@@ -211,7 +218,8 @@ void ViewVectorGraphics::RenderForCameraTracking(const Engine::RenderTargetIdent
 
 void ViewVectorGraphics::Render3D(int mode) {
     auto cmd = RenderManager::SharedCommandBuffer;
-    if (!cmd || mode != static_cast<int>(ERenderMode::Color) || !RefreshMesh(nullptr, -1.0f) || !Renderer.Material) return;
+    if (!cmd || mode != static_cast<int>(ERenderMode::Color) || !RefreshMesh(nullptr, -1.0f) || !Renderer.Material)
+        return;
     auto* node = _data ? dynamic_cast<Logic::Node*>(_data->Node) : nullptr;
     const glm::mat4 model = node ? node->GetWorldTransMat3D(node->CCurTime) : glm::mat4(1.0f);
     cmd->DrawMesh(MeshFilter.SharedMesh, model, *Renderer.Material, 0, kPassScene);

@@ -11,12 +11,12 @@
 namespace Engine {
 class Material;
 class Mesh;
-}
+} // namespace Engine
 namespace Quorvel::Data {
 class NData;
 class PEnum;
 class PPath;
-}
+} // namespace Quorvel::Data
 
 namespace Quorvel::Shapes {
 
@@ -41,7 +41,8 @@ public:
 
     // Binds the prop (a non-owning back reference: the prop owns the view); path and fill type
     // are looked up as "_shape_path" and "_vector_fill_type" on first use when not given.
-    void SetData(Data::NData* data, std::shared_ptr<Data::PPath> path = nullptr, std::shared_ptr<Data::PEnum> fillType = nullptr);
+    void SetData(Data::NData* data, std::shared_ptr<Data::PPath> path = nullptr,
+                 std::shared_ptr<Data::PEnum> fillType = nullptr);
 
     void Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) override;
     void Render3D(int mode) override;

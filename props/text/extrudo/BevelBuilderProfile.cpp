@@ -42,23 +42,26 @@ void BevelBuilderProfile::addBand(MeshAttributes& m, bool back) {
             const float ta = k[i].Time, wa = k[i].Value, tb = k[i + 1].Time, wb = k[i + 1].Value;
             const float dt = tb - ta, dv = wb - wa;
             const float len = std::sqrt(dt * dt + dv * dv) * b;
-            AppendRingStrip(m, *ring, back, [&](const ContourVertexAttributes& e, BandVertex& in, BandVertex& out) {
-                const glm::vec3& p = e.VertexPosition;
-                const glm::vec3 o(e.BevelVertexDirection.x * b, e.BevelVertexDirection.y * b, 0.0f);
-                if (back) {
-                    const glm::vec3 backEdge = p + kTowardsBack * (d + 2 * b);
-                    in.Position = backEdge - kTowardsBack * (ta * b) + o * wa;
-                    out.Position = backEdge - kTowardsBack * (tb * b) + o * wb;
-                } else {
-                    in.Position = p + kTowardsBack * (ta * b) + o * wa;
-                    out.Position = p + kTowardsBack * (tb * b) + o * wb;
-                }
-                const glm::vec3& n = e.Normal;
-                in.Normal = out.Normal = Contour::Normalized({n.x * dt, n.y * dt, back ? dv : -dv});
-                const float vc = e.VDistanceContour, vb = e.VDistanceBevel;
-                in.UV = {acc, vc + (vb - vc) * std::clamp(wa, 0.0f, 1.0f)};
-                out.UV = {acc + len, vc + (vb - vc) * std::clamp(wb, 0.0f, 1.0f)};
-            }, triangles);
+            AppendRingStrip(
+                m, *ring, back,
+                [&](const ContourVertexAttributes& e, BandVertex& in, BandVertex& out) {
+                    const glm::vec3& p = e.VertexPosition;
+                    const glm::vec3 o(e.BevelVertexDirection.x * b, e.BevelVertexDirection.y * b, 0.0f);
+                    if (back) {
+                        const glm::vec3 backEdge = p + kTowardsBack * (d + 2 * b);
+                        in.Position = backEdge - kTowardsBack * (ta * b) + o * wa;
+                        out.Position = backEdge - kTowardsBack * (tb * b) + o * wb;
+                    } else {
+                        in.Position = p + kTowardsBack * (ta * b) + o * wa;
+                        out.Position = p + kTowardsBack * (tb * b) + o * wb;
+                    }
+                    const glm::vec3& n = e.Normal;
+                    in.Normal = out.Normal = Contour::Normalized({n.x * dt, n.y * dt, back ? dv : -dv});
+                    const float vc = e.VDistanceContour, vb = e.VDistanceBevel;
+                    in.UV = {acc, vc + (vb - vc) * std::clamp(wa, 0.0f, 1.0f)};
+                    out.UV = {acc + len, vc + (vb - vc) * std::clamp(wb, 0.0f, 1.0f)};
+                },
+                triangles);
             acc += len;
         }
     }

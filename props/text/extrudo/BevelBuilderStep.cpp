@@ -13,15 +13,18 @@ void BevelBuilderStep::AddBevelFrontFacesToMesh(MeshAttributes& m) {
     std::vector<std::uint32_t> triangles;
     for (int pass = 0; pass < 2; ++pass) {
         const bool riser = pass == 0;
-        AppendPass(m, false, [&](const ContourVertexAttributes& e, BandVertex& in, BandVertex& out) {
-            const glm::vec3& p = e.VertexPosition;
-            in.Position = riser ? p : p + kTowardsBack * b;
-            out.Position = riser ? p + kTowardsBack * b : p + e.BevelVertexDirection * b;
-            in.Normal = out.Normal = riser ? e.Normal : kFrontNormal;
-            const float u0 = riser ? 0.0f : b;
-            in.UV = faceUVs ? FaceUV(e, false) : glm::vec2(u0, e.VDistanceContour);
-            out.UV = faceUVs ? FaceUV(e, true) : glm::vec2(u0 + b, e.VDistanceBevel);
-        }, triangles);
+        AppendPass(
+            m, false,
+            [&](const ContourVertexAttributes& e, BandVertex& in, BandVertex& out) {
+                const glm::vec3& p = e.VertexPosition;
+                in.Position = riser ? p : p + kTowardsBack * b;
+                out.Position = riser ? p + kTowardsBack * b : p + e.BevelVertexDirection * b;
+                in.Normal = out.Normal = riser ? e.Normal : kFrontNormal;
+                const float u0 = riser ? 0.0f : b;
+                in.UV = faceUVs ? FaceUV(e, false) : glm::vec2(u0, e.VDistanceContour);
+                out.UV = faceUVs ? FaceUV(e, true) : glm::vec2(u0 + b, e.VDistanceBevel);
+            },
+            triangles);
     }
     StoreBand(m, false, std::move(triangles));
 }
@@ -31,15 +34,18 @@ void BevelBuilderStep::AddBevelBackfacesToMesh(MeshAttributes& m) {
     std::vector<std::uint32_t> triangles;
     for (int pass = 0; pass < 2; ++pass) {
         const bool riser = pass == 0;
-        AppendPass(m, true, [&](const ContourVertexAttributes& e, BandVertex& in, BandVertex& out) {
-            const glm::vec3& p = e.VertexPosition;
-            in.Position = riser ? p + kTowardsBack * (d + 2 * b) : p + kTowardsBack * (d + b);
-            out.Position = riser ? p + kTowardsBack * (d + b) : p + e.BevelVertexDirection * b + kTowardsBack * d;
-            in.Normal = out.Normal = riser ? e.Normal : kTowardsBack;
-            const float u0 = riser ? 0.0f : b;
-            in.UV = glm::vec2(u0, e.VDistanceContour);
-            out.UV = glm::vec2(u0 + b, e.VDistanceBevel);
-        }, triangles);
+        AppendPass(
+            m, true,
+            [&](const ContourVertexAttributes& e, BandVertex& in, BandVertex& out) {
+                const glm::vec3& p = e.VertexPosition;
+                in.Position = riser ? p + kTowardsBack * (d + 2 * b) : p + kTowardsBack * (d + b);
+                out.Position = riser ? p + kTowardsBack * (d + b) : p + e.BevelVertexDirection * b + kTowardsBack * d;
+                in.Normal = out.Normal = riser ? e.Normal : kTowardsBack;
+                const float u0 = riser ? 0.0f : b;
+                in.UV = glm::vec2(u0, e.VDistanceContour);
+                out.UV = glm::vec2(u0 + b, e.VDistanceBevel);
+            },
+            triangles);
     }
     StoreBand(m, true, std::move(triangles));
 }

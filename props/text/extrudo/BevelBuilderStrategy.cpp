@@ -21,10 +21,8 @@ void BevelBuilderStrategy::AppendRingStrip(MeshAttributes& m, const AttributeRin
     }
     for (std::uint32_t j = 0; j + 1 < ring.size(); ++j) {
         const std::uint32_t k = base + 2 * j;
-        if (backBand)
-            triangles.insert(triangles.end(), {k + 3, k + 1, k + 2, k + 2, k + 1, k});
-        else
-            triangles.insert(triangles.end(), {k, k + 1, k + 2, k + 2, k + 1, k + 3});
+        if (backBand) triangles.insert(triangles.end(), {k + 3, k + 1, k + 2, k + 2, k + 1, k});
+        else triangles.insert(triangles.end(), {k, k + 1, k + 2, k + 2, k + 1, k + 3});
     }
 }
 

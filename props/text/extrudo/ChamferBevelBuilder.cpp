@@ -16,15 +16,18 @@ void ChamferBevelBuilder::addBand(MeshAttributes& m, bool back) {
     const float b = meshParameter_->Bevel(), d = meshParameter_->Depth();
     const bool faceUVs = meshParameter_->UseFaceUVs();
     std::vector<std::uint32_t> triangles;
-    AppendPass(m, back, [&](const ContourVertexAttributes& e, BandVertex& in, BandVertex& out) {
-        const glm::vec3& p = e.VertexPosition;
-        const glm::vec3 offset = e.BevelVertexDirection * b;
-        in.Position = back ? p + kTowardsBack * (d + 2 * b) : p;
-        out.Position = back ? p + offset + kTowardsBack * d : p + offset;
-        BandNormals(e.Normal, back, in.Normal, out.Normal);
-        in.UV = faceUVs ? FaceUV(e, false) : glm::vec2(0, e.VDistanceContour);
-        out.UV = faceUVs ? FaceUV(e, true) : glm::vec2(ROOT_TWO_TIMES_BEVEL, e.VDistanceBevel);
-    }, triangles);
+    AppendPass(
+        m, back,
+        [&](const ContourVertexAttributes& e, BandVertex& in, BandVertex& out) {
+            const glm::vec3& p = e.VertexPosition;
+            const glm::vec3 offset = e.BevelVertexDirection * b;
+            in.Position = back ? p + kTowardsBack * (d + 2 * b) : p;
+            out.Position = back ? p + offset + kTowardsBack * d : p + offset;
+            BandNormals(e.Normal, back, in.Normal, out.Normal);
+            in.UV = faceUVs ? FaceUV(e, false) : glm::vec2(0, e.VDistanceContour);
+            out.UV = faceUVs ? FaceUV(e, true) : glm::vec2(ROOT_TWO_TIMES_BEVEL, e.VDistanceBevel);
+        },
+        triangles);
     StoreBand(m, back, std::move(triangles));
 }
 

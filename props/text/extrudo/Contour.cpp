@@ -36,15 +36,9 @@ glm::vec3 Contour::GetPrev(int i) const { return verts[static_cast<size_t>(wrap(
 glm::vec3 Contour::GetCurr(int i) const { return verts[static_cast<size_t>(wrap(i))]; }
 glm::vec3 Contour::GetNext(int i) const { return verts[static_cast<size_t>(wrap(i + 1))]; }
 
-glm::vec3 Contour::GetPrevFaceNormal(int i) const {
-    return Normalized(glm::cross(GetCurr(i) - GetPrev(i), Normal));
-}
-glm::vec3 Contour::GetNextFaceNormal(int i) const {
-    return Normalized(glm::cross(GetNext(i) - GetCurr(i), Normal));
-}
-glm::vec3 Contour::GetAverageFaceNormal(int i) const {
-    return Normalized(GetPrevFaceNormal(i) + GetNextFaceNormal(i));
-}
+glm::vec3 Contour::GetPrevFaceNormal(int i) const { return Normalized(glm::cross(GetCurr(i) - GetPrev(i), Normal)); }
+glm::vec3 Contour::GetNextFaceNormal(int i) const { return Normalized(glm::cross(GetNext(i) - GetCurr(i), Normal)); }
+glm::vec3 Contour::GetAverageFaceNormal(int i) const { return Normalized(GetPrevFaceNormal(i) + GetNextFaceNormal(i)); }
 glm::vec3 Contour::GetPrevFaceBevelVertexDirection(int i) const { return GetPrevFaceNormal(i) + kBack; }
 glm::vec3 Contour::GetAverageFaceBevelVertexDirection(int i) const { return GetAverageFaceNormal(i) + kBack; }
 glm::vec3 Contour::GetNextFaceBevelVertexDirection(int i) const { return GetNextFaceNormal(i) + kBack; }

@@ -10,9 +10,7 @@ std::shared_ptr<GlyphMeshCache> ExtrudoFont::GlyphMeshAttributesHash() {
     return cache_;
 }
 
-float ExtrudoFont::GetAdvance(char16_t c) const {
-    return static_cast<float>(font_->GetAdvance(font_->GlyphIndex(c)));
-}
+float ExtrudoFont::GetAdvance(char16_t c) const { return static_cast<float>(font_->GetAdvance(font_->GlyphIndex(c))); }
 
 std::int32_t ExtrudoFont::GetKernDistance(char16_t left, char16_t right) const {
     return font_->GetKerning(font_->GlyphIndex(left), font_->GlyphIndex(right));

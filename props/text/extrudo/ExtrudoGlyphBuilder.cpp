@@ -51,7 +51,7 @@ std::shared_ptr<Engine::Mesh> ExtrudoGlyphBuilder::makeMesh(const MeshAttributes
 }
 
 std::vector<std::shared_ptr<Engine::Mesh>> ExtrudoGlyphBuilder::AddGlyphMeshs(std::vector<TransForQV>& transforms,
-                                                                               float size) {
+                                                                              float size) {
     std::vector<std::shared_ptr<Engine::Mesh>> meshes;
     meshes.reserve(transforms.size());
     for (auto& record : transforms) {
@@ -71,8 +71,8 @@ std::vector<std::shared_ptr<Engine::Mesh>> ExtrudoGlyphBuilder::AddGlyphMeshs(st
     return meshes;
 }
 
-std::vector<GlyphMeshFilter*> ExtrudoGlyphBuilder::AddGlyphMeshFilters(
-    const std::vector<Engine::SceneObject*>& transforms, float size) {
+std::vector<GlyphMeshFilter*>
+ExtrudoGlyphBuilder::AddGlyphMeshFilters(const std::vector<Engine::SceneObject*>& transforms, float size) {
     std::vector<GlyphMeshFilter*> filters;
     for (Engine::SceneObject* object : transforms) {
         if (!object || object->Name().empty()) continue;

@@ -16,7 +16,7 @@
 namespace Engine {
 class Mesh;
 class SceneObject;
-}
+} // namespace Engine
 
 namespace Halvane::Extrudo {
 

@@ -122,11 +122,11 @@ void ExtrudoLayouter::run(const std::u16string& text, const IExtrudoFont& font, 
                 r = -W;
             }
             switch (p.Minor()) {
-                case Align::Start:
-                case Align::Justified: penY = -S * ascPx; break;
-                case Align::Center: penY = H / 2 - ascPx; break;
-                case Align::End: penY = H - ascPx; break;
-                default: break;
+            case Align::Start:
+            case Align::Justified: penY = -S * ascPx; break;
+            case Align::Center: penY = H / 2 - ascPx; break;
+            case Align::End: penY = H - ascPx; break;
+            default: break;
             }
             penY -= P * static_cast<float>(i);
         } else {
@@ -161,21 +161,21 @@ void ExtrudoLayouter::run(const std::u16string& text, const IExtrudoFont& font, 
                 glm::quat q(1, 0, 0, 0);
                 if (W > 0) {
                     if (p.OrientationXY()) {
-                        const float a =
-                            std::atan2((p.CurveXY()->Evaluate(t + 0.01f) - p.CurveXY()->Evaluate(t)) / W, 0.01f) *
-                            kRad2Deg;
+                        const float a = std::atan2((p.CurveXY()->Evaluate(t + 0.01f) - p.CurveXY()->Evaluate(t)) / W,
+                                                   0.01f) *
+                                        kRad2Deg;
                         q = q * AxisRotation(a, 0, 0, 1);
                     }
                     if (p.OrientationXZ()) {
-                        const float b =
-                            std::atan2((p.CurveXZ()->Evaluate(t + 0.01f) - p.CurveXZ()->Evaluate(t)) / W, 0.01f) *
-                            kRad2Deg;
+                        const float b = std::atan2((p.CurveXZ()->Evaluate(t + 0.01f) - p.CurveXZ()->Evaluate(t)) / W,
+                                                   0.01f) *
+                                        kRad2Deg;
                         q = q * AxisRotation(b, 0, -1, 0);
                     }
                     if (p.OrientationCircular()) {
                         const float u = (W * t + 0.5f * adv * s * S) / W;
-                        const float phi =
-                            p.StartRadius() + (p.EndRadius() - p.StartRadius()) * std::clamp(u, 0.0f, 1.0f);
+                        const float phi = p.StartRadius() +
+                                          (p.EndRadius() - p.StartRadius()) * std::clamp(u, 0.0f, 1.0f);
                         float rho = p.CircleRadius() + depth_ * S;
                         if (p.AnimateRadius()) rho *= p.CurveRadius()->Evaluate(u);
                         x = rho * std::sin(phi * kDeg2Rad);

@@ -25,8 +25,8 @@ MeshAttributes::MeshAttributes(const Engine::Mesh& mesh)
 
 MeshAttributes::MeshAttributes(std::vector<glm::vec3> verticies, std::vector<std::vector<std::uint32_t>> indicies,
                                std::vector<glm::vec3> normals, std::vector<glm::vec2> uvs)
-    : Verticies(std::move(verticies)), Indicies(std::move(indicies)), Normals(std::move(normals)),
-      UVs(std::move(uvs)) {}
+    : Verticies(std::move(verticies)), Indicies(std::move(indicies)), Normals(std::move(normals)), UVs(std::move(uvs)) {
+}
 
 std::shared_ptr<Engine::Mesh> MeshAttributes::ToMesh(float scale) const {
     auto mesh = Engine::Mesh::Create();

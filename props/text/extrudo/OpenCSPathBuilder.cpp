@@ -22,12 +22,12 @@ void OpenCSPathBuilder::ApplyTesselator(GlyphContourTesselator* tesselator, cons
     try {
         for (const PathCommand& c : path.Commands) {
             switch (c.Type) {
-                case 'M': tesselator->MoveTo(c.X, c.Y); break;
-                case 'L': tesselator->LineTo(c.X, c.Y); break;
-                case 'Q': tesselator->Curve3(c.X1, c.Y1, c.X, c.Y); break;
-                case 'C': tesselator->Curve4(c.X1, c.Y1, c.X2, c.Y2, c.X, c.Y); break;
-                case 'Z': tesselator->CloseContour(); break;
-                default: break;
+            case 'M': tesselator->MoveTo(c.X, c.Y); break;
+            case 'L': tesselator->LineTo(c.X, c.Y); break;
+            case 'Q': tesselator->Curve3(c.X1, c.Y1, c.X, c.Y); break;
+            case 'C': tesselator->Curve4(c.X1, c.Y1, c.X2, c.Y2, c.X, c.Y); break;
+            case 'Z': tesselator->CloseContour(); break;
+            default: break;
             }
         }
     } catch (...) {

@@ -14,8 +14,8 @@ namespace {
 
 // One run of GLU: input and combined vertices are numbered in one space (their data pointer).
 struct Run {
-    std::vector<glm::dvec3> points;  // every input vertex, then every combined one
-    std::vector<glm::dvec3> coords;  // GLU keeps pointers to these until the polygon ends
+    std::vector<glm::dvec3> points;      // every input vertex, then every combined one
+    std::vector<glm::dvec3> coords;      // GLU keeps pointers to these until the polygon ends
     std::vector<std::uint32_t> sequence; // point numbers of the current primitive
     std::vector<std::vector<std::uint32_t>> primitives;
     GLenum kind = 0;
@@ -40,8 +40,7 @@ struct Run {
     }
     static void GLAPIENTRY Error(GLenum code, void* d) {
         Of(d).failed = true;
-        Engine::Log::Warning(std::string("PolygonTessellator: ") +
-                             reinterpret_cast<const char*>(gluErrorString(code)));
+        Engine::Log::Warning(std::string("PolygonTessellator: ") + reinterpret_cast<const char*>(gluErrorString(code)));
     }
 };
 
@@ -56,11 +55,11 @@ double SignedAreaXY(const std::vector<glm::vec3>& pts) {
 
 GLenum GluRule(WindingRules r) {
     switch (r) {
-        case WindingRules::EvenOdd: return GLU_TESS_WINDING_ODD;
-        case WindingRules::Positive: return GLU_TESS_WINDING_POSITIVE;
-        case WindingRules::Negative: return GLU_TESS_WINDING_NEGATIVE;
-        case WindingRules::AbsGeqTwo: return GLU_TESS_WINDING_ABS_GEQ_TWO;
-        default: return GLU_TESS_WINDING_NONZERO;
+    case WindingRules::EvenOdd: return GLU_TESS_WINDING_ODD;
+    case WindingRules::Positive: return GLU_TESS_WINDING_POSITIVE;
+    case WindingRules::Negative: return GLU_TESS_WINDING_NEGATIVE;
+    case WindingRules::AbsGeqTwo: return GLU_TESS_WINDING_ABS_GEQ_TWO;
+    default: return GLU_TESS_WINDING_NONZERO;
     }
 }
 

@@ -16,7 +16,8 @@ enum class ElementType : int { Polygons = 0, BoundaryContours = 1 };
 
 class PolygonTessellator {
 public:
-    void AddContour(const std::vector<glm::vec3>& points, ContourOrientation orientation = ContourOrientation::Original);
+    void AddContour(const std::vector<glm::vec3>& points,
+                    ContourOrientation orientation = ContourOrientation::Original);
     // Polygons: Elements holds three vertex indices per triangle. BoundaryContours: Elements
     // holds (first vertex, vertex count) per boundary. Intersection vertices are interpolated
     // linearly. False (and empty results) when the tessellator rejects the input.

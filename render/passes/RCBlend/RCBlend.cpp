@@ -11,8 +11,8 @@ void RCBlend::Render(const RenderTargetIdentifier& source, const RenderTargetIde
     else Copy(source, target);
 }
 
-void RCBlend::Composite(Data::DataBlend& blend, const RenderTargetIdentifier& source, const RenderTargetIdentifier& target,
-                        const LayerBounds::Area& area) {
+void RCBlend::Composite(Data::DataBlend& blend, const RenderTargetIdentifier& source,
+                        const RenderTargetIdentifier& target, const LayerBounds::Area& area) {
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!cmd) return;
     blend.SetShader(source, *cmd);

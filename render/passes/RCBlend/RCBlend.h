@@ -16,8 +16,8 @@ public:
     // Composites source into target through the prop.
     void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) override;
 
-    static void Composite(Data::DataBlend& blend, const RenderTargetIdentifier& source, const RenderTargetIdentifier& target,
-                          const LayerBounds::Area& area = std::nullopt);
+    static void Composite(Data::DataBlend& blend, const RenderTargetIdentifier& source,
+                          const RenderTargetIdentifier& target, const LayerBounds::Area& area = std::nullopt);
     // The program variant of the prop's mode (keyword _BLEND_MODE_n of the blend shaders).
     static void SelectMode(Engine::Material& mat, Data::DataBlend& blend);
 };

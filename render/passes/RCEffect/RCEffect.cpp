@@ -33,7 +33,8 @@ void RCEffect::Render(const RenderTargetIdentifier& source, const RenderTargetId
     auto* layer = dynamic_cast<Logic::Node*>(effect->Node);
     const glm::vec2 view = Logic::NodeServices::Get().ViewportSize();
     const glm::vec2 size = layer ? layer->GetSize(true) : view;
-    cmd->SetGlobalVector("_node_size", glm::vec4(view.x > 0 ? size.x / view.x : 1.0f, view.y > 0 ? size.y / view.y : 1.0f, 0, 0));
+    cmd->SetGlobalVector("_node_size",
+                         glm::vec4(view.x > 0 ? size.x / view.x : 1.0f, view.y > 0 ? size.y / view.y : 1.0f, 0, 0));
     const float now = layer ? layer->CCurTime : 0.0f;
     cmd->SetGlobalFloat("_cur_time", now);
     cmd->SetGlobalFloat("_prev_time", now + 1.0f / Config::Instance().FPS());

@@ -7,7 +7,8 @@ namespace Quorvel::Renderer {
 
 class RCTexSource : public RenderCommand {
 public:
-    explicit RCTexSource(std::shared_ptr<IRenderProperty> prop) : RenderCommand(ERenderCommand::TexSource, std::move(prop)) {}
+    explicit RCTexSource(std::shared_ptr<IRenderProperty> prop)
+        : RenderCommand(ERenderCommand::TexSource, std::move(prop)) {}
     void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) override;
     // The segmentation and camera-tracker mask globals both passes write (-1: no mask).
     static void SetMaskGlobals(Engine::CommandBuffer& cmd);

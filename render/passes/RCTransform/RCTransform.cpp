@@ -34,7 +34,8 @@ bool RCTransform::DrawsLayerDirectly(const Logic::Node* node) {
     auto t = node->Transform();
     if (node->Is3DPipeline()) return false;
     const glm::vec3 crop = t->CropRange();
-    if (std::fabs((crop.y - crop.x) - 1.0f) > 0.01f || std::fabs(crop.z) > 0.01f || std::fabs(crop.x) > 0.01f) return false;
+    if (std::fabs((crop.y - crop.x) - 1.0f) > 0.01f || std::fabs(crop.z) > 0.01f || std::fabs(crop.x) > 0.01f)
+        return false;
     for (const auto& p : props) {
         if (!p) continue;
         if (Logic::IsKind(p.get(), "Quorvel.Data.DataMesh") || Logic::IsKind(p.get(), "Quorvel.Data.DataFaceDIY") ||
@@ -102,7 +103,8 @@ bool RCTransform::Record(const RenderTargetIdentifier& source, const RenderTarge
         }
     }
     for (const auto& g : globals) Data::DataTransform::BindGlobal(*cmd, g);
-    std::shared_ptr<Engine::Material> mat = UseNewTrans ? RenderManager::GetMat("transform2d_new") : transform->GetMaterial();
+    std::shared_ptr<Engine::Material> mat = UseNewTrans ? RenderManager::GetMat("transform2d_new")
+                                                        : transform->GetMaterial();
     if (auto tile = node->GetProp<Data::DataRepeTile>()) {
         mat = RenderManager::GetMat("transform2d_repe_tile");
         tile->SetShader();
@@ -142,7 +144,8 @@ bool RCTransform::Record(const RenderTargetIdentifier& source, const RenderTarge
     return true;
 }
 
-void RCTransform::SelectVariant(Engine::Material& mat, const std::vector<Data::DataTransform::Global>& globals, bool direct) {
+void RCTransform::SelectVariant(Engine::Material& mat, const std::vector<Data::DataTransform::Global>& globals,
+                                bool direct) {
     auto intOf = [&](const char* name) {
         for (const auto& g : globals)
             if (g.name == name) return g.i;

@@ -23,7 +23,8 @@ class RCTransform : public RenderCommand {
 public:
     static bool UseNewTrans;
 
-    explicit RCTransform(std::shared_ptr<IRenderProperty> prop) : RenderCommand(ERenderCommand::Transform2D, std::move(prop)) {}
+    explicit RCTransform(std::shared_ptr<IRenderProperty> prop)
+        : RenderCommand(ERenderCommand::Transform2D, std::move(prop)) {}
     void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) override;
     LayerBounds::Area OutputArea() const override { return outputArea_; }
 
@@ -36,7 +37,8 @@ public:
     // bounds (`blend` the layer's blend prop, none: the plain alpha blend); the pixels are those of
     // the two passes, the layer's own target is left alone. False (nothing recorded) when the
     // placement is not plain.
-    bool RenderIntoParent(const RenderTargetIdentifier& source, const RenderTargetIdentifier& parent, Data::DataBlend* blend);
+    bool RenderIntoParent(const RenderTargetIdentifier& source, const RenderTargetIdentifier& parent,
+                          Data::DataBlend* blend);
 
     // A video or image layer whose transform is its first prop, not tracked, not in 3D, with a
     // neutral crop and no mesh, face-reshape or repeat-tile prop.
@@ -44,7 +46,8 @@ public:
 
     // The program variant of the transform shaders for what the transform binds: motion blur,
     // motion tile, the clamp or mirror border, and direct media sampling are keywords.
-    static void SelectVariant(Engine::Material& mat, const std::vector<Data::DataTransform::Global>& globals, bool direct);
+    static void SelectVariant(Engine::Material& mat, const std::vector<Data::DataTransform::Global>& globals,
+                              bool direct);
 
 private:
     bool Record(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target, bool intoParent,

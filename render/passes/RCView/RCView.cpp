@@ -15,8 +15,9 @@ void RCView::Render(const RenderTargetIdentifier& source, const RenderTargetIden
     auto* view = dynamic_cast<Logic::NodeView*>(layer);
     Logic::IViewRenderer* renderer = view ? view->GetRenderer() : nullptr;
     if (!renderer) {
-        Engine::Log::Warning(std::string("view render not loaded yet, may be the asset bundle is not instantiated yet:") +
-                             (layer ? layer->Path() : std::string()));
+        Engine::Log::Warning(
+            std::string("view render not loaded yet, may be the asset bundle is not instantiated yet:") +
+            (layer ? layer->Path() : std::string()));
         Copy(source, target);
         return;
     }

@@ -7,7 +7,8 @@ namespace Quorvel::Renderer {
 
 class RCView : public RenderCommand {
 public:
-    explicit RCView(std::shared_ptr<IRenderProperty> prop) : RenderCommand(ERenderCommand::ViewRender, std::move(prop)) {}
+    explicit RCView(std::shared_ptr<IRenderProperty> prop)
+        : RenderCommand(ERenderCommand::ViewRender, std::move(prop)) {}
     void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) override;
 };
 

@@ -78,7 +78,8 @@ LayerBounds::Area LayerBounds::PlacedArea(const glm::mat4& m, glm::vec2 ratio, i
     // Two pixels of margin keep rounding at the picture's edge inside.
     auto clampTo = [](double v, int n) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(n))); };
     const int x0 = clampTo(std::floor(lo[0] * width) - 2.0, width), x1 = clampTo(std::ceil(hi[0] * width) + 2.0, width);
-    const int y0 = clampTo(std::floor(lo[1] * height) - 2.0, height), y1 = clampTo(std::ceil(hi[1] * height) + 2.0, height);
+    const int y0 = clampTo(std::floor(lo[1] * height) - 2.0, height),
+              y1 = clampTo(std::ceil(hi[1] * height) + 2.0, height);
     if (x1 <= x0 || y1 <= y0) return Empty();
     return glm::ivec4(x0, y0, x1 - x0, y1 - y0);
 }

@@ -46,8 +46,8 @@ public:
 private:
     std::vector<std::shared_ptr<RenderCommand>> Commands() const;
     static void RunChain(const std::vector<std::shared_ptr<RenderCommand>>& commands, size_t count,
-                         const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target, int w,
-                         int h);
+                         const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target,
+                         int w, int h);
 
     Logic::Node* node_;
     bool isSub_;

@@ -55,7 +55,8 @@ void RTNodeBlend::Render(const RenderTargetIdentifier& source, const RenderTarge
     if (auto clip = ClippingProp(*node_)) {
         auto channel = std::dynamic_pointer_cast<Data::AnimParam>(clip->GetParam("_clipping_channel"));
         cmd->SetGlobalInt("_clipping_channel", channel ? Engine::SaturateToInt<int>(std::trunc(channel->Eval())) : 0);
-        cmd->SetGlobalInt("_clipping_invert", Engine::SaturateToInt<int>(std::trunc(ValueOf(*clip, "_clipping_invert", 0.0f))));
+        cmd->SetGlobalInt("_clipping_invert",
+                          Engine::SaturateToInt<int>(std::trunc(ValueOf(*clip, "_clipping_invert", 0.0f))));
         RenderCommand::ClippingMask(source, target);
     }
     // The glass style stands in for the plain blend; a blend-mode composite still follows.

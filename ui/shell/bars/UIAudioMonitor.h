@@ -4,7 +4,9 @@
 // the newest levels over from the audio thread; the meter takes them once a frame.
 #include "engine/scene/Component.h"
 
-namespace Engine::UI { class Image; }
+namespace Engine::UI {
+class Image;
+}
 
 namespace Quorvel::UI {
 

@@ -46,7 +46,8 @@ UIStatus* UIStatus::Create(SceneObject* parent) {
     RectOf(s->IconGroup)->StretchToParent();
     s->HideIcon = ShellWidgets::IconButton(s->IconGroup, "HideIcon", "SVG/hide", icon, [s] { s->OnHideNode(); });
     ShellWidgets::PlaceH(s->HideIcon->Owner(), -24.0f - 2 * icon, icon, icon);
-    Button* dup = ShellWidgets::IconButton(s->IconGroup, "DuplicateIcon", "SVG/copy", icon, [s] { s->OnDuplicateNode(); });
+    Button* dup = ShellWidgets::IconButton(s->IconGroup, "DuplicateIcon", "SVG/copy", icon,
+                                           [s] { s->OnDuplicateNode(); });
     ShellWidgets::PlaceH(dup->Owner(), -24.0f - 3 * icon, icon, icon);
     Button* del = ShellWidgets::IconButton(s->IconGroup, "DeleteIcon", "SVG/del", icon, [s] { s->OnDeleteNode(); });
     ShellWidgets::PlaceH(del->Owner(), -24.0f - 4 * icon, icon, icon);
@@ -62,8 +63,12 @@ std::string UIStatus::pathOf(const Logic::Node& node) {
 
 std::string UIStatus::ProjectLine() {
     Config& c = Config::Instance();
-    const int layers = Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->ChildList ? static_cast<int>(Quorvel::OpenProject::Current().Root->ChildList->size()) : 0;
-    const float seconds = Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->TimeLine ? Quorvel::OpenProject::Current().Root->TimeLine->Duration : 0.0f;
+    const int layers = Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->ChildList
+                           ? static_cast<int>(Quorvel::OpenProject::Current().Root->ChildList->size())
+                           : 0;
+    const float seconds = Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->TimeLine
+                              ? Quorvel::OpenProject::Current().Root->TimeLine->Duration
+                              : 0.0f;
     char line[160];
     std::snprintf(line, sizeof line, "%dx%d  %.0f fps  %.1f s  %d layer%s", c.ResWidth(), c.ResHeight(), c.FPS(),
                   seconds, layers, layers == 1 ? "" : "s");
@@ -87,8 +92,14 @@ void UIStatus::Activate(EType type, const std::shared_ptr<Logic::Node>& node, co
         Name->SetText(title);
         PathInfo->SetText(path);
         break;
-    case EType::Export: Name->SetText(Extension::LocString("_export")); PathInfo->SetText(""); break;
-    case EType::ToolBox: Name->SetText(Extension::LocString("_ToolBox")); PathInfo->SetText(""); break;
+    case EType::Export:
+        Name->SetText(Extension::LocString("_export"));
+        PathInfo->SetText("");
+        break;
+    case EType::ToolBox:
+        Name->SetText(Extension::LocString("_ToolBox"));
+        PathInfo->SetText("");
+        break;
     }
     RefreshRedoUndoIcon();
 }
@@ -97,11 +108,13 @@ void UIStatus::Undo() { Quorvel::Ops::OPManager::Main().Undo(); }
 void UIStatus::Redo() { Quorvel::Ops::OPManager::Main().Redo(); }
 
 void UIStatus::OnDeleteNode() {
-    if (node_ && node_ != Quorvel::OpenProject::Current().Root) Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPDeleteNode>(node_));
+    if (node_ && node_ != Quorvel::OpenProject::Current().Root)
+        Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPDeleteNode>(node_));
 }
 
 void UIStatus::OnDuplicateNode() {
-    if (node_ && node_ != Quorvel::OpenProject::Current().Root) Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPDuplicateNode>(node_));
+    if (node_ && node_ != Quorvel::OpenProject::Current().Root)
+        Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPDuplicateNode>(node_));
 }
 
 void UIStatus::OnHideNode() {
@@ -111,7 +124,8 @@ void UIStatus::OnHideNode() {
         icon->SetIcon(node_->Hided ? "SVG/hide_close" : "SVG/hide");
     if (Quorvel::OpenProject::Current().FetchMgr) {
         Quorvel::OpenProject::Current().FetchMgr->Clear();
-        if (!Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) Quorvel::OpenProject::Current().FetchMgr->DoSeekImmediately(node_);
+        if (!Quorvel::OpenProject::Current().FetchMgr->IsPlaying())
+            Quorvel::OpenProject::Current().FetchMgr->DoSeekImmediately(node_);
     }
 }
 
@@ -133,7 +147,8 @@ void UIStatus::RefreshRedoUndoIcon() {
 void UIStatus::Update() {
     RefreshRedoUndoIcon();
     // The project line follows edits of the root's settings about once a second.
-    if (_type == EType::Node && node_ && node_ == Quorvel::OpenProject::Current().Root && Time::RealtimeSinceStartup() - lastUpdatedTime_ > 1.0) {
+    if (_type == EType::Node && node_ && node_ == Quorvel::OpenProject::Current().Root &&
+        Time::RealtimeSinceStartup() - lastUpdatedTime_ > 1.0) {
         lastUpdatedTime_ = Time::RealtimeSinceStartup();
         const std::string line = ProjectLine();
         if (PathInfo->Text() != line) PathInfo->SetText(line);

@@ -7,7 +7,11 @@
 #include <memory>
 #include <string>
 
-namespace Engine::UI { class Image; class Label; class Button; }
+namespace Engine::UI {
+class Image;
+class Label;
+class Button;
+} // namespace Engine::UI
 
 namespace Quorvel::UI {
 

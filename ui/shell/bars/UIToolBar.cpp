@@ -22,8 +22,8 @@
 namespace Quorvel::UI {
 
 using namespace Engine::UI;
-using Engine::SceneObject;
 using Engine::Log;
+using Engine::SceneObject;
 
 UIToolBar* UIToolBar::Create(SceneObject* parent) {
     SceneObject* region = CreateUiObject("ToolBar", parent);
@@ -92,13 +92,15 @@ void UIToolBar::HideBookMark(bool flag) {
 
 void UIToolBar::RefreshBookMark(bool hover) {
     BookMark->color = hover ? ShellColors::Accent() : ShellColors::Front();
-    if (auto* icon = dynamic_cast<Engine::UI::Image*>(BookMarkBtn->targetGraphic)) icon->SetIcon(hover ? "SVG/del" : "SVG/add");
+    if (auto* icon = dynamic_cast<Engine::UI::Image*>(BookMarkBtn->targetGraphic))
+        icon->SetIcon(hover ? "SVG/del" : "SVG/add");
     Canvas::MarkDirty();
 }
 
 void UIToolBar::OnPlay() {
     if (!Quorvel::OpenProject::Current().FetchMgr) return;
-    if (Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(true);
+    if (Quorvel::OpenProject::Current().FetchMgr->IsPlaying())
+        Quorvel::OpenProject::Current().FetchMgr->StopPlaying(true);
     else Quorvel::OpenProject::Current().FetchMgr->Play();
 }
 
@@ -158,7 +160,8 @@ void UIToolBar::OnDeleteAllBookmarks() {
 }
 
 void UIToolBar::LateUpdate() {
-    const bool playing = Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying();
+    const bool playing = Quorvel::OpenProject::Current().FetchMgr &&
+                         Quorvel::OpenProject::Current().FetchMgr->IsPlaying();
     if (playing == isPlaying_ || !PlayIcon) return;
     isPlaying_ = playing;
     PlayIcon->SetIcon(playing ? "SVG/pause" : "SVG/play");

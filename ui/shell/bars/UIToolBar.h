@@ -3,7 +3,10 @@
 // at the play head, export and home (save and close the project).
 #include "engine/scene/Component.h"
 
-namespace Engine::UI { class Image; class Button; }
+namespace Engine::UI {
+class Image;
+class Button;
+} // namespace Engine::UI
 
 namespace Quorvel::UI {
 

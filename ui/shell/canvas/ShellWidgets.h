@@ -23,12 +23,12 @@ class ShellWidgets {
 public:
     // A full-size child with a plain colour (it takes pointer hits when `blocks`).
     static Engine::UI::Image* Panel(Engine::SceneObject* parent, const std::string& name, const glm::vec4& color,
-                                bool blocks = true);
+                                    bool blocks = true);
     // A square button with an "Icon" child; `size` in canvas units.
     static Engine::UI::Button* IconButton(Engine::SceneObject* parent, const std::string& name, const std::string& icon,
-                                      float size, std::function<void()> onClick);
+                                          float size, std::function<void()> onClick);
     static Engine::UI::Label* Text(Engine::SceneObject* parent, const std::string& name, const std::string& text,
-                               float fontSize, Engine::UI::HAlign align = Engine::UI::HAlign::Left);
+                                   float fontSize, Engine::UI::HAlign align = Engine::UI::HAlign::Left);
     // Places `object` at `inset` from the left (or right when negative) edge, centred vertically.
     static void PlaceH(Engine::SceneObject* object, float inset, float width, float height);
 };

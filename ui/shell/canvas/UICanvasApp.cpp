@@ -34,9 +34,9 @@
 namespace Quorvel::UI {
 
 using namespace Engine::UI;
+using Engine::Log;
 using Engine::SceneObject;
 using Engine::Time;
-using Engine::Log;
 
 namespace {
 UICanvasApp* g_instance = nullptr;
@@ -152,7 +152,8 @@ void UICanvasApp::ResetLayout(std::function<void()> cb) {
     QV_PENDING("UILayout.Reset");
     if (_View && _View->Zoom) _View->Zoom->DisableBlocker();
     destroyRegions();
-    if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
+    if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying())
+        Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
     const bool landscape = IsLandscape();
     builtLandscape_ = landscape;
     AppCanvasScaler->referenceResolution = glm::vec2(landscape ? RefLandscapeW : RefPortraitW, RefH);
@@ -278,8 +279,7 @@ bool UICanvasApp::openMenu(bool sequencer) {
         }
         if (sequencer)
             for (const char* name : {"_Group", "_Text", "_Shape", "_3D", "_ToolBox"}) tree->RemoveSubByName(name);
-        else
-            QV_PENDING("ExplorerData.AppendImportMenu");
+        else QV_PENDING("ExplorerData.AppendImportMenu");
         popup_->Activate(tree, [this](const std::string& path) { OnCreateNode(path); });
     };
     if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(arrived, 1);
@@ -356,7 +356,8 @@ void UICanvasApp::Update() {
         // project load, no dispatcher task and no UI animation.
         if (++waitFrames_ > 2) {
             auto* d = Quorvel::Dispatcher::Main();
-            if (!Quorvel::Project::FileManager::Main().IsLoading() && !(d && d->HasTask()) && Engine::Tweens::ActiveCount() == 0) {
+            if (!Quorvel::Project::FileManager::Main().IsLoading() && !(d && d->HasTask()) &&
+                Engine::Tweens::ActiveCount() == 0) {
                 waitFrames_ = -1;
                 _Activate();
             }

@@ -11,7 +11,12 @@
 #include <memory>
 #include <string>
 
-namespace Engine::UI { class CanvasScaler; class Canvas; class Image; class RectTransform; }
+namespace Engine::UI {
+class CanvasScaler;
+class Canvas;
+class Image;
+class RectTransform;
+} // namespace Engine::UI
 
 namespace Quorvel {
 class Context;

@@ -41,9 +41,7 @@ std::shared_ptr<ExplorerData> ExplorerData::FromResource(const std::string& path
     return FromJson(*text);
 }
 
-std::string ExplorerData::Path() const {
-    return Parent ? Parent->Path() + "/" + Name : Name;
-}
+std::string ExplorerData::Path() const { return Parent ? Parent->Path() + "/" + Name : Name; }
 
 void ExplorerData::AssignParentRecursive() {
     for (auto& s : Subs) {

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
-namespace Engine::UI { class Label; }
+namespace Engine::UI {
+class Label;
+}
 
 namespace Quorvel::UI {
 

@@ -20,9 +20,9 @@
 namespace Quorvel::UI {
 
 using namespace Engine::UI;
-using Engine::SceneObject;
 using Engine::Log;
 using Engine::Prefs;
+using Engine::SceneObject;
 namespace fs = std::filesystem;
 
 namespace {
@@ -64,8 +64,9 @@ UIFileChooser* UIFileChooser::Open(SceneObject* parent, const Native::QVUI::Pick
     SceneObject* panel = CreateUiObject("Panel", layer);
     RectOf(panel)->StretchToParent(glm::vec2(60.0f, 40.0f), glm::vec2(-60.0f, -40.0f));
     ShellWidgets::Panel(panel, "Bkg", ShellColors::Pane());
-    Label* title = ShellWidgets::Text(panel, "Title", request.title.empty() ? Extension::LocString("_select_file")
-                                                                             : request.title, 26.0f);
+    Label* title = ShellWidgets::Text(panel, "Title",
+                                      request.title.empty() ? Extension::LocString("_select_file") : request.title,
+                                      26.0f);
     title->bold = true;
     RectTransform* tr = RectOf(title->Owner());
     tr->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
-namespace Engine::UI { class Label; class ScrollRect; }
+namespace Engine::UI {
+class Label;
+class ScrollRect;
+} // namespace Engine::UI
 
 namespace Quorvel::UI {
 

@@ -28,7 +28,8 @@ void DroppedFiles::Import(const std::string& path) {
     if (!Quorvel::OpenProject::Current().Root) return;
     std::string ext = std::filesystem::path(path).extension().string();
     if (!ext.empty()) ext.erase(0, 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     Logic::EMedia kind = Logic::EMedia::File;
     for (Logic::EMedia m : {Logic::EMedia::Video, Logic::EMedia::Image, Logic::EMedia::Audio}) {
         const auto& exts = Native::QVUI::Extensions(m);

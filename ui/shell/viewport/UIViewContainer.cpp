@@ -13,8 +13,8 @@
 namespace Quorvel::UI {
 
 using namespace Engine::UI;
-using Engine::SceneObject;
 using Engine::Log;
+using Engine::SceneObject;
 
 UIViewContainer* UIViewContainer::Create(SceneObject* parent) {
     SceneObject* region = CreateUiObject("View", parent);

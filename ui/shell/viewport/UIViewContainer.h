@@ -3,7 +3,9 @@
 // refresh of the on-canvas tools after every time change, edit, zoom and pan.
 #include "engine/scene/Component.h"
 
-namespace Engine::UI { class Image; }
+namespace Engine::UI {
+class Image;
+}
 
 namespace Quorvel::UI {
 

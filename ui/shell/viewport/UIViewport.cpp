@@ -20,8 +20,8 @@ namespace Quorvel::UI {
 
 using namespace Engine::UI;
 using Engine::SceneObject;
-using Engine::Time;
 using Engine::Texture;
+using Engine::Time;
 
 namespace {
 Data::DataTransform* outputTransform() {
@@ -121,7 +121,8 @@ void UIViewport::ResetZoomOffset() {
 void UIViewport::redraw() {
     auto& hooks = Ops::EditorHooks::Get();
     if (hooks.RefreshTool) hooks.RefreshTool(-1);
-    if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().Context && Quorvel::OpenProject::Current().Context->Node && !Quorvel::OpenProject::Current().FetchMgr->IsPlaying())
+    if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().Context &&
+        Quorvel::OpenProject::Current().Context->Node && !Quorvel::OpenProject::Current().FetchMgr->IsPlaying())
         Quorvel::OpenProject::Current().FetchMgr->DoSeekImmediately(Quorvel::OpenProject::Current().Context->Node);
 }
 
@@ -149,7 +150,8 @@ void UIViewport::LateUpdate() {
         Canvas::MarkDirty();
     }
     if (EmptyPage) {
-        const bool empty = !Quorvel::OpenProject::Current().Root || !Quorvel::OpenProject::Current().Root->ChildList || Quorvel::OpenProject::Current().Root->ChildList->empty();
+        const bool empty = !Quorvel::OpenProject::Current().Root || !Quorvel::OpenProject::Current().Root->ChildList ||
+                           Quorvel::OpenProject::Current().Root->ChildList->empty();
         if (EmptyPage->Owner()->ActiveSelf() != empty) EmptyPage->Owner()->SetActive(empty);
     }
 }

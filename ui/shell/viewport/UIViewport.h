@@ -8,7 +8,9 @@
 #include <glm/glm.hpp>
 #include <memory>
 
-namespace Engine { class Texture; }
+namespace Engine {
+class Texture;
+}
 
 namespace Quorvel::UI {
 

@@ -6,7 +6,9 @@
 #include "engine/ui/EventHandlers.h"
 #include "engine/scene/Component.h"
 
-namespace Engine::UI { class Label; }
+namespace Engine::UI {
+class Label;
+}
 
 namespace Quorvel::UI {
 
