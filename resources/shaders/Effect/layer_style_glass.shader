@@ -40,8 +40,8 @@ void main() {
     float a = radians(_glass_angle), e = radians(clamp(_glass_elevation, 0.0, 90.0) * 10.0);
     vec3 l = normalize(vec3(cos(a) * cos(e), sin(a) * cos(e), sin(e) + 0.2));
     float diffuse = max(dot(n, l), 0.0);
-    float spec = pow(max(dot(reflect(-l, n), vec3(0.0, 0.0, 1.0)), 0.0), max(_glass_shine, 0.1) * 16.0) * max(_glass_specular, 0.0);
+    float highlight = pow(max(dot(reflect(-l, n), vec3(0.0, 0.0, 1.0)), 0.0), max(_glass_shine, 0.1) * 16.0) * max(_glass_specular, 0.0);
     vec3 c = mix(below, layer.rgb, clamp(_glass_fill, 0.0, 1.0));
-    c += _glass_diffuse_color.rgb * diffuse * max(_glass_intensity, 0.0) * 0.3 + _glass_specular_color.rgb * spec;
+    c += _glass_diffuse_color.rgb * diffuse * max(_glass_intensity, 0.0) * 0.3 + _glass_specular_color.rgb * highlight;
     qv_FragColor = vec4(clamp(c, 0.0, 1.0), layer.a);
 }

@@ -18,8 +18,8 @@ void main() {
         vec3 t = refract(vec3(0.0, 0.0, -1.0), n, 1.0 / max(_ior, 1.0));
         vec2 uv = _center + (d - t.xy * 0.8) * max(_radius, 1e-3) / s * -0.6;
         vec4 g = qvSourceClamped(uv);
-        float spec = pow(max(dot(reflect(vec3(0.0, 0.0, -1.0), n), normalize(vec3(-0.4, 0.5, 0.8))), 0.0), 40.0);
-        g.rgb = g.rgb * (0.75 + 0.25 * z) + spec;
+        float highlight = pow(max(dot(reflect(vec3(0.0, 0.0, -1.0), n), normalize(vec3(-0.4, 0.5, 0.8))), 0.0), 40.0);
+        g.rgb = g.rgb * (0.75 + 0.25 * z) + highlight;
         c = vec4(clamp(g.rgb, 0.0, 1.0), 1.0);
     }
     qv_FragColor = qvEffectOut(c, v_uv);

@@ -33,8 +33,8 @@ vec4 qvDrop(vec2 uv) {
             float z = sqrt(1.0 - k);
             vec2 off = -d * (1.0 - z) * r * max(_drop_size, 0.005) * _strength / s;
             float rim = smoothstep(0.6, 1.0, k);
-            float spec = pow(max(1.0 - length(d - vec2(-0.35, 0.35)) * 2.5, 0.0), 3.0);
-            best = vec4(off - d * r * max(_drop_size, 0.005) * 0.6 / s, 1.0 - rim * 0.35, spec);
+            float highlight = pow(max(1.0 - length(d - vec2(-0.35, 0.35)) * 2.5, 0.0), 3.0);
+            best = vec4(off - d * r * max(_drop_size, 0.005) * 0.6 / s, 1.0 - rim * 0.35, highlight);
         }
     return best;
 }
