@@ -186,4 +186,7 @@ int Export(const std::vector<std::string>& argv) {
 
 } // namespace
 
-int App::ExportCommand(const std::vector<std::string>& args) { return Export(args); }
+// The verb's namespace, spelt out: `App` alone also names the application class here.
+namespace App {
+int ExportCommand(const std::vector<std::string>& args) { return Export(args); }
+} // namespace App
