@@ -119,10 +119,7 @@ void Frame10Layers(benchmark::State& state, bool playing) {
     state.counters["fps"] = 1.0 / frame;
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + ", 10 layers" + (playing ? ", playing" : ", editing"));
     media.IsPlaying = [] { return false; };
-    Quorvel::OpenProject::Current().Output->Destroy();
-    Quorvel::OpenProject::Current().Root.reset();
-    Quorvel::OpenProject::Current().Output.reset();
-    Quorvel::OpenProject::Current().Context.reset();
+    TestSupport::ProjectTree::Close();
     Renderer::RenderManager::Stop();
 }
 

@@ -148,10 +148,7 @@ void BM_ExportThreeLayers720p(benchmark::State& state) {
         state.counters["ratio"] = ffmpegSeconds / exportSeconds;
         state.SetLabel("1280x720, 300 frames, x264 " + enc.preset + " crf " + std::to_string(enc.crf));
     }
-    Quorvel::OpenProject::Current().Root->Destroy();
-    Quorvel::OpenProject::Current().Root.reset();
-    Quorvel::OpenProject::Current().Output.reset();
-    Quorvel::OpenProject::Current().Context.reset();
+    TestSupport::ProjectTree::Close();
     Renderer::RenderManager::Stop();
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -232,10 +229,7 @@ void BM_ExportTenLayers720p(benchmark::State& state) {
         state.counters["vs_ffmpeg"] = ffmpegSeconds / exportSeconds;
         state.SetLabel("1280x720, 10 layers, 300 frames, x264 " + enc.preset + " crf " + std::to_string(enc.crf));
     }
-    Quorvel::OpenProject::Current().Output->Destroy();
-    Quorvel::OpenProject::Current().Root.reset();
-    Quorvel::OpenProject::Current().Output.reset();
-    Quorvel::OpenProject::Current().Context.reset();
+    TestSupport::ProjectTree::Close();
     Renderer::RenderManager::Stop();
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -5,6 +5,7 @@
 #include "model/nodes/Node.h"
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "model/params/ParamTable.h"
+#include "props/text/TextChangeRows.h"
 #include "ops/DataUpdater.h"
 #include "props/text/SubtractiveRandom.h"
 #include "props/text/TextParamRead.h"
@@ -19,8 +20,6 @@ QV_SERIAL_REGISTER(DataTextAnimation, "Quorvel.Data.DataTextAnimation", NData) {
 
 namespace {
 
-const std::vector<std::string> kAnchors = {"_Center",   "_BottomLeft", "_Left",        "_TopLeft", "_Top",
-                                           "_TopRight", "_Right",      "_BottomRight", "_Bottom"};
 const std::vector<std::string> kCurves = {"Linear|Icon:linear",          "Sine|Icon:interp_1",
                                           "Quadratic|Icon:interp_2",     "Cubic|Icon:interp_3",
                                           "Quartic|Icon:interp_4",       "Quintic|Icon:interp_5",
@@ -39,27 +38,7 @@ void BuildEntry(NData& prop, const std::shared_ptr<PList>& entry) {
         .ShownWhen("_interpolation_type", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
         .Brightness(1.1f);
     t.Float("_strength", 1, 0, 4).AboveZero().ShownWhen("_interpolation_type", {8, 9, 10, 11}).Brightness(1.1f);
-    t.Choice("_axis_pos", 1, {"X", "Y", "Z"}).ShownWhen("_type", {0});
-    t.Choice("_pivot_scale", 0, kAnchors).ShownWhen("_type", {1});
-    t.Choice("_axis_scale", 2, {"X", "Y", "XY"}).ShownWhen("_type", {1});
-    t.Choice("_pivot_rot", 0, kAnchors).ShownWhen("_type", {2});
-    t.Choice("_axis_rot", 2, {"X", "Y", "Z"}).ShownWhen("_type", {2});
-    t.Choice("_pivot_skew", 0, kAnchors).ShownWhen("_type", {3});
-    t.Choice("_axis_skew", 1, {"X", "Y", "XY"}).ShownWhen("_type", {3});
-    t.Float("_start_pos", -1, -1, 1).ShownWhen("_type", {0});
-    t.Float("_end_pos", 0, -1, 1).ShownWhen("_type", {0});
-    t.Float("_start_scale", 0, -1, 1).ShownWhen("_type", {1});
-    t.Float("_end_scale", 1, -1, 1).ShownWhen("_type", {1});
-    t.Float("_start_rot", 90, 0, 360).Cycle(360).ShownWhen("_type", {2});
-    t.Float("_end_rot", 0, 0, 360).Cycle(360).ShownWhen("_type", {2});
-    t.Float("_start_skew", 0, 0, 1).ShownWhen("_type", {3});
-    t.Float("_end_skew", 1, 0, 1).ShownWhen("_type", {3});
-    t.Color("_start_color", 0, 0, 0, 0).ShownWhen("_type", {4});
-    t.Color("_end_color", 1, 1, 1, 1).ShownWhen("_type", {4});
-    t.Color("_color1", 1, 1, 1, 1).ShownWhen("_type", {5});
-    t.Color("_color2", 1, 1, 1, 1).ShownWhen("_type", {5});
-    t.Color("_color3", 1, 0, 0, 1).ShownWhen("_type", {5});
-    t.Color("_color4", 1, 0, 0, 1).ShownWhen("_type", {5});
+    AddCharacterChangeRows(t);
     t.Float("_duration", 0.9f, 0, 1).Clamp().ShownWhen("_type", {6});
     t.Float("_frequency2", 0.6f, 0, 1).Clamp().ShownWhen("_type", {6});
     t.Float("_seed", 0, 0, 10).ShownWhen("_type", allButText);

@@ -6,6 +6,7 @@
 #include "engine/base/Numbers.h"
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "model/params/ParamTable.h"
+#include "props/text/TextChangeRows.h"
 #include "ops/DataUpdater.h"
 #include "props/text3d/SharedRandom.h"
 #include "props/text3d/SubtractiveRandom.h"
@@ -46,11 +47,6 @@ glm::vec4 Hue(float h, float s) {
     return {glm::mix(glm::vec3(1.0f), k, s), 1.0f};
 }
 
-const std::vector<std::string>& Anchors() {
-    static const std::vector<std::string> a{"_Center",   "_BottomLeft", "_Left",        "_TopLeft", "_Top",
-                                            "_TopRight", "_Right",      "_BottomRight", "_Bottom"};
-    return a;
-}
 } // namespace
 
 DataTextAnimation3D::DataTextAnimation3D() = default;
@@ -95,27 +91,7 @@ void DataTextAnimation3D::OnNewDynamicList() {
     t.Choice("_ease_type", 1, {"_EaseIn", "_EaseOut", "_EaseInOut"})
         .Brightness(1.0f)
         .ShownWhen("_interpolation_type", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
-    t.Choice("_axis_pos", 1, {"X", "Y", "Z"}).ShownWhen("_type", {0});
-    t.Choice("_pivot_scale", 0, Anchors()).ShownWhen("_type", {1});
-    t.Choice("_axis_scale", 2, {"X", "Y", "XY"}).ShownWhen("_type", {1});
-    t.Choice("_pivot_rot", 0, Anchors()).ShownWhen("_type", {2});
-    t.Choice("_axis_rot", 2, {"X", "Y", "Z"}).ShownWhen("_type", {2});
-    t.Choice("_pivot_skew", 0, Anchors()).ShownWhen("_type", {3});
-    t.Choice("_axis_skew", 1, {"X", "Y", "XY"}).ShownWhen("_type", {3});
-    t.Float("_start_pos", -1.0f, -1.0f, 1.0f).ShownWhen("_type", {0});
-    t.Float("_end_pos", 0.0f, -1.0f, 1.0f).ShownWhen("_type", {0});
-    t.Float("_start_scale", 0.0f, -1.0f, 1.0f).ShownWhen("_type", {1});
-    t.Float("_end_scale", 1.0f, -1.0f, 1.0f).ShownWhen("_type", {1});
-    t.Float("_start_rot", 90.0f, 0.0f, 360.0f).Cycle(360.0f).ShownWhen("_type", {2});
-    t.Float("_end_rot", 0.0f, 0.0f, 360.0f).Cycle(360.0f).ShownWhen("_type", {2});
-    t.Float("_start_skew", 0.0f, 0.0f, 1.0f).ShownWhen("_type", {3});
-    t.Float("_end_skew", 1.0f, 0.0f, 1.0f).ShownWhen("_type", {3});
-    t.Color("_start_color", 0, 0, 0, 0).ShownWhen("_type", {4});
-    t.Color("_end_color", 1, 1, 1, 1).ShownWhen("_type", {4});
-    t.Color("_color1", 1, 1, 1, 1).ShownWhen("_type", {5});
-    t.Color("_color2", 1, 1, 1, 1).ShownWhen("_type", {5});
-    t.Color("_color3", 1, 0, 0, 1).ShownWhen("_type", {5});
-    t.Color("_color4", 1, 0, 0, 1).ShownWhen("_type", {5});
+    AddCharacterChangeRows(t);
     t.Float("_seed", 0.0f, 0.0f, 10.0f);
     t.Float("_randomize", 0.0f, 0.0f, 1.0f).AboveZero().ShownWhen("_type", {0, 1, 2, 3, 4, 5});
     t.Choice("_wiggle", 0, {"_none", "_perlin_noise", "_sine", "_random"})
