@@ -27,7 +27,7 @@ struct Body {
     // converted to and from the object origin.
     std::unique_ptr<btCollisionShape> child;
     std::unique_ptr<btRigidBody> rigid;
-    glm::vec3 com{0.0f}; // centre of mass in object space (unscaled)
+    glm::vec3 com{0.0f};                      // centre of mass in object space (unscaled)
     glm::vec3 localMin{0.0f}, localMax{0.0f}; // bounds about the centre of mass (scaled)
     float mass = 0.0f;
     btVector3 inertia{0, 0, 0};
@@ -173,7 +173,8 @@ void PhysicsWorld::SetKinematic(int i, bool kinematic) {
     if (!found) return;
     Body& b = *found;
     int cflags = b.rigid->getCollisionFlags();
-    cflags = kinematic ? (cflags | btCollisionObject::CF_KINEMATIC_OBJECT) : (cflags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    cflags = kinematic ? (cflags | btCollisionObject::CF_KINEMATIC_OBJECT)
+                       : (cflags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
     b.rigid->setCollisionFlags(cflags);
     // After the flags: the mass decides whether the body is static.
     const bool moving = !kinematic && b.mass > 0.0f;

@@ -14,7 +14,8 @@ PoseKey PoseTrack::Sample(float t) const {
     if (keys_.empty()) return {t};
     if (!(t > keys_.front().t)) return {t, keys_.front().position, keys_.front().rotation};
     if (t >= keys_.back().t) return {t, keys_.back().position, keys_.back().rotation};
-    const auto next = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const PoseKey& k) { return v < k.t; });
+    const auto next = std::upper_bound(keys_.begin(), keys_.end(), t,
+                                       [](float v, const PoseKey& k) { return v < k.t; });
     const PoseKey& b = *next;
     const PoseKey& a = *(next - 1);
     const float u = (t - a.t) / (b.t - a.t);

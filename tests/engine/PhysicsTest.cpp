@@ -137,8 +137,8 @@ TEST(PoseTrack, SamplesBetweenKeysAndHoldsTheEnds) {
     struct Case {
         float t, x, angleDeg;
     };
-    for (const Case& c : {Case{-1.0f, 0.0f, 0.0f}, Case{0.5f, 1.0f, 45.0f}, Case{1.0f, 2.0f, 90.0f},
-                          Case{5.0f, 2.0f, 90.0f}}) {
+    for (const Case& c :
+         {Case{-1.0f, 0.0f, 0.0f}, Case{0.5f, 1.0f, 45.0f}, Case{1.0f, 2.0f, 90.0f}, Case{5.0f, 2.0f, 90.0f}}) {
         const PoseKey k = t.Sample(c.t);
         EXPECT_NEAR(k.position.x, c.x, 1e-5f) << c.t;
         EXPECT_NEAR(glm::degrees(glm::angle(k.rotation)), c.angleDeg, 0.01f) << c.t;
