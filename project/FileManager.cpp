@@ -263,10 +263,15 @@ std::uint64_t Fingerprint(std::string_view text) {
 }
 } // namespace
 
-void FileManager::RememberFingerprint(const std::string& serialized) { clean_.fingerprint = Fingerprint(serialized); }
+void FileManager::RememberFingerprint(const std::string& serialized) {
+    clean_.fingerprint = Fingerprint(serialized);
+    clean_.recordedChanges = Ops::OPManager::Main().RecordedChanges();
+}
 
 bool FileManager::UnchangedSinceClean(const GroupPtr& root, const fs::path& file) const {
     if (!IsCleanRoot(root) || !clean_.fingerprint) return false;
+    // A recorded edit since: no need to serialise twice to find out.
+    if (Ops::OPManager::Main().RecordedChanges() != clean_.recordedChanges) return false;
     // Only while the file on the disk is the one read or written last: a file removed or
     // changed since is written again.
     if (!KnownReadable(file)) return false;

@@ -163,6 +163,7 @@ private:
         bool newerVersion = false;
         bool warned = false;
         std::optional<std::uint64_t> fingerprint;
+        std::uint64_t recordedChanges = 0; // the operation manager's count at that time
     } clean_;
     void RememberClean(const GroupPtr& root, bool newerVersion);
     void RememberFingerprint(const std::string& serialized);
