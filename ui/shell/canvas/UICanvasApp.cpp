@@ -303,6 +303,7 @@ bool UICanvasApp::openMenu(bool sequencer) {
     }
     SceneObject* where = IsLandscape() ? LandscapeRight->Owner() : Portrait->Owner();
     popup_ = UIExplorer::Load(where);
+    if (!popup_) return false;
     if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
     UIExplorer* popup = popup_;
     auto arrived = [this, popup, sequencer] {
