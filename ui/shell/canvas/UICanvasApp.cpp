@@ -316,7 +316,7 @@ bool UICanvasApp::openMenu(bool sequencer) {
         }
         if (sequencer)
             for (const char* name : {"_Group", "_Text", "_Shape", "_3D", "_ToolBox"}) tree->RemoveSubByName(name);
-        else QV_PENDING("ExplorerData.AppendImportMenu");
+        else tree->AppendImportMenu();
         popup_->Activate(tree, [this](const std::string& path) { OnCreateNode(path); });
     };
     if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(arrived, 1);
