@@ -29,11 +29,12 @@ TEST(InferenceRuntime, ReadsInputsInOrderAndRunsByPosition) {
     cv::Mat mask(3, maskShape, CV_32F, cv::Scalar(2.0f));
     cv::Mat enabled(1, one, CV_32S, cv::Scalar(0));
     std::vector<cv::Mat> out;
-    ASSERT_TRUE(decoder->Run({coords, labels, mask, enabled}, {"dense_embeddings", "sparse_embeddings", "dense_pe"}, out))
+    ASSERT_TRUE(
+        decoder->Run({coords, labels, mask, enabled}, {"dense_embeddings", "sparse_embeddings", "dense_pe"}, out))
         << decoder->Error();
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0].size[1], 256);
-    EXPECT_NEAR(out[0].ptr<float>()[0], 2.0f, 1e-5f);           // pooled mask x 1
+    EXPECT_NEAR(out[0].ptr<float>()[0], 2.0f, 1e-5f);                // pooled mask x 1
     EXPECT_NEAR(out[1].ptr<float>()[0], 100.0f * 2 * 0.001f, 1e-5f); // coords . 0.001
     EXPECT_NEAR(out[2].ptr<float>()[0], 0.05f, 1e-6f);
 
@@ -47,9 +48,7 @@ TEST(InferenceRuntime, ReadsInputsInOrderAndRunsByPosition) {
 TEST(InferenceRuntime, RefusesModelsItCannotRunWithTheModelAndOperatorNamed) {
     const std::string dir = VisionTest::AppAssets() + "/bad";
     ASSERT_TRUE(VisionTest::WriteModels(dir, "unsupported"));
-    {
-        std::ofstream(dir + "/truncated.onnx", std::ios::binary) << std::string("\x3a\xff\xff\x01", 4);
-    }
+    { std::ofstream(dir + "/truncated.onnx", std::ios::binary) << std::string("\x3a\xff\xff\x01", 4); }
     struct Case {
         const char* file;
         std::vector<std::string> inMessage;
@@ -62,7 +61,8 @@ TEST(InferenceRuntime, RefusesModelsItCannotRunWithTheModelAndOperatorNamed) {
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(InferenceRuntime::Main().Load(dir + "/" + c.file + ".onnx", error)) << c.file;
-        for (const auto& piece : c.inMessage) EXPECT_NE(error.find(piece), std::string::npos) << c.file << ": " << error;
+        for (const auto& piece : c.inMessage)
+            EXPECT_NE(error.find(piece), std::string::npos) << c.file << ": " << error;
     }
 }
 

@@ -127,8 +127,7 @@ std::unique_ptr<InferenceModel> CvDnnRuntime::Load(const std::string& path, std:
         else if (auto node = FailedNode(msg); !node.empty())
             error = "model \"" + name + "\" could not be loaded: the runtime cannot run its " + node +
                     " operator as the model uses it";
-        else
-            error = "model \"" + name + "\" could not be loaded: " + msg;
+        else error = "model \"" + name + "\" could not be loaded: " + msg;
         return nullptr;
     }
 }

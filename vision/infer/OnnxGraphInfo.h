@@ -11,7 +11,7 @@ namespace Quorvel::Data {
 
 struct TensorInfo {
     std::string Name;
-    int ElemType = 0;            // ONNX TensorProto.DataType: 1 float, 6 int32, 7 int64, ...
+    int ElemType = 0;                // ONNX TensorProto.DataType: 1 float, 6 int32, 7 int64, ...
     std::vector<std::int64_t> Shape; // -1 for a symbolic or missing dimension
 };
 
