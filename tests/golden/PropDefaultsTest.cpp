@@ -44,6 +44,7 @@
 #include "props/mesh/DataMesh.h"
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataClippingMask.h"
+#include "props/shapes/DataAISAM2.h"
 #include "props/shapes/DataColorMask.h"
 #include "props/shapes/DataHumanClip.h"
 #include "props/shapes/DataShapeSplit.h"
@@ -180,6 +181,7 @@ const std::vector<Kind>& Kinds() {
         {"DataShapeMask", [](Node* n) { return std::make_shared<DataShapeMask>(n, kSquare); }},
         {"DataShape2", [](Node* n) { return std::make_shared<DataShape2>(n, kSquare); }},
         {"DataClippingMask", [](Node* n) { return std::make_shared<DataClippingMask>(n); }},
+        {"DataAISAM2", [](Node* n) { return std::make_shared<DataAISAM2>(n); }},
         {"DataColorMask", [](Node* n) { return std::make_shared<DataColorMask>(n); }},
         {"DataHumanClip", [](Node* n) { return std::make_shared<DataHumanClip>(n); }},
         {"DataShapeSplit", [](Node*) { return std::make_shared<DataShapeSplit>(); }},
