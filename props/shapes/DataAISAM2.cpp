@@ -227,7 +227,7 @@ std::string DataAISAM2::SetMaskShader(const Engine::RenderTargetIdentifier&, Eng
     }
     auto feather = Get<PFloat>("_feather");
     const std::string blurred = Renderer::RenderCommand::DoGaussianBlur(mask, kMaskSize, kMaskSize,
-                                                                         feather ? feather->Eval() : 0.0f, "_bluredTex");
+                                                                        feather ? feather->Eval() : 0.0f, "_bluredTex");
     auto dilate = Get<PFloat>("_dilate");
     auto fill = Get<PEnum>("_debug_view/_fill_color");
     auto outline = Get<PFloat>("_debug_view/_outline");

@@ -25,7 +25,7 @@ class DataMaskFile : public Engine::Serial::Object {
     QV_SERIAL_CLASS(DataMaskFile)
     DataMaskFile() = default;
     explicit DataMaskFile(float time) : Time(time) {}
-    float Time = 0.0f;        // media seconds of the frame
+    float Time = 0.0f;           // media seconds of the frame
     std::int32_t FileIndex = -1; // the mask's index in the cache file
 };
 

@@ -67,10 +67,12 @@ TEST_F(Segmentation, PropagatesThroughAClipIntoTheMaskCacheFile) {
 
     prop->StartAnalyze();
     EXPECT_TRUE(SAM2::Instance()->IsTracking());
-    ASSERT_TRUE(mltest::WaitFor([&] {
-        SAM2::Instance()->Update();
-        return !SAM2::Instance()->IsTracking();
-    }, 60000));
+    ASSERT_TRUE(mltest::WaitFor(
+        [&] {
+            SAM2::Instance()->Update();
+            return !SAM2::Instance()->IsTracking();
+        },
+        60000));
 
     ASSERT_EQ(prop->MaskDatas.size(), 30u);
     const fs::path file = fs::path(SAM2MaskFileProxy::Folder()) / prop->MaskFileName;

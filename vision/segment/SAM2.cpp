@@ -72,7 +72,8 @@ bool SAM2::Annotated() { return Instance() && Instance()->memory_.has_value(); }
 SAM2* SAM2::CheckInit() {
     if (auto* s = Instance()) return s;
     if (!IsAppAssetsDownloaded()) {
-        ErrorSlot() = "the segmentation models are not installed in " + (fs::path(Env::AppAssetsDir()) / FolderName).string();
+        ErrorSlot() = "the segmentation models are not installed in " +
+                      (fs::path(Env::AppAssetsDir()) / FolderName).string();
         QV_PENDING("model download dialog (DownloadAppAssetsDialog \"_sam2\")");
         Engine::Log::Warning(ErrorSlot());
         return nullptr;

@@ -40,8 +40,8 @@ public:
     static constexpr int INPUT_SIZE = 512;
     static constexpr int PIXNUM = (INPUT_SIZE / 16) * (INPUT_SIZE / 16);
     static constexpr const char* FolderName = "SAM2";
-    static constexpr const char* ModelNames[6] = {"image_encoder_v1",   "prompt_encoder_v1",     "mask_decoder_v1",
-                                                  "memory_encoder_v1",  "memory_attention_v1",   "mlp_v1"};
+    static constexpr const char* ModelNames[6] = {"image_encoder_v1",  "prompt_encoder_v1",   "mask_decoder_v1",
+                                                  "memory_encoder_v1", "memory_attention_v1", "mlp_v1"};
 
     // The segmenter, created and initialised on first use; none when a model file is missing
     // (the model download is offered) or a model cannot be loaded (the reason is logged and kept

@@ -25,8 +25,7 @@ void Preprocess(const cv::Mat& rgb, int size, cv::Mat& tensor) {
         const auto* row = resized.ptr<std::uint8_t>(y);
         for (int x = 0; x < size; ++x)
             for (int c = 0; c < 3; ++c)
-                out[c * plane + static_cast<size_t>(y) * size + x] =
-                    (row[x * 3 + c] / 255.0f - kMean[c]) / kStd[c];
+                out[c * plane + static_cast<size_t>(y) * size + x] = (row[x * 3 + c] / 255.0f - kMean[c]) / kStd[c];
     }
 }
 

@@ -23,9 +23,9 @@ cv::Mat Transpose(const cv::Mat& t);
 cv::Mat TransposeInverse(const cv::Mat& t, int side);
 
 struct PostProcessed {
-    cv::Mat LowRes;  // "output_0": channel 0 of the logits, 1 x 1 x 128 x 128
-    cv::Mat Logits;  // "output_1": that channel resized bilinearly to 1 x 1 x size x size
-    cv::Mat Binary;  // "output_2": +10 where Logits > 0, else -10
+    cv::Mat LowRes; // "output_0": channel 0 of the logits, 1 x 1 x 128 x 128
+    cv::Mat Logits; // "output_1": that channel resized bilinearly to 1 x 1 x size x size
+    cv::Mat Binary; // "output_2": +10 where Logits > 0, else -10
 };
 // The decoder's 1 x 4 x h x w mask logits, first channel kept (split 1 + 3).
 PostProcessed PostProcess(const cv::Mat& masks, int size);
