@@ -1,5 +1,8 @@
 #include "vision/RegisterVisionTypes.h"
 
+#include "model/nodes/Node.h"
+#include "ops/OPNewProp.h"
+#include "vision/face/DataFaceDIY.h"
 #include "vision/paint/DataPaint.h"
 #include "vision/tracking/DataTracker.h"
 
@@ -10,6 +13,12 @@ void RegisterVisionTypes() {
     (void)Data::DataMotion::StaticType();
     (void)Data::DataTracking::StaticType();
     (void)Data::DataTracker::StaticType();
+    (void)Data::DataFaceDIY::StaticType();
+    Data::InstallFaceReshapeBinder();
+    Ops::OPNewProp::RegisterProp(Data::DataFaceDIY::kMenuPath,
+                                 [](Logic::Node& node, const std::string&) -> std::shared_ptr<Data::NData> {
+                                     return std::make_shared<Data::DataFaceDIY>(&node);
+                                 });
 }
 
 } // namespace Quorvel

@@ -58,6 +58,7 @@
 #include "props/text/DataTextPathWarp.h"
 #include "props/text3d/DataText3D.h"
 #include "props/text3d/DataTextAnimation3D.h"
+#include "vision/face/DataFaceDIY.h"
 #include "vision/paint/DataPaint.h"
 #include "vision/tracking/DataTracker.h"
 #include "support/Text.h"
@@ -174,6 +175,7 @@ const std::vector<Kind>& Kinds() {
         {"DataInnerMask", [](Node* n) { return std::make_shared<DataInnerMask>(n, kSquare); }},
         {"DataMesh", Plain<DataMesh>()},
         {"DataMoveAlongPath", Plain<DataMoveAlongPath>()},
+        {"DataFaceDIY", [](Node* n) { return std::make_shared<DataFaceDIY>(n); }},
         {"DataPaint", [](Node* n) { return std::make_shared<DataPaint>(n, 0.05f); }},
         {"DataProjectSetting", Plain<DataProjectSetting>()},
         {"DataRepeTile", Plain<DataRepeTile>()},

@@ -13,8 +13,8 @@ cv::Mat Crop(const cv::Mat& image, const glm::mat4& xform, int size) {
     cv::Mat m = (cv::Mat_<double>(2, 3) << a * w / s, b * w / s, (a * 0.5f / s + b * 0.5f / s + tx) * w - 0.5f,
                  c * h / s, d * h / s, (c * 0.5f / s + d * 0.5f / s + ty) * h - 0.5f);
     cv::Mat out;
-    cv::warpAffine(image, out, m, cv::Size(size, size), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                   cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0));
+    cv::warpAffine(image, out, m, cv::Size(size, size), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
+                   cv::Scalar(0, 0, 0));
     return out;
 }
 

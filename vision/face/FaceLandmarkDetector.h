@@ -33,8 +33,7 @@ class FaceLandmarkDetector : public LandmarkModel {
 public:
     static constexpr int ImageSize = 256;
     static constexpr int VertexCount = 468;
-    explicit FaceLandmarkDetector(const std::string& modelPath)
-        : LandmarkModel(modelPath, ImageSize, VertexCount) {}
+    explicit FaceLandmarkDetector(const std::string& modelPath) : LandmarkModel(modelPath, ImageSize, VertexCount) {}
     bool ProcessImage(const cv::Mat& crop);
 };
 

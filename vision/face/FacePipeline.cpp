@@ -75,7 +75,8 @@ void FacePipeline::ProcessImage(const cv::Mat& image, std::vector<cv::Mat>* thum
         if (thumbnailRegions_.size() < thumbnails->size()) thumbnailRegions_.resize(thumbnails->size());
         for (size_t i = 0; i < thumbnails->size() && i < detections.size(); ++i) {
             thumbnailRegions_[i].TryUpdateWithDetection(detections[i]);
-            (*thumbnails)[i] = FaceImage::Crop(image, thumbnailRegions_[i].CropMatrix(), FaceLandmarkDetector::ImageSize);
+            (*thumbnails)[i] = FaceImage::Crop(image, thumbnailRegions_[i].CropMatrix(),
+                                               FaceLandmarkDetector::ImageSize);
         }
     }
     const FaceDetection& chosen = detections[static_cast<size_t>(idx)];

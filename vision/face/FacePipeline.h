@@ -62,8 +62,8 @@ private:
     EyeRegion leftEye_{false}, rightEye_{true};
     std::vector<FaceRegion> thumbnailRegions_;
     cv::Mat faceCrop_;
-    std::vector<glm::vec4> faceVertices_;  // 468, image coordinates
-    std::vector<glm::vec4> filtered_;      // 468 values, then their 468 derivative states
+    std::vector<glm::vec4> faceVertices_; // 468, image coordinates
+    std::vector<glm::vec4> filtered_;     // 468 values, then their 468 derivative states
     int eyeRuns_ = 0;
 };
 

@@ -16,12 +16,14 @@ vec4 qvBrokenLink(vec2 uv) {
     return mod(cell.x + cell.y, 2.0) < 1.0 ? vec4(1.0, 0.0, 1.0, 1.0) : vec4(0.0, 0.0, 0.0, 1.0);
 }
 
+// The picture's rectangle in canvas fractions.
+vec2 qvTexSize() { return vec2(_tex_size.x > 0.0 ? _tex_size.x : 1.0, _tex_size.y > 0.0 ? _tex_size.y : 1.0); }
+
 // The point of the stored frame shown at the canvas point uv, and that point in a picture made
 // from the upright frame (segmentation masks of frames turned by 90 or 270 degrees); false outside
 // the picture.
 bool qvTexSourcePoint(vec2 uv, out vec2 point, out vec2 uprightPoint) {
-    vec2 size = vec2(_tex_size.x > 0.0 ? _tex_size.x : 1.0, _tex_size.y > 0.0 ? _tex_size.y : 1.0);
-    vec2 p = (uv - 0.5) / size + 0.5;
+    vec2 p = (uv - 0.5) / qvTexSize() + 0.5;
     point = vec2(0.0);
     uprightPoint = vec2(0.0);
     if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) return false;
