@@ -41,8 +41,9 @@ TEST_F(FaceReshape, TheFlowPictureFollowsTheMediaAndStaysNeutralAtRest) {
         int w, h, rotation, flowW, flowH;
     } cases[] = {{1920, 1080, 0, 512, 288}, {1920, 1080, 90, 288, 512}, {640, 640, 0, 512, 512}};
     for (const auto& c : cases) {
-        auto video = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaVideo>(
-            mltest::FakeVideo(c.w, c.h, 1.0f, c.rotation), nullptr);
+        auto video = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaVideo>(mltest::FakeVideo(c.w, c.h, 1.0f,
+                                                                                                 c.rotation),
+                                                                               nullptr);
         auto face = Face(*video);
         face->Deform();
         ASSERT_TRUE(face->FlowMap());
@@ -53,7 +54,8 @@ TEST_F(FaceReshape, TheFlowPictureFollowsTheMediaAndStaysNeutralAtRest) {
 }
 
 TEST_F(FaceReshape, StrokesNeedARadiusAndAnOffsetAndTheChinPullsTwiceAsHard) {
-    auto video = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaVideo>(mltest::FakeVideo(1920, 1080, 1.0f), nullptr);
+    auto video = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaVideo>(mltest::FakeVideo(1920, 1080, 1.0f),
+                                                                           nullptr);
     auto face = Face(*video);
     auto red = [&] { return static_cast<int>(face->FlowPicture().Texel(255, 143)[0]); };
     // Radius 0, or a point's size factor 0, paints nothing.
@@ -77,6 +79,37 @@ TEST_F(FaceReshape, StrokesNeedARadiusAndAnOffsetAndTheChinPullsTwiceAsHard) {
     EXPECT_GT(red(), outline);
     EXPECT_EQ(DataFaceDIY::Landmark("_face_contour", 3), 175);
     EXPECT_EQ(DataFaceDIY::Landmark("_face_contour", 9), 0);
+}
+
+TEST_F(FaceReshape, AFetchRunsThePipelineOnTheUprightPictureAndSettlesANewOne) {
+    // One bright block on a dark 256 x 256 picture is the stand-in detector's one face.
+    auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
+    image->Width = image->Height = 256;
+    image->Texture = Engine::Texture2D::Create(256, 256, Engine::TextureFormat::RGBA8);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const std::uint8_t v = (x >= 160 && x < 176 && y >= 48 && y < 64) ? 255 : 0;
+            const std::uint8_t px[4] = {v, v, v, 255};
+            image->Texture->SetPixel32(x, y, px);
+        }
+    auto layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaImage>(image);
+    auto face = std::make_shared<DataFaceDIY>(layer.get());
+    ASSERT_TRUE(face->Pipeline());
+    face->FaceIndex = 2; // only one face: face 0 is tracked
+    face->OnFetched(0.0f);
+    EXPECT_TRUE(face->ValidFace);
+    EXPECT_EQ(face->Pipeline()->Frames, 3); // a new pipeline runs twice more on its first frame
+    EXPECT_EQ(face->Faces().size(), 1u);
+    ASSERT_EQ(face->FaceRefined.size(), 468u);
+    // The block's centre in normalised coordinates of the upright picture, y up.
+    const glm::vec2 centre(168.0f / 256.0f, 1.0f - 56.0f / 256.0f);
+    glm::vec2 mean(0.0f);
+    for (const auto& v : face->FaceRefined) mean += glm::vec2(v) / 468.0f;
+    EXPECT_LT(glm::length(mean - centre), 0.01f);
+    face->OnFetched(0.0f);
+    EXPECT_EQ(face->Pipeline()->Frames, 4);
+    face->OnAddedOrRemoved(false);
+    EXPECT_EQ(face->Pipeline(), nullptr);
 }
 
 TEST_F(FaceReshape, PixelsMoveTheWayAndAsFarAsTheFlowAsks) {
@@ -109,9 +142,9 @@ TEST_F(FaceReshape, PixelsMoveTheWayAndAsFarAsTheFlowAsks) {
         float sign; // how the sampled colour changes for content moving that way
         float pixelsPerStep;
     } cases[] = {
-        {{1.0f, 0.0f, 1.0f}, 0, -1.0f, 4.0f},  // right: the colour comes from the left
-        {{-1.0f, 0.0f, 1.0f}, 0, 1.0f, 4.0f},  // left
-        {{0.0f, 1.0f, 1.0f}, 1, 1.0f, 7.0f},   // up: from below, further down the rows
+        {{1.0f, 0.0f, 1.0f}, 0, -1.0f, 4.0f}, // right: the colour comes from the left
+        {{-1.0f, 0.0f, 1.0f}, 0, 1.0f, 4.0f}, // left
+        {{0.0f, 1.0f, 1.0f}, 1, 1.0f, 7.0f},  // up: from below, further down the rows
     };
     for (const auto& c : cases) {
         Move(*face, "_face_contour", 3, c.offset);

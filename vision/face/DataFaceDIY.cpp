@@ -84,7 +84,8 @@ DataFaceDIY::DataFaceDIY(Logic::NodeBase* node) : NData(node) {
     for (const auto& l : Lists()) {
         auto list = t.List(l.key);
         for (size_t i = 0; i < l.landmarks.size(); ++i)
-            list.Vec3("_point" + std::to_string(i), {0.0f, 0.0f, 1.0f}, {-1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 3.0f}).Clamp();
+            list.Vec3("_point" + std::to_string(i), {0.0f, 0.0f, 1.0f}, {-1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 3.0f})
+                .Clamp();
     }
     InitPipeline();
     FaceRefined.assign(VertexCount, glm::vec4(0.0f));

@@ -12,9 +12,7 @@ namespace Quorvel::Data {
 
 namespace {
 
-std::uint8_t Encode(float v) {
-    return static_cast<std::uint8_t>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
+std::uint8_t Encode(float v) { return static_cast<std::uint8_t>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 } // namespace
 
