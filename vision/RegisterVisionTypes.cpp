@@ -9,6 +9,9 @@
 namespace Quorvel {
 
 void RegisterVisionTypes() {
+    (void)Data::PaintPoint::StaticType();
+    (void)Data::DataPaintStroke::StaticType();
+    (void)Data::DataPaintFrame::StaticType();
     (void)Data::DataPaint::StaticType();
     (void)Data::DataMotion::StaticType();
     (void)Data::DataTracking::StaticType();
