@@ -40,11 +40,11 @@ TEST_F(PaintTest, ADabCoversItsRadiusWithTheFalloffOfItsHardness) {
         float softness;
         int dx, dy, alpha;
     } cases[] = {
-        {0.0f, 0, 0, 255}, {0.0f, 10, 0, 255}, // hard: full strength up to the radius
-        {0.0f, 10, 3, 142},                    // distance 10.44: falloff 0.56
-        {0.0f, 10, 5, 0},  {0.0f, 11, 0, 0},   // beyond a tenth past the radius; outside the square
-        {1.0f, 0, 0, 255}, {1.0f, 5, 0, 127},  // soft: linear from the centre
-        {1.0f, 0, 8, 50}, // 0.2 x 255 in floats, truncated  {1.0f, 10, 0, 0},
+        {0.0f, 0, 0, 255},  {0.0f, 10, 0, 255}, // hard: full strength up to the radius
+        {0.0f, 10, 3, 142},                     // distance 10.44: falloff 0.56
+        {0.0f, 10, 5, 0},   {0.0f, 11, 0, 0},   // beyond a tenth past the radius; outside the square
+        {1.0f, 0, 0, 255},  {1.0f, 5, 0, 127},  // soft: linear from the centre
+        {1.0f, 0, 8, 50},                       // 0.2 x 255 in floats, truncated  {1.0f, 10, 0, 0},
     };
     for (const auto& c : cases) {
         paint->Frames.clear();

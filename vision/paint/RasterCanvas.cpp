@@ -33,7 +33,6 @@ bool RasterCanvas::Reset(int w, int h, Texel clear) {
     if (w != w_ || h != h_ || !texture_) {
         w_ = w;
         h_ = h;
-        texels_.assign(static_cast<size_t>(w) * h * 4, 0);
         texture_ = Engine::Texture2D::Create(w, h, Engine::TextureFormat::RGBA8);
     }
     Clear(false);
@@ -42,22 +41,21 @@ bool RasterCanvas::Reset(int w, int h, Texel clear) {
 
 void RasterCanvas::Destroy() {
     w_ = h_ = 0;
-    texels_.clear();
     texture_.reset();
 }
 
 void RasterCanvas::Clear(bool apply) {
+    if (!texture_) return;
     const Texel c = clear_;
-    Engine::Jobs::ParallelFor(w_ * h_, Engine::Jobs::ThreadCount(), [this, c](int i) {
-        std::copy(c.begin(), c.end(), texels_.begin() + static_cast<std::ptrdiff_t>(i) * 4);
+    std::uint8_t* texels = texture_->RawData().data();
+    Engine::Jobs::ParallelFor(w_ * h_, Engine::Jobs::ThreadCount(), [texels, c](int i) {
+        std::copy(c.begin(), c.end(), texels + static_cast<size_t>(i) * 4);
     });
     if (apply) Upload();
 }
 
 void RasterCanvas::Upload() {
-    if (!texture_) return;
-    texture_->LoadRawData(texels_.data(), texels_.size());
-    texture_->Apply();
+    if (texture_) texture_->Apply();
 }
 
 float RasterCanvas::Falloff(float d, float softness) {
@@ -69,8 +67,8 @@ float RasterCanvas::Falloff(float d, float softness) {
 void RasterCanvas::Blend(std::uint8_t* texel, const Texel& target, float f) {
     for (int c = 0; c < 4; ++c) {
         const int old = texel[c];
-        texel[c] = static_cast<std::uint8_t>(std::trunc(f * static_cast<float>(target[static_cast<size_t>(c)] - old) +
-                                                        static_cast<float>(old)));
+        texel[c] = static_cast<std::uint8_t>(
+            std::trunc(f * static_cast<float>(target[static_cast<size_t>(c)] - old) + static_cast<float>(old)));
     }
 }
 
@@ -84,20 +82,19 @@ void RasterCanvas::Centre(glm::vec2 p, int& cx, int& cy) const {
     cy = Engine::SaturateToInt(std::trunc(std::clamp(p.y + 0.5f, 0.0f, 1.0f) * static_cast<float>(h_ - 1)));
 }
 
-void RasterCanvas::Dab(glm::vec2 p, float size, const PixelFn& fn) {
-    if (!Exists() || !(size > 0.0f)) return;
-    int cx = 0, cy = 0;
-    Centre(p, cx, cy);
+bool RasterCanvas::DabSquare(glm::vec2 p, float size, Square& sq) const {
+    if (!Exists() || !texture_ || !(size > 0.0f)) return false;
+    Centre(p, sq.cx, sq.cy);
     const int r = Engine::SaturateToInt(std::trunc(size));
-    const int sx = std::max(cx - r, 0), ex = std::min(cx + r, w_ - 1);
-    const int sy = std::max(cy - r, 0), ey = std::min(cy + r, h_ - 1);
-    const int stride = ex - sx + 1, rows = ey - sy + 1;
-    if (stride <= 0 || rows <= 0) return;
-    Engine::Jobs::ParallelFor(stride * rows, Engine::Jobs::ThreadCount(), [&](int i) {
-        const int x = sx + i % stride, y = sy + i / stride;
-        const float dist = std::hypot(static_cast<float>(x - cx), static_cast<float>(y - cy));
-        fn(x, y, dist, &texels_[(static_cast<size_t>(y) * w_ + x) * 4]);
-    });
+    sq.sx = std::max(sq.cx - r, 0);
+    sq.ex = std::min(sq.cx + r, w_ - 1);
+    sq.sy = std::max(sq.cy - r, 0);
+    sq.ey = std::min(sq.cy + r, h_ - 1);
+    return sq.ex >= sq.sx && sq.ey >= sq.sy;
+}
+
+void RasterCanvas::ParallelRows(int rows, const std::function<void(int)>& fn) {
+    Engine::Jobs::ParallelFor(rows, 1, fn);
 }
 
 float RasterCanvas::Step(float size, float spacing, float softness) const {

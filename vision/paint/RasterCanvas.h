@@ -8,6 +8,7 @@
 #include <glm/vec2.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,8 +37,9 @@ public:
     void Destroy();
     int Width() const { return w_; }
     int Height() const { return h_; }
-    const std::vector<std::uint8_t>& Texels() const { return texels_; }
-    const std::uint8_t* At(int x, int y) const { return &texels_[(static_cast<size_t>(y) * w_ + x) * 4]; }
+    // The texels are the texture's own CPU copy, so an upload copies nothing on the processor.
+    const std::vector<std::uint8_t>& Texels() const { return texture_->RawData(); }
+    const std::uint8_t* At(int x, int y) const { return &Texels()[(static_cast<size_t>(y) * w_ + x) * 4]; }
     const std::shared_ptr<Engine::Texture2D>& Texture() const { return texture_; }
 
     void Clear(bool apply);
@@ -50,13 +52,19 @@ public:
     static void Blend(std::uint8_t* texel, const Texel& target, float f);
     static Texel ColorBytes(float r, float g, float b, float a);
 
-    // Per pixel of a dab: the pixel, its distance from the centre in pixels and the texel.
-    using PixelFn = std::function<void(int x, int y, float dist, std::uint8_t* texel)>;
     // One dab at normalised point p (centre 0) of radius `size` pixels: visits the square
     // [c - trunc(size), c + trunc(size)] cut to the canvas, in parallel, and returns when done.
-    void Dab(glm::vec2 p, float size, const PixelFn& fn);
+    // fn(x, y, dist, texel) runs once per pixel with its distance from the centre in pixels.
+    template <class F>
+    void Dab(glm::vec2 p, float size, const F& fn);
     // The dab centre of normalised point p.
     void Centre(glm::vec2 p, int& cx, int& cy) const;
+
+    struct Square {
+        int cx, cy, sx, sy, ex, ey;
+    };
+    // The dab's square; false when it is empty.
+    bool DabSquare(glm::vec2 p, float size, Square& sq) const;
 
     // The drag rule: from `last`, places floor(|p - last| / step) dabs evenly towards p, calling
     // `dab(previous, at)` for each; `last` ends on the last dab. Returns the dabs placed.
@@ -65,10 +73,27 @@ public:
     float Step(float size, float spacing, float softness) const;
 
 private:
+    static void ParallelRows(int rows, const std::function<void(int)>& fn);
     int w_ = 0, h_ = 0;
     Texel clear_{0, 0, 0, 0};
-    std::vector<std::uint8_t> texels_;
     std::shared_ptr<Engine::Texture2D> texture_;
 };
+
+template <class F>
+void RasterCanvas::Dab(glm::vec2 p, float size, const F& fn) {
+    Square sq{};
+    if (!DabSquare(p, size, sq)) return;
+    std::uint8_t* texels = texture_->RawData().data();
+    const int w = w_;
+    // One work item per row of the square: every pixel is written by exactly one item.
+    ParallelRows(sq.ey - sq.sy + 1, [&](int row) {
+        const int y = sq.sy + row;
+        const float dy = static_cast<float>(y - sq.cy);
+        for (int x = sq.sx; x <= sq.ex; ++x) {
+            const float dx = static_cast<float>(x - sq.cx);
+            fn(x, y, std::sqrt(dx * dx + dy * dy), texels + (static_cast<size_t>(y) * w + x) * 4);
+        }
+    });
+}
 
 } // namespace Quorvel::Data
