@@ -3,7 +3,10 @@
 #include "model/nodes/Node.h"
 #include "ops/OPNewProp.h"
 #include "vision/face/DataFaceDIY.h"
+#include "render/RenderCommand.h"
 #include "vision/paint/DataPaint.h"
+#include "vision/paint/DataPainter.h"
+#include "vision/paint/RCFlow.h"
 #include "vision/tracking/DataTracker.h"
 
 namespace Quorvel {
@@ -13,6 +16,12 @@ void RegisterVisionTypes() {
     (void)Data::DataPaintStroke::StaticType();
     (void)Data::DataPaintFrame::StaticType();
     (void)Data::DataPaint::StaticType();
+    (void)Data::DataPainterStroke::StaticType();
+    (void)Data::DataPainter::StaticType();
+    (void)Data::DataLiquify::StaticType();
+    (void)Data::DataFlowMap::StaticType();
+    Renderer::RenderCommand::Register(Renderer::ERenderCommand::Flow,
+                                      [](auto p) { return std::make_shared<Renderer::RCFlow>(p); });
     (void)Data::DataMotion::StaticType();
     (void)Data::DataTracking::StaticType();
     (void)Data::DataTracker::StaticType();

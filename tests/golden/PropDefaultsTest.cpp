@@ -60,6 +60,7 @@
 #include "props/text3d/DataTextAnimation3D.h"
 #include "vision/face/DataFaceDIY.h"
 #include "vision/paint/DataPaint.h"
+#include "vision/paint/DataPainter.h"
 #include "vision/tracking/DataTracker.h"
 #include "support/Text.h"
 
@@ -204,6 +205,9 @@ const std::vector<Kind>& Kinds() {
         {"DataTimeSlice", Plain<DataTimeSlice>()},
         {"DataTimeWarpRGB", Plain<DataTimeWarpRGB>()},
         {"DataTracker", Plain<DataTracker>()},
+        {"DataPainter", [](Node* n) { return std::make_shared<DataPainter>(n); }},
+        {"DataLiquify", [](Node* n) { return std::make_shared<DataLiquify>(n); }},
+        {"DataFlowMap", [](Node* n) { return std::make_shared<DataFlowMap>(n); }},
         {"DataTransform", Plain<DataTransform>()},
     };
     return kinds;
