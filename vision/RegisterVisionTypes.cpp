@@ -6,7 +6,9 @@
 #include "render/RenderCommand.h"
 #include "vision/paint/DataPaint.h"
 #include "vision/paint/DataPainter.h"
+#include "vision/paint/DataRotoBrush.h"
 #include "vision/paint/RCFlow.h"
+#include "vision/paint/RCRotoBrush.h"
 #include "vision/tracking/DataTracker.h"
 
 namespace Quorvel {
@@ -20,8 +22,12 @@ void RegisterVisionTypes() {
     (void)Data::DataPainter::StaticType();
     (void)Data::DataLiquify::StaticType();
     (void)Data::DataFlowMap::StaticType();
+    (void)Data::DataRotoBrushStroke::StaticType();
+    (void)Data::DataRotoBrush::StaticType();
     Renderer::RenderCommand::Register(Renderer::ERenderCommand::Flow,
                                       [](auto p) { return std::make_shared<Renderer::RCFlow>(p); });
+    Renderer::RenderCommand::Register(Renderer::ERenderCommand::RotoBrush,
+                                      [](auto p) { return std::make_shared<Renderer::RCRotoBrush>(p); });
     (void)Data::DataMotion::StaticType();
     (void)Data::DataTracking::StaticType();
     (void)Data::DataTracker::StaticType();

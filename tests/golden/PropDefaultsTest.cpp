@@ -61,6 +61,7 @@
 #include "vision/face/DataFaceDIY.h"
 #include "vision/paint/DataPaint.h"
 #include "vision/paint/DataPainter.h"
+#include "vision/paint/DataRotoBrush.h"
 #include "vision/tracking/DataTracker.h"
 #include "support/Text.h"
 
@@ -208,6 +209,7 @@ const std::vector<Kind>& Kinds() {
         {"DataPainter", [](Node* n) { return std::make_shared<DataPainter>(n); }},
         {"DataLiquify", [](Node* n) { return std::make_shared<DataLiquify>(n); }},
         {"DataFlowMap", [](Node* n) { return std::make_shared<DataFlowMap>(n); }},
+        {"DataRotoBrush", [](Node* n) { return std::make_shared<DataRotoBrush>(n); }},
         {"DataTransform", Plain<DataTransform>()},
     };
     return kinds;

@@ -113,7 +113,7 @@ TEST_F(LiquifyTest, EraseOffsetAndSpacing) {
     liquify->Get<PBool>("_brush/_erase")->SetBoolean(false);
     liquify->Get<PVector2>("_offset")->Set(glm::vec2(0.25f, 0.0f), false);
     liquify->Get<PFloat>("_brush/_size")->Set(0.1f, false); // 4 canvas pixels
-    liquify->Get<PEnum>("_brush/_type")->Set(1.0f, false); // bulge: a tap writes around its centre
+    liquify->Get<PEnum>("_brush/_type")->Set(1.0f, false);  // bulge: a tap writes around its centre
     liquify->BeginPaint(0.0f, 0.75f, 0.9f);
     liquify->Paint(0.75f, 0.9f, false);
     liquify->EndPaint();

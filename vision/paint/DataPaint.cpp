@@ -143,17 +143,8 @@ void DataPaint::Paint(float x, float y, bool dragging) {
     if (!validBegin_ || !current_ || !EnsureCanvas()) return;
     const glm::vec2 p(x - 0.5f, y - 0.5f);
     auto& stroke = *current_;
-    if (dragging) {
-        RasterCanvas::Drag(last_, p, canvas_.Step(stroke.Size, stroke.Spacing, stroke.Softness),
-                           [&](glm::vec2, glm::vec2 at) {
-                               stroke.Points.push_back(std::make_shared<PaintPoint>(at));
-                               DrawPoint(stroke, at);
-                           });
-    } else {
-        stroke.Points.push_back(std::make_shared<PaintPoint>(p));
-        DrawPoint(stroke, p);
-    }
-    canvas_.Upload();
+    canvas_.Extend(stroke.Points, last_, p, dragging, canvas_.Step(stroke.Size, stroke.Spacing, stroke.Softness),
+                   [&](glm::vec2, glm::vec2 at) { DrawPoint(stroke, at); });
 }
 
 void DataPaint::EndPaint() {

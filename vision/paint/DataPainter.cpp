@@ -92,7 +92,9 @@ std::shared_ptr<Engine::Material> DataFlowMap::GetMaterial() {
     return Renderer::RenderManager::GetMat("flow", "Quorvel/RenderCommand/");
 }
 
-RasterCanvas::Texel DataPainter::Encode(glm::vec2 v) { return RasterCanvas::ColorBytes(v.x + 0.5f, v.y + 0.5f, 0.0f, 1.0f); }
+RasterCanvas::Texel DataPainter::Encode(glm::vec2 v) {
+    return RasterCanvas::ColorBytes(v.x + 0.5f, v.y + 0.5f, 0.0f, 1.0f);
+}
 
 float DataPainter::Strength() const { return FloatOf(*this, "_strength", 0.0f); }
 
@@ -161,8 +163,8 @@ void DataPainter::DrawDab(const DataPainterStroke& stroke, glm::vec2 previous, g
             }
         } else if (dist > 0.0f) {
             if (type == static_cast<int>(EBrush::Bulge)) {
-                const float kb = 1.0f + std::clamp(1.0f - d, 0.0f, 1.0f) *
-                                            (size * std::pow(d, 7.5f * s + 1.0f) / dist - 1.0f);
+                const float kb = 1.0f +
+                                 std::clamp(1.0f - d, 0.0f, 1.0f) * (size * std::pow(d, 7.5f * s + 1.0f) / dist - 1.0f);
                 t = -w * kb;
             } else {
                 const float c = std::clamp(d, 0.0f, 1.0f);
@@ -179,17 +181,8 @@ void DataPainter::Paint(float x, float y, bool dragging) {
     if (!validBegin_ || !current_ || !EnsureCanvas()) return;
     const glm::vec2 p(x - 0.5f, y - 0.5f);
     auto& stroke = *current_;
-    if (dragging) {
-        RasterCanvas::Drag(last_, p, canvas_.Step(stroke.Size, stroke.Spacing, stroke.Softness),
-                           [&](glm::vec2 previous, glm::vec2 at) {
-                               stroke.Points.push_back(std::make_shared<PaintPoint>(at));
-                               DrawDab(stroke, previous, at);
-                           });
-    } else {
-        stroke.Points.push_back(std::make_shared<PaintPoint>(p));
-        DrawDab(stroke, p, p);
-    }
-    canvas_.Upload();
+    canvas_.Extend(stroke.Points, last_, p, dragging, canvas_.Step(stroke.Size, stroke.Spacing, stroke.Softness),
+                   [&](glm::vec2 previous, glm::vec2 at) { DrawDab(stroke, previous, at); });
 }
 
 void DataPainter::EndPaint() {

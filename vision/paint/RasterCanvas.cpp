@@ -97,6 +97,17 @@ void RasterCanvas::ParallelRows(int rows, const std::function<void(int)>& fn) {
     Engine::Jobs::ParallelFor(rows, 1, fn);
 }
 
+void RasterCanvas::Extend(PaintPoints& points, glm::vec2& last, glm::vec2 p, bool dragging, float step,
+                          const std::function<void(glm::vec2, glm::vec2)>& dab) {
+    auto place = [&](glm::vec2 previous, glm::vec2 at) {
+        points.push_back(std::make_shared<PaintPoint>(at));
+        dab(previous, at);
+    };
+    if (dragging) Drag(last, p, step, place);
+    else place(p, p);
+    Upload();
+}
+
 float RasterCanvas::Step(float size, float spacing, float softness) const {
     if (!Exists()) return 0.0f;
     const float sw = size / static_cast<float>(w_), sh = size / static_cast<float>(h_);

@@ -69,6 +69,10 @@ public:
     // The drag rule: from `last`, places floor(|p - last| / step) dabs evenly towards p, calling
     // `dab(previous, at)` for each; `last` ends on the last dab. Returns the dabs placed.
     static int Drag(glm::vec2& last, glm::vec2 p, float step, const std::function<void(glm::vec2, glm::vec2)>& dab);
+    // Extends a stroke by the pointer at p: the dabs of a drag, or one dab for a tap (at p, with
+    // no direction), each point appended to `points`; then the canvas is uploaded once.
+    void Extend(PaintPoints& points, glm::vec2& last, glm::vec2 p, bool dragging, float step,
+                const std::function<void(glm::vec2, glm::vec2)>& dab);
     // The step of a brush: sqrt((size / W)² + (size / H)²) x spacing / (softness + 1).
     float Step(float size, float spacing, float softness) const;
 
