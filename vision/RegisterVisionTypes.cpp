@@ -8,6 +8,7 @@
 #include "vision/paint/DataPainter.h"
 #include "vision/paint/DataRotoBrush.h"
 #include "vision/paint/RCFlow.h"
+#include "vision/paint/RCPaint.h"
 #include "vision/paint/RCRotoBrush.h"
 #include "vision/tracking/DataTracker.h"
 
@@ -24,6 +25,8 @@ void RegisterVisionTypes() {
     (void)Data::DataFlowMap::StaticType();
     (void)Data::DataRotoBrushStroke::StaticType();
     (void)Data::DataRotoBrush::StaticType();
+    Renderer::RenderCommand::Register(Renderer::ERenderCommand::Paint,
+                                      [](auto p) { return std::make_shared<Renderer::RCPaint>(p); });
     Renderer::RenderCommand::Register(Renderer::ERenderCommand::Flow,
                                       [](auto p) { return std::make_shared<Renderer::RCFlow>(p); });
     Renderer::RenderCommand::Register(Renderer::ERenderCommand::RotoBrush,

@@ -8,6 +8,7 @@
 #include "model/params/PFloat.h"
 #include "model/params/ParamTable.h"
 #include "ops/DataUpdater.h"
+#include "render/RenderManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,6 +229,10 @@ void DataPaint::ResetParameters() {
     Frames.clear();
     restored_ = false;
     RestoreFrame(0.0f);
+}
+
+std::shared_ptr<Engine::Material> DataPaint::GetMaterial() {
+    return Renderer::RenderManager::GetMat("paint", "Quorvel/RenderCommand/");
 }
 
 std::shared_ptr<NData> DataPaint::CreateInstanceForClone() const {

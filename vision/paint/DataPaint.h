@@ -4,6 +4,7 @@
 // is never saved but rebuilt by replaying every frame, optionally revealing the strokes one after
 // another (the write-on animation).
 #include "model/params/NData.h"
+#include "render/IRenderProperty.h"
 #include "vision/paint/RasterCanvas.h"
 
 #include <memory>
@@ -24,7 +25,7 @@ class DataPaintFrame : public Engine::Serial::Object {
     std::vector<std::shared_ptr<DataPaintStroke>> Strokes;
 };
 
-class DataPaint : public NData {
+class DataPaint : public NData, public Renderer::IRenderProperty {
     QV_SERIAL_CLASS(DataPaint)
     DataPaint(); // the project reader supplies the parameters
     DataPaint(Logic::NodeBase* node, float defaultBrushSize);
@@ -54,6 +55,11 @@ class DataPaint : public NData {
     void ResetResolution() override;
     void ResetParameters() override;
     std::shared_ptr<NData> CreateInstanceForClone() const override;
+
+    // On its own in a layer's list the canvas is a pass of its own: the source replaced by it.
+    void SetShader(const Engine::RenderTargetIdentifier&, Engine::CommandBuffer&) override {}
+    std::shared_ptr<Engine::Material> GetMaterial() override;
+    Renderer::ERenderCommand GetCommand() override { return Renderer::ERenderCommand::Paint; }
 
 private:
     void Subscribe();

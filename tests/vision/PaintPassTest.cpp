@@ -1,14 +1,16 @@
 #include "draw/DrawFixture.h"
 #include "model/params/PBool.h"
+#include "vision/paint/DataPaint.h"
 #include "vision/paint/DataRotoBrush.h"
 
 using namespace Quorvel::Data;
 
 namespace {
 
-class RotoBrushTest : public qvdraw::DrawTest {};
+// The passes of the painting props drawn for real.
+class PaintPassTest : public qvdraw::DrawTest {};
 
-TEST_F(RotoBrushTest, ForegroundIsRedEraseIsGreenAndNothingIsUndone) {
+TEST_F(PaintPassTest, ForegroundIsRedEraseIsGreenAndNothingIsUndone) {
     SetResolution(1920, 1080);
     auto fill = Fill(root, {0.0f, 0.0f, 1.0f, 1.0f}, "Fill");
     auto roto = std::make_shared<DataRotoBrush>(fill.get());
@@ -39,7 +41,7 @@ TEST_F(RotoBrushTest, ForegroundIsRedEraseIsGreenAndNothingIsUndone) {
     EXPECT_EQ(c.Texels(), painted);
 }
 
-TEST_F(RotoBrushTest, WithoutALearnedMaskTheLayerIsUnchanged) {
+TEST_F(PaintPassTest, WithoutALearnedMaskTheLayerIsUnchanged) {
     auto fill = Fill(root, {0.0f, 0.0f, 1.0f, 1.0f}, "Fill");
     auto roto = std::make_shared<DataRotoBrush>(fill.get());
     fill->Props->push_back(roto);
@@ -55,6 +57,19 @@ TEST_F(RotoBrushTest, WithoutALearnedMaskTheLayerIsUnchanged) {
     root->Draw(0.0f, false);
     QvTest::ExpectPixelNear(OutPixel(4, qvdraw::kH / 2), {0, 0, 255, 255}, 1);
     QvTest::ExpectPixelNear(OutPixel(qvdraw::kW - 4, qvdraw::kH / 2), {0, 0, 0, 255}, 1);
+}
+
+TEST_F(PaintPassTest, APaintCanvasInTheLayersListReplacesItsPicture) {
+    auto fill = Fill(root, {0.0f, 0.0f, 1.0f, 1.0f}, "Fill");
+    auto paint = std::make_shared<DataPaint>(fill.get(), 10.0f);
+    fill->Props->push_back(paint);
+    paint->BeginPaint(0.0f, 0.5f, 0.5f, false);
+    paint->Paint(0.5f, 0.5f, false);
+    paint->EndPaint();
+    Prepare();
+    root->Draw(0.0f, false);
+    QvTest::ExpectPixelNear(OutPixel(qvdraw::kW / 2, qvdraw::kH / 2), {255, 255, 255, 255}, 2);
+    QvTest::ExpectPixelNear(OutPixel(3, 3), {0, 0, 0, 255}, 1); // unpainted: transparent over black
 }
 
 } // namespace
