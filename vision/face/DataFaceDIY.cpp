@@ -108,6 +108,15 @@ void DataFaceDIY::ResetFrames(int n) {
     if (pipeline_) pipeline_->Frames = n;
 }
 
+glm::vec2 DataFaceDIY::Local2ViewPort(glm::vec2 p) const {
+    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    const auto& viewport = Logic::NodeServices::Get().ViewportSize;
+    const glm::vec2 view = viewport ? viewport() : glm::vec2(0.0f);
+    glm::vec2 s(1.0f);
+    if (layer && view.x > 0.0f && view.y > 0.0f) s = layer->GetSize(true) / view;
+    return p * s + (glm::vec2(0.5f) - s * 0.5f);
+}
+
 bool DataFaceDIY::InitPipeline() {
     if (!FacePipeline::IsAppAssetsDownloaded()) {
         QV_PENDING("model download dialog (DownloadAppAssetsDialog \"_facediy\")");

@@ -42,6 +42,9 @@ class DataFaceDIY : public NData {
     // The i-th control point of a list ("_face_contour", ...); none when it is not a point.
     PVector3* GetContourPoint(const std::string& listKey, int i) const;
     void ResetFrames(int n);
+    // From the layer's normalised coordinates to the viewport's: p x s + (0.5 - s / 2), s the
+    // layer's cropped size over the viewport size.
+    glm::vec2 Local2ViewPort(glm::vec2 p) const;
     bool InitPipeline();
     FacePipeline* Pipeline() const { return pipeline_.get(); }
     // The landmark a control point follows (landmark 0 for an index outside its list).
