@@ -250,7 +250,7 @@ void InstallSam2MaskBinder() {
     Renderer::RCTexSource::SetSam2MaskBinder(
         [](Logic::Node& node, const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
             auto prop = node.GetProp<DataAISAM2>();
-            if (!prop) return std::string();
+            if (!prop || prop->Hided) return std::string();
             cmd.SetGlobalInt("_has_sam2_mask", 1);
             return prop->SetMaskShader(source, cmd);
         });

@@ -46,10 +46,11 @@ protected:
 };
 
 TEST_F(Segmentation, PropagatesThroughAClipIntoTheMaskCacheFile) {
-    // 30 frames of 128 x 128: a white 32 x 32 square at y 48, moving right 2 pixels per frame from x 16.
+    // 30 frames of 128 x 128: a white 32 x 32 square at y 48, moving right 2 pixels per frame from
+    // x 16, on dark grey (which the stand-in takes for background).
     const std::string clip = dir_.File("square.mp4");
     ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i color=black:s=128x128:r=30:d=1 -vf \"geq=lum='if(between(X,16+2*N,47+2*N)"
-                               "*between(Y,48,79),255,0)':cb=128:cr=128\" -c:v libx264 -qp 0 -pix_fmt yuv444p",
+                               "*between(Y,48,79),255,70)':cb=128:cr=128\" -c:v libx264 -qp 0 -pix_fmt yuv444p",
                                clip));
     auto video = mltest::VideoLayer(*root, clip);
     auto* asset = video->AssetVideo.get();
@@ -98,6 +99,24 @@ TEST_F(Segmentation, PropagatesThroughAClipIntoTheMaskCacheFile) {
     }
     EXPECT_EQ(prop->GetMaskAtTime(14.0f / 30.0f + 0.004f), prop->MaskDatas[14]->FileIndex);
     EXPECT_EQ(prop->GetMaskAtTime(14.0f / 30.0f + 0.01f), -1);
+
+    // The next fetch ends the live preview; the layer is then cut by the mask stored for its frame.
+    // The square clip fills the middle 36 x 36 of the 64 x 36 canvas (read-back rows bottom first).
+    const float t = 20.0f / 30.0f;
+    video->Fetch(t);
+    ASSERT_TRUE(mltest::WaitFor([&] { return !video->IsLoading(); }));
+    video->RefreshNativeTex(t);
+    prop->OnFetched(t);
+    EXPECT_EQ(prop->State, DataAISAM2::EState::None);
+    Prepare();
+    auto at = [&](float x128) {
+        root->Draw(t, false);
+        return OutPixel(14 + static_cast<int>(x128 * 36.0f / 128.0f), qvdraw::kH - 1 - 18);
+    };
+    EXPECT_GT(at(71.5f)[0], 200); // the square at frame 20 is kept
+    EXPECT_LT(at(31.5f)[0], 5);   // the grey where it started is cut away
+    prop->Hided = true;           // a hidden mask leaves the layer whole
+    EXPECT_GT(at(31.5f)[0], 40);
 }
 
 TEST_F(Segmentation, ASavedImageMaskCutsTheLayerAtEveryTime) {
