@@ -100,7 +100,7 @@ void DataPaint::BeginPaint(float time, float x, float y, bool eraser) {
     validBegin_ = time >= 0.0f;
     if (!validBegin_) return;
     auto stroke = std::make_shared<DataPaintStroke>();
-    stroke->Size = FloatOf(*this, "_brush_size", defaultBrushSize_);
+    stroke->Size = FloatOf(*this, "_brush_size", std::max(defaultBrushSize_, 1.0f));
     stroke->Softness = FloatOf(*this, "_brush_softness", 0.0f);
     stroke->Spacing = FloatOf(*this, "_brush_spacing", 0.1f);
     stroke->Eraser = eraser;
@@ -236,7 +236,10 @@ std::shared_ptr<Engine::Material> DataPaint::GetMaterial() {
 }
 
 std::shared_ptr<NData> DataPaint::CreateInstanceForClone() const {
-    auto copy = std::make_shared<DataPaint>(Node, defaultBrushSize_);
+    // A prop read from a file does not know its owner's default; its brush size stands in.
+    auto size = Get<PFloat>("_brush_size");
+    const float brush = defaultBrushSize_ >= 0.0f ? defaultBrushSize_ : (size ? size->OriValue : 4.0f);
+    auto copy = std::make_shared<DataPaint>(Node, brush);
     copy->Frames = CopyFrames();
     return copy;
 }

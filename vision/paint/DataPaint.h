@@ -68,7 +68,7 @@ private:
     void DrawStroke(const DataPaintStroke& stroke, float fraction);
     void DrawPoint(const DataPaintStroke& stroke, glm::vec2 p);
     bool EnsureCanvas();
-    float defaultBrushSize_ = 4.0f;
+    float defaultBrushSize_ = -1.0f; // unknown for a prop read from a file
     RasterCanvas canvas_;
     std::shared_ptr<DataPaintStroke> current_;
     glm::vec2 last_{0.0f};
