@@ -202,6 +202,15 @@ TEST_F(Segmentation, WithoutModelsThereIsNoSegmenterAndAnnotationOnlySetsTheStat
     EXPECT_EQ(prop->State, DataAISAM2::EState::Annotated);
     fs::rename(models / "mlp_v1.keep", models / "mlp_v1.onnx");
     EXPECT_TRUE(SAM2::IsAppAssetsDownloaded());
+
+    // A model file cut short (an interrupted download) is reported by name, never thrown.
+    fs::rename(models / "image_encoder_v1.onnx", models / "image_encoder_v1.keep");
+    std::ofstream(models / "image_encoder_v1.onnx", std::ios::binary) << std::string("\x08\x07\x3a\x90", 4);
+    EXPECT_EQ(SAM2::CheckInit(), nullptr);
+    EXPECT_NE(SAM2::LastError().find("image_encoder_v1"), std::string::npos) << SAM2::LastError();
+    fs::remove(models / "image_encoder_v1.onnx");
+    fs::rename(models / "image_encoder_v1.keep", models / "image_encoder_v1.onnx");
+    EXPECT_NE(SAM2::CheckInit(), nullptr);
 }
 
 } // namespace
