@@ -112,6 +112,29 @@ TEST_F(FaceReshape, AFetchRunsThePipelineOnTheUprightPictureAndSettlesANewOne) {
     EXPECT_EQ(face->Pipeline(), nullptr);
 }
 
+TEST_F(FaceReshape, AJumpOfMoreThanASecondSettlesThePipelineAgain) {
+    mltest::TempDir dir;
+    const std::string clip = dir.File("face.mp4");
+    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i color=black:s=256x256:r=30:d=2 -vf \"geq=lum='if(between(X,160,175)"
+                               "*between(Y,48,63),255,16)':cb=128:cr=128\" -c:v libx264 -qp 0 -pix_fmt yuv444p",
+                               clip));
+    auto video = mltest::VideoLayer(*root, clip);
+    auto face = std::make_shared<DataFaceDIY>(video.get());
+    ASSERT_TRUE(face->Pipeline());
+    struct Step {
+        float time;
+        int frames; // runs of the pipeline so far, less the resets
+    } steps[] = {{0.0f, 3}, {1.0f / 30.0f, 4}, {1.5f, 3}, {1.5f + 1.0f / 30.0f, 4}};
+    for (const auto& s : steps) {
+        video->AssetVideo->SeekTo(s.time, false);
+        ASSERT_TRUE(mltest::WaitFor([&] { return !video->AssetVideo->IsLoading(); }));
+        face->OnFetched(s.time);
+        EXPECT_TRUE(face->ValidFace);
+        EXPECT_EQ(face->Pipeline()->Frames, s.frames) << s.time;
+    }
+    EXPECT_EQ(face->Faces().size(), 1u);
+}
+
 TEST_F(FaceReshape, PixelsMoveTheWayAndAsFarAsTheFlowAsks) {
     // A ramp picture: red 4 x column, green 7 x row (from the top), so a sampled colour tells
     // where in the picture it came from.
