@@ -14,6 +14,7 @@
 #include "props/mesh/DataMesh.h"
 #include "props/mesh/RCMesh.h"
 #include "props/mesh/ViewMesh.h"
+#include "props/shapes/DataAISAM2.h"
 #include "props/shapes/DataClippingMask.h"
 #include "props/shapes/DataColorMask.h"
 #include "props/shapes/DataHumanClip.h"
@@ -98,6 +99,9 @@ void RegisterPropTypes() {
     Stored<DataColorMask>();
     Stored<DataHumanClip>(); // its pass is the plain copy
     Stored<DataShapeSplit>();
+    Stored<DataMaskFile>();
+    Stored<DataAISAM2>();
+    InstallSam2MaskBinder();
     Pass<RCShape>(ERenderCommand::Shape);
     Pass<RCShape2>(ERenderCommand::Shape2);
     Pass<RCColorMask>(ERenderCommand::ColorMask);
@@ -107,6 +111,8 @@ void RegisterPropTypes() {
     Ops::OPNewProp::RegisterProp(DataShapeMask::kMenuPath, &DataShapeMask::NewForMenu);
     Menu<DataClippingMask>(DataClippingMask::kMenuPath);
     Menu<DataColorMask>(DataColorMask::kMenuPath);
+    Menu<DataAISAM2>("_NewProp/_AI/_SAM2");
+    Menu<DataAISAM2>("_NewProp/_Mask/_SAM2");
     for (auto& [type, converter] : Shapes::LayerConverters::Defaults())
         Ops::OPNodeConvert::RegisterConverter(type, converter);
     // text/

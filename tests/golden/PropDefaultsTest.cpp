@@ -44,6 +44,7 @@
 #include "props/mesh/DataMesh.h"
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataClippingMask.h"
+#include "props/shapes/DataAISAM2.h"
 #include "props/shapes/DataColorMask.h"
 #include "props/shapes/DataHumanClip.h"
 #include "props/shapes/DataShapeSplit.h"
@@ -57,7 +58,10 @@
 #include "props/text/DataTextPathWarp.h"
 #include "props/text3d/DataText3D.h"
 #include "props/text3d/DataTextAnimation3D.h"
+#include "vision/face/DataFaceDIY.h"
 #include "vision/paint/DataPaint.h"
+#include "vision/paint/DataPainter.h"
+#include "vision/paint/DataRotoBrush.h"
 #include "vision/tracking/DataTracker.h"
 #include "support/Text.h"
 
@@ -173,6 +177,7 @@ const std::vector<Kind>& Kinds() {
         {"DataInnerMask", [](Node* n) { return std::make_shared<DataInnerMask>(n, kSquare); }},
         {"DataMesh", Plain<DataMesh>()},
         {"DataMoveAlongPath", Plain<DataMoveAlongPath>()},
+        {"DataFaceDIY", [](Node* n) { return std::make_shared<DataFaceDIY>(n); }},
         {"DataPaint", [](Node* n) { return std::make_shared<DataPaint>(n, 0.05f); }},
         {"DataProjectSetting", Plain<DataProjectSetting>()},
         {"DataRepeTile", Plain<DataRepeTile>()},
@@ -180,6 +185,7 @@ const std::vector<Kind>& Kinds() {
         {"DataShapeMask", [](Node* n) { return std::make_shared<DataShapeMask>(n, kSquare); }},
         {"DataShape2", [](Node* n) { return std::make_shared<DataShape2>(n, kSquare); }},
         {"DataClippingMask", [](Node* n) { return std::make_shared<DataClippingMask>(n); }},
+        {"DataAISAM2", [](Node* n) { return std::make_shared<DataAISAM2>(n); }},
         {"DataColorMask", [](Node* n) { return std::make_shared<DataColorMask>(n); }},
         {"DataHumanClip", [](Node* n) { return std::make_shared<DataHumanClip>(n); }},
         {"DataShapeSplit", [](Node*) { return std::make_shared<DataShapeSplit>(); }},
@@ -200,6 +206,10 @@ const std::vector<Kind>& Kinds() {
         {"DataTimeSlice", Plain<DataTimeSlice>()},
         {"DataTimeWarpRGB", Plain<DataTimeWarpRGB>()},
         {"DataTracker", Plain<DataTracker>()},
+        {"DataPainter", [](Node* n) { return std::make_shared<DataPainter>(n); }},
+        {"DataLiquify", [](Node* n) { return std::make_shared<DataLiquify>(n); }},
+        {"DataFlowMap", [](Node* n) { return std::make_shared<DataFlowMap>(n); }},
+        {"DataRotoBrush", [](Node* n) { return std::make_shared<DataRotoBrush>(n); }},
         {"DataTransform", Plain<DataTransform>()},
     };
     return kinds;
