@@ -103,8 +103,9 @@ void Publish(qv_sfm* s, const Problem& p) {
             }
         if (!count) continue;
         const cv::Vec3d pos = kFlip * t.point;
-        points.push_back({qv_sfm_point{first, float(pos[0]), float(pos[1]), float(pos[2]), float(std::sqrt(sum / count))},
-                          t.features});
+        points.push_back(
+            {qv_sfm_point{first, float(pos[0]), float(pos[1]), float(pos[2]), float(std::sqrt(sum / count))},
+             t.features});
     }
     std::stable_sort(points.begin(), points.end(),
                      [](const auto& a, const auto& b) { return a.first.rmse < b.first.rmse; });

@@ -31,15 +31,15 @@ void qv_tracker_free(qv_tracker* t);
 
 // ---- Optical flow -----------------------------------------------------------------------------
 typedef struct qv_of_params {
-    float alpha;           // weight of the smoothness term (0.01 is the usual value)
-    int outer_iterations;  // refinement passes per pyramid level
-    int cg_iterations;     // inner solver iterations per pass
-    float ratio;           // pyramid scale between levels (0.5; the patch search sets its own)
-    float smoothness;      // weight of the gradient-constancy term
-    int min_width;         // the coarsest level is at least this wide (kept for stored settings)
-    int inner_iterations;  // fixed-point iterations inside a pass
-    int gaussian;          // smoothing width of the final field in flow pixels (0: none)
-    int w, h;              // size at which the flow is computed
+    float alpha;          // weight of the smoothness term (0.01 is the usual value)
+    int outer_iterations; // refinement passes per pyramid level
+    int cg_iterations;    // inner solver iterations per pass
+    float ratio;          // pyramid scale between levels (0.5; the patch search sets its own)
+    float smoothness;     // weight of the gradient-constancy term
+    int min_width;        // the coarsest level is at least this wide (kept for stored settings)
+    int inner_iterations; // fixed-point iterations inside a pass
+    int gaussian;         // smoothing width of the final field in flow pixels (0: none)
+    int w, h;             // size at which the flow is computed
 } qv_of_params;
 
 // Dense flow from frame a to frame b (RGB24, src_w x src_h), computed at params->w x params->h.

@@ -78,7 +78,8 @@ extern "C" int qv_tracker_begin(qv_tracker* t, const uint8_t* rgb) {
     return 1;
 }
 
-extern "C" int qv_tracker_track(qv_tracker* t, const uint8_t* rgb, const uint8_t* mask_rgba, int type, float params[4]) {
+extern "C" int qv_tracker_track(qv_tracker* t, const uint8_t* rgb, const uint8_t* mask_rgba, int type,
+                                float params[4]) {
     if (!t || !rgb || !params || t->reference.empty()) return 0;
     if (type < QV_MOTION_TRANSLATION || type > QV_MOTION_SIMILARITY_NOROT) return 0;
     const cv::Mat cur = Grey(rgb, t->w, t->h);

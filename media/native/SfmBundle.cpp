@@ -18,7 +18,8 @@ namespace {
 
 struct Reprojection {
     double u, v, cx, cy;
-    template <typename T> bool operator()(const T* rot, const T* trans, const T* focal, const T* point, T* res) const {
+    template <typename T>
+    bool operator()(const T* rot, const T* trans, const T* focal, const T* point, T* res) const {
         T p[3];
         ceres::AngleAxisRotatePoint(rot, point, p);
         p[0] += trans[0];

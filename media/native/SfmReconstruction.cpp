@@ -58,8 +58,8 @@ std::vector<std::pair<int, int>> MatchPair(const View& a, const View& b, const S
 cv::Matx34d Projection(const Camera& c) {
     cv::Matx33d r;
     cv::Rodrigues(c.rvec, r);
-    return {r(0, 0), r(0, 1), r(0, 2), c.tvec[0], r(1, 0), r(1, 1), r(1, 2), c.tvec[1],
-            r(2, 0), r(2, 1), r(2, 2), c.tvec[2]};
+    return {r(0, 0), r(0, 1),   r(0, 2), c.tvec[0], r(1, 0), r(1, 1),
+            r(1, 2), c.tvec[1], r(2, 0), r(2, 1),   r(2, 2), c.tvec[2]};
 }
 
 cv::Vec3d Centre(const Camera& c) {
@@ -83,12 +83,14 @@ bool Triangulate(Problem& p, Track& t) {
     const Feature a = seen.front(), b = seen.back();
     const cv::Point2d na = Normalised(p, a), nb = Normalised(p, b);
     cv::Mat pts4;
-    cv::triangulatePoints(cv::Mat(Projection(p.cameras[size_t(a.first)])), cv::Mat(Projection(p.cameras[size_t(b.first)])),
-                          cv::Mat(cv::Matx21d(na.x, na.y)), cv::Mat(cv::Matx21d(nb.x, nb.y)), pts4);
+    cv::triangulatePoints(cv::Mat(Projection(p.cameras[size_t(a.first)])),
+                          cv::Mat(Projection(p.cameras[size_t(b.first)])), cv::Mat(cv::Matx21d(na.x, na.y)),
+                          cv::Mat(cv::Matx21d(nb.x, nb.y)), pts4);
     const double wq = pts4.at<double>(3, 0);
     if (std::abs(wq) < 1e-12) return false;
     t.point = cv::Vec3d(pts4.at<double>(0, 0) / wq, pts4.at<double>(1, 0) / wq, pts4.at<double>(2, 0) / wq);
-    const cv::Vec3d ra = t.point - Centre(p.cameras[size_t(a.first)]), rb = t.point - Centre(p.cameras[size_t(b.first)]);
+    const cv::Vec3d ra = t.point - Centre(p.cameras[size_t(a.first)]),
+                    rb = t.point - Centre(p.cameras[size_t(b.first)]);
     const double cosAngle = ra.dot(rb) / (cv::norm(ra) * cv::norm(rb) + 1e-12);
     if (cosAngle > std::cos(1.0 * CV_PI / 180.0)) return false;
     for (const Feature& f : seen)

@@ -58,7 +58,8 @@ inline double Noise(double x, double y, unsigned seed) {
     double u = x - fx, v = y - fy;
     u = u * u * (3 - 2 * u);
     v = v * v * (3 - 2 * v);
-    return (hash(i, j) * (1 - u) + hash(i + 1, j) * u) * (1 - v) + (hash(i, j + 1) * (1 - u) + hash(i + 1, j + 1) * u) * v;
+    return (hash(i, j) * (1 - u) + hash(i + 1, j) * u) * (1 - v) +
+           (hash(i, j + 1) * (1 - u) + hash(i + 1, j + 1) * u) * v;
 }
 
 struct Pose {

@@ -103,7 +103,8 @@ TEST(OpticalFlow, InBetweenFrameBeatsTheBlend) {
         int n = 0;
         for (int y = 12; y < h - 12; ++y)
             for (int x = 12; x < w - 12; ++x)
-                for (int k = 0; k < 3; ++k, ++n) e += std::abs(int(img[(size_t(y) * w + x) * 3 + k]) - int(mid[(size_t(y) * w + x) * 3 + k]));
+                for (int k = 0; k < 3; ++k, ++n)
+                    e += std::abs(int(img[(size_t(y) * w + x) * 3 + k]) - int(mid[(size_t(y) * w + x) * 3 + k]));
         return e / n;
     };
     const double flowError = error(made), blendError = error(blend);
@@ -121,7 +122,8 @@ TEST(OpticalFlow, InBetweenFrameBeatsTheBlend) {
     std::vector<float> abh(size_t(half.w) * half.h * 2), bah(abh.size());
     ASSERT_EQ(qv_of_compute(&half, a.data(), b.data(), w, h, abh.data()), 1);
     ASSERT_EQ(qv_of_compute(&half, b.data(), a.data(), w, h, bah.data()), 1);
-    ASSERT_EQ(qv_of_interpolate(a.data(), b.data(), w, h, abh.data(), bah.data(), half.w, half.h, 0.5f, made.data()), 1);
+    ASSERT_EQ(qv_of_interpolate(a.data(), b.data(), w, h, abh.data(), bah.data(), half.w, half.h, 0.5f, made.data()),
+              1);
     EXPECT_LT(error(made), blendError * 0.6);
     EXPECT_EQ(qv_of_compute(nullptr, a.data(), b.data(), w, h, ab.data()), 0);
 }
