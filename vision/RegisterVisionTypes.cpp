@@ -1,7 +1,11 @@
 #include "vision/RegisterVisionTypes.h"
 
 #include "vision/paint/DataPaint.h"
+#include "ops/OPNewProp.h"
+#include "vision/tracking/DataMotion.h"
+#include "vision/tracking/DataMotionTracker.h"
 #include "vision/tracking/DataTracker.h"
+#include "vision/tracking/DataTracking.h"
 
 namespace Quorvel {
 
@@ -10,6 +14,10 @@ void RegisterVisionTypes() {
     (void)Data::DataMotion::StaticType();
     (void)Data::DataTracking::StaticType();
     (void)Data::DataTracker::StaticType();
+    (void)Data::DataMotionTracker::StaticType();
+    Ops::OPNewProp::RegisterProp(Data::DataMotionTracker::kMotionTrackerMenu,
+                                 &Data::DataMotionTracker::NewMotionTracker);
+    Ops::OPNewProp::RegisterProp(Data::DataMotionTracker::kStabilizerMenu, &Data::DataMotionTracker::NewStabilizer);
 }
 
 } // namespace Quorvel

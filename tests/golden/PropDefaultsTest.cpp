@@ -58,6 +58,7 @@
 #include "props/text3d/DataText3D.h"
 #include "props/text3d/DataTextAnimation3D.h"
 #include "vision/paint/DataPaint.h"
+#include "vision/tracking/DataMotionTracker.h"
 #include "vision/tracking/DataTracker.h"
 #include "support/Text.h"
 
@@ -199,6 +200,10 @@ const std::vector<Kind>& Kinds() {
         {"DataTimeRemapFrozen", [](Node* n) { return std::make_shared<DataTimeRemap>(n, true); }},
         {"DataTimeSlice", Plain<DataTimeSlice>()},
         {"DataTimeWarpRGB", Plain<DataTimeWarpRGB>()},
+        {"DataMotionTracker",
+         [](Node* n) { return std::make_shared<DataMotionTracker>(n, DataMotionTracker::EType::MotionTracker); }},
+        {"DataStabilizer",
+         [](Node* n) { return std::make_shared<DataMotionTracker>(n, DataMotionTracker::EType::Stabilizer); }},
         {"DataTracker", Plain<DataTracker>()},
         {"DataTransform", Plain<DataTransform>()},
     };

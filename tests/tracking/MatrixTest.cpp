@@ -13,7 +13,8 @@ namespace {
 
 Matrix M(std::vector<std::vector<double>> rows) { return Matrix(rows); }
 
-template <typename E, typename F> std::string MessageOf(F&& f) {
+template <typename E, typename F>
+std::string MessageOf(F&& f) {
     try {
         f();
     } catch (const E& e) {
@@ -34,7 +35,10 @@ TEST(Matrix, FactoriesShapesAndEquality) {
     b(1, 1) += 1e-8;
     EXPECT_FALSE(a.Equals(b));
     EXPECT_TRUE(Matrix::Random(2, 3, 42).Equals(Matrix::Random(2, 3, 42)));
-    EXPECT_EQ(MessageOf<std::runtime_error>([] { Matrix::Create(2, 2, {1, 2, 3}); }), "输入的元素与设置的矩阵大小不匹配");
+    EXPECT_EQ(MessageOf<std::runtime_error>([] {
+                  Matrix::Create(2, 2, {1, 2, 3});
+              }),
+              "输入的元素与设置的矩阵大小不匹配");
     EXPECT_THROW((void)a(2, 0), std::out_of_range);
 
     // A matrix over an array shares it.
@@ -52,9 +56,13 @@ TEST(Matrix, ReshapeTilingJoinsAndRowAccess) {
     EXPECT_TRUE(a.ReShape(3, 2, Matrix::EOrder::C).Equals(M({{1, 2}, {3, 4}, {5, 6}})));
     EXPECT_TRUE(M({{1, 2}}).RepMat(2, 2).Equals(M({{1, 2, 1, 2}, {1, 2, 1, 2}})));
     EXPECT_TRUE(Matrix::rBind({a, a}).Equals(M({{1, 2, 3}, {4, 5, 6}, {1, 2, 3}, {4, 5, 6}})));
-    EXPECT_EQ(MessageOf<std::invalid_argument>([&] { Matrix::rBind({a, Matrix::Ones(1, 2)}); }),
+    EXPECT_EQ(MessageOf<std::invalid_argument>([&] {
+                  Matrix::rBind({a, Matrix::Ones(1, 2)});
+              }),
               "进行纵向拼接的矩阵的列数必须相同");
-    EXPECT_EQ(MessageOf<std::invalid_argument>([&] { Matrix::cBind({a, Matrix::Ones(1, 2)}); }),
+    EXPECT_EQ(MessageOf<std::invalid_argument>([&] {
+                  Matrix::cBind({a, Matrix::Ones(1, 2)});
+              }),
               "进行横向拼接的矩阵的行数必须相同");
     EXPECT_EQ(a.GetDiagonal(false), (std::vector<double>{3, 5}));
     // One value too few: the values it has are written, then it fails.
@@ -117,7 +125,8 @@ TEST(Matrix, DecompositionsAndEigenvalues) {
     EXPECT_TRUE((qr.Q.Transpose() * qr.Q).Equals(Matrix::Eye(4)));
     for (int i = 1; i < 4; ++i)
         for (int j = 0; j < std::min(i, 3); ++j) EXPECT_NEAR(qr.R(i, j), 0.0, 1e-12);
-    EXPECT_EQ(MessageOf<std::runtime_error>([] { (void)Matrix::Ones(2, 3).QR(); }), "进行QR变换的矩阵的行数需要大于等于列数");
+    EXPECT_EQ(MessageOf<std::runtime_error>([] { (void)Matrix::Ones(2, 3).QR(); }),
+              "进行QR变换的矩阵的行数需要大于等于列数");
 
     MatrixEigenValue rot = M({{0, -1}, {1, 0}}).Eigen();
     EXPECT_EQ(rot.Real, (std::vector<double>{0, 0}));
@@ -136,7 +145,9 @@ TEST(Matrix, DecompositionsAndEigenvalues) {
         for (int j = 0; j < i - 1; ++j) EXPECT_EQ(h(i, j), 0.0);
     EXPECT_EQ(MessageOf<std::runtime_error>([] { (void)Matrix::Ones(2, 3).HessenBerg(); }),
               "约化为HessenBerg矩阵的矩阵必须是方阵");
-    EXPECT_EQ(MessageOf<std::runtime_error>([] { (void)M({{1, 2, 3}, {4, 5, 6}, {7, 8, 10}}).Eigen(0, 1e-12); }),
+    EXPECT_EQ(MessageOf<std::runtime_error>([] {
+                  (void)M({{1, 2, 3}, {4, 5, 6}, {7, 8, 10}}).Eigen(0, 1e-12);
+              }),
               "迭代了0次，可还是没解出来……");
 }
 
@@ -153,7 +164,10 @@ TEST(Matrix, SolversAndRegression) {
     Matrix singular = M({{1, 2}, {2, 4}});
     std::vector<double> sb{1, 2};
     EXPECT_EQ(MessageOf<std::runtime_error>([&] { GaussElimination::Solve(singular, sb); }), "求解失败……");
-    EXPECT_EQ(MessageOf<std::invalid_argument>([&] { Matrix r = Matrix::Ones(2, 3); GaussElimination::Solve(r, sb); }),
+    EXPECT_EQ(MessageOf<std::invalid_argument>([&] {
+                  Matrix r = Matrix::Ones(2, 3);
+                  GaussElimination::Solve(r, sb);
+              }),
               "系数矩阵的行数与列数必须相等");
 
     EXPECT_EQ(ConjugateGradient::Solve(Matrix::Eye(3), {1, 2, 3}), (std::vector<double>{1, 2, 3}));

@@ -77,13 +77,16 @@ Matrix& Matrix::operator=(const Matrix& other) {
 }
 
 Matrix Matrix::Create(int nRows, int nCols, const std::vector<double>& values) {
-    if (nRows < 0 || nCols < 0 || values.size() != size_t(nRows) * size_t(nCols)) throw std::runtime_error(kSizeMismatch);
+    if (nRows < 0 || nCols < 0 || values.size() != size_t(nRows) * size_t(nCols))
+        throw std::runtime_error(kSizeMismatch);
     return Matrix(nRows, nCols, std::make_shared<std::vector<double>>(values));
 }
 
 Matrix Matrix::Zeros(int nRows, int nCols) { return Matrix(nRows, nCols, NewStorage(size_t(nRows) * size_t(nCols))); }
 
-Matrix Matrix::Ones(int nRows, int nCols) { return Matrix(nRows, nCols, NewStorage(size_t(nRows) * size_t(nCols), 1.0)); }
+Matrix Matrix::Ones(int nRows, int nCols) {
+    return Matrix(nRows, nCols, NewStorage(size_t(nRows) * size_t(nCols), 1.0));
+}
 
 Matrix Matrix::Eye(int nRows, int nCols) {
     Matrix m = Zeros(nRows, nCols);
@@ -258,19 +261,31 @@ Matrix operator+(const Matrix& a, const Matrix& b) { return MatrixComputation::A
 Matrix operator-(const Matrix& a, const Matrix& b) { return MatrixComputation::Subtract(a, b); }
 Matrix operator*(const Matrix& a, const Matrix& b) { return MatrixComputation::Multiply(a, b); }
 Matrix operator/(const Matrix& a, const Matrix& b) { return MatrixComputation::Divide(a, b); }
-Matrix operator+(const Matrix& m, double s) { return m.Map([s](double v) { return v + s; }); }
+Matrix operator+(const Matrix& m, double s) {
+    return m.Map([s](double v) { return v + s; });
+}
 Matrix operator+(double s, const Matrix& m) { return m + s; }
-Matrix operator-(const Matrix& m, double s) { return m.Map([s](double v) { return v - s; }); }
-Matrix operator-(double s, const Matrix& m) { return m.Map([s](double v) { return s - v; }); }
-Matrix operator*(const Matrix& m, double s) { return m.Map([s](double v) { return v * s; }); }
+Matrix operator-(const Matrix& m, double s) {
+    return m.Map([s](double v) { return v - s; });
+}
+Matrix operator-(double s, const Matrix& m) {
+    return m.Map([s](double v) { return s - v; });
+}
+Matrix operator*(const Matrix& m, double s) {
+    return m.Map([s](double v) { return v * s; });
+}
 Matrix operator*(double s, const Matrix& m) { return m * s; }
 Matrix operator/(const Matrix& m, double s) { return m * (1.0 / s); }
 Matrix operator/(double s, const Matrix& m) { return m.Inverse() * s; }
 
 std::string MatrixLU::ToString() const { return L.ToString() + "\r\n" + U.ToString(); }
-std::string MatrixLU::ToString(const std::string& format) const { return L.ToString(format) + "\r\n" + U.ToString(format); }
+std::string MatrixLU::ToString(const std::string& format) const {
+    return L.ToString(format) + "\r\n" + U.ToString(format);
+}
 std::string MatrixQR::ToString() const { return Q.ToString() + "\r\n" + R.ToString(); }
-std::string MatrixQR::ToString(const std::string& format) const { return Q.ToString(format) + "\r\n" + R.ToString(format); }
+std::string MatrixQR::ToString(const std::string& format) const {
+    return Q.ToString(format) + "\r\n" + R.ToString(format);
+}
 
 std::vector<Complex> MatrixEigenValue::ComplexArray() const {
     std::vector<Complex> out;
@@ -279,7 +294,8 @@ std::vector<Complex> MatrixEigenValue::ComplexArray() const {
 }
 
 namespace {
-template <typename T> T ReadLittle(std::istream& in) {
+template <typename T>
+T ReadLittle(std::istream& in) {
     unsigned char b[sizeof(T)];
     if (!in.read(reinterpret_cast<char*>(b), sizeof b)) throw std::out_of_range("end of stream");
     std::uint64_t bits = 0;
@@ -312,11 +328,13 @@ Matrix MatrixIO::Load(std::istream& reader) {
 void Utility::Swap(std::vector<double>& a, size_t i, size_t j) { std::swap(a.at(i), a.at(j)); }
 
 void Utility::SwapRow(std::vector<double>& a, int nCols, int r1, int r2) {
-    for (int c = 0; c < nCols; ++c) Swap(a, size_t(r1) * size_t(nCols) + size_t(c), size_t(r2) * size_t(nCols) + size_t(c));
+    for (int c = 0; c < nCols; ++c)
+        Swap(a, size_t(r1) * size_t(nCols) + size_t(c), size_t(r2) * size_t(nCols) + size_t(c));
 }
 
 void Utility::SwapColumn(std::vector<double>& a, int nRows, int nCols, int c1, int c2) {
-    for (int r = 0; r < nRows; ++r) Swap(a, size_t(r) * size_t(nCols) + size_t(c1), size_t(r) * size_t(nCols) + size_t(c2));
+    for (int r = 0; r < nRows; ++r)
+        Swap(a, size_t(r) * size_t(nCols) + size_t(c1), size_t(r) * size_t(nCols) + size_t(c2));
 }
 
 } // namespace QVLab::Mathematics

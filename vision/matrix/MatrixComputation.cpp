@@ -136,18 +136,12 @@ int Matrix::Rank() const { return MatrixComputation::Rank(*this); }
 
 Matrix Matrix::Power(int e) const {
     switch (e) {
-    case 0:
-        return Eye(rows_, cols_);
-    case 1:
-        return Clone();
-    case 2:
-        return *this * *this;
-    case 3:
-        return (*this * *this) * *this;
-    case -1:
-        return Inverse();
-    default:
-        break;
+    case 0: return Eye(rows_, cols_);
+    case 1: return Clone();
+    case 2: return *this * *this;
+    case 3: return (*this * *this) * *this;
+    case -1: return Inverse();
+    default: break;
     }
     if (e < -1) return Inverse().Power(-e);
     const Matrix p = Power(e / 2);

@@ -19,7 +19,9 @@ GaussElimination::GaussElimination(Matrix& A, std::vector<double>& B, bool Creat
     }
 }
 
-std::vector<double> GaussElimination::Solve(Matrix& A, std::vector<double>& B) { return GaussElimination(A, B, true).X; }
+std::vector<double> GaussElimination::Solve(Matrix& A, std::vector<double>& B) {
+    return GaussElimination(A, B, true).X;
+}
 
 void GaussElimination::SolveInPlace(Matrix& a, std::vector<double>& b) {
     if (a.RowCount() != a.ColumnCount()) throw std::invalid_argument("系数矩阵的行数与列数必须相等");
