@@ -15,6 +15,7 @@
 #include "model/playback/FetchManager.h"
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
+#include "vision/tracking/TrackingUpdater.h"
 
 #include <cmath>
 #include <exception>
@@ -88,6 +89,7 @@ void App::StepManagers() {
 }
 
 void App::LateUpdate() {
+    Guarded("TrackingUpdater.Update", [] { Logic::TrackingUpdater::Main().Update(); });
     CheckPickingWatchdog();
     CheckOrientation();
 }

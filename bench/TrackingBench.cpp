@@ -21,8 +21,8 @@ const std::vector<std::vector<std::uint8_t>>& SquareClip() {
         std::vector<std::vector<std::uint8_t>> out;
         for (int i = 0; i < 120; ++i) {
             const double a = 2.0 * 3.14159265358979 * i / 120.0;
-            out.push_back(Synthetic::Bytes(Synthetic::SquareFrame(background, patch, 540 + 300 * std::sin(a),
-                                                                  260 + 180 * std::sin(2 * a))));
+            out.push_back(Synthetic::Bytes(
+                Synthetic::SquareFrame(background, patch, 540 + 300 * std::sin(a), 260 + 180 * std::sin(2 * a))));
         }
         return out;
     }();

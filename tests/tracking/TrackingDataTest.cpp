@@ -77,7 +77,8 @@ TEST(TrackingData, RemoveAfterKeepsOrDropsTheMotionAtTheTime) {
     };
     for (const Case& c : {Case{true, 3}, Case{false, 2}}) {
         DataTracking r = Record();
-        for (float t : {0.0f, 0.5f, 1.00005f, 2.0f}) r.Add(std::make_shared<DataMotion>(EMotionType::Translation, t, WarpParams4{}));
+        for (float t : {0.0f, 0.5f, 1.00005f, 2.0f})
+            r.Add(std::make_shared<DataMotion>(EMotionType::Translation, t, WarpParams4{}));
         r.RemoveAfter(1.0f, c.keep);
         EXPECT_EQ(r.Motion.size(), c.left) << c.keep;
     }

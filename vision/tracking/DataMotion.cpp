@@ -17,14 +17,10 @@ QV_SERIAL_REGISTER(DataMotion, "Quorvel.Data.DataMotion", Engine::Serial::Object
 
 const char* MotionTypeLabel(EMotionType type) {
     switch (type) {
-    case EMotionType::Translation:
-        return "_motion_pos";
-    case EMotionType::Euclidean:
-        return "_motion_pos_rot";
-    case EMotionType::Similarity:
-        return "_motion_pos_rot_scale";
-    case EMotionType::SimilarityNoRot:
-        return "_motion_pos_scale";
+    case EMotionType::Translation: return "_motion_pos";
+    case EMotionType::Euclidean: return "_motion_pos_rot";
+    case EMotionType::Similarity: return "_motion_pos_rot_scale";
+    case EMotionType::SimilarityNoRot: return "_motion_pos_scale";
     }
     return "";
 }
@@ -49,9 +45,7 @@ Matrix DataMotion::CreateMat(EMotionType type, const WarpParams4& wps) {
     m(0, 2) = wps[0];
     m(1, 2) = wps[1];
     switch (type) {
-    case EMotionType::Translation:
-        m(0, 0) = m(1, 1) = 1.0;
-        break;
+    case EMotionType::Translation: m(0, 0) = m(1, 1) = 1.0; break;
     case EMotionType::Euclidean: {
         const double t = wps[2];
         m(0, 0) = std::cos(t);
@@ -66,8 +60,7 @@ Matrix DataMotion::CreateMat(EMotionType type, const WarpParams4& wps) {
         m(0, 1) = -double(wps[3]);
         m(1, 0) = wps[3];
         break;
-    default:
-        return Matrix::Zeros(3, 3);
+    default: return Matrix::Zeros(3, 3);
     }
     m(2, 2) = 1.0;
     return m;

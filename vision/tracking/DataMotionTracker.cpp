@@ -15,7 +15,9 @@ DataMotionTracker::DataMotionTracker(Logic::NodeBase* node, EType type) : DataTr
     ParamTable t(*this);
     t.Choice("_shape_type", 1, {"_Ellipse", "_Rectangle", "_PenTool"}).Influence();
     t.Add(std::make_shared<PPath>("_shape_path", this)).ShownWhen("_shape_type", {2}).Influence();
-    t.Vec2("_shape_center", {0.5f, 0.5f}, glm::vec2(-1.0f), glm::vec2(1.0f)).ShownWhen("_shape_type", {0, 1}).Influence();
+    t.Vec2("_shape_center", {0.5f, 0.5f}, glm::vec2(-1.0f), glm::vec2(1.0f))
+        .ShownWhen("_shape_type", {0, 1})
+        .Influence();
     t.Vec2("_shape_size", {0.1f, 0.1f}, glm::vec2(0.0f), glm::vec2(2.0f))
         .ShownWhen("_shape_type", {0, 1})
         .Clamp()

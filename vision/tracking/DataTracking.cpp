@@ -76,17 +76,10 @@ glm::vec2 DataTracking::ToTexSpace(glm::vec2 uv) const {
     const glm::vec2 n = Size();
     float x = (uv.x - 0.5f) / n.x + 0.5f, y = (uv.y - 0.5f) / n.y + 0.5f;
     switch (AssetRotation) {
-    case 90:
-        std::tie(x, y) = std::make_pair(1.0f - y, x);
-        break;
-    case 180:
-        std::tie(x, y) = std::make_pair(1.0f - x, 1.0f - y);
-        break;
-    case 270:
-        std::tie(x, y) = std::make_pair(y, 1.0f - x);
-        break;
-    default:
-        break;
+    case 90: std::tie(x, y) = std::make_pair(1.0f - y, x); break;
+    case 180: std::tie(x, y) = std::make_pair(1.0f - x, 1.0f - y); break;
+    case 270: std::tie(x, y) = std::make_pair(y, 1.0f - x); break;
+    default: break;
     }
     return {x * AssetSize.x, (1.0f - y) * AssetSize.y};
 }
@@ -95,17 +88,10 @@ glm::vec2 DataTracking::ToUVSpace(glm::vec2 pos) const {
     float x = AssetSize.x != 0.0f ? pos.x / AssetSize.x : 0.0f;
     float y = AssetSize.y != 0.0f ? 1.0f - pos.y / AssetSize.y : 1.0f;
     switch (AssetRotation) {
-    case 90:
-        std::tie(x, y) = std::make_pair(y, 1.0f - x);
-        break;
-    case 180:
-        std::tie(x, y) = std::make_pair(1.0f - x, 1.0f - y);
-        break;
-    case 270:
-        std::tie(x, y) = std::make_pair(1.0f - y, x);
-        break;
-    default:
-        break;
+    case 90: std::tie(x, y) = std::make_pair(y, 1.0f - x); break;
+    case 180: std::tie(x, y) = std::make_pair(1.0f - x, 1.0f - y); break;
+    case 270: std::tie(x, y) = std::make_pair(1.0f - y, x); break;
+    default: break;
     }
     const glm::vec2 n = Size();
     return {(x - 0.5f) * n.x + 0.5f, (y - 0.5f) * n.y + 0.5f};
@@ -119,17 +105,13 @@ glm::vec2 DataTracking::Apply(glm::vec2 pos, int last, bool byTime) const {
         if (!m || (byTime && m->Time > t)) continue;
         const WarpParams4 w = m->Params();
         switch (m->Type) {
-        case EMotionType::Translation:
-            p += glm::vec2(w[0], w[1]);
-            break;
+        case EMotionType::Translation: p += glm::vec2(w[0], w[1]); break;
         case EMotionType::Euclidean: {
             const float c = std::cos(w[2]), s = std::sin(w[2]);
             p = glm::vec2(p.x * c - p.y * s + w[0], p.x * s + p.y * c + w[1]);
             break;
         }
-        default:
-            p = glm::vec2(p.x * (1.0f + w[2]) - p.y * w[3] + w[0], p.x * w[3] + p.y * (1.0f + w[2]) + w[1]);
-            break;
+        default: p = glm::vec2(p.x * (1.0f + w[2]) - p.y * w[3] + w[0], p.x * w[3] + p.y * (1.0f + w[2]) + w[1]); break;
         }
     }
     return ToUVSpace(p + AssetSize * 0.5f);

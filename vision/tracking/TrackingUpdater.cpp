@@ -64,8 +64,8 @@ bool TrackingUpdater::Begin(Data::DataTracker& data, NodeMediaVideo& video, Plac
         Engine::Log::Error("tracking: can't open the layer's video");
         return false;
     }
-    qv_tracker* tracker =
-        qv_tracker_create(decoder->Width, decoder->Height, kMaxIterations, MinCorrelation(data.Tolerance));
+    qv_tracker* tracker = qv_tracker_create(decoder->Width, decoder->Height, kMaxIterations,
+                                            MinCorrelation(data.Tolerance));
     if (!tracker) return false;
     data_ = &data;
     video_ = &video;
@@ -73,7 +73,8 @@ bool TrackingUpdater::Begin(Data::DataTracker& data, NodeMediaVideo& video, Plac
     decoder_ = std::move(decoder);
     tracker_ = tracker;
     frame_ = 0;
-    curTime_ = startTime_ = video.GetCurTime();
+    curTime_ = startTime_ = trackedTime_ = video.GetCurTime();
+    lastFrameTime_ = -1.0;
     if (!data.TrackingData) data.TrackingData = std::make_shared<Data::DataTracking>();
     auto& record = *data.TrackingData;
     record.Node = &video;
@@ -108,11 +109,14 @@ std::string TrackingUpdater::Fetch(StateProcess& s) {
     }
     if (decoder_->IsLoading()) return "_Fetch";
     const std::uint8_t* frame = decoder_->dataPtr();
-    if (!frame) {
+    // Past the clip's last frame the decoder holds that frame again: the clip has ended.
+    const bool repeated = frame_ > 1 && decoder_->CurFrameTime() <= lastFrameTime_;
+    if (!frame || repeated) {
         Engine::Log::Info("tracking finished due to meet time end");
         Stop();
         return "_None";
     }
+    lastFrameTime_ = decoder_->CurFrameTime();
     data_->TrackingData->CurTrackingTime = curTime_;
     frameBytes_.assign(frame, frame + size_t(decoder_->Width) * size_t(decoder_->Height) * 3);
     if (!data_->TrackMask(decoder_->Width, decoder_->Height, placement_.aspect, mask_)) {
@@ -129,6 +133,7 @@ std::string TrackingUpdater::Track(StateProcess& s) {
         // The first frame is the reference; its motion is the identity.
         qv_tracker_begin(tracker_, frameBytes_.data());
         record.Add(std::make_shared<Data::DataMotion>(data_->MotionType, curTime_, Data::WarpParams4{0, 0, 0, 0}));
+        trackedTime_ = curTime_;
         ++frame_;
         return "_Fetch";
     }
@@ -155,6 +160,7 @@ std::string TrackingUpdater::Track(StateProcess& s) {
     }
     record.Add(std::make_shared<Data::DataMotion>(data_->MotionType, curTime_,
                                                   Data::WarpParams4{params_[0], params_[1], params_[2], params_[3]}));
+    trackedTime_ = curTime_;
     curTime_ += decoder_->FPS > 0.0f ? 1.0f / decoder_->FPS : 1.0f / 30.0f;
     ++frame_;
     return "_Fetch";
@@ -176,8 +182,10 @@ void TrackingUpdater::Stop() {
     if (!Running()) return;
     Release();
     if (video_) {
-        // The layer shows the last tracked frame.
-        video_->LocalTime = video_->CCurTime = data_ && data_->TrackingData ? data_->TrackingData->CurTrackingTime : curTime_;
+        // The layer shows the last frame whose motion is recorded (a frame being measured when
+        // the track stopped is not), so a new track from there continues the chain.
+        if (data_ && data_->TrackingData) data_->TrackingData->CurTrackingTime = trackedTime_;
+        video_->LocalTime = video_->CCurTime = trackedTime_;
         if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
         QV_PENDING("time bar indicator at the last tracked frame");
     }

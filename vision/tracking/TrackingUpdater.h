@@ -74,6 +74,8 @@ private:
     qv_tracker* tracker_ = nullptr;
     int frame_ = 0;
     float curTime_ = 0.0f, startTime_ = 0.0f;
+    float trackedTime_ = 0.0f;    // time of the last recorded motion
+    double lastFrameTime_ = -1.0; // media time of the last decoded frame
     std::vector<std::uint8_t> frameBytes_, mask_;
     Native::MediaTask task_{"region tracking"};
     std::atomic<int> result_{-1}; // -1 running, 0 lost, 1 measured
