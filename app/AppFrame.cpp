@@ -15,6 +15,7 @@
 #include "model/playback/FetchManager.h"
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
+#include "vision/tracking/SFMUpdater.h"
 #include "vision/tracking/TrackingUpdater.h"
 
 #include <cmath>
@@ -90,6 +91,7 @@ void App::StepManagers() {
 
 void App::LateUpdate() {
     Guarded("TrackingUpdater.Update", [] { Logic::TrackingUpdater::Main().Update(); });
+    Guarded("SFMUpdater.Update", [] { Logic::SFMUpdater::Main().Update(); });
     CheckPickingWatchdog();
     CheckOrientation();
 }

@@ -58,6 +58,8 @@
 #include "props/text3d/DataText3D.h"
 #include "props/text3d/DataTextAnimation3D.h"
 #include "vision/paint/DataPaint.h"
+#include "vision/tracking/DataCameraTracker.h"
+#include "vision/tracking/DataCameraTracker.h"
 #include "vision/tracking/DataMotionTracker.h"
 #include "vision/tracking/DataTracker.h"
 #include "support/Text.h"
@@ -200,6 +202,7 @@ const std::vector<Kind>& Kinds() {
         {"DataTimeRemapFrozen", [](Node* n) { return std::make_shared<DataTimeRemap>(n, true); }},
         {"DataTimeSlice", Plain<DataTimeSlice>()},
         {"DataTimeWarpRGB", Plain<DataTimeWarpRGB>()},
+        {"DataCameraTracker", [](Node* n) { return std::make_shared<DataCameraTracker>(n); }},
         {"DataMotionTracker",
          [](Node* n) { return std::make_shared<DataMotionTracker>(n, DataMotionTracker::EType::MotionTracker); }},
         {"DataStabilizer",

@@ -48,7 +48,8 @@ const fs::path& SquareClip() {
         e.pixel_format = QV_PIXEL_RGB24;
         qv_enc* enc = qv_enc_open(&e);
         for (int i = 0; enc && i < kFrames; ++i) {
-            const auto bytes = Synthetic::Bytes(Synthetic::SquareFrame(background, patch, SquareAt(i).x, SquareAt(i).y));
+            const auto bytes = Synthetic::Bytes(
+                Synthetic::SquareFrame(background, patch, SquareAt(i).x, SquareAt(i).y));
             qv_enc_frame(enc, i, bytes.data(), nullptr, 0);
         }
         if (enc) qv_enc_close(enc);
