@@ -74,7 +74,8 @@ TEST(CameraSolveData, FilteredPointsAndTheStoredForm) {
         p->RMSE = float(i);
         points.push_back(p);
     }
-    SfmData d(points, {Camera(0, {0, 0, 0}, glm::quat(1, 0, 0, 0))}, "uid", {{0, 0.0}, {3, 0.1}}, 0.25, 0.5, 480, 800, 450);
+    SfmData d(points, {Camera(0, {0, 0, 0}, glm::quat(1, 0, 0, 0))}, "uid", {{0, 0.0}, {3, 0.1}}, 0.25, 0.5, 480, 800,
+              450);
     EXPECT_EQ(d.GetFilteredPoints(0.5f).size(), 25u);
     EXPECT_TRUE(d.GetFilteredPoints(0.0f).empty());
     const std::string json = Engine::Serial::Serialize(d);

@@ -56,12 +56,9 @@ SFMUpdater& SFMUpdater::Main() {
 
 int SFMUpdater::TargetShortSide(int resolution) {
     switch (resolution) {
-    case 1:
-        return 720;
-    case 2:
-        return 1080;
-    default:
-        return 520;
+    case 1: return 720;
+    case 2: return 1080;
+    default: return 520;
     }
 }
 
@@ -232,9 +229,9 @@ void SFMUpdater::Store(const Run& run) {
     data_->SfmData = std::make_shared<Data::SfmData>(std::move(points), std::move(cameras), video_->UID, run.timeMap,
                                                      run.error, completeness, run.focal, 2.0f * float(run.width),
                                                      2.0f * float(run.height));
-    Engine::Log::Info(Format("Solve Succeed:\nPoses:%.0f,Points:%.0f,", double(cameraCount), double(pointCount), 0) +
-                      Format("Width:%g,Height:%g,Error%g", data_->SfmData->SensorWidth, data_->SfmData->SensorHeight,
-                             run.error));
+    Engine::Log::Info(
+        Format("Solve Succeed:\nPoses:%.0f,Points:%.0f,", double(cameraCount), double(pointCount), 0) +
+        Format("Width:%g,Height:%g,Error%g", data_->SfmData->SensorWidth, data_->SfmData->SensorHeight, run.error));
     auto& project = OpenProject::Current();
     if (project.Root) {
         if (auto settings = project.Root->GetProp<Data::Data3DSettings>()) settings->SfmData = data_->SfmData;

@@ -89,7 +89,7 @@ private:
     double lastError_ = 0;
     std::atomic<float> progress_{0.0f};
     std::atomic<int> generation_{0};
-    std::mutex lock_;              // guards finished_
+    std::mutex lock_;               // guards finished_
     std::shared_ptr<Run> finished_; // the worker's outcome, picked up by Update
     Native::MediaTask task_{"camera solve"};
 };

@@ -82,7 +82,8 @@ void SfmData::GetCameraPose(float time, glm::vec3& pos, glm::quat& rot) {
     };
     for (size_t i = 0; i + 1 < Cameras.size(); ++i) {
         double t0 = 0, t1 = 0;
-        if (!Cameras[i] || !Cameras[i + 1] || !timeOf(Cameras[i]->frame, t0) || !timeOf(Cameras[i + 1]->frame, t1)) continue;
+        if (!Cameras[i] || !Cameras[i + 1] || !timeOf(Cameras[i]->frame, t0) || !timeOf(Cameras[i + 1]->frame, t1))
+            continue;
         if (t0 <= t && t <= t1) {
             const float c = t1 > t0 ? float(std::clamp((t - t0) / (t1 - t0), 0.0, 1.0)) : 0.0f;
             pos = glm::mix(Cameras[i]->Pos(), Cameras[i + 1]->Pos(), c);
