@@ -64,7 +64,8 @@ double ErrorTo(const std::vector<std::uint8_t>& shown, const cv::Mat& truth) {
     for (int y = 12; y < kH - 12; ++y)
         for (int x = 12; x < kW - 12; ++x)
             for (int k = 0; k < 3; ++k, ++n)
-                e += std::abs(int(shown[(size_t(y) * kW + size_t(x)) * 3 + size_t(k)]) - int(truth.at<cv::Vec3b>(y, x)[k]));
+                e += std::abs(int(shown[(size_t(y) * kW + size_t(x)) * 3 + size_t(k)]) -
+                              int(truth.at<cv::Vec3b>(y, x)[k]));
     return e / n;
 }
 

@@ -183,7 +183,7 @@ TEST(CameraSolve, RecoversTheCameraPathOfARenderedScene) {
     qv_sfm_free(s);
 }
 
-TEST(CameraSolve, FailsWithoutEnoughViewsAndStopsWhenCancelled) {
+TEST(CameraSolve, FailsWithoutEnoughViews) {
     qv_sfm* s = qv_sfm_init(64, 48, 0, 50);
     std::vector<std::uint8_t> flat(64 * 48 * 3, 90);
     EXPECT_LT(qv_sfm_solve_camera(s, 50, 5, 0.5f, 0.6f, 0, 5), 0.0) << "no views";

@@ -124,6 +124,7 @@ TEST_F(TrackingDriver, TracksTheSquareToTheEndOfTheClip) {
     EXPECT_EQ(record.Motion[1]->Time, 0.0f);
     EXPECT_EQ(record.AssetSize, glm::vec2(kW, kH));
     ExpectCentreFollows(record);
+    EXPECT_EQ(tracker->GetPath().size(), record.Motion.size() + 1);
     EXPECT_NEAR(u.Progress(), 1.0f, 0.05f);
 }
 

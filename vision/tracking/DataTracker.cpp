@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "core/Config.h"
+#include "model/nodes/DataTransform.h"
+#include "model/nodes/Node.h"
 #include "model/params/GroupParam.h"
 #include "model/params/NodeBase.h"
 #include "model/params/PEnum.h"
@@ -50,6 +53,62 @@ void DataTracker::SetMotionWarpShader(Engine::CommandBuffer& cmd) const {
     cmd.SetGlobalFloatArray("_warp_params", std::vector<float>(w.begin(), w.end()));
 }
 
+void DataTracker::SetTrackShader(Engine::CommandBuffer& cmd) const {
+    auto type = Get<PEnum>("_shape_type");
+    const float now = Node ? Node->GetCurTime() : 0.0f;
+    const int s = type ? int(type->Eval(now)) : 1;
+    const int code = s == 2 ? 4 : s; // the shape pass numbers the pen tool 4
+    int w = 0, h = 0;
+    Config::Instance().GetRes(w, h, false);
+    cmd.SetGlobalVector("_resolution", glm::vec4(float(w), float(h), 0.0f, 0.0f));
+    SetMotionWarpShader(cmd);
+    Data::DataTransform* transform = nullptr;
+    if (auto* layer = dynamic_cast<Logic::Node*>(Node)) transform = layer->Transform().get();
+    glm::mat4 space(1.0f);
+    if (TransformSpace() == ETransformSpace::Canvas && transform)
+        space = glm::inverse(transform->GetWorldTransMat(now, false));
+    cmd.SetGlobalMatrix("_shape_trans_mat", space);
+    cmd.SetGlobalInt("_shape_type", code);
+    cmd.SetGlobalInt("_shape_invert", 0);
+    const glm::vec2 ratio = transform ? transform->GetViewportFixRatio(true) : glm::vec2(0.0f);
+    cmd.SetGlobalVector("_viewport_ratio", glm::vec4(ratio, 0.0f, 0.0f));
+    const float t = TrackingData ? TrackingData->Time() : now;
+    auto center = Get<PVector2>("_shape_center");
+    const glm::vec2 c = center ? center->EvalVec2(t, true) : glm::vec2(0.5f);
+    cmd.SetGlobalVector("_shape_center", glm::vec4(c - glm::vec2(0.5f), 0.0f, 0.0f));
+    auto rotation = Get<PFloat>("_shape_rotation");
+    cmd.SetGlobalFloat("_shape_rotation", (rotation ? rotation->Eval(t, true) : 0.0f) * 0.017453292f);
+    auto scale = Get<PFloat>("_shape_scale");
+    cmd.SetGlobalFloat("_shape_scale", scale ? scale->Eval(t, true) : 1.0f);
+    cmd.SetGlobalFloat("_shape_blur", 0.0f);
+    cmd.SetGlobalFloat("_shape_inner_size", 0.0f);
+    cmd.SetGlobalColor("_fill_color", glm::vec4(1.0f));
+    if (code == 1) SetRectangleTrackShader(cmd);
+    else if (code == 0) SetEllipseTrackShader(cmd);
+}
+
+namespace {
+glm::vec2 SizeOf(const NData& prop, float t) {
+    auto size = prop.Get<PVector2>("_shape_size");
+    return size ? size->EvalVec2(t, true) : glm::vec2(0.1f);
+}
+} // namespace
+
+void DataTracker::SetRectangleTrackShader(Engine::CommandBuffer& cmd) const {
+    const glm::vec2 s = SizeOf(*this, TrackingData ? TrackingData->Time() : 0.0f);
+    cmd.SetGlobalFloat("_shape_width", s.x);
+    cmd.SetGlobalFloat("_shape_height", s.y);
+    cmd.SetGlobalFloat("_rectangle_roundness", 0.0f);
+}
+
+void DataTracker::SetEllipseTrackShader(Engine::CommandBuffer& cmd) const {
+    const glm::vec2 s = SizeOf(*this, TrackingData ? TrackingData->Time() : 0.0f);
+    cmd.SetGlobalFloat("_shape_width", s.x);
+    cmd.SetGlobalFloat("_shape_height", s.y);
+    cmd.SetGlobalVector("_ellipse_arc_angles", glm::vec4(0.0f, 360.0f, 0.0f, 0.0f));
+    cmd.SetGlobalVector("_ellipse_inner_cutout", glm::vec4(0.0f));
+}
+
 bool DataTracker::TrackMask(int w, int h, float aspect, std::vector<std::uint8_t>& rgba) const {
     auto type = Get<PEnum>("_shape_type");
     auto center = Get<PVector2>("_shape_center");
@@ -59,7 +118,7 @@ bool DataTracker::TrackMask(int w, int h, float aspect, std::vector<std::uint8_t
     const int shape = int(type->Eval(now));
     if (shape != 0 && shape != 1) return false;
     const float t = TrackingData->Time();
-    const glm::vec2 c = center->EvalVec2(t, true), s = size->EvalVec2(t, true);
+    const glm::vec2 c = center->EvalVec2(t, true), s = SizeOf(*this, t);
     auto rot = Get<PFloat>("_shape_rotation");
     const float angle = rot ? rot->Eval(t) * 0.017453292f : 0.0f;
     // The shape pass's units: canvas UV scaled by a unit vector along the canvas's sides; sizes

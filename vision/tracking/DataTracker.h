@@ -34,6 +34,11 @@ class DataTracker : public NData {
     std::vector<glm::vec2> GetPath() const;
     // "_do_motion_warp" 0 without motion; else 1 with the asset sizes, rotation and "_warp_params".
     void SetMotionWarpShader(Engine::CommandBuffer& cmd) const;
+    // The globals of the shape pass for the tracked region (opaque white, carried by the record),
+    // with the rectangle or ellipse globals of its type.
+    void SetTrackShader(Engine::CommandBuffer& cmd) const;
+    void SetRectangleTrackShader(Engine::CommandBuffer& cmd) const;
+    void SetEllipseTrackShader(Engine::CommandBuffer& cmd) const;
     // The tracked region at the record's evaluation time as an RGBA mask of w x h tracking pixels
     // (opaque white inside), for an ellipse or rectangle region ("_shape_type" 0 or 1 with
     // "_shape_center", "_shape_size", "_shape_rotation") on a canvas of the given aspect ratio
