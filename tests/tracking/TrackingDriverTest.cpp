@@ -144,3 +144,11 @@ TEST_F(TrackingDriver, AStopKeepsWholeMotionsAndARestartReplacesTheRest) {
     EXPECT_NEAR(tracker->TrackingData->Motion.back()->Time, (kFrames - 1) / 30.0f, 1e-4f);
     ExpectCentreFollows(*tracker->TrackingData);
 }
+
+TEST(TrackingTolerance, SetsTheMinimumCorrelation) {
+    struct Case {
+        float tolerance, correlation;
+    };
+    for (const Case& c : {Case{0.0f, 0.9f}, Case{0.5f, 0.5f}, Case{1.0f, 0.1f}, Case{3.0f, 0.1f}, Case{-1.0f, 0.9f}})
+        EXPECT_NEAR(Logic::TrackingUpdater::MinCorrelation(c.tolerance), c.correlation, 1e-6f) << c.tolerance;
+}
