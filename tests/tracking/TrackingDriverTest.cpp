@@ -8,6 +8,8 @@
 
 #include "media/QVAssetAudio.h"
 #include "media/QVAssetVideo.h"
+#include "media/QVTracker.h"
+#include "engine/log/Log.h"
 #include "media/native/QVNative.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/GroupParam.h"
@@ -151,4 +153,18 @@ TEST(TrackingTolerance, SetsTheMinimumCorrelation) {
     };
     for (const Case& c : {Case{0.0f, 0.9f}, Case{0.5f, 0.5f}, Case{1.0f, 0.1f}, Case{3.0f, 0.1f}, Case{-1.0f, 0.9f}})
         EXPECT_NEAR(Logic::TrackingUpdater::MinCorrelation(c.tolerance), c.correlation, 1e-6f) << c.tolerance;
+}
+
+TEST(TrackingTolerance, ATrackerWithoutContextSaysSo) {
+    std::vector<std::string> errors;
+    const int id = Engine::Log::AddListener([&](Engine::LogType type, std::string_view m, std::string_view) {
+        if (type == Engine::LogType::Error) errors.emplace_back(m);
+    });
+    Native::QVTracker t(0, 0, 100, 0.5f);
+    float p[4];
+    std::vector<std::uint8_t> frame(12, 0);
+    EXPECT_FALSE(t.Valid());
+    EXPECT_FALSE(t.Track(frame.data(), nullptr, 0, p));
+    Engine::Log::RemoveListener(id);
+    EXPECT_EQ(errors, (std::vector<std::string>{"QVTracker not inited, something wrong"}));
 }

@@ -5,7 +5,7 @@
 
 #include "engine/log/Log.h"
 #include "media/QVAssetVideo.h"
-#include "media/native/QVVision.h"
+#include "media/QVTracker.h"
 #include "model/OpenProject.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/GroupParam.h"
@@ -64,14 +64,14 @@ bool TrackingUpdater::Begin(Data::DataTracker& data, NodeMediaVideo& video, Plac
         Engine::Log::Error("tracking: can't open the layer's video");
         return false;
     }
-    qv_tracker* tracker = qv_tracker_create(decoder->Width, decoder->Height, kMaxIterations,
-                                            MinCorrelation(data.Tolerance));
-    if (!tracker) return false;
+    auto tracker = std::make_unique<Native::QVTracker>(decoder->Width, decoder->Height, kMaxIterations,
+                                                       MinCorrelation(data.Tolerance));
+    if (!tracker->Valid()) return false;
     data_ = &data;
     video_ = &video;
     placement_ = placement;
     decoder_ = std::move(decoder);
-    tracker_ = tracker;
+    tracker_ = std::move(tracker);
     frame_ = 0;
     curTime_ = startTime_ = trackedTime_ = video.GetCurTime();
     lastFrameTime_ = -1.0;
@@ -131,7 +131,7 @@ std::string TrackingUpdater::Track(StateProcess& s) {
     auto& record = *data_->TrackingData;
     if (frame_ == 0) {
         // The first frame is the reference; its motion is the identity.
-        qv_tracker_begin(tracker_, frameBytes_.data());
+        tracker_->Begin(frameBytes_.data());
         record.Add(std::make_shared<Data::DataMotion>(data_->MotionType, curTime_, Data::WarpParams4{0, 0, 0, 0}));
         trackedTime_ = curTime_;
         ++frame_;
@@ -142,12 +142,12 @@ std::string TrackingUpdater::Track(StateProcess& s) {
         const int type = int(data_->MotionType);
         task_.Run([this, type](std::stop_token) {
             float p[4] = {0, 0, 0, 0};
-            const int ok = qv_tracker_track(tracker_, frameBytes_.data(), mask_.data(), type, p);
+            const bool ok = tracker_->Track(frameBytes_.data(), mask_.data(), type, p);
             if (ok) {
-                qv_tracker_begin(tracker_, frameBytes_.data());
+                tracker_->Begin(frameBytes_.data());
                 std::copy(p, p + 4, params_);
             }
-            result_.store(ok);
+            result_.store(ok ? 1 : 0);
         });
         return "_Track";
     }
@@ -170,8 +170,7 @@ void TrackingUpdater::Release() {
     task_.Cancel(true);
     if (decoder_) decoder_->Dispose();
     decoder_.reset();
-    qv_tracker_free(tracker_);
-    tracker_ = nullptr;
+    tracker_.reset();
     frameBytes_.clear();
     mask_.clear();
     if (Running()) g_running.fetch_sub(1);

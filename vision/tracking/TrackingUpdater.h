@@ -15,11 +15,10 @@
 #include "core/StateProcess.h"
 #include "media/MediaTask.h"
 
-struct qv_tracker;
-
 namespace Quorvel::Native {
 class QVAssetVideo;
-}
+class QVTracker;
+} // namespace Quorvel::Native
 namespace Quorvel::Data {
 class DataTracker;
 }
@@ -71,7 +70,7 @@ private:
     NodeMediaVideo* video_ = nullptr;
     Placement placement_;
     std::shared_ptr<Native::QVAssetVideo> decoder_;
-    qv_tracker* tracker_ = nullptr;
+    std::unique_ptr<Native::QVTracker> tracker_;
     int frame_ = 0;
     float curTime_ = 0.0f, startTime_ = 0.0f;
     float trackedTime_ = 0.0f;    // time of the last recorded motion
