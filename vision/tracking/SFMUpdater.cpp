@@ -251,6 +251,7 @@ void SFMUpdater::Store(const Run& run) {
         }
     }
     if (project.FetchMgr) project.FetchMgr->Clear();
+    QV_PENDING("camera-tracker tool and editor refresh after a solve");
 }
 
 void SFMUpdater::RemovePoints(const std::vector<int>& indices, float threshold) {

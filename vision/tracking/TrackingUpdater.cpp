@@ -117,6 +117,7 @@ std::string TrackingUpdater::Fetch(StateProcess& s) {
         return "_None";
     }
     lastFrameTime_ = decoder_->CurFrameTime();
+    QV_PENDING("viewport preview of the frame being tracked and the tracker tool's refresh");
     data_->TrackingData->CurTrackingTime = curTime_;
     frameBytes_.assign(frame, frame + size_t(decoder_->Width) * size_t(decoder_->Height) * 3);
     if (!data_->TrackMask(decoder_->Width, decoder_->Height, placement_.aspect, mask_)) {
