@@ -11,6 +11,7 @@
 #include "media/QVAssetVideo.h"
 #include "media/native/QVNative.h"
 #include "model/nodes/Data3DSettings.h"
+#include "model/nodes/NodeGroup.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/PFloat.h"
 #include "support/ProjectTree.h"
@@ -87,6 +88,36 @@ TEST(CameraSolveData, FilteredPointsAndTheStoredForm) {
     EXPECT_EQ(back->TimeMap.at(3), 0.1);
     EXPECT_EQ(back->Points3D.size(), 100u);
     EXPECT_EQ(back->NodeID, "uid");
+}
+
+// The prop and the root's 3D settings share one record, which a saved project keeps shared.
+TEST(CameraSolveData, TheRecordStaysSharedThroughAProjectFile) {
+    auto root = TestSupport::ProjectTree::Open();
+    auto layer = Logic::Node::New<Logic::NodeGroup>(Logic::ENode::Normal);
+    root->AddChild(layer);
+    auto prop = std::make_shared<Data::DataCameraTracker>(layer.get());
+    layer->Props->push_back(prop);
+    prop->SfmData = std::make_shared<SfmData>(
+        std::vector<std::shared_ptr<Data::QVSfMPoint3D>>{},
+        std::vector<std::shared_ptr<Data::QVSfMCamera>>{Camera(0, {0, 0, 0}, glm::quat(1, 0, 0, 0)),
+                                                        Camera(1, {1, 0, 0}, glm::quat(1, 0, 0, 0))},
+        layer->UID, std::map<int, double>{{0, 0.0}, {1, 0.5}}, 0.2, 1.0, 400, 800, 450);
+    auto settings = root->GetProp<Data::Data3DSettings>();
+    ASSERT_TRUE(settings);
+    settings->SfmData = prop->SfmData;
+    std::string error;
+    auto back = Engine::Serial::Deserialize<Logic::NodeGroup>(Engine::Serial::Serialize(*root), &error);
+    ASSERT_TRUE(back) << error;
+    auto backSettings = back->GetProp<Data::Data3DSettings>();
+    ASSERT_TRUE(backSettings && backSettings->SfmData);
+    std::shared_ptr<Data::DataCameraTracker> backProp;
+    for (const auto& child : back->Children())
+        for (const auto& p : *child->Props)
+            if (auto t = std::dynamic_pointer_cast<Data::DataCameraTracker>(p)) backProp = t;
+    ASSERT_TRUE(backProp);
+    EXPECT_EQ(backSettings->SfmData, backProp->SfmData);
+    EXPECT_EQ(backProp->SfmData->Cameras.size(), 2u);
+    TestSupport::ProjectTree::Close();
 }
 
 TEST(CameraSolveData, ProjectSizeFollowsTheClip) {
