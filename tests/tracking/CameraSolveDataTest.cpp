@@ -11,6 +11,8 @@
 #include "media/QVAssetVideo.h"
 #include "media/native/QVNative.h"
 #include "model/nodes/Data3DSettings.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "model/params/ConstParams.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/PFloat.h"
@@ -202,6 +204,7 @@ protected:
 
 TEST_F(CameraSolveDriver, SolvesTheClipOffTheMainThreadAndStoresTheResult) {
     auto& u = Logic::SFMUpdater::Main();
+    root->GetProp<Data::DataProjectSetting>()->Get<Data::PFloatConst>("_fps")->Set(24.0f, false);
     ASSERT_TRUE(u.Begin(*tracker, *layer, {0, 2}));
     EXPECT_TRUE(u.IsTracking());
     EXPECT_NE(u.State(), "_None");
@@ -225,6 +228,12 @@ TEST_F(CameraSolveDriver, SolvesTheClipOffTheMainThreadAndStoresTheResult) {
                 d.Cameras.size(), d.Error, pathError * 100, d.Completeness);
     EXPECT_LT(pathError, 0.05);
     EXPECT_TRUE(u.HasContext());
+    // The project follows the clip: 400 x 240 is none of the presets.
+    auto setting = root->GetProp<Data::DataProjectSetting>();
+    ASSERT_TRUE(setting);
+    EXPECT_EQ(setting->Get<Data::PEnumConst>("_resolution_preset")->GetEnumStr(), "_Custom");
+    EXPECT_EQ(setting->Get<Data::PResConst>("_resolution")->Width(), float(kW));
+    EXPECT_EQ(setting->Get<Data::PFloatConst>("_fps")->Value, 30.0f);
 
     // Points removed between runs stay removed when solving again on the same views.
     u.RemovePoints({0, 1, 2}, 15.0f);
