@@ -10,7 +10,12 @@
 #include "vision/paint/RCFlow.h"
 #include "vision/paint/RCPaint.h"
 #include "vision/paint/RCRotoBrush.h"
+#include "vision/tracking/DataCameraTracker.h"
+#include "vision/tracking/DataMotion.h"
+#include "vision/tracking/DataMotionTracker.h"
 #include "vision/tracking/DataTracker.h"
+#include "vision/tracking/DataTracking.h"
+#include "vision/tracking/SfmData.h"
 
 namespace Quorvel {
 
@@ -40,6 +45,14 @@ void RegisterVisionTypes() {
                                  [](Logic::Node& node, const std::string&) -> std::shared_ptr<Data::NData> {
                                      return std::make_shared<Data::DataFaceDIY>(&node);
                                  });
+    (void)Data::DataMotionTracker::StaticType();
+    (void)Data::QVSfMCamera::StaticType();
+    (void)Data::QVSfMPoint3D::StaticType();
+    (void)Data::SfmData::StaticType();
+    (void)Data::DataCameraTracker::StaticType();
+    Ops::OPNewProp::RegisterProp(Data::DataMotionTracker::kMotionTrackerMenu,
+                                 &Data::DataMotionTracker::NewMotionTracker);
+    Ops::OPNewProp::RegisterProp(Data::DataMotionTracker::kStabilizerMenu, &Data::DataMotionTracker::NewStabilizer);
 }
 
 } // namespace Quorvel

@@ -62,6 +62,8 @@
 #include "vision/paint/DataPaint.h"
 #include "vision/paint/DataPainter.h"
 #include "vision/paint/DataRotoBrush.h"
+#include "vision/tracking/DataCameraTracker.h"
+#include "vision/tracking/DataMotionTracker.h"
 #include "vision/tracking/DataTracker.h"
 #include "support/Text.h"
 
@@ -205,6 +207,11 @@ const std::vector<Kind>& Kinds() {
         {"DataTimeRemapFrozen", [](Node* n) { return std::make_shared<DataTimeRemap>(n, true); }},
         {"DataTimeSlice", Plain<DataTimeSlice>()},
         {"DataTimeWarpRGB", Plain<DataTimeWarpRGB>()},
+        {"DataCameraTracker", [](Node* n) { return std::make_shared<DataCameraTracker>(n); }},
+        {"DataMotionTracker",
+         [](Node* n) { return std::make_shared<DataMotionTracker>(n, DataMotionTracker::EType::MotionTracker); }},
+        {"DataStabilizer",
+         [](Node* n) { return std::make_shared<DataMotionTracker>(n, DataMotionTracker::EType::Stabilizer); }},
         {"DataTracker", Plain<DataTracker>()},
         {"DataPainter", [](Node* n) { return std::make_shared<DataPainter>(n); }},
         {"DataLiquify", [](Node* n) { return std::make_shared<DataLiquify>(n); }},
