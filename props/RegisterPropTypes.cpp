@@ -12,6 +12,7 @@
 #include "props/effects/EffectAssets.h"
 #include "props/mesh/DataExtruder.h"
 #include "props/mesh/DataMesh.h"
+#include "props/mesh/DataMeshWarp.h"
 #include "props/mesh/RCMesh.h"
 #include "props/mesh/ViewMesh.h"
 #include "props/shapes/DataClippingMask.h"
@@ -86,6 +87,7 @@ void RegisterPropTypes() {
     // mesh/
     Stored<DataMesh>();
     Stored<DataExtruder>();
+    Stored<DataMeshWarp>();
     Pass<RCMesh>(ERenderCommand::Mesh);
     Mesh::ViewMesh::RegisterTemplate();
     // shapes/

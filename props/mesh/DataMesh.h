@@ -52,6 +52,8 @@ public:
     void SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) override {}
     virtual bool Is3DPipeline() { return false; }
     virtual bool IsOrthographic() { return true; }
+    // Where the prop's control points live: the layer's space, or the viewport's (mesh warp).
+    virtual ESpace Space() const { return ESpace::Local; }
     Renderer::ERenderCommand GetCommand() override { return Renderer::ERenderCommand::Mesh; }
     std::shared_ptr<Engine::Material> GetMaterial() override { return nullptr; }
     virtual void Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) {}

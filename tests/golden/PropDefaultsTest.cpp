@@ -41,6 +41,7 @@
 #include "props/colour/DataHSLCurve.h"
 #include "props/effects/DataEffect.h"
 #include "props/mesh/DataExtruder.h"
+#include "props/mesh/DataMeshWarp.h"
 #include "props/mesh/DataMesh.h"
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataClippingMask.h"
@@ -172,6 +173,7 @@ const std::vector<Kind>& Kinds() {
         {"DataHSLCurve", Plain<DataHSLCurve>()},
         {"DataInnerMask", [](Node* n) { return std::make_shared<DataInnerMask>(n, kSquare); }},
         {"DataMesh", Plain<DataMesh>()},
+        {"DataMeshWarp", Plain<DataMeshWarp>()},
         {"DataMoveAlongPath", Plain<DataMoveAlongPath>()},
         {"DataPaint", [](Node* n) { return std::make_shared<DataPaint>(n, 0.05f); }},
         {"DataProjectSetting", Plain<DataProjectSetting>()},
