@@ -13,6 +13,8 @@
 #include "props/mesh/DataExtruder.h"
 #include "props/mesh/DataMesh.h"
 #include "props/mesh/DataMeshWarp.h"
+#include "props/mesh/DataPolygonDeform.h"
+#include "props/mesh/DataPuppet.h"
 #include "props/mesh/RCMesh.h"
 #include "props/mesh/ViewMesh.h"
 #include "props/shapes/DataClippingMask.h"
@@ -88,6 +90,8 @@ void RegisterPropTypes() {
     Stored<DataMesh>();
     Stored<DataExtruder>();
     Stored<DataMeshWarp>();
+    Stored<DataPolygonDeform>();
+    Stored<DataPuppet>();
     Pass<RCMesh>(ERenderCommand::Mesh);
     Mesh::ViewMesh::RegisterTemplate();
     // shapes/

@@ -7,14 +7,11 @@
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
 #include "engine/resources/Resources.h"
-#include "media/QVAssetImage.h"
-#include "media/QVAssetVideo.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeKinds.h"
-#include "model/nodes/media/NodeMediaImage.h"
-#include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/ParamTable.h"
+#include "props/mesh/LayerPictures.h"
 #include "props/mesh/ViewMesh.h"
 #include "render/RenderManager.h"
 
@@ -31,6 +28,8 @@ QV_SERIAL_REGISTER(DataExtruder, "Quorvel.Data.DataExtruder", DataMesh) {
     b.Field("VertsType", &DataExtruder::VertsType);
 }
 
+using Mesh::ImageTexture;
+using Mesh::VideoTexture;
 using Renderer::RenderManager;
 
 namespace {
@@ -94,17 +93,6 @@ std::shared_ptr<Engine::Texture> LoadTextureResource(const std::string& name) {
     return result;
 }
 
-std::shared_ptr<Engine::Texture> VideoTexture(Logic::Node* n, int* rotation) {
-    auto* v = dynamic_cast<Logic::NodeMediaVideo*>(n);
-    if (!v || !v->AssetVideo) return nullptr;
-    if (rotation) *rotation = v->AssetVideo->Rotation;
-    return v->AssetVideo->GetTexture();
-}
-
-std::shared_ptr<Engine::Texture2D> ImageTexture(Logic::Node* n) {
-    auto* i = dynamic_cast<Logic::NodeMediaImage*>(n);
-    return i && i->AssetImage ? i->AssetImage->Texture : nullptr;
-}
 } // namespace
 
 std::set<const DataExtruder*>& DataExtruder::LiveExtruders() {

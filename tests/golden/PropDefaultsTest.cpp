@@ -42,6 +42,8 @@
 #include "props/effects/DataEffect.h"
 #include "props/mesh/DataExtruder.h"
 #include "props/mesh/DataMeshWarp.h"
+#include "props/mesh/DataPolygonDeform.h"
+#include "props/mesh/DataPuppet.h"
 #include "props/mesh/DataMesh.h"
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataClippingMask.h"
@@ -174,6 +176,8 @@ const std::vector<Kind>& Kinds() {
         {"DataInnerMask", [](Node* n) { return std::make_shared<DataInnerMask>(n, kSquare); }},
         {"DataMesh", Plain<DataMesh>()},
         {"DataMeshWarp", Plain<DataMeshWarp>()},
+        {"DataPolygonDeform", Plain<DataPolygonDeform>()},
+        {"DataPuppet", Plain<DataPuppet>()},
         {"DataMoveAlongPath", Plain<DataMoveAlongPath>()},
         {"DataPaint", [](Node* n) { return std::make_shared<DataPaint>(n, 0.05f); }},
         {"DataProjectSetting", Plain<DataProjectSetting>()},

@@ -22,9 +22,7 @@ namespace {
 PVector2* Point(DataMeshWarp& w, size_t k) { return dynamic_cast<PVector2*>(w.Grid()->P0s->List.at(k).get()); }
 
 // The regular grid's position of dense vertex `i` for n x m quads.
-glm::vec2 Regular(size_t i, int n, int m) {
-    return {float(i % (n + 1)) / n, float(i / (n + 1)) / m};
-}
+glm::vec2 Regular(size_t i, int n, int m) { return {float(i % (n + 1)) / n, float(i / (n + 1)) / m}; }
 } // namespace
 
 TEST(DataMeshWarp, DefaultGridWarpsToTheLayerUnchanged) {
@@ -82,8 +80,7 @@ TEST(DataMeshWarp, QualityRebuildsTheMeshAndKeepsTheGrid) {
 
 TEST(DataMeshWarp, UndoingARowChangeBringsTheGridEditsAndKeysBack) {
     auto root = TestSupport::ProjectTree::Open();
-    auto layer = qvdraw::Node::New<qvdraw::NodeFill>(qvdraw::NodeFill::kSolidColor,
-                                                      Quorvel::Data::Color{1, 1, 1, 1});
+    auto layer = qvdraw::Node::New<qvdraw::NodeFill>(qvdraw::NodeFill::kSolidColor, Quorvel::Data::Color{1, 1, 1, 1});
     root->AddChild(layer);
     auto w = std::make_shared<DataMeshWarp>(layer.get());
     layer->Props->push_back(w);
