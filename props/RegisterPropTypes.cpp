@@ -11,11 +11,14 @@
 #include "props/shapes/LayerConverters.h"
 #include "props/effects/EffectAssets.h"
 #include "props/mesh/DataExtruder.h"
+#include "props/mesh/DataFracture.h"
 #include "props/mesh/DataMesh.h"
 #include "props/mesh/DataMeshWarp.h"
 #include "props/mesh/DataPolygonDeform.h"
 #include "props/mesh/DataPuppet.h"
+#include "props/mesh/RCFracture.h"
 #include "props/mesh/RCMesh.h"
+#include "props/mesh/ViewFractureMesh.h"
 #include "props/mesh/ViewMesh.h"
 #include "props/shapes/DataClippingMask.h"
 #include "props/shapes/DataColorMask.h"
@@ -92,8 +95,11 @@ void RegisterPropTypes() {
     Stored<DataMeshWarp>();
     Stored<DataPolygonDeform>();
     Stored<DataPuppet>();
+    Stored<DataFracture>();
     Pass<RCMesh>(ERenderCommand::Mesh);
+    Pass<RCFracture>(ERenderCommand::Fracturer);
     Mesh::ViewMesh::RegisterTemplate();
+    Mesh::ViewFractureMesh::RegisterTemplate();
     // shapes/
     Stored<ShapeMaskBase>();
     Stored<DataShape>();

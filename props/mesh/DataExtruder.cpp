@@ -12,6 +12,7 @@
 #include "model/nodes/NodeKinds.h"
 #include "model/params/ParamTable.h"
 #include "props/mesh/LayerPictures.h"
+#include "props/mesh/MaterialLook.h"
 #include "props/mesh/ViewMesh.h"
 #include "render/RenderManager.h"
 
@@ -28,7 +29,9 @@ QV_SERIAL_REGISTER(DataExtruder, "Quorvel.Data.DataExtruder", DataMesh) {
     b.Field("VertsType", &DataExtruder::VertsType);
 }
 
+using Mesh::EulerDegrees;
 using Mesh::ImageTexture;
+using Mesh::LoadTextureResource;
 using Mesh::VideoTexture;
 using Renderer::RenderManager;
 
@@ -60,38 +63,6 @@ std::string OptionOf(const NData& d, const std::string& key) {
 }
 
 glm::vec4 ToVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-
-// Euler rotation in degrees: about z first, then x, then y.
-glm::mat4 Euler(const glm::vec3& deg) {
-    const glm::vec3 r = glm::radians(deg);
-    return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) *
-           glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
-           glm::rotate(glm::mat4(1.0f), r.z, glm::vec3(0, 0, 1));
-}
-
-// Texture resources (rows flipped to bottom first), cached by name; none when absent.
-std::shared_ptr<Engine::Texture> LoadTextureResource(const std::string& name) {
-    static std::map<std::string, std::shared_ptr<Engine::Texture>> cache;
-    auto it = cache.find(name);
-    if (it != cache.end()) return it->second;
-    std::shared_ptr<Engine::Texture> result;
-    if (auto image = Engine::Resources::LoadImage(name); image && image->width > 0 && image->height > 0) {
-        auto tex = Engine::Texture2D::Create(image->width, image->height, Engine::TextureFormat::RGBA8);
-        const size_t row = static_cast<size_t>(image->width) * 4;
-        auto& data = tex->RawData();
-        data.resize(row * static_cast<size_t>(image->height));
-        for (int y = 0; y < image->height; ++y)
-            std::memcpy(data.data() + row * static_cast<size_t>(image->height - 1 - y),
-                        image->pixels.data() + row * static_cast<size_t>(y), row);
-        tex->Apply();
-        tex->SetName(name);
-        result = tex;
-    } else {
-        Engine::Log::Once(Engine::LogType::Warning, "extruder: texture resource \"" + name + "\" not found");
-    }
-    cache[name] = result;
-    return result;
-}
 
 } // namespace
 
@@ -384,7 +355,7 @@ void DataExtruder::SetShader(const Engine::RenderTargetIdentifier& source, Engin
     }
     const glm::mat4 world = layer ? layer->GetWorldTransMat3D(layer->CCurTime) : glm::mat4(1.0f);
     auto* light = ParamOf<PVector3>(*this, flat ? "_light_direction" : "_material/_light_direction");
-    const glm::mat4 r = light ? Euler(light->EvalVec3() * 360.0f) : glm::mat4(1.0f);
+    const glm::mat4 r = light ? EulerDegrees(light->EvalVec3() * 360.0f) : glm::mat4(1.0f);
     cmd.SetGlobalMatrix("_WorldToObject", r * glm::inverse(world));
     cmd.SetGlobalInt("_is_text", IsText2D(layer) ? 1 : 0);
     glm::vec4 text(1.0f);

@@ -38,7 +38,8 @@ PPath* DataPolygonDeform::Path() const { return dynamic_cast<PPath*>(GetParam("_
 
 void DataPolygonDeform::Subscribe() {
     if (auto* path = Path(); path && path->Closed)
-        path->Closed->SetOnValueChanged(MakeValueChanged([this](const std::string&, EDataChange) { OnCloseChanged(); }));
+        path->Closed->SetOnValueChanged(
+            MakeValueChanged([this](const std::string&, EDataChange) { OnCloseChanged(); }));
 }
 
 void DataPolygonDeform::OnCloseChanged() {

@@ -41,6 +41,7 @@
 #include "props/colour/DataHSLCurve.h"
 #include "props/effects/DataEffect.h"
 #include "props/mesh/DataExtruder.h"
+#include "props/mesh/DataFracture.h"
 #include "props/mesh/DataMeshWarp.h"
 #include "props/mesh/DataPolygonDeform.h"
 #include "props/mesh/DataPuppet.h"
@@ -175,6 +176,7 @@ const std::vector<Kind>& Kinds() {
         {"DataHSLCurve", Plain<DataHSLCurve>()},
         {"DataInnerMask", [](Node* n) { return std::make_shared<DataInnerMask>(n, kSquare); }},
         {"DataMesh", Plain<DataMesh>()},
+        {"DataFracture", Plain<DataFracture>()},
         {"DataMeshWarp", Plain<DataMeshWarp>()},
         {"DataPolygonDeform", Plain<DataPolygonDeform>()},
         {"DataPuppet", Plain<DataPuppet>()},
