@@ -13,6 +13,7 @@
 #include "model/params/ParamTable.h"
 #include "props/mesh/LayerPictures.h"
 #include "props/mesh/MaterialLook.h"
+#include "props/mesh/SlabBuilder.h"
 #include "props/mesh/ViewMesh.h"
 #include "render/RenderManager.h"
 
@@ -114,10 +115,7 @@ void DataExtruder::Subscribe() {
 
 float DataExtruder::Extrusion() const { return FloatOf(*this, "_extrusion", 0.05f); }
 
-float DataExtruder::SubDetail() const {
-    const float w = static_cast<float>(Width), h = static_cast<float>(Height);
-    return std::sqrt(w * w + h * h) / 750.0f * 300.0f;
-}
+float DataExtruder::SubDetail() const { return Mesh::SlabBuilder::SubDetail(Width, Height); }
 
 void DataExtruder::OnFixRef(Logic::NodeBase* node) {
     DataMesh::OnFixRef(node);
@@ -141,168 +139,31 @@ void DataExtruder::OnPaste() {
 void DataExtruder::ResetParameters() { DataMesh::ResetParameters(); }
 
 void DataExtruder::CaptureSize(int w, int h, bool fitExactly, int& outW, int& outH) {
-    outW = w;
-    outH = h;
-    if (w <= 0 || h <= 0) return;
-    const int larger = std::max(w, h);
-    if (!fitExactly && larger <= Config::MAX_RES) return;
-    const double k = static_cast<double>(Config::MAX_RES) / larger;
-    if (w >= h) {
-        outW = Config::MAX_RES;
-        outH = static_cast<int>(h * k);
-    } else {
-        outH = Config::MAX_RES;
-        outW = static_cast<int>(w * k);
-    }
+    Mesh::SlabBuilder::CaptureSize(w, h, fitExactly, outW, outH);
 }
 
 void DataExtruder::Reset(bool init) {
-    if (!init) return;
-    auto* layer = LayerOf(*this);
-    if (!layer) return;
-    const bool text2 = Logic::IsKind(layer, Logic::kNodeViewText2);
-    struct Restore { // normal resolution again whatever happens in between
-        Logic::Node* layer;
-        ~Restore() {
-            if (OpenProject::Current().Context) OpenProject::Current().Context->ForceHighResolution = false;
-            layer->ResetRTRecursive(false);
-        }
-    } restore{layer};
-    try {
-        if (text2) {
-            const int ow = layer->RT ? layer->RT->Width() : Config::Instance().ResWidth();
-            const int oh = layer->RT ? layer->RT->Height() : Config::Instance().ResHeight();
-            int w = 0, h = 0;
-            CaptureSize(ow, oh, true, w, h);
-            RenderManager::DestroyRT(layer->RT);
-            if (w > 0 && h > 0) layer->RT = RenderManager::CreateRT(w, h, false, false, false);
-        } else {
-            if (OpenProject::Current().Context) OpenProject::Current().Context->ForceHighResolution = true;
-            layer->ResetRTRecursive(true);
-        }
-        layer->Draw(-1.0f, true);
-        GenerateMesh();
-    } catch (const std::exception& e) {
-        Engine::Log::Error(std::string("extruder: building the mesh failed: ") + e.what());
-    }
+    if (init) Mesh::SlabBuilder::AtHighResolution(LayerOf(*this), "extruder", [this] { GenerateMesh(); });
 }
 
 void DataExtruder::GenerateMesh() {
-    auto* layer = LayerOf(*this);
-    if (!layer) return;
-    Engine::RenderTargetIdentifier source;
-    int sw = 0, sh = 0;
-    bool exact = false;
-    if (auto image = ImageTexture(layer)) {
-        source = image;
-        sw = image->Width();
-        sh = image->Height();
-    } else if (layer->RT) {
-        source = layer->RT;
-        sw = layer->RT->Width();
-        sh = layer->RT->Height();
-        exact = IsText2D(layer);
-    }
-    int w = 0, h = 0;
-    CaptureSize(sw, sh, exact, w, h);
-    auto captured = Engine::Texture2D::Create(std::max(w, 1), std::max(h, 1), Engine::TextureFormat::RGBA8);
-    bool ok = false;
-    if (w > 0 && h > 0 && RenderManager::SharedCommandBuffer) {
-        auto rt = RenderManager::CreateRT(w, h, false, false, false);
-        RenderManager::SharedCommandBuffer->Blit(source, rt);
-        RenderManager::EndRender();
-        ok = RenderManager::ReadPixels(rt, *captured);
-        RenderManager::DestroyRT(rt);
-    }
-    if (!ok) {
-        Engine::Log::Error("extruder: the layer's image could not be captured; extruding its rectangle");
-        captured = Engine::Texture2D::Create(std::max(w, 1), std::max(h, 1), Engine::TextureFormat::RGBA8);
-        std::fill(captured->RawData().begin(), captured->RawData().end(), std::uint8_t(255));
-    }
-    GenerateMeshFrom(*captured);
+    if (auto* layer = LayerOf(*this)) GenerateMeshFrom(*Mesh::SlabBuilder::Capture(layer, "extruder"));
 }
+
+Mesh::SlabLists DataExtruder::Lists() { return {Vertices, VertsType, Indices, UVs, Colors, Width, Height}; }
 
 void DataExtruder::GenerateMeshFrom(const Engine::Texture2D& image) {
-    Vertices = std::vector<glm::vec3>();
-    VertsType.clear();
-    Indices.clear();
-    UVs.clear();
-    Colors = std::vector<glm::vec4>();
-    Width = image.Width();
-    Height = image.Height();
-    const auto curves = Native::QVBpath::GenerateOutline(image, 20, 4, 1.0, 1, 0.2);
-    if (!curves.empty() && curves.front().count > 4) _Path(curves);
-    else _Quad();
+    Mesh::SlabBuilder::FromImage(image, Extrusion(), Lists());
 }
 
-void DataExtruder::_Quad() {
-    const float e = Extrusion();
-    Vertices = std::vector<glm::vec3>();
-    Colors = std::vector<glm::vec4>();
-    VertsType.clear();
-    Indices.clear();
-    UVs.clear();
-    auto append = [this](const std::vector<glm::vec3>& v, const std::vector<std::int32_t>& i,
-                         const std::vector<glm::vec2>& uv, const glm::vec4& colour) {
-        Vertices->insert(Vertices->end(), v.begin(), v.end());
-        Indices.insert(Indices.end(), i.begin(), i.end());
-        UVs.insert(UVs.end(), uv.begin(), uv.end());
-        Colors->insert(Colors->end(), v.size(), colour);
-    };
-    std::vector<glm::vec3> v;
-    std::vector<std::int32_t> i;
-    std::vector<glm::vec2> uv;
-    GenerateQuadMesh(v, i, uv, false, 0, -e / 2);
-    append(v, i, uv, glm::vec4(0.0f));
-    VertsType.insert(VertsType.end(), v.size(), Top | Normal);
-    GenerateQuadMesh(v, i, uv, true, 4, e / 2);
-    append(v, i, uv, glm::vec4(0.0f));
-    VertsType.insert(VertsType.end(), v.size(), Bottom | Normal);
-    GenerateExtrudeMesh({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, e, 8, VertsType, v, i, uv);
-    append(v, i, uv, glm::vec4(1.0f));
-}
+void DataExtruder::_Quad() { Mesh::SlabBuilder::Quad(Extrusion(), Lists()); }
 
 void DataExtruder::_Path(const std::vector<Native::QVBpath::Curve>& curves) {
-    const float e = Extrusion();
-    std::vector<glm::vec3> front;
-    std::vector<std::int32_t> tris;
-    std::vector<glm::vec2> uv;
-    const auto outlines = GeneratePathMesh(curves, static_cast<float>(EdgeUnit), SubDetail(), -e / 2, false, front,
-                                           tris, uv);
-    Vertices = front;
-    Indices = tris;
-    UVs = uv;
-    Colors = std::vector<glm::vec4>(front.size(), glm::vec4(0.0f));
-    VertsType.assign(front.size(), Top | Normal);
-    const auto n = static_cast<std::int32_t>(front.size());
-    for (size_t k = 0; k < front.size(); ++k) {
-        Vertices->emplace_back(front[k].x, front[k].y, e / 2);
-        UVs.push_back(uv[k]);
-        Colors->emplace_back(0.0f);
-        VertsType.push_back(Bottom | Normal);
-    }
-    for (size_t t = 0; t + 2 < tris.size(); t += 3)
-        Indices.insert(Indices.end(), {tris[t] + n, tris[t + 2] + n, tris[t + 1] + n});
-    for (const auto& outline : outlines) {
-        std::vector<glm::vec3> wv;
-        std::vector<std::int32_t> wi;
-        std::vector<glm::vec2> wuv;
-        GenerateExtrudeMesh(outline.Points, e, static_cast<int>(Vertices->size()), VertsType, wv, wi, wuv);
-        Vertices->insert(Vertices->end(), wv.begin(), wv.end());
-        Indices.insert(Indices.end(), wi.begin(), wi.end());
-        UVs.insert(UVs.end(), wuv.begin(), wuv.end());
-        Colors->insert(Colors->end(), wv.size(), glm::vec4(1.0f));
-    }
+    Mesh::SlabBuilder::Path(curves, Extrusion(), Lists());
 }
 
 void DataExtruder::OnExtrutionChanged(const std::string&, EDataChange) {
-    if (!Vertices) return;
-    const float e = Extrusion();
-    auto& v = *Vertices;
-    for (size_t i = 0; i < v.size() && i < VertsType.size(); ++i) {
-        if (VertsType[i] & Top) v[i].z = -e / 2;
-        else if (VertsType[i] & Bottom) v[i].z = e / 2;
-    }
+    if (Vertices) Mesh::SlabBuilder::MoveCaps(*Vertices, VertsType, Extrusion());
 }
 
 void DataExtruder::RefreshViewMesh(bool is3D) {

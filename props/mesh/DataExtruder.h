@@ -4,6 +4,7 @@
 // either side, side walls join them along every outline. With nothing usable traced the whole
 // rectangle is extruded. Drawn with a matcap, environment or panorama material.
 #include "props/mesh/DataMesh.h"
+#include "props/mesh/SlabBuilder.h"
 
 #include <set>
 
@@ -56,6 +57,7 @@ private:
     void BuildParameters();
     void Subscribe();
     float Extrusion() const;
+    Mesh::SlabLists Lists();
 };
 
 } // namespace Quorvel::Data

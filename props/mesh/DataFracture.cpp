@@ -175,9 +175,9 @@ DataFracture::Shard DataFracture::Subdivide(const std::vector<glm::vec2>& polygo
         }
     std::vector<std::uint32_t> tris;
     if (n > 2)
-        for (int j = 1; j <= n - 2; ++j) tris.insert(tris.end(), {std::uint32_t(n + j + 1), std::uint32_t(n + j),
-                                                                  std::uint32_t(n), 0u, std::uint32_t(j),
-                                                                  std::uint32_t(j + 1)});
+        for (int j = 1; j <= n - 2; ++j)
+            tris.insert(tris.end(), {std::uint32_t(n + j + 1), std::uint32_t(n + j), std::uint32_t(n), 0u,
+                                     std::uint32_t(j), std::uint32_t(j + 1)});
     for (int k = 0; k < n; ++k) {
         const int b = k + 1 < n ? k + 1 : 0;
         tris.insert(tris.end(), {std::uint32_t(k), std::uint32_t(n + k), std::uint32_t(n + b), std::uint32_t(k),

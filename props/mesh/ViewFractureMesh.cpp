@@ -36,7 +36,9 @@ T* Member(Data::PList* list, const std::string& key) {
 }
 
 LookSink GlobalsOf(Engine::CommandBuffer& cmd) {
-    return {[&cmd](const std::string& name, const std::shared_ptr<Engine::Texture>& t) { cmd.SetGlobalTexture(name, t); },
+    return {[&cmd](const std::string& name, const std::shared_ptr<Engine::Texture>& t) {
+                cmd.SetGlobalTexture(name, t);
+            },
             [&cmd](const std::string& name, int v) { cmd.SetGlobalInt(name, v); }};
 }
 } // namespace
@@ -83,7 +85,8 @@ void ViewFractureMesh::SetMaterial1(Engine::CommandBuffer& cmd) {
         QV_PENDING("environment cube maps (\"CubeMap/" + (env ? env->GetEnumStr() : std::string()) +
                    "\") for the fracture");
     } else if (T == 0) {
-        if (auto* matcap = Member<Data::PEnum>(list, "_matcap_texture")) SetMatcap(matcap->GetEnumStr(), GlobalsOf(cmd));
+        if (auto* matcap = Member<Data::PEnum>(list, "_matcap_texture"))
+            SetMatcap(matcap->GetEnumStr(), GlobalsOf(cmd));
     } else if (auto* pano = Member<Data::PEnum>(list, "_panoramic_texture")) {
         SetPanoramic(dynamic_cast<Logic::Node*>(pano->GetPickedNode()), GlobalsOf(cmd));
     }
@@ -115,7 +118,8 @@ void ViewFractureMesh::Render3D(int mode) {
     } else if (mode == static_cast<int>(ERenderMode::Depth)) {
         for (size_t i = 0; i < shards.size(); ++i)
             if (shards[i].mesh)
-                cmd->DrawMesh(shards[i].mesh, W * _data->GePhysicsMat(static_cast<int>(i), t), *GlobalCamera::DepthMat());
+                cmd->DrawMesh(shards[i].mesh, W * _data->GePhysicsMat(static_cast<int>(i), t),
+                              *GlobalCamera::DepthMat());
     } else {
         const float tp = t - 1.0f / Config::Instance().FPS();
         const glm::mat4 Wp = layer->GetWorldTransMat3D(tp);

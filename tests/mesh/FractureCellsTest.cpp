@@ -21,7 +21,9 @@ TEST(VoronoiCells, CellsTileTheRectangleExactlyOnePerSite) {
     struct Case {
         int seed, sites;
         glm::vec2 size;
-    } cases[] = {{118, 40, {0.8716f, 0.4903f}}, {7, 10, {0.8716f, 0.4903f}}, {3, 400, {0.4903f, 0.8716f}},
+    } cases[] = {{118, 40, {0.8716f, 0.4903f}},
+                 {7, 10, {0.8716f, 0.4903f}},
+                 {3, 400, {0.4903f, 0.8716f}},
                  {0, 1, {1.0f, 1.0f}}};
     for (const auto& c : cases) {
         using Quorvel::Text3D::SharedRandom;
