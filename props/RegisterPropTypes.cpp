@@ -16,9 +16,12 @@
 #include "props/mesh/DataMeshWarp.h"
 #include "props/mesh/DataPolygonDeform.h"
 #include "props/mesh/DataPuppet.h"
+#include "props/mesh/DataShatter.h"
 #include "props/mesh/RCFracture.h"
 #include "props/mesh/RCMesh.h"
+#include "props/mesh/RCShatter.h"
 #include "props/mesh/ViewFractureMesh.h"
+#include "props/mesh/ViewShatterMesh.h"
 #include "props/mesh/ViewMesh.h"
 #include "props/shapes/DataClippingMask.h"
 #include "props/shapes/DataColorMask.h"
@@ -96,10 +99,14 @@ void RegisterPropTypes() {
     Stored<DataPolygonDeform>();
     Stored<DataPuppet>();
     Stored<DataFracture>();
+    Stored<DataShatter>();
     Pass<RCMesh>(ERenderCommand::Mesh);
     Pass<RCFracture>(ERenderCommand::Fracturer);
+    Pass<RCShatter>(ERenderCommand::Shatter);
     Mesh::ViewMesh::RegisterTemplate();
     Mesh::ViewFractureMesh::RegisterTemplate();
+    Mesh::ViewShatterMesh::RegisterTemplate();
+    Menu<DataShatter>(DataShatter::kMenuPath);
     // shapes/
     Stored<ShapeMaskBase>();
     Stored<DataShape>();

@@ -176,7 +176,12 @@ std::shared_ptr<Engine::Material> DataExtruder::GetMaterial() {
 }
 
 void DataExtruder::SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
-    auto* layer = LayerOf(*this);
+    ShadeSlab(*this, "", source, cmd);
+}
+
+void DataExtruder::ShadeSlab(const NData& prop, const std::string& edgeList,
+                             const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
+    auto* layer = LayerOf(prop);
     const bool image = Logic::IsKind(layer, Logic::kNodeMediaImage);
     cmd.SetGlobalInt("_tex_rotation", 0);
     cmd.SetGlobalInt("_is_image_asset", image ? 1 : 0);
@@ -189,22 +194,22 @@ void DataExtruder::SetShader(const Engine::RenderTargetIdentifier& source, Engin
     } else {
         cmd.SetGlobalTexture("_source_tex", source);
     }
-    const bool flat = GetParam("_reflection") != nullptr;
-    const int m = flat ? IntOf(*this, "_material", 0) : IntOf(*this, "_material/_type", 0);
+    const bool flat = prop.GetParam("_reflection") != nullptr;
+    const int m = flat ? IntOf(prop, "_material", 0) : IntOf(prop, "_material/_type", 0);
     cmd.SetGlobalInt("_material", m);
     cmd.SetGlobalFloat("_reflection",
-                       flat ? FloatOf(*this, "_reflection", 0.0f) : FloatOf(*this, "_material/_reflection", 0.0f));
-    cmd.SetGlobalFloat("_diffusion", flat ? 0.0f : FloatOf(*this, "_material/_diffusion", 0.0f));
-    cmd.SetGlobalInt("_reflection_mode", flat ? 0 : IntOf(*this, "_material/_reflection_mode", 0));
+                       flat ? FloatOf(prop, "_reflection", 0.0f) : FloatOf(prop, "_material/_reflection", 0.0f));
+    cmd.SetGlobalFloat("_diffusion", flat ? 0.0f : FloatOf(prop, "_material/_diffusion", 0.0f));
+    cmd.SetGlobalInt("_reflection_mode", flat ? 0 : IntOf(prop, "_material/_reflection_mode", 0));
     if (m == 0) {
-        std::string option = OptionOf(*this, flat ? "_matcap_texture" : "_material/_matcap_texture");
+        std::string option = OptionOf(prop, flat ? "_matcap_texture" : "_material/_matcap_texture");
         if (auto bar = option.find('|'); bar != std::string::npos) option = option.substr(bar + 1);
         if (auto colon = option.find(':'); colon != std::string::npos) option = option.substr(colon + 1);
         if (auto tex = LoadTextureResource(option)) cmd.SetGlobalTexture("_mat_cap", tex);
     } else if (m == 1) {
-        const std::string option = OptionOf(*this, flat ? "_environment_texture" : "_material/_environment_texture");
+        const std::string option = OptionOf(prop, flat ? "_environment_texture" : "_material/_environment_texture");
         QV_PENDING("environment cube maps (\"CubeMap/" + option + "\") for the extruder");
-    } else if (auto* pano = ParamOf<PEnum>(*this, "_material/_panoramic_texture")) {
+    } else if (auto* pano = ParamOf<PEnum>(prop, "_material/_panoramic_texture")) {
         auto* picked = dynamic_cast<Logic::Node*>(pano->GetPickedNode());
         if (auto tex = ImageTexture(picked)) {
             cmd.SetGlobalTexture("_panoramic_texture", std::shared_ptr<Engine::Texture>(tex));
@@ -215,7 +220,7 @@ void DataExtruder::SetShader(const Engine::RenderTargetIdentifier& source, Engin
         }
     }
     const glm::mat4 world = layer ? layer->GetWorldTransMat3D(layer->CCurTime) : glm::mat4(1.0f);
-    auto* light = ParamOf<PVector3>(*this, flat ? "_light_direction" : "_material/_light_direction");
+    auto* light = ParamOf<PVector3>(prop, flat ? "_light_direction" : "_material/_light_direction");
     const glm::mat4 r = light ? EulerDegrees(light->EvalVec3() * 360.0f) : glm::mat4(1.0f);
     cmd.SetGlobalMatrix("_WorldToObject", r * glm::inverse(world));
     cmd.SetGlobalInt("_is_text", IsText2D(layer) ? 1 : 0);
@@ -229,10 +234,10 @@ void DataExtruder::SetShader(const Engine::RenderTargetIdentifier& source, Engin
                 }
     }
     cmd.SetGlobalColor("_text_color", text);
-    auto* tint = ParamOf<PColor>(*this, "_tint");
+    auto* tint = ParamOf<PColor>(prop, "_tint");
     cmd.SetGlobalColor("_tint", tint ? ToVec(tint->EvalColor()) : glm::vec4(1.0f));
     for (const char* key : {"_edge", "_edge_color"})
-        if (auto p = GetParam(key)) p->SetShader(&cmd, nullptr);
+        if (auto p = prop.GetParam(edgeList + key)) p->SetShader(&cmd, nullptr);
 }
 
 void DataExtruder::Render2D(const Engine::RenderTargetIdentifier& source,

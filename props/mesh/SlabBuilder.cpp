@@ -147,8 +147,8 @@ void SlabBuilder::Path(const std::vector<Native::QVBpath::Curve>& curves, float 
     std::vector<glm::vec3> front;
     std::vector<std::int32_t> tris;
     std::vector<glm::vec2> uv;
-    const auto outlines = DataMesh::GeneratePathMesh(curves, static_cast<float>(EdgeUnit), SubDetail(out.Width, out.Height), -e / 2, false, front,
-                                           tris, uv);
+    const auto outlines = DataMesh::GeneratePathMesh(curves, static_cast<float>(EdgeUnit),
+                                                     SubDetail(out.Width, out.Height), -e / 2, false, front, tris, uv);
     out.Vertices = front;
     out.Indices = tris;
     out.UVs = uv;
@@ -167,7 +167,8 @@ void SlabBuilder::Path(const std::vector<Native::QVBpath::Curve>& curves, float 
         std::vector<glm::vec3> wv;
         std::vector<std::int32_t> wi;
         std::vector<glm::vec2> wuv;
-        DataMesh::GenerateExtrudeMesh(outline.Points, e, static_cast<int>(out.Vertices->size()), out.VertsType, wv, wi, wuv);
+        DataMesh::GenerateExtrudeMesh(outline.Points, e, static_cast<int>(out.Vertices->size()), out.VertsType, wv, wi,
+                                      wuv);
         out.Vertices->insert(out.Vertices->end(), wv.begin(), wv.end());
         out.Indices.insert(out.Indices.end(), wi.begin(), wi.end());
         out.UVs.insert(out.UVs.end(), wuv.begin(), wuv.end());

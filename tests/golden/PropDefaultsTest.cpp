@@ -45,6 +45,7 @@
 #include "props/mesh/DataMeshWarp.h"
 #include "props/mesh/DataPolygonDeform.h"
 #include "props/mesh/DataPuppet.h"
+#include "props/mesh/DataShatter.h"
 #include "props/mesh/DataMesh.h"
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataClippingMask.h"
@@ -180,6 +181,7 @@ const std::vector<Kind>& Kinds() {
         {"DataMeshWarp", Plain<DataMeshWarp>()},
         {"DataPolygonDeform", Plain<DataPolygonDeform>()},
         {"DataPuppet", Plain<DataPuppet>()},
+        {"DataShatter", Plain<DataShatter>()},
         {"DataMoveAlongPath", Plain<DataMoveAlongPath>()},
         {"DataPaint", [](Node* n) { return std::make_shared<DataPaint>(n, 0.05f); }},
         {"DataProjectSetting", Plain<DataProjectSetting>()},

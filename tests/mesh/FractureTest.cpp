@@ -8,6 +8,8 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PBool.h"
 #include "props/mesh/DataFracture.h"
+#include "props/mesh/DataShatter.h"
+#include "props/mesh/ViewShatterMesh.h"
 #include "props/mesh/VoronoiCells.h"
 #include "props/text3d/SharedRandom.h"
 #include "render/GlobalCamera.h"
@@ -122,4 +124,32 @@ TEST_F(DrawTest, AFracturedLayerDrawsWholeAtTheStartAndBrokenLater) {
             if (std::abs(QvTest::PixelAt(broken, kW, x, y)[0] - QvTest::PixelAt(whole, kW, x, y)[0]) > 40) ++changed;
     cam3d.fieldOfView = fov;
     EXPECT_GT(changed, kW * kH / 10) << "the shards have moved";
+}
+
+TEST_F(DrawTest, AShatteredLayerDrawsItsPiecesAndStreaksInThe3DScene) {
+    auto a = Fill(root, {0, 0, 1, 1}, "A");
+    Prepare();
+    auto s = std::make_shared<Quorvel::Data::DataShatter>(a.get());
+    a->Props->push_back(s);
+    s->OnAddedOrRemoved(true);
+    auto& cam3d = Quorvel::Renderer::GlobalCamera::Camera;
+    const float fov = cam3d.fieldOfView;
+    cam3d.fieldOfView = 4.0f;
+    root->Draw(1.0f, false);
+    const auto whole = Output();
+    s->Get<PFloat>("_evolution")->Set(0.35f, false, false); // a streak is passing
+    root->Draw(1.0f, false);
+    const auto slashed = Output();
+    cam3d.fieldOfView = fov;
+    Engine::UI::WritePngFile(testing::TempDir() + "shatter.png", kW, kH, slashed);
+    ASSERT_NE(s->View(), nullptr);
+    EXPECT_GT(s->View()->Generations().size(), 1u);
+    EXPECT_GT(QvTest::PixelAt(whole, kW, kW / 2, kH / 2)[2], 60) << "the intact slab shows the blue layer";
+    int changed = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const auto p = QvTest::PixelAt(slashed, kW, x, y), q = QvTest::PixelAt(whole, kW, x, y);
+            if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30) ++changed;
+        }
+    EXPECT_GT(changed, 10) << "a streak or moved pieces";
 }
