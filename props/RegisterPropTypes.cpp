@@ -21,6 +21,7 @@
 #include "props/mesh/RCMesh.h"
 #include "props/mesh/RCShatter.h"
 #include "props/mesh/ViewFractureMesh.h"
+#include "props/mesh/ViewRaindrop.h"
 #include "props/mesh/ViewShatterMesh.h"
 #include "props/mesh/ViewMesh.h"
 #include "props/shapes/DataClippingMask.h"
@@ -105,6 +106,7 @@ void RegisterPropTypes() {
     Pass<RCShatter>(ERenderCommand::Shatter);
     Mesh::ViewMesh::RegisterTemplate();
     Mesh::ViewFractureMesh::RegisterTemplate();
+    Mesh::ViewRaindrop::RegisterTemplate();
     Mesh::ViewShatterMesh::RegisterTemplate();
     Menu<DataShatter>(DataShatter::kMenuPath);
     // shapes/

@@ -180,8 +180,16 @@ void DataShatter::OnPaste() {
         return;
     }
     // The prop may be gone by then (undo, layer deleted): only a live one rebuilds.
-    dispatcher->Enqueue([this] { if (Live().count(this)) Reset(true); }, 1);
-    dispatcher->Enqueue([this] { if (Live().count(this)) Reset(false); }, 2);
+    dispatcher->Enqueue(
+        [this] {
+            if (Live().count(this)) Reset(true);
+        },
+        1);
+    dispatcher->Enqueue(
+        [this] {
+            if (Live().count(this)) Reset(false);
+        },
+        2);
 }
 
 void DataShatter::ResetParameters() {
@@ -207,8 +215,7 @@ void DataShatter::SetShader(const Engine::RenderTargetIdentifier& source, Engine
     DataExtruder::ShadeSlab(*this, "_material/", source, cmd);
 }
 
-void DataShatter::Render2D(const Engine::RenderTargetIdentifier& source,
-                           const Engine::RenderTargetIdentifier& target) {
+void DataShatter::Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) {
     if (!View()) return;
     RebuildMesh(false); // the view draws nothing in 2D
     (void)source;

@@ -40,14 +40,13 @@ void Emit(PieceGeometry& g, const std::vector<Corner>& polygon) {
         g.UVs.push_back(c.uv);
         g.Colors.push_back(c.c);
     }
-    for (std::uint32_t k = 1; k + 1 < polygon.size(); ++k) g.Triangles.insert(g.Triangles.end(), {base, base + k, base + k + 1});
+    for (std::uint32_t k = 1; k + 1 < polygon.size(); ++k)
+        g.Triangles.insert(g.Triangles.end(), {base, base + k, base + k + 1});
 }
 
 // Cut points meet where their positions agree to about a micro-unit.
 using Key = std::tuple<long long, long long, long long>;
-Key KeyOf(glm::vec3 p) {
-    return {std::llround(p.x * 1e6), std::llround(p.y * 1e6), std::llround(p.z * 1e6)};
-}
+Key KeyOf(glm::vec3 p) { return {std::llround(p.x * 1e6), std::llround(p.y * 1e6), std::llround(p.z * 1e6)}; }
 
 // Closes `g` with the cut's outlines (segments run with the positive part on their left when
 // seen from the normal's side); the cap faces away from `outward`'s opposite.
@@ -90,8 +89,9 @@ void Cap(PieceGeometry& g, const std::vector<std::pair<Corner, Corner>>& segment
     const auto base = static_cast<std::uint32_t>(g.Vertices.size());
     for (size_t i = 0; i < r.Points.size(); ++i) {
         // Input points come first in order; any the triangulation adds lie on the plane too.
-        const glm::vec3 p = i < corners.size() ? corners[i].p : u * r.Points[i].x + v * r.Points[i].y +
-                                                                    normal * glm::dot(corners.front().p, normal);
+        const glm::vec3 p = i < corners.size()
+                                ? corners[i].p
+                                : u * r.Points[i].x + v * r.Points[i].y + normal * glm::dot(corners.front().p, normal);
         g.Vertices.push_back(p);
         g.UVs.push_back(i < corners.size() ? corners[i].uv : glm::vec2(0.0f));
         g.Colors.push_back(capColor);
@@ -100,15 +100,17 @@ void Cap(PieceGeometry& g, const std::vector<std::pair<Corner, Corner>>& segment
     for (size_t t = 0; t + 2 < r.Triangles.size(); t += 3) {
         std::int64_t a = r.Triangles[t], b = r.Triangles[t + 1], c = r.Triangles[t + 2];
         if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
-        const glm::vec3 n = glm::cross(g.Vertices[base + b] - g.Vertices[base + a], g.Vertices[base + c] - g.Vertices[base + a]);
+        const glm::vec3 n = glm::cross(g.Vertices[base + b] - g.Vertices[base + a],
+                                       g.Vertices[base + c] - g.Vertices[base + a]);
         if (glm::dot(n, facing) < 0.0f) std::swap(b, c);
-        g.Triangles.insert(g.Triangles.end(), {base + std::uint32_t(a), base + std::uint32_t(b), base + std::uint32_t(c)});
+        g.Triangles.insert(g.Triangles.end(),
+                           {base + std::uint32_t(a), base + std::uint32_t(b), base + std::uint32_t(c)});
     }
 }
 } // namespace
 
 std::array<PieceGeometry, 2> MeshSplitter::Split(const PieceGeometry& g, glm::vec3 point, glm::vec3 normal,
-                                                  glm::vec4 capColor) {
+                                                 glm::vec4 capColor) {
     std::array<PieceGeometry, 2> out;
     const float len = glm::length(normal);
     if (!(len > 0.0f)) {

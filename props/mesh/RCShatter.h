@@ -7,7 +7,8 @@ namespace Quorvel::Renderer {
 
 class RCShatter : public RenderCommand {
 public:
-    explicit RCShatter(std::shared_ptr<IRenderProperty> prop) : RenderCommand(ERenderCommand::Shatter, std::move(prop)) {}
+    explicit RCShatter(std::shared_ptr<IRenderProperty> prop)
+        : RenderCommand(ERenderCommand::Shatter, std::move(prop)) {}
     void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) override;
 };
 

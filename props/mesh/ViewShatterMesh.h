@@ -45,7 +45,8 @@ public:
     // The time between two slashes.
     float Interval() const;
     void RebuildMesh(Data::DataShatter* data, bool is3D);
-    void Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) override {}
+    void Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) override {
+    }
     void Render3D(int mode) override;
     void Destroy();
 

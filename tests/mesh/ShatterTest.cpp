@@ -32,7 +32,8 @@ PieceGeometry Cube() {
 double Volume(const PieceGeometry& g) {
     double v = 0.0;
     for (size_t t = 0; t + 2 < g.Triangles.size(); t += 3) {
-        const glm::dvec3 a(g.Vertices[g.Triangles[t]]), b(g.Vertices[g.Triangles[t + 1]]), c(g.Vertices[g.Triangles[t + 2]]);
+        const glm::dvec3 a(g.Vertices[g.Triangles[t]]), b(g.Vertices[g.Triangles[t + 1]]),
+            c(g.Vertices[g.Triangles[t + 2]]);
         v += glm::dot(a, glm::cross(b, c)) / 6.0;
     }
     return v;
@@ -68,8 +69,7 @@ TEST(MeshSplitter, BothPartsOfACutCubeAreClosedAndShareItsVolume) {
         EXPECT_NEAR(Volume(parts[0]), c.positive, 1e-5) << c.normal.x << c.normal.y;
         EXPECT_NEAR(Volume(parts[1]), 1.0 - c.positive, 1e-5);
         EXPECT_EQ(parts[0].Empty(), c.positive == 0.0);
-        for (const auto& p : parts[0].Vertices)
-            EXPECT_GE(glm::dot(p - c.point, glm::normalize(c.normal)), -1e-5f);
+        for (const auto& p : parts[0].Vertices) EXPECT_GE(glm::dot(p - c.point, glm::normalize(c.normal)), -1e-5f);
     }
 }
 
