@@ -60,9 +60,10 @@ void RaindropSystem::Step() {
     for (auto& d : drops_) {
         const glm::vec3 fromCentre = d.position - s.shapePosition;
         const float len = glm::length(glm::vec2(fromCentre));
-        const glm::vec3 radial = len > 1e-5f ? glm::vec3(glm::vec2(fromCentre) / len, 0.0f) * s.radial : glm::vec3(0.0f);
-        const glm::vec3 wobble =
-            s.noise * glm::vec3(Util::PerlinNoise(d.noiseSeed, t * 2.0f) - 0.5f, Util::PerlinNoise(t * 2.0f, d.noiseSeed) - 0.5f, 0.0f);
+        const glm::vec3 radial = len > 1e-5f ? glm::vec3(glm::vec2(fromCentre) / len, 0.0f) * s.radial
+                                             : glm::vec3(0.0f);
+        const glm::vec3 wobble = s.noise * glm::vec3(Util::PerlinNoise(d.noiseSeed, t * 2.0f) - 0.5f,
+                                                     Util::PerlinNoise(t * 2.0f, d.noiseSeed) - 0.5f, 0.0f);
         const glm::vec3 v = d.velocity + glm::vec3(d.sideways, 0.0f, 0.0f) + radial + wobble;
         d.position += v * kStep;
         d.age += kStep;

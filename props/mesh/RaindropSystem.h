@@ -65,7 +65,7 @@ private:
     std::uint32_t seed_ = 0;
     std::uint64_t state_ = 0;
     std::vector<Drop> drops_;
-    double time_ = 0.0;  // simulated seconds shown
+    double time_ = 0.0;   // simulated seconds shown
     long long steps_ = 0; // whole steps simulated
     float remainder_ = 0.0f;
     double emitted_ = 0.0; // drops owed by the emission rate

@@ -42,7 +42,9 @@ glm::vec2 RangeOf(const Data::NData& d, const std::string& key, glm::vec2 fallba
 
 bool Has(const Data::NData& d, const std::string& key) { return d.GetParam(key) != nullptr; }
 
-std::shared_ptr<Engine::Material> Mat(const char* name) { return RenderManager::GetMat(name, "Quorvel/RenderCommand/"); }
+std::shared_ptr<Engine::Material> Mat(const char* name) {
+    return RenderManager::GetMat(name, "Quorvel/RenderCommand/");
+}
 } // namespace
 
 ViewRaindrop::ViewRaindrop() {
@@ -71,7 +73,8 @@ float ViewRaindrop::Distortion(const Data::NData& data) {
 void ViewRaindrop::UpdateParticle(float wtime, const Data::NData& data) {
     RaindropSettings& s = System.settings;
     if (Has(data, "_trail/_seed")) {
-        const auto seed = static_cast<std::uint32_t>(Engine::SaturateToInt<int>(std::trunc(FloatOf(data, "_trail/_seed", 0))));
+        const auto seed = static_cast<std::uint32_t>(
+            Engine::SaturateToInt<int>(std::trunc(FloatOf(data, "_trail/_seed", 0))));
         if (seed != System.Seed()) {
             System.SetSeed(seed);
             lastTime_ = std::numeric_limits<float>::max(); // a new seed starts its drops again

@@ -34,8 +34,8 @@ public:
     // Applies the effect's parameters and advances the drops to `wtime` seconds.
     void UpdateParticle(float wtime, const Data::NData& data);
     void RenderTo(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& distortMap,
-                  const Engine::RenderTargetIdentifier& target, float wtime, const Data::NData& data,
-                  int viewportWidth, int viewportHeight);
+                  const Engine::RenderTargetIdentifier& target, float wtime, const Data::NData& data, int viewportWidth,
+                  int viewportHeight);
 
     // The projection's width and height for a viewport and "_trail/_scale".
     static glm::vec2 Extents(int viewportWidth, int viewportHeight, float scale);

@@ -102,7 +102,8 @@ TEST_F(DrawTest, DropsAndTrailsAreDrawnIntoTheTargetsTheEffectGives) {
     auto target = Quorvel::Renderer::RenderManager::CreateRT(kW, kH);
     auto distort = Quorvel::Renderer::RenderManager::CreateRT(kW, kH);
     Quorvel::Renderer::RenderManager::SharedCommandBuffer->SetRenderTarget(source);
-    Quorvel::Renderer::RenderManager::SharedCommandBuffer->ClearRenderTarget(false, true, glm::vec4(0.2f, 0.6f, 0.9f, 1));
+    Quorvel::Renderer::RenderManager::SharedCommandBuffer->ClearRenderTarget(false, true,
+                                                                             glm::vec4(0.2f, 0.6f, 0.9f, 1));
     v->RenderTo(source, distort, target, 2.0f, prop, kW, kH);
     Quorvel::Renderer::RenderManager::EndRender();
     EXPECT_GT(v->DropsMesh()->Vertices().size(), 0u);
