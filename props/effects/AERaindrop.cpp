@@ -25,6 +25,8 @@ void AERaindrop::MakeView() {
         view_ = obj->GetComponent<Mesh::ViewRaindrop>();
 }
 
+Mesh::ViewRaindrop* AERaindrop::View() const { return view_.Get(); }
+
 void AERaindrop::Release() {
     if (auto* view = view_.Get())
         if (auto* obj = view->Owner()) Engine::SceneObject::Destroy(obj);

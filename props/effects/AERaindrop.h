@@ -22,6 +22,8 @@ public:
                 const Engine::RenderTargetIdentifier& target, bool preview) override;
     void RenderGlass(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                      const Engine::RenderTargetIdentifier& target);
+    // The running-drop view, once made.
+    Mesh::ViewRaindrop* View() const;
 
 private:
     // The particle view "Particle1/rain_drop" (drops and trails simulated to the layer time).

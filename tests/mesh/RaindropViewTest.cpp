@@ -9,6 +9,7 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
 #include "model/params/PList.h"
+#include "props/effects/AERaindrop.h"
 #include "props/effects/DataEffect.h"
 #include "props/mesh/ViewRaindrop.h"
 
@@ -118,4 +119,18 @@ TEST_F(DrawTest, DropsAndTrailsAreDrawnIntoTheTargetsTheEffectGives) {
     EXPECT_LT(drops, kW * kH) << "and leave the rest transparent";
     EXPECT_GT(smear, 0);
     Engine::SceneObject::Destroy(v->Owner());
+}
+
+TEST_F(DrawTest, TheRaindropEffectRunsItsDropsWhenTrailsAreOn) {
+    auto a = Fill(root, {0.2f, 0.4f, 0.9f, 1}, "A");
+    auto rain = std::make_shared<Quorvel::Data::DataEffect>("_Effect/_AssetStore/_Nature/_RainDrops", a.get());
+    rain->Get<Quorvel::Data::AnimParam>("_trail/_enable_trail")->Set(1.0f, false);
+    a->Props->push_back(rain);
+    Prepare();
+    root->Draw(2.0f, false);
+    auto* effect = dynamic_cast<Quorvel::AE::AERaindrop*>(rain->AE());
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(effect->View(), nullptr);
+    EXPECT_GT(effect->View()->System.Drops().size(), 0u);
+    EXPECT_NEAR(effect->View()->System.Time(), 2.0, 1e-4) << "advanced to the layer's time";
 }
