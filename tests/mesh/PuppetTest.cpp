@@ -1,6 +1,10 @@
 // Puppet pins on the as-rigid-as-possible solver, and the polygon deform: pinned vertices follow
 // their pins, the rest keeps its shape, a lone pin poses nothing, pins never share a vertex.
+#include "draw/DrawFixture.h"
+
 #include "engine/gpu/Texture.h"
+#include "media/QVAssetImage.h"
+#include "model/nodes/media/NodeMediaImage.h"
 #include "model/params/PBool.h"
 #include "model/params/PList.h"
 #include "model/params/PPath.h"
@@ -144,4 +148,33 @@ TEST(DataPolygonDeform, ATriangleBuildsOneTriangleAndItsPointsMoveTheVertices) {
     EXPECT_EQ(d.UVs, uvs) << "texture coordinates stay at the rest shape";
     path->Closed->Set(0, false); // opening stops the deform
     EXPECT_FALSE(d.IsBuilt());
+}
+
+using qvdraw::DrawTest;
+
+TEST_F(DrawTest, OnALayerNarrowerThanTheViewportPinnedVerticesStillFollowTheirPins) {
+    auto asset = std::make_shared<Quorvel::Native::QVAssetImage>();
+    asset->Texture = Opaque(36, 36);
+    asset->Texture->Apply();
+    asset->Width = 36;
+    asset->Height = 36;
+    auto img = qvdraw::Node::New<Quorvel::Logic::NodeMediaImage>(asset);
+    root->AddChild(img);
+    Prepare();
+    const glm::vec2 viewport = Quorvel::Logic::NodeServices::Get().ViewportSize();
+    ASSERT_LT(img->GetSize(false).x / viewport.x, 0.9f) << "the square image covers part of the 16:9 viewport";
+    auto p = std::make_shared<DataPuppet>(img.get());
+    img->Props->push_back(p);
+    ASSERT_FALSE(p->OriVertices.empty());
+    auto a = p->AddPin(glm::vec2(p->OriVertices.front()));
+    auto b = p->AddPin(glm::vec2(p->OriVertices.back()));
+    p->Compilation();
+    const glm::vec2 d(0.1f, -0.05f); // both pins moved alike, in the layer's own space
+    a->Set(a->OriVec2() + d, false);
+    b->Set(b->OriVec2() + d, false);
+    p->DeformMesh(false);
+    for (size_t i = 0; i < p->Vertices->size(); i += 7) {
+        EXPECT_NEAR((*p->Vertices)[i].x - p->OriVertices[i].x, d.x, 2e-3) << i;
+        EXPECT_NEAR((*p->Vertices)[i].y - p->OriVertices[i].y, d.y, 2e-3) << i;
+    }
 }
