@@ -209,6 +209,7 @@ DataFracture::Shard DataFracture::Subdivide(const std::vector<glm::vec2>& polygo
 
 void DataFracture::Reset() {
     DestroyPhysicObjs();
+    if (!View()) CreateView(); // the shards need their view to be drawn
     const int seed = Engine::SaturateToInt<int>(std::trunc(FloatOf(*this, "_physics/_random_seed", 0.0f)));
     const SharedRandom::State saved = SharedRandom::GetState();
     SharedRandom::InitState(seed);
