@@ -3,6 +3,7 @@
 #include "draw/DrawFixture.h"
 
 #include "engine/gpu/Texture.h"
+#include "engine/ui/PngFile.h"
 #include "media/QVAssetImage.h"
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/params/PBool.h"
@@ -151,6 +152,8 @@ TEST(DataPolygonDeform, ATriangleBuildsOneTriangleAndItsPointsMoveTheVertices) {
 }
 
 using qvdraw::DrawTest;
+using qvdraw::kH;
+using qvdraw::kW;
 
 TEST_F(DrawTest, OnALayerNarrowerThanTheViewportPinnedVerticesStillFollowTheirPins) {
     auto asset = std::make_shared<Quorvel::Native::QVAssetImage>();
@@ -177,4 +180,34 @@ TEST_F(DrawTest, OnALayerNarrowerThanTheViewportPinnedVerticesStillFollowTheirPi
         EXPECT_NEAR((*p->Vertices)[i].x - p->OriVertices[i].x, d.x, 2e-3) << i;
         EXPECT_NEAR((*p->Vertices)[i].y - p->OriVertices[i].y, d.y, 2e-3) << i;
     }
+}
+
+TEST_F(DrawTest, ADeformPolygonShowsTheImageInsideItOnly) {
+    auto asset = std::make_shared<Quorvel::Native::QVAssetImage>();
+    asset->Texture = Opaque(kW, kH); // white
+    asset->Texture->Apply();
+    asset->Width = kW;
+    asset->Height = kH;
+    auto a = qvdraw::Node::New<Quorvel::Logic::NodeMediaImage>(asset);
+    root->AddChild(a);
+    Prepare();
+    auto d = std::make_shared<DataPolygonDeform>(a.get());
+    a->Props->push_back(d);
+    d->OnAddedOrRemoved(true);
+    auto path = d->Get<Quorvel::Data::PPath>("_shape_path");
+    for (glm::vec2 p :
+         {glm::vec2(-0.25f, -0.3f), glm::vec2(0.25f, -0.3f), glm::vec2(0.25f, 0.3f), glm::vec2(-0.25f, 0.3f)})
+        path->AddPoint(p, glm::vec2(0), glm::vec2(0), 0);
+    path->Closed->Set(1, false);
+    ASSERT_TRUE(d->IsBuilt());
+    root->Draw(1.0f, false); // the first pass after building refreshes the view
+    root->Draw(1.0f, false);
+    const auto out = Output();
+    Engine::UI::WritePngFile(testing::TempDir() + "polygon_deform.png", kW, kH, out);
+    EXPECT_GT(QvTest::PixelAt(out, kW, kW / 2, kH / 2)[0], 200) << "inside the polygon";
+    EXPECT_LT(QvTest::PixelAt(out, kW, 2, 2)[0], 20) << "outside it nothing is drawn";
+    // Opening the path stops the deform: the whole layer shows again.
+    path->Closed->Set(0, false);
+    root->Draw(1.0f, false);
+    EXPECT_GT(OutPixel(2, 2)[0], 200);
 }
