@@ -174,7 +174,9 @@ void DataMeshWarp::OnFixRef(Logic::NodeBase* node) {
 void DataMeshWarp::OnAddedOrRemoved(bool added) {
     DataMesh::OnAddedOrRemoved(added);
     if (!added) return;
-    Reset(true);
+    // Added again (undo of a removal, redo of an add) the prop keeps its grid and its keys.
+    auto* grid = Grid();
+    Reset(!grid || !grid->P0s || grid->P0s->Count() == 0);
     RedrawLayer();
     if (auto* dispatcher = Dispatcher::Main())
         dispatcher->Enqueue([] { QV_PENDING("mesh-warp canvas tool (UIMeshWarp.Reset)"); }, 2);

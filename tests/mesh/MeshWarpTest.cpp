@@ -78,6 +78,17 @@ TEST(DataMeshWarp, QualityRebuildsTheMeshAndKeepsTheGrid) {
     EXPECT_EQ(Point(w, 7)->EvalVec2(), glm::vec2(1.0f / 5, 1.0f / 7));
 }
 
+TEST(DataMeshWarp, AddingThePropBackKeepsItsGrid) {
+    DataMeshWarp w(nullptr);
+    w.OnAddedOrRemoved(true); // first added: the regular grid
+    ASSERT_EQ(w.Grid()->P0s->Count(), 36u);
+    Point(w, 8)->Set(glm::vec2(0.1f, 0.9f), false);
+    w.OnAddedOrRemoved(false);
+    w.OnAddedOrRemoved(true); // undo of a removal
+    EXPECT_EQ(Point(w, 8)->EvalVec2(), glm::vec2(0.1f, 0.9f));
+    EXPECT_EQ(w.Vertices->size(), 441u);
+}
+
 TEST(DataMeshWarp, UndoingARowChangeBringsTheGridEditsAndKeysBack) {
     auto root = TestSupport::ProjectTree::Open();
     auto layer = qvdraw::Node::New<qvdraw::NodeFill>(qvdraw::NodeFill::kSolidColor, Quorvel::Data::Color{1, 1, 1, 1});
