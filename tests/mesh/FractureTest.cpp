@@ -6,6 +6,7 @@
 #include "engine/mesh/Mesh.h"
 #include "engine/ui/PngFile.h"
 #include "model/params/GroupParam.h"
+#include "model/nodes/Data3DSettings.h"
 #include "model/params/PBool.h"
 #include "props/mesh/DataFracture.h"
 #include "props/mesh/DataShatter.h"
@@ -152,4 +153,33 @@ TEST_F(DrawTest, AShatteredLayerDrawsItsPiecesAndStreaksInThe3DScene) {
             if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30) ++changed;
         }
     EXPECT_GT(changed, 10) << "a streak or moved pieces";
+}
+
+namespace {
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+} // namespace
+
+TEST_F(DrawTest, ShardsGoThroughTheDepthMotionAndColourPassesWithTheChosenLook) {
+    auto a = Fill(root, {1, 0, 0, 1}, "A");
+    root->GetProp<Quorvel::Data::Data3DSettings>()->GetParam("_motion_blur/_enable")->Set(1.0f, false);
+    Prepare();
+    auto f = std::make_shared<DataFracture>(a.get());
+    a->Props->push_back(f);
+    f->OnAddedOrRemoved(true);
+    f->Get<PFloat>("_physics/_detail")->Set(1.0f, false, false); // 10 shards
+    for (int type : {0, 1, 2}) {
+        f->Get<Quorvel::Data::PEnum>("_material/_type")->Set(float(type), false);
+        Quorvel::Renderer::RenderTrace::Start();
+        root->Draw(1.0f, false);
+        const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
+        EXPECT_EQ(Count(trace, "mat Quorvel/3D/depth"), 10u) << type;
+        EXPECT_EQ(Count(trace, "mat Quorvel/3D/motion_vector"), 10u) << type;
+        EXPECT_EQ(Count(trace, "mat Quorvel/RenderCommand/fracture_shard"), 10u) << type;
+        EXPECT_NE(trace.find("SetGlobalInt _material = " + std::to_string(type)), std::string::npos) << trace;
+        EXPECT_NE(trace.find("SetGlobalFloat _opacity = 1"), std::string::npos);
+    }
 }
