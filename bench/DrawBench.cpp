@@ -177,6 +177,19 @@ void FrameFractureAndParticles(benchmark::State& state) {
     Renderer::RenderManager::Stop();
 }
 
+// One fracture rebuild (cells, shards, bodies and the 480-step recording) at "_physics/_detail"
+// state.range(0): what a change of a physics setting costs.
+void BM_FractureRebuild(benchmark::State& state) {
+    Bench::BuildTenLayerProject(0.0f, false, false);
+    auto layer = Logic::Node::New<Logic::NodeFill>(Logic::NodeFill::kSolidColor, Data::Color(1, 1, 1, 1));
+    Quorvel::OpenProject::Current().Root->AddChild(layer);
+    Data::DataFracture fracture(layer.get());
+    fracture.Get<Data::PFloat>("_physics/_detail")->Set(static_cast<float>(state.range(0)), false, false);
+    for (auto _ : state) fracture.Reset();
+    state.counters["shards"] = static_cast<double>(fracture.Shards().size());
+    TestSupport::ProjectTree::Close();
+}
+
 void BM_PreviewFrame10Layers(benchmark::State& state) { Frame10Layers(state, true); }
 void BM_PreviewFrameFractureAndParticles(benchmark::State& state) { FrameFractureAndParticles(state); }
 void BM_EditFrame10Layers(benchmark::State& state) { Frame10Layers(state, false); }
@@ -186,4 +199,5 @@ void BM_EditFrame10Layers(benchmark::State& state) { Frame10Layers(state, false)
 BENCHMARK(BM_PreviewFrame10Layers)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditFrame10Layers)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PreviewFrameFractureAndParticles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FractureRebuild)->Arg(4)->Arg(40)->Unit(benchmark::kMillisecond);
 QV_BENCHMARK_MAIN();
