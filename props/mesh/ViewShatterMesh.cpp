@@ -306,7 +306,10 @@ void ViewShatterMesh::UpdateSlashMesh(float e) {
             Wd = Ease(w0, 0.0f, u, EInterpolation::Cubic, EEasing::Out);
             alpha = Ease(1.0f, 0.0f, u, EInterpolation::Sine, EEasing::InOut);
         }
-        const glm::vec3 P = s.Point, D = s.Dir, v = UnitOrZero(camera - P);
+        // The quad's second axis lies across the view, square to the cut line and to the line of
+        // sight: an axis along the line of sight would leave the camera in the quad's plane, so
+        // the streak would be seen edge-on and never show.
+        const glm::vec3 P = s.Point, D = s.Dir, v = UnitOrZero(glm::cross(D, UnitOrZero(camera - P)));
         std::vector<glm::vec3> quad;
         if (s.StretchDir != 0)
             quad = {P - Wd * v + (h - 2 * L) * D, P + Wd * v + (h - 2 * L) * D, P + Wd * v + h * D, P - Wd * v + h * D};

@@ -8,6 +8,7 @@
 #include "props/mesh/MeshSplitter.h"
 #include "props/mesh/ViewShatterMesh.h"
 #include "props/text3d/SharedRandom.h"
+#include "render/GlobalCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -126,4 +127,22 @@ TEST(DataShatter, OnlyMotionSettingsAskForANewSimulation) {
     EXPECT_TRUE(s->NeedsRebuild());
     for (size_t i = 0; i < s->Vertices->size(); ++i)
         EXPECT_FLOAT_EQ((*s->Vertices)[i].z, s->VertsType[i] & 1 ? -0.1f : 0.1f);
+}
+
+TEST(DataShatter, StreaksGrowFadeAndFaceTheCamera) {
+    auto s = Shatter(3);
+    auto* view = s->View();
+    const glm::vec3 camera = Quorvel::Renderer::GlobalCamera::Camera.position;
+    view->UpdateSlashMesh(0.1f); // the first streak half grown (it grows for 1 / 5 s)
+    const auto& v = view->SlashMeshes()[0]->Vertices();
+    ASSERT_EQ(v.size(), 4u);
+    const glm::vec3 n = glm::normalize(glm::cross(v[1] - v[0], v[3] - v[0]));
+    const glm::vec3 toCamera = glm::normalize(camera - view->Slashes()[0].Point);
+    EXPECT_GT(std::abs(glm::dot(n, toCamera)), 0.99f) << "seen face on, not edge on";
+    const float alpha = view->SlashMeshes()[0]->Colors()[0].a;
+    EXPECT_GT(alpha, 0.3f);
+    EXPECT_LT(alpha, 1.0f);
+    view->UpdateSlashMesh(1.0f); // long gone: no width left
+    const auto& gone = view->SlashMeshes()[0]->Vertices();
+    EXPECT_LT(glm::distance(gone[0], gone[1]), 1e-6f);
 }

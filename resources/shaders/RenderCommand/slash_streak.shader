@@ -1,5 +1,6 @@
-// A shatter streak: a glowing quad whose brightness falls off across its width and towards its
-// ends; the vertex colour gives its colour and, in alpha, its fade.
+// A shatter streak: a bright core line along the quad's middle with a soft halo that spreads as
+// far as the quad is wide, fading towards its ends; the vertex colour gives its colour and, in
+// alpha, its fade.
 #state ztest Always
 #state zwrite off
 #state cull off
@@ -17,8 +18,8 @@ void main() {
 in vec2 v_uv;
 in vec4 v_color;
 void main() {
-    float across = 1.0 - abs(v_uv.x * 2.0 - 1.0);
+    float x = abs(v_uv.x * 2.0 - 1.0);
     float along = smoothstep(0.0, 0.15, v_uv.y) * smoothstep(0.0, 0.15, 1.0 - v_uv.y);
-    float glow = pow(across, 3.0) * along;
+    float glow = (exp(-x * 60.0) + 0.25 * exp(-x * 12.0)) * (1.0 - x) * along;
     qv_FragColor = vec4(v_color.rgb, v_color.a * glow);
 }
