@@ -11,8 +11,18 @@
 #include "props/shapes/LayerConverters.h"
 #include "props/effects/EffectAssets.h"
 #include "props/mesh/DataExtruder.h"
+#include "props/mesh/DataFracture.h"
 #include "props/mesh/DataMesh.h"
+#include "props/mesh/DataMeshWarp.h"
+#include "props/mesh/DataPolygonDeform.h"
+#include "props/mesh/DataPuppet.h"
+#include "props/mesh/DataShatter.h"
+#include "props/mesh/RCFracture.h"
 #include "props/mesh/RCMesh.h"
+#include "props/mesh/RCShatter.h"
+#include "props/mesh/ViewFractureMesh.h"
+#include "props/mesh/ViewRaindrop.h"
+#include "props/mesh/ViewShatterMesh.h"
 #include "props/mesh/ViewMesh.h"
 #include "props/shapes/DataAISAM2.h"
 #include "props/shapes/DataClippingMask.h"
@@ -87,8 +97,19 @@ void RegisterPropTypes() {
     // mesh/
     Stored<DataMesh>();
     Stored<DataExtruder>();
+    Stored<DataMeshWarp>();
+    Stored<DataPolygonDeform>();
+    Stored<DataPuppet>();
+    Stored<DataFracture>();
+    Stored<DataShatter>();
     Pass<RCMesh>(ERenderCommand::Mesh);
+    Pass<RCFracture>(ERenderCommand::Fracturer);
+    Pass<RCShatter>(ERenderCommand::Shatter);
     Mesh::ViewMesh::RegisterTemplate();
+    Mesh::ViewFractureMesh::RegisterTemplate();
+    Mesh::ViewRaindrop::RegisterTemplate();
+    Mesh::ViewShatterMesh::RegisterTemplate();
+    Menu<DataShatter>(DataShatter::kMenuPath);
     // shapes/
     Stored<ShapeMaskBase>();
     Stored<DataShape>();

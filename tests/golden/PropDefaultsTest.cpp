@@ -41,6 +41,11 @@
 #include "props/colour/DataHSLCurve.h"
 #include "props/effects/DataEffect.h"
 #include "props/mesh/DataExtruder.h"
+#include "props/mesh/DataFracture.h"
+#include "props/mesh/DataMeshWarp.h"
+#include "props/mesh/DataPolygonDeform.h"
+#include "props/mesh/DataPuppet.h"
+#include "props/mesh/DataShatter.h"
 #include "props/mesh/DataMesh.h"
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataClippingMask.h"
@@ -178,6 +183,11 @@ const std::vector<Kind>& Kinds() {
         {"DataHSLCurve", Plain<DataHSLCurve>()},
         {"DataInnerMask", [](Node* n) { return std::make_shared<DataInnerMask>(n, kSquare); }},
         {"DataMesh", Plain<DataMesh>()},
+        {"DataFracture", Plain<DataFracture>()},
+        {"DataMeshWarp", Plain<DataMeshWarp>()},
+        {"DataPolygonDeform", Plain<DataPolygonDeform>()},
+        {"DataPuppet", Plain<DataPuppet>()},
+        {"DataShatter", Plain<DataShatter>()},
         {"DataMoveAlongPath", Plain<DataMoveAlongPath>()},
         {"DataFaceDIY", [](Node* n) { return std::make_shared<DataFaceDIY>(n); }},
         {"DataPaint", [](Node* n) { return std::make_shared<DataPaint>(n, 0.05f); }},
