@@ -43,10 +43,8 @@ TEST(CurveLinesTest, InterpolationFollowsTheEaseAndKeepsXInRange) {
         bool overshoots;
     } cases[] = {
         {EInterpolation::Linear, EEasing::In, 50, false}, // a straight lerp, not t itself
-        {EInterpolation::Quadratic, EEasing::In, 25, false},
-        {EInterpolation::Quadratic, EEasing::Out, 75, false},
-        {EInterpolation::Cubic, EEasing::InOut, 50, false},
-        {EInterpolation::Back, EEasing::In, -1, true},
+        {EInterpolation::Quadratic, EEasing::In, 25, false}, {EInterpolation::Quadratic, EEasing::Out, 75, false},
+        {EInterpolation::Cubic, EEasing::InOut, 50, false},  {EInterpolation::Back, EEasing::In, -1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));

@@ -53,8 +53,7 @@ protected:
         layer->TimeLine->End = 10.0f;
         root->AddChild(layer);
         Ctx().Node = layer;
-        position = std::dynamic_pointer_cast<Quorvel::Data::GroupParam>(
-            layer->Transform()->GetParam("_position"));
+        position = std::dynamic_pointer_cast<Quorvel::Data::GroupParam>(layer->Transform()->GetParam("_position"));
         Ops().Reset();
         canvas = Engine::UI::CreateUiObject("Editor", nullptr);
         canvas->AddComponent<Engine::UI::Canvas>();

@@ -13,10 +13,11 @@ bool IsIdentStart(char32_t c) { return c == '_' || (c >= 'a' && c <= 'z') || (c 
 bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
 
 bool IsKeyword(const std::u32string& word) {
-    static const std::array<std::u32string_view, 23> words = {
-        U"and",   U"or",     U"not",      U"if",   U"then", U"else", U"end",   U"while",
-        U"for",   U"in",     U"break",    U"continue", U"return", U"function", U"new", U"isa",
-        U"null",  U"true",   U"false",    U"self", U"super", U"locals", U"globals"};
+    static const std::array<std::u32string_view, 23> words = {U"and",   U"or",       U"not",    U"if",       U"then",
+                                                              U"else",  U"end",      U"while",  U"for",      U"in",
+                                                              U"break", U"continue", U"return", U"function", U"new",
+                                                              U"isa",   U"null",     U"true",   U"false",    U"self",
+                                                              U"super", U"locals",   U"globals"};
     return std::find(words.begin(), words.end(), std::u32string_view(word)) != words.end();
 }
 } // namespace

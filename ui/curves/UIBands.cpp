@@ -53,7 +53,8 @@ UIBands* UIBands::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = Engine::UI::CreateUiObject("Bands", parent);
     o->AddComponent<Image>()->color = UIStyle::Instance().DarkColor();
     auto* b = o->AddComponent<UIBands>();
-    b->NoAudio = CurveWidgets::Text(o, "NoAudio", Extension::LocString("_no_audio"), 15.0f, UIStyle::Instance().Front(1));
+    b->NoAudio = CurveWidgets::Text(o, "NoAudio", Extension::LocString("_no_audio"), 15.0f,
+                                    UIStyle::Instance().Front(1));
     RectOf(b->NoAudio->Owner())->StretchToParent();
     b->NoAudio->alignment = Engine::UI::HAlign::Center;
     b->NoAudio->Owner()->SetActive(false);
@@ -118,10 +119,10 @@ void UIBands::Refresh() {
     Data::PFloat* acc = param_->BandDecreaseAcc();
     Data::PFloat* range = param_->BandRange();
     const auto& get = Data::ParamServices::Get().GetSpectrumData;
-    const auto spectrum =
-        get ? get(*param_, FrameOf(CurveTime::AsNode(param_->Node())), decrease ? decrease->Eval() : 0.025f,
-                  acc ? acc->Eval() : 1.1f, range ? range->Eval() : 1.0f, "audioTool")
-            : std::nullopt;
+    const auto spectrum = get ? get(*param_, FrameOf(CurveTime::AsNode(param_->Node())),
+                                    decrease ? decrease->Eval() : 0.025f, acc ? acc->Eval() : 1.1f,
+                                    range ? range->Eval() : 1.0f, "audioTool")
+                              : std::nullopt;
     if (spectrum) {
         Data::PBool* smooth = param_->BandSmoothEnabled();
         const std::vector<float>& values = smooth && smooth->Boolean() ? spectrum->bandBuffer : spectrum->bands;

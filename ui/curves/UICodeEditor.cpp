@@ -16,8 +16,8 @@ using Engine::UI::RectOf;
 
 CodeTheme CodeTheme::Dark() {
     return {{0.09f, 0.095f, 0.11f, 1.0f}, {0.88f, 0.89f, 0.91f, 1.0f}, {0.80f, 0.52f, 0.95f, 1.0f},
-            {0.98f, 0.72f, 0.42f, 1.0f},  {0.60f, 0.85f, 0.55f, 1.0f},  {0.50f, 0.53f, 0.58f, 1.0f},
-            {0.45f, 0.78f, 0.95f, 1.0f},  {0.45f, 0.47f, 0.52f, 1.0f},  {1.0f, 0.30f, 0.30f, 1.0f}};
+            {0.98f, 0.72f, 0.42f, 1.0f},  {0.60f, 0.85f, 0.55f, 1.0f}, {0.50f, 0.53f, 0.58f, 1.0f},
+            {0.45f, 0.78f, 0.95f, 1.0f},  {0.45f, 0.47f, 0.52f, 1.0f}, {1.0f, 0.30f, 0.30f, 1.0f}};
 }
 
 CodeTheme CodeTheme::Light() {
@@ -49,7 +49,8 @@ UICodeEditor* UICodeEditor::Create(Engine::SceneObject* parent) {
     ir->SetOffsetMin({GutterWidth, 8.0f});
     ir->SetOffsetMax({-8.0f, -8.0f});
     e->Input->lineType = Engine::UI::InputField::LineType::MultiLineNewline;
-    if (auto* fieldBkg = e->Input->Owner()->GetComponent<Engine::UI::Image>()) fieldBkg->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.0f);
+    if (auto* fieldBkg = e->Input->Owner()->GetComponent<Engine::UI::Image>())
+        fieldBkg->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.0f);
     if (Engine::UI::Label* t = e->Input->textComponent) {
         t->fontSize = FontSize;
         t->alignment = Engine::UI::HAlign::Left;
@@ -82,9 +83,7 @@ void UICodeEditor::SetTheme(const CodeTheme& theme) {
     Refresh(true, true);
 }
 
-int UICodeEditor::LineCount() const {
-    return 1 + static_cast<int>(std::count(Text().begin(), Text().end(), '\n'));
-}
+int UICodeEditor::LineCount() const { return 1 + static_cast<int>(std::count(Text().begin(), Text().end(), '\n')); }
 
 void UICodeEditor::SetErrorLine(int line) {
     errorLine_ = line;

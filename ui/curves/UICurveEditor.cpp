@@ -100,20 +100,23 @@ UICurveEditor* UICurveEditor::Create(Engine::SceneObject* parent) {
         x += 100.0f;
     }
     e->SegMenu = menu("SegMenu");
-    CurveWidgets::TextButton(e->SegMenu, "_curve_linear", "_curve_linear", 0.0f, 70.0f, [e] { e->MakeInterpolation(0); });
-    const std::pair<const char*, int> eases[] = {{"_curve_quad", 2},  {"_curve_cubic", 3},  {"_curve_expo", 6},
-                                                 {"_curve_back", 8},  {"_curve_bounce", 9}, {"_curve_elastic", 10}};
+    CurveWidgets::TextButton(e->SegMenu, "_curve_linear", "_curve_linear", 0.0f, 70.0f,
+                             [e] { e->MakeInterpolation(0); });
+    const std::pair<const char*, int> eases[] = {{"_curve_quad", 2}, {"_curve_cubic", 3},  {"_curve_expo", 6},
+                                                 {"_curve_back", 8}, {"_curve_bounce", 9}, {"_curve_elastic", 10}};
     x = 74.0f;
     for (const auto& [key, kind] : eases) {
         const int k = kind;
-        e->MenuOps.push_back(CurveWidgets::TextButton(e->SegMenu, key, key, x, 70.0f, [e, k] { e->MakeInterpolation(k); }));
+        e->MenuOps.push_back(
+            CurveWidgets::TextButton(e->SegMenu, key, key, x, 70.0f, [e, k] { e->MakeInterpolation(k); }));
         x += 74.0f;
     }
     e->CurveMenu = menu("CurveMenu");
     CurveWidgets::TextButton(e->CurveMenu, "ZoomIn", "+", 0.0f, 44.0f, [e] { e->OnZoom(0.1f); });
     CurveWidgets::TextButton(e->CurveMenu, "ZoomOut", "-", 48.0f, 44.0f, [e] { e->OnZoom(-0.1f); });
     CurveWidgets::TextButton(e->CurveMenu, "Reset", "_curve_reset_view", 96.0f, 110.0f, [e] { e->ResetZoom(); });
-    e->MenuIcon = CurveWidgets::TextButton(tools->Owner(), "MenuIcon", "...", 0.0f, 48.0f, [e] { e->OnClickMainMenu(); });
+    e->MenuIcon = CurveWidgets::TextButton(tools->Owner(), "MenuIcon", "...", 0.0f, 48.0f,
+                                           [e] { e->OnClickMainMenu(); });
     CurveWidgets::Place(e->MenuIcon->Owner(), {1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 0.0f},
                         {48.0f, kToolRow - 10.0f});
 
@@ -405,7 +408,8 @@ void UICurveEditor::UpdateIndicatorPos(float p) {
 void UICurveEditor::ShowPlayIndicatorPos(bool active, float p) {
     PlayIndicator->Owner()->SetActive(active);
     const float x = CurveTime::ToView(param_ ? param_->Node() : nullptr, p);
-    RectOf(PlayIndicator->Owner())->SetAnchoredPosition({x * Content->Width(), RectOf(Indicator->Owner())->AnchoredPosition().y});
+    RectOf(PlayIndicator->Owner())
+        ->SetAnchoredPosition({x * Content->Width(), RectOf(Indicator->Owner())->AnchoredPosition().y});
     if (header_) header_->ShowPlayIndicatorPos(active, p);
 }
 

@@ -226,12 +226,12 @@ void UICurveEditor::MakeInterpolation(int interp) {
     if (!menu) return;
     const auto kind = static_cast<EInterpolation>(interp);
     const auto c = Engine::UI::RectOf(icon->Owner())->WorldRect();
-    menu->Activate(c.Center(), c, icon->Owner()->GetComponent<Engine::UI::Image>(),
-                   {{Extension::LocString("_easein"), "ease_in", [this, kind] { ApplyInterpolation(kind, EEasing::In); }},
-                    {Extension::LocString("_easeout"), "ease_out",
-                     [this, kind] { ApplyInterpolation(kind, EEasing::Out); }},
-                    {Extension::LocString("_easeinout"), "ease_in_out",
-                     [this, kind] { ApplyInterpolation(kind, EEasing::InOut); }}});
+    menu->Activate(
+        c.Center(), c, icon->Owner()->GetComponent<Engine::UI::Image>(),
+        {{Extension::LocString("_easein"), "ease_in", [this, kind] { ApplyInterpolation(kind, EEasing::In); }},
+         {Extension::LocString("_easeout"), "ease_out", [this, kind] { ApplyInterpolation(kind, EEasing::Out); }},
+         {Extension::LocString("_easeinout"), "ease_in_out",
+          [this, kind] { ApplyInterpolation(kind, EEasing::InOut); }}});
 }
 
 void UICurveEditor::OnClickMainMenu() {
@@ -346,8 +346,8 @@ void UICurveEditor::stepDrag() {
         if (curHandler_->KeyFrame->Selected()) {
             for (UICurveHandler* h : selectedHandlers_) {
                 if (h == curHandler_) continue;
-                const glm::vec2 d =
-                    ScreenToData({pointer_.x - curHandler_->StartDragPos.x + h->StartDragPos.x, h->StartDragPos.y});
+                const glm::vec2 d = ScreenToData(
+                    {pointer_.x - curHandler_->StartDragPos.x + h->StartDragPos.x, h->StartDragPos.y});
                 h->KeyFrame->SetX(std::clamp(d.x, 0.0f, 1.0f));
                 h->KeyFrame->SetY(d.y);
             }

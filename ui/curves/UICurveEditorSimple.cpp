@@ -137,9 +137,9 @@ UICurveEditorSimple* UICurveEditorSimple::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* tabs = row("Tabs", top);
     for (int i = 0; i < 3; ++i) {
         static const char* names[3] = {"X", "Y", "Z"};
-        e->ParamTabs[static_cast<size_t>(i)] =
-            CurveWidgets::TextButton(tabs, std::string("Tab_") + names[i], names[i], 8.0f + 44.0f * i, 40.0f,
-                                     [e, i] { e->OnClickPramMenu(i); });
+        e->ParamTabs[static_cast<size_t>(i)] = CurveWidgets::TextButton(tabs, std::string("Tab_") + names[i], names[i],
+                                                                        8.0f + 44.0f * i, 40.0f,
+                                                                        [e, i] { e->OnClickPramMenu(i); });
         Engine::SceneObject* f = Engine::UI::CreateUiObject("Frame", e->ParamTabs[static_cast<size_t>(i)]->Owner());
         CurveWidgets::Place(f, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.0f}, {0.0f, 3.0f});
         e->ParamFrames[static_cast<size_t>(i)] = f->AddComponent<Image>();
@@ -190,8 +190,8 @@ UICurveEditorSimple* UICurveEditorSimple::Create(Engine::SceneObject* parent) {
     CurveWidgets::Place(e->TextL->Owner(), {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {60.0f, 6.0f}, {160.0f, 24.0f});
     e->TextR = CurveWidgets::Text(o, "TextR", "", 15.0f, style.Front(0));
     e->TextR->alignment = Engine::UI::HAlign::Right;
-    CurveWidgets::Place(e->TextR->Owner(), {1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f},
-                        {-60.0f, -(top + 3 * kRow + 6.0f)}, {160.0f, 24.0f});
+    CurveWidgets::Place(e->TextR->Owner(), {1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, {-60.0f, -(top + 3 * kRow + 6.0f)},
+                        {160.0f, 24.0f});
     e->LineRoot = Engine::UI::CreateUiObject("Lines", o);
     RectOf(e->LineRoot)->StretchToParent();
     for (int i = 0; i < 2; ++i) {
@@ -353,8 +353,7 @@ void UICurveEditorSimple::RefreshMenu() {
     int chosen = -1;
     const PKeyFrame& k0 = *cur_;
     if (k0.Handle == H::Bezier || k0.Handle == H::AutoBezier) chosen = 1;
-    else if (k0.Handle == H::Linear ||
-             (k0.Handle == H::Interpolation && k0.Interpolation == EInterpolation::Linear))
+    else if (k0.Handle == H::Linear || (k0.Handle == H::Interpolation && k0.Interpolation == EInterpolation::Linear))
         chosen = 0;
     else if (k0.Handle == H::Interpolation) {
         MenuEase->SetActive(true);
@@ -421,9 +420,9 @@ void UICurveEditorSimple::OnClickMenuCurve(int index) {
             k0.CP1 = {dx * 0.5f, 0.0f};
             k1.CP0 = {dx * -0.5f, 0.0f};
         } else {
-            static const EInterpolation kinds[6] = {EInterpolation::Quadratic, EInterpolation::Cubic,
+            static const EInterpolation kinds[6] = {EInterpolation::Quadratic,   EInterpolation::Cubic,
                                                     EInterpolation::Exponential, EInterpolation::Back,
-                                                    EInterpolation::Bounce, EInterpolation::Elastic};
+                                                    EInterpolation::Bounce,      EInterpolation::Elastic};
             k0.Handle = H::Interpolation;
             k0.Interpolation = kinds[index - 2];
         }

@@ -25,8 +25,8 @@ using Engine::UI::RectOf;
 using Engine::UI::UiLineRenderer;
 
 namespace {
-UiLineRenderer* NewLine(Engine::SceneObject* parent, const std::string& name, float width, glm::vec4 color,
-                        bool dashed, float textureScale) {
+UiLineRenderer* NewLine(Engine::SceneObject* parent, const std::string& name, float width, glm::vec4 color, bool dashed,
+                        float textureScale) {
     Engine::SceneObject* o = Engine::UI::CreateUiObject(name, parent);
     RectOf(o)->StretchToParent();
     auto* line = o->AddComponent<UiLineRenderer>();
@@ -162,7 +162,7 @@ UICurveHandler* UICurveHandler::Prev() const {
 UICurveHandler* UICurveHandler::Next() const {
     const int i = Index();
     return i >= 0 && i + 1 < static_cast<int>(handlers_->size()) ? (*handlers_)[static_cast<size_t>(i + 1)]
-                                                                  : const_cast<UICurveHandler*>(this);
+                                                                 : const_cast<UICurveHandler*>(this);
 }
 
 void UICurveHandler::Select(bool flag) {
@@ -362,14 +362,17 @@ void UICurveSeg::DrawBoundBox(bool flag) {
     if (!flag || lines_.size() != 4) return;
     const glm::vec4 b = GetBound();
     const glm::vec2 c[4] = {{b.x, b.y}, {b.x, b.w}, {b.z, b.w}, {b.z, b.y}};
-    for (int i = 0; i < 4; ++i) CurveLines::SetScreenPoints(lines_[static_cast<size_t>(i)], CurveLines::Straight(c[i], c[(i + 1) % 4]));
+    for (int i = 0; i < 4; ++i)
+        CurveLines::SetScreenPoints(lines_[static_cast<size_t>(i)], CurveLines::Straight(c[i], c[(i + 1) % 4]));
 }
 
 void UICurveSeg::Select(bool flag) {
     selected_ = flag;
     const UIStyle& style = UIStyle::Instance();
     glm::vec4 c = Editor->CurveCount() < 2 ? style.Bkg(5)
-                                           : style.PaletteColor(curveIndex_ == 0 ? 1 : curveIndex_ == 1 ? 2 : 4);
+                                           : style.PaletteColor(curveIndex_ == 0   ? 1
+                                                                : curveIndex_ == 1 ? 2
+                                                                                   : 4);
     for (UiLineRenderer* l : lines_) l->Owner()->SetActive(flag);
     if (flag) {
         c = style.PaletteColor(3);

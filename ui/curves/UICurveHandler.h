@@ -68,7 +68,8 @@ public:
 
     static void Build(Engine::SceneObject& root);
 
-    void Init(UICurveEditor* editor, const std::shared_ptr<Data::PKeyFrame>& key, std::vector<UICurveHandler*>* handlers);
+    void Init(UICurveEditor* editor, const std::shared_ptr<Data::PKeyFrame>& key,
+              std::vector<UICurveHandler*>* handlers);
     UICurveHandler* Prev() const;
     UICurveHandler* Next() const;
     int Index() const;

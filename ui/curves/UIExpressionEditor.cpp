@@ -62,8 +62,8 @@ UIExpressionEditor* UIExpressionEditor::Create(Engine::SceneObject* parent) {
     CurveWidgets::Place(buttons, {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f}, {0.0f, 0.0f}, {0.0f, kButtons});
     CurveWidgets::TextButton(buttons, "Document", "_expression_document", 8.0f, 150.0f, [e] { e->OnClickDocument(); });
     CurveWidgets::TextButton(buttons, "Examples", "_expression_examples", 166.0f, 150.0f, [e] { e->OnClickTips(); });
-    Engine::UI::Button* remove =
-        CurveWidgets::TextButton(buttons, "Remove", "_expression_remove", 0.0f, 150.0f, [e] { e->OnCancel(); });
+    Engine::UI::Button* remove = CurveWidgets::TextButton(buttons, "Remove", "_expression_remove", 0.0f, 150.0f,
+                                                          [e] { e->OnCancel(); });
     CurveWidgets::Place(remove->Owner(), {1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {-8.0f, 0.0f},
                         {150.0f, kButtons - 10.0f});
     o->SetActive(false);
@@ -90,7 +90,8 @@ void UIExpressionEditor::Activate(const std::shared_ptr<Data::AnimParam>& param,
     header_ = UIParamHeader::Replace(header_, param, Parent, owner, false); // the code needs the room
     param->Expanded = false;
     if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Status)
-        app->Status->Activate(UIStatus::EType::Param, nullptr, param->Path(), Extension::LocString("_editor_expression"));
+        app->Status->Activate(UIStatus::EType::Param, nullptr, param->Path(),
+                              Extension::LocString("_editor_expression"));
     param->SetAutoKey(true);
     lastCheckTime_ = 0;
     RefreshTips();

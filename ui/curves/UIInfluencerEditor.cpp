@@ -143,15 +143,17 @@ void UIInfluencerEditor::ResetParams(int index) {
         } else {
             addRow(Nested(p, p.BandChannel()));
         }
-        for (Data::BaseParam* s : std::initializer_list<Data::BaseParam*>{p.BandRange(), p.BandAmplitude(), p.BandAmpMult()})
+        for (Data::BaseParam* s :
+             std::initializer_list<Data::BaseParam*>{p.BandRange(), p.BandAmplitude(), p.BandAmpMult()})
             addRow(Nested(p, s));
         if (Data::PList* smooth = p.BandSmooth())
             for (const auto& child : smooth->List)
                 if (child->IsVisibleInUI()) addRow(child);
         bind(p.BandChannel(), refresh);
         bind(p.BandSmoothEnabled(), reset);
-        for (Data::BaseParam* s : std::initializer_list<Data::BaseParam*>{p.BandRange(), p.BandAmplitude(), p.BandAmpMult(),
-                                                                          p.BandDecrease(), p.BandDecreaseAcc()})
+        for (Data::BaseParam* s :
+             std::initializer_list<Data::BaseParam*>{p.BandRange(), p.BandAmplitude(), p.BandAmpMult(),
+                                                     p.BandDecrease(), p.BandDecreaseAcc()})
             bind(s, sync);
     } else {
         Bands->Owner()->SetActive(false);
@@ -171,8 +173,8 @@ void UIInfluencerEditor::ResetParams(int index) {
             addRow(Nested(p, p.WiggleSeed()));
             bind(p.WiggleSeed(), sync);
         }
-        for (Data::BaseParam* s : std::initializer_list<Data::BaseParam*>{p.WiggleFreq(), p.WiggleAmp(), p.WiggleOctaves(),
-                                                                          p.WiggleAmpMult()})
+        for (Data::BaseParam* s : std::initializer_list<Data::BaseParam*>{p.WiggleFreq(), p.WiggleAmp(),
+                                                                          p.WiggleOctaves(), p.WiggleAmpMult()})
             bind(s, sync);
     }
     layoutRows();

@@ -119,8 +119,7 @@ bool UIParamEditor::DeactivateEditor() {
     const auto& p = curve->Param();
     // A nested setting was opened from the band / wiggle editor of its owner: go back there.
     const std::shared_ptr<Data::AnimParam> target = InfluencerEditor->Param();
-    if (p && p->Nested && p->Parent && target &&
-        target.get() == (p->Parent->Group ? p->Parent->Group : p->Parent)) {
+    if (p && p->Nested && p->Parent && target && target.get() == (p->Parent->Group ? p->Parent->Group : p->Parent)) {
         Activate(InfluencerEditor->Type == UIInfluencerEditor::EType::Band ? EUIState::Band : EUIState::Wiggle, target,
                  false);
         return true;

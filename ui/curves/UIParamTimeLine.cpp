@@ -263,8 +263,8 @@ void UIParamTimeLine::Move(glm::vec2 pos) {
             for (UIParamKey* k : selected) k->Move(delta);
             if (!selected.empty() && !Env::IsPC()) QV_PENDING("UIInfo.Activate (key drag toast)");
         }
-        if (UIParamEditor* editor = UIParamEditor::Instance(); editor && editor->CurveEditor() &&
-                                                               editor->CurveEditor()->IsOpen())
+        if (UIParamEditor* editor = UIParamEditor::Instance();
+            editor && editor->CurveEditor() && editor->CurveEditor()->IsOpen())
             editor->CurveEditor()->ClampControlPoints();
         if (auto* set = dynamic_cast<Data::SetParam*>(param_.get())) {
             set->SyncKeyFrames();
