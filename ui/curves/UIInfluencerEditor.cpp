@@ -160,7 +160,7 @@ void UIInfluencerEditor::ResetParams(int index) {
         bool octaves = true;
         if (Data::PEnum* type = p.WiggleType()) {
             addRow(Nested(p, type));
-            bind(type, sync);
+            bind(type, reset); // the octave rows come and go with the type at once
             octaves = static_cast<int>(type->Value) != 1;
         }
         addRow(Nested(p, p.WiggleFreq()));
