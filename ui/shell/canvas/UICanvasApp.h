@@ -28,6 +28,7 @@ class UIViewContainer;
 class UIStatus;
 class UIToolBar;
 class UIExplorer;
+class UIParamEditor;
 
 class UICanvasApp : public Engine::Behaviour {
 public:
@@ -58,6 +59,7 @@ public:
     Engine::SceneObject* NodeContainer = nullptr;
     Engine::SceneObject* TimeEditor = nullptr;
     Engine::SceneObject* PropContainer = nullptr;
+    UIParamEditor* ParamEditor = nullptr;
     UIToolBar* ToolBar = nullptr;
 
     // Makes the editor canvas (hidden until the first activation).
