@@ -21,7 +21,7 @@ namespace Quorvel::UI {
 
 class CurveWidgets {
 public:
-    static constexpr float RowHeight = 44.0f;
+    static constexpr float RowHeight = 56.0f, ButtonText = 20.0f;
 
     static Engine::UI::RectTransform* Place(Engine::SceneObject* o, glm::vec2 anchorMin, glm::vec2 anchorMax,
                                             glm::vec2 pivot, glm::vec2 pos, glm::vec2 size);

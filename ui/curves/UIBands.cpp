@@ -53,7 +53,7 @@ UIBands* UIBands::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = Engine::UI::CreateUiObject("Bands", parent);
     o->AddComponent<Image>()->color = UIStyle::Instance().DarkColor();
     auto* b = o->AddComponent<UIBands>();
-    b->NoAudio = CurveWidgets::Text(o, "NoAudio", Extension::LocString("_no_audio"), 15.0f,
+    b->NoAudio = CurveWidgets::Text(o, "NoAudio", Extension::LocString("_no_audio"), CurveWidgets::ButtonText,
                                     UIStyle::Instance().Front(1));
     RectOf(b->NoAudio->Owner())->StretchToParent();
     b->NoAudio->alignment = Engine::UI::HAlign::Center;

@@ -23,7 +23,7 @@ struct CodeTheme {
 
 class UICodeEditor : public Widget {
 public:
-    static constexpr float GutterWidth = 44.0f, FontSize = 17.0f;
+    static constexpr float GutterWidth = 44.0f, FontSize = 19.0f;
 
     Engine::UI::InputField* Input = nullptr;
     Engine::UI::Label* LineNumbers = nullptr;

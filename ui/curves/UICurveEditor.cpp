@@ -114,7 +114,7 @@ UICurveEditor* UICurveEditor::Create(Engine::SceneObject* parent) {
     e->CurveMenu = menu("CurveMenu");
     CurveWidgets::TextButton(e->CurveMenu, "ZoomIn", "+", 0.0f, 44.0f, [e] { e->OnZoom(0.1f); });
     CurveWidgets::TextButton(e->CurveMenu, "ZoomOut", "-", 48.0f, 44.0f, [e] { e->OnZoom(-0.1f); });
-    CurveWidgets::TextButton(e->CurveMenu, "Reset", "_curve_reset_view", 96.0f, 110.0f, [e] { e->ResetZoom(); });
+    CurveWidgets::TextButton(e->CurveMenu, "Reset", "_curve_reset_view", 96.0f, 130.0f, [e] { e->ResetZoom(); });
     e->MenuIcon = CurveWidgets::TextButton(tools->Owner(), "MenuIcon", "...", 0.0f, 48.0f,
                                            [e] { e->OnClickMainMenu(); });
     CurveWidgets::Place(e->MenuIcon->Owner(), {1.0f, 0.5f}, {1.0f, 0.5f}, {1.0f, 0.5f}, {-4.0f, 0.0f},

@@ -152,12 +152,12 @@ UICurveEditorSimple* UICurveEditorSimple::Create(Engine::SceneObject* parent) {
     const char* curves[8] = {"_curve_linear", "_curve_bezier", "_curve_quad",   "_curve_cubic",
                              "_curve_expo",   "_curve_back",   "_curve_bounce", "_curve_elastic"};
     for (int i = 0; i < 8; ++i)
-        e->MenuCurveOps.push_back(CurveWidgets::TextButton(e->MenuCurve, curves[i], curves[i], 8.0f + 78.0f * i, 74.0f,
+        e->MenuCurveOps.push_back(CurveWidgets::TextButton(e->MenuCurve, curves[i], curves[i], 8.0f + 88.0f * i, 84.0f,
                                                            [e, i] { e->OnClickMenuCurve(i); }));
     e->MenuEase = row("MenuEase", top + 2 * kRow);
     const char* eases[3] = {"_easein", "_easeout", "_easeinout"};
     for (int i = 0; i < 3; ++i)
-        e->MenuEaseOps.push_back(CurveWidgets::TextButton(e->MenuEase, eases[i], eases[i], 8.0f + 104.0f * i, 100.0f,
+        e->MenuEaseOps.push_back(CurveWidgets::TextButton(e->MenuEase, eases[i], eases[i], 8.0f + 154.0f * i, 150.0f,
                                                           [e, i] { e->OnClickMenuEase(i); }));
 
     Image* area = CurveWidgets::Area(o, "CurveCanvas", top + 3 * kRow + 34.0f, 34.0f, style.DarkColor());
@@ -181,14 +181,14 @@ UICurveEditorSimple* UICurveEditorSimple::Create(Engine::SceneObject* parent) {
     CurveWidgets::Place(e->PlayIndicator->Owner(), {0.0f, 0.0f}, {0.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f},
                         {2.0f, 0.0f});
     e->PlayIndicator->raycastTarget = false;
-    e->AddKeyInfo = CurveWidgets::Text(area->Owner(), "AddKeyInfo", Extension::LocString("_add_key_info"), 16.0f,
-                                       style.Front(1));
+    e->AddKeyInfo = CurveWidgets::Text(area->Owner(), "AddKeyInfo", Extension::LocString("_add_key_info"),
+                                       CurveWidgets::ButtonText, style.Front(1));
     RectOf(e->AddKeyInfo->Owner())->StretchToParent({20.0f, 0.0f}, {-20.0f, 0.0f});
     e->AddKeyInfo->alignment = Engine::UI::HAlign::Center;
     e->AddKeyInfo->wrap = true;
-    e->TextL = CurveWidgets::Text(o, "TextL", "", 15.0f, style.Front(0));
+    e->TextL = CurveWidgets::Text(o, "TextL", "", CurveWidgets::ButtonText, style.Front(0));
     CurveWidgets::Place(e->TextL->Owner(), {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {60.0f, 6.0f}, {160.0f, 24.0f});
-    e->TextR = CurveWidgets::Text(o, "TextR", "", 15.0f, style.Front(0));
+    e->TextR = CurveWidgets::Text(o, "TextR", "", CurveWidgets::ButtonText, style.Front(0));
     e->TextR->alignment = Engine::UI::HAlign::Right;
     CurveWidgets::Place(e->TextR->Owner(), {1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, {-60.0f, -(top + 3 * kRow + 6.0f)},
                         {160.0f, 24.0f});

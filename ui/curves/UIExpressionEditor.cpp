@@ -42,8 +42,8 @@ UIExpressionEditor* UIExpressionEditor::Create(Engine::SceneObject* parent) {
     cr->SetOffsetMax({-8.0f, -(top + 8.0f)});
     e->CodeEditor->OnChanged = [e] { e->OnCodeChanged(); };
 
-    e->Tips = CurveWidgets::Text(e->CodeEditor->Owner(), "Tips", Extension::LocString("_expression_tips"), 16.0f,
-                                 style.Front(0));
+    e->Tips = CurveWidgets::Text(e->CodeEditor->Owner(), "Tips", Extension::LocString("_expression_tips"),
+                                 CurveWidgets::ButtonText, style.Front(0));
     RectOf(e->Tips->Owner())->StretchToParent({UICodeEditor::GutterWidth + 6.0f, 8.0f}, {-8.0f, -8.0f});
     e->Tips->wrap = true;
     e->Tips->verticalAlignment = Engine::UI::VAlign::Top;
@@ -54,7 +54,7 @@ UIExpressionEditor* UIExpressionEditor::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* icon = Engine::UI::CreateUiObject("LogIcon", log);
     CurveWidgets::Place(icon, {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}, {8.0f, 0.0f}, {10.0f, 10.0f});
     e->LogIcon = icon->AddComponent<Engine::UI::Image>();
-    e->Log = CurveWidgets::Text(log, "Log", "", 15.0f, style.Front(0));
+    e->Log = CurveWidgets::Text(log, "Log", "", CurveWidgets::ButtonText, style.Front(0));
     RectOf(e->Log->Owner())->StretchToParent({26.0f, 0.0f}, {-8.0f, 0.0f});
     log->SetActive(false);
 

@@ -41,7 +41,7 @@ UIParamHeader* UIParamHeader::Create(const std::shared_ptr<Data::AnimParam>& par
     nr->SetOffsetMin({12.0f, -TitleHeight});
     nr->SetOffsetMax({0.0f, 0.0f});
     h->Name = name->AddComponent<Engine::UI::Label>();
-    h->Name->fontSize = 18.0f;
+    h->Name->fontSize = 21.0f;
     h->Name->wrap = false;
     h->Name->color = style.Front(0);
     h->Name->SetText(param->GetUIName());
@@ -65,7 +65,7 @@ UIParamHeader* UIParamHeader::Create(const std::shared_ptr<Data::AnimParam>& par
         Engine::SceneObject* t = Engine::UI::CreateUiObject("Text", v);
         RectOf(t)->StretchToParent();
         value->Text = t->AddComponent<Engine::UI::Label>();
-        value->Text->fontSize = 16.0f;
+        value->Text->fontSize = 19.0f;
         value->Text->wrap = false;
         value->Text->alignment = Engine::UI::HAlign::Center;
         value->Text->color = style.PaletteColor(0);

@@ -36,7 +36,7 @@ public:
 
 class UIParamHeader : public Widget {
 public:
-    static constexpr float TitleHeight = 44.0f, StripHeight = 40.0f;
+    static constexpr float TitleHeight = 52.0f, StripHeight = 44.0f;
 
     Engine::UI::Label* Name = nullptr;
     std::vector<UIHeaderValue*> Values;
