@@ -28,8 +28,7 @@ TEST_F(CurvePanelInEditor, CurveStateOpensTheGraphOverThePropertyPane) {
     auto& project = Quorvel::OpenProject::Current();
     auto layer = Quorvel::Logic::Node::New<Quorvel::Logic::Node>(Quorvel::Logic::ENode::Normal);
     project.Root->AddChild(layer);
-    auto position =
-        std::dynamic_pointer_cast<Quorvel::Data::GroupParam>(layer->Transform()->GetParam("_position"));
+    auto position = std::dynamic_pointer_cast<Quorvel::Data::GroupParam>(layer->Transform()->GetParam("_position"));
     for (float x : {0.1f, 0.7f})
         for (size_t i = 0; i < position->Params.size(); ++i) {
             auto k = std::make_shared<PKeyFrame>(x, position->Params[i].get());

@@ -67,6 +67,21 @@ TEST_F(InfluencerEditorTest, WiggleRowsFollowTheTypeAndTheComponentPicked) {
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"_wiggle_type", "_wiggle_freq", "_wiggle_amp", "_wiggle_phase"}));
     EXPECT_FLOAT_EQ(position->Params[0]->WiggleType()->Value, 1.0f) << "linked: the type is copied";
 
+    // Dragging a setting's value a quarter of the drag span raises it by a quarter of its range,
+    // and the linked vector's other component follows; one undo step puts both back.
+    Quorvel::UI::UIParamHeader* amp = Editor()->Rows[2];
+    ASSERT_EQ(amp->Param()->Name, "_wiggle_amp");
+    Ops().ClearUndoStack();
+    const glm::vec2 at = Engine::UI::UiHarness::CenterOf(amp->Values[0]->Owner());
+    ui->Drag(at - glm::vec2(50, 0), at + glm::vec2(50, 0), 10);
+    ASSERT_TRUE(Ops().RunAll());
+    EXPECT_EQ(Ops().UndoCount(), 1u);
+    EXPECT_NEAR(position->Params[1]->WiggleAmp()->Value, 0.5f + 2.0f * (100.0f - 8.0f) / 400.0f, 0.02f);
+    EXPECT_FLOAT_EQ(position->Params[0]->WiggleAmp()->Value, position->Params[1]->WiggleAmp()->Value);
+    Undo();
+    EXPECT_FLOAT_EQ(position->Params[1]->WiggleAmp()->Value, 0.5f);
+    EXPECT_FLOAT_EQ(position->Params[0]->WiggleAmp()->Value, 0.5f) << "the copy follows the undone value";
+
     ui->Tap(Editor()->Button->Owner());
     EXPECT_FALSE(position->WiggleEnabled || position->Params[0]->WiggleEnabled || position->Params[1]->WiggleEnabled);
     EXPECT_FALSE(Quorvel::UI::UIParamEditor::IsShown());

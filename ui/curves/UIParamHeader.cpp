@@ -5,9 +5,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "model/params/GroupParam.h"
+#include "ops/DataUpdater.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamTimeLine.h"
 #include "ui/shell/UIStyle.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Quorvel::UI {
 
@@ -17,8 +21,42 @@ void UIHeaderValue::RefreshText() {
     if (Text && Param) Text->SetText(Extension::ToUIString(Param->UIFloat(), Param->Range(), 1));
 }
 
-void UIHeaderValue::OnPointerClick(Engine::UI::PointerEventData&) {
-    if (OnSelect) OnSelect(this);
+void UIHeaderValue::OnPointerClick(Engine::UI::PointerEventData& e) {
+    if (e.dragging) return;
+    if (OnSelect) {
+        OnSelect(this);
+        return;
+    }
+    if (!Param || !Param->ForceHold()) return;
+    const std::shared_ptr<Data::AnimParam> p = Param;
+    const float next = p->Value + 1.0f > p->Max ? p->Min : p->Value + 1.0f; // a switch flips, a choice steps
+    Ops::DataUpdater::Main().UpdateParamImmediately(
+        p, [p, next] { p->Set(next, true); }, true, true);
+    RefreshText();
+}
+
+void UIHeaderValue::OnBeginDrag(Engine::UI::PointerEventData& e) {
+    if (!Param || Param->ForceHold()) return;
+    dragging_ = true;
+    startValue_ = Param->Value;
+    startX_ = e.position.x;
+    Ops::DataUpdater::Main().BeginParam(Param, true);
+}
+
+void UIHeaderValue::OnDrag(Engine::UI::PointerEventData& e) {
+    if (!dragging_) return;
+    const std::shared_ptr<Data::AnimParam> p = Param;
+    float v = startValue_ + (e.position.x - startX_) / (DragSpan * CanvasScaleOf(Owner())) * p->Range();
+    v = std::clamp(v, p->Min, p->Max);
+    if (p->SnapToInt) v = std::nearbyint(v);
+    Ops::DataUpdater::Main().UpdateParam([p, v] { p->Set(v, true); });
+    RefreshText();
+}
+
+void UIHeaderValue::OnEndDrag(Engine::UI::PointerEventData&) {
+    if (!dragging_) return;
+    dragging_ = false;
+    Ops::DataUpdater::Main().EndParam(true);
 }
 
 UIParamHeader* UIParamHeader::Create(const std::shared_ptr<Data::AnimParam>& param, Engine::SceneObject* parent) {

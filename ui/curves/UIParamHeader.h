@@ -22,9 +22,17 @@ namespace Quorvel::UI {
 class UIParamEditor;
 class UIParamTimeLine;
 
-// One value of the header (the whole parameter, or one component of a vector).
-class UIHeaderValue : public Widget, public Engine::UI::IPointerClickHandler {
+// One value of the header (the whole parameter, or one component of a vector). With a select
+// callback a tap picks it; without one a tap steps a switch or a choice. A horizontal drag changes
+// a number across its range in 400 units, as one undoable edit.
+class UIHeaderValue : public Widget,
+                      public Engine::UI::IPointerClickHandler,
+                      public Engine::UI::IBeginDragHandler,
+                      public Engine::UI::IDragHandler,
+                      public Engine::UI::IEndDragHandler {
 public:
+    static constexpr float DragSpan = 400.0f;
+
     std::shared_ptr<Data::AnimParam> Param;
     Engine::UI::Label* Text = nullptr;
     Engine::UI::Image* Bkg = nullptr;
@@ -32,6 +40,14 @@ public:
 
     void RefreshText();
     void OnPointerClick(Engine::UI::PointerEventData& e) override;
+    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e) override;
+    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+
+private:
+    bool dragging_ = false;
+    float startValue_ = 0;
+    float startX_ = 0;
 };
 
 class UIParamHeader : public Widget {
