@@ -90,3 +90,43 @@ TEST_F(KeyStripTest, RubberBandSelectsOnlyTheMarkersStrictlyInside) {
 }
 
 } // namespace
+
+namespace {
+
+// A strip of the property panel showing a clip's parameter while its group is the selected layer.
+TEST_F(CurvesTest, RangeFrameShowsTheClipSpanOnTheGroupAxis) {
+    auto group = Quorvel::Logic::Node::New<Quorvel::Logic::NodeGroup>(Quorvel::Logic::ENode::Normal);
+    group->TimeLine->Duration = group->TimeLine->End = 10.0f;
+    root->AddChild(group);
+    auto clip = Quorvel::Logic::Node::New<Quorvel::Logic::Node>(Quorvel::Logic::ENode::Normal);
+    clip->TimeLine->Pos = 2.0f;
+    clip->TimeLine->Duration = 4.0f;
+    clip->TimeLine->Start = 1.0f;
+    clip->TimeLine->End = 3.0f;
+    group->AddChild(clip);
+    auto backdrop = Quorvel::Logic::Node::New<Quorvel::Logic::Node>(Quorvel::Logic::ENode::Normal);
+    backdrop->TimeLine->Duration = backdrop->TimeLine->End = 10.0f; // the group spans 0 to 10 s
+    group->AddChild(backdrop);
+    Ctx().Node = group;
+    auto param = std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(clip->Transform()->GetParam("_position"));
+    param->Expanded = true;
+    auto* strip = Quorvel::UI::UIParamTimeLine::Create(canvas);
+    Engine::UI::RectTransform* r = strip->Rect();
+    r->SetAnchors({0, 0}, {0, 0});
+    r->SetPivot({0, 0});
+    r->SetSizeDelta({500, 40});
+    ui->Step();
+    strip->Activate(param);
+    const float c = strip->ContentWidth();
+    ASSERT_GT(c, 0.0f);
+    ASSERT_TRUE(strip->Dark->Owner()->ActiveSelf());
+    EXPECT_NEAR(Engine::UI::RectOf(strip->Dark->Owner())->AnchoredPosition().x, 0.2f * c, 0.01f);
+    EXPECT_NEAR(Engine::UI::RectOf(strip->Dark->Owner())->SizeDelta().x, 0.4f * c, 0.01f);
+    EXPECT_NEAR(Engine::UI::RectOf(strip->Highlight->Owner())->AnchoredPosition().x, 0.3f * c, 0.01f);
+    EXPECT_NEAR(Engine::UI::RectOf(strip->Highlight->Owner())->SizeDelta().x, 0.2f * c, 0.01f);
+    param->Expanded = false;
+    strip->RefreshRangeFrame();
+    EXPECT_FALSE(strip->Dark->Owner()->ActiveSelf()) << "a collapsed row shows no range";
+}
+
+} // namespace

@@ -1,12 +1,17 @@
 #include "ui/curves/CurveWidgets.h"
 
 #include "core/Extension.h"
+#include "core/Util.h"
+#include "model/params/AnimParam.h"
+#include "model/params/NodeBase.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiControls.h"
+#include "ui/shell/UIInfo.h"
+#include "ui/shell/UIOverlay.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 
@@ -62,6 +67,20 @@ void CurveWidgets::SetChosen(Engine::UI::Button* button, bool chosen) {
         img->color = chosen ? style.FrameColor1() : style.Bkg(1);
     if (auto* label = button->Owner()->GetComponentInChildren<Engine::UI::Label>())
         label->color = chosen ? glm::vec4(1.0f) : style.Front(0);
+}
+
+void CurveWidgets::KeyToast(glm::vec2 at, const Data::PKeyFrame& key) {
+    UIOverlay* overlay = UIOverlay::Instance();
+    if (!overlay || !overlay->Info || !key.Param) return;
+    const Logic::NodeBase* node = key.Param->Node();
+    const float duration = node ? node->GetTimeLineDuration() : 0.0f;
+    const std::string text = "X:" + Util::Time2Str(duration * key.X(), true) +
+                             "\nY:" + Extension::ToUIString(key.Y(), key.Param->Range(), 1);
+    overlay->Info->Activate(at, text, -1.0f, true);
+}
+
+void CurveWidgets::HideToast() {
+    if (UIOverlay* overlay = UIOverlay::Instance(); overlay && overlay->Info) overlay->Info->Deactivate();
 }
 
 Engine::SceneObject* CurveWidgets::PopupParent(Engine::SceneObject* o) {

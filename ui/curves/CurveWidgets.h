@@ -17,6 +17,10 @@ class Label;
 class RectTransform;
 } // namespace Engine::UI
 
+namespace Quorvel::Data {
+class PKeyFrame;
+}
+
 namespace Quorvel::UI {
 
 class CurveWidgets {
@@ -36,6 +40,10 @@ public:
                                    float size, glm::vec4 color);
     // The colour a chosen button shows, and a plain one.
     static void SetChosen(Engine::UI::Button* button, bool chosen);
+    // The toast of a key drag at a screen point ("X:" time code, "Y:" value; phones and tablets
+    // only), and its end.
+    static void KeyToast(glm::vec2 at, const Data::PKeyFrame& key);
+    static void HideToast();
     // The top of the hierarchy above `o` (where pop-up menus open).
     static Engine::SceneObject* PopupParent(Engine::SceneObject* o);
 };

@@ -1,7 +1,6 @@
 // The full curve editor's selection, menus, key-kind and interpolation changes, key and tangent
 // drags and segment copy and paste.
 #include "core/Context.h"
-#include "core/Env.h"
 #include "core/Extension.h"
 #include "core/PlayerConfig.h"
 #include "engine/scene/SceneObject.h"
@@ -313,6 +312,7 @@ void UICurveEditor::EndMoveHandler(UICurveHandler*) {
     RefreshView();
     inDragHandler_ = false;
     Ops::DataUpdater::Main().EndParam(true);
+    CurveWidgets::HideToast();
     CurveServices::Get().EnableCheckMove(false);
 }
 
@@ -359,7 +359,7 @@ void UICurveEditor::stepDrag() {
         }
         Ops::DataUpdater::Main().UpdateParam([&] { updateData(curHandler_, pointer_); });
         Ops::EditorHooks::Get().RefreshTool(-1);
-        if (!Env::IsPC()) QV_PENDING("UIInfo.Activate (key drag toast)");
+        CurveWidgets::KeyToast(pointer_, *curHandler_->KeyFrame);
         if (header_) header_->RefreshKeyFrames();
         checkMove(pointer_);
         RefreshCurve();

@@ -1,10 +1,10 @@
 #include "ui/curves/UIParamTimeLine.h"
 
 #include "core/Context.h"
-#include "core/Env.h"
 #include "core/Extension.h"
 #include "core/Util.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UiPool.h"
 #include "model/OpenProject.h"
@@ -17,6 +17,7 @@
 #include "ui/curves/ParamNotify.h"
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/CurveTime.h"
+#include "ui/curves/CurveWidgets.h"
 #include "ui/curves/UICurveEditorBase.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamKey.h"
@@ -63,6 +64,14 @@ UIParamTimeLine* UIParamTimeLine::Create(Engine::SceneObject* parent) {
     strip->Content = RectOf(content);
     strip->Content->SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
     strip->Content->SetPivot({0.0f, 0.5f});
+    strip->Dark = Bar(content, "Dark", 0.0f, glm::vec4(0.0f));
+    strip->Highlight = Bar(content, "Highlight", 0.0f, glm::vec4(0.0f));
+    for (Image* bar : {strip->Dark, strip->Highlight}) {
+        Engine::UI::RectTransform* r = RectOf(bar->Owner());
+        r->SetPivot({0.0f, 0.5f});
+        r->SetAnchors({0.0f, 0.15f}, {0.0f, 0.85f});
+        bar->Owner()->SetActive(false);
+    }
     strip->Indicator = Bar(content, "Indicator", 2.0f, UIStyle::Instance().FrameColor1());
     strip->PlayIndicator = Bar(content, "PlayIndicator", 2.0f, UIStyle::Instance().HighlightColor2());
     strip->Text = Bar(o, "Text", 0.0f, glm::vec4(0.0f));
@@ -81,7 +90,31 @@ void UIParamTimeLine::Activate(const std::shared_ptr<Data::AnimParam>& param) {
 
 bool UIParamTimeLine::IsPreview() const { return Text && !Text->Owner()->ActiveSelf(); }
 
+void UIParamTimeLine::RefreshRangeFrame() {
+    Highlight->Owner()->SetActive(false);
+    Dark->Owner()->SetActive(false);
+    const auto* n = param_ ? CurveTime::AsNode(param_->Node()) : nullptr;
+    const auto& ctx = OpenProject::Current().Context;
+    if (!n || !ctx || !ctx->Node || ctx->Node.get() == n || UIParamEditor::IsShown() || !param_->Expanded) return;
+    const Logic::Node& S = *ctx->Node;
+    const float c = ContentWidth(), D = S.GetTimeLineDuration();
+    if (D <= 0.0f) return;
+    const glm::vec4 color(n->Color.r, n->Color.g, n->Color.b, n->Color.a);
+    Highlight->color = color * 0.5f;
+    Dark->color = color * 0.3f;
+    const float offset = n->GetTimeLinePos() - S.GetTimeLinePos();
+    auto span = [c, D](Image* bar, float from, float length) {
+        Engine::UI::RectTransform* r = RectOf(bar->Owner());
+        r->SetAnchoredPosition({from / D * c, 0.0f});
+        r->SetSizeDelta({length / D * c, 0.0f});
+        bar->Owner()->SetActive(true);
+    };
+    span(Dark, offset, n->GetTimeLineDuration());
+    span(Highlight, offset + n->GetTimeLineStart(), n->GetTimeLineEnd() - n->GetTimeLineStart());
+}
+
 void UIParamTimeLine::SetPreview(bool flag) {
+    RefreshRangeFrame();
     Text->Owner()->SetActive(!flag);
     if (flag) {
         PlayIndicator->Owner()->SetActive(false);
@@ -128,6 +161,7 @@ void UIParamTimeLine::SyncScroll() {
     Content->SetAnchoredPosition({-scroll * std::max(width - viewport, 0.0f), 0.0f});
     RefreshKeyFrames();
     if (param_->Node()) UpdateIndicatorPos(param_->Node()->GetLocalTimeP());
+    RefreshRangeFrame();
 }
 
 void UIParamTimeLine::UpdateIndicatorPos(float p) {
@@ -162,6 +196,7 @@ void UIParamTimeLine::ResetKeyFrames() {
 
 void UIParamTimeLine::RefreshKeyFrames() {
     if (!param_) return;
+    RefreshRangeFrame();
     const auto keys = param_->GetKeyFrames(false);
     if (dopeList_.empty() || dopeList_.size() != keys.size()) return; // a rebuild is due
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -261,7 +296,11 @@ void UIParamTimeLine::Move(glm::vec2 pos) {
         }
         if (!snapped) {
             for (UIParamKey* k : selected) k->Move(delta);
-            if (!selected.empty() && !Env::IsPC()) QV_PENDING("UIInfo.Activate (key drag toast)");
+            if (!selected.empty()) {
+                const float h = Engine::UI::Canvas::ScreenSize().y;
+                CurveWidgets::KeyToast(pos + glm::vec2(0.0f, pos.y > h * 0.5f ? -0.2f * h : 0.1f * h),
+                                       *selected[0]->PK);
+            }
         }
         if (UIParamEditor* editor = UIParamEditor::Instance();
             editor && editor->CurveEditor() && editor->CurveEditor()->IsOpen())
@@ -284,6 +323,7 @@ void UIParamTimeLine::EndMove() {
     if (!moving_) return;
     moving_ = false;
     Ops::DataUpdater::Main().EndParam(true);
+    CurveWidgets::HideToast();
 }
 
 } // namespace Quorvel::UI

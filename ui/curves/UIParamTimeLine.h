@@ -32,6 +32,9 @@ public:
     Engine::UI::Image* Bkg = nullptr;
     Engine::UI::Image* Band = nullptr; // the rubber band
     Engine::UI::Image* Text = nullptr; // hidden exactly in preview mode
+    // The span of the parameter's layer on another layer's time axis: whole and kept part.
+    Engine::UI::Image* Dark = nullptr;
+    Engine::UI::Image* Highlight = nullptr;
 
     static UIParamTimeLine* Create(Engine::SceneObject* parent);
 
@@ -51,6 +54,7 @@ public:
     void Move(glm::vec2 pos);
     void EndMove();
     void CheckHover();
+    void RefreshRangeFrame();
 
     // A fraction of the parameter's layer to the strip position and back.
     float ToStrip(float p) const;
