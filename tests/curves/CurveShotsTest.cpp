@@ -73,7 +73,7 @@ TEST_F(CurveShotsTest, ExpressionEditorWithAnError) {
     Open(EUIState::Expression);
     auto* code = panel->ExpressionEditor->CodeEditor;
     code->Input->ActivateInputField();
-    ui->Type("t = time * 2\n_val = sin(t +) // wave");
+    ui->Type("t = time * 2 // 波形\n_val = sin(t +)");
     ui->Advance(0.3);
     Shoot("expression-editor.png");
 }

@@ -36,7 +36,7 @@ UICodeEditor* UICodeEditor::Create(Engine::SceneObject* parent) {
     gr->SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
     gr->SetPivot({0.0f, 1.0f});
     gr->SetOffsetMin({0.0f, 8.0f});
-    gr->SetOffsetMax({GutterWidth - 8.0f, -8.0f});
+    gr->SetOffsetMax({GutterWidth - 8.0f, -10.0f}); // level with the field's text area (inset 2)
     e->LineNumbers = gutter->AddComponent<Engine::UI::Label>();
     e->LineNumbers->fontSize = FontSize;
     e->LineNumbers->alignment = Engine::UI::HAlign::Right;
