@@ -2,7 +2,9 @@
 
 #include "engine/ui/Label.h"
 #include "ui/curves/UICurveEditorSimple.h"
+#include "engine/ui/Button.h"
 #include "ui/curves/UIParamHeader.h"
+#include "ui/shell/UIPopMenu.h"
 
 using namespace QvCurves;
 using Quorvel::EUIState;
@@ -77,6 +79,41 @@ TEST_F(SimpleCurveEditorTest, BezierHandleDragIsOneUndoStepAndSnapsToTheEdges) {
     Undo();
     EXPECT_NEAR(k0->CP1.x, 0.2f, 1e-6f);
     EXPECT_NEAR(k0->CP1.y, 0.0f, 1e-6f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SimpleCurveEditorTest, UnlinkedVectorOffersTabsAndTheMenuSwitchesToTheGraph) {
+    position->Sync = false;
+    KeyPosition(0.0f, {0.2f, 0.9f});
+    KeyPosition(1.0f, {0.8f, 0.1f});
+    layer->SetLocalTimeP(0.5f);
+    Open(EUIState::Curve);
+    ASSERT_TRUE(Editor()->ParamTabs[0]->Owner()->ActiveSelf());
+    ASSERT_TRUE(Editor()->ParamTabs[1]->Owner()->ActiveSelf());
+    EXPECT_FALSE(Editor()->ParamTabs[2]->Owner()->ActiveSelf());
+    ui->Tap(Editor()->ParamTabs[1]->Owner());
+    EXPECT_EQ(Editor()->ParamIndex(), 1);
+    EXPECT_EQ(Editor()->Cur(), position->Params[1]->KeyFrames[0]);
+    ui->Tap(Find("Editor/ParamEditor/CurveEditorSimple/MenuCurve/_curve_cubic"));
+    ASSERT_TRUE(Ops().RunAll());
+    EXPECT_EQ(position->Params[1]->KeyFrames[0]->Handle, PKeyFrame::EHandle::Interpolation);
+    EXPECT_EQ(position->Params[0]->KeyFrames[0]->Handle, PKeyFrame::EHandle::Linear) << "unlinked: only Y";
+
+    ui->Tap(Editor()->MenuIcon->Owner());
+    ui->Step(2);
+    auto* menu = canvas->GetComponentInChildren<Quorvel::UI::UIPopMenu>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->ItemList().size(), 4u);
+    ui->Tap(menu->ItemList()[0]->Owner()); // "_switch_to_full_mode"
+    ui->Step(4);
+    EXPECT_EQ(Quorvel::PlayerConfig::CurveEditorMode(), Quorvel::ECurveEditorMode::Full);
+    EXPECT_FALSE(Editor()->IsOpen());
+    EXPECT_TRUE(panel->CurveEditor()->IsOpen());
+    EXPECT_EQ(panel->CurveEditor()->Param(), position);
+    EXPECT_TRUE(Quorvel::UI::UIParamEditor::IsShown()) << "the panel stays open";
 }
 
 } // namespace
