@@ -78,6 +78,27 @@ TEST_F(FullCurveEditorTest, DraggingAKeyIsOneUndoStepAndSnapsToThePlayHead) {
     EXPECT_EQ(keysOf(), before);
 }
 
+TEST_F(FullCurveEditorTest, TangentDragStopsAtTheNextKeyAndMirrorsAnAutoBezierKey) {
+    ui->Tap(At(0, 1));
+    ui->Tap(Find("Editor/ParamEditor/CurveEditor/Tools/HandlerMenu/_curve_auto_bezier"));
+    ASSERT_TRUE(Ops().RunAll());
+    const auto& key = *position->Params[0]->KeyFrames[1];
+    ASSERT_EQ(key.Handle, PKeyFrame::EHandle::AutoBezier);
+    UICurveHandler* h = Handle(0, 1);
+    ASSERT_TRUE(h->CP1->Owner()->ActiveSelf());
+    Ops().ClearUndoStack();
+    position->CanSync = true; // a vector with the link toggle, linked
+    const glm::vec2 from = Engine::UI::UiHarness::CenterOf(h->CP1->Owner());
+    const glm::vec2 beyond = Editor()->DataToScreen({0.97f, 0.65f}); // past the next key at 0.9
+    ui->Drag(from, beyond, 10);
+    ASSERT_TRUE(Ops().RunAll());
+    EXPECT_EQ(Ops().UndoCount(), 1u);
+    EXPECT_NEAR(key.X() + key.CP1.x, 0.9f, 1e-4f) << "its time stops at the next key";
+    EXPECT_NEAR(key.CP0.x, -key.CP1.x, 1e-6f) << "the other tangent mirrors it";
+    EXPECT_NEAR(key.CP0.y, -key.CP1.y, 1e-6f);
+    EXPECT_NEAR(position->Params[1]->KeyFrames[1]->CP1.x, key.CP1.x, 1e-6f) << "linked: same tangent";
+}
+
 TEST_F(FullCurveEditorTest, KeyKindsAndInterpolationsFromTheMenus) {
     using H = PKeyFrame::EHandle;
     struct Case {
