@@ -120,3 +120,30 @@ TEST_F(InfluencerEditorTest, PanelPicksEditorsAndANestedCurveReturnsToItsOwner) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CurvesTest, OpeningFromTheClipEditorSelectsItsLayerAndClosingRestoresTheSelection) {
+    auto other = Quorvel::Logic::Node::New<Quorvel::Logic::Node>(Quorvel::Logic::ENode::Normal);
+    root->AddChild(other);
+    auto otherPos = std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(other->Transform()->GetParam("_position"));
+    Quorvel::Ops::EditorHooks::Get().SelectInPanels = [](const auto&, bool) { return true; };
+    Ctx().TimeEditorOpened = true;
+    Ctx().SelectedTimeEditorNode = other;
+    panel->Activate(EUIState::Wiggle, otherPos, false);
+    EXPECT_EQ(Ctx().Node, other);
+    EXPECT_EQ(Ctx().UIState(), EUIState::Wiggle);
+    panel->Deactivate(false, false);
+    EXPECT_EQ(Ctx().Node, layer) << "the layer selected before opening";
+    EXPECT_FALSE(Quorvel::UI::UIParamEditor::IsShown());
+
+    // A selection elsewhere closes the panel without restoring anything.
+    Ctx().TimeEditorOpened = false;
+    Open(EUIState::Curve);
+    ASSERT_TRUE(Quorvel::UI::UIParamEditor::IsShown());
+    panel->CloseForSelection();
+    EXPECT_FALSE(Quorvel::UI::UIParamEditor::IsShown());
+    EXPECT_FALSE(panel->CurveEditor()->IsOpen());
+}
+
+} // namespace

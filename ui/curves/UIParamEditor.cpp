@@ -8,6 +8,7 @@
 #include "model/nodes/Node.h"
 #include "model/params/AnimParam.h"
 #include "model/params/GroupParam.h"
+#include "ops/EditorHooks.h"
 #include "ops/OPSelectNode.h"
 #include "ui/curves/UICurveEditor.h"
 #include "ui/curves/UICurveEditorSimple.h"
@@ -15,6 +16,7 @@
 #include "ui/curves/UIInfluencerEditor.h"
 #include "ui/curves/UIParamHeader.h"
 #include "ui/shell/UIStyle.h"
+#include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 
 namespace Quorvel::UI {
@@ -103,9 +105,13 @@ void UIParamEditor::Deactivate(bool, bool force) {
         return;
     }
     ShowPropPanel(true);
+    UICanvasApp* app = UICanvasApp::Instance();
+    if (app && app->Status && ctx) app->Status->Activate(UIStatus::EType::Node, ctx->Node);
     if (InfluencerEditor->Owner()->ActiveSelf()) InfluencerEditor->Deactivate();
     if (ExpressionEditor->Owner()->ActiveSelf()) ExpressionEditor->Deactivate(true);
     Owner()->SetActive(false);
+    // The property panel flashes the row of the parameter that was edited.
+    if (ParamItem && ParamItem->Param()) Ops::EditorHooks::Get().HighlightParams({ParamItem->Param()});
     if (nodeChanged_ && prevContext_) {
         nodeChanged_ = false;
         SelectNow(prevContext_);
@@ -130,6 +136,13 @@ bool UIParamEditor::DeactivateEditor() {
     SelectNow(prevContext_);
     if (UICanvasApp* app = UICanvasApp::Instance()) app->ResetUI(prevContext_, true);
     return true;
+}
+
+void UIParamEditor::CloseForSelection() {
+    if (!Owner()->ActiveSelf()) return;
+    ShowPropPanel(true);
+    DeactivateEditor();
+    Owner()->SetActive(false);
 }
 
 void UIParamEditor::layoutEditors() {

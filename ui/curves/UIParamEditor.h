@@ -44,6 +44,9 @@ public:
     void Activate(EUIState type, const std::shared_ptr<Data::AnimParam>& param, bool doAnim);
     void Deactivate(bool doAnim, bool force);
     bool DeactivateEditor();
+    // A layer selection or the property panel showing a prop closes the panel without the rest of
+    // Deactivate (no restore, no highlight).
+    void CloseForSelection();
     void OnLayoutChanged();
 
     void RefreshText();
