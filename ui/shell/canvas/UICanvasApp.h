@@ -29,6 +29,8 @@ class UIStatus;
 class UIToolBar;
 class UIExplorer;
 class UIParamEditor;
+class UILayout;
+class UILayoutSplit;
 
 class UICanvasApp : public Engine::Behaviour {
 public:
@@ -61,6 +63,10 @@ public:
     Engine::SceneObject* PropContainer = nullptr;
     UIParamEditor* ParamEditor = nullptr;
     UIToolBar* ToolBar = nullptr;
+    UILayout* Layout = nullptr;
+    // The handle at the bottom of the view region that sets its height (and the pane split).
+    UILayoutSplit* Split = nullptr;
+    static constexpr float SplitHeight = 16.0f, MinViewHeight = 120.0f;
 
     // Makes the editor canvas (hidden until the first activation).
     static UICanvasApp* Create();
@@ -92,6 +98,7 @@ private:
     void postBuild();
     void buildRegions();
     void placeRegions();
+    void viewHeightSet();
     void destroyRegions();
     bool openMenu(bool sequencer);
     void autoSave();
@@ -102,6 +109,7 @@ private:
     UIExplorer* popup_ = nullptr;
     glm::vec2 placedSize_{0.0f};
     bool builtLandscape_ = true;
+    float viewHeight_ = 0.0f; // canvas units; 0 until the first placement or after a rebuild
 };
 
 } // namespace Quorvel::UI
