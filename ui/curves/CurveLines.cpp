@@ -4,7 +4,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiLineRenderer.h"
 
+#include <glm/glm.hpp>
+
 #include <algorithm>
+#include <cmath>
 
 namespace Quorvel::UI {
 
@@ -62,18 +65,25 @@ std::vector<glm::vec2> CurveLines::Straight(glm::vec2 a, glm::vec2 b) {
 
 void CurveLines::SetScreenPoints(Engine::UI::UiLineRenderer* line, const std::vector<glm::vec2>& screen) {
     if (!line) return;
-    Engine::UI::RectTransform* r = Engine::UI::RectOf(line->Owner());
+    // One transform for the whole list: the line's plane faces the screen, so the 2D part of
+    // its matrix maps it (as RectTransform::ScreenToLocal does per point).
+    const glm::mat4 m = Engine::UI::RectOf(line->Owner())->LocalToWorld();
+    const glm::mat2 a{glm::vec2(m[0]), glm::vec2(m[1])};
+    const float det = glm::determinant(a);
+    const bool invertible = std::isfinite(det) && std::fabs(det) >= 1e-12f;
+    const glm::mat2 inv = invertible ? glm::inverse(a) : glm::mat2(1.0f);
+    const glm::vec2 origin = invertible ? glm::vec2(m[3]) : glm::vec2(0.0f);
     std::vector<glm::vec2> local(screen.size());
-    for (size_t i = 0; i < screen.size(); ++i)
-        if (!r->ScreenToLocal(screen[i], local[i])) local[i] = screen[i];
+    for (size_t i = 0; i < screen.size(); ++i) local[i] = inv * (screen[i] - origin);
     line->SetPositions(std::move(local));
 }
 
 std::vector<glm::vec2> CurveLines::ScreenPoints(const Engine::UI::UiLineRenderer* line) {
     std::vector<glm::vec2> out;
     if (!line) return out;
-    const Engine::UI::RectTransform* r = Engine::UI::RectOf(line->Owner());
-    for (glm::vec2 p : line->Positions()) out.push_back(r->LocalToScreen(p));
+    const glm::mat4 m = Engine::UI::RectOf(line->Owner())->LocalToWorld();
+    out.reserve(line->Positions().size());
+    for (glm::vec2 p : line->Positions()) out.push_back(glm::vec2(m * glm::vec4(p, 0.0f, 1.0f)));
     return out;
 }
 

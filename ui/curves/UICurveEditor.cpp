@@ -177,21 +177,23 @@ void UICurveEditor::visibleBand(float& lo, float& hi) const {
 
 float UICurveEditor::Pad() const { return 0.1f * Viewport->WorldRect().height; }
 
+UICurveEditor::Mapping UICurveEditor::mapping() const {
+    return frozen_ ? *frozen_ : Mapping{Content->WorldRect(), Pad()};
+}
+
 glm::vec2 UICurveEditor::DataToScreen(glm::vec2 data) const {
     float lo, hi;
     visibleBand(lo, hi);
     const float g = std::fabs(lo - hi) < FLT_MIN ? 0.5f : (data.y - lo) / (hi - lo);
     const float x = CurveTime::ToView(param_ ? param_->Node() : nullptr, data.x);
-    const Engine::UI::UiRect c = Content->WorldRect();
-    const float pad = Pad();
+    const auto [c, pad] = mapping();
     return {c.x + c.width * x, c.y + pad + g * (c.height - 2.0f * pad)};
 }
 
 glm::vec2 UICurveEditor::ScreenToData(glm::vec2 s) const {
     float lo, hi;
     visibleBand(lo, hi);
-    const Engine::UI::UiRect c = Content->WorldRect();
-    const float pad = Pad();
+    const auto [c, pad] = mapping();
     const float x = CurveTime::FromView(param_ ? param_->Node() : nullptr, (s.x - c.x) / std::max(c.width, 1e-6f));
     float m = (s.y - c.y - pad) / std::max(c.height - 2.0f * pad, 1e-6f);
     // Ten times slower in the margins above and below the band.
@@ -326,6 +328,7 @@ void UICurveEditor::ResetCurve() {
 void UICurveEditor::RefreshCurve() {
     if (CurveHandlers.empty()) return;
     RefreshBound(min_, max_, true);
+    frozen_ = Mapping{Content->WorldRect(), Pad()};
     const int channels = dynamic_cast<GroupParam*>(param_.get()) ? static_cast<int>(CurveHandlers.size()) : 1;
     for (int i = 0; i < channels && i < static_cast<int>(CurveHandlers.size()); ++i) {
         const bool hide = ParamHide[static_cast<size_t>(std::min(i, 2))] && CurveHandlers.size() > 1;
@@ -338,6 +341,7 @@ void UICurveEditor::RefreshCurve() {
             s->Draw();
         }
     }
+    frozen_.reset();
     const Engine::UI::UiRect c = Content->WorldRect();
     GridWidth = c.width;
     GridHeight = c.height;

@@ -7,7 +7,10 @@
 #include "engine/ui/EventHandlers.h"
 #include "ui/curves/UICurveEditorBase.h"
 
+#include "engine/ui/UiRect.h"
+
 #include <array>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -116,6 +119,14 @@ private:
     UICurveHandler* prevOf(UICurveHandler* h) const;
     std::vector<std::vector<std::shared_ptr<Data::PKeyFrame>>> channelKeys() const;
     void visibleBand(float& lo, float& hi) const;
+
+    // The content rectangle and margin, fixed while one redraw maps thousands of points.
+    struct Mapping {
+        Engine::UI::UiRect content;
+        float pad = 0;
+    };
+    Mapping mapping() const;
+    std::optional<Mapping> frozen_;
 
     float min_ = 0, max_ = 1;
     int lastSelectedHandlerCount_ = -1, lastSelectedSegCount_ = -1;
