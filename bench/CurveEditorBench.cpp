@@ -36,8 +36,7 @@ struct Graph {
         layer->TimeLine->Duration = layer->TimeLine->End = 10.0f;
         root->AddChild(layer);
         Quorvel::OpenProject::Current().Context->Node = layer;
-        auto position =
-            std::dynamic_pointer_cast<Quorvel::Data::GroupParam>(layer->Transform()->GetParam("_position"));
+        auto position = std::dynamic_pointer_cast<Quorvel::Data::GroupParam>(layer->Transform()->GetParam("_position"));
         for (int k = 0; k < keys; ++k)
             for (auto& c : position->Params) {
                 auto key = std::make_shared<PKeyFrame>(static_cast<float>(k) / (keys - 1), c.get());

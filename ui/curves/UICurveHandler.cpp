@@ -37,9 +37,9 @@ UiLineRenderer* NewLine(Engine::SceneObject* parent, const std::string& name, fl
     return line;
 }
 
-void DestroyLine(UiLineRenderer*& line) {
-    if (line) Engine::SceneObject::Destroy(line->Owner());
-    line = nullptr;
+void DestroyObject(Engine::Handle<Engine::SceneObject>& object) {
+    if (Engine::SceneObject* o = object.Get()) Engine::SceneObject::Destroy(o);
+    object = nullptr;
 }
 
 glm::vec2 CenterOf(Engine::SceneObject* o) {
@@ -71,10 +71,11 @@ void UICurveCP::SetCP(glm::vec2 v) {
 UICurveCP* UICurveCP::Opposite() const { return Handler ? (Dir() == 0 ? Handler->CP1 : Handler->CP0) : nullptr; }
 
 void UICurveCP::Init() {
-    DestroyLine(Line);
+    Destroy();
     if (!Handler || !Handler->Editor) return;
     Line = NewLine(Handler->Editor->LineRoot, "line_bezier" + Owner()->Name(), 0.6f * Config::Instance().LINE_WIDTH(),
                    UIStyle::Instance().PaletteColor(9), false, 1.0f);
+    lineObject_ = Line->Owner();
     Line->Owner()->SetActive(false);
 }
 
@@ -88,7 +89,10 @@ void UICurveCP::Draw() {
     CurveLines::SetScreenPoints(Line, CurveLines::Straight(Handler->ScreenPos(), CenterOf(Owner())));
 }
 
-void UICurveCP::Destroy() { DestroyLine(Line); }
+void UICurveCP::Destroy() {
+    DestroyObject(lineObject_);
+    Line = nullptr;
+}
 
 void UICurveCP::OnBeginDrag(Engine::UI::PointerEventData& e) {
     if (Handler && Handler->Editor) Handler->Editor->BeginMoveCP(e.pointerId, this, e.position);
@@ -293,9 +297,12 @@ UICurveSeg::UICurveSeg(int curveIndex, int segIndex, UICurveEditor* editor)
     const float w = Config::Instance().LINE_WIDTH();
     const bool outer = segIndex == 0 || segIndex >= editor->SegCount() - 1;
     Line = NewLine(editor->LineRoot, "line_curve", w, glm::vec4(1.0f), outer, 2.0f);
+    objects_.emplace_back(Line->Owner());
     if (!outer)
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             lines_.push_back(NewLine(editor->LineRoot, "line_box", w, UIStyle::Instance().PaletteColor(9), true, 4.0f));
+            objects_.emplace_back(lines_.back()->Owner());
+        }
     DrawBoundBox(false);
 }
 
@@ -398,8 +405,9 @@ void UICurveSeg::Hide(bool flag) {
 }
 
 void UICurveSeg::Destroy() {
-    DestroyLine(Line);
-    for (UiLineRenderer*& l : lines_) DestroyLine(l);
+    for (auto& o : objects_) DestroyObject(o);
+    objects_.clear();
+    Line = nullptr;
     lines_.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The graph objects of the full curve editor: a key handle per key with its two tangent
 // handles, and a segment line per stretch of a channel's curve (the outer two dashed).
+#include "engine/scene/Handle.h"
 #include "engine/ui/EventHandlers.h"
 #include "ui/shell/Widget.h"
 
@@ -44,6 +45,10 @@ public:
     void OnDrag(Engine::UI::PointerEventData& e) override;
     void OnBeginDrag(Engine::UI::PointerEventData& e) override;
     void OnEndDrag(Engine::UI::PointerEventData& e) override;
+
+private:
+    // The line's object as long as it exists (the editor's tree may be torn down first).
+    Engine::Handle<Engine::SceneObject> lineObject_;
 };
 
 class UICurveHandler : public Widget,
@@ -133,6 +138,8 @@ private:
     int curveIndex_, segIndex_;
     bool selected_ = false, hide_ = false;
     std::vector<Engine::UI::UiLineRenderer*> lines_;
+    // Every line's object as long as it exists (the editor's tree may be torn down first).
+    std::vector<Engine::Handle<Engine::SceneObject>> objects_;
 };
 
 } // namespace Quorvel::UI
