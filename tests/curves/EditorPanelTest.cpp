@@ -5,6 +5,8 @@
 #include "core/Context.h"
 #include "core/PlayerConfig.h"
 #include "model/OpenProject.h"
+#include "ops/OPManager.h"
+#include "ui/curves/UICurveHandler.h"
 #include "model/nodes/DataTransform.h"
 #include "model/params/GroupParam.h"
 #include "support/BuildPaths.h"
@@ -52,6 +54,21 @@ TEST_F(CurvePanelInEditor, CurveStateOpensTheGraphOverThePropertyPane) {
     const auto dir = std::filesystem::path(TestSupport::QuorvelBin()).parent_path() / "curves-shots";
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(ui->SavePng((dir / "editor-with-curve-editor.png").string()));
+
+    // A key drag in the graph, then undo: one step back, and the graph shows the restored keys.
+    auto* graph = editor->ParamEditor->_CurveEditor;
+    const glm::vec2 from = (*graph->CurveHandlers[0])[1]->ScreenPos();
+    const size_t undos = Quorvel::Ops::OPManager::Main().UndoCount();
+    ui->Drag(from, from + glm::vec2(0.0f, -60.0f), 10);
+    ui->Step(3);
+    EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoCount(), undos + 1);
+    EXPECT_LT(position->Params[0]->KeyFrames[1]->Y(), 0.9f - 0.01f);
+    Quorvel::Ops::OPManager::Main().Undo(); // what Ctrl+Z runs (the shortcut reads the keyboard state)
+    ui->Step(6);
+    EXPECT_FLOAT_EQ(position->Params[0]->KeyFrames[1]->Y(), 0.9f);
+    EXPECT_TRUE(Quorvel::UI::UIParamEditor::IsShown()) << "undo re-shows the editor it was made in";
+    ASSERT_EQ(graph->CurveHandlers.at(0)->size(), 2u);
+    EXPECT_EQ((*graph->CurveHandlers[0])[1]->KeyFrame, position->Params[0]->KeyFrames[1]) << "rebuilt on the live keys";
 
     editor->ParamEditor->Deactivate(false, false);
     EXPECT_TRUE(editor->PropContainer->ActiveSelf());

@@ -59,8 +59,8 @@ TEST_F(SimpleCurveEditorTest, BezierHandleDragIsOneUndoStepAndSnapsToTheEdges) {
     Open(EUIState::Curve);
     ui->Tap(Find("Editor/ParamEditor/CurveEditorSimple/MenuCurve/_curve_bezier"));
     ASSERT_TRUE(Ops().RunAll());
-    const auto& k0 = position->Params[0]->KeyFrames[0];
-    const auto& k1 = position->Params[0]->KeyFrames[1];
+    auto k0 = position->Params[0]->KeyFrames[0];
+    const auto k1 = position->Params[0]->KeyFrames[1];
     EXPECT_EQ(k1->Handle, PKeyFrame::EHandle::Bezier);
     EXPECT_NEAR(k0->CP1.x, 0.2f, 1e-6f);
     EXPECT_NEAR(k1->CP0.x, -0.2f, 1e-6f);
@@ -77,6 +77,7 @@ TEST_F(SimpleCurveEditorTest, BezierHandleDragIsOneUndoStepAndSnapsToTheEdges) {
     EXPECT_NEAR(k0->CP1.x, 0.4f * 0.25f, 2e-3f);
     EXPECT_NEAR(k0->CP1.y, 0.6f, 1e-4f) << "snapped to the next key's height";
     Undo();
+    k0 = position->Params[0]->KeyFrames[0]; // undo restores the keys from the edit's snapshot
     EXPECT_NEAR(k0->CP1.x, 0.2f, 1e-6f);
     EXPECT_NEAR(k0->CP1.y, 0.0f, 1e-6f);
 }

@@ -15,6 +15,7 @@
 #include "ops/DataUpdater.h"
 #include "ui/curves/CurveTime.h"
 #include "ui/curves/CurveWidgets.h"
+#include "ui/curves/UIParamEditor.h"
 #include "ui/shell/UIStyle.h"
 
 #include <algorithm>
@@ -176,9 +177,12 @@ void UIBands::OnPointerClick(Engine::UI::PointerEventData& e) {
 }
 
 void UIBands::OnBeginDrag(Engine::UI::PointerEventData&) {
-    dragging_ = true;
-    if (param_)
-        if (auto channel = ChannelOf(*param_)) Ops::DataUpdater::Main().BeginParam(channel, true);
+    if (!param_) return;
+    if (auto channel = ChannelOf(*param_)) {
+        dragging_ = true;
+        UIParamEditor::BeginGesture();
+        Ops::DataUpdater::Main().BeginParam(channel, true);
+    }
 }
 
 void UIBands::OnDrag(Engine::UI::PointerEventData& e) {
@@ -188,8 +192,10 @@ void UIBands::OnDrag(Engine::UI::PointerEventData& e) {
 }
 
 void UIBands::OnEndDrag(Engine::UI::PointerEventData&) {
+    if (!dragging_) return;
     dragging_ = false;
-    if (param_) Ops::DataUpdater::Main().EndParam(true);
+    Ops::DataUpdater::Main().EndParam(true);
+    UIParamEditor::EndGesture();
 }
 
 } // namespace Quorvel::UI

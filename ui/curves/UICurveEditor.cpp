@@ -277,7 +277,10 @@ void UICurveEditor::build() {
 
 void UICurveEditor::Deactivate() {
     if (!live_) return;
-    if (inDragHandler_ || inDragCP_) Ops::DataUpdater::Main().EndParam(true);
+    if (inDragHandler_ || inDragCP_) {
+        Ops::DataUpdater::Main().EndParam(true);
+        UIParamEditor::EndGesture();
+    }
     inDragHandler_ = inDragCP_ = false;
     destroyCurve();
     Parent->SetActive(false);

@@ -299,6 +299,7 @@ void UICurveEditor::BeginMoveHandler(int pointerId, UICurveHandler* handler, glm
         if (h != handler) h->StartDragPos = h->ScreenPos();
     for (UICurveHandler* h : synedHandlers_)
         if (h != handler) h->StartDragPos = h->ScreenPos();
+    UIParamEditor::BeginGesture();
     Ops::DataUpdater::Main().BeginParam(param_, true);
     CurveServices::Get().EnableCheckMove(true);
 }
@@ -312,6 +313,7 @@ void UICurveEditor::EndMoveHandler(UICurveHandler*) {
     RefreshView();
     inDragHandler_ = false;
     Ops::DataUpdater::Main().EndParam(true);
+    UIParamEditor::EndGesture();
     CurveWidgets::HideToast();
     CurveServices::Get().EnableCheckMove(false);
 }
@@ -322,6 +324,7 @@ void UICurveEditor::BeginMoveCP(int pointerId, UICurveCP* cp, glm::vec2 pos) {
     pointerId_ = pointerId;
     pointer_ = pos;
     curHandler_ = cp->Handler;
+    UIParamEditor::BeginGesture();
     Ops::DataUpdater::Main().BeginParam(param_, true);
     selectedHandlers_ = GetSelectedHandlers();
     synedHandlers_ = GetSynedHandlers(curHandler_);
@@ -338,6 +341,7 @@ void UICurveEditor::EndMoveCP(UICurveCP*) {
     SyncScroll();
     inDragCP_ = false;
     Ops::DataUpdater::Main().EndParam(true);
+    UIParamEditor::EndGesture();
     if (auto* set = dynamic_cast<Data::SetParam*>(param_.get())) set->SyncCurveX();
 }
 

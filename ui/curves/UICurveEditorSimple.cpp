@@ -105,7 +105,10 @@ void UICurveCPSimple::Draw() {
 }
 
 void UICurveCPSimple::OnBeginDrag(Engine::UI::PointerEventData&) {
-    if (editor_ && editor_->Param()) Ops::DataUpdater::Main().BeginParam(editor_->Param(), true);
+    if (!editor_ || !editor_->Param()) return;
+    dragging_ = true;
+    UIParamEditor::BeginGesture();
+    Ops::DataUpdater::Main().BeginParam(editor_->Param(), true);
 }
 
 void UICurveCPSimple::OnDrag(Engine::UI::PointerEventData& e) {
@@ -113,8 +116,10 @@ void UICurveCPSimple::OnDrag(Engine::UI::PointerEventData& e) {
 }
 
 void UICurveCPSimple::OnEndDrag(Engine::UI::PointerEventData&) {
-    if (!editor_ || !editor_->Param()) return;
+    if (!editor_ || !editor_->Param() || !dragging_) return;
+    dragging_ = false;
     Ops::DataUpdater::Main().EndParam(true);
+    UIParamEditor::EndGesture();
     editor_->HighlightFrame(false);
     NotifyKeyChanged(*editor_->Param());
     editor_->SyncPathCurve();

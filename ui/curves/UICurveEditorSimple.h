@@ -43,6 +43,7 @@ public:
 private:
     Engine::UI::UiLineRenderer* line_ = nullptr;
     int type_ = 0;
+    bool dragging_ = false;
     UICurveEditorSimple* editor_ = nullptr;
 };
 

@@ -19,11 +19,17 @@
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 
+#include <algorithm>
+
 namespace Quorvel::UI {
 
 namespace {
 UIParamEditor* gInstance = nullptr;
-}
+int gGestures = 0;
+} // namespace
+
+void UIParamEditor::BeginGesture() { ++gGestures; }
+void UIParamEditor::EndGesture() { gGestures = std::max(gGestures - 1, 0); }
 
 UIParamEditor* UIParamEditor::Instance() { return gInstance; }
 
@@ -66,6 +72,11 @@ void UIParamEditor::SelectNow(const std::shared_ptr<Context>& ctx) {
 void UIParamEditor::Activate(EUIState type, const std::shared_ptr<Data::AnimParam>& param, bool doAnim) {
     auto& ctx = OpenProject::Current().Context;
     if (!ctx) return;
+    if (gGestures > 0 && Owner()->ActiveSelf() && type == curType_ && param == param_) {
+        RefreshKeyFrames();
+        RefreshText();
+        return;
+    }
     prevContext_ = ctx->Clone();
     curType_ = type;
     ctx->SetUIState(type);

@@ -59,6 +59,11 @@ public:
 
     void OnDestroy() override;
 
+    // A drag inside the panel is one edit whose operation finishes, and re-shows the editor,
+    // while the drag still runs: such a re-show on the same editor and parameter only refreshes.
+    static void BeginGesture();
+    static void EndGesture();
+
 private:
     void layoutEditors();
     static void SelectNow(const std::shared_ptr<Context>& ctx);

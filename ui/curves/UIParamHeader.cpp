@@ -40,6 +40,7 @@ void UIHeaderValue::OnBeginDrag(Engine::UI::PointerEventData& e) {
     dragging_ = true;
     startValue_ = Param->Value;
     startX_ = e.position.x;
+    UIParamEditor::BeginGesture();
     Ops::DataUpdater::Main().BeginParam(Param, true);
 }
 
@@ -57,6 +58,7 @@ void UIHeaderValue::OnEndDrag(Engine::UI::PointerEventData&) {
     if (!dragging_) return;
     dragging_ = false;
     Ops::DataUpdater::Main().EndParam(true);
+    UIParamEditor::EndGesture();
 }
 
 UIParamHeader* UIParamHeader::Create(const std::shared_ptr<Data::AnimParam>& param, Engine::SceneObject* parent) {

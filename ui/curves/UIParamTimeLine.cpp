@@ -268,6 +268,7 @@ void UIParamTimeLine::BeginMove(glm::vec2 pos) {
     startMovePos_ = pos;
     for (UIParamKey* k : dopeList_)
         if (k->PK && k->PK->Selected()) k->BeginMove(pos);
+    UIParamEditor::BeginGesture();
     if (auto* set = dynamic_cast<Data::SetParam*>(param_.get())) {
         Ops::DataUpdater::Main().BeginParam(set->GetAllParamsForUndo(), true);
     } else {
@@ -323,6 +324,7 @@ void UIParamTimeLine::EndMove() {
     if (!moving_) return;
     moving_ = false;
     Ops::DataUpdater::Main().EndParam(true);
+    UIParamEditor::EndGesture();
     CurveWidgets::HideToast();
 }
 
