@@ -1,6 +1,7 @@
 #include "CurvesFixture.h"
 
 #include "engine/ui/Button.h"
+#include "model/params/PBool.h"
 #include "ui/curves/CurveLines.h"
 #include "ui/curves/UICurveEditor.h"
 #include "ui/curves/UICurveHandler.h"
@@ -141,6 +142,31 @@ TEST_F(FullCurveEditorTest, KeyKindsAndInterpolationsFromTheMenus) {
     EXPECT_EQ(start.Handle, H::Interpolation);
     EXPECT_EQ(start.Interpolation, Quorvel::EInterpolation::Cubic);
     EXPECT_EQ(start.Ease, Quorvel::EEasing::InOut);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CurvesTest, AHoldOnlyParameterShowsNoMenuBar) {
+    Quorvel::PlayerConfig::SetCurveEditorMode(Quorvel::ECurveEditorMode::Full);
+    auto flag = std::make_shared<Quorvel::Data::PBool>("_flag", false, nullptr, layer->Transform().get(), false);
+    for (float x : {0.2f, 0.7f}) {
+        auto k = std::make_shared<PKeyFrame>(x, flag.get());
+        k->y_ = x > 0.5f ? 1.0f : 0.0f;
+        k->Handle = PKeyFrame::EHandle::Hold;
+        flag->KeyFrames.push_back(k);
+    }
+    panel->Activate(Quorvel::EUIState::Curve, flag, false);
+    ui->Step(4);
+    auto* editor = panel->_CurveEditor;
+    ASSERT_EQ(editor->CurveHandlers.at(0)->size(), 2u);
+    ui->Tap((*editor->CurveHandlers[0])[1]->ScreenPos());
+    ui->Step(2);
+    EXPECT_TRUE(flag->KeyFrames[1]->Selected());
+    EXPECT_FALSE(editor->HandlerMenu->ActiveSelf());
+    EXPECT_FALSE(editor->SegMenu->ActiveSelf());
+    EXPECT_FALSE(editor->CurveMenu->ActiveSelf());
 }
 
 } // namespace
