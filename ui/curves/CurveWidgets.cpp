@@ -46,7 +46,10 @@ Engine::UI::Button* CurveWidgets::TextButton(Engine::SceneObject* row, const std
                                              float x, float width, std::function<void()> onClick) {
     Engine::UI::Button* b = Engine::UI::UiControls::CreateButton(row, name, Extension::LocString(text));
     Place(b->Owner(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}, {x, 0.0f}, {width, RowHeight - 10.0f});
-    if (auto* label = b->Owner()->GetComponentInChildren<Engine::UI::Label>()) label->fontSize = ButtonText;
+    if (auto* label = b->Owner()->GetComponentInChildren<Engine::UI::Label>()) {
+        label->fontSize = ButtonText;
+        label->wrap = false;
+    }
     SetChosen(b, false);
     if (onClick) b->onClick.AddListener(std::move(onClick));
     return b;
