@@ -82,7 +82,6 @@ UICurveEditor* UICurveEditor::Create(Engine::SceneObject* parent) {
         CurveWidgets::Place(m, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
         RectOf(m)->SetOffsetMin({150.0f, 0.0f});
         RectOf(m)->SetOffsetMax({-56.0f, 0.0f});
-        m->SetActive(false);
         return m;
     };
     e->HandlerMenu = menu("HandlerMenu");
@@ -141,6 +140,7 @@ UICurveEditor* UICurveEditor::Create(Engine::SceneObject* parent) {
     RectOf(e->LineRoot)->StretchToParent();
     Image* handles = CurveWidgets::Area(o, "Handles", top, 0.0f, glm::vec4(0.0f));
     handles->raycastTarget = false;
+    for (Engine::SceneObject* m : {e->HandlerMenu, e->SegMenu, e->CurveMenu}) m->SetActive(false);
     o->SetActive(false);
     return e;
 }
