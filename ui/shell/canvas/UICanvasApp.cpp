@@ -22,6 +22,7 @@
 #include "ops/OPNewNode.h"
 #include "ops/OPSelectNode.h"
 #include "project/FileManager.h"
+#include "ui/curves/UIParamEditor.h"
 #include "ui/shell/UILayout.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/bars/UIToolBar.h"
@@ -148,7 +149,7 @@ void UICanvasApp::_Activate() {
 
 void UICanvasApp::Deactivate(bool force) {
     if (_View) _View->DeactivateTool();
-    QV_PENDING("UIParamEditor.Deactivate");
+    if (UIParamEditor* panel = UIParamEditor::Instance()) panel->Deactivate(false, true);
     (void)force;
     Owner()->SetActive(false);
     elapsedTime_ = 0.0f;
@@ -165,8 +166,10 @@ void UICanvasApp::destroyRegions() {
     Layout->PropContainer = nullptr;
     if (_View) SceneObject::DestroyImmediate(_View->Owner());
     if (Status) SceneObject::DestroyImmediate(Status->Owner());
+    if (ParamEditor) SceneObject::DestroyImmediate(ParamEditor->Owner());
     _View = nullptr;
     Status = nullptr;
+    ParamEditor = nullptr;
 }
 
 void UICanvasApp::ResetLayout(std::function<void()> cb) {
@@ -198,6 +201,7 @@ void UICanvasApp::buildRegions() {
     TimeEditor = placeholderRegion(right, "Time", ShellColors::Pane());
     if (landscape) StatusLeft = placeholderRegion(left, "StatusLeft", ShellColors::Bar());
     PropContainer = placeholderRegion(left, "Prop", ShellColors::Bkg());
+    ParamEditor = UIParamEditor::Create(left); // over the property panel while it shows
     RectOf(ToolBar->Owner())->SetParent(RectOf(right), false);
     SceneObject* split = CreateUiObject("Split", right);
     ShellWidgets::Panel(split, "Grip", ShellColors::Bar(), true);
@@ -243,6 +247,10 @@ void UICanvasApp::placeRegions() {
     } else {
         RectOf(PropContainer)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -y));
     }
+    const Engine::UI::RectTransform* prop = RectOf(PropContainer);
+    RectOf(ParamEditor->Owner())->SetAnchors(prop->AnchorMin(), prop->AnchorMax());
+    RectOf(ParamEditor->Owner())->SetOffsetMin(prop->OffsetMin());
+    RectOf(ParamEditor->Owner())->SetOffsetMax(prop->OffsetMax());
     Canvas::ForceUpdateCanvases();
     _View->Viewport->RefreshCorners();
     _View->RefreshTool(-1.0f);
@@ -287,7 +295,10 @@ void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {
         QV_PENDING("UIPropContainer.Activate");
         if (Status && node) Status->Activate(UIStatus::EType::Node, node);
         break;
-    default: QV_PENDING("UIParamEditor.Activate"); break;
+    default:
+        if (UIParamEditor* panel = UIParamEditor::Instance(); panel && context->Param)
+            panel->Activate(context->UIState(), context->Param, false);
+        break;
     }
     if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
     QV_PENDING("UITimeBar key marks");
