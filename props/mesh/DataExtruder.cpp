@@ -6,6 +6,7 @@
 #include "engine/base/Numbers.h"
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
+#include "engine/gpu/CubeTexture.h"
 #include "engine/resources/Resources.h"
 #include "media/QVAssetImage.h"
 #include "media/QVAssetVideo.h"
@@ -383,7 +384,7 @@ void DataExtruder::SetShader(const Engine::RenderTargetIdentifier& source, Engin
         if (auto tex = LoadTextureResource(option)) cmd.SetGlobalTexture("_mat_cap", tex);
     } else if (m == 1) {
         const std::string option = OptionOf(*this, flat ? "_environment_texture" : "_material/_environment_texture");
-        QV_PENDING("environment cube maps (\"CubeMap/" + option + "\") for the extruder");
+        if (auto cube = Engine::CubeTexture::Load("CubeMap/" + option)) cmd.SetGlobalTexture("_cube", cube);
     } else if (auto* pano = ParamOf<PEnum>(*this, "_material/_panoramic_texture")) {
         auto* picked = dynamic_cast<Logic::Node*>(pano->GetPickedNode());
         if (auto tex = ImageTexture(picked)) {

@@ -41,6 +41,10 @@
 #include "props/colour/DataHSLCurve.h"
 #include "props/effects/DataEffect.h"
 #include "props/mesh/DataExtruder.h"
+#include "props/models/DataParticulate.h"
+#include "props/models/DataPathMirror.h"
+#include "props/models/DataSaber.h"
+#include "props/models/DataTwitch.h"
 #include "props/mesh/DataMesh.h"
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataClippingMask.h"
@@ -173,9 +177,12 @@ const std::vector<Kind>& Kinds() {
         {"DataInnerMask", [](Node* n) { return std::make_shared<DataInnerMask>(n, kSquare); }},
         {"DataMesh", Plain<DataMesh>()},
         {"DataMoveAlongPath", Plain<DataMoveAlongPath>()},
+        {"DataParticulate", Plain<DataParticulate>()},
+        {"DataPathMirror", Plain<DataPathMirror>()},
         {"DataPaint", [](Node* n) { return std::make_shared<DataPaint>(n, 0.05f); }},
         {"DataProjectSetting", Plain<DataProjectSetting>()},
         {"DataRepeTile", Plain<DataRepeTile>()},
+        {"DataSaber", Plain<DataSaber>()},
         {"DataShape", [](Node* n) { return std::make_shared<DataShape>(n, kSquare); }},
         {"DataShapeMask", [](Node* n) { return std::make_shared<DataShapeMask>(n, kSquare); }},
         {"DataShape2", [](Node* n) { return std::make_shared<DataShape2>(n, kSquare); }},
@@ -192,6 +199,7 @@ const std::vector<Kind>& Kinds() {
         {"DataTextCircularWarp", Plain<DataTextCircularWarp>()},
         {"DataTextCounter", Plain<DataTextCounter>()},
         {"DataTextPathWarp", Plain<DataTextPathWarp>()},
+        {"DataTwitch", Plain<DataTwitch>()},
         {"DataTimeDisplacement", Plain<DataTimeDisplacement>()},
         {"DataTimeEcho", Plain<DataTimeEcho>()},
         {"DataTimeEffect", Plain<DataTimeEffect>()},

@@ -14,6 +14,7 @@
 #include "props/text/ViewText.h"
 #include "props/text3d/DataText3D.h"
 #include "props/text3d/ViewText3D.h"
+#include "render/IRender3DProperty.h"
 
 #include <algorithm>
 #include <cctype>
@@ -292,10 +293,13 @@ void Draw3DChain(Node& node, IViewRenderer* view, int mode) {
                     {"Quorvel.Data.DataBallAction", false},
                     {"Quorvel.Data.DataShatter", false}};
     for (const auto& g : geometry)
-        if (HasPropKind(node, g.kind, g.exact)) {
-            QV_PENDING(std::string("3D render of ") + g.kind);
-            return;
-        }
+        for (const auto& p : node.GetPropList())
+            if (p && (g.exact ? IsExactKind(p.get(), g.kind) : IsKind(p.get(), g.kind))) {
+                if (auto* r3d = dynamic_cast<Renderer::IRender3DProperty*>(p.get()))
+                    r3d->Render3D(static_cast<ERenderMode>(mode));
+                else QV_PENDING(std::string("3D render of ") + g.kind);
+                return;
+            }
     if (node.Is3DPipeline() && node.Render2DIn3D()) {
         node.Node::Draw3D(mode);
         return;
