@@ -45,8 +45,8 @@ void CubeTexture::Apply() {
     glBindTexture(GL_TEXTURE_CUBE_MAP, tex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int face = 0; face < 6; ++face)
-        glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face), 0, 0, 0, width_, height_,
-                        fi.format, fi.type, faces_[static_cast<size_t>(face)].data());
+        glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + static_cast<GLenum>(face), 0, 0, 0, width_, height_, fi.format,
+                        fi.type, faces_[static_cast<size_t>(face)].data());
 }
 
 std::shared_ptr<CubeTexture> CubeTexture::Load(const std::string& path) {

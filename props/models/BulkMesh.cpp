@@ -7,7 +7,7 @@ BulkMesh::ShapeCacheData::ShapeCacheData(const Engine::Mesh* mesh) {
         const glm::vec3 front(0, 0, 1), back(0, 0, -1);
         vertices = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
         normals = {front, front, front, front, back, back, back, back};
-        tangents = {{1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1},
+        tangents = {{1, 0, 0, 1},  {1, 0, 0, 1},  {1, 0, 0, 1},  {1, 0, 0, 1},
                     {-1, 0, 0, 1}, {-1, 0, 0, 1}, {-1, 0, 0, 1}, {-1, 0, 0, 1}};
         uv = {{0, 1}, {1, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}, {1, 0}, {0, 0}};
         indices = {0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5};

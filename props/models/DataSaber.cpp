@@ -90,13 +90,10 @@ void DataSaber::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
     Bind(node);
     if (auto preset = Get<PEnum>("_preset"))
-        preset->SetOnValueChanged(
-            MakeValueChanged([this](const std::string& k, EDataChange c) { OnSetPreset(k, c); }));
+        preset->SetOnValueChanged(MakeValueChanged([this](const std::string& k, EDataChange c) { OnSetPreset(k, c); }));
 }
 
-std::shared_ptr<NData> DataSaber::CreateInstanceForClone() const {
-    return std::make_shared<DataSaber>(Node);
-}
+std::shared_ptr<NData> DataSaber::CreateInstanceForClone() const { return std::make_shared<DataSaber>(Node); }
 
 void DataSaber::AssignTo(NData& target) const {
     // The base copy skips keys the target lacks (an older saber); the target keeps its path.

@@ -103,7 +103,8 @@ DataTwitch::PixelSortArgs DataTwitch::GetPixelSortArgs(const glm::vec4& cur, con
     PixelSortArgs a;
     a.angle = glm::degrees(std::atan2(cur.y - prev.y, cur.x - prev.x)) + 180.0f;
     if (ModelParams::Bool(*this, "_additional_effects/_pixelsorting/_reverse")) a.angle -= 180.0f;
-    const float k = GetMagnitude(cur, prev) * ModelParams::Float(*this, "_additional_effects/_pixelsorting/_strength") * 10;
+    const float k = GetMagnitude(cur, prev) * ModelParams::Float(*this, "_additional_effects/_pixelsorting/_strength") *
+                    10;
     a.threshold = k >= 0.0f ? 1.0f - std::min(k, 1.0f) : 1.0f;
     return a;
 }
@@ -170,8 +171,7 @@ void DataTwitch::RenderPixelSort(Engine::CommandBuffer& cmd, const Engine::Rende
 }
 
 void DataTwitch::RenderGlow(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
-                            const Engine::RenderTargetIdentifier& target, const glm::vec4& cur,
-                            const glm::vec4& prev) {
+                            const Engine::RenderTargetIdentifier& target, const glm::vec4& cur, const glm::vec4& prev) {
     if (!glow_) {
         glow_ = std::make_shared<DataEffect>("_Effect/_AssetStore/_Shine/_Glow", Node);
         if (auto th = glow_->Get<PVector2>("_BloomThreshold")) th->Set(glm::vec2(0, 1), false);

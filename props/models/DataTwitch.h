@@ -35,8 +35,8 @@ class DataTwitch : public NData, public Renderer::IRenderProperty {
     // Sorts `rgba` (w x h, 4 bytes a pixel) in place as the pixel-sort pass does.
     void SortPixels(std::uint8_t* rgba, int w, int h, const glm::vec4& cur, const glm::vec4& prev) const;
 
-    void SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd,
-                   const glm::vec4& cur, const glm::vec4& prev);
+    void SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd, const glm::vec4& cur,
+                   const glm::vec4& prev);
     void RenderPixelSort(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                          const Engine::RenderTargetIdentifier& target, const glm::vec4& cur, const glm::vec4& prev);
     void RenderGlow(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,

@@ -123,8 +123,7 @@ void ParticleSystem::Emit(int count) {
         }
         p.startLifetime = p.remainingLifetime = std::max(Draw(s.startLifetime), 1e-4f);
         p.startSize = p.size = Draw(s.startSize);
-        if (s.start3DRotation)
-            p.rotation = {Draw(s.startRotation.x), Draw(s.startRotation.y), Draw(s.startRotation.z)};
+        if (s.start3DRotation) p.rotation = {Draw(s.startRotation.x), Draw(s.startRotation.y), Draw(s.startRotation.z)};
         else p.rotation.z = Draw(s.startRotationZ);
         if (s.rotationOverLifetime)
             p.angularVelocity = {Draw(s.angularVelocity.x), Draw(s.angularVelocity.y), Draw(s.angularVelocity.z)};
@@ -132,7 +131,8 @@ void ParticleSystem::Emit(int count) {
         switch (s.startColorKind) {
         case ParticleSettings::ColorKind::Single: p.startColor = s.startColorA; break;
         case ParticleSettings::ColorKind::TwoColors: p.startColor = pick < 0.5f ? s.startColorA : s.startColorB; break;
-        case ParticleSettings::ColorKind::Gradient: p.startColor = s.startColorA + (s.startColorB - s.startColorA) * pick;
+        case ParticleSettings::ColorKind::Gradient:
+            p.startColor = s.startColorA + (s.startColorB - s.startColorA) * pick;
         }
         p.color = p.startColor;
         p.sheetStart = Draw(s.sheetStartFrame);
@@ -202,8 +202,10 @@ int ParticleSystem::GetParticles(std::vector<Particle>& out) const {
 }
 
 void ParticleSystem::SetParticles(const std::vector<Particle>& in) {
-    particles_.assign(in.begin(), in.begin() + static_cast<long>(std::min<size_t>(
-                                                  in.size(), static_cast<size_t>(std::max(Settings.maxParticles, 0)))));
+    particles_.assign(in.begin(),
+                      in.begin() +
+                          static_cast<long>(
+                              std::min<size_t>(in.size(), static_cast<size_t>(std::max(Settings.maxParticles, 0)))));
 }
 
 int ParticleSystem::SheetFrame(const Particle& p) const {

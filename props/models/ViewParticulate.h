@@ -30,6 +30,7 @@ public:
 
     // Asks for a restart at the next draw.
     void Init() { restart_ = true; }
+    bool RestartPending() const { return restart_; }
     // Advances the particles to the layer's time and draws them (colour pass only).
     void Render3D(int mode);
     // The seconds of simulation a layer time stands for: the sum of (1 - time freeze) over the

@@ -28,8 +28,7 @@ Engine::PropertyBlock& Record(Quorvel::Renderer::IRenderProperty& prop) {
 
 void FillPath(PPath& path, int points, bool closed) {
     path.Reset();
-    for (int i = 0; i < points; ++i)
-        path.AddPoint({0.01f * i, 0.5f}, {0.001f, 0.002f}, {-0.003f, -0.004f}, 0);
+    for (int i = 0; i < points; ++i) path.AddPoint({0.01f * i, 0.5f}, {0.001f, 0.002f}, {-0.003f, -0.004f}, 0);
     path.Closed->Set(closed ? 1.0f : 0.0f, false);
 }
 } // namespace
@@ -60,9 +59,9 @@ TEST(DataSaber, ANewSaberHasTheTableDefaultsAndUploadsAnEmptyOpenPath) {
     DataSaber saber(nullptr);
     std::vector<std::string> keys;
     for (auto& [k, v] : saber.Params) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"_shape_path", "_preset", "_color", "_intensity", "_flash", "_animation",
-                                              "_wind", "_core", "_distortion_layer1", "_distortion_layer2",
-                                              "_new_version"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"_shape_path", "_preset", "_color", "_intensity", "_flash", "_animation",
+                                        "_wind", "_core", "_distortion_layer1", "_distortion_layer2", "_new_version"}));
     auto& g = Record(saber);
     EXPECT_EQ(g.GetInt("_path_seg_count"), -1);
     EXPECT_FLOAT_EQ(g.GetFloat("_new_version"), 1.0f) << "the parameter's own float follows the switch int";
