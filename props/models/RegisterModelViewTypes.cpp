@@ -4,6 +4,9 @@
 #include "model/nodes/draw/ModelViewHooks.h"
 #include "ops/OPNewProp.h"
 #include "props/models/DataParticulate.h"
+#include "props/models/DataViewModel.h"
+#include "props/models/ModelLayers.h"
+#include "props/models/ViewModel.h"
 #include "props/models/DataPathMirror.h"
 #include "props/models/DataSaber.h"
 #include "props/models/DataTwitch.h"
@@ -29,12 +32,14 @@ void RegisterModelViewTypes() {
     (void)DataPathMirror::StaticType();
     (void)DataTwitch::StaticType();
     (void)DataParticulate::StaticType();
+    (void)DataViewModel::StaticType();
     for (auto kind : {ERenderCommand::Saber, ERenderCommand::PathMirror})
         RenderCommand::Register(kind, [kind](auto p) { return std::make_shared<Renderer::RCShaderCopy>(kind, p); });
     RenderCommand::Register(ERenderCommand::Twitch, [](auto p) { return std::make_shared<Renderer::RCTwitch>(p); });
     RenderCommand::Register(ERenderCommand::Particulate,
                             [](auto p) { return std::make_shared<Renderer::RCParticulate>(p); });
     Models::ViewParticulate::RegisterTemplate();
+    Models::ViewModel::RegisterTemplates();
     Menu<DataSaber>("_NewProp/_Effect/_Saber");
     Menu<DataSaber>("_NewProp/_AssetStore/_Shine/_Saber");
     Menu<DataPathMirror>(DataPathMirror::kMenuPath);
@@ -46,6 +51,8 @@ void RegisterModelViewTypes() {
         auto* p = dynamic_cast<const DataParticulate*>(&prop);
         return p && p->HideSourceTexture();
     };
+    hooks.CreateData = &Models::ModelLayers::CreateData;
+    hooks.SetData = &Models::ModelLayers::SetData;
 }
 
 } // namespace Quorvel

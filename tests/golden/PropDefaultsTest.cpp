@@ -45,6 +45,7 @@
 #include "props/models/DataPathMirror.h"
 #include "props/models/DataSaber.h"
 #include "props/models/DataTwitch.h"
+#include "props/models/DataViewModel.h"
 #include "props/mesh/DataMesh.h"
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataClippingMask.h"
@@ -200,6 +201,12 @@ const std::vector<Kind>& Kinds() {
         {"DataTextCounter", Plain<DataTextCounter>()},
         {"DataTextPathWarp", Plain<DataTextPathWarp>()},
         {"DataTwitch", Plain<DataTwitch>()},
+        {"DataViewModel",
+         [](Node* n) {
+             auto d = std::make_shared<DataViewModel>(DataViewModel::kCustomName, n, AEParamList{});
+             d->AddImportedModelParams();
+             return d;
+         }},
         {"DataTimeDisplacement", Plain<DataTimeDisplacement>()},
         {"DataTimeEcho", Plain<DataTimeEcho>()},
         {"DataTimeEffect", Plain<DataTimeEffect>()},
