@@ -18,8 +18,8 @@ class DataViewModel : public NData, public Renderer::IRenderProperty {
     DataViewModel() = default;
     DataViewModel(const std::string& name, Logic::NodeBase* node, const AEParamList& pars);
 
-    std::string Name;                    // stored: "view_model_phone", "custommodel"
-    Models::ViewModel* View = nullptr;   // not stored: set by the view's SetData
+    std::string Name;                  // stored: "view_model_phone", "custommodel"
+    Models::ViewModel* View = nullptr; // not stored: set by the view's SetData
 
     bool AllowDelete() const override { return false; }
     std::string GetName() const override;

@@ -2,10 +2,14 @@
 
 #include "model/nodes/Node.h"
 #include "model/nodes/draw/ModelViewHooks.h"
+#include "model/nodes/draw/NodeViewKinds.h"
 #include "ops/OPNewProp.h"
+#include "project/MediaRegistry.h"
+#include "props/models/DataBallAction.h"
 #include "props/models/DataParticulate.h"
 #include "props/models/DataViewModel.h"
 #include "props/models/ModelLayers.h"
+#include "props/models/ViewBallAction.h"
 #include "props/models/ViewModel.h"
 #include "props/models/DataPathMirror.h"
 #include "props/models/DataSaber.h"
@@ -32,6 +36,7 @@ void RegisterModelViewTypes() {
     (void)DataPathMirror::StaticType();
     (void)DataTwitch::StaticType();
     (void)DataParticulate::StaticType();
+    (void)DataBallAction::StaticType();
     (void)DataViewModel::StaticType();
     for (auto kind : {ERenderCommand::Saber, ERenderCommand::PathMirror})
         RenderCommand::Register(kind, [kind](auto p) { return std::make_shared<Renderer::RCShaderCopy>(kind, p); });
@@ -39,12 +44,17 @@ void RegisterModelViewTypes() {
     RenderCommand::Register(ERenderCommand::Particulate,
                             [](auto p) { return std::make_shared<Renderer::RCParticulate>(p); });
     Models::ViewParticulate::RegisterTemplate();
+    Models::ViewBallAction::RegisterTemplate();
     Models::ViewModel::RegisterTemplates();
     Menu<DataSaber>("_NewProp/_Effect/_Saber");
     Menu<DataSaber>("_NewProp/_AssetStore/_Shine/_Saber");
     Menu<DataPathMirror>(DataPathMirror::kMenuPath);
     Menu<DataTwitch>(DataTwitch::kMenuPath);
     Menu<DataParticulate>(DataParticulate::kMenuPath);
+    Menu<DataBallAction>(DataBallAction::kMenuPath);
+
+    Project::MediaRegistry::SetModelFactory(
+        [](const std::string& path) { return Logic::Node::New<Logic::NodeViewModelCustom>(path); });
 
     auto& hooks = Logic::ModelViewHooks::Get();
     hooks.HideSourceTexture = [](const NData& prop) {

@@ -17,8 +17,8 @@ namespace Quorvel::Models {
 namespace {
 glm::mat4 ToGlm(const aiMatrix4x4& m) {
     // Assimp is row major with column vectors; glm is column major.
-    return glm::transpose(glm::mat4(m.a1, m.a2, m.a3, m.a4, m.b1, m.b2, m.b3, m.b4, m.c1, m.c2, m.c3, m.c4, m.d1,
-                                    m.d2, m.d3, m.d4));
+    return glm::transpose(
+        glm::mat4(m.a1, m.a2, m.a3, m.a4, m.b1, m.b2, m.b3, m.b4, m.c1, m.c2, m.c3, m.c4, m.d1, m.d2, m.d3, m.d4));
 }
 
 template <class K, class V, class Lerp>
@@ -40,9 +40,9 @@ bool SkinnedModel::Load(const std::string& path, SkinnedModel& out, std::string*
         return false;
     }
     Assimp::Importer importer;
-    const aiScene* scene =
-        importer.ReadFile(path, aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_LimitBoneWeights |
-                                    aiProcess_SortByPType | aiProcess_ValidateDataStructure);
+    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_GenSmoothNormals |
+                                                       aiProcess_LimitBoneWeights | aiProcess_SortByPType |
+                                                       aiProcess_ValidateDataStructure);
     if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode || !scene->HasMeshes()) {
         if (error) *error = "can't load model " + path + ": " + importer.GetErrorString();
         return false;
@@ -80,9 +80,9 @@ bool SkinnedModel::Load(const std::string& path, SkinnedModel& out, std::string*
             mesh.material = static_cast<int>(src->mMaterialIndex);
             for (unsigned v = 0; v < src->mNumVertices; ++v) {
                 mesh.positions.emplace_back(src->mVertices[v].x, src->mVertices[v].y, src->mVertices[v].z);
-                mesh.normals.push_back(src->HasNormals() ? glm::vec3(src->mNormals[v].x, src->mNormals[v].y,
-                                                                     src->mNormals[v].z)
-                                                         : glm::vec3(0, 0, 1));
+                mesh.normals.push_back(src->HasNormals()
+                                           ? glm::vec3(src->mNormals[v].x, src->mNormals[v].y, src->mNormals[v].z)
+                                           : glm::vec3(0, 0, 1));
                 mesh.uvs.push_back(src->HasTextureCoords(0)
                                        ? glm::vec2(src->mTextureCoords[0][v].x, src->mTextureCoords[0][v].y)
                                        : glm::vec2(0.0f));
@@ -176,8 +176,8 @@ std::vector<glm::mat4> SkinnedModel::Pose(int anim, float seconds) const {
                                     : Sample(ch.rotations, t, [](const glm::quat& a, const glm::quat& b, float f) {
                                           return glm::slerp(a, b, f);
                                       });
-            local[static_cast<size_t>(ch.node)] =
-                glm::translate(glm::mat4(1.0f), p) * glm::mat4_cast(q) * glm::scale(glm::mat4(1.0f), s);
+            local[static_cast<size_t>(ch.node)] = glm::translate(glm::mat4(1.0f), p) * glm::mat4_cast(q) *
+                                                  glm::scale(glm::mat4(1.0f), s);
         }
     }
     std::vector<glm::mat4> global(nodes.size());
@@ -201,7 +201,8 @@ void SkinnedModel::Skin(int m, const std::vector<glm::mat4>& pose, std::vector<g
         return;
     }
     std::vector<glm::mat4> bone(mesh.bones.size());
-    for (size_t b = 0; b < bone.size(); ++b) bone[b] = pose[static_cast<size_t>(mesh.bones[b].node)] * mesh.bones[b].offset;
+    for (size_t b = 0; b < bone.size(); ++b)
+        bone[b] = pose[static_cast<size_t>(mesh.bones[b].node)] * mesh.bones[b].offset;
     for (size_t v = 0; v < mesh.positions.size(); ++v) {
         glm::mat4 k(0.0f);
         const glm::vec4 w = mesh.weights[v];

@@ -2,19 +2,17 @@
 
 #include "core/Config.h"
 #include "engine/base/Numbers.h"
-#include "engine/gpu/CubeTexture.h"
 #include "engine/gpu/Material.h"
 #include "engine/log/Log.h"
 #include "engine/mesh/Mesh.h"
-#include "engine/resources/Resources.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeKinds.h"
-#include "model/nodes/draw/DataTexSource.h"
 #include "model/params/PEnum.h"
 #include "model/params/ParamServices.h"
 #include "props/models/DataViewModel.h"
+#include "props/models/MaterialLook.h"
 #include "props/models/ModelParams.h"
 #include "props/models/SkinnedModel.h"
 #include "render/GlobalCamera.h"
@@ -24,8 +22,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
-#include <cstring>
-#include <map>
 
 namespace Quorvel::Models {
 
@@ -40,26 +36,9 @@ constexpr int kDepth = static_cast<int>(ERenderMode::Depth);
 // Euler rotation in degrees: about z first, then x, then y.
 glm::mat4 Euler(const glm::vec3& deg) {
     const glm::vec3 r = glm::radians(deg);
-    return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) * glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
+    return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) *
+           glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
            glm::rotate(glm::mat4(1.0f), r.z, glm::vec3(0, 0, 1));
-}
-
-// Texture resources (rows flipped to bottom first), cached by path; none when absent.
-std::shared_ptr<Engine::Texture> TextureResource(const std::string& path) {
-    static std::map<std::string, std::shared_ptr<Engine::Texture2D>> cache;
-    auto [it, fresh] = cache.emplace(path, nullptr);
-    if (fresh)
-        if (auto img = Engine::Resources::LoadImage(path); img && img->width > 0 && img->height > 0) {
-            auto tex = Engine::Texture2D::Create(img->width, img->height);
-            const size_t row = static_cast<size_t>(img->width) * 4;
-            tex->RawData().resize(row * static_cast<size_t>(img->height));
-            for (int y = 0; y < img->height; ++y)
-                std::memcpy(tex->RawData().data() + row * static_cast<size_t>(img->height - 1 - y),
-                            img->pixels.data() + row * static_cast<size_t>(y), row);
-            it->second = tex;
-        }
-    if (it->second && !it->second->IsCreated()) it->second->Apply();
-    return it->second;
 }
 
 std::shared_ptr<Engine::Material> StandardMaterial(const glm::vec4& color) {
@@ -121,7 +100,8 @@ void ViewModel::ResetTransform() {
 
 glm::mat4 ViewModel::GetBakeFixMat() const {
     const glm::vec3 s = Renderers.empty() ? glm::vec3(1.0f) : Renderers.front().localScale;
-    return glm::scale(glm::mat4(1.0f), glm::vec3(s.x != 0 ? 1 / s.x : 0, s.y != 0 ? 1 / s.y : 0, s.z != 0 ? 1 / s.z : 0));
+    return glm::scale(glm::mat4(1.0f),
+                      glm::vec3(s.x != 0 ? 1 / s.x : 0, s.y != 0 ? 1 / s.y : 0, s.z != 0 ? 1 / s.z : 0));
 }
 
 bool ViewModel::LoadModel(const std::string& path, std::string* error) {
@@ -163,9 +143,11 @@ bool ViewModel::LoadModel(const std::string& path, std::string* error) {
 float ViewModel::AnimationTime(float t) const {
     auto data = Data();
     if (!data || !Model || Model->animations.empty()) return 0.0f;
-    const int clip = std::clamp(ModelParams::Int(*data, "_animation/_clip"), 0, static_cast<int>(Model->animations.size()) - 1);
+    const int clip = std::clamp(ModelParams::Int(*data, "_animation/_clip"), 0,
+                                static_cast<int>(Model->animations.size()) - 1);
     const double duration = Model->animations[static_cast<size_t>(clip)].durationSeconds;
-    double s = ModelParams::Float(*data, "_animation/_offset") + static_cast<double>(t) * ModelParams::Float(*data, "_animation/_speed", 1);
+    double s = ModelParams::Float(*data, "_animation/_offset") +
+               static_cast<double>(t) * ModelParams::Float(*data, "_animation/_speed", 1);
     if (duration > 0) s = std::fmod(std::max(s, 0.0), duration); // clips loop
     return static_cast<float>(s);
 }
@@ -202,30 +184,26 @@ void ViewModel::DrawColorImported(const ModelRenderer& r, const std::shared_ptr<
         cmd.DrawMesh(mesh, m, mat, k, 0);
         return;
     }
-    if (d.GetParam("_material/_reflection")) cmd.SetGlobalFloat("_reflection", ModelParams::Float(d, "_material/_reflection"));
+    if (d.GetParam("_material/_reflection"))
+        cmd.SetGlobalFloat("_reflection", ModelParams::Float(d, "_material/_reflection"));
     cmd.SetGlobalFloat("_diffusion", ModelParams::Float(d, "_material/_diffusion", 0.0f));
     cmd.SetGlobalInt("_reflection_mode", ModelParams::Int(d, "_material/_reflection_mode", 0));
     if (type == 2) {
-        if (auto cube = Engine::CubeTexture::Load("CubeMap/" + ModelParams::Option(d, "_material/_environment_texture")))
+        if (auto cube = MaterialLook::Environment(ModelParams::Option(d, "_material/_environment_texture")))
             cmd.SetGlobalTexture("_cube", cube);
     } else if (type == 1) {
-        if (auto tex = TextureResource(ModelParams::TagPath(ModelParams::Option(d, "_material/_lighting_textures"))))
+        if (auto tex = MaterialLook::MatCap(ModelParams::Option(d, "_material/_lighting_textures")))
             cmd.SetGlobalTexture("_mat_cap", tex);
-    } else if (auto pano = d.Get<Data::PEnum>("_material/_panoramic_texture")) {
-        auto* picked = dynamic_cast<Logic::Node*>(pano->GetPickedNode());
-        if (picked && (Logic::IsKind(picked, Logic::kNodeMediaImage) || Logic::IsKind(picked, Logic::kNodeMediaVideo)))
-            for (const auto& p : picked->GetRenderProperties(true))
-                if (auto ts = std::dynamic_pointer_cast<Data::DataTexSource>(p)) {
-                    if (auto pic = ts->Picture()) cmd.SetGlobalTexture("_panoramic_texture", pic);
-                    cmd.SetGlobalInt("_panoramic_upside_down", ts->IsVideo() ? 1 : 0);
-                    break;
-                }
+    } else if (auto pano = MaterialLook::Panoramic(d.Get<Data::PEnum>("_material/_panoramic_texture").get())) {
+        if (pano->texture) cmd.SetGlobalTexture("_panoramic_texture", pano->texture);
+        cmd.SetGlobalInt("_panoramic_upside_down", pano->upsideDown ? 1 : 0);
     }
     if (ModelParams::Float(d, "_material/_model_tex") == 0.0f)
         if (auto main = mat.GetTexture("_MainTex")) cmd.SetGlobalTexture("_model_tex", main);
     cmd.SetGlobalVector("_color", mat.GetVector("_Color", glm::vec4(1.0f)));
     glm::mat4 w = glm::inverse(node_->GetWorldTransMat3D(node_->CCurTime));
-    if (d.GetParam("_material/_light_direction")) w = Euler(ModelParams::Vec3(d, "_material/_light_direction") * 360.0f) * w;
+    if (d.GetParam("_material/_light_direction"))
+        w = Euler(ModelParams::Vec3(d, "_material/_light_direction") * 360.0f) * w;
     cmd.SetGlobalMatrix("_WorldToObject", w);
     auto custom = RenderManager::GetMat("custom_model", "Quorvel/RenderCommand/");
     if (custom) cmd.DrawMesh(mesh, m, *custom, k, -1);
@@ -249,7 +227,8 @@ void ViewModel::Render3D(int mode) {
             const glm::mat4 m = RootMatrix() * r.localToWorld;
             for (size_t k = 0; k < r.materials.size(); ++k) {
                 if (mode == kDepth) cmd->DrawMesh(r.mesh, m, *GlobalCamera::DepthMat(), static_cast<int>(k));
-                else if (mode == kMotion) cmd->DrawMesh(r.mesh, m, *GlobalCamera::MotionVectorMat(), static_cast<int>(k));
+                else if (mode == kMotion)
+                    cmd->DrawMesh(r.mesh, m, *GlobalCamera::MotionVectorMat(), static_cast<int>(k));
                 else cmd->DrawMesh(r.mesh, m, *r.materials[k], static_cast<int>(k));
             }
             continue;
@@ -278,14 +257,9 @@ void ViewModel::Render3D(int mode) {
     }
 }
 
-void ViewModel::RenderTo(bool preview, const Engine::RenderTargetIdentifier& source,
-                         const Engine::RenderTargetIdentifier& target, float w, float h) {
-    if (!preview) {
-        Renderer::RenderCommand::Copy(source, target);
-        return;
-    }
+bool ViewModel::ThumbnailSetUp(const Engine::RenderTargetIdentifier& target, float w, float h) {
     auto cmd = RenderManager::SharedCommandBuffer;
-    if (!cmd) return;
+    if (!cmd) return false;
     if (auto checker = Data::ParamServices::Get().Tree.Checker ? Data::ParamServices::Get().Tree.Checker() : nullptr)
         cmd->SetGlobalTexture("_model_tex", checker);
     Engine::Camera cam = Camera;
@@ -298,6 +272,17 @@ void ViewModel::RenderTo(bool preview, const Engine::RenderTargetIdentifier& sou
     cmd->ClearRenderTarget(true, true, glm::vec4(0.0f));
     cmd->SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(cam.position, 0.0f));
     cmd->SetGlobalFloat("_cur_time", node_ ? node_->ToWorldTime(node_->CCurTime, true) : 0.0f);
+    return true;
+}
+
+void ViewModel::RenderTo(bool preview, const Engine::RenderTargetIdentifier& source,
+                         const Engine::RenderTargetIdentifier& target, float w, float h) {
+    if (!preview) {
+        Renderer::RenderCommand::Copy(source, target);
+        return;
+    }
+    auto cmd = RenderManager::SharedCommandBuffer;
+    if (!cmd || !ThumbnailSetUp(target, w, h)) return;
     const glm::mat4 world = node_ ? node_->GetWorldTransMat3D(node_->CCurTime) : glm::mat4(1.0f);
     for (auto& r : Renderers) {
         if (!r.mesh) continue;

@@ -68,6 +68,9 @@ public:
     virtual void RenderTo(bool preview, const Engine::RenderTargetIdentifier& source,
                           const Engine::RenderTargetIdentifier& target, float viewportWidth, float viewportHeight);
 
+    // The thumbnail's target, camera and clear, "_model_tex" the checker picture, the camera
+    // position and the layer's time; false without a command buffer.
+    bool ThumbnailSetUp(const Engine::RenderTargetIdentifier& target, float w, float h);
     void ApplyToTransform(float time);
     void ResetTransform();
     // Divides out the local scale of the first renderer (baked meshes carry it already).
@@ -82,8 +85,8 @@ public:
 
 private:
     glm::mat4 RootMatrix() const;
-    void DrawColorImported(const ModelRenderer& r, const std::shared_ptr<Engine::Mesh>& mesh, int k,
-                           const glm::mat4& m, Engine::CommandBuffer& cmd);
+    void DrawColorImported(const ModelRenderer& r, const std::shared_ptr<Engine::Mesh>& mesh, int k, const glm::mat4& m,
+                           Engine::CommandBuffer& cmd);
     std::weak_ptr<Data::DataViewModel> data_;
     Logic::Node* node_ = nullptr;
 };

@@ -41,6 +41,7 @@
 #include "props/colour/DataHSLCurve.h"
 #include "props/effects/DataEffect.h"
 #include "props/mesh/DataExtruder.h"
+#include "props/models/DataBallAction.h"
 #include "props/models/DataParticulate.h"
 #include "props/models/DataPathMirror.h"
 #include "props/models/DataSaber.h"
@@ -168,6 +169,7 @@ const std::vector<Kind>& Kinds() {
         {"DataAudio", [](Node* n) { return std::make_shared<DataAudio>(n, nullptr); }},
         {"DataAudioFilter", Plain<DataAudioFilter>()},
         {"DataAudioSpectrum", Plain<DataAudioSpectrum>()},
+        {"DataBallAction", Plain<DataBallAction>()},
         {"DataBlend", Plain<DataBlend>()},
         {"DataColorCurve", Plain<DataColorCurve>()},
         {"DataColorGrading", Plain<DataColorGrading>()},

@@ -51,14 +51,14 @@ void Put(std::vector<std::uint8_t>& b, std::initializer_list<T> values) {
 // bone 1 at (0, 1, 0), which turns 90 degrees about z over the first second.
 std::string WriteSkinnedStrip(const std::string& path) {
     std::vector<std::uint8_t> b;
-    Put<float>(b, {-0.2f, 0, 0, 0.2f, 0, 0, -0.2f, 1, 0, 0.2f, 1, 0, -0.2f, 2, 0, 0.2f, 2, 0}); // 0: 72
+    Put<float>(b, {-0.2f, 0, 0, 0.2f, 0, 0, -0.2f, 1, 0, 0.2f, 1, 0, -0.2f, 2, 0, 0.2f, 2, 0});     // 0: 72
     Put<std::uint8_t>(b, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}); // 72: 24
-    for (int v = 0; v < 6; ++v) Put<float>(b, {1, 0, 0, 0});                                      // 96: 96
-    Put<std::uint16_t>(b, {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4});                                  // 192: 24
-    Put<float>(b, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});                               // 216: 128
+    for (int v = 0; v < 6; ++v) Put<float>(b, {1, 0, 0, 0});                                        // 96: 96
+    Put<std::uint16_t>(b, {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4});                                    // 192: 24
+    Put<float>(b, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});                                // 216: 128
     Put<float>(b, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1});
-    Put<float>(b, {0, 1});                                                                          // 344: 8
-    Put<float>(b, {0, 0, 0, 1, 0, 0, 0.70710678f, 0.70710678f});                                    // 352: 32
+    Put<float>(b, {0, 1});                                       // 344: 8
+    Put<float>(b, {0, 0, 0, 1, 0, 0, 0.70710678f, 0.70710678f}); // 352: 32
     const std::string json = R"({
  "asset": {"version": "2.0"},
  "scene": 0, "scenes": [{"nodes": [0, 1]}],
@@ -116,11 +116,9 @@ TEST(SkinnedModel, TheBonesAndTheAnimationMoveTheTopRow) {
     model.Skin(0, model.Pose(0, 1.0f), p, n);
     EXPECT_NEAR(glm::distance(p[top], glm::vec3(-1.0f, 1.2f, 0)), 0.0f, 1e-4f) << "turned 90 degrees about bone 1";
     model.Skin(0, model.Pose(0, 0.5f), p, n);
-    const glm::vec3 half = glm::vec3(0, 1, 0) + glm::vec3(std::cos(glm::radians(45.0f)) * 0.2f -
-                                                              std::sin(glm::radians(45.0f)),
-                                                          std::sin(glm::radians(45.0f)) * 0.2f +
-                                                              std::cos(glm::radians(45.0f)),
-                                                          0);
+    const glm::vec3 half = glm::vec3(0, 1, 0) +
+                           glm::vec3(std::cos(glm::radians(45.0f)) * 0.2f - std::sin(glm::radians(45.0f)),
+                                     std::sin(glm::radians(45.0f)) * 0.2f + std::cos(glm::radians(45.0f)), 0);
     EXPECT_NEAR(glm::distance(p[top], half), 0.0f, 1e-4f) << "halfway at half a second";
     EXPECT_FALSE(SkinnedModel::Load("/nowhere/missing.gltf", model, &error));
     EXPECT_FALSE(error.empty());
@@ -174,6 +172,15 @@ TEST_F(ModelLayerTest, AnImportedBoneAnimationRendersItsPoseAtEachTime) {
     // With the animation off the strip stays straight at every time.
     prop->Get<Quorvel::Data::PBool>("_animation/_enable")->SetBoolean(false);
     EXPECT_EQ(Render(0.5f), at0);
+
+    // The tree lists its imported models, children before their group.
+    auto group = Node::New<NodeGroup>(ENode::Normal);
+    root->AddChild(group);
+    auto inner = Node::New<Quorvel::Logic::NodeViewModelCustom>(ModelFile());
+    group->AddChild(inner);
+    std::vector<std::shared_ptr<Quorvel::Logic::NodeViewModelCustom>> models;
+    root->GetAllModels(models);
+    EXPECT_EQ(models, (std::vector<std::shared_ptr<Quorvel::Logic::NodeViewModelCustom>>{layer, inner}));
 }
 
 TEST(DataViewModel, TheWarningNamesThreeModelsWhileALayerIsPicked) {
@@ -181,8 +188,11 @@ TEST(DataViewModel, TheWarningNamesThreeModelsWhileALayerIsPicked) {
         const char* name;
         float picked;
         bool warns;
-    } cases[] = {{"view_model_camera", 1, true}, {"view_model_laptop", 2, true}, {"view_model_phone2", 1, true},
-                 {"view_model_phone", 1, false}, {"view_model_camera", 0, false}};
+    } cases[] = {{"view_model_camera", 1, true},
+                 {"view_model_laptop", 2, true},
+                 {"view_model_phone2", 1, true},
+                 {"view_model_phone", 1, false},
+                 {"view_model_camera", 0, false}};
     for (const auto& c : cases) {
         Quorvel::Data::AEParamList pars;
         auto tex = std::make_shared<Quorvel::Data::AEParam>();

@@ -160,6 +160,8 @@ bool NodeViewModelCustom::OnFixRef(std::string* error) {
     return ok;
 }
 
+void Node::GetAllModels(std::vector<std::shared_ptr<NodeViewModelCustom>>& models) { GetAllOfKind(models); }
+
 void NodeViewModelCustom::Draw3D(int mode) {
     if (auto* v = GetRenderer()) v->Render3D(mode);
 }
