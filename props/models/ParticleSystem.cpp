@@ -1,5 +1,6 @@
 #include "props/models/ParticleSystem.h"
 
+#include "engine/mesh/Mesh.h"
 #include "model/params/expr/OpenSimplexNoise.h"
 
 #include <glm/geometric.hpp>
@@ -215,6 +216,32 @@ int ParticleSystem::SheetFrame(const Particle& p) const {
     const float f = p.sheetStart + life * Settings.sheetCycles * static_cast<float>(frames);
     const int i = static_cast<int>(std::floor(f));
     return ((i % frames) + frames) % frames;
+}
+
+void ParticleSystem::BuildQuads(const std::vector<Particle>& ps, Engine::Mesh& mesh) {
+    std::vector<glm::vec3> v, n;
+    std::vector<glm::vec2> uv;
+    std::vector<glm::vec4> c;
+    std::vector<std::uint32_t> idx;
+    v.reserve(ps.size() * 4);
+    for (const auto& p : ps) {
+        const float cs = std::cos(p.rotation.z), sn = std::sin(p.rotation.z);
+        const glm::vec2 ax(cs * p.size, sn * p.size), ay(-sn * p.size, cs * p.size);
+        const auto base = static_cast<std::uint32_t>(v.size());
+        for (const glm::vec2 k : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)}) {
+            v.push_back(p.position + glm::vec3(ax * k.x + ay * k.y, 0.0f));
+            n.emplace_back(0, 0, -1);
+            uv.emplace_back(k * 0.5f + 0.5f);
+            c.push_back(p.color);
+        }
+        idx.insert(idx.end(), {base, base + 2, base + 1, base + 2, base + 3, base + 1});
+    }
+    mesh.Clear();
+    mesh.SetVertices(std::move(v));
+    mesh.SetNormals(std::move(n));
+    mesh.SetUVs(std::move(uv));
+    mesh.SetColors(std::move(c));
+    mesh.SetIndices(std::move(idx));
 }
 
 } // namespace Quorvel::Models

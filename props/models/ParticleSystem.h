@@ -17,6 +17,10 @@
 #include <random>
 #include <vector>
 
+namespace Engine {
+class Mesh;
+}
+
 namespace Quorvel::Models {
 
 // A value drawn uniformly between min and max (equal for a constant).
@@ -121,6 +125,9 @@ public:
     int GetParticles(std::vector<Particle>& out) const;
     // Replaces the live particles (at most the pool size).
     void SetParticles(const std::vector<Particle>& in);
+    // Camera-facing quads of `particles` (four corners each in the xy plane, turned by z, with
+    // their colours) into `mesh`.
+    static void BuildQuads(const std::vector<Particle>& particles, Engine::Mesh& mesh);
     // The texture-sheet frame (0 .. tilesX x tilesY - 1) a particle shows now.
     int SheetFrame(const Particle& p) const;
 

@@ -57,7 +57,8 @@ std::shared_ptr<Engine::Mesh> Cube() {
             a[(axis + 1) % 3] = 1;
             b[(axis + 2) % 3] = 1;
             const auto base = static_cast<std::uint32_t>(v.size());
-            for (auto [x, y] : {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f}, std::pair{-1.0f, 1.0f}, std::pair{1.0f, 1.0f}}) {
+            for (auto [x, y] :
+                 {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f}, std::pair{-1.0f, 1.0f}, std::pair{1.0f, 1.0f}}) {
                 v.push_back(nn + a * x + b * y);
                 n.push_back(nn);
                 uv.emplace_back(x * 0.5f + 0.5f, y * 0.5f + 0.5f);
@@ -85,14 +86,16 @@ int Switch(const Data::NData& d, const std::string& key, int off = -1) { return 
 // Euler rotation in degrees: about z first, then x, then y.
 glm::mat4 Euler(const glm::vec3& deg) {
     const glm::vec3 r = glm::radians(deg);
-    return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) * glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
+    return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) *
+           glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
            glm::rotate(glm::mat4(1.0f), r.z, glm::vec3(0, 0, 1));
 }
 } // namespace
 
 void ViewBallAction::RegisterTemplate() {
     if (!Engine::Templates::Has(kTemplatePath))
-        Engine::Templates::Register(kTemplatePath, [](Engine::SceneObject& root) { root.AddComponent<ViewBallAction>(); });
+        Engine::Templates::Register(kTemplatePath,
+                                    [](Engine::SceneObject& root) { root.AddComponent<ViewBallAction>(); });
 }
 
 void ViewBallAction::ResetResources() {
@@ -189,12 +192,15 @@ void ViewBallAction::Render3D(int mode) {
     if (!bulk_->mesh()) return;
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, false);
-    if (!mat_) mat_ = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("ball_action", "Quorvel/3D/"));
+    if (!mat_)
+        mat_ = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("ball_action", "Quorvel/3D/"));
     SetMaterial(*mat_, w, h);
     const glm::mat4 world = layer->GetWorldTransMat3D(layer->CCurTime);
-    const Engine::Material* pass = mode == static_cast<int>(ERenderMode::Depth)    ? Renderer::GlobalCamera::DepthMat().get()
-                                   : mode == static_cast<int>(ERenderMode::Motion) ? Renderer::GlobalCamera::MotionVectorMat().get()
-                                                                                    : nullptr;
+    const Engine::Material* pass = mode == static_cast<int>(ERenderMode::Depth)
+                                       ? Renderer::GlobalCamera::DepthMat().get()
+                                   : mode == static_cast<int>(ERenderMode::Motion)
+                                       ? Renderer::GlobalCamera::MotionVectorMat().get()
+                                       : nullptr;
     const int blocks = BlockCount(w, h);
     for (int b = 0; b < blocks; ++b) {
         mat_->SetInt("_obj_offset", b * bulk_->copyCount());

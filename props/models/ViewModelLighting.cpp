@@ -20,7 +20,8 @@ namespace Quorvel::Models {
 namespace {
 glm::mat4 EulerTurns(const glm::vec3& turns) {
     const glm::vec3 r = glm::radians(turns * 360.0f);
-    return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) * glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
+    return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) *
+           glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
            glm::rotate(glm::mat4(1.0f), r.z, glm::vec3(0, 0, 1));
 }
 } // namespace

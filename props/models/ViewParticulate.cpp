@@ -129,32 +129,7 @@ void ViewParticulate::UpdateMasking(const Engine::RenderTargetIdentifier&) {
         QV_PENDING("alpha and luminosity particle emitters (pixel mask of the layer's picture)");
 }
 
-void ViewParticulate::BuildMesh(Engine::Mesh& mesh) const {
-    const auto& ps = system_.Particles();
-    std::vector<glm::vec3> v, n;
-    std::vector<glm::vec2> uv;
-    std::vector<glm::vec4> c;
-    std::vector<std::uint32_t> idx;
-    v.reserve(ps.size() * 4);
-    for (const auto& p : ps) {
-        const float cs = std::cos(p.rotation.z), sn = std::sin(p.rotation.z);
-        const glm::vec2 ax(cs * p.size, sn * p.size), ay(-sn * p.size, cs * p.size);
-        const auto base = static_cast<std::uint32_t>(v.size());
-        for (const glm::vec2 k : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1)}) {
-            v.push_back(p.position + glm::vec3(ax * k.x + ay * k.y, 0.0f));
-            n.emplace_back(0, 0, -1);
-            uv.emplace_back(k * 0.5f + 0.5f);
-            c.push_back(p.color);
-        }
-        idx.insert(idx.end(), {base, base + 2, base + 1, base + 2, base + 3, base + 1});
-    }
-    mesh.Clear();
-    mesh.SetVertices(std::move(v));
-    mesh.SetNormals(std::move(n));
-    mesh.SetUVs(std::move(uv));
-    mesh.SetColors(std::move(c));
-    mesh.SetIndices(std::move(idx));
-}
+void ViewParticulate::BuildMesh(Engine::Mesh& mesh) const { ParticleSystem::BuildQuads(system_.Particles(), mesh); }
 
 void ViewParticulate::Render3D(int mode) {
     auto* node = data ? dynamic_cast<Logic::Node*>(data->Node) : nullptr;

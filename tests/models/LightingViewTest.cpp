@@ -63,7 +63,7 @@ TEST_F(LightingView, TheMaterialGetsTheLookOfTheChosenLighting) {
     // A prop made without the view's parameters (a thumbnail's) writes nothing.
     ViewModelLighting bare;
     bare.SetData(layer.get(), std::make_shared<Quorvel::Data::DataViewModel>("view_model_lighting", layer.get(),
-                                                                              Quorvel::Data::AEParamList{}));
+                                                                             Quorvel::Data::AEParamList{}));
     Engine::Material none(nullptr);
     EXPECT_FALSE(bare.SetMaterial(none));
     EXPECT_FALSE(none.HasProperty("_material"));
