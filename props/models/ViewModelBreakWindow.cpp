@@ -44,7 +44,8 @@ void BuildTemplate(Engine::SceneObject& root) {
                     Descriptor("_explosion_force", "_physics", EParam::Float, 5, 0, 20),
                     Descriptor("_explosion_radius", "_physics", EParam::Float, 2, 0, 10),
                     Descriptor("_use_gravity", "_physics", EParam::Bool, 1, 0, 1),
-                    Descriptor("_force_type", "_physics", EParam::Enum, 2, 0, 2, {"_random", "_directional", "_explosion"}),
+                    Descriptor("_force_type", "_physics", EParam::Enum, 2, 0, 2,
+                               {"_random", "_directional", "_explosion"}),
                     Descriptor("_random_seed", "_physics", EParam::Float, 1, 0, 100),
                     Descriptor("_enable_light", "_light", EParam::Bool, 1, 0, 1),
                     Descriptor("_ambient_light", "_light", EParam::Color, 0, 0, 1)};
@@ -62,8 +63,8 @@ void BuildTemplate(Engine::SceneObject& root) {
         corners.emplace_back(k & 1 ? half.x : -half.x, k & 2 ? half.y : -half.y, k & 4 ? half.z : -half.z);
     mesh->SetVertices(corners);
     mesh->SetNormals(corners);
-    mesh->SetIndices({0, 1, 2, 2, 1, 3, 4, 6, 5, 5, 6, 7, 0, 2, 4, 4, 2, 6, 1, 5, 3, 3, 5, 7, 0, 4, 1, 1, 4, 5, 2, 3, 6,
-                      6, 3, 7});
+    mesh->SetIndices(
+        {0, 1, 2, 2, 1, 3, 4, 6, 5, 5, 6, 7, 0, 2, 4, 4, 2, 6, 1, 5, 3, 3, 5, 7, 0, 4, 1, 1, 4, 5, 2, 3, 6, 6, 3, 7});
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) {
             ModelRenderer r;
@@ -82,9 +83,10 @@ void BuildTemplate(Engine::SceneObject& root) {
 }
 
 glm::vec3 PositionOf(const glm::mat4& m) { return glm::vec3(m[3]); }
-glm::quat RotationOf(const glm::mat4& m) { return glm::quat_cast(glm::mat3(glm::normalize(glm::vec3(m[0])),
-                                                                           glm::normalize(glm::vec3(m[1])),
-                                                                           glm::normalize(glm::vec3(m[2])))); }
+glm::quat RotationOf(const glm::mat4& m) {
+    return glm::quat_cast(
+        glm::mat3(glm::normalize(glm::vec3(m[0])), glm::normalize(glm::vec3(m[1])), glm::normalize(glm::vec3(m[2]))));
+}
 } // namespace
 
 void ViewModelBreakWindow::RegisterTemplate() {
@@ -114,7 +116,8 @@ void ViewModelBreakWindow::Launch() {
     auto data = Data();
     world_ = std::make_unique<Engine::Physics::PhysicsWorld>();
     world_->SetGravity(glm::vec3(0, -9.81f, 0));
-    rng_.seed(static_cast<std::uint32_t>(Engine::SaturateToInt<int>(std::trunc(ModelParams::Float(*data, "_physics/_random_seed")))));
+    rng_.seed(static_cast<std::uint32_t>(
+        Engine::SaturateToInt<int>(std::trunc(ModelParams::Float(*data, "_physics/_random_seed")))));
     const std::string type = ModelParams::Option(*data, "_physics/_force_type");
     for (size_t i = 0; i < Renderers.size() && i < PhysicsObjs.size(); ++i) {
         Engine::Physics::BodyDesc body = PhysicsObjs[i];

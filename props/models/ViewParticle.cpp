@@ -67,7 +67,8 @@ std::shared_ptr<Data::DataViewModel> ViewParticle::CreateData(const std::string&
         if (auto p = d.Get<Data::PFloat>("_noise/_frequency")) p->Set(s.noiseFrequency, false);
     }
     if (d.GetParam("_particle/_rotation_over_lifetime")) {
-        if (auto p = d.Get<Data::PBool>("_particle/_rotation_over_lifetime/_enable")) p->SetBoolean(s.rotationOverLifetime);
+        if (auto p = d.Get<Data::PBool>("_particle/_rotation_over_lifetime/_enable"))
+            p->SetBoolean(s.rotationOverLifetime);
         const auto& a = s.angularVelocity;
         if (auto p = d.Get<Data::PVector3>("_particle/_rotation_over_lifetime/_angular_velocity_min"))
             p->Set(glm::vec3(a.x.min, a.y.min, a.z.min) * kRadToDeg);
@@ -104,9 +105,11 @@ void ViewParticle::ResetForPlaying() {
 
 void ViewParticle::InitializeIfNeeded() {
     auto data = Data();
-    const float seedValue = data && data->GetParam("_emitter/_seed") ? ModelParams::Float(*data, "_emitter/_seed") : 5.0f;
+    const float seedValue = data && data->GetParam("_emitter/_seed") ? ModelParams::Float(*data, "_emitter/_seed")
+                                                                     : 5.0f;
     // A negative or huge seed saturates instead of wrapping.
-    const auto seed = static_cast<std::uint32_t>(std::clamp(std::trunc(static_cast<double>(seedValue)), 0.0, 4294967295.0));
+    const auto seed = static_cast<std::uint32_t>(
+        std::clamp(std::trunc(static_cast<double>(seedValue)), 0.0, 4294967295.0));
     const auto pool = static_cast<size_t>(std::max(System.Settings.maxParticles, 0));
     if (initialized_ && colorIndexes_.size() >= pool && seeded_ == seed) return;
     // The slots' random bands and colours come from the seed, so a render repeats.
@@ -176,12 +179,14 @@ void ViewParticle::ApplySettings() {
     auto& s = System.Settings;
     const auto& d = *data;
     const float r = ModelParams::Float(d, "_emitter/_emit_rate");
-    if (Bursts()) for (auto& b : s.bursts) b.count = r;
+    if (Bursts())
+        for (auto& b : s.bursts) b.count = r;
     else s.rateOverTime = r;
     s.startSpeed = RangeOf(d, "_emitter/_start_speed");
     s.startSize = RangeOf(d, "_emitter/_start_size");
     s.startLifetime = RangeOf(d, "_emitter/_start_lifetime");
-    if (d.GetParam("_emitter/_random_position")) s.randomizePosition = ModelParams::Float(d, "_emitter/_random_position");
+    if (d.GetParam("_emitter/_random_position"))
+        s.randomizePosition = ModelParams::Float(d, "_emitter/_random_position");
     s.simulationSpeed = d.GetParam("_emitter/_speed") ? ModelParams::Float(d, "_emitter/_speed") : 1.0f;
     if (d.GetParam("_emitter/_start_3d_rotation")) {
         const glm::vec3 lo = ModelParams::Vec3(d, "_emitter/_start_3d_rotation/_rotation_min") * kDegToRad;
@@ -228,7 +233,8 @@ void ViewParticle::UpdateParticle() {
     const float perStep = static_cast<float>(ParticleSystem::kStep) * fps;
     System.StepHook = [this, perStep](Particle& p, double) {
         const float len = glm::length(p.velocity);
-        if (len > 0.00001f) p.velocity += PushOf(static_cast<size_t>(p.randomSeed % 4096u)) * perStep * p.velocity / len;
+        if (len > 0.00001f)
+            p.velocity += PushOf(static_cast<size_t>(p.randomSeed % 4096u)) * perStep * p.velocity / len;
     };
     if (t <= lastTime_) System.Simulate(t, true);
     else System.Simulate(t - lastTime_);

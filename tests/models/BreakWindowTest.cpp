@@ -34,7 +34,9 @@ protected:
         props.push_back(data);
         return view;
     }
-    static glm::vec3 PieceAt(const ViewModelBreakWindow& v, size_t i) { return glm::vec3(v.Renderers[i].localToWorld[3]); }
+    static glm::vec3 PieceAt(const ViewModelBreakWindow& v, size_t i) {
+        return glm::vec3(v.Renderers[i].localToWorld[3]);
+    }
     std::shared_ptr<Quorvel::Logic::NodeGroup> root, layer;
     std::vector<Engine::SceneObject*> objects;
     std::vector<std::shared_ptr<Quorvel::Data::DataViewModel>> props;
