@@ -2,11 +2,9 @@
 
 #include "core/Config.h"
 #include "core/Dispatcher.h"
-#include "core/ObjectPool.h"
-#include "engine/scene/SceneObject.h"
-#include "engine/scene/Templates.h"
 #include "model/nodes/Node.h"
 #include "model/params/ParamTable.h"
+#include "props/models/PropViews.h"
 #include "props/models/ViewBallAction.h"
 
 namespace Quorvel::Data {
@@ -79,28 +77,10 @@ void DataBallAction::WatchShape() {
 
 void DataBallAction::BindView() {
     DestroyView();
-    Models::ViewBallAction::RegisterTemplate();
-    Models::ViewBallAction* view = nullptr;
-    if (auto* pool = ObjectPool::Main())
-        view = pool->CreateNewObj<Models::ViewBallAction>(Models::ViewBallAction::kTemplatePath, nullptr);
-    else if (auto* obj = Engine::Templates::Instantiate(Models::ViewBallAction::kTemplatePath))
-        view = obj->GetComponent<Models::ViewBallAction>();
-    if (!view) {
-        Engine::Log::Error("cannot make the ball view of a ball-action prop");
-        return;
-    }
-    view->data = this;
-    view_ = view;
-    view->Init();
+    view_ = Models::CreatePropView<Models::ViewBallAction>(Models::ViewBallAction::kTemplatePath, this);
 }
 
-void DataBallAction::DestroyView() {
-    if (auto* view = view_.Get()) {
-        view->data = nullptr;
-        if (auto* obj = view->Owner()) Engine::SceneObject::Destroy(obj);
-    }
-    view_ = nullptr;
-}
+void DataBallAction::DestroyView() { Models::DestroyPropView(view_); }
 
 void DataBallAction::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);

@@ -1,12 +1,10 @@
 #include "props/models/DataParticulate.h"
 
 #include "core/Config.h"
-#include "core/ObjectPool.h"
-#include "engine/scene/SceneObject.h"
-#include "engine/scene/Templates.h"
 #include "model/params/ParamTable.h"
 #include "model/params/PPath.h"
 #include "props/models/ModelParams.h"
+#include "props/models/PropViews.h"
 #include "props/models/ViewParticulate.h"
 
 namespace Quorvel::Data {
@@ -125,28 +123,10 @@ void DataParticulate::WatchRestartParams() {
 
 void DataParticulate::BindView() {
     DestroyView();
-    Models::ViewParticulate::RegisterTemplate();
-    Models::ViewParticulate* view = nullptr;
-    if (auto* pool = ObjectPool::Main())
-        view = pool->CreateNewObj<Models::ViewParticulate>(Models::ViewParticulate::kTemplatePath, nullptr);
-    else if (auto* obj = Engine::Templates::Instantiate(Models::ViewParticulate::kTemplatePath))
-        view = obj->GetComponent<Models::ViewParticulate>();
-    if (!view) {
-        Engine::Log::Error("cannot make the particle view of a particle prop");
-        return;
-    }
-    view->data = this;
-    view_ = view;
-    view->Init();
+    view_ = Models::CreatePropView<Models::ViewParticulate>(Models::ViewParticulate::kTemplatePath, this);
 }
 
-void DataParticulate::DestroyView() {
-    if (auto* view = view_.Get()) {
-        view->data = nullptr;
-        if (auto* obj = view->Owner()) Engine::SceneObject::Destroy(obj);
-    }
-    view_ = nullptr;
-}
+void DataParticulate::DestroyView() { Models::DestroyPropView(view_); }
 
 void DataParticulate::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);

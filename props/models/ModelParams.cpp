@@ -8,6 +8,8 @@
 #include "model/params/PColor.h"
 #include "model/params/PEnum.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <cmath>
 
 namespace Quorvel::Models {
@@ -61,6 +63,13 @@ std::string ModelParams::TagPath(const std::string& option) {
     const std::string tag = bar == std::string::npos ? option : option.substr(bar + 1);
     const size_t colon = tag.find(':');
     return colon == std::string::npos ? tag : tag.substr(colon + 1);
+}
+
+glm::mat4 ModelParams::LightRotation(const glm::vec3& turns) {
+    const glm::vec3 r = glm::radians(turns * 360.0f);
+    return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) *
+           glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
+           glm::rotate(glm::mat4(1.0f), r.z, glm::vec3(0, 0, 1));
 }
 
 float ModelParams::Time(const Data::NData& prop) { return prop.Node ? prop.Node->GetCurTime() : 0.0f; }

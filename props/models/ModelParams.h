@@ -3,6 +3,7 @@
 // ShapeShader does not read: whole numbers, 3-vectors, colours and choice texts.
 #include "model/params/NData.h"
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -23,6 +24,9 @@ public:
     static std::string Option(const Data::NData& prop, const std::string& key);
     // The resource path written in a texture option: "M16|Icon:Texture/M16" gives "Texture/M16".
     static std::string TagPath(const std::string& option);
+    // The rotation of a light direction given in turns about x, y and z (degrees = turns x 360),
+    // applied about z first, then x, then y.
+    static glm::mat4 LightRotation(const glm::vec3& turns);
     // The layer time the prop's layer is at (0 without a layer).
     static float Time(const Data::NData& prop);
 };

@@ -83,13 +83,6 @@ std::shared_ptr<Engine::Mesh> Triangle() {
 
 int Switch(const Data::NData& d, const std::string& key, int off = -1) { return ModelParams::Bool(d, key) ? 1 : off; }
 
-// Euler rotation in degrees: about z first, then x, then y.
-glm::mat4 Euler(const glm::vec3& deg) {
-    const glm::vec3 r = glm::radians(deg);
-    return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) *
-           glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
-           glm::rotate(glm::mat4(1.0f), r.z, glm::vec3(0, 0, 1));
-}
 } // namespace
 
 void ViewBallAction::RegisterTemplate() {
@@ -168,7 +161,7 @@ void ViewBallAction::SetMaterial(Engine::Material& mat, int w, int h) const {
     auto* layer = dynamic_cast<Logic::Node*>(d.Node);
     const glm::mat4 world = layer ? layer->GetWorldTransMat3D(layer->CCurTime) : glm::mat4(1.0f);
     mat.SetMatrix("_WorldToObject",
-                  Euler(ModelParams::Vec3(d, "_material/_light_direction") * 360.0f) * glm::inverse(world));
+                  ModelParams::LightRotation(ModelParams::Vec3(d, "_material/_light_direction")) * glm::inverse(world));
     f("_reflection", "_material/_reflection");
     f("_diffusion", "_material/_diffusion");
     mat.SetInt("_reflection_mode", ModelParams::Int(d, "_material/_reflection_mode"));

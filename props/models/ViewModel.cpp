@@ -33,13 +33,6 @@ constexpr int kColor = static_cast<int>(ERenderMode::Color);
 constexpr int kMotion = static_cast<int>(ERenderMode::Motion);
 constexpr int kDepth = static_cast<int>(ERenderMode::Depth);
 
-// Euler rotation in degrees: about z first, then x, then y.
-glm::mat4 Euler(const glm::vec3& deg) {
-    const glm::vec3 r = glm::radians(deg);
-    return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) *
-           glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
-           glm::rotate(glm::mat4(1.0f), r.z, glm::vec3(0, 0, 1));
-}
 
 std::shared_ptr<Engine::Material> StandardMaterial(const glm::vec4& color) {
     auto mat = std::make_shared<Engine::Material>(*RenderManager::GetMat("model_standard", "Quorvel/3D/"));
@@ -203,7 +196,7 @@ void ViewModel::DrawColorImported(const ModelRenderer& r, const std::shared_ptr<
     cmd.SetGlobalVector("_color", mat.GetVector("_Color", glm::vec4(1.0f)));
     glm::mat4 w = glm::inverse(node_->GetWorldTransMat3D(node_->CCurTime));
     if (d.GetParam("_material/_light_direction"))
-        w = Euler(ModelParams::Vec3(d, "_material/_light_direction") * 360.0f) * w;
+        w = ModelParams::LightRotation(ModelParams::Vec3(d, "_material/_light_direction")) * w;
     cmd.SetGlobalMatrix("_WorldToObject", w);
     auto custom = RenderManager::GetMat("custom_model", "Quorvel/RenderCommand/");
     if (custom) cmd.DrawMesh(mesh, m, *custom, k, -1);

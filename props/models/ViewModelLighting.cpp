@@ -17,15 +17,6 @@
 
 namespace Quorvel::Models {
 
-namespace {
-glm::mat4 EulerTurns(const glm::vec3& turns) {
-    const glm::vec3 r = glm::radians(turns * 360.0f);
-    return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) *
-           glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
-           glm::rotate(glm::mat4(1.0f), r.z, glm::vec3(0, 0, 1));
-}
-} // namespace
-
 std::shared_ptr<Data::DataViewModel> ViewModelLighting::CreateData(const std::string& name, Logic::Node* node) {
     auto data = ViewModel::CreateData(name, node);
     using namespace Data;
@@ -55,7 +46,8 @@ bool ViewModelLighting::SetMaterial(Engine::Material& mat) const {
     if (!data || !data->GetParam("_model_tex")) return false;
     const auto& d = *data;
     const glm::mat4 world = node ? node->GetWorldTransMat3D(node->CCurTime) : glm::mat4(1.0f);
-    mat.SetMatrix("_WorldToObject", EulerTurns(ModelParams::Vec3(d, "_light_direction")) * glm::inverse(world));
+    mat.SetMatrix("_WorldToObject",
+                  ModelParams::LightRotation(ModelParams::Vec3(d, "_light_direction")) * glm::inverse(world));
     std::shared_ptr<Engine::Texture> picture;
     if (ModelParams::Float(d, "_model_tex") != 0.0f)
         if (auto picker = d.Get<Data::PEnum>("_model_tex")) picture = picker->GetPickedTexture();

@@ -6,30 +6,26 @@
 #include "model/params/PFloat.h"
 #include "props/models/DataBallAction.h"
 #include "props/models/ViewBallAction.h"
-#include "support/ProjectTree.h"
+#include "models/LayerFixture.h"
 
 #include <gtest/gtest.h>
 
 using Quorvel::Data::DataBallAction;
 using Quorvel::Models::ViewBallAction;
 
-class BallAction : public ::testing::Test {
+class BallAction : public LayerTest {
 protected:
     void SetUp() override {
-        root = TestSupport::ProjectTree::Open();
-        group = Quorvel::Logic::Node::New<Quorvel::Logic::NodeGroup>(Quorvel::Logic::ENode::Normal);
-        root->AddChild(group);
-        prop = std::make_shared<DataBallAction>(group.get());
-        group->Props->push_back(prop);
+        LayerTest::SetUp();
+        prop = std::make_shared<DataBallAction>(layer.get());
+        layer->Props->push_back(prop);
         prop->OnAddedOrRemoved(true);
     }
-    void TearDown() override { TestSupport::ProjectTree::Close(); }
     Engine::Material Material(int w = 128, int h = 72) {
         Engine::Material mat(nullptr);
         prop->View()->SetMaterial(mat, w, h);
         return mat;
     }
-    std::shared_ptr<Quorvel::Logic::NodeGroup> root, group;
     std::shared_ptr<DataBallAction> prop;
 };
 
@@ -74,9 +70,9 @@ TEST_F(BallAction, BlocksOfCopiesCoverEveryGridCellAndOnlySetsRebuildTheShape) {
 }
 
 TEST_F(BallAction, TheGroupIsDrawnIn3DWhileItHoldsTheProp) {
-    EXPECT_TRUE(group->Is3DPipeline());
+    EXPECT_TRUE(layer->Is3DPipeline());
     prop->OnAddedOrRemoved(false);
-    group->Props->clear();
-    EXPECT_FALSE(group->Is3DPipeline());
+    layer->Props->clear();
+    EXPECT_FALSE(layer->Is3DPipeline());
     EXPECT_EQ(prop->View(), nullptr);
 }

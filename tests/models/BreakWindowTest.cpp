@@ -6,23 +6,21 @@
 #include "model/params/PFloat.h"
 #include "props/models/DataViewModel.h"
 #include "props/models/ViewModelBreakWindow.h"
-#include "support/ProjectTree.h"
+#include "models/LayerFixture.h"
 
 #include <gtest/gtest.h>
 
 using Quorvel::Models::ViewModelBreakWindow;
 
-class BreakWindow : public ::testing::Test {
+class BreakWindow : public LayerTest {
 protected:
     void SetUp() override {
-        root = TestSupport::ProjectTree::Open();
-        layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeGroup>(Quorvel::Logic::ENode::Normal);
-        root->AddChild(layer);
+        LayerTest::SetUp();
         ViewModelBreakWindow::RegisterTemplate();
     }
     void TearDown() override {
         for (auto* o : objects) Engine::SceneObject::Destroy(o);
-        TestSupport::ProjectTree::Close();
+        LayerTest::TearDown();
     }
     ViewModelBreakWindow* NewView(std::shared_ptr<Quorvel::Data::DataViewModel>* prop = nullptr) {
         auto* obj = Engine::Templates::Instantiate(ViewModelBreakWindow::kTemplate);
@@ -37,7 +35,6 @@ protected:
     static glm::vec3 PieceAt(const ViewModelBreakWindow& v, size_t i) {
         return glm::vec3(v.Renderers[i].localToWorld[3]);
     }
-    std::shared_ptr<Quorvel::Logic::NodeGroup> root, layer;
     std::vector<Engine::SceneObject*> objects;
     std::vector<std::shared_ptr<Quorvel::Data::DataViewModel>> props;
 };

@@ -5,23 +5,14 @@
 #include "model/params/PEnum.h"
 #include "props/models/DataViewModel.h"
 #include "props/models/ViewModelLighting.h"
-#include "support/ProjectTree.h"
+#include "models/LayerFixture.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 using Quorvel::Models::ViewModelLighting;
 
-class LightingView : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root = TestSupport::ProjectTree::Open();
-        layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeGroup>(Quorvel::Logic::ENode::Normal);
-        root->AddChild(layer);
-    }
-    void TearDown() override { TestSupport::ProjectTree::Close(); }
-    std::shared_ptr<Quorvel::Logic::NodeGroup> root, layer;
-};
+using LightingView = LayerTest;
 
 TEST_F(LightingView, ItsParametersAreMadeInOrderWithTheirDefaults) {
     ViewModelLighting view;

@@ -184,6 +184,7 @@ TEST_F(ModelLayerTest, AnImportedBoneAnimationRendersItsPoseAtEachTime) {
 }
 
 TEST(DataViewModel, TheWarningNamesThreeModelsWhileALayerIsPicked) {
+    TestSupport::UseEnglishStrings();
     const struct {
         const char* name;
         float picked;

@@ -6,7 +6,7 @@
 #include "model/params/PFloat.h"
 #include "props/models/DataViewModel.h"
 #include "props/models/ViewParticle.h"
-#include "support/ProjectTree.h"
+#include "models/LayerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,16 @@ std::shared_ptr<AEParam> Par(const char* name, const char* group, EParam type, f
 }
 
 void Author(ViewParticle& v) {
-    v.Params = {Par("_emit_rate", "_emitter", EParam::Float),       Par("_start_speed", "_emitter", EParam::Vector2),
-                Par("_start_size", "_emitter", EParam::Vector2),    Par("_start_lifetime", "_emitter", EParam::Vector2),
-                Par("_seed", "_emitter", EParam::Float, 9),         Par("_color_type", "_particle", EParam::Enum),
-                Par("_color1", "_particle", EParam::Color),         Par("_color2", "_particle", EParam::Color),
-                Par("_color3", "_particle", EParam::Color),         Par("_color4", "_particle", EParam::Color),
+    v.Params = {Par("_emit_rate", "_emitter", EParam::Float),
+                Par("_start_speed", "_emitter", EParam::Vector2),
+                Par("_start_size", "_emitter", EParam::Vector2),
+                Par("_start_lifetime", "_emitter", EParam::Vector2),
+                Par("_seed", "_emitter", EParam::Float, 9),
+                Par("_color_type", "_particle", EParam::Enum),
+                Par("_color1", "_particle", EParam::Color),
+                Par("_color2", "_particle", EParam::Color),
+                Par("_color3", "_particle", EParam::Color),
+                Par("_color4", "_particle", EParam::Color),
                 Par("_acceleration", "_particle", EParam::Float, 0.5f, 4)};
     auto& s = v.System.Settings;
     s.maxParticles = 400;
@@ -49,14 +54,8 @@ void Author(ViewParticle& v) {
 }
 } // namespace
 
-class ParticleTemplate : public ::testing::Test {
+class ParticleTemplate : public LayerTest {
 protected:
-    void SetUp() override {
-        root = TestSupport::ProjectTree::Open();
-        layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeGroup>(Quorvel::Logic::ENode::Normal);
-        root->AddChild(layer);
-    }
-    void TearDown() override { TestSupport::ProjectTree::Close(); }
     std::shared_ptr<Quorvel::Data::DataViewModel> Bind(ViewParticle& v, const std::string& name) {
         Author(v);
         auto data = v.CreateData(name, layer.get());
@@ -64,7 +63,6 @@ protected:
         layer->Props->push_back(data); // the layer owns the prop
         return data;
     }
-    std::shared_ptr<Quorvel::Logic::NodeGroup> root, layer;
 };
 
 TEST_F(ParticleTemplate, ANewPropTakesTheAuthorsSettings) {
