@@ -11,6 +11,7 @@
 #include "props/models/ModelLayers.h"
 #include "props/models/ViewBallAction.h"
 #include "props/models/ViewModel.h"
+#include "props/models/ViewModelBook.h"
 #include "props/models/ViewModelBreakWindow.h"
 #include "props/models/DataPathMirror.h"
 #include "props/models/DataSaber.h"
@@ -48,6 +49,7 @@ void RegisterModelViewTypes() {
     Models::ViewBallAction::RegisterTemplate();
     Models::ViewModel::RegisterTemplates();
     Models::ViewModelBreakWindow::RegisterTemplate();
+    Models::ViewModelBook::RegisterTemplate();
     Menu<DataSaber>("_NewProp/_Effect/_Saber");
     Menu<DataSaber>("_NewProp/_AssetStore/_Shine/_Saber");
     Menu<DataPathMirror>(DataPathMirror::kMenuPath);

@@ -8,6 +8,7 @@
 #include "engine/scene/Component.h"
 #include "model/nodes/draw/NodeView.h"
 #include "model/params/AEParam.h"
+#include "model/params/ParamTypes.h"
 
 #include <glm/gtc/quaternion.hpp>
 

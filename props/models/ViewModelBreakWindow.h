@@ -5,7 +5,6 @@
 // settings are constants; changing one records the whole break again.
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PoseTrack.h"
-#include "model/params/ParamTypes.h"
 #include "props/models/ViewModel.h"
 
 #include <random>
