@@ -47,7 +47,8 @@ void ViewModelBook::RegisterTemplate() {
     if (Engine::Templates::Has(kTemplate)) return;
     Engine::Templates::Register(kTemplate, [](Engine::SceneObject& root) {
         auto* view = root.AddComponent<ViewModelBook>();
-        view->Params = {Float("_page_num", 8, static_cast<float>(kMaxPages)), Float("_page", 0, static_cast<float>(kMaxPages))};
+        view->Params = {Float("_page_num", 8, static_cast<float>(kMaxPages)),
+                        Float("_page", 0, static_cast<float>(kMaxPages))};
         view->FrontCover = Cover("front", -0.2f, {0.55f, 0.15f, 0.1f, 1});
         view->BackCover = Cover("back", 0.001f, {0.45f, 0.12f, 0.08f, 1});
         view->Camera.position = {0.5f, 0.0f, -2.4f};
@@ -74,8 +75,10 @@ void ViewModelBook::OnPageNumChanged(const std::string&, Data::EDataChange) { Bo
 void ViewModelBook::UpdateBook(float time) {
     const int n = std::min(PageNums(), Book.PageCount());
     if (!PageMaterial)
-        PageMaterial = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("model_standard", "Quorvel/3D/"));
-    while (static_cast<int>(pageMats_.size()) < 2 * n) pageMats_.push_back(std::make_shared<Engine::Material>(*PageMaterial));
+        PageMaterial = std::make_shared<Engine::Material>(
+            *Renderer::RenderManager::GetMat("model_standard", "Quorvel/3D/"));
+    while (static_cast<int>(pageMats_.size()) < 2 * n)
+        pageMats_.push_back(std::make_shared<Engine::Material>(*PageMaterial));
     Renderers.resize(static_cast<size_t>(n) + 2);
     for (int i = 1; i <= n; ++i) {
         ModelRenderer& r = Renderers[static_cast<size_t>(i)];
