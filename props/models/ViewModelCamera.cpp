@@ -25,13 +25,7 @@ glm::mat4 ViewModelCamera::Placement() const {
 
 void ViewModelCamera::SetData(Logic::Node* node, const std::shared_ptr<Data::DataViewModel>& data) {
     ViewModelDevice::SetData(node, data);
-    if (auto pano = data ? data->Get<Data::PEnum>("_material/_panoramic_texture") : nullptr) {
-        pano->IsPathPicker = true;
-        pano->IsTexturePicker = false;
-        pano->PickFilter = Data::PEnum::EPickFilter::Video | Data::PEnum::EPickFilter::Image;
-    }
-    if (auto matcap = data ? data->Get<Data::PEnum>("_material/_matcap_texture") : nullptr)
-        matcap->Enums = Config::MatCapMaterials();
+    UseReflectionPickers();
     camera_ = Copy(CameraMat);
     screen_ = Copy(ScreenMat);
     reflection_ = Copy(ReflectionMat);

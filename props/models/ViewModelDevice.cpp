@@ -47,6 +47,17 @@ std::shared_ptr<Engine::Texture> ViewModelDevice::MatCapOf(const std::string& ke
     return data ? MaterialLook::MatCap(ModelParams::Option(*data, key)) : nullptr;
 }
 
+void ViewModelDevice::UseReflectionPickers() {
+    auto data = Data();
+    if (auto pano = data ? data->Get<Data::PEnum>("_material/_panoramic_texture") : nullptr) {
+        pano->IsPathPicker = true;
+        pano->IsTexturePicker = false;
+        pano->PickFilter = Data::PEnum::EPickFilter::Video | Data::PEnum::EPickFilter::Image;
+    }
+    if (auto matcap = data ? data->Get<Data::PEnum>("_material/_matcap_texture") : nullptr)
+        matcap->Enums = Config::MatCapMaterials();
+}
+
 void ViewModelDevice::SetData(Logic::Node* node, const std::shared_ptr<Data::DataViewModel>& data) {
     ViewModel::SetData(node, data);
     if (!transMat_)
@@ -63,14 +74,16 @@ std::shared_ptr<Engine::Texture> ViewModelDevice::Picture() {
     CheckCreateTempTex();
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!tempTex_ || !transMat_ || !cmd) return picked;
-    const Transform t = MapTransform(ModelParams::Vec2(*data, "_tex_offset"), ModelParams::Vec2(*data, "_tex_scale", glm::vec2(1)),
+    const Transform t = MapTransform(ModelParams::Vec2(*data, "_tex_offset"),
+                                     ModelParams::Vec2(*data, "_tex_scale", glm::vec2(1)),
                                      static_cast<float>(tempTex_->Width()), static_cast<float>(tempTex_->Height()));
     transMat_->SetVector("_tex_offset", glm::vec4(t.offset, 0, 0));
     transMat_->SetVector("_tex_scale", glm::vec4(t.scale, 0, 0));
     transMat_->SetTexture("_tex_source", picked);
     SetTransformExtras(*transMat_);
     cmd->Blit(picked, tempTex_, transMat_.get(), 0);
-    if (auto ctx = OpenProject::Current().Context; ctx && ctx->CurRenderTarget) cmd->SetRenderTarget(ctx->CurRenderTarget);
+    if (auto ctx = OpenProject::Current().Context; ctx && ctx->CurRenderTarget)
+        cmd->SetRenderTarget(ctx->CurRenderTarget);
     return tempTex_;
 }
 

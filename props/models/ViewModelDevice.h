@@ -54,6 +54,9 @@ protected:
     // Extra inputs of the transform material (the old television's map and mask).
     virtual void SetTransformExtras(Engine::Material&) const {}
     virtual const char* TransformShader() const { return "texture_transform"; }
+    // The reflection looks' pickers: "_material/_panoramic_texture" picks image and video layers
+    // by path, "_material/_matcap_texture" offers the matcaps.
+    void UseReflectionPickers();
     // The matcap of "_matcap_texture"-like options.
     std::shared_ptr<Engine::Texture> MatCapOf(const std::string& key) const;
     std::shared_ptr<Engine::Material> transMat_;

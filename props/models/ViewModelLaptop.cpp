@@ -25,7 +25,8 @@ void ViewModelLaptop::SetData(Logic::Node* node, const std::shared_ptr<Data::Dat
     bottomMats_.clear();
     for (const auto& m : TopMats) topMats_.push_back(std::make_shared<Engine::Material>(*m));
     for (const auto& m : BottomMats) bottomMats_.push_back(std::make_shared<Engine::Material>(*m));
-    if (auto matcap = data ? data->Get<Data::PEnum>("_matcap_texture") : nullptr) matcap->Enums = Config::MatCapMaterials();
+    if (auto matcap = data ? data->Get<Data::PEnum>("_matcap_texture") : nullptr)
+        matcap->Enums = Config::MatCapMaterials();
 }
 
 void ViewModelLaptop::BeforeMatrices() {
@@ -34,7 +35,8 @@ void ViewModelLaptop::BeforeMatrices() {
     glm::mat4& l2w = Renderers[TopRenderer].localToWorld;
     const glm::vec3 pos(l2w[3]);
     l2w = glm::translate(glm::mat4(1.0f), pos) *
-          glm::rotate(glm::mat4(1.0f), glm::radians(LidAngle(ModelParams::Float(*data, "_animation"))), glm::vec3(1, 0, 0));
+          glm::rotate(glm::mat4(1.0f), glm::radians(LidAngle(ModelParams::Float(*data, "_animation"))),
+                      glm::vec3(1, 0, 0));
 }
 
 void ViewModelLaptop::DrawColor(size_t i, const glm::mat4& m, Engine::CommandBuffer& cmd) {

@@ -8,7 +8,7 @@ namespace Quorvel::Models {
 
 class ViewModelLaptop : public ViewModelDevice {
 public:
-    size_t TopRenderer = 0; // the lid's entry of Renderers (template)
+    size_t TopRenderer = 0;                                             // the lid's entry of Renderers (template)
     std::vector<std::shared_ptr<Engine::Material>> TopMats, BottomMats; // per submesh (template)
     std::shared_ptr<Engine::Texture> KeyTex, TopLineTex, BlackTex;
 

@@ -12,7 +12,8 @@ void ViewModelOldTV::SetData(Logic::Node* node, const std::shared_ptr<Data::Data
     ViewModelDevice::SetData(node, data);
     if (!Renderers.empty() && !Renderers.front().materials.empty())
         mat_ = std::make_shared<Engine::Material>(*Renderers.front().materials.front());
-    if (auto matcap = data ? data->Get<Data::PEnum>("_matcap_texture") : nullptr) matcap->Enums = Config::MatCapMaterials();
+    if (auto matcap = data ? data->Get<Data::PEnum>("_matcap_texture") : nullptr)
+        matcap->Enums = Config::MatCapMaterials();
 }
 
 void ViewModelOldTV::SetTransformExtras(Engine::Material& mat) const {

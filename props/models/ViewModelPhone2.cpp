@@ -19,13 +19,7 @@ constexpr size_t kAlwaysStandard[] = {2, 3, 4, 5, 7, 8, 10, 12};
 
 void ViewModelPhone2::SetData(Logic::Node* node, const std::shared_ptr<Data::DataViewModel>& data) {
     ViewModelDevice::SetData(node, data);
-    if (auto pano = data ? data->Get<Data::PEnum>("_material/_panoramic_texture") : nullptr) {
-        pano->IsPathPicker = true;
-        pano->IsTexturePicker = false;
-        pano->PickFilter = Data::PEnum::EPickFilter::Video | Data::PEnum::EPickFilter::Image;
-    }
-    if (auto matcap = data ? data->Get<Data::PEnum>("_material/_matcap_texture") : nullptr)
-        matcap->Enums = Config::MatCapMaterials();
+    UseReflectionPickers();
     standard_.clear();
     reflection_.clear();
     for (const auto& m : StandardMaterials) {

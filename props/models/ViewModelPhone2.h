@@ -9,7 +9,7 @@ namespace Quorvel::Models {
 class ViewModelPhone2 : public ViewModelDevice {
 public:
     std::vector<std::shared_ptr<Engine::Material>> StandardMaterials; // one per submesh (template)
-    std::shared_ptr<Engine::Material> ReflectionMaterial;              // template
+    std::shared_ptr<Engine::Material> ReflectionMaterial;             // template
     std::shared_ptr<Engine::Texture> MicTex, FlashTex;
 
     Transform MapTransform(glm::vec2 o, glm::vec2 s, float W, float H) const override {

@@ -72,9 +72,10 @@ TEST_F(DeviceViews, EachKindGivesItsTransformShaderItsOwnOffsetAndScale) {
 TEST_F(DeviceViews, WithoutAPickTheDefaultPictureShowsAndNoScreenTargetIsMade) {
     ViewModelPhone phone;
     phone.DefaultTex = Engine::Texture2D::Create(2, 2);
-    Bind(phone, {Par("_model_tex", "", EParam::TexPicker), Par("_tex_offset", "", EParam::Vector2),
-                 Par("_tex_scale", "", EParam::Vector2, 1), Par("_metallic", "", EParam::Float),
-                 Par("_smoothness", "", EParam::Float)},
+    Bind(phone,
+         {Par("_model_tex", "", EParam::TexPicker), Par("_tex_offset", "", EParam::Vector2),
+          Par("_tex_scale", "", EParam::Vector2, 1), Par("_metallic", "", EParam::Float),
+          Par("_smoothness", "", EParam::Float)},
          "view_model_phone");
     EXPECT_EQ(phone.Picture(), phone.DefaultTex);
     EXPECT_EQ(phone.ScreenTarget(), nullptr);
