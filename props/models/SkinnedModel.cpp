@@ -40,9 +40,12 @@ bool SkinnedModel::Load(const std::string& path, SkinnedModel& out, std::string*
         return false;
     }
     Assimp::Importer importer;
+    // Model files are right-handed with their front towards +z; our scene is left-handed with the
+    // camera looking along +z, so z is mirrored and the model faces the camera.
     const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_GenSmoothNormals |
                                                        aiProcess_LimitBoneWeights | aiProcess_SortByPType |
-                                                       aiProcess_ValidateDataStructure);
+                                                       aiProcess_ValidateDataStructure | aiProcess_MakeLeftHanded |
+                                                       aiProcess_FlipWindingOrder);
     if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode || !scene->HasMeshes()) {
         if (error) *error = "can't load model " + path + ": " + importer.GetErrorString();
         return false;
