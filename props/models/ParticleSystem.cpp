@@ -86,6 +86,7 @@ void ParticleSystem::KeepCheckpoint() {
 
 void ParticleSystem::Emit(int count) {
     const auto& s = Settings;
+    if (s.shape == ParticleSettings::Shape::Cloud && s.emitPoints.empty()) return; // nowhere to be born
     for (int i = 0; i < count && static_cast<int>(particles_.size()) < s.maxParticles; ++i) {
         Particle p;
         glm::vec3 dir(0, 0, 1);
@@ -94,6 +95,11 @@ void ParticleSystem::Emit(int count) {
             const float r = std::sqrt(std::max(0.0f, 1 - z * z));
             dir = {r * std::cos(a), r * std::sin(a), z};
             p.position = dir * s.radius;
+        } else if (s.shape == ParticleSettings::Shape::Cloud) {
+            const float u = Draw({0, 1});
+            if (!s.emitPoints.empty())
+                p.position = s.emitPoints[std::min(static_cast<size_t>(u * static_cast<float>(s.emitPoints.size())),
+                                                   s.emitPoints.size() - 1)];
         } else if (s.shape == ParticleSettings::Shape::Points) {
             const float u = Draw({0, 1});
             const size_t n = s.emitPoints.size();

@@ -76,8 +76,9 @@ struct ParticleSettings {
     };
     std::vector<Burst> bursts;
     // Shape: a box, or a sphere shell of a radius; particles head outwards (box: along +z).
-    // Points: along the polyline of emitPoints (a single point when it has one).
-    enum class Shape { Box, Sphere, Points } shape = Shape::Sphere;
+    // Points: along the polyline of emitPoints (a single point when it has one); Cloud: at one
+    // of emitPoints picked at random.
+    enum class Shape { Box, Sphere, Points, Cloud } shape = Shape::Sphere;
     glm::vec3 boxCenter{0.0f}, boxSize{1.0f};
     std::vector<glm::vec3> emitPoints;
     float radius = 1;

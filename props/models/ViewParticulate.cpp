@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "engine/gpu/Material.h"
+#include "engine/gpu/RenderTexture.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
@@ -108,7 +109,10 @@ void ViewParticulate::ApplySettings() {
         if (s.emitPoints.empty()) s.emitPoints.emplace_back(0.0f); // no path drawn yet: the centre
         break;
     }
-    default: s.shape = ParticleSettings::Shape::Box; s.boxSize = glm::vec3(1, 1, 0);
+    default:
+        s.shape = ParticleSettings::Shape::Cloud;
+        s.emitPoints = maskPoints_;
+        if (s.emitPoints.empty()) s.rateOverTime = 0; // nothing passes the threshold (yet)
     }
     system_.RandomSeed = 5;
 }
@@ -124,9 +128,32 @@ void ViewParticulate::Update(float layerTime) {
     system_.SimulateTo(sim);
 }
 
-void ViewParticulate::UpdateMasking(const Engine::RenderTargetIdentifier&) {
-    if (data && (data->EmitterType() == 2 || data->EmitterType() == 3))
-        QV_PENDING("alpha and luminosity particle emitters (pixel mask of the layer's picture)");
+void ViewParticulate::UpdateMasking(const Engine::RenderTargetIdentifier& source) {
+    const int type = data ? data->EmitterType() : 0;
+    if (type != 2 && type != 3) return;
+    auto rt = std::dynamic_pointer_cast<Engine::RenderTexture>(source.TextureRef());
+    if (!rt || rt->Width() <= 0 || rt->Height() <= 0) return;
+    Renderer::RenderManager::Flush();
+    const std::vector<std::uint8_t> px = rt->ReadRGBA8();
+    const int w = rt->Width(), h = rt->Height();
+    if (px.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return;
+    const float threshold = data->EmitterThreshold();
+    const int cols = std::min(kMaskColumns, w);
+    const int rows = std::max(1, cols * h / w);
+    const float aspect = static_cast<float>(h) / static_cast<float>(w);
+    maskPoints_.clear();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const float u = (static_cast<float>(c) + 0.5f) / static_cast<float>(cols);
+            const float v = (static_cast<float>(r) + 0.5f) / static_cast<float>(rows);
+            const auto x = static_cast<size_t>(u * static_cast<float>(w)),
+                       y = static_cast<size_t>(v * static_cast<float>(h));
+            const std::uint8_t* p = &px[(y * static_cast<size_t>(w) + x) * 4];
+            const float a = p[3] / 255.0f;
+            const float luma = (0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]) / 255.0f * a;
+            if ((type == 2 ? a : luma) >= threshold && a > 0.0f)
+                maskPoints_.emplace_back(u - 0.5f, (v - 0.5f) * aspect, 0.0f);
+        }
 }
 
 void ViewParticulate::BuildMesh(Engine::Mesh& mesh) const { ParticleSystem::BuildQuads(system_.Particles(), mesh); }

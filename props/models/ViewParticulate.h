@@ -36,8 +36,11 @@ public:
     // The seconds of simulation a layer time stands for: the sum of (1 - time freeze) over the
     // frames before it.
     double SimulatedTime(float layerTime) const;
-    // Reads the picture for the alpha and luminosity emitters.
+    // Reads the picture for the alpha and luminosity emitters: the points of a coarse grid over
+    // it whose alpha (or luminosity) passes "_emitter/_threshold", in the layer's plane.
     void UpdateMasking(const Engine::RenderTargetIdentifier& source);
+    static constexpr int kMaskColumns = 96;
+    const std::vector<glm::vec3>& MaskPoints() const { return maskPoints_; }
 
     const ParticleSystem& System() const { return system_; }
     // Sets the system from the prop and advances it to `layerTime` (what Render3D does before
@@ -49,6 +52,7 @@ public:
 private:
     void ApplySettings();
     ParticleSystem system_;
+    std::vector<glm::vec3> maskPoints_;
     bool restart_ = true;
     std::shared_ptr<Engine::Mesh> mesh_;
     std::shared_ptr<Engine::Material> mat_;

@@ -8,6 +8,10 @@
 #include "props/models/DataParticulate.h"
 #include "props/models/ParticleSystem.h"
 #include "props/models/ViewParticulate.h"
+#include "engine/gpu/Graphics.h"
+#include "engine/gpu/RenderTexture.h"
+#include "engine/gpu/Texture.h"
+#include "support/Gpu.h"
 #include "support/ProjectTree.h"
 
 #include <gtest/gtest.h>
@@ -195,4 +199,38 @@ TEST_F(ParticleProp, AFullTimeFreezeStopsTheSimulation) {
     EXPECT_DOUBLE_EQ(view.SimulatedTime(2.0f), 0.0);
     p.Get<Quorvel::Data::PFloat>("_time_freeze")->Set(0.5f, false, false);
     EXPECT_NEAR(view.SimulatedTime(2.0f), 1.0, 1e-9);
+}
+
+TEST_F(ParticleProp, AlphaAndLuminosityEmittersBearParticlesWhereThePicturePasses) {
+    ASSERT_NE(TestSupport::SharedGfx(), nullptr);
+    // Left half opaque white, right half opaque black, top row transparent.
+    auto pic = Engine::Texture2D::Create(32, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const std::uint8_t v = x < 16 ? 255 : 0, a = y == 15 ? 0 : 255;
+            const std::uint8_t px[4] = {v, v, v, a};
+            pic->SetPixel32(x, y, px);
+        }
+    pic->Apply();
+    auto rt = Engine::RenderTexture::Create(32, 16, 0, Engine::TextureFormat::RGBA8);
+    Engine::Graphics::Blit(pic, rt);
+    auto layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeGroup>(Quorvel::Logic::ENode::Normal);
+    root->AddChild(layer);
+    auto p = std::make_shared<DataParticulate>(layer.get());
+    layer->Props->push_back(p);
+    p->OnAddedOrRemoved(true);
+    auto* view = p->View();
+    for (auto [type, onlyLeft] : {std::pair{3, true}, std::pair{2, false}}) {
+        p->Get<Quorvel::Data::PEnum>("_emitter/_type")->Set(static_cast<float>(type), false, false);
+        view->UpdateMasking(Engine::RenderTargetIdentifier(rt));
+        ASSERT_FALSE(view->MaskPoints().empty()) << type;
+        bool right = false;
+        for (const auto& q : view->MaskPoints()) {
+            right = right || q.x > 0.0f;
+            EXPECT_LT(q.y, 0.25f - 1.0f / 32.0f) << "the transparent top row bears nothing";
+        }
+        EXPECT_EQ(right, !onlyLeft) << (type == 3 ? "luminosity: the white half only" : "alpha: both halves");
+    }
+    view->Update(1.0f);
+    ASSERT_FALSE(view->System().Particles().empty());
 }
