@@ -62,38 +62,29 @@ DataBallAction::DataBallAction(Logic::NodeBase* node) : NData(node) {
     more.Float("_turbulent_strength", 0, 0, 1).AboveZero();
     more.Float("_turbulent_evolution", 0, 0, 1).AboveZero();
     more.Float("_seed", 0.1f, 0, 2);
-    WatchShape();
+    Watch();
 }
 
-DataBallAction::~DataBallAction() { DestroyView(); }
+DataBallAction::~DataBallAction() = default;
 
 Models::ViewBallAction* DataBallAction::View() const { return view_.Get(); }
 
-void DataBallAction::WatchShape() {
-    if (auto shape = GetParam("_shape"))
-        shape->SetOnValueChanged(
-            MakeValueChanged([this](const std::string& k, EDataChange c) { OnDataChanged(k, c); }));
+void DataBallAction::Watch() {
+    Models::WatchKeys(*this, {"_shape"}, [this](const std::string& k, EDataChange c) { OnDataChanged(k, c); });
 }
-
-void DataBallAction::BindView() {
-    DestroyView();
-    view_ = Models::CreatePropView<Models::ViewBallAction>(Models::ViewBallAction::kTemplatePath, this);
-}
-
-void DataBallAction::DestroyView() { Models::DestroyPropView(view_); }
 
 void DataBallAction::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
-    WatchShape();
-    BindView();
+    Watch();
+    view_.Bind(this);
 }
 
 void DataBallAction::OnAddedOrRemoved(bool added) {
     if (!added) {
-        DestroyView();
+        view_.Destroy();
         return;
     }
-    BindView();
+    view_.Bind(this);
     if (auto* d = Dispatcher::Main()) {
         auto* layer = dynamic_cast<Logic::Node*>(Node);
         std::weak_ptr<Logic::Node> weak = layer ? std::dynamic_pointer_cast<Logic::Node>(layer->shared_from_this())

@@ -2,7 +2,7 @@
 // Turns a layer or a whole group into a field of small spheres, cubes or triangles laid on a
 // grid over its image and showing it, scattered, twisted, displaced, dissolved and shaded on the
 // GPU from these settings and the layer time; drawn by its ball view in the 3D pass.
-#include "engine/scene/Handle.h"
+#include "props/models/PropViews.h"
 #include "model/params/NData.h"
 #include "render/IRender3DProperty.h"
 
@@ -30,10 +30,8 @@ class DataBallAction : public NData, public Renderer::IRender3DProperty {
     void Render3D(ERenderMode mode) override;
 
 private:
-    void WatchShape();
-    void BindView();
-    void DestroyView();
-    Engine::Handle<Models::ViewBallAction> view_;
+    void Watch();
+    Models::OwnedView<Models::ViewBallAction> view_; // its scene object belongs to this prop
 };
 
 } // namespace Quorvel::Data

@@ -74,10 +74,10 @@ DataParticulate::DataParticulate(Logic::NodeBase* node) : NData(node) {
     turb.Float("_amplitude", 0, 0, 4).AboveZero();
     turb.Float("_frequency", 0.2f, 0, 4).AboveZero();
     turb.Float("_motion", 1, 0, 4).AboveZero();
-    WatchRestartParams();
+    Watch();
 }
 
-DataParticulate::~DataParticulate() { DestroyView(); }
+DataParticulate::~DataParticulate() = default;
 
 Models::ViewParticulate* DataParticulate::View() const { return view_.Get(); }
 
@@ -114,29 +114,20 @@ float DataParticulate::NoiseAmplitude() const { return ModelParams::Float(*this,
 float DataParticulate::NoiseFrequency() const { return ModelParams::Float(*this, "_turbulence/_frequency"); }
 float DataParticulate::NoiseMotion() const { return ModelParams::Float(*this, "_turbulence/_motion"); }
 
-void DataParticulate::WatchRestartParams() {
-    for (const char* key : {"_emitter/_max_particles", "_shape"})
-        if (auto p = GetParam(key))
-            p->SetOnValueChanged(
-                MakeValueChanged([this](const std::string& k, EDataChange c) { OnDataChanged(k, c); }));
+void DataParticulate::Watch() {
+    Models::WatchKeys(*this, {"_emitter/_max_particles", "_shape"},
+                      [this](const std::string& k, EDataChange c) { OnDataChanged(k, c); });
 }
-
-void DataParticulate::BindView() {
-    DestroyView();
-    view_ = Models::CreatePropView<Models::ViewParticulate>(Models::ViewParticulate::kTemplatePath, this);
-}
-
-void DataParticulate::DestroyView() { Models::DestroyPropView(view_); }
 
 void DataParticulate::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
-    WatchRestartParams();
-    BindView();
+    Watch();
+    view_.Bind(this);
 }
 
 void DataParticulate::OnAddedOrRemoved(bool added) {
-    if (added) BindView();
-    else DestroyView();
+    if (added) view_.Bind(this);
+    else view_.Destroy();
 }
 
 void DataParticulate::ResetForPlaying() {

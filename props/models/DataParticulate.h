@@ -3,7 +3,7 @@
 // turbulence settings as animatable parameters, read once per simulated frame by the prop's
 // particle view (ViewParticulate), which draws the particles in the 3D pass. In the 2D chain
 // the prop passes the image through.
-#include "engine/scene/Handle.h"
+#include "props/models/PropViews.h"
 #include "model/params/NData.h"
 #include "render/IRender3DProperty.h"
 #include "render/IRenderProperty.h"
@@ -74,10 +74,8 @@ class DataParticulate : public NData, public Renderer::IRenderProperty, public R
     void Render3D(ERenderMode mode) override;
 
 private:
-    void WatchRestartParams();
-    void BindView();
-    void DestroyView();
-    Engine::Handle<Models::ViewParticulate> view_; // its scene object belongs to this prop
+    void Watch();
+    Models::OwnedView<Models::ViewParticulate> view_; // its scene object belongs to this prop
 };
 
 } // namespace Quorvel::Data

@@ -7,7 +7,9 @@
 #include "engine/scene/Handle.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "model/params/NData.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace Quorvel::Models {
@@ -35,6 +37,33 @@ void DestroyPropView(Engine::Handle<View>& handle) {
         if (auto* obj = view->Owner()) Engine::SceneObject::Destroy(obj);
     }
     handle = nullptr;
+}
+
+// The view a prop owns: bound anew (the old one destroyed) and destroyed with the prop.
+template <class View>
+class OwnedView {
+public:
+    OwnedView() = default;
+    OwnedView(const OwnedView&) = delete;
+    OwnedView& operator=(const OwnedView&) = delete;
+    ~OwnedView() { Destroy(); }
+    template <class Prop>
+    void Bind(Prop* prop) {
+        Destroy();
+        handle_ = CreatePropView<View>(View::kTemplatePath, prop);
+    }
+    void Destroy() { DestroyPropView(handle_); }
+    View* Get() const { return handle_.Get(); }
+
+private:
+    Engine::Handle<View> handle_;
+};
+
+// Calls `fn` when any of `keys` of `prop` changes (set again after a project is read).
+template <class Fn>
+void WatchKeys(Data::NData& prop, std::initializer_list<const char*> keys, Fn fn) {
+    for (const char* key : keys)
+        if (auto p = prop.GetParam(key)) p->SetOnValueChanged(Data::MakeValueChanged(fn));
 }
 
 } // namespace Quorvel::Models
