@@ -12,6 +12,7 @@
 #include "model/params/NData.h"
 #include "model/params/ParamServices.h"
 #include "props/RegisterPropTypes.h"
+#include "props/models/RegisterModelViewTypes.h"
 #include "render/IRenderProperty.h"
 #include "render/RegisterRenderPasses.h"
 #include "render/RenderManager.h"
@@ -26,6 +27,7 @@ void RegisterAll() {
     RegisterVisionTypes();
     RegisterRenderPasses();
     RegisterPropTypes();
+    RegisterModelViewTypes();
     InstallServices();
 }
 

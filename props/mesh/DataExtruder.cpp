@@ -6,6 +6,7 @@
 #include "engine/base/Numbers.h"
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
+#include "engine/gpu/CubeTexture.h"
 #include "engine/resources/Resources.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
@@ -208,7 +209,7 @@ void DataExtruder::ShadeSlab(const NData& prop, const std::string& edgeList,
         if (auto tex = LoadTextureResource(option)) cmd.SetGlobalTexture("_mat_cap", tex);
     } else if (m == 1) {
         const std::string option = OptionOf(prop, flat ? "_environment_texture" : "_material/_environment_texture");
-        QV_PENDING("environment cube maps (\"CubeMap/" + option + "\") for the extruder");
+        if (auto cube = Engine::CubeTexture::Load("CubeMap/" + option)) cmd.SetGlobalTexture("_cube", cube);
     } else if (auto* pano = ParamOf<PEnum>(prop, "_material/_panoramic_texture")) {
         auto* picked = dynamic_cast<Logic::Node*>(pano->GetPickedNode());
         if (auto tex = ImageTexture(picked)) {

@@ -46,6 +46,12 @@
 #include "props/mesh/DataPolygonDeform.h"
 #include "props/mesh/DataPuppet.h"
 #include "props/mesh/DataShatter.h"
+#include "props/models/DataBallAction.h"
+#include "props/models/DataParticulate.h"
+#include "props/models/DataPathMirror.h"
+#include "props/models/DataSaber.h"
+#include "props/models/DataTwitch.h"
+#include "props/models/DataViewModel.h"
 #include "props/mesh/DataMesh.h"
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataClippingMask.h"
@@ -174,6 +180,7 @@ const std::vector<Kind>& Kinds() {
         {"DataAudio", [](Node* n) { return std::make_shared<DataAudio>(n, nullptr); }},
         {"DataAudioFilter", Plain<DataAudioFilter>()},
         {"DataAudioSpectrum", Plain<DataAudioSpectrum>()},
+        {"DataBallAction", Plain<DataBallAction>()},
         {"DataBlend", Plain<DataBlend>()},
         {"DataColorCurve", Plain<DataColorCurve>()},
         {"DataColorGrading", Plain<DataColorGrading>()},
@@ -190,9 +197,12 @@ const std::vector<Kind>& Kinds() {
         {"DataShatter", Plain<DataShatter>()},
         {"DataMoveAlongPath", Plain<DataMoveAlongPath>()},
         {"DataFaceDIY", [](Node* n) { return std::make_shared<DataFaceDIY>(n); }},
+        {"DataParticulate", Plain<DataParticulate>()},
+        {"DataPathMirror", Plain<DataPathMirror>()},
         {"DataPaint", [](Node* n) { return std::make_shared<DataPaint>(n, 0.05f); }},
         {"DataProjectSetting", Plain<DataProjectSetting>()},
         {"DataRepeTile", Plain<DataRepeTile>()},
+        {"DataSaber", Plain<DataSaber>()},
         {"DataShape", [](Node* n) { return std::make_shared<DataShape>(n, kSquare); }},
         {"DataShapeMask", [](Node* n) { return std::make_shared<DataShapeMask>(n, kSquare); }},
         {"DataShape2", [](Node* n) { return std::make_shared<DataShape2>(n, kSquare); }},
@@ -210,6 +220,13 @@ const std::vector<Kind>& Kinds() {
         {"DataTextCircularWarp", Plain<DataTextCircularWarp>()},
         {"DataTextCounter", Plain<DataTextCounter>()},
         {"DataTextPathWarp", Plain<DataTextPathWarp>()},
+        {"DataTwitch", Plain<DataTwitch>()},
+        {"DataViewModel",
+         [](Node* n) {
+             auto d = std::make_shared<DataViewModel>(DataViewModel::kCustomName, n, AEParamList{});
+             d->AddImportedModelParams();
+             return d;
+         }},
         {"DataTimeDisplacement", Plain<DataTimeDisplacement>()},
         {"DataTimeEcho", Plain<DataTimeEcho>()},
         {"DataTimeEffect", Plain<DataTimeEffect>()},

@@ -67,7 +67,8 @@ TEST(ExplorerData, LeavesPagesAndIndices) {
     EXPECT_FALSE(tree->GetLeafByIndex(5));
     EXPECT_FALSE(tree->GetLeafByIndex(-1));
 
-    auto fonts = ExplorerData::FromJson(R"({"Name":"f","Subs":[{"Name":"Roboto"},{"Name":"/x/Noto.TTF"},{"Name":"/y/My.otf"}]})");
+    auto fonts = ExplorerData::FromJson(
+        R"({"Name":"f","Subs":[{"Name":"Roboto"},{"Name":"/x/Noto.TTF"},{"Name":"/y/My.otf"}]})");
     EXPECT_EQ(fonts->GetFontIndex("/elsewhere/My.otf"), 2);
     EXPECT_EQ(fonts->GetFontIndex("Noto.TTF"), 1);
     EXPECT_EQ(fonts->GetFontIndex("Roboto"), -1) << "no font extension, no font leaf";
@@ -116,8 +117,8 @@ TEST(ExplorerData, CustomFontsNewestFirstThenTheImportEntry) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->PageType, ExplorerData::EPage::Font);
     EXPECT_EQ(page->Parent, root.get());
-    EXPECT_EQ(Names(page->Subs), (std::vector<std::string>{(dir / "new.otf").string(), (dir / "old.ttf").string(),
-                                                           "_import_font"}));
+    EXPECT_EQ(Names(page->Subs),
+              (std::vector<std::string>{(dir / "new.otf").string(), (dir / "old.ttf").string(), "_import_font"}));
     EXPECT_EQ(page->Subs[0]->Path(), "_Fonts/_CustomFonts/" + (dir / "new.otf").string());
     fs::remove_all(dir);
 }

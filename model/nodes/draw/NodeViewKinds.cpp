@@ -6,6 +6,7 @@
 #include "model/nodes/NodeKinds.h"
 #include "model/nodes/NodeServices.h"
 #include "model/nodes/TimeMath.h"
+#include "model/nodes/draw/ModelViewHooks.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PEnum.h"
 #include "core/Extension.h"
@@ -14,6 +15,7 @@
 #include "props/text/ViewText.h"
 #include "props/text3d/DataText3D.h"
 #include "props/text3d/ViewText3D.h"
+#include "render/IRender3DProperty.h"
 
 #include <algorithm>
 #include <cctype>
@@ -80,8 +82,8 @@ std::string NodeViewModel::TemplatePath(const std::string& assetPath, bool loadi
 void NodeViewModel::OnConstructed() {
     NodeView::OnConstructed();
     InstantiateView(TemplatePath(AssetPath, false), [this] {
-        QV_PENDING("model view data (ViewModel.CreateData, SetData)");
         SelectedPropId = 1;
+        ModelViewHooks::Get().CreateData(*this, AssetPath);
         for (const char* name : {"view_model_phonebroken", "view_model_oldtv", "view_model_laptop"})
             if (AssetPath == name && Transform()) Transform()->Pos3D()->Set(glm::vec3(0.0f, 0.0f, 0.8f));
         if (AssetPath.find("view_model_phone") != std::string::npos && Transform())
@@ -92,7 +94,10 @@ void NodeViewModel::OnConstructed() {
 bool NodeViewModel::OnFixRef(std::string* error) {
     // The back references are restored at once; the view binds when it arrives.
     const bool ok = NodeView::OnFixRef(error);
-    InstantiateView(TemplatePath(AssetPath, true), [] { QV_PENDING("model view data (ViewModel.SetData)"); });
+    std::weak_ptr<Node> self = weak_from_this();
+    InstantiateView(TemplatePath(AssetPath, true), [self] {
+        if (auto layer = std::dynamic_pointer_cast<NodeView>(self.lock())) ModelViewHooks::Get().SetData(*layer);
+    });
     return ok;
 }
 
@@ -136,14 +141,15 @@ std::string NodeViewModelCustom::FixPath(const std::string& projGUID) {
 void NodeViewModelCustom::OnConstructed() {
     NodeView::OnConstructed();
     InstantiateView("view_model_custom", [this] {
-        QV_PENDING("imported model view data (ViewModel.CreateData, SetData)");
         SelectedPropId = 1;
+        ModelViewHooks::Get().CreateData(*this, "custommodel");
     });
 }
 
 void NodeViewModelCustom::LoadViewModel(std::function<void()> cb) {
-    InstantiateView("view_model_custom", [cb] {
-        QV_PENDING("imported model view data (ViewModel.SetData)");
+    std::weak_ptr<Node> self = weak_from_this();
+    InstantiateView("view_model_custom", [self, cb] {
+        if (auto layer = std::dynamic_pointer_cast<NodeView>(self.lock())) ModelViewHooks::Get().SetData(*layer);
         if (cb) cb();
     });
 }
@@ -153,6 +159,8 @@ bool NodeViewModelCustom::OnFixRef(std::string* error) {
     LoadViewModel(nullptr);
     return ok;
 }
+
+void Node::GetAllModels(std::vector<std::shared_ptr<NodeViewModelCustom>>& models) { GetAllOfKind(models); }
 
 void NodeViewModelCustom::Draw3D(int mode) {
     if (auto* v = GetRenderer()) v->Render3D(mode);
@@ -292,10 +300,13 @@ void Draw3DChain(Node& node, IViewRenderer* view, int mode) {
                     {"Quorvel.Data.DataBallAction", false},
                     {"Quorvel.Data.DataShatter", false}};
     for (const auto& g : geometry)
-        if (HasPropKind(node, g.kind, g.exact)) {
-            QV_PENDING(std::string("3D render of ") + g.kind);
-            return;
-        }
+        for (const auto& p : node.GetPropList())
+            if (p && (g.exact ? IsExactKind(p.get(), g.kind) : IsKind(p.get(), g.kind))) {
+                if (auto* r3d = dynamic_cast<Renderer::IRender3DProperty*>(p.get()))
+                    r3d->Render3D(static_cast<ERenderMode>(mode));
+                else QV_PENDING(std::string("3D render of ") + g.kind);
+                return;
+            }
     if (node.Is3DPipeline() && node.Render2DIn3D()) {
         node.Node::Draw3D(mode);
         return;
