@@ -17,6 +17,7 @@
 #include "media/audio/AudioSampler.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/playback/FetchManager.h"
+#include "ops/EditorHooks.h"
 #include "ops/OPManager.h"
 #include "ops/OPNewMedia.h"
 #include "ops/OPNewNode.h"
@@ -30,6 +31,7 @@
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"
 #include "ui/shell/viewport/UIZoom.h"
+#include "ui/timeline/TimelinePanels.h"
 
 namespace Quorvel::UI {
 
@@ -174,13 +176,14 @@ void UICanvasApp::buildRegions() {
     NodeContainer = placeholderRegion(right, "Node", ShellColors::Pane());
     Button* add = ShellWidgets::IconButton(NodeContainer, "AddNode", "SVG/add", 64.0f, [this] { OpenNodeMenu(); });
     ShellWidgets::PlaceH(add->Owner(), 16.0f, 64.0f, 64.0f);
+    TimelinePanels::BuildNodeStrip(NodeContainer, 96.0f);
     TimeEditor = placeholderRegion(right, "Time", ShellColors::Pane());
+    TimelinePanels::BuildTimePanels(TimeEditor);
     if (landscape) StatusLeft = placeholderRegion(left, "StatusLeft", ShellColors::Bar());
     PropContainer = placeholderRegion(left, "Prop", ShellColors::Bkg());
     RectOf(ToolBar->Owner())->SetParent(RectOf(right), false);
     placeRegions();
     _View->UpdateCurHeight();
-    TimeEditor->SetActive(false); // the clip editor opens from the node strip
 }
 
 // Stands in for the layout refresh until the screen layout service places the regions: the
@@ -224,7 +227,7 @@ void UICanvasApp::postBuild() {
     if (Quorvel::OpenProject::Current().Context) Quorvel::OpenProject::Current().Context->Reset();
     _View->Viewport->Reset();
     _View->UpdateCurHeight();
-    QV_PENDING("UIPropNodeContainer.Activate");
+    Ops::EditorHooks::Get().RebuildNodeStrip();
     Config::Instance().UpdateResolution(true);
     if (Quorvel::OpenProject::Current().Root) Ops::OPSelectNode(Quorvel::OpenProject::Current().Root).Update();
     ToolBar->Activate();
