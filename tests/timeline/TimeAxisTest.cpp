@@ -53,7 +53,7 @@ TEST_F(TimeAxisTest, TickLabelsReadHoursMinutesSecondsFrames) {
     struct Case {
         float t;
         const char* label;
-    } cases[] = {{0.0f, "0:00:00:00"}, {3725.5f, "1:02:05:15"}, {0.1f, "0:00:00:03"},
+    } cases[] = {{0.0f, "0:00:00:00"},  {3725.5f, "1:02:05:15"},      {0.1f, "0:00:00:03"},
                  {60.0f, "0:01:00:00"}, {5.0f / 30.0f, "0:00:00:05"}, {-0.5f, "-"}};
     for (const Case& c : cases) EXPECT_EQ(TA::TickLabel(c.t, 30.0f), c.label) << c.t;
 }
@@ -91,10 +91,10 @@ TEST_F(TimeAxisTest, KeyJumpsSkipNearDuplicatesAndStopAtTheEnds) {
         int pick;
     } cases[] = {
         {1.0005f + 0.0005f, false, 1}, // 0.0005 s after a key: that key
-        {2.0f, false, 1},             // on a key: the previous one more than 0.001 s away
-        {1.0f, true, 2},              // on a key: skips the one within 0.001 s
-        {0.5f, false, -1},            // before the first candidate: nothing
-        {3.0f, true, -1},             // on the last: nothing
+        {2.0f, false, 1},              // on a key: the previous one more than 0.001 s away
+        {1.0f, true, 2},               // on a key: skips the one within 0.001 s
+        {0.5f, false, -1},             // before the first candidate: nothing
+        {3.0f, true, -1},              // on the last: nothing
         {2.5f, true, 3},
         {2.5f, false, 2},
     };

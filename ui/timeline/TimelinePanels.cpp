@@ -50,7 +50,9 @@ void refreshAfterEdit(const std::shared_ptr<Context>& context, bool resetSelectT
     // The bar re-reads the node's range and rows; the fetch node is left alone (playback goes on).
     if (bar && context && context->Node) bar->Activate(context->Node);
     UITimeEditor* editor = UITimeEditor::Instance();
-    if (editor && s && s->Expanded && context && context->Node) {
+    if (editor && editor->Busy()) {
+        editor->RefreshHorizontal();
+    } else if (editor && s && s->Expanded && context && context->Node) {
         editor->Activate(context->Node, context, resetSelectTimeNode);
         editor->SyncScrollWithTimebar();
         if (const auto sub = context->SubNode(); sub && sub != editor->Node && editor->Header)

@@ -38,8 +38,8 @@ void UIPreviewStatus::Refresh() {
     const float cw = ScrollRect->ContentScreenWidth();
     if (cw <= 0.0f) return;
     const float cl = ScrollRect->ContentLeft();
-    const TimeAxis::StatusSpan span =
-        TimeAxis::StatusCells((ScrollRect->ViewLeft() - cl) / cw, (ScrollRect->ViewRight() - cl) / cw, n);
+    const TimeAxis::StatusSpan span = TimeAxis::StatusCells((ScrollRect->ViewLeft() - cl) / cw,
+                                                            (ScrollRect->ViewRight() - cl) / cw, n);
     // A strip narrower than one pixel has nothing to show.
     if (span.width < 1) {
         Image->Owner()->SetActive(false);
@@ -51,8 +51,8 @@ void UIPreviewStatus::Refresh() {
         const Data::Color c = fetch->GetStatus(cell, span.scale);
         const float ch[4] = {c.r, c.g, c.b, c.a};
         for (int k = 0; k < 4; ++k)
-            pixels_[static_cast<size_t>(i) * 4 + k] =
-                static_cast<unsigned char>(std::clamp(std::nearbyint(ch[k] * 255.0f), 0.0f, 255.0f));
+            pixels_[static_cast<size_t>(i) * 4 + k] = static_cast<unsigned char>(
+                std::clamp(std::nearbyint(ch[k] * 255.0f), 0.0f, 255.0f));
     }
     // Always RGBA: pixels with no status stay transparent instead of painting black.
     if (!_statusTex || _statusTex->Width() != span.width) {

@@ -222,8 +222,7 @@ void UITimeEditor::OnReordered(int oldIndex, int newIndex) {
 UITimeEditor::NodePtr UITimeEditor::MenuGroup() const {
     const auto ctx = OpenProject::Current().Context;
     if (!ctx) return nullptr;
-    if (ctx->SelectedTimeEditorNode && ctx->SelectedTimeEditorNode != ctx->Node &&
-        ctx->SelectedTimeEditorNode->Parent)
+    if (ctx->SelectedTimeEditorNode && ctx->SelectedTimeEditorNode != ctx->Node && ctx->SelectedTimeEditorNode->Parent)
         return ctx->SelectedTimeEditorNode->Parent->shared_from_this();
     return ctx->Node;
 }

@@ -63,9 +63,14 @@ public:
     // Aligns the menu group's children with an overlap or stagger of p seconds, as one time edit.
     void Align(EAlign how, float p);
 
+    // A row or one of its handles is being dragged: the rows must not be rebuilt under it.
+    bool Busy() const { return busy_ > 0; }
+    void SetBusy(bool flag) { busy_ += flag ? 1 : -1; }
+
     void OnDestroy() override;
 
 private:
+    int busy_ = 0;
     void place(Engine::UI::Image* marker, float p) const;
 };
 

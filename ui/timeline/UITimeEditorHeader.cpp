@@ -32,8 +32,8 @@
 namespace Quorvel::UI {
 
 using namespace Engine::UI;
-using Logic::NodeGroup;
 using Engine::SceneObject;
+using Logic::NodeGroup;
 
 namespace {
 bool isMedia(const Logic::Node* n) {
@@ -287,8 +287,8 @@ void UITimeEditorHeader::Activate(UITimeEditor* editor, const NodePtr& node, boo
             [node, ed](float f) {
                 if (isExactGroup(*node) || !node->TimeLine) return;
                 node->BeginTrim();
-                node->TimeLine->End = node->TimeLine->Duration =
-                    std::clamp(f, 1.0f / Config::Instance().FPS(), 7200.0f);
+                node->TimeLine->End = node->TimeLine->Duration = std::clamp(f, 1.0f / Config::Instance().FPS(),
+                                                                            7200.0f);
                 node->EndTrim();
                 refreshTimeline(ed);
             },

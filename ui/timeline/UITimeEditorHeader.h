@@ -26,6 +26,8 @@ class UITimeEditor;
 // optionally as undoable time edits of the selected layer.
 class UITimeParam : public Widget,
                     public Engine::UI::IPointerClickHandler,
+                    public Engine::UI::IPointerDownHandler,
+                    public Engine::UI::IPointerUpHandler,
                     public Engine::UI::IBeginDragHandler,
                     public Engine::UI::IDragHandler,
                     public Engine::UI::IEndDragHandler {
@@ -35,8 +37,8 @@ public:
     Engine::UI::InputField* InputField = nullptr;
 
     static UITimeParam* Create(Engine::SceneObject* parent, const std::string& name);
-    void Activate(EType type, std::function<void(float)> setter, std::function<float()> getter, float start,
-                  float len, bool enableUndo);
+    void Activate(EType type, std::function<void(float)> setter, std::function<float()> getter, float start, float len,
+                  bool enableUndo);
     void Enable();
     void Disable();
     bool Enabled() const { return _enabled; }
@@ -45,6 +47,9 @@ public:
     void OnSet(const std::string& v);
 
     void OnPointerClick(Engine::UI::PointerEventData& e) override;
+    // Presses belong to the field (so its click arrives); they do nothing themselves.
+    void OnPointerDown(Engine::UI::PointerEventData&) override {}
+    void OnPointerUp(Engine::UI::PointerEventData&) override {}
     void OnBeginDrag(Engine::UI::PointerEventData& e) override;
     void OnDrag(Engine::UI::PointerEventData& e) override;
     void OnEndDrag(Engine::UI::PointerEventData& e) override;

@@ -148,8 +148,8 @@ void UITimeEditorItem::RefreshHorizontal() {
     const float d = trimmed ? Node->GetTimeLineEnd() - Node->GetTimeLineStart() : Node->GetTimeLineDuration();
     float w = W * d / D;
     if ((IsGroup() && !hasChildren(*Node)) || (trimmed && _bottom)) w = W;
-    float x = (Node->GetTimeLinePos() - _parent->GetTimeLinePos() + (trimmed ? Node->GetTimeLineStart() : 0.0f)) /
-              D * W;
+    float x = (Node->GetTimeLinePos() - _parent->GetTimeLinePos() + (trimmed ? Node->GetTimeLineStart() : 0.0f)) / D *
+              W;
     if (trimmed && _bottom) x = 0.0f;
     // Rows beside the axis content (the clip editor's) follow its scroll offset.
     Engine::SceneObject* up = Owner()->Parent();
@@ -290,6 +290,7 @@ void UITimeEditorItem::OnBeginDrag(PointerEventData& e) {
     ResetDoubleClick();
     _dragged = true;
     dragging_ = true;
+    _editor->SetBusy(true);
     Ops::DataUpdater::Main().BeginTime(Node, false);
     GetNeighbors();
     _startDragPos = e.position;
@@ -338,6 +339,7 @@ void UITimeEditorItem::OnDrag(PointerEventData& e) {
 void UITimeEditorItem::OnEndDrag(PointerEventData&) {
     if (!dragging_) return;
     dragging_ = false;
+    _editor->SetBusy(false);
     _editor->ShowHieraychyPreview(false);
     _editor->ShowSnapIndicator(0.0f, false);
     Bkg->color = glm::vec4(0.0f);
@@ -370,12 +372,14 @@ float UITimeEditorItem::GetPosByTime(float time) const {
 }
 
 void UITimeEditorItem::OnBeginTrim() {
+    if (_editor) _editor->SetBusy(true);
     Node->BeginTrim();
     forAncestors(true);
     if (_editor) _editor->ShowHieraychyPreview(true);
 }
 
 void UITimeEditorItem::OnEndTrim() {
+    if (_editor) _editor->SetBusy(false);
     Node->EndTrim();
     forAncestors(false);
     if (_editor) {

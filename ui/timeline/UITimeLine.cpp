@@ -53,6 +53,15 @@ UITimeLine* UITimeLine::Create(Engine::SceneObject* parent, UITimeBar* bar) {
     ir->SetSizeDelta(glm::vec2(3.0f, 0.0f));
     t->Indicator = ind->AddComponent<Image>();
     t->Indicator->raycastTarget = false;
+    Engine::SceneObject* plate = CreateUiObject("TimePlate", o);
+    RectTransform* pr = RectOf(plate);
+    pr->SetAnchors(glm::vec2(1.0f, 1.0f), glm::vec2(1.0f, 1.0f));
+    pr->SetPivot(glm::vec2(1.0f, 1.0f));
+    pr->SetSizeDelta(glm::vec2(96.0f, 20.0f));
+    pr->SetAnchoredPosition(glm::vec2(-2.0f, -2.0f));
+    auto* plateImg = plate->AddComponent<Image>();
+    plateImg->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.6f);
+    plateImg->raycastTarget = false;
     Engine::SceneObject* time = CreateUiObject("Time", o);
     RectTransform* tr = RectOf(time);
     tr->SetAnchors(glm::vec2(1.0f, 1.0f), glm::vec2(1.0f, 1.0f));

@@ -78,7 +78,8 @@ void UITimeLineTrim::OnBeginDrag(PointerEventData&) {
 void UITimeLineTrim::OnDrag(PointerEventData& e) {
     UITimeEditor* editor = Container->Editor();
     if (!editor || !editor->ScrollRect) return;
-    const auto vc = (editor->ScrollRect->viewport ? editor->ScrollRect->viewport : RectOf(editor->Owner()))->WorldCorners();
+    const auto vc =
+        (editor->ScrollRect->viewport ? editor->ScrollRect->viewport : RectOf(editor->Owner()))->WorldCorners();
     const float L = vc[0].x, R = vc[2].x;
     const float dx = e.delta.x;
     const bool portrait = Config::Instance().Orientation() != EOrientation::Landscape;

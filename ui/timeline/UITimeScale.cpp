@@ -19,7 +19,7 @@ using namespace Engine::UI;
 namespace {
 constexpr float TickWidth = 90.0f;
 constexpr float LongTop = 20.0f, ShortTop = 27.0f;
-}
+} // namespace
 
 void UITimeScaleUnit::Activate(float start, float unit, int index, int edge) {
     Owner()->SetActive(true);

@@ -61,9 +61,7 @@ void UINodeContainer::build(Engine::SceneObject* region) {
 
 float UINodeContainer::GetNormalizedPosition() const { return Scroll->Normalized(); }
 void UINodeContainer::SetNormalizedPosition(float x) { Scroll->SetNormalized(x); }
-float UINodeContainer::GetScreenPos() const {
-    return EventSystem::Current()->InputSource().MousePosition().x;
-}
+float UINodeContainer::GetScreenPos() const { return EventSystem::Current()->InputSource().MousePosition().x; }
 
 void UINodeContainer::Show(bool flag) { Owner()->SetActive(flag); }
 

@@ -149,6 +149,9 @@ void UIPropNode::RegisterTemplate() {
 
 void UIPropNode::Activate(const NodePtr& node) {
     Node = node;
+    // A pooled box may have been the root's caption before.
+    ExportIcon->Owner()->SetActive(false);
+    RootText->Owner()->SetActive(false);
     RectOf(Owner())->SetSizeDelta(glm::vec2(RectOf(Owner())->SizeDelta().x, NodeHeight()));
     UINode::Activate(node);
     SetState(_curState);
@@ -319,9 +322,9 @@ void UIPropNode::RefreshIconState() {
         const bool dark = _curState == EState::Selected && UIStyle::Instance().IsWhiteColor();
         ClipIcon->color = dark ? glm::vec4(0, 0, 0, 1) : glm::vec4(1.0f);
     }
-    const bool layerIcon = !Node->IsGroup() && !IsTail();
-    LayerIcon->Owner()->SetActive(layerIcon);
-    if (layerIcon) LayerIcon->SetIcon(UIStyle::LoadNodeIcon(Node.get()));
+    const std::string icon = Node->IsGroup() || IsTail() ? std::string() : UIStyle::LoadNodeIcon(Node.get());
+    LayerIcon->Owner()->SetActive(!icon.empty());
+    if (!icon.empty()) LayerIcon->SetIcon(icon);
     RefreshName();
 }
 

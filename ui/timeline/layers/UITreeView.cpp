@@ -269,13 +269,15 @@ void UITreeView::RowDrag(glm::vec2 pos) {
     m->SetPivot(glm::vec2(0.5f, 0.5f));
     const float top = rr->AnchoredPosition().y;
     const float h = a.position == EDrop::Into ? RowHeight - 6.0f : 4.0f;
-    const float y = a.position == EDrop::Before ? top : a.position == EDrop::After ? top - RowHeight : top - RowHeight / 2;
+    const float y = a.position == EDrop::Before  ? top
+                    : a.position == EDrop::After ? top - RowHeight
+                                                 : top - RowHeight / 2;
     m->SetSizeDelta(glm::vec2(-static_cast<float>(row->Depth) * Indent, h));
     m->SetAnchoredPosition(glm::vec2(static_cast<float>(row->Depth) * Indent * 0.5f, y));
-    dropMark_->color = a.position == EDrop::Into ? glm::vec4(UIStyle::Instance().PaletteColor(0).r,
-                                                             UIStyle::Instance().PaletteColor(0).g,
-                                                             UIStyle::Instance().PaletteColor(0).b, 0.35f)
-                                                 : UIStyle::Instance().PaletteColor(0);
+    dropMark_->color = a.position == EDrop::Into
+                           ? glm::vec4(UIStyle::Instance().PaletteColor(0).r, UIStyle::Instance().PaletteColor(0).g,
+                                       UIStyle::Instance().PaletteColor(0).b, 0.35f)
+                           : UIStyle::Instance().PaletteColor(0);
     dropMark_->Owner()->SetAsLastSibling();
 }
 
