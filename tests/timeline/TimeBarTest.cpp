@@ -23,8 +23,8 @@ protected:
 };
 
 TEST_F(TimeBar, WheelZoomKeepsThePlayHeadAndTheRulerRelabels) {
-    EXPECT_EQ(RulerLabels(), (std::vector<std::string>{"0:00:00:00", "0:00:02:15", "0:00:05:00", "0:00:07:15",
-                                                       "0:00:10:00"}));
+    EXPECT_EQ(RulerLabels(),
+              (std::vector<std::string>{"0:00:00:00", "0:00:02:15", "0:00:05:00", "0:00:07:15", "0:00:10:00"}));
     ui->Tap(ScrubPoint(0.5f));
     EXPECT_NEAR(Root()->LocalTime, 5.0f, 0.02f);
     const float before = IndicatorX();

@@ -110,9 +110,7 @@ protected:
         const auto r = WorldRect(s->Owner());
         return {s->ScreenXOf(q), r.y + r.height * 0.5f};
     }
-    static float IndicatorX() {
-        return Engine::UI::RectOf(Bar()->TimeLine->Indicator->Owner())->WorldCorners()[0].x;
-    }
+    static float IndicatorX() { return Engine::UI::RectOf(Bar()->TimeLine->Indicator->Owner())->WorldCorners()[0].x; }
     // The clip editor's rows, top row first.
     static std::vector<QUI::UITimeEditorItem*> Rows() {
         std::vector<QUI::UITimeEditorItem*> out;

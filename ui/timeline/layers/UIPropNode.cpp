@@ -182,6 +182,11 @@ void UIPropNode::Activate(const NodePtr& node) {
     RefreshName();
 }
 
+void UIPropNode::OnExpand(bool flag) {
+    UINode::OnExpand(flag);
+    RefreshSubIcon(); // the dots show on collapsed groups only
+}
+
 void UIPropNode::RefreshThumb() {
     const bool show = HasThumb() && Node && Node->UIRT;
     Thumb->Owner()->SetActive(show);

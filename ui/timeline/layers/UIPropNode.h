@@ -36,6 +36,7 @@ public:
     float Spacing = 20.0f;
 
     void Activate(const NodePtr& node) override;
+    void OnExpand(bool flag) override;
     void RefreshSize() override;
     void SetPadding() override;
     void SetVisual(bool selected, glm::vec4 color) override;

@@ -189,7 +189,7 @@ void UITreeView::bindRows() {
         r->SetOffsetMax(glm::vec2(0.0f, r->OffsetMax().y));
         const bool children = HasChildren && HasChildren(f.item);
         row->Arrow->Owner()->SetActive(children);
-        RectOf(row->Arrow->Owner())->SetLocalZRotation(expanded_.count(f.item) ? 0.0f : 90.0f);
+        RectOf(row->Arrow->Owner())->SetLocalZRotation(expanded_.count(f.item) ? -90.0f : 0.0f);
         row->Bkg->color = IsSelected(f.item) ? style.Bkg(4) : style.Bkg(static_cast<float>(1 + (i % 2)));
         if (rebind && OnItemDataBinding) OnItemDataBinding(*row);
     }
