@@ -2,15 +2,19 @@
 
 #include "app/AppHooks.h"
 #include "core/Context.h"
+#include "core/Env.h"
+#include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
+#include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeEditorHeader.h"
 #include "ui/timeline/UITimeEditorItem.h"
+#include "ui/timeline/UIPreviewStatus.h"
 #include "ui/timeline/UITimeLine.h"
 #include "ui/timeline/layers/UIPropNode.h"
 #include "ui/timeline/layers/UIPropNodeContainer.h"
@@ -101,6 +105,19 @@ void TimelinePanels::Install() {
         if (previousReset) previousReset(context, resetSelectTimeNode);
         refreshAfterEdit(context, resetSelectTimeNode);
     };
+    auto& playback = Logic::PlaybackServices::Get();
+    playback.ShowPlayIndicator = [](bool active, float p) {
+        if (UITimeBar* bar = UITimeBar::Instance()) bar->ShowPlayIndicator(active, p);
+        if (UITimeEditor* editor = UITimeEditor::Instance(); editor && editor->Owner()->ActiveInHierarchy())
+            editor->ShowPlayIndicator(active, p);
+        QV_PENDING("UIPropContainer.ShowPlayIndicatorPos");
+    };
+    playback.SetIndicatorPos = [](float p, bool center) {
+        if (UITimeBar* bar = UITimeBar::Instance()) bar->SetIndicatorPos(p, center);
+    };
+    playback.RefreshStatusStrip = [] {
+        if (UITimeBar* bar = UITimeBar::Instance()) bar->Status->Refresh();
+    };
     auto& app = AppHooks::Get();
     auto prevFrame = app.JumpPrevFrame, nextFrame = app.JumpNextFrame;
     app.JumpPrevFrame = [prevFrame] {
@@ -114,6 +131,14 @@ void TimelinePanels::Install() {
     app.RefreshNodeStripIcons = [] {
         if (UIPropNodeContainer* s = strip()) s->RefershAllIcons();
     };
+}
+
+void TimelinePanels::OnProjectOpened() {
+    UIPropNodeContainer* s = strip();
+    if (!s) return;
+    s->Activate();
+    const auto root = OpenProject::Current().Root;
+    if (Env::IsPC() && root && !root->Children().empty() && !s->Expanded) s->OnExpand();
 }
 
 void TimelinePanels::BuildNodeStrip(Engine::SceneObject* region, float leftInset) {

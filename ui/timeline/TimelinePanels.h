@@ -14,6 +14,9 @@ public:
     static void Install();
     static void BuildNodeStrip(Engine::SceneObject* region, float leftInset);
     static void BuildTimePanels(Engine::SceneObject* region);
+    // A project opened in the editor: the strip shows its tree; on desktop a project with
+    // layers opens with the clip editor.
+    static void OnProjectOpened();
 };
 
 } // namespace Quorvel::UI

@@ -73,6 +73,8 @@ UITimeEditor* UITimeEditor::Create(Engine::SceneObject* parent) {
     ed->Indicator = marker(ed->Axis->content->Owner(), "Indicator", glm::vec4(1.0f), 2.0f);
     ed->SnapIndicator = marker(ed->Axis->content->Owner(), "SnapIndicator", UIStyle::Instance().PaletteColor(7), 2.0f);
     ed->SnapIndicator->Owner()->SetActive(false);
+    ed->PlayIndicator = marker(ed->Axis->content->Owner(), "PlayIndicator", UIStyle::Instance().PaletteColor(0), 2.0f);
+    ed->PlayIndicator->Owner()->SetActive(false);
     ed->EnableReorder([ed](int a, int b) { ed->OnReordered(a, b); }, 0);
     g_editor = ed;
     o->SetActive(false);
@@ -163,6 +165,11 @@ void UITimeEditor::place(Image* m, float p) const {
 }
 
 void UITimeEditor::UpdateIndicatorPos(float p) { place(Indicator, p); }
+
+void UITimeEditor::ShowPlayIndicator(bool active, float p) {
+    PlayIndicator->Owner()->SetActive(active);
+    if (active) place(PlayIndicator, p);
+}
 
 void UITimeEditor::ShowSnapIndicator(float p, bool flag) {
     SnapIndicator->Owner()->SetActive(flag);

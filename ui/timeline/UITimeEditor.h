@@ -34,6 +34,7 @@ public:
     TimeScroll* Axis = nullptr;
     Engine::UI::Image* Indicator = nullptr;
     Engine::UI::Image* SnapIndicator = nullptr;
+    Engine::UI::Image* PlayIndicator = nullptr;
     UITimeEditorHeader* Header = nullptr;
     Engine::UI::Image* Bkg = nullptr;
     bool Snap = true;
@@ -48,6 +49,7 @@ public:
     void SyncScrollWithTimebar();
     void RefreshHorizontal();
     void UpdateIndicatorPos(float p);
+    void ShowPlayIndicator(bool active, float p);
     void ShowSnapIndicator(float p, bool flag);
     void ShowSnapIndicatorByPos(float pos, bool flag);
     void ResetKeyFrames();

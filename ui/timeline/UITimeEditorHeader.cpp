@@ -239,7 +239,8 @@ void UITimeEditorHeader::Activate(UITimeEditor* editor, const NodePtr& node, boo
     if (editor && node == editor->Node && !hasSelected) {
         Title->Owner()->SetActive(true);
         Params->SetActive(false);
-        Title->SetText(loc("_editor_time_line") + "(" + node->Name + ")");
+        const bool root = node->Type == Logic::ENode::Root;
+        Title->SetText(loc("_editor_time_line") + "(" + (root ? loc("_project") : node->Name) + ")");
         Title->color = UIStyle::Instance().Front(0);
         return;
     }

@@ -17,7 +17,6 @@
 #include "media/audio/AudioSampler.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/playback/FetchManager.h"
-#include "ops/EditorHooks.h"
 #include "ops/OPManager.h"
 #include "ops/OPNewMedia.h"
 #include "ops/OPNewNode.h"
@@ -227,7 +226,7 @@ void UICanvasApp::postBuild() {
     if (Quorvel::OpenProject::Current().Context) Quorvel::OpenProject::Current().Context->Reset();
     _View->Viewport->Reset();
     _View->UpdateCurHeight();
-    Ops::EditorHooks::Get().RebuildNodeStrip();
+    TimelinePanels::OnProjectOpened();
     Config::Instance().UpdateResolution(true);
     if (Quorvel::OpenProject::Current().Root) Ops::OPSelectNode(Quorvel::OpenProject::Current().Root).Update();
     ToolBar->Activate();
