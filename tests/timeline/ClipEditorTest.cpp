@@ -3,7 +3,10 @@
 // row, timed by typing; each gesture is one undo step.
 #include "TimelineFixture.h"
 
+#include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "ui/shell/UIPopMenu.h"
+#include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/timeline/UITimeEditorHeader.h"
 
 namespace TimelineTest {
@@ -130,6 +133,72 @@ TEST_F(ClipEdits, TypedTimesChangeTheSelectedClipOnce) {
     EXPECT_NEAR(a->GetTimeLineDuration(), 1.0f / 30.0f, 1e-5f);
     header->Start->OnSet("0:00:01:00");
     EXPECT_FLOAT_EQ(a->GetTimeLinePos(), 1.0f);
+}
+
+TEST_F(ClipEdits, TheMoreMenuSwitchesSnappingAndAlignsTheClipsOneAfterAnother) {
+    auto openMore = [&] {
+        ui->Tap(ClipEditor()->Header->MoreIcon->Owner());
+        ui->Step(2);
+        auto* menu = Editor()->Helper->Owner()->GetComponentInChildren<QUI::UIPopMenu>();
+        EXPECT_NE(menu, nullptr);
+        return menu;
+    };
+    QUI::UIPopMenu* menu = openMore();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->ItemList().size(), 4u);
+    ui->Tap(menu->ItemList()[0]->Owner()); // snapping off
+    ui->Step();
+    EXPECT_FALSE(ClipEditor()->Snap);
+    menu = openMore();
+    ASSERT_NE(menu, nullptr);
+    const size_t before = Undos();
+    ui->Tap(menu->ItemList()[2]->Owner()); // one after another, overlap 0
+    ui->Step();
+    ASSERT_TRUE(menu->Adjusting());
+    ui->Tap(menu->Owner()->FindChild("Menu/AdjustGroup/Apply"));
+    Settle();
+    EXPECT_FLOAT_EQ(b->GetTimeLinePos(), 0.0f) << "the top layer starts where the group starts";
+    EXPECT_FLOAT_EQ(a->GetTimeLinePos(), 4.0f) << "the next one where it ends";
+    EXPECT_EQ(Undos(), before + 1);
+    Quorvel::Ops::OPManager::Main().Undo();
+    Settle();
+    EXPECT_FLOAT_EQ(a->GetTimeLinePos(), 0.0f);
+    EXPECT_FLOAT_EQ(b->GetTimeLinePos(), 5.0f);
+}
+
+TEST_F(ClipEdits, AlignmentRulesWithOverlapAndStagger) {
+    struct Case {
+        QUI::UITimeEditor::EAlign how;
+        float p;
+        float a, b; // resulting positions of A (bottom) and B (top)
+    } cases[] = {
+        {QUI::UITimeEditor::EAlign::Left, 0.5f, 0.0f, 0.5f},
+        {QUI::UITimeEditor::EAlign::Sequential, 0.5f, 3.5f, 0.0f},
+        {QUI::UITimeEditor::EAlign::Right, 0.0f, 5.0f, 5.0f},
+    };
+    for (const Case& c : cases) {
+        a->SetTimeLinePos(0.0f);
+        b->SetTimeLinePos(5.0f);
+        ClipEditor()->Align(c.how, c.p);
+        Settle();
+        EXPECT_FLOAT_EQ(a->GetTimeLinePos(), c.a) << static_cast<int>(c.how);
+        EXPECT_FLOAT_EQ(b->GetTimeLinePos(), c.b) << static_cast<int>(c.how);
+    }
+}
+
+TEST_F(ClipEdits, ATypoInAStretchFieldChangesNothing) {
+    float value = 1.0f;
+    int sets = 0;
+    QUI::UITimeParam* field = ClipEditor()->Header->Duration;
+    field->Activate(
+        QUI::UITimeParam::EType::Stretch, [&](float f) { value = f, ++sets; }, [&] { return value; }, 0.0f, 50.0f,
+        false);
+    EXPECT_EQ(field->Text->Text(), "100%");
+    field->OnSet("2x");
+    EXPECT_EQ(sets, 0) << "not turned into the 0.01 lower limit";
+    field->OnSet("1.5");
+    EXPECT_FLOAT_EQ(value, 1.5f);
+    EXPECT_EQ(field->Text->Text(), "150%");
 }
 
 } // namespace TimelineTest

@@ -16,6 +16,7 @@
 #include "ops/OPManager.h"
 #include "ops/OPSelectNode.h"
 #include "ui/UiShots.h"
+#include "ui/shell/ShellTemplates.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UIPreviewStatus.h"
@@ -48,6 +49,7 @@ protected:
     }
 
     void OpenEditor() {
+        Quorvel::UI::RegisterShellTemplates(); // the pop menus (the program's shell services do it)
         ASSERT_NE(Open(1800, 1000), nullptr);
         ASSERT_NE(QUI::UITimeBar::Instance(), nullptr);
         ASSERT_NE(QUI::UINodeContainer::Instance(), nullptr);

@@ -2,6 +2,8 @@
 
 #include "core/Config.h"
 #include "core/Context.h"
+#include "core/Extension.h"
+#include "engine/ui/Button.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
@@ -14,7 +16,9 @@
 #include "ops/OPManager.h"
 #include "ops/OPMoveTimeLine.h"
 #include "ui/shell/UILayout.h"
+#include "ui/shell/UIPopMenu.h"
 #include "ui/shell/UIStyle.h"
+#include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditorHeader.h"
@@ -274,10 +278,75 @@ void UITimeEditor::Align(EAlign how, float p) {
     if (ctx) ctx->SelectedTimeEditorNode.reset();
 }
 
+namespace {
+UIPopMenu* openMenu(const Engine::UI::Button* at, UIPopMenuList entries) {
+    UICanvasApp* app = UICanvasApp::Instance();
+    if (!app || !at) return nullptr;
+    UIPopMenu* menu = UIPopMenu::Open(app->Helper->Owner());
+    if (!menu) return nullptr;
+    const auto c = RectOf(at->Owner())->WorldRect();
+    const Image* icon = nullptr;
+    for (Engine::SceneObject* ch : at->Owner()->Children())
+        if (ch->Name() == "Icon") icon = ch->GetComponent<Image>();
+    menu->Activate(glm::vec2(c.x + c.width * 0.5f, c.y + c.height * 0.5f), std::nullopt, icon, entries);
+    return menu;
+}
+
+std::string loc(const std::string& key) { return Extension::LocString(key); }
+} // namespace
+
 void UITimeEditor::OnClickMore() {
-    // The pop menu's adjustment entries are not wired yet; snapping toggles directly.
-    Snap = !Snap;
-    QV_PENDING("UIPopMenu for the clip editor's snap and align entries");
+    UITimeEditor* self = this;
+    UIPopMenuList entries;
+    entries.emplace_back(loc(Snap ? "_snap_off" : "_snap_on"), "snap_off", [self] { self->Snap = !self->Snap; });
+    const std::pair<const char*, EAlign> aligns[] = {{"_align_left", EAlign::Left},
+                                                     {"_align_sequential", EAlign::Sequential},
+                                                     {"_align_right", EAlign::Right}};
+    for (const auto& [key, how] : aligns) {
+        UIPopMenuItemData entry(loc(key), key + 1, nullptr);
+        const EAlign a = how;
+        entry.SubMenu = std::make_shared<UIPopMenuList>();
+        entry.SubMenu->emplace_back(
+            loc("_overlap"), [self, a](float p) { self->Align(a, p); }, 0.0f);
+        entries.push_back(std::move(entry));
+    }
+    openMenu(Header->MoreIcon, std::move(entries));
+}
+
+void UITimeEditor::OnClickDurationType() {
+    auto g = std::dynamic_pointer_cast<NodeGroup>(MenuGroup());
+    if (!g) return;
+    auto refresh = [] {
+        const auto ctx = OpenProject::Current().Context;
+        Ops::EditorHooks::Get().ResetUI(ctx, false);
+        if (auto* bar = UITimeBar::Instance(); bar && ctx && ctx->Node) {
+            bar->TimeLine->UpdateIndicatorPos(ctx->Node->GetLocalTimeP(), true);
+            bar->ResetTimeLine(ctx->Node);
+        }
+    };
+    UIPopMenuList entries;
+    entries.emplace_back(g->Name, "", nullptr);
+    // Duration-type changes write the group directly (not undoable).
+    entries.emplace_back(
+        loc("_free_duration"), [g] { return g->DurationType == Logic::EDurationType::Freedom; },
+        [g, refresh] {
+            g->DurationType = Logic::EDurationType::Freedom;
+            refresh();
+        });
+    UIPopMenuItemData fixed(loc("_fixed_duration"), g->DurationType == Logic::EDurationType::Fixed ? "check" : "",
+                            nullptr);
+    const float start = g->DurationType == Logic::EDurationType::Fixed ? g->FixedDuration : g->GetTimeLineDuration();
+    fixed.SubMenu = std::make_shared<UIPopMenuList>();
+    fixed.SubMenu->emplace_back(
+        loc("_duration"),
+        [g, refresh](float v) {
+            g->FixedDuration = v;
+            g->DurationType = Logic::EDurationType::Fixed;
+            refresh();
+        },
+        start);
+    entries.push_back(std::move(fixed));
+    openMenu(Header->DurationIcon, std::move(entries));
 }
 
 } // namespace Quorvel::UI

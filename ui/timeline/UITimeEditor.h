@@ -62,6 +62,7 @@ public:
     // The group the more and duration menus act on.
     NodePtr MenuGroup() const;
     void OnClickMore();
+    void OnClickDurationType();
     // Aligns the menu group's children with an overlap or stagger of p seconds, as one time edit.
     void Align(EAlign how, float p);
 

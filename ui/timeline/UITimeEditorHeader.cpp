@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/Context.h"
+#include "core/Dispatcher.h"
 #include "core/Extension.h"
 #include "core/Util.h"
 #include "engine/log/Log.h"
@@ -50,6 +51,13 @@ void placeLeft(SceneObject* o, float x, float w, float h) {
 }
 
 std::string loc(const std::string& key) { return Extension::LocString(key); }
+
+// The "Icon" image of a shell icon button.
+Image* iconOf(Engine::UI::Button* button) {
+    for (SceneObject* c : button->Owner()->Children())
+        if (c->Name() == "Icon") return c->GetComponent<Image>();
+    return button->Owner()->GetComponent<Image>();
+}
 
 void refreshTimeline(UITimeEditor* editor) {
     if (editor) editor->RefreshHorizontal();
@@ -223,6 +231,9 @@ UITimeEditorHeader* UITimeEditorHeader::Create(SceneObject* parent, UITimeEditor
     ShellWidgets::PlaceH(h->TrimIcon->Owner(), -16.0f - (icon + 8), icon, icon);
     h->MoreIcon = ShellWidgets::IconButton(o, "MoreIcon", "SVG/more", icon, [editor] { editor->OnClickMore(); });
     ShellWidgets::PlaceH(h->MoreIcon->Owner(), -16.0f, icon, icon);
+    h->DurationIcon = ShellWidgets::IconButton(o, "DurationIcon", "SVG/time", icon,
+                                               [editor] { editor->OnClickDurationType(); });
+    ShellWidgets::PlaceH(h->DurationIcon->Owner(), -16.0f - 3 * (icon + 8), icon, icon);
     return h;
 }
 
@@ -231,10 +242,13 @@ void UITimeEditorHeader::Activate(UITimeEditor* editor, const NodePtr& node, boo
     _node = node;
     if (!node) return;
     const bool media = isMedia(node.get());
+    const auto group = editor ? std::dynamic_pointer_cast<NodeGroup>(editor->MenuGroup()) : nullptr;
+    DurationIcon->Owner()->SetActive(group != nullptr);
+    if (group)
+        iconOf(DurationIcon)->color = group->DurationType == Logic::EDurationType::Fixed ? UIStyle::Instance().Front(0)
+                                                                                         : UIStyle::Instance().Front(3);
     TrimIcon->Owner()->SetActive(media);
-    for (SceneObject* c : TrimIcon->Owner()->Children())
-        if (auto* img = c->GetComponent<Image>(); img && c->Name() == "Icon")
-            img->SetIcon(node->TimeLine && node->TimeLine->Trimed ? "SVG/trim_inv" : "SVG/trim");
+    iconOf(TrimIcon)->SetIcon(node->TimeLine && node->TimeLine->Trimed ? "SVG/trim_inv" : "SVG/trim");
     SplitIcon->Owner()->SetActive(hasSelected && !node->IsGroup());
     if (editor && node == editor->Node && !hasSelected) {
         Title->Owner()->SetActive(true);
@@ -315,6 +329,16 @@ float UITimeEditorHeader::playHeadFraction() const {
     return _node->ToLocalTime(world) / _node->GetTimeLineDuration();
 }
 
+void UITimeEditorHeader::LateUpdate() {
+    const auto ctx = OpenProject::Current().Context;
+    if (!_node || !_node->TimeLine || !ctx || !ctx->Node) return;
+    const auto& tl = *_node->TimeLine;
+    const float r = playHeadFraction();
+    const bool inside = tl.Duration > 0.0f && tl.Start / tl.Duration < r && r < tl.End / tl.Duration;
+    iconOf(SplitIcon)->color = inside ? UIStyle::Instance().Front(0) : UIStyle::Instance().Front(10);
+    iconOf(TrimIcon)->color = isMedia(_node.get()) ? UIStyle::Instance().Front(0) : UIStyle::Instance().Front(10);
+}
+
 void UITimeEditorHeader::OnClickSplit() {
     if (!SplitIcon->Owner()->ActiveSelf() || !_node || !_node->TimeLine) return;
     const float r = playHeadFraction();
@@ -323,8 +347,12 @@ void UITimeEditorHeader::OnClickSplit() {
     auto fetch = OpenProject::Current().FetchMgr;
     auto split = std::make_shared<Ops::OPSplitNode>(_node, r);
     if (fetch && fetch->IsPlaying()) {
+        // The split waits for playback to have stopped.
         fetch->StopPlaying(false);
-        QV_PENDING("the five-frame wait before a split while playing");
+        if (auto* d = Dispatcher::Main()) {
+            d->Enqueue([split] { Ops::OPManager::Main().Enqueue(split); }, 5);
+            return;
+        }
     }
     Ops::OPManager::Main().Enqueue(split);
 }

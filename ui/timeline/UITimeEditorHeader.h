@@ -78,10 +78,13 @@ public:
     Engine::UI::Button* SplitIcon = nullptr;
     Engine::UI::Button* TrimIcon = nullptr;
     Engine::UI::Button* MoreIcon = nullptr;
+    Engine::UI::Button* DurationIcon = nullptr;
 
     static UITimeEditorHeader* Create(Engine::SceneObject* parent, UITimeEditor* editor);
     void Activate(UITimeEditor* editor, const NodePtr& node, bool hasSelected);
     void Refresh();
+    // Late in every frame: the split button is bright only while the play head is inside the clip.
+    void LateUpdate() override;
     void OnClickSplit();
     void OnClickTrim();
     const NodePtr& ShownNode() const { return _node; }
