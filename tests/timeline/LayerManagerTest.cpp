@@ -115,7 +115,7 @@ TEST_F(LayerManager, ItsOwnUndoNewGroupsDeletesAndRenames) {
     EXPECT_EQ(Row("Paint") != nullptr, true);
     const size_t undos = Quorvel::Ops::OPManager::Main().UndoCount();
     EXPECT_TRUE(manager->Changed()) << "the undone edits still count";
-    manager->_Deactivate(false);
+    manager->Deactivate(); // every edit undone: nothing to apply
     Settle(8);
     EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoCount(), undos);
     EXPECT_EQ(Ctx().Node, fill) << "the picked layer is selected five frames later";

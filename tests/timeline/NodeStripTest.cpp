@@ -100,4 +100,18 @@ TEST_F(NodeStrip, ALongPressDragMovesALayerIntoAGroupAsOneUndoStep) {
     EXPECT_EQ(Box(layer)->Holder(), Strip()->MyNode);
 }
 
+TEST_F(NodeStrip, ADragReleasedWhereItStartedLeavesTheHistoryAlone) {
+    Quorvel::Ops::OPManager::Main().Undo(); // nothing to undo; the redo stack stays empty too
+    const size_t undos = Quorvel::Ops::OPManager::Main().UndoCount();
+    ui->Press(Centre(Box(layer)->Owner()));
+    ui->Advance(0.5);
+    ASSERT_TRUE(Strip()->Dragging());
+    ui->Release();
+    Settle();
+    EXPECT_FALSE(Strip()->Dragging());
+    EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoCount(), undos);
+    EXPECT_EQ(ChildNames(Root()), (std::vector<std::string>{"G", "L"}));
+    EXPECT_EQ(Box(layer)->State(), QUI::UINode::EState::Selected);
+}
+
 } // namespace TimelineTest

@@ -5,6 +5,8 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
+#include "model/playback/FetchManager.h"
+#include "model/playback/PlaybackServices.h"
 
 #include <cmath>
 
@@ -114,6 +116,30 @@ TEST_F(TimeBar, BookmarksLightUpWithinReachAndAreJumpTargets) {
     EXPECT_NEAR(Root()->LocalTime, 10.0f, 1e-4f) << "the end of the selected layer";
     Bar()->JumpToPrevKeyFrame();
     EXPECT_NEAR(Root()->LocalTime, 3.0f, 1e-4f);
+}
+
+TEST_F(TimeBar, TheCacheStripShowsPendingAndCachedFramesAndLeavesTheRestTransparent) {
+    auto& playback = Quorvel::Logic::PlaybackServices::Get();
+    playback.Palette = [](int i) {
+        return i == 4 ? Quorvel::Data::Color(1, 0, 0, 1) : Quorvel::Data::Color(0, 1, 0, 1);
+    };
+    auto fetch = Quorvel::OpenProject::Current().FetchMgr;
+    // 301 cells (10 s at 30 fps and one more): cached, then nothing, then one pending among cached.
+    fetch->StatusData.assign(301, 'n');
+    for (int i = 0; i < 100; ++i) fetch->StatusData[static_cast<size_t>(i)] = 'f';
+    for (int i = 200; i < 301; ++i) fetch->StatusData[static_cast<size_t>(i)] = 'f';
+    fetch->StatusData[250] = 'p';
+    Bar()->Status->Refresh();
+    const auto& px = Bar()->Status->Pixels();
+    ASSERT_EQ(px.size(), 128u * 4u) << "300 visible frames in 128 pixels";
+    auto at = [&](int cell) {
+        const int i = static_cast<int>(std::lround(cell * 128.0 / 300.0));
+        return glm::ivec4(px[i * 4], px[i * 4 + 1], px[i * 4 + 2], px[i * 4 + 3]);
+    };
+    EXPECT_EQ(at(20), glm::ivec4(0, 255, 0, 255));
+    EXPECT_EQ(at(150).a, 0) << "no status stays transparent";
+    EXPECT_EQ(at(250), glm::ivec4(255, 0, 0, 255)) << "a pending frame wins over cached ones in its pixel";
+    Quorvel::Logic::PlaybackServices::Reset();
 }
 
 } // namespace TimelineTest

@@ -14,6 +14,7 @@
 #include "model/nodes/Node.h"
 #include "model/params/NData.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/PlaybackServices.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/canvas/UICanvasApp.h"
@@ -207,15 +208,23 @@ float UITimeLine::CheckBookMarkHover(float p, std::shared_ptr<Data::BookMark>* h
     return -1.0f;
 }
 
+namespace {
+// Motion tracking owns the play head while it runs.
+bool tracking() {
+    auto& s = Logic::PlaybackServices::Get();
+    return s.IsTracking && s.IsTracking();
+}
+} // namespace
+
 void UITimeLine::OnPointerClick(PointerEventData& e) {
-    if (e.button != PointerButton::Left || Dragging || e.dragging) return;
+    if (e.button != PointerButton::Left || Dragging || e.dragging || tracking()) return;
     if (Bar) Bar->OnClickTimeLine(e.position);
     if (auto fetch = OpenProject::Current().FetchMgr) fetch->StopPlaying(false);
 }
 
 void UITimeLine::OnBeginDrag(PointerEventData& e) {
     rightDrag_ = e.button == PointerButton::Right;
-    if (e.button != PointerButton::Left || !_node) return;
+    if (e.button != PointerButton::Left || !_node || tracking()) return;
     auto fetch = OpenProject::Current().FetchMgr;
     if (fetch) {
         fetch->StopPlaying(false);
@@ -232,7 +241,7 @@ void UITimeLine::OnDrag(PointerEventData& e) {
         if (Bar) Bar->Move(e.delta);
         return;
     }
-    if (!Dragging || !Bar) return;
+    if (!Dragging || !Bar || tracking()) return;
     Bar->SetIndicatorPos(e.position, false, true, true);
 }
 

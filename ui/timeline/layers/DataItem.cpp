@@ -57,6 +57,13 @@ int DataItem::IndexOf(const DataItem* child) const {
     return -1;
 }
 
+bool DataItem::SameArrangement(const DataItem& other) const {
+    if (Node != other.Node || Children.size() != other.Children.size()) return false;
+    for (size_t i = 0; i < Children.size(); ++i)
+        if (!Children[i]->SameArrangement(*other.Children[i])) return false;
+    return true;
+}
+
 void DataItem::addTo(Ops::LayerTree& tree) const {
     if (!Node) return;
     tree.nodes[Node] = Ops::LayerTree::Entry{GetNodeChildren(), Node->Hided, Node->Name};

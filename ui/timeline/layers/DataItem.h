@@ -35,6 +35,8 @@ public:
     // The children's layers in child-list order (bottom layer first), each at most once.
     std::vector<NodePtr> GetNodeChildren() const;
     int IndexOf(const DataItem* child) const;
+    // The same layers with the same nesting and order below both items.
+    bool SameArrangement(const DataItem& other) const;
     // The arrangement this mirror describes, with each layer's name and visibility as they are
     // now (renames in the panel are not part of the operation).
     Ops::LayerTree ToLayerTree() const;

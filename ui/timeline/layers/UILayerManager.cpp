@@ -289,7 +289,8 @@ void UILayerManager::_Deactivate(bool save) {
     Owner()->SetActive(false);
     DataItem* sel = SelectedItem();
     const auto ctx = OpenProject::Current().Context;
-    if (save && _changed) {
+    // Edits that were all undone leave the project and its history as they are.
+    if (save && _changed && !_root->SameArrangement(*_root_ori)) {
         auto select = sel && sel->Node ? sel->Node : (ctx ? ctx->SubNode() : nullptr);
         Ops::OPManager::Main().Enqueue(
             std::make_shared<Ops::OPLayerManager>(select, _root_ori->ToLayerTree(), _root->ToLayerTree()));

@@ -33,6 +33,18 @@ void destroyRecursive(UINode* box) {
     UiPool::Destroy(box->Owner());
 }
 
+// The boxes of a group, left to right, are its layers top first: the child list reversed.
+bool orderChanged(const UINode& box) {
+    std::vector<const Logic::Node*> shown;
+    for (UINode* i : box.Items())
+        if (!i->IsHead() && !i->IsTail() && i->Node) shown.push_back(i->Node.get());
+    const auto& children = box.Node->Children();
+    if (shown.size() != children.size()) return true;
+    for (size_t k = 0; k < shown.size(); ++k)
+        if (shown[k] != children[children.size() - 1 - k].get()) return true;
+    return false;
+}
+
 void later(std::function<void()> f) {
     if (auto* d = Dispatcher::Main()) d->Enqueue(std::move(f), 0);
     else f();
@@ -344,6 +356,8 @@ void UINodeContainer::EndReorder() {
     };
     record(holder);
     if (holder != _oriContainer) record(_oriContainer);
+    // A drag that moved nothing leaves the history (and the redo stack) alone.
+    if (holder == _oriContainer && !orderChanged(*holder)) return;
     Ops::OPManager::Main().Enqueue(
         std::make_shared<Ops::OPChangeHierarchy>(dragged->Node, _oriContainer->Node, holder->Node));
 }
