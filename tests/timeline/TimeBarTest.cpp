@@ -5,6 +5,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Scrollbar.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
 
@@ -67,6 +68,15 @@ TEST_F(TimeBar, DraggingScrubsAndTheRightButtonPans) {
     EXPECT_FLOAT_EQ(Root()->LocalTime, time) << "the right button does not move the play head";
     EXPECT_FLOAT_EQ(Bar()->Status->ScrollRect->Normalized(), Bar()->TimeLine->Scroll->Normalized());
     EXPECT_FLOAT_EQ(Bar()->TimeScale->ScrollRect->Normalized(), Bar()->TimeLine->Scroll->Normalized());
+    // The scroll bar shows while the content is wider than the view, and moves every panel.
+    ASSERT_TRUE(Bar()->TimeLine->ScrollBar->Owner()->ActiveInHierarchy());
+    EXPECT_NEAR(Bar()->TimeLine->ScrollBar->Size(), 0.25f, 1e-3f);
+    Bar()->TimeLine->ScrollBar->SetValue(1.0f);
+    EXPECT_FLOAT_EQ(Bar()->TimeLine->Scroll->Normalized(), 1.0f);
+    EXPECT_FLOAT_EQ(Bar()->Status->ScrollRect->Normalized(), 1.0f);
+    EXPECT_EQ(RulerLabels().back(), "0:00:10:00");
+    ui->Wheel(Centre(Bar()->Owner()), glm::vec2(0.0f, -40.0f));
+    EXPECT_FALSE(Bar()->TimeLine->ScrollBar->Owner()->ActiveInHierarchy()) << "zoom 1: nothing to scroll";
 }
 
 TEST_F(TimeBar, PinchZoomsAroundThePlayHead) {

@@ -8,6 +8,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Scrollbar.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/params/NData.h"
@@ -107,6 +108,7 @@ void UITimeBar::ResetTimeLine(const NodePtr& node) {
 }
 
 void UITimeBar::SyncScroll() {
+    TimeLine->RefreshScrollBar();
     Status->ScrollRect->CopyFrom(*TimeLine->Scroll);
     TimeScale->ScrollRect->CopyFrom(*TimeLine->Scroll);
     TimeScale->Refresh();
@@ -120,7 +122,7 @@ void UITimeBar::SyncScroll() {
 void UITimeBar::ShowPlayIndicator(bool active, float p) {
     PlayIndicator->Owner()->SetActive(active);
     if (!active || !_node) return;
-    p = TimeAxis::ToBar(TimeAxis::Shown(*_node), p);
+    if (!TimeLine->MappedArea->Owner()->ActiveSelf()) p = TimeAxis::ToBar(TimeAxis::Shown(*_node), p);
     TimeLine->UpdateInfo(p);
     RectOf(PlayIndicator->Owner())->SetAnchoredPosition(glm::vec2(p * TimeLine->Scroll->ContentWidth(), 0.0f));
 }

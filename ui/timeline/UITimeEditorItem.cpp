@@ -12,7 +12,9 @@
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeKinds.h"
+#include "media/props/DataAudio.h"
 #include "model/nodes/draw/NodeView.h"
+#include "model/nodes/media/NodeMedia.h"
 #include "ops/DataUpdater.h"
 #include "ops/OPSelectNode.h"
 #include "ui/shell/UILayout.h"
@@ -94,8 +96,21 @@ void UITimeEditorItem::RegisterTemplate() {
         dr->SetAnchors(glm::vec2(1.0f, 0.0f), glm::vec2(1.0f, 1.0f));
         dr->SetPivot(glm::vec2(1.0f, 0.5f));
         dr->SetSizeDelta(glm::vec2(0.0f));
+        Engine::SceneObject* wave = CreateUiObject("Waveform", bar);
+        RectOf(wave)->StretchToParent(glm::vec2(0.0f, 4.0f), glm::vec2(0.0f, -4.0f));
+        row->Waveform = wave->AddComponent<RawImage>();
+        row->Waveform->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.5f);
+        row->Waveform->raycastTarget = false;
+        wave->SetActive(false);
+        row->Icon = part(bar, "Icon", glm::vec4(1.0f));
+        RectTransform* ir = RectOf(row->Icon->Owner());
+        ir->SetAnchors(glm::vec2(0.0f, 0.5f), glm::vec2(0.0f, 0.5f));
+        ir->SetPivot(glm::vec2(0.0f, 0.5f));
+        ir->SetSizeDelta(glm::vec2(18.0f));
+        ir->SetAnchoredPosition(glm::vec2(8.0f, 0.0f));
+        row->Icon->preserveAspect = true;
         Engine::SceneObject* name = CreateUiObject("Name", bar);
-        RectOf(name)->StretchToParent(glm::vec2(10.0f, 0.0f), glm::vec2(-10.0f, 0.0f));
+        RectOf(name)->StretchToParent(glm::vec2(32.0f, 0.0f), glm::vec2(-10.0f, 0.0f));
         row->Name = name->AddComponent<Label>();
         row->Name->fontSize = 16.0f;
         row->Name->wrap = false;
@@ -137,6 +152,18 @@ void UITimeEditorItem::Activate(UITimeEditor* editor, const NodePtr& node, const
     Content->raycastTarget = editable;
     Name->Owner()->SetActive(editable);
     RefreshHorizontal();
+    Waveform->Owner()->SetActive(false);
+    const std::string icon = editable && node ? UIStyle::LoadNodeIcon(node.get()) : std::string();
+    Icon->Owner()->SetActive(!icon.empty());
+    if (!icon.empty()) Icon->SetIcon(icon);
+    if (!editable) return;
+    // Media with sound shows its waveform along the bar.
+    if (auto* media = dynamic_cast<Logic::NodeMedia*>(node.get()); media && media->AssetAudio)
+        if (auto audio = node->GetProp<Data::DataAudio>(true))
+            if (auto tex = audio->WaveformTex()) {
+                Waveform->texture = tex;
+                Waveform->Owner()->SetActive(true);
+            }
 }
 
 void UITimeEditorItem::RefreshHorizontal() {

@@ -14,6 +14,7 @@
 namespace Engine::UI {
 class Image;
 class Label;
+class RawImage;
 class RectTransform;
 } // namespace Engine::UI
 namespace Quorvel::Logic {
@@ -45,6 +46,8 @@ public:
     Engine::UI::Image* Bkg = nullptr;
     Engine::UI::Label* Name = nullptr;
     Engine::UI::Image* InReorder = nullptr;
+    Engine::UI::RawImage* Waveform = nullptr;
+    Engine::UI::Image* Icon = nullptr;
 
     void Activate(UITimeEditor* editor, const NodePtr& node, const NodePtr& parent,
                   Engine::UI::RectTransform* container, bool editable, bool bottom);

@@ -9,9 +9,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/UiControls.h"
 #include "media/audio/AudioSampler.h"
 #include "model/OpenProject.h"
-#include "model/nodes/Node.h"
+#include "model/nodes/NodeGroup.h"
 #include "model/params/NData.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
@@ -46,6 +48,14 @@ UITimeLine* UITimeLine::Create(Engine::SceneObject* parent, UITimeBar* bar) {
     layout->spacing = 2.0f;
     t->Group = layout;
     t->ItemPrefab = UITimeEditorItem::Prefab;
+    Engine::SceneObject* mapped = CreateUiObject("MappedArea", content);
+    RectTransform* mr = RectOf(mapped);
+    mr->SetAnchors(glm::vec2(0.0f), glm::vec2(0.0f, 1.0f));
+    mr->SetPivot(glm::vec2(0.0f, 0.5f));
+    t->MappedArea = mapped->AddComponent<Image>();
+    t->MappedArea->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.08f);
+    t->MappedArea->raycastTarget = false;
+    mapped->SetActive(false);
     t->BookMarkContainer = CreateUiObject("BookMarks", content);
     RectOf(t->BookMarkContainer)->StretchToParent();
     Engine::SceneObject* ind = CreateUiObject("Indicator", content);
@@ -69,6 +79,14 @@ UITimeLine* UITimeLine::Create(Engine::SceneObject* parent, UITimeBar* bar) {
     tr->SetPivot(glm::vec2(1.0f, 1.0f));
     tr->SetSizeDelta(glm::vec2(130.0f, 20.0f));
     tr->SetAnchoredPosition(glm::vec2(-6.0f, -2.0f));
+    t->ScrollBar = UiControls::CreateScrollbar(o, "ScrollBar", false);
+    RectTransform* sb = RectOf(t->ScrollBar->Owner());
+    sb->SetAnchors(glm::vec2(0.0f), glm::vec2(1.0f, 0.0f));
+    sb->SetPivot(glm::vec2(0.5f, 0.0f));
+    sb->SetSizeDelta(glm::vec2(0.0f, 5.0f));
+    sb->SetAnchoredPosition(glm::vec2(0.0f));
+    t->ScrollBar->onValueChanged.AddListener([t](float v) { t->OnTimeScrollBarChanged(v); });
+    t->ScrollBar->Owner()->SetActive(false);
     t->Time = time->AddComponent<Label>();
     t->Time->fontSize = 14.0f;
     t->Time->alignment = HAlign::Right;
@@ -78,6 +96,8 @@ UITimeLine* UITimeLine::Create(Engine::SceneObject* parent, UITimeBar* bar) {
 
 void UITimeLine::Activate(const NodePtr& node) {
     _node = node;
+    MappedArea->Owner()->SetActive(Config::Instance().PreviewRenderMode() == 1);
+    RefreshMappedArea();
     RefreshCorners();
     if (node) {
         const auto children = node->ReversedChildList();
@@ -104,6 +124,9 @@ void UITimeLine::UpdateIndicatorPos(float p, bool considerTrim) {
     if (hovered > 0.0f) p = hovered;
     if (considerTrim && _node) p = TimeAxis::ToBar(TimeAxis::Shown(*_node), p);
     RectOf(Indicator->Owner())->SetAnchoredPosition(glm::vec2(p * Scroll->ContentWidth(), 0.0f));
+    if (MappedArea->Owner()->ActiveSelf())
+        if (const auto root = OpenProject::Current().Root; root && Bar)
+            Bar->ShowPlayIndicator(true, root->GetLocalTimeP());
 }
 
 void UITimeLine::RefreshKeyFrames() {
@@ -122,6 +145,32 @@ void UITimeLine::RefreshSub() {
     for (GroupItem* item : ItemList())
         if (auto* row = dynamic_cast<UITimeEditorItem*>(item); row && row->Owner()->ActiveInHierarchy())
             row->RefreshHorizontal();
+    RefreshMappedArea();
+}
+
+void UITimeLine::RefreshMappedArea() {
+    const auto root = OpenProject::Current().Root;
+    if (!MappedArea->Owner()->ActiveSelf() || !_node || !root || root->GetTimeLineDuration() <= 0.0f) return;
+    const float c = Scroll->ContentWidth(), R = root->GetTimeLineDuration();
+    RectTransform* r = RectOf(MappedArea->Owner());
+    r->SetSizeDelta(glm::vec2(c * _node->GetTimeLineDuration() / R, 0.0f));
+    r->SetAnchoredPosition(glm::vec2((_node->GetTimeLinePos() - root->GetTimeLinePos()) / R * c, 0.0f));
+}
+
+void UITimeLine::RefreshScrollBar() {
+    const bool shown = Scroll->Scrollable();
+    ScrollBar->Owner()->SetActive(shown);
+    if (!shown) return;
+    syncingBar_ = true;
+    ScrollBar->SetSize(Scroll->ViewWidth() / Scroll->ContentWidth());
+    ScrollBar->SetValueWithoutNotify(Scroll->Normalized());
+    syncingBar_ = false;
+}
+
+void UITimeLine::OnTimeScrollBarChanged(float value) {
+    if (syncingBar_ || !ScrollBar->Owner()->ActiveInHierarchy()) return;
+    Scroll->SetNormalized(value);
+    _OnValueChanged();
 }
 
 void UITimeLine::UpdateInfo(float) {

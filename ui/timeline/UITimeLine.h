@@ -12,6 +12,7 @@
 namespace Engine::UI {
 class Image;
 class Label;
+class Scrollbar;
 } // namespace Engine::UI
 namespace Quorvel::Data {
 class BookMark;
@@ -44,6 +45,8 @@ public:
     Engine::UI::Image* Indicator = nullptr;
     Engine::UI::Label* Time = nullptr;
     Engine::SceneObject* BookMarkContainer = nullptr;
+    Engine::UI::Image* MappedArea = nullptr;
+    Engine::UI::Scrollbar* ScrollBar = nullptr;
     UITimeBar* Bar = nullptr;
     bool Dragging = false;
 
@@ -56,6 +59,11 @@ public:
     void RefreshSub();
     void UpdateInfo(float p = -1.0f);
     void _OnValueChanged();
+    // The node's share of the whole project (preview mode "_all_nodes").
+    void RefreshMappedArea();
+    // The scroll bar shows the visible part of the content.
+    void RefreshScrollBar();
+    void OnTimeScrollBarChanged(float value);
 
     void ResetBookMarks();
     void RefreshBookMarks();
@@ -75,6 +83,7 @@ private:
     std::vector<UIBookMark*> _bookmarks;
     std::vector<UIBookMark*> pool_;
     bool rightDrag_ = false;
+    bool syncingBar_ = false;
 };
 
 } // namespace Quorvel::UI

@@ -17,6 +17,7 @@
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/layers/UINodeContainer.h"
 
 #include <algorithm>
@@ -64,6 +65,10 @@ void tintFrame(Engine::SceneObject* f, glm::vec4 c) {
 } // namespace
 
 float UIPropNode::NodeHeight() {
+    // The strip's region is the layout's node height tall; its own height keeps the boxes inside
+    // it whichever placement made it.
+    if (auto* strip = UINodeContainer::Instance(); strip && strip->Scroll && strip->Scroll->viewport->Height() > 1.0f)
+        return strip->Scroll->viewport->Height();
     if (UILayout* l = UILayout::Instance()) return static_cast<float>(l->NodeHeight);
     return UICanvasApp::NodeHeight;
 }

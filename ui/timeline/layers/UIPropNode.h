@@ -19,7 +19,7 @@ class UIPropNode : public UINode {
 public:
     static constexpr const char* Prefab = "Timeline/NodeBox";
     static void RegisterTemplate();
-    // The node height N the sizes derive from.
+    // The node height N the sizes derive from (the strip region's height).
     static float NodeHeight();
 
     Engine::SceneObject* Frame = nullptr;
