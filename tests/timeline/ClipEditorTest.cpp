@@ -8,6 +8,7 @@
 #include "ui/shell/UIPopMenu.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/timeline/UITimeEditorHeader.h"
+#include "ui/timeline/UITimeEditorHierarchyPreview.h"
 
 namespace TimelineTest {
 
@@ -184,6 +185,34 @@ TEST_F(ClipEdits, AlignmentRulesWithOverlapAndStagger) {
         EXPECT_FLOAT_EQ(a->GetTimeLinePos(), c.a) << static_cast<int>(c.how);
         EXPECT_FLOAT_EQ(b->GetTimeLinePos(), c.b) << static_cast<int>(c.how);
     }
+}
+
+TEST_F(ClipEdits, DraggingAClipOfAGroupShowsTheGroupAmongItsSiblings) {
+    auto group = AddGroup(Root(), "G");
+    auto inner = AddLayer(group, "C", 1.0f, 3.0f);
+    Rebuild(group);
+    ASSERT_FALSE(ClipEditor()->Owner()->ActiveSelf()) << "a rebuilt strip starts closed";
+    ui->Tap(Find("EditorCanvas/LandscapeRight/Node/ExpandBtn"));
+    ui->Step(3);
+    ASSERT_EQ(ClipEditor()->Node, group);
+    ASSERT_EQ(Rows().size(), 1u);
+    auto* preview = QUI::UITimeEditorHierarchyPreview::Instance();
+    ASSERT_NE(preview, nullptr);
+    const glm::vec2 from = BarCentre(Rows()[0]);
+    ui->Press(from);
+    for (int i = 1; i <= 4; ++i) ui->Move(from + glm::vec2(12.0f * i, 0.0f));
+    ASSERT_TRUE(preview->Owner()->ActiveInHierarchy());
+    const auto rows = preview->ItemList();
+    ASSERT_EQ(rows.size(), 3u) << "the root's three layers, top first";
+    auto* top = static_cast<QUI::UITimeEditorItem*>(rows[0]);
+    EXPECT_EQ(top->Node, group);
+    EXPECT_TRUE(top->Frame->Owner()->ActiveSelf()) << "the edited group is framed";
+    EXPECT_GT(WorldRect(preview->Owner()).y, from.y) << "it floats above the pointer";
+    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("timeline-hierarchy-preview.png")));
+    ui->Release();
+    Settle();
+    EXPECT_FALSE(preview->Owner()->ActiveInHierarchy());
+    EXPECT_GT(inner->GetTimeLinePos(), 1.0f);
 }
 
 TEST_F(ClipEdits, ATypoInAStretchFieldChangesNothing) {

@@ -6,6 +6,7 @@
 #include "engine/ui/Button.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/UiControls.h"
@@ -22,6 +23,7 @@
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditorHeader.h"
+#include "ui/timeline/UITimeEditorHierarchyPreview.h"
 #include "ui/timeline/UITimeEditorItem.h"
 #include "ui/timeline/UITimeLine.h"
 
@@ -91,6 +93,7 @@ void UITimeEditor::Activate(const NodePtr& node, const std::shared_ptr<Context>&
     Bkg->color = UIStyle::Instance().DarkColor();
     auto app = OpenProject::Current().Context;
     if (resetSelectTimeNode && app) app->SelectedTimeEditorNode.reset();
+    _doHierarchyPreview = false;
     if (!node) return;
     UITimeEditor* self = this;
     RectTransform* axis = Axis->content;
@@ -117,6 +120,11 @@ void UITimeEditor::Activate(const NodePtr& node, const std::shared_ptr<Context>&
             row->Activate(self, node, node, axis, true, false);
             if (app && app->UIState() == EUIState::Prop) toSelect = row;
         });
+    }
+    // The overview of where the edited group or layer sits in its own parent (not for the root).
+    if (node->Parent && node != OpenProject::Current().Root) {
+        _doHierarchyPreview = true;
+        if (UITimeEditorHierarchyPreview* p = UITimeEditorHierarchyPreview::Instance()) p->Activate(node);
     }
     SnapIndicator->Owner()->SetActive(false);
     Header->Activate(this, node, !node->IsGroup());
@@ -211,12 +219,23 @@ void UITimeEditor::ReCenter(GroupItem* item) {
     if (c[1].y - c[0].y > 0.0f) ScrollRect->SetVerticalNormalizedPosition((y - c[0].y) / (c[1].y - c[0].y));
 }
 
-void UITimeEditor::ShowHieraychyPreview(bool) {
-    if (Node && !std::dynamic_pointer_cast<NodeGroup>(Node))
-        QV_PENDING("UITimeEditorHierarchyPreview: the sibling overview while a clip is dragged");
+void UITimeEditor::ShowHieraychyPreview(bool flag) {
+    if (!_doHierarchyPreview) return;
+    UITimeEditorHierarchyPreview* p = UITimeEditorHierarchyPreview::Instance();
+    if (!p) return;
+    if (!flag) {
+        p->Deactivate();
+        return;
+    }
+    auto* es = Engine::UI::EventSystem::Current();
+    p->ShowAt(es->InputSource().MousePosition().y);
 }
 
-void UITimeEditor::RefreshHierarchyPreview() {}
+void UITimeEditor::RefreshHierarchyPreview() {
+    if (!_doHierarchyPreview) return;
+    if (UITimeEditorHierarchyPreview* p = UITimeEditorHierarchyPreview::Instance(); p && p->Owner()->ActiveSelf())
+        p->RefreshHorizontal();
+}
 
 void UITimeEditor::OnReordered(int oldIndex, int newIndex) {
     const auto items = ItemList();

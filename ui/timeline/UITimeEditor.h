@@ -74,6 +74,7 @@ public:
 
 private:
     int busy_ = 0;
+    bool _doHierarchyPreview = false;
     void place(Engine::UI::Image* marker, float p) const;
 };
 

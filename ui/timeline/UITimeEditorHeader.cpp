@@ -22,6 +22,7 @@
 #include "ops/OPTrimNode.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/timeline/LayerName.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeLine.h"
@@ -253,8 +254,7 @@ void UITimeEditorHeader::Activate(UITimeEditor* editor, const NodePtr& node, boo
     if (editor && node == editor->Node && !hasSelected) {
         Title->Owner()->SetActive(true);
         Params->SetActive(false);
-        const bool root = node->Type == Logic::ENode::Root;
-        Title->SetText(loc("_editor_time_line") + "(" + (root ? loc("_project") : node->Name) + ")");
+        Title->SetText(loc("_editor_time_line") + "(" + LayerName(*node) + ")");
         Title->color = UIStyle::Instance().Front(0);
         return;
     }

@@ -17,6 +17,7 @@
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/timeline/LayerName.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/layers/UINodeContainer.h"
 
@@ -280,7 +281,7 @@ void UIPropNode::SetVisual(bool selected, glm::vec4 c) {
             h->IconBkg->Owner()->SetActive(false);
             h->ExportIcon->Owner()->SetActive(true);
             h->RootText->Owner()->SetActive(true);
-            h->RootText->SetText(Extension::LocString("_project"));
+            h->RootText->SetText(LayerName(*Node));
             h->RootText->bold = selected;
             h->ExportIcon->color = h->RootText->color = selected ? style.Front(0) : style.Front(1);
             h->Image->color = c + glm::vec4(0.2f);

@@ -42,23 +42,25 @@ UIPropNodeContainer* UIPropNodeContainer::Create(Engine::SceneObject* region, fl
 
 void UIPropNodeContainer::OnExpand() {
     Expanded = !Expanded;
+    // Closing re-selects the clip editor's own node when a clip of it was being edited.
+    const auto editor = UITimeEditor::Instance();
+    const auto shownBefore = editor && editor->Header ? editor->Header->ShownNode() : nullptr;
+    const auto ownBefore = editor ? editor->Node : nullptr;
     Expand(Expanded);
     if (ExpandIcon) RectOf(ExpandIcon->Owner())->SetLocalZRotation(Expanded ? 90.0f : 0.0f);
     if (ExpandRect) ExpandRect->color = UIStyle::Instance().Bkg(Expanded ? 4.0f : 3.0f);
     if (Expanded) return;
-    UITimeEditor* editor = UITimeEditor::Instance();
-    if (!editor) return;
-    const auto shown = editor->Header ? editor->Header->ShownNode() : nullptr;
-    const auto own = editor->Node;
-    editor->Deactivate();
-    if (shown && own && shown != own) Ops::OPSelectNode(own).Update();
+    if (shownBefore && ownBefore && shownBefore != ownBefore) Ops::OPSelectNode(ownBefore).Update();
 }
 
 void UIPropNodeContainer::Expand(bool flag) {
     if (flag) {
         const auto ctx = OpenProject::Current().Context;
         ResetTimeEditor(ctx ? ctx->Node : nullptr);
+        return;
     }
+    // Closed, the region has no room for the clip editor.
+    if (UITimeEditor* editor = UITimeEditor::Instance(); editor && editor->Owner()->ActiveSelf()) editor->Deactivate();
 }
 
 void UIPropNodeContainer::ResetTimeEditor(const NodePtr& node) {
