@@ -2,6 +2,7 @@
 // tail's add button, and a long-press drag that moves a layer into a group as one undo step.
 #include "TimelineFixture.h"
 
+#include "props/shapes/DataClippingMask.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/shell/explorer/UIExplorer.h"
 
@@ -98,6 +99,17 @@ TEST_F(NodeStrip, ALongPressDragMovesALayerIntoAGroupAsOneUndoStep) {
     Settle();
     EXPECT_EQ(ChildNames(Root()), (std::vector<std::string>{"G", "L"}));
     EXPECT_EQ(Box(layer)->Holder(), Strip()->MyNode);
+}
+
+TEST_F(NodeStrip, AClippingMaskShowsItsIconInPlaceOfTheName) {
+    QUI::UIPropNode* box = Box(layer);
+    EXPECT_TRUE(box->Text->Owner()->ActiveSelf());
+    EXPECT_FALSE(box->ClipIcon->Owner()->ActiveSelf());
+    layer->Props->push_back(std::make_shared<Quorvel::Data::DataClippingMask>());
+    Strip()->RefershAllIcons();
+    EXPECT_TRUE(box->ClipIcon->Owner()->ActiveSelf());
+    EXPECT_FALSE(box->Text->Owner()->ActiveSelf());
+    EXPECT_FALSE(box->TimeInterpIcon->Owner()->ActiveSelf()) << "not a video";
 }
 
 TEST_F(NodeStrip, ADragReleasedWhereItStartedLeavesTheHistoryAlone) {

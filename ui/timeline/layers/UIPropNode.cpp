@@ -13,6 +13,8 @@
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeKinds.h"
+#include "model/nodes/media/NodeMediaVideo.h"
+#include "model/playback/PrefetchManager.h"
 #include "ui/shell/UILayout.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/ShellWidgets.h"
@@ -107,6 +109,20 @@ void UIPropNode::RegisterTemplate() {
         cr->SetSizeDelta(glm::vec2(16.0f));
         box->ClipIcon->SetIcon("SVG/mask");
         box->ClipIcon->Owner()->SetActive(false);
+        // The status icons sit right to left at the plate's end.
+        auto status = [&](const char* name, const char* svg, float x) {
+            Engine::UI::Image* img = plate(box->IconBkg->Owner(), name, glm::vec4(1.0f));
+            RectTransform* sr = RectOf(img->Owner());
+            sr->SetAnchors(glm::vec2(1.0f, 0.5f), glm::vec2(1.0f, 0.5f));
+            sr->SetPivot(glm::vec2(1.0f, 0.5f));
+            sr->SetSizeDelta(glm::vec2(16.0f));
+            sr->SetAnchoredPosition(glm::vec2(-x, 0.0f));
+            img->SetIcon(svg);
+            img->Owner()->SetActive(false);
+            return img;
+        };
+        box->TimeInterpIcon = status("TimeInterpIcon", "SVG/time", 18.0f);
+        box->PrefetchIcon = status("PrefetchIcon", "SVG/loading", 36.0f);
         Engine::SceneObject* text = CreateUiObject("Text", box->IconBkg->Owner());
         RectOf(text)->StretchToParent(glm::vec2(21.0f, 0.0f), glm::vec2(-3.0f, 0.0f));
         box->Text = text->AddComponent<Label>();
@@ -325,18 +341,27 @@ void UIPropNode::RefreshName() {
 
 void UIPropNode::RefreshIconState() {
     if (!Node) return;
-    ClipIcon->Owner()->SetActive(false);
+    Engine::UI::Image* icons[] = {ClipIcon, TimeInterpIcon, PrefetchIcon};
+    bool shown[] = {false, false, false};
     if (!IsTail()) {
         const UINode* src = IsGroup() ? Head() : this;
-        const bool clip = src && src->Node && src->Node->IsClippingMask();
-        ClipIcon->Owner()->SetActive(clip);
-        const bool dark = _curState == EState::Selected && UIStyle::Instance().IsWhiteColor();
-        ClipIcon->color = dark ? glm::vec4(0, 0, 0, 1) : glm::vec4(1.0f);
+        shown[0] = src && src->Node && src->Node->IsClippingMask();
+        if (auto* video = dynamic_cast<Logic::NodeMediaVideo*>(Node.get())) {
+            shown[1] = video->TimeInterp != Logic::NodeMediaVideo::ETimeInterpolation::FrameSampling;
+            shown[2] = video->AssetVideo && Logic::PrefetchManager::ContainsPrefetch(*video->AssetVideo);
+        }
+    }
+    const bool dark = _curState == EState::Selected && UIStyle::Instance().IsWhiteColor();
+    for (int i = 0; i < 3; ++i) {
+        icons[i]->Owner()->SetActive(shown[i]);
+        icons[i]->color = dark ? glm::vec4(0, 0, 0, 1) : glm::vec4(1.0f);
     }
     const std::string icon = Node->IsGroup() || IsTail() ? std::string() : UIStyle::LoadNodeIcon(Node.get());
     LayerIcon->Owner()->SetActive(!icon.empty());
     if (!icon.empty()) LayerIcon->SetIcon(icon);
     RefreshName();
+    // A status icon takes the name's place on the plate.
+    if (shown[0] || shown[1] || shown[2]) Text->Owner()->SetActive(false);
 }
 
 void UIPropNode::RefreshSubIcon() {

@@ -27,6 +27,8 @@ public:
     Engine::UI::Label* Text = nullptr;
     Engine::UI::RawImage* Thumb = nullptr;
     Engine::UI::Image* ClipIcon = nullptr;
+    Engine::UI::Image* TimeInterpIcon = nullptr;
+    Engine::UI::Image* PrefetchIcon = nullptr;
     Engine::UI::Image* LayerIcon = nullptr;
     Engine::SceneObject* Subs = nullptr;
     Engine::UI::Button* AddBtn = nullptr;
