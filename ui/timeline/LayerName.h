@@ -1,14 +1,16 @@
 #pragma once
-// The name the time line panels show for a layer: the project root reads as the project.
-#include "core/Extension.h"
-#include "model/nodes/Node.h"
-
+// The names the time line panels show for a layer.
 #include <string>
+
+namespace Quorvel::Logic {
+class Node;
+}
 
 namespace Quorvel::UI {
 
-inline std::string LayerName(const Logic::Node& node) {
-    return node.Type == Logic::ENode::Root ? Extension::LocString("_project") : node.Name;
-}
+// The project root reads as the project; every other layer by its name.
+std::string LayerName(const Logic::Node& node);
+// A 2D text layer shows the text it evaluates to now (its name when that is empty).
+std::string LayerLabel(const Logic::Node& node);
 
 } // namespace Quorvel::UI

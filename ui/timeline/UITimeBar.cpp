@@ -290,7 +290,13 @@ void UITimeBar::pinch() {
     ZoomKeepPos(pinchStartZoom_ * d / pinchStartDistance_, false);
 }
 
-void UITimeBar::Update() { pinch(); }
+void UITimeBar::Update() {
+    pinch();
+    // A resized window on desktop zooms again from the last slider value.
+    const float w = TimeLine->Scroll->ViewWidth();
+    if (lastViewWidth_ > 0.0f && std::fabs(w - lastViewWidth_) > 0.5f && _node && Env::IsPC()) OnZoom(CurZoom);
+    lastViewWidth_ = w;
+}
 
 void UITimeBar::LateUpdate() {
     if (!_checkMoveRect || !TimeLine->Scroll->Scrollable()) return;

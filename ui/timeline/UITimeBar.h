@@ -75,6 +75,7 @@ private:
     std::optional<Engine::UI::UiRect> _checkMoveRect;
     float pinchStartDistance_ = 0.0f;
     float pinchStartZoom_ = 1.0f;
+    float lastViewWidth_ = 0.0f;
 };
 
 } // namespace Quorvel::UI

@@ -131,6 +131,7 @@ void UITimeEditor::Activate(const NodePtr& node, const std::shared_ptr<Context>&
     if (toSelect) OnClick(toSelect);
     if (app) app->TimeEditorOpened = true;
     Layout();
+    QV_PENDING("UITipManager.ShowTutorial(3) ten frames after the clip editor opens");
 }
 
 void UITimeEditor::Deactivate() {

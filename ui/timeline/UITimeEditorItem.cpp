@@ -19,6 +19,7 @@
 #include "ops/OPSelectNode.h"
 #include "ui/shell/UILayout.h"
 #include "ui/shell/UIStyle.h"
+#include "ui/timeline/LayerName.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditor.h"
@@ -139,7 +140,7 @@ void UITimeEditorItem::Activate(UITimeEditor* editor, const NodePtr& node, const
     _editor = editor;
     _bottom = bottom;
     _dragged = false;
-    Name->SetText(node ? node->Name : "");
+    Name->SetText(node ? LayerLabel(*node) : "");
     InReorder->Owner()->SetActive(false);
     ResetKeyFrames();
     if (node) {

@@ -21,6 +21,7 @@
 #include "ui/shell/UIOverlay.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/timeline/LayerName.h"
 #include "ui/timeline/layers/UITreeView.h"
 
 #include <algorithm>
@@ -122,7 +123,7 @@ void UILayerManager::bind() {
         DataItem* item = asItem(row.Item);
         const auto& n = item->Node;
         row.CanDrop = n && std::dynamic_pointer_cast<NodeGroup>(n) != nullptr;
-        row.Text->SetText(n ? n->Name : "");
+        row.Text->SetText(n ? LayerLabel(*n) : "");
         row.Icon->SetIcon(n ? UIStyle::LoadNodeIcon(n.get()) : "");
         const bool thumb = n && !n->IsGroup() && !dynamic_cast<Logic::NodeMediaAudio*>(n.get());
         row.Thumb->Owner()->SetActive(thumb);

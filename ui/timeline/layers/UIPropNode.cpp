@@ -328,7 +328,7 @@ void UIPropNode::SetVisual(bool selected, glm::vec4 c) {
 void UIPropNode::RefreshName() {
     if (!Node) return;
     Text->Owner()->SetActive(true);
-    Text->SetText(Node->Name);
+    Text->SetText(LayerLabel(*Node));
     if (IsGroup()) {
         Text->Owner()->SetActive(false);
         if (auto* h = dynamic_cast<UIPropNode*>(Head()); h && h != this) {
