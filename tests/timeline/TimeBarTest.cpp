@@ -5,7 +5,9 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Scrollbar.h"
+#include "ui/timeline/UITimeEditorHeader.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
 
@@ -126,6 +128,26 @@ TEST_F(TimeBar, BookmarksLightUpWithinReachAndAreJumpTargets) {
     EXPECT_NEAR(Root()->LocalTime, 10.0f, 1e-4f) << "the end of the selected layer";
     Bar()->JumpToPrevKeyFrame();
     EXPECT_NEAR(Root()->LocalTime, 3.0f, 1e-4f);
+}
+
+TEST_F(TimeBar, ATrimmedLayerShowsItsKeptPartAndTakesATypedWorldTime) {
+    NodePtr clip = AddLayer(Root(), "Kept", 1.0f, 10.0f);
+    clip->TimeLine->Start = 2.0f;
+    clip->TimeLine->End = 8.0f;
+    clip->TimeLine->Trimed = true;
+    Rebuild(clip);
+    EXPECT_FLOAT_EQ(Bar()->TimeScale->Start(), 3.0f) << "world start of the kept part";
+    EXPECT_FLOAT_EQ(Bar()->TimeScale->Duration(), 6.0f);
+    ui->Tap(ScrubPoint(1.0f) - glm::vec2(1.0f, 0.0f));
+    EXPECT_NEAR(clip->LocalTime, 8.0f, 0.02f) << "the right end of the bar is the end of the kept part";
+    ui->Tap(Bar()->TimeLine->Time->Owner());
+    ui->Step(2);
+    ASSERT_TRUE(Bar()->TimeLine->Time->InputField->IsFocused());
+    ui->Type("0:00:06:00");
+    ui->Key(Engine::Key::Return);
+    ui->Step();
+    EXPECT_NEAR(clip->LocalTime, 5.0f, 1e-3f) << "world 6 s is local 5 s";
+    EXPECT_EQ(Bar()->TimeLine->Time->Text->Text(), "0:00:06:00");
 }
 
 TEST_F(TimeBar, TheCacheStripShowsPendingAndCachedFramesAndLeavesTheRestTransparent) {

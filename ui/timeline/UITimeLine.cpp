@@ -23,6 +23,7 @@
 #include "ui/timeline/TimeAxis.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeEditorHeader.h"
 #include "ui/timeline/UITimeEditorItem.h"
 
 namespace Quorvel::UI {
@@ -64,21 +65,14 @@ UITimeLine* UITimeLine::Create(Engine::SceneObject* parent, UITimeBar* bar) {
     ir->SetSizeDelta(glm::vec2(3.0f, 0.0f));
     t->Indicator = ind->AddComponent<Image>();
     t->Indicator->raycastTarget = false;
-    Engine::SceneObject* plate = CreateUiObject("TimePlate", o);
-    RectTransform* pr = RectOf(plate);
-    pr->SetAnchors(glm::vec2(1.0f, 1.0f), glm::vec2(1.0f, 1.0f));
-    pr->SetPivot(glm::vec2(1.0f, 1.0f));
-    pr->SetSizeDelta(glm::vec2(96.0f, 20.0f));
-    pr->SetAnchoredPosition(glm::vec2(-2.0f, -2.0f));
-    auto* plateImg = plate->AddComponent<Image>();
-    plateImg->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.6f);
-    plateImg->raycastTarget = false;
-    Engine::SceneObject* time = CreateUiObject("Time", o);
-    RectTransform* tr = RectOf(time);
+    t->Time = UITimeParam::Create(o, "Time");
+    RectTransform* tr = RectOf(t->Time->Owner());
     tr->SetAnchors(glm::vec2(1.0f, 1.0f), glm::vec2(1.0f, 1.0f));
     tr->SetPivot(glm::vec2(1.0f, 1.0f));
-    tr->SetSizeDelta(glm::vec2(130.0f, 20.0f));
-    tr->SetAnchoredPosition(glm::vec2(-6.0f, -2.0f));
+    tr->SetSizeDelta(glm::vec2(104.0f, 22.0f));
+    tr->SetAnchoredPosition(glm::vec2(-2.0f, -2.0f));
+    t->Time->Owner()->GetComponent<Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.6f);
+    t->Time->Text->fontSize = 14.0f;
     t->ScrollBar = UiControls::CreateScrollbar(o, "ScrollBar", false);
     RectTransform* sb = RectOf(t->ScrollBar->Owner());
     sb->SetAnchors(glm::vec2(0.0f), glm::vec2(1.0f, 0.0f));
@@ -87,10 +81,6 @@ UITimeLine* UITimeLine::Create(Engine::SceneObject* parent, UITimeBar* bar) {
     sb->SetAnchoredPosition(glm::vec2(0.0f));
     t->ScrollBar->onValueChanged.AddListener([t](float v) { t->OnTimeScrollBarChanged(v); });
     t->ScrollBar->Owner()->SetActive(false);
-    t->Time = time->AddComponent<Label>();
-    t->Time->fontSize = 14.0f;
-    t->Time->alignment = HAlign::Right;
-    t->Time->wrap = false;
     return t;
 }
 
@@ -113,6 +103,18 @@ void UITimeLine::Activate(const NodePtr& node) {
             });
         }
         for (GroupItem* item : ItemList()) RectOf(item->Owner())->SetSizeDelta(glm::vec2(0.0f, 12.0f));
+    }
+    // The field shows the play head's world time; a typed world time moves the play head there.
+    if (node) {
+        UITimeBar* bar = Bar;
+        Time->Activate(
+            UITimeParam::EType::Time,
+            [node, bar](float f) {
+                const float d = node->GetTimeLineDuration();
+                if (bar && d > 0.0f) bar->SetIndicatorPos((f - node->GetTimeLinePos()) / d, true);
+            },
+            [node] { return node->LocalTime; }, node->GetTimeLinePos(), node->GetTimeLineDuration(), false);
+        Time->Enable();
     }
     UpdateInfo();
     Dragging = false;
@@ -173,11 +175,7 @@ void UITimeLine::OnTimeScrollBarChanged(float value) {
     _OnValueChanged();
 }
 
-void UITimeLine::UpdateInfo(float) {
-    if (!_node) return;
-    const float world = _node->GetTimeLinePos() + _node->LocalTime;
-    Time->SetText(Util::Time2Str(world, true));
-}
+void UITimeLine::UpdateInfo(float) { Time->Refresh(); }
 
 void UITimeLine::_OnValueChanged() {
     if (Bar) Bar->SyncScroll();

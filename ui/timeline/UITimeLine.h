@@ -25,6 +25,7 @@ namespace Quorvel::UI {
 
 class TimeScroll;
 class UITimeBar;
+class UITimeParam;
 
 class UIBookMark : public Widget {
 public:
@@ -43,7 +44,7 @@ public:
 
     TimeScroll* Scroll = nullptr;
     Engine::UI::Image* Indicator = nullptr;
-    Engine::UI::Label* Time = nullptr;
+    UITimeParam* Time = nullptr;
     Engine::SceneObject* BookMarkContainer = nullptr;
     Engine::UI::Image* MappedArea = nullptr;
     Engine::UI::Scrollbar* ScrollBar = nullptr;
