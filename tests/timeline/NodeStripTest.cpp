@@ -101,6 +101,18 @@ TEST_F(NodeStrip, ALongPressDragMovesALayerIntoAGroupAsOneUndoStep) {
     EXPECT_EQ(Box(layer)->Holder(), Strip()->MyNode);
 }
 
+TEST_F(NodeStrip, APlaceholderNeverOutlivesItsGroup) {
+    const NodePtr tail = Strip()->CreateShadowNode(group);
+    EXPECT_EQ(tail->Parent, group.get());
+    EXPECT_EQ(Strip()->CreateShadowNode(group), tail) << "the same group keeps its placeholder";
+    // Another project's group with the same number gets its own.
+    auto other = Node::New<NodeGroup>(ENode::Normal);
+    other->ID = group->ID;
+    const NodePtr fresh = Strip()->CreateShadowNode(other);
+    EXPECT_NE(fresh, tail);
+    EXPECT_EQ(fresh->Parent, other.get());
+}
+
 TEST_F(NodeStrip, AClippingMaskShowsItsIconInPlaceOfTheName) {
     QUI::UIPropNode* box = Box(layer);
     EXPECT_TRUE(box->Text->Owner()->ActiveSelf());

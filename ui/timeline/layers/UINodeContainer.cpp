@@ -84,11 +84,8 @@ void UINodeContainer::RefreshContent() {
 
 void UINodeContainer::Activate() {
     const auto root = OpenProject::Current().Root;
-    // Placeholders belong to the open project: a new tree starts with none.
-    if (root.get() != shadowRoot_) {
-        _shadowNodes.clear();
-        shadowRoot_ = root.get();
-    }
+    // Placeholders of groups that are gone are dropped.
+    std::erase_if(_shadowNodes, [](const auto& entry) { return entry.second.group.expired(); });
     if (!MyNode) return;
     MyNode->Node = root;
     if (root) ResetNode(MyNode, root);
@@ -97,11 +94,11 @@ void UINodeContainer::Activate() {
 
 UINodeContainer::NodePtr UINodeContainer::CreateShadowNode(const NodePtr& group) {
     auto it = _shadowNodes.find(group->ID);
-    if (it != _shadowNodes.end() && it->second->Parent == group.get()) return it->second;
+    if (it != _shadowNodes.end() && it->second.group.lock() == group) return it->second.node;
     auto shadow = std::make_shared<Node>(Logic::ENode::Dummy);
     shadow->Name = group->Name;
     shadow->Parent = group.get();
-    _shadowNodes[group->ID] = shadow;
+    _shadowNodes[group->ID] = Shadow{group, shadow};
     return shadow;
 }
 

@@ -71,8 +71,13 @@ private:
     void EndReorder();
     void RefreshTempItem();
 
-    std::map<int, NodePtr> _shadowNodes;
-    const Logic::Node* shadowRoot_ = nullptr;
+    // Each group's placeholder, kept with the group it was made for (held weakly, so a closed
+    // project's groups are never reached through it).
+    struct Shadow {
+        std::weak_ptr<Logic::Node> group;
+        NodePtr node;
+    };
+    std::map<int, Shadow> _shadowNodes;
     std::unique_ptr<StateProcess> _state;
     float viewLeft_ = 0.0f, viewRight_ = 0.0f;
     UIPropNode* _curContainer = nullptr;
