@@ -3,6 +3,7 @@
 // and the mirror it edits written back unchanged when nothing moved.
 #include "TimelineFixture.h"
 
+#include "core/Extension.h"
 #include "model/playback/FetchManager.h"
 #include "ops/OPNewNode.h"
 #include "ui/shell/canvas/UICanvasApp.h"
@@ -119,6 +120,49 @@ TEST_F(LayerManager, ItsOwnUndoNewGroupsDeletesAndRenames) {
     Settle(8);
     EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoCount(), undos);
     EXPECT_EQ(Ctx().Node, fill) << "the picked layer is selected five frames later";
+}
+
+TEST_F(LayerManager, MultiSelectionDeletesSeveralLayersAsOneChange) {
+    for (int i = 0; i < 3; ++i) AddLayer(Root(), "Extra " + std::to_string(i), 0.0f, 2.0f);
+    Rebuild();
+    manager->Activate();
+    ui->Step(2);
+    manager->OnSelectionMode();
+    EXPECT_EQ(QUI::UILayerManager::SelectionMode, 1);
+    EXPECT_EQ(manager->MultiSelection->Text(), Quorvel::Extension::LocString("_cancel"));
+    ui->Tap(Centre(Row("Extra 0")->Owner()));
+    ui->Tap(Centre(Row("Extra 2")->Owner()));
+    ui->Step();
+    EXPECT_EQ(manager->TreeView->Selection().size(), 2u) << "taps add to the selection";
+    manager->Delete();
+    ui->Tap(Centre(Row("Fill")->Owner()));
+    Engine::SceneObject* close = Find(manager->Owner()->Parent()->Name() + "/LayerManager/Bar/Close");
+    ui->Tap(close);
+    Settle(5);
+    EXPECT_EQ(QUI::UILayerManager::SelectionMode, 0) << "closing ends the multi-selection";
+    EXPECT_EQ(ChildNames(Root()), (std::vector<std::string>{"Hidden", "Fill", "Extra 1"}));
+    Quorvel::Ops::OPManager::Main().Undo();
+    Settle(5);
+    EXPECT_EQ(ChildNames(Root()), (std::vector<std::string>{"Hidden", "Fill", "Extra 0", "Extra 1", "Extra 2"}));
+}
+
+TEST_F(LayerManager, RowsAreMadeOnlyForWhatTheViewShows) {
+    auto big = AddGroup(Root(), "Many");
+    for (int i = 0; i < 300; ++i) AddLayer(big, "Layer " + std::to_string(i), 0.0f, 1.0f);
+    manager->Activate();
+    DataItem* many = manager->WorkingRoot()->Find(big.get());
+    manager->TreeView->Expand(many, true);
+    ui->Step(2);
+    EXPECT_EQ(manager->TreeView->VisibleCount(), 303);
+    const float view = Engine::UI::RectOf(manager->TreeView->Owner())->Height(); // canvas units, as rows
+    const size_t shown = static_cast<size_t>(std::ceil(view / manager->TreeView->RowHeight)) + 1;
+    EXPECT_LE(manager->TreeView->Rows().size(), shown);
+    // Scrolled to the end, the same rows show the last layers.
+    ui->Wheel(Centre(manager->TreeView->Owner()), glm::vec2(0.0f, -1000.0f));
+    ui->Step();
+    EXPECT_NE(Row("Layer 0"), nullptr) << "the group's bottom layer is the list's last row";
+    EXPECT_LE(manager->TreeView->Rows().size(), shown);
+    manager->_Deactivate(false);
 }
 
 TEST_F(LayerManager, TheMirrorWritesBackUnchangedAndListsEachLayerOnce) {
