@@ -81,6 +81,22 @@ TEST_F(TimeBar, DraggingScrubsAndTheRightButtonPans) {
     EXPECT_FALSE(Bar()->TimeLine->ScrollBar->Owner()->ActiveInHierarchy()) << "zoom 1: nothing to scroll";
 }
 
+TEST_F(TimeBar, ExpandingOpensTheUpperAreaAndPushesTheClipEditorDown) {
+    const auto ruler = WorldRect(Bar()->TimeScale->Owner());
+    const auto clips = WorldRect(ClipEditor()->Owner()->Parent());
+    Bar()->OnExpand();
+    ui->Step();
+    EXPECT_TRUE(Bar()->Up->ActiveSelf());
+    EXPECT_FLOAT_EQ(Engine::UI::RectOf(Bar()->Owner())->Height(), Bar()->UpperHeight + QUI::UITimeBar::Height);
+    const float scale = WorldRect(Bar()->Owner()).height / Engine::UI::RectOf(Bar()->Owner())->Height();
+    EXPECT_NEAR(WorldRect(Bar()->TimeScale->Owner()).y, ruler.y - Bar()->UpperHeight * scale, 0.5f);
+    EXPECT_NEAR(WorldRect(ClipEditor()->Owner()->Parent()).height, clips.height - Bar()->UpperHeight * scale, 0.5f);
+    Bar()->OnExpand();
+    ui->Step();
+    EXPECT_FALSE(Bar()->Up->ActiveSelf());
+    EXPECT_NEAR(WorldRect(Bar()->TimeScale->Owner()).y, ruler.y, 0.5f);
+}
+
 TEST_F(TimeBar, PinchZoomsAroundThePlayHead) {
     ui->Pinch(Centre(Bar()->Owner()), 100.0f, 300.0f, 6);
     EXPECT_NEAR(QUI::UIStyle::Instance().TimeLineZoom, 3.0f, 0.05f);

@@ -157,6 +157,10 @@ void TimelinePanels::BuildTimePanels(Engine::SceneObject* region) {
     bar->OnScrolled = [editor] {
         if (editor->Owner()->ActiveSelf()) editor->SyncScrollWithTimebar();
     };
+    RectTransform* clipArea = RectOf(area);
+    bar->OnHeightChanged = [clipArea](float height) {
+        clipArea->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -height));
+    };
 }
 
 } // namespace Quorvel::UI

@@ -14,7 +14,9 @@
 #include "model/params/NData.h"
 #include "model/params/PKeyFrame.h"
 #include "model/playback/FetchManager.h"
+#include "engine/ui/Button.h"
 #include "ui/shell/UIStyle.h"
+#include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/timeline/TimeAxis.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UIPreviewStatus.h"
@@ -66,6 +68,21 @@ UITimeBar* UITimeBar::Create(Engine::SceneObject* parent) {
     bar->PlayIndicator->color = UIStyle::Instance().PaletteColor(0);
     bar->PlayIndicator->raycastTarget = false;
     play->SetActive(false);
+    // The upper area (shown while expanded) and the left pad with the expand button (portrait).
+    bar->Up = CreateUiObject("Up", o);
+    bar->Up->SetActive(false);
+    bar->Left = CreateUiObject("Left", o);
+    Button* expand = ShellWidgets::IconButton(bar->Left, "ExpandBtn", "SVG/expand", 48.0f, [bar] { bar->OnExpand(); });
+    RectOf(expand->Owner())->SetAnchors(glm::vec2(0.5f), glm::vec2(0.5f));
+    bar->ExpandBkg = expand->Owner()->GetComponent<Image>();
+    for (Engine::SceneObject* c : expand->Owner()->Children())
+        if (c->Name() == "Icon") bar->ExpandIcon = c->GetComponent<Image>();
+    Engine::SceneObject* frame = CreateUiObject("ExpandFrame", o);
+    RectOf(frame)->StretchToParent();
+    bar->ExpandFrame = frame->AddComponent<Image>();
+    bar->ExpandFrame->color = UIStyle::Instance().Bkg(3) * glm::vec4(1, 1, 1, 0.12f);
+    bar->ExpandFrame->raycastTarget = false;
+    frame->SetActive(false);
     g_bar = bar;
     return bar;
 }
@@ -76,13 +93,41 @@ void UITimeBar::OnDestroy() {
 
 float UITimeBar::ShownDuration() const { return _node ? TimeAxis::Shown(*_node).Shown() : 0.0f; }
 
+void UITimeBar::layoutBands() {
+    const float pad = isPortrait() ? 60.0f : 0.0f;
+    const float top = _expanded ? UpperHeight : 0.0f;
+    band(TimeScale->Owner(), top, RulerHeight, pad);
+    band(TimeLine->Owner(), top + RulerHeight, Height - RulerHeight - StatusHeight, pad);
+    band(Status->Owner(), top + Height - StatusHeight, StatusHeight, pad);
+    band(Up, 0.0f, UpperHeight, pad);
+    RectTransform* left = RectOf(Left);
+    left->SetAnchors(glm::vec2(0.0f), glm::vec2(0.0f, 1.0f));
+    left->SetPivot(glm::vec2(0.0f, 0.5f));
+    left->SetSizeDelta(glm::vec2(pad, 0.0f));
+    Left->SetActive(pad > 0.0f);
+}
+
+void UITimeBar::RefreshExpand() {
+    const float h = _expanded ? UpperHeight + Height : Height;
+    RectOf(Owner())->SetHeight(h);
+    Up->SetActive(_expanded);
+    ExpandFrame->Owner()->SetActive(_expanded);
+    if (ExpandIcon) RectOf(ExpandIcon->Owner())->SetLocalZRotation(_expanded ? 90.0f : 180.0f);
+    layoutBands();
+    if (OnHeightChanged) OnHeightChanged(h);
+}
+
+void UITimeBar::OnExpand() {
+    _expanded = !_expanded;
+    RefreshExpand();
+    SyncScroll();
+}
+
 void UITimeBar::Activate(const NodePtr& node) {
     CurZoom = 0.0f;
-    const float pad = isPortrait() ? 60.0f : 0.0f;
-    band(TimeScale->Owner(), 0.0f, RulerHeight, pad);
-    band(TimeLine->Owner(), RulerHeight, Height - RulerHeight - StatusHeight, pad);
-    band(Status->Owner(), Height - StatusHeight, StatusHeight, pad);
-    RectOf(Owner())->SetHeight(Height);
+    if (ExpandIcon) ExpandIcon->color = UIStyle::Instance().Front(0);
+    if (ExpandBkg) ExpandBkg->color = UIStyle::Instance().Bkg(1);
+    RefreshExpand();
     _checkMoveRect.reset();
     Owner()->SetActive(true);
     _node = node;
@@ -97,6 +142,7 @@ void UITimeBar::Activate(const NodePtr& node) {
     PlayIndicator->Owner()->SetActive(false);
     RefreshCorners();
 }
+
 
 void UITimeBar::ResetTimeLine(const NodePtr& node) {
     if (!node) return;

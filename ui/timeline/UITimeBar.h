@@ -33,13 +33,20 @@ public:
     UITimeScale* TimeScale = nullptr;
     Engine::UI::Image* PlayIndicator = nullptr;
     Engine::UI::Image* Bkg = nullptr;
+    Engine::SceneObject* Up = nullptr;
+    Engine::SceneObject* Left = nullptr;
+    Engine::UI::Image* ExpandIcon = nullptr;
+    Engine::UI::Image* ExpandBkg = nullptr;
+    Engine::UI::Image* ExpandFrame = nullptr;
+    float UpperHeight = 60.0f;
     float CurZoom = 0.0f;
 
     static UITimeBar* Instance();
     static UITimeBar* Create(Engine::SceneObject* parent);
 
-    // Other panels that follow the time bar's scroll (the clip editor).
+    // Other panels that follow the time bar's scroll (the clip editor), and its height.
     std::function<void()> OnScrolled;
+    std::function<void(float height)> OnHeightChanged;
 
     const NodePtr& Node() const { return _node; }
     void Activate(const NodePtr& node);
@@ -55,6 +62,9 @@ public:
     void Move(glm::vec2 delta);
     void ZoomKeepPos(float deltaZoom, bool scroll = true);
     void OnZoom(float p);
+    void RefreshExpand();
+    void OnExpand();
+    bool Expanded() const { return _expanded; }
     void JumpToPrevFrame();
     void JumpToNextFrame();
     void JumpToPrevKeyFrame();
@@ -70,6 +80,8 @@ public:
 
 private:
     void jumpKey(bool next);
+    void layoutBands();
+    bool _expanded = false;
     void pinch();
     NodePtr _node;
     std::optional<Engine::UI::UiRect> _checkMoveRect;
