@@ -54,6 +54,22 @@ TEST_F(ClipEdits, RowsShowTheTopLayerFirstOnTheTimeBarsAxis) {
     EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("timeline-clip-editor.png")));
 }
 
+TEST_F(ClipEdits, ATapOnANodeBoxSelectsItsClipWhileTheEditorIsOpen) {
+    ui->Tap(Centre(Strip()->FindByNode(a.get())->Owner()));
+    ui->Step(2);
+    EXPECT_TRUE(Rows()[1]->Selected) << "A's row";
+    EXPECT_FALSE(Rows()[0]->Selected);
+    EXPECT_EQ(Ctx().Node, Root()) << "the selected layer stays the group";
+    EXPECT_EQ(Ctx().SelectedTimeEditorNode, a);
+    EXPECT_EQ(Ctx().SubNode(), a) << "the clip being edited";
+    EXPECT_EQ(Strip()->FindByNode(a.get())->State(), QUI::UINode::EState::Selected2);
+    EXPECT_EQ(ClipEditor()->Header->ShownNode(), a);
+    // A double tap on the row makes it the selected layer.
+    ui->DoubleTap(BarCentre(Rows()[1]));
+    ui->Step(2);
+    EXPECT_EQ(Ctx().Node, a);
+}
+
 TEST_F(ClipEdits, TrimByHandleSnapsToTheBookmarkUnderThePlayHeadAndUndoes) {
     Bar()->JumpToNextKeyFrame(); // the bookmark at 6 s
     ASSERT_NEAR(Root()->LocalTime, 6.0f, 1e-4f);
