@@ -16,6 +16,7 @@
 #include "ui/shell/newnode/NewNodeKinds.h"
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"
+#include "ui/timeline/TimelinePanels.h"
 
 namespace Quorvel::UI {
 
@@ -52,6 +53,7 @@ void EditorShell::Install() {
     UIFileChooser::InstallAsPicker();
     NewNodeKinds::Register();
     DroppedFiles::Install();
+    TimelinePanels::Install();
 }
 
 bool EditorShell::Opening() {

@@ -32,6 +32,7 @@
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"
 #include "ui/shell/viewport/UIZoom.h"
+#include "ui/timeline/TimelinePanels.h"
 
 #include <algorithm>
 
@@ -198,7 +199,9 @@ void UICanvasApp::buildRegions() {
     NodeContainer = placeholderRegion(right, "Node", ShellColors::Pane());
     Button* add = ShellWidgets::IconButton(NodeContainer, "AddNode", "SVG/add", 64.0f, [this] { OpenNodeMenu(); });
     ShellWidgets::PlaceH(add->Owner(), 16.0f, 64.0f, 64.0f);
+    TimelinePanels::BuildNodeStrip(NodeContainer, 96.0f);
     TimeEditor = placeholderRegion(right, "Time", ShellColors::Pane());
+    TimelinePanels::BuildTimePanels(TimeEditor);
     if (landscape) StatusLeft = placeholderRegion(left, "StatusLeft", ShellColors::Bar());
     PropContainer = placeholderRegion(left, "Prop", ShellColors::Bkg());
     ParamEditor = UIParamEditor::Create(left); // over the property panel while it shows
@@ -212,7 +215,6 @@ void UICanvasApp::buildRegions() {
     Layout->Reset();
     Layout->Refresh(false);
     _View->UpdateCurHeight();
-    TimeEditor->SetActive(false); // the clip editor opens from the node strip
 }
 
 // The panes come from the screen layout (UILayout.Reset); each pane stacks its regions from the
@@ -268,7 +270,7 @@ void UICanvasApp::postBuild() {
     if (Quorvel::OpenProject::Current().Context) Quorvel::OpenProject::Current().Context->Reset();
     _View->Viewport->Reset();
     _View->UpdateCurHeight();
-    QV_PENDING("UIPropNodeContainer.Activate");
+    TimelinePanels::OnProjectOpened();
     Config::Instance().UpdateResolution(true);
     if (Quorvel::OpenProject::Current().Root) Ops::OPSelectNode(Quorvel::OpenProject::Current().Root).Update();
     ToolBar->Activate();
