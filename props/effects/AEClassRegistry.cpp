@@ -8,6 +8,7 @@
 #include "props/effects/AEEcho.h"
 #include "props/effects/AEGaussianBlur.h"
 #include "props/effects/AEGlow.h"
+#include "props/effects/AEGlassBlur.h"
 #include "props/effects/AEGlowScan.h"
 #include "props/effects/AEFractalNoise.h"
 #include "props/effects/AEGrain.h"
@@ -24,6 +25,7 @@
 #include "props/effects/AESDF.h"
 #include "props/effects/AESaberEdge.h"
 #include "props/effects/AEShapeBlur.h"
+#include "props/effects/AEStarGlow.h"
 #include "props/effects/AESinglePass.h"
 #include "props/effects/AESkew.h"
 #include "props/effects/AESoftGlow.h"
@@ -84,6 +86,8 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AEBubbleBlur", Make<AEBubbleBlur>()},
         {"AEShapeBlur", Make<AEShapeBlur>()},
         {"AESoftGlow", Make<AESoftGlow>()},
+        {"AEStarGlow", Make<AEStarGlow>()},
+        {"AEGlassBlur", Make<AEGlassBlur>()},
     };
     return table;
 }
