@@ -2,6 +2,7 @@
 // pass: milliseconds per effect, then a table slowest first. `--sheet FILE.png` also writes a
 // contact sheet of all effects, each tile labelled with its catalogue name.
 #include "app/App.h"
+#include "app/Registration.h"
 #include "model/OpenProject.h"
 #include "core/Config.h"
 #include "core/Context.h"
@@ -225,6 +226,7 @@ int main(int argc, char** argv) {
         else args.push_back(argv[i]);
     }
     int n = static_cast<int>(args.size());
+    Quorvel::RegisterAll(); // the effects' scene templates among the rest
     benchmark::Initialize(&n, args.data());
     B().ctx = Engine::GfxContext::CreateHeadless(false);
     if (!B().ctx) {

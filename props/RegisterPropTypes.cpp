@@ -10,6 +10,7 @@
 #include "props/effects/DataEffect.h"
 #include "props/shapes/LayerConverters.h"
 #include "props/effects/EffectAssets.h"
+#include "props/effects/LensFlareTemplates.h"
 #include "props/mesh/DataExtruder.h"
 #include "props/mesh/DataMesh.h"
 #include "props/mesh/RCMesh.h"
@@ -83,6 +84,7 @@ void RegisterPropTypes() {
     Stored<AE::EffectShaderSlot>();
     Stored<AE::EffectAssetFile>();
     Stored<DataEffect>();
+    AE::LensFlareTemplates::Register();
     // mesh/
     Stored<DataMesh>();
     Stored<DataExtruder>();

@@ -13,6 +13,7 @@
 #include "props/effects/AEFractalNoise.h"
 #include "props/effects/AEGrain.h"
 #include "props/effects/AELensBlur.h"
+#include "props/effects/AELensFlare.h"
 #include "props/effects/AELightSweep.h"
 #include "props/effects/AELut.h"
 #include "props/effects/AEMotionTile.h"
@@ -88,6 +89,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AESoftGlow", Make<AESoftGlow>()},
         {"AEStarGlow", Make<AEStarGlow>()},
         {"AEGlassBlur", Make<AEGlassBlur>()},
+        {"AELensFlare", Make<AELensFlare>()},
     };
     return table;
 }

@@ -57,7 +57,7 @@ void AssetEffect::RenderToPreview(const std::shared_ptr<Engine::Texture>& source
 }
 
 void AssetEffect::RenderInOwnStep(const std::shared_ptr<Engine::Texture>& source,
-                                  const std::shared_ptr<Engine::RenderTexture>& preview) {
+                                  const std::shared_ptr<Engine::RenderTexture>& preview, bool previewFlag) {
     using Renderer::RenderManager;
     RenderManager::BeginRender();
     auto cmd = RenderManager::SharedCommandBuffer;
@@ -66,7 +66,7 @@ void AssetEffect::RenderInOwnStep(const std::shared_ptr<Engine::Texture>& source
         cmd->SetGlobalTexture("_SourceTex", source);
         cmd->SetGlobalVector("_viewport_ratio", glm::vec4(1.0f, 1.0f, 0.0f, 0.0f));
         owner->SetShader(source, *cmd);
-        Render(*cmd, source, preview, false);
+        Render(*cmd, source, preview, previewFlag);
     }
     RenderManager::EndRender();
 }

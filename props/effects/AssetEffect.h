@@ -71,9 +71,10 @@ public:
 
 protected:
     // A thumbnail recorded and run in a drawing step of its own (what the caller recorded before is
-    // dropped): "_SourceTex" = source, "_viewport_ratio" = (1, 1), the owner's globals, Render.
+    // dropped): "_SourceTex" = source, "_viewport_ratio" = (1, 1), the owner's globals, Render
+    // with `previewFlag`.
     void RenderInOwnStep(const std::shared_ptr<Engine::Texture>& source,
-                         const std::shared_ptr<Engine::RenderTexture>& preview);
+                         const std::shared_ptr<Engine::RenderTexture>& preview, bool previewFlag = false);
     // A thumbnail that shows the source unchanged, in a drawing step of its own.
     static void CopyInOwnStep(const std::shared_ptr<Engine::Texture>& source,
                               const std::shared_ptr<Engine::RenderTexture>& preview);

@@ -14,9 +14,8 @@ constexpr const char* kStar = "_Effect/_AssetStore/_Test/_StarGlow";
 constexpr const char* kGlass = "_Effect/_AssetStore/_Test/_GlassBlur";
 constexpr const char* kShapeBlur = "_Effect/_AssetStore/_Test/_ShapeBlur";
 Pic DotAt(int cx, int cy) {
-    return Pic::Make(kSize, kSize, [cx, cy](int x, int y) {
-        return x == cx && y == cy ? glm::vec4(1.0f) : glm::vec4(0, 0, 0, 1);
-    });
+    return Pic::Make(kSize, kSize,
+                     [cx, cy](int x, int y) { return x == cx && y == cy ? glm::vec4(1.0f) : glm::vec4(0, 0, 0, 1); });
 }
 class StarGlassTest : public EffectTest {
 protected:
