@@ -16,6 +16,9 @@
 #include "model/params/ConstParams.h"
 #include "project/EffectPaths.h"
 #include "props/effects/DataEffect.h"
+#include "props/effects/EffectServices.h"
+#include "media/audio/AudioMixSource.h"
+#include "media/audio/AudioSampler.h"
 #include "render/RenderManager.h"
 #include "render/passes/RCEffect/RCEffect.h"
 
@@ -65,7 +68,23 @@ std::shared_ptr<Engine::Texture2D> FixtureFrame() {
     return tex;
 }
 
+// The project audio the audio effects show: a chord of 220, 660 and 1500 Hz with a slow swell.
+class ChordMix : public Logic::AudioMixSource {
+public:
+    void lock() override {}
+    void unlock() override {}
+    void AudioPreFilter(std::int64_t, int) override {}
+    float GetAudioData(std::int64_t pos, int, int, bool) override {
+        const double t = static_cast<double>(pos / 2) / 44100.0;
+        const double swell = 0.6 + 0.4 * std::sin(2.0 * 3.14159265 * 0.5 * t);
+        return static_cast<float>(swell * (0.4 * std::sin(2.0 * 3.14159265 * 220.0 * t) +
+                                           0.3 * std::sin(2.0 * 3.14159265 * 660.0 * t) +
+                                           0.2 * std::sin(2.0 * 3.14159265 * 1500.0 * t)));
+    }
+};
+
 struct Bench {
+    Logic::AudioSampler audio;
     std::unique_ptr<Engine::GfxContext> ctx;
     std::shared_ptr<Engine::Texture2D> source;
     std::shared_ptr<Engine::RenderTexture> target;
@@ -236,6 +255,9 @@ int main(int argc, char** argv) {
     Renderer::RenderManager::Start();
     SetUpProject();
     B().source = FixtureFrame();
+    B().audio.SetProject(std::make_shared<ChordMix>(), 10.0f, 30.0f);
+    B().audio.InitSpectrumContext();
+    AE::EffectServices::Get().AudioSampler = [] { return &B().audio; };
     B().target = Engine::RenderTexture::Create(kW, kH);
     const auto paths = Project::EffectPaths::All();
     for (const auto& path : paths)

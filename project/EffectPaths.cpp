@@ -47,6 +47,7 @@ const std::vector<Category>& OtherCategories() {
          {"_4ColorGradient", "_GlowingRays", "_Grid", "_RadialRays", "_SolidColor", "_SpeedLine", "_Stripes"}},
         {"_Fill/_Procedural/", {"_FractalNoise", "_Smoke", "_WaterCaustics"}},
         {"_Fill/_LensFlare/", {"_Anamorphic", "_Starlight", "_Sunburst"}},
+        {"_Fill/_AudioVisualization/", {"_AudioLine", "_SpectrumBars", "_Waveform"}},
     };
     return c;
 }

@@ -82,6 +82,7 @@ void RegisterPropTypes() {
     Menu<DataHSLAdjust>("_NewProp/_ColorCorrection/_HSLAdjust");
     // effects/
     Stored<AE::EffectShaderSlot>();
+    Stored<AE::EffectClassValue>();
     Stored<AE::EffectAssetFile>();
     Stored<DataEffect>();
     AE::LensFlareTemplates::Register();

@@ -1,5 +1,7 @@
 #include "props/effects/AEClassRegistry.h"
 
+#include "props/effects/AEAudioLine.h"
+#include "props/effects/AEAudioVisualizer.h"
 #include "props/effects/AEBling.h"
 #include "props/effects/AEBokeh.h"
 #include "props/effects/AECASSharpening.h"
@@ -90,6 +92,8 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AEStarGlow", Make<AEStarGlow>()},
         {"AEGlassBlur", Make<AEGlassBlur>()},
         {"AELensFlare", Make<AELensFlare>()},
+        {"AEAudioLine", Make<AEAudioLine>()},
+        {"AEAudioVisualizer", Make<AEAudioVisualizer>()},
     };
     return table;
 }

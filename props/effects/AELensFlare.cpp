@@ -115,9 +115,8 @@ void AELensFlare::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetI
         e.Scale = key == "_iris" ? Float(de_, "_iris", 1.0f) : Float(de_, key);
     }
     const glm::vec2 p = Vec2(de_, "_position", glm::vec2(0.5f));
-    const glm::vec3 world =
-        RTToWorld({p.x * static_cast<float>(rw), p.y * static_cast<float>(rh)}, static_cast<float>(rh),
-                  static_cast<float>(rw));
+    const glm::vec3 world = RTToWorld({p.x * static_cast<float>(rw), p.y * static_cast<float>(rh)},
+                                      static_cast<float>(rh), static_cast<float>(rw));
     flare->LensPosition = glm::vec3(world.x, world.y, 1.0f);
     flare->NormalizedLensPosition = p;
     batch->Time = t;

@@ -24,8 +24,8 @@ bool LensFlareBatch::SpriteRect(const std::string& sprite, glm::vec4& rect) {
     if (it == cells.end()) return false;
     const float w = 1.0f / kCols, h = 1.0f / kRows;
     // Atlas rows are stored top first; texture v runs from the bottom.
-    rect = glm::vec4(static_cast<float>(it->second % kCols) * w,
-                     1.0f - static_cast<float>(it->second / kCols + 1) * h, w, h);
+    rect = glm::vec4(static_cast<float>(it->second % kCols) * w, 1.0f - static_cast<float>(it->second / kCols + 1) * h,
+                     w, h);
     return true;
 }
 

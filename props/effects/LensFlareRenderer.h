@@ -17,15 +17,15 @@
 namespace Quorvel::AE {
 
 struct LensFlareElement {
-    std::string Sprite;       // a sprite of the atlas ("_glow", "_glint", "_streak", "_ring", ...)
-    float Offset = 0.0f;      // along the axis: 0 at the light, 1 at the view's centre, 2 mirrored
-    float Size = 0.1f;        // height in world units (the view is 2 units wide)
-    float Aspect = 1.0f;      // width over height
-    glm::vec4 Color{1.0f};    // alpha is the element's strength
-    float Rotation = 0.0f;    // degrees
-    float Spin = 0.0f;        // degrees per second of the batch time
-    bool AlongAxis = false;   // turned to the axis (streaks stay level otherwise)
-    float Scale = 1.0f;       // the factor the effect sets per render
+    std::string Sprite;     // a sprite of the atlas ("_glow", "_glint", "_streak", "_ring", ...)
+    float Offset = 0.0f;    // along the axis: 0 at the light, 1 at the view's centre, 2 mirrored
+    float Size = 0.1f;      // height in world units (the view is 2 units wide)
+    float Aspect = 1.0f;    // width over height
+    glm::vec4 Color{1.0f};  // alpha is the element's strength
+    float Rotation = 0.0f;  // degrees
+    float Spin = 0.0f;      // degrees per second of the batch time
+    bool AlongAxis = false; // turned to the axis (streaks stay level otherwise)
+    float Scale = 1.0f;     // the factor the effect sets per render
 };
 
 class LensFlare : public Engine::Component {

@@ -31,7 +31,7 @@ TEST(LensFlareRules, ElementScaleFollowsTheFirstMatchingSpriteRule) {
         const char* sprite;
         const char* key;
     } cases[] = {{"_GlowStreak", "_glow"}, {"big_GLINT", "_glint"}, {"_steak2", "_glint"},
-                 {"_Streak", "_streak"}, {"_ring", "_iris"},       {"", "_iris"}};
+                 {"_Streak", "_streak"},   {"_ring", "_iris"},      {"", "_iris"}};
     for (const auto& c : cases) EXPECT_EQ(AELensFlare::ScaleKey(c.sprite), c.key) << c.sprite;
     const glm::vec4 sp = AELensFlare::ScreenParams(1280, 720);
     EXPECT_FLOAT_EQ(sp.z, 1.0f + 1.0f / 1280.0f);
