@@ -259,7 +259,10 @@ int main(int argc, char** argv) {
     B().audio.InitSpectrumContext();
     AE::EffectServices::Get().AudioSampler = [] { return &B().audio; };
     B().target = Engine::RenderTexture::Create(kW, kH);
-    const auto paths = Project::EffectPaths::All();
+    auto paths = Project::EffectPaths::All();
+    // Effect classes no catalogue entry names, through the assets shipped for them.
+    for (const char* extra : {"_StarGlow", "_GlassBlur", "_PolyTrace"})
+        paths.push_back(std::string("_Effect/_AssetStore/_More/") + extra);
     for (const auto& path : paths)
         benchmark::RegisterBenchmark(path.c_str(), BM_Effect, path)->Unit(benchmark::kMillisecond)->Iterations(3);
     Collector reporter;

@@ -52,7 +52,8 @@ std::vector<float> AEAudioLine::Heights(const std::vector<float>& b, const Shape
         const int f = f0 + d;
         const float a = sign * 0.3f * b[static_cast<size_t>(i)], h = sign * 0.3f * b[static_cast<size_t>(i + 1)];
         for (int k = f; k <= e; ++k) {
-            const float t = e == f ? 0.0f : std::clamp(static_cast<float>(k - f) / static_cast<float>(e - f), 0.0f, 1.0f);
+            const float t = e == f ? 0.0f
+                                   : std::clamp(static_cast<float>(k - f) / static_cast<float>(e - f), 0.0f, 1.0f);
             y[static_cast<size_t>(k)] = s.offset + a + (h - a) * t;
         }
     }
@@ -63,7 +64,8 @@ void AEAudioLine::Init(Data::NData* data) {
     AssetEffect::Init(data);
     de_ = dynamic_cast<Data::DataEffect*>(data);
     line_.resize(kPoints);
-    for (int i = 0; i < kPoints; ++i) line_[static_cast<size_t>(i)] = {static_cast<float>(i) / (kPoints - 1) - 0.5f, 0.5f};
+    for (int i = 0; i < kPoints; ++i)
+        line_[static_cast<size_t>(i)] = {static_cast<float>(i) / (kPoints - 1) - 0.5f, 0.5f};
 }
 
 void AEAudioLine::Release() {

@@ -58,7 +58,8 @@ void AEAudioVisualizer::ResetBandBuffer(bool force) {
     if (bands_.size() != n || bandsSmooth_.size() != n) bands_.assign(n, 0.0f), bandsSmooth_.assign(n, 0.0f);
     if (decreaseBuffer_.size() != n || bandsBuffer_.size() != n)
         decreaseBuffer_.assign(n, 0.0f), bandsBuffer_.assign(n, 0.0f);
-    if (lastHighFrame_.size() != n || lastLowFrame_.size() != n) lastHighFrame_.assign(n, 0), lastLowFrame_.assign(n, 0);
+    if (lastHighFrame_.size() != n || lastLowFrame_.size() != n)
+        lastHighFrame_.assign(n, 0), lastLowFrame_.assign(n, 0);
     curFrame_ = 0;
 }
 
@@ -167,10 +168,11 @@ void AEAudioVisualizer::Render(Engine::CommandBuffer& cmd, const Engine::RenderT
         }
         if (tex) cmd.SetGlobalTexture("_audio_sampler", tex);
     } else {
-        auto buf = sampler ? sampler->GetSpectrumData("audio_visualizer", frame, Float(de_, "_band_smooth/_band_decrease"),
-                                                      Float(de_, "_band_smooth/_band_decrease_acc"),
-                                                      Float(de_, "_band_range_scale", 1.0f))
-                           : std::nullopt;
+        auto buf = sampler
+                       ? sampler->GetSpectrumData("audio_visualizer", frame, Float(de_, "_band_smooth/_band_decrease"),
+                                                  Float(de_, "_band_smooth/_band_decrease_acc"),
+                                                  Float(de_, "_band_range_scale", 1.0f))
+                       : std::nullopt;
         if (!buf) {
             cmd.Blit(source, target);
             return;

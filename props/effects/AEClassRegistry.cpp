@@ -21,6 +21,7 @@
 #include "props/effects/AEMotionTile.h"
 #include "props/effects/AEPerspectiveTransform.h"
 #include "props/effects/AEPixelSorting.h"
+#include "props/effects/AEPolyTrace.h"
 #include "props/effects/AERGBRadial.h"
 #include "props/effects/AERandomRipples.h"
 #include "props/effects/AERaindrop.h"
@@ -94,6 +95,7 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AELensFlare", Make<AELensFlare>()},
         {"AEAudioLine", Make<AEAudioLine>()},
         {"AEAudioVisualizer", Make<AEAudioVisualizer>()},
+        {"AEPolyTrace", Make<AEPolyTrace>()},
     };
     return table;
 }
