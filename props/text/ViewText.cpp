@@ -327,15 +327,18 @@ void ViewText::Render2D(const Engine::RenderTargetIdentifier& source, const Engi
     const float time = node ? node->CCurTime : 0.0f;
 
     std::shared_ptr<Engine::Mesh> drawn = Text->GetMesh();
+    drawSource_ = source;
     if (std::dynamic_pointer_cast<Data::DataText2>(data)) {
         auto anim = node ? ActiveProp(*node, "Quorvel.Data.DataTextAnimation", false) : nullptr;
         const float effect = anim ? FloatAt(*anim, "_effect2", time, 0.0f) : 0.0f;
-        UpdateText(time);
         if (effect != 0.0f) {
-            // The per-character effect pass is not there yet: the target is cleared and the mesh drawn.
             Renderer::RenderCommand::Clear(target);
-            QV_PENDING("per-character text effect pass (ViewText.RenderEffects)");
-        } else if (node) {
+            BeginDraw(*cmd, source, target, false);
+            const glm::mat4 m = Text->Owner() ? Text->Owner()->LocalToWorldMatrix() : glm::mat4(1.0f);
+            if (RenderEffects(Data::TruncToInt(effect), m, *anim, target)) return;
+        }
+        UpdateText(time);
+        if (effect == 0.0f && node) {
             std::shared_ptr<Data::DataTimeEffect> timeEffect;
             for (const auto& p : *node->Props)
                 if ((timeEffect = std::dynamic_pointer_cast<Data::DataTimeEffect>(p))) break;
@@ -350,24 +353,27 @@ void ViewText::Render2D(const Engine::RenderTargetIdentifier& source, const Engi
     } else {
         UpdateText(time);
     }
+    BeginDraw(*cmd, source, target, true);
+    DrawMesh(*cmd, drawn, Text->Owner() ? Text->Owner()->LocalToWorldMatrix() : glm::mat4(1.0f));
+}
 
+void ViewText::BeginDraw(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                         const Engine::RenderTargetIdentifier& target, bool clear) const {
     int w = 0, h = 0;
     RenderSize(w, h);
     Engine::Camera cam = Camera;
     cam.orthographic = false;
     cam.fieldOfView = 60.0f;
     cam.aspect = static_cast<float>(w) / static_cast<float>(h);
-    cmd->SetRenderTarget(target);
-    cmd->ClearRenderTarget(true, true, glm::vec4(0.0f));
-    cmd->SetViewport(0, 0, w, h);
-    cmd->SetViewProjectionMatrices(Camera.WorldToCameraMatrix(), cam.ProjectionMatrix());
-    cmd->SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(Camera.position, 0.0f));
-    cmd->SetGlobalVector("_ScreenParams",
-                         glm::vec4(static_cast<float>(w), static_cast<float>(h), 1.0f + 1.0f / static_cast<float>(w),
-                                   1.0f + 1.0f / static_cast<float>(h)));
-    cmd->SetGlobalTexture("_source_rt", source);
-    const glm::mat4 m = Text->Owner() ? Text->Owner()->LocalToWorldMatrix() : glm::mat4(1.0f);
-    DrawMesh(*cmd, drawn, m);
+    cmd.SetRenderTarget(target);
+    if (clear) cmd.ClearRenderTarget(true, true, glm::vec4(0.0f));
+    cmd.SetViewport(0, 0, w, h);
+    cmd.SetViewProjectionMatrices(Camera.WorldToCameraMatrix(), cam.ProjectionMatrix());
+    cmd.SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(Camera.position, 0.0f));
+    cmd.SetGlobalVector("_ScreenParams",
+                        glm::vec4(static_cast<float>(w), static_cast<float>(h), 1.0f + 1.0f / static_cast<float>(w),
+                                  1.0f + 1.0f / static_cast<float>(h)));
+    cmd.SetGlobalTexture("_source_rt", source);
 }
 
 void ViewText::Render3D(int mode) {

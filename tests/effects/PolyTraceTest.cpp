@@ -92,9 +92,8 @@ TEST(PolyTraceCells, SeedingSharingDissolveAndRepeatableDraws) {
 }
 
 TEST_F(EffectTest, PolyTraceOutlinesATwoColourPictureWithFlatCells) {
-    const Pic two = Pic::Make(kSize, kSize, [](int x, int) {
-        return x < 32 ? glm::vec4(1, 0, 0, 1) : glm::vec4(0, 0, 1, 1);
-    });
+    const Pic two = Pic::Make(kSize, kSize,
+                              [](int x, int) { return x < 32 ? glm::vec4(1, 0, 0, 1) : glm::vec4(0, 0, 1, 1); });
     auto e = Effect(kPoly);
     const Pic out = RunEffect(e, two);
     auto* pt = dynamic_cast<AEPolyTrace*>(e->AE());

@@ -15,6 +15,7 @@
 #include "props/text/DataTextAnimation.h"
 #include "props/text/DataTextCounter.h"
 #include "props/text/DataTextPathWarp.h"
+#include "render/RenderManager.h"
 #include "core/Config.h"
 #include "model/params/PPath.h"
 #include "model/params/PList.h"
@@ -22,6 +23,8 @@
 #include "props/text/ViewText.h"
 #include "support/BuildPaths.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
@@ -473,3 +476,58 @@ TEST_F(TextLayerTest, TheExportCommandDrawsTextLayers) {
 }
 
 } // namespace
+
+TEST_F(TextLayerTest, AnimatingCharactersRunThroughTheEffectAtTheirProgress) {
+    auto t = Layer("ABCDEFGH");
+    ASSERT_TRUE(view);
+    prop->Get<Quorvel::Data::PFloat>("_font_size")->Set(1.0f, false);
+    auto anim = std::make_shared<Quorvel::Data::DataTextAnimation>(t.get());
+    anim->OnNewDynamicList();
+    anim->Get<Quorvel::Data::PFloat>("_animation_list/_evolution")->Set(0.5f, false);
+    std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(anim->GetParam("_effect2"))->Set(3.0f, false); // glow
+    t->Props->push_back(anim);
+    Prepare();
+    auto target = Engine::RenderTexture::Create(kW, kH, 0);
+    // One 2D draw of the layer in a drawing step of its own; its run commands come back.
+    auto draw = [&] {
+        Quorvel::Renderer::RenderManager::BeginRender();
+        view->Render2D(t->RT, target);
+        Quorvel::Renderer::RenderManager::EndRender();
+        return Quorvel::Renderer::RenderManager::SharedCommandBuffer->LastRun();
+    };
+    const std::string run = draw();
+    std::vector<Quorvel::Text::TextPipe> pipes;
+    view->UpdateText(0.0f, &pipes);
+    ASSERT_FALSE(pipes.empty());
+    const auto& pipe = pipes.front();
+    ASSERT_FALSE(pipe.CurChars.empty()) << "the evolution leaves characters in flight";
+    EXPECT_EQ(view->ScratchMeshCount(), pipe.CurChars.size() + 1);
+    // "_start_glow" 1 and "_end_glow" 1.8: each character glows by its clamped progress.
+    for (float p : pipe.CurPs) {
+        char line[96];
+        std::snprintf(line, sizeof line, "SetGlobalFloat _BloomIntensity = %f",
+                      1.0f + std::clamp(p, 0.0f, 1.0f) * 0.8f);
+        EXPECT_NE(run.find(line), std::string::npos) << line << "\n" << run;
+    }
+    EXPECT_NE(run.find("ReleaseTemporaryRT TextNonEffect"), std::string::npos);
+    // The text is still there: the characters at rest drawn once, the glowing ones over them.
+    EXPECT_GE(QvText::InkBounds(target->ReadRGBA8(), kW, kH)[2], 0);
+
+    // A frame with none in flight keeps the larger scratch buffer and draws the plain part only.
+    const size_t grown = view->ScratchMeshCount();
+    anim->Get<Quorvel::Data::PFloat>("_animation_list/_evolution")->Set(2.0f, false);
+    const std::string calm = draw();
+    EXPECT_EQ(view->ScratchMeshCount(), grown);
+    EXPECT_EQ(calm.find("_BloomIntensity"), std::string::npos);
+    EXPECT_NE(calm.find("TextNonEffect"), std::string::npos);
+
+    // The blur kind blurs each character by its own radius into "_bluredTex".
+    std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(anim->GetParam("_effect2"))->Set(1.0f, false);
+    anim->Get<Quorvel::Data::PFloat>("_animation_list/_evolution")->Set(0.5f, false);
+    const std::string blur = draw();
+    size_t released = 0;
+    for (size_t at = blur.find("ReleaseTemporaryRT _bluredTex"); at != std::string::npos;
+         at = blur.find("ReleaseTemporaryRT _bluredTex", at + 1))
+        ++released;
+    EXPECT_EQ(released, pipe.CurChars.size());
+}
