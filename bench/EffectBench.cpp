@@ -10,6 +10,7 @@
 #include "engine/gpu/GL.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Texture.h"
+#include "engine/resources/Resources.h"
 #include "engine/textmesh/SystemFonts.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
@@ -31,11 +32,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Quorvel;
 
@@ -82,6 +86,35 @@ public:
                                            0.2 * std::sin(2.0 * 3.14159265 * 1500.0 * t)));
     }
 };
+
+// The shipped resources plus the assets of effect classes no catalogue entry names
+// (bench/EffectBenchAssets), as "_Effect/_AssetStore/_More/<name>", in a temporary folder of links.
+// Returns the extra paths; the folder is `dir`.
+std::vector<std::string> AddClassAssets(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    const fs::path real = Engine::Resources::Root();
+    const fs::path extra = real.parent_path() / "bench" / "EffectBenchAssets";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir / "effects" / "_Effect" / "_AssetStore" / "_More", ec);
+    auto linkAll = [&](const fs::path& from, const fs::path& to, const std::string& except) {
+        for (const auto& e : fs::directory_iterator(from, ec))
+            if (e.path().filename() != except) fs::create_symlink(e.path(), to / e.path().filename(), ec);
+    };
+    linkAll(real, dir, "effects");
+    linkAll(real / "effects", dir / "effects", "_Effect");
+    linkAll(real / "effects" / "_Effect", dir / "effects" / "_Effect", "_AssetStore");
+    linkAll(real / "effects" / "_Effect" / "_AssetStore", dir / "effects" / "_Effect" / "_AssetStore", "");
+    std::vector<std::string> paths;
+    for (const auto& e : fs::directory_iterator(extra, ec)) {
+        if (e.path().extension() != ".json") continue;
+        fs::copy_file(e.path(), dir / "effects" / "_Effect" / "_AssetStore" / "_More" / e.path().filename(), ec);
+        paths.push_back("_Effect/_AssetStore/_More/" + e.path().stem().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    Engine::Resources::SetRoot(dir.string());
+    return paths;
+}
 
 struct Bench {
     Logic::AudioSampler audio;
@@ -260,9 +293,8 @@ int main(int argc, char** argv) {
     AE::EffectServices::Get().AudioSampler = [] { return &B().audio; };
     B().target = Engine::RenderTexture::Create(kW, kH);
     auto paths = Project::EffectPaths::All();
-    // Effect classes no catalogue entry names, through the assets shipped for them.
-    for (const char* extra : {"_StarGlow", "_GlassBlur", "_PolyTrace"})
-        paths.push_back(std::string("_Effect/_AssetStore/_More/") + extra);
+    const auto resources = std::filesystem::temp_directory_path() / ("qv-effectbench-" + std::to_string(getpid()));
+    for (const auto& extra : AddClassAssets(resources)) paths.push_back(extra);
     for (const auto& path : paths)
         benchmark::RegisterBenchmark(path.c_str(), BM_Effect, path)->Unit(benchmark::kMillisecond)->Iterations(3);
     Collector reporter;
@@ -277,6 +309,9 @@ int main(int argc, char** argv) {
     Quorvel::OpenProject::Current().Root.reset();
     Quorvel::OpenProject::Current().Context.reset();
     Renderer::RenderManager::Stop();
+    Engine::Resources::SetRoot("");
+    std::error_code ec;
+    std::filesystem::remove_all(resources, ec);
     benchmark::Shutdown();
     return 0;
 }

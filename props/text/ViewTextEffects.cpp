@@ -112,7 +112,8 @@ bool ViewText::RenderEffects(int effect, const glm::mat4& curMat, Data::NData& d
         for (int v : pipe.VisibleChars)
             if (int first = MeshVertex(info, v); first >= 0)
                 for (int j = 0; j < 4; ++j)
-                    cols[static_cast<size_t>(first + j)] *= v == cur[k] ? gradient[static_cast<size_t>(j)] : glm::vec4(0.0f);
+                    cols[static_cast<size_t>(first + j)] *= v == cur[k] ? gradient[static_cast<size_t>(j)]
+                                                                        : glm::vec4(0.0f);
         mesh.SetColors(cols);
         BeginDraw(*cmd, drawSource_, "TextEffect", true);
         DrawMesh(*cmd, meshBuffer_[k + 1], curMat);

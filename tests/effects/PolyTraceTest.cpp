@@ -15,7 +15,14 @@ using Quorvel::AE::VoronoiCells;
 using Random = Quorvel::Text3D::SharedRandom;
 
 namespace {
-constexpr const char* kPoly = "_Effect/_AssetStore/_More/_PolyTrace";
+constexpr const char* kPoly = "_Effect/_AssetStore/_Test/_PolyTrace";
+constexpr const char* kPolyAsset = R"({"Class": "AEPolyTrace", "Shader": "Quorvel/Effects/_PolyTrace",
+    "ClassShaders": [{"Slot": "MeshMat", "Shader": "Quorvel/Effects/PolyTraceCell"}], "Params": [
+    {"Name": "_size", "Type": 0, "Float": 16, "FloatMin": 2, "FloatMax": 64},
+    {"Name": "_dissolve", "Type": 0, "Float": 0, "FloatMin": 0, "FloatMax": 1},
+    {"Name": "_amount", "Type": 0, "Float": 1, "FloatMin": 0, "FloatMax": 1},
+    {"Name": "_scattering", "Type": 0, "Float": 0.004, "FloatMin": 0, "FloatMax": 0.05, "Group": "_more"},
+    {"Name": "_shape", "Type": 4, "Float": 1, "Enums": ["_Triangles", "_Cells"], "Group": "_more"}]})";
 std::vector<std::uint8_t> Alpha(int w, int h, const std::function<bool(int, int)>& on) {
     std::vector<std::uint8_t> px(static_cast<size_t>(w * h * 4), 0);
     for (int y = 0; y < h; ++y)
@@ -94,6 +101,8 @@ TEST(PolyTraceCells, SeedingSharingDissolveAndRepeatableDraws) {
 TEST_F(EffectTest, PolyTraceOutlinesATwoColourPictureWithFlatCells) {
     const Pic two = Pic::Make(kSize, kSize,
                               [](int x, int) { return x < 32 ? glm::vec4(1, 0, 0, 1) : glm::vec4(0, 0, 1, 1); });
+    TempAssets assets;
+    assets.Asset(kPoly, kPolyAsset);
     auto e = Effect(kPoly);
     const Pic out = RunEffect(e, two);
     auto* pt = dynamic_cast<AEPolyTrace*>(e->AE());
