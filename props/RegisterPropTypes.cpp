@@ -3,6 +3,8 @@
 #include "ops/OPNewProp.h"
 #include "props/colour/DataColorCurve.h"
 #include "props/colour/DataColorGrading.h"
+#include "props/colour/DataCustomLut.h"
+#include "props/colour/RCCustomLut.h"
 #include "props/colour/DataHSLAdjust.h"
 #include "props/colour/DataHSLCurve.h"
 #include "props/colour/RCColorCurve.h"
@@ -76,6 +78,9 @@ void RegisterPropTypes() {
     Stored<DataHSLAdjust>();
     Pass<RCColorGrading>(ERenderCommand::ColorGrading);
     Pass<RCColorCurve>(ERenderCommand::ColorCurve);
+    Stored<DataCustomLut>();
+    Pass<RCCustomLut>(ERenderCommand::CustomLut);
+    Menu<DataCustomLut>(DataCustomLut::kMenuPath);
     Menu<DataColorGrading>("_NewProp/_ColorCorrection/_ColorGrading");
     Menu<DataColorCurve>("_NewProp/_ColorCorrection/_ColorCurve");
     Menu<DataHSLCurve>("_NewProp/_ColorCorrection/_HSLCurve");

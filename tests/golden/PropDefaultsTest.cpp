@@ -36,6 +36,7 @@
 #include "model/params/AEParam.h"
 #include "model/params/PList.h"
 #include "props/colour/DataColorCurve.h"
+#include "props/colour/DataCustomLut.h"
 #include "props/colour/DataColorGrading.h"
 #include "props/colour/DataHSLAdjust.h"
 #include "props/colour/DataHSLCurve.h"
@@ -165,6 +166,7 @@ const std::vector<Kind>& Kinds() {
         {"DataAudioSpectrum", Plain<DataAudioSpectrum>()},
         {"DataBlend", Plain<DataBlend>()},
         {"DataColorCurve", Plain<DataColorCurve>()},
+        {"DataCustomLut", Plain<DataCustomLut>()},
         {"DataColorGrading", Plain<DataColorGrading>()},
         {"DataEffect", [](Node* n) { return std::make_shared<DataEffect>("_Fill/_Pattern/_SolidColor", n); }},
         {"DataExtruder", Plain<DataExtruder>()},
