@@ -32,6 +32,7 @@
 #include "props/shapes/ShapeMaskBase.h"
 #include "props/shapes/views/ViewShape.h"
 #include "props/shapes/views/ViewVectorGraphics.h"
+#include "props/text/DataText.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
 #include "props/text/DataTextCircularWarp.h"
@@ -118,6 +119,7 @@ void RegisterPropTypes() {
     for (auto& [type, converter] : Shapes::LayerConverters::Defaults())
         Ops::OPNodeConvert::RegisterConverter(type, converter);
     // text/
+    Stored<DataText>();
     Stored<DataText2>();
     Stored<DataTextAnimation>();
     Stored<DataTextCircularWarp>();

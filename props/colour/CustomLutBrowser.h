@@ -49,8 +49,7 @@ public:
     // Copies each picked .cube file that parses into "_custom" under a name not taken yet (an
     // existing file is never overwritten) and names the prop after the last one; returns the
     // stored files.
-    static std::vector<std::filesystem::path> Import(Data::DataCustomLut& prop,
-                                                     const std::vector<std::string>& paths);
+    static std::vector<std::filesystem::path> Import(Data::DataCustomLut& prop, const std::vector<std::string>& paths);
     // Deletes a Lut tile's file from "_custom"; false when there was none.
     static bool Delete(const Tile& tile);
 

@@ -19,6 +19,7 @@
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
 #include "model/params/PText.h"
+#include "props/text/DataText.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
 #include "props/text/DataTextCircularWarp.h"
@@ -212,14 +213,12 @@ void ViewText::UpdateText(float time, std::vector<TextPipe>* pipes) {
     if (pipes) pipes->clear();
     auto data = _data.lock();
     if (!data || !Text) return;
-    if (auto* d2 = dynamic_cast<Data::DataText2*>(data.get())) {
-        UpdateText2(*d2, time, pipes);
-        return;
-    }
-    QV_PENDING("first-generation text update (DataText, TextAnimator)");
+    if (dynamic_cast<Data::DataText2*>(data.get()) || dynamic_cast<Data::DataText*>(data.get()))
+        UpdateText2(*data, time, pipes);
 }
 
-void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPipe>* pipes) {
+void ViewText::UpdateText2(Data::NData& data, float time, std::vector<TextPipe>* pipes) {
+    auto* legacy = dynamic_cast<Data::DataText*>(&data);
     Logic::Node* node = Layer();
     const bool is3D = node && node->Is3DPipeline();
     if (auto* obj = Text->Owner()) obj->SetLocalScale(glm::vec3(is3D ? 0.5f : 1.0f));
@@ -255,7 +254,16 @@ void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPi
     if (mat_) mat_->SetInt("_fill_texture", -1);
     const int fill = Data::TruncToInt(FloatAt(data, "_text_fill/_type", time, 0.0f));
     auto& g = Text->colorGradient; // TL, TR, BL, BR
-    if (fill == 0) {
+    if (legacy) {
+        // First-generation fill: the face colour goes through the material, the gradient through
+        // the vertex corners.
+        const bool gradient = Data::TruncToInt(FloatAt(data, "_text_fill/_gradient_enabled", time, 0.0f)) > 0;
+        const glm::vec4 c1 = ColorAt(data, "_text_fill/_gradient_color1", time);
+        const glm::vec4 c2 = ColorAt(data, "_text_fill/_gradient_color2", time);
+        if (!gradient) g.fill(glm::vec4(1.0f));
+        else if (Data::TruncToInt(FloatAt(data, "_text_fill/_gradient_axis", time, 0.0f)) == 0) g = {c1, c2, c1, c2};
+        else g = {c1, c1, c2, c2};
+    } else if (fill == 0) {
         g.fill(ColorAt(data, "_text_fill/_fill_color", time));
     } else if (fill == 1) {
         const glm::vec4 c1 = ColorAt(data, "_text_fill/_gradient_color1", time);
@@ -272,9 +280,18 @@ void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPi
     }
 
     Text->ForceMeshUpdate();
-    if (mat_) data.ApplyToMaterial(*mat_, time, is3D);
+    if (mat_) {
+        if (legacy) legacy->ApplyToMaterial(*mat_, time, is3D);
+        else static_cast<Data::DataText2&>(data).ApplyToMaterial(*mat_, time, is3D);
+    }
 
     if (!node) return;
+    if (legacy) {
+        const int type = Data::TruncToInt(FloatAt(data, "_text_animation/_animation_type", time, 0.0f));
+        if (data.GetParam("_text_animation") && type != 0 && type != 8)
+            QV_PENDING("first-generation per-character animation (TextAnimator)");
+        return;
+    }
     Engine::TextInfo& layout = Text->Info();
     bool modified = false;
     std::vector<int> unplaced;

@@ -91,7 +91,8 @@ private:
     Logic::Node* Layer() const;
     void ResetMaterial();
     void CheckMissingCharacters();
-    void UpdateText2(Data::DataText2& data, float time, std::vector<TextPipe>* pipes);
+    // The per-frame update of the current (DataText2) and the first-generation (DataText) prop.
+    void UpdateText2(Data::NData& data, float time, std::vector<TextPipe>* pipes);
     void DrawMesh(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::Mesh>& mesh, const glm::mat4& m) const;
     // Target, viewport, camera and screen globals of the 2D draw.
     void BeginDraw(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,

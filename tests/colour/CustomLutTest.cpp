@@ -53,7 +53,7 @@ protected:
     void SetUp() override {
         DrawTest::SetUp();
         Quorvel::Logic::PlaybackServices::Get().ErrorDialog = [this](const std::string& title, const std::string&,
-                                                                      const std::string&) { dialogs.push_back(title); };
+                                                                     const std::string&) { dialogs.push_back(title); };
         work = fs::temp_directory_path() / ("qv-lut-" + std::to_string(::getpid()));
         fs::create_directories(work);
     }

@@ -51,6 +51,7 @@
 #include "props/shapes/DataShape.h"
 #include "props/shapes/DataShape2.h"
 #include "props/shapes/DataShapeMask.h"
+#include "props/text/DataText.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
 #include "props/text/DataTextCircularWarp.h"
@@ -187,6 +188,7 @@ const std::vector<Kind>& Kinds() {
         {"DataShapeSplit", [](Node*) { return std::make_shared<DataShapeSplit>(); }},
         {"DataSpeedRamp", Plain<DataSpeedRamp>()},
         {"DataTexSource", [](Node* n) { return std::make_shared<DataTexSource>(n, nullptr); }},
+        {"DataText", Plain<DataText>()},
         {"DataText2", Plain<DataText2>()},
         {"DataText3D", Plain<DataText3D>()},
         {"DataTextAnimation", Plain<DataTextAnimation>()},

@@ -9,8 +9,11 @@
 #include "model/params/PBool.h"
 #include "model/params/PColor.h"
 #include "model/params/PText.h"
+#include "engine/serial/Serializer.h"
+#include "model/OpenProject.h"
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
+#include "props/text/DataText.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
 #include "props/text/DataTextCounter.h"
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 using namespace qvdraw;
@@ -530,4 +534,57 @@ TEST_F(TextLayerTest, AnimatingCharactersRunThroughTheEffectAtTheirProgress) {
          at = blur.find("ReleaseTemporaryRT _bluredTex", at + 1))
         ++released;
     EXPECT_EQ(released, pipe.CurChars.size());
+}
+
+TEST_F(TextLayerTest, AFirstGenerationTextLayerFromAnOldProjectDrawsItsText) {
+    // A layer as older versions saved it: the first-generation prop without the groups later
+    // versions added (bevel, glow, shadow, outline, path warp, animation).
+    auto old = Node::New<Quorvel::Logic::NodeViewText>("x");
+    old->Name = "Old text";
+    root->AddChild(old);
+    Prepare();
+    auto legacy = old->GetProp<Quorvel::Data::DataText>(true);
+    ASSERT_TRUE(legacy);
+    legacy->Get<Quorvel::Data::PText>("_text")->Text = "HI";
+    legacy->Get<Quorvel::Data::PFloat>("_font_size")->Set(1.0f, false);
+    legacy->Get<Quorvel::Data::PColor>("_text_fill/_fill_color")->Color = Quorvel::Data::Color(1, 0, 0, 1);
+    Quorvel::Data::ParamMap kept;
+    for (const auto& [name, p] : legacy->Params)
+        if (name != "_bevel" && name != "_glow" && name != "_shadow" && name != "_outline" && name != "_path_warp" &&
+            name != "_text_animation")
+            kept.set(name, p);
+    legacy->Params = kept;
+    const auto file = fs::temp_directory_path() / ("qv-old-text-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file) << Engine::Serial::Serialize(*root);
+    std::string error;
+    auto loaded = Quorvel::Project::FileManager::ReadProjectFile(file, &error);
+    fs::remove(file);
+    ASSERT_NE(loaded, nullptr) << error;
+    ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
+    Quorvel::OpenProject::Current().Output->Destroy();
+    Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
+    Quorvel::OpenProject::Current().Output->AddChild(loaded);
+    Quorvel::OpenProject::Current().Root = loaded;
+    root = loaded;
+    auto layer = std::dynamic_pointer_cast<Quorvel::Logic::NodeViewText>(root->Children().back());
+    ASSERT_TRUE(layer);
+    auto prop2 = layer->GetProp<Quorvel::Data::DataText>(true);
+    ASSERT_TRUE(prop2);
+    EXPECT_FALSE(prop2->GetParam("_bevel"));
+    Prepare();
+    root->Draw(0.0f, false);
+    const auto px = layer->RT->ReadRGBA8();
+    const auto ink = QvText::InkBounds(px, kW, kH);
+    ASSERT_GE(ink[2], 0) << "no text in the old layer's target";
+    EXPECT_NEAR((ink[0] + ink[2]) / 2.0f, kW / 2.0f, 2.0f) << "centred, as its alignment says";
+    // The H's left stem, one pixel inside its edge, is red: the face colour is the fill colour.
+    const auto stem = QvTest::PixelAt(px, kW, ink[0] + 1, (ink[1] + ink[3]) / 2);
+    EXPECT_GT(stem[0], 200) << stem[0] << " " << stem[1] << " " << stem[2] << " " << stem[3];
+    EXPECT_LT(stem[1], 40);
+    // The groups the old file lacks are switched off in the material.
+    auto* view = layer->GetRenderer() ? dynamic_cast<ViewText*>(layer->GetRenderer()) : nullptr;
+    ASSERT_TRUE(view && view->Mat());
+    EXPECT_EQ(view->Mat()->GetInt("_enable_bevel", -1), 0);
+    EXPECT_EQ(view->Mat()->GetInt("_enable_shadow", -1), 0);
+    EXPECT_FLOAT_EQ(view->Mat()->GetFloat("_OutlineWidth", -1.0f), 0.0f);
 }
