@@ -1,6 +1,8 @@
 #include "props/text/DataText.h"
 
 #include "model/nodes/draw/NodeViewKinds.h"
+#include "model/params/AnimParam.h"
+#include "model/params/NodeBase.h"
 #include "model/params/PColor.h"
 #include "model/params/PFloat.h"
 #include "model/params/ParamTable.h"
@@ -128,6 +130,40 @@ void DataText::ApplyToMaterial(Engine::Material& mat, float time, bool is3D) con
     const Color c = fill ? fill->EvalColor(time) : Color::White();
     auto dilate = Get<PFloat>("_dilate");
     Text::ApplyTextStyle(*this, mat, time, is3D, "", glm::vec4(c.r, c.g, c.b, c.a), dilate ? dilate->Eval(time) : 0.0f);
+}
+
+std::optional<Text::TextAnimatorParam> DataText::ToTextAnimatorParam() const {
+    if (!GetParam("_text_animation")) return std::nullopt;
+    const float time = Node ? Node->GetCurTime() : 0.0f;
+    auto f = [&](const std::string& key, float fallback) {
+        auto p = Get<AnimParam>("_text_animation/" + key);
+        return p ? p->Eval(time) : fallback;
+    };
+    auto i = [&](const std::string& key) { return TruncToInt(f(key, 0.0f)); };
+    Text::TextAnimatorParam r;
+    r.AnimationSpeed = f("_animation_speed", r.AnimationSpeed);
+    r.StartScale = f("_start_scale", r.StartScale);
+    r.StartPos = f("_start_pos", r.StartPos);
+    r.StartRot = f("_start_rot", r.StartRot);
+    r.RotAxis = i("_rot_axis");
+    r.PosAxis = i("_pos_axis");
+    r.Type = i("_animation_type");
+    r.UseTypewriter = i("_use_typewriter") > 0;
+    r.TypeWriterSpeed = f("_typewriter_speed", r.TypeWriterSpeed);
+    r.UseRainbow = i("_use_rainbow") > 0;
+    r.HueShiftSpeed = f("_rainbow_speed", r.HueShiftSpeed);
+    r.RainbowPhase = f("_rainbow_phase", r.RainbowPhase);
+    r.RainbowSaturation = f("_rainbow_saturation", r.RainbowSaturation);
+    r.UseFadeIn = i("_use_fadein") > 0;
+    if (r.Type >= 4 && r.Type <= 7) {
+        const std::string n = std::to_string(r.Type - 3);
+        r.Amplitude = f("_amplitude" + n, r.Amplitude);
+        r.Phase = f("_phase" + n, r.Phase);
+        r.Frequency = f("_frequency" + n, r.Frequency);
+    }
+    r.Interp = i("_interpolation_type");
+    r.Ease = i("_ease_type");
+    return r;
 }
 
 void DataText::OnDataChanged(const std::string& name, EDataChange) {

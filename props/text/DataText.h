@@ -5,7 +5,10 @@
 // nothing itself: the text view reads it every frame; ApplyToMaterial writes the style.
 #include "engine/gpu/Material.h"
 #include "model/params/NData.h"
+#include "props/text/TextAnimator.h"
 #include "render/IRenderProperty.h"
+
+#include <optional>
 
 namespace Quorvel::Logic {
 class NodeViewText;
@@ -29,6 +32,9 @@ class DataText : public NData, public Renderer::IRenderProperty {
     static int DefaultFont();
     void ApplyToMaterial(Engine::Material& mat, float time, bool is3D) const;
     void OnDataChanged(const std::string& name, EDataChange change);
+    // The animator's record from the animation parameters at the layer's current time; none
+    // without "_text_animation" (older projects).
+    std::optional<Text::TextAnimatorParam> ToTextAnimatorParam() const;
 
 private:
     void BindCallbacks();

@@ -20,6 +20,7 @@
 #include "model/params/PFloat.h"
 #include "model/params/PText.h"
 #include "props/text/DataText.h"
+#include "props/text/TextAnimator.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
 #include "props/text/DataTextCircularWarp.h"
@@ -288,8 +289,12 @@ void ViewText::UpdateText2(Data::NData& data, float time, std::vector<TextPipe>*
     if (!node) return;
     if (legacy) {
         const int type = Data::TruncToInt(FloatAt(data, "_text_animation/_animation_type", time, 0.0f));
-        if (data.GetParam("_text_animation") && type != 0 && type != 8)
-            QV_PENDING("first-generation per-character animation (TextAnimator)");
+        if (type == 0 || type == 8) return;
+        if (Data::TruncToInt(FloatAt(data, "_path_warp/_enable", time, 0.0f)) > 0)
+            QV_PENDING("first-generation path warp (TextAnimator.UpdatePath)");
+        const auto param = legacy->ToTextAnimatorParam();
+        TextAnimator::Update(time, *Text, param ? &*param : nullptr);
+        Text->UpdateVertexData();
         return;
     }
     Engine::TextInfo& layout = Text->Info();
