@@ -1,6 +1,12 @@
 #include "props/text/DataText.h"
 
+#include "model/nodes/DataTransform.h"
+#include "model/nodes/NodeKinds.h"
 #include "model/nodes/draw/NodeViewKinds.h"
+#include "model/params/PEnum.h"
+#include "model/params/PPath.h"
+#include "props/text/DataTextPathWarp.h"
+#include "props/text/ViewText.h"
 #include "model/params/AnimParam.h"
 #include "model/params/NodeBase.h"
 #include "model/params/PColor.h"
@@ -8,6 +14,8 @@
 #include "model/params/ParamTable.h"
 #include "props/text/TextFontRows.h"
 #include "props/text/TextStyleMaterial.h"
+
+#include <cmath>
 
 namespace Quorvel::Data {
 
@@ -132,6 +140,36 @@ void DataText::ApplyToMaterial(Engine::Material& mat, float time, bool is3D) con
     Text::ApplyTextStyle(*this, mat, time, is3D, "", glm::vec4(c.r, c.g, c.b, c.a), dilate ? dilate->Eval(time) : 0.0f);
 }
 
+void DataText::SetPathWarp(Text::TextAnimatorParam& r, float time) const {
+    auto enable = Get<AnimParam>("_path_warp/_enable");
+    auto source = Get<PEnum>("_path_warp/_path_source");
+    if (!enable || TruncToInt(enable->Eval(time)) <= 0 || !source) return;
+    auto* shapeLayer = dynamic_cast<Logic::Node*>(source->GetPickedNode());
+    auto* view = owner_ ? dynamic_cast<Text::ViewText*>(owner_->GetRenderer()) : nullptr;
+    if (!shapeLayer || !shapeLayer->Props || !view) return;
+    std::shared_ptr<PPath> path;
+    for (const auto& p : *shapeLayer->Props)
+        if (p && Logic::IsExactKind(p.get(), "Quorvel.Data.DataShape")) {
+            path = std::dynamic_pointer_cast<PPath>(p->GetParam("_shape_path"));
+            break;
+        }
+    if (!path) return;
+    glm::vec2 fix(1.0f, 0.0f);
+    if (auto transform = shapeLayer->Transform()) fix = transform->GetViewportFixRatio(false);
+    if (!(fix.x > 0.0f) || !std::isfinite(fix.y)) fix = glm::vec2(1.0f, 9.0f / 16.0f);
+    auto warp = std::make_shared<const DataTextPathWarp::WarpPath>(
+        DataTextPathWarp::BuildPath(*path, shapeLayer->CCurTime, fix));
+    auto f = [&](const char* key) {
+        auto p = Get<AnimParam>(std::string("_path_warp/") + key);
+        return p ? p->Eval(time) : 0.0f;
+    };
+    const float stretch = f("_stretch"), offset = f("_offset"), phase = f("_phase");
+    const bool circle = TruncToInt(f("_circle")) > 0, warpDir = TruncToInt(f("_warp_dir")) > 0;
+    r.PlaceOnPath = [warp, view, stretch, offset, phase, circle, warpDir](Engine::TextInfo& info, int c, float p) {
+        return DataTextPathWarp::UpdatePath(info, c, p, *warp, *view, stretch, phase, circle, warpDir, offset);
+    };
+}
+
 std::optional<Text::TextAnimatorParam> DataText::ToTextAnimatorParam() const {
     if (!GetParam("_text_animation")) return std::nullopt;
     const float time = Node ? Node->GetCurTime() : 0.0f;
@@ -163,6 +201,7 @@ std::optional<Text::TextAnimatorParam> DataText::ToTextAnimatorParam() const {
     }
     r.Interp = i("_interpolation_type");
     r.Ease = i("_ease_type");
+    SetPathWarp(r, time);
     return r;
 }
 

@@ -38,6 +38,8 @@ class DataText : public NData, public Renderer::IRenderProperty {
 
 private:
     void BindCallbacks();
+    // The record's path placement when the warp is on and its layer carries a shape.
+    void SetPathWarp(Text::TextAnimatorParam& r, float time) const;
     Logic::NodeViewText* owner_ = nullptr; // not saved
 };
 

@@ -82,6 +82,12 @@ void TextAnimator::Animate(float time, Engine::TextInfo& info, const TextAnimato
             continue;
         }
         setColor(glm::u8vec4(255));
+        // One character has no spread: it sits at the path's start.
+        const float along = info.characterCount > 1 ? static_cast<float>(i) / (info.characterCount - 1) : 0.0f;
+        if (p.PlaceOnPath && !p.PlaceOnPath(info, i, along)) {
+            setColor(glm::u8vec4(0));
+            continue;
+        }
         const int k = ci.index;
         const float t = Progress(time, k, p);
         const float e = Easing::Get(0.0f, 1.0f, t, static_cast<EInterpolation>(p.Interp), static_cast<EEasing>(p.Ease),
@@ -95,8 +101,9 @@ void TextAnimator::Animate(float time, Engine::TextInfo& info, const TextAnimato
             case 2: (p.PosAxis == 0 ? v.y : v.x) += p.StartPos * (1.0f - e); break;
             case 3: {
                 const float a = p.StartRot * (1.0f - e);
-                v = p.RotAxis == 0 ? RotateAroundXZ(v, c, a) : p.RotAxis == 1 ? RotateAroundXY(v, c, a)
-                                                                               : RotateAroundYZ(v, c, a);
+                v = p.RotAxis == 0   ? RotateAroundXZ(v, c, a)
+                    : p.RotAxis == 1 ? RotateAroundXY(v, c, a)
+                                     : RotateAroundYZ(v, c, a);
                 break;
             }
             case 4: {
@@ -119,7 +126,9 @@ void TextAnimator::Animate(float time, Engine::TextInfo& info, const TextAnimato
             const float h = p.RainbowPhase * static_cast<float>(k) - p.HueShiftSpeed * time;
             const float w = h - 2.0f * std::floor(h / 2.0f);
             const Data::Rgb rgb = Data::HsvToRgb({1.0f - std::abs(w - 1.0f), p.RainbowSaturation, 1.0f});
-            auto ch = [](float x) { return static_cast<std::uint8_t>(std::nearbyint(std::clamp(x, 0.0f, 1.0f) * 255.0f)); };
+            auto ch = [](float x) {
+                return static_cast<std::uint8_t>(std::nearbyint(std::clamp(x, 0.0f, 1.0f) * 255.0f));
+            };
             setColor(glm::u8vec4(ch(rgb.r), ch(rgb.g), ch(rgb.b), 255));
         }
         if (p.UseFadeIn)

@@ -6,6 +6,8 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
+
 namespace Quorvel::Text {
 
 struct TextAnimatorParam {
@@ -18,6 +20,9 @@ struct TextAnimatorParam {
     int RotAxis = 0, PosAxis = 0;
     float Amplitude = 0.5f, Frequency = 10.0f, Phase = 2.0f;
     int Interp = 0, Ease = 0;
+    // The path warp: places character i at path fraction p, false when it has no place there;
+    // empty for no warp.
+    std::function<bool(Engine::TextInfo& info, int character, float p)> PlaceOnPath;
     // Seconds between characters and per character; a speed of 0 (inside the sliders' ranges)
     // means no delay and an instant move rather than a division by zero.
     float PerCharTime() const { return TypeWriterSpeed > 0.0f ? 1.0f / TypeWriterSpeed : 0.0f; }

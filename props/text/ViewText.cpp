@@ -290,8 +290,6 @@ void ViewText::UpdateText2(Data::NData& data, float time, std::vector<TextPipe>*
     if (legacy) {
         const int type = Data::TruncToInt(FloatAt(data, "_text_animation/_animation_type", time, 0.0f));
         if (type == 0 || type == 8) return;
-        if (Data::TruncToInt(FloatAt(data, "_path_warp/_enable", time, 0.0f)) > 0)
-            QV_PENDING("first-generation path warp (TextAnimator.UpdatePath)");
         const auto param = legacy->ToTextAnimatorParam();
         TextAnimator::Update(time, *Text, param ? &*param : nullptr);
         Text->UpdateVertexData();

@@ -114,3 +114,30 @@ TEST(LegacyTextAnimator, ThePropsRecordTakesTheTypesWaveSet) {
     EXPECT_FLOAT_EQ(scale->Frequency, 10.0f);
     EXPECT_EQ(scale->Interp, 10) << "elastic";
 }
+
+TEST(LegacyTextAnimator, ThePathPlacesEachCharacterByIndexBeforeTheMotionAndHidesTheUnplaced) {
+    TextAnimatorParam p;
+    p.Type = 7; // wave, on top of the placement
+    p.Amplitude = 1.0f;
+    p.Frequency = 0.0f;
+    p.Phase = 0.0f;
+    std::vector<float> asked;
+    p.PlaceOnPath = [&](Engine::TextInfo& info, int c, float along) {
+        asked.push_back(along);
+        if (c == 3) return false; // past the path's end
+        int v0 = 0;
+        auto* mesh = info.Quad(c, v0);
+        for (int j = 0; j < 4; ++j) mesh->vertices[static_cast<size_t>(v0 + j)].y += 10.0f;
+        return true;
+    };
+    auto info = QvText::MakeLayout(U"ABCD");
+    TextAnimator::Animate(0.0f, info, p);
+    EXPECT_EQ(asked, (std::vector<float>{0.0f, 1.0f / 3, 2.0f / 3, 1.0f}));
+    EXPECT_EQ(Alpha(info, 3), 0);
+    EXPECT_EQ(Alpha(info, 2), 255);
+    EXPECT_FLOAT_EQ(Vertex(info, 0, 0).y, 10.0f) << "placed, then moved by the wave (sin 0 = 0)";
+    p.Phase = 1.5707964f; // character 1 waves up by one
+    info = QvText::MakeLayout(U"ABCD");
+    TextAnimator::Animate(0.0f, info, p);
+    EXPECT_NEAR(Vertex(info, 1, 0).y, 11.0f, 1e-5f);
+}
