@@ -296,3 +296,46 @@ TEST(PrimitiveDrawer, DashIntervalsFollowCountSpacingAndSnapping) {
     d.Count = std::numeric_limits<float>::infinity();
     EXPECT_FALSE(PrimitiveDrawer::DashIntervals(d, 7.0f, false).empty());
 }
+
+TEST(PrimitiveDrawer, AngledAndChevronDashesLeanTheirEndsAndKeepTheirArea) {
+    auto area = [](const PrimitiveDrawer& d) {
+        float a = 0.0f;
+        for (size_t i = 0; i + 2 < d.Indices.size(); i += 3) {
+            const glm::vec2 p = d.Vertices[d.Indices[i]], q = d.Vertices[d.Indices[i + 1]],
+                            r = d.Vertices[d.Indices[i + 2]];
+            a += 0.5f * std::abs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y));
+        }
+        return a;
+    };
+    const glm::vec4 white(1.0f);
+    auto draw = [&](Quorvel::Shapes::DashType type) {
+        PrimitiveDrawer d;
+        d.Dashes.Enabled = true;
+        d.Dashes.Count = 2;
+        d.Dashes.Spacing = 0.5f;
+        d.Dashes.Snap = Quorvel::Shapes::DashSnap::EndToEnd;
+        d.Dashes.Type = type;
+        d.Line({0, 0}, {8, 0}, 1.0f, Quorvel::Shapes::LineCap::None, white, white);
+        return d;
+    };
+    const auto basic = draw(Quorvel::Shapes::DashType::Basic);
+    const auto angled = draw(Quorvel::Shapes::DashType::Angled);
+    const auto chevron = draw(Quorvel::Shapes::DashType::Chevron);
+    ASSERT_GT(area(basic), 0.0f);
+    EXPECT_NEAR(area(angled), area(basic), 1e-3f);
+    EXPECT_NEAR(area(chevron), area(basic), 1e-3f);
+    // The angled dash starts later on its left side (y = +0.5) than on its right.
+    float leftStart = 1e9f, rightStart = 1e9f, tip = -1e9f;
+    for (const auto& v : angled.Vertices) {
+        if (v.y > 0.4f) leftStart = std::min(leftStart, v.x);
+        if (v.y < -0.4f) rightStart = std::min(rightStart, v.x);
+    }
+    EXPECT_NEAR(leftStart - rightStart, 1.0f, 1e-3f);
+    // The chevron's point lies on the middle line past the band's end.
+    float bandEnd = -1e9f;
+    for (const auto& v : chevron.Vertices) {
+        if (std::abs(v.y) < 1e-4f) tip = std::max(tip, v.x);
+        if (v.y > 0.4f) bandEnd = std::max(bandEnd, v.x);
+    }
+    EXPECT_NEAR(tip - bandEnd, 0.5f, 1e-3f);
+}

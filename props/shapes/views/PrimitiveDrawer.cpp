@@ -157,11 +157,16 @@ void PrimitiveDrawer::Stroke(const std::vector<glm::vec2>& path, bool closed, fl
     DashStyle style = Dashes;
     style.Enabled = dashed && Dashes.Enabled;
     const bool rounded = style.Enabled && style.Type == DashType::Rounded;
+    const bool shaped = style.Enabled && (style.Type == DashType::Angled || style.Type == DashType::Chevron);
     for (const auto& iv : DashIntervals(style, acc.back(), closed)) {
         size_t seg = 0;
         std::vector<glm::vec2> piece{PointAt(path, acc, iv.x, seg)};
         while (seg + 1 < acc.size() && acc[seg + 1] < iv.y) piece.push_back(path[(++seg) % path.size()]);
         piece.push_back(PointAt(path, acc, iv.y, seg));
+        if (shaped) {
+            ShapedDash(piece, h, style, color);
+            continue;
+        }
         for (size_t i = 0; i + 1 < piece.size(); ++i) Segment(piece[i], piece[i + 1], h, color);
         // Corners inside a piece are mitred so outlines stay solid and hard corners stay sharp.
         for (size_t i = 1; i + 1 < piece.size(); ++i)
@@ -172,6 +177,40 @@ void PrimitiveDrawer::Stroke(const std::vector<glm::vec2>& path, bool closed, fl
         }
     }
     if (closed && !style.Enabled) Join(path.back(), path.front(), path[1], h, PolylineJoin::Miter, color);
+}
+
+void PrimitiveDrawer::ShapedDash(const std::vector<glm::vec2>& piece, float h, const DashStyle& style,
+                                 const ColorAt& color) {
+    // Both sides of the piece, offset along the normals averaged at its inner points.
+    const size_t n = piece.size();
+    std::vector<glm::vec2> left(n), right(n);
+    auto normal = [](glm::vec2 d) {
+        const float l = glm::length(d);
+        return l > 0.0f ? glm::vec2(-d.y, d.x) / l : glm::vec2(0.0f);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec2 a = normal(piece[std::min(i + 1, n - 1)] - piece[i > 0 ? i - 1 : 0]);
+        left[i] = piece[i] + a * h;
+        right[i] = piece[i] - a * h;
+    }
+    const glm::vec2 d0 = piece[1] - piece[0], d1 = piece[n - 1] - piece[n - 2];
+    const float l0 = glm::length(d0), l1 = glm::length(d1);
+    if (!(l0 > 0.0f) || !(l1 > 0.0f)) return;
+    // The ends lean by the half-width times the modifier: a slant (angled) or a point (chevron).
+    const float lean = h * (Finite(style.Modifier) ? style.Modifier : 1.0f);
+    const glm::vec2 t0 = d0 / l0 * lean, t1 = d1 / l1 * lean;
+    std::vector<glm::vec2> outline;
+    if (style.Type == DashType::Angled) {
+        left.front() += t0, right.front() -= t0, left.back() += t1, right.back() -= t1;
+        outline.assign(right.begin(), right.end());
+        outline.insert(outline.end(), left.rbegin(), left.rend());
+    } else { // chevron: a point at the front, the matching notch at the back
+        outline.assign(right.begin(), right.end());
+        outline.push_back(piece.back() + t1);
+        outline.insert(outline.end(), left.rbegin(), left.rend());
+        outline.push_back(piece.front() + t0);
+    }
+    FillOutline(outline, color);
 }
 
 void PrimitiveDrawer::Disc(glm::vec2 c, float r, const ColorAt& color) {

@@ -71,6 +71,8 @@ private:
     // A stroke of half-width h along the path, dashed by the style when `dashed`.
     void Stroke(const std::vector<glm::vec2>& path, bool closed, float h, bool dashed, bool roundEnds,
                 const ColorAt& color);
+    // One dash of an angled or chevron pattern: the piece's band with slanted or pointed ends.
+    void ShapedDash(const std::vector<glm::vec2>& piece, float h, const DashStyle& style, const ColorAt& color);
     // Closes the outer gap of the corner at p between two stroke segments.
     void Join(glm::vec2 prev, glm::vec2 p, glm::vec2 next, float h, PolylineJoin join, const ColorAt& color);
     void Segment(glm::vec2 a, glm::vec2 b, float h, const ColorAt& color);
