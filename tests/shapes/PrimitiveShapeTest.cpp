@@ -339,3 +339,38 @@ TEST(PrimitiveDrawer, AngledAndChevronDashesLeanTheirEndsAndKeepTheirArea) {
     }
     EXPECT_NEAR(tip - bandEnd, 0.5f, 1e-3f);
 }
+
+TEST(PrimitiveDrawer, RoundnessFilletsPolygonAndTriangleCorners) {
+    auto area = [](const PrimitiveDrawer& d) {
+        float a = 0.0f;
+        for (size_t i = 0; i + 2 < d.Indices.size(); i += 3) {
+            const glm::vec2 p = d.Vertices[d.Indices[i]], q = d.Vertices[d.Indices[i + 1]],
+                            r = d.Vertices[d.Indices[i + 2]];
+            a += 0.5f * std::abs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y));
+        }
+        return a;
+    };
+    const glm::vec4 white(1.0f);
+    struct Case {
+        float roundness, minArea, maxArea;
+    } hexagons[] = {{0.0f, 2.598f, 2.599f},
+                    {0.5f, 2.45f, 2.597f},
+                    {1.0f, 2.34f, 2.36f}}; // full: the inscribed circle, as 48 chords
+    for (const auto& c : hexagons) {
+        PrimitiveDrawer d;
+        d.RegularPolygon(6, {0, 0}, 1.0f, 0.0f, -1.0f, white, c.roundness);
+        EXPECT_GE(area(d), c.minArea) << c.roundness;
+        EXPECT_LE(area(d), c.maxArea) << c.roundness;
+        for (const auto& v : d.Vertices) EXPECT_LE(glm::length(v), 1.0f + 1e-5f);
+    }
+    PrimitiveDrawer sharp, round;
+    sharp.Triangle({0, 0}, {4, 0}, {0, 3}, -1.0f, white, white, white);
+    round.Triangle({0, 0}, {4, 0}, {0, 3}, -1.0f, white, white, white, 0.5f);
+    EXPECT_NEAR(area(sharp), 6.0f, 1e-4f);
+    EXPECT_LT(area(round), 6.0f - 0.05f);
+    EXPECT_GT(area(round), 5.0f);
+    // A broken value keeps the corners sharp.
+    PrimitiveDrawer nan;
+    nan.Triangle({0, 0}, {4, 0}, {0, 3}, -1.0f, white, white, white, std::nanf(""));
+    EXPECT_NEAR(area(nan), 6.0f, 1e-4f);
+}

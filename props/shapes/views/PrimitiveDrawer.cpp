@@ -271,7 +271,43 @@ void PrimitiveDrawer::Rectangle(glm::vec2 c, glm::vec2 size, glm::vec4 radii, fl
     else FillOutline(outline, fill);
 }
 
-void PrimitiveDrawer::RegularPolygon(int sides, glm::vec2 c, float radius, float angle, float border, glm::vec4 color) {
+std::vector<glm::vec2> PrimitiveDrawer::RoundCorners(const std::vector<glm::vec2>& outline, float roundness) {
+    const size_t n = outline.size();
+    if (n < 3 || !(roundness > 0.0f) || !Finite(roundness)) return outline;
+    const float k = std::min(roundness, 1.0f);
+    std::vector<glm::vec2> out;
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec2 p = outline[i], a = outline[(i + n - 1) % n], b = outline[(i + 1) % n];
+        const float la = glm::length(a - p), lb = glm::length(b - p);
+        if (!(la > 0.0f) || !(lb > 0.0f)) {
+            out.push_back(p);
+            continue;
+        }
+        const glm::vec2 ua = (a - p) / la, ub = (b - p) / lb;
+        // The fillet touches both sides at distance d from the corner; a full roundness meets the
+        // next corner's fillet half-way along the shorter side.
+        const float d = k * 0.5f * std::min(la, lb);
+        const float half = 0.5f * std::acos(std::clamp(glm::dot(ua, ub), -1.0f, 1.0f));
+        if (!(half > 1e-4f) || !(half < kPi * 0.5f - 1e-4f)) {
+            out.push_back(p);
+            continue;
+        }
+        const float r = d * std::tan(half);
+        const glm::vec2 centre = p + glm::normalize(ua + ub) * (d / std::cos(half));
+        const glm::vec2 from = p + ua * d - centre, to = p + ub * d - centre;
+        float a0 = std::atan2(from.y, from.x), a1 = std::atan2(to.y, to.x);
+        // The short way round, the way the outline turns.
+        float sweep = a1 - a0;
+        while (sweep > kPi) sweep -= 2.0f * kPi;
+        while (sweep < -kPi) sweep += 2.0f * kPi;
+        const int steps = 8;
+        for (int j = 0; j <= steps; ++j) out.push_back(Polar(centre, r, a0 + sweep * static_cast<float>(j) / steps));
+    }
+    return out;
+}
+
+void PrimitiveDrawer::RegularPolygon(int sides, glm::vec2 c, float radius, float angle, float border, glm::vec4 color,
+                                     float roundness) {
     sides = std::min(sides, kMaxSides);
     if (sides < 3 || !(radius > 0.0f) || !Finite(radius) || !Finite(angle)) return;
     std::vector<glm::vec2> outline;
@@ -279,13 +315,14 @@ void PrimitiveDrawer::RegularPolygon(int sides, glm::vec2 c, float radius, float
     for (int i = 0; i < sides; ++i)
         outline.push_back(Polar(c, radius - inset,
                                 angle + kPi * 0.5f + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides)));
+    outline = RoundCorners(outline, roundness);
     const ColorAt fill = Fill(color, c);
     if (border >= 0.0f) Stroke(outline, true, border * 0.5f, true, false, fill);
     else FillOutline(outline, fill);
 }
 
 void PrimitiveDrawer::Triangle(glm::vec2 a, glm::vec2 b, glm::vec2 cc, float border, glm::vec4 ca, glm::vec4 cb,
-                               glm::vec4 ccol) {
+                               glm::vec4 ccol, float roundness) {
     const float area = Cross(b - a, cc - a);
     if (area == 0.0f || !Finite(area)) return;
     // Corner colours blend barycentrically over the whole triangle.
@@ -293,11 +330,12 @@ void PrimitiveDrawer::Triangle(glm::vec2 a, glm::vec2 b, glm::vec2 cc, float bor
         const float wa = Cross(b - p, cc - p) / area, wb = Cross(cc - p, a - p) / area;
         return ca * wa + cb * wb + ccol * (1.0f - wa - wb);
     };
+    const auto outline = RoundCorners({a, b, cc}, roundness);
     if (border < 0.0f) {
-        FillOutline({a, b, cc}, color);
+        FillOutline(outline, color);
         return;
     }
-    Stroke({a, b, cc}, true, border * 0.5f, true, false, color);
+    Stroke(outline, true, border * 0.5f, true, false, color);
 }
 
 void PrimitiveDrawer::Polygon(const std::vector<glm::vec2>& points, glm::vec4 color) {

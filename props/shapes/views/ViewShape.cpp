@@ -179,7 +179,7 @@ bool ViewShape::DrawShape(PrimitiveDrawer& d) const {
         const float sides = r.F("_sides");
         d.RegularPolygon(std::isfinite(sides) ? r.I("_sides") : 0, c, r.F("_radius_regular_polygon"),
                          r.F("_angle_regular_polygon") * kDeg, border ? r.F("_thickness_regular_polygon") : -1.0f,
-                         r.C("_color_regular_polygon"));
+                         r.C("_color_regular_polygon"), r.F("_roundness"));
         break;
     }
     case Kind::Triangle: {
@@ -187,7 +187,7 @@ bool ViewShape::DrawShape(PrimitiveDrawer& d) const {
         if (border) r.Dashes(d, "_dashes5");
         d.Triangle(r.W("A"), r.W("B"), r.W("C"), border ? r.F("_thickness_triangle") : -1.0f,
                    r.C(corners ? "_colorA" : "_color_triangle"), r.C(corners ? "_colorB" : "_color_triangle"),
-                   r.C(corners ? "_colorC" : "_color_triangle"));
+                   r.C(corners ? "_colorC" : "_color_triangle"), r.F("_roundness_triangle"));
         break;
     }
     case Kind::Polygon:
