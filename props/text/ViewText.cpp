@@ -488,7 +488,7 @@ glm::vec2 ViewText::HandlePoint(int handle) const {
         return Renderer::GlobalCamera::World2View(world, w, h, size ? size() : glm::vec2(1.0f));
     }
     const glm::vec3 px = WorldToRT(p);
-    return TextViewServices::Get().DeNormalizePoint(
+    return Logic::NodeServices::Get().DeNormalizePoint(
         glm::vec2(px.x / static_cast<float>(w), px.y / static_cast<float>(h)));
 }
 
@@ -496,7 +496,7 @@ void ViewText::SetHandle(int handle, glm::vec2 p) {
     if (!Text) return;
     int w = 0, h = 0;
     RenderSize(w, h);
-    const glm::vec2 n = TextViewServices::Get().NormalizePoint(p);
+    const glm::vec2 n = Logic::NodeServices::Get().NormalizePoint(p);
     const glm::vec3 world = RTToWorld(n.x * static_cast<float>(w), n.y * static_cast<float>(h));
     const float bw = Text->RectSize.x, bh = Text->RectSize.y;
     switch (handle) {

@@ -374,3 +374,23 @@ TEST(PrimitiveDrawer, RoundnessFilletsPolygonAndTriangleCorners) {
     nan.Triangle({0, 0}, {4, 0}, {0, 3}, -1.0f, white, white, white, std::nanf(""));
     EXPECT_NEAR(area(nan), 6.0f, 1e-4f);
 }
+
+TEST_F(PrimitiveShapeTest, APointSetAtAViewportPositionIsShownThere) {
+    SetResolution(1920, 1080);
+    auto* view = shape->GetView();
+    ASSERT_TRUE(view);
+    auto centre = shape->Get<PVector2>("_shape_center");
+    struct Case {
+        glm::vec3 at;
+    } cases[] = {{{800.0f, 450.0f, 0.0f}}, {{123.0f, 777.0f, 5.0f}}, {{1590.0f, 12.5f, 0.0f}}};
+    for (const auto& c : cases) {
+        view->SetWpos(c.at, *centre);
+        const glm::vec2 back = view->GetWPos(*centre);
+        EXPECT_NEAR(back.x, c.at.x, 0.05f);
+        EXPECT_NEAR(back.y, c.at.y, 0.05f);
+    }
+    // The viewport's middle is the canvas centre.
+    view->SetWpos({800.0f, 450.0f, 0.0f}, *centre);
+    EXPECT_NEAR(centre->EvalVec2().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(centre->EvalVec2().y, 0.5f, 1e-4f);
+}

@@ -5,6 +5,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "model/nodes/Node.h"
+#include "model/nodes/NodeServices.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PBool.h"
 #include "model/params/PColor.h"
@@ -17,8 +18,10 @@
 #include "props/shapes/views/VectorGeometry.h"
 #include "props/shapes/views/ViewVectorGraphics.h"
 #include "render/ERenderCommand.h"
+#include "render/GlobalCamera.h"
 #include "render/RenderManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quorvel::Shapes {
@@ -274,6 +277,32 @@ void ViewShape::Render3D(int mode) {
     const glm::mat4 model = node ? node->GetWorldTransMat3D(node->CCurTime) : glm::mat4(1.0f);
     auto mesh = MakeMesh();
     if (mesh && Material) cmd->DrawMesh(mesh, model, *Material, 0, ViewVectorGraphics::kPassScene);
+}
+
+glm::vec2 ViewShape::GetWPos(Data::PVector2& pvec) const {
+    const glm::vec2 p = pvec.EvalVec2();
+    const glm::vec3 w(p.x - 0.5f, p.y - 0.5f, 0.0f);
+    int width = 0, height = 0;
+    RenderManager::GetRenderSize(width, height);
+    auto* node = _data ? dynamic_cast<Logic::Node*>(_data->Node) : nullptr;
+    auto& services = Logic::NodeServices::Get();
+    if (node && node->Is3DPipeline()) {
+        const glm::vec3 world = glm::vec3(node->GetWorldTransMat3D(node->CCurTime) * glm::vec4(w, 1.0f));
+        return Renderer::GlobalCamera::World2View(world, width, height,
+                                                  services.ViewportSize ? services.ViewportSize() : glm::vec2(1.0f));
+    }
+    const glm::vec3 r = WorldToRT(w, width, height);
+    const glm::vec2 n(r.x / static_cast<float>(std::max(width, 1)), r.y / static_cast<float>(std::max(height, 1)));
+    return services.DeNormalizePoint ? services.DeNormalizePoint(n) : n;
+}
+
+void ViewShape::SetWpos(glm::vec3 wpos, Data::PVector2& pvec) const {
+    int width = 0, height = 0;
+    RenderManager::GetRenderSize(width, height);
+    auto& services = Logic::NodeServices::Get();
+    const glm::vec2 n = services.NormalizePoint ? services.NormalizePoint(glm::vec2(wpos)) : glm::vec2(wpos);
+    const glm::vec3 r = RTToWorld({n.x * static_cast<float>(width), n.y * static_cast<float>(height)}, width, height);
+    pvec.Set(glm::vec2(r.x + 0.5f, r.y + 0.5f), true);
 }
 
 } // namespace Quorvel::Shapes
