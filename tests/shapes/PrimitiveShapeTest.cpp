@@ -11,7 +11,10 @@
 #include "model/params/PList.h"
 #include "props/shapes/DataShape2.h"
 #include "props/shapes/views/PrimitiveDrawer.h"
+#include "props/shapes/views/ViewShape.h"
 #include "vision/paint/DataPaint.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
 #include <limits>
@@ -393,4 +396,30 @@ TEST_F(PrimitiveShapeTest, APointSetAtAViewportPositionIsShownThere) {
     view->SetWpos({800.0f, 450.0f, 0.0f}, *centre);
     EXPECT_NEAR(centre->EvalVec2().x, 0.5f, 1e-4f);
     EXPECT_NEAR(centre->EvalVec2().y, 0.5f, 1e-4f);
+}
+
+TEST(ViewShapeBillboard, FlatKindsOfABillboardLayerFaceTheCamera) {
+    using Quorvel::Shapes::ViewShape;
+    using K = DataShape2::EKind;
+    struct Case {
+        K kind;
+        bool billboard, is3D, uses;
+    } cases[] = {{K::Disc, true, true, true},       {K::Line, true, true, true},
+                 {K::Polyline, true, true, true},   {K::RegularPolygon, true, true, true},
+                 {K::Rectangle, true, true, false}, {K::Disc, true, false, false},
+                 {K::Disc, false, true, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ViewShape::UsesBillboard(static_cast<int>(c.kind), c.billboard, c.is3D), c.uses)
+            << static_cast<int>(c.kind) << c.billboard << c.is3D;
+    // A layer at (1, 2, 3), turned about y and scaled by 2: the position and scale stay, the turn is
+    // the camera's.
+    const glm::mat4 layer = glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(1, 2, 3)), 1.2f,
+                                                   glm::vec3(0, 1, 0)),
+                                       glm::vec3(2.0f));
+    const glm::quat cam = glm::angleAxis(0.3f, glm::vec3(1, 0, 0));
+    const glm::mat4 m = ViewShape::Billboarded(layer, cam);
+    const glm::mat4 want = glm::translate(glm::mat4(1.0f), glm::vec3(1, 2, 3)) * glm::mat4_cast(cam) *
+                           glm::scale(glm::mat4(1.0f), glm::vec3(2.0f));
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(m[i][j], want[i][j], 1e-5f) << i << j;
 }

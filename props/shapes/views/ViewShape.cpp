@@ -21,6 +21,9 @@
 #include "render/GlobalCamera.h"
 #include "render/RenderManager.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -274,9 +277,24 @@ void ViewShape::Render3D(int mode) {
     }
     if (mode != static_cast<int>(ERenderMode::Color)) return;
     auto* node = dynamic_cast<Logic::Node*>(_data->Node);
-    const glm::mat4 model = node ? node->GetWorldTransMat3D(node->CCurTime) : glm::mat4(1.0f);
+    glm::mat4 model = node ? node->GetWorldTransMat3D(node->CCurTime) : glm::mat4(1.0f);
+    if (UsesBillboard(_data->Kind(), node && node->Billboard(), _data->Is3DPipeline()))
+        model = Billboarded(model, Renderer::GlobalCamera::Camera.rotation);
     auto mesh = MakeMesh();
     if (mesh && Material) cmd->DrawMesh(mesh, model, *Material, 0, ViewVectorGraphics::kPassScene);
+}
+
+bool ViewShape::UsesBillboard(int kind, bool billboard, bool is3D) {
+    const auto k = static_cast<Kind>(kind);
+    return billboard && is3D &&
+           (k == Kind::Disc || k == Kind::Line || k == Kind::Polyline || k == Kind::RegularPolygon);
+}
+
+glm::mat4 ViewShape::Billboarded(const glm::mat4& model, const glm::quat& cameraRotation) {
+    const glm::vec3 scale(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                          glm::length(glm::vec3(model[2])));
+    return glm::translate(glm::mat4(1.0f), glm::vec3(model[3])) * glm::mat4_cast(cameraRotation) *
+           glm::scale(glm::mat4(1.0f), scale);
 }
 
 glm::vec2 ViewShape::GetWPos(Data::PVector2& pvec) const {

@@ -5,6 +5,8 @@
 #include "props/shapes/views/PrimitiveDrawer.h"
 #include "props/shapes/views/ViewRenderer.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <memory>
 
 namespace Engine {
@@ -29,6 +31,11 @@ public:
 
     void Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) override;
     void Render3D(int mode) override;
+
+    // Discs, lines, polylines and regular polygons of a billboard layer in the 3D pipeline face
+    // the camera: the layer's position and scale with the camera's rotation.
+    static bool UsesBillboard(int kind, bool billboard, bool is3D);
+    static glm::mat4 Billboarded(const glm::mat4& model, const glm::quat& cameraRotation);
 
     // The editor viewport point at which the prop's 2D point parameter shows (through the 3D
     // camera when the layer renders in 3D), and the inverse: the parameter set, as a keyed edit
