@@ -423,3 +423,25 @@ TEST(ViewShapeBillboard, FlatKindsOfABillboardLayerFaceTheCamera) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) EXPECT_NEAR(m[i][j], want[i][j], 1e-5f) << i << j;
 }
+
+TEST_F(PrimitiveShapeTest, ARadialGradientIsExactInsideALargeFace) {
+    // A radius much smaller than the rectangle: every corner lies beyond it, yet the middle shows
+    // the start colour and the colour changes with the distance, not with the corners.
+    E("_shape_type", 1);
+    V("_size", {0.8f, 0.5f});
+    On("_fill/_enable");
+    E("_fill/_type", 1);
+    C("_fill/_start_color", {1, 0, 0, 1});
+    C("_fill/_end_color", {0, 0, 1, 1});
+    V("_fill/_start_pos", {0.0f, 0.0f});
+    F("_fill/_radius", 0.1f);
+    const auto px = Picture();
+    const auto mid = QvTest::PixelAt(px, kW, kW / 2, kH / 2);
+    EXPECT_GT(mid[0], 200) << "start colour at the origin";
+    EXPECT_LT(mid[2], 60);
+    const auto halfway = QvTest::PixelAt(px, kW, kW / 2 + 3, kH / 2); // 3.5 px of the 6.4 px radius
+    EXPECT_NEAR(halfway[0], 255 * (1.0f - 3.5f / 6.4f), 30);
+    const auto outside = QvTest::PixelAt(px, kW, kW / 2 + 12, kH / 2);
+    EXPECT_GT(outside[2], 200);
+    EXPECT_LT(outside[0], 30);
+}

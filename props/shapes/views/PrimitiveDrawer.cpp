@@ -137,7 +137,37 @@ void PrimitiveDrawer::FillOutline(const std::vector<glm::vec2>& outline, const C
         Vertices.push_back(p);
         Colors.push_back(color(p));
     }
-    for (auto i : EarClip(outline)) Indices.push_back(base + i);
+    const auto tris = EarClip(outline);
+    // Vertex colours blend linearly, so a gradient over a large face is sampled on a finer grid:
+    // triangles are split until no side is longer than a sixteenth of the gradient's extent.
+    const float extent = !Gradient.Enabled ? 0.0f
+                         : Gradient.Radial ? Gradient.Radius
+                                           : glm::length(Gradient.End - Gradient.Start);
+    if (!(extent > 0.0f) || !Finite(extent)) {
+        for (auto i : tris) Indices.push_back(base + i);
+        return;
+    }
+    const float maxSide = extent / 16.0f;
+    std::function<void(glm::vec2, glm::vec2, glm::vec2, int)> split = [&](glm::vec2 a, glm::vec2 b, glm::vec2 c,
+                                                                          int depth) {
+        const float side = std::max({glm::length(b - a), glm::length(c - b), glm::length(a - c)});
+        if (depth >= 6 || side <= maxSide) {
+            const auto i = static_cast<std::uint32_t>(Vertices.size());
+            for (glm::vec2 p : {a, b, c}) {
+                Vertices.push_back(p);
+                Colors.push_back(color(p));
+            }
+            Indices.insert(Indices.end(), {i, i + 1, i + 2});
+            return;
+        }
+        const glm::vec2 ab = (a + b) * 0.5f, bc = (b + c) * 0.5f, ca = (c + a) * 0.5f;
+        split(a, ab, ca, depth + 1);
+        split(ab, b, bc, depth + 1);
+        split(ca, bc, c, depth + 1);
+        split(ab, bc, ca, depth + 1);
+    };
+    for (size_t t = 0; t + 2 < tris.size(); t += 3)
+        split(outline[tris[t]], outline[tris[t + 1]], outline[tris[t + 2]], 0);
 }
 
 void PrimitiveDrawer::Segment(glm::vec2 a, glm::vec2 b, float h, const ColorAt& color) {
