@@ -3,6 +3,8 @@
 #include "ops/OPNewProp.h"
 #include "props/colour/DataColorCurve.h"
 #include "props/colour/DataColorGrading.h"
+#include "props/colour/DataCustomLut.h"
+#include "props/colour/RCCustomLut.h"
 #include "props/colour/DataHSLAdjust.h"
 #include "props/colour/DataHSLCurve.h"
 #include "props/colour/RCColorCurve.h"
@@ -10,6 +12,7 @@
 #include "props/effects/DataEffect.h"
 #include "props/shapes/LayerConverters.h"
 #include "props/effects/EffectAssets.h"
+#include "props/effects/LensFlareTemplates.h"
 #include "props/mesh/DataExtruder.h"
 #include "props/mesh/DataFracture.h"
 #include "props/mesh/DataMesh.h"
@@ -40,6 +43,7 @@
 #include "props/shapes/ShapeMaskBase.h"
 #include "props/shapes/views/ViewShape.h"
 #include "props/shapes/views/ViewVectorGraphics.h"
+#include "props/text/DataText.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
 #include "props/text/DataTextCircularWarp.h"
@@ -86,14 +90,19 @@ void RegisterPropTypes() {
     Stored<DataHSLAdjust>();
     Pass<RCColorGrading>(ERenderCommand::ColorGrading);
     Pass<RCColorCurve>(ERenderCommand::ColorCurve);
+    Stored<DataCustomLut>();
+    Pass<RCCustomLut>(ERenderCommand::CustomLut);
+    Menu<DataCustomLut>(DataCustomLut::kMenuPath);
     Menu<DataColorGrading>("_NewProp/_ColorCorrection/_ColorGrading");
     Menu<DataColorCurve>("_NewProp/_ColorCorrection/_ColorCurve");
     Menu<DataHSLCurve>("_NewProp/_ColorCorrection/_HSLCurve");
     Menu<DataHSLAdjust>("_NewProp/_ColorCorrection/_HSLAdjust");
     // effects/
     Stored<AE::EffectShaderSlot>();
+    Stored<AE::EffectClassValue>();
     Stored<AE::EffectAssetFile>();
     Stored<DataEffect>();
+    AE::LensFlareTemplates::Register();
     // mesh/
     Stored<DataMesh>();
     Stored<DataExtruder>();
@@ -137,6 +146,7 @@ void RegisterPropTypes() {
     for (auto& [type, converter] : Shapes::LayerConverters::Defaults())
         Ops::OPNodeConvert::RegisterConverter(type, converter);
     // text/
+    Stored<DataText>();
     Stored<DataText2>();
     Stored<DataTextAnimation>();
     Stored<DataTextCircularWarp>();

@@ -36,6 +36,7 @@
 #include "model/params/AEParam.h"
 #include "model/params/PList.h"
 #include "props/colour/DataColorCurve.h"
+#include "props/colour/DataCustomLut.h"
 #include "props/colour/DataColorGrading.h"
 #include "props/colour/DataHSLAdjust.h"
 #include "props/colour/DataHSLCurve.h"
@@ -62,6 +63,7 @@
 #include "props/shapes/DataShape.h"
 #include "props/shapes/DataShape2.h"
 #include "props/shapes/DataShapeMask.h"
+#include "props/text/DataText.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
 #include "props/text/DataTextCircularWarp.h"
@@ -183,6 +185,7 @@ const std::vector<Kind>& Kinds() {
         {"DataBallAction", Plain<DataBallAction>()},
         {"DataBlend", Plain<DataBlend>()},
         {"DataColorCurve", Plain<DataColorCurve>()},
+        {"DataCustomLut", Plain<DataCustomLut>()},
         {"DataColorGrading", Plain<DataColorGrading>()},
         {"DataEffect", [](Node* n) { return std::make_shared<DataEffect>("_Fill/_Pattern/_SolidColor", n); }},
         {"DataExtruder", Plain<DataExtruder>()},
@@ -213,6 +216,7 @@ const std::vector<Kind>& Kinds() {
         {"DataShapeSplit", [](Node*) { return std::make_shared<DataShapeSplit>(); }},
         {"DataSpeedRamp", Plain<DataSpeedRamp>()},
         {"DataTexSource", [](Node* n) { return std::make_shared<DataTexSource>(n, nullptr); }},
+        {"DataText", Plain<DataText>()},
         {"DataText2", Plain<DataText2>()},
         {"DataText3D", Plain<DataText3D>()},
         {"DataTextAnimation", Plain<DataTextAnimation>()},

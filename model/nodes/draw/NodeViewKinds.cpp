@@ -10,6 +10,7 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PEnum.h"
 #include "core/Extension.h"
+#include "props/text/DataText.h"
 #include "props/text/DataText2.h"
 #include "props/text/TextViewServices.h"
 #include "props/text/ViewText.h"
@@ -171,23 +172,6 @@ void NodeViewModelCustom::Draw3D(int mode) {
 NodeViewText::NodeViewText() = default;
 NodeViewText::NodeViewText(const std::string& text) : NodeView("view_text"), text_(text) {}
 
-void NodeViewText::OnConstructed() {
-    NodeView::OnConstructed();
-    InstantiateView(ViewTemplate(), [this] {
-        QV_PENDING("text prop of a new text layer (DataText, DataText2, DataText3D)");
-        SelectedPropId = 1;
-        RefreshFont(false);
-    });
-}
-
-bool NodeViewText::OnFixRef(std::string* error) {
-    const bool ok = NodeView::OnFixRef(error);
-    InstantiateView(ViewTemplate(), [this] { RefreshFont(false); });
-    return ok;
-}
-
-void NodeViewText::RefreshFont(bool) { QV_PENDING("text fonts (ViewText.ResetFont)"); }
-
 void NodeViewText::ResetText(bool) { QV_PENDING("text layout (ViewText.ResetText)"); }
 
 void NodeViewText::ReleaseFont() {
@@ -243,6 +227,13 @@ void NodeViewText::RefreshFontOf(bool redraw) {
     }
     if (auto* view = ViewAs<View>()) view->ResetFont(font->PickedFont, redraw);
 }
+
+// The first-generation text layer draws through the same 2D text view as the current one.
+void NodeViewText::OnConstructed() { ConstructText<Data::DataText, Text::ViewText>(); }
+
+bool NodeViewText::OnFixRef(std::string* error) { return FixRefText<Data::DataText, Text::ViewText>(error); }
+
+void NodeViewText::RefreshFont(bool redraw) { RefreshFontOf<Data::DataText, Text::ViewText>(redraw); }
 
 NodeViewText2::NodeViewText2() = default;
 NodeViewText2::NodeViewText2(const std::string& text) : NodeViewText(text) {}
