@@ -28,6 +28,7 @@
 #include "ui/shell/UIPopMenu.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/shell/panels/UIMediaInfo.h"
+#include "ui/shell/panels/UISceneEditDetection.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -93,9 +94,7 @@ void UIStatus::OnReNamed(const std::string& v) {
     QV_PENDING("UIPropNode.RefreshName of the node strip after a rename");
 }
 
-UIPopMenu* UIStatus::OpenedMenu() const {
-    return menu_ && menu_->Owner()->ActiveInHierarchy() ? menu_ : nullptr;
-}
+UIPopMenu* UIStatus::OpenedMenu() const { return menu_ && menu_->Owner()->ActiveInHierarchy() ? menu_ : nullptr; }
 
 void UIStatus::openMenu(Button* anchor, UIPopMenuList entries) {
     menu_ = UIPopMenu::Open(helperOf(Owner()));
@@ -134,9 +133,8 @@ UIPopMenuList UIStatus::ToolMenuEntries(const std::shared_ptr<Logic::Node>& node
         list.push_back(sub("_time_interpolation", "frame_blend",
                            {{loc("_off"), is(E::FrameSampling), [this] { setTimeInterp(0); }},
                             {loc("_frame_blending"), is(E::FrameBlending), [this] { setTimeInterp(1); }},
-                            {loc("_optical_flow"), is(E::OpticalFlow), [] {
-                                 QV_PENDING("UIOpticalFlowEditor.Activate with the video's estimated time");
-                             }}}));
+                            {loc("_optical_flow"), is(E::OpticalFlow),
+                             [] { QV_PENDING("UIOpticalFlowEditor.Activate with the video's estimated time"); }}}));
     }
     if (!audio && !adjustment) {
         auto convert = [node](Ops::EConvertType type) {
@@ -152,8 +150,10 @@ UIPopMenuList UIStatus::ToolMenuEntries(const std::shared_ptr<Logic::Node>& node
     }
     UIPopMenuList other;
     if (video)
-        other.emplace_back(loc("_scene_edit_detection"), "cut",
-                           [] { QV_PENDING("the scene-cut detection panel for the layer"); });
+        other.emplace_back(loc("_scene_edit_detection"), "cut", [this, node] {
+            if (UISceneEditDetection* panel = UISceneEditDetection::Open(helperOf(Owner())))
+                panel->Activate(std::static_pointer_cast<NodeMediaVideo>(node));
+        });
     other.emplace_back(loc("_capture_as_node"), "image", [] { QV_PENDING("CaptureAsNode"); });
     other.emplace_back(loc("_capture_save"), "import", [] { QV_PENDING("CaptureAndSave"); });
     // Render-ahead is for phones: the desktop decodes fast enough.
