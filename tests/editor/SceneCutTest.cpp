@@ -25,8 +25,8 @@ protected:
             inputs += "[" + std::to_string(i) + "]";
         }
         const std::string out = media.File("scenes" + std::to_string(colours.size()) + ".mp4");
-        const bool ok = mltest::Ffmpeg(args + "-filter_complex \"" + inputs + "concat=n=" +
-                                           std::to_string(colours.size()) + ":v=1:a=0\" -pix_fmt yuv420p",
+        const bool ok = mltest::Ffmpeg(args + "-filter_complex \"" + inputs +
+                                           "concat=n=" + std::to_string(colours.size()) + ":v=1:a=0\" -pix_fmt yuv420p",
                                        out);
         return ok ? out : "";
     }

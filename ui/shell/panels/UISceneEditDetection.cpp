@@ -206,7 +206,8 @@ std::vector<float> UISceneEditDetection::SelectCuts(std::vector<CutPoint> cuts, 
     std::sort(cuts.begin(), cuts.end(), byTime);
     const size_t most = option == ECutOption::SplitLayer ? MAXCUTCOUNT : MAXMARKERCOUNT;
     if (cuts.size() > most) {
-        std::stable_sort(cuts.begin(), cuts.end(), [](const CutPoint& a, const CutPoint& b) { return a.Diff > b.Diff; });
+        std::stable_sort(cuts.begin(), cuts.end(),
+                         [](const CutPoint& a, const CutPoint& b) { return a.Diff > b.Diff; });
         cuts.resize(most);
         std::sort(cuts.begin(), cuts.end(), byTime);
     }
