@@ -37,12 +37,7 @@ protected:
         Engine::SceneObject* o = Find("EditorCanvas/Helper/SceneEditDetection");
         return o ? o->GetComponent<UISceneEditDetection>() : nullptr;
     }
-    void TapPanel(const std::string& path) {
-        Engine::SceneObject* o = Find("EditorCanvas/Helper/SceneEditDetection/Panel/" + path);
-        ASSERT_NE(o, nullptr) << path;
-        ui->Tap(o);
-        ui->Step();
-    }
+    void TapPanel(const std::string& path) { TapAt("EditorCanvas/Helper/SceneEditDetection/Panel/", path); }
     // Steps until the panel closes.
     bool RunToEnd(UISceneEditDetection* panel, int frames = 600) {
         for (int i = 0; i < frames && panel->IsShown(); ++i) ui->Step();

@@ -47,6 +47,13 @@ protected:
         ui->Tap(o);
         ui->Step(2);
     }
+    // Taps `root` + `path` and runs a frame.
+    void TapAt(const std::string& root, const std::string& path) {
+        Engine::SceneObject* o = Find(root + path);
+        ASSERT_NE(o, nullptr) << path;
+        ui->Tap(o);
+        ui->Step();
+    }
     static std::vector<std::string> Rows(UIPopMenu* m) {
         std::vector<std::string> texts;
         for (auto* item : m->ItemList()) texts.push_back(static_cast<UIPopMenuItem*>(item)->Text->Text());

@@ -90,6 +90,7 @@ private:
     void refreshHideIcon();
     void openMenu(Engine::UI::Button* anchor, UIPopMenuList entries);
     void setTimeInterp(int mode);
+    void openOpticalFlow();
 
     EType _type = EType::Node;
     std::shared_ptr<Logic::Node> node_;

@@ -7,6 +7,7 @@
 #include "app/AppHooks.h"
 #include "core/Extension.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Handle.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -27,7 +28,10 @@
 #include "ops/OPNodeConvert.h"
 #include "ui/shell/UIPopMenu.h"
 #include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/shell/UILoading.h"
+#include "ui/shell/UIOverlay.h"
 #include "ui/shell/panels/UIMediaInfo.h"
+#include "ui/shell/panels/UIOpticalFlowEditor.h"
 #include "ui/shell/panels/UISceneEditDetection.h"
 
 #include <algorithm>
@@ -133,8 +137,7 @@ UIPopMenuList UIStatus::ToolMenuEntries(const std::shared_ptr<Logic::Node>& node
         list.push_back(sub("_time_interpolation", "frame_blend",
                            {{loc("_off"), is(E::FrameSampling), [this] { setTimeInterp(0); }},
                             {loc("_frame_blending"), is(E::FrameBlending), [this] { setTimeInterp(1); }},
-                            {loc("_optical_flow"), is(E::OpticalFlow),
-                             [] { QV_PENDING("UIOpticalFlowEditor.Activate with the video's estimated time"); }}}));
+                            {loc("_optical_flow"), is(E::OpticalFlow), [this] { openOpticalFlow(); }}}));
     }
     if (!audio && !adjustment) {
         auto convert = [node](Ops::EConvertType type) {
@@ -160,6 +163,21 @@ UIPopMenuList UIStatus::ToolMenuEntries(const std::shared_ptr<Logic::Node>& node
     if (media) other.emplace_back(loc("_info"), "info", [this] { OnShowMediaInfo(); });
     list.push_back(sub("_other", "image", std::move(other)));
     return list;
+}
+
+// The panel sets the mode itself when applied; the estimate decodes, so it runs behind the overlay.
+void UIStatus::openOpticalFlow() {
+    auto video = std::dynamic_pointer_cast<NodeMediaVideo>(node_);
+    if (!video || !video->AssetVideo) return;
+    Engine::Handle<UIStatus> self(this);
+    auto open = [self, video] {
+        UIStatus* s = self.Get();
+        UIOpticalFlowEditor* panel = s ? UIOpticalFlowEditor::Open(helperOf(s->Owner())) : nullptr;
+        if (panel) panel->Activate(video, video->AssetVideo->EstimateOpticalFlowTime());
+    };
+    UIOverlay* overlay = UIOverlay::Instance();
+    if (overlay && overlay->Loading) overlay->Loading->Load(open, 0.9f, true, ELoadAnim::Circle, 0.25f);
+    else open();
 }
 
 UIPopMenuList UIStatus::LayerMenuEntries() {

@@ -30,25 +30,6 @@ namespace {
 
 constexpr float PanelW = 560.0f, PanelH = 300.0f, BarW = 480.0f;
 
-// Places `o` with its top-left at (x, -y) from the top-left of its parent.
-void placeTopLeft(SceneObject* o, float x, float y, float w, float h) {
-    RectTransform* r = RectOf(o);
-    r->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(0.0f, 1.0f));
-    r->SetPivot(glm::vec2(0.0f, 1.0f));
-    r->SetSizeDelta(glm::vec2(w, h));
-    r->SetAnchoredPosition(glm::vec2(x, -y));
-}
-
-Button* textButton(SceneObject* parent, const std::string& name, const std::string& text, std::function<void()> cb) {
-    SceneObject* o = CreateUiObject(name, parent);
-    o->AddComponent<Image>()->color = ShellColors::Pane();
-    auto* b = o->AddComponent<Button>();
-    Label* l = ShellWidgets::Text(o, "Label", text, 18.0f, HAlign::Center);
-    RectOf(l->Owner())->StretchToParent();
-    b->onClick.AddListener(std::move(cb));
-    return b;
-}
-
 } // namespace
 
 UISceneEditDetection* UISceneEditDetection::Open(SceneObject* parent) {
@@ -67,33 +48,36 @@ UISceneEditDetection* UISceneEditDetection::Open(SceneObject* parent) {
 
     Label* title = ShellWidgets::Text(box, "Title", Extension::LocString("_scene_edit_detection"), 22.0f);
     title->bold = true;
-    placeTopLeft(title->Owner(), 24.0f, 18.0f, PanelW - 100.0f, 32.0f);
+    ShellWidgets::PlaceTopLeft(title->Owner(), 24.0f, 18.0f, PanelW - 100.0f, 32.0f);
     Button* close = ShellWidgets::IconButton(box, "Close", "SVG/close", 44.0f, [p] { p->Deactivate(); });
-    placeTopLeft(close->Owner(), PanelW - 60.0f, 12.0f, 44.0f, 44.0f);
+    ShellWidgets::PlaceTopLeft(close->Owner(), PanelW - 60.0f, 12.0f, 44.0f, 44.0f);
     p->Path = ShellWidgets::Text(box, "Path", "", 16.0f);
     p->Path->color = ShellColors::Dim();
-    placeTopLeft(p->Path->Owner(), 24.0f, 56.0f, PanelW - 48.0f, 24.0f);
+    ShellWidgets::PlaceTopLeft(p->Path->Owner(), 24.0f, 56.0f, PanelW - 48.0f, 24.0f);
 
     p->OptionGroup = CreateUiObject("OptionGroup", box);
     RectOf(p->OptionGroup)->StretchToParent();
-    p->OptionCreateMaker = textButton(p->OptionGroup, "OptionCreateMaker", Extension::LocString("_ceate_markers"),
-                                      [p] { p->SetOption(ECutOption::CreateMaker); });
-    placeTopLeft(p->OptionCreateMaker->Owner(), 24.0f, 100.0f, 248.0f, 56.0f);
-    p->OptionSplitLayer = textButton(p->OptionGroup, "OptionSplitLayer", Extension::LocString("_split_layer"),
-                                     [p] { p->SetOption(ECutOption::SplitLayer); });
-    placeTopLeft(p->OptionSplitLayer->Owner(), 288.0f, 100.0f, 248.0f, 56.0f);
-    p->StartButton = textButton(p->OptionGroup, "Start", Extension::LocString("_start"), [p] { p->Apply(); });
+    p->OptionCreateMaker = ShellWidgets::TextButton(p->OptionGroup, "OptionCreateMaker",
+                                                    Extension::LocString("_ceate_markers"),
+                                                    [p] { p->SetOption(ECutOption::CreateMaker); });
+    ShellWidgets::PlaceTopLeft(p->OptionCreateMaker->Owner(), 24.0f, 100.0f, 248.0f, 56.0f);
+    p->OptionSplitLayer = ShellWidgets::TextButton(p->OptionGroup, "OptionSplitLayer",
+                                                   Extension::LocString("_split_layer"),
+                                                   [p] { p->SetOption(ECutOption::SplitLayer); });
+    ShellWidgets::PlaceTopLeft(p->OptionSplitLayer->Owner(), 288.0f, 100.0f, 248.0f, 56.0f);
+    p->StartButton = ShellWidgets::TextButton(p->OptionGroup, "Start", Extension::LocString("_start"),
+                                              [p] { p->Apply(); });
     p->StartButton->targetGraphic->color = ShellColors::Accent();
-    placeTopLeft(p->StartButton->Owner(), PanelW - 184.0f, PanelH - 76.0f, 160.0f, 52.0f);
+    ShellWidgets::PlaceTopLeft(p->StartButton->Owner(), PanelW - 184.0f, PanelH - 76.0f, 160.0f, 52.0f);
 
     p->ProgressText = ShellWidgets::Text(box, "ProgressText", "", 18.0f);
-    placeTopLeft(p->ProgressText->Owner(), 40.0f, 120.0f, BarW, 28.0f);
+    ShellWidgets::PlaceTopLeft(p->ProgressText->Owner(), 40.0f, 120.0f, BarW, 28.0f);
     p->ProgressBkg = CreateUiObject("ProgressBkg", box)->AddComponent<Image>();
     p->ProgressBkg->color = ShellColors::Pane();
-    placeTopLeft(p->ProgressBkg->Owner(), 40.0f, 160.0f, BarW, 14.0f);
+    ShellWidgets::PlaceTopLeft(p->ProgressBkg->Owner(), 40.0f, 160.0f, BarW, 14.0f);
     p->ProgressFill = CreateUiObject("ProgressFill", p->ProgressBkg->Owner())->AddComponent<Image>();
     p->ProgressFill->color = ShellColors::Accent();
-    placeTopLeft(p->ProgressFill->Owner(), 0.0f, 0.0f, 0.0f, 14.0f);
+    ShellWidgets::PlaceTopLeft(p->ProgressFill->Owner(), 0.0f, 0.0f, 0.0f, 14.0f);
     p->registerStates();
     root->SetActive(false);
     return p;
