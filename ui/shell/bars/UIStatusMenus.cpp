@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/AppHooks.h"
+#include "core/Env.h"
 #include "core/Extension.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Handle.h"
@@ -32,6 +33,7 @@
 #include "ui/shell/UIOverlay.h"
 #include "ui/shell/panels/UIMediaInfo.h"
 #include "ui/shell/panels/UIOpticalFlowEditor.h"
+#include "ui/shell/panels/UIPrefetcher.h"
 #include "ui/shell/panels/UISceneEditDetection.h"
 
 #include <algorithm>
@@ -160,6 +162,11 @@ UIPopMenuList UIStatus::ToolMenuEntries(const std::shared_ptr<Logic::Node>& node
     other.emplace_back(loc("_capture_as_node"), "image", [] { QV_PENDING("CaptureAsNode"); });
     other.emplace_back(loc("_capture_save"), "import", [] { QV_PENDING("CaptureAndSave"); });
     // Render-ahead is for phones: the desktop decodes fast enough.
+    if (video && !Env::IsPC())
+        other.emplace_back(loc("_prefetch"), "power", [this, node] {
+            if (UIPrefetcher* panel = UIPrefetcher::Open(helperOf(Owner())))
+                panel->Activate(std::static_pointer_cast<NodeMediaVideo>(node));
+        });
     if (media) other.emplace_back(loc("_info"), "info", [this] { OnShowMediaInfo(); });
     list.push_back(sub("_other", "image", std::move(other)));
     return list;

@@ -81,8 +81,9 @@ void UIOpticalFlowEditor::build() {
         const char* names[2] = {a, b};
         for (int i = 0; i < 2; ++i) {
             Button* button = ShellWidgets::TextButton(r, std::string("Option") + std::to_string(i), loc(names[i]),
-                                        [this, which, i] { OnOption(which, i); });
-            ShellWidgets::PlaceTopLeft(button->Owner(), LabelW + i * (ControlW / 2 + 4), 4.0f, ControlW / 2 - 4, RowH - 8);
+                                                      [this, which, i] { OnOption(which, i); });
+            ShellWidgets::PlaceTopLeft(button->Owner(), LabelW + i * (ControlW / 2 + 4), 4.0f, ControlW / 2 - 4,
+                                       RowH - 8);
             options_[which][i].Button = button;
         }
         return r;
@@ -143,9 +144,9 @@ void UIOpticalFlowEditor::bind() {
     options_[Usage][0].Action = presets(Usage_::FrameMix, 0.84f, 0.0f);
     options_[Usage][1].Action = presets(Usage_::MotionBlur, 0.7f, 0.45f);
     auto setSwitch = [n](S NodeMediaVideo::*field, S value) { return [n, field, value] { n->*field = value; }; };
-    for (auto [pair, field] : {std::pair{Preview, &NodeMediaVideo::OFPreview}, std::pair{GPU, &NodeMediaVideo::OFGPU},
-                               std::pair{RemoveDuplicate, &NodeMediaVideo::OFRemoveDuplicate},
-                               std::pair{HD, &NodeMediaVideo::OFHD}}) {
+    for (auto [pair, field] :
+         {std::pair{Preview, &NodeMediaVideo::OFPreview}, std::pair{GPU, &NodeMediaVideo::OFGPU},
+          std::pair{RemoveDuplicate, &NodeMediaVideo::OFRemoveDuplicate}, std::pair{HD, &NodeMediaVideo::OFHD}}) {
         options_[pair][0].Action = setSwitch(field, S::Off);
         options_[pair][1].Action = setSwitch(field, S::On);
     }
@@ -230,7 +231,7 @@ void UIOpticalFlowEditor::layoutRows() {
     const char* buttons[] = {"Help", "Cancel", "Apply"};
     for (int i = 0; i < 3; ++i)
         ShellWidgets::PlaceTopLeft(box_->FindChild(buttons[i]), i == 0 ? Pad : PanelW - Pad - (3 - i) * 160.0f + 10.0f,
-                     height - 74.0f, 150.0f, 50.0f);
+                                   height - 74.0f, 150.0f, 50.0f);
 }
 
 void UIOpticalFlowEditor::OnOption(EPair pair, int choice) {
