@@ -40,7 +40,7 @@ TEST_F(PrefetchPanel, StartFillsTheCacheWithEveryFrameAndKeepLeavesItForPlayback
     ASSERT_NE(cache, nullptr);
     TapPanel("StartBtn");
     EXPECT_TRUE(panel->IsFetching());
-    for (int i = 0; i < 200 && panel->IsFetching(); ++i) ui->Step();
+    for (int i = 0; i < 2000 && panel->IsFetching(); ++i) StepWaiting();
     EXPECT_FALSE(panel->IsFetching());
     EXPECT_TRUE(cache->Finished());
     EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-prefetch.png")));
@@ -55,13 +55,13 @@ TEST_F(PrefetchPanel, StartFillsTheCacheWithEveryFrameAndKeepLeavesItForPlayback
 }
 
 TEST_F(PrefetchPanel, AShortCacheIsNotKeptAndGoesWithTheClose) {
-    const std::string clip = media.File("clip.mp4");
+    const std::string clip = media.File("short.mp4");
     ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=3 -pix_fmt yuv420p", clip));
     ASSERT_NE(Open(), nullptr);
     UIPrefetcher* panel = Panel(Import(clip));
     auto cache = panel->Cache();
     TapPanel("StartBtn");
-    for (int i = 0; i < 100 && cache->WritedIndex == 0; ++i) ui->Step();
+    for (int i = 0; i < 2000 && cache->WritedIndex == 0; ++i) StepWaiting();
     TapPanel("StartBtn"); // pause after a few frames
     EXPECT_FALSE(panel->IsFetching());
     ASSERT_GT(cache->WritedIndex, 0);

@@ -39,8 +39,8 @@ protected:
     }
     void TapPanel(const std::string& path) { TapAt("EditorCanvas/Helper/SceneEditDetection/Panel/", path); }
     // Steps until the panel closes.
-    bool RunToEnd(UISceneEditDetection* panel, int frames = 600) {
-        for (int i = 0; i < frames && panel->IsShown(); ++i) ui->Step();
+    bool RunToEnd(UISceneEditDetection* panel, int frames = 2000) {
+        for (int i = 0; i < frames && panel->IsShown(); ++i) StepWaiting();
         return !panel->IsShown();
     }
     static std::vector<float> MarkTimes(const Quorvel::Logic::Node& n) {

@@ -11,6 +11,9 @@
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/newnode/DroppedFiles.h"
 
+#include <chrono>
+#include <thread>
+
 namespace EditorTest {
 
 using Quorvel::UI::UIPopMenu;
@@ -46,6 +49,11 @@ protected:
         ASSERT_NE(o, nullptr) << name;
         ui->Tap(o);
         ui->Step(2);
+    }
+    // One frame after a short real-time wait: decoders seek on their own task, in real time.
+    void StepWaiting() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ui->Step();
     }
     // Taps `root` + `path` and runs a frame.
     void TapAt(const std::string& root, const std::string& path) {

@@ -113,7 +113,8 @@ void UIPrefetcher::Activate(const std::shared_ptr<Logic::NodeMediaVideo>& node) 
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, false);
     const Native::QVAssetVideo& source = *node->AssetVideo;
-    const float scale = DecodeScale(glm::vec2(w, h), glm::vec2(source.Width, source.Height) / std::max(source.Res, 0.01f));
+    const float scale = DecodeScale(glm::vec2(w, h),
+                                    glm::vec2(source.Width, source.Height) / std::max(source.Res, 0.01f));
     disposeDecoder();
     _asset = std::make_shared<Native::QVAssetVideo>(scale, nullptr);
     _asset->Init(source.Path());
@@ -192,8 +193,7 @@ void UIPrefetcher::Deactivate() {
 std::string UIPrefetcher::SizeText(std::int64_t bytes) {
     const std::int64_t mb = bytes / MiB;
     char text[96];
-    if (bytes > 1073741823)
-        std::snprintf(text, sizeof text, ":[%.2fGB]", static_cast<double>(mb) / 1024.0);
+    if (bytes > 1073741823) std::snprintf(text, sizeof text, ":[%.2fGB]", static_cast<double>(mb) / 1024.0);
     else std::snprintf(text, sizeof text, ":[%.1fM]", static_cast<double>(mb));
     return Extension::LocString("_cache_size") + text;
 }
