@@ -7,6 +7,7 @@
 #include "ui/shell/UIPopMenuItemData.h"
 
 #include <cstdint>
+#include <vector>
 
 #include <memory>
 #include <string>
@@ -77,6 +78,13 @@ public:
     UIPopMenuList LayerMenuEntries();
     // The media information text: the asset's description, then the file size in whole MiB.
     static std::string MediaInfoText(const std::string& description, std::uintmax_t bytes);
+    // Snapshots of the shown layer (the root for a layer in the 3D pass) at full size: a PNG in
+    // the project's "Output" folder, shown in the file browser, or a new image layer from a PNG
+    // in its media folder. The written path, or "" after the save-failed dialog.
+    std::string CaptureAndSave();
+    std::string CaptureAsNode();
+    // `name` fit to be one file-name part: no separators, no reserved characters, no dot names.
+    static std::string SafeNameSegment(const std::string& name);
     // The file asset of a video, image or audio layer, else null.
     static const Native::QVAsset* MediaAsset(const Logic::Node& node);
     void RefreshRedoUndoIcon();
@@ -91,6 +99,7 @@ private:
     void openMenu(Engine::UI::Button* anchor, UIPopMenuList entries);
     void setTimeInterp(int mode);
     void openOpticalFlow();
+    std::shared_ptr<Logic::Node> captureImage(std::vector<std::uint8_t>& rgba, int& w, int& h);
 
     EType _type = EType::Node;
     std::shared_ptr<Logic::Node> node_;

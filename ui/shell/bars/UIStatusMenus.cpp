@@ -159,8 +159,8 @@ UIPopMenuList UIStatus::ToolMenuEntries(const std::shared_ptr<Logic::Node>& node
             if (UISceneEditDetection* panel = UISceneEditDetection::Open(helperOf(Owner())))
                 panel->Activate(std::static_pointer_cast<NodeMediaVideo>(node));
         });
-    other.emplace_back(loc("_capture_as_node"), "image", [] { QV_PENDING("CaptureAsNode"); });
-    other.emplace_back(loc("_capture_save"), "import", [] { QV_PENDING("CaptureAndSave"); });
+    other.emplace_back(loc("_capture_as_node"), "image", [this] { CaptureAsNode(); });
+    other.emplace_back(loc("_capture_save"), "import", [this] { CaptureAndSave(); });
     // Render-ahead is for phones: the desktop decodes fast enough.
     if (video && !Env::IsPC())
         other.emplace_back(loc("_prefetch"), "power", [this, node] {
@@ -189,8 +189,8 @@ void UIStatus::openOpticalFlow() {
 
 UIPopMenuList UIStatus::LayerMenuEntries() {
     return {{loc("_open_layer_manager"), "root", [] { QV_PENDING("UILayerManager.Activate"); }},
-            {loc("_capture_as_node"), "image", [] { QV_PENDING("CaptureAsNode"); }},
-            {loc("_capture_save"), "import", [] { QV_PENDING("CaptureAndSave"); }}};
+            {loc("_capture_as_node"), "image", [this] { CaptureAsNode(); }},
+            {loc("_capture_save"), "import", [this] { CaptureAndSave(); }}};
 }
 
 void UIStatus::OnToolMenu() { openMenu(ToolIcon, ToolMenuEntries(node_)); }
