@@ -58,8 +58,8 @@ TEST_F(Snapshot, NamePartsCannotLeaveTheFolder) {
     struct {
         const char* name;
         const char* safe;
-    } cases[] = {{"Intro", "Intro"}, {"a/b\\c", "a_b_c"}, {"..", "_"}, {"", "_"}, {" . x . ", "x"}, {"q?:*|\"<>", "q_______"},
-                 {"tab\there", "tab_here"}};
+    } cases[] = {{"Intro", "Intro"},        {"a/b\\c", "a_b_c"},      {"..", "_"}, {"", "_"}, {" . x . ", "x"},
+                 {"q?:*|\"<>", "q_______"}, {"tab\there", "tab_here"}};
     for (const auto& c : cases) EXPECT_EQ(Quorvel::UI::UIStatus::SafeNameSegment(c.name), c.safe) << c.name;
 }
 

@@ -7,6 +7,7 @@
 #include "ui/shell/UIPopMenuItemData.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <memory>
@@ -100,6 +101,9 @@ private:
     void setTimeInterp(int mode);
     void openOpticalFlow();
     std::shared_ptr<Logic::Node> captureImage(std::vector<std::uint8_t>& rgba, int& w, int& h);
+    std::shared_ptr<Logic::Node> captureToFile(const std::string& subFolder,
+                                               const std::function<std::string(const Logic::Node&)>& fileName,
+                                               std::string& path);
 
     EType _type = EType::Node;
     std::shared_ptr<Logic::Node> node_;

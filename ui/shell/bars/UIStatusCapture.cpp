@@ -19,6 +19,7 @@
 #include "ui/shell/UIOverlay.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace Quorvel::UI {
 
@@ -88,45 +89,50 @@ static bool writeSnapshot(const fs::path& folder, const std::string& file, int w
     return true;
 }
 
-std::string UIStatus::CaptureAndSave() {
+std::shared_ptr<Logic::Node> UIStatus::captureToFile(const std::string& subFolder,
+                                                     const std::function<std::string(const Logic::Node&)>& fileName,
+                                                     std::string& path) {
     std::vector<std::uint8_t> rgba;
     int w = 0, h = 0;
     auto captured = captureImage(rgba, w, h);
     const fs::path project = projectFolder();
     if (!captured || project.empty()) {
         showSaveFailed("nothing to capture");
-        return "";
+        return nullptr;
     }
-    const auto setting = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>();
+    const fs::path folder = project / subFolder;
+    const std::string file = fileName(*captured);
+    if (!writeSnapshot(folder, file, w, h, rgba)) return nullptr;
+    path = (folder / file).string();
+    return captured;
+}
+
+std::string UIStatus::CaptureAndSave() {
+    std::string path;
     // Both names are free text: they may not steer the file out of the output folder.
-    const std::string file = SafeNameSegment(setting->ProjectName) + "_" + SafeNameSegment(captured->Name) + ".png";
-    const fs::path folder = project / "Output";
-    if (!writeSnapshot(folder, file, w, h, rgba)) return "";
-    Project::FileManager::Main().OpenInFileBrowser(folder.string());
-    return (folder / file).string();
+    auto name = [](const Logic::Node& captured) {
+        const auto setting = OpenProject::Current().Root->GetProp<Data::DataProjectSetting>();
+        return SafeNameSegment(setting->ProjectName) + "_" + SafeNameSegment(captured.Name) + ".png";
+    };
+    if (!captureToFile("Output", name, path)) return "";
+    Project::FileManager::Main().OpenInFileBrowser(fs::path(path).parent_path().string());
+    return path;
 }
 
 std::string UIStatus::CaptureAsNode() {
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    auto captured = captureImage(rgba, w, h);
-    const fs::path project = projectFolder();
-    if (!captured || project.empty()) {
-        showSaveFailed("nothing to capture");
-        return "";
-    }
-    const fs::path folder = project / Env::LocalMediaFolderName;
-    const std::string file = Logic::NewGuid() + ".png";
-    if (!writeSnapshot(folder, file, w, h, rgba)) return "";
+    std::string path;
+    auto captured = captureToFile(
+        Env::LocalMediaFolderName, [](const Logic::Node&) { return Logic::NewGuid() + ".png"; }, path);
+    if (!captured) return "";
     auto& context = *OpenProject::Current().Context;
     const bool isRoot = captured == OpenProject::Current().Root;
-    context.AddForGroup =
-        isRoot || !captured->Parent ? OpenProject::Current().Root : captured->Parent->shared_from_this();
+    context.AddForGroup = isRoot || !captured->Parent ? OpenProject::Current().Root
+                                                      : captured->Parent->shared_from_this();
     auto op = std::make_shared<Ops::OPNewMedia>(Logic::EMedia::Image);
-    op->CapturedPath = (folder / file).string();
+    op->CapturedPath = path;
     op->SetTimePos = captured->ToWorldTime(captured->LocalTime, true);
     Ops::OPManager::Main().Enqueue(op);
-    return op->CapturedPath;
+    return path;
 }
 
 } // namespace Quorvel::UI
