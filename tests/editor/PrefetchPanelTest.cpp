@@ -9,6 +9,8 @@
 #include "model/playback/Prefetcher.h"
 #include "support/Text.h"
 #include "ui/UiShots.h"
+#include "ui/shell/UIDlg.h"
+#include "ui/shell/UIOverlay.h"
 #include "ui/shell/panels/UIPrefetcher.h"
 
 #include <filesystem>
@@ -20,6 +22,15 @@ using Quorvel::UI::UIPrefetcher;
 
 class PrefetchPanel : public StatusBar {
 protected:
+    // The fill runs whatever the free space of the machine running the tests.
+    void SetUp() override {
+        StatusBar::SetUp();
+        UIPrefetcher::MinFreeMB = 0;
+    }
+    void TearDown() override {
+        UIPrefetcher::MinFreeMB = 2048;
+        StatusBar::TearDown();
+    }
     UIPrefetcher* Panel(const std::shared_ptr<Quorvel::Logic::Node>& layer) {
         UIPrefetcher* p = UIPrefetcher::Open(Editor()->Helper->Owner());
         p->Activate(std::dynamic_pointer_cast<NodeMediaVideo>(layer));
@@ -60,6 +71,7 @@ TEST_F(PrefetchPanel, AShortCacheIsNotKeptAndGoesWithTheClose) {
     ASSERT_NE(Open(), nullptr);
     UIPrefetcher* panel = Panel(Import(clip));
     auto cache = panel->Cache();
+    ASSERT_NE(cache, nullptr);
     TapPanel("StartBtn");
     for (int i = 0; i < 2000 && cache->WritedIndex == 0; ++i) StepWaiting();
     TapPanel("StartBtn"); // pause after a few frames
@@ -72,6 +84,19 @@ TEST_F(PrefetchPanel, AShortCacheIsNotKeptAndGoesWithTheClose) {
     TapPanel("Close");
     EXPECT_FALSE(panel->IsShown());
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(PrefetchPanel, TooLittleFreeStorageShowsTheStorageDialogInstead) {
+    const std::string clip = media.File("low.mp4");
+    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p", clip));
+    ASSERT_NE(Open(), nullptr);
+    UIPrefetcher::MinFreeMB = std::int64_t(1) << 40; // more than any disk holds
+    UIPrefetcher* panel = Panel(Import(clip));
+    EXPECT_FALSE(panel->IsShown());
+    EXPECT_EQ(panel->Cache(), nullptr);
+    Quorvel::UI::UIOverlay* overlay = Quorvel::UI::UIOverlay::Existing();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->Dlg->Shown());
 }
 
 TEST_F(PrefetchPanel, LabelsAndDecodeScale) {

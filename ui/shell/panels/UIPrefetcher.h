@@ -32,8 +32,8 @@ namespace Quorvel::UI {
 class UIPrefetcher : public Engine::Behaviour {
 public:
     static constexpr int StepsPerFrame = 10;
-    // Less free storage than this (MB) refuses to start a cache.
-    static constexpr std::int64_t MinFreeMB = 2048;
+    // Less free storage than this (MB) refuses to start a cache (tests on a full disk lower it).
+    inline static std::int64_t MinFreeMB = 2048;
 
     Engine::UI::Slider* Progress = nullptr;
     Engine::UI::Label* SizeLabel = nullptr;
