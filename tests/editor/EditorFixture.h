@@ -5,6 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiHarness.h"
+#include "ui/shell/ShellTemplates.h"
 #include "ui/shell/canvas/EditorShell.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 
@@ -35,6 +36,7 @@ protected:
     // shows with its cover lifted.
     UICanvasApp* Open(int w = 1280, int h = 800, const std::string& project = "") {
         ui = std::make_unique<Engine::UI::UiHarness>(w, h);
+        Quorvel::UI::RegisterShellTemplates(); // the menus and dialogs, as the program start does
         Quorvel::UI::EditorShell::Install();
         Create(project);
         for (int i = 0; i < 40 && !(Editor() && Editor()->IsShown() && Editor()->View()); ++i) ui->Step();

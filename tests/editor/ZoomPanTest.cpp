@@ -99,3 +99,60 @@ TEST_F(ZoomPan, TheBlockersResetButtonRestoresZoomAndPan) {
 }
 
 } // namespace EditorTest
+
+namespace EditorTest {
+
+TEST_F(ZoomPan, PinchApartZoomsParallelFingersPanAndEdgesAreIgnored) {
+    Quorvel::UI::UIZoom* zoom = Editor()->View()->Zoom;
+    const glm::vec2 mid = Inside(0.5f, 0.5f);
+    ui->Pinch(mid, 60.0f, 120.0f);
+    EXPECT_NEAR(vp->CurrentZoom(), 2.0f, 0.05f) << "fingers twice as far apart";
+    EXPECT_TRUE(zoom->IsZooming());
+    ui->Advance(1.2);
+    EXPECT_FALSE(zoom->IsZooming());
+
+    // Both fingers the same way: a pan by the farther-moving finger, no zoom.
+    const glm::vec2 pan0 = vp->CurrentPan();
+    const float zoom0 = vp->CurrentZoom();
+    const glm::vec2 a = mid - glm::vec2(40.0f, 0.0f), b = mid + glm::vec2(40.0f, 0.0f);
+    ui->Touch(0, a, true);
+    ui->Touch(1, b, true);
+    ui->Step();
+    for (int i = 1; i <= 5; ++i) {
+        ui->Touch(0, a + glm::vec2(0.0f, 8.0f * i), true);
+        ui->Touch(1, b + glm::vec2(0.0f, 8.0f * i), true);
+        ui->Step();
+    }
+    ui->Touch(0, a, false);
+    ui->Touch(1, b, false);
+    ui->Step();
+    EXPECT_FLOAT_EQ(vp->CurrentZoom(), zoom0);
+    EXPECT_GT(vp->CurrentPan().y, pan0.y);
+
+    // A pinch with a finger within 5% of the screen edge belongs to the system.
+    ui->Advance(1.2);
+    const float zoom1 = vp->CurrentZoom();
+    const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();
+    ui->Pinch(glm::vec2(0.06f * screen.x, mid.y), 40.0f, 100.0f);
+    EXPECT_FLOAT_EQ(vp->CurrentZoom(), zoom1);
+    EXPECT_FALSE(zoom->IsZooming());
+}
+
+TEST_F(ZoomPan, PinchOrPanByTheAngleBetweenTheFingerMoves) {
+    auto at = [](float degrees) {
+        const float r = degrees * 3.14159265f / 180.0f;
+        return glm::vec2(std::cos(r), std::sin(r));
+    };
+    struct {
+        glm::vec2 d1, d2;
+        bool pinch;
+    } cases[] = {
+        {{1, 0}, {-1, 0}, true}, // apart or together
+        {{1, 0}, {1, 0}, false}, // parallel
+        {{1, 0}, {0, 0}, false}, // one finger still
+        {{1, 0}, at(71.0f), true}, {{1, 0}, at(69.0f), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Quorvel::UI::UIZoom::IsPinch(c.d1, c.d2), c.pinch) << c.d2.x << "," << c.d2.y;
+}
+
+} // namespace EditorTest

@@ -1,17 +1,23 @@
 #include "ui/shell/bars/UIStatus.h"
 #include "model/OpenProject.h"
 
+#include "app/App.h"
+
 #include "core/Config.h"
+#include "core/Dispatcher.h"
 #include "core/Extension.h"
 #include "engine/log/Log.h"
 #include "engine//app/Time.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiControls.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/playback/FetchManager.h"
 #include "ops/OPDeleteNode.h"
 #include "ops/OPDuplicateNode.h"
+#include "media/QVAsset.h"
 #include "ops/OPManager.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 
@@ -28,14 +34,14 @@ UIStatus* UIStatus::Create(SceneObject* parent) {
     SceneObject* region = CreateUiObject("Status", parent);
     auto* s = region->AddComponent<UIStatus>();
     s->Bkg = ShellWidgets::Panel(region, "Bkg", ShellColors::Bar());
-    const float icon = 52.0f;
+    const float icon = 52.0f, nameWidth = 380.0f;
     s->Name = ShellWidgets::Text(region, "Name", "", 24.0f);
     s->Name->bold = true;
-    ShellWidgets::PlaceH(s->Name->Owner(), 16.0f, 520.0f, 32.0f);
+    ShellWidgets::PlaceH(s->Name->Owner(), 16.0f, nameWidth, 32.0f);
     RectOf(s->Name->Owner())->SetAnchoredPosition(glm::vec2(16.0f, 9.0f));
     s->PathInfo = ShellWidgets::Text(region, "PathInfo", "", 17.0f);
     s->PathInfo->color = ShellColors::Dim();
-    ShellWidgets::PlaceH(s->PathInfo->Owner(), 16.0f, 520.0f, 24.0f);
+    ShellWidgets::PlaceH(s->PathInfo->Owner(), 16.0f, nameWidth, 24.0f);
     RectOf(s->PathInfo->Owner())->SetAnchoredPosition(glm::vec2(16.0f, -15.0f));
 
     s->RedoIcon = ShellWidgets::IconButton(region, "RedoIcon", "SVG/redo", icon, [s] { s->Redo(); });
@@ -43,15 +49,37 @@ UIStatus* UIStatus::Create(SceneObject* parent) {
     s->UndoIcon = ShellWidgets::IconButton(region, "UndoIcon", "SVG/undo", icon, [s] { s->Undo(); });
     ShellWidgets::PlaceH(s->UndoIcon->Owner(), -8.0f - icon, icon, icon);
 
+    s->LayerManagerIconRoot = ShellWidgets::IconButton(region, "LayerManagerIconRoot", "SVG/root", icon,
+                                                       [s] { s->OnOpenLayerManager(); });
+    ShellWidgets::PlaceH(s->LayerManagerIconRoot->Owner(), -24.0f - 2 * icon, icon, icon);
+
+    // The layer icons, right to left after undo and redo; delete and duplicate live in the tool menu.
     s->IconGroup = CreateUiObject("IconGroup", region);
     RectOf(s->IconGroup)->StretchToParent();
+    s->ToolIcon = ShellWidgets::IconButton(s->IconGroup, "ToolIcon", "SVG/more", icon, [s] { s->OnToolMenu(); });
+    ShellWidgets::PlaceH(s->ToolIcon->Owner(), -24.0f - 2 * icon, icon, icon);
+    s->LayerManagerIcon = ShellWidgets::IconButton(s->IconGroup, "LayerManagerIcon", "SVG/root", icon,
+                                                   [s] { s->OnOpenLayerManager(); });
+    ShellWidgets::PlaceH(s->LayerManagerIcon->Owner(), -24.0f - 3 * icon, icon, icon);
+    s->ReNameIcon = ShellWidgets::IconButton(s->IconGroup, "ReNameIcon", "SVG/edit", icon, [s] { s->OnReName(); });
+    ShellWidgets::PlaceH(s->ReNameIcon->Owner(), -24.0f - 4 * icon, icon, icon);
+    s->SoloIcon = ShellWidgets::IconButton(s->IconGroup, "SoloIcon", "SVG/solo", icon, [s] { s->OnSoloNode(); });
+    ShellWidgets::PlaceH(s->SoloIcon->Owner(), -24.0f - 5 * icon, icon, icon);
+    s->SoloOnIcon = ShellWidgets::Panel(s->SoloIcon->Owner(), "SoloOnIcon", ShellColors::Accent(), false)->Owner();
+    RectOf(s->SoloOnIcon)->SetAsFirstSibling();
+    s->SoloOnIcon->SetActive(false);
     s->HideIcon = ShellWidgets::IconButton(s->IconGroup, "HideIcon", "SVG/hide", icon, [s] { s->OnHideNode(); });
-    ShellWidgets::PlaceH(s->HideIcon->Owner(), -24.0f - 2 * icon, icon, icon);
-    Button* dup = ShellWidgets::IconButton(s->IconGroup, "DuplicateIcon", "SVG/copy", icon,
-                                           [s] { s->OnDuplicateNode(); });
-    ShellWidgets::PlaceH(dup->Owner(), -24.0f - 3 * icon, icon, icon);
-    Button* del = ShellWidgets::IconButton(s->IconGroup, "DeleteIcon", "SVG/del", icon, [s] { s->OnDeleteNode(); });
-    ShellWidgets::PlaceH(del->Owner(), -24.0f - 4 * icon, icon, icon);
+    ShellWidgets::PlaceH(s->HideIcon->Owner(), -24.0f - 6 * icon, icon, icon);
+
+    // The name field sits over the name while renaming.
+    s->NameInputField = UiControls::CreateInputField(region, "NameInputField", "");
+    ShellWidgets::PlaceH(s->NameInputField->Owner(), 12.0f, nameWidth, 34.0f);
+    RectOf(s->NameInputField->Owner())->SetAnchoredPosition(glm::vec2(12.0f, 9.0f));
+    s->NameInputField->textComponent->fontSize = 22.0f;
+    s->NameInputField->onEndEdit.AddListener([s](const std::string& v) {
+        if (s->NameInputField->Owner()->ActiveSelf()) s->OnReNamed(v);
+    });
+    s->NameInputField->Owner()->SetActive(false);
     return s;
 }
 
@@ -77,11 +105,18 @@ std::string UIStatus::ProjectLine() {
 }
 
 void UIStatus::Activate(EType type, const std::shared_ptr<Logic::Node>& node, const std::string& path,
-                        const std::string& title) {
+                        const std::string& title, bool endSolo) {
     _type = type;
-    node_ = node;
-    const bool isRoot = node && node == Quorvel::OpenProject::Current().Root;
+    if (type == EType::Node) node_ = node;
+    const bool isRoot = node_ && node_ == Quorvel::OpenProject::Current().Root;
+    if (type == EType::Node && endSolo) {
+        SoloOnIcon->SetActive(false);
+        if (App* app = App::Instance()) app->ClearSolo();
+    }
+    NameInputField->Owner()->SetActive(false);
     IconGroup->SetActive(type == EType::Node && node && !isRoot);
+    LayerManagerIconRoot->Owner()->SetActive(type == EType::Node && isRoot);
+    if (type == EType::Node && node && !isRoot) refreshHideIcon();
     switch (type) {
     case EType::Node:
         if (!node) break;
@@ -119,19 +154,36 @@ void UIStatus::OnDeleteNode() {
 }
 
 void UIStatus::OnDuplicateNode() {
-    if (node_ && node_ != Quorvel::OpenProject::Current().Root)
-        Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPDuplicateNode>(node_));
+    if (!node_ || node_ == Quorvel::OpenProject::Current().Root) return;
+    // A media layer whose file is gone is not copied.
+    if (const Native::QVAsset* asset = MediaAsset(*node_); asset && asset->LinkBroken) return;
+    auto duplicate = [node = node_] {
+        Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPDuplicateNode>(node));
+    };
+    auto* fetch = Quorvel::OpenProject::Current().FetchMgr.get();
+    if (fetch && fetch->IsPlaying()) {
+        fetch->StopPlaying(false);
+        if (Dispatcher* d = Dispatcher::Main()) d->Enqueue(duplicate, 5);
+        return;
+    }
+    duplicate();
 }
 
 void UIStatus::OnHideNode() {
     if (!node_ || node_ == Quorvel::OpenProject::Current().Root) return;
     node_->Hided = !node_->Hided;
-    if (auto* icon = HideIcon->targetGraphic ? dynamic_cast<Engine::UI::Image*>(HideIcon->targetGraphic) : nullptr)
-        icon->SetIcon(node_->Hided ? "SVG/hide_close" : "SVG/hide");
+    refreshHideIcon();
     if (Quorvel::OpenProject::Current().FetchMgr) {
         Quorvel::OpenProject::Current().FetchMgr->Clear();
         if (!Quorvel::OpenProject::Current().FetchMgr->IsPlaying())
             Quorvel::OpenProject::Current().FetchMgr->DoSeekImmediately(node_);
+    }
+}
+
+void UIStatus::refreshHideIcon() {
+    if (auto* icon = node_ ? dynamic_cast<Engine::UI::Image*>(HideIcon->targetGraphic) : nullptr) {
+        icon->SetIcon(node_->Hided ? "SVG/hide_close" : "SVG/hide");
+        Canvas::MarkDirty();
     }
 }
 

@@ -8,6 +8,8 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UiControls.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/params/NData.h"
 #include "model/playback/FetchManager.h"
@@ -40,10 +42,14 @@ UIToolBar* UIToolBar::Create(SceneObject* parent) {
     Button* next = ShellWidgets::IconButton(t->PlayBtns, "JumpNextFrameIcon", "SVG/next_frame", icon,
                                             [t] { t->JumpToNextFrame(); });
     t->PlayIcon = dynamic_cast<Engine::UI::Image*>(play->targetGraphic);
+    Button* prevKey = ShellWidgets::IconButton(t->PlayBtns, "JumpPrevIcon", "SVG/prev_key", icon,
+                                               [t] { t->JumpToPrevKey(); });
+    Button* nextKey = ShellWidgets::IconButton(t->PlayBtns, "JumpNextIcon", "SVG/next_key", icon,
+                                               [t] { t->JumpToNextKey(); });
     // The transport sits in the middle of the bar.
-    const float mid[] = {-icon - 8, 0, icon + 8};
-    Button* transport[] = {prev, play, next};
-    for (int i = 0; i < 3; ++i) {
+    const float mid[] = {-2 * (icon + 8), -icon - 8, 0, icon + 8, 2 * (icon + 8)};
+    Button* transport[] = {prevKey, prev, play, next, nextKey};
+    for (int i = 0; i < 5; ++i) {
         RectTransform* r = RectOf(transport[i]->Owner());
         r->SetAnchoredPosition(glm::vec2(mid[i], 0.0f));
     }
@@ -57,12 +63,18 @@ UIToolBar* UIToolBar::Create(SceneObject* parent) {
     ShellWidgets::PlaceH(t->BookMarkBtn->Owner(), 8.0f, icon, icon);
 
     // The level meter sits between the transport and the project buttons.
-    SceneObject* meter = UIAudioMonitor::Create(region)->Owner();
-    RectTransform* mr = RectOf(meter);
-    mr->SetAnchors(glm::vec2(0.5f), glm::vec2(0.5f));
-    mr->SetPivot(glm::vec2(0.0f, 0.5f));
-    mr->SetSizeDelta(glm::vec2(160.0f, 24.0f));
-    mr->SetAnchoredPosition(glm::vec2(2 * icon + 24, 0.0f));
+    ShellWidgets::PlaceH(UIAudioMonitor::Create(region)->Owner(), -24.0f - 2 * icon, 120.0f, 24.0f);
+
+    // Left of the transport: the tips switch and the time-line zoom.
+    Button* tips = ShellWidgets::IconButton(region, "TipBtn", "SVG/tips", icon, [t] { t->OnTips(); });
+    ShellWidgets::PlaceH(tips->Owner(), 24.0f + 1.5f * icon, icon, icon);
+    t->TipIcon = dynamic_cast<Engine::UI::Image*>(tips->targetGraphic);
+    t->TipBkg = ShellWidgets::Panel(tips->Owner(), "TipBkg", ShellColors::Front(), false);
+    RectOf(t->TipBkg->Owner())->SetAsFirstSibling();
+    t->TipBkg->Owner()->SetActive(false);
+    t->ZoomSlider = UiControls::CreateSlider(t->PlayBtns, "ZoomSlider", 0.0f, 1.0f);
+    ShellWidgets::PlaceH(t->ZoomSlider->Owner(), 40.0f + 2.5f * icon, 80.0f, 16.0f);
+    t->ZoomSlider->onValueChanged.AddListener([t](float p) { t->OnZoom(p); });
     Button* home = ShellWidgets::IconButton(region, "HomeBtn", "SVG/home", icon, [t] { t->OnHome(); });
     ShellWidgets::PlaceH(home->Owner(), -8.0f, icon, icon);
     t->ExportBtns = CreateUiObject("ExportBtns", region);
@@ -74,6 +86,8 @@ UIToolBar* UIToolBar::Create(SceneObject* parent) {
 }
 
 void UIToolBar::Activate() {
+    TipBkg->Owner()->SetActive(false);
+    TipIcon->color = ShellColors::Front();
     isPlaying_ = false;
     if (PlayIcon) PlayIcon->SetIcon("SVG/play");
     SetExport(false);
@@ -112,6 +126,30 @@ void UIToolBar::JumpToPrevFrame() {
 
 void UIToolBar::JumpToNextFrame() {
     if (auto& jump = AppHooks::Get().JumpNextFrame) jump();
+}
+
+void UIToolBar::JumpToPrevKey() {
+    auto& fetch = Quorvel::OpenProject::Current().FetchMgr;
+    if (fetch && fetch->IsPlaying()) fetch->StopPlaying(false);
+    QV_PENDING("UITimeBar.JumpToPrevKey");
+}
+
+void UIToolBar::JumpToNextKey() {
+    auto& fetch = Quorvel::OpenProject::Current().FetchMgr;
+    if (fetch && fetch->IsPlaying()) fetch->StopPlaying(false);
+    QV_PENDING("UITimeBar.JumpToNextKey");
+}
+
+void UIToolBar::OnZoom(float) { QV_PENDING("UITimeBar.OnZoom from the tool bar's zoom slider"); }
+
+bool UIToolBar::TipsOn() const { return TipBkg->Owner()->ActiveSelf(); }
+
+void UIToolBar::OnTips() {
+    const bool on = !TipsOn();
+    QV_PENDING(on ? "UITipManager.Activate" : "UITipManager.Deactivate");
+    TipBkg->Owner()->SetActive(on);
+    TipIcon->color = on ? glm::vec4(0.0f, 0.0f, 0.0f, 1.0f) : ShellColors::Front();
+    Canvas::MarkDirty();
 }
 
 void UIToolBar::OnExport() { QV_PENDING("UIExportEditor.Activate"); }

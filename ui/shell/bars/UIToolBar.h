@@ -1,11 +1,13 @@
 #pragma once
-// The editor's transport and project buttons: play and pause, one-frame jumps, the bookmark
-// at the play head, export and home (save and close the project).
+// The editor's transport and project buttons: play and pause, one-frame and key jumps, the
+// time-line zoom, the bookmark at the play head, the tips switch, export and home (save and
+// close the project).
 #include "engine/scene/Component.h"
 
 namespace Engine::UI {
 class Image;
 class Button;
+class Slider;
 } // namespace Engine::UI
 
 namespace Quorvel::UI {
@@ -18,6 +20,10 @@ public:
     Engine::SceneObject* ExportBtns = nullptr;
     Engine::UI::Image* BookMark = nullptr;
     Engine::UI::Button* BookMarkBtn = nullptr;
+    // The tips switch: the background shows and the icon turns black while tips are on.
+    Engine::UI::Image* TipBkg = nullptr;
+    Engine::UI::Image* TipIcon = nullptr;
+    Engine::UI::Slider* ZoomSlider = nullptr;
 
     static UIToolBar* Create(Engine::SceneObject* parent);
 
@@ -29,6 +35,11 @@ public:
     void OnPlay();
     void JumpToPrevFrame();
     void JumpToNextFrame();
+    void JumpToPrevKey();
+    void JumpToNextKey();
+    void OnZoom(float p);
+    void OnTips();
+    bool TipsOn() const;
     void OnExport();
     void OnHome();
     // Adds a mark at the selected layer's play head, or removes the mark under it.

@@ -48,6 +48,25 @@ Label* ShellWidgets::Text(SceneObject* parent, const std::string& name, const st
     return label;
 }
 
+Button* ShellWidgets::TextButton(SceneObject* parent, const std::string& name, const std::string& text,
+                                 std::function<void()> onClick) {
+    SceneObject* o = CreateUiObject(name, parent);
+    o->AddComponent<Image>()->color = ShellColors::Pane();
+    auto* b = o->AddComponent<Button>();
+    Label* l = Text(o, "Label", text, 17.0f, HAlign::Center);
+    RectOf(l->Owner())->StretchToParent();
+    if (onClick) b->onClick.AddListener(std::move(onClick));
+    return b;
+}
+
+void ShellWidgets::PlaceTopLeft(SceneObject* object, float x, float y, float width, float height) {
+    RectTransform* r = RectOf(object);
+    r->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(0.0f, 1.0f));
+    r->SetPivot(glm::vec2(0.0f, 1.0f));
+    r->SetSizeDelta(glm::vec2(width, height));
+    r->SetAnchoredPosition(glm::vec2(x, -y));
+}
+
 void ShellWidgets::PlaceH(SceneObject* object, float inset, float width, float height) {
     RectTransform* r = RectOf(object);
     const bool right = std::signbit(inset);

@@ -29,8 +29,13 @@ public:
                                           float size, std::function<void()> onClick);
     static Engine::UI::Label* Text(Engine::SceneObject* parent, const std::string& name, const std::string& text,
                                    float fontSize, Engine::UI::HAlign align = Engine::UI::HAlign::Left);
+    // A button with a centred "Label" on a pane-coloured face.
+    static Engine::UI::Button* TextButton(Engine::SceneObject* parent, const std::string& name, const std::string& text,
+                                          std::function<void()> onClick);
     // Places `object` at `inset` from the left (or right when negative) edge, centred vertically.
     static void PlaceH(Engine::SceneObject* object, float inset, float width, float height);
+    // Places `object` with its top-left corner at (x, y) below its parent's top-left corner.
+    static void PlaceTopLeft(Engine::SceneObject* object, float x, float y, float width, float height);
 };
 
 } // namespace Quorvel::UI
