@@ -2,7 +2,6 @@
 
 #include <simdjson.h>
 
-#include <cstring>
 #include <vector>
 
 namespace Engine::Serial {
@@ -97,12 +96,9 @@ struct JsonIn::Impl {
     // The parser's first pass has already refused unclosed strings and raw control characters.
     std::string_view Str(const char* begin) {
         const char* end = static_cast<const char*>(text.data()) + text.size();
-        const size_t room = static_cast<size_t>(end - begin);
-        const auto* quote = static_cast<const char*>(std::memchr(begin, '"', room));
-        if (!quote) Fail(simdjson::UNCLOSED_STRING);
-        const size_t plain = static_cast<size_t>(quote - begin);
-        if (!std::memchr(begin, '\\', plain)) return std::string_view(begin, plain);
         const char* p = begin;
+        while (p < end && *p != '"' && *p != '\\') ++p;
+        if (p < end && *p == '"') return std::string_view(begin, static_cast<size_t>(p - begin));
         while (p < end && *p != '"') {
             if (static_cast<unsigned char>(*p) < 0x20) Fail(simdjson::UNESCAPED_CHARS);
             if (*p == '\\' && ++p == end) break;
