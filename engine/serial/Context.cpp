@@ -185,14 +185,19 @@ bool TableIndex(std::string_view id, size_t& index) {
 }
 } // namespace
 
+// The id tables keep what they name alive until the read ends; an object whose id is taken
+// again by a later one moves to the arena.
 void Reader::Register(std::string_view id, const std::shared_ptr<Object>& obj) {
     size_t i;
+    std::shared_ptr<Object>* slot;
     if (TableIndex(id, i)) {
         if (i >= idTable_.size()) idTable_.resize(std::max(i + 1, idTable_.size() * 2));
-        idTable_[i] = obj;
+        slot = &idTable_[i];
     } else {
-        ids_[std::string(id)] = obj;
+        slot = &ids_[std::string(id)];
     }
+    if (*slot) arena_.push_back(std::move(*slot));
+    *slot = obj;
 }
 
 const std::shared_ptr<Object>* Reader::Lookup(std::string_view id) const {
@@ -324,8 +329,8 @@ std::shared_ptr<Object> Reader::Read(JsonIn& in, const TypeInfo& declared, bool 
         const TypeInfo& type = TypeOf(in, meta, declared);
         if (depth_ >= kMaxObjectDepth) throw SerialError("objects nested too deeply");
         std::shared_ptr<Object> obj = type.Create();
-        arena_.push_back(obj);
         if (meta.hasId) Register(meta.id, obj);
+        else arena_.push_back(obj);
         ++depth_;
         reading_.push_back(Reading{obj.get(), owning});
         bool complete = true;
@@ -401,8 +406,6 @@ void Reader::LogError(const std::string& where, const std::string& what) {
 }
 
 void Reader::Finish() {
-    ids_.clear();
-    idTable_.clear();
     // Only the objects that back references involve are watched as the arena lets go.
     struct Watch {
         std::weak_ptr<Object> object;
@@ -413,10 +416,18 @@ void Reader::Finish() {
         watch.try_emplace(b.owner);
         watch.try_emplace(b.target);
     }
-    if (!watch.empty())
-        for (auto& sp : arena_)
+    if (!watch.empty()) {
+        auto note = [&](const std::shared_ptr<Object>& sp) {
+            if (!sp) return;
             if (auto it = watch.find(sp.get()); it != watch.end()) it->second = Watch{sp, true};
+        };
+        for (auto& sp : arena_) note(sp);
+        for (auto& sp : idTable_) note(sp);
+        for (auto& [id, sp] : ids_) note(sp);
+    }
     arena_.clear();
+    idTable_.clear();
+    ids_.clear();
     for (auto& b : backRefs_) {
         const Watch& owner = watch[b.owner];
         const Watch& target = watch[b.target];

@@ -67,6 +67,9 @@ struct JsonIn::Impl {
     std::vector<Frame> frames;
     od::value cur;
     bool atRoot = true; // the value at hand is the document's root itself
+    // The kind of the value at hand once Peek has checked it (codecs peek, then take).
+    bool peeked = false;
+    Kind peekedKind = Kind::Null;
     bool rootIsContainer = false;
     bool started = false; // the document began
 
@@ -90,20 +93,18 @@ struct JsonIn::Impl {
     // A string of the document from its first byte after the opening quote: a view into the
     // text when it holds no escape, else unescaped into storage of this reader. The parser's
     // own string buffer is never used, so members read again after a rewind cost no space.
+    // The parser's first pass has already refused unclosed strings and raw control characters.
     std::string_view Str(const char* begin) {
         const char* end = static_cast<const char*>(text.data()) + text.size();
         const char* p = begin;
-        bool escaped = false;
+        while (p < end && *p != '"' && *p != '\\') ++p;
+        if (p < end && *p == '"') return std::string_view(begin, static_cast<size_t>(p - begin));
         while (p < end && *p != '"') {
             if (static_cast<unsigned char>(*p) < 0x20) Fail(simdjson::UNESCAPED_CHARS);
-            if (*p == '\\') {
-                escaped = true;
-                if (++p == end) break;
-            }
+            if (*p == '\\' && ++p == end) break;
             ++p;
         }
         if (p >= end) Fail(simdjson::UNCLOSED_STRING);
-        if (!escaped) return std::string_view(begin, static_cast<size_t>(p - begin));
         auto out = std::make_unique<std::string>();
         if (!Unescape(std::string_view(begin, static_cast<size_t>(p - begin)), *out)) Fail(simdjson::STRING_ERROR);
         unescaped.push_back(std::move(out));
@@ -207,6 +208,15 @@ JsonIn::~JsonIn() = default;
 
 JsonIn::Kind JsonIn::Peek() {
     auto& m = *impl_;
+    if (!m.peeked) {
+        m.peekedKind = PeekNew();
+        m.peeked = true;
+    }
+    return m.peekedKind;
+}
+
+JsonIn::Kind JsonIn::PeekNew() {
+    auto& m = *impl_;
     od::json_type t = m.With([&](auto& v) { return m.Take(v.type()); });
     switch (t) {
     case od::json_type::object: return Kind::Object;
@@ -285,6 +295,7 @@ bool JsonIn::NextKey(std::string_view& key, bool leave) {
     key = m.Str(field.key().raw());
     m.cur = field.value();
     m.atRoot = false;
+    m.peeked = false;
     return true;
 }
 
@@ -314,6 +325,7 @@ bool JsonIn::NextItem() {
     }
     m.cur = m.Take(*f.ait);
     m.atRoot = false;
+    m.peeked = false;
     return true;
 }
 

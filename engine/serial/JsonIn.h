@@ -76,6 +76,7 @@ public:
     std::string Where();
 
 private:
+    Kind PeekNew();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -100,3 +100,37 @@ TEST_F(CompactFileTest, ListsOtherReadersNeedAndEveryIdAndTypeStay) {
     // Each influence setting keeps its class name.
     EXPECT_NE(text.find(R"("$type":"Quorvel.Data.PFloat, Assembly-CSharp")"), std::string::npos);
 }
+
+// Settings props of earlier versions hold fewer parameters (no resolution or export size
+// presets, no codec, no audio or template lists): they open with exactly what they hold, nothing
+// invented or lost, and an unedited reopened project is written as it was read.
+TEST_F(CompactFileTest, OlderSettingsListsOpenAsTheyWereWritten) {
+    // Each step takes more away from the project opened by the step before.
+    const std::vector<std::vector<std::string>> older = {
+        {"_export_resolution_preset"},
+        {"_resolution_preset", "_export_codec", "_export_template_settings"},
+        {"_audio_settings", "_preview_render_mode"},
+    };
+    for (const auto& missing : older) {
+        ASSERT_TRUE(Quorvel::OpenProject::Current().Root) << missing[0];
+        auto& params = Setting().Params;
+        for (const auto& key : missing) ASSERT_TRUE(params.erase(key)) << key;
+        Setting().GetParam("_fps")->Value = 24.0f;
+        std::vector<std::string> kept;
+        for (const auto& [key, p] : params) kept.push_back(key);
+        ASSERT_TRUE(files.SaveProject(false, false));
+        const std::string guid = Setting().ProjectGUID;
+        const std::string saved = ReadFile(ProjectFile());
+
+        ASSERT_TRUE(files.CloseProject(false));
+        ASSERT_TRUE(files.LoadProjectByDir(guid, Quorvel::Project::ELoadMode::LoadProject));
+        ASSERT_GE(LoadFrames(), 0) << missing[0];
+        ASSERT_TRUE(Quorvel::OpenProject::Current().Root) << missing[0];
+        std::vector<std::string> read;
+        for (const auto& [key, p] : Setting().Params) read.push_back(key);
+        EXPECT_EQ(read, kept) << missing[0];
+        EXPECT_EQ(Setting().GetParam("_fps")->Value, 24.0f);
+        if (auto audio = Setting().GetParam("_audio_settings/_audio_bit_rate")) EXPECT_EQ(audio->Value, 4.0f);
+        EXPECT_TRUE(SameText(Text(), saved)) << missing[0];
+    }
+}

@@ -59,6 +59,8 @@ TEST(StreamingReader, DocumentsThatAreNotJsonGiveNoObject) {
         R"({"Note":"bad \q escape","Count":1})", // bad escape in a string that is read
         R"({"Count":01})",                       // leading zero
         R"({"Unknown":[1 2],"Count":1})",        // bad JSON in a member nobody reads
+        "{\"Name\":\"a\tb\",\"Count\":1}",       // raw control character in a plain string
+        "{\"N\x01\":\"a\\\"b\",\"Count\":1}",    // and in a key beside an escaped string
         "",
     };
     for (const char* doc : bad) {
