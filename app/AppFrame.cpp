@@ -15,6 +15,8 @@
 #include "model/playback/FetchManager.h"
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
+#include "vision/tracking/SFMUpdater.h"
+#include "vision/tracking/TrackingUpdater.h"
 
 #include <cmath>
 #include <exception>
@@ -88,6 +90,8 @@ void App::StepManagers() {
 }
 
 void App::LateUpdate() {
+    Guarded("TrackingUpdater.Update", [] { Logic::TrackingUpdater::Main().Update(); });
+    Guarded("SFMUpdater.Update", [] { Logic::SFMUpdater::Main().Update(); });
     CheckPickingWatchdog();
     CheckOrientation();
 }

@@ -25,6 +25,8 @@
 #include "project/FileManager.h"
 #include "render/GlobalCamera.h"
 #include "render/RenderManager.h"
+#include "vision/segment/SAM2.h"
+#include "vision/segment/SAM2MaskFileProxy.h"
 
 #include <mutex>
 
@@ -105,7 +107,8 @@ void App::OnApplicationQuit() {
 
     Logic::Playback::Stop(); // the frame-cache file, prefetch files and the preview
     if (OpenProject::Current().Context && OpenProject::Current().Context->IsMINI()) hooks.DeletePickedAsset();
-    QV_PENDING("segmenter and segmentation mask caches at quit");
+    Data::SAM2MaskFileProxy::DisposeAllInstances();
+    Data::SAM2::Destroy();
 
     std::shared_ptr<Logic::NodeGroup> output;
     {

@@ -1,5 +1,6 @@
 #include "app/Registration.h"
 
+#include "app/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Logger.h"
@@ -12,9 +13,12 @@
 #include "model/params/NData.h"
 #include "model/params/ParamServices.h"
 #include "props/RegisterPropTypes.h"
+#include "props/models/RegisterModelViewTypes.h"
+#include "props/effects/EffectServices.h"
 #include "render/IRenderProperty.h"
 #include "render/RegisterRenderPasses.h"
 #include "render/RenderManager.h"
+#include "ui/shell/UIStyleTextures.h"
 #include "vision/RegisterVisionTypes.h"
 
 namespace Quorvel {
@@ -26,6 +30,7 @@ void RegisterAll() {
     RegisterVisionTypes();
     RegisterRenderPasses();
     RegisterPropTypes();
+    RegisterModelViewTypes();
     InstallServices();
 }
 
@@ -47,6 +52,9 @@ void InstallServices() {
         const auto& context = OpenProject::Current().Context;
         Config::Instance().GetRes(w, h, context && context->ForceHighResolution);
     });
+    auto& fx = AE::EffectServices::Get();
+    fx.AudioSampler = [] { return App::AudioSampler.get(); };
+    fx.LineTexture = []() -> std::shared_ptr<Engine::Texture> { return UI::UIStyleTextures::LineTexture(); };
     Logger::SetProjectFolderSource([]() -> std::string {
         const auto& root = OpenProject::Current().Root;
         auto s = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;

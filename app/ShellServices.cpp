@@ -6,6 +6,10 @@
 #include "ops/EditorHooks.h"
 #include "project/ProjectHooks.h"
 #include "props/text/TextViewServices.h"
+#include "app/App.h"
+#include "core/URLManager.h"
+#include "ui/curves/CurveServices.h"
+#include "ui/curves/RegisterCurveTemplates.h"
 #include "ui/shell/ShellTemplates.h"
 #include "ui/shell/UIDlg.h"
 #include "ui/shell/UILoading.h"
@@ -43,6 +47,10 @@ void HideLoading(float duration) {
 
 void ShellServices::Install() {
     RegisterShellTemplates();
+    RegisterCurveTemplates();
+    CurveServices::Get().OpenURL = [](const std::string& key) {
+        if (URLManager* url = App::URL()) url->Open(key);
+    };
 
     auto& app = AppHooks::Get();
     app.Bkg = [](int level) { return ToColor(UIStyle::Instance().Bkg(static_cast<float>(level))); };

@@ -2,7 +2,8 @@
 // with blend modes) while playing, at 1280 x 720 and at preview 50 %, beside a floor frame
 // measured in the same run: a clear plus ten blended quads of the layers' placements (what the
 // picture needs at the least). Counters: frame_ms, floor_ms, floor_ratio (frame / floor), draws
-// (GPU draws per frame). BM_EditFrame10Layers is the same frame while editing (thumbnails kept).
+// (GPU draws per frame). BM_EditFrame10Layers is the same frame while editing (thumbnails kept);
+// BM_PreviewFrameFractureAndParticles adds a fractured layer and a layer with running raindrops.
 #include "bench/BenchMain.h"
 #include "model/OpenProject.h"
 #include "engine/gpu/GL.h"
@@ -12,6 +13,8 @@
 #include "model/params/GroupParam.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/media/MediaLayerServices.h"
+#include "props/effects/DataEffect.h"
+#include "props/mesh/DataFracture.h"
 #include "render/tasks/LayerBounds/LayerBounds.h"
 
 #include "bench/TenLayerProject.h"
@@ -123,11 +126,78 @@ void Frame10Layers(benchmark::State& state, bool playing) {
     Renderer::RenderManager::Stop();
 }
 
+// The 10-layer frame with two more layers on top: one broken by a fracture (40 shards drawn in
+// the 3D scene at an evolution where they have flown apart) and one with raindrops running down
+// it (the effect's drop view: drops and trails into two targets, composited by the effect).
+void FrameFractureAndParticles(benchmark::State& state) {
+    if (!Context()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    Renderer::RenderManager::Start();
+    Bench::BuildTenLayerProject(0.0f, true, false);
+    auto root = Quorvel::OpenProject::Current().Root;
+    auto broken = Logic::Node::New<Logic::NodeFill>(Logic::NodeFill::kSolidColor, Data::Color(0.9f, 0.4f, 0.2f, 1.0f));
+    root->AddChild(broken);
+    auto fracture = std::make_shared<Data::DataFracture>(broken.get());
+    broken->Props->push_back(fracture);
+    fracture->OnAddedOrRemoved(true);
+    fracture->Get<Data::PFloat>("_evolution")->Set(1.5f, false, false);
+    auto rainy = Logic::Node::New<Logic::NodeFill>(Logic::NodeFill::kSolidColor, Data::Color(0.2f, 0.3f, 0.8f, 0.5f));
+    root->AddChild(rainy);
+    auto rain = std::make_shared<Data::DataEffect>("_Effect/_AssetStore/_Nature/_RainDrops", rainy.get());
+    if (auto on = rain->Get<Data::AnimParam>("_trail/_enable_trail")) on->Set(1.0f, false);
+    rainy->Props->push_back(rain);
+    rain->OnAddedOrRemoved(true);
+    auto& media = Logic::MediaLayerServices::Get();
+    media.IsPlaying = [] { return true; };
+    float t = 0.0f;
+    double drawn = 0.0;
+    long long draws = 0;
+    Logic::FrameDraw::DrawRoot(t); // first frame: programs, targets and the fracture's recording
+    glFinish();
+    for (auto _ : state) {
+        const long long before = Engine::Graphics::DrawCount();
+        const double t0 = Now();
+        Logic::FrameDraw::DrawRoot(t);
+        glFinish();
+        drawn += Now() - t0;
+        draws = Engine::Graphics::DrawCount() - before;
+        t += 1.0f / 30.0f;
+        if (t > 9.0f) t = 0.0f;
+    }
+    const double frame = drawn / static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = frame * 1000.0;
+    state.counters["draws"] = static_cast<double>(draws);
+    state.counters["fps"] = 1.0 / frame;
+    state.counters["shards"] = static_cast<double>(fracture->Shards().size());
+    state.SetLabel("1280x720, 10 layers + fracture + raindrops, playing");
+    media.IsPlaying = [] { return false; };
+    TestSupport::ProjectTree::Close();
+    Renderer::RenderManager::Stop();
+}
+
+// One fracture rebuild (cells, shards, bodies and the 480-step recording) at "_physics/_detail"
+// state.range(0): what a change of a physics setting costs.
+void BM_FractureRebuild(benchmark::State& state) {
+    Bench::BuildTenLayerProject(0.0f, false, false);
+    auto layer = Logic::Node::New<Logic::NodeFill>(Logic::NodeFill::kSolidColor, Data::Color(1, 1, 1, 1));
+    Quorvel::OpenProject::Current().Root->AddChild(layer);
+    Data::DataFracture fracture(layer.get());
+    fracture.Get<Data::PFloat>("_physics/_detail")->Set(static_cast<float>(state.range(0)), false, false);
+    for (auto _ : state) fracture.Reset();
+    state.counters["shards"] = static_cast<double>(fracture.Shards().size());
+    TestSupport::ProjectTree::Close();
+}
+
 void BM_PreviewFrame10Layers(benchmark::State& state) { Frame10Layers(state, true); }
+void BM_PreviewFrameFractureAndParticles(benchmark::State& state) { FrameFractureAndParticles(state); }
 void BM_EditFrame10Layers(benchmark::State& state) { Frame10Layers(state, false); }
 } // namespace
 
 // Argument: the preview resolution in percent.
 BENCHMARK(BM_PreviewFrame10Layers)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditFrame10Layers)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewFrameFractureAndParticles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FractureRebuild)->Arg(4)->Arg(40)->Unit(benchmark::kMillisecond);
 QV_BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // pass: milliseconds per effect, then a table slowest first. `--sheet FILE.png` also writes a
 // contact sheet of all effects, each tile labelled with its catalogue name.
 #include "app/App.h"
+#include "app/Registration.h"
 #include "model/OpenProject.h"
 #include "core/Config.h"
 #include "core/Context.h"
@@ -9,12 +10,16 @@
 #include "engine/gpu/GL.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Texture.h"
+#include "engine/resources/Resources.h"
 #include "engine/textmesh/SystemFonts.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/params/ConstParams.h"
 #include "project/EffectPaths.h"
 #include "props/effects/DataEffect.h"
+#include "props/effects/EffectServices.h"
+#include "media/audio/AudioMixSource.h"
+#include "media/audio/AudioSampler.h"
 #include "render/RenderManager.h"
 #include "render/passes/RCEffect/RCEffect.h"
 
@@ -27,11 +32,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Quorvel;
 
@@ -64,7 +72,52 @@ std::shared_ptr<Engine::Texture2D> FixtureFrame() {
     return tex;
 }
 
+// The project audio the audio effects show: a chord of 220, 660 and 1500 Hz with a slow swell.
+class ChordMix : public Logic::AudioMixSource {
+public:
+    void lock() override {}
+    void unlock() override {}
+    void AudioPreFilter(std::int64_t, int) override {}
+    float GetAudioData(std::int64_t pos, int, int, bool) override {
+        const double t = static_cast<double>(pos / 2) / 44100.0;
+        const double swell = 0.6 + 0.4 * std::sin(2.0 * 3.14159265 * 0.5 * t);
+        return static_cast<float>(swell * (0.4 * std::sin(2.0 * 3.14159265 * 220.0 * t) +
+                                           0.3 * std::sin(2.0 * 3.14159265 * 660.0 * t) +
+                                           0.2 * std::sin(2.0 * 3.14159265 * 1500.0 * t)));
+    }
+};
+
+// The shipped resources plus the assets of effect classes no catalogue entry names
+// (bench/EffectBenchAssets), as "_Effect/_AssetStore/_More/<name>", in a temporary folder of links.
+// Returns the extra paths; the folder is `dir`.
+std::vector<std::string> AddClassAssets(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    const fs::path real = Engine::Resources::Root();
+    const fs::path extra = real.parent_path() / "bench" / "EffectBenchAssets";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir / "effects" / "_Effect" / "_AssetStore" / "_More", ec);
+    auto linkAll = [&](const fs::path& from, const fs::path& to, const std::string& except) {
+        for (const auto& e : fs::directory_iterator(from, ec))
+            if (e.path().filename() != except) fs::create_symlink(e.path(), to / e.path().filename(), ec);
+    };
+    linkAll(real, dir, "effects");
+    linkAll(real / "effects", dir / "effects", "_Effect");
+    linkAll(real / "effects" / "_Effect", dir / "effects" / "_Effect", "_AssetStore");
+    linkAll(real / "effects" / "_Effect" / "_AssetStore", dir / "effects" / "_Effect" / "_AssetStore", "");
+    std::vector<std::string> paths;
+    for (const auto& e : fs::directory_iterator(extra, ec)) {
+        if (e.path().extension() != ".json") continue;
+        fs::copy_file(e.path(), dir / "effects" / "_Effect" / "_AssetStore" / "_More" / e.path().filename(), ec);
+        paths.push_back("_Effect/_AssetStore/_More/" + e.path().stem().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    Engine::Resources::SetRoot(dir.string());
+    return paths;
+}
+
 struct Bench {
+    Logic::AudioSampler audio;
     std::unique_ptr<Engine::GfxContext> ctx;
     std::shared_ptr<Engine::Texture2D> source;
     std::shared_ptr<Engine::RenderTexture> target;
@@ -225,6 +278,7 @@ int main(int argc, char** argv) {
         else args.push_back(argv[i]);
     }
     int n = static_cast<int>(args.size());
+    Quorvel::RegisterAll(); // the effects' scene templates among the rest
     benchmark::Initialize(&n, args.data());
     B().ctx = Engine::GfxContext::CreateHeadless(false);
     if (!B().ctx) {
@@ -234,8 +288,13 @@ int main(int argc, char** argv) {
     Renderer::RenderManager::Start();
     SetUpProject();
     B().source = FixtureFrame();
+    B().audio.SetProject(std::make_shared<ChordMix>(), 10.0f, 30.0f);
+    B().audio.InitSpectrumContext();
+    AE::EffectServices::Get().AudioSampler = [] { return &B().audio; };
     B().target = Engine::RenderTexture::Create(kW, kH);
-    const auto paths = Project::EffectPaths::All();
+    auto paths = Project::EffectPaths::All();
+    const auto resources = std::filesystem::temp_directory_path() / ("qv-effectbench-" + std::to_string(getpid()));
+    for (const auto& extra : AddClassAssets(resources)) paths.push_back(extra);
     for (const auto& path : paths)
         benchmark::RegisterBenchmark(path.c_str(), BM_Effect, path)->Unit(benchmark::kMillisecond)->Iterations(3);
     Collector reporter;
@@ -250,6 +309,9 @@ int main(int argc, char** argv) {
     Quorvel::OpenProject::Current().Root.reset();
     Quorvel::OpenProject::Current().Context.reset();
     Renderer::RenderManager::Stop();
+    Engine::Resources::SetRoot("");
+    std::error_code ec;
+    std::filesystem::remove_all(resources, ec);
     benchmark::Shutdown();
     return 0;
 }

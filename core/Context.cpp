@@ -47,7 +47,7 @@ bool Context::IsBackingHome() const {
 }
 
 std::shared_ptr<Logic::Node> Context::SubNode() const {
-    if (TimeEditorOpened) QV_PENDING("Context.SubNode: the status bar's layer of the clip editor");
+    if (TimeEditorOpened && SelectedTimeEditorNode) return SelectedTimeEditorNode;
     return Node;
 }
 

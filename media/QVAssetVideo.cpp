@@ -8,6 +8,7 @@
 #include "engine/log/Log.h"
 #include "media/BrokenLinkPicture.h"
 #include "media/native/QVNative.h"
+#include "media/native/QVVision.h"
 #include "model/nodes/draw/DataTimeEffect.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/playback/PrefetchManager.h"
@@ -48,17 +49,18 @@ void QVAssetVideo::AwaitTask() { task_.Wait(); }
 
 void QVAssetVideo::Decode(double time, bool seek, bool backward) {
     if (!decoder_) return;
+    keepPair_ = KeepsPair();
     auto work = [this, time, seek, backward]() {
         // Blending shows the frames on both sides of the media time: a held pair that already
         // spans it needs no decoding.
-        if (Blending() && HoldsPairAround(time)) return;
+        if (keepPair_ && HoldsPairAround(time)) return;
         KeepLastFrame();
         double ft = -1.0;
         const std::uint8_t* p = seek ? qv_vdec_seek(decoder_, time, backward ? 1 : 0, &ft)
                                      : qv_vdec_seek(decoder_, time, 0, &ft);
         data_ = p;
         curFrameTime_ = p ? ft : curFrameTime_;
-        if (p && Blending() && ft < time - kPairTolerance) {
+        if (p && keepPair_ && ft < time - kPairTolerance) {
             // The decoded frame starts before the media time: keep it and decode the one after.
             KeepLastFrame();
             double next = -1.0;
@@ -73,7 +75,7 @@ void QVAssetVideo::Decode(double time, bool seek, bool backward) {
         }
         if (p) frameSerial_.fetch_add(1);
     };
-    if (FetchAhead || Blending()) {
+    if (FetchAhead || keepPair_) {
         AwaitTask();
         work();
         return;
@@ -101,6 +103,7 @@ bool QVAssetVideo::NextFrame(double time) {
         AwaitTask();
         if (!decoder_) return false;
         double ft = -1.0;
+        keepPair_ = KeepsPair();
         KeepLastFrame();
         data_ = qv_vdec_next(decoder_, &ft);
         if (data_) {
@@ -169,7 +172,7 @@ bool QVAssetVideo::HoldsPairAround(double time) const {
 
 void QVAssetVideo::KeepLastFrame() {
     // data_ may already point at the kept copy (end of the clip); it is kept as it is.
-    if (!Blending() || !data_ || data_ == lastFrame_.data()) return;
+    if (!keepPair_ || !data_ || data_ == lastFrame_.data()) return;
     lastFrame_.assign(data_, data_ + static_cast<size_t>(Width) * static_cast<size_t>(Height) * 3);
     lastFrameTime_ = curFrameTime_;
 }
@@ -181,9 +184,8 @@ bool QVAssetVideo::TimeInterpolation(float time) {
         return true;
     }
     if (IsLoading()) return false;
-    if (TimeInterp == ETimeInterpolation::OpticalFlow) QV_PENDING("optical-flow in-between frames");
     const size_t bytes = static_cast<size_t>(Width) * static_cast<size_t>(Height) * 3;
-    if (!Blending() || !data_ || lastFrame_.size() != bytes) {
+    if (!KeepsPair() || !data_ || lastFrame_.size() != bytes) {
         shownTex_.reset();
         return true;
     }
@@ -191,9 +193,13 @@ bool QVAssetVideo::TimeInterpolation(float time) {
     double span = curFrameTime_ - lastFrameTime_;
     float w = span > 0.0 ? static_cast<float>(std::clamp((media - lastFrameTime_) / span, 0.0, 1.0)) : 1.0f;
     blend_.resize(bytes);
-    for (size_t i = 0; i < bytes; ++i) {
-        float v = static_cast<float>(lastFrame_[i]) * (1.0f - w) + static_cast<float>(data_[i]) * w;
-        blend_[i] = static_cast<std::uint8_t>(std::clamp(Engine::RoundToInt(v), 0, 255));
+    if (Flowing()) {
+        FlowMix(w);
+    } else {
+        for (size_t i = 0; i < bytes; ++i) {
+            float v = static_cast<float>(lastFrame_[i]) * (1.0f - w) + static_cast<float>(data_[i]) * w;
+            blend_[i] = static_cast<std::uint8_t>(std::clamp(Engine::RoundToInt(v), 0, 255));
+        }
     }
     if (!shownTex_ || shownTex_->Width() != Width || shownTex_->Height() != Height)
         shownTex_ = Engine::Texture2D::Create(Width, Height, Engine::TextureFormat::RGB24);
@@ -220,10 +226,51 @@ void QVAssetVideo::OnResetRes() {
     showsPrefetch_ = false;
 }
 
+bool QVAssetVideo::Flowing() const {
+    return TimeInterp == ETimeInterpolation::OpticalFlow && Node && Node->DoOpticalFlow();
+}
+
+namespace {
+qv_of_params FlowParams(const OFParams& p, int width, int height) {
+    qv_of_params q{p.Alpha,
+                   p.OuterFPIterations,
+                   p.CGIterations,
+                   p.Ratio,
+                   p.Smoothness,
+                   p.MinWidth,
+                   p.InnerFPIterations,
+                   p.Gaussian,
+                   p.w > 0 ? p.w : width,
+                   p.h > 0 ? p.h : height};
+    return q;
+}
+} // namespace
+
+void QVAssetVideo::FlowMix(float w) {
+    if (Node->OFUsage == Logic::EOpticalFlowUsage::MotionBlur) QV_PENDING("optical-flow motion blur");
+    // A new flow only for a new decoded frame.
+    if (flowSerial_ != frameSerial_.load() || flowAB_.empty()) {
+        const qv_of_params p = FlowParams(Node->GetOFParams(), Width, Height);
+        flowW_ = p.w;
+        flowH_ = p.h;
+        flowAB_.resize(size_t(p.w) * size_t(p.h) * 2);
+        flowBA_.resize(flowAB_.size());
+        qv_of_compute(&p, lastFrame_.data(), data_, Width, Height, flowAB_.data());
+        qv_of_compute(&p, data_, lastFrame_.data(), Width, Height, flowBA_.data());
+        flowSerial_ = frameSerial_.load();
+    }
+    qv_of_interpolate(lastFrame_.data(), data_, Width, Height, flowAB_.data(), flowBA_.data(), flowW_, flowH_, w,
+                      blend_.data());
+}
+
 float QVAssetVideo::EstimateOpticalFlowTime() {
-    if (!dataPtr()) return 0.0f;
-    QV_PENDING("CPU optical flow timing");
-    return 0.0f;
+    const std::uint8_t* frame = dataPtr();
+    if (!frame) return 0.0f;
+    const qv_of_params p = FlowParams(Node ? Node->GetOFParams() : OFParams{}, Width, Height);
+    std::vector<float> flow(size_t(p.w) * size_t(p.h) * 2);
+    const auto start = std::chrono::steady_clock::now();
+    qv_of_compute(&p, frame, frame, Width, Height, flow.data());
+    return std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
 }
 
 void QVAssetVideo::RetrievePreviewFrames(int count, float start, float end, std::function<void()> callback) {

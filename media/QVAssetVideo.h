@@ -112,6 +112,17 @@ public:
 private:
     void Decode(double time, bool seek, bool backward);
     bool Blending() const { return TimeInterp == ETimeInterpolation::FrameBlending; }
+    // The layer makes optical-flow in-betweens now (OpticalFlow mode, and exporting, MINI or
+    // preview switched on).
+    bool Flowing() const;
+    // The last and the current frame are both kept (blending or flow).
+    bool KeepsPair() const { return Blending() || Flowing(); }
+    // The in-between frame along the flow between the kept pair at weight w into blend_.
+    void FlowMix(float w);
+    std::vector<float> flowAB_, flowBA_;
+    int flowW_ = 0, flowH_ = 0;
+    std::uint64_t flowSerial_ = 0; // the frame the flows were computed for
+    bool keepPair_ = false;        // KeepsPair when the decode was asked for (read by the task)
     // Copies the current frame aside before the decoder replaces it (frame blending only).
     void KeepLastFrame();
     // A frame within this of the media time counts as starting at it (times are k / fps in float).

@@ -12,6 +12,8 @@
 #include "ops/OPPropModify.h"
 #include "ops/OPTimeLineModify.h"
 
+#include <algorithm>
+
 namespace Quorvel::Ops {
 
 namespace {
@@ -40,10 +42,17 @@ void DataUpdater::BeginParam(const ParamPtr& param, bool stopPlay) { BeginParam(
 
 void DataUpdater::BeginParam(const ParamList& params, bool stopPlay) {
     params_ = params;
+    // What the edited parameters' handlers rewrite is recorded after them, so that an undo
+    // restores it once the handlers have run again.
+    for (const auto& p : params)
+        if (p && p->Prop)
+            for (auto& extra : p->Prop->EditedWith(*p))
+                if (extra && std::find(params_.begin(), params_.end(), extra) == params_.end())
+                    params_.push_back(extra);
     paramOp_.reset();
     if (stopPlay) StopIfPlaying();
     if (CurrentState() == EUIState::Export) return;
-    paramOp_ = std::make_shared<OPParamModify>(params);
+    paramOp_ = std::make_shared<OPParamModify>(params_);
     manager_.Enqueue(paramOp_);
 }
 

@@ -48,7 +48,6 @@ std::shared_ptr<Data::NData> OPPaint::SwapIn(const std::shared_ptr<Data::NData>&
         if (ctx && ctx->Prop == out) ctx->Prop = in;
     live_ = in;
     EditorHooks::Get().ClearFrameCache();
-    QV_PENDING("DataPaint canvas rebuild after undo or redo");
     node_->Draw(-1, true);
     return out;
 }

@@ -46,6 +46,8 @@ const std::vector<Category>& OtherCategories() {
         {"_Fill/_Pattern/",
          {"_4ColorGradient", "_GlowingRays", "_Grid", "_RadialRays", "_SolidColor", "_SpeedLine", "_Stripes"}},
         {"_Fill/_Procedural/", {"_FractalNoise", "_Smoke", "_WaterCaustics"}},
+        {"_Fill/_LensFlare/", {"_Anamorphic", "_Starlight", "_Sunburst"}},
+        {"_Fill/_AudioVisualization/", {"_AudioLine", "_SpectrumBars", "_Waveform"}},
     };
     return c;
 }
@@ -77,12 +79,14 @@ const std::unordered_map<std::string, std::string>& FormerStore() {
     return m;
 }
 
-// Last component -> current path, for the ten pattern and procedural fills.
+// Last component -> current path, for the ten pattern and procedural fills (the lens-flare and
+// audio fills have always had their own folders).
 const std::unordered_map<std::string, std::string>& Fills() {
     static const std::unordered_map<std::string, std::string> m = [] {
         std::unordered_map<std::string, std::string> r;
         for (const auto& c : OtherCategories())
-            if (std::string_view(c.prefix).rfind("_Fill/", 0) == 0)
+            if (std::string_view(c.prefix).rfind("_Fill/_Pattern/", 0) == 0 ||
+                std::string_view(c.prefix).rfind("_Fill/_Procedural/", 0) == 0)
                 for (const char* n : c.names) r.emplace(n, std::string(c.prefix) + n);
         return r;
     }();

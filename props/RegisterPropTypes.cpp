@@ -3,6 +3,8 @@
 #include "ops/OPNewProp.h"
 #include "props/colour/DataColorCurve.h"
 #include "props/colour/DataColorGrading.h"
+#include "props/colour/DataCustomLut.h"
+#include "props/colour/RCCustomLut.h"
 #include "props/colour/DataHSLAdjust.h"
 #include "props/colour/DataHSLCurve.h"
 #include "props/colour/RCColorCurve.h"
@@ -10,10 +12,22 @@
 #include "props/effects/DataEffect.h"
 #include "props/shapes/LayerConverters.h"
 #include "props/effects/EffectAssets.h"
+#include "props/effects/LensFlareTemplates.h"
 #include "props/mesh/DataExtruder.h"
+#include "props/mesh/DataFracture.h"
 #include "props/mesh/DataMesh.h"
+#include "props/mesh/DataMeshWarp.h"
+#include "props/mesh/DataPolygonDeform.h"
+#include "props/mesh/DataPuppet.h"
+#include "props/mesh/DataShatter.h"
+#include "props/mesh/RCFracture.h"
 #include "props/mesh/RCMesh.h"
+#include "props/mesh/RCShatter.h"
+#include "props/mesh/ViewFractureMesh.h"
+#include "props/mesh/ViewRaindrop.h"
+#include "props/mesh/ViewShatterMesh.h"
 #include "props/mesh/ViewMesh.h"
+#include "props/shapes/DataAISAM2.h"
 #include "props/shapes/DataClippingMask.h"
 #include "props/shapes/DataColorMask.h"
 #include "props/shapes/DataHumanClip.h"
@@ -29,6 +43,7 @@
 #include "props/shapes/ShapeMaskBase.h"
 #include "props/shapes/views/ViewShape.h"
 #include "props/shapes/views/ViewVectorGraphics.h"
+#include "props/text/DataText.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
 #include "props/text/DataTextCircularWarp.h"
@@ -75,19 +90,35 @@ void RegisterPropTypes() {
     Stored<DataHSLAdjust>();
     Pass<RCColorGrading>(ERenderCommand::ColorGrading);
     Pass<RCColorCurve>(ERenderCommand::ColorCurve);
+    Stored<DataCustomLut>();
+    Pass<RCCustomLut>(ERenderCommand::CustomLut);
+    Menu<DataCustomLut>(DataCustomLut::kMenuPath);
     Menu<DataColorGrading>("_NewProp/_ColorCorrection/_ColorGrading");
     Menu<DataColorCurve>("_NewProp/_ColorCorrection/_ColorCurve");
     Menu<DataHSLCurve>("_NewProp/_ColorCorrection/_HSLCurve");
     Menu<DataHSLAdjust>("_NewProp/_ColorCorrection/_HSLAdjust");
     // effects/
     Stored<AE::EffectShaderSlot>();
+    Stored<AE::EffectClassValue>();
     Stored<AE::EffectAssetFile>();
     Stored<DataEffect>();
+    AE::LensFlareTemplates::Register();
     // mesh/
     Stored<DataMesh>();
     Stored<DataExtruder>();
+    Stored<DataMeshWarp>();
+    Stored<DataPolygonDeform>();
+    Stored<DataPuppet>();
+    Stored<DataFracture>();
+    Stored<DataShatter>();
     Pass<RCMesh>(ERenderCommand::Mesh);
+    Pass<RCFracture>(ERenderCommand::Fracturer);
+    Pass<RCShatter>(ERenderCommand::Shatter);
     Mesh::ViewMesh::RegisterTemplate();
+    Mesh::ViewFractureMesh::RegisterTemplate();
+    Mesh::ViewRaindrop::RegisterTemplate();
+    Mesh::ViewShatterMesh::RegisterTemplate();
+    Menu<DataShatter>(DataShatter::kMenuPath);
     // shapes/
     Stored<ShapeMaskBase>();
     Stored<DataShape>();
@@ -98,6 +129,9 @@ void RegisterPropTypes() {
     Stored<DataColorMask>();
     Stored<DataHumanClip>(); // its pass is the plain copy
     Stored<DataShapeSplit>();
+    Stored<DataMaskFile>();
+    Stored<DataAISAM2>();
+    InstallSam2MaskBinder();
     Pass<RCShape>(ERenderCommand::Shape);
     Pass<RCShape2>(ERenderCommand::Shape2);
     Pass<RCColorMask>(ERenderCommand::ColorMask);
@@ -107,9 +141,12 @@ void RegisterPropTypes() {
     Ops::OPNewProp::RegisterProp(DataShapeMask::kMenuPath, &DataShapeMask::NewForMenu);
     Menu<DataClippingMask>(DataClippingMask::kMenuPath);
     Menu<DataColorMask>(DataColorMask::kMenuPath);
+    Menu<DataAISAM2>("_NewProp/_AI/_SAM2");
+    Menu<DataAISAM2>("_NewProp/_Mask/_SAM2");
     for (auto& [type, converter] : Shapes::LayerConverters::Defaults())
         Ops::OPNodeConvert::RegisterConverter(type, converter);
     // text/
+    Stored<DataText>();
     Stored<DataText2>();
     Stored<DataTextAnimation>();
     Stored<DataTextCircularWarp>();

@@ -1,15 +1,58 @@
 #include "vision/RegisterVisionTypes.h"
 
+#include "model/nodes/Node.h"
+#include "ops/OPNewProp.h"
+#include "vision/face/DataFaceDIY.h"
+#include "render/RenderCommand.h"
 #include "vision/paint/DataPaint.h"
+#include "vision/paint/DataPainter.h"
+#include "vision/paint/DataRotoBrush.h"
+#include "vision/paint/RCFlow.h"
+#include "vision/paint/RCPaint.h"
+#include "vision/paint/RCRotoBrush.h"
+#include "vision/tracking/DataCameraTracker.h"
+#include "vision/tracking/DataMotion.h"
+#include "vision/tracking/DataMotionTracker.h"
 #include "vision/tracking/DataTracker.h"
+#include "vision/tracking/DataTracking.h"
+#include "vision/tracking/SfmData.h"
 
 namespace Quorvel {
 
 void RegisterVisionTypes() {
+    (void)Data::PaintPoint::StaticType();
+    (void)Data::DataPaintStroke::StaticType();
+    (void)Data::DataPaintFrame::StaticType();
     (void)Data::DataPaint::StaticType();
+    (void)Data::DataPainterStroke::StaticType();
+    (void)Data::DataPainter::StaticType();
+    (void)Data::DataLiquify::StaticType();
+    (void)Data::DataFlowMap::StaticType();
+    (void)Data::DataRotoBrushStroke::StaticType();
+    (void)Data::DataRotoBrush::StaticType();
+    Renderer::RenderCommand::Register(Renderer::ERenderCommand::Paint,
+                                      [](auto p) { return std::make_shared<Renderer::RCPaint>(p); });
+    Renderer::RenderCommand::Register(Renderer::ERenderCommand::Flow,
+                                      [](auto p) { return std::make_shared<Renderer::RCFlow>(p); });
+    Renderer::RenderCommand::Register(Renderer::ERenderCommand::RotoBrush,
+                                      [](auto p) { return std::make_shared<Renderer::RCRotoBrush>(p); });
     (void)Data::DataMotion::StaticType();
     (void)Data::DataTracking::StaticType();
     (void)Data::DataTracker::StaticType();
+    (void)Data::DataFaceDIY::StaticType();
+    Data::InstallFaceReshapeBinder();
+    Ops::OPNewProp::RegisterProp(Data::DataFaceDIY::kMenuPath,
+                                 [](Logic::Node& node, const std::string&) -> std::shared_ptr<Data::NData> {
+                                     return std::make_shared<Data::DataFaceDIY>(&node);
+                                 });
+    (void)Data::DataMotionTracker::StaticType();
+    (void)Data::QVSfMCamera::StaticType();
+    (void)Data::QVSfMPoint3D::StaticType();
+    (void)Data::SfmData::StaticType();
+    (void)Data::DataCameraTracker::StaticType();
+    Ops::OPNewProp::RegisterProp(Data::DataMotionTracker::kMotionTrackerMenu,
+                                 &Data::DataMotionTracker::NewMotionTracker);
+    Ops::OPNewProp::RegisterProp(Data::DataMotionTracker::kStabilizerMenu, &Data::DataMotionTracker::NewStabilizer);
 }
 
 } // namespace Quorvel

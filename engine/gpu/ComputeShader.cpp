@@ -50,7 +50,9 @@ std::shared_ptr<ComputeShader> ComputeShader::FromSource(const std::string& name
 
 void ComputeShader::ClearCache() { Cache().clear(); }
 
-bool ComputeShader::Parse(const std::string& text, std::string& error) {
+bool ComputeShader::Parse(const std::string& raw, std::string& error) {
+    std::string text;
+    if (!ExpandShaderIncludes(raw, text, error)) return false;
     std::istringstream in(text);
     std::string line;
     enum { Preamble, Common, InKernel } section = Preamble;

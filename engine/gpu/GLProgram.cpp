@@ -52,7 +52,7 @@ GLuint CompileStage(GLenum stage, const std::string& source, std::string& error)
 
 struct DefaultTextures {
     unsigned generation = 0;
-    GLuint tex2D = 0, tex3D = 0, texArray = 0;
+    GLuint tex2D = 0, tex3D = 0, texArray = 0, cube = 0;
 };
 DefaultTextures g_defaults;
 
@@ -74,9 +74,15 @@ GLuint DefaultTexture(GLenum samplerType) {
         glBindTexture(GL_TEXTURE_2D_ARRAY, g_defaults.texArray);
         glTexStorage3D(GL_TEXTURE_2D_ARRAY, 1, GL_RGBA8, 1, 1, 1);
         glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, 0, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, zero);
+        glGenTextures(1, &g_defaults.cube);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, g_defaults.cube);
+        glTexStorage2D(GL_TEXTURE_CUBE_MAP, 1, GL_RGBA8, 1, 1);
+        for (GLenum face = 0; face < 6; ++face)
+            glTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, 0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, zero);
     }
     if (samplerType == GL_SAMPLER_3D) return g_defaults.tex3D;
     if (samplerType == GL_SAMPLER_2D_ARRAY) return g_defaults.texArray;
+    if (samplerType == GL_SAMPLER_CUBE) return g_defaults.cube;
     return g_defaults.tex2D;
 }
 

@@ -41,6 +41,7 @@ GLenum ToGLTarget(TextureDimension d) {
     case TextureDimension::Tex2D: return GL_TEXTURE_2D;
     case TextureDimension::Tex2DArray: return GL_TEXTURE_2D_ARRAY;
     case TextureDimension::Tex3D: return GL_TEXTURE_3D;
+    case TextureDimension::Cube: return GL_TEXTURE_CUBE_MAP;
     }
     return GL_TEXTURE_2D;
 }

@@ -21,7 +21,7 @@ enum class TextureFormat {
     RG32F,
 };
 
-enum class TextureDimension { Tex2D, Tex2DArray, Tex3D };
+enum class TextureDimension { Tex2D, Tex2DArray, Tex3D, Cube };
 enum class FilterMode { Point, Bilinear, Trilinear };
 enum class WrapMode { Clamp, Repeat, Mirror };
 

@@ -166,6 +166,10 @@ bool ExpandIncludes(const std::string& text, std::string& out, std::string& erro
 }
 } // namespace
 
+bool ExpandShaderIncludes(const std::string& text, std::string& out, std::string& error) {
+    return ExpandIncludes(text, out, error);
+}
+
 GLenum BlendFactorToGL(int code) {
     switch (code) {
     case 0: return GL_ZERO;

@@ -101,5 +101,8 @@ private:
 
 // Reads a text file under the resources folder (Resources::Root); false when missing or unsafe.
 bool ReadResourceText(const std::string& relativePath, std::string& out);
+// Replaces each `#include "REL"` line with resources/shaders/REL (shaders and compute kernels
+// share their helpers that way); false with the reason when a file is missing or unsafe.
+bool ExpandShaderIncludes(const std::string& text, std::string& out, std::string& error);
 
 } // namespace Engine

@@ -27,7 +27,8 @@ bool Texture::EnsureStorage() {
     glGenTextures(1, &tex_);
     glBindTexture(target, tex_);
     const GLenum internal = FormatInfo(format_).internalFormat;
-    if (dimension_ == TextureDimension::Tex2D) glTexStorage2D(target, 1, internal, width_, height_);
+    if (dimension_ == TextureDimension::Tex2D || dimension_ == TextureDimension::Cube)
+        glTexStorage2D(target, 1, internal, width_, height_);
     else glTexStorage3D(target, 1, internal, width_, height_, depth_);
     ApplySamplerState();
     return true;
@@ -63,7 +64,8 @@ void Texture::ApplySamplerState() {
                                                 : GL_CLAMP_TO_EDGE;
     glTexParameteri(target, GL_TEXTURE_WRAP_S, w);
     glTexParameteri(target, GL_TEXTURE_WRAP_T, w);
-    if (dimension_ == TextureDimension::Tex3D) glTexParameteri(target, GL_TEXTURE_WRAP_R, w);
+    if (dimension_ == TextureDimension::Tex3D || dimension_ == TextureDimension::Cube)
+        glTexParameteri(target, GL_TEXTURE_WRAP_R, w);
 }
 
 // ---- Texture2D ----

@@ -27,7 +27,7 @@ TextMesh& Label::LayOut(Laid& slot, float width, float height) const {
         fontFor_ = text_;
         fontBold_ = bold;
     }
-    const std::shared_ptr<FontAsset>& font = font_;
+    const std::shared_ptr<FontAsset>& font = customFont ? customFont : font_;
     if (m.font != font || slot.text != text_ || slot.w != width || slot.h != height || slot.size != fontSize ||
         slot.style != style || m.alignment != static_cast<TextAlignment>(alignment)) {
         if (font) font->TryAddCharacters(text_);

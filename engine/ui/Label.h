@@ -32,6 +32,8 @@ public:
     VAlign verticalAlignment = VAlign::Middle;
     bool wrap = true;
     std::vector<TextColorRun> colorRuns;
+    // A face of its own (a font row's sample) in place of the UI faces; none: the UI faces.
+    std::shared_ptr<FontAsset> customFont;
 
     // The text's natural size: one line as wide as it needs (no wrap) / its height wrapped at the
     // current width.

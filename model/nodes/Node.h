@@ -45,6 +45,7 @@ namespace Quorvel::Logic {
 
 class NodeMedia;
 class NodeMediaVideo;
+class NodeViewModelCustom;
 
 class NodeGroup;
 
@@ -160,6 +161,7 @@ public:
     }
     void GetAllMedias(std::vector<std::shared_ptr<NodeMedia>>& medias);
     void GetAllVideoMedias(std::vector<std::shared_ptr<NodeMediaVideo>>& medias);
+    void GetAllModels(std::vector<std::shared_ptr<NodeViewModelCustom>>& models);
     // The media layers of this subtree that show the same file as `main` (none: empty).
     std::vector<std::shared_ptr<NodeMedia>> GetSameMedias(const std::shared_ptr<NodeMedia>& main);
 

@@ -5,6 +5,13 @@
 
 namespace Quorvel::Logic {
 
+// The viewport's size, never zero.
+static glm::vec2 ViewportExtent() {
+    auto& size = NodeServices::Get().ViewportSize;
+    const glm::vec2 s = size ? size() : glm::vec2(0.0f);
+    return {s.x > 0 ? s.x : 1.0f, s.y > 0 ? s.y : 1.0f};
+}
+
 static NodeServices MakeDefaults() {
     NodeServices s;
     s.CreateRT = [](int w, int h, bool depth, bool hdr, bool aa) {
@@ -13,6 +20,9 @@ static NodeServices MakeDefaults() {
     s.DestroyRT = [](std::shared_ptr<Engine::RenderTexture>& rt) { Renderer::RenderManager::DestroyRT(rt); };
     s.IsExporting = [] { return false; };
     s.ViewportSize = [] { return glm::vec2(1600.0f, 900.0f); };
+    // The viewport spans its own size from the origin until the editor shell says otherwise.
+    s.NormalizePoint = [](glm::vec2 p) { return p / ViewportExtent(); };
+    s.DeNormalizePoint = [](glm::vec2 p) { return p * ViewportExtent(); };
     s.ShowOutput = [] { QV_PENDING("refreshing the editor viewport after a draw"); };
     s.DeviceIdentifier = [] {
         QV_PENDING("device unique identifier");

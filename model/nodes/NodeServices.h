@@ -22,6 +22,9 @@ struct NodeServices {
     std::function<bool()> IsExporting;
     // The editor viewport widget's size and centre in its own units.
     std::function<glm::vec2()> ViewportSize;
+    // Viewport points to 0..1 from its bottom-left corner and back (UIViewport).
+    std::function<glm::vec2(glm::vec2)> NormalizePoint;
+    std::function<glm::vec2(glm::vec2)> DeNormalizePoint;
     // Shows the output group's picture in the editor viewport after a draw that asks for it.
     std::function<void()> ShowOutput;
     // The device's unique identifier, stamped into new projects.

@@ -66,6 +66,9 @@ class NData : public Engine::Serial::Object {
     virtual void OnStopPlaying() {}
     virtual std::shared_ptr<NData> CreateInstanceForClone() const;
     virtual void OnAddedOrRemoved(bool added) {}
+    // Parameters that an edit of `param` rewrites through its change handler: one undo entry
+    // restores them together with it.
+    virtual std::vector<std::shared_ptr<BaseParam>> EditedWith(const BaseParam& param) const { return {}; }
     virtual bool HasMask() const { return false; }
     virtual std::shared_ptr<NData> GetMask() const { return nullptr; }
     virtual void SetMask(std::shared_ptr<NData> mask) {}

@@ -123,16 +123,8 @@ void AEBling::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdent
     RenderManager::GetTempRT("TempRT", -1, -1, Engine::FilterMode::Bilinear, 1);
     Renderer::RenderCommand::Clear("TempRT");
     cmd.SetRenderTarget("TempRT");
-    // The shared vector view's camera at rest with size 1: the quad space spans the target.
-    QV_PENDING("the application's shared vector view (dummyVectorGraph) and its camera template");
-    const float aspect = static_cast<float>(h) / static_cast<float>(w);
-    cmd.SetViewProjectionMatrices(glm::mat4(1.0f), glm::ortho(-0.5f, 0.5f, -0.5f * aspect, 0.5f * aspect, -1.0f, 1.0f));
-    cmd.SetViewport(0, 0, Config::Instance().ResWidth(), Config::Instance().ResHeight());
-    cmd.SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(0.0f));
-    auto* layer = de_ ? dynamic_cast<Logic::Node*>(de_->Node) : nullptr;
-    glm::vec2 v = layer && layer->Transform() ? layer->Transform()->GetViewportFixRatio(false) : glm::vec2(1.0f);
-    const float c = h > w ? v.y : v.x;
-    meshMat_->SetVector("_viewport_ratio", glm::vec4(v / (c != 0.0f ? c : 1.0f), 0.0f, 0.0f));
+    UseVectorViewCamera(cmd, w, h); // the quad space spans the target
+    meshMat_->SetVector("_viewport_ratio", MeshViewportRatio(de_, w, h));
     meshMat_->SetFloat("_intensity", Float(de_, "_intensity", 1.0f));
     auto type = de_ ? de_->Get<Data::PEnum>("_type") : nullptr;
     const std::string sprite = type ? SpritePath(type->GetEnumStr()) : "";

@@ -1,5 +1,7 @@
 #include "props/effects/AEClassRegistry.h"
 
+#include "props/effects/AEAudioLine.h"
+#include "props/effects/AEAudioVisualizer.h"
 #include "props/effects/AEBling.h"
 #include "props/effects/AEBokeh.h"
 #include "props/effects/AECASSharpening.h"
@@ -8,15 +10,18 @@
 #include "props/effects/AEEcho.h"
 #include "props/effects/AEGaussianBlur.h"
 #include "props/effects/AEGlow.h"
+#include "props/effects/AEGlassBlur.h"
 #include "props/effects/AEGlowScan.h"
 #include "props/effects/AEFractalNoise.h"
 #include "props/effects/AEGrain.h"
 #include "props/effects/AELensBlur.h"
+#include "props/effects/AELensFlare.h"
 #include "props/effects/AELightSweep.h"
 #include "props/effects/AELut.h"
 #include "props/effects/AEMotionTile.h"
 #include "props/effects/AEPerspectiveTransform.h"
 #include "props/effects/AEPixelSorting.h"
+#include "props/effects/AEPolyTrace.h"
 #include "props/effects/AERGBRadial.h"
 #include "props/effects/AERandomRipples.h"
 #include "props/effects/AERaindrop.h"
@@ -24,6 +29,7 @@
 #include "props/effects/AESDF.h"
 #include "props/effects/AESaberEdge.h"
 #include "props/effects/AEShapeBlur.h"
+#include "props/effects/AEStarGlow.h"
 #include "props/effects/AESinglePass.h"
 #include "props/effects/AESkew.h"
 #include "props/effects/AESoftGlow.h"
@@ -84,6 +90,12 @@ std::map<std::string, AEClassRegistry::Factory>& Table() {
         {"AEBubbleBlur", Make<AEBubbleBlur>()},
         {"AEShapeBlur", Make<AEShapeBlur>()},
         {"AESoftGlow", Make<AESoftGlow>()},
+        {"AEStarGlow", Make<AEStarGlow>()},
+        {"AEGlassBlur", Make<AEGlassBlur>()},
+        {"AELensFlare", Make<AELensFlare>()},
+        {"AEAudioLine", Make<AEAudioLine>()},
+        {"AEAudioVisualizer", Make<AEAudioVisualizer>()},
+        {"AEPolyTrace", Make<AEPolyTrace>()},
     };
     return table;
 }

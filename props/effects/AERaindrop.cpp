@@ -4,6 +4,9 @@
 #include "engine/log/Log.h"
 #include "props/effects/AEParamRead.h"
 #include "props/effects/AEStyles.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Templates.h"
+#include "props/mesh/ViewRaindrop.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 
@@ -15,9 +18,20 @@ void AERaindrop::Init(Data::NData* data) {
     MakeView();
 }
 
-void AERaindrop::MakeView() { QV_PENDING("the raindrop particle view (\"Particle1/rain_drop\") and its RenderTo"); }
+void AERaindrop::MakeView() {
+    if (view_.Get()) return;
+    Mesh::ViewRaindrop::RegisterTemplate();
+    if (auto* obj = Engine::Templates::Instantiate(Mesh::ViewRaindrop::kTemplatePath))
+        view_ = obj->GetComponent<Mesh::ViewRaindrop>();
+}
 
-void AERaindrop::Release() {}
+Mesh::ViewRaindrop* AERaindrop::View() const { return view_.Get(); }
+
+void AERaindrop::Release() {
+    if (auto* view = view_.Get())
+        if (auto* obj = view->Owner()) Engine::SceneObject::Destroy(obj);
+    view_ = nullptr;
+}
 
 void AERaindrop::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                         const Engine::RenderTargetIdentifier& target, bool) {
@@ -28,9 +42,12 @@ void AERaindrop::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
     RenderManager::GetTempRT("_rainTrailTex", w, h, Engine::FilterMode::Bilinear, 1);
     RenderManager::GetTempRT("_rainTrailDistortMap", w, h, Engine::FilterMode::Bilinear, 1);
     if (ParamRead::Float(de_, "_trail/_enable_trail") > 0.0f) {
-        // Until the view draws them, the trail targets hold no drops and no distortion.
-        Renderer::RenderCommand::Clear("_rainTrailTex");
-        Renderer::RenderCommand::Clear("_rainTrailDistortMap");
+        if (auto* view = view_.Get(); view && de_) {
+            view->RenderTo(source, "_rainTrailDistortMap", "_rainTrailTex", ParamRead::LayerTime(de_), *de_, w, h);
+        } else {
+            Renderer::RenderCommand::Clear("_rainTrailTex");
+            Renderer::RenderCommand::Clear("_rainTrailDistortMap");
+        }
         cmd.SetGlobalTexture("_rainTrailTex", "_rainTrailTex");
         cmd.SetGlobalTexture("_rainTrailDistortMap", "_rainTrailDistortMap");
         cmd.Blit(source, target, Mat(), 1);

@@ -3,12 +3,16 @@
 
 #include "core/Config.h"
 #include "core/Env.h"
+#include "model/nodes/DataTransform.h"
+#include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
 #include "engine/log/Log.h"
 #include "model/params/ParamServices.h"
 #include "props/effects/DataEffect.h"
 #include "props/effects/EffectAssets.h"
 #include "render/RenderManager.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace Quorvel::AE {
 
@@ -57,7 +61,7 @@ void AssetEffect::RenderToPreview(const std::shared_ptr<Engine::Texture>& source
 }
 
 void AssetEffect::RenderInOwnStep(const std::shared_ptr<Engine::Texture>& source,
-                                  const std::shared_ptr<Engine::RenderTexture>& preview) {
+                                  const std::shared_ptr<Engine::RenderTexture>& preview, bool previewFlag) {
     using Renderer::RenderManager;
     RenderManager::BeginRender();
     auto cmd = RenderManager::SharedCommandBuffer;
@@ -66,7 +70,7 @@ void AssetEffect::RenderInOwnStep(const std::shared_ptr<Engine::Texture>& source
         cmd->SetGlobalTexture("_SourceTex", source);
         cmd->SetGlobalVector("_viewport_ratio", glm::vec4(1.0f, 1.0f, 0.0f, 0.0f));
         owner->SetShader(source, *cmd);
-        Render(*cmd, source, preview, false);
+        Render(*cmd, source, preview, previewFlag);
     }
     RenderManager::EndRender();
 }
@@ -81,6 +85,25 @@ void AssetEffect::CopyInOwnStep(const std::shared_ptr<Engine::Texture>& source,
 
 std::shared_ptr<AssetEffect> AssetEffect::Instantiate(const std::string& path) {
     return EffectAssets::Instantiate(path);
+}
+
+} // namespace Quorvel::AE
+
+namespace Quorvel::AE {
+
+void AssetEffect::UseVectorViewCamera(Engine::CommandBuffer& cmd, int width, int height) {
+    QV_PENDING("the application's shared vector view (dummyVectorGraph) and its camera template");
+    const float aspect = width > 0 ? static_cast<float>(height) / static_cast<float>(width) : 1.0f;
+    cmd.SetViewProjectionMatrices(glm::mat4(1.0f), glm::ortho(-0.5f, 0.5f, -0.5f * aspect, 0.5f * aspect, -1.0f, 1.0f));
+    cmd.SetViewport(0, 0, Config::Instance().ResWidth(), Config::Instance().ResHeight());
+    cmd.SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(0.0f));
+}
+
+glm::vec4 AssetEffect::MeshViewportRatio(Data::NData* data, int width, int height) {
+    auto* layer = data ? dynamic_cast<Logic::Node*>(data->Node) : nullptr;
+    const glm::vec2 v = layer && layer->Transform() ? layer->Transform()->GetViewportFixRatio(false) : glm::vec2(1.0f);
+    const float c = height > width ? v.y : v.x;
+    return glm::vec4(v / (c != 0.0f ? c : 1.0f), 0.0f, 0.0f);
 }
 
 } // namespace Quorvel::AE

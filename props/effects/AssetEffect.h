@@ -33,13 +33,18 @@ public:
     std::vector<std::shared_ptr<Engine::Texture>> Cubemaps;              // bound as "_cubemap0", ...
     std::map<std::string, std::shared_ptr<Engine::Shader>> ClassShaders; // the asset's further shaders by slot
     std::map<std::string, std::shared_ptr<Engine::ComputeShader>> ClassComputes; // its compute shaders by slot
-    Data::AEParamList Params;                                                    // shared, read-only descriptors
+    std::map<std::string, float> ClassValues; // the asset's further numbers by field name
+    Data::AEParamList Params;                 // shared, read-only descriptors
 
     // The further shader in a slot ("ShaderOld", "SeparableGlassBlur", "MeshMat"); null when the
     // asset has none there.
     std::shared_ptr<Engine::Shader> ClassShader(const std::string& slot) const {
         auto it = ClassShaders.find(slot);
         return it == ClassShaders.end() ? nullptr : it->second;
+    }
+    float ClassValue(const std::string& name, float fallback) const {
+        auto it = ClassValues.find(name);
+        return it == ClassValues.end() ? fallback : it->second;
     }
     std::shared_ptr<Engine::ComputeShader> ClassCompute(const std::string& slot) const {
         auto it = ClassComputes.find(slot);
@@ -71,14 +76,21 @@ public:
 
 protected:
     // A thumbnail recorded and run in a drawing step of its own (what the caller recorded before is
-    // dropped): "_SourceTex" = source, "_viewport_ratio" = (1, 1), the owner's globals, Render.
+    // dropped): "_SourceTex" = source, "_viewport_ratio" = (1, 1), the owner's globals, Render
+    // with `previewFlag`.
     void RenderInOwnStep(const std::shared_ptr<Engine::Texture>& source,
-                         const std::shared_ptr<Engine::RenderTexture>& preview);
+                         const std::shared_ptr<Engine::RenderTexture>& preview, bool previewFlag = false);
     // A thumbnail that shows the source unchanged, in a drawing step of its own.
     static void CopyInOwnStep(const std::shared_ptr<Engine::Texture>& source,
                               const std::shared_ptr<Engine::RenderTexture>& preview);
     // The size of the root layer's render target; the layer size while the root has none.
     static void RootSize(int& width, int& height);
+    // View, projection, viewport and "_WorldSpaceCameraPos" of the shared vector view's camera (one
+    // world unit across the width, at rest) for a width x height picture, over the render size.
+    static void UseVectorViewCamera(Engine::CommandBuffer& cmd, int width, int height);
+    // "_viewport_ratio" of a mesh drawn for the layer of `data`: its transform's fix ratio divided
+    // by the component along the picture's longer side; (1, 1) without a layer.
+    static glm::vec4 MeshViewportRatio(Data::NData* data, int width, int height);
 
     Data::NData* _data = nullptr;
     std::shared_ptr<Engine::Material> mat_;

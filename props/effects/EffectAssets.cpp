@@ -22,6 +22,10 @@ QV_SERIAL_REGISTER(EffectShaderSlot, "Quorvel.AE.EffectShaderSlot", Engine::Seri
     b.Field("Slot", &EffectShaderSlot::Slot).Field("Shader", &EffectShaderSlot::Shader);
 }
 
+QV_SERIAL_REGISTER(EffectClassValue, "Quorvel.AE.EffectClassValue", Engine::Serial::Object) {
+    b.Field("Name", &EffectClassValue::Name).Field("Value", &EffectClassValue::Value);
+}
+
 QV_SERIAL_REGISTER(EffectAssetFile, "Quorvel.AE.EffectAssetFile", Engine::Serial::Object) {
     b.Field("Class", &EffectAssetFile::Class)
         .Field("Shader", &EffectAssetFile::Shader)
@@ -29,6 +33,7 @@ QV_SERIAL_REGISTER(EffectAssetFile, "Quorvel.AE.EffectAssetFile", Engine::Serial
         .Field("Cubemaps", &EffectAssetFile::Cubemaps)
         .Field("ClassShaders", &EffectAssetFile::ClassShaders)
         .Field("ClassComputes", &EffectAssetFile::ClassComputes)
+        .Field("ClassValues", &EffectAssetFile::ClassValues)
         .Field("Params", &EffectAssetFile::Params)
         .Field("StandIn", &EffectAssetFile::StandIn)
         .Field("Note", &EffectAssetFile::Note);
@@ -134,6 +139,8 @@ std::shared_ptr<const EffectAsset> Read(const std::string& path) {
         }
         asset->ClassComputes[slot->Slot] = std::move(cs);
     }
+    for (const auto& v : record->ClassValues)
+        if (v) asset->ClassValues[v->Name] = v->Value;
     asset->Path = path;
     asset->Name = path.substr(path.rfind('/') + 1);
     asset->ClassName = record->Class;
@@ -193,6 +200,7 @@ std::shared_ptr<AssetEffect> EffectAssets::Instantiate(const EffectAsset& asset)
     ae->Cubemaps = asset.Cubemaps;
     ae->ClassShaders = asset.ClassShaders;
     ae->ClassComputes = asset.ClassComputes;
+    ae->ClassValues = asset.ClassValues;
     ae->Params = asset.Params;
     return ae;
 }

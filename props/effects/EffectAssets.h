@@ -11,6 +11,7 @@
 //                                                 further shaders a class asks for by slot name
 //     "ClassComputes": [{"Slot": "m_computeShader", "Shader": "WaterCaustics"}],
 //                                                 compute shaders (resources/compute/) by slot name
+//     "ClassValues": [{"Name": "Source", "Value": 1}], further numbers a class reads by name
 //     "Params": [ { "Name": "_amount", "Type": 0, "Float": 1, "FloatMin": 0, "FloatMax": 1 } ],
 //     "StandIn": true,                            the look is a placeholder, not the effect itself
 //     "Note": "..."                               free text for authors
@@ -44,6 +45,13 @@ class EffectShaderSlot : public Engine::Serial::Object {
     std::string Shader;
 };
 
+// A further number of an asset, named by the field its class reads.
+class EffectClassValue : public Engine::Serial::Object {
+    QV_SERIAL_CLASS(EffectClassValue)
+    std::string Name;
+    float Value = 0.0f;
+};
+
 // The stored form of an effect asset.
 class EffectAssetFile : public Engine::Serial::Object {
     QV_SERIAL_CLASS(EffectAssetFile)
@@ -53,6 +61,7 @@ class EffectAssetFile : public Engine::Serial::Object {
     std::vector<std::string> Cubemaps;
     std::vector<std::shared_ptr<EffectShaderSlot>> ClassShaders;
     std::vector<std::shared_ptr<EffectShaderSlot>> ClassComputes;
+    std::vector<std::shared_ptr<EffectClassValue>> ClassValues;
     Data::AEParamList Params;
     bool StandIn = false;
     std::string Note;
@@ -68,6 +77,7 @@ struct EffectAsset {
     std::vector<std::shared_ptr<Engine::Texture>> Cubemaps;
     std::map<std::string, std::shared_ptr<Engine::Shader>> ClassShaders;
     std::map<std::string, std::shared_ptr<Engine::ComputeShader>> ClassComputes;
+    std::map<std::string, float> ClassValues;
     Data::AEParamList Params;
     bool StandIn = false;
 };

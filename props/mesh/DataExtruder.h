@@ -4,6 +4,7 @@
 // either side, side walls join them along every outline. With nothing usable traced the whole
 // rectangle is extruded. Drawn with a matcap, environment or panorama material.
 #include "props/mesh/DataMesh.h"
+#include "props/mesh/SlabBuilder.h"
 
 #include <set>
 
@@ -48,6 +49,10 @@ public:
     bool IsOrthographic() override { return false; }
     std::shared_ptr<Engine::Material> GetMaterial() override;
     void SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) override;
+    // The slab material's globals from `prop`'s parameters; "_edge" and "_edge_color" are read
+    // under `edgeList` ("" or "_material/").
+    static void ShadeSlab(const NData& prop, const std::string& edgeList, const Engine::RenderTargetIdentifier& source,
+                          Engine::CommandBuffer& cmd);
     void Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) override;
     void Render3D(ERenderMode mode) override;
 
@@ -56,6 +61,7 @@ private:
     void BuildParameters();
     void Subscribe();
     float Extrusion() const;
+    Mesh::SlabLists Lists();
 };
 
 } // namespace Quorvel::Data

@@ -75,13 +75,13 @@ glm::vec2 FitRatio(const Logic::NodeBase* node) {
 }
 } // namespace
 
-glm::vec2 DataMesh::Local2ViewPort(glm::vec2 local) const {
-    const glm::vec2 n = FitRatio(Node);
+glm::vec2 DataMesh::Local2ViewPort(const Logic::NodeBase* layer, glm::vec2 local) {
+    const glm::vec2 n = FitRatio(layer);
     return local * n + (glm::vec2(0.5f) - n / 2.0f);
 }
 
-glm::vec2 DataMesh::ViewPort2Local(glm::vec2 view) const {
-    const glm::vec2 n = FitRatio(Node);
+glm::vec2 DataMesh::ViewPort2Local(const Logic::NodeBase* layer, glm::vec2 view) {
+    const glm::vec2 n = FitRatio(layer);
     return (view - (glm::vec2(0.5f) - n / 2.0f)) / n;
 }
 

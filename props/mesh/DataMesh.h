@@ -52,6 +52,8 @@ public:
     void SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) override {}
     virtual bool Is3DPipeline() { return false; }
     virtual bool IsOrthographic() { return true; }
+    // Where the prop's control points live: the layer's space, or the viewport's (mesh warp).
+    virtual ESpace Space() const { return ESpace::Local; }
     Renderer::ERenderCommand GetCommand() override { return Renderer::ERenderCommand::Mesh; }
     std::shared_ptr<Engine::Material> GetMaterial() override { return nullptr; }
     virtual void Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) {}
@@ -60,8 +62,11 @@ public:
     Mesh::ViewMesh* View() const;
 
     // Layer space (0..1 over its image) to the viewport's normalised space and back.
-    glm::vec2 Local2ViewPort(glm::vec2 local) const;
-    glm::vec2 ViewPort2Local(glm::vec2 view) const;
+    glm::vec2 Local2ViewPort(glm::vec2 local) const { return Local2ViewPort(Node, local); }
+    glm::vec2 ViewPort2Local(glm::vec2 view) const { return ViewPort2Local(Node, view); }
+    // The same for any layer (props that are not mesh props share the layer's fit).
+    static glm::vec2 Local2ViewPort(const Logic::NodeBase* layer, glm::vec2 local);
+    static glm::vec2 ViewPort2Local(const Logic::NodeBase* layer, glm::vec2 view);
 
     // --- builders: new lists through the outputs (vertsType is appended to) ---
     static void GenerateQuadMesh(std::vector<glm::vec3>& vertices, std::vector<std::int32_t>& indices,

@@ -25,7 +25,7 @@ void ShapeMaskBase::OnFixRef(Logic::NodeBase* node) {
     Shapes::PaintedShape::RestoreReferences(*this, node, Transform, points_, vectorGraphics_, PaintData,
                                             kPaintBrushSize);
     if (!TrackingData) TrackingData = std::make_shared<DataTracking>();
-    TrackingData->Node = node;
+    TrackingData->Attach(node);
 }
 
 std::vector<std::shared_ptr<PKeyFrame>> ShapeMaskBase::GetKeyFrames(bool deep) const {

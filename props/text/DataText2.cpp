@@ -1,6 +1,7 @@
 #include "props/text/DataText2.h"
 
 #include "props/text/TextFontRows.h"
+#include "props/text/TextStyleMaterial.h"
 
 #include "engine/log/Log.h"
 #include "model/nodes/draw/NodeViewKinds.h"
@@ -13,10 +14,6 @@ namespace Quorvel::Data {
 QV_SERIAL_REGISTER(DataText2, "Quorvel.Data.DataText2", NData) {
     b.Field("MissingCharacters", &DataText2::MissingCharacters);
 }
-
-namespace {
-constexpr float kPi = 3.1415927f;
-} // namespace
 
 DataText2::DataText2() = default;
 
@@ -100,61 +97,8 @@ std::shared_ptr<NData> DataText2::CreateInstanceForClone() const { return std::m
 bool DataText2::IsBuiltInAnimationPreset(const std::string& option) { return option == "_FadeIn" || option == "_Jump"; }
 
 void DataText2::ApplyToMaterial(Engine::Material& mat, float time, bool is3D) {
-    auto f = [&](const char* key) {
-        auto p = Get<PFloat>(key);
-        return p ? p->Eval(time) : 0.0f;
-    };
-    auto color = [&](const char* key) {
-        auto p = Get<PColor>(key);
-        const Data::Color c = p ? p->EvalColor(time) : Data::Color(0, 0, 0, 0);
-        return glm::vec4(c.r, c.g, c.b, c.a);
-    };
-    auto on = [&](const char* key) {
-        auto p = Get<PBool>(key);
-        return p && TruncToInt(p->Eval(time)) > 0;
-    };
-
-    mat.SetColor("_FaceColor", glm::vec4(1.0f));
-    mat.SetFloat("_FaceDilate", GetParam("_text_fill/_dilate") ? f("_text_fill/_dilate") : f("_dilate"));
-    mat.SetInt("_Cull", 0);
-    mat.SetInt("_ZTest", is3D ? 2 : 8);
-    mat.SetInt("_ZWrite", 0);
-    mat.SetInt("_SrcFactor", 5);
-    mat.SetInt("_DstFactor", 10);
-
-    mat.SetInt("_enable_bevel", on("_style/_bevel/_enable") ? 1 : 0);
-    auto bevelType = Get<PEnum>("_style/_bevel/_type");
-    mat.SetInt("_ShaderFlags", bevelType ? TruncToInt(bevelType->Eval()) : 0);
-    mat.SetFloat("_Bevel", f("_style/_bevel/_amount"));
-    mat.SetFloat("_BevelOffset", f("_style/_bevel/_offset"));
-    mat.SetFloat("_BevelWidth", f("_style/_bevel/_width"));
-    mat.SetFloat("_BevelClamp", 0.0f);
-    mat.SetFloat("_BevelRoundness", f("_style/_bevel/_roundness"));
-    mat.SetFloat("_LightAngle", f("_style/_bevel/_light_angle") / 180.0f * kPi);
-    mat.SetColor("_SpecularColor", color("_style/_bevel/_specular_color"));
-    mat.SetFloat("_SpecularPower", f("_style/_bevel/_specular_power"));
-    mat.SetFloat("_Reflectivity", f("_style/_bevel/_reflectivity_power"));
-    mat.SetFloat("_Diffuse", f("_style/_bevel/_diffuse_shadow"));
-    mat.SetFloat("_Ambient", f("_style/_bevel/_ambient_shadow"));
-
-    const bool outline = on("_style/_outline/_enable");
-    mat.SetFloat("_OutlineWidth", outline ? f("_style/_outline/_width") : 0.0f);
-    mat.SetFloat("_OutlineSoftness", outline ? f("_style/_outline/_softness") : 0.0f);
-    mat.SetColor("_OutlineColor", outline ? color("_style/_outline/_color") : glm::vec4(0.0f));
-
-    mat.SetInt("_enable_shadow", on("_style/_shadow/_enable") ? 1 : 0);
-    mat.SetColor("_UnderlayColor", color("_style/_shadow/_color"));
-    mat.SetFloat("_UnderlayOffsetX", f("_style/_shadow/_offsetX"));
-    mat.SetFloat("_UnderlayOffsetY", f("_style/_shadow/_offsetY"));
-    mat.SetFloat("_UnderlayDilate", f("_style/_shadow/_dilate"));
-    mat.SetFloat("_UnderlaySoftness", f("_style/_shadow/_softness"));
-
-    mat.SetInt("_enable_glow", on("_style/_glow/_enable") ? 1 : 0);
-    mat.SetColor("_GlowColor", color("_style/_glow/_color"));
-    mat.SetFloat("_GlowOffset", f("_style/_glow/_offset"));
-    mat.SetFloat("_GlowInner", f("_style/_glow/_inner"));
-    mat.SetFloat("_GlowOuter", f("_style/_glow/_outer"));
-    mat.SetFloat("_GlowPower", f("_style/_glow/_power"));
+    auto dilate = Get<PFloat>(GetParam("_text_fill/_dilate") ? "_text_fill/_dilate" : "_dilate");
+    Text::ApplyTextStyle(*this, mat, time, is3D, "_style/", glm::vec4(1.0f), dilate ? dilate->Eval(time) : 0.0f);
 }
 
 void DataText2::OnDataChanged(const std::string& name, EDataChange) {

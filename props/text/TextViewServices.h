@@ -19,9 +19,6 @@ struct TextViewServices {
     std::function<bool(const Data::NData& prop)> HasVisibleRow;
     // The row's warning box (UIWarningBox.Activate2): text, height, type (0 info, 1 warning).
     std::function<void(const Data::NData& prop, const std::string& text, float height, int type)> ShowWarning;
-    // Viewport points to 0..1 from its bottom-left corner and back (UIViewport).
-    std::function<glm::vec2(glm::vec2)> NormalizePoint;
-    std::function<glm::vec2(glm::vec2)> DeNormalizePoint;
 
     static TextViewServices& Get();
     static void Reset();

@@ -19,6 +19,8 @@
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
 #include "model/params/PText.h"
+#include "props/text/DataText.h"
+#include "props/text/TextAnimator.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
 #include "props/text/DataTextCircularWarp.h"
@@ -212,14 +214,12 @@ void ViewText::UpdateText(float time, std::vector<TextPipe>* pipes) {
     if (pipes) pipes->clear();
     auto data = _data.lock();
     if (!data || !Text) return;
-    if (auto* d2 = dynamic_cast<Data::DataText2*>(data.get())) {
-        UpdateText2(*d2, time, pipes);
-        return;
-    }
-    QV_PENDING("first-generation text update (DataText, TextAnimator)");
+    if (dynamic_cast<Data::DataText2*>(data.get()) || dynamic_cast<Data::DataText*>(data.get()))
+        UpdateText2(*data, time, pipes);
 }
 
-void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPipe>* pipes) {
+void ViewText::UpdateText2(Data::NData& data, float time, std::vector<TextPipe>* pipes) {
+    auto* legacy = dynamic_cast<Data::DataText*>(&data);
     Logic::Node* node = Layer();
     const bool is3D = node && node->Is3DPipeline();
     if (auto* obj = Text->Owner()) obj->SetLocalScale(glm::vec3(is3D ? 0.5f : 1.0f));
@@ -255,7 +255,16 @@ void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPi
     if (mat_) mat_->SetInt("_fill_texture", -1);
     const int fill = Data::TruncToInt(FloatAt(data, "_text_fill/_type", time, 0.0f));
     auto& g = Text->colorGradient; // TL, TR, BL, BR
-    if (fill == 0) {
+    if (legacy) {
+        // First-generation fill: the face colour goes through the material, the gradient through
+        // the vertex corners.
+        const bool gradient = Data::TruncToInt(FloatAt(data, "_text_fill/_gradient_enabled", time, 0.0f)) > 0;
+        const glm::vec4 c1 = ColorAt(data, "_text_fill/_gradient_color1", time);
+        const glm::vec4 c2 = ColorAt(data, "_text_fill/_gradient_color2", time);
+        if (!gradient) g.fill(glm::vec4(1.0f));
+        else if (Data::TruncToInt(FloatAt(data, "_text_fill/_gradient_axis", time, 0.0f)) == 0) g = {c1, c2, c1, c2};
+        else g = {c1, c1, c2, c2};
+    } else if (fill == 0) {
         g.fill(ColorAt(data, "_text_fill/_fill_color", time));
     } else if (fill == 1) {
         const glm::vec4 c1 = ColorAt(data, "_text_fill/_gradient_color1", time);
@@ -272,9 +281,20 @@ void ViewText::UpdateText2(Data::DataText2& data, float time, std::vector<TextPi
     }
 
     Text->ForceMeshUpdate();
-    if (mat_) data.ApplyToMaterial(*mat_, time, is3D);
+    if (mat_) {
+        if (legacy) legacy->ApplyToMaterial(*mat_, time, is3D);
+        else static_cast<Data::DataText2&>(data).ApplyToMaterial(*mat_, time, is3D);
+    }
 
     if (!node) return;
+    if (legacy) {
+        const int type = Data::TruncToInt(FloatAt(data, "_text_animation/_animation_type", time, 0.0f));
+        if (type == 0 || type == 8) return;
+        const auto param = legacy->ToTextAnimatorParam();
+        TextAnimator::Update(time, *Text, param ? &*param : nullptr);
+        Text->UpdateVertexData();
+        return;
+    }
     Engine::TextInfo& layout = Text->Info();
     bool modified = false;
     std::vector<int> unplaced;
@@ -327,15 +347,18 @@ void ViewText::Render2D(const Engine::RenderTargetIdentifier& source, const Engi
     const float time = node ? node->CCurTime : 0.0f;
 
     std::shared_ptr<Engine::Mesh> drawn = Text->GetMesh();
+    drawSource_ = source;
     if (std::dynamic_pointer_cast<Data::DataText2>(data)) {
         auto anim = node ? ActiveProp(*node, "Quorvel.Data.DataTextAnimation", false) : nullptr;
         const float effect = anim ? FloatAt(*anim, "_effect2", time, 0.0f) : 0.0f;
-        UpdateText(time);
         if (effect != 0.0f) {
-            // The per-character effect pass is not there yet: the target is cleared and the mesh drawn.
             Renderer::RenderCommand::Clear(target);
-            QV_PENDING("per-character text effect pass (ViewText.RenderEffects)");
-        } else if (node) {
+            BeginDraw(*cmd, source, target, false);
+            const glm::mat4 m = Text->Owner() ? Text->Owner()->LocalToWorldMatrix() : glm::mat4(1.0f);
+            if (RenderEffects(Data::TruncToInt(effect), m, *anim, target)) return;
+        }
+        UpdateText(time);
+        if (effect == 0.0f && node) {
             std::shared_ptr<Data::DataTimeEffect> timeEffect;
             for (const auto& p : *node->Props)
                 if ((timeEffect = std::dynamic_pointer_cast<Data::DataTimeEffect>(p))) break;
@@ -350,24 +373,27 @@ void ViewText::Render2D(const Engine::RenderTargetIdentifier& source, const Engi
     } else {
         UpdateText(time);
     }
+    BeginDraw(*cmd, source, target, true);
+    DrawMesh(*cmd, drawn, Text->Owner() ? Text->Owner()->LocalToWorldMatrix() : glm::mat4(1.0f));
+}
 
+void ViewText::BeginDraw(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                         const Engine::RenderTargetIdentifier& target, bool clear) const {
     int w = 0, h = 0;
     RenderSize(w, h);
     Engine::Camera cam = Camera;
     cam.orthographic = false;
     cam.fieldOfView = 60.0f;
     cam.aspect = static_cast<float>(w) / static_cast<float>(h);
-    cmd->SetRenderTarget(target);
-    cmd->ClearRenderTarget(true, true, glm::vec4(0.0f));
-    cmd->SetViewport(0, 0, w, h);
-    cmd->SetViewProjectionMatrices(Camera.WorldToCameraMatrix(), cam.ProjectionMatrix());
-    cmd->SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(Camera.position, 0.0f));
-    cmd->SetGlobalVector("_ScreenParams",
-                         glm::vec4(static_cast<float>(w), static_cast<float>(h), 1.0f + 1.0f / static_cast<float>(w),
-                                   1.0f + 1.0f / static_cast<float>(h)));
-    cmd->SetGlobalTexture("_source_rt", source);
-    const glm::mat4 m = Text->Owner() ? Text->Owner()->LocalToWorldMatrix() : glm::mat4(1.0f);
-    DrawMesh(*cmd, drawn, m);
+    cmd.SetRenderTarget(target);
+    if (clear) cmd.ClearRenderTarget(true, true, glm::vec4(0.0f));
+    cmd.SetViewport(0, 0, w, h);
+    cmd.SetViewProjectionMatrices(Camera.WorldToCameraMatrix(), cam.ProjectionMatrix());
+    cmd.SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(Camera.position, 0.0f));
+    cmd.SetGlobalVector("_ScreenParams",
+                        glm::vec4(static_cast<float>(w), static_cast<float>(h), 1.0f + 1.0f / static_cast<float>(w),
+                                  1.0f + 1.0f / static_cast<float>(h)));
+    cmd.SetGlobalTexture("_source_rt", source);
 }
 
 void ViewText::Render3D(int mode) {
@@ -462,7 +488,7 @@ glm::vec2 ViewText::HandlePoint(int handle) const {
         return Renderer::GlobalCamera::World2View(world, w, h, size ? size() : glm::vec2(1.0f));
     }
     const glm::vec3 px = WorldToRT(p);
-    return TextViewServices::Get().DeNormalizePoint(
+    return Logic::NodeServices::Get().DeNormalizePoint(
         glm::vec2(px.x / static_cast<float>(w), px.y / static_cast<float>(h)));
 }
 
@@ -470,7 +496,7 @@ void ViewText::SetHandle(int handle, glm::vec2 p) {
     if (!Text) return;
     int w = 0, h = 0;
     RenderSize(w, h);
-    const glm::vec2 n = TextViewServices::Get().NormalizePoint(p);
+    const glm::vec2 n = Logic::NodeServices::Get().NormalizePoint(p);
     const glm::vec3 world = RTToWorld(n.x * static_cast<float>(w), n.y * static_cast<float>(h));
     const float bw = Text->RectSize.x, bh = Text->RectSize.y;
     switch (handle) {

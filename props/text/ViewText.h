@@ -62,6 +62,13 @@ public:
     void Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) override;
     void Render3D(int mode) override;
     void CopyToMesh(Engine::Mesh& m) const;
+    // The per-character effect pass over a cleared target: the characters not animating drawn
+    // once, each animating one drawn alone, run through the effect kind of "_effect2" (1 blur,
+    // 2 glitch, 3 glow, 4 directional blur and glow) at its progress and composited over them.
+    // False (nothing drawn) without animation records or a font.
+    bool RenderEffects(int effect, const glm::mat4& curMat, Data::NData& dta,
+                       const Engine::RenderTargetIdentifier& target);
+    size_t ScratchMeshCount() const { return meshBuffer_.size(); }
 
     // Edge handles in viewport points: the middle of that edge of the box inside its margins.
     glm::vec2 WLeft() const { return HandlePoint(0); }
@@ -84,14 +91,21 @@ private:
     Logic::Node* Layer() const;
     void ResetMaterial();
     void CheckMissingCharacters();
-    void UpdateText2(Data::DataText2& data, float time, std::vector<TextPipe>* pipes);
+    // The per-frame update of the current (DataText2) and the first-generation (DataText) prop.
+    void UpdateText2(Data::NData& data, float time, std::vector<TextPipe>* pipes);
     void DrawMesh(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::Mesh>& mesh, const glm::mat4& m) const;
+    // Target, viewport, camera and screen globals of the 2D draw.
+    void BeginDraw(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
+                   const Engine::RenderTargetIdentifier& target, bool clear) const;
+    // The effect prop of an asset, made for the layer on first use; `made` tells whether it was new.
+    std::shared_ptr<Data::NData>& EffectProp(std::shared_ptr<Data::NData>& slot, const char* path, bool& made);
     glm::vec3 EdgePoint(int handle) const;
     glm::vec2 HandlePoint(int handle) const;
     void SetHandle(int handle, glm::vec2 p);
     static void RenderSize(int& w, int& h);
 
     std::weak_ptr<Data::NData> _data;
+    Engine::RenderTargetIdentifier drawSource_; // the source of the current 2D draw
     std::shared_ptr<Engine::Material> mat_;
     std::shared_ptr<Engine::FontAsset> fontAsset_;
     bool fontMissing_ = false;

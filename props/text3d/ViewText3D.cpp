@@ -7,6 +7,7 @@
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
 #include "engine/mesh/Mesh.h"
+#include "engine/gpu/CubeTexture.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
@@ -268,7 +269,9 @@ void ViewText3D::Render3D(int mode) {
         auto choice = data->Get<Data::PEnum>(root + "_matcap_texture");
         if (auto tex = MatCap(choice ? choice->GetEnumStr() : "")) cmd->SetGlobalTexture("_mat_cap", tex);
     } else if (kind == 1) {
-        QV_PENDING("environment cube maps of 3D text (\"CubeMap/\" resources)");
+        auto env = data->Get<Data::PEnum>(root + "_environment_texture");
+        if (auto cube = Engine::CubeTexture::Load("CubeMap/" + (env ? env->GetEnumStr() : std::string())))
+            cmd->SetGlobalTexture("_cube", cube);
     } else {
         auto pano = data->Get<Data::PEnum>("_material/_panoramic_texture");
         auto* picked = pano ? dynamic_cast<Logic::Node*>(pano->GetPickedNode()) : nullptr;

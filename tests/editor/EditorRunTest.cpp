@@ -62,18 +62,19 @@ TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
     Engine::Prefs::SetString(UIFileChooser::LastFolderKey, media.Path().string());
 
     OpenMenu();
-    TapAt("Explorer/Rows/_Shape"); // the shape page
-    TapAt("Explorer/Rows/_Shape"); // its shape layer
+    TapAt("Explorer/Content/Navigation/Viewport/Rows/_Shape"); // the shape page
+    TapAt("Explorer/Content/Navigation/Viewport/Rows/_Shape"); // its shape layer
     EXPECT_EQ(Editor()->NodeMenu(), nullptr);
     ASSERT_TRUE(WaitForLayers(1));
     OpenMenu();
-    TapAt("Explorer/Rows/_Text");
+    TapAt("Explorer/Content/Navigation/Viewport/Rows/_Text");
     ASSERT_TRUE(WaitForLayers(2));
 
     OpenMenu();
     EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-node-menu.png")));
-    TapAt("Explorer/Rows/_Media");
-    TapAt("Explorer/Rows/_Video", 8); // the first media pick waits four frames for the explanation
+    TapAt("Explorer/Content/Navigation/Viewport/Rows/_Media");
+    TapAt("Explorer/Content/Navigation/Viewport/Rows/_Video",
+          8); // the first media pick waits four frames for the explanation
     Engine::SceneObject* chooser = Find("EditorCanvas/FileChooser");
     ASSERT_NE(chooser, nullptr);
     auto* fc = chooser->GetComponent<UIFileChooser>();
@@ -119,7 +120,7 @@ TEST_F(EditorRun, ASecondMenuIsRefusedAndBackOnTheTopPageClosesIt) {
     ASSERT_NE(Open(), nullptr);
     OpenMenu();
     EXPECT_FALSE(Editor()->OpenNodeMenu());
-    TapAt("Explorer/Rows/_Shape");
+    TapAt("Explorer/Content/Navigation/Viewport/Rows/_Shape");
     TapAt("Explorer/Header/Back"); // back to the top page
     EXPECT_NE(Editor()->NodeMenu(), nullptr);
     TapAt("Explorer/Header/Back"); // closes: nothing added
@@ -135,8 +136,8 @@ TEST_F(EditorRun, CancellingTheFileChooserAddsNothing) {
     ASSERT_NE(Open(), nullptr);
     Engine::Prefs::SetString(UIFileChooser::LastFolderKey, media.Path().string());
     OpenMenu();
-    TapAt("Explorer/Rows/_Media");
-    TapAt("Explorer/Rows/_Image", 8);
+    TapAt("Explorer/Content/Navigation/Viewport/Rows/_Media");
+    TapAt("Explorer/Content/Navigation/Viewport/Rows/_Image", 8);
     ASSERT_NE(Find("EditorCanvas/FileChooser"), nullptr);
     ui->Tap(Find("EditorCanvas/FileChooser/Panel/Cancel"));
     ui->Step(10);

@@ -36,20 +36,34 @@
 #include "model/params/AEParam.h"
 #include "model/params/PList.h"
 #include "props/colour/DataColorCurve.h"
+#include "props/colour/DataCustomLut.h"
 #include "props/colour/DataColorGrading.h"
 #include "props/colour/DataHSLAdjust.h"
 #include "props/colour/DataHSLCurve.h"
 #include "props/effects/DataEffect.h"
 #include "props/mesh/DataExtruder.h"
+#include "props/mesh/DataFracture.h"
+#include "props/mesh/DataMeshWarp.h"
+#include "props/mesh/DataPolygonDeform.h"
+#include "props/mesh/DataPuppet.h"
+#include "props/mesh/DataShatter.h"
+#include "props/models/DataBallAction.h"
+#include "props/models/DataParticulate.h"
+#include "props/models/DataPathMirror.h"
+#include "props/models/DataSaber.h"
+#include "props/models/DataTwitch.h"
+#include "props/models/DataViewModel.h"
 #include "props/mesh/DataMesh.h"
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataClippingMask.h"
+#include "props/shapes/DataAISAM2.h"
 #include "props/shapes/DataColorMask.h"
 #include "props/shapes/DataHumanClip.h"
 #include "props/shapes/DataShapeSplit.h"
 #include "props/shapes/DataShape.h"
 #include "props/shapes/DataShape2.h"
 #include "props/shapes/DataShapeMask.h"
+#include "props/text/DataText.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
 #include "props/text/DataTextCircularWarp.h"
@@ -57,7 +71,12 @@
 #include "props/text/DataTextPathWarp.h"
 #include "props/text3d/DataText3D.h"
 #include "props/text3d/DataTextAnimation3D.h"
+#include "vision/face/DataFaceDIY.h"
 #include "vision/paint/DataPaint.h"
+#include "vision/paint/DataPainter.h"
+#include "vision/paint/DataRotoBrush.h"
+#include "vision/tracking/DataCameraTracker.h"
+#include "vision/tracking/DataMotionTracker.h"
 #include "vision/tracking/DataTracker.h"
 #include "support/Text.h"
 
@@ -163,8 +182,10 @@ const std::vector<Kind>& Kinds() {
         {"DataAudio", [](Node* n) { return std::make_shared<DataAudio>(n, nullptr); }},
         {"DataAudioFilter", Plain<DataAudioFilter>()},
         {"DataAudioSpectrum", Plain<DataAudioSpectrum>()},
+        {"DataBallAction", Plain<DataBallAction>()},
         {"DataBlend", Plain<DataBlend>()},
         {"DataColorCurve", Plain<DataColorCurve>()},
+        {"DataCustomLut", Plain<DataCustomLut>()},
         {"DataColorGrading", Plain<DataColorGrading>()},
         {"DataEffect", [](Node* n) { return std::make_shared<DataEffect>("_Fill/_Pattern/_SolidColor", n); }},
         {"DataExtruder", Plain<DataExtruder>()},
@@ -172,19 +193,30 @@ const std::vector<Kind>& Kinds() {
         {"DataHSLCurve", Plain<DataHSLCurve>()},
         {"DataInnerMask", [](Node* n) { return std::make_shared<DataInnerMask>(n, kSquare); }},
         {"DataMesh", Plain<DataMesh>()},
+        {"DataFracture", Plain<DataFracture>()},
+        {"DataMeshWarp", Plain<DataMeshWarp>()},
+        {"DataPolygonDeform", Plain<DataPolygonDeform>()},
+        {"DataPuppet", Plain<DataPuppet>()},
+        {"DataShatter", Plain<DataShatter>()},
         {"DataMoveAlongPath", Plain<DataMoveAlongPath>()},
+        {"DataFaceDIY", [](Node* n) { return std::make_shared<DataFaceDIY>(n); }},
+        {"DataParticulate", Plain<DataParticulate>()},
+        {"DataPathMirror", Plain<DataPathMirror>()},
         {"DataPaint", [](Node* n) { return std::make_shared<DataPaint>(n, 0.05f); }},
         {"DataProjectSetting", Plain<DataProjectSetting>()},
         {"DataRepeTile", Plain<DataRepeTile>()},
+        {"DataSaber", Plain<DataSaber>()},
         {"DataShape", [](Node* n) { return std::make_shared<DataShape>(n, kSquare); }},
         {"DataShapeMask", [](Node* n) { return std::make_shared<DataShapeMask>(n, kSquare); }},
         {"DataShape2", [](Node* n) { return std::make_shared<DataShape2>(n, kSquare); }},
         {"DataClippingMask", [](Node* n) { return std::make_shared<DataClippingMask>(n); }},
+        {"DataAISAM2", [](Node* n) { return std::make_shared<DataAISAM2>(n); }},
         {"DataColorMask", [](Node* n) { return std::make_shared<DataColorMask>(n); }},
         {"DataHumanClip", [](Node* n) { return std::make_shared<DataHumanClip>(n); }},
         {"DataShapeSplit", [](Node*) { return std::make_shared<DataShapeSplit>(); }},
         {"DataSpeedRamp", Plain<DataSpeedRamp>()},
         {"DataTexSource", [](Node* n) { return std::make_shared<DataTexSource>(n, nullptr); }},
+        {"DataText", Plain<DataText>()},
         {"DataText2", Plain<DataText2>()},
         {"DataText3D", Plain<DataText3D>()},
         {"DataTextAnimation", Plain<DataTextAnimation>()},
@@ -192,6 +224,13 @@ const std::vector<Kind>& Kinds() {
         {"DataTextCircularWarp", Plain<DataTextCircularWarp>()},
         {"DataTextCounter", Plain<DataTextCounter>()},
         {"DataTextPathWarp", Plain<DataTextPathWarp>()},
+        {"DataTwitch", Plain<DataTwitch>()},
+        {"DataViewModel",
+         [](Node* n) {
+             auto d = std::make_shared<DataViewModel>(DataViewModel::kCustomName, n, AEParamList{});
+             d->AddImportedModelParams();
+             return d;
+         }},
         {"DataTimeDisplacement", Plain<DataTimeDisplacement>()},
         {"DataTimeEcho", Plain<DataTimeEcho>()},
         {"DataTimeEffect", Plain<DataTimeEffect>()},
@@ -199,7 +238,16 @@ const std::vector<Kind>& Kinds() {
         {"DataTimeRemapFrozen", [](Node* n) { return std::make_shared<DataTimeRemap>(n, true); }},
         {"DataTimeSlice", Plain<DataTimeSlice>()},
         {"DataTimeWarpRGB", Plain<DataTimeWarpRGB>()},
+        {"DataCameraTracker", [](Node* n) { return std::make_shared<DataCameraTracker>(n); }},
+        {"DataMotionTracker",
+         [](Node* n) { return std::make_shared<DataMotionTracker>(n, DataMotionTracker::EType::MotionTracker); }},
+        {"DataStabilizer",
+         [](Node* n) { return std::make_shared<DataMotionTracker>(n, DataMotionTracker::EType::Stabilizer); }},
         {"DataTracker", Plain<DataTracker>()},
+        {"DataPainter", [](Node* n) { return std::make_shared<DataPainter>(n); }},
+        {"DataLiquify", [](Node* n) { return std::make_shared<DataLiquify>(n); }},
+        {"DataFlowMap", [](Node* n) { return std::make_shared<DataFlowMap>(n); }},
+        {"DataRotoBrush", [](Node* n) { return std::make_shared<DataRotoBrush>(n); }},
         {"DataTransform", Plain<DataTransform>()},
     };
     return kinds;

@@ -11,7 +11,10 @@
 #include "model/params/PList.h"
 #include "props/shapes/DataShape2.h"
 #include "props/shapes/views/PrimitiveDrawer.h"
+#include "props/shapes/views/ViewShape.h"
 #include "vision/paint/DataPaint.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
 #include <limits>
@@ -295,4 +298,150 @@ TEST(PrimitiveDrawer, DashIntervalsFollowCountSpacingAndSnapping) {
     EXPECT_NEAR(ends.back().y, 7.0f, 1e-4f);
     d.Count = std::numeric_limits<float>::infinity();
     EXPECT_FALSE(PrimitiveDrawer::DashIntervals(d, 7.0f, false).empty());
+}
+
+TEST(PrimitiveDrawer, AngledAndChevronDashesLeanTheirEndsAndKeepTheirArea) {
+    auto area = [](const PrimitiveDrawer& d) {
+        float a = 0.0f;
+        for (size_t i = 0; i + 2 < d.Indices.size(); i += 3) {
+            const glm::vec2 p = d.Vertices[d.Indices[i]], q = d.Vertices[d.Indices[i + 1]],
+                            r = d.Vertices[d.Indices[i + 2]];
+            a += 0.5f * std::abs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y));
+        }
+        return a;
+    };
+    const glm::vec4 white(1.0f);
+    auto draw = [&](Quorvel::Shapes::DashType type) {
+        PrimitiveDrawer d;
+        d.Dashes.Enabled = true;
+        d.Dashes.Count = 2;
+        d.Dashes.Spacing = 0.5f;
+        d.Dashes.Snap = Quorvel::Shapes::DashSnap::EndToEnd;
+        d.Dashes.Type = type;
+        d.Line({0, 0}, {8, 0}, 1.0f, Quorvel::Shapes::LineCap::None, white, white);
+        return d;
+    };
+    const auto basic = draw(Quorvel::Shapes::DashType::Basic);
+    const auto angled = draw(Quorvel::Shapes::DashType::Angled);
+    const auto chevron = draw(Quorvel::Shapes::DashType::Chevron);
+    ASSERT_GT(area(basic), 0.0f);
+    EXPECT_NEAR(area(angled), area(basic), 1e-3f);
+    EXPECT_NEAR(area(chevron), area(basic), 1e-3f);
+    // The angled dash starts later on its left side (y = +0.5) than on its right.
+    float leftStart = 1e9f, rightStart = 1e9f, tip = -1e9f;
+    for (const auto& v : angled.Vertices) {
+        if (v.y > 0.4f) leftStart = std::min(leftStart, v.x);
+        if (v.y < -0.4f) rightStart = std::min(rightStart, v.x);
+    }
+    EXPECT_NEAR(leftStart - rightStart, 1.0f, 1e-3f);
+    // The chevron's point lies on the middle line past the band's end.
+    float bandEnd = -1e9f;
+    for (const auto& v : chevron.Vertices) {
+        if (std::abs(v.y) < 1e-4f) tip = std::max(tip, v.x);
+        if (v.y > 0.4f) bandEnd = std::max(bandEnd, v.x);
+    }
+    EXPECT_NEAR(tip - bandEnd, 0.5f, 1e-3f);
+}
+
+TEST(PrimitiveDrawer, RoundnessFilletsPolygonAndTriangleCorners) {
+    auto area = [](const PrimitiveDrawer& d) {
+        float a = 0.0f;
+        for (size_t i = 0; i + 2 < d.Indices.size(); i += 3) {
+            const glm::vec2 p = d.Vertices[d.Indices[i]], q = d.Vertices[d.Indices[i + 1]],
+                            r = d.Vertices[d.Indices[i + 2]];
+            a += 0.5f * std::abs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y));
+        }
+        return a;
+    };
+    const glm::vec4 white(1.0f);
+    struct Case {
+        float roundness, minArea, maxArea;
+    } hexagons[] = {{0.0f, 2.598f, 2.599f},
+                    {0.5f, 2.45f, 2.597f},
+                    {1.0f, 2.34f, 2.36f}}; // full: the inscribed circle, as 48 chords
+    for (const auto& c : hexagons) {
+        PrimitiveDrawer d;
+        d.RegularPolygon(6, {0, 0}, 1.0f, 0.0f, -1.0f, white, c.roundness);
+        EXPECT_GE(area(d), c.minArea) << c.roundness;
+        EXPECT_LE(area(d), c.maxArea) << c.roundness;
+        for (const auto& v : d.Vertices) EXPECT_LE(glm::length(v), 1.0f + 1e-5f);
+    }
+    PrimitiveDrawer sharp, round;
+    sharp.Triangle({0, 0}, {4, 0}, {0, 3}, -1.0f, white, white, white);
+    round.Triangle({0, 0}, {4, 0}, {0, 3}, -1.0f, white, white, white, 0.5f);
+    EXPECT_NEAR(area(sharp), 6.0f, 1e-4f);
+    EXPECT_LT(area(round), 6.0f - 0.05f);
+    EXPECT_GT(area(round), 5.0f);
+    // A broken value keeps the corners sharp.
+    PrimitiveDrawer nan;
+    nan.Triangle({0, 0}, {4, 0}, {0, 3}, -1.0f, white, white, white, std::nanf(""));
+    EXPECT_NEAR(area(nan), 6.0f, 1e-4f);
+}
+
+TEST_F(PrimitiveShapeTest, APointSetAtAViewportPositionIsShownThere) {
+    SetResolution(1920, 1080);
+    auto* view = shape->GetView();
+    ASSERT_TRUE(view);
+    auto centre = shape->Get<PVector2>("_shape_center");
+    struct Case {
+        glm::vec3 at;
+    } cases[] = {{{800.0f, 450.0f, 0.0f}}, {{123.0f, 777.0f, 5.0f}}, {{1590.0f, 12.5f, 0.0f}}};
+    for (const auto& c : cases) {
+        view->SetWpos(c.at, *centre);
+        const glm::vec2 back = view->GetWPos(*centre);
+        EXPECT_NEAR(back.x, c.at.x, 0.05f);
+        EXPECT_NEAR(back.y, c.at.y, 0.05f);
+    }
+    // The viewport's middle is the canvas centre.
+    view->SetWpos({800.0f, 450.0f, 0.0f}, *centre);
+    EXPECT_NEAR(centre->EvalVec2().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(centre->EvalVec2().y, 0.5f, 1e-4f);
+}
+
+TEST(ViewShapeBillboard, FlatKindsOfABillboardLayerFaceTheCamera) {
+    using Quorvel::Shapes::ViewShape;
+    using K = DataShape2::EKind;
+    struct Case {
+        K kind;
+        bool billboard, is3D, uses;
+    } cases[] = {{K::Disc, true, true, true},       {K::Line, true, true, true},
+                 {K::Polyline, true, true, true},   {K::RegularPolygon, true, true, true},
+                 {K::Rectangle, true, true, false}, {K::Disc, true, false, false},
+                 {K::Disc, false, true, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ViewShape::UsesBillboard(static_cast<int>(c.kind), c.billboard, c.is3D), c.uses)
+            << static_cast<int>(c.kind) << c.billboard << c.is3D;
+    // A layer at (1, 2, 3), turned about y and scaled by 2: the position and scale stay, the turn is
+    // the camera's.
+    const glm::mat4 layer = glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(1, 2, 3)), 1.2f,
+                                                   glm::vec3(0, 1, 0)),
+                                       glm::vec3(2.0f));
+    const glm::quat cam = glm::angleAxis(0.3f, glm::vec3(1, 0, 0));
+    const glm::mat4 m = ViewShape::Billboarded(layer, cam);
+    const glm::mat4 want = glm::translate(glm::mat4(1.0f), glm::vec3(1, 2, 3)) * glm::mat4_cast(cam) *
+                           glm::scale(glm::mat4(1.0f), glm::vec3(2.0f));
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(m[i][j], want[i][j], 1e-5f) << i << j;
+}
+
+TEST_F(PrimitiveShapeTest, ARadialGradientIsExactInsideALargeFace) {
+    // A radius much smaller than the rectangle: every corner lies beyond it, yet the middle shows
+    // the start colour and the colour changes with the distance, not with the corners.
+    E("_shape_type", 1);
+    V("_size", {0.8f, 0.5f});
+    On("_fill/_enable");
+    E("_fill/_type", 1);
+    C("_fill/_start_color", {1, 0, 0, 1});
+    C("_fill/_end_color", {0, 0, 1, 1});
+    V("_fill/_start_pos", {0.0f, 0.0f});
+    F("_fill/_radius", 0.1f);
+    const auto px = Picture();
+    const auto mid = QvTest::PixelAt(px, kW, kW / 2, kH / 2);
+    EXPECT_GT(mid[0], 200) << "start colour at the origin";
+    EXPECT_LT(mid[2], 60);
+    const auto halfway = QvTest::PixelAt(px, kW, kW / 2 + 3, kH / 2); // 3.5 px of the 6.4 px radius
+    EXPECT_NEAR(halfway[0], 255 * (1.0f - 3.5f / 6.4f), 30);
+    const auto outside = QvTest::PixelAt(px, kW, kW / 2 + 12, kH / 2);
+    EXPECT_GT(outside[2], 200);
+    EXPECT_LT(outside[0], 30);
 }

@@ -193,19 +193,23 @@ TEST_F(MaskTest, ShapeMaskGlobalsAndTheirFallbacks) {
     Write(mask);
     EXPECT_EQ(G().GetInt("_show_inner_mask", -1), 0);
 
-    // A tracked motion: the warp is the inverse of the recorded translation.
+    // A tracked motion: the warp is the inverse of the recorded translation (in tracking pixels,
+    // y down: 0.1 of the width right and 0.2 of the height down the canvas).
     mask.TrackingData->Motion.push_back(
-        std::make_shared<Data::DataMotion>(0.0f, std::array<float, 6>{1, 0, 0.1f, 0, 1, -0.2f}));
+        std::make_shared<Data::DataMotion>(Data::EMotionType::Translation, 0.0f, Data::WarpParams4{64, 72, 0, 0}));
     mask.TrackingData->AssetSize = {640, 360};
+    mask.TrackingData->NormSize = {1, 1};
     Write(mask);
     EXPECT_EQ(G().GetInt("_do_motion_warp"), 1);
     EXPECT_EQ(G().GetVector("_asset_size"), glm::vec4(640, 360, 0, 0));
     const auto* warp = std::get_if<std::vector<float>>(G().Find("_warp_params"));
     ASSERT_TRUE(warp);
     ASSERT_EQ(warp->size(), 6u);
-    EXPECT_NEAR((*warp)[2], -0.1f, 1e-6f);
-    EXPECT_NEAR((*warp)[5], 0.2f, 1e-6f);
-    EXPECT_EQ(mask.TrackingData->ApplyTo(0.5f, 0.5f), glm::vec2(0.6f, 0.3f));
+    EXPECT_NEAR((*warp)[2], -64.0f, 1e-4f);
+    EXPECT_NEAR((*warp)[5], -72.0f, 1e-4f);
+    const glm::vec2 moved = mask.TrackingData->ApplyTo(0.5f, 0.5f);
+    EXPECT_NEAR(moved.x, 0.6f, 1e-6f);
+    EXPECT_NEAR(moved.y, 0.3f, 1e-6f);
 }
 
 TEST_F(MaskTest, TheColourKeyWritesTypeNinetyNineAndNoGeometry) {
@@ -326,7 +330,8 @@ TEST_F(MaskTest, TrackedMotionMovesTheMaskInThePicture) {
     auto source = QvTest::FilledTarget(kShapeW, kShapeH, {0, 0, 0, 0});
     const Coverage still = Measure(DrawMask(mask, source));
     mask.TrackingData->Motion.push_back(
-        std::make_shared<Data::DataMotion>(0.0f, std::array<float, 6>{1, 0, 0.25f, 0, 1, 0}));
+        std::make_shared<Data::DataMotion>(Data::EMotionType::Translation, 0.0f, Data::WarpParams4{25, 0, 0, 0}));
+    mask.TrackingData->AssetSize = {100, 100};
     const Coverage moved = Measure(DrawMask(mask, source));
     EXPECT_NEAR(moved.count, still.count, 6);
     EXPECT_NEAR((moved.minX + moved.maxX) / 2.0f, (still.minX + still.maxX) / 2.0f + 32.0f, 1.5f);
@@ -345,7 +350,8 @@ TEST_F(MaskTest, APenToolMaskFollowsTheTrackedMotionThroughItsView) {
     const Coverage still = Measure(DrawMask(mask, source));
     ASSERT_GT(still.count, 100);
     mask.TrackingData->Motion.push_back(
-        std::make_shared<Data::DataMotion>(0.0f, std::array<float, 6>{1, 0, 0.25f, 0, 1, 0}));
+        std::make_shared<Data::DataMotion>(Data::EMotionType::Translation, 0.0f, Data::WarpParams4{25, 0, 0, 0}));
+    mask.TrackingData->AssetSize = {100, 100};
     const Coverage moved = Measure(DrawMask(mask, source));
     EXPECT_NEAR(moved.count, still.count, 20);
     EXPECT_NEAR((moved.minX + moved.maxX) / 2.0f, (still.minX + still.maxX) / 2.0f + 32.0f, 1.5f);

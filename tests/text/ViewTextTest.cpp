@@ -10,12 +10,16 @@
 #include "model/params/PBool.h"
 #include "model/params/PColor.h"
 #include "model/params/PText.h"
+#include "engine/serial/Serializer.h"
+#include "model/OpenProject.h"
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
+#include "props/text/DataText.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
 #include "props/text/DataTextCounter.h"
 #include "props/text/DataTextPathWarp.h"
+#include "render/RenderManager.h"
 #include "core/Config.h"
 #include "model/params/PPath.h"
 #include "model/params/PList.h"
@@ -23,7 +27,10 @@
 #include "props/text/ViewText.h"
 #include "support/BuildPaths.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 using namespace qvdraw;
@@ -491,3 +498,111 @@ TEST_F(TextLayerTest, TheExportCommandDrawsTextLayers) {
 }
 
 } // namespace
+
+TEST_F(TextLayerTest, AnimatingCharactersRunThroughTheEffectAtTheirProgress) {
+    auto t = Layer("ABCDEFGH");
+    ASSERT_TRUE(view);
+    prop->Get<Quorvel::Data::PFloat>("_font_size")->Set(1.0f, false);
+    auto anim = std::make_shared<Quorvel::Data::DataTextAnimation>(t.get());
+    anim->OnNewDynamicList();
+    anim->Get<Quorvel::Data::PFloat>("_animation_list/_evolution")->Set(0.5f, false);
+    std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(anim->GetParam("_effect2"))->Set(3.0f, false); // glow
+    t->Props->push_back(anim);
+    Prepare();
+    auto target = Engine::RenderTexture::Create(kW, kH, 0);
+    // One 2D draw of the layer in a drawing step of its own; its run commands come back.
+    auto draw = [&] {
+        Quorvel::Renderer::RenderManager::BeginRender();
+        view->Render2D(t->RT, target);
+        Quorvel::Renderer::RenderManager::EndRender();
+        return Quorvel::Renderer::RenderManager::SharedCommandBuffer->LastRun();
+    };
+    const std::string run = draw();
+    std::vector<Quorvel::Text::TextPipe> pipes;
+    view->UpdateText(0.0f, &pipes);
+    ASSERT_FALSE(pipes.empty());
+    const auto& pipe = pipes.front();
+    ASSERT_FALSE(pipe.CurChars.empty()) << "the evolution leaves characters in flight";
+    EXPECT_EQ(view->ScratchMeshCount(), pipe.CurChars.size() + 1);
+    // "_start_glow" 1 and "_end_glow" 1.8: each character glows by its clamped progress.
+    for (float p : pipe.CurPs) {
+        char line[96];
+        std::snprintf(line, sizeof line, "SetGlobalFloat _BloomIntensity = %f",
+                      1.0f + std::clamp(p, 0.0f, 1.0f) * 0.8f);
+        EXPECT_NE(run.find(line), std::string::npos) << line << "\n" << run;
+    }
+    EXPECT_NE(run.find("ReleaseTemporaryRT TextNonEffect"), std::string::npos);
+    // The text is still there: the characters at rest drawn once, the glowing ones over them.
+    EXPECT_GE(QvText::InkBounds(target->ReadRGBA8(), kW, kH)[2], 0);
+
+    // A frame with none in flight keeps the larger scratch buffer and draws the plain part only.
+    const size_t grown = view->ScratchMeshCount();
+    anim->Get<Quorvel::Data::PFloat>("_animation_list/_evolution")->Set(2.0f, false);
+    const std::string calm = draw();
+    EXPECT_EQ(view->ScratchMeshCount(), grown);
+    EXPECT_EQ(calm.find("_BloomIntensity"), std::string::npos);
+    EXPECT_NE(calm.find("TextNonEffect"), std::string::npos);
+
+    // The blur kind blurs each character by its own radius into "_bluredTex".
+    std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(anim->GetParam("_effect2"))->Set(1.0f, false);
+    anim->Get<Quorvel::Data::PFloat>("_animation_list/_evolution")->Set(0.5f, false);
+    const std::string blur = draw();
+    size_t released = 0;
+    for (size_t at = blur.find("ReleaseTemporaryRT _bluredTex"); at != std::string::npos;
+         at = blur.find("ReleaseTemporaryRT _bluredTex", at + 1))
+        ++released;
+    EXPECT_EQ(released, pipe.CurChars.size());
+}
+
+TEST_F(TextLayerTest, AFirstGenerationTextLayerFromAnOldProjectDrawsItsText) {
+    // A layer as older versions saved it: the first-generation prop without the groups later
+    // versions added (bevel, glow, shadow, outline, path warp, animation).
+    auto old = Node::New<Quorvel::Logic::NodeViewText>("x");
+    old->Name = "Old text";
+    root->AddChild(old);
+    Prepare();
+    auto legacy = old->GetProp<Quorvel::Data::DataText>(true);
+    ASSERT_TRUE(legacy);
+    legacy->Get<Quorvel::Data::PText>("_text")->Text = "HI";
+    legacy->Get<Quorvel::Data::PFloat>("_font_size")->Set(1.0f, false);
+    legacy->Get<Quorvel::Data::PColor>("_text_fill/_fill_color")->Color = Quorvel::Data::Color(1, 0, 0, 1);
+    Quorvel::Data::ParamMap kept;
+    for (const auto& [name, p] : legacy->Params)
+        if (name != "_bevel" && name != "_glow" && name != "_shadow" && name != "_outline" && name != "_path_warp" &&
+            name != "_text_animation")
+            kept.set(name, p);
+    legacy->Params = kept;
+    const auto file = fs::temp_directory_path() / ("qv-old-text-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file) << Engine::Serial::Serialize(*root);
+    std::string error;
+    auto loaded = Quorvel::Project::FileManager::ReadProjectFile(file, &error);
+    fs::remove(file);
+    ASSERT_NE(loaded, nullptr) << error;
+    ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
+    Quorvel::OpenProject::Current().Output->Destroy();
+    Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
+    Quorvel::OpenProject::Current().Output->AddChild(loaded);
+    Quorvel::OpenProject::Current().Root = loaded;
+    root = loaded;
+    auto layer = std::dynamic_pointer_cast<Quorvel::Logic::NodeViewText>(root->Children().back());
+    ASSERT_TRUE(layer);
+    auto prop2 = layer->GetProp<Quorvel::Data::DataText>(true);
+    ASSERT_TRUE(prop2);
+    EXPECT_FALSE(prop2->GetParam("_bevel"));
+    Prepare();
+    root->Draw(0.0f, false);
+    const auto px = layer->RT->ReadRGBA8();
+    const auto ink = QvText::InkBounds(px, kW, kH);
+    ASSERT_GE(ink[2], 0) << "no text in the old layer's target";
+    EXPECT_NEAR((ink[0] + ink[2]) / 2.0f, kW / 2.0f, 2.0f) << "centred, as its alignment says";
+    // The H's left stem, one pixel inside its edge, is red: the face colour is the fill colour.
+    const auto stem = QvTest::PixelAt(px, kW, ink[0] + 1, (ink[1] + ink[3]) / 2);
+    EXPECT_GT(stem[0], 200) << stem[0] << " " << stem[1] << " " << stem[2] << " " << stem[3];
+    EXPECT_LT(stem[1], 40);
+    // The groups the old file lacks are switched off in the material.
+    auto* view = layer->GetRenderer() ? dynamic_cast<ViewText*>(layer->GetRenderer()) : nullptr;
+    ASSERT_TRUE(view && view->Mat());
+    EXPECT_EQ(view->Mat()->GetInt("_enable_bevel", -1), 0);
+    EXPECT_EQ(view->Mat()->GetInt("_enable_shadow", -1), 0);
+    EXPECT_FLOAT_EQ(view->Mat()->GetFloat("_OutlineWidth", -1.0f), 0.0f);
+}

@@ -49,6 +49,8 @@ void GroupContainer::Reset(int count, ItemCallback cb, const std::string& prefab
             continue; // logged by the pool or below the template's own builder
         }
         item->SetOwnerGroup(this);
+        // A pooled item comes back at its old sibling place: the list order is the build order.
+        Engine::UI::RectOf(obj)->SetAsLastSibling();
         Engine::UI::RectOf(obj)->SetLocalScale(glm::vec2(1.0f));
         obj->SetActive(true);
         obj->SetName(ItemPrefab + "_" + std::to_string(i));

@@ -1,42 +1,247 @@
 #include "vision/paint/DataPaint.h"
 
-#include "engine/log/Log.h"
+#include "core/Config.h"
+#include "model/OpenProject.h"
+#include "model/nodes/Node.h"
+#include "model/params/PBool.h"
+#include "model/params/PColor.h"
+#include "model/params/PFloat.h"
 #include "model/params/ParamTable.h"
+#include "ops/DataUpdater.h"
+#include "render/RenderManager.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Quorvel::Data {
 
-QV_SERIAL_REGISTER(DataPaint, "Quorvel.Data.DataPaint", NData) {}
+QV_SERIAL_REGISTER(DataPaintStroke, "Quorvel.Data.DataPaint+Stroke", Engine::Serial::Object) {
+    b.Field("Points", &DataPaintStroke::Points);
+    b.Field("Size", &DataPaintStroke::Size);
+    b.Field("Softness", &DataPaintStroke::Softness);
+    b.Field("Spacing", &DataPaintStroke::Spacing);
+    b.Field("Eraser", &DataPaintStroke::Eraser);
+}
+QV_SERIAL_REGISTER(DataPaintFrame, "Quorvel.Data.DataPaint+Frame", Engine::Serial::Object) {
+    b.Field("Time", &DataPaintFrame::Time);
+    b.Field("Strokes", &DataPaintFrame::Strokes);
+}
+QV_SERIAL_REGISTER(DataPaint, "Quorvel.Data.DataPaint", NData) { b.Field("Frames", &DataPaint::Frames); }
+
+namespace {
+constexpr RasterCanvas::Texel kClear{0, 0, 0, 0};
+
+float FloatOf(const NData& prop, const std::string& key, float fallback) {
+    auto p = prop.Get<PFloat>(key);
+    return p ? p->Eval() : fallback;
+}
+} // namespace
 
 DataPaint::DataPaint() = default;
 
-DataPaint::DataPaint(Logic::NodeBase* node, float defaultBrushSize) : NData(node) {
+DataPaint::DataPaint(Logic::NodeBase* node, float defaultBrushSize) : NData(node), defaultBrushSize_(defaultBrushSize) {
     ParamTable t(*this);
-    t.Float("_brush_size", defaultBrushSize, 1.0f, 64.0f).SnapToInt();
-    t.Float("_brush_softness", 0.0f, 0.0f, 1.0f);
-    t.Float("_brush_spacing", 0.1f, 0.1f, 4.0f);
-    t.Color("_brush_color", 1.0f, 1.0f, 1.0f, 1.0f);
-    t.Float("_blur", 0.001f, 0.0f, 1.0f);
+    t.Float("_brush_size", defaultBrushSize, 1.0f, 64.0f).Clamp().SnapToInt().Influence();
+    t.Float("_brush_softness", 0.0f, 0.0f, 1.0f).Clamp().Influence();
+    t.Float("_brush_spacing", 0.1f, 0.1f, 4.0f).Clamp().Influence();
+    t.Color("_brush_color", 1.0f, 1.0f, 1.0f, 1.0f).Influence();
+    t.Float("_blur", 0.001f, 0.0f, 1.0f).Clamp();
     auto animation = t.List("_animation", "_enable");
     animation.Switch("_enable");
-    animation.Float("_evolution", 1.0f, 0.0f, 10.0f);
-    animation.Float("_interval", 0.0f, 0.0f, 10.0f);
+    animation.Float("_evolution", 1.0f, 0.0f, 4.0f).AboveZero();
+    animation.Float("_interval", 0.0f, -1.0f, 1.0f);
+    Subscribe();
+}
+
+DataPaint::~DataPaint() = default;
+
+void DataPaint::Subscribe() {
+    for (const char* key : {"_animation/_enable", "_animation/_evolution", "_animation/_interval"})
+        if (auto p = Get<BaseParam>(key))
+            p->SetOnValueChanged(MakeValueChanged([this](const std::string&, EDataChange change) {
+                if (change == EDataChange::KeyFrame) return;
+                restored_ = false;
+                RestoreFrame(0.0f);
+            }));
+}
+
+std::shared_ptr<DataPaintFrame> DataPaint::GetFrame(float time) const {
+    const float fps = std::max(Config::Instance().FPS(), 1.0f);
+    for (const auto& f : Frames)
+        if (f && std::fabs(f->Time - time) < 0.2f / fps) return f;
+    return nullptr;
+}
+
+std::shared_ptr<DataPaintFrame> DataPaint::AddFrame(float time) {
+    auto frame = std::make_shared<DataPaintFrame>();
+    frame->Time = time;
+    Frames.push_back(frame);
+    std::stable_sort(Frames.begin(), Frames.end(),
+                     [](const auto& a, const auto& b) { return (a ? a->Time : 0.0f) < (b ? b->Time : 0.0f); });
+    return frame;
+}
+
+bool DataPaint::EnsureCanvas() {
+    if (canvas_.Exists()) return true;
+    ResetTexture();
+    return canvas_.Exists();
+}
+
+void DataPaint::ResetTexture() {
+    if (!OpenProject::Current().Root) return;
+    int w = 0, h = 0;
+    Config::Instance().GetRes(w, h, true);
+    if (canvas_.Reset(w, h, kClear)) canvas_.Upload();
+    PaintTex = canvas_.Texture();
+}
+
+void DataPaint::BeginPaint(float time, float x, float y, bool eraser) {
+    EnsureCanvas();
+    validBegin_ = time >= 0.0f;
+    if (!validBegin_) return;
+    auto stroke = std::make_shared<DataPaintStroke>();
+    stroke->Size = FloatOf(*this, "_brush_size", std::max(defaultBrushSize_, 1.0f));
+    stroke->Softness = FloatOf(*this, "_brush_softness", 0.0f);
+    stroke->Spacing = FloatOf(*this, "_brush_spacing", 0.1f);
+    stroke->Eraser = eraser;
+    auto frame = GetFrame(time);
+    if (!frame) frame = AddFrame(time);
+    frame->Strokes.push_back(stroke);
+    current_ = stroke;
+    last_ = {x - 0.5f, y - 0.5f};
+    if (auto owner = Owner()) Ops::DataUpdater::Main().BeginPaint(owner);
+}
+
+std::shared_ptr<NData> DataPaint::Owner() const {
+    // The shape or mask whose parameters include this canvas's (the paint sub-prop's owner), or
+    // the canvas itself when it sits in the layer's list.
+    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    if (!layer || !layer->Props || Params.empty()) return nullptr;
+    const BaseParam* mine = Params.begin()->second.get();
+    for (const auto& p : *layer->Props) {
+        if (!p) continue;
+        if (p.get() == this) return p;
+        for (const auto& param : p->GetAllParams())
+            if (param.get() == mine) return p;
+    }
+    return nullptr;
+}
+
+void DataPaint::DrawPoint(const DataPaintStroke& stroke, glm::vec2 p) {
+    RasterCanvas::Texel colour{0, 0, 0, 0};
+    if (!stroke.Eraser)
+        if (auto c = Get<PColor>("_brush_color")) {
+            const Color v = c->EvalColor();
+            colour = RasterCanvas::ColorBytes(v.r, v.g, v.b, v.a);
+        }
+    const float size = stroke.Size, softness = stroke.Softness;
+    canvas_.Dab(p, size, [&](int, int, float dist, std::uint8_t* texel) {
+        RasterCanvas::Blend(texel, colour, RasterCanvas::Falloff(dist / size, softness));
+    });
+}
+
+void DataPaint::Paint(float x, float y, bool dragging) {
+    if (!validBegin_ || !current_ || !EnsureCanvas()) return;
+    const glm::vec2 p(x - 0.5f, y - 0.5f);
+    auto& stroke = *current_;
+    canvas_.Extend(stroke.Points, last_, p, dragging, canvas_.Step(stroke.Size, stroke.Spacing, stroke.Softness),
+                   [&](glm::vec2, glm::vec2 at) { DrawPoint(stroke, at); });
+}
+
+void DataPaint::EndPaint() {
+    if (!validBegin_) return;
+    validBegin_ = false;
+    current_.reset();
+    Ops::DataUpdater::Main().EndPaint();
+}
+
+void DataPaint::DrawStroke(const DataPaintStroke& stroke, float fraction) {
+    // The fraction is cut to 0..1: a larger evolution must not replay points the stroke lacks.
+    const float f = std::clamp(fraction, 0.0f, 1.0f);
+    const size_t n = static_cast<size_t>(std::ceil(static_cast<double>(stroke.Points.size()) * f));
+    for (size_t i = 0; i < n && i < stroke.Points.size(); ++i)
+        if (stroke.Points[i]) DrawPoint(stroke, stroke.Points[i]->Pos());
+}
+
+void DataPaint::DrawFrame(const DataPaintFrame& frame, float evolution, float interval, bool animated) {
+    for (size_t k = 0; k < frame.Strokes.size(); ++k) {
+        if (!frame.Strokes[k]) continue;
+        const float kf = static_cast<float>(k);
+        DrawStroke(*frame.Strokes[k], animated ? std::max(evolution - kf - kf * interval, 0.0f) : 1.0f);
+    }
 }
 
 void DataPaint::RestoreFrame(float) {
-    QV_PENDING("painted strokes redrawn into the paint texture (DataPaint.RestoreFrame)");
+    if (!EnsureCanvas()) return;
+    auto enable = Get<PBool>("_animation/_enable");
+    const bool animated = enable && enable->Boolean();
+    if (!animated && restored_) return;
+    if (Hided) return;
+    restored_ = !animated;
+    canvas_.Clear(false);
+    const float evolution = FloatOf(*this, "_animation/_evolution", 1.0f);
+    const float interval = FloatOf(*this, "_animation/_interval", 0.0f);
+    for (const auto& f : Frames)
+        if (f) DrawFrame(*f, evolution, interval, animated);
+    canvas_.Upload();
 }
 
-void DataPaint::OnFixRef(Logic::NodeBase* node) { NData::OnFixRef(node); }
+std::vector<std::shared_ptr<DataPaintFrame>> DataPaint::CopyFrames() const {
+    std::vector<std::shared_ptr<DataPaintFrame>> copy;
+    for (const auto& f : Frames) {
+        if (!f) continue;
+        auto frame = std::make_shared<DataPaintFrame>();
+        frame->Time = f->Time;
+        for (const auto& s : f->Strokes) {
+            if (!s) continue;
+            auto stroke = std::make_shared<DataPaintStroke>(*s);
+            stroke->Points = CopyPoints(s->Points);
+            frame->Strokes.push_back(stroke);
+        }
+        copy.push_back(frame);
+    }
+    return copy;
+}
 
-void DataPaint::OnAddedOrRemoved(bool) { QV_PENDING("paint canvas of a painted shape (DataPaint.OnAddedOrRemoved)"); }
+void DataPaint::OnFixRef(Logic::NodeBase* node) {
+    NData::OnFixRef(node);
+    Subscribe();
+}
 
-void DataPaint::ResetResolution() { QV_PENDING("paint texture at the new render size (DataPaint.ResetResolution)"); }
+void DataPaint::OnAddedOrRemoved(bool added) {
+    if (!added) {
+        canvas_.Destroy();
+        PaintTex.reset();
+        return;
+    }
+    restored_ = false;
+    if (!Frames.empty()) RestoreFrame(0.0f);
+}
 
-void DataPaint::ResetParameters() { NData::ResetParameters(); }
+void DataPaint::ResetResolution() {
+    ResetTexture();
+    restored_ = false;
+    RestoreFrame(0.0f);
+}
+
+void DataPaint::ResetParameters() {
+    NData::ResetParameters();
+    Frames.clear();
+    restored_ = false;
+    RestoreFrame(0.0f);
+}
+
+std::shared_ptr<Engine::Material> DataPaint::GetMaterial() {
+    return Renderer::RenderManager::GetMat("paint", "Quorvel/RenderCommand/");
+}
 
 std::shared_ptr<NData> DataPaint::CreateInstanceForClone() const {
+    // A prop read from a file does not know its owner's default; its brush size stands in.
     auto size = Get<PFloat>("_brush_size");
-    return std::make_shared<DataPaint>(Node, size ? size->OriValue : 4.0f);
+    const float brush = defaultBrushSize_ >= 0.0f ? defaultBrushSize_ : (size ? size->OriValue : 4.0f);
+    auto copy = std::make_shared<DataPaint>(Node, brush);
+    copy->Frames = CopyFrames();
+    return copy;
 }
 
 } // namespace Quorvel::Data

@@ -23,17 +23,17 @@ bool DataTexSource::IsVideo() const { return dynamic_cast<Native::QVAssetVideo*>
 bool DataTexSource::IsImage() const { return dynamic_cast<Native::QVAssetImage*>(asset_.get()) != nullptr; }
 
 namespace {
-// A face-reshape prop is valid only with its subsystem; none exists yet.
-bool HasValidFace(const Logic::Node* node) {
-    if (!node) return false;
-    for (const auto& p : node->GetPropList())
-        if (p && !p->Hided && Logic::IsExactKind(p.get(), "Quorvel.Data.DataFaceDIY")) {
-            QV_PENDING("face reshape (DataFaceDIY.ValidFace, Deform)");
-            return false;
-        }
-    return false;
+DataTexSource::FaceReshapeBinder& FaceBinder() {
+    static DataTexSource::FaceReshapeBinder binder;
+    return binder;
+}
+
+bool HasValidFace(Logic::Node* node, Engine::CommandBuffer* cmd) {
+    return node && FaceBinder() && FaceBinder()(*node, cmd);
 }
 } // namespace
+
+void DataTexSource::SetFaceReshapeBinder(FaceReshapeBinder binder) { FaceBinder() = std::move(binder); }
 
 std::shared_ptr<Engine::Texture> DataTexSource::Picture() const {
     if (!asset_) return nullptr;
@@ -82,12 +82,12 @@ void DataTexSource::SetShader(const Engine::RenderTargetIdentifier&, Engine::Com
         cmd.SetGlobalFloat("_crop_offset", crop.z);
     }
     cmd.SetGlobalInt("_tex_rotation", rotation);
-    HasValidFace(layer);
+    HasValidFace(layer, &cmd);
 }
 
 std::shared_ptr<Engine::Material> DataTexSource::GetMaterial() {
-    return Renderer::RenderManager::GetMat(HasValidFace(dynamic_cast<Logic::Node*>(Node)) ? "tex_source_flow"
-                                                                                          : "tex_source");
+    return Renderer::RenderManager::GetMat(HasValidFace(dynamic_cast<Logic::Node*>(Node), nullptr) ? "tex_source_flow"
+                                                                                                   : "tex_source");
 }
 
 std::shared_ptr<NData> DataTexSource::CreateInstanceForClone() const {

@@ -4,8 +4,13 @@
 #include "model/params/NData.h"
 #include "render/IRenderProperty.h"
 
+#include <functional>
+
 namespace Quorvel::Native {
 class QVAsset;
+}
+namespace Quorvel::Logic {
+class Node;
 }
 
 namespace Quorvel::Data {
@@ -29,6 +34,11 @@ class DataTexSource : public NData, public Renderer::IRenderProperty {
     Renderer::ERenderCommand GetCommand() override { return Renderer::ERenderCommand::TexSource; }
 
     std::shared_ptr<NData> CreateInstanceForClone() const override;
+
+    // Whether a layer's face reshape applies (cmd none), and with cmd its flow picture bound
+    // ("_flow_map", "_strength", "_debug_view"). Installed by the face reshape prop.
+    using FaceReshapeBinder = std::function<bool(Logic::Node&, Engine::CommandBuffer*)>;
+    static void SetFaceReshapeBinder(FaceReshapeBinder binder);
 
 private:
     std::shared_ptr<Native::QVAsset> asset_;

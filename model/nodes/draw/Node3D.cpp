@@ -15,6 +15,7 @@
 #include "model/nodes/NodeKinds.h"
 #include "model/nodes/NodeServices.h"
 #include "model/nodes/draw/DataTexSource.h"
+#include "model/nodes/draw/ModelViewHooks.h"
 #include "model/nodes/draw/Node3DPass.h"
 #include "model/nodes/draw/NodeCamera.h"
 #include "model/params/AnimParam.h"
@@ -92,10 +93,7 @@ bool Node::Is3DPipeline() const {
 
 bool Node::RenderBoth2Dand3D() const {
     for (const auto& p : GetPropList())
-        if (p && IsKind(p.get(), "Quorvel.Data.DataParticulate")) {
-            QV_PENDING("particle source visibility (DataParticulate.HideSourceTexture)");
-            return false;
-        }
+        if (p && IsKind(p.get(), "Quorvel.Data.DataParticulate")) return !ModelViewHooks::Get().HideSourceTexture(*p);
     return false;
 }
 

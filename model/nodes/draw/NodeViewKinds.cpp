@@ -6,14 +6,17 @@
 #include "model/nodes/NodeKinds.h"
 #include "model/nodes/NodeServices.h"
 #include "model/nodes/TimeMath.h"
+#include "model/nodes/draw/ModelViewHooks.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PEnum.h"
 #include "core/Extension.h"
+#include "props/text/DataText.h"
 #include "props/text/DataText2.h"
 #include "props/text/TextViewServices.h"
 #include "props/text/ViewText.h"
 #include "props/text3d/DataText3D.h"
 #include "props/text3d/ViewText3D.h"
+#include "render/IRender3DProperty.h"
 
 #include <algorithm>
 #include <cctype>
@@ -80,8 +83,8 @@ std::string NodeViewModel::TemplatePath(const std::string& assetPath, bool loadi
 void NodeViewModel::OnConstructed() {
     NodeView::OnConstructed();
     InstantiateView(TemplatePath(AssetPath, false), [this] {
-        QV_PENDING("model view data (ViewModel.CreateData, SetData)");
         SelectedPropId = 1;
+        ModelViewHooks::Get().CreateData(*this, AssetPath);
         for (const char* name : {"view_model_phonebroken", "view_model_oldtv", "view_model_laptop"})
             if (AssetPath == name && Transform()) Transform()->Pos3D()->Set(glm::vec3(0.0f, 0.0f, 0.8f));
         if (AssetPath.find("view_model_phone") != std::string::npos && Transform())
@@ -92,7 +95,10 @@ void NodeViewModel::OnConstructed() {
 bool NodeViewModel::OnFixRef(std::string* error) {
     // The back references are restored at once; the view binds when it arrives.
     const bool ok = NodeView::OnFixRef(error);
-    InstantiateView(TemplatePath(AssetPath, true), [] { QV_PENDING("model view data (ViewModel.SetData)"); });
+    std::weak_ptr<Node> self = weak_from_this();
+    InstantiateView(TemplatePath(AssetPath, true), [self] {
+        if (auto layer = std::dynamic_pointer_cast<NodeView>(self.lock())) ModelViewHooks::Get().SetData(*layer);
+    });
     return ok;
 }
 
@@ -136,14 +142,15 @@ std::string NodeViewModelCustom::FixPath(const std::string& projGUID) {
 void NodeViewModelCustom::OnConstructed() {
     NodeView::OnConstructed();
     InstantiateView("view_model_custom", [this] {
-        QV_PENDING("imported model view data (ViewModel.CreateData, SetData)");
         SelectedPropId = 1;
+        ModelViewHooks::Get().CreateData(*this, "custommodel");
     });
 }
 
 void NodeViewModelCustom::LoadViewModel(std::function<void()> cb) {
-    InstantiateView("view_model_custom", [cb] {
-        QV_PENDING("imported model view data (ViewModel.SetData)");
+    std::weak_ptr<Node> self = weak_from_this();
+    InstantiateView("view_model_custom", [self, cb] {
+        if (auto layer = std::dynamic_pointer_cast<NodeView>(self.lock())) ModelViewHooks::Get().SetData(*layer);
         if (cb) cb();
     });
 }
@@ -154,6 +161,8 @@ bool NodeViewModelCustom::OnFixRef(std::string* error) {
     return ok;
 }
 
+void Node::GetAllModels(std::vector<std::shared_ptr<NodeViewModelCustom>>& models) { GetAllOfKind(models); }
+
 void NodeViewModelCustom::Draw3D(int mode) {
     if (auto* v = GetRenderer()) v->Render3D(mode);
 }
@@ -162,23 +171,6 @@ void NodeViewModelCustom::Draw3D(int mode) {
 
 NodeViewText::NodeViewText() = default;
 NodeViewText::NodeViewText(const std::string& text) : NodeView("view_text"), text_(text) {}
-
-void NodeViewText::OnConstructed() {
-    NodeView::OnConstructed();
-    InstantiateView(ViewTemplate(), [this] {
-        QV_PENDING("text prop of a new text layer (DataText, DataText2, DataText3D)");
-        SelectedPropId = 1;
-        RefreshFont(false);
-    });
-}
-
-bool NodeViewText::OnFixRef(std::string* error) {
-    const bool ok = NodeView::OnFixRef(error);
-    InstantiateView(ViewTemplate(), [this] { RefreshFont(false); });
-    return ok;
-}
-
-void NodeViewText::RefreshFont(bool) { QV_PENDING("text fonts (ViewText.ResetFont)"); }
 
 void NodeViewText::ResetText(bool) { QV_PENDING("text layout (ViewText.ResetText)"); }
 
@@ -236,6 +228,13 @@ void NodeViewText::RefreshFontOf(bool redraw) {
     if (auto* view = ViewAs<View>()) view->ResetFont(font->PickedFont, redraw);
 }
 
+// The first-generation text layer draws through the same 2D text view as the current one.
+void NodeViewText::OnConstructed() { ConstructText<Data::DataText, Text::ViewText>(); }
+
+bool NodeViewText::OnFixRef(std::string* error) { return FixRefText<Data::DataText, Text::ViewText>(error); }
+
+void NodeViewText::RefreshFont(bool redraw) { RefreshFontOf<Data::DataText, Text::ViewText>(redraw); }
+
 NodeViewText2::NodeViewText2() = default;
 NodeViewText2::NodeViewText2(const std::string& text) : NodeViewText(text) {}
 
@@ -292,10 +291,13 @@ void Draw3DChain(Node& node, IViewRenderer* view, int mode) {
                     {"Quorvel.Data.DataBallAction", false},
                     {"Quorvel.Data.DataShatter", false}};
     for (const auto& g : geometry)
-        if (HasPropKind(node, g.kind, g.exact)) {
-            QV_PENDING(std::string("3D render of ") + g.kind);
-            return;
-        }
+        for (const auto& p : node.GetPropList())
+            if (p && (g.exact ? IsExactKind(p.get(), g.kind) : IsKind(p.get(), g.kind))) {
+                if (auto* r3d = dynamic_cast<Renderer::IRender3DProperty*>(p.get()))
+                    r3d->Render3D(static_cast<ERenderMode>(mode));
+                else QV_PENDING(std::string("3D render of ") + g.kind);
+                return;
+            }
     if (node.Is3DPipeline() && node.Render2DIn3D()) {
         node.Node::Draw3D(mode);
         return;

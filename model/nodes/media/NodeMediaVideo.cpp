@@ -256,6 +256,10 @@ bool NodeMediaVideo::IsGPUAccelerated() const {
     return OFGPU == ESwitch::On;
 }
 
+bool NodeMediaVideo::DoOpticalFlow() const {
+    return TimeInterp == ETimeInterpolation::OpticalFlow && (IsExportRunning() || IsMINIMode() || DoOFPreview());
+}
+
 bool NodeMediaVideo::RemoveDuplicate() const {
     return OFRemoveDuplicate == ESwitch::On ||
            (IsMINIMode() && IsExportRunning() && OFUsage == EOpticalFlowUsage::FrameMix);

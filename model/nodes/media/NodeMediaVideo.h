@@ -88,6 +88,9 @@ public:
     bool DoFrameMixInMB() const;
     bool IsGPUAccelerated() const;
     bool RemoveDuplicate() const;
+    // Optical-flow in-betweens are made now: OpticalFlow mode while exporting, in MINI mode or
+    // with the preview switch on.
+    bool DoOpticalFlow() const;
 
     float GetOpticalFlowPyramidRatio() const { return 0.5f; }
     int GetOpticalFlowGPULevels() const;

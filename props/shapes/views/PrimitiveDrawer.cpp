@@ -137,7 +137,37 @@ void PrimitiveDrawer::FillOutline(const std::vector<glm::vec2>& outline, const C
         Vertices.push_back(p);
         Colors.push_back(color(p));
     }
-    for (auto i : EarClip(outline)) Indices.push_back(base + i);
+    const auto tris = EarClip(outline);
+    // Vertex colours blend linearly, so a gradient over a large face is sampled on a finer grid:
+    // triangles are split until no side is longer than a sixteenth of the gradient's extent.
+    const float extent = !Gradient.Enabled ? 0.0f
+                         : Gradient.Radial ? Gradient.Radius
+                                           : glm::length(Gradient.End - Gradient.Start);
+    if (!(extent > 0.0f) || !Finite(extent)) {
+        for (auto i : tris) Indices.push_back(base + i);
+        return;
+    }
+    const float maxSide = extent / 16.0f;
+    std::function<void(glm::vec2, glm::vec2, glm::vec2, int)> split = [&](glm::vec2 a, glm::vec2 b, glm::vec2 c,
+                                                                          int depth) {
+        const float side = std::max({glm::length(b - a), glm::length(c - b), glm::length(a - c)});
+        if (depth >= 6 || side <= maxSide) {
+            const auto i = static_cast<std::uint32_t>(Vertices.size());
+            for (glm::vec2 p : {a, b, c}) {
+                Vertices.push_back(p);
+                Colors.push_back(color(p));
+            }
+            Indices.insert(Indices.end(), {i, i + 1, i + 2});
+            return;
+        }
+        const glm::vec2 ab = (a + b) * 0.5f, bc = (b + c) * 0.5f, ca = (c + a) * 0.5f;
+        split(a, ab, ca, depth + 1);
+        split(ab, b, bc, depth + 1);
+        split(ca, bc, c, depth + 1);
+        split(ab, bc, ca, depth + 1);
+    };
+    for (size_t t = 0; t + 2 < tris.size(); t += 3)
+        split(outline[tris[t]], outline[tris[t + 1]], outline[tris[t + 2]], 0);
 }
 
 void PrimitiveDrawer::Segment(glm::vec2 a, glm::vec2 b, float h, const ColorAt& color) {
@@ -157,11 +187,16 @@ void PrimitiveDrawer::Stroke(const std::vector<glm::vec2>& path, bool closed, fl
     DashStyle style = Dashes;
     style.Enabled = dashed && Dashes.Enabled;
     const bool rounded = style.Enabled && style.Type == DashType::Rounded;
+    const bool shaped = style.Enabled && (style.Type == DashType::Angled || style.Type == DashType::Chevron);
     for (const auto& iv : DashIntervals(style, acc.back(), closed)) {
         size_t seg = 0;
         std::vector<glm::vec2> piece{PointAt(path, acc, iv.x, seg)};
         while (seg + 1 < acc.size() && acc[seg + 1] < iv.y) piece.push_back(path[(++seg) % path.size()]);
         piece.push_back(PointAt(path, acc, iv.y, seg));
+        if (shaped) {
+            ShapedDash(piece, h, style, color);
+            continue;
+        }
         for (size_t i = 0; i + 1 < piece.size(); ++i) Segment(piece[i], piece[i + 1], h, color);
         // Corners inside a piece are mitred so outlines stay solid and hard corners stay sharp.
         for (size_t i = 1; i + 1 < piece.size(); ++i)
@@ -172,6 +207,40 @@ void PrimitiveDrawer::Stroke(const std::vector<glm::vec2>& path, bool closed, fl
         }
     }
     if (closed && !style.Enabled) Join(path.back(), path.front(), path[1], h, PolylineJoin::Miter, color);
+}
+
+void PrimitiveDrawer::ShapedDash(const std::vector<glm::vec2>& piece, float h, const DashStyle& style,
+                                 const ColorAt& color) {
+    // Both sides of the piece, offset along the normals averaged at its inner points.
+    const size_t n = piece.size();
+    std::vector<glm::vec2> left(n), right(n);
+    auto normal = [](glm::vec2 d) {
+        const float l = glm::length(d);
+        return l > 0.0f ? glm::vec2(-d.y, d.x) / l : glm::vec2(0.0f);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec2 a = normal(piece[std::min(i + 1, n - 1)] - piece[i > 0 ? i - 1 : 0]);
+        left[i] = piece[i] + a * h;
+        right[i] = piece[i] - a * h;
+    }
+    const glm::vec2 d0 = piece[1] - piece[0], d1 = piece[n - 1] - piece[n - 2];
+    const float l0 = glm::length(d0), l1 = glm::length(d1);
+    if (!(l0 > 0.0f) || !(l1 > 0.0f)) return;
+    // The ends lean by the half-width times the modifier: a slant (angled) or a point (chevron).
+    const float lean = h * (Finite(style.Modifier) ? style.Modifier : 1.0f);
+    const glm::vec2 t0 = d0 / l0 * lean, t1 = d1 / l1 * lean;
+    std::vector<glm::vec2> outline;
+    if (style.Type == DashType::Angled) {
+        left.front() += t0, right.front() -= t0, left.back() += t1, right.back() -= t1;
+        outline.assign(right.begin(), right.end());
+        outline.insert(outline.end(), left.rbegin(), left.rend());
+    } else { // chevron: a point at the front, the matching notch at the back
+        outline.assign(right.begin(), right.end());
+        outline.push_back(piece.back() + t1);
+        outline.insert(outline.end(), left.rbegin(), left.rend());
+        outline.push_back(piece.front() + t0);
+    }
+    FillOutline(outline, color);
 }
 
 void PrimitiveDrawer::Disc(glm::vec2 c, float r, const ColorAt& color) {
@@ -232,7 +301,43 @@ void PrimitiveDrawer::Rectangle(glm::vec2 c, glm::vec2 size, glm::vec4 radii, fl
     else FillOutline(outline, fill);
 }
 
-void PrimitiveDrawer::RegularPolygon(int sides, glm::vec2 c, float radius, float angle, float border, glm::vec4 color) {
+std::vector<glm::vec2> PrimitiveDrawer::RoundCorners(const std::vector<glm::vec2>& outline, float roundness) {
+    const size_t n = outline.size();
+    if (n < 3 || !(roundness > 0.0f) || !Finite(roundness)) return outline;
+    const float k = std::min(roundness, 1.0f);
+    std::vector<glm::vec2> out;
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec2 p = outline[i], a = outline[(i + n - 1) % n], b = outline[(i + 1) % n];
+        const float la = glm::length(a - p), lb = glm::length(b - p);
+        if (!(la > 0.0f) || !(lb > 0.0f)) {
+            out.push_back(p);
+            continue;
+        }
+        const glm::vec2 ua = (a - p) / la, ub = (b - p) / lb;
+        // The fillet touches both sides at distance d from the corner; a full roundness meets the
+        // next corner's fillet half-way along the shorter side.
+        const float d = k * 0.5f * std::min(la, lb);
+        const float half = 0.5f * std::acos(std::clamp(glm::dot(ua, ub), -1.0f, 1.0f));
+        if (!(half > 1e-4f) || !(half < kPi * 0.5f - 1e-4f)) {
+            out.push_back(p);
+            continue;
+        }
+        const float r = d * std::tan(half);
+        const glm::vec2 centre = p + glm::normalize(ua + ub) * (d / std::cos(half));
+        const glm::vec2 from = p + ua * d - centre, to = p + ub * d - centre;
+        float a0 = std::atan2(from.y, from.x), a1 = std::atan2(to.y, to.x);
+        // The short way round, the way the outline turns.
+        float sweep = a1 - a0;
+        while (sweep > kPi) sweep -= 2.0f * kPi;
+        while (sweep < -kPi) sweep += 2.0f * kPi;
+        const int steps = 8;
+        for (int j = 0; j <= steps; ++j) out.push_back(Polar(centre, r, a0 + sweep * static_cast<float>(j) / steps));
+    }
+    return out;
+}
+
+void PrimitiveDrawer::RegularPolygon(int sides, glm::vec2 c, float radius, float angle, float border, glm::vec4 color,
+                                     float roundness) {
     sides = std::min(sides, kMaxSides);
     if (sides < 3 || !(radius > 0.0f) || !Finite(radius) || !Finite(angle)) return;
     std::vector<glm::vec2> outline;
@@ -240,13 +345,14 @@ void PrimitiveDrawer::RegularPolygon(int sides, glm::vec2 c, float radius, float
     for (int i = 0; i < sides; ++i)
         outline.push_back(Polar(c, radius - inset,
                                 angle + kPi * 0.5f + 2.0f * kPi * static_cast<float>(i) / static_cast<float>(sides)));
+    outline = RoundCorners(outline, roundness);
     const ColorAt fill = Fill(color, c);
     if (border >= 0.0f) Stroke(outline, true, border * 0.5f, true, false, fill);
     else FillOutline(outline, fill);
 }
 
 void PrimitiveDrawer::Triangle(glm::vec2 a, glm::vec2 b, glm::vec2 cc, float border, glm::vec4 ca, glm::vec4 cb,
-                               glm::vec4 ccol) {
+                               glm::vec4 ccol, float roundness) {
     const float area = Cross(b - a, cc - a);
     if (area == 0.0f || !Finite(area)) return;
     // Corner colours blend barycentrically over the whole triangle.
@@ -254,11 +360,12 @@ void PrimitiveDrawer::Triangle(glm::vec2 a, glm::vec2 b, glm::vec2 cc, float bor
         const float wa = Cross(b - p, cc - p) / area, wb = Cross(cc - p, a - p) / area;
         return ca * wa + cb * wb + ccol * (1.0f - wa - wb);
     };
+    const auto outline = RoundCorners({a, b, cc}, roundness);
     if (border < 0.0f) {
-        FillOutline({a, b, cc}, color);
+        FillOutline(outline, color);
         return;
     }
-    Stroke({a, b, cc}, true, border * 0.5f, true, false, color);
+    Stroke(outline, true, border * 0.5f, true, false, color);
 }
 
 void PrimitiveDrawer::Polygon(const std::vector<glm::vec2>& points, glm::vec4 color) {

@@ -52,14 +52,19 @@ public:
     void Arc(glm::vec2 c, float r, float thickness, float start, float end, bool roundCaps, const ColorAt& color);
     // Corner radii in the order bottom-left, top-left, top-right, bottom-right; border < 0: filled.
     void Rectangle(glm::vec2 c, glm::vec2 size, glm::vec4 radii, float border, glm::vec4 color);
-    void RegularPolygon(int sides, glm::vec2 c, float radius, float angle, float border, glm::vec4 color);
-    void Triangle(glm::vec2 a, glm::vec2 b, glm::vec2 cc, float border, glm::vec4 ca, glm::vec4 cb, glm::vec4 ccol);
+    // roundness 0..1: the corners' fillets, from sharp to meeting half-way along the shorter side.
+    void RegularPolygon(int sides, glm::vec2 c, float radius, float angle, float border, glm::vec4 color,
+                        float roundness = 0.0f);
+    void Triangle(glm::vec2 a, glm::vec2 b, glm::vec2 cc, float border, glm::vec4 ca, glm::vec4 cb, glm::vec4 ccol,
+                  float roundness = 0.0f);
     void Polygon(const std::vector<glm::vec2>& points, glm::vec4 color);
     void Polyline(const std::vector<glm::vec2>& points, const std::vector<glm::vec4>& colors, float thickness,
                   PolylineJoin join, bool closed);
     void Quad(const glm::vec2 (&p)[4], const glm::vec4 (&c)[4]);
     void Line(glm::vec2 a, glm::vec2 b, float thickness, LineCap cap, glm::vec4 ca, glm::vec4 cb);
 
+    // A convex outline with each corner replaced by a fillet arc.
+    static std::vector<glm::vec2> RoundCorners(const std::vector<glm::vec2>& outline, float roundness);
     // Triangle indices of a simple polygon by ear clipping (either winding, concave allowed).
     static std::vector<std::uint32_t> EarClip(const std::vector<glm::vec2>& points);
     // Solid intervals [from, to] of a length-`length` outline under `dashes` (one interval when off).
@@ -71,6 +76,8 @@ private:
     // A stroke of half-width h along the path, dashed by the style when `dashed`.
     void Stroke(const std::vector<glm::vec2>& path, bool closed, float h, bool dashed, bool roundEnds,
                 const ColorAt& color);
+    // One dash of an angled or chevron pattern: the piece's band with slanted or pointed ends.
+    void ShapedDash(const std::vector<glm::vec2>& piece, float h, const DashStyle& style, const ColorAt& color);
     // Closes the outer gap of the corner at p between two stroke segments.
     void Join(glm::vec2 prev, glm::vec2 p, glm::vec2 next, float h, PolylineJoin join, const ColorAt& color);
     void Segment(glm::vec2 a, glm::vec2 b, float h, const ColorAt& color);

@@ -5,6 +5,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "model/nodes/Node.h"
+#include "model/nodes/NodeServices.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PBool.h"
 #include "model/params/PColor.h"
@@ -17,8 +18,13 @@
 #include "props/shapes/views/VectorGeometry.h"
 #include "props/shapes/views/ViewVectorGraphics.h"
 #include "render/ERenderCommand.h"
+#include "render/GlobalCamera.h"
 #include "render/RenderManager.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
 #include <cmath>
 
 namespace Quorvel::Shapes {
@@ -179,7 +185,7 @@ bool ViewShape::DrawShape(PrimitiveDrawer& d) const {
         const float sides = r.F("_sides");
         d.RegularPolygon(std::isfinite(sides) ? r.I("_sides") : 0, c, r.F("_radius_regular_polygon"),
                          r.F("_angle_regular_polygon") * kDeg, border ? r.F("_thickness_regular_polygon") : -1.0f,
-                         r.C("_color_regular_polygon"));
+                         r.C("_color_regular_polygon"), r.F("_roundness"));
         break;
     }
     case Kind::Triangle: {
@@ -187,7 +193,7 @@ bool ViewShape::DrawShape(PrimitiveDrawer& d) const {
         if (border) r.Dashes(d, "_dashes5");
         d.Triangle(r.W("A"), r.W("B"), r.W("C"), border ? r.F("_thickness_triangle") : -1.0f,
                    r.C(corners ? "_colorA" : "_color_triangle"), r.C(corners ? "_colorB" : "_color_triangle"),
-                   r.C(corners ? "_colorC" : "_color_triangle"));
+                   r.C(corners ? "_colorC" : "_color_triangle"), r.F("_roundness_triangle"));
         break;
     }
     case Kind::Polygon:
@@ -271,9 +277,50 @@ void ViewShape::Render3D(int mode) {
     }
     if (mode != static_cast<int>(ERenderMode::Color)) return;
     auto* node = dynamic_cast<Logic::Node*>(_data->Node);
-    const glm::mat4 model = node ? node->GetWorldTransMat3D(node->CCurTime) : glm::mat4(1.0f);
+    glm::mat4 model = node ? node->GetWorldTransMat3D(node->CCurTime) : glm::mat4(1.0f);
+    if (UsesBillboard(_data->Kind(), node && node->Billboard(), _data->Is3DPipeline()))
+        model = Billboarded(model, Renderer::GlobalCamera::Camera.rotation);
     auto mesh = MakeMesh();
     if (mesh && Material) cmd->DrawMesh(mesh, model, *Material, 0, ViewVectorGraphics::kPassScene);
+}
+
+bool ViewShape::UsesBillboard(int kind, bool billboard, bool is3D) {
+    const auto k = static_cast<Kind>(kind);
+    return billboard && is3D &&
+           (k == Kind::Disc || k == Kind::Line || k == Kind::Polyline || k == Kind::RegularPolygon);
+}
+
+glm::mat4 ViewShape::Billboarded(const glm::mat4& model, const glm::quat& cameraRotation) {
+    const glm::vec3 scale(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                          glm::length(glm::vec3(model[2])));
+    return glm::translate(glm::mat4(1.0f), glm::vec3(model[3])) * glm::mat4_cast(cameraRotation) *
+           glm::scale(glm::mat4(1.0f), scale);
+}
+
+glm::vec2 ViewShape::GetWPos(Data::PVector2& pvec) const {
+    const glm::vec2 p = pvec.EvalVec2();
+    const glm::vec3 w(p.x - 0.5f, p.y - 0.5f, 0.0f);
+    int width = 0, height = 0;
+    RenderManager::GetRenderSize(width, height);
+    auto* node = _data ? dynamic_cast<Logic::Node*>(_data->Node) : nullptr;
+    auto& services = Logic::NodeServices::Get();
+    if (node && node->Is3DPipeline()) {
+        const glm::vec3 world = glm::vec3(node->GetWorldTransMat3D(node->CCurTime) * glm::vec4(w, 1.0f));
+        return Renderer::GlobalCamera::World2View(world, width, height,
+                                                  services.ViewportSize ? services.ViewportSize() : glm::vec2(1.0f));
+    }
+    const glm::vec3 r = WorldToRT(w, width, height);
+    const glm::vec2 n(r.x / static_cast<float>(std::max(width, 1)), r.y / static_cast<float>(std::max(height, 1)));
+    return services.DeNormalizePoint ? services.DeNormalizePoint(n) : n;
+}
+
+void ViewShape::SetWpos(glm::vec3 wpos, Data::PVector2& pvec) const {
+    int width = 0, height = 0;
+    RenderManager::GetRenderSize(width, height);
+    auto& services = Logic::NodeServices::Get();
+    const glm::vec2 n = services.NormalizePoint ? services.NormalizePoint(glm::vec2(wpos)) : glm::vec2(wpos);
+    const glm::vec3 r = RTToWorld({n.x * static_cast<float>(width), n.y * static_cast<float>(height)}, width, height);
+    pvec.Set(glm::vec2(r.x + 0.5f, r.y + 0.5f), true);
 }
 
 } // namespace Quorvel::Shapes

@@ -5,6 +5,8 @@
 #include "props/shapes/views/PrimitiveDrawer.h"
 #include "props/shapes/views/ViewRenderer.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <memory>
 
 namespace Engine {
@@ -14,6 +16,7 @@ class Mesh;
 namespace Quorvel::Data {
 class DataShape2;
 class NData;
+class PVector2;
 } // namespace Quorvel::Data
 
 namespace Quorvel::Shapes {
@@ -28,6 +31,17 @@ public:
 
     void Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) override;
     void Render3D(int mode) override;
+
+    // Discs, lines, polylines and regular polygons of a billboard layer in the 3D pipeline face
+    // the camera: the layer's position and scale with the camera's rotation.
+    static bool UsesBillboard(int kind, bool billboard, bool is3D);
+    static glm::mat4 Billboarded(const glm::mat4& model, const glm::quat& cameraRotation);
+
+    // The editor viewport point at which the prop's 2D point parameter shows (through the 3D
+    // camera when the layer renders in 3D), and the inverse: the parameter set, as a keyed edit
+    // with a panel refresh, to show at `wpos` (z ignored; the same in 2D and 3D).
+    glm::vec2 GetWPos(Data::PVector2& pvec) const;
+    void SetWpos(glm::vec3 wpos, Data::PVector2& pvec) const;
 
     // Tessellates the prop's current shape into the drawer (tests read it); false when nothing is drawn.
     bool DrawShape(PrimitiveDrawer& drawer) const;

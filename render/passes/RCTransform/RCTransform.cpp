@@ -39,7 +39,7 @@ bool RCTransform::DrawsLayerDirectly(const Logic::Node* node) {
     for (const auto& p : props) {
         if (!p) continue;
         if (Logic::IsKind(p.get(), "Quorvel.Data.DataMesh") || Logic::IsKind(p.get(), "Quorvel.Data.DataFaceDIY") ||
-            dynamic_cast<Data::DataRepeTile*>(p.get()))
+            Logic::IsKind(p.get(), "Quorvel.Data.DataAISAM2") || dynamic_cast<Data::DataRepeTile*>(p.get()))
             return false;
     }
     return true;

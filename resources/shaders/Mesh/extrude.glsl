@@ -1,6 +1,6 @@
 // The extruded slab: caps (vertex colour 0) show the layer's picture, side walls (colour 1) the
-// picture's edge colour or "_edge_color"; both shaded by a matcap, or by an environment or
-// panorama along the reflected view ray, with the light turned by "_WorldToObject".
+// picture's edge colour or "_edge_color"; both shaded by a matcap, or by an environment cube
+// map or panorama along the reflected view ray, with the light turned by "_WorldToObject".
 #state ztest LEqual
 #state zwrite on
 #state cull off
@@ -28,6 +28,7 @@ in vec3 v_view;
 uniform sampler2D _source_tex;
 uniform sampler2D _mat_cap;
 uniform sampler2D _panoramic_texture;
+uniform samplerCube _cube;
 uniform int _tex_rotation;
 uniform int _material;
 uniform float _reflection;
@@ -61,6 +62,8 @@ void main() {
     vec3 light;
     if (_material == 0) {
         light = texture(_mat_cap, n.xy * 0.5 + 0.5).rgb * max(_reflection, 0.0) * 0.5;
+    } else if (_material == 1) {
+        light = texture(_cube, reflect(v_view, n)).rgb * max(_reflection, 0.0) * 0.5;
     } else {
         vec3 r = reflect(v_view, n);
         vec2 pano = vec2(atan(r.x, r.z) / 6.2831853 + 0.5, acos(clamp(r.y, -1.0, 1.0)) / 3.1415927);

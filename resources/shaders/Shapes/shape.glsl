@@ -7,7 +7,9 @@
 // Type 5 passes "_paint_tex" through (its alpha inverted by "_shape_invert"). Type 99, the colour
 // key of inner masks, covers the pixels of "_source_color_tex" whose hue, saturation and value lie
 // within x +- y of "_h_range", "_s_range" and "_l_range", softened over z (hue wraps around).
-// Tracked masks ("_do_motion_warp" 1) sample at the position moved by the 2 x 3 map "_warp_params".
+// Tracked masks ("_do_motion_warp" 1) sample where the inverse tracked motion "_warp_params" (a
+// 2 x 3 map of tracking-frame pixels about the frame centre, "_asset_size" pixels, "_norm_size"
+// the frame's share of the canvas, "_asset_rotation" degrees) carries the pixel.
 #pass 0 shape
 #fragment
 uniform int _shape_type;
@@ -41,6 +43,9 @@ uniform float _s_noise_complexity;
 uniform sampler2D _paint_tex;
 uniform int _do_motion_warp;
 uniform float _warp_params[6];
+uniform vec4 _asset_size;
+uniform vec4 _norm_size;
+uniform int _asset_rotation;
 uniform sampler2D _source_color_tex;
 uniform vec4 _h_range;
 uniform vec4 _s_range;
@@ -235,13 +240,39 @@ float qvHeart(vec2 p, float unit) {
 
 #include "Shapes/color_key.glsl"
 
+// ------------------------------------------------------------------------------ tracked motion
+
+vec2 qvNormSize() { return vec2(_norm_size.x != 0.0 ? _norm_size.x : 1.0, _norm_size.y != 0.0 ? _norm_size.y : 1.0); }
+
+vec2 qvToTexSpace(vec2 uv) {
+    vec2 p = (uv - 0.5) / qvNormSize() + 0.5;
+    if (_asset_rotation == 90) p = vec2(1.0 - p.y, p.x);
+    else if (_asset_rotation == 180) p = 1.0 - p;
+    else if (_asset_rotation == 270) p = vec2(p.y, 1.0 - p.x);
+    return vec2(p.x * _asset_size.x, (1.0 - p.y) * _asset_size.y);
+}
+
+vec2 qvToUVSpace(vec2 px) {
+    vec2 p = vec2(px.x / max(_asset_size.x, 1e-6), 1.0 - px.y / max(_asset_size.y, 1e-6));
+    if (_asset_rotation == 90) p = vec2(p.y, 1.0 - p.x);
+    else if (_asset_rotation == 180) p = 1.0 - p;
+    else if (_asset_rotation == 270) p = vec2(1.0 - p.y, p.x);
+    return (p - 0.5) * qvNormSize() + 0.5;
+}
+
+vec2 qvMotionWarp(vec2 uv) {
+    vec2 mid = 0.5 * _asset_size.xy;
+    vec2 p = qvToTexSpace(uv) - mid;
+    p = vec2(_warp_params[0] * p.x + _warp_params[1] * p.y + _warp_params[2],
+             _warp_params[3] * p.x + _warp_params[4] * p.y + _warp_params[5]);
+    return qvToUVSpace(p + mid);
+}
+
 // ----------------------------------------------------------------------------------------- main
 
 void main() {
     vec2 uv = (_shape_trans_mat * vec4(v_uv, 0.0, 1.0)).xy;
-    if (_do_motion_warp == 1)
-        uv = vec2(_warp_params[0] * uv.x + _warp_params[1] * uv.y + _warp_params[2],
-                  _warp_params[3] * uv.x + _warp_params[4] * uv.y + _warp_params[5]);
+    if (_do_motion_warp == 1) uv = qvMotionWarp(uv);
     if (_shape_type == 99) {
         vec3 hsv = qvRgbToHsv(clamp(texture(_source_color_tex, uv).rgb, 0.0, 1.0));
         float k = qvInRange(hsv.x, _h_range, true) * qvInRange(hsv.y, _s_range, false) * qvInRange(hsv.z, _l_range, false);

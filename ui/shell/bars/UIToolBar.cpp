@@ -16,6 +16,8 @@
 #include "project/ProjectCleaner.h"
 #include "ui/shell/bars/UIAudioMonitor.h"
 #include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeLine.h"
 
 #include <cmath>
 
@@ -146,7 +148,7 @@ void UIToolBar::OnAddBookMark() {
         if (!node->BookMarks) node->BookMarks.emplace();
         node->BookMarks->push_back(std::make_shared<Data::BookMark>(t, node.get()));
     }
-    QV_PENDING("UITimeLine.ResetBookMarks");
+    if (UITimeBar* bar = UITimeBar::Instance()) bar->TimeLine->ResetBookMarks();
     RefreshBookMark(!hit);
 }
 

@@ -10,15 +10,18 @@
 #include "ops/EditorHooks.h"
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/shell/explorer/ExplorerTemplates.h"
 #include "ui/shell/files/UIFileChooser.h"
 #include "ui/shell/newnode/DroppedFiles.h"
 #include "ui/shell/newnode/NewNodeKinds.h"
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"
+#include "ui/timeline/TimelinePanels.h"
 
 namespace Quorvel::UI {
 
 void EditorShell::Install() {
+    RegisterExplorerTemplates();
     UICanvasApp::Create();
     auto& app = AppHooks::Get();
     app.ActivateEditor = [](bool init) {
@@ -50,6 +53,7 @@ void EditorShell::Install() {
     UIFileChooser::InstallAsPicker();
     NewNodeKinds::Register();
     DroppedFiles::Install();
+    TimelinePanels::Install();
 }
 
 bool EditorShell::Opening() {

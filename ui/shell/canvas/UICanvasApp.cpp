@@ -22,6 +22,7 @@
 #include "ops/OPNewNode.h"
 #include "ops/OPSelectNode.h"
 #include "project/FileManager.h"
+#include "ui/curves/UIParamEditor.h"
 #include "ui/shell/UILayout.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/bars/UIToolBar.h"
@@ -31,6 +32,7 @@
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"
 #include "ui/shell/viewport/UIZoom.h"
+#include "ui/timeline/TimelinePanels.h"
 
 #include <algorithm>
 
@@ -148,7 +150,7 @@ void UICanvasApp::_Activate() {
 
 void UICanvasApp::Deactivate(bool force) {
     if (_View) _View->DeactivateTool();
-    QV_PENDING("UIParamEditor.Deactivate");
+    if (UIParamEditor* panel = UIParamEditor::Instance()) panel->Deactivate(false, true);
     (void)force;
     Owner()->SetActive(false);
     elapsedTime_ = 0.0f;
@@ -165,8 +167,10 @@ void UICanvasApp::destroyRegions() {
     Layout->PropContainer = nullptr;
     if (_View) SceneObject::DestroyImmediate(_View->Owner());
     if (Status) SceneObject::DestroyImmediate(Status->Owner());
+    if (ParamEditor) SceneObject::DestroyImmediate(ParamEditor->Owner());
     _View = nullptr;
     Status = nullptr;
+    ParamEditor = nullptr;
 }
 
 void UICanvasApp::ResetLayout(std::function<void()> cb) {
@@ -195,9 +199,12 @@ void UICanvasApp::buildRegions() {
     NodeContainer = placeholderRegion(right, "Node", ShellColors::Pane());
     Button* add = ShellWidgets::IconButton(NodeContainer, "AddNode", "SVG/add", 64.0f, [this] { OpenNodeMenu(); });
     ShellWidgets::PlaceH(add->Owner(), 16.0f, 64.0f, 64.0f);
+    TimelinePanels::BuildNodeStrip(NodeContainer, 96.0f);
     TimeEditor = placeholderRegion(right, "Time", ShellColors::Pane());
+    TimelinePanels::BuildTimePanels(TimeEditor);
     if (landscape) StatusLeft = placeholderRegion(left, "StatusLeft", ShellColors::Bar());
     PropContainer = placeholderRegion(left, "Prop", ShellColors::Bkg());
+    ParamEditor = UIParamEditor::Create(left); // over the property panel while it shows
     RectOf(ToolBar->Owner())->SetParent(RectOf(right), false);
     SceneObject* split = CreateUiObject("Split", right);
     ShellWidgets::Panel(split, "Grip", ShellColors::Bar(), true);
@@ -208,7 +215,6 @@ void UICanvasApp::buildRegions() {
     Layout->Reset();
     Layout->Refresh(false);
     _View->UpdateCurHeight();
-    TimeEditor->SetActive(false); // the clip editor opens from the node strip
 }
 
 // The panes come from the screen layout (UILayout.Reset); each pane stacks its regions from the
@@ -243,6 +249,10 @@ void UICanvasApp::placeRegions() {
     } else {
         RectOf(PropContainer)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -y));
     }
+    const Engine::UI::RectTransform* prop = RectOf(PropContainer);
+    RectOf(ParamEditor->Owner())->SetAnchors(prop->AnchorMin(), prop->AnchorMax());
+    RectOf(ParamEditor->Owner())->SetOffsetMin(prop->OffsetMin());
+    RectOf(ParamEditor->Owner())->SetOffsetMax(prop->OffsetMax());
     Canvas::ForceUpdateCanvases();
     _View->Viewport->RefreshCorners();
     _View->RefreshTool(-1.0f);
@@ -260,7 +270,7 @@ void UICanvasApp::postBuild() {
     if (Quorvel::OpenProject::Current().Context) Quorvel::OpenProject::Current().Context->Reset();
     _View->Viewport->Reset();
     _View->UpdateCurHeight();
-    QV_PENDING("UIPropNodeContainer.Activate");
+    TimelinePanels::OnProjectOpened();
     Config::Instance().UpdateResolution(true);
     if (Quorvel::OpenProject::Current().Root) Ops::OPSelectNode(Quorvel::OpenProject::Current().Root).Update();
     ToolBar->Activate();
@@ -287,7 +297,10 @@ void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {
         QV_PENDING("UIPropContainer.Activate");
         if (Status && node) Status->Activate(UIStatus::EType::Node, node);
         break;
-    default: QV_PENDING("UIParamEditor.Activate"); break;
+    default:
+        if (UIParamEditor* panel = UIParamEditor::Instance(); panel && context->Param)
+            panel->Activate(context->UIState(), context->Param, false);
+        break;
     }
     if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
     QV_PENDING("UITimeBar key marks");
@@ -303,6 +316,7 @@ bool UICanvasApp::openMenu(bool sequencer) {
     }
     SceneObject* where = IsLandscape() ? LandscapeRight->Owner() : Portrait->Owner();
     popup_ = UIExplorer::Load(where);
+    if (!popup_) return false;
     if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
     UIExplorer* popup = popup_;
     auto arrived = [this, popup, sequencer] {
@@ -315,7 +329,7 @@ bool UICanvasApp::openMenu(bool sequencer) {
         }
         if (sequencer)
             for (const char* name : {"_Group", "_Text", "_Shape", "_3D", "_ToolBox"}) tree->RemoveSubByName(name);
-        else QV_PENDING("ExplorerData.AppendImportMenu");
+        else tree->AppendImportMenu();
         popup_->Activate(tree, [this](const std::string& path) { OnCreateNode(path); });
     };
     if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(arrived, 1);

@@ -28,6 +28,7 @@ class UIViewContainer;
 class UIStatus;
 class UIToolBar;
 class UIExplorer;
+class UIParamEditor;
 class UILayout;
 class UILayoutSplit;
 
@@ -60,6 +61,7 @@ public:
     Engine::SceneObject* NodeContainer = nullptr;
     Engine::SceneObject* TimeEditor = nullptr;
     Engine::SceneObject* PropContainer = nullptr;
+    UIParamEditor* ParamEditor = nullptr;
     UIToolBar* ToolBar = nullptr;
     UILayout* Layout = nullptr;
     // The handle at the bottom of the view region that sets its height (and the pane split).

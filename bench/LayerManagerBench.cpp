@@ -1,0 +1,102 @@
+// The layer manager over a project of 2,000 layers (100 groups of 19 layers, all expanded, so the
+// list is 2,000 rows long) at 1800 x 1000: the frame time while the list scrolls (the event,
+// layout and row-binding work of one frame), the same frame drawn offscreen, and the rows the
+// tree view made (only as many as the viewport shows).
+#include "bench/BenchMain.h"
+#include "engine/app/Application.h"
+#include "engine/gpu/GfxContext.h"
+#include "engine/ui/UiHarness.h"
+#include "model/nodes/NodeGroup.h"
+#include "tests/support/ProjectTree.h"
+#include "ui/shell/ShellTemplates.h"
+#include "ui/shell/UIOverlay.h"
+#include "ui/timeline/layers/UILayerManager.h"
+#include "ui/timeline/layers/UITreeView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Quorvel::Logic::ENode;
+using Quorvel::Logic::Node;
+using Quorvel::Logic::NodeGroup;
+using Quorvel::UI::UILayerManager;
+
+constexpr int kGroups = 100, kPerGroup = 19; // 100 + 1,900 = 2,000 layers
+
+struct Fixture {
+    std::unique_ptr<Engine::GfxContext> gfx = Engine::GfxContext::CreateHeadless(false);
+    std::unique_ptr<Engine::UI::UiHarness> ui;
+    UILayerManager* manager = nullptr;
+
+    Fixture() {
+        Engine::Application::ResetForTests();
+        ui = std::make_unique<Engine::UI::UiHarness>(1800, 1000);
+        Quorvel::UI::RegisterShellTemplates();
+        Quorvel::UI::UIOverlay::Create();
+        auto root = TestSupport::ProjectTree::Open();
+        for (int g = 0; g < kGroups; ++g) {
+            auto group = Node::New<NodeGroup>(ENode::Normal);
+            group->Name = "Group " + std::to_string(g);
+            for (int i = 0; i < kPerGroup; ++i) {
+                auto layer = Node::New<Node>(ENode::Normal);
+                layer->Name = "Layer " + std::to_string(g) + "." + std::to_string(i);
+                group->AddChild(layer);
+            }
+            root->AddChild(group);
+        }
+        manager = UILayerManager::Instance();
+        manager->Activate();
+        for (void* item : manager->TreeView->ChildrenOf(nullptr)) manager->TreeView->Expand(item, true);
+        ui->Step(2);
+    }
+    ~Fixture() {
+        manager->_Deactivate(false);
+        TestSupport::ProjectTree::Close();
+        ui.reset();
+        Engine::Application::ResetForTests();
+    }
+};
+
+Fixture& Shared() {
+    static Fixture f;
+    return f;
+}
+
+void Scroll(Fixture& f, float& offset) {
+    offset += 37.0f; // less than a row, so the binding changes every frame or two
+    if (offset > 2000.0f * f.manager->TreeView->RowHeight) offset = 0.0f;
+    f.manager->TreeView->SetScrollOffset(offset);
+}
+
+void BM_LayerManagerScrollFrame(benchmark::State& state) {
+    Fixture& f = Shared();
+    float offset = 0.0f;
+    for (auto _ : state) {
+        Scroll(f, offset);
+        f.ui->Step();
+    }
+    state.counters["rows listed"] = static_cast<double>(f.manager->TreeView->VisibleCount());
+    state.counters["rows made"] = static_cast<double>(f.manager->TreeView->Rows().size());
+}
+BENCHMARK(BM_LayerManagerScrollFrame)->Unit(benchmark::kMillisecond);
+
+void BM_LayerManagerScrollFrameDrawn(benchmark::State& state) {
+    Fixture& f = Shared();
+    float offset = 0.0f;
+    std::vector<unsigned char> rgba;
+    for (auto _ : state) {
+        Scroll(f, offset);
+        f.ui->Step();
+        f.ui->Capture(rgba);
+    }
+    state.counters["rows made"] = static_cast<double>(f.manager->TreeView->Rows().size());
+}
+BENCHMARK(BM_LayerManagerScrollFrameDrawn)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+QV_BENCHMARK_MAIN();

@@ -1,0 +1,28 @@
+#pragma once
+// What the layer tree asks of the 3D model views and particle props, which live in a folder
+// above it: props/models installs these from its registration entry. Until then a model layer
+// binds no view data and a particle layer hides its own picture.
+#include <functional>
+#include <string>
+
+namespace Quorvel::Data {
+class NData;
+}
+
+namespace Quorvel::Logic {
+
+class Node;
+class NodeView;
+
+struct ModelViewHooks {
+    // Whether a particle prop leaves its layer's own picture out of the frame.
+    std::function<bool(const Data::NData& particleProp)> HideSourceTexture;
+    // A new model layer: makes its prop from the layer's view (named `name`), adds and binds it.
+    std::function<void(NodeView& layer, const std::string& name)> CreateData;
+    // A model layer read from a project: binds its stored prop to its view.
+    std::function<void(NodeView& layer)> SetData;
+
+    static ModelViewHooks& Get();
+};
+
+} // namespace Quorvel::Logic

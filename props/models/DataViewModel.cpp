@@ -1,0 +1,62 @@
+#include "props/models/DataViewModel.h"
+
+#include "core/Config.h"
+#include "core/Extension.h"
+#include "engine/gpu/RenderTexture.h"
+#include "model/params/ParamTable.h"
+#include "props/models/ModelParams.h"
+#include "props/models/ViewModel.h"
+
+namespace Quorvel::Data {
+
+QV_SERIAL_REGISTER(DataViewModel, "Quorvel.Data.DataViewModel", NData) { b.Field("Name", &DataViewModel::Name); }
+
+DataViewModel::DataViewModel(const std::string& name, Logic::NodeBase* node, const AEParamList& pars)
+    : NData(node), Name(name) {
+    AEParam::ToProp(pars, *this);
+}
+
+std::string DataViewModel::GetName() const { return Extension::LocString("_" + Name); }
+
+std::pair<std::string, int> DataViewModel::GetWarningInfo() const {
+    const bool named = Name == "view_model_camera" || Name == "view_model_phone2" || Name == "view_model_laptop";
+    if (named && Models::ModelParams::Float(*this, "_model_tex") != 0.0f)
+        return {Extension::LocString("_info_model_tex_transform"), 0};
+    return {"", 0};
+}
+
+void DataViewModel::ResetForPlaying() {
+    if (View) View->ResetForPlaying();
+}
+
+void DataViewModel::SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
+    auto* src = dynamic_cast<Engine::RenderTexture*>(source.TextureRef().get());
+    for (auto& [key, p] : Params)
+        if (p) p->SetShader(&cmd, src);
+}
+
+void DataViewModel::AddImportedModelParams() {
+    constexpr auto kNone = EParamInfluencer::None;
+    ParamTable t(*this);
+    auto m = t.List("_material");
+    m.Choice("_type", 0, {"_Default", "_MatCap", "_ReflectionEnvironment", "_ReflectionPanoramic"}).Influence(kNone);
+    m.Float("_metallic", 0.2f, 0, 1).Clamp().ShownWhen("_type", {0});
+    m.Choice("_lighting_textures", 1, Config::MatCapMaterials()).Influence(kNone).ShownWhen("_type", {1});
+    m.Choice("_environment_texture", 2, Config::RelectionEnvMaterials()).Influence(kNone).ShownWhen("_type", {2});
+    m.Picker("_panoramic_texture", PEnum::EPickFilter::Video | PEnum::EPickFilter::Image)
+        .Influence(kNone)
+        .ShownWhen("_type", {3});
+    m.TexturePicker("_model_tex").ShownWhen("_type", {1, 2, 3});
+    m.Vec3("_light_direction", {0, 0.1f, 0}, glm::vec3(0), glm::vec3(1)).ShownWhen("_type", {1, 2, 3});
+    m.Float("_reflection", 1, 0, 2).AboveZero().ShownWhen("_type", {1, 2, 3});
+    m.Float("_diffusion", 0.2f, 0, 1).Clamp().ShownWhen("_type", {1, 2, 3});
+    m.Choice("_reflection_mode", 0, {"_Multiply", "_Add"}).Influence(kNone).ShownWhen("_type", {1, 2, 3});
+    m.Color("_tint", 1, 1, 1, 1);
+    auto a = t.List("_animation");
+    a.Switch("_enable", true);
+    a.Float("_clip", 0, 0, 16).Clamp().SnapToInt().Influence(kNone);
+    a.Float("_speed", 1, 0, 4).AboveZero();
+    a.Float("_offset", 0, 0, 10);
+}
+
+} // namespace Quorvel::Data

@@ -1,0 +1,51 @@
+#include "props/models/MaterialLook.h"
+
+#include "engine/gpu/CubeTexture.h"
+#include "engine/resources/Resources.h"
+#include "model/nodes/Node.h"
+#include "model/nodes/NodeKinds.h"
+#include "model/nodes/draw/DataTexSource.h"
+#include "model/params/PEnum.h"
+#include "props/models/ModelParams.h"
+
+#include <cstring>
+#include <map>
+
+namespace Quorvel::Models {
+
+std::shared_ptr<Engine::Texture> MaterialLook::TextureResource(const std::string& path) {
+    static std::map<std::string, std::shared_ptr<Engine::Texture2D>> cache;
+    auto [it, fresh] = cache.emplace(path, nullptr);
+    if (fresh)
+        if (auto img = Engine::Resources::LoadImage(path); img && img->width > 0 && img->height > 0) {
+            auto tex = Engine::Texture2D::Create(img->width, img->height);
+            const size_t row = static_cast<size_t>(img->width) * 4;
+            tex->RawData().resize(row * static_cast<size_t>(img->height));
+            for (int y = 0; y < img->height; ++y)
+                std::memcpy(tex->RawData().data() + row * static_cast<size_t>(img->height - 1 - y),
+                            img->pixels.data() + row * static_cast<size_t>(y), row);
+            tex->SetName(path);
+            it->second = tex;
+        }
+    if (it->second && !it->second->IsCreated()) it->second->Apply();
+    return it->second;
+}
+
+std::shared_ptr<Engine::Texture> MaterialLook::MatCap(const std::string& option) {
+    return TextureResource(ModelParams::TagPath(option));
+}
+
+std::shared_ptr<Engine::Texture> MaterialLook::Environment(const std::string& option) {
+    return Engine::CubeTexture::Load("CubeMap/" + option);
+}
+
+std::optional<MaterialLook::Panorama> MaterialLook::Panoramic(const Data::PEnum* picker) {
+    auto* picked = picker ? dynamic_cast<Logic::Node*>(picker->GetPickedNode()) : nullptr;
+    if (!picked || !(Logic::IsKind(picked, Logic::kNodeMediaImage) || Logic::IsKind(picked, Logic::kNodeMediaVideo)))
+        return std::nullopt;
+    for (const auto& p : picked->GetRenderProperties(true))
+        if (auto ts = std::dynamic_pointer_cast<Data::DataTexSource>(p)) return Panorama{ts->Picture(), ts->IsVideo()};
+    return std::nullopt;
+}
+
+} // namespace Quorvel::Models

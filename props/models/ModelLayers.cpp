@@ -1,0 +1,46 @@
+#include "props/models/ModelLayers.h"
+
+#include "engine/log/Log.h"
+#include "model/nodes/draw/NodeViewKinds.h"
+#include "props/models/DataViewModel.h"
+#include "props/models/ViewModel.h"
+
+namespace Quorvel::Models {
+
+ViewModel* ModelLayers::ViewOf(const Logic::NodeView& layer) {
+    auto* obj = layer.ViewObject();
+    return obj ? obj->GetComponent<ViewModel>() : nullptr;
+}
+
+void ModelLayers::LoadImported(Logic::NodeView& layer, ViewModel& view) {
+    auto* custom = dynamic_cast<Logic::NodeViewModelCustom*>(&layer);
+    if (!custom || view.Model) return;
+    const std::string path = custom->ModelPath();
+    std::string error;
+    if (path.empty() || !view.LoadModel(path, &error))
+        Engine::Log::Error("the model of layer \"" + layer.Name + "\" was not read: " + (error.empty() ? path : error));
+}
+
+void ModelLayers::CreateData(Logic::NodeView& layer, const std::string& name) {
+    auto* view = ViewOf(layer);
+    if (!view) return;
+    auto prop = view->CreateData(name, &layer);
+    if (dynamic_cast<Logic::NodeViewModelCustom*>(&layer)) {
+        prop->AddImportedModelParams();
+        LoadImported(layer, *view);
+    }
+    layer.Props->push_back(prop);
+    layer.SelectedPropId = static_cast<int>(layer.Props->size()) - 1;
+    view->SetData(&layer, prop);
+    layer.Name = prop->GetName();
+}
+
+void ModelLayers::SetData(Logic::NodeView& layer) {
+    auto* view = ViewOf(layer);
+    auto prop = layer.GetProp<Data::DataViewModel>(true);
+    if (!view || !prop) return;
+    LoadImported(layer, *view);
+    view->SetData(&layer, prop);
+}
+
+} // namespace Quorvel::Models

@@ -1,0 +1,72 @@
+#include "props/models/RegisterModelViewTypes.h"
+
+#include "model/nodes/Node.h"
+#include "model/nodes/draw/ModelViewHooks.h"
+#include "model/nodes/draw/NodeViewKinds.h"
+#include "ops/OPNewProp.h"
+#include "project/MediaRegistry.h"
+#include "props/models/DataBallAction.h"
+#include "props/models/DataParticulate.h"
+#include "props/models/DataViewModel.h"
+#include "props/models/ModelLayers.h"
+#include "props/models/ViewBallAction.h"
+#include "props/models/ViewModel.h"
+#include "props/models/ViewModelBook.h"
+#include "props/models/ViewModelBreakWindow.h"
+#include "props/models/DataPathMirror.h"
+#include "props/models/DataSaber.h"
+#include "props/models/DataTwitch.h"
+#include "props/models/RCShaderCopy.h"
+#include "props/models/ViewParticulate.h"
+
+namespace Quorvel {
+
+namespace {
+template <class T>
+void Menu(const char* path) {
+    Ops::OPNewProp::RegisterProp(path, [](Logic::Node& node, const std::string&) -> std::shared_ptr<Data::NData> {
+        return std::make_shared<T>(&node);
+    });
+}
+} // namespace
+
+void RegisterModelViewTypes() {
+    using namespace Data;
+    using Renderer::ERenderCommand;
+    using Renderer::RenderCommand;
+    (void)DataSaber::StaticType();
+    (void)DataPathMirror::StaticType();
+    (void)DataTwitch::StaticType();
+    (void)DataParticulate::StaticType();
+    (void)DataBallAction::StaticType();
+    (void)DataViewModel::StaticType();
+    for (auto kind : {ERenderCommand::Saber, ERenderCommand::PathMirror})
+        RenderCommand::Register(kind, [kind](auto p) { return std::make_shared<Renderer::RCShaderCopy>(kind, p); });
+    RenderCommand::Register(ERenderCommand::Twitch, [](auto p) { return std::make_shared<Renderer::RCTwitch>(p); });
+    RenderCommand::Register(ERenderCommand::Particulate,
+                            [](auto p) { return std::make_shared<Renderer::RCParticulate>(p); });
+    Models::ViewParticulate::RegisterTemplate();
+    Models::ViewBallAction::RegisterTemplate();
+    Models::ViewModel::RegisterTemplates();
+    Models::ViewModelBreakWindow::RegisterTemplate();
+    Models::ViewModelBook::RegisterTemplate();
+    Menu<DataSaber>("_NewProp/_Effect/_Saber");
+    Menu<DataSaber>("_NewProp/_AssetStore/_Shine/_Saber");
+    Menu<DataPathMirror>(DataPathMirror::kMenuPath);
+    Menu<DataTwitch>(DataTwitch::kMenuPath);
+    Menu<DataParticulate>(DataParticulate::kMenuPath);
+    Menu<DataBallAction>(DataBallAction::kMenuPath);
+
+    Project::MediaRegistry::SetModelFactory(
+        [](const std::string& path) { return Logic::Node::New<Logic::NodeViewModelCustom>(path); });
+
+    auto& hooks = Logic::ModelViewHooks::Get();
+    hooks.HideSourceTexture = [](const NData& prop) {
+        auto* p = dynamic_cast<const DataParticulate*>(&prop);
+        return p && p->HideSourceTexture();
+    };
+    hooks.CreateData = &Models::ModelLayers::CreateData;
+    hooks.SetData = &Models::ModelLayers::SetData;
+}
+
+} // namespace Quorvel

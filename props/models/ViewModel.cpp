@@ -1,0 +1,289 @@
+#include "props/models/ViewModel.h"
+
+#include "core/Config.h"
+#include "engine/base/Numbers.h"
+#include "engine/gpu/Material.h"
+#include "engine/log/Log.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Templates.h"
+#include "model/nodes/Node.h"
+#include "model/nodes/NodeKinds.h"
+#include "model/params/PEnum.h"
+#include "model/params/ParamServices.h"
+#include "props/models/DataViewModel.h"
+#include "props/models/MaterialLook.h"
+#include "props/models/ModelParams.h"
+#include "props/models/SkinnedModel.h"
+#include "render/GlobalCamera.h"
+#include "render/RenderCommand.h"
+#include "render/RenderManager.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+
+namespace Quorvel::Models {
+
+using Renderer::GlobalCamera;
+using Renderer::RenderManager;
+
+namespace {
+constexpr int kColor = static_cast<int>(ERenderMode::Color);
+constexpr int kMotion = static_cast<int>(ERenderMode::Motion);
+constexpr int kDepth = static_cast<int>(ERenderMode::Depth);
+
+
+std::shared_ptr<Engine::Material> StandardMaterial(const glm::vec4& color) {
+    auto mat = std::make_shared<Engine::Material>(*RenderManager::GetMat("model_standard", "Quorvel/3D/"));
+    mat->SetColor("_Color", color);
+    return mat;
+}
+
+} // namespace
+
+void ViewModel::RegisterTemplates() {
+    if (!Engine::Templates::Has(kCustomTemplate))
+        Engine::Templates::Register(kCustomTemplate, [](Engine::SceneObject& root) {
+            auto* view = root.AddComponent<ViewModel>();
+            view->Camera.position = {0.0f, 0.0f, -2.2f};
+            view->Camera.fieldOfView = 40.0f;
+        });
+}
+
+std::shared_ptr<Data::DataViewModel> ViewModel::CreateData(const std::string& name, Logic::Node* node) {
+    auto data = std::make_shared<Data::DataViewModel>(name, node, Params);
+    data_ = data;
+    node_ = node;
+    return data;
+}
+
+void ViewModel::SetData(Logic::Node* node, const std::shared_ptr<Data::DataViewModel>& data) {
+    node_ = node;
+    data_ = data;
+    if (data) data->View = this;
+}
+
+void ViewModel::Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) {
+    auto& c = Config::Instance();
+    RenderTo(false, source, target, static_cast<float>(c.ResWidth()), static_cast<float>(c.ResHeight()));
+}
+
+glm::mat4 ViewModel::RootMatrix() const {
+    return glm::translate(glm::mat4(1.0f), RootPosition) * glm::mat4_cast(RootRotation) *
+           glm::scale(glm::mat4(1.0f), RootScale);
+}
+
+void ViewModel::ApplyToTransform(float) {
+    if (!node_) return;
+    const glm::mat4 w = node_->GetWorldTransMat3D(node_->CCurTime);
+    RootPosition = glm::vec3(w[3]);
+    RootScale = {glm::length(glm::vec3(w[0])), glm::length(glm::vec3(w[1])), glm::length(glm::vec3(w[2]))};
+    glm::mat3 r(w);
+    for (int i = 0; i < 3; ++i)
+        if (RootScale[i] > 0) r[i] /= RootScale[i];
+    RootRotation = glm::quat_cast(r);
+}
+
+void ViewModel::ResetTransform() {
+    RootPosition = glm::vec3(0.0f);
+    RootScale = glm::vec3(1.0f);
+    RootRotation = glm::quat(1, 0, 0, 0);
+}
+
+glm::mat4 ViewModel::GetBakeFixMat() const {
+    const glm::vec3 s = Renderers.empty() ? glm::vec3(1.0f) : Renderers.front().localScale;
+    return glm::scale(glm::mat4(1.0f),
+                      glm::vec3(s.x != 0 ? 1 / s.x : 0, s.y != 0 ? 1 / s.y : 0, s.z != 0 ? 1 / s.z : 0));
+}
+
+bool ViewModel::LoadModel(const std::string& path, std::string* error) {
+    auto model = std::make_shared<SkinnedModel>();
+    if (!SkinnedModel::Load(path, *model, error)) return false;
+    Model = model;
+    Renderers.clear();
+    Buffers.clear();
+    // Fit the bind pose into a unit box around the origin, as the layer's picture spans 1.
+    const glm::vec3 size = model->boundsMax - model->boundsMin;
+    const float extent = std::max({size.x, size.y, size.z, 1e-6f});
+    const glm::mat4 fit = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / extent)) *
+                          glm::translate(glm::mat4(1.0f), -(model->boundsMin + model->boundsMax) * 0.5f);
+    const std::vector<glm::mat4> bind = model->Pose(-1, 0.0f);
+    for (size_t i = 0; i < model->meshes.size(); ++i) {
+        const SkinMesh& src = model->meshes[i];
+        ModelRenderer r;
+        r.name = src.name;
+        r.source = static_cast<int>(i);
+        r.skinned = src.Skinned();
+        r.mesh = Engine::Mesh::Create();
+        r.mesh->SetName(src.name);
+        // Unskinned meshes keep their own vertices and sit at their node; skinned ones are in
+        // model space once baked, so their renderer sits at the root.
+        r.mesh->SetVertices(src.positions);
+        r.mesh->SetNormals(src.normals);
+        r.mesh->SetUVs(src.uvs);
+        r.mesh->SetIndices(src.indices);
+        r.localToWorld = r.skinned ? fit : fit * bind[static_cast<size_t>(src.node)];
+        const glm::vec4 colour = src.material >= 0 && src.material < static_cast<int>(model->materials.size())
+                                     ? model->materials[static_cast<size_t>(src.material)].color
+                                     : glm::vec4(1.0f);
+        r.materials.push_back(StandardMaterial(colour));
+        Renderers.push_back(std::move(r));
+    }
+    return true;
+}
+
+float ViewModel::AnimationTime(float t) const {
+    auto data = Data();
+    if (!data || !Model || Model->animations.empty()) return 0.0f;
+    const int clip = std::clamp(ModelParams::Int(*data, "_animation/_clip"), 0,
+                                static_cast<int>(Model->animations.size()) - 1);
+    const double duration = Model->animations[static_cast<size_t>(clip)].durationSeconds;
+    double s = ModelParams::Float(*data, "_animation/_offset") +
+               static_cast<double>(t) * ModelParams::Float(*data, "_animation/_speed", 1);
+    if (duration > 0) s = std::fmod(std::max(s, 0.0), duration); // clips loop
+    return static_cast<float>(s);
+}
+
+std::shared_ptr<Engine::Mesh> ViewModel::Bake(size_t i, float t) {
+    const ModelRenderer& r = Renderers[i];
+    if (!Model || !r.skinned || r.source < 0) return r.mesh;
+    if (Buffers.size() != Renderers.size()) {
+        Buffers.clear();
+        for (size_t k = 0; k < Renderers.size(); ++k) Buffers.push_back(Engine::Mesh::Create());
+    }
+    auto data = Data();
+    const int clip = data ? ModelParams::Int(*data, "_animation/_clip") : 0;
+    std::vector<glm::vec3> p, n;
+    Model->Skin(r.source, Model->Pose(clip, AnimationTime(t)), p, n);
+    auto& baked = Buffers[i];
+    baked->SetVertices(std::move(p));
+    baked->SetNormals(std::move(n));
+    baked->SetUVs(r.mesh->UVs());
+    baked->SetIndices(r.mesh->Indices(0));
+    return baked;
+}
+
+void ViewModel::DrawColorImported(const ModelRenderer& r, const std::shared_ptr<Engine::Mesh>& mesh, int k,
+                                  const glm::mat4& m, Engine::CommandBuffer& cmd) {
+    auto data = Data();
+    if (!data || !node_ || k >= static_cast<int>(r.materials.size())) return;
+    const auto& d = *data;
+    auto& mat = *r.materials[static_cast<size_t>(k)];
+    const int type = ModelParams::Int(d, "_material/_type");
+    cmd.SetGlobalInt("_material", type);
+    if (type == 0) {
+        mat.SetFloat("_GlossMapScale", ModelParams::Float(d, "_material/_metallic"));
+        cmd.DrawMesh(mesh, m, mat, k, 0);
+        return;
+    }
+    if (d.GetParam("_material/_reflection"))
+        cmd.SetGlobalFloat("_reflection", ModelParams::Float(d, "_material/_reflection"));
+    cmd.SetGlobalFloat("_diffusion", ModelParams::Float(d, "_material/_diffusion", 0.0f));
+    cmd.SetGlobalInt("_reflection_mode", ModelParams::Int(d, "_material/_reflection_mode", 0));
+    if (type == 2) {
+        if (auto cube = MaterialLook::Environment(ModelParams::Option(d, "_material/_environment_texture")))
+            cmd.SetGlobalTexture("_cube", cube);
+    } else if (type == 1) {
+        if (auto tex = MaterialLook::MatCap(ModelParams::Option(d, "_material/_lighting_textures")))
+            cmd.SetGlobalTexture("_mat_cap", tex);
+    } else if (auto pano = MaterialLook::Panoramic(d.Get<Data::PEnum>("_material/_panoramic_texture").get())) {
+        if (pano->texture) cmd.SetGlobalTexture("_panoramic_texture", pano->texture);
+        cmd.SetGlobalInt("_panoramic_upside_down", pano->upsideDown ? 1 : 0);
+    }
+    if (ModelParams::Float(d, "_material/_model_tex") == 0.0f)
+        if (auto main = mat.GetTexture("_MainTex")) cmd.SetGlobalTexture("_model_tex", main);
+    cmd.SetGlobalVector("_color", mat.GetVector("_Color", glm::vec4(1.0f)));
+    glm::mat4 w = glm::inverse(node_->GetWorldTransMat3D(node_->CCurTime));
+    if (d.GetParam("_material/_light_direction"))
+        w = ModelParams::LightRotation(ModelParams::Vec3(d, "_material/_light_direction")) * w;
+    cmd.SetGlobalMatrix("_WorldToObject", w);
+    auto custom = RenderManager::GetMat("custom_model", "Quorvel/RenderCommand/");
+    if (custom) cmd.DrawMesh(mesh, m, *custom, k, -1);
+}
+
+void ViewModel::Render3D(int mode) {
+    auto cmd = RenderManager::SharedCommandBuffer;
+    auto data = Data();
+    if (!cmd || !node_ || !data) return;
+    data->SetShader(Engine::RenderTargetIdentifier(node_->RT), *cmd);
+    const bool imported = Logic::IsKind(node_, "Quorvel.Logic.NodeViewModelCustom");
+    const bool animate = data->GetParam("_animation") && ModelParams::Bool(*data, "_animation/_enable");
+    const float fps = std::max(Config::Instance().FPS(), 1.0f);
+    const glm::mat4 world = node_->GetWorldTransMat3D(node_->CCurTime);
+    const glm::mat4 prevWorld = node_->GetWorldTransMat3D(node_->CCurTime - 1.0f / fps);
+    for (size_t i = 0; i < Renderers.size(); ++i) {
+        ModelRenderer& r = Renderers[i];
+        if (!r.mesh || !r.active) continue;
+        if (!r.skinned && !r.hasMeshComponent) {
+            ApplyToTransform(node_->CCurTime);
+            const glm::mat4 m = RootMatrix() * r.localToWorld;
+            for (size_t k = 0; k < r.materials.size(); ++k) {
+                if (mode == kDepth) cmd->DrawMesh(r.mesh, m, *GlobalCamera::DepthMat(), static_cast<int>(k));
+                else if (mode == kMotion)
+                    cmd->DrawMesh(r.mesh, m, *GlobalCamera::MotionVectorMat(), static_cast<int>(k));
+                else cmd->DrawMesh(r.mesh, m, *r.materials[k], static_cast<int>(k));
+            }
+            continue;
+        }
+        ResetTransform();
+        const bool baked = r.skinned && animate;
+        std::shared_ptr<Engine::Mesh> mesh = baked ? Bake(i, node_->CCurTime) : r.mesh;
+        glm::mat4 m = world * r.localToWorld, p = prevWorld * r.localToWorld;
+        if (baked) {
+            m = m * GetBakeFixMat();
+            p = p * GetBakeFixMat();
+        }
+        for (int k = 0; k < static_cast<int>(r.materials.size()); ++k) {
+            if (mode == kDepth) {
+                cmd->DrawMesh(mesh, m, *GlobalCamera::DepthMat(), k);
+            } else if (mode == kMotion) {
+                cmd->SetGlobalMatrix("_PreviousM", p);
+                cmd->SetGlobalMatrix("_CurM", m);
+                cmd->DrawMesh(mesh, m, *GlobalCamera::MotionVectorMat(), k);
+            } else if (!imported) {
+                cmd->DrawMesh(mesh, m, *r.materials[static_cast<size_t>(k)], k);
+            } else {
+                DrawColorImported(r, mesh, k, m, *cmd);
+            }
+        }
+    }
+}
+
+bool ViewModel::ThumbnailSetUp(const Engine::RenderTargetIdentifier& target, float w, float h) {
+    auto cmd = RenderManager::SharedCommandBuffer;
+    if (!cmd) return false;
+    if (auto checker = Data::ParamServices::Get().Tree.Checker ? Data::ParamServices::Get().Tree.Checker() : nullptr)
+        cmd->SetGlobalTexture("_model_tex", checker);
+    Engine::Camera cam = Camera;
+    cam.orthographic = false;
+    cam.orthographicSize = 1;
+    cam.aspect = h > 0 ? w / h : 1.0f;
+    cmd->SetRenderTarget(target);
+    cmd->SetViewport(0, 0, Engine::SaturateToInt<int>(w), Engine::SaturateToInt<int>(h));
+    cmd->SetViewProjectionMatrices(cam.WorldToCameraMatrix(), cam.ProjectionMatrix());
+    cmd->ClearRenderTarget(true, true, glm::vec4(0.0f));
+    cmd->SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(cam.position, 0.0f));
+    cmd->SetGlobalFloat("_cur_time", node_ ? node_->ToWorldTime(node_->CCurTime, true) : 0.0f);
+    return true;
+}
+
+void ViewModel::RenderTo(bool preview, const Engine::RenderTargetIdentifier& source,
+                         const Engine::RenderTargetIdentifier& target, float w, float h) {
+    if (!preview) {
+        Renderer::RenderCommand::Copy(source, target);
+        return;
+    }
+    auto cmd = RenderManager::SharedCommandBuffer;
+    if (!cmd || !ThumbnailSetUp(target, w, h)) return;
+    const glm::mat4 world = node_ ? node_->GetWorldTransMat3D(node_->CCurTime) : glm::mat4(1.0f);
+    for (auto& r : Renderers) {
+        if (!r.mesh) continue;
+        if (!r.hasMeshComponent) ApplyToTransform(0);
+        else ResetTransform();
+        const glm::mat4 m = r.hasMeshComponent ? world * r.localToWorld : RootMatrix() * r.localToWorld;
+        for (size_t k = 0; k < r.materials.size(); ++k) cmd->DrawMesh(r.mesh, m, *r.materials[k], static_cast<int>(k));
+    }
+}
+
+} // namespace Quorvel::Models

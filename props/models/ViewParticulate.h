@@ -1,0 +1,61 @@
+#pragma once
+// The particle view of a particle prop: our particle system set from the prop's settings and
+// advanced to the layer's time (slowed by the time freeze), drawn as camera-facing quads in the
+// colour pass. The simulated time is a pure function of the layer time, so seeking and playing
+// show the same particles.
+#include "engine/gpu/CommandBuffer.h"
+#include "engine/scene/Component.h"
+#include "props/models/ParticleSystem.h"
+
+#include <limits>
+#include <memory>
+
+namespace Engine {
+class Material;
+class Mesh;
+} // namespace Engine
+
+namespace Quorvel::Data {
+class DataParticulate;
+}
+
+namespace Quorvel::Models {
+
+class ViewParticulate : public Engine::Component {
+public:
+    static constexpr const char* kTemplatePath = "View/view_particulate";
+    static void RegisterTemplate(); // idempotent
+
+    Data::DataParticulate* data = nullptr; // the owning prop
+
+    // Asks for a restart at the next draw.
+    void Init() { restart_ = true; }
+    bool RestartPending() const { return restart_; }
+    // Advances the particles to the layer's time and draws them (colour pass only).
+    void Render3D(int mode);
+    // The seconds of simulation a layer time stands for: the sum of (1 - time freeze) over the
+    // frames before it.
+    double SimulatedTime(float layerTime) const;
+    // Reads the picture for the alpha and luminosity emitters: the points of a coarse grid over
+    // it whose alpha (or luminosity) passes "_emitter/_threshold", in the layer's plane.
+    void UpdateMasking(const Engine::RenderTargetIdentifier& source);
+    static constexpr int kMaskColumns = 96;
+    const std::vector<glm::vec3>& MaskPoints() const { return maskPoints_; }
+
+    const ParticleSystem& System() const { return system_; }
+    // Sets the system from the prop and advances it to `layerTime` (what Render3D does before
+    // drawing).
+    void Update(float layerTime);
+    // The quads of the live particles (four corners each, colours from the particles).
+    void BuildMesh(Engine::Mesh& mesh) const;
+
+private:
+    void ApplySettings();
+    ParticleSystem system_;
+    std::vector<glm::vec3> maskPoints_;
+    bool restart_ = true;
+    std::shared_ptr<Engine::Mesh> mesh_;
+    std::shared_ptr<Engine::Material> mat_;
+};
+
+} // namespace Quorvel::Models

@@ -1,0 +1,2 @@
+// A deformed media layer (its picture comes as "_source_puppet").
+#include "Mesh/puppet.glsl"

@@ -1,0 +1,101 @@
+#include "CurvesFixture.h"
+
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Label.h"
+#include "ui/curves/CurveServices.h"
+#include "ui/curves/ScriptColoring.h"
+#include "ui/curves/UICodeEditor.h"
+#include "ui/curves/UIExpressionEditor.h"
+
+using namespace QvCurves;
+using Quorvel::EUIState;
+using Quorvel::UI::ScriptColoring;
+using Quorvel::UI::ScriptSpan;
+
+namespace {
+
+class ExpressionEditorTest : public CurvesTest {
+protected:
+    Quorvel::UI::UIExpressionEditor* Editor() { return panel->ExpressionEditor; }
+    void TypeCode(const std::string& text) {
+        Editor()->CodeEditor->Input->ActivateInputField();
+        ui->Type(text);
+    }
+    void ClearCode() {
+        Editor()->CodeEditor->Input->SelectAll();
+        ui->Key(Engine::Key::Backspace);
+    }
+};
+
+TEST_F(ExpressionEditorTest, AnErrorShowsWithItsLineThenTheFixedCodeDrivesTheValue) {
+    Open(EUIState::Expression);
+    EXPECT_TRUE(position->ExpressionEnabled);
+    EXPECT_TRUE(Editor()->Tips->Owner()->ActiveSelf()) << "tips while the code is empty";
+
+    TypeCode("a = 0.25\n_val = [a, a +]");
+    EXPECT_FALSE(Editor()->Tips->Owner()->ActiveSelf());
+    EXPECT_EQ(position->Expression(), "a = 0.25\n_val = [a, a +]") << "each keystroke is written and compiled";
+    EXPECT_FALSE(Editor()->LogShown()) << "the log waits 0.2 s after the last keystroke";
+    ui->Advance(0.25);
+    ASSERT_TRUE(Editor()->LogShown());
+    EXPECT_NE(Editor()->Log->Text().find("[line 2]"), std::string::npos) << Editor()->Log->Text();
+    EXPECT_EQ(Editor()->LogIcon->color, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(Editor()->CodeEditor->ErrorLine(), 2) << "the gutter marks the failing line";
+
+    ui->Key(Engine::Key::Backspace);
+    ui->Type(" 0.5]");
+    // The next frame draws the layer, which runs the fixed expression.
+    const glm::vec2 v = std::static_pointer_cast<Quorvel::Data::PVector2>(position)->EvalVec2(1.0f, true);
+    EXPECT_FLOAT_EQ(v.x, 0.25f);
+    EXPECT_FLOAT_EQ(v.y, 0.75f);
+    ui->Advance(0.25);
+    EXPECT_FALSE(Editor()->LogShown());
+    EXPECT_EQ(Editor()->CodeEditor->ErrorLine(), 0);
+}
+
+TEST_F(ExpressionEditorTest, PrintedTextShowsWhiteAndRemovingKeepsTheCode) {
+    Open(EUIState::Expression);
+    TypeCode("print \"hello\"\n_val = [0.1, 0.2]");
+    position->Params[0]->Eval(1.0f); // the layer evaluates: the expression runs and prints
+    std::static_pointer_cast<Quorvel::Data::PVector2>(position)->EvalVec2(1.0f, true);
+    ui->Advance(0.25);
+    ASSERT_TRUE(Editor()->LogShown());
+    EXPECT_EQ(Editor()->Log->Text(), "hello");
+    EXPECT_EQ(Editor()->LogIcon->color, glm::vec4(1.0f));
+
+    std::vector<std::string> opened;
+    Quorvel::UI::CurveServices::Get().OpenURL = [&](const std::string& key) { opened.push_back(key); };
+    ui->Tap(Find("Editor/ParamEditor/ExpressionEditor/Buttons/Document"));
+    ui->Tap(Find("Editor/ParamEditor/ExpressionEditor/Buttons/Examples"));
+    EXPECT_EQ(opened, (std::vector<std::string>{"expression_doc", "expression_example"}));
+
+    ui->Tap(Find("Editor/ParamEditor/ExpressionEditor/Buttons/Remove"));
+    EXPECT_FALSE(position->ExpressionEnabled);
+    EXPECT_FALSE(Quorvel::UI::UIParamEditor::IsShown());
+    EXPECT_EQ(Ctx().UIState(), EUIState::Prop);
+    EXPECT_EQ(position->Expression(), "print \"hello\"\n_val = [0.1, 0.2]");
+    Open(EUIState::Expression);
+    EXPECT_TRUE(position->ExpressionEnabled);
+    EXPECT_EQ(Editor()->CodeEditor->Text(), position->Expression()) << "reopening shows the kept code";
+}
+
+TEST(ScriptColoringTest, TokenSpans) {
+    using K = ScriptSpan::Kind;
+    const auto spans = ScriptColoring::Tokenize("if x >= 1.5e2 then s = \"a\"\"b\" // note");
+    const std::vector<std::pair<K, std::string>> want = {{K::Keyword, "if"},        {K::Operator, ">"},
+                                                         {K::Operator, "="},        {K::Number, "1.5e2"},
+                                                         {K::Keyword, "then"},      {K::Operator, "="},
+                                                         {K::String, "\"a\"\"b\""}, {K::Comment, "// note"}};
+    const std::u32string text = U"if x >= 1.5e2 then s = \"a\"\"b\" // note";
+    ASSERT_EQ(spans.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(spans[i].kind, want[i].first) << i;
+        const std::u32string got = text.substr(spans[i].first, spans[i].end - spans[i].first);
+        EXPECT_EQ(std::string(got.begin(), got.end()), want[i].second) << i;
+    }
+    EXPECT_EQ(Quorvel::UI::UIExpressionEditor::ErrorLineOf("Runtime Error: x [line 12]"), 12);
+    EXPECT_EQ(Quorvel::UI::UIExpressionEditor::ErrorLineOf("no line"), 0);
+}
+
+} // namespace

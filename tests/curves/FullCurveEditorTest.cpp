@@ -1,0 +1,172 @@
+#include "CurvesFixture.h"
+
+#include "engine/ui/Button.h"
+#include "model/params/PBool.h"
+#include "ui/curves/CurveLines.h"
+#include "ui/curves/UICurveEditor.h"
+#include "ui/curves/UICurveHandler.h"
+#include "ui/curves/UIParamKey.h"
+#include "ui/shell/UIPopMenu.h"
+
+using namespace QvCurves;
+using Quorvel::EUIState;
+using Quorvel::UI::UICurveHandler;
+
+namespace {
+
+class FullCurveEditorTest : public CurvesTest {
+protected:
+    void SetUp() override {
+        CurvesTest::SetUp();
+        Quorvel::PlayerConfig::SetCurveEditorMode(Quorvel::ECurveEditorMode::Full);
+        KeyPosition(0.1f, {0.2f, 0.3f});
+        KeyPosition(0.5f, {0.6f, 0.7f});
+        KeyPosition(0.9f, {0.4f, 0.5f});
+        layer->SetLocalTimeP(0.3f);
+        Open(EUIState::Curve);
+    }
+    Quorvel::UI::UICurveEditor* Editor() { return panel->_CurveEditor; }
+    UICurveHandler* Handle(int channel, int key) { return (*Editor()->CurveHandlers.at(channel)).at(key); }
+    glm::vec2 At(int channel, int key) { return Handle(channel, key)->ScreenPos(); }
+};
+
+TEST_F(FullCurveEditorTest, GraphMapsKeysBothWaysAndFitsTheirValues) {
+    ASSERT_EQ(panel->CurveEditor(), Editor());
+    ASSERT_EQ(Editor()->CurveHandlers.size(), 2u);
+    EXPECT_EQ(Editor()->CurveSegs[0].size(), 4u) << "two outer segments and two inner ones";
+    EXPECT_FLOAT_EQ(Editor()->Min(), 0.2f);
+    EXPECT_FLOAT_EQ(Editor()->Max(), 0.7f);
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 3; ++k) {
+            const auto& key = *Handle(c, k)->KeyFrame;
+            const glm::vec2 back = Editor()->ScreenToData(At(c, k));
+            EXPECT_NEAR(back.x, key.X(), 1e-3f);
+            EXPECT_NEAR(back.y, key.Y(), 1e-3f);
+        }
+    const auto view = Editor()->Viewport->WorldRect();
+    const float pad = Editor()->Pad();
+    EXPECT_NEAR(At(0, 0).y, view.y + pad, 0.5f) << "the lowest value sits on the lower margin";
+    EXPECT_NEAR(At(1, 1).y, view.Max().y - pad, 0.5f) << "the highest on the upper one";
+    EXPECT_TRUE(Editor()->CurveMenu->ActiveSelf()) << "nothing selected: the curve menu";
+}
+
+TEST_F(FullCurveEditorTest, DraggingAKeyIsOneUndoStepAndSnapsToThePlayHead) {
+    ui->Tap(At(0, 1));
+    ASSERT_TRUE(Handle(0, 1)->KeyFrame->Selected());
+    EXPECT_TRUE(Handle(1, 1)->KeyFrame->Selected()) << "the same key of every visible channel";
+    EXPECT_TRUE(Editor()->HandlerMenu->ActiveSelf());
+    layer->SetLocalTimeP(0.3f);
+    Ops().ClearUndoStack();
+    const auto keysOf = [&] {
+        std::vector<glm::vec2> v;
+        for (auto& c : position->Params)
+            for (auto& k : c->KeyFrames) v.push_back(k->Val());
+        return v;
+    };
+    const auto before = keysOf();
+
+    const glm::vec2 from = At(0, 1);
+    const glm::vec2 head = Editor()->DataToScreen({0.3f, 0.6f});
+    ui->Drag(from, {head.x + 3.0f, from.y + 40.0f}, 12);
+    ASSERT_TRUE(Ops().RunAll());
+    EXPECT_EQ(Ops().UndoCount(), 1u) << "the whole drag is one edit";
+    const auto& moved = *position->Params[0]->KeyFrames[1];
+    EXPECT_FLOAT_EQ(moved.X(), 0.3f) << "within 2% of the visible width of the play head";
+    EXPECT_GT(moved.Y(), 0.6f);
+    EXPECT_FLOAT_EQ(position->Params[1]->KeyFrames[1]->X(), 0.3f) << "the vector's keys keep one time";
+
+    Undo();
+    EXPECT_EQ(keysOf(), before);
+}
+
+TEST_F(FullCurveEditorTest, TangentDragStopsAtTheNextKeyAndMirrorsAnAutoBezierKey) {
+    ui->Tap(At(0, 1));
+    ui->Tap(Find("Editor/ParamEditor/CurveEditor/Tools/HandlerMenu/_curve_auto_bezier"));
+    ASSERT_TRUE(Ops().RunAll());
+    const auto& key = *position->Params[0]->KeyFrames[1];
+    ASSERT_EQ(key.Handle, PKeyFrame::EHandle::AutoBezier);
+    UICurveHandler* h = Handle(0, 1);
+    ASSERT_TRUE(h->CP1->Owner()->ActiveSelf());
+    Ops().ClearUndoStack();
+    position->CanSync = true; // a vector with the link toggle, linked
+    const glm::vec2 from = Engine::UI::UiHarness::CenterOf(h->CP1->Owner());
+    const glm::vec2 beyond = Editor()->DataToScreen({0.97f, 0.65f}); // past the next key at 0.9
+    ui->Drag(from, beyond, 10);
+    ASSERT_TRUE(Ops().RunAll());
+    EXPECT_EQ(Ops().UndoCount(), 1u);
+    EXPECT_NEAR(key.X() + key.CP1.x, 0.9f, 1e-4f) << "its time stops at the next key";
+    EXPECT_NEAR(key.CP0.x, -key.CP1.x, 1e-6f) << "the other tangent mirrors it";
+    EXPECT_NEAR(key.CP0.y, -key.CP1.y, 1e-6f);
+    EXPECT_NEAR(position->Params[1]->KeyFrames[1]->CP1.x, key.CP1.x, 1e-6f) << "linked: same tangent";
+}
+
+TEST_F(FullCurveEditorTest, KeyKindsAndInterpolationsFromTheMenus) {
+    using H = PKeyFrame::EHandle;
+    struct Case {
+        const char* button;
+        H key, prev;
+    } cases[] = {
+        {"_curve_hold", H::Hold, H::Linear},
+        {"_curve_linear", H::Linear, H::Linear},
+        {"_curve_bezier", H::Bezier, H::Bezier},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ui->Tap(At(0, 1));
+        ui->Step();
+        ui->Tap(Find(std::string("Editor/ParamEditor/CurveEditor/Tools/HandlerMenu/") + c.button));
+        ASSERT_TRUE(Ops().RunAll());
+        EXPECT_EQ(position->Params[0]->KeyFrames[1]->Handle, c.key);
+        EXPECT_EQ(position->Params[0]->KeyFrames[0]->Handle, c.prev);
+    }
+    // A selected Bezier key shows both tangent handles; the first key never its incoming one.
+    EXPECT_TRUE(Handle(0, 1)->CP0->Owner()->ActiveSelf());
+    EXPECT_TRUE(Handle(0, 1)->CP1->Owner()->ActiveSelf());
+
+    // A tap on the first channel's curve between the last two keys selects that segment only.
+    ui->Tap(Quorvel::UI::CurveLines::ScreenPoints(Editor()->CurveSegs[0][2]->Line)[30]);
+    ui->Step();
+    ASSERT_EQ(Editor()->GetSelectedSegs().size(), 1u);
+    EXPECT_EQ(Editor()->GetSelectedSegs()[0], Editor()->CurveSegs[0][2].get());
+    EXPECT_TRUE(Editor()->SegMenu->ActiveSelf());
+    EXPECT_TRUE(Editor()->GetSelectedHandlers().empty());
+    ui->Tap(Find("Editor/ParamEditor/CurveEditor/Tools/SegMenu/_curve_cubic"));
+    ui->Step(2);
+    // The ease pop-up opens; ease in-out is its third entry.
+    auto* menu = canvas->GetComponentInChildren<Quorvel::UI::UIPopMenu>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->ItemList().size(), 3u);
+    ui->Tap(menu->ItemList()[2]->Owner());
+    ASSERT_TRUE(Ops().RunAll());
+    const auto& start = *position->Params[0]->KeyFrames[1];
+    EXPECT_EQ(start.Handle, H::Interpolation);
+    EXPECT_EQ(start.Interpolation, Quorvel::EInterpolation::Cubic);
+    EXPECT_EQ(start.Ease, Quorvel::EEasing::InOut);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CurvesTest, AHoldOnlyParameterShowsNoMenuBar) {
+    Quorvel::PlayerConfig::SetCurveEditorMode(Quorvel::ECurveEditorMode::Full);
+    auto flag = std::make_shared<Quorvel::Data::PBool>("_flag", false, nullptr, layer->Transform().get(), false);
+    for (float x : {0.2f, 0.7f}) {
+        auto k = std::make_shared<PKeyFrame>(x, flag.get());
+        k->y_ = x > 0.5f ? 1.0f : 0.0f;
+        k->Handle = PKeyFrame::EHandle::Hold;
+        flag->KeyFrames.push_back(k);
+    }
+    panel->Activate(Quorvel::EUIState::Curve, flag, false);
+    ui->Step(4);
+    auto* editor = panel->_CurveEditor;
+    ASSERT_EQ(editor->CurveHandlers.at(0)->size(), 2u);
+    ui->Tap((*editor->CurveHandlers[0])[1]->ScreenPos());
+    ui->Step(2);
+    EXPECT_TRUE(flag->KeyFrames[1]->Selected());
+    EXPECT_FALSE(editor->HandlerMenu->ActiveSelf());
+    EXPECT_FALSE(editor->SegMenu->ActiveSelf());
+    EXPECT_FALSE(editor->CurveMenu->ActiveSelf());
+}
+
+} // namespace

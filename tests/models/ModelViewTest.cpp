@@ -1,0 +1,209 @@
+// Imported models: a glTF with two bones and a turning joint, written here, is read with its
+// skin and animation; the layer's view bakes the pose at the layer's time, so two times render
+// differently and the same time renders the same picture again. The prop's own rules too.
+#include "draw/DrawFixture.h"
+
+#include "core/Env.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Templates.h"
+#include "model/nodes/draw/NodeViewKinds.h"
+#include "model/params/PBool.h"
+#include "model/params/PEnum.h"
+#include "props/models/DataViewModel.h"
+#include "props/models/SkinnedModel.h"
+#include "props/models/ViewModel.h"
+#include "render/GlobalCamera.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+using namespace qvdraw;
+using Quorvel::Data::DataViewModel;
+using Quorvel::Models::SkinnedModel;
+using Quorvel::Models::ViewModel;
+
+namespace {
+std::string Base64(const std::vector<std::uint8_t>& in) {
+    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        const std::uint32_t n = (in[i] << 16) | ((i + 1 < in.size() ? in[i + 1] : 0) << 8) |
+                                (i + 2 < in.size() ? in[i + 2] : 0);
+        out += k[(n >> 18) & 63];
+        out += k[(n >> 12) & 63];
+        out += i + 1 < in.size() ? k[(n >> 6) & 63] : '=';
+        out += i + 2 < in.size() ? k[n & 63] : '=';
+    }
+    return out;
+}
+
+template <class T>
+void Put(std::vector<std::uint8_t>& b, std::initializer_list<T> values) {
+    for (T v : values) {
+        std::uint8_t bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        b.insert(b.end(), bytes, bytes + sizeof(T));
+    }
+}
+
+// A strip 0.4 wide and 2 high: its lower two rows follow bone 0 at the origin, its top row
+// bone 1 at (0, 1, 0), which turns 90 degrees about z over the first second.
+std::string WriteSkinnedStrip(const std::string& path) {
+    std::vector<std::uint8_t> b;
+    Put<float>(b, {-0.2f, 0, 0, 0.2f, 0, 0, -0.2f, 1, 0, 0.2f, 1, 0, -0.2f, 2, 0, 0.2f, 2, 0});     // 0: 72
+    Put<std::uint8_t>(b, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}); // 72: 24
+    for (int v = 0; v < 6; ++v) Put<float>(b, {1, 0, 0, 0});                                        // 96: 96
+    Put<std::uint16_t>(b, {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4});                                    // 192: 24
+    Put<float>(b, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});                                // 216: 128
+    Put<float>(b, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1});
+    Put<float>(b, {0, 1});                                       // 344: 8
+    Put<float>(b, {0, 0, 0, 1, 0, 0, 0.70710678f, 0.70710678f}); // 352: 32
+    const std::string json = R"({
+ "asset": {"version": "2.0"},
+ "scene": 0, "scenes": [{"nodes": [0, 1]}],
+ "nodes": [{"name": "Strip", "mesh": 0, "skin": 0}, {"name": "Bone0", "children": [2]},
+           {"name": "Bone1", "translation": [0, 1, 0]}],
+ "meshes": [{"name": "Strip", "primitives": [{"attributes": {"POSITION": 0, "JOINTS_0": 1, "WEIGHTS_0": 2},
+             "indices": 3, "material": 0}]}],
+ "materials": [{"name": "Red", "pbrMetallicRoughness": {"baseColorFactor": [1, 0, 0, 1]}}],
+ "skins": [{"joints": [1, 2], "inverseBindMatrices": 4}],
+ "animations": [{"name": "Bend", "channels": [{"sampler": 0, "target": {"node": 2, "path": "rotation"}}],
+                 "samplers": [{"input": 5, "output": 6, "interpolation": "LINEAR"}]}],
+ "buffers": [{"byteLength": 384, "uri": "data:application/octet-stream;base64,)" +
+                             Base64(b) + R"("}],
+ "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 72}, {"buffer": 0, "byteOffset": 72, "byteLength": 24},
+                 {"buffer": 0, "byteOffset": 96, "byteLength": 96}, {"buffer": 0, "byteOffset": 192, "byteLength": 24},
+                 {"buffer": 0, "byteOffset": 216, "byteLength": 128}, {"buffer": 0, "byteOffset": 344, "byteLength": 8},
+                 {"buffer": 0, "byteOffset": 352, "byteLength": 32}],
+ "accessors": [
+  {"bufferView": 0, "componentType": 5126, "count": 6, "type": "VEC3", "min": [-0.2, 0, 0], "max": [0.2, 2, 0]},
+  {"bufferView": 1, "componentType": 5121, "count": 6, "type": "VEC4"},
+  {"bufferView": 2, "componentType": 5126, "count": 6, "type": "VEC4"},
+  {"bufferView": 3, "componentType": 5123, "count": 12, "type": "SCALAR"},
+  {"bufferView": 4, "componentType": 5126, "count": 2, "type": "MAT4"},
+  {"bufferView": 5, "componentType": 5126, "count": 2, "type": "SCALAR", "min": [0], "max": [1]},
+  {"bufferView": 6, "componentType": 5126, "count": 2, "type": "VEC4"}]
+})";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << json;
+    return path;
+}
+
+std::string ModelFile() {
+    namespace fs = std::filesystem;
+    return (fs::path(Quorvel::Env::ProjectBaseDir()) / "skinproj" / Quorvel::Env::LocalModelFolderName / "strip.gltf")
+        .string();
+}
+} // namespace
+
+TEST(SkinnedModel, TheBonesAndTheAnimationMoveTheTopRow) {
+    SkinnedModel model;
+    std::string error;
+    ASSERT_TRUE(SkinnedModel::Load(WriteSkinnedStrip(ModelFile()), model, &error)) << error;
+    ASSERT_EQ(model.meshes.size(), 1u);
+    ASSERT_TRUE(model.meshes[0].Skinned());
+    ASSERT_EQ(model.animations.size(), 1u);
+    EXPECT_NEAR(model.animations[0].durationSeconds, 1.0, 1e-6);
+    EXPECT_EQ(model.materials[model.meshes[0].material].color, glm::vec4(1, 0, 0, 1));
+    std::vector<glm::vec3> p, n;
+    // Find the top right corner in the importer's vertex order.
+    model.Skin(0, model.Pose(0, 0.0f), p, n);
+    size_t top = 0;
+    for (size_t i = 0; i < p.size(); ++i)
+        if (p[i].y > 1.9f && p[i].x > 0.1f) top = i;
+    EXPECT_NEAR(glm::distance(p[top], glm::vec3(0.2f, 2, 0)), 0.0f, 1e-5f) << "the bind pose";
+    model.Skin(0, model.Pose(0, 1.0f), p, n);
+    EXPECT_NEAR(glm::distance(p[top], glm::vec3(-1.0f, 1.2f, 0)), 0.0f, 1e-4f) << "turned 90 degrees about bone 1";
+    model.Skin(0, model.Pose(0, 0.5f), p, n);
+    const glm::vec3 half = glm::vec3(0, 1, 0) +
+                           glm::vec3(std::cos(glm::radians(45.0f)) * 0.2f - std::sin(glm::radians(45.0f)),
+                                     std::sin(glm::radians(45.0f)) * 0.2f + std::cos(glm::radians(45.0f)), 0);
+    EXPECT_NEAR(glm::distance(p[top], half), 0.0f, 1e-4f) << "halfway at half a second";
+    EXPECT_FALSE(SkinnedModel::Load("/nowhere/missing.gltf", model, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+class ModelLayerTest : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        Quorvel::Logic::ViewServices::Get().Instantiate = [](const std::string& name, auto cb) {
+            cb(Engine::Templates::Instantiate(name));
+        };
+    }
+    void TearDown() override {
+        Quorvel::Logic::ViewServices::Reset();
+        DrawTest::TearDown();
+    }
+    // Zoomed in so that the unit-sized model fills the small output.
+    std::vector<std::uint8_t> Render(float t) {
+        auto& cam = Quorvel::Renderer::GlobalCamera::Camera;
+        const float fov = cam.fieldOfView;
+        cam.fieldOfView = 6.0f;
+        root->Draw(t, false);
+        cam.fieldOfView = fov;
+        return Output();
+    }
+};
+
+TEST_F(ModelLayerTest, AnImportedBoneAnimationRendersItsPoseAtEachTime) {
+    WriteSkinnedStrip(ModelFile());
+    auto layer = Node::New<Quorvel::Logic::NodeViewModelCustom>(ModelFile());
+    root->AddChild(layer);
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_NE(prop, nullptr);
+    auto* view = dynamic_cast<ViewModel*>(prop->View);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Model, nullptr) << "the layer's model file was read";
+    EXPECT_EQ(prop->Name, "custommodel");
+    EXPECT_FALSE(prop->AllowDelete());
+    layer->Transform()->Enable3D = true;
+    Prepare();
+
+    const auto at0 = Render(0.0f);
+    const auto at1 = Render(0.5f), again = Render(0.5f);
+    int red = 0;
+    for (size_t i = 0; i < at1.size(); i += 4) red += at1[i] > 100 && at1[i + 1] < 60 ? 1 : 0;
+    EXPECT_GT(red, 10) << "the red strip is drawn";
+    EXPECT_NE(at0, at1) << "the bent pose differs from the straight one";
+    EXPECT_EQ(at1, again) << "the same time renders the same pose";
+
+    // With the animation off the strip stays straight at every time.
+    prop->Get<Quorvel::Data::PBool>("_animation/_enable")->SetBoolean(false);
+    EXPECT_EQ(Render(0.5f), at0);
+
+    // The tree lists its imported models, children before their group.
+    auto group = Node::New<NodeGroup>(ENode::Normal);
+    root->AddChild(group);
+    auto inner = Node::New<Quorvel::Logic::NodeViewModelCustom>(ModelFile());
+    group->AddChild(inner);
+    std::vector<std::shared_ptr<Quorvel::Logic::NodeViewModelCustom>> models;
+    root->GetAllModels(models);
+    EXPECT_EQ(models, (std::vector<std::shared_ptr<Quorvel::Logic::NodeViewModelCustom>>{layer, inner}));
+}
+
+TEST(DataViewModel, TheWarningNamesThreeModelsWhileALayerIsPicked) {
+    TestSupport::UseEnglishStrings();
+    const struct {
+        const char* name;
+        float picked;
+        bool warns;
+    } cases[] = {{"view_model_camera", 1, true},
+                 {"view_model_laptop", 2, true},
+                 {"view_model_phone2", 1, true},
+                 {"view_model_phone", 1, false},
+                 {"view_model_camera", 0, false}};
+    for (const auto& c : cases) {
+        Quorvel::Data::AEParamList pars;
+        auto tex = std::make_shared<Quorvel::Data::AEParam>();
+        tex->Name = "_model_tex";
+        tex->Type = Quorvel::Data::EParam::Float;
+        tex->Float = c.picked;
+        tex->FloatMax = 4;
+        pars.push_back(tex);
+        DataViewModel d(c.name, nullptr, pars);
+        ASSERT_NE(d.GetParam("_model_tex"), nullptr);
+        EXPECT_EQ(!d.GetWarningInfo().first.empty(), c.warns) << c.name << " " << c.picked;
+    }
+}

@@ -1,0 +1,195 @@
+// The asset explorer driven by taps and typing: pages of rows, the title path, Back, leaves
+// reported, disabled rows, the asset-store dot, search, tags over a grid, and preset rows.
+#include "ShellFixture.h"
+#include "gpu/GpuTestContext.h"
+
+#include "core/Env.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Label.h"
+#include "ui/shell/explorer/ExplorerTemplates.h"
+#include "ui/shell/explorer/UIExplorer.h"
+#include "ui/shell/explorer/UIExplorerGroup.h"
+#include "ui/shell/explorer/items/UIExplorerItemNavigation.h"
+
+#include <filesystem>
+#include <fstream>
+
+using Quorvel::UI::ExplorerData;
+using Quorvel::UI::UIExplorer;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ExplorerTest : public QvShell::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        gfx = QvTest::SharedGfx() != nullptr; // pictures of the pages when a GL context exists
+        Quorvel::UI::RegisterExplorerTemplates();
+        Engine::Prefs::SetInt(Quorvel::UI::UIExplorerItemNavigation::AssetStoreTipKey, 0);
+    }
+    UIExplorer* Open(const std::string& json) {
+        auto* e = UIExplorer::Load(editor);
+        EXPECT_NE(e, nullptr);
+        if (!e) return nullptr;
+        tree = ExplorerData::FromJson(json);
+        e->Activate(tree, [this](const std::string& p) { picked.push_back(p); });
+        ui->Step(2);
+        return e;
+    }
+    static Engine::SceneObject* Row(const std::string& name) {
+        return Engine::UI::UiHarness::Find("Editor/Explorer/Content/Navigation/Viewport/Rows/" + name);
+    }
+    static Engine::SceneObject* Tile(const std::string& name) {
+        return Engine::UI::UiHarness::Find("Editor/Explorer/Content/Preview/Group/Viewport/Tiles/" + name);
+    }
+    static std::string Title() {
+        auto* o = Engine::UI::UiHarness::Find("Editor/Explorer/Header/Title");
+        return o ? o->GetComponent<Engine::UI::Label>()->Text() : "";
+    }
+    static bool Shown() {
+        auto* o = Engine::UI::UiHarness::Find("Editor/Explorer");
+        return o && o->ActiveInHierarchy();
+    }
+    void Tap(Engine::SceneObject* o) {
+        ASSERT_NE(o, nullptr);
+        ui->Tap(o);
+        ui->Step(2);
+    }
+
+    void Shoot(const std::string& name) {
+        if (!gfx) return;
+        ui->Step(2);
+        EXPECT_TRUE(ui->SavePng(QvShell::ShotPath(name)));
+    }
+
+    bool gfx = false;
+    std::shared_ptr<ExplorerData> tree;
+    std::vector<std::string> picked;
+};
+
+const char* kMenu = R"({"Name":"Menu","CanSearch":true,"Subs":[
+  {"Name":"Shapes","ExtraParam":"Icon:shape","Subs":[{"Name":"Circle"},{"Name":"Square","ExtraParam":"Info:4"}]},
+  {"Name":"Locked","ExtraParam":"Disable:1"},
+  {"Name":"_AssetStore","Subs":[{"Name":"Gem"}]},
+  {"Name":"Text"}
+]})";
+
+} // namespace
+
+TEST_F(ExplorerTest, PagesOfRowsBackAndALeafReported) {
+    UIExplorer* e = Open(kMenu);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(Title(), "Menu");
+    ASSERT_NE(Row("Shapes"), nullptr);
+    EXPECT_TRUE(Row("Shapes")->FindChild("ExpandIcon")->ActiveSelf()) << "an inner node shows its arrow";
+    EXPECT_FALSE(Row("Text")->FindChild("ExpandIcon")->ActiveSelf());
+    Shoot("explorer_menu.png");
+
+    Tap(Row("Shapes"));
+    EXPECT_EQ(Title(), "Menu > Shapes");
+    EXPECT_EQ(Row("Square")->FindChild("Text")->GetComponent<Engine::UI::Label>()->Text(), "Square(4)");
+    Tap(Engine::UI::UiHarness::Find("Editor/Explorer/Header/Back"));
+    EXPECT_EQ(Title(), "Menu");
+    // A disabled row ignores the tap.
+    Tap(Row("Locked"));
+    EXPECT_TRUE(picked.empty());
+    EXPECT_TRUE(Shown());
+
+    Tap(Row("Shapes"));
+    Tap(Row("Circle"));
+    EXPECT_EQ(picked, std::vector<std::string>{"Menu/Shapes/Circle"});
+    EXPECT_FALSE(Shown()) << "a pick closes the explorer";
+}
+
+TEST_F(ExplorerTest, BackOnTheTopPageReportsDestroyAndClosesUnlessKept) {
+    Open(kMenu);
+    Tap(Engine::UI::UiHarness::Find("Editor/Explorer/Header/Back"));
+    EXPECT_EQ(picked, std::vector<std::string>{"_Destroy"});
+    EXPECT_FALSE(Shown());
+
+    picked.clear();
+    UIExplorer* kept = Open(R"({"Name":"Kept","AutoDestroy":false,"Subs":[{"Name":"x"}]})");
+    Tap(Engine::UI::UiHarness::Find("Editor/Explorer/Header/Back"));
+    EXPECT_EQ(picked, std::vector<std::string>{"_Destroy"});
+    EXPECT_TRUE(Shown()) << "AutoDestroy off: the caller closes it";
+    kept->Destroy();
+}
+
+TEST_F(ExplorerTest, TheAssetStoreDotGoesOnceItsRowWasTapped) {
+    Open(kMenu);
+    EXPECT_TRUE(Row("_AssetStore")->FindChild("Dot")->ActiveSelf());
+    Tap(Row("_AssetStore"));
+    EXPECT_EQ(Engine::Prefs::GetInt(Quorvel::UI::UIExplorerItemNavigation::AssetStoreTipKey), 1);
+    Tap(Engine::UI::UiHarness::Find("Editor/Explorer/Header/Back"));
+    EXPECT_FALSE(Row("_AssetStore")->FindChild("Dot")->ActiveSelf());
+}
+
+TEST_F(ExplorerTest, SearchListsMatchingLeavesAndAPickReportsTheirOwnPath) {
+    UIExplorer* e = Open(kMenu);
+    Tap(Engine::UI::UiHarness::Find("Editor/Explorer/Header/Search"));
+    EXPECT_TRUE(e->InSearch());
+    ui->Type("squ");
+    ui->Step(2);
+    ASSERT_NE(Row("Square"), nullptr);
+    EXPECT_EQ(Row("Circle"), nullptr);
+    // Clearing the search shows the page it began on.
+    e->OnSearch("");
+    ui->Step(2);
+    EXPECT_NE(Row("Shapes"), nullptr);
+    e->OnSearch("circ");
+    ui->Step(2);
+    Tap(Row("Circle"));
+    EXPECT_EQ(picked, std::vector<std::string>{"Menu/Shapes/Circle"});
+}
+
+TEST_F(ExplorerTest, PreviewPagesShowTagsOverAGrid) {
+    UIExplorer* e = Open(R"({"Name":"Effects","PageType":5,"Subs":[
+      {"Name":"Blur","PageType":5,"Subs":[{"Name":"Soft"},{"Name":"Hard"}]},
+      {"Name":"Glow","PageType":5,"Subs":[{"Name":"Warm"}]}]})");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->LastTag(), "Blur") << "the first tag is selected";
+    EXPECT_NE(Tile("Soft"), nullptr);
+    EXPECT_NE(Tile("Hard"), nullptr);
+    e->OnSelectTag("Glow");
+    ui->Step(2);
+    EXPECT_EQ(Tile("Soft"), nullptr);
+    ASSERT_NE(Tile("Warm"), nullptr);
+    Shoot("explorer_effects.png");
+    Tap(Tile("Warm"));
+    EXPECT_EQ(picked, std::vector<std::string>{"Effects/Glow/Warm"});
+}
+
+TEST_F(ExplorerTest, PresetRowsRenameDeleteAndSendTheirCommands) {
+    const fs::path folder = fs::path(Quorvel::Env::DataPresetDir()) / "DataBlur";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Soft") << "{}";
+    std::ofstream(folder / "Other") << "{}";
+    Open(R"({"Name":"Presets","PageType":7,"Subs":[
+      {"Name":"Soft","ExtraParam":"DataBlur"},{"Name":"Other","ExtraParam":"DataBlur"},{"Name":"_SavePreset"}]})");
+    ASSERT_NE(Row("Soft"), nullptr);
+    EXPECT_FALSE(Row("_SavePreset")->FindChild("Name")->ActiveSelf());
+    EXPECT_TRUE(Row("_SavePreset")->FindChild("Save")->ActiveSelf());
+
+    // A rename to a free name moves the file; to another preset's name changes nothing.
+    auto* field = Row("Soft")->FindChild("Name")->GetComponent<Engine::UI::InputField>();
+    field->SetText("Softer");
+    field->onEndEdit.Invoke("Softer");
+    EXPECT_TRUE(fs::exists(folder / "Softer"));
+    EXPECT_FALSE(fs::exists(folder / "Soft"));
+    auto* other = Row("Other")->FindChild("Name")->GetComponent<Engine::UI::InputField>();
+    other->onEndEdit.Invoke("Softer");
+    EXPECT_TRUE(fs::exists(folder / "Other"));
+    other->onEndEdit.Invoke("../../escape");
+    EXPECT_TRUE(fs::exists(folder / "Other")) << "a name is one file name, never a path";
+
+    Tap(Row("Softer")->FindChild("Load"));
+    Tap(Row("Other")->FindChild("Delete"));
+    Tap(Row("_SavePreset")->FindChild("Save"));
+    EXPECT_EQ(picked, (std::vector<std::string>{"_LoadPreset|Softer", "_DeletePreset|Other", "_SavePreset"}));
+    EXPECT_FALSE(fs::exists(folder / "Other"));
+    EXPECT_TRUE(Shown()) << "the prop row rebuilds the page; the explorer stays";
+    fs::remove_all(folder);
+}

@@ -1,0 +1,193 @@
+// The time bar as a person uses it: taps and drags place the play head, the wheel zooms keeping
+// the play head where it is and the ruler relabels, the right button pans, the arrows step
+// frames, two fingers pinch, and bookmarks light up and are jumped to.
+#include "TimelineFixture.h"
+
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Scrollbar.h"
+#include "ui/timeline/UITimeEditorHeader.h"
+#include "model/playback/FetchManager.h"
+#include "model/playback/PlaybackServices.h"
+
+#include <cmath>
+
+namespace TimelineTest {
+
+class TimeBar : public TimelineBase {
+protected:
+    void SetUp() override {
+        TimelineBase::SetUp();
+        OpenEditor();
+        AddLayer(Root(), "A", 0.0f, 10.0f);
+        AddLayer(Root(), "B", 2.0f, 4.0f);
+        Rebuild();
+        ASSERT_FLOAT_EQ(Root()->GetTimeLineDuration(), 10.0f);
+    }
+};
+
+TEST_F(TimeBar, WheelZoomKeepsThePlayHeadAndTheRulerRelabels) {
+    EXPECT_EQ(RulerLabels(),
+              (std::vector<std::string>{"0:00:00:00", "0:00:02:15", "0:00:05:00", "0:00:07:15", "0:00:10:00"}));
+    ui->Tap(ScrubPoint(0.5f));
+    EXPECT_NEAR(Root()->LocalTime, 5.0f, 0.02f);
+    const float before = IndicatorX();
+    ui->Wheel(Centre(Bar()->Owner()), glm::vec2(0.0f, 4.0f)); // four steps of a quarter each: zoom 2
+    EXPECT_FLOAT_EQ(QUI::UIStyle::Instance().TimeLineZoom, 2.0f);
+    EXPECT_NEAR(IndicatorX(), before, 1.0f);
+    EXPECT_EQ(Bar()->TimeScale->Segments(), 40);
+    // 1.25 s between labels, around the play head in the middle.
+    EXPECT_EQ(RulerLabels(),
+              (std::vector<std::string>{"0:00:02:15", "0:00:03:22", "0:00:05:00", "0:00:06:07", "0:00:07:15"}));
+    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("timeline-zoomed.png")));
+    // Zooming out is clamped at 1 and the whole range is back.
+    ui->Wheel(Centre(Bar()->Owner()), glm::vec2(0.0f, -20.0f));
+    EXPECT_FLOAT_EQ(QUI::UIStyle::Instance().TimeLineZoom, 1.0f);
+    EXPECT_EQ(RulerLabels().front(), "0:00:00:00");
+}
+
+TEST_F(TimeBar, AtTheMaximumZoomTapsLandOnFrameTicks) {
+    Bar()->OnZoom(1.0f); // p cubed times the maximum: 30 fps x 10 s / 20 = 15
+    EXPECT_FLOAT_EQ(QUI::UIStyle::Instance().TimeLineZoom, 15.0f);
+    EXPECT_EQ(Bar()->TimeScale->Segments(), 300);
+    ui->Tap(glm::vec2(Bar()->TimeLine->Scroll->ViewLeft() + 123.4f, ScrubPoint(0.0f).y));
+    const float frames = Root()->LocalTime * 30.0f;
+    EXPECT_NEAR(frames, std::round(frames), 1e-3f);
+}
+
+TEST_F(TimeBar, DraggingScrubsAndTheRightButtonPans) {
+    ui->Drag(ScrubPoint(0.1f), ScrubPoint(0.3f), 8);
+    EXPECT_NEAR(Root()->LocalTime, 3.0f, 0.05f);
+    EXPECT_FALSE(Bar()->TimeLine->Dragging);
+    ui->Wheel(Centre(Bar()->Owner()), glm::vec2(0.0f, 12.0f)); // zoom 4
+    const float scroll = Bar()->TimeLine->Scroll->Normalized();
+    const float time = Root()->LocalTime;
+    QUI::TimeScroll* s = Bar()->TimeLine->Scroll;
+    const glm::vec2 mid((s->ViewLeft() + s->ViewRight()) * 0.5f, ScrubPoint(0.0f).y);
+    ui->Drag(mid, mid + glm::vec2(-200.0f, 0.0f), 8, 1);
+    EXPECT_GT(Bar()->TimeLine->Scroll->Normalized(), scroll) << "dragging left shows later times";
+    EXPECT_FLOAT_EQ(Root()->LocalTime, time) << "the right button does not move the play head";
+    EXPECT_FLOAT_EQ(Bar()->Status->ScrollRect->Normalized(), Bar()->TimeLine->Scroll->Normalized());
+    EXPECT_FLOAT_EQ(Bar()->TimeScale->ScrollRect->Normalized(), Bar()->TimeLine->Scroll->Normalized());
+    // The scroll bar shows while the content is wider than the view, and moves every panel.
+    ASSERT_TRUE(Bar()->TimeLine->ScrollBar->Owner()->ActiveInHierarchy());
+    EXPECT_NEAR(Bar()->TimeLine->ScrollBar->Size(), 0.25f, 1e-3f);
+    Bar()->TimeLine->ScrollBar->SetValue(1.0f);
+    EXPECT_FLOAT_EQ(Bar()->TimeLine->Scroll->Normalized(), 1.0f);
+    EXPECT_FLOAT_EQ(Bar()->Status->ScrollRect->Normalized(), 1.0f);
+    EXPECT_EQ(RulerLabels().back(), "0:00:10:00");
+    ui->Wheel(Centre(Bar()->Owner()), glm::vec2(0.0f, -40.0f));
+    EXPECT_FALSE(Bar()->TimeLine->ScrollBar->Owner()->ActiveInHierarchy()) << "zoom 1: nothing to scroll";
+}
+
+TEST_F(TimeBar, ExpandingOpensTheUpperAreaAndPushesTheClipEditorDown) {
+    const auto ruler = WorldRect(Bar()->TimeScale->Owner());
+    const auto clips = WorldRect(ClipEditor()->Owner()->Parent());
+    Bar()->OnExpand();
+    ui->Step();
+    EXPECT_TRUE(Bar()->Up->ActiveSelf());
+    EXPECT_FLOAT_EQ(Engine::UI::RectOf(Bar()->Owner())->Height(), Bar()->UpperHeight + QUI::UITimeBar::Height);
+    const float scale = WorldRect(Bar()->Owner()).height / Engine::UI::RectOf(Bar()->Owner())->Height();
+    EXPECT_NEAR(WorldRect(Bar()->TimeScale->Owner()).y, ruler.y - Bar()->UpperHeight * scale, 0.5f);
+    EXPECT_NEAR(WorldRect(ClipEditor()->Owner()->Parent()).height, clips.height - Bar()->UpperHeight * scale, 0.5f);
+    Bar()->OnExpand();
+    ui->Step();
+    EXPECT_FALSE(Bar()->Up->ActiveSelf());
+    EXPECT_NEAR(WorldRect(Bar()->TimeScale->Owner()).y, ruler.y, 0.5f);
+}
+
+TEST_F(TimeBar, PinchZoomsAroundThePlayHead) {
+    ui->Pinch(Centre(Bar()->Owner()), 100.0f, 300.0f, 6);
+    EXPECT_NEAR(QUI::UIStyle::Instance().TimeLineZoom, 3.0f, 0.05f);
+}
+
+TEST_F(TimeBar, ArrowKeysStepOneFrameAndStopAtTheEnd) {
+    // The frame loop reads the keyboard itself (Engine::Input): a press in one frame, the
+    // release in the next.
+    auto key = [](Engine::Key k) {
+        Engine::Input::BeginFrame();
+        Engine::Input::SetKey(k, true);
+        Engine::Scene::Update();
+        Engine::Input::BeginFrame();
+        Engine::Input::SetKey(k, false);
+        Engine::Scene::Update();
+        Engine::Input::BeginFrame();
+    };
+    key(Engine::Key::Right);
+    EXPECT_NEAR(Root()->LocalTime, 1.0f / 30.0f, 1e-4f);
+    key(Engine::Key::Left);
+    key(Engine::Key::Left);
+    EXPECT_NEAR(Root()->LocalTime, 0.0f, 1e-4f);
+    Root()->LocalTime = 10.0f;
+    key(Engine::Key::Right);
+    EXPECT_NEAR(Root()->LocalTime, 10.0f, 1e-4f) << "frame steps at the end stay at the end";
+}
+
+TEST_F(TimeBar, BookmarksLightUpWithinReachAndAreJumpTargets) {
+    AddBookMark(Root(), 3.0f);
+    Rebuild();
+    ASSERT_EQ(Bar()->TimeLine->BookMarks().size(), 1u);
+    Bar()->JumpToNextKeyFrame(); // from 0: the bookmark comes before the end of the layer
+    EXPECT_NEAR(Root()->LocalTime, 3.0f, 1e-4f);
+    const glm::vec4 lit = QUI::UIStyle::Instance().PaletteColor(7);
+    EXPECT_EQ(Bar()->TimeLine->BookMarks()[0]->Image->color, lit);
+    EXPECT_EQ(Bar()->TimeLine->Indicator->color, lit);
+    // 0.1 s reach at zoom 1 for a 10 s range: the line sits on the bookmark.
+    Bar()->SetIndicatorPos(3.08f / 10.0f, false);
+    const float mark = Engine::UI::RectOf(Bar()->TimeLine->BookMarks()[0]->Owner())->WorldCorners()[0].x +
+                       Engine::UI::RectOf(Bar()->TimeLine->BookMarks()[0]->Owner())->WorldRect().width * 0.5f;
+    EXPECT_NEAR(IndicatorX(), mark, 1.5f);
+    Bar()->SetIndicatorPos(3.2f / 10.0f, false);
+    EXPECT_EQ(Bar()->TimeLine->Indicator->color, glm::vec4(1.0f));
+    Bar()->JumpToNextKeyFrame();
+    EXPECT_NEAR(Root()->LocalTime, 10.0f, 1e-4f) << "the end of the selected layer";
+    Bar()->JumpToPrevKeyFrame();
+    EXPECT_NEAR(Root()->LocalTime, 3.0f, 1e-4f);
+}
+
+TEST_F(TimeBar, ATrimmedLayerShowsItsKeptPartAndTakesATypedWorldTime) {
+    NodePtr clip = AddLayer(Root(), "Kept", 1.0f, 10.0f);
+    clip->TimeLine->Start = 2.0f;
+    clip->TimeLine->End = 8.0f;
+    clip->TimeLine->Trimed = true;
+    Rebuild(clip);
+    EXPECT_FLOAT_EQ(Bar()->TimeScale->Start(), 3.0f) << "world start of the kept part";
+    EXPECT_FLOAT_EQ(Bar()->TimeScale->Duration(), 6.0f);
+    ui->Tap(ScrubPoint(1.0f) - glm::vec2(1.0f, 0.0f));
+    EXPECT_NEAR(clip->LocalTime, 8.0f, 0.02f) << "the right end of the bar is the end of the kept part";
+    ui->Tap(Bar()->TimeLine->Time->Owner());
+    ui->Step(2);
+    ASSERT_TRUE(Bar()->TimeLine->Time->InputField->IsFocused());
+    ui->Type("0:00:06:00");
+    ui->Key(Engine::Key::Return);
+    ui->Step();
+    EXPECT_NEAR(clip->LocalTime, 5.0f, 1e-3f) << "world 6 s is local 5 s";
+    EXPECT_EQ(Bar()->TimeLine->Time->Text->Text(), "0:00:06:00");
+}
+
+TEST_F(TimeBar, TheCacheStripShowsPendingAndCachedFramesAndLeavesTheRestTransparent) {
+    auto& playback = Quorvel::Logic::PlaybackServices::Get();
+    playback.Palette = [](int i) {
+        return i == 4 ? Quorvel::Data::Color(1, 0, 0, 1) : Quorvel::Data::Color(0, 1, 0, 1);
+    };
+    auto fetch = Quorvel::OpenProject::Current().FetchMgr;
+    // 301 cells (10 s at 30 fps and one more): cached, then nothing, then one pending among cached.
+    fetch->StatusData.assign(301, 'n');
+    for (int i = 0; i < 100; ++i) fetch->StatusData[static_cast<size_t>(i)] = 'f';
+    for (int i = 200; i < 301; ++i) fetch->StatusData[static_cast<size_t>(i)] = 'f';
+    fetch->StatusData[250] = 'p';
+    Bar()->Status->Refresh();
+    const auto& px = Bar()->Status->Pixels();
+    ASSERT_EQ(px.size(), 128u * 4u) << "300 visible frames in 128 pixels";
+    auto at = [&](int cell) {
+        const int i = static_cast<int>(std::lround(cell * 128.0 / 300.0));
+        return glm::ivec4(px[i * 4], px[i * 4 + 1], px[i * 4 + 2], px[i * 4 + 3]);
+    };
+    EXPECT_EQ(at(20), glm::ivec4(0, 255, 0, 255));
+    EXPECT_EQ(at(150).a, 0) << "no status stays transparent";
+    EXPECT_EQ(at(250), glm::ivec4(255, 0, 0, 255)) << "a pending frame wins over cached ones in its pixel";
+    Quorvel::Logic::PlaybackServices::Reset();
+}
+
+} // namespace TimelineTest

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+#include "media/QVAssetAudio.h"
+#include "media/QVAssetVideo.h"
+#include "media/native/QVNative.h"
+#include "model/nodes/media/NodeMediaVideo.h"
+#include "support/ProjectTree.h"
+#include "support/SyntheticVideo.h"
+
+namespace fs = std::filesystem;
+using namespace Quorvel;
+using Native::QVAssetVideo;
+
+namespace {
+
+constexpr int kW = 192, kH = 128;
+
+// A textured pattern sliding 8 px right and 4 px down per frame.
+cv::Mat PatternAt(const cv::Mat& big, double frame) {
+    cv::Mat out;
+    cv::Mat m = (cv::Mat_<double>(2, 3) << 1, 0, -60 + 8 * frame, 0, 1, -40 + 4 * frame);
+    cv::warpAffine(big, out, m, cv::Size(kW, kH), cv::INTER_LINEAR);
+    return out;
+}
+
+const cv::Mat& Big() {
+    static const cv::Mat big = Synthetic::Texture(kW + 120, kH + 80, 5, 500);
+    return big;
+}
+
+const fs::path& SlidingClip() {
+    static const fs::path path = [] {
+        const fs::path p = fs::temp_directory_path() / ("quorvel-slide-" + std::to_string(::getpid()) + ".mp4");
+        const std::string name = p.string();
+        qv_enc_params e{};
+        e.path = name.c_str();
+        e.width = kW;
+        e.height = kH;
+        e.fps = 10.0;
+        e.codec = QV_CODEC_H264;
+        e.crf = 4;
+        e.preset = "ultrafast";
+        e.pixel_format = QV_PIXEL_RGB24;
+        qv_enc* enc = qv_enc_open(&e);
+        for (int i = 0; enc && i < 10; ++i) {
+            const auto bytes = Synthetic::Bytes(PatternAt(Big(), i));
+            qv_enc_frame(enc, i, bytes.data(), nullptr, 0);
+        }
+        if (enc) qv_enc_close(enc);
+        return p;
+    }();
+    return path;
+}
+
+// Mean absolute difference to the true frame, away from the borders.
+double ErrorTo(const std::vector<std::uint8_t>& shown, const cv::Mat& truth) {
+    double e = 0;
+    int n = 0;
+    for (int y = 12; y < kH - 12; ++y)
+        for (int x = 12; x < kW - 12; ++x)
+            for (int k = 0; k < 3; ++k, ++n)
+                e += std::abs(int(shown[(size_t(y) * kW + size_t(x)) * 3 + size_t(k)]) -
+                              int(truth.at<cv::Vec3b>(y, x)[k]));
+    return e / n;
+}
+
+std::vector<std::uint8_t> Shown(QVAssetVideo& v) {
+    auto t = std::dynamic_pointer_cast<Engine::Texture2D>(v.GetTexture());
+    if (!t) return {};
+    return {t->RawData().begin(), t->RawData().end()};
+}
+
+} // namespace
+
+// Half way between frames 5 and 6: the frame made along the flow is much closer to the true
+// middle frame than the blend of the two; with the preview switch off the layer shows the frame.
+TEST(InBetweenFrames, OpticalFlowBeatsTheBlendOfTheNeighbours) {
+    auto root = TestSupport::ProjectTree::Open();
+    auto video = std::make_shared<QVAssetVideo>();
+    ASSERT_TRUE(video->Init(SlidingClip().string()));
+    auto layer = Logic::Node::New<Logic::NodeMediaVideo>(video, std::make_shared<Native::QVAssetAudio>());
+    layer->ResetTimeLineData();
+    root->AddChild(layer);
+    const cv::Mat middle = PatternAt(Big(), 5.5);
+
+    auto shownAt = [&](Logic::NodeMediaVideo::ETimeInterpolation mode) {
+        layer->TimeInterp = mode;
+        video->TimeInterp = static_cast<QVAssetVideo::ETimeInterpolation>(mode);
+        auto settle = [&] {
+            while (video->IsLoading()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        video->SeekTo(0.5, true);
+        settle();
+        video->NextFrame(0.6);
+        settle();
+        EXPECT_NEAR(video->CurFrameTime(), 0.6, 1e-6);
+        video->RefreshNativeTex(0.6f);
+        EXPECT_TRUE(layer->TimeInterpolation(0.55f));
+        return Shown(*video);
+    };
+    layer->OFPreview = Logic::ESwitch::On;
+    const auto blend = shownAt(Logic::NodeMediaVideo::ETimeInterpolation::FrameBlending);
+    const auto flow = shownAt(Logic::NodeMediaVideo::ETimeInterpolation::OpticalFlow);
+    ASSERT_EQ(blend.size(), size_t(kW) * kH * 3);
+    ASSERT_EQ(flow.size(), blend.size());
+    const double flowError = ErrorTo(flow, middle), blendError = ErrorTo(blend, middle);
+    std::printf("in-between of the clip: flow %.2f, blend %.2f\n", flowError, blendError);
+    EXPECT_LT(flowError, 0.5 * blendError);
+    EXPECT_GT(video->EstimateOpticalFlowTime(), 0.0f);
+
+    layer->OFPreview = Logic::ESwitch::Off;
+    shownAt(Logic::NodeMediaVideo::ETimeInterpolation::OpticalFlow);
+    EXPECT_EQ(video->GetTexture(), video->GetRawTexture()) << "the preview without the switch samples";
+    TestSupport::ProjectTree::Close();
+}

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <thread>
+#include <unistd.h>
+
+#include "media/QVAssetAudio.h"
+#include "media/QVAssetVideo.h"
+#include "media/QVTracker.h"
+#include "engine/log/Log.h"
+#include "media/native/QVNative.h"
+#include "model/nodes/media/NodeMediaVideo.h"
+#include "model/params/GroupParam.h"
+#include "model/params/PEnum.h"
+#include "support/ProjectTree.h"
+#include "support/SyntheticVideo.h"
+#include "vision/tracking/DataMotionTracker.h"
+#include "vision/tracking/TrackingUpdater.h"
+
+namespace fs = std::filesystem;
+using namespace Quorvel;
+
+namespace {
+
+constexpr int kW = 320, kH = 240, kSide = 64, kFrames = 45;
+
+// Top-left corner of the square at frame i.
+cv::Point2d SquareAt(int i) {
+    const double a = 2.0 * std::numbers::pi * i / 60.0;
+    return {kW / 2.0 - kSide / 2.0 + 60.0 * std::sin(a), kH / 2.0 - kSide / 2.0 + 40.0 * std::sin(2 * a)};
+}
+
+// A clip of the square on its path, encoded at a high quality so the texture survives.
+const fs::path& SquareClip() {
+    static const fs::path path = [] {
+        const fs::path p = fs::temp_directory_path() / ("quorvel-tracking-" + std::to_string(::getpid()) + ".mp4");
+        const cv::Mat background = Synthetic::Texture(kW, kH, 7, 60);
+        const cv::Mat patch = Synthetic::Texture(kSide, kSide, 11, 120);
+        qv_enc_params e{};
+        const std::string name = p.string();
+        e.path = name.c_str();
+        e.width = kW;
+        e.height = kH;
+        e.fps = 30.0;
+        e.codec = QV_CODEC_H264;
+        e.crf = 8;
+        e.preset = "ultrafast";
+        e.pixel_format = QV_PIXEL_RGB24;
+        qv_enc* enc = qv_enc_open(&e);
+        for (int i = 0; enc && i < kFrames; ++i) {
+            const auto bytes = Synthetic::Bytes(
+                Synthetic::SquareFrame(background, patch, SquareAt(i).x, SquareAt(i).y));
+            qv_enc_frame(enc, i, bytes.data(), nullptr, 0);
+        }
+        if (enc) qv_enc_close(enc);
+        return p;
+    }();
+    return path;
+}
+
+// Where the record carries the start centre by each motion, against the square's true centre in
+// the frame at that motion's time: within 2 px all along.
+void ExpectCentreFollows(const Data::DataTracking& record) {
+    double worst = 0;
+    float last = -1.0f;
+    for (int i = 0; i < int(record.Motion.size()); ++i) {
+        EXPECT_GE(record.Motion[size_t(i)]->Time, last) << "in time order";
+        last = record.Motion[size_t(i)]->Time;
+        const glm::vec2 px = record.ToTexSpace(record.ApplyTo(record.GetStartCenter(), i));
+        const cv::Point2d truth = SquareAt(int(std::lround(last * 30.0f))) + cv::Point2d(kSide / 2.0, kSide / 2.0);
+        worst = std::max(worst, std::hypot(px.x - truth.x, px.y - truth.y));
+    }
+    std::printf("tracked centre: largest error %.3f px over %zu motions\n", worst, record.Motion.size());
+    EXPECT_LT(worst, 2.0);
+}
+
+class TrackingDriver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = TestSupport::ProjectTree::Open();
+        auto video = std::make_shared<Native::QVAssetVideo>();
+        ASSERT_TRUE(video->Init(SquareClip().string()));
+        layer = Logic::Node::New<Logic::NodeMediaVideo>(video, std::make_shared<Native::QVAssetAudio>());
+        layer->ResetTimeLineData();
+        root->AddChild(layer);
+        // The region: the square at frame 0, in canvas UV (y up).
+        tracker = std::make_shared<Data::DataMotionTracker>(layer.get(), Data::DataMotionTracker::EType::MotionTracker);
+        const cv::Point2d c = SquareAt(0) + cv::Point2d(kSide / 2.0, kSide / 2.0);
+        tracker->Get<Data::PVector2>("_shape_center")->Set(glm::vec2(c.x / kW, 1.0 - c.y / kH), false);
+        // Sizes are fractions of the shorter side, on a canvas of the clip's shape.
+        const float side = 0.9f * kSide / kH;
+        tracker->Get<Data::PVector2>("_shape_size")->Set(glm::vec2(side, side), false);
+    }
+    void TearDown() override {
+        Logic::TrackingUpdater::Main().Stop();
+        TestSupport::ProjectTree::Close();
+    }
+    // Steps the driver like the frame loop does, until it stops or `steps` run out.
+    void Run(Logic::TrackingUpdater& u, int steps) {
+        for (int i = 0; i < steps && u.Running(); ++i) {
+            u.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    std::shared_ptr<Logic::NodeGroup> root;
+    std::shared_ptr<Logic::NodeMediaVideo> layer;
+    std::shared_ptr<Data::DataMotionTracker> tracker;
+};
+
+} // namespace
+
+TEST_F(TrackingDriver, TracksTheSquareToTheEndOfTheClip) {
+    auto& u = Logic::TrackingUpdater::Main();
+    ASSERT_TRUE(u.Begin(*tracker, *layer, {{1.0f, 1.0f}, float(kW) / kH}));
+    EXPECT_TRUE(Logic::TrackingUpdater::IsTracking());
+    EXPECT_FALSE(u.Begin(*tracker, *layer, {})) << "one track at a time";
+    Run(u, 20000);
+    ASSERT_FALSE(u.Running());
+    EXPECT_FALSE(Logic::TrackingUpdater::IsTracking());
+    const auto& record = *tracker->TrackingData;
+    // The identity at the start time, then one motion per later frame.
+    ASSERT_EQ(record.Motion.size(), size_t(kFrames) + 1);
+    EXPECT_EQ(record.Motion[0]->Time, 0.0f);
+    EXPECT_EQ(record.Motion[1]->Time, 0.0f);
+    EXPECT_EQ(record.AssetSize, glm::vec2(kW, kH));
+    ExpectCentreFollows(record);
+    EXPECT_EQ(tracker->GetPath().size(), record.Motion.size() + 1);
+    EXPECT_NEAR(u.Progress(), 1.0f, 0.05f);
+}
+
+TEST_F(TrackingDriver, AStopKeepsWholeMotionsAndARestartReplacesTheRest) {
+    auto& u = Logic::TrackingUpdater::Main();
+    ASSERT_TRUE(u.Begin(*tracker, *layer, {{1.0f, 1.0f}, float(kW) / kH}));
+    while (u.Running() && tracker->TrackingData->Motion.size() < 10) Run(u, 1);
+    u.Stop();
+    const size_t kept = tracker->TrackingData->Motion.size();
+    EXPECT_GE(kept, 10u);
+    for (const auto& m : tracker->TrackingData->Motion) EXPECT_EQ(m->WarpParams.size(), 4u);
+    // The layer shows the last tracked frame; tracking again from there keeps what lies before.
+    EXPECT_EQ(layer->GetCurTime(), tracker->TrackingData->Motion.back()->Time);
+    ASSERT_TRUE(u.Begin(*tracker, *layer, {{1.0f, 1.0f}, float(kW) / kH}));
+    Run(u, 20000);
+    ASSERT_FALSE(u.Running());
+    EXPECT_NEAR(tracker->TrackingData->Motion.back()->Time, (kFrames - 1) / 30.0f, 1e-4f);
+    ExpectCentreFollows(*tracker->TrackingData);
+}
+
+TEST(TrackingTolerance, SetsTheMinimumCorrelation) {
+    struct Case {
+        float tolerance, correlation;
+    };
+    for (const Case& c : {Case{0.0f, 0.9f}, Case{0.5f, 0.5f}, Case{1.0f, 0.1f}, Case{3.0f, 0.1f}, Case{-1.0f, 0.9f}})
+        EXPECT_NEAR(Logic::TrackingUpdater::MinCorrelation(c.tolerance), c.correlation, 1e-6f) << c.tolerance;
+}
+
+TEST(TrackingTolerance, ATrackerWithoutContextSaysSo) {
+    std::vector<std::string> errors;
+    const int id = Engine::Log::AddListener([&](Engine::LogType type, std::string_view m, std::string_view) {
+        if (type == Engine::LogType::Error) errors.emplace_back(m);
+    });
+    Native::QVTracker t(0, 0, 100, 0.5f);
+    float p[4];
+    std::vector<std::uint8_t> frame(12, 0);
+    EXPECT_FALSE(t.Valid());
+    EXPECT_FALSE(t.Track(frame.data(), nullptr, 0, p));
+    Engine::Log::RemoveListener(id);
+    EXPECT_EQ(errors, (std::vector<std::string>{"QVTracker not inited, something wrong"}));
+}

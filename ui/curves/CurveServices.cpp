@@ -1,0 +1,31 @@
+#include "ui/curves/CurveServices.h"
+
+#include "core/Context.h"
+#include "engine/log/Log.h"
+#include "model/OpenProject.h"
+#include "model/nodes/Node.h"
+
+namespace Quorvel::UI {
+
+namespace {
+CurveServices Defaults() {
+    CurveServices s;
+    s.TimeBarScroll = [] { return 0.0f; };
+    s.SetIndicatorPos = [](float p, bool) {
+        const auto& ctx = OpenProject::Current().Context;
+        if (ctx && ctx->Node) ctx->Node->SetLocalTimeP(p);
+    };
+    s.EnableCheckMove = [](bool) { QV_PENDING("UITimeBar.EnableCheckMove"); };
+    s.OpenURL = [](const std::string&) { QV_PENDING("URLManager.Open"); };
+    return s;
+}
+} // namespace
+
+CurveServices& CurveServices::Get() {
+    static CurveServices services = Defaults();
+    return services;
+}
+
+void CurveServices::Reset() { Get() = Defaults(); }
+
+} // namespace Quorvel::UI

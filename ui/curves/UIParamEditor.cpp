@@ -1,0 +1,212 @@
+#include "ui/curves/UIParamEditor.h"
+
+#include "core/Context.h"
+#include "core/PlayerConfig.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Image.h"
+#include "model/OpenProject.h"
+#include "model/nodes/Node.h"
+#include "model/params/AnimParam.h"
+#include "model/params/GroupParam.h"
+#include "ops/EditorHooks.h"
+#include "ops/OPSelectNode.h"
+#include "ui/curves/UICurveEditor.h"
+#include "ui/curves/UICurveEditorSimple.h"
+#include "ui/curves/UIExpressionEditor.h"
+#include "ui/curves/UIInfluencerEditor.h"
+#include "ui/curves/UIParamHeader.h"
+#include "ui/shell/UIStyle.h"
+#include "ui/shell/bars/UIStatus.h"
+#include "ui/shell/canvas/UICanvasApp.h"
+
+#include <algorithm>
+
+namespace Quorvel::UI {
+
+namespace {
+UIParamEditor* gInstance = nullptr;
+int gGestures = 0;
+} // namespace
+
+void UIParamEditor::BeginGesture() { ++gGestures; }
+void UIParamEditor::EndGesture() { gGestures = std::max(gGestures - 1, 0); }
+
+UIParamEditor* UIParamEditor::Instance() { return gInstance; }
+
+bool UIParamEditor::IsShown() { return gInstance && gInstance->Owner()->ActiveInHierarchy(); }
+
+UIParamEditor* UIParamEditor::Create(Engine::SceneObject* parent) {
+    Engine::SceneObject* o = Engine::UI::CreateUiObject("ParamEditor", parent);
+    Engine::UI::RectOf(o)->StretchToParent();
+    o->AddComponent<Engine::UI::Image>()->color = UIStyle::Instance().Bkg(0);
+    auto* panel = o->AddComponent<UIParamEditor>();
+    panel->_CurveEditor = UICurveEditor::Create(o);
+    panel->_CurveEditorSimple = UICurveEditorSimple::Create(o);
+    panel->InfluencerEditor = UIInfluencerEditor::Create(o);
+    panel->ExpressionEditor = UIExpressionEditor::Create(o);
+    panel->curType_ = EUIState::Prop;
+    gInstance = panel;
+    o->SetActive(false);
+    return panel;
+}
+
+void UIParamEditor::OnDestroy() {
+    if (gInstance == this) gInstance = nullptr;
+}
+
+UICurveEditorBase* UIParamEditor::CurveEditor() const {
+    if (PlayerConfig::CurveEditorMode() == ECurveEditorMode::Easy) return _CurveEditorSimple;
+    return _CurveEditor;
+}
+
+void UIParamEditor::ShowPropPanel(bool show) {
+    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->PropContainer) app->PropContainer->SetActive(show);
+}
+
+void UIParamEditor::SelectNow(const std::shared_ptr<Context>& ctx) {
+    if (!ctx || !ctx->Node) return;
+    Ops::OPSelectNode select(ctx->Node);
+    select.Update(); // run at once: a selection from this panel leaves no history entry
+}
+
+void UIParamEditor::Activate(EUIState type, const std::shared_ptr<Data::AnimParam>& param, bool doAnim) {
+    auto& ctx = OpenProject::Current().Context;
+    if (!ctx) return;
+    if (gGestures > 0 && Owner()->ActiveSelf() && type == curType_ && param == param_) {
+        RefreshKeyFrames();
+        RefreshText();
+        return;
+    }
+    prevContext_ = ctx->Clone();
+    curType_ = type;
+    ctx->SetUIState(type);
+    param_ = param;
+    ctx->Param = param;
+    nodeChanged_ = false;
+    if (ctx->SelectedTimeEditorNode && ctx->SelectedTimeEditorNode != ctx->Node && ctx->TimeEditorOpened) {
+        Ops::OPSelectNode select(ctx->SelectedTimeEditorNode);
+        select.Update();
+        nodeChanged_ = true;
+    }
+    Owner()->SetActive(true);
+    InfluencerEditor->Deactivate();
+    if (UICurveEditorBase* curve = CurveEditor()) curve->Deactivate();
+    ExpressionEditor->Deactivate(false);
+    switch (type) {
+    case EUIState::Curve: CurveEditor()->Activate(param, this); break;
+    case EUIState::Band: InfluencerEditor->Activate(UIInfluencerEditor::EType::Band, param, this); break;
+    case EUIState::Wiggle: InfluencerEditor->Activate(UIInfluencerEditor::EType::Wiggle, param, this); break;
+    case EUIState::Expression: ExpressionEditor->Activate(param, this); break;
+    default: break;
+    }
+    // The panel takes the property panel's place; sliding is left to the shell's tweens.
+    (void)doAnim;
+    ShowPropPanel(false);
+    layoutEditors();
+}
+
+void UIParamEditor::Deactivate(bool, bool force) {
+    if (!Owner()->ActiveSelf()) return;
+    auto& ctx = OpenProject::Current().Context;
+    curType_ = EUIState::Prop;
+    if (ctx) ctx->SetUIState(EUIState::Prop);
+    if (force) {
+        if (UICurveEditorBase* curve = CurveEditor()) curve->Deactivate();
+    } else if (DeactivateEditor()) {
+        return;
+    }
+    ShowPropPanel(true);
+    UICanvasApp* app = UICanvasApp::Instance();
+    if (app && app->Status && ctx) app->Status->Activate(UIStatus::EType::Node, ctx->Node);
+    if (InfluencerEditor->Owner()->ActiveSelf()) InfluencerEditor->Deactivate();
+    if (ExpressionEditor->Owner()->ActiveSelf()) ExpressionEditor->Deactivate(true);
+    Owner()->SetActive(false);
+    // The property panel flashes the row of the parameter that was edited.
+    if (ParamItem && ParamItem->Param()) Ops::EditorHooks::Get().HighlightParams({ParamItem->Param()});
+    if (nodeChanged_ && prevContext_) {
+        nodeChanged_ = false;
+        SelectNow(prevContext_);
+        if (UICanvasApp* app = UICanvasApp::Instance()) app->ResetUI(prevContext_, true);
+    }
+}
+
+bool UIParamEditor::DeactivateEditor() {
+    UICurveEditorBase* curve = CurveEditor();
+    if (!curve || !curve->IsOpen()) return false;
+    const auto& p = curve->Param();
+    // A nested setting was opened from the band / wiggle editor of its owner: go back there.
+    const std::shared_ptr<Data::AnimParam> target = InfluencerEditor->Param();
+    if (p && p->Nested && p->Parent && target && target.get() == (p->Parent->Group ? p->Parent->Group : p->Parent)) {
+        Activate(InfluencerEditor->Type == UIInfluencerEditor::EType::Band ? EUIState::Band : EUIState::Wiggle, target,
+                 false);
+        return true;
+    }
+    curve->Deactivate();
+    if (!nodeChanged_) return false;
+    nodeChanged_ = false;
+    SelectNow(prevContext_);
+    if (UICanvasApp* app = UICanvasApp::Instance()) app->ResetUI(prevContext_, true);
+    return true;
+}
+
+void UIParamEditor::CloseForSelection() {
+    if (!Owner()->ActiveSelf()) return;
+    ShowPropPanel(true);
+    DeactivateEditor();
+    Owner()->SetActive(false);
+}
+
+void UIParamEditor::layoutEditors() {
+    if (ExpressionEditor->Owner()->ActiveSelf()) ExpressionEditor->Layout();
+    if (UICurveEditorBase* curve = CurveEditor()) curve->RefreshView();
+}
+
+void UIParamEditor::OnLayoutChanged() { layoutEditors(); }
+
+void UIParamEditor::RefreshText() {
+    if (InfluencerEditor->Owner()->ActiveSelf()) InfluencerEditor->RefreshText();
+    if (ExpressionEditor->Owner()->ActiveSelf()) ExpressionEditor->RefreshText();
+    if (UICurveEditorBase* c = CurveEditor(); c && c->IsOpen()) c->RefreshText();
+}
+
+void UIParamEditor::RefreshKeyFrames() {
+    if (UICurveEditorBase* c = CurveEditor(); c && c->IsOpen()) c->RefreshKeyFrames();
+    if (InfluencerEditor->Owner()->ActiveSelf()) InfluencerEditor->RefreshKeyFrames();
+    if (ExpressionEditor->Owner()->ActiveSelf()) ExpressionEditor->RefreshKeyFrames();
+}
+
+void UIParamEditor::SortKeyFrames() {
+    if (UICurveEditorBase* c = CurveEditor(); c && c->IsOpen()) c->SortKeyFrames();
+    else if (ParamItem) ParamItem->SortKeyFrames();
+}
+
+void UIParamEditor::ResetKeyFrames() {
+    if (InfluencerEditor->Owner()->ActiveSelf()) InfluencerEditor->ResetKeyFrames();
+    if (ExpressionEditor->Owner()->ActiveSelf()) ExpressionEditor->ResetKeyFrames();
+    if (UICurveEditorBase* c = CurveEditor(); c && c->IsOpen()) {
+        c->ResetCurve();
+        c->ResetKeyFrames();
+        c->RefreshCurve();
+        c->SyncScroll();
+    }
+}
+
+void UIParamEditor::UpdateIndicatorPos(float p) {
+    if (InfluencerEditor->Owner()->ActiveSelf()) InfluencerEditor->UpdateIndicatorPos(p);
+    if (UICurveEditorBase* c = CurveEditor(); c && c->IsOpen()) c->UpdateIndicatorPos(p);
+    if (ExpressionEditor->Owner()->ActiveSelf()) ExpressionEditor->UpdateIndicatorPos(p);
+}
+
+void UIParamEditor::ShowPlayIndicatorPos(bool active, float p) {
+    if (InfluencerEditor->Owner()->ActiveSelf()) InfluencerEditor->ShowPlayIndicatorPos(active, p);
+    if (UICurveEditorBase* c = CurveEditor(); c && c->IsOpen()) c->ShowPlayIndicatorPos(active, p);
+    if (ExpressionEditor->Owner()->ActiveSelf()) ExpressionEditor->ShowPlayIndicatorPos(active, p);
+}
+
+void UIParamEditor::SyncScroll() {
+    if (InfluencerEditor->Owner()->ActiveSelf()) InfluencerEditor->SyncScroll();
+    if (UICurveEditorBase* c = CurveEditor(); c && c->IsOpen()) c->SyncScroll();
+    if (ExpressionEditor->Owner()->ActiveSelf()) ExpressionEditor->SyncScroll();
+}
+
+} // namespace Quorvel::UI

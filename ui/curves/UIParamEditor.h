@@ -1,0 +1,78 @@
+#pragma once
+// The parameter editor panel: shows one editor of one animated parameter (the full or the simple
+// curve editor, the band / wiggle editor or the expression editor) in place of the property
+// panel, and passes the property panel's play-head, scroll, text and key refreshes to it.
+#include "ui/shell/Widget.h"
+
+#include <memory>
+
+namespace Quorvel {
+class Context;
+enum class EUIState : int;
+} // namespace Quorvel
+namespace Quorvel::Data {
+class AnimParam;
+}
+
+namespace Quorvel::UI {
+
+class UICurveEditor;
+class UICurveEditorSimple;
+class UICurveEditorBase;
+class UIExpressionEditor;
+class UIInfluencerEditor;
+class UIParamHeader;
+
+class UIParamEditor : public Widget {
+public:
+    UICurveEditor* _CurveEditor = nullptr;
+    UICurveEditorSimple* _CurveEditorSimple = nullptr;
+    UIInfluencerEditor* InfluencerEditor = nullptr;
+    UIExpressionEditor* ExpressionEditor = nullptr;
+    UIParamHeader* ParamItem = nullptr;
+
+    // Builds the panel (hidden) stretched over `parent`; the one instance of the editor.
+    static UIParamEditor* Create(Engine::SceneObject* parent);
+    static UIParamEditor* Instance();
+    static bool IsShown();
+
+    // The curve editor the "CurveEditorMode" setting names (the simple one by default).
+    UICurveEditorBase* CurveEditor() const;
+    const std::shared_ptr<Data::AnimParam>& Param() const { return param_; }
+    EUIState CurType() const { return curType_; }
+
+    void Activate(EUIState type, const std::shared_ptr<Data::AnimParam>& param, bool doAnim);
+    void Deactivate(bool doAnim, bool force);
+    bool DeactivateEditor();
+    // A layer selection or the property panel showing a prop closes the panel without the rest of
+    // Deactivate (no restore, no highlight).
+    void CloseForSelection();
+    void OnLayoutChanged();
+
+    void RefreshText();
+    void RefreshKeyFrames();
+    void SortKeyFrames();
+    void ResetKeyFrames();
+    void UpdateIndicatorPos(float p);
+    void ShowPlayIndicatorPos(bool active, float p);
+    void SyncScroll();
+
+    void OnDestroy() override;
+
+    // A drag inside the panel is one edit whose operation finishes, and re-shows the editor,
+    // while the drag still runs: such a re-show on the same editor and parameter only refreshes.
+    static void BeginGesture();
+    static void EndGesture();
+
+private:
+    void layoutEditors();
+    static void SelectNow(const std::shared_ptr<Context>& ctx);
+    static void ShowPropPanel(bool show);
+
+    std::shared_ptr<Data::AnimParam> param_;
+    EUIState curType_{};
+    std::shared_ptr<Context> prevContext_;
+    bool nodeChanged_ = false;
+};
+
+} // namespace Quorvel::UI

@@ -1,0 +1,25 @@
+#include "ui/timeline/LayerName.h"
+
+#include "core/Extension.h"
+#include "model/nodes/Node.h"
+#include "model/nodes/NodeKinds.h"
+#include "model/params/PText.h"
+#include "props/text/DataText2.h"
+
+namespace Quorvel::UI {
+
+std::string LayerName(const Logic::Node& node) {
+    return node.Type == Logic::ENode::Root ? Extension::LocString("_project") : node.Name;
+}
+
+std::string LayerLabel(const Logic::Node& node) {
+    if (Logic::IsKind(&node, Logic::kNodeViewText2))
+        if (auto data = node.GetProp<Data::DataText2>())
+            if (auto text = data->Get<Data::PText>("_text")) {
+                const std::string shown = text->EvalText();
+                if (!shown.empty()) return shown;
+            }
+    return LayerName(node);
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,166 @@
+#include "ui/timeline/TimelinePanels.h"
+
+#include "app/AppHooks.h"
+#include "core/Context.h"
+#include "core/Env.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/RectTransform.h"
+#include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/playback/PlaybackServices.h"
+#include "ops/EditorHooks.h"
+#include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeEditor.h"
+#include "ui/timeline/UITimeEditorHeader.h"
+#include "ui/timeline/UITimeEditorItem.h"
+#include "ui/timeline/UIPreviewStatus.h"
+#include "ui/timeline/UITimeLine.h"
+#include "ui/timeline/layers/UIPropNode.h"
+#include "ui/timeline/layers/UIPropNodeContainer.h"
+
+namespace Quorvel::UI {
+
+using namespace Engine::UI;
+using NodePtr = std::shared_ptr<Logic::Node>;
+
+namespace {
+UIPropNodeContainer* strip() { return dynamic_cast<UIPropNodeContainer*>(UINodeContainer::Instance()); }
+
+// The boxes show the tree as it is: same layers, same order, at every level.
+bool matches(UINode* box, const Logic::Node& node) {
+    const auto children = node.ReversedChildList();
+    const auto items = box->Items();
+    if (items.size() != children.size() + 2) return false;
+    for (size_t i = 0; i < children.size(); ++i) {
+        UINode* b = items[i + 1];
+        if (b->Node != children[i]) return false;
+        if (children[i]->IsGroup() && !matches(b, *children[i])) return false;
+    }
+    return true;
+}
+
+void refreshAfterEdit(const std::shared_ptr<Context>& context, bool resetSelectTimeNode) {
+    const auto root = OpenProject::Current().Root;
+    UIPropNodeContainer* s = strip();
+    if (s && root && s->MyNode && (s->MyNode->Node != root || !matches(s->MyNode, *root))) {
+        const bool open = s->Expanded;
+        s->UINodeContainer::Activate();
+        if (context && context->Node)
+            if (UIPropNode* box = s->FindByNode(context->Node.get())) box->OPSelect(true);
+        s->Expanded = open;
+    }
+    UITimeBar* bar = UITimeBar::Instance();
+    // The bar re-reads the node's range and rows; the fetch node is left alone (playback goes on).
+    if (bar && context && context->Node) bar->Activate(context->Node);
+    UITimeEditor* editor = UITimeEditor::Instance();
+    if (editor && editor->Busy()) {
+        editor->RefreshHorizontal();
+    } else if (editor && s && s->Expanded && context && context->Node) {
+        editor->Activate(context->Node, context, resetSelectTimeNode);
+        editor->SyncScrollWithTimebar();
+        if (const auto sub = context->SubNode(); sub && sub != editor->Node && editor->Header)
+            editor->Header->Activate(editor, sub, true);
+    }
+}
+} // namespace
+
+void TimelinePanels::Install() {
+    UITimeEditorItem::RegisterTemplate();
+    UIPropNode::RegisterTemplate();
+    auto& hooks = Ops::EditorHooks::Get();
+    hooks.RebuildNodeStrip = [] {
+        if (UIPropNodeContainer* s = strip()) s->Activate();
+    };
+    hooks.ReorderBoxes = [](const NodePtr& n) {
+        if (UIPropNodeContainer* s = strip()) s->OPReorder(n);
+    };
+    hooks.SetBoxSiblingIndex = [](const NodePtr& n, int index) {
+        UIPropNodeContainer* s = strip();
+        UIPropNode* box = s ? s->FindByNode(n.get()) : nullptr;
+        if (!box) return;
+        RectOf(box->Owner())->SetSiblingIndex(index);
+        if (auto* up = dynamic_cast<UIPropNode*>(box->Holder())) up->RefreshSize();
+    };
+    hooks.RefreshSubIcon = [](const NodePtr& n) {
+        UIPropNodeContainer* s = strip();
+        if (UIPropNode* box = s ? s->FindByNode(n.get()) : nullptr) box->RefreshSubIcon();
+    };
+    hooks.ConfirmDeleteNode = [](const NodePtr& n) {
+        UIPropNodeContainer* s = strip();
+        return s ? s->OPDeleteNode(n) : true;
+    };
+    auto previousSelect = hooks.SelectInPanels;
+    hooks.SelectInPanels = [previousSelect](const NodePtr& node, bool undo) {
+        UIPropNodeContainer* s = strip();
+        UIPropNode* box = s ? s->FindByNode(node.get()) : nullptr;
+        if (s && s->MyNode && s->MyNode->Node && !box) return false;
+        if (box) box->OPSelect(undo);
+        if (UITimeBar* bar = UITimeBar::Instance()) bar->Activate(node);
+        if (s) s->ResetTimeEditor(node);
+        return previousSelect ? previousSelect(node, undo) : true;
+    };
+    auto previousReset = hooks.ResetUI;
+    hooks.ResetUI = [previousReset](const std::shared_ptr<Context>& context, bool resetSelectTimeNode) {
+        if (previousReset) previousReset(context, resetSelectTimeNode);
+        refreshAfterEdit(context, resetSelectTimeNode);
+    };
+    auto& playback = Logic::PlaybackServices::Get();
+    playback.ShowPlayIndicator = [](bool active, float p) {
+        if (UITimeBar* bar = UITimeBar::Instance()) bar->ShowPlayIndicator(active, p);
+        if (UITimeEditor* editor = UITimeEditor::Instance(); editor && editor->Owner()->ActiveInHierarchy())
+            editor->ShowPlayIndicator(active, p);
+        QV_PENDING("UIPropContainer.ShowPlayIndicatorPos");
+    };
+    playback.SetIndicatorPos = [](float p, bool center) {
+        if (UITimeBar* bar = UITimeBar::Instance()) bar->SetIndicatorPos(p, center);
+    };
+    playback.RefreshStatusStrip = [] {
+        if (UITimeBar* bar = UITimeBar::Instance()) bar->Status->Refresh();
+    };
+    auto& app = AppHooks::Get();
+    auto prevFrame = app.JumpPrevFrame, nextFrame = app.JumpNextFrame;
+    app.JumpPrevFrame = [prevFrame] {
+        if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Node()) bar->JumpToPrevFrame();
+        else if (prevFrame) prevFrame();
+    };
+    app.JumpNextFrame = [nextFrame] {
+        if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Node()) bar->JumpToNextFrame();
+        else if (nextFrame) nextFrame();
+    };
+    app.RefreshNodeStripIcons = [] {
+        if (UIPropNodeContainer* s = strip()) s->RefershAllIcons();
+    };
+}
+
+void TimelinePanels::OnProjectOpened() {
+    UIPropNodeContainer* s = strip();
+    if (!s) return;
+    s->Activate();
+    const auto root = OpenProject::Current().Root;
+    if (Env::IsPC() && root && !root->Children().empty() && !s->Expanded) s->OnExpand();
+}
+
+void TimelinePanels::BuildNodeStrip(Engine::SceneObject* region, float leftInset) {
+    UIPropNodeContainer::Create(region, leftInset);
+}
+
+void TimelinePanels::BuildTimePanels(Engine::SceneObject* region) {
+    UITimeBar* bar = UITimeBar::Create(region);
+    RectTransform* r = RectOf(bar->Owner());
+    r->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));
+    r->SetPivot(glm::vec2(0.5f, 1.0f));
+    r->SetSizeDelta(glm::vec2(0.0f, UITimeBar::Height));
+    Engine::SceneObject* area = CreateUiObject("ClipArea", region);
+    RectOf(area)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -UITimeBar::Height));
+    UITimeEditor* editor = UITimeEditor::Create(area);
+    bar->OnScrolled = [editor] {
+        if (editor->Owner()->ActiveSelf()) editor->SyncScrollWithTimebar();
+    };
+    RectTransform* clipArea = RectOf(area);
+    bar->OnHeightChanged = [clipArea](float height) {
+        clipArea->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -height));
+    };
+}
+
+} // namespace Quorvel::UI

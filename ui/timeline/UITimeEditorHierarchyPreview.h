@@ -1,0 +1,37 @@
+#pragma once
+// While a clip of a group (or a single layer) is dragged or trimmed, this overlay floats above
+// the pointer and shows the edited layer among its siblings in its own parent, live.
+#include "ui/shell/GroupContainer.h"
+
+#include <memory>
+
+namespace Engine::UI {
+class Label;
+}
+namespace Quorvel::Logic {
+class Node;
+}
+
+namespace Quorvel::UI {
+
+class UITimeEditorHierarchyPreview : public GroupContainer {
+public:
+    static constexpr float RowHeight = 30.0f;
+    Engine::UI::Label* Name = nullptr;
+
+    // Made hidden on the overlay canvas on first use.
+    static UITimeEditorHierarchyPreview* Instance();
+
+    void Activate(const std::shared_ptr<Logic::Node>& node);
+    void RefreshHorizontal();
+    void Deactivate();
+    // Shown a tenth of the screen height above the pointer, at the left edge.
+    void ShowAt(float pointerY);
+
+    void OnDestroy() override;
+
+private:
+    std::weak_ptr<Logic::Node> node_;
+};
+
+} // namespace Quorvel::UI

@@ -1,0 +1,468 @@
+#include "ui/timeline/UITimeEditorItem.h"
+
+#include "core/Config.h"
+#include "core/Context.h"
+#include "core/Env.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Templates.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/LayoutElement.h"
+#include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/nodes/NodeKinds.h"
+#include "media/props/DataAudio.h"
+#include "model/nodes/draw/NodeView.h"
+#include "model/nodes/media/NodeMedia.h"
+#include "ops/DataUpdater.h"
+#include "ops/OPSelectNode.h"
+#include "ui/shell/UILayout.h"
+#include "ui/shell/UIStyle.h"
+#include "ui/timeline/LayerName.h"
+#include "ui/timeline/TimeScroll.h"
+#include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeEditor.h"
+#include "ui/timeline/UITimeEditorHeader.h"
+#include "ui/timeline/UITimeLine.h"
+#include "ui/timeline/UITimeLineTrim.h"
+#include "ui/timeline/UITimeScale.h"
+#include "ui/timeline/layers/UINodeContainer.h"
+#include "ui/timeline/layers/UIPropNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvel::UI {
+
+using namespace Engine::UI;
+using Logic::Node;
+using Logic::NodeGroup;
+
+namespace {
+constexpr float HandleWidth = 14.0f;
+
+Image* part(Engine::SceneObject* parent, const std::string& name, glm::vec4 color) {
+    Engine::SceneObject* o = CreateUiObject(name, parent);
+    auto* img = o->AddComponent<Image>();
+    img->color = color;
+    img->raycastTarget = false;
+    return img;
+}
+
+// Anchored to the left edge of its parent, stretched vertically.
+void leftStretch(RectTransform* r, float pivotX, float width, float inset = 0.0f) {
+    r->SetAnchors(glm::vec2(0.0f, 0.0f), glm::vec2(0.0f, 1.0f));
+    r->SetPivot(glm::vec2(pivotX, 0.5f));
+    r->SetSizeDelta(glm::vec2(width, -2.0f * inset));
+    r->SetAnchoredPosition(glm::vec2(0.0f));
+}
+
+UITimeLineTrim* handle(Engine::SceneObject* bar, const std::string& name, UITimeLineTrim::EType type) {
+    Engine::SceneObject* o = CreateUiObject(name, bar);
+    leftStretch(RectOf(o), 0.5f, HandleWidth);
+    auto* t = o->AddComponent<UITimeLineTrim>();
+    t->Type = type;
+    t->Bkg = o->AddComponent<Image>();
+    t->Bkg->color = glm::vec4(1.0f);
+    Image* grip = part(o, "Arrow", glm::vec4(0.1f, 0.1f, 0.1f, 1.0f));
+    RectOf(grip->Owner())->SetSizeDelta(glm::vec2(3.0f, 20.0f));
+    o->SetActive(false);
+    return t;
+}
+
+bool isExactGroup(const Node& n) { return typeid(n) == typeid(NodeGroup); }
+bool hasChildren(const Node& n) { return !n.Children().empty(); }
+} // namespace
+
+void UITimeEditorItem::RegisterTemplate() {
+    Engine::Templates::Register(std::string("Prefab/UI/") + Prefab, [](Engine::SceneObject& root) {
+        const float h = UILayout::Instance() ? UILayout::Instance()->TimeItemHeight : 70.0f;
+        RectOf(&root)->SetSizeDelta(glm::vec2(400.0f, h));
+        root.AddComponent<LayoutElement>()->preferredHeight = h;
+        root.AddComponent<RectMask2D>();
+        auto* row = root.AddComponent<UITimeEditorItem>();
+        row->Bkg = root.AddComponent<Image>();
+        row->Bkg->color = glm::vec4(0.0f);
+        row->Frame = part(&root, "Frame", UIStyle::Instance().HighlightColor2());
+        row->Frame->Owner()->SetActive(false);
+        row->Content = part(&root, "Content", glm::vec4(0.5f));
+        row->Content->raycastTarget = true;
+        Engine::SceneObject* bar = row->Content->Owner();
+        leftStretch(RectOf(bar), 0.0f, 100.0f, 4.0f);
+        row->DarkenLeft = part(bar, "DarkenLeft", glm::vec4(0.0f, 0.0f, 0.0f, 0.55f));
+        leftStretch(RectOf(row->DarkenLeft->Owner()), 0.0f, 0.0f);
+        row->DarkenRight = part(bar, "DarkenRight", glm::vec4(0.0f, 0.0f, 0.0f, 0.55f));
+        RectTransform* dr = RectOf(row->DarkenRight->Owner());
+        dr->SetAnchors(glm::vec2(1.0f, 0.0f), glm::vec2(1.0f, 1.0f));
+        dr->SetPivot(glm::vec2(1.0f, 0.5f));
+        dr->SetSizeDelta(glm::vec2(0.0f));
+        Engine::SceneObject* wave = CreateUiObject("Waveform", bar);
+        RectOf(wave)->StretchToParent(glm::vec2(0.0f, 4.0f), glm::vec2(0.0f, -4.0f));
+        row->Waveform = wave->AddComponent<RawImage>();
+        row->Waveform->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.5f);
+        row->Waveform->raycastTarget = false;
+        wave->SetActive(false);
+        row->Icon = part(bar, "Icon", glm::vec4(1.0f));
+        RectTransform* ir = RectOf(row->Icon->Owner());
+        ir->SetAnchors(glm::vec2(0.0f, 0.5f), glm::vec2(0.0f, 0.5f));
+        ir->SetPivot(glm::vec2(0.0f, 0.5f));
+        ir->SetSizeDelta(glm::vec2(18.0f));
+        ir->SetAnchoredPosition(glm::vec2(8.0f, 0.0f));
+        row->Icon->preserveAspect = true;
+        Engine::SceneObject* name = CreateUiObject("Name", bar);
+        RectOf(name)->StretchToParent(glm::vec2(32.0f, 0.0f), glm::vec2(-10.0f, 0.0f));
+        row->Name = name->AddComponent<Label>();
+        row->Name->fontSize = 16.0f;
+        row->Name->wrap = false;
+        row->TrimLeft = handle(bar, "TrimLeft", UITimeLineTrim::EType::Left);
+        row->TrimRight = handle(bar, "TrimRight", UITimeLineTrim::EType::Right);
+        row->TrimLeft->Container = row->TrimRight->Container = row;
+        row->TrimLeft->Opposite = row->TrimRight;
+        row->TrimRight->Opposite = row->TrimLeft;
+        row->InReorder = part(&root, "InReorder", glm::vec4(1.0f, 1.0f, 1.0f, 0.18f));
+        RectOf(row->InReorder->Owner())->StretchToParent();
+        row->InReorder->Owner()->SetActive(false);
+    });
+}
+
+bool UITimeEditorItem::IsGroup() const { return Node && isExactGroup(*Node); }
+
+bool UITimeEditorItem::IsTrimable() const {
+    return Logic::IsKind(Node.get(), Logic::kNodeMediaVideo) || Logic::IsKind(Node.get(), Logic::kNodeMediaAudio);
+}
+
+void UITimeEditorItem::Activate(UITimeEditor* editor, const NodePtr& node, const NodePtr& parent,
+                                RectTransform* container, bool editable, bool bottom) {
+    Node = node;
+    _container = container;
+    _parent = parent;
+    _editor = editor;
+    _bottom = bottom;
+    _dragged = false;
+    Name->SetText(node ? LayerLabel(*node) : "");
+    InReorder->Owner()->SetActive(false);
+    ResetKeyFrames();
+    if (node) {
+        const Data::Color c = node->Color;
+        Content->color = glm::vec4(c.r * 0.5f, c.g * 0.5f, c.b * 0.5f, 0.8f);
+    }
+    TrimLeft->Owner()->SetActive(false);
+    TrimRight->Owner()->SetActive(false);
+    Bkg->raycastTarget = editable;
+    Content->raycastTarget = editable;
+    Name->Owner()->SetActive(editable);
+    RefreshHorizontal();
+    Waveform->Owner()->SetActive(false);
+    const std::string icon = editable && node ? UIStyle::LoadNodeIcon(node.get()) : std::string();
+    Icon->Owner()->SetActive(!icon.empty());
+    if (!icon.empty()) Icon->SetIcon(icon);
+    if (!editable) return;
+    // Media with sound shows its waveform along the bar.
+    if (auto* media = dynamic_cast<Logic::NodeMedia*>(node.get()); media && media->AssetAudio)
+        if (auto audio = node->GetProp<Data::DataAudio>(true))
+            if (auto tex = audio->WaveformTex()) {
+                Waveform->texture = tex;
+                Waveform->Owner()->SetActive(true);
+            }
+}
+
+void UITimeEditorItem::RefreshHorizontal() {
+    if (!Node || !_parent || !_container) return;
+    const bool trimmed = Node->TimeLine && Node->TimeLine->Trimed;
+    const float W = _container->Width();
+    const float D = _parent->GetTimeLineDuration();
+    if (D <= 0.0f) return;
+    const float d = trimmed ? Node->GetTimeLineEnd() - Node->GetTimeLineStart() : Node->GetTimeLineDuration();
+    float w = W * d / D;
+    if ((IsGroup() && !hasChildren(*Node)) || (trimmed && _bottom)) w = W;
+    float x = (Node->GetTimeLinePos() - _parent->GetTimeLinePos() + (trimmed ? Node->GetTimeLineStart() : 0.0f)) / D *
+              W;
+    if (trimmed && _bottom) x = 0.0f;
+    // Rows beside the axis content (the clip editor's) follow its scroll offset.
+    Engine::SceneObject* up = Owner()->Parent();
+    bool inside = false;
+    for (; up; up = up->Parent())
+        if (up == _container->Owner()) inside = true;
+    const float offset = inside ? 0.0f : _container->AnchoredPosition().x;
+    RectTransform* bar = RectOf(Content->Owner());
+    bar->SetSizeDelta(glm::vec2(std::max(w, 1.0f), bar->SizeDelta().y));
+    bar->SetAnchoredPosition(glm::vec2(x + offset, 0.0f));
+    const float dur = Node->GetTimeLineDuration();
+    float s = dur > 0.0f ? std::clamp(Node->GetTimeLineStart() / dur, 0.0f, 1.0f) : 0.0f;
+    float e = dur > 0.0f ? std::clamp(Node->GetTimeLineEnd() / dur, 0.0f, 1.0f) : 1.0f;
+    if (Node->IsGroup() || trimmed) s = 0.0f, e = 1.0f;
+    const float b = std::max(w, 1.0f);
+    RectOf(DarkenLeft->Owner())->SetSizeDelta(glm::vec2(s * b, 0.0f));
+    RectOf(DarkenRight->Owner())->SetSizeDelta(glm::vec2((1.0f - e) * b, 0.0f));
+    RectOf(TrimLeft->Owner())->SetAnchoredPosition(glm::vec2(s * b, 0.0f));
+    RectOf(TrimRight->Owner())->SetAnchoredPosition(glm::vec2(e * b, 0.0f));
+    RectTransform* frame = RectOf(Frame->Owner());
+    leftStretch(frame, 0.0f, b + 6.0f, 1.0f);
+    frame->SetAnchoredPosition(glm::vec2(x + offset - 3.0f, 0.0f));
+    RefreshKeyFrames();
+}
+
+void UITimeEditorItem::ResetKeyFrames() {
+    if (Node && !Node->GetAllKeyFrames(false, false).empty()) QV_PENDING("UIParamKey.Activate for clip-row key marks");
+}
+
+void UITimeEditorItem::RefreshKeyFrames() {}
+
+void UITimeEditorItem::Select(bool flag) {
+    const auto ctx = OpenProject::Current().Context;
+    Frame->Owner()->SetActive(flag);
+    const bool current = ctx && Node == ctx->Node;
+    Frame->color = current ? UIStyle::Instance().Front(0) : UIStyle::Instance().HighlightColor2();
+    bool handles = flag && !IsGroup();
+    if (handles && Node && Node->IsGroup() && !hasChildren(*Node)) handles = false;
+    const bool trimmed = Node && Node->TimeLine && Node->TimeLine->Trimed;
+    TrimLeft->Owner()->SetActive(handles && !trimmed);
+    TrimRight->Owner()->SetActive(handles && !trimmed);
+    if (handles && !trimmed) {
+        const glm::vec4 c = IsTrimable() ? glm::vec4(1.0f) : UIStyle::Instance().PaletteColor(7);
+        TrimLeft->Bkg->color = TrimRight->Bkg->color = c;
+    }
+    UIPropNode* box = nullptr;
+    if (auto* strip = UINodeContainer::Instance(); strip && Node) box = strip->FindByNode(Node.get());
+    if (flag && !Selected) {
+        if (_editor && _editor->Header) _editor->Header->Activate(_editor, Node, true);
+        if (ctx) ctx->SelectedTimeEditorNode = Node;
+        QV_PENDING("UIPropContainer.Activate for the selected clip");
+        if (box) {
+            box->SetState(Node == _parent ? UINode::EState::Selected : UINode::EState::Selected2);
+            UINodeContainer::Instance()->ReCenter(box);
+        }
+    }
+    if (!flag && box) box->SetState(Node == _parent ? UINode::EState::Selected : UINode::EState::Normal);
+    Selected = flag;
+}
+
+void UITimeEditorItem::Deactivate() {
+    auto* strip = UINodeContainer::Instance();
+    if (!strip || !Node) return;
+    if (UIPropNode* box = strip->FindByNode(Node.get()))
+        box->SetState(Node == _parent ? UINode::EState::Selected : UINode::EState::Normal);
+}
+
+void UITimeEditorItem::OnRelease() {
+    Node.reset();
+    _parent.reset();
+    _neighbors.clear();
+    _editor = nullptr;
+}
+
+void UITimeEditorItem::GetNeighbors() {
+    _neighbors.clear();
+    Logic::Node* q = _parent.get() == Node.get() ? Node->Parent : _parent.get();
+    if (!q) return;
+    const int self = Node->Index();
+    for (const auto& n : q->Children())
+        if (n && n != Node) _neighbors.push_back(n);
+    std::stable_sort(_neighbors.begin(), _neighbors.end(), [self](const NodePtr& a, const NodePtr& b) {
+        return std::abs(a->Index() - self) < std::abs(b->Index() - self);
+    });
+    if (_editor) _editor->ShowSnapIndicator(0.0f, false);
+}
+
+bool UITimeEditorItem::Snap(float& tar, float len, float minDist) {
+    Logic::Node* q = _parent.get() == Node.get() ? Node->Parent : _parent.get();
+    const float m = minDist * (Env::IsPC() ? 0.6f : 1.0f);
+    std::optional<float> head;
+    if (_parent->LocalTime > 5.0f / Config::Instance().FPS())
+        head = std::max(0.0f, _parent->ToWorldTime(_parent->LocalTime, true));
+    std::vector<TimeAxis::SnapEdges> edges;
+    for (const auto& n : _neighbors) {
+        if (isExactGroup(*n) && !hasChildren(*n)) continue;
+        edges.push_back({n->GetTimeLinePos() + n->GetTimeLineStart(), n->GetTimeLinePos() + n->GetTimeLineEnd()});
+    }
+    float line = 0.0f;
+    if (!TimeAxis::Snap(tar, len, m, head, edges, &line)) return false;
+    if (_editor && q && q->GetTimeLineDuration() > 0.0f)
+        _editor->ShowSnapIndicator((line - q->GetTimeLinePos()) / q->GetTimeLineDuration(), true);
+    return true;
+}
+
+void UITimeEditorItem::forAncestors(bool begin) const {
+    for (Logic::Node* a = Node ? Node->Parent : nullptr; a; a = a->Parent) begin ? a->BeginTrim() : a->EndTrim();
+}
+
+void UITimeEditorItem::OnPointerUp(PointerEventData& e) {
+    if (!_dragged && _editor) {
+        PointerEventData tap;
+        GroupItem::OnPointerClick(tap);
+    }
+    GroupItem::OnPointerUp(e);
+}
+
+void UITimeEditorItem::OnPointerClick(PointerEventData&) { _dragged = false; }
+
+void UITimeEditorItem::OnDoubleClicked() {
+    if (Node) Ops::OPSelectNode(Node).Update();
+}
+
+void UITimeEditorItem::OnLongPress() {
+    const auto ctx = OpenProject::Current().Context;
+    if (_dragged || !_editor || (ctx && Node == ctx->Node)) return;
+    GroupItem::OnLongPress();
+    _editor->BeginReorder(this);
+}
+
+void UITimeEditorItem::ShowReorder(bool flag) { InReorder->Owner()->SetActive(flag); }
+
+void UITimeEditorItem::OnBeginDrag(PointerEventData& e) {
+    GroupItem::OnPointerUp(e); // a drag is no long press
+    if (InLongPress() || !_editor || !Node) return;
+    _editor->ShowHieraychyPreview(true);
+    if (IsGroup() && !hasChildren(*Node)) return;
+    ResetDoubleClick();
+    _dragged = true;
+    dragging_ = true;
+    _editor->SetBusy(true);
+    Ops::DataUpdater::Main().BeginTime(Node, false);
+    GetNeighbors();
+    _startDragPos = e.position;
+    if (auto g = std::dynamic_pointer_cast<NodeGroup>(Node)) _startTimePos = g->GetTimeLinePosNoTrim(true);
+    else _startTimePos = Node->GetTimeLinePos();
+    Bkg->color = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    if (auto* bar = UITimeBar::Instance(); bar && _editor->ScrollRect)
+        bar->EnableCheckMove(RectOf(_editor->Owner())->WorldRect());
+    forAncestors(true);
+}
+
+void UITimeEditorItem::OnDrag(PointerEventData& e) {
+    if (!dragging_ || InLongPress()) return;
+    _editor->RefreshHierarchyPreview();
+    const float D = _parent->GetTimeLineDuration();
+    const float P0 = _parent->GetTimeLinePos();
+    const auto c = _container->WorldCorners();
+    const float W = c[2].x - c[0].x;
+    if (W <= 0.0f || D <= 0.0f) return;
+    float tar = _startTimePos + D / W * (e.position.x - _startDragPos.x);
+    const float zoom = UIStyle::Instance().TimeLineZoom;
+    const float minDist = D * 0.03f / zoom;
+    if (_editor->Snap) {
+        _editor->ShowSnapIndicator(0.0f, false);
+        float s = Node->GetTimeLineStart(), en = Node->GetTimeLineEnd();
+        if (auto g = std::dynamic_pointer_cast<NodeGroup>(Node)) {
+            s = g->GetTimeLinePos() - g->GetTimeLinePosNoTrim(true);
+            en = s + g->GetTimeLineEnd();
+        }
+        if (!Snap(tar, s, minDist)) Snap(tar, en, minDist);
+    }
+    if (TimeAxis::AtMaxZoom(zoom, D))
+        if (auto* bar = UITimeBar::Instance()) tar = D * bar->TimeScale->SnapToUnitByP((tar - P0) / D) + P0;
+    if (std::fabs(tar) < 0.2f * minDist) tar = 0.0f;
+    const NodePtr node = Node;
+    Ops::DataUpdater::Main().UpdateTime([node, tar] { node->SetTimeLinePos(tar); });
+    _editor->RefreshHorizontal();
+    if (auto* bar = UITimeBar::Instance()) {
+        bar->ResetTimeLine(_parent);
+        if (_parent->GetTimeLineDuration() > 0.0f)
+            bar->TimeLine->UpdateIndicatorPos(_parent->LocalTime / _parent->GetTimeLineDuration(), false);
+        bar->TimeLine->RefreshKeyFrames();
+    }
+}
+
+void UITimeEditorItem::OnEndDrag(PointerEventData&) {
+    if (!dragging_) return;
+    dragging_ = false;
+    _editor->SetBusy(false);
+    _editor->ShowHieraychyPreview(false);
+    _editor->ShowSnapIndicator(0.0f, false);
+    Bkg->color = glm::vec4(0.0f);
+    Ops::DataUpdater::Main().EndTime();
+    if (auto* bar = UITimeBar::Instance()) bar->EnableCheckMove(std::nullopt);
+    forAncestors(false);
+    QV_PENDING("UIPropContainer.RefreshKeyFrames after a clip drag");
+}
+
+// ---- trimming ----
+
+float UITimeEditorItem::BarLeft() const { return RectOf(Content->Owner())->WorldCorners()[0].x; }
+float UITimeEditorItem::BarRight() const { return RectOf(Content->Owner())->WorldCorners()[2].x; }
+
+float UITimeEditorItem::ToBarLocal(float x) const {
+    const float scale = RectOf(Content->Owner())->LossyScale().x;
+    return scale > 0.0f ? (x - BarLeft()) / scale : 0.0f;
+}
+
+float UITimeEditorItem::GetTimeByPos(float pos) const {
+    const float w = BarRight() - BarLeft();
+    if (w <= 0.0f) return Node->GetTimeLinePos();
+    return (pos - BarLeft()) / w * Node->GetTimeLineDuration() + Node->GetTimeLinePos();
+}
+
+float UITimeEditorItem::GetPosByTime(float time) const {
+    const float d = Node->GetTimeLineDuration();
+    if (d <= 0.0f) return BarLeft();
+    return BarLeft() + (time - Node->GetTimeLinePos()) / d * (BarRight() - BarLeft());
+}
+
+void UITimeEditorItem::OnBeginTrim() {
+    if (_editor) _editor->SetBusy(true);
+    Node->BeginTrim();
+    forAncestors(true);
+    if (_editor) _editor->ShowHieraychyPreview(true);
+}
+
+void UITimeEditorItem::OnEndTrim() {
+    if (_editor) _editor->SetBusy(false);
+    Node->EndTrim();
+    forAncestors(false);
+    if (_editor) {
+        _editor->RefreshHorizontal();
+        _editor->ShowHieraychyPreview(false);
+    }
+    QV_PENDING("UIPropContainer.RefreshKeyFrames after a trim");
+}
+
+void UITimeEditorItem::trimRefresh() {
+    if (_editor) _editor->RefreshHorizontal();
+    if (auto* bar = UITimeBar::Instance()) {
+        bar->ResetTimeLine(_parent);
+        if (_parent->GetTimeLineDuration() > 0.0f)
+            bar->TimeLine->UpdateIndicatorPos(_parent->LocalTime / _parent->GetTimeLineDuration(), false);
+        bar->TimeLine->RefreshKeyFrames();
+    }
+}
+
+void UITimeEditorItem::OnTrimLeft(float pos, bool update) {
+    if (_editor) _editor->RefreshHierarchyPreview();
+    const float w = BarRight() - BarLeft();
+    if (w <= 0.0f) return;
+    const float f = (pos - BarLeft()) / w;
+    const float b = RectOf(Content->Owner())->Width();
+    RectOf(DarkenLeft->Owner())->SetSizeDelta(glm::vec2(std::max(0.0f, f * b), 0.0f));
+    if (!update) return;
+    Node->TrimLeft(f);
+    trimRefresh();
+}
+
+void UITimeEditorItem::OnTrimRight(float pos, bool update) {
+    if (_editor) _editor->RefreshHierarchyPreview();
+    const float w = BarRight() - BarLeft();
+    if (w <= 0.0f) return;
+    const float g = (BarRight() - pos) / w;
+    const float b = RectOf(Content->Owner())->Width();
+    RectOf(DarkenRight->Owner())->SetSizeDelta(glm::vec2(std::max(0.0f, g * b), 0.0f));
+    if (!update) return;
+    Node->TrimRight(g);
+    trimRefresh();
+}
+
+void UITimeEditorItem::OnCutLeft() {
+    if (_editor) _editor->RefreshHierarchyPreview();
+    Node->TrimLeft(Node->GetCurTimeP());
+    if (_editor) _editor->RefreshHorizontal();
+    if (auto* bar = UITimeBar::Instance()) bar->ResetTimeLine(_parent);
+}
+
+void UITimeEditorItem::OnCutRight() {
+    if (_editor) _editor->RefreshHierarchyPreview();
+    Node->TrimRight(1.0f - Node->GetCurTimeP());
+    if (_editor) _editor->RefreshHorizontal();
+    if (auto* bar = UITimeBar::Instance()) bar->ResetTimeLine(_parent);
+}
+
+} // namespace Quorvel::UI

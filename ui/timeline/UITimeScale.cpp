@@ -1,0 +1,158 @@
+#include "ui/timeline/UITimeScale.h"
+
+#include "core/Config.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "ui/shell/UIStyle.h"
+#include "ui/timeline/TimeAxis.h"
+#include "ui/timeline/TimeScroll.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvel::UI {
+
+using namespace Engine::UI;
+
+namespace {
+constexpr float TickWidth = 90.0f;
+constexpr float LongTop = 20.0f, ShortTop = 27.0f;
+} // namespace
+
+void UITimeScaleUnit::Activate(float start, float unit, int index, int edge) {
+    Owner()->SetActive(true);
+    // Lines hang from the ruler's bottom: long under a label, short between labels.
+    RectTransform* line = RectOf(Line->Owner());
+    if (index % 5 != 0) {
+        Text->Owner()->SetActive(false);
+        line->SetOffsetMax(glm::vec2(line->OffsetMax().x, -ShortTop));
+        return;
+    }
+    line->SetOffsetMax(glm::vec2(line->OffsetMax().x, -LongTop));
+    Text->Owner()->SetActive(true);
+    const float pivot = edge == 0 ? 0.0f : edge == 1 ? 1.0f : 0.5f;
+    Text->alignment = edge == 0 ? HAlign::Left : edge == 1 ? HAlign::Right : HAlign::Center;
+    RectTransform* text = RectOf(Text->Owner());
+    text->SetPivot(glm::vec2(pivot, 1.0f));
+    text->SetAnchors(glm::vec2(0.5f, 1.0f), glm::vec2(0.5f, 1.0f));
+    text->SetAnchoredPosition(glm::vec2(0.0f, -2.0f));
+    const float t = start + static_cast<float>(index) * unit;
+    Text->SetText(TimeAxis::TickLabel(t, Config::Instance().FPS()));
+    if (unit >= 3600.0f)
+        Engine::Log::Error("video duration is too long, not supported, time unit :" + std::to_string(unit));
+}
+
+UITimeScale* UITimeScale::Create(Engine::SceneObject* parent) {
+    Engine::SceneObject* o = CreateUiObject("TimeScale", parent);
+    auto* s = o->AddComponent<UITimeScale>();
+    s->ScrollRect = TimeScroll::Create(o, "Scroll");
+    return s;
+}
+
+float UITimeScale::CalculateMaxScale(float duration) { return TimeAxis::MaxScale(duration); }
+
+void UITimeScale::Reset(float start, float duration) {
+    Owner()->SetActive(true);
+    _start = start;
+    _duration = duration;
+    _segments = _oriSegments = TimeAxis::Seg();
+    Reset();
+}
+
+void UITimeScale::Reset() {
+    _units.clear();
+    const float unit = _duration / static_cast<float>(_segments);
+    for (int i = 0; i <= _segments; ++i) _units.push_back({unit, i});
+    Layout();
+}
+
+void UITimeScale::Refresh() {
+    _segments = TimeAxis::Segments(UIStyle::Instance().TimeLineZoom, _oriSegments);
+    Reset();
+    const float u = _duration / static_cast<float>(_segments);
+    const int level = u < 1.0f ? 0 : u < 60.0f ? 1 : u < 3600.0f ? 3 : 0;
+    if (level != _lastLevel) {
+        Reset();
+        _lastLevel = level;
+    }
+}
+
+UITimeScaleUnit* UITimeScale::SpawnUnit() {
+    for (UITimeScaleUnit* u : _objPool)
+        if (!u->Owner()->ActiveSelf()) {
+            u->Owner()->SetActive(true);
+            return u;
+        }
+    Engine::SceneObject* o = CreateUiObject("Unit", ScrollRect->content->Owner());
+    RectTransform* r = RectOf(o);
+    r->SetAnchors(glm::vec2(0.0f, 0.0f), glm::vec2(0.0f, 1.0f));
+    r->SetPivot(glm::vec2(0.5f, 0.5f));
+    r->SetSizeDelta(glm::vec2(TickWidth, 0.0f));
+    auto* unit = o->AddComponent<UITimeScaleUnit>();
+    Engine::SceneObject* line = CreateUiObject("Line", o);
+    RectTransform* lr = RectOf(line);
+    lr->SetAnchors(glm::vec2(0.5f, 0.0f), glm::vec2(0.5f, 1.0f));
+    lr->SetSizeDelta(glm::vec2(2.0f, 0.0f));
+    lr->SetOffsetMin(glm::vec2(-1.0f, 0.0f));
+    lr->SetOffsetMax(glm::vec2(1.0f, -LongTop));
+    unit->Line = line->AddComponent<Image>();
+    unit->Line->color = UIStyle::Instance().Front(3);
+    unit->Line->raycastTarget = false;
+    Engine::SceneObject* text = CreateUiObject("Text", o);
+    RectOf(text)->SetSizeDelta(glm::vec2(TickWidth * 1.6f, 22.0f));
+    unit->Text = text->AddComponent<Label>();
+    unit->Text->fontSize = 15.0f;
+    unit->Text->wrap = false;
+    unit->Text->color = UIStyle::Instance().Front(1);
+    _objPool.push_back(unit);
+    return unit;
+}
+
+void UITimeScale::Layout() {
+    for (UITimeScaleUnit* u : _objPool) u->Owner()->SetActive(false);
+    if (_units.size() < 2) return;
+    const float W = ScrollRect->ContentWidth();
+    const float cl = ScrollRect->ContentLeft(), cw = ScrollRect->ContentScreenWidth();
+    const float vl = ScrollRect->ViewLeft(), vr = ScrollRect->ViewRight();
+    if (cw <= 0.0f) return;
+    const int s = static_cast<int>(_units.size()) - 1;
+    const int first = std::max(0, static_cast<int>(std::floor((vl - cl) / cw * s)) - 1);
+    const int last = std::min(s, static_cast<int>(std::ceil((vr - cl) / cw * s)) + 1);
+    for (int i = first; i <= last; ++i) {
+        const float d = static_cast<float>(i) / static_cast<float>(s);
+        const float x = cl + cw * d;
+        if (x < vl - 1.0f || x > vr + 1.0f) continue;
+        UITimeScaleUnit* u = SpawnUnit();
+        const int edge = i == 0 ? 0 : i == s ? 1 : -1;
+        u->Activate(_start, _units[i].Unit, _units[i].Index, edge);
+        RectOf(u->Owner())->SetAnchoredPosition(glm::vec2(W * d, 0.0f));
+    }
+}
+
+std::vector<UITimeScaleUnit*> UITimeScale::ShownUnits() const {
+    std::vector<UITimeScaleUnit*> out;
+    for (UITimeScaleUnit* u : _objPool)
+        if (u->Owner()->ActiveSelf()) out.push_back(u);
+    std::sort(out.begin(), out.end(), [](UITimeScaleUnit* a, UITimeScaleUnit* b) {
+        return RectOf(a->Owner())->AnchoredPosition().x < RectOf(b->Owner())->AnchoredPosition().x;
+    });
+    return out;
+}
+
+float UITimeScale::SnapToUnit(float x) const {
+    const int s = static_cast<int>(_units.size()) - 1;
+    const float cl = ScrollRect->ContentLeft(), cw = ScrollRect->ContentScreenWidth();
+    if (s < 1 || cw <= 0.0f) return x;
+    const int tick = TimeAxis::NearestTick((x - cl) / cw * static_cast<float>(s), s);
+    return cl + cw * static_cast<float>(tick) / static_cast<float>(s);
+}
+
+float UITimeScale::SnapToUnitByP(float p) const {
+    const float cl = ScrollRect->ContentLeft(), cw = ScrollRect->ContentScreenWidth();
+    if (cw <= 0.0f) return p;
+    return (SnapToUnit(cl + cw * p) - cl) / cw;
+}
+
+} // namespace Quorvel::UI

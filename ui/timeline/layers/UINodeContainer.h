@@ -1,0 +1,91 @@
+#pragma once
+// The node strip: the layer tree of the project root as nested boxes in a horizontal scroll.
+// Structural operations call back into it to add, remove and rebuild boxes; a long press on a
+// box drags it live among its siblings or into and out of groups, committed on release as one
+// hierarchy-change operation.
+#include "ui/shell/Widget.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace Quorvel {
+class StateProcess;
+}
+namespace Quorvel::Logic {
+class Node;
+}
+
+namespace Quorvel::UI {
+
+class TimeScroll;
+class UINode;
+class UIPropNode;
+class GroupItem;
+
+class UINodeContainer : public Widget {
+public:
+    using NodePtr = std::shared_ptr<Logic::Node>;
+
+    TimeScroll* Scroll = nullptr;
+    UIPropNode* MyNode = nullptr;
+
+    static UINodeContainer* Instance();
+
+    virtual float GetNormalizedPosition() const;
+    virtual void SetNormalizedPosition(float x);
+    virtual float GetScreenPos() const;
+    virtual void Activate();
+    void Show(bool flag);
+
+    UIPropNode* OPNewNode(const NodePtr& parent, const NodePtr& node, int index);
+    bool OPDeleteNode(const NodePtr& node);
+    void OPReorder(const NodePtr& node);
+    UIPropNode* FindByNode(const Logic::Node* node) const;
+    void RefershAllIcons();
+    void ReCenter(GroupItem* item);
+    // The group's placeholder box node (kept per group for the open project).
+    NodePtr CreateShadowNode(const NodePtr& group);
+    void ResetNode(UIPropNode* g, const NodePtr& node);
+    // The root box's scroll content follows the root box's width.
+    void RefreshContent();
+
+    // Drag of a box.
+    void BeginReorder(UIPropNode* item);
+    void SetCurContainer(UIPropNode* gc);
+    bool Dragging() const;
+    UIPropNode* CurContainer() const { return _curContainer; }
+
+    void Update() override;
+    void OnDestroy() override;
+
+protected:
+    void build(Engine::SceneObject* region);
+
+private:
+    std::string _Reorder();
+    // Index of the item under the pointer, the fraction across it and the overflow (-1, 0, +1).
+    bool GetCurSegPos(int& index, float& f, int& overflow) const;
+    void MoveInHierarchy(int tarIndex);
+    void ChangeHierarchy(UIPropNode* target, int dir);
+    void EndReorder();
+    void RefreshTempItem();
+
+    // Each group's placeholder, kept with the group it was made for (held weakly, so a closed
+    // project's groups are never reached through it).
+    struct Shadow {
+        std::weak_ptr<Logic::Node> group;
+        NodePtr node;
+    };
+    std::map<int, Shadow> _shadowNodes;
+    std::unique_ptr<StateProcess> _state;
+    float viewLeft_ = 0.0f, viewRight_ = 0.0f;
+    UIPropNode* _curContainer = nullptr;
+    UIPropNode* _reorderItem = nullptr;
+    UIPropNode* _oriContainer = nullptr;
+    UIPropNode* _tempItem = nullptr;
+    float _lastChangePos = 0.0f;
+    bool buttonWasDown_ = false;
+};
+
+} // namespace Quorvel::UI

@@ -1,0 +1,97 @@
+#pragma once
+// Turns a video layer into a 3D camera path: samples the clip a second time at a reduced size,
+// hands the frames to the native camera solve and stores the solved cameras and points as the
+// camera-tracker prop's SfmData (and the root's 3D settings'). Sampling and solving run on one
+// worker; the main thread only starts, polls and stores. Each run carries a generation number,
+// so a run that was cancelled or replaced never writes; the native context is shared with the
+// worker and freed only once no run uses it. Stepped late in every engine frame.
+#include <atomic>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/StateProcess.h"
+#include "media/MediaTask.h"
+
+struct qv_sfm;
+
+namespace Quorvel::Data {
+class DataCameraTracker;
+}
+
+namespace Quorvel::Logic {
+
+class NodeMediaVideo;
+
+class SFMUpdater {
+public:
+    SFMUpdater();
+    ~SFMUpdater();
+    SFMUpdater(const SFMUpdater&) = delete;
+    SFMUpdater& operator=(const SFMUpdater&) = delete;
+
+    static SFMUpdater& Main();
+
+    // The editor's sampling options: resolution 0 "360P", 1 "720P", 2 "1080P"; rate 0 "30%",
+    // 1 "50%", 2 "100%".
+    struct Sampling {
+        int resolution = 0;
+        int fps = 1;
+    };
+    // The target short side of a resolution option and the frame step of a rate option.
+    static int TargetShortSide(int resolution);
+    static int FrameStep(int fps) { return 3 - std::clamp(fps, 0, 2); }
+    // The project size that follows a clip of w x h shown rotated: the preset name and, for
+    // "_Custom", the size (longer side at most 1920, even).
+    struct ClipSize {
+        std::string preset;
+        int width = 0, height = 0;
+    };
+    static ClipSize SettingsForClip(int w, int h, int rotation);
+
+    bool Begin(Data::DataCameraTracker& data, NodeMediaVideo& video, Sampling sampling);
+    // Cancels a running run and releases everything.
+    void Stop();
+    // Drops the decoder (and with releaseContext the native context), waiting for a run.
+    void Release(bool releaseContext);
+    // Leaves the listed points out of later solves (only between runs).
+    void RemovePoints(const std::vector<int>& indices, float threshold);
+    // Solves again on the views already sampled when the layer's length is unchanged, else
+    // samples again.
+    void ReSolve();
+    void Update();
+
+    bool IsTracking() const { return state_.CurrentState() != "_None"; }
+    bool HasContext() const { return context_ != nullptr; }
+    const std::string& State() const { return state_.CurrentState(); }
+    // 0..1: sampling, then the solve's own progress.
+    float Progress() const { return progress_.load(); }
+    // The result of the last finished run: the solve's error, or < 0 when it failed.
+    double LastError() const { return lastError_; }
+
+private:
+    struct Run;
+    void StartRun(bool sample);
+    void Store(const Run& run);
+    int FrameCount() const;
+
+    StateProcess state_{false};
+    Data::DataCameraTracker* data_ = nullptr;
+    NodeMediaVideo* video_ = nullptr;
+    Sampling sampling_;
+    std::shared_ptr<qv_sfm> context_;
+    std::map<int, double> timeMap_;
+    int lastFrames_ = -1;
+    int decodedW_ = 0, decodedH_ = 0, rotation_ = 0, shortSide_ = 0;
+    double lastError_ = 0;
+    std::atomic<float> progress_{0.0f};
+    std::atomic<int> generation_{0};
+    std::mutex lock_;               // guards finished_
+    std::shared_ptr<Run> finished_; // the worker's outcome, picked up by Update
+    Native::MediaTask task_{"camera solve"};
+};
+
+} // namespace Quorvel::Logic
