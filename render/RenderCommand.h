@@ -31,6 +31,11 @@ public:
     // Whether the pass paints one colour over its whole target whatever its source, so a one-pixel
     // target holds the same picture as a full-size one.
     virtual bool PaintsOneColour() { return false; }
+    // For such a pass: the colour it paints (binding its globals), none when not known.
+    virtual std::optional<glm::vec4> PaintedColour(const RenderTargetIdentifier& source) {
+        (void)source;
+        return std::nullopt;
+    }
 
     ERenderCommand Kind() const { return kind_; }
     const std::shared_ptr<IRenderProperty>& Prop() const { return prop_; }

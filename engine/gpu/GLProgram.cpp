@@ -2,6 +2,7 @@
 
 #include "engine/gpu/ComputeBuffer.h"
 #include "engine/gpu/GfxContext.h"
+#include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
 
@@ -216,7 +217,7 @@ void BindProgramUniforms(const GLProgram& program, const PropertyLookup& lookup,
         const GLenum target = SamplerTarget(u.type);
         if (v) {
             if (auto t = std::get_if<std::shared_ptr<Texture>>(v); t && *t && (*t)->GLTarget() == target)
-                name = hook ? hook(**t) : (*t)->SampleName();
+                name = hook ? hook(u.name, **t) : (*t)->SampleName();
         }
         if (!name) name = DefaultTexture(u.type);
         samplers.push_back({u.location, target, name});
@@ -234,6 +235,7 @@ void BindProgramUniforms(const GLProgram& program, const PropertyLookup& lookup,
             if (v) {
                 if (auto t = std::get_if<std::shared_ptr<Texture>>(v); t && *t) {
                     Texture& tex = **t;
+                    if (auto* rt = dynamic_cast<RenderTexture*>(&tex)) rt->MarkDirty(); // stores may write it
                     const GLboolean layered = tex.Dimension() == TextureDimension::Tex2D ? GL_FALSE : GL_TRUE;
                     glBindImageTexture(static_cast<GLuint>(u.unit), tex.SampleName(), 0, layered, 0, GL_READ_WRITE,
                                        FormatInfo(tex.Format()).internalFormat);

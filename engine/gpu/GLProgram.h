@@ -58,7 +58,7 @@ private:
 // Looks up a value by uniform name (material, then globals); null when neither has it.
 using PropertyLookup = std::function<const PropertyValue*(const std::string& name)>;
 // Lets the executor swap a sampled texture (the feedback guard); returns the GL texture to bind.
-using SampleHook = std::function<GLuint(Texture& tex)>;
+using SampleHook = std::function<GLuint(const std::string& sampler, Texture& tex)>;
 
 // Sets every active uniform of the program (which must be in use) from lookup, else its default:
 // 0, identity matrices, a 1x1 transparent black texture of the sampler's kind. Binds storage blocks.

@@ -21,6 +21,7 @@ struct DeviceState {
     long long draws = 0;
     std::map<std::string, std::shared_ptr<RenderTexture>> scratch;
     std::shared_ptr<Shader> copyShader;
+    int textureBarrier = -1; // per context: 1 when a texture barrier is available
 };
 
 DeviceState& State() {
@@ -30,6 +31,7 @@ DeviceState& State() {
         s.emptyVao = 0;
         s.scratch.clear();
         s.copyShader.reset();
+        s.textureBarrier = -1;
         s.generation = GfxContext::Generation();
     }
     return s;
@@ -75,6 +77,7 @@ std::shared_ptr<RenderTexture> Scratch(const std::string& purpose, int w, int h,
 void CopyTexels(Texture& src, int srcSlice, Texture& dst, int dstSlice, int depth,
                 const std::optional<glm::ivec4>& region = std::nullopt) {
     const GLuint srcName = src.SampleName();
+    if (auto* rt = dynamic_cast<RenderTexture*>(&dst)) rt->MarkDirty();
     const glm::ivec4 r = region ? *region : glm::ivec4(0, 0, src.Width(), src.Height());
     if (CanCopyImage()) {
         glCopyImageSubData(srcName, src.GLTarget(), 0, r.x, r.y, srcSlice, dst.GLName(), dst.GLTarget(), 0, r.x, r.y,
@@ -143,10 +146,33 @@ void ApplyState(const PassState& st, const Material& m) {
     glColorMask(st.colorMask[0], st.colorMask[1], st.colorMask[2], st.colorMask[3]);
 }
 
-// The feedback guard: sampling the texture being drawn into reads a copy instead.
-GLuint GuardedSample(Texture& tex) {
+// Whether a texture barrier orders a draw's reads of its own target after the earlier draws.
+bool HasTextureBarrier() {
+    auto& s = State();
+    if (s.textureBarrier < 0)
+        s.textureBarrier = ContextIsES()
+                               ? epoxy_has_gl_extension("GL_NV_texture_barrier")
+                               : epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_texture_barrier") ||
+                                     epoxy_has_gl_extension("GL_NV_texture_barrier");
+    return s.textureBarrier == 1;
+}
+
+void TextureBarrier() {
+    if (!ContextIsES() && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_texture_barrier")))
+        glTextureBarrier();
+    else glTextureBarrierNV();
+}
+
+// The feedback guard: sampling the texture being drawn into reads a copy instead, or the texture
+// itself after a barrier when the pass reads it only at each fragment's own texel (`ownTexel`).
+GLuint GuardedSample(const std::string& sampler, Texture& tex, const std::string& ownTexel) {
     auto& s = State();
     if (s.target && s.target->Samples() <= 1 && tex.GLName() == s.target->GLName()) {
+        if (!ownTexel.empty() && sampler == ownTexel && s.target->Depth() == 1 && HasTextureBarrier()) {
+            TextureBarrier();
+            BindTarget();
+            return tex.GLName();
+        }
         auto copy = Scratch("feedback", tex.Width(), tex.Height(), tex.Depth(), tex.Dimension(), tex.Format());
         if (copy) {
             // A drawn area needs its own texels and the ring around them a filter may touch.
@@ -192,7 +218,9 @@ void RunPasses(const Material& mat, int pass, const PropertyBlock* builtins, con
                 if (auto v = mat.Properties().Find(n)) return v;
                 return Globals::Properties().Find(n);
             },
-            GuardedSample);
+            [&](const std::string& sampler, Texture& tex) {
+                return GuardedSample(sampler, tex, shader->Pass(p).state.ownTexel);
+            });
         ApplyState(shader->Pass(p).state, mat);
         draw();
     }
@@ -234,6 +262,9 @@ int Graphics::CurrentSlice() { return State().slice; }
 void Graphics::SetViewport(int x, int y, int w, int h) { glViewport(x, y, std::max(w, 0), std::max(h, 0)); }
 
 void Graphics::ClearRenderTarget(bool clearDepth, bool clearColor, const glm::vec4& color, float depth) {
+    auto& target = State().target;
+    // A target still holding this clear colour needs no clear (and no pass on a software rasterizer).
+    if (clearColor && !clearDepth && target && target->ClearedTo() == color) return;
     BindTarget();
     GLbitfield bits = 0;
     if (clearColor) {
@@ -242,7 +273,7 @@ void Graphics::ClearRenderTarget(bool clearDepth, bool clearColor, const glm::ve
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if (clearDepth) {
-        if (auto& target = State().target) {
+        if (target) {
             target->EnsureDepth();
             BindTarget();
         }
@@ -253,6 +284,7 @@ void Graphics::ClearRenderTarget(bool clearDepth, bool clearColor, const glm::ve
     glDisable(GL_SCISSOR_TEST);
     if (bits) glClear(bits);
     MarkTargetDrawn();
+    if (clearColor && target && target->Depth() == 1) target->MarkCleared(color); // one slice is all of it
 }
 
 void Graphics::SetViewProjectionMatrices(const glm::mat4& view, const glm::mat4& proj) {

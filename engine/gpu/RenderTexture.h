@@ -4,7 +4,10 @@
 // texture lazily, before anything samples, copies or reads it.
 #include "engine/gpu/Texture.h"
 
+#include <glm/vec4.hpp>
+
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +48,19 @@ public:
     // Makes the depth buffer the description asks for (once; targets without depth use get none):
     // draws and clears that use depth call it.
     void EnsureDepth();
-    // Called after drawing into a multisampled target; the next sample or read resolves.
-    void MarkDirty() { dirty_ = desc_.msaaSamples > 1; }
+    // Called after anything draws or copies into the target (a multisampled one resolves before
+    // the next sample or read).
+    void MarkDirty() {
+        dirty_ = desc_.msaaSamples > 1;
+        clearedTo_.reset();
+    }
+    // The colour every texel holds since the last colour clear, while nothing drew into it since:
+    // clearing again to that colour changes nothing.
+    const std::optional<glm::vec4>& ClearedTo() const { return clearedTo_; }
+    void MarkCleared(const glm::vec4& color) {
+        MarkDirty();
+        clearedTo_ = color;
+    }
     void Resolve();
     GLuint SampleName() override;
 
@@ -71,6 +85,7 @@ private:
     std::map<int, GLuint> fbos_; // per slice
     GLuint resolveFbo_ = 0;
     bool dirty_ = false;
+    std::optional<glm::vec4> clearedTo_;
 };
 
 // Sets up a framebuffer that reads `slice` of `tex` (resolving first); returns it bound to READ.

@@ -102,6 +102,10 @@ bool ParseState(const std::string& line, PassState& st, std::string& error) {
         return true;
     }
     if (k == "ztest" && w.size() == 2) return ParseCompare(w[1], st.ztest);
+    if (k == "own_texel" && w.size() == 2) {
+        st.ownTexel = w[1];
+        return true;
+    }
     if (k == "zwrite" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
         st.zwrite = w[1] == "on";
         return true;

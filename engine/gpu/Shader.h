@@ -44,6 +44,9 @@ struct PassState {
     bool zwrite = false;
     int cull = 0; // 0 off, 1 front, 2 back
     bool colorMask[4] = {true, true, true, true};
+    // A sampler that may be bound to the target the pass draws into ("own_texel NAME"): the pass
+    // reads it only at the fragment's own texel, so a texture barrier stands in for a copy.
+    std::string ownTexel;
 };
 
 struct ShaderPass {

@@ -3,6 +3,8 @@
 // thumbnail are kept, and its blend covers its bounds only.
 #include "draw/DrawFixture.h"
 
+#include "model/params/PColor.h"
+#include "props/effects/DataEffect.h"
 #include "render/tasks/RTNode/RTNode.h"
 
 using namespace qvdraw;
@@ -53,4 +55,28 @@ TEST_F(PassCount, APlainLayerIsItsSourceAndOneQuadWhileExporting) {
     ASSERT_EQ(std::sscanf(trace.c_str() + trace.find("area ", blend), "area %d,%d %dx%d", &x, &y, &w, &h), 4);
     EXPECT_LT(w * h, kW * kH / 2) << "a half-size layer blends over its bounds";
     EXPECT_GE(w * h, kW * kH / 4);
+}
+
+TEST_F(PassCount, AFillIsPaintedAgainOnlyWhenItsColourChanges) {
+    auto fill = Fill(root, {0.2f, 0.6f, 0.3f, 1.0f}, "F");
+    Place(*fill, {0.4f, 0.5f}, {0.5f, 0.5f}, 0.8f, 15.0f);
+    Prepare();
+    auto effect = fill->GetProp<Quorvel::Data::DataEffect>();
+    ASSERT_NE(effect, nullptr);
+    auto colour = std::dynamic_pointer_cast<Quorvel::Data::PColor>(effect->Params["_color"]);
+    ASSERT_NE(colour, nullptr);
+    auto& services = Quorvel::Logic::NodeServices::Get();
+    services.IsExporting = [] { return true; };
+    EXPECT_EQ(DrawsOf(1.0f), 2) << "the fill's first frame paints its colour";
+    EXPECT_EQ(DrawsOf(1.0f), 1) << "then the kept picture is placed by one quad";
+
+    // Another colour is painted again, and the frame is the one the editor's full passes give.
+    colour->Color = Quorvel::Data::Color{0.9f, 0.1f, 0.4f, 1.0f};
+    EXPECT_EQ(DrawsOf(1.0f), 2);
+    const auto exported = root->RT->ReadRGBA8();
+    services.IsExporting = [] { return false; };
+    root->Draw(1.0f, false);
+    EXPECT_EQ(root->RT->ReadRGBA8(), exported);
+    const int w = root->RT->Width(), h = root->RT->Height();
+    EXPECT_GT(QvTest::PixelAt(exported, w, w * 4 / 10, h / 2)[0], 220) << "the new colour shows";
 }

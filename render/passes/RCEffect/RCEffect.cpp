@@ -6,6 +6,7 @@
 #include "model/nodes/Node.h"
 #include "model/nodes/draw/NodeFill.h"
 #include "model/nodes/NodeServices.h"
+#include "model/params/BaseParam.h"
 #include "props/effects/DataEffect.h"
 #include "props/effects/EffectMaskHooks.h"
 #include "render/RenderManager.h"
@@ -51,6 +52,18 @@ bool RCEffect::PaintsOneColour() {
     auto* effect = dynamic_cast<Data::DataEffect*>(Prop().get());
     if (!effect || effect->DataPath != Logic::NodeFill::kSolidColor || !effect->AE()) return false;
     return !(effect->HasMask() && effect->UseMask && effect->GetMask());
+}
+
+std::optional<glm::vec4> RCEffect::PaintedColour(const RenderTargetIdentifier& source) {
+    auto cmd = RenderManager::SharedCommandBuffer;
+    auto* effect = dynamic_cast<Data::DataEffect*>(Prop().get());
+    if (!cmd || !effect) return std::nullopt;
+    effect->SetShader(source, *cmd); // brings the colour parameter up to the current time
+    auto it = effect->Params.find("_color");
+    if (it == effect->Params.end() || !it->second) return std::nullopt;
+    const Data::ShaderBinding b = it->second->GetShaderBinding();
+    if (b.kind != Data::ShaderBinding::Kind::Color) return std::nullopt;
+    return glm::vec4(b.v[0], b.v[1], b.v[2], b.v[3]);
 }
 
 } // namespace Quorvel::Renderer

@@ -11,6 +11,7 @@ public:
     void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) override;
     // The solid-colour fill without an inner mask.
     bool PaintsOneColour() override;
+    std::optional<glm::vec4> PaintedColour(const RenderTargetIdentifier& source) override;
 };
 
 } // namespace Quorvel::Renderer

@@ -16,6 +16,7 @@
 #include "render/passes/RCTexSource/RCTexSource.h"
 #include "render/passes/RCTransform/RCTransform.h"
 #include "render/passes/RCView/RCView.h"
+#include "render/tasks/ColourPictures/ColourPictures.h"
 #include "render/tasks/LayerBounds/LayerBounds.h"
 #include "render/tasks/RTNodeBlend/RTNodeBlend.h"
 #include "render/tasks/RenderTrace.h"
@@ -62,6 +63,7 @@ void RTNode::BeginWalk(Logic::Node& root) {
     // keeps its picture.
     std::vector<std::shared_ptr<Logic::Node>> all;
     root.GetAllChildren(all);
+    ColourPictures::Trim();
     oneQuadAllowed_ = true;
     for (const auto& n : all) {
         for (const auto& prop : n ? n->GetPropList() : std::vector<Logic::Node::PropPtr>{}) {
@@ -123,18 +125,25 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
     if (!isSub_) RenderTrace::Begin();
     const size_t before = commands.size() - 1;
     RenderTargetIdentifier picture = own;
-    if (before > 0) {
-        // The passes before the transform end in "rt_picture", which the one quad reads. A picture
-        // of one colour is painted into one pixel: the same colour to sample, without a
-        // full-size pass.
-        const bool onePixel = before == 1 && commands[0]->PaintsOneColour();
-        RenderManager::GetTempRT("rt_picture", onePixel ? 1 : own->Width(), onePixel ? 1 : own->Height());
+    // A picture of one colour is one pixel, kept by colour between frames: painted again only
+    // when the colour changes.
+    std::shared_ptr<Engine::RenderTexture> coloured;
+    if (before == 1 && commands[0]->PaintsOneColour()) {
+        bool paint = false;
+        if (const auto colour = commands[0]->PaintedColour(own)) coloured = ColourPictures::Get(*colour, paint);
+        if (coloured && paint) commands[0]->Render(own, coloured);
+        if (coloured) picture = coloured;
+    }
+    const bool chain = before > 0 && !coloured;
+    if (chain) {
+        // The passes before the transform end in "rt_picture", which the one quad reads.
+        RenderManager::GetTempRT("rt_picture", own->Width(), own->Height());
         RunChain(commands, before, own, "rt_picture", own->Width(), own->Height());
         picture = "rt_picture";
     }
     auto blend = RTNodeBlend::BlendOf(*node_);
     const bool drawn = transform->RenderIntoParent(picture, parent, blend.get());
-    if (before > 0) RenderManager::ReleaseTempRT("rt_picture");
+    if (chain) RenderManager::ReleaseTempRT("rt_picture");
     LayerBounds::Set(node_, std::nullopt);
     LayerBounds::Add(node_->Parent, drawn ? transform->OutputArea() : std::nullopt);
     PicturesStale = true;

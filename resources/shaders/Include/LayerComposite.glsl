@@ -1,6 +1,6 @@
 // The transform pass drawn straight into the layer's parent (keyword _INTO_PARENT): the placed
 // picture, rounded to 8 bits as the layer's own target would hold it, composited over the parent
-// "_dst" (read through the feedback copy) by the plain "over" (_OVER) or in the blend prop's mode
+// "_dst" (the parent itself, read at the fragment's own texel: "#state own_texel _dst") by the plain "over" (_OVER) or in the blend prop's mode
 // (_BLEND_MODE_n) at "_opacity": the pixels the transform pass and the blend pass give together.
 #include "Include/BlendModes.glsl"
 #include "Include/BlendModeKeyword.glsl"
@@ -12,7 +12,7 @@ vec4 qvStored8(vec4 c) { return floor(clamp(c, 0.0, 1.0) * 255.0 + 0.5) * (1.0 /
 
 vec4 qvIntoParent(vec4 layer, vec2 uv) {
     vec4 s = qvStored8(layer);
-    vec4 d = texture(_dst, uv);
+    vec4 d = texelFetch(_dst, ivec2(gl_FragCoord.xy), 0);
 #ifdef _OVER
     return qvOver(s, d);
 #else

@@ -1,0 +1,72 @@
+#include "render/tasks/ColourPictures/ColourPictures.h"
+
+#include "engine/gpu/GfxContext.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+
+namespace Quorvel::Renderer {
+
+namespace {
+using Key = std::array<std::uint32_t, 4>; // the exact float bits
+
+struct Entry {
+    std::shared_ptr<Engine::RenderTexture> picture;
+    bool used = true;
+};
+
+struct Cache {
+    unsigned generation = 0;
+    std::map<Key, Entry> entries;
+};
+
+Cache& State() {
+    static Cache c;
+    if (c.generation != Engine::GfxContext::Generation()) {
+        c.entries.clear();
+        c.generation = Engine::GfxContext::Generation();
+    }
+    return c;
+}
+
+// A fresh picture is marked as cleared to a colour no clear can ask for: the mark lasts until a
+// draw into it has run, so it tells a recorded but not yet run (or dropped) paint from a done one.
+const glm::vec4 kUnpainted(std::numeric_limits<float>::quiet_NaN());
+
+bool Unpainted(const Engine::RenderTexture& picture) {
+    return picture.ClearedTo() && std::isnan(picture.ClearedTo()->r);
+}
+} // namespace
+
+std::shared_ptr<Engine::RenderTexture> ColourPictures::Get(const glm::vec4& colour, bool& paint) {
+    Key key;
+    std::memcpy(key.data(), &colour[0], sizeof(key));
+    auto& entries = State().entries;
+    auto it = entries.find(key);
+    if (it == entries.end()) {
+        auto picture = Engine::RenderTexture::Create(1, 1);
+        if (!picture) return nullptr;
+        picture->MarkCleared(kUnpainted);
+        it = entries.emplace(key, Entry{picture, true}).first;
+    }
+    it->second.used = true;
+    paint = Unpainted(*it->second.picture);
+    return it->second.picture;
+}
+
+void ColourPictures::Trim() {
+    auto& entries = State().entries;
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (!it->second.used) {
+            it = entries.erase(it);
+            continue;
+        }
+        it->second.used = false;
+        ++it;
+    }
+}
+
+} // namespace Quorvel::Renderer
