@@ -15,6 +15,7 @@
 #include "render/IRenderProperty.h"
 #include "render/RegisterRenderPasses.h"
 #include "render/RenderManager.h"
+#include "ui/props/RegisterPropsPanel.h"
 #include "vision/RegisterVisionTypes.h"
 
 namespace Quorvel {
@@ -26,6 +27,7 @@ void RegisterAll() {
     RegisterVisionTypes();
     RegisterRenderPasses();
     RegisterPropTypes();
+    UI::RegisterPropsPanel();
     InstallServices();
 }
 

@@ -22,6 +22,7 @@
 #include "ops/OPNewNode.h"
 #include "ops/OPSelectNode.h"
 #include "project/FileManager.h"
+#include "ui/props/UIPropContainer.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/canvas/EditorIdle.h"
@@ -176,7 +177,7 @@ void UICanvasApp::buildRegions() {
     ShellWidgets::PlaceH(add->Owner(), 16.0f, 64.0f, 64.0f);
     TimeEditor = placeholderRegion(right, "Time", ShellColors::Pane());
     if (landscape) StatusLeft = placeholderRegion(left, "StatusLeft", ShellColors::Bar());
-    PropContainer = placeholderRegion(left, "Prop", ShellColors::Bkg());
+    PropContainer = UIPropContainer::CreateRegion(left);
     RectOf(ToolBar->Owner())->SetParent(RectOf(right), false);
     placeRegions();
     _View->UpdateCurHeight();
@@ -248,7 +249,7 @@ void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {
     switch (context->UIState()) {
     case EUIState::Export: break;
     case EUIState::Prop:
-        QV_PENDING("UIPropContainer.Activate");
+        if (auto* panel = UIPropContainer::Instance()) panel->Activate(node, context->Prop, false);
         if (Status && node) Status->Activate(UIStatus::EType::Node, node);
         break;
     default: QV_PENDING("UIParamEditor.Activate"); break;
