@@ -72,7 +72,8 @@ Image* Icon(SceneObject* parent, const std::string& name, const std::string& svg
     return i;
 }
 
-Label* Text(SceneObject* parent, const std::string& name, float size, Engine::UI::HAlign align = Engine::UI::HAlign::Left) {
+Label* Text(SceneObject* parent, const std::string& name, float size,
+            Engine::UI::HAlign align = Engine::UI::HAlign::Left) {
     Label* l = UiControls::CreateLabel(parent, name, "", size);
     l->alignment = align;
     l->wrap = false;
@@ -167,8 +168,8 @@ void BuildPropItem(SceneObject& root) {
                           ->GetComponent<Image>();
     row->MaskIcon = IconWidget(h, "MaskIcon", "SVG/mask", {1, 0.5f}, {-150, 0}, 30, [r] { r->OnClickMask(); });
     row->ThreeDIcon = IconWidget(h, "ThreeDIcon", "SVG/3d", {1, 0.5f}, {-150, 0}, 30, [r] { r->OnClick3D(); });
-    row->TrackingIcon =
-        IconWidget(h, "TrackingIcon", "SVG/tracking", {1, 0.5f}, {-100, 0}, 30, [r] { r->OnClickTrackingIcon(); });
+    row->TrackingIcon = IconWidget(h, "TrackingIcon", "SVG/tracking", {1, 0.5f}, {-100, 0}, 30,
+                                   [r] { r->OnClickTrackingIcon(); });
     row->MenuIcon = IconWidget(h, "MenuIcon", "SVG/menu", {1, 0.5f}, {-40, 0}, 32, [r] { r->OnClickMenu(); });
     row->InReorder = Icon(h, "InReorder", "SVG/drag", 30);
     Place(row->InReorder->Owner(), {1, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {-40, 0}, {30, 30});
@@ -265,7 +266,8 @@ void BuildParamAnim(SceneObject& root) {
     RectOf(row->Label->Owner())->SetOffsetMin({60, 0});
     row->IconExpression = IconWidget(up, "IconExpression", "SVG/code", {0.42f, 1}, {-16, -14}, 18,
                                      [r] { r->DisableExpression(); });
-    row->IconWiggle = IconWidget(up, "IconWiggle", "SVG/wiggle", {0.42f, 1}, {-16, -14}, 18, [r] { r->DisableWiggle(); });
+    row->IconWiggle = IconWidget(up, "IconWiggle", "SVG/wiggle", {0.42f, 1}, {-16, -14}, 18,
+                                 [r] { r->DisableWiggle(); });
     row->IconBand = IconWidget(up, "IconBand", "SVG/music", {0.42f, 1}, {-40, -14}, 18, [r] { r->DisableBand(); });
     row->Group = ControlGroup(up, 110);
 
@@ -278,8 +280,8 @@ void BuildParamAnim(SceneObject& root) {
     Place(menuKey, {1, 0}, {1, 1}, {1, 0.5f}, {0, 0}, {110, 0});
     row->MenuKey = menuKey;
     IconButton(menuKey, "Delete", "SVG/del", {1, 0.5f}, {-24, 0}, 24, [r] { r->OnDeleteKey(); });
-    row->MenuKeyDuplicateIcon =
-        IconButton(menuKey, "Duplicate", "SVG/copy", {1, 0.5f}, {-58, 0}, 24, [r] { r->OnDuplicateKey(); });
+    row->MenuKeyDuplicateIcon = IconButton(menuKey, "Duplicate", "SVG/copy", {1, 0.5f}, {-58, 0}, 24,
+                                           [r] { r->OnDuplicateKey(); });
     row->MenuKeyGraphaIcon = IconButton(menuKey, "Graph", "SVG/graph", {1, 0.5f}, {-92, 0}, 24, [r] { r->OnGraph(); });
     menuKey->SetActive(false);
 
@@ -423,7 +425,6 @@ void BuildCycle(SceneObject& root) {
         Place(l->Owner(), {left ? 0.0f : 0.5f, 0}, {left ? 0.45f : 1.0f, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
         Image* bkg = nullptr;
         Engine::UI::InputField* input = Typing(l->Owner(), &bkg);
-        bkg->Owner()->SetActive(true); // the field itself shows and hides
         (left ? c->LeftText : c->RightText) = l;
         (left ? c->LeftInput : c->RightInput) = input;
     }
@@ -439,7 +440,8 @@ void BuildColor(SceneObject& root) {
     UIParamColor* control = c;
     c->ColorBkg = Img(&root, "ColorBkg", glm::vec4(1.0f), false);
     RectOf(c->ColorBkg->Owner())->StretchToParent({0, 0}, {-90, 0});
-    c->Picker = IconButton(&root, "Picker", "SVG/picker", {1, 0.5f}, {-40, 0}, 28, [control] { control->OnClickPicker(); });
+    c->Picker = IconButton(&root, "Picker", "SVG/picker", {1, 0.5f}, {-40, 0}, 28,
+                           [control] { control->OnClickPicker(); });
 }
 
 void BuildEnum(SceneObject& root) {

@@ -34,8 +34,8 @@ void UIParamBool::OnPointerClick(Engine::UI::PointerEventData& e) {
     }
     const bool on = Value();
     const auto param = _param;
-    Ops::DataUpdater::Main().UpdateParamImmediately(param, [param, on] { param->Set(on ? 0.0f : 1.0f, true); }, true,
-                                                    true);
+    Ops::DataUpdater::Main().UpdateParamImmediately(
+        param, [param, on] { param->Set(on ? 0.0f : 1.0f, true); }, true, true);
     RefreshText();
     Ops::EditorHooks::Get().RefreshTool(-1);
 }

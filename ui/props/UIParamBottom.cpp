@@ -33,8 +33,10 @@ void UIParamBottom::SyncScroll(glm::vec2 normPos) {
     }
     if (!ScrollRect) return;
     Engine::UI::RectTransform* content = ScrollRect->content;
-    Engine::UI::RectTransform* view = ScrollRect->viewport ? ScrollRect->viewport : Engine::UI::RectOf(ScrollRect->Owner());
-    if (content && view) content->SetSizeDelta({view->Width() * UIStyle::Instance().TimeLineZoom, content->SizeDelta().y});
+    Engine::UI::RectTransform* view = ScrollRect->viewport ? ScrollRect->viewport
+                                                           : Engine::UI::RectOf(ScrollRect->Owner());
+    if (content && view)
+        content->SetSizeDelta({view->Width() * UIStyle::Instance().TimeLineZoom, content->SizeDelta().y});
     ScrollRect->SetNormalizedPosition(normPos);
     QV_PENDING("UIParamTimeLine.RefreshKeyFrames");
 }

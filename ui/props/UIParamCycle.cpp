@@ -68,6 +68,7 @@ void UIParamCycle::OnPointerClick(Engine::UI::PointerEventData& e) {
 
 void UIParamCycle::ActivateInput(Engine::UI::InputField* input, const std::string& text) {
     if (!input) return;
+    input->Owner()->Parent()->SetActive(true); // its background
     input->Owner()->SetActive(true);
     input->SetTextWithoutNotify(text);
     input->ActivateInputField();
@@ -78,13 +79,15 @@ void UIParamCycle::hide(Engine::UI::InputField* input) {
     if (!input) return;
     closing_ = true;
     input->Owner()->SetActive(false);
+    input->Owner()->Parent()->SetActive(false);
     closing_ = false;
 }
 
 void UIParamCycle::store(float value, Engine::UI::InputField* input) {
     hide(input);
     const auto param = _param;
-    Ops::DataUpdater::Main().UpdateParamImmediately(param, [param, value] { param->Set(value, true); }, true, true);
+    Ops::DataUpdater::Main().UpdateParamImmediately(
+        param, [param, value] { param->Set(value, true); }, true, true);
     Ops::EditorHooks::Get().RefreshTool(-1);
     RefreshText();
 }

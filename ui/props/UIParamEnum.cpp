@@ -106,7 +106,8 @@ std::vector<std::string> UIParamEnum::GetEnums() {
         Logic::Node* node = NodeOf(e);
         if (node && node->Parent && node->Parent->ChildList) {
             const auto& children = *node->Parent->ChildList;
-            const auto self = std::find_if(children.begin(), children.end(), [node](const auto& c) { return c.get() == node; });
+            const auto self = std::find_if(children.begin(), children.end(),
+                                           [node](const auto& c) { return c.get() == node; });
             for (auto it = std::make_reverse_iterator(self); it != children.rend(); ++it) {
                 std::string name = (*it)->Name;
                 if (std::find(list.begin(), list.end(), name) != list.end()) name += "_";
@@ -217,8 +218,8 @@ void UIParamEnum::store(int index) {
     }
     if (auto* e = dynamic_cast<PEnum*>(_param.get())) e->SetPickedID(index);
     const auto param = _param;
-    Ops::DataUpdater::Main().UpdateParamImmediately(param, [param, index] { param->Set(static_cast<float>(index), true); },
-                                                    true, true);
+    Ops::DataUpdater::Main().UpdateParamImmediately(
+        param, [param, index] { param->Set(static_cast<float>(index), true); }, true, true);
     const auto& context = OpenProject::Current().Context;
     if (context && (context->IsBatchExporting() || context->UIState() == EUIState::Export)) return;
     Ops::EditorHooks::Get().ResetUI(context, false);
@@ -234,15 +235,14 @@ std::string UIParamEnum::FreeFontName(const std::string& folder, const std::stri
     std::error_code ec;
     if (!fs::exists(fs::path(folder) / name, ec)) return (fs::path(folder) / name).string();
     for (int i = 0; i < 1000; ++i) {
-        const fs::path candidate = fs::path(folder) / (name.stem().string() + "_" + std::to_string(i) + name.extension().string());
+        const fs::path candidate = fs::path(folder) /
+                                   (name.stem().string() + "_" + std::to_string(i) + name.extension().string());
         if (!fs::exists(candidate, ec)) return candidate.string();
     }
     return "";
 }
 
-bool UIParamEnum::IsFontValid(const std::string& path) {
-    return Engine::FontFace::Load(path) != nullptr;
-}
+bool UIParamEnum::IsFontValid(const std::string& path) { return Engine::FontFace::Load(path) != nullptr; }
 
 void UIParamEnum::importFonts() {
     Engine::Handle<UIParamEnum> self(this);
@@ -296,7 +296,8 @@ void UIParamEnum::RefreshText() {
         if (auto tree = optionTree()) {
             const auto leaves = tree->GetAllLeaves();
             const int i = TruncToInt(e->Value);
-            if (i >= 0 && i < static_cast<int>(leaves.size()) && leaves[static_cast<size_t>(i)]->Name != "_import_font") {
+            if (i >= 0 && i < static_cast<int>(leaves.size()) &&
+                leaves[static_cast<size_t>(i)]->Name != "_import_font") {
                 shown = Extension::LocString(leaves[static_cast<size_t>(i)]->Name);
                 if (shown.find(".ttf") != std::string::npos || shown.find(".otf") != std::string::npos)
                     shown = fs::path(shown).filename().string();
@@ -314,8 +315,9 @@ void UIParamEnum::RefreshText() {
     const float v = e ? e->Eval() : _param->Value;
     const auto options = GetEnums();
     const int i = TruncToInt(v);
-    Text->SetText(i >= 0 && i < static_cast<int>(options.size()) ? Extension::LocString(Head(options[static_cast<size_t>(i)]))
-                                                                  : Extension::LocString("_none"));
+    Text->SetText(i >= 0 && i < static_cast<int>(options.size())
+                      ? Extension::LocString(Head(options[static_cast<size_t>(i)]))
+                      : Extension::LocString("_none"));
 }
 
 } // namespace Quorvel::UI

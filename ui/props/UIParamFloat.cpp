@@ -66,8 +66,9 @@ void UIParamFloat::OnCreated() {
 void UIParamFloat::Activate(UIParamItem* owner, std::shared_ptr<BaseParam> param) {
     UIParam::Activate(owner, std::move(param));
     const std::string& name = _param ? _param->Name : std::string();
-    _viewType = name == "_time_remap" ? EViewType::Time : name == "_audio_volume" ? EViewType::Percentage
-                                                                                 : EViewType::Normal;
+    _viewType = name == "_time_remap"     ? EViewType::Time
+                : name == "_audio_volume" ? EViewType::Percentage
+                                          : EViewType::Normal;
     if (InputField && _viewType == EViewType::Time) {
         InputField->contentType = Engine::UI::InputField::ContentType::Standard;
         InputField->onValidateInput = nullptr;
@@ -141,7 +142,7 @@ void UIParamFloat::OnDrag(Engine::UI::PointerEventData& e) {
     const float candidate = _param->Value + _param->UISensitivity * DragStep(e.delta) * range;
     // The reset value holds a slow drag that crosses it.
     const float v = std::fabs(_param->OriValue - candidate) <= range * _param->UISensitivity * 0.002f ? _param->OriValue
-                                                                                                     : candidate;
+                                                                                                      : candidate;
     const auto param = _param;
     Ops::DataUpdater::Main().UpdateParam([param, v] { param->Set(v, true); });
     Ops::EditorHooks::Get().RefreshTool(-1);
@@ -232,8 +233,8 @@ void UIParamFloat::OnSet(const std::string& text) {
     }
     const auto param = _param;
     hideInput();
-    Ops::DataUpdater::Main().UpdateParamImmediately(EditList(_param, _owner), [param, value] { param->Set(value, true); },
-                                                    true, true);
+    Ops::DataUpdater::Main().UpdateParamImmediately(
+        EditList(_param, _owner), [param, value] { param->Set(value, true); }, true, true);
     Ops::EditorHooks::Get().RefreshTool(-1);
     if (_owner)
         for (UIParam* c : _owner->UIParams) c->RefreshText();

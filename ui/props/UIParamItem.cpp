@@ -56,9 +56,7 @@ void UIParamItem::OnExpand() {
     if (OnExpandCB) OnExpandCB();
 }
 
-void UIParamItem::SetHeight(float height) {
-    Rect()->SetSizeDelta({Rect()->SizeDelta().x, height});
-}
+void UIParamItem::SetHeight(float height) { Rect()->SetSizeDelta({Rect()->SizeDelta().x, height}); }
 
 glm::vec4 UIParamItem::RestingColor() const {
     float level = 1;

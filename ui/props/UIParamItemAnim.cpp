@@ -197,8 +197,8 @@ void UIParamItemAnim::RefreshIcon() {
         MenuIcon->Icon->Owner()->SetActive(true);
         MenuIcon->Icon->color = UIStyle::Instance().Front(0);
         MenuIcon->Icon->SetIcon(anim->MINIFlags != EMINIFlags::None ? "SVG/mini"
-                                : CurveEditorShowing()               ? "SVG/graph"
-                                                                     : "SVG/setting");
+                                : CurveEditorShowing()              ? "SVG/graph"
+                                                                    : "SVG/setting");
     }
 }
 
@@ -450,7 +450,8 @@ void SwitchOff(const std::shared_ptr<BaseParam>& param, bool AnimParam::*flag, b
 } // namespace
 
 void UIParamItemAnim::DisableBand() {
-    SwitchOff(Param, &AnimParam::BandEnabled, true, "UIInfluencerEditor.OnCancel", Engine::Handle<UIParamItemAnim>(this));
+    SwitchOff(Param, &AnimParam::BandEnabled, true, "UIInfluencerEditor.OnCancel",
+              Engine::Handle<UIParamItemAnim>(this));
 }
 void UIParamItemAnim::DisableWiggle() {
     SwitchOff(Param, &AnimParam::WiggleEnabled, true, "UIInfluencerEditor.OnCancel",

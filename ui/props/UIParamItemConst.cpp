@@ -32,8 +32,6 @@ void UIParamItemConst::RefreshText() {
     for (UIParam* c : UIParams) c->RefreshText();
 }
 
-void UIParamItemConst::OnClickHelp() {
-    PropLinks::OpenGuide("super_resolution.html");
-}
+void UIParamItemConst::OnClickHelp() { PropLinks::OpenGuide("super_resolution.html"); }
 
 } // namespace Quorvel::UI

@@ -66,8 +66,8 @@ void UIParamItemShapePath::Activate(ParamPtr param, UIPropItem* prop, bool force
 
 UIParamItem* UIParamItemShapePath::CreateSubParam(const ParamPtr& param) {
     const char* path = dynamic_cast<ConstParam*>(param.get()) ? PropTemplates::ParamConst
-                       : dynamic_cast<PList*>(param.get()) ? PropTemplates::ParamList
-                                                            : PropTemplates::ParamAnim;
+                       : dynamic_cast<PList*>(param.get())    ? PropTemplates::ParamList
+                                                              : PropTemplates::ParamAnim;
     Engine::SceneObject* o = Engine::UI::UiPool::Get(path, Group);
     auto* row = o ? o->GetComponent<UIParamItem>() : nullptr;
     if (!row) return nullptr;

@@ -258,7 +258,8 @@ void UIPropItem::BuildData(const PropPtr& data) {
         if (!settings) continue;
         if (key == "_fps" && ConstValue(*data, "_fps") > 35) Warning(this, loc("_fps_preview_warning"), W::Warning);
         if (key == "_resolution" && TruncToInt(ConstValue(*data, "_resolution_preset")) == 3)
-            if (auto res = std::dynamic_pointer_cast<PResConst>(param); res && (res->Width() > 1999 || res->Height() > 1999))
+            if (auto res = std::dynamic_pointer_cast<PResConst>(param);
+                res && (res->Width() > 1999 || res->Height() > 1999))
                 Warning(this, loc("_custom_res_warning"), W::Warning);
     }
     if (IsKind(data.get(), "DataShape")) {
@@ -275,7 +276,9 @@ void UIPropItem::BuildData(const PropPtr& data) {
         _uiParams[i]->UIIndex = static_cast<int>(i);
         _uiParams[i]->Highlight(false, false, -1, 0);
     }
-    if (Group) Engine::UI::LayoutRebuilder::ForceRebuildLayoutImmediate(Group->Owner()->GetComponent<Engine::UI::RectTransform>());
+    if (Group)
+        Engine::UI::LayoutRebuilder::ForceRebuildLayoutImmediate(
+            Group->Owner()->GetComponent<Engine::UI::RectTransform>());
 }
 
 void UIPropItem::BuildEditor(const PropPtr& data) {
@@ -295,8 +298,8 @@ UIParamItem* UIPropItem::CreateParam(GroupContainer* owner, const ParamPtr& para
     BaseParam* p = param.get();
     if (!p) path = PropTemplates::ParamList;
     else if (dynamic_cast<ConstParam*>(p)) path = PropTemplates::ParamConst;
-    else if (dynamic_cast<PPath*>(p)) path = context && context->IsParamEditor() ? PropTemplates::ParamAnim
-                                                                                 : PropTemplates::ParamShapePath;
+    else if (dynamic_cast<PPath*>(p))
+        path = context && context->IsParamEditor() ? PropTemplates::ParamAnim : PropTemplates::ParamShapePath;
     else if (dynamic_cast<PGrid*>(p) || dynamic_cast<AnimParam*>(p)) path = PropTemplates::ParamAnim;
     Engine::SceneObject* o = Engine::UI::UiPool::Get(path, group);
     auto* row = o ? o->GetComponent<UIParamItem>() : nullptr;
@@ -309,8 +312,8 @@ UIParamItem* UIPropItem::CreateParam(GroupContainer* owner, const ParamPtr& para
     return row;
 }
 
-UIParamItem* UIPropItem::CreateExportPathParam(GroupContainer* owner, const ParamPtr& param,
-                                               Engine::SceneObject* group, bool forcesync) {
+UIParamItem* UIPropItem::CreateExportPathParam(GroupContainer* owner, const ParamPtr& param, Engine::SceneObject* group,
+                                               bool forcesync) {
     Engine::SceneObject* o = Engine::UI::UiPool::Get(PropTemplates::ParamPath, group);
     auto* row = o ? o->GetComponent<UIParamItem>() : nullptr;
     if (!row) return nullptr;

@@ -12,8 +12,7 @@
 
 namespace Quorvel::UI {
 
-UIPropItemInstance::UIPropItemInstance(UIPropItem* owner, std::string tool)
-    : Owner(owner), ViewTool(std::move(tool)) {}
+UIPropItemInstance::UIPropItemInstance(UIPropItem* owner, std::string tool) : Owner(owner), ViewTool(std::move(tool)) {}
 
 namespace {
 
@@ -49,9 +48,9 @@ std::unique_ptr<UIPropItemInstance> ForEffect(UIPropItem* owner, const Data::NDa
     if (name.find("LensFlare") != std::string::npos || name == "_Ripple") return make("CenterViewer", "_position");
     if (name == "_MotionTile") return make("CenterViewer", "_tile_anchor");
     if (name == "_RayBlur") return make("CenterViewer", "_start_pos");
-    if (In(name, {"_Jiggle", "_SpinBlur", "_PinchBulge", "_ScaleWipe", "_LensDistortion", "_LightSweep",
-                  "_RGBRadial", "_RadialRays", "_RipplePro", "_TurbulentDistortion", "_Twirl", "_Prism2", "_Fire",
-                  "_StretchSegment", "_Rays", "_Rays2", "_LightRays"}))
+    if (In(name, {"_Jiggle", "_SpinBlur", "_PinchBulge", "_ScaleWipe", "_LensDistortion", "_LightSweep", "_RGBRadial",
+                  "_RadialRays", "_RipplePro", "_TurbulentDistortion", "_Twirl", "_Prism2", "_Fire", "_StretchSegment",
+                  "_Rays", "_Rays2", "_LightRays"}))
         return make("CenterViewer");
     if (name == "_Smear") return make("StartEndViewer", "_start", "_end");
     if (name == "_Split") return make("StartEndViewer", "_pointA", "_pointB");
@@ -71,7 +70,7 @@ std::unique_ptr<UIPropItemInstance> ForEffect(UIPropItem* owner, const Data::NDa
 } // namespace
 
 std::unique_ptr<UIPropItemInstance> UIPropItemInstance::CreateInstance(UIPropItem* owner,
-                                                                      const std::shared_ptr<Data::NData>& prop) {
+                                                                       const std::shared_ptr<Data::NData>& prop) {
     const Data::NData* p = prop.get();
     if (!p) return nullptr;
     auto make = [owner](const char* tool) { return std::make_unique<UIPropItemInstance>(owner, tool); };

@@ -72,7 +72,8 @@ void UIPropItem::OnClickHide() {
 void UIPropItem::OnClick3D() {
     auto trans = std::dynamic_pointer_cast<DataTransform>(Data);
     if (!trans || !Node || Node->Force3D()) return;
-    Ops::DataUpdater::Main().UpdateProp(false, Data, [trans] { trans->Enable3D = !trans->Enable3D; }, false);
+    Ops::DataUpdater::Main().UpdateProp(
+        false, Data, [trans] { trans->Enable3D = !trans->Enable3D; }, false);
     ReBuild();
     rebindInstance();
     Refresh3DIcon();
@@ -254,7 +255,8 @@ void UIPropItem::OnClickMenuOption(const std::string& path) {
         Refresh();
     } else if (path == "_PropMenu/_Paste") {
         if (context && context->ClippedProp) ops.Enqueue(std::make_shared<Ops::OPCopyProp>(Data, context->ClippedProp));
-        else if (context && context->ClippedNode) ops.Enqueue(std::make_shared<Ops::OPCopyPropAll>(Node, context->ClippedNode));
+        else if (context && context->ClippedNode)
+            ops.Enqueue(std::make_shared<Ops::OPCopyPropAll>(Node, context->ClippedNode));
         else return;
         QV_PENDING("UITimeLine._ResetKeyFrames");
         std::weak_ptr<Logic::Node> node = Node;

@@ -24,8 +24,8 @@ public:
     Engine::UI::InputField* InputField = nullptr;
     Engine::UI::Image* InputBkg = nullptr;
 
-    void Activate(Setter setter, Getter getter, Engine::UI::InputField::ContentType validation =
-                                                    Engine::UI::InputField::ContentType::Standard,
+    void Activate(Setter setter, Getter getter,
+                  Engine::UI::InputField::ContentType validation = Engine::UI::InputField::ContentType::Standard,
                   int characterLimit = 0);
     void Enable();
     void Disable();
