@@ -97,7 +97,9 @@ protected:
     }
     void RunOps() { ASSERT_TRUE(Quorvel::Ops::OPManager::Main().RunAll()); }
     std::vector<UIPropItem*> Rows() const { return panel->PropList->Rows(); }
-    UIPropItem* RowOf(const std::shared_ptr<Quorvel::Data::NData>& prop) const { return panel->PropList->FindProp(prop.get()); }
+    UIPropItem* RowOf(const std::shared_ptr<Quorvel::Data::NData>& prop) const {
+        return panel->PropList->FindProp(prop.get());
+    }
     // The parameter row of `name` in an expanded prop row.
     UIParamItem* ParamRow(UIPropItem* row, const std::string& name) const {
         for (UIParamItem* p : row->_uiParams)
