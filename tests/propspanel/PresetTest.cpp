@@ -106,8 +106,8 @@ TEST_F(PresetTest, UnsafeNamesNeverReachTheFileSystem) {
     struct Case {
         std::string name;
         bool safe;
-    } cases[] = {{"Preset 1", true}, {"", false},      {"..", false},     {"a/b", false},
-                 {"a\\b", false},    {"a|b", false},   {"x\n", false},    {"..secret", false}};
+    } cases[] = {{"Preset 1", true}, {"", false},    {"..", false},  {"a/b", false},
+                 {"a\\b", false},    {"a|b", false}, {"x\n", false}, {"..secret", false}};
     for (const Case& c : cases) EXPECT_EQ(PropPresetStore::IsSafeName(c.name), c.safe) << c.name;
     auto a = Layer();
     EXPECT_FALSE(PropPresetStore::PathOf(*a->Transform(), "../../settings.db"));

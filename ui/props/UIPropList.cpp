@@ -53,6 +53,9 @@ void UIPropList::Activate(std::shared_ptr<Logic::Node> target, std::shared_ptr<D
         row->Activate(node, prop, UIPropItem::EType::Prop);
         row->Instance = UIPropItemInstance::CreateInstance(row, prop);
     });
+    // A context prop of another layer (an operation's context taken before a selection) stands
+    // for none: the layer's remembered prop is selected.
+    if (contextProp && _node->IndexOfProp(contextProp) < 0) contextProp = nullptr;
     const auto rows = OriItemList();
     int wanted = isAudio ? std::max(_node->SelectedPropId - 1, 0) : _node->SelectedPropId;
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
