@@ -1,0 +1,229 @@
+#include "PanelFixture.h"
+#include "RowProbe.h"
+
+#include "engine/gpu/CommandBuffer.h"
+#include "model/params/ConstParams.h"
+#include "model/params/GroupParam.h"
+#include "model/params/PBool.h"
+#include "model/params/PFloat.h"
+#include "model/params/PKeyFrame.h"
+#include "model/params/PList.h"
+#include "model/params/PText.h"
+#include "render/RenderManager.h"
+#include "ui/props/PSwap.h"
+#include "ui/props/PropTemplates.h"
+#include "ui/props/PSync.h"
+#include "ui/props/UIParamCycle.h"
+#include "ui/props/UIParamFloat.h"
+#include "ui/props/UIParamItemAnim.h"
+#include "ui/props/UIParamItemList.h"
+#include "ui/props/UIParamText.h"
+#include "ui/props/UIPropItemInstance.h"
+#include "ui/props/UITextParam.h"
+
+using namespace QvProps;
+using namespace Quorvel::Data;
+using Quorvel::UI::UIParamItemAnim;
+using Quorvel::UI::UIParamItemList;
+
+namespace {
+
+class ParamRowTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        layer = Layer(10.0f);
+        probe = std::make_shared<DataRowProbe>(layer.get());
+        layer->Props->push_back(probe);
+        layer->SelectedPropId = 1;
+    }
+    // Shows the probe's row expanded and returns the row of `name`.
+    UIParamItem* Show(const std::string& name) {
+        Select(layer);
+        UIPropItem* row = RowOf(probe);
+        return row ? ParamRow(row, name) : nullptr;
+    }
+    // The kinds of the controls and separators under a row's control group, left to right.
+    static std::vector<std::string> Controls(UIParamItem* row) {
+        std::vector<std::string> kinds;
+        Engine::SceneObject* group = row->Owner()->FindChild("UpContainer/Group");
+        if (!group) group = row->Owner()->FindChild("Group");
+        for (Engine::SceneObject* c : group->Children()) {
+            if (!c->ActiveSelf()) continue;
+            if (c->GetComponent<Quorvel::UI::UIParamFloat>()) kinds.push_back("field");
+            else if (c->GetComponent<Quorvel::UI::UIParamCycle>()) kinds.push_back("cycle");
+            else if (c->GetComponent<Quorvel::UI::PSync>()) kinds.push_back("link");
+            else if (c->GetComponent<Quorvel::UI::PSwap>()) kinds.push_back("swap");
+            else kinds.push_back(c->Name());
+        }
+        return kinds;
+    }
+
+    std::shared_ptr<Node> layer;
+    std::shared_ptr<DataRowProbe> probe;
+};
+
+TEST_F(ParamRowTest, EachParameterKindGetsItsControls) {
+    auto plain = probe->AddParam(std::make_shared<PVector2>("_plain", glm::vec2(0), glm::vec2(0), glm::vec2(1), probe.get()));
+    auto linked = probe->AddParam(std::make_shared<PVector2>("_linked", glm::vec2(0), glm::vec2(0), glm::vec2(1), probe.get()));
+    linked->CanSync = true;
+    linked->IsRange = true;
+    auto range = probe->AddParam(std::make_shared<PVector2>("_range", glm::vec2(0), glm::vec2(0), glm::vec2(1), probe.get()));
+    range->IsRange = true;
+    probe->AddParam(std::make_shared<PFloat>("_zero_cycle", 0, 0, 1, nullptr, probe.get()))->Cycle = 0;
+    probe->AddParam(std::make_shared<PFloat>("_angle", 0, 0, 360, nullptr, probe.get()))->Cycle = 360;
+    auto res = probe->AddParam(std::make_shared<PResConst>("_res", probe.get()));
+    res->Add(std::make_shared<PFloatConst>("_w", 640, 2, 4000, probe.get()));
+    res->Add(std::make_shared<PFloatConst>("_h", 360, 2, 4000, probe.get()));
+    struct Case {
+        const char* name;
+        std::vector<std::string> controls;
+    } cases[] = {
+        {"_plain", {"field", "field"}},
+        {"_linked", {"field", "link", "field"}}, // the link wins over the range mark
+        {"_range", {"field", "PRange", "field"}},
+        {"_zero_cycle", {"field"}},
+        {"_angle", {"cycle"}},
+        {"_res", {"field", "swap", "field"}},
+    };
+    Select(layer);
+    for (const Case& c : cases) {
+        UIParamItem* row = ParamRow(RowOf(probe), c.name);
+        ASSERT_NE(row, nullptr) << c.name;
+        EXPECT_EQ(Controls(row), c.controls) << c.name;
+    }
+    // Forced linking (the parameter editor's row) shows the link on a vector that cannot sync.
+    std::vector<Quorvel::UI::UIParam*> controls;
+    Engine::SceneObject* scratch = Engine::UI::CreateUiObject("Scratch", editor);
+    UIParamItem::CreateParam(nullptr, plain, scratch, controls, true);
+    ASSERT_EQ(scratch->Children().size(), 3u);
+    EXPECT_NE(scratch->Children()[1]->GetComponent<Quorvel::UI::PSync>(), nullptr);
+    EXPECT_EQ(controls.size(), 2u) << "the link is not a value control";
+}
+
+TEST_F(ParamRowTest, AnAnimatedRowExpandsOnlyWithTheCurveEditorAndThenKeysAutomatically) {
+    auto curved = probe->AddParam(std::make_shared<PFloat>("_curved", 0, 0, 1, nullptr, probe.get()));
+    auto flat = probe->AddParam(std::make_shared<PFloat>("_flat", 0, 0, 1, nullptr, probe.get()));
+    flat->Style = static_cast<int>(EParamInfluencer::Wiggle);
+    Select(layer);
+    auto* curvedRow = static_cast<UIParamItemAnim*>(ParamRow(RowOf(probe), "_curved"));
+    auto* flatRow = static_cast<UIParamItemAnim*>(ParamRow(RowOf(probe), "_flat"));
+    const float h = Quorvel::UI::PropTemplates::ParamHeight();
+    flatRow->OnExpand();
+    EXPECT_FALSE(flat->Expanded);
+    EXPECT_FALSE(flat->GetAutoKey());
+    EXPECT_FLOAT_EQ(Engine::UI::RectOf(flatRow->Owner())->SizeDelta().y, h);
+    curvedRow->OnExpand();
+    EXPECT_TRUE(curved->Expanded);
+    EXPECT_TRUE(curved->GetAutoKey());
+    EXPECT_FLOAT_EQ(Engine::UI::RectOf(curvedRow->Owner())->SizeDelta().y, 2 * h);
+    curvedRow->OnExpand();
+    EXPECT_FALSE(curved->GetAutoKey());
+}
+
+TEST_F(ParamRowTest, AddingAKeyOnAVectorComponentKeysTheWholeVector) {
+    auto v = probe->AddParam(std::make_shared<PVector2>("_v", glm::vec2(0), glm::vec2(0), glm::vec2(1), probe.get()));
+    layer->CCurTime = 2.0f;
+    auto* row = static_cast<UIParamItemAnim*>(Show("_v"));
+    ASSERT_NE(row, nullptr);
+    row->OnAddKey();
+    RunOps();
+    for (const auto& c : v->Params) ASSERT_EQ(c->KeyFrames.size(), 1u);
+    EXPECT_NEAR(v->Params[1]->KeyFrames[0]->X(), 0.2f, 1e-5f);
+    EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoCount(), 1u);
+    Quorvel::Ops::OPManager::Main().Undo();
+    RunOps();
+    EXPECT_TRUE(v->Params[0]->KeyFrames.empty());
+}
+
+TEST_F(ParamRowTest, DuplicatedKeysGoToThePlayHeadOrATenthAwayAndBecomeTheSelection) {
+    auto p = probe->AddParam(std::make_shared<PFloat>("_p", 0, 0, 1, nullptr, probe.get()));
+    auto key = p->ForceAddKeyFrame(0.2f);
+    key->y_ = 0.7f;
+    struct Case {
+        float head, copyAt;
+    } cases[] = {{6.0f, 0.6f}, {2.0f, 0.3f}, {2.02f, 0.302f}};
+    auto* row = static_cast<UIParamItemAnim*>(Show("_p"));
+    ASSERT_NE(row, nullptr);
+    for (const Case& c : cases) {
+        p->KeyFrames = {key};
+        for (const auto& k : p->KeyFrames) k->SetSelected(false);
+        key->SetSelected(true);
+        layer->LocalTime = c.head;
+        row->OnDuplicateKey();
+        RunOps();
+        ASSERT_EQ(p->KeyFrames.size(), 2u) << c.head;
+        EXPECT_NEAR(p->KeyFrames[1]->X(), c.copyAt, 1e-4f) << c.head;
+        EXPECT_FLOAT_EQ(p->KeyFrames[1]->Y(), 0.7f);
+        EXPECT_FALSE(p->KeyFrames[0]->Selected());
+        EXPECT_TRUE(p->KeyFrames[1]->Selected()) << "the copies are the selection";
+    }
+}
+
+TEST_F(ParamRowTest, AListShowsVisibleChildrenAndRebuildsWhenTheirSwitchChanges) {
+    auto list = probe->AddParam(std::make_shared<PList>("_section", "", "", probe.get()));
+    auto on = std::make_shared<PBool>("_more_on", false, nullptr, probe.get());
+    auto dependent = std::make_shared<PFloat>("_dependent", 0, 0, 1, nullptr, probe.get());
+    dependent->VisibilityDependBoolName = "_section/_more_on";
+    auto hidden = std::make_shared<PFloat>("_never", 0, 0, 1, nullptr, probe.get());
+    hidden->HideInUI = true;
+    list->Add(on);
+    list->Add(dependent);
+    list->Add(hidden);
+    list->Expanded = true;
+    probe->OnFixRef(layer.get());
+    auto* row = static_cast<UIParamItemList*>(Show("_section"));
+    ASSERT_NE(row, nullptr);
+    auto names = [row] {
+        std::vector<std::string> n;
+        for (UIParamItem* r : row->ListParams()) n.push_back(r->Param->Name);
+        return n;
+    };
+    EXPECT_EQ(names(), std::vector<std::string>{"_more_on"});
+    on->Set(1, true);
+    EXPECT_EQ(names(), (std::vector<std::string>{"_more_on", "_dependent"}));
+    EXPECT_EQ(row->FindParam(dependent)->Param, dependent);
+    EXPECT_EQ(RowOf(probe)->FindParam(dependent)->Param, dependent) << "the prop row looks inside lists";
+    // A pooled row must not react to the switch any more.
+    Select(root);
+    EXPECT_TRUE(on->OnValueChanged.empty());
+}
+
+TEST_F(ParamRowTest, TextsOfAnimatedParametersAreOneEditConstantOnesChangeAtOnce) {
+    auto text = probe->AddParam(std::make_shared<PText>("_text", "old", probe.get()));
+    auto constant = probe->AddParam(std::make_shared<PTextConst>("_label", "old", probe.get()));
+    auto buffer = std::make_shared<Engine::CommandBuffer>();
+    Quorvel::Renderer::RenderManager::SharedCommandBuffer = buffer; // commits need it
+    Select(layer);
+    auto field = [this](const char* name) {
+        UIParamItem* row = ParamRow(RowOf(probe), name);
+        return static_cast<Quorvel::UI::UIParamText*>(row->UIParams.at(0))->TextParam;
+    };
+    field("_text")->OnSet("new");
+    RunOps();
+    EXPECT_EQ(text->Text, "new");
+    EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoCount(), 1u);
+    field("_label")->OnSet("typed");
+    RunOps();
+    EXPECT_EQ(constant->Text, "typed");
+    EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoCount(), 1u) << "no undo step for a constant";
+    Quorvel::Ops::OPManager::Main().Undo();
+    RunOps();
+    EXPECT_EQ(text->Text, "old");
+    Quorvel::Renderer::RenderManager::SharedCommandBuffer.reset();
+    field("_label")->OnSet("late");
+    EXPECT_EQ(constant->Text, "typed") << "no commit without the shared command buffer";
+}
+
+TEST_F(ParamRowTest, CanvasToolsFollowThePropKind) {
+    auto transform = layer->Transform();
+    auto tool = [](const std::shared_ptr<NData>& prop) {
+        auto i = Quorvel::UI::UIPropItemInstance::CreateInstance(nullptr, prop);
+        return i ? i->ViewTool : std::string("none");
+    };
+    EXPECT_EQ(tool(transform), "Trans");
+    EXPECT_EQ(tool(probe), "none");
+    EXPECT_EQ(tool(nullptr), "none");
+}
+
+} // namespace
