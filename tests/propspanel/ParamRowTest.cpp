@@ -64,11 +64,14 @@ protected:
 };
 
 TEST_F(ParamRowTest, EachParameterKindGetsItsControls) {
-    auto plain = probe->AddParam(std::make_shared<PVector2>("_plain", glm::vec2(0), glm::vec2(0), glm::vec2(1), probe.get()));
-    auto linked = probe->AddParam(std::make_shared<PVector2>("_linked", glm::vec2(0), glm::vec2(0), glm::vec2(1), probe.get()));
+    auto plain = probe->AddParam(
+        std::make_shared<PVector2>("_plain", glm::vec2(0), glm::vec2(0), glm::vec2(1), probe.get()));
+    auto linked = probe->AddParam(
+        std::make_shared<PVector2>("_linked", glm::vec2(0), glm::vec2(0), glm::vec2(1), probe.get()));
     linked->CanSync = true;
     linked->IsRange = true;
-    auto range = probe->AddParam(std::make_shared<PVector2>("_range", glm::vec2(0), glm::vec2(0), glm::vec2(1), probe.get()));
+    auto range = probe->AddParam(
+        std::make_shared<PVector2>("_range", glm::vec2(0), glm::vec2(0), glm::vec2(1), probe.get()));
     range->IsRange = true;
     probe->AddParam(std::make_shared<PFloat>("_zero_cycle", 0, 0, 1, nullptr, probe.get()))->Cycle = 0;
     probe->AddParam(std::make_shared<PFloat>("_angle", 0, 0, 360, nullptr, probe.get()))->Cycle = 360;
