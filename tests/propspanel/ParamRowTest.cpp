@@ -20,6 +20,9 @@
 #include "ui/props/UIParamText.h"
 #include "ui/props/UIPropItemInstance.h"
 #include "ui/props/UITextParam.h"
+#include "ui/shell/UIPopMenu.h"
+#include "core/Extension.h"
+#include "engine/ui/Label.h"
 
 using namespace QvProps;
 using namespace Quorvel::Data;
@@ -227,6 +230,72 @@ TEST_F(ParamRowTest, CanvasToolsFollowThePropKind) {
     EXPECT_EQ(tool(transform), "Trans");
     EXPECT_EQ(tool(probe), "none");
     EXPECT_EQ(tool(nullptr), "none");
+}
+
+} // namespace
+
+namespace {
+
+// The entries of the open pop-up menu, in order.
+std::vector<std::string> MenuTexts(Engine::SceneObject* under) {
+    std::vector<std::string> texts;
+    auto* menu = under->GetComponentInChildren<Quorvel::UI::UIPopMenu>();
+    if (!menu) return texts;
+    for (Quorvel::UI::GroupItem* item : menu->ItemList())
+        if (auto* label = item->Owner()->FindChild("Text"))
+            texts.push_back(label->GetComponent<Engine::UI::Label>()->Text());
+    return texts;
+}
+
+TEST_F(ParamRowTest, TheToolMenuOffersTheEditorsTheParameterAllows) {
+    auto loc = [](const char* k) { return Quorvel::Extension::LocString(k); };
+    auto all = probe->AddParam(std::make_shared<PFloat>("_all", 0, 0, 1, nullptr, probe.get()));
+    auto remap = probe->AddParam(std::make_shared<PFloat>("_time_remap", 0, 0, 1, nullptr, probe.get()));
+    auto nested = probe->AddParam(std::make_shared<PFloat>("_nested", 0, 0, 1, nullptr, probe.get(), true));
+    nested->Style = static_cast<int>(EParamInfluencer::Wiggle);
+    struct Case {
+        const char* name;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"_all",
+         {loc("_reset"), loc("_editor_spectrum"), loc("_editor_wiggle"), loc("_editor_curve"),
+          loc("_editor_expression")}},
+        {"_time_remap", {loc("_reset"), loc("_editor_wiggle"), loc("_editor_curve"), loc("_editor_expression")}},
+        {"_nested", {loc("_no_editor")}},
+    };
+    (void)all;
+    (void)remap;
+    Select(layer);
+    for (const Case& c : cases) {
+        auto* row = static_cast<UIParamItemAnim*>(ParamRow(RowOf(probe), c.name));
+        ASSERT_NE(row, nullptr) << c.name;
+        row->OnToolMenu();
+        Settle();
+        EXPECT_EQ(MenuTexts(editor), c.entries) << c.name;
+        if (auto* menu = editor->GetComponentInChildren<Quorvel::UI::UIPopMenu>()) menu->Deactivate();
+        Settle();
+    }
+}
+
+TEST_F(ParamRowTest, AnExpressionShowsOnlyItsBadgeAndSwitchingItOffIsOneEdit) {
+    auto p = probe->AddParam(std::make_shared<PFloat>("_p", 0, 0, 1, nullptr, probe.get()));
+    p->ExpressionEnabled = true;
+    p->WiggleEnabled = true;
+    auto* row = static_cast<UIParamItemAnim*>(Show("_p"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->IconExpression->Owner()->ActiveSelf());
+    EXPECT_FALSE(row->IconWiggle->Owner()->ActiveSelf()) << "the expression overrides the other badges";
+    ui->Tap(row->IconExpression->Owner());
+    RunOps();
+    EXPECT_FALSE(p->ExpressionEnabled);
+    EXPECT_TRUE(p->WiggleEnabled);
+    EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoCount(), 1u);
+    Settle();
+    row = static_cast<UIParamItemAnim*>(ParamRow(RowOf(probe), "_p"));
+    EXPECT_TRUE(row->IconWiggle->Owner()->ActiveSelf());
+    Quorvel::Ops::OPManager::Main().Undo();
+    RunOps();
+    EXPECT_TRUE(p->ExpressionEnabled);
 }
 
 } // namespace

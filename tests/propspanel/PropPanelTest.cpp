@@ -2,7 +2,10 @@
 
 #include "core/LogCapture.h" // tests/core
 #include "model/nodes/DataProjectSetting.h"
+#include "core/Extension.h"
+#include "media/QVAssetImage.h"
 #include "model/nodes/DataRepeTile.h"
+#include "model/nodes/media/NodeMediaImage.h"
 #include "model/params/ConstParams.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
@@ -243,6 +246,29 @@ TEST_F(PropListTest, UndoOfAValueEditFlashesItsRowButNeverAConstantOne) {
     const glm::vec4 constRest = fps->Bkg->color;
     panel->HighlightParams({fps->Param});
     EXPECT_EQ(fps->Bkg->color, constRest);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PropListTest, ALayerWhoseMediaIsMissingShowsTheMissingFilePanelAndKeepsThePropsShown) {
+    Select(layer);
+    auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
+    image->AbsolutePath = "/nowhere/gone.png";
+    image->LinkBroken = true;
+    auto broken = Node::New<Quorvel::Logic::NodeMediaImage>(image);
+    root->AddChild(broken);
+    Quorvel::OpenProject::Current().Context->SetUIState(Quorvel::EUIState::Curve);
+    panel->Activate(broken, nullptr, false);
+    Settle();
+    EXPECT_TRUE(panel->AssetBroken->Owner()->ActiveSelf());
+    EXPECT_EQ(panel->AssetBroken->Text->Text(), Quorvel::Extension::LocString("_missing_file"));
+    EXPECT_EQ(panel->Node(), layer) << "the shown layer is kept";
+    EXPECT_EQ(Rows()[0]->Data, layer->Transform());
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->UIState(), Quorvel::EUIState::Prop);
+    panel->Activate(layer, nullptr, false);
+    EXPECT_FALSE(panel->AssetBroken->Owner()->ActiveSelf());
 }
 
 } // namespace
