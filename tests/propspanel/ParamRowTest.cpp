@@ -21,6 +21,11 @@
 #include "ui/props/UIPropItemInstance.h"
 #include "ui/props/UITextParam.h"
 #include "ui/shell/UIPopMenu.h"
+#include "ui/shell/explorer/UIExplorer.h"
+#include "ui/props/UIParamEnum.h"
+#include "props/effects/DataEffect.h"
+#include "model/params/PEnum.h"
+#include <algorithm>
 #include "core/Extension.h"
 #include "engine/ui/Label.h"
 
@@ -296,6 +301,93 @@ TEST_F(ParamRowTest, AnExpressionShowsOnlyItsBadgeAndSwitchingItOffIsOneEdit) {
     Quorvel::Ops::OPManager::Main().Undo();
     RunOps();
     EXPECT_TRUE(p->ExpressionEnabled);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ParamRowTest, AnAssetEffectBindsTheCanvasToolOfItsName) {
+    struct Case {
+        const char* path;
+        const char* tool;
+        const char* center;
+        const char* rot;
+    } cases[] = {
+        {"_Effect/_AssetStore/_Distort/_Mirror", "CenterViewer", "_reflection_center", "_center"},
+        {"_Effect/_AssetStore/_Nature/_Water", "RotViewer", "_center", "_direction"},
+        {"_Effect/_AssetStore/_Distort/_Twirl", "CenterViewer", "_center", "_center"},
+        {"_Effect/_AssetStore/_Shine/_TrailLight", "Shape", "_center", "_center"},
+        {"_Effect/_AssetStore/_Stylize/_Vignette", "none", "", ""},
+    };
+    for (const Case& c : cases) {
+        auto effect = Quorvel::Data::DataEffect::Create(c.path, layer.get());
+        ASSERT_NE(effect, nullptr) << c.path;
+        auto i = Quorvel::UI::UIPropItemInstance::CreateInstance(nullptr, effect);
+        EXPECT_EQ(i ? i->ViewTool : "none", c.tool) << c.path;
+        if (!i) continue;
+        EXPECT_EQ(i->CenterParamName, c.center) << c.path;
+        EXPECT_EQ(i->RotParamName, c.rot) << c.path;
+    }
+}
+
+TEST_F(ParamRowTest, ASwitchTapIsOneEditAndOpensAKeyedRowFirst) {
+    auto on = probe->AddParam(std::make_shared<PBool>("_switch", false, nullptr, probe.get()));
+    on->ForceAddKeyFrame(0.5f);
+    auto* row = Show("_switch");
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(row->Expanded());
+    ui->Tap(row->UIParams.at(0)->Owner());
+    RunOps();
+    EXPECT_TRUE(on->Expanded) << "the keyed switch's row opens before the change";
+    EXPECT_TRUE(on->Boolean());
+    EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoCount(), 1u);
+    Quorvel::Ops::OPManager::Main().Undo();
+    RunOps();
+    EXPECT_FALSE(on->Boolean());
+}
+
+TEST_F(ParamRowTest, AChoiceIsPickedFromTheExplorerAsOneEdit) {
+    auto mode = probe->AddParam(std::make_shared<PEnum>("_mode", 0,
+                                                        std::vector<std::string>{"_Linear", "Sine|Icon:interp_1"},
+                                                        nullptr, probe.get()));
+    auto* row = Show("_mode");
+    ASSERT_NE(row, nullptr);
+    auto* choice = static_cast<Quorvel::UI::UIParamEnum*>(row->UIParams.at(0));
+    EXPECT_EQ(choice->Text->Text(), Quorvel::Extension::LocString("_Linear"));
+    ui->Tap(choice->Owner());
+    Settle();
+    ASSERT_TRUE(choice->Open());
+    Quorvel::UI::UIExplorer* first = choice->Explorer();
+    choice->OnClick();
+    EXPECT_EQ(choice->Explorer(), first) << "a second tap while open does nothing";
+    Engine::SceneObject* sine = first->Owner()->FindChild("Rows/Sine");
+    ASSERT_NE(sine, nullptr) << "options show their text before the tags";
+    ui->Tap(sine);
+    RunOps();
+    Settle();
+    EXPECT_EQ(Quorvel::Data::TruncToInt(mode->Value), 1);
+    EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoCount(), 1u);
+    EXPECT_FALSE(choice->Open());
+}
+
+TEST_F(ParamRowTest, TheTexturePickerListsTheLayersBelowWithRepeatedNamesMarked) {
+    auto below1 = Layer(10, "Clip");
+    auto below2 = Layer(10, "Clip");
+    // The probe's layer moves to the top of the root's children.
+    root->ChildList->erase(std::find(root->ChildList->begin(), root->ChildList->end(), layer));
+    root->ChildList->push_back(layer);
+    auto picker = probe->AddParam(std::make_shared<PEnum>("_texture", 0, nullptr, probe.get()));
+    picker->IsTexturePicker = true;
+    auto* row = Show("_texture");
+    ASSERT_NE(row, nullptr);
+    auto* choice = static_cast<Quorvel::UI::UIParamEnum*>(row->UIParams.at(0));
+    const auto options = choice->GetEnums();
+    ASSERT_EQ(options.size(), 3u);
+    EXPECT_EQ(options[0], Quorvel::Extension::LocString("_Self"));
+    EXPECT_EQ(options[1], "Clip");
+    EXPECT_EQ(options[2], "Clip_");
+    EXPECT_FLOAT_EQ(picker->Max, 2.0f);
 }
 
 } // namespace

@@ -10,18 +10,20 @@ namespace Quorvel::UI {
 
 namespace {
 
-std::shared_ptr<Data::BaseParam> Find(const std::shared_ptr<Data::BaseParam>& p, const Data::BaseParam* wanted) {
+// Influence settings are searched one level deep: settings of settings are never shown.
+std::shared_ptr<Data::BaseParam> Find(const std::shared_ptr<Data::BaseParam>& p, const Data::BaseParam* wanted,
+                                      bool nested) {
     if (!p) return nullptr;
     if (p.get() == wanted) return p;
     if (auto* g = dynamic_cast<Data::GroupParam*>(p.get()))
         for (const auto& c : g->Params)
-            if (auto hit = Find(c, wanted)) return hit;
+            if (auto hit = Find(c, wanted, nested)) return hit;
     if (auto* l = dynamic_cast<Data::PList*>(p.get()))
         for (const auto& c : l->List)
-            if (auto hit = Find(c, wanted)) return hit;
-    if (auto* a = dynamic_cast<Data::AnimParam*>(p.get()))
+            if (auto hit = Find(c, wanted, nested)) return hit;
+    if (auto* a = dynamic_cast<Data::AnimParam*>(p.get()); a && !nested)
         for (const auto& c : a->NestedParams)
-            if (auto hit = Find(c, wanted)) return hit;
+            if (auto hit = Find(c, wanted, true)) return hit;
     return nullptr;
 }
 
@@ -30,9 +32,7 @@ std::shared_ptr<Data::BaseParam> Find(const std::shared_ptr<Data::BaseParam>& p,
 std::shared_ptr<Data::BaseParam> SharedParam(const Data::BaseParam* param) {
     if (!param || !param->Prop) return nullptr;
     for (const auto& [key, p] : param->Prop->Params)
-        if (auto hit = Find(p, param)) return hit;
-    for (const auto& p : param->Prop->GetAllParams())
-        if (auto hit = Find(p, param)) return hit;
+        if (auto hit = Find(p, param, false)) return hit;
     return nullptr;
 }
 

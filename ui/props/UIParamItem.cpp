@@ -115,6 +115,7 @@ void UIParamItem::CenterOnMe() {
 void UIParamItem::OnRelease() {
     if (_tweener) _tweener->Kill();
     _tweener.reset();
+    List = nullptr; // the next use says where the row sits
 }
 
 namespace {

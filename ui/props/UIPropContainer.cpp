@@ -119,6 +119,11 @@ void UIPropContainer::Activate(NodePtr node, std::shared_ptr<Data::NData> contex
     UpdateIndicatorPos(false);
 }
 
+void UIPropContainer::ActivateFor(const Context& context) {
+    const bool sub = context.TimeEditorOpened && context.SelectedTimeEditorNode;
+    Activate(sub ? context.SelectedTimeEditorNode : context.Node, context.Prop, sub);
+}
+
 std::vector<UIParamItem*> UIPropContainer::ExpandedRows() const {
     std::vector<UIParamItem*> rows;
     if (!PropList) return rows;

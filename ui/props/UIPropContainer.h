@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+namespace Quorvel {
+class Context;
+}
 namespace Quorvel::Logic {
 class Node;
 }
@@ -51,6 +54,9 @@ public:
     static glm::vec2 TimeBarScroll();
 
     void Activate(NodePtr node, std::shared_ptr<Data::NData> contextProp, bool sub);
+    // The editor's refresh after an edit: the context's layer, or the clip editor's selected clip
+    // (as a sub layer, the preview target kept), with the context's prop.
+    void ActivateFor(const Context& context);
     void UpdateIndicatorPos(bool trick);
     void ShowPlayIndicatorPos(bool active, float p);
     void RefreshText();

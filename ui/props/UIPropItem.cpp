@@ -304,6 +304,7 @@ UIParamItem* UIPropItem::CreateParam(GroupContainer* owner, const ParamPtr& para
     Engine::SceneObject* o = Engine::UI::UiPool::Get(path, group);
     auto* row = o ? o->GetComponent<UIParamItem>() : nullptr;
     if (!row) return nullptr;
+    row->List = nullptr; // a top-level row (a pooled row may have sat in a list)
     row->SetOwnerGroup(owner);
     Engine::UI::RectOf(o)->SetLocalScale(glm::vec2(1.0f));
     o->SetActive(true);

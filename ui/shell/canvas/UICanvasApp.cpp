@@ -249,7 +249,7 @@ void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {
     switch (context->UIState()) {
     case EUIState::Export: break;
     case EUIState::Prop:
-        if (auto* panel = UIPropContainer::Instance()) panel->Activate(node, context->Prop, false);
+        if (auto* panel = UIPropContainer::Instance()) panel->ActivateFor(*context);
         if (Status && node) Status->Activate(UIStatus::EType::Node, node);
         break;
     default: QV_PENDING("UIParamEditor.Activate"); break;
