@@ -1,11 +1,14 @@
 #pragma once
-// The main of every benchmark program: the program's registration, then Google Benchmark.
+// The main of every benchmark program: a temporary data folder (projects a benchmark saves never
+// land among the user's), the program's registration, then Google Benchmark.
 #include "app/Registration.h"
+#include "tests/support/ScratchDataFolder.h"
 
 #include <benchmark/benchmark.h>
 
 #define QV_BENCHMARK_MAIN()                                                 \
     int main(int argc, char** argv) {                                       \
+        TestSupport::ScratchDataFolder data("quorvel-bench-");              \
         Quorvel::RegisterAll();                                             \
         ::benchmark::Initialize(&argc, argv);                               \
         if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \

@@ -23,9 +23,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <random>
+#include <string>
 
 namespace {
 
@@ -37,23 +36,10 @@ constexpr int kLayers = 50;
 constexpr int kKeysPerLayer = 10;
 
 std::string g_guid;
-std::filesystem::path g_dataDir;
-
-void RemoveDataDir() {
-    std::error_code ec;
-    if (!g_dataDir.empty()) std::filesystem::remove_all(g_dataDir, ec);
-}
 
 void BuildProject() {
     static Quorvel::StringTable table(Quorvel::ELanguage::English);
-    if (!getenv("QUORVEL_DATA_DIR")) {
-        std::random_device rd;
-        g_dataDir = std::filesystem::temp_directory_path() / ("qv-bench-" + std::to_string(rd()));
-        std::filesystem::create_directories(g_dataDir);
-        setenv("QUORVEL_DATA_DIR", g_dataDir.c_str(), 1);
-        setenv("QUORVEL_LOG_QUIET", "1", 0);
-        std::atexit(RemoveDataDir);
-    }
+    setenv("QUORVEL_LOG_QUIET", "1", 0);
     auto root = TestSupport::ProjectTree::Open();
     auto setting = root->GetProp<Quorvel::Data::DataProjectSetting>();
     g_guid = Quorvel::Logic::NewGuid();
@@ -68,12 +54,26 @@ void BuildProject() {
     }
 }
 
+// Each save follows an edit (a rename), so each one writes.
 void BM_SaveProject(benchmark::State& state) {
     BuildProject();
     auto& files = Quorvel::Project::FileManager::Main();
-    for (auto _ : state) benchmark::DoNotOptimize(files.SaveProject(true, true));
+    int round = 0;
+    for (auto _ : state) {
+        Quorvel::OpenProject::Current().Root->Name = "edit " + std::to_string(++round);
+        benchmark::DoNotOptimize(files.SaveProject(true, true));
+    }
 }
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
+
+// The save at pause or quit with nothing edited: it serialises to compare, and writes nothing.
+void BM_SaveUneditedProject(benchmark::State& state) {
+    BuildProject();
+    auto& files = Quorvel::Project::FileManager::Main();
+    files.SaveProject(false, true);
+    for (auto _ : state) benchmark::DoNotOptimize(files.SaveProject(true, true));
+}
+BENCHMARK(BM_SaveUneditedProject)->Unit(benchmark::kMillisecond);
 
 void BM_OpenProject(benchmark::State& state) {
     BuildProject();

@@ -1,7 +1,8 @@
 // Saving and opening a large project (500 layers, 10,000 position keys) through the project
 // serializer, in one run: file size, save and open time, the peak memory of the process while
 // saving and opening, and the open time against a bare parse of the same text by the parser
-// the reader runs on.
+// the reader runs on. Then the same project the way the editor opens and saves it, through the
+// file manager: the open, the first save after it, a later save, and a save with no edit.
 #include "app/App.h"
 #include "core/Context.h"
 #include "engine/serial/Serializer.h"
@@ -11,6 +12,11 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/Guid.h"
+#include "ops/OPManager.h"
+#include "ops/OPMoveTimeLine.h"
+#include "project/FileManager.h"
 
 #include "bench/BenchMain.h"
 #include <benchmark/benchmark.h>
@@ -105,6 +111,50 @@ void BM_ProjectFile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ProjectFile)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_EditorOpenAndSaves(benchmark::State& state) {
+    auto root = BuildProject();
+    auto setting = root->GetProp<Quorvel::Data::DataProjectSetting>();
+    const std::string guid = Quorvel::Logic::NewGuid();
+    setting->ProjectGUID = guid;
+    setting->ProjectName = "Large";
+    auto& files = Quorvel::Project::FileManager::Main();
+    double openS = 0, firstS = 0, laterS = 0, uneditedS = 0;
+    for (auto _ : state) {
+        if (!files.SaveProject(false, true)) {
+            state.SkipWithError("the project did not save");
+            break;
+        }
+        auto start = std::chrono::steady_clock::now();
+        if (!files.LoadProjectByDir(guid)) {
+            state.SkipWithError("the project did not open");
+            break;
+        }
+        while (files.IsLoading()) files.Update();
+        openS = SecondsSince(start);
+        // An edit as the editor makes one: a recorded operation (two layers swap places).
+        auto timedSave = [&](bool edit) {
+            if (edit) {
+                auto open = Quorvel::OpenProject::Current().Root;
+                auto& ops = Quorvel::Ops::OPManager::Main();
+                ops.Enqueue(std::make_shared<Quorvel::Ops::OPMoveTimeLine>(open->Children()[0], open, 0, 1));
+                ops.RunAll();
+            }
+            const auto t = std::chrono::steady_clock::now();
+            files.SaveProject(true, true);
+            return SecondsSince(t);
+        };
+        firstS = timedSave(true);
+        laterS = timedSave(true);
+        uneditedS = timedSave(false);
+    }
+    state.counters["open_s"] = openS;
+    state.counters["first_save_s"] = firstS;
+    state.counters["later_save_s"] = laterS;
+    state.counters["unedited_save_s"] = uneditedS;
+}
+
+BENCHMARK(BM_EditorOpenAndSaves)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

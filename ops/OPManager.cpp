@@ -96,15 +96,20 @@ void OPManager::Finish(Entry& e) {
     case EOPMode::Do:
         op->End();
         Logger::Log(LogLine("[OP]", *op));
-        if (op->Recorded()) PushUndo(op);
+        if (op->Recorded()) {
+            PushUndo(op);
+            ++recordedChanges_;
+        }
         break;
     case EOPMode::Undo:
         Logger::Log(LogLine("[Undo]", *op));
         redo_.push_back(op);
+        ++recordedChanges_;
         break;
     case EOPMode::Redo:
         Logger::Log(LogLine("[Redo]", *op));
         PushUndo(op);
+        ++recordedChanges_;
         break;
     }
     EditorHooks::Get().ResetUI(op->GetContext(), true);

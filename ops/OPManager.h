@@ -4,6 +4,7 @@
 // Config::MAX_UNDO_STACK entries before each push, so it holds at most MAX_UNDO_STACK + 1.
 #include "ops/OP.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -38,6 +39,9 @@ public:
     void Reset();
 
     size_t UndoCount() const { return undo_.size(); }
+    // Counts every recorded operation done, undone or redone: a save that sees the same count
+    // as before knows no recorded edit happened in between.
+    std::uint64_t RecordedChanges() const { return recordedChanges_; }
     size_t RedoCount() const { return redo_.size(); }
     // Nothing running and nothing queued.
     bool Idle() const { return !running_ && queue_.empty(); }
@@ -61,6 +65,7 @@ private:
     void DriveToEnd(Entry& e);
     void PushUndo(OPPtr op);
 
+    std::uint64_t recordedChanges_ = 0;
     std::unique_ptr<Entry> running_;
     std::deque<Entry> queue_;
     std::deque<OPPtr> undo_;  // oldest first

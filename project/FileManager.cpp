@@ -178,6 +178,11 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
         Engine::Log::Error("can't save project: the root has no project setting");
         return false;
     }
+    const fs::path target = fs::path(setting->ProjectPath()) / (FileNameOf(setting->ProjectName) + ".qv");
+    if (UnchangedSinceClean(root, target)) {
+        Logger::Log("project not edited since it was opened or saved, not saved again:" + setting->ProjectName);
+        return true;
+    }
     if (IsCleanRoot(root) && clean_.newerVersion && !clean_.warned) {
         // Saving rewrites it in this version's form: whatever the newer one added and this
         // build does not know is kept only where the file carried it through.
@@ -220,6 +225,7 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
     }
     RememberReadable(file);
     RememberClean(root, false);
+    RememberFingerprint(text);
     if (!inAppPause) {
         const std::string png = ProjectHooks::Get().ThumbnailPNG(*root);
         if (!png.empty()) ProjectFiles::WriteAtomic(folder / Env::ThumbFileName, png);
@@ -241,11 +247,40 @@ void FileManager::RememberReadable(const fs::path& file) {
 void FileManager::RememberClean(const GroupPtr& root, bool newerVersion) {
     const bool sameProject = IsCleanRoot(root);
     clean_.root = root;
+    if (!sameProject) clean_.fingerprint.reset();
     // Once saved by this build the project is in this version's form.
     clean_.newerVersion = newerVersion;
     if (!sameProject || newerVersion) clean_.warned = false;
 }
 
+
+namespace {
+// FNV-1a: stable across runs and builds, and fast enough next to the serialisation itself.
+std::uint64_t Fingerprint(std::string_view text) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+} // namespace
+
+void FileManager::RememberFingerprint(const std::string& serialized) {
+    clean_.fingerprint = Fingerprint(serialized);
+    clean_.recordedChanges = Ops::OPManager::Main().RecordedChanges();
+}
+
+bool FileManager::UnchangedSinceClean(const GroupPtr& root, const fs::path& file) const {
+    if (!IsCleanRoot(root) || !clean_.fingerprint) return false;
+    // A recorded edit since: no need to serialise twice to find out.
+    if (Ops::OPManager::Main().RecordedChanges() != clean_.recordedChanges) return false;
+    // Only while the file on the disk is the one read or written last: a file removed or
+    // changed since is written again.
+    if (!KnownReadable(file)) return false;
+    try {
+        return Fingerprint(Engine::Serial::Serialize(*root)) == *clean_.fingerprint;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 bool FileManager::KnownReadable(const fs::path& file) const {
     std::error_code ec;
@@ -429,6 +464,7 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
     if (mode != ELoadMode::CreateMini) ProjectFiles::WriteAtomic(crash, "");
     InstallRoot(root);
     RememberClean(root, newer);
+    RememberReadable(used);
 
     auto jobs = MediaRegistry::GetAllMedias(*root);
     RebaseInto(jobs, folder);
@@ -688,6 +724,14 @@ std::string FileManager::StepEnd() {
     switch (mode_) {
     case ELoadMode::LoadProject:
         if (!folder_.empty()) fs::remove(folder_ / Env::CrashCheckFileName, ec);
+        // As read, once its media are in: what a save compares against to see an edit.
+        if (const auto root = OpenProject::Current().Root; root && IsCleanRoot(root)) {
+            try {
+                RememberFingerprint(Engine::Serial::Serialize(*root));
+            } catch (const std::exception& e) {
+                Engine::Log::Warning(std::string("serialize project error:") + e.what());
+            }
+        }
         hooks.OpenEditor();
         SelectNow(OpenProject::Current().Root);
         break;

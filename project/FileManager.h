@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -154,14 +155,19 @@ private:
     } lastWritten_;
     bool KnownReadable(const std::filesystem::path& file) const;
     void RememberReadable(const std::filesystem::path& file);
-    // The open project as last read or saved: which root, and whether a newer version wrote it
-    // (warned about once before it is saved over).
+    // The open project as last read or saved: which root, whether a newer version wrote it
+    // (warned about once before it is saved over), and a hash of how it serialised then, so a
+    // save with nothing edited writes nothing (no re-stamped version, no backup turned over).
     struct Clean {
         std::weak_ptr<Logic::NodeGroup> root;
         bool newerVersion = false;
         bool warned = false;
+        std::optional<std::uint64_t> fingerprint;
+        std::uint64_t recordedChanges = 0; // the operation manager's count at that time
     } clean_;
     void RememberClean(const GroupPtr& root, bool newerVersion);
+    void RememberFingerprint(const std::string& serialized);
+    bool UnchangedSinceClean(const GroupPtr& root, const std::filesystem::path& file) const;
     bool IsCleanRoot(const GroupPtr& root) const { return root && clean_.root.lock() == root; }
 };
 

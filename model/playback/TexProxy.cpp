@@ -21,6 +21,7 @@ std::int64_t TexProxy::WritedIndex = 0;
 std::shared_ptr<Engine::Texture2D> TexProxy::SharedWriteTexture;
 std::shared_ptr<Engine::Texture2D> TexProxy::SharedReadTexture;
 qv_file* TexProxy::NF = nullptr;
+bool TexProxy::writeUploadPending_ = false;
 std::int64_t TexProxy::lastLoadIndex_ = -1;
 std::vector<std::uint8_t> TexProxy::_data;
 
@@ -94,8 +95,11 @@ bool TexProxy::ReadPixels(int x, int y, int w, int h, int destX, int destY) {
 }
 
 void TexProxy::Apply() {
-    auto& tex = Storage == EStorage::Memory ? MyTex : SharedWriteTexture;
-    if (tex) tex->Apply();
+    if (Storage == EStorage::Memory) {
+        if (MyTex) MyTex->Apply();
+        return;
+    }
+    writeUploadPending_ = true;
 }
 
 void TexProxy::ReportStorageFailure(const std::string& what) {
@@ -130,8 +134,11 @@ std::shared_ptr<Engine::Texture2D> TexProxy::Load() {
     if (Storage == EStorage::Memory) return MyTex;
     if (FileIndex == lastLoadIndex_ && SharedReadTexture && SharedReadTexture->RawSize() == size)
         return SharedReadTexture;
-    if (WritedIndex == FileIndex + 1 && SharedWriteTexture && SharedWriteTexture->RawSize() == size)
+    if (WritedIndex == FileIndex + 1 && SharedWriteTexture && SharedWriteTexture->RawSize() == size) {
+        if (writeUploadPending_) SharedWriteTexture->Apply();
+        writeUploadPending_ = false;
         return SharedWriteTexture;
+    }
 
     lastLoadIndex_ = FileIndex;
     // A slot never written since the rewind (or a short file) reads fewer bytes: a failure too.

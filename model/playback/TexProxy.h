@@ -46,6 +46,8 @@ public:
     // Copies the rectangle of the active render target into the write texture (Memory: MyTex)
     // at (destX, destY). False without an active target or when the rectangle does not fit.
     bool ReadPixels(int x, int y, int w, int h, int destX, int destY);
+    // Makes the read-back showable. The shared write texture is uploaded only when Load serves
+    // it: most parked frames are never shown from there.
     void Apply();
     // Writes the frame into the next slot. False (reported, playback stopped, cache cleared) on
     // a storage error; the slot counter then stays.
@@ -66,6 +68,7 @@ private:
     static void ReportStorageFailure(const std::string& what);
 
     static qv_file* NF;
+    static bool writeUploadPending_;
     static std::int64_t lastLoadIndex_;
     static std::vector<std::uint8_t> _data;
 };

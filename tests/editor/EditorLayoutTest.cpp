@@ -4,6 +4,8 @@
 #include "model/OpenProject.h"
 
 #include "core/Config.h"
+#include "ui/shell/UIAdjust.h"
+#include "engine/prefs/Prefs.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/viewport/UIViewContainer.h"
@@ -70,6 +72,51 @@ TEST_F(EditorLayout, AResizedWindowLaysTheRegionsOutAgain) {
     const float s = 1.0f;
     ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/Status"), 750.0f * s, 1000.0f - 60.0f, 1050.0f, 60.0f);
     EXPECT_NEAR(RectOf("EditorCanvas/LandscapeRight/View").height, 400.0f, 0.5f);
+}
+
+TEST_F(EditorLayout, DraggingTheSplitterSetsTheViewHeightAndThePaneSplit) {
+    Engine::Prefs::SetFloat("UILEFTDATA", Quorvel::UI::UIAdjust::DEFAULT_LEFT_DATA);
+    UICanvasApp* editor = Open(1800, 1000);
+    ASSERT_NE(editor, nullptr);
+    const Engine::UI::UiRect grip = RectOf("EditorCanvas/LandscapeRight/Split");
+    const Engine::UI::UiRect view = RectOf("EditorCanvas/LandscapeRight/View");
+    EXPECT_NEAR(grip.y, view.y, 0.5f) << "the grip sits on the view's bottom edge";
+    const float viewBefore = view.height;
+
+    // Down by 100 and left by 90: a taller view, and the right pane wider by what the pointer
+    // moved after the drag began.
+    const glm::vec2 from(grip.x + grip.width * 0.5f, grip.y + grip.height * 0.5f);
+    ui->Drag(from, from + glm::vec2(-90.0f, -100.0f));
+    ui->Step(3);
+    // The view's bottom edge follows the pointer.
+    EXPECT_NEAR(RectOf("EditorCanvas/LandscapeRight/View").y, from.y - 100.0f, 1.0f);
+    EXPECT_GT(RectOf("EditorCanvas/LandscapeRight/View").height, viewBefore + 80.0f);
+    const float split = Quorvel::UI::UIAdjust::UILEFTDATA();
+    EXPECT_GT(split, 1050.0f + 70.0f);
+    EXPECT_LE(split, 1050.0f + 90.0f);
+    const Engine::UI::UiRect right = RectOf("EditorCanvas/LandscapeRight");
+    EXPECT_NEAR(right.width, split, 1.0f);
+    EXPECT_NEAR(RectOf("EditorCanvas/LandscapeLeft").width, 1800.0f - split, 1.0f);
+    // The tool bar follows the view's new bottom edge; the viewport keeps the picture inside.
+    const Engine::UI::UiRect bar = RectOf("EditorCanvas/LandscapeRight/ToolBar");
+    const Engine::UI::UiRect newView = RectOf("EditorCanvas/LandscapeRight/View");
+    EXPECT_NEAR(bar.y + bar.height, newView.y, 0.5f);
+    EXPECT_NEAR(editor->View()->CurHeight, newView.height, 0.5f);
+    EXPECT_LE(editor->View()->Viewport->ScreenSize().y, newView.height);
+
+    // A drag far down stops with room left for the tool bar and the node strip.
+    const Engine::UI::UiRect g2 = RectOf("EditorCanvas/LandscapeRight/Split");
+    ui->Drag(glm::vec2(g2.x + g2.width * 0.5f, g2.y + 4.0f), glm::vec2(g2.x + g2.width * 0.5f, 2.0f));
+    ui->Step(3);
+    const Engine::UI::UiRect node = RectOf("EditorCanvas/LandscapeRight/Node");
+    EXPECT_GE(node.y, -0.5f) << "the node strip stays on screen";
+
+    // A tap on the grip is the back button, not a drag: nothing moves.
+    const float heightBefore = RectOf("EditorCanvas/LandscapeRight/View").height;
+    ui->Tap(Find("EditorCanvas/LandscapeRight/Split"));
+    ui->Step(3);
+    EXPECT_NEAR(RectOf("EditorCanvas/LandscapeRight/View").height, heightBefore, 0.5f);
+    Engine::Prefs::SetFloat("UILEFTDATA", Quorvel::UI::UIAdjust::DEFAULT_LEFT_DATA);
 }
 
 } // namespace EditorTest

@@ -41,7 +41,7 @@ TEST_F(FileManagerTest, SavedClosedAndOpenedAgainGivesTheSameFile) {
     EXPECT_EQ(first.find('\n'), std::string::npos);
     EXPECT_FALSE(fs::exists(Folder() / Env::BackupFileName)); // no copy asked
 
-    std::string second;
+    std::string previous = first;
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(files.CloseProject(false));
         EXPECT_FALSE(Quorvel::OpenProject::Current().Root);
@@ -49,23 +49,84 @@ TEST_F(FileManagerTest, SavedClosedAndOpenedAgainGivesTheSameFile) {
         EXPECT_TRUE(fs::exists(Folder() / Env::CrashCheckFileName)); // present while opening
         EXPECT_GE(LoadFrames(), 0);
         EXPECT_FALSE(fs::exists(Folder() / Env::CrashCheckFileName));
+        // An edit, so the save writes: the file read gives back the same project, and the
+        // file it replaces becomes the backup.
+        Quorvel::OpenProject::Current().Root->Name = "round " + std::to_string(round);
         ASSERT_TRUE(files.SaveProject(true, false));
         const std::string again = ReadFile(ProjectFile());
-        if (round == 0) {
-            // A first save differs from what reading it gives back only where the parameter
-            // model normalises on reading (MINI group member, key sampling cache).
-            second = again;
-            EXPECT_TRUE(SameText(Normalised(again), Normalised(first)));
-        } else {
-            EXPECT_TRUE(SameText(again, second)); // byte for byte
-        }
-        EXPECT_TRUE(SameText(ReadFile(Folder() / Env::BackupFileName), round == 0 ? first : second));
+        EXPECT_NE(again.find("round " + std::to_string(round)), std::string::npos);
+        EXPECT_TRUE(SameText(ReadFile(Folder() / Env::BackupFileName), previous));
+        previous = again;
     }
+}
+
+TEST_F(FileManagerTest, ASaveWithNothingEditedWritesNothing) {
+    ASSERT_TRUE(files.SaveProject(false, false));
+    const std::string guid = Setting().ProjectGUID;
+    ASSERT_TRUE(files.SaveProject(true, false)); // a backup to watch
+    const fs::path file = ProjectFile(), backupFile = Folder() / Env::BackupFileName;
+    const std::string saved = ReadFile(file), backup = ReadFile(backupFile);
+    const auto stamp = fs::last_write_time(file);
+
+    // Opened, played and closed twice without an edit (quit and pause save): neither the
+    // project file nor its backup changes, so an older project is not re-stamped either.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(files.CloseProject(false));
+        ASSERT_TRUE(files.LoadProjectByDir(guid, ELoadMode::LoadProject));
+        EXPECT_GE(LoadFrames(), 0);
+        ASSERT_TRUE(files.SaveProject(true, true));
+        ASSERT_TRUE(files.CloseProject(true));
+        EXPECT_TRUE(log.Contains("not saved again:Holiday"));
+        EXPECT_EQ(fs::last_write_time(file), stamp);
+        EXPECT_TRUE(SameText(ReadFile(file), saved));
+        EXPECT_TRUE(SameText(ReadFile(backupFile), backup));
+    }
+
+    // An edit is saved; a deleted or damaged project file is written again even without one.
+    ASSERT_TRUE(files.LoadProjectByDir(guid, ELoadMode::LoadProject));
+    EXPECT_GE(LoadFrames(), 0);
+    Quorvel::OpenProject::Current().Root->Name = "edited";
+    ASSERT_TRUE(files.SaveProject(true, false));
+    EXPECT_NE(ReadFile(ProjectFile()).find("edited"), std::string::npos);
+    EXPECT_TRUE(SameText(ReadFile(Folder() / Env::BackupFileName), saved));
+    const std::string edited = ReadFile(ProjectFile());
+    fs::remove(ProjectFile());
+    ASSERT_TRUE(files.SaveProject(false, false));
+    EXPECT_TRUE(SameText(ReadFile(ProjectFile()), edited));
+    std::ofstream(ProjectFile(), std::ios::trunc) << edited.substr(0, edited.size() / 2);
+    ASSERT_TRUE(files.SaveProject(false, false));
+    EXPECT_TRUE(SameText(ReadFile(ProjectFile()), edited));
+}
+
+TEST_F(FileManagerTest, ALayerOfAnUnknownKindIsOpenedEditedAndSavedUnchanged) {
+    AddFile(K(MediaRef::Kind::Image), "/elsewhere/photo.png");
+    ASSERT_TRUE(files.SaveProject(false, false));
+    const std::string guid = Setting().ProjectGUID;
+    // A layer of a kind a newer version added, first in the root's child list.
+    const std::string unknown =
+        R"({"$id":"9001","$type":"Quorvel.Logic.NodeHologram, Assembly-CSharp","Name":"Hologram",)"
+        R"("Glow":[1,2,{"Deep":"x"}]})";
+    std::string text = ReadFile(ProjectFile());
+    const size_t list = text.find("\"ChildList\":[");
+    ASSERT_NE(list, std::string::npos);
+    text.insert(list + std::string("\"ChildList\":[").size(), unknown + ",");
+    std::ofstream(ProjectFile(), std::ios::trunc) << text;
+    ASSERT_TRUE(files.CloseProject(false));
+
+    ASSERT_TRUE(files.LoadProjectByDir(guid, ELoadMode::LoadProject));
+    EXPECT_GE(LoadFrames(), 0);
+    ASSERT_EQ(Quorvel::OpenProject::Current().Root->Children().size(), 1u) << "the known layer is there";
+    Quorvel::OpenProject::Current().Root->Name = "edited";
+    ASSERT_TRUE(files.SaveProject(true, false));
+    const std::string saved = ReadFile(ProjectFile());
+    EXPECT_NE(saved.find("edited"), std::string::npos);
+    EXPECT_NE(saved.find("\"ChildList\":[" + unknown + ","), std::string::npos) << "written back where it stood";
 }
 
 TEST_F(FileManagerTest, CorruptProjectFileOpensTheBackup) {
     AddFile(K(MediaRef::Kind::Audio), "/music/song.wav");
     ASSERT_TRUE(files.SaveProject(false, false));
+    Quorvel::OpenProject::Current().Root->Name = "second";
     ASSERT_TRUE(files.SaveProject(true, false)); // the previous file becomes the backup
     const std::string guid = Setting().ProjectGUID;
     const std::string saved = ReadFile(ProjectFile());

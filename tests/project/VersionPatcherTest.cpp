@@ -132,6 +132,10 @@ TEST_F(VersionPatcherTest, OldProjectMigratesAndIsStamped) {
         EXPECT_EQ(p->Version, (Engine::Serial::Version{2, 1, 0})) << p->GetTypeInfo().Name();
         EXPECT_EQ(p->OriVersion, (Engine::Serial::Version{1, 2, 0})) << p->GetTypeInfo().Name();
     }
+    // Unedited, it stays in its old form on the disk; the first edit saves it in this version's.
+    ASSERT_TRUE(files.SaveProject(false, false));
+    EXPECT_NE(ReadFile(ProjectFile()).find("\"AppVersion\":\"5.0.2\""), std::string::npos);
+    Quorvel::OpenProject::Current().Root->Name = "edited";
     ASSERT_TRUE(files.SaveProject(false, false));
     const std::string saved = ReadFile(ProjectFile());
     EXPECT_NE(saved.find("\"DataVersion\":\"2.1.0\""), std::string::npos);

@@ -1,11 +1,8 @@
 // Fixture frames: small projects drawn through the real draw cycle, their read-back pictures
-// compared byte for byte with checksums taken from the renderer as it was first built. Any change
-// to the draw cycle, its passes or its shaders must leave every one of them unchanged.
-//
-// Each project is drawn twice: in the editor (the output target and the root's picture) and while
-// an export runs (the root's picture, which the exporter reads). A failure prints the checksums
-// found, in table form.
+// compared byte for byte with checksums taken from the renderer as it was first built
+// (render/FixtureSums.h). A failure prints the checksums found, in table form.
 #include "draw/DrawFixture.h"
+#include "render/FixtureSums.h"
 #include "model/OpenProject.h"
 #include "medialayer/MediaLayerFixture.h"
 
@@ -19,8 +16,6 @@
 #include "props/shapes/DataShape.h"
 #include "props/shapes/DataShapeMask.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -28,20 +23,6 @@ using namespace qvdraw;
 using Quorvel::Logic::NodeShape;
 
 namespace {
-
-std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::uint8_t b : bytes) {
-        h ^= b;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-struct Sums {
-    std::uint64_t output = 0, root = 0, exported = 0;
-    bool operator==(const Sums& o) const { return output == o.output && root == o.root && exported == o.exported; }
-};
 
 // The checksums of the pictures as first built (64 x 36 preview of a 128 x 72 project).
 const std::map<std::string, Sums>& Expected() {
@@ -56,26 +37,10 @@ protected:
     // Draws the project at `t` in the editor and during an export and checks the checksums under `name`.
     void Check(const std::string& name, float t = 1.0f) {
         Prepare();
-        auto& services = Quorvel::Logic::NodeServices::Get();
-        services.IsExporting = [] { return false; };
-        root->Draw(t, false);
-        Sums got;
-        got.output = Fnv1a(Quorvel::OpenProject::Current().Output->RT->ReadRGBA8());
-        got.root = Fnv1a(root->RT->ReadRGBA8());
-        services.IsExporting = [] { return true; };
-        root->Draw(t, false);
-        got.exported = Fnv1a(root->RT->ReadRGBA8());
-        services.IsExporting = [] { return false; };
+        const Sums got = DrawSums(*root, t);
         auto it = Expected().find(name);
         const Sums want = it == Expected().end() ? Sums{} : it->second;
-        EXPECT_TRUE(got == want) << "fixture \"" << name << "\" changed; found:\n" << Line(name, got);
-    }
-
-    static std::string Line(const std::string& name, const Sums& s) {
-        char buf[200];
-        std::snprintf(buf, sizeof buf, "{\"%s\", {0x%016" PRIx64 "ull, 0x%016" PRIx64 "ull, 0x%016" PRIx64 "ull}},",
-                      name.c_str(), s.output, s.root, s.exported);
-        return buf;
+        EXPECT_TRUE(got == want) << "fixture \"" << name << "\" changed; found:\n" << got.Line(name);
     }
 
     // A backdrop of three overlapping, partly transparent fills that every blend case draws over.

@@ -1,5 +1,6 @@
 #include "TextFonts.h"
 #include "draw/DrawFixture.h"
+#include "render/FixtureSums.h"
 
 #include "core/Env.h"
 #include "core/Extension.h"
@@ -140,6 +141,23 @@ TEST_F(TextLayerTest, ANewLayerMakesItsPropAndViewAndDrawsItsText) {
     EXPECT_GT(stem[0], 200);
     EXPECT_LT(stem[1], 30);
     EXPECT_EQ(view->Mat()->GetInt("_fill_texture", 0), -1);
+}
+
+// The render guard's text fixture (render/FixtureSums.h): a text layer over a fill, turned and
+// half transparent, drawn in the editor and during an export.
+TEST_F(TextLayerTest, FixtureFramesOfATextLayerStayTheSame) {
+    Place(*Fill(root, {0.2f, 0.3f, 0.5f, 1.0f}, "Back"), {0.5f, 0.5f}, {1.0f, 1.0f});
+    auto t = Layer("Quorvel 42");
+    ASSERT_TRUE(prop);
+    prop->Get<Quorvel::Data::PFloat>("_font_size")->Set(0.6f, false);
+    Place(*t, {0.45f, 0.55f}, {1.0f, 1.0f}, 0.8f, 12.0f);
+    Prepare();
+    const qvdraw::Sums want{0x3aa3f07e4b3e4b90ull, 0x3aa3f07e4b3e4b90ull, 0x3aa3f07e4b3e4b90ull};
+    const qvdraw::Sums got = qvdraw::DrawSums(*root, 0.0f);
+    EXPECT_TRUE(got == want) << "text fixture changed; found:\n" << got.Line("text");
+    // The sums are of the text: without it the picture differs.
+    t->Hided = true;
+    EXPECT_NE(qvdraw::DrawSums(*root, 0.0f).root, got.root);
 }
 
 TEST_F(TextLayerTest, EdgeHandlesReadTheBoxAndWriteItsMargins) {

@@ -48,6 +48,8 @@ float UIAdjust::HomeWidth() {
     UIAdjust* a = Instance();
     if (a && a->HomeCanvas)
         if (auto* c = a->HomeCanvas->Owner()->GetComponent<Engine::UI::Canvas>()) return c->Rect()->Width();
+    // Without a home screen the editor canvas is the one the panes split.
+    if (UILayout* layout = UILayout::Instance(); layout && layout->Group) return layout->Group->Width();
     return Engine::UI::Canvas::ScreenSize().x;
 }
 

@@ -32,7 +32,8 @@ public:
     static float REF_WIDTH_LANDSCAPE() { return HomeWidth(); }
     static float REF_WIDTH_LEFT_CENTER();
     static float REF_WIDTH_RIGHT_CENTER();
-    // The home canvas's width in canvas units (the screen's when there is no home canvas).
+    // The home canvas's width in canvas units (the editor canvas's, or the screen's, when there
+    // is no home canvas).
     static float HomeWidth();
 
     // Constant pixel size with PlayerConfig.UIScale, or scale with the screen against 850 x 600

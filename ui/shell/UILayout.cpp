@@ -1,6 +1,6 @@
 #include "ui/shell/UILayout.h"
+#include "model/OpenProject.h"
 
-#include "core/Dispatcher.h"
 #include "core/Config.h"
 #include "core/Dispatcher.h"
 #include "core/Env.h"
@@ -175,12 +175,21 @@ void UILayout::refreshNow() {
         SetBottom(r, BottomOffset);
     }
     QV_PENDING("UILayout.Refresh: home, MINI, template player, layer manager, web view and tips insets");
-    QV_PENDING("UILayout.Refresh: viewport, time editor, property panel and parameter editor placement");
+    if (!Quorvel::OpenProject::Current().Root || !PropContainer) return;
+    placePanels();
+}
+
+// Steps 3 to 7 of the refresh: the regions around the view, then the panels that have their
+// own placement.
+void UILayout::placePanels() {
+    if (PlaceRegions) PlaceRegions();
+    QV_PENDING("UITimeEditor.Layout, UIParamEditor and UIExportEditor placement in UILayout.Refresh");
 }
 
 void UILayout::RefreshDynamicLandscape() {
-    // Runs only with an open project and a property panel, which the editor canvas provides.
-    QV_PENDING("UILayout.RefreshDynamicLandscape (UIPropContainer)");
+    if (!Quorvel::OpenProject::Current().Root || !PropContainer || !Landscape()) return;
+    Reset();
+    placePanels();
 }
 
 float UILayout::GetBottomScrollHeight(const Engine::UI::RectTransform* rect) {
@@ -205,7 +214,7 @@ void UILayoutSplit::OnEndDrag(Engine::UI::PointerEventData& e) {
 
 void UILayoutSplit::OnPointerUp(Engine::UI::PointerEventData&) {
     if (dragged_) return;
-    QV_PENDING("UIStatus.OnBack from a tap on the splitter");
+    if (UILayout* layout = UILayout::Instance(); layout && layout->OnBack) layout->OnBack();
 }
 
 void UILayoutSplit::step(glm::vec2 screen) {
@@ -215,7 +224,8 @@ void UILayoutSplit::step(glm::vec2 screen) {
     if (!layout->Group->ScreenToLocal(screen, p)) return;
     const float groupH = layout->Group->Height();
     p.y += groupH * 0.5f;
-    if (layout->View) layout->View->SetHeight(groupH - p.y);
+    if (layout->View) layout->View->SetHeight(std::max(groupH - p.y, 0.0f));
+    if (layout->ViewHeightSet) layout->ViewHeightSet();
     SetBottom(layout->LineContainerRight, p.y);
     if (Landscape()) {
         const float dx = p.x - startPoint_.x;
@@ -224,7 +234,7 @@ void UILayoutSplit::step(glm::vec2 screen) {
     } else {
         layout->Refresh(true);
     }
-    QV_PENDING("UIViewContainer.UpdateCurHeight after a splitter drag");
+    if (layout->ViewHeightChanged) layout->ViewHeightChanged();
 }
 
 void UIAdjustObj::Start() {

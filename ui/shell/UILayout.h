@@ -7,6 +7,8 @@
 #include "engine/ui/RectTransform.h"
 #include "ui/shell/Widget.h"
 
+#include <functional>
+
 namespace Quorvel::UI {
 
 class UILayout : public Widget {
@@ -36,6 +38,14 @@ public:
     Engine::UI::RectTransform* LineContainerRight = nullptr;
     Engine::UI::RectTransform* LineContainerFull = nullptr;
     Engine::UI::RectTransform* View = nullptr;
+    Engine::UI::RectTransform* PropContainer = nullptr;
+    // The editor canvas re-places its regions around the view's height (Refresh step 3).
+    std::function<void()> PlaceRegions;
+    // The splitter's tap acts as the status bar's back button. A drag step reports the view's
+    // new height as soon as it is set, and again once the panes and panels are placed.
+    std::function<void()> OnBack;
+    std::function<void()> ViewHeightSet;
+    std::function<void()> ViewHeightChanged;
 
     float StatusLeftHeight() const { return TopOffset + 60; }
     float BottomHeight() const { return BottomOffset + 180; }
@@ -53,6 +63,7 @@ public:
 
 private:
     void refreshNow();
+    void placePanels();
     void resetPortrait(float c, glm::vec2 screen);
     void resetLandscape(float c, glm::vec2 screen);
 };

@@ -4,10 +4,12 @@
 #include "engine/log/Log.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
+#include "model/nodes/draw/NodeFill.h"
 #include "model/nodes/NodeServices.h"
 #include "props/effects/DataEffect.h"
 #include "props/effects/EffectMaskHooks.h"
 #include "render/RenderManager.h"
+
 
 namespace Quorvel::Renderer {
 
@@ -43,6 +45,12 @@ void RCEffect::Render(const RenderTargetIdentifier& source, const RenderTargetId
     cmd->SetGlobalVector("_viewport_ratio", glm::vec4(ratio, 0.0f, 0.0f));
     ae->Render(*cmd, source, target, false);
     if (!mask.empty()) RenderManager::ReleaseTempRT(mask);
+}
+
+bool RCEffect::PaintsOneColour() {
+    auto* effect = dynamic_cast<Data::DataEffect*>(Prop().get());
+    if (!effect || effect->DataPath != Logic::NodeFill::kSolidColor || !effect->AE()) return false;
+    return !(effect->HasMask() && effect->UseMask && effect->GetMask());
 }
 
 } // namespace Quorvel::Renderer

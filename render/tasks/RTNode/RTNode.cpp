@@ -124,8 +124,11 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
     const size_t before = commands.size() - 1;
     RenderTargetIdentifier picture = own;
     if (before > 0) {
-        // The passes before the transform end in "rt_picture", which the one quad reads.
-        RenderManager::GetTempRT("rt_picture", own->Width(), own->Height());
+        // The passes before the transform end in "rt_picture", which the one quad reads. A picture
+        // of one colour is painted into one pixel: the same colour to sample, without a
+        // full-size pass.
+        const bool onePixel = before == 1 && commands[0]->PaintsOneColour();
+        RenderManager::GetTempRT("rt_picture", onePixel ? 1 : own->Width(), onePixel ? 1 : own->Height());
         RunChain(commands, before, own, "rt_picture", own->Width(), own->Height());
         picture = "rt_picture";
     }

@@ -3,7 +3,8 @@
 
 #include "core/Config.h"
 #include "core/Extension.h"
-#include "engine/app/Time.h"
+#include "engine/log/Log.h"
+#include "engine//app/Time.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -102,6 +103,11 @@ void UIStatus::Activate(EType type, const std::shared_ptr<Logic::Node>& node, co
         break;
     }
     RefreshRedoUndoIcon();
+}
+
+void UIStatus::OnBack() {
+    QV_PENDING("UIParamEditor.Deactivate(true, false) from the back button");
+    QV_PENDING("UIExportEditor.Deactivate(true) from the back button");
 }
 
 void UIStatus::Undo() { Quorvel::Ops::OPManager::Main().Undo(); }

@@ -36,6 +36,8 @@ public:
     EType Type() const { return _type; }
     const std::shared_ptr<Logic::Node>& ShownNode() const { return node_; }
 
+    // The back button: closes the parameter editor, then the export screen, when shown.
+    void OnBack();
     void Undo();
     void Redo();
     void OnDeleteNode();

@@ -23,6 +23,7 @@
 #include "ops/OPSelectNode.h"
 #include "project/FileManager.h"
 #include "ui/props/UIPropContainer.h"
+#include "ui/shell/UILayout.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/canvas/EditorIdle.h"
@@ -31,6 +32,8 @@
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"
 #include "ui/shell/viewport/UIZoom.h"
+
+#include <algorithm>
 
 namespace Quorvel::UI {
 
@@ -91,6 +94,20 @@ UICanvasApp* UICanvasApp::Create() {
     app->RightBkg = ShellWidgets::Panel(app->LandscapeRight->Owner(), "RightBkg", ShellColors::Pane(), false);
     app->LandscapeFull = container(root, "LandscapeFull");
     app->Helper = container(root, "Helper");
+    app->Layout = root->AddComponent<UILayout>();
+    app->Layout->Group = RectOf(root);
+    app->Layout->LandscapeLeft = app->LandscapeLeft;
+    app->Layout->LandscapeRight = app->LandscapeRight;
+    app->Layout->LandscapeFull = app->LandscapeFull;
+    app->Layout->PlaceRegions = [app] { app->placeRegions(); };
+    app->Layout->OnBack = [app] {
+        if (app->Status) app->Status->OnBack();
+    };
+    app->Layout->ViewHeightSet = [app] { app->viewHeightSet(); };
+    app->Layout->ViewHeightChanged = [app] {
+        app->placeRegions();
+        if (app->_View) app->_View->UpdateCurHeight();
+    };
     app->ToolBar = UIToolBar::Create(root);
     app->Cover = ShellWidgets::Panel(root, "Cover", ShellColors::Bkg());
     app->Cover->Owner()->SetActive(false);
@@ -143,6 +160,10 @@ void UICanvasApp::destroyRegions() {
         if (*o) SceneObject::DestroyImmediate(*o);
         *o = nullptr;
     }
+    if (Split) SceneObject::DestroyImmediate(Split->Owner());
+    Split = nullptr;
+    Layout->View = nullptr;
+    Layout->PropContainer = nullptr;
     if (_View) SceneObject::DestroyImmediate(_View->Owner());
     if (Status) SceneObject::DestroyImmediate(Status->Owner());
     _View = nullptr;
@@ -150,13 +171,13 @@ void UICanvasApp::destroyRegions() {
 }
 
 void UICanvasApp::ResetLayout(std::function<void()> cb) {
-    QV_PENDING("UILayout.Reset");
     if (_View && _View->Zoom) _View->Zoom->DisableBlocker();
     destroyRegions();
     if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying())
         Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
     const bool landscape = IsLandscape();
     builtLandscape_ = landscape;
+    viewHeight_ = 0.0f;
     AppCanvasScaler->referenceResolution = glm::vec2(landscape ? RefLandscapeW : RefPortraitW, RefH);
     auto build = [this, cb = std::move(cb)] {
         buildRegions();
@@ -179,35 +200,39 @@ void UICanvasApp::buildRegions() {
     if (landscape) StatusLeft = placeholderRegion(left, "StatusLeft", ShellColors::Bar());
     PropContainer = UIPropContainer::CreateRegion(left);
     RectOf(ToolBar->Owner())->SetParent(RectOf(right), false);
-    placeRegions();
+    SceneObject* split = CreateUiObject("Split", right);
+    ShellWidgets::Panel(split, "Grip", ShellColors::Bar(), true);
+    Split = split->AddComponent<UILayoutSplit>();
+    Layout->View = RectOf(_View->Owner());
+    Layout->PropContainer = RectOf(PropContainer);
+    Canvas::ForceUpdateCanvases();
+    Layout->Reset();
+    Layout->Refresh(false);
     _View->UpdateCurHeight();
     TimeEditor->SetActive(false); // the clip editor opens from the node strip
 }
 
-// Stands in for the layout refresh until the screen layout service places the regions: the
-// panes split the canvas (landscape), and each pane stacks its regions from the top.
+// The panes come from the screen layout (UILayout.Reset); each pane stacks its regions from the
+// top around the view region, whose height the splitter sets.
 void UICanvasApp::placeRegions() {
+    if (!_View || !Status) return;
     const bool landscape = IsLandscape();
     Portrait->Owner()->SetActive(!landscape);
-    LandscapeLeft->Owner()->SetActive(landscape);
-    LandscapeRight->Owner()->SetActive(landscape);
-    LandscapeFull->Owner()->SetActive(landscape);
-    const float split = DefaultSplit / RefLandscapeW;
-    LandscapeLeft->SetAnchors(glm::vec2(0.0f), glm::vec2(1.0f - split, 1.0f));
-    LandscapeLeft->SetOffsetMin(glm::vec2(0.0f));
-    LandscapeLeft->SetOffsetMax(glm::vec2(0.0f));
-    LandscapeRight->SetAnchors(glm::vec2(1.0f - split, 0.0f), glm::vec2(1.0f));
-    LandscapeRight->SetOffsetMin(glm::vec2(0.0f));
-    LandscapeRight->SetOffsetMax(glm::vec2(0.0f));
     Canvas::ForceUpdateCanvases();
     const float paneHeight = RectOf(Owner())->Height();
     placedSize_ = RectOf(Owner())->Size();
-    const float viewHeight = paneHeight * (landscape ? ViewHeightLandscape : ViewHeightPortrait);
+    if (!(viewHeight_ > 0.0f)) viewHeight_ = paneHeight * (landscape ? ViewHeightLandscape : ViewHeightPortrait);
+    const float maxView = std::max(paneHeight - StatusHeight - ToolBarHeight - NodeHeight, MinViewHeight);
+    viewHeight_ = std::clamp(viewHeight_, MinViewHeight, maxView);
     float y = 0.0f;
     stackTop(Status->Owner(), y, StatusHeight);
     y += StatusHeight;
-    stackTop(_View->Owner(), y, viewHeight);
-    y += viewHeight;
+    stackTop(_View->Owner(), y, viewHeight_);
+    y += viewHeight_;
+    stackTop(Split->Owner(), y - SplitHeight, SplitHeight);
+    RectTransform* grip = RectOf(Split->Owner());
+    grip->SetAnchors(glm::vec2(0.5f, 1.0f), glm::vec2(0.5f, 1.0f));
+    grip->SetSizeDelta(glm::vec2(120.0f, SplitHeight));
     stackTop(ToolBar->Owner(), y, ToolBarHeight);
     y += ToolBarHeight;
     stackTop(NodeContainer, y, NodeHeight);
@@ -219,6 +244,17 @@ void UICanvasApp::placeRegions() {
     } else {
         RectOf(PropContainer)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -y));
     }
+    Canvas::ForceUpdateCanvases();
+    _View->Viewport->RefreshCorners();
+    _View->RefreshTool(-1.0f);
+}
+
+// A splitter drag set the view region's height from the canvas top; the view itself starts
+// below the status bar.
+void UICanvasApp::viewHeightSet() {
+    if (!_View) return;
+    viewHeight_ = RectOf(_View->Owner())->Height() - StatusHeight;
+    RectOf(_View->Owner())->SetHeight(viewHeight_);
 }
 
 void UICanvasApp::postBuild() {
@@ -368,7 +404,10 @@ void UICanvasApp::Update() {
     // The orientation the regions were built for changed: open again once things are quiet.
     if (waitFrames_ < 0 && _View && IsLandscape() != builtLandscape_) Activate(false);
     // A resized window lays the regions out again.
-    if (_View && Status && RectOf(Owner())->Size() != placedSize_) placeRegions();
+    if (_View && Status && RectOf(Owner())->Size() != placedSize_) {
+        Layout->Reset();
+        Layout->Refresh(false);
+    }
     autoSave();
 }
 

@@ -28,6 +28,8 @@ class UIViewContainer;
 class UIStatus;
 class UIToolBar;
 class UIExplorer;
+class UILayout;
+class UILayoutSplit;
 
 class UICanvasApp : public Engine::Behaviour {
 public:
@@ -59,6 +61,10 @@ public:
     Engine::SceneObject* TimeEditor = nullptr;
     Engine::SceneObject* PropContainer = nullptr;
     UIToolBar* ToolBar = nullptr;
+    UILayout* Layout = nullptr;
+    // The handle at the bottom of the view region that sets its height (and the pane split).
+    UILayoutSplit* Split = nullptr;
+    static constexpr float SplitHeight = 16.0f, MinViewHeight = 120.0f;
 
     // Makes the editor canvas (hidden until the first activation).
     static UICanvasApp* Create();
@@ -90,6 +96,7 @@ private:
     void postBuild();
     void buildRegions();
     void placeRegions();
+    void viewHeightSet();
     void destroyRegions();
     bool openMenu(bool sequencer);
     void autoSave();
@@ -100,6 +107,7 @@ private:
     UIExplorer* popup_ = nullptr;
     glm::vec2 placedSize_{0.0f};
     bool builtLandscape_ = true;
+    float viewHeight_ = 0.0f; // canvas units; 0 until the first placement or after a rebuild
 };
 
 } // namespace Quorvel::UI

@@ -1,0 +1,31 @@
+#pragma once
+// A fresh temporary data folder for a test or benchmark process, never the user's: set as
+// QUORVEL_DATA_DIR before anything reads it, removed when the process ends.
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace TestSupport {
+
+class ScratchDataFolder {
+public:
+    explicit ScratchDataFolder(const std::string& prefix) {
+        std::random_device rd;
+        dir_ = std::filesystem::temp_directory_path() / (prefix + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(dir_);
+        setenv("QUORVEL_DATA_DIR", dir_.c_str(), 1);
+    }
+    ~ScratchDataFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    ScratchDataFolder(const ScratchDataFolder&) = delete;
+    ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
+    const std::filesystem::path& Path() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+} // namespace TestSupport
