@@ -311,11 +311,11 @@ void BuildParamList(SceneObject& root) {
     Place(row->Label->Owner(), {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
     RectOf(row->Label->Owner())->SetOffsetMin({60, 0});
     RectOf(row->Label->Owner())->SetOffsetMax({-170, 0});
-    SceneObject* enable = IconButton(header, "EnableBtn", "", {1, 0.5f}, {-130, 0}, 26, [r] { r->OnClickEnableBtn(); });
+    SceneObject* enable = IconButton(header, "EnableBtn", "SVG/checkbox", {1, 0.5f}, {-130, 0}, 30,
+                                     [r] { r->OnClickEnableBtn(); });
     row->EnableBtn = enable;
-    row->EnableFrame = enable->FindChild("Hit")->GetComponent<Image>();
-    row->EnableCheck = enable->FindChild("Icon")->GetComponent<Image>();
-    row->EnableCheck->SetIcon("SVG/check");
+    row->EnableFrame = enable->FindChild("Icon")->GetComponent<Image>();
+    row->EnableCheck = Icon(enable, "Check", "SVG/check", 20);
     row->DeleteBtn = IconButton(header, "DeleteBtn", "SVG/del", {1, 0.5f}, {-80, 0}, 24, [r] { r->OnDeleteDynamic(); });
     row->HelpBtn = IconButton(header, "HelpBtn", "SVG/help", {1, 0.5f}, {-30, 0}, 24, [r] { r->OnHelpLink(); });
     SceneObject* group = Child(&root, "Group");

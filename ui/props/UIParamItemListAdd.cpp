@@ -9,6 +9,7 @@ void UIParamItemListAdd::Activate(const std::string& locString, std::function<vo
     _onClick = std::move(oc);
     key_ = locString;
     const UIStyle& style = UIStyle::Instance();
+    if (Bkg) Bkg->color = style.Bkg(1);
     if (SBkg) SBkg->color = style.FrameColor2();
     if (Text) {
         Text->SetText(Extension::LocString(locString));
