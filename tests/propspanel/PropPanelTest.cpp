@@ -6,6 +6,8 @@
 #include "media/QVAssetImage.h"
 #include "model/nodes/DataRepeTile.h"
 #include "model/nodes/media/NodeMediaImage.h"
+#include "media/QVUI.h"
+#include "model/nodes/draw/NodeViewKinds.h"
 #include "model/params/ConstParams.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
@@ -269,6 +271,33 @@ TEST_F(PropListTest, ALayerWhoseMediaIsMissingShowsTheMissingFilePanelAndKeepsTh
     EXPECT_EQ(Quorvel::OpenProject::Current().Context->UIState(), Quorvel::EUIState::Prop);
     panel->Activate(layer, nullptr, false);
     EXPECT_FALSE(panel->AssetBroken->Owner()->ActiveSelf());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PropListTest, AMissingModelIsReplacedThroughThePickerAsOneOperationOrNotAtAllWhenCancelled) {
+    auto model = Node::New<Quorvel::Logic::NodeViewModelCustom>(std::string("/nowhere/gone.glb"));
+    root->AddChild(model);
+    Quorvel::OpenProject::Current().Context->Node = model;
+    panel->Activate(model, nullptr, false);
+    ASSERT_TRUE(panel->AssetBroken->Owner()->ActiveSelf());
+    std::vector<std::string> answer;
+    int asked = 0;
+    Quorvel::Native::QVUI::SetPicker(
+        [&](const Quorvel::Native::QVUI::PickRequest&, Quorvel::Native::QVUI::Picked done) {
+            ++asked;
+            done(answer);
+        });
+    panel->AssetBroken->OnReplace();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(Quorvel::Ops::OPManager::Main().Idle()) << "a cancelled picker queues nothing";
+    answer = {"/elsewhere/new.glb"};
+    panel->AssetBroken->OnReplace();
+    EXPECT_FALSE(Quorvel::Ops::OPManager::Main().Idle());
+    Quorvel::Native::QVUI::SetPicker(nullptr);
+    Quorvel::Ops::OPManager::Main().Reset();
 }
 
 } // namespace

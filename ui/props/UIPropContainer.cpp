@@ -16,6 +16,12 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/AnimParam.h"
 #include "model/playback/FetchManager.h"
+#include "media/QVUI.h"
+#include "model/nodes/DataTimeLine.h"
+#include "ops/OPManager.h"
+#include "ops/OPReplaceMedia.h"
+#include "ui/shell/UILoading.h"
+#include "ui/shell/UIOverlay.h"
 #include "ui/props/PropTemplates.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIParamItemAnim.h"
@@ -70,7 +76,21 @@ void UIAssetBroken::OnReplace() {
         QV_PENDING("UITP.Activate(Replace) through the loading overlay");
         return;
     }
-    QV_PENDING("QVUI.PickModelFile then OPReplaceMedia");
+    // An imported 3D model: the system picker, then the replacement as one operation.
+    auto node = context->SubNode();
+    auto* model = dynamic_cast<Logic::NodeViewModelCustom*>(node.get());
+    if (!model) return;
+    std::shared_ptr<Data::DataTimeLine> kept = node->TimeLine ? node->TimeLine->Clone() : nullptr;
+    const std::string oriPath = model->ModelPath();
+    UILoading* loading = UIOverlay::Existing() ? UIOverlay::Existing()->Loading : nullptr;
+    if (loading) loading->FadeIn(0.9f, ELoadAnim::None, true, 0.25f);
+    Native::QVUI::PickModelFile([node, kept, oriPath, loading](const std::vector<std::string>& paths) {
+        if (loading) loading->FadeOut(0.25f);
+        if (paths.empty() || paths[0].empty()) return;
+        Ops::OPManager::Main().Enqueue(
+            std::make_shared<Ops::OPReplaceMedia>(node, std::vector<std::shared_ptr<Data::PKeyFrame>>{}, kept, oriPath,
+                                                  paths[0], true));
+    });
 }
 
 UIPropContainer* UIPropContainer::Instance() { return g_panel; }
