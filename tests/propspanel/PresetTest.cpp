@@ -114,6 +114,15 @@ TEST_F(PresetTest, UnsafeNamesNeverReachTheFileSystem) {
     std::ofstream(fs::path(PropPresetStore::Root()) / "outside") << "{}";
     EXPECT_FALSE(PropPresetStore::Delete(*a->Transform(), "../outside"));
     EXPECT_TRUE(fs::exists(fs::path(PropPresetStore::Root()) / "outside"));
+
+    // Renames stay in the kind's folder and never replace another preset.
+    fs::create_directories(Folder());
+    std::ofstream(fs::path(Folder()) / "a") << "{}";
+    std::ofstream(fs::path(Folder()) / "b") << "{}";
+    EXPECT_FALSE(PropPresetStore::Rename(*a->Transform(), "a", "b"));
+    EXPECT_FALSE(PropPresetStore::Rename(*a->Transform(), "a", "../a"));
+    EXPECT_TRUE(PropPresetStore::Rename(*a->Transform(), "a", "c"));
+    EXPECT_TRUE(fs::exists(fs::path(Folder()) / "c"));
 }
 
 TEST_F(PresetTest, AnUnreadablePresetQueuesNothing) {
