@@ -16,6 +16,7 @@
 #include "render/IRenderProperty.h"
 #include "render/RegisterRenderPasses.h"
 #include "render/RenderManager.h"
+#include "ui/props/RegisterPropsPanel.h"
 #include "vision/RegisterVisionTypes.h"
 
 namespace Quorvel {
@@ -28,6 +29,7 @@ void RegisterAll() {
     RegisterRenderPasses();
     RegisterPropTypes();
     RegisterModelViewTypes();
+    UI::RegisterPropsPanel();
     InstallServices();
 }
 

@@ -1,0 +1,56 @@
+#include "editor/EditorFixture.h"
+
+#include "core/Context.h"
+#include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
+#include "ops/OPManager.h"
+#include "ops/OPNewNode.h"
+#include "ops/OPSelectNode.h"
+#include "support/BuildPaths.h"
+#include "support/Gpu.h"
+#include "ui/props/UIPropContainer.h"
+#include "ui/props/UIPropItem.h"
+#include "ui/props/UIPropList.h"
+
+#include <filesystem>
+
+namespace {
+
+class EditorPanelTest : public EditorTest::EditorTestBase {};
+
+// The editor's Prop region shows the selected layer's props, its remembered prop expanded; the
+// pictures at the size of a desktop window. The text layer's rows nest lists in lists.
+TEST_F(EditorPanelTest, TheSelectedLayersPropsShowInTheEditorsPropRegion) {
+    if (!TestSupport::SharedGfx()) GTEST_SKIP() << "no headless GL context";
+    ASSERT_NE(Open(1800, 1000), nullptr);
+    auto& project = Quorvel::OpenProject::Current();
+    const auto dir = std::filesystem::path(TestSupport::QuorvelBin()).parent_path() / "props-shots";
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* menu;
+        const char* shot;
+    } cases[] = {{"_NewNode/_Shape/_Shape", "editor-props-shape.png"}, {"_NewNode/_Text2", "editor-props-text.png"}};
+    size_t layers = 0;
+    for (const Case& c : cases) {
+        Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>(c.menu));
+        for (int i = 0; i < 120 && (!project.Root->ChildList || project.Root->ChildList->size() == layers); ++i)
+            ui->Step();
+        ASSERT_EQ(project.Root->ChildList->size(), ++layers) << c.menu;
+        ui->Step(10);
+        const auto layer = project.Root->ChildList->back();
+        Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPSelectNode>(layer));
+        ui->Step(10);
+        ASSERT_EQ(project.Context->Node, layer) << c.menu;
+        Quorvel::UI::UIPropContainer* panel = Quorvel::UI::UIPropContainer::Instance();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->Node(), layer);
+        EXPECT_TRUE(panel->Owner()->ActiveInHierarchy());
+        const auto rows = panel->PropList->Rows();
+        ASSERT_EQ(rows.size(), layer->Props->size() + 1) << c.menu;
+        EXPECT_NE(panel->PropList->SelectedProp(), nullptr) << c.menu << ": the remembered prop is expanded";
+        EXPECT_FALSE(panel->ExpandedRows().empty()) << c.menu;
+        EXPECT_TRUE(ui->SavePng((dir / c.shot).string()));
+    }
+}
+
+} // namespace
