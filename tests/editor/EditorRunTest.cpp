@@ -90,7 +90,7 @@ TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
     // Play two seconds through the tool bar's play button, then stop; first the new layer's
     // selection makes it the preview target (which stops any playback).
     auto& project = Quorvel::OpenProject::Current();
-    for (int i = 0; i < 240 && project.FetchMgr->CurNode() != project.Context->Node; ++i) ui->Step();
+    for (int i = 0; i < 240 && project.FetchMgr->CurNode() != project.Context->SubNode(); ++i) ui->Step();
     TapAt("ToolBar/PlayBtns/PlayBtn");
     EXPECT_TRUE(Quorvel::OpenProject::Current().FetchMgr->IsPlaying());
     EXPECT_TRUE(Editor()->ToolBar->ShowsPause());

@@ -38,6 +38,9 @@ TEST_F(EditorPanelTest, TheSelectedLayersPropsShowInTheEditorsPropRegion) {
         ASSERT_EQ(project.Root->ChildList->size(), ++layers) << c.menu;
         ui->Step(10);
         const auto layer = project.Root->ChildList->back();
+        // With the clip editor open the panel follows its chosen clip, as a tap on the clip's row
+        // sets it; otherwise the selected layer.
+        if (project.Context->TimeEditorOpened) project.Context->SelectedTimeEditorNode = layer;
         Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPSelectNode>(layer));
         ui->Step(10);
         ASSERT_EQ(project.Context->Node, layer) << c.menu;

@@ -361,7 +361,7 @@ TEST_F(ParamRowTest, AChoiceIsPickedFromTheExplorerAsOneEdit) {
     Quorvel::UI::UIExplorer* first = choice->Explorer();
     choice->OnClick();
     EXPECT_EQ(choice->Explorer(), first) << "a second tap while open does nothing";
-    Engine::SceneObject* sine = first->Owner()->FindChild("Rows/Sine");
+    Engine::SceneObject* sine = first->Owner()->FindChild("Content/Navigation/Viewport/Rows/Sine");
     ASSERT_NE(sine, nullptr) << "options show their text before the tags";
     ui->Tap(sine);
     RunOps();

@@ -342,9 +342,10 @@ float UIPropItem::GetExpandSize() const {
     if (_type != EType::Prop) return PropTemplates::ParamHeight();
     const float header = PropTemplates::HeaderHeight();
     if (_umenu) {
+        // The embedded explorer's header, then the list its page needs.
         const auto& page = _umenu->CurrentPage();
-        const size_t rows = (page ? page->Subs.size() : 0) + 1; // the page's header and its entries
-        return header + UIExplorer::RowHeight * static_cast<float>(rows);
+        const float explorerHeader = page && page->ShowHeader ? page->Height() : 0.0f;
+        return header + explorerHeader + _umenu->GetHeight();
     }
     if (!_uiParams.empty() || _editor) {
         float h = header + (_editor ? _editor->GetHeight() : 0.0f);
