@@ -90,7 +90,11 @@ TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
     // Play two seconds through the tool bar's play button, then stop; first the new layer's
     // selection makes it the preview target (which stops any playback).
     auto& project = Quorvel::OpenProject::Current();
-    for (int i = 0; i < 240 && project.FetchMgr->CurNode() != project.Context->SubNode(); ++i) ui->Step();
+    const auto video = project.Root->ChildList->back();
+    for (int i = 0; i < 240 && !(project.Context->SubNode() == video && project.FetchMgr->CurNode() == video); ++i)
+        ui->Step();
+    ASSERT_EQ(project.Context->SubNode(), video);
+    ASSERT_EQ(project.FetchMgr->CurNode(), video);
     TapAt("ToolBar/PlayBtns/PlayBtn");
     EXPECT_TRUE(Quorvel::OpenProject::Current().FetchMgr->IsPlaying());
     EXPECT_TRUE(Editor()->ToolBar->ShowsPause());

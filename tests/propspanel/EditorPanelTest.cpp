@@ -11,6 +11,8 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
+#include "ui/timeline/layers/UIPropNode.h"
+#include "ui/timeline/layers/UIPropNodeContainer.h"
 
 #include <filesystem>
 
@@ -37,11 +39,19 @@ TEST_F(EditorPanelTest, TheSelectedLayersPropsShowInTheEditorsPropRegion) {
             ui->Step();
         ASSERT_EQ(project.Root->ChildList->size(), ++layers) << c.menu;
         ui->Step(10);
-        const auto layer = project.Root->ChildList->back();
-        // With the clip editor open the panel follows its chosen clip, as a tap on the clip's row
-        // sets it; otherwise the selected layer.
-        if (project.Context->TimeEditorOpened) project.Context->SelectedTimeEditorNode = layer;
-        Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPSelectNode>(layer));
+        EXPECT_EQ(Quorvel::UI::UIPropContainer::Instance()->Node(), project.Root->ChildList->back()) << c.menu;
+    }
+    // A new layer becomes the selected one; a tap on another layer's box in the node strip moves
+    // the selection and the panel with it.
+    ASSERT_EQ(project.Context->Node, project.Root->ChildList->back());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const auto layer = (*project.Root->ChildList)[i];
+        auto* strip = dynamic_cast<Quorvel::UI::UIPropNodeContainer*>(Quorvel::UI::UINodeContainer::Instance());
+        ASSERT_NE(strip, nullptr);
+        Quorvel::UI::UIPropNode* box = strip->FindByNode(layer.get());
+        ASSERT_NE(box, nullptr) << c.menu;
+        ui->Tap(box->Owner());
         ui->Step(10);
         ASSERT_EQ(project.Context->Node, layer) << c.menu;
         Quorvel::UI::UIPropContainer* panel = Quorvel::UI::UIPropContainer::Instance();
