@@ -8,11 +8,21 @@
 #include "ops/OPSelectNode.h"
 #include "support/BuildPaths.h"
 #include "support/Gpu.h"
+#include "core/Extension.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Label.h"
+#include "model/params/AnimParam.h"
+#include "ui/curves/UICodeEditor.h"
+#include "ui/curves/UIExpressionEditor.h"
+#include "ui/curves/UIParamEditor.h"
+#include "ui/props/UIParamItemAnim.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
 #include "ui/timeline/layers/UIPropNode.h"
 #include "ui/timeline/layers/UIPropNodeContainer.h"
+#include "ui/shell/UIIcon.h"
+#include "ui/shell/UIPopMenu.h"
 
 #include <filesystem>
 
@@ -64,6 +74,55 @@ TEST_F(EditorPanelTest, TheSelectedLayersPropsShowInTheEditorsPropRegion) {
         EXPECT_FALSE(panel->ExpandedRows().empty()) << c.menu;
         EXPECT_TRUE(ui->SavePng((dir / c.shot).string()));
     }
+}
+
+// A row's tool menu opens the expression editor for its parameter; the typed code is stored on the
+// parameter and drives its value.
+TEST_F(EditorPanelTest, CodeTypedInARowsExpressionEditorIsStoredAndDrivesTheValue) {
+    if (!TestSupport::SharedGfx()) GTEST_SKIP() << "no headless GL context";
+    ASSERT_NE(Open(1800, 1000), nullptr);
+    auto& project = Quorvel::OpenProject::Current();
+    Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Shape/_Shape"));
+    for (int i = 0; i < 120 && (!project.Root->ChildList || project.Root->ChildList->empty()); ++i) ui->Step();
+    ui->Step(10);
+    Quorvel::UI::UIPropContainer* panel = Quorvel::UI::UIPropContainer::Instance();
+    ASSERT_NE(panel, nullptr);
+    Quorvel::UI::UIParamItemAnim* row = nullptr;
+    for (Quorvel::UI::UIParamItem* r : panel->ExpandedRows())
+        if (auto* anim = dynamic_cast<Quorvel::UI::UIParamItemAnim*>(r);
+            anim && anim->Param && anim->Param->Name == "_shape_blur" && anim->MenuIcon)
+            row = anim;
+    ASSERT_NE(row, nullptr) << "the shape's blur row";
+    auto param = std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(row->Param);
+    ASSERT_NE(param, nullptr);
+
+    ui->Tap(row->MenuIcon->Owner());
+    ui->Step(2);
+    auto* menu = Find("EditorCanvas")->GetComponentInChildren<Quorvel::UI::UIPopMenu>();
+    ASSERT_NE(menu, nullptr);
+    Engine::SceneObject* entry = nullptr;
+    for (Quorvel::UI::GroupItem* item : menu->ItemList())
+        if (auto* label = item->Owner()->FindChild("Text");
+            label &&
+            label->GetComponent<Engine::UI::Label>()->Text() == Quorvel::Extension::LocString("_editor_expression"))
+            entry = item->Owner();
+    ASSERT_NE(entry, nullptr);
+    ui->Tap(entry);
+    ui->Step(20);
+    Quorvel::UI::UIParamEditor* editor = Quorvel::UI::UIParamEditor::Instance();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->ExpressionEditor->Owner()->ActiveInHierarchy());
+    EXPECT_TRUE(param->ExpressionEnabled);
+
+    ui->Tap(editor->ExpressionEditor->CodeEditor->Input->Owner());
+    ui->Step(3);
+    ui->Type("_val = 0.375");
+    ui->Step(2);
+    EXPECT_EQ(param->Expression(), "_val = 0.375");
+    EXPECT_FLOAT_EQ(param->Eval(true), 0.375f);
+    EXPECT_TRUE(ui->SavePng(
+        (std::filesystem::path(TestSupport::QuorvelBin()).parent_path() / "props-shots" / "editor-row-expression.png")
+            .string()));
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "model/params/SetParam.h"
 #include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
+#include "ui/curves/UICurveEditorBase.h"
+#include "ui/curves/UIParamEditor.h"
 #include "ui/props/PropTemplates.h"
 #include "ui/props/UIParam.h"
 #include "ui/props/UIParamBottom.h"
@@ -417,13 +419,19 @@ void UIParamItemAnim::OnToolMenu() {
 }
 
 void UIParamItemAnim::OnGraph() {
-    if (CurveEditorShowing()) QV_PENDING("UIParamEditor.Deactivate(false, false)");
-    else QV_PENDING("UIParamEditor.Activate(Curve, param, true)");
+    UIParamEditor* editor = UIParamEditor::Instance();
+    if (!editor) return;
+    if (UICurveEditorBase* curve = editor->CurveEditor(); curve && curve->IsOpen()) editor->Deactivate(false, false);
+    else if (auto anim = std::dynamic_pointer_cast<AnimParam>(Param)) editor->Activate(EUIState::Curve, anim, true);
 }
 
 void UIParamItemAnim::openEditor(int state) {
-    (void)state;
-    Ops::DataUpdater::Main().UpdateParamImmediately(Param, [] { QV_PENDING("UIParamEditor.Activate"); });
+    auto anim = std::dynamic_pointer_cast<AnimParam>(Param);
+    if (!anim) return;
+    Ops::DataUpdater::Main().UpdateParamImmediately(Param, [anim, state] {
+        if (UIParamEditor* editor = UIParamEditor::Instance())
+            editor->Activate(static_cast<EUIState>(state), anim, true);
+    });
 }
 
 void UIParamItemAnim::OnBand() { openEditor(static_cast<int>(EUIState::Band)); }
