@@ -1,5 +1,8 @@
 #include "ui/props/PSync.h"
 
+#include "ui/curves/UICurveEditorSimple.h"
+#include "ui/curves/UIParamEditor.h"
+
 #include "engine/log/Log.h"
 #include "model/params/GroupParam.h"
 #include "ui/shell/UIStyle.h"
@@ -22,7 +25,8 @@ void PSync::OnClick() {
     _param->Sync = !_param->Sync;
     if (_param->OnSyncCB) _param->OnSyncCB();
     RefreshIcon();
-    QV_PENDING("UICurveEditorSimple.RefreshParamMenu");
+    if (UIParamEditor* editor = UIParamEditor::Instance(); editor && editor->_CurveEditorSimple)
+        editor->_CurveEditorSimple->RefreshParamMenu();
 }
 
 } // namespace Quorvel::UI

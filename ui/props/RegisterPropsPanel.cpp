@@ -1,6 +1,7 @@
 #include "ui/props/RegisterPropsPanel.h"
 
 #include "ops/EditorHooks.h"
+#include "ui/curves/UIParamEditor.h"
 #include "ui/props/PropTemplates.h"
 #include "ui/props/UIPropContainer.h"
 
@@ -18,8 +19,9 @@ void RegisterPropsPanel() {
     hooks.ActivatePropPanel = [](const Ops::EditorHooks::NodePtr& node) {
         if (UIPropContainer* panel = UIPropContainer::Instance()) panel->Activate(node, nullptr, true);
     };
-    // The property panel's side of a selection; the node strip's boxes are not built yet.
+    // The parameter editor and property panel side of a selection.
     hooks.SelectInPanels = [](const Ops::EditorHooks::NodePtr& node, bool) {
+        if (UIParamEditor* editor = UIParamEditor::Instance()) editor->CloseForSelection();
         if (UIPropContainer* panel = UIPropContainer::Instance()) panel->Activate(node, nullptr, false);
         return true;
     };

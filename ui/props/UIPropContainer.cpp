@@ -20,7 +20,9 @@
 #include "model/nodes/DataTimeLine.h"
 #include "ops/OPManager.h"
 #include "ops/OPReplaceMedia.h"
+#include "ui/curves/UIParamEditor.h"
 #include "ui/shell/UILoading.h"
+#include "ui/timeline/UITimeEditor.h"
 #include "ui/shell/UIOverlay.h"
 #include "ui/props/PropTemplates.h"
 #include "ui/props/UIParamItem.h"
@@ -162,7 +164,12 @@ void UIPropContainer::UpdateIndicatorPos(bool trick) {
                 prop->UpdateIndicatorPos(x);
                 for (UIParamItem* row : prop->_uiParams) row->UpdateIndicatorPos(x);
             }
-    QV_PENDING("UIParamEditor.UpdateIndicatorPos and UITimeEditor.UpdateIndicatorPos");
+    if (UIParamEditor* editor = UIParamEditor::Instance()) editor->UpdateIndicatorPos(x);
+    if (UITimeEditor* clips = UITimeEditor::Instance()) {
+        const auto& current = OpenProject::Current().Context;
+        const auto& node = current ? current->Node : nullptr;
+        clips->UpdateIndicatorPos(!node || node == _node ? x : node->GetLocalTimeP());
+    }
 }
 
 void UIPropContainer::ShowPlayIndicatorPos(bool active, float p) {
@@ -176,20 +183,21 @@ void UIPropContainer::ShowPlayIndicatorPos(bool active, float p) {
     }
     QV_PENDING("UITimeEditor.ShowPlayIndicator");
     for (UIParamItem* row : ExpandedRows()) row->ShowPlayIndicatorPos(active, a);
-    QV_PENDING("UIParamEditor.ShowPlayIndicatorPos");
+    if (UIParamEditor* editor = UIParamEditor::Instance()) editor->ShowPlayIndicatorPos(active, a);
     RefreshText();
 }
 
 void UIPropContainer::RefreshText() {
     if (PropList)
         for (UIPropItem* prop : PropList->Rows()) prop->RefreshText();
-    QV_PENDING("UIParamEditor.RefreshText and UIExportEditor.RefreshText");
+    if (UIParamEditor* editor = UIParamEditor::Instance()) editor->RefreshText();
+    QV_PENDING("UIExportEditor.RefreshText");
 }
 
 void UIPropContainer::SyncScrollWithTimebar() {
     if (!PropList || !PropList->Group) return;
     for (UIParamItem* row : ExpandedRows()) row->SyncScroll(TimeBarScroll());
-    QV_PENDING("UIParamEditor.SyncScroll");
+    if (UIParamEditor* editor = UIParamEditor::Instance()) editor->SyncScroll();
     UpdateIndicatorPos(false);
     QV_PENDING("UINodeContainer.SyncScroll");
 }
@@ -238,19 +246,21 @@ void UIPropContainer::RefreshParamItemData() {
 void UIPropContainer::ResetKeyFrames() {
     for (UIParamItem* row : ExpandedRows())
         if (row->Expanded() || dynamic_cast<UIListInterface*>(row)) row->ResetKeyFrames();
-    QV_PENDING("UIParamEditor, UITimeLine and UITimeEditor ResetKeyFrames");
+    if (UIParamEditor* editor = UIParamEditor::Instance()) editor->ResetKeyFrames();
+    QV_PENDING("UITimeLine.ResetKeyFrames and UITimeEditor.ResetKeyFrames");
 }
 
 void UIPropContainer::RefreshKeyFrames() {
     for (UIParamItem* row : ExpandedRows())
         if (row->Expanded() || dynamic_cast<UIListInterface*>(row)) row->RefreshKeyFrames();
-    QV_PENDING("UIParamEditor, UITimeLine and UITimeEditor RefreshKeyFrames");
+    if (UIParamEditor* editor = UIParamEditor::Instance()) editor->RefreshKeyFrames();
+    QV_PENDING("UITimeLine.RefreshKeyFrames and UITimeEditor.RefreshKeyFrames");
 }
 
 void UIPropContainer::SortKeyFrames() {
     for (UIParamItem* row : ExpandedRows())
         if (row->Expanded() || dynamic_cast<UIListInterface*>(row)) row->SortKeyFrames();
-    QV_PENDING("UIParamEditor.SortKeyFrames");
+    if (UIParamEditor* editor = UIParamEditor::Instance()) editor->SortKeyFrames();
 }
 
 } // namespace Quorvel::UI
