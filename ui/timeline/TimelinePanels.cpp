@@ -1,3 +1,4 @@
+#include "ui/props/UIPropContainer.h"
 #include "ui/timeline/TimelinePanels.h"
 
 #include "app/AppHooks.h"
@@ -131,7 +132,7 @@ void TimelinePanels::Install() {
         if (UITimeBar* bar = UITimeBar::Instance()) bar->ShowPlayIndicator(active, p);
         if (UITimeEditor* editor = UITimeEditor::Instance(); editor && editor->Owner()->ActiveInHierarchy())
             editor->ShowPlayIndicator(active, p);
-        QV_PENDING("UIPropContainer.ShowPlayIndicatorPos");
+        if (UIPropContainer* panel = UIPropContainer::Instance()) panel->ShowPlayIndicatorPos(active, p);
     };
     playback.SetIndicatorPos = [](float p, bool center) {
         if (UITimeBar* bar = UITimeBar::Instance()) bar->SetIndicatorPos(p, center);
