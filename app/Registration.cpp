@@ -19,6 +19,7 @@
 #include "render/RegisterRenderPasses.h"
 #include "render/RenderManager.h"
 #include "ui/shell/UIStyleTextures.h"
+#include "ui/props/RegisterPropsPanel.h"
 #include "vision/RegisterVisionTypes.h"
 
 namespace Quorvel {
@@ -31,6 +32,7 @@ void RegisterAll() {
     RegisterRenderPasses();
     RegisterPropTypes();
     RegisterModelViewTypes();
+    UI::RegisterPropsPanel();
     InstallServices();
 }
 

@@ -87,7 +87,14 @@ TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
     ASSERT_TRUE(WaitForLayers(3));
     EXPECT_EQ(Find("EditorCanvas/FileChooser"), nullptr);
 
-    // Play two seconds through the tool bar's play button, then stop.
+    // Play two seconds through the tool bar's play button, then stop; first the new layer's
+    // selection makes it the preview target (which stops any playback).
+    auto& project = Quorvel::OpenProject::Current();
+    const auto video = project.Root->ChildList->back();
+    for (int i = 0; i < 240 && !(project.Context->SubNode() == video && project.FetchMgr->CurNode() == video); ++i)
+        ui->Step();
+    ASSERT_EQ(project.Context->SubNode(), video);
+    ASSERT_EQ(project.FetchMgr->CurNode(), video);
     TapAt("ToolBar/PlayBtns/PlayBtn");
     EXPECT_TRUE(Quorvel::OpenProject::Current().FetchMgr->IsPlaying());
     EXPECT_TRUE(Editor()->ToolBar->ShowsPause());

@@ -5,6 +5,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "ui/props/UIPropContainer.h"
 #include "ui/shell/UIPopMenu.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/timeline/UITimeEditorHeader.h"
@@ -64,6 +65,8 @@ TEST_F(ClipEdits, ATapOnANodeBoxSelectsItsClipWhileTheEditorIsOpen) {
     EXPECT_EQ(Ctx().SubNode(), a) << "the clip being edited";
     EXPECT_EQ(Strip()->FindByNode(a.get())->State(), QUI::UINode::EState::Selected2);
     EXPECT_EQ(ClipEditor()->Header->ShownNode(), a);
+    ASSERT_NE(QUI::UIPropContainer::Instance(), nullptr);
+    EXPECT_EQ(QUI::UIPropContainer::Instance()->Node(), a) << "the property panel shows the selected clip";
     // A double tap on the row makes it the selected layer.
     ui->DoubleTap(BarCentre(Rows()[1]));
     ui->Step(2);

@@ -85,7 +85,10 @@ void UIParamEditor::Activate(EUIState type, const std::shared_ptr<Data::AnimPara
     nodeChanged_ = false;
     if (ctx->SelectedTimeEditorNode && ctx->SelectedTimeEditorNode != ctx->Node && ctx->TimeEditorOpened) {
         Ops::OPSelectNode select(ctx->SelectedTimeEditorNode);
+        selecting_ = true;
         select.Update();
+        selecting_ = false;
+        ctx->SetUIState(type);
         nodeChanged_ = true;
     }
     Owner()->SetActive(true);
@@ -150,7 +153,7 @@ bool UIParamEditor::DeactivateEditor() {
 }
 
 void UIParamEditor::CloseForSelection() {
-    if (!Owner()->ActiveSelf()) return;
+    if (selecting_ || !Owner()->ActiveSelf()) return;
     ShowPropPanel(true);
     DeactivateEditor();
     Owner()->SetActive(false);

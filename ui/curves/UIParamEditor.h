@@ -73,6 +73,7 @@ private:
     EUIState curType_{};
     std::shared_ptr<Context> prevContext_;
     bool nodeChanged_ = false;
+    bool selecting_ = false; // its own selection of the edited clip keeps it open
 };
 
 } // namespace Quorvel::UI

@@ -22,6 +22,7 @@
 #include "ui/shell/UIPopMenuItem.h"
 #include "ui/shell/UIPopup.h"
 #include "ui/shell/UITag.h"
+#include "ui/shell/explorer/ExplorerTemplates.h"
 
 namespace Quorvel::UI {
 namespace {
@@ -245,6 +246,7 @@ void BuildCursor(SceneObject& root) {
 } // namespace
 
 void RegisterShellTemplates() {
+    RegisterExplorerTemplates();
     Engine::Templates::Register("Prefab/UI/Overlay/Dlg", BuildDlg);
     Engine::Templates::Register("Prefab/UI/Overlay/Info", BuildInfo);
     Engine::Templates::Register("Prefab/UI/Overlay/Loading", BuildLoading);

@@ -1,3 +1,4 @@
+#include "ui/props/UIPropContainer.h"
 #include "ui/timeline/TimelinePanels.h"
 
 #include "app/AppHooks.h"
@@ -40,16 +41,34 @@ bool matches(UINode* box, const Logic::Node& node) {
     return true;
 }
 
-void refreshAfterEdit(const std::shared_ptr<Context>& context, bool resetSelectTimeNode) {
+// Rebuilds the boxes when they no longer show the tree (an edit added, removed or moved layers);
+// true when they were rebuilt.
+bool syncBoxes(UIPropNodeContainer* s) {
     const auto root = OpenProject::Current().Root;
+    if (!s || !root || !s->MyNode || (s->MyNode->Node == root && matches(s->MyNode, *root))) return false;
+    const bool open = s->Expanded;
+    s->UINodeContainer::Activate();
+    s->Expanded = open;
+    return true;
+}
+
+// An edit keeps the context it started with; one that selected a layer on its way (a new layer,
+// a delete, a reorder) refreshes the panels for that selection, not for the one it started from.
+std::shared_ptr<Context> withSelectionMade(const std::shared_ptr<Context>& context) {
+    const auto live = OpenProject::Current().Context;
+    if (!context || !live || context == live || context->Node == live->Node) return context;
+    auto shown = context->Clone();
+    shown->Node = live->Node;
+    shown->Prop = nullptr; // the new layer's remembered prop
+    shown->TimeEditorOpened = live->TimeEditorOpened;
+    shown->SelectedTimeEditorNode = live->SelectedTimeEditorNode;
+    return shown;
+}
+
+void refreshAfterEdit(const std::shared_ptr<Context>& context, bool resetSelectTimeNode) {
     UIPropNodeContainer* s = strip();
-    if (s && root && s->MyNode && (s->MyNode->Node != root || !matches(s->MyNode, *root))) {
-        const bool open = s->Expanded;
-        s->UINodeContainer::Activate();
-        if (context && context->Node)
-            if (UIPropNode* box = s->FindByNode(context->Node.get())) box->OPSelect(true);
-        s->Expanded = open;
-    }
+    if (syncBoxes(s) && context && context->Node)
+        if (UIPropNode* box = s->FindByNode(context->Node.get())) box->OPSelect(true);
     UITimeBar* bar = UITimeBar::Instance();
     // The bar re-reads the node's range and rows; the fetch node is left alone (playback goes on).
     if (bar && context && context->Node) bar->Activate(context->Node);
@@ -94,6 +113,8 @@ void TimelinePanels::Install() {
     hooks.SelectInPanels = [previousSelect](const NodePtr& node, bool undo) {
         UIPropNodeContainer* s = strip();
         UIPropNode* box = s ? s->FindByNode(node.get()) : nullptr;
+        // A layer just made by an edit selects itself before the editor's refresh: its box comes first.
+        if (!box && syncBoxes(s)) box = s->FindByNode(node.get());
         if (s && s->MyNode && s->MyNode->Node && !box) return false;
         if (box) box->OPSelect(undo);
         if (UITimeBar* bar = UITimeBar::Instance()) bar->Activate(node);
@@ -102,15 +123,16 @@ void TimelinePanels::Install() {
     };
     auto previousReset = hooks.ResetUI;
     hooks.ResetUI = [previousReset](const std::shared_ptr<Context>& context, bool resetSelectTimeNode) {
-        if (previousReset) previousReset(context, resetSelectTimeNode);
-        refreshAfterEdit(context, resetSelectTimeNode);
+        const auto shown = withSelectionMade(context);
+        if (previousReset) previousReset(shown, resetSelectTimeNode);
+        refreshAfterEdit(shown, resetSelectTimeNode);
     };
     auto& playback = Logic::PlaybackServices::Get();
     playback.ShowPlayIndicator = [](bool active, float p) {
         if (UITimeBar* bar = UITimeBar::Instance()) bar->ShowPlayIndicator(active, p);
         if (UITimeEditor* editor = UITimeEditor::Instance(); editor && editor->Owner()->ActiveInHierarchy())
             editor->ShowPlayIndicator(active, p);
-        QV_PENDING("UIPropContainer.ShowPlayIndicatorPos");
+        if (UIPropContainer* panel = UIPropContainer::Instance()) panel->ShowPlayIndicatorPos(active, p);
     };
     playback.SetIndicatorPos = [](float p, bool center) {
         if (UITimeBar* bar = UITimeBar::Instance()) bar->SetIndicatorPos(p, center);

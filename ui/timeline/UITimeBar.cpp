@@ -1,3 +1,4 @@
+#include "ui/props/UIPropContainer.h"
 #include "ui/timeline/UITimeBar.h"
 
 #include "core/Config.h"
@@ -199,7 +200,10 @@ void UITimeBar::SetIndicatorPos(glm::vec2 pos, bool seekImmediately, bool draggi
         else fetch->DoSeek(_node, dragging, true);
     }
     TimeLine->UpdateIndicatorPos(_node->GetLocalTimeP(), true);
-    QV_PENDING("UIPropContainer.UpdateIndicatorPos and RefreshText");
+    if (UIPropContainer* panel = UIPropContainer::Instance()) {
+        panel->UpdateIndicatorPos(false);
+        panel->RefreshText();
+    }
     TimeLine->UpdateInfo(-1.0f);
 }
 
@@ -273,7 +277,10 @@ void UITimeBar::JumpTo(float wtime) {
     _node->SetLocalTimeP(p);
     if (auto fetch = OpenProject::Current().FetchMgr) fetch->DoSeekImmediately(_node);
     TimeLine->UpdateIndicatorPos(_node->GetLocalTimeP(), true);
-    QV_PENDING("UIPropContainer.UpdateIndicatorPos and RefreshText");
+    if (UIPropContainer* panel = UIPropContainer::Instance()) {
+        panel->UpdateIndicatorPos(false);
+        panel->RefreshText();
+    }
     TimeLine->UpdateInfo(-1.0f);
     TimeLine->Scroll->SetNormalized(TimeAxis::ToBar(TimeAxis::Shown(*_node), _node->GetLocalTimeP()));
     TimeLine->_OnValueChanged();

@@ -1,3 +1,4 @@
+#include "ui/props/UIPropContainer.h"
 #include "ui/timeline/UITimeEditorItem.h"
 
 #include "core/Config.h"
@@ -228,7 +229,7 @@ void UITimeEditorItem::Select(bool flag) {
     if (flag && !Selected) {
         if (_editor && _editor->Header) _editor->Header->Activate(_editor, Node, true);
         if (ctx) ctx->SelectedTimeEditorNode = Node;
-        QV_PENDING("UIPropContainer.Activate for the selected clip");
+        if (UIPropContainer* panel = UIPropContainer::Instance()) panel->Activate(Node, nullptr, true);
         if (box) {
             box->SetState(Node == _parent ? UINode::EState::Selected : UINode::EState::Selected2);
             UINodeContainer::Instance()->ReCenter(box);
@@ -374,7 +375,7 @@ void UITimeEditorItem::OnEndDrag(PointerEventData&) {
     Ops::DataUpdater::Main().EndTime();
     if (auto* bar = UITimeBar::Instance()) bar->EnableCheckMove(std::nullopt);
     forAncestors(false);
-    QV_PENDING("UIPropContainer.RefreshKeyFrames after a clip drag");
+    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->RefreshKeyFrames();
 }
 
 // ---- trimming ----
@@ -414,7 +415,7 @@ void UITimeEditorItem::OnEndTrim() {
         _editor->RefreshHorizontal();
         _editor->ShowHieraychyPreview(false);
     }
-    QV_PENDING("UIPropContainer.RefreshKeyFrames after a trim");
+    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->RefreshKeyFrames();
 }
 
 void UITimeEditorItem::trimRefresh() {

@@ -10,7 +10,7 @@
 #include "ops/EditorHooks.h"
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/canvas/UICanvasApp.h"
-#include "ui/shell/explorer/ExplorerTemplates.h"
+#include "ui/shell/ShellTemplates.h"
 #include "ui/shell/files/UIFileChooser.h"
 #include "ui/shell/newnode/DroppedFiles.h"
 #include "ui/shell/newnode/NewNodeKinds.h"
@@ -21,7 +21,7 @@
 namespace Quorvel::UI {
 
 void EditorShell::Install() {
-    RegisterExplorerTemplates();
+    RegisterShellTemplates(); // the shell widgets and the explorer, also where the shell services are not installed
     UICanvasApp::Create();
     auto& app = AppHooks::Get();
     app.ActivateEditor = [](bool init) {

@@ -23,6 +23,7 @@
 #include "ops/OPSelectNode.h"
 #include "project/FileManager.h"
 #include "ui/curves/UIParamEditor.h"
+#include "ui/props/UIPropContainer.h"
 #include "ui/shell/UILayout.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/bars/UIToolBar.h"
@@ -203,7 +204,7 @@ void UICanvasApp::buildRegions() {
     TimeEditor = placeholderRegion(right, "Time", ShellColors::Pane());
     TimelinePanels::BuildTimePanels(TimeEditor);
     if (landscape) StatusLeft = placeholderRegion(left, "StatusLeft", ShellColors::Bar());
-    PropContainer = placeholderRegion(left, "Prop", ShellColors::Bkg());
+    PropContainer = UIPropContainer::CreateRegion(left);
     ParamEditor = UIParamEditor::Create(left); // over the property panel while it shows
     RectOf(ToolBar->Owner())->SetParent(RectOf(right), false);
     SceneObject* split = CreateUiObject("Split", right);
@@ -294,7 +295,7 @@ void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {
     switch (context->UIState()) {
     case EUIState::Export: break;
     case EUIState::Prop:
-        QV_PENDING("UIPropContainer.Activate");
+        if (auto* panel = UIPropContainer::Instance()) panel->ActivateFor(*context);
         if (Status && node) Status->Activate(UIStatus::EType::Node, node);
         break;
     default:

@@ -1,0 +1,128 @@
+#include "editor/EditorFixture.h"
+
+#include "core/Context.h"
+#include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
+#include "ops/OPManager.h"
+#include "ops/OPNewNode.h"
+#include "ops/OPSelectNode.h"
+#include "support/BuildPaths.h"
+#include "support/Gpu.h"
+#include "core/Extension.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Label.h"
+#include "model/params/AnimParam.h"
+#include "ui/curves/UICodeEditor.h"
+#include "ui/curves/UIExpressionEditor.h"
+#include "ui/curves/UIParamEditor.h"
+#include "ui/props/UIParamItemAnim.h"
+#include "ui/props/UIPropContainer.h"
+#include "ui/props/UIPropItem.h"
+#include "ui/props/UIPropList.h"
+#include "ui/timeline/layers/UIPropNode.h"
+#include "ui/timeline/layers/UIPropNodeContainer.h"
+#include "ui/shell/UIIcon.h"
+#include "ui/shell/UIPopMenu.h"
+
+#include <filesystem>
+
+namespace {
+
+class EditorPanelTest : public EditorTest::EditorTestBase {};
+
+// The editor's Prop region shows the selected layer's props, its remembered prop expanded; the
+// pictures at the size of a desktop window. The text layer's rows nest lists in lists.
+TEST_F(EditorPanelTest, TheSelectedLayersPropsShowInTheEditorsPropRegion) {
+    if (!TestSupport::SharedGfx()) GTEST_SKIP() << "no headless GL context";
+    ASSERT_NE(Open(1800, 1000), nullptr);
+    auto& project = Quorvel::OpenProject::Current();
+    const auto dir = std::filesystem::path(TestSupport::QuorvelBin()).parent_path() / "props-shots";
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* menu;
+        const char* shot;
+    } cases[] = {{"_NewNode/_Shape/_Shape", "editor-props-shape.png"}, {"_NewNode/_Text2", "editor-props-text.png"}};
+    size_t layers = 0;
+    for (const Case& c : cases) {
+        Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>(c.menu));
+        for (int i = 0; i < 120 && (!project.Root->ChildList || project.Root->ChildList->size() == layers); ++i)
+            ui->Step();
+        ASSERT_EQ(project.Root->ChildList->size(), ++layers) << c.menu;
+        ui->Step(10);
+        EXPECT_EQ(Quorvel::UI::UIPropContainer::Instance()->Node(), project.Root->ChildList->back()) << c.menu;
+    }
+    // A new layer becomes the selected one; a tap on another layer's box in the node strip moves
+    // the selection and the panel with it.
+    ASSERT_EQ(project.Context->Node, project.Root->ChildList->back());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const auto layer = (*project.Root->ChildList)[i];
+        auto* strip = dynamic_cast<Quorvel::UI::UIPropNodeContainer*>(Quorvel::UI::UINodeContainer::Instance());
+        ASSERT_NE(strip, nullptr);
+        Quorvel::UI::UIPropNode* box = strip->FindByNode(layer.get());
+        ASSERT_NE(box, nullptr) << c.menu;
+        ui->Tap(box->Owner());
+        ui->Step(10);
+        ASSERT_EQ(project.Context->Node, layer) << c.menu;
+        Quorvel::UI::UIPropContainer* panel = Quorvel::UI::UIPropContainer::Instance();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->Node(), layer);
+        EXPECT_TRUE(panel->Owner()->ActiveInHierarchy());
+        const auto rows = panel->PropList->Rows();
+        ASSERT_EQ(rows.size(), layer->Props->size() + 1) << c.menu;
+        EXPECT_NE(panel->PropList->SelectedProp(), nullptr) << c.menu << ": the remembered prop is expanded";
+        EXPECT_FALSE(panel->ExpandedRows().empty()) << c.menu;
+        EXPECT_TRUE(ui->SavePng((dir / c.shot).string()));
+    }
+}
+
+// A row's tool menu opens the expression editor for its parameter; the typed code is stored on the
+// parameter and drives its value.
+TEST_F(EditorPanelTest, CodeTypedInARowsExpressionEditorIsStoredAndDrivesTheValue) {
+    if (!TestSupport::SharedGfx()) GTEST_SKIP() << "no headless GL context";
+    ASSERT_NE(Open(1800, 1000), nullptr);
+    auto& project = Quorvel::OpenProject::Current();
+    Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Shape/_Shape"));
+    for (int i = 0; i < 120 && (!project.Root->ChildList || project.Root->ChildList->empty()); ++i) ui->Step();
+    ui->Step(10);
+    Quorvel::UI::UIPropContainer* panel = Quorvel::UI::UIPropContainer::Instance();
+    ASSERT_NE(panel, nullptr);
+    Quorvel::UI::UIParamItemAnim* row = nullptr;
+    for (Quorvel::UI::UIParamItem* r : panel->ExpandedRows())
+        if (auto* anim = dynamic_cast<Quorvel::UI::UIParamItemAnim*>(r);
+            anim && anim->Param && anim->Param->Name == "_shape_blur" && anim->MenuIcon)
+            row = anim;
+    ASSERT_NE(row, nullptr) << "the shape's blur row";
+    auto param = std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(row->Param);
+    ASSERT_NE(param, nullptr);
+
+    ui->Tap(row->MenuIcon->Owner());
+    ui->Step(2);
+    auto* menu = Find("EditorCanvas")->GetComponentInChildren<Quorvel::UI::UIPopMenu>();
+    ASSERT_NE(menu, nullptr);
+    Engine::SceneObject* entry = nullptr;
+    for (Quorvel::UI::GroupItem* item : menu->ItemList())
+        if (auto* label = item->Owner()->FindChild("Text");
+            label &&
+            label->GetComponent<Engine::UI::Label>()->Text() == Quorvel::Extension::LocString("_editor_expression"))
+            entry = item->Owner();
+    ASSERT_NE(entry, nullptr);
+    ui->Tap(entry);
+    ui->Step(20);
+    Quorvel::UI::UIParamEditor* editor = Quorvel::UI::UIParamEditor::Instance();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->ExpressionEditor->Owner()->ActiveInHierarchy());
+    EXPECT_TRUE(param->ExpressionEnabled);
+
+    ui->Tap(editor->ExpressionEditor->CodeEditor->Input->Owner());
+    ui->Step(3);
+    ui->Type("_val = 0.375");
+    ui->Step(2);
+    EXPECT_EQ(param->Expression(), "_val = 0.375");
+    EXPECT_FLOAT_EQ(param->Eval(true), 0.375f);
+    EXPECT_TRUE(ui->SavePng(
+        (std::filesystem::path(TestSupport::QuorvelBin()).parent_path() / "props-shots" / "editor-row-expression.png")
+            .string()));
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#include "PanelFixture.h"
+
+#include "core/Context.h"
+#include "core/Extension.h"
+#include "core/PlayerConfig.h"
+#include "model/nodes/DataRepeTile.h"
+#include "props/colour/DataColorGrading.h"
+#include "ui/props/UIFolderChooser.h"
+#include "ui/props/UIParamItemShapePath.h"
+#include "ui/props/PropTemplates.h"
+
+#include <filesystem>
+
+using namespace QvProps;
+using Quorvel::Data::DataRepeTile;
+
+namespace {
+
+class RowMenuTest : public PanelTest {
+protected:
+    void SetUp() override {
+        PanelTest::SetUp();
+        layer = Layer();
+        tile = std::make_shared<DataRepeTile>(layer.get());
+        layer->Props->push_back(tile);
+        Select(layer);
+    }
+    std::string PasteEntry(UIPropItem* row) {
+        for (const std::string& e : row->MenuEntries())
+            if (e.rfind("_Paste", 0) == 0) return e;
+        return "";
+    }
+    std::shared_ptr<Node> layer;
+    std::shared_ptr<DataRepeTile> tile;
+};
+
+TEST_F(RowMenuTest, ThePasteEntryFollowsTheClipboardAndCopyAllClearsTheCopiedProp) {
+    UIPropItem* row = RowOf(layer->Transform());
+    auto& context = *Quorvel::OpenProject::Current().Context;
+    EXPECT_EQ(PasteEntry(row), "_Paste|Disable:true");
+    row->OnClickMenuOption("_PropMenu/_Copy");
+    EXPECT_EQ(context.ClippedProp, layer->Transform());
+    EXPECT_EQ(PasteEntry(row), "_Paste|Info:" + layer->Transform()->GetName());
+    row->OnClickMenuOption("_PropMenu/_CopyAllEffects");
+    EXPECT_EQ(context.ClippedProp, nullptr);
+    EXPECT_EQ(context.ClippedNode, layer);
+    EXPECT_EQ(PasteEntry(row), "_Paste|Info:" + Quorvel::Extension::LocString("_AllEffects"));
+    row->OnClickMenuOption("_PropMenu/_Copy");
+    EXPECT_EQ(context.ClippedNode, nullptr);
+}
+
+TEST_F(RowMenuTest, MovingPastEitherEndOnlyClosesTheMenuAndMovesAreUndoable) {
+    UIPropItem* first = RowOf(layer->Transform());
+    first->OnClickMenuOption("_PropMenu/_MoveUp");
+    EXPECT_TRUE(Quorvel::Ops::OPManager::Main().Idle());
+    RowOf(tile)->OnClickMenuOption("_PropMenu/_MoveDown");
+    EXPECT_TRUE(Quorvel::Ops::OPManager::Main().Idle());
+    RowOf(tile)->OnClickMenuOption("_PropMenu/_MoveUp");
+    RunOps();
+    EXPECT_EQ((*layer->Props)[0], tile);
+    Quorvel::Ops::OPManager::Main().Undo();
+    RunOps();
+    EXPECT_EQ((*layer->Props)[1], tile);
+}
+
+TEST_F(RowMenuTest, TheColourGradingMenuStartsWithTheLookUpTableImport) {
+    auto grading = std::make_shared<Quorvel::Data::DataColorGrading>(layer.get());
+    layer->Props->push_back(grading);
+    panel->Activate(layer, grading, false);
+    Settle();
+    const auto entries = RowOf(grading)->MenuEntries();
+    ASSERT_GE(entries.size(), 4u);
+    EXPECT_EQ(entries[0], "_ImportCube");
+    EXPECT_EQ(entries[3], "_Preset");
+}
+
+TEST_F(RowMenuTest, TheExportLocationRowChoosesAFolderAndACancelKeepsTheSetting) {
+    Quorvel::PlayerConfig::SetExportLocation("");
+    auto* row = static_cast<Quorvel::UI::UIParamItemPath*>(
+        UIPropItem::CreateExportPathParam(nullptr, nullptr, editor, false));
+    ASSERT_NE(row, nullptr);
+    Settle();
+    EXPECT_EQ(row->Label->Text(), Quorvel::Extension::LocString("_export_location") + ": " +
+                                      Quorvel::Extension::LocString("_project_folder"));
+    const auto target = std::filesystem::temp_directory_path() / "qv-export-target";
+    std::filesystem::create_directories(target / "inner");
+    auto chooser = [this] {
+        Engine::SceneObject* layer = editor->FindChild("FolderChooser");
+        return layer ? layer->GetComponent<Quorvel::UI::UIFolderChooser>() : nullptr;
+    };
+    row->OnChange();
+    ASSERT_NE(chooser(), nullptr);
+    chooser()->OnCancel();
+    Settle();
+    EXPECT_EQ(Quorvel::PlayerConfig::ExportLocation(), "");
+    row->OnChange();
+    ASSERT_NE(chooser(), nullptr);
+    chooser()->Navigate(target);
+    ASSERT_EQ(chooser()->Folders().size(), 1u);
+    chooser()->OnChoose();
+    Settle();
+    EXPECT_EQ(Quorvel::PlayerConfig::ExportLocation(), target.string());
+    EXPECT_NE(row->Label->Text().find(target.string()), std::string::npos);
+    std::filesystem::remove_all(target);
+}
+
+} // namespace

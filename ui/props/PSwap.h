@@ -1,0 +1,30 @@
+#pragma once
+// The button between the width and height fields of a resolution: swaps the two through the
+// constants' own setters (no undoable edit), then runs the row's callback to re-show the fields.
+#include "engine/ui/EventHandlers.h"
+#include "engine/ui/Image.h"
+#include "ui/shell/Widget.h"
+
+#include <functional>
+#include <memory>
+
+namespace Quorvel::Data {
+class PResConst;
+}
+
+namespace Quorvel::UI {
+
+class PSwap : public Widget, public Engine::UI::IPointerClickHandler {
+public:
+    Engine::UI::Image* Icon = nullptr;
+
+    void Activate(std::shared_ptr<Data::PResConst> res, std::function<void()> clickCB);
+    void OnClick();
+    void OnPointerClick(Engine::UI::PointerEventData&) override { OnClick(); }
+
+private:
+    std::shared_ptr<Data::PResConst> _res;
+    std::function<void()> _clickCB;
+};
+
+} // namespace Quorvel::UI

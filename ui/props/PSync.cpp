@@ -1,0 +1,32 @@
+#include "ui/props/PSync.h"
+
+#include "ui/curves/UICurveEditorSimple.h"
+#include "ui/curves/UIParamEditor.h"
+
+#include "engine/log/Log.h"
+#include "model/params/GroupParam.h"
+#include "ui/shell/UIStyle.h"
+
+namespace Quorvel::UI {
+
+void PSync::Activate(std::shared_ptr<Data::GroupParam> param) {
+    _param = std::move(param);
+    RefreshIcon();
+}
+
+void PSync::RefreshIcon() {
+    if (!Icon || !_param) return;
+    Icon->SetIcon(_param->Sync ? "SVG/link" : "SVG/link_break");
+    Icon->color = UIStyle::Instance().Front(0);
+}
+
+void PSync::OnClick() {
+    if (!_param) return;
+    _param->Sync = !_param->Sync;
+    if (_param->OnSyncCB) _param->OnSyncCB();
+    RefreshIcon();
+    if (UIParamEditor* editor = UIParamEditor::Instance(); editor && editor->_CurveEditorSimple)
+        editor->_CurveEditorSimple->RefreshParamMenu();
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,31 @@
+#pragma once
+// The link toggle between the fields of a vector: shows and flips the vector's Sync flag (a
+// direct change of the model, not an undoable edit).
+#include "engine/ui/EventHandlers.h"
+#include "engine/ui/Image.h"
+#include "ui/shell/Widget.h"
+
+#include <memory>
+
+namespace Quorvel::Data {
+class GroupParam;
+}
+
+namespace Quorvel::UI {
+
+class PSync : public Widget, public Engine::UI::IPointerClickHandler {
+public:
+    Engine::UI::Image* Icon = nullptr;
+
+    void Activate(std::shared_ptr<Data::GroupParam> param);
+    void RefreshIcon();
+    void OnClick();
+    void OnPointerClick(Engine::UI::PointerEventData&) override { OnClick(); }
+
+    const std::shared_ptr<Data::GroupParam>& Param() const { return _param; }
+
+private:
+    std::shared_ptr<Data::GroupParam> _param;
+};
+
+} // namespace Quorvel::UI

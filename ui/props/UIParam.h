@@ -1,0 +1,64 @@
+#pragma once
+// The base of the value controls of a parameter row (number field, switch, swatch, choice, text):
+// bound to one parameter and the row that holds it, re-bound by Activate every time the row is
+// built. A control with a select callback acts as a selector of its parameter instead of editing.
+#include "engine/ui/EventHandlers.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "ui/shell/Widget.h"
+
+#include <functional>
+#include <memory>
+
+namespace Quorvel::Data {
+class BaseParam;
+}
+
+namespace Quorvel::UI {
+
+class UIParamItem;
+
+class UIParam : public Widget,
+                public Engine::UI::IPointerDownHandler,
+                public Engine::UI::IPointerUpHandler,
+                public Engine::UI::IPointerExitHandler,
+                public Engine::UI::IBeginDragHandler,
+                public Engine::UI::IDragHandler,
+                public Engine::UI::IEndDragHandler,
+                public Engine::UI::IPointerClickHandler {
+public:
+    using SelectCB = std::function<void(UIParam*)>;
+
+    Engine::UI::Label* Text = nullptr;
+    Engine::UI::Image* Bkg = nullptr;
+
+    virtual void Activate(UIParamItem* owner, std::shared_ptr<Data::BaseParam> param);
+    void SetSelectCB(SelectCB cb) { _onSelectCB = std::move(cb); }
+    void SetBkgColor(const glm::vec4& color);
+    virtual void SetTextColor(const glm::vec4& color);
+    virtual void Select(bool flag);
+
+    void OnPointerDown(Engine::UI::PointerEventData&) override {}
+    void OnPointerUp(Engine::UI::PointerEventData& e) override;
+    void OnPointerExit(Engine::UI::PointerEventData&) override {}
+    virtual void OnLongPress() {}
+    void OnBeginDrag(Engine::UI::PointerEventData&) override {}
+    void OnDrag(Engine::UI::PointerEventData&) override {}
+    void OnEndDrag(Engine::UI::PointerEventData&) override {}
+    void OnPointerClick(Engine::UI::PointerEventData&) override {}
+    virtual void RefreshText() {}
+
+    const std::shared_ptr<Data::BaseParam>& Param() const { return _param; }
+    UIParamItem* OwnerRow() const { return _owner; }
+
+protected:
+    // Expands the row of an animated parameter that has keys and is collapsed, so that the
+    // change about to be made shows on its key strip.
+    void ExpandRowWhenKeyed();
+
+    UIParamItem* _owner = nullptr;
+    std::shared_ptr<Data::BaseParam> _param;
+    SelectCB _onSelectCB;
+};
+
+} // namespace Quorvel::UI

@@ -1,0 +1,43 @@
+#include "ui/props/UIParamBool.h"
+
+#include "core/Extension.h"
+#include "model/nodes/Node.h"
+#include "model/params/ConstParams.h"
+#include "model/params/PBool.h"
+#include "ops/DataUpdater.h"
+#include "ops/EditorHooks.h"
+
+namespace Quorvel::UI {
+
+using namespace Data;
+
+void UIParamBool::Activate(UIParamItem* owner, std::shared_ptr<BaseParam> param) {
+    UIParam::Activate(owner, std::move(param));
+    RefreshText();
+}
+
+bool UIParamBool::Value() const {
+    if (auto* b = dynamic_cast<PBool*>(_param.get())) return b->Boolean();
+    if (auto* c = dynamic_cast<PBoolConst*>(_param.get())) return c->Boolean();
+    return false;
+}
+
+void UIParamBool::RefreshText() {
+    if (Text) Text->SetText(Extension::LocString(Value() ? "_on" : "_off"));
+}
+
+void UIParamBool::OnPointerClick(Engine::UI::PointerEventData& e) {
+    if (!_param || e.dragging) return;
+    if (dynamic_cast<AnimParam*>(_param.get())) {
+        if (auto* node = dynamic_cast<Logic::Node*>(_param->Node())) node->ResetTimeData(-1);
+        ExpandRowWhenKeyed();
+    }
+    const bool on = Value();
+    const auto param = _param;
+    Ops::DataUpdater::Main().UpdateParamImmediately(
+        param, [param, on] { param->Set(on ? 0.0f : 1.0f, true); }, true, true);
+    RefreshText();
+    Ops::EditorHooks::Get().RefreshTool(-1);
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,169 @@
+#include "ui/props/UIParamCycle.h"
+
+#include "core/Env.h"
+#include "core/Extension.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/EventSystem.h"
+#include "model/nodes/Node.h"
+#include "model/params/AnimParam.h"
+#include "ops/DataUpdater.h"
+#include "ops/EditorHooks.h"
+#include "ui/props/UIParamFloat.h"
+#include "ui/props/UIParamItem.h"
+#include "ui/shell/UIStyle.h"
+
+#include <cmath>
+
+namespace Quorvel::UI {
+
+using namespace Data;
+
+void UIParamCycle::OnCreated() {
+    UIParam::OnCreated();
+    auto bind = [this](Engine::UI::InputField* input, void (UIParamCycle::*set)(const std::string&)) {
+        if (!input) return;
+        auto commit = [this, input, set](const std::string& t) {
+            if (!closing_ && input->Owner()->ActiveSelf()) (this->*set)(t);
+        };
+        if (Env::IsPC()) input->onEndEdit.AddListener(commit);
+        else input->onSubmit.AddListener(commit);
+    };
+    bind(LeftInput, &UIParamCycle::OnSetLeft);
+    bind(RightInput, &UIParamCycle::OnSetRight);
+}
+
+void UIParamCycle::Activate(UIParamItem* owner, std::shared_ptr<BaseParam> param) {
+    UIParam::Activate(owner, std::move(param));
+    if (Bkg) Bkg->color = glm::vec4(0.0f);
+    hide(LeftInput);
+    hide(RightInput);
+    _dragged = false;
+    RefreshText();
+    if (X) X->color = UIStyle::Instance().Front(2);
+}
+
+void UIParamCycle::SetTextColor(const glm::vec4& color) {
+    if (LeftText) LeftText->color = color;
+    if (RightText) RightText->color = color;
+}
+
+void UIParamCycle::RefreshText() {
+    if (!_param || _param->Cycle <= 0) return;
+    const float c = _param->Cycle, v = _param->UIFloat();
+    if (LeftText) LeftText->SetText(std::to_string(TruncToInt(v / c)));
+    if (RightText) RightText->SetText(Extension::ToUIString(std::fmod(v, c), _param->Range(), 1));
+}
+
+bool UIParamCycle::IsPointerLeft(glm::vec2 position) {
+    RefreshCorners();
+    const float w = Size().x;
+    return w > 0 && (position.x - BL().x) / w < 0.5f;
+}
+
+void UIParamCycle::OnPointerClick(Engine::UI::PointerEventData& e) {
+    if (_dragged || e.dragging) return;
+    if (IsPointerLeft(e.position)) ActivateInput(LeftInput, LeftText ? LeftText->Text() : "");
+    else ActivateInput(RightInput, RightText ? RightText->Text() : "");
+}
+
+void UIParamCycle::ActivateInput(Engine::UI::InputField* input, const std::string& text) {
+    if (!input) return;
+    input->Owner()->Parent()->SetActive(true); // its background
+    input->Owner()->SetActive(true);
+    input->SetTextWithoutNotify(text);
+    input->ActivateInputField();
+    input->SelectAll();
+}
+
+void UIParamCycle::hide(Engine::UI::InputField* input) {
+    if (!input) return;
+    closing_ = true;
+    input->Owner()->SetActive(false);
+    input->Owner()->Parent()->SetActive(false);
+    closing_ = false;
+}
+
+void UIParamCycle::store(float value, Engine::UI::InputField* input) {
+    hide(input);
+    const auto param = _param;
+    Ops::DataUpdater::Main().UpdateParamImmediately(
+        param, [param, value] { param->Set(value, true); }, true, true);
+    Ops::EditorHooks::Get().RefreshTool(-1);
+    RefreshText();
+}
+
+void UIParamCycle::OnSetLeft(const std::string& text) {
+    float turns = 0;
+    if (!_param || !UIParamFloat::ParseNumber(text, turns)) {
+        hide(LeftInput);
+        return;
+    }
+    const float c = _param->Cycle;
+    store(static_cast<float>(TruncToInt(turns)) * c + std::fmod(_param->UIFloat(), c), LeftInput);
+}
+
+void UIParamCycle::OnSetRight(const std::string& text) {
+    float rest = 0;
+    if (!_param || !UIParamFloat::ParseNumber(text, rest)) {
+        hide(RightInput);
+        return;
+    }
+    const float turns = static_cast<float>(TruncToInt(_param->UIFloat() / _param->Cycle));
+    store(_param->Cycle * turns + rest, RightInput);
+}
+
+void UIParamCycle::OnBeginDrag(Engine::UI::PointerEventData& e) {
+    if (!_param || _param->Cycle <= 0) return;
+    Select(true);
+    if (_owner) _owner->Highlight(true);
+    _dragged = true;
+    _startSnap = 0;
+    if (auto* anim = dynamic_cast<AnimParam*>(_param.get())) {
+        anim->UpdateCurValue();
+        if (auto* node = dynamic_cast<Logic::Node*>(anim->Node())) node->ResetTimeData(-1);
+        _startSnap = anim->Eval() / _param->Cycle;
+        ExpandRowWhenKeyed();
+    }
+    _dragOnLeft = IsPointerLeft(e.position);
+    Ops::DataUpdater::Main().BeginParam(_param, true);
+}
+
+void UIParamCycle::OnDrag(Engine::UI::PointerEventData& e) {
+    if (!_dragged) return;
+    const float c = _param->Cycle, d = UIParamFloat::DragStep(e.delta);
+    float v = 0;
+    if (_dragOnLeft) {
+        _startSnap += 20 * d;
+        v = std::fmod(_param->Value, c) + c * static_cast<float>(TruncToInt(_startSnap));
+    } else {
+        v = _param->Value + d * (_param->Max - _param->Min);
+    }
+    const auto param = _param;
+    Ops::DataUpdater::Main().UpdateParam([param, v] { param->Set(v, true); });
+    Ops::EditorHooks::Get().RefreshTool(-1);
+    RefreshText();
+}
+
+void UIParamCycle::OnEndDrag(Engine::UI::PointerEventData&) {
+    if (!_dragged) return;
+    Select(false);
+    if (_owner) _owner->Highlight(false);
+    _dragged = false;
+    Ops::DataUpdater::Main().EndParam(true);
+}
+
+void UIParamCycle::Update() {
+    UIParam::Update();
+    auto* events = Engine::UI::EventSystem::Current();
+    if (!events) return;
+    const bool down = events->InputSource().MouseButton(0);
+    const bool pressed = down && !wasDown_;
+    wasDown_ = down;
+    if (!pressed) return;
+    const glm::vec2 p = events->InputSource().MousePosition();
+    for (Engine::UI::InputField* input : {LeftInput, RightInput})
+        if (input && input->Owner()->ActiveSelf() && !Engine::UI::RectOf(input->Owner())->WorldRect().Contains(p))
+            hide(input);
+}
+
+} // namespace Quorvel::UI

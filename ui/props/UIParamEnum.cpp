@@ -1,0 +1,323 @@
+#include "ui/props/UIParamEnum.h"
+
+#include "core/Context.h"
+#include "core/Dispatcher.h"
+#include "core/Env.h"
+#include "core/Extension.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/textmesh/FontFace.h"
+#include "media/QVUI.h"
+#include "model/OpenProject.h"
+#include "model/nodes/Node.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/nodes/media/NodeMediaImage.h"
+#include "model/nodes/media/NodeMediaVideo.h"
+#include "model/params/ConstParams.h"
+#include "model/params/NData.h"
+#include "model/params/PEnum.h"
+#include "ops/DataUpdater.h"
+#include "ops/EditorHooks.h"
+#include "ui/props/PropKinds.h"
+#include "ui/props/UIParamItem.h"
+#include "ui/props/UIPropContainer.h"
+#include "ui/shell/UILayout.h"
+#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/shell/explorer/ExplorerData.h"
+#include "ui/shell/explorer/UIExplorer.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace Quorvel::UI {
+
+using namespace Data;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Head(const std::string& option) { return option.substr(0, option.find('|')); }
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+Logic::Node* NodeOf(const BaseParam* p) { return p ? dynamic_cast<Logic::Node*>(p->Node()) : nullptr; }
+
+// The candidate layers of a path picker, in the order the list shows them.
+std::vector<Logic::Node*> PathCandidates(const PEnum& e) {
+    std::vector<Logic::Node*> out;
+    const auto& root = OpenProject::Current().Root;
+    if (!root) return out;
+    std::vector<std::shared_ptr<Logic::Node>> all;
+    root->GetAllChildren(all);
+    const bool textual = IsKind(e.Prop, "DataText") || IsKind(e.Prop, "DataTextPathWarp");
+    const int f = static_cast<int>(e.PickFilter);
+    for (const auto& n : all) {
+        bool ok = false;
+        if (textual) {
+            if (n->Props)
+                for (const auto& p : *n->Props) ok = ok || IsExactKind(p.get(), "DataShape");
+        } else if (f == 0) {
+            ok = true;
+        } else {
+            ok = ((f & 2) && dynamic_cast<Logic::NodeMediaImage*>(n.get())) ||
+                 ((f & 1) && dynamic_cast<Logic::NodeMediaVideo*>(n.get())) || ((f & 4) && n->Is3DEnabled());
+        }
+        if (ok) out.push_back(n.get());
+    }
+    return out;
+}
+
+Engine::SceneObject* PickerContainer() {
+    const auto& context = OpenProject::Current().Context;
+    UILayout* layout = UILayout::Instance();
+    const bool prop = !context || context->UIState() == EUIState::Prop ||
+                      (context->UIState() == EUIState::Export && UICanvasApp::Instance() &&
+                       UICanvasApp::Instance()->IsLandscape());
+    Engine::UI::RectTransform* r = layout ? (prop ? layout->PopupContainerProp : layout->PopupContainerNode) : nullptr;
+    if (r) return r->Owner();
+    if (UIPropContainer* panel = UIPropContainer::Instance()) return panel->Owner();
+    return nullptr;
+}
+
+} // namespace
+
+void UIParamEnum::Activate(UIParamItem* owner, std::shared_ptr<BaseParam> param) {
+    UIParam::Activate(owner, std::move(param));
+    if (Text) Text->Owner()->SetActive(true);
+    _curExp = nullptr;
+    RefreshText();
+}
+
+void UIParamEnum::OnPointerClick(Engine::UI::PointerEventData& e) {
+    if (!e.dragging) OnClick();
+}
+
+std::vector<std::string> UIParamEnum::GetEnums() {
+    if (auto* c = dynamic_cast<PEnumConst*>(_param.get())) return c->Enums;
+    auto* e = dynamic_cast<PEnum*>(_param.get());
+    if (!e) return {};
+    std::vector<std::string> list;
+    if (e->IsTexturePicker) {
+        list.push_back(Extension::LocString("_Self"));
+        Logic::Node* node = NodeOf(e);
+        if (node && node->Parent && node->Parent->ChildList) {
+            const auto& children = *node->Parent->ChildList;
+            const auto self = std::find_if(children.begin(), children.end(),
+                                           [node](const auto& c) { return c.get() == node; });
+            for (auto it = std::make_reverse_iterator(self); it != children.rend(); ++it) {
+                std::string name = (*it)->Name;
+                if (std::find(list.begin(), list.end(), name) != list.end()) name += "_";
+                list.push_back(name);
+            }
+        }
+        e->Max = static_cast<float>(list.size()) - 1;
+        return list;
+    }
+    if (e->IsPathPicker) {
+        list.push_back(Extension::LocString("_none"));
+        Logic::Node* self = NodeOf(e);
+        for (Logic::Node* n : PathCandidates(*e)) list.push_back(n == self ? Extension::LocString("_Self") : n->Name);
+        e->Max = static_cast<float>(list.size()) - 1;
+        return list;
+    }
+    return e->Enums.value_or(std::vector<std::string>{});
+}
+
+std::shared_ptr<ExplorerData> UIParamEnum::optionTree() {
+    if (!_param || !_param->ExtraAsset) return nullptr;
+    auto tree = ExplorerData::FromResource(*_param->ExtraAsset);
+    if (tree && *_param->ExtraAsset == "explorer/font") {
+        auto custom = std::make_shared<ExplorerData>();
+        custom->Name = "_CustomFonts";
+        std::error_code ec;
+        for (const auto& f : fs::directory_iterator(Env::CustomFontDir(), ec)) {
+            auto leaf = std::make_shared<ExplorerData>();
+            leaf->Name = f.path().filename().string();
+            custom->Subs.push_back(leaf);
+        }
+        auto import = std::make_shared<ExplorerData>();
+        import->Name = "_import_font";
+        custom->Subs.push_back(import);
+        tree->Subs.push_back(custom);
+        tree->AssignParentRecursive();
+    }
+    return tree;
+}
+
+void UIParamEnum::OnClick() {
+    if (_curExp || !_param) return;
+    Engine::SceneObject* container = PickerContainer();
+    if (!container) return;
+    _curExp = UIExplorer::Load(container);
+    Engine::Handle<UIParamEnum> self(this);
+    auto handler = [self](const std::string& path) {
+        if (UIParamEnum* c = self.Get()) c->OnClickOption(path);
+    };
+    if (_param->ExtraAsset) {
+        auto tree = optionTree();
+        if (!tree) {
+            _curExp->Destroy();
+            _curExp = nullptr;
+            return;
+        }
+        _curExp->Activate(tree, handler);
+        return;
+    }
+    auto page = std::make_shared<ExplorerData>();
+    page->Name = _param->Name;
+    for (const std::string& option : GetEnums()) {
+        auto entry = std::make_shared<ExplorerData>();
+        entry->Name = Head(option);
+        const size_t bar = option.find('|');
+        if (bar != std::string::npos) entry->ExtraParam = option.substr(bar + 1);
+        page->Subs.push_back(entry);
+    }
+    if (auto* e = dynamic_cast<PEnum*>(_param.get())) {
+        if (e->IsTexturePicker) page->WarningBox = Extension::LocString("_texture_picker_tip");
+        else if (e->IsPathPicker && (IsKind(e->Prop, "DataText") || IsKind(e->Prop, "DataTextPathWarp")))
+            page->WarningBox = Extension::LocString("_path_picker_tip");
+        if (e->IsTexturePicker || e->IsPathPicker) QV_PENDING("ExplorerData entry thumbnails (Node.UIRT)");
+    }
+    page->AssignParentRecursive();
+    _curExp->Activate(page, handler);
+}
+
+void UIParamEnum::OnClickOption(const std::string& path) {
+    _curExp = nullptr; // the explorer closes itself on every report
+    if (path.find("_Destroy") != std::string::npos || !_param) return;
+    int index = TruncToInt(_param->Value);
+    if (path.find("_import_font") != std::string::npos) {
+        importFonts();
+        return;
+    }
+    if (!_param->ExtraAsset) {
+        const auto options = GetEnums();
+        for (size_t i = 0; i < options.size(); ++i)
+            if (EqualNoCase(_param->Name + "/" + Head(options[i]), path)) index = static_cast<int>(i);
+    } else {
+        if (!dynamic_cast<PEnum*>(_param.get())) return;
+        index = 0;
+        if (auto tree = optionTree()) {
+            const auto leaves = tree->GetAllLeaves();
+            for (size_t i = 0; i < leaves.size(); ++i)
+                if (leaves[i]->Path() == path) index = static_cast<int>(i);
+        }
+    }
+    store(index);
+    if (Text) Text->SetText(Extension::LeafString(path.substr(path.rfind('/') + 1)));
+}
+
+void UIParamEnum::store(int index) {
+    if (dynamic_cast<AnimParam*>(_param.get())) {
+        if (Logic::Node* node = NodeOf(_param.get())) node->ResetTimeData(-1);
+        ExpandRowWhenKeyed();
+    }
+    if (auto* e = dynamic_cast<PEnum*>(_param.get())) e->SetPickedID(index);
+    const auto param = _param;
+    Ops::DataUpdater::Main().UpdateParamImmediately(
+        param, [param, index] { param->Set(static_cast<float>(index), true); }, true, true);
+    const auto& context = OpenProject::Current().Context;
+    if (context && (context->IsBatchExporting() || context->UIState() == EUIState::Export)) return;
+    Ops::EditorHooks::Get().ResetUI(context, false);
+    auto flash = [param] {
+        if (UIPropContainer* panel = UIPropContainer::Instance()) panel->HighlightParams({param});
+    };
+    if (auto* d = Dispatcher::Main()) d->Enqueue(flash, 0);
+    else flash();
+}
+
+std::string UIParamEnum::FreeFontName(const std::string& folder, const std::string& file) {
+    const fs::path name = fs::path(file).filename();
+    std::error_code ec;
+    if (!fs::exists(fs::path(folder) / name, ec)) return (fs::path(folder) / name).string();
+    for (int i = 0; i < 1000; ++i) {
+        const fs::path candidate = fs::path(folder) /
+                                   (name.stem().string() + "_" + std::to_string(i) + name.extension().string());
+        if (!fs::exists(candidate, ec)) return candidate.string();
+    }
+    return "";
+}
+
+bool UIParamEnum::IsFontValid(const std::string& path) { return Engine::FontFace::Load(path) != nullptr; }
+
+void UIParamEnum::importFonts() {
+    Engine::Handle<UIParamEnum> self(this);
+    Native::QVUI::PickFontFile([self](const std::vector<std::string>& paths) {
+        UIParamEnum* c = self.Get();
+        if (!c || paths.empty()) return;
+        std::string last;
+        try {
+            for (const std::string& p : paths) {
+                if (!IsFontValid(p)) continue;
+                fs::create_directories(Env::CustomFontDir());
+                const std::string target = FreeFontName(Env::CustomFontDir(), p);
+                if (target.empty()) continue;
+                fs::copy_file(p, target);
+                last = target;
+            }
+        } catch (const std::exception& ex) {
+            Engine::Log::Warning(std::string("load font failed:") + ex.what());
+            return;
+        }
+        if (last.empty()) {
+            QV_PENDING("UIDlg _invalid_font_file_title");
+            return;
+        }
+        // The imported font is the last leaf of the custom page (just before the import entry).
+        int index = -1;
+        if (auto tree = c->optionTree()) {
+            const auto leaves = tree->GetAllLeaves();
+            for (size_t i = 0; i < leaves.size(); ++i)
+                if (leaves[i]->Name == fs::path(last).filename().string()) index = static_cast<int>(i);
+        }
+        if (index < 0) {
+            std::error_code ec;
+            fs::remove(last, ec);
+            QV_PENDING("UIDlg _invalid_font_file_title");
+            return;
+        }
+        c->store(index);
+    });
+}
+
+void UIParamEnum::RefreshText() {
+    if (!Text || !_param) return;
+    auto* e = dynamic_cast<PEnum*>(_param.get());
+    if (_param->ExtraAsset && e) {
+        if (!e->PickedFont.empty()) {
+            Text->SetText(e->PickedFont);
+            return;
+        }
+        std::string shown = "Missing";
+        if (auto tree = optionTree()) {
+            const auto leaves = tree->GetAllLeaves();
+            const int i = TruncToInt(e->Value);
+            if (i >= 0 && i < static_cast<int>(leaves.size()) &&
+                leaves[static_cast<size_t>(i)]->Name != "_import_font") {
+                shown = Extension::LocString(leaves[static_cast<size_t>(i)]->Name);
+                if (shown.find(".ttf") != std::string::npos || shown.find(".otf") != std::string::npos)
+                    shown = fs::path(shown).filename().string();
+            }
+        }
+        Text->SetText(shown);
+        return;
+    }
+    if (e && e->IsPathPicker) {
+        Logic::NodeBase* picked = e->GetPickedNode();
+        auto* node = dynamic_cast<Logic::Node*>(picked);
+        Text->SetText(node ? node->Name : Extension::LocString("_none"));
+        return;
+    }
+    const float v = e ? e->Eval() : _param->Value;
+    const auto options = GetEnums();
+    const int i = TruncToInt(v);
+    Text->SetText(i >= 0 && i < static_cast<int>(options.size())
+                      ? Extension::LocString(Head(options[static_cast<size_t>(i)]))
+                      : Extension::LocString("_none"));
+}
+
+} // namespace Quorvel::UI

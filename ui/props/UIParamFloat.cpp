@@ -1,0 +1,280 @@
+#include "ui/props/UIParamFloat.h"
+
+#include "core/Dispatcher.h"
+#include "core/Env.h"
+#include "core/Extension.h"
+#include "core/Util.h"
+#include "engine/app/Application.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/EventSystem.h"
+#include "model/nodes/Node.h"
+#include "model/nodes/media/DataSpeedRamp.h"
+#include "model/nodes/media/DataTimeRemap.h"
+#include "model/params/AnimParam.h"
+#include "model/params/GroupParam.h"
+#include "model/params/NData.h"
+#include "ops/DataUpdater.h"
+#include "ops/EditorHooks.h"
+#include "ui/props/ParamLookup.h"
+#include "ui/props/UIParamItem.h"
+#include "ui/props/UIPropItem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace Quorvel::UI {
+
+using namespace Data;
+
+namespace {
+
+Logic::Node* NodeOf(const BaseParam* p) { return p ? dynamic_cast<Logic::Node*>(p->Node()) : nullptr; }
+
+float Duration(const BaseParam* p) {
+    Logic::Node* node = NodeOf(p);
+    return node ? node->GetTimeLineDuration() : 0.0f;
+}
+
+std::shared_ptr<BaseParam> GroupOf(const BaseParam& p, const UIParamItem* row) {
+    if (!p.Group) return nullptr;
+    if (row && row->Param.get() == p.Group) return row->Param;
+    return SharedParam(p.Group);
+}
+
+} // namespace
+
+bool UIParamFloat::ParseNumber(const std::string& text, float& out) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const float v = std::strtof(begin, &end);
+    if (end == begin) return false;
+    while (*end == ' ') ++end;
+    if (*end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+void UIParamFloat::OnCreated() {
+    UIParam::OnCreated();
+    if (!InputField) return;
+    InputField->onSubmit.AddListener([this](const std::string& t) { OnSubmit(t); });
+    InputField->onEndEdit.AddListener([this](const std::string& t) { OnEndEdit(t); });
+}
+
+void UIParamFloat::Activate(UIParamItem* owner, std::shared_ptr<BaseParam> param) {
+    UIParam::Activate(owner, std::move(param));
+    const std::string& name = _param ? _param->Name : std::string();
+    _viewType = name == "_time_remap"     ? EViewType::Time
+                : name == "_audio_volume" ? EViewType::Percentage
+                                          : EViewType::Normal;
+    if (InputField && _viewType == EViewType::Time) {
+        InputField->contentType = Engine::UI::InputField::ContentType::Standard;
+        InputField->onValidateInput = nullptr;
+    }
+    if (Text) Text->Owner()->SetActive(true);
+    if (Bkg) Bkg->color = glm::vec4(0.0f);
+    _dragged = false;
+    hideInput();
+    RefreshText();
+}
+
+void UIParamFloat::RefreshText() {
+    if (!Text || !_param) return;
+    const float v = _param->UIFloat();
+    std::string s;
+    switch (_viewType) {
+    case EViewType::Percentage: s = std::to_string(static_cast<long long>(std::nearbyint(v * 100))) + "%"; break;
+    case EViewType::Time: s = Util::Time2Str(v * Duration(_param.get()), true); break;
+    default:
+        s = _param->SnapToInt || _param->MultipleOf2 ? std::to_string(TruncToInt(v))
+                                                     : Extension::ToUIString(v, _param->Range(), 1);
+    }
+    Text->SetText(s);
+}
+
+std::vector<std::shared_ptr<BaseParam>> UIParamFloat::EditList(const std::shared_ptr<BaseParam>& param,
+                                                               const UIParamItem* row) {
+    if (!param) return {};
+    if (dynamic_cast<ConstParam*>(param.get())) return {param};
+    auto* anim = dynamic_cast<AnimParam*>(param.get());
+    if (anim && anim->Nested && anim->Parent && anim->Parent->Group) {
+        std::vector<std::shared_ptr<BaseParam>> list;
+        for (const auto& child : anim->Parent->Group->Params)
+            if (auto nested = SharedParam(child->GetNestedParam(param->Name))) list.push_back(nested);
+        return list;
+    }
+    if (auto group = GroupOf(*param, row)) return {group};
+    return {param};
+}
+
+float UIParamFloat::DragStep(glm::vec2 delta) {
+    const float s = static_cast<float>(
+        std::max(1, std::min(Engine::Application::ScreenWidth(), Engine::Application::ScreenHeight())));
+    const float dx = delta.x / s, dy = delta.y / s;
+    return std::fabs(dy) > std::fabs(dx) ? dy : dx;
+}
+
+void UIParamFloat::OnBeginDrag(Engine::UI::PointerEventData&) {
+    if (!_param) return;
+    auto* anim = dynamic_cast<AnimParam*>(_param.get());
+    if (anim) {
+        _oriExpEnabled = anim->ExpressionEnabled;
+        anim->ExpressionEnabled = false;
+    }
+    Select(true);
+    if (_owner) _owner->Highlight(true);
+    _dragged = true;
+    if (anim) {
+        anim->UpdateCurValue();
+        if (Logic::Node* node = NodeOf(anim)) node->ResetTimeData(-1);
+        ExpandRowWhenKeyed();
+    }
+    const auto list = EditList(_param, _owner);
+    if (_param->Group && !(anim && anim->Nested)) _param->Group->UpdateCurValue();
+    Ops::DataUpdater::Main().BeginParam(list, true);
+}
+
+void UIParamFloat::OnDrag(Engine::UI::PointerEventData& e) {
+    if (!_dragged || !_param) return;
+    const float range = _param->Max - _param->Min;
+    const float candidate = _param->Value + _param->UISensitivity * DragStep(e.delta) * range;
+    // The reset value holds a slow drag that crosses it.
+    const float v = std::fabs(_param->OriValue - candidate) <= range * _param->UISensitivity * 0.002f ? _param->OriValue
+                                                                                                      : candidate;
+    const auto param = _param;
+    Ops::DataUpdater::Main().UpdateParam([param, v] { param->Set(v, true); });
+    Ops::EditorHooks::Get().RefreshTool(-1);
+    if (_owner)
+        for (UIParam* c : _owner->UIParams) c->RefreshText();
+    else RefreshText();
+    if (_owner && _owner->PropRow()) _owner->PropRow()->RefreshEditor();
+    if (!Env::IsPC()) QV_PENDING("UIInfo toast of the dragged value");
+}
+
+void UIParamFloat::OnEndDrag(Engine::UI::PointerEventData&) {
+    if (!_dragged) return;
+    if (auto* anim = dynamic_cast<AnimParam*>(_param.get())) anim->ExpressionEnabled = _oriExpEnabled;
+    Select(false);
+    if (_owner) _owner->Highlight(false);
+    _dragged = false;
+    Ops::DataUpdater::Main().EndParam(true);
+    QV_PENDING("UITimeLine._ResetKeyFrames");
+}
+
+void UIParamFloat::OnPointerClick(Engine::UI::PointerEventData& e) {
+    if (_dragged || e.dragging || _onSelectCB) return;
+    ActivateInput();
+}
+
+bool UIParamFloat::Typing() const { return InputField && InputField->Owner()->ActiveSelf(); }
+
+void UIParamFloat::ActivateInput() {
+    if (!InputField || !_param) return;
+    if (auto* anim = dynamic_cast<AnimParam*>(_param.get())) {
+        anim->UpdateCurValue();
+        if (Logic::Node* node = NodeOf(anim)) node->ResetTimeData(-1);
+    }
+    const float v = _param->UIFloat();
+    const std::string text = _viewType == EViewType::Time ? Util::Time2Str(v * Duration(_param.get()), true)
+                                                          : Extension::ToUIString(v, _param->Range(), 0.1f);
+    if (InputBkg) InputBkg->Owner()->SetActive(true);
+    InputField->Owner()->SetActive(true);
+    InputField->SetTextWithoutNotify(text);
+    InputField->ActivateInputField();
+    InputField->SelectAll();
+}
+
+void UIParamFloat::OnSubmit(const std::string& text) {
+    if (!Env::IsPC()) OnSet(text);
+}
+
+void UIParamFloat::OnEndEdit(const std::string& text) {
+    if (Env::IsPC() && Typing() && !closing_) OnSet(text);
+}
+
+void UIParamFloat::hideInput() {
+    if (!InputField) return;
+    // Hiding a focused field ends its edit, which must not commit.
+    closing_ = true;
+    InputField->Owner()->SetActive(false);
+    closing_ = false;
+    if (InputBkg) InputBkg->Owner()->SetActive(false);
+}
+
+void UIParamFloat::OnSet(const std::string& text) {
+    if (!_param) return;
+    if (text.empty()) {
+        hideInput();
+        return;
+    }
+    float value = 0;
+    if (_viewType == EViewType::Time) {
+        const float t = Util::Str2Time(text);
+        const float d = Duration(_param.get());
+        // A malformed time code reads -1: refused like any other unreadable number.
+        if (t < 0 || d <= 0) {
+            Engine::Log::Warning("parse value failed:" + text);
+            hideInput();
+            return;
+        }
+        value = std::clamp(t / d, 0.0f, 1.0f);
+    } else {
+        if (!ParseNumber(text, value)) {
+            Engine::Log::Warning("parse value failed:" + text);
+            hideInput();
+            return;
+        }
+        if (dynamic_cast<AnimParam*>(_param.get())) {
+            ExpandRowWhenKeyed();
+            if (_param->Group) _param->Group->UpdateCurValue();
+        }
+    }
+    const auto param = _param;
+    hideInput();
+    Ops::DataUpdater::Main().UpdateParamImmediately(
+        EditList(_param, _owner), [param, value] { param->Set(value, true); }, true, true);
+    Ops::EditorHooks::Get().RefreshTool(-1);
+    if (_owner)
+        for (UIParam* c : _owner->UIParams) c->RefreshText();
+    else RefreshText();
+    refetch();
+}
+
+void UIParamFloat::refetch() {
+    Logic::Node* node = NodeOf(_param.get());
+    NData* prop = _param ? _param->Prop : nullptr;
+    if (!node || !prop || node->IsLoading()) return;
+    if (auto* ramp = dynamic_cast<DataSpeedRamp*>(prop)) ramp->RebuildCache(false);
+    else if (!dynamic_cast<DataTimeRemap*>(prop)) return;
+    node->Fetch(-1);
+    auto weak = std::weak_ptr<Logic::Node>(std::static_pointer_cast<Logic::Node>(node->shared_from_this()));
+    auto finish = std::make_shared<std::function<void()>>();
+    *finish = [weak, finish] {
+        auto n = weak.lock();
+        if (!n) return;
+        if (n->IsLoading()) {
+            if (auto* d = Dispatcher::Main()) d->Enqueue(*finish, 1);
+            return;
+        }
+        n->RefreshNativeTex(-1);
+        n->Draw(-1, true);
+    };
+    if (auto* d = Dispatcher::Main()) d->Enqueue(*finish, 1);
+}
+
+void UIParamFloat::Update() {
+    UIParam::Update();
+    auto* events = Engine::UI::EventSystem::Current();
+    if (!events) return;
+    const bool down = events->InputSource().MouseButton(0);
+    const bool pressed = down && !wasDown_;
+    wasDown_ = down;
+    if (!pressed || !Typing() || !InputBkg) return;
+    const auto c = Engine::UI::RectOf(InputBkg->Owner())->WorldRect();
+    const glm::vec2 p = events->InputSource().MousePosition();
+    if (!c.Contains(p)) hideInput();
+}
+
+} // namespace Quorvel::UI

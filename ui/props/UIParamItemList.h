@@ -1,0 +1,71 @@
+#pragma once
+// The row of a parameter list: a header (expand icon, title, optional enable toggle, delete and
+// help buttons) and, while expanded, one nested row per visible child. Lists nest; a dynamic
+// owner list ends with an add row. The row rebuilds its children when a switch or choice they
+// depend on changes, and forgets those callbacks when it returns to the pool.
+#include "engine/ui/Image.h"
+#include "model/params/BaseParam.h"
+#include "ui/props/UIParamItem.h"
+
+#include <memory>
+
+namespace Quorvel::Data {
+class PList;
+}
+
+namespace Quorvel::UI {
+
+class UIParamItemListAdd;
+
+class UIParamItemList : public UIParamItem, public UIListInterface {
+public:
+    Engine::SceneObject* Group = nullptr;
+    Engine::UI::Image* Icon = nullptr;
+    Engine::SceneObject* Header = nullptr;
+    std::vector<UIParamItem*> _uiParams;
+    UIParamItemListAdd* _listAdd = nullptr;
+    Engine::SceneObject* EnableBtn = nullptr;
+    Engine::UI::Image* EnableFrame = nullptr;
+    Engine::UI::Image* EnableCheck = nullptr;
+    std::vector<Engine::UI::Image*> Fronts;
+    Engine::SceneObject* DeleteBtn = nullptr;
+    Engine::SceneObject* HelpBtn = nullptr;
+
+    void OnPooled() override;
+    void Activate(ParamPtr param, UIPropItem* prop, bool forcesync) override;
+    void Expand(bool flag) override;
+    float GetHeight() override;
+    void Highlight(bool flag, bool recenter, float fade, float delay, EHighlight type) override;
+    void UpdateIndicatorPos(float p) override;
+    void ShowPlayIndicatorPos(bool active, float p) override;
+    void SyncScroll(glm::vec2 normPos) override;
+    void ResetKeyFrames() override;
+    void RefreshKeyFrames() override;
+    void SortKeyFrames() override;
+    void RefreshText() override;
+
+    void Refresh() override;
+    std::vector<UIParamItem*> ListParams() override { return _uiParams; }
+    bool ListExpanded() override { return Expanded(); }
+
+    UIParamItem* CreateSubParam(const ParamPtr& param);
+    UIParamItem* FindParam(const ParamPtr& param) const;
+    void RefreshEnable();
+    void RefreshTitle();
+    void OnClickEnableBtn();
+    void OnDeleteDynamic();
+    void OnHelpLink();
+    void OnListReset(const std::string& name, Data::EDataChange changeType);
+
+    const std::shared_ptr<Data::PList>& ListParam() const { return _list; }
+
+private:
+    void buildChildren();
+    void releaseChildren();
+    std::shared_ptr<Data::PList> _list;
+    // The change callback registered on the parameters the children depend on.
+    Data::ValueChangedCallback _resetCB;
+    std::vector<std::weak_ptr<Data::BaseParam>> _watched;
+};
+
+} // namespace Quorvel::UI

@@ -1,0 +1,25 @@
+#include "ui/props/UIParamItemListAdd.h"
+
+#include "core/Extension.h"
+#include "ui/shell/UIStyle.h"
+
+namespace Quorvel::UI {
+
+void UIParamItemListAdd::Activate(const std::string& locString, std::function<void()> oc) {
+    _onClick = std::move(oc);
+    key_ = locString;
+    const UIStyle& style = UIStyle::Instance();
+    if (Bkg) Bkg->color = style.Bkg(1);
+    if (SBkg) SBkg->color = style.FrameColor2();
+    if (Text) {
+        Text->SetText(Extension::LocString(locString));
+        Text->color = style.Front(0);
+    }
+    SetHeight(Height);
+}
+
+void UIParamItemListAdd::OnClick() {
+    if (_onClick) _onClick();
+}
+
+} // namespace Quorvel::UI

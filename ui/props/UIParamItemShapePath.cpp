@@ -1,0 +1,216 @@
+#include "ui/props/UIParamItemShapePath.h"
+
+#include "core/Context.h"
+#include "core/Extension.h"
+#include "core/PlayerConfig.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UiPool.h"
+#include "model/OpenProject.h"
+#include "model/params/ConstParams.h"
+#include "model/params/GroupParam.h"
+#include "model/params/NData.h"
+#include "model/params/PFloat.h"
+#include "model/params/PList.h"
+#include "model/params/PPath.h"
+#include "ops/DataUpdater.h"
+#include "ops/EditorHooks.h"
+#include "ui/props/ParamLookup.h"
+#include "ui/props/PropTemplates.h"
+#include "ui/props/UIFolderChooser.h"
+#include "ui/props/UIPropContainer.h"
+#include "ui/props/UIPropItem.h"
+#include "ui/shell/UIStyle.h"
+#include "ui/shell/canvas/UICanvasApp.h"
+
+namespace Quorvel::UI {
+
+using namespace Data;
+
+bool UIParamItemShapePath::Expanded() const { return _path && _path->PathExpanded; }
+
+void UIParamItemShapePath::SetExpanded(bool flag) {
+    if (_path) _path->PathExpanded = flag;
+}
+
+void UIParamItemShapePath::Activate(ParamPtr param, UIPropItem* prop, bool forcesync) {
+    _path = std::dynamic_pointer_cast<PPath>(param);
+    UIParamItem::Activate(std::move(param), prop, forcesync);
+    const float h = PropTemplates::ParamHeight();
+    if (Header) Engine::UI::RectOf(Header)->SetSizeDelta({Engine::UI::RectOf(Header)->SizeDelta().x, 0.7f * h});
+    if (Group) {
+        Engine::UI::RectTransform* r = Engine::UI::RectOf(Group);
+        r->SetOffsetMax({r->OffsetMax().x, -0.7f * h});
+        r->SetOffsetMin({r->OffsetMin().x, 0});
+    }
+    for (Engine::UI::Image* f : Fronts) f->color = UIStyle::Instance().Front(0);
+    _uiParams.clear();
+    if (_path && Group) {
+        if (UIParamItem* row = CreateSubParam(Param)) _uiParams.push_back(row);
+        if (_path->CanPathTransform && _path->Prop) {
+            // The centre, scale and rotation are the path's own parameters; rows need their handles.
+            for (BaseParam* p : {static_cast<BaseParam*>(_path->Center()), static_cast<BaseParam*>(_path->Scale()),
+                                 static_cast<BaseParam*>(_path->Rotation())}) {
+                if (!p) continue;
+                if (UIParamItem* row = CreateSubParam(SharedParam(p))) _uiParams.push_back(row);
+            }
+        }
+    }
+    if (Group) Group->SetActive(false);
+    Expand(Expanded());
+    RefreshTitle();
+    if (Icon) Icon->SetIcon("SVG/expand");
+    for (UIParamItem* row : _uiParams) row->RefreshText();
+    RefreshCopyPasteText();
+}
+
+UIParamItem* UIParamItemShapePath::CreateSubParam(const ParamPtr& param) {
+    const char* path = dynamic_cast<ConstParam*>(param.get()) ? PropTemplates::ParamConst
+                       : dynamic_cast<PList*>(param.get())    ? PropTemplates::ParamList
+                                                              : PropTemplates::ParamAnim;
+    Engine::SceneObject* o = Engine::UI::UiPool::Get(path, Group);
+    auto* row = o ? o->GetComponent<UIParamItem>() : nullptr;
+    if (!row) return nullptr;
+    row->List = this;
+    row->SetOwnerGroup(OwnerGroup());
+    Engine::UI::RectOf(o)->SetLocalScale(glm::vec2(1.0f));
+    o->SetActive(true);
+    row->Activate(param, _prop, false);
+    row->Select(false);
+    return row;
+}
+
+void UIParamItemShapePath::OnPooled() {
+    for (UIParamItem* row : _uiParams) {
+        Engine::UI::UiPool::Destroy(row->Owner());
+        row->OnPooled();
+    }
+    _uiParams.clear();
+}
+
+void UIParamItemShapePath::RefreshTitle() {
+    if (Label) Label->SetText(Extension::LocString("_path"));
+}
+
+float UIParamItemShapePath::GetHeight() {
+    float h = 0.7f * PropTemplates::ParamHeight() + 5;
+    if (Expanded())
+        for (UIParamItem* row : _uiParams) h += row->GetHeight();
+    return h;
+}
+
+void UIParamItemShapePath::Expand(bool flag) {
+    for (UIParamItem* row : _uiParams) row->Expand(row->Expanded());
+    if (Group) Group->SetActive(flag);
+    SetHeight(GetHeight());
+    if (Icon) Engine::UI::RectOf(Icon->Owner())->SetLocalZRotation(flag ? 90.0f : 0.0f);
+    if (Bkg) Bkg->color = UIStyle::Instance().Bkg(flag ? 3 : 2);
+    if (List) List->Refresh();
+    else if (_prop) _prop->Refresh();
+}
+
+void UIParamItemShapePath::Refresh() {
+    SetHeight(GetHeight());
+    if (List) List->Refresh();
+    else if (_prop) _prop->Refresh();
+}
+
+void UIParamItemShapePath::RefreshText() {
+    if (Expanded())
+        for (UIParamItem* row : _uiParams) row->RefreshText();
+}
+
+void UIParamItemShapePath::SyncScroll(glm::vec2 normPos) {
+    if (Expanded())
+        for (UIParamItem* row : _uiParams) row->SyncScroll(normPos);
+}
+
+void UIParamItemShapePath::Highlight(bool flag, bool recenter, float fade, float delay, EHighlight type) {
+    for (UIParamItem* row : _uiParams) row->Highlight(flag, recenter, fade, delay, type);
+}
+void UIParamItemShapePath::UpdateIndicatorPos(float p) {
+    for (UIParamItem* row : _uiParams) row->UpdateIndicatorPos(p);
+}
+void UIParamItemShapePath::ShowPlayIndicatorPos(bool active, float p) {
+    for (UIParamItem* row : _uiParams) row->ShowPlayIndicatorPos(active, p);
+}
+void UIParamItemShapePath::ResetKeyFrames() {
+    for (UIParamItem* row : _uiParams) row->ResetKeyFrames();
+}
+void UIParamItemShapePath::RefreshKeyFrames() {
+    for (UIParamItem* row : _uiParams) row->RefreshKeyFrames();
+}
+void UIParamItemShapePath::SortKeyFrames() {
+    for (UIParamItem* row : _uiParams) row->SortKeyFrames();
+}
+
+void UIParamItemShapePath::RefreshCopyPasteText() {
+    const UIStyle& style = UIStyle::Instance();
+    const auto& context = OpenProject::Current().Context;
+    if (CopyText) CopyText->color = style.Front(0);
+    if (PasteText) PasteText->color = context && context->ClippedPath ? style.Front(0) : style.Front(8);
+}
+
+void UIParamItemShapePath::OnCopy() {
+    const auto& context = OpenProject::Current().Context;
+    if (!context || !_path) return;
+    QV_PENDING("UIInfo toast _path_copied");
+    context->ClippedPath = _path;
+    RefreshCopyPasteText();
+}
+
+void UIParamItemShapePath::OnPaste() {
+    const auto& context = OpenProject::Current().Context;
+    if (!context || !_path || !context->ClippedPath || context->ClippedPath == _path) return;
+    RefreshCopyPasteText();
+    // The clipboard holds the path itself: the paste takes its state now.
+    const std::shared_ptr<PPath> from = context->ClippedPath, to = _path;
+    NData* prop = to->Prop;
+    Ops::DataUpdater::Main().UpdateParamImmediately(to, [from, to, prop] {
+        from->AssignTo(*to);
+        to->OnFixRef(prop);
+        Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, false);
+    });
+}
+
+void UIParamItemPath::Activate(ParamPtr param, UIPropItem* prop, bool forcesync) {
+    UIParamItem::Activate(std::move(param), prop, forcesync);
+    SetHeight(GetHeight());
+    if (Label) Label->color = UIStyle::Instance().Front(0);
+    if (ChangeText) ChangeText->color = UIStyle::Instance().FrameColor1();
+    Highlight(false, false, -1, 0, EHighlight::Info);
+    RefreshPath();
+}
+
+void UIParamItemPath::RefreshPath() {
+    if (!Label) return;
+    const std::string folder = PlayerConfig::ExportLocation();
+    Label->SetText(Extension::LocString("_export_location") + ": " +
+                   (folder.empty() ? Extension::LocString("_project_folder") : folder));
+}
+
+void UIParamItemPath::OnChange() {
+    Engine::SceneObject* parent = UICanvasApp::Instance() ? UICanvasApp::Instance()->Owner() : nullptr;
+    if (!parent) {
+        Engine::SceneObject* o = Owner();
+        while (o->Parent()) o = o->Parent();
+        parent = o;
+    }
+    Engine::Handle<UIParamItemPath> self(this);
+    UIFolderChooser::Open(parent, Extension::LocString("_choose_folder"), PlayerConfig::ExportLocation(),
+                          [self](std::vector<std::string> paths) {
+                              if (paths.size() != 1 || paths[0].empty()) return;
+                              PlayerConfig::SetExportLocation(paths[0]);
+                              if (UIParamItemPath* row = self.Get()) row->RefreshPath();
+                          });
+}
+
+float UIParamItemPath::GetHeight() { return PropTemplates::ParamHeight(); }
+
+void UIParamItemPath::Expand(bool) { SetHeight(GetHeight()); }
+
+void UIParamItemPath::Highlight(bool flag, bool recenter, float fade, float delay, EHighlight type) {
+    Flash(flag, recenter, fade, delay, type, UIStyle::Instance().Bkg(1));
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,70 @@
+#pragma once
+// The block of a Bezier path parameter: a header ("_path", expand arrow, copy and paste) and,
+// expanded, rows for the path and, when it can be transformed, its centre, scale and rotation.
+// Its expansion is the path's own PathExpanded flag.
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "ui/props/UIParamItem.h"
+
+#include <memory>
+
+namespace Quorvel::Data {
+class PPath;
+}
+
+namespace Quorvel::UI {
+
+class UIParamItemShapePath : public UIParamItem, public UIListInterface {
+public:
+    Engine::SceneObject* Header = nullptr;
+    Engine::SceneObject* Group = nullptr;
+    Engine::UI::Image* Icon = nullptr;
+    std::vector<Engine::UI::Image*> Fronts;
+    Engine::UI::Label* CopyText = nullptr;
+    Engine::UI::Label* PasteText = nullptr;
+    std::vector<UIParamItem*> _uiParams;
+
+    bool Expanded() const override;
+    void SetExpanded(bool flag) override;
+    void OnPooled() override;
+    void Activate(ParamPtr param, UIPropItem* prop, bool forcesync) override;
+    void Expand(bool flag) override;
+    float GetHeight() override;
+    void Highlight(bool flag, bool recenter, float fade, float delay, EHighlight type) override;
+    void UpdateIndicatorPos(float p) override;
+    void ShowPlayIndicatorPos(bool active, float p) override;
+    void SyncScroll(glm::vec2 normPos) override;
+    void ResetKeyFrames() override;
+    void RefreshKeyFrames() override;
+    void SortKeyFrames() override;
+    void RefreshText() override;
+
+    void Refresh() override;
+    std::vector<UIParamItem*> ListParams() override { return _uiParams; }
+    bool ListExpanded() override { return Expanded(); }
+
+    UIParamItem* CreateSubParam(const ParamPtr& param);
+    void RefreshTitle();
+    void OnCopy();
+    void OnPaste();
+    void RefreshCopyPasteText();
+
+private:
+    std::shared_ptr<Data::PPath> _path;
+};
+
+// The export-location row of the export settings: the folder videos go to, and a button that
+// chooses another one.
+class UIParamItemPath : public UIParamItem {
+public:
+    Engine::UI::Label* ChangeText = nullptr;
+
+    void Activate(ParamPtr param, UIPropItem* prop, bool forcesync) override;
+    void Expand(bool flag) override;
+    float GetHeight() override;
+    void Highlight(bool flag, bool recenter, float fade, float delay, EHighlight type) override;
+    void RefreshPath();
+    void OnChange();
+};
+
+} // namespace Quorvel::UI

@@ -1,0 +1,266 @@
+#include "ui/props/UIPropContainer.h"
+
+#include "core/Context.h"
+#include "core/Extension.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/UiPool.h"
+#include "media/QVAssetAudio.h"
+#include "media/QVAssetImage.h"
+#include "media/QVAssetVideo.h"
+#include "model/OpenProject.h"
+#include "model/nodes/Node.h"
+#include "model/nodes/draw/NodeViewKinds.h"
+#include "model/nodes/media/NodeMediaAudio.h"
+#include "model/nodes/media/NodeMediaImage.h"
+#include "model/nodes/media/NodeMediaVideo.h"
+#include "model/params/AnimParam.h"
+#include "model/playback/FetchManager.h"
+#include "media/QVUI.h"
+#include "model/nodes/DataTimeLine.h"
+#include "ops/OPManager.h"
+#include "ops/OPReplaceMedia.h"
+#include "ui/curves/UIParamEditor.h"
+#include "ui/shell/UILoading.h"
+#include "ui/timeline/UITimeEditor.h"
+#include "ui/shell/UIOverlay.h"
+#include "ui/props/PropTemplates.h"
+#include "ui/props/UIParamItem.h"
+#include "ui/props/UIParamItemAnim.h"
+#include "ui/props/UIPropItem.h"
+#include "ui/props/UIPropList.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace Quorvel::UI {
+
+namespace {
+UIPropContainer* g_panel = nullptr;
+
+// The media path of a layer whose file is missing, or none.
+std::optional<std::string> MissingMedia(const Logic::Node* node) {
+    auto broken = [](const auto& asset) -> std::optional<std::string> {
+        if (asset && asset->LinkBroken) return asset->Path();
+        return std::nullopt;
+    };
+    if (auto* image = dynamic_cast<const Logic::NodeMediaImage*>(node)) return broken(image->AssetImage);
+    if (auto* video = dynamic_cast<const Logic::NodeMediaVideo*>(node)) return broken(video->AssetVideo);
+    if (auto* audio = dynamic_cast<const Logic::NodeMediaAudio*>(node)) return broken(audio->AssetAudio);
+    if (auto* model = dynamic_cast<const Logic::NodeViewModelCustom*>(node)) {
+        std::error_code ec;
+        if (!std::filesystem::exists(model->ModelPath(), ec)) return model->ModelPath();
+    }
+    return std::nullopt;
+}
+
+// The rows of `row` and, for a row holding rows, its inner rows, in order.
+void Flatten(UIParamItem* row, std::vector<UIParamItem*>& out) {
+    if (auto* list = dynamic_cast<UIListInterface*>(row)) {
+        for (UIParamItem* inner : list->ListParams()) Flatten(inner, out);
+        return;
+    }
+    out.push_back(row);
+}
+} // namespace
+
+void UIAssetBroken::Activate(const std::string&) {
+    if (Text) Text->SetText(Extension::LocString("_missing_file"));
+    Owner()->SetActive(true);
+}
+
+void UIAssetBroken::Deactivate() { Owner()->SetActive(false); }
+
+void UIAssetBroken::OnReplace() {
+    const auto& context = OpenProject::Current().Context;
+    if (!context || !context->SubNode()) return;
+    if (dynamic_cast<Logic::NodeMedia*>(context->SubNode().get())) {
+        QV_PENDING("UITP.Activate(Replace) through the loading overlay");
+        return;
+    }
+    // An imported 3D model: the system picker, then the replacement as one operation.
+    auto node = context->SubNode();
+    auto* model = dynamic_cast<Logic::NodeViewModelCustom*>(node.get());
+    if (!model) return;
+    std::shared_ptr<Data::DataTimeLine> kept = node->TimeLine ? node->TimeLine->Clone() : nullptr;
+    const std::string oriPath = model->ModelPath();
+    UILoading* loading = UIOverlay::Existing() ? UIOverlay::Existing()->Loading : nullptr;
+    if (loading) loading->FadeIn(0.9f, ELoadAnim::None, true, 0.25f);
+    Native::QVUI::PickModelFile([node, kept, oriPath, loading](const std::vector<std::string>& paths) {
+        if (loading) loading->FadeOut(0.25f);
+        if (paths.empty() || paths[0].empty()) return;
+        Ops::OPManager::Main().Enqueue(
+            std::make_shared<Ops::OPReplaceMedia>(node, std::vector<std::shared_ptr<Data::PKeyFrame>>{}, kept, oriPath,
+                                                  paths[0], true));
+    });
+}
+
+UIPropContainer* UIPropContainer::Instance() { return g_panel; }
+
+UIPropContainer* UIPropContainer::Create(Engine::SceneObject* parent) {
+    Engine::SceneObject* o = Engine::UI::UiPool::CreateNewObj(PropTemplates::Container, parent);
+    if (!o) return nullptr;
+    Engine::UI::RectOf(o)->StretchToParent();
+    return o->GetComponent<UIPropContainer>();
+}
+
+Engine::SceneObject* UIPropContainer::CreateRegion(Engine::SceneObject* parent) {
+    Engine::SceneObject* region = Engine::UI::CreateUiObject("Prop", parent);
+    Create(region);
+    return region;
+}
+
+void UIPropContainer::OnCreated() {
+    Widget::OnCreated();
+    g_panel = this;
+}
+
+void UIPropContainer::OnDestroy() {
+    if (g_panel == this) g_panel = nullptr;
+}
+
+glm::vec2 UIPropContainer::TimeBarScroll() {
+    QV_PENDING("UITimeBar.TimeLine scroll position");
+    return {0.0f, 0.0f};
+}
+
+void UIPropContainer::Activate(NodePtr node, std::shared_ptr<Data::NData> contextProp, bool sub) {
+    const auto& context = OpenProject::Current().Context;
+    if (contextProp && context && context->IsParamEditor()) QV_PENDING("UIParamEditor.DeactivateEditor");
+    if (context) context->SetUIState(EUIState::Prop);
+    if (auto missing = MissingMedia(node.get())) {
+        if (AssetBroken) AssetBroken->Activate(*missing);
+        return;
+    }
+    if (AssetBroken) AssetBroken->Deactivate();
+    _node = std::move(node);
+    Owner()->SetActive(true);
+    if (!sub && _node)
+        if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->SetNode(_node);
+    if (PropList) PropList->Activate(_node, std::move(contextProp));
+    UpdateIndicatorPos(false);
+}
+
+void UIPropContainer::ActivateFor(const Context& context) {
+    const bool sub = context.TimeEditorOpened && context.SelectedTimeEditorNode;
+    Activate(sub ? context.SelectedTimeEditorNode : context.Node, context.Prop, sub);
+}
+
+std::vector<UIParamItem*> UIPropContainer::ExpandedRows() const {
+    std::vector<UIParamItem*> rows;
+    if (!PropList) return rows;
+    for (UIPropItem* prop : PropList->Rows())
+        if (prop->Expanded())
+            for (UIParamItem* row : prop->_uiParams) rows.push_back(row);
+    return rows;
+}
+
+void UIPropContainer::UpdateIndicatorPos(bool trick) {
+    if (!_node) return;
+    const float x = trick ? _node->GetCurTimeP() : _node->GetLocalTimeP();
+    if (Owner()->ActiveInHierarchy() && PropList)
+        for (UIPropItem* prop : PropList->Rows())
+            if (prop->Expanded()) {
+                prop->UpdateIndicatorPos(x);
+                for (UIParamItem* row : prop->_uiParams) row->UpdateIndicatorPos(x);
+            }
+    if (UIParamEditor* editor = UIParamEditor::Instance()) editor->UpdateIndicatorPos(x);
+    if (UITimeEditor* clips = UITimeEditor::Instance()) {
+        const auto& current = OpenProject::Current().Context;
+        const auto& node = current ? current->Node : nullptr;
+        clips->UpdateIndicatorPos(!node || node == _node ? x : node->GetLocalTimeP());
+    }
+}
+
+void UIPropContainer::ShowPlayIndicatorPos(bool active, float p) {
+    const auto& fetch = OpenProject::Current().FetchMgr;
+    float a = p;
+    if (_node && fetch && fetch->CurNode() && fetch->CurNode() != _node) {
+        const auto& playing = fetch->CurNode();
+        const float d = _node->GetTimeLineDuration();
+        const float world = playing->ToWorldTime(playing->GetTimeLineDuration() * p, true);
+        if (d > 0) a = _node->ToLocalTime(world) / d;
+    }
+    QV_PENDING("UITimeEditor.ShowPlayIndicator");
+    for (UIParamItem* row : ExpandedRows()) row->ShowPlayIndicatorPos(active, a);
+    if (UIParamEditor* editor = UIParamEditor::Instance()) editor->ShowPlayIndicatorPos(active, a);
+    RefreshText();
+}
+
+void UIPropContainer::RefreshText() {
+    if (PropList)
+        for (UIPropItem* prop : PropList->Rows()) prop->RefreshText();
+    if (UIParamEditor* editor = UIParamEditor::Instance()) editor->RefreshText();
+    QV_PENDING("UIExportEditor.RefreshText");
+}
+
+void UIPropContainer::SyncScrollWithTimebar() {
+    if (!PropList || !PropList->Group) return;
+    for (UIParamItem* row : ExpandedRows()) row->SyncScroll(TimeBarScroll());
+    if (UIParamEditor* editor = UIParamEditor::Instance()) editor->SyncScroll();
+    UpdateIndicatorPos(false);
+    QV_PENDING("UINodeContainer.SyncScroll");
+}
+
+void UIPropContainer::HighlightParams(const std::vector<std::shared_ptr<Data::BaseParam>>& paramList) {
+    if (!PropList) return;
+    auto matches = [&paramList](const UIParamItem* row) {
+        return row->Param && std::find(paramList.begin(), paramList.end(), row->Param) != paramList.end();
+    };
+    auto flash = [](UIParamItem* row) { row->Highlight(true, true, 0.5f, 0, UIParamItem::EHighlight::Info); };
+    QV_PENDING("UIInfluencerEditor rows of the parameter editor");
+    for (UIPropItem* prop : PropList->Rows())
+        for (UIParamItem* row : prop->_uiParams) {
+            if (auto* list = dynamic_cast<UIListInterface*>(row)) {
+                for (UIParamItem* inner : list->ListParams())
+                    if (matches(inner)) flash(inner);
+            } else if (dynamic_cast<UIParamItemAnim*>(row) && matches(row)) {
+                flash(row);
+            }
+        }
+}
+
+void UIPropContainer::RefreshParamItemData() {
+    if (!PropList) return;
+    for (UIPropItem* prop : PropList->Rows()) {
+        if (!prop->Built) continue;
+        std::vector<UIParamItem*> rows;
+        for (UIParamItem* row : prop->_uiParams) Flatten(row, rows);
+        for (UIParamItem* row : rows) {
+            auto* anim = dynamic_cast<UIParamItemAnim*>(row);
+            if (!anim) continue;
+            anim->Expand(anim->Expanded());
+            anim->RefreshIcon();
+            if (Data::AnimParam* p = anim->Anim()) {
+                for (const auto& k : p->GetKeyFrames(false)) {
+                    k->SetSelected(false);
+                    k->SetHovered(false);
+                }
+                p->SetAutoKey(anim->Expanded());
+            }
+        }
+        prop->RefreshInstance();
+    }
+}
+
+void UIPropContainer::ResetKeyFrames() {
+    for (UIParamItem* row : ExpandedRows())
+        if (row->Expanded() || dynamic_cast<UIListInterface*>(row)) row->ResetKeyFrames();
+    if (UIParamEditor* editor = UIParamEditor::Instance()) editor->ResetKeyFrames();
+    QV_PENDING("UITimeLine.ResetKeyFrames and UITimeEditor.ResetKeyFrames");
+}
+
+void UIPropContainer::RefreshKeyFrames() {
+    for (UIParamItem* row : ExpandedRows())
+        if (row->Expanded() || dynamic_cast<UIListInterface*>(row)) row->RefreshKeyFrames();
+    if (UIParamEditor* editor = UIParamEditor::Instance()) editor->RefreshKeyFrames();
+    QV_PENDING("UITimeLine.RefreshKeyFrames and UITimeEditor.RefreshKeyFrames");
+}
+
+void UIPropContainer::SortKeyFrames() {
+    for (UIParamItem* row : ExpandedRows())
+        if (row->Expanded() || dynamic_cast<UIListInterface*>(row)) row->SortKeyFrames();
+    if (UIParamEditor* editor = UIParamEditor::Instance()) editor->SortKeyFrames();
+}
+
+} // namespace Quorvel::UI

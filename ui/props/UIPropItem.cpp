@@ -1,0 +1,483 @@
+#include "ui/props/UIPropItem.h"
+
+#include "core/Context.h"
+#include "core/Extension.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/UiPool.h"
+#include "model/OpenProject.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/DataTransform.h"
+#include "model/nodes/Node.h"
+#include "model/params/AnimParam.h"
+#include "model/params/ConstParams.h"
+#include "model/params/NData.h"
+#include "model/params/PEnum.h"
+#include "model/params/PList.h"
+#include "model/params/PPath.h"
+#include "model/params/PGrid.h"
+#include "ops/OPManager.h"
+#include "ops/OPNewProp.h"
+#include "props/text/DataText2.h"
+#include "ui/props/PropKinds.h"
+#include "ui/props/PropTemplates.h"
+#include "ui/props/UIParamItem.h"
+#include "ui/props/UIParamItemList.h"
+#include "ui/props/UIParamItemListAdd.h"
+#include "ui/props/UIPropItemInstance.h"
+#include "ui/props/UIPropContainer.h"
+#include "ui/props/UIPropList.h"
+#include "ui/props/UIWarningBox.h"
+#include "ui/shell/UIStyle.h"
+#include "ui/shell/UIpropEditor.h"
+#include "ui/shell/explorer/UIExplorer.h"
+#include "vision/tracking/DataTracker.h"
+
+namespace Quorvel::UI {
+
+using namespace Data;
+
+UIPropItem::UIPropItem() = default;
+UIPropItem::~UIPropItem() = default;
+
+bool UIPropItem::Expanded() const { return Data && Data->Expanded; }
+
+void UIPropItem::SetExpanded(bool flag) {
+    if (Data) Data->Expanded = flag;
+}
+
+Data::DataTracking* UIPropItem::TrackingData() const {
+    if (!Data) return nullptr;
+    std::shared_ptr<Engine::Serial::Object> tracking;
+    if (auto* t = dynamic_cast<DataTransform*>(Data.get())) tracking = t->TrackingData;
+    else if (Data->HasMask() && Data->UseMask) {
+        if (auto mask = Data->GetMask(); mask && mask->GetTypeInfo().FindMember("TrackingData"))
+            QV_PENDING("DataInnerMask.TrackingData");
+    }
+    return dynamic_cast<DataTracking*>(tracking.get());
+}
+
+Engine::SceneObject* UIPropItem::ParamGroup() const { return Group ? Group->Owner() : nullptr; }
+
+void UIPropItem::Activate(NodePtr node, PropPtr data, EType type) {
+    if (Data) Data->Expanded = false;
+    Node = std::move(node);
+    const UIStyle& style = UIStyle::Instance();
+    if (HideIcon) HideIcon->Owner()->SetActive(data && data->IsHidable());
+    if (ManualIcon) ManualIcon->Owner()->SetActive(false);
+    for (Engine::UI::Image* f : Fronts) f->color = style.Front(0);
+    if (Text) Text->color = style.Front(0);
+    if (MenuContainer) MenuContainer->color = style.Bkg(0);
+    if (Bkg) Bkg->color = style.Bkg(1);
+    Data = std::move(data);
+    if (Data) {
+        if (Icon) {
+            Icon->SetIcon(UIStyle::LoadPropIcon(Data.get()));
+            const bool white = IsExactKind(Data.get(), "DataColorCurve") || IsExactKind(Data.get(), "DataHSLAdjust") ||
+                               IsExactKind(Data.get(), "DataHSLCurve") || IsExactKind(Data.get(), "DataColorMask") ||
+                               IsExactKind(Data.get(), "DataColorGrading");
+            Icon->color = white ? glm::vec4(1.0f) : style.Front(0);
+        }
+        std::string name = Data->GetName();
+        if (IsKind(Data.get(), "DataShape"))
+            if (auto type = Data->Get<PEnum>("_shape_type")) {
+                std::string option = Extension::LocString(type->GetEnumStr());
+                name += "(" + option.substr(0, option.find('|')) + ")";
+            }
+        if (Text) Text->SetText(name);
+        if (Bkg && IsKind(Data.get(), "DataProjectSetting")) Bkg->color = style.Bkg(0);
+    }
+    Built = false;
+    if (AddBtn) AddBtn->SetActive(type == EType::AddBtn);
+    if (ExportBtn) ExportBtn->SetActive(type == EType::ExportBtn);
+    if (type == EType::Prop) {
+        RefreshMaskIcon();
+        Refresh3DIcon();
+        RefreshTrackingIcon();
+    }
+    _type = type;
+    const float header = PropTemplates::HeaderHeight();
+    if (Header) {
+        Engine::UI::RectTransform* h = Engine::UI::RectOf(Header->Owner());
+        h->SetSizeDelta({h->SizeDelta().x, header});
+        Header->Owner()->SetActive(Data != nullptr);
+    }
+    for (Engine::SceneObject* below : {ParamGroup(), MenuContainer ? MenuContainer->Owner() : nullptr}) {
+        if (!below) continue;
+        Engine::UI::RectTransform* r = Engine::UI::RectOf(below);
+        r->SetAnchoredPosition({r->AnchoredPosition().x, -header});
+    }
+    RefreshHideIcon();
+    Refresh();
+}
+
+void UIPropItem::OnExpand(bool flag) {
+    SetExpanded(flag);
+    if (Header) Header->color = UIStyle::Instance().Bkg(3.5f);
+    if (flag && !Built) {
+        ReBuild();
+        Built = true;
+    }
+    if (ManualIcon) ManualIcon->Owner()->SetActive(Data && flag && !Data->GetManualUrl().empty());
+    Refresh();
+    if (Instance) Instance->OnExpand(flag);
+    if (flag && Node)
+        for (UIParamItem* row : _uiParams) row->UpdateIndicatorPos(Node->GetLocalTimeP());
+    if (!flag) DestroyMenu();
+    const glm::vec2 scroll = UIPropContainer::TimeBarScroll();
+    for (UIParamItem* row : _uiParams) {
+        row->ResetKeyFrames();
+        row->SyncScroll(scroll);
+    }
+    QV_PENDING("UITimeLine.ResetKeyFrames");
+    if (Engine::SceneObject* g = ParamGroup()) g->SetActive(flag);
+}
+
+void UIPropItem::Select(bool flag) {
+    if (Text) Text->bold = flag;
+    Selected = flag;
+    const auto& context = OpenProject::Current().Context;
+    if (flag) {
+        if (context) context->Prop = Data;
+        OnExpand(!Expanded());
+        if (Node && Data && Node->Type != Logic::ENode::Root) Node->SelectedPropId = Node->IndexOfProp(Data);
+    } else {
+        OnExpand(false);
+    }
+    if (Expanded()) DoEnter();
+    else DoExit();
+    if (Frame) {
+        Frame->Owner()->SetActive(flag);
+        glm::vec4 color = UIStyle::Instance().FrameColor1();
+        if (context && context->TimeEditorOpened && context->SelectedTimeEditorNode &&
+            context->SelectedTimeEditorNode != context->Node)
+            color = UIStyle::Instance().HighlightColor2();
+        Frame->FrameColor = UIFrame::EColor::Custom;
+        Frame->CustomColor = color;
+    }
+}
+
+void UIPropItem::OnPointerClick(Engine::UI::PointerEventData& e) {
+    if (_type != EType::Prop) return;
+    RefreshCorners();
+    // Only taps on the header band select the row.
+    if (TL().y - e.position.y > GetShrinkSize() * CanvasScaleOf(Owner())) return;
+    GroupItem::OnPointerClick(e);
+}
+
+void UIPropItem::OnLongPress() {
+    GroupItem::OnLongPress();
+    if (_type != EType::Prop) return;
+    if (GroupContainer* owner = OwnerGroup()) owner->OnClick(this);
+    OnExpand(false);
+    if (GroupContainer* owner = OwnerGroup()) owner->BeginReorder(this);
+}
+
+void UIPropItem::ShowReorder(bool flag) {
+    const UIStyle& style = UIStyle::Instance();
+    if (InReorder) {
+        InReorder->Owner()->SetActive(flag);
+        InReorder->color = style.Front(0);
+    }
+    if (Text) Text->color = flag ? style.Bkg(0) : style.Front(0);
+}
+
+void UIPropItem::ReBuild() {
+    if (!Data) return;
+    if (Data->HasMask() && Data->UseMask && Data->ShowMask) {
+        if (auto mask = Data->GetMask()) {
+            BuildData(mask);
+            return;
+        }
+    }
+    BuildData(Data);
+}
+
+namespace {
+
+UIWarningBox* Warning(UIPropItem* row, const std::string& text, UIWarningBox::EType type) {
+    Engine::SceneObject* o = Engine::UI::UiPool::Get(PropTemplates::WarningBox, row->ParamGroup());
+    auto* box = o ? o->GetComponent<UIWarningBox>() : nullptr;
+    if (!box) return nullptr;
+    box->Activate(text, type);
+    row->_uiParams.push_back(box);
+    return box;
+}
+
+float ConstValue(const NData& prop, const std::string& key) {
+    auto p = prop.Get<BaseParam>(key);
+    return p ? p->Value : 0.0f;
+}
+
+} // namespace
+
+void UIPropItem::BuildData(const PropPtr& data) {
+    for (UIParamItem* row : _uiParams) row->OnPooled();
+    _uiParams.clear();
+    _listAdd = nullptr;
+    if (Engine::SceneObject* g = ParamGroup()) Engine::UI::UiPool::DestroyAllChildren(g);
+    BuildEditor(data);
+    if (!data) return;
+    using W = UIWarningBox::EType;
+    auto loc = [](const char* key) { return Extension::LocString(key); };
+    if (IsKind(data.get(), "DataTimeEffect")) {
+        auto t = data->Get<AnimParam>("_max_displacement_time");
+        if (IsKind(data.get(), "DataTimeDisplacement") && t && t->Eval() > 1)
+            Warning(this, loc("_time_displacement_warn"), W::Warning);
+        else Warning(this, loc("_time_effects_tips"), W::Info);
+    }
+    if (IsKind(data.get(), "DataText2") || IsKind(data.get(), "DataText3D")) {
+        auto* text2 = dynamic_cast<Quorvel::Data::DataText2*>(data.get());
+        if (text2 && !text2->MissingCharacters.empty())
+            Warning(this, loc("_info_font_character_missing") + "【" + text2->MissingCharacters + "】", W::Warning);
+        else Warning(this, loc("_text_animation_tips"), W::Info);
+    }
+    if (IsKind(data.get(), "DataSpeedRamp")) Warning(this, loc("_speed_ramp_tip"), W::Warning);
+    if (IsExactKind(data.get(), "DataTransform") && Node && Node->Is3DEnabled() && !Node->Render2DIn3D() &&
+        (IsKind(Node.get(), "NodeViewText2") || IsKind(Node.get(), "NodeShape2") ||
+         IsKind(Node.get(), "NodeMediaVideo") || IsKind(Node.get(), "NodeMediaImage"))) {
+        bool effect = false;
+        if (Node->Props)
+            for (const auto& p : *Node->Props) effect = effect || IsKind(p.get(), "DataEffect");
+        if (effect) Warning(this, loc("_3d_effect_tips"), W::Warning);
+    }
+    if (IsKind(data.get(), "DataShapeMask")) Warning(this, loc("_shape_mask_tip"), W::Info);
+    if (IsKind(data.get(), "Data3DSettings")) QV_PENDING("Data3DSettings.SfmData");
+    if (auto [text, type] = data->GetWarningInfo(); !text.empty())
+        Warning(this, text, type == 1 ? W::Warning : W::Info);
+
+    const bool settings = IsKind(data.get(), "DataProjectSetting");
+    for (const auto& [key, param] : data->GetUIParams()) {
+        if (!param || !param->IsVisibleInUI() || param->HideInUI) continue;
+        if (settings && (key.find("_export") != std::string::npos || key.find("_audio_settings") != std::string::npos))
+            continue;
+        _uiParams.push_back(CreateParam(this, param, ParamGroup(), false));
+        if (!_uiParams.back()) _uiParams.pop_back();
+        if (!settings) continue;
+        if (key == "_fps" && ConstValue(*data, "_fps") > 35) Warning(this, loc("_fps_preview_warning"), W::Warning);
+        if (key == "_resolution" && TruncToInt(ConstValue(*data, "_resolution_preset")) == 3)
+            if (auto res = std::dynamic_pointer_cast<PResConst>(param);
+                res && (res->Width() > 1999 || res->Height() > 1999))
+                Warning(this, loc("_custom_res_warning"), W::Warning);
+    }
+    if (IsKind(data.get(), "DataShape")) {
+        if (Engine::SceneObject* o = Engine::UI::UiPool::Get(PropTemplates::ParamListAdd, ParamGroup())) {
+            _listAdd = o->GetComponent<UIParamItemListAdd>();
+            NodePtr node = Node;
+            _listAdd->Activate("_new_shape", [node] {
+                Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewProp>(node, "_new_shape"));
+            });
+            _uiParams.push_back(_listAdd);
+        }
+    }
+    for (size_t i = 0; i < _uiParams.size(); ++i) {
+        _uiParams[i]->UIIndex = static_cast<int>(i);
+        _uiParams[i]->Highlight(false, false, -1, 0);
+    }
+    if (Group)
+        Engine::UI::LayoutRebuilder::ForceRebuildLayoutImmediate(
+            Group->Owner()->GetComponent<Engine::UI::RectTransform>());
+}
+
+void UIPropItem::BuildEditor(const PropPtr& data) {
+    if (_editor) _editor->OnPooled();
+    _editor = CreateEditor(data, this, ParamGroup());
+}
+
+UIpropEditor* UIPropItem::CreateEditor(const PropPtr& data, UIPropItem* propItem, Engine::SceneObject* parent) {
+    if (!data || data->GetEditor().empty()) return nullptr;
+    return UIpropEditor::Create(propItem, data, parent);
+}
+
+UIParamItem* UIPropItem::CreateParam(GroupContainer* owner, const ParamPtr& param, Engine::SceneObject* group,
+                                     bool forcesync) {
+    const char* path = PropTemplates::ParamList;
+    const auto& context = OpenProject::Current().Context;
+    BaseParam* p = param.get();
+    if (!p) path = PropTemplates::ParamList;
+    else if (dynamic_cast<ConstParam*>(p)) path = PropTemplates::ParamConst;
+    else if (dynamic_cast<PPath*>(p))
+        path = context && context->IsParamEditor() ? PropTemplates::ParamAnim : PropTemplates::ParamShapePath;
+    else if (dynamic_cast<PGrid*>(p) || dynamic_cast<AnimParam*>(p)) path = PropTemplates::ParamAnim;
+    Engine::SceneObject* o = Engine::UI::UiPool::Get(path, group);
+    auto* row = o ? o->GetComponent<UIParamItem>() : nullptr;
+    if (!row) return nullptr;
+    row->List = nullptr; // a top-level row (a pooled row may have sat in a list)
+    row->SetOwnerGroup(owner);
+    Engine::UI::RectOf(o)->SetLocalScale(glm::vec2(1.0f));
+    o->SetActive(true);
+    row->Activate(param, dynamic_cast<UIPropItem*>(owner), forcesync);
+    row->Select(false);
+    return row;
+}
+
+UIParamItem* UIPropItem::CreateExportPathParam(GroupContainer* owner, const ParamPtr& param, Engine::SceneObject* group,
+                                               bool forcesync) {
+    Engine::SceneObject* o = Engine::UI::UiPool::Get(PropTemplates::ParamPath, group);
+    auto* row = o ? o->GetComponent<UIParamItem>() : nullptr;
+    if (!row) return nullptr;
+    row->SetOwnerGroup(owner);
+    Engine::UI::RectOf(o)->SetLocalScale(glm::vec2(1.0f));
+    row->Activate(param, dynamic_cast<UIPropItem*>(owner), forcesync);
+    row->Select(false);
+    return row;
+}
+
+UIParamItem* UIPropItem::FindParam(const ParamPtr& param) const {
+    for (UIParamItem* row : _uiParams) {
+        if (auto* list = dynamic_cast<UIParamItemList*>(row); list && dynamic_cast<PList*>(row->Param.get()))
+            if (UIParamItem* inner = list->FindParam(param)) return inner;
+        if (row->Param == param) return row;
+    }
+    return nullptr;
+}
+
+float UIPropItem::GetShrinkSize() const {
+    return _type == EType::Prop ? PropTemplates::HeaderHeight() : PropTemplates::ParamHeight();
+}
+
+float UIPropItem::GetExpandSize() const {
+    if (_type != EType::Prop) return PropTemplates::ParamHeight();
+    const float header = PropTemplates::HeaderHeight();
+    if (_umenu) {
+        // The embedded explorer's header, then the list its page needs.
+        const auto& page = _umenu->CurrentPage();
+        const float explorerHeader = page && page->ShowHeader ? page->Height() : 0.0f;
+        return header + explorerHeader + _umenu->GetHeight();
+    }
+    if (!_uiParams.empty() || _editor) {
+        float h = header + (_editor ? _editor->GetHeight() : 0.0f);
+        for (UIParamItem* row : _uiParams) h += row->GetHeight();
+        if (auto* v = dynamic_cast<Engine::UI::VerticalLayoutGroup*>(Group)) {
+            h += v->spacing * static_cast<float>(std::max<size_t>(_uiParams.size(), 1) - 1);
+            h += static_cast<float>(v->padding.top + v->padding.bottom);
+        }
+        return h;
+    }
+    Engine::Log::Warning("prop uiparam not inited!");
+    return header;
+}
+
+void UIPropItem::Refresh() {
+    if (MenuIcon) {
+        MenuIcon->SetState(UIIcon::EState::Normal);
+        MenuIcon->SetEnabled(_umenu != nullptr);
+    }
+    if (Bkg) {
+        Engine::UI::RectTransform* r = Rect();
+        r->SetSizeDelta({r->SizeDelta().x, Expanded() ? GetExpandSize() : GetShrinkSize()});
+    }
+    RefreshText();
+    if (MenuIcon) MenuIcon->Owner()->SetActive(Selected && !IsKind(Data.get(), "DataProjectSetting"));
+    const UIStyle& style = UIStyle::Instance();
+    if (AddBkg) AddBkg->color = style.Front(0);
+    if (ExportBkg) ExportBkg->color = style.Front(0);
+    for (Engine::UI::Image* i : {AddIcon, ExportIcon})
+        if (i) i->color = style.Bkg(0);
+    if (ExportText) ExportText->color = style.Bkg(0);
+    if (GroupContainer* list = OwnerGroup(); list && list->Group)
+        Engine::UI::LayoutRebuilder::MarkLayoutForRebuild(Engine::UI::RectOf(list->Group->Owner()));
+}
+
+void UIPropItem::RefreshText() {
+    if (!Expanded()) return;
+    for (UIParamItem* row : _uiParams) row->RefreshText();
+    RefreshEditor();
+}
+
+void UIPropItem::RefreshEditor() {
+    if (!_editor) return;
+    _editor->Refresh();
+    RefreshTrackingIcon();
+}
+
+void UIPropItem::UpdateIndicatorPos(float p) {
+    if (_editor) _editor->UpdateIndicatorPos(p);
+}
+
+void UIPropItem::OnScrolled() {
+    if (_editor) _editor->Refresh();
+}
+
+void UIPropItem::RefreshInstance() { Instance = UIPropItemInstance::CreateInstance(this, Data); }
+
+void UIPropItem::RefreshHideIcon() {
+    if (Data && HideClose) HideClose->Owner()->SetActive(Data->Hided);
+}
+
+void UIPropItem::RefreshMaskIcon() {
+    if (!MaskIcon) return;
+    MaskIcon->Owner()->SetActive(false);
+    if (!Data || !Data->HasMask()) return;
+    MaskIcon->Owner()->SetActive(true);
+    MaskIcon->SetState(UIIcon::EState::Normal);
+    MaskIcon->SetEnabled(Data->UseMask);
+    if (Text)
+        Text->SetText(Data->ShowMask ? Data->GetName() + "(" + Extension::LocString("_mask") + ")" : Data->GetName());
+}
+
+void UIPropItem::Refresh3DIcon() {
+    if (!ThreeDIcon) return;
+    ThreeDIcon->Owner()->SetActive(false);
+    auto* trans = dynamic_cast<DataTransform*>(Data.get());
+    if (!trans || !Node || !Node->Can3DTrans()) return;
+    const bool on = trans->Enable3D || Node->Force3D();
+    ThreeDIcon->Owner()->SetActive(true);
+    ThreeDIcon->SetState(UIIcon::EState::Normal);
+    ThreeDIcon->SetEnabled(on);
+    if (Text) Text->SetText(on ? Data->GetName() + "(3D)" : Data->GetName());
+}
+
+void UIPropItem::RefreshTrackingIcon() {
+    if (!TrackingIcon) return;
+    TrackingIcon->Owner()->SetActive(false);
+    if (DataTracking* t = TrackingData(); t && !t->Motion.empty()) {
+        TrackingIcon->Owner()->SetActive(true);
+        TrackingIcon->SetState(UIIcon::EState::Normal);
+        TrackingIcon->SetEnabled(true);
+    }
+}
+
+void UIPropItem::DoEnter() {
+    if (Instance) Instance->DoEnter();
+    if (_editor) _editor->DoEnter();
+}
+
+void UIPropItem::DoExit() {
+    if (Instance) Instance->DoExit();
+    if (_editor) _editor->DoExit();
+}
+
+bool UIPropItem::DestroyMenu() {
+    if (!_umenu) return false;
+    _umenu->Destroy();
+    _umenu = nullptr;
+    if (MenuContainer) MenuContainer->Owner()->SetActive(false);
+    return true;
+}
+
+void UIPropItem::rebindInstance() {
+    if (Instance) Instance->DoExit();
+    RefreshInstance();
+    if (Instance) Instance->DoEnter();
+}
+
+void UIPropItem::OnRelease() {
+    for (UIParamItem* row : _uiParams) row->OnPooled();
+    _uiParams.clear();
+    if (Engine::SceneObject* g = ParamGroup()) Engine::UI::UiPool::DestroyAllChildren(g);
+    if (_editor) _editor->OnPooled();
+    _editor = nullptr;
+    _listAdd = nullptr;
+    DestroyMenu();
+}
+
+void UIPropItem::OnDisable() {
+    GroupContainer::OnDisable();
+    if (Instance) Instance->Release();
+    Instance.reset();
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,109 @@
+#include "ui/props/UITextParam.h"
+
+#include "core/Env.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/EventSystem.h"
+#include "render/RenderManager.h"
+#include "ui/shell/UIStyle.h"
+
+namespace Quorvel::UI {
+
+namespace {
+// Commits need the render manager's shared command buffer (after start-up, before shutdown).
+bool CanCommit() { return Renderer::RenderManager::SharedCommandBuffer != nullptr; }
+} // namespace
+
+void UITextParam::OnCreated() {
+    Widget::OnCreated();
+    if (!InputField) return;
+    InputField->onSubmit.AddListener([this](const std::string& t) { OnSubmit(t); });
+    InputField->onEndEdit.AddListener([this](const std::string& t) { OnEndEdit(t); });
+}
+
+void UITextParam::Activate(Setter setter, Getter getter, Engine::UI::InputField::ContentType validation,
+                           int characterLimit) {
+    _setter = std::move(setter);
+    _getter = std::move(getter);
+    if (InputField) {
+        InputField->contentType = validation;
+        InputField->characterLimit = characterLimit;
+    }
+    hide();
+    Disable();
+    Refresh();
+}
+
+void UITextParam::Enable() {
+    _enabled = true;
+    if (auto* img = Owner()->GetComponent<Engine::UI::Image>()) img->raycastTarget = true;
+    if (Text) Text->color = UIStyle::Instance().FrameColor1();
+}
+
+void UITextParam::Disable() {
+    _enabled = false;
+    if (auto* img = Owner()->GetComponent<Engine::UI::Image>()) img->raycastTarget = false;
+    if (Text) Text->color = UIStyle::Instance().Bkg(5);
+}
+
+void UITextParam::Refresh() {
+    if (Text && _getter) Text->SetText(_getter());
+}
+
+bool UITextParam::Typing() const { return InputField && InputField->Owner()->ActiveSelf(); }
+
+void UITextParam::OnPointerClick(Engine::UI::PointerEventData& e) {
+    if (_enabled && !e.dragging) ActivateInput(e);
+}
+
+void UITextParam::ActivateInput(const Engine::UI::PointerEventData&) {
+    if (!InputField) return;
+    if (InputBkg) InputBkg->Owner()->SetActive(true);
+    InputField->Owner()->SetActive(true);
+    InputField->SetTextWithoutNotify(Text ? Text->Text() : "");
+    InputField->ActivateInputField();
+    // The toolkit's field places the caret at the end; the tap position is not replayed.
+    InputField->SetCaretPosition(static_cast<int>(InputField->Text().size()));
+}
+
+void UITextParam::OnSubmit(const std::string& text) {
+    if (!Env::IsPC()) OnSet(text);
+}
+
+void UITextParam::OnEndEdit(const std::string& text) {
+    if (Env::IsPC() && Typing() && !closing_) OnSet(text);
+}
+
+void UITextParam::OnSet(const std::string& text) {
+    if (!CanCommit()) return;
+    if (_setter) _setter(text);
+    Refresh();
+    hide();
+}
+
+void UITextParam::OnChanged(const std::string& text) {
+    if (!CanCommit()) return;
+    if (_setter) _setter(text);
+    Refresh();
+}
+
+void UITextParam::hide() {
+    if (!InputField) return;
+    closing_ = true;
+    InputField->Owner()->SetActive(false);
+    closing_ = false;
+    if (InputBkg) InputBkg->Owner()->SetActive(false);
+}
+
+void UITextParam::Update() {
+    Widget::Update();
+    auto* events = Engine::UI::EventSystem::Current();
+    if (!events) return;
+    const bool down = events->InputSource().MouseButton(0);
+    const bool pressed = down && !wasDown_;
+    wasDown_ = down;
+    if (!pressed || !Typing()) return;
+    Engine::SceneObject* area = InputBkg ? InputBkg->Owner() : InputField->Owner();
+    if (!Engine::UI::RectOf(area)->WorldRect().Contains(events->InputSource().MousePosition())) hide();
+}
+
+} // namespace Quorvel::UI
