@@ -70,7 +70,7 @@ protected:
     std::vector<std::string> picked;
 };
 
-const char* kMenu = R"({"Name":"Menu","CanSearch":true,"Subs":[
+const char* kMenu = R"({"Name":"Menu","CanSearch":true,"WarningBox":"Some entries need a newer version","Subs":[
   {"Name":"Shapes","ExtraParam":"Icon:shape","Subs":[{"Name":"Circle"},{"Name":"Square","ExtraParam":"Info:4"}]},
   {"Name":"Locked","ExtraParam":"Disable:1"},
   {"Name":"_AssetStore","Subs":[{"Name":"Gem"}]},
@@ -86,6 +86,11 @@ TEST_F(ExplorerTest, PagesOfRowsBackAndALeafReported) {
     ASSERT_NE(Row("Shapes"), nullptr);
     EXPECT_TRUE(Row("Shapes")->FindChild("ExpandIcon")->ActiveSelf()) << "an inner node shows its arrow";
     EXPECT_FALSE(Row("Text")->FindChild("ExpandIcon")->ActiveSelf());
+    // The page's warning shows below its rows.
+    Engine::SceneObject* warning = Row("WarningBox");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->ActiveSelf());
+    EXPECT_LT(Engine::UI::RectOf(warning)->WorldRect().y, Engine::UI::RectOf(Row("Text"))->WorldRect().y);
     Shoot("explorer_menu.png");
 
     Tap(Row("Shapes"));

@@ -26,7 +26,7 @@
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
 #include "ui/props/UITextParam.h"
-#include "ui/props/UIWarningBox.h"
+#include "ui/props/UIParamWarningRow.h"
 #include "ui/shell/UIFrame.h"
 #include "ui/shell/UIIcon.h"
 #include "ui/shell/UILayout.h"
@@ -383,7 +383,7 @@ void BuildExportPath(SceneObject& root) {
 }
 
 void BuildWarning(SceneObject& root) {
-    auto* row = RowBase<UIWarningBox>(root, 60);
+    auto* row = RowBase<UIParamWarningRow>(root, 60);
     row->Icon = Icon(&root, "Icon", "SVG/info", 28);
     Place(row->Icon->Owner(), {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {30, 0}, {28, 28});
     row->Text = UiControls::CreateLabel(&root, "Text", "", kSmall);

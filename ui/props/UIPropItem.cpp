@@ -29,7 +29,7 @@
 #include "ui/props/UIPropItemInstance.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropList.h"
-#include "ui/props/UIWarningBox.h"
+#include "ui/props/UIParamWarningRow.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/UIpropEditor.h"
 #include "ui/shell/explorer/UIExplorer.h"
@@ -197,9 +197,9 @@ void UIPropItem::ReBuild() {
 
 namespace {
 
-UIWarningBox* Warning(UIPropItem* row, const std::string& text, UIWarningBox::EType type) {
+UIParamWarningRow* Warning(UIPropItem* row, const std::string& text, UIParamWarningRow::EType type) {
     Engine::SceneObject* o = Engine::UI::UiPool::Get(PropTemplates::WarningBox, row->ParamGroup());
-    auto* box = o ? o->GetComponent<UIWarningBox>() : nullptr;
+    auto* box = o ? o->GetComponent<UIParamWarningRow>() : nullptr;
     if (!box) return nullptr;
     box->Activate(text, type);
     row->_uiParams.push_back(box);
@@ -220,7 +220,7 @@ void UIPropItem::BuildData(const PropPtr& data) {
     if (Engine::SceneObject* g = ParamGroup()) Engine::UI::UiPool::DestroyAllChildren(g);
     BuildEditor(data);
     if (!data) return;
-    using W = UIWarningBox::EType;
+    using W = UIParamWarningRow::EType;
     auto loc = [](const char* key) { return Extension::LocString(key); };
     if (IsKind(data.get(), "DataTimeEffect")) {
         auto t = data->Get<AnimParam>("_max_displacement_time");

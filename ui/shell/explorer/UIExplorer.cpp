@@ -9,12 +9,14 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiPool.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/UITag.h"
+#include "ui/shell/panels/UIWarningBox.h"
 #include "ui/shell/explorer/UIExplorerGroup.h"
 #include "ui/shell/explorer/UIExplorerItem.h"
 
@@ -177,7 +179,14 @@ void UIExplorer::showList(const ExplorerData& page) {
             if (auto* le = e->Owner()->GetComponent<Engine::UI::LayoutElement>()) le->preferredHeight = child->Height();
         },
         tmpl);
-    if (!page.WarningBox.empty()) QV_PENDING("UIWarningBox row below an explorer list: " + page.WarningBox);
+    if (!page.WarningBox.empty() && NavigationGroup->Group) {
+        // Below the rows, in the list's own flow (the next rebuild removes it with the rows).
+        Engine::SceneObject* list = NavigationGroup->Group->Owner();
+        auto* box = UIWarningBox::Create(list, Engine::UI::RectOf(list)->Width());
+        box->Activate(page.WarningBox, -1.0f, UIWarningBox::Type::Warning);
+        box->Owner()->AddComponent<Engine::UI::LayoutElement>()->preferredHeight =
+            Engine::UI::RectOf(box->Owner())->Height();
+    }
 }
 
 void UIExplorer::showPreview(const ExplorerData& page) {

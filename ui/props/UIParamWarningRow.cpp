@@ -1,4 +1,4 @@
-#include "ui/props/UIWarningBox.h"
+#include "ui/props/UIParamWarningRow.h"
 
 #include "ui/shell/UIStyle.h"
 
@@ -6,7 +6,7 @@
 
 namespace Quorvel::UI {
 
-void UIWarningBox::Activate(const std::string& text, EType type, float height) {
+void UIParamWarningRow::Activate(const std::string& text, EType type, float height) {
     type_ = type;
     const UIStyle& style = UIStyle::Instance();
     if (Bkg) Bkg->color = style.Bkg(1);

@@ -1,5 +1,6 @@
 #pragma once
-// An information row among a prop's parameter rows: an icon (yellow for a warning) and a text.
+// The warning row of the property panel: an information row among a prop's parameter rows, an
+// icon (yellow for a warning) and a text.
 // Its height follows the text unless the caller fixes it.
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -9,7 +10,7 @@
 
 namespace Quorvel::UI {
 
-class UIWarningBox : public UIParamItem {
+class UIParamWarningRow : public UIParamItem {
 public:
     enum class EType { Info = 0, Warning = 1 };
 
