@@ -8,7 +8,7 @@
 
 #define QV_BENCHMARK_MAIN()                                                 \
     int main(int argc, char** argv) {                                       \
-        TestSupport::ScratchDataFolder data("quorvel-bench-");              \
+        QvTest::ScratchDataFolder data("quorvel-bench-");                   \
         Quorvel::RegisterAll();                                             \
         ::benchmark::Initialize(&argc, argv);                               \
         if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1; \

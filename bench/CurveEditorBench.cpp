@@ -31,7 +31,7 @@ struct Graph {
         Engine::Application::ResetForTests();
         ui = std::make_unique<Engine::UI::UiHarness>(1280, 720);
         Quorvel::UI::RegisterCurveTemplates();
-        auto root = TestSupport::ProjectTree::Open();
+        auto root = QvTest::ProjectTree::Open();
         auto layer = Quorvel::Logic::Node::New<Quorvel::Logic::Node>(Quorvel::Logic::ENode::Normal);
         layer->TimeLine->Duration = layer->TimeLine->End = 10.0f;
         root->AddChild(layer);
@@ -55,7 +55,7 @@ struct Graph {
     ~Graph() {
         Engine::SceneObject::DestroyImmediate(canvas);
         ui.reset();
-        TestSupport::ProjectTree::Close();
+        QvTest::ProjectTree::Close();
         Quorvel::PlayerConfig::SetCurveEditorMode(Quorvel::ECurveEditorMode::Easy);
     }
 };

@@ -122,7 +122,7 @@ void Frame10Layers(benchmark::State& state, bool playing) {
     state.counters["fps"] = 1.0 / frame;
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + ", 10 layers" + (playing ? ", playing" : ", editing"));
     media.IsPlaying = [] { return false; };
-    TestSupport::ProjectTree::Close();
+    QvTest::ProjectTree::Close();
     Renderer::RenderManager::Stop();
 }
 
@@ -173,7 +173,7 @@ void FrameFractureAndParticles(benchmark::State& state) {
     state.counters["shards"] = static_cast<double>(fracture->Shards().size());
     state.SetLabel("1280x720, 10 layers + fracture + raindrops, playing");
     media.IsPlaying = [] { return false; };
-    TestSupport::ProjectTree::Close();
+    QvTest::ProjectTree::Close();
     Renderer::RenderManager::Stop();
 }
 
@@ -187,7 +187,7 @@ void BM_FractureRebuild(benchmark::State& state) {
     fracture.Get<Data::PFloat>("_physics/_detail")->Set(static_cast<float>(state.range(0)), false, false);
     for (auto _ : state) fracture.Reset();
     state.counters["shards"] = static_cast<double>(fracture.Shards().size());
-    TestSupport::ProjectTree::Close();
+    QvTest::ProjectTree::Close();
 }
 
 void BM_PreviewFrame10Layers(benchmark::State& state) { Frame10Layers(state, true); }

@@ -148,7 +148,7 @@ void BM_ExportThreeLayers720p(benchmark::State& state) {
         state.counters["ratio"] = ffmpegSeconds / exportSeconds;
         state.SetLabel("1280x720, 300 frames, x264 " + enc.preset + " crf " + std::to_string(enc.crf));
     }
-    TestSupport::ProjectTree::Close();
+    QvTest::ProjectTree::Close();
     Renderer::RenderManager::Stop();
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -229,7 +229,7 @@ void BM_ExportTenLayers720p(benchmark::State& state) {
         state.counters["vs_ffmpeg"] = ffmpegSeconds / exportSeconds;
         state.SetLabel("1280x720, 10 layers, 300 frames, x264 " + enc.preset + " crf " + std::to_string(enc.crf));
     }
-    TestSupport::ProjectTree::Close();
+    QvTest::ProjectTree::Close();
     Renderer::RenderManager::Stop();
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -37,7 +37,7 @@ struct Fixture {
         ui = std::make_unique<Engine::UI::UiHarness>(1800, 1000);
         Quorvel::UI::RegisterShellTemplates();
         Quorvel::UI::UIOverlay::Create();
-        auto root = TestSupport::ProjectTree::Open();
+        auto root = QvTest::ProjectTree::Open();
         for (int g = 0; g < kGroups; ++g) {
             auto group = Node::New<NodeGroup>(ENode::Normal);
             group->Name = "Group " + std::to_string(g);
@@ -55,7 +55,7 @@ struct Fixture {
     }
     ~Fixture() {
         manager->_Deactivate(false);
-        TestSupport::ProjectTree::Close();
+        QvTest::ProjectTree::Close();
         ui.reset();
         Engine::Application::ResetForTests();
     }

@@ -51,7 +51,7 @@ static void BM_ParticleSeekBackFromCheckpoint(benchmark::State& state) {
 BENCHMARK(BM_ParticleSeekBackFromCheckpoint)->Unit(benchmark::kMillisecond);
 
 static void BM_BreakWindowScrub(benchmark::State& state) {
-    auto root = TestSupport::ProjectTree::Open();
+    auto root = QvTest::ProjectTree::Open();
     ViewModelBreakWindow::RegisterTemplate();
     auto* obj = Engine::Templates::Instantiate(ViewModelBreakWindow::kTemplate);
     auto* view = obj->GetComponent<ViewModelBreakWindow>();
@@ -65,7 +65,7 @@ static void BM_BreakWindowScrub(benchmark::State& state) {
     }
     state.counters["recordings"] = view->Recordings();
     Engine::SceneObject::Destroy(obj);
-    TestSupport::ProjectTree::Close();
+    QvTest::ProjectTree::Close();
 }
 BENCHMARK(BM_BreakWindowScrub)->Unit(benchmark::kMicrosecond);
 

@@ -65,7 +65,7 @@ struct Session {
     ~Session() {
         Logic::Playback::Stop();
         Logic::PlaybackServices::Reset();
-        TestSupport::ProjectTree::Close();
+        QvTest::ProjectTree::Close();
         Renderer::RenderManager::Stop();
     }
     // Engine frames until one more frame was shown; playback restarts at the end.

@@ -40,7 +40,7 @@ std::string g_guid;
 void BuildProject() {
     static Quorvel::StringTable table(Quorvel::ELanguage::English);
     setenv("QUORVEL_LOG_QUIET", "1", 0);
-    auto root = TestSupport::ProjectTree::Open();
+    auto root = QvTest::ProjectTree::Open();
     auto setting = root->GetProp<Quorvel::Data::DataProjectSetting>();
     g_guid = Quorvel::Logic::NewGuid();
     setting->ProjectGUID = g_guid;

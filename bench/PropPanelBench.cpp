@@ -27,7 +27,7 @@ Panel& Build() {
     static Panel p;
     if (p.panel) return p;
     Engine::Application::SetScreenSize(1800, 1000);
-    auto root = TestSupport::ProjectTree::Open();
+    auto root = QvTest::ProjectTree::Open();
     p.layer = Quorvel::Logic::Node::New<Quorvel::Logic::Node>(Quorvel::Logic::ENode::Normal);
     root->AddChild(p.layer);
     for (int i = 0; i < 5; ++i) p.layer->Props->push_back(std::make_shared<Quorvel::Data::DataRepeTile>(p.layer.get()));

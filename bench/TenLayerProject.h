@@ -38,7 +38,7 @@ inline void BuildTenLayerProject(float duration, bool blends, bool previewHalf =
     using Logic::Node;
     using Logic::NodeFill;
     using Logic::NodeGroup;
-    auto s = TestSupport::ProjectTree::Open()->GetProp<Data::DataProjectSetting>();
+    auto s = QvTest::ProjectTree::Open()->GetProp<Data::DataProjectSetting>();
     std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_resolution_preset"))->Set(0.0f, false); // 1280 x 720
     std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_preview_resolution"))
         ->Set(previewHalf ? 1.0f : 0.0f, false);

@@ -16,13 +16,13 @@ constexpr int kW = 1280, kH = 720, kSide = 200;
 // A textured square circling over a textured background, 120 frames.
 const std::vector<std::vector<std::uint8_t>>& SquareClip() {
     static const auto frames = [] {
-        const cv::Mat background = Synthetic::Texture(kW, kH, 3, 900);
-        const cv::Mat patch = Synthetic::Texture(kSide, kSide, 5, 300);
+        const cv::Mat background = QvTest::Texture(kW, kH, 3, 900);
+        const cv::Mat patch = QvTest::Texture(kSide, kSide, 5, 300);
         std::vector<std::vector<std::uint8_t>> out;
         for (int i = 0; i < 120; ++i) {
             const double a = 2.0 * 3.14159265358979 * i / 120.0;
-            out.push_back(Synthetic::Bytes(
-                Synthetic::SquareFrame(background, patch, 540 + 300 * std::sin(a), 260 + 180 * std::sin(2 * a))));
+            out.push_back(QvTest::Bytes(
+                QvTest::SquareFrame(background, patch, 540 + 300 * std::sin(a), 260 + 180 * std::sin(2 * a))));
         }
         return out;
     }();
@@ -69,7 +69,7 @@ void BM_CameraSolve120Frames(benchmark::State& state) {
     static const auto views = [] {
         std::vector<std::vector<std::uint8_t>> out;
         for (int i = 0; i < frames; ++i)
-            out.push_back(Synthetic::Bytes(Synthetic::RenderRoom(Synthetic::RoomCamera(i, frames), w, h, f)));
+            out.push_back(QvTest::Bytes(QvTest::RenderRoom(QvTest::RoomCamera(i, frames), w, h, f)));
         return out;
     }();
     for (auto _ : state) {

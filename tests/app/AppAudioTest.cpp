@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-namespace AppTest {
+namespace QvTest {
 namespace {
 
 class AppAudio : public AppTestBase {
@@ -45,4 +45,4 @@ TEST_F(AppAudio, PlayingTheProjectPlaysItsMixAndStoppingStopsIt) {
 }
 
 } // namespace
-} // namespace AppTest
+} // namespace QvTest

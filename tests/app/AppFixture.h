@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-namespace AppTest {
+namespace QvTest {
 
 namespace fs = std::filesystem;
 using Quorvel::App;
@@ -37,7 +37,7 @@ using Quorvel::Logic::ENode;
 using Quorvel::Logic::Node;
 using Quorvel::Logic::NodeGroup;
 
-using TestSupport::SharedGfx;
+using QvTest::SharedGfx;
 
 class AppTestBase : public ::testing::Test {
 protected:
@@ -104,4 +104,4 @@ protected:
     std::unique_ptr<LogCapture> log;
 };
 
-} // namespace AppTest
+} // namespace QvTest

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-using namespace AppTest;
+using namespace QvTest;
 using Engine::Input;
 using Engine::Key;
 

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <typeinfo>
 
-using namespace AppTest;
+using namespace QvTest;
 using Engine::Prefs;
 using Quorvel::Data::Data3DSettings;
 using Quorvel::Data::DataProjectSetting;

@@ -29,7 +29,7 @@
 #include <fstream>
 #include <regex>
 
-using namespace AppTest;
+using namespace QvTest;
 using Engine::Prefs;
 using Quorvel::Env;
 using Quorvel::PlayerConfig;

@@ -31,7 +31,7 @@ protected:
     }
     void Allow(const std::string& lines) { Write("tools/layering-allow.txt", "# narrow interfaces\n" + lines); }
     int Run() {
-        const fs::path script = fs::path(TestSupport::ResourceDir()).parent_path() / "tools" / "check-layering";
+        const fs::path script = fs::path(QvTest::ResourceDir()).parent_path() / "tools" / "check-layering";
         const std::string cmd = "python3 '" + script.string() + "' '" + root.string() + "' 2>/dev/null";
         return std::system(cmd.c_str());
     }

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 // Every name given to QV_SERIAL_REGISTER in the program's own folders.
 std::vector<std::string> StoredClassNames() {
-    const fs::path root = fs::path(TestSupport::ResourceDir()).parent_path();
+    const fs::path root = fs::path(QvTest::ResourceDir()).parent_path();
     const std::regex decl(R"(QV_SERIAL_REGISTER\(\s*\w+\s*,\s*"([^"]+)\")");
     std::vector<std::string> names;
     for (const char* dir : {"engine", "core", "model", "render", "media", "project", "ops", "props", "vision"}) {

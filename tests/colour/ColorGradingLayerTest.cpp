@@ -5,7 +5,7 @@
 #include "ops/OPNewProp.h"
 #include "props/colour/DataColorGrading.h"
 
-using namespace qvdraw;
+using namespace QvTest;
 using Quorvel::Data::DataColorGrading;
 
 TEST_F(DrawTest, AGradingPropGradesItsLayerInThePassSequence) {

@@ -5,7 +5,7 @@
 #include "engine/serial/Serializer.h"
 #include "model/OpenProject.h"
 
-using namespace qvcolour;
+using namespace QvTest;
 using namespace Quorvel::Data;
 
 namespace {

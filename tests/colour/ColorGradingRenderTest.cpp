@@ -8,7 +8,7 @@
 
 #include <functional>
 
-using namespace qvcolour;
+using namespace QvTest;
 using namespace Quorvel::Data;
 
 TEST_F(ColourTest, ANeutralGradeLeavesEveryLevelWithinTwoSteps) {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace qvcolour {
+namespace QvTest {
 
 using Quorvel::Data::DataColorGrading;
 using Rgba = std::vector<int>;
@@ -134,4 +134,4 @@ protected:
     }
 };
 
-} // namespace qvcolour
+} // namespace QvTest

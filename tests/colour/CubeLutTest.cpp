@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-using namespace qvcolour;
+using namespace QvTest;
 using namespace Quorvel::Data;
 namespace fs = std::filesystem;
 

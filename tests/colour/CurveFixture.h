@@ -8,7 +8,7 @@
 #include "render/RenderCommand.h"
 #include "render/tasks/RTNode/RTNode.h"
 
-namespace qvcolour {
+namespace QvTest {
 
 class CurveTest : public ColourTest {
 protected:
@@ -52,4 +52,4 @@ protected:
     static int Spread(const Rgba& p) { return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}); }
 };
 
-} // namespace qvcolour
+} // namespace QvTest

@@ -7,7 +7,7 @@
 #include "props/colour/DataHSLAdjust.h"
 #include "props/colour/DataHSLCurve.h"
 
-using namespace qvdraw;
+using namespace QvTest;
 using namespace Quorvel::Data;
 
 TEST_F(DrawTest, TheNewPropMenuMakesTheCurvePropsAndTheLayerDrawsThroughThem) {

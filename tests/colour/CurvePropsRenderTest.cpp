@@ -6,7 +6,7 @@
 
 #include <functional>
 
-using namespace qvcolour;
+using namespace QvTest;
 using namespace Quorvel::Data;
 
 namespace {

@@ -6,7 +6,7 @@
 #include "model/params/PBool.h"
 #include "props/colour/GIMPCurve.h"
 
-using namespace qvcolour;
+using namespace QvTest;
 using namespace Quorvel::Data;
 using Quorvel::Colour::GetGIMPCurvePoint;
 using Quorvel::Colour::MakeGIMPCurve;

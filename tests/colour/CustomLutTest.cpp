@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace qvdraw;
+using namespace QvTest;
 using Quorvel::Colour::CustomLutBrowser;
 using Quorvel::Data::DataCustomLut;
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 
 #include "ui/curves/UICurveEditorSimple.h"
 
-using namespace QvCurves;
+using namespace QvTest;
 using Quorvel::EUIState;
 
 namespace {

@@ -16,7 +16,7 @@
 // check that the curve is drawn where its keys say.
 namespace {
 
-using namespace QvCurves;
+using namespace QvTest;
 using Quorvel::EUIState;
 
 class CurveShotsTest : public CurvesTest {

@@ -32,7 +32,7 @@
 #include <memory>
 #include <string>
 
-namespace QvCurves {
+namespace QvTest {
 
 using Quorvel::Data::PKeyFrame;
 
@@ -47,7 +47,7 @@ protected:
         Quorvel::UI::RegisterShellTemplates();
         Quorvel::UI::RegisterCurveTemplates();
         Quorvel::PlayerConfig::SetCurveEditorMode(Quorvel::ECurveEditorMode::Easy);
-        root = TestSupport::ProjectTree::Open();
+        root = QvTest::ProjectTree::Open();
         layer = Quorvel::Logic::Node::New<Quorvel::Logic::Node>(Quorvel::Logic::ENode::Normal);
         layer->TimeLine->Duration = 10.0f;
         layer->TimeLine->End = 10.0f;
@@ -70,7 +70,7 @@ protected:
         Ops().Reset();
         Engine::SceneObject::DestroyImmediate(canvas);
         ui.reset();
-        TestSupport::ProjectTree::Close();
+        QvTest::ProjectTree::Close();
         Engine::Application::ResetForTests();
         Quorvel::UI::CurveServices::Reset();
         Quorvel::Ops::EditorHooks::Reset();
@@ -108,7 +108,7 @@ protected:
     static Engine::SceneObject* Find(const std::string& path) { return Engine::UI::UiHarness::Find(path); }
 
     static std::string ShotPath(const std::string& name) {
-        const auto dir = std::filesystem::path(TestSupport::QuorvelBin()).parent_path() / "curves-shots";
+        const auto dir = std::filesystem::path(QvTest::QuorvelBin()).parent_path() / "curves-shots";
         std::filesystem::create_directories(dir);
         return (dir / name).string();
     }
@@ -121,4 +121,4 @@ protected:
     Quorvel::UI::UIParamEditor* panel = nullptr;
 };
 
-} // namespace QvCurves
+} // namespace QvTest

@@ -16,7 +16,7 @@
 
 #include <filesystem>
 
-namespace EditorTest {
+namespace QvTest {
 
 using Quorvel::Data::PKeyFrame;
 
@@ -51,7 +51,7 @@ TEST_F(CurvePanelInEditor, CurveStateOpensTheGraphOverThePropertyPane) {
     ExpectRectNear(panel, pane.x, pane.y, pane.width, pane.height);
     EXPECT_EQ(editor->ParamEditor->_CurveEditor->CurveHandlers.size(), 2u);
 
-    const auto dir = std::filesystem::path(TestSupport::QuorvelBin()).parent_path() / "curves-shots";
+    const auto dir = std::filesystem::path(QvTest::QuorvelBin()).parent_path() / "curves-shots";
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(ui->SavePng((dir / "editor-with-curve-editor.png").string()));
 
@@ -76,4 +76,4 @@ TEST_F(CurvePanelInEditor, CurveStateOpensTheGraphOverThePropertyPane) {
     Quorvel::PlayerConfig::SetCurveEditorMode(Quorvel::ECurveEditorMode::Easy);
 }
 
-} // namespace EditorTest
+} // namespace QvTest

@@ -8,7 +8,7 @@
 #include "ui/curves/UICodeEditor.h"
 #include "ui/curves/UIExpressionEditor.h"
 
-using namespace QvCurves;
+using namespace QvTest;
 using Quorvel::EUIState;
 using Quorvel::UI::ScriptColoring;
 using Quorvel::UI::ScriptSpan;

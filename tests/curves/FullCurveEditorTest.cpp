@@ -8,7 +8,7 @@
 #include "ui/curves/UIParamKey.h"
 #include "ui/shell/UIPopMenu.h"
 
-using namespace QvCurves;
+using namespace QvTest;
 using Quorvel::EUIState;
 using Quorvel::UI::UICurveHandler;
 

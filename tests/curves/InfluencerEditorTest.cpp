@@ -10,7 +10,7 @@
 #include "ui/curves/UIInfluencerEditor.h"
 #include "ui/curves/UIParamHeader.h"
 
-using namespace QvCurves;
+using namespace QvTest;
 using Quorvel::EUIState;
 using Quorvel::UI::UIInfluencerEditor;
 

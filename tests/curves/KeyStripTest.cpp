@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-using namespace QvCurves;
+using namespace QvTest;
 using Quorvel::EUIState;
 using Quorvel::UI::UIParamKey;
 

@@ -6,7 +6,7 @@
 #include "ui/curves/UIParamHeader.h"
 #include "ui/shell/UIPopMenu.h"
 
-using namespace QvCurves;
+using namespace QvTest;
 using Quorvel::EUIState;
 
 namespace {

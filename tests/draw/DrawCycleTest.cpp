@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-using namespace qvdraw;
+using namespace QvTest;
 using QvTest::ExpectPixelNear;
 
 namespace {

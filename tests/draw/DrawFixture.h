@@ -26,7 +26,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qvdraw {
+namespace QvTest {
 
 using Quorvel::Logic::ENode;
 using Quorvel::Logic::Node;
@@ -41,7 +41,7 @@ class DrawTest : public QvTest::GpuTest {
 protected:
     void SetUp() override {
         QvTest::GpuTest::SetUp();
-        root = TestSupport::ProjectTree::Open();
+        root = QvTest::ProjectTree::Open();
         Quorvel::Renderer::RenderManager::Start();
         Quorvel::OpenProject::Current().Output->Name = "Output";
         root->Name = "Root";
@@ -50,7 +50,7 @@ protected:
             [](int& w, int& h) { Quorvel::Config::Instance().GetRes(w, h, false); });
     }
     void TearDown() override {
-        TestSupport::ProjectTree::Close();
+        QvTest::ProjectTree::Close();
         Quorvel::Renderer::RenderManager::Stop();
         Quorvel::Renderer::RenderManager::SetRenderSizeSource(nullptr);
     }
@@ -110,4 +110,4 @@ protected:
     std::shared_ptr<NodeGroup> root;
 };
 
-} // namespace qvdraw
+} // namespace QvTest

@@ -9,7 +9,7 @@
 #include "ops/OPNodeConvert.h"
 #include "props/shapes/DataShape.h"
 
-namespace qvdraw {
+namespace QvTest {
 
 using Quorvel::Ops::EConvertType;
 using Quorvel::Ops::OPManager;
@@ -64,4 +64,4 @@ TEST_F(LayerConvertTest, PathTracesTheLayerIntoShapeLayers) {
     ops.ClearRedoStack();
 }
 
-} // namespace qvdraw
+} // namespace QvTest

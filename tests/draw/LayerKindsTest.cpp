@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <mutex>
 
-using namespace qvdraw;
+using namespace QvTest;
 using Quorvel::Logic::NodeViewModel;
 using Quorvel::Logic::NodeViewModelCustom;
 using QvTest::ExpectPixelNear;

@@ -6,7 +6,7 @@
 #include "render/GlobalCamera.h"
 #include "model/nodes/Data3DSettings.h"
 
-using namespace qvdraw;
+using namespace QvTest;
 using Quorvel::Logic::NodeCamera;
 using QvTest::ExpectPixelNear;
 

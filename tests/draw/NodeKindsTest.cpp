@@ -8,7 +8,7 @@
 #include "props/effects/DataEffect.h"
 #include "render/IRenderProperty.h"
 
-using namespace qvdraw;
+using namespace QvTest;
 using Quorvel::Data::DataAdjustment;
 using Quorvel::Data::DataBlend;
 using Quorvel::Data::DataEffect;

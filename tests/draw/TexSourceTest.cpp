@@ -4,7 +4,7 @@
 #include "media/QVAssetImage.h"
 #include "model/nodes/draw/DataTexSource.h"
 
-using namespace qvdraw;
+using namespace QvTest;
 using Quorvel::Data::DataTexSource;
 using QvTest::ExpectPixelNear;
 

@@ -12,7 +12,7 @@
 
 #include <filesystem>
 
-namespace qvdraw {
+namespace QvTest {
 
 class ThumbnailTest : public DrawTest {};
 
@@ -51,4 +51,4 @@ TEST_F(ThumbnailTest, SavingWritesTheRootPictureAsThumbPng) {
     Engine::Platform::SetPersistentDataPath("");
 }
 
-} // namespace qvdraw
+} // namespace QvTest

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <regex>
 
-using namespace qvdraw;
+using namespace QvTest;
 using Quorvel::Data::DataTimeDisplacement;
 using Quorvel::Data::DataTimeEcho;
 using Quorvel::Data::DataTimeEffect;

@@ -4,7 +4,7 @@
 
 #include "ui/shell/bars/UIAudioMonitor.h"
 
-namespace EditorTest {
+namespace QvTest {
 
 using Quorvel::UI::UIAudioMonitor;
 
@@ -40,4 +40,4 @@ TEST_F(AudioMonitor, WithoutLevelsTheMeterRestsAtZero) {
     EXPECT_FLOAT_EQ(m->HeldR(), 0.0f);
 }
 
-} // namespace EditorTest
+} // namespace QvTest

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace EditorTest {
+namespace QvTest {
 
 using Quorvel::App;
 using Quorvel::UI::UICanvasApp;
@@ -24,12 +24,12 @@ inline void ExpectRectNear(const Engine::UI::UiRect& r, float x, float y, float 
     EXPECT_NEAR(r.height, h, tol);
 }
 
-class EditorTestBase : public AppTest::AppTestBase {
+class EditorTestBase : public QvTest::AppTestBase {
 protected:
     void TearDown() override {
         if (app) Quit();
         ui.reset();
-        AppTest::AppTestBase::TearDown();
+        QvTest::AppTestBase::TearDown();
     }
 
     // Starts the application with the editor on a `w` x `h` screen and waits until the editor
@@ -54,4 +54,4 @@ protected:
     std::unique_ptr<Engine::UI::UiHarness> ui;
 };
 
-} // namespace EditorTest
+} // namespace QvTest

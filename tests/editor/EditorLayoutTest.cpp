@@ -11,7 +11,7 @@
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"
 
-namespace EditorTest {
+namespace QvTest {
 
 class EditorLayout : public EditorTestBase {};
 
@@ -119,4 +119,4 @@ TEST_F(EditorLayout, DraggingTheSplitterSetsTheViewHeightAndThePaneSplit) {
     Engine::Prefs::SetFloat("UILEFTDATA", Quorvel::UI::UIAdjust::DEFAULT_LEFT_DATA);
 }
 
-} // namespace EditorTest
+} // namespace QvTest

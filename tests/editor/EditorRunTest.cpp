@@ -15,7 +15,7 @@
 
 #include <fstream>
 
-namespace EditorTest {
+namespace QvTest {
 
 using Quorvel::UI::UIFileChooser;
 
@@ -54,9 +54,9 @@ protected:
 };
 
 TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
-    mltest::TempDir media;
+    QvTest::TempDir media;
     const std::string clip = media.File("clip.mp4");
-    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=320x180:rate=30:duration=3 -pix_fmt yuv420p", clip));
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i testsrc=size=320x180:rate=30:duration=3 -pix_fmt yuv420p", clip));
     std::ofstream(media.File("notes.txt")) << "not a video";
     ASSERT_NE(Open(), nullptr);
     Engine::Prefs::SetString(UIFileChooser::LastFolderKey, media.Path().string());
@@ -71,7 +71,7 @@ TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
     ASSERT_TRUE(WaitForLayers(2));
 
     OpenMenu();
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-node-menu.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-node-menu.png")));
     TapAt("Explorer/Content/Navigation/Viewport/Rows/_Media");
     TapAt("Explorer/Content/Navigation/Viewport/Rows/_Video",
           8); // the first media pick waits four frames for the explanation
@@ -80,7 +80,7 @@ TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
     auto* fc = chooser->GetComponent<UIFileChooser>();
     EXPECT_EQ(fc->Folder(), media.Path());
     ASSERT_EQ(fc->Entries().size(), 1u); // videos only: the text file is left out
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-file-chooser.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-file-chooser.png")));
     ui->Tap(Find("EditorCanvas/FileChooser/Panel/List/Viewport/Content/clip.mp4"));
     ui->Step();
     ui->Tap(Find("EditorCanvas/FileChooser/Panel/Open"));
@@ -105,14 +105,14 @@ TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
 
     const std::vector<std::string> made = LayerNames();
     ASSERT_EQ(made.size(), 3u);
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-run.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-run.png")));
     // Home saves the project (and clears the history).
     TapAt("ToolBar/HomeBtn");
     const std::string folder =
         Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath();
     // A copy for looking at the editor with `quorvel <copy> --shot`.
     std::error_code ec;
-    const std::string copy = QvUi::ShotPath("editor-run-project");
+    const std::string copy = QvTest::ShotPath("editor-run-project");
     std::filesystem::remove_all(copy, ec);
     std::filesystem::copy(folder, copy, std::filesystem::copy_options::recursive, ec);
     EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoCount(), 0u);
@@ -139,7 +139,7 @@ TEST_F(EditorRun, ASecondMenuIsRefusedAndBackOnTheTopPageClosesIt) {
 }
 
 TEST_F(EditorRun, CancellingTheFileChooserAddsNothing) {
-    mltest::TempDir media;
+    QvTest::TempDir media;
     ASSERT_NE(Open(), nullptr);
     Engine::Prefs::SetString(UIFileChooser::LastFolderKey, media.Path().string());
     OpenMenu();
@@ -153,18 +153,18 @@ TEST_F(EditorRun, CancellingTheFileChooserAddsNothing) {
                 Quorvel::OpenProject::Current().Root->ChildList->empty());
 }
 
-} // namespace EditorTest
+} // namespace QvTest
 
-namespace EditorTest {
+namespace QvTest {
 
 TEST_F(EditorRun, ADroppedVideoBecomesAVideoLayer) {
-    mltest::TempDir media;
+    QvTest::TempDir media;
     const std::string clip = media.File("dropped.MP4");
-    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p -f mp4", clip));
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p -f mp4", clip));
     ASSERT_NE(Open(), nullptr);
     Quorvel::UI::DroppedFiles::Import(clip);
     ASSERT_TRUE(WaitForLayers(1));
     EXPECT_NE(LayerNames()[0].find("Video"), std::string::npos) << LayerNames()[0];
 }
 
-} // namespace EditorTest
+} // namespace QvTest

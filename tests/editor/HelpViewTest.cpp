@@ -9,7 +9,7 @@
 #include "ui/UiShots.h"
 #include "ui/shell/panels/UIWebview.h"
 
-namespace EditorTest {
+namespace QvTest {
 
 using Quorvel::UI::UIWebview;
 
@@ -72,10 +72,10 @@ TEST_F(HelpView, OpensBelowItsTitleBarAndCloses) {
     ASSERT_TRUE(help->IsActive());
     const float scale = RectOf("EditorCanvas/Helper/Webview/Header").height / UIWebview::HeaderHeight;
     EXPECT_NEAR(help->TopOffset(), UIWebview::HeaderHeight * scale, 1.0f);
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-help.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-help.png")));
     ui->Tap(Find("EditorCanvas/Helper/Webview/Header/Close"));
     ui->Step();
     EXPECT_FALSE(help->IsActive());
 }
 
-} // namespace EditorTest
+} // namespace QvTest

@@ -7,7 +7,7 @@
 #include "ui/UiShots.h"
 #include "ui/shell/panels/UIOpticalFlowEditor.h"
 
-namespace EditorTest {
+namespace QvTest {
 
 using Quorvel::Logic::NodeMediaVideo;
 using Quorvel::UI::UIOpticalFlowEditor;
@@ -28,7 +28,7 @@ protected:
 
 TEST_F(OpticalFlow, UsageShowsItsRowsAndApplyOrCancelSetTheInterpolation) {
     const std::string clip = media.File("clip.mp4");
-    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=2 -pix_fmt yuv420p", clip));
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=2 -pix_fmt yuv420p", clip));
     ASSERT_NE(Open(), nullptr);
     auto video = std::dynamic_pointer_cast<NodeMediaVideo>(Import(clip));
     ASSERT_NE(video, nullptr);
@@ -53,7 +53,7 @@ TEST_F(OpticalFlow, UsageShowsItsRowsAndApplyOrCancelSetTheInterpolation) {
     ui->Tap(glm::vec2(track.x + track.width * 0.99f, track.Center().y));
     ui->Step();
     EXPECT_GT(video->OFLength, 0.9f);
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-optical-flow.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-optical-flow.png")));
 
     TapPanel("Cancel");
     EXPECT_FALSE(panel->IsShown());
@@ -77,8 +77,8 @@ TEST_F(OpticalFlow, EstimateIsTheTrimmedFramesTimesTheFrameTimeCappedAtAnHour) {
         float perFrame, minutes;
     } cases[] = {{0.5f, 2.5f}, {15.0f, 60.0f}, {0.0f, 0.0f}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(UIOpticalFlowEditor::TotalMinutes(10.0f, 30.0f, c.perFrame), c.minutes);
-    TestSupport::UseEnglishStrings();
+    QvTest::UseEnglishStrings();
     EXPECT_EQ(UIOpticalFlowEditor::EstimateText(0.5f, 2.5f), "Estimated: 0.5 s per frame, in total 2.5 minutes");
 }
 
-} // namespace EditorTest
+} // namespace QvTest

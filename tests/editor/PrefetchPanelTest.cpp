@@ -15,7 +15,7 @@
 
 #include <filesystem>
 
-namespace EditorTest {
+namespace QvTest {
 
 using Quorvel::Logic::NodeMediaVideo;
 using Quorvel::UI::UIPrefetcher;
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(PrefetchPanel, StartFillsTheCacheWithEveryFrameAndKeepLeavesItForPlayback) {
     const std::string clip = media.File("clip.mp4");
-    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=2 -pix_fmt yuv420p", clip));
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=2 -pix_fmt yuv420p", clip));
     ASSERT_NE(Open(), nullptr);
     auto layer = Import(clip);
     UIPrefetcher* panel = Panel(layer);
@@ -54,7 +54,7 @@ TEST_F(PrefetchPanel, StartFillsTheCacheWithEveryFrameAndKeepLeavesItForPlayback
     for (int i = 0; i < 2000 && panel->IsFetching(); ++i) StepWaiting();
     EXPECT_FALSE(panel->IsFetching());
     EXPECT_TRUE(cache->Finished());
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-prefetch.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-prefetch.png")));
     const std::string file = cache->FilePath();
     EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(file)), cache->WritedIndex * cache->Size());
     EXPECT_GE(cache->WritedIndex, 59);
@@ -67,7 +67,7 @@ TEST_F(PrefetchPanel, StartFillsTheCacheWithEveryFrameAndKeepLeavesItForPlayback
 
 TEST_F(PrefetchPanel, AShortCacheIsNotKeptAndGoesWithTheClose) {
     const std::string clip = media.File("short.mp4");
-    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=3 -pix_fmt yuv420p", clip));
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=3 -pix_fmt yuv420p", clip));
     ASSERT_NE(Open(), nullptr);
     UIPrefetcher* panel = Panel(Import(clip));
     auto cache = panel->Cache();
@@ -88,7 +88,7 @@ TEST_F(PrefetchPanel, AShortCacheIsNotKeptAndGoesWithTheClose) {
 
 TEST_F(PrefetchPanel, TooLittleFreeStorageShowsTheStorageDialogInstead) {
     const std::string clip = media.File("low.mp4");
-    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p", clip));
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p", clip));
     ASSERT_NE(Open(), nullptr);
     UIPrefetcher::MinFreeMB = std::int64_t(1) << 40; // more than any disk holds
     UIPrefetcher* panel = Panel(Import(clip));
@@ -100,7 +100,7 @@ TEST_F(PrefetchPanel, TooLittleFreeStorageShowsTheStorageDialogInstead) {
 }
 
 TEST_F(PrefetchPanel, LabelsAndDecodeScale) {
-    TestSupport::UseEnglishStrings();
+    QvTest::UseEnglishStrings();
     struct {
         std::int64_t bytes;
         const char* text;
@@ -112,4 +112,4 @@ TEST_F(PrefetchPanel, LabelsAndDecodeScale) {
     EXPECT_FLOAT_EQ(UIPrefetcher::DecodeScale({3840, 2160}, {1920, 1080}), 1.0f);
 }
 
-} // namespace EditorTest
+} // namespace QvTest

@@ -9,7 +9,7 @@
 #include "ui/UiShots.h"
 #include "ui/shell/panels/UISceneEditDetection.h"
 
-namespace EditorTest {
+namespace QvTest {
 
 using Quorvel::UI::UISceneEditDetection;
 using Cut = UISceneEditDetection::CutPoint;
@@ -25,7 +25,7 @@ protected:
             inputs += "[" + std::to_string(i) + "]";
         }
         const std::string out = media.File("scenes" + std::to_string(colours.size()) + ".mp4");
-        const bool ok = mltest::Ffmpeg(args + "-filter_complex \"" + inputs +
+        const bool ok = QvTest::Ffmpeg(args + "-filter_complex \"" + inputs +
                                            "concat=n=" + std::to_string(colours.size()) + ":v=1:a=0\" -pix_fmt yuv420p",
                                        out);
         return ok ? out : "";
@@ -68,10 +68,10 @@ TEST_F(SceneCut, CutsBecomeBookmarksUpToTheTrimEnd) {
         ASSERT_NE(panel, nullptr);
         ASSERT_TRUE(panel->IsShown());
         EXPECT_EQ(panel->CurOption, Option::CreateMaker);
-        if (c.trimEnd == 0.0f) EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-scene-cut-options.png")));
+        if (c.trimEnd == 0.0f) EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-scene-cut-options.png")));
         TapPanel("OptionGroup/Start");
         ui->Step(2);
-        if (c.trimEnd == 0.0f) EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-scene-cut.png")));
+        if (c.trimEnd == 0.0f) EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-scene-cut.png")));
         ASSERT_TRUE(RunToEnd(panel));
         const std::vector<float> marks = MarkTimes(*layer);
         ASSERT_EQ(marks.size(), c.marks.size());
@@ -122,4 +122,4 @@ TEST_F(SceneCut, CloseCutsAreThinnedToTheStrongerAndTheMostAreKept) {
     }
 }
 
-} // namespace EditorTest
+} // namespace QvTest

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-namespace EditorTest {
+namespace QvTest {
 
 namespace fs = std::filesystem;
 
@@ -25,7 +25,7 @@ protected:
 
 TEST_F(Snapshot, SavedUnderSafeNamesInTheOutputFolderOrAddedAsALayer) {
     const std::string clip = media.File("clip.mp4");
-    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p", clip));
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p", clip));
     ASSERT_NE(Open(), nullptr);
     std::vector<std::string> shown;
     Quorvel::Project::ProjectHooks::Get().OpenFolder = [&](const std::string& f) {
@@ -63,4 +63,4 @@ TEST_F(Snapshot, NamePartsCannotLeaveTheFolder) {
     for (const auto& c : cases) EXPECT_EQ(Quorvel::UI::UIStatus::SafeNameSegment(c.name), c.safe) << c.name;
 }
 
-} // namespace EditorTest
+} // namespace QvTest

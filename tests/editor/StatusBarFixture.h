@@ -14,7 +14,7 @@
 #include <chrono>
 #include <thread>
 
-namespace EditorTest {
+namespace QvTest {
 
 using Quorvel::UI::UIPopMenu;
 using Quorvel::UI::UIPopMenuItem;
@@ -80,7 +80,7 @@ protected:
         ADD_FAILURE() << "no row " << text;
     }
 
-    mltest::TempDir media;
+    QvTest::TempDir media;
 };
 
-} // namespace EditorTest
+} // namespace QvTest

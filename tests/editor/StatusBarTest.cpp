@@ -8,12 +8,12 @@
 #include "ui/UiShots.h"
 #include "ui/shell/panels/UIMediaInfo.h"
 
-namespace EditorTest {
+namespace QvTest {
 
 TEST_F(StatusBar, ToolMenuOffersWhatTheLayerKindCanDo) {
     const std::string clip = media.File("clip.mp4"), tone = media.File("tone.wav");
-    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p", clip));
-    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i sine=frequency=440:duration=1", tone));
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p", clip));
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i sine=frequency=440:duration=1", tone));
     ASSERT_NE(Open(), nullptr);
     using Rows_ = std::vector<std::string>;
     struct {
@@ -40,7 +40,7 @@ TEST_F(StatusBar, ToolMenuOffersWhatTheLayerKindCanDo) {
 
 TEST_F(StatusBar, TimeInterpolationTicksTheChosenModeAndMediaInfoShowsTheFile) {
     const std::string clip = media.File("clip.mp4");
-    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p", clip));
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p", clip));
     ASSERT_NE(Open(), nullptr);
     auto video = std::dynamic_pointer_cast<Quorvel::Logic::NodeMediaVideo>(Import(clip));
     ASSERT_NE(video, nullptr);
@@ -60,7 +60,7 @@ TEST_F(StatusBar, TimeInterpolationTicksTheChosenModeAndMediaInfoShowsTheFile) {
     const std::string text = info->Text->Text();
     EXPECT_NE(text.find("\n\nSize: 0.0M"), std::string::npos) << text;
     EXPECT_EQ(text.find('|'), std::string::npos);
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-media-info.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-media-info.png")));
     ui->Tap(info->Bkg->Owner());
     ui->Step();
     EXPECT_FALSE(info->IsShown());
@@ -77,8 +77,8 @@ TEST_F(StatusBar, MediaSizeIsWholeMebibytes) {
 
 TEST_F(StatusBar, SoloHidesTheOtherLayersAndRenameTakesTheTypedText) {
     const std::string a = media.File("a.mp4"), b = media.File("b.mp4");
-    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p", a));
-    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p", b));
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p", a));
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p", b));
     ASSERT_NE(Open(), nullptr);
     auto first = Import(a);
     auto second = Import(b);
@@ -101,7 +101,7 @@ TEST_F(StatusBar, SoloHidesTheOtherLayersAndRenameTakesTheTypedText) {
     EXPECT_EQ(second->Name, "Intro");
     EXPECT_EQ(Status()->Name->Text(), "Intro");
     EXPECT_FALSE(field->Owner()->ActiveInHierarchy());
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-status-renamed.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-status-renamed.png")));
 }
 
-} // namespace EditorTest
+} // namespace QvTest

@@ -8,7 +8,7 @@
 #include "ui/UiShots.h"
 #include "ui/shell/bars/UIToolBar.h"
 
-namespace EditorTest {
+namespace QvTest {
 
 class ToolBar : public EditorTestBase {
 protected:
@@ -27,7 +27,7 @@ TEST_F(ToolBar, TipsSwitchAndKeyJumpsStopPlayback) {
     TapBar(pane, "TipBtn");
     EXPECT_TRUE(bar->TipsOn());
     EXPECT_EQ(bar->TipIcon->color, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-tool-bar.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-tool-bar.png")));
     TapBar(pane, "TipBtn");
     EXPECT_FALSE(bar->TipsOn());
     EXPECT_NE(bar->TipIcon->color, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
@@ -64,4 +64,4 @@ TEST_F(ToolBar, ControlsDoNotOverlapInEitherOrientation) {
     }
 }
 
-} // namespace EditorTest
+} // namespace QvTest

@@ -6,7 +6,7 @@
 #include "ui/UiShots.h"
 #include "ui/shell/panels/UIWarningBox.h"
 
-namespace EditorTest {
+namespace QvTest {
 
 using Quorvel::UI::UIWarningBox;
 
@@ -35,9 +35,9 @@ TEST_F(WarningBox, HeightFollowsTheActivationAndTheIconTheType) {
     EXPECT_EQ(row->GetHeight(), 80.0f);
     Engine::UI::RectOf(row->Owner())->SetAnchoredPosition(glm::vec2(200.0f, -200.0f)); // below the tool bar
     ui->Step(2);
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("editor-warning-row.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-warning-row.png")));
     row->Deactivate();
     EXPECT_FALSE(row->Owner()->ActiveSelf());
 }
 
-} // namespace EditorTest
+} // namespace QvTest

@@ -6,7 +6,7 @@
 #include "ui/shell/viewport/UIViewport.h"
 #include "ui/shell/viewport/UIZoom.h"
 
-namespace EditorTest {
+namespace QvTest {
 
 using Quorvel::UI::UIViewport;
 
@@ -98,9 +98,9 @@ TEST_F(ZoomPan, TheBlockersResetButtonRestoresZoomAndPan) {
     EXPECT_FALSE(Editor()->View()->Zoom->IsZooming());
 }
 
-} // namespace EditorTest
+} // namespace QvTest
 
-namespace EditorTest {
+namespace QvTest {
 
 TEST_F(ZoomPan, PinchApartZoomsParallelFingersPanAndEdgesAreIgnored) {
     Quorvel::UI::UIZoom* zoom = Editor()->View()->Zoom;
@@ -155,4 +155,4 @@ TEST_F(ZoomPan, PinchOrPanByTheAngleBetweenTheFingerMoves) {
     for (const auto& c : cases) EXPECT_EQ(Quorvel::UI::UIZoom::IsPinch(c.d1, c.d2), c.pinch) << c.d2.x << "," << c.d2.y;
 }
 
-} // namespace EditorTest
+} // namespace QvTest

@@ -8,7 +8,7 @@
 #include "props/effects/AEAudioVisualizer.h"
 #include "props/effects/EffectServices.h"
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AEAudioLine;
 using Quorvel::AE::AEAudioVisualizer;
 using Quorvel::AE::EffectServices;
@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         EffectTest::SetUp();
         // A 1000 Hz tone: band 17 of the 31 is the loudest.
-        sampler.SetProject(std::make_shared<MediaTest::FunctionSource>(2, MediaTest::Sine(1000.0)), 4.0f, 30.0f);
+        sampler.SetProject(std::make_shared<QvTest::FunctionSource>(2, QvTest::Sine(1000.0)), 4.0f, 30.0f);
         sampler.InitSpectrumContext();
         EffectServices::Get().AudioSampler = [this] { return &sampler; };
     }

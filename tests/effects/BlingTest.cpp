@@ -5,7 +5,7 @@
 #include "engine/mesh/Mesh.h"
 #include "props/effects/AEBling.h"
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AEBling;
 
 TEST(BlingPlan, BufferScanQuadsAndSprite) {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-using namespace qveffects;
+using namespace QvTest;
 
 namespace {
 constexpr const char* kBokeh = "_Effect/_AssetStore/_Blur/_Bokeh";

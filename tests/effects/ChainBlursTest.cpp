@@ -2,7 +2,7 @@
 // they chain and what they do to a point of light.
 #include "EffectRun.h"
 
-using namespace qveffects;
+using namespace QvTest;
 
 namespace {
 constexpr const char* kSpot = "_Effect/_AssetStore/_Test/_SpotBlur";

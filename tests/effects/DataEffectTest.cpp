@@ -10,7 +10,7 @@
 #include "props/effects/AESinglePass.h"
 
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AEClassRegistry;
 using Quorvel::AE::AssetEffect;
 using Quorvel::Data::NData;

@@ -4,7 +4,7 @@
 #include "props/effects/AEDissolve.h"
 #include "render/RenderManager.h"
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AEDissolve;
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "props/effects/AEEcho.h"
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AEEcho;
 
 namespace {

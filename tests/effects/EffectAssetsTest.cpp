@@ -6,7 +6,7 @@
 #include "props/effects/AESinglePass.h"
 #include "project/EffectPaths.h"
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AEClassRegistry;
 using Quorvel::AE::AssetEffect;
 using Quorvel::AE::EffectAssets;
@@ -85,12 +85,11 @@ TEST(EffectCatalogue, EveryPathResolvesToALoadableAsset) {
     }
     // Every asset file is a catalogue path: nothing extra is shipped.
     size_t files = 0;
-    for (const auto& e : fs::recursive_directory_iterator(fs::path(TestSupport::ResourceDir()) / "effects")) {
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(QvTest::ResourceDir()) / "effects")) {
         if (!e.is_regular_file()) continue;
         ++files;
-        std::string rel = fs::relative(e.path(), fs::path(TestSupport::ResourceDir()) / "effects")
-                              .replace_extension()
-                              .generic_string();
+        std::string rel =
+            fs::relative(e.path(), fs::path(QvTest::ResourceDir()) / "effects").replace_extension().generic_string();
         EXPECT_TRUE(Quorvel::Project::EffectPaths::IsCurrent(rel)) << rel;
     }
     EXPECT_EQ(files, all.size());

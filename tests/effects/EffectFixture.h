@@ -22,14 +22,14 @@
 #include <unistd.h>
 #include <vector>
 
-namespace qveffects {
+namespace QvTest {
 
 namespace fs = std::filesystem;
 using Quorvel::Data::DataEffect;
-using qvdraw::ENode;
-using qvdraw::Node;
-using qvdraw::NodeFill;
-using qvdraw::NodeGroup;
+using QvTest::ENode;
+using QvTest::Node;
+using QvTest::NodeFill;
+using QvTest::NodeGroup;
 
 constexpr int kSize = 64;
 
@@ -71,9 +71,9 @@ public:
         : dir_(fs::temp_directory_path() /
                ("qv-effects-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++))) {
         fs::create_directories(dir_ / "effects");
-        fs::create_directory_symlink(fs::path(TestSupport::ResourceDir()) / "shaders", dir_ / "shaders");
-        fs::create_directory_symlink(fs::path(TestSupport::ResourceDir()) / "Localization", dir_ / "Localization");
-        fs::create_directory_symlink(fs::path(TestSupport::ResourceDir()) / "compute", dir_ / "compute");
+        fs::create_directory_symlink(fs::path(QvTest::ResourceDir()) / "shaders", dir_ / "shaders");
+        fs::create_directory_symlink(fs::path(QvTest::ResourceDir()) / "Localization", dir_ / "Localization");
+        fs::create_directory_symlink(fs::path(QvTest::ResourceDir()) / "compute", dir_ / "compute");
         Engine::Resources::SetRoot(dir_.string());
         Quorvel::AE::EffectAssets::ClearCache();
     }
@@ -107,16 +107,16 @@ private:
     fs::path dir_;
 };
 
-class EffectTest : public qvdraw::DrawTest {
+class EffectTest : public QvTest::DrawTest {
 protected:
     void SetUp() override {
-        qvdraw::DrawTest::SetUp();
+        QvTest::DrawTest::SetUp();
         SetResolution(2 * kSize, 2 * kSize);
         Quorvel::Data::EffectMaskHooks::Reset();
     }
     void TearDown() override {
         Quorvel::Data::EffectMaskHooks::Reset();
-        qvdraw::DrawTest::TearDown();
+        QvTest::DrawTest::TearDown();
     }
     // A solid-colour fill layer carrying the effect at `path` on top; null effect when it has no asset.
     std::shared_ptr<DataEffect> FillWith(const glm::vec4& color, const std::string& path,
@@ -132,4 +132,4 @@ protected:
     }
 };
 
-} // namespace qveffects
+} // namespace QvTest

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::Data::NData;
 using Quorvel::Data::PColor;
 using Quorvel::Data::PFloat;
@@ -67,7 +67,7 @@ TEST_F(EffectTest, AProjectWithEffectPropsLoadsAndRenders) {
     LogLines log;
     ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
     EXPECT_TRUE(log.Has("can't load asset effect. maybe version patch failed?_Effect/_AssetStore/_Stylize/_Retired"));
-    TestSupport::ProjectTree::Adopt(loaded);
+    QvTest::ProjectTree::Adopt(loaded);
     root = loaded;
     Prepare();
     root->Draw(1.0f, false);

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace qveffects {
+namespace QvTest {
 
 struct Pic {
     int w = 0, h = 0;
@@ -67,4 +67,4 @@ inline int CountRun(const std::string& part) {
     return n;
 }
 
-} // namespace qveffects
+} // namespace QvTest

@@ -6,7 +6,7 @@
 #include "model/params/PBool.h"
 #include "props/effects/AEGlowScan.h"
 
-using namespace qveffects;
+using namespace QvTest;
 
 namespace {
 constexpr const char* kScan = "_Effect/_AssetStore/_Shine/_GlowScan";

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AEGrain;
 
 namespace {

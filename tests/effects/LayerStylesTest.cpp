@@ -5,7 +5,7 @@
 #include "model/params/PBool.h"
 #include "props/effects/AEStyles.h"
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AEStyles;
 
 namespace {

@@ -6,7 +6,7 @@
 #include "props/effects/AELensFlare.h"
 #include "props/effects/LensFlareTemplates.h"
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AELensFlare;
 
 namespace {

@@ -5,7 +5,7 @@
 #include "props/effects/AELut.h"
 #include "props/effects/EffectAssets.h"
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AELut;
 
 namespace {

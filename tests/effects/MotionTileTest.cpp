@@ -4,7 +4,7 @@
 #include "core/Config.h"
 #include "props/effects/AEMotionTile.h"
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AEMotionTile;
 
 namespace {

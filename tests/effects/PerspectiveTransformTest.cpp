@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AEPerspectiveTransform;
 using Mat3 = AEPerspectiveTransform::Mat3;
 

@@ -7,7 +7,7 @@
 #include "props/effects/AECPUPixelSorting.h"
 #include "props/effects/AEPixelSorting.h"
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AECPUPixelSorting;
 
 namespace {
@@ -150,17 +150,17 @@ TEST_F(PixelSortTest, GpuAgentsDragBrightPixelsAlongTheirSweep) {
 
 TEST_F(PixelSortTest, GpuDirectionChangeRemakesTheAgentsForTheNewCount) {
     assets->Asset(kGpuSort, kGpuSortAsset);
-    SetResolution(2 * qvdraw::kW, 2 * qvdraw::kH); // 64 x 36
+    SetResolution(2 * QvTest::kW, 2 * QvTest::kH); // 64 x 36
     auto e = Effect(kGpuSort);
     auto* sort = dynamic_cast<Quorvel::AE::AEPixelSorting*>(e->AE());
-    const Pic in = Pic::Make(qvdraw::kW, qvdraw::kH,
+    const Pic in = Pic::Make(QvTest::kW, QvTest::kH,
                              [](int x, int y) { return glm::vec4(glm::vec3(Noise(x, y, 0) / 255.0f), 1.0f); });
     RunEffect(e, in);
-    EXPECT_EQ(sort->AgentBuffer()->Count(), qvdraw::kH);
-    EXPECT_EQ(CountRun("DispatchCompute PixelSorting Sort_4 9x1x1"), qvdraw::kW);
+    EXPECT_EQ(sort->AgentBuffer()->Count(), QvTest::kH);
+    EXPECT_EQ(CountRun("DispatchCompute PixelSorting Sort_4 9x1x1"), QvTest::kW);
     SetValue(*e, "_direction", 1);
     RunEffect(e, in);
-    EXPECT_EQ(sort->AgentBuffer()->Count(), qvdraw::kW);
+    EXPECT_EQ(sort->AgentBuffer()->Count(), QvTest::kW);
     EXPECT_EQ(CountRun("DispatchCompute PixelSorting Init_32 2x1x1"), 1);
-    EXPECT_EQ(CountRun("DispatchCompute PixelSorting Sort_32 2x1x1"), qvdraw::kH);
+    EXPECT_EQ(CountRun("DispatchCompute PixelSorting Sort_32 2x1x1"), QvTest::kH);
 }

@@ -9,7 +9,7 @@
 
 #include <set>
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AEPolyTrace;
 using Quorvel::AE::VoronoiCells;
 using Random = Quorvel::Text3D::SharedRandom;

@@ -4,7 +4,7 @@
 
 #include "model/params/PBool.h"
 
-using namespace qveffects;
+using namespace QvTest;
 
 namespace {
 constexpr const char* kRain = "_Effect/_AssetStore/_Nature/_RainDrops";

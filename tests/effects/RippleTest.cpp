@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AERipple;
 
 namespace {
@@ -42,7 +42,7 @@ TEST(RippleProfile, TheDefaultCurvePassesThroughItsKeys) {
 }
 
 TEST_F(EffectTest, RippleBakesItsProfilesAndSendsTheAspect) {
-    SetResolution(2 * qvdraw::kW, 2 * qvdraw::kH); // 16:9
+    SetResolution(2 * QvTest::kW, 2 * QvTest::kH); // 16:9
     auto e = Effect(kRipple);
     auto* ripple = dynamic_cast<AERipple*>(e->AE());
     ASSERT_NE(ripple, nullptr);
@@ -57,7 +57,7 @@ TEST_F(EffectTest, RippleBakesItsProfilesAndSendsTheAspect) {
     SetVec2(*e, "_position", {0.25f, 0.5f});
     SetValue(*e, "_strength", 0.7f);
     SetValue(*e, "_count", 1.0f);
-    RunEffect(e, Pic::Make(qvdraw::kW, qvdraw::kH, [](int, int) { return glm::vec4(1.0f); }));
+    RunEffect(e, Pic::Make(QvTest::kW, QvTest::kH, [](int, int) { return glm::vec4(1.0f); }));
     EXPECT_EQ(CountRun("SetGlobalVector _Drop1 = (0.444444,0.5,0,0)"), 1) << LastRun();
     EXPECT_EQ(CountRun("SetGlobalVector _Params1 = (1.77778,1,1,0)"), 1);
     EXPECT_EQ(CountRun("SetGlobalVector _Params2 = (1,0.5625,0.7,0.3)"), 1);

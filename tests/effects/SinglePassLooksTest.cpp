@@ -7,7 +7,7 @@
 #include <functional>
 #include <set>
 
-using namespace qveffects;
+using namespace QvTest;
 
 namespace {
 // Vertical stripes of grey 0.2 and 0.8, four pixels wide, opaque.

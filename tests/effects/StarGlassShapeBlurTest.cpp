@@ -5,7 +5,7 @@
 #include "props/effects/AEGlassBlur.h"
 #include "props/effects/AEStarGlow.h"
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AEGlassBlur;
 using Quorvel::AE::AEStarGlow;
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <variant>
 
-namespace qveffects {
+namespace QvTest {
 
 using QvTest::ExpectPixelNear;
 
@@ -62,10 +62,10 @@ inline void SetValue(DataEffect& e, const std::string& key, float v) {
 
 // The shipped asset file at an effect path, as text (for temporary resource folders).
 inline std::string ShippedAsset(const std::string& path) {
-    std::ifstream in(fs::path(TestSupport::ResourceDir()) / "effects" / (path + ".json"), std::ios::binary);
+    std::ifstream in(fs::path(QvTest::ResourceDir()) / "effects" / (path + ".json"), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-} // namespace qveffects
+} // namespace QvTest

@@ -10,7 +10,7 @@
 #include "props/effects/AERandomRipples.h"
 #include "props/effects/AETrail.h"
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AERGBRadial;
 using Quorvel::AE::AETrail;
 using Quorvel::Data::PPath;

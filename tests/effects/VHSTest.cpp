@@ -4,7 +4,7 @@
 
 #include "props/effects/AEVHS.h"
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AEVHS;
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-using namespace qveffects;
+using namespace QvTest;
 using Quorvel::AE::AEWaterCaustics;
 
 namespace {

@@ -9,9 +9,9 @@
 #include "engine/tween/Tween.h"
 
 using namespace Engine;
-using EngineTest::Recorder;
+using QvTest::Recorder;
 
-class ApplicationTest : public EngineTest::EngineFixture {};
+class ApplicationTest : public QvTest::EngineFixture {};
 
 TEST_F(ApplicationTest, OneFrameRunsItsStagesInOrder) {
     auto& j = journal;
@@ -139,7 +139,7 @@ TEST_F(ApplicationTest, TweensEaseLoopAndDieWithTheirTarget) {
 }
 
 TEST_F(ApplicationTest, WindowedLoopTurnsWindowEventsIntoInputAndQuit) {
-    EngineTest::EnvGuard env;
+    QvTest::EnvGuard env;
     env.Set("SDL_VIDEODRIVER", std::string("dummy")); // a window without a display server
     AppOptions o;
     o.width = 320;

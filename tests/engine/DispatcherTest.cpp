@@ -11,7 +11,7 @@ using Quorvel::Dispatcher;
 
 namespace {
 
-class DispatcherTest : public EngineTest::EngineFixture {
+class DispatcherTest : public QvTest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();

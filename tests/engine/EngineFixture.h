@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace EngineTest {
+namespace QvTest {
 
 class EngineFixture : public ::testing::Test {
 protected:
@@ -86,4 +86,4 @@ private:
     std::string name_;
 };
 
-} // namespace EngineTest
+} // namespace QvTest

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace EngineTest {
+namespace QvTest {
 
 class EnvGuard {
 public:
@@ -28,4 +28,4 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-} // namespace EngineTest
+} // namespace QvTest

@@ -6,7 +6,7 @@
 
 using namespace Engine;
 
-class InputTest : public EngineTest::EngineFixture {};
+class InputTest : public QvTest::EngineFixture {};
 
 TEST_F(InputTest, KeyEdgesLastOneFrame) {
     struct Step {

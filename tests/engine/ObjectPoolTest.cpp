@@ -15,7 +15,7 @@ struct Row : Behaviour {
     void OnEnable() override { ++enables; }
 };
 
-class PoolTest : public EngineTest::EngineFixture {
+class PoolTest : public QvTest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();

@@ -10,7 +10,7 @@
 #include <vector>
 
 using namespace Engine;
-using EngineTest::EnvGuard;
+using QvTest::EnvGuard;
 namespace fs = std::filesystem;
 
 TEST(Platform, PersistentFolderSelectionOrder) {
@@ -80,7 +80,7 @@ TEST(Platform, SystemLanguageFromLocaleVariables) {
 TEST(Platform, DeviceQueriesAnswer) {
     EXPECT_FALSE(Platform::DeviceModel().empty());
     EXPECT_EQ(Platform::OperatingSystem().rfind("Linux", 0), 0u);
-    EXPECT_EQ(Platform::StreamingAssetsPath(), std::string(TestSupport::ResourceDir()));
+    EXPECT_EQ(Platform::StreamingAssetsPath(), std::string(QvTest::ResourceDir()));
     const std::string data = Platform::PersistentDataPath();
     EXPECT_GT(Platform::FreeDiskSpace(data), 0u);
     // A file still to be written is answered for its folder.

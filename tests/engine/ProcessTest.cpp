@@ -12,7 +12,7 @@
 #include <filesystem>
 
 using namespace Engine;
-using EngineTest::Spawn;
+using QvTest::Spawn;
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,7 +48,7 @@ TEST(Executable, HeadlessRunOfSomeFramesExitsCleanly) {
     };
     for (const Case& c : cases) {
         std::string log = scratch("run.log");
-        auto child = Spawn(TestSupport::QuorvelBin(), c.args, kNoDisplay, log);
+        auto child = Spawn(QvTest::QuorvelBin(), c.args, kNoDisplay, log);
         ASSERT_GT(child.pid, 0);
         std::string joined;
         for (auto& a : c.args) joined += a + " ";
@@ -60,14 +60,14 @@ TEST(Executable, HeadlessRunOfSomeFramesExitsCleanly) {
     // A display without OpenGL: the window cannot get its context, so the loop runs headless.
     std::vector<std::string> dummyVideo = kNoDisplay;
     dummyVideo.push_back("SDL_VIDEODRIVER=dummy");
-    auto child = Spawn(TestSupport::QuorvelBin(), {"--frames", "2"}, dummyVideo, scratch("dummy.log"));
+    auto child = Spawn(QvTest::QuorvelBin(), {"--frames", "2"}, dummyVideo, scratch("dummy.log"));
     EXPECT_EQ(child.Wait(), 0) << child.Output();
     EXPECT_NE(child.Output().find("running headless"), std::string::npos) << child.Output();
 }
 
 TEST(Executable, InterruptQuitsTheOpenEndedLoopCleanly) {
     std::string log = scratch("sigint.log");
-    auto child = Spawn(TestSupport::QuorvelBin(), {"--headless"}, kNoDisplay, log);
+    auto child = Spawn(QvTest::QuorvelBin(), {"--headless"}, kNoDisplay, log);
     ASSERT_GT(child.pid, 0);
     // Wait until the loop runs, then interrupt it.
     for (int i = 0; i < 400 && child.Output().find("frame loop") == std::string::npos; ++i)

@@ -36,7 +36,7 @@ std::string tga(int w, int h, const std::vector<std::uint8_t>& rgba) {
     return s;
 }
 
-class ResourcesTest : public EngineTest::EngineFixture {
+class ResourcesTest : public QvTest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();

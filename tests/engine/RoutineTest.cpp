@@ -9,7 +9,7 @@ using namespace Engine;
 
 namespace {
 
-class RoutineTest : public EngineTest::EngineFixture {
+class RoutineTest : public QvTest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();

@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 using namespace Engine;
-using EngineTest::Recorder;
+using QvTest::Recorder;
 using Journal = std::vector<std::string>;
 
-class SceneTest : public EngineTest::EngineFixture {};
+class SceneTest : public QvTest::EngineFixture {};
 
 TEST_F(SceneTest, HooksRunInOrderOverALifetime) {
     Journal& j = journal;

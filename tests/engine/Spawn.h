@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace EngineTest {
+namespace QvTest {
 
 struct Child {
     pid_t pid = -1;
@@ -85,4 +85,4 @@ inline Child Spawn(const std::string& program, const std::vector<std::string>& a
     return child;
 }
 
-} // namespace EngineTest
+} // namespace QvTest

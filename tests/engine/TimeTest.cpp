@@ -6,7 +6,7 @@
 
 using namespace Engine;
 
-class TimeTest : public EngineTest::EngineFixture {};
+class TimeTest : public QvTest::EngineFixture {};
 
 TEST_F(TimeTest, FixedStepFramesAreExactAndScaled) {
     Time::SetFixedStep(0.02f);

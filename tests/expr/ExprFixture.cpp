@@ -2,7 +2,7 @@
 
 #include "model/OpenProject.h"
 
-namespace ExprFixture {
+namespace QvTest {
 
 QV_SERIAL_REGISTER(TestProp, "Test.ExprProp", NData) {}
 
@@ -67,4 +67,4 @@ MiniScript::Value ExprTest::Val(const std::string& text, float time) {
     return Val(*p, text, time);
 }
 
-} // namespace ExprFixture
+} // namespace QvTest

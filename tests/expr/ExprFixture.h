@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-namespace ExprFixture {
+namespace QvTest {
 
 using namespace Quorvel::Data;
 
-using TestLayer = TestSupport::FakeLayer;
+using TestLayer = QvTest::FakeLayer;
 
 class TestProp : public NData {
     QV_SERIAL_CLASS(TestProp)
@@ -61,4 +61,4 @@ private:
     double savedLimit_ = 2;
 };
 
-} // namespace ExprFixture
+} // namespace QvTest

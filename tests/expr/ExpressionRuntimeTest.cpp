@@ -4,7 +4,7 @@
 
 #include "model/OpenProject.h"
 
-using namespace ExprFixture;
+using namespace QvTest;
 
 namespace {
 class ExpressionRuntimeTest : public ExprTest {};

@@ -12,7 +12,7 @@
 #include "model/nodes/NodeServices.h"
 #include "support/Text.h"
 
-using namespace ExprFixture;
+using namespace QvTest;
 using MiniScript::Value;
 using Quorvel::Logic::ENode;
 using Quorvel::Logic::Node;
@@ -24,10 +24,10 @@ class LayerAccessTest : public ExprTest {
 protected:
     void SetUp() override {
         ExprTest::SetUp();
-        root = TestSupport::ProjectTree::Open(false); // keeps the fixture's context
+        root = QvTest::ProjectTree::Open(false); // keeps the fixture's context
     }
     void TearDown() override {
-        TestSupport::ProjectTree::Close();
+        QvTest::ProjectTree::Close();
         ExprTest::TearDown();
     }
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-using namespace ExprFixture;
+using namespace QvTest;
 
 namespace {
 

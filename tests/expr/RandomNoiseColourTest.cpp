@@ -8,7 +8,7 @@
 #include <cmath>
 #include <set>
 
-using namespace ExprFixture;
+using namespace QvTest;
 
 namespace {
 class RandomExprTest : public ExprTest {};

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-using namespace ExprFixture;
+using namespace QvTest;
 
 namespace {
 

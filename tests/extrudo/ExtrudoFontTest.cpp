@@ -58,7 +58,7 @@ TEST(ExtrudoFont, CffOutlinesHaveCubicSegments) {
 }
 
 TEST(ExtrudoFont, LoadsFromBytesAndRefusesGarbage) {
-    const std::string path = ExtrudoTest::FindFont("DejaVuSans.ttf");
+    const std::string path = QvTest::FindFont("DejaVuSans.ttf");
     if (path.empty()) GTEST_SKIP() << "DejaVuSans.ttf is not installed";
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

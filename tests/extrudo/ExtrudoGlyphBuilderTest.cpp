@@ -31,7 +31,7 @@ public:
 
 struct GlyphBuild : ::testing::Test {
     void SetUp() override {
-        const std::string path = ExtrudoTest::FindFont("NotoSans-Regular.ttf");
+        const std::string path = QvTest::FindFont("NotoSans-Regular.ttf");
         if (path.empty()) GTEST_SKIP() << "NotoSans-Regular.ttf is not installed";
         font = std::make_shared<CountingFont>(Typeface::LoadFromFile(path));
     }
@@ -104,7 +104,7 @@ TEST_F(GlyphBuild, BackFaceOnTheFrontPlaneWithoutDepth) {
         EXPECT_EQ(m->Vertices()[i].z, 0.0f);
         EXPECT_EQ(m->Normals()[i].z, i < int(n) ? -1.0f : 1.0f);
     }
-    ExtrudoTest::ExpectWindingMatchesNormals(*m, 0);
+    QvTest::ExpectWindingMatchesNormals(*m, 0);
 }
 
 TEST_F(GlyphBuild, DepthBevelAndBackFace) {
@@ -150,10 +150,10 @@ TEST_F(GlyphBuild, SurfacesAreClosedAndWoundOutward) {
             // A bevel folds over at concave corners tighter than itself (the offset outline
             // overlaps there); the O has none, so its bevelled surface stays a clean shell.
             const bool foldFree = k.bevel == 0 || c == u'O';
-            if (foldFree) ExtrudoTest::ExpectClosedSurface(*m);
-            EXPECT_GT(ExtrudoTest::SignedVolume(*m), 0.0) << "outward winding encloses a positive volume";
-            ExtrudoTest::ExpectWindingMatchesNormals(*m, 0);
-            if (k.depth > 0 && foldFree) ExtrudoTest::ExpectWindingMatchesNormals(*m, k.submeshes - 1);
+            if (foldFree) QvTest::ExpectClosedSurface(*m);
+            EXPECT_GT(QvTest::SignedVolume(*m), 0.0) << "outward winding encloses a positive volume";
+            QvTest::ExpectWindingMatchesNormals(*m, 0);
+            if (k.depth > 0 && foldFree) QvTest::ExpectWindingMatchesNormals(*m, k.submeshes - 1);
         }
     }
 }
@@ -167,7 +167,7 @@ TEST_F(GlyphBuild, FaceTrianglesAreNeverDegenerate) {
         const auto& idx = m->Indices(0);
         ASSERT_FALSE(idx.empty());
         for (size_t i = 0; i < idx.size(); i += 3)
-            EXPECT_GT(ExtrudoTest::TriangleArea2(v[idx[i]], v[idx[i + 1]], v[idx[i + 2]]), 0.0f) << char(c);
+            EXPECT_GT(QvTest::TriangleArea2(v[idx[i]], v[idx[i + 1]], v[idx[i + 2]]), 0.0f) << char(c);
     }
 }
 

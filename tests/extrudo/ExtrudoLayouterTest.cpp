@@ -9,7 +9,7 @@
 #include <cmath>
 
 using namespace Halvane::Extrudo;
-using ExtrudoTest::FakeFont;
+using QvTest::FakeFont;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-namespace ExtrudoTest {
+namespace QvTest {
 
 inline std::string FindFont(const std::string& fileName) {
     std::error_code ec;
@@ -29,8 +29,8 @@ inline std::shared_ptr<Halvane::Extrudo::ExtrudoFont> OpenFont(const std::string
     return face ? std::make_shared<Halvane::Extrudo::ExtrudoFont>(face) : nullptr;
 }
 
-#define EXTRUDO_REQUIRE_FONT(var, file)       \
-    auto var = ::ExtrudoTest::OpenFont(file); \
+#define EXTRUDO_REQUIRE_FONT(var, file)  \
+    auto var = ::QvTest::OpenFont(file); \
     if (!var) GTEST_SKIP() << "font " << (file) << " is not installed"
 
 // A font with set metrics: every advance and pair value chosen by the test.
@@ -64,4 +64,4 @@ public:
     std::shared_ptr<Halvane::Extrudo::GlyphMeshCache> cache;
 };
 
-} // namespace ExtrudoTest
+} // namespace QvTest

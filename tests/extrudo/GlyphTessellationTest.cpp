@@ -196,7 +196,7 @@ TEST(GlyphContourTesselator, BlankAndDegenerateInput) {
 }
 
 TEST(OpenCSPathBuilder, MissingInputsAreLoggedAndReadNothing) {
-    auto font = std::make_shared<ExtrudoTest::FakeFont>();
+    auto font = std::make_shared<QvTest::FakeFont>();
     OpenCSPathBuilder builder(font);
     GlyphContourTesselator t(0.01, true);
     LogCapture log;
@@ -211,7 +211,7 @@ TEST(OpenCSPathBuilder, MissingInputsAreLoggedAndReadNothing) {
 }
 
 TEST(OpenCSPathBuilder, CommandsAreScaledToLayoutUnits) {
-    auto font = std::make_shared<ExtrudoTest::FakeFont>();
+    auto font = std::make_shared<QvTest::FakeFont>();
     font->unitsPerEm = 1000;
     OpenCSPathBuilder builder(font);
     GlyphContourTesselator t(0.01, true);

@@ -10,7 +10,7 @@
 #include <map>
 #include <tuple>
 
-namespace ExtrudoTest {
+namespace QvTest {
 
 inline float TriangleArea2(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
     return glm::length(glm::cross(b - a, c - a));
@@ -73,4 +73,4 @@ inline void ExpectWindingMatchesNormals(const Engine::Mesh& mesh, int sub) {
     EXPECT_EQ(wrong, 0) << "triangles of submesh " << sub << " wound against their normals";
 }
 
-} // namespace ExtrudoTest
+} // namespace QvTest

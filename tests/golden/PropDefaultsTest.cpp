@@ -100,7 +100,7 @@ using Quorvel::Logic::NodeGroup;
 
 namespace {
 
-fs::path SourceDir() { return fs::path(TestSupport::ResourceDir()).parent_path(); }
+fs::path SourceDir() { return fs::path(QvTest::ResourceDir()).parent_path(); }
 fs::path GoldenDir() { return SourceDir() / "tests" / "golden" / "defaults"; }
 bool Updating() {
     const char* v = std::getenv("QUORVEL_UPDATE_GOLDEN");
@@ -140,7 +140,7 @@ std::string Json(const NData& prop) { return Engine::Serial::Serialize(prop, NDa
 
 class PropDefaults : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { TestSupport::UseEnglishStrings(); }
+    static void SetUpTestSuite() { QvTest::UseEnglishStrings(); }
     void SetUp() override {
         Quorvel::Logic::NodeServices::Reset();
         Node::SID = 0; // layer ids count from the first layer of the test

@@ -15,7 +15,7 @@
 
 namespace QvTest {
 
-using TestSupport::SharedGfx;
+using QvTest::SharedGfx;
 
 class GpuTest : public ::testing::Test {
 protected:

@@ -23,16 +23,16 @@ namespace {
 class MediaFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new MediaTest::TempDir();
+        dir_ = new QvTest::TempDir();
         // Frame k is uniformly grey with luma 20 + 10k, so a decoded frame tells its own number.
-        ok_ = MediaTest::Ffmpeg("-f lavfi -i \"color=black:s=64x48:r=10:d=2,format=gray,geq=lum='N*10+20'\" "
-                                "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 "
-                                "-c:v libx264 -crf 1 -g 5 -pix_fmt yuv420p -c:a aac -shortest",
-                                Grey()) &&
-              MediaTest::Ffmpeg("-f lavfi -i testsrc=s=64x48:r=10:d=1 -c:v libx264 -pix_fmt yuv420p", Silent()) &&
-              MediaTest::Ffmpeg("-i " + Silent() + " -c copy -metadata:s:v:0 rotate=90", Rotated()) &&
-              MediaTest::Ffmpeg("-f lavfi -i sine=frequency=1000:sample_rate=22050:duration=3 -ac 1", Wav()) &&
-              MediaTest::Ffmpeg("-f lavfi -i color=red:s=16x8 -frames:v 1", Png());
+        ok_ = QvTest::Ffmpeg("-f lavfi -i \"color=black:s=64x48:r=10:d=2,format=gray,geq=lum='N*10+20'\" "
+                             "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 "
+                             "-c:v libx264 -crf 1 -g 5 -pix_fmt yuv420p -c:a aac -shortest",
+                             Grey()) &&
+              QvTest::Ffmpeg("-f lavfi -i testsrc=s=64x48:r=10:d=1 -c:v libx264 -pix_fmt yuv420p", Silent()) &&
+              QvTest::Ffmpeg("-i " + Silent() + " -c copy -metadata:s:v:0 rotate=90", Rotated()) &&
+              QvTest::Ffmpeg("-f lavfi -i sine=frequency=1000:sample_rate=22050:duration=3 -ac 1", Wav()) &&
+              QvTest::Ffmpeg("-f lavfi -i color=red:s=16x8 -frames:v 1", Png());
         std::ofstream(dir_->File("text.mp4")) << "this is not a video";
         std::ofstream(dir_->File("empty.mp4"));
         std::ifstream in(Grey(), std::ios::binary);
@@ -53,10 +53,10 @@ protected:
     static std::string Png() { return dir_->File("red.png"); }
     static std::string Bad(const char* name) { return dir_->File(name); }
 
-    static MediaTest::TempDir* dir_;
+    static QvTest::TempDir* dir_;
     static bool ok_;
 };
-MediaTest::TempDir* MediaFiles::dir_ = nullptr;
+QvTest::TempDir* MediaFiles::dir_ = nullptr;
 bool MediaFiles::ok_ = false;
 
 float MeanLuma(const QVAssetVideo& v) {
@@ -365,10 +365,11 @@ TEST_F(MediaFiles, BadAudioFilesFailCleanly) {
 }
 
 TEST_F(MediaFiles, BeatDetectFindsTheClicksOfAGeneratedClickTrack) {
-    MediaTest::TempDir dir;
+    QvTest::TempDir dir;
     std::string clicks = dir.File("clicks.wav");
-    ASSERT_TRUE(MediaTest::Ffmpeg(
-        "-f lavfi -i \"aevalsrc='gte(t,0.25)*lt(mod(t-0.25,0.5),0.008)*sin(2*PI*3000*t)':s=44100:d=3\"", clicks));
+    ASSERT_TRUE(
+        QvTest::Ffmpeg("-f lavfi -i \"aevalsrc='gte(t,0.25)*lt(mod(t-0.25,0.5),0.008)*sin(2*PI*3000*t)':s=44100:d=3\"",
+                       clicks));
     QVAssetAudio a;
     ASSERT_TRUE(a.Init(clicks));
     a.LoadAudio(44100, 2);

@@ -19,8 +19,8 @@ struct DummyAudio {
     DummyAudio() { setenv("SDL_AUDIODRIVER", "dummy", 1); }
 };
 // The mix: left +0.5, right -0.25 (so a swapped channel shows at once).
-std::shared_ptr<MediaTest::FunctionSource> LeftRight() {
-    return std::make_shared<MediaTest::FunctionSource>(2, [](std::int64_t, int ch) { return ch == 0 ? 0.5f : -0.25f; });
+std::shared_ptr<QvTest::FunctionSource> LeftRight() {
+    return std::make_shared<QvTest::FunctionSource>(2, [](std::int64_t, int ch) { return ch == 0 ? 0.5f : -0.25f; });
 }
 template <typename F>
 bool WaitFor(F done) {

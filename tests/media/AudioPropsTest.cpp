@@ -79,10 +79,10 @@ TEST(DataAudio, HoldsTheVolumeAndChannelParameters) {
 }
 
 TEST(DataAudio, WaveformIsBuiltOnFirstUseFromTheTrack) {
-    MediaTest::TempDir dir;
+    QvTest::TempDir dir;
     std::string wav = dir.File("half.wav");
     // Loud for the first second, silent for the second.
-    ASSERT_TRUE(MediaTest::Ffmpeg("-f lavfi -i \"aevalsrc='lt(t,1)*0.9*sin(2*PI*440*t)':s=44100:d=2\"", wav));
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i \"aevalsrc='lt(t,1)*0.9*sin(2*PI*440*t)':s=44100:d=2\"", wav));
     auto asset = std::make_shared<Quorvel::Native::QVAssetAudio>();
     Layer layer;
     DataAudio audio(&layer, asset);
@@ -146,7 +146,7 @@ TEST(DataAudioFilter, ARefusedChainPassesAudioThrough) {
 
 TEST(AudioSampler, ParametersReadTheSpectrumThroughTheParamService) {
     Quorvel::Logic::AudioSampler sampler;
-    auto source = std::make_shared<MediaTest::FunctionSource>(2, MediaTest::Sine(1000.0));
+    auto source = std::make_shared<QvTest::FunctionSource>(2, QvTest::Sine(1000.0));
     sampler.SetProject(source, 4.0f, 30.0f);
     sampler.InitSpectrumContext();
     auto saved = ParamServices::Get();

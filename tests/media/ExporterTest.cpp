@@ -139,7 +139,7 @@ Exporter::Job MakeJob(std::shared_ptr<SyntheticSource> src, const std::string& o
 } // namespace
 
 TEST(Exporter, ExportsEveryFrameWithStreamedAudioAtAFractionalRate) {
-    MediaTest::TempDir dir;
+    QvTest::TempDir dir;
     std::string out = dir.File("clip.mp4");
     auto src = std::make_shared<SyntheticSource>(64, 48, 12);
     src->loadingSteps = 3; // frame 0 loads for three steps: the exporter waits, it does not skip
@@ -186,7 +186,7 @@ TEST(Exporter, ExportsEveryFrameWithStreamedAudioAtAFractionalRate) {
 }
 
 TEST(Exporter, PauseHoldsAfterTheFrameInHandAndContinueResumes) {
-    MediaTest::TempDir dir;
+    QvTest::TempDir dir;
     auto src = std::make_shared<SyntheticSource>(64, 48, 8);
     Exporter ex;
     ASSERT_TRUE(ex.Export(MakeJob(src, dir.File("p.mp4"), 25.0)));
@@ -216,7 +216,7 @@ TEST(Exporter, AFailedOrStoppedExportSaysSoAndLeavesNoFile) {
     };
     const Case cases[] = {{"render fails", 4, -1, false}, {"read-back fails", -1, 5, false}, {"stopped", -1, -1, true}};
     for (const auto& c : cases) {
-        MediaTest::TempDir dir;
+        QvTest::TempDir dir;
         std::string out = dir.File("f.mp4");
         auto src = std::make_shared<SyntheticSource>(64, 48, 10);
         src->failRender = c.failRender;
@@ -243,7 +243,7 @@ TEST(Exporter, AFailedOrStoppedExportSaysSoAndLeavesNoFile) {
 }
 
 TEST(Exporter, AnEncoderThatDoesNotOpenLeavesStateAndRecoveryKeysAlone) {
-    MediaTest::TempDir dir;
+    QvTest::TempDir dir;
     struct Case {
         const char* name;
         int width;
@@ -270,7 +270,7 @@ TEST(Exporter, AnEncoderThatDoesNotOpenLeavesStateAndRecoveryKeysAlone) {
 }
 
 TEST(Exporter, MiniExportsLeaveTheRecoveryKeysAloneAndCountTheirSpan) {
-    MediaTest::TempDir dir;
+    QvTest::TempDir dir;
     Engine::Prefs::SetInt("ExportCheck", 0);
     Exporter ex;
     auto job = MakeJob(std::make_shared<SyntheticSource>(64, 48, Exporter::MiniFrameCount(2.0f, 2.5f, 30.0f)),
@@ -293,7 +293,7 @@ TEST(Exporter, MiniExportsLeaveTheRecoveryKeysAloneAndCountTheirSpan) {
 }
 
 TEST(Exporter, OutputPathRules) {
-    MediaTest::TempDir dir;
+    QvTest::TempDir dir;
     std::string project = dir.File("Projects/GUID1");
     std::string location = dir.File("Exports");
     fs::create_directories(location);
@@ -376,7 +376,7 @@ TEST(TargetFrameSource, ReadsTargetsBackBottomRowFirstAndExportsUprightFrames) {
     EXPECT_EQ(rgba[(47 * 64) * 4 + 2], 255) << "last row is the top: blue";
     EXPECT_EQ(rgba[(47 * 64) * 4 + 1], 30);
 
-    MediaTest::TempDir dir;
+    QvTest::TempDir dir;
     std::string out = dir.File("upright.mp4");
     Exporter ex;
     Exporter::Job job;

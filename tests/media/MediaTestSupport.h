@@ -14,7 +14,7 @@
 #include "core/TempDir.h"
 #include "media/audio/AudioMixSource.h"
 
-namespace MediaTest {
+namespace QvTest {
 
 using ::TempDir;
 
@@ -54,4 +54,4 @@ inline std::function<float(std::int64_t, int)> Sine(double hz, float amplitude =
     };
 }
 
-} // namespace MediaTest
+} // namespace QvTest

@@ -38,7 +38,7 @@ struct LogCapture {
 } // namespace
 
 TEST(QVFile, ByteRangesAt64BitOffsetsRoundTrip) {
-    MediaTest::TempDir dir;
+    QvTest::TempDir dir;
     qv_file* f = QVFile::Init(dir.File("cache.bin"));
     ASSERT_NE(f, nullptr);
     const std::int64_t far = (std::int64_t{1} << 32) + 17; // past 4 GiB (sparse)
@@ -54,7 +54,7 @@ TEST(QVFile, ByteRangesAt64BitOffsetsRoundTrip) {
 }
 
 TEST(QVFile, CubeFilesParseIntoColoursInFileOrder) {
-    MediaTest::TempDir dir;
+    QvTest::TempDir dir;
     std::string good = dir.File("warm.cube");
     std::ofstream(good) << "TITLE \"warm\"\nLUT_3D_SIZE 2\n0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 0.5\n";
     std::string bad = dir.File("bad.cube");
@@ -78,7 +78,7 @@ TEST(QVFile, CubeFilesParseIntoColoursInFileOrder) {
 }
 
 TEST(QVCube, BuiltInTablesReadTheirBinaryLayout) {
-    MediaTest::TempDir dir;
+    QvTest::TempDir dir;
     std::filesystem::create_directories(dir.Path() / "Luts");
     {
         std::ofstream out(dir.Path() / "Luts" / "film.bytes", std::ios::binary);
@@ -196,9 +196,9 @@ TEST(QVUI, PickersHandThePathsOnThenMarkTheGalleryReturn) {
 }
 
 TEST(QVUI, ImagesLoadBoundedAndTempFilesAreDeleted) {
-    MediaTest::TempDir dir;
+    QvTest::TempDir dir;
     std::string png = dir.File("big.png");
-    ASSERT_TRUE(MediaTest::Ffmpeg("-f lavfi -i color=blue:s=200x100 -frames:v 1", png));
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i color=blue:s=200x100 -frames:v 1", png));
     std::shared_ptr<Engine::Texture2D> tex;
     ASSERT_TRUE(QVUI::LoadImageAtPath(png, 50, tex));
     ASSERT_TRUE(tex);

@@ -32,7 +32,7 @@ TEST(AudioBandProcessor, AToneLandsInItsThirdOctaveBand) {
     AudioBandProcessor proc(1024, 44100);
     for (const auto& c : cases) {
         std::vector<float> block(1024);
-        auto sine = MediaTest::Sine(c.hz, 0.8f);
+        auto sine = QvTest::Sine(c.hz, 0.8f);
         for (int i = 0; i < 1024; ++i) block[static_cast<size_t>(i)] = sine(i, 0);
         auto peaks = proc.Analyse(block.data());
         EXPECT_EQ(Loudest(peaks), c.band) << c.hz << " Hz";
@@ -99,7 +99,7 @@ TEST(BandSmoothing, NewSmoothingRestartsWhenTheFrameGoesBackAndEasesOverItsDurat
 TEST(AudioSampler, SpectrumDataFollowsTheMixOfTheAskedFrame) {
     AudioSampler sampler;
     // 0..1 s: 1 kHz; 1..2 s: 250 Hz.
-    auto source = std::make_shared<MediaTest::FunctionSource>(2, [](std::int64_t frame, int) {
+    auto source = std::make_shared<QvTest::FunctionSource>(2, [](std::int64_t frame, int) {
         double hz = frame < 44100 ? 1000.0 : 250.0;
         return 0.8f * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(frame) / 44100.0));
     });

@@ -11,7 +11,7 @@
 #include "project/FileManager.h"
 #include "render/RenderManager.h"
 
-using namespace mltest;
+using namespace QvTest;
 using Quorvel::App;
 using Quorvel::BatchExporter;
 

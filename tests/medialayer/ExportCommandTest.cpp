@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <memory>
 
-using namespace mltest;
+using namespace QvTest;
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
 
     static int Export(const std::string& args, std::string* output = nullptr) {
         int status = -1;
-        std::string out = Shell(std::string("'") + TestSupport::QuorvelBin() + "' --export " + args + " 2>&1", &status);
+        std::string out = Shell(std::string("'") + QvTest::QuorvelBin() + "' --export " + args + " 2>&1", &status);
         if (output) *output = out;
         return status;
     }

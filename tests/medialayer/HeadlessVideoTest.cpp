@@ -8,7 +8,7 @@
 #include "model/nodes/DataProjectSetting.h"
 #include "project/FileManager.h"
 
-using namespace mltest;
+using namespace QvTest;
 
 namespace {
 
@@ -26,9 +26,9 @@ TEST_F(HeadlessVideo, PlaysTheAskedFramesOfAVideoProject) {
     settings->ProjectGUID = guid;
     ASSERT_TRUE(Quorvel::Project::FileManager::Main().SaveProject(false, false));
 
-    auto child = EngineTest::Spawn(TestSupport::QuorvelBin(), {settings->ProjectPath(), "--headless", "--frames", "30"},
-                                   {"QUORVEL_LOG_QUIET", "DISPLAY", "WAYLAND_DISPLAY"},
-                                   (fs::path(Quorvel::Env::ProjectBaseDir()) / "run.log").string());
+    auto child = QvTest::Spawn(QvTest::QuorvelBin(), {settings->ProjectPath(), "--headless", "--frames", "30"},
+                               {"QUORVEL_LOG_QUIET", "DISPLAY", "WAYLAND_DISPLAY"},
+                               (fs::path(Quorvel::Env::ProjectBaseDir()) / "run.log").string());
     ASSERT_EQ(child.Wait(std::chrono::seconds(240)), 0) << child.Output();
     EXPECT_NE(child.Output().find("preview: 30 frames played"), std::string::npos) << child.Output();
 }

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-using namespace mltest;
+using namespace QvTest;
 
 namespace {
 

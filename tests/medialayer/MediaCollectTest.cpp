@@ -5,7 +5,7 @@
 
 #include <random>
 
-using namespace mltest;
+using namespace QvTest;
 
 namespace {
 

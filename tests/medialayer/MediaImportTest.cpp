@@ -13,7 +13,7 @@
 #include "project/FileManager.h"
 #include "project/ProjectHooks.h"
 
-using namespace mltest;
+using namespace QvTest;
 
 namespace {
 class MediaImport : public MediaLayerTest {};

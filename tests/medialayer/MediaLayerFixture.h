@@ -35,7 +35,7 @@
 #include <thread>
 #include <vector>
 
-namespace mltest {
+namespace QvTest {
 
 using namespace Quorvel::Logic;
 namespace fs = std::filesystem;
@@ -130,15 +130,15 @@ inline std::shared_ptr<Quorvel::Native::QVAssetAudio> LoadedAudio(const std::str
 class MediaLayerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        TestSupport::UseEnglishStrings();
+        QvTest::UseEnglishStrings();
         MediaLayers::Install();
     }
     void SetUp() override {
         MediaLayerServices::Reset();
-        root = TestSupport::ProjectTree::Open();
+        root = QvTest::ProjectTree::Open();
     }
     void TearDown() override {
-        TestSupport::ProjectTree::Close();
+        QvTest::ProjectTree::Close();
         MediaLayerServices::Reset();
     }
 
@@ -204,4 +204,4 @@ inline int FetchShown(NodeMediaVideo& v, float t) {
     return Centre(v.AssetVideo->dataPtr());
 }
 
-} // namespace mltest
+} // namespace QvTest

@@ -8,7 +8,7 @@
 #include "model/params/PBool.h"
 #include "model/params/PFloat.h"
 
-using namespace mltest;
+using namespace QvTest;
 
 namespace {
 class MediaSerial : public MediaLayerTest {};

@@ -4,7 +4,7 @@
 #include "media/props/DataAudio.h"
 #include "model/nodes/DataTransform.h"
 
-using namespace mltest;
+using namespace QvTest;
 using Quorvel::Native::QVAssetImage;
 
 namespace {

@@ -7,7 +7,7 @@
 #include "model/params/PBool.h"
 #include "model/params/PFloat.h"
 
-using namespace mltest;
+using namespace QvTest;
 using Quorvel::Data::DataSpeedRamp;
 using Quorvel::Data::DataTimeRemap;
 using Quorvel::Data::EDataChange;

@@ -8,7 +8,7 @@
 #include "model/playback/PrefetchManager.h"
 #include "model/playback/Prefetcher.h"
 
-using namespace mltest;
+using namespace QvTest;
 using Quorvel::Data::DataTimeEcho;
 using Quorvel::Native::QVAssetVideo;
 

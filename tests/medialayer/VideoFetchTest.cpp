@@ -6,7 +6,7 @@
 #include "model/nodes/media/DataSpeedRamp.h"
 #include "model/nodes/media/DataTimeRemap.h"
 
-using namespace mltest;
+using namespace QvTest;
 using Quorvel::Native::QVAssetVideo;
 
 namespace {

@@ -18,7 +18,7 @@
 
 using Quorvel::Data::DataExtruder;
 using Quorvel::Data::DataMesh;
-using namespace qvdraw;
+using namespace QvTest;
 
 namespace {
 // An RGBA image whose alpha is a ring around the centre (rows bottom first).

@@ -11,7 +11,7 @@
 #include "render/tasks/RenderTrace.h"
 
 using Quorvel::Data::DataExtruder;
-using namespace qvdraw;
+using namespace QvTest;
 
 namespace {
 // Records SetShader on its own buffer and runs it, so the globals can be read back.

@@ -17,12 +17,12 @@
 
 using Quorvel::Data::DataFracture;
 using Quorvel::Data::PFloat;
-using namespace qvdraw;
+using namespace QvTest;
 
 namespace {
 struct Tree {
-    std::shared_ptr<NodeGroup> root = TestSupport::ProjectTree::Open();
-    ~Tree() { TestSupport::ProjectTree::Close(); }
+    std::shared_ptr<NodeGroup> root = QvTest::ProjectTree::Open();
+    ~Tree() { QvTest::ProjectTree::Close(); }
     std::shared_ptr<DataFracture> Add() {
         auto layer = Node::New<NodeFill>(NodeFill::kSolidColor, Quorvel::Data::Color{1, 0, 0, 1});
         root->AddChild(layer);

@@ -78,7 +78,7 @@ TEST(MeshPropFiles, MeshListsAndRestShapesAreReadBackAsSaved) {
 }
 
 TEST(MeshPropFiles, AReadFractureRebuildsTheSameShards) {
-    auto root = TestSupport::ProjectTree::Open();
+    auto root = QvTest::ProjectTree::Open();
     DataFracture f(root.get());
     f.Get<PFloat>("_physics/_random_seed")->Set(42.0f, false, false);
     ASSERT_TRUE(f.Built());
@@ -91,5 +91,5 @@ TEST(MeshPropFiles, AReadFractureRebuildsTheSameShards) {
     back->Reset();
     ASSERT_EQ(back->Records().size(), f.Records().size());
     for (size_t i = 0; i < f.Records().size(); ++i) EXPECT_TRUE(back->Records()[i] == f.Records()[i]) << i;
-    TestSupport::ProjectTree::Close();
+    QvTest::ProjectTree::Close();
 }

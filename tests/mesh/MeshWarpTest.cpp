@@ -90,8 +90,8 @@ TEST(DataMeshWarp, AddingThePropBackKeepsItsGrid) {
 }
 
 TEST(DataMeshWarp, UndoingARowChangeBringsTheGridEditsAndKeysBack) {
-    auto root = TestSupport::ProjectTree::Open();
-    auto layer = qvdraw::Node::New<qvdraw::NodeFill>(qvdraw::NodeFill::kSolidColor, Quorvel::Data::Color{1, 1, 1, 1});
+    auto root = QvTest::ProjectTree::Open();
+    auto layer = QvTest::Node::New<QvTest::NodeFill>(QvTest::NodeFill::kSolidColor, Quorvel::Data::Color{1, 1, 1, 1});
     root->AddChild(layer);
     auto w = std::make_shared<DataMeshWarp>(layer.get());
     layer->Props->push_back(w);
@@ -114,17 +114,17 @@ TEST(DataMeshWarp, UndoingARowChangeBringsTheGridEditsAndKeysBack) {
     ops.Redo();
     ASSERT_TRUE(ops.RunAll());
     EXPECT_EQ(w->Grid()->P0s->Count(), 60u);
-    TestSupport::ProjectTree::Close();
+    QvTest::ProjectTree::Close();
 }
 
 namespace {
 // A 64 x 36 image whose red rises with x and green with y (rows bottom first).
 std::shared_ptr<Engine::Texture2D> Ramp() {
-    auto tex = Engine::Texture2D::Create(qvdraw::kW, qvdraw::kH, Engine::TextureFormat::RGBA8);
+    auto tex = Engine::Texture2D::Create(QvTest::kW, QvTest::kH, Engine::TextureFormat::RGBA8);
     auto& px = tex->RawData();
-    for (int y = 0; y < qvdraw::kH; ++y)
-        for (int x = 0; x < qvdraw::kW; ++x) {
-            std::uint8_t* p = &px[(size_t(y) * qvdraw::kW + x) * 4];
+    for (int y = 0; y < QvTest::kH; ++y)
+        for (int x = 0; x < QvTest::kW; ++x) {
+            std::uint8_t* p = &px[(size_t(y) * QvTest::kW + x) * 4];
             p[0] = std::uint8_t(x * 4);
             p[1] = std::uint8_t(y * 7);
             p[2] = 0;
@@ -135,7 +135,7 @@ std::shared_ptr<Engine::Texture2D> Ramp() {
 }
 } // namespace
 
-using namespace qvdraw;
+using namespace QvTest;
 
 TEST_F(DrawTest, AWarpedImageMovesWhereItsControlPointMovedAndNowhereElse) {
     auto asset = std::make_shared<Quorvel::Native::QVAssetImage>();

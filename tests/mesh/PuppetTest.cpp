@@ -151,9 +151,9 @@ TEST(DataPolygonDeform, ATriangleBuildsOneTriangleAndItsPointsMoveTheVertices) {
     EXPECT_FALSE(d.IsBuilt());
 }
 
-using qvdraw::DrawTest;
-using qvdraw::kH;
-using qvdraw::kW;
+using QvTest::DrawTest;
+using QvTest::kH;
+using QvTest::kW;
 
 TEST_F(DrawTest, OnALayerNarrowerThanTheViewportPinnedVerticesStillFollowTheirPins) {
     auto asset = std::make_shared<Quorvel::Native::QVAssetImage>();
@@ -161,7 +161,7 @@ TEST_F(DrawTest, OnALayerNarrowerThanTheViewportPinnedVerticesStillFollowTheirPi
     asset->Texture->Apply();
     asset->Width = 36;
     asset->Height = 36;
-    auto img = qvdraw::Node::New<Quorvel::Logic::NodeMediaImage>(asset);
+    auto img = QvTest::Node::New<Quorvel::Logic::NodeMediaImage>(asset);
     root->AddChild(img);
     Prepare();
     const glm::vec2 viewport = Quorvel::Logic::NodeServices::Get().ViewportSize();
@@ -188,7 +188,7 @@ TEST_F(DrawTest, ADeformPolygonShowsTheImageInsideItOnly) {
     asset->Texture->Apply();
     asset->Width = kW;
     asset->Height = kH;
-    auto a = qvdraw::Node::New<Quorvel::Logic::NodeMediaImage>(asset);
+    auto a = QvTest::Node::New<Quorvel::Logic::NodeMediaImage>(asset);
     root->AddChild(a);
     Prepare();
     auto d = std::make_shared<DataPolygonDeform>(a.get());

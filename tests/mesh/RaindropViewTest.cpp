@@ -15,7 +15,7 @@
 
 using Quorvel::Mesh::RaindropSystem;
 using Quorvel::Mesh::ViewRaindrop;
-using namespace qvdraw;
+using namespace QvTest;
 
 namespace {
 // A prop holding the raindrop settings the view reads.

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace tptest;
+using namespace QvTest;
 namespace fs = std::filesystem;
 
 namespace {

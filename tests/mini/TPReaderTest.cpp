@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tptest;
+using namespace QvTest;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace tptest {
+namespace QvTest {
 
 using namespace Quorvel::MINI;
 
@@ -81,4 +81,4 @@ inline std::vector<std::uint8_t> FrameOf(const std::vector<std::uint8_t>& cw, in
     return frame;
 }
 
-} // namespace tptest
+} // namespace QvTest

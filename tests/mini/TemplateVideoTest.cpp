@@ -16,8 +16,8 @@
 #include "project/FileManager.h"
 #include "project/ProjectFiles.h"
 
-using namespace mltest;
-using namespace tptest;
+using namespace QvTest;
+using namespace QvTest;
 using Quorvel::Data::DataProjectSetting;
 
 namespace {
@@ -71,7 +71,7 @@ class TemplateVideo : public MediaLayerTest {
 protected:
     static int Run(const std::string& args, std::string* output) {
         int status = -1;
-        *output = Shell(std::string("'") + TestSupport::QuorvelBin() + "' " + args + " 2>&1", &status);
+        *output = Shell(std::string("'") + QvTest::QuorvelBin() + "' " + args + " 2>&1", &status);
         return status;
     }
 };
@@ -135,7 +135,7 @@ TEST_F(TemplateVideo, ExportAppendsTheCodeAndTheImporterGetsTheProjectBack) {
     const fs::path raw = out.Path() / "frame.rgb";
     std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(px), 1280 * 720 * 3);
     qv_vdec_close(d);
-    const fs::path png = fs::path(TestSupport::QuorvelBin()).parent_path() / "tp_code_frame.png";
+    const fs::path png = fs::path(QvTest::QuorvelBin()).parent_path() / "tp_code_frame.png";
     EXPECT_TRUE(Ffmpeg("-f rawvideo -pix_fmt rgb24 -s 1280x720 -i '" + raw.string() + "' -frames:v 1", png.string()));
 
     // Read back into a new project folder: the same project under a new GUID, switch off.

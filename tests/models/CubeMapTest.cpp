@@ -8,7 +8,7 @@
 #include "props/mesh/DataExtruder.h"
 #include "render/GlobalCamera.h"
 
-using namespace qvdraw;
+using namespace QvTest;
 
 TEST_F(DrawTest, EveryEnvironmentOptionHasACubeMap) {
     for (const auto& option : Quorvel::Config::RelectionEnvMaterials()) {

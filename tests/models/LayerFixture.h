@@ -7,10 +7,10 @@
 class LayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = TestSupport::ProjectTree::Open();
+        root = QvTest::ProjectTree::Open();
         layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeGroup>(Quorvel::Logic::ENode::Normal);
         root->AddChild(layer);
     }
-    void TearDown() override { TestSupport::ProjectTree::Close(); }
+    void TearDown() override { QvTest::ProjectTree::Close(); }
     std::shared_ptr<Quorvel::Logic::NodeGroup> root, layer;
 };

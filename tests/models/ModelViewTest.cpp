@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace qvdraw;
+using namespace QvTest;
 using Quorvel::Data::DataViewModel;
 using Quorvel::Models::SkinnedModel;
 using Quorvel::Models::ViewModel;
@@ -184,7 +184,7 @@ TEST_F(ModelLayerTest, AnImportedBoneAnimationRendersItsPoseAtEachTime) {
 }
 
 TEST(DataViewModel, TheWarningNamesThreeModelsWhileALayerIsPicked) {
-    TestSupport::UseEnglishStrings();
+    QvTest::UseEnglishStrings();
     const struct {
         const char* name;
         float picked;

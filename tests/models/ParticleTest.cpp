@@ -122,8 +122,8 @@ TEST(ParticleSystem, TextureSheetFramesWalkTheGridOverLife) {
 
 class ParticleProp : public ::testing::Test {
 protected:
-    void SetUp() override { root = TestSupport::ProjectTree::Open(); }
-    void TearDown() override { TestSupport::ProjectTree::Close(); }
+    void SetUp() override { root = QvTest::ProjectTree::Open(); }
+    void TearDown() override { QvTest::ProjectTree::Close(); }
     std::shared_ptr<Quorvel::Logic::NodeGroup> root;
 };
 
@@ -202,7 +202,7 @@ TEST_F(ParticleProp, AFullTimeFreezeStopsTheSimulation) {
 }
 
 TEST_F(ParticleProp, AlphaAndLuminosityEmittersBearParticlesWhereThePicturePasses) {
-    ASSERT_NE(TestSupport::SharedGfx(), nullptr);
+    ASSERT_NE(QvTest::SharedGfx(), nullptr);
     // Left half opaque white, right half opaque black, top row transparent.
     auto pic = Engine::Texture2D::Create(32, 16);
     for (int y = 0; y < 16; ++y)

@@ -7,7 +7,7 @@
 #include "NativeFixtures.h"
 #include "media/native/QVNative.h"
 
-using namespace NativeTest;
+using namespace QvTest;
 
 namespace {
 

@@ -12,7 +12,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-using namespace NativeTest;
+using namespace QvTest;
 
 TEST(NativeFile, SlotsAtSixtyFourBitOffsetsRoundTrip) {
     const fs::path dir = TempDir("file");

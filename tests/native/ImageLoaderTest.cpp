@@ -7,7 +7,7 @@
 #include "NativeFixtures.h"
 #include "media/native/QVNative.h"
 
-using namespace NativeTest;
+using namespace QvTest;
 
 namespace {
 
@@ -62,8 +62,8 @@ TEST(ImageLoader, LargeImagesShrinkToTheLongestSide) {
 TEST(ImageLoader, JpegDecodes) {
     const fs::path dir = TempDir("jpeg");
     ASSERT_TRUE(WritePng(dir / "src.png", 64, 64, Quadrants(64, 64)));
-    ASSERT_EQ(NativeTest::Run("ffmpeg -v error -y -i '" + (dir / "src.png").string() + "' -q:v 2 '" +
-                              (dir / "photo.jpg").string() + "'"),
+    ASSERT_EQ(QvTest::Run("ffmpeg -v error -y -i '" + (dir / "src.png").string() + "' -q:v 2 '" +
+                          (dir / "photo.jpg").string() + "'"),
               0);
     LogCapture log;
     qv_image* img = qv_image_load((dir / "photo.jpg").c_str(), 0);

@@ -21,7 +21,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-namespace NativeTest {
+namespace QvTest {
 namespace {
 
 constexpr int kBits = 9;      // indices up to 511
@@ -247,4 +247,4 @@ std::string LogCapture::All() const {
     return all;
 }
 
-} // namespace NativeTest
+} // namespace QvTest

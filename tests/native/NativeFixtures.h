@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace NativeTest {
+namespace QvTest {
 
 namespace fs = std::filesystem;
 
@@ -56,4 +56,4 @@ private:
     std::vector<std::string> lines_;
 };
 
-} // namespace NativeTest
+} // namespace QvTest

@@ -8,7 +8,7 @@
 #include "NativeFixtures.h"
 #include "media/native/QVNative.h"
 
-using namespace NativeTest;
+using namespace QvTest;
 
 namespace {
 
@@ -208,8 +208,8 @@ TEST(VideoDecoder, ATruncatedFileDecodesWhatItHolds) {
     // With the index at the front, a file cut short still opens; decoding stops where the data does.
     const fs::path dir = TempDir("truncfast");
     const fs::path fast = dir / "fast.mp4";
-    ASSERT_EQ(NativeTest::Run("ffmpeg -v error -y -i '" + CodedClip().string() + "' -c copy -movflags +faststart '" +
-                              fast.string() + "'"),
+    ASSERT_EQ(QvTest::Run("ffmpeg -v error -y -i '" + CodedClip().string() + "' -c copy -movflags +faststart '" +
+                          fast.string() + "'"),
               0);
     std::string bytes;
     {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace qvtest;
+using namespace QvTest;
 using Quorvel::Config;
 using Quorvel::EUIState;
 using Quorvel::Data::DataProjectSetting;

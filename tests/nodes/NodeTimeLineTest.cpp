@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace qvtest;
+using namespace QvTest;
 
 class NodeTime : public TreeTest {};
 

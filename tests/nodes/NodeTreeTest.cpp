@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-using namespace qvtest;
+using namespace QvTest;
 using Quorvel::Data::DataProjectSetting;
 using Quorvel::Data::DataTransform;
 

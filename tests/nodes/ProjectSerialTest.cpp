@@ -13,14 +13,14 @@
 
 #include <gtest/gtest.h>
 
-using namespace qvtest;
+using namespace QvTest;
 using namespace Quorvel::Data;
 
 namespace {
 
 std::string Save(const NodeGroup& root) { return Engine::Serial::Serialize(root); }
 
-using TestSupport::Normalised;
+using QvTest::Normalised;
 
 std::shared_ptr<NodeGroup> Load(const std::string& text) {
     std::string error;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace qvtest;
+using namespace QvTest;
 using namespace Quorvel::Data;
 
 class ProjectSettings : public TreeTest {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace qvtest;
+using namespace QvTest;
 using namespace Quorvel::Data;
 
 namespace {

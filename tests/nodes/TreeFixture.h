@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qvtest {
+namespace QvTest {
 
 using Quorvel::Logic::ENode;
 using Quorvel::Logic::Node;
@@ -12,8 +12,8 @@ using Quorvel::Logic::NodeGroup;
 
 class TreeTest : public ::testing::Test {
 protected:
-    void SetUp() override { root = TestSupport::ProjectTree::Open(); }
-    void TearDown() override { TestSupport::ProjectTree::Close(); }
+    void SetUp() override { root = QvTest::ProjectTree::Open(); }
+    void TearDown() override { QvTest::ProjectTree::Close(); }
 
     // A plain layer (a Node with its transform) added to `parent`, placed at [pos, pos + duration].
     std::shared_ptr<Node> Layer(const std::shared_ptr<Node>& parent, float pos = 0.0f, float duration = 10.0f) {
@@ -33,4 +33,4 @@ protected:
     std::shared_ptr<NodeGroup> root;
 };
 
-} // namespace qvtest
+} // namespace QvTest

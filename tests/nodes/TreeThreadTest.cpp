@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-using namespace qvtest;
+using namespace QvTest;
 
 namespace {
 

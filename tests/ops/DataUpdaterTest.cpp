@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace qvtest;
+using namespace QvTest;
 using Quorvel::EUIState;
 
 class DataUpdaterTest : public OpsTest {

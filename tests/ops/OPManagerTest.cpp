@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-using namespace qvtest;
+using namespace QvTest;
 using Quorvel::Ops::OP;
 
 namespace {

@@ -39,7 +39,7 @@
 #include <functional>
 #include <string>
 
-using namespace qvtest;
+using namespace QvTest;
 using namespace Quorvel::Ops;
 using Quorvel::Project::FileManager;
 using Quorvel::Project::MediaRegistry;

@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-namespace qvtest {
+namespace QvTest {
 
-using TestSupport::SameText;
+using QvTest::SameText;
 
 class OpsTest : public TreeTest {
 protected:
@@ -51,4 +51,4 @@ protected:
     std::unique_ptr<Quorvel::Ops::DataUpdater> updater;
 };
 
-} // namespace qvtest
+} // namespace QvTest

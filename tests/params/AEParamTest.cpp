@@ -4,7 +4,7 @@
 #include "model/params/PColor.h"
 #include "model/params/PPath.h"
 
-using namespace ParamFixture;
+using namespace QvTest;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-using namespace ParamFixture;
+using namespace QvTest;
 using EHandle = PKeyFrame::EHandle;
 
 namespace {

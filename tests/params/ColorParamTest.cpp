@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-using namespace ParamFixture;
+using namespace QvTest;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-using namespace ParamFixture;
+using namespace QvTest;
 using EHandle = PKeyFrame::EHandle;
 
 namespace {

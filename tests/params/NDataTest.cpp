@@ -2,7 +2,7 @@
 
 #include "model/nodes/DataTransform.h"
 
-using namespace ParamFixture;
+using namespace QvTest;
 
 namespace {
 using NDataTest = ParamTest;

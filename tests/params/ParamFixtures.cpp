@@ -1,6 +1,6 @@
 #include "ParamFixtures.h"
 
-namespace ParamFixture {
+namespace QvTest {
 
 QV_SERIAL_REGISTER(DataProbe, "Test.DataProbe", NData) {}
 
@@ -36,4 +36,4 @@ bool ErrorLog::Has(std::string_view part) const {
     return false;
 }
 
-} // namespace ParamFixture
+} // namespace QvTest

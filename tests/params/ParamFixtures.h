@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-namespace ParamFixture {
+namespace QvTest {
 
 using namespace Quorvel::Data;
 
-using FakeNode = TestSupport::FakeLayer;
+using FakeNode = QvTest::FakeLayer;
 
 // A prop with a number, a switch, a choice and a section holding a sub-section.
 class DataProbe : public NData {
@@ -88,4 +88,4 @@ private:
     ParamServices saved_;
 };
 
-} // namespace ParamFixture
+} // namespace QvTest

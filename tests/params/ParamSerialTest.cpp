@@ -1,6 +1,6 @@
 #include "ParamFixtures.h"
 
-using namespace ParamFixture;
+using namespace QvTest;
 namespace Serial = Engine::Serial;
 
 namespace {

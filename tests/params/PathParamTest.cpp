@@ -3,7 +3,7 @@
 #include "model/params/PGrid.h"
 #include "model/params/PPath.h"
 
-using namespace ParamFixture;
+using namespace QvTest;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <map>
 
-using namespace ParamFixture;
+using namespace QvTest;
 using Quorvel::Logic::NodeBase;
 
 namespace {

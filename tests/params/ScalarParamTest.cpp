@@ -1,6 +1,6 @@
 #include "ParamFixtures.h"
 
-using namespace ParamFixture;
+using namespace QvTest;
 using EHandle = PKeyFrame::EHandle;
 
 namespace {

@@ -9,7 +9,7 @@
 #include "model/params/GroupParam.h"
 #include "render/RenderManager.h"
 
-namespace PlaybackTest {
+namespace QvTest {
 namespace {
 
 using Quorvel::Logic::NodeFill;
@@ -74,4 +74,4 @@ TEST_F(DrawnPlaybackTest, PlayedFramesAreTheOutputsPixels) {
 }
 
 } // namespace
-} // namespace PlaybackTest
+} // namespace QvTest

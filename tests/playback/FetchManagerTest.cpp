@@ -6,7 +6,7 @@
 #include "model/params/NData.h"
 #include "model/playback/PrefetchManager.h"
 
-namespace PlaybackTest {
+namespace QvTest {
 namespace {
 
 using EState = Frame::EState;
@@ -511,4 +511,4 @@ TEST_F(FetchManagerTest, StopWithReseekPlacesThePlayHead) {
 }
 
 } // namespace
-} // namespace PlaybackTest
+} // namespace QvTest

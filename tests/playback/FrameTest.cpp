@@ -4,7 +4,7 @@
 
 #include "model/OpenProject.h"
 
-namespace PlaybackTest {
+namespace QvTest {
 namespace {
 
 using EState = Frame::EState;
@@ -160,4 +160,4 @@ TEST_F(FrameTest, PictureThatCannotBeParkedIsNotMarkedCached) {
 }
 
 } // namespace
-} // namespace PlaybackTest
+} // namespace QvTest

@@ -11,7 +11,7 @@
 #include <regex>
 #include <thread>
 
-namespace PlaybackTest {
+namespace QvTest {
 namespace {
 
 class HeadlessPlayTest : public PlaybackTestBase {
@@ -32,11 +32,11 @@ protected:
         EXPECT_TRUE(Quorvel::Project::FileManager::Main().SaveProject(false, false));
         return setting->ProjectPath();
     }
-    EngineTest::Child Run(const std::vector<std::string>& args) {
+    QvTest::Child Run(const std::vector<std::string>& args) {
         std::vector<std::string> all{"--headless", "--data-dir", childData.Str()};
         all.insert(all.end(), args.begin(), args.end());
-        return EngineTest::Spawn(TestSupport::QuorvelBin(), all, {"QUORVEL_LOG_QUIET", "DISPLAY", "WAYLAND_DISPLAY"},
-                                 (childData.Path() / "run.log").string());
+        return QvTest::Spawn(QvTest::QuorvelBin(), all, {"QUORVEL_LOG_QUIET", "DISPLAY", "WAYLAND_DISPLAY"},
+                             (childData.Path() / "run.log").string());
     }
     TempDir childData;
 };
@@ -97,4 +97,4 @@ TEST_F(HeadlessPlayTest, OpensTheProjectFileThatWasNamed) {
 }
 
 } // namespace
-} // namespace PlaybackTest
+} // namespace QvTest

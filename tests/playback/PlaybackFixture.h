@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-namespace PlaybackTest {
+namespace QvTest {
 
 using Quorvel::Config;
 using Quorvel::Logic::ENode;
@@ -50,7 +50,7 @@ using Quorvel::Logic::NodeGroup;
 using Quorvel::Logic::PlaybackServices;
 using Quorvel::Logic::TexProxy;
 
-using TestSupport::SharedGfx;
+using QvTest::SharedGfx;
 
 // The red channel a layer draws for frame k (k wraps every 256 frames).
 inline int FrameRed(int k) { return k % 256; }
@@ -130,7 +130,7 @@ protected:
         s.RefreshStatusStrip = [] {};
         s.ClearAudioBuffer = [] {};
 
-        root = TestSupport::ProjectTree::Open();
+        root = QvTest::ProjectTree::Open();
         Quorvel::OpenProject::Current().Output->RT = Engine::RenderTexture::Create(W, H);
 
         TexProxy::Init();
@@ -144,7 +144,7 @@ protected:
         Quorvel::OpenProject::Current().FetchMgr.reset();
         fm.reset();
         TexProxy::Destroy();
-        TestSupport::ProjectTree::Close();
+        QvTest::ProjectTree::Close();
         PlaybackServices::Reset();
     }
 
@@ -229,4 +229,4 @@ private:
     rlimit old_{};
 };
 
-} // namespace PlaybackTest
+} // namespace QvTest

@@ -10,7 +10,7 @@
 
 #include <fstream>
 
-namespace PlaybackTest {
+namespace QvTest {
 namespace {
 
 using Quorvel::Logic::Prefetcher;
@@ -215,4 +215,4 @@ TEST_F(PrefetchTest, LeftoversAreDeletedAtStartSoInitSucceedsAgain) {
 }
 
 } // namespace
-} // namespace PlaybackTest
+} // namespace QvTest

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace PlaybackTest {
+namespace QvTest {
 namespace {
 
 class TexProxyTest : public PlaybackTestBase {
@@ -145,4 +145,4 @@ TEST_F(TexProxyTest, AFileThatCannotBeOpenedIsLogged) {
 }
 
 } // namespace
-} // namespace PlaybackTest
+} // namespace QvTest

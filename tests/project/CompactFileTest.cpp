@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace qvtest;
+using namespace QvTest;
 using Quorvel::Logic::NodeGroup;
 
 namespace {

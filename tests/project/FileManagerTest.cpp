@@ -16,14 +16,14 @@
 
 #include <fstream>
 
-using namespace qvtest;
+using namespace QvTest;
 namespace fs = std::filesystem;
 using Quorvel::Env;
 using Quorvel::Project::ELoadMode;
 using Quorvel::Project::MediaRef;
 
 namespace {
-using TestSupport::Normalised;
+using QvTest::Normalised;
 
 int K(MediaRef::Kind k) { return static_cast<int>(k); }
 } // namespace

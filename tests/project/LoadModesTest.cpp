@@ -11,7 +11,7 @@
 
 #include <fstream>
 
-using namespace qvtest;
+using namespace QvTest;
 namespace fs = std::filesystem;
 using Quorvel::Env;
 using Quorvel::Project::ELoadMode;

@@ -18,7 +18,7 @@
 #include <regex>
 #include <set>
 
-using namespace qvtest;
+using namespace QvTest;
 namespace fs = std::filesystem;
 using Quorvel::Env;
 using Quorvel::Project::ProjectArchive;

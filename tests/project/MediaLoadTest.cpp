@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 
-using namespace qvtest;
+using namespace QvTest;
 namespace fs = std::filesystem;
 using Quorvel::Env;
 using Quorvel::Project::ELoadMode;

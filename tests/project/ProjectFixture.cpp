@@ -7,7 +7,7 @@
 #include "model/nodes/Guid.h"
 #include "project/ModelLoader.h"
 
-namespace qvtest {
+namespace QvTest {
 
 using Quorvel::Project::MediaRef;
 using Quorvel::Project::MediaRegistry;
@@ -124,4 +124,4 @@ int ProjectTest::LoadFrames(int limit) {
 }
 
 
-} // namespace qvtest
+} // namespace QvTest

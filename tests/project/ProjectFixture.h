@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-namespace qvtest {
+namespace QvTest {
 
 // A layer that stores one file path and the kind of file it is.
 class FileLayer : public Quorvel::Logic::Node {
@@ -59,6 +59,6 @@ protected:
     LogCapture log;
 };
 
-using TestSupport::SameText;
+using QvTest::SameText;
 
-} // namespace qvtest
+} // namespace QvTest

@@ -14,7 +14,7 @@
 
 #include <fstream>
 
-using namespace qvtest;
+using namespace QvTest;
 using Quorvel::Project::EffectPaths;
 using Quorvel::Project::VersionPatcher;
 namespace fs = std::filesystem;

@@ -28,15 +28,15 @@
 
 namespace {
 
-class EditorPanelTest : public EditorTest::EditorTestBase {};
+class EditorPanelTest : public QvTest::EditorTestBase {};
 
 // The editor's Prop region shows the selected layer's props, its remembered prop expanded; the
 // pictures at the size of a desktop window. The text layer's rows nest lists in lists.
 TEST_F(EditorPanelTest, TheSelectedLayersPropsShowInTheEditorsPropRegion) {
-    if (!TestSupport::SharedGfx()) GTEST_SKIP() << "no headless GL context";
+    if (!QvTest::SharedGfx()) GTEST_SKIP() << "no headless GL context";
     ASSERT_NE(Open(1800, 1000), nullptr);
     auto& project = Quorvel::OpenProject::Current();
-    const auto dir = std::filesystem::path(TestSupport::QuorvelBin()).parent_path() / "props-shots";
+    const auto dir = std::filesystem::path(QvTest::QuorvelBin()).parent_path() / "props-shots";
     std::filesystem::create_directories(dir);
     struct Case {
         const char* menu;
@@ -79,7 +79,7 @@ TEST_F(EditorPanelTest, TheSelectedLayersPropsShowInTheEditorsPropRegion) {
 // A row's tool menu opens the expression editor for its parameter; the typed code is stored on the
 // parameter and drives its value.
 TEST_F(EditorPanelTest, CodeTypedInARowsExpressionEditorIsStoredAndDrivesTheValue) {
-    if (!TestSupport::SharedGfx()) GTEST_SKIP() << "no headless GL context";
+    if (!QvTest::SharedGfx()) GTEST_SKIP() << "no headless GL context";
     ASSERT_NE(Open(1800, 1000), nullptr);
     auto& project = Quorvel::OpenProject::Current();
     Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Shape/_Shape"));
@@ -121,7 +121,7 @@ TEST_F(EditorPanelTest, CodeTypedInARowsExpressionEditorIsStoredAndDrivesTheValu
     EXPECT_EQ(param->Expression(), "_val = 0.375");
     EXPECT_FLOAT_EQ(param->Eval(true), 0.375f);
     EXPECT_TRUE(ui->SavePng(
-        (std::filesystem::path(TestSupport::QuorvelBin()).parent_path() / "props-shots" / "editor-row-expression.png")
+        (std::filesystem::path(QvTest::QuorvelBin()).parent_path() / "props-shots" / "editor-row-expression.png")
             .string()));
 }
 

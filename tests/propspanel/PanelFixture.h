@@ -37,7 +37,7 @@
 #include <memory>
 #include <string>
 
-namespace QvProps {
+namespace QvTest {
 
 using Quorvel::Logic::ENode;
 using Quorvel::Logic::Node;
@@ -52,7 +52,7 @@ protected:
         Engine::UI::UiPool::Clear();
         Quorvel::Config::Instance().SetOrientation(Quorvel::EOrientation::Landscape);
         ui = std::make_unique<Engine::UI::UiHarness>(900, 900);
-        root = TestSupport::ProjectTree::Open();
+        root = QvTest::ProjectTree::Open();
         Quorvel::UI::RegisterShellTemplates();
         Quorvel::UI::RegisterPropsPanel();
         Quorvel::Ops::OPManager::Main().Reset();
@@ -71,7 +71,7 @@ protected:
         Quorvel::UI::ModalStack::Clear();
         if (editor) Engine::SceneObject::DestroyImmediate(editor);
         ui.reset();
-        TestSupport::ProjectTree::Close();
+        QvTest::ProjectTree::Close();
         Engine::UI::UiPool::Clear();
         Engine::Application::ResetForTests();
         Quorvel::Ops::EditorHooks::Reset();
@@ -119,9 +119,9 @@ protected:
 
 // The build folder's props-shots/, where the tests write the pictures they draw.
 inline std::string ShotPath(const std::string& name) {
-    const auto dir = std::filesystem::path(TestSupport::QuorvelBin()).parent_path() / "props-shots";
+    const auto dir = std::filesystem::path(QvTest::QuorvelBin()).parent_path() / "props-shots";
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }
 
-} // namespace QvProps
+} // namespace QvTest

@@ -29,7 +29,7 @@
 #include "core/Extension.h"
 #include "engine/ui/Label.h"
 
-using namespace QvProps;
+using namespace QvTest;
 using namespace Quorvel::Data;
 using Quorvel::UI::UIParamItemAnim;
 using Quorvel::UI::UIParamItemList;

@@ -9,7 +9,7 @@
 
 #include <fstream>
 
-using namespace QvProps;
+using namespace QvTest;
 using Quorvel::Data::PFloat;
 using Quorvel::UI::PropPresetStore;
 namespace fs = std::filesystem;

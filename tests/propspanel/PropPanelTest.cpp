@@ -14,7 +14,7 @@
 #include "ui/props/UIParamFloat.h"
 #include "ui/props/UIParamWarningRow.h"
 
-using namespace QvProps;
+using namespace QvTest;
 using Quorvel::Data::DataRepeTile;
 using Quorvel::Data::PFloat;
 using Quorvel::UI::UIParamFloat;
@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(PropListTest, ShotOfALayerWithItsTransformExpanded) {
-    if (!TestSupport::SharedGfx()) GTEST_SKIP() << "no headless GL context";
+    if (!QvTest::SharedGfx()) GTEST_SKIP() << "no headless GL context";
     Select(layer);
     ASSERT_EQ(Rows().size(), 3u);
     EXPECT_TRUE(ui->SavePng(ShotPath("panel-transform.png")));

@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-using namespace QvProps;
+using namespace QvTest;
 using Quorvel::Data::DataRepeTile;
 
 namespace {

@@ -2,6 +2,6 @@
 
 #include "engine/serial/ClassBuilder.h"
 
-namespace QvProps {
+namespace QvTest {
 QV_SERIAL_REGISTER(DataRowProbe, "Test.DataRowProbe", Quorvel::Data::NData) {}
-} // namespace QvProps
+} // namespace QvTest

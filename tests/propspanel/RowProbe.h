@@ -2,7 +2,7 @@
 // A prop for the row tests: its parameters are whatever a test adds.
 #include "model/params/NData.h"
 
-namespace QvProps {
+namespace QvTest {
 
 class DataRowProbe : public Quorvel::Data::NData {
     QV_SERIAL_CLASS(DataRowProbe)
@@ -11,4 +11,4 @@ class DataRowProbe : public Quorvel::Data::NData {
     std::shared_ptr<NData> CreateInstanceForClone() const override { return std::make_shared<DataRowProbe>(Node); }
 };
 
-} // namespace QvProps
+} // namespace QvTest

@@ -5,7 +5,7 @@
 #include "core/remote/AppSettings.h"
 #include "core/remote/RemoteSettingsSteps.h"
 
-using namespace RemoteTest;
+using namespace QvTest;
 using Engine::Prefs;
 
 namespace {

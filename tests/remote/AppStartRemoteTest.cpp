@@ -7,11 +7,11 @@
 
 namespace {
 
-class AppStartRemote : public AppTest::AppTestBase {
+class AppStartRemote : public QvTest::AppTestBase {
 protected:
     void SetUp() override {
         AppTestBase::SetUp();
-        std::filesystem::remove(RemoteTest::CacheFile());
+        std::filesystem::remove(QvTest::CacheFile());
         Quorvel::RemoteConfigService::SetShared(nullptr);
         Quorvel::RemoteSettingsHooks::Reset();
         auto& h = Quorvel::RemoteSettingsHooks::Get();
@@ -23,7 +23,7 @@ protected:
         Quit();
         Quorvel::RemoteConfigService::SetShared(nullptr);
         Quorvel::RemoteSettingsHooks::Reset();
-        std::filesystem::remove(RemoteTest::CacheFile());
+        std::filesystem::remove(QvTest::CacheFile());
         AppTestBase::TearDown();
     }
     Quorvel::AppSettings* Settings() const {
@@ -32,7 +32,7 @@ protected:
         return nullptr;
     }
 
-    RemoteTest::LocalServer server;
+    QvTest::LocalServer server;
     int campaignRefreshes = 0;
     std::vector<bool> badges;
 };

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-using namespace RemoteTest;
+using namespace QvTest;
 using Engine::Prefs;
 
 namespace {

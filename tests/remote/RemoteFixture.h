@@ -32,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-namespace RemoteTest {
+namespace QvTest {
 
 using namespace Quorvel;
 using nlohmann::json;
@@ -222,4 +222,4 @@ protected:
     std::unique_ptr<LogCapture> log;
 };
 
-} // namespace RemoteTest
+} // namespace QvTest

@@ -2,7 +2,7 @@
 
 #include "core/remote/WebRequest.h"
 
-using namespace RemoteTest;
+using namespace QvTest;
 
 TEST(WebRequest, OnlyHttpsOrPlainHttpToThisMachineIsFetched) {
     struct Case {

@@ -19,7 +19,7 @@
 #include <functional>
 #include <map>
 
-using namespace qvdraw;
+using namespace QvTest;
 using Quorvel::Logic::NodeShape;
 
 namespace {
@@ -146,21 +146,21 @@ TEST_F(FixtureFrames, AdjustmentAndColourGrade) {
 
 TEST_F(FixtureFrames, VideoLayer) {
     Quorvel::Logic::MediaLayers::Install();
-    mltest::TempDir dir;
-    const std::string clip = mltest::GreyClip(dir, "30");
+    QvTest::TempDir dir;
+    const std::string clip = QvTest::GreyClip(dir, "30");
     if (clip.empty()) GTEST_SKIP() << "ffmpeg could not make the clip";
     Backdrop();
-    auto v = mltest::VideoLayer(*root, clip);
+    auto v = QvTest::VideoLayer(*root, clip);
     ASSERT_TRUE(v);
     Place(*v, {0.45f, 0.5f}, {0.6f, 0.6f}, 0.9f, 12.0f); // a turned video: drawn through its transform
-    auto still = mltest::VideoLayer(*root, clip);
+    auto still = QvTest::VideoLayer(*root, clip);
     ASSERT_TRUE(still); // a plain one: drawn straight from its media
     Place(*still, {0.5f, 0.5f}, {1.0f, 1.0f}, 1.0f, 0.0f);
     AddBlend(*still, 8, 0.5f);
     for (float t : {0.2f, 0.5f}) {
         v->Fetch(t);
         still->Fetch(t);
-        ASSERT_TRUE(mltest::WaitFor([&] { return !v->IsLoading() && !still->IsLoading(); }));
+        ASSERT_TRUE(QvTest::WaitFor([&] { return !v->IsLoading() && !still->IsLoading(); }));
         root->RefreshNativeTex(t);
         root->OnFetched(t);
         Check("video" + std::to_string(static_cast<int>(t * 10)), t);

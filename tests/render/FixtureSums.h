@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace qvdraw {
+namespace QvTest {
 
 inline std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
     std::uint64_t h = 1469598103934665603ull;
@@ -52,4 +52,4 @@ inline Sums DrawSums(Quorvel::Logic::NodeGroup& root, float t) {
     return got;
 }
 
-} // namespace qvdraw
+} // namespace QvTest

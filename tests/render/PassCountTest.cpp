@@ -7,7 +7,7 @@
 #include "props/effects/DataEffect.h"
 #include "render/tasks/RTNode/RTNode.h"
 
-using namespace qvdraw;
+using namespace QvTest;
 
 namespace {
 class PassCount : public DrawTest {

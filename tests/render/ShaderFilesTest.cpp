@@ -73,7 +73,7 @@ std::vector<std::set<std::string>> KeywordSets(const std::vector<std::string>& k
 
 std::vector<fs::path> Files(const std::string& sub, const std::string& ext) {
     std::vector<fs::path> out;
-    const fs::path root = fs::path(TestSupport::ResourceDir()) / sub;
+    const fs::path root = fs::path(QvTest::ResourceDir()) / sub;
     if (!fs::exists(root)) return out;
     for (const auto& e : fs::recursive_directory_iterator(root))
         if (e.is_regular_file() && e.path().extension() == ext) out.push_back(e.path());
@@ -87,9 +87,8 @@ TEST_F(RenderTest, EveryShaderFileCompilesForDesktopAndES) {
     auto files = Files("shaders", ".shader");
     ASSERT_FALSE(files.empty());
     for (const auto& path : files) {
-        std::string name =
-            "Quorvel/" +
-            fs::relative(path, fs::path(TestSupport::ResourceDir()) / "shaders").replace_extension().string();
+        std::string name = "Quorvel/" +
+                           fs::relative(path, fs::path(QvTest::ResourceDir()) / "shaders").replace_extension().string();
         SCOPED_TRACE(name);
         auto shader = Shader::Find(name);
         ASSERT_NE(shader, nullptr);

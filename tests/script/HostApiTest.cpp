@@ -82,15 +82,15 @@ TEST_F(HostApi, ArgumentsBindByPositionAndTakeDefaults) {
         EXPECT_EQ(in.RunUntilDone(), RunResult::Done) << r.call;
         EXPECT_EQ(in.GetGlobal("_val").ToString(), r.result) << r.call;
     }
-    ScriptTest::Outcome o = ScriptTest::Run("describe 1, 2, 3, 4");
+    QvTest::Outcome o = QvTest::Run("describe 1, 2, 3, 4");
     EXPECT_EQ(o.output, "Runtime Error: Too Many Arguments [line 1]\n");
 }
 
 TEST_F(HostApi, HostFailuresBecomeScriptErrors) {
-    ScriptTest::Outcome o = ScriptTest::Run("x = 1\n_val = needsList(5)");
+    QvTest::Outcome o = QvTest::Run("x = 1\n_val = needsList(5)");
     EXPECT_EQ(o.result, RunResult::Error);
     EXPECT_EQ(o.output, "Runtime Error: needsList wants a list of 2 numbers [line 2]\n");
-    EXPECT_EQ(ScriptTest::Run("scriptFail").output, "Runtime Error: custom failure [line 1]\n");
+    EXPECT_EQ(QvTest::Run("scriptFail").output, "Runtime Error: custom failure [line 1]\n");
     Interpreter ok("_val = needsList([1, 2.5])");
     ok.RunUntilDone();
     EXPECT_EQ(ok.GetGlobal("_val").ToDouble(), 3.5);

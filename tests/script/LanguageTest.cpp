@@ -20,7 +20,7 @@ class Language : public ::testing::TestWithParam<Case> {};
 TEST_P(Language, PrintsExpectedOutput) {
     const Case& c = GetParam();
     MiniScript::Interpreter in(c.source);
-    ScriptTest::Outcome o = ScriptTest::Run(in);
+    QvTest::Outcome o = QvTest::Run(in);
     EXPECT_EQ(o.output, c.output) << "script:\n" << c.source;
     if (!c.globals) return;
     std::string expected = c.globals;
@@ -477,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, Language, ::testing::ValuesIn(kErrors), CaseNam
 
 TEST(LanguageErrors, RuntimeErrorKeepsGlobalsSetSoFar) {
     MiniScript::Interpreter in("a = 1\nb = c\nd = 2");
-    ScriptTest::Outcome o = ScriptTest::Run(in);
+    QvTest::Outcome o = QvTest::Run(in);
     EXPECT_EQ(o.result, MiniScript::RunResult::Error);
     EXPECT_EQ(in.GetGlobal("a").ToDouble(), 1);
     EXPECT_TRUE(in.GetGlobal("d").IsNull());
@@ -488,7 +488,7 @@ TEST(LanguageErrors, RuntimeErrorKeepsGlobalsSetSoFar) {
 
 TEST(LanguageErrors, TimeLimitStopsEndlessLoop) {
     MiniScript::Interpreter in("n = 0\nwhile true\n  n += 1\nend while");
-    ScriptTest::Outcome o = ScriptTest::Run(in, 0.05);
+    QvTest::Outcome o = QvTest::Run(in, 0.05);
     EXPECT_EQ(o.result, MiniScript::RunResult::TimedOut);
     EXPECT_NE(o.output.find("Runtime Error: Time Limit Exceeded"), std::string::npos) << o.output;
     EXPECT_GT(in.GetGlobal("n").ToDouble(), 0) << "globals hold what the script set so far";
@@ -504,7 +504,7 @@ TEST(LanguageErrors, TimeLimitStopsEndlessCallsAndBranchingRecursion) {
     };
     for (const char* s : scripts) {
         MiniScript::Interpreter in(s);
-        ScriptTest::Outcome o = ScriptTest::Run(in, 0.05);
+        QvTest::Outcome o = QvTest::Run(in, 0.05);
         EXPECT_TRUE(o.result == MiniScript::RunResult::TimedOut || o.output.find("Stack Overflow") != std::string::npos)
             << s << "\n"
             << o.output;
@@ -517,7 +517,7 @@ namespace {
 TEST(LanguageErrors, DeeplyNestedBlocksAreACompileErrorNotACrash) {
     std::string src;
     for (int i = 0; i < 5000; ++i) src += "if 1 then\n";
-    ScriptTest::Outcome o = ScriptTest::Run(src);
+    QvTest::Outcome o = QvTest::Run(src);
     EXPECT_EQ(o.result, MiniScript::RunResult::Error);
     EXPECT_NE(o.output.find("Compiler Error: code nested too deeply"), std::string::npos) << o.output.substr(0, 200);
 }

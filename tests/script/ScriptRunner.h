@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace ScriptTest {
+namespace QvTest {
 
 struct Outcome {
     std::string output; // printed lines and error texts, each followed by "\n"
@@ -27,4 +27,4 @@ inline Outcome Run(const std::string& source, double timeLimit = 2.0) {
     return Run(in, timeLimit);
 }
 
-} // namespace ScriptTest
+} // namespace QvTest

@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-namespace SerialFixture {
+namespace QvTest {
 
 QV_SERIAL_REGISTER(Item, "Test.Item", Object) {
     b.Field("Name", &Item::Name).Field("Weight", &Item::Weight).Field("Owner", &Item::Owner).Field("Next", &Item::Next);
@@ -36,4 +36,4 @@ void RegisterTypes() {
     (void)ToolShelf::StaticType();
 }
 
-} // namespace SerialFixture
+} // namespace QvTest

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace SerialFixture {
+namespace QvTest {
 
 using namespace Engine::Serial;
 
@@ -71,4 +71,4 @@ class ToolShelf : public Shelf {
 // The classes above, so that documents can name them before one is written.
 void RegisterTypes();
 
-} // namespace SerialFixture
+} // namespace QvTest

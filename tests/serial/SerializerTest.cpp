@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace SerialFixture;
+using namespace QvTest;
 using namespace Engine::Serial;
 
 namespace {

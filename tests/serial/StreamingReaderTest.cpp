@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace SerialFixture;
+using namespace QvTest;
 using namespace Engine::Serial;
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <set>
 
-using namespace shapestest;
+using namespace QvTest;
 using namespace Quorvel;
 using Data::DataShape;
 

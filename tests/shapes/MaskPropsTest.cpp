@@ -17,7 +17,7 @@
 #include <fstream>
 #include <unistd.h>
 
-using namespace qvdraw;
+using namespace QvTest;
 using Quorvel::Data::DataClippingMask;
 using Quorvel::Data::DataColorMask;
 

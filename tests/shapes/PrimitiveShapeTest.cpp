@@ -19,7 +19,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace qvdraw;
+using namespace QvTest;
 using Quorvel::Data::DataShape2;
 using Quorvel::Data::PColor;
 using Quorvel::Data::PFloat;

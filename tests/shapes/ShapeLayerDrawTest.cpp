@@ -21,7 +21,7 @@
 #include <fstream>
 #include <unistd.h>
 
-using namespace qvdraw;
+using namespace QvTest;
 using Quorvel::Data::DataShape;
 using Quorvel::Logic::NodeShape;
 namespace fs = std::filesystem;
@@ -60,7 +60,7 @@ TEST_F(DrawTest, AShapeLayerDrawsItsShapeOverTheLayersBelowAndSurvivesTheProject
     fs::remove(file);
     ASSERT_NE(loaded, nullptr) << error;
     ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
-    TestSupport::ProjectTree::Adopt(loaded);
+    QvTest::ProjectTree::Adopt(loaded);
     root = loaded;
     auto restored = ShapeOf(*root->Children()[1]);
     ASSERT_TRUE(restored);

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace shapestest {
+namespace QvTest {
 
 constexpr int kShapeW = 128;
 constexpr int kShapeH = 64;
@@ -62,7 +62,7 @@ inline Coverage Measure(const std::vector<std::uint8_t>& rgba) {
 
 class ShapeLayerTest : public QvTest::GpuTest {
 protected:
-    static void SetUpTestSuite() { TestSupport::UseEnglishStrings(); }
+    static void SetUpTestSuite() { QvTest::UseEnglishStrings(); }
     void SetUp() override {
         QvTest::GpuTest::SetUp();
         Quorvel::Logic::NodeServices::Reset();
@@ -116,4 +116,4 @@ protected:
     std::string lastRecorded;
 };
 
-} // namespace shapestest
+} // namespace QvTest

@@ -15,7 +15,7 @@
 
 #include <set>
 
-using namespace shapestest;
+using namespace QvTest;
 using namespace Quorvel;
 using Data::DataInnerMask;
 using Data::DataShapeMask;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <functional>
 
-using namespace shapestest;
+using namespace QvTest;
 using namespace Quorvel;
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace shapestest {
+namespace QvTest {
 
 class ProjectSize {
 public:
@@ -36,4 +36,4 @@ public:
     std::shared_ptr<Quorvel::Logic::NodeGroup> root;
 };
 
-} // namespace shapestest
+} // namespace QvTest

@@ -39,7 +39,7 @@ void Turn(TestView& v) {
 } // namespace
 
 TEST(ViewRenderer, WorldToRTAtRestMapsTheVisibleRegionOntoTheTarget) {
-    shapestest::ProjectSize project;
+    QvTest::ProjectSize project;
     project.Set(1920, 1080);
     TestView v;
     Rest(v);
@@ -62,7 +62,7 @@ TEST(ViewRenderer, WorldToRTAtRestMapsTheVisibleRegionOntoTheTarget) {
 }
 
 TEST(ViewRenderer, RTToWorldInvertsWorldToRTInXAndY) {
-    shapestest::ProjectSize project;
+    QvTest::ProjectSize project;
     project.Set(1280, 720);
     TestView rest, turned;
     Rest(rest);
@@ -86,7 +86,7 @@ TEST(ViewRenderer, RTToWorldInvertsWorldToRTInXAndY) {
 }
 
 TEST(ViewRenderer, ConversionsFollowThePreviewSize) {
-    shapestest::ProjectSize project;
+    QvTest::ProjectSize project;
     TestView v;
     Turn(v);
     project.Set(1920, 1080, 0);
@@ -106,7 +106,7 @@ TEST(ViewRenderer, ConversionsFollowThePreviewSize) {
 }
 
 TEST(ViewRenderer, ConversionsIgnoreTheCameraClipPlanes) {
-    shapestest::ProjectSize project;
+    QvTest::ProjectSize project;
     project.Set(640, 360);
     TestView v;
     Turn(v);

@@ -23,7 +23,7 @@ using namespace Quorvel;
 using Quorvel::Renderer::RenderManager;
 using Shapes::ViewVectorGraphics;
 
-namespace shapestest {
+namespace QvTest {
 
 // A layer standing still at a chosen local time over a 10 s time line.
 class StillLayer : public Logic::NodeBase {
@@ -41,7 +41,7 @@ class StillLayer : public Logic::NodeBase {
 };
 QV_SERIAL_REGISTER(StillLayer, "Test.Shapes.StillLayer", Logic::NodeBase) {}
 
-} // namespace shapestest
+} // namespace QvTest
 
 namespace {
 
@@ -149,7 +149,7 @@ protected:
         return b;
     }
 
-    shapestest::ProjectSize project;
+    QvTest::ProjectSize project;
     Engine::SceneObject* obj = nullptr;
     ViewVectorGraphics* view = nullptr;
     std::shared_ptr<Data::NData> prop;
@@ -369,7 +369,7 @@ TEST_F(VectorViewTest, CameraTrackingDrawsIntoATargetOfItsOwnSize) {
 TEST_F(VectorViewTest, CameraTrackingTimeMovesThePathButNotTheStyle) {
     // At the layer's time 0 the line is horizontal and thin; at 3 s it stands upright, and the
     // stroke size keyed there (10) does not apply: style parameters follow the layer's time.
-    auto layer = std::make_shared<shapestest::StillLayer>();
+    auto layer = std::make_shared<QvTest::StillLayer>();
     auto keyed = std::make_shared<Data::NData>(layer.get());
     auto keyedPath = keyed->AddParam(std::make_shared<Data::PPath>("_shape_path", keyed.get()));
     keyedPath->AddPoint({-0.2f, 0}, {0, 0}, {0, 0}, 0);

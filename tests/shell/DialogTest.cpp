@@ -17,7 +17,7 @@ using Quorvel::UI::UIStyle;
 
 namespace {
 
-class DialogTest : public QvShell::ShellTest {
+class DialogTest : public QvTest::ShellTest {
 protected:
     UIDlg* Dlg() { return overlay->Dlg; }
     Engine::SceneObject* Ok() { return Dlg()->BtnOK->Owner(); }

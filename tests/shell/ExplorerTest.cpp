@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ExplorerTest : public QvShell::ShellTest {
+class ExplorerTest : public QvTest::ShellTest {
 protected:
     void SetUp() override {
         ShellTest::SetUp();
@@ -62,7 +62,7 @@ protected:
     void Shoot(const std::string& name) {
         if (!gfx) return;
         ui->Step(2);
-        EXPECT_TRUE(ui->SavePng(QvShell::ShotPath(name)));
+        EXPECT_TRUE(ui->SavePng(QvTest::ShotPath(name)));
     }
 
     bool gfx = false;

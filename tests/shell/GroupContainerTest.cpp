@@ -33,10 +33,10 @@ class TestList : public GroupContainer {};
 
 constexpr float kRow = 50;
 
-class GroupContainerTest : public QvShell::ShellTest {
+class GroupContainerTest : public QvTest::ShellTest {
 protected:
     void SetUp() override {
-        QvShell::ShellTest::SetUp();
+        QvTest::ShellTest::SetUp();
         Engine::Templates::Register("Prefab/UI/Test/Row", [](Engine::SceneObject& root) {
             Engine::UI::RectOf(&root)->SetSizeDelta({200, kRow});
             root.AddComponent<Engine::UI::Image>()->color = {0.3f, 0.3f, 0.3f, 1};

@@ -13,7 +13,7 @@ using Quorvel::UI::UIAdjust;
 
 namespace {
 
-class LayoutTest : public QvShell::ShellTest {
+class LayoutTest : public QvTest::ShellTest {
 protected:
     void LayOut(int w, int h, EOrientation o) {
         ui->SetScreenSize(w, h);

@@ -10,7 +10,7 @@ using Quorvel::UI::UILoading;
 
 namespace {
 
-class LoadingTest : public QvShell::ShellTest {
+class LoadingTest : public QvTest::ShellTest {
 protected:
     UILoading* L() { return overlay->Loading; }
     bool Visible(Engine::UI::RectTransform* r) { return r && r->Owner()->ActiveInHierarchy(); }

@@ -14,7 +14,7 @@ using Quorvel::UI::UIPopMenuList;
 
 namespace {
 
-class PopMenuTest : public QvShell::ShellTest {
+class PopMenuTest : public QvTest::ShellTest {
 protected:
     UIPopMenu* Open(glm::vec2 at, const UIPopMenuList& entries) {
         UIPopMenu* m = UIPopMenu::Open(editor);

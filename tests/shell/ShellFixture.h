@@ -27,7 +27,7 @@
 #include <memory>
 #include <string>
 
-namespace QvShell {
+namespace QvTest {
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -68,9 +68,9 @@ protected:
 
 // The build folder's shell-shots/, where the tests write the pictures they draw.
 inline std::string ShotPath(const std::string& name) {
-    const auto dir = std::filesystem::path(TestSupport::QuorvelBin()).parent_path() / "shell-shots";
+    const auto dir = std::filesystem::path(QvTest::QuorvelBin()).parent_path() / "shell-shots";
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }
 
-} // namespace QvShell
+} // namespace QvTest

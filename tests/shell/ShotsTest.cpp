@@ -16,10 +16,10 @@
 // Pictures of the shell's widgets over a mock editor background, for a person to look at.
 namespace {
 
-class ShellShotsTest : public QvShell::ShellTest {
+class ShellShotsTest : public QvTest::ShellTest {
 protected:
     void SetUp() override {
-        QvShell::ShellTest::SetUp();
+        QvTest::ShellTest::SetUp();
         if (!QvTest::SharedGfx()) GTEST_SKIP() << "no headless GL context";
         // A mock editor: a dark surface with a tool row, so the widgets show against a panel.
         const auto& style = Quorvel::UI::UIStyle::Instance();
@@ -39,7 +39,7 @@ protected:
     }
     void Shoot(const std::string& name) {
         ui->Step(3);
-        const std::string path = QvShell::ShotPath(name);
+        const std::string path = QvTest::ShotPath(name);
         ASSERT_TRUE(ui->SavePng(path));
         EXPECT_GT(std::filesystem::file_size(path), 1000u);
     }

@@ -14,7 +14,7 @@
 
 namespace {
 
-class SmallWidgetsTest : public QvShell::ShellTest {};
+class SmallWidgetsTest : public QvTest::ShellTest {};
 
 TEST_F(SmallWidgetsTest, LocalisedLabelTakesItsKeysTextWhenItStarts) {
     Engine::SceneObject* o = Engine::UI::CreateUiObject("Caption", editor);
@@ -100,11 +100,11 @@ TEST_F(SmallWidgetsTest, LineContainerKeepsItsLinesAtTheScreenOrigin) {
 
 namespace {
 
-class TouchIndicatorTest : public QvShell::ShellTest {
+class TouchIndicatorTest : public QvTest::ShellTest {
 protected:
     void TearDown() override {
         Quorvel::UI::UICursor::Show = false;
-        QvShell::ShellTest::TearDown();
+        QvTest::ShellTest::TearDown();
     }
 };
 

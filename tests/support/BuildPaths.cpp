@@ -4,9 +4,9 @@
 
 #include "engine/platform/BuildPaths.h"
 
-namespace TestSupport {
+namespace QvTest {
 
 const char* QuorvelBin() { return QV_QUORVEL_BIN; }
 const char* ResourceDir() { return Engine::BuildPaths::ResourceDir(); }
 
-} // namespace TestSupport
+} // namespace QvTest

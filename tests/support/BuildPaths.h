@@ -1,9 +1,9 @@
 // Paths of this build that tests need: the executable they spawn and the resources folder.
 #pragma once
 
-namespace TestSupport {
+namespace QvTest {
 
 const char* QuorvelBin();
 const char* ResourceDir();
 
-} // namespace TestSupport
+} // namespace QvTest

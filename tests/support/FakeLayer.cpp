@@ -1,9 +1,9 @@
 #include "support/FakeLayer.h"
 
-namespace TestSupport {
+namespace QvTest {
 
 QV_SERIAL_REGISTER(FakeLayer, "Test.FakeLayer", Quorvel::Logic::NodeBase) {
     b.Field("Duration", &FakeLayer::Duration).Field("Props", &FakeLayer::Props);
 }
 
-} // namespace TestSupport
+} // namespace QvTest

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace TestSupport {
+namespace QvTest {
 
 class FakeLayer : public Quorvel::Logic::NodeBase {
     QV_SERIAL_CLASS(FakeLayer)
@@ -35,4 +35,4 @@ class FakeLayer : public Quorvel::Logic::NodeBase {
     const std::vector<std::shared_ptr<Quorvel::Data::NData>>& GetPropList() const override { return Props; }
 };
 
-} // namespace TestSupport
+} // namespace QvTest

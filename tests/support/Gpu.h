@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace TestSupport {
+namespace QvTest {
 
 inline Engine::GfxContext* SharedGfx() {
     static std::unique_ptr<Engine::GfxContext> ctx = Engine::GfxContext::CreateHeadless(std::getenv("QV_TEST_GLES") !=
@@ -15,4 +15,4 @@ inline Engine::GfxContext* SharedGfx() {
     return ctx.get();
 }
 
-} // namespace TestSupport
+} // namespace QvTest

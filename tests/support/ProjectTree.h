@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace TestSupport {
+namespace QvTest {
 
 class ProjectTree {
 public:
@@ -55,4 +55,4 @@ public:
     }
 };
 
-} // namespace TestSupport
+} // namespace QvTest

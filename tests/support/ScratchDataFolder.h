@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-namespace TestSupport {
+namespace QvTest {
 
 class ScratchDataFolder {
 public:
@@ -28,4 +28,4 @@ private:
     std::filesystem::path dir_;
 };
 
-} // namespace TestSupport
+} // namespace QvTest

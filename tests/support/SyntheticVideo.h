@@ -11,7 +11,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-namespace Synthetic {
+namespace QvTest {
 
 // RGB24 bytes of an 8-bit, 3-channel image.
 inline std::vector<std::uint8_t> Bytes(const cv::Mat& rgb) {
@@ -153,4 +153,4 @@ inline double AlignedPathError(const std::vector<cv::Vec3d>& found, const std::v
     return std::sqrt(err / double(n)) / std::max(extent, 1e-12);
 }
 
-} // namespace Synthetic
+} // namespace QvTest

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    TestSupport::ScratchDataFolder data("quorvel-test-");
+    QvTest::ScratchDataFolder data("quorvel-test-");
     setenv("QUORVEL_LOG_QUIET", "1", 0);
     Quorvel::RegisterAll();
     ::testing::InitGoogleTest(&argc, argv);

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace TestSupport {
+namespace QvTest {
 
 // The English table, made once when no table is installed (it stays for the whole process).
 inline void UseEnglishStrings() {
@@ -47,4 +47,4 @@ inline std::string Normalised(const std::string& text) {
     return out;
 }
 
-} // namespace TestSupport
+} // namespace QvTest

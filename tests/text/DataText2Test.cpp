@@ -20,7 +20,7 @@ namespace {
 
 class DataText2Test : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { TestSupport::UseEnglishStrings(); }
+    static void SetUpTestSuite() { QvTest::UseEnglishStrings(); }
     DataText2 prop{nullptr};
 };
 

@@ -32,7 +32,7 @@ TEST(SdfRaster, EdgeIsHalfAndTheFieldSpansThePadding) {
 }
 
 TEST(FontAsset, MissingCharactersListsWhatTheCharacterMapLacks) {
-    QV_REQUIRE_FONT(dejavu, QvText::kDejaVu);
+    QV_REQUIRE_FONT(dejavu, QvTest::kDejaVu);
     auto asset = FontAsset::Create(dejavu, {});
     ASSERT_TRUE(asset);
     EXPECT_EQ(asset->MissingCharacters("A中"), "中");
@@ -46,7 +46,7 @@ TEST(FontAsset, MissingCharactersListsWhatTheCharacterMapLacks) {
 }
 
 TEST(FontAsset, SettingsShapeTheGlyphsAndPages) {
-    QV_REQUIRE_FONT(latin, QvText::kLatin);
+    QV_REQUIRE_FONT(latin, QvTest::kLatin);
     struct Case {
         FontAssetSettings settings;
     };
@@ -71,7 +71,7 @@ TEST(FontAsset, SettingsShapeTheGlyphsAndPages) {
 }
 
 TEST(FontAsset, AFullPageOpensAnotherOrFailsWithoutMultiAtlas) {
-    QV_REQUIRE_FONT(latin, QvText::kLatin);
+    QV_REQUIRE_FONT(latin, QvTest::kLatin);
     const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     auto many = FontAsset::Create(latin, {71, 9, 256, 256, true});
     EXPECT_TRUE(many->TryAddCharacters(alphabet));

@@ -29,7 +29,7 @@ TEST(LegacyTextAnimator, TypewriterRevealsOneCharacterPerStepAndSkipsSpaces) {
         int shown;
     } cases[] = {{0.0f, 1}, {0.35f, 3}, {0.45f, 4}, {5.0f, 6}}; // at 0.35 s positions 0 to 3, the last a space
     for (const auto& c : cases) {
-        auto info = QvText::MakeLayout(U"ABC DEF");
+        auto info = QvTest::MakeLayout(U"ABC DEF");
         TextAnimator::Animate(c.time, info, p);
         int shown = 0;
         for (int i = 0; i < 7; ++i)
@@ -38,7 +38,7 @@ TEST(LegacyTextAnimator, TypewriterRevealsOneCharacterPerStepAndSkipsSpaces) {
     }
     // A speed of 0 reveals everything at once instead of dividing by zero.
     p.TypeWriterSpeed = 0.0f;
-    auto info = QvText::MakeLayout(U"ABC");
+    auto info = QvTest::MakeLayout(U"ABC");
     TextAnimator::Animate(0.0f, info, p);
     EXPECT_EQ(Alpha(info, 2), 255);
 }
@@ -58,11 +58,11 @@ TEST(LegacyTextAnimator, MotionShapes) {
     p.StartScale = 2.0f;
     p.AnimationSpeed = 2.0f;
     p.TypeWriterSpeed = 4.0f;
-    auto info = QvText::MakeLayout(U"AB");
+    auto info = QvTest::MakeLayout(U"AB");
     TextAnimator::Animate(0.0f, info, p);
     EXPECT_NEAR(Vertex(info, 0, 2).x - Vertex(info, 0, 0).x, 2.0f, 1e-5f);
     EXPECT_NEAR(Vertex(info, 1, 2).x - Vertex(info, 1, 0).x, 2.0f, 1e-5f);
-    info = QvText::MakeLayout(U"AB");
+    info = QvTest::MakeLayout(U"AB");
     TextAnimator::Animate(0.5f, info, p);
     EXPECT_NEAR(Vertex(info, 0, 2).x - Vertex(info, 0, 0).x, 1.0f, 1e-5f);
     EXPECT_GT(Vertex(info, 1, 2).x - Vertex(info, 1, 0).x, 1.0f) << "the second starts 0.25 s later";
@@ -73,7 +73,7 @@ TEST(LegacyTextAnimator, MotionShapes) {
     p.Amplitude = 1.2f;
     p.Frequency = 0.0f;
     p.Phase = 0.0f;
-    info = QvText::MakeLayout(U"A");
+    info = QvTest::MakeLayout(U"A");
     TextAnimator::Animate(0.0f, info, p);
     EXPECT_NEAR(Vertex(info, 0, 2).x - Vertex(info, 0, 0).x, 1.2f, 1e-5f);
 }
@@ -87,7 +87,7 @@ TEST(LegacyTextAnimator, RainbowStepsTheHueAndFadeOnlyTouchesAlpha) {
     p.UseFadeIn = true;
     p.AnimationSpeed = 1.0f;
     p.TypeWriterSpeed = 1.0f;
-    auto info = QvText::MakeLayout(U"AB");
+    auto info = QvTest::MakeLayout(U"AB");
     TextAnimator::Animate(0.5f, info, p);
     const auto a = info.meshInfo[0].colors32[0];
     const auto b = info.meshInfo[0].colors32[4];
@@ -130,14 +130,14 @@ TEST(LegacyTextAnimator, ThePathPlacesEachCharacterByIndexBeforeTheMotionAndHide
         for (int j = 0; j < 4; ++j) mesh->vertices[static_cast<size_t>(v0 + j)].y += 10.0f;
         return true;
     };
-    auto info = QvText::MakeLayout(U"ABCD");
+    auto info = QvTest::MakeLayout(U"ABCD");
     TextAnimator::Animate(0.0f, info, p);
     EXPECT_EQ(asked, (std::vector<float>{0.0f, 1.0f / 3, 2.0f / 3, 1.0f}));
     EXPECT_EQ(Alpha(info, 3), 0);
     EXPECT_EQ(Alpha(info, 2), 255);
     EXPECT_FLOAT_EQ(Vertex(info, 0, 0).y, 10.0f) << "placed, then moved by the wave (sin 0 = 0)";
     p.Phase = 1.5707964f; // character 1 waves up by one
-    info = QvText::MakeLayout(U"ABCD");
+    info = QvTest::MakeLayout(U"ABCD");
     TextAnimator::Animate(0.0f, info, p);
     EXPECT_NEAR(Vertex(info, 1, 0).y, 11.0f, 1e-5f);
 }

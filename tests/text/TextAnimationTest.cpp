@@ -156,7 +156,7 @@ TEST(TextAnimation, EntriesAreNamedByACounterThatOnlyGrows) {
 
 TEST(TextAnimation, NewPropHasNoPipesAndChangesNothingUnlessTypewriter) {
     DataTextAnimation prop(nullptr);
-    auto info = QvText::MakeLayout(U"AB");
+    auto info = QvTest::MakeLayout(U"AB");
     const auto before = info.meshInfo[0].colors32;
     Engine::TextMesh mesh;
     std::vector<TextPipe> pipes(3);
@@ -171,7 +171,7 @@ TEST(TextAnimation, NewPropHasNoPipesAndChangesNothingUnlessTypewriter) {
 
 TEST(TextAnimation, DefaultGradientEntryFadesGroupsInByProgress) {
     Animation anim(4);
-    auto info = QvText::MakeLayout(U"ABCDEFGHIJ");
+    auto info = QvTest::MakeLayout(U"ABCDEFGHIJ");
     const auto pipes = anim.Run(info);
     ASSERT_EQ(pipes.size(), 1u);
     // Group i at 3 - 0.5 i: 5 at 0.5 and 6 at 0 are in flight (4 lands on 1 give or take rounding).
@@ -191,7 +191,7 @@ TEST(TextAnimation, DefaultGradientEntryFadesGroupsInByProgress) {
     auto second = std::dynamic_pointer_cast<PList>(anim.prop.Get<PList>("_animation_list")->List.back());
     std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(second->Get<Quorvel::Data::BaseParam>("_delay"))
         ->Set(0.2f, false);
-    auto again = QvText::MakeLayout(U"ABCDEFGHIJ");
+    auto again = QvTest::MakeLayout(U"ABCDEFGHIJ");
     const auto two = anim.Run(again);
     ASSERT_EQ(two.size(), 2u);
     // Its groups sit 2 lower: 1 at 0.5 and 2 at 0.
@@ -212,14 +212,14 @@ TEST(TextAnimation, LettersCountSpacesAndTypewriterKeepsUnstartedGroupsHidden) {
     std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(
         anim.prop.Get<PList>("_animation_list")->Get<Quorvel::Data::BaseParam>("_evolution"))
         ->Set(0.5f, false);
-    auto info = QvText::MakeLayout(U"A B"); // progress 1.5, 0.5, -0.5
+    auto info = QvTest::MakeLayout(U"A B"); // progress 1.5, 0.5, -0.5
     anim.Run(info);
     const auto& v = info.meshInfo[0].vertices;
     EXPECT_NEAR(v[0].y, 0.0f, 1e-5f); // A done
     EXPECT_NEAR(v[4].y, -1.0f, 1e-5f) << "B, two group lengths behind, holds the start value";
 
     anim.Top("_use_typewriter", 1);
-    auto typed = QvText::MakeLayout(U"A B");
+    auto typed = QvTest::MakeLayout(U"A B");
     const auto pipes = anim.Run(typed);
     EXPECT_EQ(Alpha(typed, 0), 255);
     EXPECT_EQ(Alpha(typed, 2), 0);
@@ -237,7 +237,7 @@ TEST(TextAnimationStep, PulseAndStrengthShapeTheEasedValue) {
         float strength, t, y;
     } cases[] = {{11, 1, 0.2f, 1.0f}, {0, 1, 1.7f, 1.0f}, {0, 1, -0.5f, 0.0f}, {11, 1, 1.0f, 5.0f * std::exp(-4.0f)}};
     for (const auto& c : cases) {
-        auto info = QvText::MakeLayout(U"A");
+        auto info = QvTest::MakeLayout(U"A");
         Step s;
         s.type = 0, s.axis = 1, s.start = 0, s.end = 1, s.interp = c.interp, s.strength = c.strength;
         TextPipe pipe;
@@ -248,7 +248,7 @@ TEST(TextAnimationStep, PulseAndStrengthShapeTheEasedValue) {
 
 TEST(TextAnimationStep, VertexKindsMoveTheQuadAboutItsAnchor) {
     auto run = [](Step s, const std::u32string& text = U"A") {
-        auto info = QvText::MakeLayout(text);
+        auto info = QvTest::MakeLayout(text);
         TextPipe pipe;
         DataTextAnimation::UpdateCharacters(s, info, {0}, 0, 1.0f, pipe);
         return info.meshInfo[0].vertices;
@@ -280,10 +280,10 @@ TEST(TextAnimationStep, ScaleOnAWordShrinksEachCharacterToItsOwnCentre) {
     anim.Set("_base_on", 1);
     anim.Set("_start_scale", 0.5f);
     anim.Set("_end_scale", 0.5f);
-    auto info = QvText::MakeLayout(U"AB");
+    auto info = QvTest::MakeLayout(U"AB");
     anim.Run(info);
     for (int i = 0; i < 2; ++i) {
-        const glm::vec3 c = QvText::QuadCentre(info, i);
+        const glm::vec3 c = QvTest::QuadCentre(info, i);
         EXPECT_NEAR(c.x, 2.0f * i + 0.5f, 1e-5f);
         const auto& v = info.meshInfo[0].vertices;
         EXPECT_NEAR(v[static_cast<size_t>(4 * i + 2)].x - v[static_cast<size_t>(4 * i)].x, 0.5f, 1e-5f);
@@ -298,7 +298,7 @@ TEST(TextAnimationStep, RandomDrawsAreRepeatableAndLeaveTheSharedGeneratorAlone)
     s.type = 0, s.axis = 0, s.start = 0, s.end = 0, s.randomize = 1, s.wiggleType = 3, s.frequency = 2, s.phase = 1,
     s.amplitude = 0.5f;
     auto once = [&](int group) {
-        auto info = QvText::MakeLayout(U"A");
+        auto info = QvTest::MakeLayout(U"A");
         TextPipe pipe;
         DataTextAnimation::UpdateCharacters(s, info, {0}, group, 0.5f, pipe);
         return info.meshInfo[0].vertices[0].x;
@@ -315,7 +315,7 @@ TEST(TextAnimationStep, RandomColourStepsOncePerUnitOfProgressAtRandomize02) {
     s.type = 5, s.randomize = 0.2f;
     s.randomColors = {glm::vec4(1, 0, 0, 1), glm::vec4(0, 1, 0, 1), glm::vec4(0, 0, 1, 1), glm::vec4(0, 0, 0, 1)};
     auto colourIndex = [&](float t) {
-        auto info = QvText::MakeLayout(U"A");
+        auto info = QvTest::MakeLayout(U"A");
         TextPipe pipe;
         DataTextAnimation::UpdateCharacters(s, info, {0}, 3, t, pipe);
         const auto c = info.meshInfo[0].colors32[0];
@@ -335,7 +335,7 @@ TEST(TextAnimationStep, RandomColourStepsOncePerUnitOfProgressAtRandomize02) {
 TEST(TextAnimationStep, RandomTextSwapsGlyphsUntilItsDuration) {
     Step s;
     s.type = 6, s.duration = 0.9f, s.speed = 1.0f;
-    auto info = QvText::MakeLayout(U"ABC.");
+    auto info = QvTest::MakeLayout(U"ABC.");
     TextPipe pipe;
     DataTextAnimation::UpdateCharacters(s, info, {0, 1, 2, 3}, 0, 0.5f, pipe);
     const auto& uv = info.meshInfo[0].uvs0;
@@ -348,7 +348,7 @@ TEST(TextAnimationStep, RandomTextSwapsGlyphsUntilItsDuration) {
             EXPECT_EQ(uv[static_cast<size_t>(4 * q + k)], uv[static_cast<size_t>(4 * q)]) << "one quad's corners";
     }
     EXPECT_EQ(uv[12].x, 3.0f) << "full stops keep their glyph";
-    auto done = QvText::MakeLayout(U"ABC");
+    auto done = QvTest::MakeLayout(U"ABC");
     const auto before = done.meshInfo[0].uvs0;
     DataTextAnimation::UpdateCharacters(s, done, {0, 1, 2}, 0, 0.9f, pipe);
     EXPECT_EQ(done.meshInfo[0].uvs0, before);
@@ -358,7 +358,7 @@ TEST(TextAnimationStep, GradientWithRandomizeTargetsTheSweepingHue) {
     Step s;
     s.type = 4, s.randomize = 0.5f, s.wiggleType = 2, s.amplitude = 0.0f, s.frequency = 0.0f;
     s.startColor = glm::vec4(0.0f), s.endColor = glm::vec4(1.0f);
-    auto info = QvText::MakeLayout(U"A");
+    auto info = QvTest::MakeLayout(U"A");
     TextPipe pipe;
     DataTextAnimation::UpdateCharacters(s, info, {0}, 0, 1.0f, pipe);
     // x = 0: hue 0 (red) at half saturation: (1, 0.5, 0.5).
@@ -372,7 +372,7 @@ TEST(TextAnimationStep, WiggleKeepsActingPastTheEndOnlyWhenLooping) {
     s.amplitude = 0.2f * 0.4f;
     auto x = [&](bool loop, float t) {
         s.loop = loop;
-        auto info = QvText::MakeLayout(U"A");
+        auto info = QvTest::MakeLayout(U"A");
         TextPipe pipe;
         DataTextAnimation::UpdateCharacters(s, info, {0}, 0, t, pipe);
         return info.meshInfo[0].vertices[0].x;
@@ -401,7 +401,7 @@ TEST(TextAnimation, ASavedPropKeepsItsCounterAndAnimatesTheSame) {
 
     Engine::TextMesh mesh;
     std::vector<TextPipe> pa, pb;
-    auto a = QvText::MakeLayout(U"ABCDEF"), b = QvText::MakeLayout(U"ABCDEF");
+    auto a = QvTest::MakeLayout(U"ABCDEF"), b = QvTest::MakeLayout(U"ABCDEF");
     original->UpdateAnimations(mesh, a, pa);
     copy->UpdateAnimations(mesh, b, pb);
     EXPECT_EQ(a.meshInfo[0].colors32, b.meshInfo[0].colors32);

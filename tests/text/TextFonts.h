@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace QvText {
+namespace QvTest {
 
 inline constexpr const char* kLatin = "NotoSans-Regular.ttf";
 inline constexpr const char* kCJK = "NotoSansCJK-Regular.ttc";
@@ -24,7 +24,7 @@ inline std::shared_ptr<Engine::FontFace> Face(const char* file) {
 }
 
 #define QV_REQUIRE_FONT(var, file)   \
-    auto var = ::QvText::Face(file); \
+    auto var = ::QvTest::Face(file); \
     if (!var) GTEST_SKIP() << "font " << (file) << " is not installed"
 
 // Pixel bounds (x0, y0, x1, y1), rows from the bottom, of the pixels of an RGBA8 read-back whose
@@ -38,4 +38,4 @@ inline std::array<int, 4> InkBounds(const std::vector<std::uint8_t>& px, int w, 
     return b;
 }
 
-} // namespace QvText
+} // namespace QvTest

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace QvText {
+namespace QvTest {
 
 inline Engine::TextInfo MakeLayout(const std::u32string& text) {
     Engine::TextInfo info;
@@ -47,4 +47,4 @@ inline glm::vec3 QuadCentre(const Engine::TextInfo& info, int i) {
     return (v[static_cast<size_t>(c.vertexIndex)] + v[static_cast<size_t>(c.vertexIndex + 2)]) * 0.5f;
 }
 
-} // namespace QvText
+} // namespace QvTest

@@ -62,7 +62,7 @@ protected:
 };
 
 TEST_F(TextMeshTest, HelloWorldRendersInsideItsLayoutBounds) {
-    QV_REQUIRE_FONT(cjk, QvText::kCJK);
+    QV_REQUIRE_FONT(cjk, QvTest::kCJK);
     UseFont(cjk);
     text->fontSize = 2.0f;
     Lay("Hello 世界");
@@ -85,7 +85,7 @@ TEST_F(TextMeshTest, HelloWorldRendersInsideItsLayoutBounds) {
         y1 = std::max(y1, PxY(c.topRight.y));
     }
     const auto px = Render();
-    const auto ink = QvText::InkBounds(px, kW, kH);
+    const auto ink = QvTest::InkBounds(px, kW, kH);
     ASSERT_GE(ink[2], 0) << "nothing drawn";
     EXPECT_NEAR(ink[0], x0, 2.0f);
     EXPECT_NEAR(ink[1], y0, 2.0f);
@@ -102,7 +102,7 @@ TEST_F(TextMeshTest, HelloWorldRendersInsideItsLayoutBounds) {
 }
 
 TEST_F(TextMeshTest, AlignmentPlacesLinesInsideTheMargins) {
-    QV_REQUIRE_FONT(latin, QvText::kLatin);
+    QV_REQUIRE_FONT(latin, QvTest::kLatin);
     UseFont(latin);
     text->fontSize = 1.0f;
     text->margin = {1.0f, 0.0f, 2.0f, 0.0f}; // inner box from x = -7 to 6
@@ -120,7 +120,7 @@ TEST_F(TextMeshTest, AlignmentPlacesLinesInsideTheMargins) {
 }
 
 TEST_F(TextMeshTest, WordsWrapInsideTheBoxAndJustifiedLinesFillIt) {
-    QV_REQUIRE_FONT(latin, QvText::kLatin);
+    QV_REQUIRE_FONT(latin, QvTest::kLatin);
     UseFont(latin);
     text->fontSize = 1.0f;
     text->RectSize = {6.0f, 9.0f};
@@ -146,7 +146,7 @@ TEST_F(TextMeshTest, WordsWrapInsideTheBoxAndJustifiedLinesFillIt) {
 }
 
 TEST_F(TextMeshTest, QuadAccessIsBoundsCheckedAndVertexEditsReachTheMesh) {
-    QV_REQUIRE_FONT(latin, QvText::kLatin);
+    QV_REQUIRE_FONT(latin, QvTest::kLatin);
     UseFont(latin);
     Lay("A B");
     auto& info = text->Info();
@@ -174,7 +174,7 @@ TEST_F(TextMeshTest, QuadAccessIsBoundsCheckedAndVertexEditsReachTheMesh) {
 }
 
 TEST_F(TextMeshTest, GlyphsOnSeveralPagesDrawAsSubMeshes) {
-    QV_REQUIRE_FONT(latin, QvText::kLatin);
+    QV_REQUIRE_FONT(latin, QvTest::kLatin);
     UseFont(latin, {71, 9, 128, 128, true});
     text->fontSize = 1.0f;
     Lay("ABCDEFGH");
@@ -183,20 +183,20 @@ TEST_F(TextMeshTest, GlyphsOnSeveralPagesDrawAsSubMeshes) {
     int pagesUsed = 0;
     for (const auto& mi : text->Info().meshInfo) pagesUsed += mi.VertexCount() > 0;
     EXPECT_GT(pagesUsed, 1);
-    const auto ink = QvText::InkBounds(Render(), kW, kH);
+    const auto ink = QvTest::InkBounds(Render(), kW, kH);
     const auto& last = text->Info().characterInfo.back();
     EXPECT_NEAR(ink[2], PxX(last.topRight.x), 2.0f); // the last glyph, on a later page, is drawn
 }
 
 TEST_F(TextMeshTest, UnderlineAddsABarUnderEachLine) {
-    QV_REQUIRE_FONT(latin, QvText::kLatin);
+    QV_REQUIRE_FONT(latin, QvTest::kLatin);
     UseFont(latin);
     text->fontSize = 2.0f;
     text->fontStyle = Engine::TextFontStyle::Underline;
     Lay("ab");
     EXPECT_EQ(text->Info().meshInfo[0].VertexCount(), 12); // two glyphs and the bar
     const auto px = Render();
-    const auto ink = QvText::InkBounds(px, kW, kH);
+    const auto ink = QvTest::InkBounds(px, kW, kH);
     const auto& line = text->Info().lineInfo[0];
     EXPECT_LT(ink[1], PxY(line.baseline) - 1.0f); // the bar lies below the baseline
 }
@@ -206,18 +206,18 @@ TEST_F(TextMeshTest, UnderlineAddsABarUnderEachLine) {
 namespace {
 
 TEST_F(TextMeshTest, OutlineAndShadowGrowTheInkWhereTheyShould) {
-    QV_REQUIRE_FONT(latin, QvText::kLatin);
+    QV_REQUIRE_FONT(latin, QvTest::kLatin);
     UseFont(latin);
     text->fontSize = 6.0f;
     Lay("I");
-    const auto plain = QvText::InkBounds(Render(), kW, kH);
+    const auto plain = QvTest::InkBounds(Render(), kW, kH);
     ASSERT_GE(plain[2], 0);
 
     auto& m = *text->fontMaterial;
     m.SetFloat("_OutlineWidth", 1.0f);
     m.SetColor("_OutlineColor", {1, 0, 0, 1});
     auto px = Render();
-    const auto outlined = QvText::InkBounds(px, kW, kH);
+    const auto outlined = QvTest::InkBounds(px, kW, kH);
     EXPECT_LT(outlined[0], plain[0]);
     EXPECT_GT(outlined[2], plain[2]);
     // The rim is the outline's colour, the middle stays the face's.
@@ -236,7 +236,7 @@ TEST_F(TextMeshTest, OutlineAndShadowGrowTheInkWhereTheyShould) {
     m.SetColor("_UnderlayColor", {0, 0, 0, 1});
     m.SetFloat("_UnderlayOffsetX", 1.0f);
     m.SetFloat("_UnderlayOffsetY", -1.0f);
-    const auto shadowed = QvText::InkBounds(Render(), kW, kH);
+    const auto shadowed = QvTest::InkBounds(Render(), kW, kH);
     EXPECT_GT(shadowed[2], plain[2]); // to the right
     EXPECT_LT(shadowed[1], plain[1]); // and below
     EXPECT_EQ(shadowed[0], plain[0]);

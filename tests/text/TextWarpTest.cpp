@@ -54,13 +54,13 @@ TEST(TextCounter, ReadsItsParametersWithDefaults) {
 }
 
 TEST(TextCircularWarp, StandsCharactersOnARingSpacedByIndex) {
-    auto info = QvText::MakeLayout(U"ABCD");
+    auto info = QvTest::MakeLayout(U"ABCD");
     const float r = 1.5f;
     DataTextCircularWarp::UpdateCircular(info, r, 0.0f);
     // Turned by 360, 270, 180 and 90 degrees about y: Q(0, 0, -1) = (-sin, 0, -cos).
     const glm::vec3 expected[] = {{0, 0, -r}, {r, 0, 0}, {0, 0, r}, {-r, 0, 0}};
     for (int i = 0; i < 4; ++i) {
-        const glm::vec3 c = QvText::QuadCentre(info, i);
+        const glm::vec3 c = QvTest::QuadCentre(info, i);
         EXPECT_NEAR(glm::length(c - expected[i]), 0.0f, 1e-5f) << i;
     }
     // Offsets from the centre turn with the character: B (270 degrees) has its BL corner at
@@ -70,7 +70,7 @@ TEST(TextCircularWarp, StandsCharactersOnARingSpacedByIndex) {
 }
 
 TEST(TextCircularWarp, SkipsCharactersWithoutAQuad) {
-    auto info = QvText::MakeLayout(U"A B");
+    auto info = QvTest::MakeLayout(U"A B");
     info.characterInfo[2].vertexIndex = 6; // points half past the array: must not be touched
     const auto before = info.meshInfo[0].vertices;
     DataTextCircularWarp::UpdateCircular(info, 1.0f, 0.0f);
@@ -80,7 +80,7 @@ TEST(TextCircularWarp, SkipsCharactersWithoutAQuad) {
 }
 
 // On the draw fixture for its project resolution, which places path points in the target.
-class TextPathWarpTest : public qvdraw::DrawTest {
+class TextPathWarpTest : public QvTest::DrawTest {
 protected:
     void SetUp() override {
         DrawTest::SetUp();
@@ -107,7 +107,7 @@ protected:
     }
     // Where the centre of character i went, in render-target pixels.
     glm::vec2 CentrePx(const Engine::TextInfo& info, int i) const {
-        const glm::vec3 p = view->WorldToRT(QvText::QuadCentre(info, i));
+        const glm::vec3 p = view->WorldToRT(QvTest::QuadCentre(info, i));
         return {p.x, p.y};
     }
     // The pixel of a point of the path's fix-ratio space.
@@ -122,7 +122,7 @@ protected:
 };
 
 TEST_F(TextPathWarpTest, SpreadsCharactersByIndexAlongThePath) {
-    auto info = QvText::MakeLayout(U"ABC");
+    auto info = QvTest::MakeLayout(U"ABC");
     const auto path = Path({{-0.4f, 0.0f}, {0.4f, 0.0f}});
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(DataTextPathWarp::UpdatePath(info, i, i / 2.0f, path, *view, 1.0f, 0.0f, false, true, 0.0f));
@@ -137,14 +137,14 @@ TEST_F(TextPathWarpTest, SpreadsCharactersByIndexAlongThePath) {
     EXPECT_NEAR(v[2].y - v[0].y, 2.0f, 1e-5f);
 
     // Stretch 0.98 leaves the last character at fraction 0.98, short of the end.
-    auto last = QvText::MakeLayout(U"AB");
+    auto last = QvTest::MakeLayout(U"AB");
     EXPECT_TRUE(DataTextPathWarp::UpdatePath(last, 1, 1.0f, path, *view, 0.98f, 0.0f, false, true, 0.0f));
     EXPECT_NEAR(CentrePx(last, 1).x, Px({-0.4f + 0.8f * 0.98f, 0.0f}, path).x, 0.05f);
 }
 
 TEST_F(TextPathWarpTest, FractionsPastTheEndAreHiddenOrWrapped) {
     const auto path = Path({{-0.4f, 0.0f}, {0.4f, 0.0f}});
-    auto info = QvText::MakeLayout(U"AB");
+    auto info = QvTest::MakeLayout(U"AB");
     const auto before = info.meshInfo[0].vertices;
     // Phase 0.5: fraction 1.5 lies past the end.
     EXPECT_FALSE(DataTextPathWarp::UpdatePath(info, 1, 1.0f, path, *view, 1.0f, 0.5f, false, true, 0.0f));
@@ -157,48 +157,48 @@ TEST_F(TextPathWarpTest, FractionsPastTheEndAreHiddenOrWrapped) {
     // Fewer than two anchors place nothing; an invisible character has no quad to place.
     EXPECT_FALSE(
         DataTextPathWarp::UpdatePath(info, 0, 0.0f, Path({{0.0f, 0.0f}}), *view, 1.0f, 0.0f, true, true, 0.0f));
-    auto spaced = QvText::MakeLayout(U"A B");
+    auto spaced = QvTest::MakeLayout(U"A B");
     EXPECT_FALSE(DataTextPathWarp::UpdatePath(spaced, 1, 0.5f, path, *view, 1.0f, 0.0f, false, true, 0.0f));
 }
 
 TEST_F(TextPathWarpTest, WarpDirectionTurnsCharactersToTheNormalAndOffsetMovesAlongIt) {
     // Upward path: tangent (0, 1), normal (-1, 0); the character's up turns to -x.
     const auto path = Path({{0.0f, -0.2f}, {0.0f, 0.2f}});
-    auto info = QvText::MakeLayout(U"A");
+    auto info = QvTest::MakeLayout(U"A");
     EXPECT_TRUE(DataTextPathWarp::UpdatePath(info, 0, 0.5f, path, *view, 1.0f, 0.0f, false, true, 0.0f));
     const auto& v = info.meshInfo[0].vertices;
     const glm::vec3 up = v[1] - v[0]; // BL to TL
     EXPECT_NEAR(up.x, -2.0f, 1e-4f);
     EXPECT_NEAR(up.y, 0.0f, 1e-4f);
 
-    auto upright = QvText::MakeLayout(U"A");
+    auto upright = QvTest::MakeLayout(U"A");
     EXPECT_TRUE(DataTextPathWarp::UpdatePath(upright, 0, 0.5f, path, *view, 1.0f, 0.0f, false, false, 0.0f));
     const auto& u = upright.meshInfo[0].vertices;
     EXPECT_NEAR(u[1].x - u[0].x, 0.0f, 1e-5f);
     EXPECT_NEAR(u[1].y - u[0].y, 2.0f, 1e-5f);
 
     // An offset of 0.5 moves the character half a unit along the unit normal (-x).
-    auto shifted = QvText::MakeLayout(U"A");
+    auto shifted = QvTest::MakeLayout(U"A");
     EXPECT_TRUE(DataTextPathWarp::UpdatePath(shifted, 0, 0.5f, path, *view, 1.0f, 0.0f, false, false, 0.5f));
-    const glm::vec3 d = QvText::QuadCentre(shifted, 0) - QvText::QuadCentre(upright, 0);
+    const glm::vec3 d = QvTest::QuadCentre(shifted, 0) - QvTest::QuadCentre(upright, 0);
     EXPECT_NEAR(d.x, -0.5f, 1e-4f);
     EXPECT_NEAR(d.y, 0.0f, 1e-4f);
 }
 
 TEST_F(TextPathWarpTest, PropReportsEveryCharacterUnplacedWithoutAPath) {
     DataTextPathWarp warp(nullptr);
-    auto info = QvText::MakeLayout(U"AB");
+    auto info = QvTest::MakeLayout(U"AB");
     auto unplaced = warp.UpdatePath(info);
     ASSERT_TRUE(unplaced.has_value());
     EXPECT_EQ(*unplaced, (std::vector<int>{0, 1}));
-    auto empty = QvText::MakeLayout(U"");
+    auto empty = QvTest::MakeLayout(U"");
     EXPECT_TRUE(warp.UpdatePath(empty)->empty());
 }
 
 TEST_F(TextPathWarpTest, AMissingPathSourceChangesNothing) {
     DataTextPathWarp warp(nullptr);
     warp.AddParam(std::make_shared<Quorvel::Data::PEnum>("_path_source", 0, nullptr, &warp));
-    auto info = QvText::MakeLayout(U"AB");
+    auto info = QvTest::MakeLayout(U"AB");
     const auto before = info.meshInfo[0].vertices;
     EXPECT_FALSE(warp.UpdatePath(info).has_value());
     EXPECT_EQ(info.meshInfo[0].vertices, before);

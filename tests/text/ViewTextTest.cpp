@@ -33,7 +33,7 @@
 #include <fstream>
 #include <unistd.h>
 
-using namespace qvdraw;
+using namespace QvTest;
 using Quorvel::Data::DataText2;
 using Quorvel::Logic::NodeViewText2;
 using Quorvel::Text::TextViewServices;
@@ -46,7 +46,7 @@ namespace {
 // with installed fonts standing in for the shipped ones (English/Roboto.ttf is Noto Sans here).
 bool SeedAppFonts() {
     static const bool ok = [] {
-        const std::string latin = Engine::FindSystemFont(QvText::kLatin), cjk = Engine::FindSystemFont(QvText::kCJK);
+        const std::string latin = Engine::FindSystemFont(QvTest::kLatin), cjk = Engine::FindSystemFont(QvTest::kCJK);
         if (latin.empty() || cjk.empty()) return false;
         const fs::path shipped = fs::temp_directory_path() / ("qv-text-shipped-" + std::to_string(getpid()));
         std::error_code ec;
@@ -130,7 +130,7 @@ TEST_F(TextLayerTest, ANewLayerMakesItsPropAndViewAndDrawsItsText) {
     Prepare();
     root->Draw(0.0f, false);
     auto px = t->RT->ReadRGBA8();
-    const auto ink = QvText::InkBounds(px, kW, kH);
+    const auto ink = QvTest::InkBounds(px, kW, kH);
     ASSERT_GE(ink[2], 0) << "no text in the layer's target";
     // An em of 4 of the box's 9 units: capitals about 0.71 em, 11 pixels of 36.
     EXPECT_NEAR(ink[3] - ink[1] + 1, 11, 2);
@@ -159,12 +159,12 @@ TEST_F(TextLayerTest, FixtureFramesOfATextLayerStayTheSame) {
     prop->Get<Quorvel::Data::PFloat>("_font_size")->Set(0.6f, false);
     Place(*t, {0.45f, 0.55f}, {1.0f, 1.0f}, 0.8f, 12.0f);
     Prepare();
-    const qvdraw::Sums want{0x3aa3f07e4b3e4b90ull, 0x3aa3f07e4b3e4b90ull, 0x3aa3f07e4b3e4b90ull};
-    const qvdraw::Sums got = qvdraw::DrawSums(*root, 0.0f);
+    const QvTest::Sums want{0x3aa3f07e4b3e4b90ull, 0x3aa3f07e4b3e4b90ull, 0x3aa3f07e4b3e4b90ull};
+    const QvTest::Sums got = QvTest::DrawSums(*root, 0.0f);
     EXPECT_TRUE(got == want) << "text fixture changed; found:\n" << got.Line("text");
     // The sums are of the text: without it the picture differs.
     t->Hided = true;
-    EXPECT_NE(qvdraw::DrawSums(*root, 0.0f).root, got.root);
+    EXPECT_NE(QvTest::DrawSums(*root, 0.0f).root, got.root);
 }
 
 TEST_F(TextLayerTest, EdgeHandlesReadTheBoxAndWriteItsMargins) {
@@ -368,7 +368,7 @@ TEST_F(TextLayerTest, WithATimeEffectEachDrawHandsOverItsOwnMeshCopy) {
     EXPECT_NE(effect->meshes[0], view->Text->GetMesh());
     EXPECT_EQ(effect->meshes[1]->VertexCount(), view->Text->GetMesh()->VertexCount());
     EXPECT_EQ(effect->meshes[1]->Indices(0), view->Text->GetMesh()->Indices(0));
-    EXPECT_GE(QvText::InkBounds(target->ReadRGBA8(), kW, kH)[2], 0) << "the copy is drawn";
+    EXPECT_GE(QvTest::InkBounds(target->ReadRGBA8(), kW, kH)[2], 0) << "the copy is drawn";
 }
 
 TEST_F(TextLayerTest, PathWarpAndAnimationDrawWithUnplacedCharactersHidden) {
@@ -473,7 +473,7 @@ TEST_F(TextLayerTest, TheExportCommandDrawsTextLayers) {
     t->TimeLine->Duration = t->TimeLine->End = 0.2f;
     ASSERT_TRUE(Quorvel::Project::FileManager::Main().SaveProject(false, false));
     const fs::path out = fs::path(setting->ProjectPath()) / "words.mp4";
-    const std::string run = std::string("'") + TestSupport::QuorvelBin() + "' --export '" + setting->ProjectPath() +
+    const std::string run = std::string("'") + QvTest::QuorvelBin() + "' --export '" + setting->ProjectPath() +
                             "' --out '" + out.string() + "' 2>&1";
     std::string log;
     FILE* p = popen(run.c_str(), "r");
@@ -533,7 +533,7 @@ TEST_F(TextLayerTest, AnimatingCharactersRunThroughTheEffectAtTheirProgress) {
     }
     EXPECT_NE(run.find("ReleaseTemporaryRT TextNonEffect"), std::string::npos);
     // The text is still there: the characters at rest drawn once, the glowing ones over them.
-    EXPECT_GE(QvText::InkBounds(target->ReadRGBA8(), kW, kH)[2], 0);
+    EXPECT_GE(QvTest::InkBounds(target->ReadRGBA8(), kW, kH)[2], 0);
 
     // A frame with none in flight keeps the larger scratch buffer and draws the plain part only.
     const size_t grown = view->ScratchMeshCount();
@@ -592,7 +592,7 @@ TEST_F(TextLayerTest, AFirstGenerationTextLayerFromAnOldProjectDrawsItsText) {
     Prepare();
     root->Draw(0.0f, false);
     const auto px = layer->RT->ReadRGBA8();
-    const auto ink = QvText::InkBounds(px, kW, kH);
+    const auto ink = QvTest::InkBounds(px, kW, kH);
     ASSERT_GE(ink[2], 0) << "no text in the old layer's target";
     EXPECT_NEAR((ink[0] + ink[2]) / 2.0f, kW / 2.0f, 2.0f) << "centred, as its alignment says";
     // The H's left stem, one pixel inside its edge, is red: the face colour is the fill colour.

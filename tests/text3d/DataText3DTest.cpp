@@ -24,7 +24,7 @@ namespace {
 
 class DataText3DTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { TestSupport::UseEnglishStrings(); }
+    static void SetUpTestSuite() { QvTest::UseEnglishStrings(); }
 };
 
 TEST_F(DataText3DTest, TheParameterTableHasItsKeysDefaultsAndRanges) {

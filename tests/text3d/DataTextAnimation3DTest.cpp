@@ -26,7 +26,7 @@ namespace {
 
 class DataTextAnimation3DTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { TestSupport::UseEnglishStrings(); }
+    static void SetUpTestSuite() { QvTest::UseEnglishStrings(); }
     // A record of n glyphs, glyph i centred at (i, 0.5, 0.25) with extents (0.4, 0.5, 0.25).
     static TextInfo3D Info(int n) {
         TextInfo3D info;

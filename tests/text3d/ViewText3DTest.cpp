@@ -16,7 +16,7 @@
 #include <filesystem>
 
 
-using namespace qvdraw;
+using namespace QvTest;
 using Quorvel::Data::DataText3D;
 using Quorvel::Data::PColor;
 using Quorvel::Data::PEnum;

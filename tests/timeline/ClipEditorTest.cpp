@@ -11,7 +11,7 @@
 #include "ui/timeline/UITimeEditorHeader.h"
 #include "ui/timeline/UITimeEditorHierarchyPreview.h"
 
-namespace TimelineTest {
+namespace QvTest {
 
 class ClipEdits : public TimelineBase {
 protected:
@@ -52,7 +52,7 @@ TEST_F(ClipEdits, RowsShowTheTopLayerFirstOnTheTimeBarsAxis) {
     const auto bar = WorldRect(Rows()[0]->Content->Owner());
     EXPECT_NEAR(bar.x, axis->ScreenXOf(5.0f / 9.0f), 1.0f);
     EXPECT_NEAR(bar.width, axis->ContentScreenWidth() * 4.0f / 9.0f, 1.0f);
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("timeline-clip-editor.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("timeline-clip-editor.png")));
 }
 
 TEST_F(ClipEdits, ATapOnANodeBoxSelectsItsClipWhileTheEditorIsOpen) {
@@ -227,7 +227,7 @@ TEST_F(ClipEdits, DraggingAClipOfAGroupShowsTheGroupAmongItsSiblings) {
     EXPECT_EQ(top->Node, group);
     EXPECT_TRUE(top->Frame->Owner()->ActiveSelf()) << "the edited group is framed";
     EXPECT_GT(WorldRect(preview->Owner()).y, from.y) << "it floats above the pointer";
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("timeline-hierarchy-preview.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("timeline-hierarchy-preview.png")));
     ui->Release();
     Settle();
     EXPECT_FALSE(preview->Owner()->ActiveInHierarchy());
@@ -249,4 +249,4 @@ TEST_F(ClipEdits, ATypoInAStretchFieldChangesNothing) {
     EXPECT_EQ(field->Text->Text(), "150%");
 }
 
-} // namespace TimelineTest
+} // namespace QvTest

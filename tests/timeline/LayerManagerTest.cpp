@@ -13,7 +13,7 @@
 #include "ui/timeline/layers/UILayerManager.h"
 #include "ui/timeline/layers/UITreeView.h"
 
-namespace TimelineTest {
+namespace QvTest {
 
 using QUI::DataItem;
 
@@ -62,7 +62,7 @@ TEST_F(LayerManager, DraggingALayerIntoAGroupChangesTheTreeAndThePreviewAsOneUnd
     ASSERT_NE(Row("Fill"), nullptr);
     ASSERT_NE(Row("Hidden"), nullptr);
     EXPECT_LT(WorldRect(Row("Hidden")->Owner()).y, WorldRect(Row("Fill")->Owner()).y) << "the top layer first";
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("timeline-layer-manager.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("timeline-layer-manager.png")));
     const size_t undos = Quorvel::Ops::OPManager::Main().UndoCount();
     ui->Drag(Centre(Row("Fill")->Owner()), Centre(Row("Hidden")->Owner()), 10); // onto the middle: into
     ui->Step();
@@ -182,4 +182,4 @@ TEST_F(LayerManager, TheMirrorWritesBackUnchangedAndListsEachLayerOnce) {
     EXPECT_EQ(all[0]->Node, group);
 }
 
-} // namespace TimelineTest
+} // namespace QvTest

@@ -6,7 +6,7 @@
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/shell/explorer/UIExplorer.h"
 
-namespace TimelineTest {
+namespace QvTest {
 
 class NodeStrip : public TimelineBase {
 protected:
@@ -54,7 +54,7 @@ TEST_F(NodeStrip, BoxesFollowTheTreeTopLayerFirstAndSizeByDepth) {
     EXPECT_EQ(Size(g1), glm::vec2(N - 40.0f));
     Box(inner)->OnExpand(true);
     EXPECT_EQ(Size(h1), glm::vec2(N - 50.0f));
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("timeline-node-strip.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("timeline-node-strip.png")));
 }
 
 TEST_F(NodeStrip, ATapSelectsAndTheTailAddsToItsGroup) {
@@ -138,4 +138,4 @@ TEST_F(NodeStrip, ADragReleasedWhereItStartedLeavesTheHistoryAlone) {
     EXPECT_EQ(Box(layer)->State(), QUI::UINode::EState::Selected);
 }
 
-} // namespace TimelineTest
+} // namespace QvTest

@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-namespace TimelineTest {
+namespace QvTest {
 
 class ShotProject : public TimelineBase {};
 
@@ -42,7 +42,7 @@ TEST_F(ShotProject, SeveralLayersReopenWithTheTimeLinePanels) {
     Rebuild();
     ASSERT_TRUE(Quorvel::Project::FileManager::Main().SaveProject(false, false));
     const std::string folder = Root()->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath();
-    const std::string copy = QvUi::ShotPath("timeline-project");
+    const std::string copy = QvTest::ShotPath("timeline-project");
     std::error_code ec;
     std::filesystem::remove_all(copy, ec);
     std::filesystem::copy(folder, copy, std::filesystem::copy_options::recursive, ec);
@@ -56,7 +56,7 @@ TEST_F(ShotProject, SeveralLayersReopenWithTheTimeLinePanels) {
     EXPECT_TRUE(Strip()->Expanded) << "a project with layers opens with the clip editor on desktop";
     EXPECT_EQ(Rows().size(), 3u);
     EXPECT_EQ(Bar()->TimeLine->BookMarks().size(), 2u);
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("timeline-reopened.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("timeline-reopened.png")));
 }
 
-} // namespace TimelineTest
+} // namespace QvTest

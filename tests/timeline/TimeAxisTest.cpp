@@ -15,13 +15,13 @@ namespace {
 class TimeAxisTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        TestSupport::ProjectTree::Open();
+        QvTest::ProjectTree::Open();
         Config::Instance().SetOrientation(EOrientation::Landscape);
         ASSERT_FLOAT_EQ(Config::Instance().FPS(), 30.0f);
     }
     void TearDown() override {
         Config::Instance().SetOrientation(EOrientation::Landscape);
-        TestSupport::ProjectTree::Close();
+        QvTest::ProjectTree::Close();
     }
 };
 

@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace TimelineTest {
+namespace QvTest {
 
 class TimeBar : public TimelineBase {
 protected:
@@ -40,7 +40,7 @@ TEST_F(TimeBar, WheelZoomKeepsThePlayHeadAndTheRulerRelabels) {
     // 1.25 s between labels, around the play head in the middle.
     EXPECT_EQ(RulerLabels(),
               (std::vector<std::string>{"0:00:02:15", "0:00:03:22", "0:00:05:00", "0:00:06:07", "0:00:07:15"}));
-    EXPECT_TRUE(ui->SavePng(QvUi::ShotPath("timeline-zoomed.png")));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("timeline-zoomed.png")));
     // Zooming out is clamped at 1 and the whole range is back.
     ui->Wheel(Centre(Bar()->Owner()), glm::vec2(0.0f, -20.0f));
     EXPECT_FLOAT_EQ(QUI::UIStyle::Instance().TimeLineZoom, 1.0f);
@@ -190,4 +190,4 @@ TEST_F(TimeBar, TheCacheStripShowsPendingAndCachedFramesAndLeavesTheRestTranspar
     Quorvel::Logic::PlaybackServices::Reset();
 }
 
-} // namespace TimelineTest
+} // namespace QvTest

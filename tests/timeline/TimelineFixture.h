@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-namespace TimelineTest {
+namespace QvTest {
 
 using Quorvel::Logic::ENode;
 using Quorvel::Logic::Node;
@@ -41,10 +41,10 @@ using Quorvel::Logic::NodeGroup;
 using NodePtr = std::shared_ptr<Node>;
 namespace QUI = Quorvel::UI;
 
-class TimelineBase : public EditorTest::EditorTestBase {
+class TimelineBase : public QvTest::EditorTestBase {
 protected:
     void SetUp() override {
-        EditorTest::EditorTestBase::SetUp();
+        QvTest::EditorTestBase::SetUp();
         QUI::UIStyle::Instance().TimeLineZoom = 1.0f;
     }
 
@@ -127,4 +127,4 @@ protected:
     }
 };
 
-} // namespace TimelineTest
+} // namespace QvTest

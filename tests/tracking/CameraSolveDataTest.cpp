@@ -94,7 +94,7 @@ TEST(CameraSolveData, FilteredPointsAndTheStoredForm) {
 
 // The prop and the root's 3D settings share one record, which a saved project keeps shared.
 TEST(CameraSolveData, TheRecordStaysSharedThroughAProjectFile) {
-    auto root = TestSupport::ProjectTree::Open();
+    auto root = QvTest::ProjectTree::Open();
     auto layer = Logic::Node::New<Logic::NodeGroup>(Logic::ENode::Normal);
     root->AddChild(layer);
     auto prop = std::make_shared<Data::DataCameraTracker>(layer.get());
@@ -119,7 +119,7 @@ TEST(CameraSolveData, TheRecordStaysSharedThroughAProjectFile) {
     ASSERT_TRUE(backProp);
     EXPECT_EQ(backSettings->SfmData, backProp->SfmData);
     EXPECT_EQ(backProp->SfmData->Cameras.size(), 2u);
-    TestSupport::ProjectTree::Close();
+    QvTest::ProjectTree::Close();
 }
 
 TEST(CameraSolveData, ProjectSizeFollowsTheClip) {
@@ -162,7 +162,7 @@ const fs::path& RoomClip() {
         e.pixel_format = QV_PIXEL_RGB24;
         qv_enc* enc = qv_enc_open(&e);
         for (int i = 0; enc && i < kFrames; ++i) {
-            const auto bytes = Synthetic::Bytes(Synthetic::RenderRoom(Synthetic::RoomCamera(i, kFrames), kW, kH, 300));
+            const auto bytes = QvTest::Bytes(QvTest::RenderRoom(QvTest::RoomCamera(i, kFrames), kW, kH, 300));
             qv_enc_frame(enc, i, bytes.data(), nullptr, 0);
         }
         if (enc) qv_enc_close(enc);
@@ -174,7 +174,7 @@ const fs::path& RoomClip() {
 class CameraSolveDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = TestSupport::ProjectTree::Open();
+        root = QvTest::ProjectTree::Open();
         auto video = std::make_shared<Native::QVAssetVideo>();
         ASSERT_TRUE(video->Init(RoomClip().string()));
         layer = Logic::Node::New<Logic::NodeMediaVideo>(video, std::make_shared<Native::QVAssetAudio>());
@@ -187,7 +187,7 @@ protected:
     }
     void TearDown() override {
         Logic::SFMUpdater::Main().Stop();
-        TestSupport::ProjectTree::Close();
+        QvTest::ProjectTree::Close();
     }
     void Wait(Logic::SFMUpdater& u) {
         for (int i = 0; i < 60000 && u.IsTracking(); ++i) {
@@ -221,9 +221,9 @@ TEST_F(CameraSolveDriver, SolvesTheClipOffTheMainThreadAndStoresTheResult) {
     std::vector<cv::Vec3d> found, truth;
     for (const auto& c : d.Cameras) {
         found.emplace_back(c->x, -c->y, -c->z);
-        truth.push_back(Synthetic::RoomCamera(c->frame, kFrames).centre);
+        truth.push_back(QvTest::RoomCamera(c->frame, kFrames).centre);
     }
-    const double pathError = Synthetic::AlignedPathError(found, truth);
+    const double pathError = QvTest::AlignedPathError(found, truth);
     std::printf("camera solve of the clip: %zu cameras, error %.3f px, path error %.2f%%, completeness %.2f\n",
                 d.Cameras.size(), d.Error, pathError * 100, d.Completeness);
     EXPECT_LT(pathError, 0.05);

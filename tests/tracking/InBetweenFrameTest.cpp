@@ -29,7 +29,7 @@ cv::Mat PatternAt(const cv::Mat& big, double frame) {
 }
 
 const cv::Mat& Big() {
-    static const cv::Mat big = Synthetic::Texture(kW + 120, kH + 80, 5, 500);
+    static const cv::Mat big = QvTest::Texture(kW + 120, kH + 80, 5, 500);
     return big;
 }
 
@@ -48,7 +48,7 @@ const fs::path& SlidingClip() {
         e.pixel_format = QV_PIXEL_RGB24;
         qv_enc* enc = qv_enc_open(&e);
         for (int i = 0; enc && i < 10; ++i) {
-            const auto bytes = Synthetic::Bytes(PatternAt(Big(), i));
+            const auto bytes = QvTest::Bytes(PatternAt(Big(), i));
             qv_enc_frame(enc, i, bytes.data(), nullptr, 0);
         }
         if (enc) qv_enc_close(enc);
@@ -80,7 +80,7 @@ std::vector<std::uint8_t> Shown(QVAssetVideo& v) {
 // Half way between frames 5 and 6: the frame made along the flow is much closer to the true
 // middle frame than the blend of the two; with the preview switch off the layer shows the frame.
 TEST(InBetweenFrames, OpticalFlowBeatsTheBlendOfTheNeighbours) {
-    auto root = TestSupport::ProjectTree::Open();
+    auto root = QvTest::ProjectTree::Open();
     auto video = std::make_shared<QVAssetVideo>();
     ASSERT_TRUE(video->Init(SlidingClip().string()));
     auto layer = Logic::Node::New<Logic::NodeMediaVideo>(video, std::make_shared<Native::QVAssetAudio>());
@@ -116,5 +116,5 @@ TEST(InBetweenFrames, OpticalFlowBeatsTheBlendOfTheNeighbours) {
     layer->OFPreview = Logic::ESwitch::Off;
     shownAt(Logic::NodeMediaVideo::ETimeInterpolation::OpticalFlow);
     EXPECT_EQ(video->GetTexture(), video->GetRawTexture()) << "the preview without the switch samples";
-    TestSupport::ProjectTree::Close();
+    QvTest::ProjectTree::Close();
 }

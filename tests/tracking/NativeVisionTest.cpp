@@ -31,18 +31,18 @@ std::vector<std::uint8_t> SquareMask(cv::Point2d at) {
 // The tracker is fed the region at its tracked (not its true) position, as the tracking driver
 // does, so errors would accumulate; the tracked centre must stay within 2 px over 60 frames.
 TEST(RegionTracker, FollowsATexturedSquareOnAKnownPath) {
-    const cv::Mat background = Synthetic::Texture(kW, kH, 7, 60);
-    const cv::Mat patch = Synthetic::Texture(kSide, kSide, 11, 120);
+    const cv::Mat background = QvTest::Texture(kW, kH, 7, 60);
+    const cv::Mat patch = QvTest::Texture(kSide, kSide, 11, 120);
     for (int type : {QV_MOTION_TRANSLATION, QV_MOTION_SIMILARITY}) {
         SCOPED_TRACE(type);
         qv_tracker* t = qv_tracker_create(kW, kH, 100, 0.5f);
         ASSERT_NE(t, nullptr);
-        auto frame = Synthetic::Bytes(Synthetic::SquareFrame(background, patch, SquareAt(0).x, SquareAt(0).y));
+        auto frame = QvTest::Bytes(QvTest::SquareFrame(background, patch, SquareAt(0).x, SquareAt(0).y));
         ASSERT_EQ(qv_tracker_begin(t, frame.data()), 1);
         cv::Point2d tracked = SquareAt(0);
         double worst = 0;
         for (int i = 1; i <= 60; ++i) {
-            auto next = Synthetic::Bytes(Synthetic::SquareFrame(background, patch, SquareAt(i).x, SquareAt(i).y));
+            auto next = QvTest::Bytes(QvTest::SquareFrame(background, patch, SquareAt(i).x, SquareAt(i).y));
             const auto mask = SquareMask(tracked);
             float p[4] = {9, 9, 9, 9};
             ASSERT_EQ(qv_tracker_track(t, next.data(), mask.data(), type, p), 1) << "frame " << i;
@@ -61,16 +61,16 @@ TEST(RegionTracker, FollowsATexturedSquareOnAKnownPath) {
 }
 
 TEST(RegionTracker, ReportsLossAndMissingReference) {
-    const cv::Mat background = Synthetic::Texture(kW, kH, 7, 60);
-    const cv::Mat patch = Synthetic::Texture(kSide, kSide, 11, 120);
-    auto a = Synthetic::Bytes(Synthetic::SquareFrame(background, patch, 100, 80));
+    const cv::Mat background = QvTest::Texture(kW, kH, 7, 60);
+    const cv::Mat patch = QvTest::Texture(kSide, kSide, 11, 120);
+    auto a = QvTest::Bytes(QvTest::SquareFrame(background, patch, 100, 80));
     const auto mask = SquareMask({100, 80});
     float p[4];
     qv_tracker* t = qv_tracker_create(kW, kH, 100, 0.9f);
     EXPECT_EQ(qv_tracker_track(t, a.data(), mask.data(), QV_MOTION_TRANSLATION, p), 0) << "no reference yet";
     ASSERT_EQ(qv_tracker_begin(t, a.data()), 1);
     // The next frame shows something else altogether: the fit cannot reach the correlation.
-    auto other = Synthetic::Bytes(Synthetic::Texture(kW, kH, 99, 400));
+    auto other = QvTest::Bytes(QvTest::Texture(kW, kH, 99, 400));
     EXPECT_EQ(qv_tracker_track(t, other.data(), mask.data(), QV_MOTION_TRANSLATION, p), 0);
     EXPECT_EQ(qv_tracker_track(t, a.data(), mask.data(), 7, p), 0) << "unknown motion model";
     EXPECT_EQ(qv_tracker_track(nullptr, a.data(), mask.data(), 0, p), 0);
@@ -82,12 +82,12 @@ TEST(RegionTracker, ReportsLossAndMissingReference) {
 // along the flow is much closer to the true middle frame than the plain blend.
 TEST(OpticalFlow, InBetweenFrameBeatsTheBlend) {
     constexpr int w = 192, h = 128;
-    const cv::Mat big = Synthetic::Texture(w + 40, h + 40, 5, 500);
+    const cv::Mat big = QvTest::Texture(w + 40, h + 40, 5, 500);
     auto at = [&](double dx, double dy) {
         cv::Mat out;
         cv::Mat m = (cv::Mat_<double>(2, 3) << 1, 0, -20 + dx, 0, 1, -20 + dy);
         cv::warpAffine(big, out, m, cv::Size(w, h), cv::INTER_LINEAR);
-        return Synthetic::Bytes(out);
+        return QvTest::Bytes(out);
     };
     const auto a = at(0, 0), b = at(6, 3), mid = at(3, 1.5);
     qv_of_params p{0.01f, 6, 20, 0.5f, 0.15f, 32, 1, 0, w, h};
@@ -137,9 +137,9 @@ TEST(CameraSolve, RecoversTheCameraPathOfARenderedScene) {
     ASSERT_NE(s, nullptr);
     std::vector<cv::Vec3d> truth;
     for (int i = 0; i < frames; ++i) {
-        const Synthetic::Pose pose = Synthetic::RoomCamera(i, frames);
+        const QvTest::Pose pose = QvTest::RoomCamera(i, frames);
         truth.push_back(pose.centre);
-        auto img = Synthetic::Bytes(Synthetic::RenderRoom(pose, w, h, f));
+        auto img = QvTest::Bytes(QvTest::RenderRoom(pose, w, h, f));
         ASSERT_EQ(qv_sfm_addview(s, img.data(), nullptr, 0, i, w, h), 1);
     }
     const double error = qv_sfm_solve_camera(s, float(f * 0.9), 5, 0.7f, 0.6f, 0, 5);
@@ -162,7 +162,7 @@ TEST(CameraSolve, RecoversTheCameraPathOfARenderedScene) {
                                     cams[i].rw * cams[i].rw);
         EXPECT_NEAR(qn, 1.0, 1e-3);
     }
-    const double pathError = Synthetic::AlignedPathError(found, expected);
+    const double pathError = QvTest::AlignedPathError(found, expected);
     std::printf("camera solve: %d of %d cameras, reprojection %.3f px, focal %.1f (true %.0f), path error %.2f%% of "
                 "its extent\n",
                 n, frames, error, focal, f, pathError * 100);

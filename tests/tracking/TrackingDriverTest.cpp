@@ -36,8 +36,8 @@ cv::Point2d SquareAt(int i) {
 const fs::path& SquareClip() {
     static const fs::path path = [] {
         const fs::path p = fs::temp_directory_path() / ("quorvel-tracking-" + std::to_string(::getpid()) + ".mp4");
-        const cv::Mat background = Synthetic::Texture(kW, kH, 7, 60);
-        const cv::Mat patch = Synthetic::Texture(kSide, kSide, 11, 120);
+        const cv::Mat background = QvTest::Texture(kW, kH, 7, 60);
+        const cv::Mat patch = QvTest::Texture(kSide, kSide, 11, 120);
         qv_enc_params e{};
         const std::string name = p.string();
         e.path = name.c_str();
@@ -50,8 +50,7 @@ const fs::path& SquareClip() {
         e.pixel_format = QV_PIXEL_RGB24;
         qv_enc* enc = qv_enc_open(&e);
         for (int i = 0; enc && i < kFrames; ++i) {
-            const auto bytes = Synthetic::Bytes(
-                Synthetic::SquareFrame(background, patch, SquareAt(i).x, SquareAt(i).y));
+            const auto bytes = QvTest::Bytes(QvTest::SquareFrame(background, patch, SquareAt(i).x, SquareAt(i).y));
             qv_enc_frame(enc, i, bytes.data(), nullptr, 0);
         }
         if (enc) qv_enc_close(enc);
@@ -79,7 +78,7 @@ void ExpectCentreFollows(const Data::DataTracking& record) {
 class TrackingDriver : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = TestSupport::ProjectTree::Open();
+        root = QvTest::ProjectTree::Open();
         auto video = std::make_shared<Native::QVAssetVideo>();
         ASSERT_TRUE(video->Init(SquareClip().string()));
         layer = Logic::Node::New<Logic::NodeMediaVideo>(video, std::make_shared<Native::QVAssetAudio>());
@@ -95,7 +94,7 @@ protected:
     }
     void TearDown() override {
         Logic::TrackingUpdater::Main().Stop();
-        TestSupport::ProjectTree::Close();
+        QvTest::ProjectTree::Close();
     }
     // Steps the driver like the frame loop does, until it stops or `steps` run out.
     void Run(Logic::TrackingUpdater& u, int steps) {

@@ -42,7 +42,7 @@ private:
     std::vector<std::string>* log_;
 };
 
-class EventSystemTest : public QvUi::UiTest {
+class EventSystemTest : public QvTest::UiTest {
 protected:
     Recorder* Record(RectTransform* r) { return r->Owner()->AddComponent<Recorder>(&log); }
     std::vector<std::string> log;
@@ -51,7 +51,7 @@ protected:
 using Log = std::vector<std::string>;
 
 TEST_F(EventSystemTest, HoverPressAndClick) {
-    RectTransform* a = QvUi::UiTest::Centered("A", {0, 0}, {100, 100});
+    RectTransform* a = QvTest::UiTest::Centered("A", {0, 0}, {100, 100});
     Record(a);
     ui->Move({100, 100});
     ui->Move({400, 300});

@@ -6,11 +6,11 @@
 
 using namespace Engine;
 using namespace Engine::UI;
-using QvUi::ExpectRect;
+using QvTest::ExpectRect;
 
 namespace {
 
-class LayoutTest : public QvUi::UiTest {
+class LayoutTest : public QvTest::UiTest {
 protected:
     RectTransform* Row(SceneObject* parent, const std::string& name, float height, float width = -1) {
         SceneObject* o = CreateUiObject(name, parent);

@@ -4,7 +4,7 @@
 
 using namespace Engine;
 using namespace Engine::UI;
-using QvUi::ExpectRect;
+using QvTest::ExpectRect;
 
 namespace {
 
@@ -15,7 +15,7 @@ struct RectCase {
     UiRect expected; // world (screen pixels)
 };
 
-class RectTransformTest : public QvUi::UiTest {};
+class RectTransformTest : public QvTest::UiTest {};
 
 TEST_F(RectTransformTest, AnchorsPivotAndOffsetsGiveTheWorldRect) {
     const RectCase cases[] = {

@@ -15,10 +15,10 @@ using namespace Engine::UI;
 
 namespace {
 
-class UiRenderTest : public QvUi::UiTest {
+class UiRenderTest : public QvTest::UiTest {
 protected:
     void SetUp() override {
-        QvUi::UiTest::SetUp();
+        QvTest::UiTest::SetUp();
         if (!QvTest::SharedGfx()) GTEST_SKIP() << "no headless GL context";
         ui->SetScreenSize(320, 200);
     }
@@ -33,7 +33,7 @@ TEST_F(UiRenderTest, ImagesTextIconsAndMasksInFewDraws) {
     RectTransform* half = Box("Half", {0, 0}, {0, 0}, {0, 0}, {40, 10}, {60, 40});
     half->Owner()->GetComponent<Image>()->color = {0, 0, 1, 0.5f};
     RectTransform* icon = Box("Icon", {0, 0}, {0, 0}, {0, 0}, {120, 10}, {48, 48});
-    icon->Owner()->GetComponent<Image>()->SetIcon(QvUi::PlusIcon("#00ff00"));
+    icon->Owner()->GetComponent<Image>()->SetIcon(QvTest::PlusIcon("#00ff00"));
     SceneObject* text = CreateUiObject("Title", canvasObject);
     RectOf(text)->SetInsetAndSizeFromParentEdge(RectEdge::Top, 10, 60);
     RectOf(text)->SetAnchors({0, 1}, {1, 1});
@@ -52,7 +52,7 @@ TEST_F(UiRenderTest, ImagesTextIconsAndMasksInFewDraws) {
 
     std::vector<unsigned char> px;
     ASSERT_TRUE(ui->Capture(px, {0, 0, 0, 1}));
-    ASSERT_TRUE(ui->SavePng(QvUi::ShotPath("render_basics.png")));
+    ASSERT_TRUE(ui->SavePng(QvTest::ShotPath("render_basics.png")));
     QvTest::ExpectPixelNear(Pixel(px, 20, 20), {255, 0, 0, 255});
     QvTest::ExpectPixelNear(Pixel(px, 50, 20), {128, 0, 128, 255}, 2); // half blue over red
     QvTest::ExpectPixelNear(Pixel(px, 210, 20), {255, 255, 0, 255});
@@ -125,7 +125,7 @@ TEST_F(UiRenderTest, SolidAndDashedLines) {
     ui->Step();
     std::vector<unsigned char> px;
     ASSERT_TRUE(ui->Capture(px, {0, 0, 0, 1}));
-    ASSERT_TRUE(ui->SavePng(QvUi::ShotPath("lines.png")));
+    ASSERT_TRUE(ui->SavePng(QvTest::ShotPath("lines.png")));
     QvTest::ExpectPixelNear(Pixel(px, 130, 100), {255, 153, 0, 255}, 2); // on the circle at angle 0
     QvTest::ExpectPixelNear(Pixel(px, 80, 100), {0, 0, 0, 255});         // its centre stays empty
     // Along the bottom edge: the first 8 pixels of each 16 are drawn.

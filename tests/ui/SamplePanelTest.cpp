@@ -15,16 +15,16 @@ using namespace Engine::UI;
 
 namespace {
 
-class SamplePanelTest : public QvUi::UiTest {
+class SamplePanelTest : public QvTest::UiTest {
 protected:
     void SetUp() override {
-        QvUi::UiTest::SetUp();
+        QvTest::UiTest::SetUp();
         if (!QvTest::SharedGfx()) GTEST_SKIP() << "no headless GL context";
     }
 };
 
 void ExpectRectNear(SceneObject* o, float x, float y, float w, float h) {
-    QvUi::ExpectRect(RectOf(o)->WorldRect(), x, y, w, h, 0.01f);
+    QvTest::ExpectRect(RectOf(o)->WorldRect(), x, y, w, h, 0.01f);
 }
 
 SceneObject* Place(SceneObject* o, float x, float yFromTop, float w, float h) {
@@ -85,7 +85,7 @@ Panel BuildPanel(SceneObject* canvasObject) {
 
     Button* cancel = UiControls::CreateButton(p, "Cancel", "Cancel");
     Place(cancel->Owner(), 160, 310, 140, 34);
-    Button* ok = UiControls::CreateButton(p, "Export", "Export", QvUi::PlusIcon());
+    Button* ok = UiControls::CreateButton(p, "Export", "Export", QvTest::PlusIcon());
     Place(ok->Owner(), 316, 310, 148, 34);
     ok->Owner()->GetComponent<Image>()->color = UiControls::Colors().accent;
 
@@ -104,14 +104,14 @@ TEST_F(SamplePanelTest, LooksRight) {
     ui->Tap(name->Owner());
     ui->Type("summer_trip");
     ui->Step();
-    ASSERT_TRUE(ui->SavePng(QvUi::ShotPath("sample_panel.png"), {0, 0, 0, 1}));
+    ASSERT_TRUE(ui->SavePng(QvTest::ShotPath("sample_panel.png"), {0, 0, 0, 1}));
     const UiDrawStats closed = UiRenderer::LastStats();
     EXPECT_LE(closed.draws, 6) << "one canvas: a few batches";
 
     ui->Tap(quality->Owner());
     ASSERT_TRUE(quality->IsExpanded());
     ui->Step();
-    ASSERT_TRUE(ui->SavePng(QvUi::ShotPath("sample_panel_options.png"), {0, 0, 0, 1}));
+    ASSERT_TRUE(ui->SavePng(QvTest::ShotPath("sample_panel_options.png"), {0, 0, 0, 1}));
     // The panel's canvas alone still holds its option list (a layer nested in it); another
     // canvas is left out.
     SceneObject* other = CreateUiObject("Other", nullptr);
@@ -143,7 +143,7 @@ TEST_F(SamplePanelTest, StaysSharpOnAHighDensityScreen) {
     const Panel panel = BuildPanel(canvasObject);
     ui->Step(2);
     EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 2.0f);
-    ASSERT_TRUE(ui->SavePng(QvUi::ShotPath("sample_panel_2x.png"), {0, 0, 0, 1}));
+    ASSERT_TRUE(ui->SavePng(QvTest::ShotPath("sample_panel_2x.png"), {0, 0, 0, 1}));
     // The icon is rasterised for the pixels it covers, not the canvas units.
     auto* icon = panel.ok->Owner()->FindChild("Icon")->GetComponent<Image>();
     auto sprite = IconCache::Get(icon->IconPath(), 36, 36);

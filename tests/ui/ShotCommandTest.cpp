@@ -14,13 +14,13 @@ namespace {
 
 int RunQuorvel(const std::string& args) {
     const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY QUORVEL_LOG_QUIET=1 '" +
-                            std::string(TestSupport::QuorvelBin()) + "' " + args + " > /dev/null 2>&1";
+                            std::string(QvTest::QuorvelBin()) + "' " + args + " > /dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(ShotCommand, WritesThePictureAtTheAskedSize) {
-    const std::string out = QvUi::ShotPath("shot_command.png");
+    const std::string out = QvTest::ShotPath("shot_command.png");
     std::filesystem::remove(out);
     const auto data = std::filesystem::temp_directory_path() / "qv-shot-data";
     ASSERT_EQ(RunQuorvel("--shot '" + out + "' --size 320x180 --frames 2 --data-dir '" + data.string() + "'"), 0);

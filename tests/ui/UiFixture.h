@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-namespace QvUi {
+namespace QvTest {
 
 class UiTest : public ::testing::Test {
 protected:
@@ -59,4 +59,4 @@ inline void ExpectRect(const Engine::UI::UiRect& got, float x, float y, float w,
     EXPECT_NEAR(got.height, h, tol);
 }
 
-} // namespace QvUi
+} // namespace QvTest

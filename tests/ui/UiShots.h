@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-namespace QvUi {
+namespace QvTest {
 
 inline std::string ShotPath(const std::string& name) {
-    const auto dir = std::filesystem::path(TestSupport::QuorvelBin()).parent_path() / "ui-shots";
+    const auto dir = std::filesystem::path(QvTest::QuorvelBin()).parent_path() / "ui-shots";
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }
@@ -27,4 +27,4 @@ inline std::string PlusIcon(const std::string& colour = "#ffffff") {
     return path.string();
 }
 
-} // namespace QvUi
+} // namespace QvTest

@@ -14,7 +14,7 @@ using namespace Engine::UI;
 
 namespace {
 
-class WidgetTest : public QvUi::UiTest {};
+class WidgetTest : public QvTest::UiTest {};
 
 TEST_F(WidgetTest, ScrollViewPositionAfterADragAndBarsOnlyWhenNeeded) {
     ScrollRect* sr = UiControls::CreateScrollView(canvasObject, "Scroll");

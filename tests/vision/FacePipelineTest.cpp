@@ -23,7 +23,7 @@ glm::vec2 CellCentre(cv::Point c) { return {(c.x + 0.5f) / 16.0f, 1.0f - (c.y + 
 class FacePipelineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(VisionTest::AppAssets().empty());
+        ASSERT_FALSE(QvTest::AppAssets().empty());
         ASSERT_TRUE(FacePipeline::IsAppAssetsDownloaded());
         pipeline_ = std::make_unique<FacePipeline>();
         ASSERT_TRUE(pipeline_->Valid()) << pipeline_->Error();

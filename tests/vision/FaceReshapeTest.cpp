@@ -10,11 +10,11 @@ using namespace Quorvel::Data;
 
 namespace {
 
-class FaceReshape : public qvdraw::DrawTest {
+class FaceReshape : public QvTest::DrawTest {
 protected:
     void SetUp() override {
-        qvdraw::DrawTest::SetUp();
-        ASSERT_FALSE(VisionTest::AppAssets().empty());
+        QvTest::DrawTest::SetUp();
+        ASSERT_FALSE(QvTest::AppAssets().empty());
     }
     // A prop whose landmarks all sit at `at` (fed in directly, as if the pipeline had run).
     static std::shared_ptr<DataFaceDIY> Face(Quorvel::Logic::Node& layer, glm::vec2 at = {0.5f, 0.5f}) {
@@ -41,7 +41,7 @@ TEST_F(FaceReshape, TheFlowPictureFollowsTheMediaAndStaysNeutralAtRest) {
         int w, h, rotation, flowW, flowH;
     } cases[] = {{1920, 1080, 0, 512, 288}, {1920, 1080, 90, 288, 512}, {640, 640, 0, 512, 512}};
     for (const auto& c : cases) {
-        auto video = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaVideo>(mltest::FakeVideo(c.w, c.h, 1.0f,
+        auto video = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaVideo>(QvTest::FakeVideo(c.w, c.h, 1.0f,
                                                                                                  c.rotation),
                                                                                nullptr);
         auto face = Face(*video);
@@ -54,7 +54,7 @@ TEST_F(FaceReshape, TheFlowPictureFollowsTheMediaAndStaysNeutralAtRest) {
 }
 
 TEST_F(FaceReshape, StrokesNeedARadiusAndAnOffsetAndTheChinPullsTwiceAsHard) {
-    auto video = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaVideo>(mltest::FakeVideo(1920, 1080, 1.0f),
+    auto video = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaVideo>(QvTest::FakeVideo(1920, 1080, 1.0f),
                                                                            nullptr);
     auto face = Face(*video);
     auto red = [&] { return static_cast<int>(face->FlowPicture().Texel(255, 143)[0]); };
@@ -113,12 +113,12 @@ TEST_F(FaceReshape, AFetchRunsThePipelineOnTheUprightPictureAndSettlesANewOne) {
 }
 
 TEST_F(FaceReshape, AJumpOfMoreThanASecondSettlesThePipelineAgain) {
-    mltest::TempDir dir;
+    QvTest::TempDir dir;
     const std::string clip = dir.File("face.mp4");
-    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i color=black:s=256x256:r=30:d=2 -vf \"geq=lum='if(between(X,160,175)"
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i color=black:s=256x256:r=30:d=2 -vf \"geq=lum='if(between(X,160,175)"
                                "*between(Y,48,63),255,16)':cb=128:cr=128\" -c:v libx264 -qp 0 -pix_fmt yuv444p",
                                clip));
-    auto video = mltest::VideoLayer(*root, clip);
+    auto video = QvTest::VideoLayer(*root, clip);
     auto face = std::make_shared<DataFaceDIY>(video.get());
     ASSERT_TRUE(face->Pipeline());
     struct Step {
@@ -127,7 +127,7 @@ TEST_F(FaceReshape, AJumpOfMoreThanASecondSettlesThePipelineAgain) {
     } steps[] = {{0.0f, 3}, {1.0f / 30.0f, 4}, {1.5f, 3}, {1.5f + 1.0f / 30.0f, 4}};
     for (const auto& s : steps) {
         video->AssetVideo->SeekTo(s.time, false);
-        ASSERT_TRUE(mltest::WaitFor([&] { return !video->AssetVideo->IsLoading(); }));
+        ASSERT_TRUE(QvTest::WaitFor([&] { return !video->AssetVideo->IsLoading(); }));
         face->OnFetched(s.time);
         EXPECT_TRUE(face->ValidFace);
         EXPECT_EQ(face->Pipeline()->Frames, s.frames) << s.time;
@@ -139,11 +139,11 @@ TEST_F(FaceReshape, PixelsMoveTheWayAndAsFarAsTheFlowAsks) {
     // A ramp picture: red 4 x column, green 7 x row (from the top), so a sampled colour tells
     // where in the picture it came from.
     auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
-    image->Width = qvdraw::kW;
-    image->Height = qvdraw::kH;
-    image->Texture = Engine::Texture2D::Create(qvdraw::kW, qvdraw::kH, Engine::TextureFormat::RGBA8);
-    for (int y = 0; y < qvdraw::kH; ++y)
-        for (int x = 0; x < qvdraw::kW; ++x) {
+    image->Width = QvTest::kW;
+    image->Height = QvTest::kH;
+    image->Texture = Engine::Texture2D::Create(QvTest::kW, QvTest::kH, Engine::TextureFormat::RGBA8);
+    for (int y = 0; y < QvTest::kH; ++y)
+        for (int x = 0; x < QvTest::kW; ++x) {
             const std::uint8_t px[4] = {static_cast<std::uint8_t>(4 * x), static_cast<std::uint8_t>(7 * y), 0, 255};
             image->Texture->SetPixel32(x, y, px);
         }
@@ -154,8 +154,8 @@ TEST_F(FaceReshape, PixelsMoveTheWayAndAsFarAsTheFlowAsks) {
     auto face = Face(*layer);
     face->Get<PFloat>("_strength")->Set(1.0f, false);
     Prepare();
-    const int px = qvdraw::kW / 2, row = qvdraw::kH / 2; // the landmarks' place, counted from the top
-    auto shown = [&] { return OutPixel(px, qvdraw::kH - 1 - row); };
+    const int px = QvTest::kW / 2, row = QvTest::kH / 2; // the landmarks' place, counted from the top
+    auto shown = [&] { return OutPixel(px, QvTest::kH - 1 - row); };
     root->Draw(0.0f, false);
     const auto plain = shown();
 
@@ -176,7 +176,7 @@ TEST_F(FaceReshape, PixelsMoveTheWayAndAsFarAsTheFlowAsks) {
         const std::uint8_t* texel = flow.Texel(flow.Width() / 2 - 1, flow.Height() / 2 - 1);
         // The flow is an offset around 0.5 in picture fractions, scaled by "_strength" x 0.1.
         const float expected = (texel[c.channel] / 255.0f - 0.5f) * 0.1f *
-                               static_cast<float>(c.channel == 0 ? qvdraw::kW : qvdraw::kH);
+                               static_cast<float>(c.channel == 0 ? QvTest::kW : QvTest::kH);
         const float moved = c.sign * (shown()[c.channel] - plain[c.channel]) / c.pixelsPerStep;
         EXPECT_GT(std::fabs(expected), 0.5f) << "a visible move";
         EXPECT_NEAR(moved, std::fabs(expected), 0.35f) << "channel " << c.channel;

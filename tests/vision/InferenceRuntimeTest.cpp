@@ -10,10 +10,10 @@ using namespace Quorvel::Data;
 
 namespace {
 
-std::string Model(const std::string& rel) { return VisionTest::AppAssets() + "/" + rel + ".onnx"; }
+std::string Model(const std::string& rel) { return QvTest::AppAssets() + "/" + rel + ".onnx"; }
 
 TEST(InferenceRuntime, ReadsInputsInOrderAndRunsByPosition) {
-    ASSERT_FALSE(VisionTest::AppAssets().empty());
+    ASSERT_FALSE(QvTest::AppAssets().empty());
     std::string error;
     auto decoder = InferenceRuntime::Main().Load(Model("SAM2/prompt_encoder_v1"), error);
     ASSERT_TRUE(decoder) << error;
@@ -46,8 +46,8 @@ TEST(InferenceRuntime, ReadsInputsInOrderAndRunsByPosition) {
 }
 
 TEST(InferenceRuntime, RefusesModelsItCannotRunWithTheModelAndOperatorNamed) {
-    const std::string dir = VisionTest::AppAssets() + "/bad";
-    ASSERT_TRUE(VisionTest::WriteModels(dir, "unsupported"));
+    const std::string dir = QvTest::AppAssets() + "/bad";
+    ASSERT_TRUE(QvTest::WriteModels(dir, "unsupported"));
     { std::ofstream(dir + "/truncated.onnx", std::ios::binary) << std::string("\x3a\xff\xff\x01", 4); }
     struct Case {
         const char* file;

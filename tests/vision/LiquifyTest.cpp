@@ -13,17 +13,17 @@ using namespace Quorvel::Data;
 namespace {
 
 // A layer whose picture is a ramp: red 4 x column, so a sampled red tells the column it came from.
-class LiquifyTest : public qvdraw::DrawTest {
+class LiquifyTest : public QvTest::DrawTest {
 protected:
     void SetUp() override {
-        qvdraw::DrawTest::SetUp();
+        QvTest::DrawTest::SetUp();
         Quorvel::Ops::OPManager::Main().Reset();
         auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
-        image->Width = qvdraw::kW;
-        image->Height = qvdraw::kH;
-        image->Texture = Engine::Texture2D::Create(qvdraw::kW, qvdraw::kH, Engine::TextureFormat::RGBA8);
-        for (int y = 0; y < qvdraw::kH; ++y)
-            for (int x = 0; x < qvdraw::kW; ++x) {
+        image->Width = QvTest::kW;
+        image->Height = QvTest::kH;
+        image->Texture = Engine::Texture2D::Create(QvTest::kW, QvTest::kH, Engine::TextureFormat::RGBA8);
+        for (int y = 0; y < QvTest::kH; ++y)
+            for (int x = 0; x < QvTest::kW; ++x) {
                 const std::uint8_t px[4] = {static_cast<std::uint8_t>(4 * x), 0, 0, 255};
                 image->Texture->SetPixel32(x, y, px);
             }
@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override {
         Quorvel::Ops::OPManager::Main().Reset();
-        qvdraw::DrawTest::TearDown();
+        QvTest::DrawTest::TearDown();
     }
     void Stroke(glm::vec2 from, glm::vec2 to, int events = 20) {
         liquify->BeginPaint(0.0f, from.x, from.y);
@@ -51,7 +51,7 @@ protected:
     }
     int Red() {
         root->Draw(0.0f, false);
-        return OutPixel(qvdraw::kW / 2, qvdraw::kH / 2)[0];
+        return OutPixel(QvTest::kW / 2, QvTest::kH / 2)[0];
     }
     const std::uint8_t* CentreTexel() const {
         const auto& c = liquify->Canvas();
@@ -67,7 +67,7 @@ TEST_F(LiquifyTest, APushMovesThePictureByTheDistanceAsked) {
     const std::uint8_t neutral[4] = {128, 128, 0, 255};
     EXPECT_TRUE(std::equal(neutral, neutral + 4, CentreTexel()));
     const int plain = Red();
-    EXPECT_NEAR(plain, 4 * (qvdraw::kW / 2), 2); // no strokes: unchanged
+    EXPECT_NEAR(plain, 4 * (QvTest::kW / 2), 2); // no strokes: unchanged
 
     liquify->Get<PFloat>("_strength")->Set(1.0f, false);
     for (int k = 0; k < 6; ++k) Stroke({0.3f, 0.5f}, {0.7f, 0.5f});
@@ -76,7 +76,7 @@ TEST_F(LiquifyTest, APushMovesThePictureByTheDistanceAsked) {
     EXPECT_NEAR(t[1], 128, 1);
     // Content moves by (R / 255 - 0.5) x strength of the layer's width: the centre now shows a
     // colour from further left.
-    const float expected = (t[0] / 255.0f - 0.5f) * qvdraw::kW;
+    const float expected = (t[0] / 255.0f - 0.5f) * QvTest::kW;
     const float moved = (plain - Red()) / 4.0f;
     EXPECT_GT(expected, 2.0f);
     EXPECT_NEAR(moved, expected, 0.6f);

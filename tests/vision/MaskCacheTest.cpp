@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MaskCache : public VisionTest::VisionProject {
+class MaskCache : public QvTest::VisionProject {
 protected:
     void TearDown() override {
         SAM2MaskFileProxy::DisposeAllInstances();

@@ -8,7 +8,7 @@ using namespace Quorvel::Data;
 namespace {
 
 // The passes of the painting props drawn for real.
-class PaintPassTest : public qvdraw::DrawTest {};
+class PaintPassTest : public QvTest::DrawTest {};
 
 TEST_F(PaintPassTest, ForegroundIsRedEraseIsGreenAndNothingIsUndone) {
     SetResolution(1920, 1080);
@@ -47,7 +47,7 @@ TEST_F(PaintPassTest, WithoutALearnedMaskTheLayerIsUnchanged) {
     fill->Props->push_back(roto);
     Prepare();
     root->Draw(0.0f, false);
-    QvTest::ExpectPixelNear(OutPixel(qvdraw::kW / 2, qvdraw::kH / 2), {0, 0, 255, 255}, 1);
+    QvTest::ExpectPixelNear(OutPixel(QvTest::kW / 2, QvTest::kH / 2), {0, 0, 255, 255}, 1);
     // A learned mask cuts the layer where it is empty.
     auto mask = Engine::Texture2D::Create(2, 1, Engine::TextureFormat::RGBA8);
     const std::uint8_t px[8] = {255, 0, 0, 255, 0, 0, 0, 255}; // left half kept
@@ -55,8 +55,8 @@ TEST_F(PaintPassTest, WithoutALearnedMaskTheLayerIsUnchanged) {
     mask->Apply();
     roto->RotoMask = mask;
     root->Draw(0.0f, false);
-    QvTest::ExpectPixelNear(OutPixel(4, qvdraw::kH / 2), {0, 0, 255, 255}, 1);
-    QvTest::ExpectPixelNear(OutPixel(qvdraw::kW - 4, qvdraw::kH / 2), {0, 0, 0, 255}, 1);
+    QvTest::ExpectPixelNear(OutPixel(4, QvTest::kH / 2), {0, 0, 255, 255}, 1);
+    QvTest::ExpectPixelNear(OutPixel(QvTest::kW - 4, QvTest::kH / 2), {0, 0, 0, 255}, 1);
 }
 
 TEST_F(PaintPassTest, APaintCanvasInTheLayersListReplacesItsPicture) {
@@ -68,7 +68,7 @@ TEST_F(PaintPassTest, APaintCanvasInTheLayersListReplacesItsPicture) {
     paint->EndPaint();
     Prepare();
     root->Draw(0.0f, false);
-    QvTest::ExpectPixelNear(OutPixel(qvdraw::kW / 2, qvdraw::kH / 2), {255, 255, 255, 255}, 2);
+    QvTest::ExpectPixelNear(OutPixel(QvTest::kW / 2, QvTest::kH / 2), {255, 255, 255, 255}, 2);
     QvTest::ExpectPixelNear(OutPixel(3, 3), {0, 0, 0, 255}, 1); // unpainted: transparent over black
 }
 

@@ -8,10 +8,10 @@ using namespace Quorvel::Data;
 
 namespace {
 
-class PaintTest : public shapestest::ShapeLayerTest {
+class PaintTest : public QvTest::ShapeLayerTest {
 protected:
     void SetUp() override {
-        shapestest::ShapeLayerTest::SetUp();
+        QvTest::ShapeLayerTest::SetUp();
         paint = shape->PaintData;
         ASSERT_TRUE(paint);
         paint->Get<PFloat>("_brush_size")->Set(10.0f, false);
@@ -20,7 +20,7 @@ protected:
     void TearDown() override {
         Quorvel::Ops::OPManager::Main().Reset();
         paint.reset();
-        shapestest::ShapeLayerTest::TearDown();
+        QvTest::ShapeLayerTest::TearDown();
     }
     int Alpha(int x, int y) const { return paint->Canvas().At(x, y)[3]; }
     // A tap at canvas pixel (x, y): the normalised point whose dab centre is that pixel.
@@ -179,8 +179,8 @@ TEST_F(PaintTest, UndoRestoresTheCanvasAndThePaintIsSavedAndDrawnAfterReopening)
     EXPECT_EQ(back->PaintData->Canvas().Texels(), paint->Canvas().Texels());
     shape = back;
     const auto pixels = Draw();
-    EXPECT_GT(QvTest::PixelAt(pixels, shapestest::kShapeW, 90, 40)[3], 200);
-    EXPECT_EQ(QvTest::PixelAt(pixels, shapestest::kShapeW, 60, 10)[3], 0);
+    EXPECT_GT(QvTest::PixelAt(pixels, QvTest::kShapeW, 90, 40)[3], 200);
+    EXPECT_EQ(QvTest::PixelAt(pixels, QvTest::kShapeW, 60, 10)[3], 0);
 }
 
 } // namespace

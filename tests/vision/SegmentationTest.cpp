@@ -16,12 +16,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // The stand-in segmenter takes bright areas for the object.
-class Segmentation : public qvdraw::DrawTest {
+class Segmentation : public QvTest::DrawTest {
 protected:
     static void SetUpTestSuite() { Quorvel::Logic::MediaLayers::Install(); }
     void SetUp() override {
-        qvdraw::DrawTest::SetUp();
-        ASSERT_FALSE(VisionTest::AppAssets().empty());
+        QvTest::DrawTest::SetUp();
+        ASSERT_FALSE(QvTest::AppAssets().empty());
         auto setting = root->GetProp<DataProjectSetting>();
         setting->ProjectGUID = Quorvel::Logic::NewGuid();
         fs::create_directories(setting->ProjectPath());
@@ -29,7 +29,7 @@ protected:
     void TearDown() override {
         SAM2::Destroy();
         SAM2MaskFileProxy::DisposeAllInstances();
-        qvdraw::DrawTest::TearDown();
+        QvTest::DrawTest::TearDown();
     }
     static std::shared_ptr<DataAISAM2> AddMask(Quorvel::Logic::Node& layer) {
         auto prop = std::make_shared<DataAISAM2>(&layer);
@@ -42,20 +42,20 @@ protected:
         const int s = SAM2::INPUT_SIZE;
         return mask[static_cast<size_t>(y * s) * s + static_cast<size_t>(x * s)];
     }
-    mltest::TempDir dir_;
+    QvTest::TempDir dir_;
 };
 
 TEST_F(Segmentation, PropagatesThroughAClipIntoTheMaskCacheFile) {
     // 30 frames of 128 x 128: a white 32 x 32 square at y 48, moving right 2 pixels per frame from
     // x 16, on dark grey (which the stand-in takes for background).
     const std::string clip = dir_.File("square.mp4");
-    ASSERT_TRUE(mltest::Ffmpeg("-f lavfi -i color=black:s=128x128:r=30:d=1 -vf \"geq=lum='if(between(X,16+2*N,47+2*N)"
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i color=black:s=128x128:r=30:d=1 -vf \"geq=lum='if(between(X,16+2*N,47+2*N)"
                                "*between(Y,48,79),255,70)':cb=128:cr=128\" -c:v libx264 -qp 0 -pix_fmt yuv444p",
                                clip));
-    auto video = mltest::VideoLayer(*root, clip);
+    auto video = QvTest::VideoLayer(*root, clip);
     auto* asset = video->AssetVideo.get();
     asset->SeekTo(0.0, false);
-    ASSERT_TRUE(mltest::WaitFor([&] { return !asset->IsLoading() && asset->dataPtr(); }));
+    ASSERT_TRUE(QvTest::WaitFor([&] { return !asset->IsLoading() && asset->dataPtr(); }));
 
     auto prop = AddMask(*video);
     ASSERT_NE(SAM2::Instance(), nullptr) << SAM2::LastError();
@@ -68,7 +68,7 @@ TEST_F(Segmentation, PropagatesThroughAClipIntoTheMaskCacheFile) {
 
     prop->StartAnalyze();
     EXPECT_TRUE(SAM2::Instance()->IsTracking());
-    ASSERT_TRUE(mltest::WaitFor(
+    ASSERT_TRUE(QvTest::WaitFor(
         [&] {
             SAM2::Instance()->Update();
             return !SAM2::Instance()->IsTracking();
@@ -104,14 +104,14 @@ TEST_F(Segmentation, PropagatesThroughAClipIntoTheMaskCacheFile) {
     // The square clip fills the middle 36 x 36 of the 64 x 36 canvas (read-back rows bottom first).
     const float t = 20.0f / 30.0f;
     video->Fetch(t);
-    ASSERT_TRUE(mltest::WaitFor([&] { return !video->IsLoading(); }));
+    ASSERT_TRUE(QvTest::WaitFor([&] { return !video->IsLoading(); }));
     video->RefreshNativeTex(t);
     prop->OnFetched(t);
     EXPECT_EQ(prop->State, DataAISAM2::EState::None);
     Prepare();
     auto at = [&](float x128) {
         root->Draw(t, false);
-        return OutPixel(14 + static_cast<int>(x128 * 36.0f / 128.0f), qvdraw::kH - 1 - 18);
+        return OutPixel(14 + static_cast<int>(x128 * 36.0f / 128.0f), QvTest::kH - 1 - 18);
     };
     EXPECT_GT(at(71.5f)[0], 200); // the square at frame 20 is kept
     EXPECT_LT(at(31.5f)[0], 5);   // the grey where it started is cut away
@@ -122,11 +122,11 @@ TEST_F(Segmentation, PropagatesThroughAClipIntoTheMaskCacheFile) {
 TEST_F(Segmentation, ASavedImageMaskCutsTheLayerAtEveryTime) {
     // Dark grey 64 x 36 picture with a white block at columns 8..23, rows 8..27 (top row first).
     auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
-    image->Width = qvdraw::kW;
-    image->Height = qvdraw::kH;
-    image->Texture = Engine::Texture2D::Create(qvdraw::kW, qvdraw::kH, Engine::TextureFormat::RGBA8);
-    for (int y = 0; y < qvdraw::kH; ++y)
-        for (int x = 0; x < qvdraw::kW; ++x) {
+    image->Width = QvTest::kW;
+    image->Height = QvTest::kH;
+    image->Texture = Engine::Texture2D::Create(QvTest::kW, QvTest::kH, Engine::TextureFormat::RGBA8);
+    for (int y = 0; y < QvTest::kH; ++y)
+        for (int x = 0; x < QvTest::kW; ++x) {
             const std::uint8_t v = (x >= 8 && x < 24 && y >= 8 && y < 28) ? 255 : 60;
             const std::uint8_t px[4] = {v, v, v, 255};
             image->Texture->SetPixel32(x, y, px);
@@ -138,8 +138,8 @@ TEST_F(Segmentation, ASavedImageMaskCutsTheLayerAtEveryTime) {
     Prepare();
     root->Draw(0.0f, false);
     // Read-back rows are bottom first: picture row r is output row kH - 1 - r.
-    const auto outside = [&] { return OutPixel(48, qvdraw::kH - 1 - 18); };
-    const auto inside = [&] { return OutPixel(16, qvdraw::kH - 1 - 18); };
+    const auto outside = [&] { return OutPixel(48, QvTest::kH - 1 - 18); };
+    const auto inside = [&] { return OutPixel(16, QvTest::kH - 1 - 18); };
     QvTest::ExpectPixelNear(outside(), {60, 60, 60, 255}, 2);
 
     auto prop = AddMask(*layer);

@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <string>
 
-namespace VisionTest {
+namespace QvTest {
 
 // Writes the stand-ins into `dir` ("unsupported" as `extra`: the models the runtime must refuse).
 inline bool WriteModels(const std::string& dir, const std::string& extra = "") {
     namespace fs = std::filesystem;
     fs::create_directories(dir);
-    const fs::path script = fs::path(TestSupport::ResourceDir()).parent_path() / "tests/vision/StandInModels.py";
+    const fs::path script = fs::path(QvTest::ResourceDir()).parent_path() / "tests/vision/StandInModels.py";
     const std::string cmd = "/usr/bin/python3 '" + script.string() + "' '" + dir + "' " + extra;
     return std::system(cmd.c_str()) == 0;
 }
@@ -26,4 +26,4 @@ inline std::string AppAssets() {
     return made ? Quorvel::Env::AppAssetsDir() : std::string();
 }
 
-} // namespace VisionTest
+} // namespace QvTest

@@ -8,22 +8,22 @@
 
 #include <filesystem>
 
-namespace VisionTest {
+namespace QvTest {
 
 class VisionProject : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = TestSupport::ProjectTree::Open();
+        root_ = QvTest::ProjectTree::Open();
         auto setting = root_->GetProp<Quorvel::Data::DataProjectSetting>();
         ASSERT_TRUE(setting);
         setting->ProjectGUID = Quorvel::Logic::NewGuid();
         folder_ = setting->ProjectPath();
         std::filesystem::create_directories(folder_);
     }
-    void TearDown() override { TestSupport::ProjectTree::Close(); }
+    void TearDown() override { QvTest::ProjectTree::Close(); }
 
-    TestSupport::ProjectTree::GroupPtr root_;
+    QvTest::ProjectTree::GroupPtr root_;
     std::string folder_;
 };
 
-} // namespace VisionTest
+} // namespace QvTest
