@@ -1,5 +1,6 @@
 #include "props/mesh/DataExtruder.h"
 
+#include "props/mesh/MaterialRows.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Dispatcher.h"
@@ -89,20 +90,13 @@ DataExtruder::DataExtruder(Logic::NodeBase* node) : DataMesh(node) {
 
 void DataExtruder::BuildParameters() {
     auto* layer = LayerOf(*this);
-    using Pick = PEnum::EPickFilter;
     ParamTable t(*this);
     t.Float("_extrusion", 0.05f, 0.0f, 0.5f).Influence();
     t.Choice("_edge", IsText2D(layer) ? 1 : 0, {"_Keep", "_Color"}).Influence();
     t.Color("_edge_color", Color(0.5f, 0.5f, 0.5f, 1.0f)).Influence().ShownWhen("_edge", {1});
     t.Color("_tint", Color(1, 1, 1, 1));
 
-    auto material = t.List("_material");
-    material.Self().Help("panoramic.html");
-    material.Choice("_type", 0, {"_MatCap", "_ReflectionEnvironment", "_ReflectionPanoramic"}).Influence();
-    material.Choice("_matcap_texture", 1, Config::MatCapMaterials()).Influence().ShownWhen("_type", {0});
-    material.Choice("_environment_texture", 2, Config::RelectionEnvMaterials()).Influence().ShownWhen("_type", {1});
-    material.Picker("_panoramic_texture", Pick::Video | Pick::Image).Influence().ShownWhen("_type", {2});
-    material.Vec3("_light_direction", glm::vec3(0.0f, 0.1f, 0.0f), glm::vec3(0.0f), glm::vec3(1.0f));
+    auto material = Mesh::AddMaterialList(t, 1, 2);
     material.Float("_reflection", 2.0f, 0.0f, 2.0f).AboveZero();
     material.Float("_diffusion", 0.6f, 0.0f, 1.0f).Clamp();
     material.Choice("_reflection_mode", 0, {"_Multiply", "_Add"}).Influence().ShownWhen("_type", {1, 2});

@@ -1,5 +1,6 @@
 #include "props/mesh/DataFracture.h"
 
+#include "props/mesh/MaterialRows.h"
 #include "core/Config.h"
 #include "engine/base/Numbers.h"
 #include "engine/log/Log.h"
@@ -67,17 +68,10 @@ DataFracture::~DataFracture() { DestroyView(); }
 Mesh::ViewFractureMesh* DataFracture::View() const { return view_.Get(); }
 
 void DataFracture::BuildParameters() {
-    using Pick = PEnum::EPickFilter;
     ParamTable t(*this);
     t.Float("_evolution", 0.0f, 0.0f, 8.0f).Clamp();
     t.Float("_opacity", 1.0f, 0.0f, 1.0f).Clamp();
-    auto material = t.List("_material");
-    material.Self().Help("panoramic.html");
-    material.Choice("_type", 0, {"_MatCap", "_ReflectionEnvironment", "_ReflectionPanoramic"}).Influence();
-    material.Choice("_matcap_texture", 0, Config::MatCapMaterials()).Influence().ShownWhen("_type", {0});
-    material.Choice("_environment_texture", 0, Config::RelectionEnvMaterials()).Influence().ShownWhen("_type", {1});
-    material.Picker("_panoramic_texture", Pick::Video | Pick::Image).Influence().ShownWhen("_type", {2});
-    material.Vec3("_light_direction", glm::vec3(0.0f, 0.1f, 0.0f), glm::vec3(0.0f), glm::vec3(1.0f));
+    auto material = Mesh::AddMaterialList(t, 0, 0);
     material.Float("_reflection", 1.0f, 0.0f, 1.0f).AboveZero();
     material.Float("_diffusion", 0.5f, 0.0f, 1.0f).Clamp();
     material.Choice("_reflection_mode", 0, {"_Multiply", "_Add"}).Influence().ShownWhen("_type", {1, 2});

@@ -1,5 +1,6 @@
 #include "props/mesh/DataShatter.h"
 
+#include "props/mesh/MaterialRows.h"
 #include "core/Config.h"
 #include "core/Dispatcher.h"
 #include "engine/gpu/Texture.h"
@@ -54,7 +55,6 @@ DataShatter::~DataShatter() {
 }
 
 void DataShatter::BuildParameters() {
-    using Pick = PEnum::EPickFilter;
     const bool text2 = Logic::IsKind(LayerOf(*this), Logic::kNodeViewText2);
     ParamTable t(*this);
     t.Float("_evolution", 0.0f, 0.0f, 6.0f).Clamp();
@@ -84,13 +84,7 @@ void DataShatter::BuildParameters() {
     auto shake = t.SwitchedList("_shake", "_enable", true);
     shake.Float("_amplitude", 2, 0, 4).AboveZero();
     shake.Float("_duration", 0.1f, 0, 1).AboveZero();
-    auto material = t.List("_material");
-    material.Self().Help("panoramic.html");
-    material.Choice("_type", 0, {"_MatCap", "_ReflectionEnvironment", "_ReflectionPanoramic"}).Influence();
-    material.Choice("_matcap_texture", 1, Config::MatCapMaterials()).Influence().ShownWhen("_type", {0});
-    material.Choice("_environment_texture", 2, Config::RelectionEnvMaterials()).Influence().ShownWhen("_type", {1});
-    material.Picker("_panoramic_texture", Pick::Video | Pick::Image).Influence().ShownWhen("_type", {2});
-    material.Vec3("_light_direction", glm::vec3(0.0f, 0.1f, 0.0f), glm::vec3(0.0f), glm::vec3(1.0f));
+    auto material = Mesh::AddMaterialList(t, 1, 2);
     material.Float("_reflection", 2.0f, 0.0f, 2.0f).AboveZero();
     material.Float("_diffusion", 0.6f, 0.0f, 1.0f).Clamp();
     material.Choice("_reflection_mode", 0, {"_Multiply", "_Add"}).Influence().ShownWhen("_type", {1, 2});

@@ -1,5 +1,6 @@
 #include "props/text3d/DataText3D.h"
 
+#include "props/mesh/MaterialRows.h"
 #include "props/text3d/DataTextAnimation3D.h"
 #include "props/text/TextFontRows.h"
 
@@ -24,7 +25,6 @@ DataText3D::DataText3D() = default;
 
 DataText3D::DataText3D(Logic::NodeBase* node) : NData(node) {
     fillText_ = dynamic_cast<Logic::NodeViewText3D*>(node);
-    using Pick = PEnum::EPickFilter;
     ParamTable t(*this);
 
     AddFontAndTextRows(t);
@@ -34,13 +34,7 @@ DataText3D::DataText3D(Logic::NodeBase* node) : NData(node) {
     t.Choice("_layout", 0, {"_horizontal", "_vertical"});
     t.Float("_spacing", 0.0f, -1.0f, 1.0f);
 
-    auto material = t.List("_material");
-    material.Self().Help("panoramic.html");
-    material.Choice("_type", 0, {"_MatCap", "_ReflectionEnvironment", "_ReflectionPanoramic"}).Influence();
-    material.Choice("_matcap_texture", 1, Config::MatCapMaterials()).Influence().ShownWhen("_type", {0});
-    material.Choice("_environment_texture", 2, Config::RelectionEnvMaterials()).Influence().ShownWhen("_type", {1});
-    material.Picker("_panoramic_texture", Pick::Video | Pick::Image).Influence().ShownWhen("_type", {2});
-    material.Vec3("_light_direction", glm::vec3(0.0f, 0.1f, 0.0f), glm::vec3(0.0f), glm::vec3(1.0f));
+    auto material = Mesh::AddMaterialList(t, 1, 2);
     material.Float("_reflection", 1.0f, 0.0f, 2.0f).AboveZero();
     material.Float("_diffusion", 0.2f, 0.0f, 1.0f).Clamp();
 
