@@ -7,6 +7,7 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "ui/UiShots.h"
 #include "ui/shell/panels/UIMediaInfo.h"
+#include "ui/timeline/layers/UILayerManager.h"
 
 namespace QvTest {
 
@@ -102,6 +103,21 @@ TEST_F(StatusBar, SoloHidesTheOtherLayersAndRenameTakesTheTypedText) {
     EXPECT_EQ(Status()->Name->Text(), "Intro");
     EXPECT_FALSE(field->Owner()->ActiveInHierarchy());
     EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-status-renamed.png")));
+}
+
+TEST_F(StatusBar, TheLayerMenuOpensTheLayerManager) {
+    ASSERT_NE(Open(), nullptr);
+    // The root is selected: its own layer-manager icon sits beside undo and redo.
+    Engine::SceneObject* icon = Find(std::string(Bar) + "LayerManagerIconRoot");
+    ASSERT_NE(icon, nullptr);
+    ui->Tap(icon);
+    ui->Step(2);
+    ASSERT_NE(Status()->OpenedMenu(), nullptr);
+    Choose("Layer manager");
+    Quorvel::UI::UILayerManager* manager = Quorvel::UI::UILayerManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->IsOpen());
+    manager->Deactivate();
 }
 
 } // namespace QvTest

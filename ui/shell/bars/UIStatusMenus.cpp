@@ -1,5 +1,6 @@
 // The status bar's layer actions behind its icons: solo, rename, the layer and tool menus and
 // the media information.
+#include "ui/timeline/layers/UILayerManager.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "model/OpenProject.h"
 
@@ -188,7 +189,10 @@ void UIStatus::openOpticalFlow() {
 }
 
 UIPopMenuList UIStatus::LayerMenuEntries() {
-    return {{loc("_open_layer_manager"), "root", [] { QV_PENDING("UILayerManager.Activate"); }},
+    return {{loc("_open_layer_manager"), "root",
+             [] {
+                 if (UILayerManager* manager = UILayerManager::Instance()) manager->Activate();
+             }},
             {loc("_capture_as_node"), "image", [this] { CaptureAsNode(); }},
             {loc("_capture_save"), "import", [this] { CaptureAndSave(); }}};
 }
