@@ -10,6 +10,8 @@
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"
+#include "ui/shell/UILayout.h"
+#include "ui/timeline/UITimeBar.h"
 
 namespace QvTest {
 
@@ -26,17 +28,27 @@ TEST_F(EditorLayout, LandscapeSplitsThePanesAndStacksTheViewPaneFromTheTop) {
     // The right pane is 1050 of 1800 units wide, the left one the rest.
     ExpectRectNear(RectOf("EditorCanvas/LandscapeRight"), 750.0f * s, 0.0f, 1050.0f * s, 800.0f);
     ExpectRectNear(RectOf("EditorCanvas/LandscapeLeft"), 0.0f, 0.0f, 750.0f * s, 800.0f);
-    // Status bar at the top, the view region 0.4 of the canvas height below it, then the tool bar.
+    // The view region at the top, 0.4 of the canvas height, then the status bar and the node strip.
     const float statusH = UICanvasApp::StatusHeight * s;
     const float viewH = 0.4f * canvasH * s;
-    ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/Status"), 750.0f * s, 800.0f - statusH, 1050.0f * s, statusH);
-    ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/View"), 750.0f * s, 800.0f - statusH - viewH, 1050.0f * s,
-                   viewH);
-    const Engine::UI::UiRect bar = RectOf("EditorCanvas/LandscapeRight/ToolBar");
-    EXPECT_NEAR(bar.y + bar.height, 800.0f - statusH - viewH, 0.5f);
-    // The left pane: its status bar above the property panel; no region of the portrait layout.
-    EXPECT_NE(Find("EditorCanvas/LandscapeLeft/StatusLeft"), nullptr);
-    EXPECT_NE(Find("EditorCanvas/LandscapeLeft/Prop"), nullptr);
+    ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/View"), 750.0f * s, 800.0f - viewH, 1050.0f * s, viewH);
+    ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/Status"), 750.0f * s, 800.0f - viewH - statusH, 1050.0f * s,
+                   statusH);
+    const float nodeH = static_cast<float>(editor->Layout->NodeHeight) * s;
+    EXPECT_EQ(editor->Layout->NodeHeight, 105); // c = 0.625: 210 c clamped to 95 .. 105
+    ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/Node"), 750.0f * s, 800.0f - viewH - statusH - nodeH,
+                   1050.0f * s, nodeH);
+    // The bottom band (180 units): the time bar standing on the tool bar.
+    ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/ToolBar"), 750.0f * s, 0.0f, 1050.0f * s,
+                   UICanvasApp::ToolBarHeight * s);
+    ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/TimeBar"), 750.0f * s, UICanvasApp::ToolBarHeight * s,
+                   1050.0f * s, Quorvel::UI::UITimeBar::Height * s);
+    EXPECT_FLOAT_EQ(editor->Layout->BottomHeight(), UICanvasApp::ToolBarHeight + Quorvel::UI::UITimeBar::Height);
+    // The left pane: its status bar above the property panel, which ends on the bottom band; no
+    // region of the portrait layout.
+    ExpectRectNear(RectOf("EditorCanvas/LandscapeLeft/StatusLeft"), 0.0f, 800.0f - statusH, 750.0f * s, statusH);
+    ExpectRectNear(RectOf("EditorCanvas/LandscapeLeft/Prop"), 0.0f, 180.0f * s, 750.0f * s,
+                   800.0f - statusH - 180.0f * s);
     EXPECT_EQ(Find("EditorCanvas/Portrait")->ChildCount(), 0);
 
     // The viewport image keeps the project's aspect inside the view region.
@@ -50,28 +62,41 @@ TEST_F(EditorLayout, LandscapeSplitsThePanesAndStacksTheViewPaneFromTheTop) {
     EXPECT_EQ(editor->Status->ShownNode(), Quorvel::OpenProject::Current().Root);
 }
 
-TEST_F(EditorLayout, PortraitStacksEveryRegionInOneColumnWithoutTheLeftStatusBar) {
+TEST_F(EditorLayout, PortraitStacksEveryRegionInOneColumnWithTheTimeBarAtTheBottom) {
     UICanvasApp* editor = Open(600, 1000);
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(Quorvel::Config::Instance().Orientation(), Quorvel::EOrientation::Portrait);
     const float s = 600.0f / 850.0f;
     const float canvasH = 1000.0f / s;
     EXPECT_EQ(Find("EditorCanvas/LandscapeLeft/StatusLeft"), nullptr);
+    EXPECT_FALSE(Find("EditorCanvas/LandscapeLeft")->ActiveSelf());
     const float statusH = UICanvasApp::StatusHeight * s;
     const float viewH = 0.3333f * canvasH * s;
-    ExpectRectNear(RectOf("EditorCanvas/Portrait/Status"), 0.0f, 1000.0f - statusH, 600.0f, statusH);
-    ExpectRectNear(RectOf("EditorCanvas/Portrait/View"), 0.0f, 1000.0f - statusH - viewH, 600.0f, viewH);
-    EXPECT_NE(Find("EditorCanvas/Portrait/Prop"), nullptr);
-    EXPECT_NE(Find("EditorCanvas/Portrait/ToolBar"), nullptr);
+    ExpectRectNear(RectOf("EditorCanvas/Portrait/View"), 0.0f, 1000.0f - viewH, 600.0f, viewH);
+    ExpectRectNear(RectOf("EditorCanvas/Portrait/Status"), 0.0f, 1000.0f - viewH - statusH, 600.0f, statusH);
+    EXPECT_EQ(editor->Layout->NodeHeight, 100); // c = 1.667: 57.5 c = 95 clamped to 100 .. 115
+    const float nodeTop = 1000.0f - viewH - statusH;
+    const float nodeH = 100.0f * s;
+    ExpectRectNear(RectOf("EditorCanvas/Portrait/Node"), 0.0f, nodeTop - nodeH, 600.0f, nodeH);
+    // The property panel under the strip (the clip editor is closed) down to the bottom band, where
+    // the time bar stands on the tool bar.
+    ExpectRectNear(RectOf("EditorCanvas/Portrait/Prop"), 0.0f, 180.0f * s, 600.0f, nodeTop - nodeH - 180.0f * s);
+    ExpectRectNear(RectOf("EditorCanvas/Portrait/TimeBar"), 0.0f, UICanvasApp::ToolBarHeight * s, 600.0f,
+                   Quorvel::UI::UITimeBar::Height * s);
+    ExpectRectNear(RectOf("EditorCanvas/Portrait/ToolBar"), 0.0f, 0.0f, 600.0f, UICanvasApp::ToolBarHeight * s);
+    // The bar's left pad (portrait only) holds its expand button.
+    EXPECT_TRUE(Find("EditorCanvas/Portrait/TimeBar/Left")->ActiveSelf());
 }
 
 TEST_F(EditorLayout, AResizedWindowLaysTheRegionsOutAgain) {
     Open(1280, 800);
     ui->SetScreenSize(1800, 1000);
     ui->Step(30);
-    const float s = 1.0f;
-    ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/Status"), 750.0f * s, 1000.0f - 60.0f, 1050.0f, 60.0f);
-    EXPECT_NEAR(RectOf("EditorCanvas/LandscapeRight/View").height, 400.0f, 0.5f);
+    const Engine::UI::UiRect view = RectOf("EditorCanvas/LandscapeRight/View");
+    EXPECT_NEAR(view.y + view.height, 1000.0f, 0.5f);
+    ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/Status"), 750.0f, view.y - 60.0f, 1050.0f, 60.0f);
+    ExpectRectNear(RectOf("EditorCanvas/LandscapeLeft/Prop"), 0.0f, 180.0f, 750.0f, 1000.0f - 60.0f - 180.0f);
+    ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/ToolBar"), 750.0f, 0.0f, 1050.0f, UICanvasApp::ToolBarHeight);
 }
 
 TEST_F(EditorLayout, DraggingTheSplitterSetsTheViewHeightAndThePaneSplit) {
@@ -97,19 +122,20 @@ TEST_F(EditorLayout, DraggingTheSplitterSetsTheViewHeightAndThePaneSplit) {
     const Engine::UI::UiRect right = RectOf("EditorCanvas/LandscapeRight");
     EXPECT_NEAR(right.width, split, 1.0f);
     EXPECT_NEAR(RectOf("EditorCanvas/LandscapeLeft").width, 1800.0f - split, 1.0f);
-    // The tool bar follows the view's new bottom edge; the viewport keeps the picture inside.
-    const Engine::UI::UiRect bar = RectOf("EditorCanvas/LandscapeRight/ToolBar");
+    // The status bar follows the view's new bottom edge; the viewport keeps the picture inside.
+    const Engine::UI::UiRect status = RectOf("EditorCanvas/LandscapeRight/Status");
     const Engine::UI::UiRect newView = RectOf("EditorCanvas/LandscapeRight/View");
-    EXPECT_NEAR(bar.y + bar.height, newView.y, 0.5f);
+    EXPECT_NEAR(status.y + status.height, newView.y, 0.5f);
     EXPECT_NEAR(editor->View()->CurHeight, newView.height, 0.5f);
     EXPECT_LE(editor->View()->Viewport->ScreenSize().y, newView.height);
 
-    // A drag far down stops with room left for the tool bar and the node strip.
+    // A drag far down stops with room left for the status bar, the node strip and the bottom band.
     const Engine::UI::UiRect g2 = RectOf("EditorCanvas/LandscapeRight/Split");
     ui->Drag(glm::vec2(g2.x + g2.width * 0.5f, g2.y + 4.0f), glm::vec2(g2.x + g2.width * 0.5f, 2.0f));
     ui->Step(3);
     const Engine::UI::UiRect node = RectOf("EditorCanvas/LandscapeRight/Node");
-    EXPECT_GE(node.y, -0.5f) << "the node strip stays on screen";
+    const Engine::UI::UiRect timeBar = RectOf("EditorCanvas/LandscapeRight/TimeBar");
+    EXPECT_GE(node.y, timeBar.y + timeBar.height - 0.5f) << "the node strip stays above the time bar";
 
     // A tap on the grip is the back button, not a drag: nothing moves.
     const float heightBefore = RectOf("EditorCanvas/LandscapeRight/View").height;

@@ -81,20 +81,30 @@ TEST_F(TimeBar, DraggingScrubsAndTheRightButtonPans) {
     EXPECT_FALSE(Bar()->TimeLine->ScrollBar->Owner()->ActiveInHierarchy()) << "zoom 1: nothing to scroll";
 }
 
-TEST_F(TimeBar, ExpandingOpensTheUpperAreaAndPushesTheClipEditorDown) {
+TEST_F(TimeBar, ExpandingOpensTheUpperAreaAboveTheRulerAndShortensTheClipEditor) {
+    Strip()->OnExpand();
+    ui->Step(2);
+    ASSERT_TRUE(ClipEditor()->Owner()->ActiveInHierarchy());
     const auto ruler = WorldRect(Bar()->TimeScale->Owner());
-    const auto clips = WorldRect(ClipEditor()->Owner()->Parent());
+    const auto bar = WorldRect(Bar()->Owner());
+    const auto clips = WorldRect(ClipEditor()->Owner());
+    EXPECT_NEAR(clips.y, bar.y + bar.height, 0.5f) << "the clip rows end on the bar's top edge";
     Bar()->OnExpand();
-    ui->Step();
+    ui->Step(2);
     EXPECT_TRUE(Bar()->Up->ActiveSelf());
     EXPECT_FLOAT_EQ(Engine::UI::RectOf(Bar()->Owner())->Height(), Bar()->UpperHeight + QUI::UITimeBar::Height);
     const float scale = WorldRect(Bar()->Owner()).height / Engine::UI::RectOf(Bar()->Owner())->Height();
-    EXPECT_NEAR(WorldRect(Bar()->TimeScale->Owner()).y, ruler.y - Bar()->UpperHeight * scale, 0.5f);
-    EXPECT_NEAR(WorldRect(ClipEditor()->Owner()->Parent()).height, clips.height - Bar()->UpperHeight * scale, 0.5f);
-    Bar()->OnExpand();
-    ui->Step();
-    EXPECT_FALSE(Bar()->Up->ActiveSelf());
+    // The bar stands on the tool bar and grows upwards: the ruler stays, the clip editor gives way.
+    EXPECT_NEAR(WorldRect(Bar()->Owner()).y, bar.y, 0.5f);
     EXPECT_NEAR(WorldRect(Bar()->TimeScale->Owner()).y, ruler.y, 0.5f);
+    EXPECT_NEAR(WorldRect(Bar()->Up).y, ruler.y + ruler.height, 0.5f);
+    EXPECT_NEAR(WorldRect(ClipEditor()->Owner()).height, clips.height - Bar()->UpperHeight * scale, 0.5f);
+    EXPECT_NEAR(WorldRect(ClipEditor()->Owner()).y, WorldRect(Bar()->Owner()).y + WorldRect(Bar()->Owner()).height,
+                0.5f);
+    Bar()->OnExpand();
+    ui->Step(2);
+    EXPECT_FALSE(Bar()->Up->ActiveSelf());
+    EXPECT_NEAR(WorldRect(ClipEditor()->Owner()).height, clips.height, 0.5f);
 }
 
 TEST_F(TimeBar, PinchZoomsAroundThePlayHead) {

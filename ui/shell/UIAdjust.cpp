@@ -7,7 +7,11 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
+#include "ui/curves/UIParamEditor.h"
+#include "ui/props/UIPropContainer.h"
 #include "ui/shell/UILayout.h"
+#include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeEditor.h"
 
 #include <algorithm>
 
@@ -90,13 +94,28 @@ void UIAdjust::OnDestroy() {
     if (s_instance.Get() == this) s_instance = nullptr;
 }
 
+// A desktop window was resized: the regions are placed again (the Part's landscape re-layout; a
+// portrait window takes its full layout reset), then the time panels take the time bar's scroll
+// and zoom again for their new widths.
 void UIAdjust::Update() {
     if (!Env::IsPC()) return; // phones re-lay out through the orientation change
     const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();
     if (screen == resolution_) return;
     resolution_ = screen;
-    if (UILayout* layout = UILayout::Instance()) layout->RefreshDynamicLandscape();
-    QV_PENDING("UITimeEditor, UIPropContainer, UIParamEditor and UITimeBar re-synchronise after a window resize");
+    UILayout* layout = UILayout::Instance();
+    if (!layout) return;
+    if (Landscape()) {
+        layout->RefreshDynamicLandscape();
+    } else {
+        layout->Reset();
+        layout->Refresh(false);
+    }
+    if (UITimeEditor* clips = UITimeEditor::Instance(); clips && clips->Owner()->ActiveInHierarchy())
+        clips->SyncScrollWithTimebar();
+    if (UIPropContainer* props = UIPropContainer::Instance()) props->SyncScrollWithTimebar();
+    if (UIParamEditor::IsShown())
+        if (UIParamEditor* editor = UIParamEditor::Instance()) editor->SyncScroll();
+    if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Node()) bar->OnZoom(bar->CurZoom);
 }
 
 } // namespace Quorvel::UI

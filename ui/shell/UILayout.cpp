@@ -11,6 +11,10 @@
 #include "ui/shell/UIAdjust.h"
 #include "ui/shell/UIDlg.h"
 #include "ui/shell/UIOverlay.h"
+#include "ui/curves/UIParamEditor.h"
+#include "ui/curves/UIParamHeader.h"
+#include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,11 +183,36 @@ void UILayout::refreshNow() {
     placePanels();
 }
 
-// Steps 3 to 7 of the refresh: the regions around the view, then the panels that have their
-// own placement.
+// Steps 3 to 7 of the refresh: the regions around the view, the clip editor (it reaches down to
+// the bottom band in landscape), the property panel down to the bottom band, then the panels
+// that have their own placement.
 void UILayout::placePanels() {
     if (PlaceRegions) PlaceRegions();
-    QV_PENDING("UITimeEditor.Layout, UIParamEditor and UIExportEditor placement in UILayout.Refresh");
+    UITimeEditor* clips = UITimeEditor::Instance();
+    if (Landscape() && clips) clips->Layout();
+    if (PropContainer) PropContainer->SetHeight(std::max(GetBottomScrollHeight(PropContainer), 0.0f));
+    placeParamEditor();
+    if (RegionsPlaced) RegionsPlaced();
+}
+
+// Landscape: over the left pane below its status bar; portrait: from the status bar's lower edge.
+// Both end at the bottom band; in landscape one row lower while the editor shows its parameter
+// row collapsed.
+void UILayout::placeParamEditor() {
+    if (!ParamEditor) return;
+    UIParamEditor* editor = UIParamEditor::Instance();
+    float bottom = BottomHeight();
+    if (Landscape()) {
+        if (editor && editor->ParamItem && editor->ParamItem->Owner()->ActiveInHierarchy() &&
+            !editor->ParamItem->Expanded())
+            bottom -= PramItemHeight;
+        SetTop(ParamEditor, -(TopOffset + 60));
+    } else {
+        const float s = Status ? Status->AnchoredPosition().y - Status->Height() : -60.0f;
+        SetTop(ParamEditor, s - TopOffset);
+    }
+    SetBottom(ParamEditor, bottom);
+    if (editor) editor->OnLayoutChanged();
 }
 
 void UILayout::RefreshDynamicLandscape() {
@@ -194,8 +223,10 @@ void UILayout::RefreshDynamicLandscape() {
 
 float UILayout::GetBottomScrollHeight(const Engine::UI::RectTransform* rect) {
     const float anchoredY = rect ? rect->AnchoredPosition().y : 0.0f;
-    QV_PENDING("UITimeBar.UpperHeight in GetBottomScrollHeight");
-    return Rect()->Height() - BottomHeight() + anchoredY - TopOffset;
+    float h = Rect()->Height() - BottomHeight() + anchoredY - TopOffset;
+    // The expanded time bar grows upwards over the bottom band in portrait.
+    if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Expanded() && !Landscape()) h -= bar->UpperHeight;
+    return h;
 }
 
 void UILayoutSplit::OnBeginDrag(Engine::UI::PointerEventData& e) {

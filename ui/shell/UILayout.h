@@ -38,9 +38,12 @@ public:
     Engine::UI::RectTransform* LineContainerRight = nullptr;
     Engine::UI::RectTransform* LineContainerFull = nullptr;
     Engine::UI::RectTransform* View = nullptr;
+    Engine::UI::RectTransform* Status = nullptr;
     Engine::UI::RectTransform* PropContainer = nullptr;
-    // The editor canvas re-places its regions around the view's height (Refresh step 3).
+    // The editor canvas re-places its regions around the view's height (Refresh step 3), and
+    // once the panels are placed its viewport re-reads its corners (step 7).
     std::function<void()> PlaceRegions;
+    std::function<void()> RegionsPlaced;
     // The splitter's tap acts as the status bar's back button. A drag step reports the view's
     // new height as soon as it is set, and again once the panes and panels are placed.
     std::function<void()> OnBack;
@@ -64,6 +67,7 @@ public:
 private:
     void refreshNow();
     void placePanels();
+    void placeParamEditor();
     void resetPortrait(float c, glm::vec2 screen);
     void resetLandscape(float c, glm::vec2 screen);
 };

@@ -2,6 +2,7 @@
 #include "ui/timeline/TimelinePanels.h"
 
 #include "app/AppHooks.h"
+#include "core/Config.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "engine/log/Log.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
+#include "model/nodes/media/MediaLayerServices.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
 #include "ui/timeline/UITimeBar.h"
@@ -140,6 +142,25 @@ void TimelinePanels::Install() {
     playback.RefreshStatusStrip = [] {
         if (UITimeBar* bar = UITimeBar::Instance()) bar->Status->Refresh();
     };
+    // A frame-rate change re-reads the selected node's range; the preview mode re-binds the root.
+    Config::Hooks().ResetTimeBarForSelection = [] {
+        const auto ctx = OpenProject::Current().Context;
+        if (UITimeBar* bar = UITimeBar::Instance(); bar && ctx && ctx->Node) bar->ResetTimeLine(ctx->Node);
+    };
+    Config::Hooks().ActivateTimeBarForRoot = [] {
+        if (UITimeBar* bar = UITimeBar::Instance(); bar && OpenProject::Current().Root)
+            bar->Activate(OpenProject::Current().Root);
+    };
+    // A speed-ramp edit re-places the clip rows and rebinds the bar to the layer's parent.
+    auto& media = Logic::MediaLayerServices::Get();
+    media.RefreshHorizontal = [] {
+        if (UITimeEditor* editor = UITimeEditor::Instance(); editor && editor->Owner()->ActiveInHierarchy())
+            editor->RefreshHorizontal();
+    };
+    media.ResetTimeLine = [](Logic::Node* parent) {
+        UITimeBar* bar = UITimeBar::Instance();
+        if (bar && parent) bar->ResetTimeLine(parent->shared_from_this());
+    };
     auto& app = AppHooks::Get();
     auto prevFrame = app.JumpPrevFrame, nextFrame = app.JumpNextFrame;
     app.JumpPrevFrame = [prevFrame] {
@@ -167,22 +188,16 @@ void TimelinePanels::BuildNodeStrip(Engine::SceneObject* region, float leftInset
     UIPropNodeContainer::Create(region, leftInset);
 }
 
-void TimelinePanels::BuildTimePanels(Engine::SceneObject* region) {
-    UITimeBar* bar = UITimeBar::Create(region);
-    RectTransform* r = RectOf(bar->Owner());
-    r->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));
-    r->SetPivot(glm::vec2(0.5f, 1.0f));
-    r->SetSizeDelta(glm::vec2(0.0f, UITimeBar::Height));
-    Engine::SceneObject* area = CreateUiObject("ClipArea", region);
-    RectOf(area)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -UITimeBar::Height));
-    UITimeEditor* editor = UITimeEditor::Create(area);
+void TimelinePanels::BuildTimePanels(Engine::SceneObject* pane, Engine::SceneObject*& timeBar,
+                                     Engine::SceneObject*& clipEditor) {
+    UITimeBar* bar = UITimeBar::Create(pane);
+    RectOf(bar->Owner())->SetSizeDelta(glm::vec2(0.0f, UITimeBar::Height));
+    UITimeEditor* editor = UITimeEditor::Create(pane);
     bar->OnScrolled = [editor] {
         if (editor->Owner()->ActiveSelf()) editor->SyncScrollWithTimebar();
     };
-    RectTransform* clipArea = RectOf(area);
-    bar->OnHeightChanged = [clipArea](float height) {
-        clipArea->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -height));
-    };
+    timeBar = bar->Owner();
+    clipEditor = editor->Owner();
 }
 
 } // namespace Quorvel::UI

@@ -16,6 +16,7 @@
 #include "model/params/PKeyFrame.h"
 #include "model/playback/FetchManager.h"
 #include "engine/ui/Button.h"
+#include "ui/shell/UILayout.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/timeline/TimeAxis.h"
@@ -115,13 +116,13 @@ void UITimeBar::RefreshExpand() {
     ExpandFrame->Owner()->SetActive(_expanded);
     if (ExpandIcon) RectOf(ExpandIcon->Owner())->SetLocalZRotation(_expanded ? 90.0f : 180.0f);
     layoutBands();
-    if (OnHeightChanged) OnHeightChanged(h);
 }
 
 void UITimeBar::OnExpand() {
     _expanded = !_expanded;
     RefreshExpand();
     SyncScroll();
+    if (UILayout* layout = UILayout::Instance()) layout->Refresh(true);
 }
 
 void UITimeBar::Activate(const NodePtr& node) {

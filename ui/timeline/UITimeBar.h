@@ -44,9 +44,8 @@ public:
     static UITimeBar* Instance();
     static UITimeBar* Create(Engine::SceneObject* parent);
 
-    // Other panels that follow the time bar's scroll (the clip editor), and its height.
+    // Other panels that follow the time bar's scroll (the clip editor).
     std::function<void()> OnScrolled;
-    std::function<void(float height)> OnHeightChanged;
 
     const NodePtr& Node() const { return _node; }
     void Activate(const NodePtr& node);

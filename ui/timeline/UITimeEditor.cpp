@@ -28,6 +28,7 @@
 #include "ui/timeline/UITimeLine.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Quorvel::UI {
 
@@ -141,20 +142,30 @@ void UITimeEditor::Deactivate() {
     if (auto app = OpenProject::Current().Context) app->TimeEditorOpened = false;
 }
 
+// Landscape: down to the bottom band of the pane (above the time bar's upper area while the bar
+// is expanded); portrait: one to four rows under the header.
 float UITimeEditor::GetHeight() const {
+    UILayout* layout = UILayout::Instance();
     if (Config::Instance().Orientation() == EOrientation::Landscape) {
-        RectTransform* parent = RectOf(Owner())->ParentRect();
-        return parent ? parent->Height() : 0.0f;
+        UICanvasApp* app = UICanvasApp::Instance();
+        const float paneHeight = app && app->Portrait ? app->Portrait->Height() : 0.0f;
+        float h = paneHeight + RectOf(Owner())->AnchoredPosition().y - (layout ? layout->BottomHeight() : 0.0f);
+        if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Expanded()) h -= bar->UpperHeight;
+        return std::max(h, 0.0f);
     }
     const int n = std::clamp(Node ? static_cast<int>(Node->Children().size()) : 1, 1, MAX_COUNT);
     const float spacing = VerticalLayoutGroup() ? VerticalLayoutGroup()->spacing : 0.0f;
     return static_cast<float>(n) * rowHeight() + static_cast<float>(n - 1) * spacing + HeaderHeight;
 }
 
+// In portrait the panels below move with the panel's height: the layout follows a frame later.
 void UITimeEditor::Layout() {
-    if (Config::Instance().Orientation() == EOrientation::Landscape) return; // fills its region
     RectTransform* r = RectOf(Owner());
-    r->SetHeight(GetHeight());
+    const float h = GetHeight();
+    if (std::abs(r->Height() - h) < 0.01f) return;
+    r->SetHeight(h);
+    if (Config::Instance().Orientation() != EOrientation::Landscape)
+        if (UILayout* layout = UILayout::Instance()) layout->Refresh(true);
 }
 
 void UITimeEditor::SyncScrollWithTimebar() {

@@ -6,6 +6,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "model/nodes/NodeServices.h"
+#include "model/nodes/media/MediaLayerServices.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
 #include "ui/shell/bars/UIToolBar.h"
@@ -41,6 +42,12 @@ void EditorShell::Install() {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->Reset();
     };
     auto& playback = Logic::PlaybackServices::Get();
+    playback.ResetKeyFrames = [] {
+        if (auto* ui = UICanvasApp::Instance()) ui->ResetKeyFrames();
+    };
+    Logic::MediaLayerServices::Get().RefreshKeyFrames = [] {
+        if (auto* ui = UICanvasApp::Instance()) ui->RefreshKeyFrames();
+    };
     playback.RefreshTool = [](float time) {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->RefreshTool(time);
     };

@@ -24,6 +24,7 @@
 #include "project/FileManager.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/props/UIPropContainer.h"
+#include "ui/shell/UIAdjust.h"
 #include "ui/shell/UILayout.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/bars/UIToolBar.h"
@@ -34,6 +35,8 @@
 #include "ui/shell/viewport/UIViewport.h"
 #include "ui/shell/viewport/UIZoom.h"
 #include "ui/timeline/TimelinePanels.h"
+#include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeLine.h"
 
 #include <algorithm>
 
@@ -53,13 +56,21 @@ RectTransform* container(SceneObject* parent, const std::string& name) {
     return RectOf(o);
 }
 
-// Places `region` at the top of its pane, `top` below the pane's top edge, `height` tall.
+// Places `region` across its pane, `top` below the pane's top edge (or `bottom` above its bottom
+// edge), `height` tall.
 void stackTop(SceneObject* region, float top, float height) {
     RectTransform* r = RectOf(region);
     r->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));
     r->SetPivot(glm::vec2(0.5f, 1.0f));
     r->SetSizeDelta(glm::vec2(0.0f, height));
     r->SetAnchoredPosition(glm::vec2(0.0f, -top));
+}
+void stackBottom(SceneObject* region, float bottom, float height) {
+    RectTransform* r = RectOf(region);
+    r->SetAnchors(glm::vec2(0.0f, 0.0f), glm::vec2(1.0f, 0.0f));
+    r->SetPivot(glm::vec2(0.5f, 0.0f));
+    r->SetSizeDelta(glm::vec2(0.0f, height));
+    r->SetAnchoredPosition(glm::vec2(0.0f, bottom));
 }
 
 // A region of a panel family that is not built yet: its pane area and background.
@@ -97,17 +108,20 @@ UICanvasApp* UICanvasApp::Create() {
     app->LandscapeFull = container(root, "LandscapeFull");
     app->Helper = container(root, "Helper");
     app->Layout = root->AddComponent<UILayout>();
+    // Window resizes re-lay the editor out. The scaler is not handed over: the editor follows the
+    // window whatever the UI-size setting says.
+    root->AddComponent<UIAdjust>();
     app->Layout->Group = RectOf(root);
     app->Layout->LandscapeLeft = app->LandscapeLeft;
     app->Layout->LandscapeRight = app->LandscapeRight;
     app->Layout->LandscapeFull = app->LandscapeFull;
     app->Layout->PlaceRegions = [app] { app->placeRegions(); };
+    app->Layout->RegionsPlaced = [app] { app->regionsPlaced(); };
     app->Layout->OnBack = [app] {
         if (app->Status) app->Status->OnBack();
     };
     app->Layout->ViewHeightSet = [app] { app->viewHeightSet(); };
     app->Layout->ViewHeightChanged = [app] {
-        app->placeRegions();
         if (app->_View) app->_View->UpdateCurHeight();
     };
     app->ToolBar = UIToolBar::Create(root);
@@ -140,7 +154,7 @@ void UICanvasApp::_Activate() {
     Owner()->SetActive(true);
     QV_PENDING("UIExportEditor.Deactivate when the export screen shows");
     Cover->Owner()->SetActive(true);
-    QV_PENDING("UITipManager.Deactivate and UITimeBar collapse");
+    QV_PENDING("UITipManager.Deactivate"); // the time bar is rebuilt collapsed with the regions
     if (App::AudioSampler) App::AudioSampler->Reset();
     Bkg->color = ShellColors::Bkg();
     LeftBkg->color = ShellColors::Bkg();
@@ -158,7 +172,7 @@ void UICanvasApp::Deactivate(bool force) {
 }
 
 void UICanvasApp::destroyRegions() {
-    for (SceneObject** o : {&StatusLeft, &NodeContainer, &TimeEditor, &PropContainer}) {
+    for (SceneObject** o : {&StatusLeft, &NodeContainer, &TimeBar, &TimeEditor, &PropContainer}) {
         if (*o) SceneObject::DestroyImmediate(*o);
         *o = nullptr;
     }
@@ -166,6 +180,8 @@ void UICanvasApp::destroyRegions() {
     Split = nullptr;
     Layout->View = nullptr;
     Layout->PropContainer = nullptr;
+    Layout->Status = nullptr;
+    Layout->ParamEditor = nullptr;
     if (_View) SceneObject::DestroyImmediate(_View->Owner());
     if (Status) SceneObject::DestroyImmediate(Status->Owner());
     if (ParamEditor) SceneObject::DestroyImmediate(ParamEditor->Owner());
@@ -201,70 +217,83 @@ void UICanvasApp::buildRegions() {
     Button* add = ShellWidgets::IconButton(NodeContainer, "AddNode", "SVG/add", 64.0f, [this] { OpenNodeMenu(); });
     ShellWidgets::PlaceH(add->Owner(), 16.0f, 64.0f, 64.0f);
     TimelinePanels::BuildNodeStrip(NodeContainer, 96.0f);
-    TimeEditor = placeholderRegion(right, "Time", ShellColors::Pane());
-    TimelinePanels::BuildTimePanels(TimeEditor);
+    SceneObject* bar = nullptr;
+    TimelinePanels::BuildTimePanels(right, bar, TimeEditor);
+    TimeBar = bar;
     if (landscape) StatusLeft = placeholderRegion(left, "StatusLeft", ShellColors::Bar());
     PropContainer = UIPropContainer::CreateRegion(left);
-    ParamEditor = UIParamEditor::Create(left); // over the property panel while it shows
+    // The parameter editor is placed on the whole canvas (over the property panel and, in portrait,
+    // the strips below the status bar), under the pop-up menus.
+    ParamEditor = UIParamEditor::Create(Owner());
+    RectOf(ParamEditor->Owner())->SetSiblingIndex(RectOf(Helper->Owner())->SiblingIndex());
     RectOf(ToolBar->Owner())->SetParent(RectOf(right), false);
     SceneObject* split = CreateUiObject("Split", right);
     ShellWidgets::Panel(split, "Grip", ShellColors::Bar(), true);
     Split = split->AddComponent<UILayoutSplit>();
     Layout->View = RectOf(_View->Owner());
     Layout->PropContainer = RectOf(PropContainer);
+    Layout->Status = RectOf(Status->Owner());
+    Layout->ParamEditor = RectOf(ParamEditor->Owner());
     Canvas::ForceUpdateCanvases();
     Layout->Reset();
     Layout->Refresh(false);
     _View->UpdateCurHeight();
 }
 
-// The panes come from the screen layout (UILayout.Reset); each pane stacks its regions from the
-// top around the view region, whose height the splitter sets.
+// The panes come from the screen layout (UILayout.Reset). The pane of the view stacks the view
+// region (whose height the splitter sets), the status bar, the node strip and the clip editor from
+// the top, and keeps the bottom band for the time bar over the tool bar; the property panel
+// follows the clip editor in portrait and fills the other pane below its status bar in landscape.
+// The clip editor's and the property panel's heights are the layout's (UILayout.Refresh).
 void UICanvasApp::placeRegions() {
     if (!_View || !Status) return;
     const bool landscape = IsLandscape();
     Portrait->Owner()->SetActive(!landscape);
     Canvas::ForceUpdateCanvases();
     const float paneHeight = RectOf(Owner())->Height();
-    placedSize_ = RectOf(Owner())->Size();
+    const float nodeHeight = static_cast<float>(Layout->NodeHeight);
+    const float bottom = Layout->BottomHeight();
     if (!(viewHeight_ > 0.0f)) viewHeight_ = paneHeight * (landscape ? ViewHeightLandscape : ViewHeightPortrait);
-    const float maxView = std::max(paneHeight - StatusHeight - ToolBarHeight - NodeHeight, MinViewHeight);
+    const float maxView = std::max(paneHeight - StatusHeight - nodeHeight - bottom, MinViewHeight);
     viewHeight_ = std::clamp(viewHeight_, MinViewHeight, maxView);
     float y = 0.0f;
-    stackTop(Status->Owner(), y, StatusHeight);
-    y += StatusHeight;
     stackTop(_View->Owner(), y, viewHeight_);
     y += viewHeight_;
     stackTop(Split->Owner(), y - SplitHeight, SplitHeight);
     RectTransform* grip = RectOf(Split->Owner());
     grip->SetAnchors(glm::vec2(0.5f, 1.0f), glm::vec2(0.5f, 1.0f));
     grip->SetSizeDelta(glm::vec2(120.0f, SplitHeight));
-    stackTop(ToolBar->Owner(), y, ToolBarHeight);
-    y += ToolBarHeight;
-    stackTop(NodeContainer, y, NodeHeight);
-    y += NodeHeight;
-    RectOf(TimeEditor)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -y));
+    stackTop(Status->Owner(), y, StatusHeight);
+    y += StatusHeight;
+    stackTop(NodeContainer, y, nodeHeight);
+    y += nodeHeight;
+    // The clip editor keeps the height it laid itself out with (UITimeEditor.Layout).
+    RectTransform* clips = RectOf(TimeEditor);
+    stackTop(TimeEditor, y, clips->Height());
+    if (!landscape && TimeEditor->ActiveSelf()) y += clips->Height();
+    stackBottom(ToolBar->Owner(), 0.0f, ToolBarHeight);
+    stackBottom(TimeBar, ToolBarHeight, RectOf(TimeBar)->Height());
     if (landscape) {
         stackTop(StatusLeft, 0.0f, StatusHeight);
-        RectOf(PropContainer)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -StatusHeight));
+        stackTop(PropContainer, StatusHeight, RectOf(PropContainer)->Height());
     } else {
-        RectOf(PropContainer)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -y));
+        stackTop(PropContainer, y, RectOf(PropContainer)->Height());
     }
-    const Engine::UI::RectTransform* prop = RectOf(PropContainer);
-    RectOf(ParamEditor->Owner())->SetAnchors(prop->AnchorMin(), prop->AnchorMax());
-    RectOf(ParamEditor->Owner())->SetOffsetMin(prop->OffsetMin());
-    RectOf(ParamEditor->Owner())->SetOffsetMax(prop->OffsetMax());
+}
+
+// Steps 3 and 7 of the layout refresh: the viewport reads its new corners and the on-canvas
+// tools follow.
+void UICanvasApp::regionsPlaced() {
+    if (!_View) return;
     Canvas::ForceUpdateCanvases();
     _View->Viewport->RefreshCorners();
     _View->RefreshTool(-1.0f);
 }
 
-// A splitter drag set the view region's height from the canvas top; the view itself starts
-// below the status bar.
+// A splitter drag set the view region's height, measured from the pane's top.
 void UICanvasApp::viewHeightSet() {
     if (!_View) return;
-    viewHeight_ = RectOf(_View->Owner())->Height() - StatusHeight;
-    RectOf(_View->Owner())->SetHeight(viewHeight_);
+    viewHeight_ = RectOf(_View->Owner())->Height();
 }
 
 void UICanvasApp::postBuild() {
@@ -304,7 +333,21 @@ void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {
         break;
     }
     if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
-    QV_PENDING("UITimeBar key marks");
+    if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Node()) bar->TimeLine->ResetKeyFrames();
+}
+
+void UICanvasApp::RefreshKeyFrames() {
+    if (auto ctx = Quorvel::OpenProject::Current().Context; ctx && ctx->IsMINI()) return;
+    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->RefreshKeyFrames();
+}
+
+void UICanvasApp::ResetKeyFrames() {
+    if (auto ctx = Quorvel::OpenProject::Current().Context; ctx && ctx->IsMINI()) return;
+    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->ResetKeyFrames();
+}
+
+void UICanvasApp::SyncScrollWithTimebar() {
+    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->SyncScrollWithTimebar();
 }
 
 bool UICanvasApp::OpenNodeMenu() { return openMenu(false); }
@@ -417,11 +460,6 @@ void UICanvasApp::Update() {
     if (!IsShown()) return;
     // The orientation the regions were built for changed: open again once things are quiet.
     if (waitFrames_ < 0 && _View && IsLandscape() != builtLandscape_) Activate(false);
-    // A resized window lays the regions out again.
-    if (_View && Status && RectOf(Owner())->Size() != placedSize_) {
-        Layout->Reset();
-        Layout->Refresh(false);
-    }
     autoSave();
 }
 

@@ -37,7 +37,8 @@ public:
     // The reference sizes of the canvas scaler by orientation.
     static constexpr float RefPortraitW = 850.0f, RefLandscapeW = 1800.0f, RefH = 600.0f;
     static constexpr float ViewHeightPortrait = 0.3333f, ViewHeightLandscape = 0.4f;
-    static constexpr float StatusHeight = 60.0f, ToolBarHeight = 72.0f, NodeHeight = 100.0f;
+    // The tool bar and the time bar share the bottom band (UILayout.BottomHeight).
+    static constexpr float StatusHeight = 60.0f, ToolBarHeight = 80.0f, NodeHeight = 100.0f;
     // The landscape split: the width of the right pane in 1/1800 of the canvas width.
     static constexpr float DefaultSplit = 1050.0f;
 
@@ -59,6 +60,7 @@ public:
     UIStatus* Status = nullptr;
     Engine::SceneObject* StatusLeft = nullptr;
     Engine::SceneObject* NodeContainer = nullptr;
+    Engine::SceneObject* TimeBar = nullptr;
     Engine::SceneObject* TimeEditor = nullptr;
     Engine::SceneObject* PropContainer = nullptr;
     UIParamEditor* ParamEditor = nullptr;
@@ -79,6 +81,11 @@ public:
     void Deactivate(bool force);
     void ResetUI(const std::shared_ptr<Context>& context, bool resetSelectTimeNode);
     void ResetLayout(std::function<void()> cb);
+    // Outside MINI mode, the property panel re-places (refresh) or rebuilds (reset) its key marks.
+    void RefreshKeyFrames();
+    void ResetKeyFrames();
+    // The property panel's key strips follow the time bar's scroll.
+    void SyncScrollWithTimebar();
 
     // The new-node menu.
     bool OpenNodeMenu();
@@ -98,6 +105,7 @@ private:
     void postBuild();
     void buildRegions();
     void placeRegions();
+    void regionsPlaced();
     void viewHeightSet();
     void destroyRegions();
     bool openMenu(bool sequencer);
@@ -107,7 +115,6 @@ private:
     float elapsedTime2_ = 0.0f;
     int waitFrames_ = -1; // >= 0 while waiting to re-activate
     UIExplorer* popup_ = nullptr;
-    glm::vec2 placedSize_{0.0f};
     bool builtLandscape_ = true;
     float viewHeight_ = 0.0f; // canvas units; 0 until the first placement or after a rebuild
 };

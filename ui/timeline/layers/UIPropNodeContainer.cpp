@@ -8,6 +8,7 @@
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "ops/OPSelectNode.h"
+#include "ui/shell/UILayout.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/timeline/TimeScroll.h"
@@ -57,10 +58,12 @@ void UIPropNodeContainer::Expand(bool flag) {
     if (flag) {
         const auto ctx = OpenProject::Current().Context;
         ResetTimeEditor(ctx ? ctx->Node : nullptr);
-        return;
+    } else if (UITimeEditor* editor = UITimeEditor::Instance(); editor && editor->Owner()->ActiveSelf()) {
+        // Closed, the region has no room for the clip editor.
+        editor->Deactivate();
     }
-    // Closed, the region has no room for the clip editor.
-    if (UITimeEditor* editor = UITimeEditor::Instance(); editor && editor->Owner()->ActiveSelf()) editor->Deactivate();
+    // The panels below the strip move with the clip editor.
+    if (UILayout* layout = UILayout::Instance()) layout->Refresh(true);
 }
 
 void UIPropNodeContainer::ResetTimeEditor(const NodePtr& node) {
