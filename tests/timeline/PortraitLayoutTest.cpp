@@ -102,4 +102,18 @@ TEST_F(PortraitLayout, TheParameterEditorCoversTheStripsFromTheStatusBarDownToTh
     EXPECT_NEAR(panel.width, 900.0f, 0.5f);
 }
 
+TEST_F(PortraitLayout, AResizedPortraitWindowPlacesThePanelsAgain) {
+    AddLayer(Root(), "A", 0.0f, 4.0f);
+    OpenClips(Root());
+    ui->SetScreenSize(1000, 1800);
+    ui->Step(3);
+    ASSERT_EQ(Quorvel::Config::Instance().Orientation(), Quorvel::EOrientation::Portrait);
+    const float s = 1000.0f / 850.0f;
+    EXPECT_NEAR(Top(Region("View")), 1800.0f, 0.5f);
+    EXPECT_NEAR(Region("ToolBar").width, 1000.0f, 0.5f);
+    EXPECT_NEAR(Top(Region("Prop")), WorldRect(ClipEditor()->Owner()).y, 0.5f);
+    EXPECT_NEAR(Region("Prop").y, Layout()->BottomHeight() * s, 0.5f);
+    EXPECT_NEAR(Region("Prop").y, Top(Region("TimeBar")), 0.5f);
+}
+
 } // namespace QvTest
