@@ -30,30 +30,6 @@ using NodePtr = std::shared_ptr<Logic::Node>;
 namespace {
 UIPropNodeContainer* strip() { return dynamic_cast<UIPropNodeContainer*>(UINodeContainer::Instance()); }
 
-// The boxes show the tree as it is: same layers, same order, at every level.
-bool matches(UINode* box, const Logic::Node& node) {
-    const auto children = node.ReversedChildList();
-    const auto items = box->Items();
-    if (items.size() != children.size() + 2) return false;
-    for (size_t i = 0; i < children.size(); ++i) {
-        UINode* b = items[i + 1];
-        if (b->Node != children[i]) return false;
-        if (children[i]->IsGroup() && !matches(b, *children[i])) return false;
-    }
-    return true;
-}
-
-// Rebuilds the boxes when they no longer show the tree (an edit added, removed or moved layers);
-// true when they were rebuilt.
-bool syncBoxes(UIPropNodeContainer* s) {
-    const auto root = OpenProject::Current().Root;
-    if (!s || !root || !s->MyNode || (s->MyNode->Node == root && matches(s->MyNode, *root))) return false;
-    const bool open = s->Expanded;
-    s->UINodeContainer::Activate();
-    s->Expanded = open;
-    return true;
-}
-
 // An edit keeps the context it started with; one that selected a layer on its way (a new layer,
 // a delete, a reorder) refreshes the panels for that selection, not for the one it started from.
 std::shared_ptr<Context> withSelectionMade(const std::shared_ptr<Context>& context) {
@@ -69,7 +45,7 @@ std::shared_ptr<Context> withSelectionMade(const std::shared_ptr<Context>& conte
 
 void refreshAfterEdit(const std::shared_ptr<Context>& context, bool resetSelectTimeNode) {
     UIPropNodeContainer* s = strip();
-    if (syncBoxes(s) && context && context->Node)
+    if (s && s->SyncWithTree() && context && context->Node)
         if (UIPropNode* box = s->FindByNode(context->Node.get())) box->OPSelect(true);
     UITimeBar* bar = UITimeBar::Instance();
     // The bar re-reads the node's range and rows; the fetch node is left alone (playback goes on).
@@ -116,7 +92,7 @@ void TimelinePanels::Install() {
         UIPropNodeContainer* s = strip();
         UIPropNode* box = s ? s->FindByNode(node.get()) : nullptr;
         // A layer just made by an edit selects itself before the editor's refresh: its box comes first.
-        if (!box && syncBoxes(s)) box = s->FindByNode(node.get());
+        if (!box && s && s->SyncWithTree()) box = s->FindByNode(node.get());
         if (s && s->MyNode && s->MyNode->Node && !box) return false;
         if (box) box->OPSelect(undo);
         if (UITimeBar* bar = UITimeBar::Instance()) bar->Activate(node);

@@ -135,6 +135,12 @@ UIPropNode* UINodeContainer::OPNewNode(const NodePtr& parent, const NodePtr& nod
         Engine::Log::Error("Fix Me:Delete Undo Error");
         p = MyNode;
     }
+    UIPropNode* box = insertBox(p, node, index);
+    ReCenter(box);
+    return box;
+}
+
+UIPropNode* UINodeContainer::insertBox(UIPropNode* p, const NodePtr& node, int index) {
     Engine::SceneObject* o = UiPool::Get(std::string("Prefab/UI/") + UIPropNode::Prefab, p->Group->Owner());
     auto* box = o->GetComponent<UIPropNode>();
     box->SetOwnerGroup(p);
@@ -145,7 +151,6 @@ UIPropNode* UINodeContainer::OPNewNode(const NodePtr& parent, const NodePtr& nod
     o->SetName(std::string(UIPropNode::Prefab) + "_" + std::to_string(sibling));
     ResetNode(box, node);
     p->RefreshSize();
-    ReCenter(box);
     return box;
 }
 
@@ -164,6 +169,54 @@ bool UINodeContainer::OPDeleteNode(const NodePtr& node) {
         });
     }
     return true;
+}
+
+bool UINodeContainer::SyncWithTree() {
+    const auto root = OpenProject::Current().Root;
+    if (!MyNode || !root) return false;
+    if (MyNode->Node != root) { // another project: its boxes, keeping the strip's other state
+        UINodeContainer::Activate();
+        return true;
+    }
+    const bool changed = syncGroup(MyNode);
+    if (changed) RefreshContent();
+    return changed;
+}
+
+// One group's boxes against its child list: boxes of layers that left the group go back to the
+// pool, layers that arrived get their box where they stand, and boxes left out of order move to
+// their places; then the same for the child groups. Boxes that stay keep their state.
+bool UINodeContainer::syncGroup(UIPropNode* box) {
+    const NodePtr group = box->Node;
+    const auto children = group->ReversedChildList();
+    auto boxOf = [box](const NodePtr& child) -> UINode* {
+        for (UINode* item : box->Items())
+            if (!item->IsHead() && !item->IsTail() && item->Node == child) return item;
+        return nullptr;
+    };
+    bool changed = false;
+    for (UINode* item : box->Items())
+        if (!item->IsHead() && !item->IsTail() &&
+            std::find(children.begin(), children.end(), item->Node) == children.end()) {
+            destroyRecursive(item);
+            changed = true;
+        }
+    for (size_t i = 0; i < children.size(); ++i)
+        if (!boxOf(children[i])) {
+            ReCenter(insertBox(box, children[i], static_cast<int>(i)));
+            changed = true;
+        }
+    if (orderChanged(*box)) {
+        for (size_t i = 0; i < children.size(); ++i)
+            if (UINode* item = boxOf(children[i])) RectOf(item->Owner())->SetSiblingIndex(static_cast<int>(i) + 1);
+        for (UINode* item : box->Items())
+            if (item->IsTail()) RectOf(item->Owner())->SetAsLastSibling();
+        changed = true;
+    }
+    for (UINode* item : box->Items())
+        if (auto* sub = dynamic_cast<UIPropNode*>(item); sub && sub->IsGroup()) changed = syncGroup(sub) || changed;
+    if (changed) box->RefreshSize();
+    return changed;
 }
 
 void UINodeContainer::OPReorder(const NodePtr& node) {

@@ -41,6 +41,9 @@ public:
     UIPropNode* OPNewNode(const NodePtr& parent, const NodePtr& node, int index);
     bool OPDeleteNode(const NodePtr& node);
     void OPReorder(const NodePtr& node);
+    // After an edit, undo or redo: the boxes follow the tree by adding, removing and re-ordering
+    // boxes where the tree changed, without rebuilding the rest. True when anything changed.
+    bool SyncWithTree();
     UIPropNode* FindByNode(const Logic::Node* node) const;
     void RefershAllIcons();
     void ReCenter(GroupItem* item);
@@ -63,6 +66,8 @@ protected:
     void build(Engine::SceneObject* region);
 
 private:
+    bool syncGroup(UIPropNode* box);
+    UIPropNode* insertBox(UIPropNode* parentBox, const NodePtr& node, int index);
     std::string _Reorder();
     // Index of the item under the pointer, the fraction across it and the overflow (-1, 0, +1).
     bool GetCurSegPos(int& index, float& f, int& overflow) const;
