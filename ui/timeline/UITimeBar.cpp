@@ -19,6 +19,7 @@
 #include "ui/shell/UILayout.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/timeline/TimeAxis.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UIPreviewStatus.h"
@@ -164,7 +165,7 @@ void UITimeBar::SyncScroll() {
     if (_node) TimeLine->UpdateIndicatorPos(_node->GetLocalTimeP(), true);
     TimeLine->RefreshKeyFrames();
     if (OnScrolled) OnScrolled();
-    QV_PENDING("UIPropContainer.SyncScroll with the time bar");
+    if (UICanvasApp* app = UICanvasApp::Instance()) app->SyncScrollWithTimebar();
 }
 
 void UITimeBar::ShowPlayIndicator(bool active, float p) {

@@ -3,6 +3,7 @@
 
 #include "app/AppHooks.h"
 #include "core/Config.h"
+#include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "model/nodes/NodeServices.h"
@@ -27,6 +28,11 @@ void EditorShell::Install() {
     auto& app = AppHooks::Get();
     app.ActivateEditor = [](bool init) {
         if (auto* ui = UICanvasApp::Instance()) ui->Activate(init);
+    };
+    // At start-up: the time bar (rebuilt with the regions when the editor opens) is hidden.
+    app.HideExportEditorAndTimeBar = [] {
+        QV_PENDING("UIExportEditor.Deactivate at start-up");
+        if (auto* ui = UICanvasApp::Instance(); ui && ui->TimeBar) ui->TimeBar->SetActive(false);
     };
     app.GoHome = [] {
         if (auto* ui = UICanvasApp::Instance()) ui->ToolBar->OnHome();
