@@ -7,6 +7,7 @@
 #include "core/Config.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/shell/UILayout.h"
+#include "ui/shell/viewport/UIViewContainer.h"
 
 namespace QvTest {
 
@@ -100,6 +101,29 @@ TEST_F(PortraitLayout, TheParameterEditorCoversTheStripsFromTheStatusBarDownToTh
     EXPECT_NEAR(panel.y, Top(Region("TimeBar")), 0.5f);
     EXPECT_NEAR(panel.x, 0.0f, 0.5f);
     EXPECT_NEAR(panel.width, 900.0f, 0.5f);
+}
+
+TEST_F(PortraitLayout, DraggingTheSplitterMovesTheStripsAndShortensThePropertyPanel) {
+    AddLayer(Root(), "A", 0.0f, 4.0f);
+    OpenClips(Root());
+    const auto view = Region("View");
+    const auto prop = Region("Prop");
+    const auto bar = Region("TimeBar");
+    const auto grip = Region("Split");
+    EXPECT_NEAR(grip.y, view.y, 0.5f) << "the grip sits on the view's bottom edge";
+    const glm::vec2 from(grip.x + grip.width * 0.5f, grip.y + grip.height * 0.5f);
+    ui->Drag(from, from + glm::vec2(30.0f, -100.0f));
+    ui->Step(3);
+    EXPECT_NEAR(Region("View").y, from.y - 100.0f, 1.0f) << "the view's bottom edge follows the pointer";
+    const float grown = view.y - Region("View").y;
+    EXPECT_NEAR(Region("View").height, view.height + grown, 0.5f);
+    EXPECT_NEAR(Top(Region("Status")), Region("View").y, 0.5f);
+    EXPECT_NEAR(Top(Region("Node")), Region("Status").y, 0.5f);
+    EXPECT_NEAR(Region("Prop").height, prop.height - grown, 0.5f);
+    EXPECT_NEAR(Region("Prop").y, Top(bar), 0.5f);
+    EXPECT_NEAR(Region("TimeBar").y, bar.y, 0.5f) << "the bottom band stays";
+    EXPECT_NEAR(Region("View").width, 900.0f, 0.5f) << "no pane split in portrait";
+    EXPECT_NEAR(Editor()->View()->CurHeight * scale, Region("View").height, 0.5f);
 }
 
 TEST_F(PortraitLayout, AResizedPortraitWindowPlacesThePanelsAgain) {
