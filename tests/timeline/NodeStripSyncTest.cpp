@@ -107,4 +107,22 @@ TEST_F(NodeStripSync, ChildListsPutBackByAnUndoMoveBoxesWithinAndAcrossGroups) {
     EXPECT_FALSE(Strip()->SyncWithTree()) << "nothing left to change";
 }
 
+TEST_F(NodeStripSync, UndoingAClipEditorReorderKeepsTheClipEditorOpen) {
+    Rebuild(open);
+    Strip()->OnExpand();
+    ui->Step(2);
+    ASSERT_TRUE(Ctx().TimeEditorOpened);
+    ASSERT_EQ(ClipEditor()->Node, open);
+    // The clip editor's row reorder; its undo rebuilds the strip, which closes the region.
+    Run(std::make_shared<Quorvel::Ops::OPMoveTimeLine>(b, open, 1, 0));
+    ASSERT_EQ(ChildNames(open), (std::vector<std::string>{"B", "A"}));
+    Quorvel::Ops::OPManager::Main().Undo();
+    Settle();
+    EXPECT_EQ(ChildNames(open), (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(Strip()->Expanded);
+    EXPECT_TRUE(ClipEditor()->Owner()->ActiveInHierarchy());
+    EXPECT_EQ(ClipEditor()->Node, open);
+    EXPECT_EQ(Rows().front()->Node, b) << "the rows show the order put back";
+}
+
 } // namespace QvTest

@@ -58,6 +58,8 @@ void refreshAfterEdit(const std::shared_ptr<Context>& context, bool resetSelectT
         editor->SyncScrollWithTimebar();
         if (const auto sub = context->SubNode(); sub && sub != editor->Node && editor->Header)
             editor->Header->Activate(editor, sub, true);
+    } else if (s && !s->Expanded && context && context->TimeEditorOpened) {
+        s->OnExpand(); // the edit was made in the clip editor: it opens again
     }
 }
 } // namespace
