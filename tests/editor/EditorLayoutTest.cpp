@@ -99,6 +99,23 @@ TEST_F(EditorLayout, AResizedWindowLaysTheRegionsOutAgain) {
     ExpectRectNear(RectOf("EditorCanvas/LandscapeRight/ToolBar"), 750.0f, 0.0f, 1050.0f, UICanvasApp::ToolBarHeight);
 }
 
+TEST_F(EditorLayout, AWindowTurnedUprightIsBuiltAgainAsOneColumn) {
+    Open(1280, 800);
+    ui->SetScreenSize(600, 1000);
+    for (int i = 0; i < 60 && !(Find("EditorCanvas/Portrait/Prop") && !Editor()->Cover->Owner()->ActiveSelf()); ++i)
+        ui->Step();
+    ui->Step(3);
+    ASSERT_EQ(Quorvel::Config::Instance().Orientation(), Quorvel::EOrientation::Portrait);
+    ASSERT_NE(Find("EditorCanvas/Portrait/Prop"), nullptr);
+    EXPECT_FALSE(Find("EditorCanvas/LandscapeRight")->ActiveSelf());
+    const float s = 600.0f / 850.0f;
+    const Engine::UI::UiRect view = RectOf("EditorCanvas/Portrait/View");
+    EXPECT_NEAR(view.y + view.height, 1000.0f, 0.5f);
+    EXPECT_NEAR(view.width, 600.0f, 0.5f);
+    EXPECT_NEAR(RectOf("EditorCanvas/Portrait/Prop").y, 180.0f * s, 0.5f);
+    ExpectRectNear(RectOf("EditorCanvas/Portrait/ToolBar"), 0.0f, 0.0f, 600.0f, UICanvasApp::ToolBarHeight * s);
+}
+
 TEST_F(EditorLayout, DraggingTheSplitterSetsTheViewHeightAndThePaneSplit) {
     Engine::Prefs::SetFloat("UILEFTDATA", Quorvel::UI::UIAdjust::DEFAULT_LEFT_DATA);
     UICanvasApp* editor = Open(1800, 1000);

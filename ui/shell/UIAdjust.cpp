@@ -10,6 +10,7 @@
 #include "ui/curves/UIParamEditor.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/shell/UILayout.h"
+#include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditor.h"
 
@@ -104,6 +105,8 @@ void UIAdjust::Update() {
     resolution_ = screen;
     UILayout* layout = UILayout::Instance();
     if (!layout) return;
+    // A window turned to the other orientation: the editor builds its regions anew (UICanvasApp).
+    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->View() && app->BuiltLandscape() != Landscape()) return;
     if (Landscape()) {
         layout->RefreshDynamicLandscape();
     } else {

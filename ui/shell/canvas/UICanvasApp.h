@@ -74,6 +74,8 @@ public:
     static UICanvasApp* Create();
 
     UIViewContainer* View() const { return _View; }
+    // The orientation the regions were built for.
+    bool BuiltLandscape() const { return builtLandscape_; }
     bool IsShown() const;
     bool IsLandscape() const;
 
