@@ -100,6 +100,7 @@ void RegisterPropTypes() {
     // effects/
     Stored<AE::EffectShaderSlot>();
     Stored<AE::EffectClassValue>();
+    Stored<AE::EffectParamRename>();
     Stored<AE::EffectAssetFile>();
     Stored<DataEffect>();
     AE::LensFlareTemplates::Register();
