@@ -45,8 +45,10 @@ protected:
 TEST_F(GlitchAndDirBlurTest, EachSettingOfTheLineGlitchChangesThePicture) {
     const Pic card = Stripes();
     // The text pass's fixed settings, at full amount.
-    const std::vector<std::pair<const char*, float>> base{
-        {"_amount", 1.0f}, {"_width", 0.7f}, {"_offset", 0.85f}, {"_speed", 2.0f}};
+    const std::vector<std::pair<const char*, float>> base{{"_amount", 1.0f},
+                                                          {"_width", 0.7f},
+                                                          {"_offset", 0.85f},
+                                                          {"_speed", 2.0f}};
     const Pic ref = Run(kGlitch, card, 1.3f, base);
     ASSERT_GT(MovedRows(card, ref), 0) << "some bands tear";
     EXPECT_LT(MovedRows(card, ref), kSize) << "not all of them";
