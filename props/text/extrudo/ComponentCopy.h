@@ -16,7 +16,8 @@ public:
     // Registers (or replaces) the kind T with the copy of its settings.
     template <typename T>
     static void Register(void (*copy)(const T& from, T& to)) {
-        set(typeid(T), [](Engine::SceneObject& o) -> Engine::Component* { return o.AddComponent<T>(); },
+        set(
+            typeid(T), [](Engine::SceneObject& o) -> Engine::Component* { return o.AddComponent<T>(); },
             [copy](const Engine::Component& from, Engine::Component& to) {
                 copy(static_cast<const T&>(from), static_cast<T&>(to));
             });

@@ -53,16 +53,16 @@ class ExtrudoPhysicsParameter {
 public:
     enum class ColliderType { None = 0, Box = 1, Mesh = 2 };
 
-#define QV_EXTRUDO_SETTING(Type, Name, init)             \
-    Type Name() const { return Name##_; }                \
-    void Set##Name(Type v) {                             \
-        if (!(v == Name##_)) modified_ = true;           \
-        Name##_ = v;                                     \
-    }                                                    \
-                                                         \
-private:                                                 \
-    Type Name##_ = init;                                 \
-                                                         \
+#define QV_EXTRUDO_SETTING(Type, Name, init)   \
+    Type Name() const { return Name##_; }      \
+    void Set##Name(Type v) {                   \
+        if (!(v == Name##_)) modified_ = true; \
+        Name##_ = v;                           \
+    }                                          \
+                                               \
+private:                                       \
+    Type Name##_ = init;                       \
+                                               \
 public:
     QV_EXTRUDO_SETTING(ColliderType, Collider, ColliderType::None)
     QV_EXTRUDO_SETTING(std::optional<PhysicsSurface>, ColliderMaterial, std::nullopt)

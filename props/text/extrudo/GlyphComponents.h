@@ -38,7 +38,7 @@ class GlyphRigidBody : public Engine::Component {
 public:
     bool UseGravity = true;
     float Mass = 1.0f;
-    float Drag = 0.0f;        // linear damping
+    float Drag = 0.0f;         // linear damping
     float AngularDrag = 0.05f; // angular damping
     bool IsKinematic = false;
 };

@@ -20,7 +20,8 @@ StaticCoroutine* StaticCoroutine::Instance() {
     for (Engine::SceneObject* root : Engine::Scene::Roots())
         if (root && !root->IsDestroyPending() && (found = root->GetComponentInChildren<StaticCoroutine>(true))) break;
     if (!found)
-        if (Engine::SceneObject* o = Engine::SceneObject::Create("Static Coroutines")) found = o->AddComponent<StaticCoroutine>();
+        if (Engine::SceneObject* o = Engine::SceneObject::Create("Static Coroutines"))
+            found = o->AddComponent<StaticCoroutine>();
     if (!found) {
         Engine::Log::Error("StaticCoroutine.Instance: Coul not instantiate dummy object for static coroutines.");
         return nullptr;

@@ -7,8 +7,7 @@
 namespace Halvane::Common::Utilities {
 
 Engine::Routine WebRequestUtilities::SendRequest(std::shared_ptr<UrlRequest> request, Callback started,
-                                                 Callback progress, Finished finished,
-                                                 bool disposeAfterFinishedEvent) {
+                                                 Callback progress, Finished finished, bool disposeAfterFinishedEvent) {
     if (!request) co_return;
     request->SendWebRequest();
     if (started) started(*request);
