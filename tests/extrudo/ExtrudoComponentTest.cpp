@@ -90,7 +90,8 @@ protected:
         e->MeshParameter->SetDepth(depth);
         e->MeshParameter->SetBevel(bevel);
         e->TextRenderingFinished.push_back([this](Extrudo&) { ++builds; });
-        e->FontLoadingFailed.Add([this](Extrudo&, const GenericEventArgs<std::string>& a) { failed.push_back(a.Value()); });
+        e->FontLoadingFailed.Add(
+            [this](Extrudo&, const GenericEventArgs<std::string>& a) { failed.push_back(a.Value()); });
         Frame();
         return e;
     }
@@ -353,7 +354,8 @@ TEST_F(ExtrudoScene, TheBoundsReachTheOriginAndAFrameOfTheGlyphsIsDrawn) {
     auto target = Engine::RenderTexture::Create(W, H, 24);
     const glm::vec3 c = near.Center();
     const glm::mat4 view = glm::lookAt(glm::vec3(c.x + 0.6f, c.y + 0.5f, -4.0f), glm::vec3(c.x, c.y, 0), {0, 1, 0});
-    const glm::mat4 proj = glm::scale(glm::mat4(1), {-1, 1, 1}) * glm::perspective(glm::radians(35.0f), 2.0f, 0.1f, 50.0f);
+    const glm::mat4 proj = glm::scale(glm::mat4(1), {-1, 1, 1}) *
+                           glm::perspective(glm::radians(35.0f), 2.0f, 0.1f, 50.0f);
     Engine::CommandBuffer cmd;
     cmd.SetRenderTarget(target);
     cmd.ClearRenderTarget(true, true, {0.08f, 0.08f, 0.1f, 1});
@@ -370,7 +372,7 @@ TEST_F(ExtrudoScene, TheBoundsReachTheOriginAndAFrameOfTheGlyphsIsDrawn) {
     ASSERT_TRUE(Engine::UI::WritePngFile(ShotPath("extrudo-text.png"), W, H, px));
     int front = 0, edge = 0;
     for (size_t i = 0; i + 3 < px.size(); i += 4) {
-        front += px[i] > 120 && px[i + 1] < 60;            // red faces
+        front += px[i] > 120 && px[i + 1] < 60;                  // red faces
         edge += px[i] > 120 && px[i + 1] > 90 && px[i + 2] < 80; // gold bevels
     }
     EXPECT_GT(front, W * H / 50) << "the front faces show";
