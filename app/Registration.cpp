@@ -1,6 +1,7 @@
 #include "app/Registration.h"
 
 #include "app/App.h"
+#include "app/AppHooks.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Logger.h"
@@ -12,6 +13,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/params/NData.h"
 #include "model/params/ParamServices.h"
+#include "ops/EditorHooks.h"
 #include "props/RegisterPropTypes.h"
 #include "props/models/RegisterModelViewTypes.h"
 #include "props/effects/EffectServices.h"
@@ -57,6 +59,10 @@ void InstallServices() {
     auto& fx = AE::EffectServices::Get();
     fx.AudioSampler = [] { return App::AudioSampler.get(); };
     fx.LineTexture = []() -> std::shared_ptr<Engine::Texture> { return UI::UIStyleTextures::LineTexture(); };
+    // A prop that changes a layer's node strip icons refreshes them through the strip's own hook.
+    Ops::EditorHooks::Get().RefreshNodeIcons = [](const Logic::NodeBase*) {
+        if (auto& refresh = AppHooks::Get().RefreshNodeStripIcons) refresh();
+    };
     Logger::SetProjectFolderSource([]() -> std::string {
         const auto& root = OpenProject::Current().Root;
         auto s = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
