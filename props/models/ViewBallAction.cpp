@@ -144,27 +144,8 @@ void ViewBallAction::SetMaterial(Engine::Material& mat, int w, int h) const {
     f("_opacity", "_material/_opacity");
     f("_uv_range", "_material/_uv_range");
     mat.SetInt("_ZTest", ModelParams::Bool(d, "_material/_ztest") ? 4 : 8);
-    const int type = ModelParams::Int(d, "_material/_type");
-    mat.SetInt("_material_type", type);
-    if (type == 1) {
-        if (auto tex = MaterialLook::MatCap(ModelParams::Option(d, "_material/_lighting_textures")))
-            mat.SetTexture("_mat_cap", tex);
-    } else if (type == 2) {
-        if (auto cube = MaterialLook::Environment(ModelParams::Option(d, "_material/_environment_texture")))
-            mat.SetTexture("_cube", cube);
-    } else if (type == 3) {
-        if (auto pano = MaterialLook::Panoramic(d.Get<Data::PEnum>("_material/_panoramic_texture").get())) {
-            if (pano->texture) mat.SetTexture("_panoramic_texture", pano->texture);
-            mat.SetInt("_panoramic_upside_down", pano->upsideDown ? 1 : 0);
-        }
-    }
     auto* layer = dynamic_cast<Logic::Node*>(d.Node);
-    const glm::mat4 world = layer ? layer->GetWorldTransMat3D(layer->CCurTime) : glm::mat4(1.0f);
-    mat.SetMatrix("_WorldToObject",
-                  ModelParams::LightRotation(ModelParams::Vec3(d, "_material/_light_direction")) * glm::inverse(world));
-    f("_reflection", "_material/_reflection");
-    f("_diffusion", "_material/_diffusion");
-    mat.SetInt("_reflection_mode", ModelParams::Int(d, "_material/_reflection_mode"));
+    MaterialLook::Apply(d, layer ? layer->GetWorldTransMat3D(layer->CCurTime) : glm::mat4(1.0f), mat);
     f("_size_randomness", "_more/_size_randomness");
     f("_spin", "_more/_spin");
     f("_turbulent_strength", "_more/_turbulent_strength");
