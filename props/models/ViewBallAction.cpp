@@ -139,7 +139,7 @@ void ViewBallAction::SetMaterial(Engine::Material& mat, int w, int h) const {
     f("_glow_width", "_dissolve/_glow_width");
     f("_glow_offset", "_dissolve/_glow_offset");
     mat.SetColor("_glow_color", ModelParams::Color(d, "_dissolve/_glow_color"));
-    mat.SetInt("_fade", Switch(d, "_dissolve/_fade", 0));
+    mat.SetFloat("_fade", ModelParams::Bool(d, "_dissolve/_fade") ? 1.0f : 0.0f);
     f("_feather", "_dissolve/_feather");
     f("_opacity", "_material/_opacity");
     f("_uv_range", "_material/_uv_range");
@@ -152,9 +152,8 @@ void ViewBallAction::SetMaterial(Engine::Material& mat, int w, int h) const {
     f("_turbulent_evolution", "_more/_turbulent_evolution");
     f("_seed", "_more/_seed");
     mat.SetInt("_obj_count", bulk_ ? bulk_->copyCount() : 0);
-    mat.SetFloat("_rt_width", static_cast<float>(w));
-    mat.SetFloat("_rt_height", static_cast<float>(h));
-    mat.SetFloat("_cur_time", layer ? layer->CCurTime : 0.0f);
+    mat.SetInt("_rt_width", w);
+    mat.SetInt("_rt_height", h);
     if (layer && layer->RT) mat.SetTexture("_MainTex", layer->RT);
 }
 
@@ -177,7 +176,7 @@ void ViewBallAction::Render3D(int mode) {
                                        : nullptr;
     const int blocks = BlockCount(w, h);
     for (int b = 0; b < blocks; ++b) {
-        mat_->SetInt("_obj_offset", b * bulk_->copyCount());
+        mat_->SetInt("_obj_offset", b);
         if (pass) cmd->DrawMesh(bulk_->mesh(), world, *pass);
         else cmd->DrawMesh(bulk_->mesh(), world, *mat_);
     }

@@ -11,6 +11,7 @@
 #include "render/GlobalCamera.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace QvTest;
 using Quorvel::Data::PFloat;
@@ -80,4 +81,67 @@ TEST_F(GeneratorDraw, ParticlesAreCutToTheirShapeAndTakeTheirLayersColour) {
     }
     EXPECT_GT(lit[0], lit[1]) << "squares cover more than ellipses";
     EXPECT_GT(lit[1], lit[2]) << "ellipses cover more than hearts";
+}
+
+TEST_F(GeneratorDraw, TheBallFieldTwistsDissolvesDisplacesAndTurbulates) {
+    auto g = Group(root, "G");
+    auto red = Fill(g, {1, 0, 0, 1}, "red");
+    auto green = Fill(g, {0, 1, 0, 1}, "green");
+    Place(*red, {0.25f, 0.5f}, {0.5f, 1});
+    Place(*green, {0.75f, 0.5f}, {0.5f, 1});
+    Prepare();
+    auto b = std::make_shared<Quorvel::Data::DataBallAction>(g.get());
+    g->Props->push_back(b);
+    b->OnAddedOrRemoved(true);
+    b->Get<PFloat>("_grid_spacing")->Set(2.0f, false, false); // 19-pixel cells
+    const auto plain = Frame(1.0f, "balls_plain.png");
+    ASSERT_GT(Lit(plain), kBigW * kBigH / 4) << "the balls cover the picture";
+    // Red balls on the left, green on the right.
+    long leftRed = 0, leftGreen = 0, rightRed = 0, rightGreen = 0;
+    for (int y = 0; y < kBigH; ++y)
+        for (int x = 0; x < kBigW; ++x) {
+            const auto px = QvTest::PixelAt(plain, kBigW, x, y);
+            (x < kBigW / 2 ? leftRed : rightRed) += px[0];
+            (x < kBigW / 2 ? leftGreen : rightGreen) += px[1];
+        }
+    EXPECT_GT(leftRed, 4 * leftGreen);
+    EXPECT_GT(rightGreen, 4 * rightRed);
+
+    struct Case {
+        const char* name;
+        std::function<void(Quorvel::Data::DataBallAction&, bool on)> set;
+    } cases[] = {
+        {"twist",
+         [](auto& p, bool on) { p.template Get<PFloat>("_twist_angle")->Set(on ? 80.0f : 0.0f, false, false); }},
+        {"displace",
+         [](auto& p, bool on) {
+             p.template Get<Quorvel::Data::PBool>("_displace/_enable")->SetBoolean(on);
+             p.template Get<PFloat>("_displace/_height")->Set(on ? 1.0f : 0.0f, false, false);
+         }},
+        {"turbulence",
+         [](auto& p, bool on) {
+             p.template Get<PFloat>("_more/_turbulent_strength")->Set(on ? 1.0f : 0.0f, false, false);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.set(*b, true);
+        const auto moved = Frame(1.0f, std::string("balls_") + c.name + ".png");
+        EXPECT_GT(Differing(plain, moved), kBigW * kBigH / 20) << c.name;
+        c.set(*b, false);
+    }
+    EXPECT_EQ(Differing(plain, Frame(1.0f, "balls_again.png")), 0) << "every frame comes from the settings alone";
+
+    // Dissolving left to right half way: the left half is gone, the right half stays.
+    b->Get<Quorvel::Data::PBool>("_dissolve/_enable")->SetBoolean(true);
+    b->Get<PFloat>("_dissolve/_evolution")->Set(0.5f, false, false);
+    b->Get<PFloat>("_dissolve/_feather")->Set(0.05f, false, false);
+    const auto half = Frame(1.0f, "balls_dissolve.png");
+    int leftLit = 0, rightLit = 0;
+    for (int y = 0; y < kBigH; ++y)
+        for (int x = 0; x < kBigW; ++x) {
+            const auto px = QvTest::PixelAt(half, kBigW, x, y);
+            if (px[0] > 40 || px[1] > 40) ++(x < kBigW * 2 / 5 ? leftLit : rightLit);
+        }
+    EXPECT_LT(leftLit, kBigW * kBigH / 50);
+    EXPECT_GT(rightLit, kBigW * kBigH / 5);
 }
