@@ -99,8 +99,10 @@ TEST_F(SaberConvert, AHoleGetsAStrokeOfItsOwnAndAnEmptyPictureNone) {
     auto group = Group(root, "G");
     const struct {
         glm::vec2 pos, scale;
-    } bars[] = {{{0.5f, 0.25f}, {0.6f, 0.1f}}, {{0.5f, 0.75f}, {0.6f, 0.1f}},
-                {{0.25f, 0.5f}, {0.1f, 0.6f}}, {{0.75f, 0.5f}, {0.1f, 0.6f}}};
+    } bars[] = {{{0.5f, 0.25f}, {0.6f, 0.1f}},
+                {{0.5f, 0.75f}, {0.6f, 0.1f}},
+                {{0.25f, 0.5f}, {0.1f, 0.6f}},
+                {{0.75f, 0.5f}, {0.1f, 0.6f}}};
     for (const auto& b : bars) Place(*Fill(group, glm::vec4(1.0f), "Bar"), b.pos, b.scale);
     auto empty = Fill(root, glm::vec4(0.0f), "Empty");
     Prepare();
@@ -147,9 +149,12 @@ TEST_F(SaberConvert, TheStrokeGlowsAlongTheOutlineOverBlack) {
     ops.ClearRedoStack();
 }
 
-TEST(SaberLayer, ANewSaberLayerHasAnEmptyOpenPathToDraw) {
-    auto root = QvTest::ProjectTree::Open();
+TEST_F(SaberConvert, ANewSaberLayerHasAnEmptyOpenPathToDraw) {
+    // Made as the new-layer menu makes it: through the reader's constructor.
     auto layer = Node::New<NodeSaber>();
+    ASSERT_TRUE(layer->Props);
+    EXPECT_TRUE(layer->ChildList);
+    root->AddChild(layer);
     auto saber = std::dynamic_pointer_cast<Quorvel::Data::DataSaber>(layer->Data);
     ASSERT_TRUE(saber);
     EXPECT_EQ((*layer->Props)[1], saber);
@@ -158,5 +163,4 @@ TEST(SaberLayer, ANewSaberLayerHasAnEmptyOpenPathToDraw) {
     EXPECT_FALSE(path->Closed->Boolean());
     EXPECT_TRUE(saber->Get<Quorvel::Data::PBool>("_distortion_layer1/_enable_distortion1")->Boolean());
     EXPECT_TRUE(saber->GetParam("_new_version"));
-    QvTest::ProjectTree::Close();
 }

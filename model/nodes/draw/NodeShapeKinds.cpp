@@ -1,5 +1,6 @@
 #include "model/nodes/draw/NodeShapeKinds.h"
 
+#include "core/Env.h"
 #include "engine/log/Log.h"
 #include "model/nodes/NodeKinds.h"
 #include "model/nodes/NodeServices.h"
@@ -70,6 +71,15 @@ NodeSaber::NodeSaber() = default;
 NodeSaber::NodeSaber(std::shared_ptr<Engine::Serial::Object> path) : Node(ENode::Normal), path_(std::move(path)) {}
 
 void NodeSaber::OnConstructed() {
+    // The new-layer menu makes its saber layer through the constructor the project reader uses,
+    // which leaves the lists unmade: give it what every new normal layer has.
+    if (!Props) {
+        Type = ENode::Normal;
+        ChildList.emplace();
+        Props.emplace();
+        ID = SID++;
+        Version = Env::DataVersion;
+    }
     Node::OnConstructed();
     if ((Data = ModelViewHooks::Get().CreateSaber(*this, path_))) {
         Props->insert(Props->begin(), Data);
