@@ -15,6 +15,7 @@
 #include "props/RegisterPropTypes.h"
 #include "props/models/RegisterModelViewTypes.h"
 #include "props/effects/EffectServices.h"
+#include "props/shapes/DataTrackerRegionView.h"
 #include "render/IRenderProperty.h"
 #include "render/RegisterRenderPasses.h"
 #include "render/RenderManager.h"
@@ -54,6 +55,7 @@ void InstallServices() {
         const auto& context = OpenProject::Current().Context;
         Config::Instance().GetRes(w, h, context && context->ForceHighResolution);
     });
+    Shapes::InstallTrackerRegions(); // the trackers' pen-tool regions are drawn by the shapes' view
     auto& fx = AE::EffectServices::Get();
     fx.AudioSampler = [] { return App::AudioSampler.get(); };
     fx.LineTexture = []() -> std::shared_ptr<Engine::Texture> { return UI::UIStyleTextures::LineTexture(); };

@@ -1,0 +1,37 @@
+#pragma once
+// What the tracker props ask of the shapes' folder, which owns the vector-graphics view: a view of
+// a prop's pen-tool region and its drawing for the tracker. The stand-ins log once and do nothing
+// until the shapes' folder installs the real calls.
+#include "engine/gpu/CommandBuffer.h"
+
+#include <functional>
+#include <memory>
+
+namespace Quorvel::Shapes {
+class ViewVectorGraphics;
+}
+
+namespace Quorvel::Data {
+
+class DataTracker;
+
+// A vector-graphics view a tracker prop owns; its scene object goes with it.
+class TrackerRegionView {
+public:
+    virtual ~TrackerRegionView() = default;
+    virtual Shapes::ViewVectorGraphics* View() const = 0;
+};
+
+struct TrackerServices {
+    // A new view bound to the prop (reading its "_shape_path" and "_vector_fill_type").
+    std::function<std::unique_ptr<TrackerRegionView>(DataTracker& prop)> NewRegionView;
+    // Draws the prop's pen-tool region, carried by its record, into a w x h target; false when the
+    // prop has no view.
+    std::function<bool(const DataTracker& prop, const Engine::RenderTargetIdentifier& target, int w, int h)>
+        RenderPenRegion;
+
+    static TrackerServices& Get();
+    static void Reset();
+};
+
+} // namespace Quorvel::Data
