@@ -1,6 +1,7 @@
 #include "vision/tracking/TrackerServices.h"
 
 #include "engine/log/Log.h"
+#include "vision/tracking/SfmData.h"
 
 namespace Quorvel::Data {
 
@@ -15,6 +16,7 @@ TrackerServices MakeDefaults() {
         QV_PENDING("pen-tool region of a tracker drawn for the tracker");
         return false;
     };
+    s.ShownSolve = [] { return std::shared_ptr<SfmData>(); };
     return s;
 }
 } // namespace
