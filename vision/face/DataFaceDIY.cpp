@@ -1,5 +1,6 @@
 #include "vision/face/DataFaceDIY.h"
 
+#include "ops/EditorHooks.h"
 #include "engine/log/Log.h"
 #include "media/QVAssetImage.h"
 #include "media/QVAssetVideo.h"
@@ -204,7 +205,7 @@ void DataFaceDIY::OnFetched(float) {
     const auto& refined = pipeline_->RefinedFaceVertexBuffer();
     FaceRefined.assign(refined.begin(), refined.begin() + VertexCount);
     if (video) lastFrameTime_ = frameTime;
-    QV_PENDING("property panel refresh after a face run (UIPropContainer.RefreshText)");
+    if (auto& refresh = Ops::EditorHooks::Get().RefreshText) refresh(); // the panel shows the faces found
 }
 
 std::vector<cv::Mat> DataFaceDIY::Faces() const {
