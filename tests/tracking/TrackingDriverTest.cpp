@@ -82,7 +82,8 @@ class TrackingDriver : public QvTest::DrawTest {
 protected:
     void SetUp() override {
         QvTest::DrawTest::SetUp();
-        SetResolution(2 * kW, 2 * kH); // the render size is the clip's
+        SetResolution(2 * kW, 2 * kH);                                              // the render size is the clip's
+        Logic::NodeServices::Get().ViewportSize = [] { return glm::vec2(kW, kH); }; // and so is the viewport
         auto video = std::make_shared<Native::QVAssetVideo>();
         ASSERT_TRUE(video->Init(SquareClip().string()));
         layer = Logic::Node::New<Logic::NodeMediaVideo>(video, std::make_shared<Native::QVAssetAudio>());
@@ -93,7 +94,6 @@ protected:
         const cv::Point2d c = SquareAt(0) + cv::Point2d(kSide / 2.0, kSide / 2.0);
         tracker->Get<Data::PVector2>("_shape_center")->Set(glm::vec2(c.x / kW, 1.0 - c.y / kH), false);
         // Sizes are fractions of the shorter side, on a canvas of the clip's shape.
-        // (The layer's transform fits the clip to the canvas: no other placement.)
         const float side = 0.9f * kSide / kH;
         tracker->Get<Data::PVector2>("_shape_size")->Set(glm::vec2(side, side), false);
     }
@@ -117,9 +117,9 @@ protected:
 
 TEST_F(TrackingDriver, TracksTheSquareToTheEndOfTheClip) {
     auto& u = Logic::TrackingUpdater::Main();
-    ASSERT_TRUE(u.Begin(*tracker, *layer, {{1.0f, 1.0f}}));
+    ASSERT_TRUE(u.Begin(*tracker, *layer));
     EXPECT_TRUE(Logic::TrackingUpdater::IsTracking());
-    EXPECT_FALSE(u.Begin(*tracker, *layer, {})) << "one track at a time";
+    EXPECT_FALSE(u.Begin(*tracker, *layer)) << "one track at a time";
     Run(u, 20000);
     ASSERT_FALSE(u.Running());
     EXPECT_FALSE(Logic::TrackingUpdater::IsTracking());
@@ -129,6 +129,7 @@ TEST_F(TrackingDriver, TracksTheSquareToTheEndOfTheClip) {
     EXPECT_EQ(record.Motion[0]->Time, 0.0f);
     EXPECT_EQ(record.Motion[1]->Time, 0.0f);
     EXPECT_EQ(record.AssetSize, glm::vec2(kW, kH));
+    EXPECT_EQ(record.NormSize, glm::vec2(1.0f, 1.0f)) << "the clip fills a viewport of its shape";
     ExpectCentreFollows(record);
     EXPECT_EQ(tracker->GetPath().size(), record.Motion.size() + 1);
     EXPECT_NEAR(u.Progress(), 1.0f, 0.05f);
@@ -136,7 +137,7 @@ TEST_F(TrackingDriver, TracksTheSquareToTheEndOfTheClip) {
 
 TEST_F(TrackingDriver, AStopKeepsWholeMotionsAndARestartReplacesTheRest) {
     auto& u = Logic::TrackingUpdater::Main();
-    ASSERT_TRUE(u.Begin(*tracker, *layer, {{1.0f, 1.0f}}));
+    ASSERT_TRUE(u.Begin(*tracker, *layer));
     while (u.Running() && tracker->TrackingData->Motion.size() < 10) Run(u, 1);
     u.Stop();
     const size_t kept = tracker->TrackingData->Motion.size();
@@ -144,7 +145,7 @@ TEST_F(TrackingDriver, AStopKeepsWholeMotionsAndARestartReplacesTheRest) {
     for (const auto& m : tracker->TrackingData->Motion) EXPECT_EQ(m->WarpParams.size(), 4u);
     // The layer shows the last tracked frame; tracking again from there keeps what lies before.
     EXPECT_EQ(layer->GetCurTime(), tracker->TrackingData->Motion.back()->Time);
-    ASSERT_TRUE(u.Begin(*tracker, *layer, {{1.0f, 1.0f}}));
+    ASSERT_TRUE(u.Begin(*tracker, *layer));
     Run(u, 20000);
     ASSERT_FALSE(u.Running());
     EXPECT_NEAR(tracker->TrackingData->Motion.back()->Time, (kFrames - 1) / 30.0f, 1e-4f);
@@ -164,7 +165,7 @@ TEST_F(TrackingDriver, TheViewportShowsTheFrameBeingTrackedAndTheTimeBarItsEnd) 
     playback.RefreshTool = [&](float) { ++refreshes; };
     OpenProject::Current().Context->Node = layer; // the time bar shows the selected layer
     auto& u = Logic::TrackingUpdater::Main();
-    ASSERT_TRUE(u.Begin(*tracker, *layer, {{1.0f, 1.0f}}));
+    ASSERT_TRUE(u.Begin(*tracker, *layer));
     while (u.Running() && tracker->TrackingData->Motion.size() < 6) Run(u, 1);
     ASSERT_TRUE(u.Running());
     ASSERT_FALSE(shown.empty());

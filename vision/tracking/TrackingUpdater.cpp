@@ -21,6 +21,7 @@
 #include "render/IRenderProperty.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
+#include "vision/preview/FramePreview.h"
 #include "vision/tracking/DataTracker.h"
 
 namespace Quorvel::Logic {
@@ -67,7 +68,7 @@ float TrackingUpdater::Progress() const {
     return span > 0.0f ? std::clamp((curTime_ - startTime_) / span, 0.0f, 1.0f) : 1.0f;
 }
 
-bool TrackingUpdater::Begin(Data::DataTracker& data, NodeMediaVideo& video, Placement placement) {
+bool TrackingUpdater::Begin(Data::DataTracker& data, NodeMediaVideo& video) {
     if (Running()) {
         Engine::Log::Error("a track already runs");
         return false;
@@ -86,7 +87,6 @@ bool TrackingUpdater::Begin(Data::DataTracker& data, NodeMediaVideo& video, Plac
     if (!tracker->Valid()) return false;
     data_ = &data;
     video_ = &video;
-    placement_ = placement;
     decoder_ = std::move(decoder);
     tracker_ = std::move(tracker);
     frame_ = 0;
@@ -96,7 +96,7 @@ bool TrackingUpdater::Begin(Data::DataTracker& data, NodeMediaVideo& video, Plac
     auto& record = *data.TrackingData;
     record.Node = &video;
     record.AssetSize = {float(decoder_->Width), float(decoder_->Height)};
-    record.NormSize = placement.normSize;
+    record.NormSize = FramePreview::NormalizedSize(video);
     record.AssetRotation = decoder_->Rotation;
     if (!record.Empty()) record.RemoveAfter(curTime_, true);
     if (record.Empty()) {
@@ -248,58 +248,26 @@ void TrackingUpdater::RenderToViewport() {
     auto tex = decoder_->GetRawTexture();
     if (!tex) return;
     auto transform = video_->Transform();
-    const glm::vec2 ratio = transform ? transform->GetViewportFixRatio(false) : glm::vec2(0.0f);
-    cmd->SetGlobalVector("_tex_size", glm::vec4(placement_.normSize, 0.0f, 0.0f));
-    cmd->SetGlobalInt("_link_broken", 0);
-    cmd->SetGlobalTexture("_tex_source", tex);
-    cmd->SetGlobalVector("_viewport_ratio", glm::vec4(ratio, 0.0f, 0.0f));
-    cmd->SetGlobalInt("_is_image_asset", 0);
-    cmd->SetGlobalInt("_tex_rotation", decoder_->Rotation);
     const int w = preview_->Width(), h = preview_->Height();
     RenderManager::GetTempRT("Temp", w, h, Engine::FilterMode::Bilinear);
-    cmd->SetGlobalFloat("_start_pos", 0.0f);
-    cmd->SetGlobalFloat("_end_pos", 1.0f);
-    cmd->SetGlobalFloat("_crop_offset", 0.0f);
-    cmd->Blit(Engine::RenderTargetIdentifier(), "Temp", RenderManager::GetMat("tex_source"));
+    FramePreview::DrawSource(*cmd, tex, decoder_->Rotation, data_->TrackingData->NormSize, transform.get(), "Temp");
     // The layer's transform at the tracked frame.
-    const float world = video_->ToWorldTime(curTime_, true);
+    const float local = video_->ToLocalTime(video_->ToWorldTime(curTime_, true));
     RenderManager::GetTempRT("Temp2", w, h, Engine::FilterMode::Bilinear);
-    auto place = [&] {
-        cmd->SetGlobalInt("_do_motion_warp", 0);
-        const glm::vec2 scaled = transform ? transform->GetViewportFixRatio(true) : glm::vec2(0.0f);
-        cmd->SetGlobalVector("_viewport_ratio", glm::vec4(scaled, 0.0f, 0.0f));
-        const glm::mat4 m = transform ? transform->GetWorldTransMat(video_->ToLocalTime(world), false)
-                                      : glm::mat4(1.0f);
-        cmd->SetGlobalMatrix("_trans_mat", m);
-        cmd->SetGlobalInt("_enable_motion_blur", -1);
-        cmd->SetGlobalInt("_texture_wrap_mode", 0);
-        cmd->SetGlobalFloat("_trans_alpha", 1.0f); // the frame at full opacity, whatever the layer's
-    };
-    place();
+    FramePreview::SetPlacement(*cmd, transform.get(), local);
     auto transform2d = RenderManager::GetMat("transform2d");
-    const bool canvas = data_->TransformSpace() == Data::ETransformSpace::Canvas;
     std::string final = "Temp2";
-    if (canvas) {
+    if (data_->TransformSpace() == Data::ETransformSpace::Canvas) {
         cmd->Blit("Temp", "Temp2", transform2d);
         Renderer::RenderCommand::Copy("Temp2", "Temp");
         ApplyMaskedProp("Temp2", "Temp", w, h);
         final = "Temp";
     } else {
         ApplyMaskedProp("Temp", "Temp", w, h);
-        place();
+        FramePreview::SetPlacement(*cmd, transform.get(), local);
         cmd->Blit("Temp", "Temp2", transform2d);
     }
-    // Placed in the output as the preview shows the root.
-    auto& output = OpenProject::Current().Output;
-    auto outTransform = output ? output->Transform() : nullptr;
-    const glm::vec2 outRatio = outTransform ? outTransform->GetViewportFixRatio(true) : glm::vec2(0.0f);
-    cmd->SetGlobalMatrix("_trans_mat",
-                         outTransform ? outTransform->GetTransMat(outRatio, -1.0f, false, nullptr) : glm::mat4(1.0f));
-    cmd->SetGlobalVector("_viewport_ratio", glm::vec4(outRatio, 0.0f, 0.0f));
-    cmd->SetGlobalTexture("_g_SrcTex", final);
-    cmd->SetGlobalFloat("_blend_alpha", 1.0f);
-    Renderer::RenderCommand::Clear(preview_);
-    cmd->Blit(final, preview_, RenderManager::GetMat("_blend_trans"));
+    FramePreview::BlendToOutput(*cmd, final, preview_);
     RenderManager::ReleaseTempRT("Temp");
     RenderManager::ReleaseTempRT("Temp2");
 }

@@ -45,14 +45,9 @@ public:
     // A track runs somewhere (the records' evaluation time then follows the tracked frame).
     static bool IsTracking();
 
-    // Where the layer sits on the canvas: its picture fitted into the viewport as a fraction of
-    // the viewport's sides.
-    struct Placement {
-        glm::vec2 normSize{1.0f, 1.0f};
-    };
     // Starts tracking `data` on `video` from the layer's current time; false (logged) when the
     // video cannot be opened or a track already runs.
-    bool Begin(Data::DataTracker& data, NodeMediaVideo& video, Placement placement);
+    bool Begin(Data::DataTracker& data, NodeMediaVideo& video);
     void Stop();
     void Update();
 
@@ -81,7 +76,6 @@ private:
     StateProcess state_{false};
     Data::DataTracker* data_ = nullptr;
     NodeMediaVideo* video_ = nullptr;
-    Placement placement_;
     std::shared_ptr<Native::QVAssetVideo> decoder_;
     std::unique_ptr<Native::QVTracker> tracker_;
     int frame_ = 0;
