@@ -21,6 +21,7 @@
 #include "render/RenderManager.h"
 #include "ui/shell/UIStyleTextures.h"
 #include "ui/props/RegisterPropsPanel.h"
+#include "ui/vision/DownloadAppAssetsDialog.h"
 #include "vision/RegisterVisionTypes.h"
 
 namespace Quorvel {
@@ -56,6 +57,7 @@ void InstallServices() {
         Config::Instance().GetRes(w, h, context && context->ForceHighResolution);
     });
     Shapes::InstallTrackerRegions(); // the trackers' pen-tool regions are drawn by the shapes' view
+    UI::DownloadAppAssetsDialog::Install();
     auto& fx = AE::EffectServices::Get();
     fx.AudioSampler = [] { return App::AudioSampler.get(); };
     fx.LineTexture = []() -> std::shared_ptr<Engine::Texture> { return UI::UIStyleTextures::LineTexture(); };

@@ -15,7 +15,8 @@ using Renderer::RenderManager;
 glm::vec2 NormalizedSize(const Node& layer) {
     const glm::vec2 view = NodeServices::Get().ViewportSize();
     const glm::vec2 size = layer.GetSize(false);
-    return {view.x > 0.0f && size.x > 0.0f ? size.x / view.x : 1.0f, view.y > 0.0f && size.y > 0.0f ? size.y / view.y : 1.0f};
+    return {view.x > 0.0f && size.x > 0.0f ? size.x / view.x : 1.0f,
+            view.y > 0.0f && size.y > 0.0f ? size.y / view.y : 1.0f};
 }
 
 void DrawSource(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::Texture>& frame, int rotation,
@@ -48,7 +49,8 @@ void BlendToOutput(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentif
     auto& output = OpenProject::Current().Output;
     auto transform = output ? output->Transform() : nullptr;
     const glm::vec2 ratio = transform ? transform->GetViewportFixRatio(true) : glm::vec2(0.0f);
-    cmd.SetGlobalMatrix("_trans_mat", transform ? transform->GetTransMat(ratio, -1.0f, false, nullptr) : glm::mat4(1.0f));
+    cmd.SetGlobalMatrix("_trans_mat",
+                        transform ? transform->GetTransMat(ratio, -1.0f, false, nullptr) : glm::mat4(1.0f));
     cmd.SetGlobalVector("_viewport_ratio", glm::vec4(ratio, 0.0f, 0.0f));
     cmd.SetGlobalTexture("_g_SrcTex", image);
     cmd.SetGlobalFloat("_blend_alpha", 1.0f);

@@ -12,6 +12,7 @@
 #include "core/Context.h"
 #include "model/nodes/DataTransform.h"
 #include "render/RenderManager.h"
+#include "vision/infer/ModelDownload.h"
 #include "vision/preview/FramePreview.h"
 
 #include <filesystem>
@@ -80,8 +81,8 @@ SAM2* SAM2::CheckInit() {
     if (!IsAppAssetsDownloaded()) {
         ErrorSlot() = "the segmentation models are not installed in " +
                       (fs::path(Env::AppAssetsDir()) / FolderName).string();
-        QV_PENDING("model download dialog (DownloadAppAssetsDialog \"_sam2\")");
         Engine::Log::Warning(ErrorSlot());
+        ModelDownloadServices::Get().Open("_sam2", [] { CheckInit(); });
         return nullptr;
     }
     auto* object = Engine::SceneObject::Create("AI_SAM2");
@@ -92,6 +93,7 @@ SAM2* SAM2::CheckInit() {
         // reported, never thrown; the caller goes on without a segmenter.
         InstanceSlot() = nullptr;
         Engine::SceneObject::DestroyImmediate(object);
+        ModelDownloadServices::Get().Open("_sam2", [] { CheckInit(); }); // the files again
         return nullptr;
     }
     return s;
