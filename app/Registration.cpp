@@ -17,11 +17,13 @@
 #include "props/RegisterPropTypes.h"
 #include "props/models/RegisterModelViewTypes.h"
 #include "props/effects/EffectServices.h"
+#include "props/shapes/DataTrackerRegionView.h"
 #include "render/IRenderProperty.h"
 #include "render/RegisterRenderPasses.h"
 #include "render/RenderManager.h"
 #include "ui/shell/UIStyleTextures.h"
 #include "ui/props/RegisterPropsPanel.h"
+#include "ui/vision/DownloadAppAssetsDialog.h"
 #include "vision/RegisterVisionTypes.h"
 
 namespace Quorvel {
@@ -56,6 +58,8 @@ void InstallServices() {
         const auto& context = OpenProject::Current().Context;
         Config::Instance().GetRes(w, h, context && context->ForceHighResolution);
     });
+    Shapes::InstallTrackerRegions(); // the trackers' pen-tool regions are drawn by the shapes' view
+    UI::DownloadAppAssetsDialog::Install();
     auto& fx = AE::EffectServices::Get();
     fx.AudioSampler = [] { return App::AudioSampler.get(); };
     fx.LineTexture = []() -> std::shared_ptr<Engine::Texture> { return UI::UIStyleTextures::LineTexture(); };

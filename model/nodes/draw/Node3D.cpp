@@ -14,6 +14,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeKinds.h"
 #include "model/nodes/NodeServices.h"
+#include "model/nodes/draw/CameraTrans.h"
 #include "model/nodes/draw/DataTexSource.h"
 #include "model/nodes/draw/ModelViewHooks.h"
 #include "model/nodes/draw/Node3DPass.h"
@@ -279,6 +280,7 @@ void Node3DPass::RenderGroup(float wtime, Node& group, Data::Data3DSettings* dgc
         layers.push_back({wt, [n](ERenderMode mode) { n->Draw3D(static_cast<int>(mode)); }});
     }
     if (!isSub) Renderer::RenderTrace::Begin();
+    ApplyCameraTrans(wtime, dgc);
     GlobalCamera::RenderLayers(layers, s, group.RT, group.RT->Width(), group.RT->Height(), true);
     if (!isSub) Renderer::RenderTrace::End();
 }
