@@ -176,12 +176,21 @@ TEST_F(ExtrudoScene, SettingsChangesModifyOrRebuildOnTheNextFrame) {
     Frame();
     EXPECT_EQ(builds, settled + 2);
     EXPECT_NE(font()->GlyphMeshAttributesHash(), cache);
-    // A size change asks for a rebuild only.
+    // A size change asks for a rebuild only; with the text changed too, a modify follows a frame later.
     e->LayoutParameter->SetSize(2.0f);
     Frame();
     Frame();
     EXPECT_EQ(builds, settled + 3);
     EXPECT_EQ(Glyphs(e).size(), 3u) << "the old glyph objects are gone";
+    e->LayoutParameter->SetSize(1.5f);
+    e->SetText(u"ABCD");
+    Frame();
+    EXPECT_EQ(builds, settled + 4);
+    Frame();
+    EXPECT_EQ(builds, settled + 5);
+    Frame();
+    EXPECT_EQ(builds, settled + 5);
+    EXPECT_EQ(Glyphs(e).size(), 4u);
 }
 
 TEST_F(ExtrudoScene, AMissingFontFallsBackToTheFirstFontAndABrokenOneStopsRetrying) {

@@ -129,9 +129,11 @@ TEST_F(ExtrudoUtilities, TheRoutineHostIsOneObjectUntilItIsDestroyed) {
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->Owner()->Name(), "Static Coroutines") << "a fresh host";
     EXPECT_EQ(Engine::Scene::Roots().size(), 1u);
-    // A host placed in the scene by someone else is found rather than made.
-    Engine::SceneObject::Destroy(b->Owner());
+    // At quit the host takes its object away.
+    Engine::Scene::SendApplicationQuit();
     Frame();
+    EXPECT_TRUE(Engine::Scene::Roots().empty());
+    // A host placed in the scene by someone else is found rather than made.
     auto* holder = Engine::SceneObject::Create("Holder");
     auto* placed = Engine::SceneObject::Create("Inner", holder)->AddComponent<StaticCoroutine>();
     EXPECT_EQ(StaticCoroutine::Instance(), placed);

@@ -7,6 +7,7 @@
 #include "props/text/extrudo/ExtrudoAdditionalComponents.h"
 #include "props/text/extrudo/ExtrudoLayoutParameter.h"
 #include "props/text/extrudo/ExtrudoMeshParameter.h"
+#include "props/text/extrudo/ExtrudoPhysicsParameter.h"
 #include "props/text/extrudo/ExtrudoRenderParameter.h"
 #include "props/text/extrudo/GenericEventArgs.h"
 
