@@ -1,6 +1,7 @@
 #include "app/Registration.h"
 
 #include "app/App.h"
+#include "app/AppHooks.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Logger.h"
@@ -12,14 +13,17 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/params/NData.h"
 #include "model/params/ParamServices.h"
+#include "ops/EditorHooks.h"
 #include "props/RegisterPropTypes.h"
 #include "props/models/RegisterModelViewTypes.h"
 #include "props/effects/EffectServices.h"
+#include "props/shapes/DataTrackerRegionView.h"
 #include "render/IRenderProperty.h"
 #include "render/RegisterRenderPasses.h"
 #include "render/RenderManager.h"
 #include "ui/shell/UIStyleTextures.h"
 #include "ui/props/RegisterPropsPanel.h"
+#include "ui/vision/DownloadAppAssetsDialog.h"
 #include "vision/RegisterVisionTypes.h"
 
 namespace Quorvel {
@@ -54,9 +58,15 @@ void InstallServices() {
         const auto& context = OpenProject::Current().Context;
         Config::Instance().GetRes(w, h, context && context->ForceHighResolution);
     });
+    Shapes::InstallTrackerRegions(); // the trackers' pen-tool regions are drawn by the shapes' view
+    UI::DownloadAppAssetsDialog::Install();
     auto& fx = AE::EffectServices::Get();
     fx.AudioSampler = [] { return App::AudioSampler.get(); };
     fx.LineTexture = []() -> std::shared_ptr<Engine::Texture> { return UI::UIStyleTextures::LineTexture(); };
+    // A prop that changes a layer's node strip icons refreshes them through the strip's own hook.
+    Ops::EditorHooks::Get().RefreshNodeIcons = [](const Logic::NodeBase*) {
+        if (auto& refresh = AppHooks::Get().RefreshNodeStripIcons) refresh();
+    };
     Logger::SetProjectFolderSource([]() -> std::string {
         const auto& root = OpenProject::Current().Root;
         auto s = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;

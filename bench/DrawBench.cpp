@@ -3,7 +3,8 @@
 // measured in the same run: a clear plus ten blended quads of the layers' placements (what the
 // picture needs at the least). Counters: frame_ms, floor_ms, floor_ratio (frame / floor), draws
 // (GPU draws per frame). BM_EditFrame10Layers is the same frame while editing (thumbnails kept);
-// BM_PreviewFrameFractureAndParticles adds a fractured layer and a layer with running raindrops.
+// BM_PreviewFrameFractureAndParticles adds a fractured layer, a layer with running raindrops and a
+// particle emitter (counter particles: the live particles drawn).
 #include "bench/BenchMain.h"
 #include "model/OpenProject.h"
 #include "engine/gpu/GL.h"
@@ -15,6 +16,8 @@
 #include "model/nodes/media/MediaLayerServices.h"
 #include "props/effects/DataEffect.h"
 #include "props/mesh/DataFracture.h"
+#include "props/models/DataParticulate.h"
+#include "props/models/ViewParticulate.h"
 #include "render/tasks/LayerBounds/LayerBounds.h"
 
 #include "bench/TenLayerProject.h"
@@ -126,9 +129,10 @@ void Frame10Layers(benchmark::State& state, bool playing) {
     Renderer::RenderManager::Stop();
 }
 
-// The 10-layer frame with two more layers on top: one broken by a fracture (40 shards drawn in
-// the 3D scene at an evolution where they have flown apart) and one with raindrops running down
-// it (the effect's drop view: drops and trails into two targets, composited by the effect).
+// The 10-layer frame with three more layers on top: one broken by a fracture (40 shards drawn in
+// the 3D scene at an evolution where they have flown apart), one with raindrops running down it
+// (the effect's drop view: drops and trails into two targets, composited by the effect) and one
+// emitting particles from a box (120 a second living 5 s, hearts coloured by the layer).
 void FrameFractureAndParticles(benchmark::State& state) {
     if (!Context()) {
         state.SkipWithError("no GL context");
@@ -136,22 +140,37 @@ void FrameFractureAndParticles(benchmark::State& state) {
     }
     Renderer::RenderManager::Start();
     Bench::BuildTenLayerProject(0.0f, true, false);
+    const bool all = state.range(0) == 0; // else the particle layer alone over the ten
     auto root = Quorvel::OpenProject::Current().Root;
-    auto broken = Logic::Node::New<Logic::NodeFill>(Logic::NodeFill::kSolidColor, Data::Color(0.9f, 0.4f, 0.2f, 1.0f));
-    root->AddChild(broken);
-    auto fracture = std::make_shared<Data::DataFracture>(broken.get());
-    broken->Props->push_back(fracture);
-    fracture->OnAddedOrRemoved(true);
-    fracture->Get<Data::PFloat>("_evolution")->Set(1.5f, false, false);
-    auto rainy = Logic::Node::New<Logic::NodeFill>(Logic::NodeFill::kSolidColor, Data::Color(0.2f, 0.3f, 0.8f, 0.5f));
-    root->AddChild(rainy);
-    auto rain = std::make_shared<Data::DataEffect>("_Effect/_AssetStore/_Nature/_RainDrops", rainy.get());
-    if (auto on = rain->Get<Data::AnimParam>("_trail/_enable_trail")) on->Set(1.0f, false);
-    rainy->Props->push_back(rain);
-    rain->OnAddedOrRemoved(true);
+    std::shared_ptr<Data::DataFracture> fracture;
+    if (all) {
+        auto broken = Logic::Node::New<Logic::NodeFill>(Logic::NodeFill::kSolidColor,
+                                                        Data::Color(0.9f, 0.4f, 0.2f, 1.0f));
+        root->AddChild(broken);
+        fracture = std::make_shared<Data::DataFracture>(broken.get());
+        broken->Props->push_back(fracture);
+        fracture->OnAddedOrRemoved(true);
+        fracture->Get<Data::PFloat>("_evolution")->Set(1.5f, false, false);
+        auto rainy = Logic::Node::New<Logic::NodeFill>(Logic::NodeFill::kSolidColor,
+                                                       Data::Color(0.2f, 0.3f, 0.8f, 0.5f));
+        root->AddChild(rainy);
+        auto rain = std::make_shared<Data::DataEffect>("_Effect/_AssetStore/_Nature/_RainDrops", rainy.get());
+        if (auto on = rain->Get<Data::AnimParam>("_trail/_enable_trail")) on->Set(1.0f, false);
+        rainy->Props->push_back(rain);
+        rain->OnAddedOrRemoved(true);
+    }
+    auto sparkly = Logic::Node::New<Logic::NodeFill>(Logic::NodeFill::kSolidColor, Data::Color(1.0f, 0.8f, 0.3f, 1.0f));
+    root->AddChild(sparkly);
+    auto particles = std::make_shared<Data::DataParticulate>(sparkly.get());
+    particles->Get<Data::PEnum>("_emitter/_type")->Set(0.0f, false, false);
+    particles->Get<Data::PEnum>("_shape")->Set(3.0f, false, false);
+    particles->Get<Data::PFloat>("_emitter/_emit_rate")->Set(120.0f, false, false);
+    particles->Get<Data::PFloat>("_turbulence/_amplitude")->Set(0.5f, false, false);
+    sparkly->Props->push_back(particles);
+    particles->OnAddedOrRemoved(true);
     auto& media = Logic::MediaLayerServices::Get();
     media.IsPlaying = [] { return true; };
-    float t = 0.0f;
+    float t = 5.0f; // the emitter at its steady count (rate x life)
     double drawn = 0.0;
     long long draws = 0;
     Logic::FrameDraw::DrawRoot(t); // first frame: programs, targets and the fracture's recording
@@ -164,14 +183,18 @@ void FrameFractureAndParticles(benchmark::State& state) {
         drawn += Now() - t0;
         draws = Engine::Graphics::DrawCount() - before;
         t += 1.0f / 30.0f;
-        if (t > 9.0f) t = 0.0f;
+        if (t > 9.0f) t = 5.0f;
     }
     const double frame = drawn / static_cast<double>(state.iterations());
     state.counters["frame_ms"] = frame * 1000.0;
     state.counters["draws"] = static_cast<double>(draws);
     state.counters["fps"] = 1.0 / frame;
-    state.counters["shards"] = static_cast<double>(fracture->Shards().size());
-    state.SetLabel("1280x720, 10 layers + fracture + raindrops, playing");
+    state.counters["shards"] = fracture ? static_cast<double>(fracture->Shards().size()) : 0.0;
+    state.counters["particles"] = particles->View()
+                                      ? static_cast<double>(particles->View()->System().Particles().size())
+                                      : 0.0;
+    state.SetLabel(all ? "1280x720, 10 layers + fracture + raindrops + particles, playing"
+                       : "1280x720, 10 layers + particles, playing");
     media.IsPlaying = [] { return false; };
     QvTest::ProjectTree::Close();
     Renderer::RenderManager::Stop();
@@ -198,6 +221,7 @@ void BM_EditFrame10Layers(benchmark::State& state) { Frame10Layers(state, false)
 // Argument: the preview resolution in percent.
 BENCHMARK(BM_PreviewFrame10Layers)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditFrame10Layers)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PreviewFrameFractureAndParticles)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument 0: fracture, raindrops and particles; 1: the particle layer alone.
+BENCHMARK(BM_PreviewFrameFractureAndParticles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FractureRebuild)->Arg(4)->Arg(40)->Unit(benchmark::kMillisecond);
 QV_BENCHMARK_MAIN();

@@ -14,6 +14,7 @@
 #include "engine/textmesh/SystemFonts.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
+#include "model/params/AnimParam.h"
 #include "model/params/ConstParams.h"
 #include "project/EffectPaths.h"
 #include "props/effects/DataEffect.h"
@@ -157,6 +158,20 @@ void BM_Effect(benchmark::State& state, std::string path) {
     for (auto _ : state) RunOnce(e);
 }
 
+// An effect with the fixed settings the per-character text pass gives it (one run per animating
+// character and frame).
+void BM_TextPassEffect(benchmark::State& state, std::string path, std::vector<std::pair<std::string, float>> values) {
+    auto e = Data::DataEffect::Create(path, nullptr);
+    if (!e) {
+        state.SkipWithError("no asset");
+        return;
+    }
+    for (const auto& [key, v] : values)
+        if (auto p = e->Get<Data::AnimParam>(key)) p->Set(v, false);
+    RunOnce(e);
+    for (auto _ : state) RunOnce(e);
+}
+
 // Collects each run's time besides the usual console lines.
 class Collector : public benchmark::ConsoleReporter {
 public:
@@ -297,6 +312,18 @@ int main(int argc, char** argv) {
     for (const auto& extra : AddClassAssets(resources)) paths.push_back(extra);
     for (const auto& path : paths)
         benchmark::RegisterBenchmark(path.c_str(), BM_Effect, path)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("text pass: _DirectionalBlur, 200 samples", BM_TextPassEffect,
+                                 "_Effect/_AssetStore/_Blur/_DirectionalBlur",
+                                 std::vector<std::pair<std::string, float>>{{"_direction", 90.0f},
+                                                                            {"_samples", 200.0f}})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("text pass: _GlitchLine", BM_TextPassEffect, "_Effect/_AssetStore/_Glitch/_GlitchLine",
+                                 std::vector<std::pair<std::string, float>>{{"_width", 0.7f},
+                                                                            {"_offset", 0.85f},
+                                                                            {"_speed", 2.0f}})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::sort(reporter.times.rbegin(), reporter.times.rend());

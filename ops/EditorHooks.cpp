@@ -25,6 +25,9 @@ EditorHooks MakeDefaults() {
     h.ReorderBoxes = [](const NodePtr&) { QV_PENDING("UINodeContainer.OPReorder"); };
     h.SetBoxSiblingIndex = [](const NodePtr&, int) { QV_PENDING("UIPropNode.SetSiblingIndex"); };
     h.RefreshSubIcon = [](const NodePtr&) { QV_PENDING("UIPropNode.RefreshSubIcon"); };
+    h.RefreshNodeIcons = [](const Logic::NodeBase*) {
+        QV_PENDING("UINodeContainer.FindByNode and UIPropNode.RefreshIconState");
+    };
     h.ActivateBoundViewer = [](const NodePtr&) { QV_PENDING("UIBoundViewer.Activate"); };
     h.RefreshTool = [](int) { QV_PENDING("UIViewContainer.RefreshTool"); };
     h.SelectInPanels = [](const NodePtr&, bool) {

@@ -14,7 +14,8 @@ class Context;
 }
 namespace Quorvel::Logic {
 class Node;
-}
+class NodeBase;
+} // namespace Quorvel::Logic
 namespace Quorvel::Data {
 class BaseParam;
 class NData;
@@ -46,6 +47,9 @@ struct EditorHooks {
     std::function<void(const NodePtr&, int)> SetBoxSiblingIndex;
     // UIPropNode.RefreshSubIcon(parent).
     std::function<void(const NodePtr&)> RefreshSubIcon;
+    // UINodeContainer.FindByNode(layer) and UIPropNode.RefreshIconState: the status icons of a
+    // layer's node strip box (clipping mask, frame blending, prefetch).
+    std::function<void(const Logic::NodeBase*)> RefreshNodeIcons;
     // UIBoundViewer.Activate(group) and UIViewContainer.RefreshTool(-1).
     std::function<void(const NodePtr&)> ActivateBoundViewer;
     std::function<void(int)> RefreshTool;

@@ -50,6 +50,7 @@
 #include "props/text/DataTextCounter.h"
 #include "props/text/DataTextPathWarp.h"
 #include "props/text/ViewText.h"
+#include "props/text/extrudo/ExtrudoRegistration.h"
 #include "props/text3d/DataText3D.h"
 #include "props/text3d/DataTextAnimation3D.h"
 #include "props/text3d/ViewText3D.h"
@@ -100,6 +101,7 @@ void RegisterPropTypes() {
     // effects/
     Stored<AE::EffectShaderSlot>();
     Stored<AE::EffectClassValue>();
+    Stored<AE::EffectParamRename>();
     Stored<AE::EffectAssetFile>();
     Stored<DataEffect>();
     AE::LensFlareTemplates::Register();
@@ -153,6 +155,7 @@ void RegisterPropTypes() {
     Stored<DataTextCounter>();
     Stored<DataTextPathWarp>();
     Text::ViewText::RegisterTemplate();
+    Halvane::Extrudo::RegisterExtrudoComponents();
     Menu<DataTextCircularWarp>("_NewProp/_TextEffect/_TextCircularWarp");
     Menu<DataTextCounter>("_NewProp/_TextEffect/_Counter");
     Menu<DataTextPathWarp>("_NewProp/_TextEffect/_TextPathWarp");

@@ -16,6 +16,7 @@
 #include "vision/tracking/DataTracker.h"
 #include "vision/tracking/DataTracking.h"
 #include "vision/tracking/SfmData.h"
+#include "model/nodes/draw/CameraTrans.h"
 
 namespace Quorvel {
 
@@ -53,6 +54,7 @@ void RegisterVisionTypes() {
     Ops::OPNewProp::RegisterProp(Data::DataMotionTracker::kMotionTrackerMenu,
                                  &Data::DataMotionTracker::NewMotionTracker);
     Ops::OPNewProp::RegisterProp(Data::DataMotionTracker::kStabilizerMenu, &Data::DataMotionTracker::NewStabilizer);
+    Logic::CameraTransServices::Get().SolvedPose = &Data::SfmData::RenderPose;
 }
 
 } // namespace Quorvel

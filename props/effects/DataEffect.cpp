@@ -41,9 +41,26 @@ std::shared_ptr<DataEffect> DataEffect::Create(const std::string& path, Logic::N
 
 bool DataEffect::MakeInstance() {
     ae_ = AE::EffectAssets::Instantiate(DataPath);
+    missing_.clear();
     if (!ae_) return false;
+    for (const auto& d : ae_->Params)
+        if (d && d->Group.empty() && !Params.contains(d->Name))
+            if (auto p = d->ToParam(*this)) missing_.set(d->Name, std::move(p));
     ae_->Init(this);
     return true;
+}
+
+void DataEffect::RenameStoredParams(const AE::EffectAsset& asset) {
+    for (const auto& [from, to] : asset.Renamed) {
+        if (!Params.contains(from) || Params.contains(to)) continue;
+        ParamMap renamed;
+        for (auto& [key, p] : Params) {
+            const bool hit = key == from;
+            if (hit && p) p->Name = to;
+            renamed.set(hit ? to : key, p);
+        }
+        Params = std::move(renamed);
+    }
 }
 
 AE::AssetEffect* DataEffect::AE() {
@@ -68,10 +85,12 @@ std::pair<std::string, int> DataEffect::GetWarningInfo() const {
 
 void DataEffect::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
-    if (!AE::EffectAssets::Load(DataPath)) {
+    auto asset = AE::EffectAssets::Load(DataPath);
+    if (!asset) {
         LogMissing(DataPath);
         return;
     }
+    RenameStoredParams(*asset);
     // A second fix-up (the reader retries after dropping broken layers) replaces the instance:
     // the old one frees what it holds first.
     if (ae_) ae_->Release();
@@ -120,6 +139,8 @@ void DataEffect::SetShader(const Engine::RenderTargetIdentifier& source, Engine:
     for (size_t i = 0; i < ae_->Cubemaps.size(); ++i)
         cmd.SetGlobalTexture("_cubemap" + std::to_string(i), ae_->Cubemaps[i]);
     auto* src = dynamic_cast<Engine::RenderTexture*>(source.TextureRef().get());
+    for (auto& [key, p] : missing_)
+        if (p) p->SetShader(&cmd, src);
     for (auto& [key, p] : Params)
         if (p) p->SetShader(&cmd, src);
     cmd.SetGlobalInt("_use_inner_mask", UseMask ? 1 : 0);

@@ -4,6 +4,7 @@
 // it holds its own instance of the asset. A loaded prop keeps the parameters it was saved with.
 #include "model/params/NData.h"
 #include "props/effects/AssetEffect.h"
+#include "props/effects/EffectAssets.h"
 #include "render/IRenderProperty.h"
 
 namespace Quorvel::Data {
@@ -45,9 +46,15 @@ class DataEffect : public NData, public Renderer::IRenderProperty {
 private:
     // A new instance of the asset at DataPath, initialised; false (field null) without an asset.
     bool MakeInstance();
+    // Parameters stored under a key the asset has since renamed take the current key, in place.
+    void RenameStoredParams(const AE::EffectAsset& asset);
     // The asset's name: the instance's, else the path's last component.
     std::string AssetName() const;
     std::shared_ptr<AE::AssetEffect> ae_;
+    // The asset's top-level parameters that a prop from an earlier version lacks, at their
+    // defaults: bound like the stored ones, so the shader never reads another effect's value.
+    // Never stored.
+    ParamMap missing_;
 };
 
 } // namespace Quorvel::Data

@@ -26,6 +26,10 @@ QV_SERIAL_REGISTER(EffectClassValue, "Quorvel.AE.EffectClassValue", Engine::Seri
     b.Field("Name", &EffectClassValue::Name).Field("Value", &EffectClassValue::Value);
 }
 
+QV_SERIAL_REGISTER(EffectParamRename, "Quorvel.AE.EffectParamRename", Engine::Serial::Object) {
+    b.Field("From", &EffectParamRename::From).Field("To", &EffectParamRename::To);
+}
+
 QV_SERIAL_REGISTER(EffectAssetFile, "Quorvel.AE.EffectAssetFile", Engine::Serial::Object) {
     b.Field("Class", &EffectAssetFile::Class)
         .Field("Shader", &EffectAssetFile::Shader)
@@ -35,6 +39,7 @@ QV_SERIAL_REGISTER(EffectAssetFile, "Quorvel.AE.EffectAssetFile", Engine::Serial
         .Field("ClassComputes", &EffectAssetFile::ClassComputes)
         .Field("ClassValues", &EffectAssetFile::ClassValues)
         .Field("Params", &EffectAssetFile::Params)
+        .Field("Renamed", &EffectAssetFile::Renamed)
         .Field("StandIn", &EffectAssetFile::StandIn)
         .Field("Note", &EffectAssetFile::Note);
 }
@@ -146,6 +151,8 @@ std::shared_ptr<const EffectAsset> Read(const std::string& path) {
     asset->ClassName = record->Class;
     asset->Shader = std::move(shader);
     asset->Params = record->Params;
+    for (const auto& r : record->Renamed)
+        if (r && !r->From.empty() && !r->To.empty()) asset->Renamed.emplace_back(r->From, r->To);
     asset->StandIn = record->StandIn;
     if (!LoadTextures(record->Textures, asset->Textures, path) ||
         !LoadTextures(record->Cubemaps, asset->Cubemaps, path))

@@ -13,6 +13,8 @@
 //                                                 compute shaders (resources/compute/) by slot name
 //     "ClassValues": [{"Name": "Source", "Value": 1}], further numbers a class reads by name
 //     "Params": [ { "Name": "_amount", "Type": 0, "Float": 1, "FloatMin": 0, "FloatMax": 1 } ],
+//     "Renamed": [{"From": "_length", "To": "_radius"}],
+//                                                 keys earlier versions stored a parameter under
 //     "StandIn": true,                            the look is a placeholder, not the effect itself
 //     "Note": "..."                               free text for authors
 //   }
@@ -52,6 +54,13 @@ class EffectClassValue : public Engine::Serial::Object {
     float Value = 0.0f;
 };
 
+// A parameter key of earlier versions of an asset and the key it has now.
+class EffectParamRename : public Engine::Serial::Object {
+    QV_SERIAL_CLASS(EffectParamRename)
+    std::string From;
+    std::string To;
+};
+
 // The stored form of an effect asset.
 class EffectAssetFile : public Engine::Serial::Object {
     QV_SERIAL_CLASS(EffectAssetFile)
@@ -63,6 +72,7 @@ class EffectAssetFile : public Engine::Serial::Object {
     std::vector<std::shared_ptr<EffectShaderSlot>> ClassComputes;
     std::vector<std::shared_ptr<EffectClassValue>> ClassValues;
     Data::AEParamList Params;
+    std::vector<std::shared_ptr<EffectParamRename>> Renamed;
     bool StandIn = false;
     std::string Note;
 };
@@ -79,6 +89,7 @@ struct EffectAsset {
     std::map<std::string, std::shared_ptr<Engine::ComputeShader>> ClassComputes;
     std::map<std::string, float> ClassValues;
     Data::AEParamList Params;
+    std::vector<std::pair<std::string, std::string>> Renamed; // (earlier key, current key)
     bool StandIn = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
+#include "model/params/PBool.h"
+#include "model/params/PPath.h"
 
 #include <potracelib.h>
 
@@ -117,6 +119,28 @@ std::vector<QVBpath::Curve> QVBpath::GenerateOutline(const Engine::Texture2D& te
     }
     return GenerateOutline(data.data(), texture.Width(), texture.Height(), data.size() == n * 4 ? 4 : 3, turdsize,
                            turnpolicy, alphamax, opticurve, opttolerance);
+}
+
+std::shared_ptr<Data::PPath> QVBpath::Curve::ToPPath(Data::NData* prop, int imageWidth, int imageHeight) const {
+    auto path = std::make_shared<Data::PPath>("_shape_path", prop);
+    path->Style = static_cast<int>(Data::EParamInfluencer::Curve);
+    if (path->Closed) path->Closed->Set(1.0f, false);
+    if (imageWidth <= 0 || imageHeight <= 0) return path;
+    const double w = imageWidth, h = imageHeight;
+    const auto at = [&](const glm::dvec2& q) {
+        return glm::vec2(float(q.x / w - 0.5), float((q.y / h - 0.5) * h / w));
+    };
+    glm::dvec2 from = start;
+    for (const auto& seg : segments) {
+        if (seg.Corner) {
+            path->AddPoint(at(from), glm::vec2(0.0f), glm::vec2(0.0f), 0);
+            path->AddPoint(at(seg.C[1]), glm::vec2(0.0f), glm::vec2(0.0f), 0);
+        } else {
+            path->AddPoint(at(from), at(seg.C[0]) - at(from), at(seg.C[1]) - at(seg.C[2]), 1);
+        }
+        from = seg.C[2];
+    }
+    return path;
 }
 
 } // namespace Quorvel::Native

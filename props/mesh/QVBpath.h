@@ -10,6 +10,10 @@
 namespace Engine {
 class Texture2D;
 }
+namespace Quorvel::Data {
+class NData;
+class PPath;
+} // namespace Quorvel::Data
 
 namespace Quorvel::Native {
 
@@ -28,6 +32,10 @@ public:
         std::vector<Segment> segments;
         // Points along the outline every `unit` pixels of arc length from its start.
         std::vector<glm::vec2> SamplePoints(float unit) const;
+        // The outline as a closed path parameter "_shape_path" of `prop` (curve style), in the
+        // path's own coordinates: the image centre at the origin, one unit across its width, y
+        // up. A corner gives two straight stretches, a cubic one Bezier segment.
+        std::shared_ptr<Data::PPath> ToPPath(Data::NData* prop, int imageWidth, int imageHeight) const;
     };
 
     // RGBA8 (alpha last) or RGB8 pixels, rows bottom to top. The despeckle size passed to the

@@ -50,6 +50,7 @@ DataSaber::DataSaber(Logic::NodeBase* node) : DataTracker(node) {
 DataSaber::DataSaber(Logic::NodeBase* node, std::shared_ptr<PPath> path) : DataTracker(node) {
     if (!path) path = NewPath(*this);
     path->Name = "_shape_path";
+    path->OnFixRef(this); // a path made before its prop: its points belong to this prop now
     AddParam(path);
     InitParams();
     if (auto on = Get<PBool>("_distortion_layer1/_enable_distortion1")) on->SetBoolean(false);

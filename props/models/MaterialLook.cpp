@@ -1,6 +1,7 @@
 #include "props/models/MaterialLook.h"
 
 #include "engine/gpu/CubeTexture.h"
+#include "engine/gpu/Material.h"
 #include "engine/resources/Resources.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeKinds.h"
@@ -46,6 +47,27 @@ std::optional<MaterialLook::Panorama> MaterialLook::Panoramic(const Data::PEnum*
     for (const auto& p : picked->GetRenderProperties(true))
         if (auto ts = std::dynamic_pointer_cast<Data::DataTexSource>(p)) return Panorama{ts->Picture(), ts->IsVideo()};
     return std::nullopt;
+}
+
+void MaterialLook::Apply(const Data::NData& d, const glm::mat4& world, Engine::Material& mat) {
+    const int type = ModelParams::Int(d, "_material/_type");
+    mat.SetInt("_material_type", type);
+    if (type == 1) {
+        if (auto tex = MatCap(ModelParams::Option(d, "_material/_lighting_textures"))) mat.SetTexture("_mat_cap", tex);
+    } else if (type == 2) {
+        if (auto cube = Environment(ModelParams::Option(d, "_material/_environment_texture")))
+            mat.SetTexture("_cube", cube);
+    } else if (type == 3) {
+        if (auto pano = Panoramic(d.Get<Data::PEnum>("_material/_panoramic_texture").get())) {
+            if (pano->texture) mat.SetTexture("_panoramic_texture", pano->texture);
+            mat.SetInt("_panoramic_upside_down", pano->upsideDown ? 1 : 0);
+        }
+    }
+    mat.SetMatrix("_WorldToObject",
+                  ModelParams::LightRotation(ModelParams::Vec3(d, "_material/_light_direction")) * glm::inverse(world));
+    mat.SetFloat("_reflection", ModelParams::Float(d, "_material/_reflection"));
+    mat.SetFloat("_diffusion", ModelParams::Float(d, "_material/_diffusion"));
+    mat.SetInt("_reflection_mode", ModelParams::Int(d, "_material/_reflection_mode"));
 }
 
 } // namespace Quorvel::Models

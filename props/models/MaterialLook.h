@@ -4,13 +4,19 @@
 // layer a panoramic picker names.
 #include "engine/gpu/Texture.h"
 
+#include <glm/mat4x4.hpp>
+
 #include <memory>
 #include <optional>
 #include <string>
 
-namespace Quorvel::Data {
-class PEnum;
+namespace Engine {
+class Material;
 }
+namespace Quorvel::Data {
+class NData;
+class PEnum;
+} // namespace Quorvel::Data
 
 namespace Quorvel::Models {
 
@@ -26,6 +32,11 @@ public:
     };
     // None when nothing is picked or the picked layer is not an image or video layer.
     static std::optional<Panorama> Panoramic(const Data::PEnum* picker);
+    // The look of a generator prop's "_material" list on `mat` (the globals of
+    // Include/GeneratorLook.glsl): its type, the matcap, cube map or panorama the type needs, the
+    // light turn times the inverse of the layer's world matrix `world`, reflection, diffusion and
+    // mode (0 when missing).
+    static void Apply(const Data::NData& prop, const glm::mat4& world, Engine::Material& mat);
 };
 
 } // namespace Quorvel::Models

@@ -116,6 +116,7 @@ void ParticleSystem::Emit(int count) {
         }
         if (s.randomizePosition > 0)
             p.position += glm::vec3(Draw({-1, 1}), Draw({-1, 1}), Draw({-1, 1})) * s.randomizePosition;
+        p.origin = p.position;
         p.velocity = dir * Draw(s.startSpeed);
         if (s.startVelocity != glm::vec3(0.0f) || s.spread > 0) {
             // The start velocity turned about a random axis by up to spread x 180 degrees.

@@ -38,6 +38,7 @@ struct Range3 {
 
 struct Particle {
     glm::vec3 position{0.0f}, velocity{0.0f};
+    glm::vec3 origin{0.0f};          // where it was born
     glm::vec3 rotation{0.0f};        // radians about x, y, z
     glm::vec3 angularVelocity{0.0f}; // radians per second
     float startSize = 1, size = 1;

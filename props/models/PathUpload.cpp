@@ -47,7 +47,8 @@ void PathUpload::SetShader(Data::PPath* path, float t, Engine::CommandBuffer& cm
     cmd.SetGlobalInt("_path_seg_count", s.count);
     cmd.SetGlobalVectorArray("_path_p0s", std::move(s.p0s));
     cmd.SetGlobalVectorArray("_path_p1s", std::move(s.p1s));
-    const glm::vec2 centre = path->GetCenter(t);
+    // Where the path's origin sits, from the picture's centre (the shaders add the points to it).
+    const glm::vec2 centre = path->Center() ? path->Center()->EvalVec2(t) - glm::vec2(0.5f) : glm::vec2(0.0f);
     cmd.SetGlobalVector("_shape_center", glm::vec4(centre, 0.0f, 0.0f));
     cmd.SetGlobalFloat("_shape_rotation", path->Rotation() ? path->Rotation()->Eval(t) : 0.0f);
     cmd.SetGlobalFloat("_shape_scale", path->Scale() ? path->Scale()->Eval(t) : 1.0f);

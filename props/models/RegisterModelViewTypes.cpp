@@ -15,6 +15,7 @@
 #include "props/models/ViewModelBreakWindow.h"
 #include "props/models/DataPathMirror.h"
 #include "props/models/DataSaber.h"
+#include "model/params/PPath.h"
 #include "props/models/DataTwitch.h"
 #include "props/models/RCShaderCopy.h"
 #include "props/models/ViewParticulate.h"
@@ -67,6 +68,11 @@ void RegisterModelViewTypes() {
     };
     hooks.CreateData = &Models::ModelLayers::CreateData;
     hooks.SetData = &Models::ModelLayers::SetData;
+    hooks.CreateSaber = [](Logic::Node& layer,
+                           const std::shared_ptr<Engine::Serial::Object>& path) -> std::shared_ptr<NData> {
+        if (!path) return std::make_shared<DataSaber>(&layer);
+        return std::make_shared<DataSaber>(&layer, std::dynamic_pointer_cast<PPath>(path));
+    };
 }
 
 } // namespace Quorvel

@@ -139,41 +139,21 @@ void ViewBallAction::SetMaterial(Engine::Material& mat, int w, int h) const {
     f("_glow_width", "_dissolve/_glow_width");
     f("_glow_offset", "_dissolve/_glow_offset");
     mat.SetColor("_glow_color", ModelParams::Color(d, "_dissolve/_glow_color"));
-    mat.SetInt("_fade", Switch(d, "_dissolve/_fade", 0));
+    mat.SetFloat("_fade", ModelParams::Bool(d, "_dissolve/_fade") ? 1.0f : 0.0f);
     f("_feather", "_dissolve/_feather");
     f("_opacity", "_material/_opacity");
     f("_uv_range", "_material/_uv_range");
     mat.SetInt("_ZTest", ModelParams::Bool(d, "_material/_ztest") ? 4 : 8);
-    const int type = ModelParams::Int(d, "_material/_type");
-    mat.SetInt("_material_type", type);
-    if (type == 1) {
-        if (auto tex = MaterialLook::MatCap(ModelParams::Option(d, "_material/_lighting_textures")))
-            mat.SetTexture("_mat_cap", tex);
-    } else if (type == 2) {
-        if (auto cube = MaterialLook::Environment(ModelParams::Option(d, "_material/_environment_texture")))
-            mat.SetTexture("_cube", cube);
-    } else if (type == 3) {
-        if (auto pano = MaterialLook::Panoramic(d.Get<Data::PEnum>("_material/_panoramic_texture").get())) {
-            if (pano->texture) mat.SetTexture("_panoramic_texture", pano->texture);
-            mat.SetInt("_panoramic_upside_down", pano->upsideDown ? 1 : 0);
-        }
-    }
     auto* layer = dynamic_cast<Logic::Node*>(d.Node);
-    const glm::mat4 world = layer ? layer->GetWorldTransMat3D(layer->CCurTime) : glm::mat4(1.0f);
-    mat.SetMatrix("_WorldToObject",
-                  ModelParams::LightRotation(ModelParams::Vec3(d, "_material/_light_direction")) * glm::inverse(world));
-    f("_reflection", "_material/_reflection");
-    f("_diffusion", "_material/_diffusion");
-    mat.SetInt("_reflection_mode", ModelParams::Int(d, "_material/_reflection_mode"));
+    MaterialLook::Apply(d, layer ? layer->GetWorldTransMat3D(layer->CCurTime) : glm::mat4(1.0f), mat);
     f("_size_randomness", "_more/_size_randomness");
     f("_spin", "_more/_spin");
     f("_turbulent_strength", "_more/_turbulent_strength");
     f("_turbulent_evolution", "_more/_turbulent_evolution");
     f("_seed", "_more/_seed");
     mat.SetInt("_obj_count", bulk_ ? bulk_->copyCount() : 0);
-    mat.SetFloat("_rt_width", static_cast<float>(w));
-    mat.SetFloat("_rt_height", static_cast<float>(h));
-    mat.SetFloat("_cur_time", layer ? layer->CCurTime : 0.0f);
+    mat.SetInt("_rt_width", w);
+    mat.SetInt("_rt_height", h);
     if (layer && layer->RT) mat.SetTexture("_MainTex", layer->RT);
 }
 
@@ -196,7 +176,7 @@ void ViewBallAction::Render3D(int mode) {
                                        : nullptr;
     const int blocks = BlockCount(w, h);
     for (int b = 0; b < blocks; ++b) {
-        mat_->SetInt("_obj_offset", b * bulk_->copyCount());
+        mat_->SetInt("_obj_offset", b);
         if (pass) cmd->DrawMesh(bulk_->mesh(), world, *pass);
         else cmd->DrawMesh(bulk_->mesh(), world, *mat_);
     }

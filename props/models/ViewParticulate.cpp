@@ -10,6 +10,7 @@
 #include "model/params/PList.h"
 #include "model/params/PPath.h"
 #include "props/models/DataParticulate.h"
+#include "props/models/MaterialLook.h"
 #include "props/models/ModelParams.h"
 #include "props/models/PathUpload.h"
 #include "render/GlobalCamera.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr float kDegToRad = 0.017453292f;
 // The layer spans -0.5..0.5 in its 3D space; a particle of size 1 is a 40th of that.
 constexpr float kSizeUnit = 0.025f;
+constexpr float kMinLife = 0.01f, kMaxLifeRandomness = 0.99f;
 } // namespace
 
 void ViewParticulate::RegisterTemplate() {
@@ -55,8 +57,9 @@ void ViewParticulate::ApplySettings() {
     s.looping = true;
     s.duration = 1e9f; // one endless run from the restart
     s.maxParticles = std::clamp(static_cast<int>(d.MaxParticles()), 100, 50000);
-    const float life = std::max(d.Life(), 1e-3f);
-    s.startLifetime = Range(life * (1.0f - std::clamp(d.LifeRandomness(), 0.0f, 1.0f)), life);
+    // Lives below 0.01 s count as 0.01 s, randomness above 0.99 as 0.99: every particle lives.
+    const float life = std::max(d.Life(), kMinLife);
+    s.startLifetime = Range(life * (1.0f - std::clamp(d.LifeRandomness(), 0.0f, kMaxLifeRandomness)), life);
     s.rateOverTime = d.Throttle() * 100.0f;
     s.bursts.clear();
     if (d.Burst()) s.bursts.push_back({0.0f, std::min(static_cast<float>(s.maxParticles), s.rateOverTime * life)});
@@ -156,7 +159,36 @@ void ViewParticulate::UpdateMasking(const Engine::RenderTargetIdentifier& source
         }
 }
 
-void ViewParticulate::BuildMesh(Engine::Mesh& mesh) const { ParticleSystem::BuildQuads(system_.Particles(), mesh); }
+glm::vec2 ViewParticulate::TextureCoordinate(const Particle& p, float aspect) const {
+    // Born at (x, y) in the layer's plane (x -0.5..0.5, y over the height): that point of the
+    // picture, moved by the offset and a fixed random step of the particle's own.
+    glm::vec2 uv(p.origin.x + 0.5f, p.origin.y / std::max(aspect, 1e-6f) + 0.5f);
+    if (!data) return uv;
+    const float r1 = static_cast<float>(p.randomSeed & 0xffffu) / 65535.0f - 0.5f;
+    const float r2 = static_cast<float>((p.randomSeed >> 16) & 0xffffu) / 65535.0f - 0.5f;
+    return uv + data->UVOffset() + glm::vec2(r1, r2) * data->UVRandomness();
+}
+
+void ViewParticulate::BuildMesh(Engine::Mesh& mesh, float aspect) const {
+    const auto& ps = system_.Particles();
+    ParticleSystem::BuildQuads(ps, mesh);
+    std::vector<glm::vec4> tex;
+    tex.reserve(ps.size() * 4);
+    for (const auto& p : ps) {
+        const glm::vec2 uv = TextureCoordinate(p, aspect);
+        tex.insert(tex.end(), 4, glm::vec4(uv, 0.0f, 0.0f));
+    }
+    mesh.SetTangents(std::move(tex));
+}
+
+void ViewParticulate::SetMaterial(Engine::Material& mat, const Logic::Node& layer) const {
+    const auto& d = *data;
+    mat.SetInt("_shape", d.Shape());
+    mat.SetFloat("_UVRange", d.UVRange());
+    mat.SetInt("_has_tex", layer.RT ? 1 : 0);
+    if (layer.RT) mat.SetTexture("_MainTex", layer.RT);
+    MaterialLook::Apply(d, layer.GetWorldTransMat3D(layer.CCurTime), mat);
+}
 
 void ViewParticulate::Render3D(int mode) {
     auto* node = data ? dynamic_cast<Logic::Node*>(data->Node) : nullptr;
@@ -165,9 +197,13 @@ void ViewParticulate::Render3D(int mode) {
     Update(node->CCurTime);
     if (system_.Particles().empty()) return;
     if (!mesh_) mesh_ = Engine::Mesh::Create();
-    BuildMesh(*mesh_);
-    if (!mat_) mat_ = std::make_shared<Engine::Material>(*Renderer::GlobalCamera::CustomMat());
-    mat_->SetColor("_Color", glm::vec4(1.0f));
+    const float aspect = node->RT && node->RT->Width() > 0
+                             ? static_cast<float>(node->RT->Height()) / static_cast<float>(node->RT->Width())
+                             : 1.0f;
+    BuildMesh(*mesh_, aspect);
+    if (!mat_)
+        mat_ = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("particulate", "Quorvel/3D/"));
+    SetMaterial(*mat_, *node);
     cmd->DrawMesh(mesh_, node->GetWorldTransMat3D(node->CCurTime), *mat_);
 }
 

@@ -18,6 +18,9 @@ class Mesh;
 namespace Quorvel::Data {
 class DataParticulate;
 }
+namespace Quorvel::Logic {
+class Node;
+}
 
 namespace Quorvel::Models {
 
@@ -46,11 +49,16 @@ public:
     // Sets the system from the prop and advances it to `layerTime` (what Render3D does before
     // drawing).
     void Update(float layerTime);
-    // The quads of the live particles (four corners each, colours from the particles).
-    void BuildMesh(Engine::Mesh& mesh) const;
+    // The quads of the live particles (four corners each, colours from the particles), each
+    // carrying its picture coordinate in its tangents; `aspect` is the layer's height / width.
+    void BuildMesh(Engine::Mesh& mesh, float aspect) const;
+    // Where on the layer's picture a particle takes its colour from: its birth point, moved by
+    // "_texture/_uv_offset" and a random step up to "_texture/_uv_randomness".
+    glm::vec2 TextureCoordinate(const Particle& p, float aspect) const;
 
 private:
     void ApplySettings();
+    void SetMaterial(Engine::Material& mat, const Logic::Node& layer) const;
     ParticleSystem system_;
     std::vector<glm::vec3> maskPoints_;
     bool restart_ = true;

@@ -59,7 +59,7 @@ class DataAISAM2 : public NData, public ISAM2Client {
     void ClearHandlers();
     void Dispose();
     // Binds the mask globals; returns the temporary target to release after the pass, or "".
-    std::string SetMaskShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd);
+    std::string SetMaskShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) override;
 
     // The current frame of the layer, upright, RGB with row 0 at the top; empty when none.
     cv::Mat CurrentFrame(bool& rotated) const;

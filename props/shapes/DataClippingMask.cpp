@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "model/params/ParamTable.h"
+#include "ops/EditorHooks.h"
 
 namespace Quorvel::Data {
 
@@ -15,7 +16,8 @@ DataClippingMask::DataClippingMask(Logic::NodeBase* node) : NData(node) {
 }
 
 void DataClippingMask::OnAddedOrRemoved(bool) {
-    QV_PENDING("refresh the icons of the layer's entry in the node strip (UINodeContainer.FindByNode)");
+    // The layer's box in the node strip shows the clipping icon in place of its name.
+    if (Node) Ops::EditorHooks::Get().RefreshNodeIcons(Node);
 }
 
 } // namespace Quorvel::Data

@@ -7,6 +7,7 @@
 #include "model/nodes/draw/NodeShapeKinds.h"
 #include "props/mesh/QVBpath.h"
 #include "model/params/PEnum.h"
+#include "model/params/PPath.h"
 #include "props/shapes/DataShape.h"
 #include "props/shapes/ShapeParamSet.h"
 
@@ -40,19 +41,39 @@ std::vector<glm::vec2> PolygonOf(const Native::QVBpath::Curve& curve) {
 } // namespace
 
 std::map<EConvertType, OPNodeConvert::Converter> LayerConverters::Defaults() {
-    return {{EConvertType::Path, &LayerConverters::ToShapes}};
+    return {{EConvertType::Path, &LayerConverters::ToShapes}, {EConvertType::Saber, &LayerConverters::ToSabers}};
+}
+
+std::vector<Native::QVBpath::Curve> LayerConverters::Trace(Logic::Node& source, int& w, int& h) {
+    w = h = 0;
+    if (!source.RT || !Engine::GfxContext::Current()) return {};
+    w = source.RT->Desc().width;
+    h = source.RT->Desc().height;
+    const std::vector<std::uint8_t> pixels = source.RT->ReadRGBA8();
+    if (w <= 0 || h <= 0 || pixels.size() != size_t(w) * size_t(h) * 4) return {};
+    // Rows bottom first, as the canvas counts: a traced point over the target's size is a
+    // normalised canvas point.
+    return Native::QVBpath::GenerateOutline(pixels.data(), w, h, 4, 2, 4, 1.0, 1, 0.2);
+}
+
+std::vector<NodePtr> LayerConverters::ToSabers(Logic::Node& source) {
+    std::vector<NodePtr> made;
+    int w = 0, h = 0;
+    for (const auto& curve : Trace(source, w, h)) {
+        if (curve.segments.empty()) continue;
+        auto saber = Logic::Node::New<Logic::NodeSaber>(curve.ToPPath(nullptr, w, h));
+        if (!saber->Data) break; // no saber prop in this build
+        if (source.TimeLine) source.TimeLine->AssignTo(*saber->TimeLine);
+        made.push_back(saber);
+    }
+    if (made.empty()) Engine::Log::Warning("convert to sabers: nothing to trace in " + source.Name);
+    return made;
 }
 
 std::vector<NodePtr> LayerConverters::ToShapes(Logic::Node& source) {
     std::vector<NodePtr> made;
-    if (!source.RT || !Engine::GfxContext::Current()) return made;
-    const int w = source.RT->Desc().width, h = source.RT->Desc().height;
-    const std::vector<std::uint8_t> pixels = source.RT->ReadRGBA8();
-    if (w <= 0 || h <= 0 || pixels.size() != size_t(w) * size_t(h) * 4) return made;
-    // Rows bottom first, as the canvas counts: a traced point over the target's size is a
-    // normalised canvas point.
-    const auto curves = Native::QVBpath::GenerateOutline(pixels.data(), w, h, 4, 2, 4, 1.0, 1, 0.2);
-    for (const auto& curve : curves) {
+    int w = 0, h = 0;
+    for (const auto& curve : Trace(source, w, h)) {
         if (curve.sign != '+') continue; // holes have no shape of their own
         const auto outline = PolygonOf(curve);
         if (outline.size() < 3) continue;

@@ -235,6 +235,47 @@ TEST_F(DataEffectTest, ALoadedPropKeepsTheParametersItWasSavedWith) {
     EXPECT_FLOAT_EQ(back->Get<PFloat>("_a")->Eval(), 4.0f);
 }
 
+TEST_F(DataEffectTest, AParameterOfARenamedKeyKeepsItsStoredValueUnderTheNewKey) {
+    TempAssets tmp;
+    const std::string path = "_Effect/_AssetStore/_Test/_Renaming";
+    tmp.Asset(path, R"({"Shader":"Quorvel/Effects/_Invert","Params":[
+        {"Name":"_length","Type":0,"Float":1,"FloatMax":50},{"Name":"_b","Type":0,"Float":1,"FloatMax":5}]})");
+    DataEffect e(path, layer.get());
+    auto length = e.Get<PFloat>("_length");
+    length->Set(7.0f, false);
+    const std::string text = Engine::Serial::Serialize(e);
+
+    // The asset renames "_length" and adds "_new"; a renamed key the prop already has stays.
+    tmp.Asset(path, R"({"Shader":"Quorvel/Effects/_Invert","Params":[
+        {"Name":"_radius","Type":0,"Float":20,"FloatMax":50},{"Name":"_b","Type":0,"Float":1,"FloatMax":5},
+        {"Name":"_new","Type":0,"Float":3,"FloatMax":5}],
+        "Renamed":[{"From":"_length","To":"_radius"},{"From":"_gone","To":"_b"}]})");
+    Quorvel::AE::EffectAssets::ClearCache();
+    auto back = Engine::Serial::Deserialize<DataEffect>(text);
+    ASSERT_NE(back, nullptr);
+    back->OnFixRef(layer.get());
+    std::vector<std::string> keys;
+    for (auto& [k, p] : back->Params) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"_radius", "_b"})) << "renamed in place, nothing added";
+    auto radius = back->Get<PFloat>("_radius");
+    ASSERT_NE(radius, nullptr);
+    EXPECT_EQ(radius->Name, "_radius");
+    EXPECT_FLOAT_EQ(radius->Eval(), 7.0f);
+
+    // The key the stored prop lacks reaches the shader at the asset's default, before the stored ones.
+    Engine::CommandBuffer cmd;
+    back->SetShader(Engine::RenderTargetIdentifier("src"), cmd);
+    auto lines = Lines(cmd.Dump());
+    ASSERT_GE(lines.size(), 3u) << cmd.Dump();
+    EXPECT_EQ(lines[0], "SetGlobalFloat _new = 3.000000");
+    EXPECT_EQ(lines[1], "SetGlobalFloat _radius = 7.000000");
+    // Saved again, the prop stores its parameters under the current keys only.
+    const std::string again = Engine::Serial::Serialize(*back);
+    EXPECT_NE(again.find("\"_radius\""), std::string::npos);
+    EXPECT_EQ(again.find("\"_length\""), std::string::npos);
+    EXPECT_EQ(again.find("\"_new\""), std::string::npos);
+}
+
 TEST_F(DataEffectTest, APathWithoutAssetIsLoggedAndKept) {
     struct Case {
         const char* path;

@@ -38,9 +38,10 @@ TEST_F(BallAction, TheSettingsBecomeTheBallMaterialsProperties) {
     EXPECT_EQ(m.GetInt("_enable_displace"), -1);
     EXPECT_EQ(m.GetInt("_displace_property"), 3);
     EXPECT_EQ(m.GetInt("_edge_glow"), 1);
-    EXPECT_EQ(m.GetInt("_fade"), 1);
+    EXPECT_FLOAT_EQ(m.GetFloat("_fade"), 1.0f);
     EXPECT_FLOAT_EQ(m.GetFloat("_seed"), 0.1f);
-    EXPECT_FLOAT_EQ(m.GetFloat("_rt_width"), 128.0f);
+    EXPECT_EQ(m.GetInt("_rt_width"), 128);
+    EXPECT_EQ(m.GetInt("_rt_height"), 72);
     EXPECT_EQ(m.GetVector("_direction"), glm::vec4(0, 1, 0, 0));
 
     prop->Get<Quorvel::Data::PFloat>("_grid_spacing")->Set(0.0f, false, false);
@@ -50,7 +51,7 @@ TEST_F(BallAction, TheSettingsBecomeTheBallMaterialsProperties) {
     m = Material();
     EXPECT_FLOAT_EQ(m.GetFloat("_grid_unit"), 1.0f) << "one object per pixel cell";
     EXPECT_EQ(m.GetInt("_ZTest"), 8) << "always: drawn over the others";
-    EXPECT_EQ(m.GetInt("_fade"), 0);
+    EXPECT_FLOAT_EQ(m.GetFloat("_fade"), 0.0f);
     EXPECT_EQ(m.GetInt("_Cull"), 0) << "triangles are two-sided";
 }
 

@@ -1,6 +1,7 @@
 // Our particle system and the particle prop: the same seed gives the same particles whether a
 // time is reached by playing or by seeking, forwards or backwards; the prop's table, emit-rate
 // scaling and restart rules; the time freeze.
+#include "model/params/GroupParam.h"
 #include "model/params/PBool.h"
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
@@ -233,4 +234,75 @@ TEST_F(ParticleProp, AlphaAndLuminosityEmittersBearParticlesWhereThePicturePasse
     }
     view->Update(1.0f);
     ASSERT_FALSE(view->System().Particles().empty());
+}
+
+namespace {
+// A box emitter on a fresh layer: `rate` particles a second, each living `life` seconds.
+std::shared_ptr<DataParticulate> Emitter(Quorvel::Logic::NodeGroup& root, float rate, float life, float randomness) {
+    auto layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeGroup>(Quorvel::Logic::ENode::Normal);
+    root.AddChild(layer);
+    auto p = std::make_shared<DataParticulate>(layer.get());
+    p->Get<Quorvel::Data::PEnum>("_emitter/_type")->Set(0.0f, false, false);
+    p->Get<Quorvel::Data::PFloat>("_emitter/_emit_rate")->Set(rate, false, false);
+    p->Get<Quorvel::Data::PFloat>("_emitter/_life")->Set(life, false, false);
+    p->Get<Quorvel::Data::PFloat>("_emitter/_life_randomness")->Set(randomness, false, false);
+    layer->Props->push_back(p);
+    p->OnAddedOrRemoved(true);
+    return p;
+}
+} // namespace
+
+TEST_F(ParticleProp, AViewEmitsItsRateTimesTheTimeAndParticlesDieAtTheirLifetime) {
+    auto p = Emitter(*root, 60.0f, 2.0f, 0.0f);
+    auto* view = p->View();
+    // Before the first particles die the count grows by the rate; after, it holds at rate x life.
+    for (auto [time, count] :
+         {std::pair{0.5f, 30}, std::pair{1.0f, 60}, std::pair{1.9f, 114}, std::pair{3.0f, 120}, std::pair{6.5f, 120}}) {
+        view->Update(time);
+        EXPECT_NEAR(static_cast<int>(view->System().Particles().size()), count, 1) << time;
+        for (const auto& q : view->System().Particles()) {
+            ASSERT_FLOAT_EQ(q.startLifetime, 2.0f);
+            ASSERT_LE(q.Age(), 2.0f + 1e-4f) << "no particle outlives its life";
+        }
+    }
+    // The pool caps the count (before the first deaths, 114 would be alive).
+    p->Get<Quorvel::Data::PFloat>("_emitter/_max_particles")->Set(100.0f, false, false);
+    view->Update(1.9f);
+    EXPECT_EQ(view->System().Particles().size(), 100u);
+}
+
+TEST_F(ParticleProp, LivesBelowAHundredthOfASecondAndFullRandomnessStillLive) {
+    // A life of 0 counts as 0.01 s; randomness 1 as 0.99, so no particle is born dead.
+    auto p = Emitter(*root, 500.0f, 0.0f, 1.0f);
+    p->Get<Quorvel::Data::PFloat>("_emitter/_life")->Set(0.0f, false, false);
+    p->View()->Update(1.0f);
+    for (const auto& q : p->View()->System().Particles()) {
+        EXPECT_LE(q.startLifetime, 0.01f + 1e-6f);
+        EXPECT_GE(q.startLifetime, 0.01f * 0.01f - 1e-6f);
+    }
+    auto slow = Emitter(*root, 100.0f, 4.0f, 1.0f);
+    slow->View()->Update(2.0f);
+    ASSERT_FALSE(slow->View()->System().Particles().empty());
+    for (const auto& q : slow->View()->System().Particles()) EXPECT_GE(q.startLifetime, 0.04f - 1e-5f);
+}
+
+TEST_F(ParticleProp, ParticlesTakeThePictureAtTheirBirthPointMovedByTheOffset) {
+    auto p = Emitter(*root, 60.0f, 5.0f, 0.0f);
+    p->Get<Quorvel::Data::PFloat>("_texture/_uv_randomness")->Set(0.0f, false, false);
+    auto* view = p->View();
+    Particle q;
+    q.origin = {0.25f, -0.1f, 0.0f};
+    const glm::vec2 uv = view->TextureCoordinate(q, 0.5f);
+    EXPECT_NEAR(uv.x, 0.75f, 1e-6f);
+    EXPECT_NEAR(uv.y, 0.3f, 1e-6f) << "y is measured over the layer's height";
+    p->Get<Quorvel::Data::PVector2>("_texture/_uv_offset")->Set(glm::vec2(0.1f, -0.2f), false);
+    EXPECT_NEAR(view->TextureCoordinate(q, 0.5f).x, 0.85f, 1e-6f);
+    EXPECT_NEAR(view->TextureCoordinate(q, 0.5f).y, 0.1f, 1e-6f);
+    // Randomness moves each particle by its own fixed step, no further than half the amount.
+    p->Get<Quorvel::Data::PFloat>("_texture/_uv_randomness")->Set(0.2f, false, false);
+    q.randomSeed = 0x12345678u;
+    const glm::vec2 a = view->TextureCoordinate(q, 0.5f);
+    EXPECT_EQ(a, view->TextureCoordinate(q, 0.5f));
+    EXPECT_LE(std::abs(a.x - 0.85f), 0.1f + 1e-6f);
+    EXPECT_GT(glm::length(a - glm::vec2(0.85f, 0.1f)), 1e-4f);
 }

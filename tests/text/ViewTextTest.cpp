@@ -554,6 +554,54 @@ TEST_F(TextLayerTest, AnimatingCharactersRunThroughTheEffectAtTheirProgress) {
     EXPECT_EQ(released, pipe.CurChars.size());
 }
 
+TEST_F(TextLayerTest, TheGlitchAndDirectionalBlurKindsHandTheirSettingsToTheEffects) {
+    auto t = Layer("ABCDEFGH");
+    ASSERT_TRUE(view);
+    prop->Get<Quorvel::Data::PFloat>("_font_size")->Set(1.0f, false);
+    auto anim = std::make_shared<Quorvel::Data::DataTextAnimation>(t.get());
+    anim->OnNewDynamicList();
+    anim->Get<Quorvel::Data::PFloat>("_animation_list/_evolution")->Set(0.5f, false);
+    t->Props->push_back(anim);
+    Prepare();
+    auto target = Engine::RenderTexture::Create(kW, kH, 0);
+    auto draw = [&](float kind) {
+        auto effect2 = std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(anim->GetParam("_effect2"));
+        // The directional-blur kind has no option: only an expression reaches it.
+        effect2->ExpressionEnabled = kind > 3.0f;
+        if (kind > 3.0f) effect2->SetExpression("_val = 4");
+        else effect2->Set(kind, false);
+        Quorvel::Renderer::RenderManager::BeginRender();
+        view->Render2D(t->RT, target);
+        Quorvel::Renderer::RenderManager::EndRender();
+        return Quorvel::Renderer::RenderManager::SharedCommandBuffer->LastRun();
+    };
+    struct Case {
+        float kind;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {2.0f,
+         {"SetGlobalFloat _width = 0.700000", "SetGlobalFloat _offset = 0.850000", "SetGlobalFloat _speed = 2.000000"}},
+        {4.0f, {"SetGlobalFloat _direction = 90.000000", "SetGlobalFloat _samples = 200.000000"}},
+    };
+    for (const Case& c : cases) {
+        const std::string run = draw(c.kind);
+        for (const char* line : c.lines) EXPECT_NE(run.find(line), std::string::npos) << line << "\n" << run;
+    }
+    // The blur radius the pass sets follows each character's progress and is the last word.
+    std::vector<Quorvel::Text::TextPipe> pipes;
+    view->UpdateText(0.0f, &pipes);
+    ASSERT_FALSE(pipes.empty());
+    ASSERT_FALSE(pipes.front().CurChars.empty());
+    const std::string run = draw(4.0f);
+    const float q = std::clamp(pipes.front().CurPs.front(), 0.0f, 1.0f);
+    char radius[64];
+    std::snprintf(radius, sizeof radius, "SetGlobalFloat _radius = %f\n", 1.0f - q); // "_start_blur" 1 to "_end_blur" 0
+    const size_t at = run.find(radius);
+    ASSERT_NE(at, std::string::npos) << radius << run;
+    EXPECT_LT(run.rfind("SetGlobalFloat _radius = 20.000000", at), at) << "after the prop's own value";
+}
+
 TEST_F(TextLayerTest, AFirstGenerationTextLayerFromAnOldProjectDrawsItsText) {
     // A layer as older versions saved it: the first-generation prop without the groups later
     // versions added (bevel, glow, shadow, outline, path warp, animation).

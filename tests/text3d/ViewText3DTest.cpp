@@ -1,3 +1,4 @@
+#include "engine/ui/PngFile.h"
 #include "draw/DrawFixture.h"
 
 #include "core/Env.h"
@@ -261,3 +262,37 @@ TEST_F(Text3DLayerTest, OnlyTheColourPassDrawsAndItSetsTheMaterialGlobals) {
 }
 
 } // namespace
+
+TEST_F(Text3DLayerTest, TheChosenMaterialLookChangesTheRender) {
+    auto t = Layer("HI");
+    ASSERT_TRUE(view);
+    t->Transform()->Scale3D()->Set(glm::vec3(50.0f));
+    prop->Get<PColor>("_fill/_face_color")->Color = Quorvel::Data::Color(1, 1, 1, 1);
+    Prepare();
+    auto frame = [&] {
+        root->Draw(0.0f, false);
+        return Output();
+    };
+    auto matcap = prop->Get<PEnum>("_material/_matcap_texture");
+    ASSERT_TRUE(matcap);
+    matcap->Set(0.0f, false);
+    const auto first = frame();
+    ASSERT_GE(InkBounds(first, kW, kH)[2], 0) << "no text in the output";
+    matcap->Set(5.0f, false);
+    const auto other = frame();
+    prop->Get<PEnum>("_material/_type")->Set(1.0f, false); // the environment cube map
+    const auto environment = frame();
+    Engine::UI::WritePngFile(testing::TempDir() + "text3d_matcap.png", kW, kH, first);
+    Engine::UI::WritePngFile(testing::TempDir() + "text3d_environment.png", kW, kH, environment);
+    auto differing = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i + 2 < a.size(); i += 4)
+            if (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 6) ++n;
+        return n;
+    };
+    EXPECT_GT(differing(first, other), 10) << "another matcap shades the glyphs otherwise";
+    EXPECT_GT(differing(first, environment), 10) << "the environment look differs from the matcap";
+    matcap->Set(0.0f, false);
+    prop->Get<PEnum>("_material/_type")->Set(0.0f, false);
+    EXPECT_EQ(differing(first, frame()), 0) << "the same look draws the same";
+}

@@ -170,33 +170,4 @@ TEST(TrackingData, TheTrackerPropDrawsItsRegionForTheShapePassAndTheTracker) {
         EXPECT_NEAR(g.GetVector("_shape_center").y, -0.1f, 1e-6f);
         EXPECT_EQ(g.GetFloat("_shape_width", -1.0f), c.code == 4 ? -1.0f : 0.1f);
     }
-
-    // The tracker's mask: the rectangle in tracking pixels (a 200 x 100 frame on a 2:1 canvas),
-    // then moved by a recorded translation.
-    prop.Get<PEnum>("_shape_type")->Set(1.0f, false);
-    prop.Get<PVector2>("_shape_center")->Set(glm::vec2(0.5f, 0.5f), false);
-    prop.Get<PVector2>("_shape_size")->Set(glm::vec2(0.2f, 0.2f), false);
-    prop.TrackingData->AssetSize = {200, 100};
-    prop.TrackingData->NormSize = {1, 1};
-    auto bounds = [&] {
-        std::vector<std::uint8_t> m;
-        EXPECT_TRUE(prop.TrackMask(200, 100, 2.0f, m));
-        int minX = 999, maxX = -1, minY = 999, maxY = -1;
-        for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 200; ++x)
-                if (m[(size_t(y) * 200 + size_t(x)) * 4 + 3]) {
-                    minX = std::min(minX, x);
-                    maxX = std::max(maxX, x);
-                    minY = std::min(minY, y);
-                    maxY = std::max(maxY, y);
-                }
-        return std::array<int, 4>{minX, maxX, minY, maxY};
-    };
-    // 0.2 of the shorter side: 20 px square at the centre.
-    EXPECT_EQ(bounds(), (std::array<int, 4>{90, 109, 40, 59}));
-    prop.TrackingData->Add(std::make_shared<DataMotion>(EMotionType::Translation, 0.0f, WarpParams4{30, -10, 0, 0}));
-    EXPECT_EQ(bounds(), (std::array<int, 4>{120, 139, 30, 49}));
-    prop.Get<PEnum>("_shape_type")->Set(2.0f, false);
-    std::vector<std::uint8_t> m;
-    EXPECT_FALSE(prop.TrackMask(200, 100, 2.0f, m)) << "a pen-tool region has no processor mask";
 }

@@ -14,7 +14,10 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PEnum.h"
-#include "support/ProjectTree.h"
+#include "draw/DrawFixture.h"
+#include "MaskPng.h"
+#include "engine/ui/PngFile.h"
+#include "model/playback/PlaybackServices.h"
 #include "support/SyntheticVideo.h"
 #include "vision/tracking/DataMotionTracker.h"
 #include "vision/tracking/TrackingUpdater.h"
@@ -75,10 +78,12 @@ void ExpectCentreFollows(const Data::DataTracking& record) {
     EXPECT_LT(worst, 2.0);
 }
 
-class TrackingDriver : public ::testing::Test {
+class TrackingDriver : public QvTest::DrawTest {
 protected:
     void SetUp() override {
-        root = QvTest::ProjectTree::Open();
+        QvTest::DrawTest::SetUp();
+        SetResolution(2 * kW, 2 * kH);                                              // the render size is the clip's
+        Logic::NodeServices::Get().ViewportSize = [] { return glm::vec2(kW, kH); }; // and so is the viewport
         auto video = std::make_shared<Native::QVAssetVideo>();
         ASSERT_TRUE(video->Init(SquareClip().string()));
         layer = Logic::Node::New<Logic::NodeMediaVideo>(video, std::make_shared<Native::QVAssetAudio>());
@@ -94,7 +99,8 @@ protected:
     }
     void TearDown() override {
         Logic::TrackingUpdater::Main().Stop();
-        QvTest::ProjectTree::Close();
+        Logic::PlaybackServices::Reset();
+        QvTest::DrawTest::TearDown();
     }
     // Steps the driver like the frame loop does, until it stops or `steps` run out.
     void Run(Logic::TrackingUpdater& u, int steps) {
@@ -103,7 +109,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    std::shared_ptr<Logic::NodeGroup> root;
     std::shared_ptr<Logic::NodeMediaVideo> layer;
     std::shared_ptr<Data::DataMotionTracker> tracker;
 };
@@ -112,9 +117,9 @@ protected:
 
 TEST_F(TrackingDriver, TracksTheSquareToTheEndOfTheClip) {
     auto& u = Logic::TrackingUpdater::Main();
-    ASSERT_TRUE(u.Begin(*tracker, *layer, {{1.0f, 1.0f}, float(kW) / kH}));
+    ASSERT_TRUE(u.Begin(*tracker, *layer));
     EXPECT_TRUE(Logic::TrackingUpdater::IsTracking());
-    EXPECT_FALSE(u.Begin(*tracker, *layer, {})) << "one track at a time";
+    EXPECT_FALSE(u.Begin(*tracker, *layer)) << "one track at a time";
     Run(u, 20000);
     ASSERT_FALSE(u.Running());
     EXPECT_FALSE(Logic::TrackingUpdater::IsTracking());
@@ -124,6 +129,7 @@ TEST_F(TrackingDriver, TracksTheSquareToTheEndOfTheClip) {
     EXPECT_EQ(record.Motion[0]->Time, 0.0f);
     EXPECT_EQ(record.Motion[1]->Time, 0.0f);
     EXPECT_EQ(record.AssetSize, glm::vec2(kW, kH));
+    EXPECT_EQ(record.NormSize, glm::vec2(1.0f, 1.0f)) << "the clip fills a viewport of its shape";
     ExpectCentreFollows(record);
     EXPECT_EQ(tracker->GetPath().size(), record.Motion.size() + 1);
     EXPECT_NEAR(u.Progress(), 1.0f, 0.05f);
@@ -131,7 +137,7 @@ TEST_F(TrackingDriver, TracksTheSquareToTheEndOfTheClip) {
 
 TEST_F(TrackingDriver, AStopKeepsWholeMotionsAndARestartReplacesTheRest) {
     auto& u = Logic::TrackingUpdater::Main();
-    ASSERT_TRUE(u.Begin(*tracker, *layer, {{1.0f, 1.0f}, float(kW) / kH}));
+    ASSERT_TRUE(u.Begin(*tracker, *layer));
     while (u.Running() && tracker->TrackingData->Motion.size() < 10) Run(u, 1);
     u.Stop();
     const size_t kept = tracker->TrackingData->Motion.size();
@@ -139,11 +145,56 @@ TEST_F(TrackingDriver, AStopKeepsWholeMotionsAndARestartReplacesTheRest) {
     for (const auto& m : tracker->TrackingData->Motion) EXPECT_EQ(m->WarpParams.size(), 4u);
     // The layer shows the last tracked frame; tracking again from there keeps what lies before.
     EXPECT_EQ(layer->GetCurTime(), tracker->TrackingData->Motion.back()->Time);
-    ASSERT_TRUE(u.Begin(*tracker, *layer, {{1.0f, 1.0f}, float(kW) / kH}));
+    ASSERT_TRUE(u.Begin(*tracker, *layer));
     Run(u, 20000);
     ASSERT_FALSE(u.Running());
     EXPECT_NEAR(tracker->TrackingData->Motion.back()->Time, (kFrames - 1) / 30.0f, 1e-4f);
     ExpectCentreFollows(*tracker->TrackingData);
+}
+
+TEST_F(TrackingDriver, TheViewportShowsTheFrameBeingTrackedAndTheTimeBarItsEnd) {
+    auto& playback = Logic::PlaybackServices::Get();
+    std::vector<std::shared_ptr<Engine::Texture>> shown;
+    std::vector<float> indicator;
+    int refreshes = 0;
+    playback.SetView = [&](std::shared_ptr<Engine::Texture> t) { shown.push_back(t); };
+    playback.SetIndicatorPos = [&](float p, bool centre) {
+        EXPECT_FALSE(centre);
+        indicator.push_back(p);
+    };
+    playback.RefreshTool = [&](float) { ++refreshes; };
+    OpenProject::Current().Context->Node = layer; // the time bar shows the selected layer
+    auto& u = Logic::TrackingUpdater::Main();
+    ASSERT_TRUE(u.Begin(*tracker, *layer));
+    while (u.Running() && tracker->TrackingData->Motion.size() < 6) Run(u, 1);
+    ASSERT_TRUE(u.Running());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), u.PreviewTarget()) << "the viewport shows the driver's own picture";
+    // The preview is the frame being tracked, placed as the layer shows it (here: filling the canvas).
+    const auto preview = u.PreviewTarget()->ReadRGBA8();
+    Engine::UI::WritePngFile("/tmp/vision-png/tracking_preview.png", kW, kH, preview);
+    const int frame = int(std::lround(tracker->TrackingData->CurTrackingTime * 30.0f));
+    const cv::Mat truth = QvTest::SquareFrame(QvTest::Texture(kW, kH, 7, 60), QvTest::Texture(kSide, kSide, 11, 120),
+                                              SquareAt(frame).x, SquareAt(frame).y);
+    double diff = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const auto got = QvTest::PixelAt(preview, kW, x, kH - 1 - y); // read back bottom row first
+            const cv::Vec3b want = truth.at<cv::Vec3b>(y, x);
+            for (int c = 0; c < 3; ++c) diff += std::abs(got[size_t(c)] - int(want[c]));
+            EXPECT_EQ(got[3], 255);
+        }
+    diff /= double(kW) * kH * 3;
+    std::printf("preview against frame %d: mean difference %.2f\n", frame, diff);
+    EXPECT_LT(diff, 8.0);
+    // The mask the tracker read: the region, in the frame's pixels.
+    const auto mask = u.MaskTarget()->ReadRGBA8();
+    QvTest::WriteMaskPng("tracking_mask.png", kW, kH, mask);
+    EXPECT_GT(refreshes, 1) << "the tracker's tool follows every tracked frame";
+    u.Stop();
+    EXPECT_EQ(shown.back(), nullptr) << "the viewport's own preview is back";
+    ASSERT_EQ(indicator.size(), 1u);
+    EXPECT_NEAR(indicator[0], layer->GetCurTime() / layer->GetTimeLineDuration(), 1e-4f) << "the selected layer's time";
 }
 
 TEST(TrackingTolerance, SetsTheMinimumCorrelation) {

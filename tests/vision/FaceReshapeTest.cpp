@@ -1,3 +1,4 @@
+#include "ops/EditorHooks.h"
 #include "StandInModels.h"
 #include "draw/DrawFixture.h"
 #include "media/QVAssetImage.h"
@@ -96,7 +97,13 @@ TEST_F(FaceReshape, AFetchRunsThePipelineOnTheUprightPictureAndSettlesANewOne) {
     auto face = std::make_shared<DataFaceDIY>(layer.get());
     ASSERT_TRUE(face->Pipeline());
     face->FaceIndex = 2; // only one face: face 0 is tracked
+    int refreshes = 0;
+    auto& hooks = Quorvel::Ops::EditorHooks::Get();
+    const auto panelRefresh = hooks.RefreshText;
+    hooks.RefreshText = [&] { ++refreshes; };
     face->OnFetched(0.0f);
+    hooks.RefreshText = panelRefresh;
+    EXPECT_EQ(refreshes, 1) << "the property panel shows the faces found";
     EXPECT_TRUE(face->ValidFace);
     EXPECT_EQ(face->Pipeline()->Frames, 3); // a new pipeline runs twice more on its first frame
     EXPECT_EQ(face->Faces().size(), 1u);

@@ -6,6 +6,8 @@
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/params/PBool.h"
 #include "vision/segment/SAM2.h"
+#include "engine/ui/PngFile.h"
+#include "model/playback/PlaybackServices.h"
 
 #include <filesystem>
 #include <fstream>
@@ -66,14 +68,42 @@ TEST_F(Segmentation, PropagatesThroughAClipIntoTheMaskCacheFile) {
     EXPECT_EQ(MaskAt(preview, 0.25f, 0.5f), 255);
     EXPECT_EQ(MaskAt(preview, 0.75f, 0.5f), 0);
 
+    // While it propagates, the viewport shows the frame with its mask; at the end the time bar
+    // and the point tool follow the last frame.
+    auto& playback = Quorvel::Logic::PlaybackServices::Get();
+    std::vector<std::shared_ptr<Engine::Texture>> shown;
+    std::vector<float> indicator;
+    int refreshes = 0;
+    playback.SetView = [&](std::shared_ptr<Engine::Texture> t) { shown.push_back(t); };
+    playback.SetIndicatorPos = [&](float p, bool) { indicator.push_back(p); };
+    playback.RefreshTool = [&](float) { ++refreshes; };
+    Quorvel::OpenProject::Current().Context->Node = video;
+    std::vector<std::uint8_t> midRun;
     prop->StartAnalyze();
     EXPECT_TRUE(SAM2::Instance()->IsTracking());
     ASSERT_TRUE(QvTest::WaitFor(
         [&] {
             SAM2::Instance()->Update();
+            if (midRun.empty() && SAM2::Instance()->PropagatedFrames() == 10 && SAM2::Instance()->Preview()) {
+                EXPECT_EQ(shown.back(), SAM2::Instance()->Preview());
+                midRun = SAM2::Instance()->Preview()->ReadRGBA8();
+            }
             return !SAM2::Instance()->IsTracking();
         },
         60000));
+    ASSERT_FALSE(midRun.empty());
+    const int pw = QvTest::kW, ph = QvTest::kH;
+    Engine::UI::WritePngFile("/tmp/vision-png/segmentation_preview.png", pw, ph, midRun);
+    // Frame 10's square (x 36..67 of 128, y 48..79) fitted into the 16:9 canvas: only it is kept.
+    EXPECT_EQ(QvTest::PixelAt(midRun, pw, 28, ph / 2)[3], 255);
+    EXPECT_EQ(QvTest::PixelAt(midRun, pw, 40, ph / 2)[3], 0) << "the background is cut away";
+    EXPECT_EQ(QvTest::PixelAt(midRun, pw, 28, 3)[3], 0);
+    EXPECT_EQ(shown.back(), nullptr) << "the viewport's own preview is back";
+    EXPECT_EQ(SAM2::Instance()->Preview(), nullptr);
+    ASSERT_EQ(indicator.size(), 1u);
+    EXPECT_NEAR(indicator[0], video->CCurTime / video->GetTimeLineDuration(), 1e-3f);
+    EXPECT_GE(refreshes, 30);
+    Quorvel::Logic::PlaybackServices::Reset();
 
     ASSERT_EQ(prop->MaskDatas.size(), 30u);
     const fs::path file = fs::path(SAM2MaskFileProxy::Folder()) / prop->MaskFileName;

@@ -1,5 +1,10 @@
 #include "vision/face/DataFaceDIY.h"
 
+#include "core/Dispatcher.h"
+#include "model/OpenProject.h"
+#include "model/playback/FetchManager.h"
+#include "vision/infer/ModelDownload.h"
+#include "ops/EditorHooks.h"
 #include "engine/log/Log.h"
 #include "media/QVAssetImage.h"
 #include "media/QVAssetVideo.h"
@@ -119,7 +124,23 @@ glm::vec2 DataFaceDIY::Local2ViewPort(glm::vec2 p) const {
 
 bool DataFaceDIY::InitPipeline() {
     if (!FacePipeline::IsAppAssetsDownloaded()) {
-        QV_PENDING("model download dialog (DownloadAppAssetsDialog \"_facediy\")");
+        // Once the models are in place: a pipeline, and the layer drawn again with it.
+        ModelDownloadServices::Get().Open("_facediy", [this, alive = std::weak_ptr<int>(alive_)] {
+            if (alive.expired() || !InitPipeline()) return;
+            auto& project = OpenProject::Current();
+            if (!project.FetchMgr) return;
+            project.FetchMgr->Clear();
+            auto* layer = dynamic_cast<Logic::Node*>(Node);
+            auto* dispatcher = Dispatcher::Main();
+            if (!layer || !dispatcher) return;
+            std::weak_ptr<Logic::Node> weak = layer->shared_from_this();
+            dispatcher->Enqueue(
+                [weak] {
+                    auto& fm = OpenProject::Current().FetchMgr;
+                    if (auto node = weak.lock(); node && fm) fm->DoSeekImmediately(node);
+                },
+                2);
+        });
         return false;
     }
     auto pipeline = std::make_unique<FacePipeline>();
@@ -204,7 +225,7 @@ void DataFaceDIY::OnFetched(float) {
     const auto& refined = pipeline_->RefinedFaceVertexBuffer();
     FaceRefined.assign(refined.begin(), refined.begin() + VertexCount);
     if (video) lastFrameTime_ = frameTime;
-    QV_PENDING("property panel refresh after a face run (UIPropContainer.RefreshText)");
+    if (auto& refresh = Ops::EditorHooks::Get().RefreshText) refresh(); // the panel shows the faces found
 }
 
 std::vector<cv::Mat> DataFaceDIY::Faces() const {

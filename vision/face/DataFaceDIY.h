@@ -66,6 +66,8 @@ private:
     std::shared_ptr<Engine::Texture2D> flowTex_;
     std::vector<cv::Mat> thumbnails_;
     double lastFrameTime_ = 0.0;
+    // Alive while the prop is: a model download finishing later checks it before touching the prop.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // Installs the media-source pass's hook for layers that carry the prop.

@@ -7,6 +7,13 @@
 #include "model/OpenProject.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/PlaybackServices.h"
+#include "core/Config.h"
+#include "core/Context.h"
+#include "model/nodes/DataTransform.h"
+#include "render/RenderManager.h"
+#include "vision/infer/ModelDownload.h"
+#include "vision/preview/FramePreview.h"
 
 #include <filesystem>
 
@@ -74,8 +81,8 @@ SAM2* SAM2::CheckInit() {
     if (!IsAppAssetsDownloaded()) {
         ErrorSlot() = "the segmentation models are not installed in " +
                       (fs::path(Env::AppAssetsDir()) / FolderName).string();
-        QV_PENDING("model download dialog (DownloadAppAssetsDialog \"_sam2\")");
         Engine::Log::Warning(ErrorSlot());
+        ModelDownloadServices::Get().Open("_sam2", [] { CheckInit(); });
         return nullptr;
     }
     auto* object = Engine::SceneObject::Create("AI_SAM2");
@@ -86,6 +93,7 @@ SAM2* SAM2::CheckInit() {
         // reported, never thrown; the caller goes on without a segmenter.
         InstanceSlot() = nullptr;
         Engine::SceneObject::DestroyImmediate(object);
+        ModelDownloadServices::Get().Open("_sam2", [] { CheckInit(); }); // the files again
         return nullptr;
     }
     return s;
@@ -103,6 +111,7 @@ void SAM2::OnDestroy() {
     if (!imageEncoder_ && !previewMask_) return; // already released
     Engine::Log::Info("destroy sam2...");
     previewMask_.reset();
+    ReleasePreview();
     imageEncoder_.reset();
     promptEncoder_.reset();
     maskDecoder_.reset();
@@ -253,7 +262,41 @@ bool SAM2::AnnotateFrame(const Logic::Node* node, const cv::Mat& rgb, const std:
 void SAM2::ResetTrackerData(ISAM2Client* client) {
     data_ = client;
     video_ = client ? dynamic_cast<Logic::NodeMediaVideo*>(client->SegmentedNode()) : nullptr;
-    QV_PENDING("segmentation preview target in the viewport (SAM2._preview)");
+    if (!preview_) {
+        int w = 0, h = 0;
+        Config::Instance().GetRes(w, h, false);
+        preview_ = Renderer::RenderManager::CreateRT(w, h);
+        if (preview_) preview_->SetName("segmentation preview");
+    }
+}
+
+void SAM2::RenderToViewport() {
+    using Renderer::RenderManager;
+    auto* asset = video_ ? video_->AssetVideo.get() : nullptr;
+    if (!preview_ || !asset || !data_) return;
+    asset->RefreshNativeTex(curTime_);
+    auto frame = asset->GetRawTexture();
+    if (!frame) return;
+    RenderManager::BeginRender();
+    auto cmd = RenderManager::SharedCommandBuffer;
+    if (cmd) {
+        if (auto& setView = Logic::PlaybackServices::Get().SetView) setView(preview_);
+        auto transform = video_->Transform();
+        const int w = preview_->Width(), h = preview_->Height();
+        RenderManager::GetTempRT("Temp", w, h, Engine::FilterMode::Bilinear);
+        RenderManager::GetTempRT("Temp2", w, h, Engine::FilterMode::Bilinear);
+        cmd->SetGlobalInt("_has_sam2_mask", 1);
+        const std::string blurred = data_->SetMaskShader(frame, *cmd);
+        Logic::FramePreview::DrawSource(*cmd, frame, asset->Rotation, Logic::FramePreview::NormalizedSize(*video_),
+                                        transform.get(), "Temp");
+        if (!blurred.empty()) RenderManager::ReleaseTempRT(blurred);
+        Logic::FramePreview::SetPlacement(*cmd, transform.get(), curTime_);
+        cmd->Blit("Temp", "Temp2", RenderManager::GetMat("transform2d"));
+        Logic::FramePreview::BlendToOutput(*cmd, "Temp2", preview_);
+        RenderManager::ReleaseTempRT("Temp");
+        RenderManager::ReleaseTempRT("Temp2");
+    }
+    RenderManager::EndRender();
 }
 
 void SAM2::StartAnalyze(ISAM2Client* client) {
@@ -321,7 +364,8 @@ std::string SAM2::TrackState() {
     const cv::Mat rgb(asset->Height, asset->Width, CV_8UC3, const_cast<std::uint8_t*>(pixels));
     data_->ProcessFrame(rgb);
     ++frame_;
-    QV_PENDING("segmentation preview in the viewport during propagation (SAM2.RenderToViewport)");
+    RenderToViewport();
+    RefreshViewer();
     return "_Fetch";
 }
 
@@ -330,9 +374,26 @@ void SAM2::Stop() {
     if (video_) {
         video_->LocalTime = curTime_;
         video_->CCurTime = curTime_;
-        if (auto fm = OpenProject::Current().FetchMgr) fm->Clear();
-        QV_PENDING("time-bar indicator and point tool refresh after segmentation (UITimeBar, UISAM2)");
+        auto& project = OpenProject::Current();
+        if (project.FetchMgr) project.FetchMgr->Clear();
+        const Logic::Node* selected = project.Context ? project.Context->Node.get() : nullptr;
+        if (selected && selected->GetTimeLineDuration() > 0.0f)
+            if (auto& indicator = Logic::PlaybackServices::Get().SetIndicatorPos)
+                indicator(selected->ToLocalTime(video_->ToWorldTime(curTime_, true)) / selected->GetTimeLineDuration(),
+                          false);
+        RefreshViewer();
     }
+    ReleasePreview();
+}
+
+void SAM2::RefreshViewer() {
+    if (auto& refresh = Logic::PlaybackServices::Get().RefreshTool) refresh(-1.0f);
+}
+
+void SAM2::ReleasePreview() {
+    if (!preview_) return;
+    if (auto& setView = Logic::PlaybackServices::Get().SetView) setView(nullptr);
+    Renderer::RenderManager::DestroyRT(preview_);
 }
 
 } // namespace Quorvel::Data

@@ -5,6 +5,8 @@
 // instance, a scene component "AI_SAM2" created on demand, stepped once per engine frame while it
 // propagates. Main thread only.
 #include "core/StateProcess.h"
+#include "engine/gpu/CommandBuffer.h"
+#include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
 #include "engine/scene/Component.h"
 #include "vision/infer/InferenceRuntime.h"
@@ -33,6 +35,9 @@ public:
     // One propagated frame (RGB, row 0 at the top, as decoded): the client segments it through
     // SAM2::ProcessFrame and stores the mask.
     virtual void ProcessFrame(const cv::Mat& rgb) = 0;
+    // The mask globals of the media-source pass; the name of a temporary target to release after
+    // the pass (empty when none).
+    virtual std::string SetMaskShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) = 0;
 };
 
 class SAM2 : public Engine::Behaviour {
@@ -75,6 +80,11 @@ public:
     // The same as an R8 texture (made on first use, uploaded when the mask changed).
     std::shared_ptr<Engine::Texture2D> PreviewMask();
 
+    // The viewport's picture while propagating (project render size; none outside a run).
+    const std::shared_ptr<Engine::RenderTexture>& Preview() const { return preview_; }
+    // Records the propagated frame with its mask, placed as the layer shows it, into Preview.
+    void RenderToViewport();
+
     void Update() override { state_.Update(); }
     void OnDestroy() override;
 
@@ -97,6 +107,8 @@ private:
     bool Fail(const std::string& what);
     std::string FetchState();
     std::string TrackState();
+    static void RefreshViewer(); // the point tool follows the frame
+    void ReleasePreview();
 
     std::unique_ptr<InferenceModel> imageEncoder_, promptEncoder_, maskDecoder_, memoryEncoder_, memoryAttention_;
     cv::RNG rng_{0x5A2};
@@ -107,6 +119,7 @@ private:
     std::optional<FrameMemory> memory_;
     std::vector<std::uint8_t> previewBytes_;
     std::shared_ptr<Engine::Texture2D> previewMask_;
+    std::shared_ptr<Engine::RenderTexture> preview_;
     bool previewDirty_ = false;
     const Logic::Node* lastNode_ = nullptr;
     StateProcess state_{true};

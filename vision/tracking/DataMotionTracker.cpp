@@ -27,6 +27,23 @@ DataMotionTracker::DataMotionTracker(Logic::NodeBase* node, EType type) : DataTr
     t.Float("_shape_rotation", 0.0f, 0.0f, 360.0f).ShownWhen("_shape_type", {0, 1}).Cycle(360.0f).Influence();
     t.Float("_shape_scale", 1.0f, 0.0f, 4.0f).ShownWhen("_shape_type", {}).Influence();
     t.Choice("_vector_fill_type", 0, {"_Fill", "_Stroke"}).ShownWhen("_shape_type", {-1});
+    NewView();
+    if (TrackingData) TrackingData->Node = node;
+}
+
+void DataMotionTracker::NewView() {
+    view_.reset();
+    view_ = TrackerServices::Get().NewRegionView(*this);
+}
+
+void DataMotionTracker::OnFixRef(Logic::NodeBase* node) {
+    DataTracker::OnFixRef(node);
+    NewView();
+}
+
+void DataMotionTracker::OnAddedOrRemoved(bool added) {
+    if (added || !view_) NewView();
+    else view_.reset();
 }
 
 std::shared_ptr<NData> DataMotionTracker::NewMotionTracker(Logic::Node& node, const std::string&) {

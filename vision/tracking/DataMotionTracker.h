@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vision/tracking/DataTracker.h"
+#include "vision/tracking/TrackerServices.h"
 
 namespace Quorvel::Logic {
 class Node;
@@ -34,6 +35,15 @@ public:
     void AssignTo(NData& target) const override;
     void ResetParameters() override;
     std::shared_ptr<NData> CreateInstanceForClone() const override;
+    void OnFixRef(Logic::NodeBase* node) override;
+    // A view is made when the prop is added (or has none) and destroyed when it is removed.
+    void OnAddedOrRemoved(bool added) override;
+    Shapes::ViewVectorGraphics* GetVectorGraphics() const override { return view_ ? view_->View() : nullptr; }
+
+private:
+    void NewView();
+    // The pen-tool region's view (not stored).
+    std::unique_ptr<TrackerRegionView> view_;
 };
 
 } // namespace Quorvel::Data

@@ -9,6 +9,9 @@
 #include "model/params/NodeBase.h"
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
+#include "render/RenderCommand.h"
+#include "render/RenderManager.h"
+#include "vision/tracking/TrackerServices.h"
 
 namespace Quorvel::Data {
 
@@ -53,6 +56,12 @@ void DataTracker::SetMotionWarpShader(Engine::CommandBuffer& cmd) const {
     cmd.SetGlobalFloatArray("_warp_params", std::vector<float>(w.begin(), w.end()));
 }
 
+glm::mat4 DataTracker::ShapeSpace() const {
+    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    if (TransformSpace() != ETransformSpace::Canvas || !layer || !layer->Transform()) return glm::mat4(1.0f);
+    return glm::inverse(layer->Transform()->GetWorldTransMat(Node->GetCurTime(), false));
+}
+
 void DataTracker::SetTrackShader(Engine::CommandBuffer& cmd) const {
     auto type = Get<PEnum>("_shape_type");
     const float now = Node ? Node->GetCurTime() : 0.0f;
@@ -64,10 +73,7 @@ void DataTracker::SetTrackShader(Engine::CommandBuffer& cmd) const {
     SetMotionWarpShader(cmd);
     Data::DataTransform* transform = nullptr;
     if (auto* layer = dynamic_cast<Logic::Node*>(Node)) transform = layer->Transform().get();
-    glm::mat4 space(1.0f);
-    if (TransformSpace() == ETransformSpace::Canvas && transform)
-        space = glm::inverse(transform->GetWorldTransMat(now, false));
-    cmd.SetGlobalMatrix("_shape_trans_mat", space);
+    cmd.SetGlobalMatrix("_shape_trans_mat", ShapeSpace());
     cmd.SetGlobalInt("_shape_type", code);
     cmd.SetGlobalInt("_shape_invert", 0);
     const glm::vec2 ratio = transform ? transform->GetViewportFixRatio(true) : glm::vec2(0.0f);
@@ -109,42 +115,29 @@ void DataTracker::SetEllipseTrackShader(Engine::CommandBuffer& cmd) const {
     cmd.SetGlobalVector("_ellipse_inner_cutout", glm::vec4(0.0f));
 }
 
-bool DataTracker::TrackMask(int w, int h, float aspect, std::vector<std::uint8_t>& rgba) const {
+void DataTracker::RenderMask(const Engine::RenderTargetIdentifier& rt) const {
+    using Renderer::RenderManager;
+    auto cmd = RenderManager::SharedCommandBuffer;
+    if (!cmd) return;
+    int w = 0, h = 0;
+    Config::Instance().GetRes(w, h, false);
+    RenderManager::GetTempRT("Temp", w, h, Engine::FilterMode::Bilinear);
+    Renderer::RenderCommand::Clear("Temp");
     auto type = Get<PEnum>("_shape_type");
-    auto center = Get<PVector2>("_shape_center");
-    auto size = Get<PVector2>("_shape_size");
-    if (!type || !center || !size || !TrackingData || w <= 0 || h <= 0) return false;
-    const float now = Node ? Node->GetCurTime() : 0.0f;
-    const int shape = int(type->Eval(now));
-    if (shape != 0 && shape != 1) return false;
-    const float t = TrackingData->Time();
-    const glm::vec2 c = center->EvalVec2(t, true), s = SizeOf(*this, t);
-    auto rot = Get<PFloat>("_shape_rotation");
-    const float angle = rot ? rot->Eval(t) * 0.017453292f : 0.0f;
-    // The shape pass's units: canvas UV scaled by a unit vector along the canvas's sides; sizes
-    // are fractions of the shorter side.
-    const glm::vec2 r = glm::normalize(glm::vec2(aspect > 0.0f ? aspect : 1.0f, 1.0f));
-    const float unit = std::min(r.x, r.y);
-    const glm::vec2 half = 0.5f * s * unit;
-    const auto warp = TrackingData->GetCurWarp(false);
-    const glm::vec2 mid = TrackingData->AssetSize * 0.5f;
-    const float ca = std::cos(-angle), sa = std::sin(-angle);
-    rgba.assign(size_t(w) * size_t(h) * 4, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            // The pixel carried back by the recorded motion to where the shape parameters place it.
-            const glm::vec2 p(float(x) + 0.5f - mid.x, float(y) + 0.5f - mid.y);
-            const glm::vec2 src(warp[0] * p.x + warp[1] * p.y + warp[2] + mid.x,
-                                warp[3] * p.x + warp[4] * p.y + warp[5] + mid.y);
-            const glm::vec2 d = (TrackingData->ToUVSpace(src) - c) * r;
-            const glm::vec2 q(d.x * ca - d.y * sa, d.x * sa + d.y * ca);
-            const bool inside = shape == 1
-                                    ? (std::abs(q.x) <= half.x && std::abs(q.y) <= half.y)
-                                    : (half.x > 0 && half.y > 0 &&
-                                       (q.x * q.x) / (half.x * half.x) + (q.y * q.y) / (half.y * half.y) <= 1.0f);
-            if (inside) std::fill_n(&rgba[(size_t(y) * size_t(w) + size_t(x)) * 4], 4, std::uint8_t(255));
-        }
-    return true;
+    const bool pen = type && type->GetEnumStr().find("_PenTool") != std::string::npos;
+    if (!pen) {
+        SetTrackShader(*cmd);
+        cmd->Blit(Engine::RenderTargetIdentifier(), "Temp", RenderManager::GetMat("shape"));
+    } else {
+        cmd->SetGlobalMatrix("_shape_trans_mat", ShapeSpace());
+        TrackerServices::Get().RenderPenRegion(*this, "Temp", w, h);
+    }
+    cmd->SetGlobalTexture("_tex_source", "Temp");
+    cmd->SetGlobalInt("_tex_rotation", TrackingData ? TrackingData->AssetRotation : 0);
+    const glm::vec2 size = TrackingData ? TrackingData->NormSize : glm::vec2(1.0f);
+    cmd->SetGlobalVector("_tex_size", glm::vec4(size, 0.0f, 0.0f));
+    cmd->Blit("Temp", rt, RenderManager::GetMat("uv2texspace"));
+    RenderManager::ReleaseTempRT("Temp");
 }
 
 } // namespace Quorvel::Data

@@ -7,7 +7,6 @@
 #include "vision/tracking/DataMotion.h"
 #include "vision/tracking/DataTracking.h"
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -39,11 +38,15 @@ class DataTracker : public NData {
     void SetTrackShader(Engine::CommandBuffer& cmd) const;
     void SetRectangleTrackShader(Engine::CommandBuffer& cmd) const;
     void SetEllipseTrackShader(Engine::CommandBuffer& cmd) const;
-    // The tracked region at the record's evaluation time as an RGBA mask of w x h tracking pixels
-    // (opaque white inside), for an ellipse or rectangle region ("_shape_type" 0 or 1 with
-    // "_shape_center", "_shape_size", "_shape_rotation") on a canvas of the given aspect ratio
-    // (width / height). False when the prop has no such region.
-    bool TrackMask(int w, int h, float aspect, std::vector<std::uint8_t>& rgba) const;
+    // Records, on the shared command buffer, the tracked region at the record's evaluation time as
+    // a mask in tracking pixels (laid out like a decoded frame, opaque white inside on transparent
+    // black): the region drawn on the canvas at render size (the shape pass, or the pen-tool view),
+    // then resampled into the frame's pixel space.
+    void RenderMask(const Engine::RenderTargetIdentifier& rt) const;
+
+private:
+    // "_shape_trans_mat": the inverse of the layer's world matrix now for props in canvas space.
+    glm::mat4 ShapeSpace() const;
 };
 
 } // namespace Quorvel::Data

@@ -1,5 +1,7 @@
 #include "vision/tracking/SfmData.h"
 
+#include "model/nodes/Data3DSettings.h"
+#include "vision/tracking/TrackerServices.h"
 #include <algorithm>
 
 #include "engine/serial/OrderedMap.h"
@@ -98,6 +100,18 @@ void SfmData::GetCameraPose(float time, glm::vec3& pos, glm::quat& rot) {
     if (!held) return;
     pos = held->Pos();
     rot = held->Q();
+}
+
+std::shared_ptr<SfmData> SfmData::GetRenderSfm(const Data3DSettings& settings) {
+    if (auto shown = TrackerServices::Get().ShownSolve()) return shown;
+    return std::dynamic_pointer_cast<SfmData>(settings.SfmData);
+}
+
+bool SfmData::RenderPose(const Data3DSettings& settings, float time, glm::vec3& pos, glm::quat& rot) {
+    auto sfm = GetRenderSfm(settings);
+    if (!sfm) return false;
+    sfm->GetCameraPose(time, pos, rot);
+    return true;
 }
 
 } // namespace Quorvel::Data

@@ -39,6 +39,8 @@ class QVSfMPoint3D : public Engine::Serial::Object {
     glm::vec3 Pos() const { return {x, y, z}; }
 };
 
+class Data3DSettings;
+
 class SfmData : public Engine::Serial::Object {
     QV_SERIAL_CLASS(SfmData)
     SfmData() = default;
@@ -60,6 +62,12 @@ class SfmData : public Engine::Serial::Object {
     // (nlerp for the rotation), the first or last camera outside them; the origin and the identity
     // with fewer than two cameras.
     void GetCameraPose(float time, glm::vec3& pos, glm::quat& rot);
+
+    // The solve the 3D camera follows: the camera-tracker tool's while it is shown, else the 3D
+    // settings' record; none without either.
+    static std::shared_ptr<SfmData> GetRenderSfm(const Data3DSettings& settings);
+    // Its pose at a project time; false without a solve.
+    static bool RenderPose(const Data3DSettings& settings, float time, glm::vec3& pos, glm::quat& rot);
 
 private:
     Logic::NodeMediaVideo* video_ = nullptr; // the solved layer, found by NodeID; not stored

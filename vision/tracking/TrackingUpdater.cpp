@@ -11,13 +11,31 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PEnum.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/PlaybackServices.h"
+#include "model/params/PPath.h"
+#include "core/Config.h"
+#include "core/Context.h"
+#include "engine/serial/TypeInfo.h"
+#include "model/nodes/DataTransform.h"
+#include "model/nodes/NodeGroup.h"
+#include "render/IRenderProperty.h"
+#include "render/RenderCommand.h"
+#include "render/RenderManager.h"
+#include "vision/preview/FramePreview.h"
 #include "vision/tracking/DataTracker.h"
 
 namespace Quorvel::Logic {
 
 namespace {
 std::atomic<int> g_running{0};
+
+// Shape masks cut the layer themselves; they never show an inner mask's work.
+bool IsShapeMask(const Data::NData& prop) {
+    for (const Engine::Serial::TypeInfo* t = &prop.GetTypeInfo(); t; t = t->Base())
+        if (t->ShortName() == "DataShapeMask") return true;
+    return false;
 }
+} // namespace
 
 TrackingUpdater::TrackingUpdater() {
     state_.RegisterState("_None", [](StateProcess&) { return std::string("_None"); });
@@ -50,7 +68,7 @@ float TrackingUpdater::Progress() const {
     return span > 0.0f ? std::clamp((curTime_ - startTime_) / span, 0.0f, 1.0f) : 1.0f;
 }
 
-bool TrackingUpdater::Begin(Data::DataTracker& data, NodeMediaVideo& video, Placement placement) {
+bool TrackingUpdater::Begin(Data::DataTracker& data, NodeMediaVideo& video) {
     if (Running()) {
         Engine::Log::Error("a track already runs");
         return false;
@@ -69,7 +87,6 @@ bool TrackingUpdater::Begin(Data::DataTracker& data, NodeMediaVideo& video, Plac
     if (!tracker->Valid()) return false;
     data_ = &data;
     video_ = &video;
-    placement_ = placement;
     decoder_ = std::move(decoder);
     tracker_ = std::move(tracker);
     frame_ = 0;
@@ -79,7 +96,7 @@ bool TrackingUpdater::Begin(Data::DataTracker& data, NodeMediaVideo& video, Plac
     auto& record = *data.TrackingData;
     record.Node = &video;
     record.AssetSize = {float(decoder_->Width), float(decoder_->Height)};
-    record.NormSize = placement.normSize;
+    record.NormSize = FramePreview::NormalizedSize(video);
     record.AssetRotation = decoder_->Rotation;
     if (!record.Empty()) record.RemoveAfter(curTime_, true);
     if (record.Empty()) {
@@ -87,12 +104,21 @@ bool TrackingUpdater::Begin(Data::DataTracker& data, NodeMediaVideo& video, Plac
         record.StartPos = center ? center->EvalVec2(curTime_) : glm::vec2(0.5f);
         auto type = data.Get<Data::PEnum>("_shape_type");
         record.ShapeType = type ? type->GetEnumStr() : "";
-        // A pen-tool region starts at its path's own centre; the path view is not built yet.
-        record.StartPathPos = record.StartPos;
-        if (record.ShapeType.find("_PenTool") != std::string::npos) QV_PENDING("pen-tool path centre of a track");
+        // A pen-tool region starts at its path's centre on the canvas.
+        auto path = data.Get<Data::PPath>("_shape_path");
+        const bool pen = record.ShapeType.find("_PenTool") != std::string::npos;
+        record.StartPathPos = pen && path ? path->GetCenter(curTime_) : record.StartPos;
     }
+    int w = 0, h = 0;
+    Config::Instance().GetRes(w, h, false);
+    preview_ = Renderer::RenderManager::CreateRT(w, h);
+    maskTarget_ = Renderer::RenderManager::CreateRT(decoder_->Width, decoder_->Height);
+    maskTex_ = Engine::Texture2D::Create(decoder_->Width, decoder_->Height, Engine::TextureFormat::RGBA8);
+    if (preview_) preview_->SetName("tracking preview");
+    if (maskTarget_) maskTarget_->SetName("tracking mask");
     g_running.fetch_add(1);
     state_.Reset("_Fetch");
+    RefreshViewer();
     return true;
 }
 
@@ -117,14 +143,15 @@ std::string TrackingUpdater::Fetch(StateProcess& s) {
         return "_None";
     }
     lastFrameTime_ = decoder_->CurFrameTime();
-    QV_PENDING("viewport preview of the frame being tracked and the tracker tool's refresh");
     data_->TrackingData->CurTrackingTime = curTime_;
     frameBytes_.assign(frame, frame + size_t(decoder_->Width) * size_t(decoder_->Height) * 3);
-    if (!data_->TrackMask(decoder_->Width, decoder_->Height, placement_.aspect, mask_)) {
-        QV_PENDING("tracking masks of pen-tool and painted regions");
-        Stop();
-        return "_None";
-    }
+    decoder_->RefreshNativeTex(curTime_);
+    using Renderer::RenderManager;
+    RenderManager::BeginRender();
+    RenderToViewport();
+    if (maskTarget_) data_->RenderMask(maskTarget_);
+    RenderManager::EndRender();
+    if (auto& setView = PlaybackServices::Get().SetView) setView(preview_);
     return "_Track";
 }
 
@@ -139,6 +166,12 @@ std::string TrackingUpdater::Track(StateProcess& s) {
         return "_Fetch";
     }
     if (s.OnStep(0)) {
+        if (!maskTarget_ || !maskTex_ || !Renderer::RenderManager::ReadPixels(maskTarget_, *maskTex_)) {
+            Engine::Log::Error("tracking: can't read the region's mask");
+            Stop();
+            return "_None";
+        }
+        mask_ = maskTex_->RawData();
         result_.store(-1);
         const int type = int(data_->MotionType);
         task_.Run([this, type](std::stop_token) {
@@ -164,6 +197,7 @@ std::string TrackingUpdater::Track(StateProcess& s) {
     trackedTime_ = curTime_;
     curTime_ += decoder_->FPS > 0.0f ? 1.0f / decoder_->FPS : 1.0f / 30.0f;
     ++frame_;
+    RefreshViewer();
     return "_Fetch";
 }
 
@@ -174,6 +208,10 @@ void TrackingUpdater::Release() {
     tracker_.reset();
     frameBytes_.clear();
     mask_.clear();
+    if (auto& setView = PlaybackServices::Get().SetView) setView(nullptr);
+    Renderer::RenderManager::DestroyRT(preview_);
+    Renderer::RenderManager::DestroyRT(maskTarget_);
+    maskTex_.reset();
     if (Running()) g_running.fetch_sub(1);
     state_.Reset("_None");
 }
@@ -186,8 +224,67 @@ void TrackingUpdater::Stop() {
         // the track stopped is not), so a new track from there continues the chain.
         if (data_ && data_->TrackingData) data_->TrackingData->CurTrackingTime = trackedTime_;
         video_->LocalTime = video_->CCurTime = trackedTime_;
-        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
-        QV_PENDING("time bar indicator at the last tracked frame");
+        auto& project = OpenProject::Current();
+        Node* selected = project.Context && project.Context->Node ? project.Context->Node.get() : nullptr;
+        float p = 0.0f;
+        if (selected && selected->GetTimeLineDuration() > 0.0f)
+            p = selected->ToLocalTime(video_->ToWorldTime(video_->LocalTime, true)) / selected->GetTimeLineDuration();
+        if (project.FetchMgr) project.FetchMgr->Clear();
+        if (auto& indicator = PlaybackServices::Get().SetIndicatorPos) indicator(p, false);
+        RefreshViewer();
+        // The time bar's move may have moved the layer: it shows the last tracked frame.
+        video_->LocalTime = video_->CCurTime = trackedTime_;
+    }
+}
+
+void TrackingUpdater::RefreshViewer() const {
+    if (auto& refresh = PlaybackServices::Get().RefreshTool) refresh(-1.0f);
+}
+
+void TrackingUpdater::RenderToViewport() {
+    using Renderer::RenderManager;
+    auto cmd = RenderManager::SharedCommandBuffer;
+    if (!cmd || !preview_ || !decoder_ || !video_ || !data_) return;
+    auto tex = decoder_->GetRawTexture();
+    if (!tex) return;
+    auto transform = video_->Transform();
+    const int w = preview_->Width(), h = preview_->Height();
+    RenderManager::GetTempRT("Temp", w, h, Engine::FilterMode::Bilinear);
+    FramePreview::DrawSource(*cmd, tex, decoder_->Rotation, data_->TrackingData->NormSize, transform.get(), "Temp");
+    // The layer's transform at the tracked frame.
+    const float local = video_->ToLocalTime(video_->ToWorldTime(curTime_, true));
+    RenderManager::GetTempRT("Temp2", w, h, Engine::FilterMode::Bilinear);
+    FramePreview::SetPlacement(*cmd, transform.get(), local);
+    auto transform2d = RenderManager::GetMat("transform2d");
+    std::string final = "Temp2";
+    if (data_->TransformSpace() == Data::ETransformSpace::Canvas) {
+        cmd->Blit("Temp", "Temp2", transform2d);
+        Renderer::RenderCommand::Copy("Temp2", "Temp");
+        ApplyMaskedProp("Temp2", "Temp", w, h);
+        final = "Temp";
+    } else {
+        ApplyMaskedProp("Temp", "Temp", w, h);
+        FramePreview::SetPlacement(*cmd, transform.get(), local);
+        cmd->Blit("Temp", "Temp2", transform2d);
+    }
+    FramePreview::BlendToOutput(*cmd, final, preview_);
+    RenderManager::ReleaseTempRT("Temp");
+    RenderManager::ReleaseTempRT("Temp2");
+}
+
+void TrackingUpdater::ApplyMaskedProp(const std::string& source, const std::string& into, int w, int h) {
+    auto* layer = video_;
+    if (!layer) return;
+    for (const auto& prop : layer->GetRenderProperties(true)) {
+        if (!prop || !prop->HasMask() || !prop->UseMask || prop->GetMask().get() != data_) continue;
+        if (IsShapeMask(*prop)) continue;
+        auto rp = std::dynamic_pointer_cast<Renderer::IRenderProperty>(prop);
+        if (!rp) continue;
+        Renderer::RenderManager::GetTempRT("Temp3", w, h, Engine::FilterMode::Bilinear);
+        Renderer::RenderCommand::Create(rp->GetCommand(), rp)->Render(source, "Temp3");
+        Renderer::RenderCommand::Copy("Temp3", into);
+        Renderer::RenderManager::ReleaseTempRT("Temp3");
+        return;
     }
 }
 

@@ -15,6 +15,10 @@
 #include "core/StateProcess.h"
 #include "media/MediaTask.h"
 
+namespace Engine {
+class RenderTexture;
+class Texture2D;
+} // namespace Engine
 namespace Quorvel::Native {
 class QVAssetVideo;
 class QVTracker;
@@ -41,15 +45,9 @@ public:
     // A track runs somewhere (the records' evaluation time then follows the tracked frame).
     static bool IsTracking();
 
-    // Where the layer sits on the canvas: its picture fitted into the viewport as a fraction of
-    // the viewport's sides, and the canvas's width / height.
-    struct Placement {
-        glm::vec2 normSize{1.0f, 1.0f};
-        float aspect = 16.0f / 9.0f;
-    };
     // Starts tracking `data` on `video` from the layer's current time; false (logged) when the
     // video cannot be opened or a track already runs.
-    bool Begin(Data::DataTracker& data, NodeMediaVideo& video, Placement placement);
+    bool Begin(Data::DataTracker& data, NodeMediaVideo& video);
     void Stop();
     void Update();
 
@@ -59,16 +57,25 @@ public:
     float Progress() const;
     // The minimum correlation the tracker asks for at a tolerance.
     static float MinCorrelation(float tolerance);
+    // Records the frame being tracked, placed as the layer shows it, into the preview target.
+    void RenderToViewport();
+    // What the viewport shows while tracking (render size) and the last mask drawn for the
+    // tracker (tracking-frame size); none outside a track.
+    const std::shared_ptr<Engine::RenderTexture>& PreviewTarget() const { return preview_; }
+    const std::shared_ptr<Engine::RenderTexture>& MaskTarget() const { return maskTarget_; }
 
 private:
     std::string Fetch(StateProcess& s);
     std::string Track(StateProcess& s);
     void Release();
+    void RefreshViewer() const;
+    // For an inner mask: the first prop that uses the tracked prop as its mask, rendered from
+    // source into `into` (so the preview shows what the mask does).
+    void ApplyMaskedProp(const std::string& source, const std::string& into, int w, int h);
 
     StateProcess state_{false};
     Data::DataTracker* data_ = nullptr;
     NodeMediaVideo* video_ = nullptr;
-    Placement placement_;
     std::shared_ptr<Native::QVAssetVideo> decoder_;
     std::unique_ptr<Native::QVTracker> tracker_;
     int frame_ = 0;
@@ -76,6 +83,8 @@ private:
     float trackedTime_ = 0.0f;    // time of the last recorded motion
     double lastFrameTime_ = -1.0; // media time of the last decoded frame
     std::vector<std::uint8_t> frameBytes_, mask_;
+    std::shared_ptr<Engine::RenderTexture> preview_, maskTarget_;
+    std::shared_ptr<Engine::Texture2D> maskTex_;
     Native::MediaTask task_{"region tracking"};
     std::atomic<int> result_{-1}; // -1 running, 0 lost, 1 measured
     float params_[4] = {0, 0, 0, 0};

@@ -1,5 +1,8 @@
 #include "model/nodes/draw/ModelViewHooks.h"
 
+#include "engine/log/Log.h"
+#include "model/params/NData.h"
+
 namespace Quorvel::Logic {
 
 ModelViewHooks& ModelViewHooks::Get() {
@@ -8,6 +11,10 @@ ModelViewHooks& ModelViewHooks::Get() {
         h.HideSourceTexture = [](const Data::NData&) { return true; };
         h.CreateData = [](NodeView&, const std::string&) {};
         h.SetData = [](NodeView&) {};
+        h.CreateSaber = [](Node&, const std::shared_ptr<Engine::Serial::Object>&) -> std::shared_ptr<Data::NData> {
+            QV_PENDING("the saber prop of a saber layer (DataSaber)");
+            return nullptr;
+        };
         return h;
     }();
     return hooks;

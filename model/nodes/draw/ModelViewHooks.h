@@ -1,9 +1,15 @@
 #pragma once
-// What the layer tree asks of the 3D model views and particle props, which live in a folder
-// above it: props/models installs these from its registration entry. Until then a model layer
-// binds no view data and a particle layer hides its own picture.
+// What the layer tree asks of the 3D model views, particle and saber props, which live in a
+// folder above it: props/models installs these from its registration entry. Until then a model
+// layer binds no view data, a particle layer hides its own picture and a saber layer has no
+// stroke.
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace Engine::Serial {
+class Object;
+}
 
 namespace Quorvel::Data {
 class NData;
@@ -21,6 +27,10 @@ struct ModelViewHooks {
     std::function<void(NodeView& layer, const std::string& name)> CreateData;
     // A model layer read from a project: binds its stored prop to its view.
     std::function<void(NodeView& layer)> SetData;
+    // The stroke prop of a new saber layer: along `path` (a path parameter) when given, else with
+    // an empty path to draw. Null when the prop kind is not there.
+    std::function<std::shared_ptr<Data::NData>(Node& layer, const std::shared_ptr<Engine::Serial::Object>& path)>
+        CreateSaber;
 
     static ModelViewHooks& Get();
 };

@@ -14,6 +14,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeKinds.h"
 #include "model/nodes/NodeServices.h"
+#include "model/nodes/draw/CameraTrans.h"
 #include "model/nodes/draw/DataTexSource.h"
 #include "model/nodes/draw/ModelViewHooks.h"
 #include "model/nodes/draw/Node3DPass.h"
@@ -38,17 +39,7 @@ using Renderer::GlobalCamera;
 using Renderer::RenderManager;
 
 namespace {
-bool HasKind(const Node& n, const char* kind, bool exact = false) {
-    for (const auto& p : n.GetPropList())
-        if (p && (exact ? IsExactKind(p.get(), kind) : IsKind(p.get(), kind))) return true;
-    return false;
-}
-
-Data::NData* FirstKind(const Node& n, const char* kind) {
-    for (const auto& p : n.GetPropList())
-        if (p && IsKind(p.get(), kind)) return p.get();
-    return nullptr;
-}
+bool HasKind(const Node& n, const char* kind) { return Node3DPass::PropOfKind(n, kind) != nullptr; }
 
 float ParamValue(const Data::NData& prop, const std::string& key, float fallback) {
     auto p = std::dynamic_pointer_cast<Data::AnimParam>(prop.GetParam(key));
@@ -155,14 +146,14 @@ std::shared_ptr<Engine::Mesh> Node::CreateMesh() {
 // ---------------------------------------------------------------- one pass
 
 void Node::Draw3D(int mode) {
-    for (const char* kind : {"Quorvel.Data.DataMesh", "Quorvel.Data.DataShatter", "Quorvel.Data.DataFracture",
-                             "Quorvel.Data.DataParticulate", "Quorvel.Data.DataBallAction"})
-        if (auto* prop = FirstKind(*this, kind)) {
-            if (auto* r3d = dynamic_cast<Renderer::IRender3DProperty*>(prop))
-                r3d->Render3D(static_cast<ERenderMode>(mode));
-            else QV_PENDING(std::string("3D render of ") + kind);
-            return;
-        }
+    if (Node3DPass::RenderFirstProp(*this,
+                                    {{"Quorvel.Data.DataMesh", false},
+                                     {"Quorvel.Data.DataShatter", false},
+                                     {"Quorvel.Data.DataFracture", false},
+                                     {"Quorvel.Data.DataParticulate", false},
+                                     {"Quorvel.Data.DataBallAction", false}},
+                                    mode))
+        return;
     auto t = Transform();
     if (!t) {
         Engine::Log::Error("Node must have data transform to render!");
@@ -289,6 +280,7 @@ void Node3DPass::RenderGroup(float wtime, Node& group, Data::Data3DSettings* dgc
         layers.push_back({wt, [n](ERenderMode mode) { n->Draw3D(static_cast<int>(mode)); }});
     }
     if (!isSub) Renderer::RenderTrace::Begin();
+    ApplyCameraTrans(wtime, dgc);
     GlobalCamera::RenderLayers(layers, s, group.RT, group.RT->Width(), group.RT->Height(), true);
     if (!isSub) Renderer::RenderTrace::End();
 }
@@ -296,6 +288,23 @@ void Node3DPass::RenderGroup(float wtime, Node& group, Data::Data3DSettings* dgc
 void Node3DPass::RenderGizmos(Node&, Data::Data3DSettings*) {
     if (NodeServices::Get().IsExporting()) return;
     // The gizmos belong to the canvas tools' 3D transform tool.
+}
+
+Data::NData* Node3DPass::PropOfKind(const Node& layer, const char* kind, bool exact) {
+    for (const auto& p : layer.GetPropList())
+        if (p && (exact ? IsExactKind(p.get(), kind) : IsKind(p.get(), kind))) return p.get();
+    return nullptr;
+}
+
+bool Node3DPass::RenderFirstProp(const Node& layer, std::initializer_list<Kind> kinds, int mode) {
+    for (const auto& k : kinds)
+        if (auto* prop = PropOfKind(layer, k.name, k.exact)) {
+            // Every 3D-drawing prop kind draws itself; one that does not simply adds nothing.
+            if (auto* r3d = dynamic_cast<Renderer::IRender3DProperty*>(prop))
+                r3d->Render3D(static_cast<ERenderMode>(mode));
+            return true;
+        }
+    return false;
 }
 
 } // namespace Quorvel::Logic

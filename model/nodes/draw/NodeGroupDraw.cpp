@@ -3,7 +3,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeKinds.h"
 #include "model/params/NData.h"
-#include "render/IRender3DProperty.h"
+#include "model/nodes/draw/Node3DPass.h"
 
 namespace Quorvel::Logic {
 
@@ -40,14 +40,6 @@ bool NodeGroup::TimeInterpolation(float time) {
     return all;
 }
 
-void NodeGroup::Draw3D(int mode) {
-    for (const auto& p : GetPropList())
-        if (p && IsExactKind(p.get(), "Quorvel.Data.DataBallAction")) {
-            if (auto* r3d = dynamic_cast<Renderer::IRender3DProperty*>(p.get()))
-                r3d->Render3D(static_cast<ERenderMode>(mode));
-            else QV_PENDING("ball-action 3D render (DataBallAction.Render3D)");
-            return;
-        }
-}
+void NodeGroup::Draw3D(int mode) { Node3DPass::RenderFirstProp(*this, {{"Quorvel.Data.DataBallAction", true}}, mode); }
 
 } // namespace Quorvel::Logic

@@ -1,12 +1,15 @@
 #include "model/nodes/draw/NodeShapeKinds.h"
 
+#include "core/Env.h"
 #include "engine/log/Log.h"
 #include "model/nodes/NodeKinds.h"
 #include "model/nodes/NodeServices.h"
 #include "model/nodes/draw/DataBlend.h"
+#include "model/nodes/draw/ModelViewHooks.h"
 #include "model/nodes/draw/NodeFill.h"
 #include "model/params/PColor.h"
 #include "model/params/PEnum.h"
+#include "model/params/PFloat.h"
 #include "props/effects/DataEffect.h"
 #include "props/shapes/DataShape.h"
 #include "props/shapes/DataShape2.h"
@@ -68,8 +71,26 @@ NodeSaber::NodeSaber() = default;
 NodeSaber::NodeSaber(std::shared_ptr<Engine::Serial::Object> path) : Node(ENode::Normal), path_(std::move(path)) {}
 
 void NodeSaber::OnConstructed() {
+    // The new-layer menu makes its saber layer through the constructor the project reader uses,
+    // which leaves the lists unmade: give it what every new normal layer has.
+    if (!Props) {
+        Type = ENode::Normal;
+        ChildList.emplace();
+        Props.emplace();
+        ID = SID++;
+        Version = Env::DataVersion;
+    }
     Node::OnConstructed();
-    QV_PENDING("the saber prop of a saber layer (DataSaber)");
+    if ((Data = ModelViewHooks::Get().CreateSaber(*this, path_))) {
+        Props->insert(Props->begin(), Data);
+        Name = Data->GetName();
+        // Sabers made along a path are of this version too (the empty-path prop marks itself).
+        if (path_ && !Data->GetParam("_new_version")) {
+            auto v = std::make_shared<Data::PFloat>("_new_version", 1.0f, 0.0f, 4.0f, nullptr, Data.get());
+            v->HideInUI = true;
+            Data->AddParam(v);
+        }
+    }
     auto fill = std::make_shared<Data::DataEffect>(NodeFill::kSolidColor, this);
     if (auto c = fill->Get<Data::PColor>("_color")) c->Color = c->OriColor = Data::Color(0, 0, 0, 1);
     Props->insert(Props->begin(), fill);

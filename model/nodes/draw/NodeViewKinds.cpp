@@ -16,7 +16,7 @@
 #include "props/text/ViewText.h"
 #include "props/text3d/DataText3D.h"
 #include "props/text3d/ViewText3D.h"
-#include "render/IRender3DProperty.h"
+#include "model/nodes/draw/Node3DPass.h"
 
 #include <algorithm>
 #include <cctype>
@@ -56,11 +56,6 @@ bool SafeSegment(const std::string& s) {
     return !s.empty() && s != "." && s != ".." && s.find('/') == std::string::npos && s.find('\\') == std::string::npos;
 }
 
-bool HasPropKind(const Node& n, const char* kind, bool exact) {
-    for (const auto& p : n.GetPropList())
-        if (p && (exact ? IsExactKind(p.get(), kind) : IsKind(p.get(), kind))) return true;
-    return false;
-}
 } // namespace
 
 // ---------------------------------------------------------------- built-in models
@@ -180,11 +175,9 @@ void NodeViewText::ReleaseFont() {
 }
 
 void NodeViewText::Draw3D(int mode) {
-    for (const char* kind : {"Quorvel.Data.DataExtruder", "Quorvel.Data.DataFracture"})
-        if (HasPropKind(*this, kind, std::string(kind) == "Quorvel.Data.DataExtruder")) {
-            QV_PENDING(std::string("3D render of ") + kind);
-            return;
-        }
+    if (Node3DPass::RenderFirstProp(*this, {{"Quorvel.Data.DataExtruder", true}, {"Quorvel.Data.DataFracture", false}},
+                                    mode))
+        return;
     if (auto* v = GetRenderer()) v->Render3D(mode);
 }
 
@@ -282,22 +275,14 @@ void NodeViewText3D::RefreshFont(bool redraw) { RefreshFontOf<Data::DataText3D, 
 // ---------------------------------------------------------------- shared 3D chain
 
 void Draw3DChain(Node& node, IViewRenderer* view, int mode) {
-    const struct {
-        const char* kind;
-        bool exact;
-    } geometry[] = {{"Quorvel.Data.DataExtruder", true},
-                    {"Quorvel.Data.DataFracture", false},
-                    {"Quorvel.Data.DataParticulate", false},
-                    {"Quorvel.Data.DataBallAction", false},
-                    {"Quorvel.Data.DataShatter", false}};
-    for (const auto& g : geometry)
-        for (const auto& p : node.GetPropList())
-            if (p && (g.exact ? IsExactKind(p.get(), g.kind) : IsKind(p.get(), g.kind))) {
-                if (auto* r3d = dynamic_cast<Renderer::IRender3DProperty*>(p.get()))
-                    r3d->Render3D(static_cast<ERenderMode>(mode));
-                else QV_PENDING(std::string("3D render of ") + g.kind);
-                return;
-            }
+    if (Node3DPass::RenderFirstProp(node,
+                                    {{"Quorvel.Data.DataExtruder", true},
+                                     {"Quorvel.Data.DataFracture", false},
+                                     {"Quorvel.Data.DataParticulate", false},
+                                     {"Quorvel.Data.DataBallAction", false},
+                                     {"Quorvel.Data.DataShatter", false}},
+                                    mode))
+        return;
     if (node.Is3DPipeline() && node.Render2DIn3D()) {
         node.Node::Draw3D(mode);
         return;

@@ -20,6 +20,8 @@
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeLine.h"
+#include "vision/segment/SAM2.h"
+#include "vision/segment/SAM2MaskFileProxy.h"
 
 #include <cmath>
 
@@ -168,6 +170,8 @@ void UIToolBar::OnHome() {
     Quorvel::Ops::OPManager::Main().ClearRedoStack();
     Quorvel::Ops::OPManager::Main().ClearUndoStack();
     QV_PENDING("UICanvasHome.Activate after closing the editor");
+    Data::SAM2::Destroy();
+    Data::SAM2MaskFileProxy::DisposeAllInstances();
 }
 
 // A mark is under the play head when it lies within one frame of it.

@@ -1,0 +1,147 @@
+// The particle and ball props drawn for real in the 3D scene: particles cut to their shape and
+// coloured by their layer's picture, and the ball field's twist, dissolve, displacement and
+// turbulence changing the picture. PNGs of each go to the test's temporary folder.
+#include "draw/DrawFixture.h"
+#include "engine/ui/PngFile.h"
+#include "model/params/PBool.h"
+#include "props/models/DataBallAction.h"
+#include "props/models/DataParticulate.h"
+#include "props/models/ViewBallAction.h"
+#include "props/models/ViewParticulate.h"
+#include "render/GlobalCamera.h"
+
+#include <cmath>
+#include <functional>
+
+using namespace QvTest;
+using Quorvel::Data::PFloat;
+
+namespace {
+constexpr int kBigW = 256, kBigH = 144;
+
+class GeneratorDraw : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        SetResolution(2 * kBigW, 2 * kBigH);
+        auto& cam = Quorvel::Renderer::GlobalCamera::Camera;
+        fov_ = cam.fieldOfView;
+        cam.fieldOfView = 4.0f; // frames the layer's unit quad
+    }
+    void TearDown() override {
+        Quorvel::Renderer::GlobalCamera::Camera.fieldOfView = fov_;
+        DrawTest::TearDown();
+    }
+    std::vector<std::uint8_t> Frame(float t, const std::string& png) {
+        root->Draw(t, false);
+        auto px = Output();
+        Engine::UI::WritePngFile(testing::TempDir() + png, kBigW, kBigH, px);
+        return px;
+    }
+    static int Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+            if (std::abs(int(a[i]) - int(b[i])) + std::abs(int(a[i + 1]) - int(b[i + 1])) +
+                    std::abs(int(a[i + 2]) - int(b[i + 2])) >
+                30)
+                ++n;
+        return n;
+    }
+    // Pixels whose red or green channel stands out from the black background.
+    static int Lit(const std::vector<std::uint8_t>& a) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < a.size(); i += 4)
+            if (a[i] > 40 || a[i + 1] > 40) ++n;
+        return n;
+    }
+    float fov_ = 0;
+};
+} // namespace
+
+TEST_F(GeneratorDraw, ParticlesAreCutToTheirShapeAndTakeTheirLayersColour) {
+    auto a = Fill(root, {1, 0.5f, 0, 1}, "A");
+    Prepare();
+    auto p = std::make_shared<Quorvel::Data::DataParticulate>(a.get());
+    p->Get<Quorvel::Data::PEnum>("_emitter/_type")->Set(0.0f, false, false);
+    p->Get<PFloat>("_emitter/_emit_rate")->Set(80.0f, false, false);
+    p->Get<PFloat>("_particle/_size")->Set(3.0f, false, false);
+    p->Get<Quorvel::Data::PBool>("_hide_source_texture")->Set(1.0f, false, false);
+    a->Props->push_back(p);
+    p->OnAddedOrRemoved(true);
+    std::vector<int> lit;
+    for (int shape : {0, 1, 3}) {
+        p->Get<Quorvel::Data::PEnum>("_shape")->Set(static_cast<float>(shape), false, false);
+        const auto px = Frame(2.0f, "particles_shape" + std::to_string(shape) + ".png");
+        lit.push_back(Lit(px));
+        // The particles show the layer's orange.
+        int orange = 0;
+        for (size_t i = 0; i + 3 < px.size(); i += 4)
+            if (px[i] > 150 && px[i + 1] > 50 && px[i + 1] < 200 && px[i + 2] < 60) ++orange;
+        EXPECT_GT(orange, 100) << shape;
+    }
+    EXPECT_GT(lit[0], lit[1]) << "squares cover more than ellipses";
+    EXPECT_GT(lit[1], lit[2]) << "ellipses cover more than hearts";
+}
+
+TEST_F(GeneratorDraw, TheBallFieldTwistsDissolvesDisplacesAndTurbulates) {
+    auto g = Group(root, "G");
+    auto red = Fill(g, {1, 0, 0, 1}, "red");
+    auto green = Fill(g, {0, 1, 0, 1}, "green");
+    Place(*red, {0.25f, 0.5f}, {0.5f, 1});
+    Place(*green, {0.75f, 0.5f}, {0.5f, 1});
+    Prepare();
+    auto b = std::make_shared<Quorvel::Data::DataBallAction>(g.get());
+    g->Props->push_back(b);
+    b->OnAddedOrRemoved(true);
+    b->Get<PFloat>("_grid_spacing")->Set(2.0f, false, false); // 19-pixel cells
+    const auto plain = Frame(1.0f, "balls_plain.png");
+    ASSERT_GT(Lit(plain), kBigW * kBigH / 4) << "the balls cover the picture";
+    // Red balls on the left, green on the right.
+    long leftRed = 0, leftGreen = 0, rightRed = 0, rightGreen = 0;
+    for (int y = 0; y < kBigH; ++y)
+        for (int x = 0; x < kBigW; ++x) {
+            const auto px = QvTest::PixelAt(plain, kBigW, x, y);
+            (x < kBigW / 2 ? leftRed : rightRed) += px[0];
+            (x < kBigW / 2 ? leftGreen : rightGreen) += px[1];
+        }
+    EXPECT_GT(leftRed, 4 * leftGreen);
+    EXPECT_GT(rightGreen, 4 * rightRed);
+
+    struct Case {
+        const char* name;
+        std::function<void(Quorvel::Data::DataBallAction&, bool on)> set;
+    } cases[] = {
+        {"twist",
+         [](auto& p, bool on) { p.template Get<PFloat>("_twist_angle")->Set(on ? 80.0f : 0.0f, false, false); }},
+        {"displace",
+         [](auto& p, bool on) {
+             p.template Get<Quorvel::Data::PBool>("_displace/_enable")->SetBoolean(on);
+             p.template Get<PFloat>("_displace/_height")->Set(on ? 1.0f : 0.0f, false, false);
+         }},
+        {"turbulence",
+         [](auto& p, bool on) {
+             p.template Get<PFloat>("_more/_turbulent_strength")->Set(on ? 1.0f : 0.0f, false, false);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.set(*b, true);
+        const auto moved = Frame(1.0f, std::string("balls_") + c.name + ".png");
+        EXPECT_GT(Differing(plain, moved), kBigW * kBigH / 20) << c.name;
+        c.set(*b, false);
+    }
+    EXPECT_EQ(Differing(plain, Frame(1.0f, "balls_again.png")), 0) << "every frame comes from the settings alone";
+
+    // Dissolving left to right half way: the left half is gone, the right half stays.
+    b->Get<Quorvel::Data::PBool>("_dissolve/_enable")->SetBoolean(true);
+    b->Get<PFloat>("_dissolve/_evolution")->Set(0.5f, false, false);
+    b->Get<PFloat>("_dissolve/_feather")->Set(0.05f, false, false);
+    const auto half = Frame(1.0f, "balls_dissolve.png");
+    int leftLit = 0, rightLit = 0;
+    for (int y = 0; y < kBigH; ++y)
+        for (int x = 0; x < kBigW; ++x) {
+            const auto px = QvTest::PixelAt(half, kBigW, x, y);
+            if (px[0] > 40 || px[1] > 40) ++(x < kBigW * 2 / 5 ? leftLit : rightLit);
+        }
+    EXPECT_LT(leftLit, kBigW * kBigH / 50);
+    EXPECT_GT(rightLit, kBigW * kBigH / 5);
+}

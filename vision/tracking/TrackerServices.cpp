@@ -1,0 +1,31 @@
+#include "vision/tracking/TrackerServices.h"
+
+#include "engine/log/Log.h"
+#include "vision/tracking/SfmData.h"
+
+namespace Quorvel::Data {
+
+namespace {
+TrackerServices MakeDefaults() {
+    TrackerServices s;
+    s.NewRegionView = [](DataTracker&) -> std::unique_ptr<TrackerRegionView> {
+        QV_PENDING("vector-graphics view of a tracker's pen-tool region");
+        return nullptr;
+    };
+    s.RenderPenRegion = [](const DataTracker&, const Engine::RenderTargetIdentifier&, int, int) {
+        QV_PENDING("pen-tool region of a tracker drawn for the tracker");
+        return false;
+    };
+    s.ShownSolve = [] { return std::shared_ptr<SfmData>(); };
+    return s;
+}
+} // namespace
+
+TrackerServices& TrackerServices::Get() {
+    static TrackerServices s = MakeDefaults();
+    return s;
+}
+
+void TrackerServices::Reset() { Get() = MakeDefaults(); }
+
+} // namespace Quorvel::Data

@@ -1,0 +1,43 @@
+#pragma once
+// What the tracker props ask of the folders above: of the shapes' folder, which owns the
+// vector-graphics view, a view of a prop's pen-tool region and its drawing for the tracker; of the
+// camera-tracker tool, the solve it shows. The stand-ins log once and do nothing (no tool: no
+// solve shown) until the real calls are installed.
+#include "engine/gpu/CommandBuffer.h"
+
+#include <functional>
+#include <memory>
+
+namespace Quorvel::Shapes {
+class ViewVectorGraphics;
+}
+
+namespace Quorvel::Data {
+
+class DataTracker;
+class SfmData;
+
+// A vector-graphics view a tracker prop owns; its scene object goes with it.
+class TrackerRegionView {
+public:
+    virtual ~TrackerRegionView() = default;
+    virtual Shapes::ViewVectorGraphics* View() const = 0;
+};
+
+struct TrackerServices {
+    // A new view bound to the prop (reading its "_shape_path" and "_vector_fill_type").
+    std::function<std::unique_ptr<TrackerRegionView>(DataTracker& prop)> NewRegionView;
+    // Draws the prop's pen-tool region, carried by its record, into a w x h target; false when the
+    // prop has no view.
+    std::function<bool(const DataTracker& prop, const Engine::RenderTargetIdentifier& target, int w, int h)>
+        RenderPenRegion;
+
+    // The solve of the camera-tracker tool while it is shown (the 3D camera follows it then); none
+    // while the tool is hidden.
+    std::function<std::shared_ptr<SfmData>()> ShownSolve;
+
+    static TrackerServices& Get();
+    static void Reset();
+};
+
+} // namespace Quorvel::Data
