@@ -1,6 +1,7 @@
 #include "ui/curves/UIParamTimeLine.h"
 
 #include "core/Context.h"
+#include "core/Dispatcher.h"
 #include "core/Extension.h"
 #include "core/Util.h"
 #include "engine/scene/SceneObject.h"
@@ -58,6 +59,7 @@ bool Same(const std::shared_ptr<Logic::Node>& a, const Logic::NodeBase* b) { ret
 UIParamTimeLine* UIParamTimeLine::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = Engine::UI::CreateUiObject("TimeLine", parent);
     auto* bkg = o->AddComponent<Image>();
+    o->AddComponent<Engine::UI::RectMask2D>(); // markers scrolled out of view are clipped
     auto* strip = o->AddComponent<UIParamTimeLine>();
     strip->Bkg = bkg;
     Engine::SceneObject* content = Engine::UI::CreateUiObject("Content", o);
@@ -84,6 +86,15 @@ void UIParamTimeLine::Activate(const std::shared_ptr<Data::AnimParam>& param) {
     param_ = param;
     ResetKeyFrames();
     SyncScroll();
+    // Once more when the row's layout has settled, so the content width follows the real viewport.
+    if (auto* d = Dispatcher::Main()) {
+        Engine::Handle<UIParamTimeLine> self(this);
+        d->Enqueue(
+            [self, param] {
+                if (UIParamTimeLine* strip = self.Get(); strip && strip->param_ == param) strip->SyncScroll();
+            },
+            1);
+    }
     PlayIndicator->Owner()->SetActive(false);
     Bkg->color = UIStyle::Instance().DarkColor() * 1.2f;
 }
@@ -152,14 +163,18 @@ void UIParamTimeLine::place(Engine::UI::RectTransform* r, float q) {
     r->SetAnchoredPosition({q * ContentWidth(), r->AnchoredPosition().y});
 }
 
-void UIParamTimeLine::SyncScroll() {
+void UIParamTimeLine::ScrollTo(float normX) {
     if (!param_ || !Content) return;
     const float viewport = Rect()->Width();
     const float width = viewport * UIStyle::Instance().TimeLineZoom;
     Content->SetSizeDelta({width, 0.0f});
-    const float scroll = std::clamp(CurveServices::Get().TimeBarScroll(), 0.0f, 1.0f);
-    Content->SetAnchoredPosition({-scroll * std::max(width - viewport, 0.0f), 0.0f});
+    Content->SetAnchoredPosition({-std::clamp(normX, 0.0f, 1.0f) * std::max(width - viewport, 0.0f), 0.0f});
     RefreshKeyFrames();
+}
+
+void UIParamTimeLine::SyncScroll() {
+    if (!param_ || !Content) return;
+    ScrollTo(CurveServices::Get().TimeBarScroll());
     if (param_->Node()) UpdateIndicatorPos(param_->Node()->GetLocalTimeP());
     RefreshRangeFrame();
 }

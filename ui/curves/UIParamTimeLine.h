@@ -44,6 +44,8 @@ public:
     bool IsPreview() const;
     void SetPreview(bool flag);
     void SyncScroll();
+    // Content width from the zoom and the given normalised scroll, then the markers re-placed.
+    void ScrollTo(float normX);
     void UpdateIndicatorPos(float p);
     void ShowPlayIndicatorPos(bool active, float p);
     void ResetKeyFrames();

@@ -12,6 +12,7 @@
 #include "ui/props/PSync.h"
 #include "ui/props/UIParamBool.h"
 #include "ui/props/UIParamBottom.h"
+#include "ui/curves/UIParamTimeLine.h"
 #include "ui/props/UIParamColor.h"
 #include "ui/props/UIParamCycle.h"
 #include "ui/props/UIParamEnum.h"
@@ -253,10 +254,12 @@ void BuildParamAnim(SceneObject& root) {
     const float h = PropTemplates::ParamHeight();
     auto* row = RowBase<UIParamItemAnim>(root, h);
     UIParamItemAnim* r = row;
+    // The strip's half sits at the row's lower edge, under the upper half: collapsed, its thin
+    // preview runs along that edge and the controls above it keep the pointer.
+    SceneObject* bottom = Child(&root, "BottomCntainer");
+    row->BottomCntainer = Place(bottom, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, h});
     SceneObject* up = Child(&root, "UpContainer");
     row->UpContainer = Place(up, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, h});
-    SceneObject* bottom = Child(&root, "BottomCntainer");
-    row->BottomCntainer = Place(bottom, {0, 1}, {1, 1}, {0.5f, 1}, {0, -h}, {0, h});
 
     SceneObject* expand = IconButton(up, "Expand", "SVG/time_empty", {0, 0.5f}, {28, 0}, 28, [r] { r->OnExpand(); });
     row->ExpandBkg = expand->FindChild("Hit")->GetComponent<Image>();
@@ -394,11 +397,8 @@ void BuildWarning(SceneObject& root) {
 void BuildBottom(SceneObject& root) {
     RectOf(&root)->StretchToParent();
     auto* bottom = root.AddComponent<UIParamBottom>();
-    Engine::UI::ScrollRect* strip = UiControls::CreateScrollView(&root, "TimeLine", false);
-    RectOf(strip->Owner())->StretchToParent({60, 6}, {-16, -6});
-    strip->vertical = false;
-    if (auto* img = strip->Owner()->GetComponent<Image>()) img->color = {0, 0, 0, 0.18f};
-    bottom->ScrollRect = strip;
+    bottom->TimeLine = UIParamTimeLine::Create(&root);
+    bottom->TimeLine->Rect()->StretchToParent({60, 6}, {-16, -6});
 }
 
 // The field's face: a background, the value text centred on it.

@@ -22,7 +22,12 @@
 #include "ops/OPReplaceMedia.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/shell/UILoading.h"
+#include "ui/timeline/UIKeyMarks.h"
+#include "ui/timeline/TimeScroll.h"
+#include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditor.h"
+#include "ui/timeline/UITimeLine.h"
+#include "ui/timeline/layers/UIPropNodeContainer.h"
 #include "ui/shell/UIOverlay.h"
 #include "ui/props/PropTemplates.h"
 #include "ui/props/UIParamItem.h"
@@ -52,6 +57,12 @@ std::optional<std::string> MissingMedia(const Logic::Node* node) {
         if (!std::filesystem::exists(model->ModelPath(), ec)) return model->ModelPath();
     }
     return std::nullopt;
+}
+
+// The clip editor while the node strip is expanded over it.
+UITimeEditor* ClipEditorShown() {
+    auto* strip = dynamic_cast<UIPropNodeContainer*>(UINodeContainer::Instance());
+    return strip && strip->Expanded ? UITimeEditor::Instance() : nullptr;
 }
 
 // The rows of `row` and, for a row holding rows, its inner rows, in order.
@@ -120,8 +131,9 @@ void UIPropContainer::OnDestroy() {
 }
 
 glm::vec2 UIPropContainer::TimeBarScroll() {
-    QV_PENDING("UITimeBar.TimeLine scroll position");
-    return {0.0f, 0.0f};
+    UITimeBar* bar = UITimeBar::Instance();
+    if (!bar || !bar->TimeLine || !bar->TimeLine->Scroll) return {0.0f, 0.0f};
+    return {bar->TimeLine->Scroll->Normalized(), 0.0f};
 }
 
 void UIPropContainer::Activate(NodePtr node, std::shared_ptr<Data::NData> contextProp, bool sub) {
@@ -247,14 +259,16 @@ void UIPropContainer::ResetKeyFrames() {
     for (UIParamItem* row : ExpandedRows())
         if (row->Expanded() || dynamic_cast<UIListInterface*>(row)) row->ResetKeyFrames();
     if (UIParamEditor* editor = UIParamEditor::Instance()) editor->ResetKeyFrames();
-    QV_PENDING("UITimeLine.ResetKeyFrames and UITimeEditor.ResetKeyFrames");
+    UIKeyMarks::ResetTimeBar();
+    if (UITimeEditor* clips = ClipEditorShown()) clips->ResetKeyFrames();
 }
 
 void UIPropContainer::RefreshKeyFrames() {
     for (UIParamItem* row : ExpandedRows())
         if (row->Expanded() || dynamic_cast<UIListInterface*>(row)) row->RefreshKeyFrames();
     if (UIParamEditor* editor = UIParamEditor::Instance()) editor->RefreshKeyFrames();
-    QV_PENDING("UITimeLine.RefreshKeyFrames and UITimeEditor.RefreshKeyFrames");
+    UIKeyMarks::RefreshTimeBar();
+    if (UITimeEditor* clips = ClipEditorShown()) clips->RefreshKeyFrames();
 }
 
 void UIPropContainer::SortKeyFrames() {
