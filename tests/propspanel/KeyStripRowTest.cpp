@@ -41,9 +41,7 @@ protected:
         ASSERT_NE(strip, nullptr);
     }
     glm::vec2 MarkerAt(UIParamTimeLine* s, size_t i) { return s->Markers().at(i)->WorldPos(); }
-    UIParamTimeLine* PlainStrip() {
-        return static_cast<UIParamItemAnim*>(ParamRow(RowOf(probe), "_plain"))->Strip();
-    }
+    UIParamTimeLine* PlainStrip() { return static_cast<UIParamItemAnim*>(ParamRow(RowOf(probe), "_plain"))->Strip(); }
     Quorvel::Ops::OPManager& Ops() { return Quorvel::Ops::OPManager::Main(); }
 
     std::shared_ptr<Node> layer;
@@ -138,7 +136,8 @@ TEST_F(KeyStripRowTest, AValueSetThatKeysRebuildsTheStripThroughTheParameterServ
     ASSERT_EQ(strip->Markers().size(), 3u) << "the new key got its marker";
     const auto content = strip->Content->WorldRect();
     bool atHalf = false;
-    for (UIParamKey* k : strip->Markers()) atHalf |= std::fabs(k->WorldPos().x - (content.x + 0.5f * content.width)) < 0.5f;
+    for (UIParamKey* k : strip->Markers())
+        atHalf |= std::fabs(k->WorldPos().x - (content.x + 0.5f * content.width)) < 0.5f;
     EXPECT_TRUE(atHalf);
 }
 

@@ -121,7 +121,7 @@ void UIParamKey::OnSelected() {
     } else if (type_ == EType::TimeLineSubPreview) {
         ShadowBox->Owner()->SetActive(false);
         const auto* node = CurveTime::AsNode(PK->Param->Node());
-        const bool group = node && node->ChildList.has_value();
+        const bool group = node && node->IsGroup();
         const Data::Color c = node ? node->Color : Data::Color::White();
         Icon->color = group ? glm::vec4(1.0f) : glm::vec4(1.0f - c.r, 1.0f - c.g, 1.0f - c.b, 1.0f);
         if (subItem_) {
