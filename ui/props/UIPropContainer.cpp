@@ -138,7 +138,10 @@ glm::vec2 UIPropContainer::TimeBarScroll() {
 
 void UIPropContainer::Activate(NodePtr node, std::shared_ptr<Data::NData> contextProp, bool sub) {
     const auto& context = OpenProject::Current().Context;
-    if (contextProp && context && context->IsParamEditor()) QV_PENDING("UIParamEditor.DeactivateEditor");
+    // Showing a prop closes the parameter editor at once (no slide); the panel's own state says
+    // whether it shows, the context may be a copy taken before it opened.
+    if (contextProp && UIParamEditor::IsShown())
+        if (UIParamEditor* editor = UIParamEditor::Instance()) editor->CloseForSelection();
     if (context) context->SetUIState(EUIState::Prop);
     if (auto missing = MissingMedia(node.get())) {
         if (AssetBroken) AssetBroken->Activate(*missing);
@@ -154,6 +157,13 @@ void UIPropContainer::Activate(NodePtr node, std::shared_ptr<Data::NData> contex
 }
 
 void UIPropContainer::ActivateFor(const Context& context) {
+    // An edit refreshes with the context it started with; one that opened the parameter editor
+    // (a band, wiggle or expression switched on) re-shows that editor, as the live state says.
+    const auto& live = OpenProject::Current().Context;
+    if (live && &context != live.get() && live->IsParamEditor() && live->Param && UIParamEditor::IsShown()) {
+        if (UIParamEditor* editor = UIParamEditor::Instance()) editor->Activate(live->UIState(), live->Param, false);
+        return;
+    }
     const bool sub = context.TimeEditorOpened && context.SelectedTimeEditorNode;
     Activate(sub ? context.SelectedTimeEditorNode : context.Node, context.Prop, sub);
 }
