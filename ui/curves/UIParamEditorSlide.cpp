@@ -79,10 +79,10 @@ void UIParamEditor::slideIn(bool doAnim) {
     }
     slides_.push_back(Engine::Tweens::To(XOf(PropListRect()), W, kListSlideIn, SetPropListX));
     auto* group = NodeStripGroup();
-    slides_.push_back(Engine::Tweens::To(group ? group->alpha : 1.0f, 0.0f, kSlide, SetNodeStripAlpha)
-                          ->OnComplete([handle] {
-                              if (UIParamEditor* p = handle.Get(); p && !p->closing_) ShowPropPanel(false);
-                          }));
+    slides_.push_back(
+        Engine::Tweens::To(group ? group->alpha : 1.0f, 0.0f, kSlide, SetNodeStripAlpha)->OnComplete([handle] {
+            if (UIParamEditor* p = handle.Get(); p && !p->closing_) ShowPropPanel(false);
+        }));
 }
 
 void UIParamEditor::finishClose() {
