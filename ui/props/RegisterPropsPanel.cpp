@@ -8,6 +8,7 @@
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/props/PropTemplates.h"
+#include "ui/props/UIColorPicker.h"
 #include "ui/props/UIPropContainer.h"
 
 namespace Quorvel::UI {
@@ -30,6 +31,8 @@ void RegisterPropsPanel() {
         if (UIPropContainer* panel = UIPropContainer::Instance()) panel->Activate(node, nullptr, false);
         return true;
     };
+    // While the picker shows, colours render as picked.
+    Data::ParamServices::Get().ColorPickerShowing = [] { return UIColorPicker::IsShown(); };
     // Every key strip follows the time bar's scroll.
     CurveServices::Get().TimeBarScroll = [] { return UIPropContainer::TimeBarScroll().x; };
     // A parameter set with a UI refresh: a new key rebuilds the key displays, a refreshed one
