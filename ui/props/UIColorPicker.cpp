@@ -22,7 +22,8 @@ using namespace TemplateParts;
 using Engine::UI::RectOf;
 
 namespace {
-UIColorPicker* gPicker = nullptr;
+// A handle: the picker dies with the canvas it was made on.
+Engine::Handle<UIColorPicker> gPicker;
 constexpr float kWidth = 460.0f, kHeight = 600.0f;
 
 // The editor's pop-up layer, else the canvas root of `near`.
@@ -60,20 +61,24 @@ UIColorPicker* Build(Engine::SceneObject* host) {
 }
 } // namespace
 
-UIColorPicker* UIColorPicker::Existing() { return gPicker; }
+UIColorPicker* UIColorPicker::Existing() { return gPicker.Get(); }
 
 UIColorPicker* UIColorPicker::Instance(Engine::SceneObject* near) {
-    if (gPicker) return gPicker;
+    if (UIColorPicker* p = gPicker.Get()) return p;
     Engine::SceneObject* host = HostOf(near);
     if (!host) return nullptr;
     gPicker = Build(host);
-    return gPicker;
+    return gPicker.Get();
 }
 
-bool UIColorPicker::IsShown() { return gPicker && gPicker->Owner()->ActiveInHierarchy(); }
+bool UIColorPicker::IsShown() {
+    UIColorPicker* p = gPicker.Get();
+    return p && p->Owner()->ActiveInHierarchy();
+}
 
 void UIColorPicker::OnDestroy() {
-    if (gPicker == this) gPicker = nullptr;
+    if (gPicker.Get() == this || !gPicker.Get()) gPicker = nullptr;
+    if (Owner()->ActiveSelf() && _color) Ops::DataUpdater::Main().EndParam(true); // never leave the edit open
 }
 
 void UIColorPicker::Activate(EMode mode, const std::shared_ptr<Data::PColor>& color, UIParamColor* uiParam) {

@@ -177,8 +177,8 @@ void UIColorWheel::Refresh() {
     const Data::Color& c = _color->Color;
     const Data::Hsv hsv = HsvOf(c);
     const float half = RectOf(BkgH->Owner())->Width() * 0.5f;
-    RectOf(H->Owner())->SetAnchoredPosition(WHEEL_DIST * half *
-                                            glm::vec2(std::cos(kTwoPi * hsv.h), std::sin(kTwoPi * hsv.h)));
+    RectOf(H->Owner())
+        ->SetAnchoredPosition(WHEEL_DIST * half * glm::vec2(std::cos(kTwoPi * hsv.h), std::sin(kTwoPi * hsv.h)));
     RectTransform* sq = RectOf(BkgSB->Owner());
     RectOf(SB->Owner())->SetAnchoredPosition({(hsv.s - 0.5f) * sq->Width(), (hsv.v - 0.5f) * sq->Height()});
     paintSquare(hsv.h);
@@ -189,7 +189,9 @@ void UIColorWheel::Refresh() {
     }
 }
 
-float UIColorWheel::sliderAlpha() const { return Sliders[3] && Sliders[3]->Slider ? Sliders[3]->Slider->Value() : 1.0f; }
+float UIColorWheel::sliderAlpha() const {
+    return Sliders[3] && Sliders[3]->Slider ? Sliders[3]->Slider->Value() : 1.0f;
+}
 
 glm::vec2 UIColorWheel::Polar2XY(glm::vec2 polar, RectTransform* rect) {
     const Engine::UI::UiRect r = rect->WorldRect();
@@ -211,8 +213,8 @@ bool UIColorWheel::SetH(glm::vec2 pos, bool force) {
     const glm::vec2 polar = XY2Polar(pos, RectOf(BkgH->Owner()));
     if (!force && (polar.y < kInner || polar.y > 1.0f)) return false;
     const Data::Hsv hsv = HsvOf(_color->Color);
-    SetRgb(_color->Color, Data::HsvToRgb({polar.x, std::clamp(hsv.s, 0.0001f, 0.9999f),
-                                          std::clamp(hsv.v, 0.0001f, 0.9999f)}));
+    SetRgb(_color->Color,
+           Data::HsvToRgb({polar.x, std::clamp(hsv.s, 0.0001f, 0.9999f), std::clamp(hsv.v, 0.0001f, 0.9999f)}));
     _color->Color.a = sliderAlpha();
     return true;
 }

@@ -1,3 +1,6 @@
+// The colour picker through the harness: the swatch opens the wheel, ring and square drags, typed
+// channel values, keyed colours and the eyedropper, each opening one undoable edit. (Runs after
+// EditorPanelTest in this program: that test fails when a panel fixture ran before it in-process.)
 #include "PanelFixture.h"
 #include "RowProbe.h"
 
