@@ -7,6 +7,8 @@
 #include "model/params/PKeyFrame.h"
 #include "ui/curves/RegisterCurveTemplates.h"
 #include "ui/curves/UIParamKey.h"
+#include "ui/props/UIParamItemAnim.h"
+#include "ui/props/UIPropContainer.h"
 #include "ui/timeline/UIKeyMarks.h"
 
 namespace QvTest {
@@ -108,6 +110,23 @@ TEST_F(KeyMarks, AKeyAddedOrDeletedRebuildsTheTimeBarMarks) {
     opacity->KeyFrames.clear();
     QUI::UIKeyMarks::ResetTimeBar();
     EXPECT_TRUE(BarRow()->KeyMarks->Markers().empty());
+}
+
+TEST_F(KeyMarks, DuplicatingAKeyScrollsTheTimeBarToTheCopyAndMarksIt) {
+    Rebuild(a);
+    Bar()->ZoomKeepPos(3.0f);
+    ui->Step(2);
+    Quorvel::UI::UIParamItemAnim* row = nullptr;
+    for (Quorvel::UI::UIParamItem* r : Quorvel::UI::UIPropContainer::Instance()->ExpandedRows())
+        if (r->Param == opacity) row = dynamic_cast<Quorvel::UI::UIParamItemAnim*>(r);
+    ASSERT_NE(row, nullptr);
+    opacity->KeyFrames[0]->SetSelected(true);
+    a->SetLocalTimeP(0.6f);
+    row->OnDuplicateKey();
+    Settle();
+    ASSERT_EQ(opacity->KeyFrames.size(), 3u);
+    EXPECT_NEAR(Bar()->TimeLine->Scroll->Normalized(), 0.6f, 1e-4f);
+    EXPECT_EQ(BarRow()->KeyMarks->Markers().size(), 3u);
 }
 
 } // namespace QvTest

@@ -109,8 +109,8 @@ TEST_F(ColorPickerTest, ADragFromTheRingChangesOnlyTheHueAndTheOpeningIsOneUndoS
     EXPECT_NEAR(w->CurColor->color.g, color->Color.g, 1e-6f) << "the swatch shows it";
     Close(picker);
     EXPECT_EQ(Ops().UndoCount(), 1u);
-    EXPECT_NEAR(RgbToHsv({swatch->ColorBkg->color.r, swatch->ColorBkg->color.g, swatch->ColorBkg->color.b}).h,
-                after.h, 1e-3f)
+    EXPECT_NEAR(RgbToHsv({swatch->ColorBkg->color.r, swatch->ColorBkg->color.g, swatch->ColorBkg->color.b}).h, after.h,
+                1e-3f)
         << "the row shows the picked colour";
     Ops().Undo();
     RunOps();

@@ -25,7 +25,10 @@
 #include "ui/shell/UIPopMenu.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UIKeyMarks.h"
+#include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -379,7 +382,11 @@ void UIParamItemAnim::OnDuplicateKey() {
     RefreshTimeIcon();
     for (const auto& k : anim->GetKeyFrames(false)) k->SetSelected(false);
     for (const auto& c : *copies) c->SetSelected(true);
-    QV_PENDING("UITimeBar.TimeLine.ScrollRect normalised position");
+    // The time bar scrolls to where the copies went.
+    if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->TimeLine && bar->TimeLine->Scroll) {
+        bar->TimeLine->Scroll->SetNormalized(mean + offset);
+        bar->TimeLine->_OnValueChanged();
+    }
 }
 
 void UIParamItemAnim::OnReset() {
