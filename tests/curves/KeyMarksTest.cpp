@@ -51,6 +51,7 @@ protected:
 };
 
 TEST_F(KeyMarks, TheTimeBarShowsTheSelectedLayersKeysInTheInverseOfItsColour) {
+    opacity->Expanded = true; // its row shows the full key strip in the picture
     Rebuild(a);
     QUI::UITimeEditorItem* row = BarRow();
     ASSERT_NE(row, nullptr);

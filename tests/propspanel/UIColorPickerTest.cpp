@@ -91,6 +91,12 @@ TEST_F(ColorPickerTest, TheSwatchOpensTheWheelAndTheColourRendersAsPickedUntilIt
     picker->OnClickPicker();
     Close(picker);
     EXPECT_FALSE(ParamServices::Get().ColorPickerShowing());
+    // Escape closes it too.
+    OpenWheel();
+    ASSERT_TRUE(UIColorPicker::IsShown());
+    EXPECT_TRUE(Quorvel::UI::ModalStack::CloseTop());
+    EXPECT_FALSE(UIColorPicker::IsShown());
+    EXPECT_EQ(Quorvel::UI::ModalStack::Count(), 0);
     EXPECT_NEAR(color->Color.r, 0.8f, 1e-5f) << "nothing touched, nothing changed";
 }
 

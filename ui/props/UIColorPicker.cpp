@@ -11,6 +11,7 @@
 #include "ui/props/UIColorTexPicker.h"
 #include "ui/props/UIColorWheel.h"
 #include "ui/props/UIParamColor.h"
+#include "ui/shell/ModalStack.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 
@@ -78,6 +79,7 @@ bool UIColorPicker::IsShown() {
 
 void UIColorPicker::OnDestroy() {
     if (gPicker.Get() == this || !gPicker.Get()) gPicker = nullptr;
+    ModalStack::Remove(this);
     if (Owner()->ActiveSelf() && _color) Ops::DataUpdater::Main().EndParam(true); // never leave the edit open
 }
 
@@ -92,6 +94,11 @@ void UIColorPicker::Activate(EMode mode, const std::shared_ptr<Data::PColor>& co
     Ops::DataUpdater::Main().BeginParam(color, true);
     const auto& ctx = OpenProject::Current().Context;
     CloseArea->SetActive(!(ctx && ctx->IsMINI()));
+    // Escape closes it like a dialog.
+    Engine::Handle<UIColorPicker> self(this);
+    ModalStack::Push(this, [self] {
+        if (UIColorPicker* p = self.Get()) p->Deactivate();
+    });
     openMode();
 }
 
@@ -114,6 +121,7 @@ void UIColorPicker::OnClickPicker() {
 
 void UIColorPicker::Deactivate() {
     if (!Owner()->ActiveSelf()) return;
+    ModalStack::Remove(this);
     Owner()->SetActive(false);
     if (_color) _color->UpdateColor();
     if (UIParamColor* row = _uiParam.Get()) row->RefreshText();
