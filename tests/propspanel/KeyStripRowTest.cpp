@@ -1,7 +1,10 @@
 #include "PanelFixture.h"
+#include "media/MediaTestSupport.h" // tests/media
 #include "RowProbe.h"
 
 #include "engine/ui/Image.h"
+#include "media/QVAssetAudio.h"
+#include "media/props/DataAudio.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
 #include "model/params/PKeyFrame.h"
@@ -11,7 +14,9 @@
 #include "ui/props/UIParamItemAnim.h"
 #include "ui/shell/UIStyle.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using namespace QvTest;
 using namespace Quorvel::Data;
@@ -139,6 +144,34 @@ TEST_F(KeyStripRowTest, AValueSetThatKeysRebuildsTheStripThroughTheParameterServ
     for (UIParamKey* k : strip->Markers())
         atHalf |= std::fabs(k->WorldPos().x - (content.x + 0.5f * content.width)) < 0.5f;
     EXPECT_TRUE(atHalf);
+}
+
+TEST_F(KeyStripRowTest, AnAudioVolumeStripShowsTheTrackBehindItsKeysWhenExpanded) {
+    const bool gpu = QvTest::SharedGfx() != nullptr; // current while the waveform is made, for the picture
+    QvTest::TempDir dir;
+    const std::string wav = dir.File("tone.wav");
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i \"aevalsrc='0.8*sin(2*PI*440*t)':s=44100:d=1\"", wav));
+    auto asset = std::make_shared<Quorvel::Native::QVAssetAudio>();
+    ASSERT_TRUE(asset->Init(wav));
+    asset->LoadAudio(44100, 2);
+    for (int i = 0; i < 3000 && asset->IsLoading(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto audio = std::make_shared<Quorvel::Data::DataAudio>(layer.get(), asset);
+    layer->Props->push_back(audio);
+    layer->SelectedPropId = static_cast<int>(layer->Props->size()) - 1;
+    auto volume = std::dynamic_pointer_cast<AnimParam>(audio->GetParam("_audio_volume"));
+    ASSERT_NE(volume, nullptr);
+    volume->Expanded = true;
+    Select(layer);
+    auto* volumeRow = static_cast<UIParamItemAnim*>(ParamRow(RowOf(audio), "_audio_volume"));
+    ASSERT_NE(volumeRow, nullptr);
+    UIParamTimeLine* s = volumeRow->Strip();
+    ASSERT_TRUE(s->Waveform->Owner()->ActiveSelf());
+    EXPECT_EQ(s->Waveform->texture, audio->WaveformTex());
+    EXPECT_FALSE(strip->Waveform->Owner()->ActiveSelf()) << "other parameters show no waveform";
+    if (gpu) EXPECT_TRUE(ui->SavePng(ShotPath("panel-audio-volume-strip.png")));
+    volumeRow->OnExpand(); // collapse: the thin preview has no waveform
+    Settle();
+    EXPECT_FALSE(s->Waveform->Owner()->ActiveSelf());
 }
 
 TEST_F(KeyStripRowTest, ShotOfKeyStripsExpandedAndCollapsed) {

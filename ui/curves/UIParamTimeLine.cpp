@@ -10,6 +10,7 @@
 #include "engine/ui/UiPool.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
+#include "media/props/DataAudio.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PColor.h"
 #include "model/params/SetParam.h"
@@ -74,6 +75,13 @@ UIParamTimeLine* UIParamTimeLine::Create(Engine::SceneObject* parent) {
         r->SetAnchors({0.0f, 0.15f}, {0.0f, 0.85f});
         bar->Owner()->SetActive(false);
     }
+    Engine::SceneObject* wave = Engine::UI::CreateUiObject("Waveform", content);
+    RectOf(wave)->StretchToParent({0.0f, 2.0f}, {0.0f, -2.0f});
+    strip->Waveform = wave->AddComponent<Engine::UI::RawImage>();
+    strip->Waveform->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.35f);
+    strip->Waveform->raycastTarget = false;
+    strip->Waveform->uvRect = Engine::UI::UiRect{0, 1, 1, -1}; // the texture's first row is its top
+    wave->SetActive(false);
     strip->Indicator = Bar(content, "Indicator", 2.0f, UIStyle::Instance().FrameColor1());
     strip->PlayIndicator = Bar(content, "PlayIndicator", 2.0f, UIStyle::Instance().HighlightColor2());
     strip->Text = Bar(o, "Text", 0.0f, glm::vec4(0.0f));
@@ -82,8 +90,16 @@ UIParamTimeLine* UIParamTimeLine::Create(Engine::SceneObject* parent) {
     return strip;
 }
 
+void UIParamTimeLine::refreshWaveform(bool show) {
+    auto* audio = param_ ? dynamic_cast<Data::DataAudio*>(param_->Prop) : nullptr;
+    const bool volume = show && audio && param_->Name == "_audio_volume";
+    Waveform->texture = volume ? audio->WaveformTex() : nullptr;
+    Waveform->Owner()->SetActive(volume && Waveform->texture);
+}
+
 void UIParamTimeLine::Activate(const std::shared_ptr<Data::AnimParam>& param) {
     param_ = param;
+    refreshWaveform(true);
     ResetKeyFrames();
     SyncScroll();
     // Once more when the row's layout has settled, so the content width follows the real viewport.
@@ -127,6 +143,7 @@ void UIParamTimeLine::RefreshRangeFrame() {
 void UIParamTimeLine::SetPreview(bool flag) {
     RefreshRangeFrame();
     Text->Owner()->SetActive(!flag);
+    refreshWaveform(!flag);
     if (flag) {
         PlayIndicator->Owner()->SetActive(false);
         Indicator->Owner()->SetActive(!dopeList_.empty());
