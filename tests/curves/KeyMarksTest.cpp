@@ -8,6 +8,7 @@
 #include "ui/curves/RegisterCurveTemplates.h"
 #include "ui/curves/UIParamKey.h"
 #include "ui/props/UIParamItemAnim.h"
+#include "ui/props/RegisterPropsPanel.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/timeline/UIKeyMarks.h"
 
@@ -20,6 +21,9 @@ protected:
     void SetUp() override {
         TimelineBase::SetUp();
         Quorvel::UI::RegisterCurveTemplates(); // as the program's shell services do
+        // The panel's hooks again (an earlier fixture of this program may have reset them), before
+        // the shell adds its own around them.
+        Quorvel::UI::RegisterPropsPanel();
         OpenEditor();
         a = AddLayer(Root(), "A", 0.0f, 8.0f, Quorvel::Data::Color(0.9f, 0.5f, 0.2f));
         b = AddLayer(Root(), "B", 8.0f, 2.0f, Quorvel::Data::Color(0.2f, 0.6f, 0.9f));
@@ -27,6 +31,10 @@ protected:
         ASSERT_NE(opacity, nullptr);
         opacity->ForceAddKeyFrame(0.25f);
         opacity->ForceAddKeyFrame(0.75f);
+    }
+    void TearDown() override {
+        QUI::UIStyle::Instance().TimeLineZoom = 1.0f; // the zoom is the style's, shared by later tests
+        TimelineBase::TearDown();
     }
     static QUI::UITimeEditorItem* BarRow() {
         for (QUI::GroupItem* i : Bar()->TimeLine->ItemList())
