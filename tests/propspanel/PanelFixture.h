@@ -22,6 +22,7 @@
 #include "support/BuildPaths.h"
 #include "support/Gpu.h"
 #include "support/ProjectTree.h"
+#include "ui/curves/RegisterCurveTemplates.h"
 #include "ui/props/RegisterPropsPanel.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropContainer.h"
@@ -55,6 +56,7 @@ protected:
         root = QvTest::ProjectTree::Open();
         Quorvel::UI::RegisterShellTemplates();
         Quorvel::UI::RegisterPropsPanel();
+        Quorvel::UI::RegisterCurveTemplates(); // as the program's shell services do
         Quorvel::Ops::OPManager::Main().Reset();
         editor = Engine::UI::CreateUiObject("Editor", nullptr);
         editor->AddComponent<Engine::UI::Canvas>();

@@ -15,6 +15,9 @@
 #include "ui/curves/UIExpressionEditor.h"
 #include "ui/curves/UIInfluencerEditor.h"
 #include "ui/curves/UIParamHeader.h"
+#include "ui/props/UIPropContainer.h"
+#include "ui/props/UIPropItem.h"
+#include "ui/props/UIPropList.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/canvas/UICanvasApp.h"
@@ -33,7 +36,7 @@ void UIParamEditor::EndGesture() { gGestures = std::max(gGestures - 1, 0); }
 
 UIParamEditor* UIParamEditor::Instance() { return gInstance; }
 
-bool UIParamEditor::IsShown() { return gInstance && gInstance->Owner()->ActiveInHierarchy(); }
+bool UIParamEditor::IsShown() { return gInstance && gInstance->Owner()->ActiveInHierarchy() && !gInstance->closing_; }
 
 UIParamEditor* UIParamEditor::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = Engine::UI::CreateUiObject("ParamEditor", parent);
@@ -51,6 +54,7 @@ UIParamEditor* UIParamEditor::Create(Engine::SceneObject* parent) {
 }
 
 void UIParamEditor::OnDestroy() {
+    killSlides();
     if (gInstance == this) gInstance = nullptr;
 }
 
@@ -77,6 +81,10 @@ void UIParamEditor::Activate(EUIState type, const std::shared_ptr<Data::AnimPara
         RefreshText();
         return;
     }
+    // Switching between editors never slides.
+    const bool editorOpen = InfluencerEditor->Owner()->ActiveSelf() || ExpressionEditor->Owner()->ActiveSelf() ||
+                            (CurveEditor() && CurveEditor()->IsOpen());
+    if (editorOpen && !closing_) doAnim = false;
     prevContext_ = ctx->Clone();
     curType_ = type;
     ctx->SetUIState(type);
@@ -102,30 +110,32 @@ void UIParamEditor::Activate(EUIState type, const std::shared_ptr<Data::AnimPara
     case EUIState::Expression: ExpressionEditor->Activate(param, this); break;
     default: break;
     }
-    // The panel takes the property panel's place; sliding is left to the shell's tweens.
-    (void)doAnim;
-    ShowPropPanel(false);
+    // A curve editor is always shown in place.
+    slideIn(doAnim && type != EUIState::Curve);
     layoutEditors();
 }
 
-void UIParamEditor::Deactivate(bool, bool force) {
-    if (!Owner()->ActiveSelf()) return;
+void UIParamEditor::Deactivate(bool doAnim, bool force) {
+    if (!Owner()->ActiveSelf() || closing_) return;
     auto& ctx = OpenProject::Current().Context;
     curType_ = EUIState::Prop;
     if (ctx) ctx->SetUIState(EUIState::Prop);
+    const bool curveWasOpen = CurveEditor() && CurveEditor()->IsOpen();
     if (force) {
         if (UICurveEditorBase* curve = CurveEditor()) curve->Deactivate();
     } else if (DeactivateEditor()) {
         return;
     }
     ShowPropPanel(true);
+    if (UIPropContainer* panel = UIPropContainer::Instance(); panel && OpenProject::Current().Root) {
+        panel->ResetKeyFrames();
+        panel->RefreshParamItemData();
+        // The selected prop's canvas tool comes back.
+        if (UIPropItem* prop = panel->PropList ? panel->PropList->SelectedProp() : nullptr) prop->DoEnter();
+    }
     UICanvasApp* app = UICanvasApp::Instance();
     if (app && app->Status && ctx) app->Status->Activate(UIStatus::EType::Node, ctx->Node);
-    if (InfluencerEditor->Owner()->ActiveSelf()) InfluencerEditor->Deactivate();
-    if (ExpressionEditor->Owner()->ActiveSelf()) ExpressionEditor->Deactivate(true);
-    Owner()->SetActive(false);
-    // The property panel flashes the row of the parameter that was edited.
-    if (ParamItem && ParamItem->Param()) Ops::EditorHooks::Get().HighlightParams({ParamItem->Param()});
+    slideOut(doAnim && !curveWasOpen);
     if (nodeChanged_ && prevContext_) {
         nodeChanged_ = false;
         SelectNow(prevContext_);
@@ -154,8 +164,13 @@ bool UIParamEditor::DeactivateEditor() {
 
 void UIParamEditor::CloseForSelection() {
     if (selecting_ || !Owner()->ActiveSelf()) return;
+    killSlides();
+    SetPropListX(0.0f);
+    SetNodeStripAlpha(1.0f);
     ShowPropPanel(true);
     DeactivateEditor();
+    closing_ = false;
+    curType_ = EUIState::Prop;
     Owner()->SetActive(false);
 }
 

@@ -5,6 +5,11 @@
 #include "ui/shell/Widget.h"
 
 #include <memory>
+#include <vector>
+
+namespace Engine {
+class Tween;
+}
 
 namespace Quorvel {
 class Context;
@@ -65,6 +70,14 @@ public:
     static void EndGesture();
 
 private:
+    // The slides over the property panel (UIParamEditorSlide.cpp).
+    void slideIn(bool doAnim);
+    void slideOut(bool doAnim);
+    void finishClose();
+    void killSlides();
+    static void SetNodeStripAlpha(float a);
+    static void SetPropListX(float x);
+
     void layoutEditors();
     static void SelectNow(const std::shared_ptr<Context>& ctx);
     static void ShowPropPanel(bool show);
@@ -74,6 +87,8 @@ private:
     std::shared_ptr<Context> prevContext_;
     bool nodeChanged_ = false;
     bool selecting_ = false; // its own selection of the edited clip keeps it open
+    bool closing_ = false;   // sliding out: already closed for everyone else
+    std::vector<std::shared_ptr<Engine::Tween>> slides_;
 };
 
 } // namespace Quorvel::UI

@@ -1,6 +1,7 @@
 #include "ui/curves/UIParamKey.h"
 
 #include "core/Context.h"
+#include "core/Dispatcher.h"
 #include "core/Env.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
@@ -66,10 +67,13 @@ void UIParamKey::Build(Engine::SceneObject& root) {
     RectOf(key->Type->Owner())->SetAnchoredPosition({0.0f, -Size * 0.5f});
 }
 
-void UIParamKey::Activate(EType type, UIParamTimeLine* owner, const std::shared_ptr<PKeyFrame>& pk) {
+void UIParamKey::Activate(EType type, UIParamTimeLine* owner, const std::shared_ptr<PKeyFrame>& pk, Widget* subItem) {
     Owner()->SetActive(true);
     type_ = type;
     owner_ = owner;
+    subItem_ = subItem;
+    // A preview mark never takes the pointer from the clip bar under it.
+    if (auto* hit = Owner()->GetComponent<Image>()) hit->raycastTarget = type == EType::Editable;
     unregister();
     PK = pk;
     if (pk) {
@@ -117,9 +121,21 @@ void UIParamKey::OnSelected() {
     } else if (type_ == EType::TimeLineSubPreview) {
         ShadowBox->Owner()->SetActive(false);
         const auto* node = CurveTime::AsNode(PK->Param->Node());
-        const bool group = node && node->ChildList.has_value();
+        const bool group = node && node->IsGroup();
         const Data::Color c = node ? node->Color : Data::Color::White();
         Icon->color = group ? glm::vec4(1.0f) : glm::vec4(1.0f - c.r, 1.0f - c.g, 1.0f - c.b, 1.0f);
+        if (subItem_) {
+            scalePreview();
+            // Again once the row's layout has settled.
+            if (auto* d = Dispatcher::Main()) {
+                Engine::Handle<UIParamKey> self(this);
+                d->Enqueue(
+                    [self] {
+                        if (UIParamKey* k = self.Get()) k->scalePreview();
+                    },
+                    1);
+            }
+        }
     }
     Selected = PK->Selected();
 }
@@ -128,6 +144,11 @@ void UIParamKey::OnHovered() {
     if (!PK || !Frame) return;
     Frame->color = PK->Hovered() ? glm::vec4(1.0f) : glm::vec4(0.0f);
     Hovered = PK->Hovered();
+}
+
+void UIParamKey::scalePreview() {
+    if (Widget* row = subItem_.Get(); row && Icon)
+        RectOf(Icon->Owner())->SetLocalScale(glm::vec2(RectOf(row->Owner())->Height() / 100.0f));
 }
 
 glm::vec2 UIParamKey::WorldPos() {
@@ -300,6 +321,7 @@ void UIParamKey::OnRelease() {
     unregister();
     PK.reset();
     owner_ = nullptr;
+    subItem_ = nullptr;
 }
 
 void UIParamKey::OnEnable() {

@@ -3,6 +3,7 @@
 // key on release, drags with frame rounding and snapping keeping the neighbouring Bezier handles
 // in proportion) or on a clip row (a small read-only preview). It redraws through the key's
 // selection and hover callbacks, so every view of a key agrees.
+#include "engine/scene/Handle.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/UiPool.h"
 #include "ui/shell/Widget.h"
@@ -46,7 +47,9 @@ public:
     static const std::vector<UIParamKey*>& Shown();
     static void DeselectAll();
 
-    void Activate(EType type, UIParamTimeLine* owner, const std::shared_ptr<Data::PKeyFrame>& pk);
+    // `subItem` is the clip row that shows a preview marker (its height sizes the mark).
+    void Activate(EType type, UIParamTimeLine* owner, const std::shared_ptr<Data::PKeyFrame>& pk,
+                  Widget* subItem = nullptr);
     void Select(bool flag);
     void Hover(bool flag);
     void OnSelected();
@@ -73,12 +76,14 @@ public:
 
 private:
     void unregister();
+    void scalePreview();
     // The fraction of the key's layer at the strip position of screen x (frame-rounded); `width`
     // gets the viewport width in the key layer's time.
     float fractionAt(float x, float* width);
 
     EType type_ = EType::Editable;
     UIParamTimeLine* owner_ = nullptr;
+    Engine::Handle<Widget> subItem_;
     std::shared_ptr<Data::PKeyFrame> subscribed_;
     int selectId_ = 0, hoverId_ = 0;
     bool dragged_ = false;

@@ -1,6 +1,7 @@
 #include "ui/curves/UIParamTimeLine.h"
 
 #include "core/Context.h"
+#include "core/Dispatcher.h"
 #include "core/Extension.h"
 #include "core/Util.h"
 #include "engine/scene/SceneObject.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/UiPool.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
+#include "media/props/DataAudio.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PColor.h"
 #include "model/params/SetParam.h"
@@ -58,6 +60,7 @@ bool Same(const std::shared_ptr<Logic::Node>& a, const Logic::NodeBase* b) { ret
 UIParamTimeLine* UIParamTimeLine::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = Engine::UI::CreateUiObject("TimeLine", parent);
     auto* bkg = o->AddComponent<Image>();
+    o->AddComponent<Engine::UI::RectMask2D>(); // markers scrolled out of view are clipped
     auto* strip = o->AddComponent<UIParamTimeLine>();
     strip->Bkg = bkg;
     Engine::SceneObject* content = Engine::UI::CreateUiObject("Content", o);
@@ -72,6 +75,13 @@ UIParamTimeLine* UIParamTimeLine::Create(Engine::SceneObject* parent) {
         r->SetAnchors({0.0f, 0.15f}, {0.0f, 0.85f});
         bar->Owner()->SetActive(false);
     }
+    Engine::SceneObject* wave = Engine::UI::CreateUiObject("Waveform", content);
+    RectOf(wave)->StretchToParent({0.0f, 2.0f}, {0.0f, -2.0f});
+    strip->Waveform = wave->AddComponent<Engine::UI::RawImage>();
+    strip->Waveform->color = glm::vec4(1.0f, 1.0f, 1.0f, 0.35f);
+    strip->Waveform->raycastTarget = false;
+    strip->Waveform->uvRect = Engine::UI::UiRect{0, 1, 1, -1}; // the texture's first row is its top
+    wave->SetActive(false);
     strip->Indicator = Bar(content, "Indicator", 2.0f, UIStyle::Instance().FrameColor1());
     strip->PlayIndicator = Bar(content, "PlayIndicator", 2.0f, UIStyle::Instance().HighlightColor2());
     strip->Text = Bar(o, "Text", 0.0f, glm::vec4(0.0f));
@@ -80,10 +90,27 @@ UIParamTimeLine* UIParamTimeLine::Create(Engine::SceneObject* parent) {
     return strip;
 }
 
+void UIParamTimeLine::refreshWaveform(bool show) {
+    auto* audio = param_ ? dynamic_cast<Data::DataAudio*>(param_->Prop) : nullptr;
+    const bool volume = show && audio && param_->Name == "_audio_volume";
+    Waveform->texture = volume ? audio->WaveformTex() : nullptr;
+    Waveform->Owner()->SetActive(volume && Waveform->texture);
+}
+
 void UIParamTimeLine::Activate(const std::shared_ptr<Data::AnimParam>& param) {
     param_ = param;
+    refreshWaveform(true);
     ResetKeyFrames();
     SyncScroll();
+    // Once more when the row's layout has settled, so the content width follows the real viewport.
+    if (auto* d = Dispatcher::Main()) {
+        Engine::Handle<UIParamTimeLine> self(this);
+        d->Enqueue(
+            [self, param] {
+                if (UIParamTimeLine* strip = self.Get(); strip && strip->param_ == param) strip->SyncScroll();
+            },
+            1);
+    }
     PlayIndicator->Owner()->SetActive(false);
     Bkg->color = UIStyle::Instance().DarkColor() * 1.2f;
 }
@@ -116,6 +143,7 @@ void UIParamTimeLine::RefreshRangeFrame() {
 void UIParamTimeLine::SetPreview(bool flag) {
     RefreshRangeFrame();
     Text->Owner()->SetActive(!flag);
+    refreshWaveform(!flag);
     if (flag) {
         PlayIndicator->Owner()->SetActive(false);
         Indicator->Owner()->SetActive(!dopeList_.empty());
@@ -152,14 +180,18 @@ void UIParamTimeLine::place(Engine::UI::RectTransform* r, float q) {
     r->SetAnchoredPosition({q * ContentWidth(), r->AnchoredPosition().y});
 }
 
-void UIParamTimeLine::SyncScroll() {
+void UIParamTimeLine::ScrollTo(float normX) {
     if (!param_ || !Content) return;
     const float viewport = Rect()->Width();
     const float width = viewport * UIStyle::Instance().TimeLineZoom;
     Content->SetSizeDelta({width, 0.0f});
-    const float scroll = std::clamp(CurveServices::Get().TimeBarScroll(), 0.0f, 1.0f);
-    Content->SetAnchoredPosition({-scroll * std::max(width - viewport, 0.0f), 0.0f});
+    Content->SetAnchoredPosition({-std::clamp(normX, 0.0f, 1.0f) * std::max(width - viewport, 0.0f), 0.0f});
     RefreshKeyFrames();
+}
+
+void UIParamTimeLine::SyncScroll() {
+    if (!param_ || !Content) return;
+    ScrollTo(CurveServices::Get().TimeBarScroll());
     if (param_->Node()) UpdateIndicatorPos(param_->Node()->GetLocalTimeP());
     RefreshRangeFrame();
 }

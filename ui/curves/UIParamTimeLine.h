@@ -11,7 +11,8 @@
 
 namespace Engine::UI {
 class Image;
-}
+class RawImage;
+} // namespace Engine::UI
 namespace Quorvel::Data {
 class AnimParam;
 }
@@ -35,6 +36,7 @@ public:
     // The span of the parameter's layer on another layer's time axis: whole and kept part.
     Engine::UI::Image* Dark = nullptr;
     Engine::UI::Image* Highlight = nullptr;
+    Engine::UI::RawImage* Waveform = nullptr; // an audio layer's volume strip shows its track
 
     static UIParamTimeLine* Create(Engine::SceneObject* parent);
 
@@ -44,6 +46,8 @@ public:
     bool IsPreview() const;
     void SetPreview(bool flag);
     void SyncScroll();
+    // Content width from the zoom and the given normalised scroll, then the markers re-placed.
+    void ScrollTo(float normX);
     void UpdateIndicatorPos(float p);
     void ShowPlayIndicatorPos(bool active, float p);
     void ResetKeyFrames();
@@ -69,6 +73,8 @@ public:
 
 private:
     void place(Engine::UI::RectTransform* r, float q);
+    // Shows the track's waveform behind the markers when the strip is the audio volume's.
+    void refreshWaveform(bool show);
 
     std::shared_ptr<Data::AnimParam> param_;
     std::vector<UIParamKey*> dopeList_;

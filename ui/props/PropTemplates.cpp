@@ -12,6 +12,7 @@
 #include "ui/props/PSync.h"
 #include "ui/props/UIParamBool.h"
 #include "ui/props/UIParamBottom.h"
+#include "ui/curves/UIParamTimeLine.h"
 #include "ui/props/UIParamColor.h"
 #include "ui/props/UIParamCycle.h"
 #include "ui/props/UIParamEnum.h"
@@ -25,6 +26,7 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
+#include "ui/props/TemplateParts.h"
 #include "ui/props/UITextParam.h"
 #include "ui/props/UIParamWarningRow.h"
 #include "ui/shell/UIFrame.h"
@@ -44,73 +46,8 @@ using Engine::UI::RectOf;
 using Engine::UI::RectTransform;
 using Engine::UI::UiControls;
 
-constexpr float kText = 22, kSmall = 18, kIcon = 34;
+using namespace TemplateParts;
 
-// Places `o` by anchors, pivot, position and size.
-RectTransform* Place(SceneObject* o, glm::vec2 aMin, glm::vec2 aMax, glm::vec2 pivot, glm::vec2 pos, glm::vec2 size) {
-    RectTransform* r = RectOf(o);
-    r->SetAnchors(aMin, aMax);
-    r->SetPivot(pivot);
-    r->SetSizeDelta(size);
-    r->SetAnchoredPosition(pos);
-    return r;
-}
-
-SceneObject* Child(SceneObject* parent, const std::string& name) { return Engine::UI::CreateUiObject(name, parent); }
-
-Image* Img(SceneObject* parent, const std::string& name, glm::vec4 color, bool raycast) {
-    Image* i = UiControls::CreateImage(parent, name, color);
-    i->raycastTarget = raycast;
-    return i;
-}
-
-Image* Icon(SceneObject* parent, const std::string& name, const std::string& svg, float size) {
-    Image* i = Img(parent, name, glm::vec4(1.0f), false);
-    i->SetIcon(svg);
-    i->preserveAspect = true;
-    RectOf(i->Owner())->SetSizeDelta({size, size});
-    return i;
-}
-
-Label* Text(SceneObject* parent, const std::string& name, float size,
-            Engine::UI::HAlign align = Engine::UI::HAlign::Left) {
-    Label* l = UiControls::CreateLabel(parent, name, "", size);
-    l->alignment = align;
-    l->wrap = false;
-    l->raycastTarget = false;
-    return l;
-}
-
-// A square icon button at `pos` (anchored at `anchor`, centred) running `onClick`.
-SceneObject* IconButton(SceneObject* parent, const std::string& name, const std::string& svg, glm::vec2 anchor,
-                        glm::vec2 pos, float size, std::function<void()> onClick) {
-    SceneObject* o = Child(parent, name);
-    Place(o, anchor, anchor, {0.5f, 0.5f}, pos, {size + 12, size + 12});
-    Img(o, "Hit", glm::vec4(0.0f), true);
-    Engine::UI::RectOf(o->FindChild("Hit"))->StretchToParent();
-    o->AddComponent<Engine::UI::Button>()->onClick.AddListener(std::move(onClick));
-    Icon(o, "Icon", svg, size);
-    return o;
-}
-
-UIIcon* IconWidget(SceneObject* parent, const std::string& name, const std::string& svg, glm::vec2 anchor,
-                   glm::vec2 pos, float size, std::function<void()> onClick) {
-    SceneObject* o = IconButton(parent, name, svg, anchor, pos, size, std::move(onClick));
-    return o->AddComponent<UIIcon>();
-}
-
-// A typing field over `parent` with its background, hidden until a control opens it.
-Engine::UI::InputField* Typing(SceneObject* parent, Image** bkg) {
-    Image* back = Img(parent, "InputBkg", {0.06f, 0.07f, 0.09f, 1}, true);
-    RectOf(back->Owner())->StretchToParent();
-    Engine::UI::InputField* field = UiControls::CreateInputField(back->Owner(), "InputField");
-    RectOf(field->Owner())->StretchToParent({4, 2}, {-4, -2});
-    if (field->textComponent) field->textComponent->fontSize = kText;
-    back->Owner()->SetActive(false);
-    field->Owner()->SetActive(false);
-    *bkg = back;
-    return field;
-}
 
 void BuildContainer(SceneObject& root) {
     RectOf(&root)->StretchToParent();
@@ -253,10 +190,12 @@ void BuildParamAnim(SceneObject& root) {
     const float h = PropTemplates::ParamHeight();
     auto* row = RowBase<UIParamItemAnim>(root, h);
     UIParamItemAnim* r = row;
+    // The strip's half sits at the row's lower edge, under the upper half: collapsed, its thin
+    // preview runs along that edge and the controls above it keep the pointer.
+    SceneObject* bottom = Child(&root, "BottomCntainer");
+    row->BottomCntainer = Place(bottom, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, h});
     SceneObject* up = Child(&root, "UpContainer");
     row->UpContainer = Place(up, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, h});
-    SceneObject* bottom = Child(&root, "BottomCntainer");
-    row->BottomCntainer = Place(bottom, {0, 1}, {1, 1}, {0.5f, 1}, {0, -h}, {0, h});
 
     SceneObject* expand = IconButton(up, "Expand", "SVG/time_empty", {0, 0.5f}, {28, 0}, 28, [r] { r->OnExpand(); });
     row->ExpandBkg = expand->FindChild("Hit")->GetComponent<Image>();
@@ -394,11 +333,8 @@ void BuildWarning(SceneObject& root) {
 void BuildBottom(SceneObject& root) {
     RectOf(&root)->StretchToParent();
     auto* bottom = root.AddComponent<UIParamBottom>();
-    Engine::UI::ScrollRect* strip = UiControls::CreateScrollView(&root, "TimeLine", false);
-    RectOf(strip->Owner())->StretchToParent({60, 6}, {-16, -6});
-    strip->vertical = false;
-    if (auto* img = strip->Owner()->GetComponent<Image>()) img->color = {0, 0, 0, 0.18f};
-    bottom->ScrollRect = strip;
+    bottom->TimeLine = UIParamTimeLine::Create(&root);
+    bottom->TimeLine->Rect()->StretchToParent({60, 6}, {-16, -6});
 }
 
 // The field's face: a background, the value text centred on it.

@@ -1,8 +1,14 @@
 #include "ui/props/RegisterPropsPanel.h"
 
+#include "core/Context.h"
+#include "engine/log/Log.h"
+#include "model/OpenProject.h"
+#include "model/params/ParamServices.h"
 #include "ops/EditorHooks.h"
+#include "ui/curves/CurveServices.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/props/PropTemplates.h"
+#include "ui/props/UIColorPicker.h"
 #include "ui/props/UIPropContainer.h"
 
 namespace Quorvel::UI {
@@ -24,6 +30,23 @@ void RegisterPropsPanel() {
         if (UIParamEditor* editor = UIParamEditor::Instance()) editor->CloseForSelection();
         if (UIPropContainer* panel = UIPropContainer::Instance()) panel->Activate(node, nullptr, false);
         return true;
+    };
+    // While the picker shows, colours render as picked.
+    Data::ParamServices::Get().ColorPickerShowing = [] { return UIColorPicker::IsShown(); };
+    // Every key strip follows the time bar's scroll.
+    CurveServices::Get().TimeBarScroll = [] { return UIPropContainer::TimeBarScroll().x; };
+    // A parameter set with a UI refresh: a new key rebuilds the key displays, a refreshed one
+    // re-places them.
+    Data::ParamServices::Get().OnSetParam = [](Data::BaseParam&, const Data::ParamSetResult& result) {
+        const auto& context = OpenProject::Current().Context;
+        if (context && context->IsMINI()) {
+            QV_PENDING("UIMINICanvas.OnSetParam");
+            return;
+        }
+        UIPropContainer* panel = UIPropContainer::Instance();
+        if (!panel) return;
+        if (result.Result == Data::EParamSetResult::KeyAdded) panel->ResetKeyFrames();
+        else if (result.Result == Data::EParamSetResult::KeyRefreshed) panel->RefreshKeyFrames();
     };
 }
 

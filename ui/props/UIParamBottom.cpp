@@ -1,21 +1,19 @@
 #include "ui/props/UIParamBottom.h"
 
 #include "core/Context.h"
-#include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/ui/ScrollRect.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/params/AnimParam.h"
+#include "ui/curves/UIParamTimeLine.h"
 #include "ui/props/UIParamItem.h"
-#include "ui/shell/UIStyle.h"
 
 namespace Quorvel::UI {
 
 void UIParamBottom::Activate(UIParamItem* row) {
     _param = row;
-    if (row && dynamic_cast<Data::AnimParam*>(row->Param.get())) QV_PENDING("UIParamTimeLine.Activate");
+    if (TimeLine) TimeLine->Activate(row ? std::dynamic_pointer_cast<Data::AnimParam>(row->Param) : nullptr);
     Owner()->SetActive(true);
 }
 
@@ -31,14 +29,7 @@ void UIParamBottom::SyncScroll(glm::vec2 normPos) {
         if (d > 0)
             normPos.x = (normPos.x * group.GetTimeLineDuration() + group.GetTimeLinePos() - node->GetTimeLinePos()) / d;
     }
-    if (!ScrollRect) return;
-    Engine::UI::RectTransform* content = ScrollRect->content;
-    Engine::UI::RectTransform* view = ScrollRect->viewport ? ScrollRect->viewport
-                                                           : Engine::UI::RectOf(ScrollRect->Owner());
-    if (content && view)
-        content->SetSizeDelta({view->Width() * UIStyle::Instance().TimeLineZoom, content->SizeDelta().y});
-    ScrollRect->SetNormalizedPosition(normPos);
-    QV_PENDING("UIParamTimeLine.RefreshKeyFrames");
+    if (TimeLine) TimeLine->ScrollTo(normPos.x);
 }
 
 } // namespace Quorvel::UI

@@ -5,19 +5,16 @@
 
 #include <glm/vec2.hpp>
 
-namespace Engine::UI {
-class ScrollRect;
-}
-
 namespace Quorvel::UI {
 
 class UIParamItem;
+class UIParamTimeLine;
 
 class UIParamBottom : public Widget {
 public:
-    // The strip's scroll view (viewport and content); the markers live in the content.
-    Engine::UI::ScrollRect* ScrollRect = nullptr;
+    UIParamTimeLine* TimeLine = nullptr;
 
+    // Binds the strip to the row's parameter when it is animatable (none otherwise) and shows itself.
     void Activate(UIParamItem* row);
     void SyncScroll(glm::vec2 normPos);
     UIParamItem* Row() const { return _param; }

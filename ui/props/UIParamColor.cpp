@@ -4,6 +4,7 @@
 #include "engine/scene/SceneObject.h"
 #include "model/params/PColor.h"
 #include "ui/props/PropTemplates.h"
+#include "ui/props/UIColorPicker.h"
 
 namespace Quorvel::UI {
 
@@ -25,21 +26,22 @@ void UIParamColor::Activate(UIParamItem* owner, std::shared_ptr<Data::BaseParam>
 
 void UIParamColor::RefreshText() {
     if (!_color) return;
-    QV_PENDING("UIColorPicker showing check");
-    _color->Color = _color->EvalColor();
+    // While the picker is open the swatch shows the colour being picked.
+    if (!UIColorPicker::IsShown()) _color->UpdateColor();
     if (ColorBkg) ColorBkg->color = ToVec(_color->Color);
 }
 
-void UIParamColor::open(const char* mode) {
+void UIParamColor::open(UIColorPicker::EMode mode) {
     ExpandRowWhenKeyed();
-    if (_color) _color->Color = _color->EvalColor();
-    QV_PENDING(std::string("UIColorPicker.Activate(") + mode + ")");
+    if (!_color) return;
+    _color->UpdateColor(); // the picker starts from the colour at the current time
+    if (UIColorPicker* picker = UIColorPicker::Instance(Owner())) picker->Activate(mode, _color, this);
 }
 
 void UIParamColor::OnPointerClick(Engine::UI::PointerEventData& e) {
-    if (!e.dragging) open("ColorWheel");
+    if (!e.dragging) open(UIColorPicker::EMode::ColorWheel);
 }
 
-void UIParamColor::OnClickPicker() { open("TexturePicker"); }
+void UIParamColor::OnClickPicker() { open(UIColorPicker::EMode::TexturePicker); }
 
 } // namespace Quorvel::UI

@@ -2,6 +2,7 @@
 // The colour swatch of a colour parameter, with an eyedropper button beside it; both open the
 // colour picker, which owns the edit while it is open.
 #include "engine/ui/Image.h"
+#include "ui/props/UIColorPicker.h"
 #include "ui/props/UIParam.h"
 
 namespace Quorvel::Data {
@@ -21,7 +22,7 @@ public:
     void RefreshText() override;
 
 private:
-    void open(const char* mode);
+    void open(UIColorPicker::EMode mode);
     std::shared_ptr<Data::PColor> _color;
 };
 

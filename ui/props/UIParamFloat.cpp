@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include "ui/timeline/UIKeyMarks.h"
 
 namespace Quorvel::UI {
 
@@ -160,7 +161,7 @@ void UIParamFloat::OnEndDrag(Engine::UI::PointerEventData&) {
     if (_owner) _owner->Highlight(false);
     _dragged = false;
     Ops::DataUpdater::Main().EndParam(true);
-    QV_PENDING("UITimeLine._ResetKeyFrames");
+    UIKeyMarks::ResetTimeBar();
 }
 
 void UIParamFloat::OnPointerClick(Engine::UI::PointerEventData& e) {

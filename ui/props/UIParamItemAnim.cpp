@@ -15,6 +15,8 @@
 #include "ops/EditorHooks.h"
 #include "ui/curves/UICurveEditorBase.h"
 #include "ui/curves/UIParamEditor.h"
+#include "ui/curves/UIParamKey.h"
+#include "ui/curves/UIParamTimeLine.h"
 #include "ui/props/PropTemplates.h"
 #include "ui/props/UIParam.h"
 #include "ui/props/UIParamBottom.h"
@@ -23,6 +25,10 @@
 #include "ui/shell/UIPopMenu.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/timeline/TimeScroll.h"
+#include "ui/timeline/UIKeyMarks.h"
+#include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,9 +132,10 @@ void UIParamItemAnim::Expand(bool flag) {
     if (_prop) _prop->Refresh();
     if (effective) ResetKeyFrames();
     ResetBottom();
-    if (!effective && anim)
-        for (const auto& k : anim->GetKeyFrames(false)) k->SetSelected(false);
-    QV_PENDING("UITimeLine.ResetKeyFrames");
+    if (!effective)
+        if (UIParamTimeLine* strip = Strip())
+            for (UIParamKey* k : strip->Markers()) k->Select(false);
+    UIKeyMarks::ResetTimeBar();
 }
 
 void UIParamItemAnim::ResetBottom() {
@@ -136,26 +143,36 @@ void UIParamItemAnim::ResetBottom() {
     Engine::UI::RectTransform* r = Engine::UI::RectOf(Bottom->Owner());
     if (Expanded()) {
         r->StretchToParent();
-        QV_PENDING("UIParamTimeLine.SetPreview(false)");
+        if (UIParamTimeLine* strip = Strip()) strip->SetPreview(false);
     } else {
         // A band from 5 below to 15 above the row's lower edge.
         r->SetOffsetMin({0, -5});
         r->SetOffsetMax({r->OffsetMax().x, 15 - PropTemplates::ParamHeight()});
-        QV_PENDING("UIParamTimeLine.SetPreview(true)");
+        if (UIParamTimeLine* strip = Strip()) strip->SetPreview(true);
     }
 }
 
-void UIParamItemAnim::UpdateIndicatorPos(float) { QV_PENDING("UIParamTimeLine.UpdateIndicatorPos"); }
-void UIParamItemAnim::ShowPlayIndicatorPos(bool, float) { QV_PENDING("UIParamTimeLine.ShowPlayIndicatorPos"); }
+UIParamTimeLine* UIParamItemAnim::Strip() const { return Bottom ? Bottom->TimeLine : nullptr; }
+
+void UIParamItemAnim::UpdateIndicatorPos(float p) {
+    if (UIParamTimeLine* strip = Strip()) strip->UpdateIndicatorPos(p);
+}
+void UIParamItemAnim::ShowPlayIndicatorPos(bool active, float p) {
+    if (UIParamTimeLine* strip = Strip()) strip->ShowPlayIndicatorPos(active, p);
+}
 void UIParamItemAnim::SyncScroll(glm::vec2 normPos) {
     if (Bottom) Bottom->SyncScroll(normPos);
 }
 void UIParamItemAnim::ResetKeyFrames() {
-    QV_PENDING("UIParamTimeLine.ResetKeyFrames");
+    if (UIParamTimeLine* strip = Strip()) strip->ResetKeyFrames();
     RefreshTimeIcon();
 }
-void UIParamItemAnim::RefreshKeyFrames() { QV_PENDING("UIParamTimeLine.RefreshKeyFrames"); }
-void UIParamItemAnim::SortKeyFrames() { QV_PENDING("UIParamTimeLine.SortKeyFrames"); }
+void UIParamItemAnim::RefreshKeyFrames() {
+    if (UIParamTimeLine* strip = Strip()) strip->RefreshKeyFrames();
+}
+void UIParamItemAnim::SortKeyFrames() {
+    if (UIParamTimeLine* strip = Strip()) strip->SortKeyFrames();
+}
 
 void UIParamItemAnim::RefreshText() {
     for (UIParam* c : UIParams) c->RefreshText();
@@ -231,7 +248,7 @@ void UIParamItemAnim::LateUpdate() {
 void UIParamItemAnim::OnAddKey() {
     AnimParam* anim = Anim();
     if (!anim) return;
-    QV_PENDING("UITimeLine._ResetKeyFrames");
+    UIKeyMarks::ResetTimeBar();
     Ops::DataUpdater::ParamList params{Param};
     auto* set = dynamic_cast<SetParam*>(anim);
     if (set) {
@@ -258,7 +275,7 @@ void UIParamItemAnim::OnAddKey() {
         if (UIParamItemAnim* row = self.Get()) row->RefreshTimeIcon();
     };
     Ops::DataUpdater::Main().UpdateParamImmediately(params, modifier, false, false);
-    QV_PENDING("UITimeLine._ResetKeyFrames");
+    UIKeyMarks::ResetTimeBar();
 }
 
 void UIParamItemAnim::OnDeleteKey() {
@@ -286,7 +303,7 @@ void UIParamItemAnim::OnDeleteKey() {
                 auto& keys = a->KeyFrames;
                 for (const auto& k : selected) keys.erase(std::remove(keys.begin(), keys.end(), k), keys.end());
             }
-            QV_PENDING("UITimeLine._ResetKeyFrames");
+            UIKeyMarks::ResetTimeBar();
             done();
         });
     }
@@ -358,14 +375,18 @@ void UIParamItemAnim::OnDuplicateKey() {
             sortKeys(a->KeyFrames);
         }
         ResetPanelKeyFrames();
-        QV_PENDING("UITimeLine._ResetKeyFrames");
+        UIKeyMarks::ResetTimeBar();
     };
     Ops::DataUpdater::Main().UpdateParamImmediately(Param, modifier, true, true);
     FireKeyChanged(*anim);
     RefreshTimeIcon();
     for (const auto& k : anim->GetKeyFrames(false)) k->SetSelected(false);
     for (const auto& c : *copies) c->SetSelected(true);
-    QV_PENDING("UITimeBar.TimeLine.ScrollRect normalised position");
+    // The time bar scrolls to where the copies went.
+    if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->TimeLine && bar->TimeLine->Scroll) {
+        bar->TimeLine->Scroll->SetNormalized(mean + offset);
+        bar->TimeLine->_OnValueChanged();
+    }
 }
 
 void UIParamItemAnim::OnReset() {

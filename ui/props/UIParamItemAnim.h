@@ -19,6 +19,7 @@ class PKeyFrame;
 namespace Quorvel::UI {
 
 class UIParamBottom;
+class UIParamTimeLine;
 
 class UIParamItemAnim : public UIParamItem {
 public:
@@ -69,6 +70,8 @@ public:
     void DisableWiggle();
     void DisableExpression();
 
+    // The row's key strip (none while the row is pooled).
+    UIParamTimeLine* Strip() const;
     // The row's keys whose markers are selected, in strip (time) order.
     std::vector<std::shared_ptr<Data::PKeyFrame>> SelectedKeys() const;
     Data::AnimParam* Anim() const;

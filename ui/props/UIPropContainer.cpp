@@ -22,7 +22,12 @@
 #include "ops/OPReplaceMedia.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/shell/UILoading.h"
+#include "ui/timeline/UIKeyMarks.h"
+#include "ui/timeline/TimeScroll.h"
+#include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditor.h"
+#include "ui/timeline/UITimeLine.h"
+#include "ui/timeline/layers/UIPropNodeContainer.h"
 #include "ui/shell/UIOverlay.h"
 #include "ui/props/PropTemplates.h"
 #include "ui/props/UIParamItem.h"
@@ -52,6 +57,12 @@ std::optional<std::string> MissingMedia(const Logic::Node* node) {
         if (!std::filesystem::exists(model->ModelPath(), ec)) return model->ModelPath();
     }
     return std::nullopt;
+}
+
+// The clip editor while the node strip is expanded over it.
+UITimeEditor* ClipEditorShown() {
+    auto* strip = dynamic_cast<UIPropNodeContainer*>(UINodeContainer::Instance());
+    return strip && strip->Expanded ? UITimeEditor::Instance() : nullptr;
 }
 
 // The rows of `row` and, for a row holding rows, its inner rows, in order.
@@ -120,13 +131,17 @@ void UIPropContainer::OnDestroy() {
 }
 
 glm::vec2 UIPropContainer::TimeBarScroll() {
-    QV_PENDING("UITimeBar.TimeLine scroll position");
-    return {0.0f, 0.0f};
+    UITimeBar* bar = UITimeBar::Instance();
+    if (!bar || !bar->TimeLine || !bar->TimeLine->Scroll) return {0.0f, 0.0f};
+    return {bar->TimeLine->Scroll->Normalized(), 0.0f};
 }
 
 void UIPropContainer::Activate(NodePtr node, std::shared_ptr<Data::NData> contextProp, bool sub) {
     const auto& context = OpenProject::Current().Context;
-    if (contextProp && context && context->IsParamEditor()) QV_PENDING("UIParamEditor.DeactivateEditor");
+    // Showing a prop closes the parameter editor at once (no slide); the panel's own state says
+    // whether it shows, the context may be a copy taken before it opened.
+    if (contextProp && UIParamEditor::IsShown())
+        if (UIParamEditor* editor = UIParamEditor::Instance()) editor->CloseForSelection();
     if (context) context->SetUIState(EUIState::Prop);
     if (auto missing = MissingMedia(node.get())) {
         if (AssetBroken) AssetBroken->Activate(*missing);
@@ -142,6 +157,13 @@ void UIPropContainer::Activate(NodePtr node, std::shared_ptr<Data::NData> contex
 }
 
 void UIPropContainer::ActivateFor(const Context& context) {
+    // An edit refreshes with the context it started with; one that opened the parameter editor
+    // (a band, wiggle or expression switched on) re-shows that editor, as the live state says.
+    const auto& live = OpenProject::Current().Context;
+    if (live && &context != live.get() && live->IsParamEditor() && live->Param && UIParamEditor::IsShown()) {
+        if (UIParamEditor* editor = UIParamEditor::Instance()) editor->Activate(live->UIState(), live->Param, false);
+        return;
+    }
     const bool sub = context.TimeEditorOpened && context.SelectedTimeEditorNode;
     Activate(sub ? context.SelectedTimeEditorNode : context.Node, context.Prop, sub);
 }
@@ -247,14 +269,16 @@ void UIPropContainer::ResetKeyFrames() {
     for (UIParamItem* row : ExpandedRows())
         if (row->Expanded() || dynamic_cast<UIListInterface*>(row)) row->ResetKeyFrames();
     if (UIParamEditor* editor = UIParamEditor::Instance()) editor->ResetKeyFrames();
-    QV_PENDING("UITimeLine.ResetKeyFrames and UITimeEditor.ResetKeyFrames");
+    UIKeyMarks::ResetTimeBar();
+    if (UITimeEditor* clips = ClipEditorShown()) clips->ResetKeyFrames();
 }
 
 void UIPropContainer::RefreshKeyFrames() {
     for (UIParamItem* row : ExpandedRows())
         if (row->Expanded() || dynamic_cast<UIListInterface*>(row)) row->RefreshKeyFrames();
     if (UIParamEditor* editor = UIParamEditor::Instance()) editor->RefreshKeyFrames();
-    QV_PENDING("UITimeLine.RefreshKeyFrames and UITimeEditor.RefreshKeyFrames");
+    UIKeyMarks::RefreshTimeBar();
+    if (UITimeEditor* clips = ClipEditorShown()) clips->RefreshKeyFrames();
 }
 
 void UIPropContainer::SortKeyFrames() {

@@ -34,6 +34,7 @@
 #include "ui/shell/UIpropEditor.h"
 #include "ui/shell/explorer/UIExplorer.h"
 #include "vision/tracking/DataTracker.h"
+#include "ui/timeline/UIKeyMarks.h"
 
 namespace Quorvel::UI {
 
@@ -131,7 +132,7 @@ void UIPropItem::OnExpand(bool flag) {
         row->ResetKeyFrames();
         row->SyncScroll(scroll);
     }
-    QV_PENDING("UITimeLine.ResetKeyFrames");
+    UIKeyMarks::ResetTimeBar();
     if (Engine::SceneObject* g = ParamGroup()) g->SetActive(flag);
 }
 

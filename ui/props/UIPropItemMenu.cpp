@@ -32,6 +32,7 @@
 #include "ui/shell/UIPopMenu.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/shell/explorer/UIExplorer.h"
+#include "ui/timeline/UIKeyMarks.h"
 
 namespace Quorvel::UI {
 
@@ -258,7 +259,7 @@ void UIPropItem::OnClickMenuOption(const std::string& path) {
         else if (context && context->ClippedNode)
             ops.Enqueue(std::make_shared<Ops::OPCopyPropAll>(Node, context->ClippedNode));
         else return;
-        QV_PENDING("UITimeLine._ResetKeyFrames");
+        UIKeyMarks::ResetTimeBar();
         std::weak_ptr<Logic::Node> node = Node;
         Later(2, [node] {
             if (auto n = node.lock()) n->Draw(-1, true);

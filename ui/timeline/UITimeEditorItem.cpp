@@ -1,5 +1,6 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/timeline/UITimeEditorItem.h"
+#include "ui/timeline/UIKeyMarks.h"
 
 #include "core/Config.h"
 #include "core/Context.h"
@@ -116,6 +117,7 @@ void UITimeEditorItem::RegisterTemplate() {
         row->Name = name->AddComponent<Label>();
         row->Name->fontSize = 16.0f;
         row->Name->wrap = false;
+        row->KeyMarks = UIKeyMarks::Create(bar, row);
         row->TrimLeft = handle(bar, "TrimLeft", UITimeLineTrim::EType::Left);
         row->TrimRight = handle(bar, "TrimRight", UITimeLineTrim::EType::Right);
         row->TrimLeft->Container = row->TrimRight->Container = row;
@@ -205,10 +207,12 @@ void UITimeEditorItem::RefreshHorizontal() {
 }
 
 void UITimeEditorItem::ResetKeyFrames() {
-    if (Node && !Node->GetAllKeyFrames(false, false).empty()) QV_PENDING("UIParamKey.Activate for clip-row key marks");
+    if (KeyMarks) KeyMarks->Reset(Node);
 }
 
-void UITimeEditorItem::RefreshKeyFrames() {}
+void UITimeEditorItem::RefreshKeyFrames() {
+    if (KeyMarks) KeyMarks->Refresh();
+}
 
 void UITimeEditorItem::Select(bool flag) {
     const auto ctx = OpenProject::Current().Context;

@@ -23,6 +23,7 @@ class Node;
 
 namespace Quorvel::UI {
 
+class UIKeyMarks;
 class UITimeEditor;
 class UITimeLineTrim;
 
@@ -48,6 +49,7 @@ public:
     Engine::UI::Image* InReorder = nullptr;
     Engine::UI::RawImage* Waveform = nullptr;
     Engine::UI::Image* Icon = nullptr;
+    UIKeyMarks* KeyMarks = nullptr;
 
     void Activate(UITimeEditor* editor, const NodePtr& node, const NodePtr& parent,
                   Engine::UI::RectTransform* container, bool editable, bool bottom);

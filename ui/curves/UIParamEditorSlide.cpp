@@ -1,0 +1,122 @@
+// The parameter editor's slides over the property panel. Positions are horizontal offsets from
+// the panel's own place in its region: W (the panel's width) is one panel to the side.
+#include "core/Config.h"
+#include "core/PlayerConfig.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/CanvasGroup.h"
+#include "model/params/AnimParam.h"
+#include "ui/curves/UIExpressionEditor.h"
+#include "ui/curves/UIInfluencerEditor.h"
+#include "ui/curves/UIParamEditor.h"
+#include "ui/curves/UIParamHeader.h"
+#include "ops/EditorHooks.h"
+#include "ui/props/UIPropContainer.h"
+#include "ui/props/UIPropList.h"
+#include "ui/shell/canvas/UICanvasApp.h"
+
+namespace Quorvel::UI {
+
+namespace {
+constexpr float kSlide = 0.3f, kListSlideIn = 0.6f;
+
+bool Landscape() { return Config::Instance().Orientation() != EOrientation::Portrait; }
+
+// In landscape the panel comes from and leaves towards the screen edge its region sits at.
+float LandscapeSide() { return PlayerConfig::LandscapeUILayout() != 0 ? 1.0f : -1.0f; }
+
+Engine::UI::RectTransform* PropListRect() {
+    UIPropContainer* panel = UIPropContainer::Instance();
+    return panel && panel->PropList ? Engine::UI::RectOf(panel->PropList->Owner()) : nullptr;
+}
+
+void SetX(Engine::UI::RectTransform* r, float x) {
+    if (r) r->SetAnchoredPosition({x, r->AnchoredPosition().y});
+}
+
+float XOf(Engine::UI::RectTransform* r) { return r ? r->AnchoredPosition().x : 0.0f; }
+
+Engine::UI::CanvasGroup* NodeStripGroup() {
+    UICanvasApp* app = UICanvasApp::Instance();
+    if (!app || !app->NodeContainer) return nullptr;
+    auto* group = app->NodeContainer->GetComponent<Engine::UI::CanvasGroup>();
+    return group ? group : app->NodeContainer->AddComponent<Engine::UI::CanvasGroup>();
+}
+} // namespace
+
+void UIParamEditor::SetNodeStripAlpha(float a) {
+    if (Engine::UI::CanvasGroup* g = NodeStripGroup()) g->alpha = a;
+}
+
+void UIParamEditor::SetPropListX(float x) { SetX(PropListRect(), x); }
+
+void UIParamEditor::killSlides() {
+    for (const auto& t : slides_)
+        if (t) t->Kill(false);
+    slides_.clear();
+}
+
+void UIParamEditor::slideIn(bool doAnim) {
+    killSlides();
+    closing_ = false;
+    Engine::UI::RectTransform* self = Rect();
+    const float W = self->Width();
+    Engine::Handle<UIParamEditor> handle(this);
+    auto moveSelf = [handle](float x) {
+        if (UIParamEditor* p = handle.Get()) SetX(p->Rect(), x);
+    };
+    if (!doAnim) {
+        SetX(self, 0.0f);
+        ShowPropPanel(false);
+        return;
+    }
+    const float from = Landscape() ? LandscapeSide() * W : -W;
+    SetX(self, from);
+    slides_.push_back(Engine::Tweens::To(from, 0.0f, kSlide, moveSelf)->SetTarget(Owner()));
+    if (Landscape()) {
+        ShowPropPanel(false);
+        return;
+    }
+    slides_.push_back(Engine::Tweens::To(XOf(PropListRect()), W, kListSlideIn, SetPropListX));
+    auto* group = NodeStripGroup();
+    slides_.push_back(
+        Engine::Tweens::To(group ? group->alpha : 1.0f, 0.0f, kSlide, SetNodeStripAlpha)->OnComplete([handle] {
+            if (UIParamEditor* p = handle.Get(); p && !p->closing_) ShowPropPanel(false);
+        }));
+}
+
+void UIParamEditor::finishClose() {
+    if (InfluencerEditor->Owner()->ActiveSelf()) InfluencerEditor->Deactivate();
+    if (ExpressionEditor->Owner()->ActiveSelf()) ExpressionEditor->Deactivate(true);
+    closing_ = false;
+    Owner()->SetActive(false);
+}
+
+void UIParamEditor::slideOut(bool doAnim) {
+    killSlides();
+    if (!doAnim) {
+        finishClose();
+        SetPropListX(0.0f);
+        SetNodeStripAlpha(1.0f);
+        return;
+    }
+    closing_ = true;
+    const float W = Rect()->Width();
+    Engine::Handle<UIParamEditor> handle(this);
+    auto moveSelf = [handle](float x) {
+        if (UIParamEditor* p = handle.Get()) SetX(p->Rect(), x);
+    };
+    const float to = Landscape() ? LandscapeSide() * W : -W;
+    slides_.push_back(Engine::Tweens::To(XOf(Rect()), to, kSlide, moveSelf)->SetTarget(Owner()));
+    if (!Landscape()) {
+        auto* group = NodeStripGroup();
+        slides_.push_back(Engine::Tweens::To(group ? group->alpha : 0.0f, 1.0f, kSlide, SetNodeStripAlpha));
+    }
+    slides_.push_back(Engine::Tweens::To(XOf(PropListRect()), 0.0f, kSlide, SetPropListX)->OnComplete([handle] {
+        if (UIParamEditor* p = handle.Get(); p && p->closing_) p->finishClose();
+    }));
+    // The property panel flashes the row of the parameter that was edited.
+    if (ParamItem && ParamItem->Param()) Ops::EditorHooks::Get().HighlightParams({ParamItem->Param()});
+}
+
+} // namespace Quorvel::UI

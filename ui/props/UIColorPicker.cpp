@@ -1,0 +1,134 @@
+#include "ui/props/UIColorPicker.h"
+
+#include "core/Context.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "model/OpenProject.h"
+#include "model/params/PColor.h"
+#include "ops/DataUpdater.h"
+#include "ui/props/TemplateParts.h"
+#include "ui/props/UIColorTexPicker.h"
+#include "ui/props/UIColorWheel.h"
+#include "ui/props/UIParamColor.h"
+#include "ui/shell/ModalStack.h"
+#include "ui/shell/UIStyle.h"
+#include "ui/shell/canvas/UICanvasApp.h"
+
+#include <algorithm>
+
+namespace Quorvel::UI {
+
+using namespace TemplateParts;
+using Engine::UI::RectOf;
+
+namespace {
+// A handle: the picker dies with the canvas it was made on.
+Engine::Handle<UIColorPicker> gPicker;
+constexpr float kWidth = 460.0f, kHeight = 600.0f;
+
+// The editor's pop-up layer, else the canvas root of `near`.
+Engine::SceneObject* HostOf(Engine::SceneObject* near) {
+    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Helper && app->IsShown()) return app->Helper->Owner();
+    Engine::SceneObject* o = near;
+    while (o && o->Parent()) o = o->Parent();
+    return o;
+}
+
+UIColorPicker* Build(Engine::SceneObject* host) {
+    Engine::SceneObject* o = Child(host, "ColorPicker");
+    RectOf(o)->StretchToParent();
+    auto* picker = o->AddComponent<UIColorPicker>();
+    // Touching anywhere outside the panel closes the picker.
+    Image* close = Img(o, "CloseArea", glm::vec4(0.0f, 0.0f, 0.0f, 0.25f), true);
+    RectOf(close->Owner())->StretchToParent();
+    close->Owner()->AddComponent<Engine::UI::Button>()->onClick.AddListener([picker] { picker->Deactivate(); });
+    picker->CloseArea = close->Owner();
+    Engine::SceneObject* panel = Child(o, "Panel");
+    Place(panel, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {kWidth, kHeight});
+    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->LandscapeLeft && app->IsLandscape())
+        RectOf(panel)->SetSizeDelta({std::max(app->LandscapeLeft->Width(), kWidth), kHeight});
+    Img(panel, "Bkg", UIStyle::Instance().Bkg(1), true);
+    RectOf(panel->FindChild("Bkg"))->StretchToParent();
+    Engine::SceneObject* body = Child(panel, "Body");
+    RectOf(body)->StretchToParent({0, 0}, {0, -56});
+    picker->ColorWheel = UIColorWheel::Create(body);
+    picker->TexPicker = UIColorTexPicker::Create(body);
+    SceneObject* toggle = IconButton(panel, "PickerIcon", "SVG/picker", {1, 1}, {-32, -28}, 28,
+                                     [picker] { picker->OnClickPicker(); });
+    picker->PickerIcon = toggle->FindChild("Icon")->GetComponent<Image>();
+    o->SetActive(false);
+    return picker;
+}
+} // namespace
+
+UIColorPicker* UIColorPicker::Existing() { return gPicker.Get(); }
+
+UIColorPicker* UIColorPicker::Instance(Engine::SceneObject* near) {
+    if (UIColorPicker* p = gPicker.Get()) return p;
+    Engine::SceneObject* host = HostOf(near);
+    if (!host) return nullptr;
+    gPicker = Build(host);
+    return gPicker.Get();
+}
+
+bool UIColorPicker::IsShown() {
+    UIColorPicker* p = gPicker.Get();
+    return p && p->Owner()->ActiveInHierarchy();
+}
+
+void UIColorPicker::OnDestroy() {
+    if (gPicker.Get() == this || !gPicker.Get()) gPicker = nullptr;
+    ModalStack::Remove(this);
+    if (Owner()->ActiveSelf() && _color) Ops::DataUpdater::Main().EndParam(true); // never leave the edit open
+}
+
+void UIColorPicker::Activate(EMode mode, const std::shared_ptr<Data::PColor>& color, UIParamColor* uiParam) {
+    if (!color) return;
+    if (IsShown()) Deactivate(); // one edit per opening
+    _color = color;
+    _uiParam = uiParam;
+    _curMode = mode;
+    Owner()->SetActive(true);
+    RectOf(Owner())->SetAsLastSibling();
+    Ops::DataUpdater::Main().BeginParam(color, true);
+    const auto& ctx = OpenProject::Current().Context;
+    CloseArea->SetActive(!(ctx && ctx->IsMINI()));
+    // Escape closes it like a dialog.
+    Engine::Handle<UIColorPicker> self(this);
+    ModalStack::Push(this, [self] {
+        if (UIColorPicker* p = self.Get()) p->Deactivate();
+    });
+    openMode();
+}
+
+void UIColorPicker::openMode() {
+    if (_curMode == EMode::TexturePicker) {
+        ColorWheel->Deactivate();
+        TexPicker->Activate(_color);
+        PickerIcon->color = UIStyle::Instance().PaletteColor(0);
+    } else {
+        TexPicker->Deactivate();
+        ColorWheel->Activate(_color);
+        PickerIcon->color = glm::vec4(1.0f);
+    }
+}
+
+void UIColorPicker::OnClickPicker() {
+    _curMode = _curMode == EMode::ColorWheel ? EMode::TexturePicker : EMode::ColorWheel;
+    openMode();
+}
+
+void UIColorPicker::Deactivate() {
+    if (!Owner()->ActiveSelf()) return;
+    ModalStack::Remove(this);
+    Owner()->SetActive(false);
+    if (_color) _color->UpdateColor();
+    if (UIParamColor* row = _uiParam.Get()) row->RefreshText();
+    TexPicker->Deactivate();
+    Ops::DataUpdater::Main().EndParam(true);
+    _color.reset();
+    _uiParam = nullptr;
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,53 @@
+#pragma once
+// The one colour picker of the editor, opened by a colour row's swatch (wheel) or its eyedropper
+// button. One opening, from Activate to Deactivate, is one undoable edit of the colour; while it
+// shows, the colour renders as picked instead of from its keys.
+#include "engine/scene/Handle.h"
+#include "ui/shell/Widget.h"
+
+#include <memory>
+
+namespace Engine::UI {
+class Image;
+}
+namespace Quorvel::Data {
+class PColor;
+}
+
+namespace Quorvel::UI {
+
+class UIColorTexPicker;
+class UIColorWheel;
+class UIParamColor;
+
+class UIColorPicker : public Widget {
+public:
+    enum class EMode { ColorWheel = 0, TexturePicker = 1 };
+
+    UIColorWheel* ColorWheel = nullptr;
+    UIColorTexPicker* TexPicker = nullptr;
+    Engine::UI::Image* PickerIcon = nullptr;
+    Engine::SceneObject* CloseArea = nullptr;
+
+    // The picker, made hidden on first use over the editor (or over `near`'s canvas).
+    static UIColorPicker* Instance(Engine::SceneObject* near = nullptr);
+    static UIColorPicker* Existing();
+    static bool IsShown();
+
+    void Activate(EMode mode, const std::shared_ptr<Data::PColor>& color, UIParamColor* uiParam);
+    void OnClickPicker();
+    void Deactivate();
+    EMode Mode() const { return _curMode; }
+    const std::shared_ptr<Data::PColor>& Color() const { return _color; }
+
+    void OnDestroy() override;
+
+private:
+    void openMode();
+
+    std::shared_ptr<Data::PColor> _color;
+    Engine::Handle<UIParamColor> _uiParam;
+    EMode _curMode = EMode::ColorWheel;
+};
+
+} // namespace Quorvel::UI

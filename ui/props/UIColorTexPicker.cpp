@@ -1,0 +1,145 @@
+#include "ui/props/UIColorTexPicker.h"
+
+#include "core/Extension.h"
+#include "engine/gpu/Texture.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Image.h"
+#include "media/QVAssetImage.h"
+#include "media/QVAssetVideo.h"
+#include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/nodes/media/NodeMediaImage.h"
+#include "model/nodes/media/NodeMediaVideo.h"
+#include "model/params/NData.h"
+#include "model/params/PColor.h"
+#include "ui/props/TemplateParts.h"
+#include "ui/props/UIColorWheel.h"
+
+#include <algorithm>
+
+namespace Quorvel::UI {
+
+using namespace TemplateParts;
+using Engine::UI::RectOf;
+
+namespace {
+glm::vec4 ToVec(const Data::Color& c) { return {c.r, c.g, c.b, c.a}; }
+
+// The layer whose prop holds the colour.
+Logic::NodeBase* LayerOf(const Data::PColor& color) { return color.Node(); }
+} // namespace
+
+UIColorTexPicker* UIColorTexPicker::Create(Engine::SceneObject* parent) {
+    Engine::SceneObject* o = Child(parent, "TexPicker");
+    RectOf(o)->StretchToParent({16, 92}, {-16, -12});
+    auto* t = o->AddComponent<UIColorTexPicker>();
+    t->Image = o->AddComponent<Engine::UI::RawImage>();
+    t->Image->raycastTarget = true;
+    t->PrevColor = Img(parent, "TexPrevColor", glm::vec4(1.0f), false);
+    Place(t->PrevColor->Owner(), {0, 0}, {0, 0}, {0, 0}, {16, 28}, {56, 30});
+    t->CurColor = Img(parent, "TexCurColor", glm::vec4(1.0f), false);
+    Place(t->CurColor->Owner(), {0, 0}, {0, 0}, {0, 0}, {72, 28}, {56, 30});
+    t->PosIndicator = Img(o, "PosIndicator", glm::vec4(1.0f), false);
+    Place(t->PosIndicator->Owner(), {0, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {14, 14});
+    Engine::UI::Image* dot = Img(t->PosIndicator->Owner(), "Dot", glm::vec4(0.05f, 0.05f, 0.05f, 1.0f), false);
+    RectOf(dot->Owner())->StretchToParent({4, 4}, {-4, -4});
+    o->SetActive(false);
+    return t;
+}
+
+void UIColorTexPicker::Activate(const std::shared_ptr<Data::PColor>& color) {
+    Owner()->SetActive(true);
+    PrevColor->Owner()->SetActive(true);
+    CurColor->Owner()->SetActive(true);
+    _color = color;
+    if (color) PrevColor->color = ToVec(color->Color);
+    _tex.reset();
+    _texCreated = true;
+    topDown_ = false;
+    // A colour that samples its source picks from the layer's own media, used in place.
+    Logic::NodeBase* layer = color ? LayerOf(*color) : nullptr;
+    if (color && color->PickSourceOnly) {
+        if (auto* image = dynamic_cast<Logic::NodeMediaImage*>(layer); image && image->AssetImage) {
+            _tex = image->AssetImage->Texture;
+            _texCreated = false;
+            topDown_ = true;
+        } else if (auto* video = dynamic_cast<Logic::NodeMediaVideo*>(layer); video && video->AssetVideo) {
+            _tex = video->AssetVideo->GetRawTexture();
+            _texCreated = false;
+            topDown_ = true;
+        }
+    }
+    // Otherwise a copy of the project's composed frame as it is now.
+    if (!_tex) {
+        const auto& root = OpenProject::Current().Root;
+        if (root && root->RT) _tex = Extension::ToTexture2D(root->RT);
+        _texCreated = true;
+    }
+    Image->texture = _tex;
+    // Decoded media keep their first row at the top, read-back frames at the bottom.
+    Image->uvRect = topDown_ ? Engine::UI::UiRect{0, 1, 1, -1} : Engine::UI::UiRect{0, 0, 1, 1};
+    RefreshCorners();
+    PosIndicator->Owner()->SetActive(false);
+    Refresh();
+}
+
+void UIColorTexPicker::Deactivate() {
+    // The frame copy made for this opening goes; a layer's own picture only loses this reference.
+    _tex.reset();
+    Image->texture = nullptr;
+    PrevColor->Owner()->SetActive(false);
+    CurColor->Owner()->SetActive(false);
+    Owner()->SetActive(false);
+}
+
+void UIColorTexPicker::Refresh() {
+    if (_color) CurColor->color = ToVec(_color->Color);
+}
+
+void UIColorTexPicker::SetColor(glm::vec2 pos) {
+    if (!_tex || !_color || _tex->Width() <= 0 || _tex->Height() <= 0) return;
+    const Engine::UI::UiRect r = RectOf(Owner())->WorldRect();
+    const float fx = (pos.x - r.x) / std::max(r.width, 1e-6f) * static_cast<float>(_tex->Width() - 1);
+    const float fy = (pos.y - r.y) / std::max(r.height, 1e-6f) * static_cast<float>(_tex->Height() - 1);
+    // Cut toward zero, kept on the picture (a drag past the edge picks the edge).
+    const int tx = std::clamp(static_cast<int>(fx), 0, _tex->Width() - 1);
+    int ty = std::clamp(static_cast<int>(fy), 0, _tex->Height() - 1);
+    if (topDown_) ty = _tex->Height() - 1 - ty;
+    std::uint8_t rgba[4];
+    _tex->GetPixel32(tx, ty, rgba);
+    _color->Color = Data::Color(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f);
+    WriteColorEdit(_color);
+    Refresh();
+}
+
+void UIColorTexPicker::showIndicator(glm::vec2 pos) {
+    const Engine::UI::UiRect r = RectOf(Owner())->WorldRect();
+    RectTransform* self = RectOf(Owner());
+    const float sx = r.width > 0 ? self->Width() / r.width : 1.0f;
+    const float sy = r.height > 0 ? self->Height() / r.height : 1.0f;
+    PosIndicator->Owner()->SetActive(true);
+    RectOf(PosIndicator->Owner())->SetAnchoredPosition({(pos.x - r.x) * sx, (pos.y - r.y) * sy});
+}
+
+void UIColorTexPicker::OnPointerClick(Engine::UI::PointerEventData& e) {
+    if (e.dragging) return;
+    showIndicator(e.position);
+    SetColor(e.position);
+}
+
+void UIColorTexPicker::OnBeginDrag(Engine::UI::PointerEventData& e) {
+    _dragging = true;
+    showIndicator(e.position);
+}
+
+void UIColorTexPicker::OnDrag(Engine::UI::PointerEventData& e) {
+    if (!_tex) return;
+    SetColor(e.position);
+    QV_PENDING("UIScreenMagnifier.ShowTex beside the eyedropper");
+    showIndicator(e.position);
+}
+
+void UIColorTexPicker::OnEndDrag(Engine::UI::PointerEventData&) { _dragging = false; }
+
+} // namespace Quorvel::UI

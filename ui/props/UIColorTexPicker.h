@@ -1,0 +1,59 @@
+#pragma once
+// The colour picker's eyedropper: a still picture of the project (or of the layer's own media for a
+// colour that samples its source), from which a tap or a drag picks the colour under the pointer.
+#include "engine/ui/EventHandlers.h"
+#include "ui/shell/Widget.h"
+
+#include <glm/vec2.hpp>
+
+#include <memory>
+
+namespace Engine {
+class Texture2D;
+}
+namespace Engine::UI {
+class Image;
+class RawImage;
+} // namespace Engine::UI
+namespace Quorvel::Data {
+class PColor;
+}
+
+namespace Quorvel::UI {
+
+class UIColorTexPicker : public Widget,
+                         public Engine::UI::IPointerClickHandler,
+                         public Engine::UI::IBeginDragHandler,
+                         public Engine::UI::IDragHandler,
+                         public Engine::UI::IEndDragHandler {
+public:
+    Engine::UI::RawImage* Image = nullptr;
+    Engine::UI::Image* CurColor = nullptr;
+    Engine::UI::Image* PrevColor = nullptr;
+    Engine::UI::Image* PosIndicator = nullptr;
+
+    static UIColorTexPicker* Create(Engine::SceneObject* parent);
+
+    void Activate(const std::shared_ptr<Data::PColor>& color);
+    void Deactivate();
+    void SetColor(glm::vec2 pos);
+    void Refresh();
+    const std::shared_ptr<Engine::Texture2D>& Picture() const { return _tex; }
+    bool PictureMadeHere() const { return _texCreated; }
+
+    void OnPointerClick(Engine::UI::PointerEventData& e) override;
+    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e) override;
+    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+
+private:
+    void showIndicator(glm::vec2 pos);
+
+    std::shared_ptr<Data::PColor> _color;
+    std::shared_ptr<Engine::Texture2D> _tex;
+    bool _texCreated = true;
+    bool topDown_ = false; // the picture's first row is its top
+    bool _dragging = false;
+};
+
+} // namespace Quorvel::UI
