@@ -39,12 +39,14 @@ protected:
         ASSERT_NE(opacity, nullptr);
         editor = UIParamEditor::Instance();
         ASSERT_NE(editor, nullptr);
+        rest_ = editor->Rect()->AnchoredPosition().x; // the place the screen layout gives it
     }
     void TearDown() override {
         Quorvel::PlayerConfig::SetLandscapeUILayout(0);
         QvTest::EditorTestBase::TearDown();
     }
-    float X() const { return editor->Rect()->AnchoredPosition().x; }
+    // The panel's horizontal offset from its place in the layout.
+    float X() const { return editor->Rect()->AnchoredPosition().x - rest_; }
     float W() const { return editor->Rect()->Width(); }
     static float ListX() {
         return Engine::UI::RectOf(Quorvel::UI::UIPropContainer::Instance()->PropList->Owner())->AnchoredPosition().x;
@@ -60,6 +62,7 @@ protected:
     std::shared_ptr<Quorvel::Logic::Node> layer;
     std::shared_ptr<Quorvel::Data::AnimParam> opacity;
     UIParamEditor* editor = nullptr;
+    float rest_ = 0.0f;
 };
 
 class ParamEditorSlidePortrait : public ParamEditorSlide {
@@ -79,6 +82,8 @@ TEST_F(ParamEditorSlide, InLandscapeItSlidesInFromItsRegionsSideAndOutTheSameWay
         EXPECT_LT(std::fabs(X()), W());
         ui->Step(20);
         EXPECT_NEAR(X(), 0.0f, 0.5f) << layout;
+        EXPECT_NEAR(editor->Rect()->WorldRect().x, Engine::UI::RectOf(Editor()->PropContainer)->WorldRect().x, 0.5f)
+            << layout << ": it ends over the property pane";
         editor->Deactivate(true, false);
         EXPECT_FALSE(UIParamEditor::IsShown()) << "closed for everyone at once";
         EXPECT_TRUE(editor->Owner()->ActiveSelf()) << "while it slides out";
@@ -86,7 +91,7 @@ TEST_F(ParamEditorSlide, InLandscapeItSlidesInFromItsRegionsSideAndOutTheSameWay
         ui->Step(30);
         EXPECT_FALSE(editor->Owner()->ActiveSelf());
         EXPECT_FALSE(editor->InfluencerEditor->Owner()->ActiveSelf()) << "its editor closes with it";
-        EXPECT_NEAR(X(), side * W(), 1.0f) << layout;
+        EXPECT_NEAR(X(), 0.0f, 0.5f) << layout << ": hidden back at its place";
         EXPECT_EQ(Ctx().UIState(), EUIState::Prop);
     }
 }
@@ -106,7 +111,7 @@ TEST_F(ParamEditorSlidePortrait, ThePropListMovesAsideAndTheNodeStripFades) {
     EXPECT_NEAR(ListX(), 0.0f, 0.5f);
     EXPECT_NEAR(StripAlpha(), 1.0f, 1e-4f);
     EXPECT_FALSE(editor->Owner()->ActiveSelf());
-    EXPECT_NEAR(X(), -W(), 1.0f);
+    EXPECT_NEAR(X(), 0.0f, 0.5f) << "hidden back at its place";
 }
 
 TEST_F(ParamEditorSlide, ACurveEditorNeverSlidesNorDoesSwitchingEditors) {

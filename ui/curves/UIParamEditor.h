@@ -75,6 +75,8 @@ private:
     void slideOut(bool doAnim);
     void finishClose();
     void killSlides();
+    float restX();
+    void moveTo(float offset); // horizontal offset from the rest place
     static void SetNodeStripAlpha(float a);
     static void SetPropListX(float x);
 
@@ -88,6 +90,7 @@ private:
     bool nodeChanged_ = false;
     bool selecting_ = false; // its own selection of the edited clip keeps it open
     bool closing_ = false;   // sliding out: already closed for everyone else
+    float restX_ = 0.0f;     // the layout's horizontal place for the panel
     std::vector<std::shared_ptr<Engine::Tween>> slides_;
 };
 

@@ -1,5 +1,6 @@
 // The parameter editor's slides over the property panel. Positions are horizontal offsets from
-// the panel's own place in its region: W (the panel's width) is one panel to the side.
+// the place the screen layout gives the panel (its rest place): W (the panel's width) is one panel
+// to the side.
 #include "core/Config.h"
 #include "core/PlayerConfig.h"
 #include "engine/scene/SceneObject.h"
@@ -14,6 +15,8 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropList.h"
 #include "ui/shell/canvas/UICanvasApp.h"
+
+#include <algorithm>
 
 namespace Quorvel::UI {
 
@@ -50,6 +53,16 @@ void UIParamEditor::SetNodeStripAlpha(float a) {
 
 void UIParamEditor::SetPropListX(float x) { SetX(PropListRect(), x); }
 
+// The layout may move the panel between slides (a resize, a turned screen), so the rest place is
+// read whenever no slide of the panel runs; during one it is the place that slide began from.
+float UIParamEditor::restX() {
+    const bool sliding = std::any_of(slides_.begin(), slides_.end(), [](const auto& t) { return t->IsActive(); });
+    if (!sliding) restX_ = XOf(Rect());
+    return restX_;
+}
+
+void UIParamEditor::moveTo(float offset) { SetX(Rect(), restX_ + offset); }
+
 void UIParamEditor::killSlides() {
     for (const auto& t : slides_)
         if (t) t->Kill(false);
@@ -57,21 +70,21 @@ void UIParamEditor::killSlides() {
 }
 
 void UIParamEditor::slideIn(bool doAnim) {
+    restX();
     killSlides();
     closing_ = false;
-    Engine::UI::RectTransform* self = Rect();
-    const float W = self->Width();
+    const float W = Rect()->Width();
     Engine::Handle<UIParamEditor> handle(this);
     auto moveSelf = [handle](float x) {
-        if (UIParamEditor* p = handle.Get()) SetX(p->Rect(), x);
+        if (UIParamEditor* p = handle.Get()) p->moveTo(x);
     };
     if (!doAnim) {
-        SetX(self, 0.0f);
+        moveTo(0.0f);
         ShowPropPanel(false);
         return;
     }
     const float from = Landscape() ? LandscapeSide() * W : -W;
-    SetX(self, from);
+    moveTo(from);
     slides_.push_back(Engine::Tweens::To(from, 0.0f, kSlide, moveSelf)->SetTarget(Owner()));
     if (Landscape()) {
         ShowPropPanel(false);
@@ -89,10 +102,12 @@ void UIParamEditor::finishClose() {
     if (InfluencerEditor->Owner()->ActiveSelf()) InfluencerEditor->Deactivate();
     if (ExpressionEditor->Owner()->ActiveSelf()) ExpressionEditor->Deactivate(true);
     closing_ = false;
+    moveTo(0.0f); // hidden at its rest place, so the next layout and slide start from there
     Owner()->SetActive(false);
 }
 
 void UIParamEditor::slideOut(bool doAnim) {
+    restX();
     killSlides();
     if (!doAnim) {
         finishClose();
@@ -104,10 +119,10 @@ void UIParamEditor::slideOut(bool doAnim) {
     const float W = Rect()->Width();
     Engine::Handle<UIParamEditor> handle(this);
     auto moveSelf = [handle](float x) {
-        if (UIParamEditor* p = handle.Get()) SetX(p->Rect(), x);
+        if (UIParamEditor* p = handle.Get()) p->moveTo(x);
     };
     const float to = Landscape() ? LandscapeSide() * W : -W;
-    slides_.push_back(Engine::Tweens::To(XOf(Rect()), to, kSlide, moveSelf)->SetTarget(Owner()));
+    slides_.push_back(Engine::Tweens::To(XOf(Rect()) - restX_, to, kSlide, moveSelf)->SetTarget(Owner()));
     if (!Landscape()) {
         auto* group = NodeStripGroup();
         slides_.push_back(Engine::Tweens::To(group ? group->alpha : 0.0f, 1.0f, kSlide, SetNodeStripAlpha));
