@@ -53,7 +53,7 @@ public:
 
     bool Running() const;
     const std::string& State() const { return state_.CurrentState(); }
-    // (current - start) / (layer duration - start).
+    // (current - start) / (layer duration - start); after a track, where it ended.
     float Progress() const;
     // The minimum correlation the tracker asks for at a tolerance.
     static float MinCorrelation(float tolerance);
@@ -80,7 +80,8 @@ private:
     std::unique_ptr<Native::QVTracker> tracker_;
     int frame_ = 0;
     float curTime_ = 0.0f, startTime_ = 0.0f;
-    float trackedTime_ = 0.0f;    // time of the last recorded motion
+    float trackedTime_ = 0.0f; // time of the last recorded motion
+    float lastProgress_ = 0.0f;
     double lastFrameTime_ = -1.0; // media time of the last decoded frame
     std::vector<std::uint8_t> frameBytes_, mask_;
     std::shared_ptr<Engine::RenderTexture> preview_, maskTarget_;
