@@ -62,8 +62,8 @@ void Build(SceneObject& root) {
 
     SceneObject* menu = Engine::UI::CreateUiObject("Menu", &root);
     Row(menu, 150, kRow);
-    for (auto [name, key, x0, x1] : {std::tuple{"TrackBtn", "_track_forward", 0.0f, 0.49f},
-                                     std::tuple{"ClearBtn", "_clear", 0.51f, 1.0f}}) {
+    for (auto [name, key, x0, x1] :
+         {std::tuple{"TrackBtn", "_track_forward", 0.0f, 0.49f}, std::tuple{"ClearBtn", "_clear", 0.51f, 1.0f}}) {
         auto* b = ShellWidgets::TextButton(menu, name, Extension::LocString(key), nullptr);
         auto* r = RectOf(b->Owner());
         r->SetAnchors({x0, 0}, {x1, 1});

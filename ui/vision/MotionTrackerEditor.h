@@ -25,9 +25,9 @@ public:
     Engine::UI::Label* TypeName = nullptr;
     Engine::UI::Label* ToleranceText = nullptr;
     Engine::UI::Slider* ToleranceSlider = nullptr;
-    Engine::SceneObject* Menu = nullptr;     // track and clear
-    Engine::UI::Slider* Progress = nullptr;  // while tracking, with the stop button
-    Engine::UI::Image* ClearBtn = nullptr;   // grey without a record
+    Engine::SceneObject* Menu = nullptr;    // track and clear
+    Engine::UI::Slider* Progress = nullptr; // while tracking, with the stop button
+    Engine::UI::Image* ClearBtn = nullptr;  // grey without a record
     Engine::UI::RawImage* StatusImage = nullptr;
     Engine::UI::Image* Indicator = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
+#include "model/playback/PlaybackServices.h"
 #include "render/RenderManager.h"
 
 #include <algorithm>
@@ -297,7 +298,8 @@ void SFMUpdater::Store(const Run& run) {
         }
     }
     if (project.FetchMgr) project.FetchMgr->Clear();
-    QV_PENDING("camera-tracker tool and editor refresh after a solve");
+    if (auto& refresh = PlaybackServices::Get().RefreshTool) refresh(-1.0f);
+    QV_PENDING("camera-tracker tool markers and editor refresh after a solve");
 }
 
 void SFMUpdater::RemovePoints(const std::vector<int>& indices, float threshold) {
