@@ -3,14 +3,15 @@
 // time, appending one motion per frame to the prop's record. Each frame is decoded by a private
 // decoder at a short side of at most 512 pixels and measured by the native tracker on a worker
 // thread; the record is only written on the main thread, with whole motions, so a stop at any
-// moment leaves it consistent. One track at a time; stepped late in every engine frame.
+// moment leaves it consistent. While it runs the viewport shows the frame being tracked, drawn by
+// the driver, and the region's mask is drawn on the GPU for the tracker. One track at a time;
+// stepped late in every engine frame.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <glm/vec2.hpp>
 
 #include "core/StateProcess.h"
 #include "media/MediaTask.h"
