@@ -23,7 +23,7 @@
 #include "render/RenderManager.h"
 #include "ui/shell/UIStyleTextures.h"
 #include "ui/props/RegisterPropsPanel.h"
-#include "ui/vision/DownloadAppAssetsDialog.h"
+#include "ui/vision/VisionUI.h"
 #include "vision/RegisterVisionTypes.h"
 
 namespace Quorvel {
@@ -59,7 +59,7 @@ void InstallServices() {
         Config::Instance().GetRes(w, h, context && context->ForceHighResolution);
     });
     Shapes::InstallTrackerRegions(); // the trackers' pen-tool regions are drawn by the shapes' view
-    UI::DownloadAppAssetsDialog::Install();
+    UI::InstallVisionUI();           // the tracker panel and the model dialog
     auto& fx = AE::EffectServices::Get();
     fx.AudioSampler = [] { return App::AudioSampler.get(); };
     fx.LineTexture = []() -> std::shared_ptr<Engine::Texture> { return UI::UIStyleTextures::LineTexture(); };

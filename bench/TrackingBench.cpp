@@ -1,12 +1,19 @@
-// Region tracking at 1280x720 (frames per second), the camera solve of 120 rendered frames, and
-// one optical-flow in-between frame at the export flow size.
+// Region tracking at 1280x720 (frames per second), the camera solve of 120 rendered frames, one
+// optical-flow in-between frame at the export flow size, and the tracker's region mask drawn on
+// the GPU and read back at the tracking size of a 16:9 clip (910 x 512).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "bench/BenchMain.h"
+#include "engine/gpu/GfxContext.h"
+#include "engine/gpu/Texture.h"
 #include "media/native/QVVision.h"
+#include "render/RenderManager.h"
+#include "vision/tracking/DataMotionTracker.h"
+#include "tests/support/ProjectTree.h"
 #include "tests/support/SyntheticVideo.h"
 
 namespace {
@@ -97,5 +104,34 @@ void BM_FlowInBetween444x250(benchmark::State& state) {
 BENCHMARK(BM_FlowInBetween444x250)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+void BM_RegionMask910x512(benchmark::State& state) {
+    static std::unique_ptr<Engine::GfxContext> gl = Engine::GfxContext::CreateHeadless(false);
+    if (!gl) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    using Quorvel::Renderer::RenderManager;
+    RenderManager::Start();
+    QvTest::ProjectTree::Open(); // a new project's render size
+    int rw = 0, rh = 0;
+    Quorvel::Config::Instance().GetRes(rw, rh, false);
+    state.SetLabel("render " + std::to_string(rw) + "x" + std::to_string(rh));
+    Quorvel::Data::DataMotionTracker prop(nullptr, Quorvel::Data::DataMotionTracker::EType::MotionTracker);
+    prop.TrackingData->AssetSize = {910, 512};
+    prop.TrackingData->Add(std::make_shared<Quorvel::Data::DataMotion>(Quorvel::Data::EMotionType::Translation, 0.0f,
+                                                                       Quorvel::Data::WarpParams4{12, -4, 0, 0}));
+    auto rt = RenderManager::CreateRT(910, 512);
+    auto tex = Engine::Texture2D::Create(910, 512, Engine::TextureFormat::RGBA8);
+    for (auto _ : state) {
+        RenderManager::BeginRender();
+        prop.RenderMask(rt);
+        RenderManager::EndRender();
+        benchmark::DoNotOptimize(RenderManager::ReadPixels(rt, *tex));
+    }
+    RenderManager::DestroyRT(rt);
+    QvTest::ProjectTree::Close();
+}
+BENCHMARK(BM_RegionMask910x512)->Unit(benchmark::kMillisecond);
 
 QV_BENCHMARK_MAIN();

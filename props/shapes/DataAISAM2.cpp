@@ -53,7 +53,9 @@ DataAISAM2::DataAISAM2(Logic::NodeBase* node) : NData(node) {
     debug.Color("_outline_color", 1.0f, 1.0f, 1.0f, 1.0f).Influence();
 }
 
-DataAISAM2::~DataAISAM2() = default;
+DataAISAM2::~DataAISAM2() {
+    if (auto* engine = SAM2::Instance()) engine->Forget(this);
+}
 
 Logic::Node* DataAISAM2::SegmentedNode() const { return dynamic_cast<Logic::Node*>(Node); }
 
@@ -204,7 +206,10 @@ void DataAISAM2::OnAddedOrRemoved(bool added) {
         return;
     }
     Dispose();
-    if (auto* engine = SAM2::Instance()) engine->Stop();
+    if (auto* engine = SAM2::Instance()) {
+        engine->Stop();
+        engine->Forget(this);
+    }
 }
 
 std::string DataAISAM2::SetMaskShader(const Engine::RenderTargetIdentifier&, Engine::CommandBuffer& cmd) {

@@ -16,6 +16,9 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/PFloat.h"
+#include "draw/DrawFixture.h"
+#include "model/params/PBool.h"
+#include "model/params/PPath.h"
 #include "support/ProjectTree.h"
 #include "support/SyntheticVideo.h"
 #include "vision/tracking/DataCameraTracker.h"
@@ -171,10 +174,10 @@ const fs::path& RoomClip() {
     return path;
 }
 
-class CameraSolveDriver : public ::testing::Test {
+class CameraSolveDriver : public QvTest::DrawTest {
 protected:
     void SetUp() override {
-        root = QvTest::ProjectTree::Open();
+        QvTest::DrawTest::SetUp(); // masked runs draw their masks
         auto video = std::make_shared<Native::QVAssetVideo>();
         ASSERT_TRUE(video->Init(RoomClip().string()));
         layer = Logic::Node::New<Logic::NodeMediaVideo>(video, std::make_shared<Native::QVAssetAudio>());
@@ -187,7 +190,7 @@ protected:
     }
     void TearDown() override {
         Logic::SFMUpdater::Main().Stop();
-        QvTest::ProjectTree::Close();
+        QvTest::DrawTest::TearDown();
     }
     void Wait(Logic::SFMUpdater& u) {
         for (int i = 0; i < 60000 && u.IsTracking(); ++i) {
@@ -195,7 +198,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    std::shared_ptr<Logic::NodeGroup> root;
     std::shared_ptr<Logic::NodeMediaVideo> layer;
     std::shared_ptr<Data::DataCameraTracker> tracker;
 };
@@ -256,4 +258,26 @@ TEST_F(CameraSolveDriver, AStopDuringARunWritesNothing) {
     ASSERT_TRUE(u.Begin(*tracker, *layer, {0, 0}));
     Wait(u);
     EXPECT_FALSE(u.IsTracking());
+}
+
+TEST_F(CameraSolveDriver, AMaskedRunLeavesTheMaskedFootageOut) {
+    // A tiny closed square, inverted: all the footage but that square is left out of the solve.
+    tracker->Get<Data::PBool>("_masking/_enable")->SetBoolean(true);
+    tracker->Get<Data::PBool>("_masking/_invert")->SetBoolean(true);
+    auto path = tracker->Get<Data::PPath>("_masking/_shape_path");
+    for (glm::vec2 p :
+         {glm::vec2(-0.01f, 0.01f), glm::vec2(0.01f, 0.01f), glm::vec2(0.01f, -0.01f), glm::vec2(-0.01f, -0.01f)})
+        path->AddPoint(p, {0, 0}, {0, 0}, 0);
+    path->Closed->Set(1, false);
+    ASSERT_TRUE(tracker->GetVectorGraphics()) << "the masking shape has its view";
+    auto& u = Logic::SFMUpdater::Main();
+    ASSERT_TRUE(u.Begin(*tracker, *layer, {0, 2}));
+    Wait(u);
+    ASSERT_FALSE(u.IsTracking());
+    EXPECT_FALSE(tracker->SfmData) << "nothing left to solve from";
+    // The same run with the mask off solves (the unmasked test above shows how well).
+    tracker->Get<Data::PBool>("_masking/_enable")->SetBoolean(false);
+    ASSERT_TRUE(u.Begin(*tracker, *layer, {0, 2}));
+    Wait(u);
+    EXPECT_TRUE(tracker->SfmData) << "error " << u.LastError();
 }

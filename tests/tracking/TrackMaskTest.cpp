@@ -7,6 +7,9 @@
 #include "MaskPng.h"
 #include "model/params/PPath.h"
 #include "render/RenderManager.h"
+#include "engine/log/Log.h"
+#include "model/params/PBool.h"
+#include "vision/tracking/DataCameraTracker.h"
 #include "vision/tracking/DataMotionTracker.h"
 
 using namespace Quorvel;
@@ -111,4 +114,40 @@ TEST_F(TrackMask, APenToolRegionIsDrawnByItsPathView) {
     EXPECT_FALSE(prop->GetVectorGraphics());
     const auto empty = Mask(200, 100);
     EXPECT_EQ(Bounds(empty, 200, 100)[1], -1);
+}
+
+TEST_F(TrackMask, TheCameraTrackersMaskingShapeLandsInTheFramesPixels) {
+    auto camera = std::make_shared<Data::DataCameraTracker>(nullptr);
+    auto path = camera->Get<Data::PPath>("_masking/_shape_path");
+    ASSERT_TRUE(path);
+    path->MakeSquare();
+    ASSERT_TRUE(camera->GetVectorGraphics());
+    auto draw = [&](bool invert, const char* png) {
+        camera->Get<Data::PBool>("_masking/_invert")->SetBoolean(invert);
+        auto rt = RenderManager::CreateRT(200, 100);
+        RenderManager::BeginRender();
+        camera->RenderMask(rt, 0.0f, 0);
+        RenderManager::EndRender();
+        auto px = rt->ReadRGBA8();
+        QvTest::WriteMaskPng(png, 200, 100, px);
+        return px;
+    };
+    const auto m = draw(false, "camera_mask.png");
+    QvTest::ExpectPixelNear(QvTest::PixelAt(m, 200, 100, 50), {255, 255, 255, 255}, 0);
+    EXPECT_EQ(QvTest::PixelAt(m, 200, 3, 3)[3], 0);
+    const auto inverted = draw(true, "camera_mask_inverted.png");
+    EXPECT_EQ(QvTest::PixelAt(inverted, 200, 100, 50)[3], 0);
+    EXPECT_EQ(QvTest::PixelAt(inverted, 200, 3, 3)[3], 255);
+    // Only video layers carry a masking shape for the passes.
+    std::vector<std::string> errors;
+    const int id = Engine::Log::AddListener([&](Engine::LogType type, std::string_view text, std::string_view) {
+        if (type == Engine::LogType::Error) errors.emplace_back(text);
+    });
+    RenderManager::BeginRender();
+    EXPECT_EQ(camera->SetMaskShader({}, *RenderManager::SharedCommandBuffer), "_temp_camera_tracker_mask");
+    RenderManager::ReleaseTempRT("_temp_camera_tracker_mask");
+    RenderManager::EndRender();
+    Engine::Log::RemoveListener(id);
+    EXPECT_EQ(errors, (std::vector<std::string>{"camera tracker should only use on video layer."}));
+    EXPECT_FALSE(camera->RenderMasking());
 }

@@ -18,6 +18,12 @@
 #include "MaskPng.h"
 #include "engine/ui/PngFile.h"
 #include "model/playback/PlaybackServices.h"
+#include "engine/app/Application.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiHarness.h"
+#include "support/Text.h"
+#include "ui/vision/MotionTrackerEditor.h"
 #include "support/SyntheticVideo.h"
 #include "vision/tracking/DataMotionTracker.h"
 #include "vision/tracking/TrackingUpdater.h"
@@ -195,6 +201,65 @@ TEST_F(TrackingDriver, TheViewportShowsTheFrameBeingTrackedAndTheTimeBarItsEnd) 
     EXPECT_EQ(shown.back(), nullptr) << "the viewport's own preview is back";
     ASSERT_EQ(indicator.size(), 1u);
     EXPECT_NEAR(indicator[0], layer->GetCurTime() / layer->GetTimeLineDuration(), 1e-4f) << "the selected layer's time";
+}
+
+TEST_F(TrackingDriver, TheRowPanelTracksStopsAndClearsAsAPersonUsesIt) {
+    QvTest::UseEnglishStrings();
+    Engine::Application::ResetForTests();
+    auto ui = std::make_unique<Engine::UI::UiHarness>(420, 260);
+    Quorvel::UI::MotionTrackerEditor::RegisterTemplate();
+    Engine::SceneObject* canvas = Engine::UI::CreateUiObject("Canvas", nullptr);
+    canvas->AddComponent<Engine::UI::Canvas>();
+    Engine::UI::RectOf(canvas)->StretchToParent();
+    auto* editor = dynamic_cast<Quorvel::UI::MotionTrackerEditor*>(
+        Quorvel::UI::UIpropEditor::Create(nullptr, tracker, canvas));
+    ASSERT_NE(editor, nullptr) << "the prop's editor template makes its panel";
+    auto* r = Engine::UI::RectOf(editor->Owner());
+    r->SetAnchors({0, 1}, {1, 1});
+    r->SetPivot({0.5f, 1});
+    r->SetAnchoredPosition({0, 0});
+    r->SetSizeDelta({0, editor->GetHeight()});
+    ui->Step(2);
+    EXPECT_EQ(editor->TypeName->Text(), "Motion: Position");
+    EXPECT_EQ(editor->ToleranceText->Text(), "Tolerance: 0.50");
+    EXPECT_TRUE(editor->Menu->ActiveSelf());
+
+    // Track forward: the menu gives way to the progress bar and the stop button.
+    ui->Tap(editor->Menu->FindChild("TrackBtn"));
+    ui->Step();
+    ASSERT_TRUE(Logic::TrackingUpdater::IsTracking());
+    auto& u = Logic::TrackingUpdater::Main();
+    while (u.Running() && tracker->TrackingData->Motion.size() < 12) {
+        Run(u, 1);
+        ui->Step();
+    }
+    EXPECT_FALSE(editor->Menu->ActiveSelf());
+    EXPECT_TRUE(editor->Progress->Owner()->ActiveInHierarchy());
+    EXPECT_GT(editor->Progress->Value(), 0.0f);
+    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/motion_tracker_panel_tracking.png"));
+    ui->Tap(editor->Owner()->FindChild("Running")->FindChild("StopBtn"));
+    ui->Step(2);
+    EXPECT_FALSE(Logic::TrackingUpdater::IsTracking());
+    EXPECT_TRUE(editor->Menu->ActiveSelf());
+    // The strip marks the tracked frames: 12 or so frames of a 1.5 s layer, from its start.
+    const auto& strip = editor->StatusTex()->RawData();
+    const float duration = layer->GetTimeLineDuration();
+    const float last = tracker->TrackingData->Motion.back()->Time;
+    EXPECT_EQ(strip[3], 255);
+    EXPECT_EQ(strip[size_t(int(last / duration * 128.0f)) * 4 + 1], 235) << "yellow at the last tracked frame";
+    EXPECT_EQ(strip[size_t(int(last / duration * 128.0f) + 3) * 4 + 3], 0) << "nothing after it";
+    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/motion_tracker_panel.png"));
+
+    // Clear: the record goes and the region stays where the tracked region was at the play head.
+    const glm::vec2 tracked = tracker->TrackingData->GetCenter(tracker->Get<Data::PVector2>("_shape_center").get());
+    ui->Tap(editor->Menu->FindChild("ClearBtn"));
+    ui->Step();
+    EXPECT_TRUE(tracker->TrackingData->Empty());
+    const glm::vec2 now = tracker->Get<Data::PVector2>("_shape_center")->EvalVec2(layer->GetCurTime());
+    EXPECT_NEAR(glm::distance(now, tracked), 0.0f, 1e-5f);
+    EXPECT_GT(glm::distance(now, glm::vec2(SquareAt(0).x / kW, 1.0 - SquareAt(0).y / kH)), 0.01f) << "it moved";
+    EXPECT_EQ(editor->StatusTex()->RawData()[3], 0) << "an empty strip";
+    Engine::SceneObject::DestroyImmediate(canvas);
 }
 
 TEST(TrackingTolerance, SetsTheMinimumCorrelation) {

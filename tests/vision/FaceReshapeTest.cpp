@@ -6,6 +6,10 @@
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/params/GroupParam.h"
 #include "vision/face/DataFaceDIY.h"
+#include "vision/face/FacePipeline.h"
+#include "vision/infer/ModelDownload.h"
+
+#include <filesystem>
 
 using namespace Quorvel::Data;
 
@@ -192,6 +196,42 @@ TEST_F(FaceReshape, PixelsMoveTheWayAndAsFarAsTheFlowAsks) {
     face->Hided = true;
     root->Draw(0.0f, false);
     QvTest::ExpectPixelNear(shown(), plain, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FaceReshape, WithoutItsModelsThePropOffersThemAndStartsOnceTheyAreIn) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(QvTest::AppAssets()) / FacePipeline::FolderName;
+    const fs::path aside = folder.string() + ".aside";
+    fs::rename(folder, aside);
+    std::vector<std::string> offered;
+    std::function<void()> installed;
+    auto& download = ModelDownloadServices::Get();
+    const auto dialog = download.Open;
+    download.Open = [&](const std::string& name, std::function<void()> finished) {
+        offered.push_back(name);
+        installed = std::move(finished);
+    };
+    auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
+    image->Width = image->Height = 64;
+    image->Texture = Engine::Texture2D::Create(64, 64, Engine::TextureFormat::RGBA8);
+    auto layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaImage>(image);
+    auto face = std::make_shared<DataFaceDIY>(layer.get());
+    EXPECT_EQ(face->Pipeline(), nullptr);
+    ASSERT_EQ(offered, (std::vector<std::string>{"_facediy"}));
+    // The files copied in: the dialog's continuation gives the prop its pipeline.
+    fs::rename(aside, folder);
+    ASSERT_TRUE(installed);
+    installed();
+    EXPECT_NE(face->Pipeline(), nullptr);
+    EXPECT_EQ(offered.size(), 1u);
+    // A continuation that outlives its prop does nothing.
+    face.reset();
+    installed();
+    download.Open = dialog;
 }
 
 } // namespace

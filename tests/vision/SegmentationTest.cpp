@@ -147,6 +147,18 @@ TEST_F(Segmentation, PropagatesThroughAClipIntoTheMaskCacheFile) {
     EXPECT_LT(at(31.5f)[0], 5);   // the grey where it started is cut away
     prop->Hided = true;           // a hidden mask leaves the layer whole
     EXPECT_GT(at(31.5f)[0], 40);
+
+    // A new run that loses its prop midway: the segmenter stops and lets go of the prop and layer.
+    auto* engine = SAM2::Instance();
+    prop->StartAnalyze();
+    ASSERT_TRUE(engine->IsTracking());
+    engine->Update();
+    video->Props->erase(std::remove(video->Props->begin(), video->Props->end(), prop), video->Props->end());
+    prop.reset();
+    EXPECT_FALSE(engine->IsTracking());
+    EXPECT_EQ(engine->Progress(), 0.0f);
+    EXPECT_EQ(engine->Preview(), nullptr);
+    for (int i = 0; i < 5; ++i) engine->Update(); // nothing left to step
 }
 
 TEST_F(Segmentation, ASavedImageMaskCutsTheLayerAtEveryTime) {

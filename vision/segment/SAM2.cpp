@@ -386,6 +386,15 @@ void SAM2::Stop() {
     ReleasePreview();
 }
 
+// The client's layer may already be on its way out: nothing of it is touched.
+void SAM2::Forget(const ISAM2Client* client) {
+    if (!client || data_ != client) return;
+    state_.Reset("_None");
+    ReleasePreview();
+    data_ = nullptr;
+    video_ = nullptr;
+}
+
 void SAM2::RefreshViewer() {
     if (auto& refresh = Logic::PlaybackServices::Get().RefreshTool) refresh(-1.0f);
 }

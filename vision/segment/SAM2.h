@@ -70,6 +70,8 @@ public:
     // Segments one propagated frame into PreviewMask and returns its media time.
     bool ProcessFrame(const cv::Mat& rgb, float& time);
     void Stop();
+    // A client going away: a run for it stops and the segmenter lets go of it and its layer.
+    void Forget(const ISAM2Client* client);
     void ClearMemoryBank();
     bool IsTracking() const;
     float Progress() const;

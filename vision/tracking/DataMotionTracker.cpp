@@ -33,7 +33,7 @@ DataMotionTracker::DataMotionTracker(Logic::NodeBase* node, EType type) : DataTr
 
 void DataMotionTracker::NewView() {
     view_.reset();
-    view_ = TrackerServices::Get().NewRegionView(*this);
+    view_ = TrackerServices::Get().NewRegionView(*this, "_shape_path", "_vector_fill_type");
 }
 
 void DataMotionTracker::OnFixRef(Logic::NodeBase* node) {

@@ -1,5 +1,10 @@
 #include "vision/tracking/SFMUpdater.h"
 
+#include "engine/gpu/RenderTexture.h"
+#include "engine/gpu/Texture.h"
+#include "model/playback/PlaybackServices.h"
+#include "render/RenderManager.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -113,7 +118,12 @@ bool SFMUpdater::Begin(Data::DataCameraTracker& data, NodeMediaVideo& video, Sam
     context_ = std::shared_ptr<qv_sfm>(qv_sfm_init(decodedW_, decodedH_, rotation_, f), qv_sfm_free);
     if (!context_) return false;
     Engine::Log::Info(Format("Begin SfM:\nWidth:%.0f,Height:%.0f,FPS:%g", decodedW_, decodedH_, info.fps));
-    if (data.EnableMasking()) QV_PENDING("masking shape drawn into the camera solve's masks");
+    mask_.reset();
+    if (data.EnableMasking()) {
+        mask_ = std::make_shared<MaskRequest>();
+        maskTarget_ = Renderer::RenderManager::CreateRT(decodedW_, decodedH_);
+        maskTex_ = Engine::Texture2D::Create(decodedW_, decodedH_, Engine::TextureFormat::RGBA8);
+    }
     lastFrames_ = FrameCount();
     StartRun(true);
     return true;
@@ -137,9 +147,10 @@ void SFMUpdater::StartRun(bool sample) {
     const int expected = std::max(1, int(double(lastFrames_) / k));
     std::shared_ptr<qv_sfm> context = context_;
     std::map<int, double> known = timeMap_;
+    std::shared_ptr<MaskRequest> masks = mask_;
     state_.Reset(sample ? "_Fetch" : "_WaitSolving");
-    task_.Run([this, generation, sample, context, path, scale, start, end, k, expected, focal, overlap, match,
-               known](std::stop_token stop) {
+    task_.Run([this, generation, sample, context, path, scale, start, end, k, expected, focal, overlap, match, known,
+               masks](std::stop_token stop) {
         auto run = std::make_shared<Run>();
         run->generation = generation;
         run->timeMap = known;
@@ -151,7 +162,18 @@ void SFMUpdater::StartRun(bool sample) {
             double ft = -1.0;
             const std::uint8_t* frame = d ? qv_vdec_seek(d, start, 1, &ft) : nullptr;
             for (int index = 0; frame && ft < end && !stop.stop_requested(); ++index) {
-                qv_sfm_addview(context.get(), frame, nullptr, 0, index, info.width, info.height);
+                std::vector<std::uint8_t> rgba;
+                if (masks) {
+                    std::unique_lock waiting(masks->m);
+                    masks->time = ft;
+                    masks->pending = true;
+                    masks->served = false;
+                    if (!masks->cv.wait(waiting, stop, [&] { return masks->served; })) break;
+                    rgba = std::move(masks->rgba);
+                }
+                const bool masked = rgba.size() == size_t(info.width) * size_t(info.height) * 4;
+                qv_sfm_addview(context.get(), frame, masked ? rgba.data() : nullptr, masked ? 1 : 0, index, info.width,
+                               info.height);
                 run->timeMap[index] = ft;
                 progress_.store(0.5f * std::min(1.0f, float(index + 1) / float(expected)));
                 for (int s = 0; s < k && frame; ++s) frame = qv_vdec_next(d, &ft);
@@ -171,8 +193,33 @@ void SFMUpdater::StartRun(bool sample) {
     });
 }
 
+void SFMUpdater::ServeMask() {
+    if (!mask_ || !data_) return;
+    double time = 0.0;
+    {
+        std::lock_guard guard(mask_->m);
+        if (!mask_->pending) return;
+        time = mask_->time;
+    }
+    std::vector<std::uint8_t> rgba;
+    if (maskTarget_ && maskTex_) {
+        Renderer::RenderManager::BeginRender();
+        data_->RenderMask(maskTarget_, float(time), rotation_);
+        Renderer::RenderManager::EndRender();
+        if (Renderer::RenderManager::ReadPixels(maskTarget_, *maskTex_)) rgba = maskTex_->RawData();
+    }
+    {
+        std::lock_guard guard(mask_->m);
+        mask_->rgba = std::move(rgba);
+        mask_->pending = false;
+        mask_->served = true;
+    }
+    mask_->cv.notify_all();
+}
+
 void SFMUpdater::Update() {
     if (!IsTracking()) return;
+    ServeMask();
     if (state_.CurrentState() == "_Fetch" && progress_.load() >= 0.5f) state_.Reset("_WaitSolving");
     std::shared_ptr<Run> run;
     {
@@ -251,7 +298,8 @@ void SFMUpdater::Store(const Run& run) {
         }
     }
     if (project.FetchMgr) project.FetchMgr->Clear();
-    QV_PENDING("camera-tracker tool and editor refresh after a solve");
+    if (auto& refresh = PlaybackServices::Get().RefreshTool) refresh(-1.0f);
+    QV_PENDING("camera-tracker tool markers and editor refresh after a solve");
 }
 
 void SFMUpdater::RemovePoints(const std::vector<int>& indices, float threshold) {
@@ -281,6 +329,9 @@ void SFMUpdater::Release(bool releaseContext) {
     if (releaseContext) {
         context_.reset();
         timeMap_.clear();
+        mask_.reset();
+        Renderer::RenderManager::DestroyRT(maskTarget_);
+        maskTex_.reset();
     }
 }
 

@@ -2,11 +2,13 @@
 // Turns a video layer into a 3D camera path: samples the clip a second time at a reduced size,
 // hands the frames to the native camera solve and stores the solved cameras and points as the
 // camera-tracker prop's SfmData (and the root's 3D settings'). Sampling and solving run on one
-// worker; the main thread only starts, polls and stores. Each run carries a generation number,
-// so a run that was cancelled or replaced never writes; the native context is shared with the
-// worker and freed only once no run uses it. Stepped late in every engine frame.
+// worker; the main thread only starts, polls, draws the masks of a masked run and stores. Each run carries a generation
+// number, so a run that was cancelled or replaced never writes; the native context is shared with the worker and freed
+// only once no run uses it. Stepped late in every engine frame.
 #include <atomic>
 #include <algorithm>
+#include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,6 +19,11 @@
 #include "media/MediaTask.h"
 
 struct qv_sfm;
+
+namespace Engine {
+class RenderTexture;
+class Texture2D;
+} // namespace Engine
 
 namespace Quorvel::Data {
 class DataCameraTracker;
@@ -74,7 +81,17 @@ public:
 
 private:
     struct Run;
+    // A sampled frame's mask: the worker asks for the masking shape at a frame's time and waits;
+    // the main thread draws it (GL) in its next step and hands the bytes over.
+    struct MaskRequest {
+        std::mutex m;
+        std::condition_variable_any cv;
+        bool pending = false, served = false;
+        double time = 0.0;
+        std::vector<std::uint8_t> rgba;
+    };
     void StartRun(bool sample);
+    void ServeMask();
     void Store(const Run& run);
     int FrameCount() const;
 
@@ -92,6 +109,9 @@ private:
     std::mutex lock_;               // guards finished_
     std::shared_ptr<Run> finished_; // the worker's outcome, picked up by Update
     Native::MediaTask task_{"camera solve"};
+    std::shared_ptr<MaskRequest> mask_; // while a masked run samples
+    std::shared_ptr<Engine::RenderTexture> maskTarget_;
+    std::shared_ptr<Engine::Texture2D> maskTex_;
 };
 
 } // namespace Quorvel::Logic

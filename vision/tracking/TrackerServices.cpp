@@ -8,7 +8,7 @@ namespace Quorvel::Data {
 namespace {
 TrackerServices MakeDefaults() {
     TrackerServices s;
-    s.NewRegionView = [](DataTracker&) -> std::unique_ptr<TrackerRegionView> {
+    s.NewRegionView = [](NData&, const std::string&, const std::string&) -> std::unique_ptr<TrackerRegionView> {
         QV_PENDING("vector-graphics view of a tracker's pen-tool region");
         return nullptr;
     };
@@ -17,6 +17,7 @@ TrackerServices MakeDefaults() {
         return false;
     };
     s.ShownSolve = [] { return std::shared_ptr<SfmData>(); };
+    s.MaskingEdited = [] { return false; };
     return s;
 }
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Quorvel::Shapes {
 class ViewVectorGraphics;
@@ -15,6 +16,7 @@ class ViewVectorGraphics;
 namespace Quorvel::Data {
 
 class DataTracker;
+class NData;
 class SfmData;
 
 // A vector-graphics view a tracker prop owns; its scene object goes with it.
@@ -22,11 +24,16 @@ class TrackerRegionView {
 public:
     virtual ~TrackerRegionView() = default;
     virtual Shapes::ViewVectorGraphics* View() const = 0;
+    // The path at `time` (layer-local seconds), filled into a w x h target, inverted on request.
+    virtual void RenderForCameraTracking(const Engine::RenderTargetIdentifier& target, float time, int w, int h,
+                                         bool invert) = 0;
 };
 
 struct TrackerServices {
-    // A new view bound to the prop (reading its "_shape_path" and "_vector_fill_type").
-    std::function<std::unique_ptr<TrackerRegionView>(DataTracker& prop)> NewRegionView;
+    // A new view bound to the prop, drawing its path and fill type of these keys.
+    std::function<std::unique_ptr<TrackerRegionView>(NData& prop, const std::string& pathKey,
+                                                     const std::string& fillKey)>
+        NewRegionView;
     // Draws the prop's pen-tool region, carried by its record, into a w x h target; false when the
     // prop has no view.
     std::function<bool(const DataTracker& prop, const Engine::RenderTargetIdentifier& target, int w, int h)>
@@ -35,6 +42,8 @@ struct TrackerServices {
     // The solve of the camera-tracker tool while it is shown (the 3D camera follows it then); none
     // while the tool is hidden.
     std::function<std::shared_ptr<SfmData>()> ShownSolve;
+    // The camera-tracker tool and its masking path editor are both shown.
+    std::function<bool()> MaskingEdited;
 
     static TrackerServices& Get();
     static void Reset();

@@ -63,7 +63,7 @@ float TrackingUpdater::MinCorrelation(float tolerance) {
 }
 
 float TrackingUpdater::Progress() const {
-    if (!video_) return 0.0f;
+    if (!Running() || !video_) return lastProgress_;
     const float span = video_->GetTimeLineDuration() - startTime_;
     return span > 0.0f ? std::clamp((curTime_ - startTime_) / span, 0.0f, 1.0f) : 1.0f;
 }
@@ -218,6 +218,7 @@ void TrackingUpdater::Release() {
 
 void TrackingUpdater::Stop() {
     if (!Running()) return;
+    lastProgress_ = Progress();
     Release();
     if (video_) {
         // The layer shows the last frame whose motion is recorded (a frame being measured when
@@ -235,6 +236,9 @@ void TrackingUpdater::Stop() {
         // The time bar's move may have moved the layer: it shows the last tracked frame.
         video_->LocalTime = video_->CCurTime = trackedTime_;
     }
+    // The prop and its layer may go once the track is over.
+    data_ = nullptr;
+    video_ = nullptr;
 }
 
 void TrackingUpdater::RefreshViewer() const {

@@ -3,14 +3,15 @@
 // time, appending one motion per frame to the prop's record. Each frame is decoded by a private
 // decoder at a short side of at most 512 pixels and measured by the native tracker on a worker
 // thread; the record is only written on the main thread, with whole motions, so a stop at any
-// moment leaves it consistent. One track at a time; stepped late in every engine frame.
+// moment leaves it consistent. While it runs the viewport shows the frame being tracked, drawn by
+// the driver, and the region's mask is drawn on the GPU for the tracker. One track at a time;
+// stepped late in every engine frame.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <glm/vec2.hpp>
 
 #include "core/StateProcess.h"
 #include "media/MediaTask.h"
@@ -53,7 +54,7 @@ public:
 
     bool Running() const;
     const std::string& State() const { return state_.CurrentState(); }
-    // (current - start) / (layer duration - start).
+    // (current - start) / (layer duration - start); after a track, where it ended.
     float Progress() const;
     // The minimum correlation the tracker asks for at a tolerance.
     static float MinCorrelation(float tolerance);
@@ -80,7 +81,8 @@ private:
     std::unique_ptr<Native::QVTracker> tracker_;
     int frame_ = 0;
     float curTime_ = 0.0f, startTime_ = 0.0f;
-    float trackedTime_ = 0.0f;    // time of the last recorded motion
+    float trackedTime_ = 0.0f; // time of the last recorded motion
+    float lastProgress_ = 0.0f;
     double lastFrameTime_ = -1.0; // media time of the last decoded frame
     std::vector<std::uint8_t> frameBytes_, mask_;
     std::shared_ptr<Engine::RenderTexture> preview_, maskTarget_;
