@@ -1,0 +1,202 @@
+#include "props/models/BuiltInModels.h"
+
+#include "engine/gpu/Material.h"
+#include "engine/gpu/Texture.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Templates.h"
+#include "model/nodes/draw/NodeViewKinds.h"
+#include "model/params/AEParam.h"
+#include "ops/OPNewNode.h"
+#include "props/models/ViewModelLighting.h"
+#include "props/models/ViewModelPhone.h"
+#include "render/RenderManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace Quorvel::Models {
+
+namespace {
+using Data::AEParam;
+using Data::EParam;
+
+// Geometry gathered face by face into sub-meshes of one mesh.
+struct MeshBuilder {
+    std::vector<glm::vec3> v, n;
+    std::vector<glm::vec2> uv;
+    std::vector<std::vector<std::uint32_t>> subs;
+    // A quad from corner `o` along `a` and `b` (uv 0..1 along them), facing `normal`.
+    void Quad(int sub, glm::vec3 o, glm::vec3 a, glm::vec3 b, glm::vec3 normal) {
+        if (static_cast<int>(subs.size()) <= sub) subs.resize(static_cast<size_t>(sub) + 1);
+        const auto base = static_cast<std::uint32_t>(v.size());
+        for (auto [s, t] : {std::pair{0.0f, 0.0f}, std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{1.0f, 1.0f}}) {
+            v.push_back(o + a * s + b * t);
+            n.push_back(normal);
+            uv.emplace_back(s, t);
+        }
+        subs[static_cast<size_t>(sub)].insert(subs[static_cast<size_t>(sub)].end(),
+                                               {base, base + 2, base + 1, base + 1, base + 2, base + 3});
+    }
+    std::shared_ptr<Engine::Mesh> Build() {
+        auto mesh = Engine::Mesh::Create();
+        mesh->SetVertices(std::move(v));
+        mesh->SetNormals(std::move(n));
+        mesh->SetUVs(std::move(uv));
+        mesh->SetSubMeshCount(static_cast<int>(subs.size()));
+        for (size_t i = 0; i < subs.size(); ++i) mesh->SetIndices(std::move(subs[i]), static_cast<int>(i));
+        mesh->RecalculateBounds();
+        return mesh;
+    }
+};
+
+std::shared_ptr<AEParam> Param(const char* name, EParam type) {
+    auto p = std::make_shared<AEParam>();
+    p->Name = name;
+    p->Type = type;
+    return p;
+}
+
+// The phone: body (back and sides), front bezel, camera lens and screen, as sub-meshes 0 to 3;
+// one unit tall, facing -z.
+std::shared_ptr<Engine::Mesh> PhoneMesh() {
+    const float w = 0.25f, h = 0.5f, d = 0.025f;
+    MeshBuilder m;
+    m.Quad(0, {w, -h, d}, {-2 * w, 0, 0}, {0, 2 * h, 0}, {0, 0, 1});   // back
+    m.Quad(0, {-w, -h, d}, {0, 0, -2 * d}, {0, 2 * h, 0}, {-1, 0, 0}); // left
+    m.Quad(0, {w, -h, -d}, {0, 0, 2 * d}, {0, 2 * h, 0}, {1, 0, 0});   // right
+    m.Quad(0, {-w, h, -d}, {2 * w, 0, 0}, {0, 0, 2 * d}, {0, 1, 0});   // top
+    m.Quad(0, {-w, -h, d}, {2 * w, 0, 0}, {0, 0, -2 * d}, {0, -1, 0}); // bottom
+    m.Quad(1, {-w, -h, -d}, {2 * w, 0, 0}, {0, 2 * h, 0}, {0, 0, -1}); // front
+    m.Quad(2, {-0.09f, 0.38f, d + 0.001f}, {-0.08f, 0, 0}, {0, 0.08f, 0}, {0, 0, 1});
+    m.Quad(3, {-0.23f, -0.47f, -d - 0.001f}, {0.46f, 0, 0}, {0, 0.94f, 0}, {0, 0, -1});
+    return m.Build();
+}
+
+// The phone's own screen picture: an evening gradient with a row of rounded icons.
+std::shared_ptr<Engine::Texture2D> PhoneScreen() {
+    const int w = 96, h = 192;
+    auto tex = Engine::Texture2D::Create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float t = static_cast<float>(y) / (h - 1);
+            float r = 0.15f + 0.55f * t, g = 0.2f + 0.1f * t, b = 0.55f + 0.25f * (1 - t);
+            // Icons: 3 x 4 rounded squares in the upper half.
+            const int cx = x % 32, cy = (h - 1 - y) % 32, row = (h - 1 - y) / 32;
+            if (row >= 1 && row <= 4 && cx > 6 && cx < 26 && cy > 6 && cy < 26) r = g = b = 0.92f - 0.1f * (row % 2);
+            const std::uint8_t px[4] = {static_cast<std::uint8_t>(r * 255), static_cast<std::uint8_t>(g * 255),
+                                        static_cast<std::uint8_t>(b * 255), 255};
+            tex->SetPixel32(x, y, px);
+        }
+    tex->Apply();
+    return tex;
+}
+
+void BuildPhone(Engine::SceneObject& root) {
+    auto* view = root.AddComponent<ViewModelPhone>();
+    view->Camera.position = {0.0f, 0.0f, -2.2f};
+    view->Camera.fieldOfView = 40.0f;
+    ModelRenderer r;
+    r.name = "phone";
+    r.mesh = PhoneMesh();
+    const glm::vec4 colours[] = {{0.55f, 0.57f, 0.6f, 1}, {0.14f, 0.14f, 0.15f, 1}, {0.1f, 0.1f, 0.12f, 1}, {1, 1, 1, 1}};
+    for (int k = 0; k < 4; ++k) {
+        auto mat =
+            std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("device_standard", "Quorvel/3D/"));
+        mat->SetColor("_Color", colours[k]);
+        mat->SetInt("_emissive", k == 3 ? 1 : 0);
+        r.materials.push_back(mat);
+    }
+    view->Renderers.push_back(r);
+    view->DefaultTex = PhoneScreen();
+    auto tex = Param("_model_tex", EParam::TexPicker);
+    auto offset = Param("_tex_offset", EParam::Vector2);
+    offset->Vec2Min = glm::vec2(-1.0f);
+    offset->Vec2Max = glm::vec2(1.0f);
+    auto scale = Param("_tex_scale", EParam::Vector2);
+    scale->Vec2 = glm::vec2(1.0f);
+    scale->Vec2Max = glm::vec2(4.0f);
+    scale->CanSync = true;
+    auto metallic = Param("_metallic", EParam::Float);
+    metallic->Float = 0.6f;
+    metallic->FloatMax = 1.0f;
+    metallic->Clamp = true;
+    auto smooth = Param("_smoothness", EParam::Float);
+    smooth->Float = 0.7f;
+    smooth->FloatMax = 1.0f;
+    smooth->Clamp = true;
+    view->Params = {tex, offset, scale, metallic, smooth};
+}
+
+// The lighting card: a 24 x 24 grid over -0.45..0.45, domed toward the viewer, and its mask
+// (opaque inside a rounded square, soft at the edge).
+void BuildLighting(Engine::SceneObject& root) {
+    auto* view = root.AddComponent<ViewModelLighting>();
+    view->Camera.position = {0.0f, 0.0f, -2.2f};
+    view->Camera.fieldOfView = 40.0f;
+    const int n = 24;
+    std::vector<glm::vec3> v, nn;
+    std::vector<glm::vec2> uv;
+    std::vector<std::uint32_t> idx;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const float s = static_cast<float>(i) / n, t = static_cast<float>(j) / n;
+            const float x = (s - 0.5f) * 0.9f, y = (t - 0.5f) * 0.9f;
+            v.emplace_back(x, y, -0.12f * (1.0f - (x * x + y * y) / 0.405f));
+            uv.emplace_back(s, t);
+        }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const auto a = static_cast<std::uint32_t>(j * (n + 1) + i), b = a + static_cast<std::uint32_t>(n + 1);
+            idx.insert(idx.end(), {a, b, a + 1, a + 1, b, b + 1});
+        }
+    ModelRenderer r;
+    r.name = "card";
+    r.mesh = Engine::Mesh::Create();
+    r.mesh->SetVertices(std::move(v));
+    r.mesh->SetUVs(std::move(uv));
+    r.mesh->SetIndices(std::move(idx));
+    r.mesh->RecalculateNormals();
+    r.mesh->RecalculateBounds();
+    view->Renderers.push_back(r);
+    const int m = 128;
+    auto mask = Engine::Texture2D::Create(m, m);
+    for (int y = 0; y < m; ++y)
+        for (int x = 0; x < m; ++x) {
+            const float px = std::abs((x + 0.5f) / m - 0.5f), py = std::abs((y + 0.5f) / m - 0.5f);
+            const float qx = std::max(px - 0.32f, 0.0f), qy = std::max(py - 0.32f, 0.0f);
+            const float dist = std::sqrt(qx * qx + qy * qy) - 0.14f; // rounded square, corner radius 0.14
+            const auto a = static_cast<std::uint8_t>(std::clamp(-dist / 0.02f, 0.0f, 1.0f) * 255.0f);
+            const std::uint8_t px4[4] = {a, a, a, 255}; // the shader reads the mask's red channel
+            mask->SetPixel32(x, y, px4);
+        }
+    mask->Apply();
+    view->MaskTex = mask;
+}
+} // namespace
+
+std::string BuiltInModels::AssetNameOf(const std::string& menuPath) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t at; (at = menuPath.find('/', from)) != std::string::npos; from = at + 1)
+        parts.push_back(menuPath.substr(from, at - from));
+    parts.push_back(menuPath.substr(from));
+    if (parts.size() < 5 || parts[3].empty() || parts[4].empty()) return "";
+    std::string name = "view" + parts[3] + parts[4];
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
+void BuiltInModels::Register() {
+    if (!Engine::Templates::Has(kPhone)) Engine::Templates::Register(kPhone, BuildPhone);
+    if (!Engine::Templates::Has(kLighting)) Engine::Templates::Register(kLighting, BuildLighting);
+    Ops::OPNewNode::RegisterKind(kNewNodeMenu, [](const std::string& key) -> Ops::NodePtr {
+        const std::string name = AssetNameOf(key);
+        if (name.empty()) return nullptr;
+        return Logic::Node::New<Logic::NodeViewModel>(name);
+    });
+}
+
+} // namespace Quorvel::Models

@@ -1,0 +1,120 @@
+// The built-in model templates made by our own code: the new-layer menu's model entries make
+// their layers, the phone shows its own screen picture in its bezel and the lighting card its
+// rounded mask; PNGs of both go to the test's temporary folder.
+#include "draw/DrawFixture.h"
+#include "engine/gpu/Texture.h"
+#include "engine/scene/Templates.h"
+#include "model/params/ParamServices.h"
+#include "engine/ui/PngFile.h"
+#include "model/nodes/draw/NodeView.h"
+#include "model/nodes/draw/NodeViewKinds.h"
+#include "ops/OPManager.h"
+#include "ops/OPNewNode.h"
+#include "props/models/BuiltInModels.h"
+#include "props/models/DataViewModel.h"
+#include "props/models/ViewModelLighting.h"
+#include "props/models/ViewModelPhone.h"
+#include "render/GlobalCamera.h"
+
+using namespace QvTest;
+using Quorvel::Data::DataViewModel;
+using Quorvel::Models::BuiltInModels;
+
+namespace {
+constexpr int kBigW = 256, kBigH = 144;
+
+class BuiltInModelLayer : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        SetResolution(2 * kBigW, 2 * kBigH);
+        Quorvel::Logic::ViewServices::Get().Instantiate = [](const std::string& name, auto cb) {
+            cb(Engine::Templates::Instantiate(name));
+        };
+    }
+    void TearDown() override {
+        Quorvel::Logic::ViewServices::Reset();
+        DrawTest::TearDown();
+    }
+    // The layer the new-layer menu entry `key` makes, added under the root by the operation.
+    std::shared_ptr<Quorvel::Logic::NodeViewModel> Add(const std::string& key) {
+        auto& ops = Quorvel::Ops::OPManager::Main();
+        const size_t before = root->Children().size();
+        ops.Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>(key));
+        ops.RunAll();
+        ops.ClearUndoStack();
+        if (root->Children().size() != before + 1) return nullptr;
+        return std::dynamic_pointer_cast<Quorvel::Logic::NodeViewModel>(root->Children().back());
+    }
+    std::vector<std::uint8_t> Frame(const std::string& png) {
+        auto& cam = Quorvel::Renderer::GlobalCamera::Camera;
+        const float fov = cam.fieldOfView;
+        cam.fieldOfView = 8.0f;
+        Prepare();
+        root->Draw(0.0f, false);
+        cam.fieldOfView = fov;
+        auto px = Output();
+        Engine::UI::WritePngFile(testing::TempDir() + png, kBigW, kBigH, px);
+        return px;
+    }
+};
+} // namespace
+
+TEST(BuiltInModels, MenuPathsNameTheirModels) {
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {{"_NewNode/_3D/_AssetStore/_Model/_Phone", "view_model_phone"},
+                 {"_NewNode/_3D/_AssetStore/_Model/_Lighting", "view_model_lighting"},
+                 {"_NewNode/_3D/_AssetStore/_Model", ""},
+                 {"_NewNode/_3D/_AssetStore//_Phone", ""}};
+    for (const auto& c : cases) EXPECT_EQ(BuiltInModels::AssetNameOf(c.path), c.name) << c.path;
+}
+
+TEST_F(BuiltInModelLayer, ThePhoneEntryMakesAPhoneShowingItsOwnScreen) {
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Model/_Phone");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    EXPECT_EQ(layer->AssetPath, "view_model_phone");
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    EXPECT_EQ(prop->Name, "view_model_phone");
+    for (const char* key : {"_model_tex", "_tex_offset", "_tex_scale", "_metallic", "_smoothness"})
+        EXPECT_TRUE(prop->GetParam(key)) << key;
+    ASSERT_TRUE(dynamic_cast<Quorvel::Models::ViewModelPhone*>(prop->View));
+    EXPECT_EQ(layer->Transform()->Pos3D()->EvalVec3(), glm::vec3(0, 0, 0.8f)) << "phones stand nearer";
+    const auto px = Frame("model_phone.png");
+    // The screen's blue-violet gradient in the middle, the dark bezel round it, black beside it.
+    const auto centre = QvTest::PixelAt(px, kBigW, kBigW / 2, kBigH / 2);
+    EXPECT_GT(centre[2], 80);
+    EXPECT_GT(centre[2], centre[1]);
+    int bright = 0;
+    for (int x = 0; x < kBigW / 8; ++x) bright += QvTest::PixelAt(px, kBigW, x, kBigH / 2)[2] > 40;
+    EXPECT_EQ(bright, 0) << "nothing beside the phone";
+}
+
+TEST_F(BuiltInModelLayer, TheLightingEntryMakesARoundedLitCard) {
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Model/_Lighting");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    auto* view = dynamic_cast<Quorvel::Models::ViewModelLighting*>(prop->View);
+    ASSERT_TRUE(view);
+    // The picture without a pick: the style's checkerboard, here a plain orange one.
+    auto& tree = Quorvel::Data::ParamServices::Get().Tree;
+    const auto checker = tree.Checker;
+    auto orange = Engine::Texture2D::Create(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const std::uint8_t c[4] = {255, static_cast<std::uint8_t>((x + y) % 2 ? 160 : 90), 0, 255};
+            orange->SetPixel32(x, y, c);
+        }
+    orange->Apply();
+    tree.Checker = [orange] { return orange; };
+    ASSERT_TRUE(view->MaskTex);
+    ASSERT_EQ(view->Renderers.size(), 1u);
+    const auto px = Frame("model_lighting.png");
+    const auto centre = QvTest::PixelAt(px, kBigW, kBigW / 2, kBigH / 2);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 60) << "the card shows the checker picture, lit";
+    EXPECT_EQ(QvTest::PixelAt(px, kBigW, 2, 2)[0], 0) << "nothing in the frame's corner";
+    tree.Checker = checker;
+}
