@@ -10,6 +10,7 @@
 #include "ops/OPNewNode.h"
 #include "props/models/ViewModelLighting.h"
 #include "props/models/ViewModelPhone.h"
+#include "props/models/ViewParticle.h"
 #include "render/RenderManager.h"
 
 #include <algorithm>
@@ -31,13 +32,14 @@ struct MeshBuilder {
     void Quad(int sub, glm::vec3 o, glm::vec3 a, glm::vec3 b, glm::vec3 normal) {
         if (static_cast<int>(subs.size()) <= sub) subs.resize(static_cast<size_t>(sub) + 1);
         const auto base = static_cast<std::uint32_t>(v.size());
-        for (auto [s, t] : {std::pair{0.0f, 0.0f}, std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{1.0f, 1.0f}}) {
+        for (auto [s, t] :
+             {std::pair{0.0f, 0.0f}, std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{1.0f, 1.0f}}) {
             v.push_back(o + a * s + b * t);
             n.push_back(normal);
             uv.emplace_back(s, t);
         }
         subs[static_cast<size_t>(sub)].insert(subs[static_cast<size_t>(sub)].end(),
-                                               {base, base + 2, base + 1, base + 1, base + 2, base + 3});
+                                              {base, base + 2, base + 1, base + 1, base + 2, base + 3});
     }
     std::shared_ptr<Engine::Mesh> Build() {
         auto mesh = Engine::Mesh::Create();
@@ -100,10 +102,13 @@ void BuildPhone(Engine::SceneObject& root) {
     ModelRenderer r;
     r.name = "phone";
     r.mesh = PhoneMesh();
-    const glm::vec4 colours[] = {{0.55f, 0.57f, 0.6f, 1}, {0.14f, 0.14f, 0.15f, 1}, {0.1f, 0.1f, 0.12f, 1}, {1, 1, 1, 1}};
+    const glm::vec4 colours[] = {{0.55f, 0.57f, 0.6f, 1},
+                                 {0.14f, 0.14f, 0.15f, 1},
+                                 {0.1f, 0.1f, 0.12f, 1},
+                                 {1, 1, 1, 1}};
     for (int k = 0; k < 4; ++k) {
-        auto mat =
-            std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("device_standard", "Quorvel/3D/"));
+        auto mat = std::make_shared<Engine::Material>(
+            *Renderer::RenderManager::GetMat("device_standard", "Quorvel/3D/"));
         mat->SetColor("_Color", colours[k]);
         mat->SetInt("_emissive", k == 3 ? 1 : 0);
         r.materials.push_back(mat);
@@ -174,6 +179,59 @@ void BuildLighting(Engine::SceneObject& root) {
     mask->Apply();
     view->MaskTex = mask;
 }
+// Embers: warm sparks born along the bottom of the layer, drifting up and fading.
+void BuildEmbers(Engine::SceneObject& root) {
+    auto* view = root.AddComponent<ViewParticle>();
+    view->Camera.position = {0.0f, 0.0f, -2.2f};
+    view->Camera.fieldOfView = 40.0f;
+    auto& s = view->System.Settings;
+    s.maxParticles = 600;
+    s.rateOverTime = 60;
+    s.duration = 5;
+    s.shape = ParticleSettings::Shape::Box;
+    s.boxCenter = {0.0f, -0.25f, 0.0f};
+    s.boxSize = {0.9f, 0.04f, 0.1f};
+    s.startSpeed = {0.0f, 0.02f};
+    s.startVelocity = {0.0f, 0.18f, 0.0f};
+    s.spread = 0.15f;
+    s.gravity = {0.0f, 0.04f, 0.0f};
+    s.startSize = {0.004f, 0.012f};
+    s.startLifetime = {1.5f, 3.0f};
+    s.noise = true;
+    s.noiseStrength = {0.05f, 0.12f};
+    s.noiseFrequency = 2.0f;
+    s.noiseScrollSpeed = 0.4f;
+    s.colorOverLifetime = true;
+    const auto param = [](const char* name, EParam type, float value, float max) {
+        auto p = Param(name, type);
+        p->Group = type == EParam::Color || std::string(name) == "_color_type" || std::string(name) == "_acceleration"
+                       ? "_particle"
+                       : "_emitter";
+        p->Float = value;
+        p->FloatMax = max;
+        p->Vec2Max = glm::vec2(max);
+        return p;
+    };
+    auto rate = param("_emit_rate", EParam::Float, 60, 200);
+    auto speed = param("_start_speed", EParam::Vector2, 0, 1);
+    auto size = param("_start_size", EParam::Vector2, 0, 0.1f);
+    auto life = param("_start_lifetime", EParam::Vector2, 0, 10);
+    auto seed = param("_seed", EParam::Float, 5, 100);
+    auto type = param("_color_type", EParam::Enum, 1, 1);
+    type->Enums = {"_single", "_random"};
+    Data::AEParamList list{rate, speed, size, life, seed, type};
+    const Data::Color colours[] = {{1.0f, 0.55f, 0.1f, 1},
+                                   {1.0f, 0.8f, 0.3f, 1},
+                                   {1.0f, 0.3f, 0.05f, 1},
+                                   {1, 0.95f, 0.8f, 1}};
+    for (int k = 0; k < 4; ++k) {
+        auto c = param(k == 0 ? "_color1" : k == 1 ? "_color2" : k == 2 ? "_color3" : "_color4", EParam::Color, 0, 1);
+        c->Color = colours[k];
+        list.push_back(c);
+    }
+    list.push_back(param("_acceleration", EParam::Float, 0.2f, 4));
+    view->Params = list;
+}
 } // namespace
 
 std::string BuiltInModels::AssetNameOf(const std::string& menuPath) {
@@ -192,6 +250,7 @@ std::string BuiltInModels::AssetNameOf(const std::string& menuPath) {
 void BuiltInModels::Register() {
     if (!Engine::Templates::Has(kPhone)) Engine::Templates::Register(kPhone, BuildPhone);
     if (!Engine::Templates::Has(kLighting)) Engine::Templates::Register(kLighting, BuildLighting);
+    if (!Engine::Templates::Has(kEmbers)) Engine::Templates::Register(kEmbers, BuildEmbers);
     Ops::OPNewNode::RegisterKind(kNewNodeMenu, [](const std::string& key) -> Ops::NodePtr {
         const std::string name = AssetNameOf(key);
         if (name.empty()) return nullptr;

@@ -14,6 +14,8 @@
 #include "props/models/DataViewModel.h"
 #include "props/models/ViewModelLighting.h"
 #include "props/models/ViewModelPhone.h"
+#include "props/models/ViewParticle.h"
+#include "model/params/PFloat.h"
 #include "render/GlobalCamera.h"
 
 using namespace QvTest;
@@ -46,12 +48,12 @@ protected:
         if (root->Children().size() != before + 1) return nullptr;
         return std::dynamic_pointer_cast<Quorvel::Logic::NodeViewModel>(root->Children().back());
     }
-    std::vector<std::uint8_t> Frame(const std::string& png) {
+    std::vector<std::uint8_t> Frame(const std::string& png, float time = 0.0f) {
         auto& cam = Quorvel::Renderer::GlobalCamera::Camera;
         const float fov = cam.fieldOfView;
         cam.fieldOfView = 8.0f;
         Prepare();
-        root->Draw(0.0f, false);
+        root->Draw(time, false);
         cam.fieldOfView = fov;
         auto px = Output();
         Engine::UI::WritePngFile(testing::TempDir() + png, kBigW, kBigH, px);
@@ -117,4 +119,26 @@ TEST_F(BuiltInModelLayer, TheLightingEntryMakesARoundedLitCard) {
     EXPECT_GT(centre[0] + centre[1] + centre[2], 60) << "the card shows the checker picture, lit";
     EXPECT_EQ(QvTest::PixelAt(px, kBigW, 2, 2)[0], 0) << "nothing in the frame's corner";
     tree.Checker = checker;
+}
+
+TEST_F(BuiltInModelLayer, TheEmbersEntryMakesAParticleEffectThatRisesAndGlows) {
+    EXPECT_EQ(BuiltInModels::AssetNameOf("_NewNode/_3D/_AssetStore/_Particle1/_Embers"), "view_particle1_embers");
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Particle1/_Embers");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    auto* view = dynamic_cast<Quorvel::Models::ViewParticle*>(prop->View);
+    ASSERT_TRUE(view);
+    EXPECT_FLOAT_EQ(prop->Get<Quorvel::Data::PFloat>("_emitter/_emit_rate")->Eval(), 60.0f)
+        << "the prop takes the effect's rate";
+    const auto px = Frame("model_embers.png", 3.0f);
+    const auto& sparks = view->System.Particles();
+    ASSERT_GT(sparks.size(), 60u);
+    float meanY = 0;
+    for (const auto& p : sparks) meanY += p.position.y;
+    meanY /= static_cast<float>(sparks.size());
+    EXPECT_GT(meanY, -0.25f) << "the sparks rise from the foot";
+    int warm = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4) warm += px[i] > 120 && px[i + 2] < px[i];
+    EXPECT_GT(warm, 20) << "orange sparks in the picture";
 }
