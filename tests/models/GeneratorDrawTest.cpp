@@ -7,6 +7,7 @@
 #include "props/models/DataBallAction.h"
 #include "props/models/DataParticulate.h"
 #include "props/models/DataPathMirror.h"
+#include "props/models/DataTwitch.h"
 #include "props/models/ViewBallAction.h"
 #include "props/models/ViewParticulate.h"
 #include "render/GlobalCamera.h"
@@ -170,4 +171,37 @@ TEST_F(GeneratorDraw, ThePathMirrorReflectsThePictureInItsPath) {
     mirror->Get<PFloat>("_strength")->Set(0.0f, false, false);
     root->Draw(1.0f, false);
     EXPECT_GT(QvTest::PixelAt(Output(), kBigW, int(0.95f * kBigW), kBigH / 2)[1], 200);
+}
+
+TEST_F(GeneratorDraw, TheTwitchShakesThePictureAndItsBorderModeFillsTheEdges) {
+    auto g = Group(root, "G");
+    auto red = Fill(g, {1, 0, 0, 1}, "red");
+    auto green = Fill(g, {0, 1, 0, 1}, "green");
+    Place(*red, {0.25f, 0.5f}, {0.5f, 1});
+    Place(*green, {0.75f, 0.5f}, {0.5f, 1});
+    Prepare();
+    root->Draw(1.0f, false);
+    const auto still = Output();
+    auto twitch = std::make_shared<Quorvel::Data::DataTwitch>(g.get());
+    g->Props->push_back(twitch);
+    twitch->Get<PFloat>("_amount")->Set(3.0f, false, false);
+    root->Draw(1.0f, false);
+    const auto a = Output();
+    root->Draw(1.4f, false);
+    const auto b = Output();
+    Engine::UI::WritePngFile(testing::TempDir() + "twitch.png", kBigW, kBigH, a);
+    EXPECT_GT(Differing(still, a), kBigW * 2) << "the picture is moved";
+    EXPECT_GT(Differing(a, b), kBigW * 2) << "and moves on with the time";
+    root->Draw(1.0f, false);
+    EXPECT_EQ(Differing(a, Output()), 0) << "the same time shakes the same";
+    // Mirrored borders leave no empty edge.
+    twitch->Get<Quorvel::Data::PEnum>("_border")->Set(2.0f, false, false);
+    root->Draw(1.4f, false);
+    const auto mirrored = Output();
+    int empty = 0;
+    for (size_t i = 0; i + 3 < mirrored.size(); i += 4) empty += mirrored[i] < 30 && mirrored[i + 1] < 30;
+    EXPECT_EQ(empty, 0);
+    twitch->Get<PFloat>("_amount")->Set(0.0f, false, false);
+    root->Draw(1.4f, false);
+    EXPECT_EQ(Differing(still, Output()), 0) << "no amount, no shake";
 }
