@@ -8,6 +8,7 @@
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "model/params/AEParam.h"
 #include "ops/OPNewNode.h"
+#include "props/models/ViewModelLaptop.h"
 #include "props/models/ViewModelLighting.h"
 #include "props/models/ViewModelPhone.h"
 #include "props/models/ViewParticle.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace Quorvel::Models {
 
@@ -40,6 +43,16 @@ struct MeshBuilder {
         }
         subs[static_cast<size_t>(sub)].insert(subs[static_cast<size_t>(sub)].end(),
                                               {base, base + 2, base + 1, base + 1, base + 2, base + 3});
+    }
+    // The faces of the box lo..hi into `sub`, the top face (+y) into `topSub` (-1: none).
+    void Box(int sub, glm::vec3 lo, glm::vec3 hi, int topSub) {
+        const glm::vec3 e = hi - lo;
+        Quad(sub, lo, {e.x, 0, 0}, {0, e.y, 0}, {0, 0, -1});                // front
+        Quad(sub, {lo.x, lo.y, hi.z}, {e.x, 0, 0}, {0, e.y, 0}, {0, 0, 1}); // back
+        Quad(sub, lo, {0, 0, e.z}, {0, e.y, 0}, {-1, 0, 0});                // left
+        Quad(sub, {hi.x, lo.y, lo.z}, {0, 0, e.z}, {0, e.y, 0}, {1, 0, 0}); // right
+        Quad(sub, lo, {e.x, 0, 0}, {0, 0, e.z}, {0, -1, 0});                // bottom
+        if (topSub >= 0) Quad(topSub, {lo.x, hi.y, lo.z}, {e.x, 0, 0}, {0, 0, e.z}, {0, 1, 0});
     }
     std::shared_ptr<Engine::Mesh> Build() {
         auto mesh = Engine::Mesh::Create();
@@ -74,6 +87,21 @@ std::shared_ptr<Engine::Mesh> PhoneMesh() {
     m.Quad(2, {-0.09f, 0.38f, d + 0.001f}, {-0.08f, 0, 0}, {0, 0.08f, 0}, {0, 0, 1});
     m.Quad(3, {-0.23f, -0.47f, -d - 0.001f}, {0.46f, 0, 0}, {0, 0.94f, 0}, {0, 0, -1});
     return m.Build();
+}
+
+// A w x h picture from a colour function of (x, y) in 0..1 (y up).
+template <class Fn>
+std::shared_ptr<Engine::Texture2D> Picture(int w, int h, Fn colour) {
+    auto tex = Engine::Texture2D::Create(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const glm::vec3 c = glm::clamp(colour((x + 0.5f) / w, (y + 0.5f) / h), glm::vec3(0.0f), glm::vec3(1.0f));
+            const std::uint8_t px[4] = {static_cast<std::uint8_t>(c.r * 255), static_cast<std::uint8_t>(c.g * 255),
+                                        static_cast<std::uint8_t>(c.b * 255), 255};
+            tex->SetPixel32(x, y, px);
+        }
+    tex->Apply();
+    return tex;
 }
 
 // The phone's own screen picture: an evening gradient with a row of rounded icons.
@@ -179,6 +207,77 @@ void BuildLighting(Engine::SceneObject& root) {
     mask->Apply();
     view->MaskTex = mask;
 }
+std::shared_ptr<Engine::Material> MatcapPart(bool textured) {
+    auto mat = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("device_matcap", "Quorvel/3D/"));
+    mat->SetInt("_has_main_tex", textured ? 1 : 0);
+    return mat;
+}
+
+// The laptop: the base (renderer 1: shell and feet, the deck, keyboard, touchpad and the strip at
+// the hinge as sub-meshes 0 to 5) and the lid hinged at its back edge (renderer 0: back and
+// sides, bezel, screen and camera). Its parts sit where the laptop's placement brings them
+// before the camera.
+void BuildLaptop(Engine::SceneObject& root) {
+    auto* view = root.AddComponent<ViewModelLaptop>();
+    view->Camera.position = {0.0f, 0.0f, -2.2f};
+    view->Camera.fieldOfView = 40.0f;
+    const glm::mat4 place = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 1.0f, -1.6f));
+    MeshBuilder lid;
+    lid.Box(0, {-0.5f, 0.0f, 0.0f}, {0.5f, 0.66f, 0.018f}, 0);
+    lid.Quad(1, {-0.5f, 0.0f, -0.0005f}, {1.0f, 0, 0}, {0, 0.66f, 0}, {0, 0, -1});
+    lid.Quad(2, {-0.46f, 0.035f, -0.001f}, {0.92f, 0, 0}, {0, 0.585f, 0}, {0, 0, -1});
+    lid.Quad(3, {-0.006f, 0.632f, -0.001f}, {0.012f, 0, 0}, {0, 0.012f, 0}, {0, 0, -1});
+    MeshBuilder base;
+    base.Box(0, {-0.5f, -0.035f, -0.68f}, {0.5f, 0.0f, 0.0f}, 2);
+    base.Quad(1, {-0.45f, -0.0355f, -0.64f}, {0.9f, 0, 0}, {0, 0, 0.6f}, {0, -1, 0});
+    base.Quad(3, {-0.43f, 0.001f, -0.43f}, {0.86f, 0, 0}, {0, 0, 0.35f}, {0, 1, 0});
+    base.Quad(4, {-0.15f, 0.001f, -0.64f}, {0.3f, 0, 0}, {0, 0, 0.18f}, {0, 1, 0});
+    base.Quad(5, {-0.5f, 0.0012f, -0.035f}, {1.0f, 0, 0}, {0, 0, 0.03f}, {0, 1, 0});
+    ModelRenderer top;
+    top.name = "top";
+    top.mesh = lid.Build();
+    top.localToWorld = place;
+    ModelRenderer bottom;
+    bottom.name = "bottom";
+    bottom.mesh = base.Build();
+    bottom.localToWorld = place;
+    view->Renderers = {top, bottom};
+    view->TopRenderer = 0;
+    for (int j = 0; j < 4; ++j) view->TopMats.push_back(MatcapPart(j >= 2));
+    for (int j = 0; j < 6; ++j) view->BottomMats.push_back(MatcapPart(j == 3 || j == 5));
+    view->KeyTex = Picture(128, 48, [](float x, float y) {
+        const float kx = std::fmod(x * 14.0f, 1.0f), ky = std::fmod(y * 5.0f, 1.0f);
+        const bool key = kx > 0.1f && kx < 0.9f && ky > 0.12f && ky < 0.88f;
+        return key ? glm::vec3(0.1f) : glm::vec3(0.6f);
+    });
+    view->TopLineTex = Picture(4, 8, [](float, float y) { return glm::vec3(0.35f + 0.4f * y); });
+    view->BlackTex = Picture(2, 2, [](float, float) { return glm::vec3(0.0f); });
+    view->DefaultTex = Picture(192, 120, [](float x, float y) {
+        glm::vec3 c = glm::mix(glm::vec3(0.1f, 0.35f, 0.55f), glm::vec3(0.55f, 0.25f, 0.5f), x * 0.6f + y * 0.4f);
+        if (x > 0.12f && x < 0.55f && y > 0.35f && y < 0.8f) c = glm::vec3(0.93f); // a window
+        if (x > 0.12f && x < 0.55f && y > 0.74f && y < 0.8f) c = glm::vec3(0.75f); // its title bar
+        return c;
+    });
+    auto colour = Param("_color", EParam::Color);
+    colour->Color = Data::Color(0.78f, 0.79f, 0.82f, 1.0f);
+    auto animation = Param("_animation", EParam::Float);
+    animation->Float = 0.6f;
+    animation->FloatMax = 1.0f;
+    auto light = Param("_light_direction", EParam::Vector3);
+    light->Vec3 = {0.0f, 0.1f, 0.0f};
+    light->Vec3Max = glm::vec3(1.0f);
+    auto reflection = Param("_reflection", EParam::Float);
+    reflection->Float = 0.6f;
+    reflection->FloatMax = 1.0f;
+    auto screen = Param("_screen_reflection", EParam::Float);
+    screen->Float = 0.2f;
+    screen->FloatMax = 1.0f;
+    auto matcap = Param("_matcap_texture", EParam::Enum);
+    matcap->Float = 1.0f;
+    matcap->Enums = {"M0", "M1"}; // the view offers every matcap once bound
+    view->Params = {Param("_model_tex", EParam::TexPicker), animation, colour, light, reflection, screen, matcap};
+}
+
 // Embers: warm sparks born along the bottom of the layer, drifting up and fading.
 void BuildEmbers(Engine::SceneObject& root) {
     auto* view = root.AddComponent<ViewParticle>();
@@ -250,6 +349,7 @@ std::string BuiltInModels::AssetNameOf(const std::string& menuPath) {
 void BuiltInModels::Register() {
     if (!Engine::Templates::Has(kPhone)) Engine::Templates::Register(kPhone, BuildPhone);
     if (!Engine::Templates::Has(kLighting)) Engine::Templates::Register(kLighting, BuildLighting);
+    if (!Engine::Templates::Has(kLaptop)) Engine::Templates::Register(kLaptop, BuildLaptop);
     if (!Engine::Templates::Has(kEmbers)) Engine::Templates::Register(kEmbers, BuildEmbers);
     Ops::OPNewNode::RegisterKind(kNewNodeMenu, [](const std::string& key) -> Ops::NodePtr {
         const std::string name = AssetNameOf(key);

@@ -3,6 +3,7 @@
 // rounded mask; PNGs of both go to the test's temporary folder.
 #include "draw/DrawFixture.h"
 #include "engine/gpu/Texture.h"
+#include "engine/mesh/Mesh.h"
 #include "engine/scene/Templates.h"
 #include "model/params/ParamServices.h"
 #include "engine/ui/PngFile.h"
@@ -12,6 +13,7 @@
 #include "ops/OPNewNode.h"
 #include "props/models/BuiltInModels.h"
 #include "props/models/DataViewModel.h"
+#include "props/models/ViewModelLaptop.h"
 #include "props/models/ViewModelLighting.h"
 #include "props/models/ViewModelPhone.h"
 #include "props/models/ViewParticle.h"
@@ -141,4 +143,27 @@ TEST_F(BuiltInModelLayer, TheEmbersEntryMakesAParticleEffectThatRisesAndGlows) {
     int warm = 0;
     for (size_t i = 0; i + 3 < px.size(); i += 4) warm += px[i] > 120 && px[i + 2] < px[i];
     EXPECT_GT(warm, 20) << "orange sparks in the picture";
+}
+
+TEST_F(BuiltInModelLayer, TheLaptopEntryMakesALaptopWhoseLidOpensWithTheAnimation) {
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Model/_Laptop");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    auto* view = dynamic_cast<Quorvel::Models::ViewModelLaptop*>(prop->View);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->Renderers.size(), 2u);
+    EXPECT_EQ(view->Renderers[0].mesh->SubMeshCount(), 4) << "lid: back, bezel, screen, camera";
+    EXPECT_EQ(view->Renderers[1].mesh->SubMeshCount(), 6) << "base: shell, feet, deck, keys, touchpad, strip";
+    EXPECT_EQ(layer->Transform()->Pos3D()->EvalVec3(), glm::vec3(0, 0, 0.8f));
+    const auto open = Frame("model_laptop.png");
+    int screen = 0;
+    for (size_t i = 0; i + 3 < open.size(); i += 4) screen += open[i + 2] > 90 && open[i + 2] > open[i + 1];
+    EXPECT_GT(screen, 200) << "the screen's blue picture shows";
+    prop->Get<Quorvel::Data::PFloat>("_animation")->Set(0.0f, false, false);
+    const auto closed = Frame("model_laptop_closed.png");
+    int closedScreen = 0;
+    for (size_t i = 0; i + 3 < closed.size(); i += 4)
+        closedScreen += closed[i + 2] > 90 && closed[i + 2] > closed[i + 1];
+    EXPECT_LT(closedScreen, screen / 4) << "a closed lid hides the screen";
 }
