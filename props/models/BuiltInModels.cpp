@@ -1,5 +1,6 @@
 #include "props/models/BuiltInModels.h"
 
+#include "core/Config.h"
 #include "engine/gpu/Material.h"
 #include "engine/gpu/Texture.h"
 #include "engine/mesh/Mesh.h"
@@ -8,6 +9,7 @@
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "model/params/AEParam.h"
 #include "ops/OPNewNode.h"
+#include "props/models/ViewModelCamera.h"
 #include "props/models/ViewModelLaptop.h"
 #include "props/models/ViewModelLighting.h"
 #include "props/models/ViewModelPhone.h"
@@ -207,6 +209,16 @@ void BuildLighting(Engine::SceneObject& root) {
     mask->Apply();
     view->MaskTex = mask;
 }
+// A landscape screen's own picture: a blue-violet desktop with one window.
+std::shared_ptr<Engine::Texture2D> DesktopScreen() {
+    return Picture(192, 120, [](float x, float y) {
+        glm::vec3 c = glm::mix(glm::vec3(0.1f, 0.35f, 0.55f), glm::vec3(0.55f, 0.25f, 0.5f), x * 0.6f + y * 0.4f);
+        if (x > 0.12f && x < 0.55f && y > 0.35f && y < 0.8f) c = glm::vec3(0.93f); // a window
+        if (x > 0.12f && x < 0.55f && y > 0.74f && y < 0.8f) c = glm::vec3(0.75f); // its title bar
+        return c;
+    });
+}
+
 std::shared_ptr<Engine::Material> MatcapPart(bool textured) {
     auto mat = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("device_matcap", "Quorvel/3D/"));
     mat->SetInt("_has_main_tex", textured ? 1 : 0);
@@ -276,6 +288,79 @@ void BuildLaptop(Engine::SceneObject& root) {
     matcap->Float = 1.0f;
     matcap->Enums = {"M0", "M1"}; // the view offers every matcap once bound
     view->Params = {Param("_model_tex", EParam::TexPicker), animation, colour, light, reflection, screen, matcap};
+}
+
+// The camera, seen from behind: the body with its lens and grip (renderer 0) and the rear screen
+// (renderer 1); its placement turns it about and sets it before the viewer.
+void BuildCamera(Engine::SceneObject& root) {
+    auto* view = root.AddComponent<ViewModelCamera>();
+    view->Camera.position = {0.0f, 0.0f, -2.2f};
+    view->Camera.fieldOfView = 40.0f;
+    const glm::mat4 place = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.68f, 1.2f));
+    MeshBuilder body;
+    body.Box(0, {-0.36f, -0.22f, -0.12f}, {0.36f, 0.2f, 0.12f}, 0);
+    body.Box(0, {-0.36f, -0.22f, -0.2f}, {-0.2f, 0.16f, -0.12f}, 0); // the grip
+    // The lens: a 16-sided barrel out of the front (-z), and its glass.
+    const int sides = 16;
+    for (int k = 0; k < sides; ++k) {
+        const float a0 = 6.2831853f * k / sides, a1 = 6.2831853f * (k + 1) / sides;
+        const glm::vec3 p0(0.05f + 0.15f * std::cos(a0), -0.02f + 0.15f * std::sin(a0), -0.12f);
+        const glm::vec3 p1(0.05f + 0.15f * std::cos(a1), -0.02f + 0.15f * std::sin(a1), -0.12f);
+        const glm::vec3 mid = glm::normalize(glm::vec3(std::cos((a0 + a1) / 2), std::sin((a0 + a1) / 2), 0.0f));
+        body.Quad(1, p0, p1 - p0, {0, 0, -0.22f}, mid);
+        body.Quad(1, {0.05f, -0.02f, -0.34f}, p0 - glm::vec3(0.05f, -0.02f, -0.12f), p1 - p0, {0, 0, -1});
+    }
+    MeshBuilder back;
+    // Drawn from behind: its picture runs right to left in the model.
+    back.Quad(0, {0.14f, -0.17f, 0.1215f}, {-0.4f, 0, 0}, {0, 0.27f, 0}, {0, 0, 1});
+    ModelRenderer r0, r1;
+    r0.name = "body";
+    r0.mesh = body.Build();
+    r0.localToWorld = place;
+    r1.name = "screen";
+    r1.mesh = back.Build();
+    r1.localToWorld = place;
+    view->Renderers = {r0, r1};
+    const auto standard = [] {
+        auto m = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("model_standard", "Quorvel/3D/"));
+        m->SetInt("_has_main_tex", 1);
+        return m;
+    };
+    view->CameraMat = standard();
+    view->ScreenMat = standard();
+    view->ReflectionMat = std::make_shared<Engine::Material>(
+        *Renderer::RenderManager::GetMat("device_reflection", "Quorvel/3D/"));
+    view->CameraTex = Picture(64, 64, [](float x, float y) {
+        const float grain = std::fmod(std::sin(x * 412.7f + y * 93.1f) * 4375.5f, 1.0f);
+        return glm::vec3(0.16f + 0.04f * std::abs(grain));
+    });
+    view->DefaultTex = DesktopScreen();
+    const auto member = [](const char* name, EParam type, float value, float max) {
+        auto p = Param(name, type);
+        p->Group = "_material";
+        p->Float = value;
+        p->FloatMax = max;
+        return p;
+    };
+    auto type = member("_type", EParam::Enum, 0, 3);
+    type->Enums = {"_Normal", "_MatCap", "_ReflectionEnvironment", "_ReflectionPanoramic"};
+    auto light = member("_light_direction", EParam::Vector3, 0, 1);
+    light->Vec3 = {0.0f, 0.1f, 0.0f};
+    light->Vec3Max = glm::vec3(1.0f);
+    auto environment = member("_environment_texture", EParam::Enum, 2, 0);
+    environment->Enums = Config::RelectionEnvMaterials();
+    auto matcap = member("_matcap_texture", EParam::Enum, 1, 0);
+    matcap->Enums = Config::MatCapMaterials();
+    view->Params = {Param("_model_tex", EParam::TexPicker),
+                    type,
+                    light,
+                    member("_metallic", EParam::Float, 0.4f, 1),
+                    member("_screen_metallic", EParam::Float, 0.2f, 1),
+                    member("_reflection", EParam::Float, 0.6f, 2),
+                    member("_screen_reflection", EParam::Float, 0.3f, 2),
+                    environment,
+                    matcap,
+                    member("_panoramic_texture", EParam::Enum, 0, 0)};
 }
 
 // Embers: warm sparks born along the bottom of the layer, drifting up and fading.
@@ -349,6 +434,7 @@ std::string BuiltInModels::AssetNameOf(const std::string& menuPath) {
 void BuiltInModels::Register() {
     if (!Engine::Templates::Has(kPhone)) Engine::Templates::Register(kPhone, BuildPhone);
     if (!Engine::Templates::Has(kLighting)) Engine::Templates::Register(kLighting, BuildLighting);
+    if (!Engine::Templates::Has(kCamera)) Engine::Templates::Register(kCamera, BuildCamera);
     if (!Engine::Templates::Has(kLaptop)) Engine::Templates::Register(kLaptop, BuildLaptop);
     if (!Engine::Templates::Has(kEmbers)) Engine::Templates::Register(kEmbers, BuildEmbers);
     Ops::OPNewNode::RegisterKind(kNewNodeMenu, [](const std::string& key) -> Ops::NodePtr {

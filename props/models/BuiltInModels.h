@@ -1,7 +1,8 @@
 #pragma once
 // The built-in model templates our own code makes (no model files): the phone mock-up
 // ("model/phone": a body, front bezel, camera lens and screen, and a default screen picture), the
-// laptop ("model/laptop": a base with its keyboard and a hinged lid with its screen) and
+// laptop ("model/laptop": a base with its keyboard and a hinged lid with its screen), the camera
+// ("model/camera": a body with lens and grip, seen from behind with its rear screen) and
 // the lighting card ("model/lighting": a gently domed card with a rounded mask) and the embers
 // particle effect ("particle1/embers": warm sparks rising from the layer's foot). Also the
 // new-layer entries under "_NewNode/_3D/_AssetStore/" that make their layers.
@@ -14,6 +15,7 @@ public:
     static constexpr const char* kPhone = "model/phone";
     static constexpr const char* kLighting = "model/lighting";
     static constexpr const char* kLaptop = "model/laptop";
+    static constexpr const char* kCamera = "model/camera";
     static constexpr const char* kEmbers = "particle1/embers";
     static constexpr const char* kNewNodeMenu = "_NewNode/_3D/_AssetStore/";
     // Registers the templates and the new-layer entry (idempotent).

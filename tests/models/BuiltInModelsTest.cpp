@@ -13,6 +13,7 @@
 #include "ops/OPNewNode.h"
 #include "props/models/BuiltInModels.h"
 #include "props/models/DataViewModel.h"
+#include "props/models/ViewModelCamera.h"
 #include "props/models/ViewModelLaptop.h"
 #include "props/models/ViewModelLighting.h"
 #include "props/models/ViewModelPhone.h"
@@ -166,4 +167,34 @@ TEST_F(BuiltInModelLayer, TheLaptopEntryMakesALaptopWhoseLidOpensWithTheAnimatio
     for (size_t i = 0; i + 3 < closed.size(); i += 4)
         closedScreen += closed[i + 2] > 90 && closed[i + 2] > closed[i + 1];
     EXPECT_LT(closedScreen, screen / 4) << "a closed lid hides the screen";
+}
+
+TEST_F(BuiltInModelLayer, TheCameraEntryMakesACameraShowingItsRearScreen) {
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Model/_Camera");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    ASSERT_TRUE(dynamic_cast<Quorvel::Models::ViewModelCamera*>(prop->View));
+    EXPECT_TRUE(prop->Get<Quorvel::Data::PEnum>("_material/_panoramic_texture")->IsPathPicker);
+    const auto plain = Frame("model_camera.png");
+    int screen = 0, body = 0;
+    for (size_t i = 0; i + 3 < plain.size(); i += 4) {
+        screen += plain[i + 2] > 90 && plain[i + 2] > plain[i + 1];
+        body += plain[i] > 20 && std::abs(plain[i] - plain[i + 2]) < 8;
+    }
+    EXPECT_GT(screen, 200) << "the rear screen's picture";
+    EXPECT_GT(body, 200) << "the grey body round it";
+    prop->Get<Quorvel::Data::PEnum>("_material/_type")->Set(2.0f, false, false);
+    const auto matcap = Frame("model_camera_environment.png");
+    int changed = 0;
+    for (size_t i = 0; i + 3 < plain.size(); i += 4) changed += std::abs(plain[i] - matcap[i]) > 10;
+    EXPECT_GT(changed, 200) << "the environment look shades it otherwise";
+    // The picture reads left to right as it does on the laptop: its window on the left.
+    int left = 0, right = 0;
+    for (int y = 0; y < kBigH; ++y)
+        for (int x = 0; x < kBigW; ++x) {
+            const auto p = QvTest::PixelAt(plain, kBigW, x, y);
+            if (p[0] > 180 && p[1] > 180 && p[2] > 180) ++(x < kBigW / 2 ? left : right);
+        }
+    EXPECT_GT(left, right);
 }
