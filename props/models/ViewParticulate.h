@@ -35,7 +35,8 @@ public:
     // Asks for a restart at the next draw.
     void Init() { restart_ = true; }
     bool RestartPending() const { return restart_; }
-    // Advances the particles to the layer's time and draws them (colour pass only).
+    // Advances the particles to the layer's time and draws them: shaded in the colour pass, with
+    // the depth or motion-vector material in those passes.
     void Render3D(int mode);
     // The seconds of simulation a layer time stands for: the sum of (1 - time freeze) over the
     // frames before it.
