@@ -12,6 +12,7 @@
 #include "props/models/ViewModelCamera.h"
 #include "props/models/ViewModelLaptop.h"
 #include "props/models/ViewModelLighting.h"
+#include "props/models/ViewModelOldTV.h"
 #include "props/models/ViewModelPhone.h"
 #include "props/models/ViewParticle.h"
 #include "render/RenderManager.h"
@@ -363,6 +364,91 @@ void BuildCamera(Engine::SceneObject& root) {
                     member("_panoramic_texture", EParam::Enum, 0, 0)};
 }
 
+// The old television: one mesh, its cabinet's faces textured from the body region of its map and
+// its screen from the screen region (u 0.08..0.72, v 0.12..0.88). The map (DefaultTex) holds, in
+// the screen region, the bulged picture coordinate in red and green; the mask the screen's
+// rounded shape; the material the cabinet's wood and the dark glass.
+void BuildOldTV(Engine::SceneObject& root) {
+    auto* view = root.AddComponent<ViewModelOldTV>();
+    view->Camera.position = {0.0f, 0.0f, -2.2f};
+    view->Camera.fieldOfView = 40.0f;
+    const glm::vec2 lo(0.08f, 0.12f), hi(0.72f, 0.88f);
+    MeshBuilder m;
+    m.Box(0, {-0.5f, -0.38f, 0.0f}, {0.5f, 0.38f, 0.6f}, 0);
+    // Every cabinet face samples the body region at u 0.8..1 (no picture there).
+    for (auto& uv : m.uv) uv = glm::vec2(0.8f + 0.2f * uv.x, uv.y);
+    const int n = 12; // the screen, bulged toward the viewer
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const auto q = [&](int a, int b) {
+                const float s = static_cast<float>(a) / n, t = static_cast<float>(b) / n;
+                const float x = (s - 0.5f) * 0.64f - 0.08f, y = (t - 0.5f) * 0.6f;
+                return glm::vec3(x, y,
+                                 -0.003f - 0.04f * (1.0f - 4.0f * (s - 0.5f) * (s - 0.5f)) *
+                                               (1.0f - 4.0f * (t - 0.5f) * (t - 0.5f)));
+            };
+            const glm::vec3 o = q(i, j);
+            m.Quad(0, o, q(i + 1, j) - o, q(i, j + 1) - o, {0, 0, -1});
+            const size_t k = m.uv.size() - 4;
+            for (int c = 0; c < 4; ++c) {
+                const glm::vec2 st(static_cast<float>(i + (c & 1)) / n, static_cast<float>(j + (c >> 1)) / n);
+                m.uv[k + static_cast<size_t>(c)] = lo + (hi - lo) * st;
+            }
+        }
+    ModelRenderer r;
+    r.name = "tv";
+    r.mesh = m.Build();
+    r.mesh->RecalculateNormals();
+    auto mat = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("device_tv", "Quorvel/3D/"));
+    mat->SetTexture("_BodyTex", Picture(128, 128, [](float x, float y) {
+                        if (x < 0.76f) return glm::vec3(0.08f, 0.09f, 0.1f); // round the screen: dark glass and trim
+                        const float grain = 0.5f + 0.5f * std::sin(y * 90.0f + 6.0f * std::sin(x * 40.0f));
+                        return glm::mix(glm::vec3(0.36f, 0.2f, 0.1f), glm::vec3(0.5f, 0.3f, 0.16f), grain);
+                    }));
+    r.materials = {mat};
+    view->Renderers = {r};
+    const auto inScreen = [lo, hi](float x, float y) { return x > lo.x && x < hi.x && y > lo.y && y < hi.y; };
+    auto map = Engine::Texture2D::Create(256, 256);
+    auto mask = Engine::Texture2D::Create(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const float u = (x + 0.5f) / 256, v = (y + 0.5f) / 256;
+            std::uint8_t mp[4] = {0, 0, 0, 0}, mk[4] = {0, 0, 0, 255};
+            if (inScreen(u, v)) {
+                // The picture coordinate, pulled in toward the corners as on a curved tube.
+                glm::vec2 p = (glm::vec2(u, v) - lo) / (hi - lo) * 2.0f - 1.0f;
+                p *= 1.0f + 0.08f * glm::dot(p, p);
+                const glm::vec2 c = glm::clamp(p * 0.5f + 0.5f, 0.0f, 1.0f);
+                mp[0] = static_cast<std::uint8_t>(c.x * 255);
+                mp[1] = static_cast<std::uint8_t>(c.y * 255);
+                mp[2] = 128;
+                mp[3] = 255;
+                const glm::vec2 e = glm::max(glm::abs(glm::vec2(u, v) - (lo + hi) * 0.5f) - (hi - lo) * 0.5f + 0.06f,
+                                             glm::vec2(0.0f));
+                mk[0] = mk[1] = mk[2] = glm::length(e) < 0.06f ? 255 : 0;
+            }
+            map->SetPixel32(x, y, mp);
+            mask->SetPixel32(x, y, mk);
+        }
+    map->Apply();
+    mask->Apply();
+    view->DefaultTex = map;
+    view->MaskTex = mask;
+    auto offset = Param("_tex_offset", EParam::Vector2);
+    offset->Vec2Min = glm::vec2(-1.0f);
+    offset->Vec2Max = glm::vec2(1.0f);
+    auto scale = Param("_tex_scale", EParam::Vector2);
+    scale->Vec2 = glm::vec2(1.0f);
+    scale->Vec2Max = glm::vec2(4.0f);
+    auto reflection = Param("_reflection", EParam::Float);
+    reflection->Float = 0.6f;
+    reflection->FloatMax = 2.0f;
+    auto matcap = Param("_matcap_texture", EParam::Enum);
+    matcap->Float = 1.0f;
+    matcap->Enums = {"M0", "M1"}; // the view offers every matcap once bound
+    view->Params = {Param("_model_tex", EParam::TexPicker), offset, scale, reflection, matcap};
+}
+
 // Embers: warm sparks born along the bottom of the layer, drifting up and fading.
 void BuildEmbers(Engine::SceneObject& root) {
     auto* view = root.AddComponent<ViewParticle>();
@@ -435,6 +521,7 @@ void BuiltInModels::Register() {
     if (!Engine::Templates::Has(kPhone)) Engine::Templates::Register(kPhone, BuildPhone);
     if (!Engine::Templates::Has(kLighting)) Engine::Templates::Register(kLighting, BuildLighting);
     if (!Engine::Templates::Has(kCamera)) Engine::Templates::Register(kCamera, BuildCamera);
+    if (!Engine::Templates::Has(kOldTV)) Engine::Templates::Register(kOldTV, BuildOldTV);
     if (!Engine::Templates::Has(kLaptop)) Engine::Templates::Register(kLaptop, BuildLaptop);
     if (!Engine::Templates::Has(kEmbers)) Engine::Templates::Register(kEmbers, BuildEmbers);
     Ops::OPNewNode::RegisterKind(kNewNodeMenu, [](const std::string& key) -> Ops::NodePtr {

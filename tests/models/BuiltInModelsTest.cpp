@@ -16,6 +16,7 @@
 #include "props/models/ViewModelCamera.h"
 #include "props/models/ViewModelLaptop.h"
 #include "props/models/ViewModelLighting.h"
+#include "props/models/ViewModelOldTV.h"
 #include "props/models/ViewModelPhone.h"
 #include "props/models/ViewParticle.h"
 #include "model/params/PFloat.h"
@@ -197,4 +198,23 @@ TEST_F(BuiltInModelLayer, TheCameraEntryMakesACameraShowingItsRearScreen) {
             if (p[0] > 180 && p[1] > 180 && p[2] > 180) ++(x < kBigW / 2 ? left : right);
         }
     EXPECT_GT(left, right);
+}
+
+TEST_F(BuiltInModelLayer, TheOldTVEntryMakesAWoodenSetWithItsCurvedScreen) {
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Model/_OldTV");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    auto* view = dynamic_cast<Quorvel::Models::ViewModelOldTV*>(prop->View);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->MaskTex && view->DefaultTex);
+    ASSERT_TRUE(view->ScreenMaterial()) << "the set's material is bound";
+    const auto px = Frame("model_oldtv.png");
+    int wood = 0, screen = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4) {
+        wood += px[i] > 50 && px[i] > px[i + 1] + 15 && px[i + 1] > px[i + 2];
+        screen += px[i + 1] > 60 && px[i + 2] > 30 && px[i + 2] < 120;
+    }
+    EXPECT_GT(wood, 300) << "the wooden cabinet";
+    EXPECT_GT(screen, 300) << "the screen shows its map's picture";
 }
