@@ -14,6 +14,7 @@
 #include "props/models/ViewModelLighting.h"
 #include "props/models/ViewModelOldTV.h"
 #include "props/models/ViewModelPhone.h"
+#include "props/models/ViewModelPhone2.h"
 #include "props/models/ViewParticle.h"
 #include "render/RenderManager.h"
 
@@ -109,21 +110,15 @@ std::shared_ptr<Engine::Texture2D> Picture(int w, int h, Fn colour) {
 
 // The phone's own screen picture: an evening gradient with a row of rounded icons.
 std::shared_ptr<Engine::Texture2D> PhoneScreen() {
-    const int w = 96, h = 192;
-    auto tex = Engine::Texture2D::Create(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const float t = static_cast<float>(y) / (h - 1);
-            float r = 0.15f + 0.55f * t, g = 0.2f + 0.1f * t, b = 0.55f + 0.25f * (1 - t);
-            // Icons: 3 x 4 rounded squares in the upper half.
-            const int cx = x % 32, cy = (h - 1 - y) % 32, row = (h - 1 - y) / 32;
-            if (row >= 1 && row <= 4 && cx > 6 && cx < 26 && cy > 6 && cy < 26) r = g = b = 0.92f - 0.1f * (row % 2);
-            const std::uint8_t px[4] = {static_cast<std::uint8_t>(r * 255), static_cast<std::uint8_t>(g * 255),
-                                        static_cast<std::uint8_t>(b * 255), 255};
-            tex->SetPixel32(x, y, px);
-        }
-    tex->Apply();
-    return tex;
+    return Picture(96, 192, [](float x, float y) {
+        glm::vec3 c(0.15f + 0.55f * y, 0.2f + 0.1f * y, 0.55f + 0.25f * (1 - y));
+        // Icons: 3 x 4 rounded squares in the upper half.
+        const float cx = std::fmod(x * 3.0f, 1.0f), cy = std::fmod((1.0f - y) * 6.0f, 1.0f);
+        const int row = static_cast<int>((1.0f - y) * 6.0f);
+        if (row >= 1 && row <= 4 && cx > 0.2f && cx < 0.8f && cy > 0.2f && cy < 0.8f)
+            c = glm::vec3(0.92f - 0.1f * static_cast<float>(row % 2));
+        return c;
+    });
 }
 
 void BuildPhone(Engine::SceneObject& root) {
@@ -449,6 +444,129 @@ void BuildOldTV(Engine::SceneObject& root) {
     view->Params = {Param("_model_tex", EParam::TexPicker), offset, scale, reflection, matcap};
 }
 
+// The second phone: 16 parts as sub-meshes (0 front edge, 1 bezel, 2 camera bump, 3 lens ring,
+// 4 and 10 lens glass, 5 sides, 6 buttons, 7 flash, 8 microphone, 9 back, 11 logo, 12 speaker,
+// 13 notch, 14 screen, 15 screen edge), one unit tall, facing -z.
+std::shared_ptr<Engine::Mesh> Phone2Mesh() {
+    const float w = 0.25f, h = 0.5f, d = 0.03f, f = -d; // f: the front plane
+    MeshBuilder m;
+    const auto flat = [&m](int sub, glm::vec2 lo, glm::vec2 hi, float z, float facing) {
+        if (facing < 0) m.Quad(sub, {lo.x, lo.y, z}, {hi.x - lo.x, 0, 0}, {0, hi.y - lo.y, 0}, {0, 0, -1});
+        else m.Quad(sub, {hi.x, lo.y, z}, {lo.x - hi.x, 0, 0}, {0, hi.y - lo.y, 0}, {0, 0, 1});
+    };
+    flat(0, {-w, -h}, {w, h}, f, -1);
+    const glm::vec2 outer(0.235f, 0.485f), inner(0.225f, 0.46f);
+    flat(1, {-outer.x, inner.y}, {outer.x, outer.y}, f - 0.0005f, -1);
+    flat(1, {-outer.x, -outer.y}, {outer.x, -inner.y}, f - 0.0005f, -1);
+    flat(1, {-outer.x, -inner.y}, {-inner.x, inner.y}, f - 0.0005f, -1);
+    flat(1, {inner.x, -inner.y}, {outer.x, inner.y}, f - 0.0005f, -1);
+    m.Box(2, {-0.2f, 0.33f, d}, {-0.08f, 0.45f, d + 0.008f}, -1);
+    flat(2, {-0.2f, 0.33f}, {-0.08f, 0.45f}, d + 0.008f, 1);
+    flat(3, {-0.19f, 0.4f}, {-0.15f, 0.44f}, d + 0.0085f, 1);
+    flat(4, {-0.185f, 0.405f}, {-0.155f, 0.435f}, d + 0.009f, 1);
+    m.Quad(5, {-w, -h, d}, {0, 0, -2 * d}, {0, 2 * h, 0}, {-1, 0, 0});
+    m.Quad(5, {w, -h, -d}, {0, 0, 2 * d}, {0, 2 * h, 0}, {1, 0, 0});
+    m.Quad(5, {-w, h, -d}, {2 * w, 0, 0}, {0, 0, 2 * d}, {0, 1, 0});
+    m.Quad(5, {-w, -h, d}, {2 * w, 0, 0}, {0, 0, -2 * d}, {0, -1, 0});
+    m.Box(6, {w, 0.1f, -0.01f}, {w + 0.006f, 0.22f, 0.01f}, 6);
+    flat(7, {-0.13f, 0.41f}, {-0.1f, 0.44f}, d + 0.0085f, 1);
+    m.Quad(8, {-0.05f, -h - 0.0005f, -0.008f}, {0.1f, 0, 0}, {0, 0, 0.016f}, {0, -1, 0});
+    flat(9, {-w, -h}, {w, h}, d, 1);
+    flat(10, {-0.185f, 0.345f}, {-0.155f, 0.375f}, d + 0.009f, 1);
+    flat(11, {-0.03f, -0.03f}, {0.03f, 0.03f}, d + 0.0005f, 1);
+    flat(12, {-0.04f, 0.47f}, {0.04f, 0.478f}, f - 0.001f, -1);
+    flat(13, {-0.06f, 0.44f}, {0.06f, 0.455f}, f - 0.0014f, -1);
+    flat(14, {-inner.x, -inner.y}, {inner.x, inner.y}, f - 0.001f, -1);
+    flat(15, {-0.229f, -0.464f}, {0.229f, 0.464f}, f - 0.0008f, -1);
+    return m.Build();
+}
+
+void BuildPhone2(Engine::SceneObject& root) {
+    auto* view = root.AddComponent<ViewModelPhone2>();
+    view->Camera.position = {0.0f, 0.0f, -2.2f};
+    view->Camera.fieldOfView = 40.0f;
+    ModelRenderer r;
+    r.name = "phone";
+    r.mesh = Phone2Mesh();
+    view->Renderers = {r};
+    // The colours of the parts no parameter colours.
+    const glm::vec4 plain[16] = {{1, 1, 1, 1},
+                                 {0.03f, 0.03f, 0.03f, 1},
+                                 {0.14f, 0.17f, 0.28f, 1},
+                                 {0.2f, 0.2f, 0.2f, 1},
+                                 {1, 1, 1, 1},
+                                 {1, 1, 1, 1},
+                                 {1, 1, 1, 1},
+                                 {1, 1, 1, 1},
+                                 {1, 1, 1, 1},
+                                 {1, 1, 1, 1},
+                                 {1, 1, 1, 1},
+                                 {0.5f, 0.5f, 0.55f, 1},
+                                 {0.05f, 0.05f, 0.05f, 1},
+                                 {0.02f, 0.02f, 0.02f, 1},
+                                 {1, 1, 1, 1},
+                                 {1, 1, 1, 1}};
+    for (int k = 0; k < 16; ++k) {
+        auto mat = std::make_shared<Engine::Material>(
+            *Renderer::RenderManager::GetMat("device_standard", "Quorvel/3D/"));
+        mat->SetColor("_Color", plain[k]);
+        mat->SetInt("_has_main_tex", k == 7 || k == 8 || k == 14 ? 1 : 0);
+        view->StandardMaterials.push_back(mat);
+    }
+    view->ReflectionMaterial = std::make_shared<Engine::Material>(
+        *Renderer::RenderManager::GetMat("device_reflection", "Quorvel/3D/"));
+    view->ReflectionMaterial->SetTexture("_MainTex", Picture(1, 1, [](float, float) { return glm::vec3(1.0f); }));
+    view->FlashTex = Picture(16, 16, [](float x, float y) {
+        const float r = glm::length(glm::vec2(x, y) - 0.5f);
+        return r < 0.35f ? glm::vec3(1.0f, 0.95f, 0.8f) : glm::vec3(0.2f);
+    });
+    view->MicTex = Picture(32, 8,
+                           [](float x, float) { return glm::vec3(std::fmod(x * 8.0f, 1.0f) < 0.5f ? 0.05f : 0.4f); });
+    view->DefaultTex = PhoneScreen();
+    const auto member = [](const char* group, const char* name, EParam type, float value, float max) {
+        auto p = Param(name, type);
+        p->Group = group;
+        p->Float = value;
+        p->FloatMax = max;
+        return p;
+    };
+    const auto colour = [&member](const char* name, Data::Color c) {
+        auto p = member("_color", name, EParam::Color, 0, 0);
+        p->Color = c;
+        return p;
+    };
+    auto type = member("_material", "_type", EParam::Enum, 0, 3);
+    type->Enums = {"_Normal", "_MatCap", "_ReflectionEnvironment", "_ReflectionPanoramic"};
+    auto mode = member("_material", "_reflection_mode", EParam::Enum, 0, 1);
+    mode->Enums = {"_Multiply", "_Add"};
+    auto light = member("_material", "_light_direction", EParam::Vector3, 0, 1);
+    light->Vec3 = {0.0f, 0.1f, 0.0f};
+    light->Vec3Max = glm::vec3(1.0f);
+    auto environment = member("_material", "_environment_texture", EParam::Enum, 2, 0);
+    environment->Enums = Config::RelectionEnvMaterials();
+    auto matcap = member("_material", "_matcap_texture", EParam::Enum, 1, 0);
+    matcap->Enums = Config::MatCapMaterials();
+    view->Params = {Param("_model_tex", EParam::TexPicker),
+                    type,
+                    mode,
+                    light,
+                    member("_material", "_metallic", EParam::Float, 0.6f, 1),
+                    member("_material", "_smoothness", EParam::Float, 0.7f, 1),
+                    member("_material", "_reflection", EParam::Float, 1, 2),
+                    member("_material", "_screen_reflection", EParam::Float, 0.3f, 1),
+                    member("_material", "_side_reflection", EParam::Float, 1, 1),
+                    member("_material", "_back_reflection", EParam::Float, 0.8f, 1),
+                    environment,
+                    matcap,
+                    member("_material", "_panoramic_texture", EParam::Enum, 0, 0),
+                    colour("_edge_color", {0.2f, 0.2f, 0.22f, 1}),
+                    colour("_glass_color", {0.55f, 0.65f, 0.8f, 1}),
+                    colour("_side_color", {0.75f, 0.75f, 0.78f, 1}),
+                    colour("_button_color", {0.6f, 0.6f, 0.62f, 1}),
+                    colour("_back_color", {0.15f, 0.18f, 0.3f, 1}),
+                    colour("_screen_edge_color", {0.02f, 0.02f, 0.02f, 1})};
+}
+
 // Embers: warm sparks born along the bottom of the layer, drifting up and fading.
 void BuildEmbers(Engine::SceneObject& root) {
     auto* view = root.AddComponent<ViewParticle>();
@@ -521,6 +639,7 @@ void BuiltInModels::Register() {
     if (!Engine::Templates::Has(kPhone)) Engine::Templates::Register(kPhone, BuildPhone);
     if (!Engine::Templates::Has(kLighting)) Engine::Templates::Register(kLighting, BuildLighting);
     if (!Engine::Templates::Has(kCamera)) Engine::Templates::Register(kCamera, BuildCamera);
+    if (!Engine::Templates::Has(kPhone2)) Engine::Templates::Register(kPhone2, BuildPhone2);
     if (!Engine::Templates::Has(kOldTV)) Engine::Templates::Register(kOldTV, BuildOldTV);
     if (!Engine::Templates::Has(kLaptop)) Engine::Templates::Register(kLaptop, BuildLaptop);
     if (!Engine::Templates::Has(kEmbers)) Engine::Templates::Register(kEmbers, BuildEmbers);

@@ -1,6 +1,7 @@
 #pragma once
 // The built-in model templates our own code makes (no model files): the phone mock-up
 // ("model/phone": a body, front bezel, camera lens and screen, and a default screen picture), the
+// second phone ("model/phone2": sixteen parts with their own colours and looks), the
 // laptop ("model/laptop": a base with its keyboard and a hinged lid with its screen), the camera
 // ("model/camera": a body with lens and grip, seen from behind with its rear screen), the old
 // television ("model/oldtv": a wooden cabinet with a curved screen, its map and mask) and
@@ -14,6 +15,7 @@ namespace Quorvel::Models {
 class BuiltInModels {
 public:
     static constexpr const char* kPhone = "model/phone";
+    static constexpr const char* kPhone2 = "model/phone2";
     static constexpr const char* kLighting = "model/lighting";
     static constexpr const char* kLaptop = "model/laptop";
     static constexpr const char* kCamera = "model/camera";

@@ -18,6 +18,8 @@
 #include "props/models/ViewModelLighting.h"
 #include "props/models/ViewModelOldTV.h"
 #include "props/models/ViewModelPhone.h"
+#include "props/models/ViewModelPhone2.h"
+#include "model/params/PColor.h"
 #include "props/models/ViewParticle.h"
 #include "model/params/PFloat.h"
 #include "render/GlobalCamera.h"
@@ -217,4 +219,29 @@ TEST_F(BuiltInModelLayer, TheOldTVEntryMakesAWoodenSetWithItsCurvedScreen) {
     }
     EXPECT_GT(wood, 300) << "the wooden cabinet";
     EXPECT_GT(screen, 300) << "the screen shows its map's picture";
+}
+
+TEST_F(BuiltInModelLayer, TheSecondPhoneEntryMakesAPhoneOfSixteenPartsThatTakeTheirColours) {
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Model/_Phone2");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    auto* view = dynamic_cast<Quorvel::Models::ViewModelPhone2*>(prop->View);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->Renderers.front().mesh->SubMeshCount(), 16);
+    EXPECT_EQ(view->StandardMaterials.size(), 16u);
+    const auto plain = Frame("model_phone2.png");
+    int screen = 0;
+    for (size_t i = 0; i + 3 < plain.size(); i += 4) screen += plain[i + 2] > 80 && plain[i + 2] > plain[i + 1];
+    EXPECT_GT(screen, 300) << "its own screen picture";
+    // The edge colour reaches the front edge round the screen.
+    prop->Get<Quorvel::Data::PColor>("_color/_edge_color")->Color = Quorvel::Data::Color(1, 0, 0, 1);
+    const auto red = Frame("model_phone2_red.png");
+    int reddened = 0;
+    for (size_t i = 0; i + 3 < red.size(); i += 4) reddened += red[i] > plain[i] + 60 && red[i + 1] < 80;
+    EXPECT_GT(reddened, 20);
+    // A reflecting look turns the reflecting parts to their other material.
+    prop->Get<Quorvel::Data::PEnum>("_material/_type")->Set(3.0f, false, false);
+    EXPECT_NE(&view->GetMat(0), &view->GetMat(2)) << "different part kinds";
+    EXPECT_EQ(view->GetMat(14).Name(), "Quorvel/3D/device_reflection");
 }

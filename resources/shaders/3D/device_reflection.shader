@@ -1,7 +1,8 @@
 // A device mock-up's reflecting part: "_MainTex" shaded by the look of "_material" (1 the matcap
 // "_mat_cap", 2 the environment cube map "_Cube", 3 the panorama "_panoramic_texture") along the
-// normal turned by "_light_direction" (turns about x, y, z), weighed by "_reflection"; "_Color"
-// is added on top ("_reflection_mode" 1 adds the look instead of multiplying it in).
+// normal turned by "_light_direction" (turns about x, y, z), weighed by "_reflection" and tinted
+// by "_Color" unless that is black ("_reflection_mode" 1 adds the look instead of multiplying it
+// in).
 #state ztest LEqual
 #state zwrite on
 #state cull off
@@ -54,6 +55,7 @@ void main() {
         look = texture(_panoramic_texture, pano).rgb;
     }
     float k = clamp(_reflection, 0.0, 2.0);
-    vec3 rgb = _reflection_mode == 1 ? base.rgb + look * k * 0.5 : base.rgb * mix(vec3(1.0), look * 1.5, 0.5 * k);
-    qv_FragColor = vec4(rgb + _Color.rgb, 1.0);
+    vec3 tinted = base.rgb * (dot(_Color.rgb, vec3(1.0)) > 0.0 ? _Color.rgb : vec3(1.0));
+    vec3 rgb = _reflection_mode == 1 ? tinted + look * k * 0.5 : tinted * mix(vec3(1.0), look * 1.5, 0.5 * k);
+    qv_FragColor = vec4(rgb, 1.0);
 }

@@ -1,6 +1,6 @@
-// A device mock-up's part: "_Color" lit from the upper left, with a highlight whose strength and
-// tightness follow "_Metallic" and "_Glossiness"; a screen part ("_emissive" 1) shows its picture
-// "_EmissionMap" unlit under the same highlight.
+// A device mock-up's part: "_Color" (times "_MainTex" when "_has_main_tex" is 1) lit from the
+// upper left, with a highlight whose strength and tightness follow "_Metallic" and "_Glossiness";
+// a screen part ("_emissive" 1) shows its picture "_EmissionMap" unlit under the same highlight.
 #state ztest LEqual
 #state zwrite on
 #state cull off
@@ -23,6 +23,8 @@ in vec3 v_normal;
 in vec3 v_view;
 uniform vec4 _Color;
 uniform sampler2D _EmissionMap;
+uniform sampler2D _MainTex;
+uniform int _has_main_tex;
 uniform int _emissive;
 uniform float _Metallic;
 uniform float _Glossiness;
@@ -32,6 +34,7 @@ void main() {
     float d = abs(dot(n, l));
     vec3 h = normalize(l - v_view);
     float s = pow(abs(dot(n, h)), mix(8.0, 96.0, clamp(_Glossiness, 0.0, 1.0))) * (0.15 + 0.85 * clamp(_Metallic, 0.0, 1.0));
-    vec3 rgb = _emissive == 1 ? texture(_EmissionMap, v_uv).rgb : _Color.rgb * (0.25 + 0.75 * d);
+    vec3 base = _Color.rgb * (_has_main_tex == 1 ? texture(_MainTex, v_uv).rgb : vec3(1.0));
+    vec3 rgb = _emissive == 1 ? texture(_EmissionMap, v_uv).rgb : base * (0.25 + 0.75 * d);
     qv_FragColor = vec4(rgb + vec3(s) * (_emissive == 1 ? 0.3 : 1.0), 1.0);
 }
