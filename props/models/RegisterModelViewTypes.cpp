@@ -14,6 +14,7 @@
 #include "props/models/ViewModelBook.h"
 #include "props/models/ViewModelBreakWindow.h"
 #include "props/models/DataPathMirror.h"
+#include "props/models/BuiltInModels.h"
 #include "props/models/DataSaber.h"
 #include "model/params/PPath.h"
 #include "props/models/DataTwitch.h"
@@ -51,6 +52,7 @@ void RegisterModelViewTypes() {
     Models::ViewModel::RegisterTemplates();
     Models::ViewModelBreakWindow::RegisterTemplate();
     Models::ViewModelBook::RegisterTemplate();
+    Models::BuiltInModels::Register();
     Menu<DataSaber>("_NewProp/_Effect/_Saber");
     Menu<DataSaber>("_NewProp/_AssetStore/_Shine/_Saber");
     Menu<DataPathMirror>(DataPathMirror::kMenuPath);

@@ -193,18 +193,30 @@ void ViewParticulate::SetMaterial(Engine::Material& mat, const Logic::Node& laye
 void ViewParticulate::Render3D(int mode) {
     auto* node = data ? dynamic_cast<Logic::Node*>(data->Node) : nullptr;
     auto cmd = Renderer::RenderManager::SharedCommandBuffer;
-    if (!node || !cmd || mode != static_cast<int>(ERenderMode::Color)) return;
-    Update(node->CCurTime);
+    if (!node || !cmd) return;
+    Update(node->CCurTime); // the same state in every pass of a frame: a function of the time
     if (system_.Particles().empty()) return;
     if (!mesh_) mesh_ = Engine::Mesh::Create();
     const float aspect = node->RT && node->RT->Width() > 0
                              ? static_cast<float>(node->RT->Height()) / static_cast<float>(node->RT->Width())
                              : 1.0f;
     BuildMesh(*mesh_, aspect);
-    if (!mat_)
-        mat_ = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("particulate", "Quorvel/3D/"));
-    SetMaterial(*mat_, *node);
-    cmd->DrawMesh(mesh_, node->GetWorldTransMat3D(node->CCurTime), *mat_);
+    const glm::mat4 world = node->GetWorldTransMat3D(node->CCurTime);
+    if (mode == static_cast<int>(ERenderMode::Color)) {
+        if (!mat_)
+            mat_ = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("particulate", "Quorvel/3D/"));
+        SetMaterial(*mat_, *node);
+        cmd->DrawMesh(mesh_, world, *mat_);
+        return;
+    }
+    if (mode == static_cast<int>(ERenderMode::Motion)) {
+        const float fps = std::max(Config::Instance().FPS(), 1.0f);
+        cmd->SetGlobalMatrix("_PreviousM", node->GetWorldTransMat3D(node->CCurTime - 1.0f / fps));
+        cmd->SetGlobalMatrix("_CurM", world);
+    }
+    const auto pass = mode == static_cast<int>(ERenderMode::Depth) ? Renderer::GlobalCamera::DepthMat()
+                                                                   : Renderer::GlobalCamera::MotionVectorMat();
+    if (pass) cmd->DrawMesh(mesh_, world, *pass);
 }
 
 } // namespace Quorvel::Models

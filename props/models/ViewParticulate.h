@@ -1,8 +1,9 @@
 #pragma once
 // The particle view of a particle prop: our particle system set from the prop's settings and
-// advanced to the layer's time (slowed by the time freeze), drawn as camera-facing quads in the
-// colour pass. The simulated time is a pure function of the layer time, so seeking and playing
-// show the same particles.
+// advanced to the layer's time (slowed by the time freeze), drawn in the colour pass as quads cut
+// to the prop's shape, coloured from the layer's picture ("_texture") and shaded by its
+// "_material" look. The simulated time is a pure function of the layer time, so seeking and
+// playing show the same particles.
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/scene/Component.h"
 #include "props/models/ParticleSystem.h"
@@ -34,7 +35,8 @@ public:
     // Asks for a restart at the next draw.
     void Init() { restart_ = true; }
     bool RestartPending() const { return restart_; }
-    // Advances the particles to the layer's time and draws them (colour pass only).
+    // Advances the particles to the layer's time and draws them: shaded in the colour pass, with
+    // the depth or motion-vector material in those passes.
     void Render3D(int mode);
     // The seconds of simulation a layer time stands for: the sum of (1 - time freeze) over the
     // frames before it.

@@ -6,6 +6,8 @@
 #include "model/params/PBool.h"
 #include "props/models/DataBallAction.h"
 #include "props/models/DataParticulate.h"
+#include "props/models/DataPathMirror.h"
+#include "props/models/DataTwitch.h"
 #include "props/models/ViewBallAction.h"
 #include "props/models/ViewParticulate.h"
 #include "render/GlobalCamera.h"
@@ -144,4 +146,62 @@ TEST_F(GeneratorDraw, TheBallFieldTwistsDissolvesDisplacesAndTurbulates) {
         }
     EXPECT_LT(leftLit, kBigW * kBigH / 50);
     EXPECT_GT(rightLit, kBigW * kBigH / 5);
+}
+
+TEST_F(GeneratorDraw, ThePathMirrorReflectsThePictureInItsPath) {
+    auto g = Group(root, "G");
+    auto red = Fill(g, {1, 0, 0, 1}, "red");
+    auto green = Fill(g, {0, 1, 0, 1}, "green");
+    Place(*red, {0.25f, 0.5f}, {0.5f, 1});
+    Place(*green, {0.75f, 0.5f}, {0.5f, 1});
+    Prepare();
+    auto mirror = std::make_shared<Quorvel::Data::DataPathMirror>(g.get());
+    g->Props->push_back(mirror);
+    // The default path: a closed circle of radius 0.2 (of the width) round the centre.
+    root->Draw(1.0f, false);
+    const auto px = Output();
+    Engine::UI::WritePngFile(testing::TempDir() + "path_mirror.png", kBigW, kBigH, px);
+    const auto at = [&](float u, float v) { return QvTest::PixelAt(px, kBigW, int(u * kBigW), int(v * kBigH)); };
+    const auto inside = at(0.6f, 0.5f), outside = at(0.95f, 0.5f), farLeft = at(0.05f, 0.5f);
+    EXPECT_GT(inside[1], 200) << "inside the circle the picture stays";
+    EXPECT_GT(outside[0], 200) << "far right mirrors the red left of the centre";
+    EXPECT_LT(outside[1], 60);
+    EXPECT_GT(farLeft[1], 200) << "far left mirrors the green right of the centre";
+    // No strength: the picture unchanged.
+    mirror->Get<PFloat>("_strength")->Set(0.0f, false, false);
+    root->Draw(1.0f, false);
+    EXPECT_GT(QvTest::PixelAt(Output(), kBigW, int(0.95f * kBigW), kBigH / 2)[1], 200);
+}
+
+TEST_F(GeneratorDraw, TheTwitchShakesThePictureAndItsBorderModeFillsTheEdges) {
+    auto g = Group(root, "G");
+    auto red = Fill(g, {1, 0, 0, 1}, "red");
+    auto green = Fill(g, {0, 1, 0, 1}, "green");
+    Place(*red, {0.25f, 0.5f}, {0.5f, 1});
+    Place(*green, {0.75f, 0.5f}, {0.5f, 1});
+    Prepare();
+    root->Draw(1.0f, false);
+    const auto still = Output();
+    auto twitch = std::make_shared<Quorvel::Data::DataTwitch>(g.get());
+    g->Props->push_back(twitch);
+    twitch->Get<PFloat>("_amount")->Set(3.0f, false, false);
+    root->Draw(1.0f, false);
+    const auto a = Output();
+    root->Draw(1.4f, false);
+    const auto b = Output();
+    Engine::UI::WritePngFile(testing::TempDir() + "twitch.png", kBigW, kBigH, a);
+    EXPECT_GT(Differing(still, a), kBigW * 2) << "the picture is moved";
+    EXPECT_GT(Differing(a, b), kBigW * 2) << "and moves on with the time";
+    root->Draw(1.0f, false);
+    EXPECT_EQ(Differing(a, Output()), 0) << "the same time shakes the same";
+    // Mirrored borders leave no empty edge.
+    twitch->Get<Quorvel::Data::PEnum>("_border")->Set(2.0f, false, false);
+    root->Draw(1.4f, false);
+    const auto mirrored = Output();
+    int empty = 0;
+    for (size_t i = 0; i + 3 < mirrored.size(); i += 4) empty += mirrored[i] < 30 && mirrored[i + 1] < 30;
+    EXPECT_EQ(empty, 0);
+    twitch->Get<PFloat>("_amount")->Set(0.0f, false, false);
+    root->Draw(1.4f, false);
+    EXPECT_EQ(Differing(still, Output()), 0) << "no amount, no shake";
 }

@@ -13,6 +13,7 @@
 #include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
 #include "support/Gpu.h"
+#include "render/RenderManager.h"
 #include "support/ProjectTree.h"
 
 #include <gtest/gtest.h>
@@ -305,4 +306,26 @@ TEST_F(ParticleProp, ParticlesTakeThePictureAtTheirBirthPointMovedByTheOffset) {
     EXPECT_EQ(a, view->TextureCoordinate(q, 0.5f));
     EXPECT_LE(std::abs(a.x - 0.85f), 0.1f + 1e-6f);
     EXPECT_GT(glm::length(a - glm::vec2(0.85f, 0.1f)), 1e-4f);
+}
+
+TEST_F(ParticleProp, EveryPassOfAFrameDrawsTheSameParticlesTheDepthAndMotionPassesWithTheirMaterials) {
+    auto p = Emitter(*root, 60.0f, 2.0f, 0.0f);
+    auto layer = std::dynamic_pointer_cast<Quorvel::Logic::Node>(root->Children().back());
+    ASSERT_TRUE(layer);
+    layer->CCurTime = 1.0f;
+    Quorvel::Renderer::RenderManager::Start();
+    auto& cmd = *Quorvel::Renderer::RenderManager::SharedCommandBuffer;
+    std::vector<size_t> counts;
+    for (int mode : {2, 1, 0}) { // depth, motion, colour: the order of a motion-blurred frame
+        cmd.Clear();
+        p->View()->Render3D(mode);
+        const std::string dump = cmd.Dump();
+        EXPECT_NE(dump.find("DrawMesh"), std::string::npos) << mode;
+        if (mode == 1) EXPECT_NE(dump.find("_PreviousM"), std::string::npos) << "the motion pass";
+        counts.push_back(p->View()->System().Particles().size());
+    }
+    EXPECT_EQ(counts[0], counts[2]) << "the depth pass sees the colour pass's particles";
+    EXPECT_NEAR(p->View()->System().Time(), 1.0, 1e-9) << "the extra passes do not advance the time";
+    cmd.Clear();
+    Quorvel::Renderer::RenderManager::Stop();
 }

@@ -8,14 +8,8 @@
 // "_hue1"/"_hue2" turn the layers' hue.
 #pass 0
 #fragment
+#include "Include/PathSegments.glsl"
 uniform sampler2D _MainTex;
-uniform int _path_seg_count;
-uniform vec4 _path_p0s[100];
-uniform vec4 _path_p1s[100];
-uniform vec4 _viewport_ratio;
-uniform vec4 _shape_center;
-uniform float _shape_rotation;
-uniform float _shape_scale;
 uniform vec4 _color;
 uniform float _intensity;
 uniform int _flash;
@@ -91,35 +85,11 @@ vec2 Push(int kind, vec2 p, int octaves, float t) {
     return vec2(Fbm(p + t, octaves), Fbm(p + vec2(3.7, 8.1) + t, octaves)) - 0.5;
 }
 
-vec2 Bezier(int i, float t) {
-    vec2 a = _path_p0s[i].xy, b = _path_p0s[i].zw, c = _path_p1s[i].zw, d = _path_p1s[i].xy;
-    float s = 1.0 - t;
-    return s * s * s * a + 3.0 * s * s * t * b + 3.0 * s * t * t * c + t * t * t * d;
-}
-// Distance (path units) from path-space point p to the drawn part of the path, and the fraction
-// of the path's length at the nearest point (by segments) in .y.
+// Distance (path units) from p to the drawn part of the path, and the fraction there in .y.
 vec2 PathDistance(vec2 p) {
-    int n = min(_path_seg_count, 99);
-    vec2 best = vec2(1e9, 0.0);
-    const int kSteps = 10;
-    for (int i = 0; i < 99; ++i) {
-        if (i >= n) break;
-        vec2 lo = min(min(_path_p0s[i].xy, _path_p0s[i].zw), min(_path_p1s[i].xy, _path_p1s[i].zw));
-        vec2 hi = max(max(_path_p0s[i].xy, _path_p0s[i].zw), max(_path_p1s[i].xy, _path_p1s[i].zw));
-        vec2 away = max(max(lo - p, p - hi), vec2(0.0));
-        if (length(away) > best.x) continue; // the whole segment lies farther than the best so far
-        vec2 prev = Bezier(i, 0.0);
-        for (int k = 1; k <= kSteps; ++k) {
-            vec2 next = Bezier(i, float(k) / float(kSteps));
-            vec2 e = next - prev;
-            float h = clamp(dot(p - prev, e) / max(dot(e, e), 1e-12), 0.0, 1.0);
-            float u = (float(i) + (float(k - 1) + h) / float(kSteps)) / float(max(n, 1));
-            float d = length(p - prev - e * h);
-            if (u >= _start_offset && u <= _end_offset && d < best.x) best = vec2(d, u);
-            prev = next;
-        }
-    }
-    return best;
+    vec2 nearest, tangent;
+    int crossings;
+    return PathNearest(p, _start_offset, _end_offset, 10, nearest, tangent, crossings);
 }
 vec3 Hue(vec3 c, float turns) {
     float a = turns * 6.2831853;
@@ -132,12 +102,7 @@ float Glow(float d, float width, float spread) {
 
 void main() {
     vec4 base = texture(_MainTex, v_uv);
-    float ratio = max(_viewport_ratio.y, 1e-4);
-    // The fragment in path space: from the path's origin ("_shape_center" from the picture's
-    // centre), one unit across the width.
-    vec2 q = vec2(v_uv.x - 0.5 - _shape_center.x, (v_uv.y - 0.5 - _shape_center.y) * ratio);
-    float r = -radians(_shape_rotation);
-    q = mat2(cos(r), sin(r), -sin(r), cos(r)) * q / max(_shape_scale, 1e-4);
+    vec2 q = PathFromUV(v_uv);
     float wr = radians(_wind_dir);
     vec2 wind = vec2(cos(wr), sin(wr)) * _wind_speed * _cur_time;
     float evo = radians(_evolution);

@@ -1,0 +1,40 @@
+// A device mock-up's part: "_Color" (times "_MainTex" when "_has_main_tex" is 1) lit from the
+// upper left, with a highlight whose strength and tightness follow "_Metallic" and "_Glossiness";
+// a screen part ("_emissive" 1) shows its picture "_EmissionMap" unlit under the same highlight.
+#state ztest LEqual
+#state zwrite on
+#state cull off
+#pass 0
+#vertex
+out vec2 v_uv;
+out vec3 v_normal;
+out vec3 v_view;
+void main() {
+    vec4 world = qv_ObjectToWorld * vec4(qv_Vertex, 1.0);
+    v_uv = qv_UV;
+    v_normal = normalize(mat3(qv_ObjectToWorld) * qv_Normal);
+    vec4 eye = qv_MatrixV * world;
+    v_view = normalize((inverse(qv_MatrixV) * vec4(eye.xyz, 0.0)).xyz);
+    gl_Position = qv_MatrixP * eye;
+}
+#fragment
+in vec2 v_uv;
+in vec3 v_normal;
+in vec3 v_view;
+uniform vec4 _Color;
+uniform sampler2D _EmissionMap;
+uniform sampler2D _MainTex;
+uniform int _has_main_tex;
+uniform int _emissive;
+uniform float _Metallic;
+uniform float _Glossiness;
+void main() {
+    vec3 n = normalize(v_normal);
+    vec3 l = normalize(vec3(-0.4, 0.6, -0.7));
+    float d = abs(dot(n, l));
+    vec3 h = normalize(l - v_view);
+    float s = pow(abs(dot(n, h)), mix(8.0, 96.0, clamp(_Glossiness, 0.0, 1.0))) * (0.15 + 0.85 * clamp(_Metallic, 0.0, 1.0));
+    vec3 base = _Color.rgb * (_has_main_tex == 1 ? texture(_MainTex, v_uv).rgb : vec3(1.0));
+    vec3 rgb = _emissive == 1 ? texture(_EmissionMap, v_uv).rgb : base * (0.25 + 0.75 * d);
+    qv_FragColor = vec4(rgb + vec3(s) * (_emissive == 1 ? 0.3 : 1.0), 1.0);
+}

@@ -1,0 +1,247 @@
+// The built-in model templates made by our own code: the new-layer menu's model entries make
+// their layers, the phone shows its own screen picture in its bezel and the lighting card its
+// rounded mask; PNGs of both go to the test's temporary folder.
+#include "draw/DrawFixture.h"
+#include "engine/gpu/Texture.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/scene/Templates.h"
+#include "model/params/ParamServices.h"
+#include "engine/ui/PngFile.h"
+#include "model/nodes/draw/NodeView.h"
+#include "model/nodes/draw/NodeViewKinds.h"
+#include "ops/OPManager.h"
+#include "ops/OPNewNode.h"
+#include "props/models/BuiltInModels.h"
+#include "props/models/DataViewModel.h"
+#include "props/models/ViewModelCamera.h"
+#include "props/models/ViewModelLaptop.h"
+#include "props/models/ViewModelLighting.h"
+#include "props/models/ViewModelOldTV.h"
+#include "props/models/ViewModelPhone.h"
+#include "props/models/ViewModelPhone2.h"
+#include "model/params/PColor.h"
+#include "props/models/ViewParticle.h"
+#include "model/params/PFloat.h"
+#include "render/GlobalCamera.h"
+
+using namespace QvTest;
+using Quorvel::Data::DataViewModel;
+using Quorvel::Models::BuiltInModels;
+
+namespace {
+constexpr int kBigW = 256, kBigH = 144;
+
+class BuiltInModelLayer : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        SetResolution(2 * kBigW, 2 * kBigH);
+        Quorvel::Logic::ViewServices::Get().Instantiate = [](const std::string& name, auto cb) {
+            cb(Engine::Templates::Instantiate(name));
+        };
+    }
+    void TearDown() override {
+        Quorvel::Logic::ViewServices::Reset();
+        DrawTest::TearDown();
+    }
+    // The layer the new-layer menu entry `key` makes, added under the root by the operation.
+    std::shared_ptr<Quorvel::Logic::NodeViewModel> Add(const std::string& key) {
+        auto& ops = Quorvel::Ops::OPManager::Main();
+        const size_t before = root->Children().size();
+        ops.Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>(key));
+        ops.RunAll();
+        ops.ClearUndoStack();
+        if (root->Children().size() != before + 1) return nullptr;
+        return std::dynamic_pointer_cast<Quorvel::Logic::NodeViewModel>(root->Children().back());
+    }
+    std::vector<std::uint8_t> Frame(const std::string& png, float time = 0.0f) {
+        auto& cam = Quorvel::Renderer::GlobalCamera::Camera;
+        const float fov = cam.fieldOfView;
+        cam.fieldOfView = 8.0f;
+        Prepare();
+        root->Draw(time, false);
+        cam.fieldOfView = fov;
+        auto px = Output();
+        Engine::UI::WritePngFile(testing::TempDir() + png, kBigW, kBigH, px);
+        return px;
+    }
+};
+} // namespace
+
+TEST(BuiltInModels, MenuPathsNameTheirModels) {
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {{"_NewNode/_3D/_AssetStore/_Model/_Phone", "view_model_phone"},
+                 {"_NewNode/_3D/_AssetStore/_Model/_Lighting", "view_model_lighting"},
+                 {"_NewNode/_3D/_AssetStore/_Model", ""},
+                 {"_NewNode/_3D/_AssetStore//_Phone", ""}};
+    for (const auto& c : cases) EXPECT_EQ(BuiltInModels::AssetNameOf(c.path), c.name) << c.path;
+}
+
+TEST_F(BuiltInModelLayer, ThePhoneEntryMakesAPhoneShowingItsOwnScreen) {
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Model/_Phone");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    EXPECT_EQ(layer->AssetPath, "view_model_phone");
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    EXPECT_EQ(prop->Name, "view_model_phone");
+    for (const char* key : {"_model_tex", "_tex_offset", "_tex_scale", "_metallic", "_smoothness"})
+        EXPECT_TRUE(prop->GetParam(key)) << key;
+    ASSERT_TRUE(dynamic_cast<Quorvel::Models::ViewModelPhone*>(prop->View));
+    EXPECT_EQ(layer->Transform()->Pos3D()->EvalVec3(), glm::vec3(0, 0, 0.8f)) << "phones stand nearer";
+    const auto px = Frame("model_phone.png");
+    // The screen's blue-violet gradient in the middle, the dark bezel round it, black beside it.
+    const auto centre = QvTest::PixelAt(px, kBigW, kBigW / 2, kBigH / 2);
+    EXPECT_GT(centre[2], 80);
+    EXPECT_GT(centre[2], centre[1]);
+    int bright = 0;
+    for (int x = 0; x < kBigW / 8; ++x) bright += QvTest::PixelAt(px, kBigW, x, kBigH / 2)[2] > 40;
+    EXPECT_EQ(bright, 0) << "nothing beside the phone";
+}
+
+TEST_F(BuiltInModelLayer, TheLightingEntryMakesARoundedLitCard) {
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Model/_Lighting");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    auto* view = dynamic_cast<Quorvel::Models::ViewModelLighting*>(prop->View);
+    ASSERT_TRUE(view);
+    // The picture without a pick: the style's checkerboard, here a plain orange one.
+    auto& tree = Quorvel::Data::ParamServices::Get().Tree;
+    const auto checker = tree.Checker;
+    auto orange = Engine::Texture2D::Create(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const std::uint8_t c[4] = {255, static_cast<std::uint8_t>((x + y) % 2 ? 160 : 90), 0, 255};
+            orange->SetPixel32(x, y, c);
+        }
+    orange->Apply();
+    tree.Checker = [orange] { return orange; };
+    ASSERT_TRUE(view->MaskTex);
+    ASSERT_EQ(view->Renderers.size(), 1u);
+    const auto px = Frame("model_lighting.png");
+    const auto centre = QvTest::PixelAt(px, kBigW, kBigW / 2, kBigH / 2);
+    EXPECT_GT(centre[0] + centre[1] + centre[2], 60) << "the card shows the checker picture, lit";
+    EXPECT_EQ(QvTest::PixelAt(px, kBigW, 2, 2)[0], 0) << "nothing in the frame's corner";
+    tree.Checker = checker;
+}
+
+TEST_F(BuiltInModelLayer, TheEmbersEntryMakesAParticleEffectThatRisesAndGlows) {
+    EXPECT_EQ(BuiltInModels::AssetNameOf("_NewNode/_3D/_AssetStore/_Particle1/_Embers"), "view_particle1_embers");
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Particle1/_Embers");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    auto* view = dynamic_cast<Quorvel::Models::ViewParticle*>(prop->View);
+    ASSERT_TRUE(view);
+    EXPECT_FLOAT_EQ(prop->Get<Quorvel::Data::PFloat>("_emitter/_emit_rate")->Eval(), 60.0f)
+        << "the prop takes the effect's rate";
+    const auto px = Frame("model_embers.png", 3.0f);
+    const auto& sparks = view->System.Particles();
+    ASSERT_GT(sparks.size(), 60u);
+    float meanY = 0;
+    for (const auto& p : sparks) meanY += p.position.y;
+    meanY /= static_cast<float>(sparks.size());
+    EXPECT_GT(meanY, -0.25f) << "the sparks rise from the foot";
+    int warm = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4) warm += px[i] > 120 && px[i + 2] < px[i];
+    EXPECT_GT(warm, 20) << "orange sparks in the picture";
+}
+
+TEST_F(BuiltInModelLayer, TheLaptopEntryMakesALaptopWhoseLidOpensWithTheAnimation) {
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Model/_Laptop");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    auto* view = dynamic_cast<Quorvel::Models::ViewModelLaptop*>(prop->View);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->Renderers.size(), 2u);
+    EXPECT_EQ(view->Renderers[0].mesh->SubMeshCount(), 4) << "lid: back, bezel, screen, camera";
+    EXPECT_EQ(view->Renderers[1].mesh->SubMeshCount(), 6) << "base: shell, feet, deck, keys, touchpad, strip";
+    EXPECT_EQ(layer->Transform()->Pos3D()->EvalVec3(), glm::vec3(0, 0, 0.8f));
+    const auto open = Frame("model_laptop.png");
+    int screen = 0;
+    for (size_t i = 0; i + 3 < open.size(); i += 4) screen += open[i + 2] > 90 && open[i + 2] > open[i + 1];
+    EXPECT_GT(screen, 200) << "the screen's blue picture shows";
+    prop->Get<Quorvel::Data::PFloat>("_animation")->Set(0.0f, false, false);
+    const auto closed = Frame("model_laptop_closed.png");
+    int closedScreen = 0;
+    for (size_t i = 0; i + 3 < closed.size(); i += 4)
+        closedScreen += closed[i + 2] > 90 && closed[i + 2] > closed[i + 1];
+    EXPECT_LT(closedScreen, screen / 4) << "a closed lid hides the screen";
+}
+
+TEST_F(BuiltInModelLayer, TheCameraEntryMakesACameraShowingItsRearScreen) {
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Model/_Camera");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    ASSERT_TRUE(dynamic_cast<Quorvel::Models::ViewModelCamera*>(prop->View));
+    EXPECT_TRUE(prop->Get<Quorvel::Data::PEnum>("_material/_panoramic_texture")->IsPathPicker);
+    const auto plain = Frame("model_camera.png");
+    int screen = 0, body = 0;
+    for (size_t i = 0; i + 3 < plain.size(); i += 4) {
+        screen += plain[i + 2] > 90 && plain[i + 2] > plain[i + 1];
+        body += plain[i] > 20 && std::abs(plain[i] - plain[i + 2]) < 8;
+    }
+    EXPECT_GT(screen, 200) << "the rear screen's picture";
+    EXPECT_GT(body, 200) << "the grey body round it";
+    prop->Get<Quorvel::Data::PEnum>("_material/_type")->Set(2.0f, false, false);
+    const auto matcap = Frame("model_camera_environment.png");
+    int changed = 0;
+    for (size_t i = 0; i + 3 < plain.size(); i += 4) changed += std::abs(plain[i] - matcap[i]) > 10;
+    EXPECT_GT(changed, 200) << "the environment look shades it otherwise";
+    // The picture reads left to right as it does on the laptop: its window on the left.
+    int left = 0, right = 0;
+    for (int y = 0; y < kBigH; ++y)
+        for (int x = 0; x < kBigW; ++x) {
+            const auto p = QvTest::PixelAt(plain, kBigW, x, y);
+            if (p[0] > 180 && p[1] > 180 && p[2] > 180) ++(x < kBigW / 2 ? left : right);
+        }
+    EXPECT_GT(left, right);
+}
+
+TEST_F(BuiltInModelLayer, TheOldTVEntryMakesAWoodenSetWithItsCurvedScreen) {
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Model/_OldTV");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    auto* view = dynamic_cast<Quorvel::Models::ViewModelOldTV*>(prop->View);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->MaskTex && view->DefaultTex);
+    ASSERT_TRUE(view->ScreenMaterial()) << "the set's material is bound";
+    const auto px = Frame("model_oldtv.png");
+    int wood = 0, screen = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4) {
+        wood += px[i] > 50 && px[i] > px[i + 1] + 15 && px[i + 1] > px[i + 2];
+        screen += px[i + 1] > 60 && px[i + 2] > 30 && px[i + 2] < 120;
+    }
+    EXPECT_GT(wood, 300) << "the wooden cabinet";
+    EXPECT_GT(screen, 300) << "the screen shows its map's picture";
+}
+
+TEST_F(BuiltInModelLayer, TheSecondPhoneEntryMakesAPhoneOfSixteenPartsThatTakeTheirColours) {
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Model/_Phone2");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    auto* view = dynamic_cast<Quorvel::Models::ViewModelPhone2*>(prop->View);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->Renderers.front().mesh->SubMeshCount(), 16);
+    EXPECT_EQ(view->StandardMaterials.size(), 16u);
+    const auto plain = Frame("model_phone2.png");
+    int screen = 0;
+    for (size_t i = 0; i + 3 < plain.size(); i += 4) screen += plain[i + 2] > 80 && plain[i + 2] > plain[i + 1];
+    EXPECT_GT(screen, 300) << "its own screen picture";
+    // The edge colour reaches the front edge round the screen.
+    prop->Get<Quorvel::Data::PColor>("_color/_edge_color")->Color = Quorvel::Data::Color(1, 0, 0, 1);
+    const auto red = Frame("model_phone2_red.png");
+    int reddened = 0;
+    for (size_t i = 0; i + 3 < red.size(); i += 4) reddened += red[i] > plain[i] + 60 && red[i + 1] < 80;
+    EXPECT_GT(reddened, 20);
+    // A reflecting look turns the reflecting parts to their other material.
+    prop->Get<Quorvel::Data::PEnum>("_material/_type")->Set(3.0f, false, false);
+    EXPECT_NE(&view->GetMat(0), &view->GetMat(2)) << "different part kinds";
+    EXPECT_EQ(view->GetMat(14).Name(), "Quorvel/3D/device_reflection");
+}
