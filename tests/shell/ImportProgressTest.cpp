@@ -91,7 +91,7 @@ TEST(CampaignRule, EachValueShowsForItsLanguagesOnly) {
     struct {
         int campaigns;
         bool chinese, other;
-    } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true},
+    } cases[] = {{0, false, false}, {1, true, false},  {2, false, true},  {3, true, true},
                  {4, false, false}, {5, false, false}, {6, false, false}, {-1, false, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(UICampaign::Shows(c.campaigns, ELanguage::Chinese), c.chinese) << c.campaigns;
