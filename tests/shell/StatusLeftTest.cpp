@@ -34,7 +34,7 @@ TEST_F(StatusLeft, EachModeNamesItsPanelOnItsColourWhileTheTopBarKeepsTheLayer) 
     ASSERT_NE(left, nullptr) << "the editor's activation shows the root in node mode";
     UIStatus* top = Editor()->Status;
     const auto& style = Quorvel::UI::UIStyle::Instance();
-    const std::string rootName = Quorvel::OpenProject::Current().Root->Name;
+    const std::string rootName = "Project";
     EXPECT_EQ(left->Label->Text(), "Inspector(" + rootName + ")");
     EXPECT_FALSE(left->BackIcon->Owner()->ActiveSelf());
     EXPECT_TRUE(UndoRedoShown(left));

@@ -146,7 +146,7 @@ void UIStatus::Activate(EType type, const std::shared_ptr<Logic::Node>& node, co
         Name->SetText(isRoot ? Extension::LocString("_project") : node->Name);
         PathInfo->SetText(isRoot ? ProjectLine() : pathOf(*node));
         lastUpdatedTime_ = Time::RealtimeSinceStartup();
-        if (left) left->ActivateProp(node->Name);
+        if (left) left->ActivateProp(Name->Text()); // the root shows as the project
         break;
     case EType::Param:
         Name->SetText(title);
