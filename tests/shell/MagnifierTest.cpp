@@ -32,14 +32,26 @@ TEST(MagnifierPlace, KeepsTheLoupeOffTheFingerAndOnScreen) {
         {"full screen, finger right: left edge", landscape, {1200, 450}, true, true, false, 0, {90, 450}},
         {"full screen, finger left: right edge", landscape, {200, 450}, true, true, false, 0, {1510, 450}},
         {"full screen, within a sixth of the centre", landscape, {600, 450}, true, true, false, 0, {90, 450}},
-        {"eyedropper: above or below, y not clamped", landscape, {1000, 850}, true, false, true, 1150,
+        {"eyedropper: above or below, y not clamped",
+         landscape,
+         {1000, 850},
+         true,
+         false,
+         true,
+         1150,
          {1150, 850 - lo}},
-        {"eyedropper in full screen keeps the pane rule", landscape, {1000, 100}, true, true, true, 1150,
+        {"eyedropper in full screen keeps the pane rule",
+         landscape,
+         {1000, 100},
+         true,
+         true,
+         true,
+         1150,
          {1150, 100 + lo}},
     };
     for (const auto& c : cases) {
-        const glm::vec2 at =
-            UIScreenMagnifier::Place(c.finger, c.screen, loupe, c.landscape, c.full, c.paneX, c.fromTex);
+        const glm::vec2 at = UIScreenMagnifier::Place(c.finger, c.screen, loupe, c.landscape, c.full, c.paneX,
+                                                      c.fromTex);
         EXPECT_NEAR(at.x, c.at.x, 0.01f) << c.name;
         EXPECT_NEAR(at.y, c.at.y, 0.01f) << c.name;
     }

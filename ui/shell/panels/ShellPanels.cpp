@@ -1,12 +1,24 @@
 #include "ui/shell/panels/ShellPanels.h"
 
+#include "app/App.h"
 #include "app/AppHooks.h"
+#include "core/URLManager.h"
 #include "core/remote/RemoteSettingsHooks.h"
 #include "ops/EditorHooks.h"
 #include "ui/shell/panels/UICampaign.h"
 #include "ui/shell/panels/UIVideoImporting.h"
 
 namespace Quorvel::UI {
+
+void ShellPanels::OpenURL(const std::string& key) {
+    if (URLManager* url = App::URL()) {
+        url->Open(key);
+        return;
+    }
+    URLManager own;
+    own.Load();
+    own.Open(key);
+}
 
 void ShellPanels::Install() {
     auto& app = AppHooks::Get();

@@ -1,8 +1,6 @@
 #include "ui/shell/panels/UICampaign.h"
 
-#include "app/App.h"
 #include "core/Extension.h"
-#include "core/URLManager.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Handle.h"
@@ -11,6 +9,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/shell/panels/ShellPanels.h"
 
 namespace Quorvel::UI {
 
@@ -43,14 +42,7 @@ void UICampaign::Refresh() {
 
 void UICampaign::OnClick() {
     if (Engine::Prefs::GetInt(CampaignsKey, 0) == 0) return;
-    // The address is the URL map's, which follows the interface language.
-    if (URLManager* url = App::URL()) {
-        url->Open("campaign");
-        return;
-    }
-    URLManager own;
-    own.Load();
-    own.Open("campaign");
+    ShellPanels::OpenURL("campaign"); // the URL map follows the interface language
 }
 
 void UICampaign::OnDestroy() {

@@ -113,9 +113,9 @@ void UIScreenMagnifier::ShowRT(const std::shared_ptr<Engine::Texture>& rt, glm::
     if (!zoomRT_) zoomRT_ = Engine::RenderTexture::Create(ZoomRTSize, ZoomRTSize);
     if (!blitMat_) blitMat_ = Engine::Material::Create("Quorvel/UI/magnifier");
     blitMat_->SetVector("_magnifier_center", glm::vec4(center.x, center.y, 0.0f, 0.0f));
-    blitMat_->SetVector("_magnifier_size", glm::vec4(static_cast<float>(ZOOM_PIXELS) / std::max(rt->Width(), 1),
-                                                     static_cast<float>(ZOOM_PIXELS) / std::max(rt->Height(), 1),
-                                                     0.0f, 0.0f));
+    blitMat_->SetVector("_magnifier_size",
+                        glm::vec4(static_cast<float>(ZOOM_PIXELS) / std::max(rt->Width(), 1),
+                                  static_cast<float>(ZOOM_PIXELS) / std::max(rt->Height(), 1), 0.0f, 0.0f));
     if (zoomRT_) Engine::Graphics::Blit(rt, zoomRT_, blitMat_.get());
     Preview->texture = zoomRT_;
     place(screenPos, false);
