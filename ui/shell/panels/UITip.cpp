@@ -9,6 +9,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/shell/GroupContainer.h"
+#include "ui/shell/UIFrame.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/panels/UITipManager.h"
 #include "ui/shell/panels/UITutorialVideo.h"
@@ -19,7 +20,7 @@ using namespace Engine::UI;
 using Engine::SceneObject;
 
 namespace {
-constexpr float ArrowWidth = 3.0f, FrameWidth = 2.0f, PlaySize = 36.0f, VideoHeight = 270.0f;
+constexpr float ArrowWidth = 3.0f, PlaySize = 36.0f, VideoHeight = 270.0f;
 
 Image* Plain(SceneObject* parent, const std::string& name, glm::vec4 color, bool hits) {
     Image* img = CreateUiObject(name, parent)->AddComponent<Image>();
@@ -28,14 +29,16 @@ Image* Plain(SceneObject* parent, const std::string& name, glm::vec4 color, bool
     return img;
 }
 
-// A frame drawn as a slightly larger panel behind `target`.
-Image* FrameBehind(SceneObject* parent, RectTransform* target, const std::string& name) {
-    Image* f = Plain(parent, name, glm::vec4(1.0f), false);
-    RectTransform* r = RectOf(f->Owner());
-    r->SetParent(target, false);
-    r->StretchToParent(glm::vec2(-FrameWidth), glm::vec2(FrameWidth));
-    r->SetAsFirstSibling();
-    return f;
+// The highlight outline over `target`, in the tip's colour.
+UIFrame* FrameOver(SceneObject* target) {
+    SceneObject* o = CreateUiObject("Frame", target);
+    RectOf(o)->StretchToParent();
+    Image* img = o->AddComponent<Image>();
+    img->raycastTarget = false;
+    auto* frame = o->AddComponent<UIFrame>();
+    frame->Image = img;
+    frame->FrameColor = UIFrame::EColor::Custom;
+    return frame;
 }
 } // namespace
 
@@ -51,7 +54,7 @@ void UITip::Build(SceneObject& root) {
     box->SetAnchors(glm::vec2(0.5f), glm::vec2(0.5f));
     Button* b = t->Box->Owner()->AddComponent<Button>();
     b->onClick.AddListener([t] { t->OnClickBox(); });
-    t->Frame = FrameBehind(&root, box, "Frame");
+    t->Frame = FrameOver(t->Box->Owner());
     t->Info = ShellWidgets::Text(t->Box->Owner(), "Info", "", 18.0f, HAlign::Left);
     t->Info->raycastTarget = false;
     RectOf(t->Info->Owner())->StretchToParent(glm::vec2(5.0f, 0.0f), glm::vec2(0.0f));
@@ -72,11 +75,11 @@ void UITip::Build(SceneObject& root) {
     t->VideoBox = videoBkg->Owner();
     RectTransform* vb = RectOf(t->VideoBox);
     vb->SetSizeDelta(glm::vec2(VideoWidth, VideoHeight));
-    t->VideoBoxFrame = FrameBehind(&root, vb, "VideoBoxFrame");
     SceneObject* canvas = CreateUiObject("VideoCanvas", t->VideoBox);
     RectOf(canvas)->StretchToParent();
     t->VideoCanvas = canvas->AddComponent<RawImage>();
     t->VideoCanvas->raycastTarget = false;
+    t->VideoBoxFrame = FrameOver(t->VideoBox);
     Button* clickVideo = t->VideoBox->AddComponent<Button>();
     clickVideo->onClick.AddListener([t] { t->ClickVideo(); });
     t->VideoPlayer = t->VideoBox->AddComponent<UITutorialVideo>();
@@ -91,7 +94,11 @@ void UITip::Build(SceneObject& root) {
 void UITip::Activate(UITipManager* manager, const TipInfo& tip) {
     manager_ = manager;
     tip_ = tip;
-    Frame->color = VideoBoxFrame->color = Arrow->color = tip.frameColor;
+    Arrow->color = tip.frameColor;
+    for (UIFrame* f : {Frame, VideoBoxFrame}) {
+        f->CustomColor = tip.frameColor;
+        f->Refresh(true);
+    }
     const bool video = !tip.video.empty();
     Info->SetText(tip.text);
     PlayBtn->SetActive(video);

@@ -27,8 +27,8 @@ public:
     UITutorialVideo* VideoPlayer = nullptr;
     Engine::UI::RawImage* VideoCanvas = nullptr;
     Engine::SceneObject* PlayBtn = nullptr;
-    Engine::UI::Image* Frame = nullptr;
-    Engine::UI::Image* VideoBoxFrame = nullptr;
+    class UIFrame* Frame = nullptr;
+    class UIFrame* VideoBoxFrame = nullptr;
     glm::vec4 ColorInfo{0.10f, 0.11f, 0.13f, 0.94f};
     glm::vec4 ColorVideo{0.16f, 0.18f, 0.26f, 0.96f};
     Engine::SceneObject* VideoPaused = nullptr;

@@ -72,7 +72,7 @@ UITipManager* UITipManager::Existing() { return s_tips.Get(); }
 
 UITipManager* UITipManager::Instance() {
     if (UITipManager* t = s_tips.Get()) return t;
-    UIOverlay* overlay = UIOverlay::Existing(); // lives on the overlay canvas, when there is one
+    UIOverlay* overlay = UIOverlay::Instance();
     if (!overlay) return nullptr;
     Engine::Templates::Register(UITip::Template, [](SceneObject& root) { UITip::Build(root); });
     SceneObject* root = CreateUiObject("TipManager", overlay->Owner());
@@ -115,16 +115,14 @@ void UITipManager::showOverlay(bool tutorial) {
     GetStarted->Owner()->SetActive(!tutorial);
     const float top = UILayout::Instance() ? UILayout::Instance()->TopOffset : 0.0f;
     for (Button* b : {GetStarted, SkipTutorialBtn}) RectOf(b->Owner())->SetAnchoredPosition(glm::vec2(-16.0f, -top));
-    // In help mode the tool bar stays clear so its tips button can close the overlay again.
-    float bottom = 0.0f;
-    UICanvasApp* app = UICanvasApp::Instance();
-    if (!tutorial && app && app->ToolBar)
-        bottom = RectOf(app->ToolBar->Owner())->WorldRect().Max().y / CanvasScaleOf(Owner());
-    RectOf(DarkenBottom->Owner())->StretchToParent(glm::vec2(0.0f, bottom), glm::vec2(0.0f));
+    // In help mode the editor stays usable under the tips (the tips button closes them); a
+    // tutorial step takes every tap outside its tips and ends on it.
+    DarkenBottom->raycastTarget = tutorial;
     Canvas::MarkDirty();
 }
 
 void UITipManager::showList(std::vector<TipInfo> tips) {
+    Canvas::ForceUpdateCanvases(); // tips are placed in screen terms: the canvases' scale must be current
     Reset(static_cast<int>(tips.size()), [this, &tips](int i, GroupItem* item) {
         tips[static_cast<size_t>(i)].frameColor = TipInfo::ColorOf(i);
         static_cast<UITip*>(item)->Activate(this, tips[static_cast<size_t>(i)]);
@@ -252,9 +250,7 @@ void UITipManager::OnHideAll() {
     for (UITip* t : Tips()) t->Hide();
 }
 
-void UITipManager::OnPlayGetStarted() {
-    ShellPanels::OpenURL("guide");
-}
+void UITipManager::OnPlayGetStarted() { ShellPanels::OpenURL("guide"); }
 
 void UITipManager::OnDestroy() {
     if (s_tips.Get() == this) s_tips = nullptr;

@@ -25,7 +25,7 @@ public:
     Engine::UI::Button* GetStarted = nullptr;
     Engine::UI::Button* SkipTutorialBtn = nullptr;
 
-    // The overlay's tips, made (hidden) on first use; null without the overlay canvas.
+    // The overlay's tips, made (hidden) on first use; null without a scene.
     static UITipManager* Instance();
     static UITipManager* Existing();
 
