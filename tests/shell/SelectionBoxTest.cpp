@@ -3,7 +3,7 @@
 #include "editor/EditorFixture.h"
 
 #include "engine/ui/UiLineRenderer.h"
-#include "ui/UiShots.h"
+#include "ShellFixture.h" // ShotPath
 #include "ui/shell/Widget.h"
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"

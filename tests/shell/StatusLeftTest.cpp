@@ -8,7 +8,7 @@
 #include "engine/ui/Label.h"
 #include "ops/OPManager.h"
 #include "ops/OPNewNode.h"
-#include "ui/UiShots.h"
+#include "ShellFixture.h" // ShotPath
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/bars/UIStatusLeft.h"

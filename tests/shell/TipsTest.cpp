@@ -26,7 +26,7 @@ TEST(TipColours, HuesSpreadOverTheListIndex) {
     struct {
         int index;
         float hue;
-    } cases[] = {{0, 0.0f}, {1, 0.2f}, {4, 0.8f}, {5, 0.1f}, {6, 0.3f}, {9, 0.9f},
+    } cases[] = {{0, 0.0f},   {1, 0.2f},   {4, 0.8f},   {5, 0.1f},  {6, 0.3f}, {9, 0.9f},
                  {10, 0.05f}, {11, 0.15f}, {19, 0.95f}, {20, 0.0f}, {33, 0.0f}};
     for (const auto& c : cases) EXPECT_NEAR(TipInfo::HueOf(c.index), c.hue, 1e-5f) << c.index;
     const glm::vec4 red = TipInfo::ColorOf(0), green = TipInfo::ColorOf(2);
@@ -109,12 +109,14 @@ TEST_F(TipsTest, ChosenTipPlaysItsClipAndAnotherTipTakesOver) {
     for (const char* name : {"clip_a", "clip_b"}) {
         const std::string out = (clips / (std::string(name) + ".mp4")).string();
         const std::string cmd = "ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=size=96x64:rate=10:duration=1 "
-                                "-pix_fmt yuv420p '" + out + "' >/dev/null 2>&1";
+                                "-pix_fmt yuv420p '" +
+                                out + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
     Engine::Resources::SetRoot(root.Str());
 
-    auto shown = Show({Tip({200, 150}, TipInfo::EPos::Up, 50, "clip_a"), Tip({600, 450}, TipInfo::EPos::Up, 50, "clip_b"),
+    auto shown = Show({Tip({200, 150}, TipInfo::EPos::Up, 50, "clip_a"),
+                       Tip({600, 450}, TipInfo::EPos::Up, 50, "clip_b"),
                        Tip({400, 300}, TipInfo::EPos::Up, 50, "missing")});
     ASSERT_EQ(shown.size(), 3u);
     UITip* a = shown[0];
