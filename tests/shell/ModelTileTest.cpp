@@ -51,8 +51,11 @@ protected:
     }
     // A tile for the leaf `model` of the models page ("_model/_BreakWindow" style).
     UIExplorerItemModel* Tile(const std::string& group, const std::string& model) {
-        tree = Quorvel::UI::ExplorerData::FromJson(R"({"Name":"_3D","Subs":[{"Name":"_AssetStore","Subs":[{"Name":"_Models","Subs":[{"Name":")" +
-                                                   group + R"(","Subs":[{"Name":")" + model + R"("}]}]}]}]})");
+        const std::string leafJson = "{\"Name\":\"" + model + "\"}";
+        const std::string groupJson = "{\"Name\":\"" + group + "\",\"Subs\":[" + leafJson + "]}";
+        tree = Quorvel::UI::ExplorerData::FromJson(
+            "{\"Name\":\"_3D\",\"Subs\":[{\"Name\":\"_AssetStore\",\"Subs\":[{\"Name\":\"_Models\",\"Subs\":[" +
+            groupJson + "]}]}]}");
         auto leaf = tree->Subs[0]->Subs[0]->Subs[0]->Subs[0];
         Engine::SceneObject* o = Engine::Templates::Instantiate("Prefab/UI/Explorer/Model", editor);
         auto* tile = o ? o->GetComponent<UIExplorerItemModel>() : nullptr;
