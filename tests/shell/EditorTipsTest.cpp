@@ -3,6 +3,11 @@
 #include "editor/EditorFixture.h"
 
 #include "engine/prefs/Prefs.h"
+#include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
+#include "ops/OPManager.h"
+#include "ops/OPNewNode.h"
+#include "ops/OPSelectNode.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -105,6 +110,32 @@ TEST_F(EditorTips, EachTutorialStepShowsOnceAndSkippingEndsThemAll) {
     tips->ShowTutorial(2);
     EXPECT_FALSE(tips->Shown());
     EXPECT_EQ(Engine::Prefs::GetInt("Tutorial2"), 0) << "after skipping nothing is even marked";
+}
+
+TEST_F(EditorTips, ALayersTipsPointAtItsIconsAndItsAddPropertyRow) {
+    ASSERT_NE(Open(), nullptr);
+    Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Group"));
+    ui->Step(3);
+    auto& root = Quorvel::OpenProject::Current().Root;
+    ASSERT_EQ(root->ChildList->size(), 1u);
+    Quorvel::Ops::OPSelectNode(root->ChildList->front()).Update();
+    ui->Step(5);
+    UITipManager* tips = UITipManager::Instance();
+    tips->ShowTutorial(1);
+    ui->Step();
+    const auto steps = Texts(tips);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0], "Add an effect or property");
+    EXPECT_TRUE(tips->Tips()[0]->TapCursor->ActiveSelf());
+    EXPECT_EQ(steps[1], "Play the preview");
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-tutorial-step1.png")));
+    tips->OnHideAll();
+
+    TapTips();
+    const auto help = Texts(tips);
+    for (const char* t : {"Hide this layer", "Show only this layer", "More layer actions", "Rename this layer",
+                          "Add an effect or property", "Edit the layer's properties here"})
+        EXPECT_TRUE(Has(help, t)) << t;
 }
 
 } // namespace QvTest

@@ -16,6 +16,9 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "model/nodes/NodeGroup.h"
+#include "ui/props/UIPropContainer.h"
+#include "ui/props/UIPropItem.h"
+#include "ui/props/UIPropList.h"
 #include "ui/shell/UILayout.h"
 #include "ui/shell/UIOverlay.h"
 #include "ui/shell/bars/UIStatus.h"
@@ -66,6 +69,15 @@ void AddAt(std::vector<TipInfo>& tips, SceneObject* region, const std::string& p
 }
 
 bool Landscape() { return Config::Instance().Orientation() == EOrientation::Landscape; }
+
+// The property list's first add-property row, when it shows.
+SceneObject* AddPropertyRow() {
+    UIPropContainer* panel = UIPropContainer::Instance();
+    if (!panel || !panel->PropList) return nullptr;
+    for (UIPropItem* row : panel->PropList->Rows())
+        if (row->Type() == UIPropItem::EType::AddBtn && row->AddBtn) return row->AddBtn;
+    return nullptr;
+}
 } // namespace
 
 UITipManager* UITipManager::Existing() { return s_tips.Get(); }
@@ -169,6 +181,7 @@ std::vector<TipInfo> UITipManager::EditorTips() const {
         AddAt(tips, status, "IconGroup/SoloIcon", "_solo_cur_node", 130);
         AddAt(tips, status, "IconGroup/ToolIcon", "_tool_menu", 210);
         AddAt(tips, status, "IconGroup/ReNameIcon", "_rename_node", 290);
+        AddAt(tips, AddPropertyRow(), "", "_add_property", 50);
         AddAt(tips, app->PropContainer, "", "_edit_properties", 100, TipInfo::EPos::Center, "edit_properties");
     }
     AddAt(tips, app->NodeContainer, "AddNode", "_add_node", 150, TipInfo::EPos::Bottom);
@@ -184,7 +197,11 @@ std::vector<TipInfo> UITipManager::TutorialTips(int index) const {
     SceneObject* tool = app->ToolBar ? app->ToolBar->Owner() : nullptr;
     switch (index) {
     case 0: AddAt(tips, app->NodeContainer, "AddNode", "_add_node", 200, TipInfo::EPos::Bottom, "", true); break;
-    case 1: AddAt(tips, tool, "PlayBtns/PlayBtn", "_preview_video", 120); break;
+    case 1:
+        AddAt(tips, AddPropertyRow(), "", "_add_property", 150, TipInfo::EPos::Up, "", true);
+        if (!tips.empty()) tips.back().pos.y -= 20.0f * CanvasScaleOf(app->Owner()); // 20 units below the row
+        AddAt(tips, tool, "PlayBtns/PlayBtn", "_preview_video", 120);
+        break;
     case 2:
         AddAt(tips, app->PropContainer, "", "_edit_properties", 100, TipInfo::EPos::Center, "edit_properties");
         break;
