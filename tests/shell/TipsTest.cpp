@@ -2,7 +2,7 @@
 // the video box following the chosen tip; help mode and tutorial steps over the editor are in
 // EditorTipsTest.
 #include "ShellFixture.h"
-#include "core/TempDir.h"
+#include "TutorialClips.h"
 #include "support/Gpu.h"
 
 #include "engine/gpu/Texture.h"
@@ -14,7 +14,6 @@
 #include "ui/shell/panels/UITipManager.h"
 #include "ui/shell/panels/UITutorialVideo.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -43,10 +42,6 @@ protected:
         ShellTest::SetUp();
         tips = UITipManager::Instance();
         ASSERT_NE(tips, nullptr);
-    }
-    void TearDown() override {
-        Engine::Resources::SetRoot("");
-        ShellTest::TearDown();
     }
     // Shows `list` as the overlay's tips, coloured by index.
     std::vector<UITip*> Show(std::vector<TipInfo> list) {
@@ -99,21 +94,10 @@ TEST_F(TipsTest, BoxesSitAboveBelowOrOnTheControlAndStayOnScreen) {
 }
 
 TEST_F(TipsTest, ChosenTipPlaysItsClipAndAnotherTipTakesOver) {
-    // A resources folder of our own: the real one's folders plus two tutorial clips.
-    QvTest::SharedGfx(); // before the clip's texture is made, so it is uploaded
-    TempDir root;
-    for (const auto& e : std::filesystem::directory_iterator(Engine::Resources::Root()))
-        std::filesystem::create_symlink(e.path(), root.Path() / e.path().filename());
-    const auto clips = root.Path() / "Video" / "Tutorial" / "Chinese"; // no application object: Chinese
-    std::filesystem::create_directories(clips);
-    for (const char* name : {"clip_a", "clip_b"}) {
-        const std::string out = (clips / (std::string(name) + ".mp4")).string();
-        const std::string cmd = "ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=size=96x64:rate=10:duration=1 "
-                                "-pix_fmt yuv420p '" +
-                                out + "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    Engine::Resources::SetRoot(root.Str());
+    QvTest::SharedGfx();         // before the clips' textures are made, so they are uploaded
+    QvTest::TutorialClips clips; // no application object: the interface language is Chinese
+    ASSERT_TRUE(clips.Add("Chinese", "clip_a"));
+    ASSERT_TRUE(clips.Add("Chinese", "clip_b"));
 
     auto shown = Show({Tip({200, 150}, TipInfo::EPos::Up, 50, "clip_a"),
                        Tip({600, 450}, TipInfo::EPos::Up, 50, "clip_b"),
