@@ -15,6 +15,7 @@
 #include "ui/shell/UILoading.h"
 #include "ui/shell/UIOverlay.h"
 #include "ui/shell/UIStyle.h"
+#include "ui/shell/panels/ShellPanels.h"
 
 namespace Quorvel::UI {
 namespace {
@@ -96,6 +97,7 @@ void ShellServices::Install() {
     config.LoadingProgress = [](const std::string& title, int cur, int total, float progress) {
         if (UILoading* l = Loading()) l->ShowProgress(title, cur, total, progress);
     };
+    ShellPanels::Install();
 }
 
 } // namespace Quorvel::UI

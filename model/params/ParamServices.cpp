@@ -25,6 +25,9 @@ ParamServices ParamServices::Defaults() {
     };
     s.OnSetParam = [](BaseParam&, const ParamSetResult&) { QV_PENDING("UICanvasApp.OnSetParam"); };
     s.ColorPickerShowing = [] { return false; };
+    s.ShowHintRow = [](const NData&, const std::string&, float, int) {
+        QV_PENDING("UIPropList.FindProp: the property panel's hint row");
+    };
     s.IsCurveEditorState = [] {
         return OpenProject::Current().Context && OpenProject::Current().Context->UIState() == EUIState::Curve;
     };

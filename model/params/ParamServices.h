@@ -85,6 +85,9 @@ struct ParamServices {
     // The editor canvas after a parameter was set with refreshUI.
     std::function<void(BaseParam&, const ParamSetResult&)> OnSetParam;
     std::function<bool()> ColorPickerShowing;
+    // The property panel's hint row of `prop` (its first row, when that is an information or
+    // warning row) shows `text`, `height` high; `type` 0 information, 1 warning.
+    std::function<void(const NData& prop, const std::string& text, float height, int type)> ShowHintRow;
     std::function<bool()> IsCurveEditorState; // the editor state is the curve editor
     std::function<bool()> IsMINI;
     std::function<std::string(const std::string&)> LocString;

@@ -12,7 +12,7 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
 #include "ui/props/UIParamFloat.h"
-#include "ui/props/UIParamWarningRow.h"
+#include "ui/shell/panels/UIWarningBox.h"
 
 using namespace QvTest;
 using Quorvel::Data::DataRepeTile;
@@ -122,7 +122,7 @@ TEST_F(PropListTest, ProjectSettingsHideExportAndAudioAndWarnAboutFrameRateAndSi
         for (size_t i = 0; i < row->_uiParams.size(); ++i) {
             UIParamItem* r = row->_uiParams[i];
             if (r->Param) EXPECT_EQ(r->Param->Name.find("_export"), std::string::npos) << r->Param->Name;
-            auto* w = dynamic_cast<Quorvel::UI::UIParamWarningRow*>(r);
+            auto* w = dynamic_cast<Quorvel::UI::UIWarningBox*>(r);
             if (!w || i == 0) continue;
             UIParamItem* before = row->_uiParams[i - 1];
             const std::string after = before->Param ? before->Param->Name : "";

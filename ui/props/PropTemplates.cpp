@@ -28,7 +28,7 @@
 #include "ui/props/UIPropList.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/props/UITextParam.h"
-#include "ui/props/UIParamWarningRow.h"
+#include "ui/shell/panels/UIWarningBox.h"
 #include "ui/shell/UIFrame.h"
 #include "ui/shell/UIIcon.h"
 #include "ui/shell/UILayout.h"
@@ -321,15 +321,6 @@ void BuildExportPath(SceneObject& root) {
     row->ChangeText->SetText(Extension::LocString("_change"));
 }
 
-void BuildWarning(SceneObject& root) {
-    auto* row = RowBase<UIParamWarningRow>(root, 60);
-    row->Icon = Icon(&root, "Icon", "SVG/info", 28);
-    Place(row->Icon->Owner(), {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {30, 0}, {28, 28});
-    row->Text = UiControls::CreateLabel(&root, "Text", "", kSmall);
-    row->Text->raycastTarget = false;
-    RectOf(row->Text->Owner())->StretchToParent({60, 6}, {-16, -6});
-}
-
 void BuildBottom(SceneObject& root) {
     RectOf(&root)->StretchToParent();
     auto* bottom = root.AddComponent<UIParamBottom>();
@@ -441,7 +432,7 @@ void PropTemplates::Register() {
     Engine::Templates::Register(ParamListAdd, BuildListAdd);
     Engine::Templates::Register(ParamShapePath, BuildShapePath);
     Engine::Templates::Register(ParamPath, BuildExportPath);
-    Engine::Templates::Register(WarningBox, BuildWarning);
+    Engine::Templates::Register(WarningBox, [](SceneObject& root) { UIWarningBox::Build(root); });
     Engine::Templates::Register(ParamBottom, BuildBottom);
     Engine::Templates::Register(Float, BuildFloat);
     Engine::Templates::Register(Cycle, BuildCycle);

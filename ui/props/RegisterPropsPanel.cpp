@@ -10,6 +10,9 @@
 #include "ui/props/PropTemplates.h"
 #include "ui/props/UIColorPicker.h"
 #include "ui/props/UIPropContainer.h"
+#include "ui/props/UIPropItem.h"
+#include "ui/props/UIPropList.h"
+#include "ui/shell/panels/UIWarningBox.h"
 
 namespace Quorvel::UI {
 
@@ -47,6 +50,16 @@ void RegisterPropsPanel() {
         if (!panel) return;
         if (result.Result == Data::EParamSetResult::KeyAdded) panel->ResetKeyFrames();
         else if (result.Result == Data::EParamSetResult::KeyRefreshed) panel->RefreshKeyFrames();
+    };
+    Data::ParamServices::Get().ShowHintRow = [](const Data::NData& prop, const std::string& text, float height,
+                                                int type) {
+        UIPropContainer* panel = UIPropContainer::Instance();
+        UIPropItem* row = panel && panel->PropList ? panel->PropList->FindProp(&prop) : nullptr;
+        if (!row || row->_uiParams.empty()) return;
+        if (auto* box = dynamic_cast<UIWarningBox*>(row->_uiParams.front())) {
+            box->Activate2(text, height, UIWarningBox::FromInfoType(type));
+            row->Refresh(); // the prop row's height follows its rows'
+        }
     };
 }
 

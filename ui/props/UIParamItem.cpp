@@ -23,6 +23,7 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropList.h"
 #include "ui/shell/UIStyle.h"
+#include "ui/shell/panels/UITipManager.h"
 
 #include <algorithm>
 
@@ -51,7 +52,8 @@ void UIParamItem::Activate(ParamPtr param, UIPropItem* prop, bool) {
 
 void UIParamItem::OnExpand() {
     SetExpanded(!Expanded());
-    if (Expanded()) QV_PENDING("UITipManager.ShowTutorial(2)");
+    if (Expanded())
+        if (UITipManager* tips = UITipManager::Instance()) tips->ShowTutorial(2);
     Expand(Expanded());
     if (OnExpandCB) OnExpandCB();
 }

@@ -21,7 +21,7 @@
 #include "ui/props/PropTemplates.h"
 #include "ui/props/UIParamItemListAdd.h"
 #include "ui/props/UIPropItem.h"
-#include "ui/props/UIParamWarningRow.h"
+#include "ui/shell/panels/UIWarningBox.h"
 #include "ui/shell/UIStyle.h"
 
 #include <algorithm>
@@ -96,9 +96,9 @@ void UIParamItemList::buildChildren() {
             continue;
         if (i == 2 && _list->Name == "_more" && IsKind(_list->Prop, "DataTransform")) {
             if (Engine::SceneObject* o = Engine::UI::UiPool::Get(PropTemplates::WarningBox, Group))
-                if (auto* box = o->GetComponent<UIParamWarningRow>()) {
+                if (auto* box = o->GetComponent<UIWarningBox>()) {
                     box->List = this;
-                    box->Activate(Extension::LocString("_trans_motion_tile_tip"), UIParamWarningRow::EType::Info, 80);
+                    box->Activate2(Extension::LocString("_trans_motion_tile_tip"), 80, UIWarningBox::Type::Info);
                     _uiParams.push_back(box);
                 }
         }

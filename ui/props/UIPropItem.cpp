@@ -29,7 +29,7 @@
 #include "ui/props/UIPropItemInstance.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropList.h"
-#include "ui/props/UIParamWarningRow.h"
+#include "ui/shell/panels/UIWarningBox.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/UIpropEditor.h"
 #include "ui/shell/explorer/UIExplorer.h"
@@ -198,11 +198,11 @@ void UIPropItem::ReBuild() {
 
 namespace {
 
-UIParamWarningRow* Warning(UIPropItem* row, const std::string& text, UIParamWarningRow::EType type) {
+UIWarningBox* Warning(UIPropItem* row, const std::string& text, UIWarningBox::Type type) {
     Engine::SceneObject* o = Engine::UI::UiPool::Get(PropTemplates::WarningBox, row->ParamGroup());
-    auto* box = o ? o->GetComponent<UIParamWarningRow>() : nullptr;
+    auto* box = o ? o->GetComponent<UIWarningBox>() : nullptr;
     if (!box) return nullptr;
-    box->Activate(text, type);
+    box->Activate(text, -1.0f, type);
     row->_uiParams.push_back(box);
     return box;
 }
@@ -221,7 +221,7 @@ void UIPropItem::BuildData(const PropPtr& data) {
     if (Engine::SceneObject* g = ParamGroup()) Engine::UI::UiPool::DestroyAllChildren(g);
     BuildEditor(data);
     if (!data) return;
-    using W = UIParamWarningRow::EType;
+    using W = UIWarningBox::Type;
     auto loc = [](const char* key) { return Extension::LocString(key); };
     if (IsKind(data.get(), "DataTimeEffect")) {
         auto t = data->Get<AnimParam>("_max_displacement_time");
@@ -247,7 +247,7 @@ void UIPropItem::BuildData(const PropPtr& data) {
     if (IsKind(data.get(), "DataShapeMask")) Warning(this, loc("_shape_mask_tip"), W::Info);
     if (IsKind(data.get(), "Data3DSettings")) QV_PENDING("Data3DSettings.SfmData");
     if (auto [text, type] = data->GetWarningInfo(); !text.empty())
-        Warning(this, text, type == 1 ? W::Warning : W::Info);
+        Warning(this, text, UIWarningBox::FromInfoType(type));
 
     const bool settings = IsKind(data.get(), "DataProjectSetting");
     for (const auto& [key, param] : data->GetUIParams()) {

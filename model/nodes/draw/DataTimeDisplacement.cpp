@@ -6,6 +6,7 @@
 #include "engine/gpu/RenderTexture.h"
 #include "engine/log/Log.h"
 #include "model/nodes/Node.h"
+#include "model/params/ParamServices.h"
 #include "model/params/ParamTable.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
@@ -190,7 +191,11 @@ void DataTimeDisplacement::OnAddedOrRemoved(bool added) {
 
 void DataTimeDisplacement::OnValueChanged(const std::string&, EDataChange change) {
     if (change == EDataChange::KeyFrame) return;
-    QV_PENDING("time displacement hint row in the property panel (UIPropList.FindProp, UIWarningBox)");
+    // Displacement over more than a second needs many frames kept: the hint turns into a warning.
+    auto& services = ParamServices::Get();
+    if (Value("_max_displacement_time", 0.8f) > 1.0f)
+        services.ShowHintRow(*this, services.LocString("_time_displacement_warn"), 80.0f, 1);
+    else services.ShowHintRow(*this, services.LocString("_time_effects_tips"), 100.0f, 0);
 }
 
 std::shared_ptr<NData> DataTimeDisplacement::CreateInstanceForClone() const {

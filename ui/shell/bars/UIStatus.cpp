@@ -19,7 +19,9 @@
 #include "ops/OPDuplicateNode.h"
 #include "media/QVAsset.h"
 #include "ops/OPManager.h"
+#include "ui/shell/bars/UIStatusLeft.h"
 #include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/shell/canvas/UICanvasApp.h"
 
 #include <cmath>
 #include <cstdio>
@@ -104,8 +106,29 @@ std::string UIStatus::ProjectLine() {
     return line;
 }
 
+UIStatusLeft* UIStatus::LeftBar() {
+    UICanvasApp* app = UICanvasApp::Instance();
+    return app && app->StatusLeft ? UIStatusLeft::Attach(app->StatusLeft, this) : nullptr;
+}
+
 void UIStatus::Activate(EType type, const std::shared_ptr<Logic::Node>& node, const std::string& path,
                         const std::string& title, bool endSolo) {
+    // In landscape the left pane's bar names the parameter, export and sequencer modes; the top
+    // bar keeps showing the layer.
+    UIStatusLeft* left = nullptr;
+    if (Config::Instance().Orientation() == EOrientation::Landscape) {
+        left = LeftBar();
+        if (!left) {
+            Engine::Log::Error("Fix Me: StatusLeft not created yet");
+            return;
+        }
+        switch (type) {
+        case EType::Param: left->ActivateParam(title); return;
+        case EType::Export: left->ActivateExport(); return;
+        case EType::ToolBox: left->ActivateToolBox(); return;
+        case EType::Node: break;
+        }
+    }
     _type = type;
     if (type == EType::Node) node_ = node;
     const bool isRoot = node_ && node_ == Quorvel::OpenProject::Current().Root;
@@ -123,6 +146,7 @@ void UIStatus::Activate(EType type, const std::shared_ptr<Logic::Node>& node, co
         Name->SetText(isRoot ? Extension::LocString("_project") : node->Name);
         PathInfo->SetText(isRoot ? ProjectLine() : pathOf(*node));
         lastUpdatedTime_ = Time::RealtimeSinceStartup();
+        if (left) left->ActivateProp(Name->Text()); // the root shows as the project
         break;
     case EType::Param:
         Name->SetText(title);

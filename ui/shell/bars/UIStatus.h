@@ -54,6 +54,8 @@ public:
     void Activate(EType type, const std::shared_ptr<Logic::Node>& node, const std::string& path = "",
                   const std::string& title = "", bool endSolo = false);
     EType Type() const { return _type; }
+    // The landscape layout's left bar (built into its region on first use), or null.
+    class UIStatusLeft* LeftBar();
     const std::shared_ptr<Logic::Node>& ShownNode() const { return node_; }
 
     // The back button: closes the parameter editor, then the export screen, when shown.

@@ -18,6 +18,7 @@
 #include "project/ProjectCleaner.h"
 #include "ui/shell/bars/UIAudioMonitor.h"
 #include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/shell/panels/UITipManager.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeLine.h"
 #include "vision/segment/SAM2.h"
@@ -88,6 +89,7 @@ UIToolBar* UIToolBar::Create(SceneObject* parent) {
 }
 
 void UIToolBar::Activate() {
+    if (UITipManager* tips = UITipManager::Existing()) tips->Deactivate();
     TipBkg->Owner()->SetActive(false);
     TipIcon->color = ShellColors::Front();
     isPlaying_ = false;
@@ -148,7 +150,10 @@ bool UIToolBar::TipsOn() const { return TipBkg->Owner()->ActiveSelf(); }
 
 void UIToolBar::OnTips() {
     const bool on = !TipsOn();
-    QV_PENDING(on ? "UITipManager.Activate" : "UITipManager.Deactivate");
+    if (UITipManager* tips = UITipManager::Instance()) {
+        if (on) tips->Activate();
+        else tips->Deactivate();
+    }
     TipBkg->Owner()->SetActive(on);
     TipIcon->color = on ? glm::vec4(0.0f, 0.0f, 0.0f, 1.0f) : ShellColors::Front();
     Canvas::MarkDirty();

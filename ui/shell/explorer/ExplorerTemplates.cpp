@@ -24,6 +24,7 @@
 #include "ui/shell/explorer/items/UIExplorerItemHelp.h"
 #include "ui/shell/explorer/items/UIExplorerItemLut.h"
 #include "ui/shell/explorer/items/UIExplorerItemModel.h"
+#include "ui/shell/panels/UITutorialVideo.h"
 #include "ui/shell/explorer/items/UIExplorerItemNavigation.h"
 #include "ui/shell/explorer/items/UIExplorerItemPreset.h"
 
@@ -257,6 +258,18 @@ void BuildHelp(SceneObject& root) {
     item->MarkdownRenderer->fontSize = kTextSize;
     item->VideoBox = CreateUiObject("VideoBox", &root);
     Place(item->VideoBox, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, UIExplorerItemHelp::VideoHeight});
+    item->VideoBox->AddComponent<Image>()->color = {0, 0, 0, 1};
+    item->VideoBox->AddComponent<Engine::UI::Button>()->onClick.AddListener([item] { item->ClickVideo(); });
+    SceneObject* canvas = CreateUiObject("VideoCanvas", item->VideoBox);
+    RectOf(canvas)->StretchToParent();
+    item->VideoCanvas = canvas->AddComponent<Engine::UI::RawImage>();
+    item->VideoCanvas->raycastTarget = false;
+    item->VideoFitter = canvas->AddComponent<Engine::UI::AspectRatioFitter>();
+    item->VideoFitter->aspectMode = Engine::UI::AspectRatioFitter::Mode::FitInParent;
+    item->VideoPlayer = item->VideoBox->AddComponent<UITutorialVideo>();
+    item->VideoPlayer->Target = item->VideoCanvas;
+    Image* paused = IconAt(item->VideoBox, "VideoPaused", "SVG/pause", 64);
+    item->VideoPaused = paused->Owner();
 }
 
 } // namespace

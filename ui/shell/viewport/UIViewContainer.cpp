@@ -8,6 +8,7 @@
 #include "ops/OPManager.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/viewport/UIViewport.h"
+#include "ui/shell/viewport/UISelectionBox.h"
 #include "ui/shell/viewport/UIZoom.h"
 
 namespace Quorvel::UI {
@@ -26,6 +27,8 @@ UIViewContainer* UIViewContainer::Create(SceneObject* parent) {
     view->Viewport->Build();
     view->Zoom = region->AddComponent<UIZoom>();
     view->Zoom->Build(region, view->Viewport);
+    // The view region is rebuilt with every region: the selection line starts afresh with it.
+    if (UISelectionBox* box = UISelectionBox::Existing()) box->ResetLine();
     return view;
 }
 

@@ -1,4 +1,6 @@
 #include "ui/shell/viewport/UIZoom.h"
+#include "ui/shell/viewport/UIScreenMagnifier.h"
+#include "ui/shell/viewport/UISelectionBox.h"
 #include "model/OpenProject.h"
 
 #include "core/Extension.h"
@@ -90,6 +92,8 @@ void UIZoom::OnEndDrag(PointerEventData& e) {
 
 void UIZoom::enableBlocker() {
     if (!Blocker) return;
+    if (UISelectionBox* box = UISelectionBox::Existing()) box->Hide();
+    if (UIScreenMagnifier* loupe = UIScreenMagnifier::Existing()) loupe->Hide();
     blockerTime_ = Time::UnscaledTime();
     if (!Blocker->ActiveSelf()) {
         RectOf(Blocker)->SetAsLastSibling();

@@ -10,6 +10,9 @@
 #include "engine/ui/MarkdownText.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/shell/UIStyle.h"
+#include "ui/shell/panels/UITutorialVideo.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutGroup.h"
 
 namespace Quorvel::UI {
 
@@ -48,7 +51,10 @@ void UIExplorerItemHelp::Activate(UIExplorer* owner, std::shared_ptr<ExplorerDat
     if (video) {
         const char* language = StringTable::Language() == ELanguage::Chinese ? "Chinese" : "English";
         videoPath_ = std::string("Video/Tutorial/") + language + "/" + videoName;
-        QV_PENDING("tutorial video " + videoPath_ + " played into the help article");
+        // Shown paused on its first frame, at the clip's aspect ratio.
+        if (VideoPlayer && VideoPlayer->Open(UITutorialVideo::Find(videoPath_)) && VideoFitter)
+            VideoFitter->aspectRatio = static_cast<float>(VideoPlayer->Width()) / VideoPlayer->Height();
+        if (VideoPaused) VideoPaused->SetActive(true);
     }
     if (TextContainer) TextContainer->SetOffsetMin(glm::vec2(TextContainer->OffsetMin().x, video ? VideoHeight : 0.0f));
     const glm::vec2 size = GetPreferredSize();
@@ -80,7 +86,16 @@ void UIExplorerItemHelp::ClickLink(const std::string& url) {
     }
 }
 
+void UIExplorerItemHelp::ClickVideo() {
+    if (!VideoPlayer || !VideoPlayer->IsOpen()) return;
+    if (VideoPlayer->Playing()) VideoPlayer->Pause();
+    else VideoPlayer->Play();
+    if (VideoPaused) VideoPaused->SetActive(!VideoPlayer->Playing());
+    Engine::UI::Canvas::MarkDirty();
+}
+
 void UIExplorerItemHelp::OnRelease() {
+    if (VideoPlayer) VideoPlayer->Release();
     if (MarkdownRenderer) MarkdownRenderer->SetMarkdown("");
     textPath_.clear();
     videoPath_.clear();

@@ -4,8 +4,10 @@
 #include "ui/shell/explorer/UIExplorerItem.h"
 
 namespace Engine::UI {
+class AspectRatioFitter;
 class Image;
 class MarkdownText;
+class RawImage;
 } // namespace Engine::UI
 
 namespace Quorvel::UI {
@@ -18,9 +20,15 @@ public:
     Engine::UI::RectTransform* TextContainer = nullptr;
     Engine::UI::Image* Bkg = nullptr;
     Engine::SceneObject* VideoBox = nullptr;
+    class UITutorialVideo* VideoPlayer = nullptr;
+    Engine::UI::RawImage* VideoCanvas = nullptr;
+    Engine::UI::AspectRatioFitter* VideoFitter = nullptr;
+    Engine::SceneObject* VideoPaused = nullptr;
 
     void Activate(UIExplorer* owner, std::shared_ptr<ExplorerData> exp, UIExplorer::Handler handler) override;
     void ClickLink(const std::string& url);
+    // A tap on the video: pauses a playing clip (the paused mark shows) or plays a stopped one.
+    void ClickVideo();
     glm::vec2 GetPreferredSize() const;
     void OnJump(const std::string&) {}
     void OnClick() override {}

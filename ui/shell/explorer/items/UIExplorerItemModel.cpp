@@ -7,6 +7,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "render/RenderManager.h"
+#include "core/Context.h"
+#include "engine/scene/Templates.h"
+#include "engine/ui/Canvas.h"
+#include "model/OpenProject.h"
+#include "model/nodes/Node.h"
+#include "props/models/DataViewModel.h"
+#include "props/models/ViewModel.h"
 
 #include <vector>
 
@@ -36,7 +43,57 @@ void UIExplorerItemModel::Activate(UIExplorer* owner, std::shared_ptr<ExplorerDa
     rt_ = Renderer::RenderManager::CreateRT(PreviewSize, PreviewSize);
     if (Preview) Preview->texture = rt_;
     if (LoadingMark) LoadingMark->SetActive(true);
-    QV_PENDING("model template " + TemplateOf(exp_->Path()) + " rendered into its tile (ViewModel.RenderTo)");
+    template_ = TemplateOf(exp_->Path());
+    pending_ = true;
+}
+
+void UIExplorerItemModel::Update() {
+    UIExplorerItemEffect::Update();
+    if (!pending_) return;
+    pending_ = false;
+    load();
+}
+
+// The template's view gets a prop of its own (never added to a layer) and draws its thumbnail.
+void UIExplorerItemModel::load() {
+    releaseModel();
+    Engine::SceneObject* o = template_.empty() ? nullptr : Engine::Templates::Instantiate(template_, Owner());
+    model_ = o ? o->GetComponent<Models::ViewModel>() : nullptr;
+    if (!model_) {
+        if (o) Engine::SceneObject::DestroyImmediate(o);
+        Engine::Log::Warning("no model template " + template_ + " for its tile");
+        return;
+    }
+    o->SetActive(false); // the tile shows the picture only
+    const auto& context = Quorvel::OpenProject::Current().Context;
+    Logic::Node* node = context ? context->Node.get() : nullptr;
+    modelData_ = std::make_shared<Data::DataViewModel>(template_, node, model_->Params);
+    model_->SetData(node, modelData_);
+    if (rt_) {
+        Renderer::RenderManager::BeginRender();
+        model_->RenderTo(true, Engine::RenderTargetIdentifier(), rt_, PreviewSize, PreviewSize);
+        Renderer::RenderManager::EndRender();
+    }
+    loaded_ = true;
+    if (LoadingMark) LoadingMark->SetActive(false);
+    Engine::UI::Canvas::MarkDirty();
+}
+
+void UIExplorerItemModel::releaseModel() {
+    if (model_) Engine::SceneObject::DestroyImmediate(model_->Owner());
+    model_ = nullptr;
+    modelData_.reset();
+}
+
+void UIExplorerItemModel::OnRelease() {
+    pending_ = false;
+    releaseModel();
+    UIExplorerItemEffect::OnRelease();
+}
+
+void UIExplorerItemModel::OnDestroy() {
+    releaseModel();
+    UIExplorerItemEffect::OnDestroy();
 }
 
 } // namespace Quorvel::UI

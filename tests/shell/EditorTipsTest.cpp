@@ -1,0 +1,141 @@
+// The tips overlay over the editor: the tool bar's tips button shows the tips that fit the
+// screen, and each tutorial step shows once, never after the tutorial was skipped.
+#include "editor/EditorFixture.h"
+
+#include "engine/prefs/Prefs.h"
+#include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
+#include "ops/OPManager.h"
+#include "ops/OPNewNode.h"
+#include "ops/OPSelectNode.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "ShellFixture.h" // ShotPath
+#include "ui/shell/bars/UIStatus.h"
+#include "ui/shell/bars/UIToolBar.h"
+#include "ui/shell/panels/UITip.h"
+#include "ui/shell/panels/UITipManager.h"
+
+namespace QvTest {
+
+using Quorvel::UI::UITip;
+using Quorvel::UI::UITipManager;
+
+class EditorTips : public EditorTestBase {
+protected:
+    void SetUp() override {
+        EditorTestBase::SetUp();
+        Engine::Prefs::DeleteKey(UITipManager::SkipKey);
+        for (int i = 0; i < UITipManager::StepCount; ++i)
+            Engine::Prefs::DeleteKey(UITipManager::StepKey + std::to_string(i));
+    }
+    static std::vector<std::string> Texts(UITipManager* m) {
+        std::vector<std::string> out;
+        for (UITip* t : m->Tips()) out.push_back(t->Info->Text());
+        return out;
+    }
+    static bool Has(const std::vector<std::string>& v, const std::string& s) {
+        return std::find(v.begin(), v.end(), s) != v.end();
+    }
+    void TapTips() {
+        ui->Tap(Editor()->ToolBar->Owner()->FindChild("TipBtn"));
+        ui->Step();
+    }
+};
+
+TEST_F(EditorTips, TipsButtonShowsTheLandscapeTipsReversedAndHidesThemAgain) {
+    ASSERT_NE(Open(), nullptr);
+    TapTips();
+    UITipManager* tips = UITipManager::Existing();
+    ASSERT_NE(tips, nullptr);
+    ASSERT_TRUE(tips->Shown());
+    EXPECT_TRUE(Editor()->ToolBar->TipsOn());
+    EXPECT_TRUE(tips->GetStarted->Owner()->ActiveSelf());
+    EXPECT_FALSE(tips->SkipTutorialBtn->Owner()->ActiveSelf());
+    const auto texts = Texts(tips);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "Add a bookmark") << "the list is shown reversed";
+    EXPECT_EQ(texts.back(), "Add a layer") << "the root shows no layer tips: the add button comes first";
+    EXPECT_TRUE(Has(texts, "Undo"));
+    EXPECT_TRUE(Has(texts, "Previous frame")) << "landscape has the frame steps";
+    EXPECT_FALSE(Has(texts, "Zoom the timeline"));
+    EXPECT_FALSE(Has(texts, "Hide this layer"));
+    // Each tip points at its control: the undo tip's arrow starts at the undo icon.
+    for (UITip* t : tips->Tips()) {
+        if (t->Info->Text() != "Undo") continue;
+        const glm::vec2 icon = Engine::UI::RectOf(Editor()->Status->UndoIcon->Owner())->WorldRect().Center();
+        EXPECT_NEAR(t->Tip().pos.x, icon.x, 0.5f);
+        EXPECT_NEAR(t->Tip().pos.y, icon.y, 0.5f);
+    }
+    EXPECT_EQ(tips->Tips()[1]->Arrow->color, Quorvel::UI::TipInfo::ColorOf(1));
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-tips.png")));
+
+    TapTips();
+    EXPECT_FALSE(tips->Shown());
+    EXPECT_FALSE(Editor()->ToolBar->TipsOn());
+}
+
+TEST_F(EditorTips, EachTutorialStepShowsOnceAndSkippingEndsThemAll) {
+    ASSERT_NE(Open(), nullptr);
+    UITipManager* tips = UITipManager::Instance();
+    ASSERT_NE(tips, nullptr);
+    tips->ShowTutorial(0);
+    ui->Step();
+    ASSERT_TRUE(tips->Shown());
+    EXPECT_TRUE(tips->SkipTutorialBtn->Owner()->ActiveSelf());
+    EXPECT_FALSE(tips->GetStarted->Owner()->ActiveSelf());
+    ASSERT_EQ(tips->Tips().size(), 1u);
+    EXPECT_EQ(tips->Tips()[0]->Info->Text(), "Add a layer");
+    EXPECT_TRUE(tips->Tips()[0]->TapCursor->ActiveSelf());
+    EXPECT_EQ(Engine::Prefs::GetInt("Tutorial0"), 1);
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-tutorial-step0.png")));
+
+    tips->ShowTutorial(1);
+    EXPECT_EQ(Engine::Prefs::GetInt("Tutorial1"), 0) << "no step starts while the overlay shows";
+    ui->Tap(glm::vec2(40, 40)); // a tap beside the tips ends a tutorial step
+    EXPECT_FALSE(tips->Shown());
+    tips->ShowTutorial(0);
+    EXPECT_FALSE(tips->Shown()) << "step 0 was shown already";
+
+    tips->ShowTutorial(5); // its curve editor is not there: it ends at once, counted as shown
+    EXPECT_FALSE(tips->Shown());
+    EXPECT_EQ(Engine::Prefs::GetInt("Tutorial5"), 1);
+
+    tips->ShowTutorial(1);
+    ASSERT_TRUE(tips->Shown());
+    ui->Tap(tips->SkipTutorialBtn->Owner());
+    EXPECT_FALSE(tips->Shown());
+    EXPECT_EQ(Engine::Prefs::GetInt(UITipManager::SkipKey, -1), 1);
+    tips->ShowTutorial(2);
+    EXPECT_FALSE(tips->Shown());
+    EXPECT_EQ(Engine::Prefs::GetInt("Tutorial2"), 0) << "after skipping nothing is even marked";
+}
+
+TEST_F(EditorTips, ALayersTipsPointAtItsIconsAndItsAddPropertyRow) {
+    ASSERT_NE(Open(), nullptr);
+    Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Group"));
+    ui->Step(3);
+    auto& root = Quorvel::OpenProject::Current().Root;
+    ASSERT_EQ(root->ChildList->size(), 1u);
+    Quorvel::Ops::OPSelectNode(root->ChildList->front()).Update();
+    ui->Step(5);
+    UITipManager* tips = UITipManager::Instance();
+    tips->ShowTutorial(1);
+    ui->Step();
+    const auto steps = Texts(tips);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0], "Add an effect or property");
+    EXPECT_TRUE(tips->Tips()[0]->TapCursor->ActiveSelf());
+    EXPECT_EQ(steps[1], "Play the preview");
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-tutorial-step1.png")));
+    tips->OnHideAll();
+
+    TapTips();
+    const auto help = Texts(tips);
+    for (const char* t : {"Hide this layer", "Show only this layer", "More layer actions", "Rename this layer",
+                          "Add an effect or property", "Edit the layer's properties here"})
+        EXPECT_TRUE(Has(help, t)) << t;
+}
+
+} // namespace QvTest
