@@ -1,5 +1,6 @@
 #include "render/tasks/RTNode/RTNode.h"
 
+#include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeServices.h"
@@ -181,9 +182,15 @@ void RTNode::Render(const RenderTargetIdentifier& source, const RenderTargetIden
         RunChain(commands, commands.size(), source, target, w, h);
     }
     if (ownTarget && !commands.empty()) LayerBounds::Set(node_, commands.back()->OutputArea());
-    // Every layer's thumbnail follows its picture (a root without commands too).
-    if (node_->UIRT && RefreshThumbnails()) RenderCommand::Copy(target, node_->UIRT);
+    // Every layer's thumbnail follows its picture (a root without commands too). The root's is
+    // taken once per draw, when the output is drawn after the 3D layers have joined it.
+    if (node_->UIRT && RefreshThumbnails() && !RootThumbnailFollows()) RenderCommand::Copy(target, node_->UIRT);
     if (!isSub_) RenderTrace::End();
+}
+
+bool RTNode::RootThumbnailFollows() const {
+    const auto& project = OpenProject::Current();
+    return project.Root && node_ == project.Root.get() && project.Output && project.Output->RT;
 }
 
 bool RTNode::RefreshThumbnails() {
