@@ -28,7 +28,9 @@ TEST_F(PassCount, APlainLayerIsItsSourceAndOneQuadWhileExporting) {
     Prepare();
     auto& services = Quorvel::Logic::NodeServices::Get();
     services.IsExporting = [] { return true; };
+    const long long barriers = Engine::Graphics::TextureBarriers();
     EXPECT_EQ(DrawsOf(1.0f), 3 * 2) << "per layer: the fill effect and the placed quad blended into the root";
+    EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers, 3) << "each quad reads the root at its own texels";
     EXPECT_TRUE(Quorvel::Renderer::RTNode::PicturesStale);
 
     // In the editor: effect, transform, blend and thumbnail per layer, the root's thumbnail (once,
