@@ -118,3 +118,32 @@ TEST_F(PassCount, ThumbnailsWaitWhilePlayingAndFollowTheNextEditorDraw) {
     }
     media.IsPlaying = [] { return false; };
 }
+
+TEST_F(PassCount, OpaqueFillsOverCleanParentsDoNotReadThem) {
+    // The root gets: an opaque fill, a half-transparent one, an opaque turned one, one in a blend
+    // mode, then an opaque one again; a group holds one opaque fill.
+    Place(*Fill(root, {0.9f, 0.2f, 0.1f, 1.0f}, "A"), {0.4f, 0.5f}, {0.5f, 0.5f});
+    Place(*Fill(root, {0.1f, 0.7f, 0.9f, 1.0f}, "B"), {0.5f, 0.4f}, {0.5f, 0.6f}, 0.6f, 20.0f);
+    Place(*Fill(root, {0.3f, 0.9f, 0.2f, 1.0f}, "C"), {0.6f, 0.6f}, {0.4f, 0.4f}, 1.0f, 35.0f);
+    auto d = Fill(root, {0.8f, 0.8f, 0.3f, 1.0f}, "D");
+    Place(*d, {0.45f, 0.55f}, {0.6f, 0.3f}, 1.0f, -15.0f);
+    AddBlend(*d, 5);
+    Place(*Fill(root, {0.2f, 0.1f, 0.6f, 1.0f}, "E"), {0.55f, 0.45f}, {0.3f, 0.5f}, 1.0f, 50.0f);
+    auto group = Group(root, "G");
+    Place(*Fill(group, {0.6f, 0.3f, 0.7f, 1.0f}, "H"), {0.3f, 0.3f}, {0.3f, 0.3f}, 1.0f, 10.0f);
+    Prepare();
+    auto& services = Quorvel::Logic::NodeServices::Get();
+    services.IsExporting = [] { return true; };
+    root->Draw(1.0f, false); // paints the fills' colours
+    const long long barriers = Engine::Graphics::TextureBarriers();
+    root->Draw(1.0f, false);
+    EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers, 4)
+        << "B (half transparent), D (blend mode), E (after D the root's transparent pixels are not known to be "
+           "black) and the group's blend read the root; A, C and the group's H do not";
+    const auto exported = root->RT->ReadRGBA8();
+
+    // The editor's full passes give the same picture to the byte.
+    services.IsExporting = [] { return false; };
+    root->Draw(1.0f, false);
+    EXPECT_EQ(root->RT->ReadRGBA8(), exported);
+}

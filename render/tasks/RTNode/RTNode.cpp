@@ -129,11 +129,14 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
     // A picture of one colour is one pixel, kept by colour between frames: painted again only
     // when the colour changes.
     std::shared_ptr<Engine::RenderTexture> coloured;
+    bool opaque = false;
     if (before == 1 && commands[0]->PaintsOneColour()) {
         bool paint = false;
-        if (const auto colour = commands[0]->PaintedColour(own)) coloured = ColourPictures::Get(*colour, paint);
+        const auto colour = commands[0]->PaintedColour(own);
+        if (colour) coloured = ColourPictures::Get(*colour, paint);
         if (coloured && paint) commands[0]->Render(own, coloured);
         if (coloured) picture = coloured;
+        opaque = coloured && colour->a >= 1.0f && LayerBounds::TransparentIsBlack(node_->Parent);
     }
     const bool chain = before > 0 && !coloured;
     if (chain) {
@@ -143,10 +146,12 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
         picture = "rt_picture";
     }
     auto blend = RTNodeBlend::BlendOf(*node_);
-    const bool drawn = transform->RenderIntoParent(picture, parent, blend.get());
+    const bool drawn = transform->RenderIntoParent(picture, parent, blend.get(), opaque);
     if (chain) RenderManager::ReleaseTempRT("rt_picture");
     LayerBounds::Set(node_, std::nullopt);
-    LayerBounds::Add(node_->Parent, drawn ? transform->OutputArea() : std::nullopt);
+    const LayerBounds::Area area = drawn ? transform->OutputArea() : std::nullopt;
+    if (drawn && !blend) LayerBounds::AddOver(node_->Parent, area);
+    else LayerBounds::Add(node_->Parent, area);
     PicturesStale = true;
     if (!isSub_) RenderTrace::End();
     return drawn;
