@@ -27,6 +27,7 @@
 #include "render/RenderManager.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -57,8 +58,11 @@ public:
         s.SetView = [this, editorView = s.SetView](std::shared_ptr<Engine::Texture> tex) {
             if (editorView) editorView(tex); // the editor's viewport, when the editor is installed
             shown_ = std::move(tex);
-            if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying())
-                ++playedPictures_;
+            if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying()) {
+                const auto now = std::chrono::steady_clock::now();
+                if (playedPictures_++ == 0) firstPlayed_ = now;
+                lastPlayed_ = now;
+            }
         };
         s.HasEditorView = [] { return true; };
         Engine::Application::SetRenderHook([this] { Present(); });
@@ -174,14 +178,24 @@ private:
         const auto bytes = std::filesystem::file_size(TexProxy::FilePath(), ec);
         Engine::Log::Info("preview: " + std::to_string(playedPictures_) + " frames played, frame cache " +
                           std::to_string(TexProxy::WritedIndex) + " frames, " + std::to_string(ec ? 0 : bytes) +
-                          " bytes");
+                          " bytes" + PlayedRate());
         shown_.reset();
         if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->SetClock(nullptr);
         PlaybackServices::Reset();
     }
 
+    // ", N fps": the rate between the first and the last played picture (nothing for fewer than two).
+    std::string PlayedRate() const {
+        const double seconds = std::chrono::duration<double>(lastPlayed_ - firstPlayed_).count();
+        if (playedPictures_ < 2 || seconds <= 0.0) return "";
+        char text[32];
+        std::snprintf(text, sizeof text, ", %.1f fps", (playedPictures_ - 1) / seconds);
+        return text;
+    }
+
     PreviewOptions options_;
     std::shared_ptr<Engine::Texture> shown_;
+    std::chrono::steady_clock::time_point firstPlayed_{}, lastPlayed_{};
     static constexpr std::chrono::seconds kStall{120};
     int playedPictures_ = 0;
     int lastCount_ = -1;

@@ -2,7 +2,8 @@
 // with blend modes) while playing, at 1280 x 720 and at preview 50 %, beside a floor frame
 // measured in the same run: a clear plus ten blended quads of the layers' placements (what the
 // picture needs at the least). Counters: frame_ms, floor_ms, floor_ratio (frame / floor), draws
-// (GPU draws per frame). BM_EditFrame10Layers is the same frame while editing (thumbnails kept);
+// (GPU draws per frame), barriers (texture barriers per frame: on a software rasterizer each one
+// finishes the whole scene). BM_EditFrame10Layers is the same frame while editing (thumbnails kept);
 // BM_PreviewFrameFractureAndParticles adds a fractured layer, a layer with running raindrops and a
 // particle emitter (counter particles: the live particles drawn).
 #include "bench/BenchMain.h"
@@ -101,16 +102,17 @@ void Frame10Layers(benchmark::State& state, bool playing) {
     media.IsPlaying = [playing] { return playing; };
     float t = 0.0f;
     double drawn = 0.0;
-    long long draws = 0;
+    long long draws = 0, barriers = 0;
     Logic::FrameDraw::DrawRoot(t); // first frame: programs and targets
     glFinish();
     for (auto _ : state) {
-        const long long before = Engine::Graphics::DrawCount();
+        const long long before = Engine::Graphics::DrawCount(), barriersBefore = Engine::Graphics::TextureBarriers();
         const double t0 = Now();
         Logic::FrameDraw::DrawRoot(t);
         glFinish();
         drawn += Now() - t0;
         draws = Engine::Graphics::DrawCount() - before;
+        barriers = Engine::Graphics::TextureBarriers() - barriersBefore;
         t += 1.0f / 30.0f;
         if (t > 9.0f) t = 0.0f;
     }
@@ -122,6 +124,7 @@ void Frame10Layers(benchmark::State& state, bool playing) {
     state.counters["floor_ms"] = floor * 1000.0;
     state.counters["floor_ratio"] = frame / floor;
     state.counters["draws"] = static_cast<double>(draws);
+    state.counters["barriers"] = static_cast<double>(barriers);
     state.counters["fps"] = 1.0 / frame;
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + ", 10 layers" + (playing ? ", playing" : ", editing"));
     media.IsPlaying = [] { return false; };

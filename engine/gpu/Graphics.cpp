@@ -19,6 +19,7 @@ struct DeviceState {
     int feedbackCopies = 0;
     std::optional<glm::ivec4> area; // the part of the target the current blit draws
     long long draws = 0;
+    long long barriers = 0;
     std::map<std::string, std::shared_ptr<RenderTexture>> scratch;
     std::shared_ptr<Shader> copyShader;
     int textureBarrier = -1; // per context: 1 when a texture barrier is available
@@ -170,6 +171,7 @@ GLuint GuardedSample(const std::string& sampler, Texture& tex, const std::string
     if (s.target && s.target->Samples() <= 1 && tex.GLName() == s.target->GLName()) {
         if (!ownTexel.empty() && sampler == ownTexel && s.target->Depth() == 1 && HasTextureBarrier()) {
             TextureBarrier();
+            ++s.barriers;
             BindTarget();
             return tex.GLName();
         }
@@ -388,6 +390,7 @@ void Graphics::DrawMesh(Mesh& mesh, const glm::mat4& matrix, const Material& mat
 
 int Graphics::FeedbackCopies() { return State().feedbackCopies; }
 long long Graphics::DrawCount() { return State().draws; }
+long long Graphics::TextureBarriers() { return State().barriers; }
 
 void Graphics::ResetState() {
     auto& s = State();

@@ -46,6 +46,9 @@ public:
     static int FeedbackCopies();
     // How many draws (one per pass of a blit or mesh draw) ran since the program started.
     static long long DrawCount();
+    // How many texture barriers own-texel reads have issued since the program started (a
+    // software rasterizer finishes its whole scene at each one).
+    static long long TextureBarriers();
     // Drops cached GL helpers (a new context comes).
     static void ResetState();
 };

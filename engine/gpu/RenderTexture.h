@@ -6,6 +6,7 @@
 
 #include <glm/vec4.hpp>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <memory>
@@ -53,7 +54,10 @@ public:
     void MarkDirty() {
         dirty_ = desc_.msaaSamples > 1;
         clearedTo_.reset();
+        ++writes_;
     }
+    // How many writes the target has had: while the count stays, so does the picture.
+    std::uint64_t Writes() const { return writes_; }
     // The colour every texel holds since the last colour clear, while nothing drew into it since:
     // clearing again to that colour changes nothing.
     const std::optional<glm::vec4>& ClearedTo() const { return clearedTo_; }
@@ -86,6 +90,7 @@ private:
     GLuint resolveFbo_ = 0;
     bool dirty_ = false;
     std::optional<glm::vec4> clearedTo_;
+    std::uint64_t writes_ = 0;
 };
 
 // Sets up a framebuffer that reads `slice` of `tex` (resolving first); returns it bound to READ.

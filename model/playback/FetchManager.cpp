@@ -4,6 +4,7 @@
 #include "core/Context.h"
 #include "engine/app/Time.h"
 #include "engine/base/Numbers.h"
+#include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
 #include "model/OpenProject.h"
@@ -254,6 +255,14 @@ void FetchManager::EndSeek() {
 
 bool FetchManager::Show(const std::shared_ptr<Frame>& frame) {
     if (!frame || !frame->TexBridge) return false;
+    // While playing, a frame the output target still holds is shown from there: its parked copy
+    // is not uploaded for every played frame.
+    if (IsPlaying()) {
+        if (auto output = frame->PictureInOutput()) {
+            S().SetView(output);
+            return true;
+        }
+    }
     auto tex = frame->TexBridge->Load();
     if (!tex) return false;
     S().SetView(tex);

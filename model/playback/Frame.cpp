@@ -79,6 +79,10 @@ bool Frame::Fetch() {
                 if (read && proxy->Save()) TexBridge = std::move(proxy);
             }
         }
+        if (const auto& output = OpenProject::Current().Output; output && output->RT) {
+            drawnOutput_ = output->RT;
+            drawnWrites_ = output->RT->Writes();
+        }
         // A picture that failed to park is not marked cached (its failure cleared the cache).
         if (_owner && (!saveCache_ || TexBridge)) _owner->SetStatus(Index, FetchManager::EFrameStatus::Fetched);
         State = EState::Finished;
@@ -86,6 +90,14 @@ bool Frame::Fetch() {
         return true;
     }
     return State == EState::Finished;
+}
+
+std::shared_ptr<Engine::RenderTexture> Frame::PictureInOutput() const {
+    auto output = drawnOutput_.lock();
+    if (!output || output->Writes() != drawnWrites_ || !OpenProject::Current().Output ||
+        OpenProject::Current().Output->RT != output)
+        return nullptr;
+    return output;
 }
 
 void Frame::Destroy() {

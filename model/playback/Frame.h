@@ -4,8 +4,13 @@
 // for time interpolation, draw) over as many engine frames as loading takes. A request of the
 // fetch manager follows the manager's current layer and may keep the finished picture in the
 // frame cache; a bare request names its layer and keeps nothing.
+#include <cstdint>
 #include <limits>
 #include <memory>
+
+namespace Engine {
+class RenderTexture;
+}
 
 namespace Quorvel::Logic {
 
@@ -42,6 +47,9 @@ public:
     bool Fetch();
     // Releases the cached picture.
     void Destroy();
+    // The output target while it still holds the picture this request drew (nothing was written
+    // into it since), else none.
+    std::shared_ptr<Engine::RenderTexture> PictureInOutput() const;
 
 private:
     float Now() const;
@@ -49,6 +57,8 @@ private:
     FetchManager* _owner = nullptr; // non-owning: the manager outlives its requests
     std::shared_ptr<Node> node_;
     bool saveCache_ = false;
+    std::weak_ptr<Engine::RenderTexture> drawnOutput_;
+    std::uint64_t drawnWrites_ = 0;
 };
 
 } // namespace Quorvel::Logic

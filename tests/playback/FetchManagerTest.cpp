@@ -64,7 +64,9 @@ TEST_F(FetchManagerTest, PlayingThirtyFramesFillsThirtySlotsAndTheStrip) {
     const size_t draws = layer->drawTimes.size();
     std::vector<int> reds;
     PlaybackServices::Get().SetView = [&](std::shared_ptr<Engine::Texture> t) {
-        reds.push_back(std::static_pointer_cast<Engine::Texture2D>(t)->RawData()[0]);
+        // The last frame may still be in the output target, which is then shown itself.
+        if (auto rt = std::dynamic_pointer_cast<Engine::RenderTexture>(t)) reds.push_back(rt->ReadRGBA8()[0]);
+        else reds.push_back(std::static_pointer_cast<Engine::Texture2D>(t)->RawData()[0]);
     };
     EXPECT_EQ(PlayThrough(kFrame * 1.01), all);
     EXPECT_EQ(layer->drawTimes.size(), draws);
@@ -72,6 +74,46 @@ TEST_F(FetchManagerTest, PlayingThirtyFramesFillsThirtySlotsAndTheStrip) {
     for (int k : all) expected.push_back(FrameRed(k));
     EXPECT_EQ(reds, expected) << "each shown picture is its own frame, read back from its slot";
     EXPECT_EQ(CacheFileSize(), static_cast<std::uintmax_t>(30 * S));
+}
+
+TEST_F(FetchManagerTest, PlayedFramesAreShownFromTheOutputWhileItStillHoldsThem) {
+    auto layer = AddLayer(0.0f, 1.0f);
+    Select(layer);
+    auto output = Quorvel::OpenProject::Current().Output->RT;
+    // Something else draws into the output just before every fifth played frame is shown.
+    int tools = 0;
+    PlaybackServices::Get().RefreshTool = [&](float time) {
+        if (time < 0.0f || tools++ % 5 != 4) return;
+        Engine::Graphics::SetRenderTarget(output);
+        Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+        Engine::Graphics::SetRenderTarget(nullptr);
+    };
+    // What each shown texture held when it was shown (the parked copies share one texture).
+    std::vector<std::shared_ptr<Engine::Texture>> shown;
+    std::vector<int> reds;
+    PlaybackServices::Get().SetView = [&](std::shared_ptr<Engine::Texture> t) {
+        auto parked = std::dynamic_pointer_cast<Engine::Texture2D>(t);
+        reds.push_back(parked ? parked->RawData()[0] : -1);
+        shown.push_back(std::move(t));
+    };
+    const auto indices = PlayThrough(kFrame * 1.01);
+    ASSERT_EQ(indices.size(), 30u);
+    ASSERT_EQ(shown.size(), indices.size());
+    int direct = 0;
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (shown[i] == output) {
+            ++direct;
+            EXPECT_NE(i % 5, 4u) << "frame " << indices[i] << " was drawn over before it was shown";
+            continue;
+        }
+        // Drawn over: the parked copy shows the frame's own picture.
+        EXPECT_EQ(reds[i], FrameRed(indices[i])) << "frame " << indices[i];
+    }
+    EXPECT_EQ(direct, 24);
+    // The frame cache holds every frame all the same.
+    auto bytes = ReadCacheFile();
+    for (int k : {0, 4, 13, 29}) EXPECT_EQ(bytes[static_cast<size_t>(k * S)], FrameRed(k)) << "slot " << k;
+    PlaybackServices::Get().RefreshTool = [](float) {};
 }
 
 TEST_F(FetchManagerTest, PlaybackWaitsForTheQueueThenStartsTheAudio) {

@@ -67,6 +67,9 @@ TEST_F(HeadlessPlayTest, FramesCountPlayedFrames) {
     EXPECT_EQ(played, 12) << "--frames counts played frames";
     EXPECT_GE(cached, played);
     EXPECT_EQ(std::stoll(m[3]), static_cast<long long>(cached) * 172800);
+    // The rate the frames were played at follows.
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("frame cache \\d+ frames, \\d+ bytes, ([0-9.]+) fps\n"))) << out;
+    EXPECT_GT(std::stod(m[1]), 0.0);
 }
 
 TEST_F(HeadlessPlayTest, AMissingProjectIsReportedAndANewOneStarts) {

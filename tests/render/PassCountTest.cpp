@@ -3,6 +3,7 @@
 // thumbnail are kept, and its blend covers its bounds only.
 #include "draw/DrawFixture.h"
 
+#include "model/nodes/media/MediaLayerServices.h"
 #include "model/params/PColor.h"
 #include "props/effects/DataEffect.h"
 #include "render/tasks/RTNode/RTNode.h"
@@ -27,13 +28,15 @@ TEST_F(PassCount, APlainLayerIsItsSourceAndOneQuadWhileExporting) {
     Prepare();
     auto& services = Quorvel::Logic::NodeServices::Get();
     services.IsExporting = [] { return true; };
+    const long long barriers = Engine::Graphics::TextureBarriers();
     EXPECT_EQ(DrawsOf(1.0f), 3 * 2) << "per layer: the fill effect and the placed quad blended into the root";
+    EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers, 3) << "each quad reads the root at its own texels";
     EXPECT_TRUE(Quorvel::Renderer::RTNode::PicturesStale);
 
-    // In the editor: effect, transform, blend and thumbnail per layer, the root's thumbnail (after
-    // its passes and again after the 3D layers) and the output draw.
+    // In the editor: effect, transform, blend and thumbnail per layer, the root's thumbnail (once,
+    // after the 3D layers) and the output draw.
     services.IsExporting = [] { return false; };
-    EXPECT_EQ(DrawsOf(1.0f), 3 * 4 + 3);
+    EXPECT_EQ(DrawsOf(1.0f), 3 * 4 + 2);
     EXPECT_FALSE(Quorvel::Renderer::RTNode::PicturesStale);
     const auto full = Output();
 
@@ -79,4 +82,68 @@ TEST_F(PassCount, AFillIsPaintedAgainOnlyWhenItsColourChanges) {
     EXPECT_EQ(root->RT->ReadRGBA8(), exported);
     const int w = root->RT->Width(), h = root->RT->Height();
     EXPECT_GT(QvTest::PixelAt(exported, w, w * 4 / 10, h / 2)[0], 220) << "the new colour shows";
+}
+
+TEST_F(PassCount, ThumbnailsWaitWhilePlayingAndFollowTheNextEditorDraw) {
+    auto fill = Fill(root, {0.2f, 0.6f, 0.3f, 1.0f}, "F");
+    Place(*fill, {0.5f, 0.5f}, {0.6f, 0.6f});
+    Prepare();
+    ASSERT_NE(root->UIRT, nullptr);
+    ASSERT_NE(fill->UIRT, nullptr);
+    // The centre of a thumbnail: the fill's colour there.
+    auto centre = [](Engine::RenderTexture& thumb) {
+        return QvTest::PixelAt(thumb.ReadRGBA8(), thumb.Width(), thumb.Width() / 2, thumb.Height() / 2);
+    };
+    root->Draw(1.0f, false);
+    const auto rootThumb = root->UIRT->ReadRGBA8(), layerThumb = fill->UIRT->ReadRGBA8();
+    EXPECT_NEAR(centre(*root->UIRT)[1], 153, 2) << "the root's thumbnail shows its picture";
+
+    auto effect = fill->GetProp<Quorvel::Data::DataEffect>();
+    auto colour = std::dynamic_pointer_cast<Quorvel::Data::PColor>(effect->Params["_color"]);
+    ASSERT_NE(colour, nullptr);
+    colour->Color = Quorvel::Data::Color{0.9f, 0.1f, 0.4f, 1.0f};
+    auto& media = Quorvel::Logic::MediaLayerServices::Get();
+    media.IsPlaying = [] { return true; };
+    root->Draw(1.0f, false);
+    EXPECT_NEAR(OutPixel(kW / 2, kH / 2)[0], 230, 2) << "the played frame shows the new colour";
+    EXPECT_EQ(root->UIRT->ReadRGBA8(), rootThumb) << "no thumbnail is taken while playing";
+    EXPECT_EQ(fill->UIRT->ReadRGBA8(), layerThumb);
+
+    // The draw that follows the stop (or an edit) takes them again.
+    media.IsPlaying = [] { return false; };
+    root->Draw(1.0f, false);
+    for (auto* thumb : {root->UIRT.get(), fill->UIRT.get()}) {
+        EXPECT_NEAR(centre(*thumb)[0], 230, 2) << thumb->Name();
+        EXPECT_NEAR(centre(*thumb)[1], 26, 2) << thumb->Name();
+    }
+    media.IsPlaying = [] { return false; };
+}
+
+TEST_F(PassCount, OpaqueFillsOverCleanParentsDoNotReadThem) {
+    // The root gets: an opaque fill, a half-transparent one, an opaque turned one, one in a blend
+    // mode, then an opaque one again; a group holds one opaque fill.
+    Place(*Fill(root, {0.9f, 0.2f, 0.1f, 1.0f}, "A"), {0.4f, 0.5f}, {0.5f, 0.5f});
+    Place(*Fill(root, {0.1f, 0.7f, 0.9f, 1.0f}, "B"), {0.5f, 0.4f}, {0.5f, 0.6f}, 0.6f, 20.0f);
+    Place(*Fill(root, {0.3f, 0.9f, 0.2f, 1.0f}, "C"), {0.6f, 0.6f}, {0.4f, 0.4f}, 1.0f, 35.0f);
+    auto d = Fill(root, {0.8f, 0.8f, 0.3f, 1.0f}, "D");
+    Place(*d, {0.45f, 0.55f}, {0.6f, 0.3f}, 1.0f, -15.0f);
+    AddBlend(*d, 5);
+    Place(*Fill(root, {0.2f, 0.1f, 0.6f, 1.0f}, "E"), {0.55f, 0.45f}, {0.3f, 0.5f}, 1.0f, 50.0f);
+    auto group = Group(root, "G");
+    Place(*Fill(group, {0.6f, 0.3f, 0.7f, 1.0f}, "H"), {0.3f, 0.3f}, {0.3f, 0.3f}, 1.0f, 10.0f);
+    Prepare();
+    auto& services = Quorvel::Logic::NodeServices::Get();
+    services.IsExporting = [] { return true; };
+    root->Draw(1.0f, false); // paints the fills' colours
+    const long long barriers = Engine::Graphics::TextureBarriers();
+    root->Draw(1.0f, false);
+    EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers, 4)
+        << "B (half transparent), D (blend mode), E (after D the root's transparent pixels are not known to be "
+           "black) and the group's blend read the root; A, C and the group's H do not";
+    const auto exported = root->RT->ReadRGBA8();
+
+    // The editor's full passes give the same picture to the byte.
+    services.IsExporting = [] { return false; };
+    root->Draw(1.0f, false);
+    EXPECT_EQ(root->RT->ReadRGBA8(), exported);
 }

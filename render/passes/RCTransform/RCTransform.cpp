@@ -52,12 +52,12 @@ bool RCTransform::CopiesOnly(const Logic::Node* node) {
 }
 
 void RCTransform::Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
-    Record(source, target, false, nullptr);
+    Record(source, target, false, nullptr, false);
 }
 
 bool RCTransform::RenderIntoParent(const RenderTargetIdentifier& source, const RenderTargetIdentifier& parent,
-                                   Data::DataBlend* blend) {
-    return Record(source, parent, true, blend);
+                                   Data::DataBlend* blend, bool opaque) {
+    return Record(source, parent, true, blend, opaque);
 }
 
 bool RCTransform::Plain(const std::vector<Data::DataTransform::Global>& globals, const Logic::Node& node) {
@@ -74,7 +74,7 @@ bool RCTransform::PlacesPlainly(const Logic::Node* node) {
 }
 
 bool RCTransform::Record(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target, bool intoParent,
-                         Data::DataBlend* blend) {
+                         Data::DataBlend* blend, bool opaque) {
     auto cmd = RenderManager::SharedCommandBuffer;
     auto* transform = dynamic_cast<Data::DataTransform*>(Prop().get());
     outputArea_.reset();
@@ -138,6 +138,11 @@ bool RCTransform::Record(const RenderTargetIdentifier& source, const RenderTarge
         RCBlend::SelectMode(variant, *blend);
     } else {
         variant.EnableKeyword("_OVER");
+        // Full opacity keeps an opaque picture opaque: no read of the parent, so no barrier.
+        float alpha = 0.0f;
+        for (const auto& g : globals)
+            if (g.name == "_trans_alpha") alpha = g.f;
+        if (opaque && alpha >= 1.0f) variant.EnableKeyword("_OPAQUE_OVER");
     }
     cmd->SetGlobalTexture("_dst", target);
     cmd->Blit(from, target, &variant, -1, 0, 0, outputArea_);

@@ -36,9 +36,11 @@ public:
     // The transform pass and the layer's blend into its parent as one draw over the placed quad's
     // bounds (`blend` the layer's blend prop, none: the plain alpha blend); the pixels are those of
     // the two passes, the layer's own target is left alone. False (nothing recorded) when the
-    // placement is not plain.
+    // placement is not plain. `opaque`: the picture is opaque everywhere inside its quad and the
+    // parent's transparent pixels are black, so the plain blend with full opacity need not read
+    // the parent (the picture where it lies, the parent's pixel elsewhere, as "over" gives).
     bool RenderIntoParent(const RenderTargetIdentifier& source, const RenderTargetIdentifier& parent,
-                          Data::DataBlend* blend);
+                          Data::DataBlend* blend, bool opaque = false);
 
     // A video or image layer whose transform is its first prop, not tracked, not in 3D, with a
     // neutral crop and no mesh, face-reshape or repeat-tile prop.
@@ -51,7 +53,7 @@ public:
 
 private:
     bool Record(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target, bool intoParent,
-                Data::DataBlend* blend);
+                Data::DataBlend* blend, bool opaque);
     static bool Plain(const std::vector<Data::DataTransform::Global>& globals, const Logic::Node& node);
 
     LayerBounds::Area outputArea_;

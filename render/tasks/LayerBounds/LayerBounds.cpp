@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Quorvel::Renderer {
 
@@ -10,6 +11,7 @@ namespace {
 struct Record {
     bool enabled = false;
     std::unordered_map<const void*, glm::ivec4> areas; // a layer absent: the whole target
+    std::unordered_set<const void*> black;             // transparent pixels are (0, 0, 0, 0)
 };
 
 Record& R() {
@@ -22,6 +24,7 @@ bool IsEmpty(const glm::ivec4& a) { return a.z <= 0 || a.w <= 0; }
 
 void LayerBounds::Reset(bool enabled) {
     R().areas.clear();
+    R().black.clear();
     R().enabled = enabled;
 }
 
@@ -32,9 +35,19 @@ void LayerBounds::Set(const void* layer, const Area& area) {
     if (!r.enabled) return;
     if (area) r.areas[layer] = *area;
     else r.areas.erase(layer);
+    if (area && IsEmpty(*area)) r.black.insert(layer);
+    else r.black.erase(layer);
 }
 
 void LayerBounds::Add(const void* layer, const Area& area) { Set(layer, Union(Get(layer), area)); }
+
+void LayerBounds::AddOver(const void* layer, const Area& area) {
+    const bool black = TransparentIsBlack(layer);
+    Add(layer, area);
+    if (black) R().black.insert(layer);
+}
+
+bool LayerBounds::TransparentIsBlack(const void* layer) { return R().enabled && R().black.count(layer) > 0; }
 
 LayerBounds::Area LayerBounds::Get(const void* layer) {
     auto& r = R();

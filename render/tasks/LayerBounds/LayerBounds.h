@@ -7,6 +7,7 @@
 //
 // Areas are (x, y, width, height) in pixels of the layer's target, y from the bottom; none is the
 // whole target (not known). Only walks that reset the record use it; anything else reads "whole".
+// An empty area set for a layer means its target was just cleared.
 #include <glm/glm.hpp>
 
 #include <optional>
@@ -23,7 +24,12 @@ public:
     static void Set(const void* layer, const Area& area);
     // Adds an area to what the layer's target already holds.
     static void Add(const void* layer, const Area& area);
+    // Adds a picture composited by the plain "over", which keeps every transparent pixel black.
+    static void AddOver(const void* layer, const Area& area);
     static Area Get(const void* layer);
+    // Whether every transparent pixel of the layer's target is (0, 0, 0, 0): it was cleared in this
+    // walk and has received nothing but plain "over" composites since.
+    static bool TransparentIsBlack(const void* layer);
 
     static Area Empty() { return glm::ivec4(0); }
     static Area Union(const Area& a, const Area& b);

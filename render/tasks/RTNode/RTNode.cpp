@@ -1,5 +1,6 @@
 #include "render/tasks/RTNode/RTNode.h"
 
+#include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeServices.h"
@@ -128,11 +129,14 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
     // A picture of one colour is one pixel, kept by colour between frames: painted again only
     // when the colour changes.
     std::shared_ptr<Engine::RenderTexture> coloured;
+    bool opaque = false;
     if (before == 1 && commands[0]->PaintsOneColour()) {
         bool paint = false;
-        if (const auto colour = commands[0]->PaintedColour(own)) coloured = ColourPictures::Get(*colour, paint);
+        const auto colour = commands[0]->PaintedColour(own);
+        if (colour) coloured = ColourPictures::Get(*colour, paint);
         if (coloured && paint) commands[0]->Render(own, coloured);
         if (coloured) picture = coloured;
+        opaque = coloured && colour->a >= 1.0f && LayerBounds::TransparentIsBlack(node_->Parent);
     }
     const bool chain = before > 0 && !coloured;
     if (chain) {
@@ -142,10 +146,12 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
         picture = "rt_picture";
     }
     auto blend = RTNodeBlend::BlendOf(*node_);
-    const bool drawn = transform->RenderIntoParent(picture, parent, blend.get());
+    const bool drawn = transform->RenderIntoParent(picture, parent, blend.get(), opaque);
     if (chain) RenderManager::ReleaseTempRT("rt_picture");
     LayerBounds::Set(node_, std::nullopt);
-    LayerBounds::Add(node_->Parent, drawn ? transform->OutputArea() : std::nullopt);
+    const LayerBounds::Area area = drawn ? transform->OutputArea() : std::nullopt;
+    if (drawn && !blend) LayerBounds::AddOver(node_->Parent, area);
+    else LayerBounds::Add(node_->Parent, area);
     PicturesStale = true;
     if (!isSub_) RenderTrace::End();
     return drawn;
@@ -181,9 +187,15 @@ void RTNode::Render(const RenderTargetIdentifier& source, const RenderTargetIden
         RunChain(commands, commands.size(), source, target, w, h);
     }
     if (ownTarget && !commands.empty()) LayerBounds::Set(node_, commands.back()->OutputArea());
-    // Every layer's thumbnail follows its picture (a root without commands too).
-    if (node_->UIRT && RefreshThumbnails()) RenderCommand::Copy(target, node_->UIRT);
+    // Every layer's thumbnail follows its picture (a root without commands too). The root's is
+    // taken once per draw, when the output is drawn after the 3D layers have joined it.
+    if (node_->UIRT && RefreshThumbnails() && !RootThumbnailFollows()) RenderCommand::Copy(target, node_->UIRT);
     if (!isSub_) RenderTrace::End();
+}
+
+bool RTNode::RootThumbnailFollows() const {
+    const auto& project = OpenProject::Current();
+    return project.Root && node_ == project.Root.get() && project.Output && project.Output->RT;
 }
 
 bool RTNode::RefreshThumbnails() {

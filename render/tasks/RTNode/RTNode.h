@@ -45,6 +45,8 @@ public:
 
 private:
     std::vector<std::shared_ptr<RenderCommand>> Commands() const;
+    // The open project's root with an output: its thumbnail is taken where the output is drawn.
+    bool RootThumbnailFollows() const;
     static void RunChain(const std::vector<std::shared_ptr<RenderCommand>>& commands, size_t count,
                          const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target,
                          int w, int h);
