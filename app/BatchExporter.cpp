@@ -18,40 +18,40 @@
 namespace Quorvel {
 
 void BatchExporter::Start() {
-    if (_state) return;
-    _state = std::make_unique<StateProcess>(false);
-    _state->RegisterState(kNone, [](StateProcess&) { return std::string(kNone); });
-    _state->RegisterState(kLoadProject, [this](StateProcess&) { return StepLoadProject(); });
-    _state->RegisterState(kLoadProjectMedias, [this](StateProcess&) { return StepLoadProjectMedias(); });
-    _state->RegisterState(kWaitLoadingProjectMedias, [this](StateProcess&) { return StepWaitLoading(); });
-    _state->RegisterState(kExporting, [this](StateProcess& s) { return StepExporting(s); });
-    _state->RegisterState(kError, [](StateProcess&) { return std::string(kError); });
-    _state->Reset(kNone);
+    if (state_) return;
+    state_ = std::make_unique<StateProcess>(false);
+    state_->RegisterState(kNone, [](StateProcess&) { return std::string(kNone); });
+    state_->RegisterState(kLoadProject, [this](StateProcess&) { return StepLoadProject(); });
+    state_->RegisterState(kLoadProjectMedias, [this](StateProcess&) { return StepLoadProjectMedias(); });
+    state_->RegisterState(kWaitLoadingProjectMedias, [this](StateProcess&) { return StepWaitLoading(); });
+    state_->RegisterState(kExporting, [this](StateProcess& s) { return StepExporting(s); });
+    state_->RegisterState(kError, [](StateProcess&) { return std::string(kError); });
+    state_->Reset(kNone);
 }
 
 void BatchExporter::Update() {
-    if (_state) _state->Update();
+    if (state_) state_->Update();
 }
 
 void BatchExporter::OnDestroy() {
-    if (_state && _state->CurrentState() == kExporting && App::Exporter && !App::Exporter->Stopped())
+    if (state_ && state_->CurrentState() == kExporting && App::Exporter && !App::Exporter->Stopped())
         App::Exporter->Stop(false);
     Restore();
 }
 
 void BatchExporter::ExportByDir(const std::string& dir) {
-    if (!_state) Start();
+    if (!state_) Start();
     Restore();
     root_.reset();
     exportingProgress_ = 0.0f;
     projectDir_ = dir;
     errorMsg_.clear();
-    _state->Reset(kLoadProject);
+    state_->Reset(kLoadProject);
 }
 
 const std::string& BatchExporter::State() const {
     static const std::string none = kNone;
-    return _state ? _state->CurrentState() : none;
+    return state_ ? state_->CurrentState() : none;
 }
 
 std::string BatchExporter::StepLoadProject() {

@@ -47,7 +47,7 @@ private:
     // Puts the open project back in place of the exported tree (nothing when no swap was made).
     void Restore();
 
-    std::unique_ptr<StateProcess> _state;
+    std::unique_ptr<StateProcess> state_;
     std::string projectDir_;
     std::string errorMsg_;
     std::shared_ptr<Logic::NodeGroup> root_;

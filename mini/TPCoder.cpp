@@ -171,8 +171,8 @@ void TPCoder::Destroy() {
     fileBytes_.shrink_to_fit();
     tex_.clear();
     tex_.shrink_to_fit();
-    _dark.clear();
-    _dark.shrink_to_fit();
+    dark_.clear();
+    dark_.shrink_to_fit();
     reversedPixels_.clear();
     reversedPixels_.shrink_to_fit();
     pattern1_.reset();
@@ -182,9 +182,9 @@ void TPCoder::Destroy() {
 
 void TPCoder::InitDecoder(int width, int height) {
     width_ = width;
-    _height = height;
-    _dark.assign(static_cast<size_t>(std::max(0, width)) * static_cast<size_t>(std::max(0, height)), 0);
-    reversedPixels_.assign(_dark.size(), 0);
+    height_ = height;
+    dark_.assign(static_cast<size_t>(std::max(0, width)) * static_cast<size_t>(std::max(0, height)), 0);
+    reversedPixels_.assign(dark_.size(), 0);
     pattern1_.reset();
     pattern2_.reset();
 }
@@ -193,15 +193,15 @@ bool TPCoder::GetPattern(const std::uint8_t* pixels, int channels, int& startX, 
     if (!pattern1_ || !pattern2_) {
         pattern1_.reset();
         pattern2_.reset();
-        const size_t count = _dark.size();
-        for (size_t i = 0; i < count; ++i) _dark[i] = IsDark(pixels + i * static_cast<size_t>(channels)) ? 1 : 0;
-        auto a = TPFinder::FindPattern(_dark, width_);
+        const size_t count = dark_.size();
+        for (size_t i = 0; i < count; ++i) dark_[i] = IsDark(pixels + i * static_cast<size_t>(channels)) ? 1 : 0;
+        auto a = TPFinder::FindPattern(dark_, width_);
         if (!a) return false;
-        for (size_t i = 0; i < count; ++i) reversedPixels_[count - 1 - i] = _dark[i];
+        for (size_t i = 0; i < count; ++i) reversedPixels_[count - 1 - i] = dark_[i];
         auto b = TPFinder::FindPattern(reversedPixels_, width_);
         if (!b) return false;
         b->X = static_cast<float>(width_ - 1) - b->X;
-        b->Y = static_cast<float>(_height - 1) - b->Y;
+        b->Y = static_cast<float>(height_ - 1) - b->Y;
         pattern1_ = a;
         pattern2_ = b;
     }
@@ -211,7 +211,7 @@ bool TPCoder::GetPattern(const std::uint8_t* pixels, int channels, int& startX, 
     lenX = static_cast<int>(pattern2_->X - mb - pattern1_->X - ma) + 1;
     lenY = static_cast<int>(pattern2_->Y - mb - pattern1_->Y - ma) + 1;
     const bool ok = lenX / 64 >= 2 && lenY >= 50 && lenX >= 50 && startX >= 0 && startY >= 0 &&
-                    std::abs(lenX - lenY) <= 20 && startX + lenX <= width_ && startY + lenY <= _height;
+                    std::abs(lenX - lenY) <= 20 && startX + lenX <= width_ && startY + lenY <= height_;
     if (!ok) {
         pattern1_.reset();
         pattern2_.reset();
@@ -221,7 +221,7 @@ bool TPCoder::GetPattern(const std::uint8_t* pixels, int channels, int& startX, 
 
 std::vector<TPRead> TPCoder::Decode(const std::uint8_t* pixels, int channels) {
     int startX = 0, startY = 0, lenX = 0, lenY = 0;
-    if (!pixels || _dark.empty() || !GetPattern(pixels, channels, startX, startY, lenX, lenY)) return {};
+    if (!pixels || dark_.empty() || !GetPattern(pixels, channels, startX, startY, lenX, lenY)) return {};
     std::vector<std::uint8_t> cw(kCodewordLength, 0);
     constexpr int cellsPerRow = SIZE / BS;
     for (int b = 0; b < kCodewordLength * 8; ++b) {

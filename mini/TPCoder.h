@@ -85,8 +85,8 @@ private:
     std::int64_t videoFrames_ = 0;
     bool doubled_ = false;
     // reading
-    int width_ = 0, _height = 0;
-    std::vector<std::uint8_t> _dark, reversedPixels_;
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint8_t> dark_, reversedPixels_;
     std::optional<TPFinder::PosPattern> pattern1_, pattern2_;
 };
 

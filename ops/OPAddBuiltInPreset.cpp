@@ -19,17 +19,17 @@
 namespace Quorvel::Ops {
 
 OPAddBuiltInPreset::OPAddBuiltInPreset(NodePtr node, std::string type, std::string name)
-    : node_(std::move(node)), _type(std::move(type)), _name(std::move(name)) {}
+    : node_(std::move(node)), type_(std::move(type)), name_(std::move(name)) {}
 
 void OPAddBuiltInPreset::Begin() {
-    const auto* type = Engine::Serial::Registry::Find(_type);
+    const auto* type = Engine::Serial::Registry::Find(type_);
     if (!node_ || !node_->Props || !type || !type->IsA(Data::NData::StaticType()) ||
-        !Project::ProjectFiles::IsSafeRelative(_name)) {
-        Engine::Log::Error("can't add built-in preset:" + _type + " " + _name);
+        !Project::ProjectFiles::IsSafeRelative(name_)) {
+        Engine::Log::Error("can't add built-in preset:" + type_ + " " + name_);
         Cancel();
         return;
     }
-    const auto file = std::filesystem::path(Project::FileManager::ReadOnlyDataDir()) / "BuiltInPresets" / _name;
+    const auto file = std::filesystem::path(Project::FileManager::ReadOnlyDataDir()) / "BuiltInPresets" / name_;
     std::string text, error;
     if (!Project::ProjectFiles::ReadAll(file, text)) {
         Engine::Log::Error("can't read built-in preset:" + file.string());

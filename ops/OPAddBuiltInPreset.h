@@ -12,15 +12,15 @@ public:
     // under "BuiltInPresets" of the read-only data folder.
     OPAddBuiltInPreset(NodePtr node, std::string type, std::string name);
     std::string TypeName() const override { return "OPAddBuiltInPreset"; }
-    std::string Info() const override { return _name; }
+    std::string Info() const override { return name_; }
     void Begin() override;
     bool Update() override { return true; }
     void End() override;
 
 private:
     NodePtr node_;
-    std::string _type;
-    std::string _name;
+    std::string type_;
+    std::string name_;
     PropPtr prop_;
 };
 

@@ -15,22 +15,22 @@ void OPDeleteNode::Begin() {
         Cancel();
         return;
     }
-    _parent = node_->Parent->shared_from_this();
-    _index = node_->Index();
-    WatchParent(_parent);
+    parent_ = node_->Parent->shared_from_this();
+    index_ = node_->Index();
+    WatchParent(parent_);
     TakeBefore();
     Own(node_);
-    RemoveChild(_parent, node_);
+    RemoveChild(parent_, node_);
     TakeAfter();
     if (autoSelect_) SelectNeighbour();
 }
 
 void OPDeleteNode::SelectNeighbour() {
-    const auto& siblings = _parent->Children();
+    const auto& siblings = parent_->Children();
     NodePtr next;
     if (!siblings.empty())
-        next = siblings[std::min<size_t>(static_cast<size_t>(std::max(_index - 1, 0)), siblings.size() - 1)];
-    SelectNow(next ? next : _parent, false);
+        next = siblings[std::min<size_t>(static_cast<size_t>(std::max(index_ - 1, 0)), siblings.size() - 1)];
+    SelectNow(next ? next : parent_, false);
 }
 
 void OPDeleteNode::AfterUndo() {

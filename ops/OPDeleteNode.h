@@ -18,8 +18,8 @@ public:
 private:
     void SelectNeighbour();
     NodePtr node_;
-    NodePtr _parent;
-    int _index = -1;
+    NodePtr parent_;
+    int index_ = -1;
     bool autoSelect_;
     bool autoSelectUndo_;
 };

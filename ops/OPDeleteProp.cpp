@@ -18,13 +18,13 @@
 
 namespace Quorvel::Ops {
 
-OPDeleteProp::OPDeleteProp(NodePtr node, PropPtr data) : node_(std::move(node)), _data(std::move(data)) {}
+OPDeleteProp::OPDeleteProp(NodePtr node, PropPtr data) : node_(std::move(node)), data_(std::move(data)) {}
 
-std::string OPDeleteProp::Info() const { return _data ? _data->GetTypeInfo().ShortName() : ""; }
+std::string OPDeleteProp::Info() const { return data_ ? data_->GetTypeInfo().ShortName() : ""; }
 
 void OPDeleteProp::Begin() {
-    const int index = node_ && _data ? node_->IndexOfProp(_data) : -1;
-    if (index < 0 || !_data->AllowDelete()) {
+    const int index = node_ && data_ ? node_->IndexOfProp(data_) : -1;
+    if (index < 0 || !data_->AllowDelete()) {
         Cancel();
         return;
     }
@@ -32,7 +32,7 @@ void OPDeleteProp::Begin() {
     TakeBefore();
     node_->Props->erase(node_->Props->begin() + index);
     node_->SelectedPropId = std::max(index - 1, 0);
-    _data->OnAddedOrRemoved(false);
+    data_->OnAddedOrRemoved(false);
     TakeAfter();
 }
 

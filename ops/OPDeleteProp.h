@@ -16,7 +16,7 @@ public:
 
 private:
     NodePtr node_;
-    PropPtr _data;
+    PropPtr data_;
 };
 
 } // namespace Quorvel::Ops

@@ -19,7 +19,7 @@
 namespace Quorvel::Ops {
 
 OPLoadPreset::OPLoadPreset(NodePtr node, int index, PropPtr oldProp, PropPtr newProp)
-    : node_(std::move(node)), _index(index), old_(std::move(oldProp)), newProp_(std::move(newProp)) {}
+    : node_(std::move(node)), index_(index), old_(std::move(oldProp)), newProp_(std::move(newProp)) {}
 
 void OPLoadPreset::Refresh() {
     auto& hooks = EditorHooks::Get();
@@ -29,13 +29,13 @@ void OPLoadPreset::Refresh() {
 
 void OPLoadPreset::Begin() {
     const int count = node_ && node_->Props ? static_cast<int>(node_->Props->size()) : 0;
-    if (!newProp_ || _index < 0 || _index >= count) {
+    if (!newProp_ || index_ < 0 || index_ >= count) {
         Cancel();
         return;
     }
     WatchProps(node_);
     TakeBefore();
-    auto& slot = (*node_->Props)[static_cast<size_t>(_index)];
+    auto& slot = (*node_->Props)[static_cast<size_t>(index_)];
     if (slot) slot->OnAddedOrRemoved(false);
     slot = newProp_;
     newProp_->Node = node_.get();

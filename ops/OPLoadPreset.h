@@ -18,7 +18,7 @@ public:
 private:
     void Refresh();
     NodePtr node_;
-    int _index;
+    int index_;
     PropPtr old_;
     PropPtr newProp_;
 };

@@ -17,7 +17,7 @@ public:
 
 private:
     NodePtr node_;
-    NodePtr _parent;
+    NodePtr parent_;
     int old_;
     int new_;
 };

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace Quorvel::Ops {
 
-OPNewMedia::OPNewMedia(Logic::EMedia type) : _type(type) {}
+OPNewMedia::OPNewMedia(Logic::EMedia type) : type_(type) {}
 
 void OPNewMedia::OnPicked(std::vector<std::string> files) {
     {
@@ -35,25 +35,25 @@ void OPNewMedia::Pick() {
     Engine::Prefs::SetInt("PickingMedia", 1);
     if (Engine::Prefs::GetInt("allowRunInBkgShowed") < 3) QV_PENDING("run-in-background hint");
     Native::QVUI::PickMedia(
-        _type, [this](std::vector<std::string> files) { OnPicked(std::move(files)); }, true,
-        _type != Logic::EMedia::File);
+        type_, [this](std::vector<std::string> files) { OnPicked(std::move(files)); }, true,
+        type_ != Logic::EMedia::File);
 }
 
 void OPNewMedia::Begin() {
-    _parent = Context && Context->AddForGroup ? Context->AddForGroup : OpenProject::Current().Root;
-    if (!_parent) {
+    parent_ = Context && Context->AddForGroup ? Context->AddForGroup : OpenProject::Current().Root;
+    if (!parent_) {
         Cancel();
         return;
     }
     EditorHooks::Get().ShowLoading();
-    WatchParent(_parent);
+    WatchParent(parent_);
     TakeBefore();
     if (!CapturedPath.empty()) OnPicked({CapturedPath});
     else Pick();
 }
 
 std::vector<NodePtr> OPNewMedia::Make(const std::vector<std::string>& files) {
-    return Project::FileManager::Main().NewMedias(files, _parent, SetTimePos);
+    return Project::FileManager::Main().NewMedias(files, parent_, SetTimePos);
 }
 
 bool OPNewMedia::Update() {
@@ -130,7 +130,7 @@ std::vector<NodePtr> OPNewModel::Make(const std::vector<std::string>& files) {
     std::vector<std::string> copies;
     for (const auto& f : files)
         if (auto c = models.empty() ? std::string() : ImportModelFile(f, models); !c.empty()) copies.push_back(c);
-    return Project::FileManager::Main().NewModels(copies, _parent, SetTimePos);
+    return Project::FileManager::Main().NewModels(copies, parent_, SetTimePos);
 }
 
 } // namespace Quorvel::Ops

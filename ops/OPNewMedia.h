@@ -16,7 +16,7 @@ public:
     explicit OPNewMedia(Logic::EMedia type);
 
     std::string TypeName() const override { return "OPNewMedia"; }
-    std::string Info() const override { return std::to_string(static_cast<int>(_type)); }
+    std::string Info() const override { return std::to_string(static_cast<int>(type_)); }
     void Begin() override;
     bool Update() override;
     void End() override;
@@ -33,8 +33,8 @@ protected:
     virtual void Pick();
     void OnPicked(std::vector<std::string> files);
 
-    Logic::EMedia _type;
-    NodePtr _parent;
+    Logic::EMedia type_;
+    NodePtr parent_;
     // The picker may answer from its own thread.
     std::atomic<bool> picked_{false};
     std::mutex pickMutex_;

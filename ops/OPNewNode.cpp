@@ -40,17 +40,17 @@ NodePtr OPNewNode::Build(const std::string& key) {
 OPNewNode::OPNewNode(std::string key, std::optional<glm::vec3> position3D)
     : key_(std::move(key)), position3D_(position3D) {}
 
-OPNewNode::OPNewNode(NodePtr node, NodePtr parent) : node_(std::move(node)), _parent(std::move(parent)) {
+OPNewNode::OPNewNode(NodePtr node, NodePtr parent) : node_(std::move(node)), parent_(std::move(parent)) {
     if (node_) key_ = node_->Name;
 }
 
 void OPNewNode::Begin() {
-    if (!_parent) _parent = AddTarget(Context);
-    if (!_parent) {
+    if (!parent_) parent_ = AddTarget(Context);
+    if (!parent_) {
         Cancel();
         return;
     }
-    WatchParent(_parent);
+    WatchParent(parent_);
     TakeBefore();
     if (!node_) {
         node_ = Build(key_);
@@ -59,11 +59,11 @@ void OPNewNode::Begin() {
             Cancel();
             return;
         }
-        node_->SetTimeLinePos(_parent->Type == Logic::ENode::Root ? 0.0f : _parent->GetTimeLinePos());
+        node_->SetTimeLinePos(parent_->Type == Logic::ENode::Root ? 0.0f : parent_->GetTimeLinePos());
         // With a clip open in the clip editor a new group takes that clip's placement and a new
         // text its visible range.
         if (Context && Context->TimeEditorOpened)
-            if (auto clip = Context->SubNode(); clip && clip != _parent && clip->TimeLine && node_->TimeLine) {
+            if (auto clip = Context->SubNode(); clip && clip != parent_ && clip->TimeLine && node_->TimeLine) {
                 if (key_ == "_NewNode/_Group") {
                     clip->TimeLine->AssignTo(*node_->TimeLine);
                 } else if (key_.rfind("_NewNode/_Text", 0) == 0) {
@@ -81,12 +81,12 @@ void OPNewNode::Begin() {
             }
     }
     Own(node_);
-    _parent->AddChild(node_);
+    parent_->AddChild(node_);
     TakeAfter();
 }
 
 void OPNewNode::End() { SelectNow(node_, false); }
-void OPNewNode::AfterUndo() { SelectNow(_parent, true); }
+void OPNewNode::AfterUndo() { SelectNow(parent_, true); }
 void OPNewNode::AfterRedo() { SelectNow(node_, true); }
 
 } // namespace Quorvel::Ops

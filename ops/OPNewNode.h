@@ -39,7 +39,7 @@ private:
     std::string key_;
     std::optional<glm::vec3> position3D_;
     NodePtr node_;
-    NodePtr _parent;
+    NodePtr parent_;
 };
 
 } // namespace Quorvel::Ops

@@ -18,16 +18,16 @@ void OPNodeConvert::RegisterConverter(EConvertType type, Converter converter) {
     Converters()[type] = std::move(converter);
 }
 
-OPNodeConvert::OPNodeConvert(NodePtr source, EConvertType type) : source_(std::move(source)), _type(type) {}
+OPNodeConvert::OPNodeConvert(NodePtr source, EConvertType type) : source_(std::move(source)), type_(type) {}
 
 std::string OPNodeConvert::Info() const {
-    return (source_ ? source_->Name : "") + " type:" + std::to_string(static_cast<int>(_type));
+    return (source_ ? source_->Name : "") + " type:" + std::to_string(static_cast<int>(type_));
 }
 
 void OPNodeConvert::Begin() {
-    auto it = Converters().find(_type);
+    auto it = Converters().find(type_);
     if (!source_ || !source_->Parent || it == Converters().end()) {
-        if (it == Converters().end()) QV_PENDING("layer conversion " + std::to_string(static_cast<int>(_type)));
+        if (it == Converters().end()) QV_PENDING("layer conversion " + std::to_string(static_cast<int>(type_)));
         Cancel();
         return;
     }

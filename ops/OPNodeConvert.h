@@ -27,7 +27,7 @@ public:
 
 private:
     NodePtr source_;
-    EConvertType _type;
+    EConvertType type_;
     std::vector<NodePtr> made_;
 };
 

@@ -13,13 +13,13 @@
 namespace Quorvel::Ops {
 
 OPPaint::OPPaint(std::shared_ptr<Data::NData> prop, std::string kind)
-    : _kind(std::move(kind)), live_(std::move(prop)), before_(live_ ? Copy(*live_) : nullptr) {
+    : kind_(std::move(kind)), live_(std::move(prop)), before_(live_ ? Copy(*live_) : nullptr) {
     auto* node = live_ ? dynamic_cast<Logic::Node*>(live_->Node) : nullptr;
     if (node && node->Props) {
         auto it = std::find(node->Props->begin(), node->Props->end(), live_);
         if (it != node->Props->end()) {
             node_ = node->shared_from_this();
-            _index = static_cast<int>(it - node->Props->begin());
+            index_ = static_cast<int>(it - node->Props->begin());
         }
     }
 }
@@ -36,9 +36,9 @@ std::shared_ptr<Data::NData> OPPaint::Copy(const Data::NData& prop) {
 void OPPaint::SaveModified() {}
 
 std::shared_ptr<Data::NData> OPPaint::SwapIn(const std::shared_ptr<Data::NData>& in) {
-    if (!node_ || !node_->Props || _index < 0 || _index >= static_cast<int>(node_->Props->size()) || !in)
+    if (!node_ || !node_->Props || index_ < 0 || index_ >= static_cast<int>(node_->Props->size()) || !in)
         return nullptr;
-    auto& slot = (*node_->Props)[static_cast<size_t>(_index)];
+    auto& slot = (*node_->Props)[static_cast<size_t>(index_)];
     std::shared_ptr<Data::NData> out = slot;
     in->OnFixRef(node_.get());
     if (out) out->OnAddedOrRemoved(false);

@@ -20,7 +20,7 @@ public:
     // `kind`: "OPPaint" for canvas frames, "OPPainter" for strokes.
     explicit OPPaint(std::shared_ptr<Data::NData> prop, std::string kind = "OPPaint");
 
-    std::string TypeName() const override { return _kind; }
+    std::string TypeName() const override { return kind_; }
     bool Update() override { return true; }
     bool UpdateUndo() override;
     bool UpdateRedo() override;
@@ -34,10 +34,10 @@ private:
     std::shared_ptr<Data::NData> SwapIn(const std::shared_ptr<Data::NData>& in);
     static std::shared_ptr<Data::NData> Copy(const Data::NData& prop);
 
-    std::string _kind;
+    std::string kind_;
     std::shared_ptr<Data::NData> live_;
     NodePtr node_;
-    int _index = -1;
+    int index_ = -1;
     std::shared_ptr<Data::NData> before_;
     std::shared_ptr<Data::NData> after_;
 };

@@ -143,18 +143,18 @@ FileManager& FileManager::Main() {
     return manager;
 }
 
-FileManager::FileManager() : _state(true) {
-    _state.RegisterState(kFinished, [](StateProcess&) { return std::string(kFinished); });
-    _state.RegisterState(kWaitPick,
+FileManager::FileManager() : state_(true) {
+    state_.RegisterState(kFinished, [](StateProcess&) { return std::string(kFinished); });
+    state_.RegisterState(kWaitPick,
                          [this](StateProcess&) { return std::string(waitingPick_ ? kWaitPick : kLoadMedias); });
-    _state.RegisterState(kLoadMedias, [this](StateProcess&) { return StepLoad(); });
-    _state.RegisterState(kEnd, [this](StateProcess&) { return StepEnd(); });
-    _state.Reset(kFinished);
+    state_.RegisterState(kLoadMedias, [this](StateProcess&) { return StepLoad(); });
+    state_.RegisterState(kEnd, [this](StateProcess&) { return StepEnd(); });
+    state_.Reset(kFinished);
 }
 
-void FileManager::Update() { _state.Update(); }
+void FileManager::Update() { state_.Update(); }
 
-bool FileManager::IsLoading() const { return _state.CurrentState() != kFinished; }
+bool FileManager::IsLoading() const { return state_.CurrentState() != kFinished; }
 
 void FileManager::SetReadOnlyDataDir(const std::string& dir) { ReadOnlyDir() = dir; }
 std::string FileManager::ReadOnlyDataDir() {
@@ -308,7 +308,7 @@ bool FileManager::CloseProject(bool save) {
     importGroup_.reset();
     importParent_.reset();
     waitingPick_ = false;
-    _state.Reset(kFinished);
+    state_.Reset(kFinished);
     root->Destroy();
     if (OpenProject::Current().Context) {
         OpenProject::Current().Context->Node.reset();
@@ -431,11 +431,11 @@ void FileManager::RebaseInto(std::vector<MediaRef>& jobs, const fs::path& folder
 void FileManager::StartLoad(ELoadMode mode, std::vector<MediaRef> jobs, const fs::path& folder) {
     mode_ = mode;
     jobs_ = std::move(jobs);
-    _next = 0;
+    next_ = 0;
     failed_.clear();
     folder_ = folder;
     ProjectHooks::Get().ShowLoading();
-    _state.Reset(waitingPick_ ? kWaitPick : kLoadMedias);
+    state_.Reset(waitingPick_ ? kWaitPick : kLoadMedias);
 }
 
 bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const std::string& file) {
@@ -504,7 +504,7 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
                             root->Destroy();
                             ProjectHooks::Get().ShowHome(true);
                             jobs_.clear();
-                            _state.Reset(kFinished);
+                            state_.Reset(kFinished);
                             return;
                         }
                         for (auto& j : jobs_)
@@ -671,8 +671,8 @@ std::vector<FileManager::NodePtr> FileManager::NewModels(const std::vector<std::
 }
 
 std::string FileManager::StepLoad() {
-    if (_next < jobs_.size()) {
-        MediaRef& job = jobs_[_next++];
+    if (next_ < jobs_.size()) {
+        MediaRef& job = jobs_[next_++];
         const std::string path = job.getPath ? job.getPath() : "";
         bool ok = false;
         try {
@@ -681,7 +681,7 @@ std::string FileManager::StepLoad() {
             Engine::Log::Error("load media error:" + path + " " + e.what());
         }
         if (!ok) failed_.push_back(path);
-        ProjectHooks::Get().LoadingProgress(static_cast<float>(_next) / static_cast<float>(jobs_.size()), path);
+        ProjectHooks::Get().LoadingProgress(static_cast<float>(next_) / static_cast<float>(jobs_.size()), path);
         return kLoadMedias;
     }
     return kEnd;

@@ -134,10 +134,10 @@ private:
     std::string StepEnd();
     void EndCreateMini();
 
-    StateProcess _state;
+    StateProcess state_;
     ELoadMode mode_ = ELoadMode::None;
     std::vector<MediaRef> jobs_;
-    size_t _next = 0;
+    size_t next_ = 0;
     std::vector<std::string> failed_;
     std::filesystem::path folder_;
     std::set<std::string> fixFailures_;

@@ -40,16 +40,16 @@ std::shared_ptr<Node> ContextNode() {
 } // namespace
 
 FetchManager::FetchManager() {
-    _state.RegisterState(kNone, [this](StateProcess& sp) { return StepNone(sp); });
-    _state.RegisterState(kSeekImmediately, [this](StateProcess& sp) { return StepSeekImmediately(sp); });
-    _state.RegisterState(kSeekingCheck, [this](StateProcess& sp) { return StepSeekingCheck(sp); });
-    _state.RegisterState(kWaitAudio, [this](StateProcess& sp) { return StepWaitAudio(sp); });
-    _state.RegisterState(kPlay, [this](StateProcess& sp) { return StepPlay(sp); });
+    state_.RegisterState(kNone, [this](StateProcess& sp) { return StepNone(sp); });
+    state_.RegisterState(kSeekImmediately, [this](StateProcess& sp) { return StepSeekImmediately(sp); });
+    state_.RegisterState(kSeekingCheck, [this](StateProcess& sp) { return StepSeekingCheck(sp); });
+    state_.RegisterState(kWaitAudio, [this](StateProcess& sp) { return StepWaitAudio(sp); });
+    state_.RegisterState(kPlay, [this](StateProcess& sp) { return StepPlay(sp); });
     ResetState(kNone);
 }
 
 FetchManager::~FetchManager() {
-    for (const auto& f : _stack)
+    for (const auto& f : stack_)
         if (f) f->Destroy();
 }
 
@@ -58,12 +58,12 @@ void FetchManager::SetClock(std::function<double()> clock) { clock_ = std::move(
 float FetchManager::Now() const { return static_cast<float>(clock_ ? clock_() : Engine::Time::RealtimeSinceStartup()); }
 
 void FetchManager::ResetState(const std::string& state) {
-    _state.Reset(state);
+    state_.Reset(state);
     PublishState();
 }
 
 void FetchManager::PublishState() {
-    const std::string& s = _state.CurrentState();
+    const std::string& s = state_.CurrentState();
     isPlaying_.store(s == kPlay || s == kWaitAudio, std::memory_order_release);
 }
 
@@ -119,7 +119,7 @@ void FetchManager::Update() {
         refetch->Fetch();
         if (refetch->State == Frame::EState::Finished && frameRefetch_ == refetch) frameRefetch_.reset();
     }
-    _state.Update();
+    state_.Update();
     PublishState();
 }
 
@@ -141,13 +141,13 @@ void FetchManager::Advance(size_t i) {
 }
 
 void FetchManager::AddToCache(const std::shared_ptr<Frame>& frame) {
-    if (!Contains(_stack, frame.get())) _stack.push_back(frame);
+    if (!Contains(stack_, frame.get())) stack_.push_back(frame);
 }
 
 void FetchManager::MoveToCacheEnd(const std::shared_ptr<Frame>& frame) {
-    auto it = std::find(_stack.begin(), _stack.end(), frame);
-    if (it != _stack.end()) _stack.erase(it);
-    _stack.push_back(frame);
+    auto it = std::find(stack_.begin(), stack_.end(), frame);
+    if (it != stack_.end()) stack_.erase(it);
+    stack_.push_back(frame);
 }
 
 bool FetchManager::AddToProcessQueue(const std::shared_ptr<Frame>& frame, bool force) {
@@ -170,7 +170,7 @@ void FetchManager::ClearPendingProcessQueue() {
 }
 
 std::shared_ptr<Frame> FetchManager::GetFrame(int index) const {
-    for (const auto& f : _stack)
+    for (const auto& f : stack_)
         if (f->Index == index) return f;
     return nullptr;
 }
@@ -197,10 +197,10 @@ int FetchManager::GetTotalFrame(const std::shared_ptr<Node>& node) const {
 // ---------------------------------------------------------------- cache
 
 void FetchManager::Clear() {
-    if (!curNode_ || _stack.empty()) return;
+    if (!curNode_ || stack_.empty()) return;
     ++clears_;
-    for (const auto& f : _stack) f->Destroy();
-    _stack.clear();
+    for (const auto& f : stack_) f->Destroy();
+    stack_.clear();
     std::fill(StatusData.begin(), StatusData.end(), 'n');
     processQueue_.clear();
     pendingQueue_.clear();
@@ -224,7 +224,7 @@ void FetchManager::DoSeek(const std::shared_ptr<Node>& node, bool, bool stopPlay
         MoveToCacheEnd(frame);
     } else {
         frame = std::make_shared<Frame>(i, this, true);
-        _stack.push_back(frame);
+        stack_.push_back(frame);
     }
     pendingQueue_.clear();
     AddToProcessQueue(frame, false);
@@ -287,7 +287,7 @@ std::string FetchManager::StepSeekImmediately(StateProcess& sp) {
             frameNow_ = cached;
         } else {
             frameNow_ = std::make_shared<Frame>(i, this, true);
-            _stack.push_back(frameNow_);
+            stack_.push_back(frameNow_);
         }
         if (IsAudioLayer(curNode_.get())) return kNone;
         frameNow_->State = Frame::EState::Pending;
@@ -342,7 +342,7 @@ std::string FetchManager::StepPlay(StateProcess& sp) {
         frameNow_ = GetFrame(curPlayFrame_);
         if (!frameNow_) {
             frameNow_ = std::make_shared<Frame>(curPlayFrame_, this, true);
-            _stack.push_back(frameNow_);
+            stack_.push_back(frameNow_);
         }
         AddToProcessQueue(frameNow_, false);
         sp.OnStep(1);
@@ -377,7 +377,7 @@ std::string FetchManager::StepPlay(StateProcess& sp) {
     std::shared_ptr<Frame> next = GetFrame(curPlayFrame_);
     if (!next) {
         next = std::make_shared<Frame>(curPlayFrame_, this, true);
-        if (AddToProcessQueue(next, false)) _stack.push_back(next);
+        if (AddToProcessQueue(next, false)) stack_.push_back(next);
     } else if (next->State == Frame::EState::Finished) {
         const int n = Engine::SaturateToInt<int>(std::trunc(e / dt));
         if (n >= 3 && !isiPadPro_) {

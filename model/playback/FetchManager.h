@@ -70,8 +70,8 @@ public:
     std::string StatusString() const { return std::string(StatusData.begin(), StatusData.end()); }
 
     // ---- state, for the time bar, the audio player and tests ----
-    const std::string& State() const { return _state.CurrentState(); }
-    const std::vector<std::shared_ptr<Frame>>& Cache() const { return _stack; }
+    const std::string& State() const { return state_.CurrentState(); }
+    const std::vector<std::shared_ptr<Frame>>& Cache() const { return stack_; }
     const std::vector<std::shared_ptr<Frame>>& ProcessQueue() const { return processQueue_; }
     const std::vector<std::shared_ptr<Frame>>& PendingQueue() const { return pendingQueue_; }
     const std::shared_ptr<Frame>& FrameNow() const { return frameNow_; }
@@ -106,8 +106,8 @@ private:
     bool IsAudioLayer(const Node* node) const;
     static bool Contains(const std::vector<std::shared_ptr<Frame>>& list, const Frame* frame);
 
-    StateProcess _state{false};
-    std::vector<std::shared_ptr<Frame>> _stack;
+    StateProcess state_{false};
+    std::vector<std::shared_ptr<Frame>> stack_;
     std::shared_ptr<Node> curNode_;
     std::shared_ptr<Node> curSelectedNode_;
     std::vector<std::shared_ptr<Frame>> processQueue_;

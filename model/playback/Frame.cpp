@@ -11,24 +11,24 @@
 
 namespace Quorvel::Logic {
 
-Frame::Frame(int index, FetchManager* owner, bool saveCache) : Index(index), _owner(owner), saveCache_(saveCache) {
-    if (!_owner || !saveCache_) return;
+Frame::Frame(int index, FetchManager* owner, bool saveCache) : Index(index), owner_(owner), saveCache_(saveCache) {
+    if (!owner_ || !saveCache_) return;
     auto node = GetNode();
-    if (node && !node->IsAudioLayer()) _owner->SetStatus(index, FetchManager::EFrameStatus::Pending);
+    if (node && !node->IsAudioLayer()) owner_->SetStatus(index, FetchManager::EFrameStatus::Pending);
 }
 
 Frame::Frame(int index, std::shared_ptr<Node> node) : Index(index), node_(std::move(node)) {}
 
 Frame::~Frame() = default;
 
-std::shared_ptr<Node> Frame::GetNode() const { return _owner ? _owner->CurNode() : node_; }
+std::shared_ptr<Node> Frame::GetNode() const { return owner_ ? owner_->CurNode() : node_; }
 
 std::shared_ptr<Frame> Frame::CloneForRefetch() const {
-    if (_owner) return std::make_shared<Frame>(Index, _owner, false);
+    if (owner_) return std::make_shared<Frame>(Index, owner_, false);
     return std::make_shared<Frame>(Index, node_);
 }
 
-float Frame::Now() const { return _owner ? _owner->Now() : static_cast<float>(Engine::Time::RealtimeSinceStartup()); }
+float Frame::Now() const { return owner_ ? owner_->Now() : static_cast<float>(Engine::Time::RealtimeSinceStartup()); }
 
 bool Frame::Fetch() {
     std::shared_ptr<Node> node = GetNode();
@@ -84,7 +84,7 @@ bool Frame::Fetch() {
             drawnWrites_ = output->RT->Writes();
         }
         // A picture that failed to park is not marked cached (its failure cleared the cache).
-        if (_owner && (!saveCache_ || TexBridge)) _owner->SetStatus(Index, FetchManager::EFrameStatus::Fetched);
+        if (owner_ && (!saveCache_ || TexBridge)) owner_->SetStatus(Index, FetchManager::EFrameStatus::Fetched);
         State = EState::Finished;
         FinishedTime = Now();
         return true;

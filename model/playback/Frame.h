@@ -38,7 +38,7 @@ public:
 
     // The owner's current layer, else the bare request's layer.
     std::shared_ptr<Node> GetNode() const;
-    FetchManager* Owner() const { return _owner; }
+    FetchManager* Owner() const { return owner_; }
     bool SavesCache() const { return saveCache_; }
 
     // The same index and owner without the cache.
@@ -54,7 +54,7 @@ public:
 private:
     float Now() const;
 
-    FetchManager* _owner = nullptr; // non-owning: the manager outlives its requests
+    FetchManager* owner_ = nullptr; // non-owning: the manager outlives its requests
     std::shared_ptr<Node> node_;
     bool saveCache_ = false;
     std::weak_ptr<Engine::RenderTexture> drawnOutput_;

@@ -23,7 +23,7 @@ std::shared_ptr<Engine::Texture2D> TexProxy::SharedReadTexture;
 qv_file* TexProxy::NF = nullptr;
 bool TexProxy::writeUploadPending_ = false;
 std::int64_t TexProxy::lastLoadIndex_ = -1;
-std::vector<std::uint8_t> TexProxy::_data;
+std::vector<std::uint8_t> TexProxy::data_;
 
 namespace {
 
@@ -130,7 +130,7 @@ bool TexProxy::Save() {
 
 std::shared_ptr<Engine::Texture2D> TexProxy::Load() {
     const size_t size = static_cast<size_t>(Size());
-    if (_data.size() != size) _data.assign(size, 0);
+    if (data_.size() != size) data_.assign(size, 0);
     if (Storage == EStorage::Memory) return MyTex;
     if (FileIndex == lastLoadIndex_ && SharedReadTexture && SharedReadTexture->RawSize() == size)
         return SharedReadTexture;
@@ -142,14 +142,14 @@ std::shared_ptr<Engine::Texture2D> TexProxy::Load() {
 
     lastLoadIndex_ = FileIndex;
     // A slot never written since the rewind (or a short file) reads fewer bytes: a failure too.
-    const std::int64_t read = FileIndex >= 0 ? QVFile::Read(NF, FileIndex * Size(), _data) : -1;
+    const std::int64_t read = FileIndex >= 0 ? QVFile::Read(NF, FileIndex * Size(), data_) : -1;
     if (read != Size()) {
         lastLoadIndex_ = -1;
         ReportStorageFailure("Cannot read texture cacahe, maybe storage is full?.");
         return nullptr;
     }
     EnsureTexture(SharedReadTexture, Width, Height);
-    if (!SharedReadTexture || !SharedReadTexture->LoadRawData(_data.data(), _data.size())) {
+    if (!SharedReadTexture || !SharedReadTexture->LoadRawData(data_.data(), data_.size())) {
         lastLoadIndex_ = -1;
         return nullptr;
     }

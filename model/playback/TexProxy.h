@@ -70,7 +70,7 @@ private:
     static qv_file* NF;
     static bool writeUploadPending_;
     static std::int64_t lastLoadIndex_;
-    static std::vector<std::uint8_t> _data;
+    static std::vector<std::uint8_t> data_;
 };
 
 } // namespace Quorvel::Logic

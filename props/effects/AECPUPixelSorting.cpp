@@ -20,16 +20,16 @@ void AECPUPixelSorting::Init(Data::NData* data) {
 
 void AECPUPixelSorting::ReleaseResource() {
     Renderer::RenderManager::DestroyRT(imageBuffer_);
-    _texture.reset();
+    texture_.reset();
 }
 
 void AECPUPixelSorting::CheckInitResource(int& W, int& H, bool vertical) {
     Config::Instance().GetRes(W, H, false);
     if (vertical) std::swap(W, H);
-    if (imageBuffer_ && imageBuffer_->Width() == W && imageBuffer_->Height() == H && _texture) return;
+    if (imageBuffer_ && imageBuffer_->Width() == W && imageBuffer_->Height() == H && texture_) return;
     ReleaseResource();
     imageBuffer_ = Renderer::RenderManager::CreateRT(W, H, false, false);
-    _texture = Engine::Texture2D::Create(W, H, Engine::TextureFormat::RGBA8);
+    texture_ = Engine::Texture2D::Create(W, H, Engine::TextureFormat::RGBA8);
 }
 
 void AECPUPixelSorting::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
@@ -44,7 +44,7 @@ void AECPUPixelSorting::Render(Engine::CommandBuffer& cmd, const Engine::RenderT
     const bool vertical = Engine::SaturateToInt(std::trunc(Float(de_, "_direction"))) == 1;
     int W = 0, H = 0;
     CheckInitResource(W, H, vertical);
-    if (!imageBuffer_ || !_texture) {
+    if (!imageBuffer_ || !texture_) {
         cmd.Blit(source, target);
         return;
     }
@@ -56,15 +56,15 @@ void AECPUPixelSorting::Render(Engine::CommandBuffer& cmd, const Engine::RenderT
     // Run what is recorded so far, so that the read-back sees this frame's turned copy rather than
     // the previous render's (which would lag the layer by a frame and mix frames in an export).
     RenderManager::Flush();
-    Extension::ToTexture2D(imageBuffer_, *_texture);
-    qv_cpu_eft_pixelsort(_texture->RawData().data(), W, H, Engine::SaturateToInt(std::trunc(Float(de_, "_type"))),
+    Extension::ToTexture2D(imageBuffer_, *texture_);
+    qv_cpu_eft_pixelsort(texture_->RawData().data(), W, H, Engine::SaturateToInt(std::trunc(Float(de_, "_type"))),
                          threshold, Float(de_, "_continues"), Float(de_, "_random") > 0.0f,
                          Float(de_, "_reverse") > 0.0f, Float(de_, "_angle"));
-    _texture->Apply();
-    cmd.SetGlobalTexture("_source", _texture);
+    texture_->Apply();
+    cmd.SetGlobalTexture("_source", texture_);
     cmd.SetGlobalTexture("_oriTex", source);
     cmd.SetGlobalFloat("_angle", vertical ? -90.0f : 0.0f);
-    cmd.Blit(_texture, target, sortMat);
+    cmd.Blit(texture_, target, sortMat);
 }
 
 void AECPUPixelSorting::RenderToPreview(const std::shared_ptr<Engine::Texture>& source,

@@ -29,7 +29,7 @@ private:
 
     Data::DataEffect* de_ = nullptr;
     std::shared_ptr<Engine::RenderTexture> imageBuffer_;
-    std::shared_ptr<Engine::Texture2D> _texture;
+    std::shared_ptr<Engine::Texture2D> texture_;
 };
 
 } // namespace Quorvel::AE

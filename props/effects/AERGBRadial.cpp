@@ -8,23 +8,23 @@ namespace Quorvel::AE {
 void AERGBRadial::Init(Data::NData* data) {
     AssetEffect::Init(data);
     de_ = dynamic_cast<Data::DataEffect*>(data);
-    _state.Release();
+    state_.Release();
 }
 
 void AERGBRadial::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                          const Engine::RenderTargetIdentifier& target, bool) {
     int w = 0, h = 0;
     RootSize(w, h);
-    _state.Init(cmd, w, h, false);
-    if (!_state.Exists() || !(ParamRead::Float(de_, "_blend") >= kMinBlend)) {
+    state_.Init(cmd, w, h, false);
+    if (!state_.Exists() || !(ParamRead::Float(de_, "_blend") >= kMinBlend)) {
         cmd.Blit(source, target);
         return;
     }
-    cmd.SetGlobalTexture("_prev_buffer", _state.First);
-    cmd.Blit(_state.First, _state.Second, Mat(), 0);
-    cmd.SetGlobalTexture("_prev_buffer", _state.Second);
-    cmd.Blit(_state.Second, _state.First, Mat(), 0);
-    cmd.SetGlobalTexture("_rgb_map", _state.First);
+    cmd.SetGlobalTexture("_prev_buffer", state_.First);
+    cmd.Blit(state_.First, state_.Second, Mat(), 0);
+    cmd.SetGlobalTexture("_prev_buffer", state_.Second);
+    cmd.Blit(state_.Second, state_.First, Mat(), 0);
+    cmd.SetGlobalTexture("_rgb_map", state_.First);
     cmd.Blit(source, target, Mat(), 1);
 }
 

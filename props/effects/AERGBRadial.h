@@ -15,19 +15,19 @@ class AERGBRadial : public AssetEffect {
 public:
     static constexpr float kMinBlend = 0.01f;
 
-    void Release() override { _state.Release(); }
-    void ResetForPlaying() override { _state.Release(); }
+    void Release() override { state_.Release(); }
+    void ResetForPlaying() override { state_.Release(); }
     void Init(Data::NData* data) override;
     void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                 const Engine::RenderTargetIdentifier& target, bool preview) override;
     void RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
                          const std::shared_ptr<Engine::RenderTexture>& preview) override;
 
-    const StateTargets& State() const { return _state; }
+    const StateTargets& State() const { return state_; }
 
 private:
     Data::DataEffect* de_ = nullptr;
-    StateTargets _state;
+    StateTargets state_;
 };
 
 } // namespace Quorvel::AE

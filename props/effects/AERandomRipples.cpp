@@ -9,11 +9,11 @@ namespace Quorvel::AE {
 void AERandomRipples::Init(Data::NData* data) {
     AssetEffect::Init(data);
     de_ = dynamic_cast<Data::DataEffect*>(data);
-    _state.Release();
+    state_.Release();
 }
 
 void AERandomRipples::ResetForPlaying() {
-    _state.Release();
+    state_.Release();
     frame_ = 0;
 }
 
@@ -21,18 +21,18 @@ void AERandomRipples::Render(Engine::CommandBuffer& cmd, const Engine::RenderTar
                              const Engine::RenderTargetIdentifier& target, bool) {
     int w = 0, h = 0;
     Config::Instance().GetRes(w, h, true);
-    _state.Init(cmd, w, h, true);
-    if (!_state.Exists()) {
+    state_.Init(cmd, w, h, true);
+    if (!state_.Exists()) {
         cmd.Blit(source, target);
         return;
     }
     cmd.SetGlobalInt("_frame", frame_);
     ++frame_;
-    cmd.SetGlobalTexture("_channel0", _state.First);
-    cmd.Blit(source, _state.Second, Mat(), 0);
-    cmd.SetGlobalTexture("_channel0", _state.Second);
-    cmd.Blit(source, _state.First, Mat(), 0);
-    cmd.SetGlobalTexture("_channel0", _state.First);
+    cmd.SetGlobalTexture("_channel0", state_.First);
+    cmd.Blit(source, state_.Second, Mat(), 0);
+    cmd.SetGlobalTexture("_channel0", state_.Second);
+    cmd.Blit(source, state_.First, Mat(), 0);
+    cmd.SetGlobalTexture("_channel0", state_.First);
     cmd.Blit(source, target, Mat(), 1);
 }
 

@@ -14,7 +14,7 @@ namespace Quorvel::AE {
 class AERandomRipples : public AssetEffect {
 public:
     void Init(Data::NData* data) override;
-    void Release() override { _state.Release(); }
+    void Release() override { state_.Release(); }
     void ResetForPlaying() override;
     void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                 const Engine::RenderTargetIdentifier& target, bool preview) override;
@@ -22,11 +22,11 @@ public:
                          const std::shared_ptr<Engine::RenderTexture>& preview) override;
 
     int Frame() const { return frame_; }
-    const StateTargets& State() const { return _state; }
+    const StateTargets& State() const { return state_; }
 
 private:
     Data::DataEffect* de_ = nullptr;
-    StateTargets _state; // _channelA, _channelA1
+    StateTargets state_; // _channelA, _channelA1
     int frame_ = 0;
 };
 

@@ -44,7 +44,7 @@ AETrail::PathArrays AETrail::BuildPathArrays(Data::PPath& path, float time) {
 void AETrail::Init(Data::NData* data) {
     AssetEffect::Init(data);
     de_ = dynamic_cast<Data::DataEffect*>(data);
-    _state.Release();
+    state_.Release();
     auto* layer = de_ ? dynamic_cast<Logic::Node*>(de_->Node) : nullptr;
     transform_ = layer ? layer->Transform().get() : nullptr;
     // A new prop follows a circle until the user draws a path.
@@ -60,9 +60,9 @@ bool AETrail::Begin(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdenti
                     const Engine::RenderTargetIdentifier& target) {
     int w = 0, h = 0;
     RootSize(w, h);
-    _state.Init(cmd, w, h, true);
+    state_.Init(cmd, w, h, true);
     auto path = PathOf(de_);
-    if (!_state.Exists() || !path || !path->P0s || path->P0s->List.size() < 2) {
+    if (!state_.Exists() || !path || !path->P0s || path->P0s->List.size() < 2) {
         cmd.Blit(source, target);
         return false;
     }
@@ -88,11 +88,11 @@ void AETrail::SetPathShader(Engine::CommandBuffer& cmd) {
 
 void AETrail::Advance(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                       const Engine::RenderTargetIdentifier& target, const char* mapName) {
-    cmd.SetGlobalTexture("_prev_buffer", _state.First);
-    cmd.Blit(_state.First, _state.Second, Mat(), 0);
-    cmd.SetGlobalTexture("_prev_buffer", _state.Second);
-    cmd.Blit(_state.Second, _state.First, Mat(), 0);
-    cmd.SetGlobalTexture(mapName, _state.First);
+    cmd.SetGlobalTexture("_prev_buffer", state_.First);
+    cmd.Blit(state_.First, state_.Second, Mat(), 0);
+    cmd.SetGlobalTexture("_prev_buffer", state_.Second);
+    cmd.Blit(state_.Second, state_.First, Mat(), 0);
+    cmd.SetGlobalTexture(mapName, state_.First);
     cmd.Blit(source, target, Mat(), 1);
 }
 
@@ -120,8 +120,8 @@ void AETrailRipple::Render(Engine::CommandBuffer& cmd, const Engine::RenderTarge
     cmd.SetGlobalInt("_fade", off ? 1 : -1);
     SetPathShader(cmd);
     if (auto shared = Renderer::RenderManager::SharedCommandBuffer)
-        shared->SetGlobalVector("_resolution", glm::vec4(static_cast<float>(_state.First->Width()),
-                                                         static_cast<float>(_state.First->Height()), 0, 0));
+        shared->SetGlobalVector("_resolution", glm::vec4(static_cast<float>(state_.First->Width()),
+                                                         static_cast<float>(state_.First->Height()), 0, 0));
     Advance(cmd, source, target, "_ripple_map");
 }
 

@@ -34,13 +34,13 @@ public:
         return !closed && (evolution > 0.99f || evolution < 0.0001f);
     }
 
-    void Release() override { _state.Release(); }
-    void ResetForPlaying() override { _state.Release(); }
+    void Release() override { state_.Release(); }
+    void ResetForPlaying() override { state_.Release(); }
     void Init(Data::NData* data) override;
     void RenderToPreview(const std::shared_ptr<Engine::Texture>& source,
                          const std::shared_ptr<Engine::RenderTexture>& preview) override;
 
-    const StateTargets& State() const { return _state; }
+    const StateTargets& State() const { return state_; }
 
 protected:
     // Readies the state and reads the path; false (the layer copied) when there is no path of 2
@@ -56,7 +56,7 @@ protected:
 
     Data::DataEffect* de_ = nullptr;
     Data::DataTransform* transform_ = nullptr;
-    StateTargets _state;
+    StateTargets state_;
 };
 
 // The light trail: "_disable" stops new light where the radius is 0 or an open path's stretch is

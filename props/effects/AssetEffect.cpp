@@ -45,7 +45,7 @@ void AssetEffect::RenderToPreview(const std::shared_ptr<Engine::Texture>& source
                                   const std::shared_ptr<Engine::RenderTexture>& preview) {
     if (Env::IsAndroid() && (Name == "_Coin" || Name == "_WaterCaustics3")) return;
     auto cmd = Renderer::RenderManager::SharedCommandBuffer;
-    auto* owner = dynamic_cast<Data::DataEffect*>(_data);
+    auto* owner = dynamic_cast<Data::DataEffect*>(data_);
     if (!cmd || !owner || !source || !preview) return;
     if (auto* ae = owner->AE(); ae && ae->UseTextureWrap()) cmd->SetGlobalTexture("_SourceTexMirror", source);
     std::shared_ptr<Engine::Texture> shown = source;
@@ -65,7 +65,7 @@ void AssetEffect::RenderInOwnStep(const std::shared_ptr<Engine::Texture>& source
     using Renderer::RenderManager;
     RenderManager::BeginRender();
     auto cmd = RenderManager::SharedCommandBuffer;
-    auto* owner = dynamic_cast<Data::DataEffect*>(_data);
+    auto* owner = dynamic_cast<Data::DataEffect*>(data_);
     if (cmd && source && preview && owner) {
         cmd->SetGlobalTexture("_SourceTex", source);
         cmd->SetGlobalVector("_viewport_ratio", glm::vec4(1.0f, 1.0f, 0.0f, 0.0f));

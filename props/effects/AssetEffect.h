@@ -63,7 +63,7 @@ public:
     virtual void Release() {}
     virtual void ResetForPlaying() {}
     // data: the hosting prop; its parameters exist already.
-    virtual void Init(Data::NData* data) { _data = data; }
+    virtual void Init(Data::NData* data) { data_ = data; }
     virtual void Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                         const Engine::RenderTargetIdentifier& target, bool preview);
     // The effect browser's thumbnail: source is the layer's 64 x 64 thumbnail, preview a 128 x 128
@@ -92,7 +92,7 @@ protected:
     // by the component along the picture's longer side; (1, 1) without a layer.
     static glm::vec4 MeshViewportRatio(Data::NData* data, int width, int height);
 
-    Data::NData* _data = nullptr;
+    Data::NData* data_ = nullptr;
     std::shared_ptr<Engine::Material> mat_;
 };
 

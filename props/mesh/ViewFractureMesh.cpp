@@ -52,9 +52,9 @@ std::shared_ptr<Engine::Material> ViewFractureMesh::GetMaterial() const {
 }
 
 Data::PList* ViewFractureMesh::PMaterial() const {
-    if (!_data) return nullptr;
-    if (auto* m = dynamic_cast<Data::PList*>(_data->GetParam("_material").get())) return m;
-    return dynamic_cast<Data::PList*>(_data->GetParam("_light").get()); // the older layout's name
+    if (!data_) return nullptr;
+    if (auto* m = dynamic_cast<Data::PList*>(data_->GetParam("_material").get())) return m;
+    return dynamic_cast<Data::PList*>(data_->GetParam("_light").get()); // the older layout's name
 }
 
 void ViewFractureMesh::Render2D(const Engine::RenderTargetIdentifier& source,
@@ -99,34 +99,34 @@ void ViewFractureMesh::SetMaterial2(Engine::CommandBuffer& cmd, const glm::mat4&
 }
 
 void ViewFractureMesh::Render3D(int mode) {
-    auto* layer = LayerOf(_data);
+    auto* layer = LayerOf(data_);
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!layer || !cmd) return;
     const float t = layer->CCurTime;
     const glm::mat4 W = layer->GetWorldTransMat3D(t);
-    const auto& shards = _data->Shards();
+    const auto& shards = data_->Shards();
     if (mode == static_cast<int>(ERenderMode::Color)) {
         auto mat = GetMaterial();
         if (!mat) return;
         SetMaterial1(*cmd);
         for (size_t i = 0; i < shards.size(); ++i) {
             if (!shards[i].mesh) continue;
-            const glm::mat4 M = W * _data->GePhysicsMat(static_cast<int>(i), t);
+            const glm::mat4 M = W * data_->GePhysicsMat(static_cast<int>(i), t);
             SetMaterial2(*cmd, M);
             cmd->DrawMesh(shards[i].mesh, M, *mat);
         }
     } else if (mode == static_cast<int>(ERenderMode::Depth)) {
         for (size_t i = 0; i < shards.size(); ++i)
             if (shards[i].mesh)
-                cmd->DrawMesh(shards[i].mesh, W * _data->GePhysicsMat(static_cast<int>(i), t),
+                cmd->DrawMesh(shards[i].mesh, W * data_->GePhysicsMat(static_cast<int>(i), t),
                               *GlobalCamera::DepthMat());
     } else {
         const float tp = t - 1.0f / Config::Instance().FPS();
         const glm::mat4 Wp = layer->GetWorldTransMat3D(tp);
         for (size_t i = 0; i < shards.size(); ++i) {
             if (!shards[i].mesh) continue;
-            const glm::mat4 cur = W * _data->GePhysicsMat(static_cast<int>(i), t);
-            cmd->SetGlobalMatrix("_PreviousM", Wp * _data->GePhysicsMat(static_cast<int>(i), tp));
+            const glm::mat4 cur = W * data_->GePhysicsMat(static_cast<int>(i), t);
+            cmd->SetGlobalMatrix("_PreviousM", Wp * data_->GePhysicsMat(static_cast<int>(i), tp));
             cmd->SetGlobalMatrix("_CurM", cur);
             cmd->DrawMesh(shards[i].mesh, cur, *GlobalCamera::MotionVectorMat());
         }

@@ -21,8 +21,8 @@ public:
     static constexpr const char* kTemplatePath = "View/view_fracture_mesh";
     static void RegisterTemplate(); // idempotent
 
-    void SetData(Data::DataFracture* data) { _data = data; }
-    Data::DataFracture* Data() const { return _data; }
+    void SetData(Data::DataFracture* data) { data_ = data; }
+    Data::DataFracture* Data() const { return data_; }
     // The shard material of the colour pass.
     std::shared_ptr<Engine::Material> GetMaterial() const;
 
@@ -36,7 +36,7 @@ public:
 
 private:
     Data::PList* PMaterial() const;
-    Data::DataFracture* _data = nullptr; // non-owning: the prop owns the view
+    Data::DataFracture* data_ = nullptr; // non-owning: the prop owns the view
 };
 
 } // namespace Quorvel::Mesh

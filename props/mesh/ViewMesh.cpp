@@ -35,7 +35,7 @@ void ViewMesh::RegisterTemplate() {
 }
 
 void ViewMesh::RefreshMesh(Data::DataMesh* data, bool is3D) {
-    _data = data;
+    data_ = data;
     if (!data || !data->Vertices) return;
     float W, H;
     if (is3D) {
@@ -73,15 +73,15 @@ void ViewMesh::RefreshMesh(Data::DataMesh* data, bool is3D) {
 
 void ViewMesh::Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) {
     auto cmd = RenderManager::SharedCommandBuffer;
-    if (!cmd || !_data) return;
-    if (_data->Is3DPipeline()) {
+    if (!cmd || !data_) return;
+    if (data_->Is3DPipeline()) {
         cmd->Blit(source, target);
         return;
     }
     cmd->SetRenderTarget(target);
-    const float a = _data->Width != 0 ? static_cast<float>(_data->Height) / static_cast<float>(_data->Width) : 0.0f;
+    const float a = data_->Width != 0 ? static_cast<float>(data_->Height) / static_cast<float>(data_->Width) : 0.0f;
     const float s = Camera.orthographicSize;
-    const glm::mat4 proj = _data->IsOrthographic()
+    const glm::mat4 proj = data_->IsOrthographic()
                                ? glm::ortho(-s / 2, s / 2, -a * s / 2, a * s / 2, Camera.nearClip, Camera.farClip)
                                : glm::perspective(glm::radians(60.0f), a != 0.0f ? 1.0f / a : 1.0f, Camera.nearClip,
                                                   Camera.farClip);
@@ -90,15 +90,15 @@ void ViewMesh::Render2D(const Engine::RenderTargetIdentifier& source, const Engi
     cmd->SetViewProjectionMatrices(Camera.WorldToCameraMatrix(), proj);
     cmd->SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(Camera.position, 0.0f));
     cmd->ClearRenderTarget(true, true, glm::vec4(0.0f));
-    auto* node = LayerOf(_data);
-    auto mat = _data->GetMaterial();
+    auto* node = LayerOf(data_);
+    auto mat = data_->GetMaterial();
     if (!mesh_ || !node || !mat) return;
     cmd->DrawMesh(mesh_, node->GetWorldTransMat3D(node->CCurTime), *mat);
 }
 
 void ViewMesh::Render3D(int mode) {
     auto cmd = RenderManager::SharedCommandBuffer;
-    auto* node = LayerOf(_data);
+    auto* node = LayerOf(data_);
     if (!cmd || !node || !mesh_) return;
     const glm::mat4 m = node->GetWorldTransMat3D(node->CCurTime);
     if (mode == static_cast<int>(ERenderMode::Depth)) {
@@ -107,7 +107,7 @@ void ViewMesh::Render3D(int mode) {
         cmd->SetGlobalMatrix("_PreviousM", node->GetWorldTransMat3D(node->CCurTime - 1.0f / Config::Instance().FPS()));
         cmd->SetGlobalMatrix("_CurM", m);
         cmd->DrawMesh(mesh_, m, *GlobalCamera::MotionVectorMat());
-    } else if (auto mat = _data->GetMaterial()) {
+    } else if (auto mat = data_->GetMaterial()) {
         cmd->DrawMesh(mesh_, m, *mat);
     }
 }

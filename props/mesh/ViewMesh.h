@@ -32,11 +32,11 @@ public:
     void Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) override;
     void Render3D(int mode) override;
 
-    Data::DataMesh* Data() const { return _data; }
+    Data::DataMesh* Data() const { return data_; }
     const std::shared_ptr<Engine::Mesh>& EngineMesh() const { return mesh_; }
 
 private:
-    Data::DataMesh* _data = nullptr; // non-owning: the prop owns the view
+    Data::DataMesh* data_ = nullptr; // non-owning: the prop owns the view
     std::shared_ptr<Engine::Mesh> mesh_;
 };
 

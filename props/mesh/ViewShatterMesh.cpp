@@ -79,11 +79,11 @@ void ViewShatterMesh::RegisterTemplate() {
 }
 
 float ViewShatterMesh::Interval() const {
-    return std::max(0.3f * (_data ? FloatOf(*_data, "_slash/_interval", 0.2f) : 0.2f), 0.001f);
+    return std::max(0.3f * (data_ ? FloatOf(*data_, "_slash/_interval", 0.2f) : 0.2f), 0.001f);
 }
 
 void ViewShatterMesh::RebuildMesh(Data::DataShatter* data, bool is3D) {
-    _data = data;
+    data_ = data;
     if (!data || !data->Vertices) return;
     float W, H;
     if (is3D) {
@@ -111,7 +111,7 @@ void ViewShatterMesh::RebuildMesh(Data::DataShatter* data, bool is3D) {
 
 void ViewShatterMesh::Simulate() {
     DestroyGenerations();
-    const Data::DataShatter& d = *_data;
+    const Data::DataShatter& d = *data_;
     const SharedRandom::State saved = SharedRandom::GetState();
     SharedRandom::InitState(WholeOf(d, "_slash/_random_seed", 10));
     float t = FLT_EPSILON;
@@ -227,7 +227,7 @@ void ViewShatterMesh::Simulate() {
 void ViewShatterMesh::BuildSlash(const std::vector<SlashData>& planes) {
     slashMeshes_.clear();
     slashDatas_.clear();
-    const glm::vec2 s = Vec2Of(*_data, "_slash/_size_randomness");
+    const glm::vec2 s = Vec2Of(*data_, "_slash/_size_randomness");
     const glm::vec3 f(0.0f, 0.0f, 1.0f);
     const glm::vec3 V = Owner() ? Owner()->Position() : glm::vec3(0.0f);
     for (const auto& plane : planes) {
@@ -255,9 +255,9 @@ int ViewShatterMesh::ShownGeneration(float e, float delay) const {
 
 bool ViewShatterMesh::GePhysicsMat(int g, int i, float e, float delay, glm::mat4& m) const {
     glm::vec3 K(0.0f);
-    if (_data && SwitchOf(*_data, "_shake/_enable")) {
-        const float A = FloatOf(*_data, "_shake/_amplitude", 2.0f), D = FloatOf(*_data, "_shake/_duration", 0.1f);
-        const float speed = FloatOf(*_data, "_slash/_speed", 5.0f);
+    if (data_ && SwitchOf(*data_, "_shake/_enable")) {
+        const float A = FloatOf(*data_, "_shake/_amplitude", 2.0f), D = FloatOf(*data_, "_shake/_duration", 0.1f);
+        const float speed = FloatOf(*data_, "_slash/_speed", 5.0f);
         const float T = speed != 0.0f ? 1.0f / speed : 0.0f;
         for (size_t k = 0; k < slashDatas_.size(); ++k) {
             const float t = std::max(e - Interval() * static_cast<float>(k), 0.0f);
@@ -280,12 +280,12 @@ bool ViewShatterMesh::GePhysicsMat(int g, int i, float e, float delay, glm::mat4
 }
 
 void ViewShatterMesh::UpdateSlashMesh(float e) {
-    if (!_data) return;
-    const glm::vec2 Z = Vec2Of(*_data, "_slash/_size");
-    const float speed = FloatOf(*_data, "_slash/_speed", 5.0f);
+    if (!data_) return;
+    const glm::vec2 Z = Vec2Of(*data_, "_slash/_size");
+    const float speed = FloatOf(*data_, "_slash/_speed", 5.0f);
     const float T = speed != 0.0f ? 1.0f / speed : 0.0f;
     glm::vec4 colour(1.0f);
-    if (auto* c = dynamic_cast<Data::PColor*>(_data->GetParam("_slash/_color").get())) {
+    if (auto* c = dynamic_cast<Data::PColor*>(data_->GetParam("_slash/_color").get())) {
         const Data::Color v = c->EvalColor();
         colour = glm::vec4(v.r, v.g, v.b, 0.0f);
     }
@@ -326,17 +326,17 @@ void ViewShatterMesh::UpdateSlashMesh(float e) {
 }
 
 void ViewShatterMesh::Render3D(int mode) {
-    if (!_data || _data->Hided || mode != static_cast<int>(ERenderMode::Color)) return;
-    auto* layer = LayerOf(_data);
+    if (!data_ || data_->Hided || mode != static_cast<int>(ERenderMode::Color)) return;
+    auto* layer = LayerOf(data_);
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!layer || !cmd) return;
     const glm::mat4 W = layer->GetWorldTransMat3D(layer->CCurTime);
-    const float e = FloatOf(*_data, "_evolution", 0.0f);
-    const float delay = FloatOf(*_data, "_fracture_delay", 0.15f);
+    const float e = FloatOf(*data_, "_evolution", 0.0f);
+    const float delay = FloatOf(*data_, "_fracture_delay", 0.15f);
     if (generations_.size() > 1)
-        if (auto mat = _data->GetMaterial()) {
+        if (auto mat = data_->GetMaterial()) {
             const int g = ShownGeneration(e, delay);
-            const glm::mat4 L = EulerDegrees(Vec3Of(*_data, "_material/_light_direction") * 360.0f);
+            const glm::mat4 L = EulerDegrees(Vec3Of(*data_, "_material/_light_direction") * 360.0f);
             const auto& pieces = generations_[static_cast<size_t>(g)];
             for (size_t i = 0; i < pieces.size(); ++i) {
                 glm::mat4 M(1.0f);

@@ -55,7 +55,7 @@ public:
     // The streak quads at evolution `e`.
     void UpdateSlashMesh(float e);
 
-    Data::DataShatter* Data() const { return _data; }
+    Data::DataShatter* Data() const { return data_; }
     const std::vector<std::vector<Piece>>& Generations() const { return generations_; }
     const std::vector<std::vector<Engine::Physics::PoseTrack>>& Records() const { return grecords_; }
     const std::vector<SlashData>& Slashes() const { return slashDatas_; }
@@ -69,7 +69,7 @@ private:
     void BuildSlash(const std::vector<SlashData>& planes);
     void DestroyGenerations();
 
-    Data::DataShatter* _data = nullptr; // non-owning: the prop owns the view
+    Data::DataShatter* data_ = nullptr; // non-owning: the prop owns the view
     std::shared_ptr<Engine::Mesh> mesh_;
     PieceGeometry own_;
     std::vector<std::shared_ptr<Engine::Mesh>> slashMeshes_;

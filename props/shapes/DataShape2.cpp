@@ -192,12 +192,12 @@ bool DataShape2::Is3DPipeline() const {
 }
 
 void DataShape2::CheckCreateView() {
-    if (!_view.Get()) _view.Create(this);
+    if (!view_.Get()) view_.Create(this);
     if (!vectorGraphics_.Get()) vectorGraphics_.Create(this);
 }
 
 void DataShape2::Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) {
-    if (auto* view = _view.Get()) view->Render2D(source, target);
+    if (auto* view = view_.Get()) view->Render2D(source, target);
 }
 
 const ParamMap& DataShape2::GetUIParams() const {
@@ -239,7 +239,7 @@ void DataShape2::OnAddedOrRemoved(bool added) {
     if (added) {
         CheckCreateView();
     } else {
-        _view.Destroy();
+        view_.Destroy();
         vectorGraphics_.Destroy();
     }
     if (PaintData) PaintData->OnAddedOrRemoved(added);

@@ -31,7 +31,7 @@ class DataShape2 : public NData, public Renderer::IRenderProperty, public Shapes
     // The kind at the current time (options outside the table stay out of range).
     int Kind() const;
     bool Is3DPipeline() const;
-    Shapes::ViewShape* GetView() const { return _view.Get(); }
+    Shapes::ViewShape* GetView() const { return view_.Get(); }
     // Makes whichever of the two views is missing.
     void CheckCreateView();
     void Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target);
@@ -58,7 +58,7 @@ class DataShape2 : public NData, public Renderer::IRenderProperty, public Shapes
     DataPaint* GetPaintData() const override { return PaintData.get(); }
 
 private:
-    Shapes::ViewSlot<Shapes::ViewShape> _view;
+    Shapes::ViewSlot<Shapes::ViewShape> view_;
     Shapes::ShapeViewSlot vectorGraphics_;
     mutable ParamMap uiParams_;
 };

@@ -91,10 +91,10 @@ Engine::FontAssetSettings ViewText::AtlasSettings(const std::string& quality, bo
 
 ViewText::~ViewText() = default;
 
-void ViewText::SetData(std::shared_ptr<Data::NData> data) { _data = data; }
+void ViewText::SetData(std::shared_ptr<Data::NData> data) { data_ = data; }
 
 Logic::Node* ViewText::Layer() const {
-    auto d = _data.lock();
+    auto d = data_.lock();
     return d ? dynamic_cast<Logic::Node*>(d->Node) : nullptr;
 }
 
@@ -140,7 +140,7 @@ std::string ViewText::ResetFont(const std::string& path, bool redraw) {
 
     ReleaseAsset();
     customFont_ = Engine::FontFace::Load(file);
-    auto data = _data.lock();
+    auto data = data_.lock();
     std::string quality;
     bool shadow = false;
     if (data) {
@@ -154,7 +154,7 @@ std::string ViewText::ResetFont(const std::string& path, bool redraw) {
 }
 
 void ViewText::ResetText(bool redraw) {
-    auto data = _data.lock();
+    auto data = data_.lock();
     std::string text;
     try {
         auto p = data ? data->Get<Data::PText>("_text") : nullptr;
@@ -180,7 +180,7 @@ void ViewText::ResetMaterial() {
 
 void ViewText::CheckMissingCharacters() {
     try {
-        auto data = std::dynamic_pointer_cast<Data::DataText2>(_data.lock());
+        auto data = std::dynamic_pointer_cast<Data::DataText2>(data_.lock());
         auto& services = TextViewServices::Get();
         if (!data || !services.HasVisibleRow(*data)) return;
         auto text = data->Get<Data::PText>("_text");
@@ -212,7 +212,7 @@ void ViewText::ReleaseAsset() {
 
 void ViewText::UpdateText(float time, std::vector<TextPipe>* pipes) {
     if (pipes) pipes->clear();
-    auto data = _data.lock();
+    auto data = data_.lock();
     if (!data || !Text) return;
     if (dynamic_cast<Data::DataText2*>(data.get()) || dynamic_cast<Data::DataText*>(data.get()))
         UpdateText2(*data, time, pipes);
@@ -343,7 +343,7 @@ void ViewText::Render2D(const Engine::RenderTargetIdentifier& source, const Engi
     }
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!Text || !Text->GetMesh() || !cmd) return;
-    auto data = _data.lock();
+    auto data = data_.lock();
     const float time = node ? node->CCurTime : 0.0f;
 
     std::shared_ptr<Engine::Mesh> drawn = Text->GetMesh();

@@ -43,7 +43,7 @@ public:
     Engine::TextMesh* Text = nullptr;   // set by the template
 
     void SetData(std::shared_ptr<Data::NData> data);
-    std::shared_ptr<Data::NData> GetData() const { return _data.lock(); }
+    std::shared_ptr<Data::NData> GetData() const { return data_.lock(); }
     // No font asset. (A view that fell back to the app font after a missing one is released too
     // once its asset is freed, so a layer re-entering its time range rebuilds it.)
     bool IsReleased() const { return !fontAsset_; }
@@ -104,7 +104,7 @@ private:
     void SetHandle(int handle, glm::vec2 p);
     static void RenderSize(int& w, int& h);
 
-    std::weak_ptr<Data::NData> _data;
+    std::weak_ptr<Data::NData> data_;
     Engine::RenderTargetIdentifier drawSource_; // the source of the current 2D draw
     std::shared_ptr<Engine::Material> mat_;
     std::shared_ptr<Engine::FontAsset> fontAsset_;

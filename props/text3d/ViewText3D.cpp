@@ -103,11 +103,11 @@ ViewText3D::ViewText3D()
 ViewText3D::~ViewText3D() { ReleaseAsset(); }
 
 void ViewText3D::SetData(const std::shared_ptr<Data::NData>& data) {
-    _data = std::dynamic_pointer_cast<Data::DataText3D>(data);
+    data_ = std::dynamic_pointer_cast<Data::DataText3D>(data);
 }
 
 Logic::Node* ViewText3D::Layer() const {
-    auto d = _data.lock();
+    auto d = data_.lock();
     return d ? dynamic_cast<Logic::Node*>(d->Node) : nullptr;
 }
 
@@ -147,7 +147,7 @@ std::string ViewText3D::ResetFont(const std::string& path, bool) {
     }
     auto face = Typeface::LoadFromFile(candidate);
     if (!face) return ""; // an unreadable file keeps the previous font
-    _font = std::make_shared<ExtrudoFont>(face);
+    font_ = std::make_shared<ExtrudoFont>(face);
     return candidate;
 }
 
@@ -169,11 +169,11 @@ std::u16string ViewText3D::CurrentText() const { return MeshParameter->Text(); }
 void ViewText3D::ClearMeshes() { meshes_.clear(); }
 
 bool ViewText3D::Rebuild() {
-    if (!_font) {
+    if (!font_) {
         Engine::Log::Error("no font!");
         return false;
     }
-    auto data = _data.lock();
+    auto data = data_.lock();
     if (!data) return false;
     Logic::Node* node = Layer();
     const float t = node ? node->CCurTime : 0.0f;
@@ -213,9 +213,9 @@ bool ViewText3D::Rebuild() {
     ClearMeshes();
     try {
         ExtrudoLayouter layouter(Owner(), LayoutParameter, MeshParameter->Depth());
-        layouter.Layout(MeshParameter->Text(), trans_, *_font, false);
-        _font->SetGlyphMeshAttributesHash(std::make_shared<GlyphMeshCache>());
-        ExtrudoGlyphBuilder builder(MeshParameter, _font);
+        layouter.Layout(MeshParameter->Text(), trans_, *font_, false);
+        font_->SetGlyphMeshAttributesHash(std::make_shared<GlyphMeshCache>());
+        ExtrudoGlyphBuilder builder(MeshParameter, font_);
         meshes_ = builder.AddGlyphMeshs(trans_, LayoutParameter->Size());
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("3D text glyphs were not built: ") + e.what());
@@ -247,7 +247,7 @@ std::shared_ptr<Engine::Texture2D> ViewText3D::MatCap(const std::string& option)
 void ViewText3D::Render3D(int mode) {
     const bool built = Rebuild();
     if (mode != static_cast<int>(ERenderMode::Color) || !built) return;
-    auto data = _data.lock();
+    auto data = data_.lock();
     auto cmd = RenderManager::SharedCommandBuffer;
     Logic::Node* node = Layer();
     if (!data || !cmd) return;
@@ -336,7 +336,7 @@ void ViewText3D::Render3D(int mode) {
 
 void ViewText3D::ReleaseAsset() {
     ClearMeshes();
-    _font.reset();
+    font_.reset();
 }
 
 } // namespace Quorvel::Text3D

@@ -42,12 +42,12 @@ public:
 
     // Binds `data` when it is a 3D text prop, else none.
     void SetData(const std::shared_ptr<Data::NData>& data);
-    std::shared_ptr<Data::DataText3D> GetData() const { return _data.lock(); }
+    std::shared_ptr<Data::DataText3D> GetData() const { return data_.lock(); }
 
     // Loads the font named by `path` ("English/Roboto", or a user font file name). The file
     // found is returned ("" when none was found; the previous font then stays).
     std::string ResetFont(const std::string& path, bool redraw);
-    const std::shared_ptr<Halvane::Extrudo::IExtrudoFont>& Font() const { return _font; }
+    const std::shared_ptr<Halvane::Extrudo::IExtrudoFont>& Font() const { return font_; }
 
     // Lays the text out and rebuilds every glyph mesh; false without a font or when building fails.
     bool Rebuild();
@@ -68,10 +68,10 @@ private:
     void ClearMeshes();
     std::shared_ptr<Engine::Texture2D> MatCap(const std::string& option);
 
-    std::weak_ptr<Data::DataText3D> _data;
+    std::weak_ptr<Data::DataText3D> data_;
     std::vector<std::shared_ptr<Engine::Mesh>> meshes_;
     std::vector<Halvane::Extrudo::TransForQV> trans_;
-    std::shared_ptr<Halvane::Extrudo::IExtrudoFont> _font;
+    std::shared_ptr<Halvane::Extrudo::IExtrudoFont> font_;
     std::string matCapPath_;
     std::shared_ptr<Engine::Texture2D> matCap_;
 };

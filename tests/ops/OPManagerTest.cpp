@@ -16,28 +16,28 @@ namespace {
 class JournalOp : public OP {
 public:
     JournalOp(std::string name, std::vector<std::string>& journal, int steps = 1)
-        : _name(std::move(name)), journal_(journal), steps_(steps) {}
+        : name_(std::move(name)), journal_(journal), steps_(steps) {}
     std::string TypeName() const override { return "JournalOp"; }
-    std::string Info() const override { return _name; }
-    void Begin() override { journal_.push_back(_name + ".Begin"); }
+    std::string Info() const override { return name_; }
+    void Begin() override { journal_.push_back(name_ + ".Begin"); }
     bool Update() override {
-        journal_.push_back(_name + ".Update");
+        journal_.push_back(name_ + ".Update");
         if (CancelRequested()) return true;
         return --steps_ <= 0;
     }
-    void End() override { journal_.push_back(_name + ".End"); }
+    void End() override { journal_.push_back(name_ + ".End"); }
     bool UpdateUndo() override {
-        journal_.push_back(_name + ".Undo");
+        journal_.push_back(name_ + ".Undo");
         return true;
     }
     bool UpdateRedo() override {
-        journal_.push_back(_name + ".Redo");
+        journal_.push_back(name_ + ".Redo");
         return true;
     }
-    void Release(bool undoSide) override { journal_.push_back(_name + (undoSide ? ".ReleaseUndo" : ".ReleaseRedo")); }
+    void Release(bool undoSide) override { journal_.push_back(name_ + (undoSide ? ".ReleaseUndo" : ".ReleaseRedo")); }
 
 private:
-    std::string _name;
+    std::string name_;
     std::vector<std::string>& journal_;
     int steps_;
 };

@@ -484,17 +484,17 @@ namespace {
 // Adds a layer, then fails half way.
 class FailingOp : public StructuralOP {
 public:
-    explicit FailingOp(std::shared_ptr<Node> parent) : _parent(std::move(parent)) {}
+    explicit FailingOp(std::shared_ptr<Node> parent) : parent_(std::move(parent)) {}
     std::string TypeName() const override { return "FailingOp"; }
     void Begin() override {
-        WatchParent(_parent);
+        WatchParent(parent_);
         TakeBefore();
         made_ = Node::New<Node>(ENode::Normal);
         Own(made_);
-        _parent->AddChild(made_);
+        parent_->AddChild(made_);
     }
     bool Update() override { throw std::runtime_error("disk full"); }
-    std::shared_ptr<Node> _parent, made_;
+    std::shared_ptr<Node> parent_, made_;
 };
 } // namespace
 

@@ -25,8 +25,8 @@ TEST_F(HintRowTest, TimeDisplacementTurnsItsHintIntoAWarningPastOneSecond) {
     UIPropItem* row = RowOf(effect);
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(row->Expanded());
-    ASSERT_FALSE(row->_uiParams.empty());
-    auto* box = dynamic_cast<UIWarningBox*>(row->_uiParams.front());
+    ASSERT_FALSE(row->uiParams_.empty());
+    auto* box = dynamic_cast<UIWarningBox*>(row->uiParams_.front());
     ASSERT_NE(box, nullptr) << "the first row is the hint";
     EXPECT_EQ(box->GetType(), UIWarningBox::Type::Info);
     EXPECT_EQ(box->Info->Text(), Quorvel::Extension::LocString("_time_effects_tips"));

@@ -104,7 +104,7 @@ protected:
     }
     // The parameter row of `name` in an expanded prop row.
     UIParamItem* ParamRow(UIPropItem* row, const std::string& name) const {
-        for (UIParamItem* p : row->_uiParams)
+        for (UIParamItem* p : row->uiParams_)
             if (p->Param && p->Param->Name == name) return p;
         return nullptr;
     }

@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(row->Expanded());
         ui->Tap(row->MenuIcon->Owner());
         Settle();
-        ASSERT_NE(row->_umenu, nullptr);
+        ASSERT_NE(row->umenu_, nullptr);
         Engine::SceneObject* entry = FindActive(row->MenuContainer->Owner(), "_Preset");
         ASSERT_NE(entry, nullptr);
         ui->Tap(entry);
@@ -146,7 +146,7 @@ TEST_F(PresetTest, DeletingFromThePageRemovesTheFileAndShowsThePageAgain) {
     Rows()[0]->OnClickMenuOption("_DeletePreset|" + first);
     Settle();
     EXPECT_FALSE(fs::exists(fs::path(Folder()) / first));
-    EXPECT_NE(Rows()[0]->_umenu, nullptr);
+    EXPECT_NE(Rows()[0]->umenu_, nullptr);
     EXPECT_NE(FindActive(Rows()[0]->MenuContainer->Owner(), "_SavePreset"), nullptr);
 }
 

@@ -61,7 +61,7 @@ TEST_F(PropListTest, RowsFollowThePropsAndATapOnAHeaderTogglesItsRow) {
     EXPECT_FALSE(rows[0]->Expanded()) << "one row at a time";
     EXPECT_EQ(layer->SelectedPropId, 1);
 
-    const auto built = rows[0]->_uiParams;
+    const auto built = rows[0]->uiParams_;
     ui->Advance(1.0);
     ui->Tap(HeaderPoint(rows[0]));
     Settle();
@@ -73,7 +73,7 @@ TEST_F(PropListTest, RowsFollowThePropsAndATapOnAHeaderTogglesItsRow) {
     ui->Tap(HeaderPoint(rows[0]));
     Settle();
     EXPECT_TRUE(rows[0]->Expanded());
-    EXPECT_EQ(rows[0]->_uiParams, built) << "expanding again does not rebuild the rows";
+    EXPECT_EQ(rows[0]->uiParams_, built) << "expanding again does not rebuild the rows";
 
     // A tap below the header, on a parameter row's background, leaves the selection alone.
     UIParamItem* opacity = ParamRow(rows[0], "_opacity");
@@ -119,12 +119,12 @@ TEST_F(PropListTest, ProjectSettingsHideExportAndAudioAndWarnAboutFrameRateAndSi
         ASSERT_NE(row, nullptr);
         ASSERT_TRUE(row->Expanded());
         bool fpsWarning = false, sizeWarning = false;
-        for (size_t i = 0; i < row->_uiParams.size(); ++i) {
-            UIParamItem* r = row->_uiParams[i];
+        for (size_t i = 0; i < row->uiParams_.size(); ++i) {
+            UIParamItem* r = row->uiParams_[i];
             if (r->Param) EXPECT_EQ(r->Param->Name.find("_export"), std::string::npos) << r->Param->Name;
             auto* w = dynamic_cast<Quorvel::UI::UIWarningBox*>(r);
             if (!w || i == 0) continue;
-            UIParamItem* before = row->_uiParams[i - 1];
+            UIParamItem* before = row->uiParams_[i - 1];
             const std::string after = before->Param ? before->Param->Name : "";
             if (after == "_fps") fpsWarning = true;
             if (after == "_resolution") sizeWarning = true;

@@ -6,15 +6,15 @@
 namespace Quorvel::UI {
 
 void PSwap::Activate(std::shared_ptr<Data::PResConst> res, std::function<void()> clickCB) {
-    _res = std::move(res);
-    _clickCB = std::move(clickCB);
+    res_ = std::move(res);
+    clickCB_ = std::move(clickCB);
     if (Icon) Icon->color = UIStyle::Instance().Front(0);
 }
 
 void PSwap::OnClick() {
-    if (!_res) return;
-    _res->Swap();
-    if (_clickCB) _clickCB();
+    if (!res_) return;
+    res_->Swap();
+    if (clickCB_) clickCB_();
 }
 
 } // namespace Quorvel::UI

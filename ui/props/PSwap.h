@@ -23,8 +23,8 @@ public:
     void OnPointerClick(Engine::UI::PointerEventData&) override { OnClick(); }
 
 private:
-    std::shared_ptr<Data::PResConst> _res;
-    std::function<void()> _clickCB;
+    std::shared_ptr<Data::PResConst> res_;
+    std::function<void()> clickCB_;
 };
 
 } // namespace Quorvel::UI

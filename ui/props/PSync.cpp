@@ -10,20 +10,20 @@
 namespace Quorvel::UI {
 
 void PSync::Activate(std::shared_ptr<Data::GroupParam> param) {
-    _param = std::move(param);
+    param_ = std::move(param);
     RefreshIcon();
 }
 
 void PSync::RefreshIcon() {
-    if (!Icon || !_param) return;
-    Icon->SetIcon(_param->Sync ? "SVG/link" : "SVG/link_break");
+    if (!Icon || !param_) return;
+    Icon->SetIcon(param_->Sync ? "SVG/link" : "SVG/link_break");
     Icon->color = UIStyle::Instance().Front(0);
 }
 
 void PSync::OnClick() {
-    if (!_param) return;
-    _param->Sync = !_param->Sync;
-    if (_param->OnSyncCB) _param->OnSyncCB();
+    if (!param_) return;
+    param_->Sync = !param_->Sync;
+    if (param_->OnSyncCB) param_->OnSyncCB();
     RefreshIcon();
     if (UIParamEditor* editor = UIParamEditor::Instance(); editor && editor->_CurveEditorSimple)
         editor->_CurveEditorSimple->RefreshParamMenu();

@@ -22,10 +22,10 @@ public:
     void OnClick();
     void OnPointerClick(Engine::UI::PointerEventData&) override { OnClick(); }
 
-    const std::shared_ptr<Data::GroupParam>& Param() const { return _param; }
+    const std::shared_ptr<Data::GroupParam>& Param() const { return param_; }
 
 private:
-    std::shared_ptr<Data::GroupParam> _param;
+    std::shared_ptr<Data::GroupParam> param_;
 };
 
 } // namespace Quorvel::UI

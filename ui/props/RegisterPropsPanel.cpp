@@ -55,8 +55,8 @@ void RegisterPropsPanel() {
                                                 int type) {
         UIPropContainer* panel = UIPropContainer::Instance();
         UIPropItem* row = panel && panel->PropList ? panel->PropList->FindProp(&prop) : nullptr;
-        if (!row || row->_uiParams.empty()) return;
-        if (auto* box = dynamic_cast<UIWarningBox*>(row->_uiParams.front())) {
+        if (!row || row->uiParams_.empty()) return;
+        if (auto* box = dynamic_cast<UIWarningBox*>(row->uiParams_.front())) {
             box->Activate2(text, height, UIWarningBox::FromInfoType(type));
             row->Refresh(); // the prop row's height follows its rows'
         }

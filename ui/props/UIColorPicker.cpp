@@ -80,15 +80,15 @@ bool UIColorPicker::IsShown() {
 void UIColorPicker::OnDestroy() {
     if (gPicker.Get() == this || !gPicker.Get()) gPicker = nullptr;
     ModalStack::Remove(this);
-    if (Owner()->ActiveSelf() && _color) Ops::DataUpdater::Main().EndParam(true); // never leave the edit open
+    if (Owner()->ActiveSelf() && color_) Ops::DataUpdater::Main().EndParam(true); // never leave the edit open
 }
 
 void UIColorPicker::Activate(EMode mode, const std::shared_ptr<Data::PColor>& color, UIParamColor* uiParam) {
     if (!color) return;
     if (IsShown()) Deactivate(); // one edit per opening
-    _color = color;
-    _uiParam = uiParam;
-    _curMode = mode;
+    color_ = color;
+    uiParam_ = uiParam;
+    curMode_ = mode;
     Owner()->SetActive(true);
     RectOf(Owner())->SetAsLastSibling();
     Ops::DataUpdater::Main().BeginParam(color, true);
@@ -103,19 +103,19 @@ void UIColorPicker::Activate(EMode mode, const std::shared_ptr<Data::PColor>& co
 }
 
 void UIColorPicker::openMode() {
-    if (_curMode == EMode::TexturePicker) {
+    if (curMode_ == EMode::TexturePicker) {
         ColorWheel->Deactivate();
-        TexPicker->Activate(_color);
+        TexPicker->Activate(color_);
         PickerIcon->color = UIStyle::Instance().PaletteColor(0);
     } else {
         TexPicker->Deactivate();
-        ColorWheel->Activate(_color);
+        ColorWheel->Activate(color_);
         PickerIcon->color = glm::vec4(1.0f);
     }
 }
 
 void UIColorPicker::OnClickPicker() {
-    _curMode = _curMode == EMode::ColorWheel ? EMode::TexturePicker : EMode::ColorWheel;
+    curMode_ = curMode_ == EMode::ColorWheel ? EMode::TexturePicker : EMode::ColorWheel;
     openMode();
 }
 
@@ -123,12 +123,12 @@ void UIColorPicker::Deactivate() {
     if (!Owner()->ActiveSelf()) return;
     ModalStack::Remove(this);
     Owner()->SetActive(false);
-    if (_color) _color->UpdateColor();
-    if (UIParamColor* row = _uiParam.Get()) row->RefreshText();
+    if (color_) color_->UpdateColor();
+    if (UIParamColor* row = uiParam_.Get()) row->RefreshText();
     TexPicker->Deactivate();
     Ops::DataUpdater::Main().EndParam(true);
-    _color.reset();
-    _uiParam = nullptr;
+    color_.reset();
+    uiParam_ = nullptr;
 }
 
 } // namespace Quorvel::UI

@@ -37,17 +37,17 @@ public:
     void Activate(EMode mode, const std::shared_ptr<Data::PColor>& color, UIParamColor* uiParam);
     void OnClickPicker();
     void Deactivate();
-    EMode Mode() const { return _curMode; }
-    const std::shared_ptr<Data::PColor>& Color() const { return _color; }
+    EMode Mode() const { return curMode_; }
+    const std::shared_ptr<Data::PColor>& Color() const { return color_; }
 
     void OnDestroy() override;
 
 private:
     void openMode();
 
-    std::shared_ptr<Data::PColor> _color;
-    Engine::Handle<UIParamColor> _uiParam;
-    EMode _curMode = EMode::ColorWheel;
+    std::shared_ptr<Data::PColor> color_;
+    Engine::Handle<UIParamColor> uiParam_;
+    EMode curMode_ = EMode::ColorWheel;
 };
 
 } // namespace Quorvel::UI

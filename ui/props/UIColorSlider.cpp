@@ -68,53 +68,53 @@ UIColorSlider* UIColorSlider::Create(Engine::SceneObject* parent, const std::str
     s->InputField->onEndEdit.AddListener([s](const std::string& t) {
         if (!s->closingInput_) s->OnSet(t);
     });
-    s->_matInstance = Engine::Texture2D::Create(kGradient, 1, Engine::TextureFormat::RGBA8);
-    s->Bkg->texture = s->_matInstance;
+    s->matInstance_ = Engine::Texture2D::Create(kGradient, 1, Engine::TextureFormat::RGBA8);
+    s->Bkg->texture = s->matInstance_;
     return s;
 }
 
-void UIColorSlider::OnDestroy() { _matInstance.reset(); }
+void UIColorSlider::OnDestroy() { matInstance_.reset(); }
 
 void UIColorSlider::Activate(int mode, UIColorWheel* wheel, const std::shared_ptr<Data::PColor>& color,
                              std::function<void(float)> setter, std::function<float()> getter) {
-    _mode = mode;
-    _wheel = wheel;
-    _pcolor = color;
-    _setter = std::move(setter);
-    _getter = std::move(getter);
-    if (Slider && _getter) Slider->SetValueWithoutNotify(_getter());
+    mode_ = mode;
+    wheel_ = wheel;
+    pcolor_ = color;
+    setter_ = std::move(setter);
+    getter_ = std::move(getter);
+    if (Slider && getter_) Slider->SetValueWithoutNotify(getter_());
 }
 
 void UIColorSlider::OnValueChanged(float p) {
-    if (_setter) _setter(p);
+    if (setter_) setter_(p);
 }
 
 float UIColorSlider::ShownScale() const {
-    if (_mode == 3) return 100.0f;
-    if (_wheel && _wheel->Type == UIColorWheel::EType::RGB) return 255.0f;
-    return _mode == 0 ? 360.0f : 100.0f;
+    if (mode_ == 3) return 100.0f;
+    if (wheel_ && wheel_->Type == UIColorWheel::EType::RGB) return 255.0f;
+    return mode_ == 0 ? 360.0f : 100.0f;
 }
 
 void UIColorSlider::Refresh(float p1, float p2, float p3) {
-    const UIColorWheel::EType type = _wheel ? _wheel->Type : UIColorWheel::EType::HSB;
-    const float value = _mode == 3 ? (_getter ? _getter() : 1.0f) : (_mode == 0 ? p1 : _mode == 1 ? p2 : p3);
+    const UIColorWheel::EType type = wheel_ ? wheel_->Type : UIColorWheel::EType::HSB;
+    const float value = mode_ == 3 ? (getter_ ? getter_() : 1.0f) : (mode_ == 0 ? p1 : mode_ == 1 ? p2 : p3);
     // The channel across the track, the other two held.
-    auto& px = _matInstance->RawData();
+    auto& px = matInstance_->RawData();
     for (int i = 0; i < kGradient; ++i) {
         const float t = static_cast<float>(i) / (kGradient - 1);
         float c[3] = {p1, p2, p3};
         float alpha = 1.0f;
-        if (_mode < 3) c[_mode] = t;
+        if (mode_ < 3) c[mode_] = t;
         else alpha = t;
         Data::Rgb rgb{c[0], c[1], c[2]};
         if (type == UIColorWheel::EType::HSB) rgb = Data::HsvToRgb({c[0], c[1], c[2]});
-        if (_mode == 3) rgb = {rgb.r * alpha, rgb.g * alpha, rgb.b * alpha};
+        if (mode_ == 3) rgb = {rgb.r * alpha, rgb.g * alpha, rgb.b * alpha};
         std::uint8_t* p = &px[static_cast<size_t>(i) * 4];
         p[0] = Byte(rgb.r), p[1] = Byte(rgb.g), p[2] = Byte(rgb.b), p[3] = 255;
     }
-    if (Engine::GfxContext::Current()) _matInstance->Apply();
+    if (Engine::GfxContext::Current()) matInstance_->Apply();
     if (Slider) Slider->SetValueWithoutNotify(value);
-    if (Label) Label->SetText(Letter(_mode, type));
+    if (Label) Label->SetText(Letter(mode_, type));
     if (Info) Info->SetText(std::to_string(static_cast<int>(std::lround(value * ShownScale()))));
 }
 
@@ -133,11 +133,11 @@ void UIColorSlider::OnSet(const std::string& text) {
     const char* b = text.data();
     const char* e = b + text.size();
     if (auto [end, ec] = std::from_chars(b, e, typed); ec != std::errc() || end != e) typed = 0;
-    if (_setter) _setter(static_cast<float>(typed) / ShownScale());
+    if (setter_) setter_(static_cast<float>(typed) / ShownScale());
     hideInput();
-    if (_wheel) {
-        _wheel->Refresh();
-        _wheel->ReRender();
+    if (wheel_) {
+        wheel_->Refresh();
+        wheel_->ReRender();
     }
 }
 

@@ -44,7 +44,7 @@ public:
     void Refresh(float p1, float p2, float p3);
     void OnClickInputField();
     void OnSet(const std::string& text);
-    int Mode() const { return _mode; }
+    int Mode() const { return mode_; }
     // The number shown for the slider's value, and what one typed unit is worth.
     float ShownScale() const;
 
@@ -54,14 +54,14 @@ public:
 private:
     void hideInput();
 
-    UIColorWheel* _wheel = nullptr;
+    UIColorWheel* wheel_ = nullptr;
     bool closingInput_ = false;
     bool wasDown_ = false;
-    std::shared_ptr<Data::PColor> _pcolor;
-    std::function<void(float)> _setter;
-    std::function<float()> _getter;
-    int _mode = 0;
-    std::shared_ptr<Engine::Texture2D> _matInstance; // the gradient, this slider's own
+    std::shared_ptr<Data::PColor> pcolor_;
+    std::function<void(float)> setter_;
+    std::function<float()> getter_;
+    int mode_ = 0;
+    std::shared_ptr<Engine::Texture2D> matInstance_; // the gradient, this slider's own
 };
 
 } // namespace Quorvel::UI

@@ -52,31 +52,31 @@ void UIColorTexPicker::Activate(const std::shared_ptr<Data::PColor>& color) {
     Owner()->SetActive(true);
     PrevColor->Owner()->SetActive(true);
     CurColor->Owner()->SetActive(true);
-    _color = color;
+    color_ = color;
     if (color) PrevColor->color = ToVec(color->Color);
-    _tex.reset();
-    _texCreated = true;
+    tex_.reset();
+    texCreated_ = true;
     topDown_ = false;
     // A colour that samples its source picks from the layer's own media, used in place.
     Logic::NodeBase* layer = color ? LayerOf(*color) : nullptr;
     if (color && color->PickSourceOnly) {
         if (auto* image = dynamic_cast<Logic::NodeMediaImage*>(layer); image && image->AssetImage) {
-            _tex = image->AssetImage->Texture;
-            _texCreated = false;
+            tex_ = image->AssetImage->Texture;
+            texCreated_ = false;
             topDown_ = true;
         } else if (auto* video = dynamic_cast<Logic::NodeMediaVideo*>(layer); video && video->AssetVideo) {
-            _tex = video->AssetVideo->GetRawTexture();
-            _texCreated = false;
+            tex_ = video->AssetVideo->GetRawTexture();
+            texCreated_ = false;
             topDown_ = true;
         }
     }
     // Otherwise a copy of the project's composed frame as it is now.
-    if (!_tex) {
+    if (!tex_) {
         const auto& root = OpenProject::Current().Root;
-        if (root && root->RT) _tex = Extension::ToTexture2D(root->RT);
-        _texCreated = true;
+        if (root && root->RT) tex_ = Extension::ToTexture2D(root->RT);
+        texCreated_ = true;
     }
-    Image->texture = _tex;
+    Image->texture = tex_;
     // Decoded media keep their first row at the top, read-back frames at the bottom.
     Image->uvRect = topDown_ ? Engine::UI::UiRect{0, 1, 1, -1} : Engine::UI::UiRect{0, 0, 1, 1};
     RefreshCorners();
@@ -86,7 +86,7 @@ void UIColorTexPicker::Activate(const std::shared_ptr<Data::PColor>& color) {
 
 void UIColorTexPicker::Deactivate() {
     // The frame copy made for this opening goes; a layer's own picture only loses this reference.
-    _tex.reset();
+    tex_.reset();
     Image->texture = nullptr;
     PrevColor->Owner()->SetActive(false);
     CurColor->Owner()->SetActive(false);
@@ -94,22 +94,22 @@ void UIColorTexPicker::Deactivate() {
 }
 
 void UIColorTexPicker::Refresh() {
-    if (_color) CurColor->color = ToVec(_color->Color);
+    if (color_) CurColor->color = ToVec(color_->Color);
 }
 
 void UIColorTexPicker::SetColor(glm::vec2 pos) {
-    if (!_tex || !_color || _tex->Width() <= 0 || _tex->Height() <= 0) return;
+    if (!tex_ || !color_ || tex_->Width() <= 0 || tex_->Height() <= 0) return;
     const Engine::UI::UiRect r = RectOf(Owner())->WorldRect();
-    const float fx = (pos.x - r.x) / std::max(r.width, 1e-6f) * static_cast<float>(_tex->Width() - 1);
-    const float fy = (pos.y - r.y) / std::max(r.height, 1e-6f) * static_cast<float>(_tex->Height() - 1);
+    const float fx = (pos.x - r.x) / std::max(r.width, 1e-6f) * static_cast<float>(tex_->Width() - 1);
+    const float fy = (pos.y - r.y) / std::max(r.height, 1e-6f) * static_cast<float>(tex_->Height() - 1);
     // Cut toward zero, kept on the picture (a drag past the edge picks the edge).
-    const int tx = std::clamp(static_cast<int>(fx), 0, _tex->Width() - 1);
-    int ty = std::clamp(static_cast<int>(fy), 0, _tex->Height() - 1);
-    if (topDown_) ty = _tex->Height() - 1 - ty;
+    const int tx = std::clamp(static_cast<int>(fx), 0, tex_->Width() - 1);
+    int ty = std::clamp(static_cast<int>(fy), 0, tex_->Height() - 1);
+    if (topDown_) ty = tex_->Height() - 1 - ty;
     std::uint8_t rgba[4];
-    _tex->GetPixel32(tx, ty, rgba);
-    _color->Color = Data::Color(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f);
-    WriteColorEdit(_color);
+    tex_->GetPixel32(tx, ty, rgba);
+    color_->Color = Data::Color(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f);
+    WriteColorEdit(color_);
     Refresh();
 }
 
@@ -129,17 +129,17 @@ void UIColorTexPicker::OnPointerClick(Engine::UI::PointerEventData& e) {
 }
 
 void UIColorTexPicker::OnBeginDrag(Engine::UI::PointerEventData& e) {
-    _dragging = true;
+    dragging_ = true;
     showIndicator(e.position);
 }
 
 void UIColorTexPicker::OnDrag(Engine::UI::PointerEventData& e) {
-    if (!_tex) return;
+    if (!tex_) return;
     SetColor(e.position);
     QV_PENDING("UIScreenMagnifier.ShowTex beside the eyedropper");
     showIndicator(e.position);
 }
 
-void UIColorTexPicker::OnEndDrag(Engine::UI::PointerEventData&) { _dragging = false; }
+void UIColorTexPicker::OnEndDrag(Engine::UI::PointerEventData&) { dragging_ = false; }
 
 } // namespace Quorvel::UI

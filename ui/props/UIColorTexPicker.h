@@ -38,8 +38,8 @@ public:
     void Deactivate();
     void SetColor(glm::vec2 pos);
     void Refresh();
-    const std::shared_ptr<Engine::Texture2D>& Picture() const { return _tex; }
-    bool PictureMadeHere() const { return _texCreated; }
+    const std::shared_ptr<Engine::Texture2D>& Picture() const { return tex_; }
+    bool PictureMadeHere() const { return texCreated_; }
 
     void OnPointerClick(Engine::UI::PointerEventData& e) override;
     void OnBeginDrag(Engine::UI::PointerEventData& e) override;
@@ -49,11 +49,11 @@ public:
 private:
     void showIndicator(glm::vec2 pos);
 
-    std::shared_ptr<Data::PColor> _color;
-    std::shared_ptr<Engine::Texture2D> _tex;
-    bool _texCreated = true;
+    std::shared_ptr<Data::PColor> color_;
+    std::shared_ptr<Engine::Texture2D> tex_;
+    bool texCreated_ = true;
     bool topDown_ = false; // the picture's first row is its top
-    bool _dragging = false;
+    bool dragging_ = false;
 };
 
 } // namespace Quorvel::UI

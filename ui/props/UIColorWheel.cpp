@@ -118,13 +118,13 @@ UIColorWheel* UIColorWheel::Create(Engine::SceneObject* parent) {
 
 void UIColorWheel::Activate(const std::shared_ptr<Data::PColor>& color) {
     Owner()->SetActive(true);
-    _color = color;
+    color_ = color;
     if (PrevColor && color) PrevColor->color = ToVec(color->Color);
     for (int k = 0; k < 4; ++k) {
         auto setter = [this, k](float v) { SetValue(k, v); };
         auto getter = [this, k]() -> float {
-            if (!_color) return 0.0f;
-            const Data::Color& c = _color->Color;
+            if (!color_) return 0.0f;
+            const Data::Color& c = color_->Color;
             if (k == 3) return c.a;
             if (Type == EType::RGB) return k == 0 ? c.r : k == 1 ? c.g : c.b;
             const Data::Hsv hsv = HsvOf(c);
@@ -173,8 +173,8 @@ void UIColorWheel::paintSquare(float hue) {
 }
 
 void UIColorWheel::Refresh() {
-    if (!_color) return;
-    const Data::Color& c = _color->Color;
+    if (!color_) return;
+    const Data::Color& c = color_->Color;
     const Data::Hsv hsv = HsvOf(c);
     const float half = RectOf(BkgH->Owner())->Width() * 0.5f;
     RectOf(H->Owner())
@@ -209,34 +209,34 @@ glm::vec2 UIColorWheel::XY2Polar(glm::vec2 coord, RectTransform* rect) {
 }
 
 bool UIColorWheel::SetH(glm::vec2 pos, bool force) {
-    if (!_color) return false;
+    if (!color_) return false;
     const glm::vec2 polar = XY2Polar(pos, RectOf(BkgH->Owner()));
     if (!force && (polar.y < kInner || polar.y > 1.0f)) return false;
-    const Data::Hsv hsv = HsvOf(_color->Color);
-    SetRgb(_color->Color,
+    const Data::Hsv hsv = HsvOf(color_->Color);
+    SetRgb(color_->Color,
            Data::HsvToRgb({polar.x, std::clamp(hsv.s, 0.0001f, 0.9999f), std::clamp(hsv.v, 0.0001f, 0.9999f)}));
-    _color->Color.a = sliderAlpha();
+    color_->Color.a = sliderAlpha();
     return true;
 }
 
 bool UIColorWheel::SetSB(glm::vec2 pos, bool force) {
-    if (!_color) return false;
+    if (!color_) return false;
     if (!force && XY2Polar(pos, RectOf(BkgH->Owner())).y >= kInner) return false;
     const Engine::UI::UiRect r = RectOf(BkgSB->Owner())->WorldRect();
     const float s = std::clamp((pos.x - r.x) / std::max(r.width, 1e-6f), 0.0001f, 1.0f);
     const float v = std::clamp((pos.y - r.y) / std::max(r.height, 1e-6f), 0.0001f, 1.0f);
-    SetRgb(_color->Color, Data::HsvToRgb({HsvOf(_color->Color).h, s, v}));
-    _color->Color.a = sliderAlpha();
+    SetRgb(color_->Color, Data::HsvToRgb({HsvOf(color_->Color).h, s, v}));
+    color_->Color.a = sliderAlpha();
     return true;
 }
 
 void UIColorWheel::SetAlpha(float a) {
-    if (_color) _color->Color.a = a;
+    if (color_) color_->Color.a = a;
 }
 
 void UIColorWheel::SetValue(int mode, float f) {
-    if (!_color) return;
-    Data::Color& c = _color->Color;
+    if (!color_) return;
+    Data::Color& c = color_->Color;
     if (mode == 3) {
         SetAlpha(f);
     } else if (Type == EType::RGB) {
@@ -260,12 +260,12 @@ void WriteColorEdit(const std::shared_ptr<Data::PColor>& color) {
 }
 
 void UIColorWheel::ReRender() {
-    if (!_color) return;
+    if (!color_) return;
     if (!OpenProject::Current().Root) {
         Owner()->SetActive(false);
         return;
     }
-    WriteColorEdit(_color);
+    WriteColorEdit(color_);
 }
 
 void UIColorWheel::OnPointerClick(Engine::UI::PointerEventData& e) {
@@ -277,19 +277,19 @@ void UIColorWheel::OnPointerClick(Engine::UI::PointerEventData& e) {
 }
 
 void UIColorWheel::OnBeginDrag(Engine::UI::PointerEventData& e) {
-    _startOnCircle = SetH(e.position, false);
-    _startOnRect = SetSB(e.position, false);
-    _dragging = true;
+    startOnCircle_ = SetH(e.position, false);
+    startOnRect_ = SetSB(e.position, false);
+    dragging_ = true;
     Refresh();
 }
 
 void UIColorWheel::OnDrag(Engine::UI::PointerEventData& e) {
-    if (_startOnCircle) SetH(e.position, true);
-    if (_startOnRect) SetSB(e.position, true);
+    if (startOnCircle_) SetH(e.position, true);
+    if (startOnRect_) SetSB(e.position, true);
     Refresh();
     ReRender();
 }
 
-void UIColorWheel::OnEndDrag(Engine::UI::PointerEventData&) { _startOnCircle = _startOnRect = _dragging = false; }
+void UIColorWheel::OnEndDrag(Engine::UI::PointerEventData&) { startOnCircle_ = startOnRect_ = dragging_ = false; }
 
 } // namespace Quorvel::UI

@@ -75,10 +75,10 @@ private:
     float sliderAlpha() const;
     void paintSquare(float hue);
 
-    std::shared_ptr<Data::PColor> _color;
+    std::shared_ptr<Data::PColor> color_;
     std::shared_ptr<Engine::Texture2D> ring_, square_;
     float squareHue_ = -1.0f;
-    bool _startOnCircle = false, _startOnRect = false, _dragging = false;
+    bool startOnCircle_ = false, startOnRect_ = false, dragging_ = false;
 };
 
 // The shared colour write of the wheel and the eyedropper: one step of the picker's edit.

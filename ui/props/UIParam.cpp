@@ -7,9 +7,9 @@
 namespace Quorvel::UI {
 
 void UIParam::Activate(UIParamItem* owner, std::shared_ptr<Data::BaseParam> param) {
-    _owner = owner;
-    _param = std::move(param);
-    _onSelectCB = nullptr;
+    owner_ = owner;
+    param_ = std::move(param);
+    onSelectCB_ = nullptr;
     SetTextColor(UIStyle::Instance().FrameColor1());
 }
 
@@ -22,20 +22,20 @@ void UIParam::SetTextColor(const glm::vec4& color) {
 }
 
 void UIParam::Select(bool) {
-    if (_onSelectCB) _onSelectCB(this);
+    if (onSelectCB_) onSelectCB_(this);
 }
 
 void UIParam::OnPointerUp(Engine::UI::PointerEventData&) {
     Select(false);
-    if (_owner) _owner->Highlight(false);
+    if (owner_) owner_->Highlight(false);
 }
 
 void UIParam::ExpandRowWhenKeyed() {
-    auto* anim = dynamic_cast<Data::AnimParam*>(_param.get());
-    if (!anim || !_owner) return;
+    auto* anim = dynamic_cast<Data::AnimParam*>(param_.get());
+    if (!anim || !owner_) return;
     // A component of a vector is keyed through its vector, whose row this is.
     auto* keyed = anim->Group ? static_cast<Data::AnimParam*>(anim->Group) : anim;
-    if (!_owner->Expanded() && !keyed->GetKeyFrames(false).empty()) _owner->Expand(true);
+    if (!owner_->Expanded() && !keyed->GetKeyFrames(false).empty()) owner_->Expand(true);
 }
 
 } // namespace Quorvel::UI

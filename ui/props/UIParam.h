@@ -33,7 +33,7 @@ public:
     Engine::UI::Image* Bkg = nullptr;
 
     virtual void Activate(UIParamItem* owner, std::shared_ptr<Data::BaseParam> param);
-    void SetSelectCB(SelectCB cb) { _onSelectCB = std::move(cb); }
+    void SetSelectCB(SelectCB cb) { onSelectCB_ = std::move(cb); }
     void SetBkgColor(const glm::vec4& color);
     virtual void SetTextColor(const glm::vec4& color);
     virtual void Select(bool flag);
@@ -48,17 +48,17 @@ public:
     void OnPointerClick(Engine::UI::PointerEventData&) override {}
     virtual void RefreshText() {}
 
-    const std::shared_ptr<Data::BaseParam>& Param() const { return _param; }
-    UIParamItem* OwnerRow() const { return _owner; }
+    const std::shared_ptr<Data::BaseParam>& Param() const { return param_; }
+    UIParamItem* OwnerRow() const { return owner_; }
 
 protected:
     // Expands the row of an animated parameter that has keys and is collapsed, so that the
     // change about to be made shows on its key strip.
     void ExpandRowWhenKeyed();
 
-    UIParamItem* _owner = nullptr;
-    std::shared_ptr<Data::BaseParam> _param;
-    SelectCB _onSelectCB;
+    UIParamItem* owner_ = nullptr;
+    std::shared_ptr<Data::BaseParam> param_;
+    SelectCB onSelectCB_;
 };
 
 } // namespace Quorvel::UI

@@ -17,8 +17,8 @@ void UIParamBool::Activate(UIParamItem* owner, std::shared_ptr<BaseParam> param)
 }
 
 bool UIParamBool::Value() const {
-    if (auto* b = dynamic_cast<PBool*>(_param.get())) return b->Boolean();
-    if (auto* c = dynamic_cast<PBoolConst*>(_param.get())) return c->Boolean();
+    if (auto* b = dynamic_cast<PBool*>(param_.get())) return b->Boolean();
+    if (auto* c = dynamic_cast<PBoolConst*>(param_.get())) return c->Boolean();
     return false;
 }
 
@@ -27,13 +27,13 @@ void UIParamBool::RefreshText() {
 }
 
 void UIParamBool::OnPointerClick(Engine::UI::PointerEventData& e) {
-    if (!_param || e.dragging) return;
-    if (dynamic_cast<AnimParam*>(_param.get())) {
-        if (auto* node = dynamic_cast<Logic::Node*>(_param->Node())) node->ResetTimeData(-1);
+    if (!param_ || e.dragging) return;
+    if (dynamic_cast<AnimParam*>(param_.get())) {
+        if (auto* node = dynamic_cast<Logic::Node*>(param_->Node())) node->ResetTimeData(-1);
         ExpandRowWhenKeyed();
     }
     const bool on = Value();
-    const auto param = _param;
+    const auto param = param_;
     Ops::DataUpdater::Main().UpdateParamImmediately(
         param, [param, on] { param->Set(on ? 0.0f : 1.0f, true); }, true, true);
     RefreshText();

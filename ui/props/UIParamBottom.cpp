@@ -12,15 +12,15 @@
 namespace Quorvel::UI {
 
 void UIParamBottom::Activate(UIParamItem* row) {
-    _param = row;
+    param_ = row;
     if (TimeLine) TimeLine->Activate(row ? std::dynamic_pointer_cast<Data::AnimParam>(row->Param) : nullptr);
     Owner()->SetActive(true);
 }
 
 void UIParamBottom::SyncScroll(glm::vec2 normPos) {
     const auto& context = OpenProject::Current().Context;
-    if (!_param || !_param->Param || !context || !context->Node) return;
-    auto* node = dynamic_cast<Logic::Node*>(_param->Param->Node());
+    if (!param_ || !param_->Param || !context || !context->Node) return;
+    auto* node = dynamic_cast<Logic::Node*>(param_->Param->Node());
     // A parameter editor showing a child of the shown group follows the group's time line.
     if (node && node != context->Node.get() && context->IsParamEditor() &&
         std::dynamic_pointer_cast<Logic::NodeGroup>(context->Node)) {

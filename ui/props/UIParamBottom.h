@@ -17,10 +17,10 @@ public:
     // Binds the strip to the row's parameter when it is animatable (none otherwise) and shows itself.
     void Activate(UIParamItem* row);
     void SyncScroll(glm::vec2 normPos);
-    UIParamItem* Row() const { return _param; }
+    UIParamItem* Row() const { return param_; }
 
 private:
-    UIParamItem* _param = nullptr;
+    UIParamItem* param_ = nullptr;
 };
 
 } // namespace Quorvel::UI

@@ -16,8 +16,8 @@ void UIParamColor::Activate(UIParamItem* owner, std::shared_ptr<Data::BaseParam>
     UIParam::Activate(owner, std::move(param));
     if (Text) Text->Owner()->SetActive(false);
     if (Bkg) Bkg->color = glm::vec4(0.0f);
-    _color = std::dynamic_pointer_cast<Data::PColor>(_param);
-    if (ColorBkg && _color) ColorBkg->color = ToVec(_color->Color);
+    color_ = std::dynamic_pointer_cast<Data::PColor>(param_);
+    if (ColorBkg && color_) ColorBkg->color = ToVec(color_->Color);
     if (Picker) {
         const float side = PropTemplates::ParamHeight() - 20;
         Engine::UI::RectOf(Picker)->SetSizeDelta({side, side});
@@ -25,17 +25,17 @@ void UIParamColor::Activate(UIParamItem* owner, std::shared_ptr<Data::BaseParam>
 }
 
 void UIParamColor::RefreshText() {
-    if (!_color) return;
+    if (!color_) return;
     // While the picker is open the swatch shows the colour being picked.
-    if (!UIColorPicker::IsShown()) _color->UpdateColor();
-    if (ColorBkg) ColorBkg->color = ToVec(_color->Color);
+    if (!UIColorPicker::IsShown()) color_->UpdateColor();
+    if (ColorBkg) ColorBkg->color = ToVec(color_->Color);
 }
 
 void UIParamColor::open(UIColorPicker::EMode mode) {
     ExpandRowWhenKeyed();
-    if (!_color) return;
-    _color->UpdateColor(); // the picker starts from the colour at the current time
-    if (UIColorPicker* picker = UIColorPicker::Instance(Owner())) picker->Activate(mode, _color, this);
+    if (!color_) return;
+    color_->UpdateColor(); // the picker starts from the colour at the current time
+    if (UIColorPicker* picker = UIColorPicker::Instance(Owner())) picker->Activate(mode, color_, this);
 }
 
 void UIParamColor::OnPointerClick(Engine::UI::PointerEventData& e) {

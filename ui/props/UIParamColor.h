@@ -23,7 +23,7 @@ public:
 
 private:
     void open(UIColorPicker::EMode mode);
-    std::shared_ptr<Data::PColor> _color;
+    std::shared_ptr<Data::PColor> color_;
 };
 
 } // namespace Quorvel::UI

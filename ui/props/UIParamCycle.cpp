@@ -37,7 +37,7 @@ void UIParamCycle::Activate(UIParamItem* owner, std::shared_ptr<BaseParam> param
     if (Bkg) Bkg->color = glm::vec4(0.0f);
     hide(LeftInput);
     hide(RightInput);
-    _dragged = false;
+    dragged_ = false;
     RefreshText();
     if (X) X->color = UIStyle::Instance().Front(2);
 }
@@ -48,10 +48,10 @@ void UIParamCycle::SetTextColor(const glm::vec4& color) {
 }
 
 void UIParamCycle::RefreshText() {
-    if (!_param || _param->Cycle <= 0) return;
-    const float c = _param->Cycle, v = _param->UIFloat();
+    if (!param_ || param_->Cycle <= 0) return;
+    const float c = param_->Cycle, v = param_->UIFloat();
     if (LeftText) LeftText->SetText(std::to_string(TruncToInt(v / c)));
-    if (RightText) RightText->SetText(Extension::ToUIString(std::fmod(v, c), _param->Range(), 1));
+    if (RightText) RightText->SetText(Extension::ToUIString(std::fmod(v, c), param_->Range(), 1));
 }
 
 bool UIParamCycle::IsPointerLeft(glm::vec2 position) {
@@ -61,7 +61,7 @@ bool UIParamCycle::IsPointerLeft(glm::vec2 position) {
 }
 
 void UIParamCycle::OnPointerClick(Engine::UI::PointerEventData& e) {
-    if (_dragged || e.dragging) return;
+    if (dragged_ || e.dragging) return;
     if (IsPointerLeft(e.position)) ActivateInput(LeftInput, LeftText ? LeftText->Text() : "");
     else ActivateInput(RightInput, RightText ? RightText->Text() : "");
 }
@@ -85,7 +85,7 @@ void UIParamCycle::hide(Engine::UI::InputField* input) {
 
 void UIParamCycle::store(float value, Engine::UI::InputField* input) {
     hide(input);
-    const auto param = _param;
+    const auto param = param_;
     Ops::DataUpdater::Main().UpdateParamImmediately(
         param, [param, value] { param->Set(value, true); }, true, true);
     Ops::EditorHooks::Get().RefreshTool(-1);
@@ -94,61 +94,61 @@ void UIParamCycle::store(float value, Engine::UI::InputField* input) {
 
 void UIParamCycle::OnSetLeft(const std::string& text) {
     float turns = 0;
-    if (!_param || !UIParamFloat::ParseNumber(text, turns)) {
+    if (!param_ || !UIParamFloat::ParseNumber(text, turns)) {
         hide(LeftInput);
         return;
     }
-    const float c = _param->Cycle;
-    store(static_cast<float>(TruncToInt(turns)) * c + std::fmod(_param->UIFloat(), c), LeftInput);
+    const float c = param_->Cycle;
+    store(static_cast<float>(TruncToInt(turns)) * c + std::fmod(param_->UIFloat(), c), LeftInput);
 }
 
 void UIParamCycle::OnSetRight(const std::string& text) {
     float rest = 0;
-    if (!_param || !UIParamFloat::ParseNumber(text, rest)) {
+    if (!param_ || !UIParamFloat::ParseNumber(text, rest)) {
         hide(RightInput);
         return;
     }
-    const float turns = static_cast<float>(TruncToInt(_param->UIFloat() / _param->Cycle));
-    store(_param->Cycle * turns + rest, RightInput);
+    const float turns = static_cast<float>(TruncToInt(param_->UIFloat() / param_->Cycle));
+    store(param_->Cycle * turns + rest, RightInput);
 }
 
 void UIParamCycle::OnBeginDrag(Engine::UI::PointerEventData& e) {
-    if (!_param || _param->Cycle <= 0) return;
+    if (!param_ || param_->Cycle <= 0) return;
     Select(true);
-    if (_owner) _owner->Highlight(true);
-    _dragged = true;
-    _startSnap = 0;
-    if (auto* anim = dynamic_cast<AnimParam*>(_param.get())) {
+    if (owner_) owner_->Highlight(true);
+    dragged_ = true;
+    startSnap_ = 0;
+    if (auto* anim = dynamic_cast<AnimParam*>(param_.get())) {
         anim->UpdateCurValue();
         if (auto* node = dynamic_cast<Logic::Node*>(anim->Node())) node->ResetTimeData(-1);
-        _startSnap = anim->Eval() / _param->Cycle;
+        startSnap_ = anim->Eval() / param_->Cycle;
         ExpandRowWhenKeyed();
     }
-    _dragOnLeft = IsPointerLeft(e.position);
-    Ops::DataUpdater::Main().BeginParam(_param, true);
+    dragOnLeft_ = IsPointerLeft(e.position);
+    Ops::DataUpdater::Main().BeginParam(param_, true);
 }
 
 void UIParamCycle::OnDrag(Engine::UI::PointerEventData& e) {
-    if (!_dragged) return;
-    const float c = _param->Cycle, d = UIParamFloat::DragStep(e.delta);
+    if (!dragged_) return;
+    const float c = param_->Cycle, d = UIParamFloat::DragStep(e.delta);
     float v = 0;
-    if (_dragOnLeft) {
-        _startSnap += 20 * d;
-        v = std::fmod(_param->Value, c) + c * static_cast<float>(TruncToInt(_startSnap));
+    if (dragOnLeft_) {
+        startSnap_ += 20 * d;
+        v = std::fmod(param_->Value, c) + c * static_cast<float>(TruncToInt(startSnap_));
     } else {
-        v = _param->Value + d * (_param->Max - _param->Min);
+        v = param_->Value + d * (param_->Max - param_->Min);
     }
-    const auto param = _param;
+    const auto param = param_;
     Ops::DataUpdater::Main().UpdateParam([param, v] { param->Set(v, true); });
     Ops::EditorHooks::Get().RefreshTool(-1);
     RefreshText();
 }
 
 void UIParamCycle::OnEndDrag(Engine::UI::PointerEventData&) {
-    if (!_dragged) return;
+    if (!dragged_) return;
     Select(false);
-    if (_owner) _owner->Highlight(false);
-    _dragged = false;
+    if (owner_) owner_->Highlight(false);
+    dragged_ = false;
     Ops::DataUpdater::Main().EndParam(true);
 }
 

@@ -33,9 +33,9 @@ public:
 private:
     void store(float value, Engine::UI::InputField* input);
     void hide(Engine::UI::InputField* input);
-    bool _dragged = false;
-    bool _dragOnLeft = false;
-    float _startSnap = 0;
+    bool dragged_ = false;
+    bool dragOnLeft_ = false;
+    float startSnap_ = 0;
     bool wasDown_ = false;
     bool closing_ = false;
 };

@@ -88,7 +88,7 @@ Engine::SceneObject* PickerContainer() {
 void UIParamEnum::Activate(UIParamItem* owner, std::shared_ptr<BaseParam> param) {
     UIParam::Activate(owner, std::move(param));
     if (Text) Text->Owner()->SetActive(true);
-    _curExp = nullptr;
+    curExp_ = nullptr;
     RefreshText();
 }
 
@@ -97,8 +97,8 @@ void UIParamEnum::OnPointerClick(Engine::UI::PointerEventData& e) {
 }
 
 std::vector<std::string> UIParamEnum::GetEnums() {
-    if (auto* c = dynamic_cast<PEnumConst*>(_param.get())) return c->Enums;
-    auto* e = dynamic_cast<PEnum*>(_param.get());
+    if (auto* c = dynamic_cast<PEnumConst*>(param_.get())) return c->Enums;
+    auto* e = dynamic_cast<PEnum*>(param_.get());
     if (!e) return {};
     std::vector<std::string> list;
     if (e->IsTexturePicker) {
@@ -128,9 +128,9 @@ std::vector<std::string> UIParamEnum::GetEnums() {
 }
 
 std::shared_ptr<ExplorerData> UIParamEnum::optionTree() {
-    if (!_param || !_param->ExtraAsset) return nullptr;
-    auto tree = ExplorerData::FromResource(*_param->ExtraAsset);
-    if (tree && *_param->ExtraAsset == "explorer/font") {
+    if (!param_ || !param_->ExtraAsset) return nullptr;
+    auto tree = ExplorerData::FromResource(*param_->ExtraAsset);
+    if (tree && *param_->ExtraAsset == "explorer/font") {
         auto custom = std::make_shared<ExplorerData>();
         custom->Name = "_CustomFonts";
         std::error_code ec;
@@ -149,26 +149,26 @@ std::shared_ptr<ExplorerData> UIParamEnum::optionTree() {
 }
 
 void UIParamEnum::OnClick() {
-    if (_curExp || !_param) return;
+    if (curExp_ || !param_) return;
     Engine::SceneObject* container = PickerContainer();
     if (!container) return;
-    _curExp = UIExplorer::Load(container);
+    curExp_ = UIExplorer::Load(container);
     Engine::Handle<UIParamEnum> self(this);
     auto handler = [self](const std::string& path) {
         if (UIParamEnum* c = self.Get()) c->OnClickOption(path);
     };
-    if (_param->ExtraAsset) {
+    if (param_->ExtraAsset) {
         auto tree = optionTree();
         if (!tree) {
-            _curExp->Destroy();
-            _curExp = nullptr;
+            curExp_->Destroy();
+            curExp_ = nullptr;
             return;
         }
-        _curExp->Activate(tree, handler);
+        curExp_->Activate(tree, handler);
         return;
     }
     auto page = std::make_shared<ExplorerData>();
-    page->Name = _param->Name;
+    page->Name = param_->Name;
     for (const std::string& option : GetEnums()) {
         auto entry = std::make_shared<ExplorerData>();
         entry->Name = Head(option);
@@ -176,30 +176,30 @@ void UIParamEnum::OnClick() {
         if (bar != std::string::npos) entry->ExtraParam = option.substr(bar + 1);
         page->Subs.push_back(entry);
     }
-    if (auto* e = dynamic_cast<PEnum*>(_param.get())) {
+    if (auto* e = dynamic_cast<PEnum*>(param_.get())) {
         if (e->IsTexturePicker) page->WarningBox = Extension::LocString("_texture_picker_tip");
         else if (e->IsPathPicker && (IsKind(e->Prop, "DataText") || IsKind(e->Prop, "DataTextPathWarp")))
             page->WarningBox = Extension::LocString("_path_picker_tip");
         if (e->IsTexturePicker || e->IsPathPicker) QV_PENDING("ExplorerData entry thumbnails (Node.UIRT)");
     }
     page->AssignParentRecursive();
-    _curExp->Activate(page, handler);
+    curExp_->Activate(page, handler);
 }
 
 void UIParamEnum::OnClickOption(const std::string& path) {
-    _curExp = nullptr; // the explorer closes itself on every report
-    if (path.find("_Destroy") != std::string::npos || !_param) return;
-    int index = TruncToInt(_param->Value);
+    curExp_ = nullptr; // the explorer closes itself on every report
+    if (path.find("_Destroy") != std::string::npos || !param_) return;
+    int index = TruncToInt(param_->Value);
     if (path.find("_import_font") != std::string::npos) {
         importFonts();
         return;
     }
-    if (!_param->ExtraAsset) {
+    if (!param_->ExtraAsset) {
         const auto options = GetEnums();
         for (size_t i = 0; i < options.size(); ++i)
-            if (EqualNoCase(_param->Name + "/" + Head(options[i]), path)) index = static_cast<int>(i);
+            if (EqualNoCase(param_->Name + "/" + Head(options[i]), path)) index = static_cast<int>(i);
     } else {
-        if (!dynamic_cast<PEnum*>(_param.get())) return;
+        if (!dynamic_cast<PEnum*>(param_.get())) return;
         index = 0;
         if (auto tree = optionTree()) {
             const auto leaves = tree->GetAllLeaves();
@@ -212,12 +212,12 @@ void UIParamEnum::OnClickOption(const std::string& path) {
 }
 
 void UIParamEnum::store(int index) {
-    if (dynamic_cast<AnimParam*>(_param.get())) {
-        if (Logic::Node* node = NodeOf(_param.get())) node->ResetTimeData(-1);
+    if (dynamic_cast<AnimParam*>(param_.get())) {
+        if (Logic::Node* node = NodeOf(param_.get())) node->ResetTimeData(-1);
         ExpandRowWhenKeyed();
     }
-    if (auto* e = dynamic_cast<PEnum*>(_param.get())) e->SetPickedID(index);
-    const auto param = _param;
+    if (auto* e = dynamic_cast<PEnum*>(param_.get())) e->SetPickedID(index);
+    const auto param = param_;
     Ops::DataUpdater::Main().UpdateParamImmediately(
         param, [param, index] { param->Set(static_cast<float>(index), true); }, true, true);
     const auto& context = OpenProject::Current().Context;
@@ -285,9 +285,9 @@ void UIParamEnum::importFonts() {
 }
 
 void UIParamEnum::RefreshText() {
-    if (!Text || !_param) return;
-    auto* e = dynamic_cast<PEnum*>(_param.get());
-    if (_param->ExtraAsset && e) {
+    if (!Text || !param_) return;
+    auto* e = dynamic_cast<PEnum*>(param_.get());
+    if (param_->ExtraAsset && e) {
         if (!e->PickedFont.empty()) {
             Text->SetText(e->PickedFont);
             return;
@@ -312,7 +312,7 @@ void UIParamEnum::RefreshText() {
         Text->SetText(node ? node->Name : Extension::LocString("_none"));
         return;
     }
-    const float v = e ? e->Eval() : _param->Value;
+    const float v = e ? e->Eval() : param_->Value;
     const auto options = GetEnums();
     const int i = TruncToInt(v);
     Text->SetText(i >= 0 && i < static_cast<int>(options.size())

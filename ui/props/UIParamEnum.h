@@ -26,14 +26,14 @@ public:
     // The first free name for `file` in `folder`: the file's own name, else "name_N.ext"
     // (N from 0 to 999); "" when all are taken.
     static std::string FreeFontName(const std::string& folder, const std::string& file);
-    bool Open() const { return _curExp != nullptr; }
-    UIExplorer* Explorer() const { return _curExp; }
+    bool Open() const { return curExp_ != nullptr; }
+    UIExplorer* Explorer() const { return curExp_; }
 
 private:
     void store(int index);
     void importFonts();
     std::shared_ptr<ExplorerData> optionTree();
-    UIExplorer* _curExp = nullptr;
+    UIExplorer* curExp_ = nullptr;
 };
 
 } // namespace Quorvel::UI

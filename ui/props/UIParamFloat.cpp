@@ -66,31 +66,31 @@ void UIParamFloat::OnCreated() {
 
 void UIParamFloat::Activate(UIParamItem* owner, std::shared_ptr<BaseParam> param) {
     UIParam::Activate(owner, std::move(param));
-    const std::string& name = _param ? _param->Name : std::string();
-    _viewType = name == "_time_remap"     ? EViewType::Time
+    const std::string& name = param_ ? param_->Name : std::string();
+    viewType_ = name == "_time_remap"     ? EViewType::Time
                 : name == "_audio_volume" ? EViewType::Percentage
                                           : EViewType::Normal;
-    if (InputField && _viewType == EViewType::Time) {
+    if (InputField && viewType_ == EViewType::Time) {
         InputField->contentType = Engine::UI::InputField::ContentType::Standard;
         InputField->onValidateInput = nullptr;
     }
     if (Text) Text->Owner()->SetActive(true);
     if (Bkg) Bkg->color = glm::vec4(0.0f);
-    _dragged = false;
+    dragged_ = false;
     hideInput();
     RefreshText();
 }
 
 void UIParamFloat::RefreshText() {
-    if (!Text || !_param) return;
-    const float v = _param->UIFloat();
+    if (!Text || !param_) return;
+    const float v = param_->UIFloat();
     std::string s;
-    switch (_viewType) {
+    switch (viewType_) {
     case EViewType::Percentage: s = std::to_string(static_cast<long long>(std::nearbyint(v * 100))) + "%"; break;
-    case EViewType::Time: s = Util::Time2Str(v * Duration(_param.get()), true); break;
+    case EViewType::Time: s = Util::Time2Str(v * Duration(param_.get()), true); break;
     default:
-        s = _param->SnapToInt || _param->MultipleOf2 ? std::to_string(TruncToInt(v))
-                                                     : Extension::ToUIString(v, _param->Range(), 1);
+        s = param_->SnapToInt || param_->MultipleOf2 ? std::to_string(TruncToInt(v))
+                                                     : Extension::ToUIString(v, param_->Range(), 1);
     }
     Text->SetText(s);
 }
@@ -118,68 +118,68 @@ float UIParamFloat::DragStep(glm::vec2 delta) {
 }
 
 void UIParamFloat::OnBeginDrag(Engine::UI::PointerEventData&) {
-    if (!_param) return;
-    auto* anim = dynamic_cast<AnimParam*>(_param.get());
+    if (!param_) return;
+    auto* anim = dynamic_cast<AnimParam*>(param_.get());
     if (anim) {
-        _oriExpEnabled = anim->ExpressionEnabled;
+        oriExpEnabled_ = anim->ExpressionEnabled;
         anim->ExpressionEnabled = false;
     }
     Select(true);
-    if (_owner) _owner->Highlight(true);
-    _dragged = true;
+    if (owner_) owner_->Highlight(true);
+    dragged_ = true;
     if (anim) {
         anim->UpdateCurValue();
         if (Logic::Node* node = NodeOf(anim)) node->ResetTimeData(-1);
         ExpandRowWhenKeyed();
     }
-    const auto list = EditList(_param, _owner);
-    if (_param->Group && !(anim && anim->Nested)) _param->Group->UpdateCurValue();
+    const auto list = EditList(param_, owner_);
+    if (param_->Group && !(anim && anim->Nested)) param_->Group->UpdateCurValue();
     Ops::DataUpdater::Main().BeginParam(list, true);
 }
 
 void UIParamFloat::OnDrag(Engine::UI::PointerEventData& e) {
-    if (!_dragged || !_param) return;
-    const float range = _param->Max - _param->Min;
-    const float candidate = _param->Value + _param->UISensitivity * DragStep(e.delta) * range;
+    if (!dragged_ || !param_) return;
+    const float range = param_->Max - param_->Min;
+    const float candidate = param_->Value + param_->UISensitivity * DragStep(e.delta) * range;
     // The reset value holds a slow drag that crosses it.
-    const float v = std::fabs(_param->OriValue - candidate) <= range * _param->UISensitivity * 0.002f ? _param->OriValue
+    const float v = std::fabs(param_->OriValue - candidate) <= range * param_->UISensitivity * 0.002f ? param_->OriValue
                                                                                                       : candidate;
-    const auto param = _param;
+    const auto param = param_;
     Ops::DataUpdater::Main().UpdateParam([param, v] { param->Set(v, true); });
     Ops::EditorHooks::Get().RefreshTool(-1);
-    if (_owner)
-        for (UIParam* c : _owner->UIParams) c->RefreshText();
+    if (owner_)
+        for (UIParam* c : owner_->UIParams) c->RefreshText();
     else RefreshText();
-    if (_owner && _owner->PropRow()) _owner->PropRow()->RefreshEditor();
+    if (owner_ && owner_->PropRow()) owner_->PropRow()->RefreshEditor();
     if (!Env::IsPC()) QV_PENDING("UIInfo toast of the dragged value");
 }
 
 void UIParamFloat::OnEndDrag(Engine::UI::PointerEventData&) {
-    if (!_dragged) return;
-    if (auto* anim = dynamic_cast<AnimParam*>(_param.get())) anim->ExpressionEnabled = _oriExpEnabled;
+    if (!dragged_) return;
+    if (auto* anim = dynamic_cast<AnimParam*>(param_.get())) anim->ExpressionEnabled = oriExpEnabled_;
     Select(false);
-    if (_owner) _owner->Highlight(false);
-    _dragged = false;
+    if (owner_) owner_->Highlight(false);
+    dragged_ = false;
     Ops::DataUpdater::Main().EndParam(true);
     UIKeyMarks::ResetTimeBar();
 }
 
 void UIParamFloat::OnPointerClick(Engine::UI::PointerEventData& e) {
-    if (_dragged || e.dragging || _onSelectCB) return;
+    if (dragged_ || e.dragging || onSelectCB_) return;
     ActivateInput();
 }
 
 bool UIParamFloat::Typing() const { return InputField && InputField->Owner()->ActiveSelf(); }
 
 void UIParamFloat::ActivateInput() {
-    if (!InputField || !_param) return;
-    if (auto* anim = dynamic_cast<AnimParam*>(_param.get())) {
+    if (!InputField || !param_) return;
+    if (auto* anim = dynamic_cast<AnimParam*>(param_.get())) {
         anim->UpdateCurValue();
         if (Logic::Node* node = NodeOf(anim)) node->ResetTimeData(-1);
     }
-    const float v = _param->UIFloat();
-    const std::string text = _viewType == EViewType::Time ? Util::Time2Str(v * Duration(_param.get()), true)
-                                                          : Extension::ToUIString(v, _param->Range(), 0.1f);
+    const float v = param_->UIFloat();
+    const std::string text = viewType_ == EViewType::Time ? Util::Time2Str(v * Duration(param_.get()), true)
+                                                          : Extension::ToUIString(v, param_->Range(), 0.1f);
     if (InputBkg) InputBkg->Owner()->SetActive(true);
     InputField->Owner()->SetActive(true);
     InputField->SetTextWithoutNotify(text);
@@ -205,15 +205,15 @@ void UIParamFloat::hideInput() {
 }
 
 void UIParamFloat::OnSet(const std::string& text) {
-    if (!_param) return;
+    if (!param_) return;
     if (text.empty()) {
         hideInput();
         return;
     }
     float value = 0;
-    if (_viewType == EViewType::Time) {
+    if (viewType_ == EViewType::Time) {
         const float t = Util::Str2Time(text);
-        const float d = Duration(_param.get());
+        const float d = Duration(param_.get());
         // A malformed time code reads -1: refused like any other unreadable number.
         if (t < 0 || d <= 0) {
             Engine::Log::Warning("parse value failed:" + text);
@@ -227,25 +227,25 @@ void UIParamFloat::OnSet(const std::string& text) {
             hideInput();
             return;
         }
-        if (dynamic_cast<AnimParam*>(_param.get())) {
+        if (dynamic_cast<AnimParam*>(param_.get())) {
             ExpandRowWhenKeyed();
-            if (_param->Group) _param->Group->UpdateCurValue();
+            if (param_->Group) param_->Group->UpdateCurValue();
         }
     }
-    const auto param = _param;
+    const auto param = param_;
     hideInput();
     Ops::DataUpdater::Main().UpdateParamImmediately(
-        EditList(_param, _owner), [param, value] { param->Set(value, true); }, true, true);
+        EditList(param_, owner_), [param, value] { param->Set(value, true); }, true, true);
     Ops::EditorHooks::Get().RefreshTool(-1);
-    if (_owner)
-        for (UIParam* c : _owner->UIParams) c->RefreshText();
+    if (owner_)
+        for (UIParam* c : owner_->UIParams) c->RefreshText();
     else RefreshText();
     refetch();
 }
 
 void UIParamFloat::refetch() {
-    Logic::Node* node = NodeOf(_param.get());
-    NData* prop = _param ? _param->Prop : nullptr;
+    Logic::Node* node = NodeOf(param_.get());
+    NData* prop = param_ ? param_->Prop : nullptr;
     if (!node || !prop || node->IsLoading()) return;
     if (auto* ramp = dynamic_cast<DataSpeedRamp*>(prop)) ramp->RebuildCache(false);
     else if (!dynamic_cast<DataTimeRemap*>(prop)) return;

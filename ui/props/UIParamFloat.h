@@ -26,8 +26,8 @@ public:
     void OnSubmit(const std::string& text);
     void OnEndEdit(const std::string& text);
     void OnSet(const std::string& text);
-    EViewType ViewType() const { return _viewType; }
-    bool Dragged() const { return _dragged; }
+    EViewType ViewType() const { return viewType_; }
+    bool Dragged() const { return dragged_; }
     bool Typing() const;
 
     void OnCreated() override;
@@ -45,9 +45,9 @@ public:
 private:
     void hideInput();
     void refetch();
-    EViewType _viewType = EViewType::Normal;
-    bool _dragged = false;
-    bool _oriExpEnabled = false;
+    EViewType viewType_ = EViewType::Normal;
+    bool dragged_ = false;
+    bool oriExpEnabled_ = false;
     bool wasDown_ = false;
     bool closing_ = false;
 };

@@ -40,7 +40,7 @@ void UIParamItem::SetExpanded(bool flag) {
 }
 
 void UIParamItem::Activate(ParamPtr param, UIPropItem* prop, bool) {
-    _prop = prop;
+    prop_ = prop;
     Param = std::move(param);
     if (Label) {
         Label->SetText(Param ? Extension::LocString(Param->Name) : "");
@@ -89,9 +89,9 @@ void UIParamItem::Flash(bool flag, bool recenter, float fade, float delay, EHigh
         Bkg->color = rest;
     }
     if (fade > 0) {
-        if (_tweener) _tweener->Kill();
+        if (tweener_) tweener_->Kill();
         Engine::UI::Image* bkg = Bkg;
-        _tweener = Engine::Tweens::To(Bkg->color, rest, fade, [bkg](glm::vec4 c) { bkg->color = c; })
+        tweener_ = Engine::Tweens::To(Bkg->color, rest, fade, [bkg](glm::vec4 c) { bkg->color = c; })
                        ->SetDelay(delay)
                        ->SetEase(Engine::Ease::InQuad)
                        ->SetTarget(Owner());
@@ -115,8 +115,8 @@ void UIParamItem::CenterOnMe() {
 }
 
 void UIParamItem::OnRelease() {
-    if (_tweener) _tweener->Kill();
-    _tweener.reset();
+    if (tweener_) tweener_->Kill();
+    tweener_.reset();
     List = nullptr; // the next use says where the row sits
 }
 

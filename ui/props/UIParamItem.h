@@ -47,7 +47,7 @@ public:
     UIListInterface* List = nullptr;
     std::function<void()> OnExpandCB;
 
-    UIPropItem* PropRow() const { return _prop; }
+    UIPropItem* PropRow() const { return prop_; }
 
     virtual bool Expanded() const;
     virtual void SetExpanded(bool flag);
@@ -86,8 +86,8 @@ protected:
     // fade back to `rest` over `fade` seconds after `delay`.
     void Flash(bool flag, bool recenter, float fade, float delay, EHighlight type, const glm::vec4& rest);
 
-    UIPropItem* _prop = nullptr;
-    Engine::Tween::Ptr _tweener;
+    UIPropItem* prop_ = nullptr;
+    Engine::Tween::Ptr tweener_;
 };
 
 } // namespace Quorvel::UI

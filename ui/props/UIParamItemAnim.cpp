@@ -129,7 +129,7 @@ void UIParamItemAnim::Expand(bool flag) {
     }
     SetHeight(GetHeight());
     if (List) List->Refresh();
-    if (_prop) _prop->Refresh();
+    if (prop_) prop_->Refresh();
     if (effective) ResetKeyFrames();
     ResetBottom();
     if (!effective)
@@ -232,8 +232,8 @@ std::vector<std::shared_ptr<PKeyFrame>> UIParamItemAnim::SelectedKeys() const {
 
 void UIParamItemAnim::CheckShowMenu(bool force) {
     const bool selected = !SelectedKeys().empty();
-    if (selected == _lastIsKey && !force) return;
-    _lastIsKey = selected;
+    if (selected == lastIsKey_ && !force) return;
+    lastIsKey_ = selected;
     if (MenuParam) MenuParam->SetActive(!selected);
     if (MenuKey) MenuKey->SetActive(selected);
     if (MenuKeyDuplicateIcon) MenuKeyDuplicateIcon->SetActive(selected);
@@ -242,7 +242,7 @@ void UIParamItemAnim::CheckShowMenu(bool force) {
 
 void UIParamItemAnim::LateUpdate() {
     if (!Param) return;
-    if (!_prop || _prop->Expanded()) CheckShowMenu(false);
+    if (!prop_ || prop_->Expanded()) CheckShowMenu(false);
 }
 
 void UIParamItemAnim::OnAddKey() {

@@ -79,7 +79,7 @@ public:
 
 private:
     void openEditor(int state);
-    bool _lastIsKey = false;
+    bool lastIsKey_ = false;
 };
 
 } // namespace Quorvel::UI

@@ -23,7 +23,7 @@ void UIParamItemConst::Activate(ParamPtr param, UIPropItem* prop, bool forcesync
 
 void UIParamItemConst::Expand(bool) {
     SetHeight(GetHeight());
-    if (_prop) _prop->Refresh();
+    if (prop_) prop_->Refresh();
 }
 
 float UIParamItemConst::GetHeight() { return PropTemplates::ParamHeight(); }

@@ -48,9 +48,9 @@ bool ExportEditorShowing() {
 
 void UIParamItemList::Activate(ParamPtr param, UIPropItem* prop, bool forcesync) {
     UIParamItem::Activate(std::move(param), prop, forcesync);
-    _list = std::dynamic_pointer_cast<PList>(Param);
-    if (DeleteBtn) DeleteBtn->SetActive(_list && _list->DynamicChild);
-    if (HelpBtn) HelpBtn->SetActive(_list && !_list->HelpURL.empty());
+    list_ = std::dynamic_pointer_cast<PList>(Param);
+    if (DeleteBtn) DeleteBtn->SetActive(list_ && list_->DynamicChild);
+    if (HelpBtn) HelpBtn->SetActive(list_ && !list_->HelpURL.empty());
     const float h = PropTemplates::ParamHeight();
     if (Header) {
         Engine::UI::RectTransform* r = Engine::UI::RectOf(Header);
@@ -63,7 +63,7 @@ void UIParamItemList::Activate(ParamPtr param, UIPropItem* prop, bool forcesync)
     }
     for (Engine::UI::Image* f : Fronts) f->color = UIStyle::Instance().Front(0);
     Engine::Handle<UIParamItemList> self(this);
-    _resetCB = MakeValueChanged([self](const std::string& name, EDataChange change) {
+    resetCB_ = MakeValueChanged([self](const std::string& name, EDataChange change) {
         if (UIParamItemList* row = self.Get()) row->OnListReset(name, change);
     });
     buildChildren();
@@ -72,43 +72,43 @@ void UIParamItemList::Activate(ParamPtr param, UIPropItem* prop, bool forcesync)
     RefreshEnable();
     RefreshTitle();
     if (Icon) {
-        Icon->SetIcon(_list && !_list->Icon.empty() ? "SVG/" + _list->Icon : "SVG/expand");
-        if (_list && _list->Icon == "qr_code") Icon->color = glm::vec4(1.0f);
+        Icon->SetIcon(list_ && !list_->Icon.empty() ? "SVG/" + list_->Icon : "SVG/expand");
+        if (list_ && list_->Icon == "qr_code") Icon->color = glm::vec4(1.0f);
     }
-    for (UIParamItem* row : _uiParams) row->RefreshText();
+    for (UIParamItem* row : uiParams_) row->RefreshText();
 }
 
 void UIParamItemList::buildChildren() {
-    _uiParams.clear();
-    _listAdd = nullptr;
-    if (!_list || !Group) return;
-    for (size_t i = 0; i < _list->List.size(); ++i) {
-        const auto& child = _list->List[i];
+    uiParams_.clear();
+    listAdd_ = nullptr;
+    if (!list_ || !Group) return;
+    for (size_t i = 0; i < list_->List.size(); ++i) {
+        const auto& child = list_->List[i];
         if (!child) continue;
         for (BaseParam* dep : {static_cast<BaseParam*>(child->VisibilityDependBool()),
                                static_cast<BaseParam*>(child->VisibilityDependEnum())}) {
             if (!dep) continue;
-            dep->SetOnValueChanged(_resetCB);
-            _watched.push_back(SharedParam(dep));
+            dep->SetOnValueChanged(resetCB_);
+            watched_.push_back(SharedParam(dep));
         }
         if (!child->IsVisibleInUI() || child->HideInUI) continue;
         if (child->Name == "_audio_sample_rate" && IsKind(child->Prop, "DataProjectSetting") && ExportEditorShowing())
             continue;
-        if (i == 2 && _list->Name == "_more" && IsKind(_list->Prop, "DataTransform")) {
+        if (i == 2 && list_->Name == "_more" && IsKind(list_->Prop, "DataTransform")) {
             if (Engine::SceneObject* o = Engine::UI::UiPool::Get(PropTemplates::WarningBox, Group))
                 if (auto* box = o->GetComponent<UIWarningBox>()) {
                     box->List = this;
                     box->Activate2(Extension::LocString("_trans_motion_tile_tip"), 80, UIWarningBox::Type::Info);
-                    _uiParams.push_back(box);
+                    uiParams_.push_back(box);
                 }
         }
-        if (UIParamItem* row = CreateSubParam(child)) _uiParams.push_back(row);
+        if (UIParamItem* row = CreateSubParam(child)) uiParams_.push_back(row);
     }
-    if (_list->DynamicOwner)
+    if (list_->DynamicOwner)
         if (Engine::SceneObject* o = Engine::UI::UiPool::Get(PropTemplates::ParamListAdd, Group)) {
-            _listAdd = o->GetComponent<UIParamItemListAdd>();
-            const std::shared_ptr<PList> list = _list;
-            _listAdd->Activate("_new_animation", [list] {
+            listAdd_ = o->GetComponent<UIParamItemListAdd>();
+            const std::shared_ptr<PList> list = list_;
+            listAdd_->Activate("_new_animation", [list] {
                 if (!list->Prop) return;
                 list->Prop->OnNewDynamicList();
                 Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, false);
@@ -131,23 +131,23 @@ UIParamItem* UIParamItemList::CreateSubParam(const ParamPtr& param) {
     row->SetOwnerGroup(OwnerGroup());
     Engine::UI::RectOf(o)->SetLocalScale(glm::vec2(1.0f));
     o->SetActive(true);
-    row->Activate(param, _prop, false);
+    row->Activate(param, prop_, false);
     row->Select(false);
     return row;
 }
 
 void UIParamItemList::releaseChildren() {
-    for (UIParamItem* row : _uiParams) {
+    for (UIParamItem* row : uiParams_) {
         Engine::UI::UiPool::Destroy(row->Owner());
         row->OnPooled();
     }
-    _uiParams.clear();
-    if (_listAdd) Engine::UI::UiPool::Destroy(_listAdd->Owner());
-    _listAdd = nullptr;
+    uiParams_.clear();
+    if (listAdd_) Engine::UI::UiPool::Destroy(listAdd_->Owner());
+    listAdd_ = nullptr;
 }
 
 void UIParamItemList::OnListReset(const std::string&, EDataChange change) {
-    if (change != EDataChange::Set || !Group || !_list) return;
+    if (change != EDataChange::Set || !Group || !list_) return;
     releaseChildren();
     buildChildren();
     Expand(Expanded());
@@ -158,13 +158,13 @@ void UIParamItemList::OnListReset(const std::string&, EDataChange change) {
 void UIParamItemList::OnPooled() {
     releaseChildren();
     // A pooled row must not react to the parameters it showed.
-    for (const auto& weak : _watched)
+    for (const auto& weak : watched_)
         if (auto dep = weak.lock()) {
             auto& cbs = dep->OnValueChanged;
-            cbs.erase(std::remove(cbs.begin(), cbs.end(), _resetCB), cbs.end());
+            cbs.erase(std::remove(cbs.begin(), cbs.end(), resetCB_), cbs.end());
         }
-    _watched.clear();
-    _resetCB.reset();
+    watched_.clear();
+    resetCB_.reset();
     if (DeleteBtn) DeleteBtn->SetActive(false);
     if (HelpBtn) HelpBtn->SetActive(false);
 }
@@ -172,110 +172,110 @@ void UIParamItemList::OnPooled() {
 float UIParamItemList::GetHeight() {
     float h = 0.7f * PropTemplates::ParamHeight() + 5;
     if (!Expanded()) return h;
-    for (UIParamItem* row : _uiParams) h += row->GetHeight();
-    if (_list && _list->DynamicOwner) h += UIParamItemListAdd::Height;
+    for (UIParamItem* row : uiParams_) h += row->GetHeight();
+    if (list_ && list_->DynamicOwner) h += UIParamItemListAdd::Height;
     return h;
 }
 
 void UIParamItemList::Expand(bool flag) {
-    for (UIParamItem* row : _uiParams) row->Expand(row->Expanded());
+    for (UIParamItem* row : uiParams_) row->Expand(row->Expanded());
     if (Group) Group->SetActive(flag);
     SetHeight(GetHeight());
-    if (Icon && _list && _list->Icon.empty()) Engine::UI::RectOf(Icon->Owner())->SetLocalZRotation(flag ? 90.0f : 0.0f);
+    if (Icon && list_ && list_->Icon.empty()) Engine::UI::RectOf(Icon->Owner())->SetLocalZRotation(flag ? 90.0f : 0.0f);
     if (Bkg) Bkg->color = UIStyle::Instance().Bkg(flag ? 3 : 2);
     if (List) List->Refresh();
-    else if (_prop) _prop->Refresh();
+    else if (prop_) prop_->Refresh();
 }
 
 void UIParamItemList::Refresh() {
     SetHeight(GetHeight());
     if (auto* up = dynamic_cast<UIParamItemList*>(List); up && up != this) up->Refresh();
-    else if (_prop) _prop->Refresh(); // the top of the chain: the prop row re-lays itself out
+    else if (prop_) prop_->Refresh(); // the top of the chain: the prop row re-lays itself out
 }
 
 void UIParamItemList::Highlight(bool flag, bool recenter, float fade, float delay, EHighlight type) {
-    for (UIParamItem* row : _uiParams) row->Highlight(flag, recenter, fade, delay, type);
+    for (UIParamItem* row : uiParams_) row->Highlight(flag, recenter, fade, delay, type);
 }
 
 void UIParamItemList::UpdateIndicatorPos(float p) {
-    for (UIParamItem* row : _uiParams) row->UpdateIndicatorPos(p);
+    for (UIParamItem* row : uiParams_) row->UpdateIndicatorPos(p);
 }
 void UIParamItemList::ShowPlayIndicatorPos(bool active, float p) {
-    for (UIParamItem* row : _uiParams) row->ShowPlayIndicatorPos(active, p);
+    for (UIParamItem* row : uiParams_) row->ShowPlayIndicatorPos(active, p);
 }
 void UIParamItemList::SyncScroll(glm::vec2 normPos) {
     if (!Expanded()) return;
-    for (UIParamItem* row : _uiParams) row->SyncScroll(normPos);
+    for (UIParamItem* row : uiParams_) row->SyncScroll(normPos);
 }
 void UIParamItemList::ResetKeyFrames() {
-    for (UIParamItem* row : _uiParams) row->ResetKeyFrames();
+    for (UIParamItem* row : uiParams_) row->ResetKeyFrames();
 }
 void UIParamItemList::RefreshKeyFrames() {
-    for (UIParamItem* row : _uiParams) row->RefreshKeyFrames();
+    for (UIParamItem* row : uiParams_) row->RefreshKeyFrames();
 }
 void UIParamItemList::SortKeyFrames() {
-    for (UIParamItem* row : _uiParams) row->SortKeyFrames();
+    for (UIParamItem* row : uiParams_) row->SortKeyFrames();
 }
 
 void UIParamItemList::RefreshText() {
     if (Expanded())
-        for (UIParamItem* row : _uiParams) row->RefreshText();
+        for (UIParamItem* row : uiParams_) row->RefreshText();
     RefreshEnable();
 }
 
 UIParamItem* UIParamItemList::FindParam(const ParamPtr& param) const {
-    for (UIParamItem* row : _uiParams)
+    for (UIParamItem* row : uiParams_)
         if (row->Param == param) return row;
     return nullptr;
 }
 
 void UIParamItemList::RefreshEnable() {
-    if (!_list || !EnableBtn) return;
+    if (!list_ || !EnableBtn) return;
     const UIStyle& style = UIStyle::Instance();
     auto show = [&](bool on) {
         EnableBtn->SetActive(true);
         if (EnableCheck) EnableCheck->Owner()->SetActive(on);
         if (EnableFrame) EnableFrame->color = on ? style.FrameColor1() : style.Front(0);
     };
-    if (_list->DynamicChild) {
-        show(_list->DynamicChildEnabled);
+    if (list_->DynamicChild) {
+        show(list_->DynamicChildEnabled);
         return;
     }
-    if (_list->EnableParamName.empty()) EnableBtn->SetActive(false);
-    else show(_list->Enabled());
-    if (HelpBtn) HelpBtn->SetActive(!_list->HelpURL.empty());
+    if (list_->EnableParamName.empty()) EnableBtn->SetActive(false);
+    else show(list_->Enabled());
+    if (HelpBtn) HelpBtn->SetActive(!list_->HelpURL.empty());
 }
 
 void UIParamItemList::RefreshTitle() {
-    if (!_list || !Label) return;
-    const std::string key = Extension::LocString(_list->Name);
-    if (!_list->EnableParamName.empty()) {
+    if (!list_ || !Label) return;
+    const std::string key = Extension::LocString(list_->Name);
+    if (!list_->EnableParamName.empty()) {
         bool on = false;
-        if (auto b = _list->Get<PBool>(_list->EnableParamName)) on = b->Boolean();
-        else if (auto c = _list->Get<PBoolConst>(_list->EnableParamName)) on = c->Boolean();
+        if (auto b = list_->Get<PBool>(list_->EnableParamName)) on = b->Boolean();
+        else if (auto c = list_->Get<PBoolConst>(list_->EnableParamName)) on = c->Boolean();
         Label->SetText(key + " (" + Extension::LocString(on ? "_on" : "_off") + ")");
-    } else if (!_list->EnumParamName.empty()) {
-        if (auto e = _list->Get<PEnum>(_list->EnumParamName)) Label->SetText(key + " (" + e->ToUIString() + ")");
+    } else if (!list_->EnumParamName.empty()) {
+        if (auto e = list_->Get<PEnum>(list_->EnumParamName)) Label->SetText(key + " (" + e->ToUIString() + ")");
     }
 }
 
 void UIParamItemList::OnClickEnableBtn() {
-    if (!_list) return;
+    if (!list_) return;
     const auto& context = OpenProject::Current().Context;
-    if (_list->DynamicChild) {
-        _list->DynamicChildEnabled = !_list->DynamicChildEnabled;
+    if (list_->DynamicChild) {
+        list_->DynamicChildEnabled = !list_->DynamicChildEnabled;
         if (!(context && context->IsBatchExporting()))
-            if (Logic::Node* node = NodeOf(_list.get())) node->Draw(-1, true);
+            if (Logic::Node* node = NodeOf(list_.get())) node->Draw(-1, true);
         Ops::EditorHooks::Get().ClearFrameCache();
         RefreshEnable();
         return;
     }
     std::shared_ptr<BaseParam> sw;
-    for (const auto& c : _list->List)
-        if (c && c->Name == _list->EnableParamName) sw = c;
+    for (const auto& c : list_->List)
+        if (c && c->Name == list_->EnableParamName) sw = c;
     if (!sw) return;
     Engine::Handle<UIParamItemList> self(this);
-    const std::shared_ptr<PList> list = _list;
+    const std::shared_ptr<PList> list = list_;
     Ops::DataUpdater::Main().UpdateParamImmediately(
         sw,
         [sw, list, self] {
@@ -288,15 +288,15 @@ void UIParamItemList::OnClickEnableBtn() {
 }
 
 void UIParamItemList::OnDeleteDynamic() {
-    if (!_list || !_list->Prop) return;
-    const std::shared_ptr<PList> list = _list;
+    if (!list_ || !list_->Prop) return;
+    const std::shared_ptr<PList> list = list_;
     list->Prop->OnDeleteDynamicList(*list);
     Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, true);
     if (Logic::Node* node = NodeOf(list.get())) node->Draw(-1, true);
 }
 
 void UIParamItemList::OnHelpLink() {
-    if (_list) PropLinks::OpenKey(_list->HelpURL);
+    if (list_) PropLinks::OpenKey(list_->HelpURL);
 }
 
 } // namespace Quorvel::UI

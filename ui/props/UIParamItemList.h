@@ -22,8 +22,8 @@ public:
     Engine::SceneObject* Group = nullptr;
     Engine::UI::Image* Icon = nullptr;
     Engine::SceneObject* Header = nullptr;
-    std::vector<UIParamItem*> _uiParams;
-    UIParamItemListAdd* _listAdd = nullptr;
+    std::vector<UIParamItem*> uiParams_;
+    UIParamItemListAdd* listAdd_ = nullptr;
     Engine::SceneObject* EnableBtn = nullptr;
     Engine::UI::Image* EnableFrame = nullptr;
     Engine::UI::Image* EnableCheck = nullptr;
@@ -45,7 +45,7 @@ public:
     void RefreshText() override;
 
     void Refresh() override;
-    std::vector<UIParamItem*> ListParams() override { return _uiParams; }
+    std::vector<UIParamItem*> ListParams() override { return uiParams_; }
     bool ListExpanded() override { return Expanded(); }
 
     UIParamItem* CreateSubParam(const ParamPtr& param);
@@ -57,15 +57,15 @@ public:
     void OnHelpLink();
     void OnListReset(const std::string& name, Data::EDataChange changeType);
 
-    const std::shared_ptr<Data::PList>& ListParam() const { return _list; }
+    const std::shared_ptr<Data::PList>& ListParam() const { return list_; }
 
 private:
     void buildChildren();
     void releaseChildren();
-    std::shared_ptr<Data::PList> _list;
+    std::shared_ptr<Data::PList> list_;
     // The change callback registered on the parameters the children depend on.
-    Data::ValueChangedCallback _resetCB;
-    std::vector<std::weak_ptr<Data::BaseParam>> _watched;
+    Data::ValueChangedCallback resetCB_;
+    std::vector<std::weak_ptr<Data::BaseParam>> watched_;
 };
 
 } // namespace Quorvel::UI

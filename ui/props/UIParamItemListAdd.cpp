@@ -6,7 +6,7 @@
 namespace Quorvel::UI {
 
 void UIParamItemListAdd::Activate(const std::string& locString, std::function<void()> oc) {
-    _onClick = std::move(oc);
+    onClick_ = std::move(oc);
     key_ = locString;
     const UIStyle& style = UIStyle::Instance();
     if (Bkg) Bkg->color = style.Bkg(1);
@@ -19,7 +19,7 @@ void UIParamItemListAdd::Activate(const std::string& locString, std::function<vo
 }
 
 void UIParamItemListAdd::OnClick() {
-    if (_onClick) _onClick();
+    if (onClick_) onClick_();
 }
 
 } // namespace Quorvel::UI

@@ -23,7 +23,7 @@ public:
     const std::string& Key() const { return key_; }
 
 private:
-    std::function<void()> _onClick;
+    std::function<void()> onClick_;
     std::string key_;
 };
 

@@ -27,14 +27,14 @@ namespace Quorvel::UI {
 
 using namespace Data;
 
-bool UIParamItemShapePath::Expanded() const { return _path && _path->PathExpanded; }
+bool UIParamItemShapePath::Expanded() const { return path_ && path_->PathExpanded; }
 
 void UIParamItemShapePath::SetExpanded(bool flag) {
-    if (_path) _path->PathExpanded = flag;
+    if (path_) path_->PathExpanded = flag;
 }
 
 void UIParamItemShapePath::Activate(ParamPtr param, UIPropItem* prop, bool forcesync) {
-    _path = std::dynamic_pointer_cast<PPath>(param);
+    path_ = std::dynamic_pointer_cast<PPath>(param);
     UIParamItem::Activate(std::move(param), prop, forcesync);
     const float h = PropTemplates::ParamHeight();
     if (Header) Engine::UI::RectOf(Header)->SetSizeDelta({Engine::UI::RectOf(Header)->SizeDelta().x, 0.7f * h});
@@ -44,15 +44,15 @@ void UIParamItemShapePath::Activate(ParamPtr param, UIPropItem* prop, bool force
         r->SetOffsetMin({r->OffsetMin().x, 0});
     }
     for (Engine::UI::Image* f : Fronts) f->color = UIStyle::Instance().Front(0);
-    _uiParams.clear();
-    if (_path && Group) {
-        if (UIParamItem* row = CreateSubParam(Param)) _uiParams.push_back(row);
-        if (_path->CanPathTransform && _path->Prop) {
+    uiParams_.clear();
+    if (path_ && Group) {
+        if (UIParamItem* row = CreateSubParam(Param)) uiParams_.push_back(row);
+        if (path_->CanPathTransform && path_->Prop) {
             // The centre, scale and rotation are the path's own parameters; rows need their handles.
-            for (BaseParam* p : {static_cast<BaseParam*>(_path->Center()), static_cast<BaseParam*>(_path->Scale()),
-                                 static_cast<BaseParam*>(_path->Rotation())}) {
+            for (BaseParam* p : {static_cast<BaseParam*>(path_->Center()), static_cast<BaseParam*>(path_->Scale()),
+                                 static_cast<BaseParam*>(path_->Rotation())}) {
                 if (!p) continue;
-                if (UIParamItem* row = CreateSubParam(SharedParam(p))) _uiParams.push_back(row);
+                if (UIParamItem* row = CreateSubParam(SharedParam(p))) uiParams_.push_back(row);
             }
         }
     }
@@ -60,7 +60,7 @@ void UIParamItemShapePath::Activate(ParamPtr param, UIPropItem* prop, bool force
     Expand(Expanded());
     RefreshTitle();
     if (Icon) Icon->SetIcon("SVG/expand");
-    for (UIParamItem* row : _uiParams) row->RefreshText();
+    for (UIParamItem* row : uiParams_) row->RefreshText();
     RefreshCopyPasteText();
 }
 
@@ -75,17 +75,17 @@ UIParamItem* UIParamItemShapePath::CreateSubParam(const ParamPtr& param) {
     row->SetOwnerGroup(OwnerGroup());
     Engine::UI::RectOf(o)->SetLocalScale(glm::vec2(1.0f));
     o->SetActive(true);
-    row->Activate(param, _prop, false);
+    row->Activate(param, prop_, false);
     row->Select(false);
     return row;
 }
 
 void UIParamItemShapePath::OnPooled() {
-    for (UIParamItem* row : _uiParams) {
+    for (UIParamItem* row : uiParams_) {
         Engine::UI::UiPool::Destroy(row->Owner());
         row->OnPooled();
     }
-    _uiParams.clear();
+    uiParams_.clear();
 }
 
 void UIParamItemShapePath::RefreshTitle() {
@@ -95,53 +95,53 @@ void UIParamItemShapePath::RefreshTitle() {
 float UIParamItemShapePath::GetHeight() {
     float h = 0.7f * PropTemplates::ParamHeight() + 5;
     if (Expanded())
-        for (UIParamItem* row : _uiParams) h += row->GetHeight();
+        for (UIParamItem* row : uiParams_) h += row->GetHeight();
     return h;
 }
 
 void UIParamItemShapePath::Expand(bool flag) {
-    for (UIParamItem* row : _uiParams) row->Expand(row->Expanded());
+    for (UIParamItem* row : uiParams_) row->Expand(row->Expanded());
     if (Group) Group->SetActive(flag);
     SetHeight(GetHeight());
     if (Icon) Engine::UI::RectOf(Icon->Owner())->SetLocalZRotation(flag ? 90.0f : 0.0f);
     if (Bkg) Bkg->color = UIStyle::Instance().Bkg(flag ? 3 : 2);
     if (List) List->Refresh();
-    else if (_prop) _prop->Refresh();
+    else if (prop_) prop_->Refresh();
 }
 
 void UIParamItemShapePath::Refresh() {
     SetHeight(GetHeight());
     if (List) List->Refresh();
-    else if (_prop) _prop->Refresh();
+    else if (prop_) prop_->Refresh();
 }
 
 void UIParamItemShapePath::RefreshText() {
     if (Expanded())
-        for (UIParamItem* row : _uiParams) row->RefreshText();
+        for (UIParamItem* row : uiParams_) row->RefreshText();
 }
 
 void UIParamItemShapePath::SyncScroll(glm::vec2 normPos) {
     if (Expanded())
-        for (UIParamItem* row : _uiParams) row->SyncScroll(normPos);
+        for (UIParamItem* row : uiParams_) row->SyncScroll(normPos);
 }
 
 void UIParamItemShapePath::Highlight(bool flag, bool recenter, float fade, float delay, EHighlight type) {
-    for (UIParamItem* row : _uiParams) row->Highlight(flag, recenter, fade, delay, type);
+    for (UIParamItem* row : uiParams_) row->Highlight(flag, recenter, fade, delay, type);
 }
 void UIParamItemShapePath::UpdateIndicatorPos(float p) {
-    for (UIParamItem* row : _uiParams) row->UpdateIndicatorPos(p);
+    for (UIParamItem* row : uiParams_) row->UpdateIndicatorPos(p);
 }
 void UIParamItemShapePath::ShowPlayIndicatorPos(bool active, float p) {
-    for (UIParamItem* row : _uiParams) row->ShowPlayIndicatorPos(active, p);
+    for (UIParamItem* row : uiParams_) row->ShowPlayIndicatorPos(active, p);
 }
 void UIParamItemShapePath::ResetKeyFrames() {
-    for (UIParamItem* row : _uiParams) row->ResetKeyFrames();
+    for (UIParamItem* row : uiParams_) row->ResetKeyFrames();
 }
 void UIParamItemShapePath::RefreshKeyFrames() {
-    for (UIParamItem* row : _uiParams) row->RefreshKeyFrames();
+    for (UIParamItem* row : uiParams_) row->RefreshKeyFrames();
 }
 void UIParamItemShapePath::SortKeyFrames() {
-    for (UIParamItem* row : _uiParams) row->SortKeyFrames();
+    for (UIParamItem* row : uiParams_) row->SortKeyFrames();
 }
 
 void UIParamItemShapePath::RefreshCopyPasteText() {
@@ -153,18 +153,18 @@ void UIParamItemShapePath::RefreshCopyPasteText() {
 
 void UIParamItemShapePath::OnCopy() {
     const auto& context = OpenProject::Current().Context;
-    if (!context || !_path) return;
+    if (!context || !path_) return;
     QV_PENDING("UIInfo toast _path_copied");
-    context->ClippedPath = _path;
+    context->ClippedPath = path_;
     RefreshCopyPasteText();
 }
 
 void UIParamItemShapePath::OnPaste() {
     const auto& context = OpenProject::Current().Context;
-    if (!context || !_path || !context->ClippedPath || context->ClippedPath == _path) return;
+    if (!context || !path_ || !context->ClippedPath || context->ClippedPath == path_) return;
     RefreshCopyPasteText();
     // The clipboard holds the path itself: the paste takes its state now.
-    const std::shared_ptr<PPath> from = context->ClippedPath, to = _path;
+    const std::shared_ptr<PPath> from = context->ClippedPath, to = path_;
     NData* prop = to->Prop;
     Ops::DataUpdater::Main().UpdateParamImmediately(to, [from, to, prop] {
         from->AssignTo(*to);

@@ -22,7 +22,7 @@ public:
     std::vector<Engine::UI::Image*> Fronts;
     Engine::UI::Label* CopyText = nullptr;
     Engine::UI::Label* PasteText = nullptr;
-    std::vector<UIParamItem*> _uiParams;
+    std::vector<UIParamItem*> uiParams_;
 
     bool Expanded() const override;
     void SetExpanded(bool flag) override;
@@ -40,7 +40,7 @@ public:
     void RefreshText() override;
 
     void Refresh() override;
-    std::vector<UIParamItem*> ListParams() override { return _uiParams; }
+    std::vector<UIParamItem*> ListParams() override { return uiParams_; }
     bool ListExpanded() override { return Expanded(); }
 
     UIParamItem* CreateSubParam(const ParamPtr& param);
@@ -50,7 +50,7 @@ public:
     void RefreshCopyPasteText();
 
 private:
-    std::shared_ptr<Data::PPath> _path;
+    std::shared_ptr<Data::PPath> path_;
 };
 
 // The export-location row of the export settings: the folder videos go to, and a button that

@@ -14,7 +14,7 @@ using namespace Data;
 void UIParamText::Activate(UIParamItem* owner, std::shared_ptr<BaseParam> param) {
     UIParam::Activate(owner, std::move(param));
     if (!TextParam) return;
-    if (auto text = std::dynamic_pointer_cast<PText>(_param)) {
+    if (auto text = std::dynamic_pointer_cast<PText>(param_)) {
         auto getter = [text] {
             text->UpdateText();
             return text->Text;
@@ -27,7 +27,7 @@ void UIParamText::Activate(UIParamItem* owner, std::shared_ptr<BaseParam> param)
             });
         };
         TextParam->Activate(setter, getter);
-    } else if (auto constant = std::dynamic_pointer_cast<PTextConst>(_param)) {
+    } else if (auto constant = std::dynamic_pointer_cast<PTextConst>(param_)) {
         TextParam->Activate([constant](const std::string& typed) { constant->Text = typed; },
                             [constant] { return constant->Text; });
     }

@@ -148,11 +148,11 @@ void UIPropContainer::Activate(NodePtr node, std::shared_ptr<Data::NData> contex
         return;
     }
     if (AssetBroken) AssetBroken->Deactivate();
-    _node = std::move(node);
+    node_ = std::move(node);
     Owner()->SetActive(true);
-    if (!sub && _node)
-        if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->SetNode(_node);
-    if (PropList) PropList->Activate(_node, std::move(contextProp));
+    if (!sub && node_)
+        if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->SetNode(node_);
+    if (PropList) PropList->Activate(node_, std::move(contextProp));
     UpdateIndicatorPos(false);
 }
 
@@ -173,35 +173,35 @@ std::vector<UIParamItem*> UIPropContainer::ExpandedRows() const {
     if (!PropList) return rows;
     for (UIPropItem* prop : PropList->Rows())
         if (prop->Expanded())
-            for (UIParamItem* row : prop->_uiParams) rows.push_back(row);
+            for (UIParamItem* row : prop->uiParams_) rows.push_back(row);
     return rows;
 }
 
 void UIPropContainer::UpdateIndicatorPos(bool trick) {
-    if (!_node) return;
-    const float x = trick ? _node->GetCurTimeP() : _node->GetLocalTimeP();
+    if (!node_) return;
+    const float x = trick ? node_->GetCurTimeP() : node_->GetLocalTimeP();
     if (Owner()->ActiveInHierarchy() && PropList)
         for (UIPropItem* prop : PropList->Rows())
             if (prop->Expanded()) {
                 prop->UpdateIndicatorPos(x);
-                for (UIParamItem* row : prop->_uiParams) row->UpdateIndicatorPos(x);
+                for (UIParamItem* row : prop->uiParams_) row->UpdateIndicatorPos(x);
             }
     if (UIParamEditor* editor = UIParamEditor::Instance()) editor->UpdateIndicatorPos(x);
     if (UITimeEditor* clips = UITimeEditor::Instance()) {
         const auto& current = OpenProject::Current().Context;
         const auto& node = current ? current->Node : nullptr;
-        clips->UpdateIndicatorPos(!node || node == _node ? x : node->GetLocalTimeP());
+        clips->UpdateIndicatorPos(!node || node == node_ ? x : node->GetLocalTimeP());
     }
 }
 
 void UIPropContainer::ShowPlayIndicatorPos(bool active, float p) {
     const auto& fetch = OpenProject::Current().FetchMgr;
     float a = p;
-    if (_node && fetch && fetch->CurNode() && fetch->CurNode() != _node) {
+    if (node_ && fetch && fetch->CurNode() && fetch->CurNode() != node_) {
         const auto& playing = fetch->CurNode();
-        const float d = _node->GetTimeLineDuration();
+        const float d = node_->GetTimeLineDuration();
         const float world = playing->ToWorldTime(playing->GetTimeLineDuration() * p, true);
-        if (d > 0) a = _node->ToLocalTime(world) / d;
+        if (d > 0) a = node_->ToLocalTime(world) / d;
     }
     QV_PENDING("UITimeEditor.ShowPlayIndicator");
     for (UIParamItem* row : ExpandedRows()) row->ShowPlayIndicatorPos(active, a);
@@ -232,7 +232,7 @@ void UIPropContainer::HighlightParams(const std::vector<std::shared_ptr<Data::Ba
     auto flash = [](UIParamItem* row) { row->Highlight(true, true, 0.5f, 0, UIParamItem::EHighlight::Info); };
     QV_PENDING("UIInfluencerEditor rows of the parameter editor");
     for (UIPropItem* prop : PropList->Rows())
-        for (UIParamItem* row : prop->_uiParams) {
+        for (UIParamItem* row : prop->uiParams_) {
             if (auto* list = dynamic_cast<UIListInterface*>(row)) {
                 for (UIParamItem* inner : list->ListParams())
                     if (matches(inner)) flash(inner);
@@ -247,7 +247,7 @@ void UIPropContainer::RefreshParamItemData() {
     for (UIPropItem* prop : PropList->Rows()) {
         if (!prop->Built) continue;
         std::vector<UIParamItem*> rows;
-        for (UIParamItem* row : prop->_uiParams) Flatten(row, rows);
+        for (UIParamItem* row : prop->uiParams_) Flatten(row, rows);
         for (UIParamItem* row : rows) {
             auto* anim = dynamic_cast<UIParamItemAnim*>(row);
             if (!anim) continue;

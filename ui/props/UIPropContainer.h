@@ -67,7 +67,7 @@ public:
     void RefreshKeyFrames();
     void SortKeyFrames();
 
-    const NodePtr& Node() const { return _node; }
+    const NodePtr& Node() const { return node_; }
     // Every parameter row of every expanded prop row, in order.
     std::vector<UIParamItem*> ExpandedRows() const;
 
@@ -75,7 +75,7 @@ public:
     void OnDestroy() override;
 
 private:
-    NodePtr _node;
+    NodePtr node_;
 };
 
 } // namespace Quorvel::UI

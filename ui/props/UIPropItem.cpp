@@ -98,7 +98,7 @@ void UIPropItem::Activate(NodePtr node, PropPtr data, EType type) {
         Refresh3DIcon();
         RefreshTrackingIcon();
     }
-    _type = type;
+    type_ = type;
     const float header = PropTemplates::HeaderHeight();
     if (Header) {
         Engine::UI::RectTransform* h = Engine::UI::RectOf(Header->Owner());
@@ -125,10 +125,10 @@ void UIPropItem::OnExpand(bool flag) {
     Refresh();
     if (Instance) Instance->OnExpand(flag);
     if (flag && Node)
-        for (UIParamItem* row : _uiParams) row->UpdateIndicatorPos(Node->GetLocalTimeP());
+        for (UIParamItem* row : uiParams_) row->UpdateIndicatorPos(Node->GetLocalTimeP());
     if (!flag) DestroyMenu();
     const glm::vec2 scroll = UIPropContainer::TimeBarScroll();
-    for (UIParamItem* row : _uiParams) {
+    for (UIParamItem* row : uiParams_) {
         row->ResetKeyFrames();
         row->SyncScroll(scroll);
     }
@@ -161,7 +161,7 @@ void UIPropItem::Select(bool flag) {
 }
 
 void UIPropItem::OnPointerClick(Engine::UI::PointerEventData& e) {
-    if (_type != EType::Prop) return;
+    if (type_ != EType::Prop) return;
     RefreshCorners();
     // Only taps on the header band select the row.
     if (TL().y - e.position.y > GetShrinkSize() * CanvasScaleOf(Owner())) return;
@@ -170,7 +170,7 @@ void UIPropItem::OnPointerClick(Engine::UI::PointerEventData& e) {
 
 void UIPropItem::OnLongPress() {
     GroupItem::OnLongPress();
-    if (_type != EType::Prop) return;
+    if (type_ != EType::Prop) return;
     if (GroupContainer* owner = OwnerGroup()) owner->OnClick(this);
     OnExpand(false);
     if (GroupContainer* owner = OwnerGroup()) owner->BeginReorder(this);
@@ -203,7 +203,7 @@ UIWarningBox* Warning(UIPropItem* row, const std::string& text, UIWarningBox::Ty
     auto* box = o ? o->GetComponent<UIWarningBox>() : nullptr;
     if (!box) return nullptr;
     box->Activate(text, -1.0f, type);
-    row->_uiParams.push_back(box);
+    row->uiParams_.push_back(box);
     return box;
 }
 
@@ -215,9 +215,9 @@ float ConstValue(const NData& prop, const std::string& key) {
 } // namespace
 
 void UIPropItem::BuildData(const PropPtr& data) {
-    for (UIParamItem* row : _uiParams) row->OnPooled();
-    _uiParams.clear();
-    _listAdd = nullptr;
+    for (UIParamItem* row : uiParams_) row->OnPooled();
+    uiParams_.clear();
+    listAdd_ = nullptr;
     if (Engine::SceneObject* g = ParamGroup()) Engine::UI::UiPool::DestroyAllChildren(g);
     BuildEditor(data);
     if (!data) return;
@@ -254,8 +254,8 @@ void UIPropItem::BuildData(const PropPtr& data) {
         if (!param || !param->IsVisibleInUI() || param->HideInUI) continue;
         if (settings && (key.find("_export") != std::string::npos || key.find("_audio_settings") != std::string::npos))
             continue;
-        _uiParams.push_back(CreateParam(this, param, ParamGroup(), false));
-        if (!_uiParams.back()) _uiParams.pop_back();
+        uiParams_.push_back(CreateParam(this, param, ParamGroup(), false));
+        if (!uiParams_.back()) uiParams_.pop_back();
         if (!settings) continue;
         if (key == "_fps" && ConstValue(*data, "_fps") > 35) Warning(this, loc("_fps_preview_warning"), W::Warning);
         if (key == "_resolution" && TruncToInt(ConstValue(*data, "_resolution_preset")) == 3)
@@ -265,17 +265,17 @@ void UIPropItem::BuildData(const PropPtr& data) {
     }
     if (IsKind(data.get(), "DataShape")) {
         if (Engine::SceneObject* o = Engine::UI::UiPool::Get(PropTemplates::ParamListAdd, ParamGroup())) {
-            _listAdd = o->GetComponent<UIParamItemListAdd>();
+            listAdd_ = o->GetComponent<UIParamItemListAdd>();
             NodePtr node = Node;
-            _listAdd->Activate("_new_shape", [node] {
+            listAdd_->Activate("_new_shape", [node] {
                 Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewProp>(node, "_new_shape"));
             });
-            _uiParams.push_back(_listAdd);
+            uiParams_.push_back(listAdd_);
         }
     }
-    for (size_t i = 0; i < _uiParams.size(); ++i) {
-        _uiParams[i]->UIIndex = static_cast<int>(i);
-        _uiParams[i]->Highlight(false, false, -1, 0);
+    for (size_t i = 0; i < uiParams_.size(); ++i) {
+        uiParams_[i]->UIIndex = static_cast<int>(i);
+        uiParams_[i]->Highlight(false, false, -1, 0);
     }
     if (Group)
         Engine::UI::LayoutRebuilder::ForceRebuildLayoutImmediate(
@@ -283,8 +283,8 @@ void UIPropItem::BuildData(const PropPtr& data) {
 }
 
 void UIPropItem::BuildEditor(const PropPtr& data) {
-    if (_editor) _editor->OnPooled();
-    _editor = CreateEditor(data, this, ParamGroup());
+    if (editor_) editor_->OnPooled();
+    editor_ = CreateEditor(data, this, ParamGroup());
 }
 
 UIpropEditor* UIPropItem::CreateEditor(const PropPtr& data, UIPropItem* propItem, Engine::SceneObject* parent) {
@@ -327,7 +327,7 @@ UIParamItem* UIPropItem::CreateExportPathParam(GroupContainer* owner, const Para
 }
 
 UIParamItem* UIPropItem::FindParam(const ParamPtr& param) const {
-    for (UIParamItem* row : _uiParams) {
+    for (UIParamItem* row : uiParams_) {
         if (auto* list = dynamic_cast<UIParamItemList*>(row); list && dynamic_cast<PList*>(row->Param.get()))
             if (UIParamItem* inner = list->FindParam(param)) return inner;
         if (row->Param == param) return row;
@@ -336,23 +336,23 @@ UIParamItem* UIPropItem::FindParam(const ParamPtr& param) const {
 }
 
 float UIPropItem::GetShrinkSize() const {
-    return _type == EType::Prop ? PropTemplates::HeaderHeight() : PropTemplates::ParamHeight();
+    return type_ == EType::Prop ? PropTemplates::HeaderHeight() : PropTemplates::ParamHeight();
 }
 
 float UIPropItem::GetExpandSize() const {
-    if (_type != EType::Prop) return PropTemplates::ParamHeight();
+    if (type_ != EType::Prop) return PropTemplates::ParamHeight();
     const float header = PropTemplates::HeaderHeight();
-    if (_umenu) {
+    if (umenu_) {
         // The embedded explorer's header, then the list its page needs.
-        const auto& page = _umenu->CurrentPage();
+        const auto& page = umenu_->CurrentPage();
         const float explorerHeader = page && page->ShowHeader ? page->Height() : 0.0f;
-        return header + explorerHeader + _umenu->GetHeight();
+        return header + explorerHeader + umenu_->GetHeight();
     }
-    if (!_uiParams.empty() || _editor) {
-        float h = header + (_editor ? _editor->GetHeight() : 0.0f);
-        for (UIParamItem* row : _uiParams) h += row->GetHeight();
+    if (!uiParams_.empty() || editor_) {
+        float h = header + (editor_ ? editor_->GetHeight() : 0.0f);
+        for (UIParamItem* row : uiParams_) h += row->GetHeight();
         if (auto* v = dynamic_cast<Engine::UI::VerticalLayoutGroup*>(Group)) {
-            h += v->spacing * static_cast<float>(std::max<size_t>(_uiParams.size(), 1) - 1);
+            h += v->spacing * static_cast<float>(std::max<size_t>(uiParams_.size(), 1) - 1);
             h += static_cast<float>(v->padding.top + v->padding.bottom);
         }
         return h;
@@ -364,7 +364,7 @@ float UIPropItem::GetExpandSize() const {
 void UIPropItem::Refresh() {
     if (MenuIcon) {
         MenuIcon->SetState(UIIcon::EState::Normal);
-        MenuIcon->SetEnabled(_umenu != nullptr);
+        MenuIcon->SetEnabled(umenu_ != nullptr);
     }
     if (Bkg) {
         Engine::UI::RectTransform* r = Rect();
@@ -384,22 +384,22 @@ void UIPropItem::Refresh() {
 
 void UIPropItem::RefreshText() {
     if (!Expanded()) return;
-    for (UIParamItem* row : _uiParams) row->RefreshText();
+    for (UIParamItem* row : uiParams_) row->RefreshText();
     RefreshEditor();
 }
 
 void UIPropItem::RefreshEditor() {
-    if (!_editor) return;
-    _editor->Refresh();
+    if (!editor_) return;
+    editor_->Refresh();
     RefreshTrackingIcon();
 }
 
 void UIPropItem::UpdateIndicatorPos(float p) {
-    if (_editor) _editor->UpdateIndicatorPos(p);
+    if (editor_) editor_->UpdateIndicatorPos(p);
 }
 
 void UIPropItem::OnScrolled() {
-    if (_editor) _editor->Refresh();
+    if (editor_) editor_->Refresh();
 }
 
 void UIPropItem::RefreshInstance() { Instance = UIPropItemInstance::CreateInstance(this, Data); }
@@ -443,18 +443,18 @@ void UIPropItem::RefreshTrackingIcon() {
 
 void UIPropItem::DoEnter() {
     if (Instance) Instance->DoEnter();
-    if (_editor) _editor->DoEnter();
+    if (editor_) editor_->DoEnter();
 }
 
 void UIPropItem::DoExit() {
     if (Instance) Instance->DoExit();
-    if (_editor) _editor->DoExit();
+    if (editor_) editor_->DoExit();
 }
 
 bool UIPropItem::DestroyMenu() {
-    if (!_umenu) return false;
-    _umenu->Destroy();
-    _umenu = nullptr;
+    if (!umenu_) return false;
+    umenu_->Destroy();
+    umenu_ = nullptr;
     if (MenuContainer) MenuContainer->Owner()->SetActive(false);
     return true;
 }
@@ -466,12 +466,12 @@ void UIPropItem::rebindInstance() {
 }
 
 void UIPropItem::OnRelease() {
-    for (UIParamItem* row : _uiParams) row->OnPooled();
-    _uiParams.clear();
+    for (UIParamItem* row : uiParams_) row->OnPooled();
+    uiParams_.clear();
     if (Engine::SceneObject* g = ParamGroup()) Engine::UI::UiPool::DestroyAllChildren(g);
-    if (_editor) _editor->OnPooled();
-    _editor = nullptr;
-    _listAdd = nullptr;
+    if (editor_) editor_->OnPooled();
+    editor_ = nullptr;
+    listAdd_ = nullptr;
     DestroyMenu();
 }
 

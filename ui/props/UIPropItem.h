@@ -47,7 +47,7 @@ public:
     Engine::SceneObject* AddBtn = nullptr;
     Engine::SceneObject* ExportBtn = nullptr;
     Engine::UI::Label* Text = nullptr;
-    std::vector<UIParamItem*> _uiParams;
+    std::vector<UIParamItem*> uiParams_;
     Engine::UI::Image* InReorder = nullptr;
     Engine::UI::Image* Header = nullptr;
     Engine::UI::Image* HideIcon = nullptr;
@@ -66,12 +66,12 @@ public:
     Engine::UI::Label* ExportText = nullptr;
     std::vector<Engine::UI::Image*> Fronts;
     Engine::UI::Button* AddButton = nullptr;
-    UIParamItemListAdd* _listAdd = nullptr;
+    UIParamItemListAdd* listAdd_ = nullptr;
     std::unique_ptr<UIPropItemInstance> Instance;
-    UIpropEditor* _editor = nullptr;
+    UIpropEditor* editor_ = nullptr;
     bool Built = false;
-    std::map<std::string, std::string> _recentlyMap;
-    UIExplorer* _umenu = nullptr;
+    std::map<std::string, std::string> recentlyMap_;
+    UIExplorer* umenu_ = nullptr;
 
     UIPropItem();
     ~UIPropItem() override;
@@ -79,7 +79,7 @@ public:
     bool Expanded() const;
     void SetExpanded(bool flag);
     Data::DataTracking* TrackingData() const;
-    EType Type() const { return _type; }
+    EType Type() const { return type_; }
 
     void Activate(NodePtr node, PropPtr data, EType type);
     void OnExpand(bool flag);
@@ -143,7 +143,7 @@ public:
 
 private:
     void rebindInstance();
-    EType _type = EType::Prop;
+    EType type_ = EType::Prop;
 };
 
 } // namespace Quorvel::UI

@@ -169,7 +169,7 @@ void UIPropItem::OnClickMenu() {
     if (!DestroyMenu()) {
         if (!Expanded()) OnExpand(true);
         if (MenuContainer) MenuContainer->Owner()->SetActive(true);
-        _umenu = UIExplorer::Load(MenuContainer ? MenuContainer->Owner() : Owner());
+        umenu_ = UIExplorer::Load(MenuContainer ? MenuContainer->Owner() : Owner());
         auto tree = std::make_shared<ExplorerData>();
         tree->Name = "_PropMenu";
         for (const std::string& text : MenuEntries()) {
@@ -192,7 +192,7 @@ void UIPropItem::OnClickMenu() {
         }
         tree->AssignParentRecursive();
         Engine::Handle<UIPropItem> self(this);
-        _umenu->Activate(tree, [self](const std::string& path) {
+        umenu_->Activate(tree, [self](const std::string& path) {
             if (UIPropItem* row = self.Get()) row->OnClickMenuOption(path);
         });
     }
@@ -201,7 +201,7 @@ void UIPropItem::OnClickMenu() {
 
 void UIPropItem::OnClickMenuOption(const std::string& path) {
     // The explorer closes itself on every report.
-    _umenu = nullptr;
+    umenu_ = nullptr;
     if (MenuContainer) MenuContainer->Owner()->SetActive(false);
     // A tap on a preset entry of the preset page loads it; its save entry saves.
     const std::string leaf = path.substr(path.rfind('/') + 1);
@@ -278,7 +278,7 @@ void UIPropItem::OnAddProp() {
     if (!where) where = PopupLayer(Owner());
     UIExplorer* browser = UIExplorer::Load(where);
     Later(2, [] { QV_PENDING("UITipManager.ShowTutorial(7)"); });
-    _recentlyMap.clear();
+    recentlyMap_.clear();
     auto tree = ExplorerData::FromResource("explorer/prop");
     if (!tree) {
         browser->Destroy();
@@ -291,7 +291,7 @@ void UIPropItem::OnAddProp() {
         for (const std::string& p : recent) {
             auto entry = std::make_shared<ExplorerData>();
             entry->Name = p.substr(p.rfind('/') + 1);
-            _recentlyMap.emplace(entry->Name, p); // the first path of a name wins
+            recentlyMap_.emplace(entry->Name, p); // the first path of a name wins
             folder->Subs.push_back(entry);
         }
         tree->Subs.insert(tree->Subs.begin(), folder);
@@ -308,8 +308,8 @@ void UIPropItem::OnCreateProp(const std::string& name) {
     if (name == "_Destroy" || !Node) return;
     std::string path = name;
     if (name.find(Extension::LocString("_recently_used")) != std::string::npos) {
-        auto it = _recentlyMap.find(name.substr(name.rfind('/') + 1));
-        if (it == _recentlyMap.end()) return;
+        auto it = recentlyMap_.find(name.substr(name.rfind('/') + 1));
+        if (it == recentlyMap_.end()) return;
         path = it->second;
     }
     Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewProp>(Node, path));

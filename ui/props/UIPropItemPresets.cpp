@@ -91,9 +91,9 @@ void UIPropItem::RefreshPresetPage() {
     page->Subs.push_back(save);
     page->AssignParentRecursive();
     MenuContainer->Owner()->SetActive(true);
-    _umenu = UIExplorer::Load(MenuContainer->Owner());
+    umenu_ = UIExplorer::Load(MenuContainer->Owner());
     Engine::Handle<UIPropItem> self(this);
-    _umenu->Activate(page, [self](const std::string& path) {
+    umenu_->Activate(page, [self](const std::string& path) {
         if (UIPropItem* row = self.Get()) row->OnClickMenuOption(path);
     });
     Refresh();

@@ -29,17 +29,17 @@ std::vector<UIPropItem*> UIPropList::Rows() const {
 
 void UIPropList::Activate(std::shared_ptr<Logic::Node> target, std::shared_ptr<Data::NData> contextProp) {
     Owner()->SetActive(true);
-    _node = std::move(target);
-    if (!_node) return;
-    std::vector<std::shared_ptr<Data::NData>> props = _node->Props ? *_node->Props : decltype(props){};
-    const bool isRoot = _node->Type == Logic::ENode::Root;
-    const bool isAudio = std::dynamic_pointer_cast<Logic::NodeMediaAudio>(_node) != nullptr;
+    node_ = std::move(target);
+    if (!node_) return;
+    std::vector<std::shared_ptr<Data::NData>> props = node_->Props ? *node_->Props : decltype(props){};
+    const bool isRoot = node_->Type == Logic::ENode::Root;
+    const bool isAudio = std::dynamic_pointer_cast<Logic::NodeMediaAudio>(node_) != nullptr;
     if (isRoot || isAudio)
-        if (auto trans = _node->GetProp<Data::DataTransform>(true))
+        if (auto trans = node_->GetProp<Data::DataTransform>(true))
             props.erase(std::remove(props.begin(), props.end(), trans), props.end());
     for (UIPropItem* row : Rows()) row->DoExit();
     const int count = static_cast<int>(props.size());
-    const auto node = _node;
+    const auto node = node_;
     Reset(count + 1, [&props, count, node, isRoot](int i, GroupItem* item) {
         auto* row = static_cast<UIPropItem*>(item);
         if (i == count) {
@@ -55,9 +55,9 @@ void UIPropList::Activate(std::shared_ptr<Logic::Node> target, std::shared_ptr<D
     });
     // A context prop of another layer (an operation's context taken before a selection) stands
     // for none: the layer's remembered prop is selected.
-    if (contextProp && _node->IndexOfProp(contextProp) < 0) contextProp = nullptr;
+    if (contextProp && node_->IndexOfProp(contextProp) < 0) contextProp = nullptr;
     const auto rows = OriItemList();
-    int wanted = isAudio ? std::max(_node->SelectedPropId - 1, 0) : _node->SelectedPropId;
+    int wanted = isAudio ? std::max(node_->SelectedPropId - 1, 0) : node_->SelectedPropId;
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
         auto* row = static_cast<UIPropItem*>(rows[static_cast<size_t>(i)]);
         const bool match = contextProp ? row->Data == contextProp : i == wanted && row->Data;
@@ -76,12 +76,12 @@ UIPropItem* UIPropList::FindProp(const Data::NData* data) const {
 }
 
 void UIPropList::OnReordered(int oldIndex, int newIndex) {
-    if (!_node || _node->Type == Logic::ENode::Root) return;
-    if (std::dynamic_pointer_cast<Logic::NodeMediaAudio>(_node)) {
+    if (!node_ || node_->Type == Logic::ENode::Root) return;
+    if (std::dynamic_pointer_cast<Logic::NodeMediaAudio>(node_)) {
         ++oldIndex;
         ++newIndex;
     }
-    Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPMoveProp>(_node, oldIndex, newIndex));
+    Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPMoveProp>(node_, oldIndex, newIndex));
 }
 
 void UIPropList::OnScrolled() {

@@ -28,12 +28,12 @@ public:
     UIPropItem* SelectedProp() const;
     // The prop rows and the button row, in on-screen order.
     std::vector<UIPropItem*> Rows() const;
-    const std::shared_ptr<Logic::Node>& Node() const { return _node; }
+    const std::shared_ptr<Logic::Node>& Node() const { return node_; }
 
     void OnCreated() override;
 
 private:
-    std::shared_ptr<Logic::Node> _node;
+    std::shared_ptr<Logic::Node> node_;
 };
 
 } // namespace Quorvel::UI

@@ -22,8 +22,8 @@ void UITextParam::OnCreated() {
 
 void UITextParam::Activate(Setter setter, Getter getter, Engine::UI::InputField::ContentType validation,
                            int characterLimit) {
-    _setter = std::move(setter);
-    _getter = std::move(getter);
+    setter_ = std::move(setter);
+    getter_ = std::move(getter);
     if (InputField) {
         InputField->contentType = validation;
         InputField->characterLimit = characterLimit;
@@ -34,25 +34,25 @@ void UITextParam::Activate(Setter setter, Getter getter, Engine::UI::InputField:
 }
 
 void UITextParam::Enable() {
-    _enabled = true;
+    enabled_ = true;
     if (auto* img = Owner()->GetComponent<Engine::UI::Image>()) img->raycastTarget = true;
     if (Text) Text->color = UIStyle::Instance().FrameColor1();
 }
 
 void UITextParam::Disable() {
-    _enabled = false;
+    enabled_ = false;
     if (auto* img = Owner()->GetComponent<Engine::UI::Image>()) img->raycastTarget = false;
     if (Text) Text->color = UIStyle::Instance().Bkg(5);
 }
 
 void UITextParam::Refresh() {
-    if (Text && _getter) Text->SetText(_getter());
+    if (Text && getter_) Text->SetText(getter_());
 }
 
 bool UITextParam::Typing() const { return InputField && InputField->Owner()->ActiveSelf(); }
 
 void UITextParam::OnPointerClick(Engine::UI::PointerEventData& e) {
-    if (_enabled && !e.dragging) ActivateInput(e);
+    if (enabled_ && !e.dragging) ActivateInput(e);
 }
 
 void UITextParam::ActivateInput(const Engine::UI::PointerEventData&) {
@@ -75,14 +75,14 @@ void UITextParam::OnEndEdit(const std::string& text) {
 
 void UITextParam::OnSet(const std::string& text) {
     if (!CanCommit()) return;
-    if (_setter) _setter(text);
+    if (setter_) setter_(text);
     Refresh();
     hide();
 }
 
 void UITextParam::OnChanged(const std::string& text) {
     if (!CanCommit()) return;
-    if (_setter) _setter(text);
+    if (setter_) setter_(text);
     Refresh();
 }
 

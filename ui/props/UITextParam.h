@@ -30,7 +30,7 @@ public:
     void Enable();
     void Disable();
     void Refresh();
-    bool Enabled() const { return _enabled; }
+    bool Enabled() const { return enabled_; }
     bool Typing() const;
 
     void OnPointerClick(Engine::UI::PointerEventData& e) override;
@@ -47,9 +47,9 @@ public:
 
 private:
     void hide();
-    Setter _setter;
-    Getter _getter;
-    bool _enabled = true;
+    Setter setter_;
+    Getter getter_;
+    bool enabled_ = true;
     bool wasDown_ = false;
     bool closing_ = false;
 };

@@ -104,14 +104,14 @@ void GroupContainer::EnableReorder(ReorderCallback cb, int pad) {
     onReorderCB_ = std::move(cb);
     reorderPad_ = std::max(0, pad);
     reorderEnabled_ = true;
-    _state = std::make_unique<StateProcess>(true);
-    _state->RegisterState("_Normal", [](StateProcess&) { return std::string("_Normal"); });
-    _state->RegisterState("_Reorder", [this](StateProcess&) { return reorderStep(); });
-    _state->Reset("_Normal");
+    state_ = std::make_unique<StateProcess>(true);
+    state_->RegisterState("_Normal", [](StateProcess&) { return std::string("_Normal"); });
+    state_->RegisterState("_Reorder", [this](StateProcess&) { return reorderStep(); });
+    state_->Reset("_Normal");
 }
 
 void GroupContainer::BeginReorder(GroupItem* item) {
-    if (!_state || !item) return;
+    if (!state_ || !item) return;
     if (ScrollRect) {
         ScrollRect->StopMovement();
         ScrollRect->SetEnabled(false);
@@ -123,7 +123,7 @@ void GroupContainer::BeginReorder(GroupItem* item) {
     startIndex_ = item->Index();
     RefreshCorners();
     buttonWasDown_ = true; // the long press that starts a reorder holds the button
-    _state->Reset("_Reorder");
+    state_->Reset("_Reorder");
     item->ShowReorder(true);
 }
 
@@ -138,7 +138,7 @@ void GroupContainer::EndReorder() {
 
 void GroupContainer::Update() {
     GroupItem::Update();
-    if (reorderEnabled_ && _state) _state->Update();
+    if (reorderEnabled_ && state_) state_->Update();
 }
 
 void GroupContainer::autoScroll(float pointerY) {

@@ -48,7 +48,7 @@ public:
     void EnableReorder(ReorderCallback cb, int pad = 0);
     void BeginReorder(GroupItem* item);
     void EndReorder();
-    bool Reordering() const { return _state && _state->CurrentState() == "_Reorder"; }
+    bool Reordering() const { return state_ && state_->CurrentState() == "_Reorder"; }
 
     void Update() override;
 
@@ -63,7 +63,7 @@ private:
     std::array<glm::vec2, 4> viewCorners_{};
     Engine::Handle<GroupItem> reorderItem_;
     int startIndex_ = 0;
-    std::unique_ptr<StateProcess> _state;
+    std::unique_ptr<StateProcess> state_;
     ReorderCallback onReorderCB_;
     bool reorderEnabled_ = false;
     int reorderPad_ = 0;

@@ -5,9 +5,9 @@
 
 namespace Quorvel::UI {
 
-GroupContainer* GroupItem::OwnerGroup() const { return _owner.Get(); }
+GroupContainer* GroupItem::OwnerGroup() const { return owner_.Get(); }
 
-void GroupItem::SetOwnerGroup(GroupContainer* owner) { _owner = Engine::Handle<GroupContainer>(owner); }
+void GroupItem::SetOwnerGroup(GroupContainer* owner) { owner_ = Engine::Handle<GroupContainer>(owner); }
 
 int GroupItem::Index() const { return Owner()->SiblingIndex(); }
 

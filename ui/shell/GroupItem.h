@@ -54,7 +54,7 @@ protected:
     float holdTime_ = 0.4f;
 
 private:
-    Engine::Handle<GroupContainer> _owner;
+    Engine::Handle<GroupContainer> owner_;
     double longPressDue_ = -1; // real time the scheduled long press fires, -1 when none
 };
 

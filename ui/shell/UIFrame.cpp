@@ -9,7 +9,7 @@ namespace Quorvel::UI {
 void UIFrame::OnCreated() {
     Widget::OnCreated();
     if (!Image) Image = Owner()->GetComponent<Engine::UI::Image>();
-    _parent = Owner()->Parent();
+    parent_ = Owner()->Parent();
     ResetMaterial();
 }
 
@@ -33,8 +33,8 @@ void UIFrame::ResetMaterial() {
 }
 
 void UIFrame::LateUpdate() {
-    if (Owner()->Parent() != _parent) {
-        _parent = Owner()->Parent();
+    if (Owner()->Parent() != parent_) {
+        parent_ = Owner()->Parent();
         ResetMaterial();
     }
     Refresh(false);

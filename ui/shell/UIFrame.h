@@ -37,7 +37,7 @@ public:
 private:
     std::shared_ptr<Engine::Material> matInstance_;
     glm::vec2 lastSize_{0.0f};
-    Engine::SceneObject* _parent = nullptr;
+    Engine::SceneObject* parent_ = nullptr;
 };
 
 } // namespace Quorvel::UI

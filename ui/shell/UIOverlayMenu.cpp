@@ -25,12 +25,12 @@ void UIOverlayMenu::Activate(const UIPopMenuList& datas, std::function<void()> c
     if (Bkg) Bkg->color = UIStyle::Instance().Bkg(4);
     UILayout* layout = UILayout::Instance();
     const float row = layout ? layout->PramItemHeight : UILayout().PramItemHeight;
-    _height = row * 1.5f * static_cast<float>(datas.size());
+    height_ = row * 1.5f * static_cast<float>(datas.size());
     Engine::UI::RectTransform* sheet = Bkg ? Engine::UI::RectOf(Bkg->Owner()) : Rect();
-    sheet->SetAnchoredPosition({0, -_height});
+    sheet->SetAnchoredPosition({0, -height_});
     if (tween_) tween_->Kill();
     Engine::Handle<Engine::SceneObject> target(sheet->Owner());
-    tween_ = Engine::Tweens::To(-_height, 0.0f, 0.3f,
+    tween_ = Engine::Tweens::To(-height_, 0.0f, 0.3f,
                                 [target](float y) {
                                     if (Engine::SceneObject* o = target.Get())
                                         Engine::UI::RectOf(o)->SetAnchoredPosition({0, y});
@@ -45,7 +45,7 @@ void UIOverlayMenu::Activate(const UIPopMenuList& datas, std::function<void()> c
         if (auto* rowItem = dynamic_cast<UIPopMenuItem*>(item))
             rowItem->Activate(datas[static_cast<size_t>(i)], true, close, nullptr);
     });
-    sheet->SetHeight(_height);
+    sheet->SetHeight(height_);
     ModalStack::Push(this, close);
 }
 
@@ -56,7 +56,7 @@ void UIOverlayMenu::Deactivate() {
     Engine::UI::RectTransform* sheet = Bkg ? Engine::UI::RectOf(Bkg->Owner()) : Rect();
     Engine::Handle<Engine::SceneObject> target(sheet->Owner());
     Engine::Handle<Engine::SceneObject> root(Owner());
-    tween_ = Engine::Tweens::To(sheet->AnchoredPosition().y, -_height, 0.2f,
+    tween_ = Engine::Tweens::To(sheet->AnchoredPosition().y, -height_, 0.2f,
                                 [target](float y) {
                                     if (Engine::SceneObject* o = target.Get())
                                         Engine::UI::RectOf(o)->SetAnchoredPosition({0, y});

@@ -15,13 +15,13 @@ public:
     void Activate(const UIPopMenuList& datas, std::function<void()> closeCB);
     void Deactivate();
     bool Shown() const;
-    float SheetHeight() const { return _height; }
+    float SheetHeight() const { return height_; }
 
     void OnCreated() override;
 
 private:
     std::function<void()> closeCB_;
-    float _height = 0;
+    float height_ = 0;
     Engine::Tween::Ptr tween_;
 };
 

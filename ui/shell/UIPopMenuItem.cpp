@@ -21,7 +21,7 @@ void UIPopMenuItem::OnCreated() {
 
 void UIPopMenuItem::Activate(const UIPopMenuItemData& data, bool showLine, CloseCB closeCB, ResetCB resetCB) {
     Owner()->SetActive(true);
-    _data = data;
+    data_ = data;
     closeCB_ = std::move(closeCB);
     resetCB_ = std::move(resetCB);
     const glm::vec4 front = UIStyle::Instance().Front(0);
@@ -48,8 +48,8 @@ void UIPopMenuItem::Activate(const UIPopMenuItemData& data, bool showLine, Close
 
 // A dimmed entry still runs: actions check their own preconditions.
 void UIPopMenuItem::OnClick() {
-    if (!_data) return;
-    const UIPopMenuItemData data = *_data; // the actions may refill or release this row
+    if (!data_) return;
+    const UIPopMenuItemData data = *data_; // the actions may refill or release this row
     CloseCB close = closeCB_;
     ResetCB reset = resetCB_;
     if (data.IsOption) {
@@ -67,7 +67,7 @@ void UIPopMenuItem::OnClick() {
 
 void UIPopMenuItem::OnRelease() {
     GroupItem::OnRelease();
-    _data.reset();
+    data_.reset();
     closeCB_ = nullptr;
     resetCB_ = nullptr;
 }

@@ -24,13 +24,13 @@ public:
 
     void Activate(const UIPopMenuItemData& data, bool showLine, CloseCB closeCB, ResetCB resetCB);
     void OnClick();
-    const UIPopMenuItemData* Data() const { return _data ? &*_data : nullptr; }
+    const UIPopMenuItemData* Data() const { return data_ ? &*data_ : nullptr; }
 
     void OnCreated() override;
     void OnRelease() override;
 
 private:
-    std::optional<UIPopMenuItemData> _data;
+    std::optional<UIPopMenuItemData> data_;
     CloseCB closeCB_;
     ResetCB resetCB_;
 };

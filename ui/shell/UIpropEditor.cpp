@@ -7,7 +7,7 @@
 namespace Quorvel::UI {
 
 void UIpropEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) {
-    _data = std::move(data);
+    data_ = std::move(data);
     propItem_ = prop;
 }
 

@@ -19,7 +19,7 @@ public:
     // Hosted outside a prop row: names the editor's template and carries its options.
     std::shared_ptr<Data::NData> DummyEditorData;
 
-    const std::shared_ptr<Data::NData>& Data() const { return _data; }
+    const std::shared_ptr<Data::NData>& Data() const { return data_; }
     UIPropItem* PropItem() const { return propItem_; }
 
     virtual float GetHeight() { return 100; }
@@ -36,7 +36,7 @@ public:
                                 Engine::SceneObject* parent);
 
 protected:
-    std::shared_ptr<Data::NData> _data;
+    std::shared_ptr<Data::NData> data_;
     UIPropItem* propItem_ = nullptr;
 };
 

@@ -55,13 +55,13 @@ void UIPreviewStatus::Refresh() {
                 std::clamp(std::nearbyint(ch[k] * 255.0f), 0.0f, 255.0f));
     }
     // Always RGBA: pixels with no status stay transparent instead of painting black.
-    if (!_statusTex || _statusTex->Width() != span.width) {
-        _statusTex = Engine::Texture2D::Create(span.width, 1, Engine::TextureFormat::RGBA8);
-        _statusTex->SetFilterMode(Engine::FilterMode::Point);
+    if (!statusTex_ || statusTex_->Width() != span.width) {
+        statusTex_ = Engine::Texture2D::Create(span.width, 1, Engine::TextureFormat::RGBA8);
+        statusTex_->SetFilterMode(Engine::FilterMode::Point);
     }
-    _statusTex->LoadRawData(pixels_.data(), pixels_.size());
-    if (Engine::GfxContext::Current()) _statusTex->Apply();
-    Image->texture = _statusTex;
+    statusTex_->LoadRawData(pixels_.data(), pixels_.size());
+    if (Engine::GfxContext::Current()) statusTex_->Apply();
+    Image->texture = statusTex_;
     Image->Owner()->SetActive(true);
     const float W = ScrollRect->ContentWidth();
     const float x = W * static_cast<float>(span.first) / static_cast<float>(n - 1);

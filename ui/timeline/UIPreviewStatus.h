@@ -28,7 +28,7 @@ public:
     const std::vector<unsigned char>& Pixels() const { return pixels_; }
 
 private:
-    std::shared_ptr<Engine::Texture2D> _statusTex;
+    std::shared_ptr<Engine::Texture2D> statusTex_;
     std::vector<unsigned char> pixels_;
 };
 

@@ -94,11 +94,11 @@ void UITimeBar::OnDestroy() {
     if (g_bar == this) g_bar = nullptr;
 }
 
-float UITimeBar::ShownDuration() const { return _node ? TimeAxis::Shown(*_node).Shown() : 0.0f; }
+float UITimeBar::ShownDuration() const { return node_ ? TimeAxis::Shown(*node_).Shown() : 0.0f; }
 
 void UITimeBar::layoutBands() {
     const float pad = isPortrait() ? 60.0f : 0.0f;
-    const float top = _expanded ? UpperHeight : 0.0f;
+    const float top = expanded_ ? UpperHeight : 0.0f;
     band(TimeScale->Owner(), top, RulerHeight, pad);
     band(TimeLine->Owner(), top + RulerHeight, Height - RulerHeight - StatusHeight, pad);
     band(Status->Owner(), top + Height - StatusHeight, StatusHeight, pad);
@@ -111,16 +111,16 @@ void UITimeBar::layoutBands() {
 }
 
 void UITimeBar::RefreshExpand() {
-    const float h = _expanded ? UpperHeight + Height : Height;
+    const float h = expanded_ ? UpperHeight + Height : Height;
     RectOf(Owner())->SetHeight(h);
-    Up->SetActive(_expanded);
-    ExpandFrame->Owner()->SetActive(_expanded);
-    if (ExpandIcon) RectOf(ExpandIcon->Owner())->SetLocalZRotation(_expanded ? 90.0f : 180.0f);
+    Up->SetActive(expanded_);
+    ExpandFrame->Owner()->SetActive(expanded_);
+    if (ExpandIcon) RectOf(ExpandIcon->Owner())->SetLocalZRotation(expanded_ ? 90.0f : 180.0f);
     layoutBands();
 }
 
 void UITimeBar::OnExpand() {
-    _expanded = !_expanded;
+    expanded_ = !expanded_;
     RefreshExpand();
     SyncScroll();
     if (UILayout* layout = UILayout::Instance()) layout->Refresh(true);
@@ -131,9 +131,9 @@ void UITimeBar::Activate(const NodePtr& node) {
     if (ExpandIcon) ExpandIcon->color = UIStyle::Instance().Front(0);
     if (ExpandBkg) ExpandBkg->color = UIStyle::Instance().Bkg(1);
     RefreshExpand();
-    _checkMoveRect.reset();
+    checkMoveRect_.reset();
     Owner()->SetActive(true);
-    _node = node;
+    node_ = node;
     if (!node) return;
     TimeLine->Activate(node);
     const TimeAxis::Range r = TimeAxis::Shown(*node);
@@ -162,7 +162,7 @@ void UITimeBar::SyncScroll() {
     TimeScale->ScrollRect->CopyFrom(*TimeLine->Scroll);
     TimeScale->Refresh();
     Status->Refresh();
-    if (_node) TimeLine->UpdateIndicatorPos(_node->GetLocalTimeP(), true);
+    if (node_) TimeLine->UpdateIndicatorPos(node_->GetLocalTimeP(), true);
     TimeLine->RefreshKeyFrames();
     if (OnScrolled) OnScrolled();
     if (UICanvasApp* app = UICanvasApp::Instance()) app->SyncScrollWithTimebar();
@@ -170,18 +170,18 @@ void UITimeBar::SyncScroll() {
 
 void UITimeBar::ShowPlayIndicator(bool active, float p) {
     PlayIndicator->Owner()->SetActive(active);
-    if (!active || !_node) return;
-    if (!TimeLine->MappedArea->Owner()->ActiveSelf()) p = TimeAxis::ToBar(TimeAxis::Shown(*_node), p);
+    if (!active || !node_) return;
+    if (!TimeLine->MappedArea->Owner()->ActiveSelf()) p = TimeAxis::ToBar(TimeAxis::Shown(*node_), p);
     TimeLine->UpdateInfo(p);
     RectOf(PlayIndicator->Owner())->SetAnchoredPosition(glm::vec2(p * TimeLine->Scroll->ContentWidth(), 0.0f));
 }
 
-void UITimeBar::EnableCheckMove(std::optional<UiRect> rect) { _checkMoveRect = rect; }
+void UITimeBar::EnableCheckMove(std::optional<UiRect> rect) { checkMoveRect_ = rect; }
 
 void UITimeBar::OnClickTimeLine(glm::vec2 pos) { SetIndicatorPos(pos, true, false, true); }
 
 void UITimeBar::SetIndicatorPos(glm::vec2 pos, bool seekImmediately, bool dragging, bool centerOn) {
-    if (!_node) return;
+    if (!node_) return;
     TimeScroll* s = TimeLine->Scroll;
     const float L = s->ViewLeft(), R = s->ViewRight(), W = R - L;
     const bool outside = pos.x < L || pos.x > R;
@@ -194,14 +194,14 @@ void UITimeBar::SetIndicatorPos(glm::vec2 pos, bool seekImmediately, bool draggi
     float q = s->FractionAt(pos.x);
     if (outside && centerOn) CenterOn(q);
     q = std::clamp(q, 0.0f, 1.0f);
-    const float p = TimeAxis::FromBar(TimeAxis::Shown(*_node), q);
-    _node->SetLocalTimeP(p);
-    _node->ResetTimeDataCheckInRange(-1.0f);
+    const float p = TimeAxis::FromBar(TimeAxis::Shown(*node_), q);
+    node_->SetLocalTimeP(p);
+    node_->ResetTimeDataCheckInRange(-1.0f);
     if (auto fetch = OpenProject::Current().FetchMgr) {
-        if (seekImmediately) fetch->DoSeekImmediately(_node);
-        else fetch->DoSeek(_node, dragging, true);
+        if (seekImmediately) fetch->DoSeekImmediately(node_);
+        else fetch->DoSeek(node_, dragging, true);
     }
-    TimeLine->UpdateIndicatorPos(_node->GetLocalTimeP(), true);
+    TimeLine->UpdateIndicatorPos(node_->GetLocalTimeP(), true);
     if (UIPropContainer* panel = UIPropContainer::Instance()) {
         panel->UpdateIndicatorPos(false);
         panel->RefreshText();
@@ -210,8 +210,8 @@ void UITimeBar::SetIndicatorPos(glm::vec2 pos, bool seekImmediately, bool draggi
 }
 
 void UITimeBar::SetIndicatorPos(float p, bool centerOn) {
-    if (!_node) return;
-    const float q = TimeAxis::ToBar(TimeAxis::Shown(*_node), p);
+    if (!node_) return;
+    const float q = TimeAxis::ToBar(TimeAxis::Shown(*node_), p);
     SetIndicatorPos(glm::vec2(TimeLine->Scroll->ScreenXOf(q), 0.0f), true, false, centerOn);
 }
 
@@ -232,7 +232,7 @@ void UITimeBar::Move(glm::vec2 delta) {
 }
 
 void UITimeBar::ZoomKeepPos(float deltaZoom, bool scroll) {
-    if (!_node) return;
+    if (!node_) return;
     TimeScroll* s = TimeLine->Scroll;
     const float L0 = s->ViewLeft(), W = s->ViewRight() - L0;
     const float X0 = RectOf(TimeLine->Indicator->Owner())->WorldCorners()[0].x;
@@ -241,7 +241,7 @@ void UITimeBar::ZoomKeepPos(float deltaZoom, bool scroll) {
     UIStyle::Instance().TimeLineZoom = zoom;
     s->SetContentWidth(s->ViewWidth() * zoom);
     TimeLine->RefreshSub();
-    TimeLine->UpdateIndicatorPos(_node->GetLocalTimeP(), true);
+    TimeLine->UpdateIndicatorPos(node_->GetLocalTimeP(), true);
     const float L1 = s->ViewLeft();
     const float X1 = RectOf(TimeLine->Indicator->Owner())->WorldCorners()[0].x;
     const float C = s->ContentScreenWidth();
@@ -260,7 +260,7 @@ void UITimeBar::ZoomKeepPos(float deltaZoom, bool scroll) {
 }
 
 void UITimeBar::OnZoom(float p) {
-    if (!_node) return;
+    if (!node_) return;
     CurZoom = p;
     ZoomKeepPos(p * p * p * TimeAxis::MaxScale(ShownDuration()) - UIStyle::Instance().TimeLineZoom, true);
 }
@@ -274,32 +274,32 @@ void UITimeBar::OnScroll(PointerEventData& e) {
 }
 
 void UITimeBar::JumpTo(float wtime) {
-    if (!_node || _node->GetTimeLineDuration() <= 0.0f) return;
-    const float p = _node->ToLocalTime(wtime) / _node->GetTimeLineDuration();
-    _node->SetLocalTimeP(p);
-    if (auto fetch = OpenProject::Current().FetchMgr) fetch->DoSeekImmediately(_node);
-    TimeLine->UpdateIndicatorPos(_node->GetLocalTimeP(), true);
+    if (!node_ || node_->GetTimeLineDuration() <= 0.0f) return;
+    const float p = node_->ToLocalTime(wtime) / node_->GetTimeLineDuration();
+    node_->SetLocalTimeP(p);
+    if (auto fetch = OpenProject::Current().FetchMgr) fetch->DoSeekImmediately(node_);
+    TimeLine->UpdateIndicatorPos(node_->GetLocalTimeP(), true);
     if (UIPropContainer* panel = UIPropContainer::Instance()) {
         panel->UpdateIndicatorPos(false);
         panel->RefreshText();
     }
     TimeLine->UpdateInfo(-1.0f);
-    TimeLine->Scroll->SetNormalized(TimeAxis::ToBar(TimeAxis::Shown(*_node), _node->GetLocalTimeP()));
+    TimeLine->Scroll->SetNormalized(TimeAxis::ToBar(TimeAxis::Shown(*node_), node_->GetLocalTimeP()));
     TimeLine->_OnValueChanged();
 }
 
 void UITimeBar::JumpToPrevFrame() {
-    if (!_node) return;
-    const float t = _node->ToWorldTime(_node->LocalTime, true) - 1.0f / Config::Instance().FPS();
-    const float pos = _node->GetTimeLinePos();
-    JumpTo(std::clamp(t, pos, pos + _node->GetTimeLineDuration()));
+    if (!node_) return;
+    const float t = node_->ToWorldTime(node_->LocalTime, true) - 1.0f / Config::Instance().FPS();
+    const float pos = node_->GetTimeLinePos();
+    JumpTo(std::clamp(t, pos, pos + node_->GetTimeLineDuration()));
 }
 
 void UITimeBar::JumpToNextFrame() {
-    if (!_node) return;
-    const float t = _node->ToWorldTime(_node->LocalTime, true) + 1.0f / Config::Instance().FPS();
-    const float pos = _node->GetTimeLinePos();
-    JumpTo(std::clamp(t, pos, pos + _node->GetTimeLineDuration()));
+    if (!node_) return;
+    const float t = node_->ToWorldTime(node_->LocalTime, true) + 1.0f / Config::Instance().FPS();
+    const float pos = node_->GetTimeLinePos();
+    JumpTo(std::clamp(t, pos, pos + node_->GetTimeLineDuration()));
 }
 
 void UITimeBar::JumpToPrevKeyFrame() { jumpKey(false); }
@@ -307,9 +307,9 @@ void UITimeBar::JumpToNextKeyFrame() { jumpKey(true); }
 
 void UITimeBar::jumpKey(bool next) {
     const auto ctx = OpenProject::Current().Context;
-    if (!_node || !ctx) return;
+    if (!node_ || !ctx) return;
     std::vector<float> list;
-    for (const auto& k : _node->GetAllKeyFrames(true, false))
+    for (const auto& k : node_->GetAllKeyFrames(true, false))
         if (k) list.push_back(k->WorldTime());
     if (ctx->Node) {
         std::vector<std::shared_ptr<Data::BookMark>> marks;
@@ -322,14 +322,14 @@ void UITimeBar::jumpKey(bool next) {
         list.push_back(sub->ToWorldTime(sub->GetTimeLineEnd(), false));
     }
     std::sort(list.begin(), list.end());
-    const int i = TimeAxis::PickJump(list, _node->ToWorldTime(_node->LocalTime, true), next);
+    const int i = TimeAxis::PickJump(list, node_->ToWorldTime(node_->LocalTime, true), next);
     if (i >= 0) JumpTo(list[static_cast<size_t>(i)]);
 }
 
 void UITimeBar::pinch() {
     auto* es = EventSystem::Current();
     const auto touches = es->InputSource().Touches();
-    if (touches.size() != 2 || !_node) {
+    if (touches.size() != 2 || !node_) {
         pinchStartDistance_ = 0.0f;
         return;
     }
@@ -349,16 +349,16 @@ void UITimeBar::Update() {
     pinch();
     // A resized window on desktop zooms again from the last slider value.
     const float w = TimeLine->Scroll->ViewWidth();
-    if (lastViewWidth_ > 0.0f && std::fabs(w - lastViewWidth_) > 0.5f && _node && Env::IsPC()) OnZoom(CurZoom);
+    if (lastViewWidth_ > 0.0f && std::fabs(w - lastViewWidth_) > 0.5f && node_ && Env::IsPC()) OnZoom(CurZoom);
     lastViewWidth_ = w;
 }
 
 void UITimeBar::LateUpdate() {
-    if (!_checkMoveRect || !TimeLine->Scroll->Scrollable()) return;
+    if (!checkMoveRect_ || !TimeLine->Scroll->Scrollable()) return;
     auto* es = EventSystem::Current();
     const auto touches = es->InputSource().Touches();
     const float x = touches.empty() ? es->InputSource().MousePosition().x : touches[0].position.x;
-    const float L = _checkMoveRect->x, R = _checkMoveRect->x + _checkMoveRect->width;
+    const float L = checkMoveRect_->x, R = checkMoveRect_->x + checkMoveRect_->width;
     const float zone = (R - L) * (isPortrait() ? 0.15f : 0.08f);
     const float speed = 2.0f * Engine::Time::DeltaTime() / UIStyle::Instance().TimeLineZoom;
     float n = TimeLine->Scroll->Normalized();

@@ -47,7 +47,7 @@ public:
     // Other panels that follow the time bar's scroll (the clip editor).
     std::function<void()> OnScrolled;
 
-    const NodePtr& Node() const { return _node; }
+    const NodePtr& Node() const { return node_; }
     void Activate(const NodePtr& node);
     void ResetTimeLine(const NodePtr& node);
     void SyncScroll();
@@ -63,7 +63,7 @@ public:
     void OnZoom(float p);
     void RefreshExpand();
     void OnExpand();
-    bool Expanded() const { return _expanded; }
+    bool Expanded() const { return expanded_; }
     void JumpToPrevFrame();
     void JumpToNextFrame();
     void JumpToPrevKeyFrame();
@@ -80,10 +80,10 @@ public:
 private:
     void jumpKey(bool next);
     void layoutBands();
-    bool _expanded = false;
+    bool expanded_ = false;
     void pinch();
-    NodePtr _node;
-    std::optional<Engine::UI::UiRect> _checkMoveRect;
+    NodePtr node_;
+    std::optional<Engine::UI::UiRect> checkMoveRect_;
     float pinchStartDistance_ = 0.0f;
     float pinchStartZoom_ = 1.0f;
     float lastViewWidth_ = 0.0f;

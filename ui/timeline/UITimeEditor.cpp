@@ -94,7 +94,7 @@ void UITimeEditor::Activate(const NodePtr& node, const std::shared_ptr<Context>&
     Bkg->color = UIStyle::Instance().DarkColor();
     auto app = OpenProject::Current().Context;
     if (resetSelectTimeNode && app) app->SelectedTimeEditorNode.reset();
-    _doHierarchyPreview = false;
+    doHierarchyPreview_ = false;
     if (!node) return;
     UITimeEditor* self = this;
     RectTransform* axis = Axis->content;
@@ -124,7 +124,7 @@ void UITimeEditor::Activate(const NodePtr& node, const std::shared_ptr<Context>&
     }
     // The overview of where the edited group or layer sits in its own parent (not for the root).
     if (node->Parent && node != OpenProject::Current().Root) {
-        _doHierarchyPreview = true;
+        doHierarchyPreview_ = true;
         if (UITimeEditorHierarchyPreview* p = UITimeEditorHierarchyPreview::Instance()) p->Activate(node);
     }
     SnapIndicator->Owner()->SetActive(false);
@@ -232,7 +232,7 @@ void UITimeEditor::ReCenter(GroupItem* item) {
 }
 
 void UITimeEditor::ShowHieraychyPreview(bool flag) {
-    if (!_doHierarchyPreview) return;
+    if (!doHierarchyPreview_) return;
     UITimeEditorHierarchyPreview* p = UITimeEditorHierarchyPreview::Instance();
     if (!p) return;
     if (!flag) {
@@ -244,7 +244,7 @@ void UITimeEditor::ShowHieraychyPreview(bool flag) {
 }
 
 void UITimeEditor::RefreshHierarchyPreview() {
-    if (!_doHierarchyPreview) return;
+    if (!doHierarchyPreview_) return;
     if (UITimeEditorHierarchyPreview* p = UITimeEditorHierarchyPreview::Instance(); p && p->Owner()->ActiveSelf())
         p->RefreshHorizontal();
 }

@@ -74,7 +74,7 @@ public:
 
 private:
     int busy_ = 0;
-    bool _doHierarchyPreview = false;
+    bool doHierarchyPreview_ = false;
     void place(Engine::UI::Image* marker, float p) const;
 };
 

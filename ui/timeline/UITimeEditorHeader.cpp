@@ -90,35 +90,35 @@ UITimeParam* UITimeParam::Create(SceneObject* parent, const std::string& name) {
 
 void UITimeParam::Activate(EType type, std::function<void(float)> setter, std::function<float()> getter, float start,
                            float len, bool enableUndo) {
-    _type = type;
-    _setter = std::move(setter);
-    _getter = std::move(getter);
-    _start = start;
-    _len = len;
-    _enableUndo = enableUndo;
+    type_ = type;
+    setter_ = std::move(setter);
+    getter_ = std::move(getter);
+    start_ = start;
+    len_ = len;
+    enableUndo_ = enableUndo;
     Refresh();
 }
 
 void UITimeParam::Enable() {
-    _enabled = true;
+    enabled_ = true;
     Text->color = UIStyle::Instance().FrameColor1();
 }
 
 void UITimeParam::Disable() {
-    _enabled = false;
+    enabled_ = false;
     Text->color = UIStyle::Instance().Front(2);
 }
 
 void UITimeParam::Refresh() {
-    if (!_getter) return;
-    const float v = _getter();
-    if (_type == EType::Stretch) Text->SetText(std::to_string(static_cast<int>(std::nearbyint(v * 100.0f))) + "%");
-    else Text->SetText(Util::Time2Str(v + _start, true));
+    if (!getter_) return;
+    const float v = getter_();
+    if (type_ == EType::Stretch) Text->SetText(std::to_string(static_cast<int>(std::nearbyint(v * 100.0f))) + "%");
+    else Text->SetText(Util::Time2Str(v + start_, true));
 }
 
 void UITimeParam::OnSet(const std::string& v) {
     float value = -1.0f;
-    if (_type == EType::Stretch) {
+    if (type_ == EType::Stretch) {
         // A typo leaves the factor alone instead of turning into the lower limit.
         const char* b = v.data();
         auto [end, ec] = std::from_chars(b, b + v.size(), value);
@@ -129,10 +129,10 @@ void UITimeParam::OnSet(const std::string& v) {
     } else {
         value = Util::Str2Time(v);
     }
-    if (value >= 0.0f && _setter) {
+    if (value >= 0.0f && setter_) {
         const auto ctx = OpenProject::Current().Context;
-        auto setter = _setter;
-        if (_enableUndo && ctx && ctx->Node)
+        auto setter = setter_;
+        if (enableUndo_ && ctx && ctx->Node)
             Ops::DataUpdater::Main().UpdateTimeImmediately(ctx->Node, [setter, value] { setter(value); });
         else setter(value);
     }
@@ -146,11 +146,11 @@ void UITimeParam::closeInput() {
 }
 
 void UITimeParam::OnPointerClick(PointerEventData&) {
-    if (!_enabled || _dragged || !_getter) return;
+    if (!enabled_ || dragged_ || !getter_) return;
     InputField->Owner()->SetActive(true);
-    if (_type == EType::Stretch) {
+    if (type_ == EType::Stretch) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, "%.2f", _getter());
+        std::snprintf(buf, sizeof buf, "%.2f", getter_());
         InputField->SetTextWithoutNotify(buf);
     } else {
         InputField->SetTextWithoutNotify(Text->Text());
@@ -160,33 +160,33 @@ void UITimeParam::OnPointerClick(PointerEventData&) {
 }
 
 void UITimeParam::OnBeginDrag(PointerEventData&) {
-    if (!_enabled) return;
-    _dragged = true;
+    if (!enabled_) return;
+    dragged_ = true;
     const auto ctx = OpenProject::Current().Context;
-    if (_enableUndo && ctx && ctx->Node) Ops::DataUpdater::Main().BeginTime(ctx->Node, false);
+    if (enableUndo_ && ctx && ctx->Node) Ops::DataUpdater::Main().BeginTime(ctx->Node, false);
 }
 
 void UITimeParam::OnDrag(PointerEventData& e) {
-    if (!_enabled || !_getter || !_setter) return;
+    if (!enabled_ || !getter_ || !setter_) return;
     RectTransform* root = RectOf(Owner());
     while (root->ParentRect()) root = root->ParentRect();
     const auto c = root->WorldCorners();
     const float m = std::min(c[2].x - c[0].x, c[1].y - c[0].y);
     if (m <= 0.0f) return;
     const glm::vec2 d = e.delta;
-    float step = _len * ((std::fabs(d.y) > std::fabs(d.x) ? d.y : d.x) / m);
-    if (_type == EType::Stretch) step *= 0.1f;
-    const float value = _getter() + (_type == EType::Time ? _start : 0.0f) + step;
-    auto setter = _setter;
-    if (_enableUndo) Ops::DataUpdater::Main().UpdateTime([setter, value] { setter(value); });
+    float step = len_ * ((std::fabs(d.y) > std::fabs(d.x) ? d.y : d.x) / m);
+    if (type_ == EType::Stretch) step *= 0.1f;
+    const float value = getter_() + (type_ == EType::Time ? start_ : 0.0f) + step;
+    auto setter = setter_;
+    if (enableUndo_) Ops::DataUpdater::Main().UpdateTime([setter, value] { setter(value); });
     else setter(value);
     Refresh();
 }
 
 void UITimeParam::OnEndDrag(PointerEventData&) {
-    if (!_enabled) return;
-    _dragged = false;
-    if (_enableUndo && OpenProject::Current().Context && OpenProject::Current().Context->Node)
+    if (!enabled_) return;
+    dragged_ = false;
+    if (enableUndo_ && OpenProject::Current().Context && OpenProject::Current().Context->Node)
         Ops::DataUpdater::Main().EndTime();
 }
 
@@ -208,7 +208,7 @@ UITimeEditorHeader* UITimeEditorHeader::Create(SceneObject* parent, UITimeEditor
     r->SetPivot(glm::vec2(0.5f, 1.0f));
     r->SetSizeDelta(glm::vec2(0.0f, UITimeEditor::HeaderHeight));
     auto* h = o->AddComponent<UITimeEditorHeader>();
-    h->_editor = editor;
+    h->editor_ = editor;
     o->AddComponent<Image>()->color = UIStyle::Instance().Bkg(1);
     SceneObject* title = CreateUiObject("Title", o);
     RectOf(title)->StretchToParent(glm::vec2(16.0f, 0.0f), glm::vec2(-200.0f, 0.0f));
@@ -239,8 +239,8 @@ UITimeEditorHeader* UITimeEditorHeader::Create(SceneObject* parent, UITimeEditor
 }
 
 void UITimeEditorHeader::Activate(UITimeEditor* editor, const NodePtr& node, bool hasSelected) {
-    _editor = editor;
-    _node = node;
+    editor_ = editor;
+    node_ = node;
     if (!node) return;
     const bool media = isMedia(node.get());
     const auto group = editor ? std::dynamic_pointer_cast<NodeGroup>(editor->MenuGroup()) : nullptr;
@@ -324,28 +324,28 @@ void UITimeEditorHeader::Refresh() {
 
 float UITimeEditorHeader::playHeadFraction() const {
     const auto ctx = OpenProject::Current().Context;
-    if (!_node || !ctx || !ctx->Node || _node->GetTimeLineDuration() <= 0.0f) return -1.0f;
+    if (!node_ || !ctx || !ctx->Node || node_->GetTimeLineDuration() <= 0.0f) return -1.0f;
     const float world = std::max(0.0f, ctx->Node->ToWorldTime(ctx->Node->LocalTime, true));
-    return _node->ToLocalTime(world) / _node->GetTimeLineDuration();
+    return node_->ToLocalTime(world) / node_->GetTimeLineDuration();
 }
 
 void UITimeEditorHeader::LateUpdate() {
     const auto ctx = OpenProject::Current().Context;
-    if (!_node || !_node->TimeLine || !ctx || !ctx->Node) return;
-    const auto& tl = *_node->TimeLine;
+    if (!node_ || !node_->TimeLine || !ctx || !ctx->Node) return;
+    const auto& tl = *node_->TimeLine;
     const float r = playHeadFraction();
     const bool inside = tl.Duration > 0.0f && tl.Start / tl.Duration < r && r < tl.End / tl.Duration;
     iconOf(SplitIcon)->color = inside ? UIStyle::Instance().Front(0) : UIStyle::Instance().Front(10);
-    iconOf(TrimIcon)->color = isMedia(_node.get()) ? UIStyle::Instance().Front(0) : UIStyle::Instance().Front(10);
+    iconOf(TrimIcon)->color = isMedia(node_.get()) ? UIStyle::Instance().Front(0) : UIStyle::Instance().Front(10);
 }
 
 void UITimeEditorHeader::OnClickSplit() {
-    if (!SplitIcon->Owner()->ActiveSelf() || !_node || !_node->TimeLine) return;
+    if (!SplitIcon->Owner()->ActiveSelf() || !node_ || !node_->TimeLine) return;
     const float r = playHeadFraction();
-    const auto& tl = *_node->TimeLine;
+    const auto& tl = *node_->TimeLine;
     if (tl.Duration <= 0.0f || !(tl.Start / tl.Duration < r && r < tl.End / tl.Duration)) return;
     auto fetch = OpenProject::Current().FetchMgr;
-    auto split = std::make_shared<Ops::OPSplitNode>(_node, r);
+    auto split = std::make_shared<Ops::OPSplitNode>(node_, r);
     if (fetch && fetch->IsPlaying()) {
         // The split waits for playback to have stopped.
         fetch->StopPlaying(false);
@@ -358,10 +358,10 @@ void UITimeEditorHeader::OnClickSplit() {
 }
 
 void UITimeEditorHeader::OnClickTrim() {
-    if (!TrimIcon->Owner()->ActiveSelf() || !_node || !_node->TimeLine || !isMedia(_node.get())) return;
-    const auto& tl = *_node->TimeLine;
+    if (!TrimIcon->Owner()->ActiveSelf() || !node_ || !node_->TimeLine || !isMedia(node_.get())) return;
+    const auto& tl = *node_->TimeLine;
     if (!(std::fabs(tl.Duration - (tl.End - tl.Start)) > 2.0f / Config::Instance().FPS())) return;
-    Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPTrimNode>(_node));
+    Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPTrimNode>(node_));
 }
 
 } // namespace Quorvel::UI

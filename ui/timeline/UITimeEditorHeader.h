@@ -41,7 +41,7 @@ public:
                   bool enableUndo);
     void Enable();
     void Disable();
-    bool Enabled() const { return _enabled; }
+    bool Enabled() const { return enabled_; }
     void Refresh();
     // A typed value: a time code "h:mm:ss:ff" or a stretch factor. Unparsable text changes nothing.
     void OnSet(const std::string& v);
@@ -56,14 +56,14 @@ public:
     void Update() override;
 
 private:
-    std::function<void(float)> _setter;
-    std::function<float()> _getter;
-    float _len = 0.0f;
-    float _start = 0.0f;
-    bool _enabled = true;
-    bool _enableUndo = false;
-    EType _type = EType::Time;
-    bool _dragged = false;
+    std::function<void(float)> setter_;
+    std::function<float()> getter_;
+    float len_ = 0.0f;
+    float start_ = 0.0f;
+    bool enabled_ = true;
+    bool enableUndo_ = false;
+    EType type_ = EType::Time;
+    bool dragged_ = false;
     void closeInput();
 };
 
@@ -87,13 +87,13 @@ public:
     void LateUpdate() override;
     void OnClickSplit();
     void OnClickTrim();
-    const NodePtr& ShownNode() const { return _node; }
+    const NodePtr& ShownNode() const { return node_; }
 
 private:
     // The play head as a fraction of the header's node.
     float playHeadFraction() const;
-    UITimeEditor* _editor = nullptr;
-    NodePtr _node;
+    UITimeEditor* editor_ = nullptr;
+    NodePtr node_;
 };
 
 } // namespace Quorvel::UI

@@ -138,11 +138,11 @@ bool UITimeEditorItem::IsTrimable() const {
 void UITimeEditorItem::Activate(UITimeEditor* editor, const NodePtr& node, const NodePtr& parent,
                                 RectTransform* container, bool editable, bool bottom) {
     Node = node;
-    _container = container;
-    _parent = parent;
-    _editor = editor;
-    _bottom = bottom;
-    _dragged = false;
+    container_ = container;
+    parent_ = parent;
+    editor_ = editor;
+    bottom_ = bottom;
+    dragged_ = false;
     Name->SetText(node ? LayerLabel(*node) : "");
     InReorder->Owner()->SetActive(false);
     ResetKeyFrames();
@@ -171,23 +171,23 @@ void UITimeEditorItem::Activate(UITimeEditor* editor, const NodePtr& node, const
 }
 
 void UITimeEditorItem::RefreshHorizontal() {
-    if (!Node || !_parent || !_container) return;
+    if (!Node || !parent_ || !container_) return;
     const bool trimmed = Node->TimeLine && Node->TimeLine->Trimed;
-    const float W = _container->Width();
-    const float D = _parent->GetTimeLineDuration();
+    const float W = container_->Width();
+    const float D = parent_->GetTimeLineDuration();
     if (D <= 0.0f) return;
     const float d = trimmed ? Node->GetTimeLineEnd() - Node->GetTimeLineStart() : Node->GetTimeLineDuration();
     float w = W * d / D;
-    if ((IsGroup() && !hasChildren(*Node)) || (trimmed && _bottom)) w = W;
-    float x = (Node->GetTimeLinePos() - _parent->GetTimeLinePos() + (trimmed ? Node->GetTimeLineStart() : 0.0f)) / D *
+    if ((IsGroup() && !hasChildren(*Node)) || (trimmed && bottom_)) w = W;
+    float x = (Node->GetTimeLinePos() - parent_->GetTimeLinePos() + (trimmed ? Node->GetTimeLineStart() : 0.0f)) / D *
               W;
-    if (trimmed && _bottom) x = 0.0f;
+    if (trimmed && bottom_) x = 0.0f;
     // Rows beside the axis content (the clip editor's) follow its scroll offset.
     Engine::SceneObject* up = Owner()->Parent();
     bool inside = false;
     for (; up; up = up->Parent())
-        if (up == _container->Owner()) inside = true;
-    const float offset = inside ? 0.0f : _container->AnchoredPosition().x;
+        if (up == container_->Owner()) inside = true;
+    const float offset = inside ? 0.0f : container_->AnchoredPosition().x;
     RectTransform* bar = RectOf(Content->Owner());
     bar->SetSizeDelta(glm::vec2(std::max(w, 1.0f), bar->SizeDelta().y));
     bar->SetAnchoredPosition(glm::vec2(x + offset, 0.0f));
@@ -231,15 +231,15 @@ void UITimeEditorItem::Select(bool flag) {
     UIPropNode* box = nullptr;
     if (auto* strip = UINodeContainer::Instance(); strip && Node) box = strip->FindByNode(Node.get());
     if (flag && !Selected) {
-        if (_editor && _editor->Header) _editor->Header->Activate(_editor, Node, true);
+        if (editor_ && editor_->Header) editor_->Header->Activate(editor_, Node, true);
         if (ctx) ctx->SelectedTimeEditorNode = Node;
         if (UIPropContainer* panel = UIPropContainer::Instance()) panel->Activate(Node, nullptr, true);
         if (box) {
-            box->SetState(Node == _parent ? UINode::EState::Selected : UINode::EState::Selected2);
+            box->SetState(Node == parent_ ? UINode::EState::Selected : UINode::EState::Selected2);
             UINodeContainer::Instance()->ReCenter(box);
         }
     }
-    if (!flag && box) box->SetState(Node == _parent ? UINode::EState::Selected : UINode::EState::Normal);
+    if (!flag && box) box->SetState(Node == parent_ ? UINode::EState::Selected : UINode::EState::Normal);
     Selected = flag;
 }
 
@@ -247,44 +247,44 @@ void UITimeEditorItem::Deactivate() {
     auto* strip = UINodeContainer::Instance();
     if (!strip || !Node) return;
     if (UIPropNode* box = strip->FindByNode(Node.get()))
-        box->SetState(Node == _parent ? UINode::EState::Selected : UINode::EState::Normal);
+        box->SetState(Node == parent_ ? UINode::EState::Selected : UINode::EState::Normal);
 }
 
 void UITimeEditorItem::OnRelease() {
     Node.reset();
-    _parent.reset();
-    _neighbors.clear();
-    _editor = nullptr;
+    parent_.reset();
+    neighbors_.clear();
+    editor_ = nullptr;
 }
 
 void UITimeEditorItem::GetNeighbors() {
-    _neighbors.clear();
-    Logic::Node* q = _parent.get() == Node.get() ? Node->Parent : _parent.get();
+    neighbors_.clear();
+    Logic::Node* q = parent_.get() == Node.get() ? Node->Parent : parent_.get();
     if (!q) return;
     const int self = Node->Index();
     for (const auto& n : q->Children())
-        if (n && n != Node) _neighbors.push_back(n);
-    std::stable_sort(_neighbors.begin(), _neighbors.end(), [self](const NodePtr& a, const NodePtr& b) {
+        if (n && n != Node) neighbors_.push_back(n);
+    std::stable_sort(neighbors_.begin(), neighbors_.end(), [self](const NodePtr& a, const NodePtr& b) {
         return std::abs(a->Index() - self) < std::abs(b->Index() - self);
     });
-    if (_editor) _editor->ShowSnapIndicator(0.0f, false);
+    if (editor_) editor_->ShowSnapIndicator(0.0f, false);
 }
 
 bool UITimeEditorItem::Snap(float& tar, float len, float minDist) {
-    Logic::Node* q = _parent.get() == Node.get() ? Node->Parent : _parent.get();
+    Logic::Node* q = parent_.get() == Node.get() ? Node->Parent : parent_.get();
     const float m = minDist * (Env::IsPC() ? 0.6f : 1.0f);
     std::optional<float> head;
-    if (_parent->LocalTime > 5.0f / Config::Instance().FPS())
-        head = std::max(0.0f, _parent->ToWorldTime(_parent->LocalTime, true));
+    if (parent_->LocalTime > 5.0f / Config::Instance().FPS())
+        head = std::max(0.0f, parent_->ToWorldTime(parent_->LocalTime, true));
     std::vector<TimeAxis::SnapEdges> edges;
-    for (const auto& n : _neighbors) {
+    for (const auto& n : neighbors_) {
         if (isExactGroup(*n) && !hasChildren(*n)) continue;
         edges.push_back({n->GetTimeLinePos() + n->GetTimeLineStart(), n->GetTimeLinePos() + n->GetTimeLineEnd()});
     }
     float line = 0.0f;
     if (!TimeAxis::Snap(tar, len, m, head, edges, &line)) return false;
-    if (_editor && q && q->GetTimeLineDuration() > 0.0f)
-        _editor->ShowSnapIndicator((line - q->GetTimeLinePos()) / q->GetTimeLineDuration(), true);
+    if (editor_ && q && q->GetTimeLineDuration() > 0.0f)
+        editor_->ShowSnapIndicator((line - q->GetTimeLinePos()) / q->GetTimeLineDuration(), true);
     return true;
 }
 
@@ -293,14 +293,14 @@ void UITimeEditorItem::forAncestors(bool begin) const {
 }
 
 void UITimeEditorItem::OnPointerUp(PointerEventData& e) {
-    if (!_dragged && _editor) {
+    if (!dragged_ && editor_) {
         PointerEventData tap;
         GroupItem::OnPointerClick(tap);
     }
     GroupItem::OnPointerUp(e);
 }
 
-void UITimeEditorItem::OnPointerClick(PointerEventData&) { _dragged = false; }
+void UITimeEditorItem::OnPointerClick(PointerEventData&) { dragged_ = false; }
 
 void UITimeEditorItem::OnDoubleClicked() {
     if (Node) Ops::OPSelectNode(Node).Update();
@@ -308,46 +308,46 @@ void UITimeEditorItem::OnDoubleClicked() {
 
 void UITimeEditorItem::OnLongPress() {
     const auto ctx = OpenProject::Current().Context;
-    if (_dragged || !_editor || (ctx && Node == ctx->Node)) return;
+    if (dragged_ || !editor_ || (ctx && Node == ctx->Node)) return;
     GroupItem::OnLongPress();
-    _editor->BeginReorder(this);
+    editor_->BeginReorder(this);
 }
 
 void UITimeEditorItem::ShowReorder(bool flag) { InReorder->Owner()->SetActive(flag); }
 
 void UITimeEditorItem::OnBeginDrag(PointerEventData& e) {
     GroupItem::OnPointerUp(e); // a drag is no long press
-    if (InLongPress() || !_editor || !Node) return;
-    _editor->ShowHieraychyPreview(true);
+    if (InLongPress() || !editor_ || !Node) return;
+    editor_->ShowHieraychyPreview(true);
     if (IsGroup() && !hasChildren(*Node)) return;
     ResetDoubleClick();
-    _dragged = true;
+    dragged_ = true;
     dragging_ = true;
-    _editor->SetBusy(true);
+    editor_->SetBusy(true);
     Ops::DataUpdater::Main().BeginTime(Node, false);
     GetNeighbors();
-    _startDragPos = e.position;
-    if (auto g = std::dynamic_pointer_cast<NodeGroup>(Node)) _startTimePos = g->GetTimeLinePosNoTrim(true);
-    else _startTimePos = Node->GetTimeLinePos();
+    startDragPos_ = e.position;
+    if (auto g = std::dynamic_pointer_cast<NodeGroup>(Node)) startTimePos_ = g->GetTimeLinePosNoTrim(true);
+    else startTimePos_ = Node->GetTimeLinePos();
     Bkg->color = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
-    if (auto* bar = UITimeBar::Instance(); bar && _editor->ScrollRect)
-        bar->EnableCheckMove(RectOf(_editor->Owner())->WorldRect());
+    if (auto* bar = UITimeBar::Instance(); bar && editor_->ScrollRect)
+        bar->EnableCheckMove(RectOf(editor_->Owner())->WorldRect());
     forAncestors(true);
 }
 
 void UITimeEditorItem::OnDrag(PointerEventData& e) {
     if (!dragging_ || InLongPress()) return;
-    _editor->RefreshHierarchyPreview();
-    const float D = _parent->GetTimeLineDuration();
-    const float P0 = _parent->GetTimeLinePos();
-    const auto c = _container->WorldCorners();
+    editor_->RefreshHierarchyPreview();
+    const float D = parent_->GetTimeLineDuration();
+    const float P0 = parent_->GetTimeLinePos();
+    const auto c = container_->WorldCorners();
     const float W = c[2].x - c[0].x;
     if (W <= 0.0f || D <= 0.0f) return;
-    float tar = _startTimePos + D / W * (e.position.x - _startDragPos.x);
+    float tar = startTimePos_ + D / W * (e.position.x - startDragPos_.x);
     const float zoom = UIStyle::Instance().TimeLineZoom;
     const float minDist = D * 0.03f / zoom;
-    if (_editor->Snap) {
-        _editor->ShowSnapIndicator(0.0f, false);
+    if (editor_->Snap) {
+        editor_->ShowSnapIndicator(0.0f, false);
         float s = Node->GetTimeLineStart(), en = Node->GetTimeLineEnd();
         if (auto g = std::dynamic_pointer_cast<NodeGroup>(Node)) {
             s = g->GetTimeLinePos() - g->GetTimeLinePosNoTrim(true);
@@ -360,11 +360,11 @@ void UITimeEditorItem::OnDrag(PointerEventData& e) {
     if (std::fabs(tar) < 0.2f * minDist) tar = 0.0f;
     const NodePtr node = Node;
     Ops::DataUpdater::Main().UpdateTime([node, tar] { node->SetTimeLinePos(tar); });
-    _editor->RefreshHorizontal();
+    editor_->RefreshHorizontal();
     if (auto* bar = UITimeBar::Instance()) {
-        bar->ResetTimeLine(_parent);
-        if (_parent->GetTimeLineDuration() > 0.0f)
-            bar->TimeLine->UpdateIndicatorPos(_parent->LocalTime / _parent->GetTimeLineDuration(), false);
+        bar->ResetTimeLine(parent_);
+        if (parent_->GetTimeLineDuration() > 0.0f)
+            bar->TimeLine->UpdateIndicatorPos(parent_->LocalTime / parent_->GetTimeLineDuration(), false);
         bar->TimeLine->RefreshKeyFrames();
     }
 }
@@ -372,9 +372,9 @@ void UITimeEditorItem::OnDrag(PointerEventData& e) {
 void UITimeEditorItem::OnEndDrag(PointerEventData&) {
     if (!dragging_) return;
     dragging_ = false;
-    _editor->SetBusy(false);
-    _editor->ShowHieraychyPreview(false);
-    _editor->ShowSnapIndicator(0.0f, false);
+    editor_->SetBusy(false);
+    editor_->ShowHieraychyPreview(false);
+    editor_->ShowSnapIndicator(0.0f, false);
     Bkg->color = glm::vec4(0.0f);
     Ops::DataUpdater::Main().EndTime();
     if (auto* bar = UITimeBar::Instance()) bar->EnableCheckMove(std::nullopt);
@@ -405,35 +405,35 @@ float UITimeEditorItem::GetPosByTime(float time) const {
 }
 
 void UITimeEditorItem::OnBeginTrim() {
-    if (_editor) _editor->SetBusy(true);
+    if (editor_) editor_->SetBusy(true);
     Node->BeginTrim();
     forAncestors(true);
-    if (_editor) _editor->ShowHieraychyPreview(true);
+    if (editor_) editor_->ShowHieraychyPreview(true);
 }
 
 void UITimeEditorItem::OnEndTrim() {
-    if (_editor) _editor->SetBusy(false);
+    if (editor_) editor_->SetBusy(false);
     Node->EndTrim();
     forAncestors(false);
-    if (_editor) {
-        _editor->RefreshHorizontal();
-        _editor->ShowHieraychyPreview(false);
+    if (editor_) {
+        editor_->RefreshHorizontal();
+        editor_->ShowHieraychyPreview(false);
     }
     if (UIPropContainer* panel = UIPropContainer::Instance()) panel->RefreshKeyFrames();
 }
 
 void UITimeEditorItem::trimRefresh() {
-    if (_editor) _editor->RefreshHorizontal();
+    if (editor_) editor_->RefreshHorizontal();
     if (auto* bar = UITimeBar::Instance()) {
-        bar->ResetTimeLine(_parent);
-        if (_parent->GetTimeLineDuration() > 0.0f)
-            bar->TimeLine->UpdateIndicatorPos(_parent->LocalTime / _parent->GetTimeLineDuration(), false);
+        bar->ResetTimeLine(parent_);
+        if (parent_->GetTimeLineDuration() > 0.0f)
+            bar->TimeLine->UpdateIndicatorPos(parent_->LocalTime / parent_->GetTimeLineDuration(), false);
         bar->TimeLine->RefreshKeyFrames();
     }
 }
 
 void UITimeEditorItem::OnTrimLeft(float pos, bool update) {
-    if (_editor) _editor->RefreshHierarchyPreview();
+    if (editor_) editor_->RefreshHierarchyPreview();
     const float w = BarRight() - BarLeft();
     if (w <= 0.0f) return;
     const float f = (pos - BarLeft()) / w;
@@ -445,7 +445,7 @@ void UITimeEditorItem::OnTrimLeft(float pos, bool update) {
 }
 
 void UITimeEditorItem::OnTrimRight(float pos, bool update) {
-    if (_editor) _editor->RefreshHierarchyPreview();
+    if (editor_) editor_->RefreshHierarchyPreview();
     const float w = BarRight() - BarLeft();
     if (w <= 0.0f) return;
     const float g = (BarRight() - pos) / w;
@@ -457,17 +457,17 @@ void UITimeEditorItem::OnTrimRight(float pos, bool update) {
 }
 
 void UITimeEditorItem::OnCutLeft() {
-    if (_editor) _editor->RefreshHierarchyPreview();
+    if (editor_) editor_->RefreshHierarchyPreview();
     Node->TrimLeft(Node->GetCurTimeP());
-    if (_editor) _editor->RefreshHorizontal();
-    if (auto* bar = UITimeBar::Instance()) bar->ResetTimeLine(_parent);
+    if (editor_) editor_->RefreshHorizontal();
+    if (auto* bar = UITimeBar::Instance()) bar->ResetTimeLine(parent_);
 }
 
 void UITimeEditorItem::OnCutRight() {
-    if (_editor) _editor->RefreshHierarchyPreview();
+    if (editor_) editor_->RefreshHierarchyPreview();
     Node->TrimRight(1.0f - Node->GetCurTimeP());
-    if (_editor) _editor->RefreshHorizontal();
-    if (auto* bar = UITimeBar::Instance()) bar->ResetTimeLine(_parent);
+    if (editor_) editor_->RefreshHorizontal();
+    if (auto* bar = UITimeBar::Instance()) bar->ResetTimeLine(parent_);
 }
 
 } // namespace Quorvel::UI

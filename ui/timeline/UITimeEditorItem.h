@@ -60,8 +60,8 @@ public:
     void RefreshKeyFrames();
     void GetNeighbors();
     bool Snap(float& tar, float len, float minDist);
-    UITimeEditor* Editor() const { return _editor; }
-    const NodePtr& Parent() const { return _parent; }
+    UITimeEditor* Editor() const { return editor_; }
+    const NodePtr& Parent() const { return parent_; }
     bool IsGroup() const;
     bool IsTrimable() const;
 
@@ -91,19 +91,19 @@ public:
     void OnRelease() override;
 
     void ResetDoubleClick() { lastClickTime_ = 0; }
-    void ClearDragged() { _dragged = false; }
+    void ClearDragged() { dragged_ = false; }
 
 private:
     void trimRefresh();
     void forAncestors(bool begin) const;
-    glm::vec2 _startDragPos{0.0f};
-    float _startTimePos = 0.0f;
-    Engine::UI::RectTransform* _container = nullptr;
-    NodePtr _parent;
-    UITimeEditor* _editor = nullptr;
-    std::vector<NodePtr> _neighbors;
-    bool _dragged = false;
-    bool _bottom = false;
+    glm::vec2 startDragPos_{0.0f};
+    float startTimePos_ = 0.0f;
+    Engine::UI::RectTransform* container_ = nullptr;
+    NodePtr parent_;
+    UITimeEditor* editor_ = nullptr;
+    std::vector<NodePtr> neighbors_;
+    bool dragged_ = false;
+    bool bottom_ = false;
     bool dragging_ = false;
 };
 

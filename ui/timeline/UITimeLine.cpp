@@ -85,7 +85,7 @@ UITimeLine* UITimeLine::Create(Engine::SceneObject* parent, UITimeBar* bar) {
 }
 
 void UITimeLine::Activate(const NodePtr& node) {
-    _node = node;
+    node_ = node;
     MappedArea->Owner()->SetActive(Config::Instance().PreviewRenderMode() == 1);
     RefreshMappedArea();
     RefreshCorners();
@@ -124,7 +124,7 @@ void UITimeLine::Activate(const NodePtr& node) {
 void UITimeLine::UpdateIndicatorPos(float p, bool considerTrim) {
     const float hovered = CheckBookMarkHover(p);
     if (hovered > 0.0f) p = hovered;
-    if (considerTrim && _node) p = TimeAxis::ToBar(TimeAxis::Shown(*_node), p);
+    if (considerTrim && node_) p = TimeAxis::ToBar(TimeAxis::Shown(*node_), p);
     RectOf(Indicator->Owner())->SetAnchoredPosition(glm::vec2(p * Scroll->ContentWidth(), 0.0f));
     if (MappedArea->Owner()->ActiveSelf())
         if (const auto root = OpenProject::Current().Root; root && Bar)
@@ -152,11 +152,11 @@ void UITimeLine::RefreshSub() {
 
 void UITimeLine::RefreshMappedArea() {
     const auto root = OpenProject::Current().Root;
-    if (!MappedArea->Owner()->ActiveSelf() || !_node || !root || root->GetTimeLineDuration() <= 0.0f) return;
+    if (!MappedArea->Owner()->ActiveSelf() || !node_ || !root || root->GetTimeLineDuration() <= 0.0f) return;
     const float c = Scroll->ContentWidth(), R = root->GetTimeLineDuration();
     RectTransform* r = RectOf(MappedArea->Owner());
-    r->SetSizeDelta(glm::vec2(c * _node->GetTimeLineDuration() / R, 0.0f));
-    r->SetAnchoredPosition(glm::vec2((_node->GetTimeLinePos() - root->GetTimeLinePos()) / R * c, 0.0f));
+    r->SetSizeDelta(glm::vec2(c * node_->GetTimeLineDuration() / R, 0.0f));
+    r->SetAnchoredPosition(glm::vec2((node_->GetTimeLinePos() - root->GetTimeLinePos()) / R * c, 0.0f));
 }
 
 void UITimeLine::RefreshScrollBar() {
@@ -190,8 +190,8 @@ float UITimeLine::bookmarkX(const Data::BookMark& bk) const {
 }
 
 void UITimeLine::ResetBookMarks() {
-    for (UIBookMark* b : _bookmarks) b->Owner()->SetActive(false);
-    _bookmarks.clear();
+    for (UIBookMark* b : bookmarks_) b->Owner()->SetActive(false);
+    bookmarks_.clear();
     const auto ctx = OpenProject::Current().Context;
     if (!ctx || !ctx->Node) return;
     std::vector<std::shared_ptr<Data::BookMark>> all;
@@ -217,13 +217,13 @@ void UITimeLine::ResetBookMarks() {
         m->Owner()->SetActive(true);
         m->Activate(bk);
         RectOf(m->Owner())->SetAnchoredPosition(glm::vec2(bookmarkX(*bk), -1.0f));
-        _bookmarks.push_back(m);
+        bookmarks_.push_back(m);
     }
     CheckBookMarkHover(ctx->Node->GetLocalTimeP());
 }
 
 void UITimeLine::RefreshBookMarks() {
-    for (UIBookMark* m : _bookmarks)
+    for (UIBookMark* m : bookmarks_)
         if (m->BookMark) RectOf(m->Owner())->SetAnchoredPosition(glm::vec2(bookmarkX(*m->BookMark), -1.0f));
 }
 
@@ -232,14 +232,14 @@ float UITimeLine::CheckBookMarkHover(float p, std::shared_ptr<Data::BookMark>* h
     const auto ctx = OpenProject::Current().Context;
     const auto n = ctx ? ctx->Node : nullptr;
     if (!n) return -1.0f;
-    for (UIBookMark* m : _bookmarks) m->Image->color = glm::vec4(1.0f);
+    for (UIBookMark* m : bookmarks_) m->Image->color = glm::vec4(1.0f);
     const TimeAxis::Range r = TimeAxis::Shown(*n);
     const float D = r.duration;
     const float S = r.trimmed ? r.Shown() : D;
     const float t = p * D;
     const float tol = TimeAxis::BookmarkTolerance(S, UIStyle::Instance().TimeLineZoom, Config::Instance().FPS());
     UIToolBar* toolBar = UICanvasApp::Instance() ? UICanvasApp::Instance()->ToolBar : nullptr;
-    for (UIBookMark* m : _bookmarks) {
+    for (UIBookMark* m : bookmarks_) {
         if (!m->BookMark || D <= 0.0f) continue;
         const float d = n->ToLocalTime(m->BookMark->WTime());
         if (std::fabs(t - d) <= tol) {
@@ -271,15 +271,15 @@ void UITimeLine::OnPointerClick(PointerEventData& e) {
 
 void UITimeLine::OnBeginDrag(PointerEventData& e) {
     rightDrag_ = e.button == PointerButton::Right;
-    if (e.button != PointerButton::Left || !_node || tracking()) return;
+    if (e.button != PointerButton::Left || !node_ || tracking()) return;
     auto fetch = OpenProject::Current().FetchMgr;
     if (fetch) {
         fetch->StopPlaying(false);
-        fetch->BeginSeek(_node);
+        fetch->BeginSeek(node_);
     }
     Dragging = true;
     if (Bar) Bar->EnableCheckMove(Scroll->viewport->WorldRect());
-    if (App::AudioSampler) App::AudioSampler->Play(*_node, true);
+    if (App::AudioSampler) App::AudioSampler->Play(*node_, true);
 }
 
 void UITimeLine::OnDrag(PointerEventData& e) {

@@ -70,7 +70,7 @@ public:
     void RefreshBookMarks();
     // The hovered bookmark's node fraction, or -1; `hovered` gets the bookmark.
     float CheckBookMarkHover(float p, std::shared_ptr<Data::BookMark>* hovered = nullptr);
-    const std::vector<UIBookMark*>& BookMarks() const { return _bookmarks; }
+    const std::vector<UIBookMark*>& BookMarks() const { return bookmarks_; }
 
     void OnPointerClick(Engine::UI::PointerEventData& e) override;
     void OnBeginDrag(Engine::UI::PointerEventData& e) override;
@@ -80,8 +80,8 @@ public:
 
 private:
     float bookmarkX(const Data::BookMark& bk) const;
-    NodePtr _node;
-    std::vector<UIBookMark*> _bookmarks;
+    NodePtr node_;
+    std::vector<UIBookMark*> bookmarks_;
     std::vector<UIBookMark*> pool_;
     bool rightDrag_ = false;
     bool syncingBar_ = false;

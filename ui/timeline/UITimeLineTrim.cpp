@@ -40,11 +40,11 @@ float UITimeLineTrim::limit(float x, bool media) const {
     return hi ? std::min(x, *hi) : x;
 }
 
-void UITimeLineTrim::OnPointerDown(PointerEventData&) { _lastDownTime = RealTime(); }
+void UITimeLineTrim::OnPointerDown(PointerEventData&) { lastDownTime_ = RealTime(); }
 
 void UITimeLineTrim::OnPointerUp(PointerEventData&) {
-    if (_lastDownTime < 0 || RealTime() - _lastDownTime >= 0.2) return;
-    _lastDownTime = -1;
+    if (lastDownTime_ < 0 || RealTime() - lastDownTime_ >= 0.2) return;
+    lastDownTime_ = -1;
     auto node = Container->Node;
     const auto ctx = OpenProject::Current().Context;
     if (!node || !ctx) return;
@@ -65,7 +65,7 @@ void UITimeLineTrim::OnPointerUp(PointerEventData&) {
 }
 
 void UITimeLineTrim::OnBeginDrag(PointerEventData&) {
-    _lastDownTime = -1;
+    lastDownTime_ = -1;
     Container->ResetDoubleClick();
     Container->ClearDragged();
     Container->OnBeginTrim();

@@ -41,7 +41,7 @@ private:
     // x limited by the opposite handle and, for media, the bar.
     float limit(float x, bool media) const;
     void setX(float x);
-    double _lastDownTime = -1;
+    double lastDownTime_ = -1;
     float w_ = 0.0f;
 };
 

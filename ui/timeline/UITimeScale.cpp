@@ -55,32 +55,32 @@ float UITimeScale::CalculateMaxScale(float duration) { return TimeAxis::MaxScale
 
 void UITimeScale::Reset(float start, float duration) {
     Owner()->SetActive(true);
-    _start = start;
-    _duration = duration;
-    _segments = _oriSegments = TimeAxis::Seg();
+    start_ = start;
+    duration_ = duration;
+    segments_ = oriSegments_ = TimeAxis::Seg();
     Reset();
 }
 
 void UITimeScale::Reset() {
-    _units.clear();
-    const float unit = _duration / static_cast<float>(_segments);
-    for (int i = 0; i <= _segments; ++i) _units.push_back({unit, i});
+    units_.clear();
+    const float unit = duration_ / static_cast<float>(segments_);
+    for (int i = 0; i <= segments_; ++i) units_.push_back({unit, i});
     Layout();
 }
 
 void UITimeScale::Refresh() {
-    _segments = TimeAxis::Segments(UIStyle::Instance().TimeLineZoom, _oriSegments);
+    segments_ = TimeAxis::Segments(UIStyle::Instance().TimeLineZoom, oriSegments_);
     Reset();
-    const float u = _duration / static_cast<float>(_segments);
+    const float u = duration_ / static_cast<float>(segments_);
     const int level = u < 1.0f ? 0 : u < 60.0f ? 1 : u < 3600.0f ? 3 : 0;
-    if (level != _lastLevel) {
+    if (level != lastLevel_) {
         Reset();
-        _lastLevel = level;
+        lastLevel_ = level;
     }
 }
 
 UITimeScaleUnit* UITimeScale::SpawnUnit() {
-    for (UITimeScaleUnit* u : _objPool)
+    for (UITimeScaleUnit* u : objPool_)
         if (!u->Owner()->ActiveSelf()) {
             u->Owner()->SetActive(true);
             return u;
@@ -106,18 +106,18 @@ UITimeScaleUnit* UITimeScale::SpawnUnit() {
     unit->Text->fontSize = 15.0f;
     unit->Text->wrap = false;
     unit->Text->color = UIStyle::Instance().Front(1);
-    _objPool.push_back(unit);
+    objPool_.push_back(unit);
     return unit;
 }
 
 void UITimeScale::Layout() {
-    for (UITimeScaleUnit* u : _objPool) u->Owner()->SetActive(false);
-    if (_units.size() < 2) return;
+    for (UITimeScaleUnit* u : objPool_) u->Owner()->SetActive(false);
+    if (units_.size() < 2) return;
     const float W = ScrollRect->ContentWidth();
     const float cl = ScrollRect->ContentLeft(), cw = ScrollRect->ContentScreenWidth();
     const float vl = ScrollRect->ViewLeft(), vr = ScrollRect->ViewRight();
     if (cw <= 0.0f) return;
-    const int s = static_cast<int>(_units.size()) - 1;
+    const int s = static_cast<int>(units_.size()) - 1;
     const int first = std::max(0, static_cast<int>(std::floor((vl - cl) / cw * s)) - 1);
     const int last = std::min(s, static_cast<int>(std::ceil((vr - cl) / cw * s)) + 1);
     for (int i = first; i <= last; ++i) {
@@ -126,14 +126,14 @@ void UITimeScale::Layout() {
         if (x < vl - 1.0f || x > vr + 1.0f) continue;
         UITimeScaleUnit* u = SpawnUnit();
         const int edge = i == 0 ? 0 : i == s ? 1 : -1;
-        u->Activate(_start, _units[i].Unit, _units[i].Index, edge);
+        u->Activate(start_, units_[i].Unit, units_[i].Index, edge);
         RectOf(u->Owner())->SetAnchoredPosition(glm::vec2(W * d, 0.0f));
     }
 }
 
 std::vector<UITimeScaleUnit*> UITimeScale::ShownUnits() const {
     std::vector<UITimeScaleUnit*> out;
-    for (UITimeScaleUnit* u : _objPool)
+    for (UITimeScaleUnit* u : objPool_)
         if (u->Owner()->ActiveSelf()) out.push_back(u);
     std::sort(out.begin(), out.end(), [](UITimeScaleUnit* a, UITimeScaleUnit* b) {
         return RectOf(a->Owner())->AnchoredPosition().x < RectOf(b->Owner())->AnchoredPosition().x;
@@ -142,7 +142,7 @@ std::vector<UITimeScaleUnit*> UITimeScale::ShownUnits() const {
 }
 
 float UITimeScale::SnapToUnit(float x) const {
-    const int s = static_cast<int>(_units.size()) - 1;
+    const int s = static_cast<int>(units_.size()) - 1;
     const float cl = ScrollRect->ContentLeft(), cw = ScrollRect->ContentScreenWidth();
     if (s < 1 || cw <= 0.0f) return x;
     const int tick = TimeAxis::NearestTick((x - cl) / cw * static_cast<float>(s), s);

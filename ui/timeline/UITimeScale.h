@@ -44,22 +44,22 @@ public:
     float SnapToUnitByP(float p) const;
     static float CalculateMaxScale(float duration);
 
-    int Segments() const { return _segments; }
-    float Start() const { return _start; }
-    float Duration() const { return _duration; }
+    int Segments() const { return segments_; }
+    float Start() const { return start_; }
+    float Duration() const { return duration_; }
     // The ticks shown now, left to right.
     std::vector<UITimeScaleUnit*> ShownUnits() const;
 
 private:
     UITimeScaleUnit* SpawnUnit();
 
-    float _duration = 0.0f;
-    float _start = 0.0f;
-    int _segments = 20;
-    int _oriSegments = 20;
-    std::vector<UnitItem> _units;
-    std::vector<UITimeScaleUnit*> _objPool;
-    int _lastLevel = -1;
+    float duration_ = 0.0f;
+    float start_ = 0.0f;
+    int segments_ = 20;
+    int oriSegments_ = 20;
+    std::vector<UnitItem> units_;
+    std::vector<UITimeScaleUnit*> objPool_;
+    int lastLevel_ = -1;
 };
 
 } // namespace Quorvel::UI

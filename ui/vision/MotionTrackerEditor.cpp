@@ -120,7 +120,7 @@ void MotionTrackerEditor::OnCreated() {
 }
 
 Data::DataMotionTracker* MotionTrackerEditor::Tracker() const {
-    return dynamic_cast<Data::DataMotionTracker*>(_data.get());
+    return dynamic_cast<Data::DataMotionTracker*>(data_.get());
 }
 
 void MotionTrackerEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) {

@@ -133,16 +133,16 @@ PrimitiveDrawer::ColorAt DiscColor(const Reader& r, glm::vec2 c, float radius) {
 void ViewShape::RegisterTemplate() { Engine::Templates::Register(kTemplatePath, ConfigureTemplate); }
 
 void ViewShape::SetData(Data::NData* data) {
-    _data = dynamic_cast<DataShape2*>(data);
+    data_ = dynamic_cast<DataShape2*>(data);
     if (!Material) Material = RenderManager::GetMat("vector_graphics", "Quorvel/Shapes/");
 }
 
 bool ViewShape::DrawShape(PrimitiveDrawer& d) const {
     d.Reset();
-    if (!_data) return false;
-    const Reader r{*_data};
+    if (!data_) return false;
+    const Reader r{*data_};
     const glm::vec2 c = r.W("_shape_center");
-    switch (static_cast<Kind>(_data->Kind())) {
+    switch (static_cast<Kind>(data_->Kind())) {
     case Kind::Disc: {
         const int t = r.I("_disc_type");
         const float radius = r.F("_radius"), w = r.F("_thickness");
@@ -240,14 +240,14 @@ std::shared_ptr<Engine::Mesh> ViewShape::MakeMesh() const {
 void ViewShape::Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) {
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!cmd) return;
-    const int kind = _data ? _data->Kind() : -1;
+    const int kind = data_ ? data_->Kind() : -1;
     if (kind == static_cast<int>(Kind::PenTool)) {
-        if (auto* vector = _data->GetVectorGraphics()) vector->Render2D(source, target);
+        if (auto* vector = data_->GetVectorGraphics()) vector->Render2D(source, target);
         else cmd->Blit(source, target);
         return;
     }
     if (kind == static_cast<int>(Kind::Paint)) {
-        const std::string filled = ShapeGenerator::Begin(*_data, source);
+        const std::string filled = ShapeGenerator::Begin(*data_, source);
         if (filled.empty()) return;
         cmd->Blit(filled, target);
         RenderManager::ReleaseTempRT(filled);
@@ -270,15 +270,15 @@ void ViewShape::Render2D(const Engine::RenderTargetIdentifier& source, const Eng
 
 void ViewShape::Render3D(int mode) {
     auto cmd = RenderManager::SharedCommandBuffer;
-    if (!cmd || !_data) return;
-    if (_data->Kind() == static_cast<int>(Kind::PenTool)) {
-        if (auto* vector = _data->GetVectorGraphics()) vector->Render3D(mode);
+    if (!cmd || !data_) return;
+    if (data_->Kind() == static_cast<int>(Kind::PenTool)) {
+        if (auto* vector = data_->GetVectorGraphics()) vector->Render3D(mode);
         return;
     }
     if (mode != static_cast<int>(ERenderMode::Color)) return;
-    auto* node = dynamic_cast<Logic::Node*>(_data->Node);
+    auto* node = dynamic_cast<Logic::Node*>(data_->Node);
     glm::mat4 model = node ? node->GetWorldTransMat3D(node->CCurTime) : glm::mat4(1.0f);
-    if (UsesBillboard(_data->Kind(), node && node->Billboard(), _data->Is3DPipeline()))
+    if (UsesBillboard(data_->Kind(), node && node->Billboard(), data_->Is3DPipeline()))
         model = Billboarded(model, Renderer::GlobalCamera::Camera.rotation);
     auto mesh = MakeMesh();
     if (mesh && Material) cmd->DrawMesh(mesh, model, *Material, 0, ViewVectorGraphics::kPassScene);
@@ -302,7 +302,7 @@ glm::vec2 ViewShape::GetWPos(Data::PVector2& pvec) const {
     const glm::vec3 w(p.x - 0.5f, p.y - 0.5f, 0.0f);
     int width = 0, height = 0;
     RenderManager::GetRenderSize(width, height);
-    auto* node = _data ? dynamic_cast<Logic::Node*>(_data->Node) : nullptr;
+    auto* node = data_ ? dynamic_cast<Logic::Node*>(data_->Node) : nullptr;
     auto& services = Logic::NodeServices::Get();
     if (node && node->Is3DPipeline()) {
         const glm::vec3 world = glm::vec3(node->GetWorldTransMat3D(node->CCurTime) * glm::vec4(w, 1.0f));

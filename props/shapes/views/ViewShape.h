@@ -51,7 +51,7 @@ public:
 private:
     std::shared_ptr<Engine::Mesh> MakeMesh() const;
 
-    Data::DataShape2* _data = nullptr;
+    Data::DataShape2* data_ = nullptr;
 };
 
 } // namespace Quorvel::Shapes

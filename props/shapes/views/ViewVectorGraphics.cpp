@@ -69,7 +69,7 @@ const TessellationOptions& ViewVectorGraphics::Options() {
 
 void ViewVectorGraphics::SetData(Data::NData* data, std::shared_ptr<Data::PPath> path,
                                  std::shared_ptr<Data::PEnum> fillType) {
-    _data = data;
+    data_ = data;
     mesh_ = Engine::Mesh::Create();
     MeshFilter.SharedMesh = mesh_;
     if (path) path_ = std::move(path);
@@ -77,12 +77,12 @@ void ViewVectorGraphics::SetData(Data::NData* data, std::shared_ptr<Data::PPath>
     if (!Renderer.Material) Renderer.Material = RenderManager::GetMat("vector_graphics", "Quorvel/Shapes/");
 }
 
-float ViewVectorGraphics::LayerTime() const { return _data && _data->Node ? _data->Node->GetCurTime() : 0.0f; }
+float ViewVectorGraphics::LayerTime() const { return data_ && data_->Node ? data_->Node->GetCurTime() : 0.0f; }
 
 bool ViewVectorGraphics::RefreshMesh(const VectorTracking* tracking, float ctime) {
-    if (!_data) return false;
-    if (!path_) path_ = TopParam<Data::PPath>(*_data, "_shape_path");
-    if (!fillType_) fillType_ = TopParam<Data::PEnum>(*_data, "_vector_fill_type");
+    if (!data_) return false;
+    if (!path_) path_ = TopParam<Data::PPath>(*data_, "_shape_path");
+    if (!fillType_) fillType_ = TopParam<Data::PEnum>(*data_, "_vector_fill_type");
     if (!path_ || !path_->P0s) return false;
     const size_t n = path_->P0s->List.size();
     if (n < 2) return false;
@@ -101,12 +101,12 @@ bool ViewVectorGraphics::RefreshMesh(const VectorTracking* tracking, float ctime
     const float theta = (path_->Rotation() ? path_->Rotation()->Eval(t) : 0.0f) * 0.017453292f;
     const float S = path_->Scale() ? path_->Scale()->Eval(t) : 1.0f;
 
-    auto strokeSize = TopParam<Data::PFloat>(*_data, "_vector_stroke_size");
-    auto cap = TopParam<Data::PEnum>(*_data, "_vector_line_cap");
-    auto join = cap ? TopParam<Data::PEnum>(*_data, "_vector_line_join") : nullptr;
-    auto colorParam = TopParam<Data::PColor>(*_data, "_fill_color");
-    auto trimStart = TopParam<Data::PFloat>(*_data, "_vector_trim_start");
-    auto trimEnd = TopParam<Data::PFloat>(*_data, "_vector_trim_end");
+    auto strokeSize = TopParam<Data::PFloat>(*data_, "_vector_stroke_size");
+    auto cap = TopParam<Data::PEnum>(*data_, "_vector_line_cap");
+    auto join = cap ? TopParam<Data::PEnum>(*data_, "_vector_line_join") : nullptr;
+    auto colorParam = TopParam<Data::PColor>(*data_, "_fill_color");
+    auto trimStart = TopParam<Data::PFloat>(*data_, "_vector_trim_start");
+    auto trimEnd = TopParam<Data::PFloat>(*data_, "_vector_trim_end");
     const Data::Color srgb = colorParam ? colorParam->EvalColor() : Data::Color::White();
     const glm::vec4 color(SrgbToLinear(srgb.r), SrgbToLinear(srgb.g), SrgbToLinear(srgb.b), srgb.a);
 
@@ -125,7 +125,7 @@ bool ViewVectorGraphics::RefreshMesh(const VectorTracking* tracking, float ctime
     for (size_t i = 0; i < n; ++i)
         contour.Segments[i].P2 = contour.Segments[(i + 1) % n].P0 + S * Rotate(Entry(path_->P2s, i, t), theta);
 
-    if ((fill == 1 || IsSignedDistanceShape(*_data)) && trimStart)
+    if ((fill == 1 || IsSignedDistanceShape(*data_)) && trimStart)
         contour = VectorGraphicExtension::TrimPath(trimStart->Eval(), trimEnd ? trimEnd->Eval() : 1.0f, contour);
 
     shape_ = VectorShape{};
@@ -185,7 +185,7 @@ void ViewVectorGraphics::Render2D(const Engine::RenderTargetIdentifier& source,
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!cmd) return;
     std::optional<VectorTracking> tracking;
-    if (_data && VectorViewServices::Get().TrackingOf) tracking = VectorViewServices::Get().TrackingOf(*_data);
+    if (data_ && VectorViewServices::Get().TrackingOf) tracking = VectorViewServices::Get().TrackingOf(*data_);
     if (!RefreshMesh(tracking ? &*tracking : nullptr, -1.0f)) {
         cmd->Blit(source, target);
         return;
@@ -197,7 +197,7 @@ void ViewVectorGraphics::Render2D(const Engine::RenderTargetIdentifier& source,
     if (Renderer.Material) cmd->Blit("TempRT", target, Renderer.Material, kPassUnpremultiply);
     else cmd->Blit("TempRT", target);
     RenderManager::ReleaseTempRT("TempRT");
-    auto invert = TopParam<Data::PBool>(*_data, "_invert");
+    auto invert = TopParam<Data::PBool>(*data_, "_invert");
     if (invert && invert->Boolean()) Invert(*cmd, target);
 }
 
@@ -220,7 +220,7 @@ void ViewVectorGraphics::Render3D(int mode) {
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!cmd || mode != static_cast<int>(ERenderMode::Color) || !RefreshMesh(nullptr, -1.0f) || !Renderer.Material)
         return;
-    auto* node = _data ? dynamic_cast<Logic::Node*>(_data->Node) : nullptr;
+    auto* node = data_ ? dynamic_cast<Logic::Node*>(data_->Node) : nullptr;
     const glm::mat4 model = node ? node->GetWorldTransMat3D(node->CCurTime) : glm::mat4(1.0f);
     cmd->DrawMesh(MeshFilter.SharedMesh, model, *Renderer.Material, 0, kPassScene);
 }

@@ -64,7 +64,7 @@ private:
     void DrawInto(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& target, int w, int h, int pass);
     float LayerTime() const;
 
-    Data::NData* _data = nullptr;
+    Data::NData* data_ = nullptr;
     std::shared_ptr<Engine::Mesh> mesh_;
     std::shared_ptr<Data::PPath> path_;
     std::shared_ptr<Data::PEnum> fillType_;

@@ -19,8 +19,8 @@ constexpr float kSmallest = std::numeric_limits<float>::denorm_min();
 
 ExtrudoGlyphBuilder::ExtrudoGlyphBuilder(std::shared_ptr<ExtrudoMeshParameter> meshParameter,
                                          std::shared_ptr<IExtrudoFont> font)
-    : meshParameter_(std::move(meshParameter)), _font(std::move(font)),
-      pathBuilder_(std::make_unique<OpenCSPathBuilder>(_font)), glyphMeshes_(_font->GlyphMeshAttributesHash()) {}
+    : meshParameter_(std::move(meshParameter)), font_(std::move(font)),
+      pathBuilder_(std::make_unique<OpenCSPathBuilder>(font_)), glyphMeshes_(font_->GlyphMeshAttributesHash()) {}
 
 ExtrudoGlyphBuilder::Buffers ExtrudoGlyphBuilder::build(char16_t c) {
     Buffers m;
@@ -89,7 +89,7 @@ ExtrudoGlyphBuilder::AddGlyphMeshFilters(const std::vector<Engine::SceneObject*>
 }
 
 void ExtrudoGlyphBuilder::ApplyFrontface(Buffers& meshAttribs, char16_t selectedChar) {
-    const auto glyph = _font->GetGlyph(selectedChar);
+    const auto glyph = font_->GetGlyph(selectedChar);
     if (!glyph || glyph->Index == 0) {
         meshAttribs.reset();
         Engine::Log::Warning("Current font does not contain a definition for '" +

@@ -47,7 +47,7 @@ private:
     std::shared_ptr<Engine::Mesh> makeMesh(const MeshAttributes& m, float size);
 
     std::shared_ptr<ExtrudoMeshParameter> meshParameter_;
-    std::shared_ptr<IExtrudoFont> _font;
+    std::shared_ptr<IExtrudoFont> font_;
     std::unique_ptr<IPathBuilder> pathBuilder_;
     std::shared_ptr<GlyphMeshCache> glyphMeshes_;
 };

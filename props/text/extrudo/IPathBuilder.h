@@ -20,12 +20,12 @@ public:
 
 class PathBuilderBase : public IPathBuilder {
 public:
-    explicit PathBuilderBase(std::shared_ptr<IExtrudoFont> font) : _font(std::move(font)) {}
+    explicit PathBuilderBase(std::shared_ptr<IExtrudoFont> font) : font_(std::move(font)) {}
     void CreateContoursFromGlyph(const Glyph*) override { contours_ = {}; }
     void ApplyTesselator(GlyphContourTesselator*, const Glyph*) override {}
 
 protected:
-    std::shared_ptr<IExtrudoFont> _font;
+    std::shared_ptr<IExtrudoFont> font_;
     std::vector<Contour> contours_;
 };
 

@@ -17,7 +17,7 @@ void OpenCSPathBuilder::ApplyTesselator(GlyphContourTesselator* tesselator, cons
         Engine::Log::Warning("glyphpath is null");
         return;
     }
-    const GlyphPath path = glyph->Path->Scaled(_font->ScaleToPixelOffset());
+    const GlyphPath path = glyph->Path->Scaled(font_->ScaleToPixelOffset());
     tesselator->BeginRead(0);
     try {
         for (const PathCommand& c : path.Commands) {

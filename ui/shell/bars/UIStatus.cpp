@@ -129,7 +129,7 @@ void UIStatus::Activate(EType type, const std::shared_ptr<Logic::Node>& node, co
         case EType::Node: break;
         }
     }
-    _type = type;
+    type_ = type;
     if (type == EType::Node) node_ = node;
     const bool isRoot = node_ && node_ == Quorvel::OpenProject::Current().Root;
     if (type == EType::Node && endSolo) {
@@ -229,7 +229,7 @@ void UIStatus::RefreshRedoUndoIcon() {
 void UIStatus::Update() {
     RefreshRedoUndoIcon();
     // The project line follows edits of the root's settings about once a second.
-    if (_type == EType::Node && node_ && node_ == Quorvel::OpenProject::Current().Root &&
+    if (type_ == EType::Node && node_ && node_ == Quorvel::OpenProject::Current().Root &&
         Time::RealtimeSinceStartup() - lastUpdatedTime_ > 1.0) {
         lastUpdatedTime_ = Time::RealtimeSinceStartup();
         const std::string line = ProjectLine();

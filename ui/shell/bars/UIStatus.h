@@ -53,7 +53,7 @@ public:
     // `endSolo`; Param mode shows `path` and `title`; Export and ToolBox show their names.
     void Activate(EType type, const std::shared_ptr<Logic::Node>& node, const std::string& path = "",
                   const std::string& title = "", bool endSolo = false);
-    EType Type() const { return _type; }
+    EType Type() const { return type_; }
     // The landscape layout's left bar (built into its region on first use), or null.
     class UIStatusLeft* LeftBar();
     const std::shared_ptr<Logic::Node>& ShownNode() const { return node_; }
@@ -107,7 +107,7 @@ private:
                                                const std::function<std::string(const Logic::Node&)>& fileName,
                                                std::string& path);
 
-    EType _type = EType::Node;
+    EType type_ = EType::Node;
     std::shared_ptr<Logic::Node> node_;
     double lastUpdatedTime_ = -1.0;
     class UIPopMenu* menu_ = nullptr;

@@ -87,8 +87,8 @@ UIFileChooser* UIFileChooser::Open(SceneObject* parent, const Native::QVUI::Pick
     pr->SetSizeDelta(glm::vec2(-90.0f, 48.0f));
     pr->SetAnchoredPosition(glm::vec2(70.0f, -60.0f));
 
-    c->_list = UiControls::CreateScrollView(panel, "List", true);
-    RectOf(c->_list->Owner())->StretchToParent(glm::vec2(12.0f, 84.0f), glm::vec2(-12.0f, -116.0f));
+    c->list_ = UiControls::CreateScrollView(panel, "List", true);
+    RectOf(c->list_->Owner())->StretchToParent(glm::vec2(12.0f, 84.0f), glm::vec2(-12.0f, -116.0f));
 
     Button* open = textButton(panel, "Open", Extension::LocString("_open"), 16.0f);
     open->onClick.AddListener([c] { c->OnOpen(); });
@@ -179,7 +179,7 @@ void UIFileChooser::finish(std::vector<std::string> paths) {
 }
 
 void UIFileChooser::refreshRows() {
-    SceneObject* content = _list->content->Owner();
+    SceneObject* content = list_->content->Owner();
     for (SceneObject* row : content->Children()) SceneObject::DestroyImmediate(row);
     if (entries_.empty()) {
         Label* none = ShellWidgets::Text(content, "Empty", Extension::LocString("_no_files"), 20.0f);
@@ -204,7 +204,7 @@ void UIFileChooser::refreshRows() {
         Label* name = ShellWidgets::Text(row, "Label", entry.filename().string(), 20.0f);
         ShellWidgets::PlaceH(name->Owner(), 60.0f, 900.0f, RowHeight);
     }
-    _list->SetNormalizedPosition(glm::vec2(0.0f, 1.0f));
+    list_->SetNormalizedPosition(glm::vec2(0.0f, 1.0f));
     Canvas::MarkDirty();
 }
 

@@ -52,7 +52,7 @@ private:
     std::vector<bool> isFolder_;
     std::set<std::filesystem::path> selected_;
     Engine::UI::Label* path_ = nullptr;
-    Engine::UI::ScrollRect* _list = nullptr;
+    Engine::UI::ScrollRect* list_ = nullptr;
 };
 
 } // namespace Quorvel::UI

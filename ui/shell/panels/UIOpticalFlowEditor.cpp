@@ -119,7 +119,7 @@ void UIOpticalFlowEditor::build() {
 }
 
 void UIOpticalFlowEditor::bind() {
-    NodeMediaVideo* n = _node.get();
+    NodeMediaVideo* n = node_.get();
     auto bindSlider = [n](Slider* s, float NodeMediaVideo::*field) {
         s->onValueChanged.RemoveAllListeners();
         s->SetValueWithoutNotify(n->*field);
@@ -159,7 +159,7 @@ void UIOpticalFlowEditor::Activate(const std::shared_ptr<NodeMediaVideo>& node, 
     if (!node) return;
     Owner()->SetActive(true);
     RectOf(Owner())->SetAsLastSibling();
-    _node = node;
+    node_ = node;
     NodePath->SetText(node->Path());
     refreshEstimate(estimatedTime);
     Info->SetText(loc("_optical_flow_info"));
@@ -177,8 +177,8 @@ std::string UIOpticalFlowEditor::EstimateText(float perFrame, float minutes) {
 }
 
 void UIOpticalFlowEditor::refreshEstimate(float perFrame) {
-    const float seconds = _node->TimeLine ? _node->TimeLine->End - _node->TimeLine->Start : 0.0f;
-    const float fps = _node->AssetVideo ? _node->AssetVideo->FPS : 0.0f;
+    const float seconds = node_->TimeLine ? node_->TimeLine->End - node_->TimeLine->Start : 0.0f;
+    const float fps = node_->AssetVideo ? node_->AssetVideo->FPS : 0.0f;
     TimeEstimate->SetText(EstimateText(perFrame, TotalMinutes(seconds, fps, perFrame)));
 }
 
@@ -190,17 +190,17 @@ void UIOpticalFlowEditor::select(EPair pair, int choice, bool runAction) {
 }
 
 void UIOpticalFlowEditor::RefreshOptions() {
-    if (!_node) return;
+    if (!node_) return;
     using S = Logic::ESwitch;
-    const bool blur = _node->OFUsage == Logic::EOpticalFlowUsage::MotionBlur;
+    const bool blur = node_->OFUsage == Logic::EOpticalFlowUsage::MotionBlur;
     // The marks follow the layer's fields; re-marking never re-applies a usage's presets, so
     // reopening the panel keeps the sensitivity and smoothness the user set.
     select(Usage, blur ? 1 : 0, false);
-    select(Preview, _node->OFPreview == S::On ? 1 : 0, false);
-    select(GPU, _node->OFGPU == S::On ? 1 : 0, false);
-    select(Direction, _node->OFMBDirection == Logic::EOpticalFlowMBDirection::Forward ? 1 : 0, false);
-    select(HD, _node->OFHD == S::On ? 1 : 0, false);
-    select(RemoveDuplicate, _node->OFRemoveDuplicate == S::On ? 1 : 0, false);
+    select(Preview, node_->OFPreview == S::On ? 1 : 0, false);
+    select(GPU, node_->OFGPU == S::On ? 1 : 0, false);
+    select(Direction, node_->OFMBDirection == Logic::EOpticalFlowMBDirection::Forward ? 1 : 0, false);
+    select(HD, node_->OFHD == S::On ? 1 : 0, false);
+    select(RemoveDuplicate, node_->OFRemoveDuplicate == S::On ? 1 : 0, false);
     // The GPU warning is for phones, where the GPU flow can run out of memory.
     WarningGPU->SetActive(false);
     for (const char* name : {"LengthRow", "DispersionRow", "GPURow", "DirectionRow"})
@@ -245,14 +245,14 @@ void UIOpticalFlowEditor::OnOptionReEstimate(EPair pair, int choice) {
 }
 
 void UIOpticalFlowEditor::ReEstimateTime() {
-    if (!_node || !_node->AssetVideo || !_node->AssetVideo->dataPtr()) return;
+    if (!node_ || !node_->AssetVideo || !node_->AssetVideo->dataPtr()) return;
     auto measure = [this] {
-        if (!_node || !_node->AssetVideo) return;
-        if (_node->IsGPUAccelerated()) {
+        if (!node_ || !node_->AssetVideo) return;
+        if (node_->IsGPUAccelerated()) {
             QV_PENDING("GPUOF timing of one coarse-to-fine flow for the estimate");
             return;
         }
-        refreshEstimate(_node->AssetVideo->EstimateOpticalFlowTime());
+        refreshEstimate(node_->AssetVideo->EstimateOpticalFlowTime());
     };
     UIOverlay* overlay = UIOverlay::Instance();
     if (overlay && overlay->Loading) overlay->Loading->Load(measure, 0.9f, true, ELoadAnim::Circle, 0.25f);
@@ -266,17 +266,17 @@ void UIOpticalFlowEditor::endPanel() {
 }
 
 void UIOpticalFlowEditor::Apply() {
-    if (!_node) return;
-    _node->TimeInterp = NodeMediaVideo::ETimeInterpolation::OpticalFlow;
+    if (!node_) return;
+    node_->TimeInterp = NodeMediaVideo::ETimeInterpolation::OpticalFlow;
     endPanel();
-    if (_node->IsGPUAccelerated()) QV_PENDING("GPUOF made and initialised for the layer");
+    if (node_->IsGPUAccelerated()) QV_PENDING("GPUOF made and initialised for the layer");
 }
 
 void UIOpticalFlowEditor::OnCancel() {
-    if (!_node) return;
-    _node->TimeInterp = NodeMediaVideo::ETimeInterpolation::FrameSampling;
-    _node->OFLength = 0.3f;
-    _node->OFDispersion = 0.0f;
+    if (!node_) return;
+    node_->TimeInterp = NodeMediaVideo::ETimeInterpolation::FrameSampling;
+    node_->OFLength = 0.3f;
+    node_->OFDispersion = 0.0f;
     endPanel();
 }
 

@@ -71,7 +71,7 @@ private:
     void markOptions();
     void endPanel();
 
-    std::shared_ptr<Logic::NodeMediaVideo> _node;
+    std::shared_ptr<Logic::NodeMediaVideo> node_;
     Option options_[PairCount][2];
     std::vector<Engine::SceneObject*> rows_;
     Engine::SceneObject* box_ = nullptr;

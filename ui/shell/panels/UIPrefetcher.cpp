@@ -80,10 +80,10 @@ UIPrefetcher* UIPrefetcher::Open(SceneObject* parent) {
     p->SaveBtn = ShellWidgets::TextButton(box, "SaveBtn", Extension::LocString("_keep"), [p] { p->OnClickSave(); });
     ShellWidgets::PlaceTopLeft(p->SaveBtn->Owner(), PanelW / 2 + Pad / 2, PanelH - 68.0f, (PanelW - 3 * Pad) / 2,
                                48.0f);
-    p->_state.RegisterState("_None", [](StateProcess&) { return std::string("_None"); });
-    p->_state.RegisterState("_Fetch", [p](StateProcess&) { return p->stepFetch(); });
-    p->_state.RegisterState("_Save", [p](StateProcess&) { return p->stepSave(); });
-    p->_state.Reset("_None");
+    p->state_.RegisterState("_None", [](StateProcess&) { return std::string("_None"); });
+    p->state_.RegisterState("_Fetch", [p](StateProcess&) { return p->stepFetch(); });
+    p->state_.RegisterState("_Save", [p](StateProcess&) { return p->stepSave(); });
+    p->state_.Reset("_None");
     root->SetActive(false);
     return p;
 }
@@ -98,12 +98,12 @@ void UIPrefetcher::Activate(const std::shared_ptr<Logic::NodeMediaVideo>& node) 
     if (!node || !node->AssetVideo) return;
     Owner()->SetActive(true);
     RectOf(Owner())->SetAsLastSibling();
-    _node = node;
+    node_ = node;
     std::error_code ec;
     const auto space = std::filesystem::space(Engine::Platform::PersistentDataPath(), ec);
-    _totalSpace = ec ? 0 : static_cast<std::int64_t>(space.capacity / MiB);
-    _busySpace = ec ? 0 : static_cast<std::int64_t>((space.capacity - space.available) / MiB);
-    if (_totalSpace - _busySpace < MinFreeMB) {
+    totalSpace_ = ec ? 0 : static_cast<std::int64_t>(space.capacity / MiB);
+    busySpace_ = ec ? 0 : static_cast<std::int64_t>((space.capacity - space.available) / MiB);
+    if (totalSpace_ - busySpace_ < MinFreeMB) {
         if (UIOverlay* o = UIOverlay::Instance(); o && o->Dlg)
             o->Dlg->ActivateError(Extension::LocString("_info_not_enough_storage_title"),
                                   Extension::LocString("_info_not_enough_storage"), "OK", nullptr);
@@ -116,31 +116,31 @@ void UIPrefetcher::Activate(const std::shared_ptr<Logic::NodeMediaVideo>& node) 
     const float scale = DecodeScale(glm::vec2(w, h),
                                     glm::vec2(source.Width, source.Height) / std::max(source.Res, 0.01f));
     disposeDecoder();
-    _asset = std::make_shared<Native::QVAssetVideo>(scale, nullptr);
-    _asset->Init(source.Path());
-    Engine::Log::Info("Cache Texture Size:" + std::to_string(_asset->Width) + ":" + std::to_string(_asset->Height));
-    _prefetcher = Logic::PrefetchManager::GetPrefetcher(*_asset, true);
-    if (!_prefetcher) {
+    asset_ = std::make_shared<Native::QVAssetVideo>(scale, nullptr);
+    asset_->Init(source.Path());
+    Engine::Log::Info("Cache Texture Size:" + std::to_string(asset_->Width) + ":" + std::to_string(asset_->Height));
+    prefetcher_ = Logic::PrefetchManager::GetPrefetcher(*asset_, true);
+    if (!prefetcher_) {
         disposeDecoder();
         Owner()->SetActive(false);
         return;
     }
-    _state.Reset("_None");
+    state_.Reset("_None");
     RefreshIcon();
 }
 
 std::string UIPrefetcher::stepFetch() {
     RefreshIcon();
-    if (!_prefetcher || _prefetcher->Finished()) return "_None";
-    if (_prefetcher->WritedIndex > 0) _asset->NextFrame(-1);
-    else _asset->SeekTo(0.0, false);
+    if (!prefetcher_ || prefetcher_->Finished()) return "_None";
+    if (prefetcher_->WritedIndex > 0) asset_->NextFrame(-1);
+    else asset_->SeekTo(0.0, false);
     return "_Save";
 }
 
 std::string UIPrefetcher::stepSave() {
-    if (_asset->IsLoading()) return "_Save";
-    if (const std::uint8_t* frame = _asset->dataPtr()) {
-        _prefetcher->Save(frame);
+    if (asset_->IsLoading()) return "_Save";
+    if (const std::uint8_t* frame = asset_->dataPtr()) {
+        prefetcher_->Save(frame);
         return "_Fetch";
     }
     RefreshIcon();
@@ -149,19 +149,19 @@ std::string UIPrefetcher::stepSave() {
 
 void UIPrefetcher::Update() {
     if (!IsShown()) return;
-    for (int i = 0; i < StepsPerFrame; ++i) _state.Update();
+    for (int i = 0; i < StepsPerFrame; ++i) state_.Update();
 }
 
 void UIPrefetcher::StartFetch() {
     RefreshIcon();
-    _state.Reset("_Fetch");
+    state_.Reset("_Fetch");
 }
 
-void UIPrefetcher::Stop() { _state.Reset("_None"); }
+void UIPrefetcher::Stop() { state_.Reset("_None"); }
 
 void UIPrefetcher::OnClickStart() {
-    if (!_prefetcher) return;
-    if (_prefetcher->Destroyed()) _prefetcher->Init();
+    if (!prefetcher_) return;
+    if (prefetcher_->Destroyed()) prefetcher_->Init();
     if (IsFetching()) Stop();
     else StartFetch();
     RefreshIcon();
@@ -169,12 +169,12 @@ void UIPrefetcher::OnClickStart() {
 
 void UIPrefetcher::OnClickClear() {
     Stop();
-    if (_prefetcher) _prefetcher->Destroy();
+    if (prefetcher_) prefetcher_->Destroy();
     RefreshIcon();
 }
 
 void UIPrefetcher::OnClickSave() {
-    if (!_prefetcher || !_prefetcher->HasEnoughData()) return;
+    if (!prefetcher_ || !prefetcher_->HasEnoughData()) return;
     Stop();
     disposeDecoder();
     Owner()->SetActive(false);
@@ -183,9 +183,9 @@ void UIPrefetcher::OnClickSave() {
 
 void UIPrefetcher::Deactivate() {
     Stop();
-    if (_asset && _prefetcher && !_prefetcher->HasEnoughData()) Logic::PrefetchManager::DeletePrefetcher(*_asset);
+    if (asset_ && prefetcher_ && !prefetcher_->HasEnoughData()) Logic::PrefetchManager::DeletePrefetcher(*asset_);
     disposeDecoder();
-    _prefetcher.reset();
+    prefetcher_.reset();
     Owner()->SetActive(false);
     refreshAllIcons();
 }
@@ -206,25 +206,25 @@ std::string UIPrefetcher::SpaceText(std::int64_t cacheMB, std::int64_t busyMB, s
 }
 
 void UIPrefetcher::RefreshIcon() {
-    if (!_prefetcher) return;
-    const bool finished = _prefetcher->Finished();
+    if (!prefetcher_) return;
+    const bool finished = prefetcher_->Finished();
     const bool running = IsFetching() && !finished;
     StartLabel->SetText(Extension::LocString(finished ? "_finished" : running ? "_pause" : "_load_prefetch"));
-    const std::int64_t bytes = _prefetcher->FileSize();
+    const std::int64_t bytes = prefetcher_->FileSize();
     SizeLabel->SetText(SizeText(bytes));
-    SpaceLabel->SetText(SpaceText(bytes / MiB, _busySpace, _totalSpace));
+    SpaceLabel->SetText(SpaceText(bytes / MiB, busySpace_, totalSpace_));
     StartIcon->SetIcon(running ? "SVG/pause" : "SVG/play");
-    const bool enough = _prefetcher->HasEnoughData();
+    const bool enough = prefetcher_->HasEnoughData();
     const glm::vec4 grey(0.5f, 0.5f, 0.5f, 1.0f);
     ClearBtn->targetGraphic->color = enough ? FillColor3 : grey;
     SaveBtn->targetGraphic->color = enough ? FillColor1 : grey;
-    Progress->SetValueWithoutNotify(_prefetcher->Progress());
+    Progress->SetValueWithoutNotify(prefetcher_->Progress());
     Canvas::MarkDirty();
 }
 
 void UIPrefetcher::disposeDecoder() {
-    if (_asset) _asset->Dispose();
-    _asset.reset();
+    if (asset_) asset_->Dispose();
+    asset_.reset();
 }
 
 bool UIPrefetcher::IsShown() const { return Owner()->ActiveInHierarchy(); }

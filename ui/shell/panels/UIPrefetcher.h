@@ -56,9 +56,9 @@ public:
     void StartFetch();
     void Stop();
     void RefreshIcon();
-    bool IsFetching() const { return _state.CurrentState() != "_None"; }
+    bool IsFetching() const { return state_.CurrentState() != "_None"; }
     bool IsShown() const;
-    const std::shared_ptr<Logic::Prefetcher>& Cache() const { return _prefetcher; }
+    const std::shared_ptr<Logic::Prefetcher>& Cache() const { return prefetcher_; }
 
     // The decode scale for a preview of `preview` pixels and a video of `video` pixels: the
     // ratio of the smaller sides, 0.1..1.
@@ -74,11 +74,11 @@ private:
     std::string stepSave();
     void disposeDecoder();
 
-    std::shared_ptr<Logic::NodeMediaVideo> _node;
-    StateProcess _state{true};
-    std::shared_ptr<Native::QVAssetVideo> _asset;
-    std::shared_ptr<Logic::Prefetcher> _prefetcher;
-    std::int64_t _totalSpace = 0, _busySpace = 0;
+    std::shared_ptr<Logic::NodeMediaVideo> node_;
+    StateProcess state_{true};
+    std::shared_ptr<Native::QVAssetVideo> asset_;
+    std::shared_ptr<Logic::Prefetcher> prefetcher_;
+    std::int64_t totalSpace_ = 0, busySpace_ = 0;
 };
 
 } // namespace Quorvel::UI

@@ -84,12 +84,12 @@ UISceneEditDetection* UISceneEditDetection::Open(SceneObject* parent) {
 }
 
 void UISceneEditDetection::registerStates() {
-    _state.RegisterState("_None", [](StateProcess&) { return std::string("_None"); });
-    _state.RegisterState("_Start", [this](StateProcess& s) { return stepStart(s); });
-    _state.RegisterState("_Next", [this](StateProcess& s) { return stepNext(s); });
-    _state.RegisterState("_Finish", [this](StateProcess&) { return stepFinish(); });
-    _state.RegisterState("_Cutting", [this](StateProcess&) { return stepCutting(); });
-    _state.Reset("_None");
+    state_.RegisterState("_None", [](StateProcess&) { return std::string("_None"); });
+    state_.RegisterState("_Start", [this](StateProcess& s) { return stepStart(s); });
+    state_.RegisterState("_Next", [this](StateProcess& s) { return stepNext(s); });
+    state_.RegisterState("_Finish", [this](StateProcess&) { return stepFinish(); });
+    state_.RegisterState("_Cutting", [this](StateProcess&) { return stepCutting(); });
+    state_.Reset("_None");
 }
 
 void UISceneEditDetection::Activate(const std::shared_ptr<Logic::NodeMediaVideo>& node) {
@@ -101,15 +101,15 @@ void UISceneEditDetection::Activate(const std::shared_ptr<Logic::NodeMediaVideo>
     ProgressText->Owner()->SetActive(false);
     OptionGroup->SetActive(true);
     SetOption(ECutOption::CreateMaker);
-    _node = node;
+    node_ = node;
     Release();
-    _asset = std::make_shared<Native::QVAssetVideo>(0.5f, nullptr);
-    if (!_asset->Init(node->AssetVideo->Path())) Engine::Log::Error("scene cuts: the video could not be opened");
-    _cutPoints.clear();
-    const size_t bytes = static_cast<size_t>(std::max(_asset->Width, 0)) * std::max(_asset->Height, 0) * 3;
-    _tex1.assign(bytes, 0);
-    _tex2.assign(bytes, 0);
-    _state.Reset("_None");
+    asset_ = std::make_shared<Native::QVAssetVideo>(0.5f, nullptr);
+    if (!asset_->Init(node->AssetVideo->Path())) Engine::Log::Error("scene cuts: the video could not be opened");
+    cutPoints_.clear();
+    const size_t bytes = static_cast<size_t>(std::max(asset_->Width, 0)) * std::max(asset_->Height, 0) * 3;
+    tex1_.assign(bytes, 0);
+    tex2_.assign(bytes, 0);
+    state_.Reset("_None");
 }
 
 void UISceneEditDetection::SetOption(ECutOption option) {
@@ -127,7 +127,7 @@ void UISceneEditDetection::setOptionMarks() {
 }
 
 void UISceneEditDetection::Apply() {
-    _state.Reset("_Start");
+    state_.Reset("_Start");
     ProgressText->Owner()->SetActive(true);
     ProgressText->SetText(Extension::LocString("_analyzing") + "[0]");
     ProgressBkg->Owner()->SetActive(true);
@@ -142,35 +142,35 @@ void UISceneEditDetection::setProgress(float fraction) {
 }
 
 std::string UISceneEditDetection::stepStart(StateProcess& s) {
-    if (!_asset || !_node || !_node->TimeLine) return "_Finish";
-    if (s.OnStep(0)) _asset->SeekTo(_node->TimeLine->Start, false);
-    if (_asset->IsLoading()) return "_Start";
-    const std::uint8_t* frame = _asset->dataPtr();
-    if (!frame || _tex1.empty()) return "_Finish";
-    std::memcpy(_tex1.data(), frame, _tex1.size());
-    _frames = 0;
-    _lastFrameTime = _asset->CurFrameTime();
+    if (!asset_ || !node_ || !node_->TimeLine) return "_Finish";
+    if (s.OnStep(0)) asset_->SeekTo(node_->TimeLine->Start, false);
+    if (asset_->IsLoading()) return "_Start";
+    const std::uint8_t* frame = asset_->dataPtr();
+    if (!frame || tex1_.empty()) return "_Finish";
+    std::memcpy(tex1_.data(), frame, tex1_.size());
+    frames_ = 0;
+    lastFrameTime_ = asset_->CurFrameTime();
     return "_Next";
 }
 
 std::string UISceneEditDetection::stepNext(StateProcess&) {
-    if (_asset->IsLoading()) return "_Next";
-    const std::vector<std::uint8_t>& previous = _frames % 2 == 0 ? _tex1 : _tex2;
-    std::vector<std::uint8_t>& current = _frames % 2 == 0 ? _tex2 : _tex1;
-    _asset->NextFrame(-1);
-    const std::uint8_t* frame = _asset->dataPtr();
-    const double t = _asset->CurFrameTime();
-    const float start = _node->TimeLine->Start, end = _node->TimeLine->End;
+    if (asset_->IsLoading()) return "_Next";
+    const std::vector<std::uint8_t>& previous = frames_ % 2 == 0 ? tex1_ : tex2_;
+    std::vector<std::uint8_t>& current = frames_ % 2 == 0 ? tex2_ : tex1_;
+    asset_->NextFrame(-1);
+    const std::uint8_t* frame = asset_->dataPtr();
+    const double t = asset_->CurFrameTime();
+    const float start = node_->TimeLine->Start, end = node_->TimeLine->End;
     if (!frame || t >= end) return "_Finish";
     if (end > start) setProgress(static_cast<float>((t - start) / (end - start)));
     std::memcpy(current.data(), frame, current.size());
-    const float diff = Native::QVOF::GetDiff(previous.data(), current.data(), _asset->Width, _asset->Height);
+    const float diff = Native::QVOF::GetDiff(previous.data(), current.data(), asset_->Width, asset_->Height);
     if (diff > THRESHOLD) {
-        _cutPoints.push_back({(_lastFrameTime + t) * 0.5, diff});
-        ProgressText->SetText(Extension::LocString("_analyzing") + "[" + std::to_string(_cutPoints.size()) + "]");
+        cutPoints_.push_back({(lastFrameTime_ + t) * 0.5, diff});
+        ProgressText->SetText(Extension::LocString("_analyzing") + "[" + std::to_string(cutPoints_.size()) + "]");
     }
-    _lastFrameTime = t;
-    ++_frames;
+    lastFrameTime_ = t;
+    ++frames_;
     return "_Next";
 }
 
@@ -202,21 +202,21 @@ std::vector<float> UISceneEditDetection::SelectCuts(std::vector<CutPoint> cuts, 
 }
 
 std::string UISceneEditDetection::stepFinish() {
-    if (_cutPoints.empty() || !_node) {
+    if (cutPoints_.empty() || !node_) {
         Deactivate();
         return "_None";
     }
-    const std::vector<float> times = SelectCuts(_cutPoints, CurOption);
+    const std::vector<float> times = SelectCuts(cutPoints_, CurOption);
     if (CurOption == ECutOption::SplitLayer) {
-        _opss = std::make_shared<Ops::OPSceneSplit>(_node, times);
-        Ops::OPManager::Main().Enqueue(_opss);
+        opss_ = std::make_shared<Ops::OPSceneSplit>(node_, times);
+        Ops::OPManager::Main().Enqueue(opss_);
         ProgressText->SetText(Extension::LocString("_cutting"));
         return "_Cutting";
     }
     // Each cut becomes a mark of its own: an existing mark near a cut is left as it is.
-    if (!_node->BookMarks) _node->BookMarks.emplace();
+    if (!node_->BookMarks) node_->BookMarks.emplace();
     for (float t : times)
-        _node->BookMarks->push_back(std::make_shared<Data::BookMark>(t * _node->TimeLine->Stretch, _node.get()));
+        node_->BookMarks->push_back(std::make_shared<Data::BookMark>(t * node_->TimeLine->Stretch, node_.get()));
     QV_PENDING("UITimeLine.ResetBookMarks after the scene cuts");
     if (UICanvasApp* app = UICanvasApp::Instance()) app->ResetUI(OpenProject::Current().Context, false);
     Deactivate();
@@ -224,30 +224,30 @@ std::string UISceneEditDetection::stepFinish() {
 }
 
 std::string UISceneEditDetection::stepCutting() {
-    if (!_opss) return "_None";
-    setProgress(_opss->Progress());
-    if (!_opss->Finished()) return "_Cutting";
-    _opss.reset();
+    if (!opss_) return "_None";
+    setProgress(opss_->Progress());
+    if (!opss_->Finished()) return "_Cutting";
+    opss_.reset();
     Deactivate();
     return "_None";
 }
 
 void UISceneEditDetection::Update() {
     if (!IsShown()) return;
-    for (int i = 0; i < StepsPerFrame && Owner()->ActiveSelf(); ++i) _state.Update();
+    for (int i = 0; i < StepsPerFrame && Owner()->ActiveSelf(); ++i) state_.Update();
 }
 
 void UISceneEditDetection::Release() {
-    if (_asset) _asset->Dispose();
-    _asset.reset();
-    _tex1 = {};
-    _tex2 = {};
+    if (asset_) asset_->Dispose();
+    asset_.reset();
+    tex1_ = {};
+    tex2_ = {};
 }
 
 void UISceneEditDetection::Deactivate() {
     Owner()->SetActive(false);
     Release();
-    _state.Reset("_None");
+    state_.Reset("_None");
 }
 
 bool UISceneEditDetection::IsShown() const { return Owner()->ActiveInHierarchy(); }

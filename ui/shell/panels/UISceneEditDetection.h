@@ -61,7 +61,7 @@ public:
     void Apply();
     void Deactivate();
     bool IsShown() const;
-    const std::string& State() const { return _state.CurrentState(); }
+    const std::string& State() const { return state_.CurrentState(); }
 
     // The cut times to apply: neighbours closer than MIN_INTERVAL thinned to the stronger one,
     // then at most MAXCUTCOUNT (split) or MAXMARKERCOUNT (bookmarks) of the strongest, by time.
@@ -80,15 +80,15 @@ private:
     void setOptionMarks();
     void Release();
 
-    std::shared_ptr<Logic::NodeMediaVideo> _node;
-    StateProcess _state{true};
-    std::shared_ptr<Native::QVAssetVideo> _asset;
+    std::shared_ptr<Logic::NodeMediaVideo> node_;
+    StateProcess state_{true};
+    std::shared_ptr<Native::QVAssetVideo> asset_;
     // The previous and the current frame (RGB24), alternating.
-    std::vector<std::uint8_t> _tex1, _tex2;
-    int _frames = 0;
-    double _lastFrameTime = 0.0;
-    std::vector<CutPoint> _cutPoints;
-    std::shared_ptr<Ops::OPSceneSplit> _opss;
+    std::vector<std::uint8_t> tex1_, tex2_;
+    int frames_ = 0;
+    double lastFrameTime_ = 0.0;
+    std::vector<CutPoint> cutPoints_;
+    std::shared_ptr<Ops::OPSceneSplit> opss_;
 };
 
 } // namespace Quorvel::UI

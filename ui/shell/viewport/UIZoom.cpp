@@ -25,7 +25,7 @@ using Engine::SceneObject;
 using Engine::Time;
 
 void UIZoom::Build(SceneObject* viewRegion, UIViewport* viewport) {
-    _view = viewRegion;
+    view_ = viewRegion;
     viewport_ = viewport;
     Blocker = CreateUiObject("Blocker", viewRegion);
     RectOf(Blocker)->StretchToParent();
@@ -55,8 +55,8 @@ bool UIZoom::panButton(const PointerEventData& e) const {
 }
 
 UIZoom::ERect UIZoom::hitTest(glm::vec2 p) const {
-    if (!_view || !_view->ActiveInHierarchy()) return ERect::None;
-    return RectOf(_view)->ContainsScreenPoint(p) ? ERect::View : ERect::None;
+    if (!view_ || !view_->ActiveInHierarchy()) return ERect::None;
+    return RectOf(view_)->ContainsScreenPoint(p) ? ERect::View : ERect::None;
 }
 
 void UIZoom::OnScroll(PointerEventData& e) {

@@ -52,7 +52,7 @@ private:
     ERect hitTest(glm::vec2 p) const;
     void enableBlocker();
 
-    Engine::SceneObject* _view = nullptr;
+    Engine::SceneObject* view_ = nullptr;
     UIViewport* viewport_ = nullptr;
     Engine::SceneObject* Blocker = nullptr;
     Engine::UI::Label* Text = nullptr;

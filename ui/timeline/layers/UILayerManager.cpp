@@ -98,11 +98,11 @@ UILayerManager* UILayerManager::Create() {
 bool UILayerManager::IsOpen() const { return Owner()->ActiveSelf(); }
 
 std::vector<DataItem::ItemPtr>& UILayerManager::ChildrenOf(DataItem* parent) {
-    return parent ? parent->Children : _root->Children;
+    return parent ? parent->Children : root_->Children;
 }
 
 DataItem* UILayerManager::parentOf(DataItem* item) const {
-    return item && item->Parent && item->Parent != _root.get() ? item->Parent : nullptr;
+    return item && item->Parent && item->Parent != root_.get() ? item->Parent : nullptr;
 }
 
 DataItem* UILayerManager::SelectedItem() const {
@@ -133,15 +133,15 @@ void UILayerManager::bind() {
     v->OnItemDoubleClick = [m](void*) { m->Deactivate(); };
     v->OnItemDrop = [m](const UITreeView::DropArgs& a) {
         if (!a.target) return;
-        m->_changed = true;
+        m->changed_ = true;
         m->Record();
         m->TreeView->DefaultDrop(a);
         m->RefreshToolBar();
     };
     v->GetParent = [m](void* i) -> void* { return m->parentOf(asItem(i)); };
-    v->SetParent = [m](void* i, void* p) { asItem(i)->Parent = p ? asItem(p) : m->_root.get(); };
+    v->SetParent = [m](void* i, void* p) { asItem(i)->Parent = p ? asItem(p) : m->root_.get(); };
     v->IndexOf = [m](void* p, void* i) {
-        DataItem* parent = p ? asItem(p) : m->_root.get();
+        DataItem* parent = p ? asItem(p) : m->root_.get();
         return parent->IndexOf(asItem(i));
     };
     // A removed item is held until it is inserted again.
@@ -179,21 +179,21 @@ DataItem::ItemPtr UILayerManager::heldItem(void* i) {
 }
 
 void UILayerManager::Activate() {
-    _undoStack.clear();
+    undoStack_.clear();
     Owner()->SetActive(true);
     Owner()->SetAsLastSibling();
     NameInputField->Owner()->SetActive(false);
     bind();
     const auto root = OpenProject::Current().Root;
-    _root = DataItem::From(root);
+    root_ = DataItem::From(root);
     _root_ori = DataItem::From(root);
-    _changed = false;
+    changed_ = false;
     TreeView->ClearSelection();
     TreeView->SetScrollOffset(0.0f);
     TreeView->Refresh();
     const auto ctx = OpenProject::Current().Context;
     if (ctx)
-        if (DataItem* item = _root->Find(ctx->SubNode().get())) TreeView->Reveal(item);
+        if (DataItem* item = root_->Find(ctx->SubNode().get())) TreeView->Reveal(item);
     RefreshToolBar();
 }
 
@@ -203,7 +203,7 @@ void UILayerManager::RefreshToolBar() {
     DataItem* sel = SelectedItem();
     DeleteIcon->color = sel ? glm::vec4(1.0f) : glm::vec4(0.5f, 0.5f, 0.5f, 1.0f);
     Name->SetText(sel && sel->Node ? sel->Node->Name : "");
-    const float x = _undoStack.empty() ? 0.5f : 1.0f;
+    const float x = undoStack_.empty() ? 0.5f : 1.0f;
     UndoIcon->color = glm::vec4(x, x, x, 1.0f);
 }
 
@@ -213,17 +213,17 @@ void UILayerManager::OnSelectionMode() {
 }
 
 void UILayerManager::Record() {
-    DataItem::ItemPtr copy = _root->Clone();
+    DataItem::ItemPtr copy = root_->Clone();
     DataItem* sel = SelectedItem();
-    _undoStack.emplace_back(copy, sel && sel->Node ? copy->Find(sel->Node.get()) : nullptr);
+    undoStack_.emplace_back(copy, sel && sel->Node ? copy->Find(sel->Node.get()) : nullptr);
     RefreshToolBar();
 }
 
 void UILayerManager::Undo() {
-    if (_undoStack.empty()) return;
-    UILayerOperation op = std::move(_undoStack.back());
-    _undoStack.pop_back();
-    _root = op.Root;
+    if (undoStack_.empty()) return;
+    UILayerOperation op = std::move(undoStack_.back());
+    undoStack_.pop_back();
+    root_ = op.Root;
     TreeView->ClearSelection();
     TreeView->Refresh();
     if (op.Selection) TreeView->Reveal(op.Selection);
@@ -232,7 +232,7 @@ void UILayerManager::Undo() {
 
 void UILayerManager::Delete() {
     if (TreeView->Selection().empty()) return;
-    _changed = true;
+    changed_ = true;
     Record();
     const std::vector<void*> selection = TreeView->Selection();
     for (void* i : selection) {
@@ -246,7 +246,7 @@ void UILayerManager::Delete() {
 }
 
 void UILayerManager::NewGroup() {
-    _changed = true;
+    changed_ = true;
     auto group = Node::New<NodeGroup>(Logic::ENode::Normal);
     group->Name = Extension::LocString("_group");
     group->SetTimeLinePos(0.0f);
@@ -254,15 +254,15 @@ void UILayerManager::NewGroup() {
     auto item = std::make_shared<DataItem>(group);
     Record();
     if (DataItem* sel = SelectedItem()) {
-        DataItem* parent = sel->Parent ? sel->Parent : _root.get();
+        DataItem* parent = sel->Parent ? sel->Parent : root_.get();
         auto& list = parent->Children;
         const int index = std::max(0, parent->IndexOf(sel));
         list.insert(list.begin() + index, item);
         item->Parent = parent;
         group->Parent = parent->Node.get();
     } else {
-        _root->Children.push_back(item);
-        item->Parent = _root.get();
+        root_->Children.push_back(item);
+        item->Parent = root_.get();
     }
     TreeView->Refresh();
     RefreshToolBar();
@@ -291,10 +291,10 @@ void UILayerManager::_Deactivate(bool save) {
     DataItem* sel = SelectedItem();
     const auto ctx = OpenProject::Current().Context;
     // Edits that were all undone leave the project and its history as they are.
-    if (save && _changed && !_root->SameArrangement(*_root_ori)) {
+    if (save && changed_ && !root_->SameArrangement(*_root_ori)) {
         auto select = sel && sel->Node ? sel->Node : (ctx ? ctx->SubNode() : nullptr);
         Ops::OPManager::Main().Enqueue(
-            std::make_shared<Ops::OPLayerManager>(select, _root_ori->ToLayerTree(), _root->ToLayerTree()));
+            std::make_shared<Ops::OPLayerManager>(select, _root_ori->ToLayerTree(), root_->ToLayerTree()));
     } else if (sel && sel->Node) {
         std::weak_ptr<Node> pick = sel->Node;
         auto choose = [pick] {
@@ -303,9 +303,9 @@ void UILayerManager::_Deactivate(bool save) {
         if (auto* d = Dispatcher::Main()) d->Enqueue(choose, 5);
         else choose();
     }
-    _root.reset();
+    root_.reset();
     _root_ori.reset();
-    _undoStack.clear();
+    undoStack_.clear();
     TreeView->ClearSelection();
 }
 

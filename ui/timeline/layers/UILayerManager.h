@@ -54,9 +54,9 @@ public:
     void OnReNamed(const std::string& v);
     std::vector<DataItem::ItemPtr>& ChildrenOf(DataItem* parent);
 
-    DataItem* WorkingRoot() const { return _root.get(); }
-    bool Changed() const { return _changed; }
-    size_t UndoDepth() const { return _undoStack.size(); }
+    DataItem* WorkingRoot() const { return root_.get(); }
+    bool Changed() const { return changed_; }
+    size_t UndoDepth() const { return undoStack_.size(); }
     DataItem* SelectedItem() const;
 
     void OnDestroy() override;
@@ -69,9 +69,9 @@ private:
     DataItem* parentOf(DataItem* item) const;
     DataItem::ItemPtr heldItem(void* item);
 
-    bool _changed = false;
-    std::vector<UILayerOperation> _undoStack;
-    DataItem::ItemPtr _root;
+    bool changed_ = false;
+    std::vector<UILayerOperation> undoStack_;
+    DataItem::ItemPtr root_;
     DataItem::ItemPtr _root_ori;
     std::map<void*, DataItem::ItemPtr> held_;
 };

@@ -95,7 +95,7 @@ void UINode::SetState(EState state) {
     else if (IsGroup()) c = depth <= 3 ? style.Bkg(static_cast<float>(depth + 1)) : glm::vec4(0.0f);
     else if (IsFill()) c = glm::vec4(Node->Color.r * 0.5f, Node->Color.g * 0.5f, Node->Color.b * 0.5f, 0.9f);
     else if (IsHead() && Holder() && Holder()->IsRoot()) c = style.Bkg(1);
-    _curState = state;
+    curState_ = state;
     if (state == EState::Selected || state == EState::Highlight) {
         c = style.Bkg(4) * (1.0f + 0.25f * static_cast<float>(depth));
         if (state == EState::Highlight && IsTail()) c = style.Bkg(2);
@@ -174,7 +174,7 @@ void UINode::Tap(Engine::UI::PointerEventData* e) {
             if (g->State() == EState::Selected) return;
         }
     }
-    if (_curState == EState::Selected) return;
+    if (curState_ == EState::Selected) return;
     Ops::OPSelectNode(Node).Update();
 }
 

@@ -38,7 +38,7 @@ public:
     UINode* Holder() const;
     // The child boxes in sibling order (head and tail included).
     std::vector<UINode*> Items() const;
-    EState State() const { return _curState; }
+    EState State() const { return curState_; }
 
     virtual void OnExpand(bool flag);
     float Pos1();
@@ -60,7 +60,7 @@ public:
     void OnRelease() override;
 
 protected:
-    EState _curState = EState::Normal;
+    EState curState_ = EState::Normal;
 };
 
 } // namespace Quorvel::UI

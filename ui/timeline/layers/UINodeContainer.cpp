@@ -64,10 +64,10 @@ void UINodeContainer::build(Engine::SceneObject* region) {
     root->SetName("Root");
     MyNode = root->GetComponent<UIPropNode>();
     MyNode->Image->color = UIStyle::Instance().Bkg(1);
-    _state = std::make_unique<StateProcess>(true);
-    _state->RegisterState("_Normal", [](StateProcess&) { return std::string("_Normal"); });
-    _state->RegisterState("_Reorder", [this](StateProcess&) { return _Reorder(); });
-    _state->Reset("_Normal");
+    state_ = std::make_unique<StateProcess>(true);
+    state_->RegisterState("_Normal", [](StateProcess&) { return std::string("_Normal"); });
+    state_->RegisterState("_Reorder", [this](StateProcess&) { return _Reorder(); });
+    state_->Reset("_Normal");
     g_strip = this;
 }
 
@@ -85,7 +85,7 @@ void UINodeContainer::RefreshContent() {
 void UINodeContainer::Activate() {
     const auto root = OpenProject::Current().Root;
     // Placeholders of groups that are gone are dropped.
-    std::erase_if(_shadowNodes, [](const auto& entry) { return entry.second.group.expired(); });
+    std::erase_if(shadowNodes_, [](const auto& entry) { return entry.second.group.expired(); });
     if (!MyNode) return;
     MyNode->Node = root;
     if (root) ResetNode(MyNode, root);
@@ -93,12 +93,12 @@ void UINodeContainer::Activate() {
 }
 
 UINodeContainer::NodePtr UINodeContainer::CreateShadowNode(const NodePtr& group) {
-    auto it = _shadowNodes.find(group->ID);
-    if (it != _shadowNodes.end() && it->second.group.lock() == group) return it->second.node;
+    auto it = shadowNodes_.find(group->ID);
+    if (it != shadowNodes_.end() && it->second.group.lock() == group) return it->second.node;
     auto shadow = std::make_shared<Node>(Logic::ENode::Dummy);
     shadow->Name = group->Name;
     shadow->Parent = group.get();
-    _shadowNodes[group->ID] = Shadow{group, shadow};
+    shadowNodes_[group->ID] = Shadow{group, shadow};
     return shadow;
 }
 
@@ -242,46 +242,46 @@ void UINodeContainer::ReCenter(GroupItem* item) {
 
 // ---- drag ----
 
-bool UINodeContainer::Dragging() const { return _state && _state->CurrentState() == "_Reorder"; }
+bool UINodeContainer::Dragging() const { return state_ && state_->CurrentState() == "_Reorder"; }
 
 void UINodeContainer::SetCurContainer(UIPropNode* gc) {
-    if (_curContainer && _curContainer != gc && _curContainer->Node) _curContainer->SetState(UINode::EState::Normal);
-    _curContainer = gc;
+    if (curContainer_ && curContainer_ != gc && curContainer_->Node) curContainer_->SetState(UINode::EState::Normal);
+    curContainer_ = gc;
     if (gc) gc->SetState(UINode::EState::Highlight);
 }
 
 void UINodeContainer::BeginReorder(UIPropNode* item) {
-    if (!item || !_state) return;
+    if (!item || !state_) return;
     viewLeft_ = Scroll->ViewLeft();
     viewRight_ = Scroll->ViewRight();
-    _reorderItem = item;
-    _oriContainer = dynamic_cast<UIPropNode*>(item->Holder());
-    SetCurContainer(_oriContainer);
+    reorderItem_ = item;
+    oriContainer_ = dynamic_cast<UIPropNode*>(item->Holder());
+    SetCurContainer(oriContainer_);
     Engine::SceneObject* copy = UiPool::Get(std::string("Prefab/UI/") + UIPropNode::Prefab, Scroll->viewport->Owner());
     copy->SetActive(true);
     copy->SetName("DragCopy");
-    _tempItem = copy->GetComponent<UIPropNode>();
+    tempItem_ = copy->GetComponent<UIPropNode>();
     RectOf(copy)->SetSizeDelta(RectOf(item->Owner())->SizeDelta());
     RefreshTempItem();
     buttonWasDown_ = true;
-    _state->Reset("_Reorder");
+    state_->Reset("_Reorder");
     item->SetState(UINode::EState::Selected);
 }
 
 void UINodeContainer::RefreshTempItem() {
-    if (!_tempItem || !_reorderItem) return;
-    _tempItem->Node = _reorderItem->Node;
-    _tempItem->Image->color = _reorderItem->Image->color;
-    _tempItem->Text->SetText(_reorderItem->Node ? _reorderItem->Node->Name : "");
-    _tempItem->SetState(UINode::EState::Selected);
+    if (!tempItem_ || !reorderItem_) return;
+    tempItem_->Node = reorderItem_->Node;
+    tempItem_->Image->color = reorderItem_->Image->color;
+    tempItem_->Text->SetText(reorderItem_->Node ? reorderItem_->Node->Name : "");
+    tempItem_->SetState(UINode::EState::Selected);
 }
 
 bool UINodeContainer::GetCurSegPos(int& index, float& f, int& overflow) const {
     overflow = 0;
     index = -1;
-    if (!_curContainer) return false;
+    if (!curContainer_) return false;
     const float x = GetScreenPos();
-    const auto items = _curContainer->Items();
+    const auto items = curContainer_->Items();
     for (int i = 0; i < static_cast<int>(items.size()); ++i) {
         const float l = items[i]->Pos1(), r = items[i]->Pos2();
         if (l <= x && x <= r) {
@@ -290,11 +290,11 @@ bool UINodeContainer::GetCurSegPos(int& index, float& f, int& overflow) const {
             return true;
         }
     }
-    if (x < _curContainer->Pos1()) {
+    if (x < curContainer_->Pos1()) {
         index = 0, f = 0.0f, overflow = -1;
         return true;
     }
-    if (x > _curContainer->Pos2()) {
+    if (x > curContainer_->Pos2()) {
         index = static_cast<int>(items.size()) - 1, f = 1.0f, overflow = 1;
         return true;
     }
@@ -310,14 +310,14 @@ std::string UINodeContainer::_Reorder() {
         EndReorder();
         return "_Normal";
     }
-    if (!_tempItem || !_reorderItem) return "_Normal";
+    if (!tempItem_ || !reorderItem_) return "_Normal";
     const float x = GetScreenPos();
     // The copy floats centred on the pointer just above the strip.
-    _reorderItem->RefreshCorners();
-    RectTransform* t = RectOf(_tempItem->Owner());
-    const glm::vec2 size = RectOf(_reorderItem->Owner())->SizeDelta();
+    reorderItem_->RefreshCorners();
+    RectTransform* t = RectOf(tempItem_->Owner());
+    const glm::vec2 size = RectOf(reorderItem_->Owner())->SizeDelta();
     glm::vec2 local;
-    RectOf(Scroll->viewport->Owner())->ScreenToLocal(glm::vec2(x, _reorderItem->TL().y), local);
+    RectOf(Scroll->viewport->Owner())->ScreenToLocal(glm::vec2(x, reorderItem_->TL().y), local);
     t->SetAnchors(glm::vec2(0.5f), glm::vec2(0.5f));
     t->SetPivot(glm::vec2(0.5f, 0.0f));
     t->SetAnchoredPosition(local);
@@ -334,19 +334,19 @@ std::string UINodeContainer::_Reorder() {
     float f = 0.0f;
     if (!GetCurSegPos(i, f, overflow)) return "_Reorder";
     if (overflow != 0) {
-        if (_curContainer == MyNode) {
-            MoveInHierarchy(overflow < 0 ? 0 : static_cast<int>(_curContainer->Items().size()) - 1);
-        } else if (auto* up = dynamic_cast<UIPropNode*>(_curContainer->Holder())) {
+        if (curContainer_ == MyNode) {
+            MoveInHierarchy(overflow < 0 ? 0 : static_cast<int>(curContainer_->Items().size()) - 1);
+        } else if (auto* up = dynamic_cast<UIPropNode*>(curContainer_->Holder())) {
             ChangeHierarchy(up, overflow);
         }
         return "_Reorder";
     }
-    const auto items = _curContainer->Items();
+    const auto items = curContainer_->Items();
     if (i < 0 || i >= static_cast<int>(items.size())) return "_Reorder";
     auto* target = dynamic_cast<UIPropNode*>(items[static_cast<size_t>(i)]);
-    if (!target || target == _reorderItem) return "_Reorder";
-    const int dir = i - _reorderItem->Index();
-    const bool groupTarget = target->IsGroup() && (_reorderItem->IsFill() || _reorderItem->IsGroup());
+    if (!target || target == reorderItem_) return "_Reorder";
+    const int dir = i - reorderItem_->Index();
+    const bool groupTarget = target->IsGroup() && (reorderItem_->IsFill() || reorderItem_->IsGroup());
     if (groupTarget && target->Expanded)
         if (auto* h = dynamic_cast<UIPropNode*>(target->Head()); h && h->Size1() > 0.0f) {
             const float w = h->Size1();
@@ -359,44 +359,44 @@ std::string UINodeContainer::_Reorder() {
 
 void UINodeContainer::MoveInHierarchy(int tarIndex) {
     const float x = GetScreenPos();
-    if (std::fabs(x - _lastChangePos) < 5.0f) return;
-    _lastChangePos = x;
-    const int count = static_cast<int>(_curContainer->Items().size());
-    RectOf(_reorderItem->Owner())->SetSiblingIndex(std::clamp(tarIndex, 1, std::max(1, count - 2)));
-    _curContainer->RefreshSize();
+    if (std::fabs(x - lastChangePos_) < 5.0f) return;
+    lastChangePos_ = x;
+    const int count = static_cast<int>(curContainer_->Items().size());
+    RectOf(reorderItem_->Owner())->SetSiblingIndex(std::clamp(tarIndex, 1, std::max(1, count - 2)));
+    curContainer_->RefreshSize();
 }
 
 void UINodeContainer::ChangeHierarchy(UIPropNode* target, int dir) {
     const float x = GetScreenPos();
-    if (std::fabs(x - _lastChangePos) < 5.0f) return;
-    _lastChangePos = x;
-    UIPropNode* old = _curContainer;
+    if (std::fabs(x - lastChangePos_) < 5.0f) return;
+    lastChangePos_ = x;
+    UIPropNode* old = curContainer_;
     const bool deeper = target->Deepth() > old->Deepth();
     // The group box that held the dragged box, when leaving it.
     UIPropNode* leftGroup = old;
-    RectOf(_reorderItem->Owner())->SetParent(RectOf(target->Group->Owner()), false);
+    RectOf(reorderItem_->Owner())->SetParent(RectOf(target->Group->Owner()), false);
     const int count = static_cast<int>(target->Items().size());
     int index = deeper ? (dir >= 0 ? 0 : count - 1) : leftGroup->Index() + (dir >= 0 ? 1 : 0);
     index = std::clamp(index, 1, std::max(1, count - 2));
-    RectOf(_reorderItem->Owner())->SetSiblingIndex(index);
-    _reorderItem->SetOwnerGroup(target);
+    RectOf(reorderItem_->Owner())->SetSiblingIndex(index);
+    reorderItem_->SetOwnerGroup(target);
     if (!target->Expanded && !target->IsRoot()) target->OnExpand(true);
     target->RefreshSize();
     old->RefreshSize();
     SetCurContainer(target);
-    _reorderItem->RefreshState();
-    _reorderItem->SetState(UINode::EState::Selected);
+    reorderItem_->RefreshState();
+    reorderItem_->SetState(UINode::EState::Selected);
 }
 
 void UINodeContainer::EndReorder() {
-    if (_tempItem) UiPool::Destroy(_tempItem->Owner());
-    _tempItem = nullptr;
-    if (_curContainer && _curContainer->Node) _curContainer->SetState(UINode::EState::Normal);
-    UIPropNode* holder = _curContainer;
-    UIPropNode* dragged = _reorderItem;
-    _reorderItem = nullptr;
-    _curContainer = nullptr;
-    if (!dragged || !holder || !_oriContainer) return;
+    if (tempItem_) UiPool::Destroy(tempItem_->Owner());
+    tempItem_ = nullptr;
+    if (curContainer_ && curContainer_->Node) curContainer_->SetState(UINode::EState::Normal);
+    UIPropNode* holder = curContainer_;
+    UIPropNode* dragged = reorderItem_;
+    reorderItem_ = nullptr;
+    curContainer_ = nullptr;
+    if (!dragged || !holder || !oriContainer_) return;
     dragged->RefreshState();
     dragged->SetState(UINode::EState::Selected);
     auto record = [](UIPropNode* box) {
@@ -405,15 +405,15 @@ void UINodeContainer::EndReorder() {
             if (!items[k]->IsHead() && !items[k]->IsTail() && items[k]->Node) items[k]->Node->UIIndex = k;
     };
     record(holder);
-    if (holder != _oriContainer) record(_oriContainer);
+    if (holder != oriContainer_) record(oriContainer_);
     // A drag that moved nothing leaves the history (and the redo stack) alone.
-    if (holder == _oriContainer && !orderChanged(*holder)) return;
+    if (holder == oriContainer_ && !orderChanged(*holder)) return;
     Ops::OPManager::Main().Enqueue(
-        std::make_shared<Ops::OPChangeHierarchy>(dragged->Node, _oriContainer->Node, holder->Node));
+        std::make_shared<Ops::OPChangeHierarchy>(dragged->Node, oriContainer_->Node, holder->Node));
 }
 
 void UINodeContainer::Update() {
-    if (_state) _state->Update();
+    if (state_) state_->Update();
 }
 
 } // namespace Quorvel::UI

@@ -57,7 +57,7 @@ public:
     void BeginReorder(UIPropNode* item);
     void SetCurContainer(UIPropNode* gc);
     bool Dragging() const;
-    UIPropNode* CurContainer() const { return _curContainer; }
+    UIPropNode* CurContainer() const { return curContainer_; }
 
     void Update() override;
     void OnDestroy() override;
@@ -82,14 +82,14 @@ private:
         std::weak_ptr<Logic::Node> group;
         NodePtr node;
     };
-    std::map<int, Shadow> _shadowNodes;
-    std::unique_ptr<StateProcess> _state;
+    std::map<int, Shadow> shadowNodes_;
+    std::unique_ptr<StateProcess> state_;
     float viewLeft_ = 0.0f, viewRight_ = 0.0f;
-    UIPropNode* _curContainer = nullptr;
-    UIPropNode* _reorderItem = nullptr;
-    UIPropNode* _oriContainer = nullptr;
-    UIPropNode* _tempItem = nullptr;
-    float _lastChangePos = 0.0f;
+    UIPropNode* curContainer_ = nullptr;
+    UIPropNode* reorderItem_ = nullptr;
+    UIPropNode* oriContainer_ = nullptr;
+    UIPropNode* tempItem_ = nullptr;
+    float lastChangePos_ = 0.0f;
     bool buttonWasDown_ = false;
 };
 

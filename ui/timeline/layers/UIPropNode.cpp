@@ -176,7 +176,7 @@ void UIPropNode::Activate(const NodePtr& node) {
     RootText->Owner()->SetActive(false);
     RectOf(Owner())->SetSizeDelta(glm::vec2(RectOf(Owner())->SizeDelta().x, NodeHeight()));
     UINode::Activate(node);
-    SetState(_curState);
+    SetState(curState_);
     RefreshThumb();
     RefreshIconState();
     if (IsRoot()) {
@@ -220,13 +220,13 @@ void UIPropNode::SetPadding() {
     const float N = NodeHeight();
     const int depth = Deepth();
     if (IsGroup()) {
-        _height = Unit = depth <= 1 ? N - 20.0f : N - 40.0f;
-        _pad = depth <= 1 ? 10 : 5;
+        height_ = Unit = depth <= 1 ? N - 20.0f : N - 40.0f;
+        pad_ = depth <= 1 ? 10 : 5;
     } else {
-        _height = Unit = depth <= 1 ? N - 20.0f : depth == 2 ? N - 40.0f : N - 50.0f;
-        _pad = 0;
+        height_ = Unit = depth <= 1 ? N - 20.0f : depth == 2 ? N - 40.0f : N - 50.0f;
+        pad_ = 0;
     }
-    RectOf(Owner())->SetSizeDelta(glm::vec2(Unit, _height));
+    RectOf(Owner())->SetSizeDelta(glm::vec2(Unit, height_));
 }
 
 float UIPropNode::GetExpandWidth() {
@@ -234,7 +234,7 @@ float UIPropNode::GetExpandWidth() {
     float u = Unit;
     if (IsGroup() && !items.empty())
         if (auto* h = dynamic_cast<UIPropNode*>(items.front())) u = h->Unit;
-    const float pad = static_cast<float>(_pad) * 2.0f;
+    const float pad = static_cast<float>(pad_) * 2.0f;
     if (!Expanded && !IsRoot()) return u + pad;
     float sum = 0.0f;
     for (UINode* i : items) sum += RectOf(i->Owner())->SizeDelta().x;
@@ -244,7 +244,7 @@ float UIPropNode::GetExpandWidth() {
 void UIPropNode::layoutItems() {
     const auto items = Items();
     const bool open = Expanded || IsRoot();
-    float x = static_cast<float>(_pad);
+    float x = static_cast<float>(pad_);
     for (size_t k = 0; k < items.size(); ++k) {
         UINode* i = items[k];
         const bool shown = open || k == 0;
@@ -260,14 +260,14 @@ void UIPropNode::layoutItems() {
 
 void UIPropNode::RefreshSize() {
     if (IsRoot()) {
-        _pad = 10;
+        pad_ = 10;
         RectOf(Owner())->SetSizeDelta(glm::vec2(GetExpandWidth(), NodeHeight()));
         layoutItems();
         if (auto* strip = UINodeContainer::Instance()) strip->RefreshContent();
         return;
     }
     SetPadding();
-    RectOf(Owner())->SetSizeDelta(glm::vec2(GetExpandWidth(), _height));
+    RectOf(Owner())->SetSizeDelta(glm::vec2(GetExpandWidth(), height_));
     layoutItems();
     if (auto* up = dynamic_cast<UIPropNode*>(Holder())) up->RefreshSize();
 }
@@ -275,14 +275,14 @@ void UIPropNode::RefreshSize() {
 void UIPropNode::RefreshState() {
     if (IsTail()) return;
     RefreshSize();
-    SetState(_curState);
+    SetState(curState_);
     for (UINode* i : Items()) i->RefreshState();
     RefreshSubIcon();
 }
 
 void UIPropNode::SetVisual(bool selected, glm::vec4 c) {
     const UIStyle& style = UIStyle::Instance();
-    if (_curState == EState::Selected2) {
+    if (curState_ == EState::Selected2) {
         Frame->SetActive(true);
         tintFrame(Frame, style.HighlightColor2());
         RefreshSubIcon();
@@ -351,7 +351,7 @@ void UIPropNode::RefreshIconState() {
             shown[2] = video->AssetVideo && Logic::PrefetchManager::ContainsPrefetch(*video->AssetVideo);
         }
     }
-    const bool dark = _curState == EState::Selected && UIStyle::Instance().IsWhiteColor();
+    const bool dark = curState_ == EState::Selected && UIStyle::Instance().IsWhiteColor();
     for (int i = 0; i < 3; ++i) {
         icons[i]->Owner()->SetActive(shown[i]);
         icons[i]->color = dark ? glm::vec4(0, 0, 0, 1) : glm::vec4(1.0f);

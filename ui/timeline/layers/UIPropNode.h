@@ -50,13 +50,13 @@ public:
     void RefreshThumb();
     void OnClickAddBtn();
     void OnLongPress() override;
-    int Pad() const { return _pad; }
-    float BoxHeight() const { return _height; }
+    int Pad() const { return pad_; }
+    float BoxHeight() const { return height_; }
 
 private:
     void layoutItems();
-    int _pad = 0;
-    float _height = 100.0f;
+    int pad_ = 0;
+    float height_ = 100.0f;
 };
 
 } // namespace Quorvel::UI
