@@ -383,10 +383,10 @@ std::string_view JsonIn::TakeRaw() {
     auto& m = *impl_;
     if (Peek() == Kind::Array) {
         od::array a = m.With([&](auto& v) { return m.Take(v.get_array()); });
-        return m.Take(a.raw_json());
+        return TrimRight(m.Take(a.raw_json()));
     }
     od::object o = m.With([&](auto& v) { return m.Take(v.get_object()); });
-    return m.Take(o.raw_json());
+    return TrimRight(m.Take(o.raw_json()));
 }
 
 size_t JsonIn::Depth() const { return impl_->frames.size(); }

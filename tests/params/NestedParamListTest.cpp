@@ -144,8 +144,10 @@ TEST_F(NestedParamListTest, AReferenceIntoAnUnreadSetFindsTheMadeSetting) {
     prop->OnFixRef(nullptr);
     std::string text = Write(*prop);
     const std::string listHead = R"("Name":"_more")";
-    ASSERT_NE(text.find(R"({"$id":"12","$type":"Quorvel.Data.PFloat, Assembly-CSharp","OriValue":0.5,"Max":2,"Value":0.5,"Name":"_wiggle_amp")"),
-              std::string::npos);
+    ASSERT_NE(
+        text.find(
+            R"({"$id":"12","$type":"Quorvel.Data.PFloat, Assembly-CSharp","OriValue":0.5,"Max":2,"Value":0.5,"Name":"_wiggle_amp")"),
+        std::string::npos);
     const size_t list = text.find(listHead);
     ASSERT_NE(list, std::string::npos) << text.substr(0, 400);
     const size_t items = text.find(R"("List":[)", list) + 8;

@@ -135,8 +135,7 @@ TEST_F(ObjectTemplates, ARunReadsBackUnmadeUntilAReferenceNamesOneOfItsObjects) 
     // Later members naming objects of the second and third runs: each of those is made once.
     auto crate = [](int id, const char* more) {
         return "{\"$id\":\"" + std::to_string(id) + "\",\"Items\":[{\"$id\":\"" + std::to_string(id + 1) +
-               "\",\"Name\":\"bolt\"},{\"$id\":\"" + std::to_string(id + 2) + "\",\"Name\":\"nut\"}]" + more +
-               "}";
+               "\",\"Name\":\"bolt\"},{\"$id\":\"" + std::to_string(id + 2) + "\",\"Name\":\"nut\"}]" + more + "}";
     };
     const std::string doc = "{\"$id\":\"1\",\"Crates\":[" + crate(2, "") + "," + crate(5, "") + "," +
                             crate(8, ",\"Pick\":{\"$ref\":\"10\"}") + "],\"Pick\":{\"$ref\":\"6\"}}";
@@ -149,7 +148,8 @@ TEST_F(ObjectTemplates, ARunReadsBackUnmadeUntilAReferenceNamesOneOfItsObjects) 
     EXPECT_EQ(back->Pick, back->Crates[1]->Items.made[0]);
     EXPECT_EQ(back->Crates[2]->Pick, back->Crates[2]->Items.made[1]);
     // An id no run holds stays unresolved.
-    EXPECT_FALSE(Deserialize<Depot>("{\"$id\":\"1\",\"Crates\":[" + crate(2, "") + "],\"Pick\":{\"$ref\":\"5\"}}")->Pick);
+    EXPECT_FALSE(
+        Deserialize<Depot>("{\"$id\":\"1\",\"Crates\":[" + crate(2, "") + "],\"Pick\":{\"$ref\":\"5\"}}")->Pick);
 }
 
 TEST_F(ObjectTemplates, OnlyTheTextAsWrittenIsRecognised) {
@@ -172,6 +172,15 @@ TEST_F(ObjectTemplates, OnlyTheTextAsWrittenIsRecognised) {
         {"ids past the largest", "[{\"$id\":\"" + big + "\",\"Name\":\"bolt\"},{\"$id\":\"1\",\"Name\":\"nut\"}]"},
     };
     for (const Case& c : refused) EXPECT_EQ(t.Match(c.text, first), 0u) << c.what;
+    // White space around the run as a whole does not matter.
+    auto spaced = Deserialize<Depot>(
+        "{\"Crates\":[{\"Items\" : [{\"$id\":\"3\",\"Name\":\"bolt\"},{\"$id\":\"4\",\"Name\":\"nut\"}]\n "
+        ",\"Pick\":{\"$ref\":\"4\"}}]}");
+    ASSERT_TRUE(spaced);
+    ASSERT_EQ(spaced->Crates.size(), 1u);
+    ASSERT_TRUE(spaced->Crates[0]->Pick);
+    EXPECT_EQ(spaced->Crates[0]->Pick->Name, "nut");
+    EXPECT_EQ(spaced->Crates[0]->makes, 1);
     // A document with such a run reads it item by item.
     const std::string doc = R"({"Crates":[{"Items":[{"$id":"041","Name":"bolt"},{"$id":"42","Name":"nut"}]}]})";
     auto back = Deserialize<Depot>(doc);
