@@ -34,7 +34,9 @@ public:
         m.write = [member](Writer& w, const Object& o) { Codec<V>::Write(w, static_cast<const T&>(o).*member); };
         m.read = [member](Reader& r, JsonIn& j, Object& o) {
             T& self = static_cast<T&>(o);
-            if constexpr (std::is_pointer_v<V>) {
+            if constexpr (ReadsInPlace<V>) {
+                Codec<V>::Read(r, j, self.*member);
+            } else if constexpr (std::is_pointer_v<V>) {
                 V value = nullptr;
                 Codec<V>::Read(r, j, value);
                 self.*member = value;

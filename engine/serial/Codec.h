@@ -36,6 +36,13 @@ bool CodecIsNull(const V& v) {
     else return false;
 }
 
+// A codec that reads straight into the member (a member that knows its owner) sets kInPlace;
+// it must leave the member as it was when it throws.
+template <class V>
+concept ReadsInPlace = requires {
+    requires Codec<V>::kInPlace;
+};
+
 template <class V>
 bool IsNullPointer(const V& v) {
     if constexpr (requires { v == nullptr; }) return v == nullptr;

@@ -32,6 +32,11 @@ int Writer::IdFor(const Object* obj) {
     return NextId();
 }
 
+int Writer::NewId() {
+    order_.push_back(nullptr);
+    return NextId();
+}
+
 void Writer::KeepIdsOf(const Writer& first) {
     everyMember_ = first.everyMember_;
     keptIds_ = first.keptIds_;
@@ -200,11 +205,48 @@ void Reader::Register(std::string_view id, const std::shared_ptr<Object>& obj) {
     *slot = obj;
 }
 
-const std::shared_ptr<Object>* Reader::Lookup(std::string_view id) const {
+const std::shared_ptr<Object>* Reader::Lookup(std::string_view id) {
     size_t i;
-    if (TableIndex(id, i)) return i < idTable_.size() && idTable_[i] ? &idTable_[i] : nullptr;
+    if (TableIndex(id, i)) {
+        if (i < idTable_.size() && idTable_[i]) return &idTable_[i];
+        return MakeDeferred(i);
+    }
     auto it = ids_.find(std::string(id));
     return it == ids_.end() ? nullptr : &it->second;
+}
+
+void Reader::DeferIds(int first, int count, Object& owner, DeferredMaker make) {
+    if (first <= 0 || count <= 0) return;
+    const auto from = static_cast<size_t>(first);
+    if (!deferred_.empty() && deferred_.back().first >= from) deferredSorted_ = false;
+    deferred_.push_back(Deferred{from, static_cast<size_t>(count), &owner, make});
+}
+
+// A "$ref" to an object whose reading was put off: its whole run is made now and takes the ids
+// it was written with (ids another object holds stay that object's).
+const std::shared_ptr<Object>* Reader::MakeDeferred(size_t id) {
+    if (deferred_.empty()) return nullptr;
+    if (!deferredSorted_) {
+        std::stable_sort(deferred_.begin(), deferred_.end(),
+                         [](const Deferred& a, const Deferred& b) { return a.first < b.first; });
+        deferredSorted_ = true;
+    }
+    // The last run read that starts at or before the id.
+    auto it = std::upper_bound(deferred_.begin(), deferred_.end(), id,
+                               [](size_t v, const Deferred& d) { return v < d.first; });
+    if (it == deferred_.begin()) return nullptr;
+    --it;
+    if (id >= it->first + it->count) return nullptr;
+    const Deferred run = *it;
+    deferred_.erase(it);
+    const std::vector<std::shared_ptr<Object>> made = run.make(*run.owner);
+    for (size_t k = 0; k < made.size() && k < run.count; ++k) {
+        const size_t at = run.first + k;
+        if (!made[k] || at >= kMaxTableId) continue;
+        if (at >= idTable_.size()) idTable_.resize(std::max(at + 1, idTable_.size() * 2));
+        if (!idTable_[at]) idTable_[at] = made[k];
+    }
+    return id < idTable_.size() && idTable_[id] ? &idTable_[id] : nullptr;
 }
 
 const TypeInfo* Reader::FindType(std::string_view name) {
@@ -428,6 +470,7 @@ void Reader::Finish() {
     arena_.clear();
     idTable_.clear();
     ids_.clear();
+    deferred_.clear();
     for (auto& b : backRefs_) {
         const Watch& owner = watch[b.owner];
         const Watch& target = watch[b.target];

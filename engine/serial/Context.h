@@ -32,6 +32,9 @@ public:
 // The integer values of `key` ("$id" or "$ref" with quotes) in a document's text.
 std::vector<int> ScanIds(std::string_view json, std::string_view key);
 
+// Makes the objects of a run whose reading was put off (see ObjectTemplate), in id order.
+using DeferredMaker = std::vector<std::shared_ptr<Object>> (*)(Object& owner);
+
 class Writer {
 public:
     Writer();
@@ -50,6 +53,10 @@ public:
 
     // Writes every member, as earlier versions did (defaults and reader-overwritten ones too).
     void SetEveryMember(bool every) { everyMember_ = every; }
+    bool EveryMember() const { return everyMember_; }
+
+    // The next id, for an object written from a template (no object holds it).
+    int NewId();
 
     // Copy mode: back references to objects outside the written tree are kept by identity.
     void SetExternalTable(std::vector<const Object*>* table) { external_ = table; }
@@ -129,6 +136,10 @@ public:
 
     void SetExternalTable(const std::vector<const Object*>* table) { external_ = table; }
 
+    // Ids first .. first + count - 1 name objects of `owner` that are not made yet: a "$ref" to
+    // one of them has `make(owner)` make them all first.
+    void DeferIds(int first, int count, Object& owner, DeferredMaker make);
+
     // Remembers a non-owning pointer slot of `owner` that now points to `target`, so it can be
     // cleared if the target does not outlive the read.
     void TrackBackRef(Object* owner, Object* target, std::function<void()> clear);
@@ -158,7 +169,8 @@ private:
     std::shared_ptr<Object> ReadExternal(JsonIn& in, const TypeInfo& declared);
     std::shared_ptr<Object> Resolve(std::string_view ref, const TypeInfo& declared, bool owning);
     void Register(std::string_view id, const std::shared_ptr<Object>& obj);
-    const std::shared_ptr<Object>* Lookup(std::string_view id) const;
+    const std::shared_ptr<Object>* Lookup(std::string_view id);
+    const std::shared_ptr<Object>* MakeDeferred(size_t id);
     const TypeInfo* FindType(std::string_view name);
     const TypeInfo& TypeOf(JsonIn& in, const Meta& meta, const TypeInfo& declared);
     // Reads the members from where the reader stands (`key` is the first); false when a
@@ -180,6 +192,14 @@ private:
     };
     std::vector<Reading> reading_; // objects whose members are being read, outermost first
     std::vector<BackRef> backRefs_;
+    struct Deferred {
+        size_t first;
+        size_t count;
+        Object* owner;
+        DeferredMaker make;
+    };
+    std::vector<Deferred> deferred_; // in the order read: by first id, as writers number
+    bool deferredSorted_ = true;
     const std::vector<const Object*>* external_ = nullptr;
     CarriedList* sink_ = nullptr;
     int depth_ = 0;

@@ -87,6 +87,8 @@ public:
     void RawKey(std::string_view keyWithColon);
     // A value already in JSON form, written as it is.
     void Raw(std::string_view json);
+    // More of the value just begun with Raw, appended as it is.
+    void Continue(std::string_view json) { out_.append(json); }
     // An object id as a JSON string ("12").
     void IdString(int id);
     // Writes an already-parsed value (used to carry unknown data through unchanged).

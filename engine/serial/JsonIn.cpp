@@ -372,6 +372,23 @@ std::string_view JsonIn::LeaveObject() {
     return raw;
 }
 
+std::string_view JsonIn::TextFromHere() {
+    auto& m = *impl_;
+    const char* at = m.Token().data();
+    const char* end = static_cast<const char*>(m.text.data()) + m.text.size();
+    return std::string_view(at, static_cast<size_t>(end - at));
+}
+
+std::string_view JsonIn::TakeRaw() {
+    auto& m = *impl_;
+    if (Peek() == Kind::Array) {
+        od::array a = m.With([&](auto& v) { return m.Take(v.get_array()); });
+        return TrimRight(m.Take(a.raw_json()));
+    }
+    od::object o = m.With([&](auto& v) { return m.Take(v.get_object()); });
+    return TrimRight(m.Take(o.raw_json()));
+}
+
 size_t JsonIn::Depth() const { return impl_->frames.size(); }
 
 void JsonIn::Unwind(size_t depth) {

@@ -67,6 +67,12 @@ public:
     size_t Depth() const;
     void Unwind(size_t depth);
 
+    // The document's text from the start of the value at hand to its end (nothing is taken).
+    std::string_view TextFromHere();
+    // Takes the array or object at hand without looking into it and gives its text as written.
+    // Only for text the caller has already checked for what it must be.
+    std::string_view TakeRaw();
+
     // The value at hand as a document tree (for small values that are kept as data).
     void ReadDom(JsonValue& out);
     // True when nothing but white space follows the root value.

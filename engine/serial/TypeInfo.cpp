@@ -32,6 +32,19 @@ const TypeInfo& Object::StaticType() {
 
 const TypeInfo& Object::GetTypeInfo() const { return StaticType(); }
 
+Object::Object(const Object& other)
+    : carried_(other.carried_ ? std::make_unique<CarriedTable>(*other.carried_) : nullptr),
+      writeEpoch_(other.writeEpoch_), writeId_(other.writeId_) {}
+
+Object& Object::operator=(const Object& other) {
+    if (this != &other) {
+        carried_ = other.carried_ ? std::make_unique<CarriedTable>(*other.carried_) : nullptr;
+        writeEpoch_ = other.writeEpoch_;
+        writeId_ = other.writeId_;
+    }
+    return *this;
+}
+
 const CarriedList* Object::Carried(std::string_view member) const {
     if (!carried_) return nullptr;
     for (auto& [name, list] : *carried_)
@@ -40,7 +53,7 @@ const CarriedList* Object::Carried(std::string_view member) const {
 }
 
 void Object::SetCarried(const std::string& member, CarriedList list) {
-    if (!carried_) carried_ = std::make_shared<std::vector<std::pair<std::string, CarriedList>>>();
+    if (!carried_) carried_ = std::make_unique<CarriedTable>();
     for (auto& [name, existing] : *carried_)
         if (name == member) {
             existing = std::move(list);

@@ -36,6 +36,12 @@ using CarriedList = std::vector<CarriedItem>;
 // Base of every class the serializer stores by reference.
 class Object {
 public:
+    Object() = default;
+    // A copy holds its own copy of the kept elements.
+    Object(const Object& other);
+    Object& operator=(const Object& other);
+    Object(Object&&) noexcept = default;
+    Object& operator=(Object&&) noexcept = default;
     virtual ~Object() = default;
     virtual const TypeInfo& GetTypeInfo() const;
     static const TypeInfo& StaticType();
@@ -47,7 +53,8 @@ public:
 
 private:
     friend class Writer;
-    std::shared_ptr<std::vector<std::pair<std::string, CarriedList>>> carried_;
+    using CarriedTable = std::vector<std::pair<std::string, CarriedList>>;
+    std::unique_ptr<CarriedTable> carried_; // rare: only objects read with elements this build cannot read
     // The id this object got in the document being written, valid while writeEpoch_ names that
     // writer (a lookup without a table; documents are written on one thread at a time).
     mutable uint64_t writeEpoch_ = 0;

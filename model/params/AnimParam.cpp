@@ -55,38 +55,7 @@ AnimParam::~AnimParam() = default;
 AnimParam::AnimParam(std::string name, float v, float min, float max, GroupParam* group, NData* prop, bool nested)
     : BaseParam(std::move(name), v, min, max, prop), Nested(nested) {
     Group = group;
-    if (nested) return;
-    auto addFloat = [&](const char* key, float val, float lo, float hi, bool snap, bool clamp, bool above) {
-        auto p = std::make_shared<PFloat>(key, val, lo, hi, nullptr, prop, true);
-        p->SnapToInt = snap;
-        p->Clamp = clamp;
-        p->AboveZero = above;
-        NestedParams.push_back(p);
-        return p;
-    };
-    addFloat("_band_frequency_channel", 15, 0, 30.5f, true, true, false);
-    addFloat("_band_range_scale", 1, 0.0001f, 10, false, true, false);
-    addFloat("_band_amp", 1, 0, 10, false, true, false);
-    addFloat("_band_amp_mult", 0.2f, 0, 1, false, true, false);
-    auto smooth = std::make_shared<PList>("_band_smooth", "_enable", "", prop);
-    smooth->Add(std::make_shared<PBool>("_enable", false, nullptr, prop, true));
-    for (auto [key, val, lo, hi] :
-         {std::tuple{"_band_decrease", 0.025f, 0.01f, 0.2f}, std::tuple{"_band_decrease_acc", 1.1f, 1.0f, 4.0f}}) {
-        auto p = std::make_shared<PFloat>(key, val, lo, hi, nullptr, prop, true);
-        p->Clamp = true;
-        p->VisibilityDependBoolName = "_band_smooth/_enable";
-        smooth->Add(p);
-    }
-    NestedParams.push_back(smooth);
-    addFloat("_wiggle_amp", 0.5f, 0, 2, false, false, true);
-    addFloat("_wiggle_amp_mult", 0.5f, 0, 1, false, false, true);
-    addFloat("_wiggle_freq", 10, 0, 20, false, false, true);
-    addFloat("_wiggle_octaves", 1, 1, 8, true, true, false);
-    NestedParams.push_back(std::make_shared<PBool>("_band_random_channel", false, nullptr, prop, true));
-    addFloat("_wiggle_phase", 0, 0, 2, false, false, false);
-    NestedParams.push_back(
-        std::make_shared<PEnum>("_wiggle_type", 0, std::vector<std::string>{"_Noise", "_Sine"}, nullptr, prop, true));
-    SetParent();
+    if (!nested) NestedParams.SetDefault();
 }
 
 // ---------------------------------------------------------------- layer facts
@@ -116,7 +85,8 @@ float AnimParam::LayerWorldTime(float localTime) const {
 
 namespace {
 template <class T>
-T* NestedAt(const std::vector<std::shared_ptr<BaseParam>>& list, size_t i) {
+T* NestedAt(const NestedParamList& nested, size_t i) {
+    const auto& list = nested.Get();
     return i < list.size() ? dynamic_cast<T*>(list[i].get()) : nullptr;
 }
 } // namespace
@@ -161,6 +131,7 @@ BaseParam* AnimParam::GetNestedParam(const std::string& name) const {
 }
 
 void AnimParam::SetParent() {
+    if (NestedParams.IsUnmadeDefault()) return; // made with this parent
     for (auto& p : NestedParams) {
         if (!p) continue;
         p->Parent = this;
@@ -265,6 +236,7 @@ void AnimParam::GetRange(float& min, float& max) const {
 std::vector<std::shared_ptr<PKeyFrame>> AnimParam::GetKeyFrames(bool deep) {
     if (!deep) return KeyFrames;
     std::vector<std::shared_ptr<PKeyFrame>> all = KeyFrames;
+    if (NestedParams.IsUnmadeDefault()) return all; // the default settings hold no keys
     for (auto& p : NestedParams)
         if (auto* a = dynamic_cast<AnimParam*>(p.get())) {
             auto keys = a->GetKeyFrames(false);
@@ -453,6 +425,8 @@ void AnimParam::AssignTo(BaseParam& retBase) const {
     ret->SnapToInt = SnapToInt;
     ret->Clamp = Clamp;
     ret->AboveZero = AboveZero;
+    // Default settings into default settings change nothing: neither set is made for it.
+    if (NestedParams.IsUnmadeDefault() && ret->NestedParams.IsUnmadeDefault()) return;
     size_t n = std::min(NestedParams.size(), ret->NestedParams.size());
     for (size_t i = 0; i < n; ++i)
         if (NestedParams[i] && ret->NestedParams[i]) NestedParams[i]->AssignTo(*ret->NestedParams[i]);
@@ -471,7 +445,7 @@ void AnimParam::Reset() {
 
 void AnimParam::OnFixRef(NData* prop) {
     Prop = prop;
-    if (!Nested) {
+    if (!Nested && !NestedParams.IsUnmadeDefault()) { // an unmade set takes the prop when made
         for (auto& p : NestedParams)
             if (p) p->OnFixRef(prop);
         SetParent();

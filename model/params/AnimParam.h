@@ -3,6 +3,7 @@
 // keys sorted by time, the wiggle, band and expression influences with their twelve nested
 // settings, and the evaluation order expression -> keys or value -> wiggle -> band -> clamp.
 #include "model/params/BaseParam.h"
+#include "model/params/NestedParamList.h"
 #include "model/params/ParamServices.h"
 #include "model/params/PKeyFrame.h"
 
@@ -30,9 +31,9 @@ class AnimParam : public BaseParam {
     bool CanRandomBandChannel = false;
     bool ExpressionEnabled = false;
     std::string _Expression;
-    float ExpressionTime = 0; // not stored
-    int Style = 15;           // EParamInfluencer flags
-    std::vector<std::shared_ptr<BaseParam>> NestedParams;
+    float ExpressionTime = 0;           // not stored
+    int Style = 15;                     // EParamInfluencer flags
+    NestedParamList NestedParams{this}; // the default set is made when first asked for
     std::vector<std::shared_ptr<PKeyFrame>> KeyFrames;
     bool Nested = false;
     bool autoKey_ = false;                            // not stored

@@ -23,19 +23,20 @@ namespace {
 using Defined = std::unordered_map<std::string, const BaseParam*>;
 
 // Calls `fn` on a parameter and every parameter it holds (list entries, group components,
-// nested influences).
+// nested influences). Unmade default influences are passed by unless `makeDefaults`: their
+// values are the defaults, always within the limits.
 template <class Fn>
-void Walk(BaseParam& p, const Fn& fn) {
+void Walk(BaseParam& p, const Fn& fn, bool makeDefaults = false) {
     fn(p);
     if (auto* list = dynamic_cast<PList*>(&p))
         for (const auto& child : list->List)
-            if (child) Walk(*child, fn);
+            if (child) Walk(*child, fn, makeDefaults);
     if (auto* group = dynamic_cast<GroupParam*>(&p))
         for (const auto& component : group->Params)
-            if (component) Walk(*component, fn);
-    if (auto* anim = dynamic_cast<AnimParam*>(&p))
+            if (component) Walk(*component, fn, makeDefaults);
+    if (auto* anim = dynamic_cast<AnimParam*>(&p); anim && (makeDefaults || !anim->NestedParams.IsUnmadeDefault()))
         for (const auto& nested : anim->NestedParams)
-            if (nested) Walk(*nested, fn);
+            if (nested) Walk(*nested, fn, makeDefaults);
 }
 
 void HoldOne(BaseParam& p) {
@@ -68,13 +69,15 @@ void HoldOne(BaseParam& p) {
 
 void ParamLimits::Hold(BaseParam& param) { Walk(param, HoldOne); }
 
-void ParamLimits::ForEach(BaseParam& param, const std::function<void(BaseParam&)>& fn) { Walk(param, fn); }
+void ParamLimits::ForEach(BaseParam& param, const std::function<void(BaseParam&)>& fn) { Walk(param, fn, true); }
 
 void ParamLimits::Hold(NData& prop, const NData* defined) {
     Defined ranges;
     if (defined)
         for (const auto& [key, value] : defined->Params)
-            if (value) Walk(*value, [&ranges](const BaseParam& d) { ranges.emplace(d.Name, &d); });
+            if (value)
+                Walk(
+                    *value, [&ranges](const BaseParam& d) { ranges.emplace(d.Name, &d); }, true);
     for (const auto& [key, value] : prop.Params) {
         if (!value) continue;
         Walk(*value, [&ranges](BaseParam& p) {

@@ -95,4 +95,16 @@ TEST(StreamingReader, ElementsOfUnknownClassesAreWrittenBackWhereTheyStood) {
     auto again = Deserialize<Shelf>(text);
     ASSERT_TRUE(again);
     EXPECT_EQ(Serialize(*again), text);
+    // A copy of the object holds its own kept elements: dropping the original's leaves them.
+    Shelf copy = *again;
+    again->SetCarried("Items", {});
+    EXPECT_TRUE(again->Carried("Items")->empty());
+    ASSERT_TRUE(copy.HasCarried());
+    ASSERT_NE(copy.Carried("Items"), nullptr);
+    EXPECT_EQ(copy.Carried("Items")->front().json, unknown);
+    Shelf assigned;
+    assigned = copy;
+    copy.SetCarried("Items", {});
+    ASSERT_NE(assigned.Carried("Items"), nullptr);
+    EXPECT_EQ(assigned.Carried("Items")->size(), 1u);
 }
