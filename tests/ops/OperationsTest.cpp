@@ -264,8 +264,13 @@ TEST_F(OperationsTest, ConsistentEndsAndRefusals) {
     manager->Enqueue(std::make_shared<OPChangeHierarchy>(g, root, g));
     manager->Enqueue(std::make_shared<OPNewNode>("_NewNode/_NoSuchKind"));
     manager->Enqueue(std::make_shared<OPMoveProp>(a, 0, 0));
+    // Conversions without a converter (no menu offers them) leave the tree as it was.
+    manager->Enqueue(std::make_shared<OPNodeConvert>(b, EConvertType::ThreeD));
+    manager->Enqueue(std::make_shared<OPNodeConvert>(b, EConvertType::AudioSpectrum));
+    const std::string before = Text();
     RunAll();
     EXPECT_EQ(manager->UndoCount(), 0u);
+    EXPECT_EQ(Text(), before);
 
     // A refused deletion is cancelled by the node strip.
     EditorHooks::Get().ConfirmDeleteNode = [](const EditorHooks::NodePtr&) { return false; };
