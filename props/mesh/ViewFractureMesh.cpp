@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "engine/base/Numbers.h"
+#include "engine/gpu/CubeTexture.h"
 #include "engine/gpu/Material.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
@@ -82,8 +83,8 @@ void ViewFractureMesh::SetMaterial1(Engine::CommandBuffer& cmd) {
     cmd.SetGlobalInt("_reflection_mode", mode ? Engine::SaturateToInt<int>(std::trunc(mode->Eval())) : 0);
     if (T == 1) {
         auto* env = Member<Data::PEnum>(list, "_environment_texture");
-        QV_PENDING("environment cube maps (\"CubeMap/" + (env ? env->GetEnumStr() : std::string()) +
-                   "\") for the fracture");
+        if (auto cube = Engine::CubeTexture::Load("CubeMap/" + (env ? env->GetEnumStr() : std::string())))
+            cmd.SetGlobalTexture("_cube", cube);
     } else if (T == 0) {
         if (auto* matcap = Member<Data::PEnum>(list, "_matcap_texture"))
             SetMatcap(matcap->GetEnumStr(), GlobalsOf(cmd));

@@ -181,5 +181,7 @@ TEST_F(DrawTest, ShardsGoThroughTheDepthMotionAndColourPassesWithTheChosenLook) 
         EXPECT_EQ(Count(trace, "mat Quorvel/RenderCommand/fracture_shard"), 10u) << type;
         EXPECT_NE(trace.find("SetGlobalInt _material = " + std::to_string(type)), std::string::npos) << trace;
         EXPECT_NE(trace.find("SetGlobalFloat _opacity = 1"), std::string::npos);
+        EXPECT_EQ(trace.find("SetGlobalTexture _cube") != std::string::npos, type == 1)
+            << "the environment look samples its cube map: " << type;
     }
 }

@@ -1,5 +1,5 @@
 // One fracture shard: the layer's picture ("_model_tex") at the shard's place in it, shaded by a
-// matcap or by a panorama along the reflected view ray, faded by "_opacity".
+// matcap, an environment cube or a panorama along the reflected view ray, faded by "_opacity".
 #state ztest LEqual
 #state zwrite on
 #state cull off
@@ -24,6 +24,7 @@ in vec3 v_view;
 uniform sampler2D _model_tex;
 uniform sampler2D _mat_cap;
 uniform sampler2D _panoramic_texture;
+uniform samplerCube _cube;
 uniform float _opacity;
 uniform int _material;
 uniform float _reflection;
@@ -38,6 +39,8 @@ void main() {
     vec3 light;
     if (_material == 0) {
         light = texture(_mat_cap, n.xy * 0.5 + 0.5).rgb * max(_reflection, 0.0);
+    } else if (_material == 1) {
+        light = texture(_cube, reflect(v_view, n)).rgb * max(_reflection, 0.0);
     } else {
         vec3 r = reflect(v_view, n);
         vec2 pano = vec2(atan(r.x, r.z) / 6.2831853 + 0.5, acos(clamp(r.y, -1.0, 1.0)) / 3.1415927);
