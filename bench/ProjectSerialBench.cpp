@@ -19,6 +19,7 @@
 #include "project/FileManager.h"
 
 #include "bench/BenchMain.h"
+#include <unistd.h>
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
@@ -125,6 +126,9 @@ void BM_EditorOpenAndSaves(benchmark::State& state) {
             state.SkipWithError("the project did not save");
             break;
         }
+        // A project a user opens has long been on the disk: without this the first timed save
+        // waits for the kernel to write back the file saved just above.
+        ::sync();
         auto start = std::chrono::steady_clock::now();
         if (!files.LoadProjectByDir(guid)) {
             state.SkipWithError("the project did not open");
