@@ -10,6 +10,7 @@
 #include "model/params/AEParam.h"
 #include "ops/OPNewNode.h"
 #include "props/models/GlassCut.h"
+#include "props/models/ViewModelBook.h"
 #include "props/models/ViewModelBreakWindow.h"
 #include "props/models/ViewModelCamera.h"
 #include "props/models/ViewModelLaptop.h"
@@ -668,6 +669,63 @@ void BuildPhoneBroken(Engine::SceneObject& root) {
     }
 }
 
+// A cover of the open book: a board 1.02 wide from `x0`, a little taller than the pages, lying
+// just behind them, its inside the colour `c` within a darker edge.
+ModelRenderer BookCover(const char* name, float x0, glm::vec3 c) {
+    MeshBuilder m;
+    m.Quad(0, {x0, -0.52f, 0.001f}, {1.02f, 0, 0}, {0, 1.04f, 0}, {0, 0, -1});
+    ModelRenderer r;
+    r.name = name;
+    r.mesh = m.Build();
+    auto mat = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("model_standard", "Quorvel/3D/"));
+    mat->SetColor("_Color", glm::vec4(1.0f));
+    mat->SetInt("_has_main_tex", 1);
+    mat->SetTexture("_MainTex", Picture(64, 64, [c](float x, float y) {
+                        const float edge = std::min({x, y, 1.0f - x, 1.0f - y});
+                        return edge < 0.04f ? c * 0.6f : c;
+                    }));
+    r.materials = {mat};
+    return r;
+}
+
+// The book, lying open: the front cover on the left, the back cover on the right and the pages
+// the page-turn book makes between them, turning from right to left about the spine (x = 0).
+// Every page shows the same printed paper: lines of words within the margins, a heading on top.
+void BuildBook(Engine::SceneObject& root) {
+    auto* view = root.AddComponent<ViewModelBook>();
+    view->Camera.position = {0.0f, 0.0f, -3.0f};
+    view->Camera.fieldOfView = 40.0f;
+    const auto param = [](const char* name, float value) {
+        auto p = Param(name, EParam::Float);
+        p->Float = value;
+        p->FloatMax = static_cast<float>(ViewModelBook::kMaxPages);
+        p->Clamp = true;
+        return p;
+    };
+    view->Params = {param("_page_num", 8), param("_page", 0)};
+    view->FrontCover = BookCover("front", -1.02f, {0.55f, 0.15f, 0.1f});
+    view->BackCover = BookCover("back", 0.0f, {0.45f, 0.12f, 0.08f});
+    view->PageMaterial = std::make_shared<Engine::Material>(
+        *Renderer::RenderManager::GetMat("model_standard", "Quorvel/3D/"));
+    view->PageMaterial->SetColor("_Color", glm::vec4(1.0f));
+    view->PageMaterial->SetInt("_has_main_tex", 1);
+    view->PageMaterial->SetTexture("_MainTex", Picture(128, 128, [](float x, float y) {
+                                       const glm::vec3 paper(0.96f, 0.93f, 0.85f), ink(0.25f, 0.24f, 0.27f);
+                                       if (x < 0.12f || x > 0.88f || y < 0.1f || y > 0.9f) return paper;
+                                       if (y > 0.8f) // the heading: one short bold line
+                                           return x < 0.55f && y > 0.83f && y < 0.87f ? ink : paper;
+                                       const int line = static_cast<int>((0.8f - y) * 30.0f);
+                                       if (std::fmod((0.8f - y) * 30.0f, 1.0f) < 0.55f) return paper;
+                                       // Words: gaps where a hash of line and position says so, a short last line
+                                       // every fifth.
+                                       const int word = static_cast<int>(x * 16.0f);
+                                       const bool gap = std::fmod(x * 16.0f, 1.0f) > 0.82f &&
+                                                        ((line * 7 + word * 3) % 4 != 0);
+                                       const bool tail = line % 5 == 4 && x > 0.5f;
+                                       return gap || tail ? paper : ink;
+                                   }));
+}
+
 // Embers: warm sparks born along the bottom of the layer, drifting up and fading.
 void BuildEmbers(Engine::SceneObject& root) {
     auto* view = root.AddComponent<ViewParticle>();
@@ -745,6 +803,7 @@ void BuiltInModels::Register() {
     if (!Engine::Templates::Has(kLaptop)) Engine::Templates::Register(kLaptop, BuildLaptop);
     if (!Engine::Templates::Has(kEmbers)) Engine::Templates::Register(kEmbers, BuildEmbers);
     if (!Engine::Templates::Has(kPhoneBroken)) Engine::Templates::Register(kPhoneBroken, BuildPhoneBroken);
+    if (!Engine::Templates::Has(kBook)) Engine::Templates::Register(kBook, BuildBook);
     Ops::OPNewNode::RegisterKind(kNewNodeMenu, [](const std::string& key) -> Ops::NodePtr {
         const std::string name = AssetNameOf(key);
         if (name.empty()) return nullptr;

@@ -329,3 +329,48 @@ TEST_F(BuiltInModelLayer, TheBrokenPhoneEntryMakesAPhoneWhoseScreenGlassFliesApa
     EXPECT_GT(glm::distance(glm::vec3(view->Renderers[1].localToWorld[3]), shardAt), 0.01f);
     EXPECT_EQ(view->Recordings(), 1) << "scrubbing replays the one recording";
 }
+
+TEST_F(BuiltInModelLayer, TheBookEntryMakesAnOpenBookWhosePrintedPagesTurn) {
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Model/_Book");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    EXPECT_EQ(layer->AssetPath, "view_model_book");
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    EXPECT_EQ(prop->Name, "view_model_book");
+    auto* view = dynamic_cast<Quorvel::Models::ViewModelBook*>(prop->View);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->PageMaterial && view->PageMaterial->GetTexture("_MainTex")) << "printed paper";
+
+    const auto closedLeft = Frame("model_book_0.png");
+    ASSERT_EQ(view->Renderers.size(), 10u) << "8 pages between the covers";
+    EXPECT_GT(Lit(closedLeft), 3000);
+    // Page 0: the front cover's red on the left of the spine, the first page's paper on the right.
+    // Red pixels in the left and right halves of the book.
+    const auto red = [](const std::vector<std::uint8_t>& px, bool leftHalf) {
+        int n = 0;
+        for (int x = leftHalf ? kBigW / 2 - 90 : kBigW / 2 + 10; x < (leftHalf ? kBigW / 2 - 10 : kBigW / 2 + 90); ++x)
+            for (int y = kBigH / 2 - 30; y < kBigH / 2 + 30; ++y) {
+                const auto p = QvTest::PixelAt(px, kBigW, x, y);
+                n += p[0] > p[2] + 30;
+            }
+        return n;
+    };
+    EXPECT_GT(red(closedLeft, true), 3000) << "the front cover lies open on the left";
+    EXPECT_EQ(red(closedLeft, false), 0) << "the first page covers the back cover";
+    EXPECT_GT(QvTest::PixelAt(closedLeft, kBigW, kBigW / 2 + 25, kBigH / 2 - 50)[2], 120) << "pale paper";
+    int ink = 0;
+    for (int x = kBigW / 2 + 5; x < kBigW / 2 + 45; ++x)
+        for (int y = kBigH / 2 - 20; y < kBigH / 2 + 20; ++y) ink += QvTest::PixelAt(closedLeft, kBigW, x, y)[2] < 100;
+    EXPECT_GT(ink, 40) << "lines of print on the page";
+
+    prop->Get<Quorvel::Data::PFloat>("_page")->Set(0.5f, false, false);
+    const auto turning = Frame("model_book_half.png");
+    EXPECT_GT(Changed(closedLeft, turning), 200) << "the first page stands up mid-turn";
+    EXPECT_GT(Lit(turning), 3000);
+
+    prop->Get<Quorvel::Data::PFloat>("_page")->Set(4.0f, false, false);
+    const auto middle = Frame("model_book_4.png");
+    EXPECT_EQ(red(middle, true), 0) << "turned pages now cover the front cover";
+    EXPECT_EQ(red(middle, false), 0);
+    EXPECT_GT(Changed(closedLeft, middle), 500);
+}
