@@ -2,6 +2,7 @@
 // their layers, the phone shows its own screen picture in its bezel and the lighting card its
 // rounded mask; PNGs of both go to the test's temporary folder.
 #include "draw/DrawFixture.h"
+#include "support/Text.h"
 #include "engine/gpu/Texture.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/scene/Templates.h"
@@ -304,6 +305,8 @@ TEST_F(BuiltInModelLayer, TheBrokenPhoneEntryMakesAPhoneWhoseScreenGlassFliesApa
     auto prop = layer->GetProp<DataViewModel>(true);
     ASSERT_TRUE(prop);
     EXPECT_EQ(prop->Name, "view_model_phonebroken");
+    QvTest::UseEnglishStrings();
+    EXPECT_EQ(prop->GetName(), "Broken phone") << "the layer's title";
     for (const char* key : {"_evolution", "_physics/_explosion_force", "_physics/_random_seed", "_light/_enable_light"})
         EXPECT_TRUE(prop->GetParam(key)) << key;
     auto* view = dynamic_cast<Quorvel::Models::ViewModelBreakWindow*>(prop->View);
@@ -337,6 +340,8 @@ TEST_F(BuiltInModelLayer, TheBookEntryMakesAnOpenBookWhosePrintedPagesTurn) {
     auto prop = layer->GetProp<DataViewModel>(true);
     ASSERT_TRUE(prop);
     EXPECT_EQ(prop->Name, "view_model_book");
+    QvTest::UseEnglishStrings();
+    EXPECT_EQ(prop->GetName(), "Book");
     auto* view = dynamic_cast<Quorvel::Models::ViewModelBook*>(prop->View);
     ASSERT_TRUE(view);
     ASSERT_TRUE(view->PageMaterial && view->PageMaterial->GetTexture("_MainTex")) << "printed paper";
