@@ -9,6 +9,9 @@
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "model/params/AEParam.h"
 #include "ops/OPNewNode.h"
+#include "props/models/GlassCut.h"
+#include "props/models/ViewModelBook.h"
+#include "props/models/ViewModelBreakWindow.h"
 #include "props/models/ViewModelCamera.h"
 #include "props/models/ViewModelLaptop.h"
 #include "props/models/ViewModelLighting.h"
@@ -57,6 +60,23 @@ struct MeshBuilder {
         Quad(sub, {hi.x, lo.y, lo.z}, {0, 0, e.z}, {0, e.y, 0}, {1, 0, 0}); // right
         Quad(sub, lo, {e.x, 0, 0}, {0, 0, e.z}, {0, -1, 0});                // bottom
         if (topSub >= 0) Quad(topSub, {lo.x, hi.y, lo.z}, {e.x, 0, 0}, {0, 0, e.z}, {0, 1, 0});
+    }
+    // A flat convex polygon (a fan from its first corner) into `sub`, facing `normal`, each corner's uv
+    // from `uvOf(corner)`.
+    template <class UV>
+    void Fan(int sub, const std::vector<glm::vec3>& corners, glm::vec3 normal, UV uvOf) {
+        if (static_cast<int>(subs.size()) <= sub) subs.resize(static_cast<size_t>(sub) + 1);
+        const auto base = static_cast<std::uint32_t>(v.size());
+        for (const glm::vec3& c : corners) {
+            v.push_back(c);
+            n.push_back(normal);
+            uv.push_back(uvOf(c));
+        }
+        const bool flip = glm::dot(glm::cross(corners[1] - corners[0], corners[2] - corners[0]), normal) < 0;
+        for (std::uint32_t k = 1; k + 1 < corners.size(); ++k)
+            subs[static_cast<size_t>(sub)].insert(subs[static_cast<size_t>(sub)].end(),
+                                                  {base, flip ? base + k + 1 : base + k,
+                                                   flip ? base + k : base + k + 1});
     }
     std::shared_ptr<Engine::Mesh> Build() {
         auto mesh = Engine::Mesh::Create();
@@ -108,18 +128,18 @@ std::shared_ptr<Engine::Texture2D> Picture(int w, int h, Fn colour) {
     return tex;
 }
 
-// The phone's own screen picture: an evening gradient with a row of rounded icons.
-std::shared_ptr<Engine::Texture2D> PhoneScreen() {
-    return Picture(96, 192, [](float x, float y) {
-        glm::vec3 c(0.15f + 0.55f * y, 0.2f + 0.1f * y, 0.55f + 0.25f * (1 - y));
-        // Icons: 3 x 4 rounded squares in the upper half.
-        const float cx = std::fmod(x * 3.0f, 1.0f), cy = std::fmod((1.0f - y) * 6.0f, 1.0f);
-        const int row = static_cast<int>((1.0f - y) * 6.0f);
-        if (row >= 1 && row <= 4 && cx > 0.2f && cx < 0.8f && cy > 0.2f && cy < 0.8f)
-            c = glm::vec3(0.92f - 0.1f * static_cast<float>(row % 2));
-        return c;
-    });
+// The phone's own screen picture at (x, y) in 0..1: an evening gradient with rows of rounded icons.
+glm::vec3 PhoneScreenColour(float x, float y) {
+    glm::vec3 c(0.15f + 0.55f * y, 0.2f + 0.1f * y, 0.55f + 0.25f * (1 - y));
+    // Icons: 3 x 4 rounded squares in the upper half.
+    const float cx = std::fmod(x * 3.0f, 1.0f), cy = std::fmod((1.0f - y) * 6.0f, 1.0f);
+    const int row = static_cast<int>((1.0f - y) * 6.0f);
+    if (row >= 1 && row <= 4 && cx > 0.2f && cx < 0.8f && cy > 0.2f && cy < 0.8f)
+        c = glm::vec3(0.92f - 0.1f * static_cast<float>(row % 2));
+    return c;
 }
+
+std::shared_ptr<Engine::Texture2D> PhoneScreen() { return Picture(96, 192, PhoneScreenColour); }
 
 void BuildPhone(Engine::SceneObject& root) {
     auto* view = root.AddComponent<ViewModelPhone>();
@@ -567,6 +587,145 @@ void BuildPhone2(Engine::SceneObject& root) {
                     colour("_screen_edge_color", {0.02f, 0.02f, 0.02f, 1})};
 }
 
+// The broken phone: the phone's body (renderer 0, a body that never moves) and its screen glass cut
+// into shards round a point of impact near the middle (renderers 1 on), each shard a thin prism
+// centred on its own origin so that its recorded pose is its place. Every piece of a break window
+// is drawn with one material, so one picture serves all: the screen at u 0..0.75, the body's
+// metal at u 0.75..0.875 and the dark bezel beyond.
+void BuildPhoneBroken(Engine::SceneObject& root) {
+    auto* view = root.AddComponent<ViewModelBreakWindow>();
+    view->Camera.position = {0.0f, 0.0f, -2.2f};
+    view->Camera.fieldOfView = 40.0f;
+    view->Params = ViewModelBreakWindow::Descriptors();
+    constexpr float kScreenU = 0.75f;
+    const glm::vec2 metal(0.8125f, 0.5f), bezel(0.9375f, 0.5f);
+    auto atlas = Picture(256, 256, [](float x, float y) {
+        if (x < kScreenU) return PhoneScreenColour(x / kScreenU, y);
+        return x < 0.875f ? glm::vec3(0.55f, 0.57f, 0.6f) : glm::vec3(0.06f, 0.06f, 0.07f);
+    });
+    for (auto* mat : {&view->Mat, &view->MatLight}) {
+        *mat = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("model_standard", "Quorvel/3D/"));
+        (*mat)->SetColor("_Color", glm::vec4(1.0f));
+        (*mat)->SetTexture("_MainTex", atlas);
+        (*mat)->SetInt("_has_main_tex", 1);
+    }
+    view->MatLight->SetFloat("_GlossMapScale", 1.0f);
+
+    const float w = 0.25f, h = 0.5f, d = 0.025f;
+    MeshBuilder body;
+    body.Box(0, {-w, -h, -d}, {w, h, d}, 0);
+    for (size_t k = 0; k < body.uv.size(); ++k) body.uv[k] = k < 4 ? bezel : metal; // the front comes first
+    ModelRenderer phone;
+    phone.name = "body";
+    phone.mesh = body.Build();
+    phone.materials = {view->MatLight};
+    view->Renderers.push_back(phone);
+    Engine::Physics::BodyDesc fixed;
+    fixed.mass = 0.0f; // static: the explosion leaves it where it is
+    fixed.collide = false;
+    fixed.boxHalfExtents = {w, h, d};
+    view->PhysicsObjs.push_back(fixed);
+
+    const glm::vec2 lo(-0.23f, -0.47f), hi(0.23f, 0.47f);
+    const float front = -d - 0.004f, back = -d - 0.0005f, mid = (front + back) * 0.5f;
+    const auto screenUV = [lo, hi](glm::vec2 p) {
+        const glm::vec2 s = (p - lo) / (hi - lo);
+        return glm::vec2(s.x * kScreenU, s.y);
+    };
+    const auto cells = GlassCut::Cells(GlassCut::RadialSeeds({0.02f, 0.06f}, 0.06f, 5, 7), lo, hi);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const GlassCut::Polygon& cell = cells[i];
+        const glm::vec2 c = GlassCut::Centroid(cell);
+        std::vector<glm::vec3> top, bottom, hull;
+        for (const glm::vec2& p : cell) {
+            top.emplace_back(p.x - c.x, p.y - c.y, front - mid);
+            bottom.emplace_back(p.x - c.x, p.y - c.y, back - mid);
+        }
+        const auto uvOf = [&screenUV, c](const glm::vec3& p) { return screenUV(glm::vec2(p) + c); };
+        MeshBuilder shard;
+        shard.Fan(0, top, {0, 0, -1}, uvOf);
+        shard.Fan(0, bottom, {0, 0, 1}, uvOf);
+        for (size_t k = 0; k < cell.size(); ++k) {
+            const glm::vec3 a = top[k], b = top[(k + 1) % cell.size()];
+            const glm::vec3 out = glm::normalize(glm::vec3(b.y - a.y, a.x - b.x, 0.0f)); // the cell runs anticlockwise
+            shard.Quad(0, a, b - a, {0, 0, back - front}, out);
+            for (size_t q = shard.uv.size() - 4; q < shard.uv.size(); ++q) shard.uv[q] = uvOf(shard.v[q]);
+        }
+        ModelRenderer r;
+        r.name = "shard" + std::to_string(i);
+        r.mesh = shard.Build();
+        r.materials = {view->MatLight};
+        r.localToWorld = glm::translate(glm::mat4(1.0f), glm::vec3(c, mid));
+        view->Renderers.push_back(r);
+        Engine::Physics::BodyDesc piece;
+        piece.hull = top;
+        piece.hull.insert(piece.hull.end(), bottom.begin(), bottom.end());
+        // Heavy enough that the default push sends the shards off at about a phone's height a
+        // second; the smallest, round the impact, fly fastest.
+        piece.mass = std::max(1200.0f * GlassCut::Area(cell), 4.0f);
+        piece.linearDamping = 0.3f;
+        piece.angularDamping = 0.2f;
+        view->PhysicsObjs.push_back(piece);
+    }
+}
+
+// A cover of the open book: a board 1.02 wide from `x0`, a little taller than the pages, lying
+// just behind them, its inside the colour `c` within a darker edge.
+ModelRenderer BookCover(const char* name, float x0, glm::vec3 c) {
+    MeshBuilder m;
+    m.Quad(0, {x0, -0.52f, 0.001f}, {1.02f, 0, 0}, {0, 1.04f, 0}, {0, 0, -1});
+    ModelRenderer r;
+    r.name = name;
+    r.mesh = m.Build();
+    auto mat = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("model_standard", "Quorvel/3D/"));
+    mat->SetColor("_Color", glm::vec4(1.0f));
+    mat->SetInt("_has_main_tex", 1);
+    mat->SetTexture("_MainTex", Picture(64, 64, [c](float x, float y) {
+                        const float edge = std::min({x, y, 1.0f - x, 1.0f - y});
+                        return edge < 0.04f ? c * 0.6f : c;
+                    }));
+    r.materials = {mat};
+    return r;
+}
+
+// The book, lying open: the front cover on the left, the back cover on the right and the pages
+// the page-turn book makes between them, turning from right to left about the spine (x = 0).
+// Every page shows the same printed paper: lines of words within the margins, a heading on top.
+void BuildBook(Engine::SceneObject& root) {
+    auto* view = root.AddComponent<ViewModelBook>();
+    view->Camera.position = {0.0f, 0.0f, -3.0f};
+    view->Camera.fieldOfView = 40.0f;
+    const auto param = [](const char* name, float value) {
+        auto p = Param(name, EParam::Float);
+        p->Float = value;
+        p->FloatMax = static_cast<float>(ViewModelBook::kMaxPages);
+        p->Clamp = true;
+        return p;
+    };
+    view->Params = {param("_page_num", 8), param("_page", 0)};
+    view->FrontCover = BookCover("front", -1.02f, {0.55f, 0.15f, 0.1f});
+    view->BackCover = BookCover("back", 0.0f, {0.45f, 0.12f, 0.08f});
+    view->PageMaterial = std::make_shared<Engine::Material>(
+        *Renderer::RenderManager::GetMat("model_standard", "Quorvel/3D/"));
+    view->PageMaterial->SetColor("_Color", glm::vec4(1.0f));
+    view->PageMaterial->SetInt("_has_main_tex", 1);
+    view->PageMaterial->SetTexture("_MainTex", Picture(128, 128, [](float x, float y) {
+                                       const glm::vec3 paper(0.96f, 0.93f, 0.85f), ink(0.25f, 0.24f, 0.27f);
+                                       if (x < 0.12f || x > 0.88f || y < 0.1f || y > 0.9f) return paper;
+                                       if (y > 0.8f) // the heading: one short bold line
+                                           return x < 0.55f && y > 0.83f && y < 0.87f ? ink : paper;
+                                       const int line = static_cast<int>((0.8f - y) * 30.0f);
+                                       if (std::fmod((0.8f - y) * 30.0f, 1.0f) < 0.55f) return paper;
+                                       // Words: gaps where a hash of line and position says so, a short last line
+                                       // every fifth.
+                                       const int word = static_cast<int>(x * 16.0f);
+                                       const bool gap = std::fmod(x * 16.0f, 1.0f) > 0.82f &&
+                                                        ((line * 7 + word * 3) % 4 != 0);
+                                       const bool tail = line % 5 == 4 && x > 0.5f;
+                                       return gap || tail ? paper : ink;
+                                   }));
+}
+
 // Embers: warm sparks born along the bottom of the layer, drifting up and fading.
 void BuildEmbers(Engine::SceneObject& root) {
     auto* view = root.AddComponent<ViewParticle>();
@@ -643,6 +802,8 @@ void BuiltInModels::Register() {
     if (!Engine::Templates::Has(kOldTV)) Engine::Templates::Register(kOldTV, BuildOldTV);
     if (!Engine::Templates::Has(kLaptop)) Engine::Templates::Register(kLaptop, BuildLaptop);
     if (!Engine::Templates::Has(kEmbers)) Engine::Templates::Register(kEmbers, BuildEmbers);
+    if (!Engine::Templates::Has(kPhoneBroken)) Engine::Templates::Register(kPhoneBroken, BuildPhoneBroken);
+    if (!Engine::Templates::Has(kBook)) Engine::Templates::Register(kBook, BuildBook);
     Ops::OPNewNode::RegisterKind(kNewNodeMenu, [](const std::string& key) -> Ops::NodePtr {
         const std::string name = AssetNameOf(key);
         if (name.empty()) return nullptr;

@@ -6,7 +6,9 @@
 // ("model/camera": a body with lens and grip, seen from behind with its rear screen), the old
 // television ("model/oldtv": a wooden cabinet with a curved screen, its map and mask) and
 // the lighting card ("model/lighting": a gently domed card with a rounded mask) and the embers
-// particle effect ("particle1/embers": warm sparks rising from the layer's foot). Also the
+// particle effect ("particle1/embers": warm sparks rising from the layer's foot), the broken phone
+// ("model/phonebroken": a break window whose pieces are the phone's screen glass) and the book
+// ("model/book": an open book whose printed pages turn). Also the
 // new-layer entries under "_NewNode/_3D/_AssetStore/" that make their layers.
 #include <string>
 
@@ -21,6 +23,8 @@ public:
     static constexpr const char* kCamera = "model/camera";
     static constexpr const char* kOldTV = "model/oldtv";
     static constexpr const char* kEmbers = "particle1/embers";
+    static constexpr const char* kPhoneBroken = "model/phonebroken";
+    static constexpr const char* kBook = "model/book";
     static constexpr const char* kNewNodeMenu = "_NewNode/_3D/_AssetStore/";
     // Registers the templates and the new-layer entry (idempotent).
     static void Register();

@@ -11,7 +11,6 @@
 #include "props/models/ModelLayers.h"
 #include "props/models/ViewBallAction.h"
 #include "props/models/ViewModel.h"
-#include "props/models/ViewModelBook.h"
 #include "props/models/ViewModelBreakWindow.h"
 #include "props/models/DataPathMirror.h"
 #include "props/models/BuiltInModels.h"
@@ -51,7 +50,6 @@ void RegisterModelViewTypes() {
     Models::ViewBallAction::RegisterTemplate();
     Models::ViewModel::RegisterTemplates();
     Models::ViewModelBreakWindow::RegisterTemplate();
-    Models::ViewModelBook::RegisterTemplate();
     Models::BuiltInModels::Register();
     Menu<DataSaber>("_NewProp/_Effect/_Saber");
     Menu<DataSaber>("_NewProp/_AssetStore/_Shine/_Saber");

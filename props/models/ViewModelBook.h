@@ -11,8 +11,6 @@ namespace Quorvel::Models {
 class ViewModelBook : public ViewModel {
 public:
     static constexpr int kMaxPages = 64; // what the template's page materials are made for
-    static constexpr const char* kTemplate = "model/book";
-    static void RegisterTemplate(); // idempotent
 
     PageTurnBook Book;
     ModelRenderer FrontCover, BackCover;

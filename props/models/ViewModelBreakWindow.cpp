@@ -39,17 +39,7 @@ std::shared_ptr<Data::AEParam> Descriptor(const char* name, const char* group, D
 // A pane of 4 x 3 glass pieces, 0.8 wide and 0.6 high, 0.02 thick.
 void BuildTemplate(Engine::SceneObject& root) {
     auto* view = root.AddComponent<ViewModelBreakWindow>();
-    using Data::EParam;
-    view->Params = {Descriptor("_evolution", "", EParam::Float, 0, 0, 4),
-                    Descriptor("_explosion_force", "_physics", EParam::Float, 5, 0, 20),
-                    Descriptor("_explosion_radius", "_physics", EParam::Float, 2, 0, 10),
-                    Descriptor("_use_gravity", "_physics", EParam::Bool, 1, 0, 1),
-                    Descriptor("_force_type", "_physics", EParam::Enum, 2, 0, 2,
-                               {"_random", "_directional", "_explosion"}),
-                    Descriptor("_random_seed", "_physics", EParam::Float, 1, 0, 100),
-                    Descriptor("_enable_light", "_light", EParam::Bool, 1, 0, 1),
-                    Descriptor("_ambient_light", "_light", EParam::Color, 0, 0, 1)};
-    view->Params.back()->Color = Data::Color(1, 1, 1, 1);
+    view->Params = ViewModelBreakWindow::Descriptors();
     auto base = Renderer::RenderManager::GetMat("model_standard", "Quorvel/3D/");
     view->Mat = std::make_shared<Engine::Material>(*base);
     view->Mat->SetColor("_Color", glm::vec4(0.7f, 0.85f, 0.95f, 0.8f));
@@ -88,6 +78,21 @@ glm::quat RotationOf(const glm::mat4& m) {
         glm::mat3(glm::normalize(glm::vec3(m[0])), glm::normalize(glm::vec3(m[1])), glm::normalize(glm::vec3(m[2]))));
 }
 } // namespace
+
+Data::AEParamList ViewModelBreakWindow::Descriptors() {
+    using Data::EParam;
+    Data::AEParamList list{Descriptor("_evolution", "", EParam::Float, 0, 0, 4),
+                           Descriptor("_explosion_force", "_physics", EParam::Float, 5, 0, 20),
+                           Descriptor("_explosion_radius", "_physics", EParam::Float, 2, 0, 10),
+                           Descriptor("_use_gravity", "_physics", EParam::Bool, 1, 0, 1),
+                           Descriptor("_force_type", "_physics", EParam::Enum, 2, 0, 2,
+                                      {"_random", "_directional", "_explosion"}),
+                           Descriptor("_random_seed", "_physics", EParam::Float, 1, 0, 100),
+                           Descriptor("_enable_light", "_light", EParam::Bool, 1, 0, 1),
+                           Descriptor("_ambient_light", "_light", EParam::Color, 0, 0, 1)};
+    list.back()->Color = Data::Color(1, 1, 1, 1);
+    return list;
+}
 
 void ViewModelBreakWindow::RegisterTemplate() {
     if (!Engine::Templates::Has(kTemplate)) Engine::Templates::Register(kTemplate, BuildTemplate);

@@ -15,6 +15,8 @@ class ViewModelBreakWindow : public ViewModel {
 public:
     static constexpr const char* kTemplate = "model/breakwindow";
     static void RegisterTemplate(); // idempotent
+    // The parameter descriptors every break-window template carries.
+    static Data::AEParamList Descriptors();
     static constexpr float kStep = 0.016666668f;
 
     std::shared_ptr<Engine::Material> MatLight, Mat;

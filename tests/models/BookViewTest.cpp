@@ -6,6 +6,7 @@
 #include "engine/scene/Templates.h"
 #include "model/params/PFloat.h"
 #include "models/LayerFixture.h"
+#include "props/models/BuiltInModels.h"
 #include "props/models/DataViewModel.h"
 #include "props/models/ViewModelBook.h"
 
@@ -15,8 +16,8 @@ class BookView : public LayerTest {
 protected:
     void SetUp() override {
         LayerTest::SetUp();
-        ViewModelBook::RegisterTemplate();
-        obj = Engine::Templates::Instantiate(ViewModelBook::kTemplate);
+        Quorvel::Models::BuiltInModels::Register();
+        obj = Engine::Templates::Instantiate(Quorvel::Models::BuiltInModels::kBook);
         view = obj->GetComponent<ViewModelBook>();
         data = view->CreateData("view_model_book", layer.get());
         view->SetData(layer.get(), data);

@@ -2,6 +2,7 @@
 // their layers, the phone shows its own screen picture in its bezel and the lighting card its
 // rounded mask; PNGs of both go to the test's temporary folder.
 #include "draw/DrawFixture.h"
+#include "support/Text.h"
 #include "engine/gpu/Texture.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/scene/Templates.h"
@@ -13,6 +14,9 @@
 #include "ops/OPNewNode.h"
 #include "props/models/BuiltInModels.h"
 #include "props/models/DataViewModel.h"
+#include "props/models/GlassCut.h"
+#include "props/models/ViewModelBook.h"
+#include "props/models/ViewModelBreakWindow.h"
 #include "props/models/ViewModelCamera.h"
 #include "props/models/ViewModelLaptop.h"
 #include "props/models/ViewModelLighting.h"
@@ -53,6 +57,18 @@ protected:
         ops.ClearUndoStack();
         if (root->Children().size() != before + 1) return nullptr;
         return std::dynamic_pointer_cast<Quorvel::Logic::NodeViewModel>(root->Children().back());
+    }
+    // How many pixels of two frames differ clearly, and how many of `a` are not black.
+    static int Changed(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+            n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 60;
+        return n;
+    }
+    static int Lit(const std::vector<std::uint8_t>& a) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < a.size(); i += 4) n += a[i] + a[i + 1] + a[i + 2] > 40;
+        return n;
     }
     std::vector<std::uint8_t> Frame(const std::string& png, float time = 0.0f) {
         auto& cam = Quorvel::Renderer::GlobalCamera::Camera;
@@ -244,4 +260,122 @@ TEST_F(BuiltInModelLayer, TheSecondPhoneEntryMakesAPhoneOfSixteenPartsThatTakeTh
     prop->Get<Quorvel::Data::PEnum>("_material/_type")->Set(3.0f, false, false);
     EXPECT_NE(&view->GetMat(0), &view->GetMat(2)) << "different part kinds";
     EXPECT_EQ(view->GetMat(14).Name(), "Quorvel/3D/device_reflection");
+}
+
+TEST(GlassCut, TheCellsCoverThePaneOnceAndHoldTheirSeeds) {
+    const glm::vec2 lo(-0.23f, -0.47f), hi(0.23f, 0.47f);
+    using Quorvel::Models::GlassCut;
+    auto seeds = GlassCut::RadialSeeds({0.02f, 0.06f}, 0.06f, 5, 7);
+    EXPECT_EQ(seeds, GlassCut::RadialSeeds({0.02f, 0.06f}, 0.06f, 5, 7)) << "one seed, one cut";
+    EXPECT_NE(seeds, GlassCut::RadialSeeds({0.02f, 0.06f}, 0.06f, 5, 8));
+    seeds.push_back(seeds[3]);      // a repeated seed must not give a second, overlapping piece
+    seeds.emplace_back(5.0f, 5.0f); // far outside: its cell misses the pane
+    const auto cells = GlassCut::Cells(seeds, lo, hi);
+    ASSERT_GT(cells.size(), 20u);
+    float total = 0;
+    for (const auto& cell : cells) {
+        const float a = GlassCut::Area(cell);
+        EXPECT_GT(a, 0.0f) << "anticlockwise, with area";
+        total += a;
+        for (const glm::vec2& p : cell) {
+            EXPECT_GE(p.x, lo.x - 1e-5f);
+            EXPECT_LE(p.x, hi.x + 1e-5f);
+            EXPECT_GE(p.y, lo.y - 1e-5f);
+            EXPECT_LE(p.y, hi.y + 1e-5f);
+        }
+    }
+    EXPECT_NEAR(total, (hi.x - lo.x) * (hi.y - lo.y), 1e-4f) << "no gap and no overlap";
+    // The impact point's cell is the first and holds it; a square's centroid is its middle.
+    const auto& first = cells.front();
+    bool inside = true;
+    for (size_t k = 0; k < first.size(); ++k) {
+        const glm::vec2 e = first[(k + 1) % first.size()] - first[k], q = glm::vec2(0.02f, 0.06f) - first[k];
+        inside = inside && e.x * q.y - e.y * q.x >= 0;
+    }
+    EXPECT_TRUE(inside);
+    EXPECT_EQ(GlassCut::Centroid({{0, 0}, {2, 0}, {2, 2}, {0, 2}}), glm::vec2(1, 1));
+    EXPECT_TRUE(GlassCut::Cells({}, lo, hi).empty());
+}
+
+TEST_F(BuiltInModelLayer, TheBrokenPhoneEntryMakesAPhoneWhoseScreenGlassFliesApart) {
+    EXPECT_EQ(BuiltInModels::AssetNameOf("_NewNode/_3D/_AssetStore/_Model/_PhoneBroken"), "view_model_phonebroken");
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Model/_PhoneBroken");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    EXPECT_EQ(layer->AssetPath, "view_model_phonebroken");
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    EXPECT_EQ(prop->Name, "view_model_phonebroken");
+    QvTest::UseEnglishStrings();
+    EXPECT_EQ(prop->GetName(), "Broken phone") << "the layer's title";
+    for (const char* key : {"_evolution", "_physics/_explosion_force", "_physics/_random_seed", "_light/_enable_light"})
+        EXPECT_TRUE(prop->GetParam(key)) << key;
+    auto* view = dynamic_cast<Quorvel::Models::ViewModelBreakWindow*>(prop->View);
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->Renderers.size(), view->PhysicsObjs.size()) << "a body for every piece";
+    EXPECT_GT(view->Renderers.size(), 20u) << "the body and its shards";
+    EXPECT_EQ(layer->Transform()->Pos3D()->EvalVec3(), glm::vec3(0, 0, 0.8f));
+
+    const auto whole = Frame("model_phonebroken_0.png");
+    EXPECT_GT(Lit(whole), 2000) << "the phone shows";
+    const auto centre = QvTest::PixelAt(whole, kBigW, kBigW / 2, kBigH / 2);
+    EXPECT_GT(centre[2], 80) << "the screen picture on the unbroken glass";
+    EXPECT_GT(centre[2], centre[1]);
+    ASSERT_EQ(view->Records().size(), view->Renderers.size());
+    const glm::vec3 bodyAt = glm::vec3(view->Renderers[0].localToWorld[3]);
+    const glm::vec3 shardAt = glm::vec3(view->Renderers[1].localToWorld[3]);
+
+    prop->Get<Quorvel::Data::PFloat>("_evolution")->Set(0.25f, false, false);
+    const auto broken = Frame("model_phonebroken_1.png");
+    EXPECT_GT(Lit(broken), 1000) << "still a picture, not an empty frame";
+    EXPECT_GT(Changed(whole, broken), 500) << "the shards moved";
+    EXPECT_EQ(glm::vec3(view->Renderers[0].localToWorld[3]), bodyAt) << "the body stays";
+    EXPECT_GT(glm::distance(glm::vec3(view->Renderers[1].localToWorld[3]), shardAt), 0.01f);
+    EXPECT_EQ(view->Recordings(), 1) << "scrubbing replays the one recording";
+}
+
+TEST_F(BuiltInModelLayer, TheBookEntryMakesAnOpenBookWhosePrintedPagesTurn) {
+    auto layer = Add("_NewNode/_3D/_AssetStore/_Model/_Book");
+    ASSERT_TRUE(layer) << "the entry made no layer";
+    EXPECT_EQ(layer->AssetPath, "view_model_book");
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_TRUE(prop);
+    EXPECT_EQ(prop->Name, "view_model_book");
+    QvTest::UseEnglishStrings();
+    EXPECT_EQ(prop->GetName(), "Book");
+    auto* view = dynamic_cast<Quorvel::Models::ViewModelBook*>(prop->View);
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->PageMaterial && view->PageMaterial->GetTexture("_MainTex")) << "printed paper";
+
+    const auto closedLeft = Frame("model_book_0.png");
+    ASSERT_EQ(view->Renderers.size(), 10u) << "8 pages between the covers";
+    EXPECT_GT(Lit(closedLeft), 3000);
+    // Page 0: the front cover's red on the left of the spine, the first page's paper on the right.
+    // Red pixels in the left and right halves of the book.
+    const auto red = [](const std::vector<std::uint8_t>& px, bool leftHalf) {
+        int n = 0;
+        for (int x = leftHalf ? kBigW / 2 - 90 : kBigW / 2 + 10; x < (leftHalf ? kBigW / 2 - 10 : kBigW / 2 + 90); ++x)
+            for (int y = kBigH / 2 - 30; y < kBigH / 2 + 30; ++y) {
+                const auto p = QvTest::PixelAt(px, kBigW, x, y);
+                n += p[0] > p[2] + 30;
+            }
+        return n;
+    };
+    EXPECT_GT(red(closedLeft, true), 3000) << "the front cover lies open on the left";
+    EXPECT_EQ(red(closedLeft, false), 0) << "the first page covers the back cover";
+    EXPECT_GT(QvTest::PixelAt(closedLeft, kBigW, kBigW / 2 + 25, kBigH / 2 - 50)[2], 120) << "pale paper";
+    int ink = 0;
+    for (int x = kBigW / 2 + 5; x < kBigW / 2 + 45; ++x)
+        for (int y = kBigH / 2 - 20; y < kBigH / 2 + 20; ++y) ink += QvTest::PixelAt(closedLeft, kBigW, x, y)[2] < 100;
+    EXPECT_GT(ink, 40) << "lines of print on the page";
+
+    prop->Get<Quorvel::Data::PFloat>("_page")->Set(0.5f, false, false);
+    const auto turning = Frame("model_book_half.png");
+    EXPECT_GT(Changed(closedLeft, turning), 200) << "the first page stands up mid-turn";
+    EXPECT_GT(Lit(turning), 3000);
+
+    prop->Get<Quorvel::Data::PFloat>("_page")->Set(4.0f, false, false);
+    const auto middle = Frame("model_book_4.png");
+    EXPECT_EQ(red(middle, true), 0) << "turned pages now cover the front cover";
+    EXPECT_EQ(red(middle, false), 0);
+    EXPECT_GT(Changed(closedLeft, middle), 500);
 }
