@@ -25,7 +25,7 @@ protected:
         if (!QvTest::SharedGfx()) GTEST_SKIP() << "no headless GL context";
         Quorvel::Renderer::RenderManager::Start(); // as the application does
         // A model template of our own: one box in front of the thumbnail camera.
-        Engine::Templates::Register("Test/box", [](Engine::SceneObject& root) {
+        Engine::Templates::Register("test/box", [](Engine::SceneObject& root) {
             auto* view = root.AddComponent<Quorvel::Models::ViewModel>();
             view->Camera.position = {0.0f, 0.0f, -2.2f};
             view->Camera.fieldOfView = 40.0f;
@@ -68,7 +68,11 @@ protected:
 TEST_F(ModelTileTest, RendersTheTemplatesModelIntoThePreviewOnceLoaded) {
     UIExplorerItemModel* tile = Tile("_Test", "_Box");
     ASSERT_NE(tile, nullptr);
-    EXPECT_EQ(UIExplorerItemModel::TemplateOf("_3D/_AssetStore/_Models/_Test/_Box"), "Test/box");
+    EXPECT_EQ(UIExplorerItemModel::TemplateOf("_3D/_AssetStore/_Models/_Test/_Box"), "test/box");
+    // The tile names the template the layer made from the same entry instantiates.
+    EXPECT_EQ(UIExplorerItemModel::TemplateOf("_NewNode/_3D/_AssetStore/_Model/_Book"), "model/book");
+    EXPECT_TRUE(
+        Engine::Templates::Has(UIExplorerItemModel::TemplateOf("_NewNode/_3D/_AssetStore/_Model/_PhoneBroken")));
     EXPECT_FALSE(tile->Loaded());
     ASSERT_NE(tile->Target(), nullptr) << "the tile shows its target at once";
     EXPECT_EQ(tile->Preview->texture, tile->Target());

@@ -12,6 +12,8 @@
 #include "engine/ui/Canvas.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
+#include "model/nodes/draw/NodeViewKinds.h"
+#include "props/models/BuiltInModels.h"
 #include "props/models/DataViewModel.h"
 #include "props/models/ViewModel.h"
 
@@ -19,19 +21,10 @@
 
 namespace Quorvel::UI {
 
+// The template a layer made from this entry instantiates, named as the new layer names it.
 std::string UIExplorerItemModel::TemplateOf(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    if (parts.size() < 5 || parts[3].empty() || parts[4].empty()) return "";
-    std::string name = parts[4].substr(1);
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return parts[3].substr(1) + "/" + name;
+    const std::string asset = BuiltInModels::AssetNameOf(path);
+    return asset.empty() ? "" : Logic::NodeViewModel::TemplatePath(asset, false);
 }
 
 void UIExplorerItemModel::Activate(UIExplorer* owner, std::shared_ptr<ExplorerData> exp, UIExplorer::Handler handler) {
