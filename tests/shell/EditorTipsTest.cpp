@@ -2,6 +2,7 @@
 // screen, and each tutorial step shows once, never after the tutorial was skipped.
 #include "editor/EditorFixture.h"
 
+#include "core/Context.h"
 #include "engine/prefs/Prefs.h"
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
@@ -24,11 +25,13 @@ using Quorvel::UI::UITipManager;
 
 class EditorTips : public EditorTestBase {
 protected:
-    void SetUp() override {
-        EditorTestBase::SetUp();
+    // The editor with the tutorial offered afresh from here on (not yet at start-up).
+    UICanvasApp* OpenForTutorial() {
+        UICanvasApp* editor = Open();
         Engine::Prefs::DeleteKey(UITipManager::SkipKey);
         for (int i = 0; i < UITipManager::StepCount; ++i)
             Engine::Prefs::DeleteKey(UITipManager::StepKey + std::to_string(i));
+        return editor;
     }
     static std::vector<std::string> Texts(UITipManager* m) {
         std::vector<std::string> out;
@@ -77,7 +80,7 @@ TEST_F(EditorTips, TipsButtonShowsTheLandscapeTipsReversedAndHidesThemAgain) {
 }
 
 TEST_F(EditorTips, EachTutorialStepShowsOnceAndSkippingEndsThemAll) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(OpenForTutorial(), nullptr);
     UITipManager* tips = UITipManager::Instance();
     ASSERT_NE(tips, nullptr);
     tips->ShowTutorial(0);
@@ -113,7 +116,7 @@ TEST_F(EditorTips, EachTutorialStepShowsOnceAndSkippingEndsThemAll) {
 }
 
 TEST_F(EditorTips, ALayersTipsPointAtItsIconsAndItsAddPropertyRow) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(OpenForTutorial(), nullptr);
     Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Group"));
     ui->Step(3);
     auto& root = Quorvel::OpenProject::Current().Root;
@@ -136,6 +139,35 @@ TEST_F(EditorTips, ALayersTipsPointAtItsIconsAndItsAddPropertyRow) {
     for (const char* t : {"Hide this layer", "Show only this layer", "More layer actions", "Rename this layer",
                           "Add an effect or property", "Edit the layer's properties here"})
         EXPECT_TRUE(Has(help, t)) << t;
+}
+
+TEST_F(EditorTips, TheEditorOffersTheFirstStepOnceItsCoverLifts) {
+    offerTutorial = true;
+    ASSERT_NE(Open(), nullptr);
+    UITipManager* tips = UITipManager::Existing();
+    ASSERT_NE(tips, nullptr);
+    ASSERT_TRUE(tips->Shown());
+    EXPECT_TRUE(tips->SkipTutorialBtn->Owner()->ActiveSelf());
+    ASSERT_EQ(Texts(tips), std::vector<std::string>{"Add a layer"});
+    EXPECT_EQ(Engine::Prefs::GetInt("Tutorial0"), 1);
+    // Opening the editor again closes the overlay and does not offer the step twice.
+    Editor()->Activate(true);
+    ui->Step(30);
+    EXPECT_FALSE(tips->Shown());
+}
+
+TEST_F(EditorTips, TheClipEditorOffersItsStepTenFramesAfterItOpens) {
+    ASSERT_NE(OpenForTutorial(), nullptr);
+    ui->Tap(Find("EditorCanvas/LandscapeRight/Node/ExpandBtn"));
+    ui->Step(3);
+    ASSERT_TRUE(Quorvel::OpenProject::Current().Context->TimeEditorOpened);
+    UITipManager* tips = UITipManager::Instance();
+    EXPECT_FALSE(tips->Shown()) << "not at once";
+    ui->Step(10);
+    ASSERT_TRUE(tips->Shown());
+    EXPECT_EQ(Texts(tips), std::vector<std::string>{"Edit the clips in time"});
+    EXPECT_EQ(Engine::Prefs::GetInt("Tutorial3"), 1);
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-tutorial-step3.png")));
 }
 
 } // namespace QvTest

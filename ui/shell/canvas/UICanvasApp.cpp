@@ -31,6 +31,7 @@
 #include "ui/shell/canvas/EditorIdle.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/explorer/UIExplorer.h"
+#include "ui/shell/panels/UITipManager.h"
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"
 #include "ui/shell/viewport/UIZoom.h"
@@ -154,7 +155,7 @@ void UICanvasApp::_Activate() {
     Owner()->SetActive(true);
     QV_PENDING("UIExportEditor.Deactivate when the export screen shows");
     Cover->Owner()->SetActive(true);
-    QV_PENDING("UITipManager.Deactivate"); // the time bar is rebuilt collapsed with the regions
+    if (UITipManager* tips = UITipManager::Existing()) tips->Deactivate();
     if (App::AudioSampler) App::AudioSampler->Reset();
     Bkg->color = ShellColors::Bkg();
     LeftBkg->color = ShellColors::Bkg();
@@ -307,7 +308,7 @@ void UICanvasApp::postBuild() {
     Status->Activate(UIStatus::EType::Node, Quorvel::OpenProject::Current().Root);
     auto lift = [this] {
         Cover->Owner()->SetActive(false);
-        QV_PENDING("UITipManager.ShowTutorial(0)");
+        if (UITipManager* tips = UITipManager::Instance()) tips->ShowTutorial(0);
     };
     if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(lift, 10);
     else lift();
