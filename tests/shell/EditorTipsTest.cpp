@@ -17,6 +17,8 @@
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/panels/UITip.h"
 #include "ui/shell/panels/UITipManager.h"
+#include "ui/timeline/layers/UINodeContainer.h"
+#include "ui/timeline/layers/UIPropNode.h"
 
 namespace QvTest {
 
@@ -150,6 +152,16 @@ TEST_F(EditorTips, TheEditorOffersTheFirstStepOnceItsCoverLifts) {
     EXPECT_TRUE(tips->SkipTutorialBtn->Owner()->ActiveSelf());
     ASSERT_EQ(Texts(tips), std::vector<std::string>{"Add a layer"});
     EXPECT_EQ(Engine::Prefs::GetInt("Tutorial0"), 1);
+    // It points at the one add button: the one that ends the root's box in the node strip.
+    auto* strip = Quorvel::UI::UINodeContainer::Instance();
+    ASSERT_NE(strip, nullptr);
+    auto* tail = dynamic_cast<Quorvel::UI::UIPropNode*>(strip->MyNode->Tail());
+    ASSERT_NE(tail, nullptr);
+    const glm::vec2 add = Engine::UI::RectOf(tail->AddBtn->Owner())->WorldRect().Center();
+    EXPECT_NEAR(tips->Tips()[0]->Tip().pos.x, add.x, 0.5f);
+    EXPECT_NEAR(tips->Tips()[0]->Tip().pos.y, add.y, 0.5f);
+    EXPECT_EQ(Find("EditorCanvas/LandscapeRight/Node/AddNode"), nullptr);
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-tutorial-start.png")));
     // Opening the editor again closes the overlay and does not offer the step twice.
     Editor()->Activate(true);
     ui->Step(30);

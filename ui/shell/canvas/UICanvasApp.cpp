@@ -215,9 +215,7 @@ void UICanvasApp::buildRegions() {
     _View = UIViewContainer::Create(right);
     Status = UIStatus::Create(right);
     NodeContainer = placeholderRegion(right, "Node", ShellColors::Pane());
-    Button* add = ShellWidgets::IconButton(NodeContainer, "AddNode", "SVG/add", 64.0f, [this] { OpenNodeMenu(); });
-    ShellWidgets::PlaceH(add->Owner(), 16.0f, 64.0f, 64.0f);
-    TimelinePanels::BuildNodeStrip(NodeContainer, 96.0f);
+    TimelinePanels::BuildNodeStrip(NodeContainer, 16.0f);
     SceneObject* bar = nullptr;
     TimelinePanels::BuildTimePanels(right, bar, TimeEditor);
     TimeBar = bar;
