@@ -5,7 +5,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiHarness.h"
+#include "engine/prefs/Prefs.h"
 #include "ui/shell/ShellTemplates.h"
+#include "ui/shell/panels/UITipManager.h"
 #include "ui/shell/canvas/EditorShell.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 
@@ -38,6 +40,9 @@ protected:
         ui = std::make_unique<Engine::UI::UiHarness>(w, h);
         Quorvel::UI::RegisterShellTemplates(); // the menus and dialogs, as the program start does
         Quorvel::UI::EditorShell::Install();
+        // The first-use tutorial would cover the editor while a test taps it: a test that wants
+        // the tutorial says so.
+        if (!offerTutorial) Engine::Prefs::SetInt(Quorvel::UI::UITipManager::SkipKey, 1);
         Create(project);
         for (int i = 0; i < 40 && !(Editor() && Editor()->IsShown() && Editor()->View()); ++i) ui->Step();
         ui->Step(30);
@@ -52,6 +57,7 @@ protected:
     }
 
     std::unique_ptr<Engine::UI::UiHarness> ui;
+    bool offerTutorial = false;
 };
 
 } // namespace QvTest

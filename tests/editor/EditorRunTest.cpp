@@ -7,7 +7,10 @@
 #include "medialayer/MediaLayerFixture.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/playback/FetchManager.h"
+#include "engine/ui/Button.h"
 #include "ui/shell/bars/UIToolBar.h"
+#include "ui/timeline/layers/UINodeContainer.h"
+#include "ui/timeline/layers/UIPropNode.h"
 #include "ui/shell/explorer/UIExplorer.h"
 #include "ui/shell/files/UIFileChooser.h"
 #include "ui/UiShots.h"
@@ -30,8 +33,15 @@ protected:
         ui->Tap(o);
         ui->Step(frames);
     }
+    // Taps the add button at the end of the root's box in the node strip.
     void OpenMenu() {
-        TapAt("Node/AddNode");
+        Quorvel::UI::UINodeContainer* strip = Quorvel::UI::UINodeContainer::Instance();
+        ASSERT_NE(strip, nullptr);
+        auto* tail = dynamic_cast<Quorvel::UI::UIPropNode*>(strip->MyNode->Tail());
+        ASSERT_NE(tail, nullptr);
+        ASSERT_TRUE(tail->AddBtn->Owner()->ActiveInHierarchy());
+        ui->Tap(tail->AddBtn->Owner());
+        ui->Step(2);
         ASSERT_NE(Editor()->NodeMenu(), nullptr);
     }
     // Steps until the project has `n` layers (media layers load over a few frames).

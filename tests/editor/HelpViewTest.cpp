@@ -3,10 +3,13 @@
 // under its title bar and its close button hides it.
 #include "EditorFixture.h"
 
+#include "app/AppHooks.h"
+
 #include "app/App.h"
 #include "core/URLManager.h"
 #include "engine/platform/Platform.h"
 #include "ui/UiShots.h"
+#include "ui/shell/panels/ShellPanels.h"
 #include "ui/shell/panels/UIWebview.h"
 
 namespace QvTest {
@@ -76,6 +79,22 @@ TEST_F(HelpView, OpensBelowItsTitleBarAndCloses) {
     ui->Tap(Find("EditorCanvas/Helper/Webview/Header/Close"));
     ui->Step();
     EXPECT_FALSE(help->IsActive());
+}
+
+TEST_F(HelpView, TurningTheScreenClosesIt) {
+    ASSERT_NE(Open(), nullptr);
+    Quorvel::UI::ShellPanels::Install(); // as the program start does
+    auto& hooks = Quorvel::AppHooks::Get();
+    EXPECT_FALSE(hooks.WebViewOpen()) << "not made yet";
+    UIWebview* help = UIWebview::Open(Editor()->Helper->Owner());
+    EXPECT_FALSE(hooks.WebViewOpen()) << "made hidden";
+    help->Show("", "/Html/English/index.html");
+    ui->Step(2);
+    ASSERT_TRUE(hooks.WebViewOpen());
+    ui->SetScreenSize(600, 1000);
+    ui->Step(30);
+    EXPECT_FALSE(help->IsActive());
+    EXPECT_FALSE(hooks.WebViewOpen());
 }
 
 } // namespace QvTest

@@ -8,6 +8,8 @@
 #include "ops/OPManager.h"
 #include "ui/UiShots.h"
 #include "ui/shell/panels/UISceneEditDetection.h"
+#include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeLine.h"
 
 namespace QvTest {
 
@@ -76,6 +78,11 @@ TEST_F(SceneCut, CutsBecomeBookmarksUpToTheTrimEnd) {
         const std::vector<float> marks = MarkTimes(*layer);
         ASSERT_EQ(marks.size(), c.marks.size());
         for (size_t i = 0; i < marks.size(); ++i) EXPECT_NEAR(marks[i], c.marks[i], 0.1f);
+        // The time bar shows the layer's marks at once.
+        Quorvel::UI::UITimeBar* bar = Quorvel::UI::UITimeBar::Instance();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->Node(), layer);
+        EXPECT_EQ(bar->TimeLine->BookMarks().size(), c.marks.size());
     }
 }
 

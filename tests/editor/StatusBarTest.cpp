@@ -7,6 +7,9 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "ui/UiShots.h"
 #include "ui/shell/panels/UIMediaInfo.h"
+#include "engine/ui/Label.h"
+#include "ui/timeline/layers/UINodeContainer.h"
+#include "ui/timeline/layers/UIPropNode.h"
 #include "ui/timeline/layers/UILayerManager.h"
 
 namespace QvTest {
@@ -102,6 +105,9 @@ TEST_F(StatusBar, SoloHidesTheOtherLayersAndRenameTakesTheTypedText) {
     EXPECT_EQ(second->Name, "Intro");
     EXPECT_EQ(Status()->Name->Text(), "Intro");
     EXPECT_FALSE(field->Owner()->ActiveInHierarchy());
+    Quorvel::UI::UIPropNode* box = Quorvel::UI::UINodeContainer::Instance()->FindByNode(second.get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Text->Text(), "Intro") << "the node strip shows the new name";
     EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-status-renamed.png")));
 }
 

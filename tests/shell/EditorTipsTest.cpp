@@ -2,6 +2,7 @@
 // screen, and each tutorial step shows once, never after the tutorial was skipped.
 #include "editor/EditorFixture.h"
 
+#include "core/Context.h"
 #include "engine/prefs/Prefs.h"
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
@@ -16,6 +17,8 @@
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/panels/UITip.h"
 #include "ui/shell/panels/UITipManager.h"
+#include "ui/timeline/layers/UINodeContainer.h"
+#include "ui/timeline/layers/UIPropNode.h"
 
 namespace QvTest {
 
@@ -24,11 +27,13 @@ using Quorvel::UI::UITipManager;
 
 class EditorTips : public EditorTestBase {
 protected:
-    void SetUp() override {
-        EditorTestBase::SetUp();
+    // The editor with the tutorial offered afresh from here on (not yet at start-up).
+    UICanvasApp* OpenForTutorial() {
+        UICanvasApp* editor = Open();
         Engine::Prefs::DeleteKey(UITipManager::SkipKey);
         for (int i = 0; i < UITipManager::StepCount; ++i)
             Engine::Prefs::DeleteKey(UITipManager::StepKey + std::to_string(i));
+        return editor;
     }
     static std::vector<std::string> Texts(UITipManager* m) {
         std::vector<std::string> out;
@@ -77,7 +82,7 @@ TEST_F(EditorTips, TipsButtonShowsTheLandscapeTipsReversedAndHidesThemAgain) {
 }
 
 TEST_F(EditorTips, EachTutorialStepShowsOnceAndSkippingEndsThemAll) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(OpenForTutorial(), nullptr);
     UITipManager* tips = UITipManager::Instance();
     ASSERT_NE(tips, nullptr);
     tips->ShowTutorial(0);
@@ -113,7 +118,7 @@ TEST_F(EditorTips, EachTutorialStepShowsOnceAndSkippingEndsThemAll) {
 }
 
 TEST_F(EditorTips, ALayersTipsPointAtItsIconsAndItsAddPropertyRow) {
-    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(OpenForTutorial(), nullptr);
     Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Group"));
     ui->Step(3);
     auto& root = Quorvel::OpenProject::Current().Root;
@@ -136,6 +141,45 @@ TEST_F(EditorTips, ALayersTipsPointAtItsIconsAndItsAddPropertyRow) {
     for (const char* t : {"Hide this layer", "Show only this layer", "More layer actions", "Rename this layer",
                           "Add an effect or property", "Edit the layer's properties here"})
         EXPECT_TRUE(Has(help, t)) << t;
+}
+
+TEST_F(EditorTips, TheEditorOffersTheFirstStepOnceItsCoverLifts) {
+    offerTutorial = true;
+    ASSERT_NE(Open(), nullptr);
+    UITipManager* tips = UITipManager::Existing();
+    ASSERT_NE(tips, nullptr);
+    ASSERT_TRUE(tips->Shown());
+    EXPECT_TRUE(tips->SkipTutorialBtn->Owner()->ActiveSelf());
+    ASSERT_EQ(Texts(tips), std::vector<std::string>{"Add a layer"});
+    EXPECT_EQ(Engine::Prefs::GetInt("Tutorial0"), 1);
+    // It points at the one add button: the one that ends the root's box in the node strip.
+    auto* strip = Quorvel::UI::UINodeContainer::Instance();
+    ASSERT_NE(strip, nullptr);
+    auto* tail = dynamic_cast<Quorvel::UI::UIPropNode*>(strip->MyNode->Tail());
+    ASSERT_NE(tail, nullptr);
+    const glm::vec2 add = Engine::UI::RectOf(tail->AddBtn->Owner())->WorldRect().Center();
+    EXPECT_NEAR(tips->Tips()[0]->Tip().pos.x, add.x, 0.5f);
+    EXPECT_NEAR(tips->Tips()[0]->Tip().pos.y, add.y, 0.5f);
+    EXPECT_EQ(Find("EditorCanvas/LandscapeRight/Node/AddNode"), nullptr);
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-tutorial-start.png")));
+    // Opening the editor again closes the overlay and does not offer the step twice.
+    Editor()->Activate(true);
+    ui->Step(30);
+    EXPECT_FALSE(tips->Shown());
+}
+
+TEST_F(EditorTips, TheClipEditorOffersItsStepTenFramesAfterItOpens) {
+    ASSERT_NE(OpenForTutorial(), nullptr);
+    ui->Tap(Find("EditorCanvas/LandscapeRight/Node/ExpandBtn"));
+    ui->Step(3);
+    ASSERT_TRUE(Quorvel::OpenProject::Current().Context->TimeEditorOpened);
+    UITipManager* tips = UITipManager::Instance();
+    EXPECT_FALSE(tips->Shown()) << "not at once";
+    ui->Step(10);
+    ASSERT_TRUE(tips->Shown());
+    EXPECT_EQ(Texts(tips), std::vector<std::string>{"Edit the clips in time"});
+    EXPECT_EQ(Engine::Prefs::GetInt("Tutorial3"), 1);
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-tutorial-step3.png")));
 }
 
 } // namespace QvTest

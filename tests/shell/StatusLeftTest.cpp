@@ -8,6 +8,11 @@
 #include "engine/ui/Label.h"
 #include "ops/OPManager.h"
 #include "ops/OPNewNode.h"
+#include "ops/OPSelectNode.h"
+#include "core/Context.h"
+#include "model/nodes/DataTransform.h"
+#include "model/params/AnimParam.h"
+#include "ui/curves/UIParamEditor.h"
 #include "ShellFixture.h" // ShotPath
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/bars/UIStatus.h"
@@ -112,6 +117,33 @@ TEST_F(StatusLeft, PortraitHasNoneAndTheTopBarTakesEveryMode) {
     Editor()->Status->Activate(UIStatus::EType::Param, nullptr, "Transform / Position", "Position");
     EXPECT_EQ(Editor()->Status->Type(), UIStatus::EType::Param) << "portrait: the top bar takes the mode";
     EXPECT_EQ(Editor()->Status->Name->Text(), "Position");
+}
+
+TEST_F(StatusLeft, TheBackButtonClosesTheParameterEditor) {
+    ASSERT_NE(Open(1800, 1000), nullptr);
+    auto layer = Quorvel::Logic::Node::New<Quorvel::Logic::Node>(Quorvel::Logic::ENode::Normal);
+    Quorvel::OpenProject::Current().Root->AddChild(layer);
+    Quorvel::Ops::OPSelectNode(layer).Update();
+    ui->Step(3);
+    auto opacity = std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(layer->Transform()->GetParam("_opacity"));
+    ASSERT_NE(opacity, nullptr);
+    auto* editor = Quorvel::UI::UIParamEditor::Instance();
+    ASSERT_NE(editor, nullptr);
+    editor->Activate(Quorvel::EUIState::Wiggle, opacity, true);
+    ui->Step(20);
+    ASSERT_TRUE(Quorvel::UI::UIParamEditor::IsShown());
+    UIStatusLeft* left = Left();
+    ASSERT_NE(left, nullptr);
+    ASSERT_TRUE(left->BackIcon->Owner()->ActiveInHierarchy());
+    ui->Tap(left->BackIcon->Owner());
+    ui->Step(20);
+    EXPECT_FALSE(Quorvel::UI::UIParamEditor::IsShown());
+    EXPECT_FALSE(editor->Owner()->ActiveInHierarchy()) << "the slide out has finished";
+    EXPECT_NE(Quorvel::OpenProject::Current().Context->UIState(), Quorvel::EUIState::Wiggle);
+    // A second tap with nothing open leaves the editor as it is.
+    ui->Tap(left->BackIcon->Owner());
+    ui->Step(2);
+    EXPECT_FALSE(Quorvel::UI::UIParamEditor::IsShown());
 }
 
 } // namespace QvTest

@@ -7,6 +7,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Scrollbar.h"
+#include "engine/ui/Slider.h"
 #include "ui/timeline/UITimeEditorHeader.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
@@ -154,6 +155,37 @@ TEST_F(TimeBar, BookmarksLightUpWithinReachAndAreJumpTargets) {
     EXPECT_NEAR(Root()->LocalTime, 10.0f, 1e-4f) << "the end of the selected layer";
     Bar()->JumpToPrevKeyFrame();
     EXPECT_NEAR(Root()->LocalTime, 3.0f, 1e-4f);
+}
+
+TEST_F(TimeBar, TheToolBarsKeyButtonsAndZoomSliderDriveTheBar) {
+    AddBookMark(Root(), 3.0f);
+    Rebuild();
+    const std::string bar = "EditorCanvas/LandscapeRight/ToolBar/PlayBtns/";
+    Engine::SceneObject* next = Find(bar + "JumpNextIcon");
+    Engine::SceneObject* prev = Find(bar + "JumpPrevIcon");
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(prev, nullptr);
+    struct {
+        Engine::SceneObject* button;
+        float expected;
+    } taps[] = {{next, 3.0f}, {next, 10.0f}, {next, 10.0f}, {prev, 3.0f}, {prev, 0.0f}};
+    for (const auto& t : taps) {
+        ui->Tap(t.button);
+        ui->Step(2);
+        EXPECT_NEAR(Root()->LocalTime, t.expected, 1e-4f) << t.button->Name();
+    }
+    // The slider's value p zooms the bar to p cubed times its deepest zoom (15 here).
+    Engine::SceneObject* o = Find(bar + "ZoomSlider");
+    ASSERT_NE(o, nullptr);
+    auto* slider = o->GetComponent<Engine::UI::Slider>();
+    ASSERT_NE(slider, nullptr);
+    const auto r = WorldRect(o);
+    ui->Tap(glm::vec2(r.x + r.width * 0.9f, r.y + r.height * 0.5f));
+    ui->Step(2);
+    const float p = slider->Value();
+    ASSERT_GT(p, 0.7f);
+    EXPECT_NEAR(QUI::UIStyle::Instance().TimeLineZoom, p * p * p * 15.0f, 1e-3f);
+    EXPECT_GT(Bar()->TimeScale->Segments(), 100);
 }
 
 TEST_F(TimeBar, ATrimmedLayerShowsItsKeptPartAndTakesATypedWorldTime) {

@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/Context.h"
+#include "core/Dispatcher.h"
 #include "core/Extension.h"
 #include "engine/ui/Button.h"
 #include "engine/log/Log.h"
@@ -20,6 +21,7 @@
 #include "ui/shell/UIPopMenu.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/shell/panels/UITipManager.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditorHeader.h"
@@ -132,7 +134,11 @@ void UITimeEditor::Activate(const NodePtr& node, const std::shared_ptr<Context>&
     if (toSelect) OnClick(toSelect);
     if (app) app->TimeEditorOpened = true;
     Layout();
-    QV_PENDING("UITipManager.ShowTutorial(3) ten frames after the clip editor opens");
+    auto tutorial = [] {
+        if (UITipManager* tips = UITipManager::Instance()) tips->ShowTutorial(3);
+    };
+    if (auto* d = Dispatcher::Main()) d->Enqueue(tutorial, 10);
+    else tutorial();
 }
 
 void UITimeEditor::Deactivate() {

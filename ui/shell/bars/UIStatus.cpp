@@ -19,6 +19,7 @@
 #include "ops/OPDuplicateNode.h"
 #include "media/QVAsset.h"
 #include "ops/OPManager.h"
+#include "ui/curves/UIParamEditor.h"
 #include "ui/shell/bars/UIStatusLeft.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/canvas/UICanvasApp.h"
@@ -165,7 +166,7 @@ void UIStatus::Activate(EType type, const std::shared_ptr<Logic::Node>& node, co
 }
 
 void UIStatus::OnBack() {
-    QV_PENDING("UIParamEditor.Deactivate(true, false) from the back button");
+    if (UIParamEditor::IsShown()) UIParamEditor::Instance()->Deactivate(true, false);
     QV_PENDING("UIExportEditor.Deactivate(true) from the back button");
 }
 

@@ -36,6 +36,8 @@
 #include "ui/shell/panels/UIOpticalFlowEditor.h"
 #include "ui/shell/panels/UIPrefetcher.h"
 #include "ui/shell/panels/UISceneEditDetection.h"
+#include "ui/timeline/layers/UINodeContainer.h"
+#include "ui/timeline/layers/UIPropNode.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -98,7 +100,8 @@ void UIStatus::OnReNamed(const std::string& v) {
     Name->SetText(v);
     node_->Name = v;
     PathInfo->SetText(pathOf(*node_));
-    QV_PENDING("UIPropNode.RefreshName of the node strip after a rename");
+    if (UINodeContainer* strip = UINodeContainer::Instance())
+        if (UIPropNode* item = strip->FindByNode(node_.get())) item->RefreshName();
 }
 
 UIPopMenu* UIStatus::OpenedMenu() const { return menu_ && menu_->Owner()->ActiveInHierarchy() ? menu_ : nullptr; }

@@ -135,16 +135,18 @@ void UIToolBar::JumpToNextFrame() {
 void UIToolBar::JumpToPrevKey() {
     auto& fetch = Quorvel::OpenProject::Current().FetchMgr;
     if (fetch && fetch->IsPlaying()) fetch->StopPlaying(false);
-    QV_PENDING("UITimeBar.JumpToPrevKey");
+    if (UITimeBar* bar = UITimeBar::Instance()) bar->JumpToPrevKeyFrame();
 }
 
 void UIToolBar::JumpToNextKey() {
     auto& fetch = Quorvel::OpenProject::Current().FetchMgr;
     if (fetch && fetch->IsPlaying()) fetch->StopPlaying(false);
-    QV_PENDING("UITimeBar.JumpToNextKey");
+    if (UITimeBar* bar = UITimeBar::Instance()) bar->JumpToNextKeyFrame();
 }
 
-void UIToolBar::OnZoom(float) { QV_PENDING("UITimeBar.OnZoom from the tool bar's zoom slider"); }
+void UIToolBar::OnZoom(float p) {
+    if (UITimeBar* bar = UITimeBar::Instance()) bar->OnZoom(p);
+}
 
 bool UIToolBar::TipsOn() const { return TipBkg->Owner()->ActiveSelf(); }
 

@@ -31,6 +31,7 @@
 #include "ui/shell/canvas/EditorIdle.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/explorer/UIExplorer.h"
+#include "ui/shell/panels/UITipManager.h"
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"
 #include "ui/shell/viewport/UIZoom.h"
@@ -154,7 +155,7 @@ void UICanvasApp::_Activate() {
     Owner()->SetActive(true);
     QV_PENDING("UIExportEditor.Deactivate when the export screen shows");
     Cover->Owner()->SetActive(true);
-    QV_PENDING("UITipManager.Deactivate"); // the time bar is rebuilt collapsed with the regions
+    if (UITipManager* tips = UITipManager::Existing()) tips->Deactivate();
     if (App::AudioSampler) App::AudioSampler->Reset();
     Bkg->color = ShellColors::Bkg();
     LeftBkg->color = ShellColors::Bkg();
@@ -214,9 +215,7 @@ void UICanvasApp::buildRegions() {
     _View = UIViewContainer::Create(right);
     Status = UIStatus::Create(right);
     NodeContainer = placeholderRegion(right, "Node", ShellColors::Pane());
-    Button* add = ShellWidgets::IconButton(NodeContainer, "AddNode", "SVG/add", 64.0f, [this] { OpenNodeMenu(); });
-    ShellWidgets::PlaceH(add->Owner(), 16.0f, 64.0f, 64.0f);
-    TimelinePanels::BuildNodeStrip(NodeContainer, 96.0f);
+    TimelinePanels::BuildNodeStrip(NodeContainer, 16.0f);
     SceneObject* bar = nullptr;
     TimelinePanels::BuildTimePanels(right, bar, TimeEditor);
     TimeBar = bar;
@@ -307,7 +306,7 @@ void UICanvasApp::postBuild() {
     Status->Activate(UIStatus::EType::Node, Quorvel::OpenProject::Current().Root);
     auto lift = [this] {
         Cover->Owner()->SetActive(false);
-        QV_PENDING("UITipManager.ShowTutorial(0)");
+        if (UITipManager* tips = UITipManager::Instance()) tips->ShowTutorial(0);
     };
     if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(lift, 10);
     else lift();

@@ -5,10 +5,23 @@
 #include "core/URLManager.h"
 #include "core/remote/RemoteSettingsHooks.h"
 #include "ops/EditorHooks.h"
+#include "engine/scene/SceneObject.h"
+#include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/shell/panels/UICampaign.h"
 #include "ui/shell/panels/UIVideoImporting.h"
+#include "ui/shell/panels/UIWebview.h"
 
 namespace Quorvel::UI {
+namespace {
+
+// The help panel, when the editor has made it.
+UIWebview* Webview() {
+    UICanvasApp* app = UICanvasApp::Instance();
+    Engine::SceneObject* o = app && app->Helper ? app->Helper->Owner()->FindChild("Webview") : nullptr;
+    return o ? o->GetComponent<UIWebview>() : nullptr;
+}
+
+} // namespace
 
 void ShellPanels::OpenURL(const std::string& key) {
     if (URLManager* url = App::URL()) {
@@ -33,6 +46,13 @@ void ShellPanels::Install() {
         if (UIVideoImporting* p = UIVideoImporting::Existing()) p->Deactivate();
     };
     app.CloseVideoImporting = hide;
+    app.WebViewOpen = [] {
+        UIWebview* w = Webview();
+        return w && w->IsActive();
+    };
+    app.CloseWebView = [] {
+        if (UIWebview* w = Webview()) w->Close();
+    };
     Ops::EditorHooks::Get().HideImportProgress = hide;
     RemoteSettingsHooks::Get().RefreshCampaignBanner = [] {
         if (UICampaign* c = UICampaign::Current()) c->Refresh();

@@ -17,6 +17,8 @@
 #include "ops/OPSceneSplit.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeLine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -217,7 +219,7 @@ std::string UISceneEditDetection::stepFinish() {
     if (!node_->BookMarks) node_->BookMarks.emplace();
     for (float t : times)
         node_->BookMarks->push_back(std::make_shared<Data::BookMark>(t * node_->TimeLine->Stretch, node_.get()));
-    QV_PENDING("UITimeLine.ResetBookMarks after the scene cuts");
+    if (UITimeBar* bar = UITimeBar::Instance()) bar->TimeLine->ResetBookMarks();
     if (UICanvasApp* app = UICanvasApp::Instance()) app->ResetUI(OpenProject::Current().Context, false);
     Deactivate();
     return "_None";

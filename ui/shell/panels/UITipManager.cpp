@@ -27,6 +27,8 @@
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/shell/panels/ShellPanels.h"
 #include "ui/shell/panels/UITip.h"
+#include "ui/timeline/layers/UINodeContainer.h"
+#include "ui/timeline/layers/UIPropNode.h"
 
 #include <algorithm>
 
@@ -66,6 +68,13 @@ void AddAt(std::vector<TipInfo>& tips, SceneObject* region, const std::string& p
     SceneObject* o = region ? (path.empty() ? region : region->FindChild(path)) : nullptr;
     if (!o || !o->ActiveInHierarchy()) return;
     tips.push_back(MakeTip(RectOf(o)->WorldRect().Center(), key, arrow, at, video, tap));
+}
+
+// The add button on the root box's tail: the strip's one way to add a layer.
+SceneObject* AddLayerButton() {
+    UINodeContainer* strip = UINodeContainer::Instance();
+    auto* tail = strip && strip->MyNode ? dynamic_cast<UIPropNode*>(strip->MyNode->Tail()) : nullptr;
+    return tail && tail->AddBtn ? tail->AddBtn->Owner() : nullptr;
 }
 
 bool Landscape() { return Config::Instance().Orientation() == EOrientation::Landscape; }
@@ -184,7 +193,7 @@ std::vector<TipInfo> UITipManager::EditorTips() const {
         AddAt(tips, AddPropertyRow(), "", "_add_property", 50);
         AddAt(tips, app->PropContainer, "", "_edit_properties", 100, TipInfo::EPos::Center, "edit_properties");
     }
-    AddAt(tips, app->NodeContainer, "AddNode", "_add_node", 150, TipInfo::EPos::Bottom);
+    AddAt(tips, AddLayerButton(), "", "_add_node", 150, TipInfo::EPos::Bottom);
     std::vector<TipInfo> common = CommonTips();
     tips.insert(tips.end(), common.begin(), common.end());
     return tips;
@@ -196,7 +205,7 @@ std::vector<TipInfo> UITipManager::TutorialTips(int index) const {
     if (!app) return tips;
     SceneObject* tool = app->ToolBar ? app->ToolBar->Owner() : nullptr;
     switch (index) {
-    case 0: AddAt(tips, app->NodeContainer, "AddNode", "_add_node", 200, TipInfo::EPos::Bottom, "", true); break;
+    case 0: AddAt(tips, AddLayerButton(), "", "_add_node", 200, TipInfo::EPos::Bottom, "", true); break;
     case 1:
         AddAt(tips, AddPropertyRow(), "", "_add_property", 150, TipInfo::EPos::Up, "", true);
         if (!tips.empty()) tips.back().pos.y -= 20.0f * CanvasScaleOf(app->Owner()); // 20 units below the row
