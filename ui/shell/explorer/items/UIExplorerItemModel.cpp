@@ -23,7 +23,7 @@ namespace Quorvel::UI {
 
 // The template a layer made from this entry instantiates, named as the new layer names it.
 std::string UIExplorerItemModel::TemplateOf(const std::string& path) {
-    const std::string asset = BuiltInModels::AssetNameOf(path);
+    const std::string asset = Models::BuiltInModels::AssetNameOf(path);
     return asset.empty() ? "" : Logic::NodeViewModel::TemplatePath(asset, false);
 }
 
