@@ -36,9 +36,7 @@ protected:
             if (r->Node == n) return r;
         return nullptr;
     }
-    static float PlayMarkerX() {
-        return Engine::UI::RectOf(ClipEditor()->PlayIndicator->Owner())->WorldCorners()[0].x;
-    }
+    static float PlayMarkerX() { return Engine::UI::RectOf(ClipEditor()->PlayIndicator->Owner())->WorldCorners()[0].x; }
     NodePtr a;
 };
 
