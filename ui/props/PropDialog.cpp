@@ -14,8 +14,8 @@ void PropDialog::Error(const std::string& titleKey, const std::string& textKey) 
 
 void PropDialog::Notice(const std::string& titleKey, const std::string& textKey) {
     if (UIOverlay* o = UIOverlay::Instance(); o && o->Dlg)
-        o->Dlg->ActivatInfo(Extension::LocString(titleKey), Extension::LocString(textKey),
-                            Extension::LocString("_ok"), nullptr);
+        o->Dlg->ActivatInfo(Extension::LocString(titleKey), Extension::LocString(textKey), Extension::LocString("_ok"),
+                            nullptr);
 }
 
 } // namespace Quorvel::UI
