@@ -26,7 +26,12 @@
 #include "props/effects/DataEffect.h"
 #include "model/params/PEnum.h"
 #include <algorithm>
+#include "core/Env.h"
 #include "core/Extension.h"
+#include "media/QVUI.h"
+#include "ui/shell/UIDlg.h"
+#include "ui/shell/UIOverlay.h"
+#include <fstream>
 #include "engine/ui/Label.h"
 
 using namespace QvTest;
@@ -388,6 +393,49 @@ TEST_F(ParamRowTest, TheTexturePickerListsTheLayersBelowWithRepeatedNamesMarked)
     EXPECT_EQ(options[1], "Clip");
     EXPECT_EQ(options[2], "Clip_");
     EXPECT_FLOAT_EQ(picker->Max, 2.0f);
+}
+
+} // namespace
+
+namespace {
+
+// A font import that yields no usable choice leaves the value and the font folder as they were and
+// says why.
+TEST_F(ParamRowTest, AFontImportWithoutAUsableFontShowsTheNoticeAndKeepsNoCopy) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(Quorvel::Env::CustomFontDir()).parent_path() / "picked";
+    fs::create_directories(dir);
+    std::ofstream(dir / "notes.ttf") << "not a font";
+    struct Case {
+        std::string picked;
+        const char* why;
+    } cases[] = {
+        {(dir / "notes.ttf").string(), "a file that is no font is not copied"},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "a font this choice cannot list is removed again"},
+    };
+    auto mode = probe->AddParam(
+        std::make_shared<PEnum>("_mode", 0, std::vector<std::string>{"_Linear", "_Sine"}, nullptr, probe.get()));
+    auto* row = Show("_mode");
+    ASSERT_NE(row, nullptr);
+    auto* choice = static_cast<Quorvel::UI::UIParamEnum*>(row->UIParams.at(0));
+    Quorvel::UI::UIDlg* dlg = Quorvel::UI::UIOverlay::Instance()->Dlg;
+    for (const Case& c : cases) {
+        Quorvel::Native::QVUI::SetPicker(
+            [&c](const Quorvel::Native::QVUI::PickRequest&, Quorvel::Native::QVUI::Picked done) { done({c.picked}); });
+        choice->OnClickOption("_import_font");
+        Settle();
+        ASSERT_TRUE(dlg->Shown()) << c.why;
+        EXPECT_EQ(dlg->Title->Text(), Quorvel::Extension::LocString("_invalid_font_file_title")) << c.why;
+        EXPECT_EQ(dlg->Info->Text(), Quorvel::Extension::LocString("_invalid_font_file")) << c.why;
+        EXPECT_NE(dlg->Title->Text(), "_invalid_font_file_title") << "localised";
+        std::error_code ec;
+        EXPECT_FALSE(fs::exists(fs::path(Quorvel::Env::CustomFontDir()) / fs::path(c.picked).filename(), ec)) << c.why;
+        EXPECT_EQ(Quorvel::Data::TruncToInt(mode->Value), 0) << c.why;
+        ui->Tap(dlg->BtnOK->Owner());
+        Settle();
+        EXPECT_FALSE(dlg->Shown());
+    }
+    Quorvel::Native::QVUI::SetPicker(nullptr);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "model/params/PFloat.h"
 #include "model/params/PKeyFrame.h"
 #include "ui/props/PropPresetStore.h"
+#include "ui/shell/UIDlg.h"
+#include "ui/shell/UIOverlay.h"
 
 #include <fstream>
 
@@ -148,6 +150,59 @@ TEST_F(PresetTest, DeletingFromThePageRemovesTheFileAndShowsThePageAgain) {
     EXPECT_FALSE(fs::exists(fs::path(Folder()) / first));
     EXPECT_NE(Rows()[0]->umenu_, nullptr);
     EXPECT_NE(FindActive(Rows()[0]->MenuContainer->Owner(), "_SavePreset"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+
+class PresetFailure : public PresetTest {
+protected:
+    static Quorvel::UI::UIDlg* Dlg() { return Quorvel::UI::UIOverlay::Instance()->Dlg; }
+    void ExpectDialog(const std::string& titleKey, const std::string& textKey) {
+        ASSERT_TRUE(Dlg()->Shown());
+        EXPECT_EQ(Dlg()->Title->Text(), Quorvel::Extension::LocString(titleKey));
+        EXPECT_NE(Dlg()->Title->Text(), titleKey) << "localised";
+        EXPECT_EQ(Dlg()->Info->Text(), Quorvel::Extension::LocString(textKey));
+        ui->Tap(Dlg()->BtnOK->Owner());
+        Settle();
+        EXPECT_FALSE(Dlg()->Shown());
+    }
+};
+
+TEST_F(PresetFailure, APresetThatCannotBeReadShowsTheLoadingDialogAndQueuesNothing) {
+    auto a = Layer();
+    Select(a);
+    fs::create_directories(Folder());
+    std::ofstream(fs::path(Folder()) / "broken") << "{ not json";
+    OpenPresetPage();
+    TapEntry("broken");
+    EXPECT_TRUE(Quorvel::Ops::OPManager::Main().Idle());
+    ExpectDialog("_info_load_file_failed_title", "_info_load_file_failed_info");
+    EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoCount(), 0u);
+}
+
+TEST_F(PresetFailure, APresetThatCannotBeWrittenShowsTheSavingDialog) {
+    auto a = Layer();
+    Select(a);
+    fs::create_directories(PropPresetStore::Root());
+    std::ofstream(Folder()) << "a file where the folder belongs";
+    Rows()[0]->OnClickMenuOption("_SavePreset");
+    Settle();
+    ExpectDialog("_save_failed", "_save_failed_info");
+    EXPECT_FALSE(fs::is_directory(Folder()));
+}
+
+TEST_F(PresetFailure, ALoadedPresetShowsNoDialog) {
+    auto a = Layer();
+    Select(a);
+    ASSERT_TRUE(Rows()[0]->SavePreset());
+    Rows()[0]->OnClickMenuOption("_LoadPreset|" + Quorvel::Extension::LocString("_preset") + "1");
+    Settle();
+    EXPECT_FALSE(Dlg()->Shown());
+    RunOps();
+    EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoCount(), 1u);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "ui/props/UIFolderChooser.h"
 #include "ui/props/UIParamItemShapePath.h"
 #include "ui/props/PropTemplates.h"
+#include "ui/shell/panels/UITipManager.h"
+#include "engine/prefs/Prefs.h"
 
 #include <filesystem>
 
@@ -102,6 +104,23 @@ TEST_F(RowMenuTest, TheExportLocationRowChoosesAFolderAndACancelKeepsTheSetting)
     EXPECT_EQ(Quorvel::PlayerConfig::ExportLocation(), target.string());
     EXPECT_NE(row->Label->Text().find(target.string()), std::string::npos);
     std::filesystem::remove_all(target);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RowMenuTest, TheAddPropButtonOffersItsTutorialStep) {
+    Engine::Prefs::SetInt(Quorvel::UI::UITipManager::SkipKey, -1);
+    const std::string step = std::string(Quorvel::UI::UITipManager::StepKey) + "7";
+    Engine::Prefs::SetInt(step, 0);
+    UIPropItem* add = nullptr;
+    for (UIPropItem* r : Rows())
+        if (r->AddBtn && r->AddBtn->ActiveInHierarchy()) add = r;
+    ASSERT_NE(add, nullptr);
+    ui->Tap(add->AddBkg->Owner());
+    ui->Step(3);
+    EXPECT_EQ(Engine::Prefs::GetInt(step, 0), 1);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ CurveServices Defaults() {
         const auto& ctx = OpenProject::Current().Context;
         if (ctx && ctx->Node) ctx->Node->SetLocalTimeP(p);
     };
-    s.EnableCheckMove = [](bool) { QV_PENDING("UITimeBar.EnableCheckMove"); };
+    s.EnableCheckMove = [](std::optional<Engine::UI::UiRect>) {};
     s.OpenURL = [](const std::string&) { QV_PENDING("URLManager.Open"); };
     return s;
 }

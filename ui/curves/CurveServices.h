@@ -3,7 +3,10 @@
 // position, the play-head jump, edge scrolling) and of the application (opening a manual page).
 // Until they are installed the scroll stays at the start and a jump moves the selected layer's
 // local time directly.
+#include "engine/ui/UiRect.h"
+
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Quorvel::UI {
@@ -13,8 +16,9 @@ struct CurveServices {
     std::function<float()> TimeBarScroll;
     // UITimeBar.SetIndicatorPos(p, centerOn): p a fraction of the selected layer.
     std::function<void(float p, bool centerOn)> SetIndicatorPos;
-    // UITimeBar.EnableCheckMove: edge scrolling of the time axis while a drag runs.
-    std::function<void(bool on)> EnableCheckMove;
+    // UITimeBar.EnableCheckMove: edge scrolling of the time axis while a drag runs inside the
+    // given screen rect; none ends it.
+    std::function<void(std::optional<Engine::UI::UiRect> rect)> EnableCheckMove;
     // URLManager.Open(key): the page of a URL-map key in the system browser.
     std::function<void(const std::string& key)> OpenURL;
 

@@ -301,7 +301,7 @@ void UICurveEditor::BeginMoveHandler(int pointerId, UICurveHandler* handler, glm
         if (h != handler) h->StartDragPos = h->ScreenPos();
     UIParamEditor::BeginGesture();
     Ops::DataUpdater::Main().BeginParam(param_, true);
-    CurveServices::Get().EnableCheckMove(true);
+    if (Viewport) CurveServices::Get().EnableCheckMove(Viewport->WorldRect());
 }
 
 void UICurveEditor::EndMoveHandler(UICurveHandler*) {
@@ -315,7 +315,7 @@ void UICurveEditor::EndMoveHandler(UICurveHandler*) {
     Ops::DataUpdater::Main().EndParam(true);
     UIParamEditor::EndGesture();
     CurveWidgets::HideToast();
-    CurveServices::Get().EnableCheckMove(false);
+    CurveServices::Get().EnableCheckMove(std::nullopt);
 }
 
 void UICurveEditor::BeginMoveCP(int pointerId, UICurveCP* cp, glm::vec2 pos) {

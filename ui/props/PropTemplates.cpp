@@ -292,7 +292,8 @@ void BuildShapePath(SceneObject& root) {
         Engine::UI::Button* b = UiControls::CreateButton(header, copy ? "Copy" : "Paste", "");
         Place(b->Owner(), {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {copy ? -130.0f : -20.0f, 0}, {100, 0.5f * h});
         b->onClick.AddListener([r, copy] { copy ? r->OnCopy() : r->OnPaste(); });
-        Label* l = b->Owner()->GetComponentInChildren<Label>();
+        // The template is built inactive: a lookup of active children would find no label.
+        Label* l = b->Owner()->FindChild("Label")->GetComponent<Label>();
         l->SetText(Extension::LocString(copy ? "_copy" : "_paste"));
         l->fontSize = kSmall;
         (copy ? row->CopyText : row->PasteText) = l;

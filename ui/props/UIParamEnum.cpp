@@ -21,6 +21,7 @@
 #include "ui/props/PropKinds.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropContainer.h"
+#include "ui/props/PropDialog.h"
 #include "ui/shell/UILayout.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/shell/explorer/ExplorerData.h"
@@ -264,7 +265,7 @@ void UIParamEnum::importFonts() {
             return;
         }
         if (last.empty()) {
-            QV_PENDING("UIDlg _invalid_font_file_title");
+            PropDialog::Notice("_invalid_font_file_title", "_invalid_font_file");
             return;
         }
         // The imported font is the last leaf of the custom page (just before the import entry).
@@ -277,7 +278,7 @@ void UIParamEnum::importFonts() {
         if (index < 0) {
             std::error_code ec;
             fs::remove(last, ec);
-            QV_PENDING("UIDlg _invalid_font_file_title");
+            PropDialog::Notice("_invalid_font_file_title", "_invalid_font_file");
             return;
         }
         c->store(index);

@@ -5,6 +5,7 @@
 #include "core/PlayerConfig.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/UiPool.h"
 #include "model/OpenProject.h"
 #include "model/params/ConstParams.h"
@@ -20,6 +21,8 @@
 #include "ui/props/UIFolderChooser.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
+#include "ui/shell/UIInfo.h"
+#include "ui/shell/UIOverlay.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 
@@ -154,7 +157,11 @@ void UIParamItemShapePath::RefreshCopyPasteText() {
 void UIParamItemShapePath::OnCopy() {
     const auto& context = OpenProject::Current().Context;
     if (!context || !path_) return;
-    QV_PENDING("UIInfo toast _path_copied");
+    if (UIOverlay* overlay = UIOverlay::Instance(); overlay && overlay->Info) {
+        auto* events = Engine::UI::EventSystem::Current();
+        const glm::vec2 at = events ? events->InputSource().MousePosition() : glm::vec2(0.0f);
+        overlay->Info->Activate(at, "_path_copied", 2.0f, false);
+    }
     context->ClippedPath = path_;
     RefreshCopyPasteText();
 }

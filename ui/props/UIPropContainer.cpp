@@ -26,6 +26,7 @@
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditor.h"
+#include "ui/timeline/UITimeEditorHeader.h"
 #include "ui/timeline/UITimeLine.h"
 #include "ui/timeline/layers/UIPropNodeContainer.h"
 #include "ui/shell/UIOverlay.h"
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace Quorvel::UI {
 
@@ -196,14 +198,20 @@ void UIPropContainer::UpdateIndicatorPos(bool trick) {
 
 void UIPropContainer::ShowPlayIndicatorPos(bool active, float p) {
     const auto& fetch = OpenProject::Current().FetchMgr;
-    float a = p;
-    if (node_ && fetch && fetch->CurNode() && fetch->CurNode() != node_) {
-        const auto& playing = fetch->CurNode();
-        const float d = node_->GetTimeLineDuration();
+    const NodePtr playing = fetch ? fetch->CurNode() : nullptr;
+    // `p` is a fraction of the playing layer; a strip of another layer shows the same moment.
+    auto fractionOf = [&playing, p](const NodePtr& node) {
+        if (!node || !playing || playing == node) return std::optional<float>();
+        const float d = node->GetTimeLineDuration();
         const float world = playing->ToWorldTime(playing->GetTimeLineDuration() * p, true);
-        if (d > 0) a = node_->ToLocalTime(world) / d;
+        return d > 0 ? std::optional<float>(node->ToLocalTime(world) / d) : std::optional<float>();
+    };
+    const float a = fractionOf(node_).value_or(p);
+    if (UITimeEditor* clips = UITimeEditor::Instance()) {
+        float b = a;
+        if (clips->Header && clips->Node != clips->Header->ShownNode()) b = fractionOf(clips->Node).value_or(p);
+        clips->ShowPlayIndicator(active, b);
     }
-    QV_PENDING("UITimeEditor.ShowPlayIndicator");
     for (UIParamItem* row : ExpandedRows()) row->ShowPlayIndicatorPos(active, a);
     if (UIParamEditor* editor = UIParamEditor::Instance()) editor->ShowPlayIndicatorPos(active, a);
     RefreshText();
@@ -221,7 +229,7 @@ void UIPropContainer::SyncScrollWithTimebar() {
     for (UIParamItem* row : ExpandedRows()) row->SyncScroll(TimeBarScroll());
     if (UIParamEditor* editor = UIParamEditor::Instance()) editor->SyncScroll();
     UpdateIndicatorPos(false);
-    QV_PENDING("UINodeContainer.SyncScroll");
+    if (auto* strip = dynamic_cast<UIPropNodeContainer*>(UINodeContainer::Instance())) strip->SyncScroll();
 }
 
 void UIPropContainer::HighlightParams(const std::vector<std::shared_ptr<Data::BaseParam>>& paramList) {

@@ -28,7 +28,9 @@
 #include "ui/props/PropPresetStore.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropItemInstance.h"
+#include "ui/props/PropDialog.h"
 #include "ui/shell/UILayout.h"
+#include "ui/shell/panels/UITipManager.h"
 #include "ui/shell/UIPopMenu.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/shell/explorer/UIExplorer.h"
@@ -216,7 +218,7 @@ void UIPropItem::OnClickMenuOption(const std::string& path) {
                 if (auto n = node.lock()) n->Draw(-1, true);
             });
         } else {
-            QV_PENDING("UIDlg for a preset that cannot be loaded");
+            PropDialog::Error("_info_load_file_failed_title", "_info_load_file_failed_info");
         }
         Refresh();
         return;
@@ -228,7 +230,7 @@ void UIPropItem::OnClickMenuOption(const std::string& path) {
         return;
     }
     if (command == "_SavePreset") {
-        if (!SavePreset()) QV_PENDING("UIDlg for a preset that cannot be written");
+        if (!SavePreset()) PropDialog::Error("_save_failed", "_save_failed_info");
         DestroyMenu();
         RefreshPresetPage();
         return;
@@ -277,7 +279,9 @@ void UIPropItem::OnAddProp() {
     Engine::SceneObject* where = layout && layout->PopupContainerProp ? layout->PopupContainerProp->Owner() : nullptr;
     if (!where) where = PopupLayer(Owner());
     UIExplorer* browser = UIExplorer::Load(where);
-    Later(2, [] { QV_PENDING("UITipManager.ShowTutorial(7)"); });
+    Later(2, [] {
+        if (UITipManager* tips = UITipManager::Instance()) tips->ShowTutorial(7);
+    });
     recentlyMap_.clear();
     auto tree = ExplorerData::FromResource("explorer/prop");
     if (!tree) {

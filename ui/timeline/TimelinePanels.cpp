@@ -13,6 +13,7 @@
 #include "model/nodes/media/MediaLayerServices.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
+#include "ui/curves/CurveServices.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeEditorHeader.h"
@@ -116,6 +117,9 @@ void TimelinePanels::Install() {
     };
     playback.SetIndicatorPos = [](float p, bool center) {
         if (UITimeBar* bar = UITimeBar::Instance()) bar->SetIndicatorPos(p, center);
+    };
+    CurveServices::Get().EnableCheckMove = [](std::optional<UiRect> r) {
+        if (UITimeBar* bar = UITimeBar::Instance()) bar->EnableCheckMove(r);
     };
     playback.RefreshStatusStrip = [] {
         if (UITimeBar* bar = UITimeBar::Instance()) bar->Status->Refresh();
