@@ -3,6 +3,7 @@
 #include "core/Context.h"
 #include "core/Extension.h"
 #include "core/PlayerConfig.h"
+#include "ui/shell/explorer/UIExplorer.h"
 #include "model/nodes/DataRepeTile.h"
 #include "props/colour/DataColorGrading.h"
 #include "ui/props/UIFolderChooser.h"
@@ -121,6 +122,30 @@ TEST_F(RowMenuTest, TheAddPropButtonOffersItsTutorialStep) {
     ui->Tap(add->AddBkg->Owner());
     ui->Step(3);
     EXPECT_EQ(Engine::Prefs::GetInt(step, 0), 1);
+}
+
+// The prop browser is searchable on every page and warns when the edited layer is drawn in 3D.
+TEST_F(RowMenuTest, ThePropBrowserIsSearchableAndWarnsOnA3DLayer) {
+    for (bool threeD : {false, true}) {
+        layer->Transform()->Enable3D = threeD;
+        Select(layer);
+        UIPropItem* add = nullptr;
+        for (UIPropItem* r : Rows())
+            if (r->AddBtn && r->AddBtn->ActiveInHierarchy()) add = r;
+        ASSERT_NE(add, nullptr);
+        ui->Tap(add->AddBkg->Owner());
+        ui->Step(3);
+        Quorvel::UI::UIExplorer* browser = nullptr;
+        for (auto* e : editor->GetComponentsInChildren<Quorvel::UI::UIExplorer>())
+            if (e->CurrentPage()) browser = e;
+        ASSERT_NE(browser, nullptr) << threeD;
+        const auto& page = browser->CurrentPage();
+        EXPECT_TRUE(page->CanSearch) << threeD;
+        for (const auto& sub : page->GetAllPages()) EXPECT_TRUE(sub->CanSearch) << sub->Name;
+        EXPECT_EQ(page->WarningBox.empty(), !threeD) << threeD;
+        browser->Destroy();
+        ui->Step(2);
+    }
 }
 
 } // namespace

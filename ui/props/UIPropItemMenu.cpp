@@ -301,7 +301,14 @@ void UIPropItem::OnAddProp() {
         tree->Subs.insert(tree->Subs.begin(), folder);
         tree->AssignParentRecursive();
     }
-    QV_PENDING("ExplorerData.Filter by layer class and search");
+    if (Node) tree->Filter(std::string(Node->GetTypeInfo().ShortName()));
+    const auto& context = OpenProject::Current().Context;
+    const std::shared_ptr<Logic::Node> edited = context ? context->SubNode() : nullptr;
+    if (edited && edited->Is3DPipeline() && !IsKind(edited.get(), "NodeMedia") &&
+        !IsKind(edited.get(), "NodeViewText2"))
+        tree->WarningBox = Extension::LocString("_info_3d_eft");
+    tree->CanSearch = true;
+    for (const auto& page : tree->GetAllPages()) page->CanSearch = true;
     Engine::Handle<UIPropItem> self(this);
     browser->Activate(tree, [self](const std::string& name) {
         if (UIPropItem* row = self.Get()) row->OnCreateProp(name);
