@@ -17,6 +17,7 @@
 #include "ui/props/UIColorPicker.h"
 #include "ui/props/UIColorSlider.h"
 #include "ui/props/UIColorTexPicker.h"
+#include "ui/shell/viewport/UIScreenMagnifier.h"
 #include "ui/props/UIColorWheel.h"
 #include "ui/props/UIParamColor.h"
 #include "ui/props/UIParamItemAnim.h"
@@ -226,6 +227,16 @@ TEST_F(ColorPickerTest, TheEyedropperPicksFromTheLayersOwnImageForASourceColour)
     Settle();
     EXPECT_NEAR(color->Color.g, 1.0f, 1e-5f);
     EXPECT_NEAR(color->Color.b, 0.0f, 1e-5f);
+    // While a drag picks, the loupe shows the picture next to the pointer; it goes at the end.
+    ui->Press({r.x + 2.0f, r.y + 2.0f});
+    for (int i = 1; i <= 6; ++i) ui->Move({r.x + 2.0f + i * 6.0f, r.y + 2.0f});
+    Settle();
+    auto* loupe = Quorvel::UI::UIScreenMagnifier::Existing();
+    ASSERT_NE(loupe, nullptr);
+    EXPECT_TRUE(loupe->Shown());
+    ui->Release();
+    Settle();
+    EXPECT_FALSE(loupe->Shown());
     Close(picker);
     EXPECT_EQ(Ops().UndoCount(), 1u);
     EXPECT_EQ(t->Picture(), nullptr);

@@ -15,6 +15,7 @@
 #include "model/params/PColor.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/props/UIColorWheel.h"
+#include "ui/shell/viewport/UIScreenMagnifier.h"
 
 #include <algorithm>
 
@@ -97,11 +98,18 @@ void UIColorTexPicker::Refresh() {
     if (color_) CurColor->color = ToVec(color_->Color);
 }
 
+// The picture's texel under the pointer, before it is cut to a whole pixel (rows counted from the
+// panel's bottom edge).
+glm::vec2 UIColorTexPicker::texelAt(glm::vec2 pos) const {
+    const Engine::UI::UiRect r = RectOf(Owner())->WorldRect();
+    return {(pos.x - r.x) / std::max(r.width, 1e-6f) * static_cast<float>(tex_->Width() - 1),
+            (pos.y - r.y) / std::max(r.height, 1e-6f) * static_cast<float>(tex_->Height() - 1)};
+}
+
 void UIColorTexPicker::SetColor(glm::vec2 pos) {
     if (!tex_ || !color_ || tex_->Width() <= 0 || tex_->Height() <= 0) return;
-    const Engine::UI::UiRect r = RectOf(Owner())->WorldRect();
-    const float fx = (pos.x - r.x) / std::max(r.width, 1e-6f) * static_cast<float>(tex_->Width() - 1);
-    const float fy = (pos.y - r.y) / std::max(r.height, 1e-6f) * static_cast<float>(tex_->Height() - 1);
+    const glm::vec2 texel = texelAt(pos);
+    const float fx = texel.x, fy = texel.y;
     // Cut toward zero, kept on the picture (a drag past the edge picks the edge).
     const int tx = std::clamp(static_cast<int>(fx), 0, tex_->Width() - 1);
     int ty = std::clamp(static_cast<int>(fy), 0, tex_->Height() - 1);
@@ -136,10 +144,18 @@ void UIColorTexPicker::OnBeginDrag(Engine::UI::PointerEventData& e) {
 void UIColorTexPicker::OnDrag(Engine::UI::PointerEventData& e) {
     if (!tex_) return;
     SetColor(e.position);
-    QV_PENDING("UIScreenMagnifier.ShowTex beside the eyedropper");
+    if (tex_->Width() > 0 && tex_->Height() > 0)
+        if (UIScreenMagnifier* loupe = UIScreenMagnifier::Instance()) {
+            glm::vec2 texel = texelAt(e.position);
+            if (topDown_) texel.y = static_cast<float>(tex_->Height() - 1) - texel.y;
+            loupe->ShowTex(*tex_, texel, e.position);
+        }
     showIndicator(e.position);
 }
 
-void UIColorTexPicker::OnEndDrag(Engine::UI::PointerEventData&) { dragging_ = false; }
+void UIColorTexPicker::OnEndDrag(Engine::UI::PointerEventData&) {
+    dragging_ = false;
+    if (UIScreenMagnifier* loupe = UIScreenMagnifier::Existing()) loupe->Hide();
+}
 
 } // namespace Quorvel::UI

@@ -48,6 +48,7 @@ public:
 
 private:
     void showIndicator(glm::vec2 pos);
+    glm::vec2 texelAt(glm::vec2 pos) const;
 
     std::shared_ptr<Data::PColor> color_;
     std::shared_ptr<Engine::Texture2D> tex_;
