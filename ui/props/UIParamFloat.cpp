@@ -19,6 +19,8 @@
 #include "ui/props/ParamLookup.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropItem.h"
+#include "ui/shell/UIInfo.h"
+#include "ui/shell/UIOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,7 +153,10 @@ void UIParamFloat::OnDrag(Engine::UI::PointerEventData& e) {
         for (UIParam* c : owner_->UIParams) c->RefreshText();
     else RefreshText();
     if (owner_ && owner_->PropRow()) owner_->PropRow()->RefreshEditor();
-    if (!Env::IsPC()) QV_PENDING("UIInfo toast of the dragged value");
+    // On phones and tablets the value shows at the finger until the drag ends (never on a desktop).
+    if (UIOverlay* overlay = UIOverlay::Instance(); overlay && overlay->Info && param_)
+        overlay->Info->Activate(e.position, param_->GetUIName() + ":" + (Text ? Text->Text() : std::string()), -1.0f,
+                                true);
 }
 
 void UIParamFloat::OnEndDrag(Engine::UI::PointerEventData&) {
@@ -160,6 +165,8 @@ void UIParamFloat::OnEndDrag(Engine::UI::PointerEventData&) {
     Select(false);
     if (owner_) owner_->Highlight(false);
     dragged_ = false;
+    if (UIOverlay* overlay = UIOverlay::Instance(); overlay && overlay->Info && overlay->Info->Shown())
+        overlay->Info->Deactivate();
     Ops::DataUpdater::Main().EndParam(true);
     UIKeyMarks::ResetTimeBar();
 }
