@@ -2,7 +2,10 @@
 
 #include "core/Context.h"
 #include "core/Extension.h"
+#include "core/StringTable/StringTable.h"
+#include <optional>
 #include "core/PlayerConfig.h"
+#include "model/OpenProject.h"
 #include "ui/shell/explorer/UIExplorer.h"
 #include "model/nodes/DataRepeTile.h"
 #include "props/colour/DataColorGrading.h"
@@ -126,6 +129,9 @@ TEST_F(RowMenuTest, TheAddPropButtonOffersItsTutorialStep) {
 
 // The prop browser is searchable on every page and warns when the edited layer is drawn in 3D.
 TEST_F(RowMenuTest, ThePropBrowserIsSearchableAndWarnsOnA3DLayer) {
+    Quorvel::OpenProject::Current().Context->Reset(); // no clip editor left open by an earlier test
+    std::optional<Quorvel::StringTable> english;      // the shipped texts, for this test only when none is installed
+    if (!Quorvel::StringTable::Instance()) english.emplace(Quorvel::ELanguage::English);
     for (bool threeD : {false, true}) {
         layer->Transform()->Enable3D = threeD;
         Select(layer);
@@ -137,7 +143,7 @@ TEST_F(RowMenuTest, ThePropBrowserIsSearchableAndWarnsOnA3DLayer) {
         ui->Step(3);
         Quorvel::UI::UIExplorer* browser = nullptr;
         for (auto* e : editor->GetComponentsInChildren<Quorvel::UI::UIExplorer>())
-            if (e->CurrentPage()) browser = e;
+            if (e->CurrentPage() && e->Owner()->ActiveInHierarchy()) browser = e;
         ASSERT_NE(browser, nullptr) << threeD;
         const auto& page = browser->CurrentPage();
         EXPECT_TRUE(page->CanSearch) << threeD;
