@@ -200,4 +200,26 @@ void UIParamItem::CreateParam(UIParamItem* owner, const ParamPtr& param, Engine:
     }
 }
 
+UIParamItem* UIParamItem::makeSubRow(const char* path, Engine::SceneObject* group, UIListInterface* list,
+                                     const ParamPtr& param) {
+    Engine::SceneObject* o = Engine::UI::UiPool::Get(path, group);
+    auto* row = o ? o->GetComponent<UIParamItem>() : nullptr;
+    if (!row) return nullptr;
+    row->List = list;
+    row->SetOwnerGroup(OwnerGroup());
+    Engine::UI::RectOf(o)->SetLocalScale(glm::vec2(1.0f));
+    o->SetActive(true);
+    row->Activate(param, prop_, false);
+    row->Select(false);
+    return row;
+}
+
+void UIParamItem::releaseSubRows(std::vector<UIParamItem*>& rows) {
+    for (UIParamItem* row : rows) {
+        Engine::UI::UiPool::Destroy(row->Owner());
+        row->OnPooled();
+    }
+    rows.clear();
+}
+
 } // namespace Quorvel::UI

@@ -85,6 +85,10 @@ protected:
     // The highlight colour now (or the resting colour `rest`), centring late in the frame, and a
     // fade back to `rest` over `fade` seconds after `delay`.
     void Flash(bool flag, bool recenter, float fade, float delay, EHighlight type, const glm::vec4& rest);
+    // A row that holds rows of its own (`list` is this row): a pooled row of template `path`
+    // under `group` showing `param`, and the return of such rows to the pool.
+    UIParamItem* makeSubRow(const char* path, Engine::SceneObject* group, UIListInterface* list, const ParamPtr& param);
+    static void releaseSubRows(std::vector<UIParamItem*>& rows);
 
     UIPropItem* prop_ = nullptr;
     Engine::Tween::Ptr tweener_;

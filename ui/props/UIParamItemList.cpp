@@ -124,24 +124,11 @@ UIParamItem* UIParamItemList::CreateSubParam(const ParamPtr& param) {
     else if (dynamic_cast<PPath*>(p)) path = PropTemplates::ParamShapePath;
     else if (dynamic_cast<PGrid*>(p)) path = PropTemplates::ParamAnim;
     else if (dynamic_cast<PList*>(p)) path = PropTemplates::ParamList;
-    Engine::SceneObject* o = Engine::UI::UiPool::Get(path, Group);
-    auto* row = o ? o->GetComponent<UIParamItem>() : nullptr;
-    if (!row) return nullptr;
-    row->List = this;
-    row->SetOwnerGroup(OwnerGroup());
-    Engine::UI::RectOf(o)->SetLocalScale(glm::vec2(1.0f));
-    o->SetActive(true);
-    row->Activate(param, prop_, false);
-    row->Select(false);
-    return row;
+    return makeSubRow(path, Group, this, param);
 }
 
 void UIParamItemList::releaseChildren() {
-    for (UIParamItem* row : uiParams_) {
-        Engine::UI::UiPool::Destroy(row->Owner());
-        row->OnPooled();
-    }
-    uiParams_.clear();
+    releaseSubRows(uiParams_);
     if (listAdd_) Engine::UI::UiPool::Destroy(listAdd_->Owner());
     listAdd_ = nullptr;
 }

@@ -71,25 +71,10 @@ UIParamItem* UIParamItemShapePath::CreateSubParam(const ParamPtr& param) {
     const char* path = dynamic_cast<ConstParam*>(param.get()) ? PropTemplates::ParamConst
                        : dynamic_cast<PList*>(param.get())    ? PropTemplates::ParamList
                                                               : PropTemplates::ParamAnim;
-    Engine::SceneObject* o = Engine::UI::UiPool::Get(path, Group);
-    auto* row = o ? o->GetComponent<UIParamItem>() : nullptr;
-    if (!row) return nullptr;
-    row->List = this;
-    row->SetOwnerGroup(OwnerGroup());
-    Engine::UI::RectOf(o)->SetLocalScale(glm::vec2(1.0f));
-    o->SetActive(true);
-    row->Activate(param, prop_, false);
-    row->Select(false);
-    return row;
+    return makeSubRow(path, Group, this, param);
 }
 
-void UIParamItemShapePath::OnPooled() {
-    for (UIParamItem* row : uiParams_) {
-        Engine::UI::UiPool::Destroy(row->Owner());
-        row->OnPooled();
-    }
-    uiParams_.clear();
-}
+void UIParamItemShapePath::OnPooled() { releaseSubRows(uiParams_); }
 
 void UIParamItemShapePath::RefreshTitle() {
     if (Label) Label->SetText(Extension::LocString("_path"));
