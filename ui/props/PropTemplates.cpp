@@ -237,18 +237,38 @@ void BuildParamConst(SceneObject& root) {
     row->Group = ControlGroup(&root, 110);
 }
 
-void BuildParamList(SceneObject& root) {
-    const float h = PropTemplates::ParamHeight();
-    auto* row = RowBase<UIParamItemList>(root, 0.7f * h + 5);
-    UIParamItemList* r = row;
+// The title bar of a row that holds rows of its own: the expand button and the label.
+template <class Row>
+SceneObject* InnerRowsHeader(SceneObject& root, Row* row, float h) {
     SceneObject* header = Child(&root, "Header");
     Place(header, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0.7f * h});
     row->Header = header;
-    SceneObject* expand = IconButton(header, "Expand", "SVG/expand", {0, 0.5f}, {28, 0}, 24, [r] { r->OnExpand(); });
+    SceneObject* expand = IconButton(header, "Expand", "SVG/expand", {0, 0.5f}, {28, 0}, 24,
+                                     [row] { row->OnExpand(); });
     row->Icon = expand->FindChild("Icon")->GetComponent<Image>();
     row->Label = Text(header, "Label", kText);
     Place(row->Label->Owner(), {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
     RectOf(row->Label->Owner())->SetOffsetMin({60, 0});
+    return header;
+}
+
+// Where such a row's inner rows stack, under its title bar.
+template <class Row>
+void InnerRowsGroup(SceneObject& root, Row* row, float h) {
+    SceneObject* group = Child(&root, "Group");
+    RectOf(group)->StretchToParent({0, 0}, {0, -0.7f * h});
+    auto* v = group->AddComponent<Engine::UI::VerticalLayoutGroup>();
+    v->childControlHeight = v->childForceExpandHeight = false;
+    v->childControlWidth = v->childForceExpandWidth = true;
+    v->padding.left = 24;
+    row->Group = group;
+}
+
+void BuildParamList(SceneObject& root) {
+    const float h = PropTemplates::ParamHeight();
+    auto* row = RowBase<UIParamItemList>(root, 0.7f * h + 5);
+    UIParamItemList* r = row;
+    SceneObject* header = InnerRowsHeader(root, row, h);
     RectOf(row->Label->Owner())->SetOffsetMax({-170, 0});
     SceneObject* enable = IconButton(header, "EnableBtn", "SVG/checkbox", {1, 0.5f}, {-130, 0}, 30,
                                      [r] { r->OnClickEnableBtn(); });
@@ -257,13 +277,7 @@ void BuildParamList(SceneObject& root) {
     row->EnableCheck = Icon(enable, "Check", "SVG/check", 20);
     row->DeleteBtn = IconButton(header, "DeleteBtn", "SVG/del", {1, 0.5f}, {-80, 0}, 24, [r] { r->OnDeleteDynamic(); });
     row->HelpBtn = IconButton(header, "HelpBtn", "SVG/help", {1, 0.5f}, {-30, 0}, 24, [r] { r->OnHelpLink(); });
-    SceneObject* group = Child(&root, "Group");
-    RectOf(group)->StretchToParent({0, 0}, {0, -0.7f * h});
-    auto* v = group->AddComponent<Engine::UI::VerticalLayoutGroup>();
-    v->childControlHeight = v->childForceExpandHeight = false;
-    v->childControlWidth = v->childForceExpandWidth = true;
-    v->padding.left = 24;
-    row->Group = group;
+    InnerRowsGroup(root, row, h);
 }
 
 void BuildListAdd(SceneObject& root) {
@@ -280,14 +294,7 @@ void BuildShapePath(SceneObject& root) {
     const float h = PropTemplates::ParamHeight();
     auto* row = RowBase<UIParamItemShapePath>(root, 0.7f * h + 5);
     UIParamItemShapePath* r = row;
-    SceneObject* header = Child(&root, "Header");
-    Place(header, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0.7f * h});
-    row->Header = header;
-    SceneObject* expand = IconButton(header, "Expand", "SVG/expand", {0, 0.5f}, {28, 0}, 24, [r] { r->OnExpand(); });
-    row->Icon = expand->FindChild("Icon")->GetComponent<Image>();
-    row->Label = Text(header, "Label", kText);
-    Place(row->Label->Owner(), {0, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0});
-    RectOf(row->Label->Owner())->SetOffsetMin({60, 0});
+    SceneObject* header = InnerRowsHeader(root, row, h);
     for (bool copy : {true, false}) {
         Engine::UI::Button* b = UiControls::CreateButton(header, copy ? "Copy" : "Paste", "");
         Place(b->Owner(), {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {copy ? -130.0f : -20.0f, 0}, {100, 0.5f * h});
@@ -298,13 +305,7 @@ void BuildShapePath(SceneObject& root) {
         l->fontSize = kSmall;
         (copy ? row->CopyText : row->PasteText) = l;
     }
-    SceneObject* group = Child(&root, "Group");
-    RectOf(group)->StretchToParent({0, 0}, {0, -0.7f * h});
-    auto* v = group->AddComponent<Engine::UI::VerticalLayoutGroup>();
-    v->childControlHeight = v->childForceExpandHeight = false;
-    v->childControlWidth = v->childForceExpandWidth = true;
-    v->padding.left = 24;
-    row->Group = group;
+    InnerRowsGroup(root, row, h);
     row->Fronts = {row->Icon};
 }
 
