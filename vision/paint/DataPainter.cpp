@@ -1,9 +1,7 @@
 #include "vision/paint/DataPainter.h"
 
-#include "core/Config.h"
 #include "engine/base/Numbers.h"
 #include "engine/serial/GlmCodec.h"
-#include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PBool.h"
@@ -103,12 +101,7 @@ bool DataPainter::EnsureCanvas() {
     return canvas_.Exists();
 }
 
-void DataPainter::ResetTexture() {
-    if (!OpenProject::Current().Root) return;
-    int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
-    if (canvas_.Reset(w, h, kZero)) canvas_.Upload();
-}
+void DataPainter::ResetTexture() { canvas_.ResetToRenderSize(kZero); }
 
 void DataPainter::BeginPaint(float time, float x, float y) {
     EnsureCanvas();

@@ -1,7 +1,5 @@
 #include "vision/paint/DataRotoBrush.h"
 
-#include "core/Config.h"
-#include "model/OpenProject.h"
 #include "model/params/PBool.h"
 #include "model/params/PFloat.h"
 #include "model/params/ParamTable.h"
@@ -51,12 +49,7 @@ bool DataRotoBrush::EnsureCanvas() {
     return canvas_.Exists();
 }
 
-void DataRotoBrush::ResetTexture() {
-    if (!OpenProject::Current().Root) return;
-    int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
-    if (canvas_.Reset(w, h, kClear)) canvas_.Upload();
-}
+void DataRotoBrush::ResetTexture() { canvas_.ResetToRenderSize(kClear); }
 
 void DataRotoBrush::BeginPaint(float time, float x, float y) {
     EnsureCanvas();

@@ -1,6 +1,8 @@
 #include "vision/paint/RasterCanvas.h"
 
+#include "core/Config.h"
 #include "engine/base/Numbers.h"
+#include "model/OpenProject.h"
 #include "engine/jobs/Jobs.h"
 
 #include <glm/geometric.hpp>
@@ -22,6 +24,13 @@ PaintPoints CopyPoints(const PaintPoints& points) {
     for (const auto& p : points)
         if (p) copy.push_back(std::make_shared<PaintPoint>(*p));
     return copy;
+}
+
+void RasterCanvas::ResetToRenderSize(Texel clear) {
+    if (!OpenProject::Current().Root) return;
+    int w = 0, h = 0;
+    Config::Instance().GetRes(w, h, true);
+    if (Reset(w, h, clear)) Upload();
 }
 
 bool RasterCanvas::Reset(int w, int h, Texel clear) {

@@ -33,6 +33,8 @@ public:
 
     // (Re)creates the canvas at w x h filled with `clear` (not uploaded); false for an empty size.
     bool Reset(int w, int h, Texel clear);
+    // Reset at the open project's render size and uploaded; nothing without an open project.
+    void ResetToRenderSize(Texel clear);
     bool Exists() const { return w_ > 0 && h_ > 0; }
     void Destroy();
     int Width() const { return w_; }
