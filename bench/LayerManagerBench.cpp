@@ -38,16 +38,7 @@ struct Fixture {
         Quorvel::UI::RegisterShellTemplates();
         Quorvel::UI::UIOverlay::Create();
         auto root = QvTest::ProjectTree::Open();
-        for (int g = 0; g < kGroups; ++g) {
-            auto group = Node::New<NodeGroup>(ENode::Normal);
-            group->Name = "Group " + std::to_string(g);
-            for (int i = 0; i < kPerGroup; ++i) {
-                auto layer = Node::New<Node>(ENode::Normal);
-                layer->Name = "Layer " + std::to_string(g) + "." + std::to_string(i);
-                group->AddChild(layer);
-            }
-            root->AddChild(group);
-        }
+        QvTest::ProjectTree::AddGroupsOfLayers(root, kGroups, kPerGroup);
         manager = UILayerManager::Instance();
         manager->Activate();
         for (void* item : manager->TreeView->ChildrenOf(nullptr)) manager->TreeView->Expand(item, true);

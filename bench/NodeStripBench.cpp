@@ -39,17 +39,7 @@ struct Fixture {
         Quorvel::UI::RegisterShellTemplates();
         Quorvel::UI::UIPropNode::RegisterTemplate();
         auto root = QvTest::ProjectTree::Open();
-        for (int g = 0; g < kGroups; ++g) {
-            auto group = Node::New<NodeGroup>(ENode::Normal);
-            group->Name = "Group " + std::to_string(g);
-            for (int i = 0; i < kPerGroup; ++i) {
-                auto layer = Node::New<Node>(ENode::Normal);
-                layer->Name = "Layer " + std::to_string(g) + "." + std::to_string(i);
-                group->AddChild(layer);
-            }
-            root->AddChild(group);
-            groups.push_back(group);
-        }
+        groups = QvTest::ProjectTree::AddGroupsOfLayers(root, kGroups, kPerGroup);
         Engine::SceneObject* canvas = Engine::UI::CreateUiObject("Canvas", nullptr);
         canvas->AddComponent<Engine::UI::Canvas>();
         Engine::SceneObject* region = Engine::UI::CreateUiObject("Node", canvas);

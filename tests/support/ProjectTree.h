@@ -12,6 +12,8 @@
 #include "model/nodes/NodeServices.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace QvTest {
 
@@ -42,6 +44,25 @@ public:
         project.Output = Quorvel::Logic::Node::New<Quorvel::Logic::NodeGroup>(Quorvel::Logic::ENode::Normal);
         project.Output->AddChild(root);
         project.Root = root;
+    }
+
+    // `groups` groups of `perGroup` plain layers each under `root` ("Group g", "Layer g.i").
+    static std::vector<GroupPtr> AddGroupsOfLayers(const GroupPtr& root, int groups, int perGroup) {
+        using Quorvel::Logic::ENode;
+        using Quorvel::Logic::Node;
+        std::vector<GroupPtr> made;
+        for (int g = 0; g < groups; ++g) {
+            auto group = Node::New<Quorvel::Logic::NodeGroup>(ENode::Normal);
+            group->Name = "Group " + std::to_string(g);
+            for (int i = 0; i < perGroup; ++i) {
+                auto layer = Node::New<Node>(ENode::Normal);
+                layer->Name = "Layer " + std::to_string(g) + "." + std::to_string(i);
+                group->AddChild(layer);
+            }
+            root->AddChild(group);
+            made.push_back(group);
+        }
+        return made;
     }
 
     static void Close() {
