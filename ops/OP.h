@@ -1,7 +1,8 @@
 #pragma once
 // An undoable operation. The manager steps it once per frame: Begin once, Update until it
 // reports done, End; an undo or redo runs UpdateUndo or UpdateRedo until done. Each operation
-// keeps a copy of the editor context taken when it was made, for the panels to re-show.
+// keeps copies of the editor context taken when it was made and when its run ended, for the
+// panels to re-show after an undo and after a run or redo.
 #include <memory>
 #include <string>
 #include <vector>

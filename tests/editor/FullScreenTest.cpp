@@ -18,7 +18,9 @@
 #include "support/Gpu.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/shell/bars/UIToolBar.h"
+#include "ui/shell/viewport/UIScreenMagnifier.h"
 #include "ui/shell/viewport/UIViewContainer.h"
+#include "engine/gpu/RenderTexture.h"
 
 #include <filesystem>
 
@@ -75,6 +77,13 @@ TEST_F(FullScreen, TheSwitchTakesTheViewOverTheEditorAndBackToItsPane) {
     EXPECT_FALSE(Editor()->LineContainerRight->Owner()->GetComponent<Engine::UI::RectMask2D>()->Enabled())
         << "lines may cross the whole screen";
     if (SharedGfx()) EXPECT_TRUE(ui->SavePng(Shot("view-full-1600x900.png")));
+    if (auto rt = SharedGfx() ? Engine::RenderTexture::Create(64, 64) : nullptr) {
+        // The loupe for a finger right of the centre goes to the screen's left edge.
+        Quorvel::UI::UIScreenMagnifier* loupe = Quorvel::UI::UIScreenMagnifier::Instance();
+        loupe->ShowRT(rt, glm::vec2(0.5f), glm::vec2(1200.0f, 450.0f));
+        EXPECT_LT(Engine::UI::RectOf(loupe->Owner())->WorldRect().Center().x, 200.0f);
+        loupe->Owner()->SetActive(false);
+    }
 
     // Its own undo and redo act on the history while the status bar is covered.
     const float before = opacity->Value;
