@@ -158,6 +158,7 @@ void RCTransform::SelectVariant(Engine::Material& mat, const std::vector<Data::D
     };
     if (intOf("_enable_motion_blur") == 1) mat.EnableKeyword("_MOTION_BLUR");
     if (intOf("_enable_motion_tile") == 1) mat.EnableKeyword("_MOTION_TILE");
+    if (intOf("_do_motion_warp") == 1) mat.EnableKeyword("_MOTION_WARP");
     const int wrap = intOf("_texture_wrap_mode");
     if (wrap == 1) mat.EnableKeyword("_WRAP_CLAMP");
     if (wrap == 2) mat.EnableKeyword("_WRAP_MIRROR");
