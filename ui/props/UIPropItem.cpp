@@ -33,7 +33,8 @@
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/UIpropEditor.h"
 #include "ui/shell/explorer/UIExplorer.h"
-#include "vision/tracking/DataTracker.h"
+#include "model/tracking/DataTracking.h"
+#include "model/tracking/ITrackingHolder.h"
 #include "ui/timeline/UIKeyMarks.h"
 
 namespace Quorvel::UI {
@@ -51,13 +52,12 @@ void UIPropItem::SetExpanded(bool flag) {
 
 Data::DataTracking* UIPropItem::TrackingData() const {
     if (!Data) return nullptr;
-    std::shared_ptr<Engine::Serial::Object> tracking;
-    if (auto* t = dynamic_cast<DataTransform*>(Data.get())) tracking = t->TrackingData;
-    else if (Data->HasMask() && Data->UseMask) {
-        if (auto mask = Data->GetMask(); mask && mask->GetTypeInfo().FindMember("TrackingData"))
-            QV_PENDING("DataInnerMask.TrackingData");
-    }
-    return dynamic_cast<DataTracking*>(tracking.get());
+    // The layer's applied track or a glow stroke's own; for other props the inner mask's in use.
+    const Data::NData* holder = nullptr;
+    if (dynamic_cast<DataTransform*>(Data.get()) || IsExactKind(Data.get(), "DataSaber")) holder = Data.get();
+    else if (Data->HasMask() && Data->UseMask) holder = Data->GetMask().get();
+    auto* tracked = dynamic_cast<const ITrackingHolder*>(holder);
+    return tracked ? tracked->GetTrackingRecord().get() : nullptr;
 }
 
 Engine::SceneObject* UIPropItem::ParamGroup() const { return Group ? Group->Owner() : nullptr; }

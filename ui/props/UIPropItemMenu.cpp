@@ -27,6 +27,7 @@
 #include "ui/props/PropKinds.h"
 #include "ui/props/PropPresetStore.h"
 #include "ui/props/UIPropItem.h"
+#include "vision/tracking/TrackingUpdater.h"
 #include "ui/props/UIPropItemInstance.h"
 #include "ui/props/PropDialog.h"
 #include "ui/shell/UILayout.h"
@@ -87,7 +88,8 @@ void UIPropItem::OnClick3D() {
 }
 
 void UIPropItem::OnClickTrackingIcon() {
-    QV_PENDING("TrackingUpdater.Stop");
+    // A running track would write into the record being cleared.
+    if (Logic::TrackingUpdater::IsTracking()) Logic::TrackingUpdater::Main().Stop();
     if (DataTracking* t = TrackingData()) t->Clear();
     Ops::EditorHooks::Get().ClearFrameCache();
     RefreshEditor();
