@@ -30,6 +30,7 @@
 #include "model/nodes/draw/FrameDraw.h"
 #include "ops/OPManager.h"
 #include "props/colour/DataColorGrading.h"
+#include "props/models/DataSaber.h"
 #include "props/shapes/DataInnerMask.h"
 #include "ui/shell/explorer/ExplorerTemplates.h"
 
@@ -111,6 +112,7 @@ protected:
         tracker->Get<Data::PVector2>("_shape_size")->Set(glm::vec2(side, side), false);
     }
     void TearDown() override {
+        ui.reset();
         Logic::TrackingUpdater::Main().Stop();
         Logic::PlaybackServices::Reset();
         QvTest::DrawTest::TearDown();
@@ -122,8 +124,30 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // The tracker's row panel on a canvas of the harness, laid out at its height.
+    Quorvel::UI::MotionTrackerEditor* OpenPanel(Engine::SceneObject*& canvas) {
+        QvTest::UseEnglishStrings();
+        Engine::Application::ResetForTests();
+        ui = std::make_unique<Engine::UI::UiHarness>(420, 360);
+        Quorvel::UI::MotionTrackerEditor::RegisterTemplate();
+        Quorvel::UI::RegisterExplorerTemplates();
+        canvas = Engine::UI::CreateUiObject("Canvas", nullptr);
+        canvas->AddComponent<Engine::UI::Canvas>();
+        Engine::UI::RectOf(canvas)->StretchToParent();
+        auto* editor = dynamic_cast<Quorvel::UI::MotionTrackerEditor*>(
+            Quorvel::UI::UIpropEditor::Create(nullptr, tracker, canvas));
+        if (!editor) return nullptr;
+        auto* r = Engine::UI::RectOf(editor->Owner());
+        r->SetAnchors({0, 1}, {1, 1});
+        r->SetPivot({0.5f, 1});
+        r->SetAnchoredPosition({0, 0});
+        r->SetSizeDelta({0, editor->GetHeight()});
+        ui->Step(2);
+        return editor;
+    }
     std::shared_ptr<Logic::NodeMediaVideo> layer;
     std::shared_ptr<Data::DataMotionTracker> tracker;
+    std::unique_ptr<Engine::UI::UiHarness> ui;
 };
 
 } // namespace
@@ -211,22 +235,9 @@ TEST_F(TrackingDriver, TheViewportShowsTheFrameBeingTrackedAndTheTimeBarItsEnd) 
 }
 
 TEST_F(TrackingDriver, TheRowPanelTracksStopsAndClearsAsAPersonUsesIt) {
-    QvTest::UseEnglishStrings();
-    Engine::Application::ResetForTests();
-    auto ui = std::make_unique<Engine::UI::UiHarness>(420, 260);
-    Quorvel::UI::MotionTrackerEditor::RegisterTemplate();
-    Engine::SceneObject* canvas = Engine::UI::CreateUiObject("Canvas", nullptr);
-    canvas->AddComponent<Engine::UI::Canvas>();
-    Engine::UI::RectOf(canvas)->StretchToParent();
-    auto* editor = dynamic_cast<Quorvel::UI::MotionTrackerEditor*>(
-        Quorvel::UI::UIpropEditor::Create(nullptr, tracker, canvas));
+    Engine::SceneObject* canvas = nullptr;
+    auto* editor = OpenPanel(canvas);
     ASSERT_NE(editor, nullptr) << "the prop's editor template makes its panel";
-    auto* r = Engine::UI::RectOf(editor->Owner());
-    r->SetAnchors({0, 1}, {1, 1});
-    r->SetPivot({0.5f, 1});
-    r->SetAnchoredPosition({0, 0});
-    r->SetSizeDelta({0, editor->GetHeight()});
-    ui->Step(2);
     EXPECT_EQ(editor->TypeName->Text(), "Motion: Position");
     EXPECT_EQ(editor->ToleranceText->Text(), "Tolerance: 0.50");
     EXPECT_TRUE(editor->Menu->ActiveSelf());
@@ -317,28 +328,14 @@ cv::Point2d FindSquare(const cv::Mat& m) {
 } // namespace
 
 TEST_F(TrackingDriver, ThePanelAppliesTheTrackToAChosenLayerAndStabilisesItsOwnLayerUndoably) {
-    QvTest::UseEnglishStrings();
-    Engine::Application::ResetForTests();
-    auto ui = std::make_unique<Engine::UI::UiHarness>(420, 360);
-    Quorvel::UI::MotionTrackerEditor::RegisterTemplate();
-    Quorvel::UI::RegisterExplorerTemplates();
-    Engine::SceneObject* canvas = Engine::UI::CreateUiObject("Canvas", nullptr);
-    canvas->AddComponent<Engine::UI::Canvas>();
-    Engine::UI::RectOf(canvas)->StretchToParent();
     layer->Name = "Clip";
     auto sticker = Fill(root, {1, 1, 1, 1}, "Sticker");
     Place(*sticker, {0.5f, 0.5f}, {0.1f, 0.1f});
     Prepare();
-    auto* editor = dynamic_cast<Quorvel::UI::MotionTrackerEditor*>(
-        Quorvel::UI::UIpropEditor::Create(nullptr, tracker, canvas));
+    Engine::SceneObject* canvas = nullptr;
+    auto* editor = OpenPanel(canvas);
     ASSERT_NE(editor, nullptr);
-    auto* r = Engine::UI::RectOf(editor->Owner());
-    r->SetAnchors({0, 1}, {1, 1});
-    r->SetPivot({0.5f, 1});
-    r->SetAnchoredPosition({0, 0});
     EXPECT_EQ(editor->GetHeight(), 330.0f) << "a motion tracker shows its target section";
-    r->SetSizeDelta({0, editor->GetHeight()});
-    ui->Step(2);
     EXPECT_TRUE(editor->Target->ActiveSelf());
     EXPECT_EQ(editor->MotionName->Text(), "None");
     const glm::vec4 grey(0.5f, 0.5f, 0.5f, 1.0f);
@@ -423,6 +420,39 @@ TEST_F(TrackingDriver, ThePanelAppliesTheTrackToAChosenLayerAndStabilisesItsOwnL
     Ops::OPManager::Main().Undo();
     Ops::OPManager::Main().RunAll();
     EXPECT_EQ(layer->Transform()->TrackingData, nullptr) << "undo takes the stabiliser off";
+    Engine::SceneObject::DestroyImmediate(canvas);
+}
+
+TEST_F(TrackingDriver, AGlowStrokeTakesTheTrackInItsLayersOwnTime) {
+    auto* record = tracker->TrackingData.get();
+    record->AssetSize = {kW, kH};
+    record->NormSize = {1, 1};
+    for (float t : {0.0f, 0.0f, 0.5f, 1.0f})
+        record->Add(
+            std::make_shared<Data::DataMotion>(Data::EMotionType::Translation, t, Data::WarpParams4{2, 1, 0, 0}));
+    auto stroke = Fill(root, {1, 1, 1, 1}, "Stroke");
+    stroke->TimeLine->Pos = 3.0f; // starts 3 s into the project
+    auto saber = std::make_shared<Data::DataSaber>(stroke.get());
+    stroke->Props->push_back(saber);
+    Engine::SceneObject* canvas = nullptr;
+    auto* editor = OpenPanel(canvas);
+    ASSERT_NE(editor, nullptr);
+    editor->OnPickNode();
+    editor->OnClickTargetOption("target/stroke"); // the picker's path, matched without case
+    ASSERT_EQ(editor->MotionTarget(), stroke);
+    ui->Tap(editor->Menu->FindChild("ApplyBtn"));
+    Ops::OPManager::Main().RunAll();
+    EXPECT_EQ(stroke->Transform()->TrackingData, nullptr) << "the stroke, not the layer, follows";
+    ASSERT_NE(saber->TrackingData.get(), record);
+    ASSERT_EQ(saber->TrackingData->Motion.size(), 4u);
+    EXPECT_EQ(saber->TrackingData->Node, stroke.get());
+    std::vector<float> times;
+    for (const auto& m : saber->TrackingData->Motion) times.push_back(m->Time);
+    EXPECT_EQ(times, (std::vector<float>{-3.0f, -3.0f, -2.5f, -2.0f}));
+    EXPECT_EQ(record->Motion[2]->Time, 0.5f) << "the tracker's own record is untouched";
+    Ops::OPManager::Main().Undo();
+    Ops::OPManager::Main().RunAll();
+    EXPECT_TRUE(saber->TrackingData->Empty()) << "the stroke's own empty record is back";
     Engine::SceneObject::DestroyImmediate(canvas);
 }
 
