@@ -277,6 +277,10 @@ TEST_F(TrackingDriver, TheRowPanelTracksStopsAndClearsAsAPersonUsesIt) {
     EXPECT_NEAR(glm::distance(now, tracked), 0.0f, 1e-5f);
     EXPECT_GT(glm::distance(now, glm::vec2(SquareAt(0).x / kW, 1.0 - SquareAt(0).y / kH)), 0.01f) << "it moved";
     EXPECT_EQ(editor->StatusTex()->RawData()[3], 0) << "an empty strip";
+    tracker->TrackingData->Add(
+        std::make_shared<Data::DataMotion>(Data::EMotionType::Translation, duration, Data::WarpParams4{}));
+    editor->Refresh();
+    EXPECT_EQ(editor->StatusTex()->RawData()[127 * 4 + 3], 255) << "a motion at the layer's end marks the last pixel";
     Engine::SceneObject::DestroyImmediate(canvas);
 }
 

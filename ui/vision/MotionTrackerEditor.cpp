@@ -237,8 +237,8 @@ void MotionTrackerEditor::RefreshStrip() {
     if (t && t->TrackingData && duration > 0.0f)
         for (const auto& m : t->TrackingData->Motion) {
             if (!m) continue;
-            const int i = int(m->Time / duration * float(kStripWidth));
-            if (i < 0 || i >= kStripWidth) continue;
+            // A motion at the layer's very end lands on the last pixel, not past the strip.
+            const int i = std::clamp(int(m->Time / duration * float(kStripWidth)), 0, kStripWidth - 1);
             const std::uint8_t yellow[4] = {255, 235, 4, 255}; // (1, 0.92156863, 0.015686275)
             std::copy(yellow, yellow + 4, px.begin() + i * 4);
         }
