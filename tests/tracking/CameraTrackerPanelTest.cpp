@@ -116,9 +116,7 @@ protected:
         ui->Tap(o);
         ui->Step(2);
     }
-    Engine::SceneObject* Button(CameraTrackerEditor* e, const std::string& path) {
-        return e->Owner()->FindChild(path);
-    }
+    Engine::SceneObject* Button(CameraTrackerEditor* e, const std::string& path) { return e->Owner()->FindChild(path); }
     // Taps the option row `name` of the panel's open picker.
     void Pick(CameraTrackerEditor* e, const std::string& name) {
         ASSERT_NE(e->OpenPicker(), nullptr);
@@ -222,7 +220,7 @@ TEST_F(CameraTrackerPanel, AnalysesCancelsSolvesAppliesAndClearsAsAPersonUsesIt)
     std::snprintf(want, sizeof want, "Completeness: %.0f%%", solve->Completeness * 100.0);
     EXPECT_EQ(Text(e->Completeness), want);
     ASSERT_TRUE(Shown(e->WarnText->Owner()));
-    const bool low = solve->Completeness < 0.7, high = solve->Error > 1.0;
+    const bool low = solve->Completeness<0.7, high = solve->Error> 1.0;
     EXPECT_EQ(e->WarnText->GetType(), low || high ? UI::UIWarningBox::Type::Warning : UI::UIWarningBox::Type::Info);
     // A green mark at each solved frame of the 1.2 s clip, nothing elsewhere.
     std::set<int> marks;
@@ -316,10 +314,11 @@ TEST_F(CameraTrackerPanel, TheReadoutWarnsAndTheStripFollowsTheTrim) {
     CameraTrackerEditor* e = Open();
     ASSERT_NE(e, nullptr);
     for (const Case& c : cases) {
-        tracker->SfmData = std::make_shared<Data::SfmData>(
-            std::vector<std::shared_ptr<Data::QVSfMPoint3D>>{},
-            std::vector<std::shared_ptr<Data::QVSfMCamera>>{CameraAt(0), CameraAt(1)}, layer->UID,
-            std::map<int, double>{{0, 0.2}, {1, 0.99}}, c.error, c.completeness, 300.0f, 800.0f, 480.0f);
+        tracker->SfmData = std::make_shared<Data::SfmData>(std::vector<std::shared_ptr<Data::QVSfMPoint3D>>{},
+                                                           std::vector<std::shared_ptr<Data::QVSfMCamera>>{CameraAt(0),
+                                                                                                           CameraAt(1)},
+                                                           layer->UID, std::map<int, double>{{0, 0.2}, {1, 0.99}},
+                                                           c.error, c.completeness, 300.0f, 800.0f, 480.0f);
         e->Refresh();
         ui->Step();
         EXPECT_EQ(e->WarnText->Info->Text(), Extension::LocString(c.text)) << c.text;

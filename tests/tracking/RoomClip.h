@@ -14,8 +14,7 @@ constexpr int kRoomW = 400, kRoomH = 240, kRoomFrames = 36;
 
 inline const std::filesystem::path& RoomClip() {
     static const std::filesystem::path path = [] {
-        const auto p =
-            std::filesystem::temp_directory_path() / ("quorvel-room-" + std::to_string(::getpid()) + ".mp4");
+        const auto p = std::filesystem::temp_directory_path() / ("quorvel-room-" + std::to_string(::getpid()) + ".mp4");
         qv_enc_params e{};
         const std::string name = p.string();
         e.path = name.c_str();

@@ -79,8 +79,8 @@ SceneObject* Section(SceneObject* root, const char* name, float y, float height)
     return o;
 }
 
-Engine::UI::Button* Button(SceneObject* parent, const char* name, const std::string& text, float x0, float x1,
-                           float y, float height) {
+Engine::UI::Button* Button(SceneObject* parent, const char* name, const std::string& text, float x0, float x1, float y,
+                           float height) {
     auto* b = ShellWidgets::TextButton(parent, name, text, nullptr);
     Place(b->Owner(), x0, x1, y, height);
     return b;
@@ -232,7 +232,8 @@ void CameraTrackerEditor::Refresh() {
         if (Completeness) Completeness->SetText(Loc("_completeness") + text);
         if (WarnText) {
             using W = UIWarningBox::Type;
-            if (solve->Completeness < 0.7) WarnText->Activate2(Loc("_info_cameratacker_completenesslow"), 70, W::Warning);
+            if (solve->Completeness < 0.7)
+                WarnText->Activate2(Loc("_info_cameratacker_completenesslow"), 70, W::Warning);
             else if (solve->Error > 1.0) WarnText->Activate2(Loc("_info_cameratacker_error_high"), 70, W::Warning);
             else WarnText->Activate2(Loc("_info_cameratacker_complete"), 70, W::Info);
         }

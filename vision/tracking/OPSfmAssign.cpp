@@ -8,7 +8,8 @@
 
 namespace Quorvel::Ops {
 
-OPSfmAssign::OPSfmAssign(std::shared_ptr<Data::DataCameraTracker> tracker, std::shared_ptr<Data::Data3DSettings> settings)
+OPSfmAssign::OPSfmAssign(std::shared_ptr<Data::DataCameraTracker> tracker,
+                         std::shared_ptr<Data::Data3DSettings> settings)
     : tracker_(std::move(tracker)), settings_(std::move(settings)), before_(Current()), after_(before_) {}
 
 OPSfmAssign::Side OPSfmAssign::Current() const {
