@@ -75,7 +75,9 @@ TEST_F(CameraTrackerMask, TheShapeIsTintedOverTheLayerOnlyWhileItsPathIsEdited) 
         EXPECT_LT(centre[1], was[1] - 20) << direct;
         EXPECT_EQ(QvTest::PixelAt(tinted, QvTest::kW, 3, 3), QvTest::PixelAt(plain, QvTest::kW, 3, 3))
             << "the footage outside it is untouched";
-        if (direct) Engine::UI::WritePngFile("/tmp/vision-png/camera_tracker_mask_over_layer.png", QvTest::kW, QvTest::kH, tinted);
+        if (direct)
+            Engine::UI::WritePngFile("/tmp/vision-png/camera_tracker_mask_over_layer.png", QvTest::kW, QvTest::kH,
+                                     tinted);
 
         // Whatever hides the shape draws the layer exactly as without it.
         struct Case {
@@ -84,7 +86,8 @@ TEST_F(CameraTrackerMask, TheShapeIsTintedOverTheLayerOnlyWhileItsPathIsEdited) 
         };
         const Case off[] = {
             {"masking off", [&](bool on) { tracker->Get<Data::PBool>("_masking/_enable")->SetBoolean(!on); }},
-            {"an open path", [&](bool on) { tracker->Get<Data::PPath>("_masking/_shape_path")->Closed->Set(on ? 0 : 1, false); }},
+            {"an open path",
+             [&](bool on) { tracker->Get<Data::PPath>("_masking/_shape_path")->Closed->Set(on ? 0 : 1, false); }},
             {"a solve", [&](bool on) { tracker->SfmData = on ? std::make_shared<Data::SfmData>() : nullptr; }},
             {"the prop hidden", [&](bool on) { tracker->Hided = on; }},
         };
