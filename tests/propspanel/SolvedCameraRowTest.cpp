@@ -1,5 +1,5 @@
 // The 3D settings row of a layer whose 3D camera follows a camera solve: its hint says so and its
-// tracking icon drops the solve as one undoable edit.
+// tracking icon drops the solve as one undoable edit. The camera tracker's row opens its panel.
 #include "PanelFixture.h"
 
 #include "core/Extension.h"
@@ -7,6 +7,8 @@
 #include "model/nodes/Data3DSettings.h"
 #include "ui/shell/UIIcon.h"
 #include "ui/shell/panels/UIWarningBox.h"
+#include "ui/vision/CameraTrackerEditor.h"
+#include "vision/tracking/DataCameraTracker.h"
 #include "vision/tracking/SfmData.h"
 
 using namespace QvTest;
@@ -57,6 +59,25 @@ TEST_F(SolvedCameraRowTest, TheTrackingIconDropsTheSolveAndAnUndoBringsItBack) {
         auto* hint = dynamic_cast<UIWarningBox*>(p);
         EXPECT_FALSE(hint && hint->Info->Text() == Quorvel::Extension::LocString("_camera_tracked_info"));
     }
+}
+
+TEST_F(SolvedCameraRowTest, TheCameraTrackersRowOpensItsPanelBelowItsParameters) {
+    Quorvel::UI::CameraTrackerEditor::RegisterTemplate();
+    auto layer = Layer();
+    auto tracker = std::make_shared<Quorvel::Data::DataCameraTracker>(layer.get());
+    layer->Props->push_back(tracker);
+    layer->SelectedPropId = static_cast<int>(layer->Props->size()) - 1;
+    Select(layer);
+    UIPropItem* row = RowOf(tracker);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->Expanded());
+    auto* panelOf = dynamic_cast<Quorvel::UI::CameraTrackerEditor*>(row->editor_);
+    ASSERT_NE(panelOf, nullptr);
+    EXPECT_TRUE(panelOf->Owner()->ActiveInHierarchy());
+    EXPECT_EQ(panelOf->BtnText->Text(), Quorvel::Extension::LocString("_start_analyze"));
+    EXPECT_EQ(panelOf->CameraName->Text(), root->Name) << "the project's own camera unless one is picked";
+    EXPECT_FLOAT_EQ(Engine::UI::RectOf(panelOf->Owner())->Height(), 300.0f);
+    if (QvTest::SharedGfx()) EXPECT_TRUE(ui->SavePng(ShotPath("panel-camera-tracker-row.png")));
 }
 
 } // namespace

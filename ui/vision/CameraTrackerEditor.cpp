@@ -154,6 +154,13 @@ float CameraTrackerEditor::GetHeight() {
 
 void CameraTrackerEditor::OnCreated() {
     UIpropEditor::OnCreated();
+    FindParts();
+}
+
+// A panel made under a hidden row is activated before it wakes.
+void CameraTrackerEditor::FindParts() {
+    if (partsFound_) return;
+    partsFound_ = true;
     SceneObject* root = Owner();
     using Engine::UI::FindComponent;
     ProgressBar = FindComponent<Engine::UI::Slider>(root, "Progress/ProgressBackground/ProgressBar");
@@ -190,6 +197,7 @@ std::shared_ptr<Data::DataCameraTracker> CameraTrackerEditor::TrackerPtr() const
 
 void CameraTrackerEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) {
     UIpropEditor::Activate(prop, std::move(data));
+    FindParts();
     GetHeight();
     if (!_cameraTarget.lock()) _cameraTarget = OpenProject::Current().Root;
     Refresh();

@@ -85,6 +85,7 @@ public:
     static void InstallSolveHooks();
 
 private:
+    void FindParts();
     Data::DataCameraTracker* Tracker() const;
     std::shared_ptr<Data::DataCameraTracker> TrackerPtr() const;
     void RefreshStatus();
@@ -95,6 +96,7 @@ private:
     std::weak_ptr<Logic::Node> _cameraTarget;
     std::shared_ptr<Engine::Texture2D> _statusTex;
     UIExplorer* _curExp = nullptr;
+    bool partsFound_ = false;
     std::vector<std::shared_ptr<Logic::Node>> _children; // the target picker's layers
 };
 
