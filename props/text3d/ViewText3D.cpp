@@ -23,6 +23,7 @@
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
 #include "model/params/PText.h"
+#include "props/mesh/MaterialLook.h"
 #include "props/text/TextViewServices.h"
 #include "props/text/extrudo/ExtrudoFont.h"
 #include "props/text/extrudo/ExtrudoGlyphBuilder.h"
@@ -80,14 +81,6 @@ std::shared_ptr<Data::NData> ShownProp(const Logic::Node& n, const char* kind) {
     for (const auto& p : *n.Props)
         if (p && Logic::IsExactKind(p.get(), kind)) return p->Hided ? nullptr : p;
     return nullptr;
-}
-
-// The option's resource path: the part after the first "|", and of that after the first ":".
-std::string TagPath(const std::string& option) {
-    const size_t bar = option.find('|');
-    const std::string tag = bar == std::string::npos ? option : option.substr(bar + 1);
-    const size_t colon = tag.find(':');
-    return colon == std::string::npos ? tag : tag.substr(colon + 1);
 }
 } // namespace
 
@@ -232,7 +225,7 @@ void ViewText3D::Render2D(const Engine::RenderTargetIdentifier& source, const En
 }
 
 std::shared_ptr<Engine::Texture2D> ViewText3D::MatCap(const std::string& option) {
-    const std::string path = TagPath(option);
+    const std::string path = Mesh::MatcapTexturePath(option);
     if (path == matCapPath_) return matCap_;
     matCapPath_ = path;
     matCap_.reset();
