@@ -25,6 +25,7 @@ std::shared_ptr<Engine::Texture> LoadTextureResource(const std::string& name) {
                 std::memcpy(data.data() + row * static_cast<size_t>(image->height - 1 - y),
                             image->pixels.data() + row * static_cast<size_t>(y), row);
             tex->SetName(name);
+            tex->Apply();
             it->second = tex;
         } else {
             Engine::Log::Once(Engine::LogType::Warning, "texture resource \"" + name + "\" not found");

@@ -8,7 +8,6 @@
 #include "engine/log/Log.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/gpu/CubeTexture.h"
-#include "engine/resources/Resources.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "model/OpenProject.h"
@@ -224,18 +223,6 @@ void ViewText3D::Render2D(const Engine::RenderTargetIdentifier& source, const En
     Renderer::RenderCommand::Copy(source, target);
 }
 
-std::shared_ptr<Engine::Texture2D> ViewText3D::MatCap(const std::string& option) {
-    const std::string path = Mesh::MatcapTexturePath(option);
-    if (path == matCapPath_) return matCap_;
-    matCapPath_ = path;
-    matCap_.reset();
-    if (auto img = Engine::Resources::LoadImage(path); img && img->width > 0 && img->height > 0) {
-        matCap_ = Engine::Texture2D::Create(img->width, img->height);
-        if (matCap_ && matCap_->LoadRawData(img->pixels.data(), img->pixels.size())) matCap_->Apply();
-        else matCap_.reset();
-    }
-    return matCap_;
-}
 
 void ViewText3D::Render3D(int mode) {
     const bool built = Rebuild();
@@ -260,7 +247,8 @@ void ViewText3D::Render3D(int mode) {
     cmd->SetGlobalInt("_reflection_mode", 0);
     if (kind == 0) {
         auto choice = data->Get<Data::PEnum>(root + "_matcap_texture");
-        if (auto tex = MatCap(choice ? choice->GetEnumStr() : "")) cmd->SetGlobalTexture("_mat_cap", tex);
+        if (auto tex = Mesh::LoadTextureResource(Mesh::MatcapTexturePath(choice ? choice->GetEnumStr() : "")))
+            cmd->SetGlobalTexture("_mat_cap", tex);
     } else if (kind == 1) {
         auto env = data->Get<Data::PEnum>(root + "_environment_texture");
         if (auto cube = Engine::CubeTexture::Load("CubeMap/" + (env ? env->GetEnumStr() : std::string())))
