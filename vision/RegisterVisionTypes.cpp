@@ -40,6 +40,7 @@ void RegisterVisionTypes() {
     (void)Data::DataTracker::StaticType();
     (void)Data::DataFaceDIY::StaticType();
     Data::InstallFaceReshapeBinder();
+    Data::InstallCameraTrackerMaskBinder();
     Ops::OPNewProp::RegisterProp(Data::DataFaceDIY::kMenuPath,
                                  [](Logic::Node& node, const std::string&) -> std::shared_ptr<Data::NData> {
                                      return std::make_shared<Data::DataFaceDIY>(&node);

@@ -7,6 +7,7 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/UiPool.h"
+#include "model/nodes/Data3DSettings.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTransform.h"
@@ -245,7 +246,8 @@ void UIPropItem::BuildData(const PropPtr& data) {
         if (effect) Warning(this, loc("_3d_effect_tips"), W::Warning);
     }
     if (IsKind(data.get(), "DataShapeMask")) Warning(this, loc("_shape_mask_tip"), W::Info);
-    if (IsKind(data.get(), "Data3DSettings")) QV_PENDING("Data3DSettings.SfmData");
+    if (auto* settings = dynamic_cast<Quorvel::Data::Data3DSettings*>(data.get()); settings && settings->SfmData)
+        Warning(this, loc("_camera_tracked_info"), W::Info);
     if (auto [text, type] = data->GetWarningInfo(); !text.empty())
         Warning(this, text, UIWarningBox::FromInfoType(type));
 
@@ -434,7 +436,8 @@ void UIPropItem::Refresh3DIcon() {
 void UIPropItem::RefreshTrackingIcon() {
     if (!TrackingIcon) return;
     TrackingIcon->Owner()->SetActive(false);
-    if (DataTracking* t = TrackingData(); t && !t->Motion.empty()) {
+    auto* settings = dynamic_cast<Quorvel::Data::Data3DSettings*>(Data.get());
+    if (DataTracking* t = TrackingData(); (t && !t->Motion.empty()) || (settings && settings->SfmData)) {
         TrackingIcon->Owner()->SetActive(true);
         TrackingIcon->SetState(UIIcon::EState::Normal);
         TrackingIcon->SetEnabled(true);
