@@ -12,6 +12,8 @@
 #include "engine/gpu/Texture.h"
 #include "media/native/QVVision.h"
 #include "render/RenderManager.h"
+#include "model/tracking/DataMotion.h"
+#include "model/tracking/DataTracking.h"
 #include "vision/tracking/DataMotionTracker.h"
 #include "tests/support/ProjectTree.h"
 #include "tests/support/SyntheticVideo.h"
@@ -102,6 +104,26 @@ void BM_FlowInBetween444x250(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FlowInBetween444x250)->Unit(benchmark::kMillisecond);
+
+// The smoothed warp a layer with an applied track binds on every draw: the whole record is walked
+// (one 3x3 inverse per motion); a minute at 30 fps, at its end.
+void BM_AppliedTrackWarpOfAMinute(benchmark::State& state) {
+    auto root = QvTest::ProjectTree::Open();
+    root->CCurTime = 60.0f; // the layer's current time: the end of the track
+    Quorvel::Data::DataTracking record;
+    record.Node = root.get();
+    record.AssetSize = {1280, 720};
+    record.NormSize = {1, 1};
+    const int motions = int(state.range(0));
+    for (int i = 0; i < motions; ++i)
+        record.Add(
+            std::make_shared<Quorvel::Data::DataMotion>(Quorvel::Data::EMotionType::Similarity, float(i) / 30.0f,
+                                                        Quorvel::Data::WarpParams4{0.5f * std::sin(0.1f * float(i)),
+                                                                                   0.3f, 0.001f, 0.002f}));
+    for (auto _ : state) benchmark::DoNotOptimize(record.GetCurWarp(true));
+    QvTest::ProjectTree::Close();
+}
+BENCHMARK(BM_AppliedTrackWarpOfAMinute)->Arg(1800)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -41,6 +41,8 @@
 #include "model/params/PList.h"
 #include "model/params/PPath.h"
 #include "model/params/PText.h"
+#include "model/tracking/DataMotion.h"
+#include "model/tracking/DataTracking.h"
 
 namespace Quorvel {
 
@@ -74,6 +76,9 @@ void RegisterModelTypes() {
     (void)PTextConst::StaticType();
     (void)PGroupConst::StaticType();
     (void)PResConst::StaticType();
+    // tracking/: the region-track record transforms and tracker props hold
+    (void)DataMotion::StaticType();
+    (void)DataTracking::StaticType();
     // nodes/: the layer base, groups and the props every layer carries
     (void)Node::StaticType();
     (void)NodeGroup::StaticType();

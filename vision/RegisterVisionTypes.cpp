@@ -11,10 +11,10 @@
 #include "vision/paint/RCPaint.h"
 #include "vision/paint/RCRotoBrush.h"
 #include "vision/tracking/DataCameraTracker.h"
-#include "vision/tracking/DataMotion.h"
 #include "vision/tracking/DataMotionTracker.h"
 #include "vision/tracking/DataTracker.h"
-#include "vision/tracking/DataTracking.h"
+#include "model/tracking/TrackingServices.h"
+#include "vision/tracking/TrackingUpdater.h"
 #include "vision/tracking/SfmData.h"
 #include "model/nodes/draw/CameraTrans.h"
 
@@ -37,11 +37,10 @@ void RegisterVisionTypes() {
                                       [](auto p) { return std::make_shared<Renderer::RCFlow>(p); });
     Renderer::RenderCommand::Register(Renderer::ERenderCommand::RotoBrush,
                                       [](auto p) { return std::make_shared<Renderer::RCRotoBrush>(p); });
-    (void)Data::DataMotion::StaticType();
-    (void)Data::DataTracking::StaticType();
     (void)Data::DataTracker::StaticType();
     (void)Data::DataFaceDIY::StaticType();
     Data::InstallFaceReshapeBinder();
+    Data::InstallCameraTrackerMaskBinder();
     Ops::OPNewProp::RegisterProp(Data::DataFaceDIY::kMenuPath,
                                  [](Logic::Node& node, const std::string&) -> std::shared_ptr<Data::NData> {
                                      return std::make_shared<Data::DataFaceDIY>(&node);
@@ -54,6 +53,7 @@ void RegisterVisionTypes() {
     Ops::OPNewProp::RegisterProp(Data::DataMotionTracker::kMotionTrackerMenu,
                                  &Data::DataMotionTracker::NewMotionTracker);
     Ops::OPNewProp::RegisterProp(Data::DataMotionTracker::kStabilizerMenu, &Data::DataMotionTracker::NewStabilizer);
+    Logic::TrackingServices::Get().IsTracking = &Logic::TrackingUpdater::IsTracking;
     Logic::CameraTransServices::Get().SolvedPose = &Data::SfmData::RenderPose;
 }
 

@@ -21,7 +21,7 @@ namespace TM = TransformMath;
 using Logic::Node;
 
 QV_SERIAL_REGISTER(DataTransform, "Quorvel.Data.DataTransform", NData) {
-    b.FieldAs("TrackingData", &DataTransform::TrackingData, "Quorvel.Data.DataTracking");
+    b.Field("TrackingData", &DataTransform::TrackingData);
     b.Field("Enable3D", &DataTransform::Enable3D);
 }
 
@@ -235,8 +235,10 @@ glm::vec3 DataTransform::CropRange() const {
             Logic::IsKind(p.get(), "Quorvel.Data.DataMotionTracker") ||
             Logic::IsKind(p.get(), "Quorvel.Data.DataShatter"))
             return full;
-        // A mask whose tracking data is not empty keeps the full range; masks that track come
-        // with the mask subsystem.
+        // A tracked mask reaches past the crop as its region moves.
+        auto* tracked = dynamic_cast<const ITrackingHolder*>(p->GetMask().get());
+        auto record = tracked ? tracked->GetTrackingRecord() : nullptr;
+        if (record && !record->Empty()) return full;
     }
     const float g = EvalNow(Child<PFloat>(crop, "_range"), 1.0f);
     auto* offset = Child<PVector2>(crop, "_offset");
@@ -297,8 +299,18 @@ std::vector<DataTransform::Global> DataTransform::CollectShaderGlobals() const {
     Logic::Node* layer = Layer();
     const float now = layer ? layer->CCurTime : 0.0f;
 
-    // Tracked motion: the tracking record comes with the tracking subsystem; none is empty.
-    addInt("_do_motion_warp", 0);
+    const MotionWarp warp = MotionWarp::Of(TrackingData.get(), true);
+    addInt("_do_motion_warp", warp.on ? 1 : 0);
+    if (warp.on) {
+        addVec("_asset_size", warp.assetSize);
+        addVec("_norm_size", warp.normSize);
+        addInt("_asset_rotation", warp.rotation);
+        Global g;
+        g.kind = Global::Kind::FloatArray;
+        g.name = "_warp_params";
+        g.array.assign(warp.params.begin(), warp.params.end());
+        out.push_back(std::move(g));
+    }
 
     addFloat("_trans_alpha", GetWorldOpacity(now));
     const glm::vec2 r = GetViewportFixRatio(true);
@@ -360,8 +372,7 @@ std::vector<DataTransform::Global> DataTransform::CollectShaderGlobals() const {
 }
 
 void DataTransform::SetMotionWarpShader(Engine::CommandBuffer& cmd) const {
-    // The tracking record comes with the tracking subsystem; without one there is no warp.
-    cmd.SetGlobalInt("_do_motion_warp", 0);
+    MotionWarp::Of(TrackingData.get(), true).Bind(cmd);
 }
 
 void DataTransform::BindGlobal(Engine::CommandBuffer& cmd, const Global& g) {
@@ -493,7 +504,7 @@ void DataTransform::OnFixRef(Logic::NodeBase* node) {
     if (auto* mode = Child<PEnum>(Param<PList>(*this, "_3d_render_setting"), "_3d_render_mode"))
         mode->SetOnValueChanged(
             MakeValueChanged([this](const std::string& name, EDataChange change) { OnDataChanged(name, change); }));
-    // The tracking record's own back reference is restored by the tracking subsystem.
+    if (TrackingData) TrackingData->Attach(node);
 }
 
 void DataTransform::AssignTo(NData& target) const {

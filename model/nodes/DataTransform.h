@@ -4,6 +4,8 @@
 // the 3D placement with render settings and material. It binds the Transform2D pass globals and
 // offers the point conversions the canvas tools use.
 #include "model/params/NData.h"
+#include "model/tracking/DataTracking.h"
+#include "model/tracking/ITrackingHolder.h"
 #include "render/IRenderProperty.h"
 
 #include <glm/mat4x4.hpp>
@@ -27,13 +29,16 @@ class PFloat;
 class PList;
 class PEnum;
 
-class DataTransform : public NData, public Renderer::IRenderProperty {
+class DataTransform : public NData, public Renderer::IRenderProperty, public ITrackingHolder {
     QV_SERIAL_CLASS(DataTransform)
     DataTransform();
     explicit DataTransform(Logic::Node* node);
 
-    // Tracked motion from the motion tracker; a separate subsystem's record.
-    std::shared_ptr<Engine::Serial::Object> TrackingData;
+    // A track applied to the layer (a motion tracker's record, copied); none until one is applied,
+    // so a layer that never followed a track stores nothing for it.
+    std::shared_ptr<DataTracking> TrackingData;
+    std::shared_ptr<DataTracking> GetTrackingRecord() const override { return TrackingData; }
+    void SetTrackingRecord(std::shared_ptr<DataTracking> record) override { TrackingData = std::move(record); }
     bool Enable3D = false;
 
     // ---- parameter look-ups (null when absent or of another class) ----
@@ -63,6 +68,7 @@ class DataTransform : public NData, public Renderer::IRenderProperty {
     Logic::Node* LinkedNode3D() const;
 
     // ---- Transform2D pass ----
+    // The applied track's smoothed warp now; "_do_motion_warp" 0 without one.
     void SetMotionWarpShader(Engine::CommandBuffer& cmd) const;
     // The pass globals on `cmd`; the border or legacy tile globals on the shared command buffer.
     void SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) override;

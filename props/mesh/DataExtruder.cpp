@@ -197,10 +197,8 @@ void DataExtruder::ShadeSlab(const NData& prop, const std::string& edgeList,
     cmd.SetGlobalFloat("_diffusion", flat ? 0.0f : FloatOf(prop, "_material/_diffusion", 0.0f));
     cmd.SetGlobalInt("_reflection_mode", flat ? 0 : IntOf(prop, "_material/_reflection_mode", 0));
     if (m == 0) {
-        std::string option = OptionOf(prop, flat ? "_matcap_texture" : "_material/_matcap_texture");
-        if (auto bar = option.find('|'); bar != std::string::npos) option = option.substr(bar + 1);
-        if (auto colon = option.find(':'); colon != std::string::npos) option = option.substr(colon + 1);
-        if (auto tex = LoadTextureResource(option)) cmd.SetGlobalTexture("_mat_cap", tex);
+        const std::string option = OptionOf(prop, flat ? "_matcap_texture" : "_material/_matcap_texture");
+        if (auto tex = LoadTextureResource(Mesh::MatcapTexturePath(option))) cmd.SetGlobalTexture("_mat_cap", tex);
     } else if (m == 1) {
         const std::string option = OptionOf(prop, flat ? "_environment_texture" : "_material/_environment_texture");
         if (auto cube = Engine::CubeTexture::Load("CubeMap/" + option)) cmd.SetGlobalTexture("_cube", cube);

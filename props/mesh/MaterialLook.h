@@ -17,9 +17,11 @@ class Node;
 
 namespace Quorvel::Mesh {
 
-// Texture resources (rows flipped to bottom first), cached by name; none when absent.
+// Texture resources (rows flipped to bottom first), cached by name and uploaded again in a new
+// graphics context; none when absent.
 std::shared_ptr<Engine::Texture> LoadTextureResource(const std::string& name);
-// The texture resource an option names after "|" and ":"; the option itself without them.
+// The resource path an option names: the part after the first "|", and of that after the first
+// ":" ("M3|Icon:Texture/M3" names "Texture/M3"); the option itself without them.
 std::string MatcapTexturePath(const std::string& option);
 // Euler rotation in degrees: about z first, then x, then y.
 glm::mat4 EulerDegrees(const glm::vec3& deg);

@@ -2,38 +2,18 @@
 
 #include "engine/gpu/CubeTexture.h"
 #include "engine/gpu/Material.h"
-#include "engine/resources/Resources.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeKinds.h"
 #include "model/nodes/draw/DataTexSource.h"
 #include "model/params/PEnum.h"
+#include "props/mesh/MaterialLook.h"
 #include "props/models/ModelParams.h"
 
-#include <cstring>
-#include <map>
 
 namespace Quorvel::Models {
 
-std::shared_ptr<Engine::Texture> MaterialLook::TextureResource(const std::string& path) {
-    static std::map<std::string, std::shared_ptr<Engine::Texture2D>> cache;
-    auto [it, fresh] = cache.emplace(path, nullptr);
-    if (fresh)
-        if (auto img = Engine::Resources::LoadImage(path); img && img->width > 0 && img->height > 0) {
-            auto tex = Engine::Texture2D::Create(img->width, img->height);
-            const size_t row = static_cast<size_t>(img->width) * 4;
-            tex->RawData().resize(row * static_cast<size_t>(img->height));
-            for (int y = 0; y < img->height; ++y)
-                std::memcpy(tex->RawData().data() + row * static_cast<size_t>(img->height - 1 - y),
-                            img->pixels.data() + row * static_cast<size_t>(y), row);
-            tex->SetName(path);
-            it->second = tex;
-        }
-    if (it->second && !it->second->IsCreated()) it->second->Apply();
-    return it->second;
-}
-
 std::shared_ptr<Engine::Texture> MaterialLook::MatCap(const std::string& option) {
-    return TextureResource(ModelParams::TagPath(option));
+    return Mesh::LoadTextureResource(Mesh::MatcapTexturePath(option));
 }
 
 std::shared_ptr<Engine::Texture> MaterialLook::Environment(const std::string& option) {

@@ -22,8 +22,6 @@ namespace Quorvel::Models {
 
 class MaterialLook {
 public:
-    // Texture resources (rows flipped to bottom first), cached by path; none when absent.
-    static std::shared_ptr<Engine::Texture> TextureResource(const std::string& path);
     static std::shared_ptr<Engine::Texture> MatCap(const std::string& option);
     static std::shared_ptr<Engine::Texture> Environment(const std::string& option);
     struct Panorama {

@@ -58,13 +58,6 @@ std::string ModelParams::Option(const Data::NData& prop, const std::string& key)
     return p ? p->GetEnumStr() : std::string();
 }
 
-std::string ModelParams::TagPath(const std::string& option) {
-    const size_t bar = option.find('|');
-    const std::string tag = bar == std::string::npos ? option : option.substr(bar + 1);
-    const size_t colon = tag.find(':');
-    return colon == std::string::npos ? tag : tag.substr(colon + 1);
-}
-
 glm::mat4 ModelParams::LightRotation(const glm::vec3& turns) {
     const glm::vec3 r = glm::radians(turns * 360.0f);
     return glm::rotate(glm::mat4(1.0f), r.y, glm::vec3(0, 1, 0)) *

@@ -22,8 +22,6 @@ public:
     static glm::vec4 Color(const Data::NData& prop, const std::string& key, glm::vec4 fallback = glm::vec4(1.0f));
     // The chosen option's text ("" when absent).
     static std::string Option(const Data::NData& prop, const std::string& key);
-    // The resource path written in a texture option: "M16|Icon:Texture/M16" gives "Texture/M16".
-    static std::string TagPath(const std::string& option);
     // The rotation of a light direction given in turns about x, y and z (degrees = turns x 360),
     // applied about z first, then x, then y.
     static glm::mat4 LightRotation(const glm::vec3& turns);

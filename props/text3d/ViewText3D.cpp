@@ -8,7 +8,6 @@
 #include "engine/log/Log.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/gpu/CubeTexture.h"
-#include "engine/resources/Resources.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "model/OpenProject.h"
@@ -23,6 +22,7 @@
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
 #include "model/params/PText.h"
+#include "props/mesh/MaterialLook.h"
 #include "props/text/TextViewServices.h"
 #include "props/text/extrudo/ExtrudoFont.h"
 #include "props/text/extrudo/ExtrudoGlyphBuilder.h"
@@ -80,14 +80,6 @@ std::shared_ptr<Data::NData> ShownProp(const Logic::Node& n, const char* kind) {
     for (const auto& p : *n.Props)
         if (p && Logic::IsExactKind(p.get(), kind)) return p->Hided ? nullptr : p;
     return nullptr;
-}
-
-// The option's resource path: the part after the first "|", and of that after the first ":".
-std::string TagPath(const std::string& option) {
-    const size_t bar = option.find('|');
-    const std::string tag = bar == std::string::npos ? option : option.substr(bar + 1);
-    const size_t colon = tag.find(':');
-    return colon == std::string::npos ? tag : tag.substr(colon + 1);
 }
 } // namespace
 
@@ -231,18 +223,6 @@ void ViewText3D::Render2D(const Engine::RenderTargetIdentifier& source, const En
     Renderer::RenderCommand::Copy(source, target);
 }
 
-std::shared_ptr<Engine::Texture2D> ViewText3D::MatCap(const std::string& option) {
-    const std::string path = TagPath(option);
-    if (path == matCapPath_) return matCap_;
-    matCapPath_ = path;
-    matCap_.reset();
-    if (auto img = Engine::Resources::LoadImage(path); img && img->width > 0 && img->height > 0) {
-        matCap_ = Engine::Texture2D::Create(img->width, img->height);
-        if (matCap_ && matCap_->LoadRawData(img->pixels.data(), img->pixels.size())) matCap_->Apply();
-        else matCap_.reset();
-    }
-    return matCap_;
-}
 
 void ViewText3D::Render3D(int mode) {
     const bool built = Rebuild();
@@ -267,7 +247,8 @@ void ViewText3D::Render3D(int mode) {
     cmd->SetGlobalInt("_reflection_mode", 0);
     if (kind == 0) {
         auto choice = data->Get<Data::PEnum>(root + "_matcap_texture");
-        if (auto tex = MatCap(choice ? choice->GetEnumStr() : "")) cmd->SetGlobalTexture("_mat_cap", tex);
+        if (auto tex = Mesh::LoadTextureResource(Mesh::MatcapTexturePath(choice ? choice->GetEnumStr() : "")))
+            cmd->SetGlobalTexture("_mat_cap", tex);
     } else if (kind == 1) {
         auto env = data->Get<Data::PEnum>(root + "_environment_texture");
         if (auto cube = Engine::CubeTexture::Load("CubeMap/" + (env ? env->GetEnumStr() : std::string())))

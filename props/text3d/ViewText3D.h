@@ -66,14 +66,11 @@ public:
 private:
     Logic::Node* Layer() const;
     void ClearMeshes();
-    std::shared_ptr<Engine::Texture2D> MatCap(const std::string& option);
 
     std::weak_ptr<Data::DataText3D> data_;
     std::vector<std::shared_ptr<Engine::Mesh>> meshes_;
     std::vector<Halvane::Extrudo::TransForQV> trans_;
     std::shared_ptr<Halvane::Extrudo::IExtrudoFont> font_;
-    std::string matCapPath_;
-    std::shared_ptr<Engine::Texture2D> matCap_;
 };
 
 } // namespace Quorvel::Text3D

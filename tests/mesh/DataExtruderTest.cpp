@@ -212,6 +212,21 @@ TEST_F(DrawTest, AnExtrudedLayerRendersAsASlabInThe3DScene) {
     EXPECT_NEAR(b.max.x, 0.5f, 1e-5);
     EXPECT_NEAR(b.max.y, 0.5f * kH / kW, 1e-3);
     EXPECT_NEAR(b.max.z - b.min.z, 0.05f, 1e-5);
+
+    // Another matcap shades the cap otherwise; the same one draws the same.
+    auto matcap = ex->Get<Quorvel::Data::PEnum>("_material/_matcap_texture");
+    ASSERT_TRUE(matcap);
+    ex->Get<Quorvel::Data::PFloat>("_material/_reflection")->Set(1.0f, false);
+    auto drawWith = [&](float option) {
+        matcap->Set(option, false);
+        cam3d.fieldOfView = 4.0f;
+        root->Draw(1.0f, false);
+        cam3d.fieldOfView = fov;
+        return QvTest::PixelAt(Output(), kW, kW / 2, kH / 2);
+    };
+    const auto first = drawWith(0.0f);
+    EXPECT_NE(drawWith(5.0f), first);
+    EXPECT_EQ(drawWith(0.0f), first);
 }
 
 TEST_F(DrawTest, AnImageLayersAlphaBecomesAMeshSavedInTheProject) {

@@ -21,6 +21,7 @@
 #include "model/params/PPath.h"
 #include "support/ProjectTree.h"
 #include "support/SyntheticVideo.h"
+#include "RoomClip.h"
 #include "vision/tracking/DataCameraTracker.h"
 #include "vision/tracking/SFMUpdater.h"
 
@@ -148,31 +149,8 @@ TEST(CameraSolveData, ProjectSizeFollowsTheClip) {
 
 namespace {
 
-constexpr int kW = 400, kH = 240, kFrames = 36;
-
-const fs::path& RoomClip() {
-    static const fs::path path = [] {
-        const fs::path p = fs::temp_directory_path() / ("quorvel-room-" + std::to_string(::getpid()) + ".mp4");
-        qv_enc_params e{};
-        const std::string name = p.string();
-        e.path = name.c_str();
-        e.width = kW;
-        e.height = kH;
-        e.fps = 30.0;
-        e.codec = QV_CODEC_H264;
-        e.crf = 10;
-        e.preset = "ultrafast";
-        e.pixel_format = QV_PIXEL_RGB24;
-        qv_enc* enc = qv_enc_open(&e);
-        for (int i = 0; enc && i < kFrames; ++i) {
-            const auto bytes = QvTest::Bytes(QvTest::RenderRoom(QvTest::RoomCamera(i, kFrames), kW, kH, 300));
-            qv_enc_frame(enc, i, bytes.data(), nullptr, 0);
-        }
-        if (enc) qv_enc_close(enc);
-        return p;
-    }();
-    return path;
-}
+constexpr int kW = QvTest::kRoomW, kH = QvTest::kRoomH, kFrames = QvTest::kRoomFrames;
+using QvTest::RoomClip;
 
 class CameraSolveDriver : public QvTest::DrawTest {
 protected:

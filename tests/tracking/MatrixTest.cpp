@@ -3,9 +3,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "vision/matrix/Matrix.h"
-#include "vision/matrix/Solvers.h"
-#include "vision/matrix/Vector.h"
+#include "model/matrix/Matrix.h"
+#include "model/matrix/Solvers.h"
+#include "model/matrix/Vector.h"
 
 using namespace QVLab::Mathematics;
 

@@ -9,8 +9,8 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PEnum.h"
 #include "vision/tracking/DataMotionTracker.h"
-#include "vision/tracking/DataMotion.h"
-#include "vision/tracking/DataTracking.h"
+#include "model/tracking/DataMotion.h"
+#include "model/tracking/DataTracking.h"
 
 using namespace Quorvel::Data;
 

@@ -27,6 +27,14 @@
 #include "support/SyntheticVideo.h"
 #include "vision/tracking/DataMotionTracker.h"
 #include "vision/tracking/TrackingUpdater.h"
+#include "model/nodes/draw/FrameDraw.h"
+#include "ops/OPManager.h"
+#include "props/colour/DataColorGrading.h"
+#include "props/models/DataSaber.h"
+#include "props/shapes/DataInnerMask.h"
+#include "ui/shell/explorer/ExplorerTemplates.h"
+
+#include <opencv2/imgproc.hpp>
 
 namespace fs = std::filesystem;
 using namespace Quorvel;
@@ -104,6 +112,7 @@ protected:
         tracker->Get<Data::PVector2>("_shape_size")->Set(glm::vec2(side, side), false);
     }
     void TearDown() override {
+        ui.reset();
         Logic::TrackingUpdater::Main().Stop();
         Logic::PlaybackServices::Reset();
         QvTest::DrawTest::TearDown();
@@ -115,8 +124,30 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // The tracker's row panel on a canvas of the harness, laid out at its height.
+    Quorvel::UI::MotionTrackerEditor* OpenPanel(Engine::SceneObject*& canvas) {
+        QvTest::UseEnglishStrings();
+        Engine::Application::ResetForTests();
+        ui = std::make_unique<Engine::UI::UiHarness>(420, 360);
+        Quorvel::UI::MotionTrackerEditor::RegisterTemplate();
+        Quorvel::UI::RegisterExplorerTemplates();
+        canvas = Engine::UI::CreateUiObject("Canvas", nullptr);
+        canvas->AddComponent<Engine::UI::Canvas>();
+        Engine::UI::RectOf(canvas)->StretchToParent();
+        auto* editor = dynamic_cast<Quorvel::UI::MotionTrackerEditor*>(
+            Quorvel::UI::UIpropEditor::Create(nullptr, tracker, canvas));
+        if (!editor) return nullptr;
+        auto* r = Engine::UI::RectOf(editor->Owner());
+        r->SetAnchors({0, 1}, {1, 1});
+        r->SetPivot({0.5f, 1});
+        r->SetAnchoredPosition({0, 0});
+        r->SetSizeDelta({0, editor->GetHeight()});
+        ui->Step(2);
+        return editor;
+    }
     std::shared_ptr<Logic::NodeMediaVideo> layer;
     std::shared_ptr<Data::DataMotionTracker> tracker;
+    std::unique_ptr<Engine::UI::UiHarness> ui;
 };
 
 } // namespace
@@ -204,22 +235,9 @@ TEST_F(TrackingDriver, TheViewportShowsTheFrameBeingTrackedAndTheTimeBarItsEnd) 
 }
 
 TEST_F(TrackingDriver, TheRowPanelTracksStopsAndClearsAsAPersonUsesIt) {
-    QvTest::UseEnglishStrings();
-    Engine::Application::ResetForTests();
-    auto ui = std::make_unique<Engine::UI::UiHarness>(420, 260);
-    Quorvel::UI::MotionTrackerEditor::RegisterTemplate();
-    Engine::SceneObject* canvas = Engine::UI::CreateUiObject("Canvas", nullptr);
-    canvas->AddComponent<Engine::UI::Canvas>();
-    Engine::UI::RectOf(canvas)->StretchToParent();
-    auto* editor = dynamic_cast<Quorvel::UI::MotionTrackerEditor*>(
-        Quorvel::UI::UIpropEditor::Create(nullptr, tracker, canvas));
+    Engine::SceneObject* canvas = nullptr;
+    auto* editor = OpenPanel(canvas);
     ASSERT_NE(editor, nullptr) << "the prop's editor template makes its panel";
-    auto* r = Engine::UI::RectOf(editor->Owner());
-    r->SetAnchors({0, 1}, {1, 1});
-    r->SetPivot({0.5f, 1});
-    r->SetAnchoredPosition({0, 0});
-    r->SetSizeDelta({0, editor->GetHeight()});
-    ui->Step(2);
     EXPECT_EQ(editor->TypeName->Text(), "Motion: Position");
     EXPECT_EQ(editor->ToleranceText->Text(), "Tolerance: 0.50");
     EXPECT_TRUE(editor->Menu->ActiveSelf());
@@ -259,7 +277,200 @@ TEST_F(TrackingDriver, TheRowPanelTracksStopsAndClearsAsAPersonUsesIt) {
     EXPECT_NEAR(glm::distance(now, tracked), 0.0f, 1e-5f);
     EXPECT_GT(glm::distance(now, glm::vec2(SquareAt(0).x / kW, 1.0 - SquareAt(0).y / kH)), 0.01f) << "it moved";
     EXPECT_EQ(editor->StatusTex()->RawData()[3], 0) << "an empty strip";
+    tracker->TrackingData->Add(
+        std::make_shared<Data::DataMotion>(Data::EMotionType::Translation, duration, Data::WarpParams4{}));
+    editor->Refresh();
+    EXPECT_EQ(editor->StatusTex()->RawData()[127 * 4 + 3], 255) << "a motion at the layer's end marks the last pixel";
     Engine::SceneObject::DestroyImmediate(canvas);
+}
+
+namespace {
+
+// The output picture (read back bottom row first) as an upright colour image.
+cv::Mat OutputImage(const std::vector<std::uint8_t>& px, int w, int h) {
+    cv::Mat m(h, w, CV_8UC3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* p = &px[(size_t(h - 1 - y) * size_t(w) + size_t(x)) * 4];
+            m.at<cv::Vec3b>(y, x) = cv::Vec3b(p[0], p[1], p[2]);
+        }
+    return m;
+}
+
+// The centre of the pure white pixels (the sticker) in an upright image.
+cv::Point2d WhiteCentre(const cv::Mat& m) {
+    cv::Point2d sum(0, 0);
+    double n = 0;
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x) {
+            const cv::Vec3b c = m.at<cv::Vec3b>(y, x);
+            if (c[0] > 250 && c[1] > 250 && c[2] > 250) {
+                sum += cv::Point2d(x + 0.5, y + 0.5);
+                n += 1;
+            }
+        }
+    return n > 0 ? sum / n : cv::Point2d(-1, -1);
+}
+
+// Draws the project at a time with the clip's frame for it decoded and uploaded.
+void DrawWithFrame(Logic::NodeMediaVideo& clip, float t) {
+    clip.Fetch(t);
+    for (int i = 0; i < 5000 && clip.IsLoading(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    clip.RefreshNativeTex(t);
+    Logic::FrameDraw::DrawRoot(t);
+}
+
+// Where the textured square lies in an upright image: its top-left corner.
+cv::Point2d FindSquare(const cv::Mat& m) {
+    cv::Mat score;
+    cv::matchTemplate(m, QvTest::Texture(kSide, kSide, 11, 120), score, cv::TM_SQDIFF);
+    cv::Point best;
+    cv::minMaxLoc(score, nullptr, nullptr, &best, nullptr);
+    return {double(best.x), double(best.y)};
+}
+
+} // namespace
+
+TEST_F(TrackingDriver, ThePanelAppliesTheTrackToAChosenLayerAndStabilisesItsOwnLayerUndoably) {
+    layer->Name = "Clip";
+    auto sticker = Fill(root, {1, 1, 1, 1}, "Sticker");
+    Place(*sticker, {0.5f, 0.5f}, {0.1f, 0.1f});
+    Prepare();
+    Engine::SceneObject* canvas = nullptr;
+    auto* editor = OpenPanel(canvas);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetHeight(), 330.0f) << "a motion tracker shows its target section";
+    EXPECT_TRUE(editor->Target->ActiveSelf());
+    EXPECT_EQ(editor->MotionName->Text(), "None");
+    const glm::vec4 grey(0.5f, 0.5f, 0.5f, 1.0f);
+    EXPECT_EQ(editor->ApplyBtn->color, grey) << "no record, no target";
+
+    ui->Tap(editor->Menu->FindChild("TrackBtn"));
+    Run(Logic::TrackingUpdater::Main(), 20000);
+    ui->Step(2);
+    ASSERT_EQ(tracker->TrackingData->Motion.size(), size_t(kFrames) + 1);
+    EXPECT_EQ(editor->ApplyBtn->color, grey) << "a record but no target";
+    // Applying without a target does nothing.
+    ui->Tap(editor->Menu->FindChild("ApplyBtn"));
+    Ops::OPManager::Main().RunAll();
+    EXPECT_EQ(sticker->Transform()->TrackingData, nullptr);
+
+    // The target picker lists every layer; a tap on one chooses it.
+    ui->Tap(editor->Owner()->FindChild("Target")->FindChild("PickBtn"));
+    ui->Step();
+    Engine::SceneObject* row = Engine::UI::UiHarness::Find("Canvas/Explorer/Content/Navigation/Viewport/Rows/Sticker");
+    ASSERT_NE(row, nullptr) << "the picker shows the layer";
+    EXPECT_NE(Engine::UI::UiHarness::Find("Canvas/Explorer/Content/Navigation/Viewport/Rows/Clip"), nullptr);
+    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/motion_tracker_target_picker.png"));
+    ui->Tap(row);
+    ui->Step(2);
+    EXPECT_EQ(editor->MotionTarget(), sticker);
+    EXPECT_EQ(editor->MotionName->Text(), "Sticker");
+    EXPECT_NE(editor->ApplyBtn->color, grey);
+    EXPECT_EQ(editor->ApplyBtn->color, editor->FillColor);
+    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/motion_tracker_panel_target.png"));
+
+    // Apply: the sticker moves to the region's start and follows the square.
+    ui->Tap(editor->Menu->FindChild("ApplyBtn"));
+    Ops::OPManager::Main().RunAll();
+    auto applied = sticker->Transform()->TrackingData;
+    ASSERT_NE(applied, nullptr);
+    EXPECT_NE(applied, tracker->TrackingData) << "a copy";
+    EXPECT_EQ(applied->Node, sticker.get());
+    const glm::vec2 start = tracker->TrackingData->GetStartCenter();
+    EXPECT_EQ(sticker->Transform()->Pos()->EvalVec2(0.0f), start);
+    layer->Hided = true;
+    double worst = 0;
+    for (int f : {5, 15, 25, 35, 44}) {
+        Logic::FrameDraw::DrawRoot((f + 0.25f) / 30.0f);
+        const cv::Point2d at = WhiteCentre(OutputImage(Output(), kW, kH));
+        const cv::Point2d truth = SquareAt(f) + cv::Point2d(kSide / 2.0, kSide / 2.0);
+        worst = std::max(worst, cv::norm(at - truth));
+    }
+    std::printf("applied track: the sticker's largest distance from the square's centre %.3f px\n", worst);
+    EXPECT_LT(worst, 2.0);
+    layer->Hided = false;
+    DrawWithFrame(*layer, 30.25f / 30.0f);
+    Engine::UI::WritePngFile("/tmp/vision-png/applied_track_sticker.png", kW, kH, Output());
+
+    // Undo: no track and the earlier position.
+    Ops::OPManager::Main().Undo();
+    Ops::OPManager::Main().RunAll();
+    EXPECT_EQ(sticker->Transform()->TrackingData, nullptr);
+    EXPECT_EQ(sticker->Transform()->Pos()->EvalVec2(0.0f), glm::vec2(0.5f));
+
+    // As a stabiliser the panel has no target and moves its own layer against the motion.
+    tracker->Type = Data::DataMotionTracker::EType::Stabilizer;
+    editor->Activate(nullptr, tracker);
+    ui->Step(2);
+    EXPECT_EQ(editor->GetHeight(), 250.0f);
+    EXPECT_FALSE(editor->Target->ActiveSelf());
+    EXPECT_EQ(editor->ApplyBtn->color, editor->FillColor) << "a record is enough";
+    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/stabilizer_panel.png"));
+    ui->Tap(editor->Menu->FindChild("ApplyBtn"));
+    Ops::OPManager::Main().RunAll();
+    auto stabilised = layer->Transform()->TrackingData;
+    ASSERT_NE(stabilised, nullptr);
+    EXPECT_EQ(stabilised->Node, layer.get());
+    sticker->Hided = true;
+    worst = 0;
+    for (int f : {5, 15, 25, 35, 44}) {
+        DrawWithFrame(*layer, (f + 0.25f) / 30.0f);
+        worst = std::max(worst, cv::norm(FindSquare(OutputImage(Output(), kW, kH)) - SquareAt(0)));
+        if (f == 25) Engine::UI::WritePngFile("/tmp/vision-png/stabilised_frame25.png", kW, kH, Output());
+    }
+    std::printf("stabilised: the square's largest distance from where it started %.3f px\n", worst);
+    EXPECT_LT(worst, 2.0);
+    Ops::OPManager::Main().Undo();
+    Ops::OPManager::Main().RunAll();
+    EXPECT_EQ(layer->Transform()->TrackingData, nullptr) << "undo takes the stabiliser off";
+    Engine::SceneObject::DestroyImmediate(canvas);
+}
+
+TEST_F(TrackingDriver, AGlowStrokeTakesTheTrackInItsLayersOwnTime) {
+    auto* record = tracker->TrackingData.get();
+    record->AssetSize = {kW, kH};
+    record->NormSize = {1, 1};
+    for (float t : {0.0f, 0.0f, 0.5f, 1.0f})
+        record->Add(
+            std::make_shared<Data::DataMotion>(Data::EMotionType::Translation, t, Data::WarpParams4{2, 1, 0, 0}));
+    auto stroke = Fill(root, {1, 1, 1, 1}, "Stroke");
+    stroke->TimeLine->Pos = 3.0f; // starts 3 s into the project
+    auto saber = std::make_shared<Data::DataSaber>(stroke.get());
+    stroke->Props->push_back(saber);
+    Engine::SceneObject* canvas = nullptr;
+    auto* editor = OpenPanel(canvas);
+    ASSERT_NE(editor, nullptr);
+    editor->OnPickNode();
+    editor->OnClickTargetOption("target/stroke"); // the picker's path, matched without case
+    ASSERT_EQ(editor->MotionTarget(), stroke);
+    ui->Tap(editor->Menu->FindChild("ApplyBtn"));
+    Ops::OPManager::Main().RunAll();
+    EXPECT_EQ(stroke->Transform()->TrackingData, nullptr) << "the stroke, not the layer, follows";
+    ASSERT_NE(saber->TrackingData.get(), record);
+    ASSERT_EQ(saber->TrackingData->Motion.size(), 4u);
+    EXPECT_EQ(saber->TrackingData->Node, stroke.get());
+    std::vector<float> times;
+    for (const auto& m : saber->TrackingData->Motion) times.push_back(m->Time);
+    EXPECT_EQ(times, (std::vector<float>{-3.0f, -3.0f, -2.5f, -2.0f}));
+    EXPECT_EQ(record->Motion[2]->Time, 0.5f) << "the tracker's own record is untouched";
+    Ops::OPManager::Main().Undo();
+    Ops::OPManager::Main().RunAll();
+    EXPECT_TRUE(saber->TrackingData->Empty()) << "the stroke's own empty record is back";
+    Engine::SceneObject::DestroyImmediate(canvas);
+}
+
+TEST_F(TrackingDriver, ATrackedMaskKeepsTheWholeFrameOfACroppedLayer) {
+    auto t = layer->Transform();
+    t->Get<Data::PFloat>("_more/_crop/_range")->Set(0.5f, false);
+    EXPECT_EQ(t->CropRange(), glm::vec3(0.25f, 0.75f, 0.0f));
+    auto grading = std::make_shared<Data::DataColorGrading>(layer.get());
+    auto mask = std::make_shared<Data::DataInnerMask>(layer.get(), std::vector<glm::vec2>{{0, 0}, {1, 0}, {1, 1}});
+    grading->Mask = mask;
+    layer->Props->push_back(grading);
+    EXPECT_EQ(t->CropRange(), glm::vec3(0.25f, 0.75f, 0.0f)) << "a mask that does not track";
+    mask->TrackingData->Add(std::make_shared<Data::DataMotion>(Data::EMotionType::Translation));
+    EXPECT_EQ(t->CropRange(), glm::vec3(0.0f, 1.0f, 0.0f));
 }
 
 TEST(TrackingTolerance, SetsTheMinimumCorrelation) {

@@ -7,6 +7,7 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/UiPool.h"
+#include "model/nodes/Data3DSettings.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTransform.h"
@@ -33,7 +34,8 @@
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/UIpropEditor.h"
 #include "ui/shell/explorer/UIExplorer.h"
-#include "vision/tracking/DataTracker.h"
+#include "model/tracking/DataTracking.h"
+#include "model/tracking/ITrackingHolder.h"
 #include "ui/timeline/UIKeyMarks.h"
 
 namespace Quorvel::UI {
@@ -51,13 +53,12 @@ void UIPropItem::SetExpanded(bool flag) {
 
 Data::DataTracking* UIPropItem::TrackingData() const {
     if (!Data) return nullptr;
-    std::shared_ptr<Engine::Serial::Object> tracking;
-    if (auto* t = dynamic_cast<DataTransform*>(Data.get())) tracking = t->TrackingData;
-    else if (Data->HasMask() && Data->UseMask) {
-        if (auto mask = Data->GetMask(); mask && mask->GetTypeInfo().FindMember("TrackingData"))
-            QV_PENDING("DataInnerMask.TrackingData");
-    }
-    return dynamic_cast<DataTracking*>(tracking.get());
+    // The layer's applied track or a glow stroke's own; for other props the inner mask's in use.
+    const Data::NData* holder = nullptr;
+    if (dynamic_cast<DataTransform*>(Data.get()) || IsExactKind(Data.get(), "DataSaber")) holder = Data.get();
+    else if (Data->HasMask() && Data->UseMask) holder = Data->GetMask().get();
+    auto* tracked = dynamic_cast<const ITrackingHolder*>(holder);
+    return tracked ? tracked->GetTrackingRecord().get() : nullptr;
 }
 
 Engine::SceneObject* UIPropItem::ParamGroup() const { return Group ? Group->Owner() : nullptr; }
@@ -245,7 +246,8 @@ void UIPropItem::BuildData(const PropPtr& data) {
         if (effect) Warning(this, loc("_3d_effect_tips"), W::Warning);
     }
     if (IsKind(data.get(), "DataShapeMask")) Warning(this, loc("_shape_mask_tip"), W::Info);
-    if (IsKind(data.get(), "Data3DSettings")) QV_PENDING("Data3DSettings.SfmData");
+    if (auto* settings = dynamic_cast<Quorvel::Data::Data3DSettings*>(data.get()); settings && settings->SfmData)
+        Warning(this, loc("_camera_tracked_info"), W::Info);
     if (auto [text, type] = data->GetWarningInfo(); !text.empty())
         Warning(this, text, UIWarningBox::FromInfoType(type));
 
@@ -434,7 +436,8 @@ void UIPropItem::Refresh3DIcon() {
 void UIPropItem::RefreshTrackingIcon() {
     if (!TrackingIcon) return;
     TrackingIcon->Owner()->SetActive(false);
-    if (DataTracking* t = TrackingData(); t && !t->Motion.empty()) {
+    auto* settings = dynamic_cast<Quorvel::Data::Data3DSettings*>(Data.get());
+    if (DataTracking* t = TrackingData(); (t && !t->Motion.empty()) || (settings && settings->SfmData)) {
         TrackingIcon->Owner()->SetActive(true);
         TrackingIcon->SetState(UIIcon::EState::Normal);
         TrackingIcon->SetEnabled(true);

@@ -8,6 +8,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/SceneObject.h"
+#include "model/nodes/Data3DSettings.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
@@ -27,6 +28,7 @@
 #include "ui/props/PropKinds.h"
 #include "ui/props/PropPresetStore.h"
 #include "ui/props/UIPropItem.h"
+#include "vision/tracking/TrackingUpdater.h"
 #include "ui/props/UIPropItemInstance.h"
 #include "ui/props/PropDialog.h"
 #include "ui/shell/UILayout.h"
@@ -87,12 +89,17 @@ void UIPropItem::OnClick3D() {
 }
 
 void UIPropItem::OnClickTrackingIcon() {
-    QV_PENDING("TrackingUpdater.Stop");
+    // A running track would write into the record being cleared.
+    if (Logic::TrackingUpdater::IsTracking()) Logic::TrackingUpdater::Main().Stop();
     if (DataTracking* t = TrackingData()) t->Clear();
+    // Dropping a 3D camera's solve is one undoable edit; done before the icon is refreshed, so
+    // the icon goes with it.
+    if (auto settings = std::dynamic_pointer_cast<Quorvel::Data::Data3DSettings>(Data); settings && settings->SfmData)
+        Ops::DataUpdater::Main().UpdateProp(
+            false, Data, [settings] { settings->SfmData.reset(); }, true);
     Ops::EditorHooks::Get().ClearFrameCache();
     RefreshEditor();
     RefreshTrackingIcon();
-    if (IsKind(Data.get(), "Data3DSettings")) QV_PENDING("Data3DSettings.SfmData");
 }
 
 void UIPropItem::OnClickMask() {

@@ -1,5 +1,6 @@
 #include "ui/vision/VisionUI.h"
 
+#include "ui/vision/CameraTrackerEditor.h"
 #include "ui/vision/DownloadAppAssetsDialog.h"
 #include "ui/vision/MotionTrackerEditor.h"
 
@@ -7,6 +8,8 @@ namespace Quorvel::UI {
 
 void InstallVisionUI() {
     MotionTrackerEditor::RegisterTemplate();
+    CameraTrackerEditor::RegisterTemplate();
+    CameraTrackerEditor::InstallSolveHooks();
     DownloadAppAssetsDialog::Install();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The vision features' panels and dialogs: the motion tracker's row panel and the model dialog.
+// The vision features' panels and dialogs: the motion and camera trackers' row panels and the model dialog.
 namespace Quorvel::UI {
 
 void InstallVisionUI();

@@ -10,6 +10,7 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
+#include "render/passes/RCTexSource/RCTexSource.h"
 #include "vision/preview/FramePreview.h"
 
 namespace Quorvel::Data {
@@ -86,6 +87,16 @@ void DataCameraTracker::RenderMask(const Engine::RenderTargetIdentifier& mask, f
     cmd->SetGlobalVector("_tex_size", glm::vec4(size, 0.0f, 0.0f));
     cmd->Blit("Temp", mask, RenderManager::GetMat("uv2texspace"));
     RenderManager::ReleaseTempRT("Temp");
+}
+
+void InstallCameraTrackerMaskBinder() {
+    Renderer::RCTexSource::SetCameraTrackerMaskBinder(
+        [](Logic::Node& node, const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
+            auto prop = node.GetProp<DataCameraTracker>();
+            if (!prop || prop->Hided || !prop->RenderMasking()) return std::string();
+            cmd.SetGlobalInt("_has_camera_tracker_mask", 1);
+            return prop->SetMaskShader(source, cmd);
+        });
 }
 
 bool DataCameraTracker::EnableMasking() const {

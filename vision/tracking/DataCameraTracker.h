@@ -43,4 +43,7 @@ private:
     std::unique_ptr<TrackerRegionView> view_; // draws "_masking/_shape_path"; not stored
 };
 
+// Lets the media passes show a camera tracker's masking shape over its layer.
+void InstallCameraTrackerMaskBinder();
+
 } // namespace Quorvel::Data

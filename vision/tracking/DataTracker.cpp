@@ -43,17 +43,7 @@ std::vector<glm::vec2> DataTracker::GetPath() const {
 }
 
 void DataTracker::SetMotionWarpShader(Engine::CommandBuffer& cmd) const {
-    if (!TrackingData || TrackingData->Motion.empty()) {
-        cmd.SetGlobalInt("_do_motion_warp", 0);
-        return;
-    }
-    cmd.SetGlobalInt("_do_motion_warp", 1);
-    const auto& t = *TrackingData;
-    cmd.SetGlobalVector("_asset_size", glm::vec4(t.AssetSize, 0.0f, 0.0f));
-    cmd.SetGlobalVector("_norm_size", glm::vec4(t.NormSize, 0.0f, 0.0f));
-    cmd.SetGlobalInt("_asset_rotation", t.AssetRotation);
-    const auto w = t.GetCurWarp(false);
-    cmd.SetGlobalFloatArray("_warp_params", std::vector<float>(w.begin(), w.end()));
+    MotionWarp::Of(TrackingData.get(), false).Bind(cmd);
 }
 
 glm::mat4 DataTracker::ShapeSpace() const {

@@ -4,8 +4,9 @@
 // the tracker, the region as a mask in tracking pixels and the warp globals of the record.
 #include "engine/gpu/CommandBuffer.h"
 #include "model/params/NData.h"
-#include "vision/tracking/DataMotion.h"
-#include "vision/tracking/DataTracking.h"
+#include "model/tracking/DataMotion.h"
+#include "model/tracking/DataTracking.h"
+#include "model/tracking/ITrackingHolder.h"
 
 #include <memory>
 #include <vector>
@@ -16,7 +17,7 @@ class ViewVectorGraphics;
 
 namespace Quorvel::Data {
 
-class DataTracker : public NData {
+class DataTracker : public NData, public ITrackingHolder {
     QV_SERIAL_CLASS(DataTracker)
     DataTracker();
     explicit DataTracker(Logic::NodeBase* node);
@@ -25,6 +26,8 @@ class DataTracker : public NData {
     EMotionType MotionType = EMotionType::Translation;
     float Tolerance = 0.5f;
 
+    std::shared_ptr<DataTracking> GetTrackingRecord() const override { return TrackingData; }
+    void SetTrackingRecord(std::shared_ptr<DataTracking> record) override { TrackingData = std::move(record); }
     // Links the record to the layer (and brings records of the earlier format up to date).
     void OnFixRef(Logic::NodeBase* node) override;
     // The view that draws the prop's pen-tool region; none in the base.

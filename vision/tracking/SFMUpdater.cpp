@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/Dispatcher.h"
 #include "engine/log/Log.h"
 #include "media/QVAssetVideo.h"
 #include "media/native/QVNative.h"
@@ -23,6 +24,7 @@
 #include "model/params/PFloat.h"
 #include "model/playback/FetchManager.h"
 #include "vision/tracking/DataCameraTracker.h"
+#include "vision/tracking/TrackerServices.h"
 
 namespace Quorvel::Logic {
 
@@ -42,7 +44,38 @@ std::string Format(const char* pattern, double a, double b, double c) {
     std::snprintf(buffer, sizeof buffer, pattern, a, b, c);
     return buffer;
 }
+
+using ToolState = Data::TrackerServices::CameraTool::EState;
+void SetToolState(ToolState state) {
+    if (auto& set = Data::TrackerServices::Get().CameraTracker.SetState) set(state);
+}
+void ClearToolMarks() {
+    if (auto& clear = Data::TrackerServices::Get().CameraTracker.ClearDeleteIdxs) clear();
+}
+
+SFMUpdater::EditorHooks DefaultEditorHooks() {
+    SFMUpdater::EditorHooks h;
+    h.UpdateProgress = [](int, float) { QV_PENDING("CameraTrackerEditor.UpdateProgress"); };
+    h.SetSolvingProgress = [] { QV_PENDING("CameraTrackerEditor.SetSolvingProgress"); };
+    h.Refresh = [] { QV_PENDING("CameraTrackerEditor.Refresh"); };
+    return h;
+}
 } // namespace
+
+SFMUpdater::EditorHooks& SFMUpdater::Editor() {
+    static EditorHooks hooks = DefaultEditorHooks();
+    return hooks;
+}
+
+void SFMUpdater::ResetEditorHooks() { Editor() = DefaultEditorHooks(); }
+
+void SFMUpdater::RefreshEditorLater() {
+    auto refresh = [] {
+        if (auto& r = Editor().Refresh) r();
+    };
+    if (Dispatcher* d = Dispatcher::Main()) d->Enqueue(refresh, 2);
+    else refresh();
+}
 
 SFMUpdater::SFMUpdater() {
     state_.RegisterState("_None", [](StateProcess&) { return std::string("_None"); });
@@ -98,6 +131,7 @@ bool SFMUpdater::Begin(Data::DataCameraTracker& data, NodeMediaVideo& video, Sam
     data_ = &data;
     video_ = &video;
     sampling_ = sampling;
+    ClearToolMarks();
     const float res = video.AssetVideo->Res > 0.0f ? video.AssetVideo->Res : 1.0f;
     shortSide_ = int(float(std::min(video.AssetVideo->Width, video.AssetVideo->Height)) / res);
     const int b = TargetShortSide(sampling.resolution);
@@ -132,6 +166,8 @@ bool SFMUpdater::Begin(Data::DataCameraTracker& data, NodeMediaVideo& video, Sam
 void SFMUpdater::StartRun(bool sample) {
     const int generation = ++generation_;
     progress_.store(0.0f);
+    sampled_.store(0);
+    reported_ = 0;
     auto focalParam = data_->Get<Data::PFloat>("_focal_length");
     auto overlapParam = data_->Get<Data::PFloat>("_advance_settings/_contiguous_overlap_count");
     auto matchParam = data_->Get<Data::PFloat>("_advance_settings/_match_dist");
@@ -175,6 +211,7 @@ void SFMUpdater::StartRun(bool sample) {
                 qv_sfm_addview(context.get(), frame, masked ? rgba.data() : nullptr, masked ? 1 : 0, index, info.width,
                                info.height);
                 run->timeMap[index] = ft;
+                sampled_.store(index + 1);
                 progress_.store(0.5f * std::min(1.0f, float(index + 1) / float(expected)));
                 for (int s = 0; s < k && frame; ++s) frame = qv_vdec_next(d, &ft);
             }
@@ -217,10 +254,24 @@ void SFMUpdater::ServeMask() {
     mask_->cv.notify_all();
 }
 
+void SFMUpdater::ReportProgress() {
+    const std::string& state = state_.CurrentState();
+    if (state == "_Fetch") {
+        const int sampled = sampled_.load();
+        if (sampled > reported_ && Editor().UpdateProgress)
+            Editor().UpdateProgress(sampled - 1, float(FrameStep(sampling_.fps)));
+        reported_ = sampled;
+    } else if (state == "_WaitSolving") {
+        if (Editor().SetSolvingProgress) Editor().SetSolvingProgress();
+        SetToolState(ToolState::Solving);
+    }
+}
+
 void SFMUpdater::Update() {
     if (!IsTracking()) return;
     ServeMask();
     if (state_.CurrentState() == "_Fetch" && progress_.load() >= 0.5f) state_.Reset("_WaitSolving");
+    ReportProgress();
     std::shared_ptr<Run> run;
     {
         std::lock_guard guard(lock_);
@@ -241,11 +292,13 @@ void SFMUpdater::Store(const Run& run) {
     lastError_ = run.error;
     timeMap_ = run.timeMap;
     const bool ok = run.error >= 0.0 && run.cameras.size() > 3 && !run.points.empty();
+    RefreshEditorLater();
     if (!ok) {
         data_->SfmData.reset();
-        QV_PENDING("camera-tracker tool showing a failed solve");
+        SetToolState(ToolState::Failed);
         return;
     }
+    SetToolState(ToolState::Success);
     std::vector<std::shared_ptr<Data::QVSfMCamera>> cameras;
     for (const auto& c : run.cameras) {
         auto cam = std::make_shared<Data::QVSfMCamera>();
@@ -298,8 +351,9 @@ void SFMUpdater::Store(const Run& run) {
         }
     }
     if (project.FetchMgr) project.FetchMgr->Clear();
+    video_->Draw(-1, true);
     if (auto& refresh = PlaybackServices::Get().RefreshTool) refresh(-1.0f);
-    QV_PENDING("camera-tracker tool markers and editor refresh after a solve");
+    ClearToolMarks();
 }
 
 void SFMUpdater::RemovePoints(const std::vector<int>& indices, float threshold) {
@@ -314,6 +368,7 @@ void SFMUpdater::ReSolve() {
         return;
     }
     data_->SfmData.reset();
+    if (Editor().Refresh) Editor().Refresh();
     Begin(*data_, *video_, sampling_);
 }
 
@@ -335,6 +390,11 @@ void SFMUpdater::Release(bool releaseContext) {
     }
 }
 
-void SFMUpdater::Stop() { Release(true); }
+void SFMUpdater::Stop(bool refreshEditor) {
+    Release(true);
+    if (!refreshEditor) return;
+    SetToolState(ToolState::Success);
+    RefreshEditorLater();
+}
 
 } // namespace Quorvel::Logic

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,9 +60,21 @@ public:
     };
     static ClipSize SettingsForClip(int w, int h, int rotation);
 
+    // The camera-solve panel's calls, installed by the panel's folder: progress of each sampled
+    // frame (its index and the frame step), the background solve running (every frame), and a
+    // refresh once a run ends or is cancelled.
+    struct EditorHooks {
+        std::function<void(int frame, float step)> UpdateProgress;
+        std::function<void()> SetSolvingProgress;
+        std::function<void()> Refresh;
+    };
+    static EditorHooks& Editor();
+    static void ResetEditorHooks();
+
     bool Begin(Data::DataCameraTracker& data, NodeMediaVideo& video, Sampling sampling);
-    // Cancels a running run and releases everything.
-    void Stop();
+    // Cancels a running run and releases everything; with `refreshEditor` the tool's overlays go
+    // and the panel refreshes two frames later.
+    void Stop(bool refreshEditor = false);
     // Drops the decoder (and with releaseContext the native context), waiting for a run.
     void Release(bool releaseContext);
     // Leaves the listed points out of later solves (only between runs).
@@ -91,6 +104,9 @@ private:
         std::vector<std::uint8_t> rgba;
     };
     void StartRun(bool sample);
+    void ReportProgress();
+    // The panel's refresh, two engine frames from now.
+    static void RefreshEditorLater();
     void ServeMask();
     void Store(const Run& run);
     int FrameCount() const;
@@ -105,6 +121,8 @@ private:
     int decodedW_ = 0, decodedH_ = 0, rotation_ = 0, shortSide_ = 0;
     double lastError_ = 0;
     std::atomic<float> progress_{0.0f};
+    std::atomic<int> sampled_{0}; // views added by the running sampling
+    int reported_ = 0;            // of them, told to the panel
     std::atomic<int> generation_{0};
     std::mutex lock_;               // guards finished_
     std::shared_ptr<Run> finished_; // the worker's outcome, picked up by Update

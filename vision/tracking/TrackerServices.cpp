@@ -18,6 +18,16 @@ TrackerServices MakeDefaults() {
     };
     s.ShownSolve = [] { return std::shared_ptr<SfmData>(); };
     s.MaskingEdited = [] { return false; };
+    auto& tool = s.CameraTracker;
+    tool.SetState = [](TrackerServices::CameraTool::EState) { QV_PENDING("UICameraTracker.SetState"); };
+    tool.ClearDeleteIdxs = [] { QV_PENDING("UICameraTracker.ClearDeleteIdxs"); };
+    tool.GetTobeDeletedPoints = [] {
+        QV_PENDING("UICameraTracker.GetTobeDeletedPoints");
+        return std::vector<int>();
+    };
+    tool.ResetPathEditor = [] { QV_PENDING("UICameraTracker.ResetPathEditor"); };
+    tool.ClosePathEditor = [] { QV_PENDING("UICameraTracker.PathEditor.Deactivate"); };
+    tool.Clear = [] { QV_PENDING("UICameraTracker.Clear"); };
     return s;
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Quorvel::Shapes {
 class ViewVectorGraphics;
@@ -44,6 +45,18 @@ struct TrackerServices {
     std::function<std::shared_ptr<SfmData>()> ShownSolve;
     // The camera-tracker tool and its masking path editor are both shown.
     std::function<bool()> MaskingEdited;
+
+    // The camera-tracker canvas tool (UICameraTracker) as the solve and its panel drive it.
+    struct CameraTool {
+        enum EState { Solving = 0, Success = 1, Failed = 2 };
+        std::function<void(EState)> SetState; // which overlay it shows
+        std::function<void()> ClearDeleteIdxs;
+        std::function<std::vector<int>()> GetTobeDeletedPoints;
+        std::function<void()> ResetPathEditor; // on before a solve with masking on, else off
+        std::function<void()> ClosePathEditor;
+        std::function<void()> Clear; // the selection and the deletion marks
+    };
+    CameraTool CameraTracker;
 
     static TrackerServices& Get();
     static void Reset();

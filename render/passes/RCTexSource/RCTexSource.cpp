@@ -2,23 +2,37 @@
 
 #include "model/nodes/Node.h"
 #include "model/params/NData.h"
+#include "engine/gpu/Material.h"
 #include "render/RenderManager.h"
 #include "render/passes/RCTransform/RCTransform.h"
 
 namespace Quorvel::Renderer {
 
 namespace {
-RCTexSource::Sam2MaskBinder& Sam2Binder() {
-    static RCTexSource::Sam2MaskBinder binder;
+RCTexSource::MaskBinder& Sam2Binder() {
+    static RCTexSource::MaskBinder binder;
+    return binder;
+}
+RCTexSource::MaskBinder& CameraTrackerBinder() {
+    static RCTexSource::MaskBinder binder;
     return binder;
 }
 } // namespace
 
 void RCTexSource::SetSam2MaskBinder(Sam2MaskBinder binder) { Sam2Binder() = std::move(binder); }
+void RCTexSource::SetCameraTrackerMaskBinder(MaskBinder binder) { CameraTrackerBinder() = std::move(binder); }
+
+std::string RCTexSource::BindCameraTrackerMask(Logic::Node& layer, const RenderTargetIdentifier& source,
+                                               Engine::CommandBuffer& cmd) {
+    return CameraTrackerBinder() ? CameraTrackerBinder()(layer, source, cmd) : std::string();
+}
+
+RCTexSource::ScopedTemp::~ScopedTemp() {
+    if (!name.empty()) RenderManager::ReleaseTempRT(name);
+}
 
 void RCTexSource::SetMaskGlobals(Engine::CommandBuffer& cmd) {
-    // Camera-tracker masks come with the camera solve; the segmentation mask is bound by the
-    // media-source pass of a layer that has one.
+    // The binders of the layers that have a mask set it on afterwards.
     cmd.SetGlobalInt("_has_sam2_mask", -1);
     cmd.SetGlobalInt("_has_camera_tracker_mask", -1);
 }
@@ -28,12 +42,17 @@ void RCTexSource::Render(const RenderTargetIdentifier& source, const RenderTarge
     auto* data = dynamic_cast<Data::NData*>(Prop().get());
     if (!cmd || !data) return;
     if (RCTransform::DrawsLayerDirectly(dynamic_cast<Logic::Node*>(data->Node))) return;
-    Prop()->SetShader(source, *cmd);
-    SetMaskGlobals(*cmd);
     auto* layer = dynamic_cast<Logic::Node*>(data->Node);
-    const std::string temp = layer && Sam2Binder() ? Sam2Binder()(*layer, source, *cmd) : std::string();
-    cmd->Blit(source, target, Prop()->GetMaterial(), -1);
-    if (!temp.empty()) RenderManager::ReleaseTempRT(temp);
+    SetMaskGlobals(*cmd);
+    const ScopedTemp cameraMask{layer ? BindCameraTrackerMask(*layer, source, *cmd) : std::string()};
+    Prop()->SetShader(source, *cmd);
+    const ScopedTemp sam2{layer && Sam2Binder() ? Sam2Binder()(*layer, source, *cmd) : std::string()};
+    std::shared_ptr<Engine::Material> mat = Prop()->GetMaterial();
+    if (mat && !cameraMask.name.empty()) {
+        mat = std::make_shared<Engine::Material>(*mat);
+        mat->EnableKeyword(kCameraTrackerMask);
+    }
+    cmd->Blit(source, target, mat, -1);
 }
 
 } // namespace Quorvel::Renderer

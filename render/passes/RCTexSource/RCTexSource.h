@@ -20,12 +20,26 @@ public:
     // The segmentation and camera-tracker mask globals both passes write (-1: no mask).
     static void SetMaskGlobals(Engine::CommandBuffer& cmd);
 
-    // Binds a layer's segmentation mask ("_has_sam2_mask" 1 and the "_sam2_" globals) when it has
-    // one; returns a temporary target to release after the pass, or empty text. Installed by the
+    // Binds a layer's mask globals when it has that mask; returns a temporary target to release
+    // after the pass, or empty text.
+    using MaskBinder = std::function<std::string(Logic::Node&, const RenderTargetIdentifier&, Engine::CommandBuffer&)>;
+    using Sam2MaskBinder = MaskBinder;
+    // The segmentation mask ("_has_sam2_mask" 1 and the "_sam2_" globals), installed by the
     // segmentation mask prop.
-    using Sam2MaskBinder =
-        std::function<std::string(Logic::Node&, const RenderTargetIdentifier&, Engine::CommandBuffer&)>;
     static void SetSam2MaskBinder(Sam2MaskBinder binder);
+    // The camera tracker's masking shape shown over the layer ("_has_camera_tracker_mask" 1 and
+    // "_camera_tracker_mask"), installed by the camera-tracker prop. It draws with the media
+    // globals, so a pass binds it before its own. The mask shows in the program variant
+    // kCameraTrackerMask only, so layers without it keep their programs.
+    static void SetCameraTrackerMaskBinder(MaskBinder binder);
+    static constexpr const char* kCameraTrackerMask = "_CAMERA_TRACKER_MASK";
+    static std::string BindCameraTrackerMask(Logic::Node& layer, const RenderTargetIdentifier& source,
+                                             Engine::CommandBuffer& cmd);
+    // Releases a pass's temporary target when the pass ends.
+    struct ScopedTemp {
+        std::string name;
+        ~ScopedTemp();
+    };
 };
 
 } // namespace Quorvel::Renderer

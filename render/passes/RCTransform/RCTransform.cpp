@@ -93,7 +93,10 @@ bool RCTransform::Record(const RenderTargetIdentifier& source, const RenderTarge
     // "_viewport_ratio" (with scale) must win.
     RenderTargetIdentifier from = source;
     int direct = 0;
+    RCTexSource::SetMaskGlobals(*cmd);
+    RCTexSource::ScopedTemp cameraMask;
     if (DrawsLayerDirectly(node)) {
+        cameraMask.name = RCTexSource::BindCameraTrackerMask(*node, source, *cmd);
         if (auto ts = TexSourceOf(*node)) {
             ts->SetShader(source, *cmd);
             if (auto pic = ts->Picture()) {
@@ -110,10 +113,10 @@ bool RCTransform::Record(const RenderTargetIdentifier& source, const RenderTarge
         tile->SetShader();
     }
     cmd->SetGlobalInt("_direct_media", direct);
-    RCTexSource::SetMaskGlobals(*cmd);
     if (!mat) return false;
     Engine::Material variant(*mat);
     SelectVariant(variant, globals, direct == 1);
+    if (direct == 1 && !cameraMask.name.empty()) variant.EnableKeyword(RCTexSource::kCameraTrackerMask);
     // Without repeats, wraps or blur the picture lands inside its placed quad only.
     if (plain) {
         const Data::DataTransform::Global* mat4 = nullptr;
@@ -158,6 +161,7 @@ void RCTransform::SelectVariant(Engine::Material& mat, const std::vector<Data::D
     };
     if (intOf("_enable_motion_blur") == 1) mat.EnableKeyword("_MOTION_BLUR");
     if (intOf("_enable_motion_tile") == 1) mat.EnableKeyword("_MOTION_TILE");
+    if (intOf("_do_motion_warp") == 1) mat.EnableKeyword("_MOTION_WARP");
     const int wrap = intOf("_texture_wrap_mode");
     if (wrap == 1) mat.EnableKeyword("_WRAP_CLAMP");
     if (wrap == 2) mat.EnableKeyword("_WRAP_MIRROR");

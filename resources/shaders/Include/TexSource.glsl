@@ -74,9 +74,28 @@ vec4 qvSam2Mask(vec4 c, vec2 point) {
     return c;
 }
 
+#ifdef _CAMERA_TRACKER_MASK
+// The camera tracker's masking shape while it is edited ("_has_camera_tracker_mask" 1):
+// "_camera_tracker_mask" holds it in the stored frame's layout, white where the solve leaves the
+// footage out; that part is tinted red.
+uniform int _has_camera_tracker_mask;
+uniform sampler2D _camera_tracker_mask;
+
+vec4 qvCameraTrackerMask(vec4 c, vec2 point) {
+    if (_has_camera_tracker_mask != 1) return c;
+    float m = texture(_camera_tracker_mask, point).a;
+    c.rgb = mix(c.rgb, vec3(1.0, 0.1, 0.1) * c.a, 0.45 * m);
+    return c;
+}
+#endif
+
 vec4 qvTexSource(vec2 uv) {
     if (_link_broken == 1) return qvBrokenLink(uv);
     vec2 point, uprightPoint;
     if (!qvTexSourcePoint(uv, point, uprightPoint)) return vec4(0.0);
+#ifdef _CAMERA_TRACKER_MASK
+    return qvSam2Mask(qvCameraTrackerMask(texture(_tex_source, point), point), uprightPoint);
+#else
     return qvSam2Mask(texture(_tex_source, point), uprightPoint);
+#endif
 }

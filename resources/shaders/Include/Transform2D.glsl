@@ -5,9 +5,13 @@
 // tile (_MOTION_TILE) repeats the picture instead. With _MOTION_BLUR the picture is averaged over
 // "_samples" placements between "_trans_mat" and "_trans_mat_prev" ("_amount" 3 is one frame,
 // "_stay" keeps weight on the current placement). _DIRECT_MEDIA samples the layer's media
-// (TexSource.glsl) in place of the blit source. Each is a program variant: the software rasterizer
+// (TexSource.glsl) in place of the blit source. _MOTION_WARP makes the layer follow a track applied
+// to it (MotionWarp.glsl) before it is placed. Each is a program variant: the software rasterizer
 // pays for every path a shader carries, even one a uniform switches off.
 #include "Include/TexSource.glsl"
+#ifdef _MOTION_WARP
+#include "Include/MotionWarp.glsl"
+#endif
 uniform sampler2D _MainTex;
 uniform mat4 _trans_mat;
 uniform mat4 _trans_mat_prev;
@@ -62,6 +66,9 @@ vec4 qvSampleOutside(vec2 uv) {
 
 vec4 qvTransform2D(vec2 uv) {
     vec4 c;
+#ifdef _MOTION_WARP
+    uv = qvMotionWarp(uv);
+#endif
 #ifdef _MOTION_BLUR
     {
         int n = clamp(_samples, 2, 32);

@@ -2,7 +2,7 @@
 // "_range_start" (top left) and "_range_end" (bottom right); it repeats "_expand_*" tile sizes to
 // each side, mirrored across tile edges by "_mirror_edges" (1 horizontal, 2 vertical, 3 both);
 // "_enable_motion" shifts every other row ("_phase_type" 0) or column (1) by "_phase" tiles.
-#keywords _MOTION_BLUR _WRAP_CLAMP _WRAP_MIRROR _MOTION_TILE _DIRECT_MEDIA
+#keywords _MOTION_BLUR _MOTION_WARP _WRAP_CLAMP _WRAP_MIRROR _MOTION_TILE _DIRECT_MEDIA
 #pass 0
 #fragment
 #include "Include/Transform2D.glsl"

@@ -2,7 +2,7 @@
 #include <stdexcept>
 
 #include "engine/jobs/Jobs.h"
-#include "vision/matrix/Matrix.h"
+#include "model/matrix/Matrix.h"
 
 namespace QVLab::Mathematics {
 

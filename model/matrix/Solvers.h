@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "vision/matrix/Matrix.h"
+#include "model/matrix/Matrix.h"
 
 namespace QVLab::Mathematics {
 

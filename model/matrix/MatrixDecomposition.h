@@ -1,6 +1,6 @@
 #pragma once
 // LU (Doolittle with row pivoting) and QR (Householder) decompositions of the dense matrix.
-#include "vision/matrix/Matrix.h"
+#include "model/matrix/Matrix.h"
 
 namespace QVLab::Mathematics {
 

@@ -1,4 +1,4 @@
-#include "vision/matrix/Matrix.h"
+#include "model/matrix/Matrix.h"
 
 #include <charconv>
 #include <cmath>

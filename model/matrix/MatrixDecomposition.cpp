@@ -1,4 +1,4 @@
-#include "vision/matrix/MatrixDecomposition.h"
+#include "model/matrix/MatrixDecomposition.h"
 
 #include <cmath>
 #include <stdexcept>

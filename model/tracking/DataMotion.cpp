@@ -1,4 +1,4 @@
-#include "vision/tracking/DataMotion.h"
+#include "model/tracking/DataMotion.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/serial/Serializer.h"
-#include "vision/matrix/Matrix.h"
+#include "model/matrix/Matrix.h"
 
 namespace Quorvel::Data {
 

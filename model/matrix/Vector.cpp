@@ -1,4 +1,4 @@
-#include "vision/matrix/Vector.h"
+#include "model/matrix/Vector.h"
 
 #include <cmath>
 #include <stdexcept>

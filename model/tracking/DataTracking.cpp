@@ -1,12 +1,13 @@
-#include "vision/tracking/DataTracking.h"
+#include "model/tracking/DataTracking.h"
 
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/gpu/CommandBuffer.h"
 #include "engine/serial/GlmCodec.h"
 #include "model/params/GroupParam.h"
 #include "model/params/NodeBase.h"
-#include "vision/tracking/TrackingUpdater.h"
+#include "model/tracking/TrackingServices.h"
 
 namespace Quorvel::Data {
 
@@ -24,7 +25,7 @@ QV_SERIAL_REGISTER(DataTracking, "Quorvel.Data.DataTracking", Engine::Serial::Ob
 }
 
 float DataTracking::Time() const {
-    if (Logic::TrackingUpdater::IsTracking()) return CurTrackingTime;
+    if (Logic::TrackingServices::Get().IsTracking()) return CurTrackingTime;
     return Node ? Node->GetCurTime() : 0.0f;
 }
 
@@ -125,7 +126,7 @@ glm::vec2 DataTracking::ApplyTo(glm::vec2 pos) const {
 glm::vec2 DataTracking::ApplyTo(glm::vec2 pos, int index) const { return Apply(pos, index, false); }
 
 void DataTracking::SetCenter(PVector2& center, glm::vec2 v) {
-    if (Logic::TrackingUpdater::IsTracking()) return;
+    if (Logic::TrackingServices::Get().IsTracking()) return;
     center.Set(v, true);
     if (Empty()) return;
     const glm::vec2 c = center.EvalVec2(Node ? Node->GetCurTime() : 0.0f);
@@ -169,6 +170,26 @@ std::shared_ptr<DataTracking> DataTracking::Clone() const {
     c->AssetSize = AssetSize;
     c->NormSize = NormSize;
     return c;
+}
+
+MotionWarp MotionWarp::Of(const DataTracking* record, bool smooth) {
+    MotionWarp w;
+    if (!record || record->Empty()) return w;
+    w.on = true;
+    w.assetSize = glm::vec4(record->AssetSize, 0.0f, 0.0f);
+    w.normSize = glm::vec4(record->NormSize, 0.0f, 0.0f);
+    w.rotation = record->AssetRotation;
+    w.params = record->GetCurWarp(smooth);
+    return w;
+}
+
+void MotionWarp::Bind(Engine::CommandBuffer& cmd) const {
+    cmd.SetGlobalInt("_do_motion_warp", on ? 1 : 0);
+    if (!on) return;
+    cmd.SetGlobalVector("_asset_size", assetSize);
+    cmd.SetGlobalVector("_norm_size", normSize);
+    cmd.SetGlobalInt("_asset_rotation", rotation);
+    cmd.SetGlobalFloatArray("_warp_params", std::vector<float>(params.begin(), params.end()));
 }
 
 } // namespace Quorvel::Data

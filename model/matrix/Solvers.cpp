@@ -1,10 +1,10 @@
-#include "vision/matrix/Solvers.h"
+#include "model/matrix/Solvers.h"
 
 #include <cmath>
 #include <stdexcept>
 
 #include "engine/jobs/Jobs.h"
-#include "vision/matrix/MatrixDecomposition.h"
+#include "model/matrix/MatrixDecomposition.h"
 
 namespace QVLab::Mathematics {
 

@@ -9,8 +9,13 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
-#include "vision/tracking/DataMotion.h"
+#include "model/tracking/DataMotion.h"
+
+namespace Engine {
+class CommandBuffer;
+}
 
 namespace Quorvel::Logic {
 class NodeBase;
@@ -66,6 +71,20 @@ class DataTracking : public Engine::Serial::Object {
 private:
     glm::vec2 Apply(glm::vec2 pos, int last, bool byTime) const;
     glm::vec2 Size() const;
+};
+
+// What a warping pass receives for a record: no warp without one or without motion, else the
+// record's sizes, rotation and its warp now (smoothed or as recorded).
+struct MotionWarp {
+    bool on = false;
+    glm::vec4 assetSize{0.0f};
+    glm::vec4 normSize{0.0f};
+    std::int32_t rotation = 0;
+    std::array<float, 6> params{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+
+    static MotionWarp Of(const DataTracking* record, bool smooth);
+    // "_do_motion_warp" and, when on, "_asset_size", "_norm_size", "_asset_rotation", "_warp_params".
+    void Bind(Engine::CommandBuffer& cmd) const;
 };
 
 } // namespace Quorvel::Data
