@@ -3,6 +3,7 @@
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/RenderTexture.h"
 #include "engine/log/Log.h"
+#include "engine/resources/Resources.h"
 
 #include <atomic>
 #include <cstring>
@@ -81,6 +82,19 @@ std::shared_ptr<Texture2D> Texture2D::Create(int width, int height, TextureForma
         return nullptr;
     }
     return std::shared_ptr<Texture2D>(new Texture2D(width, height, format));
+}
+
+std::shared_ptr<Texture2D> Texture2D::FromImage(const PixelImage& image, const std::string& name) {
+    if (image.width <= 0 || image.height <= 0) return nullptr;
+    auto tex = Create(image.width, image.height, TextureFormat::RGBA8);
+    const size_t row = static_cast<size_t>(image.width) * 4;
+    if (image.pixels.size() < row * static_cast<size_t>(image.height)) return nullptr;
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(tex->data_.data() + row * static_cast<size_t>(image.height - 1 - y),
+                    image.pixels.data() + row * static_cast<size_t>(y), row);
+    tex->SetName(name);
+    tex->Apply();
+    return tex;
 }
 
 bool Texture2D::LoadRawData(const void* bytes, size_t size) {

@@ -10,6 +10,8 @@
 
 namespace Engine {
 
+struct PixelImage;
+
 class RenderTexture;
 
 class Texture : public std::enable_shared_from_this<Texture> {
@@ -66,6 +68,9 @@ protected:
 class Texture2D : public Texture {
 public:
     static std::shared_ptr<Texture2D> Create(int width, int height, TextureFormat format = TextureFormat::RGBA8);
+    // A decoded image (top row first) as an uploaded RGBA8 texture with its rows bottom first, as
+    // GL samples them, named `name`; null for an empty image.
+    static std::shared_ptr<Texture2D> FromImage(const PixelImage& image, const std::string& name);
 
     std::vector<std::uint8_t>& RawData() { return data_; }
     const std::vector<std::uint8_t>& RawData() const { return data_; }

@@ -67,17 +67,7 @@ bool IsPart(const std::string& part) {
 // An image resource as a texture (rows bottom first, as GL wants them).
 std::shared_ptr<Engine::Texture> LoadTexture(const std::string& resource) {
     auto image = Engine::Resources::LoadImage(resource);
-    if (!image || image->width <= 0 || image->height <= 0) return nullptr;
-    auto tex = Engine::Texture2D::Create(image->width, image->height, Engine::TextureFormat::RGBA8);
-    const size_t row = static_cast<size_t>(image->width) * 4;
-    auto& data = tex->RawData();
-    data.resize(row * static_cast<size_t>(image->height));
-    for (int y = 0; y < image->height; ++y)
-        std::memcpy(data.data() + row * static_cast<size_t>(image->height - 1 - y),
-                    image->pixels.data() + row * static_cast<size_t>(y), row);
-    tex->Apply();
-    tex->SetName(resource);
-    return tex;
+    return image ? Engine::Texture2D::FromImage(*image, resource) : nullptr;
 }
 
 bool LoadTextures(const std::vector<std::string>& names, std::vector<std::shared_ptr<Engine::Texture>>& out,

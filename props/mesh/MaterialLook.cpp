@@ -16,20 +16,9 @@ std::shared_ptr<Engine::Texture> LoadTextureResource(const std::string& name) {
     static std::map<std::string, std::shared_ptr<Engine::Texture2D>> cache;
     auto [it, fresh] = cache.emplace(name, nullptr);
     if (fresh) {
-        if (auto image = Engine::Resources::LoadImage(name); image && image->width > 0 && image->height > 0) {
-            auto tex = Engine::Texture2D::Create(image->width, image->height, Engine::TextureFormat::RGBA8);
-            const size_t row = static_cast<size_t>(image->width) * 4;
-            auto& data = tex->RawData();
-            data.resize(row * static_cast<size_t>(image->height));
-            for (int y = 0; y < image->height; ++y)
-                std::memcpy(data.data() + row * static_cast<size_t>(image->height - 1 - y),
-                            image->pixels.data() + row * static_cast<size_t>(y), row);
-            tex->SetName(name);
-            tex->Apply();
-            it->second = tex;
-        } else {
-            Engine::Log::Once(Engine::LogType::Warning, "texture resource \"" + name + "\" not found");
-        }
+        auto image = Engine::Resources::LoadImage(name);
+        it->second = image ? Engine::Texture2D::FromImage(*image, name) : nullptr;
+        if (!it->second) Engine::Log::Once(Engine::LogType::Warning, "texture resource \"" + name + "\" not found");
     }
     // The pixels stay with the cached texture, so a new graphics context uploads them again.
     if (it->second && !it->second->IsCreated()) it->second->Apply();
