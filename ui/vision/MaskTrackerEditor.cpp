@@ -14,13 +14,14 @@
 #include "model/params/GroupParam.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
-#include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
+#include "ops/OPManager.h"
 #include "ui/shell/UILayout.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/explorer/ExplorerData.h"
 #include "ui/shell/explorer/UIExplorer.h"
+#include "ui/vision/OPSetMotionType.h"
 #include "vision/tracking/DataTracker.h"
 #include "vision/tracking/TrackingUpdater.h"
 
@@ -77,8 +78,12 @@ void BuildMask(SceneObject& root) {
     title->raycastTarget = false;
     RectOf(title->Owner())->StretchToParent({kPad, 0}, {-60, 0});
     SceneObject* turn = Engine::UI::CreateUiObject("Turn", header);
-    ShellWidgets::PlaceH(turn, -kPad, 28, 28);
-    RectOf(turn)->SetLocalZRotation(-90.0f); // the right-pointing chevron, turned to point down
+    auto* tr = RectOf(turn);
+    tr->SetAnchors({1, 0.5f}, {1, 0.5f});
+    tr->SetPivot({0.5f, 0.5f}); // turns about its centre
+    tr->SetSizeDelta({28, 28});
+    tr->SetAnchoredPosition({-kPad - 14, 0});
+    tr->SetLocalZRotation(-90.0f); // the right-pointing chevron, turned to point down
     SceneObject* icon = Engine::UI::CreateUiObject("HeaderIcon", turn);
     RectOf(icon)->StretchToParent();
     auto* img = icon->AddComponent<Engine::UI::Image>();
@@ -119,9 +124,9 @@ void MaskTrackerEditor::BuildBody(SceneObject& parent, bool withApply) {
     SceneObject* menu = Engine::UI::CreateUiObject("Menu", &parent);
     Row(menu, 150, kRow);
     const float w = withApply ? 0.32f : 0.49f, gap = 0.02f;
-    for (auto [name, key, x0] : {std::tuple{"TrackBtn", "_track_forward", 0.0f},
-                                 std::tuple{"ClearBtn", "_clear", w + gap},
-                                 std::tuple{"ApplyBtn", "_apply", 2 * (w + gap)}}) {
+    for (auto [name, key, x0] :
+         {std::tuple{"TrackBtn", "_track_forward", 0.0f}, std::tuple{"ClearBtn", "_clear", w + gap},
+          std::tuple{"ApplyBtn", "_apply", 2 * (w + gap)}}) {
         if (!withApply && std::string(name) == "ApplyBtn") break;
         auto* b = ShellWidgets::TextButton(menu, name, Extension::LocString(key), nullptr);
         Span(b->Owner(), x0, std::min(1.0f, x0 + w));
@@ -365,7 +370,11 @@ void MaskTrackerEditor::OnClickMotionTypeOption(const std::string& path) {
                                  : is("_motion_pos_rot")   ? EMotionType::Euclidean
                                  : is("_motion_pos_scale") ? EMotionType::SimilarityNoRot
                                                            : EMotionType::Similarity;
-        if (type != t->MotionType) Ops::DataUpdater::Main().UpdateProp(false, data_, [t, type] { t->MotionType = type; });
+        if (type != t->MotionType) {
+            auto op = std::make_shared<OPSetMotionType>(std::dynamic_pointer_cast<Data::DataTracker>(data_), type);
+            t->MotionType = type; // shown at once; the queued step redraws
+            Ops::OPManager::Main().Enqueue(op);
+        }
         ShowMotionType();
         Refresh();
     }

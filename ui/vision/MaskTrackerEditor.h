@@ -30,14 +30,14 @@ public:
     static constexpr int kStripWidth = 128;
     static constexpr float kHeaderHeight = 50, kExpandedHeight = 300;
 
-    Engine::SceneObject* Bottom = nullptr;      // everything below the header
-    Engine::UI::Image* HeaderIcon = nullptr;    // turned 180 degrees while expanded
-    Engine::UI::Label* TypeName = nullptr;      // on the button that opens the motion-type picker
+    Engine::SceneObject* Bottom = nullptr;   // everything below the header
+    Engine::UI::Image* HeaderIcon = nullptr; // turned 180 degrees while expanded
+    Engine::UI::Label* TypeName = nullptr;   // on the button that opens the motion-type picker
     Engine::UI::Label* ToleranceText = nullptr;
     Engine::UI::Slider* ToleranceSlider = nullptr;
-    Engine::SceneObject* Menu = nullptr;        // track and clear
-    Engine::UI::Slider* Progress = nullptr;     // while tracking, with the stop button
-    Engine::UI::Image* ClearBtn = nullptr;      // grey without a record
+    Engine::SceneObject* Menu = nullptr;          // track and clear
+    Engine::UI::Slider* Progress = nullptr;       // while tracking, with the stop button
+    Engine::UI::Image* ClearBtn = nullptr;        // grey without a record
     glm::vec4 FillColor3{0.0f}, FillColor4{0.0f}; // the clear button's active face and edge
     Engine::UI::RawImage* StatusImage = nullptr;
     Engine::UI::Image* Indicator = nullptr;
