@@ -10,6 +10,14 @@ OP::OP()
     : Context(OpenProject::Current().Context ? OpenProject::Current().Context->Clone()
                                              : std::make_shared<Quorvel::Context>()) {}
 
+const std::shared_ptr<Quorvel::Context>& OP::RefreshContext(EOPMode mode) const {
+    return mode == EOPMode::Undo || !after_ ? Context : after_;
+}
+
+void OP::KeepContextAfter() {
+    if (const auto& live = OpenProject::Current().Context) after_ = live->Clone();
+}
+
 void OP::DestroyIfUnlinked(const std::vector<NodePtr>& nodes) {
     for (const auto& n : nodes) {
         if (!n) continue;

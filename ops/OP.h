@@ -1,7 +1,8 @@
 #pragma once
 // An undoable operation. The manager steps it once per frame: Begin once, Update until it
 // reports done, End; an undo or redo runs UpdateUndo or UpdateRedo until done. Each operation
-// keeps a copy of the editor context taken when it was made, for the panels to re-show.
+// keeps copies of the editor context taken when it was made and when its run ended, for the
+// panels to re-show after an undo and after a run or redo.
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,9 @@ public:
     virtual void Release(bool undoSide) {}
     // A step threw: put back whatever the operation had changed so far.
     virtual void OnFailed() {}
+    // After a step in `mode` has ended and the panels were re-shown for it (rows rebuilt by that
+    // refresh can be marked here).
+    virtual void AfterRefresh(EOPMode mode) {}
 
     // The operation gave up before changing anything (equal indexes, refused deletion): it is
     // dropped without a history entry.
@@ -54,6 +58,14 @@ public:
     bool CancelRequested() const { return cancelRequested_; }
 
     const std::shared_ptr<Quorvel::Context>& GetContext() const { return Context; }
+    // The context the panels re-show after a step in `mode`: an undo returns to the state the
+    // operation was made in, a run and a redo to the state its run left (an edit that opened or
+    // closed an editor keeps it so).
+    const std::shared_ptr<Quorvel::Context>& RefreshContext(EOPMode mode) const;
+    // Keeps the live context as the state after the run: an edit does so when it ends, the
+    // manager for every operation whose run ended without it.
+    void KeepContextAfter();
+    bool KeptContextAfter() const { return after_ != nullptr; }
 
     // Calls Destroy on each layer that the project root does not contain.
     static void DestroyIfUnlinked(const std::vector<NodePtr>& nodes);
@@ -64,6 +76,7 @@ protected:
     std::shared_ptr<Quorvel::Context> Context;
 
 private:
+    std::shared_ptr<Quorvel::Context> after_;
     bool cancelled_ = false;
     bool cancelRequested_ = false;
 };

@@ -95,6 +95,7 @@ void OPManager::Finish(Entry& e) {
     switch (e.mode) {
     case EOPMode::Do:
         op->End();
+        if (!op->KeptContextAfter()) op->KeepContextAfter();
         Logger::Log(LogLine("[OP]", *op));
         if (op->Recorded()) {
             PushUndo(op);
@@ -112,7 +113,8 @@ void OPManager::Finish(Entry& e) {
         ++recordedChanges_;
         break;
     }
-    EditorHooks::Get().ResetUI(op->GetContext(), true);
+    EditorHooks::Get().ResetUI(op->RefreshContext(e.mode), true);
+    op->AfterRefresh(e.mode);
 }
 
 void OPManager::DriveToEnd(Entry& e) {

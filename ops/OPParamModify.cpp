@@ -21,7 +21,10 @@ OPParamModify::ParamList OPParamModify::Snapshot(const ParamList& params) {
     return copies;
 }
 
-void OPParamModify::SaveModified() { after_ = Snapshot(params_); }
+void OPParamModify::SaveModified() {
+    after_ = Snapshot(params_);
+    KeepContextAfter();
+}
 
 void OPParamModify::Apply(const ParamList& copies) {
     for (size_t i = 0; i < params_.size() && i < copies.size(); ++i) {
@@ -32,7 +35,10 @@ void OPParamModify::Apply(const ParamList& copies) {
             if (cb && *cb) (*cb)(live->Name, Data::EDataChange::Set);
         if (live->OnUndoRedo) live->OnUndoRedo();
     }
-    EditorHooks::Get().HighlightParams(params_);
+}
+
+void OPParamModify::AfterRefresh(EOPMode mode) {
+    if (mode != EOPMode::Do) EditorHooks::Get().HighlightParams(params_);
 }
 
 bool OPParamModify::UpdateUndo() {

@@ -24,6 +24,8 @@ public:
     bool Update() override { return true; }
     bool UpdateUndo() override;
     bool UpdateRedo() override;
+    // An undo or redo flashes the rows of its parameters once the panels show them again.
+    void AfterRefresh(EOPMode mode) override;
 
     // Stores the after-state (end of the edit).
     void SaveModified();

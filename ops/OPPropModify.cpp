@@ -12,7 +12,10 @@ OPPropModify::OPPropModify(std::shared_ptr<Data::NData> prop)
 
 std::string OPPropModify::Info() const { return prop_ ? prop_->GetTypeInfo().ShortName() : ""; }
 
-void OPPropModify::SaveModified() { after_ = prop_ ? prop_->Clone() : nullptr; }
+void OPPropModify::SaveModified() {
+    after_ = prop_ ? prop_->Clone() : nullptr;
+    KeepContextAfter();
+}
 
 void OPPropModify::Refresh() {
     auto& hooks = EditorHooks::Get();

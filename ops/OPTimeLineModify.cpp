@@ -32,6 +32,7 @@ void OPTimeLineModify::Apply(const State& s) {
 void OPTimeLineModify::SaveModified() {
     after_ = Take();
     saved_ = true;
+    KeepContextAfter();
 }
 
 bool OPTimeLineModify::UpdateUndo() {

@@ -6,6 +6,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiHarness.h"
 #include "engine/prefs/Prefs.h"
+#include "ui/props/RegisterPropsPanel.h"
 #include "ui/shell/ShellTemplates.h"
 #include "ui/shell/panels/UITipManager.h"
 #include "ui/shell/canvas/EditorShell.h"
@@ -39,6 +40,9 @@ protected:
     UICanvasApp* Open(int w = 1280, int h = 800, const std::string& project = "") {
         ui = std::make_unique<Engine::UI::UiHarness>(w, h);
         Quorvel::UI::RegisterShellTemplates(); // the menus and dialogs, as the program start does
+        // The property panel's hooks (an earlier fixture of the program may have reset them),
+        // before the shell adds its own around them.
+        Quorvel::UI::RegisterPropsPanel();
         Quorvel::UI::EditorShell::Install();
         // The first-use tutorial would cover the editor while a test taps it: a test that wants
         // the tutorial says so.

@@ -8,6 +8,7 @@
 #include "model/nodes/DataRepeTile.h"
 #include "model/nodes/DataTimeLine.h"
 #include "model/nodes/DataTransform.h"
+#include "model/params/AnimParam.h"
 #include "model/params/PFloat.h"
 #include "model/params/PKeyFrame.h"
 #include "ops/LayerTree.h"
@@ -438,6 +439,38 @@ TEST_F(OperationsTest, PanelsAreToldWhatChanged) {
     RunAll();
     EXPECT_EQ(calls, (std::vector<std::string>{"highlight 1"}));
     EXPECT_EQ(resets, 6); // after every operation, undo and redo
+}
+
+// The panels re-show the state an edit left (an editor it opened stays open) and, after an undo,
+// the state it was made in; an undo's or redo's flash comes after that refresh rebuilt the rows.
+TEST_F(OperationsTest, RefreshesShowTheStateAfterARunAndRedoAndTheStateBeforeAnUndo) {
+    auto& hooks = EditorHooks::Get();
+    std::vector<std::string> calls;
+    hooks.ResetUI = [&](const std::shared_ptr<Quorvel::Context>& ctx, bool) {
+        calls.push_back("reset " + std::to_string(static_cast<int>(ctx->UIState())) + (ctx->Param ? " param" : ""));
+    };
+    hooks.HighlightParams = [&](const auto&) { calls.push_back("highlight"); };
+    auto& live = *Quorvel::OpenProject::Current().Context;
+    auto rotation = std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(a->Transform()->GetParam("_rotation"));
+    live.SetUIState(Quorvel::EUIState::Prop);
+    const std::string band = std::to_string(static_cast<int>(Quorvel::EUIState::Band));
+    const std::string prop = std::to_string(static_cast<int>(Quorvel::EUIState::Prop));
+    updater->UpdateParamImmediately(rotation, [&] {
+        rotation->WiggleEnabled = true; // the edit opens the wiggle editor
+        live.SetUIState(Quorvel::EUIState::Band);
+        live.Param = rotation;
+    });
+    live.SetUIState(Quorvel::EUIState::Wiggle); // what the live state does later is not the edit's
+    RunAll();
+    EXPECT_EQ(calls, (std::vector<std::string>{"reset " + band + " param"}));
+    calls.clear();
+    manager->Undo();
+    RunAll();
+    EXPECT_EQ(calls, (std::vector<std::string>{"reset " + prop, "highlight"}));
+    calls.clear();
+    manager->Redo();
+    RunAll();
+    EXPECT_EQ(calls, (std::vector<std::string>{"reset " + band + " param", "highlight"}));
 }
 
 TEST_F(OperationsTest, SelectionFollowsTimeAndPlaceholders) {

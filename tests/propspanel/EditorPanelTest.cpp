@@ -23,6 +23,7 @@
 #include "ui/timeline/layers/UIPropNodeContainer.h"
 #include "ui/shell/UIIcon.h"
 #include "ui/shell/UIPopMenu.h"
+#include "ui/shell/bars/UIStatus.h"
 
 #include <filesystem>
 
@@ -72,6 +73,7 @@ TEST_F(EditorPanelTest, TheSelectedLayersPropsShowInTheEditorsPropRegion) {
         ASSERT_EQ(rows.size(), layer->Props->size() + 1) << c.menu;
         EXPECT_NE(panel->PropList->SelectedProp(), nullptr) << c.menu << ": the remembered prop is expanded";
         EXPECT_FALSE(panel->ExpandedRows().empty()) << c.menu;
+        EXPECT_EQ(Editor()->Status->Name->Text(), layer->Name) << c.menu << ": the status bar names the selection";
         EXPECT_TRUE(ui->SavePng((dir / c.shot).string()));
     }
 }

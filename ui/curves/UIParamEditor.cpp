@@ -21,6 +21,7 @@
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/shell/viewport/UIViewContainer.h"
 
 #include <algorithm>
 
@@ -113,6 +114,9 @@ void UIParamEditor::Activate(EUIState type, const std::shared_ptr<Data::AnimPara
     // A curve editor is always shown in place.
     slideIn(doAnim && type != EUIState::Curve);
     layoutEditors();
+    // The view in full screen leaves no room for it: it closes again at once.
+    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->View() && app->View()->IsFullScreen())
+        Deactivate(false, true);
 }
 
 void UIParamEditor::Deactivate(bool doAnim, bool force) {

@@ -8,6 +8,7 @@
 #include "ops/DataUpdater.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamTimeLine.h"
+#include "ui/props/UIParamItem.h"
 #include "ui/shell/UIStyle.h"
 
 #include <algorithm>
@@ -69,10 +70,10 @@ UIParamHeader* UIParamHeader::Create(const std::shared_ptr<Data::AnimParam>& par
     r->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
     r->SetPivot({0.5f, 1.0f});
     r->SetSizeDelta({0.0f, TitleHeight + StripHeight});
-    auto* bkg = o->AddComponent<Engine::UI::Image>();
-    bkg->color = style.Bkg(3);
     auto* h = o->AddComponent<UIParamHeader>();
     h->param_ = param;
+    h->Bkg = o->AddComponent<Engine::UI::Image>();
+    h->Bkg->color = h->RestingColor();
 
     Engine::SceneObject* name = Engine::UI::CreateUiObject("Name", o);
     Engine::UI::RectTransform* nr = RectOf(name);
@@ -142,11 +143,19 @@ UIParamHeader* UIParamHeader::Replace(UIParamHeader* old, const std::shared_ptr<
 void UIParamHeader::Expand(bool flag) {
     expanded_ = flag;
     Rect()->SetSizeDelta({0.0f, Height()});
+    if (Bkg && !(tween_ && tween_->IsActive())) Bkg->color = RestingColor();
     if (TimeLine) {
         TimeLine->Owner()->SetActive(flag);
         TimeLine->SetPreview(!flag);
     }
     if (OnExpandCB) OnExpandCB();
+}
+
+glm::vec4 UIParamHeader::RestingColor() const { return UIParamItem::RestingColorOf(param_.get(), expanded_, false); }
+
+void UIParamHeader::Highlight(bool flag, float fade, float delay) {
+    UIParamItem::FlashBkg(Bkg, tween_, flag, fade, delay, UIParamItem::HighlightColorOf(UIParamItem::EHighlight::Info),
+                          RestingColor());
 }
 
 void UIParamHeader::RefreshText() {

@@ -2,6 +2,7 @@
 // The row of the edited parameter at the top of every editor of the parameter editor panel: its
 // name, one tappable value per component and its key strip. The property panel's own animated
 // row takes this place once it can be built for an editor; the editors use only these calls.
+#include "engine/tween/Tween.h"
 #include "engine/ui/EventHandlers.h"
 #include "ui/shell/Widget.h"
 
@@ -54,6 +55,7 @@ class UIParamHeader : public Widget {
 public:
     static constexpr float TitleHeight = 52.0f, StripHeight = 44.0f;
 
+    Engine::UI::Image* Bkg = nullptr;
     Engine::UI::Label* Name = nullptr;
     std::vector<UIHeaderValue*> Values;
     UIParamTimeLine* TimeLine = nullptr;
@@ -71,6 +73,12 @@ public:
     void Expand(bool flag);
     float Height() const { return expanded_ ? TitleHeight + StripHeight : TitleHeight; }
 
+    // The row's background at rest, as a property-panel row of the same parameter has it.
+    glm::vec4 RestingColor() const;
+    // Flashes the background in the information colour like a property-panel row
+    // (UIParamItem::Highlight; no re-centring: the editor does not scroll).
+    void Highlight(bool flag, float fade, float delay);
+
     void RefreshText();
     void ResetKeyFrames();
     void RefreshKeyFrames();
@@ -82,6 +90,7 @@ public:
 private:
     std::shared_ptr<Data::AnimParam> param_;
     bool expanded_ = false;
+    Engine::Tween::Ptr tween_;
 };
 
 } // namespace Quorvel::UI

@@ -1,4 +1,6 @@
 #include "ui/props/RegisterPropsPanel.h"
+#include "ui/shell/bars/UIStatus.h"
+#include "ui/shell/canvas/UICanvasApp.h"
 
 #include "core/Context.h"
 #include "engine/log/Log.h"
@@ -28,10 +30,13 @@ void RegisterPropsPanel() {
     hooks.ActivatePropPanel = [](const Ops::EditorHooks::NodePtr& node) {
         if (UIPropContainer* panel = UIPropContainer::Instance()) panel->Activate(node, nullptr, true);
     };
-    // The parameter editor and property panel side of a selection.
+    // The parameter editor, property panel and status bar side of a selection (a selection run
+    // at once has no refresh after it to re-title the status bar).
     hooks.SelectInPanels = [](const Ops::EditorHooks::NodePtr& node, bool) {
         if (UIParamEditor* editor = UIParamEditor::Instance()) editor->CloseForSelection();
         if (UIPropContainer* panel = UIPropContainer::Instance()) panel->Activate(node, nullptr, false);
+        if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Status && node)
+            app->Status->Activate(UIStatus::EType::Node, node);
         return true;
     };
     // While the picker shows, colours render as picked.

@@ -60,13 +60,19 @@ void UIParamItem::OnExpand() {
 
 void UIParamItem::SetHeight(float height) { Rect()->SetSizeDelta({Rect()->SizeDelta().x, height}); }
 
-glm::vec4 UIParamItem::RestingColor() const {
+glm::vec4 UIParamItem::RestingColor() const { return RestingColorOf(Param.get(), Expanded(), List != nullptr); }
+
+glm::vec4 UIParamItem::RestingColorOf(const Data::BaseParam* param, bool expanded, bool list) {
     float level = 1;
-    if (Param && (dynamic_cast<const ConstParam*>(Param.get()) || Param->Parent)) level = 1;
-    else if (Expanded()) level = 3;
-    else if (List) level = 2;
-    const float brightness = Param ? Param->UIBrightness : 1.0f;
+    if (param && (dynamic_cast<const ConstParam*>(param) || param->Parent)) level = 1;
+    else if (expanded) level = 3;
+    else if (list) level = 2;
+    const float brightness = param ? param->UIBrightness : 1.0f;
     return UIStyle::Instance().Bkg(level) * brightness;
+}
+
+glm::vec4 UIParamItem::HighlightColorOf(EHighlight type) {
+    return type == EHighlight::Warning ? glm::vec4(0.72f, 0.52f, 0.10f, 1.0f) : glm::vec4(0.16f, 0.42f, 0.78f, 1.0f);
 }
 
 void UIParamItem::Highlight(bool flag, bool recenter, float fade, float delay, EHighlight type) {
@@ -75,27 +81,27 @@ void UIParamItem::Highlight(bool flag, bool recenter, float fade, float delay, E
 
 void UIParamItem::Flash(bool flag, bool recenter, float fade, float delay, EHighlight type, const glm::vec4& rest) {
     if (!Bkg) return;
-    if (flag) {
-        Bkg->color = type == EHighlight::Warning ? HighlightWarning : HighlightInfo;
-        if (recenter) {
-            Engine::Handle<UIParamItem> self(this);
-            auto center = [self] {
-                if (UIParamItem* row = self.Get()) row->CenterOnMe();
-            };
-            if (auto* d = Dispatcher::Main()) d->Enqueue(center, 0);
-            else center();
-        }
-    } else {
-        Bkg->color = rest;
+    if (flag && recenter) {
+        Engine::Handle<UIParamItem> self(this);
+        auto center = [self] {
+            if (UIParamItem* row = self.Get()) row->CenterOnMe();
+        };
+        if (auto* d = Dispatcher::Main()) d->Enqueue(center, 0);
+        else center();
     }
-    if (fade > 0) {
-        if (tweener_) tweener_->Kill();
-        Engine::UI::Image* bkg = Bkg;
-        tweener_ = Engine::Tweens::To(Bkg->color, rest, fade, [bkg](glm::vec4 c) { bkg->color = c; })
-                       ->SetDelay(delay)
-                       ->SetEase(Engine::Ease::InQuad)
-                       ->SetTarget(Owner());
-    }
+    FlashBkg(Bkg, tweener_, flag, fade, delay, type == EHighlight::Warning ? HighlightWarning : HighlightInfo, rest);
+}
+
+void UIParamItem::FlashBkg(Engine::UI::Image* bkg, Engine::Tween::Ptr& tween, bool flag, float fade, float delay,
+                           const glm::vec4& on, const glm::vec4& rest) {
+    if (!bkg) return;
+    bkg->color = flag ? on : rest;
+    if (!(fade > 0)) return;
+    if (tween) tween->Kill();
+    tween = Engine::Tweens::To(bkg->color, rest, fade, [bkg](glm::vec4 c) { bkg->color = c; })
+                ->SetDelay(delay)
+                ->SetEase(Engine::Ease::InQuad)
+                ->SetTarget(bkg->Owner());
 }
 
 void UIParamItem::CenterOnMe() {

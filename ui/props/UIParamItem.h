@@ -40,8 +40,8 @@ public:
     Engine::UI::Image* Bkg = nullptr;
     ParamPtr Param;
     Engine::UI::Label* Label = nullptr;
-    glm::vec4 HighlightInfo{0.16f, 0.42f, 0.78f, 1.0f};
-    glm::vec4 HighlightWarning{0.72f, 0.52f, 0.10f, 1.0f};
+    glm::vec4 HighlightInfo = HighlightColorOf(EHighlight::Info);
+    glm::vec4 HighlightWarning = HighlightColorOf(EHighlight::Warning);
     std::vector<UIParam*> UIParams;
     int UIIndex = 0;
     UIListInterface* List = nullptr;
@@ -73,6 +73,12 @@ public:
     void SetHeight(float height);
     // The background of the row at rest: its level by kind and state, times the brightness.
     glm::vec4 RestingColor() const;
+    static glm::vec4 RestingColorOf(const Data::BaseParam* param, bool expanded, bool list);
+    static glm::vec4 HighlightColorOf(EHighlight type);
+    // A background flash: `on` now (or `rest` when not `flag`), then with `fade` > 0 a fade back
+    // to `rest` after `delay`, replacing the tween kept in `tween`.
+    static void FlashBkg(Engine::UI::Image* bkg, Engine::Tween::Ptr& tween, bool flag, float fade, float delay,
+                         const glm::vec4& on, const glm::vec4& rest);
 
     // The value controls `param` needs, taken from the pool under `group`, bound to `owner`;
     // the number, colour, text, choice and switch controls are appended to `uiParams`.

@@ -14,6 +14,8 @@
 #include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
 #include "ui/curves/UICurveEditorBase.h"
+#include "ui/curves/UIExpressionEditor.h"
+#include "ui/curves/UIInfluencerEditor.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamKey.h"
 #include "ui/curves/UIParamTimeLine.h"
@@ -461,16 +463,31 @@ void UIParamItemAnim::OnExpression() { openEditor(static_cast<int>(EUIState::Exp
 
 namespace {
 
+// Closes the editor that shows `param`'s influence `state` through that editor's own cancel. Only
+// for this very parameter: the cancel clears the flag of the parameter the editor shows.
+void CancelEditor(const BaseParam* param, EUIState state) {
+    UIParamEditor* panel = UIParamEditor::Instance();
+    if (!panel || !UIParamEditor::IsShown()) return;
+    if (state == EUIState::Expression) {
+        UIExpressionEditor* e = panel->ExpressionEditor;
+        if (e && e->Owner()->ActiveSelf() && e->Param().get() == param) e->OnCancel();
+        return;
+    }
+    UIInfluencerEditor* e = panel->InfluencerEditor;
+    const auto type = state == EUIState::Band ? UIInfluencerEditor::EType::Band : UIInfluencerEditor::EType::Wiggle;
+    if (e && e->Owner()->ActiveSelf() && e->Type == type && e->Param().get() == param) e->OnCancel();
+}
+
 // One edit that switches an influence off (on the children of a vector too for band and wiggle).
-void SwitchOff(const std::shared_ptr<BaseParam>& param, bool AnimParam::*flag, bool children, const char* cancel,
+void SwitchOff(const std::shared_ptr<BaseParam>& param, bool AnimParam::*flag, bool children, EUIState editor,
                const Engine::Handle<UIParamItemAnim>& self) {
-    Ops::DataUpdater::Main().UpdateParamImmediately(param, [param, flag, children, cancel, self] {
+    Ops::DataUpdater::Main().UpdateParamImmediately(param, [param, flag, children, editor, self] {
         auto* a = static_cast<AnimParam*>(param.get());
         if (!(a->*flag)) return;
         a->*flag = false;
         if (auto* g = dynamic_cast<GroupParam*>(a); g && children)
             for (const auto& c : g->Params) (*c).*flag = false;
-        QV_PENDING(cancel);
+        CancelEditor(a, editor);
         Ops::EditorHooks::Get().ClearFrameCache();
         if (UIParamItemAnim* row = self.Get()) row->RefreshIcon();
     });
@@ -479,16 +496,13 @@ void SwitchOff(const std::shared_ptr<BaseParam>& param, bool AnimParam::*flag, b
 } // namespace
 
 void UIParamItemAnim::DisableBand() {
-    SwitchOff(Param, &AnimParam::BandEnabled, true, "UIInfluencerEditor.OnCancel",
-              Engine::Handle<UIParamItemAnim>(this));
+    SwitchOff(Param, &AnimParam::BandEnabled, true, EUIState::Band, Engine::Handle<UIParamItemAnim>(this));
 }
 void UIParamItemAnim::DisableWiggle() {
-    SwitchOff(Param, &AnimParam::WiggleEnabled, true, "UIInfluencerEditor.OnCancel",
-              Engine::Handle<UIParamItemAnim>(this));
+    SwitchOff(Param, &AnimParam::WiggleEnabled, true, EUIState::Wiggle, Engine::Handle<UIParamItemAnim>(this));
 }
 void UIParamItemAnim::DisableExpression() {
-    SwitchOff(Param, &AnimParam::ExpressionEnabled, false, "UIExpressionEditor.OnCancel",
-              Engine::Handle<UIParamItemAnim>(this));
+    SwitchOff(Param, &AnimParam::ExpressionEnabled, false, EUIState::Expression, Engine::Handle<UIParamItemAnim>(this));
 }
 
 } // namespace Quorvel::UI

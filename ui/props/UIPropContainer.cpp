@@ -20,7 +20,9 @@
 #include "model/nodes/DataTimeLine.h"
 #include "ops/OPManager.h"
 #include "ops/OPReplaceMedia.h"
+#include "ui/curves/UIInfluencerEditor.h"
 #include "ui/curves/UIParamEditor.h"
+#include "ui/curves/UIParamHeader.h"
 #include "ui/shell/UILoading.h"
 #include "ui/timeline/UIKeyMarks.h"
 #include "ui/timeline/TimeScroll.h"
@@ -159,13 +161,6 @@ void UIPropContainer::Activate(NodePtr node, std::shared_ptr<Data::NData> contex
 }
 
 void UIPropContainer::ActivateFor(const Context& context) {
-    // An edit refreshes with the context it started with; one that opened the parameter editor
-    // (a band, wiggle or expression switched on) re-shows that editor, as the live state says.
-    const auto& live = OpenProject::Current().Context;
-    if (live && &context != live.get() && live->IsParamEditor() && live->Param && UIParamEditor::IsShown()) {
-        if (UIParamEditor* editor = UIParamEditor::Instance()) editor->Activate(live->UIState(), live->Param, false);
-        return;
-    }
     const bool sub = context.TimeEditorOpened && context.SelectedTimeEditorNode;
     Activate(sub ? context.SelectedTimeEditorNode : context.Node, context.Prop, sub);
 }
@@ -233,12 +228,22 @@ void UIPropContainer::SyncScrollWithTimebar() {
 }
 
 void UIPropContainer::HighlightParams(const std::vector<std::shared_ptr<Data::BaseParam>>& paramList) {
-    if (!PropList) return;
     auto matches = [&paramList](const UIParamItem* row) {
         return row->Param && std::find(paramList.begin(), paramList.end(), row->Param) != paramList.end();
     };
     auto flash = [](UIParamItem* row) { row->Highlight(true, true, 0.5f, 0, UIParamItem::EHighlight::Info); };
-    QV_PENDING("UIInfluencerEditor rows of the parameter editor");
+    // The band and wiggle editor's rows flash too while it shows.
+    if (UIParamEditor* editor = UIParamEditor::Instance()) {
+        UIInfluencerEditor* influences = editor->InfluencerEditor;
+        if (influences && influences->Owner()->ActiveInHierarchy()) {
+            std::vector<UIParamHeader*> rows = influences->Rows;
+            if (influences->Header()) rows.push_back(influences->Header());
+            for (UIParamHeader* row : rows)
+                if (std::find(paramList.begin(), paramList.end(), row->Param()) != paramList.end())
+                    row->Highlight(true, 0.5f, 0);
+        }
+    }
+    if (!PropList) return;
     for (UIPropItem* prop : PropList->Rows())
         for (UIParamItem* row : prop->uiParams_) {
             if (auto* list = dynamic_cast<UIListInterface*>(row)) {

@@ -13,6 +13,9 @@ void UICursor::OnCreated() {
     Widget::OnCreated();
     Finger = Engine::UI::FindComponent<Engine::UI::Image>(Owner(), "Finger");
     Circle = Engine::UI::FindComponent<Engine::UI::Image>(Owner(), "Circle");
+    // Hidden from the start: the first late update may come after the first drawn frame.
+    for (Engine::UI::Image* icon : {Finger, Circle})
+        if (icon && !Show) icon->Owner()->SetActive(false);
 }
 
 void UICursor::kill() {

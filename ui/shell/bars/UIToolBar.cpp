@@ -18,6 +18,8 @@
 #include "project/ProjectCleaner.h"
 #include "ui/shell/bars/UIAudioMonitor.h"
 #include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/panels/UITipManager.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeLine.h"
@@ -161,7 +163,16 @@ void UIToolBar::OnTips() {
     Canvas::MarkDirty();
 }
 
-void UIToolBar::OnExport() { QV_PENDING("UIExportEditor.Activate"); }
+void UIToolBar::OnExport() {
+    // In landscape full screen the export button only leaves full screen.
+    UICanvasApp* app = UICanvasApp::Instance();
+    if (UIViewContainer* view = app ? app->View() : nullptr;
+        view && view->IsFullScreen() && Config::Instance().Orientation() == EOrientation::Landscape) {
+        view->OnFullScreen();
+        return;
+    }
+    QV_PENDING("UIExportEditor.Activate");
+}
 
 void UIToolBar::OnHome() {
     if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);

@@ -12,6 +12,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "media/EMedia.h"
 #include "media/audio/AudioSampler.h"
@@ -26,6 +27,7 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/shell/UIAdjust.h"
 #include "ui/shell/UILayout.h"
+#include "ui/shell/UILineContainer.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/canvas/EditorIdle.h"
@@ -55,6 +57,13 @@ RectTransform* container(SceneObject* parent, const std::string& name) {
     SceneObject* o = CreateUiObject(name, parent);
     RectOf(o)->StretchToParent();
     return RectOf(o);
+}
+
+RectTransform* lineContainer(SceneObject* parent, const std::string& name, bool clips) {
+    RectTransform* r = container(parent, name);
+    r->Owner()->AddComponent<UILineContainer>();
+    if (clips) r->Owner()->AddComponent<RectMask2D>();
+    return r;
 }
 
 // Places `region` across its pane, `top` below the pane's top edge (or `bottom` above its bottom
@@ -107,6 +116,9 @@ UICanvasApp* UICanvasApp::Create() {
     app->LandscapeRight = container(root, "LandscapeRight");
     app->RightBkg = ShellWidgets::Panel(app->LandscapeRight->Owner(), "RightBkg", ShellColors::Pane(), false);
     app->LandscapeFull = container(root, "LandscapeFull");
+    app->LineContainerLeft = lineContainer(root, "LineContainerLeft", true);
+    app->LineContainerRight = lineContainer(root, "LineContainerRight", true);
+    app->LineContainerFull = lineContainer(root, "LineContainerFull", false);
     app->Helper = container(root, "Helper");
     app->Layout = root->AddComponent<UILayout>();
     // Window resizes re-lay the editor out. The scaler is not handed over: the editor follows the
@@ -116,6 +128,9 @@ UICanvasApp* UICanvasApp::Create() {
     app->Layout->LandscapeLeft = app->LandscapeLeft;
     app->Layout->LandscapeRight = app->LandscapeRight;
     app->Layout->LandscapeFull = app->LandscapeFull;
+    app->Layout->LineContainerLeft = app->LineContainerLeft;
+    app->Layout->LineContainerRight = app->LineContainerRight;
+    app->Layout->LineContainerFull = app->LineContainerFull;
     app->Layout->PlaceRegions = [app] { app->placeRegions(); };
     app->Layout->RegionsPlaced = [app] { app->regionsPlaced(); };
     app->Layout->OnBack = [app] {
@@ -184,6 +199,7 @@ void UICanvasApp::destroyRegions() {
     Layout->Status = nullptr;
     Layout->ParamEditor = nullptr;
     if (_View) SceneObject::DestroyImmediate(_View->Owner());
+    EnableLineMasks(true); // a rebuilt view starts in its pane
     if (Status) SceneObject::DestroyImmediate(Status->Owner());
     if (ParamEditor) SceneObject::DestroyImmediate(ParamEditor->Owner());
     _View = nullptr;
@@ -256,7 +272,8 @@ void UICanvasApp::placeRegions() {
     const float maxView = std::max(paneHeight - StatusHeight - nodeHeight - bottom, MinViewHeight);
     viewHeight_ = std::clamp(viewHeight_, MinViewHeight, maxView);
     float y = 0.0f;
-    stackTop(_View->Owner(), y, viewHeight_);
+    if (_View->IsFullScreen()) RectOf(_View->Owner())->StretchToParent();
+    else stackTop(_View->Owner(), y, viewHeight_);
     y += viewHeight_;
     stackTop(Split->Owner(), y - SplitHeight, SplitHeight);
     RectTransform* grip = RectOf(Split->Owner());
@@ -291,7 +308,7 @@ void UICanvasApp::regionsPlaced() {
 
 // A splitter drag set the view region's height, measured from the pane's top.
 void UICanvasApp::viewHeightSet() {
-    if (!_View) return;
+    if (!_View || _View->IsFullScreen()) return;
     viewHeight_ = RectOf(_View->Owner())->Height();
 }
 
@@ -343,6 +360,11 @@ void UICanvasApp::RefreshKeyFrames() {
 void UICanvasApp::ResetKeyFrames() {
     if (auto ctx = Quorvel::OpenProject::Current().Context; ctx && ctx->IsMINI()) return;
     if (UIPropContainer* panel = UIPropContainer::Instance()) panel->ResetKeyFrames();
+}
+
+void UICanvasApp::EnableLineMasks(bool on) {
+    for (RectTransform* c : {LineContainerLeft, LineContainerRight})
+        if (auto* mask = c ? c->Owner()->GetComponent<RectMask2D>() : nullptr) mask->SetEnabled(on);
 }
 
 void UICanvasApp::SyncScrollWithTimebar() {

@@ -50,6 +50,11 @@ public:
     Engine::UI::RectTransform* LandscapeLeft = nullptr;
     Engine::UI::RectTransform* LandscapeRight = nullptr;
     Engine::UI::RectTransform* LandscapeFull = nullptr;
+    // The parents of screen-space lines over the left pane, the right pane and the whole canvas;
+    // the two panes' clip their lines except while the view is in full screen.
+    Engine::UI::RectTransform* LineContainerLeft = nullptr;
+    Engine::UI::RectTransform* LineContainerRight = nullptr;
+    Engine::UI::RectTransform* LineContainerFull = nullptr;
     Engine::UI::Image* LeftBkg = nullptr;
     Engine::UI::Image* RightBkg = nullptr;
     Engine::UI::Image* Bkg = nullptr;
@@ -88,6 +93,8 @@ public:
     void ResetKeyFrames();
     // The property panel's key strips follow the time bar's scroll.
     void SyncScrollWithTimebar();
+    // Clipping of the left and right line containers (off while the view is in full screen).
+    void EnableLineMasks(bool on);
 
     // The new-node menu.
     bool OpenNodeMenu();

@@ -15,6 +15,7 @@
 #include "ui/shell/UIOverlay.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/shell/viewport/UIViewContainer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,11 +99,13 @@ void UIScreenMagnifier::place(glm::vec2 screenPos, bool fromTex) {
     const glm::vec2 screen = ScreenSize();
     const bool landscape = Config::Instance().Orientation() == EOrientation::Landscape;
     float paneCenterX = screen.x / 2.0f;
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->LandscapeRight)
+    bool fullScreen = false;
+    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->LandscapeRight) {
         paneCenterX = app->LandscapeRight->WorldRect().Center().x;
+        fullScreen = app->View() && app->View()->IsFullScreen();
+    }
     const glm::vec2 loupe = glm::vec2(LoupeSize) * CanvasScaleOf(Owner());
-    // The viewport has no full-screen mode yet: the pane rule holds in landscape.
-    PlaceAtScreen(RectOf(Owner()), Place(screenPos, screen, loupe, landscape, false, paneCenterX, fromTex));
+    PlaceAtScreen(RectOf(Owner()), Place(screenPos, screen, loupe, landscape, fullScreen, paneCenterX, fromTex));
     RectOf(Owner())->SetAsLastSibling();
     Canvas::MarkDirty();
 }
