@@ -225,10 +225,10 @@ TEST_F(MaskTrackerPanel, ThePickerSetsTheMotionTypeUndoablyAndBackKeepsIt) {
         const char* row;
         EMotionType type;
     };
-    for (const Case& c : {Case{"Position and scale", EMotionType::SimilarityNoRot},
-                          Case{"Position and rotation", EMotionType::Euclidean},
-                          Case{"Position, rotation and scale", EMotionType::Similarity},
-                          Case{"Position", EMotionType::Translation}}) {
+    for (const Case& c :
+         {Case{"Position and scale", EMotionType::SimilarityNoRot},
+          Case{"Position and rotation", EMotionType::Euclidean},
+          Case{"Position, rotation and scale", EMotionType::Similarity}, Case{"Position", EMotionType::Translation}}) {
         Tap(e->Owner()->FindChild("Bottom/TypeBtn"));
         EXPECT_NE(Engine::UI::UiHarness::Find("Canvas/Explorer"), nullptr);
         if (c.type == EMotionType::SimilarityNoRot)
@@ -261,8 +261,8 @@ TEST_F(MaskTrackerPanel, ThePickerSetsTheMotionTypeUndoablyAndBackKeepsIt) {
 }
 
 TEST_F(MaskTrackerPanel, TheMotionTrackerPanelPicksItsTypeTheSameWay) {
-    auto tracker =
-        std::make_shared<Data::DataMotionTracker>(layer.get(), Data::DataMotionTracker::EType::MotionTracker);
+    auto tracker = std::make_shared<Data::DataMotionTracker>(layer.get(),
+                                                             Data::DataMotionTracker::EType::MotionTracker);
     auto* e = dynamic_cast<UI::MotionTrackerEditor*>(Open(tracker));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->GetHeight(), 330.0f) << "no header, always open";
@@ -342,8 +342,8 @@ TEST_F(MaskTrackerPanel, ClearKeepsAPenToolPathsCentre) {
         record.AssetSize = {kW, kH};
         record.NormSize = {1, 1};
         record.StartPos = before;
-        record.Add(std::make_shared<Data::DataMotion>(Data::EMotionType::Translation, 0.0f,
-                                                      Data::WarpParams4{32, 0, 0, 0}));
+        record.Add(
+            std::make_shared<Data::DataMotion>(Data::EMotionType::Translation, 0.0f, Data::WarpParams4{32, 0, 0, 0}));
         const glm::vec2 tracked = record.GetCenter(center.get());
         ASSERT_GT(glm::distance(tracked, before), 0.05f) << "the record moves the region";
         auto* e = OpenExpanded();
@@ -378,16 +378,18 @@ TEST_F(MaskTrackerPanel, OnlyATrackedShapeOnAVideoHasThePanel) {
         const char* editor;
     };
     const std::string tracked = MaskTrackerEditor::kTemplatePath;
-    for (const Case& c : {Case{false, true, "_Rectangle", tracked.c_str()}, Case{false, true, "_Ellipse", tracked.c_str()},
-                          Case{false, true, "_PenTool", tracked.c_str()}, Case{false, true, "_Star", ""},
-                          Case{false, false, "_Ellipse", ""}, Case{true, true, "_Ellipse", tracked.c_str()},
-                          Case{true, true, "_PenTool", tracked.c_str()}, Case{true, false, "_Rectangle", ""}}) {
+    for (const Case& c :
+         {Case{false, true, "_Rectangle", tracked.c_str()}, Case{false, true, "_Ellipse", tracked.c_str()},
+          Case{false, true, "_PenTool", tracked.c_str()}, Case{false, true, "_Star", ""},
+          Case{false, false, "_Ellipse", ""}, Case{true, true, "_Ellipse", tracked.c_str()},
+          Case{true, true, "_PenTool", tracked.c_str()}, Case{true, false, "_Rectangle", ""}}) {
         Logic::NodeBase* node = c.onVideo ? static_cast<Logic::NodeBase*>(layer.get()) : still.get();
         std::shared_ptr<Data::NData> prop;
         if (c.innerMask) prop = std::make_shared<Data::DataInnerMask>(node, StartPoints());
         else prop = std::make_shared<Data::DataShapeMask>(node, StartPoints());
         SetType(*prop, c.type);
-        const std::string what = std::string(c.innerMask ? "inner " : "shape ") + c.type + (c.onVideo ? " on a video" : " on an image");
+        const std::string what = std::string(c.innerMask ? "inner " : "shape ") + c.type +
+                                 (c.onVideo ? " on a video" : " on an image");
         EXPECT_EQ(prop->GetEditor(), c.editor) << what;
         auto* e = Open(prop);
         EXPECT_EQ(e != nullptr, *c.editor != '\0') << what;

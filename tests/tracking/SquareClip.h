@@ -27,8 +27,8 @@ struct SquareClip {
     // The clip, encoded at a high quality so the texture survives.
     static const std::filesystem::path& Path() {
         static const std::filesystem::path path = [] {
-            const std::filesystem::path p =
-                std::filesystem::temp_directory_path() / ("quorvel-tracking-" + std::to_string(::getpid()) + ".mp4");
+            const std::filesystem::path p = std::filesystem::temp_directory_path() /
+                                            ("quorvel-tracking-" + std::to_string(::getpid()) + ".mp4");
             const cv::Mat background = Texture(kW, kH, 7, 60);
             const cv::Mat patch = Texture(kSide, kSide, 11, 120);
             qv_enc_params e{};
