@@ -24,6 +24,7 @@
 #include "engine/ui/UiHarness.h"
 #include "support/Text.h"
 #include "ui/vision/MotionTrackerEditor.h"
+#include "SquareClip.h"
 #include "support/SyntheticVideo.h"
 #include "vision/tracking/DataMotionTracker.h"
 #include "vision/tracking/TrackingUpdater.h"
@@ -41,40 +42,10 @@ using namespace Quorvel;
 
 namespace {
 
-constexpr int kW = 320, kH = 240, kSide = 64, kFrames = 45;
+using QvTest::SquareClip;
+constexpr int kW = SquareClip::kW, kH = SquareClip::kH, kSide = SquareClip::kSide, kFrames = SquareClip::kFrames;
 
-// Top-left corner of the square at frame i.
-cv::Point2d SquareAt(int i) {
-    const double a = 2.0 * std::numbers::pi * i / 60.0;
-    return {kW / 2.0 - kSide / 2.0 + 60.0 * std::sin(a), kH / 2.0 - kSide / 2.0 + 40.0 * std::sin(2 * a)};
-}
-
-// A clip of the square on its path, encoded at a high quality so the texture survives.
-const fs::path& SquareClip() {
-    static const fs::path path = [] {
-        const fs::path p = fs::temp_directory_path() / ("quorvel-tracking-" + std::to_string(::getpid()) + ".mp4");
-        const cv::Mat background = QvTest::Texture(kW, kH, 7, 60);
-        const cv::Mat patch = QvTest::Texture(kSide, kSide, 11, 120);
-        qv_enc_params e{};
-        const std::string name = p.string();
-        e.path = name.c_str();
-        e.width = kW;
-        e.height = kH;
-        e.fps = 30.0;
-        e.codec = QV_CODEC_H264;
-        e.crf = 8;
-        e.preset = "ultrafast";
-        e.pixel_format = QV_PIXEL_RGB24;
-        qv_enc* enc = qv_enc_open(&e);
-        for (int i = 0; enc && i < kFrames; ++i) {
-            const auto bytes = QvTest::Bytes(QvTest::SquareFrame(background, patch, SquareAt(i).x, SquareAt(i).y));
-            qv_enc_frame(enc, i, bytes.data(), nullptr, 0);
-        }
-        if (enc) qv_enc_close(enc);
-        return p;
-    }();
-    return path;
-}
+cv::Point2d SquareAt(int i) { return SquareClip::At(i); }
 
 // Where the record carries the start centre by each motion, against the square's true centre in
 // the frame at that motion's time: within 2 px all along.
@@ -99,7 +70,7 @@ protected:
         SetResolution(2 * kW, 2 * kH);                                              // the render size is the clip's
         Logic::NodeServices::Get().ViewportSize = [] { return glm::vec2(kW, kH); }; // and so is the viewport
         auto video = std::make_shared<Native::QVAssetVideo>();
-        ASSERT_TRUE(video->Init(SquareClip().string()));
+        ASSERT_TRUE(video->Init(SquareClip::Path().string()));
         layer = Logic::Node::New<Logic::NodeMediaVideo>(video, std::make_shared<Native::QVAssetAudio>());
         layer->ResetTimeLineData();
         root->AddChild(layer);
