@@ -21,7 +21,7 @@
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/explorer/ExplorerData.h"
 #include "ui/shell/explorer/UIExplorer.h"
-#include "ui/vision/OPSetMotionType.h"
+#include "vision/tracking/OPSetMotionType.h"
 #include "vision/tracking/DataTracker.h"
 #include "vision/tracking/TrackingUpdater.h"
 
@@ -371,7 +371,7 @@ void MaskTrackerEditor::OnClickMotionTypeOption(const std::string& path) {
                                  : is("_motion_pos_scale") ? EMotionType::SimilarityNoRot
                                                            : EMotionType::Similarity;
         if (type != t->MotionType) {
-            auto op = std::make_shared<OPSetMotionType>(std::dynamic_pointer_cast<Data::DataTracker>(data_), type);
+            auto op = std::make_shared<Ops::OPSetMotionType>(std::dynamic_pointer_cast<Data::DataTracker>(data_), type);
             t->MotionType = type; // shown at once; the queued step redraws
             Ops::OPManager::Main().Enqueue(op);
         }

@@ -10,7 +10,7 @@ namespace Quorvel::Data {
 class DataTracker;
 }
 
-namespace Quorvel::UI {
+namespace Quorvel::Ops {
 
 class OPSetMotionType : public Ops::OP {
 public:
@@ -29,4 +29,4 @@ private:
     Data::EMotionType before_, after_;
 };
 
-} // namespace Quorvel::UI
+} // namespace Quorvel::Ops

@@ -1,11 +1,11 @@
-#include "ui/vision/OPSetMotionType.h"
+#include "vision/tracking/OPSetMotionType.h"
 
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "ops/EditorHooks.h"
 #include "vision/tracking/DataTracker.h"
 
-namespace Quorvel::UI {
+namespace Quorvel::Ops {
 
 OPSetMotionType::OPSetMotionType(std::shared_ptr<Data::DataTracker> prop, Data::EMotionType type)
     : prop_(std::move(prop)), before_(prop_ ? prop_->MotionType : type), after_(type) {}
@@ -34,4 +34,4 @@ bool OPSetMotionType::UpdateRedo() {
     return true;
 }
 
-} // namespace Quorvel::UI
+} // namespace Quorvel::Ops
