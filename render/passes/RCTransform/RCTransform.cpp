@@ -185,7 +185,7 @@ bool RCTransform::JoinRun(const RenderTargetIdentifier& source, const RenderTarg
     if (!blend) layer.mode = opaque && alpha->f >= 1.0f ? LayerRun::kOpaqueOver : LayerRun::kOver;
     outputArea_ = PlainArea(globals, target);
     layer.area = outputArea_;
-    LayerRun::Join(*cmd, parent, std::move(layer));
+    LayerRun::Join(*cmd, parent, std::move(layer), LayerBounds::Clean(node.Parent));
     return true;
 }
 

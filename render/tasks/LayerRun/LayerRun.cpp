@@ -14,6 +14,7 @@ struct Run {
     std::shared_ptr<Engine::RenderTexture> parent;
     std::vector<LayerRun::Layer> layers;
     Engine::CommandBuffer* cmd = nullptr;
+    bool clean = false; // the parent held its clear alone when the run began
     bool recorded = false;
 };
 
@@ -23,12 +24,12 @@ std::weak_ptr<Run>& OpenRun() {
 }
 
 // The run's program: one block per layer, each mode a constant as in the mode's own program.
-std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& layers) {
-    std::string key;
+std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& layers, bool clean) {
+    std::string key = clean ? "clean " : "";
     bool reads = false;
     for (const auto& l : layers) {
         key += std::to_string(l.mode) + " ";
-        reads = reads || l.mode != LayerRun::kOpaqueOver;
+        reads = reads || (!clean && l.mode != LayerRun::kOpaqueOver);
     }
     static std::map<std::string, std::shared_ptr<Engine::Shader>> cache;
     auto it = cache.find(key);
@@ -37,9 +38,11 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
                       "#fragment\n#include \"Include/LayerRun.glsl\"\n";
     for (size_t i = 0; i < layers.size(); ++i) src += "uniform sampler2D _run_picture" + std::to_string(i) + ";\n";
     src += "void main() {\n";
-    // Without a layer that reads the parent, a pixel no opaque picture covers keeps it.
-    src += reads ? "    vec4 d = texelFetch(_dst, ivec2(gl_FragCoord.xy), 0);\n"
-                 : "    vec4 d = vec4(0.0);\n    bool drawn = false;\n";
+    // A clean parent is transparent black; over any other, when no layer reads it, a pixel no
+    // opaque picture covers keeps it.
+    src += reads   ? "    vec4 d = texelFetch(_dst, ivec2(gl_FragCoord.xy), 0);\n"
+           : clean ? "    vec4 d = vec4(0.0);\n"
+                   : "    vec4 d = vec4(0.0);\n    bool drawn = false;\n";
     src += "    vec4 c;\n";
     for (size_t i = 0; i < layers.size(); ++i) {
         const std::string n = std::to_string(i);
@@ -47,16 +50,15 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
         src += "    if (qvRunCovers(" + n + ")) {\n        c = qvRunPlaced(_run_picture" + n + ", " + n + ", v_uv);\n";
         if (mode == LayerRun::kOpaqueOver)
             src += std::string("        if (c.a > 0.0) {\n            d = qvStored8(c);\n") +
-                   (reads ? "" : "            drawn = true;\n") + "        }\n";
-        else if (mode == LayerRun::kOver)
-            src += "        d = qvOver(qvStored8(c), d);\n";
+                   (reads || clean ? "" : "            drawn = true;\n") + "        }\n";
+        else if (mode == LayerRun::kOver) src += "        d = qvOver(qvStored8(c), d);\n";
         else
             src += "        d = qvBlendInto(" + std::to_string(mode) + ", qvStored8(c), d, _run_opacity[" + n +
                    "], gl_FragCoord.xy);\n";
         if (i + 1 < layers.size() && mode != LayerRun::kOpaqueOver) src += "        d = qvStored8(d);\n";
         src += "    }\n";
     }
-    if (!reads) src += "    if (!drawn) discard;\n";
+    if (!reads && !clean) src += "    if (!drawn) discard;\n";
     src += "    qv_FragColor = d;\n}\n";
     auto shader = Engine::Shader::FromSource("Quorvel/RenderCommand/layer_run " + key, src);
     cache[key] = shader;
@@ -65,7 +67,7 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
 
 void Record(Engine::CommandBuffer& cmd, Run& run) {
     run.recorded = true;
-    auto shader = ShaderFor(run.layers);
+    auto shader = ShaderFor(run.layers, run.clean);
     if (!shader || !run.parent) return;
     Engine::Material mat(shader);
     std::vector<glm::vec4> trans(4 * LayerRun::kMaxLayers, glm::vec4(0.0f)), ratio(LayerRun::kMaxLayers),
@@ -93,13 +95,15 @@ void Record(Engine::CommandBuffer& cmd, Run& run) {
 }
 } // namespace
 
-void LayerRun::Join(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent, Layer layer) {
+void LayerRun::Join(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent, Layer layer,
+                    bool parentClean) {
     auto run = OpenRun().lock();
     if (!run || run->recorded || run->cmd != &cmd || run->parent != parent || !cmd.Holds(parent.get()) ||
         run->layers.size() >= static_cast<size_t>(kMaxLayers)) {
         run = std::make_shared<Run>();
         run->parent = parent;
         run->cmd = &cmd;
+        run->clean = parentClean;
         OpenRun() = run;
         Engine::CommandBuffer* buffer = &cmd;
         cmd.Hold(parent, [run, buffer] { Record(*buffer, *run); });

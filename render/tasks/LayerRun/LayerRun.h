@@ -35,8 +35,10 @@ public:
     };
 
     // Adds a layer's quad into `parent` to the run held on `cmd`; a new run when the held draw is
-    // another one or the run is full.
-    static void Join(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent, Layer layer);
+    // another one or the run is full. `parentClean`: the parent holds its clear alone (transparent
+    // black), so a new run need not read it.
+    static void Join(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent, Layer layer,
+                     bool parentClean);
 };
 
 } // namespace Quorvel::Renderer
