@@ -9,6 +9,7 @@
 #include "render/RenderManager.h"
 #include "render/passes/RCBlend/RCBlend.h"
 #include "render/passes/RCTexSource/RCTexSource.h"
+#include "render/tasks/ColourPictures/ColourPictures.h"
 #include "render/tasks/LayerRun/LayerRun.h"
 #include "render/tasks/RTNode/RTNode.h"
 
@@ -178,6 +179,7 @@ bool RCTransform::JoinRun(const RenderTargetIdentifier& source, const RenderTarg
     if (!mat4 || !ratio || !alpha) return false;
     LayerRun::Layer layer;
     layer.picture = source.TextureRef();
+    layer.colour = ColourPictures::ColourOf(layer.picture.get());
     layer.transMat = mat4->m;
     layer.ratio = ratio->v;
     layer.alpha = alpha->f;

@@ -28,7 +28,7 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
     std::string key = clean ? "clean " : "";
     bool reads = false;
     for (const auto& l : layers) {
-        key += std::to_string(l.mode) + " ";
+        key += std::to_string(l.mode) + (l.colour ? "c " : " ");
         reads = reads || (!clean && l.mode != LayerRun::kOpaqueOver);
     }
     static std::map<std::string, std::shared_ptr<Engine::Shader>> cache;
@@ -36,7 +36,8 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
     if (it != cache.end()) return it->second;
     std::string src = std::string("#pass 0\n") + (reads ? "#state own_texel _dst\n" : "") +
                       "#fragment\n#include \"Include/LayerRun.glsl\"\n";
-    for (size_t i = 0; i < layers.size(); ++i) src += "uniform sampler2D _run_picture" + std::to_string(i) + ";\n";
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (!layers[i].colour) src += "uniform sampler2D _run_picture" + std::to_string(i) + ";\n";
     src += "void main() {\n";
     // A clean parent is transparent black; over any other, when no layer reads it, a pixel no
     // opaque picture covers keeps it.
@@ -47,7 +48,8 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
     for (size_t i = 0; i < layers.size(); ++i) {
         const std::string n = std::to_string(i);
         const int mode = layers[i].mode;
-        src += "    if (qvRunCovers(" + n + ")) {\n        c = qvRunPlaced(_run_picture" + n + ", " + n + ", v_uv);\n";
+        src += "    if (qvRunCovers(" + n + ")) {\n        c = " +
+               (layers[i].colour ? "qvRunColour(" + n : "qvRunPlaced(_run_picture" + n + ", " + n) + ", v_uv);\n";
         if (mode == LayerRun::kOpaqueOver)
             src += std::string("        if (c.a > 0.0) {\n            d = qvStored8(c);\n") +
                    (reads || clean ? "" : "            drawn = true;\n") + "        }\n";
@@ -71,7 +73,7 @@ void Record(Engine::CommandBuffer& cmd, Run& run) {
     if (!shader || !run.parent) return;
     Engine::Material mat(shader);
     std::vector<glm::vec4> trans(4 * LayerRun::kMaxLayers, glm::vec4(0.0f)), ratio(LayerRun::kMaxLayers),
-        area(LayerRun::kMaxLayers);
+        area(LayerRun::kMaxLayers), colour(LayerRun::kMaxLayers, glm::vec4(0.0f));
     std::vector<float> alpha(LayerRun::kMaxLayers, 0.0f), opacity(LayerRun::kMaxLayers, 0.0f);
     LayerBounds::Area all = LayerBounds::Empty();
     const glm::ivec4 whole(0, 0, run.parent->Width(), run.parent->Height());
@@ -83,11 +85,13 @@ void Record(Engine::CommandBuffer& cmd, Run& run) {
         opacity[i] = l.opacity;
         area[i] = glm::vec4(l.area ? *l.area : whole);
         all = LayerBounds::Union(all, l.area);
-        mat.SetTexture("_run_picture" + std::to_string(i), l.picture);
+        if (l.colour) colour[i] = *l.colour;
+        else mat.SetTexture("_run_picture" + std::to_string(i), l.picture);
     }
     mat.SetVectorArray("_run_trans", std::move(trans));
     mat.SetVectorArray("_run_ratio", std::move(ratio));
     mat.SetVectorArray("_run_area", std::move(area));
+    mat.SetVectorArray("_run_colour", std::move(colour));
     mat.SetFloatArray("_run_alpha", std::move(alpha));
     mat.SetFloatArray("_run_opacity", std::move(opacity));
     mat.SetTexture("_dst", run.parent);
@@ -108,7 +112,7 @@ void LayerRun::Join(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::Re
         Engine::CommandBuffer* buffer = &cmd;
         cmd.Hold(parent, [run, buffer] { Record(*buffer, *run); });
     }
-    cmd.HeldSamples(layer.picture);
+    if (!layer.colour) cmd.HeldSamples(layer.picture);
     run->layers.push_back(std::move(layer));
 }
 

@@ -26,6 +26,8 @@ public:
 
     struct Layer {
         std::shared_ptr<Engine::Texture> picture;
+        // A one-colour picture's colour: the shader takes it in place of sampling the picture.
+        std::optional<glm::vec4> colour;
         glm::mat4 transMat{1.0f};
         glm::vec4 ratio{1.0f};
         float alpha = 1.0f;
