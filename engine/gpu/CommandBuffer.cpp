@@ -69,6 +69,7 @@ void CommandBuffer::Clear() {
     commands_.clear();
     held_ = {};
     recordedTarget_ = {};
+    viewportSet_ = false;
     tempNames_.clear();
 }
 
@@ -86,11 +87,28 @@ void CommandBuffer::HeldSamples(std::shared_ptr<Texture> texture) {
         held_.uses.push_back(std::move(texture));
 }
 
+void CommandBuffer::HeldRunsHere() {
+    if (!held_.record) return;
+    // A viewport or an unknown target would not be restored after it: then it goes at the end.
+    held_.placed = !viewportSet_ && !recordedTarget_.IsNone();
+    held_.at = commands_.size();
+    held_.restore = recordedTarget_;
+}
+
 void CommandBuffer::RecordHeld() {
     if (!held_.record) return;
-    auto record = std::move(held_.record);
+    Held held = std::move(held_);
     held_ = {};
-    record();
+    const size_t end = commands_.size();
+    const RenderTargetIdentifier current = recordedTarget_;
+    const bool viewport = viewportSet_;
+    held.record();
+    if (!held.placed || held.at >= end) return;
+    SetRenderTarget(held.restore);
+    std::rotate(commands_.begin() + static_cast<std::ptrdiff_t>(held.at),
+                commands_.begin() + static_cast<std::ptrdiff_t>(end), commands_.end());
+    recordedTarget_ = current;
+    viewportSet_ = viewport;
 }
 
 void CommandBuffer::BeforeUse(const RenderTargetIdentifier& id, const Material* mat) {
@@ -149,6 +167,7 @@ std::string CommandBuffer::Dump() const {
 void CommandBuffer::SetRenderTarget(const RenderTargetIdentifier& target, int slice) {
     BeforeUse(target);
     recordedTarget_ = target;
+    viewportSet_ = false;
     std::string text = "SetRenderTarget " + target.Label() + (slice ? " slice " + std::to_string(slice) : "");
     Add(text, [target, slice, text] {
         bool ok = false;
@@ -170,6 +189,7 @@ void CommandBuffer::ClearRenderTarget(bool clearDepth, bool clearColor, const gl
 }
 
 void CommandBuffer::SetViewport(int x, int y, int w, int h) {
+    viewportSet_ = true;
     std::string text = "SetViewport " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + "x" +
                        std::to_string(h);
     Add(text, [=] {
@@ -288,6 +308,7 @@ void CommandBuffer::Blit(const RenderTargetIdentifier& src, const RenderTargetId
     BeforeUse(src, mat);
     BeforeUse(dst);
     recordedTarget_ = dst;
+    viewportSet_ = false;
     std::shared_ptr<Material> snapshot = mat ? std::make_shared<Material>(*mat) : nullptr;
     std::string text = "Blit " + src.Label() + (srcSlice ? "[" + std::to_string(srcSlice) + "]" : "") + " -> " +
                        dst.Label() + (dstSlice ? "[" + std::to_string(dstSlice) + "]" : "") +

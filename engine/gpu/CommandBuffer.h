@@ -77,6 +77,10 @@ public:
     void Hold(std::shared_ptr<Texture> target, std::function<void()> record);
     // The held draw samples `texture` too: it is recorded before a command that uses it.
     void HeldSamples(std::shared_ptr<Texture> texture);
+    // The held draw may run at this point of the list: when recorded it goes here, before the
+    // commands recorded since (none of them uses its textures), so a target's draws stay together
+    // (a software rasterizer finishes its scene at every switch of target).
+    void HeldRunsHere();
     // Records the held draw now (nothing when none is held).
     void RecordHeld();
     bool Holds(const Texture* target) const { return held_.record && held_.uses.front().get() == target; }
@@ -147,6 +151,9 @@ private:
     struct Held {
         std::vector<std::shared_ptr<Texture>> uses; // the target first
         std::function<void()> record;
+        size_t at = 0;                  // where it goes in the list, with `restore` bound after it
+        bool placed = false;            // `at` is set
+        RenderTargetIdentifier restore; // the target the commands after `at` were recorded against
     };
 
     std::string name_;
@@ -155,6 +162,7 @@ private:
     std::vector<std::string> heldTemps_; // taken by this buffer's executions and not yet released
     Held held_;
     RenderTargetIdentifier recordedTarget_; // the target the last recorded SetRenderTarget names
+    bool viewportSet_ = false;              // a viewport recorded since the last target
     std::vector<std::string> tempNames_;    // names recorded by GetTemporaryRT
 
     static CommandBuffer*& Executing();

@@ -293,6 +293,32 @@ TEST_F(GpuTest, AHeldDrawIsRecordedBeforeTheFirstCommandThatUsesItsTextures) {
         cmd.Execute();
         EXPECT_NE(cmd.Dump().find("SetGlobalFloat _held"), std::string::npos) << "at the latest when it runs";
     }
+    // Marked where it may run, it goes there, with the target the later commands were recorded
+    // against bound again after it.
+    {
+        CommandBuffer cmd("test");
+        other->SetName("other");
+        other2->SetName("other2");
+        cmd.SetRenderTarget(other);
+        cmd.Hold(target, [&cmd] { cmd.SetGlobalFloat("_held", 1.0f); });
+        cmd.HeldRunsHere();
+        cmd.ClearRenderTarget(false, true, glm::vec4(0.0f));
+        cmd.SetRenderTarget(other2);
+        cmd.Blit(other, target, &add);
+        EXPECT_EQ(cmd.Dump().substr(0, cmd.Dump().find("Blit")),
+                  "SetRenderTarget other\nSetGlobalFloat _held = 1.000000\nSetRenderTarget other\n"
+                  "ClearRenderTarget color (0,0,0,0)\nSetRenderTarget other2\n");
+        // Not after a viewport of its own: the list would not restore it.
+        cmd.Clear();
+        cmd.SetRenderTarget(other);
+        cmd.SetViewport(0, 0, 2, 2);
+        cmd.Hold(target, [&cmd] { cmd.SetGlobalFloat("_held", 1.0f); });
+        cmd.HeldRunsHere();
+        cmd.ClearRenderTarget(false, true, glm::vec4(0.0f));
+        cmd.RecordHeld();
+        EXPECT_EQ(cmd.Dump(), "SetRenderTarget other\nSetViewport 0 0 2x2\nClearRenderTarget color (0,0,0,0)\n"
+                              "SetGlobalFloat _held = 1.000000\n");
+    }
     // A second hold records the first; a clear drops it.
     CommandBuffer cmd("test");
     cmd.Hold(target, [&cmd] { cmd.SetGlobalFloat("_first", 1.0f); });

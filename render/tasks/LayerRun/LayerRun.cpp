@@ -114,6 +114,7 @@ void LayerRun::Join(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::Re
     }
     if (!layer.colour) cmd.HeldSamples(layer.picture);
     run->layers.push_back(std::move(layer));
+    cmd.HeldRunsHere();
 }
 
 } // namespace Quorvel::Renderer
