@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 #include "engine/mesh/Mesh.h"
 
+#include <algorithm>
 #include <exception>
 #include <sstream>
 
@@ -64,10 +65,66 @@ std::shared_ptr<RenderTexture> ResolveTarget(const RenderTargetIdentifier& id, b
 
 CommandBuffer::CommandBuffer(std::string name) : name_(std::move(name)) {}
 
-void CommandBuffer::Clear() { commands_.clear(); }
+void CommandBuffer::Clear() {
+    commands_.clear();
+    held_ = {};
+    recordedTarget_ = {};
+    viewportSet_ = false;
+    tempNames_.clear();
+}
 
 void CommandBuffer::Add(std::string text, std::function<std::string()> run) {
     commands_.push_back({std::move(text), std::move(run)});
+}
+
+void CommandBuffer::Hold(std::shared_ptr<Texture> target, std::function<void()> record) {
+    RecordHeld();
+    held_ = {{std::move(target)}, std::move(record)};
+}
+
+void CommandBuffer::HeldSamples(std::shared_ptr<Texture> texture) {
+    if (held_.record && texture && std::find(held_.uses.begin(), held_.uses.end(), texture) == held_.uses.end())
+        held_.uses.push_back(std::move(texture));
+}
+
+void CommandBuffer::HeldRunsHere() {
+    if (!held_.record) return;
+    // A viewport or an unknown target would not be restored after it: then it goes at the end.
+    held_.placed = !viewportSet_ && !recordedTarget_.IsNone();
+    held_.at = commands_.size();
+    held_.restore = recordedTarget_;
+}
+
+void CommandBuffer::RecordHeld() {
+    if (!held_.record) return;
+    Held held = std::move(held_);
+    held_ = {};
+    const size_t end = commands_.size();
+    const RenderTargetIdentifier current = recordedTarget_;
+    const bool viewport = viewportSet_;
+    held.record();
+    if (!held.placed || held.at >= end) return;
+    SetRenderTarget(held.restore);
+    std::rotate(commands_.begin() + static_cast<std::ptrdiff_t>(held.at),
+                commands_.begin() + static_cast<std::ptrdiff_t>(end), commands_.end());
+    recordedTarget_ = current;
+    viewportSet_ = viewport;
+}
+
+void CommandBuffer::BeforeUse(const RenderTargetIdentifier& id, const Material* mat) {
+    if (!held_.record) return;
+    auto held = [&](const std::shared_ptr<Texture>& t) {
+        return t && std::find(held_.uses.begin(), held_.uses.end(), t) != held_.uses.end();
+    };
+    bool uses = held(id.TextureRef());
+    if (id.IsName()) uses = std::find(tempNames_.begin(), tempNames_.end(), id.TempName()) == tempNames_.end();
+    if (mat) {
+        for (const auto& [name, value] : mat->Properties().Values()) {
+            auto t = std::get_if<std::shared_ptr<Texture>>(&value);
+            if (t && held(*t)) uses = true;
+        }
+    }
+    if (uses) RecordHeld();
 }
 
 CommandBuffer*& CommandBuffer::Executing() {
@@ -77,6 +134,7 @@ CommandBuffer*& CommandBuffer::Executing() {
 
 void CommandBuffer::Execute(bool keepTemporaries) {
     QV_ASSERT_MAIN_THREAD();
+    RecordHeld();
     // Commands may record or clear this buffer while it runs: work on a copy of the list.
     const std::vector<Command> commands = commands_;
     CommandBuffer* outer = Executing();
@@ -107,6 +165,9 @@ std::string CommandBuffer::Dump() const {
 }
 
 void CommandBuffer::SetRenderTarget(const RenderTargetIdentifier& target, int slice) {
+    BeforeUse(target);
+    recordedTarget_ = target;
+    viewportSet_ = false;
     std::string text = "SetRenderTarget " + target.Label() + (slice ? " slice " + std::to_string(slice) : "");
     Add(text, [target, slice, text] {
         bool ok = false;
@@ -117,6 +178,8 @@ void CommandBuffer::SetRenderTarget(const RenderTargetIdentifier& target, int sl
 }
 
 void CommandBuffer::ClearRenderTarget(bool clearDepth, bool clearColor, const glm::vec4& color, float depth) {
+    if (recordedTarget_.IsNone()) RecordHeld(); // the target is whatever is bound when it runs
+    else BeforeUse(recordedTarget_);
     std::string text = std::string("ClearRenderTarget") + (clearColor ? " color " + Vec(color) : "") +
                        (clearDepth ? " depth " + std::to_string(depth) : "");
     Add(text, [=] {
@@ -126,6 +189,7 @@ void CommandBuffer::ClearRenderTarget(bool clearDepth, bool clearColor, const gl
 }
 
 void CommandBuffer::SetViewport(int x, int y, int w, int h) {
+    viewportSet_ = true;
     std::string text = "SetViewport " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + "x" +
                        std::to_string(h);
     Add(text, [=] {
@@ -162,6 +226,7 @@ QV_GLOBAL_SETTER(SetGlobalVectorArray, std::vector<glm::vec4>, "vec4[" + std::to
 #undef QV_GLOBAL_SETTER
 
 void CommandBuffer::SetGlobalTexture(const std::string& name, const RenderTargetIdentifier& tex) {
+    BeforeUse(tex);
     std::string text = "SetGlobalTexture " + name + " = " + tex.Label();
     Add(text, [=] {
         auto t = tex.Resolve();
@@ -211,6 +276,7 @@ void CommandBuffer::GetTemporaryRT(const std::string& name, int width, int heigh
 }
 
 void CommandBuffer::GetTemporaryRT(const std::string& name, const RenderTextureDesc& desc) {
+    if (std::find(tempNames_.begin(), tempNames_.end(), name) == tempNames_.end()) tempNames_.push_back(name);
     std::string text = "GetTemporaryRT " + name + " " + desc.ToString();
     Add(text, [=] {
         auto rt = TempTargets::Acquire(name, desc);
@@ -239,6 +305,10 @@ void CommandBuffer::ReleaseTemporaryRT(const std::string& name) {
 
 void CommandBuffer::Blit(const RenderTargetIdentifier& src, const RenderTargetIdentifier& dst, const Material* mat,
                          int pass, int srcSlice, int dstSlice, const std::optional<glm::ivec4>& area) {
+    BeforeUse(src, mat);
+    BeforeUse(dst);
+    recordedTarget_ = dst;
+    viewportSet_ = false;
     std::shared_ptr<Material> snapshot = mat ? std::make_shared<Material>(*mat) : nullptr;
     std::string text = "Blit " + src.Label() + (srcSlice ? "[" + std::to_string(srcSlice) + "]" : "") + " -> " +
                        dst.Label() + (dstSlice ? "[" + std::to_string(dstSlice) + "]" : "") +
@@ -265,6 +335,8 @@ void CommandBuffer::Blit(const RenderTargetIdentifier& src, const RenderTargetId
 
 void CommandBuffer::CopyTexture(const RenderTargetIdentifier& src, int srcSlice, const RenderTargetIdentifier& dst,
                                 int dstSlice) {
+    BeforeUse(src);
+    BeforeUse(dst);
     std::string text = "CopyTexture " + src.Label() + (srcSlice ? "[" + std::to_string(srcSlice) + "]" : "") + " -> " +
                        dst.Label() + (dstSlice ? "[" + std::to_string(dstSlice) + "]" : "");
     Add(text, [=] {
@@ -282,6 +354,7 @@ void CommandBuffer::CopyTexture(const RenderTargetIdentifier& src, int srcSlice,
 
 void CommandBuffer::DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix, const Material& mat, int submesh,
                              int pass) {
+    RecordHeld(); // draws into the bound target and may sample anything
     auto snapshot = std::make_shared<Material>(mat);
     std::string text = "DrawMesh sub " + std::to_string(submesh) + " mat " + snapshot->Name() + " pass " +
                        std::to_string(pass);
@@ -309,6 +382,7 @@ QV_COMPUTE_SETTER(SetComputeFloatParams, std::vector<float>, SetFloats, "float["
 
 void CommandBuffer::SetComputeTextureParam(std::shared_ptr<ComputeShader> cs, int kernel, const std::string& name,
                                            const RenderTargetIdentifier& tex) {
+    BeforeUse(tex);
     std::string text = "SetComputeTextureParam " + (cs ? cs->Name() : std::string("none")) + " " +
                        std::to_string(kernel) + " " + name + " = " + tex.Label();
     Add(text, [=] {
@@ -330,6 +404,7 @@ void CommandBuffer::SetComputeBufferParam(std::shared_ptr<ComputeShader> cs, int
 }
 
 void CommandBuffer::DispatchCompute(std::shared_ptr<ComputeShader> cs, int kernel, int gx, int gy, int gz) {
+    RecordHeld(); // its images may be any texture
     std::string kname = cs && kernel >= 0 && kernel < cs->KernelCount() ? cs->KernelName(kernel)
                                                                         : std::to_string(kernel);
     std::string text = "DispatchCompute " + (cs ? cs->Name() : std::string("none")) + " " + kname + " " +

@@ -9,6 +9,9 @@
 //
 // Temporary targets this buffer took and did not release are released when an execution ends
 // (unless it runs with keepTemporaries, as a flush in the middle of a recording does).
+//
+// A draw may be held back (Hold) so that later draws into the same target can join it: it is
+// recorded before the first command that may read or write that target, and before Execute.
 #include "engine/gpu/Material.h"
 #include "engine/gpu/RenderTexture.h"
 
@@ -60,12 +63,27 @@ public:
     const std::string& Name() const { return name_; }
 
     void Clear();
-    bool Empty() const { return commands_.empty(); }
+    bool Empty() const { return commands_.empty() && !held_.record; }
     size_t Size() const { return commands_.size(); }
     // Runs every recorded command now, in order (the list stays; Clear drops it).
     void Execute(bool keepTemporaries = false);
     std::string Dump() const;
     const std::string& LastRun() const { return lastRun_; }
+
+    // Holds a draw into `target`: `record` records it on this buffer, at the latest before the
+    // next command that may sample or draw into `target` (a name this buffer did not take as a
+    // temporary may be any texture, a mesh draw or a dispatch anything). Holding another draw
+    // records the held one first; Clear drops it.
+    void Hold(std::shared_ptr<Texture> target, std::function<void()> record);
+    // The held draw samples `texture` too: it is recorded before a command that uses it.
+    void HeldSamples(std::shared_ptr<Texture> texture);
+    // The held draw may run at this point of the list: when recorded it goes here, before the
+    // commands recorded since (none of them uses its textures), so a target's draws stay together
+    // (a software rasterizer finishes its scene at every switch of target).
+    void HeldRunsHere();
+    // Records the held draw now (nothing when none is held).
+    void RecordHeld();
+    bool Holds(const Texture* target) const { return held_.record && held_.uses.front().get() == target; }
 
     void SetRenderTarget(const RenderTargetIdentifier& target, int slice = 0);
     void ClearRenderTarget(bool clearDepth, bool clearColor, const glm::vec4& color, float depth = 1.0f);
@@ -127,11 +145,25 @@ private:
         std::function<std::string()> run;
     };
     void Add(std::string text, std::function<std::string()> run);
+    // Records the held draw when a command is about to use `id`; `mat` adds its textures.
+    void BeforeUse(const RenderTargetIdentifier& id, const Material* mat = nullptr);
+
+    struct Held {
+        std::vector<std::shared_ptr<Texture>> uses; // the target first
+        std::function<void()> record;
+        size_t at = 0;                  // where it goes in the list, with `restore` bound after it
+        bool placed = false;            // `at` is set
+        RenderTargetIdentifier restore; // the target the commands after `at` were recorded against
+    };
 
     std::string name_;
     std::vector<Command> commands_;
     std::string lastRun_;
     std::vector<std::string> heldTemps_; // taken by this buffer's executions and not yet released
+    Held held_;
+    RenderTargetIdentifier recordedTarget_; // the target the last recorded SetRenderTarget names
+    bool viewportSet_ = false;              // a viewport recorded since the last target
+    std::vector<std::string> tempNames_;    // names recorded by GetTemporaryRT
 
     static CommandBuffer*& Executing();
 };

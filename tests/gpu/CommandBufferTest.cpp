@@ -6,6 +6,8 @@
 #include "engine/gpu/TempTargets.h"
 #include "engine/gpu/Texture.h"
 
+#include <functional>
+
 using namespace Engine;
 using QvTest::ExpectPixelNear;
 using QvTest::GpuTest;
@@ -241,4 +243,90 @@ void main() { qv_FragColor = vec4(texture(_A, v_uv).r, texture(_B, v_uv).g, 0.0,
     m.SetTexture("_B", target);
     Graphics::Blit(nullptr, target, &m, 0);
     ExpectPixelNear(PixelAt(target->ReadRGBA8(), 3, 1, 2), {255, 255, 0, 255}, 0);
+}
+
+TEST_F(GpuTest, AHeldDrawIsRecordedBeforeTheFirstCommandThatUsesItsTextures) {
+    auto target = RenderTexture::Create(4, 4), picture = RenderTexture::Create(1, 1);
+    auto other = RenderTexture::Create(4, 4), other2 = RenderTexture::Create(4, 4);
+    Material add(AddShader());
+    Material readsTarget(AddShader());
+    readsTarget.SetTexture("_Extra", target);
+    struct Case {
+        const char* name;
+        std::function<void(CommandBuffer&)> record;
+        bool recordsHeld;
+    };
+    const Case cases[] = {
+        {"a global value", [&](CommandBuffer& c) { c.SetGlobalFloat("_x", 1.0f); }, false},
+        {"a draw between other textures", [&](CommandBuffer& c) { c.Blit(other, other2, &add); }, false},
+        {"a clear of another target",
+         [&](CommandBuffer& c) {
+             c.SetRenderTarget(other);
+             c.ClearRenderTarget(false, true, glm::vec4(0.0f));
+         },
+         false},
+        {"a draw from a temporary it took",
+         [&](CommandBuffer& c) {
+             c.GetTemporaryRT("t", 4, 4);
+             c.Blit("t", other);
+         },
+         false},
+        {"a draw reading the target", [&](CommandBuffer& c) { c.Blit(target, other); }, true},
+        {"a draw into the target", [&](CommandBuffer& c) { c.Blit(other, target, &add); }, true},
+        {"a material holding the target", [&](CommandBuffer& c) { c.Blit(other, other2, &readsTarget); }, true},
+        {"a name it did not take", [&](CommandBuffer& c) { c.Blit("somewhere", other); }, true},
+        {"the target bound", [&](CommandBuffer& c) { c.SetRenderTarget(target); }, true},
+        {"the target as a global", [&](CommandBuffer& c) { c.SetGlobalTexture("_x", target); }, true},
+        {"a copy into a picture it samples", [&](CommandBuffer& c) { c.CopyTexture(other, picture); }, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        CommandBuffer cmd("test");
+        cmd.Hold(target, [&cmd] { cmd.SetGlobalFloat("_held", 1.0f); });
+        cmd.HeldSamples(picture);
+        EXPECT_FALSE(cmd.Empty());
+        k.record(cmd);
+        const std::string dump = cmd.Dump();
+        const size_t held = dump.find("SetGlobalFloat _held");
+        EXPECT_EQ(held != std::string::npos, k.recordsHeld) << dump;
+        if (k.recordsHeld) EXPECT_EQ(held, 0u) << "before the command: " << dump;
+        cmd.Execute();
+        EXPECT_NE(cmd.Dump().find("SetGlobalFloat _held"), std::string::npos) << "at the latest when it runs";
+    }
+    // Marked where it may run, it goes there, with the target the later commands were recorded
+    // against bound again after it.
+    {
+        CommandBuffer cmd("test");
+        other->SetName("other");
+        other2->SetName("other2");
+        cmd.SetRenderTarget(other);
+        cmd.Hold(target, [&cmd] { cmd.SetGlobalFloat("_held", 1.0f); });
+        cmd.HeldRunsHere();
+        cmd.ClearRenderTarget(false, true, glm::vec4(0.0f));
+        cmd.SetRenderTarget(other2);
+        cmd.Blit(other, target, &add);
+        EXPECT_EQ(cmd.Dump().substr(0, cmd.Dump().find("Blit")),
+                  "SetRenderTarget other\nSetGlobalFloat _held = 1.000000\nSetRenderTarget other\n"
+                  "ClearRenderTarget color (0,0,0,0)\nSetRenderTarget other2\n");
+        // Not after a viewport of its own: the list would not restore it.
+        cmd.Clear();
+        cmd.SetRenderTarget(other);
+        cmd.SetViewport(0, 0, 2, 2);
+        cmd.Hold(target, [&cmd] { cmd.SetGlobalFloat("_held", 1.0f); });
+        cmd.HeldRunsHere();
+        cmd.ClearRenderTarget(false, true, glm::vec4(0.0f));
+        cmd.RecordHeld();
+        EXPECT_EQ(cmd.Dump(), "SetRenderTarget other\nSetViewport 0 0 2x2\nClearRenderTarget color (0,0,0,0)\n"
+                              "SetGlobalFloat _held = 1.000000\n");
+    }
+    // A second hold records the first; a clear drops it.
+    CommandBuffer cmd("test");
+    cmd.Hold(target, [&cmd] { cmd.SetGlobalFloat("_first", 1.0f); });
+    cmd.Hold(other, [&cmd] { cmd.SetGlobalFloat("_second", 1.0f); });
+    EXPECT_TRUE(cmd.Holds(other.get()));
+    EXPECT_EQ(cmd.Dump(), "SetGlobalFloat _first = 1.000000\n");
+    cmd.Clear();
+    EXPECT_TRUE(cmd.Empty());
+    cmd.Execute();
+    EXPECT_EQ(cmd.Dump(), "");
 }

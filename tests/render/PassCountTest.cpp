@@ -29,8 +29,9 @@ TEST_F(PassCount, APlainLayerIsItsSourceAndOneQuadWhileExporting) {
     auto& services = Quorvel::Logic::NodeServices::Get();
     services.IsExporting = [] { return true; };
     const long long barriers = Engine::Graphics::TextureBarriers();
-    EXPECT_EQ(DrawsOf(1.0f), 3 * 2) << "per layer: the fill effect and the placed quad blended into the root";
-    EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers, 3) << "each quad reads the root at its own texels";
+    EXPECT_EQ(DrawsOf(1.0f), 3 + 1) << "per layer the fill effect, then the placed quads blended into the root "
+                                       "as one run";
+    EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers, 0) << "the run begins on the clean root: nothing to read";
     EXPECT_TRUE(Quorvel::Renderer::RTNode::PicturesStale);
 
     // In the editor: effect, transform, blend and thumbnail per layer, the root's thumbnail (once,
@@ -137,9 +138,8 @@ TEST_F(PassCount, OpaqueFillsOverCleanParentsDoNotReadThem) {
     root->Draw(1.0f, false); // paints the fills' colours
     const long long barriers = Engine::Graphics::TextureBarriers();
     root->Draw(1.0f, false);
-    EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers, 4)
-        << "B (half transparent), D (blend mode), E (after D the root's transparent pixels are not known to be "
-           "black) and the group's blend read the root; A, C and the group's H do not";
+    EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers, 1)
+        << "the run of A to E begins on the clean root, H on the clean group; only the group's blend reads the root";
     const auto exported = root->RT->ReadRGBA8();
 
     // The editor's full passes give the same picture to the byte.

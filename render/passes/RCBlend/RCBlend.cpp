@@ -2,6 +2,7 @@
 
 #include "model/nodes/draw/DataBlend.h"
 #include "model/params/PEnum.h"
+#include "model/params/PFloat.h"
 #include "render/RenderManager.h"
 
 namespace Quorvel::Renderer {
@@ -25,12 +26,26 @@ void RCBlend::Composite(Data::DataBlend& blend, const RenderTargetIdentifier& so
     cmd->Blit(source, target, &variant, -1, 0, 0, area);
 }
 
+namespace {
+// The mode SetShader binds when it has a program variant of its own, else -1.
+int VariantMode(Data::DataBlend& blend) {
+    auto m = blend.Get<Data::PEnum>("_blend_mode");
+    const int mode = m ? m->GetShaderBinding().i : -1;
+    return mode >= 0 && mode < static_cast<int>(Data::DataBlend::BlendModes().size()) ? mode : -1;
+}
+} // namespace
+
 void RCBlend::SelectMode(Engine::Material& mat, Data::DataBlend& blend) {
-    if (auto mode = blend.Get<Data::PEnum>("_blend_mode")) {
-        const int m = mode->GetShaderBinding().i; // the value SetShader binds
-        if (m >= 0 && m < static_cast<int>(Data::DataBlend::BlendModes().size()))
-            mat.EnableKeyword("_BLEND_MODE_" + std::to_string(m));
-    }
+    const int m = VariantMode(blend);
+    if (m >= 0) mat.EnableKeyword("_BLEND_MODE_" + std::to_string(m));
+}
+
+bool RCBlend::ModeAndOpacity(Data::DataBlend& blend, int& mode, float& opacity) {
+    mode = VariantMode(blend);
+    const auto o = blend.Get<Data::PFloat>("_opacity");
+    const auto binding = o ? o->GetShaderBinding() : Data::ShaderBinding{};
+    opacity = binding.kind == Data::ShaderBinding::Kind::Int ? static_cast<float>(binding.i) : binding.f;
+    return mode >= 0 && binding.kind != Data::ShaderBinding::Kind::None;
 }
 
 } // namespace Quorvel::Renderer

@@ -20,6 +20,9 @@ public:
                           const RenderTargetIdentifier& target, const LayerBounds::Area& area = std::nullopt);
     // The program variant of the prop's mode (keyword _BLEND_MODE_n of the blend shaders).
     static void SelectMode(Engine::Material& mat, Data::DataBlend& blend);
+    // The mode SelectMode picks and the opacity SetShader binds; false when the mode has no
+    // program variant of its own.
+    static bool ModeAndOpacity(Data::DataBlend& blend, int& mode, float& opacity);
 };
 
 } // namespace Quorvel::Renderer

@@ -9,6 +9,8 @@
 #include "render/RenderManager.h"
 #include "render/passes/RCBlend/RCBlend.h"
 #include "render/passes/RCTexSource/RCTexSource.h"
+#include "render/tasks/ColourPictures/ColourPictures.h"
+#include "render/tasks/LayerRun/LayerRun.h"
 #include "render/tasks/RTNode/RTNode.h"
 
 #include <cmath>
@@ -18,6 +20,26 @@ namespace Quorvel::Renderer {
 bool RCTransform::UseNewTrans = false;
 
 namespace {
+const Data::DataTransform::Global* FindGlobal(const std::vector<Data::DataTransform::Global>& globals, const char* name,
+                                              Data::DataTransform::Global::Kind kind) {
+    const Data::DataTransform::Global* found = nullptr; // the last binding wins
+    for (const auto& g : globals)
+        if (g.name == name) found = &g;
+    return found && found->kind == kind ? found : nullptr;
+}
+
+// Where a plain placement lands in `target`, from the globals the transform binds.
+LayerBounds::Area PlainArea(const std::vector<Data::DataTransform::Global>& globals,
+                            const RenderTargetIdentifier& target) {
+    using Kind = Data::DataTransform::Global::Kind;
+    const auto* mat4 = FindGlobal(globals, "_trans_mat", Kind::Matrix);
+    const auto* ratio = FindGlobal(globals, "_viewport_ratio", Kind::Vector);
+    int w = 0, h = 0;
+    RTNode::SizeOf(target, w, h);
+    if (!mat4 || !ratio) return std::nullopt;
+    return LayerBounds::PlacedArea(mat4->m, glm::vec2(ratio->v), w, h);
+}
+
 // The layer's texture-source prop (the first render prop of a media layer), or none.
 std::shared_ptr<Data::DataTexSource> TexSourceOf(Logic::Node& node) {
     for (const auto& p : node.GetRenderProperties(true))
@@ -89,6 +111,7 @@ bool RCTransform::Record(const RenderTargetIdentifier& source, const RenderTarge
     const auto globals = transform->CollectShaderGlobals();
     const bool plain = Plain(globals, *node);
     if (intoParent && !plain) return false;
+    if (intoParent && JoinRun(source, target, globals, *node, blend, opaque)) return true;
     // A directly drawn media layer binds its media globals first: the transform's own
     // "_viewport_ratio" (with scale) must win.
     RenderTargetIdentifier from = source;
@@ -118,17 +141,7 @@ bool RCTransform::Record(const RenderTargetIdentifier& source, const RenderTarge
     SelectVariant(variant, globals, direct == 1);
     if (direct == 1 && !cameraMask.name.empty()) variant.EnableKeyword(RCTexSource::kCameraTrackerMask);
     // Without repeats, wraps or blur the picture lands inside its placed quad only.
-    if (plain) {
-        const Data::DataTransform::Global* mat4 = nullptr;
-        const Data::DataTransform::Global* ratio = nullptr;
-        for (const auto& g : globals) {
-            if (g.name == "_trans_mat") mat4 = &g;
-            if (g.name == "_viewport_ratio") ratio = &g;
-        }
-        int w = 0, h = 0;
-        RTNode::SizeOf(target, w, h);
-        if (mat4 && ratio) outputArea_ = LayerBounds::PlacedArea(mat4->m, glm::vec2(ratio->v), w, h);
-    }
+    if (plain) outputArea_ = PlainArea(globals, target);
     if (!intoParent) {
         cmd->Blit(from, target, &variant, -1);
         return true;
@@ -149,6 +162,35 @@ bool RCTransform::Record(const RenderTargetIdentifier& source, const RenderTarge
     }
     cmd->SetGlobalTexture("_dst", target);
     cmd->Blit(from, target, &variant, -1, 0, 0, outputArea_);
+    return true;
+}
+
+bool RCTransform::JoinRun(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target,
+                          const std::vector<Data::DataTransform::Global>& globals, const Logic::Node& node,
+                          Data::DataBlend* blend, bool opaque) {
+    using Kind = Data::DataTransform::Global::Kind;
+    auto cmd = RenderManager::SharedCommandBuffer;
+    auto parent = std::dynamic_pointer_cast<Engine::RenderTexture>(target.TextureRef());
+    auto* transform = dynamic_cast<Data::DataTransform*>(Prop().get());
+    // A kept picture (a temporary is gone once its quad is recorded) through the plain program.
+    if (!cmd || !parent || !transform || !source.TextureRef() || UseNewTrans || DrawsLayerDirectly(&node) ||
+        transform->GetMaterial() != RenderManager::GetMat("transform2d"))
+        return false;
+    const auto* mat4 = FindGlobal(globals, "_trans_mat", Kind::Matrix);
+    const auto* ratio = FindGlobal(globals, "_viewport_ratio", Kind::Vector);
+    const auto* alpha = FindGlobal(globals, "_trans_alpha", Kind::Float);
+    if (!mat4 || !ratio || !alpha) return false;
+    LayerRun::Layer layer;
+    layer.picture = source.TextureRef();
+    layer.colour = ColourPictures::ColourOf(layer.picture.get());
+    layer.transMat = mat4->m;
+    layer.ratio = ratio->v;
+    layer.alpha = alpha->f;
+    if (blend && !RCBlend::ModeAndOpacity(*blend, layer.mode, layer.opacity)) return false;
+    if (!blend) layer.mode = opaque && alpha->f >= 1.0f ? LayerRun::kOpaqueOver : LayerRun::kOver;
+    outputArea_ = PlainArea(globals, target);
+    layer.area = outputArea_;
+    LayerRun::Join(*cmd, parent, std::move(layer), LayerBounds::Clean(node.Parent));
     return true;
 }
 

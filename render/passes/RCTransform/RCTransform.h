@@ -55,6 +55,11 @@ private:
     bool Record(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target, bool intoParent,
                 Data::DataBlend* blend, bool opaque);
     static bool Plain(const std::vector<Data::DataTransform::Global>& globals, const Logic::Node& node);
+    // The one quad of a plain layer with a kept picture joins the run of quads into its parent
+    // (LayerRun); false when it cannot, nothing recorded.
+    bool JoinRun(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target,
+                 const std::vector<Data::DataTransform::Global>& globals, const Logic::Node& node,
+                 Data::DataBlend* blend, bool opaque);
 
     LayerBounds::Area outputArea_;
 };

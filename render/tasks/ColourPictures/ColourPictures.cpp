@@ -57,6 +57,16 @@ std::shared_ptr<Engine::RenderTexture> ColourPictures::Get(const glm::vec4& colo
     return it->second.picture;
 }
 
+std::optional<glm::vec4> ColourPictures::ColourOf(const Engine::Texture* picture) {
+    for (const auto& [key, entry] : State().entries) {
+        if (entry.picture.get() != picture) continue;
+        glm::vec4 colour;
+        std::memcpy(&colour[0], key.data(), sizeof(key));
+        return colour;
+    }
+    return std::nullopt;
+}
+
 void ColourPictures::Trim() {
     auto& entries = State().entries;
     for (auto it = entries.begin(); it != entries.end();) {

@@ -6,6 +6,7 @@
 
 #include <glm/vec4.hpp>
 #include <memory>
+#include <optional>
 
 namespace Quorvel::Renderer {
 
@@ -14,6 +15,8 @@ public:
     // The picture of `colour`; `paint` is set while it does not hold the colour yet (never painted,
     // or the recorded paint has not run): the caller then records the paint into it.
     static std::shared_ptr<Engine::RenderTexture> Get(const glm::vec4& colour, bool& paint);
+    // The colour a picture of this cache is painted with; none for any other texture.
+    static std::optional<glm::vec4> ColourOf(const Engine::Texture* picture);
     // Once per frame: drops the pictures not asked for since the last call.
     static void Trim();
 };

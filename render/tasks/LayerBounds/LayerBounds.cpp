@@ -49,6 +49,11 @@ void LayerBounds::AddOver(const void* layer, const Area& area) {
 
 bool LayerBounds::TransparentIsBlack(const void* layer) { return R().enabled && R().black.count(layer) > 0; }
 
+bool LayerBounds::Clean(const void* layer) {
+    const Area area = Get(layer);
+    return area && IsEmpty(*area);
+}
+
 LayerBounds::Area LayerBounds::Get(const void* layer) {
     auto& r = R();
     if (!r.enabled) return std::nullopt;

@@ -30,6 +30,8 @@ public:
     // Whether every transparent pixel of the layer's target is (0, 0, 0, 0): it was cleared in this
     // walk and has received nothing but plain "over" composites since.
     static bool TransparentIsBlack(const void* layer);
+    // Whether the layer's target holds nothing but its clear to (0, 0, 0, 0) in this walk.
+    static bool Clean(const void* layer);
 
     static Area Empty() { return glm::ivec4(0); }
     static Area Union(const Area& a, const Area& b);

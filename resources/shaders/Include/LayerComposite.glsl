@@ -7,8 +7,9 @@
 uniform sampler2D _dst;
 uniform float _opacity;
 
-// As an 8-bit target stores c and a texture fetch reads it back (k times the rounded 1/255).
-vec4 qvStored8(vec4 c) { return floor(clamp(c, 0.0, 1.0) * 255.0 + 0.5) * (1.0 / 255.0); }
+// As an 8-bit target stores c and a texture fetch reads it back (k times the rounded 1/255). The
+// store rounds c x 255 half to even (0.7 x 255 is 178.5 as a float and stores 178).
+vec4 qvStored8(vec4 c) { return roundEven(clamp(c, 0.0, 1.0) * 255.0) * (1.0 / 255.0); }
 
 vec4 qvIntoParent(vec4 layer, vec2 uv) {
     vec4 s = qvStored8(layer);

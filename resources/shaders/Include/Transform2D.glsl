@@ -24,15 +24,16 @@ uniform int _mirror_edges;
 uniform int _phase_type;
 uniform float _phase;
 
-vec2 qvRatio() {
-    return vec2(_viewport_ratio.x > 0.0 ? _viewport_ratio.x : 1.0, _viewport_ratio.y > 0.0 ? _viewport_ratio.y : 1.0);
-}
+vec2 qvRatioOf(vec4 ratio) { return vec2(ratio.x > 0.0 ? ratio.x : 1.0, ratio.y > 0.0 ? ratio.y : 1.0); }
+vec2 qvRatio() { return qvRatioOf(_viewport_ratio); }
 
-vec2 qvPlace(mat4 m, vec2 uv) {
-    vec2 r = qvRatio();
+vec2 qvPlaceAt(mat4 m, vec2 r, vec2 uv) {
     vec4 p = m * vec4((uv - 0.5) * r, 0.0, 1.0);
     return p.xy / r + 0.5;
 }
+vec2 qvPlace(mat4 m, vec2 uv) { return qvPlaceAt(m, qvRatio(), uv); }
+
+bool qvInside(vec2 uv) { return uv.x >= 0.0 && uv.y >= 0.0 && uv.x <= 1.0 && uv.y <= 1.0; }
 
 vec4 qvPicture(vec2 uv) {
 #ifdef _DIRECT_MEDIA
@@ -52,8 +53,7 @@ vec4 qvSampleOutside(vec2 uv) {
     else uv.y += mod(cell.x, 2.0) * _phase;
     return qvPicture(_mirror_edges == 1 ? qvMirror(uv) : fract(uv));
 #else
-    bool inside = uv.x >= 0.0 && uv.y >= 0.0 && uv.x <= 1.0 && uv.y <= 1.0;
-    if (inside) return qvPicture(uv);
+    if (qvInside(uv)) return qvPicture(uv);
 #if defined(_WRAP_CLAMP)
     return qvPicture(clamp(uv, 0.0, 1.0));
 #elif defined(_WRAP_MIRROR)

@@ -1,0 +1,46 @@
+#pragma once
+// Consecutive sibling layers drawn as one quad each into the same parent, composited by one draw:
+// the parent is read once and each layer applied in order, its placement, opacity and blend as
+// its own quad gives them, with the parent rounded to 8 bits between layers as its target stores
+// it, so the picture is the layer-by-layer one to the byte. On a software rasterizer each draw
+// that reads its own target finishes the whole scene first; a run pays that once.
+//
+// The run is held on the command buffer (CommandBuffer::Hold) and recorded before the first
+// command that uses the parent otherwise.
+#include "engine/gpu/CommandBuffer.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <optional>
+
+namespace Quorvel::Renderer {
+
+class LayerRun {
+public:
+    static constexpr int kMaxLayers = 8;
+    // How a layer meets the parent: the plain "over", an opaque picture over a parent whose
+    // transparent pixels are black (the parent not read), or a blend mode (0..26) at `opacity`.
+    static constexpr int kOver = -1;
+    static constexpr int kOpaqueOver = -2;
+
+    struct Layer {
+        std::shared_ptr<Engine::Texture> picture;
+        // A one-colour picture's colour: the shader takes it in place of sampling the picture.
+        std::optional<glm::vec4> colour;
+        glm::mat4 transMat{1.0f};
+        glm::vec4 ratio{1.0f};
+        float alpha = 1.0f;
+        int mode = kOver;
+        float opacity = 1.0f;
+        std::optional<glm::ivec4> area; // the pixels its quad draws; none: the whole parent
+    };
+
+    // Adds a layer's quad into `parent` to the run held on `cmd`; a new run when the held draw is
+    // another one or the run is full. `parentClean`: the parent holds its clear alone (transparent
+    // black), so a new run need not read it.
+    static void Join(Engine::CommandBuffer& cmd, const std::shared_ptr<Engine::RenderTexture>& parent, Layer layer,
+                     bool parentClean);
+};
+
+} // namespace Quorvel::Renderer

@@ -1,0 +1,40 @@
+// A run of sibling layers composited into their parent by one draw (render/tasks/LayerRun): layer
+// i is placed as the plain transform pass places it ("_run_trans" columns 4i..4i+3 its
+// "_trans_mat", "_run_ratio"[i] its "_viewport_ratio", "_run_alpha"[i] its "_trans_alpha"), over
+// the pixels of "_run_area"[i] only (x, y, width, height: the scissor of its own draw), blended at
+// "_run_opacity"[i]; a one-colour picture comes as "_run_colour"[i], stored to 8 bits as its
+// one-pixel target holds it. The parent is rounded to 8 bits between layers as its target stores it.
+#include "Include/Transform2D.glsl"
+#include "Include/LayerComposite.glsl"
+uniform vec4 _run_trans[32];
+uniform vec4 _run_ratio[8];
+uniform float _run_alpha[8];
+uniform float _run_opacity[8];
+uniform vec4 _run_area[8];
+uniform vec4 _run_colour[8];
+
+bool qvRunCovers(int i) {
+    vec2 p = floor(gl_FragCoord.xy);
+    vec4 a = _run_area[i];
+    return p.x >= a.x && p.y >= a.y && p.x < a.x + a.z && p.y < a.y + a.w;
+}
+
+// Layer i's one-colour picture placed at uv (every filtered sample of a one-pixel picture is it).
+vec4 qvRunColour(int i, vec2 uv) {
+    mat4 m = mat4(_run_trans[4 * i], _run_trans[4 * i + 1], _run_trans[4 * i + 2], _run_trans[4 * i + 3]);
+    vec2 p = qvPlaceAt(m, qvRatioOf(_run_ratio[i]), uv);
+    vec4 c = vec4(0.0);
+    if (qvInside(p)) c = qvStored8(_run_colour[i]);
+    c.a *= clamp(_run_alpha[i], 0.0, 1.0);
+    return c;
+}
+
+// Layer i's placed picture at uv, as qvTransform2D gives it without keywords.
+vec4 qvRunPlaced(sampler2D picture, int i, vec2 uv) {
+    mat4 m = mat4(_run_trans[4 * i], _run_trans[4 * i + 1], _run_trans[4 * i + 2], _run_trans[4 * i + 3]);
+    vec2 p = qvPlaceAt(m, qvRatioOf(_run_ratio[i]), uv);
+    vec4 c = vec4(0.0);
+    if (qvInside(p)) c = texture(picture, p);
+    c.a *= clamp(_run_alpha[i], 0.0, 1.0);
+    return c;
+}

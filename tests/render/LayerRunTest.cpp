@@ -1,0 +1,143 @@
+// Consecutive plain layers composited into their parent by one draw: the picture is the one the
+// editor's layer-by-layer passes give, to the byte, and the parent is read once per run.
+#include "draw/DrawFixture.h"
+
+#include "engine/gpu/Graphics.h"
+
+#include <vector>
+
+using namespace QvTest;
+
+namespace {
+// One fill layer of a case, in drawing order.
+struct RunLayer {
+    bool inGroup; // in the group "G", added to the root where its first layer comes
+    glm::vec4 colour;
+    glm::vec2 pos, scale;
+    float opacity, rotation;
+    int mode = -1; // a blend prop's mode, -1 none
+    float blendOpacity = 1.0f;
+    bool blur = false; // motion blur: drawn through the general path, breaking a run
+};
+
+struct RunCase {
+    const char* name;
+    std::vector<RunLayer> layers;
+    long long barriers; // per exported frame
+};
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<RunLayer> ManyLayers() {
+    std::vector<RunLayer> layers;
+    for (int k = 0; k < 11; ++k)
+        layers.push_back({false,
+                          {0.08f * k, 1.0f - 0.08f * k, 0.5f, 1.0f},
+                          {0.3f + 0.04f * k, 0.5f},
+                          {0.6f, 0.6f},
+                          k % 2 ? 0.6f : 0.9f,
+                          9.0f * k,
+                          k % 3 == 1 ? 3 + k : -1,
+                          0.9f});
+    return layers;
+}
+
+const RunCase kCases[] = {
+    {"plain and blended, broken by a blurred layer, a group, one after it",
+     {
+         {false, {0.9f, 0.2f, 0.1f, 1.0f}, {0.4f, 0.5f}, {0.5f, 0.5f}, 1.0f, 0.0f},
+         {false, {0.1f, 0.7f, 0.9f, 1.0f}, {0.5f, 0.4f}, {0.5f, 0.6f}, 0.6f, 20.0f},
+         {false, {0.8f, 0.8f, 0.3f, 0.7f}, {0.45f, 0.55f}, {0.6f, 0.3f}, 0.8f, -15.0f, 3, 0.7f},
+         {false, {0.3f, 0.9f, 0.2f, 1.0f}, {0.6f, 0.6f}, {0.4f, 0.4f}, 0.5f, 35.0f, -1, 1.0f, true},
+         {false, {0.2f, 0.1f, 0.6f, 0.8f}, {0.55f, 0.45f}, {0.3f, 0.5f}, 0.5f, 50.0f},
+         {false, {0.6f, 0.5f, 0.9f, 1.0f}, {0.5f, 0.5f}, {0.7f, 0.7f}, 0.9f, 80.0f, 8},
+         {true, {0.6f, 0.3f, 0.7f, 1.0f}, {0.3f, 0.3f}, {0.3f, 0.3f}, 1.0f, 10.0f},
+         {true, {0.9f, 0.9f, 0.1f, 1.0f}, {0.35f, 0.4f}, {0.4f, 0.3f}, 0.6f, 30.0f, 10, 0.8f},
+         {true, {0.1f, 0.4f, 0.4f, 0.9f}, {0.4f, 0.35f}, {0.3f, 0.4f}, 0.7f, -40.0f},
+         {false, {0.7f, 0.2f, 0.5f, 1.0f}, {0.7f, 0.3f}, {0.3f, 0.3f}, 0.5f, 5.0f},
+     },
+     4}, // the blurred layer's blend, the two after it, the group's blend, the last (the first three and the
+         // group's three begin on clean targets: nothing to read)
+    {"opaque pictures over a clean parent",
+     {
+         {false, {0.0f, 0.8f, 0.4f, 1.0f}, {0.3f, 0.5f}, {0.4f, 0.5f}, 1.0f, 0.0f},
+         {false, {0.3f, 0.8f, 0.4f, 1.0f}, {0.5f, 0.5f}, {0.4f, 0.5f}, 1.0f, 25.0f},
+         {false, {0.6f, 0.8f, 0.4f, 1.0f}, {0.7f, 0.5f}, {0.4f, 0.5f}, 1.0f, 50.0f},
+     },
+     0},                                               // nothing reads the root
+    {"more layers than a run holds", ManyLayers(), 1}, // the second run
+    {"blend modes straight onto clean parents",
+     {
+         {false, {0.9f, 0.4f, 0.2f, 0.8f}, {0.4f, 0.5f}, {0.5f, 0.5f}, 0.9f, 15.0f, 9, 0.8f},
+         {false, {0.2f, 0.6f, 0.9f, 1.0f}, {0.5f, 0.45f}, {0.5f, 0.6f}, 0.7f, -20.0f, 22},
+         {false, {0.5f, 0.9f, 0.3f, 1.0f}, {0.6f, 0.5f}, {0.4f, 0.4f}, 0.6f, 40.0f, 1},
+         {true, {0.7f, 0.2f, 0.8f, 0.9f}, {0.4f, 0.4f}, {0.4f, 0.4f}, 0.8f, 5.0f, 4, 0.9f},
+         {true, {0.3f, 0.3f, 0.9f, 1.0f}, {0.45f, 0.5f}, {0.5f, 0.3f}, 0.6f, 60.0f, 13},
+         {true, {0.9f, 0.8f, 0.1f, 1.0f}, {0.5f, 0.55f}, {0.3f, 0.5f}, 0.75f, -70.0f, 26, 0.6f},
+     },
+     1}, // the group's blend
+};
+
+class LayerRun : public DrawTest, public ::testing::WithParamInterface<RunCase> {
+protected:
+    void Build(const std::vector<RunLayer>& layers) {
+        std::shared_ptr<NodeGroup> group;
+        int k = 0;
+        for (const auto& l : layers) {
+            if (l.inGroup && !group) group = Group(root, "G");
+            auto n = Fill(l.inGroup ? std::static_pointer_cast<Node>(group) : std::static_pointer_cast<Node>(root),
+                          l.colour, "L" + std::to_string(k++));
+            Place(*n, l.pos, l.scale, l.opacity, l.rotation);
+            if (l.mode >= 0) AddBlend(*n, l.mode, l.blendOpacity);
+            if (l.blur) n->Transform()->GetParam("_more/_motion_blur/_enable")->Set(1.0f, false);
+        }
+    }
+};
+
+class LayerRunModes : public DrawTest {};
+} // namespace
+
+TEST_P(LayerRun, GivesTheLayerByLayerPictureAndReadsTheParentOncePerRun) {
+    SetResolution(256, 144); // layers at 128 x 72: enough edge pixels for any rounding to show
+    Build(GetParam().layers);
+    Prepare();
+    auto& services = Quorvel::Logic::NodeServices::Get();
+    services.IsExporting = [] { return true; };
+    root->Draw(1.0f, false); // paints the fills' colours
+    const long long barriers = Engine::Graphics::TextureBarriers();
+    root->Draw(1.0f, false);
+    EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers, GetParam().barriers);
+    const auto exported = root->RT->ReadRGBA8();
+
+    services.IsExporting = [] { return false; };
+    root->Draw(1.0f, false);
+    EXPECT_EQ(root->RT->ReadRGBA8(), exported) << "the editor's layer-by-layer passes give the same picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LayerRun, ::testing::ValuesIn(kCases));
+
+TEST_F(LayerRunModes, EveryBlendModeInARunGivesItsOwnQuadsPicture) {
+    SetResolution(256, 144);
+    const int modes = static_cast<int>(Quorvel::Data::DataBlend::BlendModes().size());
+    std::vector<std::shared_ptr<NodeGroup>> groups;
+    for (int m = 0; m < modes; ++m) {
+        // Per mode a group: a half-transparent turned layer, then the mode's layer over it.
+        auto g = Group(root, "G" + std::to_string(m));
+        Place(*Fill(g, {0.8f, 0.3f, 0.2f, 0.9f}, "U"), {0.45f, 0.5f}, {0.6f, 0.5f}, 0.7f, 20.0f);
+        auto n = Fill(g, {0.2f, 0.5f, 0.9f, 0.8f}, "M");
+        Place(*n, {0.55f, 0.5f}, {0.5f, 0.6f}, 0.8f, -35.0f);
+        AddBlend(*n, m, 0.85f);
+        groups.push_back(g);
+    }
+    Prepare();
+    auto& services = Quorvel::Logic::NodeServices::Get();
+    services.IsExporting = [] { return true; };
+    root->Draw(1.0f, false);
+    root->Draw(1.0f, false);
+    std::vector<std::vector<std::uint8_t>> exported;
+    for (auto& g : groups) exported.push_back(g->RT->ReadRGBA8());
+    services.IsExporting = [] { return false; };
+    root->Draw(1.0f, false);
+    for (int m = 0; m < modes; ++m)
+        EXPECT_TRUE(groups[static_cast<size_t>(m)]->RT->ReadRGBA8() == exported[static_cast<size_t>(m)])
+            << "mode " << m;
+}
