@@ -20,9 +20,7 @@ TEST_F(HintRowTest, TimeDisplacementTurnsItsHintIntoAWarningPastOneSecond) {
     auto effect = std::make_shared<Quorvel::Data::DataTimeDisplacement>(layer.get());
     layer->Props->push_back(effect);
     effect->OnFixRef(layer.get());
-    layer->SelectedPropId = static_cast<int>(layer->Props->size()) - 1;
-    Select(layer);
-    UIPropItem* row = RowOf(effect);
+    UIPropItem* row = SelectWithLastProp(layer);
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(row->Expanded());
     ASSERT_FALSE(row->uiParams_.empty());

@@ -93,6 +93,12 @@ protected:
         Quorvel::Ops::OPSelectNode(node).Update();
         Settle();
     }
+    // Selects the layer with its last prop the selected one, as after adding that prop; its row.
+    UIPropItem* SelectWithLastProp(const std::shared_ptr<Node>& layer) {
+        layer->SelectedPropId = static_cast<int>(layer->Props->size()) - 1;
+        Select(layer);
+        return RowOf(layer->Props->back());
+    }
     void Settle(int frames = 2) {
         Engine::UI::Canvas::ForceUpdateCanvases();
         ui->Step(frames);

@@ -24,9 +24,7 @@ TEST_F(SolvedCameraRowTest, TheTrackingIconDropsTheSolveAndAnUndoBringsItBack) {
     layer->Props->push_back(settings);
     const auto solve = std::make_shared<Quorvel::Data::SfmData>();
     settings->SfmData = solve;
-    layer->SelectedPropId = static_cast<int>(layer->Props->size()) - 1;
-    Select(layer);
-    UIPropItem* row = RowOf(settings);
+    UIPropItem* row = SelectWithLastProp(layer);
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(row->Expanded());
     ASSERT_FALSE(row->uiParams_.empty());
@@ -66,9 +64,7 @@ TEST_F(SolvedCameraRowTest, TheCameraTrackersRowOpensItsPanelBelowItsParameters)
     auto layer = Layer();
     auto tracker = std::make_shared<Quorvel::Data::DataCameraTracker>(layer.get());
     layer->Props->push_back(tracker);
-    layer->SelectedPropId = static_cast<int>(layer->Props->size()) - 1;
-    Select(layer);
-    UIPropItem* row = RowOf(tracker);
+    UIPropItem* row = SelectWithLastProp(layer);
     ASSERT_NE(row, nullptr);
     ASSERT_TRUE(row->Expanded());
     auto* panelOf = dynamic_cast<Quorvel::UI::CameraTrackerEditor*>(row->editor_);
