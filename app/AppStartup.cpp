@@ -3,6 +3,7 @@
 #include "app/App.h"
 
 #include "app/AppHooks.h"
+#include "app/FontStandIns.h"
 #include "core/AssetManager.h"
 #include "core/Config.h"
 #include "core/Context.h"
@@ -199,7 +200,9 @@ void App::CopyShippedFilesDesktop() {
     fs::create_directories(fontDir);
     const fs::path shippedFonts = readOnly / "Fonts";
     if (!fs::is_directory(shippedFonts)) {
-        QV_PENDING("shipped fonts (no Fonts folder in " + readOnly.string() + ")");
+        if (const int n = InstallFontStandIns(fontDir); n > 0)
+            Engine::Log::Warning("no fonts shipped in " + readOnly.string() + ": " + std::to_string(n) +
+                                 " installed fonts stand in for them");
         return;
     }
     const fs::path chinese = fontDir / "Chinese";

@@ -7,6 +7,8 @@
 #include "model/params/ParamServices.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 
 namespace Quorvel::Data {
 
@@ -60,7 +62,30 @@ void PEnum::LoadExtra(std::function<void()> callback) {
     if (OptionLoaded || !ExtraAsset || ExtraAsset->empty()) return;
     if (*ExtraAsset == "explorer_font") ExtraAsset = "explorer/font";
     else if (*ExtraAsset == "explorer_filter") ExtraAsset = "explorer/filter";
-    QV_PENDING("PEnum.LoadExtra: option trees (AssetManager, ExplorerData)");
+    auto leaves = ParamServices::Get().OptionTree(*ExtraAsset);
+    if (!leaves) return; // no such resource: Max stays, the callback does not run
+    Option = std::move(*leaves);
+    OptionLoaded = true;
+    Max = static_cast<float>(Option->size()) - 1.0f;
+    if (callback) callback();
+}
+
+bool PEnum::PickFontOfValue() {
+    if (!Option) {
+        Engine::Log::Error("need to load extra data manually?");
+        return true;
+    }
+    const float v = Eval();
+    const long index = std::isfinite(v) ? static_cast<long>(v) : -1;
+    if (index < 0 || index >= static_cast<long>(Option->size()) || (*Option)[size_t(index)].name == "_import_font") {
+        PickedFont.clear();
+        return false;
+    }
+    const OptionLeaf& leaf = (*Option)[size_t(index)];
+    const std::string candidate = (leaf.parent.empty() ? std::string() : leaf.parent.substr(1)) + "/" + leaf.name;
+    const bool file = candidate.find(".otf") != std::string::npos || candidate.find(".ttf") != std::string::npos;
+    PickedFont = file ? std::filesystem::path(leaf.name).filename().string() : candidate;
+    return true;
 }
 
 void PEnum::OnFixRef(NData* prop) {

@@ -2,6 +2,7 @@
 // An animatable choice among options (or a pick of a layer); Value is the option index,
 // clamped to the range; keys hold.
 #include "model/params/AnimParam.h"
+#include "model/params/ParamServices.h"
 
 #include <optional>
 #include <string>
@@ -32,7 +33,8 @@ class PEnum : public AnimParam {
     std::optional<std::vector<std::string>> Enums;
     std::string PickedID;
     EPickFilter PickFilter = EPickFilter::All;
-    bool OptionLoaded = false; // the option tree (not stored)
+    bool OptionLoaded = false;                     // the option tree (not stored)
+    std::optional<std::vector<OptionLeaf>> Option; // its leaves once loaded (not stored)
     std::string PickedFont;
 
     // Texture picker: the picture of the own layer (0), of a child counted from the top, or of
@@ -45,6 +47,11 @@ class PEnum : public AnimParam {
     std::string GetEnumStr();
     std::string ToUIString();
     void LoadExtra(std::function<void()> callback);
+    // A font choice: `PickedFont` from the option tree's leaf at the evaluated index ("_English"
+    // with "Roboto" gives "English/Roboto"; a user's font file its file name). False when there is
+    // no leaf there or it is the import entry (`PickedFont` is then cleared and the font stays);
+    // true when the font is to be rebuilt, also when the tree is not loaded (logged).
+    bool PickFontOfValue();
 
     void OnFixRef(NData* prop) override;
     void SetShader(Engine::CommandBuffer* cmd, Engine::RenderTexture* source) override;

@@ -45,6 +45,10 @@ ParamServices ParamServices::Defaults() {
     s.CreateExpressionRuntime = [](AnimParam& owner) -> std::unique_ptr<IExpressionRuntime> {
         return std::make_unique<ExpressionRuntime>(owner);
     };
+    s.OptionTree = [](const std::string&) -> std::optional<std::vector<OptionLeaf>> {
+        QV_PENDING("ExplorerData option trees");
+        return std::nullopt;
+    };
     LayerTreeServices& t = s.Tree;
     t.Siblings = [](const Logic::NodeBase&) {
         QV_PENDING("layer tree for pickers");

@@ -35,6 +35,12 @@ struct SpectrumData {
     std::vector<float> bandBuffer; // smoothed band values
 };
 
+// One leaf of a choice's option tree (a browser tree resource), with its parent's name.
+struct OptionLeaf {
+    std::string name;
+    std::string parent;
+};
+
 // The result an expression leaves in its "_val" global.
 struct ExpressionValue {
     enum class Kind { None, Number, Text, List } kind = Kind::None;
@@ -96,6 +102,9 @@ struct ParamServices {
     // The render command of a prop that is a render property, none otherwise.
     std::function<std::optional<int>(const NData&)> RenderCommandOf;
     std::function<std::unique_ptr<IExpressionRuntime>(AnimParam&)> CreateExpressionRuntime;
+    // The leaves of the option tree resource `path`, in order (the font tree with the user's
+    // fonts appended); none when there is no such resource.
+    std::function<std::optional<std::vector<OptionLeaf>>(const std::string& path)> OptionTree;
     LayerTreeServices Tree;
     Engine::Serial::Version DataVersion{2, 1, 0};
 

@@ -3,7 +3,9 @@
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/NodeKinds.h"
 #include "model/nodes/draw/NodeViewKinds.h"
+#include "core/Extension.h"
 #include "model/params/PEnum.h"
+#include "props/text/TextViewServices.h"
 #include "model/params/PPath.h"
 #include "props/text/DataTextPathWarp.h"
 #include "props/text/ViewText.h"
@@ -180,7 +182,20 @@ std::optional<Text::TextAnimatorParam> DataText::ToTextAnimatorParam() const {
 
 void DataText::OnDataChanged(const std::string& name, EDataChange) {
     if (!owner_ || !owner_->GetRenderer()) return;
-    if (name == "_font") owner_->RefreshFont(true);
+    if (name != "_font") return;
+    // The first text layer's font comes from the tree: loaded when it is not yet.
+    if (auto font = Get<PEnum>("_font")) {
+        font->LoadExtra(nullptr);
+        const std::string kept = font->PickedFont;
+        if (!font->PickFontOfValue()) {
+            // No font at that place: the dialog says so and the font stays.
+            font->PickedFont = kept;
+            Text::TextViewServices::Get().ShowInfo(Extension::LocString("_font_missing_title"),
+                                                   Extension::LocString("_font_missing"), "OK");
+            return;
+        }
+    }
+    owner_->RefreshFont(true);
 }
 
 } // namespace Quorvel::Data

@@ -89,9 +89,8 @@ void DataText2::OnDataChanged(const std::string& name, EDataChange) {
         return;
     }
     if (name == "_font") {
-        // The font tree ("explorer/font") is not loaded into the choice yet.
-        Engine::Log::Error("need to load extra data manually?");
-        RefreshFont();
+        auto font = Get<PEnum>("_font");
+        if (!font || font->PickFontOfValue()) RefreshFont();
         return;
     }
     if (name == "_render_quality") {

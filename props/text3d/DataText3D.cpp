@@ -75,8 +75,8 @@ std::shared_ptr<NData> DataText3D::CreateInstanceForClone() const { return std::
 
 void DataText3D::OnDataChanged(const std::string& name, EDataChange) {
     if (name != "_font") return;
-    // The font tree ("explorer/font") is not loaded into the choice: the picked font stays.
-    Engine::Log::Error("need to load extra data manually?");
+    auto font = Get<PEnum>("_font");
+    if (font && !font->PickFontOfValue()) return;
     if (fillText_ && fillText_->GetRenderer()) fillText_->RefreshFont(true);
 }
 

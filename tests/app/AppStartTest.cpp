@@ -12,6 +12,7 @@
 #include "core/URLManager.h"
 #include "engine/app/Time.h"
 #include "engine/gpu/GpuCaps.h"
+#include "engine/textmesh/FontFace.h"
 #include "engine/platform/Platform.h"
 #include "media/QVAssetVideo.h"
 #include "model/OpenProject.h"
@@ -270,6 +271,31 @@ TEST_F(AppStart, ShippedSamplesAndFontsAreCopiedOnce) {
     }
     // The sample was copied once: a change of the shipped file does not reach the project.
     EXPECT_EQ(ReadFile(fs::path(Env::ProjectBaseDir()) / sample / "_glow.qv"), "{}");
+}
+
+TEST_F(AppStart, WithoutShippedFontsInstalledFontsStandInAndAUsersFontIsKept) {
+    const fs::path ro = fs::path(Engine::Platform::PersistentDataPath()) / "readonly-no-fonts";
+    fs::remove_all(ro);
+    fs::create_directories(ro);
+    Quorvel::Project::FileManager::SetReadOnlyDataDir(ro.string());
+    const fs::path fonts = Env::FontDir();
+    WriteFile(fonts / "English" / "Lobster.ttf", "the user's own");
+    Launch();
+    // The default text font opens as a font, and the Chinese one with it.
+    for (const char* font : {"English/Roboto.ttf", "Chinese/NotoSansSC.ttf"}) {
+        SCOPED_TRACE(font);
+        ASSERT_TRUE(fs::exists(fonts / font));
+        EXPECT_NE(Engine::FontFace::Load((fonts / font).string()), nullptr);
+    }
+    EXPECT_EQ(ReadFile(fonts / "English" / "Lobster.ttf"), "the user's own");
+    EXPECT_TRUE(log->Contains("installed fonts stand in for them"));
+    EXPECT_TRUE(log->Errors().empty());
+    Quit();
+    // The next start finds them in place and says nothing.
+    Engine::Application::ResetForTests();
+    log = std::make_unique<LogCapture>();
+    Launch();
+    EXPECT_FALSE(log->Contains("installed fonts stand in"));
 }
 
 TEST_F(AppStart, FailedCopyIsLoggedAndStartGoesOn) {

@@ -96,7 +96,10 @@ TEST_F(ScalarParamTest, ChoicesClampToTheirOptions) {
     EXPECT_EQ(picker.Value, 2);
     PEnum font("_font", 0, "explorer_font", nullptr, prop.get());
     EXPECT_EQ(font.ExtraAsset, "explorer/font");
-    EXPECT_EQ(font.Max, 99);
+    // The shipped font tree loads at once: eleven English fonts, the Chinese one, the import entry.
+    ASSERT_TRUE(font.Option);
+    EXPECT_EQ(font.Max, static_cast<float>(font.Option->size()) - 1);
+    EXPECT_EQ(font.Option->size(), 13u);
     picker.IsPathPicker = true;
     EXPECT_EQ(picker.GetShaderBinding().kind, ShaderBinding::Kind::None);
     auto clone = std::static_pointer_cast<PEnum>(three.Clone());
@@ -227,4 +230,37 @@ TEST(TruncToInt, MatchesTheStoredDataRules) {
     EXPECT_EQ(TruncToInt(NAN), INT_MIN);
     EXPECT_EQ(TruncToInt(3e9f), INT_MIN);
     EXPECT_EQ(TruncToInt(2147483520.0f), 2147483520);
+}
+
+// A font choice takes its font from the leaf at its value: a shipped family by folder and name, a
+// user's font file by its file name; the import entry or no leaf clears it, no tree keeps it.
+TEST_F(ScalarParamTest, AFontChoicePicksItsFontFromTheOptionTree) {
+    using Quorvel::Data::OptionLeaf;
+    const std::vector<OptionLeaf> tree = {{"Roboto", "_English"},
+                                          {"NotoSansSC", "_Chinese"},
+                                          {"/home/me/fonts/Mine.ttf", "_CustomFonts"},
+                                          {"_import_font", "_CustomFonts"}};
+    struct Case {
+        float value;
+        bool loaded;
+        bool rebuild;
+        std::string font;
+    } cases[] = {
+        {0, true, true, "English/Roboto"},
+        {1, true, true, "Chinese/NotoSansSC"},
+        {2, true, true, "Mine.ttf"},
+        {3, true, false, ""},
+        {7, true, false, ""},
+        {1, false, true, "kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        PEnum font("_font", 0, std::vector<std::string>{}, nullptr, prop.get());
+        font.Clamp = false;
+        font.Value = c.value;
+        font.PickedFont = "kept";
+        if (c.loaded) font.Option = tree;
+        EXPECT_EQ(font.PickFontOfValue(), c.rebuild);
+        EXPECT_EQ(font.PickedFont, c.font);
+    }
 }

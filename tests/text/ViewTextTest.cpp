@@ -195,6 +195,27 @@ TEST_F(TextLayerTest, EdgeHandlesReadTheBoxAndWriteItsMargins) {
     EXPECT_TRUE(near(view->WLeft(), {100, 450}));
 }
 
+// Choosing another font of the tree rebuilds the layer's font from the chosen leaf; the import
+// entry clears the pick and keeps the font drawn.
+TEST_F(TextLayerTest, AChosenFontOfTheTreeBecomesTheLayersFont) {
+    Layer("A");
+    ASSERT_TRUE(view && view->FontAsset());
+    auto font = prop->Get<Quorvel::Data::PEnum>("_font");
+    ASSERT_TRUE(font->Option) << "the shipped font tree";
+    auto family = [this] { return view->FontAsset()->Face()->FamilyName(); };
+    const std::string latin = family();
+    font->Set(11.0f, false); // the Chinese font
+    prop->OnDataChanged("_font", Quorvel::Data::EDataChange{});
+    EXPECT_EQ(font->PickedFont, "Chinese/NotoSansSC");
+    EXPECT_NE(family(), latin) << "rebuilt from the chosen font";
+    EXPECT_FALSE(view->FontMissing());
+    const std::string chinese = family();
+    font->Set(static_cast<float>(font->Option->size()) - 1, false); // the import entry
+    prop->OnDataChanged("_font", Quorvel::Data::EDataChange{});
+    EXPECT_EQ(font->PickedFont, "");
+    EXPECT_EQ(family(), chinese) << "the drawn font stays";
+}
+
 TEST_F(TextLayerTest, FontsAreFoundInTheirFoldersOrFallBackWithADialog) {
     Layer("A");
     ASSERT_TRUE(view);

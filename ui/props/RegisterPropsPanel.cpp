@@ -1,4 +1,6 @@
 #include "ui/props/RegisterPropsPanel.h"
+
+#include "ui/shell/explorer/ExplorerData.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 
@@ -41,6 +43,15 @@ void RegisterPropsPanel() {
     };
     // While the picker shows, colours render as picked.
     Data::ParamServices::Get().ColorPickerShowing = [] { return UIColorPicker::IsShown(); };
+    Data::ParamServices::Get().OptionTree =
+        [](const std::string& path) -> std::optional<std::vector<Data::OptionLeaf>> {
+        auto tree = ExplorerData::OptionTree(path);
+        if (!tree) return std::nullopt;
+        std::vector<Data::OptionLeaf> leaves;
+        for (const auto& leaf : tree->GetAllLeaves())
+            leaves.push_back({leaf->Name, leaf->Parent ? leaf->Parent->Name : std::string()});
+        return leaves;
+    };
     // Every key strip follows the time bar's scroll.
     CurveServices::Get().TimeBarScroll = [] { return UIPropContainer::TimeBarScroll().x; };
     // A parameter set with a UI refresh: a new key rebuilds the key displays, a refreshed one

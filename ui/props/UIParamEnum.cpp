@@ -130,23 +130,7 @@ std::vector<std::string> UIParamEnum::GetEnums() {
 
 std::shared_ptr<ExplorerData> UIParamEnum::optionTree() {
     if (!param_ || !param_->ExtraAsset) return nullptr;
-    auto tree = ExplorerData::FromResource(*param_->ExtraAsset);
-    if (tree && *param_->ExtraAsset == "explorer/font") {
-        auto custom = std::make_shared<ExplorerData>();
-        custom->Name = "_CustomFonts";
-        std::error_code ec;
-        for (const auto& f : fs::directory_iterator(Env::CustomFontDir(), ec)) {
-            auto leaf = std::make_shared<ExplorerData>();
-            leaf->Name = f.path().filename().string();
-            custom->Subs.push_back(leaf);
-        }
-        auto import = std::make_shared<ExplorerData>();
-        import->Name = "_import_font";
-        custom->Subs.push_back(import);
-        tree->Subs.push_back(custom);
-        tree->AssignParentRecursive();
-    }
-    return tree;
+    return ExplorerData::OptionTree(*param_->ExtraAsset);
 }
 
 void UIParamEnum::OnClick() {

@@ -147,6 +147,15 @@ std::shared_ptr<ExplorerData> ExplorerData::FromResource(const std::string& path
     return FromJson(*text);
 }
 
+std::shared_ptr<ExplorerData> ExplorerData::OptionTree(const std::string& path) {
+    auto tree = FromResource(path);
+    if (tree && path == "explorer/font") {
+        tree->AppendCustomFont();
+        tree->AssignParentRecursive();
+    }
+    return tree;
+}
+
 std::shared_ptr<ExplorerData> ExplorerData::FromEnum(const std::string& name, const std::vector<std::string>& options,
                                                      int curSelected) {
     auto page = node(name, EPage::Navigation);

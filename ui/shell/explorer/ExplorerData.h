@@ -42,6 +42,9 @@ public:
     static std::shared_ptr<ExplorerData> FromJson(const std::string& text);
     // A tree from a JSON text resource ("explorer/node"); null when missing or unreadable.
     static std::shared_ptr<ExplorerData> FromResource(const std::string& path);
+    // The option tree of a choice: the resource, and for the font tree ("explorer/font") the
+    // user's imported fonts and the import entry appended as "_CustomFonts".
+    static std::shared_ptr<ExplorerData> OptionTree(const std::string& path);
     // An option list: one leaf per option; "Sine|Icon:interp_1" gives "Sine" with that ExtraParam.
     static std::shared_ptr<ExplorerData> FromEnum(const std::string& name, const std::vector<std::string>& options,
                                                   int curSelected);
