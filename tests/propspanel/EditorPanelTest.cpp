@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "propspanel/PanelFixture.h"
 
 #include "core/Context.h"
 #include "model/OpenProject.h"
@@ -15,7 +16,11 @@
 #include "ui/curves/UICodeEditor.h"
 #include "ui/curves/UIExpressionEditor.h"
 #include "ui/curves/UIParamEditor.h"
+#include "ui/props/UIParamEnum.h"
 #include "ui/props/UIParamItemAnim.h"
+#include "ui/shell/explorer/ExplorerData.h"
+#include "model/params/PEnum.h"
+#include "props/text/DataText2.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
@@ -125,6 +130,54 @@ TEST_F(EditorPanelTest, CodeTypedInARowsExpressionEditorIsStoredAndDrivesTheValu
     EXPECT_TRUE(ui->SavePng(
         (std::filesystem::path(QvTest::QuorvelBin()).parent_path() / "props-shots" / "editor-row-expression.png")
             .string()));
+}
+
+// A text layer's font row opens the font list; the chosen font becomes the layer's font and the
+// row names it.
+TEST_F(EditorPanelTest, AFontChosenInTheFontListBecomesTheTextLayersFont) {
+    if (!QvTest::SharedGfx()) GTEST_SKIP() << "no headless GL context";
+    ASSERT_NE(Open(1800, 1000), nullptr);
+    auto& project = Quorvel::OpenProject::Current();
+    Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Text2"));
+    for (int i = 0; i < 120 && (!project.Root->ChildList || project.Root->ChildList->empty()); ++i) ui->Step();
+    ui->Step(10);
+    Quorvel::UI::UIPropContainer* panel = Quorvel::UI::UIPropContainer::Instance();
+    ASSERT_NE(panel, nullptr);
+    // A tap on the text prop's row expands it (the panel shows the layer again once its view made
+    // the prop).
+    auto layer = project.Root->ChildList->back();
+    auto text = layer->GetProp<Quorvel::Data::DataText2>();
+    ASSERT_NE(text, nullptr);
+    Quorvel::Ops::OPSelectNode(layer).Update();
+    ui->Step(10);
+    Quorvel::UI::UIPropItem* textRow = panel->PropList->FindProp(text.get());
+    ASSERT_NE(textRow, nullptr);
+    ui->Tap(textRow->Owner());
+    ui->Step(10);
+    // The font row's control (rows are pooled: looked up again after each refresh).
+    auto fontRow = [panel]() -> Quorvel::UI::UIParamEnum* {
+        for (Quorvel::UI::UIParamItem* r : panel->ExpandedRows())
+            if (r->Param && r->Param->Name == "_font" && !r->UIParams.empty())
+                return dynamic_cast<Quorvel::UI::UIParamEnum*>(r->UIParams.at(0));
+        return nullptr;
+    };
+    ASSERT_NE(fontRow(), nullptr) << "the text layer's font row";
+    auto font = std::dynamic_pointer_cast<Quorvel::Data::PEnum>(fontRow()->Param());
+    ASSERT_NE(font, nullptr);
+    fontRow()->OnClick();
+    ui->Step(10);
+    ASSERT_TRUE(fontRow()->Open()) << "the font list";
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-font-list.png")));
+    const auto tree = Quorvel::UI::ExplorerData::OptionTree("explorer/font");
+    ASSERT_NE(tree, nullptr);
+    const auto leaves = tree->GetAllLeaves();
+    ASSERT_GT(leaves.size(), 11u);
+    ASSERT_NE(fontRow(), nullptr);
+    fontRow()->OnClickOption(leaves[11]->Path());
+    ui->Step(10);
+    EXPECT_EQ(font->PickedFont, "Chinese/NotoSansSC");
+    EXPECT_EQ(Quorvel::Data::TruncToInt(font->Value), 11);
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-font-chosen.png")));
 }
 
 } // namespace
