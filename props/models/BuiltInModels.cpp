@@ -97,6 +97,22 @@ std::shared_ptr<AEParam> Param(const char* name, EParam type) {
     return p;
 }
 
+// A number from 0 to `max` starting at `value`.
+std::shared_ptr<AEParam> FloatParam(const char* name, float value, float max) {
+    auto p = Param(name, EParam::Float);
+    p->Float = value;
+    p->FloatMax = max;
+    return p;
+}
+
+// The matcap choice of a model view, on its second matcap.
+std::shared_ptr<AEParam> MatcapParam() {
+    auto matcap = Param("_matcap_texture", EParam::Enum);
+    matcap->Float = 1.0f;
+    matcap->Enums = {"M0", "M1"}; // the view offers every matcap once bound
+    return matcap;
+}
+
 // The phone: body (back and sides), front bezel, camera lens and screen, as sub-meshes 0 to 3;
 // one unit tall, facing -z.
 std::shared_ptr<Engine::Mesh> PhoneMesh() {
@@ -169,13 +185,9 @@ void BuildPhone(Engine::SceneObject& root) {
     scale->Vec2 = glm::vec2(1.0f);
     scale->Vec2Max = glm::vec2(4.0f);
     scale->CanSync = true;
-    auto metallic = Param("_metallic", EParam::Float);
-    metallic->Float = 0.6f;
-    metallic->FloatMax = 1.0f;
+    auto metallic = FloatParam("_metallic", 0.6f, 1.0f);
     metallic->Clamp = true;
-    auto smooth = Param("_smoothness", EParam::Float);
-    smooth->Float = 0.7f;
-    smooth->FloatMax = 1.0f;
+    auto smooth = FloatParam("_smoothness", 0.7f, 1.0f);
     smooth->Clamp = true;
     view->Params = {tex, offset, scale, metallic, smooth};
 }
@@ -288,21 +300,13 @@ void BuildLaptop(Engine::SceneObject& root) {
     });
     auto colour = Param("_color", EParam::Color);
     colour->Color = Data::Color(0.78f, 0.79f, 0.82f, 1.0f);
-    auto animation = Param("_animation", EParam::Float);
-    animation->Float = 0.6f;
-    animation->FloatMax = 1.0f;
+    auto animation = FloatParam("_animation", 0.6f, 1.0f);
     auto light = Param("_light_direction", EParam::Vector3);
     light->Vec3 = {0.0f, 0.1f, 0.0f};
     light->Vec3Max = glm::vec3(1.0f);
-    auto reflection = Param("_reflection", EParam::Float);
-    reflection->Float = 0.6f;
-    reflection->FloatMax = 1.0f;
-    auto screen = Param("_screen_reflection", EParam::Float);
-    screen->Float = 0.2f;
-    screen->FloatMax = 1.0f;
-    auto matcap = Param("_matcap_texture", EParam::Enum);
-    matcap->Float = 1.0f;
-    matcap->Enums = {"M0", "M1"}; // the view offers every matcap once bound
+    auto reflection = FloatParam("_reflection", 0.6f, 1.0f);
+    auto screen = FloatParam("_screen_reflection", 0.2f, 1.0f);
+    auto matcap = MatcapParam();
     view->Params = {Param("_model_tex", EParam::TexPicker), animation, colour, light, reflection, screen, matcap};
 }
 
@@ -455,12 +459,8 @@ void BuildOldTV(Engine::SceneObject& root) {
     auto scale = Param("_tex_scale", EParam::Vector2);
     scale->Vec2 = glm::vec2(1.0f);
     scale->Vec2Max = glm::vec2(4.0f);
-    auto reflection = Param("_reflection", EParam::Float);
-    reflection->Float = 0.6f;
-    reflection->FloatMax = 2.0f;
-    auto matcap = Param("_matcap_texture", EParam::Enum);
-    matcap->Float = 1.0f;
-    matcap->Enums = {"M0", "M1"}; // the view offers every matcap once bound
+    auto reflection = FloatParam("_reflection", 0.6f, 2.0f);
+    auto matcap = MatcapParam();
     view->Params = {Param("_model_tex", EParam::TexPicker), offset, scale, reflection, matcap};
 }
 
@@ -696,9 +696,7 @@ void BuildBook(Engine::SceneObject& root) {
     view->Camera.position = {0.0f, 0.0f, -3.0f};
     view->Camera.fieldOfView = 40.0f;
     const auto param = [](const char* name, float value) {
-        auto p = Param(name, EParam::Float);
-        p->Float = value;
-        p->FloatMax = static_cast<float>(ViewModelBook::kMaxPages);
+        auto p = FloatParam(name, value, static_cast<float>(ViewModelBook::kMaxPages));
         p->Clamp = true;
         return p;
     };

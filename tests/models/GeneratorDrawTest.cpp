@@ -34,6 +34,16 @@ protected:
         Quorvel::Renderer::GlobalCamera::Camera.fieldOfView = fov_;
         DrawTest::TearDown();
     }
+    // A group whose left half is red and right half green, prepared for drawing.
+    std::shared_ptr<NodeGroup> RedLeftGreenRight() {
+        auto g = Group(root, "G");
+        auto red = Fill(g, {1, 0, 0, 1}, "red");
+        auto green = Fill(g, {0, 1, 0, 1}, "green");
+        Place(*red, {0.25f, 0.5f}, {0.5f, 1});
+        Place(*green, {0.75f, 0.5f}, {0.5f, 1});
+        Prepare();
+        return g;
+    }
     std::vector<std::uint8_t> Frame(float t, const std::string& png) {
         root->Draw(t, false);
         auto px = Output();
@@ -86,12 +96,7 @@ TEST_F(GeneratorDraw, ParticlesAreCutToTheirShapeAndTakeTheirLayersColour) {
 }
 
 TEST_F(GeneratorDraw, TheBallFieldTwistsDissolvesDisplacesAndTurbulates) {
-    auto g = Group(root, "G");
-    auto red = Fill(g, {1, 0, 0, 1}, "red");
-    auto green = Fill(g, {0, 1, 0, 1}, "green");
-    Place(*red, {0.25f, 0.5f}, {0.5f, 1});
-    Place(*green, {0.75f, 0.5f}, {0.5f, 1});
-    Prepare();
+    auto g = RedLeftGreenRight();
     auto b = std::make_shared<Quorvel::Data::DataBallAction>(g.get());
     g->Props->push_back(b);
     b->OnAddedOrRemoved(true);
@@ -149,12 +154,7 @@ TEST_F(GeneratorDraw, TheBallFieldTwistsDissolvesDisplacesAndTurbulates) {
 }
 
 TEST_F(GeneratorDraw, ThePathMirrorReflectsThePictureInItsPath) {
-    auto g = Group(root, "G");
-    auto red = Fill(g, {1, 0, 0, 1}, "red");
-    auto green = Fill(g, {0, 1, 0, 1}, "green");
-    Place(*red, {0.25f, 0.5f}, {0.5f, 1});
-    Place(*green, {0.75f, 0.5f}, {0.5f, 1});
-    Prepare();
+    auto g = RedLeftGreenRight();
     auto mirror = std::make_shared<Quorvel::Data::DataPathMirror>(g.get());
     g->Props->push_back(mirror);
     // The default path: a closed circle of radius 0.2 (of the width) round the centre.
@@ -174,12 +174,7 @@ TEST_F(GeneratorDraw, ThePathMirrorReflectsThePictureInItsPath) {
 }
 
 TEST_F(GeneratorDraw, TheTwitchShakesThePictureAndItsBorderModeFillsTheEdges) {
-    auto g = Group(root, "G");
-    auto red = Fill(g, {1, 0, 0, 1}, "red");
-    auto green = Fill(g, {0, 1, 0, 1}, "green");
-    Place(*red, {0.25f, 0.5f}, {0.5f, 1});
-    Place(*green, {0.75f, 0.5f}, {0.5f, 1});
-    Prepare();
+    auto g = RedLeftGreenRight();
     root->Draw(1.0f, false);
     const auto still = Output();
     auto twitch = std::make_shared<Quorvel::Data::DataTwitch>(g.get());

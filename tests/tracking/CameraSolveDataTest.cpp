@@ -20,6 +20,7 @@
 #include "model/params/PBool.h"
 #include "model/params/PPath.h"
 #include "support/ProjectTree.h"
+#include "SolvedCameraRecord.h"
 #include "support/SyntheticVideo.h"
 #include "RoomClip.h"
 #include "vision/tracking/DataCameraTracker.h"
@@ -31,26 +32,14 @@ using Data::SfmData;
 
 namespace {
 
-std::shared_ptr<Data::QVSfMCamera> Camera(int frame, glm::vec3 pos, glm::quat q) {
-    auto c = std::make_shared<Data::QVSfMCamera>();
-    c->frame = frame;
-    const glm::quat stored = glm::inverse(q);
-    c->rx = stored.w;
-    c->ry = stored.x;
-    c->rz = stored.y;
-    c->rw = stored.z;
-    c->x = pos.x;
-    c->y = pos.y;
-    c->z = pos.z;
-    return c;
-}
+using QvTest::SolvedCameraRecord;
 
 } // namespace
 
 TEST(CameraSolveData, PosesInterpolateAndHoldOutsideTheSamples) {
     const glm::quat turned = glm::angleAxis(0.5f, glm::vec3(0, 1, 0));
-    SfmData d({}, {Camera(2, {2, 0, 0}, turned), Camera(0, {0, 0, 0}, glm::quat(1, 0, 0, 0))}, "", {{0, 1.0}, {2, 2.0}},
-              0.3, 1.0, 500, 800, 450);
+    SfmData d({}, {SolvedCameraRecord(2, {2, 0, 0}, turned), SolvedCameraRecord(0, {0, 0, 0}, glm::quat(1, 0, 0, 0))},
+              "", {{0, 1.0}, {2, 2.0}}, 0.3, 1.0, 500, 800, 450);
     ASSERT_EQ(d.Cameras[0]->frame, 0) << "sorted by frame";
     glm::vec3 pos;
     glm::quat rot;
@@ -69,7 +58,7 @@ TEST(CameraSolveData, PosesInterpolateAndHoldOutsideTheSamples) {
     d.TimeMap.erase(2);
     d.GetCameraPose(1.5f, pos, rot);
     EXPECT_TRUE(std::isfinite(pos.x));
-    SfmData one({}, {Camera(0, {5, 5, 5}, turned)}, "", {{0, 0.0}}, 0, 1, 1, 1, 1);
+    SfmData one({}, {SolvedCameraRecord(0, {5, 5, 5}, turned)}, "", {{0, 0.0}}, 0, 1, 1, 1, 1);
     one.GetCameraPose(0.0f, pos, rot);
     EXPECT_EQ(pos, glm::vec3(0.0f)) << "one camera gives the origin";
 }
@@ -81,8 +70,8 @@ TEST(CameraSolveData, FilteredPointsAndTheStoredForm) {
         p->RMSE = float(i);
         points.push_back(p);
     }
-    SfmData d(points, {Camera(0, {0, 0, 0}, glm::quat(1, 0, 0, 0))}, "uid", {{0, 0.0}, {3, 0.1}}, 0.25, 0.5, 480, 800,
-              450);
+    SfmData d(points, {SolvedCameraRecord(0, {0, 0, 0}, glm::quat(1, 0, 0, 0))}, "uid", {{0, 0.0}, {3, 0.1}}, 0.25, 0.5,
+              480, 800, 450);
     EXPECT_EQ(d.GetFilteredPoints(0.5f).size(), 25u);
     EXPECT_TRUE(d.GetFilteredPoints(0.0f).empty());
     const std::string json = Engine::Serial::Serialize(d);
@@ -105,8 +94,8 @@ TEST(CameraSolveData, TheRecordStaysSharedThroughAProjectFile) {
     layer->Props->push_back(prop);
     prop->SfmData = std::make_shared<SfmData>(
         std::vector<std::shared_ptr<Data::QVSfMPoint3D>>{},
-        std::vector<std::shared_ptr<Data::QVSfMCamera>>{Camera(0, {0, 0, 0}, glm::quat(1, 0, 0, 0)),
-                                                        Camera(1, {1, 0, 0}, glm::quat(1, 0, 0, 0))},
+        std::vector<std::shared_ptr<Data::QVSfMCamera>>{SolvedCameraRecord(0, {0, 0, 0}, glm::quat(1, 0, 0, 0)),
+                                                        SolvedCameraRecord(1, {1, 0, 0}, glm::quat(1, 0, 0, 0))},
         layer->UID, std::map<int, double>{{0, 0.0}, {1, 0.5}}, 0.2, 1.0, 400, 800, 450);
     auto settings = root->GetProp<Data::Data3DSettings>();
     ASSERT_TRUE(settings);

@@ -10,6 +10,7 @@
 #include "render/GlobalCamera.h"
 #include "draw/DrawFixture.h"
 #include "support/ProjectTree.h"
+#include "SolvedCameraRecord.h"
 #include "vision/tracking/SfmData.h"
 #include "vision/tracking/TrackerServices.h"
 
@@ -18,19 +19,7 @@ using Renderer::GlobalCamera;
 
 namespace {
 
-std::shared_ptr<Data::QVSfMCamera> SolvedCamera(int frame, glm::vec3 pos, glm::quat q) {
-    auto c = std::make_shared<Data::QVSfMCamera>();
-    c->frame = frame;
-    const glm::quat stored = glm::inverse(q); // the record keeps the inverse rotation
-    c->rx = stored.w;
-    c->ry = stored.x;
-    c->rz = stored.y;
-    c->rw = stored.z;
-    c->x = pos.x;
-    c->y = pos.y;
-    c->z = pos.z;
-    return c;
-}
+using QvTest::SolvedCameraRecord;
 
 class SolvedCamera3D : public ::testing::Test {
 protected:
@@ -44,8 +33,8 @@ protected:
         turned = glm::angleAxis(1.5707964f, glm::vec3(0, 1, 0));
         solve = std::make_shared<Data::SfmData>(
             std::vector<std::shared_ptr<Data::QVSfMPoint3D>>{},
-            std::vector<std::shared_ptr<Data::QVSfMCamera>>{SolvedCamera(0, {0, 0, 0}, glm::quat(1, 0, 0, 0)),
-                                                            SolvedCamera(10, {2, 4, 6}, turned)},
+            std::vector<std::shared_ptr<Data::QVSfMCamera>>{SolvedCameraRecord(0, {0, 0, 0}, glm::quat(1, 0, 0, 0)),
+                                                            SolvedCameraRecord(10, {2, 4, 6}, turned)},
             "", std::map<int, double>{{0, 0.0}, {10, 1.0}}, 0.2, 1.0, 35.0f, 36.0f, 20.25f);
     }
     void TearDown() override {
@@ -85,8 +74,8 @@ TEST_F(SolvedCamera3D, TheSolvedCameraMovesThe3DCameraAndLetsGoWithoutASolve) {
 TEST_F(SolvedCamera3D, TheShownToolsSolveWinsAndALinkedLayerCarriesTheScene) {
     auto other = std::make_shared<Data::SfmData>(
         std::vector<std::shared_ptr<Data::QVSfMPoint3D>>{},
-        std::vector<std::shared_ptr<Data::QVSfMCamera>>{SolvedCamera(0, {5, 0, 0}, glm::quat(1, 0, 0, 0)),
-                                                        SolvedCamera(1, {5, 0, 0}, glm::quat(1, 0, 0, 0))},
+        std::vector<std::shared_ptr<Data::QVSfMCamera>>{SolvedCameraRecord(0, {5, 0, 0}, glm::quat(1, 0, 0, 0)),
+                                                        SolvedCameraRecord(1, {5, 0, 0}, glm::quat(1, 0, 0, 0))},
         "", std::map<int, double>{{0, 0.0}, {1, 1.0}}, 0.2, 1.0, 35.0f, 36.0f, 20.25f);
     settings->SfmData = solve;
     Data::TrackerServices::Get().ShownSolve = [&] { return other; };
@@ -130,8 +119,8 @@ TEST_F(SolvedCameraDraw, ASolvedCameraMovesWhatThe3DLayersShow) {
     auto settings = root->GetProp<Data::Data3DSettings>();
     settings->SfmData = std::make_shared<Data::SfmData>(
         std::vector<std::shared_ptr<Data::QVSfMPoint3D>>{},
-        std::vector<std::shared_ptr<Data::QVSfMCamera>>{SolvedCamera(0, {1, 0, -10}, glm::quat(1, 0, 0, 0)),
-                                                        SolvedCamera(1, {1, 0, -10}, glm::quat(1, 0, 0, 0))},
+        std::vector<std::shared_ptr<Data::QVSfMCamera>>{SolvedCameraRecord(0, {1, 0, -10}, glm::quat(1, 0, 0, 0)),
+                                                        SolvedCameraRecord(1, {1, 0, -10}, glm::quat(1, 0, 0, 0))},
         "", std::map<int, double>{{0, 0.0}, {1, 1.0}}, 0.2, 1.0, 35.0f, 36.0f, 20.25f);
     root->Draw(1.0f, false);
     const auto moved = Output();
