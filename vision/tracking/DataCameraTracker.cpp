@@ -12,6 +12,7 @@
 #include "render/RenderManager.h"
 #include "render/passes/RCTexSource/RCTexSource.h"
 #include "vision/preview/FramePreview.h"
+#include "vision/tracking/RegionMask.h"
 
 namespace Quorvel::Data {
 
@@ -70,23 +71,13 @@ std::string DataCameraTracker::SetMaskShader(const Engine::RenderTargetIdentifie
 }
 
 void DataCameraTracker::RenderMask(const Engine::RenderTargetIdentifier& mask, float time, int rotation) const {
-    using Renderer::RenderManager;
-    auto cmd = RenderManager::SharedCommandBuffer;
-    if (!cmd) return;
-    int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
-    RenderManager::GetTempRT("Temp", w, h, Engine::FilterMode::Bilinear);
-    Renderer::RenderCommand::Clear("Temp");
-    cmd->SetGlobalMatrix("_shape_trans_mat", glm::mat4(1.0f));
-    auto invert = Get<PBool>("_masking/_invert");
-    if (view_) view_->RenderForCameraTracking("Temp", time, w, h, invert && invert->Boolean());
-    cmd->SetGlobalTexture("_tex_source", "Temp");
-    cmd->SetGlobalInt("_tex_rotation", rotation);
     auto* layer = dynamic_cast<Logic::Node*>(Node);
     const glm::vec2 size = layer ? Logic::FramePreview::NormalizedSize(*layer) : glm::vec2(1.0f);
-    cmd->SetGlobalVector("_tex_size", glm::vec4(size, 0.0f, 0.0f));
-    cmd->Blit("Temp", mask, RenderManager::GetMat("uv2texspace"));
-    RenderManager::ReleaseTempRT("Temp");
+    RenderRegionMask(mask, rotation, size, [this, time](Engine::CommandBuffer& cmd, int w, int h) {
+        cmd.SetGlobalMatrix("_shape_trans_mat", glm::mat4(1.0f));
+        auto invert = Get<PBool>("_masking/_invert");
+        if (view_) view_->RenderForCameraTracking("Temp", time, w, h, invert && invert->Boolean());
+    });
 }
 
 void InstallCameraTrackerMaskBinder() {

@@ -11,6 +11,7 @@
 #include "model/params/PFloat.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
+#include "vision/tracking/RegionMask.h"
 #include "vision/tracking/TrackerServices.h"
 
 namespace Quorvel::Data {
@@ -107,27 +108,18 @@ void DataTracker::SetEllipseTrackShader(Engine::CommandBuffer& cmd) const {
 
 void DataTracker::RenderMask(const Engine::RenderTargetIdentifier& rt) const {
     using Renderer::RenderManager;
-    auto cmd = RenderManager::SharedCommandBuffer;
-    if (!cmd) return;
-    int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
-    RenderManager::GetTempRT("Temp", w, h, Engine::FilterMode::Bilinear);
-    Renderer::RenderCommand::Clear("Temp");
-    auto type = Get<PEnum>("_shape_type");
-    const bool pen = type && type->GetEnumStr().find("_PenTool") != std::string::npos;
-    if (!pen) {
-        SetTrackShader(*cmd);
-        cmd->Blit(Engine::RenderTargetIdentifier(), "Temp", RenderManager::GetMat("shape"));
-    } else {
-        cmd->SetGlobalMatrix("_shape_trans_mat", ShapeSpace());
-        TrackerServices::Get().RenderPenRegion(*this, "Temp", w, h);
-    }
-    cmd->SetGlobalTexture("_tex_source", "Temp");
-    cmd->SetGlobalInt("_tex_rotation", TrackingData ? TrackingData->AssetRotation : 0);
+    const int rotation = TrackingData ? TrackingData->AssetRotation : 0;
     const glm::vec2 size = TrackingData ? TrackingData->NormSize : glm::vec2(1.0f);
-    cmd->SetGlobalVector("_tex_size", glm::vec4(size, 0.0f, 0.0f));
-    cmd->Blit("Temp", rt, RenderManager::GetMat("uv2texspace"));
-    RenderManager::ReleaseTempRT("Temp");
+    RenderRegionMask(rt, rotation, size, [this](Engine::CommandBuffer& cmd, int w, int h) {
+        auto type = Get<PEnum>("_shape_type");
+        if (!type || type->GetEnumStr().find("_PenTool") == std::string::npos) {
+            SetTrackShader(cmd);
+            cmd.Blit(Engine::RenderTargetIdentifier(), "Temp", RenderManager::GetMat("shape"));
+        } else {
+            cmd.SetGlobalMatrix("_shape_trans_mat", ShapeSpace());
+            TrackerServices::Get().RenderPenRegion(*this, "Temp", w, h);
+        }
+    });
 }
 
 } // namespace Quorvel::Data
