@@ -12,11 +12,10 @@ EditorHooks MakeDefaults() {
     h.StopPlaying = [] { QV_PENDING("FetchManager.Stop"); };
     h.ClearFrameCache = [] { QV_PENDING("FetchManager.Clear"); };
     h.ResetUI = [](const std::shared_ptr<Context>&, bool) { QV_PENDING("UICanvasApp.ResetUI"); };
-    h.RefreshText = [] { QV_PENDING("UIPropContainer.RefreshText"); };
-    h.HighlightParams = [](const std::vector<std::shared_ptr<Data::BaseParam>>&) {
-        QV_PENDING("UIPropContainer.HighlightParams");
-    };
-    h.ActivatePropPanel = [](const NodePtr&) { QV_PENDING("UIPropContainer.Activate"); };
+    // The property panel installs these with itself; without it there are no rows to refresh.
+    h.RefreshText = [] {};
+    h.HighlightParams = [](const std::vector<std::shared_ptr<Data::BaseParam>>&) {};
+    h.ActivatePropPanel = [](const NodePtr&) {};
     h.ConfirmDeleteNode = [](const NodePtr&) {
         QV_PENDING("UINodeContainer.OPDeleteNode");
         return true;

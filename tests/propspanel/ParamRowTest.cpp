@@ -1,6 +1,10 @@
 #include "PanelFixture.h"
 #include "RowProbe.h"
 
+#include "engine/gpu/RenderTexture.h"
+#include "ui/shell/explorer/UIExplorer.h"
+#include "ui/shell/explorer/items/UIExplorerItemNavigation.h"
+
 #include "engine/gpu/CommandBuffer.h"
 #include "model/params/ConstParams.h"
 #include "model/params/GroupParam.h"
@@ -393,6 +397,18 @@ TEST_F(ParamRowTest, TheTexturePickerListsTheLayersBelowWithRepeatedNamesMarked)
     EXPECT_EQ(options[1], "Clip");
     EXPECT_EQ(options[2], "Clip_");
     EXPECT_FLOAT_EQ(picker->Max, 2.0f);
+    // Each listed layer shows its thumbnail in the list.
+    ASSERT_TRUE(QvTest::SharedGfx());
+    for (const auto& l : {layer, below1, below2})
+        l->UIRT = Engine::RenderTexture::Create(Quorvel::Logic::Node::UIRT_SIZE, Quorvel::Logic::Node::UIRT_SIZE);
+    choice->OnClick();
+    Settle();
+    ASSERT_TRUE(choice->Open());
+    int thumbnails = 0;
+    for (auto* item : choice->Explorer()->Owner()->GetComponentsInChildren<Quorvel::UI::UIExplorerItemNavigation>())
+        if (item->PreviewRT && item->PreviewRT->Owner()->ActiveInHierarchy()) ++thumbnails;
+    EXPECT_EQ(thumbnails, 3);
+    EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("texture-picker-list.png")));
 }
 
 } // namespace

@@ -97,35 +97,47 @@ void UIParamEnum::OnPointerClick(Engine::UI::PointerEventData& e) {
     if (!e.dragging) OnClick();
 }
 
-std::vector<std::string> UIParamEnum::GetEnums() {
-    if (auto* c = dynamic_cast<PEnumConst*>(param_.get())) return c->Enums;
+std::vector<Logic::Node*> UIParamEnum::listedLayers() {
     auto* e = dynamic_cast<PEnum*>(param_.get());
-    if (!e) return {};
-    std::vector<std::string> list;
+    std::vector<Logic::Node*> layers;
+    if (!e) return layers;
+    Logic::Node* node = NodeOf(e);
     if (e->IsTexturePicker) {
-        list.push_back(Extension::LocString("_Self"));
-        Logic::Node* node = NodeOf(e);
+        layers.push_back(node); // "_Self", then the siblings below, nearest first
         if (node && node->Parent && node->Parent->ChildList) {
             const auto& children = *node->Parent->ChildList;
             const auto self = std::find_if(children.begin(), children.end(),
                                            [node](const auto& c) { return c.get() == node; });
-            for (auto it = std::make_reverse_iterator(self); it != children.rend(); ++it) {
-                std::string name = (*it)->Name;
-                if (std::find(list.begin(), list.end(), name) != list.end()) name += "_";
-                list.push_back(name);
-            }
+            for (auto it = std::make_reverse_iterator(self); it != children.rend(); ++it) layers.push_back(it->get());
         }
-        e->Max = static_cast<float>(list.size()) - 1;
-        return list;
+    } else if (e->IsPathPicker) {
+        layers.push_back(nullptr); // "_none"
+        for (Logic::Node* n : PathCandidates(*e)) layers.push_back(n);
     }
-    if (e->IsPathPicker) {
-        list.push_back(Extension::LocString("_none"));
-        Logic::Node* self = NodeOf(e);
-        for (Logic::Node* n : PathCandidates(*e)) list.push_back(n == self ? Extension::LocString("_Self") : n->Name);
-        e->Max = static_cast<float>(list.size()) - 1;
-        return list;
+    return layers;
+}
+
+std::vector<std::string> UIParamEnum::GetEnums() {
+    if (auto* c = dynamic_cast<PEnumConst*>(param_.get())) return c->Enums;
+    auto* e = dynamic_cast<PEnum*>(param_.get());
+    if (!e) return {};
+    if (!e->IsTexturePicker && !e->IsPathPicker) return e->Enums.value_or(std::vector<std::string>{});
+    std::vector<std::string> list;
+    Logic::Node* self = NodeOf(e);
+    const auto layers = listedLayers();
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (i == 0) {
+            list.push_back(Extension::LocString(e->IsTexturePicker ? "_Self" : "_none"));
+        } else if (e->IsPathPicker) {
+            list.push_back(layers[i] == self ? Extension::LocString("_Self") : layers[i]->Name);
+        } else {
+            std::string name = layers[i]->Name;
+            if (std::find(list.begin(), list.end(), name) != list.end()) name += "_";
+            list.push_back(name);
+        }
     }
-    return e->Enums.value_or(std::vector<std::string>{});
+    e->Max = static_cast<float>(list.size()) - 1;
+    return list;
 }
 
 std::shared_ptr<ExplorerData> UIParamEnum::optionTree() {
@@ -165,7 +177,10 @@ void UIParamEnum::OnClick() {
         if (e->IsTexturePicker) page->WarningBox = Extension::LocString("_texture_picker_tip");
         else if (e->IsPathPicker && (IsKind(e->Prop, "DataText") || IsKind(e->Prop, "DataTextPathWarp")))
             page->WarningBox = Extension::LocString("_path_picker_tip");
-        if (e->IsTexturePicker || e->IsPathPicker) QV_PENDING("ExplorerData entry thumbnails (Node.UIRT)");
+        // A listed layer shows its thumbnail.
+        const auto layers = listedLayers();
+        for (size_t i = 0; i < layers.size() && i < page->Subs.size(); ++i)
+            if (layers[i] && layers[i]->UIRT) page->Subs[i]->Extra = layers[i]->UIRT;
     }
     page->AssignParentRecursive();
     curExp_->Activate(page, handler);

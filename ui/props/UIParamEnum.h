@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace Quorvel::Logic {
+class Node;
+}
+
 namespace Quorvel::UI {
 
 class ExplorerData;
@@ -33,6 +37,8 @@ private:
     void store(int index);
     void importFonts();
     std::shared_ptr<ExplorerData> optionTree();
+    // The layers a picker lists, in its order (none for the "_none" entry); empty for other choices.
+    std::vector<Logic::Node*> listedLayers();
     UIExplorer* curExp_ = nullptr;
 };
 

@@ -55,9 +55,10 @@ void ClearToolMarks() {
 
 SFMUpdater::EditorHooks DefaultEditorHooks() {
     SFMUpdater::EditorHooks h;
-    h.UpdateProgress = [](int, float) { QV_PENDING("CameraTrackerEditor.UpdateProgress"); };
-    h.SetSolvingProgress = [] { QV_PENDING("CameraTrackerEditor.SetSolvingProgress"); };
-    h.Refresh = [] { QV_PENDING("CameraTrackerEditor.Refresh"); };
+    // The camera tracker's panel installs these; a solve run without it reports to nobody.
+    h.UpdateProgress = [](int, float) {};
+    h.SetSolvingProgress = [] {};
+    h.Refresh = [] {};
     return h;
 }
 } // namespace

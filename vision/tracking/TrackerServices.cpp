@@ -8,14 +8,11 @@ namespace Quorvel::Data {
 namespace {
 TrackerServices MakeDefaults() {
     TrackerServices s;
+    // The shapes folder installs the pen-tool region's view; without it a pen region draws nothing.
     s.NewRegionView = [](NData&, const std::string&, const std::string&) -> std::unique_ptr<TrackerRegionView> {
-        QV_PENDING("vector-graphics view of a tracker's pen-tool region");
         return nullptr;
     };
-    s.RenderPenRegion = [](const DataTracker&, const Engine::RenderTargetIdentifier&, int, int) {
-        QV_PENDING("pen-tool region of a tracker drawn for the tracker");
-        return false;
-    };
+    s.RenderPenRegion = [](const DataTracker&, const Engine::RenderTargetIdentifier&, int, int) { return false; };
     s.ShownSolve = [] { return std::shared_ptr<SfmData>(); };
     s.MaskingEdited = [] { return false; };
     auto& tool = s.CameraTracker;
