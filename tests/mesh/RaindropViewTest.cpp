@@ -134,3 +134,53 @@ TEST_F(DrawTest, TheRaindropEffectRunsItsDropsWhenTrailsAreOn) {
     EXPECT_GT(effect->View()->System.Drops().size(), 0u);
     EXPECT_NEAR(effect->View()->System.Time(), 2.0, 1e-4) << "advanced to the layer's time";
 }
+
+// The catalogue's raindrop asset carries every setting the view reads: each one, changed on the
+// prop, reaches the drops the effect runs.
+TEST_F(DrawTest, EachTrailSettingOfTheRaindropAssetSteersTheView) {
+    using Quorvel::Data::AnimParam;
+    using Quorvel::Data::PVector2;
+    struct Case {
+        const char* key;
+        float value; // a float setting, or both ends of a range
+        bool range;
+        std::function<float(const ViewRaindrop&)> applied;
+        float expected;
+    };
+    const Case cases[] = {
+        {"_trail/_amount", 37.0f, false, [](const ViewRaindrop& v) { return v.System.settings.rate; }, 37.0f},
+        {"_trail/_spread", 0.5f, false, [](const ViewRaindrop& v) { return v.System.settings.sizeKey1; }, 0.25f},
+        {"_trail/_scale", 2.0f, false, [](const ViewRaindrop& v) { return v.Camera.orthographicSize; }, 20.0f},
+        {"_trail/_start_size", 0.2f, true, [](const ViewRaindrop& v) { return v.System.settings.startSize.y; }, 2.0f},
+        {"_trail/_start_lifetime", 1.5f, true, [](const ViewRaindrop& v) { return v.System.settings.startLifetime.x; },
+         1.5f},
+        {"_trail/_start_speed", 3.0f, true, [](const ViewRaindrop& v) { return v.System.settings.startSpeed.y; },
+         -3.0f},
+        {"_trail/_direction", 0.7f, false, [](const ViewRaindrop& v) { return v.System.settings.velocityX; }, 0.7f},
+        {"_trail/_radial", -0.4f, false, [](const ViewRaindrop& v) { return v.System.settings.radial; }, -0.4f},
+        {"_trail/_noise", 1.2f, false, [](const ViewRaindrop& v) { return v.System.settings.noise; }, 1.2f},
+    };
+    auto a = Fill(root, {0.2f, 0.4f, 0.9f, 1}, "A");
+    auto rain = std::make_shared<Quorvel::Data::DataEffect>("_Effect/_AssetStore/_Nature/_RainDrops", a.get());
+    rain->Get<Quorvel::Data::AnimParam>("_trail/_enable_trail")->Set(1.0f, false);
+    a->Props->push_back(rain);
+    Prepare();
+    float t = 1.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        auto param = rain->GetParam(c.key);
+        ASSERT_NE(param, nullptr) << "the asset lacks the setting";
+        auto* range = dynamic_cast<PVector2*>(param.get());
+        auto* number = dynamic_cast<AnimParam*>(param.get());
+        ASSERT_TRUE(c.range ? range != nullptr : number != nullptr);
+        root->Draw(t += 0.5f, false);
+        auto* view = dynamic_cast<Quorvel::AE::AERaindrop*>(rain->AE())->View();
+        ASSERT_NE(view, nullptr);
+        const float before = c.applied(*view);
+        if (range) range->Set(glm::vec2(c.value), false);
+        else number->Set(c.value, false);
+        root->Draw(t += 0.5f, false);
+        EXPECT_NE(c.applied(*view), before) << "the change reaches the view";
+        EXPECT_NEAR(c.applied(*view), c.expected, 1e-5);
+    }
+}
