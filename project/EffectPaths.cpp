@@ -17,7 +17,8 @@ struct Category {
 const std::vector<Category>& StoreCategories() {
     static const std::vector<Category> c = {
         {"_Effect/_AssetStore/_Blur/",
-         {"_Bokeh", "_CrossBlur", "_DirectionalBlur", "_GaussianBlur", "_RayBlur", "_LensBlur"}},
+         {"_Bokeh", "_CrossBlur", "_DirectionalBlur", "_GaussianBlur", "_RayBlur", "_LensBlur", "_GlassBlur",
+          "_ShapeBlur", "_SpotBlur", "_BubbleBlur"}},
         {"_Effect/_AssetStore/_Displacement/",
          {"_DisplacementMap", "_Dissolve", "_Glitch1", "_Glitch2", "_Glitch3", "_LumaFade", "_Mosaic", "_RandomShift"}},
         {"_Effect/_AssetStore/_Distort/",
@@ -25,15 +26,18 @@ const std::vector<Category>& StoreCategories() {
           "_RadialDistortion", "_Skew", "_Squeeze", "_StretchSegment", "_TurbulentDistortion", "_Twirl", "_Twist"}},
         {"_Effect/_AssetStore/_Glitch/", {"_GlitchBlock", "_GlitchLine"}},
         {"_Effect/_AssetStore/_Nature/",
-         {"_Fire", "_Frost", "_RainDrops", "_Ripple", "_RipplePro", "_SaberEdge", "_Water"}},
+         {"_Fire", "_Frost", "_RainDrops", "_Ripple", "_RipplePro", "_SaberEdge", "_Water", "_TrailRipple",
+          "_RandomRipples"}},
         {"_Effect/_AssetStore/_RGB/",
          {"_ChromaticAberration", "_Prism", "_Prism1", "_Prism2", "_RGBBlur", "_RGBDisplacement", "_RGBRadial"}},
         {"_Effect/_AssetStore/_RayTracing/", {"_CrystalSphere", "_Diamond", "_GlassCube", "_GlassSphere"}},
         {"_Effect/_AssetStore/_Shine/",
-         {"_Bling", "_Flare", "_Glow", "_GlowScan", "_LightRays", "_LightSweep", "_Rays", "_TrailLight"}},
+         {"_Bling", "_Flare", "_Glow", "_GlowScan", "_LightRays", "_LightSweep", "_Rays", "_TrailLight", "_SoftGlow",
+          "_StarGlow"}},
         {"_Effect/_AssetStore/_Stylize/",
-         {"_Code", "_Emboss", "_FillColor", "_FilmCutting", "_FilmCutting_BW", "_FindEdges", "_Invert", "_Manga",
-          "_MotionTile", "_OldMovie", "_OldMovie2", "_Sketch", "_Toon", "_Vignette"}},
+         {"_Code",  "_Emboss",     "_FillColor", "_FilmCutting", "_FilmCutting_BW", "_FindEdges",     "_Invert",
+          "_Manga", "_MotionTile", "_OldMovie",  "_OldMovie2",   "_Sketch",         "_Toon",          "_Vignette",
+          "_SDF",   "_VHS",        "_Echo",      "_Grain",       "_PixelSorting",   "_PixelSorting2", "_PolyTrace"}},
     };
     return c;
 }
@@ -54,8 +58,10 @@ const std::vector<Category>& OtherCategories() {
 
 // Store names that did not exist in the former flat layout.
 const std::unordered_set<std::string_view>& NewerStoreNames() {
-    static const std::unordered_set<std::string_view> s = {"_LensBlur",  "_RandomShift", "_Prism",
-                                                           "_SaberEdge", "_GlitchBlock", "_GlitchLine"};
+    static const std::unordered_set<std::string_view> s = {
+        "_LensBlur",  "_RandomShift", "_Prism",      "_SaberEdge",   "_GlitchBlock",   "_GlitchLine",    "_GlassBlur",
+        "_ShapeBlur", "_SpotBlur",    "_BubbleBlur", "_TrailRipple", "_RandomRipples", "_SoftGlow",      "_StarGlow",
+        "_SDF",       "_VHS",         "_Echo",       "_Grain",       "_PixelSorting",  "_PixelSorting2", "_PolyTrace"};
     return s;
 }
 
