@@ -1,0 +1,161 @@
+// Every key a user can meet in the new-layer, new-prop and font menus, the effect catalogue and
+// the property rows of what those menus add has an English and a Chinese text. The keys are read
+// from the menu trees and from the props the registered builders make, not from a list here.
+#include "EffectFixture.h"
+
+#include "core/StringTable/StringTable.h"
+#include "model/params/PEnum.h"
+#include "model/params/PList.h"
+#include "ops/OPNewNode.h"
+#include "ops/OPNewProp.h"
+#include "project/EffectPaths.h"
+#include "props/effects/AssetEffect.h"
+#include "ui/shell/explorer/ExplorerData.h"
+#include "ui/shell/newnode/NewNodeKinds.h"
+
+#include <map>
+#include <set>
+
+using namespace QvTest;
+using Quorvel::ELanguage;
+using Quorvel::StringTable;
+
+namespace {
+
+// Where each key was seen, for the failure message.
+using KeySources = std::map<std::string, std::set<std::string>>;
+
+// Plain texts (font names, file names) are shown as they are; keys begin with "_".
+void Note(KeySources& keys, const std::string& key, const std::string& where) {
+    if (key.size() > 1 && key[0] == '_') keys[key].insert(where);
+}
+
+// An option as a row shows it: the part before "|" (the rest says how to draw it).
+std::string OptionKey(const std::string& option) { return option.substr(0, option.find('|')); }
+
+// The names of a menu tree and the "/"-joined paths of its leaves.
+void WalkTree(const Quorvel::UI::ExplorerData& node, const std::string& where, KeySources& keys,
+              std::vector<std::string>* leaves) {
+    Note(keys, node.Name, where);
+    for (const auto& sub : node.Subs)
+        if (sub) WalkTree(*sub, where, keys, leaves);
+    if (node.IsLeaf() && leaves) leaves->push_back(node.Path());
+}
+
+void WalkParam(const Quorvel::Data::BaseParam& p, const std::string& where, KeySources& keys) {
+    Note(keys, p.Name, where);
+    if (auto* list = dynamic_cast<const Quorvel::Data::PList*>(&p))
+        for (const auto& child : list->Params())
+            if (child) WalkParam(*child, where, keys);
+    if (auto* e = dynamic_cast<const Quorvel::Data::PEnum*>(&p); e && e->Enums)
+        for (const auto& option : *e->Enums) Note(keys, OptionKey(option), where + " " + p.Name);
+}
+
+// The prop's title and its rows.
+void WalkProp(const Quorvel::Data::NData& prop, const std::string& where, KeySources& keys) {
+    if (auto* effect = dynamic_cast<const DataEffect*>(&prop)) {
+        if (effect->AE()) Note(keys, effect->AE()->Name, where);
+    } else {
+        Note(keys, "_" + prop.GetTypeInfo().ShortName(), where);
+    }
+    for (const auto& [name, param] : prop.GetUIParams())
+        if (param) WalkParam(*param, where, keys);
+}
+
+// Lower-cased key -> text, for one language.
+std::map<std::string, std::string> Texts(ELanguage language) {
+    StringTable table(language);
+    std::map<std::string, std::string> texts;
+    for (const auto& item : table.StringItems) texts[item.Id] = item.Text;
+    return texts;
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool HasLowerCaseWord(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](unsigned char c) { return c >= 'a' && c <= 'z'; });
+}
+
+class ShownTexts : public EffectTest {
+protected:
+    // Keys of every menu tree, and the leaves of the new-layer and new-prop menus.
+    void ReadMenus() {
+        const fs::path dir = fs::path(QvTest::ResourceDir()) / "explorer";
+        for (const auto& file : fs::directory_iterator(dir)) {
+            const std::string tree = file.path().stem().string();
+            auto root = Quorvel::UI::ExplorerData::FromResource("explorer/" + tree);
+            ASSERT_NE(root, nullptr) << file.path();
+            root->AssignParentRecursive();
+            std::vector<std::string>* leaves = tree == "node" ? &layerMenu : tree == "prop" ? &propMenu : nullptr;
+            WalkTree(*root, "menu " + tree, keys, leaves);
+        }
+    }
+
+    KeySources keys;
+    std::vector<std::string> layerMenu, propMenu;
+};
+
+} // namespace
+
+TEST_F(ShownTexts, EveryKeyOfTheMenusCatalogueAndRowsHasAnEnglishAndAChineseText) {
+    ReadMenus();
+    ASSERT_GT(propMenu.size(), 100u);
+    ASSERT_GT(layerMenu.size(), 10u);
+    Quorvel::UI::NewNodeKinds::Register();
+    auto layer = Fill(root, {1, 1, 1, 1}, "Host");
+    Prepare();
+    Quorvel::Ops::OPNewProp::SetEffectFactory(
+        [](const std::string& path, Quorvel::Logic::Node& node) -> std::shared_ptr<Quorvel::Data::NData> {
+            return DataEffect::Create(path, &node);
+        });
+
+    // What each new-prop entry adds to a layer; entries that make nothing (or open a browser)
+    // still show their name in the menu, read above.
+    size_t made = 0;
+    for (const auto& entry : propMenu) {
+        auto op = std::make_shared<Quorvel::Ops::OPNewProp>(layer, entry);
+        op->Begin();
+        if (const auto& prop = op->Created()) {
+            WalkProp(*prop, entry, keys);
+            ++made;
+        }
+    }
+    EXPECT_GT(made, 100u);
+    // Effects that other creators add (fills, layer highlight) show their rows too.
+    for (const auto& path : Quorvel::Project::EffectPaths::All()) {
+        auto prop = DataEffect::Create(path, layer.get());
+        ASSERT_NE(prop, nullptr) << path;
+        WalkProp(*prop, path, keys);
+    }
+    // The props a new layer of each kind comes with.
+    for (const auto& entry : layerMenu) {
+        auto node = Quorvel::Ops::OPNewNode::Build(entry);
+        if (!node || !node->Props) continue;
+        for (const auto& prop : *node->Props)
+            if (prop) WalkProp(*prop, entry, keys);
+    }
+
+    const auto english = Texts(ELanguage::English);
+    const auto chinese = Texts(ELanguage::Chinese);
+    std::vector<std::string> missing;
+    for (const auto& [key, sources] : keys) {
+        const std::string id = Lower(key);
+        const auto en = english.find(id), zh = chinese.find(id);
+        std::string why;
+        if (en == english.end()) why = "no text";
+        // A Chinese text that is the English one is the fallback, unless it has no words to
+        // translate (numbers, "RGB").
+        else if (zh == chinese.end() || (zh->second == en->second && HasLowerCaseWord(en->second)))
+            why = "no Chinese text";
+        if (!why.empty()) missing.push_back(key + " (" + why + "; " + *sources.begin() + ")");
+    }
+    EXPECT_GT(keys.size(), 300u) << "the menus and rows were not read";
+    EXPECT_TRUE(missing.empty()) << missing.size() << " keys:\n" << [&] {
+        std::string all;
+        for (const auto& m : missing) all += "  " + m + "\n";
+        return all;
+    }();
+}
