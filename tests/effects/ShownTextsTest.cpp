@@ -14,6 +14,7 @@
 #include "ui/shell/newnode/NewNodeKinds.h"
 
 #include <map>
+#include <regex>
 #include <set>
 
 using namespace QvTest;
@@ -52,8 +53,8 @@ void WalkParam(const Quorvel::Data::BaseParam& p, const std::string& where, KeyS
 }
 
 // The prop's title and its rows.
-void WalkProp(const Quorvel::Data::NData& prop, const std::string& where, KeySources& keys) {
-    if (auto* effect = dynamic_cast<const DataEffect*>(&prop)) {
+void WalkProp(Quorvel::Data::NData& prop, const std::string& where, KeySources& keys) {
+    if (auto* effect = dynamic_cast<DataEffect*>(&prop)) {
         if (effect->AE()) Note(keys, effect->AE()->Name, where);
     } else {
         Note(keys, "_" + prop.GetTypeInfo().ShortName(), where);
@@ -62,11 +63,14 @@ void WalkProp(const Quorvel::Data::NData& prop, const std::string& where, KeySou
         if (param) WalkParam(*param, where, keys);
 }
 
-// Lower-cased key -> text, for one language.
+// Lower-cased key -> text, for one language. Both tables live for the run and the English one is
+// made last, so lookups by later tests still find it.
 std::map<std::string, std::string> Texts(ELanguage language) {
-    StringTable table(language);
+    static StringTable chinese(ELanguage::Chinese);
+    static StringTable english(ELanguage::English);
     std::map<std::string, std::string> texts;
-    for (const auto& item : table.StringItems) texts[item.Id] = item.Text;
+    for (const auto& item : (language == ELanguage::English ? english : chinese).StringItems)
+        texts[item.Id] = item.Text;
     return texts;
 }
 
@@ -77,6 +81,31 @@ std::string Lower(std::string s) {
 
 bool HasLowerCaseWord(const std::string& s) {
     return std::any_of(s.begin(), s.end(), [](unsigned char c) { return c >= 'a' && c <= 'z'; });
+}
+
+// The keys that lack an English text or a Chinese one, with where each was seen.
+std::vector<std::string> WithoutBothTexts(const KeySources& keys) {
+    const auto english = Texts(ELanguage::English);
+    const auto chinese = Texts(ELanguage::Chinese);
+    std::vector<std::string> missing;
+    for (const auto& [key, sources] : keys) {
+        const std::string id = Lower(key);
+        const auto en = english.find(id), zh = chinese.find(id);
+        std::string why;
+        if (en == english.end()) why = "no text";
+        // A Chinese text that is the English one is the fallback, unless it has no words to
+        // translate (numbers, "RGB").
+        else if (zh == chinese.end() || (zh->second == en->second && HasLowerCaseWord(en->second)))
+            why = "no Chinese text";
+        if (!why.empty()) missing.push_back(key + " (" + why + "; " + *sources.begin() + ")");
+    }
+    return missing;
+}
+
+std::string Listed(const std::vector<std::string>& missing) {
+    std::string all = std::to_string(missing.size()) + " keys:\n";
+    for (const auto& m : missing) all += "  " + m + "\n";
+    return all;
 }
 
 class ShownTexts : public EffectTest {
@@ -130,6 +159,22 @@ TEST_F(ShownTexts, EveryKeyOfTheMenusCatalogueAndRowsHasAnEnglishAndAChineseText
         ASSERT_NE(prop, nullptr) << path;
         WalkProp(*prop, path, keys);
     }
+    // Every prop kind as its registered table makes it (the defaults the golden test keeps in
+    // step with the code), so props that other paths add show their rows too.
+    size_t kinds = 0;
+    for (const auto& file :
+         fs::directory_iterator(fs::path(QvTest::ResourceDir()).parent_path() / "tests/golden/defaults/prop")) {
+        std::ifstream in(file.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        auto prop = Engine::Serial::Deserialize<Quorvel::Data::NData>(text.str(), &error);
+        ASSERT_NE(prop, nullptr) << file.path() << ": " << error;
+        prop->OnFixRef(layer.get());
+        WalkProp(*prop, file.path().stem().string(), keys);
+        ++kinds;
+    }
+    EXPECT_GT(kinds, 50u);
     // The props a new layer of each kind comes with.
     for (const auto& entry : layerMenu) {
         auto node = Quorvel::Ops::OPNewNode::Build(entry);
@@ -138,24 +183,30 @@ TEST_F(ShownTexts, EveryKeyOfTheMenusCatalogueAndRowsHasAnEnglishAndAChineseText
             if (prop) WalkProp(*prop, entry, keys);
     }
 
-    const auto english = Texts(ELanguage::English);
-    const auto chinese = Texts(ELanguage::Chinese);
-    std::vector<std::string> missing;
-    for (const auto& [key, sources] : keys) {
-        const std::string id = Lower(key);
-        const auto en = english.find(id), zh = chinese.find(id);
-        std::string why;
-        if (en == english.end()) why = "no text";
-        // A Chinese text that is the English one is the fallback, unless it has no words to
-        // translate (numbers, "RGB").
-        else if (zh == chinese.end() || (zh->second == en->second && HasLowerCaseWord(en->second)))
-            why = "no Chinese text";
-        if (!why.empty()) missing.push_back(key + " (" + why + "; " + *sources.begin() + ")");
-    }
     EXPECT_GT(keys.size(), 300u) << "the menus and rows were not read";
-    EXPECT_TRUE(missing.empty()) << missing.size() << " keys:\n" << [&] {
-        std::string all;
-        for (const auto& m : missing) all += "  " + m + "\n";
-        return all;
-    }();
+    const auto missing = WithoutBothTexts(keys);
+    EXPECT_TRUE(missing.empty()) << Listed(missing);
+}
+
+// Keys the program hands to the text tables by name, such as a new project's name.
+TEST(ShownTextsInCode, EveryKeyTheProgramLooksUpByNameHasBothTexts) {
+    const fs::path root = fs::path(QvTest::ResourceDir()).parent_path();
+    const std::regex call(R"re(LocString\(\s*"(_\w+)")re");
+    KeySources keys;
+    for (const char* dir :
+         {"core", "model", "render", "media", "project", "ops", "props", "ui", "app", "mini", "vision", "account"}) {
+        if (!fs::exists(root / dir)) continue;
+        for (const auto& e : fs::recursive_directory_iterator(root / dir)) {
+            if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
+            std::ifstream in(e.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string src = text.str();
+            for (std::sregex_iterator it(src.begin(), src.end(), call), end; it != end; ++it)
+                Note(keys, (*it)[1], fs::relative(e.path(), root).string());
+        }
+    }
+    ASSERT_GT(keys.size(), 100u) << "the source folders were not found";
+    const auto missing = WithoutBothTexts(keys);
+    EXPECT_TRUE(missing.empty()) << Listed(missing);
 }
