@@ -20,7 +20,9 @@ Pic Card(int shift) {
         const int u = x - shift;
         if (u < 16 || u >= 44 || y < 16 || y >= 48) return glm::vec4(0.0f);
         if (y == 30 || y == 31) return glm::vec4(1.0f);
-        const auto n = [&](int k) { return static_cast<float>((u * 73 + y * 151 + k * 89 + u * y * 7) % 256) / 255.0f; };
+        const auto n = [&](int k) {
+            return static_cast<float>((u * 73 + y * 151 + k * 89 + u * y * 7) % 256) / 255.0f;
+        };
         return glm::vec4(n(0), n(1), n(2), 1.0f);
     });
 }
