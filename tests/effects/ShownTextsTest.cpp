@@ -1,6 +1,7 @@
 // Every key a user can meet in the new-layer, new-prop and font menus, the effect catalogue and
-// the property rows of what those menus add has an English and a Chinese text. The keys are read
-// from the menu trees and from the props the registered builders make, not from a list here.
+// the property rows has an English and a Chinese text. The keys are read from the menu trees, the
+// props the registered builders make, every prop kind's stored defaults and the program's own
+// look-ups by name, not from a list here.
 #include "EffectFixture.h"
 
 #include "core/StringTable/StringTable.h"
@@ -29,6 +30,13 @@ using KeySources = std::map<std::string, std::set<std::string>>;
 // Plain texts (font names, file names) are shown as they are; keys begin with "_".
 void Note(KeySources& keys, const std::string& key, const std::string& where) {
     if (key.size() > 1 && key[0] == '_') keys[key].insert(where);
+}
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // An option as a row shows it: the part before "|" (the rest says how to draw it).
@@ -164,11 +172,8 @@ TEST_F(ShownTexts, EveryKeyOfTheMenusCatalogueAndRowsHasAnEnglishAndAChineseText
     size_t kinds = 0;
     for (const auto& file :
          fs::directory_iterator(fs::path(QvTest::ResourceDir()).parent_path() / "tests/golden/defaults/prop")) {
-        std::ifstream in(file.path());
-        std::stringstream text;
-        text << in.rdbuf();
         std::string error;
-        auto prop = Engine::Serial::Deserialize<Quorvel::Data::NData>(text.str(), &error);
+        auto prop = Engine::Serial::Deserialize<Quorvel::Data::NData>(ReadText(file.path()), &error);
         ASSERT_NE(prop, nullptr) << file.path() << ": " << error;
         prop->OnFixRef(layer.get());
         WalkProp(*prop, file.path().stem().string(), keys);
@@ -198,10 +203,7 @@ TEST(ShownTextsInCode, EveryKeyTheProgramLooksUpByNameHasBothTexts) {
         if (!fs::exists(root / dir)) continue;
         for (const auto& e : fs::recursive_directory_iterator(root / dir)) {
             if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
-            std::ifstream in(e.path());
-            std::stringstream text;
-            text << in.rdbuf();
-            const std::string src = text.str();
+            const std::string src = ReadText(e.path());
             for (std::sregex_iterator it(src.begin(), src.end(), call), end; it != end; ++it)
                 Note(keys, (*it)[1], fs::relative(e.path(), root).string());
         }
