@@ -1,5 +1,6 @@
 #include "engine/app/Application.h"
 
+#include "engine/app/Redraw.h"
 #include "engine/app/Time.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
@@ -46,6 +47,7 @@ struct State {
     std::map<int, std::function<void(const SDL_Event&)>> eventCallbacks;
     std::function<void()> render, present;
     double nextFrameDue = 0.0;
+    unsigned drawnGeneration = 0; // the redraw generation the last drawn frame showed
 };
 
 State& st() {
@@ -89,6 +91,7 @@ void refreshWindowSize() {
 
 void handleEvent(const SDL_Event& e) {
     State& s = st();
+    Redraw::Request(); // input, exposure, resizing: what the window shows may change
     Input::HandleEvent(e);
     switch (e.type) {
     case SDL_QUIT: Application::Quit(); break;
@@ -184,12 +187,20 @@ void Application::Step() {
         while (SDL_PollEvent(&e)) handleEvent(e);
     }
     Scene::Update();
+    // A running tween moves or fades something in every frame, also in the one it ends.
+    if (Tweens::ActiveCount() > 0) Redraw::Request();
     guarded("tweens", [] { Tweens::Update(Time::DeltaTime(), Time::UnscaledDeltaTime()); });
     Scene::TickRoutines();
     Scene::LateUpdate();
     Scene::EndOfFrame();
-    if (s.render) guarded("render hook", s.render);
-    if (s.present) guarded("present hook", s.present);
+    const bool onChange = !s.headless || s.options.drawOnChangeHeadless;
+    if (!onChange || Redraw::Generation() != s.drawnGeneration) {
+        if (s.render) guarded("render hook", s.render);
+        if (s.present) guarded("present hook", s.present);
+        // Requests made while drawing (layout, the targets the drawing itself fills) are shown.
+        s.drawnGeneration = Redraw::Generation();
+        Redraw::CountDrawn();
+    }
     Time::EndFrame();
     ++s.framesRun;
 }
@@ -295,6 +306,7 @@ void Application::ResetForTests() {
     g_signalQuit.store(false);
     Time::Reset();
     Input::Reset();
+    Redraw::Reset();
 }
 
 } // namespace Engine
