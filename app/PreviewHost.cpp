@@ -9,6 +9,7 @@
 #include "engine/base/Numbers.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Graphics.h"
+#include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
@@ -27,6 +28,7 @@
 #include "render/RenderManager.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -46,6 +48,24 @@ namespace {
 
 class PreviewBehaviour;
 PreviewBehaviour* g_host = nullptr; // the live host, whose picture Compose shows
+
+const glm::vec4 kBackdrop(0.08f, 0.08f, 0.08f, 1.0f);
+
+// One texel of the backdrop colour, stretched over the parts of the window being redrawn.
+std::shared_ptr<Engine::Texture> Backdrop() {
+    static std::shared_ptr<Engine::Texture2D> texel;
+    static unsigned generation = 0;
+    if (!texel || generation != Engine::GfxContext::Generation()) {
+        texel = Engine::Texture2D::Create(1, 1, Engine::TextureFormat::RGBA8);
+        const std::uint8_t px[4] = {static_cast<std::uint8_t>(kBackdrop.r * 255.0f + 0.5f),
+                                    static_cast<std::uint8_t>(kBackdrop.g * 255.0f + 0.5f),
+                                    static_cast<std::uint8_t>(kBackdrop.b * 255.0f + 0.5f), 255};
+        texel->SetPixel32(0, 0, px);
+        texel->Apply();
+        generation = Engine::GfxContext::Generation();
+    }
+    return texel;
+}
 
 class PreviewBehaviour : public Engine::Behaviour {
 public:
@@ -161,12 +181,25 @@ private:
         }
     }
 
+    // The window keeps its picture in a target of its own and redraws there only what changed
+    // (while playing: the preview, the play head, the time field), then copies it to the window.
     void Present() {
         auto* gfx = Engine::GfxContext::Current();
         if (!gfx || gfx->IsHeadless()) return;
         int w = 0, h = 0;
         gfx->DrawableSize(w, h);
-        PreviewHost::Compose(nullptr, w, h);
+        if (w <= 0 || h <= 0) return;
+        if (!window_ || window_->Width() != w || window_->Height() != h) window_ = Engine::RenderTexture::Create(w, h);
+        if (!window_) return PreviewHost::Compose(nullptr, w, h);
+        const std::shared_ptr<Engine::Texture> picture = Picture();
+        Engine::UI::UiRenderer::RenderChanges(window_, w, h, [&](const glm::ivec4& area) {
+            Engine::Graphics::SetViewport(0, 0, w, h);
+            Engine::Graphics::Blit(Backdrop(), window_, nullptr, -1, 0, 0, area);
+            if (picture) Engine::Graphics::Blit(picture, window_, nullptr, -1, 0, 0, area);
+        });
+        Engine::Graphics::SetRenderTarget(nullptr);
+        Engine::Graphics::SetViewport(0, 0, w, h);
+        Engine::Graphics::Blit(window_, nullptr);
     }
 
     void Shutdown() {
@@ -195,6 +228,7 @@ private:
 
     PreviewOptions options_;
     std::shared_ptr<Engine::Texture> shown_;
+    std::shared_ptr<Engine::RenderTexture> window_; // what the window shows, kept between frames
     std::chrono::steady_clock::time_point firstPlayed_{}, lastPlayed_{};
     static constexpr std::chrono::seconds kStall{120};
     int playedPictures_ = 0;
@@ -213,7 +247,7 @@ void PreviewHost::Compose(const std::shared_ptr<Engine::RenderTexture>& target, 
     std::shared_ptr<Engine::Texture> picture = g_host ? g_host->Picture() : nullptr;
     Engine::Graphics::SetRenderTarget(target);
     Engine::Graphics::SetViewport(0, 0, width, height);
-    Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.08f, 0.08f, 0.08f, 1.0f));
+    Engine::Graphics::ClearRenderTarget(false, true, kBackdrop);
     if (picture) Engine::Graphics::Blit(picture, target);
     Engine::UI::UiRenderer::RenderCanvases(target, width, height);
 }

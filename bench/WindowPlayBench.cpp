@@ -103,7 +103,8 @@ public:
             return;
         }
         for (int n = 90; n < 130 && name_.empty(); ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+                fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
                 continue;
             const std::string name = ":" + std::to_string(n);
             xvfb_ = QvTest::Spawn("/usr/bin/Xvfb", {name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, {},
@@ -167,8 +168,9 @@ void BM_WindowPlayback10Layers(benchmark::State& state) {
         // Each run gets a data folder of its own: the frame cache and the settings start empty.
         const fs::path runData = data / ("run-" + std::to_string(state.iterations()));
         fs::create_directories(runData);
-        auto quiet = QvTest::Spawn(bin, {"--headless", "--data-dir", (runData / "headless").string(), "--frames",
-                                         std::to_string(kFrames), folder},
+        auto quiet = QvTest::Spawn(bin,
+                                   {"--headless", "--data-dir", (runData / "headless").string(), "--frames",
+                                    std::to_string(kFrames), folder},
                                    {"DISPLAY", "WAYLAND_DISPLAY"}, (runData / "headless.log").string());
         if (quiet.Wait(std::chrono::seconds(300)) != 0) {
             state.SkipWithError(("headless run failed: " + quiet.Output()).c_str());

@@ -16,6 +16,7 @@
 #include <exception>
 #include <map>
 #include <thread>
+#include <utility>
 
 namespace Engine {
 namespace {
@@ -48,6 +49,7 @@ struct State {
     std::function<void()> render, present;
     double nextFrameDue = 0.0;
     unsigned drawnGeneration = 0; // the redraw generation the last drawn frame showed
+    bool hurry = false;           // the next frame starts without waiting
 };
 
 State& st() {
@@ -119,8 +121,12 @@ void pace() {
     using clock = std::chrono::steady_clock;
     double now = std::chrono::duration<double>(clock::now().time_since_epoch()).count();
     double period = 1.0 / fps;
-    if (s.nextFrameDue <= 0.0 || now - s.nextFrameDue > period) s.nextFrameDue = now; // late: start over
-    s.nextFrameDue += period;
+    // Work waiting for the next frame (a preview frame being made) starts it at once.
+    const bool hurry = std::exchange(s.hurry, false);
+    // The frame after this one is due a period after this one was; a frame that ran long is
+    // followed at once, and one more than a period late starts the count over.
+    s.nextFrameDue = s.nextFrameDue <= 0.0 || now - s.nextFrameDue > period ? now : s.nextFrameDue + period;
+    if (hurry) return;
     double wait = s.nextFrameDue - now;
     if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
@@ -241,6 +247,7 @@ void Application::Shutdown() {
 }
 
 void Application::Quit() { st().quitRequested = true; }
+void Application::HurryNextFrame() { st().hurry = true; }
 bool Application::QuitRequested() { return st().quitRequested; }
 void Application::SetExitCode(int code) { st().exitCode = code; }
 bool Application::IsHeadless() { return st().headless; }

@@ -51,6 +51,9 @@ public:
     static void Shutdown();
 
     static void Quit(); // finishes the current frame, then stops
+    // Work is waiting for the next frame (frames of the preview being made): it starts as soon as
+    // this one ends instead of at the paced time. Asked again in each frame that has such work.
+    static void HurryNextFrame();
     static bool QuitRequested();
     static void SetExitCode(int code);
 

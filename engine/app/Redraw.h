@@ -4,11 +4,18 @@
 // running tween, a draw or upload into a texture (the preview's pictures, thumbnails). A frame
 // loop that draws only on change (the window) draws in the frames after a request and idles
 // otherwise. Requests from any thread are fine.
+#include <unordered_set>
+
 namespace Engine {
 
 class Redraw {
 public:
     static void Request();
+    // The pixels of `texture` changed (a draw into it, an upload): a request, and the window's
+    // drawing redraws where that texture is shown.
+    static void Request(const void* texture);
+    // The textures changed since the last call (the window's drawing takes them).
+    static std::unordered_set<const void*> TakeChangedTextures();
     // Bumped by every request: a frame drawn after reading it has shown every change up to it.
     static unsigned Generation();
     // Frames the loop has drawn (render and present hooks run), for the idle checks.

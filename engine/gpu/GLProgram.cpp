@@ -238,7 +238,7 @@ void BindProgramUniforms(const GLProgram& program, const PropertyLookup& lookup,
                     Texture& tex = **t;
                     if (auto* rt = dynamic_cast<RenderTexture*>(&tex)) { // stores may write it
                         rt->MarkDirty();
-                        Redraw::Request();
+                        Redraw::Request(static_cast<const Texture*>(rt));
                     }
                     const GLboolean layered = tex.Dimension() == TextureDimension::Tex2D ? GL_FALSE : GL_TRUE;
                     glBindImageTexture(static_cast<GLuint>(u.unit), tex.SampleName(), 0, layered, 0, GL_READ_WRITE,

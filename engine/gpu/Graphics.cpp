@@ -81,7 +81,7 @@ void CopyTexels(Texture& src, int srcSlice, Texture& dst, int dstSlice, int dept
     const GLuint srcName = src.SampleName();
     if (auto* rt = dynamic_cast<RenderTexture*>(&dst)) {
         rt->MarkDirty();
-        Redraw::Request();
+        Redraw::Request(static_cast<const Texture*>(rt));
     }
     const glm::ivec4 r = region ? *region : glm::ivec4(0, 0, src.Width(), src.Height());
     if (CanCopyImage()) {
@@ -250,7 +250,7 @@ void MarkTargetDrawn() {
     auto& s = State();
     if (!s.target) return;
     s.target->MarkDirty();
-    Redraw::Request(); // a picture the window may show changed
+    Redraw::Request(static_cast<const Texture*>(s.target.get())); // a picture the window may show changed
 }
 } // namespace
 

@@ -114,7 +114,7 @@ void Texture2D::Apply() {
     glBindTexture(GL_TEXTURE_2D, tex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, fi.format, fi.type, data_.data());
-    Redraw::Request(); // new pixels the window may show
+    Redraw::Request(static_cast<const Texture*>(this)); // new pixels the window may show
 }
 
 bool Texture2D::ReadPixels(int x, int y, int w, int h, int dstX, int dstY) {
