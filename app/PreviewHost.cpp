@@ -26,9 +26,9 @@
 #include "project/FileManager.h"
 #include "project/ProjectHooks.h"
 #include "render/RenderManager.h"
+#include "ui/shell/canvas/EditorShell.h"
 
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -51,21 +51,6 @@ PreviewBehaviour* g_host = nullptr; // the live host, whose picture Compose show
 
 const glm::vec4 kBackdrop(0.08f, 0.08f, 0.08f, 1.0f);
 
-// One texel of the backdrop colour, stretched over the parts of the window being redrawn.
-std::shared_ptr<Engine::Texture> Backdrop() {
-    static std::shared_ptr<Engine::Texture2D> texel;
-    static unsigned generation = 0;
-    if (!texel || generation != Engine::GfxContext::Generation()) {
-        texel = Engine::Texture2D::Create(1, 1, Engine::TextureFormat::RGBA8);
-        const std::uint8_t px[4] = {static_cast<std::uint8_t>(kBackdrop.r * 255.0f + 0.5f),
-                                    static_cast<std::uint8_t>(kBackdrop.g * 255.0f + 0.5f),
-                                    static_cast<std::uint8_t>(kBackdrop.b * 255.0f + 0.5f), 255};
-        texel->SetPixel32(0, 0, px);
-        texel->Apply();
-        generation = Engine::GfxContext::Generation();
-    }
-    return texel;
-}
 
 class PreviewBehaviour : public Engine::Behaviour {
 public:
@@ -191,15 +176,12 @@ private:
         if (w <= 0 || h <= 0) return;
         if (!window_ || window_->Width() != w || window_->Height() != h) window_ = Engine::RenderTexture::Create(w, h);
         if (!window_) return PreviewHost::Compose(nullptr, w, h);
-        const std::shared_ptr<Engine::Texture> picture = Picture();
-        Engine::UI::UiRenderer::RenderChanges(window_, w, h, [&](const glm::ivec4& area) {
-            Engine::Graphics::SetViewport(0, 0, w, h);
-            Engine::Graphics::Blit(Backdrop(), window_, nullptr, -1, 0, 0, area);
+        // Once the editor shows, its viewport holds the picture and its panels cover the backdrop.
+        const std::shared_ptr<Engine::Texture> picture = Quorvel::UI::EditorShell::Opening() ? Picture() : nullptr;
+        Engine::UI::UiRenderer::RenderChanges(window_, w, h, kBackdrop, [&](const glm::ivec4& area) {
             if (picture) Engine::Graphics::Blit(picture, window_, nullptr, -1, 0, 0, area);
         });
-        Engine::Graphics::SetRenderTarget(nullptr);
-        Engine::Graphics::SetViewport(0, 0, w, h);
-        Engine::Graphics::Blit(window_, nullptr);
+        gfx->CopyToWindow(*window_);
     }
 
     void Shutdown() {

@@ -84,6 +84,27 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Waits until the files of `folder` stop growing for two seconds (the frame cache parks every
+// played frame): playback has ended.
+void WaitForQuiet(const fs::path& folder, std::chrono::seconds limit) {
+    auto total = [&folder] {
+        std::uintmax_t bytes = 0;
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(folder, ec))
+            if (e.is_regular_file(ec)) bytes += e.file_size(ec);
+        return bytes;
+    };
+    const auto end = Clock::now() + limit;
+    std::uintmax_t last = total();
+    auto since = Clock::now();
+    while (Clock::now() < end && Clock::now() - since < std::chrono::seconds(2)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const std::uintmax_t now = total();
+        if (now != last) since = Clock::now();
+        last = now;
+    }
+}
+
 // Percent of one core the process uses over `seconds`.
 double CpuPercent(pid_t pid, double seconds) {
     const double before = CpuSeconds(pid);
@@ -190,7 +211,8 @@ void BM_WindowPlayback10Layers(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::seconds(3)); // the editor's opening fade
         idleOpen = CpuPercent(shown.pid, 5.0);
         display.PressSpace();
-        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds + 3.0));
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+        WaitForQuiet(runData / "window", std::chrono::seconds(300));
         idlePlayed = CpuPercent(shown.pid, 5.0);
         kill(shown.pid, SIGTERM);
         if (shown.Wait(std::chrono::seconds(60)) != 0) {

@@ -302,7 +302,7 @@ void UiRenderer::RenderCanvases(const std::shared_ptr<RenderTexture>& target, in
 }
 
 long UiRenderer::RenderChanges(const std::shared_ptr<RenderTexture>& target, int width, int height,
-                               const std::function<void(const glm::ivec4& area)>& under) {
+                               const glm::vec4& background, const std::function<void(const glm::ivec4& area)>& under) {
     if (!GfxContext::Current() || !target) return 0;
     std::vector<Item> items = collect(nullptr);
     const std::unordered_set<const void*> textures = Redraw::TakeChangedTextures();
@@ -312,10 +312,18 @@ long UiRenderer::RenderChanges(const std::shared_ptr<RenderTexture>& target, int
                                                : std::vector{glm::ivec4(0, 0, width, height)};
     long pixels = 0;
     for (const glm::ivec4& a : areas) {
-        if (under) under(a);
         setup(target, width, height);
         glEnable(GL_SCISSOR_TEST);
         glScissor(a.x, a.y, a.z, a.w);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(background.r, background.g, background.b, background.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (under) {
+            under(a);
+            setup(target, width, height);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(a.x, a.y, a.z, a.w);
+        }
         const glm::vec4 box(a.x, a.y, a.x + a.z, a.y + a.w);
         drawItems(items, &box);
         glDisable(GL_SCISSOR_TEST);
