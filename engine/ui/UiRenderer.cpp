@@ -87,11 +87,15 @@ struct Item {
     glm::vec4 clip;
     std::shared_ptr<Texture> texture;
     std::shared_ptr<Material> own; // a graphic's own material: drawn alone
+    // The texture and material by address: what a kept item still says once its references are
+    // let go (the kept frame holds no GL objects).
+    const void* textureId = nullptr;
+    const void* ownId = nullptr;
     int kind = 2;
 
     bool SameAs(const Item& o) const {
         return pos == o.pos && uv == o.uv && color == o.color && mode == o.mode && clip == o.clip &&
-               texture == o.texture && own == o.own && kind == o.kind;
+               textureId == o.textureId && ownId == o.ownId && kind == o.kind;
     }
     // The screen pixels it may touch: its corners' box inside its clip, x0 y0 x1 y1.
     glm::vec4 Bounds() const {
@@ -115,6 +119,8 @@ struct Walker {
         it.kind = !q.texture ? 2 : static_cast<int>(q.kind);
         it.texture = q.texture;
         it.own = own;
+        it.textureId = static_cast<const Texture*>(q.texture.get());
+        it.ownId = own.get();
         it.color = q.color * tint;
         it.color.a *= alpha;
         for (size_t k = 0; k < 4; ++k) {
@@ -248,7 +254,7 @@ std::vector<glm::ivec4> changedAreas(const std::vector<Item>& before, const std:
     for (size_t i = 0; i < n; ++i) {
         const Item* a = i < before.size() ? &before[i] : nullptr;
         const Item* b = i < now.size() ? &now[i] : nullptr;
-        const bool same = a && b && a->SameAs(*b) && !textures.count(static_cast<const Texture*>(b->texture.get()));
+        const bool same = a && b && a->SameAs(*b) && !textures.count(b->textureId);
         if (same) continue;
         if (a) add(*a);
         if (b) add(*b);
@@ -332,6 +338,10 @@ long UiRenderer::RenderChanges(const std::shared_ptr<RenderTexture>& target, int
     k.target = target;
     k.width = width;
     k.height = height;
+    for (Item& it : items) {
+        it.texture.reset();
+        it.own.reset();
+    }
     k.items = std::move(items);
     return pixels;
 }
