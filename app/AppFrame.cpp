@@ -13,14 +13,18 @@
 #include "media/export/Exporter.h"
 #include "model/OpenProject.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/Frame.h"
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
 #include "vision/tracking/SFMUpdater.h"
 #include "vision/tracking/TrackingUpdater.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace Quorvel {
 
@@ -38,6 +42,14 @@ void Guarded(const char* what, const std::function<void()>& step) {
     } catch (...) {
         Engine::Log::Error(std::string(what) + " failed");
     }
+}
+
+bool MakingFrames(const Logic::FetchManager& fetch) {
+    auto unfinished = [](const std::vector<std::shared_ptr<Logic::Frame>>& queue) {
+        return std::any_of(queue.begin(), queue.end(),
+                           [](const auto& f) { return f && f->State != Logic::Frame::EState::Finished; });
+    };
+    return unfinished(fetch.ProcessQueue()) || unfinished(fetch.PendingQueue());
 }
 
 bool ControlHeld() { return Input::GetKey(Key::LeftControl) || Input::GetKey(Key::RightControl); }
@@ -83,8 +95,12 @@ void App::StepManagers() {
     // loads, the preview and the operation queue. The dispatcher steps in its own late hook.
     if (Exporter) Guarded("Exporter.Update", [] { Exporter->Update(); });
     Guarded("FileManager.Update", [] { FileManager().Update(); });
-    if (OpenProject::Current().FetchMgr)
+    if (OpenProject::Current().FetchMgr) {
         Guarded("FetchManager.Update", [] { OpenProject::Current().FetchMgr->Update(); });
+        // Preview frames still being made (one or two engine frames each) go on without the
+        // frame loop's wait, so a window plays as fast as the pictures get made.
+        if (MakingFrames(*OpenProject::Current().FetchMgr)) Engine::Application::HurryNextFrame();
+    }
     Guarded("OPManager.Update", [] { OPMgr().Update(); });
     Guarded("Config.UpdateResampling", [] { Config().UpdateResampling(); });
 }

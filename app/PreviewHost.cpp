@@ -9,6 +9,7 @@
 #include "engine/base/Numbers.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Graphics.h"
+#include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
@@ -25,6 +26,7 @@
 #include "project/FileManager.h"
 #include "project/ProjectHooks.h"
 #include "render/RenderManager.h"
+#include "ui/shell/canvas/EditorShell.h"
 
 #include <chrono>
 #include <cstdio>
@@ -46,6 +48,9 @@ namespace {
 
 class PreviewBehaviour;
 PreviewBehaviour* g_host = nullptr; // the live host, whose picture Compose shows
+
+const glm::vec4 kBackdrop(0.08f, 0.08f, 0.08f, 1.0f);
+
 
 class PreviewBehaviour : public Engine::Behaviour {
 public:
@@ -161,12 +166,22 @@ private:
         }
     }
 
+    // The window keeps its picture in a target of its own and redraws there only what changed
+    // (while playing: the preview, the play head, the time field), then copies it to the window.
     void Present() {
         auto* gfx = Engine::GfxContext::Current();
         if (!gfx || gfx->IsHeadless()) return;
         int w = 0, h = 0;
         gfx->DrawableSize(w, h);
-        PreviewHost::Compose(nullptr, w, h);
+        if (w <= 0 || h <= 0) return;
+        if (!window_ || window_->Width() != w || window_->Height() != h) window_ = Engine::RenderTexture::Create(w, h);
+        if (!window_) return PreviewHost::Compose(nullptr, w, h);
+        // Once the editor shows, its viewport holds the picture and its panels cover the backdrop.
+        const std::shared_ptr<Engine::Texture> picture = Quorvel::UI::EditorShell::Opening() ? Picture() : nullptr;
+        Engine::UI::UiRenderer::RenderChanges(window_, w, h, kBackdrop, [&](const glm::ivec4& area) {
+            if (picture) Engine::Graphics::Blit(picture, window_, nullptr, -1, 0, 0, area);
+        });
+        gfx->CopyToWindow(*window_);
     }
 
     void Shutdown() {
@@ -195,6 +210,7 @@ private:
 
     PreviewOptions options_;
     std::shared_ptr<Engine::Texture> shown_;
+    std::shared_ptr<Engine::RenderTexture> window_; // what the window shows, kept between frames
     std::chrono::steady_clock::time_point firstPlayed_{}, lastPlayed_{};
     static constexpr std::chrono::seconds kStall{120};
     int playedPictures_ = 0;
@@ -213,7 +229,7 @@ void PreviewHost::Compose(const std::shared_ptr<Engine::RenderTexture>& target, 
     std::shared_ptr<Engine::Texture> picture = g_host ? g_host->Picture() : nullptr;
     Engine::Graphics::SetRenderTarget(target);
     Engine::Graphics::SetViewport(0, 0, width, height);
-    Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.08f, 0.08f, 0.08f, 1.0f));
+    Engine::Graphics::ClearRenderTarget(false, true, kBackdrop);
     if (picture) Engine::Graphics::Blit(picture, target);
     Engine::UI::UiRenderer::RenderCanvases(target, width, height);
 }

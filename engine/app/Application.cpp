@@ -1,5 +1,6 @@
 #include "engine/app/Application.h"
 
+#include "engine/app/Redraw.h"
 #include "engine/app/Time.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
@@ -15,6 +16,7 @@
 #include <exception>
 #include <map>
 #include <thread>
+#include <utility>
 
 namespace Engine {
 namespace {
@@ -46,6 +48,8 @@ struct State {
     std::map<int, std::function<void(const SDL_Event&)>> eventCallbacks;
     std::function<void()> render, present;
     double nextFrameDue = 0.0;
+    unsigned drawnGeneration = 0; // the redraw generation the last drawn frame showed
+    bool hurry = false;           // the next frame starts without waiting
 };
 
 State& st() {
@@ -89,6 +93,7 @@ void refreshWindowSize() {
 
 void handleEvent(const SDL_Event& e) {
     State& s = st();
+    Redraw::Request(); // input, exposure, resizing: what the window shows may change
     Input::HandleEvent(e);
     switch (e.type) {
     case SDL_QUIT: Application::Quit(); break;
@@ -116,8 +121,12 @@ void pace() {
     using clock = std::chrono::steady_clock;
     double now = std::chrono::duration<double>(clock::now().time_since_epoch()).count();
     double period = 1.0 / fps;
-    if (s.nextFrameDue <= 0.0 || now - s.nextFrameDue > period) s.nextFrameDue = now; // late: start over
-    s.nextFrameDue += period;
+    // Work waiting for the next frame (a preview frame being made) starts it at once.
+    const bool hurry = std::exchange(s.hurry, false);
+    // The frame after this one is due a period after this one was; a frame that ran long is
+    // followed at once, and one more than a period late starts the count over.
+    s.nextFrameDue = s.nextFrameDue <= 0.0 || now - s.nextFrameDue > period ? now : s.nextFrameDue + period;
+    if (hurry) return;
     double wait = s.nextFrameDue - now;
     if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
@@ -184,12 +193,20 @@ void Application::Step() {
         while (SDL_PollEvent(&e)) handleEvent(e);
     }
     Scene::Update();
+    // A running tween moves or fades something in every frame, also in the one it ends.
+    if (Tweens::ActiveCount() > 0) Redraw::Request();
     guarded("tweens", [] { Tweens::Update(Time::DeltaTime(), Time::UnscaledDeltaTime()); });
     Scene::TickRoutines();
     Scene::LateUpdate();
     Scene::EndOfFrame();
-    if (s.render) guarded("render hook", s.render);
-    if (s.present) guarded("present hook", s.present);
+    const bool onChange = !s.headless || s.options.drawOnChangeHeadless;
+    if (!onChange || Redraw::Generation() != s.drawnGeneration) {
+        if (s.render) guarded("render hook", s.render);
+        if (s.present) guarded("present hook", s.present);
+        // Requests made while drawing (layout, the targets the drawing itself fills) are shown.
+        s.drawnGeneration = Redraw::Generation();
+        Redraw::CountDrawn();
+    }
     Time::EndFrame();
     ++s.framesRun;
 }
@@ -230,6 +247,7 @@ void Application::Shutdown() {
 }
 
 void Application::Quit() { st().quitRequested = true; }
+void Application::HurryNextFrame() { st().hurry = true; }
 bool Application::QuitRequested() { return st().quitRequested; }
 void Application::SetExitCode(int code) { st().exitCode = code; }
 bool Application::IsHeadless() { return st().headless; }
@@ -295,6 +313,7 @@ void Application::ResetForTests() {
     g_signalQuit.store(false);
     Time::Reset();
     Input::Reset();
+    Redraw::Reset();
 }
 
 } // namespace Engine

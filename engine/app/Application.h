@@ -3,6 +3,8 @@
 // Start/Update runs, then tweens, then routines, then LateUpdate, then the end-of-frame work
 // (pending destroys), then the render and present hooks. With a display it opens an SDL window;
 // without one (or with `headless`) it runs the same loop with a fixed time step and no window.
+// The window is drawn only in frames that follow a change (engine/app/Redraw.h): an idle editor
+// steps its scene at the target rate but draws nothing.
 // GL contexts are not made here: the GPU layer plugs in through the window and the hooks.
 #include <functional>
 #include <string>
@@ -22,6 +24,10 @@ struct AppOptions {
     // Pace frames to Time::TargetFrameRate. Windowed runs always pace; headless runs only when
     // asked (an export or a test runs as fast as it can).
     bool paceHeadless = false;
+    // Run the render and present hooks only in frames after a redraw request (Redraw). Windowed
+    // runs always do; headless runs only when asked (a headless driver such as a picture taken
+    // after N frames draws every frame).
+    bool drawOnChangeHeadless = false;
     // Opens the window in place of the loop's own plain one (the GPU layer makes it together with
     // its GL context); the loop reads its events and size but does not destroy it. A null
     // result falls back to headless.
@@ -45,6 +51,9 @@ public:
     static void Shutdown();
 
     static void Quit(); // finishes the current frame, then stops
+    // Work is waiting for the next frame (frames of the preview being made): it starts as soon as
+    // this one ends instead of at the paced time. Asked again in each frame that has such work.
+    static void HurryNextFrame();
     static bool QuitRequested();
     static void SetExitCode(int code);
 

@@ -1,5 +1,6 @@
 #include "engine/gpu/GLProgram.h"
 
+#include "engine/app/Redraw.h"
 #include "engine/gpu/ComputeBuffer.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/RenderTexture.h"
@@ -235,7 +236,10 @@ void BindProgramUniforms(const GLProgram& program, const PropertyLookup& lookup,
             if (v) {
                 if (auto t = std::get_if<std::shared_ptr<Texture>>(v); t && *t) {
                     Texture& tex = **t;
-                    if (auto* rt = dynamic_cast<RenderTexture*>(&tex)) rt->MarkDirty(); // stores may write it
+                    if (auto* rt = dynamic_cast<RenderTexture*>(&tex)) { // stores may write it
+                        rt->MarkDirty();
+                        Redraw::Request(static_cast<const Texture*>(rt));
+                    }
                     const GLboolean layered = tex.Dimension() == TextureDimension::Tex2D ? GL_FALSE : GL_TRUE;
                     glBindImageTexture(static_cast<GLuint>(u.unit), tex.SampleName(), 0, layered, 0, GL_READ_WRITE,
                                        FormatInfo(tex.Format()).internalFormat);

@@ -1,11 +1,13 @@
 #include "engine/gpu/GfxContext.h"
 
 #include "engine/gpu/GL.h"
+#include "engine/gpu/RenderTexture.h"
 #include "engine/log/Log.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/egl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -197,6 +199,20 @@ void GfxContext::ReleaseCurrent() {
 
 void GfxContext::SwapBuffers() {
     if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void GfxContext::CopyToWindow(RenderTexture& picture) {
+    if (!window_) return;
+    int w = 0, h = 0;
+    DrawableSize(w, h);
+    w = std::min(w, picture.Width());
+    h = std::min(h, picture.Height());
+    picture.Resolve();
+    const GLuint source = picture.DrawFramebuffer();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
 void GfxContext::DrawableSize(int& w, int& h) const {

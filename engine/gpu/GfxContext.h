@@ -9,6 +9,8 @@ struct SDL_Window;
 
 namespace Engine {
 
+class RenderTexture;
+
 struct GfxContextOptions {
     bool headless = true; // EGL surfaceless; false opens an SDL2 window
     bool gles = false;    // OpenGL ES 3.1 instead of desktop 4.3 core (headless only)
@@ -39,7 +41,10 @@ public:
     bool MakeCurrent();
     // Leaves no context current on this thread (when this one is).
     void ReleaseCurrent();
-    void SwapBuffers();                      // no-op when headless
+    void SwapBuffers(); // no-op when headless
+    // Copies `picture` (a target the drawable's size) into the window's back buffer as it is:
+    // a plain copy, no shader pass. No-op when headless.
+    void CopyToWindow(RenderTexture& picture);
     void DrawableSize(int& w, int& h) const; // window drawable size; 0 x 0 when headless
 
     bool IsHeadless() const { return headless_; }

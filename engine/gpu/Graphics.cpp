@@ -1,5 +1,6 @@
 #include "engine/gpu/Graphics.h"
 
+#include "engine/app/Redraw.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Globals.h"
 #include "engine/log/Log.h"
@@ -78,7 +79,10 @@ std::shared_ptr<RenderTexture> Scratch(const std::string& purpose, int w, int h,
 void CopyTexels(Texture& src, int srcSlice, Texture& dst, int dstSlice, int depth,
                 const std::optional<glm::ivec4>& region = std::nullopt) {
     const GLuint srcName = src.SampleName();
-    if (auto* rt = dynamic_cast<RenderTexture*>(&dst)) rt->MarkDirty();
+    if (auto* rt = dynamic_cast<RenderTexture*>(&dst)) {
+        rt->MarkDirty();
+        Redraw::Request(static_cast<const Texture*>(rt));
+    }
     const glm::ivec4 r = region ? *region : glm::ivec4(0, 0, src.Width(), src.Height());
     if (CanCopyImage()) {
         glCopyImageSubData(srcName, src.GLTarget(), 0, r.x, r.y, srcSlice, dst.GLName(), dst.GLTarget(), 0, r.x, r.y,
@@ -244,7 +248,9 @@ void TargetSize(int& w, int& h) {
 
 void MarkTargetDrawn() {
     auto& s = State();
-    if (s.target) s.target->MarkDirty();
+    if (!s.target) return;
+    s.target->MarkDirty();
+    Redraw::Request(static_cast<const Texture*>(s.target.get())); // a picture the window may show changed
 }
 } // namespace
 

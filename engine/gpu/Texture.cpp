@@ -1,5 +1,6 @@
 #include "engine/gpu/Texture.h"
 
+#include "engine/app/Redraw.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/RenderTexture.h"
 #include "engine/log/Log.h"
@@ -113,6 +114,7 @@ void Texture2D::Apply() {
     glBindTexture(GL_TEXTURE_2D, tex_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, fi.format, fi.type, data_.data());
+    Redraw::Request(static_cast<const Texture*>(this)); // new pixels the window may show
 }
 
 bool Texture2D::ReadPixels(int x, int y, int w, int h, int dstX, int dstY) {

@@ -1,6 +1,7 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/app/Application.h"
+#include "engine/app/Redraw.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/CanvasScaler.h"
@@ -26,7 +27,10 @@ Registry& reg() {
 
 } // namespace
 
-void Canvas::MarkDirty() { ++reg().dirty; }
+void Canvas::MarkDirty() {
+    ++reg().dirty;
+    Redraw::Request();
+}
 unsigned Canvas::DirtyVersion() { return reg().dirty; }
 
 namespace {

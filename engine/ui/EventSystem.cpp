@@ -24,6 +24,20 @@ void collectHits(SceneObject* o, glm::vec2 screen, bool isLayerRoot, std::vector
     }
 }
 
+// The mouse's last hit: while neither the pointer nor the canvases moved (Canvas::DirtyVersion),
+// the same object is under it, and the walk over every canvas is not made again each frame.
+struct MouseHit {
+    const EventSystem* system = nullptr;
+    glm::vec2 pos{0.0f};
+    unsigned version = 0;
+    Handle<SceneObject> hit;
+    bool hadHit = false;
+};
+MouseHit& mouseHit() {
+    static MouseHit m;
+    return m;
+}
+
 template <typename H, typename F>
 void sendToEach(SceneObject* o, F&& call) {
     for (Component* c : o->Components())
@@ -189,7 +203,11 @@ void EventSystem::Process() {
         }
     } else if (input_->MousePresent()) {
         const glm::vec2 pos = input_->MousePosition();
-        SceneObject* hit = RaycastTop(pos); // one hit test serves the three buttons
+        MouseHit& last = mouseHit();
+        const bool same = last.system == this && last.pos == pos && last.version == Canvas::DirtyVersion() &&
+                          (!last.hadHit || last.hit.Get());
+        SceneObject* hit = same ? last.hit.Get() : RaycastTop(pos); // one hit test serves the three buttons
+        if (!same) last = {this, pos, Canvas::DirtyVersion(), Handle<SceneObject>(hit), hit != nullptr};
         Handle<SceneObject> keep(hit);
         for (int b = 0; b < 3; ++b)
             processPointer(-1 - b, static_cast<PointerButton>(b), pos, input_->MouseButton(b), true, keep.Get());

@@ -1,5 +1,7 @@
 #include "engine/ui/UiRenderer.h"
 
+#include "engine/app/Redraw.h"
+#include "engine/gpu/GL.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Graphics.h"
 #include "engine/mesh/Mesh.h"
@@ -10,6 +12,11 @@
 #include "engine/ui/Image.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_set>
 
 namespace Engine::UI {
 namespace {
@@ -71,33 +78,58 @@ void flush(Batch& b) {
     b = Batch{};
 }
 
+// One quad as drawn: screen positions, final colour, clip and what it samples.
+struct Item {
+    std::array<glm::vec3, 4> pos;
+    std::array<glm::vec2, 4> uv;
+    glm::vec4 color;
+    glm::vec3 mode; // kind, distance-field spread, dilation
+    glm::vec4 clip;
+    std::shared_ptr<Texture> texture;
+    std::shared_ptr<Material> own; // a graphic's own material: drawn alone
+    // The texture and material by address: what a kept item still says once its references are
+    // let go (the kept frame holds no GL objects).
+    const void* textureId = nullptr;
+    const void* ownId = nullptr;
+    int kind = 2;
+
+    bool SameAs(const Item& o) const {
+        return pos == o.pos && uv == o.uv && color == o.color && mode == o.mode && clip == o.clip &&
+               textureId == o.textureId && ownId == o.ownId && kind == o.kind;
+    }
+    // The screen pixels it may touch: its corners' box inside its clip, x0 y0 x1 y1.
+    glm::vec4 Bounds() const {
+        glm::vec2 lo(pos[0]), hi(pos[0]);
+        for (const glm::vec3& p : pos) {
+            lo = glm::min(lo, glm::vec2(p));
+            hi = glm::max(hi, glm::vec2(p));
+        }
+        return {std::max(lo.x, clip.x), std::max(lo.y, clip.y), std::min(hi.x, clip.z), std::min(hi.y, clip.w)};
+    }
+};
+
+// Collects the quads of the canvases in draw order.
 struct Walker {
-    Batch batch;
+    std::vector<Item>& items;
     UiMeshBuilder builder;
 
     void add(const UiQuad& q, const glm::mat4& m, float alpha, const glm::vec4& clip,
              const std::shared_ptr<Material>& own, const glm::vec4& tint) {
-        const int kind = !q.texture ? 2 : static_cast<int>(q.kind);
-        const bool fits = !own && !batch.material &&
-                          (kind == 2 || (kind == 0 && (!batch.colorTex || batch.colorTex == q.texture)) ||
-                           (kind == 1 && (!batch.fontTex || batch.fontTex == q.texture)));
-        if (!fits || own) flush(batch);
-        if (own) batch.material = own;
-        if (kind == 0) batch.colorTex = q.texture;
-        if (kind == 1) batch.fontTex = q.texture;
-        const auto base = static_cast<std::uint32_t>(batch.pos.size());
-        glm::vec4 c = q.color * tint;
-        c.a *= alpha;
-        for (int k = 0; k < 4; ++k) {
-            batch.pos.push_back(glm::vec3(m * glm::vec4(q.pos[static_cast<size_t>(k)], 0.0f, 1.0f)));
-            batch.uv.push_back(q.uv[static_cast<size_t>(k)]);
-            batch.color.push_back(c);
-            batch.mode.emplace_back(static_cast<float>(kind), q.distanceScale, q.dilate);
-            batch.clip.push_back(clip);
+        Item it;
+        it.kind = !q.texture ? 2 : static_cast<int>(q.kind);
+        it.texture = q.texture;
+        it.own = own;
+        it.textureId = static_cast<const Texture*>(q.texture.get());
+        it.ownId = own.get();
+        it.color = q.color * tint;
+        it.color.a *= alpha;
+        for (size_t k = 0; k < 4; ++k) {
+            it.pos[k] = glm::vec3(m * glm::vec4(q.pos[k], 0.0f, 1.0f));
+            it.uv[k] = q.uv[k];
         }
-        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) batch.indices.push_back(base + i);
-        ++st().stats.quads;
-        if (own) flush(batch);
+        it.mode = glm::vec3(static_cast<float>(it.kind), q.distanceScale, q.dilate);
+        it.clip = clip;
+        items.push_back(std::move(it));
     }
 
     void walk(SceneObject* o, const glm::mat4& parent, float alpha, glm::vec4 clip, bool layerRoot) {
@@ -125,6 +157,38 @@ struct Walker {
     }
 };
 
+// Batches the items in order and draws them: a run shares one colour texture and one atlas page
+// (plain colour joins any batch); an item with its own material draws alone. With `area`
+// (x0 y0 x1 y1), items wholly outside it are left out.
+void drawItems(const std::vector<Item>& items, const glm::vec4* area) {
+    Batch batch;
+    for (const Item& it : items) {
+        if (area) {
+            const glm::vec4 b = it.Bounds();
+            if (b.x >= area->z || b.y >= area->w || b.z <= area->x || b.w <= area->y) continue;
+        }
+        const bool fits = !it.own && !batch.material &&
+                          (it.kind == 2 || (it.kind == 0 && (!batch.colorTex || batch.colorTex == it.texture)) ||
+                           (it.kind == 1 && (!batch.fontTex || batch.fontTex == it.texture)));
+        if (!fits || it.own) flush(batch);
+        if (it.own) batch.material = it.own;
+        if (it.kind == 0) batch.colorTex = it.texture;
+        if (it.kind == 1) batch.fontTex = it.texture;
+        const auto base = static_cast<std::uint32_t>(batch.pos.size());
+        for (size_t k = 0; k < 4; ++k) {
+            batch.pos.push_back(it.pos[k]);
+            batch.uv.push_back(it.uv[k]);
+            batch.color.push_back(it.color);
+            batch.mode.push_back(it.mode);
+            batch.clip.push_back(it.clip);
+        }
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) batch.indices.push_back(base + i);
+        ++st().stats.quads;
+        if (it.own) flush(batch);
+    }
+    flush(batch);
+}
+
 void setup(const std::shared_ptr<RenderTexture>& target, int width, int height) {
     State& s = st();
     if (!s.material || s.generation != GfxContext::Generation()) {
@@ -138,8 +202,8 @@ void setup(const std::shared_ptr<RenderTexture>& target, int width, int height) 
                                                                     static_cast<float>(height), -1000.0f, 1000.0f));
 }
 
-void drawLayer(Canvas& canvas) {
-    Walker w;
+void collectLayer(Canvas& canvas, std::vector<Item>& items) {
+    Walker w{items};
     // A nested layer starts with what its ancestors impose: their alpha and masks.
     float alpha = 1.0f;
     glm::vec4 clip(-kNoClip, -kNoClip, kNoClip, kNoClip);
@@ -154,29 +218,132 @@ void drawLayer(Canvas& canvas) {
                 }
     }
     w.walk(canvas.Owner(), glm::mat4(1.0f), alpha, clip, true);
-    flush(w.batch);
     ++st().stats.canvases;
 }
 
-} // namespace
-
-namespace {
 // Every layer in draw order, or only `root` and the layers nested in it.
-void renderLayers(const Canvas* root, const std::shared_ptr<RenderTexture>& target, int width, int height) {
-    if (!GfxContext::Current()) return;
+std::vector<Item> collect(const Canvas* root) {
     Canvas::ForceUpdateCanvases();
     State& s = st();
     s.stats = UiDrawStats{};
     s.meshUsed = 0;
-    setup(target, width, height);
+    std::vector<Item> items;
     for (Canvas* c : Canvas::DrawOrder())
-        if (!root || c->Owner()->IsChildOf(root->Owner())) drawLayer(*c);
+        if (!root || c->Owner()->IsChildOf(root->Owner())) collectLayer(*c, items);
+    return items;
+}
+
+void renderLayers(const Canvas* root, const std::shared_ptr<RenderTexture>& target, int width, int height) {
+    if (!GfxContext::Current()) return;
+    const std::vector<Item> items = collect(root);
+    setup(target, width, height);
+    drawItems(items, nullptr);
     if (target) target->MarkDirty();
 }
+
+// Pixel areas (x y w h) covering what differs between two frames' items: an item changed, came or
+// went, or shows a texture whose pixels changed. Near areas are joined; too many become one.
+std::vector<glm::ivec4> changedAreas(const std::vector<Item>& before, const std::vector<Item>& now,
+                                     const std::unordered_set<const void*>& textures, int width, int height) {
+    std::vector<glm::vec4> boxes;
+    auto add = [&boxes](const Item& it) {
+        const glm::vec4 b = it.Bounds();
+        if (b.z > b.x && b.w > b.y) boxes.push_back(b);
+    };
+    const size_t n = std::max(before.size(), now.size());
+    for (size_t i = 0; i < n; ++i) {
+        const Item* a = i < before.size() ? &before[i] : nullptr;
+        const Item* b = i < now.size() ? &now[i] : nullptr;
+        const bool same = a && b && a->SameAs(*b) && !textures.count(b->textureId);
+        if (same) continue;
+        if (a) add(*a);
+        if (b) add(*b);
+    }
+    // Joined while two overlap or nearly touch (a few pixels of text antialiasing and rounding).
+    constexpr float kNear = 4.0f;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < boxes.size() && !joined; ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const glm::vec4 &p = boxes[i], &q = boxes[j];
+                if (p.x > q.z + kNear || q.x > p.z + kNear || p.y > q.w + kNear || q.y > p.w + kNear) continue;
+                boxes[i] = {std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.z, q.z), std::max(p.w, q.w)};
+                boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                joined = true;
+                break;
+            }
+    }
+    constexpr size_t kMostAreas = 8;
+    if (boxes.size() > kMostAreas) {
+        glm::vec4 all = boxes.front();
+        for (const glm::vec4& b : boxes)
+            all = {std::min(all.x, b.x), std::min(all.y, b.y), std::max(all.z, b.z), std::max(all.w, b.w)};
+        boxes = {all};
+    }
+    std::vector<glm::ivec4> areas;
+    for (const glm::vec4& b : boxes) {
+        const int x0 = std::clamp(static_cast<int>(std::floor(b.x)) - 1, 0, width);
+        const int y0 = std::clamp(static_cast<int>(std::floor(b.y)) - 1, 0, height);
+        const int x1 = std::clamp(static_cast<int>(std::ceil(b.z)) + 1, 0, width);
+        const int y1 = std::clamp(static_cast<int>(std::ceil(b.w)) + 1, 0, height);
+        if (x1 > x0 && y1 > y0) areas.emplace_back(x0, y0, x1 - x0, y1 - y0);
+    }
+    return areas;
+}
+
+struct Kept {
+    std::weak_ptr<RenderTexture> target;
+    int width = 0, height = 0;
+    std::vector<Item> items;
+};
+Kept& kept() {
+    static Kept k;
+    return k;
+}
+
 } // namespace
 
 void UiRenderer::RenderCanvases(const std::shared_ptr<RenderTexture>& target, int width, int height) {
     renderLayers(nullptr, target, width, height);
+}
+
+long UiRenderer::RenderChanges(const std::shared_ptr<RenderTexture>& target, int width, int height,
+                               const glm::vec4& background, const std::function<void(const glm::ivec4& area)>& under) {
+    if (!GfxContext::Current() || !target) return 0;
+    std::vector<Item> items = collect(nullptr);
+    const std::unordered_set<const void*> textures = Redraw::TakeChangedTextures();
+    Kept& k = kept();
+    const bool same = k.target.lock() == target && k.width == width && k.height == height;
+    const std::vector<glm::ivec4> areas = same ? changedAreas(k.items, items, textures, width, height)
+                                               : std::vector{glm::ivec4(0, 0, width, height)};
+    long pixels = 0;
+    for (const glm::ivec4& a : areas) {
+        setup(target, width, height);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(a.x, a.y, a.z, a.w);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(background.r, background.g, background.b, background.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (under) {
+            under(a);
+            setup(target, width, height);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(a.x, a.y, a.z, a.w);
+        }
+        const glm::vec4 box(a.x, a.y, a.x + a.z, a.y + a.w);
+        drawItems(items, &box);
+        glDisable(GL_SCISSOR_TEST);
+        pixels += static_cast<long>(a.z) * a.w;
+    }
+    k.target = target;
+    k.width = width;
+    k.height = height;
+    for (Item& it : items) {
+        it.texture.reset();
+        it.own.reset();
+    }
+    k.items = std::move(items);
+    return pixels;
 }
 
 void UiRenderer::RenderCanvas(Canvas& canvas, const std::shared_ptr<RenderTexture>& target, int width, int height) {

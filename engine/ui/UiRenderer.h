@@ -7,6 +7,8 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,14 @@ class UiRenderer {
 public:
     // Draws every canvas over what `target` holds (null: the window's back buffer), at w x h pixels.
     static void RenderCanvases(const std::shared_ptr<RenderTexture>& target, int width, int height);
+    // Keeps `target` (the window's picture) up to date with the canvases, drawing only where
+    // something changed since the last call with the same target and size: a quad moved, came,
+    // went or changed, or a texture a quad shows got new pixels (engine/app/Redraw.h). Each such
+    // area is cleared to `background`, `under` (may be empty) draws there, scissored, what lies
+    // beneath the canvases, then the canvases are drawn there. A new target or size draws
+    // everything. Returns the pixels drawn.
+    static long RenderChanges(const std::shared_ptr<RenderTexture>& target, int width, int height,
+                              const glm::vec4& background, const std::function<void(const glm::ivec4& area)>& under);
     // Draws one canvas with the layers nested in it (its pop-ups).
     static void RenderCanvas(Canvas& canvas, const std::shared_ptr<RenderTexture>& target, int width, int height);
     // Offscreen: a w x h target cleared to `background`, every canvas (or only `canvas`) drawn,

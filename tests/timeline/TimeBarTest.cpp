@@ -3,6 +3,7 @@
 // frames, two fingers pinch, and bookmarks light up and are jumped to.
 #include "TimelineFixture.h"
 
+#include "core/Util.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/InputField.h"
@@ -206,6 +207,35 @@ TEST_F(TimeBar, ATrimmedLayerShowsItsKeptPartAndTakesATypedWorldTime) {
     ui->Step();
     EXPECT_NEAR(clip->LocalTime, 5.0f, 1e-3f) << "world 6 s is local 5 s";
     EXPECT_EQ(Bar()->TimeLine->Time->Text->Text(), "0:00:06:00");
+}
+
+TEST_F(TimeBar, TheTimeFieldFollowsThePlayHeadWhilePlayingAndStaysWherePlaybackStops) {
+    auto& playback = Quorvel::Logic::PlaybackServices::Get();
+    const auto show = playback.ShowPlayIndicator;
+    float head = -1.0f; // the play head's fraction of the project, as playback last placed it
+    playback.ShowPlayIndicator = [&head, show](bool active, float p) {
+        if (active) head = p;
+        if (show) show(active, p);
+    };
+    const Engine::UI::Label* field = Bar()->TimeLine->Time->Text;
+    EXPECT_EQ(field->Text(), "0:00:00:00");
+    auto fetch = Quorvel::OpenProject::Current().FetchMgr;
+    fetch->Play();
+    std::vector<std::string> shown;
+    for (int i = 0; i < 120 && fetch->IsPlaying(); ++i) {
+        ui->Step();
+        if (head < 0.0f) continue;
+        EXPECT_EQ(field->Text(), Quorvel::Util::Time2Str(head * 10.0f, true)) << "frame " << i;
+        if (shown.empty() || shown.back() != field->Text()) shown.push_back(field->Text());
+    }
+    EXPECT_GT(shown.size(), 10u) << "the field moves on with the frames";
+    ASSERT_TRUE(fetch->IsPlaying());
+    fetch->StopPlaying(true);
+    ui->Step();
+    EXPECT_GT(Root()->LocalTime, 0.0f);
+    EXPECT_EQ(field->Text(), Quorvel::Util::Time2Str(Root()->LocalTime, true))
+        << "the play head stays where it stopped";
+    playback.ShowPlayIndicator = show;
 }
 
 TEST_F(TimeBar, TheCacheStripShowsPendingAndCachedFramesAndLeavesTheRestTransparent) {

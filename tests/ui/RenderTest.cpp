@@ -7,6 +7,8 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiLineRenderer.h"
 #include "engine/ui/UiRenderer.h"
+#include "engine/gpu/Graphics.h"
+#include "engine/gpu/RenderTexture.h"
 
 #include <cmath>
 
@@ -132,6 +134,53 @@ TEST_F(UiRenderTest, SolidAndDashedLines) {
     QvTest::ExpectPixelNear(Pixel(px, 184, 40), {255, 255, 255, 255});
     QvTest::ExpectPixelNear(Pixel(px, 192, 40), {0, 0, 0, 255});
     QvTest::ExpectPixelNear(Pixel(px, 200, 40), {255, 255, 255, 255});
+}
+
+// The window's kept picture: redrawn only where something changed, and then the same as a whole
+// drawing. A texture that got new pixels redraws where it is shown.
+TEST_F(UiRenderTest, TheKeptPictureRedrawsOnlyWhatChangedAndMatchesAWholeDrawing) {
+    RectTransform* left = Box("Left", {0, 0}, {0, 0}, {0, 0}, {10, 10}, {60, 40});
+    left->Owner()->GetComponent<Image>()->color = {1, 0, 0, 1};
+    RectTransform* right = Box("Right", {0, 0}, {0, 0}, {0, 0}, {200, 100}, {60, 40});
+    right->Owner()->GetComponent<Image>()->color = {0, 0, 1, 1};
+    auto shown = QvTest::FilledTarget(4, 4, {0, 1, 0, 1});
+    RectTransform* view = Box("View", {0, 0}, {0, 0}, {0, 0}, {100, 100}, {40, 40});
+    Component::DestroyImmediate(view->Owner()->GetComponent<Image>());
+    view->Owner()->AddComponent<RawImage>()->texture = shown;
+    ui->Step();
+    const glm::vec4 background(0.1f, 0.1f, 0.1f, 1.0f);
+    auto kept = RenderTexture::Create(320, 200);
+    int under = 0;
+    auto draw = [&] {
+        return UiRenderer::RenderChanges(kept, 320, 200, background, [&](const glm::ivec4&) { ++under; });
+    };
+    auto whole = [&] {
+        std::vector<unsigned char> px;
+        EXPECT_TRUE(UiRenderer::RenderToPixels(320, 200, background, px));
+        return px;
+    };
+    EXPECT_EQ(draw(), 320L * 200L) << "a new target is drawn whole";
+    EXPECT_EQ(under, 1);
+    EXPECT_EQ(draw(), 0L) << "nothing changed";
+
+    right->Owner()->GetComponent<Image>()->color = {1, 1, 0, 1}; // set directly, as widgets do
+    const long moved = draw();
+    EXPECT_GT(moved, 60L * 40L);
+    EXPECT_LT(moved, 70L * 50L) << "only the changed box";
+    EXPECT_EQ(kept->ReadRGBA8(), whole());
+
+    left->SetAnchoredPosition({30, 20});
+    EXPECT_LT(draw(), 90L * 60L) << "the old and the new place of the moved box";
+    EXPECT_EQ(kept->ReadRGBA8(), whole());
+
+    Graphics::SetRenderTarget(shown);
+    Graphics::ClearRenderTarget(false, true, {1, 0, 1, 1}); // new pixels in a shown picture
+    Graphics::SetRenderTarget(nullptr);
+    const long picture = draw();
+    EXPECT_GE(picture, 40L * 40L);
+    EXPECT_LT(picture, 50L * 50L);
+    EXPECT_EQ(kept->ReadRGBA8(), whole());
+    QvTest::ExpectPixelNear(Pixel(kept->ReadRGBA8(), 120, 120), {255, 0, 255, 255});
 }
 
 } // namespace

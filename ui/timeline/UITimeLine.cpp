@@ -16,6 +16,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/params/NData.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/Frame.h"
 #include "model/playback/PlaybackServices.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/bars/UIToolBar.h"
@@ -113,7 +114,7 @@ void UITimeLine::Activate(const NodePtr& node) {
                 const float d = node->GetTimeLineDuration();
                 if (bar && d > 0.0f) bar->SetIndicatorPos((f - node->GetTimeLinePos()) / d, true);
             },
-            [node] { return node->LocalTime; }, node->GetTimeLinePos(), node->GetTimeLineDuration(), false);
+            [node] { return PlayHeadTime(*node); }, node->GetTimeLinePos(), node->GetTimeLineDuration(), false);
         Time->Enable();
     }
     UpdateInfo();
@@ -176,6 +177,15 @@ void UITimeLine::OnTimeScrollBarChanged(float value) {
 }
 
 void UITimeLine::UpdateInfo(float) { Time->Refresh(); }
+
+float UITimeLine::PlayHeadTime(const Logic::Node& node) {
+    const auto& fetch = OpenProject::Current().FetchMgr;
+    const std::shared_ptr<Logic::Frame> shown = fetch && fetch->IsPlaying() ? fetch->FrameNow() : nullptr;
+    const std::shared_ptr<Logic::Node> played = shown ? shown->GetNode() : nullptr;
+    if (!played) return node.LocalTime;
+    const float world = played->ToWorldTime(static_cast<float>(shown->Index) / Config::Instance().FPS(), true);
+    return node.ToLocalTime(world);
+}
 
 void UITimeLine::_OnValueChanged() {
     if (Bar) Bar->SyncScroll();

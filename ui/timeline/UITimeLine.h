@@ -59,6 +59,10 @@ public:
     void ResetKeyFrames();
     void RefreshSub();
     void UpdateInfo(float p = -1.0f);
+    // The local time of `node` under the play head, which the time field shows: while playing,
+    // the frame playback is showing (the node's own time stays where playback started until it
+    // stops); otherwise the node's time.
+    static float PlayHeadTime(const Logic::Node& node);
     void _OnValueChanged();
     // The node's share of the whole project (preview mode "_all_nodes").
     void RefreshMappedArea();

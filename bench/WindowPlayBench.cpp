@@ -1,0 +1,241 @@
+// The editor's window against its headless preview, on the ten-layer project (three layers with
+// blend modes, ten seconds, preview 50 %) saved as a project folder and played by the executable
+// in the same run: first headless (as fast as frames get ready), then in the window on an X
+// display (DISPLAY, else a virtual one started here), where Space is pressed through XTest as a
+// user would. Meanwhile the window's process is sampled while the editor sits idle, before and
+// after playing. Counters: headless_fps, window_fps, project_fps, window_ratio (window /
+// headless), reachable_ratio (window / the lesser of headless and the project's rate: the window
+// plays in real time, never faster than the project), idle_cpu_open and idle_cpu_played (percent
+// of one core, from /proc/PID/stat over five seconds).
+#include "bench/BenchMain.h"
+#include "bench/TenLayerProject.h"
+#include "engine/gpu/GfxContext.h"
+#include "project/FileManager.h"
+#include "tests/engine/Spawn.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+// Last: Xlib's macros (None, Status, True) would rename words of the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kSeconds = 10.0f;
+constexpr int kFrames = 300; // ten seconds at 30 fps
+
+// Saves the project into the benchmark's data folder and returns its folder.
+std::string SaveTenLayerProject() {
+    static std::unique_ptr<Engine::GfxContext> gl = Engine::GfxContext::CreateHeadless(false);
+    if (!gl) return "";
+    Bench::BuildTenLayerProject(kSeconds, true, true);
+    auto setting = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>();
+    setting->ProjectName = "TenLayers";
+    if (!Quorvel::Project::FileManager::Main().SaveProject(false, false)) return "";
+    return setting->ProjectPath();
+}
+
+// The rate the run's log reports for its played frames ("..., N fps" at quit), else 0.
+double PlayedRate(const std::string& log) {
+    std::smatch m;
+    if (!std::regex_search(log, m, std::regex("frames played, frame cache \\d+ frames, \\d+ bytes, ([0-9.]+) fps")))
+        return 0.0;
+    return std::stod(m[1]);
+}
+
+bool WaitFor(const QvTest::Child& child, const std::string& text, std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (child.Output().find(text) != std::string::npos) return true;
+        if (kill(child.pid, 0) != 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Processor seconds (user and system, every thread) the process has used.
+double CpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0.0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoll(field);
+        if (i == 15) stime = std::stoll(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Waits until the files of `folder` stop growing for two seconds (the frame cache parks every
+// played frame): playback has ended.
+void WaitForQuiet(const fs::path& folder, std::chrono::seconds limit) {
+    auto total = [&folder] {
+        std::uintmax_t bytes = 0;
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(folder, ec))
+            if (e.is_regular_file(ec)) bytes += e.file_size(ec);
+        return bytes;
+    };
+    const auto end = Clock::now() + limit;
+    std::uintmax_t last = total();
+    auto since = Clock::now();
+    while (Clock::now() < end && Clock::now() - since < std::chrono::seconds(2)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const std::uintmax_t now = total();
+        if (now != last) since = Clock::now();
+        last = now;
+    }
+}
+
+// Percent of one core the process uses over `seconds`.
+double CpuPercent(pid_t pid, double seconds) {
+    const double before = CpuSeconds(pid);
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    return 100.0 * (CpuSeconds(pid) - before) / wall;
+}
+
+// An X display for the window: DISPLAY when set, else a virtual one on a free number, stopped at
+// the end.
+class XScreen {
+public:
+    XScreen() {
+        if (const char* d = std::getenv("DISPLAY"); d && *d) {
+            name_ = d;
+            return;
+        }
+        for (int n = 90; n < 130 && name_.empty(); ++n) {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
+                fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+                continue;
+            const std::string name = ":" + std::to_string(n);
+            xvfb_ = QvTest::Spawn("/usr/bin/Xvfb", {name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, {},
+                                  "/dev/null");
+            for (int i = 0; i < 100; ++i) {
+                if (::Display* d = XOpenDisplay(name.c_str())) {
+                    XCloseDisplay(d);
+                    name_ = name;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    }
+    ~XScreen() {
+        if (xvfb_.pid <= 0) return;
+        kill(xvfb_.pid, SIGTERM);
+        xvfb_.Wait(std::chrono::seconds(10));
+    }
+    const std::string& Name() const { return name_; }
+
+    // The pointer moves into the middle of the screen (the window's picture), then Space is
+    // pressed and released there.
+    bool PressSpace() const {
+        ::Display* d = XOpenDisplay(name_.c_str());
+        if (!d) return false;
+        const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
+        XTestFakeMotionEvent(d, -1, w / 2, h / 2, 0);
+        XFlush(d);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const KeyCode space = XKeysymToKeycode(d, XK_space);
+        XTestFakeKeyEvent(d, space, True, 0);
+        XFlush(d);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        XTestFakeKeyEvent(d, space, False, 0);
+        XFlush(d);
+        XCloseDisplay(d);
+        return true;
+    }
+
+private:
+    std::string name_;
+    QvTest::Child xvfb_;
+};
+
+void BM_WindowPlayback10Layers(benchmark::State& state) {
+    const std::string folder = SaveTenLayerProject();
+    if (folder.empty()) {
+        state.SkipWithError("the project could not be made and saved");
+        return;
+    }
+    const fs::path data = fs::path(std::getenv("QUORVEL_DATA_DIR"));
+    const std::string bin = QV_QUORVEL_BIN;
+    XScreen display;
+    if (display.Name().empty()) {
+        state.SkipWithError("no X display and no virtual one could be started");
+        return;
+    }
+    double headless = 0.0, window = 0.0, idleOpen = 0.0, idlePlayed = 0.0;
+    for (auto _ : state) {
+        // Each run gets a data folder of its own: the frame cache and the settings start empty.
+        const fs::path runData = data / ("run-" + std::to_string(state.iterations()));
+        fs::create_directories(runData);
+        auto quiet = QvTest::Spawn(bin,
+                                   {"--headless", "--data-dir", (runData / "headless").string(), "--frames",
+                                    std::to_string(kFrames), folder},
+                                   {"DISPLAY", "WAYLAND_DISPLAY"}, (runData / "headless.log").string());
+        if (quiet.Wait(std::chrono::seconds(300)) != 0) {
+            state.SkipWithError(("headless run failed: " + quiet.Output()).c_str());
+            return;
+        }
+        headless = PlayedRate(quiet.Output());
+
+        auto shown = QvTest::Spawn(bin, {"--data-dir", (runData / "window").string(), folder},
+                                   {"DISPLAY=" + display.Name(), "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"},
+                                   (runData / "window.log").string());
+        if (!WaitFor(shown, "frame loop: window", std::chrono::seconds(60)) ||
+            !WaitFor(shown, "preview: " + std::to_string(kFrames) + " frames", std::chrono::seconds(120))) {
+            kill(shown.pid, SIGKILL);
+            state.SkipWithError(("the window did not open the project: " + shown.Output()).c_str());
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(3)); // the editor's opening fade
+        idleOpen = CpuPercent(shown.pid, 5.0);
+        display.PressSpace();
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+        WaitForQuiet(runData / "window", std::chrono::seconds(300));
+        idlePlayed = CpuPercent(shown.pid, 5.0);
+        kill(shown.pid, SIGTERM);
+        if (shown.Wait(std::chrono::seconds(60)) != 0) {
+            state.SkipWithError(("the window run did not end cleanly: " + shown.Output()).c_str());
+            return;
+        }
+        window = PlayedRate(shown.Output());
+        if (window <= 0.0) {
+            state.SkipWithError(("the window did not play: " + shown.Output()).c_str());
+            return;
+        }
+    }
+    const double project = 30.0;
+    state.counters["headless_fps"] = headless;
+    state.counters["window_fps"] = window;
+    state.counters["project_fps"] = project;
+    state.counters["window_ratio"] = headless > 0.0 ? window / headless : 0.0;
+    state.counters["reachable_ratio"] = window / std::min(headless > 0.0 ? headless : project, project);
+    state.counters["idle_cpu_open"] = idleOpen;
+    state.counters["idle_cpu_played"] = idlePlayed;
+}
+
+} // namespace
+
+BENCHMARK(BM_WindowPlayback10Layers)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+QV_BENCHMARK_MAIN();
