@@ -1,4 +1,5 @@
 // The executable's --shot command: a picture of what the window would show, without a display.
+#include "support/ScratchDataFolder.h"
 #include "UiShots.h"
 
 #include "engine/resources/Resources.h"
@@ -22,7 +23,7 @@ int RunQuorvel(const std::string& args) {
 TEST(ShotCommand, WritesThePictureAtTheAskedSize) {
     const std::string out = QvTest::ShotPath("shot_command.png");
     std::filesystem::remove(out);
-    const auto data = std::filesystem::temp_directory_path() / "qv-shot-data";
+    const auto data = QvTest::ScratchFile("qv-shot-data");
     ASSERT_EQ(RunQuorvel("--shot '" + out + "' --size 320x180 --frames 2 --data-dir '" + data.string() + "'"), 0);
     auto image = Engine::Resources::LoadImageFile(out);
     ASSERT_NE(image, nullptr);
