@@ -116,10 +116,18 @@ TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
     const std::vector<std::string> made = LayerNames();
     ASSERT_EQ(made.size(), 3u);
     EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-run.png")));
-    // Home saves the project (and clears the history).
+    // Home saves the project and closes it with the editor, behind the loading overlay, and
+    // clears the history; with no home screen yet an empty project follows.
+    const auto closed = Quorvel::OpenProject::Current().Root;
+    const std::string folder = closed->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath();
     TapAt("ToolBar/HomeBtn");
-    const std::string folder =
-        Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath();
+    for (int i = 0; i < 240 && Quorvel::OpenProject::Current().Root == closed; ++i) ui->Step();
+    ASSERT_NE(Quorvel::OpenProject::Current().Root, closed) << "the project is closed";
+    EXPECT_TRUE(closed->Destroyed);
+    ASSERT_TRUE(Quorvel::OpenProject::Current().Root);
+    EXPECT_TRUE(!Quorvel::OpenProject::Current().Root->ChildList ||
+                Quorvel::OpenProject::Current().Root->ChildList->empty());
+    EXPECT_EQ(Quorvel::Ops::OPManager::Main().RedoCount(), 0u);
     // A copy for looking at the editor with `quorvel <copy> --shot`.
     std::error_code ec;
     const std::string copy = QvTest::ShotPath("editor-run-project");

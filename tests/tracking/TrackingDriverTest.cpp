@@ -17,6 +17,7 @@
 #include "draw/DrawFixture.h"
 #include "MaskPng.h"
 #include "engine/ui/PngFile.h"
+#include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
 #include "engine/app/Application.h"
 #include "engine/ui/Canvas.h"
@@ -159,6 +160,20 @@ TEST_F(TrackingDriver, AStopKeepsWholeMotionsAndARestartReplacesTheRest) {
     ASSERT_FALSE(u.Running());
     EXPECT_NEAR(tracker->TrackingData->Motion.back()->Time, (kFrames - 1) / 30.0f, 1e-4f);
     ExpectCentreFollows(*tracker->TrackingData);
+}
+
+// The preview's own guards, as the program has them: while a track runs the preview knows it,
+// and playing stops the track.
+TEST_F(TrackingDriver, ThePreviewSeesARunningTrackAndPlayingStopsIt) {
+    Logic::PlaybackServices::Reset();
+    auto& u = Logic::TrackingUpdater::Main();
+    EXPECT_FALSE(Logic::PlaybackServices::Get().IsTracking());
+    ASSERT_TRUE(u.Begin(*tracker, *layer));
+    EXPECT_TRUE(Logic::PlaybackServices::Get().IsTracking());
+    Logic::FetchManager fetch;
+    fetch.Play();
+    EXPECT_FALSE(u.Running()) << "playing stops the track";
+    EXPECT_FALSE(Logic::PlaybackServices::Get().IsTracking());
 }
 
 TEST_F(TrackingDriver, TheViewportShowsTheFrameBeingTrackedAndTheTimeBarItsEnd) {
