@@ -16,6 +16,7 @@
 #include "ui/shell/files/UIFileChooser.h"
 #include "ui/shell/newnode/DroppedFiles.h"
 #include "ui/shell/newnode/NewNodeKinds.h"
+#include "ui/shell/panels/UIOpticalFlowEditor.h"
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"
 #include "ui/timeline/TimelinePanels.h"
@@ -78,6 +79,8 @@ void EditorShell::Install() {
     playback.SetView = [](std::shared_ptr<Engine::Texture> tex) {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->SetView(std::move(tex));
     };
+    // A video layer shows the frames the optical-flow estimate measures while its panel is open.
+    Logic::MediaLayerServices::Get().OpticalFlowPanelOpen = [] { return UIOpticalFlowEditor::AnyShown(); };
     auto& nodes = Logic::NodeServices::Get();
     nodes.ShowOutput = [] {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->SetView(nullptr);
