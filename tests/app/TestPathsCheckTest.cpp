@@ -38,8 +38,7 @@ TEST(TestPathsCheck, AFixedTemporaryPathFailsAndAScratchOnePasses) {
     } cases[] = {
         {R"(WritePngFile("/tmp/pictures/a.png", w, h, px);)", false},          // fixed-path-ok: a case of the check
         {R"(const auto f = fs::temp_directory_path() / "fixed.mp4";)", false}, // fixed-path-ok: a case of the check
-        {R"(const auto f = (std::filesystem::temp_directory_path() / "x").string();)",
-         false}, // fixed-path-ok: a case of the check
+        {R"(auto f = (std::filesystem::temp_directory_path() / "x").string();)", false}, // fixed-path-ok: a case
         {R"(const auto f = QvTest::ScratchFile("pictures/a.png");)", true},
         {R"(Open("file:///tmp/x.html");)", true},
         {R"(EXPECT_FALSE(fs::exists("/tmp/refused")); // fixed-path-ok: never written)", true},
