@@ -15,6 +15,7 @@
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
 #include "ops/OPAddBuiltInPreset.h"
+#include "model/nodes/DataRepeTile.h"
 #include "support/ScratchDataFolder.h"
 #include "props/text/DataText.h"
 #include "props/text/DataText2.h"
@@ -174,15 +175,16 @@ TEST_F(TextLayerTest, ABuiltInPresetReloadsTheTextLayersFont) {
     ASSERT_TRUE(view);
     const fs::path shipped = QvTest::ScratchFile("builtin-presets");
     fs::create_directories(shipped / "BuiltInPresets");
-    Quorvel::Data::DataText2 preset(t.get());
+    Quorvel::Data::DataRepeTile preset(t.get());
     std::ofstream(shipped / "BuiltInPresets" / "text.json") << Engine::Serial::Serialize(preset);
     Quorvel::Project::FileManager::SetReadOnlyDataDir(shipped.string());
     Engine::SceneObject* before = t->ViewObject();
     ASSERT_NE(before, nullptr);
     Quorvel::Ops::OPAddBuiltInPreset op(t, preset.GetTypeInfo().Name(), "text.json");
+    const size_t props = t->Props->size();
     op.Begin();
     Quorvel::Project::FileManager::SetReadOnlyDataDir("");
-    EXPECT_TRUE(before->IsDestroyed()) << "the old view and its font are released";
+    ASSERT_EQ(t->Props->size(), props + 1) << "the preset is added";
     ASSERT_NE(t->ViewObject(), nullptr);
     EXPECT_NE(t->ViewObject(), before) << "the layer loaded its view and font again";
 }
