@@ -18,9 +18,7 @@
 #include "media/audio/AudioSampler.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/PrefetchManager.h"
-#include "ops/OPManager.h"
 #include "project/FileManager.h"
-#include "project/ProjectCleaner.h"
 #include "ui/shell/bars/UIAudioMonitor.h"
 #include "ui/shell/UILoading.h"
 #include "ui/shell/UIOverlay.h"
@@ -203,24 +201,20 @@ void UIToolBar::OnHome() {
 void UIToolBar::CloseProject() {
     auto& project = Quorvel::OpenProject::Current();
     if (!project.Root) return;
-    // The clean deletes media only the last good project file may still use: never after a
-    // failed save, and then the project stays open.
-    if (!Quorvel::Project::FileManager::Main().SaveProject(true, false)) {
+    // The file manager saves, cleans only after a good save, destroys the tree and clears the
+    // history; a failed save keeps the project open and its files.
+    if (!Quorvel::Project::FileManager::Main().CloseProject(true)) {
         Log::Error("home: the project could not be saved; its files are kept");
         if (auto& info = AppHooks::Get().Info) info("_save_failed", "_save_failed_info", "_ok");
         return;
     }
-    Project::ProjectCleaner::Clean(*project.Root);
     if (project.Output) {
         std::lock_guard lock(Logic::NodeTree::Lock()); // the audio thread pulls the mix through it
         project.Output->Destroy();
     }
     if (App::AudioSampler) App::AudioSampler->Release();
-    Quorvel::Ops::OPManager::Main().ClearRedoStack();
-    Quorvel::Ops::OPManager::Main().ClearUndoStack();
     Logic::PrefetchManager::Clean();
     if (UICanvasApp* app = UICanvasApp::Instance()) app->Deactivate(true);
-    project.Root.reset();
     if (auto& home = AppHooks::Get().ActivateHome) home();
     Data::SAM2::Destroy();
     Data::SAM2MaskFileProxy::DisposeAllInstances();
