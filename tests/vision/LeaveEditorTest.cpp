@@ -24,6 +24,7 @@ TEST_F(LeaveEditor, TheHomeButtonClosesEveryMaskCache) {
     // Home closes the project once the loading overlay has darkened the screen.
     for (int i = 0; i < 240 && Quorvel::OpenProject::Current().Root == closed; ++i) ui->Step();
     ASSERT_NE(Quorvel::OpenProject::Current().Root, closed);
+    ASSERT_TRUE(Quorvel::Project::FileManager::Main().SaveProject(false, false)); // the next project's folder
     // The next project opens its cache afresh (no prop used this one, so the clean removed its file).
     std::shared_ptr<SAM2MaskFileProxy> reopened;
     EXPECT_EQ(SAM2MaskFileProxy::GetInstance(name, 16, reopened), SAM2MaskFileProxy::EResult::CreateNew);
