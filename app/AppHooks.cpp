@@ -1,5 +1,6 @@
 #include "app/AppHooks.h"
 
+#include "app/App.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "engine/log/Log.h"
@@ -51,7 +52,11 @@ AppHooks MakeDefaults() {
     h.BatchExporterActivate = [](const std::string&, bool) { QV_PENDING("UIBatchExporter.Activate"); };
     h.BatchExportShown = [] { return false; };
     h.CloseBatchExporter = [] { QV_PENDING("UIBatchExporter.Deactivate"); };
-    h.ActivateHome = [] { QV_PENDING("UICanvasHome.Activate"); };
+    // No home screen yet: leaving a project starts an empty one, as the home screen's new-project
+    // button would.
+    h.ActivateHome = [] {
+        if (App* app = App::Instance()) app->NewProject();
+    };
     h.RelayoutTP = [] { QV_PENDING("UITP.SetLayout"); };
     h.WebViewOpen = [] { return false; };
     h.CloseWebView = [] { QV_PENDING("UIWebview.Close"); };

@@ -44,6 +44,7 @@
 #include "project/FileManager.h"
 #include "project/ProjectHooks.h"
 #include "props/effects/DataEffect.h"
+#include "props/shapes/views/ViewVectorGraphics.h"
 #include "render/RenderManager.h"
 
 #include <SDL.h>
@@ -129,6 +130,8 @@ void App::CreateManagers() {
     Quorvel::Dispatcher::SetMain(dispatcher_.Get());
     Quorvel::ObjectPool::SetMain(objectPool_.Get());
     assetManager_ = FindOrCreate<Quorvel::AssetManager>("AssetManager", parent);
+    // The spare vector view (dummyVectorGraph) of the main scene, kept for the run.
+    (void)Shapes::ViewVectorGraphics::Shared();
     InstallServices();
 }
 
@@ -196,29 +199,7 @@ void App::CopyShippedFilesDesktop() {
     if (fs::is_directory(samples)) fm.CheckCopyFilesRecursively(samples.string(), Env::ProjectBaseDir());
     else QV_PENDING("shipped MINI sample projects (no MINIProj folder in " + readOnly.string() + ")");
 
-    const fs::path fontDir = Env::FontDir();
-    fs::create_directories(fontDir);
-    const fs::path shippedFonts = readOnly / "Fonts";
-    if (!fs::is_directory(shippedFonts)) {
-        if (const int n = InstallFontStandIns(fontDir); n > 0)
-            Engine::Log::Warning("no fonts shipped in " + readOnly.string() + ": " + std::to_string(n) +
-                                 " installed fonts stand in for them");
-        return;
-    }
-    const fs::path chinese = fontDir / "Chinese";
-    if (fs::is_directory(chinese)) {
-        const fs::path font = chinese / "NotoSansSC.ttf";
-        const fs::path shipped = shippedFonts / "Chinese" / "NotoSansSC.ttf";
-        if (!fs::exists(font)) {
-            Engine::Prefs::SetInt("oldFontFixed", 1);
-            fs::copy_file(shipped, font);
-        } else if (Engine::Prefs::GetInt("oldFontFixed") == 0) {
-            fs::copy_file(shipped, font, fs::copy_options::overwrite_existing);
-            Engine::Prefs::SetInt("oldFontFixed", 1);
-        }
-    } else {
-        fm.CheckCopyFilesRecursively(shippedFonts.string(), fontDir.string());
-    }
+    SetUpFonts();
 }
 
 void App::CheckRatingPrompt(int startCount) {

@@ -11,6 +11,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeTree.h"
 #include "project/FileManager.h"
+#include "project/ProjectFiles.h"
 #include "project/VersionPatcher.h"
 
 #include <exception>
@@ -109,6 +110,10 @@ std::string BatchExporter::StepWaitLoading() {
 std::string BatchExporter::StepExporting(StateProcess& s) {
     if (!App::Exporter) App::Exporter = std::make_shared<Logic::Exporter>();
     if (s.OnStep(0)) {
+        // The frames carry the file this tree was read from, not a copy with the same GUID in
+        // the projects folder.
+        App::Exporter->TemplateProjectFile =
+            Project::ProjectFiles::FindProjectFile(Project::FileManager::ResolveProjectDir(projectDir_)).string();
         if (!App::Exporter->Export(true)) {
             errorMsg_ = "can't init encoder, please check error log.";
             Restore();
@@ -140,6 +145,7 @@ void BatchExporter::Restore() {
         openRoot_.reset();
     }
     Config::Instance().FPSCahced = -1.0f;
+    if (App::Exporter) App::Exporter->TemplateProjectFile.clear();
     if (done) done->Destroy();
     root_.reset();
 }

@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/BatchExporter.h"
 #include "app/CliCommands.h"
+#include "app/FontStandIns.h"
 #include "app/Registration.h"
 #include "core/Config.h"
 #include "core/Context.h"
@@ -116,6 +117,12 @@ int Export(const std::vector<std::string>& argv) {
         return std::string();
     };
     Quorvel::Native::QVLog::Init(Quorvel::Native::ELevel::ERROR);
+    // Text layers open the data folder's fonts, which a folder the editor never used lacks.
+    try {
+        Quorvel::SetUpFonts();
+    } catch (const std::exception& e) {
+        Engine::Log::Error(std::string("can't set up the fonts: ") + e.what());
+    }
 
     auto gfx = Engine::GfxContext::CreateHeadless(false);
     if (!gfx) return Fail("no OpenGL context could be created");

@@ -1,6 +1,10 @@
 #include "app/FontStandIns.h"
 
+#include "core/Env.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/textmesh/SystemFonts.h"
+#include "project/FileManager.h"
 
 namespace Quorvel {
 
@@ -35,6 +39,33 @@ int InstallFontStandIns(const fs::path& fontDir) {
         if (!ec) ++added;
     }
     return added;
+}
+
+void SetUpFonts() {
+    const fs::path fontDir = Env::FontDir();
+    fs::create_directories(fontDir);
+    const fs::path readOnly = Project::FileManager::ReadOnlyDataDir();
+    const fs::path shippedFonts = readOnly / "Fonts";
+    if (!fs::is_directory(shippedFonts)) {
+        if (const int n = InstallFontStandIns(fontDir); n > 0)
+            Engine::Log::Warning("no fonts shipped in " + readOnly.string() + ": " + std::to_string(n) +
+                                 " installed fonts stand in for them");
+        return;
+    }
+    const fs::path chinese = fontDir / "Chinese";
+    if (fs::is_directory(chinese)) {
+        const fs::path font = chinese / "NotoSansSC.ttf";
+        const fs::path shipped = shippedFonts / "Chinese" / "NotoSansSC.ttf";
+        if (!fs::exists(font)) {
+            Engine::Prefs::SetInt("oldFontFixed", 1);
+            fs::copy_file(shipped, font);
+        } else if (Engine::Prefs::GetInt("oldFontFixed") == 0) {
+            fs::copy_file(shipped, font, fs::copy_options::overwrite_existing);
+            Engine::Prefs::SetInt("oldFontFixed", 1);
+        }
+    } else {
+        Project::FileManager::Main().CheckCopyFilesRecursively(shippedFonts.string(), fontDir.string());
+    }
 }
 
 } // namespace Quorvel

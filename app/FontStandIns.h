@@ -10,4 +10,9 @@ namespace Quorvel {
 // how many were added.
 int InstallFontStandIns(const std::filesystem::path& fontDir);
 
+// The data folder's fonts (Env::FontDir), set up by every entry point once the data folder is
+// known: the shipped font folder is copied in (each file once), or, when the build ships none,
+// the stand-ins are linked. Throws what the copying throws.
+void SetUpFonts();
+
 } // namespace Quorvel

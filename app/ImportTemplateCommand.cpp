@@ -3,11 +3,13 @@
 // Prints the new folder and exits 0; exits 1 with the reason when the video holds no readable
 // code, 2 on wrong arguments.
 #include "app/CliCommands.h"
+#include "app/FontStandIns.h"
 #include "app/Registration.h"
 
 #include "core/Config.h"
 #include "core/StringTable/StringTable.h"
 #include "engine/platform/Platform.h"
+#include "engine/log/Log.h"
 #include "mini/TemplateImporter.h"
 #include "model/nodes/media/MediaLayers.h"
 
@@ -38,6 +40,12 @@ int ImportTemplateCommand(const std::vector<std::string>& args) {
         return 1;
     }
     static Quorvel::StringTable strings(Quorvel::ELanguage::English);
+    // Text layers open the data folder's fonts, which a folder the editor never used lacks.
+    try {
+        Quorvel::SetUpFonts();
+    } catch (const std::exception& e) {
+        Engine::Log::Error(std::string("can't set up the fonts: ") + e.what());
+    }
     Quorvel::Logic::MediaLayers::Install();
     Quorvel::InstallServices();
     std::string error;

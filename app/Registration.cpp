@@ -2,14 +2,18 @@
 
 #include "app/App.h"
 #include "app/AppHooks.h"
+#include "app/PickerLayerTree.h"
 #include "core/Config.h"
 #include "core/Context.h"
+#include "core/DeviceId.h"
 #include "core/Logger.h"
+#include "core/Util.h"
 #include "core/RegisterCoreTypes.h"
 #include "media/RegisterMediaTypes.h"
 #include "model/OpenProject.h"
 #include "model/RegisterModelTypes.h"
 #include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/NodeServices.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/params/NData.h"
 #include "model/params/ParamServices.h"
@@ -54,6 +58,10 @@ void InstallServices() {
         if (!rp) return std::nullopt;
         return static_cast<int>(const_cast<Renderer::IRenderProperty*>(rp)->GetCommand());
     };
+    InstallPickerLayerTree();
+    Logic::NodeServices::Get().DeviceIdentifier = [] { return DeviceId::Get(); };
+    // Screen offsets are measured against the viewport the model draws for.
+    Util::SetViewportSizeSource([] { return Logic::NodeServices::Get().ViewportSize(); });
     Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) {
         const auto& context = OpenProject::Current().Context;
         Config::Instance().GetRes(w, h, context && context->ForceHighResolution);

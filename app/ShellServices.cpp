@@ -5,6 +5,7 @@
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
 #include "project/ProjectHooks.h"
+#include "props/colour/ColourHooks.h"
 #include "props/text/TextViewServices.h"
 #include "app/App.h"
 #include "core/URLManager.h"
@@ -88,6 +89,9 @@ void ShellServices::Install() {
     };
 
     Text::TextViewServices::Get().ShowInfo = Info;
+    Colour::ColourHooks::Get().Warn = [](const std::string& title, const std::string& text) {
+        Info(title, text, "OK");
+    };
 
     auto& config = Config::Hooks();
     config.LoadingFadeIn = [](float alpha) {

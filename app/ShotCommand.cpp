@@ -4,6 +4,7 @@
 // the file is written, 1 when it cannot be, 2 on bad arguments.
 #include "app/CliCommands.h"
 #include "app/PreviewHost.h"
+#include "app/ShellServices.h"
 #include "app/App.h"
 #include "engine/app/Application.h"
 #include "engine/gpu/GfxContext.h"
@@ -92,6 +93,8 @@ int Shot(const std::vector<std::string>& args) {
     // The same scene as the editor's window, stepped frame by frame.
     Quorvel::UI::EditorShell::Install();
     AppHost::PreviewHost::Install({false, a.project, -1});
+    // The dialogs, loading overlay, theme and panels the window's editor has.
+    Quorvel::UI::ShellServices::Install();
     Quorvel::App::CreateMainScene(a.project);
     int frame = 0;
     bool written = false;

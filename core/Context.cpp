@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
 
 namespace Quorvel {
 
@@ -41,9 +42,9 @@ bool Context::IsBatchExporting() const {
 }
 
 bool Context::IsBackingHome() const {
-    if (!OpenProject::Current().Output) return true;
-    QV_PENDING("Context.IsBackingHome: the output group's destroyed mark");
-    return false;
+    // Going home destroys the output group (and its tree) before the editor closes.
+    const auto& output = OpenProject::Current().Output;
+    return !output || output->Destroyed;
 }
 
 std::shared_ptr<Logic::Node> Context::SubNode() const {

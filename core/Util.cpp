@@ -149,14 +149,29 @@ glm::vec2 Util::Rotate(glm::vec2 v, float rad) {
 
 glm::vec2 Util::Scale(glm::vec2 v, glm::vec2 size) { return {v.x * size.x, v.y * size.y}; }
 
+namespace {
+std::function<glm::vec2()>& ViewportSizeSource() {
+    static std::function<glm::vec2()> source;
+    return source;
+}
+// The viewport's size, or none (zero) while no source is set or it reports nothing.
+glm::vec2 ViewportPixels() {
+    const auto& source = ViewportSizeSource();
+    const glm::vec2 size = source ? source() : glm::vec2(0.0f);
+    return size.x > 0.0f && size.y > 0.0f ? size : glm::vec2(0.0f);
+}
+} // namespace
+
+void Util::SetViewportSizeSource(std::function<glm::vec2()> source) { ViewportSizeSource() = std::move(source); }
+
 glm::vec2 Util::NormScreen(glm::vec2 vec) {
-    QV_PENDING("Util.NormScreen: the viewport's pixel size");
-    return vec;
+    const glm::vec2 size = ViewportPixels();
+    return size.x > 0.0f ? vec / size : vec;
 }
 
 glm::vec2 Util::DeNormScreen(glm::vec2 vec) {
-    QV_PENDING("Util.DeNormScreen: the viewport's pixel size");
-    return vec;
+    const glm::vec2 size = ViewportPixels();
+    return size.x > 0.0f ? vec * size : vec;
 }
 
 glm::vec2 Util::GetBezierPoint(glm::vec2 a1, glm::vec2 c1, glm::vec2 a2, glm::vec2 c2, float t) {

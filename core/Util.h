@@ -1,6 +1,8 @@
 #pragma once
 // Time codes at the project frame rate, fractal noise, 2D vector and Bezier helpers.
 #include <glm/vec2.hpp>
+
+#include <functional>
 #include <string>
 
 namespace Quorvel {
@@ -24,9 +26,11 @@ public:
     static glm::vec2 Polar2Coord(glm::vec2 polar);
     static glm::vec2 Rotate(glm::vec2 v, float rad);
     static glm::vec2 Scale(glm::vec2 v, glm::vec2 size);
-    // Screen-space offsets and sizes against the pixel size of the current viewport.
+    // Screen-space offsets and sizes against the pixel size of the current viewport (unchanged
+    // until the program names where that size comes from).
     static glm::vec2 NormScreen(glm::vec2 vec);
     static glm::vec2 DeNormScreen(glm::vec2 vec);
+    static void SetViewportSizeSource(std::function<glm::vec2()> source);
 
     // Cubic Bezier with P0 = anchor1, P1 = control1, P2 = control2, P3 = anchor2.
     static glm::vec2 GetBezierPoint(glm::vec2 anchor1, glm::vec2 control1, glm::vec2 anchor2, glm::vec2 control2,

@@ -6,6 +6,7 @@
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeKinds.h"
+#include "model/nodes/draw/NodeViewKinds.h"
 #include "model/params/NData.h"
 #include "model/params/PKeyFrame.h"
 #include "ops/EditorHooks.h"
@@ -50,8 +51,11 @@ void OPAddBuiltInPreset::Begin() {
         return;
     }
     prop_->OnFixRef(node_.get());
-    if (Logic::IsKind(node_.get(), Logic::kNodeViewText) || Logic::IsKind(node_.get(), Logic::kNodeViewText2))
-        QV_PENDING("NodeViewText.ReleaseFont before a text preset");
+    // A text preset brings its own font: the loaded one is dropped and the layer loads again.
+    if (auto* text = dynamic_cast<Logic::NodeViewText*>(node_.get())) {
+        text->ReleaseFont();
+        text->OnFixRef();
+    }
     WatchProps(node_);
     TakeBefore();
     node_->Props->push_back(prop_);

@@ -54,6 +54,7 @@ void RegisterVisionTypes() {
                                  &Data::DataMotionTracker::NewMotionTracker);
     Ops::OPNewProp::RegisterProp(Data::DataMotionTracker::kStabilizerMenu, &Data::DataMotionTracker::NewStabilizer);
     Logic::TrackingServices::Get().IsTracking = &Logic::TrackingUpdater::IsTracking;
+    Logic::TrackingServices::Get().Stop = [] { Logic::TrackingUpdater::Main().Stop(); };
     Logic::CameraTransServices::Get().SolvedPose = &Data::SfmData::RenderPose;
 }
 

@@ -258,8 +258,9 @@ std::string Exporter::StepAppendTemplate() {
                             ? Quorvel::OpenProject::Current().Root->GetProp<Data::DataProjectSetting>()
                             : nullptr;
         const std::string file =
-            settings ? Project::ProjectFiles::FindProjectFile(settings->ProjectPath(), settings->ProjectName).string()
-                     : "";
+            !TemplateProjectFile.empty() ? TemplateProjectFile
+            : settings ? Project::ProjectFiles::FindProjectFile(settings->ProjectPath(), settings->ProjectName).string()
+                       : "";
         std::string why = file.empty() ? "the project has no saved file" : "";
         if (!why.empty() ||
             !coder.BeginAppend(file, job_.encoder.width, job_.encoder.height, job_.encoder.fps, total_, &why)) {

@@ -54,6 +54,9 @@ public:
     // Where Export(fast) writes instead of the project's output location (command-line exports);
     // empty for that location.
     std::string OutputOverride;
+    // The saved project file the template code frames carry when the exported tree was read from
+    // a folder (the batch exporter); empty for the open project's file in the projects folder.
+    std::string TemplateProjectFile;
     // Opens the encoder for `job` and enters "_Export"; false (logged, state stays "_None", no
     // recovery keys touched) when the encoder does not open.
     bool Export(Job job);

@@ -1,5 +1,6 @@
 #include "model/nodes/NodeServices.h"
 
+#include "core/Config.h"
 #include "engine/log/Log.h"
 #include "render/RenderManager.h"
 
@@ -12,6 +13,15 @@ static glm::vec2 ViewportExtent() {
     return {s.x > 0 ? s.x : 1.0f, s.y > 0 ? s.y : 1.0f};
 }
 
+glm::vec2 NodeServices::ProjectViewportSize() {
+    int w = 0, h = 0;
+    Config::Instance().GetRes(w, h, false);
+    const glm::vec2 box(1600.0f, 900.0f);
+    if (w <= 0 || h <= 0) return box;
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    return aspect >= box.x / box.y ? glm::vec2(box.x, box.x / aspect) : glm::vec2(box.y * aspect, box.y);
+}
+
 static NodeServices MakeDefaults() {
     NodeServices s;
     s.CreateRT = [](int w, int h, bool depth, bool hdr, bool aa) {
@@ -19,7 +29,7 @@ static NodeServices MakeDefaults() {
     };
     s.DestroyRT = [](std::shared_ptr<Engine::RenderTexture>& rt) { Renderer::RenderManager::DestroyRT(rt); };
     s.IsExporting = [] { return false; };
-    s.ViewportSize = [] { return glm::vec2(1600.0f, 900.0f); };
+    s.ViewportSize = NodeServices::ProjectViewportSize;
     // The viewport spans its own size from the origin until the editor shell says otherwise.
     s.NormalizePoint = [](glm::vec2 p) { return p / ViewportExtent(); };
     s.DeNormalizePoint = [](glm::vec2 p) { return p * ViewportExtent(); };

@@ -20,7 +20,8 @@ struct NodeServices {
     std::function<void(std::shared_ptr<Engine::RenderTexture>&)> DestroyRT;
     // True while a video export runs.
     std::function<bool()> IsExporting;
-    // The editor viewport widget's size and centre in its own units.
+    // The editor viewport widget's size and centre in its own units; without a viewport (the
+    // command line, before the editor is laid out) ProjectViewportSize.
     std::function<glm::vec2()> ViewportSize;
     // Viewport points to 0..1 from its bottom-left corner and back (UIViewport).
     std::function<glm::vec2(glm::vec2)> NormalizePoint;
@@ -31,6 +32,9 @@ struct NodeServices {
     std::function<std::string()> DeviceIdentifier;
 
     static NodeServices& Get();
+    // A viewport of the project's aspect ratio, as large as fits in 1600 x 900: the picture a
+    // layer's normalised points map onto when no editor shows it.
+    static glm::vec2 ProjectViewportSize();
     // Back to the stand-in defaults (tests).
     static void Reset();
 };

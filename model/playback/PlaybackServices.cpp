@@ -1,6 +1,7 @@
 #include "model/playback/PlaybackServices.h"
 
 #include "engine/log/Log.h"
+#include "model/tracking/TrackingServices.h"
 
 namespace Quorvel::Logic {
 
@@ -18,8 +19,8 @@ static PlaybackServices MakeDefaults() {
         return Data::Color::White();
     };
     s.ErrorDialog = [](const std::string&, const std::string&, const std::string&) { QV_PENDING("UIDlg.Error"); };
-    s.IsTracking = [] { return false; };
-    s.StopTracker = [] {};
+    s.IsTracking = [] { return TrackingServices::Get().IsTracking(); };
+    s.StopTracker = [] { TrackingServices::Get().Stop(); };
     s.PlayAudio = [](Node&) { QV_PENDING("AudioSampler.Play"); };
     s.StopAudio = [] { QV_PENDING("AudioSampler.Stop"); };
     s.ClearAudioBuffer = [] { QV_PENDING("AudioSampler.ClearBuffer"); };

@@ -6,6 +6,7 @@ static TrackingServices MakeDefaults() {
     TrackingServices s;
     // Without a driver nothing tracks.
     s.IsTracking = [] { return false; };
+    s.Stop = [] {};
     return s;
 }
 

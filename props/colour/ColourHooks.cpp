@@ -10,6 +10,7 @@ ColourHooks MakeDefaults() {
     ColourHooks h;
     h.BeginMask = Data::DataInnerMask::BeginMask;
     h.ShareFile = [](const std::string&, const std::string&, const std::string&) { QV_PENDING("system share sheet"); };
+    h.Warn = [](const std::string& title, const std::string& text) { Engine::Log::Warning(title + ": " + text); };
     return h;
 }
 } // namespace

@@ -92,7 +92,11 @@ class DataColorGrading : public NData, public Renderer::IRenderProperty {
     bool GenerateCubetex();
     // The rows of a .cube text (three floats each, red index fastest) and its entries per axis;
     // false (logged) when the text is no valid table.
-    static bool ReadCubeTable(const std::string& text, int& size, std::vector<float>& rgb);
+    static bool ReadCubeTable(const std::string& text, int& size, std::vector<float>& rgb,
+                              std::vector<int>* zeroedLines = nullptr);
+    // The lines (counted from 0) of the last table built whose rows held a value that is not a
+    // number: each such row was taken with zeros from that value on.
+    const std::vector<int>& CubeZeroedLines() const { return cubeZeroedLines_; }
     // Trimmed, then cut at the first "#".
     static std::string FilterLine(const std::string& line);
     // True when the rest of a DOMAIN line holds exactly three numbers; the values are not used.
@@ -119,6 +123,7 @@ private:
     void DestroyCubeTex();
 
     std::shared_ptr<Engine::Texture3D> cubeTex_;
+    std::vector<int> cubeZeroedLines_;
     std::shared_ptr<Engine::RenderTexture> m_InternalLogLut;
     mutable ParamMap uiParams_;
 };

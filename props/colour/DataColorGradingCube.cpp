@@ -4,6 +4,7 @@
 #include "props/colour/DataColorGrading.h"
 
 #include "core/Env.h"
+#include "core/Extension.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "media/QVUI.h"
@@ -118,7 +119,8 @@ void AppendNumber(std::string& out, float v) {
 // The rows of a .cube text (red index fastest) and its size; false, logged, when it is no table.
 struct CubeRows {
     int size = -1;
-    std::vector<float> rgb; // three floats per row
+    std::vector<float> rgb;  // three floats per row
+    std::vector<int> zeroed; // lines of rows read with zeros from a value that is not a number on
 };
 
 bool ReadCubeRows(const std::string& text, CubeRows& cube) {
@@ -149,15 +151,22 @@ bool ReadCubeRows(const std::string& text, CubeRows& cube) {
             continue;
         }
         const auto parts = SplitAtSpaces(line);
-        float rgb[3] = {0.0f, 0.0f, 0.0f};
-        bool valid = parts.size() == 3;
-        for (size_t c = 0; valid && c < 3; ++c) valid = ParseFloat(parts[c], rgb[c]);
-        // A row that does not read as three numbers ends the import: a table with a made-up row
-        // would grade wrongly while looking imported.
-        if (!valid) {
+        if (parts.size() != 3) {
             InvalidLine(i);
             stopped = true;
             continue;
+        }
+        // A value that is not a number leaves it and the row's later values at 0; the row still
+        // counts, so the table keeps its order, and the import names the line to the user.
+        float rgb[3] = {0.0f, 0.0f, 0.0f};
+        for (size_t c = 0; c < 3; ++c) {
+            float v = 0.0f;
+            if (!ParseFloat(parts[c], v)) {
+                InvalidLine(i);
+                cube.zeroed.push_back(i);
+                break;
+            }
+            rgb[c] = v;
         }
         cube.rgb.insert(cube.rgb.end(), rgb, rgb + 3);
     }
@@ -192,11 +201,13 @@ glm::vec3 SampleVolume(const std::vector<float>& volume, int size, glm::vec3 at)
 
 } // namespace
 
-bool DataColorGrading::ReadCubeTable(const std::string& text, int& size, std::vector<float>& rgb) {
+bool DataColorGrading::ReadCubeTable(const std::string& text, int& size, std::vector<float>& rgb,
+                                     std::vector<int>* zeroedLines) {
     CubeRows cube;
     const bool ok = ReadCubeRows(text, cube);
     size = ok ? cube.size : 0;
     rgb = ok ? std::move(cube.rgb) : std::vector<float>();
+    if (zeroedLines) *zeroedLines = cube.zeroed;
     return ok;
 }
 
@@ -223,6 +234,7 @@ bool DataColorGrading::GenerateCubetex() {
         CubeRows cube;
         if (!ReadCubeRows(CubeFile, cube)) return false;
         DestroyCubeTex();
+        cubeZeroedLines_ = cube.zeroed;
         const int n = cube.size;
         auto tex = Engine::Texture3D::Create(n, n, n, Engine::TextureFormat::RGBA16F);
         if (!tex) throw std::runtime_error("no volume texture");
@@ -297,6 +309,17 @@ std::string DataColorGrading::DumpCube(const std::string& title) {
 
 // ------------------------------------------------------------------------------------ prop menu
 
+namespace {
+// The user's warning: the lines as an editor numbers them (from 1).
+void WarnZeroedLines(const std::vector<int>& lines) {
+    std::string list;
+    for (size_t k = 0; k < lines.size() && k < 10; ++k) list += (k ? ", " : "") + std::to_string(lines[k] + 1);
+    if (lines.size() > 10) list += ", ...";
+    Colour::ColourHooks::Get().Warn(Extension::LocString("_cube_import_warn_title"),
+                                    Extension::LocString("_cube_import_warn") + " " + list);
+}
+} // namespace
+
 bool DataColorGrading::OnPropMenu(const std::shared_ptr<DataColorGrading>& prop, const std::string& path) {
     if (!prop) return false;
     if (path == kMenuImportCube) {
@@ -326,6 +349,7 @@ void DataColorGrading::ImportPickedCube(const std::vector<std::string>& paths) {
         if (!in) Engine::Log::Error("colour grading: cannot read " + paths.front());
         if (GenerateCubetex()) {
             CubeFileName = std::filesystem::path(paths.front()).filename().string();
+            if (!cubeZeroedLines_.empty()) WarnZeroedLines(cubeZeroedLines_);
         } else {
             // A file that is not a table leaves the prop as it was, its earlier import included.
             CubeFile = previous;

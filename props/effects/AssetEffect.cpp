@@ -10,6 +10,7 @@
 #include "model/params/ParamServices.h"
 #include "props/effects/DataEffect.h"
 #include "props/effects/EffectAssets.h"
+#include "props/shapes/views/ViewVectorGraphics.h"
 #include "render/RenderManager.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -92,11 +93,16 @@ std::shared_ptr<AssetEffect> AssetEffect::Instantiate(const std::string& path) {
 namespace Quorvel::AE {
 
 void AssetEffect::UseVectorViewCamera(Engine::CommandBuffer& cmd, int width, int height) {
-    QV_PENDING("the application's shared vector view (dummyVectorGraph) and its camera template");
-    const float aspect = width > 0 ? static_cast<float>(height) / static_cast<float>(width) : 1.0f;
-    cmd.SetViewProjectionMatrices(glm::mat4(1.0f), glm::ortho(-0.5f, 0.5f, -0.5f * aspect, 0.5f * aspect, -1.0f, 1.0f));
+    const Shapes::ViewVectorGraphics* view = Shapes::ViewVectorGraphics::Shared();
+    if (!view) {
+        Engine::Log::Error("no vector view to project the effect's mesh");
+        return;
+    }
+    const Engine::Camera& cam = view->Camera;
+    cmd.SetViewProjectionMatrices(cam.WorldToCameraMatrix(),
+                                  view->Projection(width, height, cam.nearClip, cam.farClip));
     cmd.SetViewport(0, 0, Config::Instance().ResWidth(), Config::Instance().ResHeight());
-    cmd.SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(0.0f));
+    cmd.SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(cam.position, 0.0f));
 }
 
 glm::vec4 AssetEffect::MeshViewportRatio(Data::NData* data, int width, int height) {

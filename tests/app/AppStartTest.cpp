@@ -1,6 +1,7 @@
 // Start-up of the application object: what each phase has done, the start line, the start
 // count, export recovery, the shipped samples and fonts, the phone-only prompts, and the
 // project named on the command line.
+#include "support/ScratchDataFolder.h"
 #include "AppFixture.h"
 
 #include "core/AssetManager.h"
@@ -148,7 +149,7 @@ TEST_F(AppStart, MediaLayerWorkIsDeferredOnTheDispatcher) {
 TEST_F(AppStart, AnIphonePauseReleasesTheVideoDecoders) {
     Launch(2);
     ASSERT_TRUE(Quorvel::OpenProject::Current().Root);
-    const std::string clip = (fs::temp_directory_path() / "qv-app-pause.mp4").string();
+    const std::string clip = QvTest::ScratchFile("qv-app-pause.mp4").string();
     ASSERT_EQ(std::system(("ffmpeg -nostdin -y -loglevel error -f lavfi -i testsrc=s=32x24:r=30:d=1 -c:v libx264 '" +
                            clip + "' >/dev/null 2>&1")
                               .c_str()),

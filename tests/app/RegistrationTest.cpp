@@ -1,5 +1,7 @@
 // The program's registration reaches every stored class, pass and menu entry, and may run twice.
 #include "app/Registration.h"
+#include "core/Util.h"
+#include "model/nodes/NodeServices.h"
 #include "engine/serial/TypeInfo.h"
 #include "ops/OPNewProp.h"
 #include "render/RenderCommand.h"
@@ -79,6 +81,24 @@ TEST(Registration, RunningItAgainChangesNothing) {
     for (auto kind : kPasses) EXPECT_TRUE(HasOwnPass(kind)) << static_cast<int>(kind);
     for (const char* path : kMenus) EXPECT_TRUE(Quorvel::Ops::OPNewProp::HasProp(path)) << path;
     ExpectEveryStoredClassFound();
+}
+
+} // namespace
+
+namespace {
+
+// Screen offsets convert against the viewport the model draws for, as the program wires it.
+TEST(Registration, ScreenOffsetsAreMeasuredAgainstTheViewport) {
+    auto& nodes = Quorvel::Logic::NodeServices::Get();
+    const auto saved = nodes.ViewportSize;
+    nodes.ViewportSize = [] { return glm::vec2(400.0f, 200.0f); };
+    const glm::vec2 n = Quorvel::Util::NormScreen({100.0f, 50.0f});
+    EXPECT_FLOAT_EQ(n.x, 0.25f);
+    EXPECT_FLOAT_EQ(n.y, 0.25f);
+    const glm::vec2 px = Quorvel::Util::DeNormScreen({0.5f, 0.5f});
+    EXPECT_FLOAT_EQ(px.x, 200.0f);
+    EXPECT_FLOAT_EQ(px.y, 100.0f);
+    nodes.ViewportSize = saved;
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 #include "ColourFixture.h"
 
 #include "core/Env.h"
+#include "core/Extension.h"
+#include "props/colour/ColourHooks.h"
+#include "props/colour/DataColorGrading.h"
+#include "ops/EditorHooks.h"
 #include "engine/platform/Platform.h"
 #include "media/QVUI.h"
 
@@ -140,8 +144,6 @@ TEST_F(ColourTest, MalformedFilesAreRefusedWithTheirMessagesAndChangeNothing) {
     std::string twoSpaces = "LUT_3D_SIZE 2\n0 0 0\n0  0 0\n";
     std::string shortTable = SmallCube();
     shortTable.resize(shortTable.rfind("7 0.5"));
-    std::string badNumber = "LUT_3D_SIZE 2\n0 0 0\n0.5 word 0.25\n";
-    for (int i = 0; i < 6; ++i) badNumber += "1 1 1\n";
     std::string rowComment = "LUT_3D_SIZE 2\n0 0 0 # black\n";
     std::string domainComment = "DOMAIN_MIN 0 0 0 # low\n" + SmallCube();
     const Case cases[] = {
@@ -164,19 +166,19 @@ TEST_F(ColourTest, MalformedFilesAreRefusedWithTheirMessagesAndChangeNothing) {
         {"too many rows",
          SmallCube() + "1 1 1\n",
          {"Premature end of file", "Wrong table size - Expected 8 elements, got 9"}},
-        {"a row with a word", badNumber, {"Invalid data on line 2", "Wrong table size - Expected 8 elements, got 1"}},
         {"a comment behind a row",
          rowComment,
          {"Invalid data on line 1", "Wrong table size - Expected 8 elements, got 0"}},
         {"a comment behind a domain",
          domainComment,
          {"Invalid data on line 0", "Wrong table size - Expected -1 elements, got 0"}},
+        // A value that is no number still adds its row (with zeros): the table is then short.
         {"a number that is not finite",
          "LUT_3D_SIZE 2\ninf 0 0\n",
-         {"Invalid data on line 1", "Wrong table size - Expected 8 elements, got 0"}},
+         {"Invalid data on line 1", "Premature end of file", "Wrong table size - Expected 8 elements, got 1"}},
         {"decimal commas",
          "LUT_3D_SIZE 2\n0,5 0 0\n",
-         {"Invalid data on line 1", "Wrong table size - Expected 8 elements, got 0"}},
+         {"Invalid data on line 1", "Premature end of file", "Wrong table size - Expected 8 elements, got 1"}},
     };
     int panels = 0;
     Quorvel::Ops::EditorHooks::Get().ResetUI = [&](const std::shared_ptr<Quorvel::Context>&, bool) { ++panels; };
@@ -354,4 +356,35 @@ TEST_F(ColourTest, NumbersAreReadAndWrittenTheSameUnderAnyLocale) {
 
     if (cLocale) std::setlocale(LC_ALL, "C");
     std::locale::global(before);
+}
+
+// A row with a value that is not a number is imported with zeros from that value on, reading goes
+// on, and the user is told which lines (as an editor numbers them) were read so.
+TEST_F(ColourTest, ARowWithAWordIsTakenWithZerosFromThereAndTheUserIsWarned) {
+    std::string text = "LUT_3D_SIZE 2\n0 0 0\n0.5 word 0.25\n";
+    for (int i = 0; i < 5; ++i) text += "1 1 1\n";
+    text += "word 1 1\n";
+    std::vector<std::pair<std::string, std::string>> warnings;
+    Quorvel::Colour::ColourHooks::Get().Warn = [&](const std::string& title, const std::string& body) {
+        warnings.emplace_back(title, body);
+    };
+    Quorvel::Ops::EditorHooks::Get().ResetUI = [](const std::shared_ptr<Quorvel::Context>&, bool) {};
+    auto prop = std::make_shared<DataColorGrading>(nullptr);
+    ErrorLog log;
+    prop->ImportPickedCube({WriteText("word.cube", text).string()});
+    EXPECT_EQ(ReaderMessages(log.Lines()),
+              (std::vector<std::string>{"Invalid data on line 2", "Invalid data on line 8"}));
+    ASSERT_TRUE(prop->CubeTex()) << "the table is imported";
+    EXPECT_EQ(prop->CubeFileName, fs::path(WriteText("word.cube", text)).filename().string());
+    EXPECT_EQ(prop->CubeZeroedLines(), (std::vector<int>{2, 8}));
+    const auto v = prop->CubeTex()->GetPixelsFloat();
+    const float rows[8][3] = {{0, 0, 0}, {0.5f, 0, 0}, {1, 1, 1}, {1, 1, 1},
+                              {1, 1, 1}, {1, 1, 1},    {1, 1, 1}, {0, 0, 0}};
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(v[r * 4 + c], rows[r][c]) << "row " << r << " value " << c;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].first, Quorvel::Extension::LocString("_cube_import_warn_title"));
+    EXPECT_NE(warnings[0].second.find(Quorvel::Extension::LocString("_cube_import_warn")), std::string::npos);
+    EXPECT_NE(warnings[0].second.find(" 3, 9"), std::string::npos) << warnings[0].second;
+    Quorvel::Colour::ColourHooks::Reset();
 }

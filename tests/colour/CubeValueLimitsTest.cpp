@@ -1,4 +1,6 @@
-// Table values beyond what the half-float table can hold are refused by both .cube readers.
+// Table values beyond what the half-float table can hold never reach a table: the look-up
+// table prop's reader refuses the file, the grading prop's takes that value and the rest of its
+// row as zeros and names the line.
 #include "core/TempDir.h"
 #include "media/QVFile.h"
 #include "props/colour/DataColorGrading.h"
@@ -6,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 using Quorvel::Data::DataColorGrading;
 using Quorvel::Native::QVFile;
 
-TEST(CubeValueLimits, HugeOrNonFiniteRowsAreRefusedByBothReaders) {
+TEST(CubeValueLimits, HugeOrNonFiniteValuesNeverReachATable) {
     struct Case {
         const char* value;
         bool accepted;
@@ -23,8 +27,11 @@ TEST(CubeValueLimits, HugeOrNonFiniteRowsAreRefusedByBothReaders) {
         text += std::string("1 ") + c.value + " 0\n";
         int size = -1;
         std::vector<float> rgb;
-        EXPECT_EQ(DataColorGrading::ReadCubeTable(text, size, rgb), c.accepted) << c.value;
-        EXPECT_EQ(rgb.size(), c.accepted ? 24u : 0u) << c.value;
+        std::vector<int> zeroed;
+        EXPECT_TRUE(DataColorGrading::ReadCubeTable(text, size, rgb, &zeroed)) << c.value;
+        ASSERT_EQ(rgb.size(), 24u) << c.value;
+        EXPECT_EQ(rgb[22], c.accepted ? std::stof(c.value) : 0.0f) << c.value;
+        EXPECT_EQ(zeroed, c.accepted ? std::vector<int>{} : std::vector<int>{8}) << c.value;
         const std::string file = dir.File("t.cube");
         std::ofstream(file, std::ios::trunc) << text;
         std::vector<glm::vec4> table;

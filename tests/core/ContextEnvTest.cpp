@@ -3,6 +3,7 @@
 #include "core/Env.h"
 #include "engine/platform/Platform.h"
 #include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,15 @@ TEST(Context, ResetClearsClipboardsAndKeepsSelection) {
 TEST(Context, BackingHomeBeforeTheOutputGroupExists) {
     ASSERT_EQ(OpenProject::Current().Output, nullptr);
     EXPECT_TRUE(Context().IsBackingHome());
+}
+
+TEST(Context, BackingHomeOnceTheOutputGroupIsDestroyed) {
+    ASSERT_EQ(OpenProject::Current().Output, nullptr);
+    OpenProject::Current().Output = Logic::Node::New<Logic::NodeGroup>(Logic::ENode::Normal);
+    EXPECT_FALSE(Context().IsBackingHome()) << "the editor shows its project";
+    OpenProject::Current().Output->Destroy();
+    EXPECT_TRUE(Context().IsBackingHome()) << "going home destroyed the output group";
+    OpenProject::Current().Output.reset();
 }
 
 TEST(Env, PlatformFlags) {

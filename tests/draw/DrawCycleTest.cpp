@@ -1,3 +1,4 @@
+#include "support/ScratchDataFolder.h"
 #include "DrawFixture.h"
 
 #include "media/export/Exporter.h"
@@ -130,7 +131,7 @@ TEST_F(DrawTest, TheWalkCompositesBottomFirstAndEndsInTheOutput) {
     ExpectPixelNear(OutPixel(4, 4), {0, 255, 0, 255}, 1);
 
     // An export in progress (the exporter's Exporting state) keeps the output black.
-    const auto file = std::filesystem::temp_directory_path() / "qv_draw_export_test.mp4";
+    const auto file = QvTest::ScratchFile("qv_draw_export_test.mp4");
     struct Source : Quorvel::Logic::TargetFrameSource {
         Source() : TargetFrameSource(32, 18) {}
         std::int64_t FrameCount() const override { return 3; }

@@ -8,6 +8,8 @@
 #include "model/nodes/DataProjectSetting.h"
 #include "model/playback/FetchManager.h"
 #include "engine/ui/Button.h"
+#include "ui/shell/UILoading.h"
+#include "ui/shell/UIOverlay.h"
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/timeline/layers/UINodeContainer.h"
 #include "ui/timeline/layers/UIPropNode.h"
@@ -35,6 +37,8 @@ protected:
     }
     // Taps the add button at the end of the root's box in the node strip.
     void OpenMenu() {
+        // A layer just added brightens the screen again first, as the user sees it.
+        for (int i = 0; i < 120 && Loading(); ++i) ui->Step();
         Quorvel::UI::UINodeContainer* strip = Quorvel::UI::UINodeContainer::Instance();
         ASSERT_NE(strip, nullptr);
         auto* tail = dynamic_cast<Quorvel::UI::UIPropNode*>(strip->MyNode->Tail());
@@ -43,6 +47,10 @@ protected:
         ui->Tap(tail->AddBtn->Owner());
         ui->Step(2);
         ASSERT_NE(Editor()->NodeMenu(), nullptr);
+    }
+    static bool Loading() {
+        Quorvel::UI::UIOverlay* overlay = Quorvel::UI::UIOverlay::Existing();
+        return overlay && overlay->Loading && overlay->Loading->Shown();
     }
     // Steps until the project has `n` layers (media layers load over a few frames).
     bool WaitForLayers(size_t n, int frames = 600) {
@@ -116,10 +124,19 @@ TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
     const std::vector<std::string> made = LayerNames();
     ASSERT_EQ(made.size(), 3u);
     EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-run.png")));
-    // Home saves the project (and clears the history).
+    // Home saves the project and closes it with the editor, behind the loading overlay, and
+    // clears the history; with no home screen yet an empty project follows.
+    const auto closed = Quorvel::OpenProject::Current().Root;
     TapAt("ToolBar/HomeBtn");
-    const std::string folder =
-        Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath();
+    for (int i = 0; i < 240 && Quorvel::OpenProject::Current().Root == closed; ++i) ui->Step();
+    ASSERT_NE(Quorvel::OpenProject::Current().Root, closed) << "the project is closed";
+    // The save gave the new project its folder.
+    const std::string folder = closed->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath();
+    EXPECT_TRUE(closed->Destroyed);
+    ASSERT_TRUE(Quorvel::OpenProject::Current().Root);
+    EXPECT_TRUE(!Quorvel::OpenProject::Current().Root->ChildList ||
+                Quorvel::OpenProject::Current().Root->ChildList->empty());
+    EXPECT_EQ(Quorvel::Ops::OPManager::Main().RedoCount(), 0u);
     // A copy for looking at the editor with `quorvel <copy> --shot`.
     std::error_code ec;
     const std::string copy = QvTest::ShotPath("editor-run-project");

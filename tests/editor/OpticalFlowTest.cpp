@@ -67,8 +67,10 @@ TEST_F(OpticalFlow, UsageShowsItsRowsAndApplyOrCancelSetTheInterpolation) {
     panel = OpenPanel();
     EXPECT_TRUE(panel->OptionOf(UIOpticalFlowEditor::Usage, 1).Selected);
     EXPECT_FLOAT_EQ(video->OFMotionSensitivity, 0.5f);
+    EXPECT_TRUE(video->InEstimate()) << "the layer knows the panel estimates on it";
     TapPanel("Apply");
     EXPECT_FALSE(panel->IsShown());
+    EXPECT_FALSE(video->InEstimate());
     EXPECT_EQ(video->TimeInterp, Interp::OpticalFlow);
 }
 

@@ -115,6 +115,23 @@ TEST_F(ExportCommand, FailuresSayWhyAndLeaveNoFile) {
     EXPECT_NE(log.find("usage: quorvel --export FOLDER"), std::string::npos) << log;
 }
 
+TEST_F(ExportCommand, AFreshDataFolderGetsTheDefaultFontsBeforeTheExport) {
+    const std::string guid = "5a1e0000-0000-4000-8000-00000000e2e5";
+    const fs::path folder = SaveProject(guid);
+    TempDir fresh, out;
+    const fs::path data = fresh.Path() / "data";
+    std::string log;
+    ASSERT_EQ(Export("'" + folder.string() + "' --out '" + out.File("film.mp4") + "' --data-dir '" + data.string() +
+                         "'",
+                     &log),
+              0)
+        << log;
+    // Text layers open the data folder's default font; the build ships no font folder here, so
+    // the installed stand-in is linked in (or the shipped one copied where a build has it).
+    EXPECT_TRUE(fs::exists(data / "Fonts" / "English" / "Roboto.ttf")) << log;
+    EXPECT_EQ(log.find("can't open font file"), std::string::npos) << log;
+}
+
 TEST_F(ExportCommand, AMissingMediaFileLeavesAnEmptyLayerAndTheExportGoesOn) {
     const std::string guid = "5a1e0000-0000-4000-8000-00000000e2e3";
     const fs::path medias = fs::path(Quorvel::Env::ProjectBaseDir()) / guid / "Medias";

@@ -1,5 +1,6 @@
 // Code-frame writing and reading: header and chunks, cells and finder patterns, the placement
 // on the frame and the order after the video, the search, and how damage is repaired or refused.
+#include "support/ScratchDataFolder.h"
 #include "TPTestSupport.h"
 #include "mini/TPCorrector.h"
 #include "mini/TPFinder.h"
@@ -45,7 +46,7 @@ TEST(TPCoder, HeaderChunksAndPadding) {
 }
 
 TEST(TPCoder, EncodeReportsTheFrameWithTheEndOfThePayload) {
-    const fs::path file = fs::temp_directory_path() / "tp-encode-test.qv";
+    const fs::path file = QvTest::ScratchFile("tp-encode-test.qv");
     std::ofstream(file) << ProjectLikeText(6000);
     TPCoder coder;
     const int estimate = coder.InitEncoder(file.string(), 1280, 720);
@@ -212,7 +213,7 @@ TEST(TPCorrector, HeaderFieldsOutOfRangeAreRefused) {
 }
 
 TEST(TPCoder, AppendingRefusesWhatTheFramesCannotCarry) {
-    const fs::path file = fs::temp_directory_path() / "tp-append-test.qv";
+    const fs::path file = QvTest::ScratchFile("tp-append-test.qv");
     std::ofstream(file) << ProjectLikeText(2000);
     TPCoder coder;
     std::string error;

@@ -165,6 +165,48 @@ TEST_F(TemplateVideo, ExportAppendsTheCodeAndTheImporterGetsTheProjectBack) {
     EXPECT_EQ(Run("--import-template", &log), 2);
 }
 
+TEST_F(TemplateVideo, AFolderExportCarriesThatFoldersProjectNotTheProjectsFolderCopy) {
+    const std::string guid = "7e3c0000-0000-4000-8000-0000000000a2";
+    const fs::path medias = fs::path(Quorvel::Env::ProjectBaseDir()) / guid / "Medias";
+    fs::create_directories(medias);
+    const std::string still = (medias / "still.png").string();
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=orange:s=64x64 -frames:v 1", still));
+    ASSERT_TRUE(ImageLayer(*root, still, 0.5f));
+    auto settings = root->GetProp<DataProjectSetting>();
+    settings->ProjectName = "Moved Template";
+    settings->ProjectGUID = guid;
+    dynamic_cast<Quorvel::Data::ConstParam&>(*settings->GetParam(kAppendKey)).Value = 1.0f;
+    auto& files = Quorvel::Project::FileManager::Main();
+    ASSERT_TRUE(files.SaveProject(false, false));
+
+    // The folder moved out of the projects folder; the projects folder keeps another version.
+    TempDir out;
+    const fs::path moved = out.Path() / "moved";
+    fs::copy(settings->ProjectPath(), moved, fs::copy_options::recursive);
+    ASSERT_TRUE(ImageLayer(*root, still, 0.5f));
+    ASSERT_TRUE(files.SaveProject(false, false));
+    std::string carried, other;
+    ASSERT_TRUE(
+        Quorvel::Project::ProjectFiles::ReadAll(Quorvel::Project::ProjectFiles::FindProjectFile(moved), carried));
+    ASSERT_TRUE(Quorvel::Project::ProjectFiles::ReadAll(
+        Quorvel::Project::ProjectFiles::FindProjectFile(settings->ProjectPath()), other));
+    ASSERT_NE(carried, other);
+
+    const std::string film = out.File("film.mp4");
+    std::string log;
+    ASSERT_EQ(Run("--export '" + moved.string() + "' --out '" + film + "'", &log), 0) << log;
+    EXPECT_EQ(log.find("template not appended"), std::string::npos) << log;
+    const auto read = Quorvel::MINI::TPReader::Read(film);
+    ASSERT_EQ(read.Status, TPReader::EResult::Succeed) << read.Error << "\n" << log;
+    EXPECT_EQ(read.Project, carried);
+
+    // With no copy in the projects folder at all, the folder still carries its own file.
+    fs::remove_all(settings->ProjectPath());
+    ASSERT_EQ(Run("--export '" + moved.string() + "' --out '" + film + "'", &log), 0) << log;
+    EXPECT_EQ(log.find("template not appended"), std::string::npos) << log;
+    EXPECT_EQ(Quorvel::MINI::TPReader::Read(film).Project, carried);
+}
+
 TEST_F(TemplateVideo, DamagedCodeFramesAreRepairedOrRefused) {
     const std::string text = ProjectLikeText(3000);
     const auto payload = Deflate(text);

@@ -99,7 +99,7 @@ TEST(ProjectFiles, ContainmentAndSafeNames) {
     };
     for (const auto& c : cases) EXPECT_EQ(ProjectFiles::IsInside(base, c.path), c.inside) << c.path;
     // A link inside that points outside does not count as inside.
-    fs::create_directory_symlink("/tmp", base / "link");
+    fs::create_directory_symlink(base.parent_path(), base / "link");
     EXPECT_FALSE(ProjectFiles::IsInside(base, base / "link" / "x"));
 
     for (const char* ok : {"a", "a/b.png", "Medias/x.mp4", "a..b"}) EXPECT_TRUE(ProjectFiles::IsSafeRelative(ok)) << ok;

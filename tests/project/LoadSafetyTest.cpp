@@ -58,7 +58,8 @@ TEST_F(LoadSafetyTest, AGuidThatIsNotOneFolderNameGetsANewOne) {
         const char* json; // as written in the file
         std::string value;
     };
-    for (const Case& c : {Case{"../escaped", "../escaped"}, Case{"/tmp/qv-absolute-guid", "/tmp/qv-absolute-guid"},
+    for (const Case& c : {Case{"../escaped", "../escaped"},
+                          Case{"/tmp/qv-absolute-guid", "/tmp/qv-absolute-guid"}, // fixed-path-ok: refused
                           Case{"..", ".."}, Case{".", "."}, Case{"a/b", "a/b"}, Case{"a\\\\b", "a\\b"}}) {
         std::string text = saved;
         Replace(text, "\"ProjectGUID\":\"" + guid + "\"", std::string("\"ProjectGUID\":\"") + c.json + "\"");
@@ -73,7 +74,7 @@ TEST_F(LoadSafetyTest, AGuidThatIsNotOneFolderNameGetsANewOne) {
         EXPECT_TRUE(fs::exists(Folder() / "Holiday.qv"));
     }
     EXPECT_FALSE(fs::exists(outside));
-    EXPECT_FALSE(fs::exists("/tmp/qv-absolute-guid/Holiday.qv"));
+    EXPECT_FALSE(fs::exists("/tmp/qv-absolute-guid/Holiday.qv")); // fixed-path-ok: never written
     EXPECT_TRUE(log.Contains("project GUID is not a folder name"));
 }
 

@@ -21,6 +21,9 @@
 #include "ui/shell/explorer/ExplorerData.h"
 #include "model/params/PEnum.h"
 #include "props/text/DataText2.h"
+#include "model/nodes/draw/NodeViewKinds.h"
+#include "model/params/PText.h"
+#include "ui/shell/panels/UIWarningBox.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
@@ -178,6 +181,40 @@ TEST_F(EditorPanelTest, AFontChosenInTheFontListBecomesTheTextLayersFont) {
     EXPECT_EQ(font->PickedFont, "Chinese/NotoSansSC");
     EXPECT_EQ(Quorvel::Data::TruncToInt(font->Value), 11);
     EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-font-chosen.png")));
+}
+
+// A text whose characters the layer's font lacks: the text row's hint names them, and a text the
+// font has turns the hint back into the animation tip.
+TEST_F(EditorPanelTest, TheTextRowWarnsOfCharactersTheFontLacks) {
+    if (!QvTest::SharedGfx()) GTEST_SKIP() << "no headless GL context";
+    ASSERT_NE(Open(1800, 1000), nullptr);
+    auto& project = Quorvel::OpenProject::Current();
+    Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Text2"));
+    for (int i = 0; i < 120 && (!project.Root->ChildList || project.Root->ChildList->empty()); ++i) ui->Step();
+    ui->Step(10);
+    auto layer = std::dynamic_pointer_cast<Quorvel::Logic::NodeViewText>(project.Root->ChildList->back());
+    ASSERT_NE(layer, nullptr);
+    auto text = layer->GetProp<Quorvel::Data::DataText2>();
+    ASSERT_NE(text, nullptr);
+    Quorvel::Ops::OPSelectNode(layer).Update();
+    ui->Step(10);
+    Quorvel::UI::UIPropContainer* panel = Quorvel::UI::UIPropContainer::Instance();
+    ASSERT_NE(panel, nullptr);
+    auto hint = [&]() -> std::string {
+        Quorvel::UI::UIPropItem* row = panel->PropList->FindProp(text.get());
+        auto* box = row && !row->uiParams_.empty() ? dynamic_cast<Quorvel::UI::UIWarningBox*>(row->uiParams_.front())
+                                                   : nullptr;
+        return box && box->Info ? box->Info->Text() : std::string("(no hint row)");
+    };
+    text->Get<Quorvel::Data::PText>("_text")->Text = "Hi \xe2\x98\x83"; // a snowman: no text font has it
+    layer->ResetText(true);
+    ui->Step(2);
+    EXPECT_NE(hint().find("\xe2\x98\x83"), std::string::npos) << hint();
+    EXPECT_NE(hint().find(Quorvel::Extension::LocString("_info_font_character_missing")), std::string::npos) << hint();
+    text->Get<Quorvel::Data::PText>("_text")->Text = "Hi";
+    layer->ResetText(true);
+    ui->Step(2);
+    EXPECT_EQ(hint(), Quorvel::Extension::LocString("_text_animation_tips"));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/ScratchDataFolder.h"
 #include "PanelFixture.h"
 
 #include "core/Context.h"
@@ -88,7 +89,7 @@ TEST_F(RowMenuTest, TheExportLocationRowChoosesAFolderAndACancelKeepsTheSetting)
     Settle();
     EXPECT_EQ(row->Label->Text(), Quorvel::Extension::LocString("_export_location") + ": " +
                                       Quorvel::Extension::LocString("_project_folder"));
-    const auto target = std::filesystem::temp_directory_path() / "qv-export-target";
+    const auto target = QvTest::ScratchFile("qv-export-target");
     std::filesystem::create_directories(target / "inner");
     auto chooser = [this] {
         Engine::SceneObject* layer = editor->FindChild("FolderChooser");

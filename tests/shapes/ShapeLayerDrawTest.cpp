@@ -5,6 +5,7 @@
 
 #include "engine/serial/Serializer.h"
 #include "model/OpenProject.h"
+#include "model/nodes/NodeServices.h"
 #include "model/nodes/draw/NodeShapeKinds.h"
 #include "model/params/PBool.h"
 #include "model/params/PColor.h"
@@ -77,6 +78,36 @@ TEST_F(DrawTest, AShapeLayerDrawsItsShapeOverTheLayersBelowAndSurvivesTheProject
     root->Draw(1.0f, false);
     QvTest::ExpectPixelNear(OutPixel(kW / 2, kH / 2), {0, 0, 255, 255}, 2);
     QvTest::ExpectPixelNear(OutPixel(2, 2), {255, 0, 0, 255}, 2);
+}
+
+// Without an editor viewport the model's viewport takes the project's aspect ratio, so a
+// rectangle as wide as it is high stays square in a portrait project.
+TEST_F(DrawTest, AHalfByHalfRectangleIsSquareInAPortraitProject) {
+    Quorvel::Logic::NodeServices::Reset();
+    SetResolution(2 * kH, 2 * kW); // 9:16
+    Fill(root, {0, 0, 1, 1}, "Blue");
+    auto layer = Node::New<NodeShape>(NodeShape::EType::Polygon);
+    root->AddChild(layer);
+    auto shape = ShapeOf(*layer);
+    ASSERT_TRUE(shape);
+    shape->Get<Quorvel::Data::PEnum>("_shape_type")->Set(1.0f, false); // rectangle
+    shape->Get<Quorvel::Data::PVector2>("_shape_size")->Set(glm::vec2(0.5f, 0.5f), false);
+    shape->Get<Quorvel::Data::PColor>("_fill_color")->Color = Quorvel::Data::Color(1, 0, 0, 1);
+    Prepare();
+    root->Draw(1.0f, false);
+    const auto out = Output();
+    const int w = kH, h = kW;
+    ASSERT_EQ(out.size(), static_cast<size_t>(w) * h * 4);
+    int minX = w, maxX = -1, minY = h, maxY = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const auto px = QvTest::PixelAt(out, w, x, y);
+            if (px[0] < 128 || px[2] > 127) continue;
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+    ASSERT_GE(maxX, minX) << "the rectangle is drawn";
+    EXPECT_NEAR(maxX - minX, maxY - minY, 1) << "width " << maxX - minX + 1 << " height " << maxY - minY + 1;
 }
 
 TEST_F(DrawTest, AShapeMaskCutsItsLayerToTheShape) {

@@ -425,3 +425,18 @@ TEST_F(VectorViewTest, TwoDrawsRecordedInOneStepKeepTheirOwnMeshes) {
     EXPECT_EQ(AlphaAt(first->ReadRGBA8(), {0.15f, 0.0f}), 0);
     EXPECT_EQ(AlphaAt(target->ReadRGBA8(), {0.15f, 0.0f}), 255);
 }
+
+// The application's spare vector view: one for the run, with the template's orthographic frame
+// (one world unit across the render width), made again only when the scene dropped it.
+TEST(SharedVectorView, IsOneViewWithTheTemplatesFrame) {
+    Quorvel::Shapes::ViewVectorGraphics* view = Quorvel::Shapes::ViewVectorGraphics::Shared();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Quorvel::Shapes::ViewVectorGraphics::Shared(), view);
+    EXPECT_EQ(view->Owner()->Name(), "dummyVectorGraph");
+    EXPECT_TRUE(view->Camera.orthographic);
+    EXPECT_FLOAT_EQ(view->Camera.orthographicSize, 1.0f);
+    // A point at the centre of a 200 x 100 target is the world origin; its right edge half a unit.
+    const glm::vec3 right = view->RTToWorld({200.0f, 50.0f}, 200, 100);
+    EXPECT_NEAR(right.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(right.y, 0.0f, 1e-4f);
+}

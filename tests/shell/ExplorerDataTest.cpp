@@ -1,5 +1,6 @@
 // The explorer tree: reading its resource form, option lists, queries and the filter by layer
 // class, and the pages built from folders (custom fonts, projects by tag).
+#include "support/ScratchDataFolder.h"
 #include "core/Env.h"
 #include "ui/shell/explorer/ExplorerData.h"
 
@@ -124,7 +125,7 @@ TEST(ExplorerData, CustomFontsNewestFirstThenTheImportEntry) {
 }
 
 TEST(ExplorerData, ProjectsByTagInTheOrderMet) {
-    const fs::path base = fs::temp_directory_path() / "qv-explorer-tags";
+    const fs::path base = QvTest::ScratchFile("qv-explorer-tags");
     fs::remove_all(base);
     auto project = [&](const std::string& folder, const std::string& tag) {
         fs::create_directories(base / folder);

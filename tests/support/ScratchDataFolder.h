@@ -28,4 +28,14 @@ private:
     std::filesystem::path dir_;
 };
 
+// A file below the process's scratch data folder, its folders made: where a test writes the
+// pictures and files of its own (never a fixed path that another run or user may hold).
+inline std::filesystem::path ScratchFile(const std::string& relative) {
+    const char* data = std::getenv("QUORVEL_DATA_DIR");
+    const std::filesystem::path file = std::filesystem::path(data ? data : "") / "scratch" / relative;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    return file;
+}
+
 } // namespace QvTest

@@ -14,6 +14,9 @@
 #include "model/OpenProject.h"
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
+#include "ops/OPAddBuiltInPreset.h"
+#include "model/nodes/DataRepeTile.h"
+#include "support/ScratchDataFolder.h"
 #include "props/text/DataText.h"
 #include "props/text/DataText2.h"
 #include "props/text/DataTextAnimation.h"
@@ -152,6 +155,40 @@ TEST_F(TextLayerTest, ANewLayerMakesItsPropAndViewAndDrawsItsText) {
 
 // The render guard's text fixture (render/FixtureSums.h): a text layer over a fill, turned and
 // half transparent, drawn in the editor and during an export.
+// A typed text reaches the view through the layer: its glyphs are laid out again and the row's
+// hint names the characters the font lacks.
+TEST_F(TextLayerTest, TheLayersResetTextLaysOutTheTypedText) {
+    auto t = Layer("HI");
+    ASSERT_TRUE(view);
+    warnings.clear();
+    prop->Get<Quorvel::Data::PText>("_text")->Text = "H\xe2\x98\x83";
+    t->ResetText(false);
+    ASSERT_FALSE(warnings.empty()) << "the text was laid out again";
+    EXPECT_EQ(warnings.back().type, 1);
+    EXPECT_NE(warnings.back().text.find("\xe2\x98\x83"), std::string::npos) << warnings.back().text;
+    EXPECT_EQ(prop->MissingCharacters, "\xe2\x98\x83");
+}
+
+// A built-in preset on a text layer drops the layer's loaded font and loads it again.
+TEST_F(TextLayerTest, ABuiltInPresetReloadsTheTextLayersFont) {
+    auto t = Layer("HI");
+    ASSERT_TRUE(view);
+    const fs::path shipped = QvTest::ScratchFile("builtin-presets");
+    fs::create_directories(shipped / "BuiltInPresets");
+    Quorvel::Data::DataRepeTile preset(t.get());
+    std::ofstream(shipped / "BuiltInPresets" / "text.json") << Engine::Serial::Serialize(preset);
+    Quorvel::Project::FileManager::SetReadOnlyDataDir(shipped.string());
+    Engine::SceneObject* before = t->ViewObject();
+    ASSERT_NE(before, nullptr);
+    Quorvel::Ops::OPAddBuiltInPreset op(t, preset.GetTypeInfo().Name(), "text.json");
+    const size_t props = t->Props->size();
+    op.Begin();
+    Quorvel::Project::FileManager::SetReadOnlyDataDir("");
+    ASSERT_EQ(t->Props->size(), props + 1) << "the preset is added";
+    ASSERT_NE(t->ViewObject(), nullptr);
+    EXPECT_NE(t->ViewObject(), before) << "the layer loaded its view and font again";
+}
+
 TEST_F(TextLayerTest, FixtureFramesOfATextLayerStayTheSame) {
     Place(*Fill(root, {0.2f, 0.3f, 0.5f, 1.0f}, "Back"), {0.5f, 0.5f}, {1.0f, 1.0f});
     auto t = Layer("Quorvel 42");

@@ -3,12 +3,15 @@
 // frames, two fingers pinch, and bookmarks light up and are jumped to.
 #include "TimelineFixture.h"
 
+#include "app/AppHooks.h"
 #include "core/Util.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Slider.h"
+#include "ui/shell/bars/UIToolBar.h"
+#include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/timeline/UITimeEditorHeader.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
@@ -156,6 +159,34 @@ TEST_F(TimeBar, BookmarksLightUpWithinReachAndAreJumpTargets) {
     EXPECT_NEAR(Root()->LocalTime, 10.0f, 1e-4f) << "the end of the selected layer";
     Bar()->JumpToPrevKeyFrame();
     EXPECT_NEAR(Root()->LocalTime, 3.0f, 1e-4f);
+}
+
+// The bookmark button finds the mark under the play head with the time line's own reach (0.1 s
+// for a 10 s range at zoom 1, more than a frame), and deleting all marks takes them off the bar.
+TEST_F(TimeBar, TheBookmarkButtonUsesTheTimeLinesReachAndDeletingAllClearsTheBar) {
+    AddBookMark(Root(), 3.0f);
+    Rebuild();
+    QUI::UIToolBar* toolBar = QUI::UICanvasApp::Instance()->ToolBar;
+    ASSERT_NE(toolBar, nullptr);
+    Root()->LocalTime = Root()->CCurTime = 3.08f;
+    toolBar->OnAddBookMark();
+    EXPECT_TRUE(Root()->BookMarks->empty()) << "the mark 0.08 s away is under the play head: removed";
+    EXPECT_TRUE(Bar()->TimeLine->BookMarks().empty());
+    toolBar->OnAddBookMark();
+    ASSERT_EQ(Root()->BookMarks->size(), 1u) << "a tap where no mark is adds one";
+    EXPECT_NEAR(Root()->BookMarks->front()->LTime, 3.08f, 1e-4f);
+    Root()->LocalTime = Root()->CCurTime = 6.0f;
+    toolBar->OnAddBookMark();
+    ASSERT_EQ(Bar()->TimeLine->BookMarks().size(), 2u);
+
+    auto& ask = Quorvel::AppHooks::Get().Ask;
+    const auto saved = ask;
+    ask = [](bool, const std::string&, const std::string&, const std::string&, const std::string&,
+             std::function<void()> ok) { ok(); };
+    toolBar->OnDeleteAllBookmarks();
+    ask = saved;
+    EXPECT_TRUE(Root()->BookMarks->empty());
+    EXPECT_TRUE(Bar()->TimeLine->BookMarks().empty()) << "the bar shows no mark";
 }
 
 TEST_F(TimeBar, TheToolBarsKeyButtonsAndZoomSliderDriveTheBar) {

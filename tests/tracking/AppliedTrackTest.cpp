@@ -2,6 +2,7 @@
 // pass, and the picture the pass draws with it.
 #include <gtest/gtest.h>
 
+#include "support/ScratchDataFolder.h"
 #include "draw/DrawFixture.h"
 #include "engine/serial/Serializer.h"
 #include "engine/ui/PngFile.h"
@@ -135,5 +136,5 @@ TEST_F(AppliedTrack, TheLayerIsDrawnWhereTheTrackCarriesIt) {
         EXPECT_NEAR(at.x - still.x, c.shift, 0.6f) << c.time;
         EXPECT_NEAR(at.y - still.y, -c.shift / 2, 0.6f) << c.time;
     }
-    Engine::UI::WritePngFile("/tmp/vision-png/applied_track_fill.png", w, h, Output());
+    Engine::UI::WritePngFile(QvTest::ScratchFile("vision-png/applied_track_fill.png").string(), w, h, Output());
 }

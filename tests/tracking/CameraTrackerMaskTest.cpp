@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/ScratchDataFolder.h"
 #include "RoomClip.h"
 #include "draw/DrawFixture.h"
 #include "engine/ui/PngFile.h"
@@ -76,8 +77,8 @@ TEST_F(CameraTrackerMask, TheShapeIsTintedOverTheLayerOnlyWhileItsPathIsEdited) 
         EXPECT_EQ(QvTest::PixelAt(tinted, QvTest::kW, 3, 3), QvTest::PixelAt(plain, QvTest::kW, 3, 3))
             << "the footage outside it is untouched";
         if (direct)
-            Engine::UI::WritePngFile("/tmp/vision-png/camera_tracker_mask_over_layer.png", QvTest::kW, QvTest::kH,
-                                     tinted);
+            Engine::UI::WritePngFile(QvTest::ScratchFile("vision-png/camera_tracker_mask_over_layer.png").string(),
+                                     QvTest::kW, QvTest::kH, tinted);
 
         // Whatever hides the shape draws the layer exactly as without it.
         struct Case {

@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "support/ScratchDataFolder.h"
 #include "RoomClip.h"
 #include "core/Dispatcher.h"
 #include "core/Extension.h"
@@ -120,7 +121,7 @@ protected:
     // Taps the option row `name` of the panel's open picker.
     void Pick(CameraTrackerEditor* e, const std::string& name) {
         ASSERT_NE(e->OpenPicker(), nullptr);
-        ui->SavePng("/tmp/vision-png/camera_tracker_picker.png");
+        ui->SavePng(QvTest::ScratchFile("vision-png/camera_tracker_picker.png").string());
         Tap(e->OpenPicker()->Owner()->FindChild("Content/Navigation/Viewport/Rows/" + name));
         EXPECT_EQ(e->OpenPicker(), nullptr) << "a pick closes the picker";
     }
@@ -172,7 +173,7 @@ TEST_F(CameraTrackerPanel, AnalysesCancelsSolvesAppliesAndClearsAsAPersonUsesIt)
     Tap(Button(e, "Options/ResBtn"));
     Pick(e, "360P");
     EXPECT_EQ(Text(e->SampingResName), "360P");
-    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/camera_tracker_panel_idle.png"));
+    EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/camera_tracker_panel_idle.png").string()));
 
     // Analyse: sampling shows its count of the clip's 36 frames and the main button cancels.
     auto& u = Logic::SFMUpdater::Main();
@@ -185,7 +186,7 @@ TEST_F(CameraTrackerPanel, AnalysesCancelsSolvesAppliesAndClearsAsAPersonUsesIt)
     EXPECT_TRUE(Shown(e->ProgressBar->Owner()));
     EXPECT_FALSE(Shown(e->Options));
     EXPECT_EQ(e->ProgressBackground->color, glm::vec4(0, 0, 0, 1));
-    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/camera_tracker_panel_sampling.png"));
+    EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/camera_tracker_panel_sampling.png").string()));
     Tap(Button(e, "Buttons/AnalyzeBtn"));
     EXPECT_FALSE(u.IsTracking());
     ui->Step(3); // the panel refreshes two frames after the cancel
@@ -204,7 +205,7 @@ TEST_F(CameraTrackerPanel, AnalysesCancelsSolvesAppliesAndClearsAsAPersonUsesIt)
             solving = true;
             EXPECT_FALSE(Shown(Button(e, "Buttons/AnalyzeBtn")));
             EXPECT_EQ(tool.back(), State::Solving);
-            EXPECT_TRUE(ui->SavePng("/tmp/vision-png/camera_tracker_panel_solving.png"));
+            EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/camera_tracker_panel_solving.png").string()));
         }
     }
     EXPECT_TRUE(solving);
@@ -230,7 +231,7 @@ TEST_F(CameraTrackerPanel, AnalysesCancelsSolvesAppliesAndClearsAsAPersonUsesIt)
     for (int i = 0; i < 128; ++i) EXPECT_EQ(strip[size_t(i) * 4 + 1], marks.count(i) ? 255 : 0) << "pixel " << i;
     std::printf("panel solve: %zu cameras, error %.3f, completeness %.2f\n", solve->Cameras.size(), solve->Error,
                 solve->Completeness);
-    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/camera_tracker_panel_solved.png"));
+    EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/camera_tracker_panel_solved.png").string()));
 
     // Apply to the group's camera, picked from the layers with a 3D camera (the root first).
     Tap(Button(e, "Camera/CameraBtn"));
@@ -327,7 +328,7 @@ TEST_F(CameraTrackerPanel, TheReadoutWarnsAndTheStripFollowsTheTrim) {
     const auto& strip = e->StatusTex()->RawData();
     for (int i = 0; i < 128; ++i) EXPECT_EQ(strip[size_t(i) * 4 + 1], i == 0 || i == 126 ? 255 : 0) << "pixel " << i;
     EXPECT_FALSE(Shown(e->Options)) << "with a solve the sampling options give way to the result";
-    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/camera_tracker_panel_readout.png"));
+    EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/camera_tracker_panel_readout.png").string()));
 
     // The play-head mark moves over the same range as the strip.
     const float width = Engine::UI::RectOf(e->StatusImage->Owner())->Width();

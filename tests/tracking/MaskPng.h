@@ -1,6 +1,7 @@
 #pragma once
 // Masks written for a look: the alpha of an RGBA read-back as an opaque grey picture. Tracking
 // masks are laid out like decoded frames (first row the top one), so their read-back is upright.
+#include "support/ScratchDataFolder.h"
 #include "engine/ui/PngFile.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ inline void WriteMaskPng(const std::string& name, int w, int h, const std::vecto
             grey[to] = grey[to + 1] = grey[to + 2] = topFirst[from + 3];
             grey[to + 3] = 255;
         }
-    Engine::UI::WritePngFile("/tmp/vision-png/" + name, w, h, grey);
+    Engine::UI::WritePngFile(QvTest::ScratchFile("vision-png/" + name).string(), w, h, grey);
 }
 
 } // namespace QvTest

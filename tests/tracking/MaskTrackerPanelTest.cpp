@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "support/ScratchDataFolder.h"
 #include "SquareClip.h"
 #include "draw/DrawFixture.h"
 #include "engine/app/Application.h"
@@ -184,7 +185,7 @@ TEST_F(MaskTrackerPanel, TheHeaderCollapsesAndExpandsThePanel) {
     EXPECT_EQ(e->GetHeight(), 50.0f) << "collapsed at first";
     EXPECT_FALSE(e->Bottom->ActiveSelf());
     EXPECT_EQ(turn()->LocalZRotation(), 0.0f);
-    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/mask_tracker_panel_collapsed.png"));
+    EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/mask_tracker_panel_collapsed.png").string()));
 
     Tap(e->Owner()->FindChild("Header"));
     EXPECT_TRUE(e->Expanded());
@@ -198,7 +199,7 @@ TEST_F(MaskTrackerPanel, TheHeaderCollapsesAndExpandsThePanel) {
     EXPECT_EQ(e->ClearBtn->color, glm::vec4(0.5f, 0.5f, 0.5f, 1.0f)) << "nothing to clear";
     EXPECT_EQ(e->Menu->FindChild("ApplyBtn"), nullptr) << "no apply step";
     EXPECT_EQ(e->Owner()->FindChild("Target"), nullptr) << "no target";
-    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/mask_tracker_panel_expanded.png"));
+    EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/mask_tracker_panel_expanded.png").string()));
 
     // The tolerance slider writes the prop's tolerance.
     ui->Tap(e->ToleranceSlider->Owner()); // a press jumps to the pointer: the middle
@@ -232,7 +233,7 @@ TEST_F(MaskTrackerPanel, ThePickerSetsTheMotionTypeUndoablyAndBackKeepsIt) {
         Tap(e->Owner()->FindChild("Bottom/TypeBtn"));
         EXPECT_NE(Engine::UI::UiHarness::Find("Canvas/Explorer"), nullptr);
         if (c.type == EMotionType::SimilarityNoRot)
-            EXPECT_TRUE(ui->SavePng("/tmp/vision-png/mask_tracker_motion_type_picker.png"));
+            EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/mask_tracker_motion_type_picker.png").string()));
         Tap(Engine::UI::UiHarness::Find(std::string(kRows) + c.row));
         Ops::OPManager::Main().RunAll();
         EXPECT_EQ(mask->MotionType, c.type) << c.row;
@@ -291,7 +292,7 @@ TEST_F(MaskTrackerPanel, TrackingMovesTheDrawnMaskWithTheSquareAndClearKeepsItTh
     EXPECT_TRUE(e->Progress->Owner()->ActiveInHierarchy());
     EXPECT_GT(e->Progress->Value(), 0.2f);
     EXPECT_LT(e->Progress->Value(), 0.6f);
-    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/mask_tracker_panel_tracking.png"));
+    EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/mask_tracker_panel_tracking.png").string()));
     TrackToTheEnd();
     ui->Step(2);
     ASSERT_EQ(mask->TrackingData->Motion.size(), size_t(SquareClip::kFrames) + 1);
@@ -305,14 +306,16 @@ TEST_F(MaskTrackerPanel, TrackingMovesTheDrawnMaskWithTheSquareAndClearKeepsItTh
         EXPECT_EQ(strip[size_t(i) * 4 + 1], 235) << "frame " << f;
         EXPECT_EQ(strip[size_t(i + 1) * 4 + 3], 0) << "between frames " << f << " and " << f + 1;
     }
-    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/mask_tracker_panel_tracked.png"));
+    EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/mask_tracker_panel_tracked.png").string()));
 
     // The drawn mask (what is left of the layer) stays centred on the square.
     double worst = 0;
     for (int f : {8, 20, 33, 44}) {
         DrawFrame(f);
         worst = std::max(worst, cv::norm(DrawnCentre(Output()) - SquareClip::CentreAt(f)));
-        if (f == 33) Engine::UI::WritePngFile("/tmp/vision-png/mask_tracked_frame33.png", kW, kH, Output());
+        if (f == 33)
+            Engine::UI::WritePngFile(QvTest::ScratchFile("vision-png/mask_tracked_frame33.png").string(), kW, kH,
+                                     Output());
     }
     std::printf("tracked mask: the drawn mask's largest distance from the square's centre %.3f px\n", worst);
     EXPECT_LT(worst, 2.0);

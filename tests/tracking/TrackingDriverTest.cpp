@@ -17,6 +17,7 @@
 #include "draw/DrawFixture.h"
 #include "MaskPng.h"
 #include "engine/ui/PngFile.h"
+#include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
 #include "engine/app/Application.h"
 #include "engine/ui/Canvas.h"
@@ -25,6 +26,7 @@
 #include "support/Text.h"
 #include "ui/vision/MotionTrackerEditor.h"
 #include "SquareClip.h"
+#include "support/ScratchDataFolder.h"
 #include "support/SyntheticVideo.h"
 #include "vision/tracking/DataMotionTracker.h"
 #include "vision/tracking/TrackingUpdater.h"
@@ -160,6 +162,20 @@ TEST_F(TrackingDriver, AStopKeepsWholeMotionsAndARestartReplacesTheRest) {
     ExpectCentreFollows(*tracker->TrackingData);
 }
 
+// The preview's own guards, as the program has them: while a track runs the preview knows it,
+// and playing stops the track.
+TEST_F(TrackingDriver, ThePreviewSeesARunningTrackAndPlayingStopsIt) {
+    Logic::PlaybackServices::Reset();
+    auto& u = Logic::TrackingUpdater::Main();
+    EXPECT_FALSE(Logic::PlaybackServices::Get().IsTracking());
+    ASSERT_TRUE(u.Begin(*tracker, *layer));
+    EXPECT_TRUE(Logic::PlaybackServices::Get().IsTracking());
+    Logic::FetchManager fetch;
+    fetch.Play();
+    EXPECT_FALSE(u.Running()) << "playing stops the track";
+    EXPECT_FALSE(Logic::PlaybackServices::Get().IsTracking());
+}
+
 TEST_F(TrackingDriver, TheViewportShowsTheFrameBeingTrackedAndTheTimeBarItsEnd) {
     auto& playback = Logic::PlaybackServices::Get();
     std::vector<std::shared_ptr<Engine::Texture>> shown;
@@ -180,7 +196,7 @@ TEST_F(TrackingDriver, TheViewportShowsTheFrameBeingTrackedAndTheTimeBarItsEnd) 
     EXPECT_EQ(shown.back(), u.PreviewTarget()) << "the viewport shows the driver's own picture";
     // The preview is the frame being tracked, placed as the layer shows it (here: filling the canvas).
     const auto preview = u.PreviewTarget()->ReadRGBA8();
-    Engine::UI::WritePngFile("/tmp/vision-png/tracking_preview.png", kW, kH, preview);
+    Engine::UI::WritePngFile(QvTest::ScratchFile("vision-png/tracking_preview.png").string(), kW, kH, preview);
     const int frame = int(std::lround(tracker->TrackingData->CurTrackingTime * 30.0f));
     const cv::Mat truth = QvTest::SquareFrame(QvTest::Texture(kW, kH, 7, 60), QvTest::Texture(kSide, kSide, 11, 120),
                                               SquareAt(frame).x, SquareAt(frame).y);
@@ -225,7 +241,7 @@ TEST_F(TrackingDriver, TheRowPanelTracksStopsAndClearsAsAPersonUsesIt) {
     EXPECT_FALSE(editor->Menu->ActiveSelf());
     EXPECT_TRUE(editor->Progress->Owner()->ActiveInHierarchy());
     EXPECT_GT(editor->Progress->Value(), 0.0f);
-    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/motion_tracker_panel_tracking.png"));
+    EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/motion_tracker_panel_tracking.png").string()));
     ui->Tap(editor->Owner()->FindChild("Running")->FindChild("StopBtn"));
     ui->Step(2);
     EXPECT_FALSE(Logic::TrackingUpdater::IsTracking());
@@ -237,7 +253,7 @@ TEST_F(TrackingDriver, TheRowPanelTracksStopsAndClearsAsAPersonUsesIt) {
     EXPECT_EQ(strip[3], 255);
     EXPECT_EQ(strip[size_t(int(last / duration * 128.0f)) * 4 + 1], 235) << "yellow at the last tracked frame";
     EXPECT_EQ(strip[size_t(int(last / duration * 128.0f) + 3) * 4 + 3], 0) << "nothing after it";
-    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/motion_tracker_panel.png"));
+    EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/motion_tracker_panel.png").string()));
 
     // Clear: the record goes and the region stays where the tracked region was at the play head.
     const glm::vec2 tracked = tracker->TrackingData->GetCenter(tracker->Get<Data::PVector2>("_shape_center").get());
@@ -332,14 +348,14 @@ TEST_F(TrackingDriver, ThePanelAppliesTheTrackToAChosenLayerAndStabilisesItsOwnL
     Engine::SceneObject* row = Engine::UI::UiHarness::Find("Canvas/Explorer/Content/Navigation/Viewport/Rows/Sticker");
     ASSERT_NE(row, nullptr) << "the picker shows the layer";
     EXPECT_NE(Engine::UI::UiHarness::Find("Canvas/Explorer/Content/Navigation/Viewport/Rows/Clip"), nullptr);
-    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/motion_tracker_target_picker.png"));
+    EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/motion_tracker_target_picker.png").string()));
     ui->Tap(row);
     ui->Step(2);
     EXPECT_EQ(editor->MotionTarget(), sticker);
     EXPECT_EQ(editor->MotionName->Text(), "Sticker");
     EXPECT_NE(editor->ApplyBtn->color, grey);
     EXPECT_EQ(editor->ApplyBtn->color, editor->FillColor);
-    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/motion_tracker_panel_target.png"));
+    EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/motion_tracker_panel_target.png").string()));
 
     // Apply: the sticker moves to the region's start and follows the square.
     ui->Tap(editor->Menu->FindChild("ApplyBtn"));
@@ -362,7 +378,7 @@ TEST_F(TrackingDriver, ThePanelAppliesTheTrackToAChosenLayerAndStabilisesItsOwnL
     EXPECT_LT(worst, 2.0);
     layer->Hided = false;
     DrawWithFrame(*layer, 30.25f / 30.0f);
-    Engine::UI::WritePngFile("/tmp/vision-png/applied_track_sticker.png", kW, kH, Output());
+    Engine::UI::WritePngFile(QvTest::ScratchFile("vision-png/applied_track_sticker.png").string(), kW, kH, Output());
 
     // Undo: no track and the earlier position.
     Ops::OPManager::Main().Undo();
@@ -377,7 +393,7 @@ TEST_F(TrackingDriver, ThePanelAppliesTheTrackToAChosenLayerAndStabilisesItsOwnL
     EXPECT_EQ(editor->GetHeight(), 250.0f);
     EXPECT_FALSE(editor->Target->ActiveSelf());
     EXPECT_EQ(editor->ApplyBtn->color, editor->FillColor) << "a record is enough";
-    EXPECT_TRUE(ui->SavePng("/tmp/vision-png/stabilizer_panel.png"));
+    EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/stabilizer_panel.png").string()));
     ui->Tap(editor->Menu->FindChild("ApplyBtn"));
     Ops::OPManager::Main().RunAll();
     auto stabilised = layer->Transform()->TrackingData;
@@ -388,7 +404,9 @@ TEST_F(TrackingDriver, ThePanelAppliesTheTrackToAChosenLayerAndStabilisesItsOwnL
     for (int f : {5, 15, 25, 35, 44}) {
         DrawWithFrame(*layer, (f + 0.25f) / 30.0f);
         worst = std::max(worst, cv::norm(FindSquare(OutputImage(Output(), kW, kH)) - SquareAt(0)));
-        if (f == 25) Engine::UI::WritePngFile("/tmp/vision-png/stabilised_frame25.png", kW, kH, Output());
+        if (f == 25)
+            Engine::UI::WritePngFile(QvTest::ScratchFile("vision-png/stabilised_frame25.png").string(), kW, kH,
+                                     Output());
     }
     std::printf("stabilised: the square's largest distance from where it started %.3f px\n", worst);
     EXPECT_LT(worst, 2.0);

@@ -1,5 +1,6 @@
 // Going home from the editor closes the segmentation's mask caches and the segmenter.
 #include "editor/EditorFixture.h"
+#include "model/OpenProject.h"
 #include "project/FileManager.h"
 #include "vision/segment/SAM2.h"
 #include "vision/segment/SAM2MaskFileProxy.h"
@@ -18,8 +19,12 @@ TEST_F(LeaveEditor, TheHomeButtonClosesEveryMaskCache) {
     ASSERT_EQ(SAM2MaskFileProxy::GetInstance(name, 16, again), SAM2MaskFileProxy::EResult::Shared);
     Engine::SceneObject* home = Find("EditorCanvas/LandscapeRight/ToolBar/HomeBtn");
     ASSERT_NE(home, nullptr);
+    const auto closed = Quorvel::OpenProject::Current().Root;
     ui->Tap(home);
-    ui->Step(4);
+    // Home closes the project once the loading overlay has darkened the screen.
+    for (int i = 0; i < 240 && Quorvel::OpenProject::Current().Root == closed; ++i) ui->Step();
+    ASSERT_NE(Quorvel::OpenProject::Current().Root, closed);
+    ASSERT_TRUE(Quorvel::Project::FileManager::Main().SaveProject(false, false)); // the next project's folder
     // The next project opens its cache afresh (no prop used this one, so the clean removed its file).
     std::shared_ptr<SAM2MaskFileProxy> reopened;
     EXPECT_EQ(SAM2MaskFileProxy::GetInstance(name, 16, reopened), SAM2MaskFileProxy::EResult::CreateNew);

@@ -7,6 +7,7 @@
 #include "model/params/PBool.h"
 #include "vision/segment/SAM2.h"
 #include "engine/ui/PngFile.h"
+#include "support/ScratchDataFolder.h"
 #include "model/playback/PlaybackServices.h"
 
 #include <filesystem>
@@ -93,7 +94,7 @@ TEST_F(Segmentation, PropagatesThroughAClipIntoTheMaskCacheFile) {
         60000));
     ASSERT_FALSE(midRun.empty());
     const int pw = QvTest::kW, ph = QvTest::kH;
-    Engine::UI::WritePngFile("/tmp/vision-png/segmentation_preview.png", pw, ph, midRun);
+    Engine::UI::WritePngFile(QvTest::ScratchFile("vision-png/segmentation_preview.png").string(), pw, ph, midRun);
     // Frame 10's square (x 36..67 of 128, y 48..79) fitted into the 16:9 canvas: only it is kept.
     EXPECT_EQ(QvTest::PixelAt(midRun, pw, 28, ph / 2)[3], 255);
     EXPECT_EQ(QvTest::PixelAt(midRun, pw, 40, ph / 2)[3], 0) << "the background is cut away";

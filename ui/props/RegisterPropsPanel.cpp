@@ -9,6 +9,7 @@
 #include "model/OpenProject.h"
 #include "model/params/ParamServices.h"
 #include "ops/EditorHooks.h"
+#include "props/text/TextViewServices.h"
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/props/PropTemplates.h"
@@ -19,6 +20,14 @@
 #include "ui/shell/panels/UIWarningBox.h"
 
 namespace Quorvel::UI {
+namespace {
+
+UIPropItem* RowOf(const Data::NData& prop) {
+    UIPropContainer* panel = UIPropContainer::Instance();
+    return panel && panel->PropList ? panel->PropList->FindProp(&prop) : nullptr;
+}
+
+} // namespace
 
 void RegisterPropsPanel() {
     PropTemplates::Register();
@@ -69,13 +78,18 @@ void RegisterPropsPanel() {
     };
     Data::ParamServices::Get().ShowHintRow = [](const Data::NData& prop, const std::string& text, float height,
                                                 int type) {
-        UIPropContainer* panel = UIPropContainer::Instance();
-        UIPropItem* row = panel && panel->PropList ? panel->PropList->FindProp(&prop) : nullptr;
+        UIPropItem* row = RowOf(prop);
         if (!row || row->uiParams_.empty()) return;
         if (auto* box = dynamic_cast<UIWarningBox*>(row->uiParams_.front())) {
             box->Activate2(text, height, UIWarningBox::FromInfoType(type));
             row->Refresh(); // the prop row's height follows its rows'
         }
+    };
+    // A text row shows whether the layer's font lacks characters of its text in the same hint row.
+    auto& text = Text::TextViewServices::Get();
+    text.HasVisibleRow = [](const Data::NData& prop) { return RowOf(prop) != nullptr; };
+    text.ShowWarning = [](const Data::NData& prop, const std::string& info, float height, int type) {
+        Data::ParamServices::Get().ShowHintRow(prop, info, height, type);
     };
 }
 

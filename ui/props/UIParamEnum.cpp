@@ -11,12 +11,11 @@
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
-#include "model/nodes/media/NodeMediaImage.h"
-#include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/ConstParams.h"
 #include "model/params/NData.h"
 #include "model/params/PEnum.h"
 #include "ops/DataUpdater.h"
+#include "model/params/ParamServices.h"
 #include "ops/EditorHooks.h"
 #include "ui/props/PropKinds.h"
 #include "ui/props/UIParamItem.h"
@@ -46,31 +45,6 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 }
 
 Logic::Node* NodeOf(const BaseParam* p) { return p ? dynamic_cast<Logic::Node*>(p->Node()) : nullptr; }
-
-// The candidate layers of a path picker, in the order the list shows them.
-std::vector<Logic::Node*> PathCandidates(const PEnum& e) {
-    std::vector<Logic::Node*> out;
-    const auto& root = OpenProject::Current().Root;
-    if (!root) return out;
-    std::vector<std::shared_ptr<Logic::Node>> all;
-    root->GetAllChildren(all);
-    const bool textual = IsKind(e.Prop, "DataText") || IsKind(e.Prop, "DataTextPathWarp");
-    const int f = static_cast<int>(e.PickFilter);
-    for (const auto& n : all) {
-        bool ok = false;
-        if (textual) {
-            if (n->Props)
-                for (const auto& p : *n->Props) ok = ok || IsExactKind(p.get(), "DataShape");
-        } else if (f == 0) {
-            ok = true;
-        } else {
-            ok = ((f & 2) && dynamic_cast<Logic::NodeMediaImage*>(n.get())) ||
-                 ((f & 1) && dynamic_cast<Logic::NodeMediaVideo*>(n.get())) || ((f & 4) && n->Is3DEnabled());
-        }
-        if (ok) out.push_back(n.get());
-    }
-    return out;
-}
 
 Engine::SceneObject* PickerContainer() {
     const auto& context = OpenProject::Current().Context;
@@ -112,7 +86,8 @@ std::vector<Logic::Node*> UIParamEnum::listedLayers() {
         }
     } else if (e->IsPathPicker) {
         layers.push_back(nullptr); // "_none"
-        for (Logic::Node* n : PathCandidates(*e)) layers.push_back(n);
+        for (Logic::NodeBase* n : ParamServices::Get().Tree.PathCandidates(*e))
+            if (auto* layer = dynamic_cast<Logic::Node*>(n)) layers.push_back(layer);
     }
     return layers;
 }

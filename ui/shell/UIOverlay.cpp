@@ -1,5 +1,6 @@
 #include "ui/shell/UIOverlay.h"
 
+#include "core/Extension.h"
 #include "core/PlayerConfig.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Handle.h"
@@ -7,12 +8,16 @@
 #include "engine/scene/Templates.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/shell/ModalStack.h"
 #include "ui/shell/UICursor.h"
 #include "ui/shell/UIDlg.h"
 #include "ui/shell/UIInfo.h"
 #include "ui/shell/UILoading.h"
 #include "ui/shell/UIOverlayMenu.h"
+#include "ui/shell/UIStyle.h"
 
 namespace Quorvel::UI {
 namespace {
@@ -25,6 +30,29 @@ T* Hidden(const std::string& path, Engine::SceneObject* parent) {
     o->SetActive(false);
     return o->GetComponent<T>();
 }
+
+// A small dark box at the top right with "_auto_saving" in it, hidden.
+Engine::SceneObject* MakeAutoSavingMark(Engine::SceneObject* parent) {
+    Engine::SceneObject* mark = Engine::UI::CreateUiObject("AutoSaving", parent);
+    Engine::UI::RectTransform* r = Engine::UI::RectOf(mark);
+    r->SetAnchors({1.0f, 1.0f}, {1.0f, 1.0f});
+    r->SetPivot({1.0f, 1.0f});
+    r->SetAnchoredPosition({-12.0f, -12.0f});
+    r->SetSizeDelta({150.0f, 30.0f});
+    auto* bkg = mark->AddComponent<Engine::UI::Image>();
+    bkg->color = UIStyle::Instance().DarkColor() * glm::vec4(1, 1, 1, 0.9f);
+    bkg->raycastTarget = false;
+    Engine::SceneObject* text = Engine::UI::CreateUiObject("Text", mark);
+    Engine::UI::RectOf(text)->StretchToParent();
+    auto* label = text->AddComponent<Engine::UI::Label>();
+    label->SetText(Extension::LocString("_auto_saving"));
+    label->fontSize = 13.0f;
+    label->alignment = Engine::UI::HAlign::Center;
+    label->color = UIStyle::Instance().Front(0);
+    mark->SetActive(false);
+    return mark;
+}
+
 } // namespace
 
 UIOverlay* UIOverlay::Existing() { return s_overlay.Get(); }
@@ -58,6 +86,7 @@ void UIOverlay::Awake() {
     OverlayMenu = Hidden<UIOverlayMenu>("Prefab/UI/Overlay/OverlayMenu", root);
     Dlg = Hidden<UIDlg>("Prefab/UI/Overlay/Dlg", root);
     Info = Hidden<UIInfo>("Prefab/UI/Overlay/Info", root);
+    AutoSaving = MakeAutoSavingMark(root);
     if (Engine::SceneObject* c = Engine::Templates::Instantiate("Prefab/UI/Overlay/Cursor", root))
         Cursor = c->GetComponent<UICursor>();
     events_ = Engine::Handle<Engine::UI::EventSystem>(Engine::UI::EventSystem::Current());

@@ -7,6 +7,10 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 
+namespace Engine {
+class SceneObject;
+}
+
 namespace Quorvel::UI {
 
 class UIDlg;
@@ -30,6 +34,8 @@ public:
     UILoading* Loading = nullptr;
     UIOverlayMenu* OverlayMenu = nullptr;
     UICursor* Cursor = nullptr;
+    // The mark shown at the top right while an automatic save runs (hidden otherwise).
+    Engine::SceneObject* AutoSaving = nullptr;
     Engine::UI::CanvasScaler* Scaler = nullptr;
 
     void Awake() override;

@@ -111,8 +111,9 @@ void Node::_ResetTimeData(float wtime, bool checkInRange) {
     }
     for (const auto& p : GetPropList()) {
         if (!p || p->Hided || !IsKind(p.get(), "Quorvel.Data.DataAudioFilter")) continue;
+        // Their parameters are read again when the media layer publishes its filters
+        // (NodeMedia::OnFetched), once per fetched frame.
         if (!CAudioFilters) CAudioFilters.emplace();
-        QV_PENDING("audio filter parameter update (DataAudioFilter.Update)");
         CAudioFilters->push_back(p);
     }
 }

@@ -167,8 +167,6 @@ void NodeViewModelCustom::Draw3D(int mode) {
 NodeViewText::NodeViewText() = default;
 NodeViewText::NodeViewText(const std::string& text) : NodeView("view_text"), text_(text) {}
 
-void NodeViewText::ResetText(bool) { QV_PENDING("text layout (ViewText.ResetText)"); }
-
 void NodeViewText::ReleaseFont() {
     if (auto* obj = ViewObject()) Engine::SceneObject::Destroy(obj);
     SetViewObject(nullptr);
@@ -185,6 +183,13 @@ template <class View>
 View* NodeViewText::ViewAs() const {
     auto* obj = ViewObject();
     return obj ? obj->GetComponent<View>() : nullptr;
+}
+
+// A typed text is laid out again: the 2D view rebuilds its glyphs, the 3D view its meshes (with
+// the font it has).
+void NodeViewText::ResetText(bool redraw) {
+    if (auto* view = ViewAs<Text::ViewText>()) view->ResetText(redraw);
+    else if (ViewAs<Text3D::ViewText3D>()) RefreshFont(redraw);
 }
 
 template <class Prop, class View>

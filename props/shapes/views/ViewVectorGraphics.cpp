@@ -2,6 +2,7 @@
 
 #include "engine/base/Numbers.h"
 #include "engine/mesh/Mesh.h"
+#include "engine/scene/Handle.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "model/nodes/Node.h"
@@ -61,6 +62,17 @@ void ConfigureTemplate(Engine::SceneObject& root) {
 } // namespace
 
 void ViewVectorGraphics::RegisterTemplate() { Engine::Templates::Register(kTemplatePath, ConfigureTemplate); }
+
+ViewVectorGraphics* ViewVectorGraphics::Shared() {
+    static Engine::Handle<ViewVectorGraphics> shared;
+    if (ViewVectorGraphics* view = shared.Get()) return view;
+    RegisterTemplate();
+    Engine::SceneObject* root = Engine::Templates::Instantiate(kTemplatePath);
+    if (!root) return nullptr;
+    root->SetName("dummyVectorGraph");
+    shared = root->GetComponent<ViewVectorGraphics>();
+    return shared.Get();
+}
 
 const TessellationOptions& ViewVectorGraphics::Options() {
     static const TessellationOptions options{0.001f, 0.01f, 0.1f, 0.01f};

@@ -25,6 +25,10 @@ public:
     static constexpr const char* kTemplatePath = "View/vector_graphics";
     // Registers the view's template (idempotent; also done at start-up).
     static void RegisterTemplate();
+    // The application's spare view ("dummyVectorGraph"), made from the template on first use and
+    // kept for the run: effects and canvas tools measure and project the paths of props that have
+    // no vector view of their own in its orthographic frame.
+    static ViewVectorGraphics* Shared();
 
     // Passes of the renderer's material: straight into a target, blended into the 3D scene,
     // premultiplied into a multisampled target, and the blit that makes that straight again.

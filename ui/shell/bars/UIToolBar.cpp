@@ -1,9 +1,11 @@
 #include "ui/shell/bars/UIToolBar.h"
 #include "model/OpenProject.h"
 
+#include "app/App.h"
 #include "app/AppHooks.h"
 #include "core/Config.h"
 #include "core/Context.h"
+#include "core/Logger.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
@@ -11,12 +13,15 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiControls.h"
 #include "model/nodes/NodeGroup.h"
+#include "model/nodes/NodeTree.h"
 #include "model/params/NData.h"
+#include "media/audio/AudioSampler.h"
 #include "model/playback/FetchManager.h"
-#include "ops/OPManager.h"
+#include "model/playback/PrefetchManager.h"
 #include "project/FileManager.h"
-#include "project/ProjectCleaner.h"
 #include "ui/shell/bars/UIAudioMonitor.h"
+#include "ui/shell/UILoading.h"
+#include "ui/shell/UIOverlay.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/shell/viewport/UIViewContainer.h"
@@ -24,9 +29,11 @@
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeLine.h"
 #include "vision/segment/SAM2.h"
+#include "vision/tracking/SFMUpdater.h"
 #include "vision/segment/SAM2MaskFileProxy.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Quorvel::UI {
 
@@ -175,49 +182,73 @@ void UIToolBar::OnExport() {
 }
 
 void UIToolBar::OnHome() {
+    const auto& context = Quorvel::OpenProject::Current().Context;
+    if (context && context->UIState() == EUIState::Export) {
+        QV_PENDING("UIExportEditor.Deactivate(false): the home button on the export screen");
+        return;
+    }
     if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
     if (!Quorvel::OpenProject::Current().Root) return;
-    // The clean deletes media only the last good project file may still use: never after a
-    // failed save.
-    if (!Quorvel::Project::FileManager::Main().SaveProject(true, false)) {
+    Logic::SFMUpdater::Main().Stop(false);
+    Logger::Flush();
+    auto close = [] { CloseProject(); };
+    UIOverlay* overlay = UIOverlay::Instance();
+    if (overlay && overlay->Loading) overlay->Loading->Load(close, 1.0f, true, ELoadAnim::Circle, 0.25f);
+    else close();
+}
+
+// Saves and closes the open project and the editor, then opens the home screen.
+void UIToolBar::CloseProject() {
+    auto& project = Quorvel::OpenProject::Current();
+    if (!project.Root) return;
+    // The file manager saves, cleans only after a good save, destroys the tree and clears the
+    // history; a failed save keeps the project open and its files.
+    if (!Quorvel::Project::FileManager::Main().CloseProject(true)) {
         Log::Error("home: the project could not be saved; its files are kept");
         if (auto& info = AppHooks::Get().Info) info("_save_failed", "_save_failed_info", "_ok");
         return;
     }
-    Project::ProjectCleaner::Clean(*Quorvel::OpenProject::Current().Root);
-    Quorvel::Ops::OPManager::Main().ClearRedoStack();
-    Quorvel::Ops::OPManager::Main().ClearUndoStack();
-    QV_PENDING("UICanvasHome.Activate after closing the editor");
+    if (project.Output) {
+        std::lock_guard lock(Logic::NodeTree::Lock()); // the audio thread pulls the mix through it
+        project.Output->Destroy();
+    }
+    if (App::AudioSampler) App::AudioSampler->Release();
+    Logic::PrefetchManager::Clean();
+    if (UICanvasApp* app = UICanvasApp::Instance()) app->Deactivate(true);
+    if (auto& home = AppHooks::Get().ActivateHome) home();
     Data::SAM2::Destroy();
     Data::SAM2MaskFileProxy::DisposeAllInstances();
 }
 
-// A mark is under the play head when it lies within one frame of it.
+// A tap adds a mark at the play head, or removes the mark the time line shows under it.
 void UIToolBar::OnAddBookMark() {
-    if (!Quorvel::OpenProject::Current().Context || !Quorvel::OpenProject::Current().Context->Node) return;
-    const auto node = Quorvel::OpenProject::Current().Context->Node;
-    const float fps = Config::Instance().FPS();
-    const float t = node->CCurTime;
+    const auto& context = Quorvel::OpenProject::Current().Context;
+    if (!context || !context->Node) return;
+    const auto node = context->Node;
+    UITimeBar* bar = UITimeBar::Instance();
+    UITimeLine* line = bar ? bar->TimeLine : nullptr;
     std::shared_ptr<Data::BookMark> hit;
-    if (node->BookMarks)
-        for (const auto& bm : *node->BookMarks)
-            if (bm && fps > 0.0f && std::fabs(bm->LTime - t) * fps < 1.0f) hit = bm;
-    if (hit) {
+    const float at = line ? line->CheckBookMarkHover(node->GetLocalTimeP(), &hit) : -1.0f;
+    if (at > -std::numeric_limits<float>::min() && hit) {
         node->RemoveBookMark(hit);
     } else {
+        hit.reset();
         if (!node->BookMarks) node->BookMarks.emplace();
-        node->BookMarks->push_back(std::make_shared<Data::BookMark>(t, node.get()));
+        node->BookMarks->push_back(std::make_shared<Data::BookMark>(node->CCurTime, node.get()));
     }
-    if (UITimeBar* bar = UITimeBar::Instance()) bar->TimeLine->ResetBookMarks();
+    if (line) line->ResetBookMarks();
     RefreshBookMark(!hit);
 }
 
 void UIToolBar::OnDeleteAllBookmarks() {
-    if (!Quorvel::OpenProject::Current().Context || !Quorvel::OpenProject::Current().Context->Node) return;
-    auto node = Quorvel::OpenProject::Current().Context->Node;
+    const auto& context = Quorvel::OpenProject::Current().Context;
+    if (!context || !context->Node) return;
+    auto node = context->Node;
     if (auto& ask = AppHooks::Get().Ask) {
-        ask(true, "_info_delete_bookmarks_title", "_info_delete_bookmarks_info", "_delete", "_cancel",
-            [node] { node->ClearBookMarks(); });
+        ask(true, "_info_delete_bookmarks_title", "_info_delete_bookmarks_info", "_delete", "_cancel", [node] {
+            node->ClearBookMarks();
+            if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->TimeLine) bar->TimeLine->ResetBookMarks();
+        });
     }
 }
 

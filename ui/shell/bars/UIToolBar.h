@@ -42,6 +42,8 @@ public:
     bool TipsOn() const;
     void OnExport();
     void OnHome();
+    // The steps of going home once the screen is dark (a failed save keeps the project open).
+    static void CloseProject();
     // Adds a mark at the selected layer's play head, or removes the mark under it.
     void OnAddBookMark();
     void OnDeleteAllBookmarks();

@@ -16,11 +16,30 @@
 #include "ui/shell/files/UIFileChooser.h"
 #include "ui/shell/newnode/DroppedFiles.h"
 #include "ui/shell/newnode/NewNodeKinds.h"
+#include "ui/shell/panels/UIOpticalFlowEditor.h"
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"
 #include "ui/timeline/TimelinePanels.h"
 
+#include <cmath>
+
 namespace Quorvel::UI {
+namespace {
+
+// The editor's viewport once it is laid out at the project's aspect ratio, else none (before the
+// editor opens, and in the frame between a resolution change and the viewport's new fit).
+const UIViewport* ShownViewport() {
+    UICanvasApp* ui = UICanvasApp::Instance();
+    UIViewContainer* view = ui && ui->IsShown() ? ui->View() : nullptr;
+    const UIViewport* viewport = view ? view->Viewport : nullptr;
+    if (!viewport) return nullptr;
+    const glm::vec2 size = viewport->ScreenSize(), project = Logic::NodeServices::ProjectViewportSize();
+    if (size.x < 1.0f || size.y < 1.0f) return nullptr;
+    const float aspect = size.x / size.y, wanted = project.x / project.y;
+    return std::abs(aspect - wanted) <= 0.02f * wanted ? viewport : nullptr;
+}
+
+} // namespace
 
 void EditorShell::Install() {
     RegisterShellTemplates(); // the shell widgets and the explorer, also where the shell services are not installed
@@ -60,8 +79,24 @@ void EditorShell::Install() {
     playback.SetView = [](std::shared_ptr<Engine::Texture> tex) {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->SetView(std::move(tex));
     };
-    Logic::NodeServices::Get().ShowOutput = [] {
+    // A video layer shows the frames the optical-flow estimate measures while its panel is open.
+    Logic::MediaLayerServices::Get().OpticalFlowPanelOpen = [] { return UIOpticalFlowEditor::AnyShown(); };
+    auto& nodes = Logic::NodeServices::Get();
+    nodes.ShowOutput = [] {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->SetView(nullptr);
+    };
+    // The model's points map onto the viewport as the user sees it, once it is laid out.
+    nodes.ViewportSize = [] {
+        const UIViewport* viewport = ShownViewport();
+        return viewport ? viewport->ScreenSize() : Logic::NodeServices::ProjectViewportSize();
+    };
+    nodes.NormalizePoint = [](glm::vec2 p) {
+        const UIViewport* viewport = ShownViewport();
+        return viewport ? viewport->NormalizePoint(p) : p / Logic::NodeServices::ProjectViewportSize();
+    };
+    nodes.DeNormalizePoint = [](glm::vec2 p) {
+        const UIViewport* viewport = ShownViewport();
+        return viewport ? viewport->DeNormalizePoint(p) : p * Logic::NodeServices::ProjectViewportSize();
     };
     UIFileChooser::InstallAsPicker();
     NewNodeKinds::Register();

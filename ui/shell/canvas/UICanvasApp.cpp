@@ -1,4 +1,7 @@
 #include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/shell/UILoading.h"
+#include "ui/shell/UIOverlay.h"
+#include "ui/shell/UIStyle.h"
 #include "model/OpenProject.h"
 
 #include "app/App.h"
@@ -171,6 +174,7 @@ void UICanvasApp::_Activate() {
     QV_PENDING("UIExportEditor.Deactivate when the export screen shows");
     Cover->Owner()->SetActive(true);
     if (UITipManager* tips = UITipManager::Existing()) tips->Deactivate();
+    UIStyle::Instance().TimeLineZoom = 1.0f; // every opening starts at the whole time line
     if (App::AudioSampler) App::AudioSampler->Reset();
     Bkg->color = ShellColors::Bkg();
     LeftBkg->color = ShellColors::Bkg();
@@ -417,7 +421,8 @@ void UICanvasApp::OnCreateNode(const std::string& path) {
         }
         return;
     }
-    QV_PENDING("UILoading.Load fade before adding a layer");
+    // Media paths go straight to their operation, which shows the loading overlay itself once
+    // the file chooser has answered (the chooser must stay reachable above it).
     if (isMediaPath(path)) {
         if (PlayerConfig::PermissionRequested()) {
             _NewMedia(path);
@@ -430,8 +435,13 @@ void UICanvasApp::OnCreateNode(const std::string& path) {
         else later();
         return;
     }
+    // The screen dims while the layer is made, and brightens again on its own: a layer that
+    // cannot be made (no selection follows to end the fade) must not leave the editor dark.
     popup_ = nullptr;
-    Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewNode>(path));
+    auto add = [path] { Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewNode>(path)); };
+    UIOverlay* overlay = UIOverlay::Instance();
+    if (overlay && overlay->Loading) overlay->Loading->Load(add, 0.8f, true, ELoadAnim::Circle, 0.1f);
+    else add();
 }
 
 void UICanvasApp::_NewMedia(const std::string& path) {
@@ -447,6 +457,16 @@ void UICanvasApp::_NewMedia(const std::string& path) {
     Quorvel::Ops::OPManager::Main().Enqueue(op);
 }
 
+namespace {
+void ShowAutoSaving(bool shown) {
+    UIOverlay* overlay = UIOverlay::Existing();
+    if (overlay && overlay->AutoSaving) {
+        overlay->AutoSaving->SetActive(shown);
+        Engine::UI::Canvas::MarkDirty();
+    }
+}
+} // namespace
+
 // Auto-save: checked twice a second; saves at the first idle check once the interval passed.
 void UICanvasApp::autoSave() {
     elapsedTime_ += Time::DeltaTime();
@@ -457,9 +477,11 @@ void UICanvasApp::autoSave() {
     const float interval = setting == 1 ? 900.0f : setting == 2 ? 1800.0f : -1.0f;
     if (interval < 0.0f || elapsedTime_ < interval || !EditorIdle::Check()) return;
     elapsedTime_ = 0.0f;
+    ShowAutoSaving(true);
     auto save = [] {
         Log::Info("Auto Saving...");
         Quorvel::Project::FileManager::Main().SaveProject(true, false);
+        ShowAutoSaving(false);
     };
     if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(save, 60);
     else save();

@@ -1,4 +1,6 @@
 #include "ui/shell/panels/UIOpticalFlowEditor.h"
+
+#include "engine/scene/Handle.h"
 #include "model/OpenProject.h"
 
 #include "app/App.h"
@@ -45,16 +47,32 @@ std::string oneDecimal(float v) {
 
 } // namespace
 
+namespace {
+Engine::Handle<UIOpticalFlowEditor>& LastPanel() {
+    static Engine::Handle<UIOpticalFlowEditor> panel;
+    return panel;
+}
+} // namespace
+
 UIOpticalFlowEditor* UIOpticalFlowEditor::Open(SceneObject* parent) {
     if (!parent) return nullptr;
-    if (SceneObject* existing = parent->FindChild("OpticalFlowEditor"))
-        return existing->GetComponent<UIOpticalFlowEditor>();
+    if (SceneObject* existing = parent->FindChild("OpticalFlowEditor")) {
+        auto* p = existing->GetComponent<UIOpticalFlowEditor>();
+        LastPanel() = p;
+        return p;
+    }
     SceneObject* root = CreateUiObject("OpticalFlowEditor", parent);
     RectOf(root)->StretchToParent();
     auto* p = root->AddComponent<UIOpticalFlowEditor>();
     p->build();
     root->SetActive(false);
+    LastPanel() = p;
     return p;
+}
+
+bool UIOpticalFlowEditor::AnyShown() {
+    const UIOpticalFlowEditor* p = LastPanel().Get();
+    return p && p->IsShown();
 }
 
 void UIOpticalFlowEditor::build() {

@@ -44,6 +44,8 @@ public:
     Engine::SceneObject* WarningGPU = nullptr;
 
     static UIOpticalFlowEditor* Open(Engine::SceneObject* parent);
+    // A panel is open: video layers then show the frames the estimate is measured on.
+    static bool AnyShown();
 
     void Activate(const std::shared_ptr<Logic::NodeMediaVideo>& node, float estimatedTime);
     void RefreshOptions();
