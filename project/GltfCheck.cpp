@@ -1,5 +1,7 @@
 #include "project/GltfCheck.h"
 
+#include "engine/platform/BoundedFile.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -152,39 +154,54 @@ bool GltfCheck::CheckJson(const std::string& json, const Limits& limits, std::st
     return nodes == doc.end() || CheckTree(NodeGraph(*nodes), limits, why);
 }
 
-bool GltfCheck::Check(const std::string& bytes, bool binary, const Limits& limits, std::string& why) {
-    if (!binary) return CheckJson(bytes, limits, why);
-    // Header: "glTF", version, length; version 2 then has chunks (length, type, data), version 1
-    // one scene of sceneLength bytes after a 20-byte header.
-    if (bytes.size() < 12 || bytes.compare(0, 4, "glTF") != 0) {
+bool GltfCheck::Check(Engine::BoundedFile& file, bool binary, const Limits& limits, std::string& why) {
+    const std::uint64_t size = file.Size();
+    auto read = [&](std::uint64_t at, std::uint64_t bytes) {
+        std::string out(static_cast<std::size_t>(bytes), '\0');
+        if (!file.Seek(at) || file.Read(out.data(), out.size()) != out.size()) out.clear();
+        return out;
+    };
+    if (!binary) {
+        const std::string json = read(0, size);
+        if (json.size() != size) {
+            why = "the file could not be read to its end";
+            return false;
+        }
+        return CheckJson(json, limits, why);
+    }
+    // Header: "glTF", version, length; version 2 then has chunks (length, type, data), the JSON
+    // first; version 1 one scene of sceneLength bytes after a 20-byte header.
+    const std::string header = read(0, 20 <= size ? 20 : 12);
+    if (header.size() < 12 || header.compare(0, 4, "glTF") != 0) {
         why = "it is not a binary glTF file";
         return false;
     }
-    const std::uint32_t version = Le32(bytes, 4);
-    const std::uint64_t length = Le32(bytes, 8);
-    if (length > bytes.size() || length < 12) {
-        why = "its header claims " + std::to_string(length) + " bytes but the file has " + std::to_string(bytes.size());
+    const std::uint32_t version = Le32(header, 4);
+    const std::uint64_t length = Le32(header, 8);
+    if (length > size || length < 12) {
+        why = "its header claims " + std::to_string(length) + " bytes but the file has " + std::to_string(size);
         return false;
     }
     if (version == 1) {
-        if (length < 20 || 20 + std::uint64_t(Le32(bytes, 12)) > length) {
+        if (header.size() < 20 || length < 20 || 20 + std::uint64_t(Le32(header, 12)) > length) {
             why = "its scene claims more bytes than the file has";
             return false;
         }
-        return CheckJson(bytes.substr(20, Le32(bytes, 12)), limits, why);
+        return CheckJson(read(20, Le32(header, 12)), limits, why);
     }
     std::string json;
     for (std::uint64_t at = 12; at < length;) {
-        if (at + 8 > length) {
+        const std::string chunkHeader = at + 8 <= length ? read(at, 8) : std::string();
+        if (chunkHeader.size() != 8) {
             why = "its last chunk is cut off";
             return false;
         }
-        const std::uint64_t chunk = Le32(bytes, static_cast<std::size_t>(at));
+        const std::uint64_t chunk = Le32(chunkHeader, 0);
         if (at + 8 + chunk > length) {
             why = "a chunk claims " + std::to_string(chunk) + " bytes but the file has " + std::to_string(length);
             return false;
         }
-        if (at == 12) json = bytes.substr(static_cast<std::size_t>(at + 8), static_cast<std::size_t>(chunk));
+        if (at == 12) json = read(at + 8, chunk);
         at += 8 + chunk;
     }
     return CheckJson(json, limits, why);

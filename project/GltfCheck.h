@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+namespace Engine {
+class BoundedFile;
+}
+
 namespace Quorvel::Project {
 
 class GltfCheck {
@@ -16,8 +20,9 @@ public:
         std::size_t nodes;
         std::uint64_t bufferBytes;
     };
-    // `bytes` is the whole file, `binary` whether it is a .glb. False with the reason.
-    static bool Check(const std::string& bytes, bool binary, const Limits& limits, std::string& why);
+    // `file` open at any position, `binary` whether it is a .glb (only its header, chunk headers and
+    // JSON chunk are read). False with the reason.
+    static bool Check(Engine::BoundedFile& file, bool binary, const Limits& limits, std::string& why);
 
 private:
     static bool CheckJson(const std::string& json, const Limits& limits, std::string& why);

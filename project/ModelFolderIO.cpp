@@ -1,6 +1,5 @@
 #include "project/ModelFolderIO.h"
 
-#include "engine/log/Log.h"
 #include "engine/platform/BoundedFile.h"
 #include "project/ProjectFiles.h"
 
@@ -46,10 +45,7 @@ bool ModelFolderIO::Allowed(const std::string& file) const {
 }
 
 void ModelFolderIO::Refuse(const std::string& file, const std::string& why) const {
-    if (!refused_.insert(file).second) return;
-    const std::string line = "model file " + file + " not read: it " + why;
-    Engine::Log::Warning(line);
-    if (refusal_.empty()) refusal_ = line;
+    if (refusal_.empty()) refusal_ = "the file " + file + " it names was not read: it " + why;
 }
 
 bool ModelFolderIO::Exists(const char* file) const {

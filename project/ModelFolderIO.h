@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <set>
 #include <string>
 
 namespace Quorvel::Project {
@@ -19,7 +18,7 @@ public:
     Assimp::IOStream* Open(const char* file, const char* mode = "rb") override;
     void Close(Assimp::IOStream* stream) override;
 
-    // The first refusal, for the importer's error ("" when none).
+    // The first refusal, for the importer's error or log ("" when none).
     const std::string& Refusal() const { return refusal_; }
 
 private:
@@ -28,7 +27,6 @@ private:
 
     std::filesystem::path root_;
     std::uint64_t maxBytes_;
-    mutable std::set<std::string> refused_; // logged once each
     mutable std::string refusal_;
 };
 

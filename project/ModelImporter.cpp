@@ -8,10 +8,12 @@
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace Quorvel::Project {
@@ -47,6 +49,24 @@ bool CheckScene(const aiNode* root, std::string& why) {
     return true;
 }
 
+// Runs `work` on a thread with a stack of `bytes` and waits for it (on this thread when no such
+// thread can be made). The importer's readers and post-processing recurse once per node level.
+void OnLargeStack(std::size_t bytes, const std::function<void()>& work) {
+    pthread_attr_t attr;
+    pthread_t thread;
+    const bool made = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, bytes) == 0 &&
+                      pthread_create(
+                          &thread, &attr,
+                          [](void* w) -> void* {
+                              (*static_cast<const std::function<void()>*>(w))();
+                              return nullptr;
+                          },
+                          const_cast<std::function<void()>*>(&work)) == 0;
+    pthread_attr_destroy(&attr);
+    if (made) pthread_join(thread, nullptr);
+    else work();
+}
+
 } // namespace
 
 ModelImporter::ModelImporter() = default;
@@ -61,35 +81,36 @@ std::string ModelImporter::SideFileRoot(const std::string& modelPath) {
 
 const aiScene* ModelImporter::Read(const std::string& path, unsigned postProcess, std::string* error) {
     importer_ = std::make_unique<Assimp::Importer>();
+    // The caller reports a refused model (it knows the layer); only a side file left out of a
+    // model that still loads is logged here.
     auto fail = [&](const std::string& why) -> const aiScene* {
-        const std::string line = "model " + path + " refused: " + why;
-        Engine::Log::Warning(line);
-        if (error) *error = line;
+        if (error) *error = "can't load model " + path + ": " + why;
         importer_.reset();
         return nullptr;
     };
     const std::string ext = LowerExtension(path);
     std::string why;
-    if (ext == ".gltf" || ext == ".glb") {
-        std::string bytes;
-        if (!Engine::BoundedFile::ReadAll(path, kMaxFileBytes, bytes, &why)) return fail("the file " + why);
+    {
+        Engine::BoundedFile file;
+        if (!file.Open(path, kMaxFileBytes, &why)) return fail("the file " + why);
         const GltfCheck::Limits limits{kMaxJsonDepth, kMaxNodeDepth, kMaxNodes, kMaxFileBytes};
-        if (!GltfCheck::Check(bytes, ext == ".glb", limits, why)) return fail(why);
-    } else {
-        Engine::BoundedFile probe;
-        if (!probe.Open(path, kMaxFileBytes, &why)) return fail("the file " + why);
+        if ((ext == ".gltf" || ext == ".glb") && !GltfCheck::Check(file, ext == ".glb", limits, why)) return fail(why);
     }
     auto* io = new ModelFolderIO(SideFileRoot(path), kMaxFileBytes);
     importer_->SetIOHandler(io); // the importer owns it
-    const aiScene* scene = importer_->ReadFile(path, postProcess);
-    if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode) {
-        why = importer_->GetErrorString();
-        if (!io->Refusal().empty()) why = io->Refusal();
-        if (error) *error = "can't load model " + path + ": " + why;
-        importer_.reset();
-        return nullptr;
-    }
-    if (!CheckScene(scene->mRootNode, why)) return fail(why);
+    // Formats other than glTF are not checked before import, so the import, the tree check and the
+    // release of a refused scene run on a stack far deeper than the main thread's.
+    const aiScene* scene = nullptr;
+    OnLargeStack(kImportStackBytes, [&] {
+        scene = importer_->ReadFile(path, postProcess);
+        if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode)
+            why = io->Refusal().empty() ? std::string(importer_->GetErrorString()) : io->Refusal();
+        else if (CheckScene(scene->mRootNode, why)) return;
+        scene = nullptr;
+        importer_->FreeScene();
+    });
+    if (!scene) return fail(why);
+    if (!io->Refusal().empty()) Engine::Log::Warning("model " + path + ": " + io->Refusal());
     return scene;
 }
 

@@ -25,6 +25,8 @@ public:
     static constexpr std::size_t kMaxNodes = 200000;
     // Nesting of a glTF's JSON text.
     static constexpr int kMaxJsonDepth = 128;
+    // Stack of the thread the import runs on (reserved, touched only as deep as the tree goes).
+    static constexpr std::size_t kImportStackBytes = 256u << 20;
 
     ModelImporter();
     ~ModelImporter();
