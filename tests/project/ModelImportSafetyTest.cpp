@@ -36,7 +36,7 @@ struct ModelFolder {
     fs::path models = dir.Path() / "proj" / "Models";
     ModelFolder() {
         dir.Write("secret.bin", TriangleBytes(7.0f));
-        dir.Write("secret.mtl", "newmtl leaked\nKd 1 0 0\n");
+        dir.Write("secret.mtl", "newmtl leaked\nKd 1 0 0\nnewmtl unused\nKd 0 0 1\n");
         dir.Write("proj/Models/tri.bin", TriangleBytes());
     }
     std::string Write(const std::string& name, const std::string& text) const {
@@ -65,12 +65,16 @@ TEST(ModelImportSafety, SideFilesAreReadOnlyFromInsideTheModelsFolder) {
         ModelData m;
         std::string error;
         EXPECT_EQ(ModelLoader::Load(c.file, m, &error), c.loads) << c.what << ": " << error;
-        if (c.loads) EXPECT_FLOAT_EQ(m.boundsMax.x, 1.0f) << c.what;
-        else EXPECT_EQ(m.meshes.size(), 0u) << c.what << ": the outside file's bytes became vertices";
+        if (c.loads) {
+            EXPECT_FLOAT_EQ(m.boundsMax.x, 1.0f) << c.what;
+        } else {
+            EXPECT_EQ(m.meshes.size(), 0u) << c.what << ": the outside file's bytes became vertices";
+        }
     }
 
-    // An OBJ keeps its own material library and loses one outside the folder (the mesh still loads).
-    f.Write("own.mtl", "newmtl mine\nKd 0 1 0\n");
+    // An OBJ keeps its own material library and loses one outside the folder (the mesh still loads):
+    // a library read adds its unused material too.
+    f.Write("own.mtl", "newmtl mine\nKd 0 1 0\nnewmtl unused\nKd 0 0 1\n");
     const struct {
         const char* file;
         const char* library;
@@ -83,7 +87,7 @@ TEST(ModelImportSafety, SideFilesAreReadOnlyFromInsideTheModelsFolder) {
         const std::string path = f.Write(o.file, std::string("mtllib ") + o.library + "\nusemtl " + o.material + "\n" +
                                                      kTriangleObj);
         ASSERT_TRUE(ModelLoader::Load(path, m, &error)) << o.file << ": " << error;
-        EXPECT_EQ(std::count(m.materials.begin(), m.materials.end(), o.material) > 0, o.found) << o.file;
+        EXPECT_EQ(std::count(m.materials.begin(), m.materials.end(), "unused") > 0, o.found) << o.file;
     }
 }
 
