@@ -1,5 +1,7 @@
 // The project loader on a project file: parse, version patch, reference fix-up and repair, then a
-// save of what was read.
+// save of what was read, with every folder's classes registered as the program registers them (else
+// every prop would be read as an unknown type and carried raw).
+#include "app/Registration.h"
 #include "core/StringTable/StringTable.h"
 #include "engine/serial/Serializer.h"
 #include "fuzz/FuzzSupport.h"
@@ -39,6 +41,7 @@ void WriteSeeds(const std::filesystem::path& dir) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     QvFuzz::Init();
+    Quorvel::RegisterAll();
     static Quorvel::StringTable strings(Quorvel::ELanguage::English);
     if (const char* seeds = std::getenv("QV_FUZZ_SEED_DIR")) {
         WriteSeeds(seeds);

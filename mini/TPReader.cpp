@@ -37,36 +37,42 @@ struct Candidate {
 
 } // namespace
 
-bool TPReader::Inflate(const std::vector<std::uint8_t>& payload, std::string& out, std::string* error) {
+TPReader::EInflate TPReader::InflateUpTo(const std::vector<std::uint8_t>& payload, std::size_t limit, std::string& out,
+                                         std::size_t& inflated) {
     out.clear();
+    inflated = 0;
     z_stream z{};
-    if (inflateInit(&z) != Z_OK) {
-        if (error) *error = "can't start zlib";
-        return false;
-    }
+    if (inflateInit(&z) != Z_OK) return EInflate::Corrupt;
     z.next_in = const_cast<Bytef*>(payload.data());
     z.avail_in = static_cast<uInt>(payload.size());
     std::vector<char> buffer(1 << 16);
     int rc = Z_OK;
+    bool tooLarge = false;
     while (rc == Z_OK) {
         z.next_out = reinterpret_cast<Bytef*>(buffer.data());
         z.avail_out = static_cast<uInt>(buffer.size());
         rc = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer.data(), buffer.size() - z.avail_out);
-        if (out.size() > kMaxProjectBytes) {
-            rc = Z_MEM_ERROR;
+        const std::size_t produced = buffer.size() - z.avail_out;
+        inflated += produced;
+        if (out.size() + produced > limit) {
+            tooLarge = true;
             break;
         }
+        out.append(buffer.data(), produced);
         if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
     }
-    const bool ok = rc == Z_STREAM_END && z.avail_in == 0;
+    const bool ok = !tooLarge && rc == Z_STREAM_END && z.avail_in == 0;
     inflateEnd(&z);
-    if (!ok) {
-        if (error)
-            *error = out.size() > kMaxProjectBytes ? "the project is larger than the reader accepts" : "inflate failed";
-        out.clear();
-    }
-    return ok;
+    if (!ok) out.clear();
+    return ok ? EInflate::Done : tooLarge ? EInflate::TooLarge : EInflate::Corrupt;
+}
+
+bool TPReader::Inflate(const std::vector<std::uint8_t>& payload, std::string& out, std::string* error) {
+    std::size_t inflated = 0;
+    const EInflate r = InflateUpTo(payload, kMaxProjectBytes, out, inflated);
+    if (r != EInflate::Done && error)
+        *error = r == EInflate::TooLarge ? "the project is larger than the reader accepts" : "inflate failed";
+    return r == EInflate::Done;
 }
 
 TPReader::Result TPReader::Assemble(const Collected& reads) {
@@ -123,7 +129,11 @@ TPReader::Result TPReader::Assemble(const Collected& reads) {
         int corrected = 0;
         std::vector<std::uint8_t> payload;
         payload.reserve(static_cast<size_t>(total));
-        for (std::size_t c = 0; c < combos && found < 2; ++c) {
+        // One combination past the size limit ends the search: the others differ from it in a few
+        // bytes and are the same bomb. All together inflate no more than kMaxInflatedBytes.
+        std::size_t budget = kMaxInflatedBytes;
+        bool tooLarge = false;
+        for (std::size_t c = 0; c < combos && found < 2 && !tooLarge; ++c) {
             payload.clear();
             std::size_t rest = c;
             int fixed = 0;
@@ -133,7 +143,11 @@ TPReader::Result TPReader::Assemble(const Collected& reads) {
                 payload.insert(payload.end(), pick.chunk->begin(), pick.chunk->end());
                 fixed += pick.corrected;
             }
-            if (!Inflate(payload, candidate, nullptr)) continue;
+            std::size_t inflated = 0;
+            const EInflate r = InflateUpTo(payload, std::min(budget, kMaxProjectBytes), candidate, inflated);
+            budget -= std::min(budget, inflated);
+            if (r == EInflate::TooLarge) tooLarge = true;
+            if (r != EInflate::Done) continue;
             if (++found == 1) {
                 text = std::move(candidate);
                 corrected = fixed;
@@ -145,6 +159,10 @@ TPReader::Result TPReader::Assemble(const Collected& reads) {
             result.Project = std::move(text);
             result.Frames = frames;
             result.Corrected = corrected;
+            return result;
+        }
+        if (tooLarge) {
+            result.Error = "the project is larger than the reader accepts";
             return result;
         }
         result.Error = found > 1 ? "the damage in the code frames cannot be located with certainty"

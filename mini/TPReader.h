@@ -18,6 +18,9 @@ public:
     static constexpr int kMaxCombinations = 4096;
     // Largest project text accepted from a video.
     static constexpr std::size_t kMaxProjectBytes = 256u << 20;
+    // Bytes inflated over all the combinations tried: the combinations of a crafted video could
+    // otherwise each inflate to the limit above.
+    static constexpr std::size_t kMaxInflatedBytes = 2 * kMaxProjectBytes;
 
     enum class EResult { Succeed = 0, NoCode = 1, CodeCorrupt = 2 };
 
@@ -38,6 +41,12 @@ public:
     static Result Assemble(const Collected& reads);
     // Inflates a zlib stream that must end exactly at the end of `payload`.
     static bool Inflate(const std::vector<std::uint8_t>& payload, std::string& out, std::string* error);
+
+private:
+    enum class EInflate { Done, Corrupt, TooLarge };
+    // Inflates at most `limit` bytes; `inflated` counts what was produced, whatever the outcome.
+    static EInflate InflateUpTo(const std::vector<std::uint8_t>& payload, std::size_t limit, std::string& out,
+                                std::size_t& inflated);
 };
 
 } // namespace Quorvel::MINI

@@ -1,8 +1,9 @@
 #include "project/ModelLoader.h"
 
+#include "project/ModelImporter.h"
+
 #include <glm/common.hpp>
 
-#include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
@@ -31,12 +32,15 @@ bool ModelLoader::Load(const std::string& path, ModelData& out, std::string* err
         if (error) *error = "not a model file: " + path;
         return false;
     }
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_GenSmoothNormals |
-                                                       aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
-                                                       aiProcess_ValidateDataStructure);
-    if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->HasMeshes()) {
-        if (error) *error = "can't load model " + path + ": " + importer.GetErrorString();
+    ModelImporter importer;
+    const aiScene* scene = importer.Read(path,
+                                         aiProcess_Triangulate | aiProcess_GenSmoothNormals |
+                                             aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
+                                             aiProcess_ValidateDataStructure,
+                                         error);
+    if (!scene) return false;
+    if (!scene->HasMeshes()) {
+        if (error) *error = "model has no triangle mesh: " + path;
         return false;
     }
     glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());

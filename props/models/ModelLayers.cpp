@@ -1,7 +1,9 @@
 #include "props/models/ModelLayers.h"
 
+#include "core/Extension.h"
 #include "engine/log/Log.h"
 #include "model/nodes/draw/NodeViewKinds.h"
+#include "project/ProjectHooks.h"
 #include "props/models/DataViewModel.h"
 #include "props/models/ViewModel.h"
 
@@ -17,8 +19,12 @@ void ModelLayers::LoadImported(Logic::NodeView& layer, ViewModel& view) {
     if (!custom || view.Model) return;
     const std::string path = custom->ModelPath();
     std::string error;
-    if (path.empty() || !view.LoadModel(path, &error))
-        Engine::Log::Error("the model of layer \"" + layer.Name + "\" was not read: " + (error.empty() ? path : error));
+    if (!path.empty() && view.LoadModel(path, &error)) return;
+    const std::string why = error.empty() ? path : error;
+    Engine::Log::Error("the model of layer \"" + layer.Name + "\" was not read: " + why);
+    // The project opens without the model; the person opening it is told which layer lost it.
+    Project::ProjectHooks::Get().ShowInfo("_model_not_read", Extension::LocString("_model_not_read_text") + " \"" +
+                                                                 layer.Name + "\"\n" + why);
 }
 
 void ModelLayers::CreateData(Logic::NodeView& layer, const std::string& name) {

@@ -1,8 +1,8 @@
 #include "props/models/SkinnedModel.h"
 
+#include "project/ModelImporter.h"
 #include "project/ModelLoader.h"
 
-#include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -39,15 +39,18 @@ bool SkinnedModel::Load(const std::string& path, SkinnedModel& out, std::string*
         if (error) *error = "not a model file: " + path;
         return false;
     }
-    Assimp::Importer importer;
+    Project::ModelImporter importer;
     // Model files are right-handed with their front towards +z; our scene is left-handed with the
     // camera looking along +z, so z is mirrored and the model faces the camera.
-    const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_GenSmoothNormals |
-                                                       aiProcess_LimitBoneWeights | aiProcess_SortByPType |
-                                                       aiProcess_ValidateDataStructure | aiProcess_MakeLeftHanded |
-                                                       aiProcess_FlipWindingOrder);
-    if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode || !scene->HasMeshes()) {
-        if (error) *error = "can't load model " + path + ": " + importer.GetErrorString();
+    const aiScene* scene = importer.Read(path,
+                                         aiProcess_Triangulate | aiProcess_GenSmoothNormals |
+                                             aiProcess_LimitBoneWeights | aiProcess_SortByPType |
+                                             aiProcess_ValidateDataStructure | aiProcess_MakeLeftHanded |
+                                             aiProcess_FlipWindingOrder,
+                                         error);
+    if (!scene) return false;
+    if (!scene->HasMeshes()) {
+        if (error) *error = "model has no triangle mesh: " + path;
         return false;
     }
     std::map<std::string, int> byName;

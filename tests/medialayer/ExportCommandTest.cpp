@@ -5,7 +5,10 @@
 
 #include "core/Env.h"
 #include "model/nodes/DataProjectSetting.h"
+#include "engine/scene/Templates.h"
+#include "model/nodes/draw/NodeViewKinds.h"
 #include "project/FileManager.h"
+#include "support/ModelFiles.h"
 
 #include <array>
 #include <fstream>
@@ -204,4 +207,41 @@ TEST_F(ExportCommand, RefusesWhatTheEditorRefusesAndNamesTheEncodersReason) {
     EXPECT_NE(log.find("export failed: can't init encoder, please check error log. ([QVLog]encoder: cannot create"),
               std::string::npos)
         << log;
+}
+
+TEST_F(ExportCommand, AModelTheImporterRefusesIsLeftOutAndTheProjectStillExports) {
+    const std::string guid = "5a1e0000-0000-4000-8000-00000000e2e6";
+    const fs::path project = fs::path(Quorvel::Env::ProjectBaseDir()) / guid;
+    const fs::path models = project / Quorvel::Env::LocalModelFolderName;
+    fs::create_directories(models);
+    fs::create_directories(project / "Medias");
+    const std::string still = (project / "Medias" / "still.png").string();
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=blue:s=40x30 -frames:v 1", still));
+    ASSERT_TRUE(ImageLayer(*root, still, 1.0f));
+    // A node tree 20,000 levels deep: the importer would recurse past the stack at every open.
+    std::ofstream(models / "tri.bin", std::ios::binary) << QvTest::TriangleBytes();
+    std::ofstream(models / "tower.gltf") << QvTest::ChainGltf(20000, "tri.bin");
+    // The layer gets its view and stored prop as in the editor.
+    Quorvel::Logic::ViewServices::Get().Instantiate = [](const std::string& name, auto cb) {
+        cb(Engine::Templates::Instantiate(name));
+    };
+    auto model = Node::New<Quorvel::Logic::NodeViewModelCustom>((models / "tower.gltf").string());
+    Quorvel::Logic::ViewServices::Reset();
+    ASSERT_FALSE(model->Props->empty());
+    model->Name = "Tower";
+    model->TimeLine->Duration = 1.0f;
+    root->AddChild(model);
+    const fs::path folder = SaveProject(guid);
+
+    TempDir out;
+    const std::string file = out.File("film.mp4");
+    // With the log on the terminal, to see the refusal.
+    int status = -1;
+    const std::string log = Shell(std::string("env -u QUORVEL_LOG_QUIET '") + QvTest::QuorvelBin() + "' --export '" +
+                                      folder.string() + "' --out '" + file + "' 2>&1",
+                                  &status);
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("the model of layer \"Tower\" was not read"), std::string::npos) << log;
+    EXPECT_NE(log.find("levels deep"), std::string::npos) << log;
+    EXPECT_NE(Probe("nb_read_frames", "v:0", file), "") << "the video was written";
 }

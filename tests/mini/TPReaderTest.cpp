@@ -101,3 +101,80 @@ TEST(TPReader, MissingFramesAndBadPayloadsAreRefused) {
     stream.resize(stream.size() - 10);
     EXPECT_FALSE(TPReader::Inflate(stream, out, nullptr)) << "cut short";
 }
+
+namespace {
+
+// The zlib stream of `bytes` zeros, deflated piece by piece (a bomb: a few hundred KiB).
+std::vector<std::uint8_t> DeflatedZeros(std::size_t bytes) {
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    std::vector<std::uint8_t> zeros(1 << 20, 0), out, buffer(1 << 16);
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        const std::size_t piece = std::min(bytes, zeros.size());
+        bytes -= piece;
+        z.next_in = zeros.data();
+        z.avail_in = static_cast<uInt>(piece);
+        do {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            rc = deflate(&z, bytes == 0 ? Z_FINISH : Z_NO_FLUSH);
+            out.insert(out.end(), buffer.data(), buffer.data() + (buffer.size() - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// Every frame of `payload` read once, the last frame with `alternatives` endings, each one byte of
+// the zlib check changed (and the true one when `keepTrue`): each combination inflates in full
+// before it fails or passes the check.
+TPReader::Collected WithAlternativeEndings(const std::vector<std::uint8_t>& payload, int alternatives, bool keepTrue) {
+    const int total = static_cast<int>(payload.size());
+    const int frames = TPFormat::FrameCount(total);
+    TPReader::Collected c;
+    for (int k = 0; k < frames; ++k) {
+        TPRead r;
+        r.Index = k;
+        r.ChunkSize = TPFormat::ChunkSize(total, k);
+        r.TotalSize = total;
+        const auto from = payload.begin() + static_cast<std::ptrdiff_t>(k) * TPFormat::kChunkLength;
+        r.Chunks.emplace_back(from, from + r.ChunkSize);
+        for (int a = 1; k == frames - 1 && a <= alternatives; ++a) {
+            auto other = r.Chunks.front();
+            other.back() = static_cast<std::uint8_t>(other.back() ^ a);
+            r.Chunks.push_back(std::move(other));
+        }
+        if (k == frames - 1 && !keepTrue) r.Chunks.erase(r.Chunks.begin());
+        c[k].push_back(std::move(r));
+    }
+    return c;
+}
+
+} // namespace
+
+TEST(TPReader, AZlibBombStopsTheSearchInsteadOfInflatingEveryCombination) {
+    const struct {
+        const char* what;
+        std::size_t inflated;
+        int alternatives;
+    } cases[] = {
+        // Each combination passes the size limit: the first one ends the search.
+        {"past the limit", TPReader::kMaxProjectBytes + (16u << 20), 7},
+        // Each stays within it but fails the check: all of them together may not inflate more than the budget.
+        {"within the limit", TPReader::kMaxInflatedBytes / 3, 7},
+    };
+    for (const auto& c : cases) {
+        const auto result = TPReader::Assemble(
+            WithAlternativeEndings(DeflatedZeros(c.inflated), c.alternatives, false));
+        EXPECT_EQ(result.Status, TPReader::EResult::CodeCorrupt) << c.what;
+        EXPECT_NE(result.Error.find("larger than the reader accepts"), std::string::npos)
+            << c.what << ": " << result.Error;
+        EXPECT_TRUE(result.Project.empty()) << c.what;
+    }
+    // A small project with a damaged ending among its alternatives is still found.
+    const Frames f;
+    const auto result = TPReader::Assemble(WithAlternativeEndings(f.payload, 3, true));
+    ASSERT_EQ(result.Status, TPReader::EResult::Succeed) << result.Error;
+    EXPECT_EQ(result.Project, f.text);
+}

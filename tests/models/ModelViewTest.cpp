@@ -6,13 +6,16 @@
 #include "core/Env.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
+#include "model/nodes/draw/ModelViewHooks.h"
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "model/params/PBool.h"
 #include "model/params/PEnum.h"
 #include "props/models/DataViewModel.h"
 #include "props/models/SkinnedModel.h"
+#include "project/ProjectHooks.h"
 #include "props/models/ViewModel.h"
 #include "render/GlobalCamera.h"
+#include "support/ModelFiles.h"
 
 #include <cstring>
 #include <filesystem>
@@ -181,6 +184,38 @@ TEST_F(ModelLayerTest, AnImportedBoneAnimationRendersItsPoseAtEachTime) {
     std::vector<std::shared_ptr<Quorvel::Logic::NodeViewModelCustom>> models;
     root->GetAllModels(models);
     EXPECT_EQ(models, (std::vector<std::shared_ptr<Quorvel::Logic::NodeViewModelCustom>>{layer, inner}));
+}
+
+TEST_F(ModelLayerTest, AModelTheImporterRefusesLeavesTheLayerWithoutItAndSaysWhichLayer) {
+    namespace fs = std::filesystem;
+    // 20,000 nested nodes: the importer would recurse past the stack.
+    const fs::path file = ModelFile();
+    fs::create_directories(file.parent_path());
+    std::ofstream(file.parent_path() / "tri.bin", std::ios::binary) << QvTest::TriangleBytes();
+    std::ofstream(file) << QvTest::ChainGltf(20000, "tri.bin");
+    std::string title, text;
+    auto& hooks = Quorvel::Project::ProjectHooks::Get();
+    const auto keep = hooks.ShowInfo;
+    hooks.ShowInfo = [&](const std::string& t, const std::string& m) {
+        title = t;
+        text = m;
+    };
+    auto layer = Node::New<Quorvel::Logic::NodeViewModelCustom>(file.string());
+    layer->Name = "Tower";
+    root->AddChild(layer);
+    // As a project open binds it: the stored prop to the view.
+    Quorvel::Logic::ModelViewHooks::Get().SetData(*layer);
+    hooks.ShowInfo = keep;
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_NE(prop, nullptr);
+    auto* view = dynamic_cast<ViewModel*>(prop->View);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Model, nullptr);
+    EXPECT_EQ(title, "_model_not_read");
+    EXPECT_NE(text.find("\"Tower\""), std::string::npos) << text;
+    EXPECT_NE(text.find("levels deep"), std::string::npos) << text;
+    Prepare();
+    root->Draw(0.0f, false); // the layer draws nothing rather than failing
 }
 
 TEST(DataViewModel, TheWarningNamesThreeModelsWhileALayerIsPicked) {

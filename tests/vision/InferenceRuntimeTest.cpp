@@ -1,7 +1,9 @@
 #include "StandInModels.h"
 #include "vision/infer/InferenceRuntime.h"
+#include "vision/infer/OnnxGraphInfo.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,6 +51,12 @@ TEST(InferenceRuntime, RefusesModelsItCannotRunWithTheModelAndOperatorNamed) {
     const std::string dir = QvTest::AppAssets() + "/bad";
     ASSERT_TRUE(QvTest::WriteModels(dir, "unsupported"));
     { std::ofstream(dir + "/truncated.onnx", std::ios::binary) << std::string("\x3a\xff\xff\x01", 4); }
+    // Not regular files, or too large to read: refused without reading (a FIFO would block open()).
+    std::filesystem::remove(dir + "/fifo.onnx");
+    ASSERT_EQ(::mkfifo((dir + "/fifo.onnx").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir + "/folder.onnx");
+    { std::ofstream(dir + "/huge.onnx", std::ios::binary) << "x"; }
+    std::filesystem::resize_file(dir + "/huge.onnx", OnnxGraphInfo::kMaxFileBytes + 1); // sparse
     struct Case {
         const char* file;
         std::vector<std::string> inMessage;
@@ -57,6 +65,9 @@ TEST(InferenceRuntime, RefusesModelsItCannotRunWithTheModelAndOperatorNamed) {
         {"split_model", {"split_model", "Split"}}, // OpenCV would split 1+3 as 2+2
         {"truncated", {"truncated", "not a readable model"}},
         {"missing", {"missing", "cannot open"}},
+        {"fifo", {"fifo", "not a regular file"}},
+        {"folder", {"folder", "not a regular file"}},
+        {"huge", {"huge", "more than the"}},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -1,8 +1,8 @@
 #include "vision/infer/OnnxGraphInfo.h"
 
-#include <fstream>
+#include "engine/platform/BoundedFile.h"
+
 #include <set>
-#include <sstream>
 #include <string_view>
 
 namespace Quorvel::Data {
@@ -153,14 +153,12 @@ std::string ReadInitializerName(std::string_view bytes, bool& ok) {
 } // namespace
 
 bool OnnxGraphInfo::Read(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
+    std::string bytes, why;
+    if (!Engine::BoundedFile::ReadAll(path, kMaxFileBytes, bytes, &why)) {
+        error = "cannot open " + path + ": it " + why;
         return false;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return ReadBytes(bytes.str(), error);
+    return ReadBytes(bytes, error);
 }
 
 bool OnnxGraphInfo::ReadBytes(const std::string& bytes, std::string& error) {

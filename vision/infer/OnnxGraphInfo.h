@@ -27,7 +27,11 @@ struct OnnxGraphInfo {
     std::vector<OnnxNodeInfo> Nodes;
     std::int64_t Opset = 0; // of the default domain
 
-    // Reads `path`; false with `error` set when the file is missing or not a readable model.
+    // Largest model file read (the largest shipped model is a few hundred MiB).
+    static constexpr std::uint64_t kMaxFileBytes = 1ull << 30;
+
+    // Reads `path`; false with `error` set when the file is missing, not a regular file, larger
+    // than kMaxFileBytes or not a readable model.
     bool Read(const std::string& path, std::string& error);
     bool ReadBytes(const std::string& bytes, std::string& error);
 };
