@@ -11,6 +11,7 @@
 #include "ops/EditorHooks.h"
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/UIParamEditor.h"
+#include "ui/colour/RegisterColourPanels.h"
 #include "ui/props/PropTemplates.h"
 #include "ui/props/UIColorPicker.h"
 #include "ui/props/UIPropContainer.h"
@@ -22,6 +23,7 @@ namespace Quorvel::UI {
 
 void RegisterPropsPanel() {
     PropTemplates::Register();
+    RegisterColourPanels();
     auto& hooks = Ops::EditorHooks::Get();
     hooks.RefreshText = [] {
         if (UIPropContainer* panel = UIPropContainer::Instance()) panel->RefreshText();

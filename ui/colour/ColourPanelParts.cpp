@@ -1,0 +1,61 @@
+#include "ui/colour/ColourPanelParts.h"
+
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Slider.h"
+
+namespace Quorvel::UI::ColourPanelParts {
+
+using namespace TemplateParts;
+using Engine::UI::RectOf;
+
+std::vector<Tab> Tabs(Engine::SceneObject* parent, const std::vector<std::string>& texts,
+                      const std::vector<std::function<void()>>& actions, float height, float inset) {
+    std::vector<Tab> tabs;
+    const float n = static_cast<float>(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        Engine::SceneObject* o = Child(parent, "Tab" + std::to_string(i));
+        auto* r = RectOf(o);
+        r->SetAnchors({static_cast<float>(i) / n, 1}, {static_cast<float>(i + 1) / n, 1});
+        r->SetPivot({0.5f, 1});
+        r->SetSizeDelta({-2 * inset, height});
+        r->SetAnchoredPosition({0, -inset});
+        Tab t;
+        t.Bkg = Img(o, "Bkg", glm::vec4(0.0f), true);
+        RectOf(t.Bkg->Owner())->StretchToParent();
+        o->AddComponent<Engine::UI::Button>()->onClick.AddListener(actions[i]);
+        t.Label = Text(o, "Text", kSmall, Engine::UI::HAlign::Center);
+        t.Label->SetText(texts[i]);
+        RectOf(t.Label->Owner())->StretchToParent();
+        tabs.push_back(t);
+    }
+    return tabs;
+}
+
+void Grid(Engine::SceneObject* parent, int columns, int rows) {
+    const glm::vec4 line(1, 1, 1, 0.12f);
+    for (int i = 0; i <= columns; ++i) {
+        const float x = static_cast<float>(i) / static_cast<float>(columns);
+        Place(Img(parent, "GridX" + std::to_string(i), line, false)->Owner(), {x, 0}, {x, 1}, {0.5f, 0.5f}, {0, 0},
+              {1, 0});
+    }
+    for (int i = 0; i <= rows; ++i) {
+        const float y = static_cast<float>(i) / static_cast<float>(rows);
+        Place(Img(parent, "GridY" + std::to_string(i), line, false)->Owner(), {0, y}, {1, y}, {0.5f, 0.5f}, {0, 0},
+              {0, 1});
+    }
+}
+
+Engine::UI::Slider* Slider(Engine::SceneObject* parent, const std::string& name) {
+    Engine::UI::Image* back = Img(parent, name, glm::vec4(0.2f, 0.21f, 0.24f, 1), true);
+    RectOf(back->Owner())->StretchToParent();
+    Engine::UI::Image* fill = Img(back->Owner(), "Fill", glm::vec4(0.45f, 0.55f, 0.9f, 1), false);
+    RectOf(fill->Owner())->StretchToParent();
+    auto* slider = back->Owner()->AddComponent<Engine::UI::Slider>();
+    slider->fillRect = RectOf(fill->Owner());
+    return slider;
+}
+
+} // namespace Quorvel::UI::ColourPanelParts

@@ -1,0 +1,13 @@
+#include "ui/colour/RegisterColourPanels.h"
+
+#include "ui/colour/ColorCurveEditor.h"
+#include "ui/colour/GradingEditors.h"
+
+namespace Quorvel::UI {
+
+void RegisterColourPanels() {
+    ColorCurveEditor::RegisterTemplate();
+    ColorGradingEditor::RegisterTemplates();
+}
+
+} // namespace Quorvel::UI
