@@ -35,8 +35,7 @@ protected:
         for (size_t i = 0; i < points.size(); ++i)
             list->Add(
                 Quorvel::Data::ColourCurveProp::MakeUnitPoint("point" + std::to_string(i), points[i], prop.get()));
-        panel->Activate(layer, nullptr, true);
-        Settle();
+        Reshow();
     }
 
     std::shared_ptr<DataColorCurve> prop;
@@ -67,7 +66,7 @@ TEST_F(ColorCurvePanelTest, AnAddedPointDraggedChangesThePictureAndUndoesInOneSt
     // A tap on the line a third of the way across adds a point there, on the line.
     ui->Tap(At(Master(e), {1.0f / 3, 1.0f / 3}));
     RunOps();
-    Settle();
+    Settle(kDelays);
     ASSERT_EQ(Master()->Count(), 3u);
     EXPECT_EQ(UndoCount(), undos + 1);
     const auto added = Values(Master());
@@ -82,7 +81,7 @@ TEST_F(ColorCurvePanelTest, AnAddedPointDraggedChangesThePictureAndUndoesInOneSt
     ASSERT_EQ(Master(e)->PointList.size(), 3u);
     ui->Drag(ScreenOf(Master(e)->PointList[1]->Owner()), At(Master(e), {1.0f / 3, 0.7f}));
     RunOps();
-    Settle();
+    Settle(kDelays);
     EXPECT_EQ(UndoCount(), undos + 2) << "the drag is one step";
     EXPECT_NEAR(Values(Master())[1].y, 0.7f, 0.02f);
     const auto dragged = Graded(prop);
@@ -124,7 +123,7 @@ TEST_F(ColorCurvePanelTest, AddsAndDeletesThatTheRulesRefuseChangeNothing) {
     ASSERT_EQ(c->PointList.size(), 18u);
     EXPECT_TRUE(c->AddPointAt(At(c, {0.8f, 0}).x));
     RunOps();
-    Settle();
+    Settle(kDelays);
     EXPECT_EQ(Master()->Count(), 19u);
     c = Master(Panel<ColorCurveEditor>());
     EXPECT_FALSE(c->AddPointAt(At(c, {0.6f, 0}).x));
@@ -134,7 +133,7 @@ TEST_F(ColorCurvePanelTest, AddsAndDeletesThatTheRulesRefuseChangeNothing) {
     const size_t undos = UndoCount();
     ui->DoubleTap(c->PointList[5]->Owner());
     RunOps();
-    Settle();
+    Settle(kDelays);
     EXPECT_EQ(Master()->Count(), 18u);
     EXPECT_EQ(UndoCount(), undos + 1);
 }
@@ -146,9 +145,9 @@ TEST_F(ColorCurvePanelTest, APointStaysBetweenItsNeighboursAndInsideTheArea) {
         glm::vec2 to; // in the area's unit square, beyond it too
         glm::vec2 expected;
     };
-    for (const Case& k : {Case{1, {0.9f, 0.5f}, {0.6f, 0.5f}}, Case{1, {-0.2f, 1.3f}, {0, 1}},
-                          Case{0, {0.5f, 0.1f}, {0.3f, 0.1f}}, Case{3, {1.2f, 1.5f}, {1, 1}},
-                          Case{3, {0.2f, 0.9f}, {0.6f, 0.9f}}, Case{2, {0.45f, -0.4f}, {0.45f, 0}}}) {
+    for (const Case& k :
+         {Case{1, {0.9f, 0.5f}, {0.6f, 0.5f}}, Case{1, {-0.2f, 1.3f}, {0, 1}}, Case{0, {0.5f, 0.1f}, {0.3f, 0.1f}},
+          Case{3, {1.2f, 1.5f}, {1, 1}}, Case{3, {0.2f, 0.9f}, {0.6f, 0.9f}}, Case{2, {0.45f, -0.4f}, {0.45f, 0}}}) {
         SetList(Master(), {{0, 0}, {0.3f, 0.3f}, {0.6f, 0.6f}, {1, 1}});
         ColorCurve* c = Master(Panel<ColorCurveEditor>());
         ASSERT_EQ(c->PointList.size(), 4u);
@@ -171,11 +170,10 @@ TEST_F(ColorCurvePanelTest, TheChosenChannelComesBackWhenThePanelReopens) {
     ColorCurve* g = e->Curve(2);
     ui->Tap(At(g, {0.6f, 0.6f}));
     RunOps();
-    Settle();
+    Settle(kDelays);
     EXPECT_EQ(prop->Get<PList>(DataColorCurve::kCurves[2])->Count(), 3u);
     EXPECT_EQ(Master()->Count(), 2u);
-    panel->Activate(layer, nullptr, true);
-    Settle();
+    Reshow();
     e = Panel<ColorCurveEditor>();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Selected(), 2);

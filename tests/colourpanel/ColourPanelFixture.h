@@ -5,6 +5,8 @@
 // a small grey ramp.
 #include "propspanel/PanelFixture.h"
 
+#include "core/Dispatcher.h"
+
 #include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
 #include "engine/ui/UiLineRenderer.h"
@@ -25,6 +27,9 @@ class ColourPanelTest : public PanelTest {
 protected:
     void SetUp() override {
         PanelTest::SetUp();
+        // The panels' delayed steps run from the main dispatcher, as in the program.
+        dispatcher = Engine::SceneObject::Create("Dispatcher")->AddComponent<Quorvel::Dispatcher>();
+        Quorvel::Dispatcher::SetMain(dispatcher);
         gpu = SharedGfx() != nullptr;
         if (gpu) {
             Quorvel::Renderer::RenderManager::Start();
@@ -33,7 +38,6 @@ protected:
         Quorvel::Ops::EditorHooks::Get().ResetUI = [this](const auto&, bool) {
             ++resets;
             if (layer) panel->Activate(layer, nullptr, true);
-            Settle();
         };
     }
     void TearDown() override {
@@ -42,6 +46,8 @@ protected:
             Quorvel::Renderer::RenderManager::SetRenderSizeSource(nullptr);
         }
         layer.reset();
+        Quorvel::Dispatcher::SetMain(nullptr);
+        if (dispatcher) Engine::SceneObject::DestroyImmediate(dispatcher->Owner());
         PanelTest::TearDown();
     }
 
@@ -54,7 +60,7 @@ protected:
         row = SelectWithLastProp(layer);
         if (!row) return nullptr;
         row->SetExpanded(true);
-        Settle();
+        Settle(kDelays);
         return Panel<T>();
     }
     template <class T>
@@ -95,6 +101,14 @@ protected:
     }
     size_t UndoCount() const { return Quorvel::Ops::OPManager::Main().UndoCount(); }
 
+    // Frames enough for the panels' delayed steps (the tag bar, the tiles).
+    static constexpr int kDelays = 8;
+    void Reshow() {
+        panel->Activate(layer, nullptr, true);
+        Settle(kDelays);
+    }
+
+    Quorvel::Dispatcher* dispatcher = nullptr;
     bool gpu = false;
     int resets = 0;
     std::shared_ptr<Node> layer;

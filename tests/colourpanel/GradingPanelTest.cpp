@@ -69,7 +69,7 @@ TEST_F(GradingPanelTest, AWheelDragSetsHueAndSaturationInOneUndoStep) {
     // Upwards by 200 pixels: the handle follows at 30 %, towards hue 0 (red) at the top.
     ui->Drag(centre, centre + glm::vec2(0, 200), 20);
     RunOps();
-    Settle();
+    Settle(kDelays);
     EXPECT_EQ(UndoCount(), undos + 1);
     const glm::vec4 c = ColourOf("_cclift");
     const Quorvel::Data::Hsv hsv = Quorvel::Data::RgbToHsv({c.r, c.g, c.b});
@@ -105,7 +105,7 @@ TEST_F(GradingPanelTest, FarOutsideTheWheelTheSaturationStaysOneAndTheHandleOnTh
     // Leftwards: a quarter turn counter-clockwise from the top.
     ui->Drag(centre, centre - glm::vec2(3000, 0), 30);
     RunOps();
-    Settle();
+    Settle(kDelays);
     const glm::vec4 c = ColourOf("_ccgain");
     const Quorvel::Data::Hsv hsv = Quorvel::Data::RgbToHsv({c.r, c.g, c.b});
     EXPECT_NEAR(hsv.s, 1.0f, 1e-3f);
@@ -129,8 +129,7 @@ TEST_F(GradingPanelTest, TheOffsetSliderWritesTheAlphaWithoutAnUndoEntry) {
 
     // Within 0.01 of the middle the opening panel snaps it to 0.5.
     prop->Get<PColor>("_colorwheels/_ccgamma")->Color.a = 0.505f;
-    panel->Activate(layer, nullptr, true);
-    Settle();
+    Reshow();
     EXPECT_FLOAT_EQ(ColourOf("_ccgamma").a, 0.5f);
 }
 
@@ -155,19 +154,19 @@ TEST_F(GradingPanelTest, AHueCurveTagShowsAFlatCurveThatResets) {
     // A point added and dragged, then the reset: back to (0, 0.5) and (1, 0.5).
     ASSERT_TRUE(curve->AddPointAt(At(curve, {0.5f, 0}).x));
     RunOps();
-    Settle();
+    Settle(kDelays);
     auto list = prop->Get<PList>("_curve_points_hs");
     ASSERT_EQ(list->Count(), 3u);
     e = Panel<ColorGradingEditor>();
     curve = e->GradingCurves->Curve;
     ui->Drag(ScreenOf(curve->PointList[1]->Owner()), At(curve, {0.5f, 0.9f}));
     RunOps();
-    Settle();
+    Settle(kDelays);
     EXPECT_NEAR(std::dynamic_pointer_cast<PVector2>(list->List[1])->EvalVec2().y, 0.9f, 0.02f);
     // The last point of a grading curve stays; a double click deletes while more than one is left.
     e->OnReset();
     RunOps();
-    Settle();
+    Settle(kDelays);
     ASSERT_EQ(list->Count(), 2u);
     EXPECT_EQ(std::dynamic_pointer_cast<PVector2>(list->List[0])->EvalVec2(), glm::vec2(0, 0.5f));
     EXPECT_EQ(std::dynamic_pointer_cast<PVector2>(list->List[1])->EvalVec2(), glm::vec2(1, 0.5f));

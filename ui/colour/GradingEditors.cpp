@@ -85,7 +85,8 @@ void BuildColorGrading(Engine::SceneObject& root) {
         Place(bar, {0, 1}, {1, 1}, {0.5f, 1}, {-30, 0}, {-60, ColorGradingEditor::kTagBar});
         e->TagContainer = bar->GetComponent<UITagContainer>();
     }
-    IconButton(&root, "Reset", "SVG/refresh", {1, 1}, {-28, -ColorGradingEditor::kTagBar / 2}, 26, [e] { e->OnReset(); });
+    IconButton(&root, "Reset", "SVG/refresh", {1, 1}, {-28, -ColorGradingEditor::kTagBar / 2}, 26,
+               [e] { e->OnReset(); });
     for (bool wheels : {true, false}) {
         Engine::SceneObject* sub = Child(&root, wheels ? "Trackball" : "GradingCurves");
         RectOf(sub)->StretchToParent({0, 0}, {0, -ColorGradingEditor::kTagBar});
@@ -143,7 +144,8 @@ void GradingCurveEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData>
     Curve->Activate(this, data, type);
     Title->SetText(Extension::LocString(GradingCurve::OptionOf(type)));
     // Once the layout has settled the curve is drawn in its final place.
-    ColourPanelCalls::Later(Curve, [c = Curve] { c->RefreshCurve(false); }, 2);
+    ColourPanelCalls::Later(
+        Curve, [c = Curve] { c->RefreshCurve(false); }, 2);
 }
 
 void GradingCurveEditor::Refresh() { Curve->RefreshCurve(false); }
@@ -174,8 +176,7 @@ void ColorGradingEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData>
         [this] {
             if (TagContainer && !tags_.empty())
                 TagContainer->Activate(
-                    tags_, [this](const std::string& tag) { OnSelectTag(tag); }, lastTag_,
-                    lastTag_ == "_ColorWheels");
+                    tags_, [this](const std::string& tag) { OnSelectTag(tag); }, lastTag_, lastTag_ == "_ColorWheels");
             else OnSelectTag(lastTag_);
         },
         1);

@@ -1,6 +1,7 @@
 #include "ui/colour/RegisterColourPanels.h"
 
 #include "ui/colour/ColorCurveEditor.h"
+#include "ui/colour/CustomLutEditor2.h"
 #include "ui/colour/GradingEditors.h"
 
 namespace Quorvel::UI {
@@ -8,6 +9,7 @@ namespace Quorvel::UI {
 void RegisterColourPanels() {
     ColorCurveEditor::RegisterTemplate();
     ColorGradingEditor::RegisterTemplates();
+    CustomLutEditor2::RegisterTemplate();
 }
 
 } // namespace Quorvel::UI

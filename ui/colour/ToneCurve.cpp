@@ -151,8 +151,7 @@ void ToneCurve::RefreshCurve(bool resize) {
     } else {
         const glm::vec2 L(left, h.front().y), R(right, h.back().y);
         segment(0, L, L, h[0], h[0]);
-        for (size_t k = 1; k < n; ++k)
-            segment(k, k == 1 ? L : h[k - 2], h[k - 1], h[k], k + 1 < n ? h[k + 1] : R);
+        for (size_t k = 1; k < n; ++k) segment(k, k == 1 ? L : h[k - 2], h[k - 1], h[k], k + 1 < n ? h[k + 1] : R);
         segment(n, h[n - 1], h[n - 1], R, R);
     }
     CurveLines::SetScreenPoints(line_, linePoints_);

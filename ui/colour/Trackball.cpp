@@ -143,8 +143,9 @@ std::string Trackball::DisplayText() const {
     if (!color) return {};
     const Data::Color k = color->EvalColor(true);
     const glm::vec4 c(k.r, k.g, k.b, k.a);
-    const glm::vec3 v = Mode == EMode::Lift ? ColorToLift(c) : Mode == EMode::Gamma ? ColorToInverseGamma(c)
-                                                                                      : ColorToGain(c);
+    const glm::vec3 v = Mode == EMode::Lift    ? ColorToLift(c)
+                        : Mode == EMode::Gamma ? ColorToInverseGamma(c)
+                                               : ColorToGain(c);
     char text[64];
     std::snprintf(text, sizeof text, "%.2f  %.2f  %.2f", double(v.x), double(v.y), double(v.z));
     return text;

@@ -32,8 +32,8 @@ class UIpropEditor;
 class Trackball : public MRWidget {
 public:
     enum class EMode { Lift = 0, Gamma = 1, Gain = 2 };
-    static constexpr float kRadius = 0.45f;  // of the width
-    static constexpr float kFollow = 0.3f;   // of the pointer's motion the handle follows
+    static constexpr float kRadius = 0.45f; // of the width
+    static constexpr float kFollow = 0.3f;  // of the pointer's motion the handle follows
 
     EMode Mode = EMode::Lift;
     MRHandler* Point = nullptr;
