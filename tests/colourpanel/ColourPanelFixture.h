@@ -71,6 +71,13 @@ protected:
 
     // The prop's pass over an 8-pixel grey ramp: one grey level (red) per pixel.
     std::vector<int> Graded(const std::shared_ptr<Quorvel::Data::NData>& prop) {
+        const auto rgba = GradedRGBA(prop);
+        std::vector<int> out;
+        for (size_t i = 0; i < rgba.size(); i += 4) out.push_back(rgba[i]);
+        return out;
+    }
+    // The same, every channel of every pixel.
+    std::vector<int> GradedRGBA(const std::shared_ptr<Quorvel::Data::NData>& prop) {
         auto rp = std::dynamic_pointer_cast<Quorvel::Renderer::IRenderProperty>(prop);
         if (!gpu || !rp) return {};
         constexpr int n = 8;
@@ -87,9 +94,7 @@ protected:
         pass->Render(source, target);
         Quorvel::Renderer::RenderManager::EndRender();
         const auto bytes = target->ReadRGBA8();
-        std::vector<int> out;
-        for (size_t i = 0; i + 3 < bytes.size(); i += 4) out.push_back(bytes[i]);
-        return out;
+        return std::vector<int>(bytes.begin(), bytes.end());
     }
 
     static glm::vec2 At(const Quorvel::UI::MRWidget* w, glm::vec2 uv) { return w->BL() + uv * w->Size(); }

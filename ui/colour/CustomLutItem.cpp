@@ -61,8 +61,7 @@ std::shared_ptr<Engine::Texture> LayerPicture(Logic::NodeBase* node) {
         picture = video->AssetVideo->GetTexture();
     else if (auto* image = dynamic_cast<Logic::NodeMediaImage*>(node); image && image->AssetImage)
         picture = image->AssetImage->GetTexture();
-    else if (auto* layer = dynamic_cast<Logic::Node*>(node))
-        picture = layer->UIRT;
+    else if (auto* layer = dynamic_cast<Logic::Node*>(node)) picture = layer->UIRT;
     return picture ? picture : SamplePicture();
 }
 } // namespace

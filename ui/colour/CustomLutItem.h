@@ -21,9 +21,7 @@ namespace Quorvel::UI {
 
 class CustomLutEditor2;
 
-class CustomLutItem : public Widget,
-                      public Engine::UI::IPointerDownHandler,
-                      public Engine::UI::IPointerClickHandler {
+class CustomLutItem : public Widget, public Engine::UI::IPointerDownHandler, public Engine::UI::IPointerClickHandler {
 public:
     using EType = Colour::CustomLutBrowser::EType;
     static constexpr int kPreview = 128;

@@ -1,6 +1,7 @@
 #include "ui/colour/RegisterColourPanels.h"
 
 #include "ui/colour/ColorCurveEditor.h"
+#include "ui/colour/ColorMaskEditor.h"
 #include "ui/colour/CustomLutEditor2.h"
 #include "ui/colour/GradingEditors.h"
 
@@ -10,6 +11,7 @@ void RegisterColourPanels() {
     ColorCurveEditor::RegisterTemplate();
     ColorGradingEditor::RegisterTemplates();
     CustomLutEditor2::RegisterTemplate();
+    ColorMaskEditor::RegisterTemplate();
 }
 
 } // namespace Quorvel::UI
