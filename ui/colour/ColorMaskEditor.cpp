@@ -20,8 +20,7 @@ void Build(Engine::SceneObject& root) {
     RectOf(Img(&root, "PanelBkg", {0.09f, 0.095f, 0.11f, 1}, false)->Owner())->StretchToParent();
     auto* e = root.AddComponent<ColorMaskEditor>();
     const auto tabs = ColourPanelParts::Tabs(
-        &root,
-        {Extension::LocString("_h_range"), Extension::LocString("_s_range"), Extension::LocString("_l_range")},
+        &root, {Extension::LocString("_h_range"), Extension::LocString("_s_range"), Extension::LocString("_l_range")},
         {[e] { e->OnClickSlider(0); }, [e] { e->OnClickSlider(1); }, [e] { e->OnClickSlider(2); }}, kButtons - 12, 6);
     const char* names[3] = {"SliderH", "SliderS", "SliderL"};
     for (int i = 0; i < 3; ++i) {

@@ -158,8 +158,8 @@ void ColorMaskSlider::BeginDrag(EPart part, Engine::UI::PointerEventData& e) {
     dragging_ = true;
     // Without a feather both handles sit in one place: a drag into the band takes the range, one
     // away from it the feather, so that either stays reachable.
-    if (part != EPart::Bar && std::fabs(RectOf(RangeHandle)->AnchoredPosition().x -
-                                        RectOf(FeatherHandle)->AnchoredPosition().x) < 1.0f) {
+    if (part != EPart::Bar &&
+        std::fabs(RectOf(RangeHandle)->AnchoredPosition().x - RectOf(FeatherHandle)->AnchoredPosition().x) < 1.0f) {
         const bool handlesLeft = range->EvalVec3().x > 0.5f;
         const float move = e.position.x - e.pressPosition.x;
         part = (handlesLeft ? move > 0 : move < 0) ? EPart::Range : EPart::Feather;

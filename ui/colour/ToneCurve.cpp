@@ -2,7 +2,6 @@
 
 #include "core/Config.h"
 #include "engine/scene/SceneObject.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/UiLineRenderer.h"
 #include "model/params/GroupParam.h"
 #include "model/params/NData.h"
@@ -11,10 +10,6 @@
 #include "props/colour/ColourCurveProp.h"
 #include "props/colour/GIMPCurve.h"
 #include "ui/colour/ColourPanelCalls.h"
-#include "ui/curves/CurveLines.h"
-#include "ui/props/UIParamItem.h"
-#include "ui/props/UIPropItem.h"
-#include "ui/shell/UIpropEditor.h"
 
 #include <algorithm>
 #include <string>
@@ -23,56 +18,12 @@ namespace Quorvel::UI {
 
 using Engine::UI::RectOf;
 
-namespace {
-constexpr float kHandle = 30.0f, kDot = 16.0f;
-constexpr int kLinePoints = ToneCurve::LINE_SEGMENTS + 1;
-} // namespace
-
 void ToneCurve::Activate(UIpropEditor* editor, std::shared_ptr<Data::NData> data) {
-    editor_ = editor;
-    data_ = std::move(data);
-    Owner()->SetActive(true);
-    RefreshCorners();
-    if (!lineObject_.Get()) {
-        Engine::SceneObject* o = Engine::UI::CreateUiObject("Curve", Owner());
-        RectOf(o)->StretchToParent();
-        o->SetAsFirstSibling(); // the handles sit over the line
-        line_ = o->AddComponent<Engine::UI::UiLineRenderer>();
-        line_->width = Config::Instance().LINE_WIDTH() * 0.8f;
-        lineObject_ = o;
-    }
-    line_->color = LineColour();
-    OnActivated();
+    bind(editor, std::move(data));
     ResetCurve();
 }
 
-MRHandler* ToneCurve::makeHandle() {
-    // The handle's hit area is larger than its dot, whose first-child image takes the curve's tint.
-    Engine::SceneObject* o = Engine::UI::CreateUiObject("Point", Owner());
-    auto* r = RectOf(o);
-    r->SetPivot({0.5f, 0.5f});
-    r->SetSizeDelta({kHandle, kHandle});
-    auto* hit = o->AddComponent<Engine::UI::Image>();
-    hit->color = glm::vec4(0.0f);
-    Engine::SceneObject* dot = Engine::UI::CreateUiObject("Dot", o);
-    auto* dr = RectOf(dot);
-    dr->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    dr->SetPivot({0.5f, 0.5f});
-    dr->SetSizeDelta({kDot, kDot});
-    auto* image = dot->AddComponent<Engine::UI::Image>();
-    image->SetIcon("SVG/circle");
-    image->raycastTarget = false;
-    image->color = HandleColour();
-    return o->AddComponent<MRHandler>();
-}
-
-void ToneCurve::AddPoint(const std::shared_ptr<Data::PVector2>& pv) {
-    MRHandler* h = makeHandle();
-    h->Activate(this, pv, static_cast<int>(PointList.size()));
-    PlaceAtScreen(RectOf(h->Owner()), DeNormalize(pv->EvalVec2()));
-    h->Owner()->SetActive(active_);
-    PointList.push_back(h);
-}
+void ToneCurve::AddPoint(const std::shared_ptr<Data::PVector2>& pv) { addHandle(pv, DeNormalize(pv->EvalVec2())); }
 
 void ToneCurve::ReorderPoints(Data::PList& points) {
     std::stable_sort(points.List.begin(), points.List.end(), [](const auto& a, const auto& b) {
@@ -85,9 +36,7 @@ void ToneCurve::ReorderPoints(Data::PList& points) {
 }
 
 void ToneCurve::ResetCurve() {
-    for (MRHandler* h : PointList)
-        if (h && !h->IsDestroyed()) Engine::SceneObject::Destroy(h->Owner());
-    PointList.clear();
+    destroyHandles();
     if (auto points = Points()) {
         ReorderPoints(*points);
         for (const auto& p : points->List)
@@ -96,22 +45,8 @@ void ToneCurve::ResetCurve() {
     RefreshCurve(true);
 }
 
-bool ToneCurve::handlesMatchData() const {
-    auto points = Points();
-    if (!points) return PointList.empty();
-    size_t n = 0;
-    for (const auto& p : points->List) {
-        auto* pv = dynamic_cast<Data::PVector2*>(p.get());
-        if (!pv) continue;
-        if (std::none_of(PointList.begin(), PointList.end(), [pv](MRHandler* h) { return h->Data.get() == pv; }))
-            return false;
-        ++n;
-    }
-    return n == PointList.size();
-}
-
 void ToneCurve::RefreshCurve(bool resize) {
-    if (!lineObject_.Get() || !data_) return;
+    if (!hasLine() || !data_) return;
     // An undo or a load replaces the list's points: the handles follow the data again.
     if (!handlesMatchData()) {
         ResetCurve();
@@ -121,20 +56,14 @@ void ToneCurve::RefreshCurve(bool resize) {
     const size_t n = PointList.size();
     const size_t count = kLinePoints * (n + 1);
     if (resize || linePoints_.size() != count) linePoints_.assign(count, BL());
-    std::vector<glm::vec2> pos(n);
-    for (size_t i = 0; i < n; ++i) pos[i] = DeNormalize(PointList[i]->Data->EvalVec2());
-    std::vector<size_t> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return pos[a].x < pos[b].x; });
-    std::vector<MRHandler*> sorted(n);
+    std::stable_sort(PointList.begin(), PointList.end(),
+                     [](MRHandler* a, MRHandler* b) { return a->Data->EvalVec2().x < b->Data->EvalVec2().x; });
     std::vector<glm::vec2> h(n);
     for (size_t i = 0; i < n; ++i) {
-        sorted[i] = PointList[order[i]];
-        h[i] = pos[order[i]];
-        sorted[i]->Index = static_cast<int>(i);
-        PlaceAtScreen(RectOf(sorted[i]->Owner()), h[i]);
+        h[i] = DeNormalize(PointList[i]->Data->EvalVec2());
+        PointList[i]->Index = static_cast<int>(i);
+        PlaceAtScreen(RectOf(PointList[i]->Owner()), h[i]);
     }
-    PointList = std::move(sorted);
 
     const float left = BL().x, right = BR().x, bottom = BL().y, top = TL().y;
     const auto clampToRect = [=](glm::vec2 p) {
@@ -146,37 +75,26 @@ void ToneCurve::RefreshCurve(bool resize) {
                               clampToRect);
     };
     if (n == 0) {
-        // No points: the identity diagonal.
-        segment(0, BL(), BL(), TR(), TR());
+        segment(0, BL(), BL(), TR(), TR()); // no points: the identity diagonal
     } else {
         const glm::vec2 L(left, h.front().y), R(right, h.back().y);
         segment(0, L, L, h[0], h[0]);
         for (size_t k = 1; k < n; ++k) segment(k, k == 1 ? L : h[k - 2], h[k - 1], h[k], k + 1 < n ? h[k + 1] : R);
         segment(n, h[n - 1], h[n - 1], R, R);
     }
-    CurveLines::SetScreenPoints(line_, linePoints_);
+    drawLine();
 }
 
 void ToneCurve::SetActive(bool active) {
-    active_ = active;
+    shown_ = active;
     for (MRHandler* h : PointList) h->Owner()->SetActive(active);
-    if (Engine::SceneObject* o = lineObject_.Get()) {
-        o->SetActive(active);
+    if (line_) {
+        line_->Owner()->SetActive(active);
         line_->width = Config::Instance().LINE_WIDTH() * (active ? 0.8f : 0.5f);
     }
     if (active) Owner()->SetAsLastSibling();
     else Owner()->SetAsFirstSibling();
     RefreshCurve(false);
-}
-
-void ToneCurve::Destroy() {
-    if (Engine::SceneObject* o = lineObject_.Get()) Engine::SceneObject::Destroy(o);
-    lineObject_ = nullptr;
-    line_ = nullptr;
-    for (MRHandler* h : PointList)
-        if (h && !h->IsDestroyed()) Engine::SceneObject::Destroy(h->Owner());
-    PointList.clear();
-    linePoints_.clear();
 }
 
 float ToneCurve::LineYAt(float x) const {
@@ -207,7 +125,7 @@ bool ToneCurve::AddPointAt(float x) {
         ReorderPoints(*points);
         RefreshCurve(true);
     });
-    AfterListEdit();
+    afterListEdit();
     return true;
 }
 
@@ -220,35 +138,13 @@ bool ToneCurve::DeletePoint(MRHandler& handle) {
         list.erase(std::remove(list.begin(), list.end(), target), list.end());
         RefreshCurve(true); // the handles no longer match: rebuilt from the list
     });
-    AfterListEdit();
+    afterListEdit();
     return true;
 }
-
-void ToneCurve::AfterListEdit() { ColourPanelCalls::ResetUI(); }
 
 void ToneCurve::OnPointerClick(Engine::UI::PointerEventData& e) {
     if (e.dragging) return;
     AddPointAt(e.position.x);
-}
-
-void ToneCurve::OnBeginDrag(Engine::UI::PointerEventData& e) {
-    ColourPanelCalls::HandToPropList(ColourPanelCalls::EDrag::Begin, e);
-}
-
-void ToneCurve::OnDrag(Engine::UI::PointerEventData& e) {
-    ColourPanelCalls::HandToPropList(ColourPanelCalls::EDrag::Drag, e);
-}
-
-void ToneCurve::OnEndDrag(Engine::UI::PointerEventData& e) {
-    ColourPanelCalls::HandToPropList(ColourPanelCalls::EDrag::End, e);
-}
-
-void ToneCurve::_OnItemDragBegin(MRHandler& handle) {
-    if (!handle.Data) return;
-    Ops::DataUpdater::Main().BeginParam(handle.Data, true);
-    if (ColourPanelCalls::IsMINI() || !editor_ || !editor_->PropItem()) return;
-    if (UIParamItem* row = editor_->PropItem()->FindParam(handle.Data))
-        row->Highlight(true, false, 1.0f, 0.0f, UIParamItem::EHighlight::Info);
 }
 
 void ToneCurve::_OnItemDrag(MRHandler& handle, Engine::UI::PointerEventData& e) {
@@ -263,16 +159,8 @@ void ToneCurve::_OnItemDrag(MRHandler& handle, Engine::UI::PointerEventData& e) 
     const glm::vec2 value = Normalize(p);
     auto point = handle.Data;
     Ops::DataUpdater::Main().UpdateParam([point, value] { point->Set(value, true); }, true);
-    AfterDragStep();
+    afterDragStep();
 }
-
-void ToneCurve::AfterDragStep() {
-    if (ColourPanelCalls::IsMINI()) RefreshCurve(false);
-    else ColourPanelCalls::RefreshRow(editor_);
-    ColourPanelCalls::RefreshTool();
-}
-
-void ToneCurve::_OnItemDragEnd(MRHandler&) { Ops::DataUpdater::Main().EndParam(true); }
 
 void ToneCurve::_OnItemDoubleClick(MRHandler& handle) { DeletePoint(handle); }
 
