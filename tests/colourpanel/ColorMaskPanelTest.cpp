@@ -24,9 +24,7 @@ protected:
         return Open<ColorMaskEditor>(prop);
     }
     glm::vec3 Range(const char* key) const { return prop->Get<PVector3>(key)->EvalVec3(); }
-    static float BarWidth(const ColorMaskSlider* s) {
-        return Engine::UI::RectOf(s->RangeBkg->Owner())->Width();
-    }
+    static float BarWidth(const ColorMaskSlider* s) { return Engine::UI::RectOf(s->RangeBkg->Owner())->Width(); }
 
     std::shared_ptr<DataColorMask> prop;
 };

@@ -4,6 +4,7 @@
 #include "ui/colour/ColorMaskEditor.h"
 #include "ui/colour/CustomLutEditor2.h"
 #include "ui/colour/GradingEditors.h"
+#include "ui/colour/HSLEditors.h"
 
 namespace Quorvel::UI {
 
@@ -12,6 +13,7 @@ void RegisterColourPanels() {
     ColorGradingEditor::RegisterTemplates();
     CustomLutEditor2::RegisterTemplate();
     ColorMaskEditor::RegisterTemplate();
+    RegisterHSLPanels();
 }
 
 } // namespace Quorvel::UI
