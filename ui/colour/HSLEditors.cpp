@@ -33,8 +33,7 @@ void BuildHSLCurve(Engine::SceneObject& root) {
     RectOf(back->Owner())->StretchToParent();
     Image* neutral = Img(o, "Neutral", {1, 1, 1, 0.15f}, false);
     neutral->SetIcon("SVG/circle");
-    Place(neutral->Owner(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
-          glm::vec2(kCircle * HSLCurve::kNeutral));
+    Place(neutral->Owner(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, glm::vec2(kCircle * HSLCurve::kNeutral));
     Image* inner = Img(o, "Inner", {1, 1, 1, 0.1f}, false);
     inner->SetIcon("SVG/circle");
     Place(inner->Owner(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, glm::vec2(kCircle * HSLCurve::INNER));
@@ -66,8 +65,7 @@ void BuildHSLAdjust(Engine::SceneObject& root) {
     Fill(root, HSLAdjustEditor::kHeight);
     auto* e = root.AddComponent<HSLAdjustEditor>();
     const auto tabs = ColourPanelParts::Tabs(
-        &root,
-        {Extension::LocString("_shadow"), Extension::LocString("_midtone"), Extension::LocString("_highlight")},
+        &root, {Extension::LocString("_shadow"), Extension::LocString("_midtone"), Extension::LocString("_highlight")},
         {[e] { e->SelectShadow(); }, [e] { e->SelectMiddle(); }, [e] { e->SelectHighlight(); }}, kTabs - 12, 6);
     e->TShadow = tabs[0].Label, e->TMiddle = tabs[1].Label, e->THighlight = tabs[2].Label;
     e->Shadow = Wheel(&root, "Shadow", HSLAdjust::EMode::Shadow);
