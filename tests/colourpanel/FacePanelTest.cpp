@@ -49,7 +49,8 @@ protected:
         face->FaceRefined.resize(DataFaceDIY::VertexCount);
         for (int i = 0; i < DataFaceDIY::VertexCount; ++i) {
             const float a = 6.2831853f * static_cast<float>(i) / DataFaceDIY::VertexCount;
-            face->FaceRefined[static_cast<size_t>(i)] = glm::vec4(0.5f + 0.2f * std::cos(a), 0.5f + 0.2f * std::sin(a), 0, 1);
+            face->FaceRefined[static_cast<size_t>(i)] = glm::vec4(0.5f + 0.2f * std::cos(a), 0.5f + 0.2f * std::sin(a),
+                                                                  0, 1);
         }
         face->ValidFace = true;
         layer->Props->push_back(face);

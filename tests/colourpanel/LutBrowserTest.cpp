@@ -7,7 +7,10 @@
 #include "model/playback/PlaybackServices.h"
 #include "props/colour/CustomLutBrowser.h"
 #include "props/colour/DataCustomLut.h"
+#include "props/colour/DataColorGrading.h"
+#include "ui/colour/CustomLutEditor.h"
 #include "ui/colour/CustomLutEditor2.h"
+#include "ui/colour/GradingEditors.h"
 #include "ui/colour/CustomLutItem.h"
 #include "ui/shell/UITag.h"
 
@@ -18,6 +21,7 @@
 using namespace QvTest;
 using Quorvel::Colour::CustomLutBrowser;
 using Quorvel::Data::DataCustomLut;
+using Quorvel::UI::ColorGradingEditor;
 using Quorvel::UI::CustomLutEditor2;
 using Quorvel::UI::CustomLutItem;
 namespace fs = std::filesystem;
@@ -145,6 +149,35 @@ TEST_F(LutBrowserTest, TheUsersTabListsImportedFilesWithTheAddTileAndDeletes) {
     ASSERT_EQ(e->Items().size(), 1u);
     EXPECT_FALSE(e->DeleteBtn->ActiveSelf()) << "the add tile is left, which cannot be deleted";
     EXPECT_EQ(prop->Size, 3) << "the prop keeps the table it holds";
+}
+
+} // namespace
+
+namespace {
+
+class GradingFilePanelTest : public ColourPanelTest {};
+
+TEST_F(GradingFilePanelTest, AGradingPropWithAnImportedTableShowsItsFileAndTheCloseDropsIt) {
+    auto grading = std::make_shared<Quorvel::Data::DataColorGrading>(nullptr);
+    // An inverting size-2 table.
+    grading->CubeFile = "LUT_3D_SIZE 2\n1 1 1\n0 1 1\n1 0 1\n0 0 1\n1 1 0\n0 1 0\n1 0 0\n0 0 0\n";
+    grading->CubeFileName = "Invert.cube";
+    auto* e = Open<Quorvel::UI::CustomLutEditor>(grading);
+    ASSERT_NE(e, nullptr) << "the grading prop names the file panel while it holds a table";
+    ASSERT_TRUE(grading->CubeTex());
+    EXPECT_EQ(e->FileName->Text(), "Invert.cube");
+    EXPECT_TRUE(e->LayoutGroup->Owner()->ActiveSelf());
+    const auto imported = Graded(grading);
+    if (gpu) {
+        ASSERT_EQ(imported.size(), 8u);
+        EXPECT_GT(imported.front(), 240) << "the imported table inverts";
+        EXPECT_TRUE(ui->SavePng(ShotPath("colour-grading-file.png")));
+    }
+    ui->Tap(e->Owner()->FindChild("LayoutGroup")->FindChild("CloseBtn"));
+    Settle(kDelays);
+    EXPECT_TRUE(grading->CubeFile.empty());
+    EXPECT_NE(Panel<ColorGradingEditor>(), nullptr) << "the prop's own panel again";
+    if (gpu) EXPECT_LT(Graded(grading).front(), 40) << "graded by its parameters again";
 }
 
 } // namespace
