@@ -46,8 +46,10 @@ void CustomLutEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> da
     if (auto* grading = dynamic_cast<Data::DataColorGrading*>(data_.get()); grading && FileName)
         FileName->SetText(grading->CubeFileName);
     // Hidden for a frame and shown again: the row lays out the new name's width.
-    ColourPanelCalls::Later(this, [this] { LayoutGroup->Owner()->SetActive(false); }, 1);
-    ColourPanelCalls::Later(this, [this] { LayoutGroup->Owner()->SetActive(true); }, 2);
+    ColourPanelCalls::Later(
+        this, [this] { LayoutGroup->Owner()->SetActive(false); }, 1);
+    ColourPanelCalls::Later(
+        this, [this] { LayoutGroup->Owner()->SetActive(true); }, 2);
 }
 
 void CustomLutEditor::OnClose() {

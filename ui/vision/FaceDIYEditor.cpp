@@ -103,9 +103,9 @@ void Build(Engine::SceneObject& root) {
         e->TagContainer = bar->GetComponent<UITagContainer>();
     }
     const float y = -FaceDIYEditor::kTagBar / 2;
-    Image* hide =
-        IconButton(&root, "HideBtn", "SVG/hide", {1, 1}, {-140, y}, 28, [e] { e->OnClickHide(); })->FindChild("Icon")
-            ->GetComponent<Image>();
+    Image* hide = IconButton(&root, "HideBtn", "SVG/hide", {1, 1}, {-140, y}, 28, [e] { e->OnClickHide(); })
+                      ->FindChild("Icon")
+                      ->GetComponent<Image>();
     e->HideClose = Icon(hide->Owner()->Parent(), "HideClose", "SVG/close", 28);
     e->DebugIcon = IconWidget(&root, "DebugIcon", "SVG/tracking", {1, 1}, {-88, y}, 28, [e] { e->OnClickDebug(); });
     IconButton(&root, "ResetBtn", "SVG/refresh", {1, 1}, {-36, y}, 26, [e] { e->OnClickReset(); });
@@ -168,7 +168,9 @@ void FaceDIYEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data
         [this, tag] {
             static const std::vector<std::string> tags = {"_Face", "_Eye", "_Nose", "_Mouth", "_Brow"};
             lastTag_ = tag;
-            if (TagContainer) TagContainer->Activate(tags, [this](const std::string& t) { OnSelectTag(t); }, tag, true);
+            if (TagContainer)
+                TagContainer->Activate(
+                    tags, [this](const std::string& t) { OnSelectTag(t); }, tag, true);
             else OnSelectTag(tag);
         },
         1);

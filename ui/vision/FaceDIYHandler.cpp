@@ -63,7 +63,8 @@ void FaceDIYHandler::Activate(FaceDIYContour* owner, const std::shared_ptr<Data:
     }
     Select(false);
     RefreshCorners();
-    ColourPanelCalls::Later(this, [this] { Refresh(); }, 1);
+    ColourPanelCalls::Later(
+        this, [this] { Refresh(); }, 1);
 }
 
 glm::vec2 FaceDIYHandler::Place() const {

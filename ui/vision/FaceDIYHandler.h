@@ -29,8 +29,8 @@ class FaceDIYHandler : public Widget,
                        public Engine::UI::IDragHandler,
                        public Engine::UI::IEndDragHandler {
 public:
-    static constexpr float kReach = 0.1f;         // of the face rectangle per unit of offset
-    static constexpr double kDoubleTap = 0.5;     // seconds between the releases
+    static constexpr float kReach = 0.1f;     // of the face rectangle per unit of offset
+    static constexpr double kDoubleTap = 0.5; // seconds between the releases
     static constexpr int kCircleSegments = 30;
 
     Engine::UI::Label* Text = nullptr;
