@@ -1,10 +1,15 @@
 #include "ui/colour/ColourPanelParts.h"
 
+#include "engine/gpu/GfxContext.h"
+#include "engine/gpu/Texture.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Quorvel::UI::ColourPanelParts {
 
@@ -46,6 +51,25 @@ void Grid(Engine::SceneObject* parent, int columns, int rows) {
         Place(Img(parent, "GridY" + std::to_string(i), line, false)->Owner(), {0, y}, {1, y}, {0.5f, 0.5f}, {0, 0},
               {0, 1});
     }
+}
+
+std::shared_ptr<Engine::Texture2D> Disc(int size, const std::function<glm::vec3(float dx, float dy)>& colour) {
+    auto t = Engine::Texture2D::Create(size, size, Engine::TextureFormat::RGBA8);
+    auto& px = t->RawData();
+    const float half = static_cast<float>(size) * 0.5f;
+    const auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
+            const glm::vec3 c = colour(dx, dy);
+            std::uint8_t* p = &px[(static_cast<size_t>(y) * size + x) * 4];
+            p[0] = byte(c.r), p[1] = byte(c.g), p[2] = byte(c.b);
+            p[3] = byte((1.0f - std::sqrt(dx * dx + dy * dy)) * half + 0.5f);
+        }
+    if (Engine::GfxContext::Current()) t->Apply();
+    return t;
 }
 
 Engine::UI::Slider* Slider(Engine::SceneObject* parent, const std::string& name) {

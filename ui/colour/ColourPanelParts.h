@@ -4,9 +4,13 @@
 #include "ui/props/TemplateParts.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+namespace Engine {
+class Texture2D;
+}
 namespace Engine::UI {
 class Slider;
 }
@@ -24,6 +28,9 @@ std::vector<Tab> Tabs(Engine::SceneObject* parent, const std::vector<std::string
                       const std::vector<std::function<void()>>& actions, float height, float inset);
 // A grid of `columns` x `rows` cells filling `parent`.
 void Grid(Engine::SceneObject* parent, int columns, int rows);
+// A round picture of `size` texels with a soft rim: the colour at each offset from the centre,
+// (dx, dy) in units of the radius.
+std::shared_ptr<Engine::Texture2D> Disc(int size, const std::function<glm::vec3(float dx, float dy)>& colour);
 // A horizontal slider filling `parent` (0..1).
 Engine::UI::Slider* Slider(Engine::SceneObject* parent, const std::string& name);
 

@@ -1,6 +1,5 @@
 #include "ui/colour/HSLAdjust.h"
 
-#include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Texture.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
@@ -12,6 +11,7 @@
 #include "model/params/expr/ColorConversion.h"
 #include "ops/DataUpdater.h"
 #include "ui/colour/ColourPanelCalls.h"
+#include "ui/colour/ColourPanelParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,25 +25,14 @@ namespace {
 constexpr int kDisc = 128;
 const char* kTones[3] = {"_shadow", "_midtone", "_highlight"};
 
-std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
 // Hue by angle (counter-clockwise from the right), saturation by radius.
 std::shared_ptr<Engine::Texture2D> MakeDisc() {
-    auto t = Engine::Texture2D::Create(kDisc, kDisc, Engine::TextureFormat::RGBA8);
-    auto& px = t->RawData();
-    const float half = kDisc * 0.5f;
-    for (int y = 0; y < kDisc; ++y)
-        for (int x = 0; x < kDisc; ++x) {
-            const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            float a = std::atan2(dy, dx) / (2.0f * std::numbers::pi_v<float>);
-            if (a < 0) a += 1.0f;
-            const Data::Rgb rgb = Data::HsvToRgb({a, std::min(r, 1.0f) * 0.85f, 0.8f});
-            std::uint8_t* p = &px[(static_cast<size_t>(y) * kDisc + x) * 4];
-            p[0] = Byte(rgb.r), p[1] = Byte(rgb.g), p[2] = Byte(rgb.b), p[3] = Byte((1.0f - r) * half + 0.5f);
-        }
-    if (Engine::GfxContext::Current()) t->Apply();
-    return t;
+    return ColourPanelParts::Disc(kDisc, [](float dx, float dy) {
+        float a = std::atan2(dy, dx) / (2.0f * std::numbers::pi_v<float>);
+        if (a < 0) a += 1.0f;
+        const Data::Rgb rgb = Data::HsvToRgb({a, std::min(std::sqrt(dx * dx + dy * dy), 1.0f) * 0.85f, 0.8f});
+        return glm::vec3(rgb.r, rgb.g, rgb.b);
+    });
 }
 
 std::string Key(HSLAdjust::EMode mode, const char* part) {

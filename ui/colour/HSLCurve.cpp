@@ -35,16 +35,6 @@ void HSLCurve::AddPoint(const std::shared_ptr<Data::PVector2>& pv) {
     addHandle(pv, XY2Polar(DeNormalize(pv->EvalVec2())));
 }
 
-void HSLCurve::ReorderPoints(Data::PList& points) {
-    std::stable_sort(points.List.begin(), points.List.end(), [](const auto& a, const auto& b) {
-        auto* va = dynamic_cast<Data::PVector2*>(a.get());
-        auto* vb = dynamic_cast<Data::PVector2*>(b.get());
-        return va && vb && va->EvalVec2().x < vb->EvalVec2().x;
-    });
-    for (size_t i = 0; i < points.List.size(); ++i)
-        if (points.List[i]) points.List[i]->Name = "point" + std::to_string(i);
-}
-
 void HSLCurve::ResetCurve() {
     destroyHandles();
     // The list is shown in its own order; it is sorted only when a point is added.
@@ -121,13 +111,7 @@ bool HSLCurve::AddPointAt(glm::vec2 screen) {
 void HSLCurve::DeletePoint(MRHandler& handle) {
     auto points = Points();
     if (!points) return;
-    auto target = handle.Data;
-    Ops::DataUpdater::Main().UpdateParamImmediately(points, [this, points, target] {
-        auto& list = points->List;
-        list.erase(std::remove(list.begin(), list.end(), target), list.end());
-        RefreshCurve(true);
-    });
-    afterListEdit();
+    removePoint(points, handle.Data);
     RefreshCurve(true);
     renumber();
 }

@@ -19,8 +19,6 @@ public:
     void ResetCurve() override;
     void RefreshCurve(bool resize) override;
     void AddPoint(const std::shared_ptr<Data::PVector2>& pv);
-    // Sorts a list's points by hue and names them "point0", "point1", ... in that order.
-    static void ReorderPoints(Data::PList& points);
     // One undoable add at the angle of a screen point; false when refused.
     bool AddPointAt(glm::vec2 screen);
     void DeletePoint(MRHandler& handle);

@@ -14,6 +14,7 @@
 #include "ui/shell/UIpropEditor.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Quorvel::UI {
 
@@ -62,6 +63,25 @@ MRHandler* PointCurve::addHandle(const std::shared_ptr<Data::PVector2>& pv, glm:
     o->SetActive(shown_);
     PointList.push_back(h);
     return h;
+}
+
+void PointCurve::ReorderPoints(Data::PList& points) {
+    std::stable_sort(points.List.begin(), points.List.end(), [](const auto& a, const auto& b) {
+        auto* va = dynamic_cast<Data::PVector2*>(a.get());
+        auto* vb = dynamic_cast<Data::PVector2*>(b.get());
+        return va && vb && va->EvalVec2().x < vb->EvalVec2().x;
+    });
+    for (size_t i = 0; i < points.List.size(); ++i)
+        if (points.List[i]) points.List[i]->Name = "point" + std::to_string(i);
+}
+
+void PointCurve::removePoint(const std::shared_ptr<Data::PList>& points, const std::shared_ptr<Data::PVector2>& point) {
+    Ops::DataUpdater::Main().UpdateParamImmediately(points, [this, points, point] {
+        auto& list = points->List;
+        list.erase(std::remove(list.begin(), list.end(), point), list.end());
+        RefreshCurve(true); // the handles no longer match: rebuilt from the list
+    });
+    afterListEdit();
 }
 
 void PointCurve::destroyHandles() {

@@ -34,6 +34,8 @@ public:
     virtual void RefreshCurve(bool resize) = 0;
 
     void Destroy();
+    // Sorts a list's points by x and names them "point0", "point1", ... in that order.
+    static void ReorderPoints(Data::PList& points);
     // The world points of the drawn line.
     const std::vector<glm::vec2>& LinePoints() const { return linePoints_; }
 
@@ -50,6 +52,8 @@ protected:
     // A handle for a point, shown at `screen`.
     MRHandler* addHandle(const std::shared_ptr<Data::PVector2>& pv, glm::vec2 screen);
     void destroyHandles();
+    // One undoable removal of a point from the list, the curve then drawn again.
+    void removePoint(const std::shared_ptr<Data::PList>& points, const std::shared_ptr<Data::PVector2>& point);
     // False once the list's points are no longer those of the handles (an undo, a load).
     bool handlesMatchData() const;
     // Shows `linePoints_`.

@@ -25,16 +25,6 @@ void ToneCurve::Activate(UIpropEditor* editor, std::shared_ptr<Data::NData> data
 
 void ToneCurve::AddPoint(const std::shared_ptr<Data::PVector2>& pv) { addHandle(pv, DeNormalize(pv->EvalVec2())); }
 
-void ToneCurve::ReorderPoints(Data::PList& points) {
-    std::stable_sort(points.List.begin(), points.List.end(), [](const auto& a, const auto& b) {
-        auto* va = dynamic_cast<Data::PVector2*>(a.get());
-        auto* vb = dynamic_cast<Data::PVector2*>(b.get());
-        return va && vb && va->EvalVec2().x < vb->EvalVec2().x;
-    });
-    for (size_t i = 0; i < points.List.size(); ++i)
-        if (points.List[i]) points.List[i]->Name = "point" + std::to_string(i);
-}
-
 void ToneCurve::ResetCurve() {
     destroyHandles();
     if (auto points = Points()) {
@@ -132,13 +122,7 @@ bool ToneCurve::AddPointAt(float x) {
 bool ToneCurve::DeletePoint(MRHandler& handle) {
     auto points = Points();
     if (!points || points->Count() <= MinPoints()) return false;
-    auto target = handle.Data;
-    Ops::DataUpdater::Main().UpdateParamImmediately(points, [this, points, target] {
-        auto& list = points->List;
-        list.erase(std::remove(list.begin(), list.end(), target), list.end());
-        RefreshCurve(true); // the handles no longer match: rebuilt from the list
-    });
-    afterListEdit();
+    removePoint(points, handle.Data);
     return true;
 }
 

@@ -18,8 +18,6 @@ public:
     void RefreshCurve(bool resize) override;
     void SetActive(bool active);
     void AddPoint(const std::shared_ptr<Data::PVector2>& pv);
-    // Sorts a list's points by x and names them "point0", "point1", ... in that order.
-    static void ReorderPoints(Data::PList& points);
 
     // The drawn line's height at a world x (the bottom edge before any line is drawn).
     float LineYAt(float x) const;

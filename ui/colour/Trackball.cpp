@@ -1,6 +1,5 @@
 #include "ui/colour/Trackball.h"
 
-#include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Texture.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
@@ -14,6 +13,7 @@
 #include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
 #include "ui/colour/ColourPanelCalls.h"
+#include "ui/colour/ColourPanelParts.h"
 #include "ui/shell/UIpropEditor.h"
 
 #include <algorithm>
@@ -29,25 +29,13 @@ namespace {
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr int kDisc = 128;
 
-std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
-// The wheel disc: hue by angle (0 up, counter-clockwise) at the wheel's saturation by radius,
-// with a soft rim.
+// The wheel disc: hue by angle (0 up, counter-clockwise) at the wheel's saturation by radius.
 std::shared_ptr<Engine::Texture2D> MakeDisc() {
-    auto t = Engine::Texture2D::Create(kDisc, kDisc, Engine::TextureFormat::RGBA8);
-    auto& px = t->RawData();
-    const float half = kDisc * 0.5f;
-    for (int y = 0; y < kDisc; ++y)
-        for (int x = 0; x < kDisc; ++x) {
-            const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            const auto [h, s] = Trackball::GetWheelHueSaturation(dx, dy, 1.0f);
-            const Data::Rgb rgb = Data::HsvToRgb({h, s * 0.8f, 0.75f});
-            std::uint8_t* p = &px[(static_cast<size_t>(y) * kDisc + x) * 4];
-            p[0] = Byte(rgb.r), p[1] = Byte(rgb.g), p[2] = Byte(rgb.b), p[3] = Byte((1.0f - r) * half + 0.5f);
-        }
-    if (Engine::GfxContext::Current()) t->Apply();
-    return t;
+    return ColourPanelParts::Disc(kDisc, [](float dx, float dy) {
+        const auto [h, s] = Trackball::GetWheelHueSaturation(dx, dy, 1.0f);
+        const Data::Rgb rgb = Data::HsvToRgb({h, s * 0.8f, 0.75f});
+        return glm::vec3(rgb.r, rgb.g, rgb.b);
+    });
 }
 
 float Luma(glm::vec3 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
