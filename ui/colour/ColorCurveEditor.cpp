@@ -15,8 +15,7 @@ namespace {
 constexpr float kTabs = 56, kPad = 24;
 
 void Build(Engine::SceneObject& root) {
-    Place(&root, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, ColorCurveEditor::kHeight});
-    RectOf(Img(&root, "PanelBkg", {0.09f, 0.095f, 0.11f, 1}, false)->Owner())->StretchToParent();
+    ColourPanelParts::PanelRoot(root, ColorCurveEditor::kHeight);
     auto* e = root.AddComponent<ColorCurveEditor>();
     const auto tabs = ColourPanelParts::Tabs(&root, {"RGB", "R", "G", "B"},
                                              {[e] { e->SelectRGB(); }, [e] { e->SelectR(); }, [e] { e->SelectG(); },

@@ -16,8 +16,7 @@ namespace {
 constexpr float kButtons = 56, kPad = 28;
 
 void Build(Engine::SceneObject& root) {
-    Place(&root, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, ColorMaskEditor::kHeight});
-    RectOf(Img(&root, "PanelBkg", {0.09f, 0.095f, 0.11f, 1}, false)->Owner())->StretchToParent();
+    ColourPanelParts::PanelRoot(root, ColorMaskEditor::kHeight);
     auto* e = root.AddComponent<ColorMaskEditor>();
     const auto tabs = ColourPanelParts::Tabs(
         &root, {Extension::LocString("_h_range"), Extension::LocString("_s_range"), Extension::LocString("_l_range")},

@@ -16,6 +16,11 @@ namespace Quorvel::UI::ColourPanelParts {
 using namespace TemplateParts;
 using Engine::UI::RectOf;
 
+void PanelRoot(Engine::SceneObject& root, float height) {
+    Place(&root, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, height});
+    RectOf(Img(&root, "PanelBkg", {0.09f, 0.095f, 0.11f, 1}, false)->Owner())->StretchToParent();
+}
+
 std::vector<Tab> Tabs(Engine::SceneObject* parent, const std::vector<std::string>& texts,
                       const std::vector<std::function<void()>>& actions, float height, float inset) {
     std::vector<Tab> tabs;

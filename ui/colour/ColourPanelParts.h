@@ -19,6 +19,9 @@ namespace Quorvel::UI::ColourPanelParts {
 
 inline const glm::vec4 kSelectedText{1, 1, 1, 1}, kOtherText{0.5f, 0.5f, 0.5f, 1};
 
+// A panel's root: `height` tall across its row, on the panels' dark background.
+void PanelRoot(Engine::SceneObject& root, float height);
+
 struct Tab {
     Engine::UI::Image* Bkg = nullptr;
     Engine::UI::Label* Label = nullptr;

@@ -8,6 +8,7 @@
 #include "model/nodes/Node.h"
 #include "props/colour/DataColorGrading.h"
 #include "ui/colour/ColourPanelCalls.h"
+#include "ui/colour/ColourPanelParts.h"
 #include "ui/props/TemplateParts.h"
 
 namespace Quorvel::UI {
@@ -17,8 +18,7 @@ using Engine::UI::RectOf;
 
 namespace {
 void Build(Engine::SceneObject& root) {
-    Place(&root, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, CustomLutEditor::kHeight});
-    RectOf(Img(&root, "PanelBkg", {0.09f, 0.095f, 0.11f, 1}, false)->Owner())->StretchToParent();
+    ColourPanelParts::PanelRoot(root, CustomLutEditor::kHeight);
     auto* e = root.AddComponent<CustomLutEditor>();
     Engine::SceneObject* row = Child(&root, "LayoutGroup");
     Place(row, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-48, 56});

@@ -15,6 +15,7 @@
 #include "props/colour/DataCustomLut.h"
 #include "render/RenderManager.h"
 #include "ui/colour/ColourPanelCalls.h"
+#include "ui/colour/ColourPanelParts.h"
 #include "ui/colour/CustomLutItem.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/shell/UITag.h"
@@ -31,8 +32,7 @@ namespace {
 constexpr float kButton = 44;
 
 void Build(Engine::SceneObject& root) {
-    Place(&root, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, CustomLutEditor2::kHeight});
-    RectOf(Img(&root, "PanelBkg", {0.09f, 0.095f, 0.11f, 1}, false)->Owner())->StretchToParent();
+    ColourPanelParts::PanelRoot(root, CustomLutEditor2::kHeight);
     auto* e = root.AddComponent<CustomLutEditor2>();
     if (Engine::SceneObject* bar = Engine::UI::UiPool::Get("Prefab/UI/TagBar", &root)) {
         bar->SetName("Tags");

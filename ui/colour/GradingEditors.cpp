@@ -62,23 +62,18 @@ std::string EditorOption(const UIpropEditor& e, const std::shared_ptr<Data::NDat
     return editor ? editor->GetEnumStr() : std::string();
 }
 
-void Fill(Engine::SceneObject& root, float height) {
-    Place(&root, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, height});
-    RectOf(Img(&root, "PanelBkg", {0.09f, 0.095f, 0.11f, 1}, false)->Owner())->StretchToParent();
-}
-
 void BuildTrackballs(Engine::SceneObject& root) {
-    Fill(root, TrackballEditor::kHeight);
+    ColourPanelParts::PanelRoot(root, TrackballEditor::kHeight);
     TrackballEditor::Build(root);
 }
 
 void BuildGradingCurves(Engine::SceneObject& root) {
-    Fill(root, GradingCurveEditor::kHeight);
+    ColourPanelParts::PanelRoot(root, GradingCurveEditor::kHeight);
     GradingCurveEditor::Build(root);
 }
 
 void BuildColorGrading(Engine::SceneObject& root) {
-    Fill(root, ColorGradingEditor::kHeight);
+    ColourPanelParts::PanelRoot(root, ColorGradingEditor::kHeight);
     auto* e = root.AddComponent<ColorGradingEditor>();
     if (Engine::SceneObject* bar = Engine::UI::UiPool::Get("Prefab/UI/TagBar", &root)) {
         bar->SetName("Tags");

@@ -136,11 +136,7 @@ void HSLCurve::_OnItemDrag(MRHandler& handle, Engine::UI::PointerEventData& e) {
         }
         p.x = std::clamp(p.x, lo, std::max(lo, hi));
     }
-    PlaceAtScreen(RectOf(handle.Owner()), XY2Polar(p));
-    const glm::vec2 value = Normalize(p);
-    auto point = handle.Data;
-    Ops::DataUpdater::Main().UpdateParam([point, value] { point->Set(value, true); }, true);
-    afterDragStep();
+    dragStep(handle, XY2Polar(p), Normalize(p));
 }
 
 void HSLCurve::_OnItemDoubleClick(MRHandler& handle) { DeletePoint(handle); }

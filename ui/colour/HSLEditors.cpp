@@ -17,14 +17,9 @@ using Engine::UI::RectOf;
 namespace {
 constexpr float kCircle = 380, kWheel = 300, kTabs = 56;
 
-void Fill(Engine::SceneObject& root, float height) {
-    Place(&root, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, height});
-    RectOf(Img(&root, "PanelBkg", {0.09f, 0.095f, 0.11f, 1}, false)->Owner())->StretchToParent();
-}
-
 // A disc showing the hues around it, the neutral radius marked.
 void BuildHSLCurve(Engine::SceneObject& root) {
-    Fill(root, HSLCurveEditor::kHeight);
+    ColourPanelParts::PanelRoot(root, HSLCurveEditor::kHeight);
     auto* e = root.AddComponent<HSLCurveEditor>();
     Engine::SceneObject* o = Child(&root, "Curve");
     Place(o, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {kCircle, kCircle});
@@ -62,7 +57,7 @@ HSLAdjust* Wheel(Engine::SceneObject* parent, const char* name, HSLAdjust::EMode
 }
 
 void BuildHSLAdjust(Engine::SceneObject& root) {
-    Fill(root, HSLAdjustEditor::kHeight);
+    ColourPanelParts::PanelRoot(root, HSLAdjustEditor::kHeight);
     auto* e = root.AddComponent<HSLAdjustEditor>();
     const auto tabs = ColourPanelParts::Tabs(
         &root, {Extension::LocString("_shadow"), Extension::LocString("_midtone"), Extension::LocString("_highlight")},

@@ -134,7 +134,10 @@ void PointCurve::_OnItemDragBegin(MRHandler& handle) {
         row->Highlight(true, false, 1.0f, 0.0f, UIParamItem::EHighlight::Info);
 }
 
-void PointCurve::afterDragStep() {
+void PointCurve::dragStep(MRHandler& handle, glm::vec2 screen, glm::vec2 value) {
+    PlaceAtScreen(RectOf(handle.Owner()), screen);
+    auto point = handle.Data;
+    Ops::DataUpdater::Main().UpdateParam([point, value] { point->Set(value, true); }, true);
     if (ColourPanelCalls::IsMINI()) RefreshCurve(false);
     else ColourPanelCalls::RefreshRow(editor_);
     ColourPanelCalls::RefreshTool();

@@ -58,8 +58,9 @@ protected:
     bool handlesMatchData() const;
     // Shows `linePoints_`.
     void drawLine();
-    // After a handle's drag step has set its point: the row's texts (so the curve) refresh.
-    void afterDragStep();
+    // A handle's drag step: the handle shown at `screen`, its point set to `value` in the open
+    // edit, then the row's texts (so the curve) and the canvas tools refreshed.
+    void dragStep(MRHandler& handle, glm::vec2 screen, glm::vec2 value);
     virtual void beforeDragEnd() {}
     // After an add or delete: the panels are shown again from the data.
     static void afterListEdit();

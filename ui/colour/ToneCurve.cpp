@@ -139,11 +139,7 @@ void ToneCurve::_OnItemDrag(MRHandler& handle, Engine::UI::PointerEventData& e) 
     const float lo = i > 0 && i - 1 < PointList.size() ? DeNormalize(PointList[i - 1]->Data->EvalVec2()).x : BL().x;
     const float hi = i + 1 < PointList.size() ? DeNormalize(PointList[i + 1]->Data->EvalVec2()).x : BR().x;
     p.x = std::clamp(p.x, lo, std::max(lo, hi));
-    PlaceAtScreen(RectOf(handle.Owner()), p);
-    const glm::vec2 value = Normalize(p);
-    auto point = handle.Data;
-    Ops::DataUpdater::Main().UpdateParam([point, value] { point->Set(value, true); }, true);
-    afterDragStep();
+    dragStep(handle, p, Normalize(p));
 }
 
 void ToneCurve::_OnItemDoubleClick(MRHandler& handle) { DeletePoint(handle); }

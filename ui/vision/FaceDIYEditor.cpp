@@ -94,8 +94,7 @@ FaceDIYContour* BuildContour(Engine::SceneObject* face, Engine::SceneObject* roo
 }
 
 void Build(Engine::SceneObject& root) {
-    Place(&root, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, FaceDIYEditor::kHeight});
-    RectOf(Img(&root, "PanelBkg", {0.09f, 0.095f, 0.11f, 1}, false)->Owner())->StretchToParent();
+    ColourPanelParts::PanelRoot(root, FaceDIYEditor::kHeight);
     auto* e = root.AddComponent<FaceDIYEditor>();
     if (Engine::SceneObject* bar = Engine::UI::UiPool::Get("Prefab/UI/TagBar", &root)) {
         bar->SetName("Tags");
