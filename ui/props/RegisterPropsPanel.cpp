@@ -12,6 +12,7 @@
 #include "props/text/TextViewServices.h"
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/UIParamEditor.h"
+#include "ui/colour/RegisterColourPanels.h"
 #include "ui/props/PropTemplates.h"
 #include "ui/props/UIColorPicker.h"
 #include "ui/props/UIPropContainer.h"
@@ -31,6 +32,7 @@ UIPropItem* RowOf(const Data::NData& prop) {
 
 void RegisterPropsPanel() {
     PropTemplates::Register();
+    RegisterColourPanels();
     auto& hooks = Ops::EditorHooks::Get();
     hooks.RefreshText = [] {
         if (UIPropContainer* panel = UIPropContainer::Instance()) panel->RefreshText();

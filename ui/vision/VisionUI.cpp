@@ -2,6 +2,7 @@
 
 #include "ui/vision/CameraTrackerEditor.h"
 #include "ui/vision/DownloadAppAssetsDialog.h"
+#include "ui/vision/FaceDIYEditor.h"
 #include "ui/vision/MaskTrackerEditor.h"
 #include "ui/vision/MotionTrackerEditor.h"
 
@@ -12,6 +13,7 @@ void InstallVisionUI() {
     MotionTrackerEditor::RegisterTemplate();
     CameraTrackerEditor::RegisterTemplate();
     CameraTrackerEditor::InstallSolveHooks();
+    FaceDIYEditor::RegisterTemplate();
     DownloadAppAssetsDialog::Install();
 }
 

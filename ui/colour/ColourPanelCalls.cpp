@@ -1,0 +1,60 @@
+#include "ui/colour/ColourPanelCalls.h"
+
+#include "core/Context.h"
+#include "core/Dispatcher.h"
+#include "engine/scene/Handle.h"
+#include "engine/ui/ScrollRect.h"
+#include "model/OpenProject.h"
+#include "ops/EditorHooks.h"
+#include "ui/props/UIPropContainer.h"
+#include "ui/props/UIPropItem.h"
+#include "ui/props/UIPropList.h"
+#include "ui/shell/UIpropEditor.h"
+
+namespace Quorvel::UI {
+
+bool ColourPanelCalls::IsMINI() {
+    const auto& context = OpenProject::Current().Context;
+    return context && context->IsMINI();
+}
+
+void ColourPanelCalls::RefreshRow(UIpropEditor* editor) {
+    if (IsMINI() || !editor) return;
+    if (UIPropItem* row = editor->PropItem()) row->RefreshText();
+    else editor->Refresh(); // a panel shown without a row still follows its data
+}
+
+void ColourPanelCalls::RefreshTool() {
+    if (auto& refresh = Ops::EditorHooks::Get().RefreshTool) refresh(-1);
+}
+
+void ColourPanelCalls::ResetUI() {
+    if (auto& reset = Ops::EditorHooks::Get().ResetUI) reset(OpenProject::Current().Context, true);
+}
+
+void ColourPanelCalls::HandToPropList(EDrag step, Engine::UI::PointerEventData& e) {
+    if (IsMINI()) return;
+    UIPropContainer* panel = UIPropContainer::Instance();
+    Engine::UI::ScrollRect* scroll = panel && panel->PropList ? panel->PropList->ScrollRect : nullptr;
+    if (!scroll) return;
+    switch (step) {
+    case EDrag::Begin: scroll->OnBeginDrag(e); break;
+    case EDrag::Drag: scroll->OnDrag(e); break;
+    case EDrag::End: scroll->OnEndDrag(e); break;
+    }
+}
+
+void ColourPanelCalls::Later(Engine::Component* owner, std::function<void()> action, int frames) {
+    Dispatcher* d = Dispatcher::Main();
+    if (!d) {
+        action();
+        return;
+    }
+    d->Enqueue(
+        [alive = Engine::Handle<Engine::Component>(owner), action = std::move(action)] {
+            if (alive.Get()) action();
+        },
+        frames);
+}
+
+} // namespace Quorvel::UI
