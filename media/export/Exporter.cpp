@@ -166,6 +166,8 @@ bool Exporter::Export(Job job) {
     if (!job_.mini) {
         Engine::Prefs::SetInt("ExportCheck", Engine::Prefs::GetInt("ExportCheck", 0) + 1);
         Engine::Prefs::SetString("Export_PROJ_GUID", job_.projectGuid);
+        // What the encoder writes until the end: a start after a killed export removes it.
+        Engine::Prefs::SetString("Export_PART", job_.outputPath + ".part");
     }
     // The output target stays black while exporting (the draws leave it alone): the viewport shows
     // the root's picture.
@@ -355,6 +357,7 @@ void Exporter::Close(bool save) {
     state_.Reset(kNone);
     MINI::TPCoder::Main().Destroy();
     Engine::Prefs::SetInt("ExportCheck", 0);
+    Engine::Prefs::SetString("Export_PART", "");
     succeeded_ = ok;
     if (ok) {
         Engine::Log::Info("[export finished]");

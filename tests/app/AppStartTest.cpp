@@ -184,14 +184,23 @@ TEST_F(AppStart, ExportCheckRecovery) {
         bool retries;
     } cases[] = {
         {2, "", 0, true, false},                                           // the desktop-version question, once
-        {2, "abc-guid", 0, true, false},  {1, "abc-guid", 1, false, true}, // resumed in retry mode
+        {2, "abc-guid", 0, true, false},  {1, "abc-guid", 0, false, true}, // resumed in retry mode, warned once
         {1, "", 1, false, false},                                          // nothing without a project
         {3, "abc-guid", 3, false, false}, {0, "abc-guid", 0, false, false},
     };
+    // The partial video a killed export leaves goes once the start has warned of it; a stored
+    // path to anything but the encoder's ".part" file is left alone.
+    const fs::path scratch = fs::path(Engine::Platform::PersistentDataPath()) / "export-recovery";
+    fs::create_directories(scratch);
+    const fs::path part = scratch / "Holiday.mp4.part", other = scratch / "Holiday.mp4";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.check) + " " + c.guid);
         Prefs::SetInt("ExportCheck", c.check);
         Prefs::SetString("Export_PROJ_GUID", c.guid);
+        WriteFile(part, "partial");
+        Prefs::SetString("Export_PART", part.string());
+        int infos = 0;
+        AppHooks::Get().Info = [&](const std::string&, const std::string&, const std::string&) { ++infos; };
         bool warning = false;
         std::string title, ok, cancel, retryDir;
         int asks = 0, retries = 0;
@@ -222,11 +231,33 @@ TEST_F(AppStart, ExportCheckRecovery) {
         if (c.retries) {
             EXPECT_EQ(fs::path(retryDir), fs::path(Env::ProjectBaseDir()) / c.guid);
             EXPECT_TRUE(retryMode);
+            EXPECT_EQ(infos, 1) << "the user is told the export did not finish";
+        }
+        const bool warned = c.asks || c.retries;
+        EXPECT_EQ(fs::exists(part), !warned);
+        // Asked again at the next start, nothing more is said.
+        if (warned) {
+            Quit();
+            Engine::Application::ResetForTests();
+            AppHooks::Reset();
+            AppHooks::Get().Ask = [&](bool, const std::string&, const std::string&, const std::string&,
+                                      const std::string&, std::function<void()>) { ++asks; };
+            AppHooks::Get().BatchExporterActivate = [&](const std::string&, bool) { ++retries; };
+            Launch();
+            EXPECT_EQ(asks + retries, 1);
         }
         Quit();
         Engine::Application::ResetForTests();
         AppHooks::Reset();
     }
+    WriteFile(other, "a finished video");
+    Prefs::SetInt("ExportCheck", 1);
+    Prefs::SetString("Export_PROJ_GUID", "abc-guid");
+    Prefs::SetString("Export_PART", other.string());
+    Launch();
+    EXPECT_TRUE(fs::exists(other));
+    Quit();
+    fs::remove_all(scratch);
 }
 
 TEST_F(AppStart, ShippedSamplesAndFontsAreCopiedOnce) {

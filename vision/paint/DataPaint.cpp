@@ -159,7 +159,7 @@ void DataPaint::DrawStroke(const DataPaintStroke& stroke, float fraction) {
     // The fraction is cut to 0..1: a larger evolution must not replay points the stroke lacks.
     const float f = std::clamp(fraction, 0.0f, 1.0f);
     const size_t n = static_cast<size_t>(std::ceil(static_cast<double>(stroke.Points.size()) * f));
-    for (size_t i = 0; i < n && i < stroke.Points.size(); ++i)
+    for (size_t i = 0; i < n && i < stroke.Points.size() && !RasterCanvas::ReplayCancelled(); ++i)
         if (stroke.Points[i]) DrawPoint(stroke, stroke.Points[i]->Pos());
 }
 
@@ -205,7 +205,26 @@ std::vector<std::shared_ptr<DataPaintFrame>> DataPaint::CopyFrames() const {
 
 void DataPaint::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
+    HoldStrokes();
     Subscribe();
+}
+
+void DataPaint::HoldStrokes() {
+    auto range = [this](const char* key, float lo, float hi) {
+        auto p = Get<PFloat>(key);
+        return p ? std::pair(p->Min, p->Max) : std::pair(lo, hi);
+    };
+    const auto [minSize, maxSize] = range("_brush_size", 1.0f, 64.0f);
+    const auto [minSpacing, maxSpacing] = range("_brush_spacing", 0.1f, 4.0f);
+    const RasterCanvas::StrokeLimits limits{minSize, maxSize, minSpacing, maxSpacing};
+    size_t budget = RasterCanvas::kMaxReplayPoints;
+    int held = 0;
+    for (const auto& f : Frames) {
+        if (!f) continue;
+        f->Time = std::isfinite(f->Time) ? f->Time : 0.0f;
+        held += RasterCanvas::HoldStrokes(f->Strokes, limits, budget);
+    }
+    RasterCanvas::LogHeld(GetTypeInfo().ShortName(), held);
 }
 
 void DataPaint::OnAddedOrRemoved(bool added) {
