@@ -110,7 +110,8 @@ std::string BatchExporter::StepExporting(StateProcess& s) {
     if (!App::Exporter) App::Exporter = std::make_shared<Logic::Exporter>();
     if (s.OnStep(0)) {
         if (!App::Exporter->Export(true)) {
-            errorMsg_ = "can't init encoder, please check error log.";
+            errorMsg_ = App::Exporter->StartError().empty() ? "can't init encoder, please check error log."
+                                                            : App::Exporter->StartError();
             Restore();
             return kError;
         }

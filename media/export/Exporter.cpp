@@ -82,6 +82,7 @@ void Exporter::InstallNodeServices() {
 }
 
 bool Exporter::Export(bool fast) {
+    startError_.clear();
     auto root = OpenProject::Current().Root;
     if (!root) {
         Engine::Log::Error("can't init encoder, please check error log.");
@@ -115,7 +116,9 @@ bool Exporter::Export(bool fast) {
     auto source = std::make_shared<RootFrameSource>(root, job.encoder.width, job.encoder.height, job.encoder.fps,
                                                     frames, start);
     if (!source->Valid()) {
-        Engine::Log::Error("can't init encoder, please check error log.");
+        startError_ = "can't make the export's picture targets of " + std::to_string(job.encoder.width) + " x " +
+                      std::to_string(job.encoder.height) + " pixels";
+        Engine::Log::Error(startError_);
         return false;
     }
     job.source = source;

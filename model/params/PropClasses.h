@@ -23,8 +23,7 @@ public:
     // A prop class with a layer constructor, by its own name; other classes are passed by.
     template <class T>
     static void Add() {
-        if constexpr (std::is_base_of_v<NData, T> && !std::is_abstract_v<T> &&
-                      std::is_constructible_v<T, Logic::Node*>)
+        if constexpr (std::is_base_of_v<NData, T> && !std::is_abstract_v<T> && std::is_constructible_v<T, Logic::Node*>)
             Add(T::StaticType().Name(), [](Logic::Node* node) { return std::make_shared<T>(node); });
     }
     // A fresh prop of `stored`'s class on its layer; null when the class is not registered.

@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 using namespace QvTest;
@@ -426,6 +427,36 @@ TEST_F(AppStart, CommandLineProjectIsOpened) {
             EXPECT_TRUE(reported);
         }
         Quit();
+    }
+}
+
+TEST_F(AppStart, AnUneditedProjectIsNotWrittenAtQuit) {
+    Launch();
+    AddLayer(Quorvel::OpenProject::Current().Root)->Name = "kept";
+    ASSERT_TRUE(App::FileManager().SaveProject(false, true));
+    auto setting = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>();
+    const fs::path folder = setting->ProjectPath();
+    Quit();
+    fs::path file;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".qv") file = e.path();
+    ASSERT_FALSE(file.empty());
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto stamp = fs::last_write_time(file);
+    // Opened, run for a while (the time used grows) and quit, twice: the file stays as it was
+    // and no backup turns over.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Engine::Application::ResetForTests();
+        log = std::make_unique<LogCapture>();
+        Launch(30, folder.string());
+        ASSERT_EQ(Quorvel::OpenProject::Current().Root->Children().size(), 1u);
+        Quit();
+        EXPECT_EQ(fs::last_write_time(file), stamp);
+        std::ifstream again(file, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), saved);
+        EXPECT_FALSE(fs::exists(folder / Quorvel::Env::BackupFileName));
     }
 }
 

@@ -77,7 +77,7 @@ TEST_F(LoadHoldTest, TheProjectStaysWithinTheLongestLength) {
     root->FixedDuration = 1e9f;
     auto layer = Layer(root, 0.0f, max);
     layer->TimeLine->Stretch = 1000.0f; // a stretched layer plays its times a thousand times slower
-    auto late = Layer(root, max, max); // starts at the end of the longest project
+    auto late = Layer(root, max, max);  // starts at the end of the longest project
     Reopen();
     root = OpenProject::Current().Root;
     EXPECT_LE(root->GetTimeLineDuration(), max);
@@ -100,10 +100,8 @@ TEST_F(LoadHoldTest, AResolutionPresetOutsideTheTableOrANaNSizeFallsBackToAValid
     struct Case {
         float preset, width, height;
     } cases[] = {
-        {4.0f, 1280.0f, 720.0f},   // one past the table
-        {1e9f, 1280.0f, 720.0f},
-        {-2.0f, 1280.0f, 720.0f},
-        {3.0f, nan, nan},          // custom, with no size
+        {4.0f, 1280.0f, 720.0f},                                             // one past the table
+        {1e9f, 1280.0f, 720.0f}, {-2.0f, 1280.0f, 720.0f}, {3.0f, nan, nan}, // custom, with no size
         {3.0f, nan, 480.0f},
     };
     for (const auto& c : cases) {
@@ -129,8 +127,8 @@ TEST_F(LoadHoldTest, AProjectNameBecomesAPlainVisibleFileNameInItsFolder) {
         const char* name;
         const char* file;
     } cases[] = {
-        {"../x", "_x.qv"},     {"..", "_.qv"}, {".hidden", "hidden.qv"}, {" . ", "_.qv"},
-        {"a\nb", "a_b.qv"},    {"Trip. ", "Trip.qv"}, {"Holiday", "Holiday.qv"},
+        {"../x", "_x.qv"},  {"..", "_.qv"},        {".hidden", "hidden.qv"},  {" . ", "_.qv"},
+        {"a\nb", "a_b.qv"}, {"Trip. ", "Trip.qv"}, {"Holiday", "Holiday.qv"},
     };
     for (const auto& c : cases) {
         for (const auto& e : fs::directory_iterator(Folder()))

@@ -1,6 +1,7 @@
 #include "ops/OPManager.h"
 #include "shapes/ShapeLayerFixture.h"
 #include "vision/paint/DataPaint.h"
+#include "vision/paint/StrokeLimits.h"
 
 #include "core/LogCapture.h"
 #include "engine/app/Application.h"
@@ -221,14 +222,14 @@ TEST_F(PaintTest, StoredStrokesAreHeldToTheBrushWhenRead) {
     }
     // Points beyond what one canvas replays are dropped, the earliest kept.
     auto many = std::make_shared<DataPaintStroke>();
-    for (size_t i = 0; i < RasterCanvas::kMaxReplayPoints + 1000; ++i)
+    for (size_t i = 0; i < StrokeLimits::kMaxReplayPoints + 1000; ++i)
         many->Points.push_back(std::make_shared<PaintPoint>(glm::vec2(0.0f)));
     paint->Frames[0]->Strokes.push_back(many);
     paint->OnFixRef(paint->Node);
     size_t points = 0;
     for (const auto& f : paint->Frames)
         for (const auto& s : f->Strokes) points += s->Points.size();
-    EXPECT_EQ(points, RasterCanvas::kMaxReplayPoints);
+    EXPECT_EQ(points, StrokeLimits::kMaxReplayPoints);
     EXPECT_EQ(paint->Frames[0]->Strokes[0]->Points.size(), 2u);
     EXPECT_TRUE(log.Contains("outside the brush's limits"));
 }

@@ -63,8 +63,6 @@ class DataPaint : public NData, public Renderer::IRenderProperty {
 
 private:
     void Subscribe();
-    // Holds the stored strokes to the brush's ranges and the replay's limit (once read).
-    void HoldStrokes();
     std::shared_ptr<NData> Owner() const;
     void DrawFrame(const DataPaintFrame& frame, float evolution, float interval, bool animated);
     void DrawStroke(const DataPaintStroke& stroke, float fraction);

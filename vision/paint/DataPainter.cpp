@@ -1,5 +1,7 @@
 #include "vision/paint/DataPainter.h"
 
+#include "vision/paint/StrokeLimits.h"
+
 #include "core/Config.h"
 #include "engine/base/Numbers.h"
 #include "engine/serial/GlmCodec.h"
@@ -192,7 +194,7 @@ void DataPainter::Restore() {
     canvas_.Clear(false);
     for (const auto& s : Strokes) {
         if (!s) continue;
-        for (size_t k = 0; k < s->Points.size() && !RasterCanvas::ReplayCancelled(); ++k)
+        for (size_t k = 0; k < s->Points.size() && !StrokeLimits::ReplayCancelled(); ++k)
             if (s->Points[k])
                 DrawDab(*s, (s->Points[k > 0 ? k - 1 : 0] ? s->Points[k > 0 ? k - 1 : 0] : s->Points[k])->Pos(),
                         s->Points[k]->Pos());
@@ -217,8 +219,8 @@ void DataPainter::OnFixRef(Logic::NodeBase* node) {
     // A stroke's size is in pixels of the canvas it was painted on: at most the largest brush
     // on the largest canvas.
     const float longest = static_cast<float>(Config::MAX_RES) / 1280.0f * 400.0f;
-    size_t budget = RasterCanvas::kMaxReplayPoints;
-    int held = RasterCanvas::HoldStrokes(Strokes, {0.001f, longest, 0.1f, 2.0f}, budget);
+    size_t budget = StrokeLimits::kMaxReplayPoints;
+    int held = StrokeLimits{0.001f, longest, 0.1f, 2.0f}.HoldAll(Strokes, budget);
     for (const auto& s : Strokes) {
         if (!s) continue;
         const float intensity = std::isfinite(s->Intensity) ? std::clamp(s->Intensity, 0.0f, 1.0f) : 1.0f;
@@ -228,7 +230,7 @@ void DataPainter::OnFixRef(Logic::NodeBase* node) {
         s->Intensity = intensity;
         s->Offset = offset;
     }
-    RasterCanvas::LogHeld(GetTypeInfo().ShortName(), held);
+    StrokeLimits::LogHeld(GetTypeInfo().ShortName(), held);
     canvas_.Destroy();
     restored_ = false;
     Restore();

@@ -1,5 +1,7 @@
 #include "vision/paint/DataRotoBrush.h"
 
+#include "vision/paint/StrokeLimits.h"
+
 #include "core/Config.h"
 #include "model/params/PBool.h"
 #include "model/params/PFloat.h"
@@ -89,7 +91,7 @@ void DataRotoBrush::Restore() {
     for (const auto& s : Strokes)
         if (s)
             for (const auto& p : s->Points) {
-                if (RasterCanvas::ReplayCancelled()) break;
+                if (StrokeLimits::ReplayCancelled()) break;
                 if (p) DrawPoint(*s, p->Pos());
             }
     canvas_.Upload();
@@ -112,9 +114,9 @@ void DataRotoBrush::OnFixRef(Logic::NodeBase* node) {
     // A stroke's size is in pixels of the canvas it was painted on: at most the largest brush
     // on the largest canvas.
     const float longest = static_cast<float>(Config::MAX_RES) / 1280.0f * 100.0f;
-    size_t budget = RasterCanvas::kMaxReplayPoints;
-    RasterCanvas::LogHeld(GetTypeInfo().ShortName(),
-                          RasterCanvas::HoldStrokes(Strokes, {0.001f, longest, 0.1f, 4.0f}, budget));
+    size_t budget = StrokeLimits::kMaxReplayPoints;
+    StrokeLimits::LogHeld(GetTypeInfo().ShortName(),
+                          StrokeLimits{0.001f, longest, 0.1f, 4.0f}.HoldAll(Strokes, budget));
 }
 
 void DataRotoBrush::ResetParameters() {

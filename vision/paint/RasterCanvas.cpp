@@ -1,13 +1,10 @@
 #include "vision/paint/RasterCanvas.h"
 
 #include "core/Config.h"
-#include "engine/app/Application.h"
 #include "engine/base/Numbers.h"
 #include "model/OpenProject.h"
 #include "engine/jobs/Jobs.h"
-#include "engine/log/Log.h"
 
-#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -125,41 +122,6 @@ float RasterCanvas::Step(float size, float spacing, float softness) const {
     const float sw = size / static_cast<float>(w_), sh = size / static_cast<float>(h_);
     return std::sqrt(sw * sw + sh * sh) * spacing / (softness + 1.0f);
 }
-
-namespace {
-float Within(float v, float lo, float hi, float fallback) {
-    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
-}
-} // namespace
-
-bool RasterCanvas::HoldStroke(PaintPoints& points, float& size, float& softness, float& spacing,
-                              const StrokeLimits& limits, size_t& budget) {
-    const float stored[] = {size, softness, spacing};
-    size = Within(size, limits.minSize, limits.maxSize, limits.minSize);
-    softness = Within(softness, 0.0f, 1.0f, 0.0f);
-    spacing = Within(spacing, limits.minSpacing, limits.maxSpacing, limits.minSpacing);
-    bool changed = !(stored[0] == size && stored[1] == softness && stored[2] == spacing);
-    const size_t before = points.size();
-    std::erase_if(points, [](const auto& p) { return !p || !std::isfinite(p->X) || !std::isfinite(p->Y); });
-    if (points.size() > budget) points.resize(budget);
-    budget -= points.size();
-    for (const auto& p : points) {
-        const glm::vec2 held = glm::clamp(p->Pos(), glm::vec2(-1.5f), glm::vec2(1.5f));
-        if (held != p->Pos()) changed = true;
-        p->X = held.x;
-        p->Y = held.y;
-    }
-    return changed || points.size() != before;
-}
-
-void RasterCanvas::LogHeld(const std::string& prop, int strokes) {
-    if (strokes <= 0) return;
-    Engine::Log::Warning(prop + ": " + std::to_string(strokes) +
-                         " stored strokes outside the brush's limits (size, softness, spacing, " +
-                         std::to_string(kMaxReplayPoints) + " points in all) were held to them");
-}
-
-bool RasterCanvas::ReplayCancelled() { return Engine::Application::QuitRequested(); }
 
 int RasterCanvas::Drag(glm::vec2& last, glm::vec2 p, float step, const std::function<void(glm::vec2, glm::vec2)>& dab) {
     const float f = glm::length(p - last);

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace Quorvel::Data {
@@ -79,27 +78,6 @@ public:
     // The step of a brush: sqrt((size / W)² + (size / H)²) x spacing / (softness + 1).
     float Step(float size, float spacing, float softness) const;
 
-    // What a stored stroke may hold: a file can hold anything, and a replay dabs every point.
-    struct StrokeLimits {
-        float minSize, maxSize; // pixels
-        float minSpacing, maxSpacing;
-    };
-    // The most points one canvas replays; further stored points are dropped at load.
-    static constexpr size_t kMaxReplayPoints = 50000;
-    // Holds a stored stroke: size and spacing within `limits` (the least when not finite),
-    // softness finite within 0..1, points present and finite within a canvas's width of the
-    // canvas, at most `budget` of them (what the canvas has left, lowered by those kept). True
-    // when anything changed.
-    static bool HoldStroke(PaintPoints& points, float& size, float& softness, float& spacing,
-                           const StrokeLimits& limits, size_t& budget);
-    // HoldStroke over a canvas's strokes; the number of strokes that changed.
-    template <class Stroke>
-    static int HoldStrokes(std::vector<std::shared_ptr<Stroke>>& strokes, const StrokeLimits& limits, size_t& budget);
-    // Logs once for a prop what its stored strokes were held to.
-    static void LogHeld(const std::string& prop, int strokes);
-    // A replay stops early once the program is asked to quit (a window close, SIGTERM).
-    static bool ReplayCancelled();
-
 private:
     static void ParallelRows(int rows, const std::function<void(int)>& fn);
     int w_ = 0, h_ = 0;
@@ -122,15 +100,6 @@ void RasterCanvas::Dab(glm::vec2 p, float size, const F& fn) {
             fn(x, y, std::sqrt(dx * dx + dy * dy), texels + (static_cast<size_t>(y) * w + x) * 4);
         }
     });
-}
-
-template <class Stroke>
-int RasterCanvas::HoldStrokes(std::vector<std::shared_ptr<Stroke>>& strokes, const StrokeLimits& limits,
-                              size_t& budget) {
-    int held = 0;
-    for (auto& s : strokes)
-        if (s && HoldStroke(s->Points, s->Size, s->Softness, s->Spacing, limits, budget)) ++held;
-    return held;
 }
 
 } // namespace Quorvel::Data
