@@ -101,7 +101,7 @@ void LoadLimits::Apply(Node& root) {
                 ParamLimits::ForEach(*p, [](Data::BaseParam& q) {
                     if (q.Name == "_resolution_width" || q.Name == "_resolution_height") q.Max = float(Config::MAX_RES);
                 });
-        ParamLimits::Hold(*setting, &defined);
+        h.heldValues += ParamLimits::Hold(*setting, &defined);
         setting->TotalTimeUsed = std::max(0.0f, ParamLimits::Finite(setting->TotalTimeUsed, 0.0f));
         if (auto p = setting->GetParam("_fps")) h.fps = p->Value;
     }

@@ -23,24 +23,26 @@ namespace {
 
 using Defined = std::unordered_map<std::string, const BaseParam*>;
 
-// Calls `fn` on a parameter and every parameter it holds (list entries, group components,
-// nested influences). Unmade default influences are passed by unless `makeDefaults`: their
+// Calls `fn(param, path)` on a parameter and every parameter it holds (list entries, group
+// components, nested influences), the path naming it from the prop's top level
+// ("_physics/_detail"). Unmade default influences are passed by unless `makeDefaults`: their
 // values are the defaults, always within the limits.
 template <class Fn>
-void Walk(BaseParam& p, const Fn& fn, bool makeDefaults = false) {
-    fn(p);
+void Walk(BaseParam& p, const Fn& fn, bool makeDefaults = false, const std::string& parent = "") {
+    const std::string path = parent.empty() ? p.Name : parent + "/" + p.Name;
+    fn(p, path);
     if (auto* list = dynamic_cast<PList*>(&p))
         for (const auto& child : list->List)
-            if (child) Walk(*child, fn, makeDefaults);
+            if (child) Walk(*child, fn, makeDefaults, path);
     if (auto* group = dynamic_cast<GroupParam*>(&p))
         for (const auto& component : group->Params)
-            if (component) Walk(*component, fn, makeDefaults);
+            if (component) Walk(*component, fn, makeDefaults, path);
     if (auto* constants = dynamic_cast<PGroupConst*>(&p))
         for (const auto& child : constants->List)
-            if (child) Walk(*child, fn, makeDefaults);
+            if (child) Walk(*child, fn, makeDefaults, path);
     if (auto* anim = dynamic_cast<AnimParam*>(&p); anim && (makeDefaults || !anim->NestedParams.IsUnmadeDefault()))
         for (const auto& nested : anim->NestedParams)
-            if (nested) Walk(*nested, fn, makeDefaults);
+            if (nested) Walk(*nested, fn, makeDefaults, path);
 }
 
 // True when a stored value had to change.
@@ -85,10 +87,13 @@ bool HoldOne(BaseParam& p) {
 } // namespace
 
 void ParamLimits::Hold(BaseParam& param) {
-    Walk(param, [](BaseParam& p) { HoldOne(p); });
+    Walk(param, [](BaseParam& p, const std::string&) { HoldOne(p); });
 }
 
-void ParamLimits::ForEach(BaseParam& param, const std::function<void(BaseParam&)>& fn) { Walk(param, fn, true); }
+void ParamLimits::ForEach(BaseParam& param, const std::function<void(BaseParam&)>& fn) {
+    Walk(
+        param, [&fn](BaseParam& p, const std::string&) { fn(p); }, true);
+}
 
 int ParamLimits::Hold(NData& prop, const NData* defined) {
     int changed = 0;
@@ -97,14 +102,16 @@ int ParamLimits::Hold(NData& prop, const NData* defined) {
         for (const auto& [key, value] : defined->Params)
             if (value)
                 Walk(
-                    *value, [&ranges](const BaseParam& d) { ranges.emplace(d.Name, &d); }, true);
+                    *value, [&ranges](const BaseParam& d, const std::string& path) { ranges.emplace(path, &d); }, true);
     for (const auto& [key, value] : prop.Params) {
         if (!value) continue;
-        Walk(*value, [&ranges, &changed](BaseParam& p) {
-            if (const auto it = ranges.find(p.Name); it != ranges.end()) {
+        Walk(*value, [&ranges, &changed](BaseParam& p, const std::string& path) {
+            // Only a range the class holds its values to replaces the stored one: the others
+            // bound no value, and are kept as the file has them.
+            if (const auto it = ranges.find(path); it != ranges.end() && it->second->Clamp) {
                 p.Min = it->second->Min;
                 p.Max = it->second->Max;
-                p.Clamp = it->second->Clamp;
+                p.Clamp = true;
                 if (!std::isfinite(p.OriValue)) p.OriValue = it->second->OriValue;
             }
             if (HoldOne(p)) ++changed;

@@ -131,6 +131,7 @@ TEST_F(LoadHoldTest, AProjectNameBecomesAPlainVisibleFileNameInItsFolder) {
         {"a\nb", "a_b.qv"}, {"Trip. ", "Trip.qv"}, {"Holiday", "Holiday.qv"},
     };
     for (const auto& c : cases) {
+        fs::create_directories(Folder());
         for (const auto& e : fs::directory_iterator(Folder()))
             if (e.path().extension() == ".qv") fs::remove(e.path());
         Setting().ProjectName = c.name;
