@@ -106,13 +106,17 @@ int ParamLimits::Hold(NData& prop, const NData* defined) {
     for (const auto& [key, value] : prop.Params) {
         if (!value) continue;
         Walk(*value, [&ranges, &changed](BaseParam& p, const std::string& path) {
-            // Only a range the class holds its values to replaces the stored one: the others
-            // bound no value, and are kept as the file has them.
+            // Where the class holds values to a range, a stored range holds them no wider: the
+            // two ranges' overlap (the class's when they do not meet). Other stored ranges bound
+            // no value and are kept as the file has them.
             if (const auto it = ranges.find(path); it != ranges.end() && it->second->Clamp) {
-                p.Min = it->second->Min;
-                p.Max = it->second->Max;
+                const BaseParam& d = *it->second;
+                const float lo = std::isfinite(p.Min) ? std::max(p.Min, d.Min) : d.Min;
+                const float hi = std::isfinite(p.Max) ? std::min(p.Max, d.Max) : d.Max;
+                p.Min = lo <= hi ? lo : d.Min;
+                p.Max = lo <= hi ? hi : d.Max;
                 p.Clamp = true;
-                if (!std::isfinite(p.OriValue)) p.OriValue = it->second->OriValue;
+                if (!std::isfinite(p.OriValue)) p.OriValue = d.OriValue;
             }
             if (HoldOne(p)) ++changed;
         });

@@ -16,8 +16,8 @@ public:
     // Holds one parameter (with its list entries, components, nested influences and keys).
     static void Hold(BaseParam& param);
     // Holds every parameter of a prop; where `defined` (a freshly built prop of the same class)
-    // clamps the parameter at the same path, its range replaces the stored one. Answers how many
-    // stored values had to change.
+    // clamps the parameter at the same path, the stored range is held within the class's.
+    // Answers how many stored values had to change.
     static int Hold(NData& prop, const NData* defined = nullptr);
     // Calls `fn` on a parameter and on every parameter it holds.
     static void ForEach(BaseParam& param, const std::function<void(BaseParam&)>& fn);
