@@ -246,10 +246,23 @@ void App::Start() {
     OpenStartupProject();
 }
 
+namespace {
+void RemovePartialExport() {
+    // Only the encoder's own temporary file: the stored path is outside input like any other.
+    const fs::path part = Engine::Prefs::GetString("Export_PART");
+    Engine::Prefs::SetString("Export_PART", "");
+    std::error_code ec;
+    if (part.empty() || part.extension() != ".part" || !fs::is_regular_file(fs::symlink_status(part, ec))) return;
+    if (fs::remove(part, ec))
+        Engine::Log::Warning("removed the partial video of the unfinished export: " + part.string());
+}
+} // namespace
+
 void App::RecoverExport() {
     const int check = Engine::Prefs::GetInt("ExportCheck");
     if (check == 2) {
         Engine::Prefs::SetInt("ExportCheck", 0);
+        RemovePartialExport();
         AppHooks::Get().Ask(true, Extension::LocString("_info_export_check_title"),
                             Extension::LocString("_info_export_check"), Extension::LocString("_goto_download"),
                             Extension::LocString("_no_tanks"), [] { QV_PENDING("desktop-version download page"); });
@@ -259,6 +272,11 @@ void App::RecoverExport() {
         const std::string dir = (fs::path(Env::ProjectBaseDir()) / guid).string();
         Engine::Log::Warning("an export did not finish last time: " + dir);
         AppHooks::Get().BatchExporterActivate(dir, true);
+        // Nothing finishes the export yet: warned once, the flag and the partial video go.
+        Engine::Prefs::SetInt("ExportCheck", 0);
+        RemovePartialExport();
+        AppHooks::Get().Info(Extension::LocString("_info_export_check_title"),
+                             Extension::LocString("_info_export_unfinished"), "OK");
     }
 }
 

@@ -115,7 +115,8 @@ std::string BatchExporter::StepExporting(StateProcess& s) {
         App::Exporter->TemplateProjectFile =
             Project::ProjectFiles::FindProjectFile(Project::FileManager::ResolveProjectDir(projectDir_)).string();
         if (!App::Exporter->Export(true)) {
-            errorMsg_ = "can't init encoder, please check error log.";
+            errorMsg_ = App::Exporter->StartError().empty() ? "can't init encoder, please check error log."
+                                                            : App::Exporter->StartError();
             Restore();
             return kError;
         }

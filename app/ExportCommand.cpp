@@ -42,6 +42,10 @@ std::string OverwritesProject(const fs::path& folder, const fs::path& out) {
     using Quorvel::Project::ProjectFiles;
     std::error_code ec;
     const fs::path target = fs::weakly_canonical(out, ec);
+    // By name as well: a backup not written yet is written over the video at the next save.
+    if (target.parent_path() == fs::weakly_canonical(folder, ec) &&
+        (target.extension() == ".qv" || target.filename() == Env::BackupFileName))
+        return "it is the project's " + target.filename().string();
     for (const char* sub :
          {Env::LocalMediaFolderName, Env::LocalModelFolderName, Env::LocalSam2FolderName, Env::LocalFontFolderName})
         if (ProjectFiles::IsInside(folder / sub, out))

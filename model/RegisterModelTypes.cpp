@@ -39,6 +39,7 @@
 #include "model/params/PGrid.h"
 #include "model/params/PKeyFrame.h"
 #include "model/params/PList.h"
+#include "model/params/PropClasses.h"
 #include "model/params/PPath.h"
 #include "model/params/PText.h"
 #include "model/tracking/DataMotion.h"
@@ -117,6 +118,20 @@ void RegisterModelTypes() {
     (void)NodeMediaAudio::StaticType();
     (void)DataTimeRemap::StaticType();
     (void)DataSpeedRamp::StaticType();
+    // The props a layer carries, built fresh to hold stored values to their class's ranges
+    PropClasses::Add<DataTransform>();
+    PropClasses::Add<Data3DSettings>();
+    PropClasses::Add<DataMoveAlongPath>();
+    PropClasses::Add<DataRepeTile>();
+    PropClasses::Add<DataBlend>();
+    PropClasses::Add<DataAdjustment>();
+    PropClasses::Add<DataTexSource>();
+    PropClasses::Add<DataTimeEcho>();
+    PropClasses::Add<DataTimeSlice>();
+    PropClasses::Add<DataTimeWarpRGB>();
+    PropClasses::Add<DataTimeDisplacement>();
+    PropClasses::Add<DataTimeRemap>();
+    PropClasses::Add<DataSpeedRamp>();
 }
 
 } // namespace Quorvel

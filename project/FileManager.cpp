@@ -71,8 +71,12 @@ const char* PlatformName() {
 std::string FileNameOf(const std::string& projectName) {
     std::string s = projectName;
     for (char& c : s)
-        if (c == '/' || c == '\\' || c == '\0' || c == ':') c = '_';
-    if (s.empty() || s == "." || s == "..") s = "_" + s;
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    // A leading dot would hide the file, and blanks at either end are easily lost.
+    const size_t first = s.find_first_not_of(". ");
+    s = first == std::string::npos ? std::string() : s.substr(first);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '.')) s.pop_back();
+    if (s.empty()) s = "_";
     std::string name = ProjectFiles::FitFileName(s + ".qv");
     name.resize(name.size() - 3);
     return name;

@@ -1,5 +1,7 @@
 #include "props/RegisterPropTypes.h"
 
+#include "model/nodes/Node.h"
+#include "model/params/PropClasses.h"
 #include "ops/OPNewProp.h"
 #include "props/colour/DataColorCurve.h"
 #include "props/colour/DataColorGrading.h"
@@ -64,6 +66,7 @@ using Renderer::ERenderCommand;
 template <class T>
 void Stored() {
     (void)T::StaticType();
+    Data::PropClasses::Add<T>();
 }
 
 // The pass that draws the props answering `kind`.

@@ -1,6 +1,9 @@
 #include "vision/RegisterVisionTypes.h"
 
 #include "model/nodes/Node.h"
+#include "model/params/PropClasses.h"
+
+#include "model/nodes/Node.h"
 #include "ops/OPNewProp.h"
 #include "vision/face/DataFaceDIY.h"
 #include "render/RenderCommand.h"
@@ -31,6 +34,11 @@ void RegisterVisionTypes() {
     (void)Data::DataFlowMap::StaticType();
     (void)Data::DataRotoBrushStroke::StaticType();
     (void)Data::DataRotoBrush::StaticType();
+    Data::PropClasses::Add<Data::DataPaint>();
+    Data::PropClasses::Add<Data::DataPainter>();
+    Data::PropClasses::Add<Data::DataLiquify>();
+    Data::PropClasses::Add<Data::DataFlowMap>();
+    Data::PropClasses::Add<Data::DataRotoBrush>();
     Renderer::RenderCommand::Register(Renderer::ERenderCommand::Paint,
                                       [](auto p) { return std::make_shared<Renderer::RCPaint>(p); });
     Renderer::RenderCommand::Register(Renderer::ERenderCommand::Flow,

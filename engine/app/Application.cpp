@@ -248,7 +248,8 @@ void Application::Shutdown() {
 
 void Application::Quit() { st().quitRequested = true; }
 void Application::HurryNextFrame() { st().hurry = true; }
-bool Application::QuitRequested() { return st().quitRequested; }
+// A signal counts at once: long work within a frame checks this to stop early.
+bool Application::QuitRequested() { return st().quitRequested || g_signalQuit.load(); }
 void Application::SetExitCode(int code) { st().exitCode = code; }
 bool Application::IsHeadless() { return st().headless; }
 bool Application::IsPaused() { return st().paused; }

@@ -6,12 +6,16 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace Engine {
 
 namespace {
+// The largest font file read: the largest CJK collections are a few tens of megabytes.
+constexpr std::uintmax_t kMaxFontBytes = std::uintmax_t(256) << 20;
+
 // One FreeType library for the process; faces keep it alive through this accessor.
 FT_Library Library() {
     static FT_Library lib = [] {
@@ -37,12 +41,24 @@ struct FontFace::Impl {
 FontFace::~FontFace() = default;
 
 std::shared_ptr<FontFace> FontFace::Load(const std::string& path, int faceIndex) {
+    // Only a regular file of a font's size: a folder, a device (a link to /dev/zero) or a FIFO
+    // would read for ever or not at all, and a huge file is no font.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    const auto size = std::filesystem::is_regular_file(status) ? std::filesystem::file_size(path, ec) : 0;
+    if (ec || !std::filesystem::is_regular_file(status) || size > kMaxFontBytes) {
+        Log::Error("can't read font: " + path +
+                   (!std::filesystem::exists(status)            ? " (no such file)"
+                    : !std::filesystem::is_regular_file(status) ? " (not a regular file)"
+                                                                : " (larger than a font can be)"));
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<std::uint8_t> bytes(static_cast<size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
         Log::Error("can't open font file: " + path);
         return nullptr;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return Open(std::move(bytes), faceIndex, path);
 }
 

@@ -82,6 +82,7 @@ void Exporter::InstallNodeServices() {
 }
 
 bool Exporter::Export(bool fast) {
+    startError_.clear();
     auto root = OpenProject::Current().Root;
     if (!root) {
         Engine::Log::Error("can't init encoder, please check error log.");
@@ -115,7 +116,9 @@ bool Exporter::Export(bool fast) {
     auto source = std::make_shared<RootFrameSource>(root, job.encoder.width, job.encoder.height, job.encoder.fps,
                                                     frames, start);
     if (!source->Valid()) {
-        Engine::Log::Error("can't init encoder, please check error log.");
+        startError_ = "can't make the export's picture targets of " + std::to_string(job.encoder.width) + " x " +
+                      std::to_string(job.encoder.height) + " pixels";
+        Engine::Log::Error(startError_);
         return false;
     }
     job.source = source;
@@ -166,6 +169,8 @@ bool Exporter::Export(Job job) {
     if (!job_.mini) {
         Engine::Prefs::SetInt("ExportCheck", Engine::Prefs::GetInt("ExportCheck", 0) + 1);
         Engine::Prefs::SetString("Export_PROJ_GUID", job_.projectGuid);
+        // What the encoder writes until the end: a start after a killed export removes it.
+        Engine::Prefs::SetString("Export_PART", job_.outputPath + ".part");
     }
     // The output target stays black while exporting (the draws leave it alone): the viewport shows
     // the root's picture.
@@ -356,6 +361,7 @@ void Exporter::Close(bool save) {
     state_.Reset(kNone);
     MINI::TPCoder::Main().Destroy();
     Engine::Prefs::SetInt("ExportCheck", 0);
+    Engine::Prefs::SetString("Export_PART", "");
     succeeded_ = ok;
     if (ok) {
         Engine::Log::Info("[export finished]");

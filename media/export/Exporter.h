@@ -85,6 +85,8 @@ public:
     bool Succeeded() const { return succeeded_; }
     const std::string& OutputPath() const { return job_.outputPath; }
     std::int64_t CurrentFrame() const { return frame_; }
+    // Why the last Export could not start, in words; empty when it started.
+    const std::string& StartError() const { return startError_; }
 
     // Where the video goes: "output.mp4" in the persistent data folder on phones; on desktop
     // "<ProjectName>.mp4" in `exportLocation` when that folder exists, else in the project's
@@ -113,6 +115,7 @@ private:
     std::int64_t audioEncoded_ = 0; // sample frames of the mix already handed over
     bool pauseAsked_ = false;
     bool succeeded_ = false;
+    std::string startError_;
     std::chrono::steady_clock::time_point started_{};
     std::chrono::steady_clock::time_point lastFrameDone_{};
     double lastFrameSeconds_ = 0.0;

@@ -2,12 +2,18 @@
 
 #include "core/Config.h"
 #include "model/nodes/DataProjectSetting.h"
+#include "engine/log/Log.h"
 #include "model/nodes/Node.h"
+#include "model/nodes/NodeGroup.h"
 #include "model/nodes/TimeMath.h"
 #include "model/params/ParamLimits.h"
+#include "model/params/PropClasses.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Quorvel::Logic {
@@ -17,7 +23,8 @@ namespace {
 using Data::ParamLimits;
 constexpr float kMaxStretch = 1000.0f;
 
-void HoldTimeLine(Data::DataTimeLine& t, float fps) {
+// True when a time line was cut to fit within the longest project.
+bool HoldTimeLine(Data::DataTimeLine& t, float fps) {
     const float max = TimeMath::MAX_TIME;
     t.Pos = std::clamp(ParamLimits::Finite(t.Pos, 0.0f), -max, max);
     t.Start = TimeMath::ClampTime(ParamLimits::Finite(t.Start, 0.0f));
@@ -26,28 +33,65 @@ void HoldTimeLine(Data::DataTimeLine& t, float fps) {
     float s = ParamLimits::Finite(t.Stretch, 1.0f);
     if (s == 0.0f) s = 1.0f;
     t.Stretch = std::copysign(std::clamp(std::fabs(s), 1.0f / kMaxStretch, kMaxStretch), s);
+    // A stretched layer plays its stored times scaled: scaled, and from its position, they stay
+    // within the longest project.
+    const float k = std::max(std::fabs(t.Stretch), 1.0f);
+    const float longest = std::max(max / k, TimeMath::MinTrimDuration(fps));
+    bool cut = false;
+    for (float* v : {&t.Duration, &t.End, &t.Start})
+        if (*v > longest) {
+            *v = longest;
+            cut = true;
+        }
+    if (const float latest = max - t.End * k; t.Pos > latest) {
+        t.Pos = latest;
+        cut = true;
+    }
+    return cut;
 }
 
-void HoldProps(const std::optional<std::vector<Node::PropPtr>>& props) {
-    if (!props) return;
-    for (const auto& p : *props)
-        if (p && !dynamic_cast<Data::DataProjectSetting*>(p.get())) ParamLimits::Hold(*p);
-}
+struct Holding {
+    float fps = 30.0f;
+    std::unordered_set<const Node*> seen;
+    bool cutLength = false;
+    int heldValues = 0;
+    // A fresh prop per class and layer kind: the ranges its class defines.
+    std::unordered_map<std::string, std::shared_ptr<Data::NData>> defined;
 
-void HoldNode(Node& node, float fps, std::unordered_set<const Node*>& seen) {
-    if (!seen.insert(&node).second) return; // a node met twice is refused when references are fixed
-    if (node.TimeLine) HoldTimeLine(*node.TimeLine, fps);
-    HoldProps(node.Props);
-    HoldProps(node.CAudioFilters);
+    const Data::NData* Defined(const Data::NData& prop, Node& node) {
+        const std::string key = prop.GetTypeInfo().Name() + '\n' + node.GetTypeInfo().Name();
+        auto it = defined.find(key);
+        if (it == defined.end()) it = defined.emplace(key, Data::PropClasses::Fresh(prop, &node)).first;
+        return it->second.get();
+    }
+
+    void HoldProps(Node& node, const std::optional<std::vector<Node::PropPtr>>& props) {
+        if (!props) return;
+        for (const auto& p : *props)
+            if (p && !dynamic_cast<Data::DataProjectSetting*>(p.get()))
+                heldValues += ParamLimits::Hold(*p, Defined(*p, node));
+    }
+};
+
+void HoldNode(Node& node, Holding& h) {
+    if (!h.seen.insert(&node).second) return; // a node met twice is refused when references are fixed
+    if (node.TimeLine && HoldTimeLine(*node.TimeLine, h.fps)) h.cutLength = true;
+    if (auto* group = dynamic_cast<NodeGroup*>(&node)) {
+        const float fixed = ParamLimits::Finite(group->FixedDuration, 5.0f);
+        group->FixedDuration = TimeMath::ClampDuration(fixed, h.fps);
+        if (group->FixedDuration != fixed) h.cutLength = true;
+    }
+    h.HoldProps(node, node.Props);
+    h.HoldProps(node, node.CAudioFilters);
     if (node.ChildList)
         for (const auto& c : *node.ChildList)
-            if (c) HoldNode(*c, fps, seen);
+            if (c) HoldNode(*c, h);
 }
 
 } // namespace
 
 void LoadLimits::Apply(Node& root) {
-    float fps = 30.0f;
+    Holding h;
     if (auto setting = root.GetProp<Data::DataProjectSetting>()) {
         Data::DataProjectSetting defined(&root);
         // This machine's texture limit cuts the output size when it is computed; the stored size
@@ -57,12 +101,17 @@ void LoadLimits::Apply(Node& root) {
                 ParamLimits::ForEach(*p, [](Data::BaseParam& q) {
                     if (q.Name == "_resolution_width" || q.Name == "_resolution_height") q.Max = float(Config::MAX_RES);
                 });
-        ParamLimits::Hold(*setting, &defined);
+        h.heldValues += ParamLimits::Hold(*setting, &defined);
         setting->TotalTimeUsed = std::max(0.0f, ParamLimits::Finite(setting->TotalTimeUsed, 0.0f));
-        if (auto p = setting->GetParam("_fps")) fps = p->Value;
+        if (auto p = setting->GetParam("_fps")) h.fps = p->Value;
     }
-    std::unordered_set<const Node*> seen;
-    HoldNode(root, fps, seen);
+    HoldNode(root, h);
+    if (h.heldValues > 0)
+        Engine::Log::Warning(std::to_string(h.heldValues) +
+                             " stored values outside what their parameters allow: held to their ranges");
+    if (h.cutLength)
+        Engine::Log::Warning("project longer than " + std::to_string(int(TimeMath::MAX_TIME)) +
+                             " s: layer times cut to fit");
 }
 
 } // namespace Quorvel::Logic

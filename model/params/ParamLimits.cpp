@@ -1,6 +1,7 @@
 #include "model/params/ParamLimits.h"
 
 #include "model/params/AnimParam.h"
+#include "model/params/ConstParams.h"
 #include "model/params/GroupParam.h"
 #include "model/params/NData.h"
 #include "model/params/PKeyFrame.h"
@@ -22,74 +23,106 @@ namespace {
 
 using Defined = std::unordered_map<std::string, const BaseParam*>;
 
-// Calls `fn` on a parameter and every parameter it holds (list entries, group components,
-// nested influences). Unmade default influences are passed by unless `makeDefaults`: their
+// Calls `fn(param, path)` on a parameter and every parameter it holds (list entries, group
+// components, nested influences), the path naming it from the prop's top level
+// ("_physics/_detail"). Unmade default influences are passed by unless `makeDefaults`: their
 // values are the defaults, always within the limits.
 template <class Fn>
-void Walk(BaseParam& p, const Fn& fn, bool makeDefaults = false) {
-    fn(p);
+void Walk(BaseParam& p, const Fn& fn, bool makeDefaults = false, const std::string& parent = "") {
+    const std::string path = parent.empty() ? p.Name : parent + "/" + p.Name;
+    fn(p, path);
     if (auto* list = dynamic_cast<PList*>(&p))
         for (const auto& child : list->List)
-            if (child) Walk(*child, fn, makeDefaults);
+            if (child) Walk(*child, fn, makeDefaults, path);
     if (auto* group = dynamic_cast<GroupParam*>(&p))
         for (const auto& component : group->Params)
-            if (component) Walk(*component, fn, makeDefaults);
+            if (component) Walk(*component, fn, makeDefaults, path);
+    if (auto* constants = dynamic_cast<PGroupConst*>(&p))
+        for (const auto& child : constants->List)
+            if (child) Walk(*child, fn, makeDefaults, path);
     if (auto* anim = dynamic_cast<AnimParam*>(&p); anim && (makeDefaults || !anim->NestedParams.IsUnmadeDefault()))
         for (const auto& nested : anim->NestedParams)
-            if (nested) Walk(*nested, fn, makeDefaults);
+            if (nested) Walk(*nested, fn, makeDefaults, path);
 }
 
-void HoldOne(BaseParam& p) {
+// True when a stored value had to change.
+bool HoldOne(BaseParam& p) {
     using L = ParamLimits;
     p.Min = L::Finite(p.Min, 0.0f);
     p.Max = L::Finite(p.Max, p.Min);
     if (p.Max < p.Min) std::swap(p.Min, p.Max);
     p.Cycle = L::Finite(p.Cycle, -1.0f);
     p.OriValue = L::Finite(p.OriValue, std::clamp(0.0f, p.Min, p.Max));
+    const float stored = p.Value;
     p.Value = L::Finite(p.Value, p.OriValue);
     if (p.Clamp) {
         p.Value = std::clamp(p.Value, p.Min, p.Max);
         p.OriValue = std::clamp(p.OriValue, p.Min, p.Max);
     }
+    if (auto* choice = dynamic_cast<PEnumConst*>(&p)) {
+        // An index outside the options is no choice at all: the option the class starts with.
+        const float options = std::min(static_cast<float>(choice->Enums.size()), p.Max);
+        auto valid = [options](float v) { return std::trunc(v) >= 0.0f && std::trunc(v) < options; };
+        if (!valid(p.OriValue)) p.OriValue = 0.0f;
+        if (!valid(p.Value)) p.Value = p.OriValue;
+    }
+    bool changed = !(p.Value == stored);
     auto* anim = dynamic_cast<AnimParam*>(&p);
-    if (!anim) return;
+    if (!anim) return changed;
     for (const auto& key : anim->KeyFrames) {
         if (!key) continue;
         key->x_ = L::Finite(key->x_, 0.0f);
+        const float y = key->y_;
         key->y_ = L::Finite(key->y_, p.Value);
         if (p.Clamp) key->y_ = std::clamp(key->y_, p.Min, p.Max);
+        if (!(key->y_ == y)) changed = true;
         for (glm::vec2* cp : {&key->CP0, &key->CP1, &key->CP2}) {
             cp->x = L::Finite(cp->x, 0.0f);
             cp->y = L::Finite(cp->y, 0.0f);
         }
     }
+    return changed;
 }
 
 } // namespace
 
-void ParamLimits::Hold(BaseParam& param) { Walk(param, HoldOne); }
+void ParamLimits::Hold(BaseParam& param) {
+    Walk(param, [](BaseParam& p, const std::string&) { HoldOne(p); });
+}
 
-void ParamLimits::ForEach(BaseParam& param, const std::function<void(BaseParam&)>& fn) { Walk(param, fn, true); }
+void ParamLimits::ForEach(BaseParam& param, const std::function<void(BaseParam&)>& fn) {
+    Walk(
+        param, [&fn](BaseParam& p, const std::string&) { fn(p); }, true);
+}
 
-void ParamLimits::Hold(NData& prop, const NData* defined) {
+int ParamLimits::Hold(NData& prop, const NData* defined) {
+    int changed = 0;
     Defined ranges;
     if (defined)
         for (const auto& [key, value] : defined->Params)
             if (value)
                 Walk(
-                    *value, [&ranges](const BaseParam& d) { ranges.emplace(d.Name, &d); }, true);
+                    *value, [&ranges](const BaseParam& d, const std::string& path) { ranges.emplace(path, &d); }, true);
     for (const auto& [key, value] : prop.Params) {
         if (!value) continue;
-        Walk(*value, [&ranges](BaseParam& p) {
-            if (const auto it = ranges.find(p.Name); it != ranges.end()) {
-                p.Min = it->second->Min;
-                p.Max = it->second->Max;
-                p.Clamp = it->second->Clamp;
+        Walk(*value, [&ranges, &changed](BaseParam& p, const std::string& path) {
+            // Where the class holds values to a range, a stored range holds them no wider: the
+            // two ranges' overlap (the class's when they do not meet). Other stored ranges bound
+            // no value and are kept as the file has them.
+            if (const auto it = ranges.find(path); it != ranges.end() && it->second->Clamp) {
+                const BaseParam& d = *it->second;
+                const float lo = std::isfinite(p.Min) ? std::max(p.Min, d.Min) : d.Min;
+                const float hi = std::isfinite(p.Max) ? std::min(p.Max, d.Max) : d.Max;
+                p.Min = lo <= hi ? lo : d.Min;
+                p.Max = lo <= hi ? hi : d.Max;
+                p.Clamp = true;
+                if (!std::isfinite(p.OriValue)) p.OriValue = d.OriValue;
             }
-            HoldOne(p);
+            if (HoldOne(p)) ++changed;
         });
     }
-    if (auto mask = prop.GetMask()) Hold(*mask);
+    if (auto mask = prop.GetMask()) changed += Hold(*mask);
+    return changed;
 }
 
 } // namespace Quorvel::Data

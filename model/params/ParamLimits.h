@@ -16,8 +16,9 @@ public:
     // Holds one parameter (with its list entries, components, nested influences and keys).
     static void Hold(BaseParam& param);
     // Holds every parameter of a prop; where `defined` (a freshly built prop of the same class)
-    // has a parameter of the same name, its range and clamp flag replace the stored ones.
-    static void Hold(NData& prop, const NData* defined = nullptr);
+    // clamps the parameter at the same path, the stored range is held within the class's.
+    // Answers how many stored values had to change.
+    static int Hold(NData& prop, const NData* defined = nullptr);
     // Calls `fn` on a parameter and on every parameter it holds.
     static void ForEach(BaseParam& param, const std::function<void(BaseParam&)>& fn);
     // A finite number within kMaxMagnitude, `fallback` when not finite.

@@ -70,8 +70,10 @@ glm::vec4 ToVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 } // namespace
 
 std::set<const DataExtruder*>& DataExtruder::LiveExtruders() {
-    static std::set<const DataExtruder*> live;
-    return live;
+    // Never destroyed: a prop that a static still holds is destroyed after every function-local
+    // static, and its destructor erases itself here.
+    static auto* live = new std::set<const DataExtruder*>;
+    return *live;
 }
 
 DataExtruder::DataExtruder() {

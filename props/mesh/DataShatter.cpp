@@ -36,8 +36,10 @@ Logic::Node* LayerOf(const NData& d) { return dynamic_cast<Logic::Node*>(d.Node)
 } // namespace
 
 std::set<const DataShatter*>& DataShatter::Live() {
-    static std::set<const DataShatter*> live;
-    return live;
+    // Never destroyed: a prop that a static still holds is destroyed after every function-local
+    // static, and its destructor erases itself here.
+    static auto* live = new std::set<const DataShatter*>;
+    return *live;
 }
 
 DataShatter::DataShatter() { Live().insert(this); }

@@ -1,6 +1,7 @@
 #include "props/models/RegisterModelViewTypes.h"
 
 #include "model/nodes/Node.h"
+#include "model/params/PropClasses.h"
 #include "model/nodes/draw/ModelViewHooks.h"
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "ops/OPNewProp.h"
@@ -41,6 +42,11 @@ void RegisterModelViewTypes() {
     (void)DataParticulate::StaticType();
     (void)DataBallAction::StaticType();
     (void)DataViewModel::StaticType();
+    PropClasses::Add<DataSaber>();
+    PropClasses::Add<DataPathMirror>();
+    PropClasses::Add<DataTwitch>();
+    PropClasses::Add<DataParticulate>();
+    PropClasses::Add<DataBallAction>();
     for (auto kind : {ERenderCommand::Saber, ERenderCommand::PathMirror})
         RenderCommand::Register(kind, [kind](auto p) { return std::make_shared<Renderer::RCShaderCopy>(kind, p); });
     RenderCommand::Register(ERenderCommand::Twitch, [](auto p) { return std::make_shared<Renderer::RCTwitch>(p); });

@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 using namespace QvTest;
@@ -185,14 +186,23 @@ TEST_F(AppStart, ExportCheckRecovery) {
         bool retries;
     } cases[] = {
         {2, "", 0, true, false},                                           // the desktop-version question, once
-        {2, "abc-guid", 0, true, false},  {1, "abc-guid", 1, false, true}, // resumed in retry mode
+        {2, "abc-guid", 0, true, false},  {1, "abc-guid", 0, false, true}, // resumed in retry mode, warned once
         {1, "", 1, false, false},                                          // nothing without a project
         {3, "abc-guid", 3, false, false}, {0, "abc-guid", 0, false, false},
     };
+    // The partial video a killed export leaves goes once the start has warned of it; a stored
+    // path to anything but the encoder's ".part" file is left alone.
+    const fs::path scratch = fs::path(Engine::Platform::PersistentDataPath()) / "export-recovery";
+    fs::create_directories(scratch);
+    const fs::path part = scratch / "Holiday.mp4.part", other = scratch / "Holiday.mp4";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.check) + " " + c.guid);
         Prefs::SetInt("ExportCheck", c.check);
         Prefs::SetString("Export_PROJ_GUID", c.guid);
+        WriteFile(part, "partial");
+        Prefs::SetString("Export_PART", part.string());
+        int infos = 0;
+        AppHooks::Get().Info = [&](const std::string&, const std::string&, const std::string&) { ++infos; };
         bool warning = false;
         std::string title, ok, cancel, retryDir;
         int asks = 0, retries = 0;
@@ -223,11 +233,33 @@ TEST_F(AppStart, ExportCheckRecovery) {
         if (c.retries) {
             EXPECT_EQ(fs::path(retryDir), fs::path(Env::ProjectBaseDir()) / c.guid);
             EXPECT_TRUE(retryMode);
+            EXPECT_EQ(infos, 1) << "the user is told the export did not finish";
+        }
+        const bool warned = c.asks || c.retries;
+        EXPECT_EQ(fs::exists(part), !warned);
+        // Asked again at the next start, nothing more is said.
+        if (warned) {
+            Quit();
+            Engine::Application::ResetForTests();
+            AppHooks::Reset();
+            AppHooks::Get().Ask = [&](bool, const std::string&, const std::string&, const std::string&,
+                                      const std::string&, std::function<void()>) { ++asks; };
+            AppHooks::Get().BatchExporterActivate = [&](const std::string&, bool) { ++retries; };
+            Launch();
+            EXPECT_EQ(asks + retries, 1);
         }
         Quit();
         Engine::Application::ResetForTests();
         AppHooks::Reset();
     }
+    WriteFile(other, "a finished video");
+    Prefs::SetInt("ExportCheck", 1);
+    Prefs::SetString("Export_PROJ_GUID", "abc-guid");
+    Prefs::SetString("Export_PART", other.string());
+    Launch();
+    EXPECT_TRUE(fs::exists(other));
+    Quit();
+    fs::remove_all(scratch);
 }
 
 TEST_F(AppStart, ShippedSamplesAndFontsAreCopiedOnce) {
@@ -396,6 +428,36 @@ TEST_F(AppStart, CommandLineProjectIsOpened) {
             EXPECT_TRUE(reported);
         }
         Quit();
+    }
+}
+
+TEST_F(AppStart, AnUneditedProjectIsNotWrittenAtQuit) {
+    Launch();
+    AddLayer(Quorvel::OpenProject::Current().Root)->Name = "kept";
+    ASSERT_TRUE(App::FileManager().SaveProject(false, true));
+    auto setting = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>();
+    const fs::path folder = setting->ProjectPath();
+    Quit();
+    fs::path file;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".qv") file = e.path();
+    ASSERT_FALSE(file.empty());
+    std::ifstream in(file, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto stamp = fs::last_write_time(file);
+    // Opened, run for a while (the time used grows) and quit, twice: the file stays as it was
+    // and no backup turns over.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Engine::Application::ResetForTests();
+        log = std::make_unique<LogCapture>();
+        Launch(30, folder.string());
+        ASSERT_EQ(Quorvel::OpenProject::Current().Root->Children().size(), 1u);
+        Quit();
+        EXPECT_EQ(fs::last_write_time(file), stamp);
+        std::ifstream again(file, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), saved);
+        EXPECT_FALSE(fs::exists(folder / Quorvel::Env::BackupFileName));
     }
 }
 

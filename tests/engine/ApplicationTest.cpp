@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <csignal>
+
 #include "engine/app/Application.h"
 #include "engine/tween/Tween.h"
 
@@ -73,6 +75,27 @@ TEST_F(ApplicationTest, RunStopsAfterMaxFramesOrQuitAndCallsQuitHooks) {
         Application::Shutdown(); // idempotent
         EXPECT_EQ(quitCalls, 1);
     }
+}
+
+TEST_F(ApplicationTest, ATerminateSignalIsAQuitRequestAtOnceWithinAFrame) {
+    // Long work within one frame (a replay of painted strokes) asks whether to stop: the signal
+    // must answer before the frame ends.
+    Application::ResetForTests();
+    AppOptions o;
+    o.headless = true;
+    ASSERT_TRUE(Application::Init(o));
+    bool seenWithinFrame = false;
+    Recorder* r = SceneObject::Create("R")->AddComponent<Recorder>(&journal, "r");
+    r->onUpdate = [&](Recorder&) {
+        if (Time::FrameCount() != 0) return;
+        EXPECT_FALSE(Application::QuitRequested());
+        raise(SIGTERM);
+        seenWithinFrame = Application::QuitRequested();
+    };
+    EXPECT_EQ(Application::Run(), 0);
+    EXPECT_TRUE(seenWithinFrame);
+    Application::ResetForTests();
+    EXPECT_FALSE(Application::QuitRequested());
 }
 
 TEST_F(ApplicationTest, PauseReachesBehavioursAndCallbacksOncePerChange) {

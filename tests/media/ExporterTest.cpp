@@ -401,6 +401,23 @@ TEST(TargetFrameSource, ReadsTargetsBackBottomRowFirstAndExportsUprightFrames) {
     EXPECT_LT(bottom[2], 60);
 }
 
+TEST(Exporter, AnExportThatCannotMakeItsTargetsSaysSo) {
+    auto gfx = Engine::GfxContext::CreateHeadless(false);
+    if (!gfx) GTEST_SKIP() << "no headless GL here";
+    auto root = Quorvel::Logic::NodeGroup::CreateProjectRoot();
+    root->DurationType = Quorvel::Logic::EDurationType::Fixed;
+    root->FixedDuration = 0.2f;
+    auto settings = root->GetProp<Quorvel::Data::DataProjectSetting>();
+    ASSERT_TRUE(settings);
+    settings->GetParam("_resolution_preset")->Value = 9.0f; // no such size: nothing to draw into
+    Quorvel::OpenProject::Current().Root = root;
+    Quorvel::Config::Instance().FPSCahced = -1.0f;
+    Exporter ex;
+    EXPECT_FALSE(ex.Export(true));
+    EXPECT_NE(ex.StartError().find("picture targets of 0 x 0"), std::string::npos) << ex.StartError();
+    Quorvel::OpenProject::Current().Root = nullptr;
+}
+
 TEST(Exporter, ExportsTheOpenProjectIntoItsOutputFolder) {
     auto gfx = Engine::GfxContext::CreateHeadless(false);
     if (!gfx) GTEST_SKIP() << "no headless GL here";
@@ -432,8 +449,10 @@ TEST(Exporter, ExportsTheOpenProjectIntoItsOutputFolder) {
     EXPECT_EQ(Engine::Prefs::GetString("Export_PROJ_GUID"), settings->ProjectGUID);
     const std::string out = ex.OutputPath();
     EXPECT_EQ(out, (fs::path(settings->ProjectPath()) / "Output" / "Test Film.mp4").string());
+    EXPECT_EQ(Engine::Prefs::GetString("Export_PART"), out + ".part") << "a killed export's file, for the next start";
     RunToEnd(ex);
     EXPECT_TRUE(ex.Succeeded());
+    EXPECT_EQ(Engine::Prefs::GetString("Export_PART"), "");
     EXPECT_TRUE(fs::exists(out));
     ASSERT_TRUE(root->RT && output->RT);
     EXPECT_EQ(shown, (std::vector<std::shared_ptr<Engine::Texture>>{root->RT, output->RT}))

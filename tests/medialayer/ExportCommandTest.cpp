@@ -172,6 +172,14 @@ TEST_F(ExportCommand, TheVideoNeverReplacesTheProjectAndProgressStartsAtNothing)
     };
     const std::string saved = read(project);
     std::string log;
+    // Not written yet, the backup and another project file are the project's all the same: the
+    // next save would write over the video, or open it as the project.
+    for (const fs::path& out : {folder / "backup", folder / "Other.qv"}) {
+        ASSERT_FALSE(fs::exists(out));
+        EXPECT_EQ(Export("'" + folder.string() + "' --out '" + out.string() + "'", &log), 1) << out;
+        EXPECT_NE(log.find("export failed: --out would overwrite the project"), std::string::npos) << log;
+        EXPECT_FALSE(fs::exists(out));
+    }
     for (const fs::path& out : {project, folder / "backup", medias / "film.mp4", medias / "still.png"}) {
         if (out.filename() == "backup") std::ofstream(out) << saved;
         EXPECT_EQ(Export("'" + folder.string() + "' --out '" + out.string() + "'", &log), 1) << out;

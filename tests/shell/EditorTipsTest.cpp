@@ -13,6 +13,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "ShellFixture.h" // ShotPath
+#include "ui/shell/UIDlg.h"
+#include "ui/shell/UIOverlay.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/panels/UITip.h"
@@ -115,6 +117,26 @@ TEST_F(EditorTips, EachTutorialStepShowsOnceAndSkippingEndsThemAll) {
     tips->ShowTutorial(2);
     EXPECT_FALSE(tips->Shown());
     EXPECT_EQ(Engine::Prefs::GetInt("Tutorial2"), 0) << "after skipping nothing is even marked";
+}
+
+TEST_F(EditorTips, ATutorialStepWaitsWhileADialogIsOpen) {
+    ASSERT_NE(OpenForTutorial(), nullptr);
+    UITipManager* tips = UITipManager::Instance();
+    ASSERT_NE(tips, nullptr);
+    Quorvel::UI::UIDlg* dlg = Quorvel::UI::UIOverlay::Instance()->Dlg;
+    ASSERT_NE(dlg, nullptr);
+    // The model download dialog a face prop opens as the project opens.
+    dlg->ActivateAsk(false, "Face models", "Download the face models?", "_start_download", "_cancel", nullptr, nullptr);
+    ui->Step();
+    ASSERT_TRUE(dlg->Shown());
+    tips->ShowTutorial(0);
+    ui->Step();
+    EXPECT_FALSE(tips->Shown()) << "no arrow over the dialog";
+    EXPECT_EQ(Engine::Prefs::GetInt("Tutorial0"), 0) << "the step is still to come";
+    dlg->OnCancel();
+    ui->Step();
+    tips->ShowTutorial(0);
+    EXPECT_TRUE(tips->Shown());
 }
 
 TEST_F(EditorTips, ALayersTipsPointAtItsIconsAndItsAddPropertyRow) {

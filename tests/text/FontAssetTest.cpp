@@ -3,6 +3,12 @@
 #include "engine/textmesh/FontAsset.h"
 #include "engine/textmesh/SdfRaster.h"
 #include "engine/base/Utf8.h"
+#include "engine/platform/Platform.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 using Engine::FontAsset;
 using Engine::FontAssetSettings;
@@ -101,4 +107,21 @@ TEST(FontAsset, UnreadableFontsAreRefused) {
     EXPECT_EQ(Engine::FontFace::Load("/nonexistent/font.ttf"), nullptr);
     EXPECT_EQ(Engine::FontFace::LoadMemory({1, 2, 3, 4}), nullptr);
     EXPECT_EQ(FontAsset::Create(nullptr, {}), nullptr);
+}
+
+TEST(FontAsset, AFontThatIsNoRegularFileOrTooLargeIsRefusedWithoutReadingIt) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(Engine::Platform::PersistentDataPath()) / "unreadable-fonts";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Folder.ttf");
+    fs::create_symlink("/dev/zero", dir / "Zero.ttf");      // reads for ever
+    ASSERT_EQ(mkfifo((dir / "Pipe.ttf").c_str(), 0600), 0); // blocks the open for ever
+    {
+        std::ofstream huge(dir / "Huge.ttf", std::ios::binary); // 4 GiB, sparse: no disk taken
+        huge.seekp((std::streamoff(4) << 30) - 1);
+        huge.put('\0');
+    }
+    for (const char* name : {"Folder.ttf", "Zero.ttf", "Pipe.ttf", "Huge.ttf"})
+        EXPECT_EQ(Engine::FontFace::Load((dir / name).string()), nullptr) << name;
+    fs::remove_all(dir);
 }

@@ -10,6 +10,7 @@
 #include "vision/infer/ModelDownload.h"
 
 #include <filesystem>
+#include <fstream>
 
 using namespace Quorvel::Data;
 
@@ -231,6 +232,34 @@ TEST_F(FaceReshape, WithoutItsModelsThePropOffersThemAndStartsOnceTheyAreIn) {
     // A continuation that outlives its prop does nothing.
     face.reset();
     installed();
+    download.Open = dialog;
+}
+
+TEST_F(FaceReshape, UnreadableModelFilesAreOfferedAgainLikeMissingOnes) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(QvTest::AppAssets()) / FacePipeline::FolderName;
+    const fs::path aside = folder.string() + ".aside";
+    std::vector<std::string> offered;
+    auto& download = ModelDownloadServices::Get();
+    const auto dialog = download.Open;
+    download.Open = [&](const std::string& name, std::function<void()>) { offered.push_back(name); };
+    auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
+    image->Width = image->Height = 64;
+    image->Texture = Engine::Texture2D::Create(64, 64, Engine::TextureFormat::RGBA8);
+    auto layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaImage>(image);
+    const std::string noise(4096, '\x5a');
+    for (const std::string& bytes : {std::string(), noise}) {
+        fs::rename(folder, aside);
+        fs::create_directories(folder);
+        for (const auto& e : fs::directory_iterator(aside))
+            std::ofstream(folder / e.path().filename(), std::ios::binary) << bytes;
+        offered.clear();
+        auto face = std::make_shared<DataFaceDIY>(layer.get());
+        EXPECT_EQ(face->Pipeline(), nullptr);
+        EXPECT_EQ(offered, (std::vector<std::string>{"_facediy"})) << bytes.size() << " bytes a model";
+        fs::remove_all(folder);
+        fs::rename(aside, folder);
+    }
     download.Open = dialog;
 }
 

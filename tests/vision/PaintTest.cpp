@@ -1,8 +1,14 @@
 #include "ops/OPManager.h"
 #include "shapes/ShapeLayerFixture.h"
 #include "vision/paint/DataPaint.h"
+#include "vision/paint/StrokeLimits.h"
+
+#include "core/LogCapture.h"
+#include "engine/app/Application.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 
 using namespace Quorvel::Data;
 
@@ -23,6 +29,7 @@ protected:
         QvTest::ShapeLayerTest::TearDown();
     }
     int Alpha(int x, int y) const { return paint->Canvas().At(x, y)[3]; }
+    LogCapture log;
     // A tap at canvas pixel (x, y): the normalised point whose dab centre is that pixel.
     void Tap(int x, int y, bool eraser = false, float time = 0.0f) {
         const auto& c = paint->Canvas();
@@ -181,6 +188,64 @@ TEST_F(PaintTest, UndoRestoresTheCanvasAndThePaintIsSavedAndDrawnAfterReopening)
     const auto pixels = Draw();
     EXPECT_GT(QvTest::PixelAt(pixels, QvTest::kShapeW, 90, 40)[3], 200);
     EXPECT_EQ(QvTest::PixelAt(pixels, QvTest::kShapeW, 60, 10)[3], 0);
+}
+
+TEST_F(PaintTest, StoredStrokesAreHeldToTheBrushWhenRead) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float size, softness, spacing;
+        float heldSize, heldSoftness, heldSpacing;
+    } cases[] = {
+        {1e6f, nan, -inf, 64.0f, 0.0f, 0.1f}, // a size far above the brush would dab the whole canvas
+        {-3.0f, 7.0f, 1e9f, 1.0f, 1.0f, 4.0f},
+        {inf, -inf, nan, 1.0f, 0.0f, 0.1f},
+        {10.0f, 0.5f, 2.0f, 10.0f, 0.5f, 2.0f}, // within the brush: kept
+    };
+    for (const auto& c : cases) {
+        paint->Frames.clear();
+        Tap(30, 20);
+        auto& stroke = *paint->Frames[0]->Strokes[0];
+        stroke.Size = c.size;
+        stroke.Softness = c.softness;
+        stroke.Spacing = c.spacing;
+        stroke.Points.push_back(std::make_shared<PaintPoint>(glm::vec2(nan, 0.0f)));
+        stroke.Points.push_back(std::make_shared<PaintPoint>(glm::vec2(1e30f, -1e30f)));
+        paint->OnFixRef(paint->Node); // as after reading
+        EXPECT_FLOAT_EQ(stroke.Size, c.heldSize) << c.size;
+        EXPECT_FLOAT_EQ(stroke.Softness, c.heldSoftness) << c.softness;
+        EXPECT_FLOAT_EQ(stroke.Spacing, c.heldSpacing) << c.spacing;
+        ASSERT_EQ(stroke.Points.size(), 2u) << "the point that is no number goes";
+        EXPECT_LE(std::fabs(stroke.Points[1]->X), 1.5f);
+        paint->MarkNotRestored();
+        paint->RestoreFrame(0.0f);
+        EXPECT_EQ(Alpha(30, 20), 255);
+    }
+    // Points beyond what one canvas replays are dropped, the earliest kept.
+    auto many = std::make_shared<DataPaintStroke>();
+    for (size_t i = 0; i < StrokeLimits::kMaxReplayPoints + 1000; ++i)
+        many->Points.push_back(std::make_shared<PaintPoint>(glm::vec2(0.0f)));
+    paint->Frames[0]->Strokes.push_back(many);
+    paint->OnFixRef(paint->Node);
+    size_t points = 0;
+    for (const auto& f : paint->Frames)
+        for (const auto& s : f->Strokes) points += s->Points.size();
+    EXPECT_EQ(points, StrokeLimits::kMaxReplayPoints);
+    EXPECT_EQ(paint->Frames[0]->Strokes[0]->Points.size(), 2u);
+    EXPECT_TRUE(log.Contains("outside the brush's limits"));
+}
+
+TEST_F(PaintTest, AReplayStopsOnceTheProgramIsAskedToQuit) {
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    Tap(30, 20);
+    ASSERT_EQ(Alpha(30, 20), 255);
+    EXPECT_EXIT(
+        {
+            Engine::Application::Quit();
+            paint->MarkNotRestored();
+            paint->RestoreFrame(0.0f);
+            std::exit(Alpha(30, 20) == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "model/nodes/Guid.h"
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/params/PBool.h"
+#include "vision/infer/ModelDownload.h"
 #include "vision/segment/SAM2.h"
 #include "engine/ui/PngFile.h"
 #include "support/ScratchDataFolder.h"
@@ -246,11 +247,21 @@ TEST_F(Segmentation, WithoutModelsThereIsNoSegmenterAndAnnotationOnlySetsTheStat
     fs::rename(models / "mlp_v1.keep", models / "mlp_v1.onnx");
     EXPECT_TRUE(SAM2::IsAppAssetsDownloaded());
 
-    // A model file cut short (an interrupted download) is reported by name, never thrown.
+    // A model file cut short (an interrupted download) or empty is reported by name, never
+    // thrown, and the models are offered again as when they are missing.
+    std::vector<std::string> offered;
+    auto& download = ModelDownloadServices::Get();
+    const auto dialog = download.Open;
+    download.Open = [&](const std::string& name, std::function<void()>) { offered.push_back(name); };
     fs::rename(models / "image_encoder_v1.onnx", models / "image_encoder_v1.keep");
-    std::ofstream(models / "image_encoder_v1.onnx", std::ios::binary) << std::string("\x08\x07\x3a\x90", 4);
-    EXPECT_EQ(SAM2::CheckInit(), nullptr);
-    EXPECT_NE(SAM2::LastError().find("image_encoder_v1"), std::string::npos) << SAM2::LastError();
+    for (const std::string& bytes : {std::string("\x08\x07\x3a\x90", 4), std::string()}) {
+        offered.clear();
+        std::ofstream(models / "image_encoder_v1.onnx", std::ios::binary | std::ios::trunc) << bytes;
+        EXPECT_EQ(SAM2::CheckInit(), nullptr);
+        EXPECT_NE(SAM2::LastError().find("image_encoder_v1"), std::string::npos) << SAM2::LastError();
+        EXPECT_EQ(offered, (std::vector<std::string>{"_sam2"})) << bytes.size() << " bytes";
+    }
+    download.Open = dialog;
     fs::remove(models / "image_encoder_v1.onnx");
     fs::rename(models / "image_encoder_v1.keep", models / "image_encoder_v1.onnx");
     EXPECT_NE(SAM2::CheckInit(), nullptr);

@@ -123,8 +123,9 @@ glm::vec2 DataFaceDIY::Local2ViewPort(glm::vec2 p) const {
 }
 
 bool DataFaceDIY::InitPipeline() {
-    if (!FacePipeline::IsAppAssetsDownloaded()) {
-        // Once the models are in place: a pipeline, and the layer drawn again with it.
+    // Missing or unreadable (empty, damaged), the models are offered again; once they are in
+    // place: a pipeline, and the layer drawn again with it.
+    auto offerModels = [this] {
         ModelDownloadServices::Get().Open("_facediy", [this, alive = std::weak_ptr<int>(alive_)] {
             if (alive.expired() || !InitPipeline()) return;
             auto& project = OpenProject::Current();
@@ -141,12 +142,16 @@ bool DataFaceDIY::InitPipeline() {
                 },
                 2);
         });
+    };
+    if (!FacePipeline::IsAppAssetsDownloaded()) {
+        offerModels();
         return false;
     }
     auto pipeline = std::make_unique<FacePipeline>();
     if (!pipeline->Valid()) {
         // A model that does not load is reported once per attempt; the layer draws unchanged.
         Engine::Log::Error("face reshape: " + pipeline->Error());
+        offerModels();
         return false;
     }
     pipeline_ = std::move(pipeline);

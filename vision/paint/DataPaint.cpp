@@ -1,5 +1,7 @@
 #include "vision/paint/DataPaint.h"
 
+#include "vision/paint/StrokeLimits.h"
+
 #include "core/Config.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
@@ -34,6 +36,25 @@ constexpr RasterCanvas::Texel kClear{0, 0, 0, 0};
 float FloatOf(const NData& prop, const std::string& key, float fallback) {
     auto p = prop.Get<PFloat>(key);
     return p ? p->Eval() : fallback;
+}
+
+// The stored strokes held to the brush's ranges and the replay's limit, once read.
+void HoldStrokes(DataPaint& paint) {
+    auto range = [&paint](const char* key, float lo, float hi) {
+        auto p = paint.Get<PFloat>(key);
+        return p ? std::pair(p->Min, p->Max) : std::pair(lo, hi);
+    };
+    const auto [minSize, maxSize] = range("_brush_size", 1.0f, 64.0f);
+    const auto [minSpacing, maxSpacing] = range("_brush_spacing", 0.1f, 4.0f);
+    const StrokeLimits limits{minSize, maxSize, minSpacing, maxSpacing};
+    size_t budget = StrokeLimits::kMaxReplayPoints;
+    int held = 0;
+    for (const auto& f : paint.Frames) {
+        if (!f) continue;
+        f->Time = std::isfinite(f->Time) ? f->Time : 0.0f;
+        held += limits.HoldAll(f->Strokes, budget);
+    }
+    StrokeLimits::LogHeld(paint.GetTypeInfo().ShortName(), held);
 }
 } // namespace
 
@@ -159,7 +180,7 @@ void DataPaint::DrawStroke(const DataPaintStroke& stroke, float fraction) {
     // The fraction is cut to 0..1: a larger evolution must not replay points the stroke lacks.
     const float f = std::clamp(fraction, 0.0f, 1.0f);
     const size_t n = static_cast<size_t>(std::ceil(static_cast<double>(stroke.Points.size()) * f));
-    for (size_t i = 0; i < n && i < stroke.Points.size(); ++i)
+    for (size_t i = 0; i < n && i < stroke.Points.size() && !StrokeLimits::ReplayCancelled(); ++i)
         if (stroke.Points[i]) DrawPoint(stroke, stroke.Points[i]->Pos());
 }
 
@@ -205,6 +226,7 @@ std::vector<std::shared_ptr<DataPaintFrame>> DataPaint::CopyFrames() const {
 
 void DataPaint::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
+    HoldStrokes(*this);
     Subscribe();
 }
 

@@ -1,5 +1,8 @@
 #include "vision/paint/DataPainter.h"
 
+#include "vision/paint/StrokeLimits.h"
+
+#include "core/Config.h"
 #include "engine/base/Numbers.h"
 #include "engine/serial/GlmCodec.h"
 #include "model/nodes/Node.h"
@@ -11,6 +14,7 @@
 #include "ops/DataUpdater.h"
 #include "render/RenderManager.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -190,7 +194,7 @@ void DataPainter::Restore() {
     canvas_.Clear(false);
     for (const auto& s : Strokes) {
         if (!s) continue;
-        for (size_t k = 0; k < s->Points.size(); ++k)
+        for (size_t k = 0; k < s->Points.size() && !StrokeLimits::ReplayCancelled(); ++k)
             if (s->Points[k])
                 DrawDab(*s, (s->Points[k > 0 ? k - 1 : 0] ? s->Points[k > 0 ? k - 1 : 0] : s->Points[k])->Pos(),
                         s->Points[k]->Pos());
@@ -212,6 +216,21 @@ std::vector<std::shared_ptr<DataPainterStroke>> DataPainter::CopyStrokes() const
 
 void DataPainter::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
+    // A stroke's size is in pixels of the canvas it was painted on: at most the largest brush
+    // on the largest canvas.
+    const float longest = static_cast<float>(Config::MAX_RES) / 1280.0f * 400.0f;
+    size_t budget = StrokeLimits::kMaxReplayPoints;
+    int held = StrokeLimits{0.001f, longest, 0.1f, 2.0f}.HoldAll(Strokes, budget);
+    for (const auto& s : Strokes) {
+        if (!s) continue;
+        const float intensity = std::isfinite(s->Intensity) ? std::clamp(s->Intensity, 0.0f, 1.0f) : 1.0f;
+        const bool finite = std::isfinite(s->Offset.x) && std::isfinite(s->Offset.y);
+        const glm::vec2 offset = finite ? glm::clamp(s->Offset, -1.0f, 1.0f) : glm::vec2(0.0f);
+        if (!(intensity == s->Intensity) || offset != s->Offset) ++held;
+        s->Intensity = intensity;
+        s->Offset = offset;
+    }
+    StrokeLimits::LogHeld(GetTypeInfo().ShortName(), held);
     canvas_.Destroy();
     restored_ = false;
     Restore();

@@ -1,5 +1,8 @@
 #include "vision/paint/DataRotoBrush.h"
 
+#include "vision/paint/StrokeLimits.h"
+
+#include "core/Config.h"
 #include "model/params/PBool.h"
 #include "model/params/PFloat.h"
 #include "model/params/ParamTable.h"
@@ -87,8 +90,10 @@ void DataRotoBrush::Restore() {
     canvas_.Clear(false);
     for (const auto& s : Strokes)
         if (s)
-            for (const auto& p : s->Points)
+            for (const auto& p : s->Points) {
+                if (StrokeLimits::ReplayCancelled()) break;
                 if (p) DrawPoint(*s, p->Pos());
+            }
     canvas_.Upload();
     restored_ = true;
 }
@@ -102,6 +107,16 @@ std::vector<std::shared_ptr<DataRotoBrushStroke>> DataRotoBrush::CopyStrokes() c
         copy.push_back(c);
     }
     return copy;
+}
+
+void DataRotoBrush::OnFixRef(Logic::NodeBase* node) {
+    NData::OnFixRef(node);
+    // A stroke's size is in pixels of the canvas it was painted on: at most the largest brush
+    // on the largest canvas.
+    const float longest = static_cast<float>(Config::MAX_RES) / 1280.0f * 100.0f;
+    size_t budget = StrokeLimits::kMaxReplayPoints;
+    StrokeLimits::LogHeld(GetTypeInfo().ShortName(),
+                          StrokeLimits{0.001f, longest, 0.1f, 4.0f}.HoldAll(Strokes, budget));
 }
 
 void DataRotoBrush::ResetParameters() {

@@ -37,6 +37,7 @@ class DataRotoBrush : public NData, public Renderer::IRenderProperty {
     void ResetTexture();
     std::vector<std::shared_ptr<DataRotoBrushStroke>> CopyStrokes() const;
 
+    void OnFixRef(Logic::NodeBase* node) override;
     void ResetParameters() override;
     void ResetResolution() override;
     std::shared_ptr<NData> CreateInstanceForClone() const override;

@@ -20,6 +20,7 @@
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
 #include "ui/shell/UILayout.h"
+#include "ui/shell/UIDlg.h"
 #include "ui/shell/UIOverlay.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/bars/UIToolBar.h"
@@ -253,6 +254,8 @@ void UITipManager::Deactivate() {
 
 void UITipManager::ShowTutorial(int index) {
     if (AppHooks::Get().BatchExportShown() || Shown()) return;
+    // Never over an open dialog (the model download at open): the step waits for its next turn.
+    if (UIOverlay* overlay = UIOverlay::Instance(); overlay && overlay->Dlg && overlay->Dlg->Shown()) return;
     if (Engine::Prefs::GetInt(SkipKey, -1) > 0) return;
     if (Engine::Prefs::GetInt(StepKeyOf(index), 0) == 1) return;
     Engine::Prefs::SetInt(StepKeyOf(index), 1);

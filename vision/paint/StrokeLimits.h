@@ -1,0 +1,40 @@
+#pragma once
+// Load-time limits of stored brush strokes: a file can hold anything, and a replay dabs every
+// point (a size far above the brush dabs the whole canvas at each, a NaN softness reaches a byte).
+#include "vision/paint/RasterCanvas.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Quorvel::Data {
+
+class StrokeLimits {
+public:
+    float minSize, maxSize; // pixels
+    float minSpacing, maxSpacing;
+
+    // The most points one canvas replays; further stored points are dropped at load.
+    static constexpr size_t kMaxReplayPoints = 50000;
+
+    // Holds a stored stroke: size and spacing within the limits (the least when not finite),
+    // softness finite within 0..1, points present and finite within a canvas's width of the
+    // canvas, at most `budget` of them (what the canvas has left, lowered by those kept). True
+    // when anything changed.
+    bool Hold(PaintPoints& points, float& size, float& softness, float& spacing, size_t& budget) const;
+    // Hold over a canvas's strokes; the number of strokes that changed.
+    template <class Stroke>
+    int HoldAll(std::vector<std::shared_ptr<Stroke>>& strokes, size_t& budget) const {
+        int held = 0;
+        for (auto& s : strokes)
+            if (s && Hold(s->Points, s->Size, s->Softness, s->Spacing, budget)) ++held;
+        return held;
+    }
+    // Logs once for a prop what its stored strokes were held to.
+    static void LogHeld(const std::string& prop, int strokes);
+    // A replay stops early once the program is asked to quit (a window close, SIGTERM).
+    static bool ReplayCancelled();
+};
+
+} // namespace Quorvel::Data
