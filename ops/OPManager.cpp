@@ -3,6 +3,10 @@
 #include "core/Config.h"
 #include "core/Logger.h"
 #include "engine/log/Log.h"
+#include "core/Context.h"
+#include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/playback/FetchManager.h"
 #include "ops/EditorHooks.h"
 
 #include <exception>
@@ -114,6 +118,8 @@ void OPManager::Finish(Entry& e) {
         break;
     }
     EditorHooks::Get().ResetUI(op->RefreshContext(e.mode), true);
+    const auto& shown = op->RefreshContext(e.mode);
+    ShowCurrentFrame(shown ? shown->Node : nullptr);
     op->AfterRefresh(e.mode);
 }
 
@@ -140,6 +146,18 @@ void OPManager::Update() {
         auto done = std::move(running_);
         if (!failed) Finish(*done);
     }
+}
+
+void OPManager::ShowCurrentFrame(const std::shared_ptr<Logic::Node>& node) {
+    auto& project = OpenProject::Current();
+    if (!project.FetchMgr || !project.Root || project.FetchMgr->IsPlaying()) return;
+    auto inProject = [&project](const std::shared_ptr<Logic::Node>& n) {
+        return n && (n == project.Root || project.Root->ContainsChild(n.get()));
+    };
+    std::shared_ptr<Logic::Node> shown = project.FetchMgr->CurSelectedNode();
+    if (!inProject(shown)) shown = node;
+    if (!inProject(shown)) shown = project.Root;
+    project.FetchMgr->DoSeekImmediately(shown);
 }
 
 bool OPManager::RunAll(int maxSteps) {

@@ -4,6 +4,7 @@
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "ops/EditorHooks.h"
+#include "ops/OPManager.h"
 
 namespace Quorvel::Ops {
 
@@ -28,6 +29,7 @@ void OPSelectNode::Select(const NodePtr& node, bool undo) {
         const float world = previous->ToWorldTime(previous->LocalTime, false);
         target->LocalTime = target->ToLocalTime(world);
     }
+    OPManager::ShowCurrentFrame(target);
 }
 
 bool OPSelectNode::Update() {
