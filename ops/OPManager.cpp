@@ -5,7 +5,6 @@
 #include "engine/log/Log.h"
 #include "core/Context.h"
 #include "model/OpenProject.h"
-#include "model/nodes/NodeGroup.h"
 #include "model/playback/FetchManager.h"
 #include "ops/EditorHooks.h"
 
@@ -118,8 +117,11 @@ void OPManager::Finish(Entry& e) {
         break;
     }
     EditorHooks::Get().ResetUI(op->RefreshContext(e.mode), true);
-    const auto& shown = op->RefreshContext(e.mode);
-    ShowCurrentFrame(shown ? shown->Node : nullptr);
+    // The step's pictures left the frame cache with the refresh; the viewer shows the frame anew.
+    if (const auto& fetch = OpenProject::Current().FetchMgr) {
+        const auto& shown = op->RefreshContext(e.mode);
+        fetch->ShowCurrentFrame(shown ? shown->Node : nullptr);
+    }
     op->AfterRefresh(e.mode);
 }
 
@@ -146,18 +148,6 @@ void OPManager::Update() {
         auto done = std::move(running_);
         if (!failed) Finish(*done);
     }
-}
-
-void OPManager::ShowCurrentFrame(const std::shared_ptr<Logic::Node>& node) {
-    auto& project = OpenProject::Current();
-    if (!project.FetchMgr || !project.Root || project.FetchMgr->IsPlaying()) return;
-    auto inProject = [&project](const std::shared_ptr<Logic::Node>& n) {
-        return n && (n == project.Root || project.Root->ContainsChild(n.get()));
-    };
-    std::shared_ptr<Logic::Node> shown = project.FetchMgr->CurSelectedNode();
-    if (!inProject(shown)) shown = node;
-    if (!inProject(shown)) shown = project.Root;
-    project.FetchMgr->DoSeekImmediately(shown);
 }
 
 bool OPManager::RunAll(int maxSteps) {

@@ -48,11 +48,6 @@ public:
     const std::deque<OPPtr>& UndoStack() const { return undo_; }
     const std::vector<OPPtr>& RedoStack() const { return redo_; }
 
-    // The viewer fetches the frame under the play head again, of the preview's layer (`node` when
-    // that one is not in the project): after a step or a selection the cached pictures are gone
-    // and what the viewer shows may have changed without a value edit's redraw.
-    static void ShowCurrentFrame(const std::shared_ptr<Logic::Node>& node);
-
     // Steps until idle (at most `maxSteps`); true when idle. For callers that need an
     // operation's effect at once (batch work, tests).
     bool RunAll(int maxSteps = 10000);

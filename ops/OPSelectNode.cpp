@@ -3,8 +3,8 @@
 #include "core/Context.h"
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
+#include "model/playback/FetchManager.h"
 #include "ops/EditorHooks.h"
-#include "ops/OPManager.h"
 
 namespace Quorvel::Ops {
 
@@ -29,7 +29,7 @@ void OPSelectNode::Select(const NodePtr& node, bool undo) {
         const float world = previous->ToWorldTime(previous->LocalTime, false);
         target->LocalTime = target->ToLocalTime(world);
     }
-    OPManager::ShowCurrentFrame(target);
+    if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->ShowCurrentFrame(target);
 }
 
 bool OPSelectNode::Update() {

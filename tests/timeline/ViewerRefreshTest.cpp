@@ -45,6 +45,19 @@ protected:
         if (i + 2 >= rgba.size()) return glm::vec3(-1.0f);
         return glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
     }
+    // How many pixels of the viewer are near white.
+    int BrightInViewer() {
+        std::vector<unsigned char> rgba;
+        EXPECT_TRUE(ui->Capture(rgba));
+        const Engine::UI::UiRect r = WorldRect(Editor()->View()->Viewport->Image->Owner());
+        int bright = 0;
+        for (int y = static_cast<int>(r.y) + 1; y < static_cast<int>(r.y + r.height) - 1; ++y)
+            for (int x = static_cast<int>(r.x) + 1; x < static_cast<int>(r.x + r.width) - 1; ++x) {
+                const size_t i = (static_cast<size_t>(y) * kScreenW + static_cast<size_t>(x)) * 4;
+                if (i + 2 < rgba.size() && rgba[i] > 200 && rgba[i + 1] > 200 && rgba[i + 2] > 200) ++bright;
+            }
+        return bright;
+    }
     // The same once the preview was asked again for the frame under the play head.
     glm::vec3 Reseeked() {
         const NodePtr at = Ctx().Node ? Ctx().Node : NodePtr(Root());
@@ -220,6 +233,7 @@ TEST_F(ViewerRefresh, ANewTextLayerShowsItsTextRow) {
     EXPECT_TRUE(row->Expanded()) << "the layer's selected prop is open";
     EXPECT_FALSE(row->uiParams_.empty()) << "with its rows";
     EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("viewer-new-text-panel.png")));
+    EXPECT_GT(BrightInViewer(), 100) << "the text is drawn in the viewer";
     for (const std::string& w : log->Of(Engine::LogType::Warning))
         EXPECT_EQ(w.find("prop uiparam not inited"), std::string::npos) << w;
 }

@@ -22,8 +22,13 @@ public:
 
 // Instantiates a view template by name and calls back with the new object (the asset manager's
 // Instantiate). Until the application wires it, nothing is instantiated.
+class NodeView;
+
 struct ViewServices {
     std::function<void(const std::string& name, std::function<void(Engine::SceneObject*)> cb)> Instantiate;
+    // A layer's view arrived and was bound, after the editor may have shown the layer without it
+    // (its props may have grown, its picture changed): the editor shows the layer again.
+    std::function<void(NodeView& layer)> Ready;
     static ViewServices& Get();
     static void Reset();
 };
