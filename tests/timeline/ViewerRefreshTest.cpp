@@ -7,6 +7,9 @@
 #include "gpu/GpuTestContext.h"
 #include "medialayer/MediaLayerFixture.h"
 #include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/DataTransform.h"
+#include "model/params/PFloat.h"
+#include "model/params/PKeyFrame.h"
 #include "model/nodes/draw/NodeFill.h"
 #include "model/playback/FetchManager.h"
 #include "ops/OPDeleteNode.h"
@@ -236,6 +239,35 @@ TEST_F(ViewerRefresh, ANewTextLayerShowsItsTextRow) {
     EXPECT_GT(BrightInViewer(), 100) << "the text is drawn in the viewer";
     for (const std::string& w : log->Of(Engine::LogType::Warning))
         EXPECT_EQ(w.find("prop uiparam not inited"), std::string::npos) << w;
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// Only the selected layer draws anew at a seek in this mode; the others keep their pictures.
+TEST_F(ViewerRefresh, SeeksWithANewImageLayerSelectedFollowThePlayHead) {
+    ASSERT_EQ(Quorvel::Config::Instance().PreviewRenderMode(), 0) << "the current-layer preview";
+    AddFill(kBlue);
+    Run(Pick(Picture("red", "red.png")));
+    ASSERT_TRUE(WaitForLayers(2));
+    const NodePtr image = Root()->Children().back();
+    ASSERT_EQ(Ctx().Node, image);
+    // Fully there at the start, gone at the end.
+    auto opacity = static_cast<Quorvel::Data::PFloat*>(image->Transform()->GetParam("_opacity").get());
+    opacity->ForceAddKeyFrame(0.0f)->y_ = 1.0f;
+    opacity->ForceAddKeyFrame(1.0f)->y_ = 0.0f;
+    for (float q : {0.5f, 0.8f, 0.2f}) {
+        ui->Tap(ScrubPoint(q));
+        ui->Step(10);
+        const float p = image->GetLocalTimeP();
+        EXPECT_NEAR(p, q, 0.05f);
+        ExpectColour(Shown(), glm::vec3(1.0f - p, 0.0f, p), "tapped at " + std::to_string(q));
+    }
+    ui->Drag(ScrubPoint(0.1f), ScrubPoint(0.9f), 10);
+    ui->Step(10);
+    const float p = image->GetLocalTimeP();
+    ExpectColour(Shown(), glm::vec3(1.0f - p, 0.0f, p), "dragged to " + std::to_string(p));
 }
 
 } // namespace QvTest
