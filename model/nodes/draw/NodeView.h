@@ -20,10 +20,10 @@ public:
     virtual void Render3D(int mode) = 0;
 };
 
-// Instantiates a view template by name and calls back with the new object (the asset manager's
-// Instantiate). Until the application wires it, nothing is instantiated.
 class NodeView;
 
+// Instantiates a view template by name and calls back with the new object (the asset manager's
+// Instantiate). Until the application wires it, nothing is instantiated.
 struct ViewServices {
     std::function<void(const std::string& name, std::function<void(Engine::SceneObject*)> cb)> Instantiate;
     // A layer's view arrived and was bound, after the editor may have shown the layer without it
