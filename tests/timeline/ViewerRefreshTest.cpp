@@ -155,6 +155,7 @@ TEST_F(ViewerRefresh, DuplicatedAndUndeletedLayersAreDrawn) {
     ExpectColour(Reseeked(), kRed, "the copy, with its source deleted");
 
     const NodePtr blue = AddFill(kBlue);
+    blue->DestroyRT(); // as an export leaves a layer past its end
     Run(std::make_shared<Quorvel::Ops::OPDeleteNode>(blue, true, true));
     ExpectColour(Reseeked(), kRed, "the blue layer deleted");
     OPManager::Main().Undo();
