@@ -3,6 +3,9 @@
 #include "core/Config.h"
 #include "core/Logger.h"
 #include "engine/log/Log.h"
+#include "core/Context.h"
+#include "model/OpenProject.h"
+#include "model/playback/FetchManager.h"
 #include "ops/EditorHooks.h"
 
 #include <exception>
@@ -114,6 +117,11 @@ void OPManager::Finish(Entry& e) {
         break;
     }
     EditorHooks::Get().ResetUI(op->RefreshContext(e.mode), true);
+    // The step's pictures left the frame cache with the refresh; the viewer shows the frame anew.
+    if (const auto& fetch = OpenProject::Current().FetchMgr) {
+        const auto& shown = op->RefreshContext(e.mode);
+        fetch->ShowCurrentFrame(shown ? shown->Node : nullptr);
+    }
     op->AfterRefresh(e.mode);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Context.h"
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
+#include "model/playback/FetchManager.h"
 #include "ops/EditorHooks.h"
 
 namespace Quorvel::Ops {
@@ -28,6 +29,7 @@ void OPSelectNode::Select(const NodePtr& node, bool undo) {
         const float world = previous->ToWorldTime(previous->LocalTime, false);
         target->LocalTime = target->ToLocalTime(world);
     }
+    if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->ShowCurrentFrame(target);
 }
 
 bool OPSelectNode::Update() {

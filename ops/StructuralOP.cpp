@@ -1,5 +1,7 @@
 #include "ops/StructuralOP.h"
 
+#include "core/Context.h"
+#include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "ops/EditorHooks.h"
 #include "ops/OPSelectNode.h"
@@ -11,6 +13,15 @@ namespace Quorvel::Ops {
 namespace {
 void AddUnique(std::vector<NodePtr>& list, const NodePtr& n) {
     if (n && std::find(list.begin(), list.end(), n) == list.end()) list.push_back(n);
+}
+
+// Targets for the layers of the subtree that have none (a layer that joined the tree after it was
+// loaded), at the size the open project draws at; the others keep theirs and their pictures.
+void MakeMissingTargets(Logic::Node& node, bool highres) {
+    if (node.Destroyed) return;
+    for (const auto& c : node.Children())
+        if (c) MakeMissingTargets(*c, highres);
+    if (!node.RT) node.ResetRT(highres);
 }
 } // namespace
 
@@ -32,6 +43,15 @@ void StructuralOP::Apply(const State& s) {
     for (const auto& l : s.lists) l.Restore();
     for (const auto& p : s.props) p.Restore();
     s.time.Restore();
+    MakeTargets(s);
+}
+
+void StructuralOP::MakeTargets(const State& s) {
+    const auto& context = OpenProject::Current().Context;
+    const bool highres = context && context->ForceHighResolution;
+    for (const auto& l : s.lists)
+        for (const auto& c : l.children)
+            if (c) MakeMissingTargets(*c, highres);
 }
 
 bool StructuralOP::UpdateUndo() {

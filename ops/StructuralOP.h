@@ -35,7 +35,10 @@ protected:
         before_ = Take();
         beforeTaken_ = true;
     }
-    void TakeAfter() { after_ = Take(); }
+    void TakeAfter() {
+        after_ = Take();
+        MakeTargets(after_);
+    }
 
     virtual void AfterUndo() {}
     virtual void AfterRedo() {}
@@ -55,6 +58,9 @@ protected:
 
 private:
     State Take() const;
+    // Every layer of the watched child lists can be drawn: one that joined (new, pasted, dropped
+    // or back from a deletion) gets its render targets here, on each path that changes the tree.
+    static void MakeTargets(const State& s);
     std::vector<NodePtr> parents_;
     std::vector<NodePtr> propNodes_;
     std::vector<NodePtr> timeNodes_;

@@ -240,6 +240,18 @@ void FetchManager::DoSeekImmediately(const std::shared_ptr<Node>& node) {
     ResetState(kSeekImmediately);
 }
 
+void FetchManager::ShowCurrentFrame(const std::shared_ptr<Node>& fallback) {
+    const auto& root = OpenProject::Current().Root;
+    if (!root || IsPlaying()) return;
+    auto inProject = [&root](const std::shared_ptr<Node>& n) {
+        return n && (n == root || root->ContainsChild(n.get()));
+    };
+    std::shared_ptr<Node> shown = curSelectedNode_;
+    if (!inProject(shown)) shown = fallback;
+    if (!inProject(shown)) shown = root;
+    DoSeekImmediately(shown);
+}
+
 void FetchManager::BeginSeek(const std::shared_ptr<Node>& node) {
     if (!node || IsAudioLayer(node.get()) || S().IsTracking()) return;
     S().ShowPlayIndicator(false, 0.0f);

@@ -53,6 +53,10 @@ public:
     bool IsPlaying() const { return isPlaying_.load(std::memory_order_acquire); }
     void DoSeek(const std::shared_ptr<Node>& node, bool dragging, bool stopPlaying);
     void DoSeekImmediately(const std::shared_ptr<Node>& node);
+    // Fetches again the frame under the play head of the layer the preview shows (`fallback` when
+    // that one is no longer in the project): the viewer follows a change that was no value edit's
+    // redraw (an edit's end, a selection, a layer's view arriving). Not while playing.
+    void ShowCurrentFrame(const std::shared_ptr<Node>& fallback);
     void BeginSeek(const std::shared_ptr<Node>& node);
     void EndSeek();
 

@@ -7,6 +7,9 @@
 #include "core/Context.h"
 #include "engine/log/Log.h"
 #include "model/OpenProject.h"
+#include "model/nodes/NodeServices.h"
+#include "model/nodes/draw/NodeView.h"
+#include "model/playback/FetchManager.h"
 #include "model/params/ParamServices.h"
 #include "ops/EditorHooks.h"
 #include "props/text/TextViewServices.h"
@@ -33,6 +36,22 @@ UIPropItem* RowOf(const Data::NData& prop) {
 void RegisterPropsPanel() {
     PropTemplates::Register();
     RegisterColourPanels();
+    // A layer whose view (and with it a prop, as a new text layer's) came after the panels showed
+    // it: its rows are listed again and the viewer shows its frame with the view.
+    Logic::ViewServices::Get().Ready = [](Logic::NodeView& layer) {
+        const auto& project = OpenProject::Current();
+        UIPropContainer* panel = UIPropContainer::Instance();
+        if (panel && panel->Node().get() == &layer && project.Context && project.Context->UIState() == EUIState::Prop) {
+            // The layer's remembered prop opens (the view's prop, for a new text layer).
+            const bool sub = project.Context->TimeEditorOpened && project.Context->SelectedTimeEditorNode &&
+                             project.Context->SelectedTimeEditorNode.get() == &layer;
+            panel->Activate(panel->Node(), nullptr, sub);
+        }
+        if (project.FetchMgr && !project.FetchMgr->IsPlaying() && !Logic::NodeServices::Get().IsExporting()) {
+            project.FetchMgr->Clear();
+            project.FetchMgr->ShowCurrentFrame(nullptr);
+        }
+    };
     auto& hooks = Ops::EditorHooks::Get();
     hooks.RefreshText = [] {
         if (UIPropContainer* panel = UIPropContainer::Instance()) panel->RefreshText();

@@ -359,7 +359,8 @@ float UIPropItem::GetExpandSize() const {
         }
         return h;
     }
-    Engine::Log::Warning("prop uiparam not inited!");
+    // While the rows are being built they ask for the size before any is in the list.
+    if (Built) Engine::Log::Warning("prop uiparam not inited!");
     return header;
 }
 

@@ -13,6 +13,7 @@ ViewServices MakeDefaults() {
     s.Instantiate = [](const std::string&, std::function<void(Engine::SceneObject*)>) {
         QV_PENDING("view templates instantiated through the asset manager");
     };
+    s.Ready = [](NodeView&) {};
     return s;
 }
 } // namespace
@@ -51,6 +52,7 @@ void NodeView::InstantiateView(const std::string& name, std::function<void()> re
         }
         node->view_ = obj;
         if (ready) ready();
+        if (const auto& shown = ViewServices::Get().Ready) shown(*node);
     });
 }
 

@@ -20,10 +20,15 @@ public:
     virtual void Render3D(int mode) = 0;
 };
 
+class NodeView;
+
 // Instantiates a view template by name and calls back with the new object (the asset manager's
 // Instantiate). Until the application wires it, nothing is instantiated.
 struct ViewServices {
     std::function<void(const std::string& name, std::function<void(Engine::SceneObject*)> cb)> Instantiate;
+    // A layer's view arrived and was bound, after the editor may have shown the layer without it
+    // (its props may have grown, its picture changed): the editor shows the layer again.
+    std::function<void(NodeView& layer)> Ready;
     static ViewServices& Get();
     static void Reset();
 };
