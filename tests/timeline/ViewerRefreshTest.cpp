@@ -203,9 +203,12 @@ TEST_F(ViewerRefresh, AVideoShowsItsFirstFrameWhenItsProjectOpens) {
     ExpectColour(Reseeked(), kLime, "added");
     Engine::SceneObject* home = Find("EditorCanvas/LandscapeRight/ToolBar/HomeBtn");
     ASSERT_NE(home, nullptr);
-    ui->Tap(home); // saves
-    ui->Step(2);
-    const std::string folder = Root()->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath();
+    // Home saves the project and closes it behind the loading overlay.
+    const NodePtr closed = Root();
+    ui->Tap(home);
+    for (int i = 0; i < 240 && Root() == closed; ++i) ui->Step();
+    ASSERT_NE(Root(), closed) << "the project is closed";
+    const std::string folder = closed->GetProp<Quorvel::Data::DataProjectSetting>()->ProjectPath();
     std::error_code ec; // a copy for looking at it with `quorvel <copy> --shot`
     const std::string copy = QvTest::ShotPath("viewer-video-project");
     std::filesystem::remove_all(copy, ec);
