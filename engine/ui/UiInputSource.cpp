@@ -37,6 +37,7 @@ std::vector<Touch> DefaultUiInputSource::Touches() const {
 }
 bool DefaultUiInputSource::Key(Engine::Key key) const { return Input::GetKey(key); }
 bool DefaultUiInputSource::KeyDown(Engine::Key key) const { return Input::GetKeyDown(key); }
+std::vector<Engine::KeyEvent> DefaultUiInputSource::KeyEvents() const { return Input::KeyEvents(); }
 std::string DefaultUiInputSource::TextInput() const { return Input::InputString(); }
 
 bool DefaultUiInputSource::Composition(std::string& text, int& cursor) const {

@@ -12,6 +12,8 @@
 #include "ui/timeline/layers/UINodeContainer.h"
 #include "ui/timeline/layers/UIPropNode.h"
 #include "ui/shell/explorer/UIExplorer.h"
+#include "app/ShellServices.h"
+#include "engine/ui/EventSystem.h"
 #include "ui/shell/files/UIFileChooser.h"
 #include "ui/UiShots.h"
 #include "ui/shell/newnode/DroppedFiles.h"
@@ -151,14 +153,35 @@ TEST_F(EditorRun, ASecondMenuIsRefusedAndBackOnTheTopPageClosesIt) {
 TEST_F(EditorRun, CancellingTheFileChooserAddsNothing) {
     QvTest::TempDir media;
     ASSERT_NE(Open(), nullptr);
+    Quorvel::UI::ShellServices::Install(); // the loading overlay and dialogs, as the program has them
     Engine::Prefs::SetString(UIFileChooser::LastFolderKey, media.Path().string());
     OpenMenu();
     TapAt("Explorer/Content/Navigation/Viewport/Rows/_Media");
     TapAt("Explorer/Content/Navigation/Viewport/Rows/_Image", 8);
     ASSERT_NE(Find("EditorCanvas/FileChooser"), nullptr);
-    ui->Tap(Find("EditorCanvas/FileChooser/Panel/Cancel"));
+    // The operation's loading overlay is up, and the chooser takes the pointer over it.
+    EXPECT_TRUE(Quorvel::AppHooks::Get().LoadingShown());
+    Engine::SceneObject* cancel = Find("EditorCanvas/FileChooser/Panel/Cancel");
+    ASSERT_NE(cancel, nullptr);
+    Engine::SceneObject* hit = Engine::UI::EventSystem::RaycastTop(ui->CenterOf(cancel));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == cancel || hit->Parent() == cancel) << "the pointer reaches " << hit->Name();
+    ui->Tap(cancel);
     ui->Step(10);
     EXPECT_EQ(Find("EditorCanvas/FileChooser"), nullptr);
+    ui->Advance(1.0);
+    EXPECT_FALSE(Quorvel::AppHooks::Get().LoadingShown()) << "cancelling takes the overlay away";
+
+    // Escape cancels it as well.
+    OpenMenu();
+    TapAt("Explorer/Content/Navigation/Viewport/Rows/_Media");
+    TapAt("Explorer/Content/Navigation/Viewport/Rows/_Image", 8);
+    ASSERT_NE(Find("EditorCanvas/FileChooser"), nullptr);
+    ui->Key(Engine::Key::Escape);
+    ui->Step(10);
+    EXPECT_EQ(Find("EditorCanvas/FileChooser"), nullptr);
+    ui->Advance(1.0);
+    EXPECT_FALSE(Quorvel::AppHooks::Get().LoadingShown());
     EXPECT_TRUE(!Quorvel::OpenProject::Current().Root->ChildList ||
                 Quorvel::OpenProject::Current().Root->ChildList->empty());
 }
