@@ -14,8 +14,8 @@ constexpr int kAddLayerY = 367;
 // The rows of an explorer page (the new-layer menu, its pages, the add-prop menu).
 constexpr int kMenuRowX = 646;
 inline int MenuRowY(int row) { return 74 + 51 * row; }
-constexpr int kMediaRow = 0, kTextRow = 1;     // on the new-layer page
-constexpr int kVideoRow = 0, kImageRow = 1;    // on the media page
+constexpr int kMediaRow = 0, kTextRow = 1;  // on the new-layer page
+constexpr int kVideoRow = 0, kImageRow = 1; // on the media page
 constexpr int kChooserFirstRowX = 132, kChooserFirstRowY = 130;
 constexpr int kChooserOpenX = 1168, kChooserOpenY = 662;
 constexpr int kAddPropX = 266, kAddPropY = 402; // under the selected layer's rows

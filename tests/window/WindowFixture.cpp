@@ -108,8 +108,7 @@ std::string WindowTest::MakeVideo(const std::string& path, double seconds) {
 std::vector<fs::path> WindowTest::SavedProjects() const {
     std::vector<fs::path> out;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(editor->DataDir(), ec); !ec && it != fs::end(it);
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(editor->DataDir(), ec); !ec && it != fs::end(it); it.increment(ec))
         if (it->is_regular_file() && it->path().extension() == ".qv") out.push_back(it->path());
     return out;
 }

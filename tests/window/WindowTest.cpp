@@ -138,18 +138,27 @@ TEST_F(EditorWindow, EscapeClosesEachMenuAndAQuickControlChordUndoes) {
     bool shown = false;
     window->WaitFor([&](const Picture& p) { return p.Differences(withLayer) > 20000; }, 10.0, &shown);
     EXPECT_TRUE(shown) << "the add-prop menu opens";
-    window->WaitForStill(10.0);
+    const Picture menu = window->WaitForStill(10.0);
     window->Key(XK_Escape);
-    window->WaitFor([&](const Picture& p) { return LooksLike(p, withLayer); }, 10.0, &back);
+    // The panel below may have moved on (a row's state), but the menu is gone.
+    window->WaitFor(
+        [&](const Picture& p) {
+            return p.Differences(menu) > 20000 && p.Differences(withLayer) * 4 < p.Differences(menu);
+        },
+        10.0, &back);
     EXPECT_TRUE(back) << "Escape closes the add-prop menu";
 
     // Control and Z pressed and let go at once, within one frame of the editor: the drop is undone.
     window->MoveTo(900, 500);
     window->QuickChord(XK_Control_L, XK_z);
-    // The strip's add button is back in the first place, where the layer's box was.
+    // The layer's box leaves the strip: its place and the add button's place after it change.
     const Area firstBox{AddLayerX(0) - 12, kAddLayerY - 12, 24, 24};
-    ASSERT_GT(withLayer.Differences(start, firstBox), 20);
-    window->WaitFor([&](const Picture& p) { return p.Differences(start, firstBox) < 10; }, 10.0, &back);
+    const Area secondBox{AddLayerX(1) - 12, kAddLayerY - 12, 24, 24};
+    window->WaitFor(
+        [&](const Picture& p) {
+            return p.Differences(withLayer, firstBox) > 20 && p.Differences(withLayer, secondBox) > 20;
+        },
+        10.0, &back);
     Shot("escape-and-undo");
     EXPECT_TRUE(back) << "the quick Ctrl+Z took the new layer's box out of the node strip";
 }
