@@ -181,8 +181,12 @@ void EventSystem::Process() {
         const glm::vec2 pos = input_->MousePosition();
         SceneObject* hit = RaycastTop(pos); // one hit test serves the three buttons
         Handle<SceneObject> keep(hit);
-        for (int b = 0; b < 3; ++b)
+        for (int b = 0; b < 3; ++b) {
+            // A click that began and ended between two frames is still a press and a release.
+            if (input_->MouseButtonTapped(b))
+                processPointer(-1 - b, static_cast<PointerButton>(b), pos, true, true, keep.Get());
             processPointer(-1 - b, static_cast<PointerButton>(b), pos, input_->MouseButton(b), true, keep.Get());
+        }
         const glm::vec2 scroll = input_->ScrollDelta();
         if (scroll != glm::vec2(0.0f)) processScroll(pos, scroll);
     }

@@ -25,6 +25,9 @@ Composing& composing() {
 // Input reports window points; the UI works in drawable pixels.
 glm::vec2 DefaultUiInputSource::MousePosition() const { return Input::MousePosition() * Canvas::PixelsPerPoint(); }
 bool DefaultUiInputSource::MouseButton(int button) const { return Input::GetMouseButton(button); }
+bool DefaultUiInputSource::MouseButtonTapped(int button) const {
+    return !Input::GetMouseButton(button) && Input::GetMouseButtonDown(button) && Input::GetMouseButtonUp(button);
+}
 glm::vec2 DefaultUiInputSource::ScrollDelta() const { return Input::MouseScrollDelta(); }
 std::vector<Touch> DefaultUiInputSource::Touches() const {
     std::vector<Touch> touches = Input::Touches();

@@ -18,6 +18,8 @@ public:
     virtual ~UiInputSource() = default;
     virtual glm::vec2 MousePosition() const = 0;
     virtual bool MouseButton(int button) const = 0; // held
+    // Pressed and let go again within this frame (a click shorter than a frame), so not held.
+    virtual bool MouseButtonTapped(int button) const { return false; }
     virtual bool MousePresent() const { return true; }
     virtual glm::vec2 ScrollDelta() const = 0; // this frame
     virtual std::vector<Touch> Touches() const = 0;
@@ -45,6 +47,7 @@ class DefaultUiInputSource : public UiInputSource {
 public:
     glm::vec2 MousePosition() const override;
     bool MouseButton(int button) const override;
+    bool MouseButtonTapped(int button) const override;
     glm::vec2 ScrollDelta() const override;
     std::vector<Touch> Touches() const override;
     bool Key(Engine::Key key) const override;

@@ -12,7 +12,9 @@
 #include "ui/timeline/layers/UINodeContainer.h"
 #include "ui/timeline/layers/UIPropNode.h"
 #include "ui/shell/explorer/UIExplorer.h"
-#include "app/ShellServices.h"
+#include "ops/EditorHooks.h"
+#include "ui/shell/UILoading.h"
+#include "ui/shell/UIOverlay.h"
 #include "engine/ui/EventSystem.h"
 #include "ui/shell/files/UIFileChooser.h"
 #include "ui/UiShots.h"
@@ -153,14 +155,24 @@ TEST_F(EditorRun, ASecondMenuIsRefusedAndBackOnTheTopPageClosesIt) {
 TEST_F(EditorRun, CancellingTheFileChooserAddsNothing) {
     QvTest::TempDir media;
     ASSERT_NE(Open(), nullptr);
-    Quorvel::UI::ShellServices::Install(); // the loading overlay and dialogs, as the program has them
+    // The new-media operation's loading overlay, as the program shows it; the fixture's own
+    // hooks come back after the test.
+    auto& hooks = Quorvel::Ops::EditorHooks::Get();
+    struct Restore {
+        Quorvel::Ops::EditorHooks kept;
+        ~Restore() { Quorvel::Ops::EditorHooks::Get() = kept; }
+    } restore{hooks};
+    using Quorvel::UI::UIOverlay;
+    hooks.ShowLoading = [] { UIOverlay::Instance()->Loading->FadeIn(0.9f, Quorvel::UI::ELoadAnim::Circle); };
+    hooks.HideLoading = [](float duration) { UIOverlay::Instance()->Loading->FadeOut(duration); };
+    auto loadingShown = [] { return UIOverlay::Instance()->Loading->Shown(); };
     Engine::Prefs::SetString(UIFileChooser::LastFolderKey, media.Path().string());
     OpenMenu();
     TapAt("Explorer/Content/Navigation/Viewport/Rows/_Media");
     TapAt("Explorer/Content/Navigation/Viewport/Rows/_Image", 8);
     ASSERT_NE(Find("EditorCanvas/FileChooser"), nullptr);
     // The operation's loading overlay is up, and the chooser takes the pointer over it.
-    EXPECT_TRUE(Quorvel::AppHooks::Get().LoadingShown());
+    EXPECT_TRUE(loadingShown());
     Engine::SceneObject* cancel = Find("EditorCanvas/FileChooser/Panel/Cancel");
     ASSERT_NE(cancel, nullptr);
     Engine::SceneObject* hit = Engine::UI::EventSystem::RaycastTop(ui->CenterOf(cancel));
@@ -170,7 +182,7 @@ TEST_F(EditorRun, CancellingTheFileChooserAddsNothing) {
     ui->Step(10);
     EXPECT_EQ(Find("EditorCanvas/FileChooser"), nullptr);
     ui->Advance(1.0);
-    EXPECT_FALSE(Quorvel::AppHooks::Get().LoadingShown()) << "cancelling takes the overlay away";
+    EXPECT_FALSE(loadingShown()) << "cancelling takes the overlay away";
 
     // Escape cancels it as well.
     OpenMenu();
@@ -181,7 +193,7 @@ TEST_F(EditorRun, CancellingTheFileChooserAddsNothing) {
     ui->Step(10);
     EXPECT_EQ(Find("EditorCanvas/FileChooser"), nullptr);
     ui->Advance(1.0);
-    EXPECT_FALSE(Quorvel::AppHooks::Get().LoadingShown());
+    EXPECT_FALSE(loadingShown());
     EXPECT_TRUE(!Quorvel::OpenProject::Current().Root->ChildList ||
                 Quorvel::OpenProject::Current().Root->ChildList->empty());
 }

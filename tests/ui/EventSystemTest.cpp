@@ -278,4 +278,23 @@ TEST_F(EventSystemTest, ShortcutsReadTheFramesKeyEventsWithTheModifiersOfTheirMo
     Input::Reset();
 }
 
+TEST_F(EventSystemTest, AClickShorterThanAFrameStillClicks) {
+    RectTransform* r = Centered("Button", {0, 0}, {100, 40});
+    Record(r);
+    EventSystem* events = EventSystem::Current();
+    events->SetInputSource(nullptr);
+    Input::Reset();
+    Input::BeginFrame();
+    Input::SetMousePosition(ui->CenterOf(r->Owner()));
+    events->Process();
+    log.clear();
+    // Pressed and let go between two frames: the frame sees the button up, but both edges.
+    Input::BeginFrame();
+    Input::SetMouseButton(0, true);
+    Input::SetMouseButton(0, false);
+    events->Process();
+    EXPECT_EQ(log, (std::vector<std::string>{"down-1@Button", "up@Button", "click1@Button"}));
+    Input::Reset();
+}
+
 } // namespace

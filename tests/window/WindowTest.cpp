@@ -179,7 +179,9 @@ TEST_F(EditorWindow, QuitSavesAndARestartReopensTheProjectWhichPlays) {
     window->WaitFor(ShowsTheTestImage, 30.0, &drawn);
     Shot("reopened");
     ASSERT_TRUE(drawn) << "the reopened project shows its image";
-    SkipTutorial(10.0); // its next step comes once the project has layers
+    // The time line's tutorial step comes a while after a project with layers opens (when the
+    // first run did not get to skip the tutorial).
+    SkipTutorial(20.0);
 
     window->MoveTo(900, 500);
     const Picture stopped = window->WaitForStill(10.0);
