@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,7 @@ bool EditorProcess::Start(const std::vector<std::string>& args) {
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ > 0) return true;
+    prctl(PR_SET_PDEATHSIG, SIGKILL); // ends with the test process, even when that is killed
     // The child: a fresh home, the test's display, nothing inherited that points elsewhere.
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = open("/dev/null", O_RDONLY);
