@@ -11,6 +11,10 @@
 #include <memory>
 #include <string>
 
+namespace Engine::UI {
+class EventSystem;
+}
+
 namespace Quorvel::Logic {
 class Node;
 class NodeGroup;
@@ -140,6 +144,7 @@ private:
     std::unique_ptr<URLManager> urlManager_;
     std::unique_ptr<StringTable> stringTable_;
     int eventHook_ = 0;
+    Engine::Handle<Engine::UI::EventSystem> shortcuts_; // the event system the shortcuts are on
     bool quitDone_ = false;
     std::string startupProject_;
 

@@ -10,6 +10,7 @@
 #include "engine/app/Time.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/ui/EventSystem.h"
 #include "media/export/Exporter.h"
 #include "model/OpenProject.h"
 #include "model/playback/FetchManager.h"
@@ -52,8 +53,17 @@ bool MakingFrames(const Logic::FetchManager& fetch) {
     return unfinished(fetch.ProcessQueue()) || unfinished(fetch.PendingQueue());
 }
 
-bool ControlHeld() { return Input::GetKey(Key::LeftControl) || Input::GetKey(Key::RightControl); }
-bool ShiftHeld() { return Input::GetKey(Key::LeftShift) || Input::GetKey(Key::RightShift); }
+// The editor's shortcuts act only on the desktop and in the editor states.
+bool ShortcutsApply() {
+    return Env::IsPC() && OpenProject::Current().Context && OpenProject::Current().Context->DoShortcut();
+}
+
+void TogglePlaying() {
+    auto& fetch = OpenProject::Current().FetchMgr;
+    if (!fetch) return;
+    if (fetch->IsPlaying()) fetch->StopPlaying(true);
+    else fetch->Play();
+}
 
 } // namespace
 
@@ -76,18 +86,23 @@ void App::HandleBackKey() {
 }
 
 void App::HandleShortcuts() {
-    if (!Env::IsPC() || !OpenProject::Current().Context || !OpenProject::Current().Context->DoShortcut()) return;
-    const bool control = ControlHeld();
-    const bool shift = ShiftHeld();
-    if (control && !shift && Input::GetKeyDown(Key::Z)) OPMgr().Undo();
-    if (control && Input::GetKeyDown(Key::Y)) OPMgr().Redo();
-    if (control && shift && Input::GetKeyDown(Key::Z)) OPMgr().Redo();
-    if (Input::GetKeyUp(Key::Space) && OpenProject::Current().FetchMgr) {
-        if (OpenProject::Current().FetchMgr->IsPlaying()) OpenProject::Current().FetchMgr->StopPlaying(true);
-        else OpenProject::Current().FetchMgr->Play();
-    }
-    if (Input::GetKeyUp(Key::Left)) AppHooks::Get().JumpPrevFrame();
-    if (Input::GetKeyUp(Key::Right)) AppHooks::Get().JumpNextFrame();
+    // The shortcuts go through the event system, which reads the keys as this frame's events (a
+    // chord pressed and released within one frame still counts) and keeps plain keys from a
+    // focused text field. They are put on again when the scene's event system is a new one.
+    Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current();
+    if (!events || shortcuts_.Get() == events) return;
+    shortcuts_ = Engine::Handle<Engine::UI::EventSystem>(events);
+    const auto when = [](void (*action)()) {
+        return [action] {
+            if (ShortcutsApply()) action();
+        };
+    };
+    events->AddShortcut(Key::Z, true, false, when([] { OPMgr().Undo(); }));
+    for (bool shift : {false, true}) events->AddShortcut(Key::Y, true, shift, when([] { OPMgr().Redo(); }));
+    events->AddShortcut(Key::Z, true, true, when([] { OPMgr().Redo(); }));
+    events->AddShortcut(Key::Space, false, false, when(TogglePlaying), false, true);
+    events->AddShortcut(Key::Left, false, false, when([] { AppHooks::Get().JumpPrevFrame(); }), false, true);
+    events->AddShortcut(Key::Right, false, false, when([] { AppHooks::Get().JumpNextFrame(); }), false, true);
 }
 
 void App::StepManagers() {

@@ -14,6 +14,7 @@ constexpr int kButtons = 3;
 
 struct State {
     std::bitset<kKeys> held, down, up;
+    std::vector<KeyEvent> keyEvents;
     std::array<bool, kButtons> buttonHeld{}, buttonDown{}, buttonUp{};
     glm::vec2 mouse{0.0f};
     glm::vec2 scroll{0.0f};
@@ -99,6 +100,23 @@ bool Input::AnyKeyDown() {
     return s.down.any() || std::any_of(s.buttonDown.begin(), s.buttonDown.end(), [](bool b) { return b; });
 }
 
+const std::vector<KeyEvent>& Input::KeyEvents() { return st().keyEvents; }
+
+bool IsModifierKey(Key key) {
+    switch (key) {
+    case Key::LeftShift:
+    case Key::RightShift:
+    case Key::LeftControl:
+    case Key::RightControl:
+    case Key::LeftAlt:
+    case Key::RightAlt:
+    case Key::LeftCommand:
+    case Key::RightCommand:
+    case Key::Back: return true;
+    default: return false;
+    }
+}
+
 bool Input::GetMouseButton(int button) { return validButton(button) && st().buttonHeld[button]; }
 bool Input::GetMouseButtonDown(int button) { return validButton(button) && st().buttonDown[button]; }
 bool Input::GetMouseButtonUp(int button) { return validButton(button) && st().buttonUp[button]; }
@@ -119,6 +137,7 @@ void Input::BeginFrame() {
     State& s = st();
     s.down.reset();
     s.up.reset();
+    s.keyEvents.clear();
     s.buttonDown.fill(false);
     s.buttonUp.fill(false);
     s.scroll = glm::vec2(0.0f);
@@ -138,8 +157,14 @@ void Input::SetKey(Key key, bool pressed) {
     if (key == Key::None || key == Key::Count) return;
     State& s = st();
     int i = idx(key);
-    if (pressed && !s.held[i]) s.down[i] = true;
-    if (!pressed && s.held[i]) s.up[i] = true;
+    if (pressed == s.held[i]) return;
+    const auto held = [&s](Key k) { return s.held[idx(k)]; };
+    s.keyEvents.push_back(
+        KeyEvent{key, pressed,
+                 held(Key::LeftControl) || held(Key::RightControl) || held(Key::LeftCommand) || held(Key::RightCommand),
+                 held(Key::LeftShift) || held(Key::RightShift), held(Key::LeftAlt) || held(Key::RightAlt)});
+    if (pressed) s.down[i] = true;
+    else s.up[i] = true;
     s.held[i] = pressed;
 }
 

@@ -96,6 +96,17 @@ enum class Key {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
+// One key going down or up, in the order the keys came, with the modifiers held at that moment
+// (Control counts Command too): a chord pressed and released within one frame is still seen.
+struct KeyEvent {
+    Key key = Key::None;
+    bool down = true;
+    bool ctrl = false, shift = false, alt = false;
+};
+
+// The modifier keys themselves (and the phone back key Escape doubles as), which are no shortcut keys.
+bool IsModifierKey(Key key);
+
 struct Touch {
     long long fingerId = 0;
     glm::vec2 position{0.0f};
@@ -110,6 +121,7 @@ public:
     static bool GetKeyUp(Key key);
     static bool AnyKey();
     static bool AnyKeyDown();
+    static const std::vector<KeyEvent>& KeyEvents(); // this frame's presses and releases, in order
 
     // Buttons: 0 primary (left), 1 secondary (right), 2 middle.
     static bool GetMouseButton(int button);

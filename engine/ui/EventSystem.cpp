@@ -50,16 +50,6 @@ std::vector<SceneObject*> chain(SceneObject* o) {
     return out;
 }
 
-const Key kAllKeys[] = {Key::A,      Key::B,      Key::C,      Key::D,      Key::E,         Key::F,      Key::G,
-                        Key::H,      Key::I,      Key::J,      Key::K,      Key::L,         Key::M,      Key::N,
-                        Key::O,      Key::P,      Key::Q,      Key::R,      Key::S,         Key::T,      Key::U,
-                        Key::V,      Key::W,      Key::X,      Key::Y,      Key::Z,         Key::Alpha0, Key::Alpha1,
-                        Key::Alpha2, Key::Alpha3, Key::Alpha4, Key::Alpha5, Key::Alpha6,    Key::Alpha7, Key::Alpha8,
-                        Key::Alpha9, Key::Space,  Key::Return, Key::Escape, Key::Backspace, Key::Tab,    Key::Delete,
-                        Key::Insert, Key::Home,   Key::End,    Key::PageUp, Key::PageDown,  Key::Left,   Key::Right,
-                        Key::Up,     Key::Down,   Key::F1,     Key::F2,     Key::F3,        Key::F4,     Key::F5,
-                        Key::F6,     Key::F7,     Key::F8,     Key::F9,     Key::F10,       Key::F11,    Key::F12,
-                        Key::Minus,  Key::Equals, Key::Comma,  Key::Period, Key::Slash};
 
 } // namespace
 
@@ -136,8 +126,8 @@ bool EventSystem::IsTextFocus() const {
     return false;
 }
 
-int EventSystem::AddShortcut(Key key, bool ctrl, bool shift, std::function<void()> action, bool alt) {
-    shortcuts_.push_back({nextShortcut_, key, ctrl, shift, alt, std::move(action)});
+int EventSystem::AddShortcut(Key key, bool ctrl, bool shift, std::function<void()> action, bool alt, bool onRelease) {
+    shortcuts_.push_back({nextShortcut_, key, ctrl, shift, alt, onRelease, std::move(action)});
     return nextShortcut_++;
 }
 
@@ -209,8 +199,12 @@ void EventSystem::Process() {
         SceneObject* hit = same ? last.hit.Get() : RaycastTop(pos); // one hit test serves the three buttons
         if (!same) last = {this, pos, Canvas::DirtyVersion(), Handle<SceneObject>(hit), hit != nullptr};
         Handle<SceneObject> keep(hit);
-        for (int b = 0; b < 3; ++b)
+        for (int b = 0; b < 3; ++b) {
+            // A click that began and ended between two frames is still a press and a release.
+            if (input_->MouseButtonTapped(b))
+                processPointer(-1 - b, static_cast<PointerButton>(b), pos, true, true, keep.Get());
             processPointer(-1 - b, static_cast<PointerButton>(b), pos, input_->MouseButton(b), true, keep.Get());
+        }
         const glm::vec2 scroll = input_->ScrollDelta();
         if (scroll != glm::vec2(0.0f)) processScroll(pos, scroll);
     }
@@ -343,11 +337,6 @@ void EventSystem::processScroll(glm::vec2 pos, glm::vec2 delta) {
 }
 
 void EventSystem::processKeys() {
-    KeyEventData base;
-    base.ctrl = input_->Key(Key::LeftControl) || input_->Key(Key::RightControl) || input_->Key(Key::LeftCommand) ||
-                input_->Key(Key::RightCommand);
-    base.shift = input_->Key(Key::LeftShift) || input_->Key(Key::RightShift);
-    base.alt = input_->Key(Key::LeftAlt) || input_->Key(Key::RightAlt);
     SceneObject* sel = selected_.Get();
     if (sel && !sel->ActiveInHierarchy()) sel = nullptr;
     if (sel) {
@@ -359,18 +348,21 @@ void EventSystem::processKeys() {
         if (!text.empty()) sendToEach<ITextInputHandler>(sel, [&](ITextInputHandler& h) { h.OnTextInput(text); });
     }
     const bool textFocus = IsTextFocus();
-    for (Key k : kAllKeys) {
-        if (!input_->KeyDown(k)) continue;
-        KeyEventData e = base;
-        e.key = k;
-        if (sel && selected_.Get())
+    for (const KeyEvent& k : input_->KeyEvents()) {
+        if (IsModifierKey(k.key)) continue;
+        KeyEventData e;
+        e.key = k.key;
+        e.ctrl = k.ctrl;
+        e.shift = k.shift;
+        e.alt = k.alt;
+        if (k.down && sel && selected_.Get())
             sendToEach<IKeyHandler>(sel, [&](IKeyHandler& h) {
                 if (!e.used) h.OnKey(e);
             });
         if (e.used) continue;
         const std::vector<Shortcut> list = shortcuts_; // an action may add or remove shortcuts
         for (const Shortcut& s : list)
-            if (s.key == k && s.ctrl == e.ctrl && s.shift == e.shift && s.alt == e.alt &&
+            if (s.key == k.key && s.onRelease == !k.down && s.ctrl == e.ctrl && s.shift == e.shift && s.alt == e.alt &&
                 (s.ctrl || s.alt || !textFocus)) {
                 s.action();
                 break;

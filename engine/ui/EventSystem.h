@@ -57,9 +57,11 @@ public:
     // True while an object that takes text (an input field) has the focus.
     bool IsTextFocus() const;
 
-    // A shortcut fires on the key's press with exactly these modifiers held, unless the focused
-    // object used the key; plain-key shortcuts do not fire while a text field has focus.
-    int AddShortcut(Key key, bool ctrl, bool shift, std::function<void()> action, bool alt = false);
+    // A shortcut fires on the key's press (or release) with exactly these modifiers held at that
+    // moment, unless the focused object used the press; plain-key shortcuts do not fire while a
+    // text field has focus. Keys are read as this frame's events, in order.
+    int AddShortcut(Key key, bool ctrl, bool shift, std::function<void()> action, bool alt = false,
+                    bool onRelease = false);
     void RemoveShortcut(int id);
 
     // Touches of this frame, real or simulated from the mouse.
@@ -120,7 +122,7 @@ private:
     struct Shortcut {
         int id;
         Key key;
-        bool ctrl, shift, alt;
+        bool ctrl, shift, alt, onRelease;
         std::function<void()> action;
     };
     std::vector<Shortcut> shortcuts_;

@@ -22,6 +22,7 @@ public:
     glm::vec2 scroll{0.0f};
     std::map<long long, Engine::Touch> touches;
     std::set<Engine::Key> held, down;
+    std::vector<Engine::KeyEvent> keyEvents;
     std::string text, clipboard, composition;
     int compositionCursor = 0;
     bool compositionChanged = false;
@@ -36,6 +37,15 @@ public:
     }
     bool Key(Engine::Key k) const override { return held.count(k) != 0; }
     bool KeyDown(Engine::Key k) const override { return down.count(k) != 0; }
+    std::vector<Engine::KeyEvent> KeyEvents() const override { return keyEvents; }
+    void AddKeyEvent(Engine::Key k, bool pressed) {
+        const auto any = [this](Engine::Key a, Engine::Key b) { return held.count(a) || held.count(b); };
+        keyEvents.push_back({k, pressed,
+                             any(Engine::Key::LeftControl, Engine::Key::RightControl) ||
+                                 any(Engine::Key::LeftCommand, Engine::Key::RightCommand),
+                             any(Engine::Key::LeftShift, Engine::Key::RightShift),
+                             any(Engine::Key::LeftAlt, Engine::Key::RightAlt)});
+    }
     std::string TextInput() const override { return text; }
     bool Composition(std::string& t, int& cursor) const override {
         if (!compositionChanged) return false;
@@ -50,6 +60,7 @@ public:
     void EndFrame() {
         scroll = glm::vec2(0.0f);
         down.clear();
+        keyEvents.clear();
         text.clear();
         compositionChanged = false;
         for (auto it = touches.begin(); it != touches.end();) {
@@ -158,10 +169,12 @@ void UiHarness::Key(Engine::Key key, bool ctrl, bool shift, bool alt) {
     if (ctrl) source_->held.insert(Engine::Key::LeftControl);
     if (shift) source_->held.insert(Engine::Key::LeftShift);
     if (alt) source_->held.insert(Engine::Key::LeftAlt);
+    source_->AddKeyEvent(key, true);
     source_->held.insert(key);
     source_->down.insert(key);
     Step();
     source_->held.erase(key);
+    source_->AddKeyEvent(key, false);
     source_->held.erase(Engine::Key::LeftControl);
     source_->held.erase(Engine::Key::LeftShift);
     source_->held.erase(Engine::Key::LeftAlt);

@@ -25,6 +25,9 @@ Composing& composing() {
 // Input reports window points; the UI works in drawable pixels.
 glm::vec2 DefaultUiInputSource::MousePosition() const { return Input::MousePosition() * Canvas::PixelsPerPoint(); }
 bool DefaultUiInputSource::MouseButton(int button) const { return Input::GetMouseButton(button); }
+bool DefaultUiInputSource::MouseButtonTapped(int button) const {
+    return !Input::GetMouseButton(button) && Input::GetMouseButtonDown(button) && Input::GetMouseButtonUp(button);
+}
 glm::vec2 DefaultUiInputSource::ScrollDelta() const { return Input::MouseScrollDelta(); }
 std::vector<Touch> DefaultUiInputSource::Touches() const {
     std::vector<Touch> touches = Input::Touches();
@@ -37,6 +40,7 @@ std::vector<Touch> DefaultUiInputSource::Touches() const {
 }
 bool DefaultUiInputSource::Key(Engine::Key key) const { return Input::GetKey(key); }
 bool DefaultUiInputSource::KeyDown(Engine::Key key) const { return Input::GetKeyDown(key); }
+std::vector<Engine::KeyEvent> DefaultUiInputSource::KeyEvents() const { return Input::KeyEvents(); }
 std::string DefaultUiInputSource::TextInput() const { return Input::InputString(); }
 
 bool DefaultUiInputSource::Composition(std::string& text, int& cursor) const {

@@ -4,6 +4,10 @@
 #include "core/Config.h"
 #include "core/Extension.h"
 #include "engine/app/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/UiControls.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTransform.h"
@@ -122,6 +126,44 @@ TEST_F(AppInput, SpacePlaysAndStopsOnRelease) {
         Tap({Key::Space});
         EXPECT_EQ(Quorvel::OpenProject::Current().FetchMgr->State(), "_None");
     }
+}
+
+TEST_F(AppInput, AFocusedTextFieldTakesSpaceAndArrows) {
+    Quorvel::OpenProject::Current().Context->SetUIState(EUIState::Prop);
+    Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
+    Quorvel::OpenProject::Current().FetchMgr->SetNode(layer);
+    const float fps = Quorvel::Config::Instance().FPS();
+    layer->LocalTime = 15.0f / fps;
+    Engine::SceneObject* canvas = Engine::UI::CreateUiObject("Canvas", nullptr);
+    canvas->AddComponent<Engine::UI::Canvas>();
+    Engine::UI::InputField* field = Engine::UI::UiControls::CreateInputField(canvas, "Field");
+    Engine::Scene::Update();
+    field->ActivateInputField();
+    ASSERT_TRUE(Engine::UI::EventSystem::Current()->IsTextFocus());
+    for (Key k : {Key::Space, Key::Left, Key::Right}) Tap({k});
+    EXPECT_EQ(Quorvel::OpenProject::Current().FetchMgr->State(), "_None") << "Space went to the field";
+    EXPECT_EQ(layer->GetCurFrame(), 15);
+
+    field->DeactivateInputField();
+    Tap({Key::Space});
+    EXPECT_NE(Quorvel::OpenProject::Current().FetchMgr->State(), "_None") << "without the focus Space plays";
+    Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
+    Engine::SceneObject::Destroy(canvas);
+}
+
+TEST_F(AppInput, AControlChordPressedAndReleasedWithinOneFrameCounts) {
+    Quorvel::OpenProject::Current().Context->SetUIState(EUIState::Prop);
+    HistoryOfTwoWithOneUndone();
+    Engine::Scene::Update(); // the shortcuts are on the scene's event system from the first frame
+    Input::BeginFrame();
+    for (auto [k, down] :
+         {std::pair{Key::LeftControl, true}, {Key::Z, true}, {Key::Z, false}, {Key::LeftControl, false}})
+        Input::SetKey(k, down);
+    Engine::Scene::Update();
+    Input::BeginFrame();
+    ASSERT_TRUE(App::OPMgr().RunAll());
+    EXPECT_EQ(App::OPMgr().UndoCount(), 0u);
+    EXPECT_EQ(App::OPMgr().RedoCount(), 2u);
 }
 
 TEST_F(AppInput, ArrowsStepOneFrameWithinTheLayer) {

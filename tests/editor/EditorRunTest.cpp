@@ -14,6 +14,10 @@
 #include "ui/timeline/layers/UINodeContainer.h"
 #include "ui/timeline/layers/UIPropNode.h"
 #include "ui/shell/explorer/UIExplorer.h"
+#include "ops/EditorHooks.h"
+#include "ui/shell/UILoading.h"
+#include "ui/shell/UIOverlay.h"
+#include "engine/ui/EventSystem.h"
 #include "ui/shell/files/UIFileChooser.h"
 #include "ui/UiShots.h"
 #include "ui/shell/newnode/DroppedFiles.h"
@@ -168,14 +172,45 @@ TEST_F(EditorRun, ASecondMenuIsRefusedAndBackOnTheTopPageClosesIt) {
 TEST_F(EditorRun, CancellingTheFileChooserAddsNothing) {
     QvTest::TempDir media;
     ASSERT_NE(Open(), nullptr);
+    // The new-media operation's loading overlay, as the program shows it; the fixture's own
+    // hooks come back after the test.
+    auto& hooks = Quorvel::Ops::EditorHooks::Get();
+    struct Restore {
+        Quorvel::Ops::EditorHooks kept;
+        ~Restore() { Quorvel::Ops::EditorHooks::Get() = kept; }
+    } restore{hooks};
+    using Quorvel::UI::UIOverlay;
+    hooks.ShowLoading = [] { UIOverlay::Instance()->Loading->FadeIn(0.9f, Quorvel::UI::ELoadAnim::Circle); };
+    hooks.HideLoading = [](float duration) { UIOverlay::Instance()->Loading->FadeOut(duration); };
+    auto loadingShown = [] { return UIOverlay::Instance()->Loading->Shown(); };
     Engine::Prefs::SetString(UIFileChooser::LastFolderKey, media.Path().string());
     OpenMenu();
     TapAt("Explorer/Content/Navigation/Viewport/Rows/_Media");
     TapAt("Explorer/Content/Navigation/Viewport/Rows/_Image", 8);
     ASSERT_NE(Find("EditorCanvas/FileChooser"), nullptr);
-    ui->Tap(Find("EditorCanvas/FileChooser/Panel/Cancel"));
+    // The operation's loading overlay is up, and the chooser takes the pointer over it.
+    EXPECT_TRUE(loadingShown());
+    Engine::SceneObject* cancel = Find("EditorCanvas/FileChooser/Panel/Cancel");
+    ASSERT_NE(cancel, nullptr);
+    Engine::SceneObject* hit = Engine::UI::EventSystem::RaycastTop(ui->CenterOf(cancel));
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == cancel || hit->Parent() == cancel) << "the pointer reaches " << hit->Name();
+    ui->Tap(cancel);
     ui->Step(10);
     EXPECT_EQ(Find("EditorCanvas/FileChooser"), nullptr);
+    ui->Advance(1.0);
+    EXPECT_FALSE(loadingShown()) << "cancelling takes the overlay away";
+
+    // Escape cancels it as well.
+    OpenMenu();
+    TapAt("Explorer/Content/Navigation/Viewport/Rows/_Media");
+    TapAt("Explorer/Content/Navigation/Viewport/Rows/_Image", 8);
+    ASSERT_NE(Find("EditorCanvas/FileChooser"), nullptr);
+    ui->Key(Engine::Key::Escape);
+    ui->Step(10);
+    EXPECT_EQ(Find("EditorCanvas/FileChooser"), nullptr);
+    ui->Advance(1.0);
+    EXPECT_FALSE(loadingShown());
     EXPECT_TRUE(!Quorvel::OpenProject::Current().Root->ChildList ||
                 Quorvel::OpenProject::Current().Root->ChildList->empty());
 }

@@ -123,6 +123,30 @@ TEST_F(ExplorerTest, BackOnTheTopPageReportsDestroyAndClosesUnlessKept) {
     kept->Destroy();
 }
 
+TEST_F(ExplorerTest, EscapeClosesTheMenuFromAnyPageAndOnlyTheTopOne) {
+    Open(kMenu);
+    Tap(Row("Shapes"));
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_EQ(picked, std::vector<std::string>{"_Destroy"});
+    EXPECT_FALSE(Shown()) << "Escape closes the whole menu, not one page";
+    EXPECT_EQ(Quorvel::UI::ModalStack::Count(), 0);
+
+    // A dialog over the menu goes first; the next Escape closes the menu.
+    picked.clear();
+    Open(kMenu);
+    bool cancelled = false;
+    Quorvel::UI::ModalStack::Push(&cancelled, [&] { cancelled = true; });
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(Shown());
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(picked, std::vector<std::string>{"_Destroy"});
+}
+
 TEST_F(ExplorerTest, TheAssetStoreDotGoesOnceItsRowWasTapped) {
     Open(kMenu);
     EXPECT_TRUE(Row("_AssetStore")->FindChild("Dot")->ActiveSelf());

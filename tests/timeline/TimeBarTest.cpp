@@ -118,17 +118,8 @@ TEST_F(TimeBar, PinchZoomsAroundThePlayHead) {
 }
 
 TEST_F(TimeBar, ArrowKeysStepOneFrameAndStopAtTheEnd) {
-    // The frame loop reads the keyboard itself (Engine::Input): a press in one frame, the
-    // release in the next.
-    auto key = [](Engine::Key k) {
-        Engine::Input::BeginFrame();
-        Engine::Input::SetKey(k, true);
-        Engine::Scene::Update();
-        Engine::Input::BeginFrame();
-        Engine::Input::SetKey(k, false);
-        Engine::Scene::Update();
-        Engine::Input::BeginFrame();
-    };
+    // The editor's shortcuts are the event system's: a press in one frame, the release in the next.
+    auto key = [this](Engine::Key k) { ui->Key(k); };
     key(Engine::Key::Right);
     EXPECT_NEAR(Root()->LocalTime, 1.0f / 30.0f, 1e-4f);
     key(Engine::Key::Left);

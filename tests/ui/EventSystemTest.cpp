@@ -2,6 +2,8 @@
 
 #include "engine/ui/EventTrigger.h"
 
+#include <SDL.h>
+
 #include <vector>
 
 using namespace Engine;
@@ -230,6 +232,69 @@ TEST_F(EventSystemTest, FocusTextAndShortcuts) {
     EventSystem::Current()->RemoveShortcut(play);
     ui->Key(Key::Space);
     EXPECT_EQ(plays, 1);
+}
+
+// The frame loop's own input: keys come as SDL events, several within one frame.
+TEST_F(EventSystemTest, ShortcutsReadTheFramesKeyEventsWithTheModifiersOfTheirMoment) {
+    EventSystem* events = EventSystem::Current();
+    events->SetInputSource(nullptr);
+    int undos = 0, plain = 0, released = 0;
+    events->AddShortcut(Key::Z, true, false, [&] { ++undos; });
+    events->AddShortcut(Key::Z, false, false, [&] { ++plain; });
+    events->AddShortcut(
+        Key::P, false, false, [&] { ++released; }, false, true);
+    auto key = [](SDL_Keycode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = code;
+        Input::HandleEvent(e);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<SDL_Keycode, bool>> keys; // in one frame
+        int undos, plain, released;
+    } cases[] = {
+        {"Ctrl+Z pressed and released",
+         {{SDLK_LCTRL, true}, {SDLK_z, true}, {SDLK_z, false}, {SDLK_LCTRL, false}},
+         1,
+         0,
+         0},
+        {"Ctrl let go before Z", {{SDLK_LCTRL, true}, {SDLK_LCTRL, false}, {SDLK_z, true}, {SDLK_z, false}}, 0, 1, 0},
+        {"Z twice", {{SDLK_z, true}, {SDLK_z, false}, {SDLK_z, true}, {SDLK_z, false}}, 0, 2, 0},
+        {"P pressed and released", {{SDLK_p, true}, {SDLK_p, false}}, 0, 0, 1},
+        {"P only pressed", {{SDLK_p, true}}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        undos = plain = released = 0;
+        Input::Reset();
+        Input::BeginFrame();
+        for (auto [code, down] : c.keys) key(code, down);
+        events->Process();
+        EXPECT_EQ(undos, c.undos);
+        EXPECT_EQ(plain, c.plain);
+        EXPECT_EQ(released, c.released);
+    }
+    Input::Reset();
+}
+
+TEST_F(EventSystemTest, AClickShorterThanAFrameStillClicks) {
+    RectTransform* r = Centered("Button", {0, 0}, {100, 40});
+    Record(r);
+    EventSystem* events = EventSystem::Current();
+    events->SetInputSource(nullptr);
+    Input::Reset();
+    Input::BeginFrame();
+    Input::SetMousePosition(ui->CenterOf(r->Owner()));
+    events->Process();
+    log.clear();
+    // Pressed and let go between two frames: the frame sees the button up, but both edges.
+    Input::BeginFrame();
+    Input::SetMouseButton(0, true);
+    Input::SetMouseButton(0, false);
+    events->Process();
+    EXPECT_EQ(log, (std::vector<std::string>{"down-1@Button", "up@Button", "click1@Button"}));
+    Input::Reset();
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/scene/Handle.h"
 #include "engine/ui/UiPool.h"
+#include "ui/shell/ModalStack.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/UITag.h"
 #include "ui/shell/panels/UIWarningBox.h"
@@ -112,6 +114,10 @@ void UIExplorer::Activate(std::shared_ptr<ExplorerData> exp, Handler handler, Ca
     onDestroy_ = std::move(destroyCB);
     tagSelectedCB_ = std::move(tagSelectedCB);
     if (CloseArea) CloseArea->SetActive(true);
+    // Escape closes the explorer as Back on its top page does.
+    ModalStack::Push(this, [self = Engine::Handle<UIExplorer>(this)] {
+        if (UIExplorer* e = self.Get(); e && !e->destroyed_) e->Close();
+    });
     UIStyle& style = UIStyle::Instance();
     for (Engine::UI::Graphic* g : Fronts)
         if (g) g->color = style.Front(0);
@@ -294,7 +300,11 @@ void UIExplorer::OnBack() {
         if (CloseArea) CloseArea->SetActive(closeShown);
         return;
     }
-    const bool autoDestroy = curPage_->AutoDestroy;
+    Close();
+}
+
+void UIExplorer::Close() {
+    const bool autoDestroy = !curPage_ || curPage_->AutoDestroy;
     Handler handler = handler_;
     if (handler) handler("_Destroy");
     if (autoDestroy && !destroyed_) Destroy();
@@ -314,6 +324,7 @@ void UIExplorer::ReleaseCurPage() {
 void UIExplorer::Destroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    ModalStack::Remove(this);
     ReleaseCurPage();
     for (UIExplorerGroup* g : {NavigationGroup, PreviewGroup})
         if (g) g->DestroyChildren();

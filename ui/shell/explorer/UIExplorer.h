@@ -63,6 +63,9 @@ public:
     void OnSearch(const std::string& text);
     void OnClickSearchIcon();
     void OnBack();
+    // Reports "_Destroy" to the handler and closes unless the page keeps it (Escape, Back on the
+    // top page).
+    void Close();
     // Releases the page's items and returns the panel to the pool.
     void Destroy();
     void ReleaseCurPage();

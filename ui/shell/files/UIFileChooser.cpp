@@ -9,6 +9,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiControls.h"
+#include "ui/shell/ModalStack.h"
+#include "ui/shell/UIOverlay.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 
@@ -56,10 +58,18 @@ Button* textButton(SceneObject* parent, const std::string& name, const std::stri
 UIFileChooser* UIFileChooser::Open(SceneObject* parent, const Native::QVUI::PickRequest& request, Done done) {
     SceneObject* layer = CreateUiObject("FileChooser", parent);
     RectOf(layer)->StretchToParent();
+    // A layer of its own above the overlay canvas: the operation that asks for files shows its
+    // loading overlay first, and the chooser must take the clicks and keys over it.
+    auto* canvas = layer->AddComponent<Canvas>();
+    canvas->overrideSorting = true;
+    canvas->sortingOrder = UIOverlay::SortingOrder + 1;
     ShellWidgets::Panel(layer, "Shade", glm::vec4(0.0f, 0.0f, 0.0f, 0.6f));
     auto* c = layer->AddComponent<UIFileChooser>();
     c->request_ = request;
     c->done_ = std::move(done);
+    ModalStack::Push(c, [h = Engine::Handle<UIFileChooser>(c)] {
+        if (UIFileChooser* chooser = h.Get()) chooser->OnCancel();
+    });
 
     SceneObject* panel = CreateUiObject("Panel", layer);
     RectOf(panel)->StretchToParent(glm::vec2(60.0f, 40.0f), glm::vec2(-60.0f, -40.0f));
@@ -172,7 +182,10 @@ void UIFileChooser::OnOpen() {
 
 void UIFileChooser::OnCancel() { finish({}); }
 
+void UIFileChooser::OnDestroy() { ModalStack::Remove(this); }
+
 void UIFileChooser::finish(std::vector<std::string> paths) {
+    ModalStack::Remove(this);
     Done done = std::move(done_);
     SceneObject::Destroy(Owner());
     if (done) done(std::move(paths));

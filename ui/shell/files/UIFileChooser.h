@@ -25,8 +25,8 @@ public:
 
     using Done = std::function<void(std::vector<std::string>)>;
 
-    // Opens over `parent` (a full-size modal layer); `done` gets the picked paths, none when
-    // cancelled.
+    // Opens over `parent` (a full-size modal layer drawn above every canvas); `done` gets the
+    // picked paths, none when cancelled.
     static UIFileChooser* Open(Engine::SceneObject* parent, const Native::QVUI::PickRequest& request, Done done);
     // The chooser as the desktop's picker: opens over the editor canvas.
     static void InstallAsPicker();
@@ -35,7 +35,8 @@ public:
     void Up();
     void OnEntry(const std::filesystem::path& entry, bool folder);
     void OnOpen();
-    void OnCancel();
+    void OnCancel(); // also Escape
+    void OnDestroy() override;
 
     const std::filesystem::path& Folder() const { return folder_; }
     const std::vector<std::filesystem::path>& Entries() const { return entries_; }

@@ -1,0 +1,29 @@
+#pragma once
+// Where a person finds the editor's controls in its 1280 x 720 window (the landscape layout),
+// in window pixels from the top-left corner. The tests click these points, and then check the
+// picture for what the click should have shown.
+#include "WindowDriver.h"
+
+namespace QvTest::EditorMap {
+
+constexpr Area kPanelTitle{10, 5, 400, 25}; // the property panel's title bar
+constexpr int kSkipTutorialX = 1195, kSkipTutorialY = 19;
+// The add button at the end of the node strip moves right by one box per layer.
+inline int AddLayerX(int layers) { return 657 + 75 * layers; }
+constexpr int kAddLayerY = 367;
+// The rows of an explorer page (the new-layer menu, its pages, the add-prop menu).
+constexpr int kMenuRowX = 646;
+inline int MenuRowY(int row) { return 74 + 51 * row; }
+constexpr int kMediaRow = 0, kTextRow = 1;  // on the new-layer page
+constexpr int kVideoRow = 0, kImageRow = 1; // on the media page
+constexpr int kChooserFirstRowX = 132, kChooserFirstRowY = 130;
+constexpr int kChooserOpenX = 1168, kChooserOpenY = 662;
+constexpr int kAddPropX = 266, kAddPropY = 402; // under the selected layer's rows
+// A new text layer's Text row, then its text field once the row is open.
+constexpr int kTextRowX = 74, kTextRowY = 400;
+constexpr int kTextFieldX = 338, kTextFieldY = 204;
+constexpr int kPlayX = 906, kPlayY = 690;
+// The viewer, where the preview is drawn.
+constexpr Area kViewer{660, 6, 490, 270};
+
+} // namespace QvTest::EditorMap
