@@ -91,6 +91,8 @@ struct FunctionProto {
     // Functions that neither create functions nor use "locals" keep their variables in stack
     // slots (parameters first) instead of a locals map.
     bool usesSlots = false;
+    // The first parameter is named "self" (a method called on an object skips it).
+    bool selfFirst = false;
     int slotCount = 0;
     int selfSlot = -1;
     int superSlot = -1;

@@ -204,6 +204,7 @@ void Compiler::CompileFunction(const Node& n) {
     child->params = n.func->params;
     child->name = "function";
     for (auto& p : child->params) p.key = Intern(p.name);
+    child->selfFirst = !child->params.empty() && child->params[0].name == "self";
     Compiler c(*child, interned_);
     SlotScan scan;
     scan.Block(n.func->body);

@@ -420,7 +420,7 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
         FunctionObject* fo = callee.Func();
         FunctionProto* proto = fo->proto.get();
         const auto& ps = proto->params;
-        size_t offset = (self && !ps.empty() && ps[0].name == "self") ? 1 : 0;
+        size_t offset = (self && proto->selfFirst) ? 1 : 0;
         if (static_cast<size_t>(argc) + offset > ps.size()) throw RuntimeError("Too Many Arguments");
         if (proto->usesSlots) {
             // Slots start at the result slot k: parameters, then self, super and the other locals.
@@ -474,7 +474,7 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
     if (callee.Type() == ValueType::Intrinsic) {
         Intrinsic* f = callee.Intr();
         const auto& ps = f->Params();
-        size_t offset = (self && !ps.empty() && ps[0].name == "self") ? 1 : 0;
+        size_t offset = (self && f->SelfFirst()) ? 1 : 0;
         if (static_cast<size_t>(argc) + offset > ps.size()) throw RuntimeError("Too Many Arguments");
         if (!f->code) throw RuntimeError("Intrinsic '" + f->Name() + "' has no body");
         if (!offset) {
@@ -567,6 +567,9 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (in.op == Op::LoadSlot) {
                         vp = &S[fr->base + static_cast<uint32_t>(in.a)];
                         if (vp->IsUnset()) vp = &FindVar(K[in.b], caches + in.c, *fr, scratch);
+                    } else if (Value* hit = fr->locals.IsMap() ? fr->locals.MapObj()->map.CachedHit(caches[in.b])
+                                                               : nullptr) {
+                        vp = hit;
                     } else {
                         vp = &FindVar(K[in.a], caches + in.b, *fr, scratch);
                     }
@@ -589,9 +592,12 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     }
                     break;
                 }
-                case Op::StoreVar:
-                    fr->locals.MapObj()->map.SetCached(K[in.a], std::move(S[--sp_]), caches[in.b]);
+                case Op::StoreVar: {
+                    ValueMap& m = fr->locals.MapObj()->map;
+                    if (Value* hit = m.CachedHit(caches[in.b])) *hit = std::move(S[--sp_]);
+                    else m.SetCached(K[in.a], std::move(S[--sp_]), caches[in.b]);
                     break;
+                }
                 case Op::StoreSlot: S[fr->base + static_cast<uint32_t>(in.a)] = std::move(S[--sp_]); break;
                 case Op::LoadLocals: S[sp_++] = fr->locals; break;
                 case Op::LoadGlobals: S[sp_++] = globals_; break;
