@@ -135,8 +135,7 @@ void Machine::Restart() {
     partial_ = Value();
     yieldRequested_ = false;
     EnsureStack(static_cast<size_t>(program_->maxStack) + 16);
-    Frame f{program_.get(), Value(), 0, 0, globals_, Value()};
-    frames_.push_back(std::move(f));
+    frames_.emplace_back(program_.get(), Value(), 0, 0, Value(globals_), Value());
 }
 
 void Machine::ClearStack() {
@@ -144,9 +143,7 @@ void Machine::ClearStack() {
     sp_ = 0;
 }
 
-void Machine::EnsureStack(size_t needed) {
-    if (stack_.size() < needed) stack_.resize(std::max(needed, stack_.size() * 2));
-}
+void Machine::GrowStack(size_t needed) { stack_.resize(std::max(needed, stack_.size() * 2)); }
 
 void Machine::RecycleLocals(Value& locals) {
     if (!locals.IsMap() || locals.Obj()->refs != 1 || locals.MapObj() == globals_.MapObj() || mapPool_.size() >= 64)
@@ -155,7 +152,7 @@ void Machine::RecycleLocals(Value& locals) {
     mapPool_.push_back(std::move(locals));
 }
 
-void Machine::PushFrame(FunctionProto* proto, Value func, uint32_t base, Value locals, Value outer) {
+void Machine::PushFrame(FunctionProto* proto, Value&& func, uint32_t base, Value&& locals, Value&& outer) {
     if (frames_.size() >= kMaxFrames) throw RuntimeError("Stack Overflow: too many nested calls");
     // Calls are checked like backward jumps, so recursion without loops still meets the limit.
     if (--budget_ <= 0) {
@@ -163,7 +160,7 @@ void Machine::PushFrame(FunctionProto* proto, Value func, uint32_t base, Value l
         if (CoarseSeconds() - runStart_ > runLimit_) throw TimeLimitReached{};
     }
     EnsureStack(base + static_cast<size_t>(proto->maxStack) + 16);
-    frames_.push_back(Frame{proto, std::move(func), 0, base, std::move(locals), std::move(outer)});
+    frames_.emplace_back(proto, std::move(func), 0, base, std::move(locals), std::move(outer));
 }
 
 std::vector<int> Machine::CallLines() const {
@@ -442,8 +439,7 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
             if (self) S[k + static_cast<size_t>(proto->selfSlot)] = std::move(selfValue);
             if (foundIn) S[k + static_cast<size_t>(proto->superSlot)] = std::move(superValue);
             sp_ = k + nslots;
-            Value outer = fo->outer;
-            PushFrame(proto, std::move(callee), static_cast<uint32_t>(k), Value(), std::move(outer));
+            PushFrame(proto, std::move(callee), static_cast<uint32_t>(k), Value(), Value(fo->outer));
             return CallOutcome::Frame;
         }
         Value locals;
@@ -534,6 +530,26 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
     int& budget = budget_;
     uint32_t pc = frames_.back().pc;
     auto timeUp = [&] { return CoarseSeconds() - runStart_ > timeLimit; };
+
+    // Arithmetic and comparison of [a, b], b being the constant c when so flagged; the result
+    // replaces a.
+    auto binaryOp = [this](const Instr& in, Value* S, const Value* K, auto numeric) {
+        bool k = in.flag & kRightConst;
+        Value& a = S[sp_ - (k ? 1 : 2)];
+        const Value& b = k ? K[in.c] : S[sp_ - 1];
+        if (a.IsNumber() && b.IsNumber()) a = numeric(a.Num(), b.Num());
+        else a = Binary(in.op, a, b);
+        if (!k) S[--sp_] = Value();
+    };
+    // A comparison, popping its result and jumping to a when false if so flagged.
+    auto compareOp = [this, &binaryOp](const Instr& in, Value* S, const Value* K, uint32_t& pc, auto test) {
+        binaryOp(in, S, K, [&test](double x, double y) { return Value::Bool(test(x, y)); });
+        if (in.flag & kJumpIfFalse) {
+            bool t = S[sp_ - 1].ToBool();
+            S[--sp_] = Value();
+            if (!t) pc = static_cast<uint32_t>(in.a);
+        }
+    };
 
     try {
         for (;;) {
@@ -717,53 +733,22 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (yieldRequested_) goto yielded;
                     break;
                 }
-                case Op::Add: {
-                    Value& a = S[sp_ - 2];
-                    const Value& b = S[sp_ - 1];
-                    if (a.IsNumber() && b.IsNumber()) a = Value(a.Num() + b.Num());
-                    else a = Binary(Op::Add, a, b);
-                    S[--sp_] = Value();
-                    break;
-                }
-                case Op::Sub: {
-                    Value& a = S[sp_ - 2];
-                    const Value& b = S[sp_ - 1];
-                    if (a.IsNumber() && b.IsNumber()) a = Value(a.Num() - b.Num());
-                    else a = Binary(Op::Sub, a, b);
-                    S[--sp_] = Value();
-                    break;
-                }
-                case Op::Mul: {
-                    Value& a = S[sp_ - 2];
-                    const Value& b = S[sp_ - 1];
-                    if (a.IsNumber() && b.IsNumber()) a = Value(a.Num() * b.Num());
-                    else a = Binary(Op::Mul, a, b);
-                    S[--sp_] = Value();
-                    break;
-                }
-                case Op::Div: {
-                    Value& a = S[sp_ - 2];
-                    const Value& b = S[sp_ - 1];
-                    if (a.IsNumber() && b.IsNumber()) a = Value(a.Num() / b.Num());
-                    else a = Binary(Op::Div, a, b);
-                    S[--sp_] = Value();
-                    break;
-                }
+                case Op::Add: binaryOp(in, S, K, [](double x, double y) { return Value(x + y); }); break;
+                case Op::Sub: binaryOp(in, S, K, [](double x, double y) { return Value(x - y); }); break;
+                case Op::Mul: binaryOp(in, S, K, [](double x, double y) { return Value(x * y); }); break;
+                case Op::Div: binaryOp(in, S, K, [](double x, double y) { return Value(x / y); }); break;
+                case Op::Eq: compareOp(in, S, K, pc, [](double x, double y) { return x == y; }); break;
+                case Op::Ne: compareOp(in, S, K, pc, [](double x, double y) { return x != y; }); break;
+                case Op::Lt: compareOp(in, S, K, pc, [](double x, double y) { return x < y; }); break;
+                case Op::Le: compareOp(in, S, K, pc, [](double x, double y) { return x <= y; }); break;
+                case Op::Gt: compareOp(in, S, K, pc, [](double x, double y) { return x > y; }); break;
+                case Op::Ge: compareOp(in, S, K, pc, [](double x, double y) { return x >= y; }); break;
                 case Op::Mod:
                 case Op::Pow:
                 case Op::And:
-                case Op::Or:
-                case Op::Eq:
-                case Op::Ne:
-                case Op::Lt:
-                case Op::Le:
-                case Op::Gt:
-                case Op::Ge: {
+                case Op::Or: {
                     Value& a = S[sp_ - 2];
-                    const Value& b = S[sp_ - 1];
-                    if (a.IsNumber() && b.IsNumber() && in.op >= Op::Eq && in.op <= Op::Ge)
-                        a = Value::Bool(CompareNumbers(in.op, a.Num(), b.Num()));
-                    else a = Binary(in.op, a, b);
+                    a = Binary(in.op, a, S[sp_ - 1]);
                     S[--sp_] = Value();
                     break;
                 }
