@@ -708,7 +708,10 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (in.op == Op::Call) {
                         k = sp_ - static_cast<size_t>(argc) - 1;
                         argBase = k + 1;
-                        callee = S[k];
+                        // A script function's slot is reused by its frame; anything else must stay
+                        // on the stack in case the call does not finish and runs again.
+                        if (S[k].Type() == ValueType::Function) callee = std::move(S[k]);
+                        else callee = S[k];
                     } else if (in.op == Op::CallMethod) {
                         k = sp_ - static_cast<size_t>(argc) - 1;
                         argBase = k + 1;
