@@ -172,6 +172,13 @@ std::vector<int> Machine::CallLines() const {
     return out;
 }
 
+Value* Machine::CachedVar(Frame& fr, LookupCache* caches) {
+    if (fr.locals.IsMap()) return fr.locals.MapObj()->map.CachedHit(caches[0]);
+    // A function keeping its variables in slots, defined at the top level: straight to the globals.
+    if (fr.outer.IsNull()) return globals_.MapObj()->map.CachedHit(caches[1]);
+    return nullptr;
+}
+
 const Value& Machine::FindVar(const Value& name, LookupCache* caches, Frame& fr, Value& scratch) {
     ValueMap& globals = globals_.MapObj()->map;
     bool topLevel = false;
@@ -583,8 +590,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (in.op == Op::LoadSlot) {
                         vp = &S[fr->base + static_cast<uint32_t>(in.a)];
                         if (vp->IsUnset()) vp = &FindVar(K[in.b], caches + in.c, *fr, scratch);
-                    } else if (Value* hit = fr->locals.IsMap() ? fr->locals.MapObj()->map.CachedHit(caches[in.b])
-                                                               : nullptr) {
+                    } else if (Value* hit = CachedVar(*fr, caches + in.b)) {
                         vp = hit;
                     } else {
                         vp = &FindVar(K[in.a], caches + in.b, *fr, scratch);

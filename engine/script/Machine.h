@@ -53,6 +53,9 @@ private:
     // Runs an intrinsic's body on bound arguments; the result replaces stack[k .. used).
     CallOutcome CallIntrinsic(Intrinsic& f, const Value* argv, size_t k, size_t used);
     void PushFrame(FunctionProto* proto, Value&& func, uint32_t base, Value&& locals, Value&& outer);
+    // The variable a lookup site found last time while the maps' keys are unchanged, else
+    // nullptr (FindVar then does the full lookup).
+    inline Value* CachedVar(Frame& fr, LookupCache* caches);
     const Value& FindVar(const Value& name, LookupCache* caches, Frame& fr, Value& scratch);
     Value Member(const Value& obj, const Value& key, LookupCache* cache, Value* foundIn);
     Value Index(const Value& obj, const Value& index, Value* foundIn);
