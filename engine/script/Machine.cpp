@@ -550,6 +550,16 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
     };
     // A comparison, popping its result and jumping to a when false if so flagged.
     auto compareOp = [this, &binaryOp](const Instr& in, Value* S, const Value* K, uint32_t& pc, auto test) {
+        bool k = in.flag & kRightConst;
+        const Value& a = S[sp_ - (k ? 1 : 2)];
+        const Value& b = k ? K[in.c] : S[sp_ - 1];
+        if ((in.flag & kJumpIfFalse) && a.IsNumber() && b.IsNumber()) {
+            // Numbers hold no references: the operands are dropped without releasing them.
+            bool t = test(a.Num(), b.Num());
+            sp_ -= k ? 1 : 2;
+            if (!t) pc = static_cast<uint32_t>(in.a);
+            return;
+        }
         binaryOp(in, S, K, [&test](double x, double y) { return Value::Bool(test(x, y)); });
         if (in.flag & kJumpIfFalse) {
             bool t = S[sp_ - 1].ToBool();
