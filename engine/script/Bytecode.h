@@ -58,12 +58,17 @@ enum class Op : uint8_t {
     MakeMap,     // a = pair count
     MakeFunc,    // a = child prototype
     Jump,        // a = target
-    JumpIfFalse, // pops the condition
+    JumpIfFalse, // pops the condition; a = target
     ForPrep,     // [seq] -> [seq, 0]
     ForNext,     // a = name constant, b = exit target, c = cache; flag set: a is a slot instead
     Return,      // flag = has value
     Halt,
 };
+
+// Flags of the arithmetic and comparison operations (Add .. Ge): the right operand is the
+// constant c instead of the stack top; a comparison pops its result and jumps to a when false.
+constexpr uint8_t kRightConst = 1;
+constexpr uint8_t kJumpIfFalse = 2;
 
 struct Instr {
     Op op;
@@ -91,6 +96,8 @@ struct FunctionProto {
     // Functions that neither create functions nor use "locals" keep their variables in stack
     // slots (parameters first) instead of a locals map.
     bool usesSlots = false;
+    // The first parameter is named "self" (a method called on an object skips it).
+    bool selfFirst = false;
     int slotCount = 0;
     int selfSlot = -1;
     int superSlot = -1;

@@ -34,6 +34,33 @@ size_t Compiler::Emit(Op op, int line, int delta, int32_t a, int32_t b, int32_t 
     return p_.code.size() - 1;
 }
 
+namespace {
+bool Arithmetic(Op op) { return op >= Op::Add && op <= Op::Div; }
+bool Comparison(Op op) { return op >= Op::Eq && op <= Op::Ge; }
+} // namespace
+
+void Compiler::EmitBinary(Op op, int line) {
+    if ((Arithmetic(op) || Comparison(op)) && !p_.code.empty() && p_.code.back().op == Op::PushConst) {
+        Instr& last = p_.code.back();
+        last.c = last.a;
+        last.a = 0;
+        last.op = op;
+        last.flag = kRightConst;
+        depth_ -= 1;
+        return;
+    }
+    Emit(op, line, -1);
+}
+
+size_t Compiler::EmitJumpIfFalse(int line) {
+    if (!p_.code.empty() && Comparison(p_.code.back().op) && !(p_.code.back().flag & kJumpIfFalse)) {
+        p_.code.back().flag |= kJumpIfFalse;
+        depth_ -= 1;
+        return p_.code.size() - 1;
+    }
+    return Emit(Op::JumpIfFalse, line, -1);
+}
+
 int32_t Compiler::Const(const Value& v) {
     if (v.IsString()) {
         std::string key(v.Text());
@@ -112,7 +139,7 @@ void Compiler::CompileStmt(const Stmt& s) {
         std::vector<size_t> toEnd;
         for (size_t i = 0; i < s.conditions.size(); ++i) {
             CompileExpr(*s.conditions[i]);
-            size_t skip = Emit(Op::JumpIfFalse, s.conditions[i]->line, -1);
+            size_t skip = EmitJumpIfFalse(s.conditions[i]->line);
             CompileBlock(s.blocks[i]);
             bool last = i + 1 == s.conditions.size() && s.blocks.size() == s.conditions.size();
             if (!last) toEnd.push_back(Emit(Op::Jump, s.line, 0));
@@ -125,7 +152,7 @@ void Compiler::CompileStmt(const Stmt& s) {
     case StmtKind::While: {
         size_t top = Here();
         CompileExpr(*s.value);
-        size_t exit = Emit(Op::JumpIfFalse, s.line, -1);
+        size_t exit = EmitJumpIfFalse(s.line);
         loops_.push_back(Loop{});
         CompileBlock(s.blocks[0]);
         Emit(Op::Jump, s.line, 0, static_cast<int32_t>(top));
@@ -175,7 +202,7 @@ void Compiler::CompileAssign(const Stmt& s) {
         if (s.compound) {
             CompileExpr(t);
             CompileExpr(*s.value);
-            Emit(s.op, s.line, -1);
+            EmitBinary(s.op, s.line);
         } else {
             CompileExpr(*s.value);
         }
@@ -192,7 +219,7 @@ void Compiler::CompileAssign(const Stmt& s) {
         Emit(Op::Dup2, s.line, 2);
         Emit(Op::GetIndex, s.line, -1, 0, 0, 0, 1);
         CompileExpr(*s.value);
-        Emit(s.op, s.line, -1);
+        EmitBinary(s.op, s.line);
     } else {
         CompileExpr(*s.value);
     }
@@ -204,6 +231,7 @@ void Compiler::CompileFunction(const Node& n) {
     child->params = n.func->params;
     child->name = "function";
     for (auto& p : child->params) p.key = Intern(p.name);
+    child->selfFirst = !child->params.empty() && child->params[0].name == "self";
     Compiler c(*child, interned_);
     SlotScan scan;
     scan.Block(n.func->body);
@@ -303,7 +331,7 @@ void Compiler::CompileExpr(const Node& n, bool invoke) {
     case NodeKind::Binary:
         CompileExpr(*n.kids[0]);
         CompileExpr(*n.kids[1]);
-        Emit(n.op, n.line, -1);
+        EmitBinary(n.op, n.line);
         break;
     case NodeKind::And:
     case NodeKind::Or: {
@@ -318,7 +346,7 @@ void Compiler::CompileExpr(const Node& n, bool invoke) {
         if (n.compareOps.size() == 1) {
             CompileExpr(*n.kids[0]);
             CompileExpr(*n.kids[1]);
-            Emit(n.compareOps[0], n.line, -1);
+            EmitBinary(n.compareOps[0], n.line);
         } else {
             // acc, x, y -> acc * (x op y), y; the last operand is dropped at the end.
             Emit(Op::PushConst, n.line, 1, Const(Value(1.0)));

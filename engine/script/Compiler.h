@@ -31,6 +31,10 @@ private:
     };
 
     size_t Emit(Op op, int line, int delta, int32_t a = 0, int32_t b = 0, int32_t c = 0, uint8_t flag = 0);
+    // Binary operators and conditional jumps, merged with the instruction before them when it
+    // pushed a constant operand or made the condition (nothing can jump between the two).
+    void EmitBinary(Op op, int line);
+    size_t EmitJumpIfFalse(int line);
     int32_t Const(const Value& v);
     int32_t Name(const std::string& name) { return Const(Value(name)); }
     int32_t Caches(int n);

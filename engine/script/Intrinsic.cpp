@@ -37,6 +37,7 @@ struct IntrinsicTable {
         if (it != byName.end()) {
             f = it->second;
             f->params_.clear();
+            f->selfFirst_ = false;
             f->code = nullptr;
         } else {
             f = new Intrinsic(name, all.size());
@@ -81,6 +82,7 @@ Intrinsic& Intrinsic::AddParam(const std::string& name, Value defaultValue) {
     p.name = name;
     p.defaultValue = std::move(defaultValue);
     params_.push_back(std::move(p));
+    selfFirst_ = params_.front().name == "self";
     return *this;
 }
 

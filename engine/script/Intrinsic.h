@@ -90,6 +90,8 @@ public:
 
     const std::string& Name() const { return name_; }
     const std::vector<Param>& Params() const { return params_; }
+    // The first parameter is named "self".
+    bool SelfFirst() const { return selfFirst_; }
     size_t Index() const { return index_; }
     // A script value referring to this function.
     Value GetFunc() { return Value(this); }
@@ -101,6 +103,7 @@ private:
     std::string name_;
     std::vector<Param> params_;
     size_t index_;
+    bool selfFirst_ = false;
     friend struct IntrinsicTable;
 };
 

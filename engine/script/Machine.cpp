@@ -135,8 +135,7 @@ void Machine::Restart() {
     partial_ = Value();
     yieldRequested_ = false;
     EnsureStack(static_cast<size_t>(program_->maxStack) + 16);
-    Frame f{program_.get(), Value(), 0, 0, globals_, Value()};
-    frames_.push_back(std::move(f));
+    frames_.emplace_back(program_.get(), Value(), 0, 0, Value(globals_), Value());
 }
 
 void Machine::ClearStack() {
@@ -144,9 +143,7 @@ void Machine::ClearStack() {
     sp_ = 0;
 }
 
-void Machine::EnsureStack(size_t needed) {
-    if (stack_.size() < needed) stack_.resize(std::max(needed, stack_.size() * 2));
-}
+void Machine::GrowStack(size_t needed) { stack_.resize(std::max(needed, stack_.size() * 2)); }
 
 void Machine::RecycleLocals(Value& locals) {
     if (!locals.IsMap() || locals.Obj()->refs != 1 || locals.MapObj() == globals_.MapObj() || mapPool_.size() >= 64)
@@ -155,7 +152,7 @@ void Machine::RecycleLocals(Value& locals) {
     mapPool_.push_back(std::move(locals));
 }
 
-void Machine::PushFrame(FunctionProto* proto, Value func, uint32_t base, Value locals, Value outer) {
+void Machine::PushFrame(FunctionProto* proto, Value&& func, uint32_t base, Value&& locals, Value&& outer) {
     if (frames_.size() >= kMaxFrames) throw RuntimeError("Stack Overflow: too many nested calls");
     // Calls are checked like backward jumps, so recursion without loops still meets the limit.
     if (--budget_ <= 0) {
@@ -163,7 +160,7 @@ void Machine::PushFrame(FunctionProto* proto, Value func, uint32_t base, Value l
         if (CoarseSeconds() - runStart_ > runLimit_) throw TimeLimitReached{};
     }
     EnsureStack(base + static_cast<size_t>(proto->maxStack) + 16);
-    frames_.push_back(Frame{proto, std::move(func), 0, base, std::move(locals), std::move(outer)});
+    frames_.emplace_back(proto, std::move(func), 0, base, std::move(locals), std::move(outer));
 }
 
 std::vector<int> Machine::CallLines() const {
@@ -173,6 +170,13 @@ std::vector<int> Machine::CallLines() const {
         if (pc < it->proto->lines.size()) out.push_back(it->proto->lines[pc]);
     }
     return out;
+}
+
+Value* Machine::CachedVar(Frame& fr, LookupCache* caches) {
+    if (fr.locals.IsMap()) return fr.locals.MapObj()->map.CachedHit(caches[0]);
+    // A function keeping its variables in slots, defined at the top level: straight to the globals.
+    if (fr.outer.IsNull()) return globals_.MapObj()->map.CachedHit(caches[1]);
+    return nullptr;
 }
 
 const Value& Machine::FindVar(const Value& name, LookupCache* caches, Frame& fr, Value& scratch) {
@@ -420,7 +424,7 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
         FunctionObject* fo = callee.Func();
         FunctionProto* proto = fo->proto.get();
         const auto& ps = proto->params;
-        size_t offset = (self && !ps.empty() && ps[0].name == "self") ? 1 : 0;
+        size_t offset = (self && proto->selfFirst) ? 1 : 0;
         if (static_cast<size_t>(argc) + offset > ps.size()) throw RuntimeError("Too Many Arguments");
         if (proto->usesSlots) {
             // Slots start at the result slot k: parameters, then self, super and the other locals.
@@ -442,8 +446,7 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
             if (self) S[k + static_cast<size_t>(proto->selfSlot)] = std::move(selfValue);
             if (foundIn) S[k + static_cast<size_t>(proto->superSlot)] = std::move(superValue);
             sp_ = k + nslots;
-            Value outer = fo->outer;
-            PushFrame(proto, std::move(callee), static_cast<uint32_t>(k), Value(), std::move(outer));
+            PushFrame(proto, std::move(callee), static_cast<uint32_t>(k), Value(), Value(fo->outer));
             return CallOutcome::Frame;
         }
         Value locals;
@@ -474,7 +477,7 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
     if (callee.Type() == ValueType::Intrinsic) {
         Intrinsic* f = callee.Intr();
         const auto& ps = f->Params();
-        size_t offset = (self && !ps.empty() && ps[0].name == "self") ? 1 : 0;
+        size_t offset = (self && f->SelfFirst()) ? 1 : 0;
         if (static_cast<size_t>(argc) + offset > ps.size()) throw RuntimeError("Too Many Arguments");
         if (!f->code) throw RuntimeError("Intrinsic '" + f->Name() + "' has no body");
         if (!offset) {
@@ -535,6 +538,36 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
     uint32_t pc = frames_.back().pc;
     auto timeUp = [&] { return CoarseSeconds() - runStart_ > timeLimit; };
 
+    // Arithmetic and comparison of [a, b], b being the constant c when so flagged; the result
+    // replaces a.
+    auto binaryOp = [this](const Instr& in, Value* S, const Value* K, auto numeric) {
+        bool k = in.flag & kRightConst;
+        Value& a = S[sp_ - (k ? 1 : 2)];
+        const Value& b = k ? K[in.c] : S[sp_ - 1];
+        if (a.IsNumber() && b.IsNumber()) a = numeric(a.Num(), b.Num());
+        else a = Binary(in.op, a, b);
+        if (!k) S[--sp_] = Value();
+    };
+    // A comparison, popping its result and jumping to a when false if so flagged.
+    auto compareOp = [this, &binaryOp](const Instr& in, Value* S, const Value* K, uint32_t& pc, auto test) {
+        bool k = in.flag & kRightConst;
+        const Value& a = S[sp_ - (k ? 1 : 2)];
+        const Value& b = k ? K[in.c] : S[sp_ - 1];
+        if ((in.flag & kJumpIfFalse) && a.IsNumber() && b.IsNumber()) {
+            // Numbers hold no references: the operands are dropped without releasing them.
+            bool t = test(a.Num(), b.Num());
+            sp_ -= k ? 1 : 2;
+            if (!t) pc = static_cast<uint32_t>(in.a);
+            return;
+        }
+        binaryOp(in, S, K, [&test](double x, double y) { return Value::Bool(test(x, y)); });
+        if (in.flag & kJumpIfFalse) {
+            bool t = S[sp_ - 1].ToBool();
+            S[--sp_] = Value();
+            if (!t) pc = static_cast<uint32_t>(in.a);
+        }
+    };
+
     try {
         for (;;) {
         reload:
@@ -567,6 +600,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (in.op == Op::LoadSlot) {
                         vp = &S[fr->base + static_cast<uint32_t>(in.a)];
                         if (vp->IsUnset()) vp = &FindVar(K[in.b], caches + in.c, *fr, scratch);
+                    } else if (Value* hit = CachedVar(*fr, caches + in.b)) {
+                        vp = hit;
                     } else {
                         vp = &FindVar(K[in.a], caches + in.b, *fr, scratch);
                     }
@@ -589,9 +624,12 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     }
                     break;
                 }
-                case Op::StoreVar:
-                    fr->locals.MapObj()->map.SetCached(K[in.a], std::move(S[--sp_]), caches[in.b]);
+                case Op::StoreVar: {
+                    ValueMap& m = fr->locals.MapObj()->map;
+                    if (Value* hit = m.CachedHit(caches[in.b])) *hit = std::move(S[--sp_]);
+                    else m.SetCached(K[in.a], std::move(S[--sp_]), caches[in.b]);
                     break;
+                }
                 case Op::StoreSlot: S[fr->base + static_cast<uint32_t>(in.a)] = std::move(S[--sp_]); break;
                 case Op::LoadLocals: S[sp_++] = fr->locals; break;
                 case Op::LoadGlobals: S[sp_++] = globals_; break;
@@ -686,7 +724,10 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (in.op == Op::Call) {
                         k = sp_ - static_cast<size_t>(argc) - 1;
                         argBase = k + 1;
-                        callee = S[k];
+                        // A script function's slot is reused by its frame; anything else must stay
+                        // on the stack in case the call does not finish and runs again.
+                        if (S[k].Type() == ValueType::Function) callee = std::move(S[k]);
+                        else callee = S[k];
                     } else if (in.op == Op::CallMethod) {
                         k = sp_ - static_cast<size_t>(argc) - 1;
                         argBase = k + 1;
@@ -711,53 +752,22 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (yieldRequested_) goto yielded;
                     break;
                 }
-                case Op::Add: {
-                    Value& a = S[sp_ - 2];
-                    const Value& b = S[sp_ - 1];
-                    if (a.IsNumber() && b.IsNumber()) a = Value(a.Num() + b.Num());
-                    else a = Binary(Op::Add, a, b);
-                    S[--sp_] = Value();
-                    break;
-                }
-                case Op::Sub: {
-                    Value& a = S[sp_ - 2];
-                    const Value& b = S[sp_ - 1];
-                    if (a.IsNumber() && b.IsNumber()) a = Value(a.Num() - b.Num());
-                    else a = Binary(Op::Sub, a, b);
-                    S[--sp_] = Value();
-                    break;
-                }
-                case Op::Mul: {
-                    Value& a = S[sp_ - 2];
-                    const Value& b = S[sp_ - 1];
-                    if (a.IsNumber() && b.IsNumber()) a = Value(a.Num() * b.Num());
-                    else a = Binary(Op::Mul, a, b);
-                    S[--sp_] = Value();
-                    break;
-                }
-                case Op::Div: {
-                    Value& a = S[sp_ - 2];
-                    const Value& b = S[sp_ - 1];
-                    if (a.IsNumber() && b.IsNumber()) a = Value(a.Num() / b.Num());
-                    else a = Binary(Op::Div, a, b);
-                    S[--sp_] = Value();
-                    break;
-                }
+                case Op::Add: binaryOp(in, S, K, [](double x, double y) { return Value(x + y); }); break;
+                case Op::Sub: binaryOp(in, S, K, [](double x, double y) { return Value(x - y); }); break;
+                case Op::Mul: binaryOp(in, S, K, [](double x, double y) { return Value(x * y); }); break;
+                case Op::Div: binaryOp(in, S, K, [](double x, double y) { return Value(x / y); }); break;
+                case Op::Eq: compareOp(in, S, K, pc, [](double x, double y) { return x == y; }); break;
+                case Op::Ne: compareOp(in, S, K, pc, [](double x, double y) { return x != y; }); break;
+                case Op::Lt: compareOp(in, S, K, pc, [](double x, double y) { return x < y; }); break;
+                case Op::Le: compareOp(in, S, K, pc, [](double x, double y) { return x <= y; }); break;
+                case Op::Gt: compareOp(in, S, K, pc, [](double x, double y) { return x > y; }); break;
+                case Op::Ge: compareOp(in, S, K, pc, [](double x, double y) { return x >= y; }); break;
                 case Op::Mod:
                 case Op::Pow:
                 case Op::And:
-                case Op::Or:
-                case Op::Eq:
-                case Op::Ne:
-                case Op::Lt:
-                case Op::Le:
-                case Op::Gt:
-                case Op::Ge: {
+                case Op::Or: {
                     Value& a = S[sp_ - 2];
-                    const Value& b = S[sp_ - 1];
-                    if (a.IsNumber() && b.IsNumber() && in.op >= Op::Eq && in.op <= Op::Ge)
-                        a = Value::Bool(CompareNumbers(in.op, a.Num(), b.Num()));
-                    else a = Binary(in.op, a, b);
+                    a = Binary(in.op, a, S[sp_ - 1]);
                     S[--sp_] = Value();
                     break;
                 }

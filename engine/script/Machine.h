@@ -37,6 +37,8 @@ public:
 
 private:
     struct Frame {
+        Frame(FunctionProto* p, Value&& f, uint32_t pc0, uint32_t b, Value&& l, Value&& o)
+            : proto(p), func(std::move(f)), pc(pc0), base(b), locals(std::move(l)), outer(std::move(o)) {}
         FunctionProto* proto;
         Value func; // keeps the prototype alive while it runs
         uint32_t pc;
@@ -50,14 +52,20 @@ private:
                        const Value* foundIn);
     // Runs an intrinsic's body on bound arguments; the result replaces stack[k .. used).
     CallOutcome CallIntrinsic(Intrinsic& f, const Value* argv, size_t k, size_t used);
-    void PushFrame(FunctionProto* proto, Value func, uint32_t base, Value locals, Value outer);
+    void PushFrame(FunctionProto* proto, Value&& func, uint32_t base, Value&& locals, Value&& outer);
+    // The variable a lookup site found last time while the maps' keys are unchanged, else
+    // nullptr (FindVar then does the full lookup).
+    inline Value* CachedVar(Frame& fr, LookupCache* caches);
     const Value& FindVar(const Value& name, LookupCache* caches, Frame& fr, Value& scratch);
     Value Member(const Value& obj, const Value& key, LookupCache* cache, Value* foundIn);
     Value Index(const Value& obj, const Value& index, Value* foundIn);
     void SetIndex(const Value& obj, const Value& index, Value value);
     Value Slice(const Value& obj, const Value* from, const Value* to);
     Value Repeat(const Value& seq, double factor);
-    void EnsureStack(size_t needed);
+    void EnsureStack(size_t needed) {
+        if (stack_.size() < needed) GrowStack(needed);
+    }
+    void GrowStack(size_t needed);
     // Releases everything an abandoned run left on the stack.
     void ClearStack();
     // Keeps the locals map of a finished call for the next call unless something still uses it.

@@ -291,6 +291,8 @@ std::string FormatNumber(double v) {
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
     if (std::fmod(v, 1.0) == 0.0) {
         if (v == 0) return "0";
+        // Counts and indexes are the common case; they need no printf.
+        if (v > -1e15 && v < 1e15) return std::to_string(static_cast<long long>(v));
         char big[400];
         std::snprintf(big, sizeof big, "%.0f", v);
         return big;

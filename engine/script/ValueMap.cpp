@@ -125,6 +125,8 @@ Value& ValueMap::Set(const Value& key, Value value) {
         return slot;
     }
     if ((used_ + 1) * 4 > slots_.size() * 3) Rehash((count_ + 1) * 2);
+    // Small maps (objects with a few fields) fill without reallocating on every key.
+    if (entries_.empty()) entries_.reserve(4);
     Entry e;
     e.key = key;
     e.value = std::move(value);

@@ -36,6 +36,10 @@ public:
     Value* FindString(std::string_view key);
     // Lookup of a string key through a per-site cache.
     Value* FindCached(const Value& key, LookupCache& cache);
+    // The slot a cache remembers while the key set is unchanged, else nullptr (look up then).
+    Value* CachedHit(const LookupCache& cache) {
+        return cache.stamp == stamp_ && cache.index >= 0 ? &entries_[static_cast<size_t>(cache.index)].value : nullptr;
+    }
     bool Contains(const Value& key) const { return Find(key) != nullptr; }
 
     // Sets key to value; returns the stored slot.
