@@ -7,6 +7,7 @@
 #include "core/Context.h"
 #include "core/Env.h"
 #include "engine/app/Application.h"
+#include "engine/app/Redraw.h"
 #include "engine/app/Time.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
@@ -113,8 +114,12 @@ void App::StepManagers() {
     if (OpenProject::Current().FetchMgr) {
         Guarded("FetchManager.Update", [] { OpenProject::Current().FetchMgr->Update(); });
         // Preview frames still being made (one or two engine frames each) go on without the
-        // frame loop's wait, so a window plays as fast as the pictures get made.
-        if (MakingFrames(*OpenProject::Current().FetchMgr)) Engine::Application::HurryNextFrame();
+        // frame loop's wait, so a window plays as fast as the pictures get made. They finish in
+        // the frame's drawing, so the window draws until they have (a stop's last seek included).
+        if (MakingFrames(*OpenProject::Current().FetchMgr)) {
+            Engine::Application::HurryNextFrame();
+            Engine::Redraw::Request();
+        }
     }
     Guarded("OPManager.Update", [] { OPMgr().Update(); });
     Guarded("Config.UpdateResampling", [] { Config().UpdateResampling(); });

@@ -13,10 +13,11 @@
 namespace QvTest {
 namespace {
 
+// The X server's own lock and socket, not files of the test.
 bool numberTaken(int n) {
     std::error_code ec;
-    return std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock", ec) ||
-           std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n), ec);
+    return std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock", ec) || // fixed-path-ok
+           std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n), ec);    // fixed-path-ok
 }
 
 pid_t spawnServer(const std::string& name, int width, int height) {

@@ -190,6 +190,7 @@ TEST_F(EditorWindow, QuitSavesAndARestartReopensTheProjectWhichPlays) {
     window->WaitFor([&](const Picture& p) { return p.Differences(stopped, kViewer) > 500; }, 20.0, &advanced);
     EXPECT_TRUE(advanced) << "playing moves the video on";
     const Picture playing = window->Capture();
+    Shot("playing");
     EXPECT_GT(playing.Differences(stopped, kPlayButton), 0) << "the play button shows pause";
     window->Key(XK_space);
     bool still = false;
@@ -200,6 +201,7 @@ TEST_F(EditorWindow, QuitSavesAndARestartReopensTheProjectWhichPlays) {
         },
         10.0, &still);
     EXPECT_TRUE(still) << "Space stops playing";
+    Shot("stopped");
     EXPECT_GT(paused.Differences(playing, kPlayButton), 0) << "the play button shows play again";
     Quit();
 }
