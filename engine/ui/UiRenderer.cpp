@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 namespace Engine::UI {
@@ -250,35 +251,71 @@ std::vector<glm::ivec4> changedAreas(const std::vector<Item>& before, const std:
         const glm::vec4 b = it.Bounds();
         if (b.z > b.x && b.w > b.y) boxes.push_back(b);
     };
-    const size_t n = std::max(before.size(), now.size());
-    for (size_t i = 0; i < n; ++i) {
-        const Item* a = i < before.size() ? &before[i] : nullptr;
-        const Item* b = i < now.size() ? &now[i] : nullptr;
-        const bool same = a && b && a->SameAs(*b) && !textures.count(b->textureId);
-        if (same) continue;
-        if (a) add(*a);
-        if (b) add(*b);
+    // The frames are matched as sequences: unchanged items keep their order, and an item that came
+    // or went (a text's glyph count changing) shifts the ones after it without marking them. Where
+    // no changed item lies, both frames draw the same items in the same order.
+    auto same = [&](size_t i, size_t j) { return before[i].SameAs(now[j]) && !textures.count(now[j].textureId); };
+    constexpr size_t kLookAhead = 64;
+    size_t i = 0, j = 0;
+    while (i < before.size() && j < now.size()) {
+        if (same(i, j)) {
+            ++i, ++j;
+            continue;
+        }
+        size_t went = 0, came = 0;
+        for (size_t d = 1; d <= kLookAhead && !went && !came; ++d) {
+            if (i + d < before.size() && same(i + d, j)) went = d;
+            else if (j + d < now.size() && same(i, j + d)) came = d;
+        }
+        if (!went && !came) went = came = 1; // one item changed in place
+        for (; went > 0; --went) add(before[i++]);
+        for (; came > 0; --came) add(now[j++]);
     }
-    // Joined while two overlap or nearly touch (a few pixels of text antialiasing and rounding).
+    for (; i < before.size(); ++i) add(before[i]);
+    for (; j < now.size(); ++j) add(now[j]);
+    // Joined while two overlap or nearly touch (a few pixels of text antialiasing and rounding), but
+    // only where the joined box is not much more than the two: a thin play head crossing a thin
+    // strip stays two small areas, not the box around both.
     constexpr float kNear = 4.0f;
+    auto area = [](const glm::vec4& b) { return (b.z - b.x) * (b.w - b.y); };
+    auto join = [](const glm::vec4& p, const glm::vec4& q) {
+        return glm::vec4(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.z, q.z), std::max(p.w, q.w));
+    };
     for (bool joined = true; joined;) {
         joined = false;
         for (size_t i = 0; i < boxes.size() && !joined; ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) {
                 const glm::vec4 &p = boxes[i], &q = boxes[j];
                 if (p.x > q.z + kNear || q.x > p.z + kNear || p.y > q.w + kNear || q.y > p.w + kNear) continue;
-                boxes[i] = {std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.z, q.z), std::max(p.w, q.w)};
+                const glm::vec4 both = join(p, q);
+                if (area(both) > 1.5f * (area(p) + area(q)) + 256.0f) continue;
+                boxes[i] = both;
                 boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
                 joined = true;
                 break;
             }
     }
-    constexpr size_t kMostAreas = 8;
-    if (boxes.size() > kMostAreas) {
+    // Each area is one more pass over the items: past a few, the two whose join adds least are
+    // joined (past many, all become one).
+    constexpr size_t kMostAreas = 8, kManyAreas = 64;
+    if (boxes.size() > kManyAreas) {
         glm::vec4 all = boxes.front();
-        for (const glm::vec4& b : boxes)
-            all = {std::min(all.x, b.x), std::min(all.y, b.y), std::max(all.z, b.z), std::max(all.w, b.w)};
+        for (const glm::vec4& b : boxes) all = join(all, b);
         boxes = {all};
+    }
+    while (boxes.size() > kMostAreas) {
+        size_t bi = 0, bj = 1;
+        float least = std::numeric_limits<float>::max();
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                if (const float added = area(join(boxes[i], boxes[j])) - area(boxes[i]) - area(boxes[j]);
+                    added < least) {
+                    least = added;
+                    bi = i;
+                    bj = j;
+                }
+        boxes[bi] = join(boxes[bi], boxes[bj]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bj));
     }
     std::vector<glm::ivec4> areas;
     for (const glm::vec4& b : boxes) {

@@ -184,3 +184,44 @@ TEST_F(UiRenderTest, TheKeptPictureRedrawsOnlyWhatChangedAndMatchesAWholeDrawing
 }
 
 } // namespace
+
+namespace {
+
+// Where the changed parts lie apart, only they are redrawn: a thin line crossing a thin strip
+// redraws the two, not the box around both; a part that goes does not mark the ones drawn after it.
+TEST_F(UiRenderTest, TheKeptPictureRedrawsChangedPartsApartAndIgnoresShiftedOnes) {
+    RectTransform* first = Box("First", {0, 0}, {0, 0}, {0, 0}, {5, 5}, {10, 10});
+    first->Owner()->GetComponent<Image>()->color = {0, 1, 0, 1};
+    RectTransform* strip = Box("Strip", {0, 0}, {0, 0}, {0, 0}, {10, 50}, {300, 4});
+    strip->Owner()->GetComponent<Image>()->color = {1, 0, 0, 1};
+    RectTransform* line = Box("Line", {0, 0}, {0, 0}, {0, 0}, {150, 40}, {2, 120});
+    line->Owner()->GetComponent<Image>()->color = {0, 0, 1, 1};
+    RectTransform* last = Box("Last", {0, 0}, {0, 0}, {0, 0}, {250, 150}, {40, 30});
+    last->Owner()->GetComponent<Image>()->color = {1, 1, 1, 1};
+    ui->Step();
+    const glm::vec4 background(0.1f, 0.1f, 0.1f, 1.0f);
+    auto kept = RenderTexture::Create(320, 200);
+    auto draw = [&] { return UiRenderer::RenderChanges(kept, 320, 200, background, {}); };
+    auto whole = [&] {
+        std::vector<unsigned char> px;
+        EXPECT_TRUE(UiRenderer::RenderToPixels(320, 200, background, px));
+        return px;
+    };
+    draw();
+
+    strip->Owner()->GetComponent<Image>()->color = {1, 1, 0, 1};
+    line->SetAnchoredPosition({160, 40});
+    EXPECT_LT(draw(), 2L * (310L * 8L + 16L * 126L)) << "the strip and the line's two places, not their box";
+    EXPECT_EQ(kept->ReadRGBA8(), whole());
+
+    first->Owner()->SetActive(false);
+    EXPECT_LT(draw(), 20L * 20L) << "only where the first part was";
+    EXPECT_EQ(kept->ReadRGBA8(), whole());
+
+    first->Owner()->SetActive(true);
+    last->Owner()->GetComponent<Image>()->color = {0, 1, 1, 1};
+    EXPECT_LT(draw(), 20L * 20L + 50L * 40L) << "the first part's place and the changed last one";
+    EXPECT_EQ(kept->ReadRGBA8(), whole());
+}
+
+} // namespace
