@@ -194,15 +194,18 @@ TEST_F(EditorWindow, QuitSavesAndARestartReopensTheProjectWhichPlays) {
     EXPECT_GT(playing.Differences(stopped, kPlayButton), 0) << "the play button shows pause";
     window->Key(XK_space);
     bool still = false;
-    const Picture paused = window->WaitFor(
+    window->WaitFor(
         [&](const Picture& p) {
             Pause(0.5);
             return window->Capture().Differences(p, kViewer) == 0;
         },
         10.0, &still);
     EXPECT_TRUE(still) << "Space stops playing";
+    // The stop's last seek may still be drawing: the button turns once it has.
+    bool turned = false;
+    window->WaitFor([&](const Picture& p) { return p.Differences(playing, kPlayButton) > 0; }, 10.0, &turned);
     Shot("stopped");
-    EXPECT_GT(paused.Differences(playing, kPlayButton), 0) << "the play button shows play again";
+    EXPECT_TRUE(turned) << "the play button shows play again";
     Quit();
 }
 
