@@ -204,7 +204,7 @@ void setup(const std::shared_ptr<RenderTexture>& target, int width, int height) 
 }
 
 void collectLayer(Canvas& canvas, std::vector<Item>& items) {
-    Walker w{items};
+    Walker w{items, {}};
     // A nested layer starts with what its ancestors impose: their alpha and masks.
     float alpha = 1.0f;
     glm::vec4 clip(-kNoClip, -kNoClip, kNoClip, kNoClip);

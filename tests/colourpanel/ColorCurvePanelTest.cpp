@@ -54,7 +54,9 @@ TEST_F(ColorCurvePanelTest, TheRowOpensFourDiagonalCurvesWithTwoHandlesEach) {
         EXPECT_NEAR(c->LineYAt(At(c, {0.5f, 0}).x), At(c, {0, 0.5f}).y, 1.0f) << channel;
         EXPECT_NEAR(c->LineYAt(At(c, {0.25f, 0}).x), At(c, {0, 0.25f}).y, 1.0f) << channel;
     }
-    if (gpu) EXPECT_TRUE(ui->SavePng(ShotPath("colour-curve-panel.png")));
+    if (gpu) {
+        EXPECT_TRUE(ui->SavePng(ShotPath("colour-curve-panel.png")));
+    }
 }
 
 TEST_F(ColorCurvePanelTest, AnAddedPointDraggedChangesThePictureAndUndoesInOneStep) {
@@ -177,7 +179,9 @@ TEST_F(ColorCurvePanelTest, TheChosenChannelComesBackWhenThePanelReopens) {
     e = Panel<ColorCurveEditor>();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Selected(), 2);
-    if (gpu) EXPECT_TRUE(ui->SavePng(ShotPath("colour-curve-panel-green.png")));
+    if (gpu) {
+        EXPECT_TRUE(ui->SavePng(ShotPath("colour-curve-panel-green.png")));
+    }
 }
 
 } // namespace

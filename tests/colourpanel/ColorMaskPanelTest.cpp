@@ -105,7 +105,9 @@ TEST_F(ColorMaskPanelTest, ARangeHandleMovedChangesTheKeyInOneUndoStep) {
     Undo();
     Undo();
     EXPECT_NEAR(Range("_l_range").y, 0.5f, 1e-5f) << "each drag is one step";
-    if (gpu) EXPECT_EQ(GradedRGBA(prop), before);
+    if (gpu) {
+        EXPECT_EQ(GradedRGBA(prop), before);
+    }
 }
 
 TEST_F(ColorMaskPanelTest, DraggingTheBarMovesTheCentreOnly) {

@@ -111,7 +111,9 @@ TEST_F(FacePanelTest, ADraggedPointGroupChangesTheReshapedPictureInOneUndoStep) 
     EXPECT_NEAR(glm::distance(ScreenOf(e->FaceContour->Handlers[3]->Owner()),
                               e->FaceContour->ToScreen(chin->OriPos + glm::vec2(0, -0.05f))),
                 0.0f, 2.0f);
-    if (gpu) EXPECT_TRUE(ui->SavePng(ShotPath("face-reshape-panel.png")));
+    if (gpu) {
+        EXPECT_TRUE(ui->SavePng(ShotPath("face-reshape-panel.png")));
+    }
 
     // Beyond a tenth of the face the offset holds at its end.
     chin = e->FaceContour->Handlers[3];

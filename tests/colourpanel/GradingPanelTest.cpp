@@ -56,7 +56,9 @@ TEST_F(GradingPanelTest, ANewPropOpensOnNeutralWheels) {
         EXPECT_FLOAT_EQ(c.wheel->Slider->Slider->Value(), 0.5f);
         EXPECT_EQ(c.wheel->Display->Text(), c.display);
     }
-    if (gpu) EXPECT_TRUE(ui->SavePng(ShotPath("colour-grading-wheels.png")));
+    if (gpu) {
+        EXPECT_TRUE(ui->SavePng(ShotPath("colour-grading-wheels.png")));
+    }
 }
 
 TEST_F(GradingPanelTest, AWheelDragSetsHueAndSaturationInOneUndoStep) {
@@ -94,7 +96,9 @@ TEST_F(GradingPanelTest, AWheelDragSetsHueAndSaturationInOneUndoStep) {
 
     Undo();
     EXPECT_EQ(ColourOf("_cclift"), glm::vec4(1, 1, 1, 0.5f)) << "one undo takes back the whole drag";
-    if (gpu) EXPECT_EQ(Graded(prop), before);
+    if (gpu) {
+        EXPECT_EQ(Graded(prop), before);
+    }
 }
 
 TEST_F(GradingPanelTest, FarOutsideTheWheelTheSaturationStaysOneAndTheHandleOnTheRim) {
@@ -149,7 +153,9 @@ TEST_F(GradingPanelTest, AHueCurveTagShowsAFlatCurveThatResets) {
     EXPECT_EQ(curve->Type, Quorvel::UI::GradingCurve::EType::HS);
     ASSERT_EQ(curve->PointList.size(), 2u);
     for (float x : {0.1f, 0.5f, 0.9f}) EXPECT_NEAR(curve->LineYAt(At(curve, {x, 0}).x), At(curve, {0, 0.5f}).y, 1.0f);
-    if (gpu) EXPECT_TRUE(ui->SavePng(ShotPath("colour-grading-hs-curve.png")));
+    if (gpu) {
+        EXPECT_TRUE(ui->SavePng(ShotPath("colour-grading-hs-curve.png")));
+    }
 
     // A point added and dragged, then the reset: back to (0, 0.5) and (1, 0.5).
     ASSERT_TRUE(curve->AddPointAt(At(curve, {0.5f, 0}).x));

@@ -54,7 +54,9 @@ TEST_F(HSLPanelsTest, ANewHueCurveIsTheNeutralCircleAndAClickAddsAPointOnIt) {
     const float neutral = HSLCurve::kNeutral * c->Size().x * 0.5f;
     ASSERT_FALSE(c->LinePoints().empty());
     for (glm::vec2 p : c->LinePoints()) EXPECT_NEAR(glm::distance(p, c->Center()), neutral, 1.0f);
-    if (gpu) EXPECT_TRUE(ui->SavePng(ShotPath("colour-hsl-curve-empty.png")));
+    if (gpu) {
+        EXPECT_TRUE(ui->SavePng(ShotPath("colour-hsl-curve-empty.png")));
+    }
 
     // A click near the rim at a quarter turn adds a point there, on the neutral radius.
     const size_t undos = UndoCount();
@@ -81,7 +83,9 @@ TEST_F(HSLPanelsTest, ANewHueCurveIsTheNeutralCircleAndAClickAddsAPointOnIt) {
         EXPECT_NEAR(Point(0).x, 0.25f, 0.01f);
     }
     EXPECT_EQ(UndoCount(), undos + 3) << "each drag is one step";
-    if (gpu) EXPECT_TRUE(ui->SavePng(ShotPath("colour-hsl-curve.png")));
+    if (gpu) {
+        EXPECT_TRUE(ui->SavePng(ShotPath("colour-hsl-curve.png")));
+    }
     Undo();
     EXPECT_NEAR(Point(0).y, 1.0f, 0.01f);
 }
@@ -148,7 +152,9 @@ TEST_F(HSLPanelsTest, TheAdjustPanelOpensOnTheMidtonesAndAWheelDragSetsHueAndSat
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Shown(), e->Shadow) << "the panel shown again keeps the tone";
     EXPECT_NEAR(glm::distance(ScreenOf(e->Shadow->Point->Owner()), Polar(e->Shadow, 1.0f / 3, 1.0f)), 0.0f, 1.5f);
-    if (gpu) EXPECT_TRUE(ui->SavePng(ShotPath("colour-hsl-adjust.png")));
+    if (gpu) {
+        EXPECT_TRUE(ui->SavePng(ShotPath("colour-hsl-adjust.png")));
+    }
 
     // The range slider writes the tone's range directly.
     e->Shadow->Slider->Slider->SetValue(0.3f);

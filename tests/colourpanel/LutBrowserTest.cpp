@@ -177,7 +177,9 @@ TEST_F(GradingFilePanelTest, AGradingPropWithAnImportedTableShowsItsFileAndTheCl
     Settle(kDelays);
     EXPECT_TRUE(grading->CubeFile.empty());
     EXPECT_NE(Panel<ColorGradingEditor>(), nullptr) << "the prop's own panel again";
-    if (gpu) EXPECT_LT(Graded(grading).front(), 40) << "graded by its parameters again";
+    if (gpu) {
+        EXPECT_LT(Graded(grading).front(), 40) << "graded by its parameters again";
+    }
 }
 
 } // namespace
