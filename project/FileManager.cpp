@@ -323,7 +323,8 @@ bool FileManager::CloseProject(bool save) {
 
 // ------------------------------------------------------------------------------------ reading
 
-FileManager::GroupPtr FileManager::ReadProjectFile(const fs::path& file, std::string* error) {
+FileManager::GroupPtr FileManager::ReadProjectFile(const fs::path& file, std::string* error,
+                                                   Logic::LoadLimits::Held* held) {
     std::string text;
     if (!ProjectFiles::ReadAll(file, text)) {
         if (error) *error = "can't read the file";
@@ -338,19 +339,21 @@ FileManager::GroupPtr FileManager::ReadProjectFile(const fs::path& file, std::st
         Engine::Log::Warning("project GUID is not a folder name, the project gets a new one:" + file.string());
         setting->ProjectGUID = Logic::NewGuid();
     }
-    Logic::LoadLimits::Apply(*root);
+    const Logic::LoadLimits::Held h = Logic::LoadLimits::Apply(*root);
+    if (held) *held = h;
     return root;
 }
 
 FileManager::GroupPtr FileManager::ReadFolder(const fs::path& folder, bool allowBackup, fs::path* used,
                                               const std::string& named) {
+    held_ = {};
     std::error_code ec;
     const fs::path file = ProjectFiles::IsFileName(named) && fs::is_regular_file(folder / named, ec)
                               ? folder / named
                               : ProjectFiles::FindProjectFile(folder);
     std::string error;
     if (!file.empty()) {
-        if (auto root = ReadProjectFile(file, &error)) {
+        if (auto root = ReadProjectFile(file, &error, &held_)) {
             if (used) *used = file;
             RememberReadable(file);
             return root;
@@ -359,7 +362,7 @@ FileManager::GroupPtr FileManager::ReadFolder(const fs::path& folder, bool allow
     }
     const fs::path backup = folder / Env::BackupFileName;
     if (allowBackup && fs::is_regular_file(backup, ec)) {
-        if (auto root = ReadProjectFile(backup, &error)) {
+        if (auto root = ReadProjectFile(backup, &error, &held_)) {
             Engine::Log::Warning("project file unreadable, opened its backup:" + backup.string());
             if (used) *used = backup;
             return root;
@@ -723,6 +726,15 @@ std::string FileManager::StepEnd() {
         for (const auto& f : failed_) list += (list.empty() ? "" : "\n") + f;
         Engine::Log::Warning("media not found:" + list);
         hooks.ShowInfo("_info_media_missing", list);
+    }
+    if (held_.Any()) {
+        // Values a damaged or hand-made file stored beyond what the editor allows were held on
+        // reading: the project opens, and its owner learns it differs from the file.
+        std::string text;
+        if (held_.values > 0) text = Extension::LocString("_info_values_held");
+        if (held_.cutLength) text += (text.empty() ? "" : "\n") + Extension::LocString("_info_length_cut");
+        hooks.ShowInfo("_values_held", text);
+        held_ = {};
     }
     std::error_code ec;
     switch (mode_) {

@@ -3,6 +3,7 @@
 // loading a project folder (falling back to "backup"), the load state machine that opens
 // media and models one per frame, duplicating and importing projects, copies of layers by
 // round trip, temporary files, and the copies of shipped samples and fonts.
+#include "model/nodes/LoadLimits.h"
 #include "core/StateProcess.h"
 #include "media/EMedia.h"
 #include "project/MediaRegistry.h"
@@ -117,7 +118,9 @@ public:
     // The folder a directory argument names: a full path as it is, else under the projects folder.
     static std::filesystem::path ResolveProjectDir(const std::string& dir);
     // Reads a project file: parse, path migration, tree; none (error filled) on failure.
-    static GroupPtr ReadProjectFile(const std::filesystem::path& file, std::string* error);
+    // `held` (when given) says what the file held beyond the load limits.
+    static GroupPtr ReadProjectFile(const std::filesystem::path& file, std::string* error,
+                                    Logic::LoadLimits::Held* held = nullptr);
 
     // The read-only data folder the shipped samples and fonts come from (tests move it).
     static void SetReadOnlyDataDir(const std::string& dir);
@@ -139,6 +142,7 @@ private:
     std::vector<MediaRef> jobs_;
     size_t next_ = 0;
     std::vector<std::string> failed_;
+    Logic::LoadLimits::Held held_; // of the project being opened, told at the load's end
     std::filesystem::path folder_;
     std::set<std::string> fixFailures_;
     std::vector<std::string> tempFiles_;

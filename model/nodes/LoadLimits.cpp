@@ -90,7 +90,7 @@ void HoldNode(Node& node, Holding& h) {
 
 } // namespace
 
-void LoadLimits::Apply(Node& root) {
+LoadLimits::Held LoadLimits::Apply(Node& root) {
     Holding h;
     if (auto setting = root.GetProp<Data::DataProjectSetting>()) {
         Data::DataProjectSetting defined(&root);
@@ -112,6 +112,7 @@ void LoadLimits::Apply(Node& root) {
     if (h.cutLength)
         Engine::Log::Warning("project longer than " + std::to_string(int(TimeMath::MAX_TIME)) +
                              " s: layer times cut to fit");
+    return {h.heldValues, h.cutLength};
 }
 
 } // namespace Quorvel::Logic

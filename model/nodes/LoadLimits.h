@@ -9,7 +9,13 @@ class Node;
 
 class LoadLimits {
 public:
-    static void Apply(Node& root);
+    // What a file held beyond the limits, for telling the person who opens it.
+    struct Held {
+        int values = 0;         // stored values outside their parameters' ranges
+        bool cutLength = false; // layer or project times past the longest project
+        bool Any() const { return values > 0 || cutLength; }
+    };
+    static Held Apply(Node& root);
 };
 
 } // namespace Quorvel::Logic

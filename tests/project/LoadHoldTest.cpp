@@ -24,13 +24,25 @@ namespace {
 
 class LoadHoldTest : public ProjectTest {
 protected:
-    // Saves the open project and opens it again from its folder.
+    // Saves the open project and opens it again from its folder; `notices` has what the person
+    // opening it was told (title, text).
     void Reopen() {
         ASSERT_TRUE(files.SaveProject(false, false));
         const auto folder = Folder();
+        notices.clear();
+        Quorvel::Project::ProjectHooks::Get().ShowInfo = [this](const std::string& title, const std::string& text) {
+            notices.emplace_back(title, text);
+        };
         ASSERT_TRUE(files.LoadProjectByDir(folder.string()));
         LoadFrames();
     }
+    // The text of the notice that values were held, empty when there was none.
+    std::string HeldNotice() const {
+        for (const auto& [title, text] : notices)
+            if (title == "_values_held") return text;
+        return "";
+    }
+    std::vector<std::pair<std::string, std::string>> notices;
     std::shared_ptr<Node> OnlyLayer() {
         const auto& children = OpenProject::Current().Root->Children();
         return children.size() == 1 ? children[0] : nullptr;
@@ -68,6 +80,15 @@ TEST_F(LoadHoldTest, APropsValuesAreHeldToItsClassRangesNotTheStoredOnes) {
         EXPECT_LT(p->Max, c.storedMax + 1.0f) << c.key;
     }
     EXPECT_TRUE(log.Contains("held to their ranges"));
+    EXPECT_NE(HeldNotice().find("nearest allowed value"), std::string::npos) << "the person opening it is told";
+}
+
+TEST_F(LoadHoldTest, AProjectWithinTheLimitsOpensWithoutANotice) {
+    auto layer = Layer(OpenProject::Current().Root);
+    layer->Props->push_back(std::make_shared<DataFracture>(layer.get()));
+    Reopen();
+    EXPECT_EQ(HeldNotice(), "");
+    EXPECT_FALSE(log.Contains("held to their ranges"));
 }
 
 TEST_F(LoadHoldTest, TheProjectStaysWithinTheLongestLength) {
@@ -93,6 +114,7 @@ TEST_F(LoadHoldTest, TheProjectStaysWithinTheLongestLength) {
     root->DurationType = Quorvel::Logic::EDurationType::Freedom;
     EXPECT_LE(root->GetTimeLineDuration(), max * 1.0001f);
     EXPECT_TRUE(log.Contains("layer times cut to fit"));
+    EXPECT_NE(HeldNotice().find("longest project"), std::string::npos) << "the person opening it is told";
 }
 
 TEST_F(LoadHoldTest, AResolutionPresetOutsideTheTableOrANaNSizeFallsBackToAValidSize) {
