@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 long windowPid(Display* d, Window w) {
-    static const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    // Atoms belong to one server: each test's display has its own.
+    const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;

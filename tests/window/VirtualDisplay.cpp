@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -18,6 +19,15 @@ bool numberTaken(int n) {
     std::error_code ec;
     return std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock", ec) || // fixed-path-ok
            std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n), ec);    // fixed-path-ok
+}
+
+// Xlib's own handler ends the process on any protocol error; a window that went away between
+// listing and asking (the editor's own windows come and go) is only logged.
+int logXError(Display* d, XErrorEvent* e) {
+    char text[256] = {};
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error (ignored): %s, request %d\n", text, e->request_code);
+    return 0;
 }
 
 pid_t spawnServer(const std::string& name, int width, int height) {
@@ -50,6 +60,7 @@ bool VirtualDisplay::Start(int width, int height, std::string* error) {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) break; // it did not start on this number
             if (Display* d = XOpenDisplay(name.c_str())) {
+                XSetErrorHandler(logXError);
                 pid_ = pid;
                 name_ = name;
                 display_ = d;
