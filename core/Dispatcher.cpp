@@ -1,5 +1,6 @@
 #include "core/Dispatcher.h"
 
+#include "engine/app/Redraw.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Handle.h"
@@ -97,6 +98,9 @@ void Dispatcher::LateUpdate() {
     for (int i = 0; i < emptyEntries; ++i)
         Engine::Log::Error("something wrong please check, maybe caused by thread action? check OSSManager");
     for (Task& task : due) runGuarded(task);
+    // A queued task may change what the window shows (a panel finishing its build a frame later
+    // sets its pictures directly): the window draws after any task ran.
+    if (haveThreadTask || !due.empty()) Engine::Redraw::Request();
 
     // 3. The pointer-release action.
     if (pointerUpCB_ && Engine::Input::PointerReleased()) {

@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "core/Dispatcher.h"
+#include "engine/app/Redraw.h"
 #include "engine/input/Input.h"
 
 #include <stdexcept>
@@ -153,4 +154,18 @@ TEST_F(DispatcherTest, RoutinesRunOnTheDispatcher) {
     EXPECT_EQ(frames, (std::vector<int>{0}));
     Frames(3);
     EXPECT_EQ(frames, (std::vector<int>{0, 2}));
+}
+
+TEST_F(DispatcherTest, AFrameThatRanATaskIsDrawn) {
+    // A task may change what the window shows, and nothing else may ask for the drawing then.
+    bool ran = false;
+    d->Enqueue([&] { ran = true; }, 1);
+    Frames(1);
+    const unsigned before = Redraw::Generation();
+    Frames(1);
+    ASSERT_TRUE(ran);
+    EXPECT_NE(Redraw::Generation(), before) << "the frame that ran it asks for a drawing";
+    const unsigned after = Redraw::Generation();
+    Frames(1);
+    EXPECT_EQ(Redraw::Generation(), after) << "a frame with no task asks for none";
 }
