@@ -12,6 +12,7 @@
 #include "engine/gpu/GfxContext.h"
 #include "project/FileManager.h"
 #include "tests/engine/Spawn.h"
+#include "tests/window/VirtualDisplay.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -114,8 +115,8 @@ double CpuPercent(pid_t pid, double seconds) {
     return 100.0 * (CpuSeconds(pid) - before) / wall;
 }
 
-// An X display for the window: DISPLAY when set, else a virtual one on a free number, stopped at
-// the end.
+// An X display for the window: DISPLAY when set, else a virtual one of its own (the window
+// tests' server), stopped at the end.
 class XScreen {
 public:
     XScreen() {
@@ -123,27 +124,8 @@ public:
             name_ = d;
             return;
         }
-        for (int n = 90; n < 130 && name_.empty(); ++n) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) ||
-                fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            const std::string name = ":" + std::to_string(n);
-            xvfb_ = QvTest::Spawn("/usr/bin/Xvfb", {name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"}, {},
-                                  "/dev/null");
-            for (int i = 0; i < 100; ++i) {
-                if (::Display* d = XOpenDisplay(name.c_str())) {
-                    XCloseDisplay(d);
-                    name_ = name;
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-        }
-    }
-    ~XScreen() {
-        if (xvfb_.pid <= 0) return;
-        kill(xvfb_.pid, SIGTERM);
-        xvfb_.Wait(std::chrono::seconds(10));
+        std::string error;
+        if (own_.Start(1920, 1080, &error)) name_ = own_.Name();
     }
     const std::string& Name() const { return name_; }
 
@@ -167,8 +149,8 @@ public:
     }
 
 private:
+    QvTest::VirtualDisplay own_;
     std::string name_;
-    QvTest::Child xvfb_;
 };
 
 void BM_WindowPlayback10Layers(benchmark::State& state) {
