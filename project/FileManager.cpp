@@ -727,7 +727,8 @@ std::string FileManager::StepEnd() {
         Engine::Log::Warning("media not found:" + list);
         hooks.ShowInfo("_info_media_missing", list);
     }
-    if (held_.Any()) {
+    const bool held = held_.Any();
+    if (held) {
         // Values a damaged or hand-made file stored beyond what the editor allows were held on
         // reading: the project opens, and its owner learns it differs from the file.
         std::string text;
@@ -740,8 +741,9 @@ std::string FileManager::StepEnd() {
     switch (mode_) {
     case ELoadMode::LoadProject:
         if (!folder_.empty()) fs::remove(folder_ / Env::CrashCheckFileName, ec);
-        // As read, once its media are in: what a save compares against to see an edit.
-        if (const auto root = OpenProject::Current().Root; root && IsCleanRoot(root)) {
+        // As read, once its media are in: what a save compares against to see an edit. Held
+        // values differ from the file, so the next save writes them and the notice is not repeated.
+        if (const auto root = OpenProject::Current().Root; root && IsCleanRoot(root) && !held) {
             try {
                 RememberFingerprint(Engine::Serial::Serialize(*root));
             } catch (const std::exception& e) {

@@ -83,6 +83,20 @@ TEST_F(LoadHoldTest, APropsValuesAreHeldToItsClassRangesNotTheStoredOnes) {
     EXPECT_NE(HeldNotice().find("nearest allowed value"), std::string::npos) << "the person opening it is told";
 }
 
+TEST_F(LoadHoldTest, AHeldProjectSavedOnceOpensWithoutANoticeAfterwards) {
+    auto layer = Layer(OpenProject::Current().Root);
+    auto fracture = std::make_shared<DataFracture>(layer.get());
+    layer->Props->push_back(fracture);
+    auto p = fracture->Get<Quorvel::Data::PFloat>("_physics/_detail");
+    ASSERT_TRUE(p);
+    p->Max = 1e9f;
+    p->Value = 500.0f;
+    Reopen();
+    ASSERT_NE(HeldNotice(), "");
+    Reopen();
+    EXPECT_EQ(HeldNotice(), "") << "the held values were saved within their ranges";
+}
+
 TEST_F(LoadHoldTest, AProjectWithinTheLimitsOpensWithoutANotice) {
     auto layer = Layer(OpenProject::Current().Root);
     layer->Props->push_back(std::make_shared<DataFracture>(layer.get()));
