@@ -98,7 +98,8 @@ bool ProjectArchive::Pack(const std::string& folder, const std::string& zipPath,
     return true;
 }
 
-bool ProjectArchive::Extract(const std::string& zipPath, const std::string& targetFolder, std::string* error) {
+bool ProjectArchive::Extract(const std::string& zipPath, const std::string& targetFolder, std::string* error,
+                             std::vector<std::string>* skipped) {
     ZipPtr z = Open(zipPath, ZIP_RDONLY, error);
     if (!z) return false;
     std::error_code ec;
@@ -118,6 +119,7 @@ bool ProjectArchive::Extract(const std::string& zipPath, const std::string& targ
     }
     // Every entry is checked before anything is written.
     unsigned long long declared = 0;
+    std::vector<bool> leaveOut(static_cast<size_t>(std::max<zip_int64_t>(n, 0)), false);
     for (zip_int64_t i = 0; i < n; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         const char* name = zip_get_name(z.get(), index, 0);
@@ -125,6 +127,11 @@ bool ProjectArchive::Extract(const std::string& zipPath, const std::string& targ
         const std::string trimmed = !entry.empty() && entry.back() == '/' ? entry.substr(0, entry.size() - 1) : entry;
         if (!ProjectFiles::IsSafeRelative(trimmed) || IsLink(z.get(), index) ||
             !ProjectFiles::IsInside(targetFolder, fs::path(targetFolder) / trimmed)) {
+            if (skipped) {
+                skipped->push_back(entry);
+                leaveOut[index] = true;
+                continue;
+            }
             if (error) *error = "unsafe archive entry refused: " + entry;
             return false;
         }
@@ -149,6 +156,7 @@ bool ProjectArchive::Extract(const std::string& zipPath, const std::string& targ
     };
     for (zip_int64_t i = 0; i < n; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
+        if (leaveOut[index]) continue;
         const std::string entry = zip_get_name(z.get(), index, 0);
         const fs::path dst = fs::path(targetFolder) / entry;
         if (entry.back() == '/') {
