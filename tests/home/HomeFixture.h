@@ -9,6 +9,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "project/ProjectLibrary.h"
 #include "support/ProjectTree.h"
+#include "support/ScratchDataFolder.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>

@@ -36,7 +36,7 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
 
 TEST_F(LibraryTest, ListsOnlyProjectFilesDirectlyInsideAChildFolder) {
     const fs::path a = AddProject(Guid(1), "Alpha");
-    WriteText(Projects() / "stray.qv", projectText_);                 // directly in the projects folder
+    WriteText(Projects() / "stray.qv", projectText_);                     // directly in the projects folder
     WriteText(Projects() / Guid(2) / "deep" / "Nested.qv", projectText_); // one folder too deep
     WriteText(Projects() / Guid(3) / "notes.txt", "no project here");
     fs::create_directory_symlink(a, Projects() / "link-to-alpha");
@@ -129,9 +129,8 @@ TEST_F(LibraryTest, RenameMovesTheProjectFileWithinItsFolderOnly) {
         const char* name;
         bool renamed;
     } cases[] = {
-        {"", false},          {"Taken", false},     {"../Escaped", false}, {"a/b", false},
-        {"..", false},        {"x\\y", false},      {"bad\nname", false},  {"tab\there", false},
-        {"New Name", true},
+        {"", false},     {"Taken", false},     {"../Escaped", false}, {"a/b", false},     {"..", false},
+        {"x\\y", false}, {"bad\nname", false}, {"tab\there", false},  {"New Name", true},
     };
     for (const Case& c : cases) {
         ProjetFileInfo copy = info;
