@@ -97,13 +97,13 @@ ProjectLibrary::TagList ProjectLibrary::GetTagedFiles(const std::vector<std::str
     return tags;
 }
 
-void ProjectLibrary::Sort(std::vector<ProjetFileInfo>& infos, EHomeSortType type, EHomeSortMethod method) {
-    const bool ascending = method == EHomeSortMethod::Ascending;
+void ProjectLibrary::Sort(std::vector<ProjetFileInfo>& infos, ESortType type, ESortMethod method) {
+    const bool ascending = method == ESortMethod::Ascending;
     auto before = [&](const ProjetFileInfo& a, const ProjetFileInfo& b) {
         switch (type) {
-        case EHomeSortType::Time:
+        case ESortType::Time:
             return ascending ? a.LastModifiedTime < b.LastModifiedTime : b.LastModifiedTime < a.LastModifiedTime;
-        case EHomeSortType::Size: return ascending ? a.Size < b.Size : b.Size < a.Size;
+        case ESortType::Size: return ascending ? a.Size < b.Size : b.Size < a.Size;
         default: return ascending ? a.Name < b.Name : b.Name < a.Name;
         }
     };

@@ -3,6 +3,8 @@
 // ordering, and the tile actions that change a folder (rename, delete, archive export and
 // import). Only a ".qv" directly inside a direct child folder of the projects folder counts, so
 // a stray file never makes an entry whose folder is the projects folder itself.
+#include "core/PlayerConfig.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -23,9 +25,6 @@ struct ProjetFileInfo {
     std::string GUID() const;
 };
 
-enum class EHomeSortType : int { Time = 0, Name = 1, Size = 2 };
-enum class EHomeSortMethod : int { Descending = 0, Ascending = 1 };
-
 class ProjectLibrary {
 public:
     using TagList = std::vector<std::pair<std::string, std::vector<std::string>>>;
@@ -38,7 +37,7 @@ public:
     // ignored. A read failure logs "load taged files failed:" and gives an empty list.
     static TagList GetTagedFiles(const std::vector<std::string>& files);
     // Stable; the name order is the raw file names'.
-    static void Sort(std::vector<ProjetFileInfo>& infos, EHomeSortType type, EHomeSortMethod method);
+    static void Sort(std::vector<ProjetFileInfo>& infos, ESortType type, ESortMethod method);
 
     // `dir` is a real folder directly inside the projects folder (not the folder itself, not a link).
     static bool IsProjectFolder(const std::string& dir);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
-using Quorvel::Project::EHomeSortMethod;
-using Quorvel::Project::EHomeSortType;
+using Quorvel::ESortMethod;
+using Quorvel::ESortType;
 using Quorvel::Project::ProjectArchive;
 using Quorvel::Project::ProjectLibrary;
 using Quorvel::Project::ProjetFileInfo;
@@ -102,16 +102,16 @@ TEST_F(LibraryTest, SortsByTimeNameAndSizeBothWays) {
         infos.push_back(i);
     }
     struct Case {
-        EHomeSortType type;
-        EHomeSortMethod method;
+        ESortType type;
+        ESortMethod method;
         std::vector<std::string> order;
     } cases[] = {
-        {EHomeSortType::Time, EHomeSortMethod::Descending, {"beta", "gamma", "Alpha"}},
-        {EHomeSortType::Time, EHomeSortMethod::Ascending, {"Alpha", "gamma", "beta"}},
-        {EHomeSortType::Size, EHomeSortMethod::Descending, {"beta", "gamma", "Alpha"}},
-        {EHomeSortType::Size, EHomeSortMethod::Ascending, {"Alpha", "gamma", "beta"}},
-        {EHomeSortType::Name, EHomeSortMethod::Ascending, {"Alpha", "beta", "gamma"}},
-        {EHomeSortType::Name, EHomeSortMethod::Descending, {"gamma", "beta", "Alpha"}},
+        {ESortType::Time, ESortMethod::Descending, {"beta", "gamma", "Alpha"}},
+        {ESortType::Time, ESortMethod::Ascending, {"Alpha", "gamma", "beta"}},
+        {ESortType::Size, ESortMethod::Descending, {"beta", "gamma", "Alpha"}},
+        {ESortType::Size, ESortMethod::Ascending, {"Alpha", "gamma", "beta"}},
+        {ESortType::Name, ESortMethod::Ascending, {"Alpha", "beta", "gamma"}},
+        {ESortType::Name, ESortMethod::Descending, {"gamma", "beta", "Alpha"}},
     };
     for (const Case& c : cases) {
         auto sorted = infos;
