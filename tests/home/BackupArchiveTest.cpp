@@ -91,7 +91,8 @@ TEST_F(LibraryTest, RestoringTwiceAddsNothingTheSecondTime) {
     ASSERT_EQ(BackupArchive::Restore(backup), BackupArchive::ERestore::Restored);
     EXPECT_EQ(listing(), once);
     const fs::path temp = Engine::Platform::TemporaryCachePath();
-    for (const char* stage : {"temp_extracted_backup", "temp_extracted_backup_proj", "temp_extracted_backup_customfonts"})
+    for (const char* stage :
+         {"temp_extracted_backup", "temp_extracted_backup_proj", "temp_extracted_backup_customfonts"})
         EXPECT_FALSE(fs::exists(temp / stage)) << stage;
 }
 

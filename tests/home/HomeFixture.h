@@ -84,6 +84,8 @@ protected:
         return dir;
     }
 
+    static size_t ProjectLibraryFiles() { return Quorvel::Project::ProjectLibrary::ListProjectFiles().size(); }
+
     std::string projectText_;
     LogCapture log;
 };

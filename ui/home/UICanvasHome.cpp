@@ -111,7 +111,7 @@ UICanvasHome* UICanvasHome::Create() {
     ShellWidgets::Panel(frame, "Bkg", ShellColors::Bkg(), true);
 
     // The top row: logo, modes, feedback and settings.
-    SceneObject* top = CreateUiObject("Top", root);
+    SceneObject* top = CreateUiObject("Top", frame);
     HomeWidgets::PlaceTop(top, 0, kTop);
     h->TopBkg = ShellWidgets::Panel(top, "TopBkg", ShellColors::Bar(), false);
     Button* logo = ShellWidgets::TextButton(top, "Logo", "Quorvel", [h] { h->OnClickLogo(); });
@@ -141,7 +141,7 @@ UICanvasHome* UICanvasHome::Create() {
     h->NewVersion->SetActive(false);
 
     // The new-project button and, beside it, the load button.
-    h->NewProj = CreateUiObject("NewProj", root);
+    h->NewProj = CreateUiObject("NewProj", frame);
     h->NewBkg = h->NewProj->AddComponent<Image>();
     h->NewBtn = h->NewProj->AddComponent<Button>();
     h->NewBtn->onClick.AddListener([h] { h->OnNewProject(); });
@@ -152,14 +152,14 @@ UICanvasHome* UICanvasHome::Create() {
     h->NewText = ShellWidgets::Text(h->NewProj, "NewText", "_new_project", 32);
     h->NewText->bold = true;
     RectOf(h->NewText->Owner())->StretchToParent(glm::vec2(112, 0), glm::vec2(-16, 0));
-    h->BtnBottom = CreateUiObject("BtnBottom", root);
+    h->BtnBottom = CreateUiObject("BtnBottom", frame);
     h->ImportBtn = HomeWidgets::IconTextButton(h->BtnBottom, "LoadBtn", "SVG/import", "_load",
                                                [h] { h->OnClickLoad(); });
     RectOf(h->ImportBtn->Owner())->StretchToParent();
     h->LoadBkg = h->ImportBtn->Owner()->GetComponent<Image>();
     HomeWidgets::LabelOf(h->ImportBtn)->fontSize = 24;
 
-    h->ManagerRect = CreateUiObject("ManagerRect", root);
+    h->ManagerRect = CreateUiObject("ManagerRect", frame);
     h->ProjectManager = UIProjectManager::Create(h->ManagerRect);
 
     // The first-run chooser in place of the library.
@@ -220,8 +220,9 @@ void UICanvasHome::Activate() {
     if (Cover) Cover->SetActive(true);
     // The new-project button in the theme's colours.
     const UIStyle& style = UIStyle::Instance();
-    if (NewBkg) NewBkg->color = PlayerConfig::ColorTheme() < 2 ? glm::vec4(0.0f, 76 / 255.0f, 159 / 255.0f, 1.0f)
-                                                              : style.FrameColor1();
+    if (NewBkg)
+        NewBkg->color = PlayerConfig::ColorTheme() < 2 ? glm::vec4(0.0f, 76 / 255.0f, 159 / 255.0f, 1.0f)
+                                                       : style.FrameColor1();
     const glm::vec4 front = style.CurTheme().StatusFrontColor;
     if (NewIcon) NewIcon->color = front;
     if (NewText) NewText->color = front;
@@ -300,7 +301,9 @@ void UICanvasHome::RefreshBtn() {
         SceneObject* btn;
         Label* text;
         SceneObject* bkg;
-    } modes[] = {{MINIBtn, MINIText, MINIBkg}, {ProBtn, ProText, ProBkg}, {HelpBtn, HelpText, HelpBkg},
+    } modes[] = {{MINIBtn, MINIText, MINIBkg},
+                 {ProBtn, ProText, ProBkg},
+                 {HelpBtn, HelpText, HelpBkg},
                  {TutBtn, TutText, TutBkg}};
     const UIStyle& style = UIStyle::Instance();
     for (const Mode& m : modes) {
@@ -402,8 +405,8 @@ void UICanvasHome::OpenProject(const std::string& path) {
     Engine::Handle<UICanvasHome> self(this);
     Behind(1.0f, false, [self, dir, mini] {
         const bool opened = Project::ProjectLibrary::IsProjectFolder(dir) &&
-                            Project::FileManager::Main().LoadProjectByDir(
-                                dir, mini ? Project::ELoadMode::CreateMini : Project::ELoadMode::LoadProject);
+                            Project::FileManager::Main().LoadProjectByDir(dir, mini ? Project::ELoadMode::CreateMini
+                                                                                    : Project::ELoadMode::LoadProject);
         if (!opened) {
             Engine::Log::Error("can't load project:" + dir);
             if (UIOverlay* o = UIOverlay::Instance(); o && o->Loading) o->Loading->FadeOut(0.25f);
@@ -443,7 +446,8 @@ void UICanvasHome::OnClickLoad() {
     UIOverlay* overlay = UIOverlay::Instance();
     if (!overlay || !overlay->OverlayMenu) return;
     UIPopMenuList items;
-    items.emplace_back(Extension::LocString("_load_project"), "group", [this] { withPermission([this] { OnLoadZip(); }); });
+    items.emplace_back(Extension::LocString("_load_project"), "group",
+                       [this] { withPermission([this] { OnLoadZip(); }); });
     items.emplace_back(Extension::LocString("_load_template"), "video",
                        [this] { withPermission([this] { OnImportProjCode(); }); });
     overlay->OverlayMenu->Activate(items, nullptr);

@@ -70,14 +70,15 @@ UIProjectManager* UIProjectManager::Create(SceneObject* parent) {
 
     m->TopTool = CreateUiObject("TopTool", root);
     HomeWidgets::PlaceTop(m->TopTool, 0, kToolHeight);
-    Button* layout = ShellWidgets::IconButton(m->TopTool, "Layout", "SVG/list", kToolHeight, [m] { m->OnClickLayout(); });
+    Button* layout = ShellWidgets::IconButton(m->TopTool, "Layout", "SVG/list", kToolHeight,
+                                              [m] { m->OnClickLayout(); });
     ShellWidgets::PlaceH(layout->Owner(), 8, kToolHeight, kToolHeight);
     m->LayoutIcon = HomeWidgets::IconOf(layout);
     Button* sortType = ShellWidgets::TextButton(m->TopTool, "SortType", "", [m] { m->OnClickSortType(); });
     ShellWidgets::PlaceH(sortType->Owner(), 72, 140, kToolHeight - 12);
     m->SortTypeLabel = HomeWidgets::LabelOf(sortType);
-    Button* sortMethod =
-        ShellWidgets::IconButton(m->TopTool, "SortMethod", "SVG/back", kToolHeight, [m] { m->OnClickSortMethod(); });
+    Button* sortMethod = ShellWidgets::IconButton(m->TopTool, "SortMethod", "SVG/back", kToolHeight,
+                                                  [m] { m->OnClickSortMethod(); });
     ShellWidgets::PlaceH(sortMethod->Owner(), 220, kToolHeight, kToolHeight);
     m->SortMethodIcon = HomeWidgets::IconOf(sortMethod);
 
@@ -87,13 +88,11 @@ UIProjectManager* UIProjectManager::Create(SceneObject* parent) {
 
     m->TopMenu = CreateUiObject("TopMenu", root);
     HomeWidgets::PlaceTop(m->TopMenu, 0, kToolHeight);
-    Button* tag = HomeWidgets::IconTextButton(m->TopMenu, "Tag", "SVG/tag", "_tag",
-                                              [m] { m->OnEditTag(); });
+    Button* tag = HomeWidgets::IconTextButton(m->TopMenu, "Tag", "SVG/tag", "_tag", [m] { m->OnEditTag(); });
     ShellWidgets::PlaceH(tag->Owner(), 8, 150, kToolHeight - 12);
     m->TagIcon = HomeWidgets::IconOf(tag);
     m->TagLabel = HomeWidgets::LabelOf(tag);
-    Button* del = HomeWidgets::IconTextButton(m->TopMenu, "Delete", "SVG/delete", "_Delete",
-                                              [m] { m->OnDelete(); });
+    Button* del = HomeWidgets::IconTextButton(m->TopMenu, "Delete", "SVG/delete", "_Delete", [m] { m->OnDelete(); });
     ShellWidgets::PlaceH(del->Owner(), 166, 150, kToolHeight - 12);
     m->DelIcon = HomeWidgets::IconOf(del);
     m->DelLabel = HomeWidgets::LabelOf(del);
@@ -199,7 +198,8 @@ void UIProjectManager::RefreshItems(Handler handler, bool reset) {
     }
     explorer_->SetLastTag(lastTag);
     explorer_->ShowLoading(false);
-    explorer_->Activate(root, handler, nullptr, nullptr, [this](const std::string&) { RefreshEditMode(); }, false);
+    explorer_->Activate(
+        root, handler, nullptr, nullptr, [this](const std::string&) { RefreshEditMode(); }, false);
     if (explorer_->CloseArea) explorer_->CloseArea->SetActive(false);
     RefreshIcons();
     Canvas::MarkDirty();

@@ -36,8 +36,7 @@ public:
     // Reads both files and shows the notes of the interface language; a failure shows nothing.
     static bool ShowReleaseNotes();
 
-    void Activate(const std::string& cn, const std::string& en, const std::string& videoCN,
-                  const std::string& videoEN);
+    void Activate(const std::string& cn, const std::string& en, const std::string& videoCN, const std::string& videoEN);
     void OnClose();
     bool IsShown() const;
     // The clip of the shown language ("" when none).

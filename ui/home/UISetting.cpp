@@ -183,11 +183,13 @@ void UISetting::Activate() {
         [] { return PlayerConfig::ShowTouches(); });
     const std::vector<std::string> themes = UIStyle::Instance().GetThemeStrs();
     ColorTheme->Activate(
-        "_color_theme", themes, [themes](const std::string& o) { PlayerConfig::SetColorTheme(std::max(0, IndexOf(themes, o))); },
+        "_color_theme", themes,
+        [themes](const std::string& o) { PlayerConfig::SetColorTheme(std::max(0, IndexOf(themes, o))); },
         [themes] { return At(themes, PlayerConfig::ColorTheme()); },
         [this](const std::string& o) { OnClickThemeOption(o); });
     UILayout->Activate(
-        "_landscape_layout", kLayouts, [](const std::string& o) { PlayerConfig::SetLandscapeUILayout(std::max(0, IndexOf(kLayouts, o))); },
+        "_landscape_layout", kLayouts,
+        [](const std::string& o) { PlayerConfig::SetLandscapeUILayout(std::max(0, IndexOf(kLayouts, o))); },
         [] { return At(kLayouts, PlayerConfig::LandscapeUILayout()); },
         [this](const std::string& o) { OnClickLayoutOption(o); });
     UISize->Activate(
@@ -198,7 +200,8 @@ void UISetting::Activate() {
         },
         [] { return At(kSizes, PlayerConfig::UISize()); }, [this](const std::string& o) { OnClickLayoutOption(o); });
     UIAutoSave->Activate(
-        "_auto_save", kAutoSave, [](const std::string& o) { PlayerConfig::SetUIAutoSave(std::max(0, IndexOf(kAutoSave, o))); },
+        "_auto_save", kAutoSave,
+        [](const std::string& o) { PlayerConfig::SetUIAutoSave(std::max(0, IndexOf(kAutoSave, o))); },
         [] { return At(kAutoSave, PlayerConfig::UIAutoSave()); },
         [this](const std::string& o) { OnClickAutoSaveOption(o); });
     Feedback->Activate("_feedback");
@@ -241,8 +244,6 @@ void UISetting::OnClickLayoutOption(const std::string&) { Activate(); }
 
 void UISetting::OnClickAutoSaveOption(const std::string&) { Activate(); }
 
-void UISetting::OnClickVersion() {
-    UIReleaseNotes::ShowReleaseNotes();
-}
+void UISetting::OnClickVersion() { UIReleaseNotes::ShowReleaseNotes(); }
 
 } // namespace Quorvel::UI
