@@ -51,6 +51,7 @@ UIExplorerItemProject* Common(SceneObject& root, ExplorerData::EGroupLayout layo
     item->Preview->color = glm::vec4(0.25f, 0.25f, 0.28f, 1.0f);
     item->NameField = UiControls::CreateInputField(&root, "NameField", "");
     item->NameField->onEndEdit.AddListener([item](const std::string& t) { item->OnRename(t); });
+    item->NameFieldBkg = item->NameField->Owner()->GetComponent<Image>();
     item->Cover = Mark(&root, "Cover", "", glm::vec4(0.27f, 0.52f, 0.95f, 0.25f));
     item->Frame = Mark(&root, "Frame", "", glm::vec4(1.0f, 1.0f, 1.0f, 0.15f));
     item->EditSlot = CreateUiObject("EditSlot", &root);

@@ -57,7 +57,7 @@ struct ModeButton {
 
 ModeButton MakeMode(SceneObject* parent, const std::string& name, const std::string& key, float x,
                     std::function<void()> onClick) {
-    Button* b = ShellWidgets::TextButton(parent, name, Extension::LocString(key), std::move(onClick));
+    Button* b = ShellWidgets::TextButton(parent, name, key, std::move(onClick));
     b->Owner()->GetComponent<Image>()->color = glm::vec4(0.0f);
     ShellWidgets::PlaceTopLeft(b->Owner(), x, 10, 150, kTop - 20);
     Label* text = HomeWidgets::LabelOf(b);
@@ -309,7 +309,7 @@ void UICanvasHome::RefreshBtn() {
     for (const Mode& m : modes) {
         if (m.text) {
             m.text->bold = false;
-            m.text->color = glm::vec4(glm::vec3(ShellColors::Front()), 0.4f);
+            m.text->color = ShellColors::Dim(); // an opaque dim shade: the unchosen modes
         }
         if (m.bkg) m.bkg->SetActive(false);
     }

@@ -82,6 +82,7 @@ void UIExplorerItemProject::Activate(UIExplorer* owner, std::shared_ptr<Explorer
         NameField->SetTextWithoutNotify(Extension::LocString(pfi_.Name));
         NameField->readOnly = true;
     }
+    showNameField(false);
     if (Layout == ExplorerData::EGroupLayout::List) {
         if (LastModifedTime) LastModifedTime->SetText(pfi_.QVPath.empty() ? "" : DateText(pfi_.LastModifiedTime));
         if (ProjectSize) ProjectSize->SetText(SizeText(pfi_.Size));
@@ -101,6 +102,11 @@ void UIExplorerItemProject::Activate(UIExplorer* owner, std::shared_ptr<Explorer
         }
     }
     SetEditMode(false);
+}
+
+void UIExplorerItemProject::showNameField(bool editing) {
+    if (NameFieldBkg) NameFieldBkg->color = editing ? glm::vec4(0.1f, 0.1f, 0.12f, 1.0f) : glm::vec4(0.0f);
+    Engine::UI::Canvas::MarkDirty();
 }
 
 bool UIExplorerItemProject::hasMenu() const {
@@ -147,6 +153,7 @@ void UIExplorerItemProject::OnOpen() {
 void UIExplorerItemProject::StartRename() {
     if (!NameField) return;
     NameField->readOnly = false;
+    showNameField(true);
     NameField->SetTextWithoutNotify(pfi_.Name);
     NameField->ActivateInputField();
     NameField->SelectAll();
@@ -155,6 +162,7 @@ void UIExplorerItemProject::StartRename() {
 void UIExplorerItemProject::OnRename(const std::string& name) {
     if (!NameField || NameField->readOnly) return;
     NameField->readOnly = true;
+    showNameField(false);
     UIProjectManager* library = UIProjectManager::Instance();
     if (!library || !library->IsShown()) return;
     if (Project::ProjectLibrary::Rename(pfi_, name)) {

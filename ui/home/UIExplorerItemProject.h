@@ -27,6 +27,8 @@ public:
     ExplorerData::EGroupLayout Layout = ExplorerData::EGroupLayout::Grid;
     Engine::UI::RawImage* Preview = nullptr;
     Engine::UI::InputField* NameField = nullptr;
+    // The field's face, shown only while the name is typed.
+    Engine::UI::Image* NameFieldBkg = nullptr;
     Engine::UI::Label* LastModifedTime = nullptr;
     Engine::UI::Label* ProjectSize = nullptr;
     Engine::UI::Image* Cover = nullptr;
@@ -59,6 +61,7 @@ public:
 
 private:
     void showMore(bool on);
+    void showNameField(bool editing);
     bool hasMenu() const;
 
     Project::ProjetFileInfo pfi_;
