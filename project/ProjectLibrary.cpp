@@ -3,6 +3,9 @@
 #include "core/Env.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/serial/Serializer.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/NodeGroup.h"
 #include "project/FileManager.h"
 #include "project/ProjectArchive.h"
 #include "project/ProjectFiles.h"
@@ -139,10 +142,26 @@ bool ProjectLibrary::Rename(ProjetFileInfo& info, const std::string& name) {
     const fs::path target = fs::path(info.Dir) / (name + ".qv");
     std::error_code ec;
     if (fs::exists(target, ec)) return false;
-    fs::copy_file(info.QVPath, target, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::remove(info.QVPath, ec);
-    if (ec) {
-        Engine::Log::Error("invalid renaming:" + name);
+    // The project's own name moves with its file, or the next save would write the old file
+    // again beside the renamed one.
+    std::string error, text;
+    if (auto root = FileManager::ReadProjectFile(info.QVPath, &error)) {
+        root->OnFixRef(&error);
+        if (auto setting = root->GetProp<Data::DataProjectSetting>()) {
+            setting->ProjectName = name;
+            try {
+                text = Engine::Serial::Serialize(*root);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        }
+        root->Destroy();
+    }
+    const bool written = !text.empty() ? ProjectFiles::WriteAtomic(target, text, &error)
+                                       : (fs::copy_file(info.QVPath, target, ec), !ec);
+    if (written) fs::remove(info.QVPath, ec);
+    if (!written || ec) {
+        Engine::Log::Error("invalid renaming:" + name + " " + (ec ? ec.message() : error));
         return false;
     }
     info.QVPath = target.string();

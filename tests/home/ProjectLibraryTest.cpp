@@ -137,6 +137,8 @@ TEST_F(LibraryTest, RenameMovesTheProjectFileWithinItsFolderOnly) {
         EXPECT_EQ(ProjectLibrary::Rename(copy, c.name), c.renamed) << c.name;
     }
     EXPECT_TRUE(fs::exists(dir / "New Name.qv"));
+    EXPECT_NE(ReadText(dir / "New Name.qv").find("\"ProjectName\":\"New Name\""), std::string::npos)
+        << "the project's name follows its file, so a save writes the renamed file";
     EXPECT_FALSE(fs::exists(dir / "Old.qv"));
     EXPECT_EQ(ReadText(dir / "Taken.qv"), "other");
     EXPECT_FALSE(fs::exists(Projects() / "Escaped.qv"));
