@@ -2,7 +2,9 @@
 // editor, opening a project from its tile, and the tile menu's rename, duplicate and delete.
 #include "WindowFixture.h"
 #include "EditorMap.h"
+#include "DragSource.h"
 #include "HomeMap.h"
+#include "project/ProjectArchive.h"
 
 #include <X11/keysym.h>
 
@@ -15,9 +17,7 @@ namespace fs = std::filesystem;
 using namespace HomeMap;
 
 bool HomeShown(const Picture& p) { return p.Count(IsHomeBlue, kNewProject) > 20000; }
-bool EditorShown(const Picture& p) {
-    return !HomeShown(p) && p.MeanBrightness(EditorMap::kPanelTitle) > 40.0;
-}
+bool EditorShown(const Picture& p) { return !HomeShown(p) && p.MeanBrightness(EditorMap::kPanelTitle) > 40.0; }
 // A library row is lighter than the empty library behind it.
 bool FirstRowShown(const Picture& p) { return p.MeanBrightness(kFirstRow) > 55.0; }
 
@@ -107,6 +107,50 @@ TEST_F(HomeWindow, ProjectsOpenFromTheLibraryAndComeBackHome) {
     window->WaitForStill(10.0);
     EXPECT_EQ(ProjectFolders(), 1u) << "delete removes only that project's folder";
     EXPECT_EQ(ProjectFileNames(), (std::vector<std::string>{"Holiday.qv"}));
+    Quit();
+}
+
+TEST_F(HomeWindow, ArchivesAndPicturesDroppedOnTheHomeScreen) {
+    ASSERT_TRUE(StartHome()) << editor->Log();
+    window->Click(kChoosePROX, kChoosePROY);
+    window->WaitForStill(10.0);
+    window->Click(kNewProjectX, kNewProjectY);
+    ASSERT_TRUE(WaitFor(EditorShown));
+    SkipTutorial(10.0);
+    window->Click(kEditorHomeX, kEditorHomeY);
+    ASSERT_TRUE(WaitFor(HomeShown));
+    ASSERT_EQ(SavedProjects().size(), 1u);
+
+    // A project archive dropped on the home screen becomes a second project.
+    const fs::path zip = scratch / "shared.zip";
+    std::string error;
+    ASSERT_TRUE(
+        Quorvel::Project::ProjectArchive::Pack(SavedProjects().front().parent_path().string(), zip.string(), &error))
+        << error;
+    {
+        DragSource drag(display.X());
+        ASSERT_TRUE(drag.Drop(window->Id(), 640, 560, {zip.string()}, &error)) << error;
+    }
+    Pause(1.0);
+    window->WaitForStill(20.0);
+    EXPECT_EQ(ProjectFolders(), 2u);
+
+    // A picture starts a new project that holds it.
+    const std::string image = MakeImage((editor->HomeDir() / "dropped.png").string(), 256, 256);
+    {
+        DragSource drag(display.X());
+        ASSERT_TRUE(drag.Drop(window->Id(), 640, 560, {image}, &error)) << error;
+    }
+    ASSERT_TRUE(WaitFor(EditorShown)) << "the editor opens on the new project";
+    SkipTutorial(6.0);
+    bool drawn = false;
+    window->WaitFor(
+        [](const Picture& p) {
+            return p.Count(IsRed, EditorMap::kViewer) > 2000 && p.Count(IsBlue, EditorMap::kViewer) > 2000;
+        },
+        30.0, &drawn);
+    EXPECT_TRUE(drawn) << "the dropped picture is the new project's layer";
+    EXPECT_EQ(ProjectFolders(), 3u);
     Quit();
 }
 

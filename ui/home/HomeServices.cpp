@@ -12,6 +12,7 @@
 #include "ui/home/UIReleaseNotes.h"
 #include "ui/home/UISetting.h"
 #include "ui/shell/UILayout.h"
+#include "ui/shell/newnode/DroppedFiles.h"
 
 namespace Quorvel::UI {
 
@@ -49,6 +50,11 @@ void HomeServices::Install() {
     };
     app.ClosePermissionPanels = [] {
         if (UIPermissionPurpose* panel = UIPermissionPurpose::Instance()) panel->Deactivate();
+    };
+
+    DroppedFiles::Taker() = [](const std::string& path) {
+        UICanvasHome* home = UICanvasHome::Instance();
+        return home && home->OnDrop(path);
     };
 
     auto& project = Project::ProjectHooks::Get();

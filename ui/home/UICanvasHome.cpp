@@ -24,6 +24,7 @@
 #include "mini/TemplateImporter.h"
 #include "model/OpenProject.h"
 #include "project/FileManager.h"
+#include "project/ProjectFiles.h"
 #include "project/ProjectLibrary.h"
 #include "ui/home/HomeWidgets.h"
 #include "ui/home/UIPermissionPurpose.h"
@@ -37,8 +38,11 @@
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/explorer/UIExplorer.h"
+#include "ui/shell/newnode/DroppedFiles.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 namespace Quorvel::UI {
 
@@ -518,6 +522,45 @@ void UICanvasHome::OnFeedback() {
 
 void UICanvasHome::OnClickLogo() {
     if (URLManager* url = App::URL()) url->Open("website");
+}
+
+bool UICanvasHome::OnDrop(const std::string& path) {
+    if (!IsShown() || path.empty()) return false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string ext = fs::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == ".zip" && fs::is_regular_file(path, ec)) {
+        ImportArchive(path);
+        return true;
+    }
+    const fs::path folder = fs::is_directory(path, ec) ? fs::path(path) : fs::path(path).parent_path();
+    if ((ext == ".qv" || fs::is_directory(path, ec)) && !Project::ProjectFiles::FindProjectFile(folder).empty()) {
+        Behind(0.9f, true, [this, folder] {
+            if (Project::FileManager::Main().DuplicateProject(folder.string()).empty()) {
+                Error("_info_load_file_failed_title", "_info_load_file_failed_info");
+                return;
+            }
+            if (PlayerConfig::HomeMode() == EHomeMode::NotDetermined) OnChoose(2);
+            else if (ProjectManager && ProjectManager->IsShown()) ProjectManager->RefreshItems(true);
+        });
+        return true;
+    }
+    bool media = false;
+    for (Logic::EMedia m : {Logic::EMedia::Video, Logic::EMedia::Image, Logic::EMedia::Audio}) {
+        const auto& exts = Native::QVUI::Extensions(m);
+        media = media || std::find(exts.begin(), exts.end(), ext.empty() ? ext : ext.substr(1)) != exts.end();
+    }
+    if (!media) return false;
+    Behind(1.0f, true, [this, path] {
+        if (PlayerConfig::HomeMode() == EHomeMode::NotDetermined) PlayerConfig::SetHomeMode(EHomeMode::PRO);
+        if (App* app = App::Instance()) app->NewProject();
+        Project::FileManager::Main().SaveProject(false, false);
+        Deactivate();
+        DroppedFiles::Import(path);
+    });
+    return true;
 }
 
 void UICanvasHome::ShowNewVersion(bool shown) {

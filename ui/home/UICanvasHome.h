@@ -89,6 +89,10 @@ public:
     // Adds a project archive as a new project and shows it in the library.
     void ImportArchive(const std::string& zip);
     void ShowNewVersion(bool shown);
+    // A file dropped on the window while the home screen shows: an archive or a project folder
+    // (or its ".qv") is added to the library, a media file starts a new project holding it.
+    // False when the screen is not shown or the file is none of these.
+    bool OnDrop(const std::string& path);
 
     void Start() override;
     void OnDestroy() override;
