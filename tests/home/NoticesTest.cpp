@@ -49,9 +49,12 @@ TEST(ReleaseNotesFile, FlagThenSeparatorThenTheNotes) {
         int flag;
         const char* notes;
     } cases[] = {
-        {"1|Faster export", true, 1, "Faster export"}, {"2\nWith a clip", true, 2, "With a clip"},
-        {"0|", true, 0, ""},                           {"x|Not a flag", false, 0, ""},
-        {"", false, 0, ""},                            {"7", true, 7, ""},
+        {"1|Faster export", true, 1, "Faster export"},
+        {"2\nWith a clip", true, 2, "With a clip"},
+        {"0|", true, 0, ""},
+        {"x|Not a flag", false, 0, ""},
+        {"", false, 0, ""},
+        {"7", true, 7, ""},
     };
     for (const Case& c : cases) {
         const auto notes = UIReleaseNotes::Parse(c.text);

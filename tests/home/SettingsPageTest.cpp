@@ -81,7 +81,7 @@ TEST_F(SettingsPageTest, RowsShowAndChangeTheStoredSettings) {
         EXPECT_EQ(c.stored(), c.value) << c.option;
         EXPECT_EQ(c.row->Text->Text(), Quorvel::Extension::LocString(c.option)) << "the row shows the option's text";
     }
-    
+
 
     // A theme change re-shows the home screen when the page closes.
     page->ColorTheme->OnClickText();
@@ -145,8 +145,10 @@ TEST_F(SettingsPageTest, LinkRowsOpenOnlyWebAddresses) {
     struct Case {
         const char* url;
         bool opens;
-    } cases[] = {{"https://example.org/privacy", true}, {"http://example.org/terms", true},
-                 {"file:///etc/passwd", false},         {"javascript:alert(1)", false},
+    } cases[] = {{"https://example.org/privacy", true},
+                 {"http://example.org/terms", true},
+                 {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},
                  {"", false}};
     for (const Case& c : cases) {
         opened.clear();

@@ -17,6 +17,12 @@ inline int TileMenuY(int row) { return 258 + 84 * row; }
 constexpr int kTileMenuX = 80;
 constexpr int kDeleteRow = 3, kDuplicateRow = 4, kRenameRow = 5;
 constexpr int kConfirmX = 743, kConfirmY = 425; // the pop-up's confirm button
+// The load menu's archive entry, and the file chooser over the home screen: its first row and
+// its Open button.
+constexpr int kLoadX = 670, kLoadY = 175;
+constexpr int kLoadArchiveX = 100, kLoadArchiveY = 594;
+constexpr int kChooserRowX = 150, kChooserRowY = 184;
+constexpr int kChooserOpenX = 1123, kChooserOpenY = 638;
 // The editor's home button, at the right end of its tool bar.
 constexpr int kEditorHomeX = 1253, kEditorHomeY = 691;
 

@@ -110,7 +110,7 @@ TEST_F(HomeWindow, ProjectsOpenFromTheLibraryAndComeBackHome) {
     Quit();
 }
 
-TEST_F(HomeWindow, ArchivesAndPicturesDroppedOnTheHomeScreen) {
+TEST_F(HomeWindow, ArchivesFromTheLoadMenuOrDroppedAndDroppedPictures) {
     ASSERT_TRUE(StartHome()) << editor->Log();
     window->Click(kChoosePROX, kChoosePROY);
     window->WaitForStill(10.0);
@@ -121,19 +121,33 @@ TEST_F(HomeWindow, ArchivesAndPicturesDroppedOnTheHomeScreen) {
     ASSERT_TRUE(WaitFor(HomeShown));
     ASSERT_EQ(SavedProjects().size(), 1u);
 
-    // A project archive dropped on the home screen becomes a second project.
-    const fs::path zip = scratch / "shared.zip";
+    // A project archive picked in the load menu's file chooser becomes a second project.
+    const fs::path zip = editor->HomeDir() / "shared.zip";
     std::string error;
     ASSERT_TRUE(
         Quorvel::Project::ProjectArchive::Pack(SavedProjects().front().parent_path().string(), zip.string(), &error))
         << error;
+    window->Click(kLoadX, kLoadY);
+    window->WaitForStill(10.0);
+    window->Click(kLoadArchiveX, kLoadArchiveY);
+    Pause(0.5);
+    window->WaitForStill(10.0);
+    Shot("home-file-chooser");
+    window->Click(kChooserRowX, kChooserRowY);
+    window->WaitForStill(10.0);
+    window->Click(kChooserOpenX, kChooserOpenY);
+    Pause(1.0);
+    window->WaitForStill(20.0);
+    EXPECT_EQ(ProjectFolders(), 2u);
+
+    // Dropped on the home screen, the same archive becomes a third.
     {
         DragSource drag(display.X());
         ASSERT_TRUE(drag.Drop(window->Id(), 640, 560, {zip.string()}, &error)) << error;
     }
     Pause(1.0);
     window->WaitForStill(20.0);
-    EXPECT_EQ(ProjectFolders(), 2u);
+    EXPECT_EQ(ProjectFolders(), 3u);
 
     // A picture starts a new project that holds it.
     const std::string image = MakeImage((editor->HomeDir() / "dropped.png").string(), 256, 256);
@@ -150,7 +164,7 @@ TEST_F(HomeWindow, ArchivesAndPicturesDroppedOnTheHomeScreen) {
         },
         30.0, &drawn);
     EXPECT_TRUE(drawn) << "the dropped picture is the new project's layer";
-    EXPECT_EQ(ProjectFolders(), 3u);
+    EXPECT_EQ(ProjectFolders(), 4u);
     Quit();
 }
 

@@ -12,6 +12,7 @@
 #include "ui/home/UIReleaseNotes.h"
 #include "ui/home/UISetting.h"
 #include "ui/shell/UILayout.h"
+#include "ui/shell/files/UIFileChooser.h"
 #include "ui/shell/newnode/DroppedFiles.h"
 
 namespace Quorvel::UI {
@@ -52,6 +53,10 @@ void HomeServices::Install() {
         if (UIPermissionPurpose* panel = UIPermissionPurpose::Instance()) panel->Deactivate();
     };
 
+    UIFileChooser::Host() = []() -> Engine::SceneObject* {
+        UICanvasHome* home = UICanvasHome::Instance();
+        return home && home->IsShown() ? home->Owner() : nullptr;
+    };
     DroppedFiles::Taker() = [](const std::string& path) {
         UICanvasHome* home = UICanvasHome::Instance();
         return home && home->OnDrop(path);
