@@ -57,7 +57,8 @@ std::vector<std::string> ProjectArchive::Entries(const std::string& zipPath, std
     return names;
 }
 
-bool ProjectArchive::Pack(const std::string& folder, const std::string& zipPath, std::string* error) {
+bool ProjectArchive::Pack(const std::string& folder, const std::string& zipPath, std::string* error,
+                          const std::vector<std::string>& leaveOut) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         if (error) *error = "not a folder: " + folder;
@@ -72,6 +73,8 @@ bool ProjectArchive::Pack(const std::string& folder, const std::string& zipPath,
         if (it->is_symlink() || !it->is_regular_file() || ProjectFiles::IsTempName(it->path().filename().string()))
             continue;
         const std::string name = fs::relative(it->path(), folder).generic_string();
+        const std::string top = name.substr(0, name.find('/'));
+        if (std::find(leaveOut.begin(), leaveOut.end(), top) != leaveOut.end()) continue;
         zip_source_t* src = zip_source_file(z.get(), it->path().c_str(), 0, -1);
         if (!src || zip_file_add(z.get(), name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
             if (src) zip_source_free(src);

@@ -21,7 +21,9 @@ public:
     // Zips every file under `folder` (names relative to it, "/" separated; temporary files of
     // unfinished saves left out) into `zipPath`,
     // written beside it first and renamed, so a failure leaves any earlier archive in place.
-    static bool Pack(const std::string& folder, const std::string& zipPath, std::string* error = nullptr);
+    // Top-level entries named in `leaveOut` (folders with everything in them) are not packed.
+    static bool Pack(const std::string& folder, const std::string& zipPath, std::string* error = nullptr,
+                     const std::vector<std::string>& leaveOut = {});
     // Unpacks into `targetFolder` (created). Nothing is written when an entry is unsafe or the
     // declared sizes break the limits; sizes are counted again while writing, and an archive that
     // turns out larger fails with the partial output removed.

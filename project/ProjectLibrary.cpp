@@ -11,6 +11,7 @@
 #include "project/ProjectFiles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -35,6 +36,20 @@ std::int64_t SizeOfFilesIn(const fs::path& folder) {
     for (const auto& e : fs::directory_iterator(folder, ec))
         if (e.is_regular_file(ec)) total += static_cast<std::int64_t>(e.file_size(ec));
     return total;
+}
+
+// The order a reader expects of names: letters without regard to case, then the raw text.
+bool NameBefore(const std::string& a, const std::string& b) {
+    auto lower = [](unsigned char c) { return std::tolower(c); };
+    const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                   [&](unsigned char x, unsigned char y) {
+                                                       return lower(x) < lower(y);
+                                                   });
+    const bool more = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                                   [&](unsigned char x, unsigned char y) {
+                                                       return lower(x) < lower(y);
+                                                   });
+    return less || (!more && a < b);
 }
 
 } // namespace
@@ -107,7 +122,7 @@ void ProjectLibrary::Sort(std::vector<ProjetFileInfo>& infos, ESortType type, ES
         case ESortType::Time:
             return ascending ? a.LastModifiedTime < b.LastModifiedTime : b.LastModifiedTime < a.LastModifiedTime;
         case ESortType::Size: return ascending ? a.Size < b.Size : b.Size < a.Size;
-        default: return ascending ? a.Name < b.Name : b.Name < a.Name;
+        default: return ascending ? NameBefore(a.Name, b.Name) : NameBefore(b.Name, a.Name);
         }
     };
     std::stable_sort(infos.begin(), infos.end(), before);
@@ -216,11 +231,11 @@ std::string ProjectLibrary::ExportArchive(const ProjetFileInfo& info) {
     if (fs::is_directory(medias, ec) && IsDirectoryEmpty(medias)) fs::remove(medias, ec);
     const fs::path out = fs::path(Engine::Platform::TemporaryCachePath()) / "QV_Exported_Projects";
     fs::create_directories(out, ec);
-    fs::remove_all(fs::path(info.Dir) / "Output", ec);
     const std::string name = IsProjectName(info.Name) ? info.Name : info.GUID();
     const fs::path zip = out / (name + ".zip");
     std::string error;
-    if (!ProjectArchive::Pack(info.Dir, zip.string(), &error)) {
+    // The desktop export's videos stay with the project: they are left out, never deleted.
+    if (!ProjectArchive::Pack(info.Dir, zip.string(), &error, {"Output"})) {
         Engine::Log::Error("can't export project archive:" + error);
         return "";
     }

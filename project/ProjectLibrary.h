@@ -54,8 +54,8 @@ public:
     static bool IsDirectoryEmpty(const std::filesystem::path& path);
 
     // The folder's contents zipped (no enclosing folder) into
-    // <temporary cache>/"QV_Exported_Projects"/<name>.zip; an empty "Medias" and the desktop
-    // export "Output" are removed first. The archive's path, or "" on failure.
+    // <temporary cache>/"QV_Exported_Projects"/<name>.zip, the desktop export's "Output" left
+    // out; an empty "Medias" is removed first. The archive's path, or "" on failure.
     static std::string ExportArchive(const ProjetFileInfo& info);
     // Adds the archive's project under a new GUID (unsafe entries left out). The new folder, or
     // "" on failure; `mini` (when given) says whether the project carries the MINI marker.

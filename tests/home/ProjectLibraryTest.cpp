@@ -93,7 +93,7 @@ TEST_F(LibraryTest, SortsByTimeNameAndSizeBothWays) {
         const char* name;
         int age;
         std::int64_t size;
-    } rows[] = {{"beta", 10, 300}, {"Alpha", 30, 100}, {"gamma", 20, 200}};
+    } rows[] = {{"beta", 10, 300}, {"Alpha", 30, 100}, {"Gamma", 20, 200}};
     for (const Row& r : rows) {
         ProjetFileInfo i;
         i.Name = r.name;
@@ -106,12 +106,12 @@ TEST_F(LibraryTest, SortsByTimeNameAndSizeBothWays) {
         ESortMethod method;
         std::vector<std::string> order;
     } cases[] = {
-        {ESortType::Time, ESortMethod::Descending, {"beta", "gamma", "Alpha"}},
-        {ESortType::Time, ESortMethod::Ascending, {"Alpha", "gamma", "beta"}},
-        {ESortType::Size, ESortMethod::Descending, {"beta", "gamma", "Alpha"}},
-        {ESortType::Size, ESortMethod::Ascending, {"Alpha", "gamma", "beta"}},
-        {ESortType::Name, ESortMethod::Ascending, {"Alpha", "beta", "gamma"}},
-        {ESortType::Name, ESortMethod::Descending, {"gamma", "beta", "Alpha"}},
+        {ESortType::Time, ESortMethod::Descending, {"beta", "Gamma", "Alpha"}},
+        {ESortType::Time, ESortMethod::Ascending, {"Alpha", "Gamma", "beta"}},
+        {ESortType::Size, ESortMethod::Descending, {"beta", "Gamma", "Alpha"}},
+        {ESortType::Size, ESortMethod::Ascending, {"Alpha", "Gamma", "beta"}},
+        {ESortType::Name, ESortMethod::Ascending, {"Alpha", "beta", "Gamma"}},
+        {ESortType::Name, ESortMethod::Descending, {"Gamma", "beta", "Alpha"}},
     };
     for (const Case& c : cases) {
         auto sorted = infos;
@@ -176,6 +176,7 @@ TEST_F(LibraryTest, ArchiveExportHoldsTheFolderContentsAndImportsAsANewProject) 
     EXPECT_EQ(fs::path(zip).parent_path().filename(), "QV_Exported_Projects");
     EXPECT_EQ(Sorted(ProjectArchive::Entries(zip)),
               (std::vector<std::string>{"Medias/clip.mp4", "Trip.qv", "tag.txt", "thumb.png"}));
+    EXPECT_EQ(ReadText(dir / "Output" / "Trip.mp4"), "exported video") << "the exported video stays";
 
     bool mini = true;
     const std::string imported = ProjectLibrary::ImportArchive(zip, &mini);
