@@ -182,6 +182,15 @@ TEST_F(LibraryScreenTest, EditModeDeletesAndTagsTheSelectedProjects) {
     EXPECT_EQ(Library()->SelectedTiles().size(), 2u);
     EXPECT_TRUE(Tile("City")->Check->ActiveSelf());
 
+    // Escape cancels: nothing is tagged.
+    Library()->OnEditTag();
+    ui->Step(1);
+    ui->Type("Dropped");
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_FALSE(fs::exists(Projects() / kB / "tag.txt"));
+    EXPECT_FALSE(Library()->TagInputField->Owner()->ActiveSelf());
+
     Library()->OnEditTag();
     ui->Step(1);
     Library()->TagInputField->SetTextWithoutNotify("");

@@ -100,7 +100,9 @@ UIProjectManager* UIProjectManager::Create(SceneObject* parent) {
 
     m->TagInputField = UiControls::CreateInputField(root, "TagInput", "_tag");
     ShellWidgets::PlaceTopLeft(m->TagInputField->Owner(), 330, 6, 300, kToolHeight - 12);
-    m->TagInputField->onEndEdit.AddListener([m](const std::string& v) { m->OnTagEdited(v); });
+    // Enter tags the selection; Escape or leaving the field cancels.
+    m->TagInputField->onSubmit.AddListener([m](const std::string& v) { m->OnTagEdited(v); });
+    m->TagInputField->onEndEdit.AddListener([m](const std::string&) { m->CancelTagEdit(); });
     m->TagInputField->Owner()->SetActive(false);
 
     m->ProjectContainer = CreateUiObject("ProjectContainer", root);
@@ -304,6 +306,13 @@ void UIProjectManager::OnTagEdited(const std::string& v) {
     RefreshItems(handler_, false);
     EditMode = false;
     RefreshEditMode();
+}
+
+void UIProjectManager::CancelTagEdit() {
+    if (!tagEditing_) return;
+    tagEditing_ = false;
+    TagInputField->Owner()->SetActive(false);
+    Canvas::MarkDirty();
 }
 
 void UIProjectManager::LateUpdate() {

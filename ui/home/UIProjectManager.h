@@ -67,6 +67,7 @@ public:
     void OnDelete();
     void OnEditTag();
     void OnTagEdited(const std::string& v);
+    void CancelTagEdit();
 
     void LateUpdate() override;
     void OnDestroy() override;
