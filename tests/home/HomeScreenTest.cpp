@@ -5,6 +5,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/ui/PngFile.h"
 #include "project/ProjectArchive.h"
+#include "ui/shell/UIOverlayMenu.h"
 #include "ui/shell/UIPopup.h"
 #include "ui/shell/explorer/UIExplorer.h"
 
@@ -170,6 +171,23 @@ TEST_F(LibraryScreenTest, DeleteAndDuplicateFromTheTileMenu) {
     WaitLoading();
     EXPECT_EQ(CountTiles("Alps"), 2) << "a copy keeps the name";
     EXPECT_EQ(ProjectLibraryFiles(), 5u);
+}
+
+TEST_F(LibraryScreenTest, ScreensBuiltElsewhereAddTheirEntriesToTheTileMenu) {
+    using Quorvel::UI::UIExplorerItemProject;
+    Open(EHomeMode::PRO);
+    Tap(Tile("City")->MoreIcon->Owner());
+    EXPECT_FALSE(TapMenu("Open as Template")) << "no template player, no entry";
+    Quorvel::UI::UIOverlay::Instance()->OverlayMenu->Owner()->SetActive(false);
+
+    std::vector<std::string> opened;
+    UIExplorerItemProject::TemplatePlayerOpener() = [&](const Quorvel::Project::ProjetFileInfo& info) {
+        opened.push_back(info.Name);
+    };
+    Tap(Tile("City")->MoreIcon->Owner());
+    EXPECT_TRUE(TapMenu("Open as Template"));
+    UIExplorerItemProject::TemplatePlayerOpener() = nullptr;
+    EXPECT_EQ(opened, (std::vector<std::string>{"City"}));
 }
 
 TEST_F(LibraryScreenTest, EditModeDeletesAndTagsTheSelectedProjects) {

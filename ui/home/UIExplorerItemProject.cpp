@@ -1,6 +1,7 @@
 #include "ui/home/UIExplorerItemProject.h"
 
 #include "app/AppHooks.h"
+#include "core/Config.h"
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "engine/gpu/Texture.h"
@@ -60,6 +61,16 @@ void RefreshLibrary() {
 }
 
 } // namespace
+
+UIExplorerItemProject::ProjectAction& UIExplorerItemProject::ShareOpener() {
+    static ProjectAction opener;
+    return opener;
+}
+
+UIExplorerItemProject::ProjectAction& UIExplorerItemProject::TemplatePlayerOpener() {
+    static ProjectAction opener;
+    return opener;
+}
 
 void UIExplorerItemProject::Activate(UIExplorer* owner, std::shared_ptr<ExplorerData> exp,
                                      UIExplorer::Handler handler) {
@@ -204,6 +215,17 @@ void UIExplorerItemProject::OnClickMore() {
             Project::FileManager::Main().OpenInFileBrowser(fs::path(zip).parent_path().string());
         });
     });
+    if (ShareOpener() && Config::ShareProjectAvailable() && !info.MINI)
+        items.emplace_back(Extension::LocString("_upload_share"), "qr_code", [info] {
+            const fs::path medias = fs::path(info.Dir) / Env::LocalMediaFolderName;
+            std::error_code ec;
+            if (Project::ProjectLibrary::IsDirectoryEmpty(medias)) fs::remove(medias, ec);
+            if (auto& share = ShareOpener()) share(info);
+        });
+    if (TemplatePlayerOpener())
+        items.emplace_back(Extension::LocString("_OpenInTemplateMode"), "open_file", [info] {
+            if (auto& open = TemplatePlayerOpener()) open(info);
+        });
     items.emplace_back(Extension::LocString("_Delete"), "delete", [info] {
         if (UIPopup* popup = UIPopup::Instance())
             popup->ShowDlg(Extension::LocString("_tip"), Extension::LocString("_info_delete_project_info"), [info] {

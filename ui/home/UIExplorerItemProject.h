@@ -5,6 +5,7 @@
 #include "project/ProjectLibrary.h"
 #include "ui/shell/explorer/UIExplorerItem.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,13 @@ public:
     Engine::SceneObject* MINI = nullptr;
     Engine::UI::Image* Bkg = nullptr;
     std::vector<Engine::UI::Graphic*> Fronts;
+
+    // Menu entries of screens built elsewhere, shown once those fill them: the share panel
+    // ("_upload_share", while project sharing is offered) and the template player
+    // ("_OpenInTemplateMode").
+    using ProjectAction = std::function<void(const Project::ProjetFileInfo&)>;
+    static ProjectAction& ShareOpener();
+    static ProjectAction& TemplatePlayerOpener();
 
     void Activate(UIExplorer* owner, std::shared_ptr<ExplorerData> exp, UIExplorer::Handler handler) override;
     void Select(bool flag) override;
