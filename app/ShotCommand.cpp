@@ -1,5 +1,5 @@
 // quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--data-dir DIR]: opens the project
-// (a new one without a path) as the editor would, runs N frames (default 1) without a window and
+// as the editor would (the home screen without a path), runs N frames (default 1) without a window and
 // writes what the window would show then (the preview and the UI canvases) as a PNG. Exits 0 once
 // the file is written, 1 when it cannot be, 2 on bad arguments.
 #include "app/CliCommands.h"
@@ -12,6 +12,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/PngFile.h"
+#include "ui/home/HomeServices.h"
 #include "ui/shell/canvas/EditorShell.h"
 
 #include <charconv>
@@ -95,12 +96,16 @@ int Shot(const std::vector<std::string>& args) {
     AppHost::PreviewHost::Install({false, a.project, -1});
     // The dialogs, loading overlay, theme and panels the window's editor has.
     Quorvel::UI::ShellServices::Install();
+    Quorvel::UI::HomeServices::Install();
     Quorvel::App::CreateMainScene(a.project);
     int frame = 0;
     bool written = false;
     Engine::Application::SetRenderHook([&] {
         // The editor opens behind its cover once the project has loaded: wait for it to show.
-        if (++frame < a.frames || Quorvel::UI::EditorShell::Opening()) return;
+        // Without a project the program shows the home screen once it is laid out.
+        const bool waiting = a.project.empty() ? !Quorvel::UI::HomeServices::Ready()
+                                               : Quorvel::UI::EditorShell::Opening();
+        if (++frame < a.frames || waiting) return;
         auto rt = Engine::RenderTexture::Create(a.width, a.height);
         if (rt) {
             AppHost::PreviewHost::Compose(rt, a.width, a.height);

@@ -1,8 +1,8 @@
 // quorvel: the editor's entry point.
 //   quorvel [project.qv | project folder] [--headless] [--frames N] [--data-dir DIR]
-// Opens the project (a new one without a path) and previews it: in a window (Space plays, Left
-// and Right step), or headless, where it plays the project and --frames N stops after N played
-// frames. Command-line verbs (app/CliCommands.h) take over when named.
+// Starts on the home screen and opens the project when one is given: in a window (Space plays,
+// Left and Right step), or headless, where --frames N plays the project (a new one without a
+// path) and stops after N played frames. Command-line verbs (app/CliCommands.h) take over when named.
 #include "app/App.h"
 #include "app/CliCommands.h"
 #include "app/PreviewHost.h"
@@ -12,6 +12,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "app/ShellServices.h"
+#include "ui/home/HomeServices.h"
 #include "ui/shell/canvas/EditorShell.h"
 
 #include <charconv>
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
     if (gfx) Quorvel::UI::EditorShell::Install();
     if (gfx) AppHost::PreviewHost::Install({Engine::Application::IsHeadless(), options.projectPath, options.frames});
     Quorvel::UI::ShellServices::Install();
+    // The program starts on the home screen; a headless playing run has no one to use it.
+    if (gfx && !(Engine::Application::IsHeadless() && options.frames >= 0)) Quorvel::UI::HomeServices::Install();
     Quorvel::App::CreateMainScene(options.projectPath);
     Engine::Application::SetPresentHook([&gfx] {
         if (gfx) gfx->SwapBuffers();

@@ -857,7 +857,10 @@ std::string FileManager::ImportArchive(const std::string& zipPath) {
     std::random_device rd;
     const fs::path temp = fs::path(Engine::Platform::TemporaryCachePath()) / ("import-" + std::to_string(rd()));
     std::string error, result;
-    if (!ProjectArchive::Extract(zipPath, temp.string(), &error)) {
+    std::vector<std::string> skipped;
+    const bool unpacked = ProjectArchive::Extract(zipPath, temp.string(), &error, &skipped);
+    for (const std::string& entry : skipped) Engine::Log::Warning("unsafe archive entry refused, left out: " + entry);
+    if (!unpacked) {
         Engine::Log::Error("can't import project archive:" + error);
     } else {
         // The archive holds the project folder's files, or that folder itself.

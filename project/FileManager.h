@@ -95,8 +95,8 @@ public:
     // ---- archives ----
     // Zips a project folder for sharing or backup.
     bool ExportArchive(const std::string& dir, const std::string& zipPath);
-    // Unpacks a project archive (refused whole when an entry would leave the target) and adds it
-    // as a new project; the new project folder, or "" on failure.
+    // Unpacks a project archive (entries that would leave the target, and links, are left out)
+    // and adds it as a new project; the new project folder, or "" on failure.
     std::string ImportArchive(const std::string& zipPath);
 
     // Re-bases the file paths of a tree onto its project folder (the project's files moved there).

@@ -57,7 +57,8 @@ std::vector<std::string> ProjectArchive::Entries(const std::string& zipPath, std
     return names;
 }
 
-bool ProjectArchive::Pack(const std::string& folder, const std::string& zipPath, std::string* error) {
+bool ProjectArchive::Pack(const std::string& folder, const std::string& zipPath, std::string* error,
+                          const std::vector<std::string>& leaveOut) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         if (error) *error = "not a folder: " + folder;
@@ -72,6 +73,8 @@ bool ProjectArchive::Pack(const std::string& folder, const std::string& zipPath,
         if (it->is_symlink() || !it->is_regular_file() || ProjectFiles::IsTempName(it->path().filename().string()))
             continue;
         const std::string name = fs::relative(it->path(), folder).generic_string();
+        const std::string top = name.substr(0, name.find('/'));
+        if (std::find(leaveOut.begin(), leaveOut.end(), top) != leaveOut.end()) continue;
         zip_source_t* src = zip_source_file(z.get(), it->path().c_str(), 0, -1);
         if (!src || zip_file_add(z.get(), name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
             if (src) zip_source_free(src);
@@ -98,7 +101,8 @@ bool ProjectArchive::Pack(const std::string& folder, const std::string& zipPath,
     return true;
 }
 
-bool ProjectArchive::Extract(const std::string& zipPath, const std::string& targetFolder, std::string* error) {
+bool ProjectArchive::Extract(const std::string& zipPath, const std::string& targetFolder, std::string* error,
+                             std::vector<std::string>* skipped) {
     ZipPtr z = Open(zipPath, ZIP_RDONLY, error);
     if (!z) return false;
     std::error_code ec;
@@ -118,6 +122,7 @@ bool ProjectArchive::Extract(const std::string& zipPath, const std::string& targ
     }
     // Every entry is checked before anything is written.
     unsigned long long declared = 0;
+    std::vector<bool> leaveOut(static_cast<size_t>(std::max<zip_int64_t>(n, 0)), false);
     for (zip_int64_t i = 0; i < n; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         const char* name = zip_get_name(z.get(), index, 0);
@@ -125,6 +130,11 @@ bool ProjectArchive::Extract(const std::string& zipPath, const std::string& targ
         const std::string trimmed = !entry.empty() && entry.back() == '/' ? entry.substr(0, entry.size() - 1) : entry;
         if (!ProjectFiles::IsSafeRelative(trimmed) || IsLink(z.get(), index) ||
             !ProjectFiles::IsInside(targetFolder, fs::path(targetFolder) / trimmed)) {
+            if (skipped) {
+                skipped->push_back(entry);
+                leaveOut[index] = true;
+                continue;
+            }
             if (error) *error = "unsafe archive entry refused: " + entry;
             return false;
         }
@@ -149,6 +159,7 @@ bool ProjectArchive::Extract(const std::string& zipPath, const std::string& targ
     };
     for (zip_int64_t i = 0; i < n; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
+        if (leaveOut[index]) continue;
         const std::string entry = zip_get_name(z.get(), index, 0);
         const fs::path dst = fs::path(targetFolder) / entry;
         if (entry.back() == '/') {

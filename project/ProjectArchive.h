@@ -1,7 +1,8 @@
 #pragma once
 // Project archives: a zip of a project folder, written for sharing and backup and read by the
-// importers. An archive with any entry that would land outside the target folder (absolute
-// names, drive letters, "..", backslashes, links) is refused as a whole.
+// importers. An entry that would land outside the target folder (absolute names, drive letters,
+// "..", backslashes, links) refuses the archive as a whole, or, for archives taken in from
+// others, is left out while the rest unpacks.
 #include <string>
 #include <vector>
 
@@ -20,11 +21,15 @@ public:
     // Zips every file under `folder` (names relative to it, "/" separated; temporary files of
     // unfinished saves left out) into `zipPath`,
     // written beside it first and renamed, so a failure leaves any earlier archive in place.
-    static bool Pack(const std::string& folder, const std::string& zipPath, std::string* error = nullptr);
+    // Top-level entries named in `leaveOut` (folders with everything in them) are not packed.
+    static bool Pack(const std::string& folder, const std::string& zipPath, std::string* error = nullptr,
+                     const std::vector<std::string>& leaveOut = {});
     // Unpacks into `targetFolder` (created). Nothing is written when an entry is unsafe or the
     // declared sizes break the limits; sizes are counted again while writing, and an archive that
     // turns out larger fails with the partial output removed.
-    static bool Extract(const std::string& zipPath, const std::string& targetFolder, std::string* error = nullptr);
+    // With `skipped` given, unsafe entries are left out instead (their names appended there).
+    static bool Extract(const std::string& zipPath, const std::string& targetFolder, std::string* error = nullptr,
+                        std::vector<std::string>* skipped = nullptr);
     // Entry names; empty (and `error` set) when the file is not a readable zip.
     static std::vector<std::string> Entries(const std::string& zipPath, std::string* error = nullptr);
 };

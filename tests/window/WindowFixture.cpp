@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "EditorMap.h"
+#include "HomeMap.h"
 
 #include "engine/ui/PngFile.h"
 #include "support/BuildPaths.h"
@@ -42,10 +43,21 @@ WindowDriver* WindowTest::Launch(const std::vector<std::string>& args) {
     const Window w = editor->WaitForWindow(60.0);
     if (w == None) return nullptr;
     window = std::make_unique<WindowDriver>(display.X(), w);
-    // The editor is up once its panel's title bar shows through the start cover and the
-    // picture stops changing.
+    // The program starts on the home screen: without a project its new-project button opens the
+    // editor (choosing PRO on a first run); a project given opens by itself.
+    auto homeShown = [](const Picture& p) { return p.Count(HomeMap::IsHomeBlue, HomeMap::kNewProject) > 20000; };
+    if (args.empty()) {
+        bool home = false;
+        window->WaitFor(homeShown, 60.0, &home);
+        if (!home) return nullptr;
+        window->WaitForStill(10.0);
+        window->Click(HomeMap::kNewProjectX, HomeMap::kNewProjectY);
+    }
+    // The editor is up once the home screen has gone, its panel's title bar shows through the
+    // start cover and the picture stops changing.
     bool up = false;
-    window->WaitFor([](const Picture& p) { return p.MeanBrightness(EditorMap::kPanelTitle) > 40.0; }, 60.0, &up);
+    window->WaitFor([&](const Picture& p) { return !homeShown(p) && p.MeanBrightness(EditorMap::kPanelTitle) > 40.0; },
+                    60.0, &up);
     if (!up) return nullptr;
     window->WaitForStill(20.0);
     return window.get();

@@ -178,7 +178,7 @@ void UILayout::refreshNow() {
         SetTop(r, -TopOffset);
         SetBottom(r, BottomOffset);
     }
-    QV_PENDING("UILayout.Refresh: home, MINI, template player, layer manager, web view and tips insets");
+    QV_PENDING("UILayout.Refresh: MINI, template player, layer manager, web view and tips insets");
     if (!Quorvel::OpenProject::Current().Root || !PropContainer) return;
     placePanels();
 }

@@ -118,9 +118,10 @@ void append(ExplorerData& parent, std::shared_ptr<ExplorerData> child) {
 } // namespace
 
 ProjectInfoSource& ProjectInfo() {
-    static ProjectInfoSource source = [](const std::string&) -> std::optional<ProjetFileInfo> {
-        QV_PENDING("UIProjectManager.GetProjectInfo: the project browser's entries");
-        return std::nullopt;
+    static ProjectInfoSource source = [](const std::string& folder) -> std::optional<ProjetFileInfo> {
+        ProjetFileInfo info = Project::ProjectLibrary::GetProjectInfo(folder);
+        if (info.QVPath.empty()) return std::nullopt;
+        return info;
     };
     return source;
 }
@@ -282,28 +283,7 @@ void ExplorerData::Filter(const std::string& key) {
 
 std::vector<std::pair<std::string, std::vector<std::string>>>
 ExplorerData::GetTagedFiles(const std::vector<std::string>& projectFiles) {
-    std::vector<std::pair<std::string, std::vector<std::string>>> tags;
-    try {
-        for (const std::string& file : projectFiles) {
-            const fs::path folder = fs::path(file).parent_path();
-            std::ifstream in(folder / Env::TagFileName, std::ios::binary);
-            if (!in) continue;
-            std::stringstream text;
-            text << in.rdbuf();
-            const std::string tag = text.str();
-            if (tag.empty()) continue;
-            auto it = std::find_if(tags.begin(), tags.end(), [&](const auto& t) { return t.first == tag; });
-            if (it == tags.end()) {
-                tags.emplace_back(tag, std::vector<std::string>{});
-                it = tags.end() - 1;
-            }
-            it->second.push_back(folder.string());
-        }
-    } catch (const std::exception& e) {
-        Engine::Log::Error(std::string("load taged files failed:") + e.what());
-        return {};
-    }
-    return tags;
+    return Project::ProjectLibrary::GetTagedFiles(projectFiles);
 }
 
 void ExplorerData::AppendCustomFont() {

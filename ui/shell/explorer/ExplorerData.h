@@ -2,6 +2,8 @@
 // The tree behind every menu, browser page and option picker: read from a JSON text resource or
 // built in code. A chosen leaf is reported by its path, the names from the root down joined by
 // "/". Main thread only; a tree belongs to whoever asked for it.
+#include "project/ProjectLibrary.h"
+
 #include <any>
 #include <cstdint>
 #include <functional>
@@ -90,13 +92,10 @@ private:
 };
 
 // A project folder's entry in the project browser.
-struct ProjetFileInfo {
-    std::string Folder, File, Name;
-    std::int64_t LastWriteTime = 0, Size = 0;
-    bool MINI = false;
-};
-// The home screen's project manager answers this (UIProjectManager.GetProjectInfo); none for a
-// folder without a project.
+using ProjetFileInfo = Project::ProjetFileInfo;
+
+// The facts of a project folder (the project library's reading by default); none for a folder
+// without a project.
 using ProjectInfoSource = std::function<std::optional<ProjetFileInfo>(const std::string& folder)>;
 ProjectInfoSource& ProjectInfo();
 

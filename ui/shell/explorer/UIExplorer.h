@@ -76,6 +76,8 @@ public:
     const Handler& GetHandler() const { return handler_; }
     bool InSearch() const { return inSearch_; }
     const std::string& LastTag() const { return lastTag_; }
+    // The tag page the next activation opens on.
+    void SetLastTag(const std::string& tag) { lastTag_ = tag; }
 
     void OnDisable() override;
 

@@ -109,14 +109,23 @@ UIFileChooser* UIFileChooser::Open(SceneObject* parent, const Native::QVUI::Pick
     return c;
 }
 
+std::function<Engine::SceneObject*()>& UIFileChooser::Host() {
+    static std::function<Engine::SceneObject*()> host;
+    return host;
+}
+
 void UIFileChooser::InstallAsPicker() {
     Native::QVUI::SetPicker([](const Native::QVUI::PickRequest& request, Native::QVUI::Picked done) {
+        // Over the editor while it shows, else over the screen that shows instead (home).
         UICanvasApp* app = UICanvasApp::Instance();
-        if (!app) {
+        Engine::SceneObject* parent = app && app->IsShown() ? app->Owner() : nullptr;
+        if (!parent && Host()) parent = Host()();
+        if (!parent && app) parent = app->Owner();
+        if (!parent) {
             if (done) done({});
             return;
         }
-        Open(app->Owner(), request, [done = std::move(done)](std::vector<std::string> paths) {
+        Open(parent, request, [done = std::move(done)](std::vector<std::string> paths) {
             if (done) done(std::move(paths));
         });
     });

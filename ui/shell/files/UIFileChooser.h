@@ -28,8 +28,10 @@ public:
     // Opens over `parent` (a full-size modal layer drawn above every canvas); `done` gets the
     // picked paths, none when cancelled.
     static UIFileChooser* Open(Engine::SceneObject* parent, const Native::QVUI::PickRequest& request, Done done);
-    // The chooser as the desktop's picker: opens over the editor canvas.
+    // The chooser as the desktop's picker: opens over the editor canvas, or while the editor is
+    // hidden over what Host gives (the screen shown instead; null when none).
     static void InstallAsPicker();
+    static std::function<Engine::SceneObject*()>& Host();
 
     void Navigate(const std::filesystem::path& folder);
     void Up();

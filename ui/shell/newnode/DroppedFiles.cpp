@@ -20,8 +20,14 @@ void DroppedFiles::Install() {
         if (e.type != SDL_DROPFILE || !e.drop.file) return;
         const std::string path = e.drop.file;
         SDL_free(e.drop.file);
+        if (auto& taker = Taker(); taker && taker(path)) return;
         Import(path);
     });
+}
+
+std::function<bool(const std::string&)>& DroppedFiles::Taker() {
+    static std::function<bool(const std::string&)> taker;
+    return taker;
 }
 
 void DroppedFiles::Import(const std::string& path) {

@@ -1,0 +1,134 @@
+#include "project/BackupArchive.h"
+
+#include "core/Env.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
+#include "project/ProjectArchive.h"
+#include "project/ProjectLibrary.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace Quorvel::Project {
+
+namespace {
+
+fs::path Temp(const char* name) { return fs::path(Engine::Platform::TemporaryCachePath()) / name; }
+
+// A staging folder of the program's own, emptied so that every run starts clean.
+fs::path FreshTemp(const char* name) {
+    const fs::path dir = Temp(name);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir, ec);
+    return dir;
+}
+
+bool PackInto(const fs::path& folder, const fs::path& zip) {
+    std::string error;
+    if (ProjectArchive::Pack(folder.string(), zip.string(), &error)) return true;
+    Engine::Log::Error("backup: can't pack " + folder.string() + ": " + error);
+    return false;
+}
+
+// Archives from others: entries that would leave the folder, and links, are left out.
+bool Unpack(const fs::path& zip, const fs::path& folder) {
+    std::string error;
+    std::vector<std::string> skipped;
+    const bool ok = ProjectArchive::Extract(zip.string(), folder.string(), &error, &skipped);
+    for (const auto& e : skipped) Engine::Log::Warning("backup: unsafe archive entry refused, left out: " + e);
+    if (!ok) Engine::Log::Error("backup: can't unpack " + zip.string() + ": " + error);
+    return ok;
+}
+
+bool HoldsProjectFile(const fs::path& folder) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (!e.is_symlink(ec) && e.is_regular_file(ec) && e.path().extension() == ".qv") return true;
+    return false;
+}
+
+void RestoreProjects(const fs::path& inner) {
+    const fs::path staged = FreshTemp("temp_extracted_backup_proj");
+    if (Unpack(inner, staged)) {
+        const fs::path projects = Env::ProjectBaseDir();
+        std::error_code ec;
+        fs::create_directories(projects, ec);
+        for (const auto& f : fs::directory_iterator(staged, ec)) {
+            if (f.is_symlink(ec) || !f.is_directory(ec) || !HoldsProjectFile(f.path())) continue;
+            const fs::path target = projects / f.path().filename();
+            if (fs::exists(fs::symlink_status(target, ec))) continue; // an existing project is never touched
+            BackupArchive::DirectoryCopy(f.path(), target, true);
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(staged, ec);
+}
+
+void RestoreFolder(const fs::path& inner, const char* stage, const fs::path& destination) {
+    const fs::path staged = FreshTemp(stage);
+    if (Unpack(inner, staged)) {
+        std::error_code ec;
+        fs::create_directories(destination, ec);
+        BackupArchive::DirectoryCopy(staged, destination, true);
+    }
+    std::error_code ec;
+    fs::remove_all(staged, ec);
+}
+
+} // namespace
+
+std::string BackupArchive::Write() {
+    const fs::path stage = FreshTemp("qvbackup");
+    const fs::path archive = Temp(kFileName);
+    std::error_code ec;
+    bool ok = true;
+    if (fs::is_directory(Env::ProjectBaseDir(), ec)) ok = PackInto(Env::ProjectBaseDir(), stage / kProjects);
+    if (ok && !ProjectLibrary::IsDirectoryEmpty(Env::CustomFontDir()))
+        ok = PackInto(Env::CustomFontDir(), stage / kFonts);
+    if (ok && !ProjectLibrary::IsDirectoryEmpty(Env::LutDir())) ok = PackInto(Env::LutDir(), stage / kLuts);
+    if (ok) ok = PackInto(stage, archive);
+    fs::remove_all(stage, ec);
+    return ok ? archive.string() : "";
+}
+
+BackupArchive::ERestore BackupArchive::Restore(const std::string& zipPath) {
+    const fs::path unpacked = FreshTemp("temp_extracted_backup");
+    ERestore result = ERestore::Unreadable;
+    if (Unpack(zipPath, unpacked)) {
+        std::error_code ec;
+        const bool projects = fs::is_regular_file(unpacked / kProjects, ec);
+        const bool fonts = fs::is_regular_file(unpacked / kFonts, ec);
+        const bool luts = fs::is_regular_file(unpacked / kLuts, ec);
+        if (projects) RestoreProjects(unpacked / kProjects);
+        if (fonts) RestoreFolder(unpacked / kFonts, "temp_extracted_backup_customfonts", Env::CustomFontDir());
+        if (luts) RestoreFolder(unpacked / kLuts, "temp_extracted_backup_customluts", Env::LutDir());
+        result = projects || fonts || luts ? ERestore::Restored : ERestore::NotABackup;
+    }
+    std::error_code ec;
+    fs::remove_all(unpacked, ec);
+    return result;
+}
+
+bool BackupArchive::DirectoryCopy(const fs::path& source, const fs::path& destination, bool copySubDirs) {
+    std::error_code ec;
+    if (!fs::is_directory(source, ec)) {
+        Engine::Log::Error("Source directory does not exist or could not be found: " + source.string());
+        return false;
+    }
+    fs::create_directories(destination, ec);
+    for (const auto& e : fs::directory_iterator(source, ec)) {
+        std::error_code one;
+        if (e.is_symlink(one)) continue;
+        const fs::path target = destination / e.path().filename();
+        if (e.is_regular_file(one)) {
+            if (!fs::exists(fs::symlink_status(target, one))) fs::copy_file(e.path(), target, one);
+        } else if (copySubDirs && e.is_directory(one)) {
+            DirectoryCopy(e.path(), target, true);
+        }
+    }
+    return true;
+}
+
+} // namespace Quorvel::Project

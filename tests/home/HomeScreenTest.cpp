@@ -1,0 +1,271 @@
+// The home screen and its project library driven by taps: the first-run chooser, tiles with
+// thumbnails, tags and order, the PRO and MINI filters, and the tile actions.
+#include "HomeScreenFixture.h"
+
+#include "engine/platform/Platform.h"
+#include "engine/ui/PngFile.h"
+#include "project/ProjectArchive.h"
+#include "ui/shell/UIOverlayMenu.h"
+#include "ui/shell/UIPopup.h"
+#include "ui/shell/explorer/UIExplorer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using Quorvel::EHomeMode;
+using Quorvel::PlayerConfig;
+using Quorvel::Project::ProjectArchive;
+
+namespace QvTest {
+namespace {
+
+const std::string kA = "aaaaaaaa-0000-4000-8000-000000000001";
+const std::string kB = "bbbbbbbb-0000-4000-8000-000000000002";
+const std::string kC = "cccccccc-0000-4000-8000-000000000003";
+const std::string kM = "dddddddd-0000-4000-8000-000000000004";
+const std::string kO = "eeeeeeee-0000-4000-8000-000000000005";
+
+void WriteThumb(const fs::path& dir) {
+    std::vector<unsigned char> rgba(8 * 8 * 4, 200);
+    ASSERT_TRUE(Engine::UI::WritePngFile((dir / "thumb.png").string(), 8, 8, rgba));
+}
+
+class LibraryScreenTest : public HomeScreenTest {
+protected:
+    void SetUp() override {
+        HomeScreenTest::SetUp();
+        WriteThumb(AddProject(kA, "Beach", 300, "Travel"));
+        AddProject(kB, "City", 100, "");
+        WriteThumb(AddProject(kC, "Alps", 200, "Travel"));
+        AddProject(kM, "Template", 50, "", true);
+        const fs::path official = AddProject(kO, "_glow", 10, "Samples", true);
+        WriteText(official / "official_mini", "");
+    }
+    std::vector<std::string> Tags() const {
+        std::vector<std::string> tags;
+        const auto& page = Library()->Explorer()->CurrentPage();
+        for (const auto& sub : page->Subs) tags.push_back(sub->Name);
+        return tags;
+    }
+};
+
+} // namespace
+
+TEST_F(HomeScreenTest, FirstRunAsksForAModeAndTheLoadButtonWaitsForIt) {
+    AddProject(kA, "Beach");
+    Open(EHomeMode::NotDetermined);
+    EXPECT_TRUE(Shown("ManagerRect/ChooseBkg"));
+    EXPECT_FALSE(Library()->IsShown());
+    Tap(Find("BtnBottom/LoadBtn"));
+    EXPECT_FALSE(TapMenu("Project Archive")) << "the load menu stays shut until a mode is chosen";
+    home->OnClickModeBtn(3); // Help is inert too
+    EXPECT_EQ(PlayerConfig::HomeMode(), EHomeMode::NotDetermined);
+
+    Tap(Find("ManagerRect/ChooseBkg/ChoosePro"));
+    EXPECT_EQ(PlayerConfig::HomeMode(), EHomeMode::PRO);
+    EXPECT_FALSE(Shown("ManagerRect/ChooseBkg"));
+    ASSERT_TRUE(Library()->IsShown());
+    EXPECT_EQ(TileNames(), (std::vector<std::string>{"Beach"}));
+}
+
+TEST_F(HomeScreenTest, StartingInHelpOrTutorialModeFallsBackToPRO) {
+    for (EHomeMode mode : {EHomeMode::Help, EHomeMode::Tutorial}) {
+        Open(mode);
+        EXPECT_EQ(PlayerConfig::HomeMode(), EHomeMode::PRO);
+        EXPECT_TRUE(Library()->IsShown());
+        Engine::Application::ResetForTests();
+        ui = std::make_unique<Engine::UI::UiHarness>(1280, 720);
+        Quorvel::UI::UIOverlay::Create();
+    }
+}
+
+TEST_F(LibraryScreenTest, TilesShowThumbnailsTagsAndTheStoredOrder) {
+    Open(EHomeMode::PRO);
+    // Newest first by default; the official sample is left out of PRO's "all projects".
+    EXPECT_EQ(TileNames(), (std::vector<std::string>{"Template", "City", "Alps", "Beach"}));
+    EXPECT_EQ(Tags(), (std::vector<std::string>{"_all_projects", "Travel", "Samples"}));
+    ASSERT_NE(Tile("Beach"), nullptr);
+    EXPECT_NE(Tile("Beach")->Preview->texture, nullptr);
+    EXPECT_EQ(Tile("City")->Preview->texture, nullptr);
+    EXPECT_TRUE(Tile("Template")->MINI->ActiveSelf());
+    EXPECT_FALSE(Tile("Beach")->MINI->ActiveSelf());
+
+    Tap(Find("ManagerRect/ProjectManager/TopTool/SortMethod"));
+    EXPECT_EQ(PlayerConfig::HomeSortMethod(), Quorvel::ESortMethod::Ascending);
+    EXPECT_EQ(TileNames(), (std::vector<std::string>{"Beach", "Alps", "City", "Template"}));
+    PlayerConfig::SetHomeSortType(Quorvel::ESortType::Name);
+    Library()->RefreshItems(false);
+    EXPECT_EQ(TileNames(), (std::vector<std::string>{"Alps", "Beach", "City", "Template"}));
+
+    // The tag page lists its projects, the official sample included.
+    Library()->Explorer()->OnSelectTag("Samples");
+    ui->Step(2);
+    EXPECT_EQ(TileNames(), (std::vector<std::string>{"_glow"}));
+    Library()->Explorer()->OnSelectTag("Travel");
+    ui->Step(2);
+    EXPECT_EQ(TileNames(), (std::vector<std::string>{"Alps", "Beach"}));
+
+    // List rows (the first layout) show the date and size; the layout button makes grid tiles.
+    ASSERT_FALSE(Tiles().empty());
+    EXPECT_EQ(Tiles().front()->Layout, Quorvel::UI::ExplorerData::EGroupLayout::List);
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1fM", static_cast<double>(Tiles().front()->Info().Size) / 1024 / 1024);
+    EXPECT_EQ(Tiles().front()->ProjectSize->Text(), size);
+    EXPECT_EQ(Tiles().front()->LastModifedTime->Text().size(), 16u); // "YYYY-MM-DD HH:MM"
+    Tap(Find("ManagerRect/ProjectManager/TopTool/Layout"));
+    EXPECT_EQ(PlayerConfig::HomeProjectLayout(), Quorvel::EGroupLayout::Grid);
+    ASSERT_FALSE(Tiles().empty());
+    EXPECT_EQ(Tiles().front()->Layout, Quorvel::UI::ExplorerData::EGroupLayout::Grid);
+    EXPECT_EQ(TileNames(), (std::vector<std::string>{"Alps", "Beach"})) << "the shown tag page stays";
+}
+
+TEST_F(LibraryScreenTest, MINIModeListsOnlyMINIProjects) {
+    Open(EHomeMode::MINI);
+    EXPECT_EQ(TileNames(), (std::vector<std::string>{"_glow", "Template"}));
+    for (auto* tile : Tiles()) EXPECT_FALSE(tile->MoreIcon->Owner()->ActiveSelf()) << "MINI tiles have no menu";
+    Tap(Find("Top/ProBtn"));
+    WaitLoading();
+    EXPECT_EQ(PlayerConfig::HomeMode(), EHomeMode::PRO);
+    EXPECT_EQ(TileNames(), (std::vector<std::string>{"Template", "City", "Alps", "Beach"}));
+}
+
+TEST_F(LibraryScreenTest, RenameThroughTheTileMenuRenamesOnlyTheProjectFile) {
+    Open(EHomeMode::PRO);
+    Quorvel::UI::UIExplorerItemProject* tile = Tile("City");
+    ASSERT_NE(tile, nullptr);
+    Tap(tile->MoreIcon->Owner());
+    ASSERT_TRUE(TapMenu("Rename"));
+    ASSERT_TRUE(tile->NameField->IsFocused());
+    tile->NameField->SetTextWithoutNotify("");
+    ui->Type("Town");
+    ui->Key(Engine::Key::Return);
+    ui->Step(2);
+    EXPECT_TRUE(fs::exists(Projects() / kB / "Town.qv"));
+    EXPECT_FALSE(fs::exists(Projects() / kB / "City.qv"));
+    EXPECT_EQ(tile->NameField->Text(), "Town");
+
+    // A name with separators never builds a path.
+    tile->StartRename();
+    tile->NameField->SetTextWithoutNotify("");
+    ui->Type("../../Evil");
+    ui->Key(Engine::Key::Return);
+    ui->Step(2);
+    EXPECT_TRUE(fs::exists(Projects() / kB / "Town.qv"));
+    EXPECT_FALSE(fs::exists(Projects().parent_path() / "Evil.qv"));
+}
+
+TEST_F(LibraryScreenTest, DeleteAndDuplicateFromTheTileMenu) {
+    Open(EHomeMode::PRO);
+    Tap(Tile("City")->MoreIcon->Owner());
+    ASSERT_TRUE(TapMenu("Delete"));
+    Quorvel::UI::UIPopup* popup = Quorvel::UI::UIPopup::Instance();
+    ASSERT_NE(popup, nullptr);
+    popup->OnClickConfirm();
+    ui->Step(3);
+    EXPECT_FALSE(fs::exists(Projects() / kB));
+    for (const std::string& kept : {kA, kC, kM, kO}) EXPECT_TRUE(fs::exists(Projects() / kept)) << kept;
+    EXPECT_EQ(TileNames(), (std::vector<std::string>{"Template", "Alps", "Beach"}));
+
+    Tap(Tile("Alps")->MoreIcon->Owner());
+    ASSERT_TRUE(TapMenu("Duplicate"));
+    WaitLoading();
+    EXPECT_EQ(CountTiles("Alps"), 2) << "a copy keeps the name";
+    EXPECT_EQ(ProjectLibraryFiles(), 5u);
+}
+
+TEST_F(LibraryScreenTest, ScreensBuiltElsewhereAddTheirEntriesToTheTileMenu) {
+    using Quorvel::UI::UIExplorerItemProject;
+    Open(EHomeMode::PRO);
+    Tap(Tile("City")->MoreIcon->Owner());
+    EXPECT_FALSE(TapMenu("Open as Template")) << "no template player, no entry";
+    Quorvel::UI::UIOverlay::Instance()->OverlayMenu->Owner()->SetActive(false);
+
+    std::vector<std::string> opened;
+    UIExplorerItemProject::TemplatePlayerOpener() = [&](const Quorvel::Project::ProjetFileInfo& info) {
+        opened.push_back(info.Name);
+    };
+    Tap(Tile("City")->MoreIcon->Owner());
+    EXPECT_TRUE(TapMenu("Open as Template"));
+    UIExplorerItemProject::TemplatePlayerOpener() = nullptr;
+    EXPECT_EQ(opened, (std::vector<std::string>{"City"}));
+}
+
+TEST_F(LibraryScreenTest, EditModeDeletesAndTagsTheSelectedProjects) {
+    Open(EHomeMode::PRO);
+    Tap(Find("ManagerRect/ProjectManager/Manage"));
+    ASSERT_TRUE(Library()->EditMode);
+    EXPECT_TRUE(Shown("ManagerRect/ProjectManager/TopMenu"));
+    Tap(Tile("City")->Owner());
+    Tap(Tile("Template")->Owner());
+    EXPECT_EQ(Library()->SelectedTiles().size(), 2u);
+    EXPECT_TRUE(Tile("City")->Check->ActiveSelf());
+
+    // Escape cancels: nothing is tagged.
+    Library()->OnEditTag();
+    ui->Step(1);
+    ui->Type("Dropped");
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_FALSE(fs::exists(Projects() / kB / "tag.txt"));
+    EXPECT_FALSE(Library()->TagInputField->Owner()->ActiveSelf());
+
+    Library()->OnEditTag();
+    ui->Step(1);
+    Library()->TagInputField->SetTextWithoutNotify("");
+    ui->Type("Keep");
+    ui->Key(Engine::Key::Return);
+    ui->Step(3);
+    EXPECT_EQ(ReadText(Projects() / kB / "tag.txt"), "Keep");
+    EXPECT_EQ(ReadText(Projects() / kM / "tag.txt"), "Keep");
+    EXPECT_EQ(ReadText(Projects() / kA / "tag.txt"), "Travel");
+    EXPECT_EQ(TileNames(), (std::vector<std::string>{"Template", "City"})) << "the browser opens on the new tag";
+
+    Tap(Find("ManagerRect/ProjectManager/Manage"));
+    ASSERT_TRUE(Library()->EditMode);
+    Tap(Tile("City")->Owner());
+    Library()->OnDelete();
+    Quorvel::UI::UIPopup::Instance()->OnClickConfirm();
+    ui->Step(3);
+    EXPECT_FALSE(fs::exists(Projects() / kB));
+    EXPECT_TRUE(fs::exists(Projects() / kM));
+}
+
+TEST_F(LibraryScreenTest, ArchiveExportAndImportAsANewProject) {
+    Open(EHomeMode::PRO);
+    WriteText(Projects() / kB / "Medias" / "clip.mp4", "video");
+    std::vector<std::string> opened;
+    Engine::Platform::SetURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    Tap(Tile("City")->MoreIcon->Owner());
+    ASSERT_TRUE(TapMenu("Export Project Archive"));
+    WaitLoading();
+    Engine::Platform::SetURLOpener(nullptr);
+    const fs::path zip = fs::path(Engine::Platform::TemporaryCachePath()) / "QV_Exported_Projects" / "City.zip";
+    ASSERT_TRUE(fs::exists(zip));
+    auto entries = ProjectArchive::Entries(zip.string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"City.qv", "Medias/clip.mp4", "thumb.png"}));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front(), "file://" + zip.parent_path().string()) << "the archive's folder is revealed";
+
+    home->ImportArchive(zip.string());
+    WaitLoading();
+    EXPECT_EQ(CountTiles("City"), 2);
+    EXPECT_EQ(ProjectLibraryFiles(), 6u);
+}
+
+TEST_F(LibraryScreenTest, ImportingAnArchiveInMINIModeSwitchesToPROForANormalProject) {
+    Open(EHomeMode::MINI);
+    const fs::path zip = ScratchFile("normal.zip");
+    MakeZip(zip, {{"Plain.qv", projectText_}, {"../x", "climbed"}, {"/abs-entry", "absolute"}});
+    home->ImportArchive(zip.string());
+    WaitLoading();
+    EXPECT_EQ(PlayerConfig::HomeMode(), EHomeMode::PRO);
+    EXPECT_EQ(CountTiles("Plain"), 1);
+    EXPECT_FALSE(fs::exists(fs::path(Engine::Platform::TemporaryCachePath()) / "x"));
+    EXPECT_FALSE(fs::exists("/abs-entry"));
+}
+
+} // namespace QvTest

@@ -1,0 +1,140 @@
+// Release notes once per version from the third start, and remote notices by version and
+// platform with web links only.
+#include "HomeScreenFixture.h"
+
+#include "core/Env.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/MarkdownText.h"
+#include "project/FileManager.h"
+#include "ui/home/UINotice.h"
+#include "ui/home/UIReleaseNotes.h"
+
+using Quorvel::UI::UINotice;
+using Quorvel::UI::UIReleaseNotes;
+
+namespace QvTest {
+namespace {
+
+class NoticesTest : public HomeScreenTest {
+protected:
+    void SetUp() override {
+        HomeScreenTest::SetUp();
+        readOnly_ = Quorvel::Project::FileManager::ReadOnlyDataDir();
+        shipped = ScratchFile("shipped/x").parent_path();
+        Quorvel::Project::FileManager::SetReadOnlyDataDir(shipped.string());
+        Open(Quorvel::EHomeMode::PRO);
+        UIReleaseNotes::Create(home->Owner());
+        UINotice::Create(home->Owner());
+    }
+    void TearDown() override {
+        Quorvel::Project::FileManager::SetReadOnlyDataDir(readOnly_);
+        HomeScreenTest::TearDown();
+    }
+    void Notes(const std::string& cn, const std::string& en) {
+        WriteText(shipped / "release_notes_cn.txt", cn);
+        WriteText(shipped / "release_notes_en.txt", en);
+    }
+    static bool NotesShown() { return UIReleaseNotes::Instance()->IsShown(); }
+
+    fs::path shipped;
+    std::string readOnly_;
+};
+
+} // namespace
+
+TEST(ReleaseNotesFile, FlagThenSeparatorThenTheNotes) {
+    struct Case {
+        const char* text;
+        bool valid;
+        int flag;
+        const char* notes;
+    } cases[] = {
+        {"1|Faster export", true, 1, "Faster export"},
+        {"2\nWith a clip", true, 2, "With a clip"},
+        {"0|", true, 0, ""},
+        {"x|Not a flag", false, 0, ""},
+        {"", false, 0, ""},
+        {"7", true, 7, ""},
+    };
+    for (const Case& c : cases) {
+        const auto notes = UIReleaseNotes::Parse(c.text);
+        ASSERT_EQ(notes.has_value(), c.valid) << c.text;
+        if (!notes) continue;
+        EXPECT_EQ(notes->flag, c.flag) << c.text;
+        EXPECT_EQ(notes->text, c.notes) << c.text;
+    }
+}
+
+TEST_F(NoticesTest, ReleaseNotesShowOncePerVersionFromTheThirdStart) {
+    Notes("1|中文", "2|* Faster export");
+    // A fresh install (second start) records the version without notes.
+    Quorvel::PlayerConfig::SetAppStartedCount(2);
+    UIReleaseNotes::CheckShowReleaseNotes();
+    EXPECT_FALSE(NotesShown());
+    EXPECT_EQ(Engine::Prefs::GetString("ReleaseCheckVersion"), Quorvel::Env::AppVersion.ToString());
+    // An update later: shown once.
+    Engine::Prefs::SetString("ReleaseCheckVersion", "7.6.0");
+    Quorvel::PlayerConfig::SetAppStartedCount(9);
+    UIReleaseNotes::CheckShowReleaseNotes();
+    ASSERT_TRUE(NotesShown());
+    // The interface language's notes: the Chinese ones without their clip (flag 1), the English
+    // ones with theirs (flag 2).
+    const bool chinese = Quorvel::StringTable::Language() == Quorvel::ELanguage::Chinese;
+    EXPECT_EQ(UIReleaseNotes::Instance()->Header->Text(), chinese ? "更新日志" : "Release Notes");
+    EXPECT_EQ(UIReleaseNotes::Instance()->Content->Markdown(), chinese ? "中文" : "* Faster export");
+    EXPECT_EQ(UIReleaseNotes::Instance()->Video(), chinese ? "" : (shipped / "video_en.mp4").string());
+    UIReleaseNotes::Instance()->OnClose();
+    UIReleaseNotes::CheckShowReleaseNotes();
+    EXPECT_FALSE(NotesShown());
+}
+
+TEST_F(NoticesTest, AZeroFlagOrAMissingFileShowsNothing) {
+    for (auto [cn, en] : {std::pair{"0|无", "1|Notes"}, std::pair{"1|有", "0|None"}, std::pair{"1|有", "?|Bad"}}) {
+        Notes(cn, en);
+        EXPECT_FALSE(UIReleaseNotes::ShowReleaseNotes()) << cn << " " << en;
+        EXPECT_FALSE(NotesShown());
+    }
+    fs::remove(shipped / "release_notes_en.txt");
+    EXPECT_FALSE(UIReleaseNotes::ShowReleaseNotes());
+    Notes("1|有", "1|Notes");
+    EXPECT_TRUE(UIReleaseNotes::ShowReleaseNotes());
+    EXPECT_EQ(UIReleaseNotes::Instance()->Video(), "") << "flag 1 has no clip";
+}
+
+TEST_F(NoticesTest, NoticesApplyByVersionAndPlatform) {
+    struct Case {
+        const char* msg;
+        const char* shown;
+    } cases[] = {
+        {"8.0|all|**New**", "**New**"},
+        {"7.7.1|all|same version", ""}, // the running version must be below the notice's
+        {"7.7.2|mac|any other word is every platform", "any other word is every platform"},
+        {"9.0|android|phones only", ""},
+        {"9.0|iphone|phones only", ""},
+        {"9.0|windows|Windows only", ""},
+        {"9.0|ALL|upper case", "upper case"},
+        {"not a version|all|x", ""},
+        {"9|all|a lone number is no version", ""},
+        {"9.0|all", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UINotice::Applicable(c.msg), c.shown) << c.msg;
+        UINotice::Instance()->Activate(c.msg);
+        EXPECT_EQ(UINotice::Instance()->IsShown(), std::string(c.shown) != "") << c.msg;
+    }
+}
+
+TEST_F(NoticesTest, NoticeLinksOpenOnlyWebAddresses) {
+    std::vector<std::string> opened;
+    Engine::Platform::SetURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (const char* link : {"https://example.org/news", "HTTP://example.org", "file:///home/http/x", "javascript:http",
+                             "mailto:http@example.org"})
+        UINotice::ClickOnLink(link);
+    Engine::Platform::SetURLOpener(nullptr);
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/news", "HTTP://example.org"}));
+}
+
+} // namespace QvTest

@@ -1,0 +1,171 @@
+// The settings page driven by taps: its rows bound to the user settings, the backup written and
+// revealed, a restore, and a file that is no backup.
+#include "HomeScreenFixture.h"
+
+#include "engine/platform/Platform.h"
+#include "engine/ui/Button.h"
+#include "project/BackupArchive.h"
+#include "project/ProjectArchive.h"
+#include "ui/home/UISetting.h"
+#include "ui/home/UISettingBoolean.h"
+#include "ui/home/UISettingEnum.h"
+#include "ui/home/UISettingLink.h"
+#include "core/Extension.h"
+#include "ui/shell/UIPopup.h"
+#include "ui/shell/UIStyle.h"
+#include "ui/shell/explorer/UIExplorer.h"
+
+using Quorvel::EHomeMode;
+using Quorvel::PlayerConfig;
+using Quorvel::Project::ProjectArchive;
+
+namespace QvTest {
+namespace {
+
+class SettingsPageTest : public HomeScreenTest {
+protected:
+    Quorvel::UI::UISetting* OpenSettings() {
+        Open(EHomeMode::PRO);
+        Tap(Find("Top/SettingBtn"));
+        return home->Setting;
+    }
+    void Confirm() {
+        ASSERT_NE(Quorvel::UI::UIPopup::Instance(), nullptr);
+        Quorvel::UI::UIPopup::Instance()->OnClickConfirm();
+        WaitLoading();
+    }
+    // What a pick in the row's option browser does: the leaf's path reported, the browser closed.
+    void Pick(Quorvel::UI::UISettingEnum* row, const std::string& option) {
+        Quorvel::UI::UIExplorer* browser = row->Browser();
+        ASSERT_NE(browser, nullptr);
+        const auto handler = browser->GetHandler();
+        handler(browser->CurrentPage()->Name + "/" + option);
+        browser->Destroy();
+        ui->Step(2);
+    }
+    std::string PopupText() const {
+        auto* popup = Quorvel::UI::UIPopup::Instance();
+        return popup && popup->Owner()->ActiveSelf() && popup->Info ? popup->Info->Text() : "";
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsPageTest, RowsShowAndChangeTheStoredSettings) {
+    Quorvel::UI::UISetting* page = OpenSettings();
+    ASSERT_TRUE(page->IsShown());
+    EXPECT_EQ(page->Version->Text(), "v7.7.1");
+    EXPECT_FALSE(page->NewestVersionInfo->Owner()->ActiveSelf());
+    EXPECT_EQ(page->UIAutoSave->Text->Text(), "Never");
+
+    page->ShowTouches->OnClickSwitch();
+    EXPECT_TRUE(PlayerConfig::ShowTouches());
+    page->ShowTouches->OnClickSwitch();
+    EXPECT_FALSE(PlayerConfig::ShowTouches());
+
+    struct Case {
+        Quorvel::UI::UISettingEnum* row;
+        const char* option;
+        int (*stored)();
+        int value;
+    } cases[] = {
+        {page->UISize, "_small1", [] { return PlayerConfig::UISize(); }, 7},
+        {page->UIAutoSave, "_30min", [] { return PlayerConfig::UIAutoSave(); }, 2},
+        {page->UILayout, "_left_hand", [] { return PlayerConfig::LandscapeUILayout(); }, 1},
+    };
+    for (const Case& c : cases) {
+        c.row->OnClickText();
+        ui->Step(2);
+        ASSERT_NE(c.row->Browser(), nullptr) << c.option;
+        Pick(c.row, c.option);
+        EXPECT_EQ(c.stored(), c.value) << c.option;
+        EXPECT_EQ(c.row->Text->Text(), Quorvel::Extension::LocString(c.option)) << "the row shows the option's text";
+    }
+
+
+    // A theme change re-shows the home screen when the page closes.
+    page->ColorTheme->OnClickText();
+    ui->Step(2);
+    Pick(page->ColorTheme, Quorvel::UI::UIStyle::Instance().GetThemeStrs().back());
+    EXPECT_EQ(PlayerConfig::ColorTheme(), static_cast<int>(Quorvel::UI::UIStyle::Instance().GetThemeStrs().size()) - 1);
+    Tap(Find("Setting/Header/Back"));
+    EXPECT_FALSE(page->IsShown());
+    EXPECT_TRUE(home->IsShown());
+}
+
+TEST_F(SettingsPageTest, BackupIsWrittenAndItsFolderRevealed) {
+    AddProject("aaaaaaaa-0000-4000-8000-000000000001", "One");
+    Quorvel::UI::UISetting* page = OpenSettings();
+    std::vector<std::string> opened;
+    Engine::Platform::SetURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    page->ExportBackup->OnClickLink();
+    EXPECT_EQ(PopupText(), Quorvel::Extension::LocString("_tip_export_backup"));
+    Confirm();
+    Engine::Platform::SetURLOpener(nullptr);
+    const fs::path archive = fs::path(Engine::Platform::TemporaryCachePath()) / "qvbackup.zip";
+    ASSERT_TRUE(fs::exists(archive));
+    EXPECT_EQ(ProjectArchive::Entries(archive.string()), (std::vector<std::string>{"qv_projects.zip"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"file://" + archive.parent_path().string()}));
+}
+
+TEST_F(SettingsPageTest, RestoreAddsTheMissingProjectsAndRefusesOtherFiles) {
+    AddProject("aaaaaaaa-0000-4000-8000-000000000001", "One");
+    AddProject("bbbbbbbb-0000-4000-8000-000000000002", "Two");
+    const fs::path kept = ScratchFile("backup/qvbackup.zip");
+    fs::rename(Quorvel::Project::BackupArchive::Write(), kept);
+    fs::remove_all(Projects() / "bbbbbbbb-0000-4000-8000-000000000002");
+    OpenSettings();
+    EXPECT_EQ(Library()->Tiles().size(), 1u);
+
+    Quorvel::UI::UISettingLink::RestoreBackup(kept.string());
+    ui->Step(2);
+    EXPECT_EQ(ProjectLibraryFiles(), 2u);
+    EXPECT_EQ(Library()->Tiles().size(), 2u) << "the library shows the restored project";
+    Quorvel::UI::UISettingLink::RestoreBackup(kept.string());
+    EXPECT_EQ(ProjectLibraryFiles(), 2u) << "a second restore adds nothing";
+    EXPECT_EQ(PopupText(), "");
+
+    const fs::path other = ScratchFile("backup/photos.zip");
+    MakeZip(other, {{"a.jpg", "jpeg"}});
+    Quorvel::UI::UISettingLink::RestoreBackup(other.string());
+    ui->Step(2);
+    EXPECT_EQ(PopupText(), Quorvel::Extension::LocString("_tip_import_backup_error"));
+}
+
+TEST_F(SettingsPageTest, LinkRowsOpenOnlyWebAddresses) {
+    OpenSettings();
+    std::vector<std::string> opened;
+    Engine::Platform::SetURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    struct Case {
+        const char* url;
+        bool opens;
+    } cases[] = {{"https://example.org/privacy", true},
+                 {"http://example.org/terms", true},
+                 {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},
+                 {"", false}};
+    for (const Case& c : cases) {
+        opened.clear();
+        home->Setting->Privacy->Activate(c.url);
+        home->Setting->Privacy->OnClickLink();
+        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.url;
+    }
+    Engine::Platform::SetURLOpener(nullptr);
+
+    // The feedback row opens what the feedback page installed.
+    int feedback = 0;
+    Quorvel::UI::UICanvasHome::FeedbackOpener() = [&] { ++feedback; };
+    home->Setting->Feedback->OnClickLink();
+    home->Setting->Deactivate();
+    Tap(Find("Top/FeedbackBtn"));
+    Quorvel::UI::UICanvasHome::FeedbackOpener() = nullptr;
+    EXPECT_EQ(feedback, 2);
+}
+
+} // namespace QvTest

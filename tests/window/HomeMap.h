@@ -1,0 +1,32 @@
+#pragma once
+// Where a person finds the home screen's controls in the 1280 x 720 window, in window pixels
+// from the top-left corner.
+#include "WindowDriver.h"
+
+namespace QvTest::HomeMap {
+
+constexpr Area kNewProject{24, 100, 520, 150}; // the new-project button
+constexpr int kNewProjectX = 280, kNewProjectY = 175;
+constexpr int kChoosePROX = 840, kChoosePROY = 490; // the first run's PRO choice
+// The first row of the project library (list layout) and its menu button.
+constexpr Area kFirstRow{16, 374, 1248, 96};
+constexpr int kFirstRowX = 600, kFirstRowY = 420;
+constexpr int kFirstRowMoreX = 1235, kFirstRowMoreY = 421;
+// The rows of a tile's menu, from the top: reveal, export video, archive, delete, duplicate, rename.
+inline int TileMenuY(int row) { return 258 + 84 * row; }
+constexpr int kTileMenuX = 80;
+constexpr int kDeleteRow = 3, kDuplicateRow = 4, kRenameRow = 5;
+constexpr int kConfirmX = 743, kConfirmY = 425; // the pop-up's confirm button
+// The load menu's archive entry, and the file chooser over the home screen: its first row and
+// its Open button.
+constexpr int kLoadX = 670, kLoadY = 175;
+constexpr int kLoadArchiveX = 100, kLoadArchiveY = 594;
+constexpr int kChooserRowX = 150, kChooserRowY = 184;
+constexpr int kChooserOpenX = 1123, kChooserOpenY = 638;
+// The editor's home button, at the right end of its tool bar.
+constexpr int kEditorHomeX = 1253, kEditorHomeY = 691;
+
+// The new-project button's blue.
+inline bool IsHomeBlue(Rgb p) { return p.b > 140 && p.b < 180 && p.r < 30 && p.g > 55 && p.g < 100; }
+
+} // namespace QvTest::HomeMap

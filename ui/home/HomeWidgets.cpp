@@ -1,0 +1,50 @@
+#include "ui/home/HomeWidgets.h"
+
+#include "core/Extension.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiFind.h"
+#include "ui/shell/canvas/ShellWidgets.h"
+
+namespace Quorvel::UI {
+
+using namespace Engine::UI;
+
+void HomeWidgets::PlaceTop(Engine::SceneObject* object, float top, float height) {
+    RectTransform* r = RectOf(object);
+    r->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));
+    r->SetPivot(glm::vec2(0.5f, 1.0f));
+    r->SetSizeDelta(glm::vec2(0.0f, height));
+    r->SetAnchoredPosition(glm::vec2(0.0f, -top));
+}
+
+void HomeWidgets::PlaceTopRight(Engine::SceneObject* object, float x, float y, float width, float height) {
+    RectTransform* r = RectOf(object);
+    r->SetAnchors(glm::vec2(1.0f, 1.0f), glm::vec2(1.0f, 1.0f));
+    r->SetPivot(glm::vec2(1.0f, 1.0f));
+    r->SetSizeDelta(glm::vec2(width, height));
+    r->SetAnchoredPosition(glm::vec2(-x, -y));
+}
+
+Button* HomeWidgets::IconTextButton(Engine::SceneObject* parent, const std::string& name, const std::string& icon,
+                                    const std::string& text, std::function<void()> onClick) {
+    Button* b = ShellWidgets::TextButton(parent, name, text, std::move(onClick));
+    Image* img = ShellWidgets::Panel(b->Owner(), "Icon", ShellColors::Front(), false);
+    img->SetIcon(icon);
+    img->preserveAspect = true;
+    ShellWidgets::PlaceH(img->Owner(), 8, 28, 28);
+    RectOf(LabelOf(b)->Owner())->StretchToParent(glm::vec2(40, 0), glm::vec2(-4, 0));
+    return b;
+}
+
+void HomeWidgets::LocaliseTree(Engine::SceneObject* root) {
+    if (!root) return;
+    for (Label* label : root->GetComponentsInChildren<Label>(true))
+        if (!label->Text().empty() && label->Text()[0] == '_') label->SetText(Extension::LocString(label->Text()));
+}
+
+Image* HomeWidgets::IconOf(Button* button) { return FindComponent<Image>(button->Owner(), "Icon"); }
+
+Label* HomeWidgets::LabelOf(Button* button) { return FindComponent<Label>(button->Owner(), "Label"); }
+
+} // namespace Quorvel::UI

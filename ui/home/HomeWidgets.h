@@ -1,0 +1,29 @@
+#pragma once
+// Placement helpers of the home screens beside the shell's builders (ShellWidgets).
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+
+#include <functional>
+#include <string>
+
+namespace Quorvel::UI {
+
+class HomeWidgets {
+public:
+    // Across the parent's width, `top` below its top edge, `height` tall.
+    static void PlaceTop(Engine::SceneObject* object, float top, float height);
+    // With its top-right corner at (x, y) from the parent's top-right corner.
+    static void PlaceTopRight(Engine::SceneObject* object, float x, float y, float width, float height);
+    // A pane-coloured button with an icon left of its label.
+    static Engine::UI::Button* IconTextButton(Engine::SceneObject* parent, const std::string& name,
+                                              const std::string& icon, const std::string& text,
+                                              std::function<void()> onClick);
+    static Engine::UI::Image* IconOf(Engine::UI::Button* button);
+    // Screens are built before the string table loads, with keys as their texts; this shows
+    // every label under `root` whose text is a key ("_...") in the interface language.
+    static void LocaliseTree(Engine::SceneObject* root);
+    static Engine::UI::Label* LabelOf(Engine::UI::Button* button);
+};
+
+} // namespace Quorvel::UI

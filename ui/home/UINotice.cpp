@@ -1,0 +1,113 @@
+#include "ui/home/UINotice.h"
+
+#include "core/Env.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/serial/Version.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/MarkdownText.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/home/HomeWidgets.h"
+#include "ui/shell/canvas/ShellWidgets.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace Quorvel::UI {
+
+using namespace Engine::UI;
+
+namespace {
+UINotice* g_instance = nullptr;
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+} // namespace
+
+UINotice* UINotice::Instance() { return g_instance; }
+
+UINotice* UINotice::Create(Engine::SceneObject* parent) {
+    Engine::SceneObject* root = CreateUiObject("Notice", parent);
+    RectOf(root)->StretchToParent();
+    ShellWidgets::Panel(root, "Dim", glm::vec4(0, 0, 0, 0.6f), true);
+    Engine::SceneObject* box = CreateUiObject("Box", root);
+    RectTransform* r = RectOf(box);
+    r->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    r->SetPivot({0.5f, 0.5f});
+    r->SetSizeDelta({640, 480});
+    ShellWidgets::Panel(box, "Bkg", ShellColors::Pane(), true);
+    Engine::SceneObject* container = CreateUiObject("TextContainer", box);
+    HomeWidgets::PlaceTop(container, 24, 0);
+    RectOf(container)->SetSizeDelta({-48, 0});
+    auto* notice = root->AddComponent<UINotice>();
+    notice->TextContainer = RectOf(container);
+    notice->TextRenderer = container->AddComponent<MarkdownText>();
+    notice->TextRenderer->fontSize = 18;
+    notice->OnCreated();
+    Button* close = ShellWidgets::TextButton(box, "Close", "OK", [notice] { notice->Deactivate(); });
+    RectTransform* c = RectOf(close->Owner());
+    c->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
+    c->SetPivot({0.5f, 0.0f});
+    c->SetSizeDelta({200, 52});
+    c->SetAnchoredPosition({0, 16});
+    root->SetActive(false);
+    g_instance = notice;
+    return notice;
+}
+
+void UINotice::OnCreated() {
+    Widget::OnCreated();
+    if (TextRenderer && !linked_) {
+        linked_ = true;
+        TextRenderer->onLink.AddListener([](const std::string& link) { ClickOnLink(link); });
+    }
+}
+
+void UINotice::OnDestroy() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+std::string UINotice::Applicable(const std::string& msg) {
+    const size_t a = msg.find('|');
+    const size_t b = a == std::string::npos ? a : msg.find('|', a + 1);
+    if (b == std::string::npos) return "";
+    const auto version = Engine::Serial::Version::Parse(msg.substr(0, a));
+    if (!version || !(Env::AppVersion < *version)) return "";
+    const std::string platform = Lower(msg.substr(a + 1, b - a - 1));
+    if (platform == "iphone" && !Env::IsIphone() && !Env::IsiPad()) return "";
+    if (platform == "android" && !Env::IsAndroid()) return "";
+    if (platform == "windows" && !Env::IsWindows()) return "";
+    return msg.substr(b + 1);
+}
+
+void UINotice::Activate(const std::string& msg) {
+    Owner()->SetActive(false);
+    const std::string text = Applicable(msg);
+    if (text.empty()) return;
+    Owner()->SetActive(true);
+    RectOf(Owner())->SetAsLastSibling();
+    TextRenderer->SetMarkdown(text);
+    Canvas::MarkDirty();
+}
+
+void UINotice::Deactivate() {
+    Owner()->SetActive(false);
+    Canvas::MarkDirty();
+}
+
+bool UINotice::IsShown() const { return Owner()->ActiveSelf(); }
+
+bool UINotice::ClickOnLink(const std::string& linkID) {
+    const std::string lower = Lower(linkID);
+    if (lower.rfind("https://", 0) != 0 && lower.rfind("http://", 0) != 0) {
+        Engine::Log::Warning("notice: a link that is not a web address is not opened: " + linkID);
+        return false;
+    }
+    return Engine::Platform::OpenURL(linkID);
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,125 @@
+#include "ui/home/UIReleaseNotes.h"
+
+#include "core/Env.h"
+#include "core/PlayerConfig.h"
+#include "core/StringTable/StringTable.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/MarkdownText.h"
+#include "engine/ui/RectTransform.h"
+#include "project/FileManager.h"
+#include "project/ProjectFiles.h"
+#include "ui/home/HomeWidgets.h"
+#include "ui/shell/canvas/ShellWidgets.h"
+
+#include <cctype>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace Quorvel::UI {
+
+using namespace Engine::UI;
+
+namespace {
+UIReleaseNotes* g_instance = nullptr;
+constexpr const char* kCheckKey = "ReleaseCheckVersion";
+
+std::optional<UIReleaseNotes::Notes> ReadNotes(const fs::path& file) {
+    std::string text;
+    if (!Project::ProjectFiles::ReadAll(file, text)) return std::nullopt;
+    return UIReleaseNotes::Parse(text);
+}
+} // namespace
+
+UIReleaseNotes* UIReleaseNotes::Instance() { return g_instance; }
+
+UIReleaseNotes* UIReleaseNotes::Create(Engine::SceneObject* parent) {
+    Engine::SceneObject* root = CreateUiObject("ReleaseNotes", parent);
+    RectOf(root)->StretchToParent();
+    ShellWidgets::Panel(root, "Dim", glm::vec4(0, 0, 0, 0.6f), true);
+    Engine::SceneObject* box = CreateUiObject("Box", root);
+    RectTransform* r = RectOf(box);
+    r->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    r->SetPivot({0.5f, 0.5f});
+    r->SetSizeDelta({640, 520});
+    ShellWidgets::Panel(box, "Bkg", ShellColors::Pane(), true);
+    auto* notes = root->AddComponent<UIReleaseNotes>();
+    notes->Header = ShellWidgets::Text(box, "Header", "", 26, HAlign::Center);
+    notes->Header->bold = true;
+    HomeWidgets::PlaceTop(notes->Header->Owner(), 16, 40);
+    Engine::SceneObject* content = CreateUiObject("Content", box);
+    HomeWidgets::PlaceTop(content, 72, 0);
+    RectOf(content)->SetSizeDelta({-48, 0});
+    notes->Content = content->AddComponent<MarkdownText>();
+    notes->Content->fontSize = 18;
+    notes->VideoArea = ShellWidgets::Panel(box, "VideoArea", glm::vec4(0, 0, 0, 1), false)->Owner();
+    RectOf(notes->VideoArea)->StretchToParent(glm::vec2(24, 80), glm::vec2(-24, -300));
+    Button* close = ShellWidgets::TextButton(box, "Close", "OK", [notes] { notes->OnClose(); });
+    RectTransform* c = RectOf(close->Owner());
+    c->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
+    c->SetPivot({0.5f, 0.0f});
+    c->SetSizeDelta({200, 52});
+    c->SetAnchoredPosition({0, 16});
+    root->SetActive(false);
+    g_instance = notes;
+    return notes;
+}
+
+void UIReleaseNotes::OnDestroy() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+std::optional<UIReleaseNotes::Notes> UIReleaseNotes::Parse(const std::string& text) {
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
+    Notes n;
+    n.flag = text[0] - '0';
+    n.text = text.size() > 2 ? text.substr(2) : "";
+    return n;
+}
+
+void UIReleaseNotes::CheckShowReleaseNotes() {
+    const std::string version = Env::AppVersion.ToString();
+    if (Engine::Prefs::GetString(kCheckKey, "0.0.0") == version) return;
+    Engine::Prefs::SetString(kCheckKey, version);
+    if (PlayerConfig::AppStartedCount() > 2) ShowReleaseNotes();
+}
+
+bool UIReleaseNotes::ShowReleaseNotes() {
+    const fs::path dir = Project::FileManager::ReadOnlyDataDir();
+    const auto cn = ReadNotes(dir / "release_notes_cn.txt");
+    const auto en = ReadNotes(dir / "release_notes_en.txt");
+    if (!cn || !en || cn->flag == 0 || en->flag == 0 || !g_instance) return false;
+    g_instance->Activate(cn->text, en->text, cn->flag > 1 ? (dir / "video_cn.mp4").string() : "",
+                         en->flag > 1 ? (dir / "video_en.mp4").string() : "");
+    return true;
+}
+
+void UIReleaseNotes::Activate(const std::string& cn, const std::string& en, const std::string& videoCN,
+                              const std::string& videoEN) {
+    Owner()->SetActive(true);
+    RectOf(Owner())->SetAsLastSibling();
+    const bool chinese = StringTable::Language() == ELanguage::Chinese;
+    Header->SetText(chinese ? "更新日志" : "Release Notes");
+    Content->SetMarkdown(chinese ? cn : en);
+    video_ = chinese ? videoCN : videoEN;
+    VideoArea->SetActive(!video_.empty());
+    if (!video_.empty()) QV_PENDING("the release notes' clip player (" + video_ + ")");
+    Canvas::MarkDirty();
+}
+
+void UIReleaseNotes::OnClose() {
+    Owner()->SetActive(false);
+    video_.clear();
+    Canvas::MarkDirty();
+}
+
+bool UIReleaseNotes::IsShown() const { return Owner()->ActiveSelf(); }
+
+} // namespace Quorvel::UI

@@ -1,0 +1,51 @@
+#pragma once
+// The release notes shown once after an update: "release_notes_cn.txt" and
+// "release_notes_en.txt" in the read-only data folder, each a show flag digit (0 none, 1 notes,
+// 2 to 9 notes with the language's clip "video_cn.mp4" / "video_en.mp4"), one separator
+// character, then the notes. A fresh install records its version without showing them.
+#include "ui/shell/Widget.h"
+
+#include <optional>
+#include <string>
+
+namespace Engine::UI {
+class Label;
+class MarkdownText;
+} // namespace Engine::UI
+
+namespace Quorvel::UI {
+
+class UIReleaseNotes : public Widget {
+public:
+    struct Notes {
+        int flag = 0;
+        std::string text;
+    };
+
+    static UIReleaseNotes* Instance();
+    static UIReleaseNotes* Create(Engine::SceneObject* parent);
+
+    Engine::UI::Label* Header = nullptr;
+    Engine::UI::MarkdownText* Content = nullptr;
+    Engine::SceneObject* VideoArea = nullptr;
+
+    // A notes file's text; none when its first character is not a digit.
+    static std::optional<Notes> Parse(const std::string& text);
+    // Once per app version, and only from the third start of the install.
+    static void CheckShowReleaseNotes();
+    // Reads both files and shows the notes of the interface language; a failure shows nothing.
+    static bool ShowReleaseNotes();
+
+    void Activate(const std::string& cn, const std::string& en, const std::string& videoCN, const std::string& videoEN);
+    void OnClose();
+    bool IsShown() const;
+    // The clip of the shown language ("" when none).
+    const std::string& Video() const { return video_; }
+
+    void OnDestroy() override;
+
+private:
+    std::string video_;
+};
+
+} // namespace Quorvel::UI

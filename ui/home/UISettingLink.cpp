@@ -1,0 +1,123 @@
+#include "ui/home/UISettingLink.h"
+
+#include "core/Env.h"
+#include "core/Extension.h"
+#include "core/PlayerConfig.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "media/QVUI.h"
+#include "project/BackupArchive.h"
+#include "project/FileManager.h"
+#include "ui/home/UICanvasHome.h"
+#include "ui/home/UIPermissionPurpose.h"
+#include "ui/home/UIProjectManager.h"
+#include "ui/shell/UIDlg.h"
+#include "ui/shell/UILoading.h"
+#include "ui/shell/UIOverlay.h"
+#include "ui/shell/UIPopup.h"
+#include "ui/shell/UIStyle.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace Quorvel::UI {
+
+namespace {
+
+void Ask(const std::string& title, const std::string& text, std::function<void()> action) {
+    if (UIPopup* popup = UIPopup::Instance())
+        popup->ShowDlg(Extension::LocString(title), Extension::LocString(text), std::move(action));
+}
+
+void Behind(float alpha, std::function<void()> work) {
+    UIOverlay* overlay = UIOverlay::Instance();
+    if (overlay && overlay->Loading) overlay->Loading->Load(std::move(work), alpha, true, ELoadAnim::Circle, 0.25f);
+    else work();
+}
+
+bool IsWebAddress(const std::string& url) { return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0; }
+
+} // namespace
+
+void UISettingLink::Activate(const std::string& url) {
+    url_ = url;
+    const UIStyle& style = UIStyle::Instance();
+    if (Bkg) Bkg->color = style.Bkg(1);
+    for (Engine::UI::Graphic* g : Fronts)
+        if (g) g->color = style.Front(0);
+    Engine::UI::Canvas::MarkDirty();
+}
+
+void UISettingLink::OnClickLink() {
+    if (url_ == "_delete_settings") {
+        Ask("_delete_settings",
+            Env::Store() == EStore::Coolapk ? "_info_delete_settings_coolapk" : "_info_delete_settings", [] {
+                Engine::Prefs::DeleteAll();
+                Engine::Prefs::Save();
+            });
+    } else if (url_ == "_delete_custom_fonts") {
+        Ask("_delete_custom_fonts", "_info_delete_custom_fonts", [] {
+            std::error_code ec;
+            fs::remove_all(Env::CustomFontDir(), ec);
+        });
+    } else if (url_ == "_export_backup") {
+        Ask("_export_backup", "_tip_export_backup", [] { Behind(0.95f, WriteBackup); });
+    } else if (url_ == "_import_backup") {
+        Ask("_import_backup", "_tip_import_backup", [] {
+            if (PlayerConfig::PermissionRequested()) {
+                OnLoadBackupZip();
+                return;
+            }
+            PlayerConfig::SetPermissionRequested(true);
+            if (UIPermissionPurpose* panel = UIPermissionPurpose::Instance()) panel->Activate(0, OnLoadBackupZip);
+            else OnLoadBackupZip();
+        });
+    } else if (url_ == "_feedback") {
+        if (UICanvasHome* home = UICanvasHome::Instance()) home->OnFeedback();
+    } else if (IsWebAddress(url_)) {
+        Engine::Platform::OpenURL(url_);
+    } else if (!url_.empty()) {
+        Engine::Log::Warning("settings: refused to open a link that is not a web address: " + url_);
+    }
+}
+
+void UISettingLink::WriteBackup() {
+    const std::string archive = Project::BackupArchive::Write();
+    if (archive.empty()) {
+        if (UIOverlay* o = UIOverlay::Instance(); o && o->Dlg)
+            o->Dlg->ActivateError("_error", "_tip_export_backup_error", "OK", nullptr);
+        return;
+    }
+    Engine::Log::Info("backup written: " + archive);
+    if (Env::IsPC()) {
+        Project::FileManager::Main().OpenInFileBrowser(fs::path(archive).parent_path().string());
+    } else {
+        Project::FileManager::Main().AddTempFiles(archive);
+        QV_PENDING("the share sheet for the backup archive");
+    }
+}
+
+void UISettingLink::OnLoadBackupZip() {
+    Native::QVUI::PickZipFile([](std::vector<std::string> paths) {
+        if (UIPermissionPurpose* panel = UIPermissionPurpose::Instance()) panel->Deactivate();
+        if (paths.empty() || paths.front().empty()) return;
+        const std::string zip = paths.front();
+        Behind(0.9f, [zip] { RestoreBackup(zip); });
+    });
+}
+
+void UISettingLink::RestoreBackup(const std::string& zip) {
+    if (Project::BackupArchive::Restore(zip) == Project::BackupArchive::ERestore::Restored) {
+        if (UIProjectManager* library = UIProjectManager::Instance(); library && library->Explorer())
+            library->RefreshItems(false);
+        return;
+    }
+    if (UIPopup* popup = UIPopup::Instance())
+        popup->ShowDlg(Extension::LocString("_error"), Extension::LocString("_tip_import_backup_error"), nullptr);
+}
+
+} // namespace Quorvel::UI
