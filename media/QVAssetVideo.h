@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/gpu/Texture.h"
+#include "media/FlowMotionBlur.h"
 #include "media/MediaTask.h"
 #include "media/QVAsset.h"
 
@@ -122,6 +123,8 @@ private:
     std::vector<float> flowAB_, flowBA_;
     int flowW_ = 0, flowH_ = 0;
     std::uint64_t flowSerial_ = 0; // the frame the flows were computed for
+    FlowMotionBlur motionBlur_;
+    std::uint64_t blurSerial_ = 0; // the frame the GPU flow of the blur was computed for
     bool keepPair_ = false;        // KeepsPair when the decode was asked for (read by the task)
     // Copies the current frame aside before the decoder replaces it (frame blending only).
     void KeepLastFrame();

@@ -11,7 +11,7 @@
 namespace Quorvel::Renderer {
 
 namespace {
-enum Pass { kGrey = 0, kResample = 1, kSolve = 2, kWarp = 3, kBlur = 4 };
+enum Pass { kGrey = 0, kResample = 1, kSolve = 2, kWarp = 3, kBlur = 4, kDown = 5 };
 
 std::shared_ptr<Engine::RenderTexture> FloatTarget(int w, int h, Engine::TextureFormat format) {
     auto rt = Engine::RenderTexture::Create(w, h, 0, format);
@@ -78,7 +78,7 @@ bool GPUOF::Pyramid(const std::shared_ptr<Engine::Texture>& frame, bool first) {
     for (size_t i = 1; i < levels_.size(); ++i) {
         auto& above = levels_[i - 1];
         auto& l = levels_[i];
-        Engine::Graphics::Blit(first ? above.a : above.b, first ? l.a : l.b, mat_.get(), kResample);
+        Engine::Graphics::Blit(first ? above.a : above.b, first ? l.a : l.b, mat_.get(), kDown);
     }
     return true;
 }
@@ -127,8 +127,8 @@ bool GPUOF::WarpOut(const std::shared_ptr<Engine::Texture>& a, const std::shared
     return true;
 }
 
-bool GPUOF::MotionBlurOut(const std::shared_ptr<Engine::Texture>& picture,
-                          const std::shared_ptr<Engine::Texture>& flow, float length, float dispersion, bool forward,
+bool GPUOF::MotionBlurOut(const std::shared_ptr<Engine::Texture>& picture, const std::shared_ptr<Engine::Texture>& flow,
+                          float length, float dispersion, bool forward,
                           const std::shared_ptr<Engine::RenderTexture>& out) {
     if (!mat_ || !picture || !flow || !out) return false;
     mat_->SetTexture("_Flow", flow);

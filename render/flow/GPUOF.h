@@ -25,6 +25,7 @@ public:
         int outerIterations = 5;   // linearisations per level
         int innerIterations = 20;  // Jacobi steps per linearisation
         float alpha = 0.02f;       // smoothness weight, for grey levels in 0..1
+        bool operator==(const Settings&) const = default;
     };
 
     // The settings of a video layer that computes its flow on the GPU: its flow size, pyramid
@@ -46,7 +47,8 @@ public:
                                                            const std::shared_ptr<Engine::Texture>& b);
     // The frame at fraction t (0 = a, 1 = b) along `flow` (a to b) into `out`.
     bool WarpOut(const std::shared_ptr<Engine::Texture>& a, const std::shared_ptr<Engine::Texture>& b,
-                 const std::shared_ptr<Engine::Texture>& flow, float t, const std::shared_ptr<Engine::RenderTexture>& out);
+                 const std::shared_ptr<Engine::Texture>& flow, float t,
+                 const std::shared_ptr<Engine::RenderTexture>& out);
     // `picture` averaged along `flow` over `length` flow lengths, backward (the way the point came
     // from) or forward, the samples spread by `dispersion` (0 to 1), into `out`.
     bool MotionBlurOut(const std::shared_ptr<Engine::Texture>& picture, const std::shared_ptr<Engine::Texture>& flow,

@@ -104,7 +104,8 @@ TEST_F(GPUOFTest, TheInBetweenFrameAlongTheFlowBeatsTheBlendOfTheNeighbours) {
 TEST_F(GPUOFTest, TheMotionBlurSmearsAlongTheFlowTheChosenWayOnly) {
     GPUOF of;
     ASSERT_TRUE(of.Init(Small()));
-    // One bright column in the middle of a dark picture; a flow of 16 px to the right everywhere.
+    // One bright column in the middle of a dark picture moving 16 px to the right a frame: backward
+    // its trail lies behind it (left), forward ahead of it.
     std::vector<std::uint8_t> rgba(size_t(kW) * kH * 4, 0);
     for (int y = 0; y < kH; ++y)
         for (int k = 0; k < 4; ++k) rgba[(size_t(y) * kW + kW / 2) * 4 + size_t(k)] = 255;
@@ -118,7 +119,7 @@ TEST_F(GPUOFTest, TheMotionBlurSmearsAlongTheFlowTheChosenWayOnly) {
     struct Case {
         bool forward;
         int lit, dark; // a column the smear reaches, one it must not
-    } cases[] = {{false, kW / 2 + 8, kW / 2 - 8}, {true, kW / 2 - 8, kW / 2 + 8}};
+    } cases[] = {{false, kW / 2 - 8, kW / 2 + 8}, {true, kW / 2 + 8, kW / 2 - 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.forward ? "forward" : "backward");
         ASSERT_TRUE(of.MotionBlurOut(picture, flow, 1.0f, 1.0f, c.forward, out));

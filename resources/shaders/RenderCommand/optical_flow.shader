@@ -1,6 +1,7 @@
 // The GPU coarse-to-fine optical flow and what is made from it. A flow texel holds the shift
 // (x, y) in texture coordinates that carries a point of frame A to its place in frame B.
-// Pass 0: grey level of "_MainTex". Pass 1: "_MainTex" at the target's (smaller) size.
+// Pass 0: grey level of "_MainTex". Pass 1: "_MainTex" resampled to the target's size. Pass 5:
+// "_MainTex" filtered down to the target's smaller size.
 // Pass 2: one Jacobi step of the linearised smoothness-regularised flow ("_A", "_B" grey levels,
 // "_Flow0" the flow linearised about, "_Flow" the current estimate, "_Size" = (w, h, 1/w, 1/h),
 // "_Alpha2" the squared smoothness weight). Pass 3: the frame at "_T" between "_A" and "_B"
@@ -43,6 +44,8 @@ void main() {
     vec2 d = bar - f0;
     float num = ix * d.x + iy * d.y + it;
     vec2 f = bar - vec2(ix, iy) * num / (_Alpha2 + ix * ix + iy * iy);
+    // The linearisation holds within a pixel or so: a larger step waits for the next one.
+    f = f0 + clamp(f - f0, vec2(-1.0), vec2(1.0));
     qv_FragColor = vec4(f * px, 0.0, 1.0);
 }
 #pass 3
@@ -65,7 +68,9 @@ uniform float _Length;
 uniform float _Dispersion;
 uniform int _Direction;
 void main() {
-    vec2 f = texture(_Flow, v_uv).xy * _Length * (_Direction == 1 ? 1.0 : -1.0);
+    // The picture at a point shifted by -flow x s is the scene s frames later (the pattern moves
+    // with the flow), at +flow x s the scene s frames earlier: backward trails show the past.
+    vec2 f = texture(_Flow, v_uv).xy * _Length * (_Direction == 1 ? -1.0 : 1.0);
     const int n = 16;
     vec4 sum = vec4(0.0);
     float weights = 0.0;
@@ -77,4 +82,14 @@ void main() {
         weights += w;
     }
     qv_FragColor = sum / weights;
+}
+#pass 5
+#fragment
+uniform sampler2D _MainTex;
+void main() {
+    // Half size with a 4 x 4 tent: four bilinear taps a source texel off the centre, so the
+    // coarse levels do not alias fine texture into false motion.
+    vec2 s = 1.0 / vec2(textureSize(_MainTex, 0));
+    qv_FragColor = 0.25 * (texture(_MainTex, v_uv + vec2(-s.x, -s.y)) + texture(_MainTex, v_uv + vec2(s.x, -s.y)) +
+                           texture(_MainTex, v_uv + vec2(-s.x, s.y)) + texture(_MainTex, v_uv + vec2(s.x, s.y)));
 }
