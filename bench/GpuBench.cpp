@@ -102,7 +102,7 @@ void BM_OpticalFlow1280x720(benchmark::State& state) {
     };
     const auto a = upload(fa), b = upload(fb);
     // A motion-blurred layer's flow outside the preview: 200 px on the short side, five
-    // linearisations of twenty steps, four levels.
+    // linearisations, four levels; the native solver with its twenty inner iterations.
     Quorvel::Renderer::GPUOF::Settings s;
     s.width = 356;
     s.height = 200;

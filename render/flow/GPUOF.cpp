@@ -31,7 +31,6 @@ GPUOF::Settings GPUOF::SettingsOf(const Logic::NodeMediaVideo& layer) {
     s.levels = layer.IsGPUAccelerated() ? layer.GetOpticalFlowGPULevels() : 4;
     s.pyramidRatio = layer.GetOpticalFlowPyramidRatio();
     s.outerIterations = layer.GetOutterIterCount();
-    s.innerIterations = layer.GetCgIterCount();
     return s;
 }
 

@@ -23,13 +23,13 @@ public:
         int levels = 4;            // pyramid levels (the coarsest at least 8 texels on its short side)
         float pyramidRatio = 0.5f; // size of a level to the one above it
         int outerIterations = 5;   // linearisations per level
-        int innerIterations = 20;  // Jacobi steps per linearisation
+        int innerIterations = 6;   // Jacobi steps per linearisation
         float alpha = 0.02f;       // smoothness weight, for grey levels in 0..1
         bool operator==(const Settings&) const = default;
     };
 
     // The settings of a video layer that computes its flow on the GPU: its flow size, pyramid
-    // levels and ratio, and linearisations.
+    // levels and ratio, and linearisations (each of a few steps: the next one starts from it).
     static Settings SettingsOf(const Logic::NodeMediaVideo& layer);
 
     // Prepares the targets for the layer's settings; false without a GL context or a flow size.

@@ -24,7 +24,8 @@ std::vector<std::uint8_t> Frame(float frame) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const float u = static_cast<float>(x) - kStepX * frame, v = static_cast<float>(y) - kStepY * frame;
-            const float g = 0.5f + 0.25f * std::sin(u * 0.3f + 0.5f * std::sin(v * 0.08f)) + 0.15f * std::cos(v * 0.21f);
+            const float g = 0.5f + 0.25f * std::sin(u * 0.3f + 0.5f * std::sin(v * 0.08f)) +
+                            0.15f * std::cos(v * 0.21f);
             const auto c = static_cast<std::uint8_t>(std::lround(std::clamp(g, 0.0f, 1.0f) * 255.0f));
             std::uint8_t* p = &rgb[(size_t(y) * kW + size_t(x)) * 3];
             p[0] = c;
