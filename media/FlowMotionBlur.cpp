@@ -4,6 +4,7 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace Quorvel::Native {
 
@@ -39,8 +40,7 @@ bool FlowMotionBlur::Run(const Logic::NodeMediaVideo& layer, const std::uint8_t*
         flowOnGpu_ = gpu;
         if (!Upload(lastTex_, last, w, h) || !Upload(currentTex_, current, w, h)) return false;
         if (gpu) {
-            const auto settings = Renderer::GPUOF::SettingsOf(layer);
-            if ((!gpu_.Ready() || !(gpu_.Current() == settings)) && !gpu_.Init(settings)) return false;
+            if (!Prepare(layer)) return false;
             flow_ = gpu_.Coarse2FineFlow(lastTex_, currentTex_);
         } else {
             if (fw <= 0 || fh <= 0 || cpuFlow.size() < static_cast<size_t>(fw) * static_cast<size_t>(fh) * 2)
@@ -82,6 +82,21 @@ bool FlowMotionBlur::Run(const Logic::NodeMediaVideo& layer, const std::uint8_t*
         return false;
     out = out_->ReadRGB24();
     return out.size() == static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
+}
+
+bool FlowMotionBlur::Prepare(const Logic::NodeMediaVideo& layer) {
+    const auto settings = Renderer::GPUOF::SettingsOf(layer);
+    return (gpu_.Ready() && gpu_.Current() == settings) || gpu_.Init(settings);
+}
+
+float FlowMotionBlur::TimeOneFlow(const Logic::NodeMediaVideo& layer, const std::uint8_t* frame, int w, int h) {
+    if (!frame || !Engine::GfxContext::Current() || !Prepare(layer) || !Upload(currentTex_, frame, w, h)) return 0.0f;
+    const auto start = std::chrono::steady_clock::now();
+    auto flow = gpu_.Coarse2FineFlow(currentTex_, currentTex_);
+    // Reading one texel back waits for every pass before it.
+    if (!flow || flow->ReadRGBAFloat().empty()) return 0.0f;
+    flow_.reset(); // the field of the frame with itself is no pair's
+    return std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count();
 }
 
 void FlowMotionBlur::Release() {

@@ -34,6 +34,11 @@ public:
              std::vector<std::uint8_t>& out);
     // Frees the GPU flow and every texture.
     void Release();
+    // Makes the GPU flow for the layer's settings now; false without a GL context.
+    bool Prepare(const Logic::NodeMediaVideo& layer);
+    // Seconds that one GPU flow from `frame` (RGB24, w x h) to itself takes, waited for; the GPU
+    // flow is made for the layer first. 0 when it cannot run.
+    float TimeOneFlow(const Logic::NodeMediaVideo& layer, const std::uint8_t* frame, int w, int h);
 
 private:
     Renderer::GPUOF gpu_;

@@ -277,6 +277,21 @@ void QVAssetVideo::FlowMix(float w) {
                       blend_.data());
 }
 
+bool QVAssetVideo::InitGPUFlow() {
+    ReleaseGPUFlow();
+    return Node && motionBlur_.Prepare(*Node);
+}
+
+float QVAssetVideo::EstimateGPUOpticalFlowTime() {
+    ReleaseGPUFlow();
+    return Node ? motionBlur_.TimeOneFlow(*Node, dataPtr(), Width, Height) : 0.0f;
+}
+
+void QVAssetVideo::ReleaseGPUFlow() {
+    motionBlur_.Release();
+    blurSerial_ = 0;
+}
+
 float QVAssetVideo::EstimateOpticalFlowTime() {
     const std::uint8_t* frame = dataPtr();
     if (!frame) return 0.0f;

@@ -88,6 +88,12 @@ public:
     void OnResetRes();
     // 0 when there is no current frame.
     float EstimateOpticalFlowTime();
+    // The GPU flow of the layer's motion blur: made anew for the layer's settings (true when it
+    // could be), the seconds one flow of the current frame with itself takes on it (0 without a
+    // frame or a GL context), and freed.
+    bool InitGPUFlow();
+    float EstimateGPUOpticalFlowTime();
+    void ReleaseGPUFlow();
 
     // `count` frames evenly over [start, end] seconds, decoded by a second decoder on the
     // preview task into RawPreviewDatas (RGB24); `callback` runs on that task at the end.
