@@ -11,7 +11,7 @@
 namespace Quorvel::Renderer {
 
 namespace {
-enum Pass { kGrey = 0, kResample = 1, kSolve = 2, kWarp = 3, kBlur = 4, kDown = 5 };
+enum Pass { kGrey = 0, kResample = 1, kSolve = 2, kWarp = 3, kBlur = 4, kDown = 5, kLinearise = 6 };
 
 std::shared_ptr<Engine::RenderTexture> FloatTarget(int w, int h, Engine::TextureFormat format) {
     auto rt = Engine::RenderTexture::Create(w, h, 0, format);
@@ -55,7 +55,8 @@ bool GPUOF::Init(const Settings& settings) {
         l.flow = FloatTarget(l.w, l.h, Engine::TextureFormat::RG32F);
         l.flow0 = FloatTarget(l.w, l.h, Engine::TextureFormat::RG32F);
         l.scratch = FloatTarget(l.w, l.h, Engine::TextureFormat::RG32F);
-        if (!l.a || !l.b || !l.flow || !l.flow0 || !l.scratch) {
+        l.lin = FloatTarget(l.w, l.h, Engine::TextureFormat::RGBA32F);
+        if (!l.a || !l.b || !l.flow || !l.flow0 || !l.scratch || !l.lin) {
             Release();
             return false;
         }
@@ -104,6 +105,8 @@ std::shared_ptr<Engine::RenderTexture> GPUOF::Coarse2FineFlow(const std::shared_
         for (int outer = 0; outer < std::max(settings_.outerIterations, 1); ++outer) {
             Engine::Graphics::CopyTexture(l.flow, 0, l.flow0, 0);
             mat_->SetTexture("_Flow0", l.flow0);
+            Engine::Graphics::Blit(l.a, l.lin, mat_.get(), kLinearise);
+            mat_->SetTexture("_Lin", l.lin);
             for (int inner = 0; inner < std::max(settings_.innerIterations, 1); ++inner) {
                 mat_->SetTexture("_Flow", l.flow);
                 Engine::Graphics::Blit(l.flow, l.scratch, mat_.get(), kSolve);

@@ -57,7 +57,7 @@ public:
 private:
     struct Level {
         int w = 0, h = 0;
-        std::shared_ptr<Engine::RenderTexture> a, b, flow, flow0, scratch;
+        std::shared_ptr<Engine::RenderTexture> a, b, flow, flow0, scratch, lin;
     };
     bool Pyramid(const std::shared_ptr<Engine::Texture>& frame, bool first);
 
