@@ -69,6 +69,8 @@ bool KeptPictures::Stale(const Logic::Node& layer, const std::optional<glm::vec4
     if (it != entries.end() && it->second.own.lock() == layer.RT && it->second.thumbnail.lock() == layer.UIRT &&
         SameBits(it->second.key, key))
         return false;
+    // Layers that are gone leave their entries behind: swept once the book grows.
+    if (entries.size() >= 1024) std::erase_if(entries, [](const auto& e) { return e.second.own.expired(); });
     entries[&layer] = Entry{layer.RT, layer.UIRT, std::move(key)};
     return true;
 }
