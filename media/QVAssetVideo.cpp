@@ -247,9 +247,19 @@ qv_of_params FlowParams(const OFParams& p, int width, int height) {
 } // namespace
 
 void QVAssetVideo::FlowMix(float w) {
-    if (Node->OFUsage == Logic::EOpticalFlowUsage::MotionBlur) QV_PENDING("optical-flow motion blur");
+    const bool blur = Node->OFUsage == Logic::EOpticalFlowUsage::MotionBlur;
+    const std::uint64_t serial = frameSerial_.load();
+    if (blur && Node->IsGPUAccelerated()) {
+        if (motionBlur_.Run(*Node, lastFrame_.data(), data_, Width, Height, blurSerial_ != serial, w, flowAB_, 0, 0,
+                            blend_)) {
+            blurSerial_ = serial;
+            return;
+        }
+        blurSerial_ = 0; // the native flow stands in below
+    }
     // A new flow only for a new decoded frame.
-    if (flowSerial_ != frameSerial_.load() || flowAB_.empty()) {
+    const bool fresh = flowSerial_ != serial || flowAB_.empty();
+    if (fresh) {
         const qv_of_params p = FlowParams(Node->GetOFParams(), Width, Height);
         flowW_ = p.w;
         flowH_ = p.h;
@@ -257,10 +267,29 @@ void QVAssetVideo::FlowMix(float w) {
         flowBA_.resize(flowAB_.size());
         qv_of_compute(&p, lastFrame_.data(), data_, Width, Height, flowAB_.data());
         qv_of_compute(&p, data_, lastFrame_.data(), Width, Height, flowBA_.data());
-        flowSerial_ = frameSerial_.load();
+        flowSerial_ = serial;
     }
+    // Without a GL context the blur cannot run: the in-between frame is shown instead.
+    if (blur &&
+        motionBlur_.Run(*Node, lastFrame_.data(), data_, Width, Height, fresh, w, flowAB_, flowW_, flowH_, blend_))
+        return;
     qv_of_interpolate(lastFrame_.data(), data_, Width, Height, flowAB_.data(), flowBA_.data(), flowW_, flowH_, w,
                       blend_.data());
+}
+
+bool QVAssetVideo::InitGPUFlow() {
+    ReleaseGPUFlow();
+    return Node && motionBlur_.Prepare(*Node);
+}
+
+float QVAssetVideo::EstimateGPUOpticalFlowTime() {
+    ReleaseGPUFlow();
+    return Node ? motionBlur_.TimeOneFlow(*Node, dataPtr(), Width, Height) : 0.0f;
+}
+
+void QVAssetVideo::ReleaseGPUFlow() {
+    motionBlur_.Release();
+    blurSerial_ = 0;
 }
 
 float QVAssetVideo::EstimateOpticalFlowTime() {

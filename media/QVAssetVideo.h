@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/gpu/Texture.h"
+#include "media/FlowMotionBlur.h"
 #include "media/MediaTask.h"
 #include "media/QVAsset.h"
 
@@ -87,6 +88,12 @@ public:
     void OnResetRes();
     // 0 when there is no current frame.
     float EstimateOpticalFlowTime();
+    // The GPU flow of the layer's motion blur: made anew for the layer's settings (true when it
+    // could be), the seconds one flow of the current frame with itself takes on it (0 without a
+    // frame or a GL context), and freed.
+    bool InitGPUFlow();
+    float EstimateGPUOpticalFlowTime();
+    void ReleaseGPUFlow();
 
     // `count` frames evenly over [start, end] seconds, decoded by a second decoder on the
     // preview task into RawPreviewDatas (RGB24); `callback` runs on that task at the end.
@@ -122,6 +129,8 @@ private:
     std::vector<float> flowAB_, flowBA_;
     int flowW_ = 0, flowH_ = 0;
     std::uint64_t flowSerial_ = 0; // the frame the flows were computed for
+    FlowMotionBlur motionBlur_;
+    std::uint64_t blurSerial_ = 0; // the frame the GPU flow of the blur was computed for
     bool keepPair_ = false;        // KeepsPair when the decode was asked for (read by the task)
     // Copies the current frame aside before the decoder replaces it (frame blending only).
     void KeepLastFrame();

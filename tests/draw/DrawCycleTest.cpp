@@ -98,8 +98,9 @@ TEST_F(DrawTest, HiddenLayersAndOutOfRangeLayersAreNotComposited) {
     ExpectPixelNear(QvTest::PixelAt(top->RT->ReadRGBA8(), kW, 4, 4), {255, 0, 0, 255}, 1);
 }
 
-// The recorded walk: children bottom first, each after its subtree; the root lands in the output
-// last through "_blend_trans"; during an export the output stays black.
+// The recorded walk: children bottom first, each after its subtree (plain layers as one run of
+// quads into their parent, after their own pictures are kept); the root lands in the output last
+// through "_blend_trans"; during an export the output stays black.
 TEST_F(DrawTest, TheWalkCompositesBottomFirstAndEndsInTheOutput) {
     Fill(root, {0, 0, 1, 1}, "A");
     auto g = Group(root, "G");
@@ -115,15 +116,17 @@ TEST_F(DrawTest, TheWalkCompositesBottomFirstAndEndsInTheOutput) {
         EXPECT_NE(p, std::string::npos) << "missing: " << s << "\n" << trace;
         return p;
     };
-    const auto aIntoRoot = at("Blit A -> Root mat Quorvel/RenderCommand/_blend");
-    const auto bIntoG = at("Blit B -> G mat Quorvel/RenderCommand/_blend");
-    const auto cIntoG = at("Blit C -> G mat Quorvel/RenderCommand/_blend");
+    const auto aIntoRoot = at("-> Root mat Quorvel/RenderCommand/layer_run");
+    const auto bIntoG = at("-> B mat Quorvel/RenderCommand/transform2d");
+    const auto cIntoG = at("-> C mat Quorvel/RenderCommand/transform2d");
+    const auto runIntoG = at("-> G mat Quorvel/RenderCommand/layer_run");
     const auto gIntoRoot = at("Blit G -> Root mat Quorvel/RenderCommand/_blend");
     const auto fill = at("SetRenderTarget Output\nClearRenderTarget color (0,0,0,1)");
     const auto final = at("Blit Root -> Output mat Quorvel/RenderCommand/_blend_trans");
     EXPECT_LT(aIntoRoot, bIntoG);
     EXPECT_LT(bIntoG, cIntoG);
-    EXPECT_LT(cIntoG, gIntoRoot);
+    EXPECT_LT(cIntoG, runIntoG);
+    EXPECT_LT(runIntoG, gIntoRoot);
     EXPECT_LT(gIntoRoot, fill);
     EXPECT_LT(fill, final);
     EXPECT_EQ(trace.find("_blend_trans", trace.find('\n', final)), std::string::npos) << "the output draw comes last";

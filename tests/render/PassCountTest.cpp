@@ -1,6 +1,6 @@
-// How many draws a frame takes: a plain layer is its source pass and one quad into its parent
-// while nobody looks at its own picture (export, playback); in the editor its picture and
-// thumbnail are kept, and its blend covers its bounds only.
+// How many draws a frame takes: a plain layer is its source pass and one quad into its parent,
+// while exporting, playing and editing alike; in the editor its own picture and thumbnail are
+// drawn again only when the picture changed, and the general path's blend covers its bounds only.
 #include "draw/DrawFixture.h"
 
 #include "model/nodes/media/MediaLayerServices.h"
@@ -34,12 +34,14 @@ TEST_F(PassCount, APlainLayerIsItsSourceAndOneQuadWhileExporting) {
     EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers, 0) << "the run begins on the clean root: nothing to read";
     EXPECT_TRUE(Quorvel::Renderer::RTNode::PicturesStale);
 
-    // In the editor: effect, transform, blend and thumbnail per layer, the root's thumbnail (once,
-    // after the 3D layers) and the output draw.
+    // In the editor the same run, and per layer its own picture and thumbnail, drawn once; then the
+    // root's thumbnail (once, after the 3D layers) and the output draw.
     services.IsExporting = [] { return false; };
-    EXPECT_EQ(DrawsOf(1.0f), 3 * 4 + 2);
+    EXPECT_EQ(DrawsOf(1.0f), 3 * 2 + 1 + 2);
     EXPECT_FALSE(Quorvel::Renderer::RTNode::PicturesStale);
     const auto full = Output();
+    EXPECT_EQ(DrawsOf(1.0f), 1 + 2) << "nothing changed: the kept pictures stay";
+    EXPECT_EQ(Output(), full);
 
     // A layer's redraw right after an exported frame composites no stale sibling pictures: the
     // whole tree is drawn.
@@ -49,15 +51,21 @@ TEST_F(PassCount, APlainLayerIsItsSourceAndOneQuadWhileExporting) {
     root->Children().back()->Draw(1.0f, false);
     EXPECT_FALSE(Quorvel::Renderer::RTNode::PicturesStale);
     EXPECT_EQ(Output(), full);
+}
 
+// The general path (a group is drawn that way) blends over the picture's bounds only.
+TEST_F(PassCount, AGroupBlendsOverItsChildrensBoundsOnly) {
+    auto group = Group(root, "G");
+    Place(*Fill(group, {0.3f, 0.5f, 0.2f, 1.0f}, "F0"), {0.5f, 0.5f}, {0.5f, 0.5f}, 0.7f);
+    Prepare();
     Quorvel::Renderer::RenderTrace::Start();
     root->Draw(1.0f, false);
     const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
-    const auto blend = trace.find("Blit F0 -> Root mat Quorvel/RenderCommand/_blend pass -1 area ");
+    const auto blend = trace.find("Blit G -> Root mat Quorvel/RenderCommand/_blend pass -1 area ");
     ASSERT_NE(blend, std::string::npos) << trace;
     int x = 0, y = 0, w = 0, h = 0;
     ASSERT_EQ(std::sscanf(trace.c_str() + trace.find("area ", blend), "area %d,%d %dx%d", &x, &y, &w, &h), 4);
-    EXPECT_LT(w * h, kW * kH / 2) << "a half-size layer blends over its bounds";
+    EXPECT_LT(w * h, kW * kH / 2) << "a group holding a half-size layer blends over its bounds";
     EXPECT_GE(w * h, kW * kH / 4);
 }
 

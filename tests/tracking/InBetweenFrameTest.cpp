@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include "media/QVAssetAudio.h"
+#include "media/FlowMotionBlur.h"
 #include "media/QVAssetVideo.h"
 #include "media/native/QVNative.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "support/ProjectTree.h"
+#include "support/Gpu.h"
 #include "support/SyntheticVideo.h"
 
 namespace fs = std::filesystem;
@@ -75,6 +77,27 @@ std::vector<std::uint8_t> Shown(QVAssetVideo& v) {
     return {t->RawData().begin(), t->RawData().end()};
 }
 
+// A video layer of the sliding clip in the root.
+std::shared_ptr<Logic::NodeMediaVideo> SlidingLayer(const std::shared_ptr<QVAssetVideo>& video, Logic::Node& root) {
+    auto layer = Logic::Node::New<Logic::NodeMediaVideo>(video, std::make_shared<Native::QVAssetAudio>());
+    layer->ResetTimeLineData();
+    root.AddChild(layer);
+    return layer;
+}
+
+// Frames 5 and 6 decoded in order (the layer keeps the pair), frame 6 taken as the current one.
+void DecodeFramesFiveAndSix(QVAssetVideo& video) {
+    auto settle = [&] {
+        while (video.IsLoading()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    video.SeekTo(0.5, true);
+    settle();
+    video.NextFrame(0.6);
+    settle();
+    EXPECT_NEAR(video.CurFrameTime(), 0.6, 1e-6);
+    video.RefreshNativeTex(0.6f);
+}
+
 } // namespace
 
 // Half way between frames 5 and 6: the frame made along the flow is much closer to the true
@@ -83,23 +106,13 @@ TEST(InBetweenFrames, OpticalFlowBeatsTheBlendOfTheNeighbours) {
     auto root = QvTest::ProjectTree::Open();
     auto video = std::make_shared<QVAssetVideo>();
     ASSERT_TRUE(video->Init(SlidingClip().string()));
-    auto layer = Logic::Node::New<Logic::NodeMediaVideo>(video, std::make_shared<Native::QVAssetAudio>());
-    layer->ResetTimeLineData();
-    root->AddChild(layer);
+    auto layer = SlidingLayer(video, *root);
     const cv::Mat middle = PatternAt(Big(), 5.5);
 
     auto shownAt = [&](Logic::NodeMediaVideo::ETimeInterpolation mode) {
         layer->TimeInterp = mode;
         video->TimeInterp = static_cast<QVAssetVideo::ETimeInterpolation>(mode);
-        auto settle = [&] {
-            while (video->IsLoading()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        };
-        video->SeekTo(0.5, true);
-        settle();
-        video->NextFrame(0.6);
-        settle();
-        EXPECT_NEAR(video->CurFrameTime(), 0.6, 1e-6);
-        video->RefreshNativeTex(0.6f);
+        DecodeFramesFiveAndSix(*video);
         EXPECT_TRUE(layer->TimeInterpolation(0.55f));
         return Shown(*video);
     };
@@ -116,5 +129,46 @@ TEST(InBetweenFrames, OpticalFlowBeatsTheBlendOfTheNeighbours) {
     layer->OFPreview = Logic::ESwitch::Off;
     shownAt(Logic::NodeMediaVideo::ETimeInterpolation::OpticalFlow);
     EXPECT_EQ(video->GetTexture(), video->GetRawTexture()) << "the preview without the switch samples";
+    QvTest::ProjectTree::Close();
+}
+
+// Motion blur along the GPU flow: the layer shows its frame blurred over the shutter its length
+// gives (backward: where the pattern came from), much closer to that than the sharp frame; the
+// estimate times one GPU flow.
+TEST(InBetweenFrames, TheGPUMotionBlurShowsTheShutterOfTheFrame) {
+    ASSERT_NE(QvTest::SharedGfx(), nullptr) << "no headless GL context";
+    auto root = QvTest::ProjectTree::Open();
+    auto video = std::make_shared<QVAssetVideo>();
+    ASSERT_TRUE(video->Init(SlidingClip().string()));
+    auto layer = SlidingLayer(video, *root);
+    layer->OFPreview = Logic::ESwitch::On;
+    layer->OFUsage = Logic::EOpticalFlowUsage::MotionBlur;
+    layer->OFGPU = Logic::ESwitch::On;
+    layer->OFLength = 1.0f;
+    layer->OFDispersion = 1.0f;
+    layer->TimeInterp = Logic::NodeMediaVideo::ETimeInterpolation::OpticalFlow;
+    video->TimeInterp = QVAssetVideo::ETimeInterpolation::OpticalFlow;
+    DecodeFramesFiveAndSix(*video);
+    ASSERT_TRUE(layer->TimeInterpolation(0.6f));
+    const auto shown = Shown(*video);
+    ASSERT_EQ(shown.size(), size_t(kW) * kH * 3);
+
+    int fw = 0, fh = 0;
+    layer->GetOpticalFlowRes(fw, fh);
+    const float reach = Native::FlowMotionBlur::ReachOf(1.0f, fw, fh);
+    cv::Mat sum = cv::Mat::zeros(kH, kW, CV_64FC3);
+    constexpr int n = 24;
+    for (int i = 0; i < n; ++i) {
+        cv::Mat f;
+        PatternAt(Big(), 6.0 - reach * i / (n - 1)).convertTo(f, CV_64FC3);
+        sum += f;
+    }
+    cv::Mat shutter;
+    sum.convertTo(shutter, CV_8UC3, 1.0 / n);
+    const double blurError = ErrorTo(shown, shutter),
+                 sharpError = ErrorTo(QvTest::Bytes(PatternAt(Big(), 6.0)), shutter);
+    std::printf("GPU motion blur of the clip: blurred %.2f, sharp %.2f\n", blurError, sharpError);
+    EXPECT_LT(blurError, 0.6 * sharpError);
+    EXPECT_GT(video->EstimateGPUOpticalFlowTime(), 0.0f);
     QvTest::ProjectTree::Close();
 }

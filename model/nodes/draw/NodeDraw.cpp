@@ -235,7 +235,10 @@ void Node::_RenderDown(Node* root, float wtime, bool isSub) {
     if (dynamic_cast<NodeAdjustment*>(this) || !RT) return;
     const bool bracket = this == root && !isSub;
     if (bracket) RenderTrace::Begin();
-    RenderCommand::Clear(RT);
+    // A layer drawn as one quad keeps its own target as it is (the editor keeps its picture there):
+    // it is cleared only where the children or the general path draw into it.
+    const bool oneQuadCandidate = this != root && Children().empty();
+    if (!oneQuadCandidate) RenderCommand::Clear(RT);
     Renderer::LayerBounds::Set(this, Renderer::LayerBounds::Empty());
     for (const auto& c : Children()) {
         if (!c) continue;
@@ -248,6 +251,7 @@ void Node::_RenderDown(Node* root, float wtime, bool isSub) {
         const bool only3D = Is3DPipeline() && !RenderBoth2Dand3D();
         const bool shown = !only3D && !HiddenForDraw(*this) && Parent && Parent->RT;
         if (!shown || !RTNode(this, true).RenderIntoParent(Parent->RT)) {
+            if (oneQuadCandidate) RenderCommand::Clear(RT);
             RTNode(this, true).Render(RT, RT);
             if (shown) RTNodeBlend(this, true).Render(RT, Parent->RT);
         }

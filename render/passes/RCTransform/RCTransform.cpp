@@ -73,6 +73,11 @@ bool RCTransform::CopiesOnly(const Logic::Node* node) {
     return !node || node->IsGroup() || (node->Is3DPipeline() && !node->Render2DIn3D());
 }
 
+std::vector<Data::DataTransform::Global> RCTransform::Globals() const {
+    auto* transform = dynamic_cast<Data::DataTransform*>(Prop().get());
+    return transform ? transform->CollectShaderGlobals() : std::vector<Data::DataTransform::Global>{};
+}
+
 void RCTransform::Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
     Record(source, target, false, nullptr, false);
 }

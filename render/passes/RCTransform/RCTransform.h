@@ -28,6 +28,9 @@ public:
     void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) override;
     LayerBounds::Area OutputArea() const override { return outputArea_; }
 
+    // What the pass binds, evaluated now (none without a transform prop).
+    std::vector<Data::DataTransform::Global> Globals() const;
+
     // Whether the layer's transform pass is a plain copy (groups, layers placed by the 3D pass).
     static bool CopiesOnly(const Logic::Node* node);
     // Whether the layer's picture lands inside its placed quad only (no repeats, borders, blur).

@@ -19,6 +19,7 @@
 #include "render/passes/RCView/RCView.h"
 #include "render/tasks/ColourPictures/ColourPictures.h"
 #include "render/tasks/LayerBounds/LayerBounds.h"
+#include "render/tasks/KeptPictures/KeptPictures.h"
 #include "render/tasks/RTNodeBlend/RTNodeBlend.h"
 #include "render/tasks/RenderTrace.h"
 
@@ -101,8 +102,8 @@ void RTNode::RunChain(const std::vector<std::shared_ptr<RenderCommand>>& command
 bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!node_ || !cmd || !node_->RT || !node_->Parent || !node_->Parent->RT) return false;
-    // Only while nobody looks at the layer's own picture (no thumbnails) and inside a tracked walk.
-    if (!oneQuadAllowed_ || RefreshThumbnails() || !LayerBounds::Enabled()) return false;
+    // Only while no texture picker samples layers' own pictures and inside a tracked walk.
+    if (!oneQuadAllowed_ || !LayerBounds::Enabled()) return false;
     auto& own = node_->RT;
     auto& into = node_->Parent->RT;
     if (!(parent == RenderTargetIdentifier(into)) || own->Width() != into->Width() || own->Height() != into->Height())
@@ -123,8 +124,12 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
         if (k != ERenderCommand::TexSource && k != ERenderCommand::Effect) return false;
     }
 
-    if (!isSub_) RenderTrace::Begin();
     const size_t before = commands.size() - 1;
+    // The transform alone reads the layer's own target: in the editor that target must end up
+    // holding the placed picture, so the general path draws it.
+    if (before == 0 && RefreshThumbnails()) return false;
+
+    if (!isSub_) RenderTrace::Begin();
     RenderTargetIdentifier picture = own;
     // A picture of one colour is one pixel, kept by colour between frames: painted again only
     // when the colour changes.
@@ -141,9 +146,19 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
     const bool chain = before > 0 && !coloured;
     if (chain) {
         // The passes before the transform end in "rt_picture", which the one quad reads.
+        // The first pass reads the layer's own target: a clean one, as the general path gives.
+        RenderCommand::Clear(own);
         RenderManager::GetTempRT("rt_picture", own->Width(), own->Height());
         RunChain(commands, before, own, "rt_picture", own->Width(), own->Height());
         picture = "rt_picture";
+    }
+    // In the editor the layer's own target and its thumbnail (at its own small size) keep its
+    // picture: drawn again only when what the picture is made of changed.
+    const bool keep = RefreshThumbnails();
+    if (keep && KeptPictures::Stale(*node_, coloured ? ColourPictures::ColourOf(coloured.get()) : std::nullopt,
+                                    transform->Globals())) {
+        transform->Render(picture, own);
+        if (node_->UIRT) transform->Render(picture, node_->UIRT);
     }
     auto blend = RTNodeBlend::BlendOf(*node_);
     const bool drawn = transform->RenderIntoParent(picture, parent, blend.get(), opaque);
@@ -152,7 +167,7 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
     const LayerBounds::Area area = drawn ? transform->OutputArea() : std::nullopt;
     if (drawn && !blend) LayerBounds::AddOver(node_->Parent, area);
     else LayerBounds::Add(node_->Parent, area);
-    PicturesStale = true;
+    if (!keep) PicturesStale = true;
     if (!isSub_) RenderTrace::End();
     return drawn;
 }
@@ -187,6 +202,7 @@ void RTNode::Render(const RenderTargetIdentifier& source, const RenderTargetIden
         RunChain(commands, commands.size(), source, target, w, h);
     }
     if (ownTarget && !commands.empty()) LayerBounds::Set(node_, commands.back()->OutputArea());
+    if (ownTarget) KeptPictures::Forget(node_);
     // Every layer's thumbnail follows its picture (a root without commands too). The root's is
     // taken once per draw, when the output is drawn after the 3D layers have joined it.
     if (node_->UIRT && RefreshThumbnails() && !RootThumbnailFollows()) RenderCommand::Copy(target, node_->UIRT);

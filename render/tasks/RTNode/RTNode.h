@@ -28,9 +28,11 @@ public:
     static void SizeOf(const Engine::RenderTargetIdentifier& id, int& width, int& height);
     // The common layer as one quad: its passes before its transform, then the transform and the
     // blend into `parent` (the parent's target) as one draw over the picture's bounds, with the
-    // pixels Render and RTNodeBlend give. Only while no thumbnails are refreshed, for a layer whose
-    // last pass is a plain transform and whose blend is a blend pass alone; false (nothing
-    // recorded) otherwise. The layer's own target is then not drawn (PicturesStale).
+    // pixels Render and RTNodeBlend give, while playing, exporting and editing alike. For a layer
+    // whose last pass is a plain transform and whose blend is a blend pass alone; false (nothing
+    // recorded) otherwise. While playing or exporting the layer's own target is then not drawn
+    // (PicturesStale); in the editor it and the thumbnail are drawn when the picture changed
+    // (KeptPictures). A layer with no pass before its transform keeps the general path there.
     bool RenderIntoParent(const Engine::RenderTargetIdentifier& parent);
     // Before a draw walk of `root`: whether layers may be drawn as one quad this frame (not while
     // a texture picker of the tree samples layers' own targets).

@@ -266,11 +266,8 @@ void UIOpticalFlowEditor::ReEstimateTime() {
     if (!node_ || !node_->AssetVideo || !node_->AssetVideo->dataPtr()) return;
     auto measure = [this] {
         if (!node_ || !node_->AssetVideo) return;
-        if (node_->IsGPUAccelerated()) {
-            QV_PENDING("GPUOF timing of one coarse-to-fine flow for the estimate");
-            return;
-        }
-        refreshEstimate(node_->AssetVideo->EstimateOpticalFlowTime());
+        refreshEstimate(node_->IsGPUAccelerated() ? node_->AssetVideo->EstimateGPUOpticalFlowTime()
+                                                  : node_->AssetVideo->EstimateOpticalFlowTime());
     };
     UIOverlay* overlay = UIOverlay::Instance();
     if (overlay && overlay->Loading) overlay->Loading->Load(measure, 0.9f, true, ELoadAnim::Circle, 0.25f);
@@ -287,7 +284,7 @@ void UIOpticalFlowEditor::Apply() {
     if (!node_) return;
     node_->TimeInterp = NodeMediaVideo::ETimeInterpolation::OpticalFlow;
     endPanel();
-    if (node_->IsGPUAccelerated()) QV_PENDING("GPUOF made and initialised for the layer");
+    if (node_->IsGPUAccelerated() && node_->AssetVideo) node_->AssetVideo->InitGPUFlow();
 }
 
 void UIOpticalFlowEditor::OnCancel() {
@@ -295,6 +292,7 @@ void UIOpticalFlowEditor::OnCancel() {
     node_->TimeInterp = NodeMediaVideo::ETimeInterpolation::FrameSampling;
     node_->OFLength = 0.3f;
     node_->OFDispersion = 0.0f;
+    if (node_->AssetVideo) node_->AssetVideo->ReleaseGPUFlow();
     endPanel();
 }
 
