@@ -12,8 +12,8 @@ void PostToMain(std::function<void()> action) {
         return;
     }
     // A worker task runs only with a parameter; the action travels as one.
-    d->EnqueueThreadAction(Dispatcher::Task([](std::any& p) { std::any_cast<std::function<void()>&>(p)(); },
-                                            std::any(std::move(action))));
+    d->EnqueueThreadAction(
+        Dispatcher::Task([](std::any& p) { std::any_cast<std::function<void()>&>(p)(); }, std::any(std::move(action))));
 }
 
 } // namespace Quorvel::Account

@@ -7,8 +7,8 @@
 
 namespace Quorvel::Account {
 
-std::string Sha256(std::string_view data);                    // 32 raw bytes
-std::string Md5(std::string_view data);                       // 16 raw bytes
+std::string Sha256(std::string_view data);                           // 32 raw bytes
+std::string Md5(std::string_view data);                              // 16 raw bytes
 std::string HmacSha256(std::string_view key, std::string_view data); // 32 raw bytes
 // Of a whole file, read in blocks; nothing when it cannot be read.
 std::optional<std::string> FileSha256(const std::string& path);

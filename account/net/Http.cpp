@@ -24,8 +24,8 @@ void globalInit() {
 struct Transfer {
     const HttpRequest* req = nullptr;
     HttpResponse* res = nullptr;
-    std::FILE* out = nullptr;  // the response file while the status is 2xx
-    std::FILE* in = nullptr;   // the body file
+    std::FILE* out = nullptr; // the response file while the status is 2xx
+    std::FILE* in = nullptr;  // the body file
     std::uint64_t received = 0;
     bool tooLarge = false;
     bool writeFailed = false;
@@ -81,7 +81,8 @@ int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTo
     auto* t = static_cast<Transfer*>(user);
     if (t->req->Cancel && t->req->Cancel->load()) return 1;
     if (t->req->Progress) {
-        if (ulTotal > 0 && dlTotal == 0) t->req->Progress(static_cast<std::uint64_t>(ulNow), static_cast<std::uint64_t>(ulTotal));
+        if (ulTotal > 0 && dlTotal == 0)
+            t->req->Progress(static_cast<std::uint64_t>(ulNow), static_cast<std::uint64_t>(ulTotal));
         else if (dlTotal > 0 || dlNow > 0)
             t->req->Progress(static_cast<std::uint64_t>(dlNow), static_cast<std::uint64_t>(dlTotal));
     }
@@ -209,7 +210,8 @@ HttpResponse HttpSend(const HttpRequest& req) {
                 if (f) {
                     char buf[1024];
                     size_t n;
-                    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && res.Body.size() < 64 * 1024) res.Body.append(buf, n);
+                    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && res.Body.size() < 64 * 1024)
+                        res.Body.append(buf, n);
                     std::fclose(f);
                 }
             }

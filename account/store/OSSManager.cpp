@@ -3,6 +3,7 @@
 #include "account/AccountHooks.h"
 #include "account/MainThread.h"
 #include "account/crypto/Digest.h"
+#include "account/store/ShareQR.h"
 #include "core/Logger.h"
 #include "core/PlayerConfig.h"
 #include "core/remote/RemoteSettingsSteps.h"
@@ -27,11 +28,13 @@ std::function<Clock::time_point()> gClock;
 
 constexpr std::uint64_t kMiB = 1024ull * 1024ull;
 
-long long unixOf(Clock::time_point t) { return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count(); }
+long long unixOf(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+}
 
 // Progress reports as whole percents, so a large transfer posts at most about a hundred.
 std::function<void(std::uint64_t, std::uint64_t)> progressPoster(std::shared_ptr<std::atomic<bool>> cancel,
-                                                                  std::function<void(float)> cb) {
+                                                                 std::function<void(float)> cb) {
     auto last = std::make_shared<int>(-1);
     return [cancel, cb, last](std::uint64_t done, std::uint64_t total) {
         if (!cb || total == 0) return;
@@ -141,16 +144,14 @@ void OSSManager::UploadProject(const std::string& zipFilePath, const std::string
             return;
         }
         const std::map<std::string, std::string> headers = {
-            {"Content-Type", "text/html"},
-            {"Cache-Control", "No-Cache"},
-            {"Content-MD5", Base64(*md5)},
-            {"Expires", StoreClient::HttpDate(expires)},
-            {"x-amz-meta-mykey1", "myval1"},
-            {"x-amz-meta-mykey2", "myval2"},
+            {"Content-Type", "text/html"},   {"Cache-Control", "No-Cache"},
+            {"Content-MD5", Base64(*md5)},   {"Expires", StoreClient::HttpDate(expires)},
+            {"x-amz-meta-mykey1", "myval1"}, {"x-amz-meta-mykey2", "myval2"},
         };
         StoreError error;
-        const bool ok = StoreClient(credentials).PutFile(bucket, objName, zipFilePath, headers,
-                                                         progressPoster(cancel, progressCB), cancel.get(), error);
+        const bool ok = StoreClient(credentials)
+                            .PutFile(bucket, objName, zipFilePath, headers, progressPoster(cancel, progressCB),
+                                     cancel.get(), error);
         if (transfer->cancel.load()) return; // a stopped worker reports nothing
         if (ok) {
             report(OSSResult::Succeed);
@@ -160,8 +161,7 @@ void OSSManager::UploadProject(const std::string& zipFilePath, const std::string
         if (error.Service)
             line = "Failed with error code: " + error.Code + "; Error info: " + error.Message +
                    ". \nRequestID:" + error.RequestId + "\tHostID:" + error.HostId;
-        else
-            line = "EndPutObject Failed:" + error.Message;
+        else line = "EndPutObject Failed:" + error.Message;
         PostToMain([line] { Logger::LogError(line); });
         report(OSSResult::Failed);
     }).detach();
@@ -219,8 +219,9 @@ void OSSManager::LoadQRCode(const std::string& objName, std::function<void(OSSRe
     std::thread([=, this] {
         ObjectInfo info;
         StoreError error;
-        const bool ok = StoreClient(credentials).GetToFile(bucket, objName, tempFile, cap,
-                                                           progressPoster(cancel, progressCB), cancel.get(), info, error);
+        const bool ok = StoreClient(credentials)
+                            .GetToFile(bucket, objName, tempFile, cap, progressPoster(cancel, progressCB), cancel.get(),
+                                       info, error);
         if (transfer->cancel.load()) {
             std::error_code ec;
             fs::remove(tempFile, ec);
@@ -239,7 +240,24 @@ void OSSManager::LoadQRCode(const std::string& objName, std::function<void(OSSRe
     }).detach();
 }
 
-void OSSManager::finishDownload(const std::string& tempFile, const std::function<void(OSSResult, const std::string&)>& cb) {
+void OSSManager::LoadQRPicture(const std::string& picturePath, std::function<void(OSSResult, const std::string&)> cb,
+                               std::function<void(float)> progressCB) {
+    const std::string text = ShareQR::DecodeFile(picturePath);
+    if (text.empty()) {
+        showError("_error", "_info_qr_not_found");
+        return;
+    }
+    LoadQRCode(
+        text,
+        [text, cb = std::move(cb)](OSSResult r, const std::string& folder) {
+            if (r == OSSResult::Succeed && !folder.empty()) Engine::Prefs::SetInt(DownloadedMarker(text), 1);
+            if (cb) cb(r, folder);
+        },
+        std::move(progressCB));
+}
+
+void OSSManager::finishDownload(const std::string& tempFile,
+                                const std::function<void(OSSResult, const std::string&)>& cb) {
     const fs::path folder = fs::path(Engine::Platform::TemporaryCachePath()) / ExtractFolder;
     std::error_code ec;
     fs::remove_all(folder, ec);

@@ -47,6 +47,10 @@ public:
     // it into a new project; `cb` gets the new project folder ("" when that failed).
     void LoadQRCode(const std::string& objName, std::function<void(OSSResult, const std::string&)> cb,
                     std::function<void(float)> progressCB);
+    // The home screen's entry: reads the QR code in a picture and loads its key as above; once
+    // the project is in the library the key is marked as opened on this device.
+    void LoadQRPicture(const std::string& picturePath, std::function<void(OSSResult, const std::string&)> cb,
+                       std::function<void(float)> progressCB);
     // True when the object exists; `expiration` is then its expiry, otherwise now.
     bool CheckExpiration(const std::string& objName, std::chrono::system_clock::time_point& expiration);
     // Whole days left before `expiration`, truncated toward zero.

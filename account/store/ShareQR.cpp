@@ -32,7 +32,8 @@ std::vector<unsigned char> drawLogo() {
             // A white tile with a blue ring: the app's mark, clear of the code's modules.
             const float d = std::hypot(x - c, y - c);
             const bool ring = d > n * 0.22f && d < n * 0.38f;
-            const bool tail = x > n * 0.55f && y > n * 0.55f && std::abs((x - c) - (y - c)) < n * 0.07f && d < n * 0.47f;
+            const bool tail = x > n * 0.55f && y > n * 0.55f && std::abs((x - c) - (y - c)) < n * 0.07f &&
+                              d < n * 0.47f;
             const bool border = x < 3 || y < 3 || x >= n - 3 || y >= n - 3;
             const bool blue = ring || tail || border;
             p[0] = blue ? 0x1E : 0xFF;
@@ -85,7 +86,8 @@ bool ShareQR::WritePng(const std::string& path, int width, int height, const std
     std::vector<unsigned char> bottomUp(rgbaTopDown.size());
     const size_t stride = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::copy_n(&rgbaTopDown[static_cast<size_t>(y) * stride], stride, &bottomUp[static_cast<size_t>(height - 1 - y) * stride]);
+        std::copy_n(&rgbaTopDown[static_cast<size_t>(y) * stride], stride,
+                    &bottomUp[static_cast<size_t>(height - 1 - y) * stride]);
     return Engine::UI::WritePngFile(path, width, height, bottomUp);
 }
 
@@ -94,8 +96,8 @@ std::string ShareQR::Decode(const unsigned char* rgba, int width, int height) {
         ZXing::DecodeHints hints;
         hints.setFormats(ZXing::BarcodeFormat::QRCode);
         hints.setTryHarder(true);
-        const ZXing::Result r =
-            ZXing::ReadBarcode(ZXing::ImageView(rgba, width, height, ZXing::ImageFormat::RGBX), hints);
+        const ZXing::Result r = ZXing::ReadBarcode(ZXing::ImageView(rgba, width, height, ZXing::ImageFormat::RGBX),
+                                                   hints);
         if (!r.isValid()) return "";
         std::lock_guard lock(gLevelMutex);
         gLastLevel = r.ecLevel();

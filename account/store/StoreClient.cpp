@@ -14,7 +14,8 @@ namespace {
 constexpr const char* kEmptySha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
 long long nowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::string utc(long long t, const char* format) {
@@ -126,8 +127,8 @@ HttpRequest StoreClient::Sign(const std::string& method, const std::string& buck
         canonicalHeaders += name + ":" + value + "\n";
         names += (names.empty() ? "" : ";") + name;
     }
-    const std::string canonical =
-        method + "\n" + path + "\n" + "" + "\n" + canonicalHeaders + "\n" + names + "\n" + payloadSha256Hex;
+    const std::string canonical = method + "\n" + path + "\n" + "" + "\n" + canonicalHeaders + "\n" + names + "\n" +
+                                  payloadSha256Hex;
     const std::string scope = day + "/" + c_.Region + "/s3/aws4_request";
     const std::string toSign = "AWS4-HMAC-SHA256\n" + amzDate + "\n" + scope + "\n" + Hex(Sha256(canonical));
     std::string k = HmacSha256("AWS4" + c_.AccessKeySecret, day);

@@ -21,15 +21,15 @@ struct StoreCredentials {
 struct StoreError {
     long Status = 0;
     std::string Code, Message, RequestId, HostId; // from the store's XML error, when it sent one
-    bool Service = false;                        // the store answered with an error
+    bool Service = false;                         // the store answered with an error
 };
 
 struct ObjectInfo {
     bool Exists = false;
     std::uint64_t Size = 0;
-    std::string ETag;       // without quotes
-    std::string ContentMD5; // when the store reports it
-    std::string Expires;    // the "Expires" metadata as sent
+    std::string ETag;                        // without quotes
+    std::string ContentMD5;                  // when the store reports it
+    std::string Expires;                     // the "Expires" metadata as sent
     std::map<std::string, std::string> Meta; // x-amz-meta-* by name without the prefix
 };
 

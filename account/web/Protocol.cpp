@@ -45,13 +45,14 @@ std::int64_t readInt64(const Json& j, const char* name) {
 
 std::string languageName() {
     const std::string lang = Engine::Platform::SystemLanguage();
-    if (lang.rfind("zh", 0) == 0) return lang.find("TW") != std::string::npos || lang.find("HK") != std::string::npos
-                                             ? "ChineseTraditional"
-                                             : "ChineseSimplified";
+    if (lang.rfind("zh", 0) == 0)
+        return lang.find("TW") != std::string::npos || lang.find("HK") != std::string::npos ? "ChineseTraditional"
+                                                                                            : "ChineseSimplified";
     if (lang.rfind("en", 0) == 0 || lang.empty()) return "English";
-    static const std::pair<const char*, const char*> names[] = {
-        {"ja", "Japanese"}, {"ko", "Korean"}, {"fr", "French"}, {"de", "German"}, {"es", "Spanish"},
-        {"it", "Italian"},  {"ru", "Russian"}, {"pt", "Portuguese"}};
+    static const std::pair<const char*, const char*> names[] = {{"ja", "Japanese"}, {"ko", "Korean"},
+                                                                {"fr", "French"},   {"de", "German"},
+                                                                {"es", "Spanish"},  {"it", "Italian"},
+                                                                {"ru", "Russian"},  {"pt", "Portuguese"}};
     for (const auto& [code, name] : names)
         if (lang.rfind(code, 0) == 0) return name;
     return "Unknown";
@@ -97,7 +98,7 @@ WebReq Req::BuildReq() const {
     return env;
 }
 
-#define QV_WEB_API(Name)                                                                                               \
+#define QV_WEB_API(Name) \
     std::string Name::API() const { return WebClient::MainURL() + ApiPath; }
 QV_WEB_API(QueryReq)
 QV_WEB_API(LoginReq)
@@ -111,7 +112,8 @@ QV_WEB_API(DeleteDeviceReq)
 
 void QueryReq::WriteOwn(Json& j) const {
     j["DeviceID"] = text(DeviceID);
-    if (Credential_) j["Credential"] = Json{{"UID", text(Credential_->UID)}, {"IssueTime", text(Credential_->IssueTime)}};
+    if (Credential_)
+        j["Credential"] = Json{{"UID", text(Credential_->UID)}, {"IssueTime", text(Credential_->IssueTime)}};
     else j["Credential"] = nullptr;
 }
 

@@ -42,13 +42,13 @@ protected:
     virtual void WriteOwn(Json& j) const {}
 };
 
-#define QV_WEB_REQ(Name, Path)                                                                                         \
-    std::string API() const override;                                                                                  \
-    static constexpr const char* ApiPath = Path;                                                                       \
-                                                                                                                       \
-protected:                                                                                                             \
-    void WriteOwn(Json& j) const override;                                                                             \
-                                                                                                                       \
+#define QV_WEB_REQ(Name, Path)                   \
+    std::string API() const override;            \
+    static constexpr const char* ApiPath = Path; \
+                                                 \
+protected:                                       \
+    void WriteOwn(Json& j) const override;       \
+                                                 \
 public:
 
 class QueryReq : public Req {

@@ -34,8 +34,8 @@ std::shared_future<void> WebClient::PostRaw(const Protocol::Req& req, Parser par
     std::thread([http = std::move(http), parse = std::move(parse), cb = std::move(cb), errorCB = std::move(errorCB),
                  finished]() mutable {
         Account::HttpResponse res = Account::HttpSend(http);
-        Account::PostToMain([http = std::move(http), res = std::move(res), parse = std::move(parse),
-                             cb = std::move(cb), errorCB = std::move(errorCB), finished] {
+        Account::PostToMain([http = std::move(http), res = std::move(res), parse = std::move(parse), cb = std::move(cb),
+                             errorCB = std::move(errorCB), finished] {
             struct Done {
                 std::shared_ptr<std::promise<void>> p;
                 ~Done() { p->set_value(); }

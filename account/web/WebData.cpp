@@ -29,8 +29,8 @@ int gNextId = 1;
 
 } // namespace
 
-#define QV_WEB_TEXT(Name, Key)                                                                                         \
-    std::string WebData::Name() { return Prefs::GetString(Key, ""); }                                               \
+#define QV_WEB_TEXT(Name, Key)                                        \
+    std::string WebData::Name() { return Prefs::GetString(Key, ""); } \
     void WebData::Set##Name(const std::string& v) { Prefs::SetString(Key, v); }
 
 QV_WEB_TEXT(UID, "Web_UID")

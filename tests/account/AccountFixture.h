@@ -135,6 +135,9 @@ protected:
         }
         return false;
     }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Engine::Application::Step();
+    }
     void Wait(const std::shared_future<void>& f) {
         ASSERT_TRUE(StepUntil([&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     }

@@ -34,8 +34,12 @@ TEST_F(AccountTest, EveryCallSendsTheSignedEnvelopeToItsPath) {
              return r;
          },
          "/web/login.php",
-         {{"Address", "13812345678"}, {"WXCode", nullptr}, {"QQID", nullptr}, {"QQNickName", nullptr},
-          {"VerifyCode", "4321"}, {"UID", nullptr}}},
+         {{"Address", "13812345678"},
+          {"WXCode", nullptr},
+          {"QQID", nullptr},
+          {"QQNickName", nullptr},
+          {"VerifyCode", "4321"},
+          {"UID", nullptr}}},
         {[] {
              auto r = std::make_unique<SendVerifyCodeReq>();
              r->Type = "Mail";
@@ -52,7 +56,11 @@ TEST_F(AccountTest, EveryCallSendsTheSignedEnvelopeToItsPath) {
              return r;
          },
          "/web/bind.php",
-         {{"UID", "u"}, {"Address", "a@b.cd"}, {"WXCode", nullptr}, {"QQID", nullptr}, {"QQNickName", nullptr},
+         {{"UID", "u"},
+          {"Address", "a@b.cd"},
+          {"WXCode", nullptr},
+          {"QQID", nullptr},
+          {"QQNickName", nullptr},
           {"VerifyCode", "1"}}},
         {[] {
              auto r = std::make_unique<DeBindReq>();
@@ -92,14 +100,16 @@ TEST_F(AccountTest, EveryCallSendsTheSignedEnvelopeToItsPath) {
         auto req = c.make();
         EXPECT_EQ(req->API(), server.Base() + c.path);
         bool got = false;
-        Wait(WebClient::Post<Res>(*req, [&](Res& r) { got = r.Success(); }, nullptr));
+        Wait(WebClient::Post<Res>(
+            *req, [&](Res& r) { got = r.Success(); }, nullptr));
         EXPECT_TRUE(got) << c.path;
         const auto call = server.Calls().back();
         EXPECT_EQ(call.path, c.path);
         EXPECT_TRUE(call.signatureOk) << c.path;
         EXPECT_EQ(call.contentType, "application/json");
         EXPECT_EQ(call.appVer, Env::AppVersion.ToString());
-        for (auto it = c.own.begin(); it != c.own.end(); ++it) EXPECT_EQ(call.data[it.key()], it.value()) << c.path << " " << it.key();
+        for (auto it = c.own.begin(); it != c.own.end(); ++it)
+            EXPECT_EQ(call.data[it.key()], it.value()) << c.path << " " << it.key();
         EXPECT_EQ(call.data["AppVersion"], Env::AppVersion.ToString());
         EXPECT_EQ(call.data["Platform"], "LinuxPlayer");
     }
@@ -121,7 +131,8 @@ TEST_F(AccountTest, TheTokenHeaderIsFixedAndAWrongKeyIsRefused) {
     WebClient::SetKIP("another-key!!");
     std::string error;
     bool replied = false;
-    Wait(WebClient::Post<QueryRes>(req, [&](QueryRes&) { replied = true; }, [&](const std::string& e) { error = e; }));
+    Wait(WebClient::Post<QueryRes>(
+        req, [&](QueryRes&) { replied = true; }, [&](const std::string& e) { error = e; }));
     EXPECT_FALSE(replied);
     EXPECT_EQ(error, "request_error:HTTP 403");
 }
@@ -145,7 +156,8 @@ TEST_F(AccountTest, FailedTransportAndUnreadableRepliesGoToTheErrorCallback) {
         bool replied = false;
         LoginReq req;
         req.VerifyCode = "123456";
-        Wait(WebClient::Post<LoginRes>(req, [&](LoginRes&) { replied = true; }, [&](const std::string& e) { error = e; }));
+        Wait(WebClient::Post<LoginRes>(
+            req, [&](LoginRes&) { replied = true; }, [&](const std::string& e) { error = e; }));
         EXPECT_FALSE(replied) << c.body;
         EXPECT_EQ(error.rfind(c.errorStart, 0), 0u) << error;
         EXPECT_FALSE(log.Errors().empty());
@@ -157,7 +169,8 @@ TEST_F(AccountTest, FailedTransportAndUnreadableRepliesGoToTheErrorCallback) {
     // An unreachable server.
     PlayerConfig::SetQVWebURL("http://127.0.0.1:1");
     std::string error;
-    Wait(WebClient::Post<Res>(QueryReq(), [](Res&) {}, [&](const std::string& e) { error = e; }));
+    Wait(WebClient::Post<Res>(
+        QueryReq(), [](Res&) {}, [&](const std::string& e) { error = e; }));
     EXPECT_EQ(error.rfind("request_error:", 0), 0u);
 }
 
@@ -165,7 +178,8 @@ TEST_F(AccountTest, AParseFailureLogsTheBodyCutShortAndMasked) {
     const std::string secret = "SECRETVALUE" + std::string(400, 'x');
     server.ReplyRaw("/web/query.php", "not json " + secret);
     LogCapture log;
-    Wait(WebClient::Post<QueryRes>(QueryReq(), [](QueryRes&) {}, nullptr));
+    Wait(WebClient::Post<QueryRes>(
+        QueryReq(), [](QueryRes&) {}, nullptr));
     ASSERT_FALSE(log.Errors().empty());
     const std::string line = log.Errors().back();
     EXPECT_EQ(line.find("SECRETVALUE"), std::string::npos);
@@ -227,7 +241,8 @@ TEST_F(AccountTest, ASignInReplyStoresTheAccountAndRaisesTheChangeEvent) {
     int changes = 0;
     const int id = WebData::AddDataChanged([&] { ++changes; });
     LoginReq req;
-    Wait(WebClient::Post<LoginRes>(req, [](LoginRes&) {}, nullptr));
+    Wait(WebClient::Post<LoginRes>(
+        req, [](LoginRes&) {}, nullptr));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(Engine::Prefs::GetString("Web_UID"), "U-42");
     EXPECT_EQ(WebData::IssueTime(), 1767225600);
@@ -241,7 +256,8 @@ TEST_F(AccountTest, ASignInReplyStoresTheAccountAndRaisesTheChangeEvent) {
     // A failed sign-in that carries no account members still stores empty values.
     server.Reply("/web/login.php", {{"Result", "Failed:验证码错误"}});
     std::string result;
-    Wait(WebClient::Post<LoginRes>(req, [&](LoginRes& r) { result = r.Result; }, nullptr));
+    Wait(WebClient::Post<LoginRes>(
+        req, [&](LoginRes& r) { result = r.Result; }, nullptr));
     EXPECT_EQ(result, "Failed:验证码错误");
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(WebData::UID(), "");
@@ -250,12 +266,14 @@ TEST_F(AccountTest, ASignInReplyStoresTheAccountAndRaisesTheChangeEvent) {
 }
 
 TEST_F(AccountTest, TheDeviceListIsReadInOrder) {
-    server.Reply("/web/delete_device.php",
-                 {{"Result", "Success"},
-                  {"Devices", {{{"ID", "a"}, {"Model", "Pixel"}, {"LastLoginDate", "2026-12-01"}}, {{"ID", "b"}, {"Model", "PC"}}}}});
+    server.Reply("/web/delete_device.php", {{"Result", "Success"},
+                                            {"Devices",
+                                             {{{"ID", "a"}, {"Model", "Pixel"}, {"LastLoginDate", "2026-12-01"}},
+                                              {{"ID", "b"}, {"Model", "PC"}}}}});
     DeleteDeviceReq req;
     std::vector<DeviceItem> devices;
-    Wait(WebClient::Post<QueryDeviceRes>(req, [&](QueryDeviceRes& r) { devices = r.Devices; }, nullptr));
+    Wait(WebClient::Post<QueryDeviceRes>(
+        req, [&](QueryDeviceRes& r) { devices = r.Devices; }, nullptr));
     ASSERT_EQ(devices.size(), 2u);
     EXPECT_EQ(devices[0].ID, "a");
     EXPECT_EQ(devices[0].LastLoginDate, "2026-12-01");
