@@ -56,7 +56,9 @@ protected:
         return folder;
     }
     // Waits for a transfer's callback.
-    bool WaitFor(const bool& flag) { return StepUntil([&] { return flag; }); }
+    bool WaitFor(const bool& flag) {
+        return StepUntil([&] { return flag; });
+    }
 
     TestObjectStore store;
     std::vector<std::string> errors;

@@ -86,7 +86,8 @@ TEST_F(ShareTest, AWrongKeyPairFailsTheUploadAndLogsTheStoreError) {
     ASSERT_TRUE(WaitFor(done));
     EXPECT_EQ(result, OSSResult::Failed);
     EXPECT_FALSE(store.Has("proj-test", KeyOf(folder)));
-    EXPECT_TRUE(log.Contains("Failed with error code: SignatureDoesNotMatch; Error info: bad signature. \nRequestID:REQ1\tHostID:HOST1"));
+    EXPECT_TRUE(log.Contains(
+        "Failed with error code: SignatureDoesNotMatch; Error info: bad signature. \nRequestID:REQ1\tHostID:HOST1"));
     EXPECT_FALSE(log.Contains("not-the-secret")) << "secrets are never logged";
 }
 
@@ -98,8 +99,7 @@ TEST_F(ShareTest, TheCodePictureDecodesToTheKeyAtLevelH) {
     const auto& logo = ShareQR::Logo();
     for (int y : {0, 31, 63})
         for (int x : {0, 40, 63})
-            for (int c = 0; c < 4; ++c)
-                EXPECT_EQ(px[((118 + y) * 300 + 118 + x) * 4 + c], logo[(y * 64 + x) * 4 + c]);
+            for (int c = 0; c < 4; ++c) EXPECT_EQ(px[((118 + y) * 300 + 118 + x) * 4 + c], logo[(y * 64 + x) * 4 + c]);
     const fs::path png = ScratchFile("qr/qr.png");
     ASSERT_TRUE(ShareQR::WritePng(png.string(), 300, 300, px));
     EXPECT_EQ(ShareQR::DecodeFile(png.string()), key);
@@ -171,10 +171,10 @@ TEST_F(ShareTest, ExpiryDecidesWhetherAShareDownloads) {
     };
     using std::chrono::hours;
     const std::vector<Case> cases = {
-        {hours(47), false},          // 1 day 23 h: one whole day left
-        {hours(49), true},           // 2 days 1 h
-        {-hours(12), false},         // 12 h in the past: 0 whole days
-        {-hours(72), true},          // 3 days in the past goes through, as the rule says
+        {hours(47), false},  // 1 day 23 h: one whole day left
+        {hours(49), true},   // 2 days 1 h
+        {-hours(12), false}, // 12 h in the past: 0 whole days
+        {-hours(72), true},  // 3 days in the past goes through, as the rule says
         {hours(24 * 30), true},
     };
     for (const Case& c : cases) {
@@ -239,7 +239,8 @@ TEST_F(ShareTest, MissingCorruptAndUnsafeSharesAreRefused) {
         // Rename "a.qv" to "../a" in both headers (same length, so the archive stays valid).
         for (size_t at = bytes.find("a.qv"); at != std::string::npos; at = bytes.find("a.qv", at + 4))
             bytes.replace(at, 4, "../a");
-        store.Put("proj-test", evilKey, bytes, {{"expires", TestObjectStore::HttpDate(Clock::now() + std::chrono::hours(24 * 9))}});
+        store.Put("proj-test", evilKey, bytes,
+                  {{"expires", TestObjectStore::HttpDate(Clock::now() + std::chrono::hours(24 * 9))}});
     }
     errors.clear();
     done = false;

@@ -190,7 +190,7 @@ private:
         std::string content = it->second.body;
         if (corrupt_ && !content.empty()) content[content.size() / 2] ^= 0x5A;
         const std::string type = it->second.headers.count("content-type") ? it->second.headers.at("content-type")
-                                                                           : "application/octet-stream";
+                                                                          : "application/octet-stream";
         res.set_content(content, type);
     }
 
