@@ -9,6 +9,7 @@
 #include "props/text/TextViewServices.h"
 #include "app/App.h"
 #include "core/URLManager.h"
+#include "ui/account/AccountScreens.h"
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/RegisterCurveTemplates.h"
 #include "ui/shell/ShellTemplates.h"
@@ -50,6 +51,7 @@ void HideLoading(float duration) {
 void ShellServices::Install() {
     RegisterShellTemplates();
     RegisterCurveTemplates();
+    InstallAccountScreens(); // share, sign-in and tutorial panels
     CurveServices::Get().OpenURL = [](const std::string& key) {
         if (URLManager* url = App::URL()) url->Open(key);
     };

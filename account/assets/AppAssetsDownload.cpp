@@ -79,7 +79,8 @@ AppAssetsDownload::ModelSet AppAssetsDownload::SetOf(const std::string& name) {
         set.objectBase = "ai_facediy";
         set.folder = FacePipeline::FolderName;
         set.files = {fileName(FacePipeline::face_detector_model_path()),
-                     fileName(FacePipeline::face_landmark_model_path()), fileName(FacePipeline::eye_landmark_model_path())};
+                     fileName(FacePipeline::face_landmark_model_path()),
+                     fileName(FacePipeline::eye_landmark_model_path())};
     }
     return set;
 }
@@ -204,8 +205,8 @@ void AppAssetsDownload::Start(const std::string& name, std::function<void(float)
         ObjectInfo info;
         StoreError error;
         std::error_code ec;
-        const bool ok = StoreClient(credentials).GetToFile(Bucket, key, temp, MaxBundleBytes, onProgress, &job->cancel,
-                                                           info, error);
+        const bool ok = StoreClient(credentials)
+                            .GetToFile(Bucket, key, temp, MaxBundleBytes, onProgress, &job->cancel, info, error);
         if (job->cancel.load()) {
             fs::remove(temp, ec);
             return;

@@ -258,20 +258,12 @@ void OSSManager::LoadQRPicture(const std::string& picturePath, std::function<voi
 
 void OSSManager::finishDownload(const std::string& tempFile,
                                 const std::function<void(OSSResult, const std::string&)>& cb) {
-    const fs::path folder = fs::path(Engine::Platform::TemporaryCachePath()) / ExtractFolder;
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-    fs::create_directories(folder, ec);
-    std::string error, result;
-    // The archive is refused whole when any entry would leave the folder.
-    if (Project::ProjectArchive::Extract(tempFile, folder.string(), &error)) {
-        result = Project::FileManager::Main().DuplicateProject(folder.string());
-    } else {
-        Logger::LogError("shared project does not unpack: " + error);
-    }
+    // Unpacked into a folder of its own (refused whole when an entry would leave it), then copied
+    // into the library under a new GUID.
+    const std::string result = Project::FileManager::Main().ImportArchive(tempFile);
     if (result.empty()) showError("_info_load_file_failed_title", "_info_load_file_failed_info");
     else if (auto& refresh = AccountHooks::Get().RefreshProjects) refresh();
-    fs::remove_all(folder, ec);
+    std::error_code ec;
     fs::remove(tempFile, ec);
     if (cb) cb(OSSResult::Succeed, result);
 }

@@ -38,8 +38,8 @@ void read(const json& doc, const char* name, int& field) {
 
 } // namespace
 
-app_settings::app_settings()
-    : qq_support(PlayerConfig::DefaultQQSupport()), qvweb_url(PlayerConfig::DefaultQVWebURL()) {}
+// A document without an account-server address keeps the one the user or deployment set.
+app_settings::app_settings() : qq_support(PlayerConfig::DefaultQQSupport()), qvweb_url(PlayerConfig::QVWebURL()) {}
 
 std::optional<app_settings> app_settings::Parse(const std::string& text) {
     const json doc = json::parse(text, nullptr, false);
