@@ -102,9 +102,12 @@ private:
     std::vector<Call> calls_;
 };
 
+// The signing key the account tests share with their server (13 characters, as the setting is).
+inline constexpr const char* kAccountKey = "k3y-0f-13-chr";
+
 class AccountTest : public ::testing::Test {
 protected:
-    static constexpr const char* Key = "k3y-0f-13-chr";
+    static constexpr const char* Key = kAccountKey;
 
     void SetUp() override {
         Engine::Application::ResetForTests();

@@ -60,7 +60,10 @@ protected:
     bool Run(bool& ok, std::string& message, std::vector<float>* progress = nullptr) {
         bool done = false;
         download.Start(
-            "_facediy", [&](float p) { if (progress) progress->push_back(p); },
+            "_facediy",
+            [&](float p) {
+                if (progress) progress->push_back(p);
+            },
             [&](bool k, const std::string& m) {
                 ok = k;
                 message = m;
@@ -103,9 +106,11 @@ TEST_F(ModelDownloadTest, ABundleThatDoesNotMatchItsDigestsInstallsNothing) {
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {"a changed model", [&] { entries["Assets/AppAssets/FaceDIY/" + models.begin()->first] += "x"; }, "digest mismatch"},
+        {"a changed model", [&] { entries["Assets/AppAssets/FaceDIY/" + models.begin()->first] += "x"; },
+         "digest mismatch"},
         {"a missing digest", [&] { digests.erase(digests.begin()); }, "no digest ships"},
-        {"a missing model", [&] { entries.erase("Assets/AppAssets/FaceDIY/" + models.rbegin()->first); }, "the bundle has no"},
+        {"a missing model", [&] { entries.erase("Assets/AppAssets/FaceDIY/" + models.rbegin()->first); },
+         "the bundle has no"},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -126,7 +126,7 @@ void BuildTutorials(SceneObject& root) {
         if (auto* t = root.GetComponent<UITutorialManager>()) t->Deactivate();
     });
     Column(&root, "Tags", 72, 900, 48);
-    Text(&root, "InfoBox", kTextSize, HAlign::Left, {0, -126}, {900, 56});
+    Text(&root, "InfoBox", kTextSize, HAlign::Left, {0, -130}, {900, 50});
     auto* scroll = Engine::UI::UiControls::CreateScrollView(&root, "Items", true);
     Place(scroll->Owner(), {0.5f, 0}, {0.5f, 1}, {0.5f, 1}, {0, -145}, {900, -150});
     auto* loading = Engine::UI::UiControls::CreateImage(&root, "Loading", glm::vec4(1.0f));

@@ -49,7 +49,8 @@ void UIHome::OnCreated() {
     RegisterDate = Engine::UI::FindComponent<Engine::UI::Label>(root, "RegisterDate");
     RegisterAccount = Engine::UI::FindComponent<Engine::UI::Label>(root, "RegisterAccount");
     const char* rows[4] = {"Phone", "Email", "WX", "QQ"};
-    for (int i = 0; i < 4; ++i) BindItems[i] = Engine::UI::FindComponent<Engine::UI::Label>(root, std::string("Bind") + rows[i] + "/State");
+    for (int i = 0; i < 4; ++i)
+        BindItems[i] = Engine::UI::FindComponent<Engine::UI::Label>(root, std::string("Bind") + rows[i] + "/State");
     DeviceMgr = root->FindChild("DeviceMgr");
     DeviceContainer = root->FindChild("DeviceMgr/Container");
     DeleteAccount = root->FindChild("DeleteAccount");
@@ -102,15 +103,18 @@ void UIHome::unbind(const std::string& method) {
     req.UID = WebData::UID();
     req.Method = method;
     Engine::Handle<UIHome> h(this);
-    WebClient::Post<DeBindRes>(req, [h, method](DeBindRes& res) {
-        if (!res.Success()) return res.ShowMessage(false);
-        if (method == "phone") WebData::SetPhone("");
-        else if (method == "email") WebData::SetEmail("");
-        else if (method == "wxid") WebData::SetWXID("");
-        else if (method == "qqid") WebData::SetQQID("");
-        if (UIHome* home = h.Get()) home->Refresh();
-        toast("已解除绑定");
-    }, nullptr);
+    WebClient::Post<DeBindRes>(
+        req,
+        [h, method](DeBindRes& res) {
+            if (!res.Success()) return res.ShowMessage(false);
+            if (method == "phone") WebData::SetPhone("");
+            else if (method == "email") WebData::SetEmail("");
+            else if (method == "wxid") WebData::SetWXID("");
+            else if (method == "qqid") WebData::SetQQID("");
+            if (UIHome* home = h.Get()) home->Refresh();
+            toast("已解除绑定");
+        },
+        nullptr);
 }
 
 void UIHome::OnClickBindPhone() {
@@ -138,13 +142,16 @@ void UIHome::BindWX(const std::string& code) {
     req.UID = WebData::UID();
     req.WXCode = code;
     Engine::Handle<UIHome> h(this);
-    WebClient::Post<BindRes>(req, [h](BindRes& res) {
-        if (!res.Success()) return res.ShowMessage(true);
-        WebData::SetWXID(res.ID);
-        WebData::SetWXNickName(res.NickName);
-        if (UIHome* home = h.Get()) home->Activate();
-        toast("已绑定微信");
-    }, nullptr);
+    WebClient::Post<BindRes>(
+        req,
+        [h](BindRes& res) {
+            if (!res.Success()) return res.ShowMessage(true);
+            WebData::SetWXID(res.ID);
+            WebData::SetWXNickName(res.NickName);
+            if (UIHome* home = h.Get()) home->Activate();
+            toast("已绑定微信");
+        },
+        nullptr);
 }
 
 void UIHome::BindQQ(const std::string& openid, const std::string& nickname) {
@@ -153,22 +160,28 @@ void UIHome::BindQQ(const std::string& openid, const std::string& nickname) {
     req.QQID = openid;
     req.QQNickName = nickname;
     Engine::Handle<UIHome> h(this);
-    WebClient::Post<BindRes>(req, [h](BindRes& res) {
-        if (!res.Success()) return res.ShowMessage(true);
-        WebData::SetQQID(res.ID);
-        WebData::SetQQNickName(res.NickName);
-        if (UIHome* home = h.Get()) home->Activate();
-        toast("已绑定QQ");
-    }, nullptr);
+    WebClient::Post<BindRes>(
+        req,
+        [h](BindRes& res) {
+            if (!res.Success()) return res.ShowMessage(true);
+            WebData::SetQQID(res.ID);
+            WebData::SetQQNickName(res.NickName);
+            if (UIHome* home = h.Get()) home->Activate();
+            toast("已绑定QQ");
+        },
+        nullptr);
 }
 
 void UIHome::OnClickDeviceManage() {
     QueryDeviceReq req;
     req.UID = WebData::UID();
     Engine::Handle<UIHome> h(this);
-    WebClient::Post<QueryDeviceRes>(req, [h](QueryDeviceRes& res) {
-        if (UIHome* home = h.Get()) home->ActivateDevices(res.Devices);
-    }, nullptr);
+    WebClient::Post<QueryDeviceRes>(
+        req,
+        [h](QueryDeviceRes& res) {
+            if (UIHome* home = h.Get()) home->ActivateDevices(res.Devices);
+        },
+        nullptr);
 }
 
 void UIHome::ActivateDevices(const std::vector<DeviceItem>& devices) {
@@ -209,9 +222,12 @@ void UIHome::OnClickDevice(size_t index) {
         req.UID = WebData::UID();
         req.DeviceID = id;
         Engine::Handle<UIHome> h(this);
-        WebClient::Post<QueryDeviceRes>(req, [h](QueryDeviceRes& res) {
-            if (UIHome* home = h.Get()) home->ActivateDevices(res.Devices);
-        }, nullptr);
+        WebClient::Post<QueryDeviceRes>(
+            req,
+            [h](QueryDeviceRes& res) {
+                if (UIHome* home = h.Get()) home->ActivateDevices(res.Devices);
+            },
+            nullptr);
     });
 }
 
@@ -222,15 +238,19 @@ void UIHome::OnClickLogOut() {
         req.DeviceID = DeviceId::Get();
         WebData::SetUID("");
         Engine::Handle<UIHome> h(this);
-        WebClient::Post<QueryDeviceRes>(req, [h](QueryDeviceRes&) {
-            if (UIHome* home = h.Get()) home->Deactivate();
-            if (UIWeb* w = web(); w && w->Login) w->Login->Activate(UILogin::EMode::Login, UILogin::EType::Login);
-        }, nullptr);
+        WebClient::Post<QueryDeviceRes>(
+            req,
+            [h](QueryDeviceRes&) {
+                if (UIHome* home = h.Get()) home->Deactivate();
+                if (UIWeb* w = web(); w && w->Login) w->Login->Activate(UILogin::EMode::Login, UILogin::EType::Login);
+            },
+            nullptr);
     });
 }
 
 void UIHome::OnClickDeleteAccount() {
-    dlg("注销账号", "确定要注销账号吗？注销是极其危险的行为，请务必谨慎操作！", [this] { ActivateDelete(); }, "取消",
+    dlg(
+        "注销账号", "确定要注销账号吗？注销是极其危险的行为，请务必谨慎操作！", [this] { ActivateDelete(); }, "取消",
         "查看风险");
 }
 
@@ -260,11 +280,13 @@ void UIHome::OnConfirmDelete() {
     else if (method == "wxid") word = "微信";
     else if (method == "qqid") word = "QQ";
     else return toast("未知账号类型");
-    dlg("注销账号", "你当前账号通过" + word + "注册，如果要注销，须先验证" + word + "授权，才可以进行注销",
+    dlg(
+        "注销账号", "你当前账号通过" + word + "注册，如果要注销，须先验证" + word + "授权，才可以进行注销",
         [method] {
             UIWeb* w = web();
             if (method == "phone" && w && w->Login) w->Login->Activate(UILogin::EMode::Phone, UILogin::EType::Delete);
-            else if (method == "email" && w && w->Login) w->Login->Activate(UILogin::EMode::Email, UILogin::EType::Delete);
+            else if (method == "email" && w && w->Login)
+                w->Login->Activate(UILogin::EMode::Email, UILogin::EType::Delete);
             else if (method == "wxid") toast("PC端暂时不支持微信登录，请使用手机登录后再注销");
             else if (method == "qqid") toast("PC端暂时不支持QQ登录，请使用手机登录后再注销");
         },
@@ -284,19 +306,22 @@ void UIHome::deleteWith(DeleteAccountReq req) {
     if (!InDeleteState()) return;
     req.UID = WebData::UID();
     Engine::Handle<UIHome> h(this);
-    WebClient::Post<DeleteAccountRes>(req, [h](DeleteAccountRes& res) {
-        if (!res.Success()) return res.ShowMessage(true);
-        if (UI::UIPopup* p = UI::UIPopup::Instance()) p->ShowDlg("提示", "已成功注销账号");
-        if (UIHome* home = h.Get()) {
-            home->DeactivateDelete();
-            home->Deactivate();
-        }
-        if (UIWeb* w = web()) {
-            if (w->Login) w->Login->Deactivate();
-            w->Deactivate();
-        }
-        WebData::SetUID("");
-    }, nullptr);
+    WebClient::Post<DeleteAccountRes>(
+        req,
+        [h](DeleteAccountRes& res) {
+            if (!res.Success()) return res.ShowMessage(true);
+            if (UI::UIPopup* p = UI::UIPopup::Instance()) p->ShowDlg("提示", "已成功注销账号");
+            if (UIHome* home = h.Get()) {
+                home->DeactivateDelete();
+                home->Deactivate();
+            }
+            if (UIWeb* w = web()) {
+                if (w->Login) w->Login->Deactivate();
+                w->Deactivate();
+            }
+            WebData::SetUID("");
+        },
+        nullptr);
 }
 
 } // namespace Quorvel::Web

@@ -50,7 +50,8 @@ bool UILogin::IsValidEmail(const std::string& text) {
         // A quoted local part: any character but a quote, CR or backslash, or one of them escaped.
         for (i = 1; i < text.size() && text[i] != '"'; ++i) {
             if (text[i] == '\\') {
-                if (i + 1 >= text.size() || (text[i + 1] != '"' && text[i + 1] != '\r' && text[i + 1] != '\\')) return false;
+                if (i + 1 >= text.size() || (text[i + 1] != '"' && text[i + 1] != '\r' && text[i + 1] != '\\'))
+                    return false;
                 ++i;
             } else if (text[i] == '\r') {
                 return false;
@@ -70,10 +71,10 @@ bool UILogin::IsValidEmail(const std::string& text) {
         if (i > 0 && text[i - 1] == '.') return false;
     }
     if (i >= text.size() || text[i] != '@') return false;
-    // Letters of any script count as word characters of the domain.
+    // Letters of other scripts count as word characters of the domain (never as its ASCII ends).
     std::string domain = text.substr(i + 1);
     for (char& c : domain)
-        if (static_cast<unsigned char>(c) >= 0x80) c = 'a';
+        if (static_cast<unsigned char>(c) >= 0x80) c = '_';
     static const std::regex rule("^[a-z0-9][a-z0-9_.\\-]*[a-z0-9]\\.[a-z][a-z.]*[a-z]$", std::regex::icase);
     return std::regex_match(domain, rule);
 }
@@ -105,6 +106,7 @@ bool UILogin::Shown() const { return Owner()->ActiveSelf(); }
 
 void UILogin::Activate(EMode mode, EType type) {
     Owner()->SetActive(true);
+    Rect()->SetAsLastSibling(); // over the account page when binding or verifying from there
     mode_ = mode;
     type_ = type;
     if (mode == EMode::Login) {
@@ -163,7 +165,8 @@ void UILogin::Update() {
     }
     waitTime_ -= Engine::Time::DeltaTime();
     if (SendBkg) SendBkg->color = {0.5f, 0.5f, 0.5f, 1};
-    if (VerifyWait) VerifyWait->SetText(std::to_string(static_cast<int>(std::lround(std::max(0.0f, waitTime_)))) + "S 重新发送");
+    if (VerifyWait)
+        VerifyWait->SetText(std::to_string(static_cast<int>(std::lround(std::max(0.0f, waitTime_)))) + "S 重新发送");
 }
 
 void UILogin::OnSendVerifyCode() {
@@ -180,11 +183,14 @@ void UILogin::OnSendVerifyCode() {
         req.Mail = address();
     }
     Engine::Handle<UILogin> h(this);
-    WebClient::Post<SendVerifyCodeRes>(req, [h](SendVerifyCodeRes& res) {
-        if (!res.Success()) return res.ShowMessage(false);
-        Logger::Log("验证码已发送");
-        if (UILogin* l = h.Get()) l->waitTime_ = 60;
-    }, nullptr);
+    WebClient::Post<SendVerifyCodeRes>(
+        req,
+        [h](SendVerifyCodeRes& res) {
+            if (!res.Success()) return res.ShowMessage(false);
+            Logger::Log("验证码已发送");
+            if (UILogin* l = h.Get()) l->waitTime_ = 60;
+        },
+        nullptr);
 }
 
 void UILogin::OnLogin() {
@@ -208,10 +214,13 @@ void UILogin::OnLogin() {
         LoginReq req;
         req.Address = addr;
         req.VerifyCode = code;
-        WebClient::Post<LoginRes>(req, [openHome](LoginRes& res) {
-            if (res.Success()) openHome();
-            else res.ShowMessage(true);
-        }, nullptr);
+        WebClient::Post<LoginRes>(
+            req,
+            [openHome](LoginRes& res) {
+                if (res.Success()) openHome();
+                else res.ShowMessage(true);
+            },
+            nullptr);
         return;
     }
     if (type_ == EType::Bind) {
@@ -220,12 +229,15 @@ void UILogin::OnLogin() {
         req.Address = addr;
         req.VerifyCode = code;
         const bool phone = mode_ == EMode::Phone;
-        WebClient::Post<BindRes>(req, [openHome, phone, addr](BindRes& res) {
-            if (!res.Success()) return res.ShowMessage(true);
-            if (phone) WebData::SetPhone(addr);
-            else WebData::SetEmail(addr);
-            openHome();
-        }, nullptr);
+        WebClient::Post<BindRes>(
+            req,
+            [openHome, phone, addr](BindRes& res) {
+                if (!res.Success()) return res.ShowMessage(true);
+                if (phone) WebData::SetPhone(addr);
+                else WebData::SetEmail(addr);
+                openHome();
+            },
+            nullptr);
         return;
     }
     UIWeb* web = UIWeb::Instance();
@@ -243,13 +255,16 @@ void UILogin::LoginWX(const std::string& code) {
     if (code.size() <= 4) return;
     LoginReq req;
     req.WXCode = code;
-    WebClient::Post<LoginRes>(req, [](LoginRes& res) {
-        if (!res.Success()) return;
-        if (UIWeb* web = UIWeb::Instance()) {
-            if (web->Home) web->Home->Activate();
-            if (web->Login) web->Login->Deactivate();
-        }
-    }, nullptr);
+    WebClient::Post<LoginRes>(
+        req,
+        [](LoginRes& res) {
+            if (!res.Success()) return;
+            if (UIWeb* web = UIWeb::Instance()) {
+                if (web->Home) web->Home->Activate();
+                if (web->Login) web->Login->Deactivate();
+            }
+        },
+        nullptr);
 }
 
 void UILogin::LoginQQ(const std::string& openid, const std::string& nickname) {
@@ -257,13 +272,16 @@ void UILogin::LoginQQ(const std::string& openid, const std::string& nickname) {
     LoginReq req;
     req.QQID = openid;
     req.QQNickName = nickname;
-    WebClient::Post<LoginRes>(req, [](LoginRes& res) {
-        if (!res.Success()) return;
-        if (UIWeb* web = UIWeb::Instance()) {
-            if (web->Home) web->Home->Activate();
-            if (web->Login) web->Login->Deactivate();
-        }
-    }, nullptr);
+    WebClient::Post<LoginRes>(
+        req,
+        [](LoginRes& res) {
+            if (!res.Success()) return;
+            if (UIWeb* web = UIWeb::Instance()) {
+                if (web->Home) web->Home->Activate();
+                if (web->Login) web->Login->Deactivate();
+            }
+        },
+        nullptr);
 }
 
 } // namespace Quorvel::Web

@@ -188,7 +188,8 @@ void UIProjectShare::ShowQRTexture(const std::string& guid) {
     auto& data = qrTexture_->RawData();
     const size_t stride = static_cast<size_t>(QR_SIZE) * 4;
     for (int y = 0; y < QR_SIZE; ++y)
-        std::copy_n(&qrPixels_[static_cast<size_t>(y) * stride], stride, &data[static_cast<size_t>(QR_SIZE - 1 - y) * stride]);
+        std::copy_n(&qrPixels_[static_cast<size_t>(y) * stride], stride,
+                    &data[static_cast<size_t>(QR_SIZE - 1 - y) * stride]);
     qrTexture_->Apply();
     if (QRCode) {
         QRCode->texture = qrTexture_;
@@ -200,7 +201,8 @@ void UIProjectShare::Save() {
     if (qrPixels_.empty()) ShowQRTexture(guid_);
     const fs::path file = fs::path(savedCodeFolder()) / "qrcode.png";
     const bool ok = ShareQR::WritePng(file.string(), QR_SIZE, QR_SIZE, qrPixels_);
-    if (UIPopup* popup = UIPopup::Instance()) popup->ShowToast(ok ? "已保存：" + file.string() : "无法保存：" + file.string(), 3);
+    if (UIPopup* popup = UIPopup::Instance())
+        popup->ShowToast(ok ? "已保存：" + file.string() : "无法保存：" + file.string(), 3);
 }
 
 void UIProjectShare::Deactivate() {

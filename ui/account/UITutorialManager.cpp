@@ -33,9 +33,7 @@ UIDlg* dlg() {
     return o ? o->Dlg : nullptr;
 }
 
-bool isWebAddress(const std::string& link) {
-    return link.rfind("https://", 0) == 0 || link.rfind("http://", 0) == 0;
-}
+bool isWebAddress(const std::string& link) { return link.rfind("https://", 0) == 0 || link.rfind("http://", 0) == 0; }
 
 } // namespace
 
@@ -58,6 +56,8 @@ void UITutorialManager::OnCreated() {
     Title = Engine::UI::FindComponent<Engine::UI::Label>(root, "Header/Label");
     InfoBox = Engine::UI::FindComponent<Engine::UI::Label>(root, "InfoBox");
     ItemContainer = root->FindChild("Items/Viewport/Content");
+    if (auto* list = ItemContainer ? ItemContainer->GetComponent<Engine::UI::VerticalLayoutGroup>() : nullptr)
+        list->spacing = 10;
 }
 
 void UITutorialManager::Activate() {
@@ -134,12 +134,17 @@ void UITutorialManager::SelectTab(const std::string& name) {
     const auto infos = index_->GetGroupInfos();
     if (Tags)
         for (SceneObject* c : Tags->Children())
-            if (auto* img = c->GetComponent<Engine::UI::Image>()) img->color = c->Name() == "Tab_" + name ? Accent() : Grey();
+            if (auto* img = c->GetComponent<Engine::UI::Image>())
+                img->color = c->Name() == "Tab_" + name ? Accent() : Grey();
     auto info = infos.find(name);
     const bool note = info != infos.end() && !info->second.empty();
+    // The list starts below the note when there is one.
+    if (SceneObject* items = Owner()->FindChild("Items"))
+        Engine::UI::RectOf(items)->SetOffsetMax({Engine::UI::RectOf(items)->OffsetMax().x, note ? -190.0f : -130.0f});
     if (InfoBox) {
         InfoBox->Owner()->SetActive(note);
-        if (note) InfoBox->SetText(info->second == "当前版本" ? "当前版本:" + Env::AppVersion.ToString() : info->second);
+        if (note)
+            InfoBox->SetText(info->second == "当前版本" ? "当前版本:" + Env::AppVersion.ToString() : info->second);
     }
     auto g = groups.find(name);
     fillCards(g == groups.end() ? std::vector<TutorialDataSub>{} : g->second);
@@ -176,9 +181,11 @@ void UITutorialManager::fillCards(const std::vector<TutorialDataSub>& entries) {
             Text(card, "Desc", kSmallSize, HAlign::Left, {left, y}, {600, kCardHeight + y - 10})->SetText(e.Desc);
             const TutorialDataSub entry = e;
             if (!e.Proj.empty())
-                Btn(card, "DownloadBtn", "下载工程", {360, -96}, {130, 40}, Accent(), [this, entry] { OnDownloadProj(entry); });
+                Btn(card, "DownloadBtn", "下载工程", {360, -96}, {130, 40}, Accent(),
+                    [this, entry] { OnDownloadProj(entry); });
             if (!e.Link.empty())
-                Btn(card, "VideoLink", "观看", {360, -44}, {130, 40}, {0.2f, 0.56f, 1.0f, 1}, [this, entry] { OpenLink(entry); });
+                Btn(card, "VideoLink", "观看", {360, -44}, {130, 40}, {0.2f, 0.56f, 1.0f, 1},
+                    [this, entry] { OpenLink(entry); });
             cardThumbs_.push_back(e.Thumb);
         } else if (e.Type == 1 || e.Type == 2) {
             const bool news = e.Type == 2;
@@ -188,7 +195,8 @@ void UITutorialManager::fillCards(const std::vector<TutorialDataSub>& entries) {
             Text(card, "TDesc", kSmallSize, HAlign::Left, {0, -44}, {840, 60})->SetText(e.Desc);
             if (news) Text(card, "TDate", kSmallSize, HAlign::Left, {0, -110}, {840, 22})->SetText(e.Date);
             const TutorialDataSub entry = e;
-            if (!e.Link.empty()) card->AddComponent<Engine::UI::Button>()->onClick.AddListener([this, entry] { OpenLink(entry); });
+            if (!e.Link.empty())
+                card->AddComponent<Engine::UI::Button>()->onClick.AddListener([this, entry] { OpenLink(entry); });
             cardThumbs_.push_back("");
         } else {
             cardThumbs_.push_back("");
@@ -256,8 +264,7 @@ void UITutorialManager::OnDownloadProj(const TutorialDataSub& entry) {
             if (UIDlg* d = dlg()) {
                 if (folder.empty())
                     d->ActivateError("_info_load_file_failed_title", "_info_load_file_failed_info", "OK", nullptr);
-                else
-                    d->ActivateError("工程下载完毕", "请到【我的项目】里查看", "OK", nullptr);
+                else d->ActivateError("工程下载完毕", "请到【我的项目】里查看", "OK", nullptr);
             }
         },
         [] {

@@ -93,8 +93,9 @@ void UIWeb::Activate() {
                 if (w->Home) w->Home->Activate();
             } else if (res.IsLowVersion()) {
                 if (UI::UIPopup* p = UI::UIPopup::Instance())
-                    p->ShowDlg("提示", res.Msg(), [] { Engine::Platform::OpenURL(PlayerConfig::QVWebURL()); }, "取消",
-                               "立即前往");
+                    p->ShowDlg(
+                        "提示", res.Msg(), [] { Engine::Platform::OpenURL(PlayerConfig::QVWebURL()); }, "取消",
+                        "立即前往");
             }
             if (w->Loading) w->Loading->SetActive(false);
         },
@@ -134,7 +135,8 @@ void UIWeb::OnQQContact() {
     const std::string text = "如果未能正常打开QQ，请手动添加：" + number;
     const std::string link = "mqqwpa://im/chat?chat_type=wpa&uin=" + number;
     if (UI::UIPopup* p = UI::UIPopup::Instance())
-        p->ShowDlg("QQ咨询", text, [link] { Engine::Platform::OpenURL(link); }, "取消", "启动QQ");
+        p->ShowDlg(
+            "QQ咨询", text, [link] { Engine::Platform::OpenURL(link); }, "取消", "启动QQ");
 }
 
 void UIWeb::OnWXLoginResp(const std::string& code) {
