@@ -22,6 +22,7 @@ int GfxProbeCommand(const std::vector<std::string>& args); // --gfx-probe
 int ShotCommand(
     const std::vector<std::string>& args); // [project] --shot FILE.png [--size WxH] [--frames N] [--panel NAME]
 int ImportTemplateCommand(const std::vector<std::string>& args); // --import-template VIDEO
+int LoadQRCommand(const std::vector<std::string>& args);         // --load-qr PICTURE
 
 // Fills CliCommands() with every verb; calling it again changes nothing.
 void RegisterCliCommands();

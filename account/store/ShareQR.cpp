@@ -56,7 +56,7 @@ std::vector<unsigned char> ShareQR::Encode(const std::string& text, int width, i
     try {
         ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
         writer.setEccLevel(8); // the highest step: level H
-        writer.setMargin(1);
+        writer.setMargin(4);   // the standard quiet zone, so a photo or screenshot of the panel reads
         const ZXing::BitMatrix m = writer.encode(text, width, height);
         if (m.width() != width || m.height() != height) return px;
         px.resize(static_cast<size_t>(width) * height * 4);

@@ -80,9 +80,8 @@ void TutorialCatalogue::FetchIndex(std::function<void(std::shared_ptr<TutorialGr
             const std::string& name = thumbs[i];
             if (!IsPlainFileName(name)) continue;
             const fs::path file = cache / "Thumb" / name;
-            if (!fs::exists(file, ec) &&
-                !client.GetToFile(bucket, "Thumb/" + name, file.string(), kMaxThumbBytes, nullptr, &job->cancel, info,
-                                  error)) {
+            if (!fs::exists(file, ec) && !client.GetToFile(bucket, "Thumb/" + name, file.string(), kMaxThumbBytes,
+                                                           nullptr, &job->cancel, info, error)) {
                 const std::string line = "Get object failed. " + name + "," + error.Message;
                 Account::PostToMain([line] { Logger::LogError(line); });
                 continue;
@@ -90,10 +89,11 @@ void TutorialCatalogue::FetchIndex(std::function<void(std::shared_ptr<TutorialGr
             const int at = static_cast<int>(i);
             Account::PostToMain([=] {
                 if (Dispatcher* d = Dispatcher::Main(); d && !job->cancel.load())
-                    d->Enqueue([=] {
-                        if (!job->cancel.load()) onThumb(at);
-                    },
-                               5);
+                    d->Enqueue(
+                        [=] {
+                            if (!job->cancel.load()) onThumb(at);
+                        },
+                        5);
             });
         }
     }).detach();
@@ -115,17 +115,18 @@ void TutorialCatalogue::DownloadProject(const std::string& proj, std::function<v
         auto last = std::make_shared<int>(-1);
         if (ok)
             ok = StoreClient(credentials)
-                     .GetToFile(bucket, "Proj/" + proj, temp, kMaxProjectBytes,
-                                [=](std::uint64_t got, std::uint64_t total) {
-                                    if (!total || !progress) return;
-                                    const float p = static_cast<float>(double(got) / double(total));
-                                    if (static_cast<int>(p * 100) == *last) return;
-                                    *last = static_cast<int>(p * 100);
-                                    Account::PostToMain([=] {
-                                        if (!job->cancel.load()) progress(p);
-                                    });
-                                },
-                                &job->cancel, info, error);
+                     .GetToFile(
+                         bucket, "Proj/" + proj, temp, kMaxProjectBytes,
+                         [=](std::uint64_t got, std::uint64_t total) {
+                             if (!total || !progress) return;
+                             const float p = static_cast<float>(double(got) / double(total));
+                             if (static_cast<int>(p * 100) == *last) return;
+                             *last = static_cast<int>(p * 100);
+                             Account::PostToMain([=] {
+                                 if (!job->cancel.load()) progress(p);
+                             });
+                         },
+                         &job->cancel, info, error);
         if (job->cancel.load()) return;
         Account::PostToMain([=] {
             if (job->cancel.load()) return;

@@ -42,7 +42,8 @@ bool IsPlainFileName(const std::string& name) {
 void TutorialDataSub::LoadTexture(const std::string& cacheDir) {
     if (!IsPlainFileName(Thumb)) return;
     std::string bytes;
-    if (!Engine::BoundedFile::ReadAll((std::filesystem::path(cacheDir) / "Thumb" / Thumb).string(), kMaxThumbBytes, bytes))
+    if (!Engine::BoundedFile::ReadAll((std::filesystem::path(cacheDir) / "Thumb" / Thumb).string(), kMaxThumbBytes,
+                                      bytes))
         return;
     int w = 0, h = 0, n = 0;
     stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),

@@ -47,7 +47,8 @@ protected:
         Web::WebClient::SetKIP(kAccountKey);
         Account::OSSManager::SetEndPoint(store.EndPoint());
         PlayerConfig::SetAccessKeyId(StringCipher::Encrypt(TestObjectStore::KeyId, PlayerConfig::CipherPassPhrase()));
-        PlayerConfig::SetAccessKeySecret(StringCipher::Encrypt(TestObjectStore::Secret, PlayerConfig::CipherPassPhrase()));
+        PlayerConfig::SetAccessKeySecret(
+            StringCipher::Encrypt(TestObjectStore::Secret, PlayerConfig::CipherPassPhrase()));
         PlayerConfig::SetProjBucketName("proj-test");
         PlayerConfig::SetTutBucketName("tut-test");
         ASSERT_NE(Open(), nullptr);
@@ -77,7 +78,9 @@ protected:
         ui->Step();
     }
     static UI::UIPopup* Popup() { return UI::UIPopup::Instance(); }
-    static bool PopupShown() { return Popup() && Popup()->Owner()->ActiveSelf() && Popup()->Dlg->Owner()->ActiveSelf(); }
+    static bool PopupShown() {
+        return Popup() && Popup()->Owner()->ActiveSelf() && Popup()->Dlg->Owner()->ActiveSelf();
+    }
 
     AccountServer account{kAccountKey};
     TestObjectStore store;
@@ -111,9 +114,14 @@ TEST_F(AccountPanelTest, SigningInWithACodeShowsTheAccountPageAndSigningOutClear
     TypeInto(web->Login->PhoneInput, "13812345678");
     ui->Step(2);
     EXPECT_EQ(web->Login->LoginBkg->color, web->Login->Color2) << "ready to submit";
-    account.Reply("/web/login.php", {{"Result", "Success"}, {"UID", "U-1"}, {"IssueTime", 1767225600},
-                                     {"Phone", "13812345678"}, {"RegisterMethod", "phone"},
-                                     {"RegisterDate", 1700000000}, {"QQID", "q-1"}, {"QQNickName", "企鹅"}});
+    account.Reply("/web/login.php", {{"Result", "Success"},
+                                     {"UID", "U-1"},
+                                     {"IssueTime", 1767225600},
+                                     {"Phone", "13812345678"},
+                                     {"RegisterMethod", "phone"},
+                                     {"RegisterDate", 1700000000},
+                                     {"QQID", "q-1"},
+                                     {"QQNickName", "企鹅"}});
     TapPath(web->Login->Owner(), "Submit");
     ASSERT_TRUE(StepUntil([&] { return web->Home->Shown(); }));
     EXPECT_FALSE(web->Login->Shown());
@@ -208,6 +216,7 @@ TEST_F(AccountPanelTest, SharingAProjectShowsItsCodeAndTheCodeLoadsAsANewProject
     ui->Step(3);
     const std::string picture = ShotPath("share-panel.png");
     ASSERT_TRUE(ui->SavePng(picture));
+    EXPECT_EQ(Account::ShareQR::DecodeFile(picture), key) << "the code on screen reads back";
 
     // Closing deletes the temporary archive; the code's picture loads the project as a new one.
     share->Deactivate();
@@ -236,8 +245,14 @@ TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImpor
           {{"Name", "最新"},
            {"Info", "当前版本"},
            {"Subs",
-            {{{"Type", 0}, {"Title", "文字动画入门"}, {"Author", "小王"}, {"Difficulty", 3}, {"Thumb", "t1.png"},
-              {"Proj", "p1.zip"}, {"Desc", "十分钟学会关键帧"}, {"Link", "https://example.org/t1"}},
+            {{{"Type", 0},
+              {"Title", "文字动画入门"},
+              {"Author", "小王"},
+              {"Difficulty", 3},
+              {"Thumb", "t1.png"},
+              {"Proj", "p1.zip"},
+              {"Desc", "十分钟学会关键帧"},
+              {"Link", "https://example.org/t1"}},
              {{"Type", 0}, {"Title", "路径外"}, {"Thumb", "../escape.png"}},
              {{"Type", 2}, {"Title", "新版本"}, {"Date", "2026-12-20"}, {"Link", "javascript:alert(1)"}},
              {{"Type", 1}, {"Title", "没有声音？"}, {"Desc", "检查音频层"}}}}}}}};
@@ -290,7 +305,8 @@ TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImpor
     UI::UIDlg* dlg = UI::UIOverlay::Instance()->Dlg;
     ASSERT_TRUE(StepUntil([&] { return dlg->Shown(); }));
     EXPECT_EQ(dlg->Title->Text(), "工程下载完毕");
-    EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(Env::ProjectBaseDir()), fs::directory_iterator())),
+    EXPECT_EQ(static_cast<size_t>(
+                  std::distance(fs::directory_iterator(Env::ProjectBaseDir()), fs::directory_iterator())),
               before + 1);
     EXPECT_EQ(Engine::Prefs::GetInt("Tut_Proj_p1.zip"), 1);
     dlg->OnOK();
@@ -306,14 +322,21 @@ TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImpor
 }
 
 TEST(AccountChecks, PhoneAndEmailRules) {
-    const std::vector<std::pair<std::string, bool>> phones = {
-        {"13812345678", true}, {"19912345678", true}, {"12812345678", false}, {"+8613812345678", false},
-        {"138 1234 5678", false}, {"1381234567", false}, {"", false}};
+    const std::vector<std::pair<std::string, bool>> phones = {{"13812345678", true},
+                                                              {"19912345678", true},
+                                                              {"12812345678", false},
+                                                              {"+8613812345678", false},
+                                                              {"138 1234 5678", false},
+                                                              {"1381234567", false},
+                                                              {"", false}};
     for (const auto& [p, ok] : phones) EXPECT_EQ(Web::UILogin::IsValidPhoneNumber(p), ok) << p;
     const std::vector<std::pair<std::string, bool>> mails = {
-        {"me@example.org", true}, {"@example.org", true}, {".me@example.org", false}, {"a..b@example.org", false},
-        {"a.@example.org", false}, {"me@b.org", false}, {"me@bb.org", true}, {"\"x y\"@mail.example.com", true},
-        {"me@example", false}, {"me@例子.com", false}, {"me@a例子b.com", true}, {"ME@EXAMPLE.ORG", true}};
+        {"me@example.org", true},   {"@example.org", true},
+        {".me@example.org", false}, {"a..b@example.org", false},
+        {"a.@example.org", false},  {"me@b.org", false},
+        {"me@bb.org", true},        {"\"x y\"@mail.example.com", true},
+        {"me@example", false},      {"me@例子.com", false},
+        {"me@a例子b.com", true},    {"ME@EXAMPLE.ORG", true}};
     for (const auto& [m, ok] : mails) EXPECT_EQ(Web::UILogin::IsValidEmail(m), ok) << m;
     EXPECT_EQ(Web::UIHome::MaskPhone("13812345678"), "138****5678");
 }
