@@ -1,5 +1,6 @@
 #include "ui/account/UITutorialManager.h"
 
+#include "account/store/OSSManager.h"
 #include "core/Env.h"
 #include "engine/app/Redraw.h"
 #include "engine/platform/Platform.h"
@@ -98,7 +99,10 @@ void UITutorialManager::CancelDownload() { catalogue_.Cancel(); }
 
 void UITutorialManager::onIndex(std::shared_ptr<TutorialGroup> index) {
     auto fail = [] {
-        if (UIDlg* d = dlg()) d->ActivatInfo("无法获取最新的信息", "请稍后再试", "好的", nullptr);
+        // Without the store's settings say which one is missing rather than "try later".
+        const std::string problem = Account::OSSManager::ConfigurationProblem();
+        if (UIDlg* d = dlg())
+            d->ActivatInfo("无法获取最新的信息", problem.empty() ? "请稍后再试" : problem, "好的", nullptr);
     };
     if (!index) return fail();
     if (Loading) Loading->SetActive(false);
