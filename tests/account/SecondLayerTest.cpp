@@ -8,9 +8,13 @@
 #include "core/PlayerConfig.h"
 #include "core/remote/RemoteSettingsHooks.h"
 #include "editor/EditorFixture.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiFind.h"
 #include "ui/UiShots.h"
+#include "engine/scene/Templates.h"
+#include "ui/account/ui2/CustomerSupportView.h"
+#include "ui/account/ui2/UIDocument.h"
 #include "ui/account/ui2/UIManager.h"
 
 namespace QvTest {
@@ -47,11 +51,16 @@ TEST_F(SecondLayerTest, NoticePlatformAndVersionRules) {
         bool shown;
     };
     const std::vector<Case> cases = {
-        {EPlatform::Mac, "mac|all|T|C", true},          {EPlatform::Windows, "mac|all|T|C", false},
-        {EPlatform::Linux, "ios|all|T|C", true},        {EPlatform::Android, "ios|all|T|C", true},
-        {EPlatform::Windows, "windows|7.7.0|T|C", false}, {EPlatform::Windows, "WINDOWS|ALL|T|C", true},
-        {EPlatform::Android, "android|7.7.1|T|C", true},  {EPlatform::Android, "android|7.8|T|C", true},
-        {EPlatform::Linux, "linux|soon|T|C", false},      {EPlatform::Iphone, "iphone|all|T|C", true},
+        {EPlatform::Mac, "mac|all|T|C", true},
+        {EPlatform::Windows, "mac|all|T|C", false},
+        {EPlatform::Linux, "ios|all|T|C", true},
+        {EPlatform::Android, "ios|all|T|C", true},
+        {EPlatform::Windows, "windows|7.7.0|T|C", false},
+        {EPlatform::Windows, "WINDOWS|ALL|T|C", true},
+        {EPlatform::Android, "android|7.7.1|T|C", true},
+        {EPlatform::Android, "android|7.8|T|C", true},
+        {EPlatform::Linux, "linux|soon|T|C", false},
+        {EPlatform::Iphone, "iphone|all|T|C", true},
     };
     PlayerConfig::SetAppStartedCount(2);
     for (const Case& c : cases) {
@@ -144,6 +153,37 @@ TEST_F(SecondLayerTest, TheLayerScalesWithTheUISize) {
     manager->AdjustUISize();
     EXPECT_NEAR(manager->PanelSettings->scaleFactor, PlayerConfig::UIScale(), 1e-4);
     EXPECT_GT(PlayerConfig::UIScale(), 0.0f);
+}
+
+} // namespace
+} // namespace QvTest
+
+namespace QvTest {
+namespace {
+
+TEST_F(SecondLayerTest, TheSupportChatPrototypeBuildsItsSampleListAndHeader) {
+    Engine::SceneObject* o = Engine::Templates::Instantiate(CustomerSupportView::Template, manager->Owner());
+    ASSERT_NE(o, nullptr);
+    ui->Step(2);
+    auto* view = o->GetComponent<CustomerSupportView>();
+    ASSERT_EQ(view->Entries().size(), 15u);
+    for (size_t i = 0; i < 15; ++i) {
+        const bool supporter = i == 2 || i == 5;
+        EXPECT_EQ(view->Entries()[i].Chater == ChatData::EChater::Supporter, supporter) << i;
+        EXPECT_EQ(view->Entries()[i].AttachmentList.size(), supporter ? 5u : 0u) << i;
+        Engine::SceneObject* row = o->FindChild("ChatList/ChatEntry" + std::to_string(i));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->FindChild("Attachment")->ActiveSelf(), supporter);
+        const glm::vec4 c = row->FindChild("ChatEntryContainer")->GetComponent<Engine::UI::Image>()->color;
+        EXPECT_EQ(c, supporter ? glm::vec4(0.5f, 0.5f, 0.5f, 1) : glm::vec4(0.15f, 0.15f, 0.15f, 0.3f));
+    }
+    EXPECT_EQ(view->Entries()[0].Content.rfind("test", 0), 0u);
+    LogCapture log;
+    o->GetComponent<UIDocument>()->Click("Header");
+    EXPECT_TRUE(log.Contains("1222"));
+    ui->Advance(0.2);
+    ui->Step(2);
+    EXPECT_TRUE(o->GetComponent<UIDocument>()->ClassListContains("Loading", "loading_animation"));
 }
 
 } // namespace

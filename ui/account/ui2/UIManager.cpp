@@ -1,5 +1,7 @@
 #include "ui/account/ui2/UIManager.h"
 
+#include "ui/account/ui2/CustomerSupportView.h"
+
 #include "core/Dispatcher.h"
 #include "core/Env.h"
 #include "core/Logger.h"
@@ -266,6 +268,7 @@ void InstallSecondLayer() {
     Engine::Templates::Register("UI2/Notice", BuildNotice);
     Engine::Templates::Register("UI2/PermissionPurpose", BuildPermission);
     Engine::Templates::Register(UIManager::Template, BuildManager);
+    RegisterCustomerSupportTemplate(); // the prototype page: registered, opened by nothing
     RemoteSettingsHooks::Get().OpenNotice = [](const std::string& text) {
         if (UIManager* m = UIManager::Instance(); m && m->Notice) m->Notice->Open(text);
     };
