@@ -192,16 +192,7 @@ void AppAssetsDownload::Start(const std::string& name, std::function<void(float)
         };
         if (!problem.empty()) return finish(false, problem);
         if (key.empty()) return finish(false, "Get object failed. no model bundle for this platform");
-        auto last = std::make_shared<int>(-1);
-        auto onProgress = [=](std::uint64_t got, std::uint64_t total) {
-            if (total == 0 || !progress) return;
-            const float p = static_cast<float>(static_cast<double>(got) / static_cast<double>(total));
-            if (static_cast<int>(p * 100) == *last) return;
-            *last = static_cast<int>(p * 100);
-            PostToMain([=] {
-                if (!job->cancel.load()) progress(p);
-            });
-        };
+        auto onProgress = PercentProgress(&job->cancel, progress, job);
         ObjectInfo info;
         StoreError error;
         std::error_code ec;

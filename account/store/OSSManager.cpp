@@ -32,22 +32,6 @@ long long unixOf(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
 }
 
-// Progress reports as whole percents, so a large transfer posts at most about a hundred.
-std::function<void(std::uint64_t, std::uint64_t)> progressPoster(std::shared_ptr<std::atomic<bool>> cancel,
-                                                                 std::function<void(float)> cb) {
-    auto last = std::make_shared<int>(-1);
-    return [cancel, cb, last](std::uint64_t done, std::uint64_t total) {
-        if (!cb || total == 0) return;
-        const float p = static_cast<float>(static_cast<double>(done) / static_cast<double>(total));
-        const int percent = static_cast<int>(p * 100);
-        if (percent == *last) return;
-        *last = percent;
-        PostToMain([cancel, cb, p] {
-            if (!cancel->load()) cb(p);
-        });
-    };
-}
-
 void showError(const std::string& title, const std::string& text) {
     if (auto& show = AccountHooks::Get().ShowError) show(title, text, "OK");
 }
@@ -150,8 +134,8 @@ void OSSManager::UploadProject(const std::string& zipFilePath, const std::string
         };
         StoreError error;
         const bool ok = StoreClient(credentials)
-                            .PutFile(bucket, objName, zipFilePath, headers, progressPoster(cancel, progressCB),
-                                     cancel.get(), error);
+                            .PutFile(bucket, objName, zipFilePath, headers,
+                                     PercentProgress(cancel.get(), progressCB, cancel), cancel.get(), error);
         if (transfer->cancel.load()) return; // a stopped worker reports nothing
         if (ok) {
             report(OSSResult::Succeed);
@@ -220,8 +204,8 @@ void OSSManager::LoadQRCode(const std::string& objName, std::function<void(OSSRe
         ObjectInfo info;
         StoreError error;
         const bool ok = StoreClient(credentials)
-                            .GetToFile(bucket, objName, tempFile, cap, progressPoster(cancel, progressCB), cancel.get(),
-                                       info, error);
+                            .GetToFile(bucket, objName, tempFile, cap,
+                                       PercentProgress(cancel.get(), progressCB, cancel), cancel.get(), info, error);
         if (transfer->cancel.load()) {
             std::error_code ec;
             fs::remove(tempFile, ec);

@@ -112,21 +112,10 @@ void TutorialCatalogue::DownloadProject(const std::string& proj, std::function<v
         Account::StoreError error;
         bool ok = IsPlainFileName(proj);
         if (!ok) error.Message = "not a plain file name: " + proj;
-        auto last = std::make_shared<int>(-1);
         if (ok)
             ok = StoreClient(credentials)
-                     .GetToFile(
-                         bucket, "Proj/" + proj, temp, kMaxProjectBytes,
-                         [=](std::uint64_t got, std::uint64_t total) {
-                             if (!total || !progress) return;
-                             const float p = static_cast<float>(double(got) / double(total));
-                             if (static_cast<int>(p * 100) == *last) return;
-                             *last = static_cast<int>(p * 100);
-                             Account::PostToMain([=] {
-                                 if (!job->cancel.load()) progress(p);
-                             });
-                         },
-                         &job->cancel, info, error);
+                     .GetToFile(bucket, "Proj/" + proj, temp, kMaxProjectBytes,
+                                Account::PercentProgress(&job->cancel, progress, job), &job->cancel, info, error);
         if (job->cancel.load()) return;
         Account::PostToMain([=] {
             if (job->cancel.load()) return;
