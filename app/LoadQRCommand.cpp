@@ -29,7 +29,7 @@ int LoadQRCommand(const std::vector<std::string>& args) {
         else if (args[i] == "--data-dir" && hasValue) dataDir = args[++i];
         else
             problem = args[i] == "--load-qr" || args[i] == "--data-dir" ? args[i] + " needs a value"
-                                                                       : "unknown argument " + args[i];
+                                                                        : "unknown argument " + args[i];
     }
     if (!problem.empty() || picture.empty()) {
         std::fprintf(stderr, "quorvel: %s\nusage: quorvel --load-qr PICTURE [--data-dir DIR]\n",
@@ -42,7 +42,8 @@ int LoadQRCommand(const std::vector<std::string>& args) {
     std::string refusal;
     auto& hooks = Quorvel::Account::AccountHooks::Get();
     hooks.ShowError = [&refusal](const std::string& title, const std::string& text, const std::string&) {
-        refusal = Quorvel::Extension::LocString(title) + (text.empty() ? "" : ": " + Quorvel::Extension::LocString(text));
+        refusal = Quorvel::Extension::LocString(title) +
+                  (text.empty() ? "" : ": " + Quorvel::Extension::LocString(text));
     };
     // The transfer reports through the main-thread dispatcher, stepped here as the program's frames do.
     auto* dispatcher = Engine::SceneObject::Create("Dispatcher")->AddComponent<Quorvel::Dispatcher>();
@@ -62,7 +63,8 @@ int LoadQRCommand(const std::vector<std::string>& args) {
     }
     Quorvel::Dispatcher::SetMain(nullptr);
     if (folder.empty()) {
-        std::fprintf(stderr, "load failed: %s\n", refusal.empty() ? "the shared project did not download or import" : refusal.c_str());
+        std::fprintf(stderr, "load failed: %s\n",
+                     refusal.empty() ? "the shared project did not download or import" : refusal.c_str());
         return 1;
     }
     std::printf("imported: %s\n", folder.c_str());

@@ -32,7 +32,8 @@ void BuildCustomerSupport(SceneObject& root) {
     root.AddComponent<Engine::UI::Image>()->color = {0.1f, 0.1f, 0.11f, 1};
     auto* header = Engine::UI::UiControls::CreateImage(&root, "Header", {0.2f, 0.2f, 0.22f, 1});
     Place(header->Owner(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 56});
-    Text(header->Owner(), "Title", kTitleSize, Engine::UI::HAlign::Center, {0, -10}, {400, 36}, true)->SetText("在线客服");
+    Text(header->Owner(), "Title", kTitleSize, Engine::UI::HAlign::Center, {0, -10}, {400, 36}, true)
+        ->SetText("在线客服");
     auto* loading = Engine::UI::UiControls::CreateImage(&root, "Loading", glm::vec4(1.0f));
     loading->SetIcon("SVG/loading");
     loading->raycastTarget = false;
@@ -45,7 +46,9 @@ void BuildCustomerSupport(SceneObject& root) {
 
 } // namespace
 
-void RegisterCustomerSupportTemplate() { Engine::Templates::Register(CustomerSupportView::Template, BuildCustomerSupport); }
+void RegisterCustomerSupportTemplate() {
+    Engine::Templates::Register(CustomerSupportView::Template, BuildCustomerSupport);
+}
 
 void CustomerSupportView::Start() {
     UIDocument* doc = Owner()->GetComponent<UIDocument>();
@@ -60,7 +63,9 @@ void CustomerSupportView::Start() {
         if (i == 2 || i == 5) {
             d.Chater = ChatData::EChater::Supporter;
             d.Content = "您好，我是Quorvel客服，请问有什么可以帮您？下面的教程也许有用：";
-            for (int k = 0; k < 5; ++k) d.AttachmentList.push_back({ChatAttachment::EType::Link, "https://example.org/help/" + std::to_string(k + 1)});
+            for (int k = 0; k < 5; ++k)
+                d.AttachmentList.push_back(
+                    {ChatAttachment::EType::Link, "https://example.org/help/" + std::to_string(k + 1)});
             d.Time = now("%Y/%m/%d %H:%M:%S");
         } else {
             d.Content = "test" + std::to_string(number(rng));
