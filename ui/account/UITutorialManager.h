@@ -42,6 +42,7 @@ public:
 
     void OnCreated() override;
     void Update() override;
+    void OnDestroy() override { CancelDownload(); }
 
 private:
     void onIndex(std::shared_ptr<TutorialGroup> index);
