@@ -321,6 +321,39 @@ TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImpor
     EXPECT_FALSE(tut->InfoBox->Owner()->ActiveSelf());
 }
 
+TEST_F(AccountPanelTest, TheCatalogueFallsBackToItsFirstTabAndRefusesTwoTabsOfOneName) {
+    struct Case {
+        nlohmann::json groups;
+        bool fails;
+        std::string tab;
+    };
+    const std::vector<Case> cases = {
+        {{{{"Name", "进阶"}, {"Subs", nlohmann::json::array()}}, {{"Name", "问答"}, {"Subs", nlohmann::json::array()}}},
+         false,
+         "进阶"},
+        {{{{"Name", "最新"}, {"Subs", nlohmann::json::array()}}, {{"Name", "最新"}, {"Subs", nlohmann::json::array()}}},
+         true,
+         ""},
+    };
+    UI::UIDlg* dlg = UI::UIOverlay::Instance()->Dlg;
+    for (const Case& c : cases) {
+        store.Put("tut-test", "index.json", nlohmann::json{{"Name", "T"}, {"Subs", c.groups}}.dump());
+        UI::OpenTutorials();
+        UI::UITutorialManager* tut = UI::UITutorialManager::Instance();
+        if (c.fails) {
+            ASSERT_TRUE(StepUntil([&] { return dlg->Shown(); }));
+            EXPECT_EQ(dlg->Title->Text(), "无法获取最新的信息");
+            EXPECT_EQ(tut->Index(), nullptr);
+            dlg->OnOK();
+        } else {
+            ASSERT_TRUE(StepUntil([&] { return tut->Index() != nullptr; }));
+            EXPECT_EQ(tut->SelectedTab(), c.tab) << "no tab named 最新: the first one";
+        }
+        tut->Deactivate();
+        ui->Step(20);
+    }
+}
+
 TEST(AccountChecks, PhoneAndEmailRules) {
     const std::vector<std::pair<std::string, bool>> phones = {{"13812345678", true},
                                                               {"19912345678", true},
