@@ -321,6 +321,65 @@ TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImpor
     EXPECT_FALSE(tut->InfoBox->Owner()->ActiveSelf());
 }
 
+TEST_F(AccountPanelTest, UnbindingAndTheDevicePageFollowTheReplies) {
+    WebData::SetUID("U-3");
+    WebData::SetRegisterMethod("wxid");
+    WebData::SetWXNickName("微信名");
+    WebData::SetEmail("me@example.org");
+    account.Reply("/web/query.php", {{"Result", "Home"}});
+    UI::OpenAccount();
+    Web::UIWeb* web = Web::UIWeb::Instance();
+    ASSERT_TRUE(StepUntil([&] { return web->Home->Shown(); }));
+    EXPECT_EQ(web->Home->RegisterAccount->Text(), "微信:微信名");
+    EXPECT_FALSE(web->Home->BindItems[2]->Owner()->Parent()->ActiveSelf()) << "registered by WeChat";
+    EXPECT_EQ(web->Home->BindItems[1]->Text(), "me@example.org");
+
+    // Unbinding the e-mail: asked first, then the field is emptied on success.
+    account.Reply("/web/debind.php", {{"Result", "Success"}});
+    TapPath(web->Home->Owner(), "BindEmail");
+    ASSERT_TRUE(PopupShown());
+    Popup()->OnClickConfirm();
+    ASSERT_TRUE(StepUntil([&] { return WebData::Email().empty(); }));
+    EXPECT_EQ(account.Calls().back().data["Method"], "email");
+    ui->Step(2);
+    EXPECT_EQ(web->Home->BindItems[1]->Text(), "未绑定");
+
+    // A failed unbinding shows the server's message as a toast and keeps the field.
+    WebData::SetPhone("13812345678");
+    web->Home->Refresh();
+    account.Reply("/web/debind.php", {{"Result", "Failed:不能解除唯一的登录方式"}});
+    TapPath(web->Home->Owner(), "BindPhone");
+    Popup()->OnClickConfirm();
+    ASSERT_TRUE(StepUntil([&] { return Popup()->Toast->Owner()->ActiveSelf(); }));
+    EXPECT_EQ(Popup()->ToastInfo->Text(), "不能解除唯一的登录方式");
+    EXPECT_EQ(WebData::Phone(), "13812345678");
+
+    // The device page: this device's row says so and its button does nothing.
+    account.Reply("/web/query_device.php",
+                  {{"Result", "Success"},
+                   {"Devices",
+                    {{{"ID", DeviceId::Get()}, {"Model", "This PC"}}, {{"ID", "other"}, {"Model", "Phone"}}}}});
+    TapPath(web->Home->Owner(), "Devices");
+    ASSERT_TRUE(StepUntil([&] { return web->Home->DevicesShown(); }));
+    EXPECT_EQ(web->HeaderText->Text(), "登录设备管理");
+    ASSERT_EQ(web->Home->Devices().size(), 2u);
+    auto label = [&](int row, const std::string& path) {
+        Engine::SceneObject* o = web->Home->DeviceContainer->FindChild("Device" + std::to_string(row) + "/" + path);
+        return o ? o->GetComponent<Engine::UI::Label>()->Text() : std::string("<none>");
+    };
+    EXPECT_EQ(label(0, "Btn/Label"), "当前设备");
+    EXPECT_EQ(label(1, "Btn/Label"), "删除设备");
+    const size_t calls = account.Calls().size();
+    web->Home->OnClickDevice(0);
+    ui->Step(2);
+    EXPECT_FALSE(PopupShown()) << "this device's button does nothing";
+    EXPECT_EQ(account.Calls().size(), calls);
+    web->OnClickHeader();
+    EXPECT_FALSE(web->Home->DevicesShown());
+    EXPECT_TRUE(web->Home->Shown()) << "the header closes the device page first";
+    EXPECT_EQ(web->HeaderText->Text(), Web::UIWeb::HomeTitle);
+}
+
 TEST_F(AccountPanelTest, TheCatalogueFallsBackToItsFirstTabAndRefusesTwoTabsOfOneName) {
     struct Case {
         nlohmann::json groups;
