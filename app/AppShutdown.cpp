@@ -1,4 +1,5 @@
 // The application object's reaction to pausing and to quitting.
+#include "account/store/OSSManager.h"
 #include "app/App.h"
 
 #include "app/AppHooks.h"
@@ -83,6 +84,7 @@ void App::OnApplicationQuit() {
 
     FileManager().CleanTempFiles();
     Logic::PrefetchManager::Clean();
+    Account::OSSManager::Instance().CancelThread(); // a running share transfer ends and reports nothing
 
     OPMgr().ClearUndoStack();
     OPMgr().ClearRedoStack();

@@ -9,6 +9,8 @@
 #include "props/text/TextViewServices.h"
 #include "app/App.h"
 #include "core/URLManager.h"
+#include "ui/account/AccountScreens.h"
+#include "ui/account/ui2/UIManager.h"
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/RegisterCurveTemplates.h"
 #include "ui/shell/ShellTemplates.h"
@@ -50,6 +52,8 @@ void HideLoading(float duration) {
 void ShellServices::Install() {
     RegisterShellTemplates();
     RegisterCurveTemplates();
+    InstallAccountScreens();   // share, sign-in and tutorial panels
+    UI2::InstallSecondLayer(); // the second layer's dialogs and the remote notice
     CurveServices::Get().OpenURL = [](const std::string& key) {
         if (URLManager* url = App::URL()) url->Open(key);
     };

@@ -1,6 +1,7 @@
-// quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--data-dir DIR]: opens the project
-// as the editor would (the home screen without a path), runs N frames (default 1) without a window and
-// writes what the window would show then (the preview and the UI canvases) as a PNG. Exits 0 once
+// quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--data-dir DIR] [--panel NAME]: opens
+// the project as the editor would (the home screen without a path), runs N frames (default 1) without
+// a window and writes what the window would show then (the preview and the UI canvases) as a PNG;
+// with --panel the share panel, the account panel or the tutorial catalogue is opened first. Exits 0 once
 // the file is written, 1 when it cannot be, 2 on bad arguments.
 #include "app/CliCommands.h"
 #include "app/PreviewHost.h"
@@ -12,6 +13,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/PngFile.h"
+#include "ui/account/AccountScreens.h"
 #include "ui/home/HomeServices.h"
 #include "ui/shell/canvas/EditorShell.h"
 
@@ -25,6 +27,7 @@ namespace {
 
 struct ShotArgs {
     std::string out, project, dataDir;
+    std::string panel; // an account screen opened over the editor before the picture
     int width = 1280, height = 720;
     int frames = 1;
 };
@@ -57,6 +60,11 @@ std::string parse(const std::vector<std::string>& args, ShotArgs& a) {
             const std::string* v = value();
             if (!v || v->empty()) return "--data-dir needs a folder";
             a.dataDir = *v;
+        } else if (s == "--panel") {
+            const std::string* v = value();
+            if (!v || (*v != "share" && *v != "account" && *v != "tutorials"))
+                return "--panel needs share, account or tutorials";
+            a.panel = *v;
         } else if (s == "--headless") {
             // always headless
         } else if (s.rfind("--", 0) == 0) {
@@ -74,7 +82,9 @@ int Shot(const std::vector<std::string>& args) {
     ShotArgs a;
     const std::string error = parse(args, a);
     if (!error.empty()) {
-        std::fprintf(stderr, "quorvel: %s\nusage: quorvel [project] --shot FILE.png [--size WxH] [--frames N]\n",
+        std::fprintf(stderr,
+                     "quorvel: %s\nusage: quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--panel "
+                     "share|account|tutorials]\n",
                      error.c_str());
         return 2;
     }
@@ -98,7 +108,7 @@ int Shot(const std::vector<std::string>& args) {
     Quorvel::UI::ShellServices::Install();
     Quorvel::UI::HomeServices::Install();
     Quorvel::App::CreateMainScene(a.project);
-    int frame = 0;
+    int frame = 0, panelFrame = -1;
     bool written = false;
     Engine::Application::SetRenderHook([&] {
         // The editor opens behind its cover once the project has loaded: wait for it to show.
@@ -106,6 +116,16 @@ int Shot(const std::vector<std::string>& args) {
         const bool waiting = a.project.empty() ? !Quorvel::UI::HomeServices::Ready()
                                                : Quorvel::UI::EditorShell::Opening();
         if (++frame < a.frames || waiting) return;
+        // The panel opens once the editor shows, and the picture waits for its answers.
+        if (!a.panel.empty()) {
+            if (panelFrame < 0) {
+                panelFrame = frame;
+                if (a.panel == "share") Quorvel::UI::ShareOpenProject();
+                else if (a.panel == "account") Quorvel::UI::OpenAccount();
+                else Quorvel::UI::OpenTutorials();
+            }
+            if (frame < panelFrame + 40) return;
+        }
         auto rt = Engine::RenderTexture::Create(a.width, a.height);
         if (rt) {
             AppHost::PreviewHost::Compose(rt, a.width, a.height);

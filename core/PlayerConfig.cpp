@@ -21,13 +21,12 @@ using Engine::Prefs;
 namespace Quorvel {
 namespace {
 
-// Build settings. The credential defaults are enciphered empty texts: this build carries no
-// cloud-store keys of its own; real ones arrive through the remote settings.
-constexpr const char* kDefaultPassPhrase = "270413";
-constexpr const char* kDefaultAccessKeyId = "M8nZwLWgl1OP4b8Ayv1PekNY5x7BOu03iyFfFNrjbH+OAPqYAG+0Gc3MzhPs9/BQK0/thh/"
-                                            "RE99aSzkH16a3W9nI8QJcQPSr0QDNfEia1RfWOwf1WPOVPn9BHXPq16re";
-constexpr const char* kDefaultAccessKeySecret = "mY3rDm+b8I2sxw8ygO5WIgeEYpDoSmPLINgWZJ/bFXMiw70Oje3F22qYcYAGyM/"
-                                                "g0SM63UAXHAwdRoKLNzTsrWjt383hjAv9KYsE4ovhLBB9yhxrQJdFBe+57Jl2sl2+";
+// Build settings. No cloud-store key pair and no pass phrase ship with the program: the pass
+// phrase is a setting a deployment provides with its enciphered key pair (or the remote settings
+// bring both); without them the store's features say that they need them.
+constexpr const char* kDefaultPassPhrase = "";
+constexpr const char* kDefaultAccessKeyId = "";
+constexpr const char* kDefaultAccessKeySecret = "";
 constexpr const char* kDefaultQVWebURL = "https://account.quorvel.com";
 constexpr const char* kDefaultQQSupport = "800061234";
 
@@ -45,6 +44,7 @@ std::string recentKey(int slot) { return "RecentlyUsed_" + std::to_string(slot);
 
 std::string decipher(const char* key, const char* enciphered) {
     const std::string stored = Prefs::GetString(key, enciphered);
+    if (stored.empty()) return ""; // not configured
     auto plain = StringCipher::Decrypt(stored, PlayerConfig::CipherPassPhrase());
     if (!plain) {
         Engine::Log::Warning(std::string("stored credential does not decipher: ") + key);

@@ -38,8 +38,11 @@ void read(const json& doc, const char* name, int& field) {
 
 } // namespace
 
+// A document without the account-server address or the store's buckets keeps what the user or
+// deployment set (a store of their own); empty credentials keep theirs when they are stored.
 app_settings::app_settings()
-    : qq_support(PlayerConfig::DefaultQQSupport()), qvweb_url(PlayerConfig::DefaultQVWebURL()) {}
+    : qq_support(PlayerConfig::DefaultQQSupport()), qvweb_url(PlayerConfig::QVWebURL()),
+      proj_bucket_name(PlayerConfig::ProjBucketName()), tut_bucket_name(PlayerConfig::TutBucketName()) {}
 
 std::optional<app_settings> app_settings::Parse(const std::string& text) {
     const json doc = json::parse(text, nullptr, false);

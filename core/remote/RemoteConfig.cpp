@@ -64,11 +64,12 @@ void RemoteConfig::ApplyRemoteConfig(const ConfigResponse& response) {
     RemoteSettingsSteps::RefreshHome();
 
     PlayerConfig::SetQQSupport(service_->GetString("QQSupport", PlayerConfig::DefaultQQSupport()));
+    // Values the service does not send keep what the user or deployment set (a store of their own).
     RemoteSettingsSteps::StoreCredentials(service_->GetString("AccessKeyId", PlayerConfig::DefaultAccessKeyId()),
                                           service_->GetString("AccessKeySecret",
                                                               PlayerConfig::DefaultAccessKeySecret()));
-    PlayerConfig::SetProjBucketName(service_->GetString("ProjBucketName", "quorvel-proj"));
-    PlayerConfig::SetTutBucketName(service_->GetString("TutBucketName", "quorvel-tutorial3"));
+    PlayerConfig::SetProjBucketName(service_->GetString("ProjBucketName", PlayerConfig::ProjBucketName()));
+    PlayerConfig::SetTutBucketName(service_->GetString("TutBucketName", PlayerConfig::TutBucketName()));
 }
 
 void RemoteConfig::ShowNotice(const char* key, const char* lastKey) {

@@ -26,4 +26,10 @@ constexpr int kPlayX = 906, kPlayY = 690;
 // The viewer, where the preview is drawn.
 constexpr Area kViewer{660, 6, 490, 270};
 
+// The project menu (the layers button over the node strip) and its account entries.
+constexpr int kProjectMenuX = 1170, kProjectMenuY = 309;
+constexpr int kProjectMenuRowX = 1050;
+constexpr int kShareRowY = 526, kTutorialsRowY = 626, kAccountRowY = 676;
+constexpr int kPanelBackX = 25, kPanelBackY = 25; // the account screens' header
+
 } // namespace QvTest::EditorMap

@@ -3,7 +3,10 @@
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "engine/log/Log.h"
+#include "account/assets/AppAssetsDownload.h"
+#include "account/store/OSSManager.h"
 #include "ui/shell/UIDlg.h"
+#include "ui/shell/UILoading.h"
 #include "ui/shell/UIOverlay.h"
 #include "vision/face/FacePipeline.h"
 #include "vision/infer/ModelDownload.h"
@@ -48,6 +51,9 @@ std::string DownloadAppAssetsDialog::Content(const std::string& name) {
     std::string text = Extension::LocString("_download_aa_content1") + set.size + "\n" +
                        Extension::LocString("_download_aa_content2") + "\n" + set.folder;
     for (const auto& file : set.files) text += "\n  " + fs::path(file).filename().string();
+    // Without the store's settings the models can only be copied in by hand: say so.
+    if (const std::string problem = Account::OSSManager::ConfigurationProblem(); !problem.empty())
+        text += "\n" + problem;
     return text;
 }
 
@@ -63,16 +69,54 @@ void DownloadAppAssetsDialog::Show(const std::string& name, const std::string& t
         return;
     }
     auto start = [name, finishedCB] {
+        if (Account::OSSManager::ConfigurationProblem().empty()) {
+            Download(name, finishedCB);
+            return;
+        }
         const auto missing = MissingFiles(SetOf(name));
         if (missing.empty()) {
             if (finishedCB) finishedCB();
             return; // the dialog closes
         }
-        std::string failure = Extension::LocString("_download_aa_faield");
+        std::string failure = Extension::LocString("_download_aa_missing");
         for (const auto& file : missing) failure += "\n  " + file;
         Show(name, failure + "\n" + SetOf(name).folder, finishedCB); // stays open to try again
     };
     dlg->ActivateAsk(true, Title(name), text, "_start_download", "_cancel", std::move(start), nullptr);
+}
+
+Account::AppAssetsDownload& DownloadAppAssetsDialog::Downloader() {
+    static Account::AppAssetsDownload download;
+    return download;
+}
+
+void DownloadAppAssetsDialog::Download(const std::string& name, std::function<void()> finishedCB) {
+    UIOverlay* overlay = UIOverlay::Instance();
+    UILoading* loading = overlay ? overlay->Loading : nullptr;
+    if (loading) {
+        loading->FadeIn(0.6f, ELoadAnim::Bar);
+        loading->ShowProgress(Extension::LocString("_prepare_downloading"), 1, 1, 0);
+        // The overlay's close button cancels: nothing is installed and the feature does not go on.
+        loading->SetClose([name, finishedCB] {
+            Downloader().Cancel();
+            if (UIOverlay* o = UIOverlay::Existing(); o && o->Loading) o->Loading->FadeOut();
+            Show(name, Content(name), finishedCB);
+        });
+    }
+    Downloader().Start(
+        name,
+        [](float p) {
+            if (UIOverlay* o = UIOverlay::Existing(); o && o->Loading)
+                o->Loading->ShowProgress(std::to_string(static_cast<int>(p * 100)) + "%", 1, 1, p);
+        },
+        [name, finishedCB](bool ok, const std::string& message) {
+            if (UIOverlay* o = UIOverlay::Existing(); o && o->Loading) o->Loading->FadeOut();
+            if (ok) {
+                if (finishedCB) finishedCB();
+                return;
+            }
+            Show(name, Extension::LocString("_download_aa_faield") + message, finishedCB);
+        });
 }
 
 void DownloadAppAssetsDialog::Install() { Data::ModelDownloadServices::Get().Open = &DownloadAppAssetsDialog::Open; }

@@ -1,12 +1,17 @@
 #pragma once
-// The dialog the AI features open when their model files are missing. The models are not shipped
-// and no download source is configured, so the dialog names the set, its size, the folder the
-// files belong in and each file; its start button checks the folder and, once every file is
-// there, runs the feature's continuation and closes. A check that still finds files missing says
-// which and keeps the dialog open.
+// The dialog the AI features open when their model files are missing: it names the set, its
+// size, the folder the files belong in and each file. With the object store configured its start
+// button downloads the set (progress behind the loading overlay, whose close button cancels) and
+// installs the files that match their shipped digests, then runs the feature's continuation; a
+// failure shows the dialog again with the reason. Without the store it says so, and the start
+// button checks the folder for files copied in by hand.
 #include <functional>
 #include <string>
 #include <vector>
+
+namespace Quorvel::Account {
+class AppAssetsDownload;
+}
 
 namespace Quorvel::UI {
 
@@ -30,6 +35,8 @@ public:
     static void Install();
 
 private:
+    static Account::AppAssetsDownload& Downloader();
+    static void Download(const std::string& name, std::function<void()> finishedCB);
     static void Show(const std::string& name, const std::string& text, std::function<void()> finishedCB);
 };
 

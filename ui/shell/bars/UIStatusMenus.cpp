@@ -1,5 +1,6 @@
 // The status bar's layer actions behind its icons: solo, rename, the layer and tool menus and
 // the media information.
+#include "ui/account/AccountScreens.h"
 #include "ui/timeline/layers/UILayerManager.h"
 #include "ui/shell/bars/UIStatus.h"
 #include "model/OpenProject.h"
@@ -197,7 +198,11 @@ UIPopMenuList UIStatus::LayerMenuEntries() {
                  if (UILayerManager* manager = UILayerManager::Instance()) manager->Activate();
              }},
             {loc("_capture_as_node"), "image", [this] { CaptureAsNode(); }},
-            {loc("_capture_save"), "import", [this] { CaptureAndSave(); }}};
+            {loc("_capture_save"), "import", [this] { CaptureAndSave(); }},
+            {loc("_share_project"), "link", [] { ShareOpenProject(); }},
+            {loc("_load_share_picture"), "import", [] { PickSharePicture(); }},
+            {loc("_tutorials"), "help", [] { OpenTutorials(); }},
+            {loc("_account"), "info", [] { OpenAccount(); }}};
 }
 
 void UIStatus::OnToolMenu() { openMenu(ToolIcon, ToolMenuEntries(node_)); }

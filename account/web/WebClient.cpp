@@ -1,0 +1,67 @@
+#include "account/web/WebClient.h"
+
+#include "account/MainThread.h"
+#include "account/net/Http.h"
+#include "core/Logger.h"
+#include "core/PlayerConfig.h"
+#include "engine/prefs/Prefs.h"
+
+#include <thread>
+
+namespace Quorvel::Web {
+
+std::string WebClient::MainURL() { return PlayerConfig::QVWebURL(); }
+std::string WebClient::KIP() { return Engine::Prefs::GetString("QVWebKey", ""); }
+void WebClient::SetKIP(const std::string& key) { Engine::Prefs::SetString("QVWebKey", key); }
+
+std::string WebClient::ConfigurationProblem() {
+    if (MainURL().empty()) return "账号服务器地址未设置（设置项 QVWebURL）";
+    if (KIP().empty()) return "账号服务器签名密钥未设置（设置项 QVWebKey）";
+    return "";
+}
+
+std::shared_future<void> WebClient::PostRaw(const Protocol::Req& req, Parser parse,
+                                            std::function<void(Protocol::Res&)> cb,
+                                            std::function<void(const std::string&)> errorCB) {
+    auto finished = std::make_shared<std::promise<void>>();
+    std::shared_future<void> future = finished->get_future().share();
+    Account::HttpRequest http;
+    http.Method = "POST";
+    http.Url = req.API();
+    http.Headers = {{"Content-Type", "application/json"}};
+    http.Body = req.BuildReq().ToJson().dump();
+    http.MaxResponseBytes = 1u << 20;
+    std::thread([http = std::move(http), parse = std::move(parse), cb = std::move(cb), errorCB = std::move(errorCB),
+                 finished]() mutable {
+        Account::HttpResponse res = Account::HttpSend(http);
+        Account::PostToMain([http = std::move(http), res = std::move(res), parse = std::move(parse), cb = std::move(cb),
+                             errorCB = std::move(errorCB), finished] {
+            struct Done {
+                std::shared_ptr<std::promise<void>> p;
+                ~Done() { p->set_value(); }
+            } done{finished};
+            if (!res.Transported || res.Status >= 400) {
+                const std::string error = res.Transported ? "HTTP " + std::to_string(res.Status) : res.Error;
+                // Never the body: it carries the token.
+                Logger::LogError("Error sending request to server:" + error + ":\n" + http.Url);
+                if (errorCB) errorCB("request_error:" + error);
+                return;
+            }
+            std::shared_ptr<Protocol::Res> reply;
+            try {
+                if (res.Body.empty()) throw std::runtime_error("empty reply");
+                reply = parse(res.Body);
+                reply->Response = res.Body;
+                reply->OnPostProcess();
+            } catch (const std::exception& e) {
+                Logger::LogError(std::string(e.what()) + "\n" + Account::MaskForLog(res.Body));
+                if (errorCB) errorCB("server_error:" + std::string(e.what()) + "\n" + res.Body);
+                return;
+            }
+            cb(*reply);
+        });
+    }).detach();
+    return future;
+}
+
+} // namespace Quorvel::Web

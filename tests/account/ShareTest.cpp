@@ -1,0 +1,287 @@
+#include "account/ShareFixture.h"
+
+#include "account/crypto/Digest.h"
+#include "account/store/ShareQR.h"
+#include "project/ProjectArchive.h"
+#include "project/ProjectFiles.h"
+#include "engine/platform/Platform.h"
+#include "support/ScratchDataFolder.h"
+
+namespace QvTest {
+namespace {
+
+using namespace Quorvel;
+using namespace Quorvel::Account;
+namespace fs = std::filesystem;
+using Clock = std::chrono::system_clock;
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string KeyOf(const fs::path& folder) { return folder.filename().string() + ".zip"; }
+
+// A store object with the archive of `folder` that expires `left` from now.
+void Publish(TestObjectStore& store, const fs::path& folder, Clock::duration left) {
+    const fs::path zip = ScratchFile("publish/" + KeyOf(folder));
+    ASSERT_TRUE(Project::ProjectArchive::Pack(folder.string(), zip.string()));
+    store.Put("proj-test", KeyOf(folder), ReadAll(zip), {{"expires", TestObjectStore::HttpDate(Clock::now() + left)}});
+}
+
+TEST_F(ShareTest, AnUploadStoresTheArchiveWithItsMetadataAndExpiry) {
+    const fs::path folder = MakeProject("Shared");
+    const fs::path zip = ScratchFile("up/" + KeyOf(folder));
+    ASSERT_TRUE(Project::ProjectArchive::Pack(folder.string(), zip.string()));
+    bool done = false;
+    OSSResult result = OSSResult::CheckFailed;
+    std::vector<float> progress;
+    const auto before = Clock::now();
+    OSSManager::Instance().UploadProject(
+        zip.string(), KeyOf(folder),
+        [&](OSSResult r) {
+            result = r;
+            done = true;
+        },
+        [&](float p) { progress.push_back(p); });
+    ASSERT_TRUE(WaitFor(done));
+    EXPECT_EQ(result, OSSResult::Succeed);
+    EXPECT_EQ(store.Refused(), 0) << "signed as the store checks it";
+    ASSERT_TRUE(store.Has("proj-test", KeyOf(folder)));
+    const auto object = store.Get("proj-test", KeyOf(folder));
+    EXPECT_EQ(object.body, ReadAll(zip));
+    EXPECT_EQ(object.headers.at("x-amz-meta-mykey1"), "myval1");
+    EXPECT_EQ(object.headers.at("x-amz-meta-mykey2"), "myval2");
+    EXPECT_EQ(object.headers.at("cache-control"), "No-Cache");
+    EXPECT_EQ(object.headers.at("content-type"), "text/html");
+    EXPECT_EQ(object.headers.at("content-md5"), Base64(Md5(object.body)));
+    const long long expires = StoreClient::ParseHttpDate(object.headers.at("expires"));
+    const long long expected = std::chrono::duration_cast<std::chrono::seconds>(
+                                   (before + std::chrono::hours(24 * 30)).time_since_epoch())
+                                   .count();
+    EXPECT_NEAR(static_cast<double>(expires), static_cast<double>(expected), 5.0) << "30 days from the upload";
+    ASSERT_FALSE(progress.empty());
+    EXPECT_FLOAT_EQ(progress.back(), 1.0f);
+
+    // The archive holds the folder's contents with no enclosing folder.
+    const auto entries = Project::ProjectArchive::Entries(zip.string());
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "Shared.qv"), entries.end());
+}
+
+TEST_F(ShareTest, AWrongKeyPairFailsTheUploadAndLogsTheStoreError) {
+    const fs::path folder = MakeProject("Refused");
+    const fs::path zip = ScratchFile("up2/" + KeyOf(folder));
+    ASSERT_TRUE(Project::ProjectArchive::Pack(folder.string(), zip.string()));
+    PlayerConfig::SetAccessKeySecret(StringCipher::Encrypt("not-the-secret", PlayerConfig::CipherPassPhrase()));
+    LogCapture log;
+    bool done = false;
+    OSSResult result = OSSResult::Succeed;
+    OSSManager::Instance().UploadProject(
+        zip.string(), KeyOf(folder),
+        [&](OSSResult r) {
+            result = r;
+            done = true;
+        },
+        nullptr);
+    ASSERT_TRUE(WaitFor(done));
+    EXPECT_EQ(result, OSSResult::Failed);
+    EXPECT_FALSE(store.Has("proj-test", KeyOf(folder)));
+    EXPECT_TRUE(log.Contains(
+        "Failed with error code: SignatureDoesNotMatch; Error info: bad signature. \nRequestID:REQ1\tHostID:HOST1"));
+    EXPECT_FALSE(log.Contains("not-the-secret")) << "secrets are never logged";
+}
+
+TEST_F(ShareTest, TheCodePictureDecodesToTheKeyAtLevelH) {
+    const std::string key = "0f8fad5b-d9cb-469f-a165-70867728950e.zip";
+    const auto px = ShareQR::Encode(key, ShareQR::QR_SIZE, ShareQR::QR_SIZE);
+    ASSERT_EQ(px.size(), 300u * 300u * 4u);
+    // The logo lies pixel for pixel over rows and columns 118 to 181.
+    const auto& logo = ShareQR::Logo();
+    for (int y : {0, 31, 63})
+        for (int x : {0, 40, 63})
+            for (int c = 0; c < 4; ++c) EXPECT_EQ(px[((118 + y) * 300 + 118 + x) * 4 + c], logo[(y * 64 + x) * 4 + c]);
+    const fs::path png = ScratchFile("qr/qr.png");
+    ASSERT_TRUE(ShareQR::WritePng(png.string(), 300, 300, px));
+    EXPECT_EQ(ShareQR::DecodeFile(png.string()), key);
+    EXPECT_EQ(ShareQR::LastLevel(), "H");
+    EXPECT_EQ(ShareQR::DecodeFile(ScratchFile("qr/none.png").string()), "");
+}
+
+TEST_F(ShareTest, ShareKeysHaveTheGuidZipFormOnly) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"0f8fad5b-d9cb-469f-a165-70867728950e.zip", true},
+        {"0F8FAD5B-D9CB-469F-A165-70867728950E.zip", true},
+        {"0f8fad5b-d9cb-469f-a165-70867728950e", false},
+        {"../../../../etc/passwd/aaaaaaaaaaaaaaaaaaaa.zip", false},
+        {"0f8fad5b-d9cb-469f-a165-70867728950e.zip.zip", false},
+        {"0f8fad5bd9cb-469f-a165-70867728950e0.zip", false},
+        {"UIAutoSave", false},
+        {"", false},
+    };
+    for (const auto& [text, ok] : cases) EXPECT_EQ(OSSManager::IsShareKey(text), ok) << text;
+    // A picture of any other code is refused before the store is asked.
+    const fs::path png = ScratchFile("qr/other.png");
+    ASSERT_TRUE(ShareQR::WritePng(png.string(), 300, 300, ShareQR::Encode("UIAutoSave", 300, 300)));
+    OSSManager::Instance().LoadQRPicture(png.string(), nullptr, nullptr);
+    EXPECT_EQ(errors, std::vector<std::string>{"_error|_info_qr_not_a_share"});
+    EXPECT_TRUE(store.Requests().empty());
+    EXPECT_FALSE(Engine::Prefs::HasKey("UIAutoSave"));
+}
+
+TEST_F(ShareTest, LoadingTheCodePictureImportsTheProjectAsANewOne) {
+    const fs::path folder = MakeProject("Trip");
+    Publish(store, folder, std::chrono::hours(24 * 20));
+    const fs::path png = ScratchFile("qr/trip.png");
+    ASSERT_TRUE(ShareQR::WritePng(png.string(), 300, 300, ShareQR::Encode(KeyOf(folder), 300, 300)));
+
+    bool done = false;
+    std::string newFolder;
+    OSSManager::Instance().LoadQRPicture(
+        png.string(),
+        [&](OSSResult r, const std::string& f) {
+            EXPECT_EQ(r, OSSResult::Succeed);
+            newFolder = f;
+            done = true;
+        },
+        nullptr);
+    ASSERT_TRUE(WaitFor(done));
+    ASSERT_FALSE(newFolder.empty()) << (errors.empty() ? "" : errors[0]);
+    made.push_back(newFolder);
+    EXPECT_NE(fs::path(newFolder).filename(), folder.filename()) << "a new project under a new GUID";
+    EXPECT_EQ(fs::path(newFolder).parent_path(), fs::path(Env::ProjectBaseDir()));
+    EXPECT_EQ(ReadAll(fs::path(newFolder) / Env::LocalMediaFolderName / "note.txt"), "media of Trip");
+    EXPECT_FALSE(Project::ProjectFiles::FindProjectFile(newFolder).empty());
+    EXPECT_EQ(refreshes, 1) << "the library lists it";
+    EXPECT_EQ(Engine::Prefs::GetInt(OSSManager::DownloadedMarker(KeyOf(folder))), 1);
+    EXPECT_FALSE(Engine::Prefs::HasKey(KeyOf(folder))) << "the marker key is prefixed";
+    EXPECT_FALSE(fs::exists(fs::path(Engine::Platform::TemporaryCachePath()) / OSSManager::ExtractFolder));
+    EXPECT_FALSE(fs::exists(fs::path(Engine::Platform::TemporaryCachePath()) / KeyOf(folder)));
+
+    // The same code again: refused before any request.
+    const size_t requests = store.Requests().size();
+    OSSManager::Instance().LoadQRPicture(png.string(), nullptr, nullptr);
+    EXPECT_EQ(errors.back(), "_error|_info_obj_already_downloaded");
+    EXPECT_EQ(store.Requests().size(), requests);
+}
+
+TEST_F(ShareTest, ExpiryDecidesWhetherAShareDownloads) {
+    struct Case {
+        Clock::duration left;
+        bool downloads;
+    };
+    using std::chrono::hours;
+    const std::vector<Case> cases = {
+        {hours(47), false},  // 1 day 23 h: one whole day left
+        {hours(49), true},   // 2 days 1 h
+        {-hours(12), false}, // 12 h in the past: 0 whole days
+        {-hours(72), true},  // 3 days in the past goes through, as the rule says
+        {hours(24 * 30), true},
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        const fs::path folder = MakeProject("Expiry");
+        Publish(store, folder, c.left);
+        bool done = false;
+        std::string newFolder;
+        OSSManager::Instance().LoadQRCode(
+            KeyOf(folder),
+            [&](OSSResult, const std::string& f) {
+                newFolder = f;
+                done = true;
+            },
+            nullptr);
+        if (c.downloads) {
+            ASSERT_TRUE(WaitFor(done));
+            EXPECT_FALSE(newFolder.empty());
+            made.push_back(newFolder);
+            EXPECT_TRUE(errors.empty());
+        } else {
+            Frames(3);
+            EXPECT_FALSE(done);
+            EXPECT_EQ(errors, std::vector<std::string>{"_info_obj_expires|"});
+        }
+    }
+}
+
+TEST_F(ShareTest, MissingCorruptAndUnsafeSharesAreRefused) {
+    // Missing.
+    OSSManager::Instance().LoadQRCode("0f8fad5b-d9cb-469f-a165-70867728950e.zip", nullptr, nullptr);
+    EXPECT_EQ(errors, std::vector<std::string>{"_info_obj_not_exist|"});
+
+    // A body that does not match its ETag.
+    const fs::path folder = MakeProject("Corrupt");
+    Publish(store, folder, std::chrono::hours(24 * 10));
+    store.CorruptOnGet(true);
+    LogCapture log;
+    bool done = false;
+    OSSResult result = OSSResult::Succeed;
+    OSSManager::Instance().LoadQRCode(
+        KeyOf(folder),
+        [&](OSSResult r, const std::string&) {
+            result = r;
+            done = true;
+        },
+        nullptr);
+    ASSERT_TRUE(WaitFor(done));
+    EXPECT_EQ(result, OSSResult::Failed);
+    EXPECT_TRUE(log.Contains("Get object failed. the download does not match its ETag"));
+    store.CorruptOnGet(false);
+
+    // An archive with an entry that would leave the unpack folder.
+    const std::string evilKey = "1f8fad5b-d9cb-469f-a165-70867728950e.zip";
+    const fs::path evilDir = ScratchFile("evil/src/x").parent_path();
+    std::ofstream(evilDir / "a.qv") << "{}";
+    const fs::path evilZip = ScratchFile("evil/evil.zip");
+    {
+        // A zip written by hand so that one entry is named "../escape.txt".
+        ASSERT_TRUE(Project::ProjectArchive::Pack(evilDir.string(), evilZip.string()));
+        std::string bytes = ReadAll(evilZip);
+        // Rename "a.qv" to "../a" in both headers (same length, so the archive stays valid).
+        for (size_t at = bytes.find("a.qv"); at != std::string::npos; at = bytes.find("a.qv", at + 4))
+            bytes.replace(at, 4, "../a");
+        store.Put("proj-test", evilKey, bytes,
+                  {{"expires", TestObjectStore::HttpDate(Clock::now() + std::chrono::hours(24 * 9))}});
+    }
+    errors.clear();
+    done = false;
+    std::string newFolder = "unset";
+    OSSManager::Instance().LoadQRCode(
+        evilKey,
+        [&](OSSResult, const std::string& f) {
+            newFolder = f;
+            done = true;
+        },
+        nullptr);
+    ASSERT_TRUE(WaitFor(done));
+    EXPECT_EQ(newFolder, "");
+    EXPECT_EQ(errors, std::vector<std::string>{"_info_load_file_failed_title|_info_load_file_failed_info"});
+    EXPECT_FALSE(fs::exists(fs::path(Engine::Platform::TemporaryCachePath()) / "a"));
+}
+
+TEST_F(ShareTest, WithoutStoreSettingsTheEntriesSaySoAtOnce) {
+    OSSManager::SetEndPoint("");
+    EXPECT_NE(OSSManager::ConfigurationProblem().find("OSSEndPoint"), std::string::npos);
+    OSSManager::Instance().LoadQRCode("0f8fad5b-d9cb-469f-a165-70867728950e.zip", nullptr, nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("OSSEndPoint"), std::string::npos);
+    OSSManager::SetEndPoint(store.EndPoint());
+    PlayerConfig::SetAccessKeyId("");
+    EXPECT_NE(OSSManager::ConfigurationProblem().find("AccessKeyId"), std::string::npos);
+    // Only https leaves the machine.
+    OSSManager::SetEndPoint("http://store.example.com");
+    PlayerConfig::SetAccessKeyId(StringCipher::Encrypt(TestObjectStore::KeyId, PlayerConfig::CipherPassPhrase()));
+    Clock::time_point when;
+    EXPECT_FALSE(OSSManager::Instance().CheckExpiration("0f8fad5b-d9cb-469f-a165-70867728950e.zip", when));
+}
+
+TEST(ShareDaysTest, DaysLeftTruncateTowardZero) {
+    const auto now = Clock::now();
+    using std::chrono::hours;
+    EXPECT_EQ(OSSManager::DaysLeft(now + hours(47), now), 1);
+    EXPECT_EQ(OSSManager::DaysLeft(now + hours(49), now), 2);
+    EXPECT_EQ(OSSManager::DaysLeft(now - hours(12), now), 0);
+    EXPECT_EQ(OSSManager::DaysLeft(now - hours(72), now), -3);
+}
+
+} // namespace
+} // namespace QvTest

@@ -1,0 +1,101 @@
+#include "ui/account/AccountScreens.h"
+
+#include "account/AccountHooks.h"
+#include "account/store/OSSManager.h"
+#include "core/Extension.h"
+#include "media/QVUI.h"
+#include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "project/FileManager.h"
+#include "ui/account/AccountTemplates.h"
+#include "ui/account/UIProjectShare.h"
+#include "ui/account/UITutorialManager.h"
+#include "ui/account/UIWeb.h"
+#include "ui/shell/UIDlg.h"
+#include "ui/shell/UILoading.h"
+#include "ui/shell/UIOverlay.h"
+#include "ui/shell/UIPopup.h"
+
+namespace Quorvel::UI {
+namespace {
+
+UIDlg* dlg() {
+    UIOverlay* o = UIOverlay::Instance();
+    return o ? o->Dlg : nullptr;
+}
+UILoading* loading() {
+    UIOverlay* o = UIOverlay::Existing();
+    return o ? o->Loading : nullptr;
+}
+
+} // namespace
+
+void InstallAccountScreens() {
+    RegisterAccountTemplates();
+    auto& hooks = Account::AccountHooks::Get();
+    hooks.ShowDlg = [](const std::string& title, const std::string& text) {
+        if (UIPopup* p = UIPopup::Instance()) p->ShowDlg(title, text);
+    };
+    hooks.ShowToast = [](const std::string& text, float seconds) {
+        if (UIPopup* p = UIPopup::Instance()) p->ShowToast(text, seconds);
+    };
+    hooks.ShowError = [](const std::string& title, const std::string& text, const std::string& button) {
+        if (UIDlg* d = dlg()) d->ActivateError(title, text, button, nullptr);
+    };
+}
+
+void OpenProjectShare(const std::string& projectFolder, const std::string& projectName) {
+    if (UIProjectShare* share = UIProjectShare::Instance()) share->Activate(projectFolder, projectName);
+}
+
+void ShareOpenProject() {
+    const auto& root = OpenProject::Current().Root;
+    auto setting = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
+    if (!setting) return;
+    if (!Project::FileManager::Main().SaveProject(false, false)) {
+        if (UIDlg* d = dlg()) d->ActivateError("_error", "_info_save_failed", "OK", nullptr);
+        return;
+    }
+    OpenProjectShare(setting->ProjectPath(), setting->ProjectName);
+}
+
+void LoadSharePicture(const std::string& picture, std::function<void(const std::string&)> done) {
+    bool started = false;
+    Account::OSSManager::Instance().LoadQRPicture(
+        picture,
+        [done](Account::OSSResult result, const std::string& folder) {
+            if (UILoading* l = loading()) l->FadeOut(0.25f);
+            if (result != Account::OSSResult::Succeed) {
+                if (UIDlg* d = dlg()) d->ActivateError("_error", "_info_load_file_failed_title", "OK", nullptr);
+            } else if (!folder.empty()) {
+                if (UIDlg* d = dlg()) d->ActivatInfo("工程下载完毕", "请到【我的项目】里查看", "OK", nullptr);
+            }
+            if (done) done(result == Account::OSSResult::Succeed ? folder : "");
+        },
+        [](float p) {
+            if (UILoading* l = loading()) l->ShowProgress("下载中", 1, 1, p);
+        });
+    started = Account::OSSManager::Instance().Busy();
+    if (started)
+        if (UILoading* l = loading()) l->FadeIn(0.6f, ELoadAnim::Circle, false, 0.25f);
+}
+
+void PickSharePicture() {
+    Native::QVUI::PickMedia(
+        Logic::EMedia::Image,
+        [](const std::vector<std::string>& files) {
+            if (!files.empty()) LoadSharePicture(files.front());
+        },
+        false, false);
+}
+
+void OpenTutorials() {
+    if (UITutorialManager* t = UITutorialManager::Instance()) t->Activate();
+}
+
+void OpenAccount() {
+    if (Web::UIWeb* w = Web::UIWeb::Instance()) w->Activate();
+}
+
+} // namespace Quorvel::UI

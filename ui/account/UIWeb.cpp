@@ -1,0 +1,158 @@
+#include "ui/account/UIWeb.h"
+
+#include "account/web/Protocol.h"
+#include "account/web/WebClient.h"
+#include "account/web/WebData.h"
+#include "core/DeviceId.h"
+#include "core/PlayerConfig.h"
+#include "engine/platform/Platform.h"
+#include "engine/scene/Templates.h"
+#include "engine/ui/UiFind.h"
+#include "ui/account/UIHome.h"
+#include "ui/account/UILogin.h"
+#include "ui/shell/ModalStack.h"
+#include "ui/shell/UIOverlay.h"
+#include "ui/shell/UIPopup.h"
+
+namespace Quorvel::Web {
+namespace {
+
+using namespace Protocol;
+Engine::Handle<UIWeb> s_web;
+
+void toast(const std::string& text) {
+    if (UI::UIPopup* p = UI::UIPopup::Instance()) p->ShowToast(text, 2);
+}
+
+} // namespace
+
+UIWeb* UIWeb::Instance() {
+    if (UIWeb* w = s_web.Get()) return w;
+    UI::UIOverlay* overlay = UI::UIOverlay::Instance();
+    if (!overlay) return nullptr;
+    Engine::SceneObject* o = Engine::Templates::Instantiate(Template, overlay->Owner());
+    if (!o) return nullptr;
+    o->SetName("UIWeb");
+    Engine::UI::RectOf(o)->SetSiblingIndex(0);
+    o->SetActive(false);
+    s_web = Engine::Handle<UIWeb>(o->GetComponent<UIWeb>());
+    return s_web.Get();
+}
+
+void UIWeb::OnCreated() {
+    Widget::OnCreated();
+    Engine::SceneObject* root = Owner();
+    Login = Engine::UI::FindComponent<UILogin>(root, "Login");
+    Home = Engine::UI::FindComponent<UIHome>(root, "Home");
+    Loading = root->FindChild("Loading");
+    HeaderText = Engine::UI::FindComponent<Engine::UI::Label>(root, "Header/Label");
+}
+
+bool UIWeb::Shown() const { return Owner()->ActiveSelf(); }
+
+void UIWeb::SetHeader(const std::string& text) {
+    if (HeaderText) HeaderText->SetText(text);
+}
+
+void UIWeb::Activate() {
+    Owner()->SetActive(true);
+    Rect()->SetAsLastSibling();
+    UI::ModalStack::Push(this, [h = Engine::Handle<UIWeb>(this)] {
+        if (UIWeb* w = h.Get()) w->OnClickHeader();
+    });
+    InDelete = false;
+    if (Login) Login->Deactivate();
+    if (Home) {
+        Home->DeactivateDevices();
+        Home->DeactivateDelete();
+        Home->Deactivate();
+    }
+    if (Loading) Loading->SetActive(true);
+    SetHeader("连接中");
+    if (dataChanged_) WebData::RemoveDataChanged(dataChanged_);
+    dataChanged_ = WebData::AddDataChanged([h = Engine::Handle<UIWeb>(this)] {
+        if (UIWeb* w = h.Get(); w && w->Home) w->Home->Refresh();
+    });
+    // Without a server address or its signing key nothing can be asked: say so at once.
+    if (const std::string problem = WebClient::ConfigurationProblem(); !problem.empty()) {
+        if (UI::UIPopup* p = UI::UIPopup::Instance()) p->ShowDlg("提示", "无法登录：" + problem);
+        return;
+    }
+    QueryReq req;
+    req.DeviceID = DeviceId::Get();
+    if (!WebData::UID().empty()) req.Credential_ = Credential{WebData::UID(), LocalTimeText(WebData::IssueTime())};
+    Engine::Handle<UIWeb> h(this);
+    WebClient::Post<QueryRes>(
+        req,
+        [h](QueryRes& res) {
+            UIWeb* w = h.Get();
+            if (!w) return;
+            if (res.IsLogin()) {
+                if (w->Login) w->Login->Activate(UILogin::EMode::Login, UILogin::EType::Login);
+            } else if (res.IsHome()) {
+                if (w->Home) w->Home->Activate();
+            } else if (res.IsLowVersion()) {
+                if (UI::UIPopup* p = UI::UIPopup::Instance())
+                    p->ShowDlg(
+                        "提示", res.Msg(), [] { Engine::Platform::OpenURL(PlayerConfig::QVWebURL()); }, "取消",
+                        "立即前往");
+            }
+            if (w->Loading) w->Loading->SetActive(false);
+        },
+        [](const std::string&) {
+            if (UI::UIPopup* p = UI::UIPopup::Instance()) p->ShowDlg("提示", "无法登录服务器，请稍后再试");
+        });
+}
+
+void UIWeb::Deactivate() {
+    if (dataChanged_) WebData::RemoveDataChanged(dataChanged_);
+    dataChanged_ = 0;
+    UI::ModalStack::Remove(this);
+    Owner()->SetActive(false);
+}
+
+void UIWeb::OnClickHeader() {
+    if (Login && Login->Shown()) {
+        Login->Deactivate();
+        if (Home && Home->Shown()) {
+            SetHeader(Home->DeleteShown() ? "注销账号" : HomeTitle);
+            return;
+        }
+        Deactivate();
+        return;
+    }
+    if (Home && Home->Shown()) {
+        if (Home->DevicesShown()) return Home->DeactivateDevices();
+        if (Home->DeleteShown()) return Home->DeactivateDelete();
+        Deactivate();
+        return;
+    }
+    if (Shown()) Deactivate();
+}
+
+void UIWeb::OnQQContact() {
+    const std::string number = PlayerConfig::QQSupport();
+    const std::string text = "如果未能正常打开QQ，请手动添加：" + number;
+    const std::string link = "mqqwpa://im/chat?chat_type=wpa&uin=" + number;
+    if (UI::UIPopup* p = UI::UIPopup::Instance())
+        p->ShowDlg(
+            "QQ咨询", text, [link] { Engine::Platform::OpenURL(link); }, "取消", "启动QQ");
+}
+
+void UIWeb::OnWXLoginResp(const std::string& code) {
+    if (Login && Login->Shown()) Login->LoginWX(code);
+    else if (Home) Home->BindWX(code);
+}
+
+void UIWeb::OnQQLoginResp(const std::string& result) {
+    const size_t cut = result.find("】");
+    if (cut == std::string::npos) {
+        toast("登录QQ出错:" + result);
+        return;
+    }
+    const std::string openid = result.substr(0, cut), nickname = result.substr(cut + std::string("】").size());
+    if (Login && Login->Shown()) Login->LoginQQ(openid, nickname);
+    else if (Home) Home->BindQQ(openid, nickname);
+}
+
+} // namespace Quorvel::Web
