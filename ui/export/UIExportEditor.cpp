@@ -129,7 +129,8 @@ SceneObject* UIExportEditor::CreateRegion(SceneObject* parent) {
         else self->_OnExport();
     });
     e->ExportIcon = start->FindChild("Icon")->GetComponent<Image>();
-    SceneObject* stop = IconButton(controls, "StopBtn", "SVG/close", {0.5f, 0}, {50, 52}, 56, [self] { self->OnStop(); });
+    SceneObject* stop = IconButton(controls, "StopBtn", "SVG/close", {0.5f, 0}, {50, 52}, 56,
+                                   [self] { self->OnStop(); });
     e->StopIcon = stop->FindChild("Icon")->GetComponent<Image>();
     root->SetActive(false);
     return root;

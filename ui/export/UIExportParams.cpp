@@ -19,7 +19,6 @@
 #include "ui/shell/panels/UIWarningBox.h"
 
 
-
 namespace Quorvel::UI {
 namespace {
 
@@ -110,7 +109,8 @@ UIWarningBox* UIExportParams::warning(const std::string& key) {
 }
 
 void UIExportParams::releaseWarnings() {
-    for (UIWarningBox** box : {&_templateWarning, &_templateWarning2, &_opticalWarning, &_crashWarning, &_retryWarning}) {
+    for (UIWarningBox** box :
+         {&_templateWarning, &_templateWarning2, &_opticalWarning, &_crashWarning, &_retryWarning}) {
         if (*box) Engine::UI::UiPool::Destroy((*box)->Owner());
         *box = nullptr;
     }

@@ -10,6 +10,7 @@
 #include "model/nodes/media/MediaLayerServices.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
+#include "ui/export/ExportScreens.h"
 #include "ui/export/UIExportEditor.h"
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/canvas/UICanvasApp.h"
@@ -110,6 +111,7 @@ void EditorShell::Install() {
     NewNodeKinds::Register();
     DroppedFiles::Install();
     TimelinePanels::Install();
+    ExportScreens::Install();
 }
 
 bool EditorShell::Opening() {
