@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "core/Context.h"
 #include "ui/export/UIBatchExporter.h"
+#include "ui/export/UIFeedback.h"
 
 namespace Quorvel::UI {
 namespace {
@@ -28,6 +29,13 @@ void ExportScreens::Install() {
     app.BatchExportShown = BatchShown;
     app.CloseBatchExporter = [] {
         if (UIBatchExporter* panel = UIBatchExporter::Existing(); panel && panel->Shown()) panel->Deactivate(false);
+    };
+    app.FeedbackOpen = [] {
+        UIFeedback* page = UIFeedback::Existing();
+        return page && page->Shown();
+    };
+    app.CloseFeedback = [] {
+        if (UIFeedback* page = UIFeedback::Existing(); page && page->Shown()) page->Deactivate();
     };
 }
 

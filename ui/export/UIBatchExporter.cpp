@@ -138,7 +138,8 @@ void UIBatchExporter::Activate(const std::string& projectDir, bool retry) {
     Title->SetText("");
     loading_ = true;
     // The project is read behind the loading overlay, which goes once its settings show.
-    if (UIOverlay* o = UIOverlay::Instance(); o && o->Loading) o->Loading->FadeIn(0.8f, ELoadAnim::Circle, false, 0.25f);
+    if (UIOverlay* o = UIOverlay::Instance(); o && o->Loading)
+        o->Loading->FadeIn(0.8f, ELoadAnim::Circle, false, 0.25f);
     engine_->ExportByDir(projectDir, true);
     Engine::UI::Canvas::MarkDirty();
 }
