@@ -30,9 +30,8 @@ size_t Utf8Prefix(const std::string& text, size_t n) {
 }
 
 size_t Utf8Length(const std::string& text) {
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string ReadTail(const fs::path& file, size_t max) {
@@ -89,8 +88,8 @@ void FeedbackReport::Fill(UserReport& report, const Input& input) {
         }
     }
     std::string platform = report.DeviceValue("Platform"), version = report.DeviceValue("Version");
-    report.Dimensions.push_back({"Platform.Version", (platform.empty() ? "Unknown" : platform) + "." +
-                                                         (version.empty() ? "0.0" : version)});
+    report.Dimensions.push_back(
+        {"Platform.Version", (platform.empty() ? "Unknown" : platform) + "." + (version.empty() ? "0.0" : version)});
     report.Summary = Summary(input.Description, input.Contact);
     report.Dimensions.push_back({"Quorvel", "Quorvel"});
     report.Fields.push_back({"Quorvel", "Quorvel"});

@@ -28,8 +28,9 @@ public:
     // Fills `report` in the service's order: screenshot, logs, "Platform.Version", summary, the
     // "Quorvel" dimension, the "Quorvel" field, "Description".
     static void Fill(UserReport& report, const Input& input);
-    // "" for an address that is not a plain one. Otherwise "mailto:" + address + "?subject=" + E(subject) + "&body=" + E("\r\n" + body), where E escapes
-    // every byte but unreserved ones (a space is "%20"), so "&" or "#" in the body stay text.
+    // "" for an address that is not a plain one. Otherwise "mailto:" + address + "?subject=" + E(subject) + "&body=" +
+    // E("\r\n" + body), where E escapes every byte but unreserved ones (a space is "%20"), so "&" or "#" in the body
+    // stay text.
     static std::string MailLink(const std::string& address, const std::string& subject, const std::string& body);
     // The support address (setting "support_email"); "" when unset.
     static std::string SupportEmail();

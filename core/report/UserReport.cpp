@@ -33,10 +33,16 @@ std::string UserReport::ToJson() const {
     for (const auto& s : Screenshots) shots.push_back({{"frameNumber", s.FrameNumber}, {"pngBase64", s.PngBase64}});
     nlohmann::json files = nlohmann::json::array();
     for (const auto& a : Attachments)
-        files.push_back({{"name", a.Name}, {"fileName", a.FileName}, {"contentType", a.ContentType}, {"dataBase64", Base64(a.Data)}});
-    nlohmann::json doc = {{"projectId", ProjectId},        {"summary", Summary},
-                          {"screenshots", shots},          {"attachments", files},
-                          {"dimensions", Pairs(Dimensions)}, {"fields", Pairs(Fields)},
+        files.push_back({{"name", a.Name},
+                         {"fileName", a.FileName},
+                         {"contentType", a.ContentType},
+                         {"dataBase64", Base64(a.Data)}});
+    nlohmann::json doc = {{"projectId", ProjectId},
+                          {"summary", Summary},
+                          {"screenshots", shots},
+                          {"attachments", files},
+                          {"dimensions", Pairs(Dimensions)},
+                          {"fields", Pairs(Fields)},
                           {"deviceMetadata", Pairs(DeviceMetadata)}};
     // Texts the user typed may hold bytes that are not UTF-8; they are replaced, not refused.
     return doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -92,9 +92,10 @@ UIFeedback* Build(SceneObject* parent) {
     RectOf(shot->FindChild("Frame"))->StretchToParent();
     page->ScreenshotImage = Child(shot, "ScreenshotImage")->AddComponent<Engine::UI::RawImage>();
     RectOf(page->ScreenshotImage->Owner())->StretchToParent();
-    page->PickIcon = IconButton(shot, "PickIcon", "SVG/add", {0.5f, 0.5f}, {0, 0}, 64, [self] { self->OnPickScreenshot(); });
-    page->CloseIcon =
-        IconButton(shot, "CloseIcon", "SVG/close", {1, 1}, {-20, -20}, 36, [self] { self->OnPickScreenshot(); });
+    page->PickIcon = IconButton(shot, "PickIcon", "SVG/add", {0.5f, 0.5f}, {0, 0}, 64,
+                                [self] { self->OnPickScreenshot(); });
+    page->CloseIcon = IconButton(shot, "CloseIcon", "SVG/close", {1, 1}, {-20, -20}, 36,
+                                 [self] { self->OnPickScreenshot(); });
     Label* shotHint = Text(body, "ScreenshotHint", kSmall);
     shotHint->SetText(Extension::LocString("_feedback_screenshot"));
     Place(shotHint->Owner(), {0, 1}, {1, 1}, {0, 1}, {180, -308}, {-180, 30});
@@ -111,9 +112,8 @@ UIFeedback* Build(SceneObject* parent) {
     RectOf(submitText->Owner())->StretchToParent();
     submit->AddComponent<Engine::UI::Button>()->onClick.AddListener([self] { self->OnSubmit(); });
 
-    page->Email = TextButton(body, "Email", "_feedback_email", {0, 20}, [self] {
-        self->OnOpenEmail(self->DescriptionInput->Text());
-    });
+    page->Email = TextButton(body, "Email", "_feedback_email", {0, 20},
+                             [self] { self->OnOpenEmail(self->DescriptionInput->Text()); });
     page->FAQ = TextButton(body, "FAQ", "_feedback_faq", {280, 20}, [self] { self->OnFAQ(); });
     page->QQ = TextButton(body, "QQ", "_qq_contact", {280, 20}, [self] { self->OnQQContact(); });
     root->SetActive(false);
@@ -180,7 +180,7 @@ void UIFeedback::RefreshScreenshotIcon() {
 
 void UIFeedback::RefreshSubmitIcon() {
     SubmitButton->color = DescriptionInput->Text().empty() ? glm::vec4(0.5f, 0.5f, 0.5f, 1.0f)
-                                                            : UIStyle::Instance().PaletteColor(0);
+                                                           : UIStyle::Instance().PaletteColor(0);
 }
 
 bool UIFeedback::SetScreenshot(const std::string& path) {
@@ -230,7 +230,8 @@ void UIFeedback::_Submit() {
     input.ProjectsDir = Env::ProjectBaseDir();
     if (_screenshot) {
         // The texture's rows are the image's, top row first.
-        input.ScreenshotPng = Engine::UI::EncodePng(_screenshot->Width(), _screenshot->Height(), _screenshot->RawData().data());
+        input.ScreenshotPng = Engine::UI::EncodePng(_screenshot->Width(), _screenshot->Height(),
+                                                    _screenshot->RawData().data());
     }
     FeedbackReport::Fill(report, input);
     Engine::Handle<UIFeedback> self(this);
@@ -273,8 +274,8 @@ void UIFeedback::answered(bool ok) {
 }
 
 void UIFeedback::OnOpenEmail(const std::string& content) {
-    const std::string link =
-        FeedbackReport::MailLink(FeedbackReport::SupportEmail(), FeedbackReport::MailSubject(), content);
+    const std::string link = FeedbackReport::MailLink(FeedbackReport::SupportEmail(), FeedbackReport::MailSubject(),
+                                                      content);
     if (link.empty()) {
         Engine::Log::Warning("no support e-mail address is set");
         return;
