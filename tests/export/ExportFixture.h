@@ -6,7 +6,10 @@
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/params/ConstParams.h"
+#include "core/Extension.h"
 #include "core/PlayerConfig.h"
+#include "engine/platform/Platform.h"
+#include "ui/UiShots.h"
 #include "support/ScratchDataFolder.h"
 #include "ui/export/UIExportEditor.h"
 #include "ui/export/UIExportParams.h"
@@ -25,7 +28,8 @@ inline std::string ProbeVideo(const std::string& file) {
     std::string out;
     const std::string cmd = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
                             "stream=codec_name,width,height,r_frame_rate,nb_read_frames "
-                            "-of default=noprint_wrappers=1 '" + file + "' 2>/dev/null";
+                            "-of default=noprint_wrappers=1 '" +
+                            file + "' 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return out;
     std::array<char, 512> buf{};
@@ -66,7 +70,8 @@ protected:
     // A custom frame size, so that long exports stay cheap.
     static void SetCustomSize(float w, float h) {
         SetValue("_resolution_preset", 3);
-        auto res = std::dynamic_pointer_cast<Quorvel::Data::PResConst>(Settings()->Get<Quorvel::Data::BaseParam>("_resolution"));
+        auto res = std::dynamic_pointer_cast<Quorvel::Data::PResConst>(
+            Settings()->Get<Quorvel::Data::BaseParam>("_resolution"));
         ASSERT_NE(res, nullptr);
         res->SetWidth(w);
         res->SetHeight(h);

@@ -25,7 +25,7 @@ TEST(ExportScreenTime, WholeSecondsAsHoursMinutesSeconds) {
     struct {
         double seconds;
         const char* text;
-    } cases[] = {{-1, "??:??:??"}, {0, "00:00:00"},   {5, "00:00:05"},     {59.6, "00:00:59"},
+    } cases[] = {{-1, "??:??:??"}, {0, "00:00:00"},  {5, "00:00:05"},    {59.6, "00:00:59"},
                  {60, "00:01:00"}, {90, "00:01:30"}, {3725, "01:02:05"}, {360000, "100:00:00"}};
     for (const auto& c : cases) EXPECT_EQ(UIExportEditor::Time2Str(c.seconds), c.text) << c.seconds;
 }
@@ -45,8 +45,9 @@ TEST_F(ExportScreen, TheExportButtonOpensTheScreenAndBackClosesIt) {
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->GetComponent<Engine::UI::Label>()->Text(), Quorvel::Extension::LocString("_export"));
     // The settings of a desktop, in order, bound to the project.
-    const std::vector<std::string> rows = {"_export_resolution_preset", "_fps", "_export_quality_preset",
-                                           "_export_location", "_audio_settings", "_export_template_settings"};
+    const std::vector<std::string> rows = {"_export_resolution_preset", "_fps",
+                                           "_export_quality_preset",    "_export_location",
+                                           "_audio_settings",           "_export_template_settings"};
     EXPECT_EQ(Screen()->Params->RowKeys(), rows);
     EXPECT_FALSE(Screen()->ProgressBar->Owner()->ActiveSelf()) << "no progress before an export";
     EXPECT_TRUE(ui->SavePng(ShotPath("export-screen.png")));
@@ -120,7 +121,8 @@ TEST_F(ExportScreen, StartPausesAndContinuesFromTheSameFrame) {
     ui->Step(20);
     EXPECT_EQ(Exporter().CurrentFrame(), frame) << "a paused export waits";
     EXPECT_TRUE(Screen()->ProgressBar->Owner()->ActiveSelf());
-    EXPECT_EQ(Screen()->StopIcon->color, Quorvel::UI::UIStyle::Instance().PaletteColor(3)) << "stop is live while paused";
+    EXPECT_EQ(Screen()->StopIcon->color, Quorvel::UI::UIStyle::Instance().PaletteColor(3))
+        << "stop is live while paused";
     // The tool bar's export button continues a paused export, behind the loading overlay.
     TapExportButton();
     ASSERT_TRUE(StepUntil([&] { return Exporter().Exporting(); }, 200));
@@ -128,7 +130,8 @@ TEST_F(ExportScreen, StartPausesAndContinuesFromTheSameFrame) {
     EXPECT_TRUE(Exporter().Succeeded());
     EXPECT_NE(ProbeVideo((outDir / "Untitled.mp4").string()).find("nb_read_frames=300"), std::string::npos)
         << "every frame once, none lost or doubled by the pause";
-    EXPECT_EQ(Screen()->StopIcon->color, Quorvel::UI::UIStyle::Instance().PaletteColor(3) * 0.5f) << "dimmed when stopped";
+    EXPECT_EQ(Screen()->StopIcon->color, Quorvel::UI::UIStyle::Instance().PaletteColor(3) * 0.5f)
+        << "dimmed when stopped";
 }
 
 TEST_F(ExportScreen, StopAndClosingDuringAnExportLeaveNoFile) {
@@ -140,7 +143,8 @@ TEST_F(ExportScreen, StopAndClosingDuringAnExportLeaveNoFile) {
         ui->Step(30);
         TapStart();
         ui->Step(2);
-        ASSERT_TRUE(Exporter().Exporting()) << Exporter().StartError() << Exporter().State() << Exporter().CurrentFrame();
+        ASSERT_TRUE(Exporter().Exporting())
+            << Exporter().StartError() << Exporter().State() << Exporter().CurrentFrame();
         EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 1);
         const std::string what = how;
         if (what == "stop button") TapStop();
