@@ -107,7 +107,9 @@ TEST_F(BatchExport, AKilledExportIsReRunAtHalfSizeAtTheNextStart) {
 
     // Another run of the program exports the folder and is killed mid-way.
     const fs::path film = outDir / "cut.mp4";
-    Child child = Spawn(QuorvelBin(), {"--headless", "--data-dir", Engine::Platform::PersistentDataPath(), "--export", folder, "--out", film.string()},
+    Child child = Spawn(QuorvelBin(),
+                        {"--headless", "--data-dir", Engine::Platform::PersistentDataPath(), "--export", folder,
+                         "--out", film.string()},
                         {"QUORVEL_LOG_QUIET", "DISPLAY", "WAYLAND_DISPLAY"}, (outDir / "child.log").string());
     ASSERT_GT(child.pid, 0);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -128,7 +130,8 @@ TEST_F(BatchExport, AKilledExportIsReRunAtHalfSizeAtTheNextStart) {
     EXPECT_EQ(Panel()->Title->Text(), "Long");
     EXPECT_TRUE(Panel()->ExportParams->RowKeys().empty()) << "only the warning, no settings";
     ASSERT_NE(Panel()->ExportParams->RetryWarning(), nullptr);
-    EXPECT_EQ(Panel()->ExportParams->RetryWarning()->Info->Text(), Quorvel::Extension::LocString("_retry_export_warning"));
+    EXPECT_EQ(Panel()->ExportParams->RetryWarning()->Info->Text(),
+              Quorvel::Extension::LocString("_retry_export_warning"));
     EXPECT_EQ(Panel()->ProgressText->Text(), Quorvel::Extension::LocString("_retry_exporting"));
     Panel()->ExportParams->ActivateExportRetry();
     int warnings = 0;
