@@ -129,12 +129,15 @@ TEST(FeedbackSummary, TheFirstCharactersOfTheDescriptionAndTheContact) {
         std::string description, contact, summary;
     } cases[] = {
         {"Crash", "me", "Cras(me)"},
-        {"The export stops at 50 percent", "", "The export(" ")"},
+        {"The export stops at 50 percent", "",
+         "The export("
+         ")"},
         {"x", "a@b.c", "(a@b.c)"},
         {"", "", "()"},
         {"导出时程序崩溃了", "qq", "导出时程序崩溃(qq)"}, // whole characters, never half of one
     };
-    for (const auto& c : cases) EXPECT_EQ(FeedbackReport::Summary(c.description, c.contact), c.summary) << c.description;
+    for (const auto& c : cases)
+        EXPECT_EQ(FeedbackReport::Summary(c.description, c.contact), c.summary) << c.description;
 }
 
 TEST(FeedbackMail, TheLinkEscapesSubjectAndBody) {
