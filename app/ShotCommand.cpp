@@ -1,7 +1,9 @@
-// quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--data-dir DIR]: opens the project
-// (a new one without a path) as the editor would, runs N frames (default 1) without a window and
-// writes what the window would show then (the preview and the UI canvases) as a PNG. Exits 0 once
-// the file is written, 1 when it cannot be, 2 on bad arguments.
+// quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--data-dir DIR] [--exporting]: opens
+// the project (a new one without a path) as the editor would, runs N frames (default 1) without a
+// window and writes what the window would show then (the preview and the UI canvases) as a PNG.
+// With --exporting the export screen is opened and an export started, the picture is taken a
+// third of the way through, and the export is then cancelled (no file is kept). Exits 0 once the
+// file is written, 1 when it cannot be, 2 on bad arguments.
 #include "app/CliCommands.h"
 #include "app/PreviewHost.h"
 #include "app/ShellServices.h"
@@ -12,7 +14,11 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/PngFile.h"
+#include "media/export/Exporter.h"
+#include "ui/export/UIExportEditor.h"
+#include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/canvas/EditorShell.h"
+#include "ui/shell/canvas/UICanvasApp.h"
 
 #include <charconv>
 #include <cstdio>
@@ -26,6 +32,7 @@ struct ShotArgs {
     std::string out, project, dataDir;
     int width = 1280, height = 720;
     int frames = 1;
+    bool exporting = false;
 };
 
 bool parseInt(const std::string& s, int& out) {
@@ -56,6 +63,8 @@ std::string parse(const std::vector<std::string>& args, ShotArgs& a) {
             const std::string* v = value();
             if (!v || v->empty()) return "--data-dir needs a folder";
             a.dataDir = *v;
+        } else if (s == "--exporting") {
+            a.exporting = true;
         } else if (s == "--headless") {
             // always headless
         } else if (s.rfind("--", 0) == 0) {
@@ -73,7 +82,8 @@ int Shot(const std::vector<std::string>& args) {
     ShotArgs a;
     const std::string error = parse(args, a);
     if (!error.empty()) {
-        std::fprintf(stderr, "quorvel: %s\nusage: quorvel [project] --shot FILE.png [--size WxH] [--frames N]\n",
+        std::fprintf(stderr,
+                     "quorvel: %s\nusage: quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--exporting]\n",
                      error.c_str());
         return 2;
     }
@@ -98,14 +108,35 @@ int Shot(const std::vector<std::string>& args) {
     Quorvel::App::CreateMainScene(a.project);
     int frame = 0;
     bool written = false;
+    // The export screen opens, then the export starts (into the project's own folder, asking
+    // nothing); true once it is a third done, or over.
+    int opened = -1;
+    auto exportReached = [&opened](int frame) {
+        Quorvel::UI::UIExportEditor* screen = Quorvel::UI::UIExportEditor::Instance();
+        if (!screen) return true;
+        if (opened < 0) {
+            // As the tool bar's export button opens it, with the status bar's export form.
+            if (auto* editor = Quorvel::UI::UICanvasApp::Instance(); editor && editor->ToolBar)
+                editor->ToolBar->OnExport();
+            else screen->Activate();
+            opened = frame;
+            return false;
+        }
+        if (frame == opened + 20) screen->_OnExport();
+        if (frame <= opened + 20) return false;
+        return !Quorvel::App::Exporter || !Quorvel::App::Exporter->Exporting() ||
+               Quorvel::App::Exporter->Process() >= 0.33f;
+    };
     Engine::Application::SetRenderHook([&] {
         // The editor opens behind its cover once the project has loaded: wait for it to show.
         if (++frame < a.frames || Quorvel::UI::EditorShell::Opening()) return;
+        if (a.exporting && !exportReached(frame)) return;
         auto rt = Engine::RenderTexture::Create(a.width, a.height);
         if (rt) {
             AppHost::PreviewHost::Compose(rt, a.width, a.height);
             written = Engine::UI::WritePngFile(a.out, a.width, a.height, rt->ReadRGBA8());
         }
+        if (a.exporting && Quorvel::App::Exporter) Quorvel::App::Exporter->Stop(false);
         Engine::Application::Quit();
     });
     Engine::Application::Run();

@@ -15,7 +15,7 @@ using namespace EditorMap;
 
 constexpr int kExportBtnX = 1208, kExportBtnY = 691;
 constexpr int kExportResolutionX = 339, kExportResolutionY = 68; // the first row's choice
-constexpr int kOption1080pX = 80, kOption1080pY = 168;            // second option of its page
+constexpr int kOption1080pX = 80, kOption1080pY = 168;           // second option of its page
 constexpr int kStartX = 232, kStopX = 302, kStartY = 555;
 constexpr int kChooseFolderX = 1154, kChooseFolderY = 661;
 constexpr Area kProgressBar{21, 488, 490, 9};
@@ -26,7 +26,8 @@ bool IsAccent(Rgb p) { return p.b > 200 && p.r < 110 && p.g > 100 && p.g < 200; 
 std::string Probe(const fs::path& file) {
     std::string out;
     const std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries stream=width,height,nb_frames "
-                            "-of default=noprint_wrappers=1 '" + file.string() + "' 2>/dev/null";
+                            "-of default=noprint_wrappers=1 '" +
+                            file.string() + "' 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return out;
     std::array<char, 256> buf{};
