@@ -190,3 +190,30 @@ TEST_F(ExportScreen, WithoutAnExportFolderTheFirstStartAsksForOne) {
 }
 
 } // namespace QvTest
+
+namespace QvTest {
+
+TEST(ExportReveal, TheVideosFolderOpensAsAnEscapedFileAddress) {
+    struct {
+        const char* folder;
+        const char* url;
+    } cases[] = {
+        {"/home/ana/Videos", "file:///home/ana/Videos"},
+        {"/home/ana/My Films #2?", "file:///home/ana/My%20Films%20%232%3F"},
+        {"/home/ana/a/../b;rm -rf", "file:///home/ana/b%3Brm%20-rf"},
+        {"/data/导出", "file:///data/%E5%AF%BC%E5%87%BA"},
+    };
+    std::vector<std::string> opened;
+    Engine::Platform::SetURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (const auto& c : cases) {
+        EXPECT_TRUE(Engine::Platform::OpenFolder(c.folder));
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.back(), c.url);
+    }
+    Engine::Platform::SetURLOpener(nullptr);
+}
+
+} // namespace QvTest
