@@ -23,9 +23,6 @@ namespace Quorvel::UI {
 
 class UIFeedback : public Widget {
 public:
-    // The text the account panel's error dialog puts before its error message.
-    static constexpr const char* ErrorPrefix = "请将下面的错误信息提交给我们：\n";
-
     Engine::UI::RawImage* ScreenshotImage = nullptr;
     Engine::SceneObject* CloseIcon = nullptr;
     Engine::SceneObject* PickIcon = nullptr;
