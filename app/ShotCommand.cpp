@@ -93,6 +93,7 @@ int Shot(const std::vector<std::string>& args) {
     app.width = a.width;
     app.height = a.height;
     app.maxFrames = a.frames + 600; // a backstop; the shot ends the run
+    if (a.exporting) app.maxFrames += 3000;
     Engine::Application::Init(app);
     Engine::Application::SetScreenSize(a.width, a.height);
     std::unique_ptr<Engine::GfxContext> gfx = Engine::GfxContext::CreateHeadless();
@@ -115,6 +116,8 @@ int Shot(const std::vector<std::string>& args) {
         Quorvel::UI::UIExportEditor* screen = Quorvel::UI::UIExportEditor::Instance();
         if (!screen) return true;
         if (opened < 0) {
+            // Once the editor has settled in its layout (a portrait start lays it out twice).
+            if (frame < 30) return false;
             // As the tool bar's export button opens it, with the status bar's export form.
             if (auto* editor = Quorvel::UI::UICanvasApp::Instance(); editor && editor->ToolBar)
                 editor->ToolBar->OnExport();

@@ -217,3 +217,27 @@ TEST(ExportReveal, TheVideosFolderOpensAsAnEscapedFileAddress) {
 }
 
 } // namespace QvTest
+
+namespace QvTest {
+
+TEST_F(ExportScreen, InPortraitTheScreenTakesThePropertyPanelsPlace) {
+    outDir = FreshFolder("exports");
+    Quorvel::PlayerConfig::SetExportLocation(outDir.string());
+    ASSERT_NE(Open(600, 1000), nullptr);
+    Quorvel::OpenProject::Current().Root->TimeLine->Duration = Quorvel::OpenProject::Current().Root->TimeLine->End =
+        0.5f;
+    TapPath("EditorCanvas/Portrait/ToolBar/ExportBtn");
+    ui->Step(30);
+    ASSERT_NE(Screen(), nullptr);
+    ASSERT_TRUE(Screen()->Shown());
+    const auto screen = RectOf("EditorCanvas/Portrait/Prop/ExportScreen");
+    const auto pane = RectOf("EditorCanvas/Portrait/Prop");
+    ExpectRectNear(screen, pane.x, pane.y, pane.width, pane.height, 1.0f);
+    EXPECT_TRUE(ui->SavePng(ShotPath("export-screen-portrait.png")));
+    TapPath("EditorCanvas/Portrait/Prop/ExportScreen/Controls/StartBtn");
+    ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
+    EXPECT_TRUE(Exporter().Succeeded());
+    EXPECT_TRUE(std::filesystem::exists(outDir / "Untitled.mp4"));
+}
+
+} // namespace QvTest

@@ -54,6 +54,7 @@ UIBatchExporter* Build(SceneObject* parent) {
     RectOf(root)->StretchToParent();
     RectOf(root)->SetAsFirstSibling(); // under the dialogs and the loading overlay
     auto* p = root->AddComponent<UIBatchExporter>();
+    g_panel = p;
     Image* dim = Img(root, "Dim", glm::vec4(0.0f, 0.0f, 0.0f, 0.6f), true);
     RectOf(dim->Owner())->StretchToParent();
     SceneObject* panel = Child(root, "Panel");
@@ -108,7 +109,6 @@ UIBatchExporter* UIBatchExporter::Instance() {
 void UIBatchExporter::OnCreated() {
     Widget::OnCreated();
     g_panel = this;
-    engine_ = Owner()->AddComponent<BatchExporter>();
 }
 
 void UIBatchExporter::OnDestroy() {
@@ -136,6 +136,7 @@ void UIBatchExporter::Activate(const std::string& projectDir, bool retry) {
     Header->color = style.Bkg(2);
     for (Engine::UI::Graphic* front : Fronts) front->color = style.Front(0);
     Title->SetText("");
+    if (!engine_) engine_ = Owner()->AddComponent<BatchExporter>();
     loading_ = true;
     // The project is read behind the loading overlay, which goes once its settings show.
     if (UIOverlay* o = UIOverlay::Instance(); o && o->Loading)
@@ -183,7 +184,7 @@ void UIBatchExporter::_Activate() {
 }
 
 void UIBatchExporter::OnExport() {
-    if (ExporterRunning() || waiting_ || loading_) return;
+    if (!engine_ || ExporterRunning() || waiting_ || loading_) return;
     if (Env::IsPC() && PlayerConfig::ExportLocation().empty()) {
         Engine::Handle<UIBatchExporter> self(this);
         UIFolderChooser::Open(Owner(), Extension::LocString("_choose_export_location"), PlayerConfig::ExportLocation(),
@@ -221,7 +222,7 @@ void UIBatchExporter::ShowProgress(float p, const std::string& info) {
 
 void UIBatchExporter::Deactivate(bool save) {
     auto& context = OpenProject::Current().Context;
-    engine_->Cancel(save && ExporterRunning());
+    if (engine_) engine_->Cancel(save && ExporterRunning());
     if (context) {
         // Back to the screen the panel opened over: the editor of the open project, else home.
         context->SetUIState(hadProject_ ? static_cast<EUIState>(previousState_) : EUIState::Home);

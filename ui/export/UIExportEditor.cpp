@@ -101,6 +101,7 @@ SceneObject* UIExportEditor::CreateRegion(SceneObject* parent) {
     SceneObject* root = Engine::UI::CreateUiObject("ExportScreen", parent);
     RectOf(root)->StretchToParent();
     auto* e = root->AddComponent<UIExportEditor>();
+    g_editor = e; // a pane built hidden (portrait while in landscape) wakes its widgets later
     e->Bkg = Img(root, "Bkg", ShellColors::Bkg(), true);
     RectOf(e->Bkg->Owner())->StretchToParent();
 

@@ -69,6 +69,7 @@ UIFeedback* Build(SceneObject* parent) {
     RectOf(root)->StretchToParent();
     RectOf(root)->SetAsFirstSibling(); // under the dialogs and the loading overlay
     auto* page = root->AddComponent<UIFeedback>();
+    g_page = page;
     Image* bkg = Img(root, "Bkg", ShellColors::Bkg(), true);
     RectOf(bkg->Owner())->StretchToParent();
     Image* header = Img(root, "Header", ShellColors::Bar(), true);
