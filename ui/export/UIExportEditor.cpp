@@ -295,24 +295,35 @@ void UIExportEditor::RefreshIcon() {
     const bool running = ExporterRunning();
     const bool stopped = ExporterStopped();
     const UIStyle& style = UIStyle::Instance();
+    const glm::vec4 exportColor = running ? glm::vec4(1.0f) : style.PaletteColor(7);
+    const glm::vec4 stopColor = stopped ? style.PaletteColor(3) * 0.5f : style.PaletteColor(3);
+    // Called every frame: the window is redrawn only when something changed.
+    if (iconRunning_ == static_cast<int>(running) && ExportIcon->color == exportColor && StopIcon->color == stopColor &&
+        ProgressBar->Owner()->ActiveSelf() == !stopped)
+        return;
+    iconRunning_ = static_cast<int>(running);
     ExportIcon->SetIcon(running ? "SVG/pause" : "SVG/play");
-    ExportIcon->color = running ? glm::vec4(1.0f) : style.PaletteColor(7);
-    StopIcon->color = stopped ? style.PaletteColor(3) * 0.5f : style.PaletteColor(3);
+    ExportIcon->color = exportColor;
+    StopIcon->color = stopColor;
     ProgressBar->Owner()->SetActive(!stopped);
+    Engine::UI::Canvas::MarkDirty();
 }
 
 void UIExportEditor::Update() {
     if (!Shown()) return;
     if (ProgressBar->Owner()->ActiveSelf() && App::Exporter) {
-        ProgressBar->SetValueWithoutNotify(App::Exporter->Process());
+        if (const float p = App::Exporter->Process(); p != ProgressBar->Value()) {
+            ProgressBar->SetValueWithoutNotify(p);
+            Engine::UI::Canvas::MarkDirty();
+        }
         _elapsedTime += Engine::Time::DeltaTime();
         if (_elapsedTime > 1.0f) {
             _elapsedTime = 0.0f;
             TimeUsed->SetText(Extension::LocString("_time_used") + ": " + Time2Str(App::Exporter->TimeUsed()));
             if (App::Exporter->TimeLeft() > 0.0)
                 TimeLeft->SetText(Extension::LocString("_time_left") + ": " + Time2Str(App::Exporter->TimeLeft()));
+            Engine::UI::Canvas::MarkDirty();
         }
-        Engine::UI::Canvas::MarkDirty();
     }
     // A finished export lifts the cover from the list.
     if (ExporterStopped() && Blocker->Owner()->ActiveSelf() && App::Exporter && App::Exporter->Succeeded())
