@@ -270,13 +270,11 @@ void App::RecoverExport() {
         const std::string guid = Engine::Prefs::GetString("Export_PROJ_GUID");
         if (guid.empty()) return;
         const std::string dir = (fs::path(Env::ProjectBaseDir()) / guid).string();
-        Engine::Log::Warning("an export did not finish last time: " + dir);
-        AppHooks::Get().BatchExporterActivate(dir, true);
-        // Nothing finishes the export yet: warned once, the flag and the partial video go.
-        Engine::Prefs::SetInt("ExportCheck", 0);
+        Engine::Log::Warning("an export did not finish last time, exporting it again: " + dir);
+        // The killed run's partial video goes; the retry writes its own. Its export raises the
+        // counter to 2, so a retry that dies too ends in the question above, not in a loop.
         RemovePartialExport();
-        AppHooks::Get().Info(Extension::LocString("_info_export_check_title"),
-                             Extension::LocString("_info_export_unfinished"), "OK");
+        AppHooks::Get().BatchExporterActivate(dir, true);
     }
 }
 

@@ -23,6 +23,7 @@ void BatchExporter::Start() {
     state_ = std::make_unique<StateProcess>(false);
     state_->RegisterState(kNone, [](StateProcess&) { return std::string(kNone); });
     state_->RegisterState(kLoadProject, [this](StateProcess&) { return StepLoadProject(); });
+    state_->RegisterState(kLoaded, [](StateProcess&) { return std::string(kLoaded); });
     state_->RegisterState(kLoadProjectMedias, [this](StateProcess&) { return StepLoadProjectMedias(); });
     state_->RegisterState(kWaitLoadingProjectMedias, [this](StateProcess&) { return StepWaitLoading(); });
     state_->RegisterState(kExporting, [this](StateProcess& s) { return StepExporting(s); });
@@ -40,14 +41,27 @@ void BatchExporter::OnDestroy() {
     Restore();
 }
 
-void BatchExporter::ExportByDir(const std::string& dir) {
+void BatchExporter::ExportByDir(const std::string& dir, bool holdAfterLoad) {
     if (!state_) Start();
     Restore();
+    holdAfterLoad_ = holdAfterLoad;
     root_.reset();
     exportingProgress_ = 0.0f;
     projectDir_ = dir;
     errorMsg_.clear();
+    migrationFailed_ = false;
     state_->Reset(kLoadProject);
+}
+
+void BatchExporter::StartExport() {
+    if (state_ && state_->CurrentState() == kLoaded) state_->Reset(kLoadProjectMedias);
+}
+
+void BatchExporter::Cancel(bool save) {
+    if (state_ && state_->CurrentState() == kExporting && App::Exporter && !App::Exporter->Stopped())
+        App::Exporter->Stop(save);
+    Restore();
+    if (state_) state_->Reset(kNone);
 }
 
 const std::string& BatchExporter::State() const {
@@ -63,6 +77,7 @@ std::string BatchExporter::StepLoadProject() {
     }
     if (!Project::VersionPatcher::Patch(*root_)) {
         errorMsg_ = Extension::LocString("_info_patach_failed");
+        migrationFailed_ = true;
         root_.reset();
         return kError;
     }
@@ -80,11 +95,20 @@ std::string BatchExporter::StepLoadProject() {
         root_.reset();
         return kError;
     }
-    return kLoadProjectMedias;
+    if (!holdAfterLoad_) return kLoadProjectMedias;
+    StandIn();
+    return kLoaded;
 }
 
 std::string BatchExporter::StepLoadProjectMedias() {
     // The read tree stands in for the open project, and its media load like an opened project's.
+    StandIn();
+    Project::FileManager::Main().LoadMedias(root_, Project::FileManager::ResolveProjectDir(projectDir_));
+    return kWaitLoadingProjectMedias;
+}
+
+void BatchExporter::StandIn() {
+    if (swapped_) return;
     {
         std::lock_guard lock(Logic::NodeTree::Lock());
         if (!OpenProject::Current().Output)
@@ -96,8 +120,6 @@ std::string BatchExporter::StepLoadProjectMedias() {
         swapped_ = true;
     }
     Config::Instance().FPSCahced = -1.0f; // the frame rate is the exported project's
-    Project::FileManager::Main().LoadMedias(root_, Project::FileManager::ResolveProjectDir(projectDir_));
-    return kWaitLoadingProjectMedias;
 }
 
 std::string BatchExporter::StepWaitLoading() {

@@ -22,6 +22,7 @@ class BatchExporter : public Engine::Behaviour {
 public:
     static constexpr const char* kNone = "_None";
     static constexpr const char* kLoadProject = "_LoadProject";
+    static constexpr const char* kLoaded = "_Loaded";
     static constexpr const char* kLoadProjectMedias = "_LoadProjectMedias";
     static constexpr const char* kWaitLoadingProjectMedias = "_WaitLoadingProjectMedias";
     static constexpr const char* kExporting = "_Exporting";
@@ -32,10 +33,20 @@ public:
     void OnDestroy() override;
 
     // Starts over with the project in `dir` (a full path, or a folder under the projects folder).
-    void ExportByDir(const std::string& dir);
+    // With `holdAfterLoad` the read tree takes the open project's place and waits in "_Loaded"
+    // (its settings can be shown and changed) until StartExport.
+    void ExportByDir(const std::string& dir, bool holdAfterLoad = false);
+    // From "_Loaded": loads the media and exports.
+    void StartExport();
+    // The tree read from the folder (none before it is read or after the export).
+    const std::shared_ptr<Logic::NodeGroup>& Root() const { return root_; }
+    // Stops an export under way (keeping the file with `save`) and puts the open project back.
+    void Cancel(bool save);
 
     const std::string& State() const;
     const std::string& ErrorMsg() const { return errorMsg_; }
+    // The last error came from bringing the project to the current data version.
+    bool MigrationFailed() const { return migrationFailed_; }
     float ExportingProgress() const { return exportingProgress_; }
     const std::string& ProjectDir() const { return projectDir_; }
 
@@ -44,6 +55,8 @@ private:
     std::string StepLoadProjectMedias();
     std::string StepWaitLoading();
     std::string StepExporting(StateProcess& s);
+    // The read tree stands in for the open project (once).
+    void StandIn();
     // Puts the open project back in place of the exported tree (nothing when no swap was made).
     void Restore();
 
@@ -52,6 +65,8 @@ private:
     std::string errorMsg_;
     std::shared_ptr<Logic::NodeGroup> root_;
     float exportingProgress_ = 0.0f;
+    bool holdAfterLoad_ = false;
+    bool migrationFailed_ = false;
 
     bool swapped_ = false;
     std::shared_ptr<Logic::NodeGroup> openRoot_; // the open project while the read tree stands in

@@ -1,8 +1,10 @@
-// quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--data-dir DIR] [--panel NAME]: opens
-// the project as the editor would (the home screen without a path), runs N frames (default 1) without
-// a window and writes what the window would show then (the preview and the UI canvases) as a PNG;
-// with --panel the share panel, the account panel or the tutorial catalogue is opened first. Exits 0 once
-// the file is written, 1 when it cannot be, 2 on bad arguments.
+// quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--data-dir DIR] [--panel NAME]
+// [--exporting]: opens the project as the editor would (the home screen without a path), runs N
+// frames (default 1) without a window and writes what the window would show then (the preview and
+// the UI canvases) as a PNG. With --panel the share panel, the account panel or the tutorial
+// catalogue is opened first. With --exporting the export screen is opened and an export started,
+// the picture is taken a third of the way through, and the export is then cancelled (no file is
+// kept). Exits 0 once the file is written, 1 when it cannot be, 2 on bad arguments.
 #include "app/CliCommands.h"
 #include "app/PreviewHost.h"
 #include "app/ShellServices.h"
@@ -13,9 +15,13 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/PngFile.h"
+#include "media/export/Exporter.h"
 #include "ui/account/AccountScreens.h"
+#include "ui/export/UIExportEditor.h"
 #include "ui/home/HomeServices.h"
+#include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/canvas/EditorShell.h"
+#include "ui/shell/canvas/UICanvasApp.h"
 
 #include <charconv>
 #include <cstdio>
@@ -30,6 +36,7 @@ struct ShotArgs {
     std::string panel; // an account screen opened over the editor before the picture
     int width = 1280, height = 720;
     int frames = 1;
+    bool exporting = false;
 };
 
 bool parseInt(const std::string& s, int& out) {
@@ -65,6 +72,8 @@ std::string parse(const std::vector<std::string>& args, ShotArgs& a) {
             if (!v || (*v != "share" && *v != "account" && *v != "tutorials"))
                 return "--panel needs share, account or tutorials";
             a.panel = *v;
+        } else if (s == "--exporting") {
+            a.exporting = true;
         } else if (s == "--headless") {
             // always headless
         } else if (s.rfind("--", 0) == 0) {
@@ -84,7 +93,7 @@ int Shot(const std::vector<std::string>& args) {
     if (!error.empty()) {
         std::fprintf(stderr,
                      "quorvel: %s\nusage: quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--panel "
-                     "share|account|tutorials]\n",
+                     "share|account|tutorials] [--exporting]\n",
                      error.c_str());
         return 2;
     }
@@ -94,6 +103,7 @@ int Shot(const std::vector<std::string>& args) {
     app.width = a.width;
     app.height = a.height;
     app.maxFrames = a.frames + 600; // a backstop; the shot ends the run
+    if (a.exporting) app.maxFrames += 3000;
     Engine::Application::Init(app);
     Engine::Application::SetScreenSize(a.width, a.height);
     std::unique_ptr<Engine::GfxContext> gfx = Engine::GfxContext::CreateHeadless();
@@ -110,6 +120,27 @@ int Shot(const std::vector<std::string>& args) {
     Quorvel::App::CreateMainScene(a.project);
     int frame = 0, panelFrame = -1;
     bool written = false;
+    // The export screen opens, then the export starts (into the project's own folder, asking
+    // nothing); true once it is a third done, or over.
+    int opened = -1;
+    auto exportReached = [&opened](int frame) {
+        Quorvel::UI::UIExportEditor* screen = Quorvel::UI::UIExportEditor::Instance();
+        if (!screen) return true;
+        if (opened < 0) {
+            // Once the editor has settled in its layout (a portrait start lays it out twice).
+            if (frame < 30) return false;
+            // As the tool bar's export button opens it, with the status bar's export form.
+            if (auto* editor = Quorvel::UI::UICanvasApp::Instance(); editor && editor->ToolBar)
+                editor->ToolBar->OnExport();
+            else screen->Activate();
+            opened = frame;
+            return false;
+        }
+        if (frame == opened + 20) screen->_OnExport();
+        if (frame <= opened + 20) return false;
+        return !Quorvel::App::Exporter || !Quorvel::App::Exporter->Exporting() ||
+               Quorvel::App::Exporter->Process() >= 0.33f;
+    };
     Engine::Application::SetRenderHook([&] {
         // The editor opens behind its cover once the project has loaded: wait for it to show.
         // Without a project the program shows the home screen once it is laid out.
@@ -126,11 +157,13 @@ int Shot(const std::vector<std::string>& args) {
             }
             if (frame < panelFrame + 40) return;
         }
+        if (a.exporting && !exportReached(frame)) return;
         auto rt = Engine::RenderTexture::Create(a.width, a.height);
         if (rt) {
             AppHost::PreviewHost::Compose(rt, a.width, a.height);
             written = Engine::UI::WritePngFile(a.out, a.width, a.height, rt->ReadRGBA8());
         }
+        if (a.exporting && Quorvel::App::Exporter) Quorvel::App::Exporter->Stop(false);
         Engine::Application::Quit();
     });
     Engine::Application::Run();

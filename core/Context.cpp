@@ -36,10 +36,7 @@ bool Context::DoShortcut() const {
     return s >= 0 && s <= 3;
 }
 
-bool Context::IsBatchExporting() const {
-    QV_PENDING("Context.IsBatchExporting: the batch-export panel of the overlay canvas");
-    return false;
-}
+bool Context::IsBatchExporting() const { return BatchExportShown && BatchExportShown(); }
 
 bool Context::IsBackingHome() const {
     // Going home destroys the output group (and its tree) before the editor closes.

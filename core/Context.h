@@ -2,6 +2,7 @@
 // The shared editor state: selection, screen state, clipboards and a few render switches.
 // One live instance (OpenProject::Current().Context); every undoable operation keeps its own Clone.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -72,6 +73,8 @@ public:
     bool IsTP() const { return UIState() == EUIState::TP; }
     bool IsBatchExporting() const;
     bool IsBackingHome() const;
+    // Whether the batch-export panel is shown; the panel installs the answer.
+    static inline std::function<bool()> BatchExportShown;
 
     // The status bar's layer while the clip editor is open, else Node.
     std::shared_ptr<Logic::Node> SubNode() const;

@@ -21,7 +21,7 @@ ProjectHooks MakeDefaults() {
     h.ThumbnailPNG = Thumbnail::RootPNG;
     h.ClearFrameCache = [] { QV_PENDING("FetchManager.Clear"); };
     h.ActivateMINI = [](const NodePtr&) { QV_PENDING("UIMINICanvas.Activate"); };
-    h.OpenFolder = [](const std::string& folder) { return Engine::Platform::OpenURL("file://" + folder); };
+    h.OpenFolder = [](const std::string& folder) { return Engine::Platform::OpenFolder(folder); };
     return h;
 }
 } // namespace

@@ -65,7 +65,11 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-WebResult fetch(const std::string& url) {
+struct PostBody {
+    std::string body, contentType;
+};
+
+WebResult fetch(const std::string& url, const PostBody* post = nullptr) {
     WebResult r;
     if (std::string why = WebRequest::RefusalReason(url); !why.empty()) {
         r.Error = why;
@@ -81,7 +85,14 @@ WebResult fetch(const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, post ? 0L : 1L);
+    curl_slist* headers = nullptr;
+    if (post) {
+        headers = curl_slist_append(headers, ("Content-Type: " + post->contentType).c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, post->body.data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post->body.size()));
+    }
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -94,6 +105,7 @@ WebResult fetch(const std::string& url) {
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.Status);
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
 
     if (code != CURLE_OK) {
         r.Error = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));
@@ -137,5 +149,15 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url) {
 }
 
 WebResult WebRequest::GetNow(const std::string& url) { return fetch(url); }
+
+std::shared_ptr<WebRequest> WebRequest::Post(const std::string& url, std::string body, const std::string& contentType) {
+    std::shared_ptr<WebRequest> req(new WebRequest());
+    globalInit();
+    std::thread([req, url, post = PostBody{std::move(body), contentType}] {
+        req->result_ = fetch(url, &post);
+        req->done_.store(true, std::memory_order_release);
+    }).detach();
+    return req;
+}
 
 } // namespace Quorvel

@@ -1,5 +1,6 @@
 #pragma once
-// HTTP GET of a small text document (settings, notices) on a background thread. Only https with
+// HTTP GET of a small text document (settings, notices), or a POST of a body (user reports), on
+// a background thread. Only https with
 // certificate and host checks is used, except that plain http is allowed to a loopback address
 // (a local test server); redirects stay on https. The owner polls Done() on the main thread, so
 // every reaction to the answer runs there.
@@ -22,6 +23,8 @@ public:
     static std::shared_ptr<WebRequest> Get(const std::string& url);
     // The same, waiting for the answer on the calling thread.
     static WebResult GetNow(const std::string& url);
+    // A POST of `body` as `contentType`, under the same address policy; redirects are not followed.
+    static std::shared_ptr<WebRequest> Post(const std::string& url, std::string body, const std::string& contentType);
 
     // Why `url` may not be fetched ("" when it may): not https and not a loopback http address.
     static std::string RefusalReason(const std::string& url);

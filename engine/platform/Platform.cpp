@@ -188,6 +188,26 @@ bool Platform::OpenURL(const std::string& url) {
     return true;
 }
 
+std::string Platform::FileURL(const std::string& path) {
+    std::error_code ec;
+    std::string absolute = fs::absolute(path, ec).lexically_normal().string();
+    if (ec) absolute = path;
+    std::string url = "file://";
+    for (unsigned char c : absolute) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            static const char* hex = "0123456789ABCDEF";
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
+}
+
+bool Platform::OpenFolder(const std::string& folder) { return OpenURL(FileURL(folder)); }
+
 void Platform::SetURLOpener(URLOpener opener) {
     std::lock_guard lock(state().mutex);
     state().opener = std::move(opener);

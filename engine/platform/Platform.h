@@ -19,6 +19,10 @@ public:
     static std::string SystemLanguage(); // e.g. "en", "zh"
     static std::uint64_t FreeDiskSpace(const std::string& path);
     static bool OpenURL(const std::string& url);
+    // Shows a folder in the desktop's file browser: its absolute path as a file address, every
+    // byte but unreserved ones and "/" escaped, so spaces, "#" or "?" in a name stay the name.
+    static bool OpenFolder(const std::string& folder);
+    static std::string FileURL(const std::string& path);
 
     // Replaces the system browser (tests, and hosts without a desktop). Null restores it.
     using URLOpener = std::function<bool(const std::string& url)>;

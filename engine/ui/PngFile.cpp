@@ -29,4 +29,14 @@ bool WritePngFile(const std::string& path, int width, int height, const std::vec
     return true;
 }
 
+std::string EncodePng(int width, int height, const unsigned char* rgba) {
+    if (width <= 0 || height <= 0 || !rgba) return "";
+    int size = 0;
+    unsigned char* png = stbi_write_png_to_mem(rgba, width * 4, width, height, 4, &size);
+    if (!png) return "";
+    std::string out(reinterpret_cast<const char*>(png), static_cast<size_t>(size));
+    STBIW_FREE(png);
+    return out;
+}
+
 } // namespace Engine::UI

@@ -6,5 +6,7 @@
 namespace Engine::UI {
 
 bool WritePngFile(const std::string& path, int width, int height, const std::vector<unsigned char>& rgbaBottomUp);
+// The PNG file bytes of RGBA8 pixels given top row first; empty on failure.
+std::string EncodePng(int width, int height, const unsigned char* rgbaTopDown);
 
 } // namespace Engine::UI

@@ -366,7 +366,7 @@ void Exporter::Close(bool save) {
     if (ok) {
         Engine::Log::Info("[export finished]");
         if (job_.openFolderWhenDone)
-            Engine::Platform::OpenURL("file://" + std::filesystem::path(job_.outputPath).parent_path().string());
+            Engine::Platform::OpenFolder(std::filesystem::path(job_.outputPath).parent_path().string());
     }
     job_.source.reset();
 }

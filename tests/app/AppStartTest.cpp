@@ -186,7 +186,7 @@ TEST_F(AppStart, ExportCheckRecovery) {
         bool retries;
     } cases[] = {
         {2, "", 0, true, false},                                           // the desktop-version question, once
-        {2, "abc-guid", 0, true, false},  {1, "abc-guid", 0, false, true}, // resumed in retry mode, warned once
+        {2, "abc-guid", 0, true, false},  {1, "abc-guid", 1, false, true}, // re-run in retry mode
         {1, "", 1, false, false},                                          // nothing without a project
         {3, "abc-guid", 3, false, false}, {0, "abc-guid", 0, false, false},
     };
@@ -233,7 +233,10 @@ TEST_F(AppStart, ExportCheckRecovery) {
         if (c.retries) {
             EXPECT_EQ(fs::path(retryDir), fs::path(Env::ProjectBaseDir()) / c.guid);
             EXPECT_TRUE(retryMode);
-            EXPECT_EQ(infos, 1) << "the user is told the export did not finish";
+            EXPECT_EQ(infos, 0) << "the batch exporter's retry warning says it, no dialog";
+            // The retry's own export start raises the counter, as the exporter does; a retry that
+            // dies too ends in the desktop-version question at the next start, not in a loop.
+            Prefs::SetInt("ExportCheck", Prefs::GetInt("ExportCheck") + 1);
         }
         const bool warned = c.asks || c.retries;
         EXPECT_EQ(fs::exists(part), !warned);
@@ -246,7 +249,15 @@ TEST_F(AppStart, ExportCheckRecovery) {
                                       const std::string&, std::function<void()>) { ++asks; };
             AppHooks::Get().BatchExporterActivate = [&](const std::string&, bool) { ++retries; };
             Launch();
-            EXPECT_EQ(asks + retries, 1);
+            EXPECT_EQ(asks + retries, c.retries ? 2 : 1);
+            if (c.retries) {
+                EXPECT_EQ(asks, 1) << "the question, once";
+                EXPECT_EQ(Prefs::GetInt("ExportCheck"), 0);
+                Quit();
+                Engine::Application::ResetForTests();
+                Launch();
+                EXPECT_EQ(asks + retries, 2) << "the start after that does nothing";
+            }
         }
         Quit();
         Engine::Application::ResetForTests();

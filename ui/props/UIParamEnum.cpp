@@ -1,3 +1,5 @@
+#include "ui/export/UIBatchExporter.h"
+#include "ui/export/UIExportEditor.h"
 #include "ui/props/UIParamEnum.h"
 
 #include "core/Context.h"
@@ -54,6 +56,9 @@ Engine::SceneObject* PickerContainer() {
                        UICanvasApp::Instance()->IsLandscape());
     Engine::UI::RectTransform* r = layout ? (prop ? layout->PopupContainerProp : layout->PopupContainerNode) : nullptr;
     if (r) return r->Owner();
+    // The export settings' choices open over the list that shows them.
+    if (UIBatchExporter* batch = UIBatchExporter::Existing(); batch && batch->Shown()) return batch->Owner();
+    if (UIExportEditor* screen = UIExportEditor::Instance(); screen && screen->Shown()) return screen->Owner();
     if (UIPropContainer* panel = UIPropContainer::Instance()) return panel->Owner();
     return nullptr;
 }

@@ -23,6 +23,7 @@
 #include "ui/curves/UIInfluencerEditor.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
+#include "ui/export/UIExportEditor.h"
 #include "ui/shell/UILoading.h"
 #include "ui/timeline/UIKeyMarks.h"
 #include "ui/timeline/TimeScroll.h"
@@ -216,7 +217,7 @@ void UIPropContainer::RefreshText() {
     if (PropList)
         for (UIPropItem* prop : PropList->Rows()) prop->RefreshText();
     if (UIParamEditor* editor = UIParamEditor::Instance()) editor->RefreshText();
-    QV_PENDING("UIExportEditor.RefreshText");
+    if (UIExportEditor* screen = UIExportEditor::Instance()) screen->RefreshText();
 }
 
 void UIPropContainer::SyncScrollWithTimebar() {

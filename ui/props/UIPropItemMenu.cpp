@@ -34,6 +34,8 @@
 #include "ui/shell/UILayout.h"
 #include "ui/shell/panels/UITipManager.h"
 #include "ui/shell/UIPopMenu.h"
+#include "ui/export/UIExportEditor.h"
+#include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/shell/explorer/UIExplorer.h"
 #include "ui/timeline/UIKeyMarks.h"
@@ -333,6 +335,12 @@ void UIPropItem::OnCreateProp(const std::string& name) {
     Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewProp>(Node, path));
 }
 
-void UIPropItem::OnExportVideo() { QV_PENDING("UIExportEditor.Activate and UIStatus export face"); }
+void UIPropItem::OnExportVideo() {
+    UIExportEditor* screen = UIExportEditor::Instance();
+    if (!screen) return;
+    screen->Activate();
+    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Status)
+        app->Status->Activate(UIStatus::EType::Export, nullptr);
+}
 
 } // namespace Quorvel::UI

@@ -22,6 +22,7 @@
 #include "ui/curves/UIParamEditor.h"
 #include "ui/shell/bars/UIStatusLeft.h"
 #include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/export/UIExportEditor.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 
 #include <cmath>
@@ -167,7 +168,7 @@ void UIStatus::Activate(EType type, const std::shared_ptr<Logic::Node>& node, co
 
 void UIStatus::OnBack() {
     if (UIParamEditor::IsShown()) UIParamEditor::Instance()->Deactivate(true, false);
-    QV_PENDING("UIExportEditor.Deactivate(true) from the back button");
+    else if (UIExportEditor* screen = UIExportEditor::Instance(); screen && screen->Shown()) screen->Deactivate(true);
 }
 
 void UIStatus::Undo() { Quorvel::Ops::OPManager::Main().Undo(); }

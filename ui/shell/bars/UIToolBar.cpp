@@ -20,6 +20,10 @@
 #include "model/playback/PrefetchManager.h"
 #include "project/FileManager.h"
 #include "ui/shell/bars/UIAudioMonitor.h"
+#include "media/export/Exporter.h"
+#include "engine/scene/Handle.h"
+#include "ui/export/UIExportEditor.h"
+#include "ui/shell/bars/UIStatus.h"
 #include "ui/shell/UILoading.h"
 #include "ui/shell/UIOverlay.h"
 #include "ui/shell/canvas/ShellWidgets.h"
@@ -93,6 +97,8 @@ UIToolBar* UIToolBar::Create(SceneObject* parent) {
     RectOf(t->ExportBtns)->StretchToParent();
     Button* exp = ShellWidgets::IconButton(region, "ExportBtn", "SVG/export", icon, [t] { t->OnExport(); });
     ShellWidgets::PlaceH(exp->Owner(), -16.0f - icon, icon, icon);
+    Button* stop = ShellWidgets::IconButton(t->ExportBtns, "StopBtn", "SVG/close", icon, [t] { t->OnStop(); });
+    RectOf(stop->Owner())->SetAnchoredPosition(glm::vec2(0.0f)); // where the play button is
     t->ExportBtns->SetActive(false);
     return t;
 }
@@ -178,13 +184,32 @@ void UIToolBar::OnExport() {
         view->OnFullScreen();
         return;
     }
-    QV_PENDING("UIExportEditor.Activate");
+    UIExportEditor* screen = UIExportEditor::Instance();
+    if (!screen) return;
+    if (!screen->Shown()) {
+        screen->Activate();
+        if (app && app->Status) app->Status->Activate(UIStatus::EType::Export, nullptr);
+        return;
+    }
+    // While an export runs the button does nothing; stopped or paused it starts or continues.
+    if (App::Exporter && App::Exporter->Exporting()) return;
+    Engine::Handle<UIExportEditor> target(screen);
+    auto start = [target] {
+        if (UIExportEditor* s = target.Get()) s->OnExport();
+    };
+    UIOverlay* overlay = UIOverlay::Instance();
+    if (overlay && overlay->Loading) overlay->Loading->Load(start, 0.8f, true, ELoadAnim::Circle, 0.1f);
+    else start();
+}
+
+void UIToolBar::OnStop() {
+    if (UIExportEditor* screen = UIExportEditor::Instance()) screen->OnStop();
 }
 
 void UIToolBar::OnHome() {
     const auto& context = Quorvel::OpenProject::Current().Context;
     if (context && context->UIState() == EUIState::Export) {
-        QV_PENDING("UIExportEditor.Deactivate(false): the home button on the export screen");
+        if (UIExportEditor* screen = UIExportEditor::Instance()) screen->Deactivate(false);
         return;
     }
     if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);

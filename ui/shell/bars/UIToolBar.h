@@ -41,6 +41,8 @@ public:
     void OnTips();
     bool TipsOn() const;
     void OnExport();
+    // The export form's stop button: ends the export without keeping the file.
+    void OnStop();
     void OnHome();
     // The steps of going home once the screen is dark (a failed save keeps the project open).
     static void CloseProject();

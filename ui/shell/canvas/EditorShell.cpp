@@ -10,6 +10,8 @@
 #include "model/nodes/media/MediaLayerServices.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
+#include "ui/export/ExportScreens.h"
+#include "ui/export/UIExportEditor.h"
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/shell/ShellTemplates.h"
@@ -50,8 +52,15 @@ void EditorShell::Install() {
     };
     // At start-up: the time bar (rebuilt with the regions when the editor opens) is hidden.
     app.HideExportEditorAndTimeBar = [] {
-        QV_PENDING("UIExportEditor.Deactivate at start-up");
+        if (UIExportEditor* screen = UIExportEditor::Instance(); screen && screen->Shown()) screen->Deactivate(false);
         if (auto* ui = UICanvasApp::Instance(); ui && ui->TimeBar) ui->TimeBar->SetActive(false);
+    };
+    app.ExportEditorOpen = [] {
+        UIExportEditor* screen = UIExportEditor::Instance();
+        return screen && screen->Shown();
+    };
+    app.CloseExportEditor = [] {
+        if (UIExportEditor* screen = UIExportEditor::Instance(); screen && screen->Shown()) screen->Deactivate(false);
     };
     app.GoHome = [] {
         if (auto* ui = UICanvasApp::Instance()) ui->ToolBar->OnHome();
@@ -102,6 +111,7 @@ void EditorShell::Install() {
     NewNodeKinds::Register();
     DroppedFiles::Install();
     TimelinePanels::Install();
+    ExportScreens::Install();
 }
 
 bool EditorShell::Opening() {

@@ -28,6 +28,7 @@
 #include "project/FileManager.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/props/UIPropContainer.h"
+#include "ui/export/UIExportEditor.h"
 #include "ui/shell/UIAdjust.h"
 #include "ui/shell/UILayout.h"
 #include "ui/shell/UILineContainer.h"
@@ -171,7 +172,7 @@ void UICanvasApp::Activate(bool init) {
 void UICanvasApp::_Activate() {
     elapsedTime_ = 0.0f;
     Owner()->SetActive(true);
-    QV_PENDING("UIExportEditor.Deactivate when the export screen shows");
+    if (UIExportEditor* screen = UIExportEditor::Instance(); screen && screen->Shown()) screen->Deactivate(false);
     Cover->Owner()->SetActive(true);
     if (UITipManager* tips = UITipManager::Existing()) tips->Deactivate();
     UIStyle::Instance().TimeLineZoom = 1.0f; // every opening starts at the whole time line
@@ -241,6 +242,7 @@ void UICanvasApp::buildRegions() {
     TimeBar = bar;
     if (landscape) StatusLeft = placeholderRegion(left, "StatusLeft", ShellColors::Bar());
     PropContainer = UIPropContainer::CreateRegion(left);
+    UIExportEditor::CreateRegion(PropContainer); // over the property panel, which it replaces while shown
     // The parameter editor is placed on the whole canvas (over the property panel and, in portrait,
     // the strips below the status bar), under the pop-up menus.
     ParamEditor = UIParamEditor::Create(Owner());

@@ -216,7 +216,7 @@ std::vector<TipInfo> UITipManager::TutorialTips(int index) const {
         AddAt(tips, app->PropContainer, "", "_edit_properties", 100, TipInfo::EPos::Center, "edit_properties");
         break;
     case 3: AddAt(tips, app->TimeEditor, "", "_edit_timeline", 0, TipInfo::EPos::Center, "edit_timeline"); break;
-    case 6: AddAt(tips, tool, "ExportBtns", "_start_export", 150); break;
+    case 6: AddAt(tips, tool, "ExportBtn", "_start_export", 150); break; // it starts the export while the screen shows
     case 9: AddAt(tips, app->TimeEditor, "", "_preview_too_slow", 100, TipInfo::EPos::Up, "preview_slow"); break;
     case 10:
         AddAt(tips, app->PropContainer, "", "_edit_parameters", 100, TipInfo::EPos::Center, "edit_parameters");

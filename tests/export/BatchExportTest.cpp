@@ -1,0 +1,153 @@
+// The batch-export panel: a saved project folder exported with its settings list while the open
+// project waits; a folder without a project closes it; and an export killed mid-way is re-run at
+// the next start at half the export size with only the retry warning, the counter back at 0.
+#include "ExportFixture.h"
+
+#include "engine/Spawn.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Label.h"
+#include "project/FileManager.h"
+#include "support/BuildPaths.h"
+#include "ui/export/UIBatchExporter.h"
+#include "ui/shell/panels/UIWarningBox.h"
+
+#include <csignal>
+#include <thread>
+
+namespace QvTest {
+namespace fs = std::filesystem;
+using Quorvel::UI::UIBatchExporter;
+
+class BatchExport : public ExportTestBase {
+protected:
+    // Saves the open project (named `name`) and gives its folder.
+    std::string SaveOpenProject(const std::string& name) {
+        auto settings = Settings();
+        settings->ProjectName = name;
+        EXPECT_TRUE(Quorvel::Project::FileManager::Main().SaveProject(false, false));
+        return settings->ProjectPath();
+    }
+    static UIBatchExporter* Panel() { return UIBatchExporter::Existing(); }
+    void TapStartExport() {
+        ASSERT_NE(Panel(), nullptr);
+        ui->Tap(Panel()->StartExport->Owner());
+        ui->Step(2);
+    }
+};
+
+TEST_F(BatchExport, AFolderIsExportedWithItsSettingsWhileTheOpenProjectWaits) {
+    ASSERT_NE(OpenShort(2.0f, 10.0f), nullptr);
+    SetCustomSize(320, 180);
+    const std::string folder = SaveOpenProject("Holiday");
+    // A different project is open meanwhile.
+    Quorvel::Project::FileManager::Main().CloseProject(false);
+    App::Instance()->NewProject();
+    const auto open = Quorvel::OpenProject::Current().Root;
+    ASSERT_NE(open, nullptr);
+
+    AppHooks::Get().BatchExporterActivate(folder, false);
+    ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200));
+    ui->Step(30); // the loading overlay fades
+    EXPECT_TRUE(AppHooks::Get().BatchExportShown());
+    EXPECT_TRUE(Quorvel::OpenProject::Current().Context->IsBatchExporting());
+    EXPECT_EQ(Panel()->Title->Text(), "Holiday");
+    EXPECT_NE(Quorvel::OpenProject::Current().Root, open) << "the read project stands in";
+    EXPECT_EQ(Panel()->ExportParams->RowKeys().front(), "_resolution") << "its own custom size";
+    EXPECT_EQ(Panel()->ExportParams->RetryWarning(), nullptr);
+    EXPECT_EQ(Panel()->ProgressText->Text(), Quorvel::Extension::LocString("_start_exporting"));
+    EXPECT_TRUE(ui->SavePng(ShotPath("batch-export.png")));
+
+    TapStartExport();
+    EXPECT_FALSE(Panel()->StartExport->Owner()->ActiveSelf()) << "hidden until the export begins";
+    TapStartExport(); // a second press while waiting does nothing
+    ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
+    EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 1);
+    ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }));
+    EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 0);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, open) << "the open project is back";
+    EXPECT_FALSE(Quorvel::OpenProject::Current().Context->IsBatchExporting());
+    EXPECT_EQ(ProbeVideo((outDir / "Holiday.mp4").string()),
+              "codec_name=h264\nwidth=320\nheight=180\nr_frame_rate=10/1\nnb_read_frames=20\n");
+}
+
+TEST_F(BatchExport, WholePercentagesOnTheProgressBar) {
+    ASSERT_NE(Open(), nullptr);
+    UIBatchExporter* panel = UIBatchExporter::Instance();
+    ASSERT_NE(panel, nullptr);
+    struct {
+        float p;
+        const char* text;
+    } cases[] = {{0.456f, "46%"}, {0.0f, "0%"}, {1.0f, "100%"}, {0.004f, "0%"}};
+    for (const auto& c : cases) {
+        panel->ShowProgress(c.p, "");
+        EXPECT_EQ(panel->ProgressText->Text(), c.text);
+    }
+    panel->ShowProgress(0.5f, "busy");
+    EXPECT_EQ(panel->ProgressText->Text(), "busy");
+}
+
+TEST_F(BatchExport, AFolderWithoutAProjectClosesThePanel) {
+    ASSERT_NE(Open(), nullptr);
+    const auto open = Quorvel::OpenProject::Current().Root;
+    Engine::Prefs::SetInt("ExportCheck", 1);
+    const fs::path empty = FreshFolder("no-project");
+    AppHooks::Get().BatchExporterActivate(empty.string(), true);
+    ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }, 100));
+    EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 0);
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, open);
+    EXPECT_TRUE(log->Contains("can't load project:")) << "logged, no dialog";
+}
+
+TEST_F(BatchExport, AKilledExportIsReRunAtHalfSizeAtTheNextStart) {
+    ASSERT_NE(OpenShort(30.0f, 30.0f), nullptr);
+    const std::string folder = SaveOpenProject("Long");
+    const std::string guid = Settings()->ProjectGUID;
+    Quit();
+    ui.reset();
+
+    // Another run of the program exports the folder and is killed mid-way.
+    const fs::path film = outDir / "cut.mp4";
+    Child child = Spawn(QuorvelBin(),
+                        {"--headless", "--data-dir", Engine::Platform::PersistentDataPath(), "--export", folder,
+                         "--out", film.string()},
+                        {"QUORVEL_LOG_QUIET", "DISPLAY", "WAYLAND_DISPLAY"}, (outDir / "child.log").string());
+    ASSERT_GT(child.pid, 0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(Engine::Prefs::GetInt("ExportCheck") == 1 && fs::exists(film.string() + ".part")) &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(Engine::Prefs::GetInt("ExportCheck"), 1) << child.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(child.pid, SIGKILL);
+    EXPECT_EQ(child.Wait(), 128 + SIGKILL) << "killed mid-export: " << child.Output();
+    EXPECT_FALSE(fs::exists(film)) << "no finished video";
+    EXPECT_EQ(Engine::Prefs::GetString("Export_PROJ_GUID"), guid);
+
+    // The next start offers the re-run.
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return Panel() && Panel()->StartExport->Owner()->ActiveSelf(); }, 300));
+    EXPECT_TRUE(Panel()->Retrying);
+    EXPECT_EQ(Panel()->Title->Text(), "Long");
+    EXPECT_TRUE(Panel()->ExportParams->RowKeys().empty()) << "only the warning, no settings";
+    ASSERT_NE(Panel()->ExportParams->RetryWarning(), nullptr);
+    EXPECT_EQ(Panel()->ExportParams->RetryWarning()->Info->Text(),
+              Quorvel::Extension::LocString("_retry_export_warning"));
+    EXPECT_EQ(Panel()->ProgressText->Text(), Quorvel::Extension::LocString("_retry_exporting"));
+    Panel()->ExportParams->ActivateExportRetry();
+    int warnings = 0;
+    for (Engine::SceneObject* c : Panel()->ExportParams->Content()->Children())
+        if (c->ActiveSelf() && c->GetComponent<Quorvel::UI::UIWarningBox>()) ++warnings;
+    EXPECT_EQ(warnings, 1) << "asked twice, one warning";
+    EXPECT_TRUE(ui->SavePng(ShotPath("batch-export-retry.png")));
+
+    TapStartExport();
+    ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
+    EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 2) << "a retry that dies too ends in the question next time";
+    ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }, 20000));
+    EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 0);
+    EXPECT_EQ(ProbeVideo((outDir / "Long.mp4").string()),
+              "codec_name=h264\nwidth=640\nheight=360\nr_frame_rate=30/1\nnb_read_frames=900\n")
+        << "half of 1280 x 720";
+}
+
+} // namespace QvTest

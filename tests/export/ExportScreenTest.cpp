@@ -1,0 +1,243 @@
+// The export screen as a person uses it from the editor: opened by the tool bar's export button,
+// an export that writes the chosen settings, progress and the time left, pause and continue,
+// stop and closing that leave no file, and the folder question on a desktop without one.
+#include "ExportFixture.h"
+
+#include "core/Context.h"
+#include "core/Extension.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Slider.h"
+#include "ui/props/UIFolderChooser.h"
+#include "ui/shell/UIStyle.h"
+#include "ui/shell/bars/UIStatus.h"
+#include "ui/shell/bars/UIToolBar.h"
+#include "ui/UiShots.h"
+
+namespace QvTest {
+namespace fs = std::filesystem;
+using Quorvel::UI::UIExportEditor;
+
+class ExportScreen : public ExportTestBase {};
+
+TEST(ExportScreenTime, WholeSecondsAsHoursMinutesSeconds) {
+    struct {
+        double seconds;
+        const char* text;
+    } cases[] = {{-1, "??:??:??"}, {0, "00:00:00"},  {5, "00:00:05"},    {59.6, "00:00:59"},
+                 {60, "00:01:00"}, {90, "00:01:30"}, {3725, "01:02:05"}, {360000, "100:00:00"}};
+    for (const auto& c : cases) EXPECT_EQ(UIExportEditor::Time2Str(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(ExportScreen, TheExportButtonOpensTheScreenAndBackClosesIt) {
+    ASSERT_NE(OpenShort(), nullptr);
+    auto& context = Quorvel::OpenProject::Current().Context;
+    TapExportButton();
+    ui->Step(30);
+    ASSERT_TRUE(Screen()->Shown());
+    EXPECT_EQ(context->UIState(), EUIState::Export);
+    EXPECT_TRUE(context->ForceHighResolution);
+    EXPECT_TRUE(Editor()->ToolBar->ExportBtns->ActiveSelf());
+    EXPECT_FALSE(Editor()->ToolBar->PlayBtns->ActiveSelf());
+    // In landscape the left pane's bar names the export screen and offers the way back.
+    auto* title = Find("EditorCanvas/LandscapeLeft/StatusLeft/Label");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetComponent<Engine::UI::Label>()->Text(), Quorvel::Extension::LocString("_export"));
+    // The settings of a desktop, in order, bound to the project.
+    const std::vector<std::string> rows = {"_export_resolution_preset", "_fps",
+                                           "_export_quality_preset",    "_export_location",
+                                           "_audio_settings",           "_export_template_settings"};
+    EXPECT_EQ(Screen()->Params->RowKeys(), rows);
+    EXPECT_FALSE(Screen()->ProgressBar->Owner()->ActiveSelf()) << "no progress before an export";
+    EXPECT_TRUE(ui->SavePng(ShotPath("export-screen.png")));
+
+    TapPath("EditorCanvas/LandscapeLeft/StatusLeft/BackIcon");
+    ui->Step(30);
+    EXPECT_FALSE(Screen()->Shown());
+    EXPECT_EQ(context->UIState(), EUIState::Prop);
+    EXPECT_FALSE(context->ForceHighResolution);
+    EXPECT_TRUE(Editor()->ToolBar->PlayBtns->ActiveSelf());
+    EXPECT_FALSE(Editor()->ToolBar->ExportBtns->ActiveSelf());
+}
+
+TEST_F(ExportScreen, AnExportWritesTheChosenSettingsWithProgressAndTimeLeft) {
+    // Long enough for the labels' once-a-second refresh, small enough to be quick.
+    ASSERT_NE(OpenShort(40.0f, 12.0f), nullptr);
+    SetCustomSize(192, 108);
+    TapExportButton();
+    ui->Step(30);
+    SetValue("_export_quality_preset", 0); // "_low"
+    TapStart();
+    ASSERT_TRUE(Exporter().Exporting());
+    EXPECT_TRUE(Screen()->Blocker->Owner()->ActiveSelf()) << "the settings are covered while exporting";
+    EXPECT_TRUE(Screen()->ProgressBar->Owner()->ActiveSelf());
+    EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 1);
+    float seen = 0.0f;
+    std::string timeLeft;
+    ASSERT_TRUE(StepUntil([&] {
+        seen = std::max(seen, Screen()->ProgressBar->Value());
+        if (timeLeft.empty()) timeLeft = Screen()->TimeLeft->Text();
+        return Exporter().Stopped();
+    }));
+    EXPECT_GT(seen, 0.2f) << "the progress bar moved";
+    EXPECT_NE(timeLeft.find(": 00:00:"), std::string::npos) << timeLeft;
+    EXPECT_NE(Screen()->TimeUsed->Text().find(": 00:00:"), std::string::npos);
+    ASSERT_TRUE(Exporter().Succeeded());
+    const fs::path file = outDir / "Untitled.mp4";
+    EXPECT_EQ(Exporter().OutputPath(), file.string());
+    EXPECT_EQ(ProbeVideo(file.string()),
+              "codec_name=h264\nwidth=192\nheight=108\nr_frame_rate=12/1\nnb_read_frames=480\n");
+    EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 0);
+    ui->Step(2);
+    EXPECT_FALSE(Screen()->Blocker->Owner()->ActiveSelf()) << "the list is free again";
+    EXPECT_FALSE(Screen()->ProgressBar->Owner()->ActiveSelf());
+}
+
+TEST_F(ExportScreen, The1080PChoiceExportsFullHd) {
+    ASSERT_NE(OpenShort(0.5f, 10.0f), nullptr);
+    TapExportButton();
+    ui->Step(30);
+    SetValue("_export_resolution_preset", 1);
+    TapStart();
+    ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
+    EXPECT_EQ(ProbeVideo((outDir / "Untitled.mp4").string()),
+              "codec_name=h264\nwidth=1920\nheight=1080\nr_frame_rate=10/1\nnb_read_frames=5\n");
+}
+
+TEST_F(ExportScreen, StartPausesAndContinuesFromTheSameFrame) {
+    ASSERT_NE(OpenShort(20.0f, 15.0f), nullptr);
+    SetCustomSize(160, 90);
+    TapExportButton();
+    ui->Step(30);
+    TapStart();
+    ui->Step(2);
+    ASSERT_TRUE(Exporter().Exporting());
+    EXPECT_EQ(Screen()->StopIcon->color, Quorvel::UI::UIStyle::Instance().PaletteColor(3));
+    TapStart(); // pause
+    ui->Step(3);
+    ASSERT_TRUE(Exporter().Paused());
+    const auto frame = Exporter().CurrentFrame();
+    ui->Step(20);
+    EXPECT_EQ(Exporter().CurrentFrame(), frame) << "a paused export waits";
+    EXPECT_TRUE(Screen()->ProgressBar->Owner()->ActiveSelf());
+    EXPECT_EQ(Screen()->StopIcon->color, Quorvel::UI::UIStyle::Instance().PaletteColor(3))
+        << "stop is live while paused";
+    // The tool bar's export button continues a paused export, behind the loading overlay.
+    TapExportButton();
+    ASSERT_TRUE(StepUntil([&] { return Exporter().Exporting(); }, 200));
+    ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
+    EXPECT_TRUE(Exporter().Succeeded());
+    EXPECT_NE(ProbeVideo((outDir / "Untitled.mp4").string()).find("nb_read_frames=300"), std::string::npos)
+        << "every frame once, none lost or doubled by the pause";
+    EXPECT_EQ(Screen()->StopIcon->color, Quorvel::UI::UIStyle::Instance().PaletteColor(3) * 0.5f)
+        << "dimmed when stopped";
+}
+
+TEST_F(ExportScreen, StopAndClosingDuringAnExportLeaveNoFile) {
+    for (const char* how : {"home button", "stop button", "tool bar stop", "back button"}) {
+        SCOPED_TRACE(how);
+        ASSERT_NE(OpenShort(30.0f, 30.0f), nullptr);
+        SetCustomSize(160, 90);
+        TapExportButton();
+        ui->Step(30);
+        TapStart();
+        ui->Step(2);
+        ASSERT_TRUE(Exporter().Exporting())
+            << Exporter().StartError() << Exporter().State() << Exporter().CurrentFrame();
+        EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 1);
+        const std::string what = how;
+        if (what == "stop button") TapStop();
+        else if (what == "tool bar stop") TapPath("EditorCanvas/LandscapeRight/ToolBar/ExportBtns/StopBtn");
+        else if (what == "back button") Editor()->Status->OnBack();
+        else TapPath("EditorCanvas/LandscapeRight/ToolBar/HomeBtn");
+        ui->Step(30);
+        EXPECT_TRUE(Exporter().Stopped());
+        EXPECT_FALSE(Exporter().Succeeded());
+        EXPECT_TRUE(FilesIn(outDir).empty()) << "no video and no partial file";
+        EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 0);
+        EXPECT_EQ(Screen()->Shown(), what == "stop button" || what == "tool bar stop");
+        Quit();
+        ui.reset();
+    }
+}
+
+TEST_F(ExportScreen, WithoutAnExportFolderTheFirstStartAsksForOne) {
+    ASSERT_NE(OpenShort(0.5f, 10.0f), nullptr);
+    Quorvel::PlayerConfig::SetExportLocation("");
+    TapExportButton();
+    ui->Step(30);
+    TapStart();
+    auto* chooser = Engine::UI::UiHarness::Find("EditorCanvas/FolderChooser");
+    ASSERT_NE(chooser, nullptr) << "the folder chooser opens before anything else";
+    EXPECT_TRUE(Exporter().Stopped());
+    chooser->GetComponent<Quorvel::UI::UIFolderChooser>()->OnCancel();
+    ui->Step(5);
+    EXPECT_TRUE(Exporter().Stopped()) << "a cancelled question starts nothing";
+    EXPECT_EQ(Quorvel::PlayerConfig::ExportLocation(), "");
+
+    TapStart();
+    chooser = Engine::UI::UiHarness::Find("EditorCanvas/FolderChooser");
+    ASSERT_NE(chooser, nullptr);
+    auto* c = chooser->GetComponent<Quorvel::UI::UIFolderChooser>();
+    c->Navigate(outDir);
+    c->OnChoose();
+    ui->Step(2);
+    EXPECT_EQ(Quorvel::PlayerConfig::ExportLocation(), outDir.string());
+    EXPECT_TRUE(Exporter().Exporting() || Exporter().Succeeded()) << "the export starts once the folder is chosen";
+    ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
+    EXPECT_TRUE(fs::exists(outDir / "Untitled.mp4"));
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+TEST(ExportReveal, TheVideosFolderOpensAsAnEscapedFileAddress) {
+    struct {
+        const char* folder;
+        const char* url;
+    } cases[] = {
+        {"/home/ana/Videos", "file:///home/ana/Videos"},
+        {"/home/ana/My Films #2?", "file:///home/ana/My%20Films%20%232%3F"},
+        {"/home/ana/a/../b;rm -rf", "file:///home/ana/b%3Brm%20-rf"},
+        {"/data/导出", "file:///data/%E5%AF%BC%E5%87%BA"},
+    };
+    std::vector<std::string> opened;
+    Engine::Platform::SetURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (const auto& c : cases) {
+        EXPECT_TRUE(Engine::Platform::OpenFolder(c.folder));
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.back(), c.url);
+    }
+    Engine::Platform::SetURLOpener(nullptr);
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+TEST_F(ExportScreen, InPortraitTheScreenTakesThePropertyPanelsPlace) {
+    outDir = FreshFolder("exports");
+    Quorvel::PlayerConfig::SetExportLocation(outDir.string());
+    ASSERT_NE(Open(600, 1000), nullptr);
+    Quorvel::OpenProject::Current().Root->TimeLine->Duration = Quorvel::OpenProject::Current().Root->TimeLine->End =
+        0.5f;
+    TapPath("EditorCanvas/Portrait/ToolBar/ExportBtn");
+    ui->Step(30);
+    ASSERT_NE(Screen(), nullptr);
+    ASSERT_TRUE(Screen()->Shown());
+    const auto screen = RectOf("EditorCanvas/Portrait/Prop/ExportScreen");
+    const auto pane = RectOf("EditorCanvas/Portrait/Prop");
+    ExpectRectNear(screen, pane.x, pane.y, pane.width, pane.height, 1.0f);
+    EXPECT_TRUE(ui->SavePng(ShotPath("export-screen-portrait.png")));
+    TapPath("EditorCanvas/Portrait/Prop/ExportScreen/Controls/StartBtn");
+    ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
+    EXPECT_TRUE(Exporter().Succeeded());
+    EXPECT_TRUE(std::filesystem::exists(outDir / "Untitled.mp4"));
+}
+
+} // namespace QvTest

@@ -1,0 +1,42 @@
+#include "ui/export/ExportScreens.h"
+
+#include "app/AppHooks.h"
+#include "core/Config.h"
+#include "core/Context.h"
+#include "ui/export/UIBatchExporter.h"
+#include "ui/export/UIFeedback.h"
+
+namespace Quorvel::UI {
+namespace {
+
+bool BatchShown() {
+    UIBatchExporter* panel = UIBatchExporter::Existing();
+    return panel && panel->Shown();
+}
+
+} // namespace
+
+void ExportScreens::Install() {
+    Context::BatchExportShown = BatchShown;
+    Config::Hooks().IsBatchRetrying = [] {
+        UIBatchExporter* panel = UIBatchExporter::Existing();
+        return panel && panel->Shown() && panel->Retrying;
+    };
+    auto& app = AppHooks::Get();
+    app.BatchExporterActivate = [](const std::string& projectDir, bool retry) {
+        if (UIBatchExporter* panel = UIBatchExporter::Instance()) panel->Activate(projectDir, retry);
+    };
+    app.BatchExportShown = BatchShown;
+    app.CloseBatchExporter = [] {
+        if (UIBatchExporter* panel = UIBatchExporter::Existing(); panel && panel->Shown()) panel->Deactivate(false);
+    };
+    app.FeedbackOpen = [] {
+        UIFeedback* page = UIFeedback::Existing();
+        return page && page->Shown();
+    };
+    app.CloseFeedback = [] {
+        if (UIFeedback* page = UIFeedback::Existing(); page && page->Shown()) page->Deactivate();
+    };
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,11 @@
+#pragma once
+// Wires the export screen, the batch-export panel and the feedback page into the application's
+// hooks, the context and the configuration.
+namespace Quorvel::UI {
+
+class ExportScreens {
+public:
+    static void Install();
+};
+
+} // namespace Quorvel::UI

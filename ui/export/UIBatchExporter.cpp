@@ -1,0 +1,279 @@
+#include "ui/export/UIBatchExporter.h"
+
+#include "app/BatchExporter.h"
+#include "core/Config.h"
+#include "core/Context.h"
+#include "core/Env.h"
+#include "core/Extension.h"
+#include "core/PlayerConfig.h"
+#include "engine/gpu/RenderTexture.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Handle.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "media/export/Exporter.h"
+#include "app/App.h"
+#include "model/OpenProject.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/NodeGroup.h"
+#include "ui/export/UIExportParams.h"
+#include "ui/props/TemplateParts.h"
+#include "ui/props/UIFolderChooser.h"
+#include "ui/shell/UIDlg.h"
+#include "ui/shell/UILoading.h"
+#include "ui/shell/UIOverlay.h"
+#include "ui/shell/UIStyle.h"
+#include "ui/shell/canvas/ShellWidgets.h"
+
+#include <cmath>
+
+namespace Quorvel::UI {
+namespace {
+
+using Engine::SceneObject;
+using Engine::UI::RectOf;
+using namespace TemplateParts;
+
+Engine::Handle<UIBatchExporter> g_panel;
+
+constexpr float kHeader = 64.0f, kStart = 64.0f;
+
+void FadeLoading() {
+    if (UIOverlay* o = UIOverlay::Existing(); o && o->Loading) o->Loading->FadeOut(0.25f);
+}
+
+bool ExporterRunning() { return App::Exporter && App::Exporter->Exporting(); }
+
+UIBatchExporter* Build(SceneObject* parent) {
+    SceneObject* root = Engine::UI::CreateUiObject("BatchExporter", parent);
+    RectOf(root)->StretchToParent();
+    RectOf(root)->SetAsFirstSibling(); // under the dialogs and the loading overlay
+    auto* p = root->AddComponent<UIBatchExporter>();
+    g_panel = p;
+    Image* dim = Img(root, "Dim", glm::vec4(0.0f, 0.0f, 0.0f, 0.6f), true);
+    RectOf(dim->Owner())->StretchToParent();
+    SceneObject* panel = Child(root, "Panel");
+    Place(panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {720, 560});
+    Image* bkg = Img(panel, "Bkg", ShellColors::Bkg(), true);
+    RectOf(bkg->Owner())->StretchToParent();
+    p->Bkgs.push_back(bkg);
+    p->Header = Img(panel, "Header", ShellColors::Bar(), true);
+    Place(p->Header->Owner(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kHeader});
+    p->Title = Text(p->Header->Owner(), "Title", kText);
+    Place(p->Title->Owner(), {0, 0}, {1, 1}, {0, 0.5f}, {24, 0}, {-100, 0});
+    p->Fronts.push_back(p->Title);
+    UIBatchExporter* self = p;
+    IconButton(p->Header->Owner(), "CloseBtn", "SVG/close", {1, 0.5f}, {-36, 0}, 40, [self] {
+        if (!self->InExporting()) self->Deactivate(false);
+    });
+
+    SceneObject* list = Child(panel, "List");
+    Place(list, {0, 0}, {1, 1}, {0.5f, 1}, {0, -kHeader}, {0, -kHeader - kStart - 16});
+    p->ExportParams = UIExportParams::Create(list);
+
+    SceneObject* view = Child(panel, "DummyView");
+    p->DummyView = Place(view, {0, 0}, {1, 1}, {0.5f, 1}, {0, -kHeader - 8}, {-32, -kHeader - kStart - 32});
+    p->Preview = view->AddComponent<Engine::UI::RawImage>();
+    p->Preview->raycastTarget = false;
+
+    SceneObject* start = Child(panel, "StartExport");
+    p->StartExport = Place(start, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {-32, kStart});
+    p->ProgressBkg = RectOf(Img(start, "ProgressBkg", ShellColors::Bar(), true)->Owner());
+    p->ProgressBkg->StretchToParent();
+    Image* fill = Img(start, "ProgressFill", ShellColors::Accent(), false);
+    p->ProgressFill = Place(fill->Owner(), {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {0, 0});
+    p->ProgressText = Text(start, "ProgressText", kText, Engine::UI::HAlign::Center);
+    RectOf(p->ProgressText->Owner())->StretchToParent();
+    p->Fronts.push_back(p->ProgressText);
+    auto* button = start->AddComponent<Engine::UI::Button>();
+    button->onClick.AddListener([self] { self->OnExport(); });
+    root->SetActive(false);
+    return p;
+}
+
+} // namespace
+
+UIBatchExporter* UIBatchExporter::Existing() { return g_panel.Get(); }
+
+UIBatchExporter* UIBatchExporter::Instance() {
+    if (UIBatchExporter* p = g_panel.Get()) return p;
+    UIOverlay* overlay = UIOverlay::Instance();
+    return overlay ? Build(overlay->Owner()) : nullptr;
+}
+
+void UIBatchExporter::OnCreated() {
+    Widget::OnCreated();
+    g_panel = this;
+}
+
+void UIBatchExporter::OnDestroy() {
+    if (g_panel.Get() == this) g_panel = nullptr;
+}
+
+bool UIBatchExporter::Shown() const { return Owner()->ActiveSelf(); }
+
+void UIBatchExporter::Activate(const std::string& projectDir, bool retry) {
+    auto& project = OpenProject::Current();
+    hadProject_ = project.Root != nullptr;
+    previousState_ = project.Context ? static_cast<int>(project.Context->UIState()) : 0;
+    if (project.Context) project.Context->SetUIState(EUIState::Export);
+    _inExporting = false;
+    waiting_ = false;
+    showProgressIn_ = -1;
+    Retrying = retry;
+    Owner()->SetActive(true);
+    ExportParams->Owner()->SetActive(false);
+    DummyView->Owner()->SetActive(false);
+    StartExport->Owner()->SetActive(false);
+    Header->Owner()->SetActive(false);
+    const UIStyle& style = UIStyle::Instance();
+    for (Image* bkg : Bkgs) bkg->color = style.Bkg(0);
+    Header->color = style.Bkg(2);
+    for (Engine::UI::Graphic* front : Fronts) front->color = style.Front(0);
+    Title->SetText("");
+    if (!engine_) engine_ = Owner()->AddComponent<BatchExporter>();
+    loading_ = true;
+    // The project is read behind the loading overlay, which goes once its settings show.
+    if (UIOverlay* o = UIOverlay::Instance(); o && o->Loading)
+        o->Loading->FadeIn(0.8f, ELoadAnim::Circle, false, 0.25f);
+    engine_->ExportByDir(projectDir, true);
+    Engine::UI::Canvas::MarkDirty();
+}
+
+void UIBatchExporter::loaded() {
+    loading_ = false;
+    const auto& root = engine_->Root();
+    auto settings = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
+    Title->SetText(settings ? settings->ProjectName : "");
+    if (auto& context = OpenProject::Current().Context) {
+        context->Reset();
+        context->SetUIState(EUIState::Export);
+        context->Node = root;
+        context->ForceHighResolution = true;
+    }
+    _Activate();
+    FadeLoading();
+}
+
+void UIBatchExporter::failed() {
+    loading_ = false;
+    const bool migration = engine_->MigrationFailed();
+    Engine::Log::Error(migration ? "can't migrate project:" + engine_->ProjectDir()
+                                 : "can't load project:" + engine_->ProjectDir() + " " + engine_->ErrorMsg());
+    if (migration)
+        if (UIOverlay* o = UIOverlay::Existing(); o && o->Dlg)
+            o->Dlg->ActivateError("_patach_failed", "_info_patach_failed", "OK", nullptr);
+    FadeLoading();
+    Deactivate(false);
+}
+
+void UIBatchExporter::_Activate() {
+    if (Retrying) {
+        ExportParams->ActivateExportRetry();
+    } else {
+        ExportParams->Activate();
+        ExportParams->RefreshText();
+    }
+    Header->Owner()->SetActive(true);
+    StartExport->Owner()->SetActive(true);
+}
+
+void UIBatchExporter::OnExport() {
+    if (!engine_ || ExporterRunning() || waiting_ || loading_) return;
+    if (Env::IsPC() && PlayerConfig::ExportLocation().empty()) {
+        Engine::Handle<UIBatchExporter> self(this);
+        UIFolderChooser::Open(Owner(), Extension::LocString("_choose_export_location"), PlayerConfig::ExportLocation(),
+                              [self](std::vector<std::string> paths) {
+                                  if (paths.size() != 1 || paths[0].empty()) return;
+                                  PlayerConfig::SetExportLocation(paths[0]);
+                                  UIBatchExporter* p = self.Get();
+                                  if (!p) return;
+                                  if (!p->Retrying) p->ExportParams->RefreshExportPath();
+                                  p->OnExport();
+                              });
+        return;
+    }
+    StartExport->Owner()->SetActive(false);
+    waiting_ = true;
+    engine_->StartExport(); // media load, then the export once nothing is loading
+}
+
+void UIBatchExporter::_OnExport() {
+    _inExporting = true;
+    showProgressIn_ = 1;
+    DummyView->Owner()->SetActive(true);
+    ExportParams->Owner()->SetActive(false);
+    const auto& root = OpenProject::Current().Root;
+    Preview->texture = root ? root->RT : nullptr;
+    FadeLoading();
+}
+
+void UIBatchExporter::ShowProgress(float p, const std::string& info) {
+    p = std::clamp(p, 0.0f, 1.0f);
+    ProgressText->SetText(info.empty() ? std::to_string(static_cast<int>(std::lround(p * 100.0f))) + "%" : info);
+    const glm::vec2 size = ProgressBkg->Rect().Size();
+    ProgressFill->SetSizeDelta(glm::vec2(size.x * p, 0.0f));
+}
+
+void UIBatchExporter::Deactivate(bool save) {
+    auto& context = OpenProject::Current().Context;
+    if (engine_) engine_->Cancel(save && ExporterRunning());
+    if (context) {
+        // Back to the screen the panel opened over: the editor of the open project, else home.
+        context->SetUIState(hadProject_ ? static_cast<EUIState>(previousState_) : EUIState::Home);
+        context->ForceHighResolution = false;
+    }
+    Preview->texture.reset();
+    DummyView->Owner()->SetActive(false);
+    ExportParams->Owner()->SetActive(false);
+    Owner()->SetActive(false);
+    loading_ = waiting_ = _inExporting = false;
+    Retrying = false;
+    Engine::Prefs::SetInt("ExportCheck", 0);
+    Engine::UI::Canvas::MarkDirty();
+}
+
+void UIBatchExporter::Update() {
+    // The editor opening behind the panel resets the shared context; the export is sized by the
+    // export state.
+    if (auto& context = OpenProject::Current().Context; context && !loading_) {
+        if (context->UIState() != EUIState::Export) context->SetUIState(EUIState::Export);
+        context->ForceHighResolution = true;
+    }
+    if (loading_) {
+        const std::string& state = engine_->State();
+        if (state == BatchExporter::kLoaded) loaded();
+        else if (state == BatchExporter::kError) failed();
+        return;
+    }
+    if (waiting_ && !_inExporting) {
+        const std::string& state = engine_->State();
+        if (state == BatchExporter::kExporting && ExporterRunning()) {
+            _OnExport();
+        } else if (state == BatchExporter::kError) {
+            // The encoder did not open: the panel stays without its start control.
+            Engine::Log::Error("can't init encoder, please check error log.");
+            waiting_ = false;
+            FadeLoading();
+        }
+    }
+    const float panel = RectOf(StartExport->Owner()->Parent())->Rect().height;
+    if (_inExporting) {
+        if (showProgressIn_ >= 0 && showProgressIn_-- == 0) StartExport->Owner()->SetActive(true);
+        StartExport->SetAnchoredPosition(glm::vec2(0.0f, -(panel - kStart - 16)));
+        ShowProgress(App::Exporter ? App::Exporter->Process() : 0.0f, "");
+        Engine::UI::Canvas::MarkDirty();
+        if (!App::Exporter || App::Exporter->Stopped()) Deactivate(true);
+        return;
+    }
+    const float listHeight = ExportParams->Group ? RectOf(ExportParams->Group->Owner())->Rect().height : 0.0f;
+    StartExport->SetAnchoredPosition(glm::vec2(0.0f, -std::min(listHeight + kHeader + 8, panel - kStart - 16)));
+    ShowProgress(1.0f, Extension::LocString(Retrying ? "_retry_exporting" : "_start_exporting"));
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,334 @@
+#include "ui/export/UIExportEditor.h"
+
+#include "app/App.h"
+#include "core/Config.h"
+#include "core/Context.h"
+#include "core/Env.h"
+#include "core/Extension.h"
+#include "core/Logger.h"
+#include "core/PlayerConfig.h"
+#include "engine/app/Time.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UiControls.h"
+#include "media/audio/AudioSampler.h"
+#include "media/export/Exporter.h"
+#include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/playback/FetchManager.h"
+#include "model/playback/TexProxy.h"
+#include "project/FileManager.h"
+#include "render/RenderCommand.h"
+#include "render/RenderManager.h"
+#include "ui/export/UIExportParams.h"
+#include "ui/props/TemplateParts.h"
+#include "ui/props/UIFolderChooser.h"
+#include "ui/props/UIPropContainer.h"
+#include "ui/shell/UIStyle.h"
+#include "ui/shell/bars/UIStatus.h"
+#include "ui/shell/bars/UIToolBar.h"
+#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/shell/panels/UITipManager.h"
+#include "ui/shell/viewport/UIViewContainer.h"
+#include "ui/shell/viewport/UIViewport.h"
+#include "vision/tracking/SFMUpdater.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/DataTransform.h"
+#include "model/params/GroupParam.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+
+namespace Quorvel::UI {
+namespace {
+
+using Engine::SceneObject;
+using Engine::UI::RectOf;
+using namespace TemplateParts;
+
+Engine::Handle<UIExportEditor> g_editor;
+
+constexpr float kControls = 170.0f; // the band of buttons and progress under the list
+
+Logic::Exporter& TheExporter() {
+    if (!App::Exporter) App::Exporter = std::make_shared<Logic::Exporter>();
+    return *App::Exporter;
+}
+
+bool ExporterStopped() { return !App::Exporter || App::Exporter->Stopped(); }
+bool ExporterRunning() { return App::Exporter && App::Exporter->Exporting(); }
+
+// The output and root targets cleared to empty in one batch.
+void ClearOutputTargets() {
+    auto& project = OpenProject::Current();
+    if (!project.Output || !project.Output->RT || !project.Root || !project.Root->RT ||
+        !Renderer::RenderManager::SharedCommandBuffer)
+        return;
+    Renderer::RenderManager::BeginRender();
+    Renderer::RenderCommand::Clear(project.Output->RT);
+    Renderer::RenderCommand::Clear(project.Root->RT);
+    Renderer::RenderManager::EndRender();
+}
+
+void ResetOutputTargets(bool highres) {
+    if (auto& output = OpenProject::Current().Output) output->ResetRTRecursive(highres);
+    ClearOutputTargets();
+}
+
+SceneObject* ChooserParent() {
+    UICanvasApp* app = UICanvasApp::Instance();
+    return app ? app->Owner() : nullptr;
+}
+
+} // namespace
+
+UIExportEditor* UIExportEditor::Instance() { return g_editor.Get(); }
+
+std::string UIExportEditor::Time2Str(double seconds) {
+    if (seconds < 0.0 || !std::isfinite(seconds)) return "??:??:??";
+    const long long whole = static_cast<long long>(std::floor(seconds));
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+    return text;
+}
+
+SceneObject* UIExportEditor::CreateRegion(SceneObject* parent) {
+    SceneObject* root = Engine::UI::CreateUiObject("ExportScreen", parent);
+    RectOf(root)->StretchToParent();
+    auto* e = root->AddComponent<UIExportEditor>();
+    g_editor = e; // a pane built hidden (portrait while in landscape) wakes its widgets later
+    e->Bkg = Img(root, "Bkg", ShellColors::Bkg(), true);
+    RectOf(e->Bkg->Owner())->StretchToParent();
+
+    SceneObject* list = Child(root, "List");
+    Place(list, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, kControls / 2}, {0, -kControls});
+    e->Params = UIExportParams::Create(list);
+    e->Blocker = Img(list, "Blocker", glm::vec4(0.0f, 0.0f, 0.0f, 0.45f), true);
+    RectOf(e->Blocker->Owner())->StretchToParent();
+    e->Blocker->Owner()->SetActive(false);
+
+    SceneObject* controls = Child(root, "Controls");
+    Place(controls, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, kControls});
+    e->ProgressBar = Engine::UI::UiControls::CreateSlider(controls, "ProgressBar", 0.0f, 1.0f);
+    Place(e->ProgressBar->Owner(), {0, 1}, {1, 1}, {0.5f, 1}, {0, -20}, {-60, 22});
+    // A display only: no handle, and pointer hits pass through.
+    e->ProgressBar->handleRect->Owner()->SetActive(false);
+    for (Image* image : e->ProgressBar->Owner()->GetComponentsInChildren<Image>(true)) image->raycastTarget = false;
+    e->ProgressBar->Owner()->SetActive(false);
+    e->TimeUsed = Text(controls, "TimeUsed", kSmall);
+    Place(e->TimeUsed->Owner(), {0, 1}, {0.5f, 1}, {0, 1}, {30, -48}, {-30, 28});
+    e->TimeLeft = Text(controls, "TimeLeft", kSmall, Engine::UI::HAlign::Right);
+    Place(e->TimeLeft->Owner(), {0.5f, 1}, {1, 1}, {1, 1}, {-30, -48}, {-30, 28});
+    UIExportEditor* self = e;
+    SceneObject* start = IconButton(controls, "StartBtn", "SVG/play", {0.5f, 0}, {-50, 52}, 64, [self] {
+        if (!ExporterRunning()) self->OnExport();
+        else self->_OnExport();
+    });
+    e->ExportIcon = start->FindChild("Icon")->GetComponent<Image>();
+    SceneObject* stop = IconButton(controls, "StopBtn", "SVG/close", {0.5f, 0}, {50, 52}, 56,
+                                   [self] { self->OnStop(); });
+    e->StopIcon = stop->FindChild("Icon")->GetComponent<Image>();
+    root->SetActive(false);
+    return root;
+}
+
+void UIExportEditor::OnCreated() {
+    Widget::OnCreated();
+    g_editor = this;
+}
+
+void UIExportEditor::OnDestroy() {
+    if (g_editor.Get() == this) g_editor = nullptr;
+}
+
+bool UIExportEditor::Shown() const { return Owner()->ActiveSelf(); }
+
+void UIExportEditor::Activate() {
+    auto& project = OpenProject::Current();
+    if (project.Context) {
+        project.Context->SetUIState(EUIState::Export);
+        project.Context->ForceHighResolution = true;
+    }
+    UICanvasApp* app = UICanvasApp::Instance();
+    UIViewContainer* view = app ? app->View() : nullptr;
+    if (view && view->Viewport) view->Viewport->ResetZoomOffset();
+    if (project.FetchMgr) {
+        project.FetchMgr->StopPlaying(false);
+        project.FetchMgr->Clear();
+    }
+    if (App* a = App::Instance()) a->LockDeviceRotation(true);
+    if (app && app->Bkg) app->Bkg->color = UIStyle::Instance().Bkg(0);
+    Logic::SFMUpdater::Main().Release(true);
+    if (app && app->ToolBar) app->ToolBar->SetExport(true);
+    if (app && app->Status) {
+        if (app->Status->UndoIcon) app->Status->UndoIcon->Owner()->SetActive(false);
+        if (app->Status->RedoIcon) app->Status->RedoIcon->Owner()->SetActive(false);
+    }
+    Blocker->Owner()->SetActive(false);
+    Owner()->SetActive(true);
+    if (Bkg) Bkg->color = UIStyle::Instance().Bkg(0);
+    Params->Activate();
+    Params->RefreshText();
+    RefreshIcon();
+    // The export is drawn at the export size from the root's unscaled picture.
+    if (project.Root)
+        if (auto transform = project.Root->GetProp<Data::DataTransform>(); transform && transform->Scale())
+            transform->Scale()->Set(glm::vec2(1.0f), true);
+    if (view) view->DeactivateTool();
+    _elapsedTime = 0.0f;
+    const float width = Rect()->Rect().width;
+    slide(-width, 0.0f, [] {
+        if (UIPropContainer* props = UIPropContainer::Instance()) props->Owner()->SetActive(false);
+        if (UITipManager* tips = UITipManager::Existing()) tips->ShowTutorial(6);
+    });
+}
+
+void UIExportEditor::Deactivate(bool doAnim) {
+    auto& project = OpenProject::Current();
+    ResetOutputTargets(false);
+    UICanvasApp* app = UICanvasApp::Instance();
+    if (app && app->ToolBar) app->ToolBar->SetExport(false);
+    if (app && app->Status) {
+        if (app->Status->UndoIcon) app->Status->UndoIcon->Owner()->SetActive(true);
+        if (app->Status->RedoIcon) app->Status->RedoIcon->Owner()->SetActive(true);
+    }
+    if (App* a = App::Instance()) a->LockDeviceRotation(PlayerConfig::LockScreenOrientation());
+    if (project.Root) Config::WatchProjectSettings(*project.Root);
+    if (project.Context) {
+        project.Context->SetUIState(EUIState::Prop);
+        project.Context->ForceHighResolution = false;
+    }
+    Config::Instance().UpdateResolution(false);
+    if (UIPropContainer* props = UIPropContainer::Instance()) props->RefreshText();
+    if (app && app->Status && project.Context)
+        app->Status->Activate(UIStatus::EType::Node, project.Context->Node ? project.Context->Node : project.Root);
+    // Leaving the screen cancels an export in progress or paused; its file is dropped.
+    if (!ExporterStopped()) OnStop();
+    if (UIPropContainer* props = UIPropContainer::Instance()) props->Owner()->SetActive(true);
+    auto done = [self = Engine::Handle<UIExportEditor>(this)] {
+        if (UIExportEditor* e = self.Get()) e->Owner()->SetActive(false);
+        if (UICanvasApp* a = UICanvasApp::Instance(); a && OpenProject::Current().Context)
+            a->ResetUI(OpenProject::Current().Context, true);
+    };
+    Engine::Tweens::KillTarget(Owner());
+    if (doAnim && Shown()) slide(Rect()->AnchoredPosition().x, -Rect()->Rect().width, done);
+    else done();
+}
+
+void UIExportEditor::slide(float from, float to, std::function<void()> done) {
+    Engine::Tweens::KillTarget(Owner());
+    Engine::Handle<UIExportEditor> self(this);
+    Rect()->SetAnchoredPosition(glm::vec2(from, 0.0f));
+    Engine::Tweens::To(from, to, SlideSeconds,
+                       [self](float x) {
+                           if (UIExportEditor* e = self.Get()) e->Rect()->SetAnchoredPosition(glm::vec2(x, 0.0f));
+                           Engine::UI::Canvas::MarkDirty();
+                       })
+        ->SetTarget(Owner())
+        ->OnComplete(std::move(done));
+}
+
+void UIExportEditor::OnExport() {
+    if (Env::IsPC() && PlayerConfig::ExportLocation().empty()) {
+        Engine::Handle<UIExportEditor> self(this);
+        UIFolderChooser::Open(ChooserParent(), Extension::LocString("_choose_export_location"),
+                              PlayerConfig::ExportLocation(), [self](std::vector<std::string> paths) {
+                                  if (paths.size() != 1 || paths[0].empty()) return;
+                                  PlayerConfig::SetExportLocation(paths[0]);
+                                  UIExportEditor* e = self.Get();
+                                  if (!e) return;
+                                  e->Params->RefreshExportPath();
+                                  e->_OnExport();
+                              });
+        return;
+    }
+    _OnExport();
+}
+
+void UIExportEditor::_OnExport() {
+    auto& project = OpenProject::Current();
+    ResetOutputTargets(true);
+    if (project.Context) project.Context->SetUIState(EUIState::Export);
+    Logic::Exporter& exporter = TheExporter();
+    if (exporter.Paused()) {
+        exporter.Continue();
+    } else if (exporter.Stopped()) {
+        if (project.Root) {
+            std::vector<std::shared_ptr<Data::NData>> props;
+            project.Root->GeAllProps(props);
+            for (const auto& p : props)
+                if (p) p->ResetForPlaying();
+        }
+        if (App::AudioSampler) App::AudioSampler->ClearBuffer();
+        Project::FileManager::Main().SaveProject(true, false);
+        try {
+            Logic::TexProxy::ForceReset();
+        } catch (const std::exception&) {} // a frame cache that cannot be reset is only slower
+        exporter.Export(true);
+        Logger::Flush();
+    } else {
+        exporter.Pause();
+    }
+    Blocker->Owner()->SetActive(true);
+    RefreshIcon();
+}
+
+void UIExportEditor::OnStop() {
+    if (App::Exporter) App::Exporter->Stop(false);
+    RefreshIcon();
+}
+
+void UIExportEditor::OnBack() {
+    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Status) app->Status->OnBack();
+}
+
+void UIExportEditor::RefreshText() {
+    if (Shown()) Params->RefreshText();
+}
+
+void UIExportEditor::RefreshIcon() {
+    const bool running = ExporterRunning();
+    const bool stopped = ExporterStopped();
+    const UIStyle& style = UIStyle::Instance();
+    const glm::vec4 exportColor = running ? glm::vec4(1.0f) : style.PaletteColor(7);
+    const glm::vec4 stopColor = stopped ? style.PaletteColor(3) * 0.5f : style.PaletteColor(3);
+    // Called every frame: the window is redrawn only when something changed.
+    if (iconRunning_ == static_cast<int>(running) && ExportIcon->color == exportColor && StopIcon->color == stopColor &&
+        ProgressBar->Owner()->ActiveSelf() == !stopped)
+        return;
+    iconRunning_ = static_cast<int>(running);
+    ExportIcon->SetIcon(running ? "SVG/pause" : "SVG/play");
+    ExportIcon->color = exportColor;
+    StopIcon->color = stopColor;
+    ProgressBar->Owner()->SetActive(!stopped);
+    Engine::UI::Canvas::MarkDirty();
+}
+
+void UIExportEditor::Update() {
+    if (!Shown()) return;
+    if (ProgressBar->Owner()->ActiveSelf() && App::Exporter) {
+        if (const float p = App::Exporter->Process(); p != ProgressBar->Value()) {
+            ProgressBar->SetValueWithoutNotify(p);
+            Engine::UI::Canvas::MarkDirty();
+        }
+        _elapsedTime += Engine::Time::DeltaTime();
+        if (_elapsedTime > 1.0f) {
+            _elapsedTime = 0.0f;
+            TimeUsed->SetText(Extension::LocString("_time_used") + ": " + Time2Str(App::Exporter->TimeUsed()));
+            if (App::Exporter->TimeLeft() > 0.0)
+                TimeLeft->SetText(Extension::LocString("_time_left") + ": " + Time2Str(App::Exporter->TimeLeft()));
+            Engine::UI::Canvas::MarkDirty();
+        }
+    }
+    // A finished export lifts the cover from the list.
+    if (ExporterStopped() && Blocker->Owner()->ActiveSelf() && App::Exporter && App::Exporter->Succeeded())
+        Blocker->Owner()->SetActive(false);
+    RefreshIcon();
+}
+
+} // namespace Quorvel::UI

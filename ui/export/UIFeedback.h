@@ -1,0 +1,72 @@
+#pragma once
+// The feedback page: the user describes a problem, may add a screenshot and a contact, chooses
+// whether the logs of the latest projects go along, and sends it as a user report; or writes an
+// e-mail to support, or opens the FAQ (the QQ support chat in the Chinese interface).
+#include "core/report/UserReportClient.h"
+#include "ui/shell/Widget.h"
+
+#include <memory>
+#include <string>
+
+namespace Engine {
+class Texture2D;
+}
+namespace Engine::UI {
+class Image;
+class InputField;
+class Label;
+class RawImage;
+class Toggle;
+} // namespace Engine::UI
+
+namespace Quorvel::UI {
+
+class UIFeedback : public Widget {
+public:
+    Engine::UI::RawImage* ScreenshotImage = nullptr;
+    Engine::SceneObject* CloseIcon = nullptr;
+    Engine::SceneObject* PickIcon = nullptr;
+    Engine::UI::InputField* DescriptionInput = nullptr;
+    Engine::UI::InputField* ContactInput = nullptr;
+    Engine::UI::Toggle* UploadLog = nullptr;
+    Engine::UI::Image* SubmitButton = nullptr;
+    Engine::SceneObject* QQ = nullptr;
+    Engine::SceneObject* Email = nullptr;
+    Engine::SceneObject* FAQ = nullptr;
+
+    // Opens the page (made on first use over every canvas); the one call other screens make.
+    static UIFeedback* Open();
+    static UIFeedback* Existing();
+
+    bool Shown() const;
+    void Activate();
+    void Deactivate();
+    void RefreshScreenshotIcon();
+    void RefreshSubmitIcon();
+    void OnPickScreenshot();
+    // Takes the image at `path` (longer side at most 512) as the screenshot; false when it is none.
+    bool SetScreenshot(const std::string& path);
+    bool HasScreenshot() const { return static_cast<bool>(_screenshot); }
+    void OnSubmit();
+    void _Submit();
+    void OnOpenEmail(const std::string& content);
+    void OnQQContact();
+    void OnFAQ();
+    bool Reporting() const { return _isReporting; }
+    UserReportClient& Client() { return client_; }
+
+    void Update() override;
+    void OnCreated() override;
+    void OnDestroy() override;
+
+private:
+    void answered(bool ok);
+    void closeAfterReport();
+
+    std::shared_ptr<Engine::Texture2D> _screenshot;
+    UserReportClient client_;
+    bool _isReporting = false;
+    bool pinged_ = false;
+};
+
+} // namespace Quorvel::UI
