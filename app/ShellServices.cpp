@@ -17,6 +17,9 @@
 #include "ui/shell/UIDlg.h"
 #include "ui/shell/UILoading.h"
 #include "ui/shell/UIOverlay.h"
+#include "ui/export/UIFeedback.h"
+#include "ui/home/UICanvasHome.h"
+#include "ui/home/UIExplorerItemProject.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/shell/panels/ShellPanels.h"
 
@@ -53,6 +56,13 @@ void ShellServices::Install() {
     RegisterShellTemplates();
     RegisterCurveTemplates();
     InstallAccountScreens();   // share, sign-in and tutorial panels
+    // The home screen's entries into the sharing, tutorial and feedback screens.
+    UICanvasHome::QRCodeLoader() = [] { PickSharePicture(); };
+    UICanvasHome::TutorialOpener() = [] { OpenTutorials(); };
+    UICanvasHome::FeedbackOpener() = [] { UIFeedback::Open(); };
+    UIExplorerItemProject::ShareOpener() = [](const Project::ProjetFileInfo& info) {
+        OpenProjectShare(info.Dir, info.Name);
+    };
     UI2::InstallSecondLayer(); // the second layer's dialogs and the remote notice
     CurveServices::Get().OpenURL = [](const std::string& key) {
         if (URLManager* url = App::URL()) url->Open(key);

@@ -228,7 +228,7 @@ void OSSManager::LoadQRPicture(const std::string& picturePath, std::function<voi
                                std::function<void(float)> progressCB) {
     const std::string text = ShareQR::DecodeFile(picturePath);
     if (text.empty()) {
-        showError("_error", "_info_qr_not_found");
+        showError("_info_noqr_title", "_info_noqr");
         return;
     }
     LoadQRCode(

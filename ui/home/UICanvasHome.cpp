@@ -99,6 +99,16 @@ std::function<void()>& UICanvasHome::FeedbackOpener() {
     return opener;
 }
 
+std::function<void()>& UICanvasHome::QRCodeLoader() {
+    static std::function<void()> loader;
+    return loader;
+}
+
+std::function<void()>& UICanvasHome::TutorialOpener() {
+    static std::function<void()> opener;
+    return opener;
+}
+
 UICanvasHome* UICanvasHome::Create() {
     SceneObject* root = CreateUiObject("HomeCanvas", nullptr);
     root->AddComponent<Canvas>();
@@ -356,7 +366,7 @@ void UICanvasHome::OnClickModeBtn(int mode) {
     destroyHelp();
     if (ProjectManager) ProjectManager->DestroyExplorer(), ProjectManager->Owner()->SetActive(false);
     if (mode == 4) {
-        QV_PENDING("UITutorialManager.Activate: the tutorial catalogue");
+        if (auto& open = TutorialOpener()) open();
         return;
     }
     if (mode == 3) {
@@ -450,6 +460,9 @@ void UICanvasHome::OnClickLoad() {
     UIOverlay* overlay = UIOverlay::Instance();
     if (!overlay || !overlay->OverlayMenu) return;
     UIPopMenuList items;
+    if (QRCodeLoader() && Config::ShareProjectAvailable())
+        items.emplace_back(Extension::LocString("_load_qr_code"), "qr_code",
+                           [this] { withPermission([] { if (auto& load = QRCodeLoader()) load(); }); });
     items.emplace_back(Extension::LocString("_load_project"), "group",
                        [this] { withPermission([this] { OnLoadZip(); }); });
     items.emplace_back(Extension::LocString("_load_template"), "video",
@@ -517,7 +530,6 @@ void UICanvasHome::OnSetting() {
 
 void UICanvasHome::OnFeedback() {
     if (auto& open = FeedbackOpener()) open();
-    else QV_PENDING("UIFeedback.Activate: the feedback page");
 }
 
 void UICanvasHome::OnClickLogo() {

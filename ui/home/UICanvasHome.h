@@ -64,6 +64,10 @@ public:
     // The screen's own top-level opener of the feedback page, filled by the feedback page when it
     // exists (the home button and the settings page's "Feedback" row call it).
     static std::function<void()>& FeedbackOpener();
+    // The sharing screens' picker of a shared project's QR picture (the load menu's first entry,
+    // while project sharing is offered) and the tutorial catalogue (the Tutorial mode's area).
+    static std::function<void()>& QRCodeLoader();
+    static std::function<void()>& TutorialOpener();
     // The overlay's release-notes check, run ten frames after the mode area is shown.
     static std::function<void()>& ReleaseNotesCheck();
 
