@@ -1,0 +1,79 @@
+#include "ui/tools/ViewTools.h"
+
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/shell/viewport/UIViewContainer.h"
+#include "ui/tools/ToolTemplates.h"
+#include "ui/tools/UIPointViewers.h"
+
+#include <utility>
+#include <vector>
+
+namespace Quorvel::UI {
+
+namespace {
+
+using Entry = std::pair<const char*, UIViewTool*>;
+
+// Every tool field of the region by name, in field order.
+std::vector<Entry> Entries(const UIViewContainer& v) {
+    auto t = [](auto* p) { return static_cast<UIViewTool*>(p); };
+    return {{"CameraTracker", v.CameraTracker},
+            {"SAM2", v.SAM2},
+            {"PaintTool", v.PaintTool},
+            {"PaintFlowTool", v.PaintFlowTool},
+            {"PaintRotoTool", v.PaintRotoTool},
+            {"CenterViewer", t(v.CenterViewer)},
+            {"StartEndViewer", t(v.StartEndViewer)},
+            {"MotionTrackerViewer", v.MotionTrackerViewer},
+            {"ScreenPointViewer", t(v.ScreenPointViewer)},
+            {"RotViewer", t(v.RotViewer)}};
+}
+
+// The order in which the region refreshes and switches off its tools.
+constexpr const char* kOrder[] = {"Trans",          "Trans3D",       "CameraTracker",       "Shape",
+                                  "Shape2",         "SAM2",          "ThreeDParticle",      "AudioTool",
+                                  "RangeTool",      "TextTool",      "CenterViewer",        "StartEndViewer",
+                                  "RotViewer",      "ScreenPointViewer", "PaintTool",       "PaintFlowTool",
+                                  "PaintRotoTool",  "MotionTrackerViewer", "PuppetTool",    "MeshWarp",
+                                  "FaceTool",       "ColorMonitor"};
+
+template <class T>
+T* Make(UIViewContainer& view, Engine::SceneObject* parent, const char* name) {
+    Engine::SceneObject* o = Engine::UI::CreateUiObject(name, parent);
+    Engine::UI::RectOf(o)->StretchToParent();
+    auto* tool = o->AddComponent<T>();
+    if constexpr (std::is_base_of_v<UIViewTool, T>) tool->Region = &view;
+    o->SetActive(false);
+    return tool;
+}
+
+} // namespace
+
+void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
+    ToolTemplates::Register();
+    Engine::SceneObject* tools = Engine::UI::CreateUiObject("Tools", over);
+    Engine::UI::RectOf(tools)->StretchToParent();
+    view.CenterViewer = Make<UICenterViewer>(view, tools, "CenterViewer");
+    view.StartEndViewer = Make<UIStartEndViewer>(view, tools, "StartEndViewer");
+    view.ScreenPointViewer = Make<UIScreenPointViewer>(view, tools, "ScreenPointViewer");
+    view.RotViewer = Make<UIRotViewer>(view, tools, "RotViewer");
+}
+
+UIViewTool* ViewTools::Find(const UIViewContainer& view, const std::string& name) {
+    for (const auto& [n, tool] : Entries(view))
+        if (name == n) return tool;
+    return nullptr;
+}
+
+void ViewTools::RefreshAll(UIViewContainer& view) {
+    for (const char* name : kOrder)
+        if (UIViewTool* tool = Find(view, name); tool && tool->IsOn()) tool->Refresh();
+}
+
+void ViewTools::DeactivateAll(UIViewContainer& view) {
+    for (const char* name : kOrder)
+        if (UIViewTool* tool = Find(view, name); tool && tool->IsOn()) tool->Deactivate();
+}
+
+} // namespace Quorvel::UI
