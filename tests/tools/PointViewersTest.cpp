@@ -128,9 +128,9 @@ TEST_F(PointViewers, PerspectiveCornersAreFourHandlesWhateverTheActivations) {
     row->DoEnter();
     EXPECT_EQ(tool->Handlers().size(), 4u);
     auto p0 = persp->Get<PVector2>("point0");
-    const glm::vec2 from = tool->Handlers()[0]->Point() == p0 ? Quorvel::UI::ToolSpace::ToScreen(
-                                                                  layer->Transform().get(), p0->EvalVec2())
-                                                            : glm::vec2(0.0f);
+    const glm::vec2 from = tool->Handlers()[0]->Point() == p0
+                               ? Quorvel::UI::ToolSpace::ToScreen(layer->Transform().get(), p0->EvalVec2())
+                               : glm::vec2(0.0f);
     ui->Drag(from, from + glm::vec2(40.0f, 30.0f), 8);
     RunOps();
     const glm::vec2 want = Quorvel::UI::ToolSpace::ToValue(layer->Transform().get(), from + glm::vec2(40.0f, 30.0f));

@@ -48,9 +48,7 @@ glm::vec2 ToScreen(const Data::DataTransform* t, glm::vec2 value) {
     return t ? t->ToWorld(p) : p;
 }
 
-glm::vec2 ToValue(const Data::DataTransform* t, glm::vec2 screen) {
-    return Normalize(t ? t->ToLocal(screen) : screen);
-}
+glm::vec2 ToValue(const Data::DataTransform* t, glm::vec2 screen) { return Normalize(t ? t->ToLocal(screen) : screen); }
 
 float HandleScale(const Data::DataTransform* t) {
     if (!t) return 1.0f;

@@ -53,7 +53,7 @@ void UIHandler::SetScale(float scale, float min) {
 float UIHandler::Scale() const { return Engine::UI::RectOf(Owner())->LocalScale().x; }
 
 void UIHandler::OnBeginDrag(Engine::UI::PointerEventData& e) {
-    StartDragPos = e.position;
+    StartDragPos = e.pressPosition; // where the finger went down, before the drag threshold
     if (DragListener) DragListener->OnBeginDragHandler(*this, e);
 }
 

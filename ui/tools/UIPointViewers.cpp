@@ -47,7 +47,8 @@ void UICenterViewer::write() {
 void UICenterViewer::OnPointerClick(Engine::UI::PointerEventData& e) {
     if (_dragged || !_center || !_handler || e.button != Engine::UI::PointerButton::Left) return;
     _handler->Place(e.position);
-    DataUpdater::Main().UpdateParamImmediately(_center, [this] { write(); }, true, true);
+    DataUpdater::Main().UpdateParamImmediately(
+        _center, [this] { write(); }, true, true);
 }
 
 void UICenterViewer::OnBeginDrag(Engine::UI::PointerEventData& e) {
@@ -169,7 +170,9 @@ void UIStartEndViewer::OnDragHandler(UIHandler& h, Engine::UI::PointerEventData&
     DataUpdater::Main().UpdateParam([this, p, &h] { p->Set(ToolSpace::ToValue(_transform, h.Position()), true); });
 }
 
-void UIStartEndViewer::OnEndDragHandler(UIHandler&, Engine::UI::PointerEventData&) { DataUpdater::Main().EndParam(true); }
+void UIStartEndViewer::OnEndDragHandler(UIHandler&, Engine::UI::PointerEventData&) {
+    DataUpdater::Main().EndParam(true);
+}
 
 void UIStartEndViewer::Deactivate() {
     Show(false);

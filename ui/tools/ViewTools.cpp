@@ -4,7 +4,9 @@
 #include "engine/ui/RectTransform.h"
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/tools/ToolTemplates.h"
+#include "ui/tools/UIBoundViewer.h"
 #include "ui/tools/UIPointViewers.h"
+#include "ui/tools/UITransform.h"
 
 #include <utility>
 #include <vector>
@@ -18,7 +20,8 @@ using Entry = std::pair<const char*, UIViewTool*>;
 // Every tool field of the region by name, in field order.
 std::vector<Entry> Entries(const UIViewContainer& v) {
     auto t = [](auto* p) { return static_cast<UIViewTool*>(p); };
-    return {{"CameraTracker", v.CameraTracker},
+    return {{"Trans", t(v.Trans)},
+            {"CameraTracker", v.CameraTracker},
             {"SAM2", v.SAM2},
             {"PaintTool", v.PaintTool},
             {"PaintFlowTool", v.PaintFlowTool},
@@ -31,12 +34,11 @@ std::vector<Entry> Entries(const UIViewContainer& v) {
 }
 
 // The order in which the region refreshes and switches off its tools.
-constexpr const char* kOrder[] = {"Trans",          "Trans3D",       "CameraTracker",       "Shape",
-                                  "Shape2",         "SAM2",          "ThreeDParticle",      "AudioTool",
-                                  "RangeTool",      "TextTool",      "CenterViewer",        "StartEndViewer",
-                                  "RotViewer",      "ScreenPointViewer", "PaintTool",       "PaintFlowTool",
-                                  "PaintRotoTool",  "MotionTrackerViewer", "PuppetTool",    "MeshWarp",
-                                  "FaceTool",       "ColorMonitor"};
+constexpr const char* kOrder[] = {
+    "Trans",          "Trans3D",           "CameraTracker", "Shape",         "Shape2",        "SAM2",
+    "ThreeDParticle", "AudioTool",         "RangeTool",     "TextTool",      "CenterViewer",  "StartEndViewer",
+    "RotViewer",      "ScreenPointViewer", "PaintTool",     "PaintFlowTool", "PaintRotoTool", "MotionTrackerViewer",
+    "PuppetTool",     "MeshWarp",          "FaceTool",      "ColorMonitor"};
 
 template <class T>
 T* Make(UIViewContainer& view, Engine::SceneObject* parent, const char* name) {
@@ -54,6 +56,8 @@ void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
     ToolTemplates::Register();
     Engine::SceneObject* tools = Engine::UI::CreateUiObject("Tools", over);
     Engine::UI::RectOf(tools)->StretchToParent();
+    view.Trans = Make<UITransform>(view, tools, "Trans");
+    view.BoundViewer = Make<UIBoundViewer>(view, tools, "BoundViewer");
     view.CenterViewer = Make<UICenterViewer>(view, tools, "CenterViewer");
     view.StartEndViewer = Make<UIStartEndViewer>(view, tools, "StartEndViewer");
     view.ScreenPointViewer = Make<UIScreenPointViewer>(view, tools, "ScreenPointViewer");
