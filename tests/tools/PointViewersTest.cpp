@@ -50,7 +50,7 @@ TEST_F(PointViewers, RotationHandleOfATurnedLayerDraggedStraightUpStoresSixtyDeg
     RunOps();
     EXPECT_EQ(UndoCount(), 1u) << "one drag, one undo step";
     Undo();
-    EXPECT_EQ(SavedText(), before);
+    ExpectSavedText(before);
 }
 
 TEST_F(PointViewers, CentreMarkerFollowsATapAndADragEachOneUndoStep) {
@@ -77,7 +77,7 @@ TEST_F(PointViewers, CentreMarkerFollowsATapAndADragEachOneUndoStep) {
 
     Undo();
     Undo();
-    EXPECT_EQ(SavedText(), before);
+    ExpectSavedText(before);
 }
 
 TEST_F(PointViewers, CentreMapsThroughTheLayerBeforeItsTransformAndThroughTheOutputAfterIt) {

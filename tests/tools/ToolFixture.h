@@ -75,7 +75,22 @@ protected:
         auto* panel = Quorvel::UI::UIPropContainer::Instance();
         return panel && panel->PropList ? panel->PropList->FindProp(prop.get()) : nullptr;
     }
+    // The editor re-shows its panels (the tools switch on again from the model).
+    void ResetUIAndSettle() {
+        Editor()->ResetUI(Project().Context, true);
+        ui->Step(3);
+    }
     static std::string SavedText() { return Engine::Serial::Serialize(*Project().Root); }
+    // The project's text equals `before`; a difference shows around its first differing place.
+    static void ExpectSavedText(const std::string& before) {
+        const std::string now = SavedText();
+        if (now == before) return;
+        size_t i = 0;
+        while (i < now.size() && i < before.size() && now[i] == before[i]) ++i;
+        const size_t from = i > 200 ? i - 200 : 0;
+        ADD_FAILURE() << "the saved text differs at " << i << ":\n was: " << before.substr(from, 400)
+                      << "\n now: " << now.substr(from, 400);
+    }
     static size_t UndoCount() { return Quorvel::Ops::OPManager::Main().UndoCount(); }
     void RunOps() {
         ASSERT_TRUE(Quorvel::Ops::OPManager::Main().RunAll());

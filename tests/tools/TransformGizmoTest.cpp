@@ -66,7 +66,7 @@ TEST_F(TransformGizmo, RotationHandleTurnsByTheAngleSweptAboutThePivot) {
     RunOps();
     Undo();
     Undo();
-    EXPECT_EQ(SavedText(), before);
+    ExpectSavedText(before);
 }
 
 TEST_F(TransformGizmo, EdgeHandleStretchesOneAxisAboutThePivotWithinThree) {
@@ -103,7 +103,7 @@ TEST_F(TransformGizmo, CornerScalesBothAxesKeepingTheirRatio) {
     EXPECT_EQ(UndoCount(), 2u);
     Undo();
     Undo();
-    EXPECT_EQ(SavedText(), before);
+    ExpectSavedText(before);
 }
 
 TEST_F(TransformGizmo, DragOnThePreviewMovesTheLayerWithinTwoViewsOfTheCentre) {

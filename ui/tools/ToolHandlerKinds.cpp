@@ -2,12 +2,14 @@
 
 #include "engine/scene/Templates.h"
 #include "ui/tools/ToolTemplates.h"
+#include "ui/tools/UIPathHandler.h"
 #include "ui/tools/UIPointViewers.h"
 
 namespace Quorvel::UI {
 
 void ToolHandlerKinds::Register() {
     Engine::Templates::Register(ToolTemplates::Path("ScreenPointHandler"), UIScreenHandler::Build);
+    Engine::Templates::Register(ToolTemplates::Path("PathHandler"), UIPathHandler::Build);
 }
 
 } // namespace Quorvel::UI

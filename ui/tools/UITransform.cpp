@@ -39,8 +39,8 @@ std::shared_ptr<Data::BaseParam> UITransform::param(const char* key) const {
 }
 
 std::vector<UIHandler*> UITransform::handles() const {
-    return {ScaleTopHandler, ScaleLeftHandler,  ScaleRightHandler, ScaleBottomHandler,
-            ScaleSyncHandler, PivotHandler, RotHandler};
+    return {ScaleTopHandler,  ScaleLeftHandler, ScaleRightHandler, ScaleBottomHandler,
+            ScaleSyncHandler, PivotHandler,     RotHandler};
 }
 
 void UITransform::createHandles() {
@@ -101,8 +101,12 @@ void UITransform::refreshPath() {
     if (_path_lines.size() != n - 1) {
         DestroyLines(_path_lines);
         for (size_t i = 0; i + 1 < n; ++i)
-            _path_lines.push_back(ToolLine::Create({"trans_path_line", 1.5f * Config::Instance().LINE_WIDTH(),
-                                                    {1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f}, true, 1.0f, 50},
+            _path_lines.push_back(ToolLine::Create({"trans_path_line",
+                                                    1.5f * Config::Instance().LINE_WIDTH(),
+                                                    {1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f},
+                                                    true,
+                                                    1.0f,
+                                                    50},
                                                    Owner()));
     }
     for (size_t i = 0; i < _path_lines.size(); ++i) {
@@ -129,8 +133,8 @@ void UITransform::Refresh() {
     Engine::UI::RectOf(PivotHandler->Owner())->SetAsLastSibling();
     if (_node && _node->Parent && Region && Region->BoundViewer) Region->BoundViewer->Refresh();
     const float s = TS::HandleScale(Data.get());
-    for (UIHandler* h : {ScaleTopHandler, ScaleLeftHandler, ScaleRightHandler, ScaleBottomHandler, ScaleSyncHandler,
-                         RotHandler})
+    for (UIHandler* h :
+         {ScaleTopHandler, ScaleLeftHandler, ScaleRightHandler, ScaleBottomHandler, ScaleSyncHandler, RotHandler})
         h->SetScale(s, 0.5f);
     PivotHandler->SetScale(s, 0.0f);
 }
@@ -141,7 +145,8 @@ void UITransform::OnPointerDown(PointerEventData&) {
 }
 
 void UITransform::initStart(glm::vec2 p) {
-    const glm::vec2 pivotOffset = Data->Pivot() ? TS::DeNormScreen(Data->Pivot()->EvalVec2() - glm::vec2(0.5f)) : glm::vec2(0.0f);
+    const glm::vec2 pivotOffset = Data->Pivot() ? TS::DeNormScreen(Data->Pivot()->EvalVec2() - glm::vec2(0.5f))
+                                                : glm::vec2(0.0f);
     Data::DataTransform* parent = Data->Parent();
     _startPosForOffset = parent ? parent->ToLocal(p) - _node->GetCenter() - pivotOffset : p;
     _startPosForRot = p - Data->WPIVOT();
@@ -167,7 +172,8 @@ void UITransform::OnBeginDrag(PointerEventData& e) {
 
 void UITransform::moveStep(glm::vec2 p) {
     Data::DataTransform* parent = Data->Parent();
-    const glm::vec2 pivotOffset = Data->Pivot() ? TS::DeNormScreen(Data->Pivot()->EvalVec2() - glm::vec2(0.5f)) : glm::vec2(0.0f);
+    const glm::vec2 pivotOffset = Data->Pivot() ? TS::DeNormScreen(Data->Pivot()->EvalVec2() - glm::vec2(0.5f))
+                                                : glm::vec2(0.0f);
     const glm::vec2 q = parent ? parent->ToLocal(p) - _node->GetCenter() - pivotOffset : p;
     const glm::vec2 start = _dataClone && _dataClone->Pos() ? _dataClone->Pos()->EvalVec2() : glm::vec2(0.5f);
     const glm::vec2 offset = q - _startPosForOffset + TS::DeNormScreen(start - glm::vec2(0.5f));

@@ -7,6 +7,8 @@
 #include "ui/tools/UIBoundViewer.h"
 #include "ui/tools/UIPointViewers.h"
 #include "ui/tools/UITransform.h"
+#include "ui/tools/UIPathEditor.h"
+#include "ui/tools/UIShape.h"
 
 #include <utility>
 #include <vector>
@@ -22,6 +24,7 @@ std::vector<Entry> Entries(const UIViewContainer& v) {
     auto t = [](auto* p) { return static_cast<UIViewTool*>(p); };
     return {{"Trans", t(v.Trans)},
             {"CameraTracker", v.CameraTracker},
+            {"Shape", t(v.Shape)},
             {"SAM2", v.SAM2},
             {"PaintTool", v.PaintTool},
             {"PaintFlowTool", v.PaintFlowTool},
@@ -58,6 +61,11 @@ void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
     Engine::UI::RectOf(tools)->StretchToParent();
     view.Trans = Make<UITransform>(view, tools, "Trans");
     view.BoundViewer = Make<UIBoundViewer>(view, tools, "BoundViewer");
+    view.PathEditor = Make<UIPathEditor>(view, tools, "PathEditor");
+    view.PathEditor->Region = &view;
+    view.PathEditor->Build();
+    view.Shape = Make<UIShape>(view, tools, "Shape");
+    view.Shape->Build();
     view.CenterViewer = Make<UICenterViewer>(view, tools, "CenterViewer");
     view.StartEndViewer = Make<UIStartEndViewer>(view, tools, "StartEndViewer");
     view.ScreenPointViewer = Make<UIScreenPointViewer>(view, tools, "ScreenPointViewer");
