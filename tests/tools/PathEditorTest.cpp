@@ -122,7 +122,8 @@ TEST_F(PathEditor, ATapOnASegmentSplitsItByDeCasteljauAndLeavesTheCurve) {
     const glm::vec2 p0 = Point(0), c0 = p0 + Tangent(path->P1s, 0), p1 = Point(1), c1 = p1 + Tangent(path->P2s, 0);
     const glm::vec2 half = 0.125f * p0 + 0.375f * c0 + 0.375f * c1 + 0.125f * p1;
     const float tHalf = t * 0.5f, uh = 1 - tHalf;
-    const glm::vec2 old = uh * uh * uh * A + 3 * uh * uh * tHalf * B + 3 * uh * tHalf * tHalf * C + tHalf * tHalf * tHalf * D;
+    const glm::vec2 old = uh * uh * uh * A + 3 * uh * uh * tHalf * B + 3 * uh * tHalf * tHalf * C +
+                          tHalf * tHalf * tHalf * D;
     EXPECT_NEAR(glm::distance(half, old), 0.0f, 1e-5f);
     const glm::vec2 p2 = Point(2), c2 = p1 + Tangent(path->P1s, 1), c3 = p2 + Tangent(path->P2s, 1);
     const glm::vec2 end = 0.125f * p1 + 0.375f * c2 + 0.375f * c3 + 0.125f * p2;

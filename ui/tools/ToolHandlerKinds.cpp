@@ -2,6 +2,7 @@
 
 #include "engine/scene/Templates.h"
 #include "ui/tools/ToolTemplates.h"
+#include "ui/tools/UIMeshWarp.h"
 #include "ui/tools/UIPathHandler.h"
 #include "ui/tools/UIPointViewers.h"
 
@@ -10,6 +11,7 @@ namespace Quorvel::UI {
 void ToolHandlerKinds::Register() {
     Engine::Templates::Register(ToolTemplates::Path("ScreenPointHandler"), UIScreenHandler::Build);
     Engine::Templates::Register(ToolTemplates::Path("PathHandler"), UIPathHandler::Build);
+    Engine::Templates::Register(ToolTemplates::Path("GridPinHandler"), UIGridPinHandler::Build);
 }
 
 } // namespace Quorvel::UI

@@ -77,7 +77,8 @@ void UIMiniShape::Activate(const NodePtr& node, const PropPtr& data, UIPropItem*
     for (UIHandler* h : {_rotHandler, _centerHandler, _sbl, _stl, _str, _sbr})
         if (h) h->Activate(this, true);
     const float w = 0.5f * Config::Instance().LINE_WIDTH();
-    if (_type == EType::Circle) _outline.push_back(ToolLine::Create({"mini_shape_circle", w, kRed, false, 1, 31}, Owner()));
+    if (_type == EType::Circle)
+        _outline.push_back(ToolLine::Create({"mini_shape_circle", w, kRed, false, 1, 31}, Owner()));
     else
         for (int i = 0; i < 4; ++i) _outline.push_back(ToolLine::Create({"mini_shape_size", w, kRed}, Owner()));
     _rotline = ToolLine::Create({"rot_line", w, kRed}, Owner());
@@ -115,7 +116,8 @@ void UIMiniShape::Refresh() {
         }
         _outline[0].SetPoints(ring);
     }
-    const float layerRot = _node && _node->Transform() && _node->Transform()->Rot() ? _node->Transform()->Rot()->Eval() : 0.0f;
+    const float layerRot = _node && _node->Transform() && _node->Transform()->Rot() ? _node->Transform()->Rot()->Eval()
+                                                                                    : 0.0f;
     const float a = (_rot->Eval() + layerRot) * kDegToRad;
     const glm::vec2 rh = WCenter() + RotRadius() * glm::vec2(std::cos(a), std::sin(a));
     if (_rotHandler) _rotHandler->Place(rh);
@@ -174,8 +176,9 @@ void UIMiniShape::OnDragHandler(UIHandler& h, PointerEventData& e) {
     } else if (&h == _rotHandler) {
         updater.UpdateParam([this, &h] {
             const glm::vec2 d = h.Position() - WCenter();
-            const float layerRot =
-                _node && _node->Transform() && _node->Transform()->Rot() ? _node->Transform()->Rot()->Eval() : 0.0f;
+            const float layerRot = _node && _node->Transform() && _node->Transform()->Rot()
+                                       ? _node->Transform()->Rot()->Eval()
+                                       : 0.0f;
             _rot->Set(std::atan2(d.y, d.x) * kRadToDeg - layerRot, true);
         });
     } else {

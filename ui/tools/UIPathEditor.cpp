@@ -108,7 +108,8 @@ bool UIPathEditor::tracking() {
 
 glm::vec2 UIPathEditor::worldOfNormalised(glm::vec2 n) const {
     Config& c = Config::Instance();
-    return glm::vec2(s_.vectorGraphics->RTToWorld(n * glm::vec2(c.ResWidth(), c.ResHeight()), c.ResWidth(), c.ResHeight()));
+    return glm::vec2(
+        s_.vectorGraphics->RTToWorld(n * glm::vec2(c.ResWidth(), c.ResHeight()), c.ResWidth(), c.ResHeight()));
 }
 
 glm::vec2 UIPathEditor::normalisedOfWorld(glm::vec2 w) const {
@@ -215,8 +216,7 @@ void UIPathEditor::rebuildLines() {
     DestroyLines(_lines);
     const float w = Config::Instance().LINE_WIDTH();
     for (size_t i = 0; i < _handlers.size(); ++i)
-        _lines.push_back(
-            ToolLine::Create({"polygon_line", 0.5f * w, UIStyle::Instance().PaletteColor(9)}, Owner()));
+        _lines.push_back(ToolLine::Create({"polygon_line", 0.5f * w, UIStyle::Instance().PaletteColor(9)}, Owner()));
 }
 
 void UIPathEditor::placeCenter() {
@@ -249,8 +249,7 @@ void UIPathEditor::Draw() {
         } else {
             const bool drawn = n > 1 && (i + 1 < n || Closed());
             line.SetActive(drawn);
-            if (drawn)
-                line.Bezier(a->Position(), ScreenPosOf(*a->CP0), ScreenPosOf(*b->CP1), b->Position());
+            if (drawn) line.Bezier(a->Position(), ScreenPosOf(*a->CP0), ScreenPosOf(*b->CP1), b->Position());
         }
     }
     for (UIPathHandler* h : _handlers) h->Draw();
@@ -310,9 +309,13 @@ void UIPathEditor::ActivateMenu(bool selection) {
     const struct {
         Engine::UI::Button* b;
         bool shown;
-    } items[] = {{MenuLinear, selection && vector},       {MenuBezier, selection && vector},
-                 {MenuAutoBezier, selection && vector},   {MenuKeyFrame, selection && !UIPathEditor::tracking() && !(OpenProject::Current().Context && OpenProject::Current().Context->IsMINI())},
-                 {MenuDelete, selection},                 {MenuMakeCircle, !selection && vector},
+    } items[] = {{MenuLinear, selection && vector},
+                 {MenuBezier, selection && vector},
+                 {MenuAutoBezier, selection && vector},
+                 {MenuKeyFrame, selection && !UIPathEditor::tracking() &&
+                                    !(OpenProject::Current().Context && OpenProject::Current().Context->IsMINI())},
+                 {MenuDelete, selection},
+                 {MenuMakeCircle, !selection && vector},
                  {MenuMakeSquare, !selection && vector}};
     float x = 0.0f;
     for (const auto& it : items) {
@@ -366,8 +369,10 @@ void UIPathEditor::addVectorPoint(glm::vec2 pos, int index, float t) {
         const std::string tag = std::to_string(insert ? index + 1 : static_cast<int>(s_.points->List.size()));
         auto point = std::make_shared<Data::PVector2>("point", value, glm::vec2(-1.0f), glm::vec2(1.0f), prop);
         point->Selected = true;
-        auto cp0 = std::make_shared<Data::PVector2>("point" + tag, glm::vec2(0.0f), glm::vec2(-1.0f), glm::vec2(1.0f), prop);
-        auto cp1 = std::make_shared<Data::PVector2>("point" + tag, glm::vec2(0.0f), glm::vec2(-1.0f), glm::vec2(1.0f), prop);
+        auto cp0 = std::make_shared<Data::PVector2>("point" + tag, glm::vec2(0.0f), glm::vec2(-1.0f), glm::vec2(1.0f),
+                                                    prop);
+        auto cp1 = std::make_shared<Data::PVector2>("point" + tag, glm::vec2(0.0f), glm::vec2(-1.0f), glm::vec2(1.0f),
+                                                    prop);
         auto type = std::make_shared<Data::PEnum>("handle_type", insert ? 1 : 0, nullptr, prop);
         if (!insert) {
             s_.points->Add(point);
@@ -393,8 +398,7 @@ void UIPathEditor::addVectorPoint(glm::vec2 pos, int index, float t) {
             s_.p1s->Insert(i + 1, cp0);
             s_.p2s->Insert(i + 1, cp1);
             s_.vps->Insert(i + 1, type);
-            if (s_.path)
-                s_.path->AddSetKey(r, {p1->X(), p1->Y(), p2->X(), p2->Y()});
+            if (s_.path) s_.path->AddSetKey(r, {p1->X(), p1->Y(), p2->X(), p2->Y()});
         }
         renumber();
     });
@@ -486,9 +490,9 @@ void UIPathEditor::OnClickHandleMenu(int item) {
                     if (UIParamItem* row = RowOf(s_.path); row && !row->Expanded()) row->OnExpand();
                 s_.path->SetAutoKey(true);
                 const float x = s_.node ? s_.node->GetLocalTimeP() : 0.0f;
-                s_.path->AddSetKey(
-                    Data::ParamSetResult(Data::EParamSetResult::KeyAdded, std::make_shared<Data::PKeyFrame>(x, s_.path.get())),
-                    {});
+                s_.path->AddSetKey(Data::ParamSetResult(Data::EParamSetResult::KeyAdded,
+                                                        std::make_shared<Data::PKeyFrame>(x, s_.path.get())),
+                                   {});
             });
         } else {
             for (UIPathHandler* h : selected) {

@@ -9,6 +9,9 @@
 #include "ui/tools/UITransform.h"
 #include "ui/tools/UIPathEditor.h"
 #include "ui/tools/UIShape.h"
+#include "ui/tools/UIMeshWarp.h"
+#include "props/mesh/MeshWarpToolHooks.h"
+#include "ui/shell/canvas/UICanvasApp.h"
 
 #include <utility>
 #include <vector>
@@ -33,7 +36,8 @@ std::vector<Entry> Entries(const UIViewContainer& v) {
             {"StartEndViewer", t(v.StartEndViewer)},
             {"MotionTrackerViewer", v.MotionTrackerViewer},
             {"ScreenPointViewer", t(v.ScreenPointViewer)},
-            {"RotViewer", t(v.RotViewer)}};
+            {"RotViewer", t(v.RotViewer)},
+            {"MeshWarp", t(v.MeshWarp)}};
 }
 
 // The order in which the region refreshes and switches off its tools.
@@ -57,6 +61,7 @@ T* Make(UIViewContainer& view, Engine::SceneObject* parent, const char* name) {
 
 void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
     ToolTemplates::Register();
+    InstallHooks();
     Engine::SceneObject* tools = Engine::UI::CreateUiObject("Tools", over);
     Engine::UI::RectOf(tools)->StretchToParent();
     view.Trans = Make<UITransform>(view, tools, "Trans");
@@ -66,10 +71,33 @@ void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
     view.PathEditor->Build();
     view.Shape = Make<UIShape>(view, tools, "Shape");
     view.Shape->Build();
+    view.MeshWarp = Make<UIMeshWarp>(view, tools, "MeshWarp");
     view.CenterViewer = Make<UICenterViewer>(view, tools, "CenterViewer");
     view.StartEndViewer = Make<UIStartEndViewer>(view, tools, "StartEndViewer");
     view.ScreenPointViewer = Make<UIScreenPointViewer>(view, tools, "ScreenPointViewer");
     view.RotViewer = Make<UIRotViewer>(view, tools, "RotViewer");
+}
+
+namespace {
+// The editor's mesh-warp tool while it shows `prop`.
+UIMeshWarp* WarpToolOf(const Data::DataMeshWarp& prop) {
+    UICanvasApp* app = UICanvasApp::Instance();
+    UIMeshWarp* tool = app && app->View() ? app->View()->MeshWarp : nullptr;
+    return tool && tool->IsOn() && tool->Warp() == &prop ? tool : nullptr;
+}
+} // namespace
+
+void ViewTools::InstallHooks() {
+    auto& hooks = Data::MeshWarpToolHooks::Get();
+    hooks.Reset = [](Data::DataMeshWarp& prop) {
+        if (UIMeshWarp* tool = WarpToolOf(prop)) tool->Reset();
+    };
+    hooks.ResetLines = [](Data::DataMeshWarp& prop) {
+        if (UIMeshWarp* tool = WarpToolOf(prop)) {
+            tool->ResetLines();
+            tool->RefreshLines();
+        }
+    };
 }
 
 UIViewTool* ViewTools::Find(const UIViewContainer& view, const std::string& name) {
