@@ -4,6 +4,7 @@
 #include "ui/tools/ToolTemplates.h"
 #include "ui/tools/UIMeshWarp.h"
 #include "ui/tools/UIPathHandler.h"
+#include "ui/tools/UIPuppet.h"
 #include "ui/tools/UIPointViewers.h"
 
 namespace Quorvel::UI {
@@ -12,6 +13,7 @@ void ToolHandlerKinds::Register() {
     Engine::Templates::Register(ToolTemplates::Path("ScreenPointHandler"), UIScreenHandler::Build);
     Engine::Templates::Register(ToolTemplates::Path("PathHandler"), UIPathHandler::Build);
     Engine::Templates::Register(ToolTemplates::Path("GridPinHandler"), UIGridPinHandler::Build);
+    Engine::Templates::Register(ToolTemplates::Path("PinHandler"), UIPinHandler::Build);
 }
 
 } // namespace Quorvel::UI

@@ -53,7 +53,8 @@ void UIGridPinCP::Activate(std::shared_ptr<Data::PVector2> point, std::shared_pt
     _mirror = mirror;
     _opposite = opposite;
     _line.Destroy();
-    _line = ToolLine::Create({"uigridcp_line", 0.5f * Config::Instance().LINE_WIDTH(), glm::vec4(1.0f), false, 1.0f, 31},
+    _line = ToolLine::Create({"uigridcp_line", 0.5f * Config::Instance().LINE_WIDTH(), glm::vec4(1.0f), false, 1.0f,
+                              31},
                              Owner());
     SetActive(false);
 }

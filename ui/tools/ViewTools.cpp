@@ -10,6 +10,7 @@
 #include "ui/tools/UIPathEditor.h"
 #include "ui/tools/UIShape.h"
 #include "ui/tools/UIMeshWarp.h"
+#include "ui/tools/UIPuppet.h"
 #include "props/mesh/MeshWarpToolHooks.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 
@@ -37,7 +38,8 @@ std::vector<Entry> Entries(const UIViewContainer& v) {
             {"MotionTrackerViewer", v.MotionTrackerViewer},
             {"ScreenPointViewer", t(v.ScreenPointViewer)},
             {"RotViewer", t(v.RotViewer)},
-            {"MeshWarp", t(v.MeshWarp)}};
+            {"MeshWarp", t(v.MeshWarp)},
+            {"PuppetTool", t(v.PuppetTool)}};
 }
 
 // The order in which the region refreshes and switches off its tools.
@@ -72,6 +74,8 @@ void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
     view.Shape = Make<UIShape>(view, tools, "Shape");
     view.Shape->Build();
     view.MeshWarp = Make<UIMeshWarp>(view, tools, "MeshWarp");
+    view.PuppetTool = Make<UIPuppet>(view, tools, "PuppetTool");
+    view.PuppetTool->Build();
     view.CenterViewer = Make<UICenterViewer>(view, tools, "CenterViewer");
     view.StartEndViewer = Make<UIStartEndViewer>(view, tools, "StartEndViewer");
     view.ScreenPointViewer = Make<UIScreenPointViewer>(view, tools, "ScreenPointViewer");
