@@ -27,7 +27,7 @@ protected:
     void Start() {
         layer = Node::New<Quorvel::Logic::NodeShape>(Quorvel::Logic::NodeShape::EType::Polygon);
         layer->Name = "Shape";
-        Project().Root->AddChild(layer);
+        Add(layer);
         shape = layer->GetProp<Quorvel::Data::DataShape>();
         ASSERT_NE(shape, nullptr);
         shape->Get<Quorvel::Data::PEnum>("_shape_type")->Set(4.0f, false); // "_PenTool"

@@ -35,7 +35,9 @@ protected:
     }
     static UIPuppet* Tool() { return View()->PuppetTool; }
     size_t Pins() const { return puppet->Pins()->List.size(); }
-    std::shared_ptr<PVector2> Pin(size_t i) const { return std::dynamic_pointer_cast<PVector2>(puppet->Pins()->List[i]); }
+    std::shared_ptr<PVector2> Pin(size_t i) const {
+        return std::dynamic_pointer_cast<PVector2>(puppet->Pins()->List[i]);
+    }
     void Tap(glm::vec2 p) {
         ui->Tap(p);
         RunOps();

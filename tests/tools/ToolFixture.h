@@ -13,6 +13,7 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
 #include "ops/OPManager.h"
+#include "ops/OPNewNode.h"
 #include "ops/OPSelectNode.h"
 #include "support/BuildPaths.h"
 #include "ui/props/UIPropContainer.h"
@@ -49,12 +50,18 @@ protected:
     NodePtr AddLayer(const PropPtr& prop = nullptr) {
         NodePtr n = Node::New<Node>(Quorvel::Logic::ENode::Normal);
         n->Name = "Layer";
-        Project().Root->AddChild(n);
         if (prop) {
             n->Props->push_back(prop);
             prop->OnFixRef(n.get());
         }
+        Add(n);
         return n;
+    }
+    // Adds a layer made here through the editor's own operation (render targets and all).
+    void Add(const NodePtr& n) {
+        Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>(n, Project().Root));
+        Quorvel::Ops::OPManager::Main().RunAll();
+        ui->Step(2);
     }
     // Selects the layer with its prop at `index` (default: the last) and taps that row open.
     UIPropItem* OpenRow(const NodePtr& n, int index = -1) {

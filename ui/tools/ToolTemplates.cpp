@@ -39,14 +39,14 @@ struct Plain {
 
 // The plain handles: one UIHandler on a body.
 const Plain kPlain[] = {
-    {"Center", 40, 30, "SVG/ring", {1.0f, 0.85f, 0.1f, 1.0f}, false},
-    {"Pos", 40, 22, "SVG/disc", {0.2f, 0.8f, 1.0f, 1.0f}, true},
-    {"Rot", 44, 24, "SVG/refresh", {1.0f, 1.0f, 1.0f, 1.0f}, true},
-    {"Rot2", 40, 22, "SVG/disc", {1.0f, 0.25f, 0.25f, 1.0f}, true},
-    {"Scale", 40, 18, "SVG/square_handle", {1.0f, 1.0f, 1.0f, 1.0f}, true},
-    {"ScaleSync", 44, 22, "SVG/square_handle", {0.2f, 0.8f, 1.0f, 1.0f}, true},
-    {"Scale_Small", 32, 14, "SVG/square_handle", {1.0f, 1.0f, 1.0f, 1.0f}, true},
-    {"Pivot", 40, 26, "SVG/circle", {1.0f, 1.0f, 1.0f, 1.0f}, true},
+    {"Center", 52, 40, "SVG/ring", {1.0f, 0.85f, 0.1f, 1.0f}, false},
+    {"Pos", 48, 30, "SVG/disc", {0.2f, 0.8f, 1.0f, 1.0f}, true},
+    {"Rot", 52, 36, "SVG/refresh", {1.0f, 1.0f, 1.0f, 1.0f}, true},
+    {"Rot2", 48, 30, "SVG/disc", {1.0f, 0.25f, 0.25f, 1.0f}, true},
+    {"Scale", 44, 26, "SVG/square_handle", {1.0f, 1.0f, 1.0f, 1.0f}, true},
+    {"ScaleSync", 48, 30, "SVG/square_handle", {0.2f, 0.8f, 1.0f, 1.0f}, true},
+    {"Scale_Small", 40, 24, "SVG/square_handle", {1.0f, 1.0f, 1.0f, 1.0f}, true},
+    {"Pivot", 48, 36, "SVG/circle", {1.0f, 1.0f, 1.0f, 1.0f}, true},
 };
 
 } // namespace

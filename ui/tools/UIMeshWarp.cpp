@@ -120,9 +120,9 @@ void UIGridPinCP::OnEndDrag(PointerEventData&) {
 
 void UIGridPinHandler::Build(Engine::SceneObject& root) {
     auto* h = root.AddComponent<UIGridPinHandler>();
-    h->Circle = ToolTemplates::Body(root, 34, 22, "SVG/ring", glm::vec4(1.0f));
+    h->Circle = ToolTemplates::Body(root, 42, 30, "SVG/ring", glm::vec4(1.0f));
     Engine::SceneObject* fill = Engine::UI::CreateUiObject("Fill", &root);
-    Engine::UI::RectOf(fill)->SetSizeDelta(glm::vec2(12.0f));
+    Engine::UI::RectOf(fill)->SetSizeDelta(glm::vec2(16.0f));
     h->Fill = fill->AddComponent<Engine::UI::Image>();
     h->Fill->SetIcon("SVG/disc");
     h->Fill->color = glm::vec4(0.2f, 0.8f, 1.0f, 1.0f);
@@ -130,7 +130,7 @@ void UIGridPinHandler::Build(Engine::SceneObject& root) {
     fill->SetActive(false);
     for (size_t i = 0; i < 4; ++i) {
         Engine::SceneObject* o = Engine::UI::CreateUiObject("CP" + std::to_string(i), &root);
-        ToolTemplates::Body(*o, 28, 12, "SVG/square_handle", glm::vec4(1.0f));
+        ToolTemplates::Body(*o, 34, 18, "SVG/square_handle", glm::vec4(1.0f));
         h->CPs[i] = o->AddComponent<UIGridPinCP>();
         o->SetActive(false);
     }

@@ -321,9 +321,9 @@ void UIPathEditor::ActivateMenu(bool selection) {
     for (const auto& it : items) {
         it.b->Owner()->SetActive(it.shown);
         if (!it.shown) continue;
-        const float w = 150.0f;
+        const float w = 180.0f;
         ShellWidgets::PlaceTopLeft(it.b->Owner(), x, 0.0f, w, 40.0f);
-        x += w + 6.0f;
+        x += w + 8.0f;
     }
 }
 

@@ -33,14 +33,14 @@ const glm::vec4 kUnselected{0.5f, 0.5f, 0.5f, 1.0f};
 
 void UIPathHandler::Build(Engine::SceneObject& root) {
     auto* h = root.AddComponent<UIPathHandler>();
-    h->Bkg = ToolTemplates::Body(root, 36, 22, "SVG/disc", kUnselected);
+    h->Bkg = ToolTemplates::Body(root, 44, 28, "SVG/disc", kUnselected);
     h->Label = ShellWidgets::Text(&root, "Label", "0", 14.0f, Engine::UI::HAlign::Center);
     Engine::UI::RectOf(h->Label->Owner())->SetSizeDelta({40, 20});
     Engine::UI::RectOf(h->Label->Owner())->SetAnchoredPosition({0, 22});
     h->Label->raycastTarget = false;
     for (const char* name : {"CP0", "CP1"}) {
         Engine::SceneObject* o = Engine::UI::CreateUiObject(name, &root);
-        ToolTemplates::Body(*o, 30, 14, "SVG/square_handle", UIStyle::Instance().PaletteColor(7));
+        ToolTemplates::Body(*o, 36, 20, "SVG/square_handle", UIStyle::Instance().PaletteColor(7));
         auto* cp = o->AddComponent<UIPathCP>();
         cp->Handler = h;
         (std::string(name) == "CP0" ? h->CP0 : h->CP1) = cp;
@@ -83,8 +83,11 @@ void UIPathHandler::Select(bool flag) {
     if (Point) Point->Selected = flag;
     if (Bkg) Bkg->color = flag ? UIStyle::Instance().HighlightColor2() : kUnselected;
     if (_uiParam) _uiParam->Highlight(flag, true, -1, 0, UIParamItem::EHighlight::Info);
-    CP0->Show(false);
-    CP1->Show(false);
+    // The panels are re-shown after every edit, which selects the point again: a selected curved
+    // point keeps its tangent handles, so its tangents can be pulled after picking its type.
+    const bool tangents = flag && Editor && Editor->VectorMode() && Type() > 0;
+    CP0->Show(tangents);
+    CP1->Show(tangents);
 }
 
 void UIPathHandler::Refresh() {
