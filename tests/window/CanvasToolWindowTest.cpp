@@ -40,8 +40,7 @@ protected:
         XTestFakeButtonEvent(window->X(), 1, True, CurrentTime);
         XFlush(window->X());
         Pause(0.1);
-        for (int i = 1; i <= steps; ++i)
-            window->MoveTo(fx + (tx - fx) * i / steps, fy + (ty - fy) * i / steps);
+        for (int i = 1; i <= steps; ++i) window->MoveTo(fx + (tx - fx) * i / steps, fy + (ty - fy) * i / steps);
         Pause(0.1);
         XTestFakeButtonEvent(window->X(), 1, False, CurrentTime);
         XFlush(window->X());

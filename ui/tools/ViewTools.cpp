@@ -11,6 +11,7 @@
 #include "ui/tools/UIShape.h"
 #include "ui/tools/UIMeshWarp.h"
 #include "ui/tools/UIPuppet.h"
+#include "ui/tools/UIColorMonitor.h"
 #include "props/mesh/MeshWarpToolHooks.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 
@@ -39,7 +40,9 @@ std::vector<Entry> Entries(const UIViewContainer& v) {
             {"ScreenPointViewer", t(v.ScreenPointViewer)},
             {"RotViewer", t(v.RotViewer)},
             {"MeshWarp", t(v.MeshWarp)},
-            {"PuppetTool", t(v.PuppetTool)}};
+            {"PuppetTool", t(v.PuppetTool)},
+            {"ColorMonitor", t(v.ColorMonitor)},
+            {"FaceTool", t(v.FaceTool)}};
 }
 
 // The order in which the region refreshes and switches off its tools.
@@ -76,6 +79,9 @@ void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
     view.MeshWarp = Make<UIMeshWarp>(view, tools, "MeshWarp");
     view.PuppetTool = Make<UIPuppet>(view, tools, "PuppetTool");
     view.PuppetTool->Build();
+    view.ColorMonitor = Make<UIColorMonitor>(view, tools, "ColorMonitor");
+    view.ColorMonitor->Build();
+    view.FaceTool = Make<UIFaceDIY>(view, tools, "FaceTool");
     view.CenterViewer = Make<UICenterViewer>(view, tools, "CenterViewer");
     view.StartEndViewer = Make<UIStartEndViewer>(view, tools, "StartEndViewer");
     view.ScreenPointViewer = Make<UIScreenPointViewer>(view, tools, "ScreenPointViewer");
