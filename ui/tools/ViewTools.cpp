@@ -12,9 +12,17 @@
 #include "ui/tools/UIMeshWarp.h"
 #include "ui/tools/UIPuppet.h"
 #include "ui/tools/UIColorMonitor.h"
+#include "ui/tools/UITransform3D.h"
+#include "engine/gpu/CommandBuffer.h"
+#include "engine/gpu/RenderTexture.h"
+#include "model/nodes/Node.h"
+#include "model/nodes/NodeServices.h"
+#include "render/GlobalCamera.h"
+#include "render/RenderManager.h"
 #include "props/mesh/MeshWarpToolHooks.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -28,6 +36,7 @@ using Entry = std::pair<const char*, UIViewTool*>;
 std::vector<Entry> Entries(const UIViewContainer& v) {
     auto t = [](auto* p) { return static_cast<UIViewTool*>(p); };
     return {{"Trans", t(v.Trans)},
+            {"Trans3D", t(v.Trans3D)},
             {"CameraTracker", v.CameraTracker},
             {"Shape", t(v.Shape)},
             {"SAM2", v.SAM2},
@@ -70,6 +79,7 @@ void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
     Engine::SceneObject* tools = Engine::UI::CreateUiObject("Tools", over);
     Engine::UI::RectOf(tools)->StretchToParent();
     view.Trans = Make<UITransform>(view, tools, "Trans");
+    view.Trans3D = Make<UITransform3D>(view, tools, "Trans3D");
     view.BoundViewer = Make<UIBoundViewer>(view, tools, "BoundViewer");
     view.PathEditor = Make<UIPathEditor>(view, tools, "PathEditor");
     view.PathEditor->Region = &view;
@@ -98,6 +108,21 @@ UIMeshWarp* WarpToolOf(const Data::DataMeshWarp& prop) {
 } // namespace
 
 void ViewTools::InstallHooks() {
+    // The 3D tool draws into the group's picture through the 3D camera, after its 3D layers.
+    Logic::NodeServices::Get().DrawGizmos = [](Logic::Node& group) {
+        UICanvasApp* app = UICanvasApp::Instance();
+        UITransform3D* tool = app && app->View() ? app->View()->Trans3D : nullptr;
+        auto cmd = Renderer::RenderManager::SharedCommandBuffer;
+        if (!tool || !tool->IsOn() || !cmd || !group.RT) return;
+        Engine::Camera camera = Renderer::GlobalCamera::Camera;
+        camera.aspect = static_cast<float>(group.RT->Width()) / static_cast<float>(std::max(group.RT->Height(), 1));
+        Renderer::RenderManager::BeginRender();
+        cmd->SetRenderTarget(group.RT);
+        cmd->SetViewport(0, 0, group.RT->Width(), group.RT->Height());
+        cmd->SetViewProjectionMatrices(camera.WorldToCameraMatrix(), camera.ProjectionMatrix());
+        tool->DrawGizmos(group, camera);
+        Renderer::RenderManager::EndRender();
+    };
     auto& hooks = Data::MeshWarpToolHooks::Get();
     hooks.Reset = [](Data::DataMeshWarp& prop) {
         if (UIMeshWarp* tool = WarpToolOf(prop)) tool->Reset();
