@@ -5,6 +5,7 @@
 #include "ui/tools/UIMeshWarp.h"
 #include "ui/tools/UIPathHandler.h"
 #include "ui/tools/UIPuppet.h"
+#include "ui/tools/UIRangeTool.h"
 #include "ui/tools/UIPointViewers.h"
 
 namespace Quorvel::UI {
@@ -14,6 +15,7 @@ void ToolHandlerKinds::Register() {
     Engine::Templates::Register(ToolTemplates::Path("PathHandler"), UIPathHandler::Build);
     Engine::Templates::Register(ToolTemplates::Path("GridPinHandler"), UIGridPinHandler::Build);
     Engine::Templates::Register(ToolTemplates::Path("PinHandler"), UIPinHandler::Build);
+    Engine::Templates::Register(ToolTemplates::Path("RangeToolHandler"), UIRangeToolHandler::Build);
 }
 
 } // namespace Quorvel::UI

@@ -167,7 +167,8 @@ void UITransform3D::DrawGizmos(Logic::Node& cameraNode, const Engine::Camera& ca
     const auto& ctx = OpenProject::Current().Context;
     if (!_data || !IsOn() || &cameraNode != GetMyCameraNode() || (ctx && ctx->UIState() == EUIState::Export)) return;
     if (IsKind(_data.get(), "DataTransform")) DrawPos(camera);
-    else if (IsKind(_data.get(), "Data3DSettings") && _node.get() == OpenProject::Current().Root.get()) DrawGrid(camera);
+    else if (IsKind(_data.get(), "Data3DSettings") && _node.get() == OpenProject::Current().Root.get())
+        DrawGrid(camera);
 }
 
 void UITransform3D::DrawPos(const Engine::Camera& camera) {
@@ -196,7 +197,8 @@ void UITransform3D::DrawGrid(const Engine::Camera& camera) {
     SetGridAlpha(camera, *m_grid0Material, GetAlpha(0, h, p), fade);
     SetGridAlpha(camera, *m_grid1Material, GetAlpha(1, h, p), fade);
     cmd->SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(camera.position, 0.0f));
-    cmd->DrawMesh(m_grid0Mesh, glm::scale(glm::translate(glm::mat4(1.0f), GetGridPostion(camera, fine)), glm::vec3(fine)),
+    cmd->DrawMesh(m_grid0Mesh,
+                  glm::scale(glm::translate(glm::mat4(1.0f), GetGridPostion(camera, fine)), glm::vec3(fine)),
                   *m_grid0Material);
     cmd->DrawMesh(m_grid1Mesh,
                   glm::scale(glm::translate(glm::mat4(1.0f), GetGridPostion(camera, coarse)), glm::vec3(coarse)),

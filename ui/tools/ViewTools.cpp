@@ -12,6 +12,7 @@
 #include "ui/tools/UIMeshWarp.h"
 #include "ui/tools/UIPuppet.h"
 #include "ui/tools/UIColorMonitor.h"
+#include "ui/tools/UIRangeTool.h"
 #include "ui/tools/UITransform3D.h"
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/gpu/RenderTexture.h"
@@ -19,6 +20,11 @@
 #include "model/nodes/NodeServices.h"
 #include "render/GlobalCamera.h"
 #include "render/RenderManager.h"
+#include "core/Context.h"
+#include "model/OpenProject.h"
+#include "model/nodes/DataTransform.h"
+#include "ops/EditorHooks.h"
+#include "ui/tools/ToolSpace.h"
 #include "props/mesh/MeshWarpToolHooks.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 
@@ -51,7 +57,9 @@ std::vector<Entry> Entries(const UIViewContainer& v) {
             {"MeshWarp", t(v.MeshWarp)},
             {"PuppetTool", t(v.PuppetTool)},
             {"ColorMonitor", t(v.ColorMonitor)},
-            {"FaceTool", t(v.FaceTool)}};
+            {"FaceTool", t(v.FaceTool)},
+            {"RangeTool", t(v.RangeTool)},
+            {"AudioTool", t(v.AudioTool)}};
 }
 
 // The order in which the region refreshes and switches off its tools.
@@ -92,6 +100,8 @@ void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
     view.ColorMonitor = Make<UIColorMonitor>(view, tools, "ColorMonitor");
     view.ColorMonitor->Build();
     view.FaceTool = Make<UIFaceDIY>(view, tools, "FaceTool");
+    view.RangeTool = Make<UIRangeTool>(view, tools, "RangeTool");
+    view.AudioTool = Make<UIToolAudio>(view, tools, "AudioTool");
     view.CenterViewer = Make<UICenterViewer>(view, tools, "CenterViewer");
     view.StartEndViewer = Make<UIStartEndViewer>(view, tools, "StartEndViewer");
     view.ScreenPointViewer = Make<UIScreenPointViewer>(view, tools, "ScreenPointViewer");
@@ -108,6 +118,12 @@ UIMeshWarp* WarpToolOf(const Data::DataMeshWarp& prop) {
 } // namespace
 
 void ViewTools::InstallHooks() {
+    // What the user sees in the middle of the view, as a point of the selected layer.
+    Ops::EditorHooks::Get().ViewportCenter = [] {
+        const auto& ctx = OpenProject::Current().Context;
+        Logic::Node* node = ctx ? ctx->Node.get() : nullptr;
+        return ToolSpace::ToValue(node ? node->Transform().get() : nullptr, ToolSpace::ViewCenter());
+    };
     // The 3D tool draws into the group's picture through the 3D camera, after its 3D layers.
     Logic::NodeServices::Get().DrawGizmos = [](Logic::Node& group) {
         UICanvasApp* app = UICanvasApp::Instance();
