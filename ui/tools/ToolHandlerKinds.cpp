@@ -6,6 +6,7 @@
 #include "ui/tools/UIPathHandler.h"
 #include "ui/tools/UIPuppet.h"
 #include "ui/tools/UIRangeTool.h"
+#include "ui/tools/UIToolText.h"
 #include "ui/tools/UIPointViewers.h"
 
 namespace Quorvel::UI {
@@ -16,6 +17,7 @@ void ToolHandlerKinds::Register() {
     Engine::Templates::Register(ToolTemplates::Path("GridPinHandler"), UIGridPinHandler::Build);
     Engine::Templates::Register(ToolTemplates::Path("PinHandler"), UIPinHandler::Build);
     Engine::Templates::Register(ToolTemplates::Path("RangeToolHandler"), UIRangeToolHandler::Build);
+    Engine::Templates::Register(ToolTemplates::Path("TextHandler"), UIToolTextHandler::Build);
 }
 
 } // namespace Quorvel::UI

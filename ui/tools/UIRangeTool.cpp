@@ -45,7 +45,8 @@ void UIRangeToolHandler::Set(int, glm::vec2 pos) {
 }
 
 void UIRangeToolHandler::OnBeginDrag(PointerEventData&) {
-    if (_owner && _owner->Start() && _owner->End()) DataUpdater::Main().BeginParam({_owner->Start(), _owner->End()}, true);
+    if (_owner && _owner->Start() && _owner->End())
+        DataUpdater::Main().BeginParam({_owner->Start(), _owner->End()}, true);
 }
 
 void UIRangeToolHandler::OnDrag(PointerEventData& e) {
@@ -63,7 +64,8 @@ void UIRangeToolHandler::OnEndDrag(PointerEventData&) {
 glm::vec2 UIRangeTool::RangeCenter() const { return _pcenter ? _pcenter->EvalVec2() : glm::vec2(0.0f); }
 
 glm::vec2 UIRangeTool::Corner(int index) const {
-    const glm::vec2 s = _pstart ? _pstart->EvalVec2() : glm::vec2(0.0f), e = _pend ? _pend->EvalVec2() : glm::vec2(0.0f);
+    const glm::vec2 s = _pstart ? _pstart->EvalVec2() : glm::vec2(0.0f),
+                    e = _pend ? _pend->EvalVec2() : glm::vec2(0.0f);
     glm::vec2 n;
     switch (index) {
     case 0: n = {s.x, e.y}; break; // bottom-left
@@ -105,7 +107,8 @@ void UIRangeTool::Activate(const NodePtr& node, const PropPtr& data, UIPropItem*
     Show(true);
     const bool isRoot = node.get() == OpenProject::Current().Root.get();
     for (ToolLine& l : _lines) {
-        l = ToolLine::Create({"range_line", Config::Instance().LINE_WIDTH(), UIStyle::Instance().PaletteColor(3), true, 2.0f},
+        l = ToolLine::Create({"range_line", Config::Instance().LINE_WIDTH(), UIStyle::Instance().PaletteColor(3), true,
+                              2.0f},
                              Owner());
         l.SetActive(!isRoot);
     }

@@ -13,6 +13,7 @@
 #include "ui/tools/UIPuppet.h"
 #include "ui/tools/UIColorMonitor.h"
 #include "ui/tools/UIRangeTool.h"
+#include "ui/tools/UIToolText.h"
 #include "ui/tools/UITransform3D.h"
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/gpu/RenderTexture.h"
@@ -59,7 +60,8 @@ std::vector<Entry> Entries(const UIViewContainer& v) {
             {"ColorMonitor", t(v.ColorMonitor)},
             {"FaceTool", t(v.FaceTool)},
             {"RangeTool", t(v.RangeTool)},
-            {"AudioTool", t(v.AudioTool)}};
+            {"AudioTool", t(v.AudioTool)},
+            {"TextTool", t(v.TextTool)}};
 }
 
 // The order in which the region refreshes and switches off its tools.
@@ -102,6 +104,7 @@ void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
     view.FaceTool = Make<UIFaceDIY>(view, tools, "FaceTool");
     view.RangeTool = Make<UIRangeTool>(view, tools, "RangeTool");
     view.AudioTool = Make<UIToolAudio>(view, tools, "AudioTool");
+    view.TextTool = Make<UIToolText>(view, tools, "TextTool");
     view.CenterViewer = Make<UICenterViewer>(view, tools, "CenterViewer");
     view.StartEndViewer = Make<UIStartEndViewer>(view, tools, "StartEndViewer");
     view.ScreenPointViewer = Make<UIScreenPointViewer>(view, tools, "ScreenPointViewer");
