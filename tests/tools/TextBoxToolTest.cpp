@@ -30,7 +30,8 @@ TEST_F(TextBoxTool, TheLeftHandleSetsTheLeftMarginInOneStep) {
     auto t = text->Transform();
     EXPECT_LT(glm::distance(tool->Handlers()[0]->Position(), t->ToWorld(tool->View()->WLeft())), 0.5f);
     EXPECT_LT(glm::distance(tool->Handlers()[2]->Position(), t->ToWorld(tool->View()->WRight())), 0.5f);
-    auto left = std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(text->Props->at(static_cast<size_t>(index))->GetParam("_margin/_margin_left"));
+    auto left = std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(
+        text->Props->at(static_cast<size_t>(index))->GetParam("_margin/_margin_left"));
     ASSERT_NE(left, nullptr);
     const float before = left->Eval();
     const std::string saved = SavedText();

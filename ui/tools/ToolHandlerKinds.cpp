@@ -7,6 +7,7 @@
 #include "ui/tools/UIPuppet.h"
 #include "ui/tools/UIRangeTool.h"
 #include "ui/tools/UIToolText.h"
+#include "ui/tools/UIShape2.h"
 #include "ui/tools/UIPointViewers.h"
 
 namespace Quorvel::UI {
@@ -18,6 +19,7 @@ void ToolHandlerKinds::Register() {
     Engine::Templates::Register(ToolTemplates::Path("PinHandler"), UIPinHandler::Build);
     Engine::Templates::Register(ToolTemplates::Path("RangeToolHandler"), UIRangeToolHandler::Build);
     Engine::Templates::Register(ToolTemplates::Path("TextHandler"), UIToolTextHandler::Build);
+    Engine::Templates::Register(ToolTemplates::Path("Polyline"), UIShape2PolylinHandler::Build);
 }
 
 } // namespace Quorvel::UI

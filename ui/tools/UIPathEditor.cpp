@@ -27,6 +27,7 @@
 #include "model/tracking/TrackingServices.h"
 #include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
+#include "props/shapes/views/ViewShape.h"
 #include "props/shapes/views/ViewVectorGraphics.h"
 #include "ui/props/PropKinds.h"
 #include "ui/props/UIParamItem.h"
@@ -152,6 +153,19 @@ glm::vec2 UIPathEditor::ScreenToPoint(glm::vec2 screen) {
     }
     const glm::vec2 f = transform_ ? transform_->GetViewportFixRatio(false) : glm::vec2(1.0f);
     return TS::Rotate((n - CentreOf(s_.center)) * f / sc, -r) / f + glm::vec2(0.5f);
+}
+
+glm::vec2 UIPathEditor::PointScreenOf(Data::PVector2& point) {
+    if (!s_.view) return PointToScreen(point.EvalVec2());
+    const glm::vec2 w = s_.view->GetWPos(point);
+    return transform_ ? transform_->ToWorld(w) : w;
+}
+
+bool UIPathEditor::WritePointFromView(Data::PVector2& point, glm::vec2 screen) {
+    if (!s_.view) return false;
+    const glm::vec2 local = transform_ ? transform_->ToLocal(screen) : screen;
+    s_.view->SetWpos(glm::vec3(local, 0.0f), point);
+    return true;
 }
 
 // ---------------------------------------------------------------- switching
@@ -410,6 +424,7 @@ void UIPathEditor::addPolygonPoint(glm::vec2 pos, int index) {
         const size_t at = std::min(static_cast<size_t>(index + 1), s_.points->List.size());
         auto point = std::make_shared<Data::PVector2>("point" + std::to_string(index + 1), ScreenToPoint(pos),
                                                       glm::vec2(-10.0f), glm::vec2(10.0f), s_.data.get());
+        WritePointFromView(*point, pos);
         s_.points->Insert(at, point);
         renumber();
     });

@@ -105,6 +105,10 @@ public:
     glm::vec2 PointToScreen(glm::vec2 p);
     glm::vec2 TangentToScreen(glm::vec2 p, glm::vec2 q);
     glm::vec2 ScreenToPoint(glm::vec2 screen);
+    // A point's screen position (through the shape view when there is one).
+    glm::vec2 PointScreenOf(Data::PVector2& point);
+    // With a shape view, writes `point` from a screen position through it; false without one.
+    bool WritePointFromView(Data::PVector2& point, glm::vec2 screen);
     // The segment under a screen point and where along it (k / 60 of its drawn points); -1, -1.
     int CheckClickOnLine(glm::vec2 pos, float& t);
 

@@ -92,7 +92,7 @@ void UIPathHandler::Select(bool flag) {
 
 void UIPathHandler::Refresh() {
     if (!Editor || !Point) return;
-    PlaceOnScreen(*this, Editor->PointToScreen(Point->EvalVec2()));
+    PlaceOnScreen(*this, Editor->PointScreenOf(*Point));
     CP0->Refresh();
     CP1->Refresh();
 }
@@ -106,6 +106,7 @@ void UIPathHandler::BeginMove() { _startMovePos = Position(); }
 
 Data::ParamSetResult UIPathHandler::MoveHandler(glm::vec2 delta) {
     if (!Editor || !Point) return Data::ParamSetResult::None();
+    if (Editor->WritePointFromView(*Point, _startMovePos + delta)) return Data::ParamSetResult::None();
     const glm::vec2 v = Editor->ScreenToPoint(_startMovePos + delta);
     return Point->Set(v, !Editor->VectorMode());
 }

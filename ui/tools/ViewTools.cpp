@@ -14,6 +14,7 @@
 #include "ui/tools/UIColorMonitor.h"
 #include "ui/tools/UIRangeTool.h"
 #include "ui/tools/UIToolText.h"
+#include "ui/tools/UIShape2.h"
 #include "ui/tools/UITransform3D.h"
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/gpu/RenderTexture.h"
@@ -61,7 +62,9 @@ std::vector<Entry> Entries(const UIViewContainer& v) {
             {"FaceTool", t(v.FaceTool)},
             {"RangeTool", t(v.RangeTool)},
             {"AudioTool", t(v.AudioTool)},
-            {"TextTool", t(v.TextTool)}};
+            {"TextTool", t(v.TextTool)},
+            {"Shape2", t(v.Shape2)},
+            {"ThreeDParticle", t(v.ThreeDParticle)}};
 }
 
 // The order in which the region refreshes and switches off its tools.
@@ -105,6 +108,9 @@ void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
     view.RangeTool = Make<UIRangeTool>(view, tools, "RangeTool");
     view.AudioTool = Make<UIToolAudio>(view, tools, "AudioTool");
     view.TextTool = Make<UIToolText>(view, tools, "TextTool");
+    view.Shape2 = Make<UIShape2>(view, tools, "Shape2");
+    view.Shape2->Build();
+    view.ThreeDParticle = Make<UIParticulate>(view, tools, "ThreeDParticle");
     view.CenterViewer = Make<UICenterViewer>(view, tools, "CenterViewer");
     view.StartEndViewer = Make<UIStartEndViewer>(view, tools, "StartEndViewer");
     view.ScreenPointViewer = Make<UIScreenPointViewer>(view, tools, "ScreenPointViewer");
