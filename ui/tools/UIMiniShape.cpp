@@ -58,6 +58,11 @@ void UIMiniShape::setPCenter(glm::vec2 v) {
 glm::vec2 UIMiniShape::WCenter() const { return TS::ToScreen(_transform, pCenter()); }
 void UIMiniShape::setWCenter(glm::vec2 screen) { setPCenter(TS::ToValue(_transform, screen)); }
 
+glm::vec2 UIMiniShape::fixRatio() const {
+    const glm::vec2 f = _transform ? _transform->GetViewportFixRatio(false) : glm::vec2(1.0f);
+    return f.x > 0.0f && f.y > 0.0f ? f : glm::vec2(1.0f);
+}
+
 void UIMiniShape::release() {
     for (UIHandler** h : {&_centerHandler, &_sbl, &_stl, &_str, &_sbr, &_rotHandler}) ToolPool::Release(*h);
     DestroyLines(_outline);
@@ -93,7 +98,9 @@ void UIMiniShape::Refresh() {
     const glm::vec2 s = _size->EvalVec2();
     const float theta = _rot->Eval() * kDegToRad;
     const glm::vec2 c = _center ? _center->EvalVec2() : glm::vec2(0.5f);
-    const glm::vec2 f = _transform ? _transform->GetViewportFixRatio(false) : glm::vec2(1.0f);
+    const glm::vec2 f = fixRatio();
+    // The shape pass measures sizes in fractions of the canvas's shorter side (in f's units).
+    const float unit = std::min(f.x, f.y);
     const bool moving = _trackingData && !_trackingData->Empty();
     auto place = [&](glm::vec2 o) {
         return TS::ToScreen(_transform, moving ? _trackingData->ApplyTo(_trackingData->StartPos + o) : c + o);
@@ -102,7 +109,7 @@ void UIMiniShape::Refresh() {
     const std::array<UIHandler*, 4> corners = Corners();
     std::array<glm::vec2, 4> pts;
     for (int i = 0; i < 4; ++i) {
-        const glm::vec2 o = TS::Rotate(signs[i] * s * 0.5f, theta) / f;
+        const glm::vec2 o = TS::Rotate(signs[i] * s * 0.5f * unit, theta) / f;
         pts[i] = place(o);
         if (corners[i]) corners[i]->Place(pts[i]);
     }
@@ -112,7 +119,7 @@ void UIMiniShape::Refresh() {
         std::vector<glm::vec2> ring(31);
         for (int k = 0; k <= 30; ++k) {
             const float phi = 6.2831853f * static_cast<float>(k) / 30.0f;
-            ring[k] = place(TS::Rotate(glm::vec2(s.x * 0.5f * std::cos(phi), s.y * 0.5f * std::sin(phi)), theta) / f);
+            ring[k] = place(TS::Rotate(glm::vec2(s.x * std::cos(phi), s.y * std::sin(phi)) * 0.5f * unit, theta) / f);
         }
         _outline[0].SetPoints(ring);
     }
@@ -182,10 +189,13 @@ void UIMiniShape::OnDragHandler(UIHandler& h, PointerEventData& e) {
             _rot->Set(std::atan2(d.y, d.x) * kRadToDeg - layerRot, true);
         });
     } else {
+        // In the shape's own frame (aspect-corrected and turned back), where its size is measured.
         const float theta = _rot->Eval() * kDegToRad;
-        const glm::vec2 p = TS::Rotate(TS::ToValue(_transform, e.position), -theta);
-        const glm::vec2 p0 = TS::Rotate(TS::ToValue(_transform, _startDragPos), -theta);
-        glm::vec2 d = (p - p0) * 2.0f;
+        const glm::vec2 f = fixRatio();
+        const float unit = std::max(std::min(f.x, f.y), 1e-6f);
+        const glm::vec2 p = TS::Rotate(TS::ToValue(_transform, e.position) * f, -theta);
+        const glm::vec2 p0 = TS::Rotate(TS::ToValue(_transform, _startDragPos) * f, -theta);
+        glm::vec2 d = (p - p0) * 2.0f / unit;
         if (&h == _sbl) d = {-d.x, -d.y};
         else if (&h == _stl) d = {-d.x, d.y};
         else if (&h == _sbr) d = {d.x, -d.y};

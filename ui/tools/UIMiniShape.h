@@ -54,6 +54,7 @@ private:
     void setPCenter(glm::vec2 v);
     void setWCenter(glm::vec2 screen);
     void release();
+    glm::vec2 fixRatio() const;
     static bool tracking();
 
     EType _type = EType::Rect;

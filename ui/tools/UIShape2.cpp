@@ -80,7 +80,8 @@ void UIShape2Center::write() {
 void UIShape2Center::OnPointerClick(PointerEventData& e) {
     if (_dragged || !_center || !_handler || e.button != Engine::UI::PointerButton::Left) return;
     _handler->Place(e.position);
-    DataUpdater::Main().UpdateParamImmediately(_center, [this] { write(); }, true, true);
+    DataUpdater::Main().UpdateParamImmediately(
+        _center, [this] { write(); }, true, true);
 }
 
 void UIShape2Center::OnBeginDrag(PointerEventData& e) {
@@ -230,7 +231,8 @@ void UIShape2PolyPoints::OnPointerUp(PointerEventData& e) {
                                                   _data.get());
         Shape2Frame::Write(_data.get(), *p, at);
         _points->Add(p);
-        if (_colors) _colors->Add(std::make_shared<Data::PColor>("color", Data::Color(1, 1, 1, 1), nullptr, _data.get()));
+        if (_colors)
+            _colors->Add(std::make_shared<Data::PColor>("color", Data::Color(1, 1, 1, 1), nullptr, _data.get()));
         renumber();
     });
     ResetPanels();
@@ -348,7 +350,8 @@ void UIShape2::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* pr
         if (path && Region && Region->PathEditor) {
             UIPathEditor::Setup s;
             s.data = data;
-            s.vectorGraphics = s2 && s2->GetVectorGraphics() ? s2->GetVectorGraphics() : Shapes::ViewVectorGraphics::Shared();
+            s.vectorGraphics = s2 && s2->GetVectorGraphics() ? s2->GetVectorGraphics()
+                                                             : Shapes::ViewVectorGraphics::Shared();
             s.prop = prop;
             s.node = node;
             s.path = path;
@@ -398,7 +401,8 @@ void UIParticulate::Activate(const NodePtr& node, const PropPtr& data, UIPropIte
     Show(true);
     UIPathEditor* editor = Region ? Region->PathEditor : nullptr;
     if (!editor) return;
-    auto path = data ? data->Get<Data::PPath>(data->GetParam("_emitter/_shape_path") ? "_emitter/_shape_path" : "_emitter/_path")
+    auto path = data ? data->Get<Data::PPath>(data->GetParam("_emitter/_shape_path") ? "_emitter/_shape_path"
+                                                                                     : "_emitter/_path")
                      : nullptr;
     if (!path || !pathType()) {
         editor->Deactivate();
