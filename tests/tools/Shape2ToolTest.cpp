@@ -8,6 +8,9 @@
 #include "model/params/PEnum.h"
 #include "model/params/PList.h"
 #include "props/shapes/DataShape2.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "ui/tools/Shape2Editor.h"
 #include "ui/tools/UIShape2.h"
 
 namespace QvTest {
@@ -70,6 +73,50 @@ TEST_F(Shape2Tool, PolylineTapsAddWhitePointsAndTwoQuickReleasesRemoveOne) {
     ui->DoubleTap(Tool()->PolyPoints->Handlers().back()->Position(), 0.1);
     RunOps();
     EXPECT_EQ(points->List.size(), n);
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+TEST_F(Shape2Tool, ThePickersThirdButtonMakesADiscAndItsKindsThirdAnArc) {
+    Start(2.0f); // a line first
+    UIPropItem* row = RowOf(shape);
+    ASSERT_NE(row, nullptr);
+    auto* picker = dynamic_cast<Quorvel::UI::Shape2Editor*>(row->editor_);
+    ASSERT_NE(picker, nullptr) << "the Shape2 row embeds the shape picker";
+    EXPECT_TRUE(picker->SubTypeIcons.empty()) << "a line has no kinds";
+    ui->Tap(picker->ShapeIcons[2]->Owner());
+    RunOps();
+    EXPECT_EQ(static_cast<int>(shape->GetParam("_shape_type")->UIFloat()), 0);
+    EXPECT_EQ(UndoCount(), 1u);
+    picker = dynamic_cast<Quorvel::UI::Shape2Editor*>(RowOf(shape)->editor_);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->SubTypeIcons.size(), 4u);
+    EXPECT_FLOAT_EQ(picker->GetHeight(), 220.0f);
+    ui->Tap(picker->SubTypeIcons[2]->Owner());
+    RunOps();
+    EXPECT_EQ(static_cast<int>(shape->GetParam("_disc_type")->UIFloat()), 3) << "the arc";
+    EXPECT_EQ(UndoCount(), 2u);
+    EXPECT_TRUE(Tool()->Center->IsOn()) << "a disc edits its centre";
+    EXPECT_TRUE(ui->SavePng(Shot("shape-picker.png")));
+}
+
+TEST(UIOptionWidget, SelectingTwiceRunsTheCallbackOnce) {
+    Engine::SceneObject* o = Engine::UI::CreateUiObject("Option", nullptr);
+    auto* option = o->AddComponent<Quorvel::UI::UIOption>();
+    Engine::SceneObject* fill = Engine::UI::CreateUiObject("Fill", o);
+    option->Fill = fill->AddComponent<Engine::UI::Image>();
+    fill->SetActive(false);
+    int calls = 0;
+    option->Activate("Fill", [&] { ++calls; });
+    option->Select(true);
+    option->Select(true);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(option->Selected());
+    option->Select(false);
+    EXPECT_FALSE(option->Selected());
+    Engine::SceneObject::DestroyImmediate(o);
 }
 
 } // namespace QvTest

@@ -6,6 +6,7 @@
 #include "engine/ui/RectTransform.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/ToolHandlerKinds.h"
+#include "ui/tools/Shape2Editor.h"
 
 namespace Quorvel::UI {
 
@@ -58,6 +59,7 @@ void ToolTemplates::Register() {
             h->Icon = Body(root, p.size, p.icon, p.svg, p.color, p.hits);
         });
     ToolHandlerKinds::Register();
+    Shape2Editor::RegisterTemplate();
 }
 
 } // namespace Quorvel::UI
