@@ -31,6 +31,8 @@ void OPParamModify::Apply(const ParamList& copies) {
         const auto& live = params_[i];
         if (!live || !copies[i]) continue;
         copies[i]->AssignTo(*live);
+        // A structural list edit renumbers its members ("point0", "point1", ...): undo names them back.
+        live->Name = copies[i]->Name;
         for (const auto& cb : live->OnValueChanged)
             if (cb && *cb) (*cb)(live->Name, Data::EDataChange::Set);
         if (live->OnUndoRedo) live->OnUndoRedo();

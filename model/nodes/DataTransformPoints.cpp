@@ -31,7 +31,7 @@ glm::vec2 Offset(glm::vec2 normalised) {
 Frame MakeFrame(const DataTransform& t, const float* time) {
     Frame f;
     Logic::Node* layer = t.Layer();
-    f.center = layer ? layer->GetCenter() : Logic::NodeServices::Get().ViewportSize() * 0.5f;
+    f.center = layer ? layer->GetCenter() : Logic::NodeServices::Get().DeNormalizePoint(glm::vec2(0.5f));
     f.size = layer ? layer->GetSize(true) : glm::vec2(0.0f);
     f.step.center = f.center;
     f.step.pivot = t.Pivot() ? Offset(t.Pivot()->EvalVec2()) : glm::vec2(0.0f);

@@ -640,6 +640,11 @@ glm::mat4 Node::GetTransMat3D(float time, std::vector<const Node*>* checkRecursi
 void Node::AudioPreFilter(std::int64_t, int) {}
 float Node::GetAudioData(std::int64_t, int, int, bool) { return 0.0f; }
 glm::vec2 Node::GetSize(bool) const { return NodeServices::Get().ViewportSize(); }
-glm::vec2 Node::GetCenter() const { return NodeServices::Get().ViewportSize() * 0.5f; }
+// The viewport's centre where the canvas tools' points live: with the viewport's own offset, so
+// that a point the viewport normalises maps through the transform formula unchanged.
+glm::vec2 Node::GetCenter() const {
+    const auto& s = NodeServices::Get();
+    return s.DeNormalizePoint ? s.DeNormalizePoint(glm::vec2(0.5f)) : s.ViewportSize() * 0.5f;
+}
 
 } // namespace Quorvel::Logic

@@ -14,6 +14,8 @@ class RenderTexture;
 
 namespace Quorvel::Logic {
 
+class Node;
+
 struct NodeServices {
     // Render targets from the render manager.
     std::function<std::shared_ptr<Engine::RenderTexture>(int w, int h, bool depth, bool hdr, bool aa)> CreateRT;
@@ -28,6 +30,8 @@ struct NodeServices {
     std::function<glm::vec2(glm::vec2)> DeNormalizePoint;
     // Shows the output group's picture in the editor viewport after a draw that asks for it.
     std::function<void()> ShowOutput;
+    // The canvas tools' 3D gizmos drawn into a group's 3D picture (editor only; none by default).
+    std::function<void(Node& cameraNode)> DrawGizmos;
     // The device's unique identifier, stamped into new projects.
     std::function<std::string()> DeviceIdentifier;
 

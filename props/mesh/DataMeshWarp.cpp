@@ -1,4 +1,5 @@
 #include "props/mesh/DataMeshWarp.h"
+#include "props/mesh/MeshWarpToolHooks.h"
 
 #include "core/Dispatcher.h"
 #include "engine/base/Numbers.h"
@@ -53,8 +54,8 @@ void DataMeshWarp::Subscribe() {
     if (auto p = GetParam("_quality"))
         p->SetOnValueChanged(MakeValueChanged([this](const std::string&, EDataChange) { OnQualityChanged(); }));
     if (auto p = GetParam("_show_mesh"))
-        p->SetOnValueChanged(MakeValueChanged([](const std::string&, EDataChange) {
-            QV_PENDING("mesh-warp canvas tool (UIMeshWarp.ResetLines, RefreshLines)");
+        p->SetOnValueChanged(MakeValueChanged([this](const std::string&, EDataChange) {
+            if (auto& hook = MeshWarpToolHooks::Get().ResetLines) hook(*this);
         }));
 }
 
@@ -63,19 +64,23 @@ int DataMeshWarp::Rows() const { return std::max(1, WholeOf(*this, "_rows", 5));
 int DataMeshWarp::Cols() const { return std::max(1, WholeOf(*this, "_cols", 5)); }
 int DataMeshWarp::Quality() const { return std::max(1, WholeOf(*this, "_quality", 4)); }
 
+void DataMeshWarp::ResetTool() {
+    if (auto& hook = MeshWarpToolHooks::Get().Reset) hook(*this);
+}
+
 void DataMeshWarp::RedrawLayer() {
     if (auto* layer = LayerOf(*this)) layer->Draw(-1.0f, true);
 }
 
 void DataMeshWarp::OnGridChanged() {
     Reset(true);
-    QV_PENDING("mesh-warp canvas tool (UIMeshWarp.Reset)");
+    ResetTool();
     RedrawLayer();
 }
 
 void DataMeshWarp::OnQualityChanged() {
     Reset(false);
-    QV_PENDING("mesh-warp canvas tool (UIMeshWarp.Reset)");
+    ResetTool();
     RedrawLayer();
 }
 
@@ -179,7 +184,18 @@ void DataMeshWarp::OnAddedOrRemoved(bool added) {
     Reset(!grid || !grid->P0s || grid->P0s->Count() == 0);
     RedrawLayer();
     if (auto* dispatcher = Dispatcher::Main())
-        dispatcher->Enqueue([] { QV_PENDING("mesh-warp canvas tool (UIMeshWarp.Reset)"); }, 2);
+        if (auto* layer = LayerOf(*this)) {
+            // Two frames on, the tool shows the new prop's grid: while the prop is still the layer's.
+            std::weak_ptr<Logic::Node> owner = layer->shared_from_this();
+            dispatcher->Enqueue(
+                [owner, self = this] {
+                    auto node = owner.lock();
+                    if (!node || !node->Props) return;
+                    for (const auto& p : *node->Props)
+                        if (p.get() == self) self->ResetTool();
+                },
+                2);
+        }
 }
 
 void DataMeshWarp::SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {

@@ -41,6 +41,7 @@ private:
     void OnGridChanged();
     void OnQualityChanged();
     void RedrawLayer();
+    void ResetTool();
     bool refreshed_ = false;
 };
 

@@ -6,6 +6,12 @@
 #include "props/effects/DataEffect.h"
 #include "ui/props/PropKinds.h"
 #include "ui/props/UIPropItem.h"
+#include "model/params/GroupParam.h"
+#include "model/params/PFloat.h"
+#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/shell/viewport/UIViewContainer.h"
+#include "ui/tools/UIPointViewers.h"
+#include "ui/tools/UIViewTool.h"
 
 #include <initializer_list>
 #include <string_view>
@@ -103,16 +109,37 @@ std::unique_ptr<UIPropItemInstance> UIPropItemInstance::CreateInstance(UIPropIte
     return nullptr;
 }
 
+UIViewTool* UIPropItemInstance::Tool() const {
+    UICanvasApp* app = UICanvasApp::Instance();
+    UIViewContainer* view = app ? app->View() : nullptr;
+    return view ? view->Tool(ViewTool) : nullptr;
+}
+
 void UIPropItemInstance::bindAndActivate() {
-    if (ViewTool == "CenterViewer") QV_PENDING("UICenterViewer.SetData");
-    else if (ViewTool == "RotViewer") QV_PENDING("UIRotViewer.SetData");
-    else if (ViewTool == "StartEndViewer") QV_PENDING("UIStartEndViewer.SetData");
-    QV_PENDING("UIViewTool.Activate");
+    UIViewTool* tool = Tool();
+    if (!tool || !Owner || !Owner->Data) return;
+    const auto& prop = Owner->Data;
+    if (auto* center = dynamic_cast<UICenterViewer*>(tool)) center->SetData(prop->Get<Data::PVector2>(CenterParamName));
+    else if (auto* rot = dynamic_cast<UIRotViewer*>(tool)) rot->SetData(prop->Get<Data::PFloat>(RotParamName));
+    else if (auto* se = dynamic_cast<UIStartEndViewer*>(tool))
+        se->SetData(prop->Get<Data::PVector2>(CenterParamName), prop->Get<Data::PVector2>(RotParamName));
+    else if (auto* screen = dynamic_cast<UIScreenPointViewer*>(tool); screen && !cornersBound_) {
+        // The corners are handed over once, when the binding is made for the row.
+        std::vector<std::shared_ptr<Data::PVector2>> points;
+        for (const std::string& key : Corners) points.push_back(prop->Get<Data::PVector2>(key));
+        screen->SetScreenPoints(std::move(points));
+        cornersBound_ = true;
+    }
+    tool->Activate(Owner->Node, prop, Owner);
+}
+
+void UIPropItemInstance::deactivate() {
+    if (UIViewTool* tool = Tool()) tool->Deactivate();
 }
 
 void UIPropItemInstance::OnExpand(bool) {
     if (!Owner || !Owner->Data || !Owner->Data->Expanded) {
-        QV_PENDING("UIViewTool.Deactivate");
+        deactivate();
         return;
     }
     bindAndActivate();
@@ -120,6 +147,6 @@ void UIPropItemInstance::OnExpand(bool) {
 
 void UIPropItemInstance::DoEnter() { bindAndActivate(); }
 
-void UIPropItemInstance::DoExit() { QV_PENDING("UIViewTool.Deactivate"); }
+void UIPropItemInstance::DoExit() { deactivate(); }
 
 } // namespace Quorvel::UI

@@ -13,6 +13,7 @@ class NData;
 namespace Quorvel::UI {
 
 class UIPropItem;
+class UIViewTool;
 
 class UIPropItemInstance {
 public:
@@ -36,8 +37,13 @@ public:
     virtual void DoExit();
     virtual void Release() {}
 
+    // The tool of the editor's view region this binding switches, or null.
+    UIViewTool* Tool() const;
+
 private:
     void bindAndActivate();
+    void deactivate();
+    bool cornersBound_ = false;
 };
 
 } // namespace Quorvel::UI

@@ -285,9 +285,10 @@ void Node3DPass::RenderGroup(float wtime, Node& group, Data::Data3DSettings* dgc
     if (!isSub) Renderer::RenderTrace::End();
 }
 
-void Node3DPass::RenderGizmos(Node&, Data::Data3DSettings*) {
-    if (NodeServices::Get().IsExporting()) return;
-    // The gizmos belong to the canvas tools' 3D transform tool.
+void Node3DPass::RenderGizmos(Node& group, Data::Data3DSettings*) {
+    auto& services = NodeServices::Get();
+    if (services.IsExporting() || !services.DrawGizmos) return;
+    services.DrawGizmos(group); // the canvas tools' 3D transform tool
 }
 
 Data::NData* Node3DPass::PropOfKind(const Node& layer, const char* kind, bool exact) {

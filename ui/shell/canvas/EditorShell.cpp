@@ -22,6 +22,7 @@
 #include "ui/shell/viewport/UIViewContainer.h"
 #include "ui/shell/viewport/UIViewport.h"
 #include "ui/timeline/TimelinePanels.h"
+#include "ui/tools/UIBoundViewer.h"
 
 #include <cmath>
 
@@ -71,6 +72,10 @@ void EditorShell::Install() {
     };
     ops.RefreshTool = [](int time) {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->RefreshTool(static_cast<float>(time));
+    };
+    ops.ActivateBoundViewer = [](const Ops::EditorHooks::NodePtr& node) {
+        if (auto* ui = UICanvasApp::Instance(); ui && ui->View() && ui->View()->BoundViewer)
+            ui->View()->BoundViewer->Activate(node);
     };
     Config::Hooks().ResetViewport = [] {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->Reset();

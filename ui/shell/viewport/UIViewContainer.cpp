@@ -16,6 +16,7 @@
 #include "ui/shell/viewport/UISelectionBox.h"
 #include "ui/shell/viewport/UIViewport.h"
 #include "ui/shell/viewport/UIZoom.h"
+#include "ui/tools/ViewTools.h"
 
 namespace Quorvel::UI {
 
@@ -43,6 +44,8 @@ UIViewContainer* UIViewContainer::Create(SceneObject* parent) {
     RectOf(vp)->StretchToParent(glm::vec2(8.0f), glm::vec2(-8.0f));
     view->Viewport = vp->AddComponent<UIViewport>();
     view->Viewport->Build();
+    // The tools lie over the picture, under the zoom's blocker and the region's buttons.
+    ViewTools::Build(*view, vp);
     view->Zoom = region->AddComponent<UIZoom>();
     view->Zoom->Build(region, view->Viewport);
 
@@ -126,10 +129,12 @@ void UIViewContainer::RefreshTool(float) {
     if (!ctx || !ctx->Node) return;
     if (Bkg) Bkg->color = ShellColors::Bkg();
     refreshButtons();
-    QV_PENDING("UIViewTool.Refresh of the on-canvas tools");
+    ViewTools::RefreshAll(*this);
 }
 
-void UIViewContainer::DeactivateTool() { QV_PENDING("UIViewTool.Deactivate of the on-canvas tools"); }
+void UIViewContainer::DeactivateTool() { ViewTools::DeactivateAll(*this); }
+
+UIViewTool* UIViewContainer::Tool(const std::string& name) const { return ViewTools::Find(*this, name); }
 
 void UIViewContainer::Undo() { Quorvel::Ops::OPManager::Main().Undo(); }
 void UIViewContainer::Redo() { Quorvel::Ops::OPManager::Main().Redo(); }

@@ -4,6 +4,8 @@
 // full screen (the region moves over the whole editor, with its own undo and redo buttons).
 #include "engine/scene/Component.h"
 
+#include <string>
+
 namespace Engine::UI {
 class Button;
 class Image;
@@ -13,6 +15,25 @@ namespace Quorvel::UI {
 
 class UIViewport;
 class UIZoom;
+class UIViewTool;
+class UITransform;
+class UITransform3D;
+class UIPathEditor;
+class UIShape;
+class UIShape2;
+class UIParticulate;
+class UIToolText;
+class UIColorMonitor;
+class UIPuppet;
+class UIMeshWarp;
+class UIFaceDIY;
+class UIToolAudio;
+class UIBoundViewer;
+class UIRangeTool;
+class UICenterViewer;
+class UIStartEndViewer;
+class UIScreenPointViewer;
+class UIRotViewer;
 
 class UIViewContainer : public Engine::Behaviour {
 public:
@@ -26,6 +47,34 @@ public:
     Engine::SceneObject* FullScreenUndoRedo = nullptr;
     float CurHeight = 0.0f; // the height in the landscape pane, restored when full screen ends
 
+    // The on-canvas tools, one instance each over the viewport (null: a tool not built here).
+    UITransform* Trans = nullptr;
+    UITransform3D* Trans3D = nullptr;
+    UIViewTool* CameraTracker = nullptr;
+    UIPathEditor* PathEditor = nullptr;
+    UIShape* Shape = nullptr;
+    UIShape2* Shape2 = nullptr;
+    UIViewTool* SAM2 = nullptr;
+    UIParticulate* ThreeDParticle = nullptr;
+    UIToolText* TextTool = nullptr;
+    UIViewTool* PaintTool = nullptr;
+    UIViewTool* PaintFlowTool = nullptr;
+    UIViewTool* PaintRotoTool = nullptr;
+    UIColorMonitor* ColorMonitor = nullptr;
+    UIPuppet* PuppetTool = nullptr;
+    UIMeshWarp* MeshWarp = nullptr;
+    UIFaceDIY* FaceTool = nullptr;
+    UIToolAudio* AudioTool = nullptr;
+    UIBoundViewer* BoundViewer = nullptr;
+    UIRangeTool* RangeTool = nullptr;
+    UICenterViewer* CenterViewer = nullptr;
+    UIStartEndViewer* StartEndViewer = nullptr;
+    UIViewTool* MotionTrackerViewer = nullptr;
+    UIScreenPointViewer* ScreenPointViewer = nullptr;
+    UIRotViewer* RotViewer = nullptr;
+    // The tool of a field name ("Trans", "CenterViewer", ...), or null.
+    UIViewTool* Tool(const std::string& name) const;
+
     // A new view region under `parent`.
     static UIViewContainer* Create(Engine::SceneObject* parent);
 
@@ -34,8 +83,8 @@ public:
     // Enters or leaves full screen; nothing outside landscape.
     void OnFullScreen();
     void UpdateCurHeight();
-    // The region's buttons for the editor's state, and the on-canvas tools (not built yet);
-    // `wtime` is not used.
+    // The region's buttons for the editor's state, and every active on-canvas tool in the fixed
+    // order; `wtime` is not used.
     void RefreshTool(float wtime);
     void DeactivateTool();
     void Undo();

@@ -13,6 +13,7 @@
 #include "model/params/GroupParam.h"
 #include "model/playback/FetchManager.h"
 #include "ops/EditorHooks.h"
+#include "ui/shell/viewport/UIScreenMagnifier.h"
 
 #include <algorithm>
 
@@ -116,6 +117,18 @@ void UIViewport::ResetZoomOffset() {
     t->Scale()->Set(glm::vec2(1.0f), true);
     t->Pos()->Set(glm::vec2(0.5f), true);
     redraw();
+}
+
+void UIViewport::ShowMagnifier(glm::vec2 screen) {
+    RefreshCorners();
+    std::shared_ptr<Texture> tex = shown_;
+    if (!tex && Quorvel::OpenProject::Current().Output) tex = Quorvel::OpenProject::Current().Output->RT;
+    if (!tex) return;
+    if (UIScreenMagnifier* loupe = UIScreenMagnifier::Instance()) loupe->ShowRT(tex, NormalizePoint(screen), screen);
+}
+
+void UIViewport::HideMagnifier() {
+    if (UIScreenMagnifier* loupe = UIScreenMagnifier::Existing()) loupe->Hide();
 }
 
 void UIViewport::redraw() {

@@ -47,6 +47,10 @@ public:
     float CurrentZoom() const;
     glm::vec2 CurrentPan() const;
 
+    // The loupe over the picture around a screen point while a canvas tool drags, and its end.
+    void ShowMagnifier(glm::vec2 screen);
+    void HideMagnifier();
+
     void LateUpdate() override;
 
 private:

@@ -1,0 +1,71 @@
+// The 3D transform tool: the ground grid of the root's 3D settings and the move arrows of a 3D
+// layer, drawn into the 3D picture (never while exporting), with the grid's spacing and fading.
+#include "ToolFixture.h"
+
+#include "engine/render3d/Camera.h"
+#include "model/nodes/Data3DSettings.h"
+#include "model/nodes/draw/NodeShapeKinds.h"
+#include "ui/tools/UITransform.h"
+#include "ui/tools/UITransform3D.h"
+
+namespace QvTest {
+
+using Quorvel::UI::UITransform3D;
+
+class Transform3DTool : public ToolTest {};
+
+TEST(Transform3DGrid, SpacingAndFadingFollowTheCameraHeight) {
+    struct Case {
+        float height;
+        int digits;
+        float fine, coarse;
+    };
+    for (const Case c : {Case{5.0f, 1, 1.0f - 4.0f / 9.0f, 40.0f / 90.0f}, Case{1.0f, 1, 1.0f, 0.0f},
+                         Case{50.0f, 2, 1.0f - 40.0f / 90.0f, 400.0f / 900.0f}}) {
+        SCOPED_TRACE(c.height);
+        const int p = UITransform3D::CountOfDigits(c.height);
+        EXPECT_EQ(p, c.digits);
+        EXPECT_NEAR(UITransform3D::GetAlpha(0, c.height, p), c.fine, 1e-5f);
+        EXPECT_NEAR(UITransform3D::GetAlpha(1, c.height, p), c.coarse, 1e-5f);
+    }
+    EXPECT_EQ(UITransform3D::CountOfDigits(0.0f), 1);
+    Engine::Camera low;
+    low.position = {0.0f, 0.3f, 0.0f};
+    EXPECT_LT(UITransform3D::GetCameraOffset(low), 1.0f) << "the tool raises it to 1";
+    low.orthographic = true;
+    low.orthographicSize = 3.0f;
+    EXPECT_EQ(UITransform3D::GetCameraOffset(low), 3.0f);
+}
+
+TEST_F(Transform3DTool, TheRootsSettingsShowTheGridAndA3DLayerItsArrows) {
+    auto root = Project().Root;
+    auto settings = root->GetProp<Quorvel::Data::Data3DSettings>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(OpenRow(root, root->IndexOfProp(settings)), nullptr);
+    UITransform3D* tool = View()->Trans3D;
+    ASSERT_TRUE(tool->IsOn());
+    // The tool follows the camera in whole cells, on the ground below it.
+    Engine::Camera cam;
+    cam.position = {2.7f, 5.0f, -1.2f};
+    const glm::vec3 at = tool->GetGridPostion(cam, 1.0f);
+    EXPECT_FLOAT_EQ(at.x, 2.5f);
+    EXPECT_FLOAT_EQ(at.y, -0.1f);
+    EXPECT_FLOAT_EQ(at.z, -1.5f);
+    root->Draw(-1.0f, true);
+    EXPECT_EQ(tool->LastDrawn(), 2) << "the grid is drawn with the root's 3D picture";
+    EXPECT_TRUE(ui->SavePng(Shot("grid-3d.png")));
+
+    NodePtr layer = Node::New<Quorvel::Logic::NodeShape>(Quorvel::Logic::NodeShape::EType::Polygon);
+    layer->Transform()->Enable3D = true;
+    Add(layer);
+    ASSERT_NE(OpenRow(layer, layer->IndexOfProp(layer->Transform())), nullptr);
+    ASSERT_TRUE(tool->IsOn()) << "a 3D layer's transform row takes the 3D tool";
+    EXPECT_FALSE(View()->Trans->IsOn());
+    layer->Draw(-1.0f, true);
+    EXPECT_EQ(tool->LastDrawn(), 1) << "its arrows are drawn in the root's 3D picture";
+    EXPECT_TRUE(ui->SavePng(Shot("gizmo-3d.png")));
+    View()->DeactivateTool();
+    EXPECT_FALSE(tool->IsOn());
+}
+
+} // namespace QvTest

@@ -1,0 +1,92 @@
+// A canvas tool in the editor's real window: a dropped picture's transform row opened with a
+// click, and its corner handle dragged with the real pointer (XTest button and motion events)
+// shrinks the picture in the viewer; Ctrl+Z brings it back.
+#include "WindowFixture.h"
+#include "EditorMap.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace QvTest {
+namespace {
+
+using namespace EditorMap;
+
+int TestColours(const Picture& p) { return p.Count(IsRed, kViewer) + p.Count(IsBlue, kViewer); }
+
+// The light-blue corner (uniform scale) handle: the centre of its pixels in the viewer's lower half.
+bool FindCornerHandle(const Picture& p, int* x, int* y) {
+    long sx = 0, sy = 0, n = 0;
+    for (int j = kViewer.y; j < kViewer.y + kViewer.height + 12 && j < p.height; ++j)
+        for (int i = kViewer.x; i < kViewer.x + kViewer.width && i < p.width; ++i) {
+            const Rgb c = p.At(i, j);
+            if (c.r < 110 && c.g > 150 && c.b > 200) {
+                sx += i;
+                sy += j;
+                ++n;
+            }
+        }
+    if (n < 6) return false;
+    *x = static_cast<int>(sx / n);
+    *y = static_cast<int>(sy / n);
+    return true;
+}
+
+class CanvasToolWindow : public WindowTest {
+protected:
+    // Presses the primary button at `from`, moves to `to` in `steps` and releases there.
+    void DragWithPointer(int fx, int fy, int tx, int ty, int steps) {
+        window->MoveTo(fx, fy);
+        XTestFakeButtonEvent(window->X(), 1, True, CurrentTime);
+        XFlush(window->X());
+        Pause(0.1);
+        for (int i = 1; i <= steps; ++i) window->MoveTo(fx + (tx - fx) * i / steps, fy + (ty - fy) * i / steps);
+        Pause(0.1);
+        XTestFakeButtonEvent(window->X(), 1, False, CurrentTime);
+        XFlush(window->X());
+        Pause(0.2);
+    }
+};
+
+} // namespace
+
+TEST_F(CanvasToolWindow, DraggingTheCornerHandleOfADroppedPictureScalesIt) {
+    ASSERT_TRUE(StartEditor()) << editor->Log();
+    const std::string image = MakeImage((editor->HomeDir() / "square.png").string(), 256, 256);
+    DragSource drag(display.X());
+    std::string error;
+    ASSERT_TRUE(drag.Drop(window->Id(), 900, 150, {image}, &error)) << error;
+    bool drawn = false;
+    window->WaitFor([](const Picture& p) { return TestColours(p) > 4000; }, 30.0, &drawn);
+    ASSERT_TRUE(drawn) << "the dropped picture shows";
+    window->WaitForStill(10.0);
+    SkipTutorial(4.0);
+    // A new layer opens with its transform row: the gizmo is on.
+    const Picture gizmo = window->WaitForStill(10.0);
+    Shot("tool-gizmo");
+    int hx = 0, hy = 0;
+    ASSERT_TRUE(FindCornerHandle(gizmo, &hx, &hy)) << "the corner handle is drawn at the picture's bottom-left";
+
+    // The square picture fills the viewer's height; its corner handle dragged a quarter of the
+    // side towards the centre halves the picture's width and height.
+    const int side = kViewer.height;
+    const int before = TestColours(gizmo);
+    DragWithPointer(hx, hy, hx + side / 4, hy - side / 4, 12);
+    const Picture scaled = window->WaitForStill(10.0);
+    Shot("tool-gizmo-scaled");
+    const int after = TestColours(scaled);
+    EXPECT_LT(after, before * 0.4) << "a quarter of the area shows";
+    EXPECT_GT(after, before * 0.15);
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(FindCornerHandle(scaled, &sx, &sy));
+    EXPECT_NEAR(sx, hx + side / 4, 6) << "the handle follows the pointer";
+    EXPECT_NEAR(sy, hy - side / 4, 6);
+
+    window->QuickChord(XK_Control_L, XK_z);
+    bool back = false;
+    window->WaitFor([&](const Picture& p) { return TestColours(p) > before * 0.8; }, 10.0, &back);
+    Shot("tool-gizmo-undone");
+    EXPECT_TRUE(back) << "one undo step brings the size back";
+}
+
+} // namespace QvTest

@@ -1,0 +1,60 @@
+#pragma once
+// Two small scopes over the preview while a colour prop's row is open: the RGB and luminance
+// histogram and the waveform of the layer's thumbnail, computed on the GPU at every refresh so
+// they follow edits, scrubbing and playback. A click on the scopes hides them until the row
+// opens again. The face prop's tool slot shows nothing (the face panel edits it).
+#include "engine/ui/EventHandlers.h"
+#include "ui/tools/UIViewTool.h"
+
+#include <memory>
+
+namespace Engine {
+class ComputeBuffer;
+class Material;
+class RenderTexture;
+} // namespace Engine
+namespace Engine::UI {
+class RawImage;
+}
+
+namespace Quorvel::UI {
+
+class UIColorMonitor : public UIViewTool, public Engine::UI::IPointerClickHandler {
+public:
+    static constexpr float kHistogramW = 200, kHistogramH = 100, kWaveform = 100;
+
+    Engine::UI::RawImage* HistogramImage = nullptr;
+    Engine::UI::RawImage* WaveformImage = nullptr;
+    std::shared_ptr<Engine::Material> MatHistogram, MatWaveform;
+
+    void Build();
+    void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
+    void Refresh() override;
+    void Deactivate() override;
+    void OnClick();
+    void OnPointerClick(Engine::UI::PointerEventData& e) override;
+    void OnDestroy() override;
+
+    const std::shared_ptr<Engine::ComputeBuffer>& HistogramBuffer() const { return _histogramBuffer; }
+    const std::shared_ptr<Engine::RenderTexture>& Histogram() const { return _previewHistogram; }
+    const std::shared_ptr<Engine::RenderTexture>& Waveform() const { return _previewWaveform; }
+
+private:
+    std::shared_ptr<Engine::ComputeBuffer> _histogramBuffer, _waveformBuffer;
+    std::shared_ptr<Engine::RenderTexture> _previewHistogram, _previewWaveform;
+};
+
+class UIFaceDIY : public UIViewTool,
+                  public Engine::UI::IBeginDragHandler,
+                  public Engine::UI::IDragHandler,
+                  public Engine::UI::IEndDragHandler {
+public:
+    void OnBeginDrag(Engine::UI::PointerEventData&) override { dragged_ = true; }
+    void OnDrag(Engine::UI::PointerEventData&) override { dragged_ = true; }
+    void OnEndDrag(Engine::UI::PointerEventData&) override { dragged_ = false; }
+
+private:
+    bool dragged_ = false;
+};
+
+} // namespace Quorvel::UI

@@ -1,0 +1,70 @@
+#include "ui/tools/UIHandler.h"
+
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/shell/viewport/UIViewContainer.h"
+#include "ui/shell/viewport/UIViewport.h"
+
+#include <algorithm>
+
+namespace Quorvel::UI {
+
+glm::vec2 ScreenPosOf(Widget& w) {
+    const auto c = Engine::UI::RectOf(w.Owner())->WorldCorners();
+    return (glm::vec2(c[0]) + glm::vec2(c[2])) * 0.5f;
+}
+
+void PlaceOnScreen(Widget& w, glm::vec2 screen) {
+    PlaceAtScreen(Engine::UI::RectOf(w.Owner()), screen);
+    Engine::UI::Canvas::MarkDirty();
+}
+
+namespace {
+UIViewport* EditorViewport() {
+    UICanvasApp* app = UICanvasApp::Instance();
+    return app && app->View() ? app->View()->Viewport : nullptr;
+}
+} // namespace
+
+void ShowToolMagnifier(glm::vec2 screen) {
+    if (UIViewport* v = EditorViewport()) v->ShowMagnifier(screen);
+}
+
+void HideToolMagnifier() {
+    if (UIViewport* v = EditorViewport()) v->HideMagnifier();
+}
+
+void UIHandler::Activate(IDragListener* listener, bool showScreenMagnifier) {
+    DragListener = listener;
+    showScreenMagnifier_ = showScreenMagnifier;
+    Owner()->SetActive(true);
+}
+
+void UIHandler::Deactivate() { Owner()->SetActive(false); }
+
+void UIHandler::SetScale(float scale, float min) {
+    const float s = std::clamp(scale, min, 1.0f) * 0.8f;
+    Engine::UI::RectOf(Owner())->SetLocalScale(glm::vec2(s));
+    Engine::UI::Canvas::MarkDirty();
+}
+
+float UIHandler::Scale() const { return Engine::UI::RectOf(Owner())->LocalScale().x; }
+
+void UIHandler::OnBeginDrag(Engine::UI::PointerEventData& e) {
+    StartDragPos = e.pressPosition; // where the finger went down, before the drag threshold
+    if (DragListener) DragListener->OnBeginDragHandler(*this, e);
+}
+
+void UIHandler::OnDrag(Engine::UI::PointerEventData& e) {
+    if (DragListener) DragListener->OnDragHandler(*this, e);
+    if (showScreenMagnifier_) ShowToolMagnifier(Position());
+}
+
+void UIHandler::OnEndDrag(Engine::UI::PointerEventData& e) {
+    if (DragListener) DragListener->OnEndDragHandler(*this, e);
+    HideToolMagnifier();
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,168 @@
+#pragma once
+// The path editor over the preview: one handle per point, the segments between them, tangent
+// handles of curved points and, for a polygon without a view of its own, a centre handle. Taps
+// and drags on the canvas append or insert points (an insert splits the segment exactly), a tap
+// on the first point closes an open path, a rubber band selects, and the menu sets handle types,
+// keys the path, deletes points or replaces the path by a square or circle. Vector mode (a
+// vector view given) edits a Bezier path; polygon mode a plain point list. The owning tools
+// configure and switch it.
+#include "engine/ui/EventHandlers.h"
+#include "ui/shell/Widget.h"
+#include "ui/tools/ToolLine.h"
+#include "ui/tools/UIHandler.h"
+
+#include <memory>
+#include <vector>
+
+namespace Engine::UI {
+class Button;
+class Label;
+} // namespace Engine::UI
+namespace Quorvel::Data {
+class BaseParam;
+class DataTracking;
+class DataTransform;
+class NData;
+class PBool;
+class PEnum;
+class PFloat;
+class PList;
+class PPath;
+class PVector2;
+} // namespace Quorvel::Data
+namespace Quorvel::Logic {
+class Node;
+}
+namespace Quorvel::Shapes {
+class ViewShape;
+class ViewVectorGraphics;
+} // namespace Quorvel::Shapes
+
+namespace Quorvel::UI {
+
+class UIPathHandler;
+class UIPropItem;
+class UIParamItem;
+class UIViewContainer;
+
+class UIPathEditor : public Widget,
+                     public IDragListener,
+                     public Engine::UI::IPointerDownHandler,
+                     public Engine::UI::IPointerUpHandler,
+                     public Engine::UI::IBeginDragHandler,
+                     public Engine::UI::IDragHandler,
+                     public Engine::UI::IEndDragHandler {
+public:
+    static constexpr int kMaxPolygonPoints = 20;
+    static constexpr double kDoubleTap = 0.5;
+    // Menu codes of OnClickHandleMenu.
+    static constexpr int kMakeCircle = -2, kMakeSquare = -1, kDelete = 0, kAddKey = 1, kTypeBase = 2;
+
+    struct Setup {
+        std::shared_ptr<Data::NData> data;
+        Shapes::ViewVectorGraphics* vectorGraphics = nullptr;
+        UIPropItem* prop = nullptr;
+        std::shared_ptr<Logic::Node> node;
+        std::shared_ptr<Data::PPath> path;
+        std::shared_ptr<Data::PList> points, p1s, p2s, vps;
+        std::shared_ptr<Data::PBool> pathClosed;
+        std::shared_ptr<Data::PEnum> fillType;
+        Data::DataTracking* trackingData = nullptr;
+        std::shared_ptr<Data::PVector2> center;
+        std::shared_ptr<Data::PFloat> rotation, scale;
+        Shapes::ViewShape* view = nullptr;
+    };
+
+    UIViewContainer* Region = nullptr;
+    Engine::SceneObject* HandleMenu = nullptr;
+    Engine::UI::Button* MenuLinear = nullptr;
+    Engine::UI::Button* MenuBezier = nullptr;
+    Engine::UI::Button* MenuAutoBezier = nullptr;
+    Engine::UI::Button* MenuKeyFrame = nullptr;
+    Engine::UI::Button* MenuDelete = nullptr;
+    Engine::UI::Button* MenuMakeCircle = nullptr;
+    Engine::UI::Button* MenuMakeSquare = nullptr;
+    Engine::UI::Label* Tip = nullptr;
+
+    // Builds the menu and the tip (once, by the view region).
+    void Build();
+
+    void Activate(const Setup& setup);
+    void Refresh();
+    void Deactivate();
+    bool IsOn() const;
+    void OnClickHandleMenu(int item);
+
+    bool VectorMode() const { return s_.vectorGraphics != nullptr; }
+    bool IsPolygonDeform() const;
+    bool Closed() const;
+    const Setup& Data() const { return s_; }
+    const std::vector<UIPathHandler*>& Handlers() const { return _handlers; }
+    const std::vector<ToolLine>& Lines() const { return _lines; }
+    UIHandler* CenterHandler() const { return _centerHandler; }
+
+    // Screen positions of path values and back (the modes' frames, through the layer's transform).
+    glm::vec2 PointToScreen(glm::vec2 p);
+    glm::vec2 TangentToScreen(glm::vec2 p, glm::vec2 q);
+    glm::vec2 ScreenToPoint(glm::vec2 screen);
+    // A point's screen position (through the shape view when there is one).
+    glm::vec2 PointScreenOf(Data::PVector2& point);
+    // With a shape view, writes `point` from a screen position through it; false without one.
+    bool WritePointFromView(Data::PVector2& point, glm::vec2 screen);
+    // The segment under a screen point and where along it (k / 60 of its drawn points); -1, -1.
+    int CheckClickOnLine(glm::vec2 pos, float& t);
+
+    void Select(UIPathHandler& handler, bool dragging);
+    void DeselectAll();
+    void Draw();
+    // Re-shows the editor's panels (which activates the owning tool again).
+    void ResetPanels();
+    void DeletePoint(UIPathHandler& handler);
+    void ClosePath();
+    void BeginMoveSelection();
+    void MoveSelection(glm::vec2 delta);
+    void EndMoveSelection();
+    void BeginTangentDrag();
+    void ActivateMenu(bool selection);
+    void UpdateTip();
+    // Every point and tangent parameter of the path (the undo list of moves and tangent drags).
+    std::vector<std::shared_ptr<Data::BaseParam>> AllPathParams() const;
+    void ExpandListRow();
+    UIParamItem* RowOf(const std::shared_ptr<Data::BaseParam>& p) const;
+    Data::DataTransform* Mapping() const { return transform_; }
+
+    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnPointerDown(Engine::UI::PointerEventData& e) override;
+    void OnPointerUp(Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e) override;
+    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
+    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+
+private:
+    void clear();
+    void rebuildLines();
+    void addVectorPoint(glm::vec2 pos, int index, float t);
+    void addPolygonPoint(glm::vec2 pos, int index);
+    void renumber();
+    void selectInBox(glm::vec2 a, glm::vec2 b);
+    void placeCenter();
+    static bool tracking();
+    glm::vec2 normalisedOfWorld(glm::vec2 w) const;
+    glm::vec2 worldOfNormalised(glm::vec2 n) const;
+
+    Setup s_;
+    Data::DataTransform* transform_ = nullptr;
+    std::vector<UIPathHandler*> _handlers;
+    std::vector<ToolLine> _lines;
+    UIParamItem* _listUI = nullptr;
+    UIHandler* _centerHandler = nullptr;
+    glm::vec2 _startDragPos{0.0f}, _clickedPos{0.0f};
+    bool _dragged = false, _zooming = false;
+    int _clickedLine = -1;
+    float _clickedLineT = -1.0f;
+    int _addedIndex = -1;
+};
+
+} // namespace Quorvel::UI

@@ -1,0 +1,134 @@
+#pragma once
+// The point viewers of the asset effects: a centre marker placed by tapping or dragging anywhere
+// on the preview, an angle set with a handle on a circle about the view's centre, a start and an
+// end point each with its own handle, and the four free corners of a perspective transform.
+#include "ui/tools/ToolLine.h"
+#include "ui/tools/UIHandler.h"
+#include "ui/tools/UIViewTool.h"
+
+#include <memory>
+#include <vector>
+
+namespace Quorvel::Data {
+class DataTransform;
+class PFloat;
+class PVector2;
+} // namespace Quorvel::Data
+
+namespace Quorvel::UI {
+
+class UICenterViewer : public UIViewTool,
+                       public Engine::UI::IPointerClickHandler,
+                       public Engine::UI::IBeginDragHandler,
+                       public Engine::UI::IDragHandler,
+                       public Engine::UI::IEndDragHandler {
+public:
+    void SetData(std::shared_ptr<Data::PVector2> center) { _center = std::move(center); }
+    void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
+    void Refresh() override;
+    void Deactivate() override;
+
+    UIHandler* Marker() const { return _handler; }
+
+    void OnPointerClick(Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e) override;
+    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
+    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+
+private:
+    void write();
+
+    std::shared_ptr<Data::PVector2> _center;
+    Data::DataTransform* _transform = nullptr;
+    UIHandler* _handler = nullptr;
+    bool _dragged = false;
+};
+
+class UIRotViewer : public UIViewTool, public IDragListener {
+public:
+    void SetData(std::shared_ptr<Data::PFloat> rot) { _rot = std::move(rot); }
+    float Radius() const;
+    void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
+    void Refresh() override;
+    void Deactivate() override;
+
+    UIHandler* Handle() const { return _handler; }
+
+    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+
+private:
+    std::shared_ptr<Data::PFloat> _rot;
+    Data::DataTransform* _transform = nullptr;
+    UIHandler* _handler = nullptr;
+    bool _dragged = false;
+    ToolLine _line;
+};
+
+class UIStartEndViewer : public UIViewTool, public IDragListener {
+public:
+    void SetData(std::shared_ptr<Data::PVector2> start, std::shared_ptr<Data::PVector2> end) {
+        _start = std::move(start);
+        _end = std::move(end);
+    }
+    void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
+    void Refresh() override;
+    void Deactivate() override;
+
+    UIHandler* StartHandle() const { return _startHandler; }
+    UIHandler* EndHandle() const { return _endHandler; }
+
+    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+
+private:
+    void releaseHandles();
+
+    std::shared_ptr<Data::PVector2> _start, _end;
+    Data::DataTransform* _transform = nullptr;
+    UIHandler* _startHandler = nullptr;
+    UIHandler* _endHandler = nullptr;
+};
+
+// One corner of the screen-point viewer: it drags itself and writes its own point.
+class UIScreenHandler : public Widget,
+                        public Engine::UI::IBeginDragHandler,
+                        public Engine::UI::IDragHandler,
+                        public Engine::UI::IEndDragHandler {
+public:
+    static void Build(Engine::SceneObject& root);
+
+    void Activate(std::shared_ptr<Data::PVector2> point);
+    void Refresh();
+    void SetData();
+    void Deactivate();
+    void SetScale(float scale, float min);
+    const std::shared_ptr<Data::PVector2>& Point() const { return _point; }
+
+    void OnDrag(Engine::UI::PointerEventData& e) override;
+    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
+    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+
+private:
+    std::shared_ptr<Data::PVector2> _point;
+    Data::DataTransform* _transform = nullptr;
+};
+
+class UIScreenPointViewer : public UIViewTool {
+public:
+    void SetScreenPoints(std::vector<std::shared_ptr<Data::PVector2>> points) { _scPoints = std::move(points); }
+    void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
+    void Refresh() override;
+    void Deactivate() override;
+    const std::vector<UIScreenHandler*>& Handlers() const { return _handlers; }
+
+private:
+    void releaseHandles();
+
+    std::vector<UIScreenHandler*> _handlers;
+    std::vector<std::shared_ptr<Data::PVector2>> _scPoints;
+};
+
+} // namespace Quorvel::UI

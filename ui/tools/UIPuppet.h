@@ -1,0 +1,108 @@
+#pragma once
+// The puppet pins on the preview: a tap on the picture pins the mesh vertex nearest to it, a pin
+// dragged moves (or keys) it, and a second tap on a selected pin within half a second removes
+// it. The hint shows while the prop has no pins.
+#include "engine/ui/EventHandlers.h"
+#include "ui/shell/Widget.h"
+#include "ui/tools/UIViewTool.h"
+
+#include <memory>
+#include <vector>
+
+namespace Engine::UI {
+class Image;
+class Label;
+} // namespace Engine::UI
+namespace Quorvel::Data {
+class BaseParam;
+class DataPuppet;
+class PVector2;
+} // namespace Quorvel::Data
+
+namespace Quorvel::UI {
+
+class UIPuppet;
+class UIParamItem;
+
+class UIPinHandler : public Widget,
+                     public Engine::UI::IPointerDownHandler,
+                     public Engine::UI::IPointerUpHandler,
+                     public Engine::UI::IBeginDragHandler,
+                     public Engine::UI::IDragHandler,
+                     public Engine::UI::IEndDragHandler {
+public:
+    static void Build(Engine::SceneObject& root);
+
+    Engine::UI::Image* Circle = nullptr;
+    Engine::UI::Image* Shadow = nullptr;
+    Engine::UI::Label* IndexLabel = nullptr;
+    double LastClickedTime = -99.0;
+
+    void Activate(int index, std::shared_ptr<Data::PVector2> point, UIPuppet* view, UIParamItem* uiparam);
+    bool Selected() const;
+    void Select(bool flag);
+    void Refresh();
+    void SetData();
+    void Deactivate();
+    void SetScale(float scale, float min);
+    glm::vec2 Position();
+    const std::shared_ptr<Data::PVector2>& Point() const { return _point; }
+
+    void OnPointerDown(Engine::UI::PointerEventData& e) override;
+    void OnPointerUp(Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e) override;
+    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
+    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+
+private:
+    std::shared_ptr<Data::PVector2> _point;
+    UIPuppet* _view = nullptr;
+    UIParamItem* _uiParam = nullptr;
+    bool _dragged = false;
+};
+
+class UIPuppet : public UIViewTool,
+                 public Engine::UI::IPointerDownHandler,
+                 public Engine::UI::IPointerUpHandler,
+                 public Engine::UI::IBeginDragHandler,
+                 public Engine::UI::IDragHandler,
+                 public Engine::UI::IEndDragHandler {
+public:
+    static constexpr double kDoubleTap = 0.5;
+    Engine::UI::Label* Tip = nullptr;
+
+    void Build();
+    void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
+    void Refresh() override;
+    void Deactivate() override;
+    void RefreshTip();
+    void SelectHandler(UIPinHandler& handler, bool dragged);
+    void DeselectAll();
+    void AddPoint(glm::vec2 pos, bool resetOri, glm::vec2 center);
+    void DeletePoint(const std::shared_ptr<Data::PVector2>& pin);
+    void ResetPinsName();
+    // 0 deletes the first selected pin, 1 keys it at the current time.
+    void OnClickHandleMenu(int item);
+
+    Data::DataPuppet* Puppet() const;
+    glm::vec2 ToScreen(glm::vec2 local) const;
+    glm::vec2 ToLocal(glm::vec2 screen) const;
+    const std::vector<UIPinHandler*>& Handlers() const { return _handlers; }
+
+    void OnPointerDown(Engine::UI::PointerEventData&) override { _dragged = false; }
+    void OnPointerUp(Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e) override;
+    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
+    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+
+private:
+    void releaseHandlers();
+    // The "_pins" list and every pin: a structural edit renames the pins.
+    std::vector<std::shared_ptr<Data::BaseParam>> undoList() const;
+
+    std::vector<UIPinHandler*> _handlers;
+    UIParamItem* _listUI = nullptr;
+    bool _dragged = false;
+};
+
+} // namespace Quorvel::UI

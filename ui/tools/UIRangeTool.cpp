@@ -1,0 +1,163 @@
+#include "ui/tools/UIRangeTool.h"
+
+#include "core/Config.h"
+#include "model/OpenProject.h"
+#include "model/nodes/Node.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/params/GroupParam.h"
+#include "model/params/NData.h"
+#include "ops/DataUpdater.h"
+#include "ui/curves/UIBands.h"
+#include "ui/props/PropKinds.h"
+#include "ui/shell/UIStyle.h"
+#include "ui/tools/ToolPool.h"
+#include "ui/tools/ToolSpace.h"
+#include "ui/tools/ToolTemplates.h"
+#include "ui/tools/UIHandler.h"
+
+namespace Quorvel::UI {
+
+using Engine::UI::PointerEventData;
+using Ops::DataUpdater;
+namespace TS = ToolSpace;
+
+// ---------------------------------------------------------------- corner handle
+
+void UIRangeToolHandler::Build(Engine::SceneObject& root) {
+    root.AddComponent<UIRangeToolHandler>();
+    ToolTemplates::Body(root, 44, 26, "SVG/square_handle", UIStyle::Instance().PaletteColor(3));
+}
+
+void UIRangeToolHandler::Activate(UIRangeTool* owner, int index) {
+    _owner = owner;
+    Index = index;
+    Owner()->SetActive(true);
+}
+
+glm::vec2 UIRangeToolHandler::Position() { return ScreenPosOf(*this); }
+
+void UIRangeToolHandler::Refresh() {
+    if (_owner) PlaceOnScreen(*this, _owner->Corner(Index));
+}
+
+void UIRangeToolHandler::Set(int, glm::vec2 pos) {
+    if (_owner) DataUpdater::Main().UpdateParam([this, pos] { _owner->SetCorner(Index, pos); });
+}
+
+void UIRangeToolHandler::OnBeginDrag(PointerEventData&) {
+    if (_owner && _owner->Start() && _owner->End())
+        DataUpdater::Main().BeginParam({_owner->Start(), _owner->End()}, true);
+}
+
+void UIRangeToolHandler::OnDrag(PointerEventData& e) {
+    if (!_owner) return;
+    Set(e.pointerId, e.position);
+    _owner->Refresh();
+}
+
+void UIRangeToolHandler::OnEndDrag(PointerEventData&) {
+    if (_owner) DataUpdater::Main().EndParam(true);
+}
+
+// ---------------------------------------------------------------- the tool
+
+glm::vec2 UIRangeTool::RangeCenter() const { return _pcenter ? _pcenter->EvalVec2() : glm::vec2(0.0f); }
+
+glm::vec2 UIRangeTool::Corner(int index) const {
+    const glm::vec2 s = _pstart ? _pstart->EvalVec2() : glm::vec2(0.0f),
+                    e = _pend ? _pend->EvalVec2() : glm::vec2(0.0f);
+    glm::vec2 n;
+    switch (index) {
+    case 0: n = {s.x, e.y}; break; // bottom-left
+    case 1: n = s; break;          // top-left
+    case 2: n = {e.x, s.y}; break; // top-right
+    default: n = e; break;         // bottom-right
+    }
+    return TS::ToScreen(_transform, n + RangeCenter());
+}
+
+void UIRangeTool::SetCorner(int index, glm::vec2 screen) {
+    if (!_pstart || !_pend) return;
+    const glm::vec2 v = TS::ToValue(_transform, screen) - RangeCenter();
+    glm::vec2 s = _pstart->EvalVec2(), e = _pend->EvalVec2();
+    switch (index) {
+    case 0:
+        s.x = v.x;
+        e.y = v.y;
+        break;
+    case 1: s = v; break;
+    case 2:
+        s.y = v.y;
+        e.x = v.x;
+        break;
+    default: e = v; break;
+    }
+    _pstart->Set(s, true);
+    _pend->Set(e, true);
+}
+
+void UIRangeTool::destroy() {
+    ToolPool::ReleaseAll(_handlers);
+    for (ToolLine& l : _lines) l.Destroy();
+}
+
+void UIRangeTool::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
+    UIViewTool::Activate(node, data, prop);
+    destroy();
+    Show(true);
+    const bool isRoot = node.get() == OpenProject::Current().Root.get();
+    for (ToolLine& l : _lines) {
+        l = ToolLine::Create({"range_line", Config::Instance().LINE_WIDTH(), UIStyle::Instance().PaletteColor(3), true,
+                              2.0f},
+                             Owner());
+        l.SetActive(!isRoot);
+    }
+    _transform = TS::TransformFor(node.get(), data.get());
+    for (int i = 0; i < 4; ++i)
+        if (auto* h = ToolPool::Get<UIRangeToolHandler>("RangeToolHandler", Owner())) {
+            h->Activate(this, i);
+            _handlers.push_back(h);
+        }
+    if (data && IsKind(data.get(), "DataHumanClip")) {
+        _pstart = data->Get<Data::PVector2>("_human_clip_start");
+        _pend = data->Get<Data::PVector2>("_human_clip_end");
+        _pcenter = data->Get<Data::PVector2>("_human_clip_center");
+    } else if (data) {
+        _pstart = data->Get<Data::PVector2>("_range/_start");
+        _pend = data->Get<Data::PVector2>("_range/_end");
+        _pcenter.reset();
+    }
+    Refresh();
+}
+
+void UIRangeTool::Refresh() {
+    if (!HasLines()) return;
+    for (UIRangeToolHandler* h : _handlers) h->Refresh();
+    const glm::vec2 bl = Corner(0), tl = Corner(1), tr = Corner(2), br = Corner(3);
+    _lines[0].Straight(bl, tl);
+    _lines[1].Straight(tl, tr);
+    _lines[2].Straight(tr, br);
+    _lines[3].Straight(br, bl);
+}
+
+void UIRangeTool::Deactivate() {
+    Show(false);
+    destroy();
+}
+
+// ---------------------------------------------------------------- audio slot
+
+void UIToolAudio::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
+    UIViewTool::Activate(node, data, prop);
+    Show(true);
+    if (!Bands) Bands = UIBands::Create(Owner());
+    if (Bands) Bands->Activate(node, UIBands::BandCount);
+}
+
+void UIToolAudio::Refresh() {
+    if (Bands) Bands->RefreshTool();
+}
+
+void UIToolAudio::Deactivate() { Show(false); }
+
+} // namespace Quorvel::UI

@@ -1,0 +1,81 @@
+#pragma once
+// The range rectangle of the repeat-tile and human-clip props: four dashed edges and a handle on
+// each corner; dragging a corner moves the two edges that meet there. Also the view region's audio
+// slot, which shows the audio spectrum bands of the layer and edits nothing.
+#include "engine/ui/EventHandlers.h"
+#include "ui/shell/Widget.h"
+#include "ui/tools/ToolLine.h"
+#include "ui/tools/UIViewTool.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace Quorvel::Data {
+class DataTransform;
+class PVector2;
+} // namespace Quorvel::Data
+
+namespace Quorvel::UI {
+
+class UIRangeTool;
+class UIBands;
+
+class UIRangeToolHandler : public Widget,
+                           public Engine::UI::IBeginDragHandler,
+                           public Engine::UI::IDragHandler,
+                           public Engine::UI::IEndDragHandler {
+public:
+    static void Build(Engine::SceneObject& root);
+
+    // 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right.
+    int Index = 0;
+
+    void Activate(UIRangeTool* owner, int index);
+    void Refresh();
+    void Set(int pointerId, glm::vec2 pos);
+    glm::vec2 Position();
+
+    void OnDrag(Engine::UI::PointerEventData& e) override;
+    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
+    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+
+private:
+    UIRangeTool* _owner = nullptr;
+};
+
+class UIRangeTool : public UIViewTool {
+public:
+    void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
+    void Refresh() override;
+    void Deactivate() override;
+
+    glm::vec2 RangeCenter() const;
+    // The corners on screen, and writing one from a screen point.
+    glm::vec2 Corner(int index) const;
+    void SetCorner(int index, glm::vec2 screen);
+    const std::shared_ptr<Data::PVector2>& Start() const { return _pstart; }
+    const std::shared_ptr<Data::PVector2>& End() const { return _pend; }
+    const std::vector<UIRangeToolHandler*>& Handlers() const { return _handlers; }
+    const std::array<ToolLine, 4>& Lines() const { return _lines; }
+    bool HasLines() const { return _lines[0].Exists(); }
+
+private:
+    void destroy();
+
+    std::array<ToolLine, 4> _lines;
+    Data::DataTransform* _transform = nullptr;
+    std::vector<UIRangeToolHandler*> _handlers;
+    std::shared_ptr<Data::PVector2> _pstart, _pend, _pcenter;
+};
+
+class UIToolAudio : public UIViewTool {
+public:
+    UIBands* Bands = nullptr;
+
+    void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
+    void Refresh() override;
+    void Deactivate() override;
+};
+
+} // namespace Quorvel::UI

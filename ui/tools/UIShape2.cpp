@@ -1,0 +1,438 @@
+#include "ui/tools/UIShape2.h"
+
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/RectTransform.h"
+#include "model/nodes/DataTransform.h"
+#include "model/nodes/Node.h"
+#include "model/params/GroupParam.h"
+#include "model/params/PBool.h"
+#include "model/params/PColor.h"
+#include "model/params/PEnum.h"
+#include "model/params/PFloat.h"
+#include "model/params/PList.h"
+#include "model/params/PPath.h"
+#include "ops/DataUpdater.h"
+#include "props/shapes/DataShape2.h"
+#include "props/shapes/views/ViewShape.h"
+#include "props/shapes/views/ViewVectorGraphics.h"
+#include "ui/props/PropKinds.h"
+#include "ui/shell/viewport/UIViewContainer.h"
+#include "ui/tools/ToolPool.h"
+#include "ui/tools/ToolSpace.h"
+#include "ui/tools/ToolTemplates.h"
+#include "ui/tools/UIBoundViewer.h"
+#include "ui/tools/UIPathEditor.h"
+#include "ui/tools/UIShape.h"
+
+#include <algorithm>
+
+namespace Quorvel::UI {
+
+using Engine::UI::PointerEventData;
+using Ops::DataUpdater;
+
+// ---------------------------------------------------------------- frame
+
+Shapes::ViewShape* Shape2Frame::ViewOf(const Data::NData* prop) {
+    auto* s = dynamic_cast<const Data::DataShape2*>(prop);
+    return s ? s->GetView() : nullptr;
+}
+
+bool Shape2Frame::Place(const Data::NData* prop, Data::PVector2& point, glm::vec2& screen) {
+    Shapes::ViewShape* view = ViewOf(prop);
+    if (!view) return false;
+    auto* t = ToolSpace::TransformFor(prop ? dynamic_cast<Logic::Node*>(prop->Node) : nullptr, prop);
+    const glm::vec2 w = view->GetWPos(point);
+    screen = t ? t->ToWorld(w) : w;
+    return true;
+}
+
+bool Shape2Frame::Write(const Data::NData* prop, Data::PVector2& point, glm::vec2 screen) {
+    Shapes::ViewShape* view = ViewOf(prop);
+    if (!view) return false;
+    auto* t = ToolSpace::TransformFor(prop ? dynamic_cast<Logic::Node*>(prop->Node) : nullptr, prop);
+    view->SetWpos(glm::vec3(t ? t->ToLocal(screen) : screen, 0.0f), point);
+    return true;
+}
+
+// ---------------------------------------------------------------- centre
+
+void UIShape2Center::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
+    UIViewTool::Activate(node, data, prop);
+    _center = data ? data->Get<Data::PVector2>("_shape_center") : nullptr;
+    ToolPool::Release(_handler);
+    _handler = ToolPool::Get<UIHandler>("Center", Owner());
+    Show(true);
+    EnableSurface(true);
+    Refresh();
+    _dragged = false;
+}
+
+void UIShape2Center::Refresh() {
+    glm::vec2 s;
+    if (_handler && _center && Shape2Frame::Place(_data.get(), *_center, s)) _handler->Place(s);
+}
+
+void UIShape2Center::write() {
+    if (_handler && _center) Shape2Frame::Write(_data.get(), *_center, _handler->Position());
+}
+
+void UIShape2Center::OnPointerClick(PointerEventData& e) {
+    if (_dragged || !_center || !_handler || e.button != Engine::UI::PointerButton::Left) return;
+    _handler->Place(e.position);
+    DataUpdater::Main().UpdateParamImmediately(
+        _center, [this] { write(); }, true, true);
+}
+
+void UIShape2Center::OnBeginDrag(PointerEventData& e) {
+    if (PassToPan(e, 0) || !_center) return;
+    _dragged = true;
+    DataUpdater::Main().BeginParam(_center, true);
+}
+
+void UIShape2Center::OnDrag(PointerEventData& e) {
+    if (PassToPan(e, 1) || !_center || !_handler) return;
+    _handler->Place(e.position);
+    DataUpdater::Main().UpdateParam([this] { write(); });
+    ShowToolMagnifier(_handler->Position());
+}
+
+void UIShape2Center::OnEndDrag(PointerEventData& e) {
+    if (PassToPan(e, 2)) return;
+    _dragged = false;
+    DataUpdater::Main().EndParam(true);
+    HideToolMagnifier();
+}
+
+void UIShape2Center::Deactivate() {
+    Show(false);
+    ToolPool::Release(_handler);
+}
+
+// ---------------------------------------------------------------- fixed points
+
+void UIShape2Points::Initialize(std::vector<std::shared_ptr<Data::PVector2>> points) {
+    ToolPool::ReleaseAll(_handlers);
+    _points = std::move(points);
+    for (size_t i = 0; i < _points.size(); ++i)
+        if (auto* h = ToolPool::Get<UIHandler>("Rot2", Owner())) {
+            h->Activate(this, true);
+            _handlers.push_back(h);
+        }
+    Refresh();
+}
+
+std::shared_ptr<Data::PVector2> UIShape2Points::pointOf(const UIHandler& h) const {
+    for (size_t i = 0; i < _handlers.size() && i < _points.size(); ++i)
+        if (_handlers[i] == &h) return _points[i];
+    return nullptr;
+}
+
+void UIShape2Points::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
+    UIViewTool::Activate(node, data, prop);
+    ToolPool::ReleaseAll(_handlers);
+    Show(true);
+    _dragged = false;
+}
+
+void UIShape2Points::Refresh() {
+    for (size_t i = 0; i < _handlers.size() && i < _points.size(); ++i) {
+        glm::vec2 s;
+        if (_points[i] && Shape2Frame::Place(_data.get(), *_points[i], s)) _handlers[i]->Place(s);
+    }
+}
+
+void UIShape2Points::OnBeginDragHandler(UIHandler& h, PointerEventData&) {
+    if (auto p = pointOf(h)) {
+        _dragged = true;
+        DataUpdater::Main().BeginParam(p, true);
+    }
+}
+
+void UIShape2Points::OnDragHandler(UIHandler& h, PointerEventData& e) {
+    auto p = pointOf(h);
+    if (!p) return;
+    _dragged = true;
+    h.Place(e.position);
+    DataUpdater::Main().UpdateParam([this, p, &h] { Shape2Frame::Write(_data.get(), *p, h.Position()); });
+}
+
+void UIShape2Points::OnEndDragHandler(UIHandler& h, PointerEventData&) {
+    if (!pointOf(h)) return;
+    _dragged = false;
+    DataUpdater::Main().EndParam(true);
+}
+
+void UIShape2Points::Deactivate() {
+    Show(false);
+    ToolPool::ReleaseAll(_handlers);
+}
+
+// ---------------------------------------------------------------- polyline
+
+void UIShape2PolylinHandler::Build(Engine::SceneObject& root) {
+    auto* h = root.AddComponent<UIShape2PolylinHandler>();
+    h->Icon = ToolTemplates::Body(root, 44, 28, "SVG/disc", {1.0f, 1.0f, 1.0f, 1.0f});
+}
+
+void UIShape2PolylinHandler::OnPointerUp(PointerEventData&) {
+    if (Poly) Poly->Released(*this, Widget::RealTime());
+}
+
+void UIShape2PolyPoints::Initialize(std::shared_ptr<Data::PList> points, std::shared_ptr<Data::PList> colors) {
+    ToolPool::ReleaseAll(_handlers);
+    _points = std::move(points);
+    _colors = std::move(colors);
+    const size_t n = _points ? _points->List.size() : 0;
+    for (size_t i = 0; i < n; ++i)
+        if (auto* h = ToolPool::Get<UIShape2PolylinHandler>("Polyline", Owner())) {
+            h->Activate(this, true);
+            h->Poly = this;
+            _handlers.push_back(h);
+        }
+    Refresh();
+}
+
+void UIShape2PolyPoints::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
+    UIViewTool::Activate(node, data, prop);
+    ToolPool::ReleaseAll(_handlers);
+    Show(true);
+    EnableSurface(true);
+    _dragged = false;
+    _lastClickTime = 0.0;
+}
+
+void UIShape2PolyPoints::Refresh() {
+    if (!_points) return;
+    for (size_t i = 0; i < _handlers.size() && i < _points->List.size(); ++i) {
+        auto p = std::dynamic_pointer_cast<Data::PVector2>(_points->List[i]);
+        glm::vec2 s;
+        if (p && Shape2Frame::Place(_data.get(), *p, s)) _handlers[i]->Place(s);
+    }
+}
+
+void UIShape2PolyPoints::renumber() {
+    for (size_t i = 0; _points && i < _points->List.size(); ++i) _points->List[i]->Name = "point" + std::to_string(i);
+    for (size_t i = 0; _colors && i < _colors->List.size(); ++i) _colors->List[i]->Name = "color" + std::to_string(i);
+}
+
+std::vector<std::shared_ptr<Data::BaseParam>> UIShape2PolyPoints::undoList() const {
+    std::vector<std::shared_ptr<Data::BaseParam>> out{_points, _colors};
+    for (const auto& l : {_points, _colors})
+        if (l) out.insert(out.end(), l->List.begin(), l->List.end());
+    return out;
+}
+
+void UIShape2PolyPoints::OnPointerUp(PointerEventData& e) {
+    if (_dragged || e.dragging || !_points || e.button != Engine::UI::PointerButton::Left) return;
+    const glm::vec2 at = e.position;
+    DataUpdater::Main().UpdateParamImmediately(undoList(), [this, at] {
+        auto p = std::make_shared<Data::PVector2>("point", glm::vec2(0.5f), glm::vec2(-10.0f), glm::vec2(10.0f),
+                                                  _data.get());
+        Shape2Frame::Write(_data.get(), *p, at);
+        _points->Add(p);
+        if (_colors)
+            _colors->Add(std::make_shared<Data::PColor>("color", Data::Color(1, 1, 1, 1), nullptr, _data.get()));
+        renumber();
+    });
+    ResetPanels();
+}
+
+void UIShape2PolyPoints::Released(UIHandler& h, double clickTime) {
+    const double last = _lastClickTime;
+    _lastClickTime = clickTime;
+    if (clickTime - last >= kDoubleRelease || !_points) return;
+    const auto it = std::find(_handlers.begin(), _handlers.end(), &h);
+    if (it == _handlers.end()) return;
+    const size_t i = static_cast<size_t>(it - _handlers.begin());
+    DataUpdater::Main().UpdateParamImmediately(undoList(), [this, i] {
+        _points->RemoveAt(i);
+        if (_colors) _colors->RemoveAt(i);
+        renumber();
+    });
+    ResetPanels();
+}
+
+void UIShape2PolyPoints::OnBeginDragHandler(UIHandler& h, PointerEventData&) {
+    const auto it = std::find(_handlers.begin(), _handlers.end(), &h);
+    if (it == _handlers.end() || !_points) return;
+    _dragged = true;
+    DataUpdater::Main().BeginParam(_points->List[static_cast<size_t>(it - _handlers.begin())], true);
+}
+
+void UIShape2PolyPoints::OnDragHandler(UIHandler& h, PointerEventData& e) {
+    const auto it = std::find(_handlers.begin(), _handlers.end(), &h);
+    if (it == _handlers.end() || !_points) return;
+    _dragged = true;
+    h.Place(e.position);
+    auto p = std::dynamic_pointer_cast<Data::PVector2>(_points->List[static_cast<size_t>(it - _handlers.begin())]);
+    DataUpdater::Main().UpdateParam([this, p, &h] {
+        if (p) Shape2Frame::Write(_data.get(), *p, h.Position());
+    });
+}
+
+void UIShape2PolyPoints::OnEndDragHandler(UIHandler&, PointerEventData&) {
+    _dragged = false;
+    DataUpdater::Main().EndParam(true);
+}
+
+void UIShape2PolyPoints::OnBeginDrag(PointerEventData& e) {
+    if (!PassToPan(e, 0)) _dragged = true;
+}
+void UIShape2PolyPoints::OnDrag(PointerEventData& e) {
+    if (!PassToPan(e, 1)) _dragged = true;
+}
+void UIShape2PolyPoints::OnEndDrag(PointerEventData& e) {
+    if (!PassToPan(e, 2)) _dragged = false;
+}
+
+void UIShape2PolyPoints::Deactivate() {
+    Show(false);
+    ToolPool::ReleaseAll(_handlers);
+}
+
+// ---------------------------------------------------------------- the tool
+
+namespace {
+template <class T>
+T* Sub(UIViewTool& owner, const char* name) {
+    Engine::SceneObject* o = Engine::UI::CreateUiObject(name, owner.Owner());
+    Engine::UI::RectOf(o)->StretchToParent();
+    auto* t = o->AddComponent<T>();
+    t->Region = owner.Region;
+    o->SetActive(false);
+    return t;
+}
+} // namespace
+
+void UIShape2::Build() {
+    Center = Sub<UIShape2Center>(*this, "Center");
+    Points = Sub<UIShape2Points>(*this, "Points");
+    PolyPoints = Sub<UIShape2PolyPoints>(*this, "PolyPoints");
+}
+
+void UIShape2::DeactivateEditor() {
+    for (UIViewTool* t : std::initializer_list<UIViewTool*>{Center, Points, PolyPoints})
+        if (t) t->Deactivate();
+    if (Region && Region->PathEditor) Region->PathEditor->Deactivate();
+    if (Region && Region->PaintTool) Region->PaintTool->Deactivate();
+}
+
+void UIShape2::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
+    UIViewTool::Activate(node, data, prop);
+    activated_ = true;
+    Show(true);
+    DeactivateEditor();
+    if (!data) return;
+    const std::string type = UIShape::ShapeType(*data);
+    auto vec = [&](const char* key) { return data->Get<Data::PVector2>(key); };
+    if (type == "_Disc" || type == "_Rectangle" || type == "_RegularPolygon") {
+        Center->Activate(node, data, prop);
+    } else if (type == "_Line" || type == "_Triangle" || type == "_Quad") {
+        Points->Activate(node, data, prop);
+        if (type == "_Line") Points->Initialize({vec("_start_pos_line"), vec("_end_pos_line")});
+        else if (type == "_Triangle") Points->Initialize({vec("A"), vec("B"), vec("C")});
+        else Points->Initialize({vec("_quad_A"), vec("_quad_B"), vec("_quad_C"), vec("_quad_D")});
+    } else if (type == "_Polygon") {
+        UIPathEditor::Setup s;
+        s.data = data;
+        s.prop = prop;
+        s.node = node;
+        s.points = data->Get<Data::PList>("_polygon_points");
+        s.view = Shape2Frame::ViewOf(data.get());
+        if (Region && Region->PathEditor && s.points) Region->PathEditor->Activate(s);
+    } else if (type == "_Polyline") {
+        PolyPoints->Activate(node, data, prop);
+        PolyPoints->Initialize(data->Get<Data::PList>("_polyline_points"), data->Get<Data::PList>("_polyline_colors"));
+    } else if (type == "_PenTool") {
+        auto path = data->Get<Data::PPath>("_shape_path");
+        auto* s2 = dynamic_cast<Data::DataShape2*>(data.get());
+        if (path && Region && Region->PathEditor) {
+            UIPathEditor::Setup s;
+            s.data = data;
+            s.vectorGraphics = s2 && s2->GetVectorGraphics() ? s2->GetVectorGraphics()
+                                                             : Shapes::ViewVectorGraphics::Shared();
+            s.prop = prop;
+            s.node = node;
+            s.path = path;
+            s.points = path->P0s;
+            s.p1s = path->P1s;
+            s.p2s = path->P2s;
+            s.vps = path->HandleTypes;
+            s.pathClosed = path->Closed;
+            s.center = path->center_;
+            s.rotation = path->rotation_;
+            s.scale = path->scale_;
+            Region->PathEditor->Activate(s);
+        }
+    } else if (type == "_Paint") {
+        if (Region && Region->PaintTool) Region->PaintTool->Activate(node, data, prop);
+        else QV_PENDING("the painter of painted shapes on the canvas");
+    }
+    if (Region && Region->BoundViewer) Region->BoundViewer->Activate(node);
+    Refresh();
+}
+
+void UIShape2::Refresh() {
+    if (Region && Region->BoundViewer) Region->BoundViewer->Refresh();
+    for (UIViewTool* t : std::initializer_list<UIViewTool*>{Center, Points, PolyPoints})
+        if (t && t->IsOn()) t->Refresh();
+    if (Region && Region->PathEditor && Region->PathEditor->IsOn()) Region->PathEditor->Refresh();
+    if (Region && Region->PaintTool && Region->PaintTool->IsOn()) Region->PaintTool->Refresh();
+}
+
+void UIShape2::Deactivate() {
+    if (!activated_) return;
+    Show(false);
+    DeactivateEditor();
+    if (Region && Region->BoundViewer) Region->BoundViewer->Deactivate();
+}
+
+// ---------------------------------------------------------------- particle emitter path
+
+bool UIParticulate::pathType() const {
+    auto type = _data ? _data->GetParam("_emitter/_type") : nullptr;
+    return type && static_cast<int>(type->UIFloat()) == 1;
+}
+
+void UIParticulate::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
+    UIViewTool::Activate(node, data, prop);
+    activated_ = true;
+    Show(true);
+    UIPathEditor* editor = Region ? Region->PathEditor : nullptr;
+    if (!editor) return;
+    auto path = data ? data->Get<Data::PPath>(data->GetParam("_emitter/_shape_path") ? "_emitter/_shape_path"
+                                                                                     : "_emitter/_path")
+                     : nullptr;
+    if (!path || !pathType()) {
+        editor->Deactivate();
+        return;
+    }
+    UIPathEditor::Setup s;
+    s.data = data;
+    s.vectorGraphics = Shapes::ViewVectorGraphics::Shared();
+    s.prop = prop;
+    s.node = node;
+    s.path = path;
+    s.points = path->P0s;
+    s.p1s = path->P1s;
+    s.p2s = path->P2s;
+    s.vps = path->HandleTypes;
+    s.pathClosed = path->Closed;
+    s.center = path->center_;
+    s.rotation = path->rotation_;
+    s.scale = path->scale_;
+    editor->Activate(s);
+}
+
+void UIParticulate::Refresh() {
+    if (pathType() && Region && Region->PathEditor) Region->PathEditor->Refresh();
+}
+
+void UIParticulate::Deactivate() {
+    if (!activated_) return;
+    Show(false);
+    if (Region && Region->PathEditor) Region->PathEditor->Deactivate();
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,63 @@
+#pragma once
+// The text box tool of 2D text layers: a handle on the middle of each edge of the text box sets
+// that side's margin, and a double click on the preview opens the text for typing.
+#include "engine/ui/EventHandlers.h"
+#include "ui/shell/Widget.h"
+#include "ui/tools/UIViewTool.h"
+
+#include <array>
+#include <vector>
+
+namespace Quorvel::Text {
+class ViewText;
+}
+
+namespace Quorvel::UI {
+
+class UIToolText;
+
+class UIToolTextHandler : public Widget,
+                          public Engine::UI::IBeginDragHandler,
+                          public Engine::UI::IDragHandler,
+                          public Engine::UI::IEndDragHandler {
+public:
+    static void Build(Engine::SceneObject& root);
+    static constexpr const char* kMargins[4] = {"_margin/_margin_left", "_margin/_margin_top", "_margin/_margin_right",
+                                                "_margin/_margin_bottom"};
+
+    int Index = 0; // 0 left, 1 top, 2 right, 3 bottom
+
+    void Activate(UIToolText* owner, int index);
+    void Refresh();
+    void Set(int pointerId, glm::vec2 pos);
+    glm::vec2 Position();
+
+    void OnDrag(Engine::UI::PointerEventData& e) override;
+    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
+    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+
+private:
+    UIToolText* _owner = nullptr;
+};
+
+class UIToolText : public UIViewTool, public Engine::UI::IPointerClickHandler {
+public:
+    static constexpr double kInterval = 0.4;
+
+    void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
+    void Refresh() override;
+    void Deactivate() override;
+    // The layer's text view, or none for another kind of layer.
+    Text::ViewText* View() const;
+    // Places the handles now (a refresh does it one frame later, from the view as it is then).
+    void PlaceHandles();
+    const std::vector<UIToolTextHandler*>& Handlers() const { return _handlers; }
+
+    void OnPointerClick(Engine::UI::PointerEventData& e) override;
+
+private:
+    std::vector<UIToolTextHandler*> _handlers;
+    double _lastClick = -99.0;
+};
+
+} // namespace Quorvel::UI

@@ -1,0 +1,303 @@
+#include "ui/tools/UITransform.h"
+
+#include "core/Config.h"
+#include "model/nodes/DataTransform.h"
+#include "model/nodes/Node.h"
+#include "model/params/AnimParam.h"
+#include "model/params/GroupParam.h"
+#include "model/params/PFloat.h"
+#include "ops/DataUpdater.h"
+#include "ui/props/UIParamItem.h"
+#include "ui/props/UIPropContainer.h"
+#include "ui/props/UIPropItem.h"
+#include "ui/props/UIPropList.h"
+#include "ui/shell/viewport/UIViewContainer.h"
+#include "ui/tools/ToolPool.h"
+#include "ui/tools/ToolSpace.h"
+#include "ui/tools/UIBoundViewer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvel::UI {
+
+using Engine::UI::PointerButton;
+using Engine::UI::PointerEventData;
+using Ops::DataUpdater;
+namespace TS = ToolSpace;
+
+namespace {
+constexpr float kRadToDeg = 57.29578f;
+constexpr float kDegToRad = 0.017453292f;
+
+bool Finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+glm::vec2 Mid(glm::vec2 a, glm::vec2 b) { return (a + b) * 0.5f; }
+} // namespace
+
+std::shared_ptr<Data::BaseParam> UITransform::param(const char* key) const {
+    return Data ? Data->GetParam(key) : nullptr;
+}
+
+std::vector<UIHandler*> UITransform::handles() const {
+    return {ScaleTopHandler,  ScaleLeftHandler, ScaleRightHandler, ScaleBottomHandler,
+            ScaleSyncHandler, PivotHandler,     RotHandler};
+}
+
+void UITransform::createHandles() {
+    if (RotHandler) return;
+    ScaleTopHandler = ToolPool::Get<UIHandler>("Scale", Owner());
+    ScaleLeftHandler = ToolPool::Get<UIHandler>("Scale", Owner());
+    ScaleRightHandler = ToolPool::Get<UIHandler>("Scale", Owner());
+    ScaleBottomHandler = ToolPool::Get<UIHandler>("Scale", Owner());
+    ScaleSyncHandler = ToolPool::Get<UIHandler>("ScaleSync", Owner());
+    PivotHandler = ToolPool::Get<UIHandler>("Pivot", Owner());
+    RotHandler = ToolPool::Get<UIHandler>("Rot", Owner());
+}
+
+void UITransform::recreateOutline() {
+    const float w = Config::Instance().LINE_WIDTH();
+    for (ToolLine& l : _dash_lines) {
+        l.Destroy();
+        l = ToolLine::Create({"dash_line", w, {1.0f, 1.0f, 1.0f, 0.2f}, true, 2.0f}, Owner());
+    }
+}
+
+void UITransform::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
+    UIViewTool::Activate(node, data, prop);
+    Data = node ? node->Transform() : nullptr;
+    Show(true);
+    EnableSurface(true);
+    recreateOutline();
+    createHandles();
+    for (ToolLine& l : _dash_lines) l.SetActive(true);
+    for (ToolLine& l : _path_lines) l.SetActive(true);
+    _propLooked = false;
+    _propUI = nullptr;
+    Refresh();
+    if (node && node->Parent && Region && Region->BoundViewer)
+        Region->BoundViewer->Activate(node->Parent->shared_from_this());
+    for (UIHandler* h : handles())
+        if (h) h->Activate(this, h == PivotHandler);
+    recreateOutline();
+    Refresh();
+}
+
+UIPropItem* UITransform::PropUI() {
+    if (!_propLooked) {
+        _propLooked = true;
+        UIPropContainer* panel = UIPropContainer::Instance();
+        _propUI = panel && panel->PropList && Data ? panel->PropList->FindProp(Data.get()) : nullptr;
+    }
+    return _propUI;
+}
+
+void UITransform::refreshPath() {
+    Data::PVector2* pos = Data ? Data->Pos() : nullptr;
+    const size_t n = pos && pos->X() ? pos->X()->KeyFrames.size() : 0;
+    if (n < 2) {
+        DestroyLines(_path_lines);
+        return;
+    }
+    if (_path_lines.size() != n - 1) {
+        DestroyLines(_path_lines);
+        for (size_t i = 0; i + 1 < n; ++i)
+            _path_lines.push_back(ToolLine::Create({"trans_path_line",
+                                                    1.5f * Config::Instance().LINE_WIDTH(),
+                                                    {1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f},
+                                                    true,
+                                                    1.0f,
+                                                    50},
+                                                   Owner()));
+    }
+    for (size_t i = 0; i < _path_lines.size(); ++i) {
+        std::vector<glm::vec2> pts(50);
+        for (int j = 0; j < 50; ++j) pts[j] = Data->SamplePathSeg(static_cast<int>(i), static_cast<float>(j) / 49.0f);
+        _path_lines[i].SetPoints(pts);
+    }
+}
+
+void UITransform::Refresh() {
+    if (!_dash_lines[0].Exists() || !Data) return;
+    refreshPath();
+    DrawBox(*Data, _dash_lines);
+    const glm::vec2 wtr = Data->WTR();
+    if (!Finite(wtr)) return;
+    const glm::vec2 wtl = Data->WTL(), wbl = Data->WBL(), wbr = Data->WBR();
+    RotHandler->Place(wtr);
+    PivotHandler->Place(Data->WPIVOT());
+    ScaleTopHandler->Place(Mid(wtl, wtr));
+    ScaleBottomHandler->Place(Mid(wbl, wbr));
+    ScaleLeftHandler->Place(Mid(wbl, wtl));
+    ScaleRightHandler->Place(Mid(wbr, wtr));
+    ScaleSyncHandler->Place(wbl);
+    Engine::UI::RectOf(PivotHandler->Owner())->SetAsLastSibling();
+    if (_node && _node->Parent && Region && Region->BoundViewer) Region->BoundViewer->Refresh();
+    const float s = TS::HandleScale(Data.get());
+    for (UIHandler* h :
+         {ScaleTopHandler, ScaleLeftHandler, ScaleRightHandler, ScaleBottomHandler, ScaleSyncHandler, RotHandler})
+        h->SetScale(s, 0.5f);
+    PivotHandler->SetScale(s, 0.0f);
+}
+
+void UITransform::OnPointerDown(PointerEventData&) {
+    if (_node) _node->Draw(-1.0f, true);
+    Refresh();
+}
+
+void UITransform::initStart(glm::vec2 p) {
+    const glm::vec2 pivotOffset = Data->Pivot() ? TS::DeNormScreen(Data->Pivot()->EvalVec2() - glm::vec2(0.5f))
+                                                : glm::vec2(0.0f);
+    Data::DataTransform* parent = Data->Parent();
+    _startPosForOffset = parent ? parent->ToLocal(p) - _node->GetCenter() - pivotOffset : p;
+    _startPosForRot = p - Data->WPIVOT();
+    _dataClone = std::dynamic_pointer_cast<Data::DataTransform>(Data->Clone());
+}
+
+void UITransform::highlight(const char* key, bool on, bool recenter) {
+    UIPropItem* row = PropUI();
+    auto p = param(key);
+    UIParamItem* item = row && p ? row->FindParam(p) : nullptr;
+    if (!item) return;
+    item->Highlight(on, recenter);
+    if (on) item->RefreshText();
+}
+
+// ---- moving by the surface
+
+void UITransform::OnBeginDrag(PointerEventData& e) {
+    if (PassToPan(e, 0) || !Data) return;
+    initStart(e.pressPosition);
+    DataUpdater::Main().BeginParam(param("_position"), true);
+}
+
+void UITransform::moveStep(glm::vec2 p) {
+    Data::DataTransform* parent = Data->Parent();
+    const glm::vec2 pivotOffset = Data->Pivot() ? TS::DeNormScreen(Data->Pivot()->EvalVec2() - glm::vec2(0.5f))
+                                                : glm::vec2(0.0f);
+    const glm::vec2 q = parent ? parent->ToLocal(p) - _node->GetCenter() - pivotOffset : p;
+    const glm::vec2 start = _dataClone && _dataClone->Pos() ? _dataClone->Pos()->EvalVec2() : glm::vec2(0.5f);
+    const glm::vec2 offset = q - _startPosForOffset + TS::DeNormScreen(start - glm::vec2(0.5f));
+    DataUpdater::Main().UpdateParam([this, offset] {
+        const glm::vec2 n = glm::clamp(TS::NormScreen(offset), glm::vec2(-2.0f), glm::vec2(2.0f)) + glm::vec2(0.5f);
+        if (Data && Data->Pos()) Data->Pos()->Set(n, true);
+    });
+    Refresh();
+}
+
+void UITransform::OnDrag(PointerEventData& e) {
+    if (PassToPan(e, 1) || !Data || !_dataClone) return;
+    if (!InMINI()) {
+        UIPropItem* row = PropUI();
+        if (!row) return;
+        auto pos = param("_position");
+        if (UIParamItem* item = pos ? row->FindParam(pos) : nullptr) {
+            item->Highlight(true, true);
+            item->RefreshText();
+        }
+    }
+    moveStep(e.position);
+}
+
+void UITransform::OnEndDrag(PointerEventData& e) {
+    if (PassToPan(e, 2)) return;
+    Refresh();
+    if (!InMINI()) highlight("_position", false, true);
+    DataUpdater::Main().EndParam(true);
+}
+
+// ---- handles
+
+void UITransform::OnBeginDragHandler(UIHandler& h, PointerEventData& e) {
+    if (!Data) return;
+    initStart(h.StartDragPos);
+    auto& updater = DataUpdater::Main();
+    if (&h == RotHandler) updater.BeginParam(param("_rotation"), true);
+    else if (&h == PivotHandler) updater.BeginParam({param("_pivot"), param("_position")}, true);
+    else updater.BeginParam(param("_scale"), true);
+}
+
+void UITransform::scaleStep(UIHandler& h, glm::vec2 p) {
+    const Data::DataTransform& c = *_dataClone;
+    const glm::vec2 local = c.ToLocal(p);
+    glm::vec2 s(NAN);
+    if (&h == ScaleTopHandler || &h == ScaleBottomHandler) {
+        const bool top = &h == ScaleTopHandler;
+        const glm::vec2 corner = top ? c.TL() : c.BL();
+        s = c.SolveScale(top ? c.WTL() : c.WBL(), c.ToWorld(glm::vec2(corner.x, local.y)));
+        s.y = std::clamp(s.y, -3.0f, 3.0f);
+    } else if (&h == ScaleLeftHandler || &h == ScaleRightHandler) {
+        const bool left = &h == ScaleLeftHandler;
+        const glm::vec2 corner = left ? c.BL() : c.BR();
+        s = c.SolveScale(left ? c.WBL() : c.WBR(), c.ToWorld(glm::vec2(local.x, corner.y)));
+        s.x = std::clamp(s.x, -3.0f, 3.0f);
+    } else {
+        const glm::vec2 s0 = c.Scale() ? c.Scale()->EvalVec2() : glm::vec2(1.0f);
+        s.x = std::clamp(c.SolveScale(c.WBL(), c.ToWorld(local)).x, -3.0f, 3.0f);
+        s.y = s0.x != 0.0f ? s.x / s0.x * s0.y : NAN;
+    }
+    if (!Finite(s)) return;
+    DataUpdater::Main().UpdateParam([this, s] {
+        if (Data && Data->Scale()) Data->Scale()->Set(s, true);
+    });
+}
+
+void UITransform::pivotStep(glm::vec2 p) {
+    const glm::vec2 half = _node->GetSize(true) * 0.5f;
+    const glm::vec2 l = glm::clamp(_dataClone->ToLocal(p) - _node->GetCenter(), -half, half);
+    DataUpdater::Main().UpdateParam([this, l] {
+        if (!Data || !Data->Pivot() || !Data->Pos()) return;
+        const glm::vec2 pivot = TS::NormScreen(l) + glm::vec2(0.5f);
+        auto moved = std::dynamic_pointer_cast<Data::DataTransform>(Data->Clone());
+        moved->Pivot()->Set(pivot, false);
+        const glm::vec2 b1 = moved->WBL(), b0 = Data->WBL();
+        const glm::vec2 pos = TS::NormScreen(TS::DeNormScreen(Data->Pos()->EvalVec2() - glm::vec2(0.5f)) - (b1 - b0)) +
+                              glm::vec2(0.5f);
+        Data->Pos()->Set(pos, true);
+        Data->Pivot()->Set(pivot, true);
+    });
+}
+
+void UITransform::OnDragHandler(UIHandler& h, PointerEventData& e) {
+    if (e.button != PointerButton::Left || !Data || !_dataClone) return;
+    if (!InMINI() && !PropUI()) return;
+    const glm::vec2 ws = _dataClone->GetWorldScale();
+    if (std::min(std::abs(ws.x), std::abs(ws.y)) < 0.05f) {
+        moveStep(e.position); // too small to grab a handle: the drag moves the layer
+        return;
+    }
+    const char* key = "_scale";
+    if (&h == RotHandler) {
+        const glm::vec2 b = e.position - Data->WPIVOT();
+        const float a0 = std::atan2(_startPosForRot.y, _startPosForRot.x), a1 = std::atan2(b.y, b.x);
+        const float start = _dataClone->Rot() ? _dataClone->Rot()->Eval() : 0.0f;
+        DataUpdater::Main().UpdateParam([this, a0, a1, start] {
+            if (Data && Data->Rot()) Data->Rot()->Set((a1 - a0 + start * kDegToRad) * kRadToDeg, true);
+        });
+        key = "_rotation";
+    } else if (&h == PivotHandler) {
+        pivotStep(e.position);
+        key = "_pivot";
+    } else {
+        scaleStep(h, e.position);
+    }
+    Refresh();
+    if (!InMINI()) highlight(key, true, true);
+}
+
+void UITransform::OnEndDragHandler(UIHandler&, PointerEventData&) {
+    if (!InMINI() && Data && PropUI())
+        for (const char* key : {"_scale", "_rotation", "_pivot", "_position"}) highlight(key, false, false);
+    DataUpdater::Main().EndParam(true);
+    Refresh();
+}
+
+void UITransform::Deactivate() {
+    Show(false);
+    for (ToolLine& l : _dash_lines) l.SetActive(false);
+    for (ToolLine& l : _path_lines) l.SetActive(false);
+    for (UIHandler* h : handles())
+        if (h) h->Deactivate();
+    if (Region && Region->BoundViewer) Region->BoundViewer->Deactivate();
+}
+
+} // namespace Quorvel::UI

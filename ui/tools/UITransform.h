@@ -1,0 +1,76 @@
+#pragma once
+// The 2D transform gizmo of a layer: the layer's box as four dashed lines, the motion path of an
+// animated position, four edge handles that stretch one axis, a corner handle that scales both
+// keeping their ratio, a rotation handle and a pivot handle; a drag anywhere else moves the layer.
+// Every drag computes against a copy of the transform taken when it began.
+#include "ui/tools/ToolLine.h"
+#include "ui/tools/UIHandler.h"
+#include "ui/tools/UIViewTool.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace Quorvel::Data {
+class BaseParam;
+class DataTransform;
+} // namespace Quorvel::Data
+
+namespace Quorvel::UI {
+
+class UITransform : public UIViewTool,
+                    public IDragListener,
+                    public Engine::UI::IPointerDownHandler,
+                    public Engine::UI::IPointerUpHandler,
+                    public Engine::UI::IBeginDragHandler,
+                    public Engine::UI::IDragHandler,
+                    public Engine::UI::IEndDragHandler {
+public:
+    UIHandler* RotHandler = nullptr;
+    UIHandler* PivotHandler = nullptr;
+    UIHandler* ScaleTopHandler = nullptr;
+    UIHandler* ScaleBottomHandler = nullptr;
+    UIHandler* ScaleLeftHandler = nullptr;
+    UIHandler* ScaleRightHandler = nullptr;
+    UIHandler* ScaleSyncHandler = nullptr;
+    std::shared_ptr<Data::DataTransform> Data;
+
+    void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
+    void Refresh() override;
+    void Deactivate() override;
+
+    const std::array<ToolLine, 4>& DashLines() const { return _dash_lines; }
+    const std::vector<ToolLine>& PathLines() const { return _path_lines; }
+    // The transform's row in the editor's property list (looked up once per activation).
+    UIPropItem* PropUI();
+
+    void OnPointerDown(Engine::UI::PointerEventData& e) override;
+    void OnPointerUp(Engine::UI::PointerEventData&) override {}
+    void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e) override;
+    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
+    void OnEndDrag(Engine::UI::PointerEventData& e) override;
+
+private:
+    void createHandles();
+    void recreateOutline();
+    void refreshPath();
+    void initStart(glm::vec2 p);
+    void moveStep(glm::vec2 p);
+    void scaleStep(UIHandler& h, glm::vec2 p);
+    void pivotStep(glm::vec2 p);
+    void highlight(const char* key, bool on, bool recenter);
+    std::shared_ptr<Data::BaseParam> param(const char* key) const;
+    std::vector<UIHandler*> handles() const;
+
+    std::array<ToolLine, 4> _dash_lines;
+    std::vector<ToolLine> _path_lines;
+    std::shared_ptr<Data::DataTransform> _dataClone;
+    glm::vec2 _startPosForOffset{0.0f}, _startPosForRot{0.0f};
+    UIPropItem* _propUI = nullptr;
+    bool _propLooked = false;
+};
+
+} // namespace Quorvel::UI
