@@ -16,6 +16,7 @@
 #include "ui/shell/UILoading.h"
 #include "ui/shell/UIOverlay.h"
 #include "ui/shell/UIStyle.h"
+#include "ui/mini/UIMINICanvas.h"
 #include "ui/shell/panels/ShellPanels.h"
 
 namespace Quorvel::UI {
@@ -49,6 +50,8 @@ void HideLoading(float duration) {
 
 void ShellServices::Install() {
     RegisterShellTemplates();
+    // The MINI screen answers the loader, the shared editor calls and the configuration.
+    UIMINICanvas::Install();
     RegisterCurveTemplates();
     CurveServices::Get().OpenURL = [](const std::string& key) {
         if (URLManager* url = App::URL()) url->Open(key);

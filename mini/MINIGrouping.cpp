@@ -57,18 +57,16 @@ void AppendAll(std::vector<ParamResult>& out, const std::vector<SyncResult>& syn
 
 std::vector<GroupResult> MINIGrouping::ByGroup(const ParamList& params) {
     std::vector<GroupResult> out;
-    for (auto& [k, v] : GroupBy<std::pair<std::string, ParamList>>(params, [](const BaseParam& p) {
-             return p.GetMINIGroup();
-         }))
+    for (auto& [k, v] :
+         GroupBy<std::pair<std::string, ParamList>>(params, [](const BaseParam& p) { return p.GetMINIGroup(); }))
         out.push_back({k, v});
     return out;
 }
 
 std::vector<SyncResult> MINIGrouping::ByName(const ParamList& params) {
     std::vector<SyncResult> out;
-    for (auto& [k, v] : GroupBy<std::pair<std::string, ParamList>>(params, [](const BaseParam& p) {
-             return p.GetMININame();
-         }))
+    for (auto& [k, v] :
+         GroupBy<std::pair<std::string, ParamList>>(params, [](const BaseParam& p) { return p.GetMININame(); }))
         out.push_back({k, v});
     return out;
 }

@@ -20,8 +20,7 @@ class MINITrim {
 public:
     // `ori` is the main layer's placement when the strip opened (D0 its duration); `bar` the trim
     // bar's width as a fraction of the strip. Both return the fraction the handle was held at.
-    static float TrimLeft(Logic::Node& node, const Data::DataTimeLine& ori, float l, float bar,
-                          Logic::NodeGroup* root);
+    static float TrimLeft(Logic::Node& node, const Data::DataTimeLine& ori, float l, float bar, Logic::NodeGroup* root);
     static float TrimRight(Logic::Node& node, const Data::DataTimeLine& ori, float r, float bar,
                            Logic::NodeGroup* root);
     // Keys moved so each keeps its media-seconds distance from the layer's start point.

@@ -88,8 +88,7 @@ EditorChoice MINIUtils::CheckGetEditor(const BaseParam& bp) {
 }
 
 bool MINIUtils::IsExposed(const BaseParam& bp) {
-    return bp.IsVisibleInUI() && bp.MINIFlags != EMINIFlags::None &&
-           CheckCompatibility(bp) == EMINICHECK::Supported;
+    return bp.IsVisibleInUI() && bp.MINIFlags != EMINIFlags::None && CheckCompatibility(bp) == EMINICHECK::Supported;
 }
 
 std::vector<std::shared_ptr<BaseParam>> MINIUtils::ExposedParams(const Logic::Node& root) {

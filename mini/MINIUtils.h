@@ -21,8 +21,8 @@ enum class EMINICHECK : int { Supported = 0, NotSupported = 1, HasKeyFrame = 2 }
 // The prop editor panel a parameter is shown through, when it has one.
 struct EditorChoice {
     bool Has = false;
-    std::string Label;                  // shown on the control's button
-    std::shared_ptr<Data::NData> Data;  // what the panel edits (the prop, or a choice's stand-in)
+    std::string Label;                 // shown on the control's button
+    std::shared_ptr<Data::NData> Data; // what the panel edits (the prop, or a choice's stand-in)
 };
 
 class MINIUtils {

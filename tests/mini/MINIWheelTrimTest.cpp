@@ -29,9 +29,9 @@ TEST(MINIScroll, AReleaseNearTheStartSnapsHoweverFastASlowOneStops) {
         float value, origin, range, momentum;
         MINIScroll::ERelease want;
     } cases[] = {
-        {5.09f, 5.0f, 10.0f, 40.0f, MINIScroll::ERelease::Snap},  // within 1 % of R, fast
-        {4.91f, 5.0f, 10.0f, -0.1f, MINIScroll::ERelease::Snap},  // within 1 %, slow
-        {5.2f, 5.0f, 10.0f, 0.3f, MINIScroll::ERelease::Stop},    // below 0.5
+        {5.09f, 5.0f, 10.0f, 40.0f, MINIScroll::ERelease::Snap}, // within 1 % of R, fast
+        {4.91f, 5.0f, 10.0f, -0.1f, MINIScroll::ERelease::Snap}, // within 1 %, slow
+        {5.2f, 5.0f, 10.0f, 0.3f, MINIScroll::ERelease::Stop},   // below 0.5
         {5.2f, 5.0f, 10.0f, -0.6f, MINIScroll::ERelease::Fling},
     };
     for (const auto& c : cases)

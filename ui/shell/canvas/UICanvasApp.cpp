@@ -1,4 +1,5 @@
 #include "ui/shell/canvas/UICanvasApp.h"
+#include "mini/MINIHooks.h"
 #include "ui/shell/UILoading.h"
 #include "ui/shell/UIOverlay.h"
 #include "ui/shell/UIStyle.h"
@@ -336,7 +337,7 @@ void UICanvasApp::postBuild() {
 void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {
     if (!context) return;
     if (context->IsMINI()) {
-        QV_PENDING("UIMINICanvas.ResetUI");
+        if (auto& reset = MINI::MINIHooks::Get().ResetUI) reset();
         return;
     }
     Bkg->color = ShellColors::Bkg();
