@@ -276,8 +276,8 @@ void MINIParamEnum::Select(bool flag, UIMINIParamUp& up) {
         }
         const int current = static_cast<int>(pe->Eval());
         choose(current >= 0 && current < static_cast<int>(options.size()) ? options[current]
-               : options.empty()                                         ? std::string()
-                                                                         : options.front());
+               : options.empty()                                          ? std::string()
+                                                                          : options.front());
     }
     MINIParam::Select(flag, up);
 }

@@ -231,8 +231,7 @@ void UIMINICanvas::RegisterStates() {
         const float local = main_->LocalTime, d = main_->GetTimeLineDuration();
         if (local < main_->GetTimeLineStart() || local >= main_->GetTimeLineEnd())
             SetMainNodeTime(d > 0.0f ? main_->GetTimeLineStart() / d : 0.0f);
-        else if (next_ >= 0.0f)
-            SetMainNodeTime(next_);
+        else if (next_ >= 0.0f) SetMainNodeTime(next_);
         next_ = -1.0f;
         NewFrame();
         lastPlayTime_ = RealTime();
@@ -241,8 +240,7 @@ void UIMINICanvas::RegisterStates() {
     });
     state_.RegisterState(kPlaying, [this](StateProcess&) -> std::string {
         if (!curFrame_ || !OpenProject::Current().Root || !main_) return kNone;
-        if (curFrame_->State != Logic::Frame::EState::Finished || RealTime() - lastPlayTime_ < kStep)
-            return kPlaying;
+        if (curFrame_->State != Logic::Frame::EState::Finished || RealTime() - lastPlayTime_ < kStep) return kPlaying;
         // Every frame is shown: a slow machine plays late rather than skipping.
         lastPlayTime_ += kStep;
         const float local = main_->LocalTime, d = main_->GetTimeLineDuration();
@@ -435,7 +433,8 @@ void UIMINICanvas::RetrieveKeyframes() {
 }
 
 void UIMINICanvas::KeepKeyFrameTime() {
-    if (main_ && oriTimeLine_) MINI::MINITrim::KeepKeyFrameTime(keyFrames_, oriKeyFrames_, *oriTimeLine_, *main_->TimeLine);
+    if (main_ && oriTimeLine_)
+        MINI::MINITrim::KeepKeyFrameTime(keyFrames_, oriKeyFrames_, *oriTimeLine_, *main_->TimeLine);
 }
 
 void UIMINICanvas::DeletePickedAsset() {
@@ -466,19 +465,28 @@ void UIMINICanvas::OnLayout() {
     view->SetSizeDelta({0.0f, std::max(60.0f, canvasHeight - bottom - TopHeight)});
     Later(
         [this] {
-            if (Viewport) Viewport->RefreshCorners();
+            if (!Viewport) return;
+            // The picture fits the region it has now.
+            Viewport->Reset();
+            Viewport->RefreshCorners();
         },
         1);
     Engine::UI::Canvas::MarkDirty();
 }
 
 void UIMINICanvas::Update() {
+    // The canvas takes its size a frame after it shows, and again when the window changes.
+    if (const float h = RectOf(Owner())->Rect().height; h > 0.0f && h != laidOutHeight_) {
+        laidOutHeight_ = h;
+        OnLayout();
+    }
     auto& exporter = App::Exporter;
     if (exporter && exporter->Exporting()) {
         curMorph_ = 1.0f;
     } else if (curMorph_ != tarMorph_) {
         const float step = 5.0f * Engine::Time::DeltaTime();
-        curMorph_ = curMorph_ < tarMorph_ ? std::min(tarMorph_, curMorph_ + step) : std::max(tarMorph_, curMorph_ - step);
+        curMorph_ = curMorph_ < tarMorph_ ? std::min(tarMorph_, curMorph_ + step)
+                                          : std::max(tarMorph_, curMorph_ - step);
     }
     const bool playShown = curMorph_ > 0.5f;
     if (PlayIcon && playShown != playShown_) {

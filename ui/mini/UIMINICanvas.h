@@ -100,6 +100,7 @@ private:
     double lastPlayTime_ = 0.0;
     float curMorph_ = 1.0f, tarMorph_ = 1.0f;
     bool playShown_ = true;
+    float laidOutHeight_ = -1.0f;
 };
 
 } // namespace Quorvel::UI

@@ -102,9 +102,8 @@ void UIMINIParamBottom::Show(const std::vector<std::shared_ptr<MINIParam>>& cont
         x += items_.back()->Width + 8.0f;
     }
     for (const auto& c : controls) {
-        if (auto* g = dynamic_cast<MINIParamGroup*>(c.get())) g->Open = [this](MINIParamGroup& group) {
-            OpenGroup(group);
-        };
+        if (auto* g = dynamic_cast<MINIParamGroup*>(c.get()))
+            g->Open = [this](MINIParamGroup& group) { OpenGroup(group); };
         items_.push_back(MakeItem(c, false, x));
         x += items_.back()->Width + 8.0f;
     }

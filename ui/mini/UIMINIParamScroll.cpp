@@ -133,7 +133,8 @@ void UIMINIParamScroll::OnPointerClick(PointerEventData& e) {
 
 void UIMINIParamScroll::OnBeginDrag(PointerEventData& e) {
     if (!P()) return;
-    startDragPos_ = e.position;
+    // Measured from the press, so the drag threshold's travel is not lost.
+    startDragPos_ = e.pressPosition;
     startValue_ = P()->Value;
     startDragTime_ = RealTime();
     fling_.on = false;

@@ -136,9 +136,7 @@ void UIMINIPreview::Activate(const std::shared_ptr<Logic::Node>& node) {
     TrimLeftHandle->Owner()->SetActive(av);
     TrimRightHandle->Owner()->SetActive(av);
     ShowTime(false);
-    RefreshCorners();
-    ResetPreviews(0.0f, 1.0f);
-    RefreshCover();
+    laidOutWidth_ = -1.0f;
 }
 
 void UIMINIPreview::Deactivate() {
@@ -183,7 +181,12 @@ void UIMINIPreview::ResetPreviews(float start, float end) {
         if (!asset || asset->Width <= 0) return;
         fill(static_cast<float>(asset->Width), static_cast<float>(asset->Height), nullptr, false);
         const int n = ThumbnailCount();
-        if (video->InitPreviewData(n, nullptr, video->GetAssetPath()) && video->AssetPreview) {
+        // A new decoder per fill: thumbnails meant for an older one are never shown.
+        if (video->AssetPreview) {
+            video->AssetPreview->Dispose();
+            video->AssetPreview.reset();
+        }
+        if (video->InitPreviewData(n, asset.get(), video->GetAssetPath()) && video->AssetPreview) {
             const float d = video->AssetPreview->Duration;
             video->RetrievePreviewFrames(n, start * d, end * d, nullptr);
             waitingThumbs_ = true;
@@ -193,13 +196,24 @@ void UIMINIPreview::ResetPreviews(float start, float end) {
         auto tex = asset ? asset->GetTexture() : nullptr;
         if (tex) fill(static_cast<float>(tex->Width()), static_cast<float>(tex->Height()), tex, false);
     } else if (!dynamic_cast<Logic::NodeMediaAudio*>(node_.get())) {
-        if (node_->RT) fill(static_cast<float>(node_->RT->Width()), static_cast<float>(node_->RT->Height()),
-                            node_->UIRT ? node_->UIRT : node_->RT, true);
+        if (node_->RT)
+            fill(static_cast<float>(node_->RT->Width()), static_cast<float>(node_->RT->Height()),
+                 node_->UIRT ? node_->UIRT : node_->RT, true);
     }
     Canvas::MarkDirty();
 }
 
 void UIMINIPreview::Update() {
+    // The strip is laid out a frame after it shows, and again when the screen's size changes.
+    if (node_) {
+        const float width = RectOf(PreviewGroup)->Rect().width;
+        if (width > 0.0f && width != laidOutWidth_) {
+            laidOutWidth_ = width;
+            RefreshCorners();
+            ResetPreviews(0.0f, 1.0f);
+            RefreshCover();
+        }
+    }
     // Video thumbnails arrive from the preview decoder's task; they are shown here, on the main
     // thread, and only for the decoder the strip asked.
     auto* video = dynamic_cast<Logic::NodeMediaVideo*>(node_.get());
@@ -214,6 +228,12 @@ void UIMINIPreview::Update() {
         thumbs_[i]->uvRect = UiRect{0, 1, 1, -1};
     }
     Canvas::MarkDirty();
+}
+
+int UIMINIPreview::ShownThumbnails() const {
+    int n = 0;
+    for (const auto* t : thumbs_) n += t->texture && t->color.a > 0.0f ? 1 : 0;
+    return n;
 }
 
 void UIMINIPreview::ReleasePreview() {

@@ -77,6 +77,8 @@ public:
     // How strongly the trimmed look shows (0 untrimmed, 1 once 1 % is trimmed).
     float TrimmedLook() const { return look_; }
     int ThumbnailCount() const { return static_cast<int>(thumbs_.size()); }
+    // Thumbnails showing a picture.
+    int ShownThumbnails() const;
     static int GetPreviewCount(float stripWidth, float stripHeight, float w, float h);
     const Data::DataTimeLine* OriTimeLine() const { return ori_.get(); }
 
@@ -95,6 +97,7 @@ private:
     std::vector<Engine::UI::RawImage*> thumbs_;
     bool waitingThumbs_ = false;
     float look_ = 0.0f;
+    float laidOutWidth_ = -1.0f;
 };
 
 } // namespace Quorvel::UI

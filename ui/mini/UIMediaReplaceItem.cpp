@@ -76,8 +76,7 @@ UIMediaReplaceItem* UIMediaReplaceItem::Create(Engine::SceneObject* parent, UITP
 
 bool UIMediaReplaceItem::IsImage() const { return dynamic_cast<Logic::NodeMediaImage*>(media_.get()) != nullptr; }
 
-void UIMediaReplaceItem::Activate(const std::shared_ptr<Logic::NodeMedia>& media,
-                                  std::shared_ptr<TPAssetItemData> data,
+void UIMediaReplaceItem::Activate(const std::shared_ptr<Logic::NodeMedia>& media, std::shared_ptr<TPAssetItemData> data,
                                   std::function<void(const std::string&)> pickedCB, std::function<void()> modifiedCB) {
     Owner()->SetActive(true);
     media_ = media;
@@ -159,7 +158,7 @@ void UIMediaReplaceItem::RefreshState() {
 void UIMediaReplaceItem::OnRepick() {
     const Logic::EMedia kind = dynamic_cast<Logic::NodeMediaVideo*>(media_.get())   ? Logic::EMedia::Video
                                : dynamic_cast<Logic::NodeMediaAudio*>(media_.get()) ? Logic::EMedia::Audio
-                                                                                     : Logic::EMedia::Image;
+                                                                                    : Logic::EMedia::Image;
     Engine::Handle<UIMediaReplaceItem> self(this);
     Native::QVUI::PickMedia(
         kind,

@@ -399,9 +399,7 @@ std::vector<std::shared_ptr<Logic::Node>> UITP::CheckGetSameMedias(const std::st
     return group;
 }
 
-void UITP::NewFrame() {
-    curFrame_ = root_ ? std::make_shared<Logic::Frame>(root_->GetCurFrame(), root_) : nullptr;
-}
+void UITP::NewFrame() { curFrame_ = root_ ? std::make_shared<Logic::Frame>(root_->GetCurFrame(), root_) : nullptr; }
 
 void UITP::PlayNode(const std::shared_ptr<Logic::Node>& node) {
     if (!node) return;
