@@ -39,11 +39,11 @@ protected:
         ASSERT_NE(Open(1280, 720), nullptr);
         UIMINICanvas::Install();
         // In place of the editor's file chooser: the person's choice.
-        Quorvel::Native::QVUI::SetPicker([this](const Quorvel::Native::QVUI::PickRequest&,
-                                                Quorvel::Native::QVUI::Picked done) {
-            ++picks;
-            if (done) done(pickAnswer.empty() ? std::vector<std::string>{} : std::vector<std::string>{pickAnswer});
-        });
+        Quorvel::Native::QVUI::SetPicker(
+            [this](const Quorvel::Native::QVUI::PickRequest&, Quorvel::Native::QVUI::Picked done) {
+                ++picks;
+                if (done) done(pickAnswer.empty() ? std::vector<std::string>{} : std::vector<std::string>{pickAnswer});
+            });
     }
     // `ffmpeg` test source video of `seconds` at 30 frames a second.
     std::string Clip(const std::string& name, float seconds, int w = 320, int h = 180) {

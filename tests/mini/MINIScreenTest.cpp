@@ -44,8 +44,7 @@ protected:
     }
     std::vector<std::string> Buttons(UIMINICanvas* m) {
         std::vector<std::string> out;
-        for (auto* item : m->ParamBottom->Items())
-            out.push_back(item->IsBackBtn() ? "<back>" : item->Label->Text());
+        for (auto* item : m->ParamBottom->Items()) out.push_back(item->IsBackBtn() ? "<back>" : item->Label->Text());
         return out;
     }
     UIMINIParamScroll* Wheel(UIMINICanvas* m, int i = 0) {
@@ -178,7 +177,8 @@ TEST_F(MINIScreen, TheTrimmedRangeIsWhatTheExportHoldsAndLeavingKeepsThePersonsF
     ui->Tap(m->ExportButton->Owner());
     const std::string out = RunExport();
     ASSERT_FALSE(out.empty());
-    EXPECT_EQ(ProbedFrames(out), static_cast<int>(std::lround(kept * 30.0f))) << "(End - Start) x fps";
+    // (End - Start) x fps frames, the last one started within the kept range.
+    EXPECT_EQ(ProbedFrames(out), static_cast<int>(std::ceil(kept * 30.0f - 1.0f)) + 1) << kept * 30.0f;
 
     // Leaving: the copy in the project's media folder goes, the person's file stays.
     const std::string copy = std::dynamic_pointer_cast<Quorvel::Logic::NodeMedia>(m->Main())->GetAssetPath();
