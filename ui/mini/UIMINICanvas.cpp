@@ -37,9 +37,11 @@
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
 #include "project/ProjectHooks.h"
+#include "ui/mini/UIMINIExposeEditor.h"
 #include "ui/mini/UIMINIParamBottom.h"
 #include "ui/mini/UIMINIParamUp.h"
 #include "ui/mini/UIMINIPreview.h"
+#include "ui/mini/UITemplateImporter.h"
 #include "ui/shell/canvas/ShellWidgets.h"
 #include "ui/shell/canvas/UICanvasApp.h"
 #include "ui/shell/viewport/UIViewport.h"
@@ -199,6 +201,10 @@ void UIMINICanvas::Install() {
     hooks.Redraw = [] {
         if (auto root = OpenProject::Current().Root) root->Draw(-1.0f, false);
     };
+    hooks.OpenExposePanel = [](const std::shared_ptr<Data::BaseParam>& bp) {
+        UIMINIExposeEditor::Instance()->Activate(bp);
+    };
+    hooks.ImportTemplate = [] { UITemplateImporter::PickAndImport(UITemplateImporter::EMode::Import); };
     AppHooks::Get().DeletePickedAsset = [] {
         if (UIMINICanvas* m = Existing()) m->DeletePickedAsset();
     };

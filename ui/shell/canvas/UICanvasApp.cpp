@@ -418,7 +418,7 @@ void UICanvasApp::OnCreateNode(const std::string& path) {
             const std::string folder = path.substr(path.rfind('/') + 1);
             Quorvel::Project::FileManager::Main().ImportProjectByDir(folder);
         } else if (path.find("_ImportTemplate") != std::string::npos) {
-            QV_PENDING("UITemplateImporter.Activate");
+            if (auto& import = MINI::MINIHooks::Get().ImportTemplate) import();
         }
         return;
     }
