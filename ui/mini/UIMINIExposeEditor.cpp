@@ -163,10 +163,9 @@ void UIMINIExposeEditor::Activate(const std::shared_ptr<Data::BaseParam>& bp) {
     const bool ok = c == MINI::EMINICHECK::Supported;
     if (!ok)
         Warning->Activate(Extension::LocString(c == MINI::EMINICHECK::HasKeyFrame ? "_mini_has_keyframe"
-                                                                                : "_mini_not_supported"),
+                                                                                  : "_mini_not_supported"),
                           -1.0f, UIWarningBox::Type::Warning);
-    else
-        Warning->Deactivate();
+    else Warning->Deactivate();
     ParamItem->SetActive(ok);
     auto* anim = dynamic_cast<Data::AnimParam*>(bp.get());
     const bool nested = anim && anim->Nested;
@@ -191,9 +190,9 @@ void UIMINIExposeEditor::Refresh() {
     refreshing_ = true;
     const bool on = param_->HasMINI(EMINIFlags::Param);
     ParamCheck->SetIsOnWithoutNotify(on);
-    ParamCheck->Owner()->FindChild("Label")->GetComponent<Label>()->SetText(
-        Extension::LocString("_expose") + " " + Extension::LocString("_parameter") + " (" +
-        Extension::LocString(param_->Name) + ")");
+    ParamCheck->Owner()->FindChild("Label")->GetComponent<Label>()->SetText(Extension::LocString("_expose") + " " +
+                                                                            Extension::LocString("_parameter") + " (" +
+                                                                            Extension::LocString(param_->Name) + ")");
     for (auto* f : {CustomName, CustomGroup, CustomOrder}) f->Owner()->SetActive(on);
     auto* v = Vector(param_.get());
     for (int i = 0; i < 3; ++i) {

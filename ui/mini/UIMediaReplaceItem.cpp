@@ -224,7 +224,7 @@ void UIMediaReplaceItem::OnPointerClick(PointerEventData& e) {
 void UIMediaReplaceItem::OnBeginDrag(PointerEventData& e) {
     dragged_ = true;
     if (data_) data_->_picked = true;
-    dragStartX_ = e.position.x;
+    dragStartX_ = e.pressPosition.x; // from the press: the drag threshold is not lost
     dragStart_ = window_;
 }
 
