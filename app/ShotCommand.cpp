@@ -1,5 +1,7 @@
-// quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--data-dir DIR]: opens the project
-// (a new one without a path) as the editor would, runs N frames (default 1) without a window and
+// quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--data-dir DIR] [--mini [--media FILE]
+// [--expose] | --player]: opens the project (a new one without a path) as the editor would (or in
+// MINI mode, its main media answered by --media, with the expose panel over it; or in the
+// template player), runs N frames (default 1) without a window and
 // writes what the window would show then (the preview and the UI canvases) as a PNG. Exits 0 once
 // the file is written, 1 when it cannot be, 2 on bad arguments.
 #include "app/CliCommands.h"
@@ -12,6 +14,11 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/PngFile.h"
+#include "media/QVUI.h"
+#include "project/FileManager.h"
+#include "ui/mini/UIMINICanvas.h"
+#include "ui/mini/UIMINIExposeEditor.h"
+#include "ui/mini/UITP.h"
 #include "ui/shell/canvas/EditorShell.h"
 
 #include <charconv>
@@ -23,7 +30,9 @@
 namespace {
 
 struct ShotArgs {
-    std::string out, project, dataDir;
+    std::string out, project, dataDir, media;
+    Quorvel::App::EStartupScreen screen = Quorvel::App::EStartupScreen::Editor;
+    bool expose = false;
     int width = 1280, height = 720;
     int frames = 1;
 };
@@ -56,6 +65,16 @@ std::string parse(const std::vector<std::string>& args, ShotArgs& a) {
             const std::string* v = value();
             if (!v || v->empty()) return "--data-dir needs a folder";
             a.dataDir = *v;
+        } else if (s == "--mini") {
+            a.screen = Quorvel::App::EStartupScreen::MINI;
+        } else if (s == "--player") {
+            a.screen = Quorvel::App::EStartupScreen::Player;
+        } else if (s == "--expose") {
+            a.expose = true;
+        } else if (s == "--media") {
+            const std::string* v = value();
+            if (!v || v->empty()) return "--media needs a file";
+            a.media = *v;
         } else if (s == "--headless") {
             // always headless
         } else if (s.rfind("--", 0) == 0) {
@@ -73,7 +92,9 @@ int Shot(const std::vector<std::string>& args) {
     ShotArgs a;
     const std::string error = parse(args, a);
     if (!error.empty()) {
-        std::fprintf(stderr, "quorvel: %s\nusage: quorvel [project] --shot FILE.png [--size WxH] [--frames N]\n",
+        std::fprintf(stderr,
+                     "quorvel: %s\nusage: quorvel [project] --shot FILE.png [--size WxH] [--frames N] "
+                     "[--mini [--media FILE] [--expose] | --player]\n",
                      error.c_str());
         return 2;
     }
@@ -95,12 +116,34 @@ int Shot(const std::vector<std::string>& args) {
     AppHost::PreviewHost::Install({false, a.project, -1});
     // The dialogs, loading overlay, theme and panels the window's editor has.
     Quorvel::UI::ShellServices::Install();
+    // The file picker answers with --media (the main layer's media of MINI mode).
+    if (!a.media.empty())
+        Quorvel::Native::QVUI::SetPicker([media = a.media](const Quorvel::Native::QVUI::PickRequest&,
+                                                           Quorvel::Native::QVUI::Picked done) {
+            if (done) done({media});
+        });
+    Quorvel::App::StartupScreen = a.screen;
     Quorvel::App::CreateMainScene(a.project);
-    int frame = 0;
+    int frame = 0, shownFor = 0;
+    bool exposed = false;
     bool written = false;
     Engine::Application::SetRenderHook([&] {
         // The editor opens behind its cover once the project has loaded: wait for it to show.
-        if (++frame < a.frames || Quorvel::UI::EditorShell::Opening()) return;
+        ++frame;
+        if (a.screen == Quorvel::App::EStartupScreen::Editor) {
+            if (frame < a.frames || Quorvel::UI::EditorShell::Opening()) return;
+        } else {
+            // The MINI screen or the player, once shown and settled.
+            auto* mini = Quorvel::UI::UIMINICanvas::Existing();
+            auto* player = Quorvel::UI::UITP::Existing();
+            const bool shown = (mini && mini->IsShown()) || (player && player->IsShown());
+            if (!shown || Quorvel::Project::FileManager::Main().IsLoading()) return;
+            if (a.expose && !exposed && mini && !mini->ExposedParams().empty()) {
+                Quorvel::UI::UIMINIExposeEditor::Instance()->Activate(mini->ExposedParams().front());
+                exposed = true;
+            }
+            if (++shownFor < std::max(a.frames, 30)) return;
+        }
         auto rt = Engine::RenderTexture::Create(a.width, a.height);
         if (rt) {
             AppHost::PreviewHost::Compose(rt, a.width, a.height);

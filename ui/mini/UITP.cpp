@@ -5,6 +5,7 @@
 #include "app/AppHooks.h"
 #include "core/Config.h"
 #include "core/Context.h"
+#include "core/Dispatcher.h"
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "engine/log/Log.h"
@@ -248,10 +249,15 @@ void UITP::CommonOpening() {
     images_.clear();
     texts_.clear();
     if (Audio()) Audio()->ResetToZero();
-    if (project.Output) {
-        project.Output->ResetRTRecursive(false);
-        View->SetView(project.Output->RT);
-    }
+    if (project.Output) project.Output->ResetRTRecursive(false);
+    // Two frames later, once laid out: the picture fits the view and shows the output.
+    auto show = [this] {
+        if (!IsShown()) return;
+        View->Reset();
+        if (auto& out = Quorvel::OpenProject::Current().Output) View->SetView(out->RT);
+    };
+    if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(show, 2);
+    else show();
     if (mode_ == EMode::Replace) {
         SaveButton->Owner()->SetActive(false);
         ExportButton->Owner()->SetActive(false);
