@@ -7,6 +7,7 @@ void RegisterCliCommands() {
     CliCommands()["--gfx-probe"] = GfxProbeCommand;
     CliCommands()["--shot"] = ShotCommand;
     CliCommands()["--import-template"] = ImportTemplateCommand;
+    CliCommands()["--make-mini-samples"] = MakeMINISamplesCommand;
 }
 
 } // namespace App

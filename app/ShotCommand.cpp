@@ -118,10 +118,10 @@ int Shot(const std::vector<std::string>& args) {
     Quorvel::UI::ShellServices::Install();
     // The file picker answers with --media (the main layer's media of MINI mode).
     if (!a.media.empty())
-        Quorvel::Native::QVUI::SetPicker([media = a.media](const Quorvel::Native::QVUI::PickRequest&,
-                                                           Quorvel::Native::QVUI::Picked done) {
-            if (done) done({media});
-        });
+        Quorvel::Native::QVUI::SetPicker(
+            [media = a.media](const Quorvel::Native::QVUI::PickRequest&, Quorvel::Native::QVUI::Picked done) {
+                if (done) done({media});
+            });
     Quorvel::App::StartupScreen = a.screen;
     Quorvel::App::CreateMainScene(a.project);
     int frame = 0, shownFor = 0;
