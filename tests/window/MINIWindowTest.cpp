@@ -46,7 +46,8 @@ TEST_F(MINIWindow, ASampleTemplateOpensInMINIModeAndItsWheelChangesThePicture) {
     // The samples, made as tools/setup makes them; the person's video alone in the home folder,
     // where the file chooser opens.
     const fs::path samples = scratch / "MINIProj";
-    const std::string make = std::string("'") + QuorvelBin() + "' --make-mini-samples '" + samples.string() + "' >/dev/null 2>&1";
+    const std::string make = std::string("'") + QuorvelBin() + "' --make-mini-samples '" + samples.string() +
+                             "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0);
     const fs::path sample = samples / "6f1d3a52-0b6e-4c1e-9a57-51a1c0de0001";
     ASSERT_TRUE(fs::exists(sample / "mini"));
@@ -85,8 +86,11 @@ TEST_F(MINIWindow, ASampleTemplateOpensInMINIModeAndItsWheelChangesThePicture) {
     const Picture closed = window->WaitForStill(10.0);
     Drag(kFirstButtonX, kButtonY, kFirstButtonX, kButtonY); // a click held for a few frames
     bool panel = false;
-    window->WaitFor([&](const Picture& p) { return p.Differences(closed, Area{0, 400, 1280, 250}) > 20000; }, 20.0,
-                    &panel);
+    window->WaitFor(
+        [&](const Picture& p) {
+            return p.Differences(closed, Area{0, 400, 1280, 250}) > 20000;
+        },
+        20.0, &panel);
     window->WaitForStill(10.0);
     Shot("mini-panel");
     ASSERT_TRUE(panel) << "the upper panel opens over the strip";
