@@ -60,8 +60,9 @@ void MINIParamFloat::Init() {
 void MINIParamFloat::Update(float v, int id) {
     if (id < 0 || id >= static_cast<int>(FloatParams.size()) || !FloatParams[id]) return;
     FloatParams[id]->Set(v, true);
-    // The screen forwards the set to its open control; a control used on its own syncs here.
-    if (!MINIHooks::Get().OnSetParam) OnSetParam(*FloatParams[id]);
+    // The followers move here too: the set reaches the screen's open control only while this is
+    // it, and moving them again from their starting values changes nothing.
+    OnSetParam(*FloatParams[id]);
     if (MINIHooks::Get().Redraw) MINIHooks::Get().Redraw();
 }
 

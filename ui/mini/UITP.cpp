@@ -249,7 +249,13 @@ void UITP::CommonOpening() {
     images_.clear();
     texts_.clear();
     if (Audio()) Audio()->ResetToZero();
-    if (project.Output) project.Output->ResetRTRecursive(false);
+    if (project.Output) {
+        project.Output->ResetRTRecursive(false);
+        std::vector<std::shared_ptr<Data::NData>> props;
+        project.Output->GeAllProps(props);
+        for (auto& p : props)
+            if (p) p->ResetResolution();
+    }
     // Two frames later, once laid out: the picture fits the view and shows the output.
     auto show = [this] {
         if (!IsShown()) return;
