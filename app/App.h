@@ -115,6 +115,10 @@ public:
 
     // The project opened once start-up has built the new project.
     void SetStartupProject(const std::string& path) { startupProject_ = path; }
+    // Where the start-up project opens: the editor, MINI mode (quorvel --mini) or the template
+    // player (quorvel --player).
+    enum class EStartupScreen { Editor, MINI, Player };
+    static inline EStartupScreen StartupScreen = EStartupScreen::Editor;
 
 private:
     static void SetInstance(App* app);

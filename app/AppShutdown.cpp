@@ -42,8 +42,9 @@ bool App::SaveAllowed() const {
     const bool neverSaved = !setting || setting->ProjectGUID.empty();
     if (neverSaved && OpenProject::Current().Root->Children().empty() && OPMgr().UndoCount() == 0) return false;
     if (OpenProject::Current().Context &&
+        // Nothing done in MINI mode is saved: the project keeps its own media and values.
         (OpenProject::Current().Context->IsHome() || OpenProject::Current().Context->IsTP() ||
-         OpenProject::Current().Context->UIState() == EUIState::Export))
+         OpenProject::Current().Context->IsMINI() || OpenProject::Current().Context->UIState() == EUIState::Export))
         return false;
     return !AppHooks::Get().BatchExportShown();
 }

@@ -1,5 +1,6 @@
 // The two start-up phases of the application object: creation (Awake) and the start once every
 // scene object exists (Start).
+#include "ui/mini/UITP.h"
 #include "app/App.h"
 
 #include "app/AppHooks.h"
@@ -313,7 +314,10 @@ void App::OpenStartupProject() {
     bool opened = false;
     if (!dir.empty()) {
         dir = fs::absolute(dir, ec);
-        opened = FileManager().LoadProjectByDir(dir.string(), Project::ELoadMode::LoadProject, file);
+        if (StartupScreen == EStartupScreen::MINI)
+            opened = FileManager().LoadProjectByDir(dir.string(), Project::ELoadMode::CreateMini, file);
+        else if (StartupScreen == EStartupScreen::Player) opened = UI::UITP::OpenProject(dir.string());
+        else opened = FileManager().LoadProjectByDir(dir.string(), Project::ELoadMode::LoadProject, file);
     }
     if (opened) {
         Engine::Log::Info("project opened: " + dir.string());

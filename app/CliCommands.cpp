@@ -8,6 +8,7 @@ void RegisterCliCommands() {
     CliCommands()["--shot"] = ShotCommand;
     CliCommands()["--import-template"] = ImportTemplateCommand;
     CliCommands()["--load-qr"] = LoadQRCommand;
+    CliCommands()["--make-mini-samples"] = MakeMINISamplesCommand;
 }
 
 } // namespace App

@@ -17,12 +17,12 @@ inline std::map<std::string, CliCommand>& CliCommands() {
 }
 
 // The verbs, one per file.
-int ExportCommand(const std::vector<std::string>& args);   // --export FOLDER [--out FILE]
-int GfxProbeCommand(const std::vector<std::string>& args); // --gfx-probe
-int ShotCommand(
-    const std::vector<std::string>& args); // [project] --shot FILE.png [--size WxH] [--frames N] [--panel NAME]
-int ImportTemplateCommand(const std::vector<std::string>& args); // --import-template VIDEO
-int LoadQRCommand(const std::vector<std::string>& args);         // --load-qr PICTURE
+int ExportCommand(const std::vector<std::string>& args);          // --export FOLDER [--out FILE]
+int GfxProbeCommand(const std::vector<std::string>& args);        // --gfx-probe
+int ShotCommand(const std::vector<std::string>& args);            // [project] --shot FILE.png [options]
+int ImportTemplateCommand(const std::vector<std::string>& args);  // --import-template VIDEO
+int LoadQRCommand(const std::vector<std::string>& args);          // --load-qr PICTURE
+int MakeMINISamplesCommand(const std::vector<std::string>& args); // --make-mini-samples FOLDER
 
 // Fills CliCommands() with every verb; calling it again changes nothing.
 void RegisterCliCommands();

@@ -110,6 +110,8 @@ private:
         if (!Quorvel::OpenProject::Current().Root || !Quorvel::OpenProject::Current().Output ||
             !Quorvel::OpenProject::Current().FetchMgr)
             return;
+        // The MINI screen and the template player drive their own playback of the project.
+        if (const auto& ctx = Quorvel::OpenProject::Current().Context; ctx && (ctx->IsMINI() || ctx->IsTP())) return;
         if (options_.headless) {
             // Each frame is due a hair more than one frame duration after the last shown one, so
             // it is shown as soon as it is ready and playback never counts as lagging.

@@ -21,6 +21,7 @@
 #include "ui/home/UICanvasHome.h"
 #include "ui/home/UIExplorerItemProject.h"
 #include "ui/shell/UIStyle.h"
+#include "ui/mini/UIMINICanvas.h"
 #include "ui/shell/panels/ShellPanels.h"
 
 namespace Quorvel::UI {
@@ -54,6 +55,8 @@ void HideLoading(float duration) {
 
 void ShellServices::Install() {
     RegisterShellTemplates();
+    // The MINI screen answers the loader, the shared editor calls and the configuration.
+    UIMINICanvas::Install();
     RegisterCurveTemplates();
     InstallAccountScreens();   // share, sign-in and tutorial panels
     // The home screen's entries into the sharing, tutorial and feedback screens.

@@ -1,10 +1,12 @@
 // quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--data-dir DIR] [--panel NAME]
-// [--exporting]: opens the project as the editor would (the home screen without a path), runs N
-// frames (default 1) without a window and writes what the window would show then (the preview and
-// the UI canvases) as a PNG. With --panel the share panel, the account panel or the tutorial
-// catalogue is opened first. With --exporting the export screen is opened and an export started,
-// the picture is taken a third of the way through, and the export is then cancelled (no file is
-// kept). Exits 0 once the file is written, 1 when it cannot be, 2 on bad arguments.
+// [--exporting] [--mini [--media FILE] [--expose] | --player]: opens the project as the editor would
+// (the home screen without a path; or in MINI mode, its main media answered by --media, with the
+// expose panel over it; or in the template player), runs N frames (default 1) without a window and
+// writes what the window would show then (the preview and the UI canvases) as a PNG. With --panel the
+// share panel, the account panel or the tutorial catalogue is opened first. With --exporting the
+// export screen is opened and an export started, the picture is taken a third of the way through,
+// and the export is then cancelled (no file is kept). Exits 0 once the file is written, 1 when it
+// cannot be, 2 on bad arguments.
 #include "app/CliCommands.h"
 #include "app/PreviewHost.h"
 #include "app/ShellServices.h"
@@ -15,10 +17,15 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/PngFile.h"
+#include "media/QVUI.h"
 #include "media/export/Exporter.h"
+#include "project/FileManager.h"
 #include "ui/account/AccountScreens.h"
 #include "ui/export/UIExportEditor.h"
 #include "ui/home/HomeServices.h"
+#include "ui/mini/UIMINICanvas.h"
+#include "ui/mini/UIMINIExposeEditor.h"
+#include "ui/mini/UITP.h"
 #include "ui/shell/bars/UIToolBar.h"
 #include "ui/shell/canvas/EditorShell.h"
 #include "ui/shell/canvas/UICanvasApp.h"
@@ -32,8 +39,10 @@
 namespace {
 
 struct ShotArgs {
-    std::string out, project, dataDir;
+    std::string out, project, dataDir, media;
     std::string panel; // an account screen opened over the editor before the picture
+    Quorvel::App::EStartupScreen screen = Quorvel::App::EStartupScreen::Editor;
+    bool expose = false;
     int width = 1280, height = 720;
     int frames = 1;
     bool exporting = false;
@@ -74,6 +83,16 @@ std::string parse(const std::vector<std::string>& args, ShotArgs& a) {
             a.panel = *v;
         } else if (s == "--exporting") {
             a.exporting = true;
+        } else if (s == "--mini") {
+            a.screen = Quorvel::App::EStartupScreen::MINI;
+        } else if (s == "--player") {
+            a.screen = Quorvel::App::EStartupScreen::Player;
+        } else if (s == "--expose") {
+            a.expose = true;
+        } else if (s == "--media") {
+            const std::string* v = value();
+            if (!v || v->empty()) return "--media needs a file";
+            a.media = *v;
         } else if (s == "--headless") {
             // always headless
         } else if (s.rfind("--", 0) == 0) {
@@ -93,7 +112,7 @@ int Shot(const std::vector<std::string>& args) {
     if (!error.empty()) {
         std::fprintf(stderr,
                      "quorvel: %s\nusage: quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--panel "
-                     "share|account|tutorials] [--exporting]\n",
+                     "share|account|tutorials] [--exporting] [--mini [--media FILE] [--expose] | --player]\n",
                      error.c_str());
         return 2;
     }
@@ -117,8 +136,16 @@ int Shot(const std::vector<std::string>& args) {
     // The dialogs, loading overlay, theme and panels the window's editor has.
     Quorvel::UI::ShellServices::Install();
     Quorvel::UI::HomeServices::Install();
+    // The file picker answers with --media (the main layer's media of MINI mode).
+    if (!a.media.empty())
+        Quorvel::Native::QVUI::SetPicker(
+            [media = a.media](const Quorvel::Native::QVUI::PickRequest&, Quorvel::Native::QVUI::Picked done) {
+                if (done) done({media});
+            });
+    Quorvel::App::StartupScreen = a.screen;
     Quorvel::App::CreateMainScene(a.project);
-    int frame = 0, panelFrame = -1;
+    int frame = 0, panelFrame = -1, shownFor = 0;
+    bool exposed = false;
     bool written = false;
     // The export screen opens, then the export starts (into the project's own folder, asking
     // nothing); true once it is a third done, or over.
@@ -143,21 +170,35 @@ int Shot(const std::vector<std::string>& args) {
     };
     Engine::Application::SetRenderHook([&] {
         // The editor opens behind its cover once the project has loaded: wait for it to show.
-        // Without a project the program shows the home screen once it is laid out.
-        const bool waiting = a.project.empty() ? !Quorvel::UI::HomeServices::Ready()
-                                               : Quorvel::UI::EditorShell::Opening();
-        if (++frame < a.frames || waiting) return;
-        // The panel opens once the editor shows, and the picture waits for its answers.
-        if (!a.panel.empty()) {
-            if (panelFrame < 0) {
-                panelFrame = frame;
-                if (a.panel == "share") Quorvel::UI::ShareOpenProject();
-                else if (a.panel == "account") Quorvel::UI::OpenAccount();
-                else Quorvel::UI::OpenTutorials();
+        ++frame;
+        if (a.screen != Quorvel::App::EStartupScreen::Editor) {
+            // The MINI screen or the player, once shown and settled.
+            auto* mini = Quorvel::UI::UIMINICanvas::Existing();
+            auto* player = Quorvel::UI::UITP::Existing();
+            const bool shown = (mini && mini->IsShown()) || (player && player->IsShown());
+            if (!shown || Quorvel::Project::FileManager::Main().IsLoading()) return;
+            if (a.expose && !exposed && mini && !mini->ExposedParams().empty()) {
+                Quorvel::UI::UIMINIExposeEditor::Instance()->Activate(mini->ExposedParams().front());
+                exposed = true;
             }
-            if (frame < panelFrame + 40) return;
+            if (++shownFor < std::max(a.frames, 30)) return;
+        } else {
+            // Without a project the program shows the home screen once it is laid out.
+            const bool waiting = a.project.empty() ? !Quorvel::UI::HomeServices::Ready()
+                                                   : Quorvel::UI::EditorShell::Opening();
+            if (frame < a.frames || waiting) return;
+            // The panel opens once the editor shows, and the picture waits for its answers.
+            if (!a.panel.empty()) {
+                if (panelFrame < 0) {
+                    panelFrame = frame;
+                    if (a.panel == "share") Quorvel::UI::ShareOpenProject();
+                    else if (a.panel == "account") Quorvel::UI::OpenAccount();
+                    else Quorvel::UI::OpenTutorials();
+                }
+                if (frame < panelFrame + 40) return;
+            }
+            if (a.exporting && !exportReached(frame)) return;
         }
-        if (a.exporting && !exportReached(frame)) return;
         auto rt = Engine::RenderTexture::Create(a.width, a.height);
         if (rt) {
             AppHost::PreviewHost::Compose(rt, a.width, a.height);

@@ -28,6 +28,7 @@ struct Options {
     int frames = -1;
     std::string dataDir;
     std::string projectPath; // a project folder or its ".qv" file
+    Quorvel::App::EStartupScreen screen = Quorvel::App::EStartupScreen::Editor;
 };
 
 bool parseCount(const std::string& text, int& out) {
@@ -41,7 +42,11 @@ std::string parse(const std::vector<std::string>& args, Options& o) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
-        if (a == "--headless") {
+        if (a == "--mini") {
+            o.screen = Quorvel::App::EStartupScreen::MINI;
+        } else if (a == "--player") {
+            o.screen = Quorvel::App::EStartupScreen::Player;
+        } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--frames") {
             const std::string* v = value();
@@ -76,8 +81,8 @@ int main(int argc, char** argv) {
     std::string error = parse(args, options);
     if (!error.empty()) {
         std::fprintf(stderr,
-                     "quorvel: %s\nusage: quorvel [project.qv | project folder] [--headless] [--frames N] "
-                     "[--data-dir DIR]\n",
+                     "quorvel: %s\nusage: quorvel [project.qv | project folder] [--mini | --player] [--headless] "
+                     "[--frames N] [--data-dir DIR]\n",
                      error.c_str());
         return 2;
     }
@@ -121,6 +126,7 @@ int main(int argc, char** argv) {
     Quorvel::UI::ShellServices::Install();
     // The program starts on the home screen; a headless playing run has no one to use it.
     if (gfx && !(Engine::Application::IsHeadless() && options.frames >= 0)) Quorvel::UI::HomeServices::Install();
+    Quorvel::App::StartupScreen = options.screen;
     Quorvel::App::CreateMainScene(options.projectPath);
     Engine::Application::SetPresentHook([&gfx] {
         if (gfx) gfx->SwapBuffers();

@@ -29,10 +29,17 @@ std::string Failed(std::string* error, const std::string& why) {
 
 } // namespace
 
-std::string TemplateImporter::ImportNew(const std::string& videoPath, std::string* error) {
+std::shared_ptr<Logic::NodeGroup> TemplateImporter::ReadRoot(const std::string& videoPath, std::string* error,
+                                                             TPReader::EResult* status) {
     TPReader::Result read = TPReader::Read(videoPath);
-    if (read.Status != TPReader::EResult::Succeed) return Failed(error, read.Error);
-    if (read.Project.empty()) return Failed(error, "decoded project string is empty");
+    if (status) *status = read.Status;
+    auto fail = [&](const std::string& why) {
+        Failed(error, why);
+        if (status && *status == TPReader::EResult::Succeed) *status = TPReader::EResult::CodeCorrupt;
+        return std::shared_ptr<Logic::NodeGroup>();
+    };
+    if (read.Status != TPReader::EResult::Succeed) return fail(read.Error);
+    if (read.Project.empty()) return fail("decoded project string is empty");
     if (read.Corrected > 0)
         Engine::Log::Info("template code repaired: " + std::to_string(read.Corrected) + " damaged bytes");
 
@@ -41,13 +48,19 @@ std::string TemplateImporter::ImportNew(const std::string& videoPath, std::strin
     const fs::path temp = fs::path(Engine::Platform::TemporaryCachePath()) / ("template-" + Logic::NewGuid() + ".qv");
     std::string why;
     if (!Project::ProjectFiles::WriteAtomic(temp, read.Project, &why))
-        return Failed(error, "can't write " + temp.string() + ": " + why);
+        return fail("can't write " + temp.string() + ": " + why);
     auto root = Project::FileManager::ReadProjectFile(temp, &why);
     std::error_code ec;
     fs::remove(temp, ec);
-    if (!root) return Failed(error, "deserialize project code error:\n" + why);
-    if (!Project::VersionPatcher::Patch(*root)) return Failed(error, "the template's project could not be migrated");
-    if (!root->OnFixRef(&why)) return Failed(error, "the template's project is inconsistent: " + why);
+    if (!root) return fail("deserialize project code error:\n" + why);
+    if (!Project::VersionPatcher::Patch(*root)) return fail("the template's project could not be migrated");
+    if (!root->OnFixRef(&why)) return fail("the template's project is inconsistent: " + why);
+    return root;
+}
+
+std::string TemplateImporter::ImportNew(const std::string& videoPath, std::string* error) {
+    auto root = ReadRoot(videoPath, error);
+    if (!root) return "";
     auto setting = root->GetProp<Data::DataProjectSetting>();
     if (!setting) return Failed(error, "the template holds no project settings");
     setting->ProjectGUID = Logic::NewGuid();

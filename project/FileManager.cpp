@@ -48,6 +48,20 @@ namespace {
 
 constexpr const char* kLoadMedias = "_LoadMedias";
 constexpr const char* kWaitPick = "_WaitPick";
+
+// A copy of `file` in `folder`'s media folder under a new name; "" (logged) when it fails.
+std::string CopyIntoMedias(const fs::path& folder, const std::string& file) {
+    std::error_code ec;
+    const fs::path medias = folder / Env::LocalMediaFolderName;
+    fs::create_directories(medias, ec);
+    const fs::path target = medias / (Logic::NewGuid() + fs::path(file).extension().string());
+    fs::copy_file(file, target, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        Engine::Log::Error("copy file failed:" + file + "\n" + target.string() + "\n" + ec.message());
+        return "";
+    }
+    return target.string();
+}
 constexpr const char* kEnd = "_End";
 
 std::string& ReadOnlyDir() {
@@ -496,10 +510,17 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
                 StartLoad(mode, std::move(jobs), folder);
                 Native::QVUI::PickMedia(
                     kind,
-                    [this, oldPath, root](std::vector<std::string> picked) {
+                    [this, oldPath, root, folder](std::vector<std::string> picked) {
                         // A pick that comes back after another project was opened is stale.
                         if (OpenProject::Current().Root != root || !waitingPick_) return;
                         waitingPick_ = false;
+                        // The layer shows a copy in the project's media folder: leaving MINI mode
+                        // deletes that copy, never the person's own file.
+                        if (!picked.empty()) {
+                            const std::string copy = CopyIntoMedias(folder, picked.front());
+                            picked.clear();
+                            if (!copy.empty()) picked.push_back(copy);
+                        }
                         if (picked.empty()) {
                             ProjectHooks::Get().HideLoading(0.25f);
                             {

@@ -72,9 +72,11 @@ std::string Exporter::OutputPathFor(const std::string& projectName, const std::s
 }
 
 std::int64_t Exporter::MiniFrameCount(float start, float end, float fps) {
+    // Frame k is exported up to and including the first k >= (End - Start) x fps - 1: a whole
+    // number of frames in the span exports exactly that many.
     double last = (static_cast<double>(end) - start) * fps - 1.0;
     if (!(last > 0.0)) return 1;
-    return static_cast<std::int64_t>(std::ceil(last));
+    return static_cast<std::int64_t>(std::ceil(last)) + 1;
 }
 
 void Exporter::InstallNodeServices() {

@@ -73,7 +73,7 @@ bool VideoDecoder::Open(const char* path, float res) {
     info_.rotation = ClockwiseRotation(st);
     info_.frame_count = st->nb_frames > 0 ? st->nb_frames : std::llround(duration * info_.fps);
     info_.has_audio = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
-    rgb_.assign(static_cast<size_t>(info_.width) * info_.height * 3, 0);
+    rgb_.assign(static_cast<size_t>(info_.width) * info_.height * 3 + FrameConverter::TailPadding, 0);
     return true;
 }
 

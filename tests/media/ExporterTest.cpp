@@ -287,8 +287,8 @@ TEST(Exporter, MiniExportsLeaveTheRecoveryKeysAloneAndCountTheirSpan) {
         float start, end, fps;
         std::int64_t frames;
     };
-    // Finished once frame >= (End - Start) x FPS - 1.
-    const Case cases[] = {{0, 1, 30, 29}, {2, 3.5f, 30, 44}, {0, 0.1f, 25, 2}, {1, 1, 30, 1}};
+    // Finished after the first frame k >= (End - Start) x FPS - 1: one second at 30 is 30 frames.
+    const Case cases[] = {{0, 1, 30, 30}, {2, 3.5f, 30, 45}, {0, 0.1f, 25, 3}, {1, 1, 30, 1}, {0, 1.9f, 30, 57}};
     for (const auto& c : cases) EXPECT_EQ(Exporter::MiniFrameCount(c.start, c.end, c.fps), c.frames) << c.end;
 }
 

@@ -97,7 +97,13 @@ TEST_F(MediaImport, AMINIPickRespansTheLayersOfTheMainMediaAndKeepsKeyTimes) {
     ASSERT_EQ(all.size(), 1u);
     auto mini = std::dynamic_pointer_cast<NodeMediaVideo>(all[0]);
     ASSERT_TRUE(mini);
-    EXPECT_EQ(mini->AssetVideo->AbsolutePath, picked);
+    // The layer shows a copy in the project's media folder; the picked file stays the person's.
+    const fs::path shown = mini->AssetVideo->AbsolutePath;
+    EXPECT_NE(shown.string(), picked);
+    EXPECT_EQ(shown.parent_path().filename(), "Medias");
+    EXPECT_EQ(shown.extension(), fs::path(picked).extension());
+    EXPECT_TRUE(fs::exists(shown));
+    EXPECT_TRUE(fs::exists(picked));
     EXPECT_FLOAT_EQ(mini->TimeLine->Start, 0.0f);
     EXPECT_NEAR(mini->TimeLine->End, 1.0f, 0.02f);
     EXPECT_FLOAT_EQ(mini->TimeLine->Pos, 1.5f) << "visible from the same instant as before";

@@ -149,10 +149,15 @@ TEST_F(LoadModesTest, MINIProjectAsksForTheMainMediaFirst) {
             EXPECT_FALSE(homeShown);
             std::vector<std::shared_ptr<Node>> all;
             Quorvel::OpenProject::Current().Root->GetAllChildren(all);
+            // A copy of the pick in the project's media folder, never the person's own file.
             int withPick = 0;
             for (const auto& n : all)
-                if (auto l = std::dynamic_pointer_cast<FileLayer>(n); l && l->FilePath == picked.string()) ++withPick;
+                if (auto l = std::dynamic_pointer_cast<FileLayer>(n);
+                    l && fs::path(l->FilePath).parent_path() == folder / Env::LocalMediaFolderName &&
+                    fs::path(l->FilePath).extension() == ".txt" && fs::exists(l->FilePath))
+                    ++withPick;
             EXPECT_EQ(withPick, 2); // the main layer and every layer using its file
+            EXPECT_TRUE(fs::exists(picked));
         } else {
             EXPECT_FALSE(Quorvel::OpenProject::Current().Root);
             EXPECT_TRUE(homeShown);

@@ -1,4 +1,5 @@
 #include "ui/props/RegisterPropsPanel.h"
+#include "mini/MINIHooks.h"
 
 #include "ui/shell/explorer/ExplorerData.h"
 #include "ui/shell/bars/UIStatus.h"
@@ -86,10 +87,10 @@ void RegisterPropsPanel() {
     CurveServices::Get().TimeBarScroll = [] { return UIPropContainer::TimeBarScroll().x; };
     // A parameter set with a UI refresh: a new key rebuilds the key displays, a refreshed one
     // re-places them.
-    Data::ParamServices::Get().OnSetParam = [](Data::BaseParam&, const Data::ParamSetResult& result) {
+    Data::ParamServices::Get().OnSetParam = [](Data::BaseParam& bp, const Data::ParamSetResult& result) {
         const auto& context = OpenProject::Current().Context;
         if (context && context->IsMINI()) {
-            QV_PENDING("UIMINICanvas.OnSetParam");
+            if (auto& forward = MINI::MINIHooks::Get().OnSetParam) forward(bp, result);
             return;
         }
         UIPropContainer* panel = UIPropContainer::Instance();

@@ -1,4 +1,5 @@
 #include "ui/props/UIParamItemAnim.h"
+#include "mini/MINIHooks.h"
 
 #include "core/Context.h"
 #include "core/Extension.h"
@@ -412,6 +413,13 @@ void UIParamItemAnim::OnToolMenu() {
         };
     };
     const bool nested = anim->Nested;
+    // Template authoring: the first entry opens the expose panel for this parameter.
+    if (auto& expose = MINI::MINIHooks::Get().OpenExposePanel; expose && MINI::MINIHooks::AuthoringRun()) {
+        const ParamPtr keep = Param;
+        entries.emplace_back(Extension::LocString("_mini_maker"), "mini", [keep] {
+            if (auto& open = MINI::MINIHooks::Get().OpenExposePanel) open(keep);
+        });
+    }
     if (!nested) {
         const ParamPtr keep = Param;
         entries.emplace_back(Extension::LocString("_reset"), "refresh", [keep] {

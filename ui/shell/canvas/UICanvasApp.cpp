@@ -1,4 +1,5 @@
 #include "ui/shell/canvas/UICanvasApp.h"
+#include "mini/MINIHooks.h"
 #include "ui/shell/UILoading.h"
 #include "ui/shell/UIOverlay.h"
 #include "ui/shell/UIStyle.h"
@@ -338,7 +339,7 @@ void UICanvasApp::postBuild() {
 void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {
     if (!context) return;
     if (context->IsMINI()) {
-        QV_PENDING("UIMINICanvas.ResetUI");
+        if (auto& reset = MINI::MINIHooks::Get().ResetUI) reset();
         return;
     }
     Bkg->color = ShellColors::Bkg();
@@ -419,7 +420,7 @@ void UICanvasApp::OnCreateNode(const std::string& path) {
             const std::string folder = path.substr(path.rfind('/') + 1);
             Quorvel::Project::FileManager::Main().ImportProjectByDir(folder);
         } else if (path.find("_ImportTemplate") != std::string::npos) {
-            QV_PENDING("UITemplateImporter.Activate");
+            if (auto& import = MINI::MINIHooks::Get().ImportTemplate) import();
         }
         return;
     }

@@ -1,0 +1,30 @@
+#pragma once
+// What the editor's shared calls hand to the MINI screen while it is the UI state: a parameter
+// set with a UI refresh, and the panels' reset after an undo, a redo or a panel's own change.
+// The MINI screen installs them; until then they do nothing.
+#include <functional>
+#include <memory>
+
+namespace Quorvel::Data {
+class BaseParam;
+struct ParamSetResult;
+} // namespace Quorvel::Data
+
+namespace Quorvel::MINI {
+
+struct MINIHooks {
+    std::function<void(Data::BaseParam&, const Data::ParamSetResult&)> OnSetParam;
+    std::function<void()> ResetUI;
+    // Redraws the project at its current time and refreshes the canvas tools.
+    std::function<void()> Redraw;
+    // The expose panel for a parameter, and the template importer into the open project (a video
+    // is picked first).
+    std::function<void(const std::shared_ptr<Data::BaseParam>&)> OpenExposePanel;
+    std::function<void()> ImportTemplate;
+    static MINIHooks& Get();
+    // Templates are authored in development runs only (QUORVEL_AUTHORING=1): an installed
+    // editor does not offer the expose panel.
+    static bool AuthoringRun();
+};
+
+} // namespace Quorvel::MINI

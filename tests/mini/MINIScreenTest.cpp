@@ -1,0 +1,195 @@
+// The MINI screen through the UI harness: a template with exposed parameters and a main video
+// opens in MINI mode, its bar follows the grouping, linked numbers move together on the wheel,
+// a release near the start snaps, the trimmed range is what the export holds, and leaving the
+// screen removes only the copy of the picked media.
+#include "MINIScreenFixture.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "mini/MINIParamFloat.h"
+#include "ui/mini/MINIParam.h"
+#include "ui/mini/UIMINIParamBottom.h"
+#include "ui/mini/UIMINIParamScroll.h"
+#include "ui/mini/UIMINIParamUp.h"
+#include "ui/mini/UIMINIPreview.h"
+
+namespace QvTest {
+
+using Quorvel::UI::MINIParamFloat;
+using Quorvel::UI::UIMINIParamItem;
+using Quorvel::UI::UIMINIParamScroll;
+
+class MINIScreen : public MINIScreenTest {
+protected:
+    // A video (main layer) and an image: both rotations share the name "Spin" (1 and 5), the
+    // image's opacity sits in the group "Look".
+    void MakeTemplate(float seconds = 4.0f) {
+        OpenEditor();
+        clip = Clip("clip.mp4", seconds);
+        const std::string still = Scratch("still.png");
+        ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=red:size=64x64 -frames:v 1", still));
+        video = Import(clip);
+        image = Import(still);
+        ASSERT_TRUE(video && image);
+        video->MainMINI = true;
+        spinVideo = std::dynamic_pointer_cast<Quorvel::Data::PFloat>(TransformParam(video, "_rotation"));
+        spinImage = std::dynamic_pointer_cast<Quorvel::Data::PFloat>(TransformParam(image, "_rotation"));
+        spinVideo->Value = 1.0f;
+        spinImage->Value = 5.0f;
+        Expose(spinVideo, "Spin");
+        Expose(spinImage, "Spin");
+        Expose(TransformParam(image, "_opacity"), "Fade", "Look");
+        Save();
+        folder = ProjectFolder();
+    }
+    std::vector<std::string> Buttons(UIMINICanvas* m) {
+        std::vector<std::string> out;
+        for (auto* item : m->ParamBottom->Items()) out.push_back(item->IsBackBtn() ? "<back>" : item->Label->Text());
+        return out;
+    }
+    UIMINIParamScroll* Wheel(UIMINICanvas* m, int i = 0) {
+        auto* f = dynamic_cast<MINIParamFloat*>(m->ParamUP->Param().get());
+        return f && i < static_cast<int>(f->Wheels.size()) ? f->Wheels[i] : nullptr;
+    }
+    // Current rotations of the template's layers as MINI shows them.
+    float Rotation(const std::string& layerName) {
+        for (const auto& p : Quorvel::OpenProject::Current().Root->GetAllParams(false))
+            if (p->Name == "_rotation" && p->Prop && p->Prop->Node &&
+                static_cast<Node*>(p->Prop->Node)->Name == layerName)
+                return p->Value;
+        return -1.0f;
+    }
+
+    std::string clip, folder;
+    std::shared_ptr<Node> video, image;
+    std::shared_ptr<Quorvel::Data::PFloat> spinVideo, spinImage;
+};
+
+TEST_F(MINIScreen, ATemplateOpensWithItsControlsGroupedAndItsMediaPicked) {
+    MakeTemplate();
+    const std::string videoName = video->Name, imageName = image->Name;
+    UIMINICanvas* m = OpenMINI(folder, clip);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(picks, 1) << "the main video's media is picked first";
+    auto ctx = Quorvel::OpenProject::Current().Context;
+    EXPECT_TRUE(ctx->IsMINI());
+    ASSERT_NE(m->Main(), nullptr);
+    EXPECT_EQ(m->Main()->Name, videoName);
+    EXPECT_EQ(m->ExposedParams().size(), 3u);
+    // Ungrouped first (the shared name is one control), then the group's button.
+    EXPECT_EQ(Buttons(m), (std::vector<std::string>{"Spin", "Look"}));
+    EXPECT_FLOAT_EQ(Quorvel::Config::Instance().FPS(), 30.0f) << "the main video's rate";
+    int w = 0, h = 0;
+    Quorvel::Config::Instance().GetRes(w, h, false);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 180);
+
+    // The group opens a second level one frame later: a back button and its control.
+    ui->Tap(m->ParamBottom->Items()[1]->Owner());
+    ui->Step(2);
+    EXPECT_EQ(Buttons(m), (std::vector<std::string>{"<back>", "Fade"}));
+    EXPECT_NEAR(Engine::UI::RectOf(m->ParamBottom->Items()[0]->Owner())->Rect().width, UIMINIParamItem::BackWidth,
+                0.5f);
+    ui->Tap(m->ParamBottom->Items()[0]->Owner());
+    ui->Step(2);
+    EXPECT_EQ(Buttons(m), (std::vector<std::string>{"Spin", "Look"}));
+    EXPECT_TRUE(ui->SavePng(ShotPath("mini-screen.png")));
+    (void)imageName;
+}
+
+TEST_F(MINIScreen, LinkedNumbersMoveTogetherAndAReleaseNearTheStartSnaps) {
+    MakeTemplate();
+    const std::string videoName = video->Name, imageName = image->Name;
+    UIMINICanvas* m = OpenMINI(folder, clip);
+    ASSERT_NE(m, nullptr);
+    ui->Tap(m->ParamBottom->Items()[0]->Owner());
+    ui->Step(2);
+    UIMINIParamScroll* wheel = Wheel(m);
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_EQ(wheel->TickCount(), 60);
+    auto* control = dynamic_cast<MINIParamFloat*>(m->ParamUP->Param().get());
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->Float->FloatParams.size(), 1u);
+    const float range = control->Float->FloatParams[0]->Range();
+    wheel->RefreshCorners();
+    const float width = wheel->Size().x;
+    const glm::vec2 c = wheel->Center();
+    // Leftwards raises the value, 0.8 x range per width: held two units up, the leader reads 3
+    // and the follower 7.
+    const float dx = 2.0f / (0.8f * range) * width;
+    ui->Press(c);
+    for (int i = 1; i <= 10; ++i) ui->Move(c - glm::vec2(dx * static_cast<float>(i) / 10.0f, 0.0f));
+    EXPECT_NEAR(Rotation(videoName), 3.0f, 0.05f);
+    EXPECT_NEAR(Rotation(imageName) - Rotation(videoName), 4.0f, 1e-3f);
+    // Released there, within 1 % of the range from the start: both snap back onto their starts.
+    ui->Release();
+    ui->Step(2);
+    EXPECT_FLOAT_EQ(Rotation(videoName), 1.0f);
+    EXPECT_FLOAT_EQ(Rotation(imageName), 5.0f);
+    EXPECT_FALSE(wheel->Flinging());
+
+    // A longer drag stays where it is released; the follower keeps its distance.
+    ui->Drag(c, c - glm::vec2(dx * 20.0f, 0.0f), 20);
+    ui->Advance(1.0); // any fling settles
+    EXPECT_GT(Rotation(videoName), 20.0f);
+    EXPECT_NEAR(Rotation(imageName) - Rotation(videoName), 4.0f, 1e-3f);
+    // Exactly: the leader set to 3 gives 7.
+    control->Float->Update(3.0f, 0);
+    EXPECT_FLOAT_EQ(Rotation(videoName), 3.0f);
+    EXPECT_FLOAT_EQ(Rotation(imageName), 7.0f);
+    // A double tap returns both to their starts.
+    ui->DoubleTap(c);
+    ui->Step(2);
+    EXPECT_FLOAT_EQ(Rotation(videoName), 1.0f);
+    EXPECT_FLOAT_EQ(Rotation(imageName), 5.0f);
+    EXPECT_TRUE(ui->SavePng(ShotPath("mini-screen-wheel.png")));
+}
+
+TEST_F(MINIScreen, TheTrimmedRangeIsWhatTheExportHoldsAndLeavingKeepsThePersonsFile) {
+    MakeTemplate(4.0f);
+    UIMINICanvas* m = OpenMINI(folder, clip);
+    ASSERT_NE(m, nullptr);
+    auto* strip = m->Preview;
+    ASSERT_NE(strip, nullptr);
+    // The strip shows thumbnails of the main video, as many as fill its width.
+    // (They are decoded in the background, in real time.)
+    for (int i = 0; i < 1000 && strip->ShownThumbnails() == 0; ++i) {
+        ui->Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(strip->ThumbnailCount(), 3);
+    EXPECT_EQ(strip->ShownThumbnails(), strip->ThumbnailCount());
+    strip->RefreshCorners();
+    // The left handle a quarter in, the right one a quarter back.
+    auto handle = [](Quorvel::UI::UIMINIPreviewTrim* t) { return Engine::UI::UiHarness::CenterOf(t->Owner()); };
+    const glm::vec2 bl = strip->Preview2Pos(0.0f, true), br = strip->Preview2Pos(1.0f, false);
+    const float span = br.x - bl.x;
+    ui->Drag(handle(strip->TrimLeftHandle), handle(strip->TrimLeftHandle) + glm::vec2(span * 0.25f, 0.0f), 10);
+    ui->Drag(handle(strip->TrimRightHandle), handle(strip->TrimRightHandle) - glm::vec2(span * 0.25f, 0.0f), 10);
+    ui->Step(5);
+    const auto& line = *m->Main()->TimeLine;
+    EXPECT_GT(line.Start, 0.5f);
+    EXPECT_LT(line.End, 3.5f);
+    EXPECT_GT(strip->TrimmedLook(), 0.99f) << "trimmed by more than 1 %: the outline shows";
+    const float kept = line.End - line.Start;
+    EXPECT_TRUE(ui->SavePng(ShotPath("mini-screen-trimmed.png")));
+
+    ui->Tap(m->ExportButton->Owner());
+    const std::string out = RunExport();
+    ASSERT_FALSE(out.empty());
+    // (End - Start) x fps frames, the last one started within the kept range.
+    EXPECT_EQ(ProbedFrames(out), static_cast<int>(std::ceil(kept * 30.0f - 1.0f)) + 1) << kept * 30.0f;
+
+    // Leaving: the copy in the project's media folder goes, the person's file stays.
+    const std::string copy = std::dynamic_pointer_cast<Quorvel::Logic::NodeMedia>(m->Main())->GetAssetPath();
+    EXPECT_NE(copy, clip);
+    EXPECT_TRUE(fs::exists(copy));
+    ui->Tap(m->BackButton->Owner());
+    ui->Step(5);
+    EXPECT_FALSE(m->IsShown());
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_TRUE(fs::exists(clip));
+    EXPECT_FALSE(Quorvel::OpenProject::Current().Context->IsMINI());
+}
+
+} // namespace QvTest

@@ -1,0 +1,157 @@
+// Templates through the harness: a project exported with the template switch on carries itself;
+// the importer's panel reads the video back into a new project shown in the template player and
+// into the open project as one group layer; in the player a 20 s clip replaces a 5 s slot
+// through a window dragged to the middle (7.5 to 12.5 s), and the result exports.
+#include "MINIScreenFixture.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "core/Extension.h"
+#include "model/params/ConstParams.h"
+#include "ui/mini/TPAssetItem.h"
+#include "ui/mini/UIMediaReplaceItem.h"
+#include "ui/mini/UITemplateImporter.h"
+
+#include <chrono>
+#include <thread>
+
+namespace QvTest {
+
+using Quorvel::UI::UITemplateImporter;
+
+class TemplatePlayer : public MINIScreenTest {
+protected:
+    static constexpr const char* kAppend = "_export_template_settings/_export_append_template";
+    static float AppendSwitch(const std::shared_ptr<NodeGroup>& root) {
+        auto s = root->GetProp<Quorvel::Data::DataProjectSetting>();
+        auto* p = s ? dynamic_cast<Quorvel::Data::ConstParam*>(s->GetParam(kAppend).get()) : nullptr;
+        return p ? p->Value : -1.0f;
+    }
+    // A project with one 5 s video, exported with the template switch on: the video.
+    std::string ExportTemplate() {
+        clip5 = Clip("slot.mp4", 5.0f);
+        auto slot = Import(clip5);
+        EXPECT_NE(slot, nullptr);
+        slotName = slot ? slot->Name : "";
+        auto root = Quorvel::OpenProject::Current().Root;
+        auto setting = root->GetProp<Quorvel::Data::DataProjectSetting>();
+        dynamic_cast<Quorvel::Data::ConstParam*>(setting->GetParam(kAppend).get())->Value = 1.0f;
+        Save();
+        EXPECT_TRUE(Quorvel::Config::Instance().AppednTemplate()) << "a 720 p project carries itself";
+        // At the export size, as the export screen asks for it.
+        auto ctx = Quorvel::OpenProject::Current().Context;
+        ctx->ForceHighResolution = true;
+        Quorvel::OpenProject::Current().Output->ResetRTRecursive(true);
+        EXPECT_TRUE(App::Exporter->Export(true));
+        const std::string out = RunExport();
+        ctx->ForceHighResolution = false;
+        Quorvel::OpenProject::Current().Output->ResetRTRecursive(false);
+        return out;
+    }
+    void WaitLoaded(int frames = 600) {
+        for (int i = 0; i < frames && Quorvel::Project::FileManager::Main().IsLoading(); ++i) ui->Step();
+        ui->Step(10);
+    }
+
+    std::string clip5, slotName;
+};
+
+TEST_F(TemplatePlayer, AnExportedTemplateOpensInThePlayerAndALongerClipFillsItsSlotFromTheMiddle) {
+    OpenEditor();
+    const std::string video = ExportTemplate();
+    ASSERT_FALSE(video.empty());
+
+    // Read back through the importer's panel: no main layer, so the template player opens.
+    UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::New);
+    EXPECT_TRUE(UITemplateImporter::Existing()->IsShown());
+    for (int i = 0; i < 100 && !(UITP::Existing() && UITP::Existing()->IsShown()); ++i) ui->Step();
+    UITP* tp = UITP::Existing();
+    ASSERT_NE(tp, nullptr);
+    ASSERT_TRUE(tp->IsShown());
+    EXPECT_FALSE(UITemplateImporter::Existing()->IsShown());
+    WaitLoaded();
+    EXPECT_EQ(tp->Mode(), UITP::EMode::TemplateCode);
+    ASSERT_NE(tp->Root(), nullptr);
+    EXPECT_EQ(AppendSwitch(tp->Root()), 0.0f) << "the new project does not carry itself on";
+    EXPECT_TRUE(Quorvel::OpenProject::Current().Context->IsTP());
+    ASSERT_EQ(tp->Videos().size(), 1u);
+    EXPECT_EQ(tp->TagNames(), (std::vector<std::string>{"_video"}));
+    ASSERT_EQ(tp->Items().size(), 1u);
+    EXPECT_TRUE(tp->Items()[0]->Selected) << "the first slot is selected";
+    auto slot = std::dynamic_pointer_cast<Quorvel::Logic::NodeMedia>(tp->Videos()[0]);
+    const float worldStart = slot->GetTimeLinePos() + slot->GetTimeLineStart();
+    EXPECT_NEAR(slot->GetTimeLineEnd() - slot->GetTimeLineStart(), 5.0f, 0.05f);
+    EXPECT_TRUE(ui->SavePng(ShotPath("template-player.png")));
+
+    // A tap on the strip picks a 20 s clip for the 5 s slot: the window covers a quarter.
+    const std::string clip20 = Clip("long.mp4", 20.0f);
+    pickAnswer = clip20;
+    Quorvel::UI::UIMediaReplaceItem* editor = tp->MediaReplace;
+    ui->Tap(editor->Strip->Owner());
+    WaitLoaded();
+    ASSERT_EQ(editor->PickedPath(), clip20);
+    EXPECT_NEAR(editor->SrcDuration(), 20.0f, 0.05f);
+    EXPECT_NEAR(editor->Window().Right - editor->Window().Left, 0.25f, 0.01f);
+    EXPECT_NE(slot->GetAssetPath(), clip20) << "the project shows its own copy";
+    EXPECT_TRUE(fs::exists(slot->GetAssetPath()));
+
+    // Dragged to the middle: seconds 7.5 to 12.5 of the clip from the slot's world start.
+    const Engine::UI::UiRect strip = Engine::UI::RectOf(editor->Strip->Owner())->WorldRect();
+    const glm::vec2 from = Engine::UI::UiHarness::CenterOf(editor->Frame->Owner());
+    ui->Drag(from, glm::vec2(strip.x + strip.width * 0.5f, from.y), 12);
+    ui->Step(3);
+    EXPECT_NEAR(editor->FrameLeftTime(), 7.5f, 0.1f);
+    EXPECT_NEAR(editor->FrameRightTime(), 12.5f, 0.1f);
+    EXPECT_NEAR(slot->TimeLine->Start, 7.5f, 0.1f);
+    EXPECT_NEAR(slot->TimeLine->End, 12.5f, 0.1f);
+    EXPECT_NEAR(slot->TimeLine->Duration, 20.0f, 0.05f);
+    EXPECT_FLOAT_EQ(slot->TimeLine->Stretch, 1.0f);
+    EXPECT_NEAR(slot->GetTimeLinePos() + slot->GetTimeLineStart(), worldStart, 1e-3f);
+    EXPECT_TRUE(ui->SavePng(ShotPath("template-player-window.png")));
+
+    // Export: the player closes when it ends; ffprobe reads the file.
+    ui->Tap(tp->ExportButton->Owner());
+    const std::string out = RunExport();
+    ASSERT_FALSE(out.empty());
+    EXPECT_GT(ProbedFrames(out), 100);
+    ui->Step(5);
+    EXPECT_FALSE(tp->IsShown());
+    EXPECT_TRUE(fs::exists(clip20)) << "the person's clip stays";
+}
+
+TEST_F(TemplatePlayer, TheImporterAddsATemplateToTheOpenProjectAsOneGroupLayer) {
+    OpenEditor();
+    const std::string video = ExportTemplate();
+    ASSERT_FALSE(video.empty());
+    auto root = Quorvel::OpenProject::Current().Root;
+    const size_t before = root->ChildList->size();
+    UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::Import);
+    for (int i = 0; i < 100 && UITemplateImporter::Existing()->IsShown(); ++i) ui->Step();
+    WaitLoaded();
+    for (int i = 0; i < 30; ++i) ui->Step();
+    if (root->ChildList->size() != before + 1)
+        for (auto type : {Engine::LogType::Error, Engine::LogType::Warning})
+            for (const auto& line : log->Of(type)) std::fprintf(stderr, "log: %s\n", line.c_str());
+    ASSERT_EQ(root->ChildList->size(), before + 1);
+    auto group = std::dynamic_pointer_cast<NodeGroup>(root->ChildList->back());
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(group->ChildList && !group->ChildList->empty());
+    EXPECT_NE(std::dynamic_pointer_cast<Quorvel::Logic::NodeMediaVideo>(group->ChildList->front()), nullptr);
+}
+
+TEST_F(TemplatePlayer, AVideoWithoutCodeAsksToPickAnother) {
+    OpenEditor();
+    const std::string plain = Clip("plain.mp4", 1.0f);
+    std::string asked;
+    AppHooks::Get().Ask = [&](bool, const std::string& title, const std::string&, const std::string&,
+                              const std::string&, std::function<void()>) { asked = title; };
+    UITemplateImporter::Instance()->Activate(plain, UITemplateImporter::EMode::New);
+    for (int i = 0; i < 20 && asked.empty(); ++i) ui->Step();
+    EXPECT_EQ(asked, Quorvel::Extension::LocString("_template_decode_no_code_title"));
+    EXPECT_EQ(UITemplateImporter::Existing()->Result(), UITemplateImporter::EResult::NoCode);
+    EXPECT_FALSE(UITemplateImporter::Existing()->IsShown());
+    EXPECT_TRUE(fs::exists(plain)) << "the picked video is the person's own";
+}
+
+} // namespace QvTest

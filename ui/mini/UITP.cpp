@@ -1,0 +1,543 @@
+#include "ui/mini/UITP.h"
+#include "model/OpenProject.h"
+
+#include "app/App.h"
+#include "app/AppHooks.h"
+#include "core/Config.h"
+#include "core/Context.h"
+#include "core/Dispatcher.h"
+#include "core/Env.h"
+#include "core/Extension.h"
+#include "engine/log/Log.h"
+#include "engine/gpu/RenderTexture.h"
+#include "engine/scene/Handle.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiControls.h"
+#include "media/audio/AudioSampler.h"
+#include "media/export/Exporter.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/Guid.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/nodes/draw/NodeViewKinds.h"
+#include "model/nodes/media/NodeMediaAudio.h"
+#include "model/nodes/media/NodeMediaImage.h"
+#include "model/nodes/media/NodeMediaVideo.h"
+#include "model/params/PFloat.h"
+#include "model/params/PText.h"
+#include "model/playback/FetchManager.h"
+#include "model/playback/Frame.h"
+#include "ops/DataUpdater.h"
+#include "project/FileManager.h"
+#include "project/MediaRegistry.h"
+#include "ui/mini/TPAssetItem.h"
+#include "ui/mini/UIMediaReplaceItem.h"
+#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/shell/viewport/UIViewport.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace Quorvel::UI {
+
+using namespace Engine::UI;
+namespace fs = std::filesystem;
+
+namespace {
+
+Engine::Handle<UITP> s_tp;
+constexpr const char* kNone = "_None";
+constexpr const char* kPlaying = "_Playing";
+constexpr const char* kWaitToPlay = "_WaitToPlay";
+constexpr const char* kWaitFileManager = "_WaitFileManager";
+constexpr const char* kExporting = "_Exporting";
+
+Logic::AudioSampler* Audio() { return App::AudioSampler.get(); }
+
+std::shared_ptr<Data::PText> TextOf(const Logic::Node& n) {
+    for (const auto& p : n.GetAllParams(false))
+        if (auto t = std::dynamic_pointer_cast<Data::PText>(p); t && t->Name == "_text") return t;
+    return nullptr;
+}
+
+float WorldStart(const Logic::Node& n) { return n.GetTimeLinePos() + n.GetTimeLineStart(); }
+
+} // namespace
+
+UITP* UITP::Existing() { return s_tp.Get(); }
+
+UITP* UITP::Instance() {
+    if (UITP* tp = s_tp.Get()) return tp;
+    Engine::SceneObject* root = CreateUiObject("UITP", nullptr);
+    auto* canvas = root->AddComponent<Engine::UI::Canvas>();
+    canvas->sortingOrder = SortingOrder;
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1280.0f, 720.0f};
+    auto* tp = root->AddComponent<UITP>();
+    tp->Canvas = canvas;
+    tp->Build();
+    s_tp = Engine::Handle<UITP>(tp);
+    root->SetActive(false);
+    return tp;
+}
+
+void UITP::Build() {
+    Engine::SceneObject* root = Owner();
+    ShellWidgets::Panel(root, "Bkg", ShellColors::Bkg());
+    // The picture on the left, the controls on the right (landscape).
+    Engine::SceneObject* view = CreateUiObject("View", root);
+    RectOf(view)->StretchToParent({8.0f, 8.0f}, {-540.0f, -8.0f});
+    View = view->AddComponent<UIViewport>();
+    View->Build();
+    Pause = CreateUiObject("Pause", view)->AddComponent<Image>();
+    Pause->SetIcon("SVG/pause");
+    Pause->raycastTarget = false;
+    Pause->preserveAspect = true;
+    RectTransform* pr = RectOf(Pause->Owner());
+    pr->SetSizeDelta({80.0f, 80.0f});
+    Pause->Owner()->SetActive(false);
+    Button* tapView = view->AddComponent<Button>();
+    tapView->onClick.AddListener([this] { OnPause(); });
+
+    Engine::SceneObject* controls = CreateUiObject("UIController", root);
+    RectTransform* cr = RectOf(controls);
+    cr->SetAnchors({1.0f, 0.0f}, {1.0f, 1.0f});
+    cr->SetPivot({1.0f, 0.5f});
+    cr->SetSizeDelta({524.0f, -16.0f});
+    cr->SetAnchoredPosition({-8.0f, 0.0f});
+    controls->AddComponent<Image>()->color = ShellColors::Pane();
+    Engine::SceneObject* top = CreateUiObject("Top", controls);
+    ShellWidgets::PlaceTopLeft(top, 0.0f, 0.0f, 524.0f, 56.0f);
+    Button* back = ShellWidgets::IconButton(top, "Back", "SVG/back", 48.0f, [this] { Deactivate(); });
+    ShellWidgets::PlaceH(back->Owner(), 4.0f, 48.0f, 48.0f);
+    SaveButton = ShellWidgets::TextButton(top, "Save", Extension::LocString("_save"), [this] { OnSave(); });
+    ShellWidgets::PlaceTopLeft(SaveButton->Owner(), 250.0f, 6.0f, 130.0f, 44.0f);
+    ExportButton = ShellWidgets::TextButton(top, "Export", Extension::LocString("_export"), [this] { OnExport(); });
+    ShellWidgets::PlaceTopLeft(ExportButton->Owner(), 388.0f, 6.0f, 130.0f, 44.0f);
+    Tags = CreateUiObject("Tags", controls);
+    ShellWidgets::PlaceTopLeft(Tags, 8.0f, 62.0f, 508.0f, 44.0f);
+    AssetList = CreateUiObject("AssetList", controls);
+    ShellWidgets::PlaceTopLeft(AssetList, 8.0f, 112.0f, 508.0f, 330.0f);
+    Engine::SceneObject* editors = CreateUiObject("Editors", controls);
+    ShellWidgets::PlaceTopLeft(editors, 8.0f, 448.0f, 508.0f, UIMediaReplaceItem::Height);
+    MediaReplace = UIMediaReplaceItem::Create(editors, this);
+    RectOf(MediaReplace->Owner())->StretchToParent();
+    TextReplace = UiControls::CreateInputField(editors, "TextReplace");
+    RectOf(TextReplace->Owner())->StretchToParent({0.0f, 40.0f}, {0.0f, -20.0f});
+    TextReplace->Owner()->SetActive(false);
+    RegisterStates();
+}
+
+bool UITP::IsShown() const { return Owner()->ActiveSelf(); }
+
+bool UITP::OpenProject(const std::string& folder) {
+    auto& fm = Project::FileManager::Main();
+    auto root = fm.LoadRootByDir(folder);
+    if (!root) {
+        Engine::Log::Error("the template player cannot read " + folder);
+        return false;
+    }
+    Project::FileManager::FixMediaPaths(*root, Project::FileManager::ResolveProjectDir(folder));
+    Instance()->Activate(EMode::Project, root, "", nullptr);
+    return true;
+}
+
+void UITP::RegisterStates() {
+    state_.RegisterState(kNone, [](StateProcess&) { return std::string(kNone); });
+    state_.RegisterState(kWaitToPlay, [this](StateProcess&) -> std::string {
+        if (!curFrame_ || curFrame_->State != Logic::Frame::EState::Finished) return kWaitToPlay;
+        if (Audio() && root_) Audio()->Play(*root_, false);
+        return kPlaying;
+    });
+    state_.RegisterState(kPlaying, [this](StateProcess&) -> std::string {
+        if (!curFrame_ || !curNode_) return kNone;
+        const float step = 1.0f / PlayFPS;
+        if (curFrame_->State != Logic::Frame::EState::Finished || RealTime() - lastPlayTime_ < step) return kPlaying;
+        lastPlayTime_ = RealTime();
+        const float t = curNode_->LocalTime + step;
+        if (t >= curNode_->GetTimeLineEnd() - step) {
+            PlayNode(curNode_);
+            return kWaitToPlay;
+        }
+        const float d = curNode_->GetTimeLineDuration();
+        SetNodeTime(d > 0.0f ? t / d : 0.0f);
+        NewFrame();
+        return kPlaying;
+    });
+    state_.RegisterState(kWaitFileManager, [this](StateProcess&) -> std::string {
+        if (Project::FileManager::Main().IsLoading()) return kWaitFileManager;
+        PlayNode(curNode_ ? curNode_ : std::static_pointer_cast<Logic::Node>(root_));
+        if (Config::Hooks().LoadingFadeOut) Config::Hooks().LoadingFadeOut(0.25f);
+        return kWaitToPlay;
+    });
+    state_.RegisterState(kExporting, [this](StateProcess&) -> std::string {
+        auto& exporter = App::Exporter;
+        if (exporter && exporter->Exporting()) {
+            if (Config::Hooks().LoadingProgress)
+                Config::Hooks().LoadingProgress(Extension::LocString("_exporting"), 1, 1, exporter->Process());
+            return kExporting;
+        }
+        StopExport(true);
+        Deactivate();
+        return kNone;
+    });
+    state_.Reset(kNone);
+}
+
+void UITP::Activate(EMode mode, const std::shared_ptr<Logic::NodeGroup>& root, const std::string& templateVideoPath,
+                    const std::shared_ptr<Logic::NodeMedia>& replaceNode) {
+    auto& project = Quorvel::OpenProject::Current();
+    if (!project.Context) project.Context = std::make_shared<Context>();
+    project.Context->SetUIState(EUIState::TP);
+    mode_ = mode;
+    templateVideo_ = templateVideoPath;
+    replace_ = replaceNode;
+    root_ = mode == EMode::Replace ? project.Root : root;
+    if (UICanvasApp* editor = UICanvasApp::Instance(); editor && editor->IsShown() && mode != EMode::Replace)
+        editor->Owner()->SetActive(false);
+    Owner()->SetActive(true);
+    if (mode == EMode::Replace) {
+        CommonOpening();
+        return;
+    }
+    // The template becomes the open tree, its media loading behind the overlay.
+    project.Root = root_;
+    if (project.Output) {
+        if (project.Output->ChildList) project.Output->ChildList->clear();
+        project.Output->AddChild(root_);
+    }
+    project.Context->Node = root_;
+    if (mode == EMode::TemplateCode && root_) {
+        // The template video brings its own sound track, from a copy in the project.
+        auto setting = root_->GetProp<Data::DataProjectSetting>();
+        std::error_code ec;
+        const fs::path folder = setting ? fs::path(setting->ProjectPath()) / Env::LocalMediaFolderName : fs::path();
+        fs::create_directories(folder, ec);
+        const fs::path copy = folder / (Logic::NewGuid() + fs::path(templateVideoPath).extension().string());
+        fs::copy_file(templateVideoPath, copy, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            Engine::Log::Error("copy file failed:" + templateVideoPath + "\n" + copy.string() + "\n" + ec.message());
+        } else if (auto audio = Project::MediaRegistry::MakeMediaNode(Logic::EMedia::Audio, copy.string())) {
+            if (audio->TimeLine) {
+                const float d = root_->GetTimeLineDuration();
+                *audio->TimeLine = Data::DataTimeLine(0.0f, 0.0f, d, d, 1.0f, false);
+            }
+            root_->AddChild(audio);
+        }
+    }
+    Project::FileManager::Main().LoadProjectForTemplate(root_);
+    waitingOpen_ = true;
+}
+
+void UITP::CommonOpening() {
+    waitingOpen_ = false;
+    auto& project = Quorvel::OpenProject::Current();
+    if (project.FetchMgr) project.FetchMgr->Clear();
+    if (Config::Hooks().LoadingFadeOut) Config::Hooks().LoadingFadeOut(0.5f);
+    datas_.clear();
+    sameCheck_.clear();
+    sameAssignCheck_.clear();
+    videos_.clear();
+    images_.clear();
+    texts_.clear();
+    if (Audio()) Audio()->ResetToZero();
+    if (project.Output) {
+        project.Output->ResetRTRecursive(false);
+        std::vector<std::shared_ptr<Data::NData>> props;
+        project.Output->GeAllProps(props);
+        for (auto& p : props)
+            if (p) p->ResetResolution();
+    }
+    // Two frames later, once laid out: the picture fits the view and shows the output.
+    auto show = [this] {
+        if (!IsShown()) return;
+        View->Reset();
+        if (auto& out = Quorvel::OpenProject::Current().Output) View->SetView(out->RT);
+    };
+    if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(show, 2);
+    else show();
+    if (mode_ == EMode::Replace) {
+        SaveButton->Owner()->SetActive(false);
+        ExportButton->Owner()->SetActive(false);
+        Tags->SetActive(false);
+        AssetList->SetActive(false);
+        curNode_ = replace_;
+        MediaReplace->Activate(
+            replace_, nullptr,
+            [this](const std::string& path) {
+                if (path.empty()) return;
+                MediaReplace->Apply(true, false);
+                WaitFileManager();
+                SaveButton->Owner()->SetActive(true);
+            },
+            [this] {
+                MediaReplace->Apply(false, false);
+                PlayNode(replace_);
+            });
+        PlayNode(replace_);
+        return;
+    }
+    SaveButton->Owner()->SetActive(true);
+    ExportButton->Owner()->SetActive(true);
+    std::vector<std::shared_ptr<Logic::Node>> all;
+    if (root_) root_->GetAllChildren(all);
+    for (const auto& n : all) {
+        if (!n || n->Hided || n.get() == root_.get()) continue;
+        if (dynamic_cast<Logic::NodeMediaVideo*>(n.get())) {
+            videos_.push_back(n);
+            if (mode_ == EMode::TemplateCode)
+                for (const auto& p : n->GetAllParams(false))
+                    if (p->Name == "_audio_volume") p->Set(0.0f, false);
+        } else if (dynamic_cast<Logic::NodeMediaImage*>(n.get())) {
+            images_.push_back(n);
+        } else if (dynamic_cast<Logic::NodeViewText2*>(n.get()) || dynamic_cast<Logic::NodeViewText3D*>(n.get())) {
+            texts_.push_back(n);
+        }
+    }
+    for (auto* list : {&videos_, &images_, &texts_}) {
+        std::stable_sort(list->begin(), list->end(),
+                         [](const auto& a, const auto& b) { return WorldStart(*a) < WorldStart(*b); });
+        for (const auto& n : *list) datas_[n.get()] = std::make_shared<TPAssetItemData>(n);
+    }
+    for (auto* list : {&videos_, &images_})
+        for (const auto& n : *list) {
+            auto media = std::dynamic_pointer_cast<Logic::NodeMedia>(n);
+            const std::string path = media ? media->GetAssetPath() : "";
+            if (!sameCheck_.count(path)) sameAssignCheck_[path] = false;
+            sameCheck_[path].push_back(n);
+        }
+    tags_.clear();
+    if (!videos_.empty()) tags_.push_back("_video");
+    if (!images_.empty()) tags_.push_back("_image");
+    if (!texts_.empty()) tags_.push_back("_text");
+    for (auto* child : Tags->Children()) Engine::SceneObject::DestroyImmediate(child);
+    float x = 0.0f;
+    for (const auto& tag : tags_) {
+        Button* b = ShellWidgets::TextButton(Tags, "Tag", Extension::LocString(tag), [this, tag] { OnSelectTag(tag); });
+        ShellWidgets::PlaceTopLeft(b->Owner(), x, 0.0f, 120.0f, 40.0f);
+        x += 128.0f;
+    }
+    Tags->SetActive(tags_.size() > 1);
+    AssetList->SetActive(!tags_.empty());
+    MediaReplace->Owner()->SetActive(false);
+    TextReplace->Owner()->SetActive(false);
+    if (!tags_.empty()) OnSelectTag(tags_.front());
+    else PlayNode(root_);
+}
+
+void UITP::OnSelectTag(const std::string& tag) {
+    for (auto* child : AssetList->Children()) Engine::SceneObject::DestroyImmediate(child);
+    items_.clear();
+    const auto& list = tag == "_video" ? videos_ : tag == "_image" ? images_ : texts_;
+    float y = 0.0f;
+    for (const auto& n : list) {
+        TPAssetItem* item = TPAssetItem::Create(AssetList, this, y);
+        item->Activate(datas_[n.get()]);
+        items_.push_back(item);
+        y += TPAssetItem::Height + 6.0f;
+    }
+    if (!items_.empty()) SelectItem(items_.front());
+    Engine::UI::Canvas::MarkDirty();
+}
+
+void UITP::SelectItem(TPAssetItem* item) {
+    if (!item || !item->Data) return;
+    const bool already = item->Selected;
+    for (auto* other : items_)
+        if (other != item) other->Select(false);
+    const auto node = item->Data->_node;
+    if (!already) {
+        if (auto media = std::dynamic_pointer_cast<Logic::NodeMedia>(node)) {
+            TextReplace->Owner()->SetActive(false);
+            MediaReplace->Activate(
+                media, item->Data, [this, item](const std::string& path) { PickedFor(item, path); },
+                [this, item] {
+                    MediaReplace->Apply(false, true);
+                    PlayNode(item->Data->_node);
+                });
+        } else if (auto text = TextOf(*node)) {
+            MediaReplace->Owner()->SetActive(false);
+            TextReplace->Owner()->SetActive(true);
+            text->UpdateText();
+            TextReplace->SetText(text->Text);
+            TextReplace->onEndEdit.RemoveAllListeners();
+            TextReplace->onEndEdit.AddListener([text](const std::string& typed) {
+                if (typed == text->Text) return;
+                Ops::DataUpdater::Main().UpdateParamImmediately(text, [text, typed] {
+                    text->Text = typed;
+                    text->Set(1.0f, true);
+                });
+            });
+        }
+    }
+    PlayNode(node);
+    item->Select(true);
+}
+
+void UITP::PickedFor(TPAssetItem* item, const std::string& path) {
+    if (path.empty() || !item->Data) return;
+    item->Data->_pickedPath = path;
+    item->Data->_picked = true;
+    if (Audio()) Audio()->Stop();
+    MediaReplace->Apply(true, true);
+    WaitFileManager();
+    item->Data->_frame = MediaReplace->Window();
+    item->Data->_hasFrame = true;
+    item->Activate(item->Data);
+}
+
+std::vector<std::shared_ptr<Logic::Node>> UITP::GetSameMedias(const std::string& path) const {
+    auto it = sameCheck_.find(path);
+    auto done = sameAssignCheck_.find(path);
+    if (it == sameCheck_.end() || (done != sameAssignCheck_.end() && done->second)) return {};
+    return it->second;
+}
+
+std::vector<std::shared_ptr<Logic::Node>> UITP::CheckGetSameMedias(const std::string& oriPath,
+                                                                   const std::string& newPath) {
+    auto group = GetSameMedias(oriPath);
+    if (group.empty()) return {};
+    sameAssignCheck_[oriPath] = true;
+    for (const auto& n : group)
+        if (auto it = datas_.find(n.get()); it != datas_.end()) it->second->_pickedPath = newPath;
+    return group;
+}
+
+void UITP::NewFrame() { curFrame_ = root_ ? std::make_shared<Logic::Frame>(root_->GetCurFrame(), root_) : nullptr; }
+
+void UITP::PlayNode(const std::shared_ptr<Logic::Node>& node) {
+    if (!node) return;
+    Pause->Owner()->SetActive(false);
+    curNode_ = node;
+    const float d = node->GetTimeLineDuration();
+    SetNodeTime(d > 0.0f ? node->GetTimeLineStart() / d : 0.0f);
+    NewFrame();
+    lastPlayTime_ = RealTime();
+    state_.Reset(kWaitToPlay);
+}
+
+void UITP::SetNodeTime(float p) {
+    if (!curNode_ || !root_) return;
+    curNode_->SetLocalTimeP(p);
+    const float world = curNode_->ToWorldTime(curNode_->LocalTime, true);
+    const float d = root_->GetTimeLineDuration();
+    if (curNode_ != root_) root_->SetLocalTimeP(d > 0.0f ? world / d : 0.0f);
+}
+
+void UITP::DoPause() {
+    curFrame_.reset();
+    if (Audio()) Audio()->Stop();
+    state_.Reset(kNone);
+    Pause->Owner()->SetActive(true);
+}
+
+void UITP::OnPause() {
+    if (curFrame_) DoPause();
+    else PlayNode(curNode_);
+}
+
+void UITP::StopPlay() {
+    if (Audio()) Audio()->Stop();
+    curFrame_.reset();
+    state_.Reset(kNone);
+}
+
+void UITP::WaitFileManager() {
+    curFrame_.reset();
+    state_.Reset(kWaitFileManager);
+}
+
+void UITP::OnSave() {
+    auto& project = Quorvel::OpenProject::Current();
+    if (project.FetchMgr) project.FetchMgr->Clear();
+    if (Audio()) Audio()->ResetToZero();
+    if (project.Context) project.Context->SetUIState(EUIState::Prop);
+    curFrame_.reset();
+    Owner()->SetActive(false);
+    if (mode_ == EMode::Replace) {
+        QV_PENDING("OPReplaceMedia of the template player's replace mode");
+        return;
+    }
+    auto root = root_;
+    MediaReplace->Dispose();
+    root_.reset();
+    std::string why;
+    if (root && !root->OnFixRef(&why)) Engine::Log::Warning("template references: " + why);
+    Project::FileManager::Main().NewProjectByTemplate(root);
+    Project::FileManager::Main().SaveProject(false, true);
+}
+
+void UITP::OnExport() {
+    StopPlay();
+    auto& project = Quorvel::OpenProject::Current();
+    if (project.Context) project.Context->ForceHighResolution = true;
+    if (project.Output) project.Output->ResetRTRecursive(true);
+    auto& exporter = App::Exporter;
+    if (!exporter || !exporter->Export(true)) {
+        Engine::Log::Error("the template player's export could not start");
+        StopExport(false);
+        return;
+    }
+    state_.Reset(kExporting);
+    if (Config::Hooks().LoadingFadeIn) Config::Hooks().LoadingFadeIn(0.9f);
+}
+
+void UITP::StopExport(bool save) {
+    state_.Reset(kNone);
+    auto& project = Quorvel::OpenProject::Current();
+    if (project.Context) project.Context->ForceHighResolution = false;
+    if (project.Output) {
+        project.Output->ResetRTRecursive(false);
+        View->SetView(project.Output->RT);
+    }
+    if (Config::Hooks().LoadingFadeOut) Config::Hooks().LoadingFadeOut(0.25f);
+    if (App::Exporter) App::Exporter->Stop(save);
+}
+
+void UITP::Release() {
+    for (auto& [n, d] : datas_) d->Release();
+    // Only files the program made for itself go; picked files are the person's own.
+    Project::FileManager::Main().CleanTempFiles();
+    auto& project = Quorvel::OpenProject::Current();
+    if (mode_ != EMode::Replace && root_) {
+        if (project.Root == root_) project.Root.reset();
+        if (project.Output && project.Output->ChildList) project.Output->ChildList->clear();
+        root_->Destroy();
+        if (Audio()) Audio()->Release();
+    }
+    root_.reset();
+    curFrame_.reset();
+    MediaReplace->Dispose();
+    if (project.FetchMgr) project.FetchMgr->Clear();
+}
+
+void UITP::Deactivate() {
+    Owner()->SetActive(false);
+    state_.Reset(kNone);
+    Release();
+    auto& project = Quorvel::OpenProject::Current();
+    if (mode_ == EMode::Replace) {
+        if (project.Context) project.Context->SetUIState(EUIState::Prop);
+        return;
+    }
+    if (project.Context) project.Context->SetUIState(EUIState::Home);
+    AppHooks::Get().ActivateHome();
+    if (project.Context && project.Context->IsHome() && !AppHooks::Get().HomeActive())
+        project.Context->SetUIState(EUIState::Prop);
+}
+
+void UITP::Update() {
+    if (waitingOpen_ && !Project::FileManager::Main().IsLoading()) CommonOpening();
+    state_.Update();
+    if (curFrame_) curFrame_->Fetch();
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,114 @@
+#pragma once
+// The template player (App.UIOverlay.TP): opens a project as a template, lists its replaceable
+// layers as slots under "_video", "_image" and "_text", plays the selected slot's layer in a
+// loop with the rest of the composition, and lets the person replace a slot's media (a longer
+// clip trimmed into the slot through a window), edit a text, then save the result as a new
+// project or export it.
+#include "core/StateProcess.h"
+#include "ui/shell/Widget.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine::UI {
+class Canvas;
+class Button;
+class InputField;
+class Image;
+} // namespace Engine::UI
+namespace Quorvel::Logic {
+class Frame;
+class Node;
+class NodeGroup;
+class NodeMedia;
+} // namespace Quorvel::Logic
+
+namespace Quorvel::UI {
+
+struct TPAssetItemData;
+class TPAssetItem;
+class UIMediaReplaceItem;
+class UIViewport;
+
+class UITP : public Widget {
+public:
+    static constexpr float PlayFPS = 25.0f;
+    static constexpr float DownSampleFactor = 0.3f;
+    static constexpr int SortingOrder = 20;
+    enum class EMode { TemplateCode = 0, Replace = 1, Project = 2 };
+
+    static UITP* Instance();
+    static UITP* Existing();
+    // Opens a project folder in the player (project mode); false when it cannot be read.
+    static bool OpenProject(const std::string& folder);
+
+    Engine::UI::Canvas* Canvas = nullptr;
+    UIViewport* View = nullptr;
+    Engine::SceneObject* Tags = nullptr;
+    Engine::SceneObject* AssetList = nullptr;
+    UIMediaReplaceItem* MediaReplace = nullptr;
+    Engine::UI::InputField* TextReplace = nullptr;
+    Engine::UI::Button* SaveButton = nullptr;
+    Engine::UI::Button* ExportButton = nullptr;
+    Engine::UI::Image* Pause = nullptr;
+
+    void Activate(EMode mode, const std::shared_ptr<Logic::NodeGroup>& root, const std::string& templateVideoPath,
+                  const std::shared_ptr<Logic::NodeMedia>& replaceNode);
+    void Deactivate();
+    bool IsShown() const;
+    void OnSave();
+    void OnExport();
+    void OnPause();
+    void PlayNode(const std::shared_ptr<Logic::Node>& node);
+    void SetNodeTime(float p);
+    void DoPause();
+    void StopPlay();
+    void StopExport(bool save);
+    void WaitFileManager();
+    void OnSelectTag(const std::string& tag);
+    void SelectItem(TPAssetItem* item);
+
+    std::vector<std::shared_ptr<Logic::Node>> GetSameMedias(const std::string& path) const;
+    std::vector<std::shared_ptr<Logic::Node>> CheckGetSameMedias(const std::string& oriPath,
+                                                                 const std::string& newPath);
+
+    EMode Mode() const { return mode_; }
+    const std::string& State() const { return state_.CurrentState(); }
+    const std::vector<std::shared_ptr<Logic::Node>>& Videos() const { return videos_; }
+    const std::vector<std::shared_ptr<Logic::Node>>& Images() const { return images_; }
+    const std::vector<std::shared_ptr<Logic::Node>>& Texts() const { return texts_; }
+    const std::vector<std::string>& TagNames() const { return tags_; }
+    const std::vector<TPAssetItem*>& Items() const { return items_; }
+    const std::shared_ptr<Logic::Node>& CurNode() const { return curNode_; }
+    const std::shared_ptr<Logic::NodeGroup>& Root() const { return root_; }
+
+    void Update() override;
+
+private:
+    void Build();
+    void RegisterStates();
+    void CommonOpening();
+    void NewFrame();
+    void Release();
+    void PickedFor(TPAssetItem* item, const std::string& path);
+
+    EMode mode_ = EMode::Project;
+    StateProcess state_{false};
+    std::shared_ptr<Logic::Frame> curFrame_;
+    std::shared_ptr<Logic::Node> curNode_;
+    std::shared_ptr<Logic::NodeGroup> root_;
+    std::shared_ptr<Logic::NodeMedia> replace_;
+    std::string templateVideo_;
+    std::vector<std::shared_ptr<Logic::Node>> videos_, images_, texts_;
+    std::map<Logic::Node*, std::shared_ptr<TPAssetItemData>> datas_;
+    std::map<std::string, std::vector<std::shared_ptr<Logic::Node>>> sameCheck_;
+    std::map<std::string, bool> sameAssignCheck_;
+    std::vector<std::string> tags_;
+    std::vector<TPAssetItem*> items_;
+    double lastPlayTime_ = 0.0;
+    bool waitingOpen_ = false;
+};
+
+} // namespace Quorvel::UI

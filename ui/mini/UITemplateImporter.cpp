@@ -1,0 +1,146 @@
+#include "ui/mini/UITemplateImporter.h"
+#include "model/OpenProject.h"
+
+#include "app/AppHooks.h"
+#include "core/Extension.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Handle.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UiControls.h"
+#include "media/QVUI.h"
+#include "mini/TemplateImporter.h"
+#include "model/nodes/NodeGroup.h"
+#include "project/FileManager.h"
+#include "ui/mini/UITP.h"
+#include "ui/shell/canvas/ShellWidgets.h"
+
+namespace Quorvel::UI {
+
+using namespace Engine::UI;
+
+namespace {
+Engine::Handle<UITemplateImporter> s_importer;
+constexpr const char* kNone = "_None";
+constexpr const char* kRead = "_FindFirstFrame";
+constexpr const char* kNoCode = "_NoCode";
+} // namespace
+
+UITemplateImporter* UITemplateImporter::Existing() { return s_importer.Get(); }
+
+UITemplateImporter* UITemplateImporter::Instance() {
+    if (UITemplateImporter* i = s_importer.Get()) return i;
+    Engine::SceneObject* root = CreateUiObject("UITemplateImporter", nullptr);
+    root->AddComponent<Engine::UI::Canvas>()->sortingOrder = SortingOrder;
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1280.0f, 720.0f};
+    auto* importer = root->AddComponent<UITemplateImporter>();
+    importer->Build();
+    s_importer = Engine::Handle<UITemplateImporter>(importer);
+    root->SetActive(false);
+    return importer;
+}
+
+void UITemplateImporter::Build() {
+    Engine::SceneObject* root = Owner();
+    ShellWidgets::Panel(root, "Dim", glm::vec4(0.0f, 0.0f, 0.0f, 0.6f));
+    Engine::SceneObject* panel = CreateUiObject("Panel", root);
+    RectOf(panel)->SetSizeDelta({560.0f, 200.0f});
+    panel->AddComponent<Image>()->color = ShellColors::Pane();
+    Info = ShellWidgets::Text(panel, "Info", "", 18.0f, HAlign::Center);
+    ShellWidgets::PlaceTopLeft(Info->Owner(), 20.0f, 40.0f, 520.0f, 30.0f);
+    ProgressBar = UiControls::CreateSlider(panel, "ProgressBar", 0.0f, 1.0f);
+    ShellWidgets::PlaceTopLeft(ProgressBar->Owner(), 40.0f, 110.0f, 480.0f, 20.0f);
+    ProgressBar->SetInteractable(false);
+    state_.RegisterState(kNone, [](StateProcess&) { return std::string(kNone); });
+    state_.RegisterState(kRead, [this](StateProcess&) { return StepRead(); });
+    state_.RegisterState(kNoCode, [this](StateProcess&) { return StepNoCode(); });
+    state_.Reset(kNone);
+}
+
+bool UITemplateImporter::IsShown() const { return Owner()->ActiveSelf(); }
+
+void UITemplateImporter::PickAndImport(EMode mode) {
+    Native::QVUI::PickMedia(
+        Logic::EMedia::Video,
+        [mode](std::vector<std::string> paths) {
+            if (!paths.empty() && !paths.front().empty()) Instance()->Activate(paths.front(), mode);
+        },
+        false, false);
+}
+
+void UITemplateImporter::Activate(const std::string& path, EMode mode) {
+    mode_ = mode;
+    pickedPath_ = path;
+    result_ = EResult::NoCode;
+    Owner()->SetActive(true);
+    Info->SetText(Extension::LocString("_searching_template"));
+    ProgressBar->SetValueWithoutNotify(0.0f);
+    // The read runs on the next frame, so the panel shows while it works.
+    state_.Reset(kRead);
+}
+
+std::string UITemplateImporter::StepRead() {
+    MINI::TPReader::EResult status = MINI::TPReader::EResult::NoCode;
+    std::string why;
+    auto root = MINI::TemplateImporter::ReadRoot(pickedPath_, &why, &status);
+    if (!root) {
+        result_ = status == MINI::TPReader::EResult::NoCode ? EResult::NoCode : EResult::CodeCorrupt;
+        return kNoCode;
+    }
+    result_ = EResult::Succeed;
+    ProgressBar->SetValueWithoutNotify(1.0f);
+    const std::string video = pickedPath_;
+    if (mode_ == EMode::Import) {
+        Project::FileManager::Main().ImportTemplate(root);
+        Deactivate();
+        return kNone;
+    }
+    // A project of its own (new GUID, append switch off), in its own folder.
+    const std::string folder = MINI::TemplateImporter::ImportNew(video, &why);
+    Deactivate();
+    if (folder.empty()) {
+        result_ = EResult::CodeCorrupt;
+        Owner()->SetActive(true);
+        return kNoCode;
+    }
+    auto saved = Project::FileManager::Main().LoadRootByDir(folder);
+    if (saved && saved->GetMainMININode()) {
+        Project::FileManager::Main().LoadProjectByDir(folder, Project::ELoadMode::CreateMini);
+    } else if (saved) {
+        Project::FileManager::FixMediaPaths(*saved, folder);
+        UITP::Instance()->Activate(UITP::EMode::TemplateCode, saved, video, nullptr);
+    }
+    return kNone;
+}
+
+std::string UITemplateImporter::StepNoCode() {
+    const bool none = result_ == EResult::NoCode;
+    Engine::Handle<UITemplateImporter> self(this);
+    AppHooks::Get().Ask(true,
+                        Extension::LocString(none ? "_template_decode_no_code_title"
+                                                  : "_template_decode_code_corrupt_title"),
+                        Extension::LocString(none ? "_template_decode_no_code" : "_template_decode_code_corrupt"),
+                        Extension::LocString("_repick"), Extension::LocString("_cancel"), [self] {
+                            if (UITemplateImporter* me = self.Get()) me->Repick();
+                        });
+    Owner()->SetActive(false);
+    return kNone;
+}
+
+void UITemplateImporter::Repick() { PickAndImport(mode_); }
+
+void UITemplateImporter::Deactivate() {
+    state_.Reset(kNone);
+    Owner()->SetActive(false);
+}
+
+void UITemplateImporter::Update() { state_.Update(); }
+
+} // namespace Quorvel::UI

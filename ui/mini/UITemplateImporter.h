@@ -1,0 +1,53 @@
+#pragma once
+// The template importer's panel: takes a picked video, finds and reads the project its template
+// code frames carry, and hands it on: as a project of its own (opened in MINI mode when it has a
+// main layer, else in the template player), or into the open project as one group layer. A
+// video without readable code ends in a question offering to pick another.
+#include "core/StateProcess.h"
+#include "ui/shell/Widget.h"
+
+#include <string>
+
+namespace Engine::UI {
+class Label;
+class Slider;
+} // namespace Engine::UI
+
+namespace Quorvel::UI {
+
+class UITemplateImporter : public Widget {
+public:
+    enum class EMode { New = 0, Import = 1 };
+    enum class EResult { Succeed = 0, NoCode = 1, CodeCorrupt = 2 };
+    static constexpr int SortingOrder = 95;
+
+    static UITemplateImporter* Instance();
+    static UITemplateImporter* Existing();
+    // Picks a video, then imports it in `mode`.
+    static void PickAndImport(EMode mode);
+
+    Engine::UI::Label* Info = nullptr;
+    Engine::UI::Slider* ProgressBar = nullptr;
+
+    void Activate(const std::string& path, EMode mode);
+    void Deactivate();
+    void Repick();
+    bool IsShown() const;
+    EMode Mode() const { return mode_; }
+    EResult Result() const { return result_; }
+    const std::string& State() const { return state_.CurrentState(); }
+
+    void Update() override;
+
+private:
+    void Build();
+    std::string StepRead();
+    std::string StepNoCode();
+
+    StateProcess state_{true};
+    EMode mode_ = EMode::New;
+    EResult result_ = EResult::NoCode;
+    std::string pickedPath_;
+};
+
+} // namespace Quorvel::UI
