@@ -20,6 +20,7 @@
 #include "ui/export/UIFeedback.h"
 #include "ui/home/UICanvasHome.h"
 #include "ui/home/UIExplorerItemProject.h"
+#include "ui/mini/UITP.h"
 #include "ui/shell/UIStyle.h"
 #include "ui/mini/UIMINICanvas.h"
 #include "ui/shell/panels/ShellPanels.h"
@@ -60,11 +61,19 @@ void ShellServices::Install() {
     RegisterCurveTemplates();
     InstallAccountScreens();   // share, sign-in and tutorial panels
     // The home screen's entries into the sharing, tutorial and feedback screens.
-    UICanvasHome::QRCodeLoader() = [] { PickSharePicture(); };
+    // A shared project read from its QR picture opens in the template player.
+    UICanvasHome::QRCodeLoader() = [] {
+        PickSharePicture([](const std::string& folder) {
+            if (!folder.empty()) UITP::OpenProject(folder);
+        });
+    };
     UICanvasHome::TutorialOpener() = [] { OpenTutorials(); };
     UICanvasHome::FeedbackOpener() = [] { UIFeedback::Open(); };
     UIExplorerItemProject::ShareOpener() = [](const Project::ProjetFileInfo& info) {
         OpenProjectShare(info.Dir, info.Name);
+    };
+    UIExplorerItemProject::TemplatePlayerOpener() = [](const Project::ProjetFileInfo& info) {
+        UITP::OpenProject(info.Dir);
     };
     UI2::InstallSecondLayer(); // the second layer's dialogs and the remote notice
     CurveServices::Get().OpenURL = [](const std::string& key) {

@@ -81,11 +81,11 @@ void LoadSharePicture(const std::string& picture, std::function<void(const std::
         if (UILoading* l = loading()) l->FadeIn(0.6f, ELoadAnim::Circle, false, 0.25f);
 }
 
-void PickSharePicture() {
+void PickSharePicture(std::function<void(const std::string&)> done) {
     Native::QVUI::PickMedia(
         Logic::EMedia::Image,
-        [](const std::vector<std::string>& files) {
-            if (!files.empty()) LoadSharePicture(files.front());
+        [done = std::move(done)](const std::vector<std::string>& files) {
+            if (!files.empty()) LoadSharePicture(files.front(), done);
         },
         false, false);
 }

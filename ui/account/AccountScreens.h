@@ -17,8 +17,8 @@ void ShareOpenProject();
 // Reads the QR code in `picture` and imports its shared project; `done` gets the new folder
 // ("" when nothing was imported). Progress shows on the loading overlay.
 void LoadSharePicture(const std::string& picture, std::function<void(const std::string&)> done = nullptr);
-// Lets the user pick the picture first.
-void PickSharePicture();
+// Lets the user pick the picture first; `done` as for LoadSharePicture.
+void PickSharePicture(std::function<void(const std::string&)> done = nullptr);
 void OpenTutorials();
 void OpenAccount();
 
