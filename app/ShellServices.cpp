@@ -11,12 +11,12 @@
 #include "core/URLManager.h"
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/RegisterCurveTemplates.h"
-#include "ui/shell/ShellTemplates.h"
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UILoading.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/panels/ShellPanels.h"
+#include "ui/kit/ShellTemplates.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/editor/panels/ShellPanels.h"
 
 namespace Quorvel::UI {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/PngFile.h"
-#include "ui/shell/canvas/EditorShell.h"
+#include "ui/editor/canvas/EditorShell.h"
 
 #include <charconv>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "engine/ui/Slider.h"
 #include "media/QVAssetImage.h"
 #include "model/nodes/media/NodeMediaImage.h"
-#include "ui/shell/UITag.h"
+#include "ui/kit/UITag.h"
 #include "ui/vision/FaceDIYContour.h"
 #include "ui/vision/FaceDIYEditor.h"
 #include "ui/vision/FaceDIYHandler.h"

@@ -23,8 +23,8 @@
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/RegisterCurveTemplates.h"
 #include "ui/curves/UIParamEditor.h"
-#include "ui/shell/ModalStack.h"
-#include "ui/shell/ShellTemplates.h"
+#include "ui/kit/ModalStack.h"
+#include "ui/kit/ShellTemplates.h"
 
 #include <gtest/gtest.h>
 

@@ -28,9 +28,9 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
-#include "ui/shell/ModalStack.h"
-#include "ui/shell/ShellTemplates.h"
-#include "ui/shell/UILayout.h"
+#include "ui/kit/ModalStack.h"
+#include "ui/kit/ShellTemplates.h"
+#include "ui/editor/UILayout.h"
 
 #include <gtest/gtest.h>
 

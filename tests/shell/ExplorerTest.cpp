@@ -8,10 +8,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
-#include "ui/shell/explorer/ExplorerTemplates.h"
-#include "ui/shell/explorer/UIExplorer.h"
-#include "ui/shell/explorer/UIExplorerGroup.h"
-#include "ui/shell/explorer/items/UIExplorerItemNavigation.h"
+#include "ui/editor/explorer/ExplorerTemplates.h"
+#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/editor/explorer/UIExplorerGroup.h"
+#include "ui/editor/explorer/items/UIExplorerItemNavigation.h"
 
 #include <filesystem>
 #include <fstream>

@@ -16,10 +16,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiHarness.h"
 #include "support/BuildPaths.h"
-#include "ui/shell/ModalStack.h"
-#include "ui/shell/ShellTemplates.h"
-#include "ui/shell/UILayout.h"
-#include "ui/shell/UIOverlay.h"
+#include "ui/kit/ModalStack.h"
+#include "ui/kit/ShellTemplates.h"
+#include "ui/editor/UILayout.h"
+#include "ui/kit/UIOverlay.h"
 
 #include <gtest/gtest.h>
 

@@ -29,7 +29,7 @@
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataShapeMask.h"
 #include "support/Text.h"
-#include "ui/shell/explorer/ExplorerTemplates.h"
+#include "ui/editor/explorer/ExplorerTemplates.h"
 #include "ui/vision/MaskTrackerEditor.h"
 #include "ui/vision/MotionTrackerEditor.h"
 #include "vision/tracking/DataMotionTracker.h"

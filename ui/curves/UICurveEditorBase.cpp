@@ -12,8 +12,8 @@
 #include "ui/curves/ParamNotify.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
-#include "ui/shell/bars/UIStatus.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/editor/bars/UIStatus.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 
 #include <cfloat>
 #include <cmath>

@@ -2,7 +2,7 @@
 // The common base of the two curve editors of the parameter editor panel: the edited parameter,
 // its header row, the key segment under the play head, and the segment edits both share
 // (pasting a copied segment shape, copying a shape to a vector's other channels).
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 #include <vector>

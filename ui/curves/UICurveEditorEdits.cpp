@@ -20,7 +20,7 @@
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
 #include "ui/curves/UIParamKey.h"
-#include "ui/shell/UIPopMenu.h"
+#include "ui/kit/UIPopMenu.h"
 
 #include <algorithm>
 #include <cmath>

@@ -21,8 +21,8 @@
 #include "ui/curves/UIParamHeader.h"
 #include "ui/curves/UIParamKey.h"
 #include "ui/curves/UIParamTimeLine.h"
-#include "ui/shell/UIPopMenu.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIPopMenu.h"
+#include "ui/kit/UIStyle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -28,10 +28,10 @@
 #include "ui/props/UIPropList.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/props/UITextParam.h"
-#include "ui/shell/panels/UIWarningBox.h"
-#include "ui/shell/UIFrame.h"
-#include "ui/shell/UIIcon.h"
-#include "ui/shell/UILayout.h"
+#include "ui/editor/panels/UIWarningBox.h"
+#include "ui/kit/UIFrame.h"
+#include "ui/kit/UIIcon.h"
+#include "ui/editor/UILayout.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #include "ui/props/RegisterPropsPanel.h"
 
-#include "ui/shell/explorer/ExplorerData.h"
-#include "ui/shell/bars/UIStatus.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/editor/explorer/ExplorerData.h"
+#include "ui/editor/bars/UIStatus.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 
 #include "core/Context.h"
 #include "engine/log/Log.h"
@@ -21,7 +21,7 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
-#include "ui/shell/panels/UIWarningBox.h"
+#include "ui/editor/panels/UIWarningBox.h"
 
 namespace Quorvel::UI {
 namespace {

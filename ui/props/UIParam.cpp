@@ -2,7 +2,7 @@
 
 #include "model/params/GroupParam.h"
 #include "ui/props/UIParamItem.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 namespace Quorvel::UI {
 

@@ -10,7 +10,7 @@
 #include "ops/EditorHooks.h"
 #include "ui/props/UIParamFloat.h"
 #include "ui/props/UIParamItem.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 #include <cmath>
 

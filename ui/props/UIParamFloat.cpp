@@ -19,8 +19,8 @@
 #include "ui/props/ParamLookup.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropItem.h"
-#include "ui/shell/UIInfo.h"
-#include "ui/shell/UIOverlay.h"
+#include "ui/kit/UIInfo.h"
+#include "ui/kit/UIOverlay.h"
 
 #include <algorithm>
 #include <cmath>

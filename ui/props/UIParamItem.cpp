@@ -22,8 +22,8 @@
 #include "ui/props/UIParam.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropList.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/panels/UITipManager.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/editor/panels/UITipManager.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "ui/shell/GroupItem.h"
+#include "ui/kit/GroupItem.h"
 
 #include <functional>
 #include <memory>

@@ -21,8 +21,8 @@
 #include "ui/props/PropTemplates.h"
 #include "ui/props/UIParamItemListAdd.h"
 #include "ui/props/UIPropItem.h"
-#include "ui/shell/panels/UIWarningBox.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/editor/panels/UIWarningBox.h"
+#include "ui/kit/UIStyle.h"
 
 #include <algorithm>
 

@@ -21,10 +21,10 @@
 #include "ui/props/UIFolderChooser.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
-#include "ui/shell/UIInfo.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/kit/UIInfo.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 
 namespace Quorvel::UI {
 

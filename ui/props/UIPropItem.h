@@ -7,9 +7,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "ui/shell/GroupContainer.h"
-#include "ui/shell/UIFrame.h"
-#include "ui/shell/UIIcon.h"
+#include "ui/kit/GroupContainer.h"
+#include "ui/kit/UIFrame.h"
+#include "ui/kit/UIIcon.h"
 
 #include <map>
 #include <memory>

@@ -31,11 +31,11 @@
 #include "vision/tracking/TrackingUpdater.h"
 #include "ui/props/UIPropItemInstance.h"
 #include "ui/props/PropDialog.h"
-#include "ui/shell/UILayout.h"
-#include "ui/shell/panels/UITipManager.h"
-#include "ui/shell/UIPopMenu.h"
-#include "ui/shell/canvas/UICanvasApp.h"
-#include "ui/shell/explorer/UIExplorer.h"
+#include "ui/editor/UILayout.h"
+#include "ui/editor/panels/UITipManager.h"
+#include "ui/kit/UIPopMenu.h"
+#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/editor/explorer/UIExplorer.h"
 #include "ui/timeline/UIKeyMarks.h"
 
 namespace Quorvel::UI {

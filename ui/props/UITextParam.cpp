@@ -4,7 +4,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EventSystem.h"
 #include "render/RenderManager.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 namespace Quorvel::UI {
 
