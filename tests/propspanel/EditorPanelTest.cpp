@@ -23,7 +23,7 @@
 #include "props/text/DataText2.h"
 #include "model/nodes/draw/NodeViewKinds.h"
 #include "model/params/PText.h"
-#include "ui/editor/panels/UIWarningBox.h"
+#include "ui/props/UIWarningBox.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"

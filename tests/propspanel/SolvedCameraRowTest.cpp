@@ -6,7 +6,7 @@
 #include "engine/ui/Label.h"
 #include "model/nodes/Data3DSettings.h"
 #include "ui/kit/UIIcon.h"
-#include "ui/editor/panels/UIWarningBox.h"
+#include "ui/props/UIWarningBox.h"
 #include "ui/vision/CameraTrackerEditor.h"
 #include "vision/tracking/DataCameraTracker.h"
 #include "vision/tracking/SfmData.h"

@@ -8,7 +8,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "engine/ui/Label.h"
 #include "ui/editor/panels/ShellPanels.h"
 #include "ui/editor/panels/UICampaign.h"

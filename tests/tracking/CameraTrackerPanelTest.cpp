@@ -31,7 +31,7 @@
 #include "ui/kit/ShellTemplates.h"
 #include "ui/editor/explorer/ExplorerTemplates.h"
 #include "ui/editor/explorer/UIExplorer.h"
-#include "ui/editor/panels/UIWarningBox.h"
+#include "ui/props/UIWarningBox.h"
 #include "ui/vision/CameraTrackerEditor.h"
 #include "vision/tracking/DataCameraTracker.h"
 #include "vision/tracking/SFMUpdater.h"

@@ -28,7 +28,7 @@
 #include "ui/props/UIPropList.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/props/UITextParam.h"
-#include "ui/editor/panels/UIWarningBox.h"
+#include "ui/props/UIWarningBox.h"
 #include "ui/kit/UIFrame.h"
 #include "ui/kit/UIIcon.h"
 #include "ui/editor/UILayout.h"

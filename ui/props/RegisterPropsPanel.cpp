@@ -21,7 +21,7 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
-#include "ui/editor/panels/UIWarningBox.h"
+#include "ui/props/UIWarningBox.h"
 
 namespace Quorvel::UI {
 namespace {

@@ -21,7 +21,7 @@
 #include "ui/props/PropTemplates.h"
 #include "ui/props/UIParamItemListAdd.h"
 #include "ui/props/UIPropItem.h"
-#include "ui/editor/panels/UIWarningBox.h"
+#include "ui/props/UIWarningBox.h"
 #include "ui/kit/UIStyle.h"
 
 #include <algorithm>

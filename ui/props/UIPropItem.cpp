@@ -30,7 +30,7 @@
 #include "ui/props/UIPropItemInstance.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropList.h"
-#include "ui/editor/panels/UIWarningBox.h"
+#include "ui/props/UIWarningBox.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/UIpropEditor.h"
 #include "ui/editor/explorer/UIExplorer.h"

@@ -18,7 +18,7 @@
 #include "engine/ui/Button.h"
 #include "ui/editor/UILayout.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/timeline/TimeAxis.h"
 #include "ui/timeline/TimeScroll.h"

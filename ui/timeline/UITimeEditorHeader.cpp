@@ -21,7 +21,7 @@
 #include "ops/OPSplitNode.h"
 #include "ops/OPTrimNode.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/timeline/LayerName.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditor.h"

@@ -18,7 +18,7 @@
 #include "ops/OPManager.h"
 #include "ui/editor/UILayout.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/editor/explorer/ExplorerData.h"
 #include "ui/editor/explorer/UIExplorer.h"
 #include "vision/tracking/OPSetMotionType.h"

@@ -13,7 +13,7 @@
 #include "ops/OPApplyTrack.h"
 #include "ops/OPManager.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/editor/explorer/ExplorerData.h"
 #include "vision/tracking/DataMotionTracker.h"
 

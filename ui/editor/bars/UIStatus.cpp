@@ -21,7 +21,7 @@
 #include "ops/OPManager.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/editor/bars/UIStatusLeft.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 
 #include <cmath>

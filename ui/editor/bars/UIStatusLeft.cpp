@@ -8,7 +8,7 @@
 #include "ops/OPManager.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/editor/bars/UIStatus.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <cstdio>
 

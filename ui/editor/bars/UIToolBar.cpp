@@ -22,7 +22,7 @@
 #include "ui/editor/bars/UIAudioMonitor.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/viewport/UIViewContainer.h"
 #include "ui/editor/panels/UITipManager.h"

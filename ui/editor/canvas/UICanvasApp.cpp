@@ -34,7 +34,7 @@
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/bars/UIToolBar.h"
 #include "ui/editor/canvas/EditorIdle.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/editor/explorer/UIExplorer.h"
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/editor/viewport/UIViewContainer.h"

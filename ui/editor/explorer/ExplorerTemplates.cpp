@@ -15,7 +15,7 @@
 #include "engine/ui/UiFind.h"
 #include "engine/ui/UiPool.h"
 #include "ui/kit/UITag.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/editor/explorer/UIExplorer.h"
 #include "ui/editor/explorer/UIExplorerGroup.h"
 #include "ui/editor/explorer/items/UIExplorerItemEffect.h"

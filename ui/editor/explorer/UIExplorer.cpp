@@ -18,7 +18,7 @@
 #include "ui/kit/ModalStack.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/UITag.h"
-#include "ui/editor/panels/UIWarningBox.h"
+#include "ui/props/UIWarningBox.h"
 #include "ui/editor/explorer/UIExplorerGroup.h"
 #include "ui/editor/explorer/UIExplorerItem.h"
 

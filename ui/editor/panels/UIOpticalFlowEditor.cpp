@@ -21,7 +21,7 @@
 #include "model/playback/FetchManager.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
 #include <cstdio>

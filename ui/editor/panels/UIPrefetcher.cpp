@@ -20,7 +20,7 @@
 #include "model/playback/Prefetcher.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UIOverlay.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -15,7 +15,7 @@
 #include "model/params/NData.h"
 #include "ops/OPManager.h"
 #include "ops/OPSceneSplit.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeLine.h"

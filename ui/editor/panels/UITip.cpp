@@ -10,7 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "ui/kit/GroupContainer.h"
 #include "ui/kit/UIFrame.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/editor/panels/UITutorialVideo.h"
 

@@ -24,7 +24,7 @@
 #include "ui/kit/UIOverlay.h"
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/bars/UIToolBar.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/panels/ShellPanels.h"
 #include "ui/editor/panels/UITip.h"

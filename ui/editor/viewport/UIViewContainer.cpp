@@ -11,7 +11,7 @@
 #include "ui/curves/UIParamEditor.h"
 #include "ui/editor/UILayout.h"
 #include "ui/kit/UILineContainer.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/viewport/UISelectionBox.h"
 #include "ui/editor/viewport/UIViewport.h"

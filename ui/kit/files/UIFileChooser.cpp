@@ -11,7 +11,7 @@
 #include "engine/ui/UiControls.h"
 #include "ui/kit/ModalStack.h"
 #include "ui/kit/UIOverlay.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 
 #include <algorithm>

@@ -20,7 +20,7 @@
 #include "ops/OPSelectNode.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/timeline/LayerName.h"
 #include "ui/timeline/layers/UITreeView.h"
 

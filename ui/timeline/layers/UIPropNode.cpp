@@ -17,7 +17,7 @@
 #include "model/playback/PrefetchManager.h"
 #include "ui/editor/UILayout.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/timeline/LayerName.h"
 #include "ui/timeline/TimeScroll.h"

@@ -10,7 +10,7 @@
 #include "ops/OPSelectNode.h"
 #include "ui/editor/UILayout.h"
 #include "ui/kit/UIStyle.h"
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeEditorHeader.h"

@@ -1,4 +1,4 @@
-#include "ui/editor/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include "engine/ui/RectTransform.h"
 
