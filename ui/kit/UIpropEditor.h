@@ -23,6 +23,8 @@ public:
     UIPropItem* PropItem() const { return propItem_; }
 
     virtual float GetHeight() { return 100; }
+    // The editor counts its own height in its row's list.
+    float GetLayoutHeight() override { return GetHeight(); }
     virtual void OnPooled() {}
     virtual void Refresh() {}
     virtual void DoEnter() {}

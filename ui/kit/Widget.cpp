@@ -30,8 +30,6 @@ Engine::UI::UiRect Widget::GetWorldBound() const { return {BL().x, BL().y, size_
 
 float Widget::GetLayoutHeight() { return Owner()->ActiveInHierarchy() ? Rect()->Height() : 0.0f; }
 
-void Widget::OnLayout() { Rect()->SetHeight(GetLayoutHeight()); }
-
 void PlaceAtScreen(Engine::UI::RectTransform* rect, glm::vec2 screen) {
     Engine::UI::RectTransform* parent = rect->ParentRect();
     rect->SetAnchors({0, 0}, {0, 0});

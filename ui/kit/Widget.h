@@ -1,7 +1,7 @@
 #pragma once
 // The base of every panel, row and control: a cached copy of its rectangle's world corners
-// (bottom-left, top-left, top-right, bottom-right) and size, and a small layout protocol in
-// which rows report their height and propagate a change upwards.
+// (bottom-left, top-left, top-right, bottom-right) and size, and the height it takes as a row
+// of a RowList.
 #include "engine/scene/Component.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiRect.h"
@@ -30,10 +30,9 @@ public:
     bool ContainsPoint(glm::vec2 point) const;
     Engine::UI::UiRect GetWorldBound() const;
 
-    // The rectangle's height when shown in the hierarchy, else 0. Rows sum their parts.
+    // The height a RowList counts for this row: the rectangle's height when shown in the
+    // hierarchy, else 0. Rows that know their height before their rectangle takes it override.
     virtual float GetLayoutHeight();
-    // Keeps the width and sets the height to GetLayoutHeight().
-    virtual void OnLayout();
 
     void Awake() override { OnCreated(); }
     // Runs once when the widget is created.

@@ -22,6 +22,7 @@
 #include "ui/props/UIParam.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropList.h"
+#include "ui/kit/RowList.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/editor/panels/UITipManager.h"
 
@@ -59,6 +60,11 @@ void UIParamItem::OnExpand() {
 }
 
 void UIParamItem::SetHeight(float height) { Rect()->SetSizeDelta({Rect()->SizeDelta().x, height}); }
+
+void UIParamItem::HeightChanged() {
+    SetHeight(GetHeight());
+    RowList::RowChanged(Owner());
+}
 
 glm::vec4 UIParamItem::RestingColor() const { return RestingColorOf(Param.get(), Expanded(), List != nullptr); }
 

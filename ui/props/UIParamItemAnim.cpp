@@ -129,9 +129,7 @@ void UIParamItemAnim::Expand(bool flag) {
         if (Engine::SceneObject* button = IconKey->Owner()->Parent()) button->SetActive(effective);
         IconKey->color = UIStyle::Instance().Front(0);
     }
-    SetHeight(GetHeight());
-    if (List) List->Refresh();
-    if (prop_) prop_->Refresh();
+    HeightChanged();
     if (effective) ResetKeyFrames();
     ResetBottom();
     if (!effective)

@@ -142,6 +142,9 @@ public:
     void OnDisable() override;
 
 private:
+    // The row's height for its state (header alone, or with its rows or menu).
+    void fitHeight();
+
     void rebindInstance();
     EType type_ = EType::Prop;
 };
