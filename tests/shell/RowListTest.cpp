@@ -44,8 +44,8 @@ TEST_F(RowListTest, ContentHeightCountsShownRowsSpacingAndPadding) {
     } cases[] = {
         {{30, 50, 20}, {true, true, true}, 4, 2, 3, 2 + 3 + 100 + 2 * 4},
         {{30, 50, 20}, {true, false, true}, 4, 0, 0, 50 + 4}, // a hidden row takes no place
-        {{40}, {true}, 10, 0, 0, 40},                          // no spacing after a lone row
-        {{}, {}, 10, 5, 5, 10},                                // an empty list is its padding
+        {{40}, {true}, 10, 0, 0, 40},                         // no spacing after a lone row
+        {{}, {}, 10, 5, 5, 10},                               // an empty list is its padding
     };
     for (const Case& c : cases) {
         RowList* list = MakeList(editor, "List", c.spacing);

@@ -32,24 +32,33 @@ void GroupItem::OnPointerClick(Engine::UI::PointerEventData& e) {
     lastClickTime_ = now;
 }
 
+void GroupItem::Awake() {
+    press_ = Owner()->AddComponent<PressDrag>();
+    PressDrag::Reactions& on = press_->On;
+    on.press = [this](Engine::UI::PointerEventData& e) { OnPointerDown(e); };
+    on.release = [this](Engine::UI::PointerEventData& e) { OnPointerUp(e); };
+    on.exit = [this](Engine::UI::PointerEventData& e) { OnPointerExit(e); };
+    on.click = [this](Engine::UI::PointerEventData& e) { OnPointerClick(e); };
+    on.longPress = [this] { OnLongPress(); };
+    Widget::Awake();
+}
+
 void GroupItem::OnPointerDown(Engine::UI::PointerEventData&) {
-    longPressDue_ = RealTime() + holdTime_;
+    if (press_) press_->ArmLongPress(holdTime_);
     inLongPress_ = false;
 }
 
-void GroupItem::OnPointerUp(Engine::UI::PointerEventData&) { longPressDue_ = -1; }
+void GroupItem::OnPointerUp(Engine::UI::PointerEventData&) {
+    if (press_) press_->CancelLongPress();
+}
 
-void GroupItem::OnPointerExit(Engine::UI::PointerEventData&) { longPressDue_ = -1; }
-
-void GroupItem::Update() {
-    if (longPressDue_ < 0 || RealTime() < longPressDue_) return;
-    longPressDue_ = -1;
-    OnLongPress();
+void GroupItem::OnPointerExit(Engine::UI::PointerEventData&) {
+    if (press_) press_->CancelLongPress();
 }
 
 void GroupItem::OnDisable() {
     Selected = false;
-    longPressDue_ = -1;
+    if (press_) press_->CancelLongPress();
 }
 
 } // namespace Quorvel::UI

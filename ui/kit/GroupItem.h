@@ -5,18 +5,15 @@
 #include "engine/scene/Handle.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/UiPool.h"
+#include "ui/kit/PressDrag.h"
 #include "ui/kit/Widget.h"
 
 namespace Quorvel::UI {
 
 class GroupContainer;
 
-class GroupItem : public Widget,
-                  public Engine::UI::IPointerClickHandler,
-                  public Engine::UI::IPointerDownHandler,
-                  public Engine::UI::IPointerUpHandler,
-                  public Engine::UI::IPointerExitHandler,
-                  public Engine::UI::IPoolable {
+// Its gestures come from the PressDrag it adds to its object when created.
+class GroupItem : public Widget, public Engine::UI::IPoolable {
 public:
     static constexpr double DoubleClickTime = 0.5;
 
@@ -33,19 +30,20 @@ public:
     int Deepth() const;
 
     virtual void Select(bool flag) {}
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
+    virtual void OnPointerClick(Engine::UI::PointerEventData& e);
     virtual void OnDoubleClicked() {}
-    void OnPointerDown(Engine::UI::PointerEventData& e) override;
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnPointerExit(Engine::UI::PointerEventData& e) override;
+    // A press arms the long press; a release or exit disarms it.
+    virtual void OnPointerDown(Engine::UI::PointerEventData& e);
+    virtual void OnPointerUp(Engine::UI::PointerEventData& e);
+    virtual void OnPointerExit(Engine::UI::PointerEventData& e);
     virtual void OnLongPress() { inLongPress_ = true; }
     virtual void ShowReorder(bool flag) {}
     void OnRelease() override {}
 
     bool InLongPress() const { return inLongPress_; }
-    bool LongPressPending() const { return longPressDue_ >= 0; }
+    bool LongPressPending() const { return press_ && press_->LongPressPending(); }
 
-    void Update() override;
+    void Awake() override;
     void OnDisable() override;
 
 protected:
@@ -55,7 +53,7 @@ protected:
 
 private:
     Engine::Handle<GroupContainer> owner_;
-    double longPressDue_ = -1; // real time the scheduled long press fires, -1 when none
+    PressDrag* press_ = nullptr;
 };
 
 } // namespace Quorvel::UI

@@ -25,6 +25,20 @@ void UIParam::Select(bool) {
     if (onSelectCB_) onSelectCB_(this);
 }
 
+void UIParam::Awake() {
+    press_ = Owner()->AddComponent<DragToValue>();
+    PressDrag::Reactions& on = press_->On;
+    on.press = [this](Engine::UI::PointerEventData& e) { OnPointerDown(e); };
+    on.release = [this](Engine::UI::PointerEventData& e) { OnPointerUp(e); };
+    on.exit = [this](Engine::UI::PointerEventData& e) { OnPointerExit(e); };
+    on.click = [this](Engine::UI::PointerEventData& e) { OnPointerClick(e); };
+    on.beginDrag = [this](Engine::UI::PointerEventData& e) { OnBeginDrag(e); };
+    on.drag = [this](Engine::UI::PointerEventData& e) { OnDrag(e); };
+    on.endDrag = [this](Engine::UI::PointerEventData& e) { OnEndDrag(e); };
+    on.pressAnywhere = [this](glm::vec2 screen) { OnPressAnywhere(screen); };
+    Widget::Awake();
+}
+
 void UIParam::OnPointerUp(Engine::UI::PointerEventData&) {
     Select(false);
     if (owner_) owner_->Highlight(false);

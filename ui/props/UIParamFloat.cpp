@@ -272,17 +272,8 @@ void UIParamFloat::refetch() {
     if (auto* d = Dispatcher::Main()) d->Enqueue(*finish, 1);
 }
 
-void UIParamFloat::Update() {
-    UIParam::Update();
-    auto* events = Engine::UI::EventSystem::Current();
-    if (!events) return;
-    const bool down = events->InputSource().MouseButton(0);
-    const bool pressed = down && !wasDown_;
-    wasDown_ = down;
-    if (!pressed || !Typing() || !InputBkg) return;
-    const auto c = Engine::UI::RectOf(InputBkg->Owner())->WorldRect();
-    const glm::vec2 p = events->InputSource().MousePosition();
-    if (!c.Contains(p)) hideInput();
+void UIParamFloat::OnPressAnywhere(glm::vec2 screen) {
+    if (Typing() && InputBkg && PressDrag::Outside(InputBkg->Owner(), screen)) hideInput();
 }
 
 } // namespace Quorvel::UI

@@ -23,7 +23,8 @@ void UIParamItemNested::placeTitle(float h) {
         Engine::UI::RectTransform* r = Engine::UI::RectOf(Group);
         r->SetOffsetMax({r->OffsetMax().x, -0.7f * h});
         r->SetOffsetMin({r->OffsetMin().x, 0});
-        if (RowList* inner = Group->GetComponent<RowList>()) inner->OnLaidOut = [this](float) { SetHeight(GetHeight()); };
+        if (RowList* inner = Group->GetComponent<RowList>())
+            inner->OnLaidOut = [this](float) { SetHeight(GetHeight()); };
     }
     for (Engine::UI::Image* f : Fronts) f->color = UIStyle::Instance().Front(0);
 }
