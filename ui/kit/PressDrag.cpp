@@ -63,14 +63,19 @@ void DragToValue::OnEndDrag(Engine::UI::PointerEventData& e) {
     if (On.endDrag) On.endDrag(e);
 }
 
+std::optional<glm::vec2> PressDrag::FreshPress(bool& wasDown) {
+    Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current();
+    if (!events) return std::nullopt;
+    const bool down = events->InputSource().MouseButton(0);
+    const bool pressed = down && !wasDown;
+    wasDown = down;
+    if (!pressed) return std::nullopt;
+    return events->InputSource().MousePosition();
+}
+
 void PressDrag::Update() {
     if (On.pressAnywhere)
-        if (Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current()) {
-            const bool down = events->InputSource().MouseButton(0);
-            const bool pressed = down && !wasDown_;
-            wasDown_ = down;
-            if (pressed) On.pressAnywhere(events->InputSource().MousePosition());
-        }
+        if (const auto at = FreshPress(wasDown_)) On.pressAnywhere(*at);
     if (longPressDue_ < 0 || now() < longPressDue_) return;
     longPressDue_ = -1;
     if (On.longPress) On.longPress();

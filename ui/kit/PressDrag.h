@@ -25,6 +25,7 @@
 #include "engine/ui/EventHandlers.h"
 
 #include <functional>
+#include <optional>
 
 namespace Quorvel::UI {
 
@@ -54,6 +55,9 @@ public:
     bool Dragging() const { return dragging_; }
     // Whether `screen` lies outside `area`'s rectangle (true when there is no area).
     static bool Outside(const Engine::SceneObject* area, glm::vec2 screen);
+    // The point of a left press that began since the last call with `wasDown` (polled once a
+    // frame), for a widget that watches presses without taking the pointer events.
+    static std::optional<glm::vec2> FreshPress(bool& wasDown);
 
     void OnPointerDown(Engine::UI::PointerEventData& e) override;
     void OnPointerUp(Engine::UI::PointerEventData& e) override;

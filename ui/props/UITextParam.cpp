@@ -13,6 +13,16 @@ namespace {
 bool CanCommit() { return Renderer::RenderManager::SharedCommandBuffer != nullptr; }
 } // namespace
 
+void UITextParam::Awake() {
+    PressDrag::Reactions& on = Owner()->AddComponent<PressDrag>()->On;
+    on.click = [this](Engine::UI::PointerEventData& e) { OnPointerClick(e); };
+    // A press outside the typing field closes it.
+    on.pressAnywhere = [this](glm::vec2 screen) {
+        if (Typing() && PressDrag::Outside(InputBkg ? InputBkg->Owner() : InputField->Owner(), screen)) hide();
+    };
+    Widget::Awake();
+}
+
 void UITextParam::OnCreated() {
     Widget::OnCreated();
     if (!InputField) return;
@@ -92,18 +102,6 @@ void UITextParam::hide() {
     InputField->Owner()->SetActive(false);
     closing_ = false;
     if (InputBkg) InputBkg->Owner()->SetActive(false);
-}
-
-void UITextParam::Update() {
-    Widget::Update();
-    auto* events = Engine::UI::EventSystem::Current();
-    if (!events) return;
-    const bool down = events->InputSource().MouseButton(0);
-    const bool pressed = down && !wasDown_;
-    wasDown_ = down;
-    if (!pressed || !Typing()) return;
-    Engine::SceneObject* area = InputBkg ? InputBkg->Owner() : InputField->Owner();
-    if (!Engine::UI::RectOf(area)->WorldRect().Contains(events->InputSource().MousePosition())) hide();
 }
 
 } // namespace Quorvel::UI
