@@ -34,12 +34,8 @@ void GroupItem::OnPointerClick(Engine::UI::PointerEventData& e) {
 
 void GroupItem::Awake() {
     press_ = Owner()->AddComponent<PressDrag>();
-    PressDrag::Reactions& on = press_->On;
-    on.press = [this](Engine::UI::PointerEventData& e) { OnPointerDown(e); };
-    on.release = [this](Engine::UI::PointerEventData& e) { OnPointerUp(e); };
-    on.exit = [this](Engine::UI::PointerEventData& e) { OnPointerExit(e); };
-    on.click = [this](Engine::UI::PointerEventData& e) { OnPointerClick(e); };
-    on.longPress = [this] { OnLongPress(); };
+    press_->ForwardTo(this);
+    press_->On.longPress = [this] { OnLongPress(); };
     Widget::Awake();
 }
 

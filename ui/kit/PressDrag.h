@@ -47,6 +47,15 @@ public:
     // Pixels beyond the toolkit's drag start before a value drag begins.
     float DragThreshold = 0;
 
+    // Sends press, release, exit and click on to `control`'s OnPointerDown, OnPointerUp,
+    // OnPointerExit and OnPointerClick.
+    template <class Control>
+    void ForwardTo(Control* control) {
+        On.press = [control](Engine::UI::PointerEventData& e) { control->OnPointerDown(e); };
+        On.release = [control](Engine::UI::PointerEventData& e) { control->OnPointerUp(e); };
+        On.exit = [control](Engine::UI::PointerEventData& e) { control->OnPointerExit(e); };
+        On.click = [control](Engine::UI::PointerEventData& e) { control->OnPointerClick(e); };
+    }
     // Fires the long press `seconds` from now unless the press ends first.
     void ArmLongPress(double seconds);
     void CancelLongPress() { longPressDue_ = -1; }

@@ -27,11 +27,8 @@ void UIParam::Select(bool) {
 
 void UIParam::Awake() {
     press_ = Owner()->AddComponent<DragToValue>();
+    press_->ForwardTo(this);
     PressDrag::Reactions& on = press_->On;
-    on.press = [this](Engine::UI::PointerEventData& e) { OnPointerDown(e); };
-    on.release = [this](Engine::UI::PointerEventData& e) { OnPointerUp(e); };
-    on.exit = [this](Engine::UI::PointerEventData& e) { OnPointerExit(e); };
-    on.click = [this](Engine::UI::PointerEventData& e) { OnPointerClick(e); };
     on.beginDrag = [this](Engine::UI::PointerEventData& e) { OnBeginDrag(e); };
     on.drag = [this](Engine::UI::PointerEventData& e) { OnDrag(e); };
     on.endDrag = [this](Engine::UI::PointerEventData& e) { OnEndDrag(e); };
