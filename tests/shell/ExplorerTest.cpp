@@ -53,11 +53,7 @@ protected:
         auto* o = Engine::UI::UiHarness::Find("Editor/Explorer");
         return o && o->ActiveInHierarchy();
     }
-    void Tap(Engine::SceneObject* o) {
-        ASSERT_NE(o, nullptr);
-        ui->Tap(o);
-        ui->Step(2);
-    }
+    void Tap(Engine::SceneObject* o) { QvTest::TapAndSettle(*ui, o); }
 
     void Shoot(const std::string& name) {
         if (!gfx) return;
