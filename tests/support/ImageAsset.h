@@ -13,9 +13,8 @@
 
 namespace QvTest {
 
-inline std::shared_ptr<Quorvel::Native::QVAssetImage> ImageAsset(int w, int h,
-                                                                 const std::function<glm::u8vec4(int x, int y)>& pixel,
-                                                                 bool upload = true) {
+inline std::shared_ptr<Quorvel::Native::QVAssetImage>
+ImageAsset(int w, int h, const std::function<glm::u8vec4(int x, int y)>& pixel, bool upload = true) {
     auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
     image->Width = w;
     image->Height = h;
