@@ -9,7 +9,7 @@
 #include "model/params/PEnum.h"
 #include "model/params/ParamServices.h"
 #include "ui/props/PropKinds.h"
-#include "ui/shell/UIStyleTextures.h"
+#include "ui/kit/UIStyleTextures.h"
 
 namespace Quorvel {
 namespace {

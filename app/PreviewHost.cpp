@@ -26,7 +26,7 @@
 #include "project/FileManager.h"
 #include "project/ProjectHooks.h"
 #include "render/RenderManager.h"
-#include "ui/shell/canvas/EditorShell.h"
+#include "ui/editor/canvas/EditorShell.h"
 
 #include <chrono>
 #include <cstdio>

@@ -25,7 +25,7 @@
 #include "render/IRenderProperty.h"
 #include "render/RegisterRenderPasses.h"
 #include "render/RenderManager.h"
-#include "ui/shell/UIStyleTextures.h"
+#include "ui/kit/UIStyleTextures.h"
 #include "ui/props/RegisterPropsPanel.h"
 #include "ui/vision/VisionUI.h"
 #include "vision/RegisterVisionTypes.h"

@@ -13,17 +13,17 @@
 #include "ui/account/ui2/UIManager.h"
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/RegisterCurveTemplates.h"
-#include "ui/shell/ShellTemplates.h"
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UILoading.h"
-#include "ui/shell/UIOverlay.h"
+#include "ui/kit/ShellTemplates.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
 #include "ui/export/UIFeedback.h"
 #include "ui/home/UICanvasHome.h"
 #include "ui/home/UIExplorerItemProject.h"
 #include "ui/mini/UITP.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 #include "ui/mini/UIMINICanvas.h"
-#include "ui/shell/panels/ShellPanels.h"
+#include "ui/editor/panels/ShellPanels.h"
 
 namespace Quorvel::UI {
 namespace {

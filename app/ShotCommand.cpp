@@ -26,9 +26,9 @@
 #include "ui/mini/UIMINICanvas.h"
 #include "ui/mini/UIMINIExposeEditor.h"
 #include "ui/mini/UITP.h"
-#include "ui/shell/bars/UIToolBar.h"
-#include "ui/shell/canvas/EditorShell.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/editor/bars/UIToolBar.h"
+#include "ui/editor/canvas/EditorShell.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 
 #include <charconv>
 #include <cstdio>

@@ -13,7 +13,7 @@
 #include "engine/platform/Platform.h"
 #include "app/ShellServices.h"
 #include "ui/home/HomeServices.h"
-#include "ui/shell/canvas/EditorShell.h"
+#include "ui/editor/canvas/EditorShell.h"
 
 #include <charconv>
 #include <cstdio>

@@ -8,8 +8,8 @@
 #include "engine/ui/UiHarness.h"
 #include "model/nodes/NodeGroup.h"
 #include "tests/support/ProjectTree.h"
-#include "ui/shell/ShellTemplates.h"
-#include "ui/shell/UIOverlay.h"
+#include "ui/kit/ShellTemplates.h"
+#include "ui/kit/UIOverlay.h"
 #include "ui/timeline/layers/UILayerManager.h"
 #include "ui/timeline/layers/UITreeView.h"
 

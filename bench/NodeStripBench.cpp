@@ -9,7 +9,7 @@
 #include "engine/ui/UiHarness.h"
 #include "model/nodes/NodeGroup.h"
 #include "tests/support/ProjectTree.h"
-#include "ui/shell/ShellTemplates.h"
+#include "ui/kit/ShellTemplates.h"
 #include "ui/timeline/layers/UIPropNode.h"
 #include "ui/timeline/layers/UIPropNodeContainer.h"
 

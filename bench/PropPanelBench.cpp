@@ -12,7 +12,7 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
-#include "ui/shell/UILayout.h"
+#include "ui/editor/UILayout.h"
 
 #include <benchmark/benchmark.h>
 

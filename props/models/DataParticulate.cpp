@@ -1,5 +1,7 @@
 #include "props/models/DataParticulate.h"
 
+#include "props/models/ModelMaterialRows.h"
+
 #include "core/Config.h"
 #include "model/params/ParamTable.h"
 #include "model/params/PPath.h"
@@ -60,16 +62,7 @@ DataParticulate::DataParticulate(Logic::NodeBase* node) : NData(node) {
     tex.Vec2("_uv_offset", glm::vec2(0), glm::vec2(-1), glm::vec2(1));
     tex.Float("_uv_randomness", 0, 0, 1).Clamp();
     auto m = t.List("_material");
-    m.Choice("_type", 0, {"_Normal", "_MatCap", "_ReflectionEnvironment", "_ReflectionPanoramic"}).Influence(kNone);
-    m.Choice("_lighting_textures", 1, Config::MatCapMaterials()).Influence(kNone).ShownWhen("_type", {1});
-    m.Choice("_environment_texture", 2, Config::RelectionEnvMaterials()).Influence(kNone).ShownWhen("_type", {2});
-    m.Picker("_panoramic_texture", PEnum::EPickFilter::Video | PEnum::EPickFilter::Image)
-        .Influence(kNone)
-        .ShownWhen("_type", {3});
-    m.Vec3("_light_direction", {0, 0.1f, 0}, glm::vec3(0), glm::vec3(1)).ShownWhen("_type", {1, 2, 3});
-    m.Float("_reflection", 2, 0, 2).AboveZero().ShownWhen("_type", {1, 2, 3});
-    m.Float("_diffusion", 0.2f, 0, 1).Clamp().ShownWhen("_type", {1, 2, 3});
-    m.Choice("_reflection_mode", 0, {"_Multiply", "_Add"}).Influence(kNone).ShownWhen("_type", {2, 3});
+    AddModelMaterialRows(m);
     auto turb = t.List("_turbulence");
     turb.Float("_amplitude", 0, 0, 4).AboveZero();
     turb.Float("_frequency", 0.2f, 0, 4).AboveZero();

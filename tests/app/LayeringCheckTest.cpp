@@ -57,4 +57,38 @@ TEST_F(LayeringCheck, AListedInterfaceNoLongerUsedFails) {
     EXPECT_NE(Run(), 0);
 }
 
+// Inside ui/ the kit sits below the panel folders and those below the editor root; a folder the
+// check does not list is a screen and ranks with the editor root.
+TEST_F(LayeringCheck, UiSubFoldersIncludeOnlyTheirRankOrBelow) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool passes;
+    } cases[] = {
+        {"ui/props/Row.cpp", "ui/kit/Widget.h", true},        {"ui/editor/Root.cpp", "ui/props/Panel.h", true},
+        {"ui/props/Row.cpp", "ui/curves/Editor.h", true}, // panel folders share a rank
+        {"ui/home/Home.cpp", "ui/editor/Root.h", true},       {"ui/editor/Root.cpp", "ui/home/Home.h", true},
+        {"ui/home/Home.cpp", "ui/timeline/Bar.h", true},      {"ui/kit/Widget.cpp", "ui/props/Panel.h", false},
+        {"ui/kit/Widget.cpp", "ui/home/Home.h", false},       {"ui/timeline/Bar.cpp", "ui/editor/Root.h", false},
+        {"ui/colour/Wheel.cpp", "ui/export/Screen.h", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        fs::remove_all(root / "ui");
+        Write(c.to, "#pragma once\n");
+        Write(c.from, std::string("#include \"") + c.to + "\"\n");
+        EXPECT_EQ(Run() == 0, c.passes);
+    }
+}
+
+TEST_F(LayeringCheck, AnAllowedUiCrossingNamesItsSubFolder) {
+    Write("ui/editor/UILayout.h", "#pragma once\n");
+    Write("ui/props/Row.cpp", "#include \"ui/editor/UILayout.h\"\n");
+    EXPECT_NE(Run(), 0);
+    Allow("ui/timeline -> ui/editor/UILayout.h\n");
+    EXPECT_NE(Run(), 0);
+    Allow("ui/props -> ui/editor/UILayout.h\n");
+    EXPECT_EQ(Run(), 0);
+}
+
 } // namespace

@@ -16,7 +16,7 @@
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 #include "ui/colour/MRWidget.h"
-#include "ui/shell/UIpropEditor.h"
+#include "ui/kit/UIpropEditor.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,12 +1,13 @@
 // The face-reshape panel: the point groups on the schematic face, one at a time; a point dragged
 // (one undo step) bends the flow picture the layer's media is drawn through.
+#include "support/ImageAsset.h"
 #include "ColourPanelFixture.h"
 
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "media/QVAssetImage.h"
 #include "model/nodes/media/NodeMediaImage.h"
-#include "ui/shell/UITag.h"
+#include "ui/kit/UITag.h"
 #include "ui/vision/FaceDIYContour.h"
 #include "ui/vision/FaceDIYEditor.h"
 #include "ui/vision/FaceDIYHandler.h"
@@ -33,15 +34,13 @@ protected:
     // A 256 x 256 picture with a bright square for a face, its landmarks fed in as if the pipeline
     // had found them on a face around the square's centre.
     FaceDIYEditor* OpenFace() {
-        auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
-        image->Width = image->Height = 256;
-        image->Texture = Engine::Texture2D::Create(256, 256, Engine::TextureFormat::RGBA8);
-        for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 256; ++x) {
+        auto image = QvTest::ImageAsset(
+            256, 256,
+            [](int x, int y) {
                 const std::uint8_t v = (x >= 64 && x < 192 && y >= 64 && y < 192) ? 220 : 30;
-                const std::uint8_t px[4] = {v, v, v, 255};
-                image->Texture->SetPixel32(x, y, px);
-            }
+                return glm::u8vec4(v, v, v, 255);
+            },
+            false);
         layer = Node::New<Quorvel::Logic::NodeMediaImage>(image);
         layer->Name = "Face";
         root->AddChild(layer);

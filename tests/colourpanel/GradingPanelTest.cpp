@@ -11,7 +11,7 @@
 #include "ui/colour/GradingCurve.h"
 #include "ui/colour/GradingEditors.h"
 #include "ui/colour/Trackball.h"
-#include "ui/shell/UITag.h"
+#include "ui/kit/UITag.h"
 
 #include <cmath>
 

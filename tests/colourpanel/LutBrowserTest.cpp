@@ -12,7 +12,7 @@
 #include "ui/colour/CustomLutEditor2.h"
 #include "ui/colour/GradingEditors.h"
 #include "ui/colour/CustomLutItem.h"
-#include "ui/shell/UITag.h"
+#include "ui/kit/UITag.h"
 
 #include <filesystem>
 #include <fstream>

@@ -8,7 +8,7 @@
 #include "engine/ui/InputField.h"
 #include "ui/curves/UICodeEditor.h"
 
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 #include <filesystem>
 

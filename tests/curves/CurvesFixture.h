@@ -19,12 +19,13 @@
 #include "ops/EditorHooks.h"
 #include "ops/OPManager.h"
 #include "support/BuildPaths.h"
+#include "support/UiShotsAndTaps.h"
 #include "support/ProjectTree.h"
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/RegisterCurveTemplates.h"
 #include "ui/curves/UIParamEditor.h"
-#include "ui/shell/ModalStack.h"
-#include "ui/shell/ShellTemplates.h"
+#include "ui/kit/ModalStack.h"
+#include "ui/kit/ShellTemplates.h"
 
 #include <gtest/gtest.h>
 
@@ -107,11 +108,7 @@ protected:
 
     static Engine::SceneObject* Find(const std::string& path) { return Engine::UI::UiHarness::Find(path); }
 
-    static std::string ShotPath(const std::string& name) {
-        const auto dir = std::filesystem::path(QvTest::QuorvelBin()).parent_path() / "curves-shots";
-        std::filesystem::create_directories(dir);
-        return (dir / name).string();
-    }
+    static std::string ShotPath(const std::string& name) { return QvTest::ShotIn("curves-shots", name); }
 
     std::unique_ptr<Engine::UI::UiHarness> ui;
     std::shared_ptr<Quorvel::Logic::NodeGroup> root;

@@ -6,7 +6,7 @@
 #include "ui/curves/UICurveEditor.h"
 #include "ui/curves/UICurveHandler.h"
 #include "ui/curves/UIParamKey.h"
-#include "ui/shell/UIPopMenu.h"
+#include "ui/kit/UIPopMenu.h"
 
 using namespace QvTest;
 using Quorvel::EUIState;

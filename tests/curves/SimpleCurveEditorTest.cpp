@@ -4,7 +4,7 @@
 #include "ui/curves/UICurveEditorSimple.h"
 #include "engine/ui/Button.h"
 #include "ui/curves/UIParamHeader.h"
-#include "ui/shell/UIPopMenu.h"
+#include "ui/kit/UIPopMenu.h"
 
 using namespace QvTest;
 using Quorvel::EUIState;

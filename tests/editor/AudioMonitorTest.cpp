@@ -2,7 +2,7 @@
 // 0.4 per second; levels are shown through their square root and kept within 0 .. 1.
 #include "EditorFixture.h"
 
-#include "ui/shell/bars/UIAudioMonitor.h"
+#include "ui/editor/bars/UIAudioMonitor.h"
 
 namespace QvTest {
 

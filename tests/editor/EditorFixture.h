@@ -7,10 +7,10 @@
 #include "engine/ui/UiHarness.h"
 #include "engine/prefs/Prefs.h"
 #include "ui/props/RegisterPropsPanel.h"
-#include "ui/shell/ShellTemplates.h"
-#include "ui/shell/panels/UITipManager.h"
-#include "ui/shell/canvas/EditorShell.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/kit/ShellTemplates.h"
+#include "ui/editor/panels/UITipManager.h"
+#include "ui/editor/canvas/EditorShell.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 
 #include <memory>
 #include <string>

@@ -4,13 +4,13 @@
 #include "model/OpenProject.h"
 
 #include "core/Config.h"
-#include "ui/shell/UIAdjust.h"
+#include "ui/editor/UIAdjust.h"
 #include "engine/prefs/Prefs.h"
-#include "ui/shell/bars/UIStatus.h"
-#include "ui/shell/bars/UIToolBar.h"
-#include "ui/shell/viewport/UIViewContainer.h"
-#include "ui/shell/viewport/UIViewport.h"
-#include "ui/shell/UILayout.h"
+#include "ui/editor/bars/UIStatus.h"
+#include "ui/editor/bars/UIToolBar.h"
+#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/editor/viewport/UIViewport.h"
+#include "ui/editor/UILayout.h"
 #include "ui/timeline/UITimeBar.h"
 
 namespace QvTest {

@@ -7,11 +7,11 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
 #include "model/params/ConstParams.h"
-#include "ui/shell/viewport/UIViewContainer.h"
-#include "ui/shell/viewport/UIViewport.h"
+#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/editor/viewport/UIViewport.h"
 #include "project/ProjectFiles.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIStyle.h"
 
 #include <filesystem>
 

@@ -17,9 +17,9 @@
 #include "support/BuildPaths.h"
 #include "support/Gpu.h"
 #include "ui/curves/UIParamEditor.h"
-#include "ui/shell/bars/UIToolBar.h"
-#include "ui/shell/viewport/UIScreenMagnifier.h"
-#include "ui/shell/viewport/UIViewContainer.h"
+#include "ui/editor/bars/UIToolBar.h"
+#include "ui/editor/viewport/UIScreenMagnifier.h"
+#include "ui/editor/viewport/UIViewContainer.h"
 #include "engine/gpu/RenderTexture.h"
 
 #include <filesystem>

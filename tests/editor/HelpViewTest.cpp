@@ -9,8 +9,8 @@
 #include "core/URLManager.h"
 #include "engine/platform/Platform.h"
 #include "ui/UiShots.h"
-#include "ui/shell/panels/ShellPanels.h"
-#include "ui/shell/panels/UIWebview.h"
+#include "ui/editor/panels/ShellPanels.h"
+#include "ui/editor/panels/UIWebview.h"
 
 namespace QvTest {
 

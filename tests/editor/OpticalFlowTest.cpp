@@ -5,7 +5,7 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "support/Text.h"
 #include "ui/UiShots.h"
-#include "ui/shell/panels/UIOpticalFlowEditor.h"
+#include "ui/editor/panels/UIOpticalFlowEditor.h"
 
 namespace QvTest {
 

@@ -9,9 +9,9 @@
 #include "model/playback/Prefetcher.h"
 #include "support/Text.h"
 #include "ui/UiShots.h"
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/panels/UIPrefetcher.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/editor/panels/UIPrefetcher.h"
 
 #include <filesystem>
 

@@ -7,7 +7,7 @@
 #include "model/params/NData.h"
 #include "ops/OPManager.h"
 #include "ui/UiShots.h"
-#include "ui/shell/panels/UISceneEditDetection.h"
+#include "ui/editor/panels/UISceneEditDetection.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeLine.h"
 

@@ -6,10 +6,10 @@
 
 #include "core/Context.h"
 #include "medialayer/MediaLayerFixture.h"
-#include "ui/shell/UIPopMenu.h"
-#include "ui/shell/UIPopMenuItem.h"
-#include "ui/shell/bars/UIStatus.h"
-#include "ui/shell/newnode/DroppedFiles.h"
+#include "ui/kit/UIPopMenu.h"
+#include "ui/kit/UIPopMenuItem.h"
+#include "ui/editor/bars/UIStatus.h"
+#include "ui/editor/newnode/DroppedFiles.h"
 
 #include <chrono>
 #include <thread>

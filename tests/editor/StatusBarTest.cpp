@@ -6,7 +6,7 @@
 #include "engine/ui/InputField.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "ui/UiShots.h"
-#include "ui/shell/panels/UIMediaInfo.h"
+#include "ui/editor/panels/UIMediaInfo.h"
 #include "engine/ui/Label.h"
 #include "ui/timeline/layers/UINodeContainer.h"
 #include "ui/timeline/layers/UIPropNode.h"

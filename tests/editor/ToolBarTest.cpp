@@ -6,7 +6,7 @@
 #include "engine/ui/Image.h"
 #include "model/playback/FetchManager.h"
 #include "ui/UiShots.h"
-#include "ui/shell/bars/UIToolBar.h"
+#include "ui/editor/bars/UIToolBar.h"
 
 namespace QvTest {
 

@@ -2,9 +2,9 @@
 // does it over the editor's view region.
 #include "EditorFixture.h"
 
-#include "ui/shell/viewport/UIViewContainer.h"
-#include "ui/shell/viewport/UIViewport.h"
-#include "ui/shell/viewport/UIZoom.h"
+#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/editor/viewport/UIViewport.h"
+#include "ui/editor/viewport/UIZoom.h"
 
 namespace QvTest {
 

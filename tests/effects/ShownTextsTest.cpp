@@ -11,8 +11,8 @@
 #include "ops/OPNewProp.h"
 #include "project/EffectPaths.h"
 #include "props/effects/AssetEffect.h"
-#include "ui/shell/explorer/ExplorerData.h"
-#include "ui/shell/newnode/NewNodeKinds.h"
+#include "ui/editor/explorer/ExplorerData.h"
+#include "ui/editor/newnode/NewNodeKinds.h"
 
 #include <map>
 #include <regex>

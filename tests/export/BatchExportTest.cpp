@@ -9,7 +9,7 @@
 #include "project/FileManager.h"
 #include "support/BuildPaths.h"
 #include "ui/export/UIBatchExporter.h"
-#include "ui/shell/panels/UIWarningBox.h"
+#include "ui/props/UIWarningBox.h"
 
 #include <csignal>
 #include <thread>

@@ -5,7 +5,7 @@
 #include "core/Env.h"
 #include "media/QVAssetVideo.h"
 #include "model/nodes/media/NodeMediaVideo.h"
-#include "ui/shell/panels/UIWarningBox.h"
+#include "ui/props/UIWarningBox.h"
 
 namespace QvTest {
 using Quorvel::EPlatform;

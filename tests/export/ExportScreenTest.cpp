@@ -10,9 +10,9 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
 #include "ui/props/UIFolderChooser.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/bars/UIStatus.h"
-#include "ui/shell/bars/UIToolBar.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/editor/bars/UIStatus.h"
+#include "ui/editor/bars/UIToolBar.h"
 #include "ui/UiShots.h"
 
 namespace QvTest {

@@ -10,8 +10,8 @@
 #include "engine/ui/PngFile.h"
 #include "engine/ui/Toggle.h"
 #include "ui/export/UIFeedback.h"
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UIOverlay.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIOverlay.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>

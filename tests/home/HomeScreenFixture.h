@@ -18,9 +18,9 @@
 #include "ui/home/UICanvasHome.h"
 #include "ui/home/UIExplorerItemProject.h"
 #include "ui/home/UIProjectManager.h"
-#include "ui/shell/ModalStack.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/ShellTemplates.h"
+#include "ui/kit/ModalStack.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/ShellTemplates.h"
 
 namespace QvTest {
 

@@ -5,9 +5,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/ui/PngFile.h"
 #include "project/ProjectArchive.h"
-#include "ui/shell/UIOverlayMenu.h"
-#include "ui/shell/UIPopup.h"
-#include "ui/shell/explorer/UIExplorer.h"
+#include "ui/kit/UIOverlayMenu.h"
+#include "ui/kit/UIPopup.h"
+#include "ui/editor/explorer/UIExplorer.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,9 +11,9 @@
 #include "ui/home/UISettingEnum.h"
 #include "ui/home/UISettingLink.h"
 #include "core/Extension.h"
-#include "ui/shell/UIPopup.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/explorer/UIExplorer.h"
+#include "ui/kit/UIPopup.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/editor/explorer/UIExplorer.h"
 
 using Quorvel::EHomeMode;
 using Quorvel::PlayerConfig;

@@ -11,7 +11,7 @@
 #include "engine/ui/Toggle.h"
 #include "model/params/PKeyFrame.h"
 #include "ui/mini/UIMINIExposeEditor.h"
-#include "ui/shell/panels/UIWarningBox.h"
+#include "ui/props/UIWarningBox.h"
 
 namespace QvTest {
 

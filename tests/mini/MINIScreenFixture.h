@@ -18,7 +18,7 @@
 #include "project/FileManager.h"
 #include "ui/mini/UIMINICanvas.h"
 #include "ui/mini/UITP.h"
-#include "ui/shell/newnode/DroppedFiles.h"
+#include "ui/editor/newnode/DroppedFiles.h"
 
 namespace QvTest {
 

@@ -6,7 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "model/nodes/draw/DataTimeDisplacement.h"
-#include "ui/shell/panels/UIWarningBox.h"
+#include "ui/props/UIWarningBox.h"
 
 using namespace QvTest;
 using Quorvel::UI::UIWarningBox;

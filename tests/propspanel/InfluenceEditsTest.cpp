@@ -19,8 +19,8 @@
 #include "ui/curves/UIParamHeader.h"
 #include "ui/props/UIParamItemAnim.h"
 #include "ui/props/UIPropContainer.h"
-#include "ui/shell/GroupItem.h"
-#include "ui/shell/UIPopMenu.h"
+#include "ui/kit/GroupItem.h"
+#include "ui/kit/UIPopMenu.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ui/curves/UIParamTimeLine.h"
 #include "ui/props/UIParamBottom.h"
 #include "ui/props/UIParamItemAnim.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 #include <chrono>
 #include <cmath>

@@ -20,6 +20,7 @@
 #include "ops/OPManager.h"
 #include "ops/OPSelectNode.h"
 #include "support/BuildPaths.h"
+#include "support/UiShotsAndTaps.h"
 #include "support/Gpu.h"
 #include "support/ProjectTree.h"
 #include "ui/curves/RegisterCurveTemplates.h"
@@ -28,9 +29,9 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
-#include "ui/shell/ModalStack.h"
-#include "ui/shell/ShellTemplates.h"
-#include "ui/shell/UILayout.h"
+#include "ui/kit/ModalStack.h"
+#include "ui/kit/ShellTemplates.h"
+#include "ui/editor/UILayout.h"
 
 #include <gtest/gtest.h>
 
@@ -126,10 +127,6 @@ protected:
 };
 
 // The build folder's props-shots/, where the tests write the pictures they draw.
-inline std::string ShotPath(const std::string& name) {
-    const auto dir = std::filesystem::path(QvTest::QuorvelBin()).parent_path() / "props-shots";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
+inline std::string ShotPath(const std::string& name) { return ShotIn("props-shots", name); }
 
 } // namespace QvTest

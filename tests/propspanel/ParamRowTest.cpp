@@ -2,8 +2,8 @@
 #include "RowProbe.h"
 
 #include "engine/gpu/RenderTexture.h"
-#include "ui/shell/explorer/UIExplorer.h"
-#include "ui/shell/explorer/items/UIExplorerItemNavigation.h"
+#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/editor/explorer/items/UIExplorerItemNavigation.h"
 
 #include "engine/gpu/CommandBuffer.h"
 #include "model/params/ConstParams.h"
@@ -24,8 +24,8 @@
 #include "ui/props/UIParamText.h"
 #include "ui/props/UIPropItemInstance.h"
 #include "ui/props/UITextParam.h"
-#include "ui/shell/UIPopMenu.h"
-#include "ui/shell/explorer/UIExplorer.h"
+#include "ui/kit/UIPopMenu.h"
+#include "ui/editor/explorer/UIExplorer.h"
 #include "ui/props/UIParamEnum.h"
 #include "props/effects/DataEffect.h"
 #include "model/params/PEnum.h"
@@ -33,8 +33,8 @@
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "media/QVUI.h"
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UIOverlay.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIOverlay.h"
 #include <fstream>
 #include "engine/ui/Label.h"
 

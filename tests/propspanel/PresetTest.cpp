@@ -6,8 +6,8 @@
 #include "model/params/PFloat.h"
 #include "model/params/PKeyFrame.h"
 #include "ui/props/PropPresetStore.h"
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UIOverlay.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIOverlay.h"
 
 #include <fstream>
 

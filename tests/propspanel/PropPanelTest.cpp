@@ -12,7 +12,7 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
 #include "ui/props/UIParamFloat.h"
-#include "ui/shell/panels/UIWarningBox.h"
+#include "ui/props/UIWarningBox.h"
 
 using namespace QvTest;
 using Quorvel::Data::DataRepeTile;

@@ -7,13 +7,13 @@
 #include <optional>
 #include "core/PlayerConfig.h"
 #include "model/OpenProject.h"
-#include "ui/shell/explorer/UIExplorer.h"
+#include "ui/editor/explorer/UIExplorer.h"
 #include "model/nodes/DataRepeTile.h"
 #include "props/colour/DataColorGrading.h"
 #include "ui/props/UIFolderChooser.h"
 #include "ui/props/UIParamItemShapePath.h"
 #include "ui/props/PropTemplates.h"
-#include "ui/shell/panels/UITipManager.h"
+#include "ui/editor/panels/UITipManager.h"
 #include "engine/prefs/Prefs.h"
 
 #include <filesystem>

@@ -5,8 +5,8 @@
 #include "model/nodes/DataMoveAlongPath.h"
 #include "model/params/PPath.h"
 #include "ui/props/UIParamItemShapePath.h"
-#include "ui/shell/UIInfo.h"
-#include "ui/shell/UIOverlay.h"
+#include "ui/kit/UIInfo.h"
+#include "ui/kit/UIOverlay.h"
 
 using namespace QvTest;
 

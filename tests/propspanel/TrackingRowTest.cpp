@@ -8,7 +8,7 @@
 #include "model/tracking/DataTracking.h"
 #include "props/colour/DataColorGrading.h"
 #include "props/shapes/DataInnerMask.h"
-#include "ui/shell/UIIcon.h"
+#include "ui/kit/UIIcon.h"
 
 using namespace QvTest;
 using Quorvel::Data::DataMotion;

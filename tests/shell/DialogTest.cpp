@@ -5,11 +5,11 @@
 #include "engine/ui/Button.h"
 #include "engine/scene/Templates.h"
 #include "app/ShellServices.h"
-#include "ui/shell/UIAdjust.h"
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UIFrame.h"
-#include "ui/shell/UIInfo.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/editor/UIAdjust.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIFrame.h"
+#include "ui/kit/UIInfo.h"
+#include "ui/kit/UIStyle.h"
 
 using Quorvel::UI::UIDlg;
 using Quorvel::UI::UIFrame;

@@ -13,12 +13,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "ShellFixture.h" // ShotPath
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/bars/UIStatus.h"
-#include "ui/shell/bars/UIToolBar.h"
-#include "ui/shell/panels/UITip.h"
-#include "ui/shell/panels/UITipManager.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/editor/bars/UIStatus.h"
+#include "ui/editor/bars/UIToolBar.h"
+#include "ui/editor/panels/UITip.h"
+#include "ui/editor/panels/UITipManager.h"
 #include "ui/timeline/layers/UINodeContainer.h"
 #include "ui/timeline/layers/UIPropNode.h"
 

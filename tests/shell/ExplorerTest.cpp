@@ -8,10 +8,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
-#include "ui/shell/explorer/ExplorerTemplates.h"
-#include "ui/shell/explorer/UIExplorer.h"
-#include "ui/shell/explorer/UIExplorerGroup.h"
-#include "ui/shell/explorer/items/UIExplorerItemNavigation.h"
+#include "ui/editor/explorer/ExplorerTemplates.h"
+#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/editor/explorer/UIExplorerGroup.h"
+#include "ui/editor/explorer/items/UIExplorerItemNavigation.h"
 
 #include <filesystem>
 #include <fstream>
@@ -53,11 +53,7 @@ protected:
         auto* o = Engine::UI::UiHarness::Find("Editor/Explorer");
         return o && o->ActiveInHierarchy();
     }
-    void Tap(Engine::SceneObject* o) {
-        ASSERT_NE(o, nullptr);
-        ui->Tap(o);
-        ui->Step(2);
-    }
+    void Tap(Engine::SceneObject* o) { QvTest::TapAndSettle(*ui, o); }
 
     void Shoot(const std::string& name) {
         if (!gfx) return;

@@ -7,9 +7,9 @@
 #include "engine/scene/Templates.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
-#include "ui/shell/explorer/ExplorerData.h"
-#include "ui/shell/explorer/items/UIExplorerItemHelp.h"
-#include "ui/shell/panels/UITutorialVideo.h"
+#include "ui/editor/explorer/ExplorerData.h"
+#include "ui/editor/explorer/items/UIExplorerItemHelp.h"
+#include "ui/editor/panels/UITutorialVideo.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "engine/ui/Label.h"
-#include "ui/shell/panels/ShellPanels.h"
-#include "ui/shell/panels/UICampaign.h"
-#include "ui/shell/panels/UIVideoImporting.h"
+#include "ui/editor/panels/ShellPanels.h"
+#include "ui/editor/panels/UICampaign.h"
+#include "ui/editor/panels/UIVideoImporting.h"
 
 namespace {
 

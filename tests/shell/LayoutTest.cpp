@@ -5,8 +5,8 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiControls.h"
-#include "ui/shell/UIAdjust.h"
-#include "ui/shell/UIDlg.h"
+#include "ui/editor/UIAdjust.h"
+#include "ui/kit/UIDlg.h"
 
 using Quorvel::EOrientation;
 using Quorvel::UI::UIAdjust;

@@ -1,9 +1,9 @@
 #include "ShellFixture.h"
 
 #include "engine/scene/Templates.h"
-#include "ui/shell/UILoading.h"
-#include "ui/shell/UIPopup.h"
-#include "ui/shell/UITag.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIPopup.h"
+#include "ui/kit/UITag.h"
 
 using Quorvel::UI::ELoadAnim;
 using Quorvel::UI::UILoading;

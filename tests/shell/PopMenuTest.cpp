@@ -3,9 +3,9 @@
 #include "engine/input/Input.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiPool.h"
-#include "ui/shell/UIOverlayMenu.h"
-#include "ui/shell/UIPopMenu.h"
-#include "ui/shell/UIPopMenuItem.h"
+#include "ui/kit/UIOverlayMenu.h"
+#include "ui/kit/UIPopMenu.h"
+#include "ui/kit/UIPopMenuItem.h"
 
 using Quorvel::UI::UIPopMenu;
 using Quorvel::UI::UIPopMenuItem;

@@ -4,10 +4,10 @@
 
 #include "engine/ui/UiLineRenderer.h"
 #include "ShellFixture.h" // ShotPath
-#include "ui/shell/Widget.h"
-#include "ui/shell/viewport/UIViewContainer.h"
-#include "ui/shell/viewport/UIViewport.h"
-#include "ui/shell/viewport/UISelectionBox.h"
+#include "ui/kit/Widget.h"
+#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/editor/viewport/UIViewport.h"
+#include "ui/editor/viewport/UISelectionBox.h"
 
 namespace QvTest {
 

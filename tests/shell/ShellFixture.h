@@ -16,10 +16,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiHarness.h"
 #include "support/BuildPaths.h"
-#include "ui/shell/ModalStack.h"
-#include "ui/shell/ShellTemplates.h"
-#include "ui/shell/UILayout.h"
-#include "ui/shell/UIOverlay.h"
+#include "support/UiShotsAndTaps.h"
+#include "ui/kit/ModalStack.h"
+#include "ui/kit/ShellTemplates.h"
+#include "ui/editor/UILayout.h"
+#include "ui/kit/UIOverlay.h"
 
 #include <gtest/gtest.h>
 
@@ -67,10 +68,6 @@ protected:
 };
 
 // The build folder's shell-shots/, where the tests write the pictures they draw.
-inline std::string ShotPath(const std::string& name) {
-    const auto dir = std::filesystem::path(QvTest::QuorvelBin()).parent_path() / "shell-shots";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
+inline std::string ShotPath(const std::string& name) { return ShotIn("shell-shots", name); }
 
 } // namespace QvTest

@@ -5,11 +5,11 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiControls.h"
 #include "engine/scene/Templates.h"
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UIFrame.h"
-#include "ui/shell/UIInfo.h"
-#include "ui/shell/UIPopMenu.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIFrame.h"
+#include "ui/kit/UIInfo.h"
+#include "ui/kit/UIPopMenu.h"
+#include "ui/kit/UIStyle.h"
 
 #include <filesystem>
 

@@ -7,10 +7,10 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiLineRenderer.h"
 #include "model/params/NData.h"
-#include "ui/shell/UIAdjust.h"
-#include "ui/shell/UICursor.h"
-#include "ui/shell/UILineContainer.h"
-#include "ui/shell/UIpropEditor.h"
+#include "ui/editor/UIAdjust.h"
+#include "ui/kit/UICursor.h"
+#include "ui/kit/UILineContainer.h"
+#include "ui/kit/UIpropEditor.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "model/params/AnimParam.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ShellFixture.h" // ShotPath
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/bars/UIStatus.h"
-#include "ui/shell/bars/UIStatusLeft.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/editor/bars/UIStatus.h"
+#include "ui/editor/bars/UIStatusLeft.h"
 
 namespace QvTest {
 

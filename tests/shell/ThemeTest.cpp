@@ -8,8 +8,8 @@
 #include "props/effects/DataEffect.h"
 #include "props/shapes/DataInnerMask.h"
 #include "engine/ui/IconCache.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/UIStyleTextures.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/kit/UIStyleTextures.h"
 
 #include <gtest/gtest.h>
 

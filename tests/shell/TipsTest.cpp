@@ -10,9 +10,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "ui/shell/panels/UITip.h"
-#include "ui/shell/panels/UITipManager.h"
-#include "ui/shell/panels/UITutorialVideo.h"
+#include "ui/editor/panels/UITip.h"
+#include "ui/editor/panels/UITipManager.h"
+#include "ui/editor/panels/UITutorialVideo.h"
 
 
 namespace {

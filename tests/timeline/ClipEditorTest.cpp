@@ -6,8 +6,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "ui/props/UIPropContainer.h"
-#include "ui/shell/UIPopMenu.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/kit/UIPopMenu.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/timeline/UITimeEditorHeader.h"
 #include "ui/timeline/UITimeEditorHierarchyPreview.h"
 

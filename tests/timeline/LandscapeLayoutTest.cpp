@@ -4,7 +4,7 @@
 #include "TimelineFixture.h"
 
 #include "ui/curves/UIParamEditor.h"
-#include "ui/shell/UILayout.h"
+#include "ui/editor/UILayout.h"
 
 namespace QvTest {
 

@@ -3,8 +3,8 @@
 #include "TimelineFixture.h"
 
 #include "props/shapes/DataClippingMask.h"
-#include "ui/shell/canvas/UICanvasApp.h"
-#include "ui/shell/explorer/UIExplorer.h"
+#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/editor/explorer/UIExplorer.h"
 
 namespace QvTest {
 

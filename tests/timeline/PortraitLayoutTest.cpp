@@ -6,8 +6,8 @@
 
 #include "core/Config.h"
 #include "ui/curves/UIParamEditor.h"
-#include "ui/shell/UILayout.h"
-#include "ui/shell/viewport/UIViewContainer.h"
+#include "ui/editor/UILayout.h"
+#include "ui/editor/viewport/UIViewContainer.h"
 
 namespace QvTest {
 

@@ -21,9 +21,9 @@
 #include "ops/OPNewMedia.h"
 #include "ops/OPNewNode.h"
 #include "ops/OPNewProp.h"
-#include "ui/shell/newnode/DroppedFiles.h"
-#include "ui/shell/viewport/UIViewContainer.h"
-#include "ui/shell/viewport/UIViewport.h"
+#include "ui/editor/newnode/DroppedFiles.h"
+#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/editor/viewport/UIViewport.h"
 
 namespace QvTest {
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "support/UiShotsAndTaps.h"
 #include "support/ScratchDataFolder.h"
 #include "RoomClip.h"
 #include "core/Dispatcher.h"
@@ -28,10 +29,10 @@
 #include "ops/OPManager.h"
 #include "render/GlobalCamera.h"
 #include "support/Text.h"
-#include "ui/shell/ShellTemplates.h"
-#include "ui/shell/explorer/ExplorerTemplates.h"
-#include "ui/shell/explorer/UIExplorer.h"
-#include "ui/shell/panels/UIWarningBox.h"
+#include "ui/kit/ShellTemplates.h"
+#include "ui/editor/explorer/ExplorerTemplates.h"
+#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/props/UIWarningBox.h"
 #include "ui/vision/CameraTrackerEditor.h"
 #include "vision/tracking/DataCameraTracker.h"
 #include "vision/tracking/SFMUpdater.h"
@@ -111,12 +112,7 @@ protected:
         ui->Step(2);
         return e;
     }
-    void Tap(Engine::SceneObject* o) {
-        ASSERT_NE(o, nullptr);
-        ASSERT_TRUE(o->ActiveInHierarchy()) << o->Name();
-        ui->Tap(o);
-        ui->Step(2);
-    }
+    void Tap(Engine::SceneObject* o) { QvTest::TapAndSettle(*ui, o); }
     Engine::SceneObject* Button(CameraTrackerEditor* e, const std::string& path) { return e->Owner()->FindChild(path); }
     // Taps the option row `name` of the panel's open picker.
     void Pick(CameraTrackerEditor* e, const std::string& name) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "support/UiShotsAndTaps.h"
 #include "support/ScratchDataFolder.h"
 #include "SquareClip.h"
 #include "draw/DrawFixture.h"
@@ -29,7 +30,7 @@
 #include "props/shapes/DataInnerMask.h"
 #include "props/shapes/DataShapeMask.h"
 #include "support/Text.h"
-#include "ui/shell/explorer/ExplorerTemplates.h"
+#include "ui/editor/explorer/ExplorerTemplates.h"
 #include "ui/vision/MaskTrackerEditor.h"
 #include "ui/vision/MotionTrackerEditor.h"
 #include "vision/tracking/DataMotionTracker.h"
@@ -142,12 +143,7 @@ protected:
         if (e && !e->Expanded()) Tap(e->Owner()->FindChild("Header"));
         return e;
     }
-    void Tap(Engine::SceneObject* o) {
-        ASSERT_NE(o, nullptr);
-        ASSERT_TRUE(o->ActiveInHierarchy()) << o->Name();
-        ui->Tap(o);
-        ui->Step(2);
-    }
+    void Tap(Engine::SceneObject* o) { QvTest::TapAndSettle(*ui, o); }
     // Runs the track to its end as the frame loop does, the panel stepping along.
     void TrackToTheEnd() {
         auto& u = Logic::TrackingUpdater::Main();

@@ -2,6 +2,7 @@
 // Where the UI tests write the pictures they draw (the build folder's ui-shots/), and a small
 // SVG icon made by the test itself.
 #include "support/BuildPaths.h"
+#include "support/UiShotsAndTaps.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,11 +10,7 @@
 
 namespace QvTest {
 
-inline std::string ShotPath(const std::string& name) {
-    const auto dir = std::filesystem::path(QvTest::QuorvelBin()).parent_path() / "ui-shots";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
+inline std::string ShotPath(const std::string& name) { return ShotIn("ui-shots", name); }
 
 // A 24 x 24 "plus in a circle" icon in `colour`, written into the test's data folder.
 inline std::string PlusIcon(const std::string& colour = "#ffffff") {

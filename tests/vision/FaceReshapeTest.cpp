@@ -1,3 +1,4 @@
+#include "support/ImageAsset.h"
 #include "ops/EditorHooks.h"
 #include "StandInModels.h"
 #include "draw/DrawFixture.h"
@@ -89,15 +90,13 @@ TEST_F(FaceReshape, StrokesNeedARadiusAndAnOffsetAndTheChinPullsTwiceAsHard) {
 
 TEST_F(FaceReshape, AFetchRunsThePipelineOnTheUprightPictureAndSettlesANewOne) {
     // One bright block on a dark 256 x 256 picture is the stand-in detector's one face.
-    auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
-    image->Width = image->Height = 256;
-    image->Texture = Engine::Texture2D::Create(256, 256, Engine::TextureFormat::RGBA8);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
+    auto image = QvTest::ImageAsset(
+        256, 256,
+        [](int x, int y) {
             const std::uint8_t v = (x >= 160 && x < 176 && y >= 48 && y < 64) ? 255 : 0;
-            const std::uint8_t px[4] = {v, v, v, 255};
-            image->Texture->SetPixel32(x, y, px);
-        }
+            return glm::u8vec4(v, v, v, 255);
+        },
+        false);
     auto layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaImage>(image);
     auto face = std::make_shared<DataFaceDIY>(layer.get());
     ASSERT_TRUE(face->Pipeline());
@@ -150,16 +149,9 @@ TEST_F(FaceReshape, AJumpOfMoreThanASecondSettlesThePipelineAgain) {
 TEST_F(FaceReshape, PixelsMoveTheWayAndAsFarAsTheFlowAsks) {
     // A ramp picture: red 4 x column, green 7 x row (from the top), so a sampled colour tells
     // where in the picture it came from.
-    auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
-    image->Width = QvTest::kW;
-    image->Height = QvTest::kH;
-    image->Texture = Engine::Texture2D::Create(QvTest::kW, QvTest::kH, Engine::TextureFormat::RGBA8);
-    for (int y = 0; y < QvTest::kH; ++y)
-        for (int x = 0; x < QvTest::kW; ++x) {
-            const std::uint8_t px[4] = {static_cast<std::uint8_t>(4 * x), static_cast<std::uint8_t>(7 * y), 0, 255};
-            image->Texture->SetPixel32(x, y, px);
-        }
-    image->Texture->Apply();
+    auto image = QvTest::ImageAsset(QvTest::kW, QvTest::kH, [](int x, int y) {
+        return glm::u8vec4(static_cast<std::uint8_t>(4 * x), static_cast<std::uint8_t>(7 * y), 0, 255);
+    });
     auto layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaImage>(image);
     layer->TimeLine->Duration = layer->TimeLine->End = 10.0f;
     root->AddChild(layer);

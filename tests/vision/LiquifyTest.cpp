@@ -1,3 +1,4 @@
+#include "support/ImageAsset.h"
 #include "draw/DrawFixture.h"
 #include "media/QVAssetImage.h"
 #include "model/nodes/media/NodeMediaImage.h"
@@ -18,16 +19,9 @@ protected:
     void SetUp() override {
         QvTest::DrawTest::SetUp();
         Quorvel::Ops::OPManager::Main().Reset();
-        auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
-        image->Width = QvTest::kW;
-        image->Height = QvTest::kH;
-        image->Texture = Engine::Texture2D::Create(QvTest::kW, QvTest::kH, Engine::TextureFormat::RGBA8);
-        for (int y = 0; y < QvTest::kH; ++y)
-            for (int x = 0; x < QvTest::kW; ++x) {
-                const std::uint8_t px[4] = {static_cast<std::uint8_t>(4 * x), 0, 0, 255};
-                image->Texture->SetPixel32(x, y, px);
-            }
-        image->Texture->Apply();
+        auto image = QvTest::ImageAsset(QvTest::kW, QvTest::kH, [](int x, int) {
+            return glm::u8vec4(static_cast<std::uint8_t>(4 * x), 0, 0, 255);
+        });
         layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaImage>(image);
         layer->TimeLine->Duration = layer->TimeLine->End = 10.0f;
         root->AddChild(layer);

@@ -5,8 +5,8 @@
 #include "editor/EditorFixture.h"
 #include "engine/ui/Label.h"
 #include "ui/UiShots.h"
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UIOverlay.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIOverlay.h"
 #include "ui/vision/DownloadAppAssetsDialog.h"
 #include "vision/segment/SAM2.h"
 

@@ -1,3 +1,4 @@
+#include "support/ImageAsset.h"
 #include "StandInModels.h"
 #include "draw/DrawFixture.h"
 #include "medialayer/MediaLayerFixture.h"
@@ -165,17 +166,10 @@ TEST_F(Segmentation, PropagatesThroughAClipIntoTheMaskCacheFile) {
 
 TEST_F(Segmentation, ASavedImageMaskCutsTheLayerAtEveryTime) {
     // Dark grey 64 x 36 picture with a white block at columns 8..23, rows 8..27 (top row first).
-    auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
-    image->Width = QvTest::kW;
-    image->Height = QvTest::kH;
-    image->Texture = Engine::Texture2D::Create(QvTest::kW, QvTest::kH, Engine::TextureFormat::RGBA8);
-    for (int y = 0; y < QvTest::kH; ++y)
-        for (int x = 0; x < QvTest::kW; ++x) {
-            const std::uint8_t v = (x >= 8 && x < 24 && y >= 8 && y < 28) ? 255 : 60;
-            const std::uint8_t px[4] = {v, v, v, 255};
-            image->Texture->SetPixel32(x, y, px);
-        }
-    image->Texture->Apply();
+    auto image = QvTest::ImageAsset(QvTest::kW, QvTest::kH, [](int x, int y) {
+        const std::uint8_t v = (x >= 8 && x < 24 && y >= 8 && y < 28) ? 255 : 60;
+        return glm::u8vec4(v, v, v, 255);
+    });
     auto layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeMediaImage>(image);
     layer->TimeLine->Duration = layer->TimeLine->End = 10.0f;
     root->AddChild(layer);

@@ -2,7 +2,7 @@
 
 #include "engine/ui/UiControls.h"
 #include "engine/ui/UiFind.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 namespace Quorvel::UI::AccountBuild {
 

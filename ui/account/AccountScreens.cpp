@@ -12,10 +12,10 @@
 #include "ui/account/UIProjectShare.h"
 #include "ui/account/UITutorialManager.h"
 #include "ui/account/UIWeb.h"
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UILoading.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIPopup.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIPopup.h"
 
 namespace Quorvel::UI {
 namespace {

@@ -10,7 +10,7 @@
 #include "ui/account/UIProjectShare.h"
 #include "ui/account/UITutorialManager.h"
 #include "ui/account/UIWeb.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 namespace Quorvel::UI {
 namespace {

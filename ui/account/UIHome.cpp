@@ -8,7 +8,7 @@
 #include "ui/account/AccountBuild.h"
 #include "ui/account/UILogin.h"
 #include "ui/account/UIWeb.h"
-#include "ui/shell/UIPopup.h"
+#include "ui/kit/UIPopup.h"
 
 #include <ctime>
 

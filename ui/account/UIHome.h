@@ -4,7 +4,7 @@
 // signed in, the deletion page verifies the user before the account goes.
 #include "account/web/Protocol.h"
 #include "engine/ui/Label.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <array>
 #include <string>

@@ -10,7 +10,7 @@
 #include "engine/ui/UiFind.h"
 #include "ui/account/UIHome.h"
 #include "ui/account/UIWeb.h"
-#include "ui/shell/UIPopup.h"
+#include "ui/kit/UIPopup.h"
 
 #include <cmath>
 #include <regex>

@@ -12,10 +12,10 @@
 #include "project/FileManager.h"
 #include "project/ProjectArchive.h"
 #include "ui/account/AccountBuild.h"
-#include "ui/shell/ModalStack.h"
-#include "ui/shell/UILoading.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIPopup.h"
+#include "ui/kit/ModalStack.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIPopup.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -12,11 +12,11 @@
 #include "engine/ui/UiControls.h"
 #include "engine/ui/UiFind.h"
 #include "ui/account/AccountBuild.h"
-#include "ui/shell/ModalStack.h"
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UILoading.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/ModalStack.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIStyle.h"
 
 namespace Quorvel::UI {
 namespace {

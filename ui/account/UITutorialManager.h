@@ -6,7 +6,7 @@
 #include "engine/gpu/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <map>
 #include <memory>

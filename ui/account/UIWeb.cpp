@@ -10,9 +10,9 @@
 #include "engine/ui/UiFind.h"
 #include "ui/account/UIHome.h"
 #include "ui/account/UILogin.h"
-#include "ui/shell/ModalStack.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIPopup.h"
+#include "ui/kit/ModalStack.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIPopup.h"
 
 namespace Quorvel::Web {
 namespace {

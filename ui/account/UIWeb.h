@@ -3,7 +3,7 @@
 // button. Opening it asks the account server for this device's sign-in and shows the sign-in
 // page or the account page; the device page and the deletion page lie over the account page.
 #include "engine/ui/Label.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <string>
 

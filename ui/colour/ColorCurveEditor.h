@@ -1,7 +1,7 @@
 #pragma once
 // The RGB-curves prop's panel: the master, red, green and blue curves stacked on one grid, one
 // of them active at a time and chosen by its tab (the choice outlives the pooled panel's rows).
-#include "ui/shell/UIpropEditor.h"
+#include "ui/kit/UIpropEditor.h"
 
 #include <array>
 

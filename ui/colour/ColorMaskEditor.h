@@ -1,7 +1,7 @@
 #pragma once
 // The colour key's panel (the colour-mask prop and a colour-type inner mask): the hue, saturation
 // and lightness ranges, one shown at a time, chosen by a button each.
-#include "ui/shell/UIpropEditor.h"
+#include "ui/kit/UIpropEditor.h"
 
 #include <array>
 #include <memory>

@@ -3,7 +3,7 @@
 // dragging the bar moves the band's centre, the range handle its half-width and the feather handle
 // its soft edge. The handles sit on the side of the band with more room. Each drag is one undo step.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <glm/vec3.hpp>
 

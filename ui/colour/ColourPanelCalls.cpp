@@ -9,7 +9,7 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
-#include "ui/shell/UIpropEditor.h"
+#include "ui/kit/UIpropEditor.h"
 
 namespace Quorvel::UI {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The colour-grading prop's panel while it holds an imported table: the file's name and a close
 // button that drops the table, so that the prop grades by its own parameters again.
-#include "ui/shell/UIpropEditor.h"
+#include "ui/kit/UIpropEditor.h"
 
 namespace Engine::UI {
 class HorizontalLayoutGroup;

@@ -18,7 +18,7 @@
 #include "ui/colour/ColourPanelParts.h"
 #include "ui/colour/CustomLutItem.h"
 #include "ui/props/TemplateParts.h"
-#include "ui/shell/UITag.h"
+#include "ui/kit/UITag.h"
 
 #include <filesystem>
 

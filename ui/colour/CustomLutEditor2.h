@@ -3,7 +3,7 @@
 // folder, one tile per table of the tab shown (the user's tab ends with the "add" tile), and a
 // delete button for a chosen user file. Choosing a tile puts its table into the prop directly
 // (not an undoable edit).
-#include "ui/shell/UIpropEditor.h"
+#include "ui/kit/UIpropEditor.h"
 
 #include <string>
 #include <vector>

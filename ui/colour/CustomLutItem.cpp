@@ -18,7 +18,7 @@
 #include "render/RenderManager.h"
 #include "ui/colour/CustomLutEditor2.h"
 #include "ui/props/TemplateParts.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 #include <algorithm>
 

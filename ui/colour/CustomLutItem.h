@@ -3,7 +3,7 @@
 // table's name, or the "add" tile that imports .cube files. A tap reports to the browser.
 #include "engine/ui/EventHandlers.h"
 #include "props/colour/CustomLutBrowser.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 

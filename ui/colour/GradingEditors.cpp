@@ -13,7 +13,7 @@
 #include "ui/colour/ColourPanelParts.h"
 #include "ui/colour/GradingCurve.h"
 #include "ui/colour/Trackball.h"
-#include "ui/shell/UITag.h"
+#include "ui/kit/UITag.h"
 
 #include <algorithm>
 

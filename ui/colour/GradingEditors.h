@@ -2,7 +2,7 @@
 // The colour-grading prop's panel: a tag bar over the prop's "_editor" options choosing between
 // the lift, gamma and gain wheels (TrackballEditor) and one grading curve (GradingCurveEditor),
 // with a reset button for what is shown. In MINI mode each sub-panel is shown alone.
-#include "ui/shell/UIpropEditor.h"
+#include "ui/kit/UIpropEditor.h"
 
 #include <string>
 #include <vector>

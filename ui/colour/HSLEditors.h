@@ -1,7 +1,7 @@
 #pragma once
 // The hue-curve prop's panel (the curve on its circle) and the HSL adjust prop's panel (the
 // shadow, midtone and highlight wheels, one shown at a time by its tab).
-#include "ui/shell/UIpropEditor.h"
+#include "ui/kit/UIpropEditor.h"
 
 #include <array>
 #include <memory>

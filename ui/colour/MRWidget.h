@@ -5,7 +5,7 @@
 // widget owning it; MRSlider hands a toolkit slider's value to a callback.
 #include "engine/scene/Component.h"
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <memory>

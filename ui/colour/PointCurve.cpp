@@ -11,7 +11,7 @@
 #include "ui/curves/CurveLines.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropItem.h"
-#include "ui/shell/UIpropEditor.h"
+#include "ui/kit/UIpropEditor.h"
 
 #include <algorithm>
 #include <string>

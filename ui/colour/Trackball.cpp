@@ -14,7 +14,7 @@
 #include "ops/EditorHooks.h"
 #include "ui/colour/ColourPanelCalls.h"
 #include "ui/colour/ColourPanelParts.h"
-#include "ui/shell/UIpropEditor.h"
+#include "ui/kit/UIpropEditor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,10 +10,10 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiControls.h"
-#include "ui/shell/UIInfo.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/kit/UIInfo.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 
 namespace Quorvel::UI {
 

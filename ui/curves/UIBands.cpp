@@ -16,7 +16,7 @@
 #include "ui/curves/CurveTime.h"
 #include "ui/curves/CurveWidgets.h"
 #include "ui/curves/UIParamEditor.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // parameter's frame; a tap or a drag across the bars picks the band the parameter follows (a
 // drag is one undoable edit). Without a parameter it only shows a layer's spectrum.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 #include <vector>

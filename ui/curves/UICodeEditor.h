@@ -2,7 +2,7 @@
 // A multi-line code field for MiniScript: line numbers in a gutter, token colouring from one of
 // two themes, a change event on every edit and a re-colour call; the line of the latest error is
 // marked in the gutter.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <string>

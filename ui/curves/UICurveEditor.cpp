@@ -22,8 +22,8 @@
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
 #include "ui/curves/UIParamKey.h"
-#include "ui/shell/UIPopMenu.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIPopMenu.h"
+#include "ui/kit/UIStyle.h"
 
 #include <algorithm>
 #include <cfloat>

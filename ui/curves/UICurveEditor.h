@@ -93,6 +93,13 @@ public:
     void MakeInterpolation(int interp);
     void ApplyInterpolation(EInterpolation kind, EEasing ease);
     void OnClickMainMenu();
+
+protected:
+    void afterCurvePasted() override;
+    void afterPairPasted() override;
+    void afterCurvesPasted() override;
+
+public:
     void BeginMoveHandler(int pointerId, UICurveHandler* handler, glm::vec2 pos);
     void EndMoveHandler(UICurveHandler* handler);
     void BeginMoveCP(int pointerId, UICurveCP* cp, glm::vec2 pos);

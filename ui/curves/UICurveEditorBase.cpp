@@ -1,6 +1,8 @@
 #include "ui/curves/UICurveEditorBase.h"
 
 #include "core/Context.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "core/Extension.h"
 #include "engine/scene/SceneObject.h"
 #include "model/OpenProject.h"
@@ -12,8 +14,10 @@
 #include "ui/curves/ParamNotify.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
-#include "ui/shell/bars/UIStatus.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/kit/UIPopMenu.h"
+#include "ui/curves/CurveWidgets.h"
+#include "ui/editor/bars/UIStatus.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 
 #include <cfloat>
 #include <cmath>
@@ -161,6 +165,57 @@ void UICurveEditorBase::Edit(const std::function<void()>& change) {
 
 void UICurveEditorBase::RaiseKeyChanged() {
     if (param_) NotifyKeyChanged(*param_);
+}
+
+void UICurveEditorBase::OpenCurveMenu(Engine::SceneObject* icon, const std::string& switchKey, ECurveEditorMode other) {
+    if (!icon) return;
+    UIPopMenu* menu = UIPopMenu::Open(CurveWidgets::PopupParent(Owner()));
+    if (!menu) return;
+    const auto& ctx = OpenProject::Current().Context;
+    const bool segment = cur_ && next_;
+    const bool clip = ctx && ctx->ClippedCurveCur && ctx->ClippedCurveNext;
+    UIPopMenuList entries{
+        {Extension::LocString(switchKey), "",
+         [this, other] {
+             UIParamEditor* owner = owner_;
+             const ParamPtr param = param_;
+             Deactivate();
+             PlayerConfig::SetCurveEditorMode(other);
+             if (owner && owner->CurveEditor()) owner->CurveEditor()->Activate(param, owner);
+         }},
+        {Extension::LocString("_copy_curve"), "",
+         [this] {
+             if (auto& c = OpenProject::Current().Context; c && cur_ && next_) {
+                 c->ClippedCurveCur = cur_;
+                 c->ClippedCurveNext = next_;
+             }
+         }},
+        {Extension::LocString("_paste_curve"), "",
+         [this] {
+             if (!cur_ || !next_) return;
+             Edit([&] {
+                 PasteCurve(cur_, next_);
+                 afterCurvePasted();
+                 RaiseKeyChanged();
+             });
+         }},
+        {Extension::LocString("_paste_curve_to_all"), "",
+         [this] {
+             Edit([&] {
+                 const auto keys = EditedKeys();
+                 for (size_t i = 0; i + 1 < keys.size(); ++i) {
+                     PasteCurve(keys[i], keys[i + 1]);
+                     SynGroupKeys(keys[i], keys[i + 1]);
+                     afterPairPasted();
+                 }
+                 afterCurvesPasted();
+             });
+         }},
+    };
+    entries[1].Disabled = !segment;
+    entries[2].Disabled = entries[3].Disabled = !segment || !clip;
+    const auto r = Engine::UI::RectOf(icon)->WorldRect();
+    menu->Activate(r.Center(), r, icon->GetComponent<Engine::UI::Image>(), entries);
 }
 
 } // namespace Quorvel::UI

@@ -2,7 +2,8 @@
 // The common base of the two curve editors of the parameter editor panel: the edited parameter,
 // its header row, the key segment under the play head, and the segment edits both share
 // (pasting a copied segment shape, copying a shape to a vector's other channels).
-#include "ui/shell/Widget.h"
+#include "core/PlayerConfig.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 #include <vector>
@@ -58,7 +59,17 @@ public:
     // The key list the segment is taken from.
     std::vector<KeyPtr> EditedKeys() const;
 
+    // The editor's "..." menu at `icon`: switch to the `other` mode (entry `switchKey`), copy the
+    // segment's curve, paste it onto the segment or onto every segment of the edited keys, each
+    // paste one undoable edit.
+    void OpenCurveMenu(Engine::SceneObject* icon, const std::string& switchKey, ECurveEditorMode other);
+
 protected:
+    // What each mode redraws after a paste (inside the edit): the segment's, one pair's of the
+    // paste to all, and all of them.
+    virtual void afterCurvePasted() {}
+    virtual void afterPairPasted() {}
+    virtual void afterCurvesPasted() {}
     // Builds the header row for the parameter under Parent (first child) and shows the status.
     void BuildHeader(UIParamEditor* owner, const char* editorKey);
     // Runs `change` as one undoable edit of the parameter.

@@ -20,7 +20,7 @@
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
 #include "ui/curves/UIParamKey.h"
-#include "ui/shell/UIPopMenu.h"
+#include "ui/kit/UIPopMenu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,55 +236,17 @@ void UICurveEditor::MakeInterpolation(int interp) {
 void UICurveEditor::OnClickMainMenu() {
     GetCurrentKeys(false);
     paramIndex_ = 0;
-    UIPopMenu* menu = UIPopMenu::Open(CurveWidgets::PopupParent(Owner()));
-    if (!menu) return;
-    const auto& ctx = OpenProject::Current().Context;
-    const bool segment = cur_ && next_;
-    const bool clip = ctx && ctx->ClippedCurveCur && ctx->ClippedCurveNext;
-    UIPopMenuList entries{
-        {Extension::LocString("_switch_to_easy_mode"), "",
-         [this] {
-             UIParamEditor* owner = owner_;
-             const ParamPtr param = param_;
-             Deactivate();
-             PlayerConfig::SetCurveEditorMode(ECurveEditorMode::Easy);
-             if (owner && owner->CurveEditor()) owner->CurveEditor()->Activate(param, owner);
-         }},
-        {Extension::LocString("_copy_curve"), "",
-         [this] {
-             if (auto& c = OpenProject::Current().Context; c && cur_ && next_) {
-                 c->ClippedCurveCur = cur_;
-                 c->ClippedCurveNext = next_;
-             }
-         }},
-        {Extension::LocString("_paste_curve"), "",
-         [this] {
-             if (!cur_ || !next_) return;
-             Edit([&] {
-                 PasteCurve(cur_, next_);
-                 SynGroupKeys(cur_, next_);
-                 RefreshCurve();
-                 RaiseKeyChanged();
-             });
-         }},
-        {Extension::LocString("_paste_curve_to_all"), "",
-         [this] {
-             Edit([&] {
-                 const auto keys = EditedKeys();
-                 for (size_t i = 0; i + 1 < keys.size(); ++i) {
-                     PasteCurve(keys[i], keys[i + 1]);
-                     SynGroupKeys(keys[i], keys[i + 1]);
-                     RaiseKeyChanged();
-                 }
-                 RefreshCurve();
-             });
-         }},
-    };
-    entries[1].Disabled = !segment;
-    entries[2].Disabled = entries[3].Disabled = !segment || !clip;
-    const auto r = Engine::UI::RectOf(MenuIcon->Owner())->WorldRect();
-    menu->Activate(r.Center(), r, MenuIcon->Owner()->GetComponent<Engine::UI::Image>(), entries);
+    OpenCurveMenu(MenuIcon ? MenuIcon->Owner() : nullptr, "_switch_to_easy_mode", ECurveEditorMode::Easy);
 }
+
+void UICurveEditor::afterCurvePasted() {
+    SynGroupKeys(cur_, next_);
+    RefreshCurve();
+}
+
+void UICurveEditor::afterPairPasted() { RaiseKeyChanged(); }
+
+void UICurveEditor::afterCurvesPasted() { RefreshCurve(); }
 
 // --- drags ---
 

@@ -21,8 +21,8 @@
 #include "ui/curves/UIParamHeader.h"
 #include "ui/curves/UIParamKey.h"
 #include "ui/curves/UIParamTimeLine.h"
-#include "ui/shell/UIPopMenu.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIPopMenu.h"
+#include "ui/kit/UIStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -448,56 +448,21 @@ void UICurveEditorSimple::OnClickMenuEase(int index) {
 }
 
 void UICurveEditorSimple::OnClickMainMenu() {
-    UIPopMenu* menu = UIPopMenu::Open(CurveWidgets::PopupParent(Owner()));
-    if (!menu) return;
-    const auto& ctx = OpenProject::Current().Context;
-    const bool clip = ctx && ctx->ClippedCurveCur && ctx->ClippedCurveNext;
-    UIPopMenuList entries{
-        {Extension::LocString("_switch_to_full_mode"), "",
-         [this] {
-             UIParamEditor* owner = owner_;
-             const ParamPtr param = param_;
-             Deactivate();
-             PlayerConfig::SetCurveEditorMode(ECurveEditorMode::Full);
-             if (owner && owner->CurveEditor()) owner->CurveEditor()->Activate(param, owner);
-         }},
-        {Extension::LocString("_copy_curve"), "",
-         [this] {
-             if (auto& c = OpenProject::Current().Context; c && HasSegment()) {
-                 c->ClippedCurveCur = cur_;
-                 c->ClippedCurveNext = next_;
-             }
-         }},
-        {Extension::LocString("_paste_curve"), "",
-         [this] {
-             if (!HasSegment()) return;
-             Edit([&] {
-                 PasteCurve(cur_, next_);
-                 afterShapeEdit();
-                 if (header_) header_->ResetKeyFrames();
-                 RaiseKeyChanged();
-             });
-         }},
-        {Extension::LocString("_paste_curve_to_all"), "",
-         [this] {
-             Edit([&] {
-                 const auto keys = EditedKeys();
-                 for (size_t i = 0; i + 1 < keys.size(); ++i) {
-                     PasteCurve(keys[i], keys[i + 1]);
-                     SynGroupKeys(keys[i], keys[i + 1]);
-                     SyncPathCurve();
-                 }
-                 RefreshMenu();
-                 RefreshCurve();
-                 if (header_) header_->ResetKeyFrames();
-                 RaiseKeyChanged();
-             });
-         }},
-    };
-    entries[1].Disabled = !HasSegment();
-    entries[2].Disabled = entries[3].Disabled = !HasSegment() || !clip;
-    const auto r = RectOf(MenuIcon->Owner())->WorldRect();
-    menu->Activate(r.Center(), r, MenuIcon->Owner()->GetComponent<Image>(), entries);
+    OpenCurveMenu(MenuIcon ? MenuIcon->Owner() : nullptr, "_switch_to_full_mode", ECurveEditorMode::Full);
+}
+
+void UICurveEditorSimple::afterCurvePasted() {
+    afterShapeEdit();
+    if (header_) header_->ResetKeyFrames();
+}
+
+void UICurveEditorSimple::afterPairPasted() { SyncPathCurve(); }
+
+void UICurveEditorSimple::afterCurvesPasted() {
+    RefreshMenu();
+    RefreshCurve();
+    if (header_) header_->ResetKeyFrames();
+    RaiseKeyChanged();
 }
 
 void UICurveEditorSimple::SyncPathCurve() {

@@ -90,6 +90,13 @@ public:
     void OnClickMenuCurve(int index);
     void OnClickMenuEase(int index);
     void OnClickMainMenu();
+
+protected:
+    void afterCurvePasted() override;
+    void afterPairPasted() override;
+    void afterCurvesPasted() override;
+
+public:
     void HighlightFrame(bool flag);
     void SyncPathCurve();
     UIParamKey* FindUIKey(const KeyPtr& key) const;

@@ -12,7 +12,7 @@
 #include "ui/curves/CurveLines.h"
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/UICurveEditor.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 #include <algorithm>
 #include <cfloat>

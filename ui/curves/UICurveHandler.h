@@ -3,7 +3,7 @@
 // handles, and a segment line per stretch of a channel's curve (the outer two dashed).
 #include "engine/scene/Handle.h"
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 // empty, and a log line with the latest error (red, its line marked in the gutter) or printed
 // text (white). Every edit is written to the parameter and compiled; the log is polled 0.2 s
 // after the last change.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 

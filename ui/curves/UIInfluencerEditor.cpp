@@ -15,9 +15,9 @@
 #include "ui/curves/UIBands.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/bars/UIStatus.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/editor/bars/UIStatus.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 
 namespace Quorvel::UI {
 

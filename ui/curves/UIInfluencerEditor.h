@@ -3,7 +3,7 @@
 // component's value picks the component whose settings show), the band picker for the band
 // influence, one row per setting, and a turn-off button. A linked vector copies the shown
 // settings to its other components.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 #include <string>

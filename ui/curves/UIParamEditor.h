@@ -2,7 +2,7 @@
 // The parameter editor panel: shows one editor of one animated parameter (the full or the simple
 // curve editor, the band / wiggle editor or the expression editor) in place of the property
 // panel, and passes the property panel's play-head, scroll, text and key refreshes to it.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 #include <vector>

@@ -14,7 +14,7 @@
 #include "ops/EditorHooks.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropList.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 
 #include <algorithm>
 

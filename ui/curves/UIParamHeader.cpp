@@ -9,7 +9,7 @@
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamTimeLine.h"
 #include "ui/props/UIParamItem.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // row takes this place once it can be built for an editor; the editors use only these calls.
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <memory>

@@ -14,7 +14,7 @@
 #include "ui/curves/CurveTime.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamTimeLine.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 #include <algorithm>
 #include <cmath>

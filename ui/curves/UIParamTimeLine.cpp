@@ -23,7 +23,7 @@
 #include "ui/curves/UICurveEditorBase.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamKey.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // band that selects the markers strictly inside it, and dragging selected markers moves their
 // keys as one undoable edit with frame snapping. A collapsed row shows a thin preview.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 #include <vector>

@@ -24,11 +24,11 @@
 #include "ui/export/UIExportParams.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/props/UIFolderChooser.h"
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UILoading.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // export settings list, or only a warning when it re-runs an export that did not finish last
 // time (then at half the export size), and a start control that turns into the progress bar.
 // When the exporter stops the panel closes and the open project is back.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 #include <string>

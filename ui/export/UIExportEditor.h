@@ -3,7 +3,7 @@
 // It shows the export settings list, a start/pause and a stop button, a progress bar with the
 // time used and the time left, and drives the exporter (start, pause, continue, stop). Opening it
 // puts the editor in the export state, where the render size is the export size.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <string>
 

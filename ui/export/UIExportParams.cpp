@@ -16,7 +16,7 @@
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIParamItemShapePath.h"
 #include "ui/props/UIPropItem.h"
-#include "ui/shell/panels/UIWarningBox.h"
+#include "ui/props/UIWarningBox.h"
 
 
 namespace Quorvel::UI {

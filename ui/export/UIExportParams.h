@@ -3,7 +3,7 @@
 // every change is a change of the project), with the warnings that apply above and below them.
 // Shown by the export screen and by the batch exporter; a change of quality, compression, codec
 // or the append-template switch rebuilds it at once.
-#include "ui/shell/GroupContainer.h"
+#include "ui/kit/GroupContainer.h"
 
 #include <memory>
 #include <string>

@@ -24,11 +24,11 @@
 #include "engine/ui/UiControls.h"
 #include "media/QVUI.h"
 #include "ui/props/TemplateParts.h"
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UILoading.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/kit/ShellWidgets.h"
 
 namespace Quorvel::UI {
 namespace {

@@ -3,7 +3,7 @@
 // whether the logs of the latest projects go along, and sends it as a user report; or writes an
 // e-mail to support, or opens the FAQ (the QQ support chat in the Chinese interface).
 #include "core/report/UserReportClient.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 #include <string>

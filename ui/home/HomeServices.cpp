@@ -11,9 +11,9 @@
 #include "ui/home/UIProjectManager.h"
 #include "ui/home/UIReleaseNotes.h"
 #include "ui/home/UISetting.h"
-#include "ui/shell/UILayout.h"
-#include "ui/shell/files/UIFileChooser.h"
-#include "ui/shell/newnode/DroppedFiles.h"
+#include "ui/editor/UILayout.h"
+#include "ui/kit/files/UIFileChooser.h"
+#include "ui/editor/newnode/DroppedFiles.h"
 
 namespace Quorvel::UI {
 

@@ -11,7 +11,7 @@
 #include "engine/ui/UiControls.h"
 #include "ui/home/HomeWidgets.h"
 #include "ui/home/UIExplorerItemProject.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 
 namespace Quorvel::UI {
 

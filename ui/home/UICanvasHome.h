@@ -4,7 +4,7 @@
 // archive, template from a video), the settings and feedback buttons, and below them the
 // project library or the help browser. On the first run a chooser asks for MINI or PRO.
 #include "core/PlayerConfig.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <string>

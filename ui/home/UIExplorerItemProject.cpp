@@ -15,12 +15,12 @@
 #include "engine/ui/Label.h"
 #include "project/FileManager.h"
 #include "ui/home/UIProjectManager.h"
-#include "ui/shell/UILoading.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIOverlayMenu.h"
-#include "ui/shell/UIPopup.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/UIDlg.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIOverlayMenu.h"
+#include "ui/kit/UIPopup.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/kit/UIDlg.h"
 
 #include <chrono>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "engine/ui/MarkdownText.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/home/HomeWidgets.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
 #include <cctype>

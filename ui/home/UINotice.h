@@ -2,7 +2,7 @@
 // A remote notice in markdown: "version|platform|text", shown while the running version is
 // below the notice's and on the platform named ("iphone", "android", "windows"; any other word
 // means every platform). Links open in the browser when they are http or https addresses.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/home/HomeWidgets.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 
 namespace Quorvel::UI {
 

@@ -13,14 +13,14 @@
 #include "engine/ui/UiControls.h"
 #include "project/ProjectLibrary.h"
 #include "ui/home/HomeWidgets.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/home/UIExplorerItemProject.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIOverlayMenu.h"
-#include "ui/shell/UIPopup.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/explorer/UIExplorer.h"
-#include "ui/shell/explorer/UIExplorerGroup.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIOverlayMenu.h"
+#include "ui/kit/UIPopup.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/editor/explorer/UIExplorerGroup.h"
 
 #include <filesystem>
 #include <map>

@@ -3,8 +3,8 @@
 // per user tag, sorted by the stored order, shown as list rows or grid tiles; a tool row
 // (layout, sort key, sort direction, manage) and, in edit mode, a row that tags or deletes the
 // selected projects together.
-#include "ui/shell/GroupContainer.h"
-#include "ui/shell/explorer/ExplorerData.h"
+#include "ui/kit/GroupContainer.h"
+#include "ui/editor/explorer/ExplorerData.h"
 
 #include <functional>
 #include <memory>

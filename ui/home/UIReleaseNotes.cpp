@@ -16,7 +16,7 @@
 #include "project/FileManager.h"
 #include "project/ProjectFiles.h"
 #include "ui/home/HomeWidgets.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <cctype>
 #include <filesystem>

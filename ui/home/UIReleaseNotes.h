@@ -3,7 +3,7 @@
 // "release_notes_en.txt" in the read-only data folder, each a show flag digit (0 none, 1 notes,
 // 2 to 9 notes with the language's clip "video_cn.mp4" / "video_en.mp4"), one separator
 // character, then the notes. A fresh install records its version without showing them.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <optional>
 #include <string>

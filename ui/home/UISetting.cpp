@@ -22,10 +22,10 @@
 #include "ui/home/UISettingEnum.h"
 #include "ui/home/UISettingLink.h"
 #include "ui/home/UIReleaseNotes.h"
-#include "ui/shell/UIAdjust.h"
-#include "ui/shell/UICursor.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/editor/UIAdjust.h"
+#include "ui/kit/UICursor.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
 

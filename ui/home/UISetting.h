@@ -2,7 +2,7 @@
 // The settings page of the home screen: switches and choices bound to the user settings, the
 // backup export and import, the feedback page, links to the maker's pages, the app version and
 // the newest known version.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 // A settings row with an on/off switch bound to a getter and a setter.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <vector>

@@ -5,8 +5,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/explorer/UIExplorer.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/editor/explorer/UIExplorer.h"
 
 namespace Quorvel::UI {
 

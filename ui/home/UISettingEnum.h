@@ -1,6 +1,6 @@
 #pragma once
 // A settings row that shows the current option of a choice and opens an option browser on tap.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <string>

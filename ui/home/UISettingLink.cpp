@@ -14,11 +14,11 @@
 #include "ui/home/UICanvasHome.h"
 #include "ui/home/UIPermissionPurpose.h"
 #include "ui/home/UIProjectManager.h"
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UILoading.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIPopup.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIPopup.h"
+#include "ui/kit/UIStyle.h"
 
 #include <filesystem>
 

@@ -2,7 +2,7 @@
 // A settings row that opens a web page (http or https only) or runs one of the page's actions
 // ("_delete_settings", "_delete_custom_fonts", "_export_backup", "_import_backup", "_feedback");
 // an empty address makes a row that only displays.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <string>
 #include <vector>

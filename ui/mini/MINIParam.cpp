@@ -23,7 +23,7 @@
 #include "ui/mini/UIMINIParamScroll.h"
 #include "ui/mini/UIMINIParamUp.h"
 #include "ui/props/UIColorPicker.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
 #include <cstdio>

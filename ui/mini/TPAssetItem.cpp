@@ -9,7 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "model/nodes/Node.h"
 #include "ui/mini/UITP.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <filesystem>
 

@@ -3,7 +3,7 @@
 // where its window stood), and the list item that shows the slot, selects it and binds the
 // media or text editor to it.
 #include "mini/MediaFit.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 #include <string>

@@ -42,9 +42,9 @@
 #include "ui/mini/UIMINIParamUp.h"
 #include "ui/mini/UIMINIPreview.h"
 #include "ui/mini/UITemplateImporter.h"
-#include "ui/shell/canvas/ShellWidgets.h"
-#include "ui/shell/canvas/UICanvasApp.h"
-#include "ui/shell/viewport/UIViewport.h"
+#include "ui/kit/ShellWidgets.h"
+#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/editor/viewport/UIViewport.h"
 
 #include <filesystem>
 

@@ -5,7 +5,7 @@
 // Its player steps the main layer at 25 frames a second; export covers the main layer's kept
 // range. While it shows, the frame rate and render size follow the main video.
 #include "core/StateProcess.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 #include <vector>

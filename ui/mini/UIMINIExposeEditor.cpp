@@ -21,8 +21,8 @@
 #include "model/params/AnimParam.h"
 #include "model/params/GroupParam.h"
 #include "ops/EditorHooks.h"
-#include "ui/shell/canvas/ShellWidgets.h"
-#include "ui/shell/panels/UIWarningBox.h"
+#include "ui/kit/ShellWidgets.h"
+#include "ui/props/UIWarningBox.h"
 
 #include <charconv>
 

@@ -3,7 +3,7 @@
 // MINI control, under which label, group and order (and which components of a vector), whether
 // its prop's tool or editor is offered, whether its layer gets a playback-speed control, and
 // whether its layer is the main layer. Closing keeps the project's "mini" marker in step.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <memory>

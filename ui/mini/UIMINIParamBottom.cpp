@@ -11,7 +11,7 @@
 #include "mini/MINIGrouping.h"
 #include "ui/mini/MINIParam.h"
 #include "ui/mini/UIMINIParamUp.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 
 namespace Quorvel::UI {
 

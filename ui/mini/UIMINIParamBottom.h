@@ -2,7 +2,7 @@
 // The MINI screen's group bar: one button per top-level control, or, inside a group, a back
 // button and the group's controls. A tap selects a button and fills the upper panel; a tap on
 // the selected button hides or shows the panel.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <memory>

@@ -10,7 +10,7 @@
 #include "mini/MINIParamFloat.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // release near the start snaps onto it, and a double tap returns to it.
 #include "engine/ui/EventHandlers.h"
 #include "mini/MINIScroll.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 // The MINI screen's upper panel: the widgets of the control whose bar button is selected.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 

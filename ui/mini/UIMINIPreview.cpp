@@ -16,7 +16,7 @@
 #include "model/nodes/media/NodeMediaAudio.h"
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/nodes/media/NodeMediaVideo.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
 #include <cmath>

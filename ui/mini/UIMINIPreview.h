@@ -3,7 +3,7 @@
 // the layer's thumbnail), a play indicator tapped or dragged to seek with the time under it, and
 // for video and audio two trim handles that choose the kept range, which plays and is exported.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <memory>

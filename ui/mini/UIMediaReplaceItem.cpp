@@ -24,7 +24,7 @@
 #include "project/FileManager.h"
 #include "ui/mini/TPAssetItem.h"
 #include "ui/mini/UITP.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 // the slot. Applying fits the layer to its slot and installs a copy of the file in the project.
 #include "engine/ui/EventHandlers.h"
 #include "mini/MediaFit.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <memory>

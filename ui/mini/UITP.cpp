@@ -38,9 +38,9 @@
 #include "project/MediaRegistry.h"
 #include "ui/mini/TPAssetItem.h"
 #include "ui/mini/UIMediaReplaceItem.h"
-#include "ui/shell/canvas/ShellWidgets.h"
-#include "ui/shell/canvas/UICanvasApp.h"
-#include "ui/shell/viewport/UIViewport.h"
+#include "ui/kit/ShellWidgets.h"
+#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/editor/viewport/UIViewport.h"
 
 #include <algorithm>
 #include <filesystem>

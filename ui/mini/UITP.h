@@ -5,7 +5,7 @@
 // clip trimmed into the slot through a window), edit a text, then save the result as a new
 // project or export it.
 #include "core/StateProcess.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <map>
 #include <memory>

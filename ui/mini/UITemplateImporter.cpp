@@ -18,7 +18,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "project/FileManager.h"
 #include "ui/mini/UITP.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 
 namespace Quorvel::UI {
 

@@ -4,7 +4,7 @@
 // main layer, else in the template player), or into the open project as one group layer. A
 // video without readable code ends in a question offering to pick another.
 #include "core/StateProcess.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "ui/props/PSwap.h"
 
 #include "model/params/ConstParams.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 namespace Quorvel::UI {
 

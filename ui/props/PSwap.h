@@ -3,7 +3,7 @@
 // constants' own setters (no undoable edit), then runs the row's callback to re-show the fields.
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Image.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <memory>

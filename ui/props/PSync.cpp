@@ -5,7 +5,7 @@
 
 #include "engine/log/Log.h"
 #include "model/params/GroupParam.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 namespace Quorvel::UI {
 

@@ -3,7 +3,7 @@
 // direct change of the model, not an undoable edit).
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Image.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 

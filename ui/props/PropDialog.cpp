@@ -1,8 +1,8 @@
 #include "ui/props/PropDialog.h"
 
 #include "core/Extension.h"
-#include "ui/shell/UIDlg.h"
-#include "ui/shell/UIOverlay.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIOverlay.h"
 
 namespace Quorvel::UI {
 

@@ -28,10 +28,11 @@
 #include "ui/props/UIPropList.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/props/UITextParam.h"
-#include "ui/shell/panels/UIWarningBox.h"
-#include "ui/shell/UIFrame.h"
-#include "ui/shell/UIIcon.h"
-#include "ui/shell/UILayout.h"
+#include "ui/props/UIWarningBox.h"
+#include "ui/kit/RowList.h"
+#include "ui/kit/UIFrame.h"
+#include "ui/kit/UIIcon.h"
+#include "ui/editor/UILayout.h"
 
 #include <functional>
 
@@ -62,6 +63,7 @@ void BuildContainer(SceneObject& root) {
     group->childForceExpandHeight = false;
     group->childControlWidth = group->childForceExpandWidth = true;
     group->spacing = 2;
+    group->Owner()->AddComponent<RowList>();
     auto* list = scroll->Owner()->AddComponent<UIPropList>();
     list->Group = group;
     list->ScrollRect = scroll;
@@ -128,6 +130,7 @@ void BuildPropItem(SceneObject& root) {
     group->spacing = 1;
     params->AddComponent<Engine::UI::ContentSizeFitter>()->verticalFit =
         Engine::UI::ContentSizeFitter::FitMode::PreferredSize;
+    params->AddComponent<RowList>();
     row->Group = group;
     params->SetActive(false);
 
@@ -261,6 +264,7 @@ void InnerRowsGroup(SceneObject& root, Row* row, float h) {
     v->childControlHeight = v->childForceExpandHeight = false;
     v->childControlWidth = v->childForceExpandWidth = true;
     v->padding.left = 24;
+    group->AddComponent<RowList>();
     row->Group = group;
 }
 

@@ -1,9 +1,9 @@
 #include "ui/props/RegisterPropsPanel.h"
 #include "mini/MINIHooks.h"
 
-#include "ui/shell/explorer/ExplorerData.h"
-#include "ui/shell/bars/UIStatus.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/editor/explorer/ExplorerData.h"
+#include "ui/editor/bars/UIStatus.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 
 #include "core/Context.h"
 #include "engine/log/Log.h"
@@ -22,7 +22,7 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
-#include "ui/shell/panels/UIWarningBox.h"
+#include "ui/props/UIWarningBox.h"
 
 namespace Quorvel::UI {
 namespace {

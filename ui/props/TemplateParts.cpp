@@ -5,7 +5,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiControls.h"
-#include "ui/shell/UIIcon.h"
+#include "ui/kit/UIIcon.h"
 
 namespace Quorvel::UI::TemplateParts {
 

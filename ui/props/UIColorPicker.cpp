@@ -11,9 +11,9 @@
 #include "ui/props/UIColorTexPicker.h"
 #include "ui/props/UIColorWheel.h"
 #include "ui/props/UIParamColor.h"
-#include "ui/shell/ModalStack.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/kit/ModalStack.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // button. One opening, from Activate to Deactivate, is one undoable edit of the colour; while it
 // shows, the colour renders as picked instead of from its keys.
 #include "engine/scene/Handle.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 

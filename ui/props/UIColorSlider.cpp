@@ -1,5 +1,7 @@
 #include "ui/props/UIColorSlider.h"
 
+#include "ui/kit/PressDrag.h"
+
 #include "core/Dispatcher.h"
 #include "core/Env.h"
 #include "engine/gpu/GfxContext.h"
@@ -152,14 +154,10 @@ void UIColorSlider::hideInput() {
 }
 
 void UIColorSlider::Update() {
-    auto* events = Engine::UI::EventSystem::Current();
-    if (!events) return;
-    const bool down = events->InputSource().MouseButton(0);
-    const bool pressed = down && !wasDown_;
-    wasDown_ = down;
+    const auto at = PressDrag::FreshPress(wasDown_);
     // A press outside the typing field hides it without applying.
-    if (!pressed || !InputField || !InputField->Owner()->ActiveSelf() || !InputBkg) return;
-    if (!RectOf(InputBkg->Owner())->WorldRect().Contains(events->InputSource().MousePosition())) hideInput();
+    if (!at || !InputField || !InputField->Owner()->ActiveSelf() || !InputBkg) return;
+    if (PressDrag::Outside(InputBkg->Owner(), *at)) hideInput();
 }
 
 } // namespace Quorvel::UI

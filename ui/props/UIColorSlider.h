@@ -3,7 +3,7 @@
 // channel letter and its value as a whole number; a tap on the number opens a typing field.
 // Mode 0 to 2 are hue, saturation and brightness (HSB type) or red, green and blue (RGB type);
 // mode 3 is the alpha in both.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <memory>

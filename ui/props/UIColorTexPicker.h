@@ -2,7 +2,7 @@
 // The colour picker's eyedropper: a still picture of the project (or of the layer's own media for a
 // colour that samples its source), from which a tap or a drag picks the colour under the pointer.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <glm/vec2.hpp>
 

@@ -4,7 +4,7 @@
 // A drag that starts on the ring changes only the hue, one that starts inside it only saturation
 // and brightness; every change is written into the picker's open edit.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <glm/vec2.hpp>
 

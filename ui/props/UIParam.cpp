@@ -2,7 +2,7 @@
 
 #include "model/params/GroupParam.h"
 #include "ui/props/UIParamItem.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 namespace Quorvel::UI {
 
@@ -23,6 +23,17 @@ void UIParam::SetTextColor(const glm::vec4& color) {
 
 void UIParam::Select(bool) {
     if (onSelectCB_) onSelectCB_(this);
+}
+
+void UIParam::Awake() {
+    press_ = Owner()->AddComponent<DragToValue>();
+    press_->ForwardTo(this);
+    PressDrag::Reactions& on = press_->On;
+    on.beginDrag = [this](Engine::UI::PointerEventData& e) { OnBeginDrag(e); };
+    on.drag = [this](Engine::UI::PointerEventData& e) { OnDrag(e); };
+    on.endDrag = [this](Engine::UI::PointerEventData& e) { OnEndDrag(e); };
+    on.pressAnywhere = [this](glm::vec2 screen) { OnPressAnywhere(screen); };
+    Widget::Awake();
 }
 
 void UIParam::OnPointerUp(Engine::UI::PointerEventData&) {

@@ -5,7 +5,8 @@
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/PressDrag.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <memory>
@@ -18,14 +19,8 @@ namespace Quorvel::UI {
 
 class UIParamItem;
 
-class UIParam : public Widget,
-                public Engine::UI::IPointerDownHandler,
-                public Engine::UI::IPointerUpHandler,
-                public Engine::UI::IPointerExitHandler,
-                public Engine::UI::IBeginDragHandler,
-                public Engine::UI::IDragHandler,
-                public Engine::UI::IEndDragHandler,
-                public Engine::UI::IPointerClickHandler {
+// Its gestures come from the DragToValue it adds to its object when created.
+class UIParam : public Widget {
 public:
     using SelectCB = std::function<void(UIParam*)>;
 
@@ -38,15 +33,19 @@ public:
     virtual void SetTextColor(const glm::vec4& color);
     virtual void Select(bool flag);
 
-    void OnPointerDown(Engine::UI::PointerEventData&) override {}
-    void OnPointerUp(Engine::UI::PointerEventData& e) override;
-    void OnPointerExit(Engine::UI::PointerEventData&) override {}
-    virtual void OnLongPress() {}
-    void OnBeginDrag(Engine::UI::PointerEventData&) override {}
-    void OnDrag(Engine::UI::PointerEventData&) override {}
-    void OnEndDrag(Engine::UI::PointerEventData&) override {}
-    void OnPointerClick(Engine::UI::PointerEventData&) override {}
+    virtual void OnPointerDown(Engine::UI::PointerEventData&) {}
+    virtual void OnPointerUp(Engine::UI::PointerEventData& e);
+    virtual void OnPointerExit(Engine::UI::PointerEventData&) {}
+    virtual void OnBeginDrag(Engine::UI::PointerEventData&) {}
+    virtual void OnDrag(Engine::UI::PointerEventData&) {}
+    virtual void OnEndDrag(Engine::UI::PointerEventData&) {}
+    virtual void OnPointerClick(Engine::UI::PointerEventData&) {}
+    // A fresh left press anywhere on screen (closes a typing field pressed outside).
+    virtual void OnPressAnywhere(glm::vec2 screen) {}
     virtual void RefreshText() {}
+
+    void Awake() override;
+    DragToValue* Press() const { return press_; }
 
     const std::shared_ptr<Data::BaseParam>& Param() const { return param_; }
     UIParamItem* OwnerRow() const { return owner_; }
@@ -56,6 +55,7 @@ protected:
     // change about to be made shows on its key strip.
     void ExpandRowWhenKeyed();
 
+    DragToValue* press_ = nullptr;
     UIParamItem* owner_ = nullptr;
     std::shared_ptr<Data::BaseParam> param_;
     SelectCB onSelectCB_;

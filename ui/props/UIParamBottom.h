@@ -1,7 +1,7 @@
 #pragma once
 // The lower half of an animated parameter row: the holder of the row's keyframe strip, which it
 // keeps aligned with the time bar's scroll.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <glm/vec2.hpp>
 

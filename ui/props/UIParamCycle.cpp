@@ -10,7 +10,7 @@
 #include "ops/EditorHooks.h"
 #include "ui/props/UIParamFloat.h"
 #include "ui/props/UIParamItem.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 #include <cmath>
 
@@ -152,18 +152,9 @@ void UIParamCycle::OnEndDrag(Engine::UI::PointerEventData&) {
     Ops::DataUpdater::Main().EndParam(true);
 }
 
-void UIParamCycle::Update() {
-    UIParam::Update();
-    auto* events = Engine::UI::EventSystem::Current();
-    if (!events) return;
-    const bool down = events->InputSource().MouseButton(0);
-    const bool pressed = down && !wasDown_;
-    wasDown_ = down;
-    if (!pressed) return;
-    const glm::vec2 p = events->InputSource().MousePosition();
+void UIParamCycle::OnPressAnywhere(glm::vec2 screen) {
     for (Engine::UI::InputField* input : {LeftInput, RightInput})
-        if (input && input->Owner()->ActiveSelf() && !Engine::UI::RectOf(input->Owner())->WorldRect().Contains(p))
-            hide(input);
+        if (input && input->Owner()->ActiveSelf() && PressDrag::Outside(input->Owner(), screen)) hide(input);
 }
 
 } // namespace Quorvel::UI

@@ -28,7 +28,7 @@ public:
     void OnSetRight(const std::string& text);
 
     void OnCreated() override;
-    void Update() override;
+    void OnPressAnywhere(glm::vec2 screen) override;
 
 private:
     void store(float value, Engine::UI::InputField* input);
@@ -36,7 +36,6 @@ private:
     bool dragged_ = false;
     bool dragOnLeft_ = false;
     float startSnap_ = 0;
-    bool wasDown_ = false;
     bool closing_ = false;
 };
 

@@ -23,10 +23,10 @@
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/PropDialog.h"
-#include "ui/shell/UILayout.h"
-#include "ui/shell/canvas/UICanvasApp.h"
-#include "ui/shell/explorer/ExplorerData.h"
-#include "ui/shell/explorer/UIExplorer.h"
+#include "ui/editor/UILayout.h"
+#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/editor/explorer/ExplorerData.h"
+#include "ui/editor/explorer/UIExplorer.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -19,8 +19,8 @@
 #include "ui/props/ParamLookup.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropItem.h"
-#include "ui/shell/UIInfo.h"
-#include "ui/shell/UIOverlay.h"
+#include "ui/kit/UIInfo.h"
+#include "ui/kit/UIOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -272,17 +272,8 @@ void UIParamFloat::refetch() {
     if (auto* d = Dispatcher::Main()) d->Enqueue(*finish, 1);
 }
 
-void UIParamFloat::Update() {
-    UIParam::Update();
-    auto* events = Engine::UI::EventSystem::Current();
-    if (!events) return;
-    const bool down = events->InputSource().MouseButton(0);
-    const bool pressed = down && !wasDown_;
-    wasDown_ = down;
-    if (!pressed || !Typing() || !InputBkg) return;
-    const auto c = Engine::UI::RectOf(InputBkg->Owner())->WorldRect();
-    const glm::vec2 p = events->InputSource().MousePosition();
-    if (!c.Contains(p)) hideInput();
+void UIParamFloat::OnPressAnywhere(glm::vec2 screen) {
+    if (Typing() && InputBkg && PressDrag::Outside(InputBkg->Owner(), screen)) hideInput();
 }
 
 } // namespace Quorvel::UI

@@ -31,7 +31,7 @@ public:
     bool Typing() const;
 
     void OnCreated() override;
-    void Update() override;
+    void OnPressAnywhere(glm::vec2 screen) override;
 
     // The parameters a drag or typed edit of `param` records (the vector of a component, every
     // component's setting of a nested influence, else the parameter itself).
@@ -48,7 +48,6 @@ private:
     EViewType viewType_ = EViewType::Normal;
     bool dragged_ = false;
     bool oriExpEnabled_ = false;
-    bool wasDown_ = false;
     bool closing_ = false;
 };
 

@@ -22,8 +22,9 @@
 #include "ui/props/UIParam.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropList.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/panels/UITipManager.h"
+#include "ui/kit/RowList.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/editor/panels/UITipManager.h"
 
 #include <algorithm>
 
@@ -59,6 +60,11 @@ void UIParamItem::OnExpand() {
 }
 
 void UIParamItem::SetHeight(float height) { Rect()->SetSizeDelta({Rect()->SizeDelta().x, height}); }
+
+void UIParamItem::HeightChanged() {
+    SetHeight(GetHeight());
+    RowList::RowChanged(Owner());
+}
 
 glm::vec4 UIParamItem::RestingColor() const { return RestingColorOf(Param.get(), Expanded(), List != nullptr); }
 

@@ -7,7 +7,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "ui/shell/GroupItem.h"
+#include "ui/kit/GroupItem.h"
 
 #include <functional>
 #include <memory>
@@ -55,6 +55,8 @@ public:
     virtual void Activate(ParamPtr param, UIPropItem* prop, bool forcesync);
     virtual void Expand(bool flag) {}
     virtual float GetHeight() { return 50; }
+    // A row counts its own height in its list, shown or not yet drawn.
+    float GetLayoutHeight() override { return GetHeight(); }
     virtual void Highlight(bool flag, bool recenter = false, float fade = -1, float delay = 0,
                            EHighlight type = EHighlight::Info);
     virtual void UpdateIndicatorPos(float p) {}
@@ -71,6 +73,8 @@ public:
     void CenterOnMe();
     // The row's rectangle takes `height`.
     void SetHeight(float height);
+    // The row takes GetHeight() and its list lays out again this frame.
+    void HeightChanged();
     // The background of the row at rest: its level by kind and state, times the brightness.
     glm::vec4 RestingColor() const;
     static glm::vec4 RestingColorOf(const Data::BaseParam* param, bool expanded, bool list);

@@ -25,9 +25,9 @@
 #include "ui/props/UIParamBottom.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
-#include "ui/shell/UIPopMenu.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/kit/UIPopMenu.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UIKeyMarks.h"
 #include "ui/timeline/UITimeBar.h"
@@ -130,9 +130,7 @@ void UIParamItemAnim::Expand(bool flag) {
         if (Engine::SceneObject* button = IconKey->Owner()->Parent()) button->SetActive(effective);
         IconKey->color = UIStyle::Instance().Front(0);
     }
-    SetHeight(GetHeight());
-    if (List) List->Refresh();
-    if (prop_) prop_->Refresh();
+    HeightChanged();
     if (effective) ResetKeyFrames();
     ResetBottom();
     if (!effective)

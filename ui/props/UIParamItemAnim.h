@@ -7,7 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "ui/props/UIParamItem.h"
-#include "ui/shell/UIIcon.h"
+#include "ui/kit/UIIcon.h"
 
 #include <vector>
 

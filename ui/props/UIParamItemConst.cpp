@@ -21,10 +21,7 @@ void UIParamItemConst::Activate(ParamPtr param, UIPropItem* prop, bool forcesync
     RefreshText();
 }
 
-void UIParamItemConst::Expand(bool) {
-    SetHeight(GetHeight());
-    if (prop_) prop_->Refresh();
-}
+void UIParamItemConst::Expand(bool) { HeightChanged(); }
 
 float UIParamItemConst::GetHeight() { return PropTemplates::ParamHeight(); }
 

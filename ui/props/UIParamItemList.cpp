@@ -21,8 +21,8 @@
 #include "ui/props/PropTemplates.h"
 #include "ui/props/UIParamItemListAdd.h"
 #include "ui/props/UIPropItem.h"
-#include "ui/shell/panels/UIWarningBox.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/props/UIWarningBox.h"
+#include "ui/kit/UIStyle.h"
 
 #include <algorithm>
 
@@ -51,17 +51,7 @@ void UIParamItemList::Activate(ParamPtr param, UIPropItem* prop, bool forcesync)
     list_ = std::dynamic_pointer_cast<PList>(Param);
     if (DeleteBtn) DeleteBtn->SetActive(list_ && list_->DynamicChild);
     if (HelpBtn) HelpBtn->SetActive(list_ && !list_->HelpURL.empty());
-    const float h = PropTemplates::ParamHeight();
-    if (Header) {
-        Engine::UI::RectTransform* r = Engine::UI::RectOf(Header);
-        r->SetSizeDelta({r->SizeDelta().x, 0.7f * h});
-    }
-    if (Group) {
-        Engine::UI::RectTransform* r = Engine::UI::RectOf(Group);
-        r->SetOffsetMax({r->OffsetMax().x, -0.7f * h});
-        r->SetOffsetMin({r->OffsetMin().x, 0});
-    }
-    for (Engine::UI::Image* f : Fronts) f->color = UIStyle::Instance().Front(0);
+    placeTitle(PropTemplates::ParamHeight());
     Engine::Handle<UIParamItemList> self(this);
     resetCB_ = MakeValueChanged([self](const std::string& name, EDataChange change) {
         if (UIParamItemList* row = self.Get()) row->OnListReset(name, change);
@@ -156,57 +146,10 @@ void UIParamItemList::OnPooled() {
     if (HelpBtn) HelpBtn->SetActive(false);
 }
 
-float UIParamItemList::GetHeight() {
-    float h = 0.7f * PropTemplates::ParamHeight() + 5;
-    if (!Expanded()) return h;
-    for (UIParamItem* row : uiParams_) h += row->GetHeight();
-    if (list_ && list_->DynamicOwner) h += UIParamItemListAdd::Height;
-    return h;
-}
-
-void UIParamItemList::Expand(bool flag) {
-    for (UIParamItem* row : uiParams_) row->Expand(row->Expanded());
-    if (Group) Group->SetActive(flag);
-    SetHeight(GetHeight());
-    if (Icon && list_ && list_->Icon.empty()) Engine::UI::RectOf(Icon->Owner())->SetLocalZRotation(flag ? 90.0f : 0.0f);
-    if (Bkg) Bkg->color = UIStyle::Instance().Bkg(flag ? 3 : 2);
-    if (List) List->Refresh();
-    else if (prop_) prop_->Refresh();
-}
-
-void UIParamItemList::Refresh() {
-    SetHeight(GetHeight());
-    if (auto* up = dynamic_cast<UIParamItemList*>(List); up && up != this) up->Refresh();
-    else if (prop_) prop_->Refresh(); // the top of the chain: the prop row re-lays itself out
-}
-
-void UIParamItemList::Highlight(bool flag, bool recenter, float fade, float delay, EHighlight type) {
-    for (UIParamItem* row : uiParams_) row->Highlight(flag, recenter, fade, delay, type);
-}
-
-void UIParamItemList::UpdateIndicatorPos(float p) {
-    for (UIParamItem* row : uiParams_) row->UpdateIndicatorPos(p);
-}
-void UIParamItemList::ShowPlayIndicatorPos(bool active, float p) {
-    for (UIParamItem* row : uiParams_) row->ShowPlayIndicatorPos(active, p);
-}
-void UIParamItemList::SyncScroll(glm::vec2 normPos) {
-    if (!Expanded()) return;
-    for (UIParamItem* row : uiParams_) row->SyncScroll(normPos);
-}
-void UIParamItemList::ResetKeyFrames() {
-    for (UIParamItem* row : uiParams_) row->ResetKeyFrames();
-}
-void UIParamItemList::RefreshKeyFrames() {
-    for (UIParamItem* row : uiParams_) row->RefreshKeyFrames();
-}
-void UIParamItemList::SortKeyFrames() {
-    for (UIParamItem* row : uiParams_) row->SortKeyFrames();
-}
+void UIParamItemList::Expand(bool flag) { expandInner(flag, list_ && list_->Icon.empty()); }
 
 void UIParamItemList::RefreshText() {
-    if (Expanded())
-        for (UIParamItem* row : uiParams_) row->RefreshText();
+    UIParamItemNested::RefreshText();
     RefreshEnable();
 }
 

@@ -5,7 +5,7 @@
 // depend on changes, and forgets those callbacks when it returns to the pool.
 #include "engine/ui/Image.h"
 #include "model/params/BaseParam.h"
-#include "ui/props/UIParamItem.h"
+#include "ui/props/UIParamItemNested.h"
 
 #include <memory>
 
@@ -17,36 +17,19 @@ namespace Quorvel::UI {
 
 class UIParamItemListAdd;
 
-class UIParamItemList : public UIParamItem, public UIListInterface {
+class UIParamItemList : public UIParamItemNested {
 public:
-    Engine::SceneObject* Group = nullptr;
-    Engine::UI::Image* Icon = nullptr;
-    Engine::SceneObject* Header = nullptr;
-    std::vector<UIParamItem*> uiParams_;
     UIParamItemListAdd* listAdd_ = nullptr;
     Engine::SceneObject* EnableBtn = nullptr;
     Engine::UI::Image* EnableFrame = nullptr;
     Engine::UI::Image* EnableCheck = nullptr;
-    std::vector<Engine::UI::Image*> Fronts;
     Engine::SceneObject* DeleteBtn = nullptr;
     Engine::SceneObject* HelpBtn = nullptr;
 
     void OnPooled() override;
     void Activate(ParamPtr param, UIPropItem* prop, bool forcesync) override;
     void Expand(bool flag) override;
-    float GetHeight() override;
-    void Highlight(bool flag, bool recenter, float fade, float delay, EHighlight type) override;
-    void UpdateIndicatorPos(float p) override;
-    void ShowPlayIndicatorPos(bool active, float p) override;
-    void SyncScroll(glm::vec2 normPos) override;
-    void ResetKeyFrames() override;
-    void RefreshKeyFrames() override;
-    void SortKeyFrames() override;
     void RefreshText() override;
-
-    void Refresh() override;
-    std::vector<UIParamItem*> ListParams() override { return uiParams_; }
-    bool ListExpanded() override { return Expanded(); }
 
     UIParamItem* CreateSubParam(const ParamPtr& param);
     UIParamItem* FindParam(const ParamPtr& param) const;

@@ -1,7 +1,7 @@
 #include "ui/props/UIParamItemListAdd.h"
 
 #include "core/Extension.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 namespace Quorvel::UI {
 

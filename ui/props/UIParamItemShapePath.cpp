@@ -21,10 +21,10 @@
 #include "ui/props/UIFolderChooser.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
-#include "ui/shell/UIInfo.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/kit/UIInfo.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 
 namespace Quorvel::UI {
 
@@ -39,14 +39,7 @@ void UIParamItemShapePath::SetExpanded(bool flag) {
 void UIParamItemShapePath::Activate(ParamPtr param, UIPropItem* prop, bool forcesync) {
     path_ = std::dynamic_pointer_cast<PPath>(param);
     UIParamItem::Activate(std::move(param), prop, forcesync);
-    const float h = PropTemplates::ParamHeight();
-    if (Header) Engine::UI::RectOf(Header)->SetSizeDelta({Engine::UI::RectOf(Header)->SizeDelta().x, 0.7f * h});
-    if (Group) {
-        Engine::UI::RectTransform* r = Engine::UI::RectOf(Group);
-        r->SetOffsetMax({r->OffsetMax().x, -0.7f * h});
-        r->SetOffsetMin({r->OffsetMin().x, 0});
-    }
-    for (Engine::UI::Image* f : Fronts) f->color = UIStyle::Instance().Front(0);
+    placeTitle(PropTemplates::ParamHeight());
     uiParams_.clear();
     if (path_ && Group) {
         if (UIParamItem* row = CreateSubParam(Param)) uiParams_.push_back(row);
@@ -80,57 +73,7 @@ void UIParamItemShapePath::RefreshTitle() {
     if (Label) Label->SetText(Extension::LocString("_path"));
 }
 
-float UIParamItemShapePath::GetHeight() {
-    float h = 0.7f * PropTemplates::ParamHeight() + 5;
-    if (Expanded())
-        for (UIParamItem* row : uiParams_) h += row->GetHeight();
-    return h;
-}
-
-void UIParamItemShapePath::Expand(bool flag) {
-    for (UIParamItem* row : uiParams_) row->Expand(row->Expanded());
-    if (Group) Group->SetActive(flag);
-    SetHeight(GetHeight());
-    if (Icon) Engine::UI::RectOf(Icon->Owner())->SetLocalZRotation(flag ? 90.0f : 0.0f);
-    if (Bkg) Bkg->color = UIStyle::Instance().Bkg(flag ? 3 : 2);
-    if (List) List->Refresh();
-    else if (prop_) prop_->Refresh();
-}
-
-void UIParamItemShapePath::Refresh() {
-    SetHeight(GetHeight());
-    if (List) List->Refresh();
-    else if (prop_) prop_->Refresh();
-}
-
-void UIParamItemShapePath::RefreshText() {
-    if (Expanded())
-        for (UIParamItem* row : uiParams_) row->RefreshText();
-}
-
-void UIParamItemShapePath::SyncScroll(glm::vec2 normPos) {
-    if (Expanded())
-        for (UIParamItem* row : uiParams_) row->SyncScroll(normPos);
-}
-
-void UIParamItemShapePath::Highlight(bool flag, bool recenter, float fade, float delay, EHighlight type) {
-    for (UIParamItem* row : uiParams_) row->Highlight(flag, recenter, fade, delay, type);
-}
-void UIParamItemShapePath::UpdateIndicatorPos(float p) {
-    for (UIParamItem* row : uiParams_) row->UpdateIndicatorPos(p);
-}
-void UIParamItemShapePath::ShowPlayIndicatorPos(bool active, float p) {
-    for (UIParamItem* row : uiParams_) row->ShowPlayIndicatorPos(active, p);
-}
-void UIParamItemShapePath::ResetKeyFrames() {
-    for (UIParamItem* row : uiParams_) row->ResetKeyFrames();
-}
-void UIParamItemShapePath::RefreshKeyFrames() {
-    for (UIParamItem* row : uiParams_) row->RefreshKeyFrames();
-}
-void UIParamItemShapePath::SortKeyFrames() {
-    for (UIParamItem* row : uiParams_) row->SortKeyFrames();
-}
+void UIParamItemShapePath::Expand(bool flag) { expandInner(flag, true); }
 
 void UIParamItemShapePath::RefreshCopyPasteText() {
     const UIStyle& style = UIStyle::Instance();

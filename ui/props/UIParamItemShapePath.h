@@ -4,7 +4,7 @@
 // Its expansion is the path's own PathExpanded flag.
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "ui/props/UIParamItem.h"
+#include "ui/props/UIParamItemNested.h"
 
 #include <memory>
 
@@ -14,34 +14,16 @@ class PPath;
 
 namespace Quorvel::UI {
 
-class UIParamItemShapePath : public UIParamItem, public UIListInterface {
+class UIParamItemShapePath : public UIParamItemNested {
 public:
-    Engine::SceneObject* Header = nullptr;
-    Engine::SceneObject* Group = nullptr;
-    Engine::UI::Image* Icon = nullptr;
-    std::vector<Engine::UI::Image*> Fronts;
     Engine::UI::Label* CopyText = nullptr;
     Engine::UI::Label* PasteText = nullptr;
-    std::vector<UIParamItem*> uiParams_;
 
     bool Expanded() const override;
     void SetExpanded(bool flag) override;
     void OnPooled() override;
     void Activate(ParamPtr param, UIPropItem* prop, bool forcesync) override;
     void Expand(bool flag) override;
-    float GetHeight() override;
-    void Highlight(bool flag, bool recenter, float fade, float delay, EHighlight type) override;
-    void UpdateIndicatorPos(float p) override;
-    void ShowPlayIndicatorPos(bool active, float p) override;
-    void SyncScroll(glm::vec2 normPos) override;
-    void ResetKeyFrames() override;
-    void RefreshKeyFrames() override;
-    void SortKeyFrames() override;
-    void RefreshText() override;
-
-    void Refresh() override;
-    std::vector<UIParamItem*> ListParams() override { return uiParams_; }
-    bool ListExpanded() override { return Expanded(); }
 
     UIParamItem* CreateSubParam(const ParamPtr& param);
     void RefreshTitle();

@@ -4,7 +4,7 @@
 // editor, playback and the edit operations reach every parameter row at once (current-time
 // and playback markers, key-strip scroll, value texts, key markers, the undo flash).
 #include "engine/ui/Label.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 #include <vector>

@@ -30,10 +30,11 @@
 #include "ui/props/UIPropItemInstance.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropList.h"
-#include "ui/shell/panels/UIWarningBox.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/UIpropEditor.h"
-#include "ui/shell/explorer/UIExplorer.h"
+#include "ui/props/UIWarningBox.h"
+#include "ui/kit/RowList.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/kit/UIpropEditor.h"
+#include "ui/editor/explorer/UIExplorer.h"
 #include "model/tracking/DataTracking.h"
 #include "model/tracking/ITrackingHolder.h"
 #include "ui/timeline/UIKeyMarks.h"
@@ -65,6 +66,9 @@ Engine::SceneObject* UIPropItem::ParamGroup() const { return Group ? Group->Owne
 
 void UIPropItem::Activate(NodePtr node, PropPtr data, EType type) {
     if (Data) Data->Expanded = false;
+    // A parameter row that grows or shrinks re-lays its prop row once, late in the frame.
+    if (RowList* rows = ParamGroup() ? ParamGroup()->GetComponent<RowList>() : nullptr)
+        rows->OnLaidOut = [this](float) { fitHeight(); };
     Node = std::move(node);
     const UIStyle& style = UIStyle::Instance();
     if (HideIcon) HideIcon->Owner()->SetActive(data && data->IsHidable());
@@ -351,13 +355,8 @@ float UIPropItem::GetExpandSize() const {
         return header + explorerHeader + umenu_->GetHeight();
     }
     if (!uiParams_.empty() || editor_) {
-        float h = header + (editor_ ? editor_->GetHeight() : 0.0f);
-        for (UIParamItem* row : uiParams_) h += row->GetHeight();
-        if (auto* v = dynamic_cast<Engine::UI::VerticalLayoutGroup*>(Group)) {
-            h += v->spacing * static_cast<float>(std::max<size_t>(uiParams_.size(), 1) - 1);
-            h += static_cast<float>(v->padding.top + v->padding.bottom);
-        }
-        return h;
+        const RowList* rows = Group ? Group->Owner()->GetComponent<RowList>() : nullptr;
+        return header + (rows ? rows->ContentHeight() : 0.0f);
     }
     // While the rows are being built they ask for the size before any is in the list.
     if (Built) Engine::Log::Warning("prop uiparam not inited!");
@@ -369,10 +368,7 @@ void UIPropItem::Refresh() {
         MenuIcon->SetState(UIIcon::EState::Normal);
         MenuIcon->SetEnabled(umenu_ != nullptr);
     }
-    if (Bkg) {
-        Engine::UI::RectTransform* r = Rect();
-        r->SetSizeDelta({r->SizeDelta().x, Expanded() ? GetExpandSize() : GetShrinkSize()});
-    }
+    fitHeight();
     RefreshText();
     if (MenuIcon) MenuIcon->Owner()->SetActive(Selected && !IsKind(Data.get(), "DataProjectSetting"));
     const UIStyle& style = UIStyle::Instance();
@@ -381,8 +377,13 @@ void UIPropItem::Refresh() {
     for (Engine::UI::Image* i : {AddIcon, ExportIcon})
         if (i) i->color = style.Bkg(0);
     if (ExportText) ExportText->color = style.Bkg(0);
-    if (GroupContainer* list = OwnerGroup(); list && list->Group)
-        Engine::UI::LayoutRebuilder::MarkLayoutForRebuild(Engine::UI::RectOf(list->Group->Owner()));
+    RowList::RowChanged(Owner());
+}
+
+void UIPropItem::fitHeight() {
+    if (!Bkg) return;
+    Engine::UI::RectTransform* r = Rect();
+    r->SetSizeDelta({r->SizeDelta().x, Expanded() ? GetExpandSize() : GetShrinkSize()});
 }
 
 void UIPropItem::RefreshText() {

@@ -7,9 +7,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "ui/shell/GroupContainer.h"
-#include "ui/shell/UIFrame.h"
-#include "ui/shell/UIIcon.h"
+#include "ui/kit/GroupContainer.h"
+#include "ui/kit/UIFrame.h"
+#include "ui/kit/UIIcon.h"
 
 #include <map>
 #include <memory>
@@ -142,6 +142,9 @@ public:
     void OnDisable() override;
 
 private:
+    // The row's height for its state (header alone, or with its rows or menu).
+    void fitHeight();
+
     void rebindInstance();
     EType type_ = EType::Prop;
 };

@@ -8,8 +8,8 @@
 #include "ui/props/UIPropItem.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
-#include "ui/shell/canvas/UICanvasApp.h"
-#include "ui/shell/viewport/UIViewContainer.h"
+#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/editor/viewport/UIViewContainer.h"
 #include "ui/tools/UIPointViewers.h"
 #include "ui/tools/UIViewTool.h"
 

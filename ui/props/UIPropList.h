@@ -2,7 +2,7 @@
 // The vertical list of prop rows of the property panel: one row per prop of the node in its
 // order (the root and audio layers without their transform), then the add row (the export row
 // for the root). A long press and drag reorders the props of the node as one operation.
-#include "ui/shell/GroupContainer.h"
+#include "ui/kit/GroupContainer.h"
 
 #include <memory>
 

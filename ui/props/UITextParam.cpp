@@ -4,7 +4,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/EventSystem.h"
 #include "render/RenderManager.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 
 namespace Quorvel::UI {
 
@@ -12,6 +12,16 @@ namespace {
 // Commits need the render manager's shared command buffer (after start-up, before shutdown).
 bool CanCommit() { return Renderer::RenderManager::SharedCommandBuffer != nullptr; }
 } // namespace
+
+void UITextParam::Awake() {
+    PressDrag::Reactions& on = Owner()->AddComponent<PressDrag>()->On;
+    on.click = [this](Engine::UI::PointerEventData& e) { OnPointerClick(e); };
+    // A press outside the typing field closes it.
+    on.pressAnywhere = [this](glm::vec2 screen) {
+        if (Typing() && PressDrag::Outside(InputBkg ? InputBkg->Owner() : InputField->Owner(), screen)) hide();
+    };
+    Widget::Awake();
+}
 
 void UITextParam::OnCreated() {
     Widget::OnCreated();
@@ -92,18 +102,6 @@ void UITextParam::hide() {
     InputField->Owner()->SetActive(false);
     closing_ = false;
     if (InputBkg) InputBkg->Owner()->SetActive(false);
-}
-
-void UITextParam::Update() {
-    Widget::Update();
-    auto* events = Engine::UI::EventSystem::Current();
-    if (!events) return;
-    const bool down = events->InputSource().MouseButton(0);
-    const bool pressed = down && !wasDown_;
-    wasDown_ = down;
-    if (!pressed || !Typing()) return;
-    Engine::SceneObject* area = InputBkg ? InputBkg->Owner() : InputField->Owner();
-    if (!Engine::UI::RectOf(area)->WorldRect().Contains(events->InputSource().MousePosition())) hide();
 }
 
 } // namespace Quorvel::UI

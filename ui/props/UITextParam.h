@@ -5,17 +5,16 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/PressDrag.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <string>
 
 namespace Quorvel::UI {
 
-class UITextParam : public Widget,
-                    public Engine::UI::IPointerClickHandler,
-                    public Engine::UI::IPointerDownHandler,
-                    public Engine::UI::IPointerUpHandler {
+// Its taps come from the PressDrag it adds to its object when created.
+class UITextParam : public Widget {
 public:
     using Setter = std::function<void(const std::string&)>;
     using Getter = std::function<std::string()>;
@@ -33,24 +32,21 @@ public:
     bool Enabled() const { return enabled_; }
     bool Typing() const;
 
-    void OnPointerClick(Engine::UI::PointerEventData& e) override;
-    void OnPointerDown(Engine::UI::PointerEventData&) override {}
-    void OnPointerUp(Engine::UI::PointerEventData&) override {}
+    void OnPointerClick(Engine::UI::PointerEventData& e);
     void ActivateInput(const Engine::UI::PointerEventData& e);
     void OnSubmit(const std::string& text);
     void OnEndEdit(const std::string& text);
     void OnSet(const std::string& text);
     void OnChanged(const std::string& text);
 
+    void Awake() override;
     void OnCreated() override;
-    void Update() override;
 
 private:
     void hide();
     Setter setter_;
     Getter getter_;
     bool enabled_ = true;
-    bool wasDown_ = false;
     bool closing_ = false;
 };
 

@@ -2,7 +2,7 @@
 // The key marks of one clip row: a small read-only marker per key of the row's layer (its own
 // keys, not those of its children) along the row's bar, drawn in the layer colour's inverse. The
 // time bar's rows show them for the selected layer, the clip editor's rows for each clip.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 #include <vector>

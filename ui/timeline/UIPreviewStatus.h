@@ -1,7 +1,7 @@
 #pragma once
 // The frame-cache strip under the time bar: which frames of the fetch node are cached or being
 // fetched, over the visible part only, painted into an RGBA texture of at most 128 pixels.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 #include <vector>

@@ -4,7 +4,7 @@
 // zooms (wheel, pinch, slider) keeping the play head in place, pans (right-button drag), steps
 // frames and key times, and scrolls by itself while a drag nears a panel's edge.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 // node alone, as bars on the time bar's zoomed axis. Rows move, trim, cut and reorder (a long
 // press); the more menu switches snapping and aligns the children; the markers show the current
 // time and where a dragged edge snapped.
-#include "ui/shell/GroupContainer.h"
+#include "ui/kit/GroupContainer.h"
 
 #include <memory>
 

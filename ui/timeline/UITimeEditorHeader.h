@@ -3,7 +3,7 @@
 // the selected clip's start and duration (stretch for video and audio) as time fields, and the
 // split and trim-to-media buttons.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <memory>

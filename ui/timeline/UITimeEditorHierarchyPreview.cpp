@@ -7,8 +7,8 @@
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "model/nodes/Node.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIStyle.h"
 #include "ui/timeline/LayerName.h"
 #include "ui/timeline/UITimeEditorItem.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // While a clip of a group (or a single layer) is dragged or trimmed, this overlay floats above
 // the pointer and shows the edited layer among its siblings in its own parent, live.
-#include "ui/shell/GroupContainer.h"
+#include "ui/kit/GroupContainer.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // double tap selects its layer, a long press starts reordering. The scrub line and the
 // hierarchy preview use read-only rows (no editor, no input).
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/GroupItem.h"
+#include "ui/kit/GroupItem.h"
 #include "ui/timeline/TimeAxis.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 // (the node itself when it has none), the bookmark markers with their hover test, and places the
 // play head on a tap; a left-button drag scrubs with seeking and audio.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/GroupContainer.h"
+#include "ui/kit/GroupContainer.h"
 
 #include <memory>
 #include <vector>

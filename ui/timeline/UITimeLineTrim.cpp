@@ -7,7 +7,7 @@
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "ops/DataUpdater.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/UITimeBar.h"
 #include "ui/timeline/UITimeEditor.h"

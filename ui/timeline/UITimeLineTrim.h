@@ -4,7 +4,7 @@
 // past the bar), running ahead of the pointer near the viewport's edges; a quick tap cuts the
 // clip at the play head. Each drag or tap is one time edit, keys included.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 namespace Engine::UI {
 class Image;

@@ -5,7 +5,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 #include "ui/timeline/TimeAxis.h"
 #include "ui/timeline/TimeScroll.h"
 

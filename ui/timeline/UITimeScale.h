@@ -3,7 +3,7 @@
 // "h:mm:ss:ff". The segment count follows the shared zoom so that at the maximum zoom there is a
 // tick per frame. Only the ticks inside the visible part (plus one each side) are shown; tick
 // objects are pooled and never destroyed while the ruler lives.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <vector>
 

@@ -12,8 +12,8 @@
 #include "model/params/PEnum.h"
 #include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/kit/ShellWidgets.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // rectangle, triangle, regular polygon, quad, polygon, line, polyline) and, for the disc,
 // rectangle, regular polygon and triangle, a row of their kinds. A press sets the shape type or
 // kind in one undo step and re-shows the panels. UIOption is the radio option widget.
-#include "ui/shell/UIpropEditor.h"
+#include "ui/kit/UIpropEditor.h"
 
 #include <array>
 #include <functional>

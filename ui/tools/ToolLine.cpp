@@ -4,7 +4,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiLineRenderer.h"
 #include "ui/curves/CurveLines.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 
 namespace Quorvel::UI {
 

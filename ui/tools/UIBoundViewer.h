@@ -1,7 +1,7 @@
 #pragma once
 // The outlines of the edited layer's parent group (dashed, in the group's label colour) and of
 // the project's root (thin, grey), shown while a transform, shape or text tool is on.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 #include "ui/tools/ToolLine.h"
 
 #include <array>

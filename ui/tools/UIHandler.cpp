@@ -3,9 +3,9 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "ui/shell/canvas/UICanvasApp.h"
-#include "ui/shell/viewport/UIViewContainer.h"
-#include "ui/shell/viewport/UIViewport.h"
+#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/editor/viewport/UIViewport.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // A handle sits at a screen point over the preview; dragging it reports begin, step and end to
 // its listener, and (when asked) shows the magnifier at the handle after every step.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <glm/vec2.hpp>
 

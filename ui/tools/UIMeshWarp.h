@@ -3,7 +3,7 @@
 // row and the right column), optionally the fine warped mesh, a handle per grid point and, for
 // the selected point, its four tangent handles (each tangent and its mirror through the point).
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIViewTool.h"
 

@@ -7,7 +7,7 @@
 // vector view given) edits a Bezier path; polygon mode a plain point list. The owning tools
 // configure and switch it.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIHandler.h"
 

@@ -4,7 +4,7 @@
 // point, and moves every selected point with it; a tangent handle pulls its tangent, the
 // opposite one following for a Bezier point.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 #include "ui/tools/ToolLine.h"
 
 #include <memory>

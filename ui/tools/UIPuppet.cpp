@@ -14,7 +14,7 @@
 #include "props/mesh/DataPuppet.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropItem.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/ToolTemplates.h"

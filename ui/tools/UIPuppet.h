@@ -3,7 +3,7 @@
 // dragged moves (or keys) it, and a second tap on a selected pin within half a second removes
 // it. The hint shows while the prop has no pins.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 #include "ui/tools/UIViewTool.h"
 
 #include <memory>

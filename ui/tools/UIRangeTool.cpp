@@ -9,7 +9,7 @@
 #include "ops/DataUpdater.h"
 #include "ui/curves/UIBands.h"
 #include "ui/props/PropKinds.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 #include "ui/tools/ToolPool.h"
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/ToolTemplates.h"

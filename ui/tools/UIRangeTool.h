@@ -3,7 +3,7 @@
 // each corner; dragging a corner moves the two edges that meet there. Also the view region's audio
 // slot, which shows the audio spectrum bands of the layer and edits nothing.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 #include "ui/tools/ToolLine.h"
 #include "ui/tools/UIViewTool.h"
 

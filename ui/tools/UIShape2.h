@@ -4,7 +4,7 @@
 // polyline whose points carry colours, the path editor for polygons and pen paths, or the painter.
 // Positions go through the shape's own view. Also the particle emitter's path tool.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/UIViewTool.h"
 

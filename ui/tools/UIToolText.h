@@ -2,7 +2,7 @@
 // The text box tool of 2D text layers: a handle on the middle of each edge of the text box sets
 // that side's margin, and a double click on the preview opens the text for typing.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 #include "ui/tools/UIViewTool.h"
 
 #include <array>

@@ -5,8 +5,8 @@
 #include "engine/ui/Image.h"
 #include "model/OpenProject.h"
 #include "ops/EditorHooks.h"
-#include "ui/shell/viewport/UIViewContainer.h"
-#include "ui/shell/viewport/UIZoom.h"
+#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/editor/viewport/UIZoom.h"
 
 namespace Quorvel::UI {
 

@@ -5,7 +5,7 @@
 // tool on twice in a row. Tools that take pointer input on their own surface turn it on with
 // EnableSurface; drags with another button than the primary one go on to the view's pan.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 

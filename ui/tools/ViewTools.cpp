@@ -2,7 +2,7 @@
 
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/RectTransform.h"
-#include "ui/shell/viewport/UIViewContainer.h"
+#include "ui/editor/viewport/UIViewContainer.h"
 #include "ui/tools/ToolTemplates.h"
 #include "ui/tools/UIBoundViewer.h"
 #include "ui/tools/UIPointViewers.h"
@@ -28,7 +28,7 @@
 #include "ops/EditorHooks.h"
 #include "ui/tools/ToolSpace.h"
 #include "props/mesh/MeshWarpToolHooks.h"
-#include "ui/shell/canvas/UICanvasApp.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 
 #include <algorithm>
 #include <utility>

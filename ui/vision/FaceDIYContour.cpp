@@ -5,8 +5,8 @@
 #include "engine/ui/UiLineRenderer.h"
 #include "ui/colour/MRWidget.h"
 #include "ui/curves/CurveLines.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/UIStyleTextures.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/kit/UIStyleTextures.h"
 #include "ui/vision/FaceDIYHandler.h"
 
 #include <map>

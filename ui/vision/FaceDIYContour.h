@@ -3,7 +3,7 @@
 // handles on the schematic face, solid lines between their places and dashed lines between their
 // rest places, and the brush-size slider of the selected point.
 #include "engine/scene/Handle.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 #include <string>

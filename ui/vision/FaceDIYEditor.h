@@ -2,7 +2,7 @@
 // The face-reshape prop's panel: a schematic face on which one point group at a time (chosen by
 // the tag bar) is dragged, the detected faces' thumbnails to choose the face reshaped, and the
 // buttons that switch the prop off, show its debug view and reset the group shown.
-#include "ui/shell/UIpropEditor.h"
+#include "ui/kit/UIpropEditor.h"
 
 #include <array>
 #include <string>

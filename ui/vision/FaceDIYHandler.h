@@ -5,7 +5,7 @@
 // press selects it and shows the brush-size slider.
 #include "engine/scene/Handle.h"
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <memory>
 

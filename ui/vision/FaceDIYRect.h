@@ -1,7 +1,7 @@
 #pragma once
 // A thumbnail of a detected face in the face-reshape panel; a press makes it the face reshaped.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <opencv2/core.hpp>
 

@@ -12,9 +12,9 @@
 #include "ops/EditorHooks.h"
 #include "ops/OPApplyTrack.h"
 #include "ops/OPManager.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/canvas/ShellWidgets.h"
-#include "ui/shell/explorer/ExplorerData.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/kit/ShellWidgets.h"
+#include "ui/editor/explorer/ExplorerData.h"
 #include "vision/tracking/DataMotionTracker.h"
 
 namespace Quorvel::UI {

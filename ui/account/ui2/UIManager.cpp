@@ -18,8 +18,8 @@
 #include "engine/ui/UiControls.h"
 #include "engine/ui/UiFind.h"
 #include "ui/account/AccountBuild.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIStyle.h"
 
 
 namespace Quorvel::UI2 {

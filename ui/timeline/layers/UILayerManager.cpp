@@ -18,9 +18,9 @@
 #include "ops/OPLayerManager.h"
 #include "ops/OPManager.h"
 #include "ops/OPSelectNode.h"
-#include "ui/shell/UIOverlay.h"
-#include "ui/shell/UIStyle.h"
-#include "ui/shell/canvas/ShellWidgets.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIStyle.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/timeline/LayerName.h"
 #include "ui/timeline/layers/UITreeView.h"
 

@@ -3,7 +3,7 @@
 // after or into groups, new groups made, layers deleted (several at once in multi-selection) and
 // renamed. It edits a mirror of the tree with an undo of its own; closing applies every
 // structural change as one undoable operation, or only selects the picked layer.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 #include "ui/timeline/layers/DataItem.h"
 
 #include <map>

@@ -3,7 +3,7 @@
 // group), one box per child (the top layer first) and its tail item (the group's shadow node);
 // other boxes hold nothing. The box knows its kind from that shape, shows a selection look and
 // turns taps into selection, group opening and the new-node menu.
-#include "ui/shell/GroupContainer.h"
+#include "ui/kit/GroupContainer.h"
 
 #include <memory>
 

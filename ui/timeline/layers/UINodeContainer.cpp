@@ -13,7 +13,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "ops/OPChangeHierarchy.h"
 #include "ops/OPManager.h"
-#include "ui/shell/UIStyle.h"
+#include "ui/kit/UIStyle.h"
 #include "ui/timeline/TimeScroll.h"
 #include "ui/timeline/layers/UIPropNode.h"
 

@@ -3,7 +3,7 @@
 // Structural operations call back into it to add, remove and rebuild boxes; a long press on a
 // box drags it live among its siblings or into and out of groups, committed on release as one
 // hierarchy-change operation.
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <map>
 #include <memory>

@@ -5,7 +5,7 @@
 // arrow expands, and dragging rows drops them before, after or into another row through six
 // data callbacks that edit the caller's tree.
 #include "engine/ui/EventHandlers.h"
-#include "ui/shell/Widget.h"
+#include "ui/kit/Widget.h"
 
 #include <functional>
 #include <set>

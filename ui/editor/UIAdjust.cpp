@@ -1,0 +1,124 @@
+#include "ui/editor/UIAdjust.h"
+
+#include "core/Config.h"
+#include "core/Env.h"
+#include "core/PlayerConfig.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "ui/curves/UIParamEditor.h"
+#include "ui/props/UIPropContainer.h"
+#include "ui/editor/UILayout.h"
+#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeEditor.h"
+
+#include <algorithm>
+
+namespace Quorvel::UI {
+namespace {
+Engine::Handle<UIAdjust> s_instance;
+constexpr const char* kLeftDataKey = "UILEFTDATA";
+
+bool Landscape() { return Config::Instance().Orientation() == EOrientation::Landscape; }
+
+void ApplyScale(Engine::UI::CanvasScaler* scaler, float s) {
+    if (!scaler) return;
+    if (s > 0.0f) {
+        scaler->uiScaleMode = Engine::UI::ScaleMode::ConstantPixelSize;
+        scaler->scaleFactor = s;
+    } else {
+        scaler->uiScaleMode = Engine::UI::ScaleMode::ScaleWithScreenSize;
+        scaler->referenceResolution = {850.0f, 600.0f};
+        scaler->matchWidthOrHeight = 0.0f;
+    }
+}
+} // namespace
+
+UIAdjust* UIAdjust::Instance() { return s_instance.Get(); }
+
+int UIAdjust::UISize() { return PlayerConfig::UISize(); }
+
+float UIAdjust::UILEFTDATA() {
+    if (!Landscape()) return 0.0f;
+    return Engine::Prefs::GetFloat(kLeftDataKey, DEFAULT_LEFT_DATA);
+}
+
+void UIAdjust::SetUILEFTDATA(float v) {
+    Engine::Prefs::SetFloat(kLeftDataKey, std::clamp(v, MIN_LEFT_DATA, MAX_LEFT_DATA));
+}
+
+float UIAdjust::HomeWidth() {
+    UIAdjust* a = Instance();
+    if (a && a->HomeCanvas)
+        if (auto* c = a->HomeCanvas->Owner()->GetComponent<Engine::UI::Canvas>()) return c->Rect()->Width();
+    // Without a home screen the editor canvas is the one the panes split.
+    if (UILayout* layout = UILayout::Instance(); layout && layout->Group) return layout->Group->Width();
+    return Engine::UI::Canvas::ScreenSize().x;
+}
+
+float UIAdjust::LEFT_WIDTH() { return HomeWidth() * UILEFTDATA() / SPLIT_UNITS; }
+
+float UIAdjust::RIGHT_WIDTH() { return HomeWidth() * (1.0f - UILEFTDATA() / SPLIT_UNITS); }
+
+float UIAdjust::REF_WIDTH_LEFT_CENTER() {
+    const float w = HomeWidth();
+    float v = (w + RIGHT_WIDTH()) / 2.0f - RIGHT_WIDTH();
+    const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();
+    if (screen.x > screen.y) {
+        UILayout* layout = UILayout::Instance();
+        v -= (layout ? layout->LeftOffset : 0.0f) / 2.0f;
+    }
+    return v;
+}
+
+float UIAdjust::REF_WIDTH_RIGHT_CENTER() { return (HomeWidth() - RIGHT_WIDTH()) / 2.0f; }
+
+void UIAdjust::Reset() {
+    UIAdjust* a = Instance();
+    if (!a) return;
+    const float s = PlayerConfig::UIScale();
+    ApplyScale(a->AppCanvas, s);
+    ApplyScale(a->HomeCanvas, s);
+    if (a->AppCanvas && s <= 0.0f) a->AppCanvas->landscapeReferenceResolution = {1800.0f, 600.0f};
+    Engine::UI::Canvas::MarkDirty();
+}
+
+void UIAdjust::Awake() {
+    s_instance = Engine::Handle<UIAdjust>(this);
+    Reset();
+    resolution_ = Engine::UI::Canvas::ScreenSize();
+}
+
+void UIAdjust::OnDestroy() {
+    if (s_instance.Get() == this) s_instance = nullptr;
+}
+
+// A desktop window was resized: the regions are placed again (the Part's landscape re-layout; a
+// portrait window takes its full layout reset), then the time panels take the time bar's scroll
+// and zoom again for their new widths.
+void UIAdjust::Update() {
+    if (!Env::IsPC()) return; // phones re-lay out through the orientation change
+    const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();
+    if (screen == resolution_) return;
+    resolution_ = screen;
+    UILayout* layout = UILayout::Instance();
+    if (!layout) return;
+    // A window turned to the other orientation: the editor builds its regions anew (UICanvasApp).
+    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->View() && app->BuiltLandscape() != Landscape()) return;
+    if (Landscape()) {
+        layout->RefreshDynamicLandscape();
+    } else {
+        layout->Reset();
+        layout->Refresh(false);
+    }
+    if (UITimeEditor* clips = UITimeEditor::Instance(); clips && clips->Owner()->ActiveInHierarchy())
+        clips->SyncScrollWithTimebar();
+    if (UIPropContainer* props = UIPropContainer::Instance()) props->SyncScrollWithTimebar();
+    if (UIParamEditor::IsShown())
+        if (UIParamEditor* editor = UIParamEditor::Instance()) editor->SyncScroll();
+    if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Node()) bar->OnZoom(bar->CurZoom);
+}
+
+} // namespace Quorvel::UI

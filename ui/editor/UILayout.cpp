@@ -1,0 +1,277 @@
+#include "ui/editor/UILayout.h"
+#include "model/OpenProject.h"
+
+#include "core/Config.h"
+#include "core/Dispatcher.h"
+#include "core/Env.h"
+#include "core/PlayerConfig.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "ui/editor/UIAdjust.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/curves/UIParamEditor.h"
+#include "ui/curves/UIParamHeader.h"
+#include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvel::UI {
+namespace {
+Engine::Handle<UILayout> s_layout;
+
+bool Landscape() { return Config::Instance().Orientation() == EOrientation::Landscape; }
+
+void SetLeft(Engine::UI::RectTransform* r, float v) {
+    if (r) r->SetOffsetMin({v, r->OffsetMin().y});
+}
+void SetRight(Engine::UI::RectTransform* r, float v) {
+    if (r) r->SetOffsetMax({v, r->OffsetMax().y});
+}
+void SetBottom(Engine::UI::RectTransform* r, float v) {
+    if (r) r->SetOffsetMin({r->OffsetMin().x, v});
+}
+void SetTop(Engine::UI::RectTransform* r, float v) {
+    if (r) r->SetOffsetMax({r->OffsetMax().x, v});
+}
+void Fill(Engine::UI::RectTransform* r) {
+    if (r) {
+        r->SetOffsetMin({0, 0});
+        r->SetOffsetMax({0, 0});
+    }
+}
+void CopyOffsets(Engine::UI::RectTransform* to, const Engine::UI::RectTransform* from) {
+    if (to && from) {
+        to->SetOffsetMin(from->OffsetMin());
+        to->SetOffsetMax(from->OffsetMax());
+    }
+}
+void CopyHorizontal(Engine::UI::RectTransform* to, const Engine::UI::RectTransform* from) {
+    if (to && from) {
+        SetLeft(to, from->OffsetMin().x);
+        SetRight(to, from->OffsetMax().x);
+    }
+}
+void Show(Engine::UI::RectTransform* r, bool on) {
+    if (r) r->Owner()->SetActive(on);
+}
+} // namespace
+
+UILayout* UILayout::Instance() { return s_layout.Get(); }
+
+void UILayout::OnCreated() {
+    Widget::OnCreated();
+    s_layout = Engine::Handle<UILayout>(this);
+}
+
+void UILayout::OnDestroy() {
+    if (s_layout.Get() == this) s_layout = nullptr;
+}
+
+void UILayout::Reset() {
+    const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();
+    if (!(screen.x > 0.0f) || !(screen.y > 0.0f)) return;
+    const float c = screen.y / screen.x;
+    if (Landscape()) resetLandscape(c, screen);
+    else resetPortrait(c, screen);
+    PropHeaderHeight = PramItemHeight - 10;
+    SetBottom(Bottom, BottomOffset);
+    SetTop(Bottom, 0);
+    SetLeft(Bottom, 0);
+    SetRight(Bottom, 0);
+}
+
+// A desktop window's safe area is the whole screen, so the bottom inset comes out 0 there.
+void UILayout::resetPortrait(float c, glm::vec2 screen) {
+    SetLeft(LandscapeLeft, 0);
+    SetBottom(LandscapeLeft, 0);
+    SetRight(LandscapeRight, 0);
+    SetTop(LandscapeRight, 0);
+    Fill(LineContainerLeft);
+    Fill(LineContainerRight);
+    Fill(LineContainerFull);
+    Show(LandscapeLeft, false);
+    Show(LandscapeRight, false);
+    Show(LandscapeFull, false);
+    TopOffset = PlayerConfig::UISafeAreaY();
+    BottomOffset = 0;
+    if (Env::IsiPad() && screen.x < screen.y) BottomOffset = 40;
+    LeftOffset = 0;
+    PramItemHeight = std::clamp(40 * c, 60.0f, 80.0f);
+    TimeItemHeight = std::clamp(30 * c, 50.0f, 65.0f);
+    NodeHeight = std::clamp(static_cast<int>(57.5f * c), 100, 115);
+    Fill(PopupContainerProp);
+    Fill(PopupContainerNode);
+    Fill(ParamEditor);
+    Fill(ExportEditor);
+    SetLeft(ColorPicker, 0);
+    SetRight(ColorPicker, 0);
+}
+
+void UILayout::resetLandscape(float c, glm::vec2 screen) {
+    Show(LandscapeLeft, true);
+    Show(LandscapeRight, true);
+    Show(LandscapeFull, true);
+    TopOffset = 0;
+    BottomOffset = 0;
+    if (Env::IsiPad() && screen.x > screen.y) {
+        TopOffset = 40;
+        BottomOffset = 44;
+    }
+    LeftOffset = PlayerConfig::UISafeAreaX() * 0.5f;
+    const float leftW = UIAdjust::LEFT_WIDTH(), rightW = UIAdjust::RIGHT_WIDTH();
+    // The pane at the screen's left edge starts after the safe inset; the far pane ends at the edge.
+    if (PlayerConfig::LandscapeUILayout() == 0) {
+        SetLeft(LandscapeLeft, LeftOffset);
+        SetRight(LandscapeLeft, -leftW);
+        SetLeft(LandscapeRight, rightW);
+        SetRight(LandscapeRight, 0);
+    } else {
+        SetLeft(LandscapeRight, LeftOffset);
+        SetRight(LandscapeRight, -rightW);
+        SetLeft(LandscapeLeft, leftW);
+        SetRight(LandscapeLeft, 0);
+    }
+    SetTop(LandscapeLeft, -TopOffset);
+    SetTop(LandscapeRight, -TopOffset);
+    if (LineContainerLeft && LandscapeLeft) SetRight(LineContainerLeft, LandscapeLeft->OffsetMax().x);
+    if (LineContainerRight && LandscapeRight) SetLeft(LineContainerRight, LandscapeRight->OffsetMin().x);
+    Fill(LineContainerFull);
+    PramItemHeight = std::clamp(140 * c, 60.0f, 70.0f);
+    TimeItemHeight = std::clamp(120 * c, 50.0f, 60.0f);
+    NodeHeight = std::clamp(static_cast<int>(210 * c), 95, 105);
+    CopyOffsets(PopupContainerProp, LandscapeLeft);
+    CopyOffsets(PopupContainerNode, LandscapeRight);
+    CopyHorizontal(ColorPicker, LandscapeLeft);
+    for (Engine::UI::RectTransform* r : {ParamEditor, ExportEditor}) {
+        CopyHorizontal(r, LandscapeLeft);
+        SetTop(r, -(TopOffset + 60));
+        SetBottom(r, BottomOffset + 180);
+    }
+}
+
+void UILayout::Refresh(bool delay) {
+    if (!delay) {
+        refreshNow();
+        return;
+    }
+    Engine::Handle<UILayout> self(this);
+    if (Dispatcher* d = Dispatcher::Main()) {
+        d->Enqueue(
+            [self] {
+                if (UILayout* l = self.Get()) l->refreshNow();
+            },
+            1);
+    } else {
+        refreshNow();
+    }
+}
+
+void UILayout::refreshNow() {
+    // The overlay's dialog keeps clear of the same insets as the editor's regions.
+    UIOverlay* overlay = UIOverlay::Existing();
+    Engine::UI::RectTransform* dialog = overlay && overlay->Dlg ? overlay->Dlg->Rect() : nullptr;
+    for (Engine::UI::RectTransform* r : {Group, dialog}) {
+        SetTop(r, -TopOffset);
+        SetBottom(r, BottomOffset);
+    }
+    QV_PENDING("UILayout.Refresh: MINI, template player, layer manager, web view and tips insets");
+    if (!Quorvel::OpenProject::Current().Root || !PropContainer) return;
+    placePanels();
+}
+
+// Steps 3 to 7 of the refresh: the regions around the view, the clip editor (it reaches down to
+// the bottom band in landscape), the property panel down to the bottom band, then the panels
+// that have their own placement.
+void UILayout::placePanels() {
+    if (PlaceRegions) PlaceRegions();
+    UITimeEditor* clips = UITimeEditor::Instance();
+    if (Landscape() && clips) clips->Layout();
+    if (PropContainer) PropContainer->SetHeight(std::max(GetBottomScrollHeight(PropContainer), 0.0f));
+    placeParamEditor();
+    if (RegionsPlaced) RegionsPlaced();
+}
+
+// Landscape: over the left pane below its status bar; portrait: from the status bar's lower edge.
+// Both end at the bottom band; in landscape one row lower while the editor shows its parameter
+// row collapsed.
+void UILayout::placeParamEditor() {
+    if (!ParamEditor) return;
+    UIParamEditor* editor = UIParamEditor::Instance();
+    float bottom = BottomHeight();
+    if (Landscape()) {
+        if (editor && editor->ParamItem && editor->ParamItem->Owner()->ActiveInHierarchy() &&
+            !editor->ParamItem->Expanded())
+            bottom -= PramItemHeight;
+        SetTop(ParamEditor, -(TopOffset + 60));
+    } else {
+        const float s = Status ? Status->AnchoredPosition().y - Status->Height() : -60.0f;
+        SetTop(ParamEditor, s - TopOffset);
+    }
+    SetBottom(ParamEditor, bottom);
+    if (editor) editor->OnLayoutChanged();
+}
+
+void UILayout::RefreshDynamicLandscape() {
+    if (!Quorvel::OpenProject::Current().Root || !PropContainer || !Landscape()) return;
+    Reset();
+    placePanels();
+}
+
+float UILayout::GetBottomScrollHeight(const Engine::UI::RectTransform* rect) {
+    const float anchoredY = rect ? rect->AnchoredPosition().y : 0.0f;
+    float h = Rect()->Height() - BottomHeight() + anchoredY - TopOffset;
+    // The expanded time bar grows upwards over the bottom band in portrait.
+    if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Expanded() && !Landscape()) h -= bar->UpperHeight;
+    return h;
+}
+
+void UILayoutSplit::OnBeginDrag(Engine::UI::PointerEventData& e) {
+    dragged_ = true;
+    UILayout* layout = UILayout::Instance();
+    if (layout && layout->Group) layout->Group->ScreenToLocal(e.position, startPoint_);
+    startLeftData_ = UIAdjust::UILEFTDATA();
+}
+
+void UILayoutSplit::OnDrag(Engine::UI::PointerEventData& e) { step(e.position); }
+
+void UILayoutSplit::OnEndDrag(Engine::UI::PointerEventData& e) {
+    dragged_ = false;
+    step(e.position);
+}
+
+void UILayoutSplit::OnPointerUp(Engine::UI::PointerEventData&) {
+    if (dragged_) return;
+    if (UILayout* layout = UILayout::Instance(); layout && layout->OnBack) layout->OnBack();
+}
+
+void UILayoutSplit::step(glm::vec2 screen) {
+    UILayout* layout = UILayout::Instance();
+    if (!layout || !layout->Group) return;
+    glm::vec2 p;
+    if (!layout->Group->ScreenToLocal(screen, p)) return;
+    const float groupH = layout->Group->Height();
+    p.y += groupH * 0.5f;
+    if (layout->View) layout->View->SetHeight(std::max(groupH - p.y, 0.0f));
+    if (layout->ViewHeightSet) layout->ViewHeightSet();
+    SetBottom(layout->LineContainerRight, p.y);
+    if (Landscape()) {
+        const float dx = p.x - startPoint_.x;
+        UIAdjust::SetUILEFTDATA(PlayerConfig::LandscapeUILayout() == 0 ? startLeftData_ - dx : startLeftData_ + dx);
+        layout->RefreshDynamicLandscape();
+    } else {
+        layout->Refresh(true);
+    }
+    if (layout->ViewHeightChanged) layout->ViewHeightChanged();
+}
+
+void UIAdjustObj::Start() {
+    if (!Env::IsPC()) return;
+    Rect()->SetWidth(SizeAdj.x);
+    Rect()->SetHeight(SizeAdj.y);
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,512 @@
+#include "ui/editor/canvas/UICanvasApp.h"
+#include "mini/MINIHooks.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIStyle.h"
+#include "model/OpenProject.h"
+
+#include "app/App.h"
+#include "core/Config.h"
+#include "core/Context.h"
+#include "core/Dispatcher.h"
+#include "core/PlayerConfig.h"
+#include "engine/app/Time.h"
+#include "engine/log/Log.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "media/EMedia.h"
+#include "media/audio/AudioSampler.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/playback/FetchManager.h"
+#include "ops/OPManager.h"
+#include "ops/OPNewMedia.h"
+#include "ops/OPNewNode.h"
+#include "ops/OPSelectNode.h"
+#include "project/FileManager.h"
+#include "ui/curves/UIParamEditor.h"
+#include "ui/props/UIPropContainer.h"
+#include "ui/export/UIExportEditor.h"
+#include "ui/editor/UIAdjust.h"
+#include "ui/editor/UILayout.h"
+#include "ui/kit/UILineContainer.h"
+#include "ui/editor/bars/UIStatus.h"
+#include "ui/editor/bars/UIToolBar.h"
+#include "ui/editor/canvas/EditorIdle.h"
+#include "ui/kit/ShellWidgets.h"
+#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/editor/panels/UITipManager.h"
+#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/editor/viewport/UIViewport.h"
+#include "ui/editor/viewport/UIZoom.h"
+#include "ui/timeline/TimelinePanels.h"
+#include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeLine.h"
+
+#include <algorithm>
+
+namespace Quorvel::UI {
+
+using namespace Engine::UI;
+using Engine::Log;
+using Engine::SceneObject;
+using Engine::Time;
+
+namespace {
+UICanvasApp* g_instance = nullptr;
+
+RectTransform* container(SceneObject* parent, const std::string& name) {
+    SceneObject* o = CreateUiObject(name, parent);
+    RectOf(o)->StretchToParent();
+    return RectOf(o);
+}
+
+RectTransform* lineContainer(SceneObject* parent, const std::string& name, bool clips) {
+    RectTransform* r = container(parent, name);
+    r->Owner()->AddComponent<UILineContainer>();
+    if (clips) r->Owner()->AddComponent<RectMask2D>();
+    return r;
+}
+
+// Places `region` across its pane, `top` below the pane's top edge (or `bottom` above its bottom
+// edge), `height` tall.
+void stackTop(SceneObject* region, float top, float height) {
+    RectTransform* r = RectOf(region);
+    r->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));
+    r->SetPivot(glm::vec2(0.5f, 1.0f));
+    r->SetSizeDelta(glm::vec2(0.0f, height));
+    r->SetAnchoredPosition(glm::vec2(0.0f, -top));
+}
+void stackBottom(SceneObject* region, float bottom, float height) {
+    RectTransform* r = RectOf(region);
+    r->SetAnchors(glm::vec2(0.0f, 0.0f), glm::vec2(1.0f, 0.0f));
+    r->SetPivot(glm::vec2(0.5f, 0.0f));
+    r->SetSizeDelta(glm::vec2(0.0f, height));
+    r->SetAnchoredPosition(glm::vec2(0.0f, bottom));
+}
+
+// A region of a panel family that is not built yet: its pane area and background.
+SceneObject* placeholderRegion(SceneObject* parent, const std::string& name, const glm::vec4& color) {
+    SceneObject* o = CreateUiObject(name, parent);
+    ShellWidgets::Panel(o, "Bkg", color, false);
+    return o;
+}
+
+bool isMediaPath(const std::string& path) {
+    return path == "_NewNode/_Media/_Video" || path == "_NewNode/_Media/_Image" ||
+           path == "_NewNode/_Media/_ExtractAudio" || path == "_NewNode/_Media/_LoadFromFile" ||
+           path == "_NewNode/_3D/_Import";
+}
+} // namespace
+
+UICanvasApp* UICanvasApp::Instance() { return g_instance; }
+
+UICanvasApp* UICanvasApp::Create() {
+    SceneObject* root = CreateUiObject("EditorCanvas", nullptr);
+    auto* canvas = root->AddComponent<Canvas>();
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = glm::vec2(RefPortraitW, RefH);
+    scaler->matchWidthOrHeight = 0.0f;
+    auto* app = root->AddComponent<UICanvasApp>();
+    app->_Canvas = canvas;
+    app->AppCanvasScaler = scaler;
+    app->Bkg = ShellWidgets::Panel(root, "Bkg", ShellColors::Bkg(), false);
+    app->Portrait = container(root, "Portrait");
+    app->LandscapeLeft = container(root, "LandscapeLeft");
+    app->LeftBkg = ShellWidgets::Panel(app->LandscapeLeft->Owner(), "LeftBkg", ShellColors::Bkg(), false);
+    app->LandscapeRight = container(root, "LandscapeRight");
+    app->RightBkg = ShellWidgets::Panel(app->LandscapeRight->Owner(), "RightBkg", ShellColors::Pane(), false);
+    app->LandscapeFull = container(root, "LandscapeFull");
+    app->LineContainerLeft = lineContainer(root, "LineContainerLeft", true);
+    app->LineContainerRight = lineContainer(root, "LineContainerRight", true);
+    app->LineContainerFull = lineContainer(root, "LineContainerFull", false);
+    app->Helper = container(root, "Helper");
+    app->Layout = root->AddComponent<UILayout>();
+    // Window resizes re-lay the editor out. The scaler is not handed over: the editor follows the
+    // window whatever the UI-size setting says.
+    root->AddComponent<UIAdjust>();
+    app->Layout->Group = RectOf(root);
+    app->Layout->LandscapeLeft = app->LandscapeLeft;
+    app->Layout->LandscapeRight = app->LandscapeRight;
+    app->Layout->LandscapeFull = app->LandscapeFull;
+    app->Layout->LineContainerLeft = app->LineContainerLeft;
+    app->Layout->LineContainerRight = app->LineContainerRight;
+    app->Layout->LineContainerFull = app->LineContainerFull;
+    app->Layout->PlaceRegions = [app] { app->placeRegions(); };
+    app->Layout->RegionsPlaced = [app] { app->regionsPlaced(); };
+    app->Layout->OnBack = [app] {
+        if (app->Status) app->Status->OnBack();
+    };
+    app->Layout->ViewHeightSet = [app] { app->viewHeightSet(); };
+    app->Layout->ViewHeightChanged = [app] {
+        if (app->_View) app->_View->UpdateCurHeight();
+    };
+    app->ToolBar = UIToolBar::Create(root);
+    app->Cover = ShellWidgets::Panel(root, "Cover", ShellColors::Bkg());
+    app->Cover->Owner()->SetActive(false);
+    root->SetActive(false);
+    g_instance = app;
+    return app;
+}
+
+void UICanvasApp::OnDestroy() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+bool UICanvasApp::IsShown() const { return Owner()->ActiveSelf(); }
+
+bool UICanvasApp::IsLandscape() const { return Config::Instance().Orientation() == EOrientation::Landscape; }
+
+void UICanvasApp::Activate(bool init) {
+    if (init) {
+        waitFrames_ = -1;
+        _Activate();
+        return;
+    }
+    waitFrames_ = 0; // a later change replaces the running wait
+}
+
+void UICanvasApp::_Activate() {
+    elapsedTime_ = 0.0f;
+    Owner()->SetActive(true);
+    if (UIExportEditor* screen = UIExportEditor::Instance(); screen && screen->Shown()) screen->Deactivate(false);
+    Cover->Owner()->SetActive(true);
+    if (UITipManager* tips = UITipManager::Existing()) tips->Deactivate();
+    UIStyle::Instance().TimeLineZoom = 1.0f; // every opening starts at the whole time line
+    if (App::AudioSampler) App::AudioSampler->Reset();
+    Bkg->color = ShellColors::Bkg();
+    LeftBkg->color = ShellColors::Bkg();
+    RightBkg->color = ShellColors::Pane();
+    ResetLayout([this] { postBuild(); });
+    PlayerConfig::SetHomeMode(EHomeMode::PRO);
+}
+
+void UICanvasApp::Deactivate(bool force) {
+    if (_View) _View->DeactivateTool();
+    if (UIParamEditor* panel = UIParamEditor::Instance()) panel->Deactivate(false, true);
+    (void)force;
+    Owner()->SetActive(false);
+    elapsedTime_ = 0.0f;
+}
+
+void UICanvasApp::destroyRegions() {
+    for (SceneObject** o : {&StatusLeft, &NodeContainer, &TimeBar, &TimeEditor, &PropContainer}) {
+        if (*o) SceneObject::DestroyImmediate(*o);
+        *o = nullptr;
+    }
+    if (Split) SceneObject::DestroyImmediate(Split->Owner());
+    Split = nullptr;
+    Layout->View = nullptr;
+    Layout->PropContainer = nullptr;
+    Layout->Status = nullptr;
+    Layout->ParamEditor = nullptr;
+    if (_View) SceneObject::DestroyImmediate(_View->Owner());
+    EnableLineMasks(true); // a rebuilt view starts in its pane
+    if (Status) SceneObject::DestroyImmediate(Status->Owner());
+    if (ParamEditor) SceneObject::DestroyImmediate(ParamEditor->Owner());
+    _View = nullptr;
+    Status = nullptr;
+    ParamEditor = nullptr;
+}
+
+void UICanvasApp::ResetLayout(std::function<void()> cb) {
+    if (_View && _View->Zoom) _View->Zoom->DisableBlocker();
+    destroyRegions();
+    if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().FetchMgr->IsPlaying())
+        Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
+    const bool landscape = IsLandscape();
+    builtLandscape_ = landscape;
+    viewHeight_ = 0.0f;
+    AppCanvasScaler->referenceResolution = glm::vec2(landscape ? RefLandscapeW : RefPortraitW, RefH);
+    auto build = [this, cb = std::move(cb)] {
+        buildRegions();
+        if (cb) cb();
+    };
+    if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(build, 1);
+    else build();
+}
+
+void UICanvasApp::buildRegions() {
+    const bool landscape = IsLandscape();
+    SceneObject* right = landscape ? LandscapeRight->Owner() : Portrait->Owner();
+    SceneObject* left = landscape ? LandscapeLeft->Owner() : Portrait->Owner();
+    _View = UIViewContainer::Create(right);
+    Status = UIStatus::Create(right);
+    NodeContainer = placeholderRegion(right, "Node", ShellColors::Pane());
+    TimelinePanels::BuildNodeStrip(NodeContainer, 16.0f);
+    SceneObject* bar = nullptr;
+    TimelinePanels::BuildTimePanels(right, bar, TimeEditor);
+    TimeBar = bar;
+    if (landscape) StatusLeft = placeholderRegion(left, "StatusLeft", ShellColors::Bar());
+    PropContainer = UIPropContainer::CreateRegion(left);
+    UIExportEditor::CreateRegion(PropContainer); // over the property panel, which it replaces while shown
+    // The parameter editor is placed on the whole canvas (over the property panel and, in portrait,
+    // the strips below the status bar), under the pop-up menus.
+    ParamEditor = UIParamEditor::Create(Owner());
+    RectOf(ParamEditor->Owner())->SetSiblingIndex(RectOf(Helper->Owner())->SiblingIndex());
+    RectOf(ToolBar->Owner())->SetParent(RectOf(right), false);
+    SceneObject* split = CreateUiObject("Split", right);
+    ShellWidgets::Panel(split, "Grip", ShellColors::Bar(), true);
+    Split = split->AddComponent<UILayoutSplit>();
+    Layout->View = RectOf(_View->Owner());
+    Layout->PropContainer = RectOf(PropContainer);
+    Layout->Status = RectOf(Status->Owner());
+    Layout->ParamEditor = RectOf(ParamEditor->Owner());
+    Canvas::ForceUpdateCanvases();
+    Layout->Reset();
+    Layout->Refresh(false);
+    _View->UpdateCurHeight();
+}
+
+// The panes come from the screen layout (UILayout.Reset). The pane of the view stacks the view
+// region (whose height the splitter sets), the status bar, the node strip and the clip editor from
+// the top, and keeps the bottom band for the time bar over the tool bar; the property panel
+// follows the clip editor in portrait and fills the other pane below its status bar in landscape.
+// The clip editor's and the property panel's heights are the layout's (UILayout.Refresh).
+void UICanvasApp::placeRegions() {
+    if (!_View || !Status) return;
+    const bool landscape = IsLandscape();
+    Portrait->Owner()->SetActive(!landscape);
+    Canvas::ForceUpdateCanvases();
+    const float paneHeight = RectOf(Owner())->Height();
+    const float nodeHeight = static_cast<float>(Layout->NodeHeight);
+    const float bottom = Layout->BottomHeight();
+    if (!(viewHeight_ > 0.0f)) viewHeight_ = paneHeight * (landscape ? ViewHeightLandscape : ViewHeightPortrait);
+    const float maxView = std::max(paneHeight - StatusHeight - nodeHeight - bottom, MinViewHeight);
+    viewHeight_ = std::clamp(viewHeight_, MinViewHeight, maxView);
+    float y = 0.0f;
+    if (_View->IsFullScreen()) RectOf(_View->Owner())->StretchToParent();
+    else stackTop(_View->Owner(), y, viewHeight_);
+    y += viewHeight_;
+    stackTop(Split->Owner(), y - SplitHeight, SplitHeight);
+    RectTransform* grip = RectOf(Split->Owner());
+    grip->SetAnchors(glm::vec2(0.5f, 1.0f), glm::vec2(0.5f, 1.0f));
+    grip->SetSizeDelta(glm::vec2(120.0f, SplitHeight));
+    stackTop(Status->Owner(), y, StatusHeight);
+    y += StatusHeight;
+    stackTop(NodeContainer, y, nodeHeight);
+    y += nodeHeight;
+    // The clip editor keeps the height it laid itself out with (UITimeEditor.Layout).
+    RectTransform* clips = RectOf(TimeEditor);
+    stackTop(TimeEditor, y, clips->Height());
+    if (!landscape && TimeEditor->ActiveSelf()) y += clips->Height();
+    stackBottom(ToolBar->Owner(), 0.0f, ToolBarHeight);
+    stackBottom(TimeBar, ToolBarHeight, RectOf(TimeBar)->Height());
+    if (landscape) {
+        stackTop(StatusLeft, 0.0f, StatusHeight);
+        stackTop(PropContainer, StatusHeight, RectOf(PropContainer)->Height());
+    } else {
+        stackTop(PropContainer, y, RectOf(PropContainer)->Height());
+    }
+}
+
+// Steps 3 and 7 of the layout refresh: the viewport reads its new corners and the on-canvas
+// tools follow.
+void UICanvasApp::regionsPlaced() {
+    if (!_View) return;
+    Canvas::ForceUpdateCanvases();
+    _View->Viewport->RefreshCorners();
+    _View->RefreshTool(-1.0f);
+}
+
+// A splitter drag set the view region's height, measured from the pane's top.
+void UICanvasApp::viewHeightSet() {
+    if (!_View || _View->IsFullScreen()) return;
+    viewHeight_ = RectOf(_View->Owner())->Height();
+}
+
+void UICanvasApp::postBuild() {
+    if (Quorvel::OpenProject::Current().Context) Quorvel::OpenProject::Current().Context->Reset();
+    _View->Viewport->Reset();
+    _View->UpdateCurHeight();
+    TimelinePanels::OnProjectOpened();
+    Config::Instance().UpdateResolution(true);
+    if (Quorvel::OpenProject::Current().Root) Ops::OPSelectNode(Quorvel::OpenProject::Current().Root).Update();
+    ToolBar->Activate();
+    Status->Activate(UIStatus::EType::Node, Quorvel::OpenProject::Current().Root);
+    auto lift = [this] {
+        Cover->Owner()->SetActive(false);
+        if (UITipManager* tips = UITipManager::Instance()) tips->ShowTutorial(0);
+    };
+    if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(lift, 10);
+    else lift();
+}
+
+void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {
+    if (!context) return;
+    if (context->IsMINI()) {
+        if (auto& reset = MINI::MINIHooks::Get().ResetUI) reset();
+        return;
+    }
+    Bkg->color = ShellColors::Bkg();
+    std::shared_ptr<Logic::Node> node = context->Node;
+    switch (context->UIState()) {
+    case EUIState::Export: break;
+    case EUIState::Prop:
+        if (auto* panel = UIPropContainer::Instance()) panel->ActivateFor(*context);
+        if (Status && node) Status->Activate(UIStatus::EType::Node, node);
+        break;
+    default:
+        if (UIParamEditor* panel = UIParamEditor::Instance(); panel && context->Param)
+            panel->Activate(context->UIState(), context->Param, false);
+        break;
+    }
+    if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
+    if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Node()) bar->TimeLine->ResetKeyFrames();
+}
+
+void UICanvasApp::RefreshKeyFrames() {
+    if (auto ctx = Quorvel::OpenProject::Current().Context; ctx && ctx->IsMINI()) return;
+    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->RefreshKeyFrames();
+}
+
+void UICanvasApp::ResetKeyFrames() {
+    if (auto ctx = Quorvel::OpenProject::Current().Context; ctx && ctx->IsMINI()) return;
+    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->ResetKeyFrames();
+}
+
+void UICanvasApp::EnableLineMasks(bool on) {
+    for (RectTransform* c : {LineContainerLeft, LineContainerRight})
+        if (auto* mask = c ? c->Owner()->GetComponent<RectMask2D>() : nullptr) mask->SetEnabled(on);
+}
+
+void UICanvasApp::SyncScrollWithTimebar() {
+    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->SyncScrollWithTimebar();
+}
+
+bool UICanvasApp::OpenNodeMenu() { return openMenu(false); }
+bool UICanvasApp::OpenNodeMenuForSequencer() { return openMenu(true); }
+
+bool UICanvasApp::openMenu(bool sequencer) {
+    if (popup_) {
+        Log::Error("popup already opend, please destroy previous popup");
+        return false;
+    }
+    SceneObject* where = IsLandscape() ? LandscapeRight->Owner() : Portrait->Owner();
+    popup_ = UIExplorer::Load(where);
+    if (!popup_) return false;
+    if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
+    UIExplorer* popup = popup_;
+    auto arrived = [this, popup, sequencer] {
+        if (popup_ != popup) return;
+        auto tree = ExplorerData::FromResource("explorer/node");
+        if (!tree) {
+            popup_->Destroy();
+            popup_ = nullptr;
+            return;
+        }
+        if (sequencer)
+            for (const char* name : {"_Group", "_Text", "_Shape", "_3D", "_ToolBox"}) tree->RemoveSubByName(name);
+        else tree->AppendImportMenu();
+        popup_->Activate(tree, [this](const std::string& path) { OnCreateNode(path); });
+    };
+    if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(arrived, 1);
+    else arrived();
+    return true;
+}
+
+void UICanvasApp::OnCreateNode(const std::string& path) {
+    if (path == "_Destroy") {
+        popup_ = nullptr;
+        return;
+    }
+    if (path.find("_NewNode/_Import") != std::string::npos) {
+        popup_ = nullptr;
+        if (path.find("_ImportProject") != std::string::npos) {
+            const std::string folder = path.substr(path.rfind('/') + 1);
+            Quorvel::Project::FileManager::Main().ImportProjectByDir(folder);
+        } else if (path.find("_ImportTemplate") != std::string::npos) {
+            if (auto& import = MINI::MINIHooks::Get().ImportTemplate) import();
+        }
+        return;
+    }
+    // Media paths go straight to their operation, which shows the loading overlay itself once
+    // the file chooser has answered (the chooser must stay reachable above it).
+    if (isMediaPath(path)) {
+        if (PlayerConfig::PermissionRequested()) {
+            _NewMedia(path);
+            return;
+        }
+        PlayerConfig::SetPermissionRequested(true);
+        QV_PENDING("UIPermissionPurpose.Activate");
+        auto later = [this, path] { _NewMedia(path); };
+        if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(later, 4);
+        else later();
+        return;
+    }
+    // The screen dims while the layer is made, and brightens again on its own: a layer that
+    // cannot be made (no selection follows to end the fade) must not leave the editor dark.
+    popup_ = nullptr;
+    auto add = [path] { Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewNode>(path)); };
+    UIOverlay* overlay = UIOverlay::Instance();
+    if (overlay && overlay->Loading) overlay->Loading->Load(add, 0.8f, true, ELoadAnim::Circle, 0.1f);
+    else add();
+}
+
+void UICanvasApp::_NewMedia(const std::string& path) {
+    popup_ = nullptr;
+    using Logic::EMedia;
+    Ops::OPManager::OPPtr op;
+    if (path == "_NewNode/_Media/_Video") op = std::make_shared<Ops::OPNewMedia>(EMedia::Video);
+    else if (path == "_NewNode/_Media/_Image") op = std::make_shared<Ops::OPNewMedia>(EMedia::Image);
+    else if (path == "_NewNode/_Media/_ExtractAudio") op = std::make_shared<Ops::OPNewMedia>(EMedia::Audio);
+    else if (path == "_NewNode/_Media/_LoadFromFile") op = std::make_shared<Ops::OPNewMedia>(EMedia::File);
+    else if (path == "_NewNode/_3D/_Import") op = std::make_shared<Ops::OPNewModel>();
+    else op = std::make_shared<Ops::OPNewNode>(path);
+    Quorvel::Ops::OPManager::Main().Enqueue(op);
+}
+
+namespace {
+void ShowAutoSaving(bool shown) {
+    UIOverlay* overlay = UIOverlay::Existing();
+    if (overlay && overlay->AutoSaving) {
+        overlay->AutoSaving->SetActive(shown);
+        Engine::UI::Canvas::MarkDirty();
+    }
+}
+} // namespace
+
+// Auto-save: checked twice a second; saves at the first idle check once the interval passed.
+void UICanvasApp::autoSave() {
+    elapsedTime_ += Time::DeltaTime();
+    elapsedTime2_ += Time::DeltaTime();
+    if (elapsedTime2_ < 0.5f) return;
+    elapsedTime2_ = 0.0f;
+    const int setting = PlayerConfig::UIAutoSave();
+    const float interval = setting == 1 ? 900.0f : setting == 2 ? 1800.0f : -1.0f;
+    if (interval < 0.0f || elapsedTime_ < interval || !EditorIdle::Check()) return;
+    elapsedTime_ = 0.0f;
+    ShowAutoSaving(true);
+    auto save = [] {
+        Log::Info("Auto Saving...");
+        Quorvel::Project::FileManager::Main().SaveProject(true, false);
+        ShowAutoSaving(false);
+    };
+    if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(save, 60);
+    else save();
+}
+
+void UICanvasApp::Update() {
+    if (waitFrames_ >= 0) {
+        // Re-activation after an orientation change: two frames, then the first frame with no
+        // project load, no dispatcher task and no UI animation.
+        if (++waitFrames_ > 2) {
+            auto* d = Quorvel::Dispatcher::Main();
+            if (!Quorvel::Project::FileManager::Main().IsLoading() && !(d && d->HasTask()) &&
+                Engine::Tweens::ActiveCount() == 0) {
+                waitFrames_ = -1;
+                _Activate();
+            }
+        }
+    }
+    if (!IsShown()) return;
+    // The orientation the regions were built for changed: open again once things are quiet.
+    if (waitFrames_ < 0 && _View && IsLandscape() != builtLandscape_) Activate(false);
+    autoSave();
+}
+
+} // namespace Quorvel::UI

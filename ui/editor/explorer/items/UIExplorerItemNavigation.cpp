@@ -1,0 +1,75 @@
+#include "ui/editor/explorer/items/UIExplorerItemNavigation.h"
+
+#include "app/App.h"
+#include "core/Extension.h"
+#include "core/URLManager.h"
+#include "engine/gpu/RenderTexture.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/kit/UIStyle.h"
+
+namespace Quorvel::UI {
+
+namespace {
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+} // namespace
+
+void UIExplorerItemNavigation::Activate(UIExplorer* owner, std::shared_ptr<ExplorerData> exp,
+                                        UIExplorer::Handler handler) {
+    UIExplorerItem::Activate(owner, std::move(exp), std::move(handler));
+    if (!exp_) return;
+    UIStyle& style = UIStyle::Instance();
+    std::string label = Extension::LocString(exp_->Name);
+    if (auto info = exp_->GetExtraParam("Info"); info && !info->empty()) label += "(" + *info + ")";
+    if (Text) {
+        Text->SetText(label);
+        Text->color = style.Front(exp_->GetExtraParam("Disable") ? 8 : 0);
+    }
+    if (Dot)
+        Dot->Owner()->SetActive(Lower(exp_->Name) == "_assetstore" && Engine::Prefs::GetInt(AssetStoreTipKey, 0) == 0);
+    for (Engine::UI::Graphic* g : Fronts)
+        if (g) g->color = style.Front(0);
+    if (Help) Help->Owner()->SetActive(exp_->GetExtraParam("Help").has_value());
+    if (ExpandIcon) ExpandIcon->Owner()->SetActive(!exp_->IsLeaf() && exp_->PageType != ExplorerData::EPage::Help);
+
+    // A render target in Extra wins over an icon; sizes follow the row as it is now.
+    const float rowH = Rect()->Height();
+    std::shared_ptr<Engine::RenderTexture> rt;
+    if (auto* p = std::any_cast<std::shared_ptr<Engine::RenderTexture>>(&exp_->Extra)) rt = *p;
+    const auto icon = exp_->GetExtraParam("Icon");
+    if (PreviewRT) {
+        PreviewRT->Owner()->SetActive(rt != nullptr);
+        if (rt) {
+            PreviewRT->texture = rt;
+            PreviewRT->color = glm::vec4(1.0f);
+            Engine::UI::RectOf(PreviewRT->Owner())->SetSizeDelta(glm::vec2(rowH));
+        }
+    }
+    if (Preview) {
+        Preview->Owner()->SetActive(!rt && icon.has_value());
+        if (!rt && icon) {
+            Preview->SetIcon(icon->find('/') != std::string::npos ? *icon : "SVG/" + *icon);
+            Preview->color = style.Front(0);
+            Engine::UI::RectOf(Preview->Owner())->SetSizeDelta(glm::vec2(rowH * 0.8f));
+        }
+    }
+}
+
+void UIExplorerItemNavigation::OnClick() {
+    if (!exp_ || exp_->GetExtraParam("Disable")) return;
+    if (Lower(exp_->Path()).find("_assetstore") != std::string::npos) Engine::Prefs::SetInt(AssetStoreTipKey, 1);
+    openOrReport();
+}
+
+void UIExplorerItemNavigation::OnClickHelp() {
+    if (URLManager* url = App::URL()) url->Open("custom_model");
+}
+
+} // namespace Quorvel::UI

@@ -1,0 +1,47 @@
+#include "ui/kit/ModalStack.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace Quorvel::UI {
+namespace {
+struct Entry {
+    const void* owner;
+    std::function<void()> close;
+};
+std::vector<Entry>& Entries() {
+    static std::vector<Entry> entries;
+    return entries;
+}
+} // namespace
+
+void ModalStack::Push(const void* owner, std::function<void()> close) {
+    Remove(owner);
+    Entries().push_back({owner, std::move(close)});
+}
+
+void ModalStack::Remove(const void* owner) {
+    auto& e = Entries();
+    e.erase(std::remove_if(e.begin(), e.end(), [owner](const Entry& x) { return x.owner == owner; }), e.end());
+}
+
+bool ModalStack::Contains(const void* owner) {
+    const auto& e = Entries();
+    return std::any_of(e.begin(), e.end(), [owner](const Entry& x) { return x.owner == owner; });
+}
+
+bool ModalStack::CloseTop() {
+    auto& e = Entries();
+    if (e.empty()) return false;
+    Entry top = e.back();
+    e.pop_back();
+    if (top.close) top.close();
+    return true;
+}
+
+int ModalStack::Count() { return static_cast<int>(Entries().size()); }
+
+void ModalStack::Clear() { Entries().clear(); }
+
+} // namespace Quorvel::UI

@@ -1,0 +1,233 @@
+#include "ui/kit/files/UIFileChooser.h"
+
+#include "core/Extension.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/UiControls.h"
+#include "ui/kit/ModalStack.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/kit/ShellWidgets.h"
+#include "ui/editor/canvas/UICanvasApp.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <system_error>
+
+namespace Quorvel::UI {
+
+using namespace Engine::UI;
+using Engine::Log;
+using Engine::Prefs;
+using Engine::SceneObject;
+namespace fs = std::filesystem;
+
+namespace {
+std::string lowerExtension(const fs::path& p) {
+    std::string e = p.extension().string();
+    if (!e.empty() && e[0] == '.') e.erase(0, 1);
+    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return e;
+}
+
+fs::path startFolder() {
+    std::error_code ec;
+    const fs::path last = Prefs::GetString(UIFileChooser::LastFolderKey, "");
+    if (!last.empty() && fs::is_directory(last, ec)) return last;
+    if (const char* home = std::getenv("HOME"); home && fs::is_directory(home, ec)) return home;
+    return fs::current_path(ec);
+}
+
+Button* textButton(SceneObject* parent, const std::string& name, const std::string& text, float right) {
+    Button* b = UiControls::CreateButton(parent, name, text);
+    RectTransform* r = RectOf(b->Owner());
+    r->SetAnchors(glm::vec2(1.0f, 0.0f), glm::vec2(1.0f, 0.0f));
+    r->SetPivot(glm::vec2(1.0f, 0.0f));
+    r->SetSizeDelta(glm::vec2(160.0f, 52.0f));
+    r->SetAnchoredPosition(glm::vec2(-right, 16.0f));
+    if (auto* label = b->Owner()->GetComponentInChildren<Label>()) label->fontSize = 22.0f;
+    return b;
+}
+} // namespace
+
+UIFileChooser* UIFileChooser::Open(SceneObject* parent, const Native::QVUI::PickRequest& request, Done done) {
+    SceneObject* layer = CreateUiObject("FileChooser", parent);
+    RectOf(layer)->StretchToParent();
+    // A layer of its own above the overlay canvas: the operation that asks for files shows its
+    // loading overlay first, and the chooser must take the clicks and keys over it.
+    auto* canvas = layer->AddComponent<Canvas>();
+    canvas->overrideSorting = true;
+    canvas->sortingOrder = UIOverlay::SortingOrder + 1;
+    ShellWidgets::Panel(layer, "Shade", glm::vec4(0.0f, 0.0f, 0.0f, 0.6f));
+    auto* c = layer->AddComponent<UIFileChooser>();
+    c->request_ = request;
+    c->done_ = std::move(done);
+    ModalStack::Push(c, [h = Engine::Handle<UIFileChooser>(c)] {
+        if (UIFileChooser* chooser = h.Get()) chooser->OnCancel();
+    });
+
+    SceneObject* panel = CreateUiObject("Panel", layer);
+    RectOf(panel)->StretchToParent(glm::vec2(60.0f, 40.0f), glm::vec2(-60.0f, -40.0f));
+    ShellWidgets::Panel(panel, "Bkg", ShellColors::Pane());
+    Label* title = ShellWidgets::Text(panel, "Title",
+                                      request.title.empty() ? Extension::LocString("_select_file") : request.title,
+                                      26.0f);
+    title->bold = true;
+    RectTransform* tr = RectOf(title->Owner());
+    tr->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));
+    tr->SetPivot(glm::vec2(0.5f, 1.0f));
+    tr->SetSizeDelta(glm::vec2(-40.0f, 48.0f));
+    tr->SetAnchoredPosition(glm::vec2(0.0f, -10.0f));
+
+    Button* up = ShellWidgets::IconButton(panel, "Up", "SVG/back", 48.0f, [c] { c->Up(); });
+    RectTransform* ur = RectOf(up->Owner());
+    ur->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(0.0f, 1.0f));
+    ur->SetPivot(glm::vec2(0.0f, 1.0f));
+    ur->SetAnchoredPosition(glm::vec2(12.0f, -60.0f));
+    c->path_ = ShellWidgets::Text(panel, "Path", "", 19.0f);
+    c->path_->color = ShellColors::Dim();
+    RectTransform* pr = RectOf(c->path_->Owner());
+    pr->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));
+    pr->SetPivot(glm::vec2(0.0f, 1.0f));
+    pr->SetSizeDelta(glm::vec2(-90.0f, 48.0f));
+    pr->SetAnchoredPosition(glm::vec2(70.0f, -60.0f));
+
+    c->list_ = UiControls::CreateScrollView(panel, "List", true);
+    RectOf(c->list_->Owner())->StretchToParent(glm::vec2(12.0f, 84.0f), glm::vec2(-12.0f, -116.0f));
+
+    Button* open = textButton(panel, "Open", Extension::LocString("_open"), 16.0f);
+    open->onClick.AddListener([c] { c->OnOpen(); });
+    Button* cancel = textButton(panel, "Cancel", Extension::LocString("_cancel"), 192.0f);
+    cancel->onClick.AddListener([c] { c->OnCancel(); });
+
+    c->Navigate(startFolder());
+    return c;
+}
+
+std::function<Engine::SceneObject*()>& UIFileChooser::Host() {
+    static std::function<Engine::SceneObject*()> host;
+    return host;
+}
+
+void UIFileChooser::InstallAsPicker() {
+    Native::QVUI::SetPicker([](const Native::QVUI::PickRequest& request, Native::QVUI::Picked done) {
+        // Over the editor while it shows, else over the screen that shows instead (home).
+        UICanvasApp* app = UICanvasApp::Instance();
+        Engine::SceneObject* parent = app && app->IsShown() ? app->Owner() : nullptr;
+        if (!parent && Host()) parent = Host()();
+        if (!parent && app) parent = app->Owner();
+        if (!parent) {
+            if (done) done({});
+            return;
+        }
+        Open(parent, request, [done = std::move(done)](std::vector<std::string> paths) {
+            if (done) done(std::move(paths));
+        });
+    });
+}
+
+bool UIFileChooser::Accepts(const fs::path& file) const {
+    if (request_.extensions.empty()) return true;
+    const std::string e = lowerExtension(file);
+    return std::find(request_.extensions.begin(), request_.extensions.end(), e) != request_.extensions.end();
+}
+
+void UIFileChooser::Navigate(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<fs::path> folders, files;
+    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const fs::path p = it->path();
+        const std::string name = p.filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        std::error_code typeError;
+        if (it->is_directory(typeError)) folders.push_back(p);
+        else if (it->is_regular_file(typeError) && Accepts(p)) files.push_back(p);
+    }
+    if (ec) {
+        Log::Warning("file chooser: cannot read " + folder.string() + ": " + ec.message());
+        return; // stay where we are
+    }
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+    folder_ = folder;
+    selected_.clear();
+    entries_ = folders;
+    entries_.insert(entries_.end(), files.begin(), files.end());
+    isFolder_.assign(entries_.size(), false);
+    std::fill(isFolder_.begin(), isFolder_.begin() + static_cast<long>(folders.size()), true);
+    Prefs::SetString(LastFolderKey, folder_.string());
+    path_->SetText(folder_.string());
+    refreshRows();
+}
+
+void UIFileChooser::Up() {
+    if (folder_.has_parent_path() && folder_.parent_path() != folder_) Navigate(folder_.parent_path());
+}
+
+void UIFileChooser::OnEntry(const fs::path& entry, bool folder) {
+    if (folder) {
+        Navigate(entry);
+        return;
+    }
+    if (selected_.erase(entry) == 0) {
+        if (!request_.multiple) selected_.clear();
+        selected_.insert(entry);
+    }
+    refreshRows();
+}
+
+void UIFileChooser::OnOpen() {
+    if (selected_.empty()) return;
+    std::vector<std::string> paths;
+    for (const auto& p : selected_) paths.push_back(p.string());
+    finish(std::move(paths));
+}
+
+void UIFileChooser::OnCancel() { finish({}); }
+
+void UIFileChooser::OnDestroy() { ModalStack::Remove(this); }
+
+void UIFileChooser::finish(std::vector<std::string> paths) {
+    ModalStack::Remove(this);
+    Done done = std::move(done_);
+    SceneObject::Destroy(Owner());
+    if (done) done(std::move(paths));
+}
+
+void UIFileChooser::refreshRows() {
+    SceneObject* content = list_->content->Owner();
+    for (SceneObject* row : content->Children()) SceneObject::DestroyImmediate(row);
+    if (entries_.empty()) {
+        Label* none = ShellWidgets::Text(content, "Empty", Extension::LocString("_no_files"), 20.0f);
+        none->color = ShellColors::Dim();
+        none->Owner()->AddComponent<LayoutElement>()->preferredHeight = RowHeight;
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const fs::path entry = entries_[i];
+        const bool folder = isFolder_[i];
+        SceneObject* row = CreateUiObject(entry.filename().string(), content);
+        row->AddComponent<LayoutElement>()->preferredHeight = RowHeight;
+        auto* bkg = row->AddComponent<Engine::UI::Image>();
+        bkg->color = selected_.count(entry) ? ShellColors::Accent() : ShellColors::Bar();
+        auto* button = row->AddComponent<Button>();
+        button->onClick.AddListener([this, entry, folder] { OnEntry(entry, folder); });
+        SceneObject* icon = CreateUiObject("Icon", row);
+        ShellWidgets::PlaceH(icon, 12.0f, 36.0f, 36.0f);
+        auto* img = icon->AddComponent<Engine::UI::Image>();
+        img->raycastTarget = false;
+        img->preserveAspect = true;
+        img->SetIcon(folder ? "SVG/folder" : "SVG/file");
+        Label* name = ShellWidgets::Text(row, "Label", entry.filename().string(), 20.0f);
+        ShellWidgets::PlaceH(name->Owner(), 60.0f, 900.0f, RowHeight);
+    }
+    list_->SetNormalizedPosition(glm::vec2(0.0f, 1.0f));
+    Canvas::MarkDirty();
+}
+
+} // namespace Quorvel::UI

@@ -1,9 +1,0 @@
-#pragma once
-// A marker for an editor region (the viewport container derives from it).
-#include "ui/shell/Widget.h"
-
-namespace Quorvel::UI {
-
-class Region : public Widget {};
-
-} // namespace Quorvel::UI
