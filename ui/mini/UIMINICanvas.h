@@ -76,7 +76,7 @@ public:
     void KeepKeyFrameTime();
     void DeletePickedAsset();
     float GetBottomHeight();
-    void OnLayout() override;
+    void OnLayout();
 
     const std::shared_ptr<Logic::Node>& Main() const { return main_; }
     const std::vector<std::shared_ptr<Data::BaseParam>>& ExposedParams() const { return exposed_; }
