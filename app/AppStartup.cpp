@@ -2,7 +2,7 @@
 // scene object exists (Start).
 #include "app/App.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "app/FontStandIns.h"
 #include "core/AssetManager.h"
 #include "core/Config.h"
@@ -144,7 +144,7 @@ void App::InstallServices() {
     ph.ClearFrameCache = [] {
         if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
     };
-    ph.OpenEditor = [] { AppHooks::Get().ActivateEditor(true); };
+    ph.OpenEditor = [] { UI::AppHooks::Get().ActivateEditor(true); };
 
     auto& eh = Ops::EditorHooks::Get();
     eh.IsPlaying = [] { return OpenProject::Current().FetchMgr && OpenProject::Current().FetchMgr->IsPlaying(); };
@@ -206,9 +206,9 @@ void App::CheckRatingPrompt(int startCount) {
     if (Env::Store() != EStore::Coolapk || !Env::IsAndroid()) return;
     if (startCount != 14 && startCount != 24 && startCount != 64) return;
     Engine::Prefs::SetInt("ReviewRequested", 1);
-    AppHooks::Get().Ask(false, "好评鼓励",
-                        "如果您喜欢Quorvel，请在应用商店给我们一个好评吧！我们会努力优化App给大家带来更好的体验！",
-                        "好的", "暂时不用", [] { QV_PENDING("the app store page of this app"); });
+    UI::AppHooks::Get().Ask(false, "好评鼓励",
+                            "如果您喜欢Quorvel，请在应用商店给我们一个好评吧！我们会努力优化App给大家带来更好的体验！",
+                            "好的", "暂时不用", [] { QV_PENDING("the app store page of this app"); });
 }
 
 // ---------------------------------------------------------------- start
@@ -226,11 +226,11 @@ void App::Start() {
     if (OpenProject::Current().Output) OpenProject::Current().Output->Destroy();
     OpenProject::Current().Output = NewOutput();
     OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
-    AppHooks::Get().HideExportEditorAndTimeBar();
+    UI::AppHooks::Get().HideExportEditorAndTimeBar();
     urlManager_->Load();
     LogStarted();
 
-    if (!AppHooks::Get().HomeActive()) NewProject();
+    if (!UI::AppHooks::Get().HomeActive()) NewProject();
 
     Quorvel::Config::Instance().SetOrientation(GetCurOrientation());
     lastRes_ = glm::vec2(static_cast<float>(Engine::Application::ScreenWidth()),
@@ -263,20 +263,20 @@ void App::RecoverExport() {
     if (check == 2) {
         Engine::Prefs::SetInt("ExportCheck", 0);
         RemovePartialExport();
-        AppHooks::Get().Ask(true, Extension::LocString("_info_export_check_title"),
-                            Extension::LocString("_info_export_check"), Extension::LocString("_goto_download"),
-                            Extension::LocString("_no_tanks"), [] { QV_PENDING("desktop-version download page"); });
+        UI::AppHooks::Get().Ask(true, Extension::LocString("_info_export_check_title"),
+                                Extension::LocString("_info_export_check"), Extension::LocString("_goto_download"),
+                                Extension::LocString("_no_tanks"), [] { QV_PENDING("desktop-version download page"); });
     } else if (check == 1) {
         const std::string guid = Engine::Prefs::GetString("Export_PROJ_GUID");
         if (guid.empty()) return;
         const std::string dir = (fs::path(Env::ProjectBaseDir()) / guid).string();
         Engine::Log::Warning("an export did not finish last time: " + dir);
-        AppHooks::Get().BatchExporterActivate(dir, true);
+        UI::AppHooks::Get().BatchExporterActivate(dir, true);
         // Nothing finishes the export yet: warned once, the flag and the partial video go.
         Engine::Prefs::SetInt("ExportCheck", 0);
         RemovePartialExport();
-        AppHooks::Get().Info(Extension::LocString("_info_export_check_title"),
-                             Extension::LocString("_info_export_unfinished"), "OK");
+        UI::AppHooks::Get().Info(Extension::LocString("_info_export_check_title"),
+                                 Extension::LocString("_info_export_unfinished"), "OK");
     }
 }
 
@@ -295,7 +295,7 @@ void App::CheckRunInBackgroundHint() {
     if (!Env::IsAndroid() || Engine::Prefs::GetInt("PickingMedia") != 1) return;
     const int shown = Engine::Prefs::GetInt("allowRunInBkgShowed");
     if (shown > 3) return;
-    AppHooks::Get().Info("_require_run_in_background_title", "_require_run_in_background", "OK");
+    UI::AppHooks::Get().Info("_require_run_in_background_title", "_require_run_in_background", "OK");
     Engine::Prefs::SetInt("PickingMedia", 0);
     Engine::Prefs::SetInt("allowRunInBkgShowed", shown + 1);
 }

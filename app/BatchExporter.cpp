@@ -1,7 +1,7 @@
 #include "app/BatchExporter.h"
 
 #include "app/App.h"
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Dispatcher.h"
 #include "core/Extension.h"
@@ -95,7 +95,7 @@ std::string BatchExporter::StepLoadProjectMedias() {
         OpenProject::Current().Root = root_;
         swapped_ = true;
     }
-    Config::Instance().FPSCahced = -1.0f; // the frame rate is the exported project's
+    ProjectConfig::Instance().FPSCahced = -1.0f; // the frame rate is the exported project's
     Project::FileManager::Main().LoadMedias(root_, Project::FileManager::ResolveProjectDir(projectDir_));
     return kWaitLoadingProjectMedias;
 }
@@ -145,7 +145,7 @@ void BatchExporter::Restore() {
         OpenProject::Current().Root = openRoot_;
         openRoot_.reset();
     }
-    Config::Instance().FPSCahced = -1.0f;
+    ProjectConfig::Instance().FPSCahced = -1.0f;
     if (App::Exporter) App::Exporter->TemplateProjectFile.clear();
     if (done) done->Destroy();
     root_.reset();

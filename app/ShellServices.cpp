@@ -1,6 +1,6 @@
 #include "app/ShellServices.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
@@ -9,6 +9,7 @@
 #include "props/text/TextViewServices.h"
 #include "app/App.h"
 #include "core/URLManager.h"
+#include "core/remote/RemoteSettingsHooks.h"
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/RegisterCurveTemplates.h"
 #include "ui/shell/ShellTemplates.h"
@@ -31,6 +32,11 @@ UIDlg* Dlg() {
 UILoading* Loading() {
     UIOverlay* o = UIOverlay::Instance();
     return o ? o->Loading : nullptr;
+}
+
+void Ask(bool warning, const std::string& title, const std::string& text, const std::string& ok,
+         const std::string& cancel, std::function<void()> onOk) {
+    if (UIDlg* d = Dlg()) d->ActivateAsk(warning, title, text, ok, cancel, std::move(onOk), nullptr);
 }
 
 void Info(const std::string& title, const std::string& text, const std::string& button) {
@@ -56,9 +62,10 @@ void ShellServices::Install() {
 
     auto& app = AppHooks::Get();
     app.Bkg = [](int level) { return ToColor(UIStyle::Instance().Bkg(static_cast<float>(level))); };
-    app.Ask = [](bool warning, const std::string& title, const std::string& text, const std::string& ok,
-                 const std::string& cancel, std::function<void()> onOk) {
-        if (UIDlg* d = Dlg()) d->ActivateAsk(warning, title, text, ok, cancel, std::move(onOk), nullptr);
+    app.Ask = Ask;
+    RemoteSettingsHooks::Get().Ask = [](const std::string& title, const std::string& text, const std::string& ok,
+                                        const std::string& cancel, std::function<void()> onOk) {
+        Ask(false, title, text, ok, cancel, std::move(onOk));
     };
     app.Info = Info;
     app.LoadingShown = [] {

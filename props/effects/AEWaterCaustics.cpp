@@ -1,6 +1,6 @@
 #include "props/effects/AEWaterCaustics.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/ComputeBuffer.h"
 #include "engine/gpu/GpuCaps.h"
@@ -275,7 +275,7 @@ void AEWaterCaustics::PostProcess() {
 void AEWaterCaustics::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                              const Engine::RenderTargetIdentifier& target, bool) {
     int W = 0, H = 0;
-    Config::Instance().GetRes(W, H, true);
+    ProjectConfig::Instance().GetRes(W, H, true);
     if (!dstRT_ || dstRT_->Width() != W || dstRT_->Height() != H) {
         Renderer::RenderManager::DestroyRT(dstRT_);
         dstRT_ = Renderer::RenderManager::CreateRT(W, H, false, false);

@@ -1,7 +1,7 @@
 #include "props/mesh/DataFracture.h"
 
 #include "props/mesh/MaterialRows.h"
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/log/Log.h"
 #include "engine/mesh/Mesh.h"
@@ -107,8 +107,8 @@ void DataFracture::Subscribe() {
         if (p) p->SetOnValueChanged(cb);
 }
 
-int DataFracture::Width() const { return Config::Instance().ResWidth(); }
-int DataFracture::Height() const { return Config::Instance().ResHeight(); }
+int DataFracture::Width() const { return ProjectConfig::Instance().ResWidth(); }
+int DataFracture::Height() const { return ProjectConfig::Instance().ResHeight(); }
 
 void DataFracture::CreateView() {
     DestroyView();

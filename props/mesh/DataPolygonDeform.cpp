@@ -1,6 +1,7 @@
 #include "props/mesh/DataPolygonDeform.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Util.h"
 #include "engine/serial/GlmCodec.h"
 #include "model/nodes/Node.h"
@@ -53,7 +54,7 @@ std::vector<glm::vec2> DataPolygonDeform::GetPathPoints(PPath& path) {
     const glm::vec2 centre = path.Center() ? path.Center()->EvalVec2() : glm::vec2(0.5f);
     const float rotation = path.Rotation() ? path.Rotation()->Eval() : 0.0f;
     const float scale = path.Scale() ? path.Scale()->Eval() : 1.0f;
-    auto& config = Config::Instance();
+    auto& config = ProjectConfig::Instance();
     const float w = static_cast<float>(config.ResWidth()), h = static_cast<float>(config.ResHeight());
     const float aspect = w != 0.0f ? h / w : 1.0f;
     for (const auto& p : path.P0s->List) {

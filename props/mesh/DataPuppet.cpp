@@ -1,5 +1,6 @@
 #include "props/mesh/DataPuppet.h"
 
+#include "engine/gpu/ReadBack.h"
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
 #include "engine/serial/GlmCodec.h"
@@ -138,7 +139,7 @@ void DataPuppet::Reset() {
     cmd->Blit(source, rt, mat);
     RenderManager::EndRender();
     auto captured = Engine::Texture2D::Create(w, h, Engine::TextureFormat::RGBA8);
-    const bool ok = RenderManager::ReadPixels(rt, *captured);
+    const bool ok = Engine::ReadBack::ReadPixels(rt, *captured);
     RenderManager::DestroyRT(rt);
     if (!ok) std::fill(captured->RawData().begin(), captured->RawData().end(), std::uint8_t(255));
     GenerateMeshFrom(*captured);

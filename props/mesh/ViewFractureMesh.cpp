@@ -1,6 +1,6 @@
 #include "props/mesh/ViewFractureMesh.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/CubeTexture.h"
 #include "engine/gpu/Material.h"
@@ -122,7 +122,7 @@ void ViewFractureMesh::Render3D(int mode) {
                 cmd->DrawMesh(shards[i].mesh, W * data_->GePhysicsMat(static_cast<int>(i), t),
                               *GlobalCamera::DepthMat());
     } else {
-        const float tp = t - 1.0f / Config::Instance().FPS();
+        const float tp = t - 1.0f / ProjectConfig::Instance().FPS();
         const glm::mat4 Wp = layer->GetWorldTransMat3D(tp);
         for (size_t i = 0; i < shards.size(); ++i) {
             if (!shards[i].mesh) continue;

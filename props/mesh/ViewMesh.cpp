@@ -1,6 +1,7 @@
 #include "props/mesh/ViewMesh.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
@@ -39,7 +40,7 @@ void ViewMesh::RefreshMesh(Data::DataMesh* data, bool is3D) {
     if (!data || !data->Vertices) return;
     float W, H;
     if (is3D) {
-        auto& config = Config::Instance();
+        auto& config = ProjectConfig::Instance();
         W = static_cast<float>(config.ResWidth());
         H = static_cast<float>(config.ResHeight());
     } else {
@@ -85,7 +86,7 @@ void ViewMesh::Render2D(const Engine::RenderTargetIdentifier& source, const Engi
                                ? glm::ortho(-s / 2, s / 2, -a * s / 2, a * s / 2, Camera.nearClip, Camera.farClip)
                                : glm::perspective(glm::radians(60.0f), a != 0.0f ? 1.0f / a : 1.0f, Camera.nearClip,
                                                   Camera.farClip);
-    auto& config = Config::Instance();
+    auto& config = ProjectConfig::Instance();
     cmd->SetViewport(0, 0, config.ResWidth(), config.ResHeight());
     cmd->SetViewProjectionMatrices(Camera.WorldToCameraMatrix(), proj);
     cmd->SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(Camera.position, 0.0f));
@@ -104,7 +105,8 @@ void ViewMesh::Render3D(int mode) {
     if (mode == static_cast<int>(ERenderMode::Depth)) {
         cmd->DrawMesh(mesh_, m, *GlobalCamera::DepthMat());
     } else if (mode == static_cast<int>(ERenderMode::Motion)) {
-        cmd->SetGlobalMatrix("_PreviousM", node->GetWorldTransMat3D(node->CCurTime - 1.0f / Config::Instance().FPS()));
+        cmd->SetGlobalMatrix("_PreviousM",
+                             node->GetWorldTransMat3D(node->CCurTime - 1.0f / ProjectConfig::Instance().FPS()));
         cmd->SetGlobalMatrix("_CurM", m);
         cmd->DrawMesh(mesh_, m, *GlobalCamera::MotionVectorMat());
     } else if (auto mat = data_->GetMaterial()) {

@@ -1,6 +1,6 @@
 #include "props/mesh/ViewShatterMesh.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Easing.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/Material.h"
@@ -87,8 +87,8 @@ void ViewShatterMesh::RebuildMesh(Data::DataShatter* data, bool is3D) {
     if (!data || !data->Vertices) return;
     float W, H;
     if (is3D) {
-        W = static_cast<float>(Config::Instance().ResWidth());
-        H = static_cast<float>(Config::Instance().ResHeight());
+        W = static_cast<float>(ProjectConfig::Instance().ResWidth());
+        H = static_cast<float>(ProjectConfig::Instance().ResHeight());
     } else {
         W = static_cast<float>(data->Width);
         H = static_cast<float>(data->Height);

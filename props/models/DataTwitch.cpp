@@ -1,6 +1,6 @@
 #include "props/models/DataTwitch.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/gpu/RenderTexture.h"
 #include "media/native/QVNative.h"
 #include "model/params/ParamTable.h"
@@ -96,7 +96,7 @@ float DataTwitch::GetMagnitude(const glm::vec4& cur, const glm::vec4& prev) cons
     const glm::vec2 v = ModelParams::Int(*this, "_additional_effects/_base_on") == 0
                             ? glm::vec2(cur.x - prev.x, cur.y - prev.y)
                             : glm::vec2(cur.x, cur.y);
-    return glm::length(v) * Config::Instance().FPS() / 30.0f;
+    return glm::length(v) * ProjectConfig::Instance().FPS() / 30.0f;
 }
 
 DataTwitch::PixelSortArgs DataTwitch::GetPixelSortArgs(const glm::vec4& cur, const glm::vec4& prev) const {
@@ -153,7 +153,7 @@ void DataTwitch::RenderPixelSort(Engine::CommandBuffer& cmd, const Engine::Rende
                                  const Engine::RenderTargetIdentifier& target, const glm::vec4& cur,
                                  const glm::vec4& prev) {
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
+    ProjectConfig::Instance().GetRes(w, h, true);
     CheckInitResource(w, h);
     auto sort = RenderManager::GetMat("_pixel_sort", "Quorvel/RenderCommand/");
     if (!imageBuffer_ || !texture_ || !sort) return;

@@ -1,6 +1,6 @@
 #include "props/models/RCShaderCopy.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "props/models/DataParticulate.h"
 #include "props/models/DataTwitch.h"
 #include "props/models/ModelParams.h"
@@ -31,7 +31,7 @@ void RCTwitch::Render(const RenderTargetIdentifier& source, const RenderTargetId
         return;
     }
     const float t = ModelParams::Time(*twitch);
-    const glm::vec4 cur = twitch->GetShake(t), prev = twitch->GetShake(t - 1.0f / Config::Instance().FPS());
+    const glm::vec4 cur = twitch->GetShake(t), prev = twitch->GetShake(t - 1.0f / ProjectConfig::Instance().FPS());
     twitch->SetShader(source, *cmd, cur, prev);
     cmd->SetGlobalVector("_cur_shake", cur);
     cmd->SetGlobalVector("_prev_shake", prev);

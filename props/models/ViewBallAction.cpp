@@ -1,6 +1,6 @@
 #include "props/models/ViewBallAction.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/gpu/Material.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/scene/SceneObject.h"
@@ -164,7 +164,7 @@ void ViewBallAction::Render3D(int mode) {
     if (!bulk_ || shape_ < 0) ResetResources();
     if (!bulk_->mesh()) return;
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     if (!mat_)
         mat_ = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("ball_action", "Quorvel/3D/"));
     SetMaterial(*mat_, w, h);

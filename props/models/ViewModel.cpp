@@ -1,6 +1,7 @@
 #include "props/models/ViewModel.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/Material.h"
 #include "engine/log/Log.h"
@@ -65,7 +66,7 @@ void ViewModel::SetData(Logic::Node* node, const std::shared_ptr<Data::DataViewM
 }
 
 void ViewModel::Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) {
-    auto& c = Config::Instance();
+    auto& c = ProjectConfig::Instance();
     RenderTo(false, source, target, static_cast<float>(c.ResWidth()), static_cast<float>(c.ResHeight()));
 }
 
@@ -209,7 +210,7 @@ void ViewModel::Render3D(int mode) {
     data->SetShader(Engine::RenderTargetIdentifier(node_->RT), *cmd);
     const bool imported = Logic::IsKind(node_, "Quorvel.Logic.NodeViewModelCustom");
     const bool animate = data->GetParam("_animation") && ModelParams::Bool(*data, "_animation/_enable");
-    const float fps = std::max(Config::Instance().FPS(), 1.0f);
+    const float fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
     const glm::mat4 world = node_->GetWorldTransMat3D(node_->CCurTime);
     const glm::mat4 prevWorld = node_->GetWorldTransMat3D(node_->CCurTime - 1.0f / fps);
     for (size_t i = 0; i < Renderers.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "props/models/ViewModelDevice.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "engine/gpu/Material.h"
 #include "engine/gpu/RenderTexture.h"
@@ -31,7 +32,7 @@ bool ViewModelDevice::UseTexTransform() const {
 
 glm::ivec2 ViewModelDevice::ScreenSize() const {
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
+    ProjectConfig::Instance().GetRes(w, h, true);
     return {w, h};
 }
 
@@ -92,7 +93,7 @@ void ViewModelDevice::Render3D(int mode) {
     auto* node = Layer();
     if (!cmd || !node || !Data()) return;
     BeforeMatrices();
-    const float fps = std::max(Config::Instance().FPS(), 1.0f);
+    const float fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
     const glm::mat4 f = Placement();
     const glm::mat4 world = node->GetWorldTransMat3D(node->CCurTime);
     const glm::mat4 prev = node->GetWorldTransMat3D(node->CCurTime - 1.0f / fps);

@@ -1,6 +1,7 @@
 #include "props/models/ViewModelLighting.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/gpu/Material.h"
 #include "engine/mesh/Mesh.h"
 #include "model/nodes/Node.h"
@@ -80,7 +81,8 @@ void ViewModelLighting::Render3D(int mode) {
     auto mat = Renderer::RenderManager::GetMat("custom_model_mask", "Quorvel/RenderCommand/");
     const bool ok = mat && SetMaterial(*mat);
     const glm::mat4 world = node->GetWorldTransMat3D(node->CCurTime);
-    const glm::mat4 prev = node->GetWorldTransMat3D(node->CCurTime - 1.0f / std::max(Config::Instance().FPS(), 1.0f));
+    const glm::mat4 prev = node->GetWorldTransMat3D(node->CCurTime -
+                                                    1.0f / std::max(ProjectConfig::Instance().FPS(), 1.0f));
     for (auto& r : Renderers) {
         if (!r.mesh || !r.active) continue;
         ResetTransform();

@@ -1,6 +1,6 @@
 #include "props/models/ViewParticle.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/Material.h"
 #include "engine/mesh/Mesh.h"
@@ -215,7 +215,7 @@ void ViewParticle::UpdateParticle() {
     if (!data || !node) return;
     InitializeIfNeeded();
     const float t = node->CCurTime;
-    const float fps = std::max(Config::Instance().FPS(), 1.0f);
+    const float fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
     const int frame = static_cast<int>(std::nearbyint(t * fps)); // half to even under the default rounding
     ApplySettings();
     // The push of each step, a frame's worth per frame of simulated time, so seeking and

@@ -1,6 +1,6 @@
 #include "props/models/ViewParticulate.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/gpu/Material.h"
 #include "engine/gpu/RenderTexture.h"
 #include "engine/mesh/Mesh.h"
@@ -39,7 +39,7 @@ void ViewParticulate::RegisterTemplate() {
 double ViewParticulate::SimulatedTime(float layerTime) const {
     if (!data || layerTime <= 0.0f) return 0.0;
     auto freeze = std::dynamic_pointer_cast<Data::AnimParam>(data->GetParam("_time_freeze"));
-    const double fps = std::max(Config::Instance().FPS(), 1.0f);
+    const double fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
     if (!freeze) return layerTime;
     double sim = 0;
     const double frames = layerTime * fps;
@@ -210,7 +210,7 @@ void ViewParticulate::Render3D(int mode) {
         return;
     }
     if (mode == static_cast<int>(ERenderMode::Motion)) {
-        const float fps = std::max(Config::Instance().FPS(), 1.0f);
+        const float fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
         cmd->SetGlobalMatrix("_PreviousM", node->GetWorldTransMat3D(node->CCurTime - 1.0f / fps));
         cmd->SetGlobalMatrix("_CurM", world);
     }

@@ -1,6 +1,6 @@
 #include "props/shapes/RCColorMask.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "model/params/NData.h"
 #include "model/params/PColor.h"
 #include "props/shapes/ShapeShader.h"
@@ -67,7 +67,7 @@ void RCColorMask::Render(const RenderTargetIdentifier& source, const RenderTarge
             float z = 0.0f;
             for (float v : k) z += v;
             int w = 0, h = 0;
-            Config::Instance().GetRes(w, h, true);
+            ProjectConfig::Instance().GetRes(w, h, true);
             const RenderTargetIdentifier in = input();
             cmd->SetGlobalFloat("_z", z);
             cmd->SetGlobalFloatArray("_kernel", k);

@@ -1,6 +1,6 @@
 #include "props/shapes/ShapeGenerator.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "model/params/NData.h"
 #include "model/params/PEnum.h"
 #include "props/shapes/IShapeDrawable.h"
@@ -28,7 +28,7 @@ std::string ShapeGenerator::Begin(Data::NData& prop, const Engine::RenderTargetI
         cmd->SetGlobalInt("_shape_invert", 0);
     }
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     cmd->SetGlobalVector("_resolution", glm::vec4(static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f));
 
     auto type = prop.Get<Data::PEnum>("_shape_type");

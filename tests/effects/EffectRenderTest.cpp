@@ -1,6 +1,7 @@
 // Effect props drawn on the GPU: a saved project with effects, the real single-pass effects, the
 // globals of the effect pass, the inner-mask hook and the effect browser's thumbnails.
 #include "support/ProjectTree.h"
+#include "model/ProjectConfig.h"
 #include "EffectFixture.h"
 
 #include "core/Env.h"
@@ -304,7 +305,7 @@ TEST_F(EffectTest, ThePassSetsItsGlobalsBeforeTheEffectRenders) {
     const int res = Find(lines, "SetGlobalVector _resolution = (128,128,0,0)", src);
     const int node = Find(lines, "SetGlobalVector _node_size = (1,1,0,0)", res);
     const int cur = Find(lines, "SetGlobalFloat _cur_time = 2.000000", node);
-    const float fps = Quorvel::Config::Instance().FPS();
+    const float fps = Quorvel::ProjectConfig::Instance().FPS();
     char prev[64];
     std::snprintf(prev, sizeof prev, "SetGlobalFloat _prev_time = %f", 2.0f + 1.0f / fps);
     const int prevAt = Find(lines, prev, cur);

@@ -1,7 +1,7 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/timeline/TimelinePanels.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Env.h"

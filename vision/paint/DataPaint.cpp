@@ -2,7 +2,7 @@
 
 #include "vision/paint/StrokeLimits.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/params/PBool.h"
@@ -87,7 +87,7 @@ void DataPaint::Subscribe() {
 }
 
 std::shared_ptr<DataPaintFrame> DataPaint::GetFrame(float time) const {
-    const float fps = std::max(Config::Instance().FPS(), 1.0f);
+    const float fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
     for (const auto& f : Frames)
         if (f && std::fabs(f->Time - time) < 0.2f / fps) return f;
     return nullptr;
@@ -111,7 +111,7 @@ bool DataPaint::EnsureCanvas() {
 void DataPaint::ResetTexture() {
     if (!OpenProject::Current().Root) return;
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
+    ProjectConfig::Instance().GetRes(w, h, true);
     if (canvas_.Reset(w, h, kClear)) canvas_.Upload();
     PaintTex = canvas_.Texture();
 }

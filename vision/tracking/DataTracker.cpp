@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
 #include "model/params/GroupParam.h"
@@ -59,7 +59,7 @@ void DataTracker::SetTrackShader(Engine::CommandBuffer& cmd) const {
     const int s = type ? int(type->Eval(now)) : 1;
     const int code = s == 2 ? 4 : s; // the shape pass numbers the pen tool 4
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     cmd.SetGlobalVector("_resolution", glm::vec4(float(w), float(h), 0.0f, 0.0f));
     SetMotionWarpShader(cmd);
     Data::DataTransform* transform = nullptr;

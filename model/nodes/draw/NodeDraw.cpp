@@ -1,6 +1,7 @@
 // The fetch and draw cycle of a layer: loading steps, per-frame caches, render props, the walks
 // that render a subtree and re-composite its ancestors, and Draw, which ends in the output target.
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/log/Log.h"
 #include "model/OpenProject.h"
@@ -92,7 +93,7 @@ void Node::_ResetTimeData(float wtime, bool checkInRange) {
         CTotalFrames = OpenProject::Current().Root->GetTotalFrame();
         CTotalDuration = OpenProject::Current().Root->GetTimeLineDuration();
     }
-    CTotalSamples = Config::Instance().TotalSamples();
+    CTotalSamples = ProjectConfig::Instance().TotalSamples();
     CChannel = Config::AudioChannels;
     if (CAudioVolume) CAudioV = CAudioVolume->Eval(CCurTime);
     if (CAudioVolumeL) CAudioVL = CAudioVolumeL->Eval(CCurTime);

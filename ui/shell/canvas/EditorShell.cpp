@@ -1,7 +1,7 @@
 #include "ui/shell/canvas/EditorShell.h"
 #include "model/OpenProject.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
