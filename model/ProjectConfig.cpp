@@ -77,7 +77,9 @@ ProjectConfig& ProjectConfig::Instance() {
     return config;
 }
 
-std::shared_ptr<Data::DataProjectSetting> ProjectConfig::Settings() const { return SettingsOf(OpenProject::Current().Root); }
+std::shared_ptr<Data::DataProjectSetting> ProjectConfig::Settings() const {
+    return SettingsOf(OpenProject::Current().Root);
+}
 
 float ProjectConfig::FPS() {
     const EUIState state = UIState();
@@ -173,7 +175,8 @@ bool ProjectConfig::AppednTemplate() const {
 
 std::int64_t ProjectConfig::TotalSamples() const {
     if (!OpenProject::Current().Root) return 0;
-    const double samples = static_cast<double>(OpenProject::Current().Root->GetTimeLineDuration()) * Config::AudioSampleRate;
+    const double samples = static_cast<double>(OpenProject::Current().Root->GetTimeLineDuration()) *
+                           Config::AudioSampleRate;
     return Engine::SaturateToInt<std::int64_t>(samples);
 }
 
@@ -259,7 +262,7 @@ void ProjectConfig::UpdateResampling() {
     }
     const int shown = curResamplingIndex_;
     Config::Hooks().LoadingProgress("_loading", shown + 1, static_cast<int>(resamplingAudios_.size()),
-                            resamplingAudios_[static_cast<size_t>(shown)]->GetLoadedPercentage());
+                                    resamplingAudios_[static_cast<size_t>(shown)]->GetLoadedPercentage());
 }
 
 } // namespace Quorvel
