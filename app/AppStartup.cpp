@@ -141,19 +141,13 @@ void App::InstallServices() {
     InstallAudioPlayback();
 
     auto& ph = Project::ProjectHooks::Get();
-    ph.ClearFrameCache = [] {
-        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
-    };
+    ph.ClearFrameCache = Logic::Playback::ClearFrameCache;
     ph.OpenEditor = [] { UI::AppHooks::Get().ActivateEditor(true); };
 
     auto& eh = Ops::EditorHooks::Get();
-    eh.IsPlaying = [] { return OpenProject::Current().FetchMgr && OpenProject::Current().FetchMgr->IsPlaying(); };
-    eh.StopPlaying = [] {
-        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->StopPlaying(false);
-    };
-    eh.ClearFrameCache = [] {
-        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
-    };
+    eh.IsPlaying = Logic::Playback::IsPlaying;
+    eh.StopPlaying = Logic::Playback::StopPlaying;
+    eh.ClearFrameCache = Logic::Playback::ClearFrameCache;
 
     Ops::OPNewProp::SetEffectFactory([](const std::string& path, Logic::Node& node) -> std::shared_ptr<Data::NData> {
         return Data::DataEffect::Create(path, &node);

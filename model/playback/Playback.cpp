@@ -16,6 +16,7 @@ void Playback::Start() {
     PrefetchManager::CheckCleanUnusedCache();
     TexProxy::Init();
     if (!OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr = std::make_shared<FetchManager>();
+    Config::Hooks().ClearFrameCache = ClearFrameCache;
     Config::Hooks().CleanPrefetch = [] { PrefetchManager::Clean(); };
     // After a render-size change: cached pictures have the old size; the root is drawn anew.
     Config::Hooks().RefreshAfterResize = [] {
