@@ -354,7 +354,7 @@ void DataColorGrading::ImportPickedCube(const std::vector<std::string>& paths) {
             // A file that is not a table leaves the prop as it was, its earlier import included.
             CubeFile = previous;
         }
-        if (auto* layer = dynamic_cast<Logic::Node*>(Node)) layer->Draw(-1.0f, true);
+        if (auto* layer = Layer()) layer->Draw(-1.0f, true);
     }
     Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, false);
 }

@@ -45,7 +45,7 @@ void AETrail::Init(Data::NData* data) {
     AssetEffect::Init(data);
     de_ = dynamic_cast<Data::DataEffect*>(data);
     state_.Release();
-    auto* layer = de_ ? dynamic_cast<Logic::Node*>(de_->Node) : nullptr;
+    auto* layer = de_ ? de_->Layer() : nullptr;
     transform_ = layer ? layer->Transform().get() : nullptr;
     // A new prop follows a circle until the user draws a path.
     if (auto path = PathOf(de_); path && path->P0s && path->P0s->List.empty()) path->MakeCircle();

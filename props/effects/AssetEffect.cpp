@@ -106,7 +106,7 @@ void AssetEffect::UseVectorViewCamera(Engine::CommandBuffer& cmd, int width, int
 }
 
 glm::vec4 AssetEffect::MeshViewportRatio(Data::NData* data, int width, int height) {
-    auto* layer = data ? dynamic_cast<Logic::Node*>(data->Node) : nullptr;
+    auto* layer = data ? data->Layer() : nullptr;
     const glm::vec2 v = layer && layer->Transform() ? layer->Transform()->GetViewportFixRatio(false) : glm::vec2(1.0f);
     const float c = height > width ? v.y : v.x;
     return glm::vec4(v / (c != 0.0f ? c : 1.0f), 0.0f, 0.0f);

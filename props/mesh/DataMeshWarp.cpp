@@ -21,7 +21,6 @@ QV_SERIAL_REGISTER(DataMeshWarp, "Quorvel.Data.DataMeshWarp", DataMesh) {}
 using Renderer::RenderManager;
 
 namespace {
-Logic::Node* LayerOf(const NData& d) { return dynamic_cast<Logic::Node*>(d.Node); }
 
 int WholeOf(const NData& d, const std::string& key, int fallback) {
     auto* p = dynamic_cast<AnimParam*>(d.GetParam(key).get());
@@ -64,7 +63,7 @@ int DataMeshWarp::Cols() const { return std::max(1, WholeOf(*this, "_cols", 5));
 int DataMeshWarp::Quality() const { return std::max(1, WholeOf(*this, "_quality", 4)); }
 
 void DataMeshWarp::RedrawLayer() {
-    if (auto* layer = LayerOf(*this)) layer->Draw(-1.0f, true);
+    if (auto* layer = Layer()) layer->Draw(-1.0f, true);
 }
 
 void DataMeshWarp::OnGridChanged() {
@@ -117,7 +116,7 @@ void DataMeshWarp::Reset(bool resetPins) {
         }
     Vertices = std::move(verts);
     Colors.reset();
-    if (auto* layer = LayerOf(*this); layer && layer->RT) {
+    if (auto* layer = Layer(); layer && layer->RT) {
         Width = layer->RT->Width();
         Height = layer->RT->Height();
     }
@@ -200,7 +199,7 @@ void DataMeshWarp::Render2D(const Engine::RenderTargetIdentifier& source,
 
 void DataMeshWarp::Render3D(ERenderMode mode) {
     auto* view = View();
-    auto* layer = LayerOf(*this);
+    auto* layer = Layer();
     if (!view || !refreshed_ || !RenderManager::SharedCommandBuffer) return;
     RefreshViewMesh(true);
     SetShader(layer && layer->RT ? Engine::RenderTargetIdentifier(layer->RT) : Engine::RenderTargetIdentifier(),

@@ -23,9 +23,6 @@ QV_SERIAL_REGISTER(DataPolygonDeform, "Quorvel.Data.DataPolygonDeform", DataMesh
 
 using Renderer::RenderManager;
 
-namespace {
-Logic::Node* LayerOf(const NData& d) { return dynamic_cast<Logic::Node*>(d.Node); }
-} // namespace
 
 DataPolygonDeform::DataPolygonDeform() = default;
 
@@ -68,7 +65,7 @@ std::vector<glm::vec2> DataPolygonDeform::GetPathPoints(PPath& path) {
 }
 
 void DataPolygonDeform::Build() {
-    auto* layer = LayerOf(*this);
+    auto* layer = Layer();
     if (layer) {
         const glm::vec2 size = layer->GetSize(false);
         Width = static_cast<std::int32_t>(size.x);
@@ -113,17 +110,15 @@ void DataPolygonDeform::ResetParameters() {
 }
 
 bool DataPolygonDeform::Is3DPipeline() {
-    auto* layer = LayerOf(*this);
+    auto* layer = Layer();
     return layer && layer->Transform() && layer->Is3DPipeline();
 }
 
 void DataPolygonDeform::SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
-    Mesh::DeformShading::SetShader(LayerOf(*this), source, cmd);
+    Mesh::DeformShading::SetShader(Layer(), source, cmd);
 }
 
-std::shared_ptr<Engine::Material> DataPolygonDeform::GetMaterial() {
-    return Mesh::DeformShading::Material(LayerOf(*this));
-}
+std::shared_ptr<Engine::Material> DataPolygonDeform::GetMaterial() { return Mesh::DeformShading::Material(Layer()); }
 
 void DataPolygonDeform::Render2D(const Engine::RenderTargetIdentifier& source,
                                  const Engine::RenderTargetIdentifier& target) {

@@ -26,7 +26,6 @@ using Renderer::RenderManager;
 namespace {
 void ConfigureTemplate(Engine::SceneObject& root) { root.AddComponent<ViewFractureMesh>(); }
 
-Logic::Node* LayerOf(const Data::DataFracture* d) { return d ? dynamic_cast<Logic::Node*>(d->Node) : nullptr; }
 
 template <class T>
 T* Member(Data::PList* list, const std::string& key) {
@@ -100,7 +99,7 @@ void ViewFractureMesh::SetMaterial2(Engine::CommandBuffer& cmd, const glm::mat4&
 }
 
 void ViewFractureMesh::Render3D(int mode) {
-    auto* layer = LayerOf(data_);
+    auto* layer = (data_ ? data_->Layer() : nullptr);
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!layer || !cmd) return;
     const float t = layer->CCurTime;

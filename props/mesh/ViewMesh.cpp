@@ -28,7 +28,6 @@ void ConfigureTemplate(Engine::SceneObject& root) {
     cam.farClip = 1000.0f;
 }
 
-Logic::Node* LayerOf(const Data::DataMesh* data) { return data ? dynamic_cast<Logic::Node*>(data->Node) : nullptr; }
 } // namespace
 
 void ViewMesh::RegisterTemplate() {
@@ -91,7 +90,7 @@ void ViewMesh::Render2D(const Engine::RenderTargetIdentifier& source, const Engi
     cmd->SetViewProjectionMatrices(Camera.WorldToCameraMatrix(), proj);
     cmd->SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(Camera.position, 0.0f));
     cmd->ClearRenderTarget(true, true, glm::vec4(0.0f));
-    auto* node = LayerOf(data_);
+    auto* node = (data_ ? data_->Layer() : nullptr);
     auto mat = data_->GetMaterial();
     if (!mesh_ || !node || !mat) return;
     cmd->DrawMesh(mesh_, node->GetWorldTransMat3D(node->CCurTime), *mat);
@@ -99,7 +98,7 @@ void ViewMesh::Render2D(const Engine::RenderTargetIdentifier& source, const Engi
 
 void ViewMesh::Render3D(int mode) {
     auto cmd = RenderManager::SharedCommandBuffer;
-    auto* node = LayerOf(data_);
+    auto* node = (data_ ? data_->Layer() : nullptr);
     if (!cmd || !node || !mesh_) return;
     const glm::mat4 m = node->GetWorldTransMat3D(node->CCurTime);
     if (mode == static_cast<int>(ERenderMode::Depth)) {

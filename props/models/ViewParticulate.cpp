@@ -1,5 +1,6 @@
 #include "props/models/ViewParticulate.h"
 
+#include "model/params/ParamRead.h"
 #include "model/ProjectConfig.h"
 #include "engine/gpu/Material.h"
 #include "engine/gpu/RenderTexture.h"
@@ -80,7 +81,7 @@ void ViewParticulate::ApplySettings() {
     s.startColorKind = mode == 1   ? ParticleSettings::ColorKind::Gradient
                        : mode == 2 ? ParticleSettings::ColorKind::TwoColors
                                    : ParticleSettings::ColorKind::Single;
-    s.colorOverLifetime = ModelParams::Bool(d, "_particle/_fade_in_out");
+    s.colorOverLifetime = Data::BoolOf(d, "_particle/_fade_in_out");
     s.noise = d.NoiseAmplitude() > 0.0f;
     s.noiseStrength = Range(d.NoiseAmplitude());
     s.noisePositionAmount = Range(1.0f);
@@ -191,7 +192,7 @@ void ViewParticulate::SetMaterial(Engine::Material& mat, const Logic::Node& laye
 }
 
 void ViewParticulate::Render3D(int mode) {
-    auto* node = data ? dynamic_cast<Logic::Node*>(data->Node) : nullptr;
+    auto* node = data ? data->Layer() : nullptr;
     auto cmd = Renderer::RenderManager::SharedCommandBuffer;
     if (!node || !cmd) return;
     Update(node->CCurTime); // the same state in every pass of a frame: a function of the time

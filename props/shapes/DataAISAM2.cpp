@@ -57,7 +57,7 @@ DataAISAM2::~DataAISAM2() {
     if (auto* engine = SAM2::Instance()) engine->Forget(this);
 }
 
-Logic::Node* DataAISAM2::SegmentedNode() const { return dynamic_cast<Logic::Node*>(Node); }
+Logic::Node* DataAISAM2::SegmentedNode() const { return Layer(); }
 
 bool DataAISAM2::IsImageLayer() const { return dynamic_cast<Logic::NodeMediaImage*>(SegmentedNode()) != nullptr; }
 

@@ -74,7 +74,7 @@ DataTextPathWarp::WarpPath DataTextPathWarp::BuildPath(PPath& path, float T, glm
 }
 
 std::optional<std::vector<int>> DataTextPathWarp::UpdatePath(Engine::TextInfo& layout) {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     Text::ViewText* view = node_ ? node_->TextView() : nullptr;
     std::vector<int> unplaced;
 

@@ -95,7 +95,7 @@ void ViewText::SetData(std::shared_ptr<Data::NData> data) { data_ = data; }
 
 Logic::Node* ViewText::Layer() const {
     auto d = data_.lock();
-    return d ? dynamic_cast<Logic::Node*>(d->Node) : nullptr;
+    return d ? d->Layer() : nullptr;
 }
 
 void ViewText::RenderSize(int& w, int& h) {

@@ -259,7 +259,7 @@ void CameraTrackerEditor::RefreshStatus() {
     auto& px = statusTex_->RawData();
     std::fill(px.begin(), px.end(), std::uint8_t(0));
     auto* t = Tracker();
-    auto* layer = t ? dynamic_cast<Logic::Node*>(t->Node) : nullptr;
+    auto* layer = t ? t->Layer() : nullptr;
     if (t && t->SfmData && layer && layer->TimeLine && layer->TimeLine->End > layer->TimeLine->Start) {
         const double start = layer->TimeLine->Start, end = layer->TimeLine->End;
         for (const auto& c : t->SfmData->Cameras) {
@@ -277,7 +277,7 @@ void CameraTrackerEditor::RefreshStatus() {
 
 void CameraTrackerEditor::UpdateIndicatorPos(float p) {
     auto* t = Tracker();
-    auto* layer = t ? dynamic_cast<Logic::Node*>(t->Node) : nullptr;
+    auto* layer = t ? t->Layer() : nullptr;
     if (!Indicator || !StatusImage || !layer || !layer->TimeLine) return;
     const float start = layer->TimeLine->Start, end = layer->TimeLine->End;
     if (end <= start) return;
@@ -360,7 +360,7 @@ void CameraTrackerEditor::Clear() {
     op->SaveModified();
     Data::TrackerServices::Get().CameraTracker.ResetPathEditor();
     Ops::EditorHooks::Get().ClearFrameCache();
-    if (auto* layer = dynamic_cast<Logic::Node*>(tracker->Node)) layer->Draw(-1, true);
+    if (auto* layer = tracker->Layer()) layer->Draw(-1, true);
     Refresh();
 }
 
@@ -373,7 +373,7 @@ void CameraTrackerEditor::ApplyToCamera() {
     Ops::OPManager::Main().Enqueue(op);
     settings->SfmData = tracker->SfmData;
     op->SaveModified();
-    if (auto* layer = dynamic_cast<Logic::Node*>(tracker->Node)) layer->Draw(-1, true);
+    if (auto* layer = tracker->Layer()) layer->Draw(-1, true);
 }
 
 std::vector<std::shared_ptr<Logic::Node>> CameraTrackerEditor::CameraTargets() {

@@ -48,7 +48,7 @@ void DataTracker::SetMotionWarpShader(Engine::CommandBuffer& cmd) const {
 }
 
 glm::mat4 DataTracker::ShapeSpace() const {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     if (TransformSpace() != ETransformSpace::Canvas || !layer || !layer->Transform()) return glm::mat4(1.0f);
     return glm::inverse(layer->Transform()->GetWorldTransMat(Node->GetCurTime(), false));
 }
@@ -63,7 +63,7 @@ void DataTracker::SetTrackShader(Engine::CommandBuffer& cmd) const {
     cmd.SetGlobalVector("_resolution", glm::vec4(float(w), float(h), 0.0f, 0.0f));
     SetMotionWarpShader(cmd);
     Data::DataTransform* transform = nullptr;
-    if (auto* layer = dynamic_cast<Logic::Node*>(Node)) transform = layer->Transform().get();
+    if (auto* layer = Layer()) transform = layer->Transform().get();
     cmd.SetGlobalMatrix("_shape_trans_mat", ShapeSpace());
     cmd.SetGlobalInt("_shape_type", code);
     cmd.SetGlobalInt("_shape_invert", 0);

@@ -38,7 +38,6 @@ void DataTimeEffect::OnAddedOrRemoved(bool added) {
     NData::OnAddedOrRemoved(added);
 }
 
-Logic::Node* DataTimeEffect::Layer() const { return dynamic_cast<Logic::Node*>(Node); }
 
 float DataTimeEffect::Value(const char* key, float fallback) const {
     auto p = std::dynamic_pointer_cast<AnimParam>(GetParam(key));

@@ -222,7 +222,7 @@ void Node::RetrieveTimeEffects(std::vector<std::shared_ptr<Data::DataTimeEffect>
         if (c) c->RetrieveTimeEffects(list, wtime);
     auto effect = FirstTimeEffect();
     if (effect && !Hided && !effect->Hided) {
-        auto* layer = dynamic_cast<Node*>(effect->Node);
+        auto* layer = effect->Layer();
         if (layer && layer->TimeInRange(wtime, false)) list.push_back(effect);
     }
 }
@@ -303,18 +303,17 @@ void Node::Draw(float wtime, bool setView) {
         if (group) _RenderDown(this, wtime, false);
         bool ran = false;
         for (const auto& e : effects) {
-            auto* node = dynamic_cast<Node*>(e->Node);
+            auto* node = e->Layer();
             if (!node || !node->TimeInRange(wtime, false)) continue;
             e->RenderDown(node, wtime, e.get());
             ran = true;
         }
         if (!FirstTimeEffect() && RT) RTNode(this, false).Render(RT, RT);
-        std::stable_sort(effects.begin(), effects.end(), [](const auto& a, const auto& b) {
-            return dynamic_cast<Node*>(a->Node)->GetDeep() > dynamic_cast<Node*>(b->Node)->GetDeep();
-        });
+        std::stable_sort(effects.begin(), effects.end(),
+                         [](const auto& a, const auto& b) { return a->Layer()->GetDeep() > b->Layer()->GetDeep(); });
         std::vector<Node*> done;
         for (const auto& e : effects) {
-            auto* node = dynamic_cast<Node*>(e->Node);
+            auto* node = e->Layer();
             if (!node || !node->TimeInRange(wtime, false) || !node->Parent) continue;
             if (std::find(done.begin(), done.end(), node->Parent) != done.end()) continue;
             done.push_back(node->Parent);

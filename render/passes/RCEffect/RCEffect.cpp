@@ -33,7 +33,7 @@ void RCEffect::Render(const RenderTargetIdentifier& source, const RenderTargetId
     if (ae->UseTextureWrap()) cmd->SetGlobalTexture("_SourceTexMirror", source);
     cmd->SetGlobalTexture("_SourceTex", source);
     cmd->SetGlobalVector("_resolution", glm::vec4(static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f));
-    auto* layer = dynamic_cast<Logic::Node*>(effect->Node);
+    auto* layer = effect->Layer();
     const glm::vec2 view = Logic::NodeServices::Get().ViewportSize();
     const glm::vec2 size = layer ? layer->GetSize(true) : view;
     cmd->SetGlobalVector("_node_size",
