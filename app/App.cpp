@@ -1,6 +1,6 @@
 #include "app/App.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/AssetManager.h"
 #include "core/Config.h"
 #include "core/Context.h"
@@ -104,7 +104,7 @@ void App::SetNodeColorIndex(int index) {
 
 std::shared_ptr<Logic::NodeGroup> App::NewOutput() {
     auto output = Logic::Node::New<Logic::NodeGroup>(Logic::ENode::Normal);
-    output->Color = AppHooks::Get().Bkg(2);
+    output->Color = UI::AppHooks::Get().Bkg(2);
     return output;
 }
 
@@ -132,7 +132,7 @@ void App::NewProject() {
     OpenProject::Current().Context->Node = OpenProject::Current().Root;
     // New layers go into the open project, never into the tree just destroyed.
     OpenProject::Current().Context->AddForGroup = OpenProject::Current().Root;
-    AppHooks::Get().ActivateEditor(true);
+    UI::AppHooks::Get().ActivateEditor(true);
 }
 
 void App::SoloNode(const std::shared_ptr<Logic::Node>& node) {
@@ -181,8 +181,8 @@ EOrientation App::GetCurOrientation() {
 }
 
 void App::RefreshNewVersionBtn() {
-    AppHooks::Get().SetNewVersionBadge(false);
-    if (PlayerConfig::HasNewVersion()) AppHooks::Get().SetNewVersionBadge(true);
+    UI::AppHooks::Get().SetNewVersionBadge(false);
+    if (PlayerConfig::HasNewVersion()) UI::AppHooks::Get().SetNewVersionBadge(true);
 }
 
 bool App::IsDirectoryEmpty(const std::string& path) {
@@ -216,8 +216,8 @@ void App::OniOSVideoProgress(const std::string& msg) {
         }
     }
     const std::string text = Extension::LocString(kind == "convert" ? "_ios_hdr_info" : "_ios_import_video_info");
-    if (progress < 0.99f) AppHooks::Get().ShowVideoImporting(text, progress);
-    else AppHooks::Get().CloseVideoImporting();
+    if (progress < 0.99f) UI::AppHooks::Get().ShowVideoImporting(text, progress);
+    else UI::AppHooks::Get().CloseVideoImporting();
 }
 
 void App::OnHDRVideoPicked(const std::string&) {}

@@ -1,6 +1,7 @@
 #pragma once
-// The application object: one scene object for the whole run. Every other part reaches the
-// managers through its static members and the open project through OpenProject::Current(). Its hooks run the start-up
+// The application object: one scene object for the whole run. app/ reaches the managers through
+// its static members, the folders below through core/AppServices, and the open project through
+// OpenProject::Current(). Its hooks run the start-up
 // in two phases (Awake: creation; Start: once every scene object exists), the per-frame
 // shortcuts and manager steps, the late orientation check, pause and quit.
 #include "engine/scene/Component.h"

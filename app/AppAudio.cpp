@@ -1,7 +1,7 @@
 // The preview's sound: when the fetch manager starts playing, the audio sampler pulls the open
 // project's mix (the root group) from the layer tree on the audio thread.
 #include "app/App.h"
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "media/audio/AudioSampler.h"
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
@@ -33,7 +33,7 @@ void App::InstallAudioPlayback() {
     ps.PlayAudio = [](Logic::Node& node) {
         if (!AudioSampler || !OpenProject::Current().Root) return;
         AudioSampler->SetProject(MixOfRoot(), OpenProject::Current().Root->GetTimeLineDuration(),
-                                 Config::Instance().FPS());
+                                 ProjectConfig::Instance().FPS());
         AudioSampler->Play(node, false);
     };
     ps.StopAudio = [] {

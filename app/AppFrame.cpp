@@ -2,7 +2,8 @@
 // checks.
 #include "app/App.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
+#include "model/ProjectConfig.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Env.h"
@@ -76,7 +77,7 @@ void App::Update() {
 
 void App::HandleBackKey() {
     if (!Env::IsAndroid() || !OpenProject::Current().Context || !Input::GetKeyDown(Key::Back)) return;
-    auto& hooks = AppHooks::Get();
+    auto& hooks = UI::AppHooks::Get();
     if (OpenProject::Current().Context->IsProject()) {
         hooks.GoHome();
         return;
@@ -102,8 +103,8 @@ void App::HandleShortcuts() {
     for (bool shift : {false, true}) events->AddShortcut(Key::Y, true, shift, when([] { OPMgr().Redo(); }));
     events->AddShortcut(Key::Z, true, true, when([] { OPMgr().Redo(); }));
     events->AddShortcut(Key::Space, false, false, when(TogglePlaying), false, true);
-    events->AddShortcut(Key::Left, false, false, when([] { AppHooks::Get().JumpPrevFrame(); }), false, true);
-    events->AddShortcut(Key::Right, false, false, when([] { AppHooks::Get().JumpNextFrame(); }), false, true);
+    events->AddShortcut(Key::Left, false, false, when([] { UI::AppHooks::Get().JumpPrevFrame(); }), false, true);
+    events->AddShortcut(Key::Right, false, false, when([] { UI::AppHooks::Get().JumpNextFrame(); }), false, true);
 }
 
 void App::StepManagers() {
@@ -122,7 +123,7 @@ void App::StepManagers() {
         }
     }
     Guarded("OPManager.Update", [] { OPMgr().Update(); });
-    Guarded("Config.UpdateResampling", [] { Config().UpdateResampling(); });
+    Guarded("Config.UpdateResampling", [] { ProjectConfig::Instance().UpdateResampling(); });
 }
 
 void App::LateUpdate() {
@@ -134,7 +135,7 @@ void App::LateUpdate() {
 
 void App::CheckPickingWatchdog() {
     if (!Env::IsIphone() || !checkiOSPickingTime_) return;
-    auto& hooks = AppHooks::Get();
+    auto& hooks = UI::AppHooks::Get();
     if (!hooks.LoadingShown() || hooks.LoadingHasTitle() || hooks.VideoImportingShown()) {
         checkiOSPickingTime_ = false;
         checkiOSElapsedTime_ = 0.0f;
@@ -151,7 +152,7 @@ void App::CheckPickingWatchdog() {
 }
 
 void App::CheckOrientation() {
-    auto& hooks = AppHooks::Get();
+    auto& hooks = UI::AppHooks::Get();
     if ((Exporter && Exporter->Exporting()) || hooks.BatchExportShown()) return;
     const float width = static_cast<float>(Engine::Application::ScreenWidth());
     if (std::fabs(width - lastRes_.x) < 10.0f) return;

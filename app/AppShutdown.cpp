@@ -2,7 +2,7 @@
 #include "account/store/OSSManager.h"
 #include "app/App.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "core/Logger.h"
@@ -46,13 +46,13 @@ bool App::SaveAllowed() const {
         (OpenProject::Current().Context->IsHome() || OpenProject::Current().Context->IsTP() ||
          OpenProject::Current().Context->IsMINI() || OpenProject::Current().Context->UIState() == EUIState::Export))
         return false;
-    return !AppHooks::Get().BatchExportShown();
+    return !UI::AppHooks::Get().BatchExportShown();
 }
 
 void App::OnApplicationPause(bool paused) {
     Engine::Prefs::SetInt("CrashCheck", 1);
     if (Env::IsIphone() && paused) Engine::Prefs::SetInt("PauseCheck", 1);
-    AppHooks::Get().ClosePermissionPanels();
+    UI::AppHooks::Get().ClosePermissionPanels();
     if (Env::IsPC() || !paused) return;
 
     if (SaveAllowed()) {
@@ -62,9 +62,9 @@ void App::OnApplicationPause(bool paused) {
     if ((OpenProject::Current().Context && OpenProject::Current().Context->IsHome()) || !OpenProject::Current().Root)
         return;
     if (Env::IsAndroid()) {
-        if (AppHooks::Get().ExportEditorOpen()) AppHooks::Get().CloseExportEditor();
+        if (UI::AppHooks::Get().ExportEditorOpen()) UI::AppHooks::Get().CloseExportEditor();
         Logic::Playback::Pause(); // frame cache, frame-cache file and prefetch files
-        AppHooks::Get().RefreshNodeStripIcons();
+        UI::AppHooks::Get().RefreshNodeStripIcons();
     } else {
         if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->StopPlaying(false);
         // The decoders reopen on the next request after the pause.
@@ -91,7 +91,7 @@ void App::OnApplicationQuit() {
     OPMgr().ClearRedoStack();
     if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
 
-    auto& hooks = AppHooks::Get();
+    auto& hooks = UI::AppHooks::Get();
     if (hooks.BatchExportShown()) hooks.CloseBatchExporter();
     else if (Exporter) Exporter->Stop(false);
 

@@ -3,7 +3,7 @@
 #include "ui/mini/UITP.h"
 #include "app/App.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "app/FontStandIns.h"
 #include "core/AssetManager.h"
 #include "core/Config.h"
@@ -142,19 +142,13 @@ void App::InstallServices() {
     InstallAudioPlayback();
 
     auto& ph = Project::ProjectHooks::Get();
-    ph.ClearFrameCache = [] {
-        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
-    };
-    ph.OpenEditor = [] { AppHooks::Get().ActivateEditor(true); };
+    ph.ClearFrameCache = Logic::Playback::ClearFrameCache;
+    ph.OpenEditor = [] { UI::AppHooks::Get().ActivateEditor(true); };
 
     auto& eh = Ops::EditorHooks::Get();
-    eh.IsPlaying = [] { return OpenProject::Current().FetchMgr && OpenProject::Current().FetchMgr->IsPlaying(); };
-    eh.StopPlaying = [] {
-        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->StopPlaying(false);
-    };
-    eh.ClearFrameCache = [] {
-        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
-    };
+    eh.IsPlaying = Logic::Playback::IsPlaying;
+    eh.StopPlaying = Logic::Playback::StopPlaying;
+    eh.ClearFrameCache = Logic::Playback::ClearFrameCache;
 
     Ops::OPNewProp::SetEffectFactory([](const std::string& path, Logic::Node& node) -> std::shared_ptr<Data::NData> {
         return Data::DataEffect::Create(path, &node);
@@ -207,9 +201,9 @@ void App::CheckRatingPrompt(int startCount) {
     if (Env::Store() != EStore::Coolapk || !Env::IsAndroid()) return;
     if (startCount != 14 && startCount != 24 && startCount != 64) return;
     Engine::Prefs::SetInt("ReviewRequested", 1);
-    AppHooks::Get().Ask(false, "好评鼓励",
-                        "如果您喜欢Quorvel，请在应用商店给我们一个好评吧！我们会努力优化App给大家带来更好的体验！",
-                        "好的", "暂时不用", [] { QV_PENDING("the app store page of this app"); });
+    UI::AppHooks::Get().Ask(false, "好评鼓励",
+                            "如果您喜欢Quorvel，请在应用商店给我们一个好评吧！我们会努力优化App给大家带来更好的体验！",
+                            "好的", "暂时不用", [] { QV_PENDING("the app store page of this app"); });
 }
 
 // ---------------------------------------------------------------- start
@@ -227,11 +221,11 @@ void App::Start() {
     if (OpenProject::Current().Output) OpenProject::Current().Output->Destroy();
     OpenProject::Current().Output = NewOutput();
     OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
-    AppHooks::Get().HideExportEditorAndTimeBar();
+    UI::AppHooks::Get().HideExportEditorAndTimeBar();
     urlManager_->Load();
     LogStarted();
 
-    if (!AppHooks::Get().HomeActive()) NewProject();
+    if (!UI::AppHooks::Get().HomeActive()) NewProject();
 
     Quorvel::Config::Instance().SetOrientation(GetCurOrientation());
     lastRes_ = glm::vec2(static_cast<float>(Engine::Application::ScreenWidth()),
@@ -264,9 +258,9 @@ void App::RecoverExport() {
     if (check == 2) {
         Engine::Prefs::SetInt("ExportCheck", 0);
         RemovePartialExport();
-        AppHooks::Get().Ask(true, Extension::LocString("_info_export_check_title"),
-                            Extension::LocString("_info_export_check"), Extension::LocString("_goto_download"),
-                            Extension::LocString("_no_tanks"), [] { QV_PENDING("desktop-version download page"); });
+        UI::AppHooks::Get().Ask(true, Extension::LocString("_info_export_check_title"),
+                                Extension::LocString("_info_export_check"), Extension::LocString("_goto_download"),
+                                Extension::LocString("_no_tanks"), [] { QV_PENDING("desktop-version download page"); });
     } else if (check == 1) {
         const std::string guid = Engine::Prefs::GetString("Export_PROJ_GUID");
         if (guid.empty()) return;
@@ -275,7 +269,7 @@ void App::RecoverExport() {
         // The killed run's partial video goes; the retry writes its own. Its export raises the
         // counter to 2, so a retry that dies too ends in the question above, not in a loop.
         RemovePartialExport();
-        AppHooks::Get().BatchExporterActivate(dir, true);
+        UI::AppHooks::Get().BatchExporterActivate(dir, true);
     }
 }
 
@@ -294,7 +288,7 @@ void App::CheckRunInBackgroundHint() {
     if (!Env::IsAndroid() || Engine::Prefs::GetInt("PickingMedia") != 1) return;
     const int shown = Engine::Prefs::GetInt("allowRunInBkgShowed");
     if (shown > 3) return;
-    AppHooks::Get().Info("_require_run_in_background_title", "_require_run_in_background", "OK");
+    UI::AppHooks::Get().Info("_require_run_in_background_title", "_require_run_in_background", "OK");
     Engine::Prefs::SetInt("PickingMedia", 0);
     Engine::Prefs::SetInt("allowRunInBkgShowed", shown + 1);
 }

@@ -1,7 +1,7 @@
 #include "app/BatchExporter.h"
 
 #include "app/App.h"
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Dispatcher.h"
 #include "core/Extension.h"
@@ -119,7 +119,7 @@ void BatchExporter::StandIn() {
         OpenProject::Current().Root = root_;
         swapped_ = true;
     }
-    Config::Instance().FPSCahced = -1.0f; // the frame rate is the exported project's
+    ProjectConfig::Instance().FPSCahced = -1.0f; // the frame rate is the exported project's
 }
 
 std::string BatchExporter::StepWaitLoading() {
@@ -167,7 +167,7 @@ void BatchExporter::Restore() {
         OpenProject::Current().Root = openRoot_;
         openRoot_.reset();
     }
-    Config::Instance().FPSCahced = -1.0f;
+    ProjectConfig::Instance().FPSCahced = -1.0f;
     if (App::Exporter) App::Exporter->TemplateProjectFile.clear();
     if (done) done->Destroy();
     root_.reset();

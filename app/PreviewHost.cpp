@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
 #include "engine/app/Application.h"
@@ -37,6 +38,7 @@
 namespace AppHost {
 
 using Quorvel::Config;
+using Quorvel::ProjectConfig;
 using Quorvel::Logic::FetchManager;
 using Quorvel::Logic::Node;
 using Quorvel::Logic::NodeGroup;
@@ -116,13 +118,13 @@ private:
             // Each frame is due a hair more than one frame duration after the last shown one, so
             // it is shown as soon as it is ready and playback never counts as lagging.
             Quorvel::OpenProject::Current().FetchMgr->SetClock([] {
-                const double dt = 1.0 / Config::Instance().FPS();
+                const double dt = 1.0 / ProjectConfig::Instance().FPS();
                 return Quorvel::OpenProject::Current().FetchMgr
                            ? Quorvel::OpenProject::Current().FetchMgr->LastPlayTime() + dt * (1.0 + 1.0 / 1024.0)
                            : 0.0;
             });
         }
-        Config::Instance().FPSCahced = -1.0f;
+        ProjectConfig::Instance().FPSCahced = -1.0f;
         Quorvel::OpenProject::Current().Output->ResetRTRecursive(
             Quorvel::OpenProject::Current().Context->ForceHighResolution);
         std::shared_ptr<Node> root = Quorvel::OpenProject::Current().Root;
@@ -130,7 +132,7 @@ private:
         Quorvel::OpenProject::Current().FetchMgr->SetNode(root);
         Engine::Log::Info(
             "preview: " + std::to_string(Quorvel::OpenProject::Current().FetchMgr->GetTotalFrame(root)) +
-            " frames at " + std::to_string(Engine::RoundToInt(Config::Instance().FPS())) + " fps, " +
+            " frames at " + std::to_string(Engine::RoundToInt(ProjectConfig::Instance().FPS())) + " fps, " +
             std::to_string(
                 Quorvel::OpenProject::Current().Output->RT ? Quorvel::OpenProject::Current().Output->RT->Width() : 0) +
             "x" +

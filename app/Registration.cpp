@@ -1,9 +1,10 @@
 #include "app/Registration.h"
 
 #include "app/App.h"
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "app/PickerLayerTree.h"
-#include "core/Config.h"
+#include "core/AppServices.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/DeviceId.h"
 #include "core/Logger.h"
@@ -45,11 +46,34 @@ void RegisterAll() {
 }
 
 void InstallServices() {
+    auto& app = AppServices::Get();
+    app.Running = [] { return App::Instance() != nullptr; };
+    app.URL = [] { return App::URL(); };
+    app.Assets = [] { return App::AssetManager(); };
+    app.AudioSampler = [] { return App::AudioSampler.get(); };
+    app.LiveContext = [] { return OpenProject::Current().Context.get(); };
+    app.OutputGone = [] {
+        const auto& output = OpenProject::Current().Output;
+        return !output || output->Destroyed;
+    };
+    app.NewProject = [] {
+        if (App* a = App::Instance()) a->NewProject();
+    };
+    app.SoloNode = [](const std::shared_ptr<Logic::Node>& node) {
+        if (App* a = App::Instance()) a->SoloNode(node);
+    };
+    app.ClearSolo = [] {
+        if (App* a = App::Instance()) a->ClearSolo();
+    };
+    app.RefreshNewVersionBadge = [] {
+        if (App* a = App::Instance()) a->RefreshNewVersionBtn();
+    };
+    Util::SetFrameRateSource([] { return ProjectConfig::Instance().FPS(); });
     auto& ps = Data::ParamServices::Get();
-    ps.FPS = [] { return Config::Instance().FPS(); };
+    ps.FPS = [] { return ProjectConfig::Instance().FPS(); };
     ps.ProjectResolution = [] {
         int w = 0, h = 0;
-        Config::Instance().GetRes(w, h, false);
+        ProjectConfig::Instance().GetRes(w, h, false);
         return std::make_pair(w, h);
     };
     // Props that render answer their pass kind to the parameter model (hiding, transform space).
@@ -64,7 +88,7 @@ void InstallServices() {
     Util::SetViewportSizeSource([] { return Logic::NodeServices::Get().ViewportSize(); });
     Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) {
         const auto& context = OpenProject::Current().Context;
-        Config::Instance().GetRes(w, h, context && context->ForceHighResolution);
+        ProjectConfig::Instance().GetRes(w, h, context && context->ForceHighResolution);
     });
     Shapes::InstallTrackerRegions(); // the trackers' pen-tool regions are drawn by the shapes' view
     UI::InstallVisionUI();           // the tracker panel and the model dialog
@@ -73,7 +97,7 @@ void InstallServices() {
     fx.LineTexture = []() -> std::shared_ptr<Engine::Texture> { return UI::UIStyleTextures::LineTexture(); };
     // A prop that changes a layer's node strip icons refreshes them through the strip's own hook.
     Ops::EditorHooks::Get().RefreshNodeIcons = [](const Logic::NodeBase*) {
-        if (auto& refresh = AppHooks::Get().RefreshNodeStripIcons) refresh();
+        if (auto& refresh = UI::AppHooks::Get().RefreshNodeStripIcons) refresh();
     };
     Logger::SetProjectFolderSource([]() -> std::string {
         const auto& root = OpenProject::Current().Root;

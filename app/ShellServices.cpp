@@ -1,6 +1,7 @@
 #include "app/ShellServices.h"
+#include "core/remote/RemoteSettingsHooks.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
@@ -40,6 +41,11 @@ UILoading* Loading() {
     return o ? o->Loading : nullptr;
 }
 
+void Ask(bool warning, const std::string& title, const std::string& text, const std::string& ok,
+         const std::string& cancel, std::function<void()> onOk) {
+    if (UIDlg* d = Dlg()) d->ActivateAsk(warning, title, text, ok, cancel, std::move(onOk), nullptr);
+}
+
 void Info(const std::string& title, const std::string& text, const std::string& button) {
     if (UIDlg* d = Dlg()) d->ActivatInfo(title, text, button, nullptr);
 }
@@ -59,7 +65,7 @@ void ShellServices::Install() {
     // The MINI screen answers the loader, the shared editor calls and the configuration.
     UIMINICanvas::Install();
     RegisterCurveTemplates();
-    InstallAccountScreens();   // share, sign-in and tutorial panels
+    InstallAccountScreens(); // share, sign-in and tutorial panels
     // The home screen's entries into the sharing, tutorial and feedback screens.
     // A shared project read from its QR picture opens in the template player.
     UICanvasHome::QRCodeLoader() = [] {
@@ -82,9 +88,10 @@ void ShellServices::Install() {
 
     auto& app = AppHooks::Get();
     app.Bkg = [](int level) { return ToColor(UIStyle::Instance().Bkg(static_cast<float>(level))); };
-    app.Ask = [](bool warning, const std::string& title, const std::string& text, const std::string& ok,
-                 const std::string& cancel, std::function<void()> onOk) {
-        if (UIDlg* d = Dlg()) d->ActivateAsk(warning, title, text, ok, cancel, std::move(onOk), nullptr);
+    app.Ask = Ask;
+    RemoteSettingsHooks::Get().Ask = [](const std::string& title, const std::string& text, const std::string& ok,
+                                        const std::string& cancel, std::function<void()> onOk) {
+        Ask(false, title, text, ok, cancel, std::move(onOk));
     };
     app.Info = Info;
     app.LoadingShown = [] {

@@ -4,7 +4,7 @@
 #include "app/App.h"
 #include "app/Registration.h"
 #include "model/OpenProject.h"
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
 #include "engine/gpu/GL.h"
@@ -136,7 +136,7 @@ void SetUpProject() {
     auto s = Quorvel::OpenProject::Current().Root->GetProp<Data::DataProjectSetting>();
     std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_resolution_preset"))->Set(0.0f, false);  // 1280 x 720
     std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_preview_resolution"))->Set(0.0f, false); // 100 %
-    Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) { Config::Instance().GetRes(w, h, false); });
+    Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) { ProjectConfig::Instance().GetRes(w, h, false); });
 }
 
 void RunOnce(const std::shared_ptr<Data::DataEffect>& e) {

@@ -17,6 +17,7 @@
 #include "bench/BenchMain.h"
 #include "model/OpenProject.h"
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
 #include "engine/gpu/GfxContext.h"
@@ -120,7 +121,7 @@ void BM_ExportThreeLayers720p(benchmark::State& state) {
     Quorvel::OpenProject::Current().Context->SetUIState(EUIState::Export);
     Quorvel::OpenProject::Current().Context->ForceHighResolution = true;
     Quorvel::OpenProject::Current().Root->ResetRTRecursive(true);
-    const EncoderSettings enc = EncoderSettings::FromConfig(Config::Instance());
+    const EncoderSettings enc = EncoderSettings::FromConfig(ProjectConfig::Instance());
     const double frames = 300.0;
 
     double exportSeconds = 0, ffmpegSeconds = 0;
@@ -207,7 +208,7 @@ void BM_ExportTenLayers720p(benchmark::State& state) {
     Quorvel::OpenProject::Current().Context->SetUIState(EUIState::Export);
     Quorvel::OpenProject::Current().Context->ForceHighResolution = true;
     Quorvel::OpenProject::Current().Root->ResetRTRecursive(true);
-    const EncoderSettings enc = EncoderSettings::FromConfig(Config::Instance());
+    const EncoderSettings enc = EncoderSettings::FromConfig(ProjectConfig::Instance());
     const double frames = 300.0;
     double exportSeconds = 0, ffmpegSeconds = 0;
     bool ok = true;

@@ -3,7 +3,7 @@
 // frame-cache file) and playback of frames already cached (each loaded back from the file).
 // The playback clock makes every frame due as soon as it is ready, so the figures are the
 // preview's own throughput.
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
 #include "engine/gpu/GL.h"
@@ -58,7 +58,7 @@ struct Session {
         s.SetView = [](std::shared_ptr<Engine::Texture>) { ++gShown; };
         s.HasEditorView = [] { return true; };
         fm = OpenProject::Current().FetchMgr;
-        fm->SetClock([this] { return fm->LastPlayTime() + 1.001 / Config::Instance().FPS(); });
+        fm->SetClock([this] { return fm->LastPlayTime() + 1.001 / ProjectConfig::Instance().FPS(); });
         OpenProject::Current().Context->Node = OpenProject::Current().Root;
         fm->SetNode(OpenProject::Current().Root);
     }

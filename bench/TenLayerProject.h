@@ -1,7 +1,7 @@
 #pragma once
 // The preview benchmarks' project: ten fill layers at 1280 x 720 (six in the root, four in a
 // group), moved, turned and half transparent, optionally with blend modes; full-size preview.
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTransform.h"
@@ -42,8 +42,8 @@ inline void BuildTenLayerProject(float duration, bool blends, bool previewHalf =
     std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_resolution_preset"))->Set(0.0f, false); // 1280 x 720
     std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_preview_resolution"))
         ->Set(previewHalf ? 1.0f : 0.0f, false);
-    Config::Instance().FPSCahced = -1.0f;
-    Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) { Config::Instance().GetRes(w, h, false); });
+    ProjectConfig::Instance().FPSCahced = -1.0f;
+    Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) { ProjectConfig::Instance().GetRes(w, h, false); });
     auto group = Node::New<NodeGroup>(Logic::ENode::Normal);
     for (int i = 0; i < 10; ++i) {
         auto fill = Node::New<NodeFill>(NodeFill::kSolidColor, Data::Color(0.1f * i, 1.0f - 0.1f * i, 0.5f, 1.0f));

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bench/BenchMain.h"
+#include "model/ProjectConfig.h"
+#include "engine/gpu/ReadBack.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Texture.h"
 #include "media/native/QVVision.h"
@@ -137,7 +139,7 @@ void BM_RegionMask910x512(benchmark::State& state) {
     RenderManager::Start();
     QvTest::ProjectTree::Open(); // a new project's render size
     int rw = 0, rh = 0;
-    Quorvel::Config::Instance().GetRes(rw, rh, false);
+    Quorvel::ProjectConfig::Instance().GetRes(rw, rh, false);
     state.SetLabel("render " + std::to_string(rw) + "x" + std::to_string(rh));
     Quorvel::Data::DataMotionTracker prop(nullptr, Quorvel::Data::DataMotionTracker::EType::MotionTracker);
     prop.TrackingData->AssetSize = {910, 512};
@@ -149,7 +151,7 @@ void BM_RegionMask910x512(benchmark::State& state) {
         RenderManager::BeginRender();
         prop.RenderMask(rt);
         RenderManager::EndRender();
-        benchmark::DoNotOptimize(RenderManager::ReadPixels(rt, *tex));
+        benchmark::DoNotOptimize(Engine::ReadBack::ReadPixels(rt, *tex));
     }
     RenderManager::DestroyRT(rt);
     QvTest::ProjectTree::Close();

@@ -1,22 +1,10 @@
 #pragma once
-// Project configuration: frame rate, render sizes and encoder settings read from the open project's
-// settings prop, the program-wide limits, and the reaction to a project-setting change.
-#include <cstdint>
+// The program-wide configuration: limits, the orientation, the resolution and encoder rules on
+// plain values, and the hooks the project's settings reach the screens through. What the open
+// project's settings prop says (frame rate, sizes, encoder settings) is model/ProjectConfig.
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
-
-namespace Quorvel::Logic {
-class Node;
-class NodeGroup;
-} // namespace Quorvel::Logic
-namespace Quorvel::Data {
-class DataProjectSetting;
-}
-namespace Quorvel::Native {
-class QVAssetAudio;
-}
 
 namespace Quorvel {
 
@@ -69,41 +57,13 @@ public:
     EOrientation Orientation() const { return orientation_; }
     void SetOrientation(EOrientation o) { orientation_ = o; }
 
-    float FPS();
-    int ResWidth();
-    int ResHeight();
-    void GetRes(int& width, int& height, bool highres);
     static int GetMaxRes();
-    int PreviewRenderMode() const;
-    int CRF() const;
-    float VideoBitrate() const;
-    std::string CompressionPreset() const;
-    std::string Profile() const;
-    int Codec() const;
-    int AudioBitRate() const;
-    bool AppednTemplate() const;
-    std::int64_t TotalSamples() const;
     float LINE_WIDTH() const;
     // Project sharing by cloud store: not in the Android universal store, else only for the
     // Chinese interface.
     static bool ShareProjectAvailable();
     static const std::vector<std::string>& MatCapMaterials();
     static const std::vector<std::string>& RelectionEnvMaterials();
-
-    // Value-changed callback of every project-setting parameter.
-    void OnProjectSettingChanged(const std::string& name, int changeType);
-    // Installs that callback on every parameter of the root's project setting (a new or a
-    // loaded project).
-    static void WatchProjectSettings(Logic::NodeGroup& root);
-    void UpdateResolution(bool cleanPrefetch);
-    void ReSampleAudios();
-    // One step of the re-decoding pass per frame (the application object calls it).
-    void UpdateResampling();
-    bool IsResampling() const { return resampling_; }
-    // The audio assets with decoded samples of every media layer under `node`, children first.
-    static void RetrieveAllAudios(Logic::Node& node, std::vector<std::shared_ptr<Native::QVAssetAudio>>& result);
-
-    float FPSCahced = -1.0f;
 
     // The resolution rule on plain values, for the getters and for tests.
     struct ResRequest {
@@ -129,13 +89,8 @@ public:
 
 private:
     Config() = default;
-    std::shared_ptr<Data::DataProjectSetting> Settings() const;
 
     EOrientation orientation_ = EOrientation::Landscape;
-    bool resampling_ = false;
-    int curResamplingIndex_ = 0;
-    int lastResamplingIndex_ = -1;
-    std::vector<std::shared_ptr<Native::QVAssetAudio>> resamplingAudios_;
 };
 
 } // namespace Quorvel

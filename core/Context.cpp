@@ -1,8 +1,7 @@
 #include "core/Context.h"
 
+#include "core/AppServices.h"
 #include "engine/log/Log.h"
-#include "model/OpenProject.h"
-#include "model/nodes/NodeGroup.h"
 
 namespace Quorvel {
 
@@ -40,8 +39,7 @@ bool Context::IsBatchExporting() const { return BatchExportShown && BatchExportS
 
 bool Context::IsBackingHome() const {
     // Going home destroys the output group (and its tree) before the editor closes.
-    const auto& output = OpenProject::Current().Output;
-    return !output || output->Destroyed;
+    return AppServices::Get().OutputGone();
 }
 
 std::shared_ptr<Logic::Node> Context::SubNode() const {

@@ -62,8 +62,8 @@ public:
     std::shared_ptr<Engine::RenderTexture> CurRenderTarget;
 
     // Read from any thread (the project log), written by the main thread.
-    EUIState UIState() const { return _UIState.load(std::memory_order_relaxed); }
-    void SetUIState(EUIState s) { _UIState.store(s, std::memory_order_relaxed); }
+    EUIState UIState() const { return uiState_.load(std::memory_order_relaxed); }
+    void SetUIState(EUIState s) { uiState_.store(s, std::memory_order_relaxed); }
 
     bool IsProject() const;     // an editor screen: 0 to 3 and 8
     bool IsParamEditor() const; // 1 to 3 and 8
@@ -83,7 +83,7 @@ public:
     std::shared_ptr<Context> Clone() const;
 
 private:
-    std::atomic<EUIState> _UIState{EUIState::Prop};
+    std::atomic<EUIState> uiState_{EUIState::Prop};
 };
 
 } // namespace Quorvel

@@ -2,9 +2,9 @@
 
 #include "core/NumberFormat.h"
 #include "core/StringTable/StringTable.h"
+#include "engine/gpu/ReadBack.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
-#include "render/RenderManager.h"
 
 #include <cmath>
 #include <glm/geometric.hpp>
@@ -47,13 +47,13 @@ glm::vec3 Extension::ExtractScale(const glm::mat4& m) {
 }
 
 bool Extension::ToTexture2D(const std::shared_ptr<Engine::RenderTexture>& rt, Engine::Texture2D& tex) {
-    if (!Renderer::RenderManager::ReadPixels(rt, tex)) return false;
+    if (!Engine::ReadBack::ReadPixels(rt, tex)) return false;
     tex.Apply();
     return true;
 }
 
 std::shared_ptr<Engine::Texture2D> Extension::ToTexture2D(const std::shared_ptr<Engine::RenderTexture>& rt) {
-    return Renderer::RenderManager::ToTexture2D(rt, Engine::TextureFormat::RGBA8);
+    return Engine::ReadBack::ToTexture2D(rt, Engine::TextureFormat::RGBA8);
 }
 
 void Extension::SetValueNoCB(Engine::UI::Slider* slider, float value) {

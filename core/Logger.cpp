@@ -1,10 +1,8 @@
 #include "core/Logger.h"
 
+#include "core/AppServices.h"
 #include "core/Context.h"
 #include "core/Env.h"
-#include "model/OpenProject.h"
-#include "model/nodes/DataProjectSetting.h"
-#include "model/nodes/NodeGroup.h"
 
 #include <ctime>
 #include <filesystem>
@@ -79,7 +77,8 @@ void Logger::Destroy() {
 }
 
 void Logger::Log(const std::string& text) {
-    const EUIState ui = OpenProject::Current().Context ? OpenProject::Current().Context->UIState() : EUIState::Prop;
+    const Context* context = AppServices::Get().LiveContext();
+    const EUIState ui = context ? context->UIState() : EUIState::Prop;
     const std::string entry = text + "(" + ToString(ui) + ")";
     LogItem item{timeStamp(), entry};
     State& s = state();
@@ -115,14 +114,6 @@ void Logger::OnEngineLog(Engine::LogType type, std::string_view message, std::st
     s.logs->push_back({t, "[------------------------]"});
 }
 
-// The folder of the project whose root is open, "" without one.
-static std::string rootProjectFolder() {
-    const auto root = OpenProject::Current().Root;
-    if (!root) return "";
-    const auto setting = root->GetProp<Data::DataProjectSetting>();
-    return setting && !setting->ProjectGUID.empty() ? setting->ProjectPath() : "";
-}
-
 void Logger::SetProjectFolderSource(std::function<std::string()> source) {
     State& s = state();
     std::lock_guard lock(s.mutex);
@@ -130,14 +121,14 @@ void Logger::SetProjectFolderSource(std::function<std::string()> source) {
 }
 
 std::string Logger::FilePath() {
-    if (OpenProject::Current().Context && OpenProject::Current().Context->IsTP()) return "";
+    if (const Context* context = AppServices::Get().LiveContext(); context && context->IsTP()) return "";
     std::function<std::string()> source;
     {
         State& s = state();
         std::lock_guard lock(s.mutex);
         source = s.projectFolder;
     }
-    const std::string folder = source ? source() : rootProjectFolder();
+    const std::string folder = source ? source() : std::string();
     if (folder.empty()) return "";
     return (fs::path(folder) / Env::LogFileName).string();
 }

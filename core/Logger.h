@@ -25,8 +25,8 @@ public:
     // player; else "applog.txt" in the project folder.
     static std::string FilePath();
 
-    // Replaces how the open project's folder is found ("" for none); null restores the
-    // default, the root's project setting.
+    // Where the open project's folder comes from ("" for none); without a source the log has no
+    // file.
     static void SetProjectFolderSource(std::function<std::string()> source);
 
     // The engine-log notification the logger subscribes to (public so that traces can be fed in).

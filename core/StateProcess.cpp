@@ -9,16 +9,16 @@ namespace Quorvel {
 StateProcess::StateProcess(bool ignoreTimeScale) : ignoreTimeScale_(ignoreTimeScale) {}
 
 void StateProcess::RegisterState(const std::string& state, StateFunction func) {
-    mStateDic[state] = std::move(func);
-    BoolParams[state] = Flags{};
-    StrParams[state] = "";
+    stateDic_[state] = std::move(func);
+    boolParams_[state] = Flags{};
+    strParams_[state] = "";
 }
 
 void StateProcess::Reset(const std::string& state) {
     currentState_ = state;
     lastState_ = state;
-    for (auto& [name, flags] : BoolParams) flags.fill(false);
-    for (auto& [name, text] : StrParams) text.clear();
+    for (auto& [name, flags] : boolParams_) flags.fill(false);
+    for (auto& [name, text] : strParams_) text.clear();
     finished_ = false;
     curStateElapsedTime_ = 0.0f;
     stateForceChanged_ = true;
@@ -26,26 +26,26 @@ void StateProcess::Reset(const std::string& state) {
 
 void StateProcess::Update() {
     if (finished_) return;
-    const size_t count = mStateDic.size();
+    const size_t count = stateDic_.size();
     if (count == 0 || currentState_.empty()) return;
 
     // The current state may be a name that was never registered (Reset does not check);
     // treat it like a function that keeps returning that name. The function is copied so a
     // state that re-registers or clears states while it runs does not pull itself away.
-    auto it = mStateDic.find(currentState_);
-    StateFunction fn = it != mStateDic.end() ? it->second : StateFunction();
+    auto it = stateDic_.find(currentState_);
+    StateFunction fn = it != stateDic_.end() ? it->second : StateFunction();
     std::string next = fn ? fn(*this) : currentState_;
 
     if (next != currentState_) {
         curStateElapsedTime_ = 0.0f;
-        if (auto f = BoolParams.find(currentState_); f != BoolParams.end()) f->second.fill(false);
-        if (auto s = StrParams.find(currentState_); s != StrParams.end()) s->second.clear();
+        if (auto f = boolParams_.find(currentState_); f != boolParams_.end()) f->second.fill(false);
+        if (auto s = strParams_.find(currentState_); s != strParams_.end()) s->second.clear();
         lastState_ = currentState_;
     } else {
         curStateElapsedTime_ += ignoreTimeScale_ ? Engine::Time::UnscaledDeltaTime() : Engine::Time::DeltaTime();
     }
 
-    if (mStateDic.count(next)) {
+    if (stateDic_.count(next)) {
         if (!stateForceChanged_) currentState_ = next;
         stateForceChanged_ = false;
         return;
@@ -55,9 +55,9 @@ void StateProcess::Update() {
 }
 
 void StateProcess::Clear() {
-    mStateDic.clear();
-    BoolParams.clear();
-    StrParams.clear();
+    stateDic_.clear();
+    boolParams_.clear();
+    strParams_.clear();
     finished_ = false;
     stateForceChanged_ = false;
     curStateElapsedTime_ = 0.0f;
@@ -68,8 +68,8 @@ void StateProcess::Clear() {
 // Flag and text access outside a registered state is an owner bug; it is logged and acts on
 // scratch storage so that it cannot take the whole frame down.
 StateProcess::Flags* StateProcess::currentFlags() {
-    auto it = BoolParams.find(currentState_);
-    if (it == BoolParams.end()) {
+    auto it = boolParams_.find(currentState_);
+    if (it == boolParams_.end()) {
         Engine::Log::Error("StateProcess: step flag used outside a registered state: " + currentState_);
         return nullptr;
     }
@@ -93,8 +93,8 @@ bool StateProcess::OnStep(int index) {
 }
 
 bool StateProcess::InStep(int index) const {
-    auto it = BoolParams.find(currentState_);
-    if (it == BoolParams.end() || index < 0 || index >= PARAM_COUNT) return false;
+    auto it = boolParams_.find(currentState_);
+    if (it == boolParams_.end() || index < 0 || index >= PARAM_COUNT) return false;
     return it->second[static_cast<size_t>(index)];
 }
 
@@ -105,13 +105,13 @@ void StateProcess::OutStep(int index) {
 
 const std::string& StateProcess::CurStr() const {
     static const std::string empty;
-    auto it = StrParams.find(currentState_);
-    return it == StrParams.end() ? empty : it->second;
+    auto it = strParams_.find(currentState_);
+    return it == strParams_.end() ? empty : it->second;
 }
 
 void StateProcess::SetCurStr(const std::string& text) {
-    auto it = StrParams.find(currentState_);
-    if (it == StrParams.end()) {
+    auto it = strParams_.find(currentState_);
+    if (it == strParams_.end()) {
         Engine::Log::Error("StateProcess: state text set outside a registered state: " + currentState_);
         return;
     }

@@ -36,15 +36,15 @@ public:
     const std::string& CurStr() const;
     void SetCurStr(const std::string& text);
 
-    bool IsRegistered(const std::string& state) const { return mStateDic.count(state) != 0; }
+    bool IsRegistered(const std::string& state) const { return stateDic_.count(state) != 0; }
 
 private:
     using Flags = std::array<bool, PARAM_COUNT>;
     Flags* currentFlags();
 
-    std::unordered_map<std::string, StateFunction> mStateDic;
-    std::unordered_map<std::string, Flags> BoolParams;
-    std::unordered_map<std::string, std::string> StrParams;
+    std::unordered_map<std::string, StateFunction> stateDic_;
+    std::unordered_map<std::string, Flags> boolParams_;
+    std::unordered_map<std::string, std::string> strParams_;
     std::string currentState_;
     std::string lastState_;
     bool finished_ = false;

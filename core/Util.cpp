@@ -1,6 +1,5 @@
 #include "core/Util.h"
 
-#include "core/Config.h"
 #include "core/Extension.h"
 #include "core/NumberFormat.h"
 #include "engine/base/Numbers.h"
@@ -70,7 +69,19 @@ float grad(int hash, float x, float y) {
 
 } // namespace
 
-static float projectFPS() { return Config::Instance().FPS(); }
+namespace {
+std::function<float()>& FrameRateSource() {
+    static std::function<float()> source;
+    return source;
+}
+// The open project's frame rate, 30 while no source is set.
+float projectFPS() {
+    const auto& source = FrameRateSource();
+    return source ? source() : 30.0f;
+}
+} // namespace
+
+void Util::SetFrameRateSource(std::function<float()> source) { FrameRateSource() = std::move(source); }
 
 std::string Util::Time2Str(float time, bool includeFPS) { return Time2Str(time, includeFPS, projectFPS()); }
 std::string Util::Time2Strf(float time, bool includeFPS) { return Time2Strf(time, includeFPS, projectFPS()); }

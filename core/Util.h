@@ -21,6 +21,8 @@ public:
     static std::string Time2Str(float time, bool includeFPS, float fps);
     static std::string Time2Strf(float time, bool includeFPS, float fps);
     static float Str2Time(const std::string& str, float fps);
+    // Where the three above read the project's frame rate (30 until the program names it).
+    static void SetFrameRateSource(std::function<float()> source);
 
     static glm::vec2 Coord2Polar(glm::vec2 coord);
     static glm::vec2 Polar2Coord(glm::vec2 polar);

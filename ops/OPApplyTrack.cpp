@@ -44,7 +44,7 @@ void OPApplyTrack::Apply(const std::shared_ptr<Data::DataTracking>& record,
 void OPApplyTrack::Refresh() {
     auto& hooks = EditorHooks::Get();
     hooks.ClearFrameCache();
-    if (auto* node = prop_ ? dynamic_cast<Logic::Node*>(prop_->Node) : nullptr) node->Draw(-1, true);
+    if (auto* node = prop_ ? prop_->Layer() : nullptr) node->Draw(-1, true);
     hooks.ResetUI(OpenProject::Current().Context, true);
 }
 

@@ -20,7 +20,7 @@ namespace Quorvel::Ops {
 
 namespace {
 NodePtr NodeOf(const PropPtr& p) {
-    auto* n = p ? dynamic_cast<Logic::Node*>(p->Node) : nullptr;
+    auto* n = p ? p->Layer() : nullptr;
     return n ? n->shared_from_this() : nullptr;
 }
 } // namespace

@@ -14,7 +14,7 @@ namespace Quorvel::Ops {
 
 OPPaint::OPPaint(std::shared_ptr<Data::NData> prop, std::string kind)
     : kind_(std::move(kind)), live_(std::move(prop)), before_(live_ ? Copy(*live_) : nullptr) {
-    auto* node = live_ ? dynamic_cast<Logic::Node*>(live_->Node) : nullptr;
+    auto* node = live_ ? live_->Layer() : nullptr;
     if (node && node->Props) {
         auto it = std::find(node->Props->begin(), node->Props->end(), live_);
         if (it != node->Props->end()) {

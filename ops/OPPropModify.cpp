@@ -21,7 +21,7 @@ void OPPropModify::Refresh() {
     auto& hooks = EditorHooks::Get();
     hooks.ClearFrameCache();
     if (prop_)
-        if (auto* node = dynamic_cast<Logic::Node*>(prop_->Node)) node->Draw(-1, true);
+        if (auto* node = prop_->Layer()) node->Draw(-1, true);
     hooks.ResetUI(OpenProject::Current().Context, false);
 }
 

@@ -1,6 +1,6 @@
 #include "project/FileManager.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "core/Extension.h"
@@ -436,7 +436,7 @@ void FileManager::InstallRoot(const GroupPtr& root) {
         OpenProject::Current().Context->Node = root;
         OpenProject::Current().Context->AddForGroup = root;
     }
-    Config::WatchProjectSettings(*root);
+    ProjectConfig::WatchProjectSettings(*root);
     if (auto setting = root->GetProp<DataProjectSetting>()) setting->OpenTime = Engine::Time::UnscaledTime();
 }
 

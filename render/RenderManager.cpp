@@ -110,23 +110,6 @@ void RenderManager::ReleaseTempRT(const std::string& name) {
     if (SharedCommandBuffer) SharedCommandBuffer->ReleaseTemporaryRT(name);
 }
 
-bool RenderManager::ReadPixels(const std::shared_ptr<RenderTexture>& rt, Texture2D& into) {
-    QV_ASSERT_MAIN_THREAD();
-    if (!rt || rt->Width() != into.Width() || rt->Height() != into.Height()) {
-        Log::Error("RenderManager.ReadPixels: no target or the sizes differ");
-        return false;
-    }
-    return into.ReadPixels(*rt, 0, 0, rt->Width(), rt->Height());
-}
-
-std::shared_ptr<Texture2D> RenderManager::ToTexture2D(const std::shared_ptr<RenderTexture>& rt, TextureFormat format) {
-    if (!rt) return nullptr;
-    auto tex = Texture2D::Create(rt->Width(), rt->Height(), format);
-    if (!tex || !ReadPixels(rt, *tex)) return nullptr;
-    tex->Apply();
-    return tex;
-}
-
 void RenderManager::SetRenderSizeSource(std::function<void(int&, int&)> source) { SizeSource() = std::move(source); }
 
 void RenderManager::GetRenderSize(int& width, int& height) {

@@ -48,14 +48,6 @@ public:
                           Engine::FilterMode filter = Engine::FilterMode::Bilinear, int aa = 1);
     static void ReleaseTempRT(const std::string& name);
 
-    // Synchronous read-back of a target (after what already ran; Flush first to include recorded work)
-    // into a CPU texture of the same size, rows bottom first; the texture's format picks the layout
-    // (RGB24 rows are packed, alignment 1). False on a size mismatch or without a target.
-    static bool ReadPixels(const std::shared_ptr<Engine::RenderTexture>& rt, Engine::Texture2D& into);
-    // The same into a new texture (uploaded too); null on failure.
-    static std::shared_ptr<Engine::Texture2D> ToTexture2D(const std::shared_ptr<Engine::RenderTexture>& rt,
-                                                          Engine::TextureFormat format = Engine::TextureFormat::RGBA8);
-
     // The layers' render size (the project configuration supplies it; 1280 x 720 until it does).
     static void SetRenderSizeSource(std::function<void(int& width, int& height)> source);
     static void GetRenderSize(int& width, int& height);

@@ -14,7 +14,7 @@ void LOCText::RefreshFont() {
     if (LOCKey.empty() || !Text) return;
     const std::string value = StringTable::GetString(LOCKey);
     if (value.empty()) return;
-    _LOCValue = value;
+    locValue_ = value;
     Text->SetText(value);
 }
 

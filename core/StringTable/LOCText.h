@@ -16,14 +16,14 @@ public:
     Engine::UI::Label* Text = nullptr; // the label of the same object unless set
     std::string LOCKey;
 
-    const std::string& LOCValue() const { return _LOCValue; }
+    const std::string& LOCValue() const { return locValue_; }
     void RefreshFont();
 
     void Awake() override;
     void Start() override { RefreshFont(); }
 
 protected:
-    std::string _LOCValue;
+    std::string locValue_;
 };
 
 } // namespace Quorvel

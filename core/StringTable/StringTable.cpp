@@ -1,6 +1,6 @@
 #include "core/StringTable/StringTable.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "engine/base/Text.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
@@ -43,7 +43,7 @@ StringTable::~StringTable() {
 StringTable* StringTable::Instance() { return gInstance.load(); }
 
 ELanguage StringTable::Language() {
-    if (!App::Instance()) return ELanguage::Chinese;
+    if (!AppServices::Get().Running()) return ELanguage::Chinese;
     const std::string lang = Engine::Platform::SystemLanguage();
     return lang.rfind("zh", 0) == 0 ? ELanguage::Chinese : ELanguage::English;
 }

@@ -8,6 +8,8 @@ namespace {
 RemoteSettingsHooks MakeDefaults() {
     RemoteSettingsHooks h;
     h.Language = [] { return StringTable::Language(); };
+    h.Ask = [](const std::string& title, const std::string&, const std::string&, const std::string&,
+               std::function<void()>) { QV_PENDING("UIDlg.Ask (" + title + ")"); };
     h.OpenNotice = [](const std::string&) { QV_PENDING("NoticeView.Open"); };
     h.ActivateNotice = [](const std::string&) { QV_PENDING("UINotice.Activate"); };
     h.RefreshCampaignBanner = [] { QV_PENDING("UICanvasHome campaign banner refresh"); };

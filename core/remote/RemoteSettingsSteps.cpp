@@ -1,7 +1,6 @@
 #include "core/remote/RemoteSettingsSteps.h"
 
-#include "app/App.h"
-#include "app/AppHooks.h"
+#include "core/AppServices.h"
 #include "core/Extension.h"
 #include "core/PlayerConfig.h"
 #include "core/remote/RemoteBuildSettings.h"
@@ -18,9 +17,9 @@ void RemoteSettingsSteps::CheckNewVersion(const std::string& newest) {
     PlayerConfig::SetNewestVersion(newest);
     if (!PlayerConfig::HasNewVersion() || PlayerConfig::NewestVersion() == PlayerConfig::LastAskedVersion()) return;
     PlayerConfig::SetLastAskedVersion(PlayerConfig::NewestVersion());
-    AppHooks::Get().Ask(false, Extension::LocString("_info_new_version_available") + "[" + newest + "]",
-                        Extension::LocString("_info_new_version_contents"), Extension::LocString("_yes"),
-                        Extension::LocString("_no_tanks"), [] { OpenStorePage(); });
+    RemoteSettingsHooks::Get().Ask(Extension::LocString("_info_new_version_available") + "[" + newest + "]",
+                                   Extension::LocString("_info_new_version_contents"), Extension::LocString("_yes"),
+                                   Extension::LocString("_no_tanks"), [] { OpenStorePage(); });
 }
 
 void RemoteSettingsSteps::OpenStorePage() {
@@ -35,13 +34,13 @@ void RemoteSettingsSteps::OpenStorePage() {
 void RemoteSettingsSteps::StoreCounters(int tutorialVersion, int campaigns, int maxUploadSize) {
     Engine::Prefs::SetInt(TutVersionKey, tutorialVersion);
     Engine::Prefs::SetInt(CampaignsKey, campaigns);
-    if (App::Instance()) RemoteSettingsHooks::Get().RefreshCampaignBanner();
+    if (AppServices::Get().Running()) RemoteSettingsHooks::Get().RefreshCampaignBanner();
     Engine::Prefs::SetInt(MaxUploadSizeKey, maxUploadSize);
 }
 
 void RemoteSettingsSteps::RefreshHome() {
     RemoteSettingsHooks::Get().RefreshHomeButtons();
-    if (App* app = App::Instance()) app->RefreshNewVersionBtn();
+    AppServices::Get().RefreshNewVersionBadge();
 }
 
 void RemoteSettingsSteps::StoreCredentials(const std::string& accessKeyId, const std::string& accessKeySecret) {

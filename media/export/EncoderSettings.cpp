@@ -1,10 +1,11 @@
 #include "media/export/EncoderSettings.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 
 namespace Quorvel::Logic {
 
-EncoderSettings EncoderSettings::FromConfig(Config& config) {
+EncoderSettings EncoderSettings::FromConfig(ProjectConfig& config) {
     EncoderSettings e;
     e.width = config.ResWidth();
     e.height = config.ResHeight();

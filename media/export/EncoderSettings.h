@@ -3,7 +3,7 @@
 #include <string>
 
 namespace Quorvel {
-class Config;
+class ProjectConfig;
 }
 
 namespace Quorvel::Logic {
@@ -23,7 +23,7 @@ struct EncoderSettings {
     bool hardware = true; // asked for; software encoding where the platform has none
 
     // The open project's export settings as the project configuration reads them.
-    static EncoderSettings FromConfig(Config& config);
+    static EncoderSettings FromConfig(ProjectConfig& config);
 };
 
 } // namespace Quorvel::Logic

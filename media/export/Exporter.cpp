@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "core/PlayerConfig.h"
@@ -90,7 +91,7 @@ bool Exporter::Export(bool fast) {
         Engine::Log::Error("can't init encoder, please check error log.");
         return false;
     }
-    auto& config = Config::Instance();
+    auto& config = ProjectConfig::Instance();
     Job job;
     job.encoder = EncoderSettings::FromConfig(config);
     auto settings = root->GetProp<Data::DataProjectSetting>();

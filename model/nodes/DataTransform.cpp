@@ -1,6 +1,6 @@
 #include "model/nodes/DataTransform.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/log/Log.h"
 #include "model/OpenProject.h"
@@ -328,7 +328,7 @@ std::vector<DataTransform::Global> DataTransform::CollectShaderGlobals() const {
         addInt("_samples", TruncToInt(EvalNow(Child<PFloat>(blur, "_samples"), 0.0f)));
         auto* dir = Child<PEnum>(blur, "_direction");
         const int d = dir ? TruncToInt(dir->Eval()) : 0;
-        const float step = 1.0f / Config::Instance().FPS();
+        const float step = 1.0f / ProjectConfig::Instance().FPS();
         float prev = d == 1 ? now + step : now - step;
         if (!(prev > 0.0f)) prev = 0.0f;
         addMat("_trans_mat_prev", GetWorldTransMat(prev, true));

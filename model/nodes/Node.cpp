@@ -1,6 +1,6 @@
 #include "model/nodes/Node.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "engine/base/Check.h"
@@ -489,7 +489,7 @@ void Node::ResetRT(bool highres) {
     if (RT) services.DestroyRT(RT);
     RT.reset();
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, highres);
+    ProjectConfig::Instance().GetRes(w, h, highres);
     RT = services.CreateRT(w, h, false, false, true);
     if (!UIRT) UIRT = services.CreateRT(UIRT_SIZE, UIRT_SIZE, false, false, false);
 }
@@ -541,15 +541,17 @@ void Node::SetLocalTimeP(float p) {
     }
 }
 
-int Node::GetTotalFrame() const { return TimeMath::TimeToFrame32(GetTimeLineDuration(), Config::Instance().FPS()); }
+int Node::GetTotalFrame() const {
+    return TimeMath::TimeToFrame32(GetTimeLineDuration(), ProjectConfig::Instance().FPS());
+}
 
 int Node::GetCurFrame() const {
     float t = std::min(LocalTime, GetTimeLineDuration());
     t = std::max(t, 0.0f);
-    return TimeMath::TimeToFrame32(t, Config::Instance().FPS());
+    return TimeMath::TimeToFrame32(t, ProjectConfig::Instance().FPS());
 }
 
-float Node::SnapToFPS(float time) { return TimeMath::SnapToFPS(time, Config::Instance().FPS()); }
+float Node::SnapToFPS(float time) { return TimeMath::SnapToFPS(time, ProjectConfig::Instance().FPS()); }
 
 bool Node::TimeInRange(float wtime, bool checkReleaseMemory) {
     bool inRange;
@@ -579,9 +581,9 @@ bool Node::TimeInRangeParent(float wtime) const {
     return true;
 }
 
-void Node::TrimLeft(float p) { TimeMath::TrimLeft(*TimeLine, p, Config::Instance().FPS()); }
+void Node::TrimLeft(float p) { TimeMath::TrimLeft(*TimeLine, p, ProjectConfig::Instance().FPS()); }
 
-void Node::TrimRight(float p) { TimeMath::TrimRight(*TimeLine, p, Config::Instance().FPS()); }
+void Node::TrimRight(float p) { TimeMath::TrimRight(*TimeLine, p, ProjectConfig::Instance().FPS()); }
 
 void Node::BeginTrim() {
     for (const auto& k : GetAllKeyFrames(false, true))

@@ -1,6 +1,6 @@
 #include "model/nodes/NodeGroup.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/DataProjectSetting.h"
@@ -126,7 +126,7 @@ std::shared_ptr<NodeGroup> NodeGroup::CreateProjectRoot() {
     auto root = Node::New<NodeGroup>(ENode::Root);
     root->Props->push_back(std::make_shared<Data::DataProjectSetting>(root.get()));
     root->Props->push_back(std::make_shared<Data::Data3DSettings>(root.get()));
-    Config::WatchProjectSettings(*root);
+    ProjectConfig::WatchProjectSettings(*root);
     return root;
 }
 

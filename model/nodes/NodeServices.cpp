@@ -1,6 +1,6 @@
 #include "model/nodes/NodeServices.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/log/Log.h"
 #include "render/RenderManager.h"
 
@@ -15,7 +15,7 @@ static glm::vec2 ViewportExtent() {
 
 glm::vec2 NodeServices::ProjectViewportSize() {
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     const glm::vec2 box(1600.0f, 900.0f);
     if (w <= 0 || h <= 0) return box;
     const float aspect = static_cast<float>(w) / static_cast<float>(h);

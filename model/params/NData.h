@@ -14,8 +14,9 @@
 #include <vector>
 
 namespace Quorvel::Logic {
+class Node;
 class NodeBase;
-}
+} // namespace Quorvel::Logic
 
 namespace Quorvel::Data {
 
@@ -33,6 +34,8 @@ class NData : public Engine::Serial::Object {
     // --- members in declared order, all stored ---
     ParamMap Params;
     Logic::NodeBase* Node = nullptr; // back reference to the owning layer
+    // The owning layer as a layer (null for a prop of the output group or of no layer).
+    Logic::Node* Layer() const;
     bool Expanded = false;
     bool Hided = false;
     // A copy of the layer's time line, only in saved presets (class of the node tree).

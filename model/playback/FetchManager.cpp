@@ -1,6 +1,6 @@
 #include "model/playback/FetchManager.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "engine/app/Time.h"
 #include "engine/base/Numbers.h"
@@ -77,7 +77,7 @@ bool FetchManager::Contains(const std::vector<std::shared_ptr<Frame>>& list, con
 
 void FetchManager::SetCurNode(std::shared_ptr<Node> node) {
     curSelectedNode_ = node;
-    curNode_ = Config::Instance().PreviewRenderMode() == 1 && OpenProject::Current().Root
+    curNode_ = ProjectConfig::Instance().PreviewRenderMode() == 1 && OpenProject::Current().Root
                    ? std::shared_ptr<Node>(OpenProject::Current().Root)
                    : node;
 }
@@ -178,7 +178,7 @@ std::shared_ptr<Frame> FetchManager::GetFrame(int index) const {
 // ---------------------------------------------------------------- frame indices
 
 int FetchManager::GetCurFrame(const std::shared_ptr<Node>& node) {
-    if (Config::Instance().PreviewRenderMode() == 1 && OpenProject::Current().Root) {
+    if (ProjectConfig::Instance().PreviewRenderMode() == 1 && OpenProject::Current().Root) {
         const std::shared_ptr<Node>& selected = curSelectedNode_ ? curSelectedNode_ : node;
         if (selected && selected.get() != OpenProject::Current().Root.get())
             OpenProject::Current().Root->LocalTime = OpenProject::Current().Root->ToLocalTime(
@@ -190,7 +190,7 @@ int FetchManager::GetCurFrame(const std::shared_ptr<Node>& node) {
 
 int FetchManager::GetTotalFrame(const std::shared_ptr<Node>& node) const {
     if (!OpenProject::Current().Root) return 100;
-    if (Config::Instance().PreviewRenderMode() == 1) return OpenProject::Current().Root->GetTotalFrame();
+    if (ProjectConfig::Instance().PreviewRenderMode() == 1) return OpenProject::Current().Root->GetTotalFrame();
     return node ? node->GetTotalFrame() : 0;
 }
 
@@ -361,7 +361,7 @@ std::string FetchManager::StepPlay(StateProcess& sp) {
         return kPlay;
     }
 
-    const float fps = Config::Instance().FPS();
+    const float fps = ProjectConfig::Instance().FPS();
     const float dt = 1.0f / fps;
     AddToProcessQueue(frameNow_, false);
     const float now = Now();
@@ -421,7 +421,7 @@ void FetchManager::StopPlaying(bool reseek) {
     ResetState(kNone);
     S().RefreshTool(-1.0f);
     if (!reseek || !frameNow_ || !selected) return;
-    const float fps = Config::Instance().FPS();
+    const float fps = ProjectConfig::Instance().FPS();
     const float local = static_cast<float>(frameNow_->Index) / fps;
     std::shared_ptr<Node> layer = frameNow_->GetNode();
     float p;

@@ -1,6 +1,6 @@
 #include "model/playback/Frame.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/app/Time.h"
 #include "engine/gpu/RenderTexture.h"
 #include "engine/log/Log.h"
@@ -39,7 +39,7 @@ bool Frame::Fetch() {
     }
     if (!OpenProject::Current().Output || !OpenProject::Current().Output->RT) return false;
 
-    const float t = static_cast<float>(Index) / Config::Instance().FPS();
+    const float t = static_cast<float>(Index) / ProjectConfig::Instance().FPS();
     const float w = node->ToWorldTime(t, true);
 
     if (State == EState::Pending) {

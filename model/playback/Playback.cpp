@@ -16,9 +16,7 @@ void Playback::Start() {
     PrefetchManager::CheckCleanUnusedCache();
     TexProxy::Init();
     if (!OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr = std::make_shared<FetchManager>();
-    Config::Hooks().ClearFrameCache = [] {
-        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
-    };
+    Config::Hooks().ClearFrameCache = ClearFrameCache;
     Config::Hooks().CleanPrefetch = [] { PrefetchManager::Clean(); };
     // After a render-size change: cached pictures have the old size; the root is drawn anew.
     Config::Hooks().RefreshAfterResize = [] {
@@ -39,6 +37,16 @@ void Playback::Stop() {
     PrefetchManager::Clean();
     TexProxy::Destroy();
     OpenProject::Current().FetchMgr.reset();
+}
+
+bool Playback::IsPlaying() { return OpenProject::Current().FetchMgr && OpenProject::Current().FetchMgr->IsPlaying(); }
+
+void Playback::StopPlaying() {
+    if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->StopPlaying(false);
+}
+
+void Playback::ClearFrameCache() {
+    if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
 }
 
 } // namespace Quorvel::Logic

@@ -14,6 +14,12 @@ public:
     static void Pause();
     // Quit: prefetch files and the frame-cache file deleted, OpenProject FetchMgr released.
     static void Stop();
+
+    // The open project's preview, for the editing code below the editor: whether it plays, a stop
+    // without a re-seek, and its cached frames dropped. Each does nothing without a fetch manager.
+    static bool IsPlaying();
+    static void StopPlaying();
+    static void ClearFrameCache();
 };
 
 } // namespace Quorvel::Logic

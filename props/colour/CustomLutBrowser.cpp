@@ -139,7 +139,7 @@ void CustomLutBrowser::Select(Data::DataCustomLut& prop, const Tile& tile) {
         prop.ColorTable = tile.ColorTable;
         prop.Size = tile.CubeSize;
         prop.ResetCubeTex();
-        if (auto* node = dynamic_cast<Logic::Node*>(prop.Node)) node->Draw(-1.0f, true);
+        if (auto* node = prop.Layer()) node->Draw(-1.0f, true);
     }
     if (auto& fetch = OpenProject::Current().FetchMgr) fetch->Clear();
 }
@@ -172,7 +172,7 @@ std::vector<fs::path> CustomLutBrowser::Import(Data::DataCustomLut& prop, const 
         stored.push_back(to);
         prop.CubeFileName = CubeNameOf(from.filename().string());
     }
-    if (auto* node = dynamic_cast<Logic::Node*>(prop.Node)) node->Draw(-1.0f, true);
+    if (auto* node = prop.Layer()) node->Draw(-1.0f, true);
     return stored;
 }
 

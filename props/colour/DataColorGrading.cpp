@@ -165,10 +165,10 @@ void DataColorGrading::OnAddedOrRemoved(bool added) {
     if (Mask) Mask->OnAddedOrRemoved(added);
     if (added) {
         // A clone or a restored prop never shares the table of another prop; the next render makes one.
-        m_InternalLogLut.reset();
+        internalLogLut_.reset();
         GenerateCubetex();
     } else {
-        Renderer::RenderManager::DestroyRT(m_InternalLogLut);
+        Renderer::RenderManager::DestroyRT(internalLogLut_);
     }
 }
 
@@ -276,8 +276,8 @@ Engine::TextureFormat DataColorGrading::GetLutFormat() {
 }
 
 void DataColorGrading::CheckInternalLogLut() {
-    if (m_InternalLogLut && m_InternalLogLut->IsCreated()) return;
-    Renderer::RenderManager::DestroyRT(m_InternalLogLut);
+    if (internalLogLut_ && internalLogLut_->IsCreated()) return;
+    Renderer::RenderManager::DestroyRT(internalLogLut_);
     Engine::RenderTextureDesc d;
     d.width = d.height = d.volumeDepth = k_Lut3DSize;
     d.dimension = Engine::TextureDimension::Tex3D;
@@ -285,8 +285,8 @@ void DataColorGrading::CheckInternalLogLut() {
     d.randomWrite = true;
     d.filter = Engine::FilterMode::Bilinear;
     d.wrap = Engine::WrapMode::Clamp;
-    m_InternalLogLut = Engine::RenderTexture::Create(d);
-    if (m_InternalLogLut) m_InternalLogLut->SetName("Color Grading Log Lut");
+    internalLogLut_ = Engine::RenderTexture::Create(d);
+    if (internalLogLut_) internalLogLut_->SetName("Color Grading Log Lut");
 }
 
 void DataColorGrading::SetMaskGlobals(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source) {
@@ -306,7 +306,7 @@ void DataColorGrading::BakeLut(Engine::CommandBuffer& cmd) {
     if (kernel < 0) return;
 
     const float n = static_cast<float>(k_Lut3DSize);
-    cmd.SetComputeTextureParam(cs, kernel, "_Output", m_InternalLogLut);
+    cmd.SetComputeTextureParam(cs, kernel, "_Output", internalLogLut_);
     cmd.SetComputeVectorParam(cs, "_Size", glm::vec4(n, 1.0f / (n - 1.0f), 0.0f, 0.0f));
     const glm::vec3 balance = ComputeColorBalance(ValueOf("_whitebalance/_temperature", 0.0f),
                                                   ValueOf("_whitebalance/_tint", 0.0f));
@@ -355,7 +355,7 @@ void DataColorGrading::BakeLut(Engine::CommandBuffer& cmd) {
     }
 
     // An 8-bit table needs the kernels' 8-bit image declaration.
-    const bool unorm8 = m_InternalLogLut->Format() == Engine::TextureFormat::RGBA8;
+    const bool unorm8 = internalLogLut_->Format() == Engine::TextureFormat::RGBA8;
     if (unorm8) cmd.EnableShaderKeyword("LUT_UNORM8");
     const int groups = (k_Lut3DSize + 3) / 4;
     cmd.DispatchCompute(cs, kernel, groups, groups, groups);
@@ -369,7 +369,7 @@ void DataColorGrading::Render(Engine::CommandBuffer& cmd, const Engine::RenderTa
     if (CubeFile.empty() || !cubeTex_) {
         cmd.SetGlobalInt("_lut_space", 0);
         CheckInternalLogLut();
-        if (!m_InternalLogLut || !mat) {
+        if (!internalLogLut_ || !mat) {
             Engine::Log::Once(Engine::LogType::Error,
                               "colour grading: no look-up table target or material; the layer is not graded");
             cmd.Blit(source, target);
@@ -377,9 +377,9 @@ void DataColorGrading::Render(Engine::CommandBuffer& cmd, const Engine::RenderTa
         }
         BakeLut(cmd);
         SetMaskGlobals(cmd, source);
-        cmd.SetGlobalTexture("_Lut3D", m_InternalLogLut);
+        cmd.SetGlobalTexture("_Lut3D", internalLogLut_);
         cmd.SetGlobalTexture("_SourceTex", source);
-        const float w = static_cast<float>(m_InternalLogLut->Width());
+        const float w = static_cast<float>(internalLogLut_->Width());
         cmd.SetGlobalVector("_Lut3D_Params", glm::vec4(1.0f / w, w - 1.0f, 0.0f, 0.0f));
         cmd.SetGlobalFloat("_PostExposure", std::exp2(ValueOf("_tone/_exposure", 0.0f)));
     } else {

@@ -67,7 +67,7 @@ class DataColorGrading : public NData, public Renderer::IRenderProperty {
     void CheckInternalLogLut();
     static Engine::TextureFormat GetLutFormat();
     static bool IsRenderTextureFormatSupportedForLinearFiltering(Engine::TextureFormat format);
-    const std::shared_ptr<Engine::RenderTexture>& InternalLogLut() const { return m_InternalLogLut; }
+    const std::shared_ptr<Engine::RenderTexture>& InternalLogLut() const { return internalLogLut_; }
     const std::shared_ptr<Engine::Texture3D>& CubeTex() const { return cubeTex_; }
 
     // White balance as LMS multipliers; (1, 1, 1) at temperature and tint 0.
@@ -124,7 +124,7 @@ private:
 
     std::shared_ptr<Engine::Texture3D> cubeTex_;
     std::vector<int> cubeZeroedLines_;
-    std::shared_ptr<Engine::RenderTexture> m_InternalLogLut;
+    std::shared_ptr<Engine::RenderTexture> internalLogLut_;
     mutable ParamMap uiParams_;
 };
 

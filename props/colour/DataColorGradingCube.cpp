@@ -261,12 +261,12 @@ bool DataColorGrading::GenerateCubetex() {
 // read it: the baked table (indexed in its log space) is resampled at linear inputs, and the
 // exposure the apply pass adds is folded in, so importing the file reproduces the grade.
 std::string DataColorGrading::DumpCube(const std::string& title) {
-    if (!m_InternalLogLut || !m_InternalLogLut->IsCreated()) return "";
+    if (!internalLogLut_ || !internalLogLut_->IsCreated()) return "";
     const int n = k_Lut3DSize;
     std::vector<float> baked;
     baked.reserve(static_cast<size_t>(n) * n * n * 4);
     for (int z = 0; z < n; ++z) {
-        std::vector<float> slice = m_InternalLogLut->ReadRGBAFloat(z);
+        std::vector<float> slice = internalLogLut_->ReadRGBAFloat(z);
         if (slice.empty()) return "";
         baked.insert(baked.end(), slice.begin(), slice.end());
     }
@@ -354,7 +354,7 @@ void DataColorGrading::ImportPickedCube(const std::vector<std::string>& paths) {
             // A file that is not a table leaves the prop as it was, its earlier import included.
             CubeFile = previous;
         }
-        if (auto* layer = dynamic_cast<Logic::Node*>(Node)) layer->Draw(-1.0f, true);
+        if (auto* layer = Layer()) layer->Draw(-1.0f, true);
     }
     Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, false);
 }

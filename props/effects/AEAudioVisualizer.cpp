@@ -1,6 +1,7 @@
 #include "props/effects/AEAudioVisualizer.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Easing.h"
 #include "engine/base/Numbers.h"
 #include "media/audio/AudioSampler.h"
@@ -92,7 +93,7 @@ bool AEAudioVisualizer::ComputeBands(const Logic::SpectrumBuf& buf, float height
 
 bool AEAudioVisualizer::UpdateBands(const Logic::SpectrumBuf& buf, float height, float decrease, float acc) {
     if (!ComputeBands(buf, height)) return false;
-    const float perFrame = Config::Instance().FPS() / 30.0f;
+    const float perFrame = ProjectConfig::Instance().FPS() / 30.0f;
     for (size_t j = 0; j < bands_.size(); ++j) {
         float& s = bandsBuffer_[j];
         float& step = decreaseBuffer_[j];
@@ -113,7 +114,7 @@ bool AEAudioVisualizer::UpdateBandsNew(const Logic::SpectrumBuf& buf, float heig
     const int mode = Trunc(Float(de_, "_speed_settings/_mode"));
     const float speed = Float(de_, "_speed_settings/_speed"), fall = Float(de_, "_speed_settings/_band_decrease");
     ++curFrame_;
-    const float perFrame = Config::Instance().FPS() / 30.0f;
+    const float perFrame = ProjectConfig::Instance().FPS() / 30.0f;
     const float t = perFrame / speed;
     for (size_t j = 0; j < bands_.size(); ++j) {
         float& s = bandsBuffer_[j];

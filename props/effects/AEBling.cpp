@@ -1,6 +1,7 @@
 #include "props/effects/AEBling.h"
 
 #include "core/Config.h"
+#include "engine/gpu/ReadBack.h"
 #include "engine/base/Numbers.h"
 #include "engine/log/Log.h"
 #include "engine/mesh/Mesh.h"
@@ -107,7 +108,7 @@ void AEBling::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdent
     // Run the highlight pass before reading it back, so the sparkles follow this frame and not the
     // one before (an export would otherwise mix neighbouring frames).
     RenderManager::Flush();
-    RenderManager::ReadPixels(highlightBuffer_, *highlightTex_);
+    Engine::ReadBack::ReadPixels(highlightBuffer_, *highlightTex_);
     const int w = highlightBuffer_->Width(), h = highlightBuffer_->Height();
     const float s = Float(de_, "_size");
     Quads q;

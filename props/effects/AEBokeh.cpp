@@ -1,6 +1,6 @@
 #include "props/effects/AEBokeh.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "props/effects/AEParamRead.h"
 #include "render/RenderManager.h"
@@ -29,7 +29,7 @@ void AEBokeh::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdent
         return;
     }
     const bool hexagon = Engine::SaturateToInt(std::trunc(ParamRead::Float(de_, "_shape"))) == 0;
-    const int w = Config::Instance().ResWidth(), h = Config::Instance().ResHeight();
+    const int w = ProjectConfig::Instance().ResWidth(), h = ProjectConfig::Instance().ResHeight();
     const std::vector<const char*> temps = hexagon
                                                ? std::vector<const char*>{"bufferA", "bufferB", "bufferC"}
                                                : std::vector<const char*>{"bufferA", "bufferB", "bufferC", "bufferD"};

@@ -1,6 +1,6 @@
 #include "props/effects/AECASSharpening.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/gpu/ComputeBuffer.h"
 #include "engine/log/Log.h"
 #include "props/effects/AEParamRead.h"
@@ -17,7 +17,7 @@ void AECASSharpening::Init(Data::NData* data) {
 }
 
 void AECASSharpening::CheckInitResource(int& w, int& h) {
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     if (imageBuffer_ && imageBuffer_->Width() == w && imageBuffer_->Height() == h) return;
     ReleaseResource();
     casParametersBuffer_ = Engine::ComputeBuffer::Create(2, 16);

@@ -1,6 +1,6 @@
 #include "props/effects/AECPUPixelSorting.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Extension.h"
 #include "engine/base/Numbers.h"
 #include "media/native/QVNative.h"
@@ -24,7 +24,7 @@ void AECPUPixelSorting::ReleaseResource() {
 }
 
 void AECPUPixelSorting::CheckInitResource(int& W, int& H, bool vertical) {
-    Config::Instance().GetRes(W, H, false);
+    ProjectConfig::Instance().GetRes(W, H, false);
     if (vertical) std::swap(W, H);
     if (imageBuffer_ && imageBuffer_->Width() == W && imageBuffer_->Height() == H && texture_) return;
     ReleaseResource();

@@ -1,6 +1,6 @@
 #include "props/effects/AEEcho.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "props/effects/AEParamRead.h"
 #include "render/RenderCommand.h"
@@ -134,7 +134,7 @@ void AEEcho::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdenti
     const float start = Float(de_, "_start_intensity", 1.0f);
     const float decay = Float(de_, "_decay");
     const int op = Trunc(Float(de_, "_echo_operator"));
-    const float fps = std::max(Config::Instance().FPS(), 1.0f);
+    const float fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
     int w = 0, h = 0;
     RootSize(w, h);
     if (!schedules_.empty() && (schedules_.front()->Width != w || schedules_.front()->Height != h)) ReleaseSchedules();

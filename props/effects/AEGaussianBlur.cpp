@@ -1,6 +1,6 @@
 #include "props/effects/AEGaussianBlur.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "props/effects/AEParamRead.h"
 #include "render/RenderManager.h"
 
@@ -20,7 +20,7 @@ void AEGaussianBlur::Render(Engine::CommandBuffer& cmd, const Engine::RenderTarg
         return;
     }
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     cmd.SetGlobalFloat("_blur_amount", a);
     cmd.SetGlobalVector("_resolution", glm::vec4(static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f));
     cmd.SetGlobalTexture("_inputImg", source);

@@ -1,6 +1,6 @@
 #include "props/effects/AEGlassBlur.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "props/effects/AEParamRead.h"
 #include "render/RenderManager.h"
@@ -35,7 +35,7 @@ void AEGlassBlur::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetI
         return;
     }
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
+    ProjectConfig::Instance().GetRes(w, h, true);
     const auto sizes = LevelSizes(w, h, ParamRead::Float(de_, "_quality", 1.0f));
     for (int j = 0; j < kLevels; ++j) {
         const std::string t1 = "_Grab" + std::to_string(j) + "_Temp1", t2 = "_Grab" + std::to_string(j) + "_Temp2";

@@ -1,6 +1,6 @@
 #include "props/effects/AEGlow.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "model/params/PBool.h"
 #include "props/effects/AEParamRead.h"
@@ -61,7 +61,7 @@ void AEGlow::UpdateRenderBuffers(int width, int height) {
 
 void AEGlow::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                     const Engine::RenderTargetIdentifier& target, bool) {
-    UpdateRenderBuffers(Config::Instance().ResWidth(), Config::Instance().ResHeight());
+    UpdateRenderBuffers(ProjectConfig::Instance().ResWidth(), ProjectConfig::Instance().ResHeight());
     RunPyramid(cmd, source);
     cmd.SetGlobalTexture("_BloomTex", Up(0));
     cmd.Blit(source, target, GlowMat(), Composite);

@@ -1,6 +1,6 @@
 #include "props/effects/AEGlowScan.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "props/effects/AEParamRead.h"
 #include "render/RenderCommand.h"
@@ -24,7 +24,7 @@ void AEGlowScan::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
     std::string blurred;
     if (smooth) {
         int w = 0, h = 0;
-        Config::Instance().GetRes(w, h, true);
+        ProjectConfig::Instance().GetRes(w, h, true);
         blurred = Renderer::RenderCommand::DoGaussianBlur(source, w, h, Float(de_, "_smooth/_smoothness"),
                                                           "_bluredTex");
         cmd.SetGlobalTexture("_SourceTex", blurred);
@@ -32,7 +32,7 @@ void AEGlowScan::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
     }
     cmd.SetGlobalVector("_BloomThreshold", glm::vec4(Threshold(t, r), 0.0f, 0.0f));
     cmd.SetGlobalInt("_channel", ch);
-    UpdateRenderBuffers(Config::Instance().ResWidth(), Config::Instance().ResHeight());
+    UpdateRenderBuffers(ProjectConfig::Instance().ResWidth(), ProjectConfig::Instance().ResHeight());
     RunPyramid(cmd, input);
     cmd.SetGlobalTexture("_BloomTex", "_up_sample0");
     if (smooth) {

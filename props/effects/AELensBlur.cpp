@@ -1,6 +1,6 @@
 #include "props/effects/AELensBlur.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Env.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/ComputeBuffer.h"
@@ -172,7 +172,7 @@ void AELensBlur::ReleaseResource() {
 
 bool AELensBlur::CheckInitResource(Engine::TextureFormat format) {
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     if (!dirBuffer_) dirBuffer_ = Engine::ComputeBuffer::Create(MAX_BUFFER, 4);
     if (!bokehBuffer_) bokehBuffer_ = Engine::ComputeBuffer::Create(kMaxSamples, 4);
     if (!accumTexPyramid_.empty() && accumTexPyramid_[0]->Width() == w && accumTexPyramid_[0]->Height() == h &&

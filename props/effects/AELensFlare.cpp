@@ -1,6 +1,7 @@
 #include "props/effects/AELensFlare.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
@@ -77,7 +78,7 @@ glm::vec3 AELensFlare::RTToWorld(glm::vec2 sp, float h, float w) const {
     if (!cam) return glm::vec3(0.0f);
     glm::mat4 m = FlareProjection(cam->Camera, h, w) * cam->Camera.WorldToCameraMatrix();
     m[2] = glm::vec4(0.0f, 0.0f, 1.0f, 0.0f);
-    auto& cfg = Config::Instance();
+    auto& cfg = ProjectConfig::Instance();
     const glm::mat4 s = glm::ortho(0.0f, static_cast<float>(cfg.ResWidth()), 0.0f, static_cast<float>(cfg.ResHeight()),
                                    -1.0f, 1.0f);
     const glm::vec4 p = glm::inverse(m) * s * glm::vec4(sp, 0.0f, 1.0f);
@@ -95,7 +96,7 @@ void AELensFlare::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetI
         cmd.Blit(source, target);
         return;
     }
-    const int rw = Config::Instance().ResWidth(), rh = Config::Instance().ResHeight();
+    const int rw = ProjectConfig::Instance().ResWidth(), rh = ProjectConfig::Instance().ResHeight();
     RenderManager::GetTempRT("TempRT", -1, -1, Engine::FilterMode::Bilinear, 1);
     cmd.SetRenderTarget("TempRT");
     cmd.SetViewProjectionMatrices(cam->Camera.WorldToCameraMatrix(),

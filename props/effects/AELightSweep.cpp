@@ -1,6 +1,6 @@
 #include "props/effects/AELightSweep.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "props/effects/AEParamRead.h"
 #include "render/RenderManager.h"
 
@@ -16,7 +16,7 @@ void AELightSweep::Render(Engine::CommandBuffer& cmd, const Engine::RenderTarget
     using Renderer::RenderManager;
     RenderManager::GetTempRT("DistBuff", -1, -1, Engine::FilterMode::Bilinear, 1);
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     if (auto shared = RenderManager::SharedCommandBuffer)
         shared->SetGlobalVector("_resolution", glm::vec4(static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f));
     if (!ParamRead::Has(de_, "_intensity")) {

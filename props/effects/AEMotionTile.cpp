@@ -1,6 +1,6 @@
 #include "props/effects/AEMotionTile.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "props/effects/AEParamRead.h"
 
@@ -17,7 +17,7 @@ float AEMotionTile::NeighbourTime() const {
     using namespace ParamRead;
     const bool ahead = Has(de_, "_motion_blur/_direction") &&
                        Engine::SaturateToInt(Float(de_, "_motion_blur/_direction")) == 1;
-    const float fps = std::max(Config::Instance().FPS(), 1.0f);
+    const float fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
     return std::max(LayerTime(de_) + (ahead ? 1.0f : -1.0f) / fps, 0.0f);
 }
 

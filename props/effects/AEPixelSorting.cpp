@@ -1,6 +1,6 @@
 #include "props/effects/AEPixelSorting.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/ComputeBuffer.h"
 #include "engine/log/Log.h"
@@ -34,7 +34,7 @@ int AEPixelSorting::Direction() const { return Engine::SaturateToInt(std::trunc(
 
 bool AEPixelSorting::CheckInitResource(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source, int& w,
                                        int& h) {
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     if (imageBuffer_ && (imageBuffer_->Width() != w || imageBuffer_->Height() != h)) Release();
     if (!packMat_)
         if (auto sh = ClassShader("PackShader")) packMat_ = std::make_shared<Engine::Material>(sh);

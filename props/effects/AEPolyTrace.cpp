@@ -1,5 +1,6 @@
 #include "props/effects/AEPolyTrace.h"
 
+#include "engine/gpu/ReadBack.h"
 #include "engine/base/Numbers.h"
 #include "engine/mesh/Mesh.h"
 #include "props/effects/AEParamRead.h"
@@ -135,7 +136,7 @@ void AEPolyTrace::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetI
     // Run the analysis before reading it back, so the cells follow this frame and not the one
     // before (an export would otherwise lay out every frame's cells from its predecessor).
     RenderManager::Flush();
-    RenderManager::ReadPixels(polyBuffer_, *polyTex_);
+    Engine::ReadBack::ReadPixels(polyBuffer_, *polyTex_);
     const int w = polyBuffer_->Width(), h = polyBuffer_->Height();
     Settings set;
     set.size = Trunc(Float(de_, "_size", 1.0f));

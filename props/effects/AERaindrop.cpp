@@ -1,6 +1,6 @@
 #include "props/effects/AERaindrop.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/log/Log.h"
 #include "props/effects/AEParamRead.h"
 #include "props/effects/AEStyles.h"
@@ -38,7 +38,7 @@ void AERaindrop::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
     using Renderer::RenderManager;
     MakeView();
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     RenderManager::GetTempRT("_rainTrailTex", w, h, Engine::FilterMode::Bilinear, 1);
     RenderManager::GetTempRT("_rainTrailDistortMap", w, h, Engine::FilterMode::Bilinear, 1);
     if (ParamRead::Float(de_, "_trail/_enable_trail") > 0.0f) {

@@ -1,6 +1,6 @@
 #include "props/effects/AERandomRipples.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "props/effects/DataEffect.h"
 #include "render/RenderManager.h"
 
@@ -20,7 +20,7 @@ void AERandomRipples::ResetForPlaying() {
 void AERandomRipples::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                              const Engine::RenderTargetIdentifier& target, bool) {
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
+    ProjectConfig::Instance().GetRes(w, h, true);
     state_.Init(cmd, w, h, true);
     if (!state_.Exists()) {
         cmd.Blit(source, target);

@@ -1,6 +1,6 @@
 #include "props/effects/AERipple.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "model/params/PColor.h"
 #include "props/effects/AEParamRead.h"
@@ -67,8 +67,8 @@ void AERipple::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIden
     const float intensity = Float(de_, "_intensity");
     const glm::vec2 pos = Vec2(de_, "_position", glm::vec2(0.5f));
     droplets_[0].Reset(0.0f, pos);
-    const float h = static_cast<float>(std::max(Config::Instance().ResHeight(), 1));
-    const float aspect = static_cast<float>(Config::Instance().ResWidth()) / h;
+    const float h = static_cast<float>(std::max(ProjectConfig::Instance().ResHeight(), 1));
+    const float aspect = static_cast<float>(ProjectConfig::Instance().ResWidth()) / h;
     cmd.SetGlobalVector("_Drop1", droplets_[0].MakeShaderParameter(aspect));
     cmd.SetGlobalColor("_Reflection", glm::vec4(c.r, c.g, c.b, c.a));
     cmd.SetGlobalVector("_Params1", glm::vec4(aspect, 1.0f, 1.0f, 0.0f));

@@ -1,6 +1,6 @@
 #include "props/effects/AESDF.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "props/effects/DataEffect.h"
 
 namespace Quorvel::AE {
@@ -20,7 +20,7 @@ void AESDF::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentif
                    const Engine::RenderTargetIdentifier& target, bool) {
     if (!sdfGenerator_) sdfGenerator_ = std::make_unique<SDFTextureGenerator>();
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     sdfGenerator_->Update(cmd, source, w, h, kThreshold, SDFTextureGenerator::DownSampling::None,
                           SDFTextureGenerator::Precision::_32);
     if (!sdfGenerator_->sdfTexture()) {

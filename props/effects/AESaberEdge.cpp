@@ -1,6 +1,6 @@
 #include "props/effects/AESaberEdge.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "props/effects/AEParamRead.h"
 #include "render/RenderCommand.h"
@@ -19,7 +19,7 @@ void AESaberEdge::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetI
                          const Engine::RenderTargetIdentifier& target, bool) {
     using Renderer::RenderManager;
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     const std::string name = Renderer::RenderCommand::DoGaussianBlur(source, w, h, ParamRead::Float(de_, "_spread"),
                                                                      "_bluredTex");
     cmd.SetGlobalTexture("_bluredTex", name);

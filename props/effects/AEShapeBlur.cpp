@@ -1,6 +1,6 @@
 #include "props/effects/AEShapeBlur.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "props/effects/AEParamRead.h"
 #include "render/RenderManager.h"
 
@@ -15,7 +15,7 @@ void AEShapeBlur::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetI
                          const Engine::RenderTargetIdentifier& target, bool) {
     const float a = ParamRead::Float(de_, "_angle");
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     GetTempRT(cmd, "Temp1", w, h);
     cmd.SetGlobalFloat("_angle2", a);
     cmd.Blit(source, "Temp1", Mat());

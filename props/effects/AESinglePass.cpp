@@ -12,7 +12,7 @@ constexpr const char* kEvolution = "_evolution";
 void AESinglePass::Init(Data::NData* data) {
     AssetEffect::Init(data);
     de_ = dynamic_cast<Data::DataEffect*>(data);
-    _prev_evolution = -1.0f;
+    prevEvolution_ = -1.0f;
 }
 
 std::optional<float> AESinglePass::Evolution() const {
@@ -23,14 +23,14 @@ std::optional<float> AESinglePass::Evolution() const {
 }
 
 void AESinglePass::ResetForPlaying() {
-    if (auto e = Evolution()) _prev_evolution = *e;
+    if (auto e = Evolution()) prevEvolution_ = *e;
 }
 
 void AESinglePass::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                           const Engine::RenderTargetIdentifier& target, bool preview) {
     if (auto e = Evolution()) {
-        cmd.SetGlobalFloat("_prev_evolution", _prev_evolution);
-        _prev_evolution = *e;
+        cmd.SetGlobalFloat("_prev_evolution", prevEvolution_);
+        prevEvolution_ = *e;
     }
     AssetEffect::Render(cmd, source, target, preview);
 }

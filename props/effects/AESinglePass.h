@@ -20,7 +20,7 @@ public:
 
 protected:
     Data::DataEffect* de_ = nullptr;
-    float _prev_evolution = -1.0f;
+    float prevEvolution_ = -1.0f;
 
 private:
     // The current "_evolution" value; none when the owner has no such parameter.

@@ -1,6 +1,6 @@
 #include "props/effects/AESkew.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Util.h"
 #include "props/effects/AEParamRead.h"
 
@@ -46,7 +46,7 @@ glm::mat4 AESkew::GetTransMat(float time) const {
 void AESkew::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                     const Engine::RenderTargetIdentifier& target, bool) {
     const float t = ParamRead::LayerTime(de_);
-    const float fps = std::max(Config::Instance().FPS(), 1.0f);
+    const float fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
     const float prev = std::max(t - 1.0f / fps, 0.0f);
     cmd.SetGlobalTexture("_SourceTexMirror", source);
     cmd.SetGlobalVector("_skew_pivot_prev",

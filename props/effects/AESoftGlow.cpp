@@ -1,6 +1,6 @@
 #include "props/effects/AESoftGlow.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "props/effects/AEParamRead.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
@@ -15,7 +15,7 @@ void AESoftGlow::Init(Data::NData* data) {
 void AESoftGlow::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                         const Engine::RenderTargetIdentifier& target, bool) {
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     const std::string name = Renderer::RenderCommand::DoGaussianBlur(source, w, h, ParamRead::Float(de_, "_spread"),
                                                                      "_bluredTex");
     cmd.SetGlobalTexture("_bluredTex", name);

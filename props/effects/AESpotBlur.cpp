@@ -1,13 +1,13 @@
 #include "props/effects/AESpotBlur.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 
 namespace Quorvel::AE {
 
 void AESpotBlur::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                         const Engine::RenderTargetIdentifier& target, bool) {
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     GetTempRT(cmd, "BufferA", w, h);
     GetTempRT(cmd, "BufferB", w, h);
     cmd.SetGlobalTexture("_blur_source", source);

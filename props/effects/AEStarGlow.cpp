@@ -1,6 +1,6 @@
 #include "props/effects/AEStarGlow.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "props/effects/AEParamRead.h"
 #include "render/RenderCommand.h"
@@ -45,7 +45,7 @@ void AEStarGlow::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetId
     const int q = Trunc(Float(de_, "_quality"));
     const float length = Float(de_, "_length");
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     WorkingSize(d, w, h);
     for (const char* name : {kBright, kBlur1, kBlur2, kComposite})
         RenderManager::GetTempRT(name, w, h, Engine::FilterMode::Bilinear, 1);

@@ -1,6 +1,6 @@
 #include "props/effects/AEStyles.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "model/params/PColor.h"
 #include "props/effects/AEParamRead.h"
 #include "render/RenderCommand.h"
@@ -23,7 +23,7 @@ constexpr StylePass kPasses[] = {{"_outline/_outline_enabled", "DistBuff", "_hdi
 
 void SetResolution(Engine::CommandBuffer& cmd) {
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     cmd.SetGlobalVector("_resolution", glm::vec4(static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f));
 }
 } // namespace
@@ -55,7 +55,7 @@ void AEStyles::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIden
     }
     const bool old = IsOld(*de_);
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     const std::string blurred = Renderer::RenderCommand::DoGaussianBlur(
         source, w, h, ShadowRadius(*de_, ParamRead::Float(de_, "_shadow/_shadow_blur")), "_bluredTex");
     cmd.SetGlobalTexture("_bluredTex", blurred);

@@ -1,6 +1,6 @@
 #include "props/effects/AETrail.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
@@ -45,7 +45,7 @@ void AETrail::Init(Data::NData* data) {
     AssetEffect::Init(data);
     de_ = dynamic_cast<Data::DataEffect*>(data);
     state_.Release();
-    auto* layer = de_ ? dynamic_cast<Logic::Node*>(de_->Node) : nullptr;
+    auto* layer = de_ ? de_->Layer() : nullptr;
     transform_ = layer ? layer->Transform().get() : nullptr;
     // A new prop follows a circle until the user draws a path.
     if (auto path = PathOf(de_); path && path->P0s && path->P0s->List.empty()) path->MakeCircle();
@@ -83,7 +83,8 @@ void AETrail::SetPathShader(Engine::CommandBuffer& cmd) {
     cmd.SetGlobalFloat("_shape_rotation", path->Rotation() ? path->Rotation()->Eval(t) : 0.0f);
     cmd.SetGlobalFloat("_shape_scale", path->Scale() ? path->Scale()->Eval(t) : 1.0f);
     cmd.SetGlobalFloat("_evolution", ParamRead::FloatAt(de_, "_evolution", t));
-    cmd.SetGlobalFloat("_next_evolution", ParamRead::FloatAt(de_, "_evolution", t + 1.0f / Config::Instance().FPS()));
+    cmd.SetGlobalFloat("_next_evolution",
+                       ParamRead::FloatAt(de_, "_evolution", t + 1.0f / ProjectConfig::Instance().FPS()));
 }
 
 void AETrail::Advance(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,

@@ -1,6 +1,6 @@
 #include "props/effects/AEUnSharpMask.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "model/params/PEnum.h"
 #include "props/effects/AEParamRead.h"
@@ -41,7 +41,7 @@ void AEUnSharpMask::Render(Engine::CommandBuffer& cmd, const Engine::RenderTarge
                            const Engine::RenderTargetIdentifier& target, bool) {
     const float r = ParamRead::Float(de_, "_radius");
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     const std::string n = Renderer::RenderCommand::DoGaussianBlur(source, w, h, r * 0.01f, "_bluredTex");
     cmd.SetGlobalTexture("_bluredTex", n);
     cmd.Blit(source, target, Mat());

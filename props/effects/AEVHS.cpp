@@ -1,6 +1,6 @@
 #include "props/effects/AEVHS.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "props/effects/AEParamRead.h"
 #include "render/RenderManager.h"
@@ -31,7 +31,7 @@ void AEVHS::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentif
     // Both buffers work at the full render size, also while the editor previews at a smaller one,
     // so that the tape looks the same at every preview scale.
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
+    ProjectConfig::Instance().GetRes(w, h, true);
     RenderManager::GetTempRT(kBuff, w, h, Engine::FilterMode::Bilinear, 1);
     RenderManager::GetTempRT(kBuff2, w, h, Engine::FilterMode::Bilinear, 1);
     cmd.SetGlobalVector("_resolution", glm::vec4(static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f));

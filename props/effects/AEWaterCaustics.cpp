@@ -1,6 +1,6 @@
 #include "props/effects/AEWaterCaustics.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/ComputeBuffer.h"
 #include "engine/gpu/GpuCaps.h"
@@ -75,25 +75,25 @@ void AEWaterCaustics::Init(Data::NData* data) {
 void AEWaterCaustics::Release() {
     bufNoise_.reset();
     bufRefract_.reset();
-    __mesh.reset();
-    __mat.reset();
-    __computeShader.reset();
+    mesh_.reset();
+    mat_.reset();
+    computeShader_.reset();
     meshVertsCnt_ = 0;
     Renderer::RenderManager::DestroyRT(dstRT_);
 }
 
 std::shared_ptr<Engine::ComputeShader> AEWaterCaustics::Compute() {
-    if (!__computeShader)
-        if (auto cs = ClassCompute("m_computeShader")) __computeShader = cs->Clone();
-    if (!__computeShader) Engine::Log::Error("Compute Shader is null. " + Name);
-    return __computeShader;
+    if (!computeShader_)
+        if (auto cs = ClassCompute("m_computeShader")) computeShader_ = cs->Clone();
+    if (!computeShader_) Engine::Log::Error("Compute Shader is null. " + Name);
+    return computeShader_;
 }
 
 Engine::Material* AEWaterCaustics::InternalMat() {
-    if (!__mat)
-        if (auto sh = ClassShader("m_shader")) __mat = std::make_shared<Engine::Material>(sh);
-    if (!__mat) Engine::Log::Error("Shader is null. " + Name);
-    return __mat.get();
+    if (!mat_)
+        if (auto sh = ClassShader("m_shader")) mat_ = std::make_shared<Engine::Material>(sh);
+    if (!mat_) Engine::Log::Error("Shader is null. " + Name);
+    return mat_.get();
 }
 
 void AEWaterCaustics::PrepareBuffers() {
@@ -187,10 +187,10 @@ void AEWaterCaustics::RunKernels() {
 void AEWaterCaustics::CheckMesh() {
     const int m = Margin(res_), n = res_ + 2 * m, d = n + 1;
     const int count = channels_ * d * d;
-    if (__mesh && meshVertsCnt_ == count) return;
-    if (!__mesh) {
-        __mesh = Engine::Mesh::Create();
-        __mesh->SetName("WaterCausticsTexGen");
+    if (mesh_ && meshVertsCnt_ == count) return;
+    if (!mesh_) {
+        mesh_ = Engine::Mesh::Create();
+        mesh_->SetName("WaterCausticsTexGen");
     }
     std::vector<glm::vec3> verts;
     verts.reserve(static_cast<size_t>(count));
@@ -211,16 +211,16 @@ void AEWaterCaustics::CheckMesh() {
                                     du = static_cast<std::uint32_t>(d);
                 tris.insert(tris.end(), {v, v + du, v + 1, v + 1, v + du, v + du + 1});
             }
-    __mesh->Clear();
-    __mesh->SetVertices(std::move(verts));
-    __mesh->SetIndices(std::move(tris));
+    mesh_->Clear();
+    mesh_->SetVertices(std::move(verts));
+    mesh_->SetIndices(std::move(tris));
     meshVertsCnt_ = count;
 }
 
 void AEWaterCaustics::DrawMesh() {
     auto* mat = InternalMat();
     meshTarget_.reset();
-    if (!mat || !__mesh || !bufRefract_) return;
+    if (!mat || !mesh_ || !bufRefract_) return;
     Engine::RenderTextureDesc desc = dstRT_->Desc();
     desc.depthBits = 0;
     desc.msaaSamples = std::min(sysMaxMSAA_, 8);
@@ -234,7 +234,7 @@ void AEWaterCaustics::DrawMesh() {
     else mat->DisableKeyword("_USE_RGB");
     mat->SetBuffer("_BufRefract", bufRefract_);
     mat->SetInt("_CalcResUI", res_);
-    Engine::Graphics::DrawMesh(*__mesh, glm::mat4(1.0f), *mat, 0, 0);
+    Engine::Graphics::DrawMesh(*mesh_, glm::mat4(1.0f), *mat, 0, 0);
     Engine::Graphics::SetRenderTarget(previous);
 }
 
@@ -275,7 +275,7 @@ void AEWaterCaustics::PostProcess() {
 void AEWaterCaustics::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,
                              const Engine::RenderTargetIdentifier& target, bool) {
     int W = 0, H = 0;
-    Config::Instance().GetRes(W, H, true);
+    ProjectConfig::Instance().GetRes(W, H, true);
     if (!dstRT_ || dstRT_->Width() != W || dstRT_->Height() != H) {
         Renderer::RenderManager::DestroyRT(dstRT_);
         dstRT_ = Renderer::RenderManager::CreateRT(W, H, false, false);

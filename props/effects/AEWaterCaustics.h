@@ -66,7 +66,7 @@ public:
 
     std::vector<Wave> m_waves;
     const std::shared_ptr<Engine::RenderTexture>& Output() const { return dstRT_; }
-    const std::shared_ptr<Engine::Mesh>& GridMesh() const { return __mesh; }
+    const std::shared_ptr<Engine::Mesh>& GridMesh() const { return mesh_; }
     int Channels() const { return channels_; }
     int Resolution() const { return res_; }
 
@@ -83,9 +83,9 @@ private:
     Data::DataEffect* de_ = nullptr;
     std::shared_ptr<Engine::RenderTexture> dstRT_;
     std::shared_ptr<Engine::ComputeBuffer> bufNoise_, bufRefract_;
-    std::shared_ptr<Engine::ComputeShader> __computeShader;
-    std::shared_ptr<Engine::Material> __mat;
-    std::shared_ptr<Engine::Mesh> __mesh;
+    std::shared_ptr<Engine::ComputeShader> computeShader_;
+    std::shared_ptr<Engine::Material> mat_;
+    std::shared_ptr<Engine::Mesh> mesh_;
     std::shared_ptr<Engine::RenderTexture> meshTarget_;
     int meshVertsCnt_ = 0;
     std::array<glm::vec4, 4> tmpDataAry_{}, tmpUVAry_{}, tmpDirAry_{};

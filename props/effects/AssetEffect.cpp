@@ -1,7 +1,7 @@
 #include "props/effects/AssetEffect.h"
 #include "model/OpenProject.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Env.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
@@ -33,7 +33,7 @@ void AssetEffect::RootSize(int& width, int& height) {
         width = Quorvel::OpenProject::Current().Root->RT->Width();
         height = Quorvel::OpenProject::Current().Root->RT->Height();
     } else {
-        Config::Instance().GetRes(width, height, false);
+        ProjectConfig::Instance().GetRes(width, height, false);
     }
 }
 
@@ -101,12 +101,12 @@ void AssetEffect::UseVectorViewCamera(Engine::CommandBuffer& cmd, int width, int
     const Engine::Camera& cam = view->Camera;
     cmd.SetViewProjectionMatrices(cam.WorldToCameraMatrix(),
                                   view->Projection(width, height, cam.nearClip, cam.farClip));
-    cmd.SetViewport(0, 0, Config::Instance().ResWidth(), Config::Instance().ResHeight());
+    cmd.SetViewport(0, 0, ProjectConfig::Instance().ResWidth(), ProjectConfig::Instance().ResHeight());
     cmd.SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(cam.position, 0.0f));
 }
 
 glm::vec4 AssetEffect::MeshViewportRatio(Data::NData* data, int width, int height) {
-    auto* layer = data ? dynamic_cast<Logic::Node*>(data->Node) : nullptr;
+    auto* layer = data ? data->Layer() : nullptr;
     const glm::vec2 v = layer && layer->Transform() ? layer->Transform()->GetViewportFixRatio(false) : glm::vec2(1.0f);
     const float c = height > width ? v.y : v.x;
     return glm::vec4(v / (c != 0.0f ? c : 1.0f), 0.0f, 0.0f);

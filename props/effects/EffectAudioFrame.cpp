@@ -1,6 +1,6 @@
 #include "props/effects/EffectAudioFrame.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "media/audio/SpectrumBuf.h"
 #include "model/params/NodeBase.h"
@@ -14,7 +14,7 @@ namespace Quorvel::AE::EffectAudioFrame {
 int Frame(const Data::DataEffect* de, float leadSeconds) {
     float t = 0.0f;
     if (de && de->Node) t = std::max(de->Node->ToWorldTime(de->Node->GetCurTime(), true), 0.0f);
-    return Engine::RoundToInt((t + leadSeconds) * Config::Instance().FPS());
+    return Engine::RoundToInt((t + leadSeconds) * ProjectConfig::Instance().FPS());
 }
 
 std::vector<float> RandomBands() {

@@ -1,5 +1,6 @@
 #include "props/mesh/DataExtruder.h"
 
+#include "model/params/ParamRead.h"
 #include "props/mesh/MaterialRows.h"
 #include "core/Config.h"
 #include "core/Context.h"
@@ -39,30 +40,9 @@ using Mesh::VideoTexture;
 using Renderer::RenderManager;
 
 namespace {
-Logic::Node* LayerOf(const NData& d) { return dynamic_cast<Logic::Node*>(d.Node); }
 
 bool IsText2D(const Logic::Node* n) {
     return Logic::IsKind(n, Logic::kNodeViewText) || Logic::IsKind(n, Logic::kNodeViewText2);
-}
-
-template <class T>
-T* ParamOf(const NData& d, const std::string& key) {
-    return dynamic_cast<T*>(d.GetParam(key).get());
-}
-
-float FloatOf(const NData& d, const std::string& key, float fallback) {
-    auto* p = ParamOf<AnimParam>(d, key);
-    return p ? p->Eval() : fallback;
-}
-
-int IntOf(const NData& d, const std::string& key, int fallback) {
-    auto* p = ParamOf<AnimParam>(d, key);
-    return p ? Engine::SaturateToInt<int>(std::trunc(p->Eval())) : fallback;
-}
-
-std::string OptionOf(const NData& d, const std::string& key) {
-    auto* p = ParamOf<PEnum>(d, key);
-    return p ? p->GetEnumStr() : std::string();
 }
 
 glm::vec4 ToVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
@@ -91,7 +71,7 @@ DataExtruder::DataExtruder(Logic::NodeBase* node) : DataMesh(node) {
 }
 
 void DataExtruder::BuildParameters() {
-    auto* layer = LayerOf(*this);
+    auto* layer = Layer();
     ParamTable t(*this);
     t.Float("_extrusion", 0.05f, 0.0f, 0.5f).Influence();
     t.Choice("_edge", IsText2D(layer) ? 1 : 0, {"_Keep", "_Color"}).Influence();
@@ -140,11 +120,11 @@ void DataExtruder::CaptureSize(int w, int h, bool fitExactly, int& outW, int& ou
 }
 
 void DataExtruder::Reset(bool init) {
-    if (init) Mesh::SlabBuilder::AtHighResolution(LayerOf(*this), "extruder", [this] { GenerateMesh(); });
+    if (init) Mesh::SlabBuilder::AtHighResolution(Layer(), "extruder", [this] { GenerateMesh(); });
 }
 
 void DataExtruder::GenerateMesh() {
-    if (auto* layer = LayerOf(*this)) GenerateMeshFrom(*Mesh::SlabBuilder::Capture(layer, "extruder"));
+    if (auto* layer = Layer()) GenerateMeshFrom(*Mesh::SlabBuilder::Capture(layer, "extruder"));
 }
 
 Mesh::SlabLists DataExtruder::Lists() { return {Vertices, VertsType, Indices, UVs, Colors, Width, Height}; }
@@ -168,7 +148,7 @@ void DataExtruder::RefreshViewMesh(bool is3D) {
 }
 
 std::shared_ptr<Engine::Material> DataExtruder::GetMaterial() {
-    const bool media = Logic::IsKind(LayerOf(*this), "Quorvel.Logic.NodeMedia");
+    const bool media = Logic::IsKind(Layer(), "Quorvel.Logic.NodeMedia");
     return RenderManager::GetMat(media ? "extrude_tex" : "extrude_rt", "Quorvel/RenderCommand/");
 }
 
@@ -178,7 +158,7 @@ void DataExtruder::SetShader(const Engine::RenderTargetIdentifier& source, Engin
 
 void DataExtruder::ShadeSlab(const NData& prop, const std::string& edgeList,
                              const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
-    auto* layer = LayerOf(prop);
+    auto* layer = prop.Layer();
     const bool image = Logic::IsKind(layer, Logic::kNodeMediaImage);
     cmd.SetGlobalInt("_tex_rotation", 0);
     cmd.SetGlobalInt("_is_image_asset", image ? 1 : 0);
@@ -245,7 +225,7 @@ void DataExtruder::Render2D(const Engine::RenderTargetIdentifier& source,
 
 void DataExtruder::Render3D(ERenderMode mode) {
     auto* view = View();
-    auto* layer = LayerOf(*this);
+    auto* layer = Layer();
     if (!view || !RenderManager::SharedCommandBuffer) return;
     RefreshViewMesh(true);
     SetShader(layer && layer->RT ? Engine::RenderTargetIdentifier(layer->RT) : Engine::RenderTargetIdentifier(),

@@ -1,7 +1,8 @@
 #include "props/mesh/DataFracture.h"
 
+#include "model/params/ParamRead.h"
 #include "props/mesh/MaterialRows.h"
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/log/Log.h"
 #include "engine/mesh/Mesh.h"
@@ -32,22 +33,6 @@ QV_SERIAL_REGISTER(DataFracture, "Quorvel.Data.DataFracture", NData) {}
 using Text3D::SharedRandom;
 
 namespace {
-Logic::Node* LayerOf(const NData& d) { return dynamic_cast<Logic::Node*>(d.Node); }
-
-template <class T>
-T* ParamOf(const NData& d, const std::string& key) {
-    return dynamic_cast<T*>(d.GetParam(key).get());
-}
-
-float FloatOf(const NData& d, const std::string& key, float fallback) {
-    auto* p = ParamOf<AnimParam>(d, key);
-    return p ? p->Eval() : fallback;
-}
-
-glm::vec3 Vec3Of(const NData& d, const std::string& key, glm::vec3 fallback) {
-    auto* p = ParamOf<PVector3>(d, key);
-    return p ? p->EvalVec3() : fallback;
-}
 
 glm::vec2 FractureSpace(int w, int h) {
     const float W = static_cast<float>(w), H = static_cast<float>(h);
@@ -107,8 +92,8 @@ void DataFracture::Subscribe() {
         if (p) p->SetOnValueChanged(cb);
 }
 
-int DataFracture::Width() const { return Config::Instance().ResWidth(); }
-int DataFracture::Height() const { return Config::Instance().ResHeight(); }
+int DataFracture::Width() const { return ProjectConfig::Instance().ResWidth(); }
+int DataFracture::Height() const { return ProjectConfig::Instance().ResHeight(); }
 
 void DataFracture::CreateView() {
     DestroyView();
@@ -320,7 +305,7 @@ void DataFracture::Render2D(const Engine::RenderTargetIdentifier& source,
 
 void DataFracture::Render3D(ERenderMode mode) {
     if (!built_) Reset();
-    auto* layer = LayerOf(*this);
+    auto* layer = Layer();
     auto* view = View();
     auto cmd = Renderer::RenderManager::SharedCommandBuffer;
     if (!layer || !view || !cmd) return;

@@ -22,7 +22,6 @@ QV_SERIAL_REGISTER(DataMeshWarp, "Quorvel.Data.DataMeshWarp", DataMesh) {}
 using Renderer::RenderManager;
 
 namespace {
-Logic::Node* LayerOf(const NData& d) { return dynamic_cast<Logic::Node*>(d.Node); }
 
 int WholeOf(const NData& d, const std::string& key, int fallback) {
     auto* p = dynamic_cast<AnimParam*>(d.GetParam(key).get());
@@ -69,7 +68,7 @@ void DataMeshWarp::ResetTool() {
 }
 
 void DataMeshWarp::RedrawLayer() {
-    if (auto* layer = LayerOf(*this)) layer->Draw(-1.0f, true);
+    if (auto* layer = Layer()) layer->Draw(-1.0f, true);
 }
 
 void DataMeshWarp::OnGridChanged() {
@@ -122,7 +121,7 @@ void DataMeshWarp::Reset(bool resetPins) {
         }
     Vertices = std::move(verts);
     Colors.reset();
-    if (auto* layer = LayerOf(*this); layer && layer->RT) {
+    if (auto* layer = Layer(); layer && layer->RT) {
         Width = layer->RT->Width();
         Height = layer->RT->Height();
     }
@@ -184,7 +183,7 @@ void DataMeshWarp::OnAddedOrRemoved(bool added) {
     Reset(!grid || !grid->P0s || grid->P0s->Count() == 0);
     RedrawLayer();
     if (auto* dispatcher = Dispatcher::Main())
-        if (auto* layer = LayerOf(*this)) {
+        if (auto* layer = Layer()) {
             // Two frames on, the tool shows the new prop's grid: while the prop is still the layer's.
             std::weak_ptr<Logic::Node> owner = layer->shared_from_this();
             dispatcher->Enqueue(
@@ -216,7 +215,7 @@ void DataMeshWarp::Render2D(const Engine::RenderTargetIdentifier& source,
 
 void DataMeshWarp::Render3D(ERenderMode mode) {
     auto* view = View();
-    auto* layer = LayerOf(*this);
+    auto* layer = Layer();
     if (!view || !refreshed_ || !RenderManager::SharedCommandBuffer) return;
     RefreshViewMesh(true);
     SetShader(layer && layer->RT ? Engine::RenderTargetIdentifier(layer->RT) : Engine::RenderTargetIdentifier(),

@@ -1,6 +1,7 @@
 #include "props/mesh/DataPolygonDeform.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Util.h"
 #include "engine/serial/GlmCodec.h"
 #include "model/nodes/Node.h"
@@ -22,9 +23,6 @@ QV_SERIAL_REGISTER(DataPolygonDeform, "Quorvel.Data.DataPolygonDeform", DataMesh
 
 using Renderer::RenderManager;
 
-namespace {
-Logic::Node* LayerOf(const NData& d) { return dynamic_cast<Logic::Node*>(d.Node); }
-} // namespace
 
 DataPolygonDeform::DataPolygonDeform() = default;
 
@@ -53,7 +51,7 @@ std::vector<glm::vec2> DataPolygonDeform::GetPathPoints(PPath& path) {
     const glm::vec2 centre = path.Center() ? path.Center()->EvalVec2() : glm::vec2(0.5f);
     const float rotation = path.Rotation() ? path.Rotation()->Eval() : 0.0f;
     const float scale = path.Scale() ? path.Scale()->Eval() : 1.0f;
-    auto& config = Config::Instance();
+    auto& config = ProjectConfig::Instance();
     const float w = static_cast<float>(config.ResWidth()), h = static_cast<float>(config.ResHeight());
     const float aspect = w != 0.0f ? h / w : 1.0f;
     for (const auto& p : path.P0s->List) {
@@ -67,7 +65,7 @@ std::vector<glm::vec2> DataPolygonDeform::GetPathPoints(PPath& path) {
 }
 
 void DataPolygonDeform::Build() {
-    auto* layer = LayerOf(*this);
+    auto* layer = Layer();
     if (layer) {
         const glm::vec2 size = layer->GetSize(false);
         Width = static_cast<std::int32_t>(size.x);
@@ -112,17 +110,15 @@ void DataPolygonDeform::ResetParameters() {
 }
 
 bool DataPolygonDeform::Is3DPipeline() {
-    auto* layer = LayerOf(*this);
+    auto* layer = Layer();
     return layer && layer->Transform() && layer->Is3DPipeline();
 }
 
 void DataPolygonDeform::SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
-    Mesh::DeformShading::SetShader(LayerOf(*this), source, cmd);
+    Mesh::DeformShading::SetShader(Layer(), source, cmd);
 }
 
-std::shared_ptr<Engine::Material> DataPolygonDeform::GetMaterial() {
-    return Mesh::DeformShading::Material(LayerOf(*this));
-}
+std::shared_ptr<Engine::Material> DataPolygonDeform::GetMaterial() { return Mesh::DeformShading::Material(Layer()); }
 
 void DataPolygonDeform::Render2D(const Engine::RenderTargetIdentifier& source,
                                  const Engine::RenderTargetIdentifier& target) {

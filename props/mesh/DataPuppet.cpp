@@ -1,5 +1,6 @@
 #include "props/mesh/DataPuppet.h"
 
+#include "engine/gpu/ReadBack.h"
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
 #include "engine/serial/GlmCodec.h"
@@ -28,7 +29,6 @@ QV_SERIAL_REGISTER(DataPuppet, "Quorvel.Data.DataPuppet", DataMesh) {
 using Renderer::RenderManager;
 
 namespace {
-Logic::Node* LayerOf(const NData& d) { return dynamic_cast<Logic::Node*>(d.Node); }
 
 constexpr int kMaxCapture = 640;
 
@@ -96,7 +96,7 @@ void DataPuppet::PlaneMesh(int width, int height) {
 void DataPuppet::Reset() {
     FreeSolver();
     if (auto* pins = Pins()) pins->List.clear();
-    auto* layer = LayerOf(*this);
+    auto* layer = Layer();
     if (!layer) return;
     if (Logic::IsKind(layer, Logic::kNodeMediaVideo)) {
         const glm::vec2 size = layer->GetSize(false);
@@ -138,7 +138,7 @@ void DataPuppet::Reset() {
     cmd->Blit(source, rt, mat);
     RenderManager::EndRender();
     auto captured = Engine::Texture2D::Create(w, h, Engine::TextureFormat::RGBA8);
-    const bool ok = RenderManager::ReadPixels(rt, *captured);
+    const bool ok = Engine::ReadBack::ReadPixels(rt, *captured);
     RenderManager::DestroyRT(rt);
     if (!ok) std::fill(captured->RawData().begin(), captured->RawData().end(), std::uint8_t(255));
     GenerateMeshFrom(*captured);
@@ -243,15 +243,15 @@ void DataPuppet::OnAddedOrRemoved(bool added) {
 void DataPuppet::ResetParameters() { Reset(); }
 
 bool DataPuppet::Is3DPipeline() {
-    auto* layer = LayerOf(*this);
+    auto* layer = Layer();
     return layer && layer->Transform() && layer->Is3DPipeline();
 }
 
 void DataPuppet::SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
-    Mesh::DeformShading::SetShader(LayerOf(*this), source, cmd);
+    Mesh::DeformShading::SetShader(Layer(), source, cmd);
 }
 
-std::shared_ptr<Engine::Material> DataPuppet::GetMaterial() { return Mesh::DeformShading::Material(LayerOf(*this)); }
+std::shared_ptr<Engine::Material> DataPuppet::GetMaterial() { return Mesh::DeformShading::Material(Layer()); }
 
 void DataPuppet::Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) {
     auto* view = View();

@@ -31,9 +31,6 @@ QV_SERIAL_REGISTER(DataShatter, "Quorvel.Data.DataShatter", NData) {
 
 using Renderer::RenderManager;
 
-namespace {
-Logic::Node* LayerOf(const NData& d) { return dynamic_cast<Logic::Node*>(d.Node); }
-} // namespace
 
 std::set<const DataShatter*>& DataShatter::Live() {
     // Never destroyed: a prop that a static still holds is destroyed after every function-local
@@ -57,7 +54,7 @@ DataShatter::~DataShatter() {
 }
 
 void DataShatter::BuildParameters() {
-    const bool text2 = Logic::IsKind(LayerOf(*this), Logic::kNodeViewText2);
+    const bool text2 = Logic::IsKind(Layer(), Logic::kNodeViewText2);
     ParamTable t(*this);
     t.Float("_evolution", 0.0f, 0.0f, 6.0f).Clamp();
     t.Switch("_explosion").Influence();
@@ -139,11 +136,11 @@ void DataShatter::DestroyView() {
 
 void DataShatter::Reset(bool init) {
     needRebuildMesh_ = true;
-    if (init) Mesh::SlabBuilder::AtHighResolution(LayerOf(*this), "shatter", [this] { GenerateMesh(); });
+    if (init) Mesh::SlabBuilder::AtHighResolution(Layer(), "shatter", [this] { GenerateMesh(); });
 }
 
 void DataShatter::GenerateMesh() {
-    if (auto* layer = LayerOf(*this)) GenerateMeshFrom(*Mesh::SlabBuilder::Capture(layer, "shatter"));
+    if (auto* layer = Layer()) GenerateMeshFrom(*Mesh::SlabBuilder::Capture(layer, "shatter"));
 }
 
 void DataShatter::GenerateMeshFrom(const Engine::Texture2D& image) {
@@ -203,7 +200,7 @@ void DataShatter::OnAddedOrRemoved(bool added) {
 }
 
 std::shared_ptr<Engine::Material> DataShatter::GetMaterial() {
-    const bool media = Logic::IsKind(LayerOf(*this), "Quorvel.Logic.NodeMedia");
+    const bool media = Logic::IsKind(Layer(), "Quorvel.Logic.NodeMedia");
     return RenderManager::GetMat(media ? "extrude_tex" : "extrude_rt", "Quorvel/RenderCommand/");
 }
 
@@ -223,7 +220,7 @@ void DataShatter::Render3D(ERenderMode mode) {
     if (!view) return;
     if (!view->Data()) needRebuildMesh_ = true;
     RebuildMesh(true);
-    auto* layer = LayerOf(*this);
+    auto* layer = Layer();
     if (auto cmd = RenderManager::SharedCommandBuffer)
         SetShader(layer && layer->RT ? Engine::RenderTargetIdentifier(layer->RT) : Engine::RenderTargetIdentifier(),
                   *cmd);

@@ -1,7 +1,9 @@
 #include "props/mesh/SlabBuilder.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
+#include "engine/gpu/ReadBack.h"
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
 #include "model/OpenProject.h"
@@ -57,8 +59,8 @@ void SlabBuilder::AtHighResolution(Logic::Node* layer, const char* what, const s
     } restore{layer};
     try {
         if (text2) {
-            const int ow = layer->RT ? layer->RT->Width() : Config::Instance().ResWidth();
-            const int oh = layer->RT ? layer->RT->Height() : Config::Instance().ResHeight();
+            const int ow = layer->RT ? layer->RT->Width() : ProjectConfig::Instance().ResWidth();
+            const int oh = layer->RT ? layer->RT->Height() : ProjectConfig::Instance().ResHeight();
             int w = 0, h = 0;
             CaptureSize(ow, oh, true, w, h);
             RenderManager::DestroyRT(layer->RT);
@@ -96,7 +98,7 @@ std::shared_ptr<Engine::Texture2D> SlabBuilder::Capture(Logic::Node* layer, cons
         auto rt = RenderManager::CreateRT(w, h, false, false, false);
         RenderManager::SharedCommandBuffer->Blit(source, rt);
         RenderManager::EndRender();
-        ok = RenderManager::ReadPixels(rt, *captured);
+        ok = Engine::ReadBack::ReadPixels(rt, *captured);
         RenderManager::DestroyRT(rt);
     }
     if (!ok) {

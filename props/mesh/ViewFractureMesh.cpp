@@ -1,6 +1,6 @@
 #include "props/mesh/ViewFractureMesh.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/CubeTexture.h"
 #include "engine/gpu/Material.h"
@@ -26,7 +26,6 @@ using Renderer::RenderManager;
 namespace {
 void ConfigureTemplate(Engine::SceneObject& root) { root.AddComponent<ViewFractureMesh>(); }
 
-Logic::Node* LayerOf(const Data::DataFracture* d) { return d ? dynamic_cast<Logic::Node*>(d->Node) : nullptr; }
 
 template <class T>
 T* Member(Data::PList* list, const std::string& key) {
@@ -100,7 +99,7 @@ void ViewFractureMesh::SetMaterial2(Engine::CommandBuffer& cmd, const glm::mat4&
 }
 
 void ViewFractureMesh::Render3D(int mode) {
-    auto* layer = LayerOf(data_);
+    auto* layer = (data_ ? data_->Layer() : nullptr);
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!layer || !cmd) return;
     const float t = layer->CCurTime;
@@ -122,7 +121,7 @@ void ViewFractureMesh::Render3D(int mode) {
                 cmd->DrawMesh(shards[i].mesh, W * data_->GePhysicsMat(static_cast<int>(i), t),
                               *GlobalCamera::DepthMat());
     } else {
-        const float tp = t - 1.0f / Config::Instance().FPS();
+        const float tp = t - 1.0f / ProjectConfig::Instance().FPS();
         const glm::mat4 Wp = layer->GetWorldTransMat3D(tp);
         for (size_t i = 0; i < shards.size(); ++i) {
             if (!shards[i].mesh) continue;

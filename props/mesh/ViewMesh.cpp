@@ -1,6 +1,7 @@
 #include "props/mesh/ViewMesh.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
@@ -27,7 +28,6 @@ void ConfigureTemplate(Engine::SceneObject& root) {
     cam.farClip = 1000.0f;
 }
 
-Logic::Node* LayerOf(const Data::DataMesh* data) { return data ? dynamic_cast<Logic::Node*>(data->Node) : nullptr; }
 } // namespace
 
 void ViewMesh::RegisterTemplate() {
@@ -39,7 +39,7 @@ void ViewMesh::RefreshMesh(Data::DataMesh* data, bool is3D) {
     if (!data || !data->Vertices) return;
     float W, H;
     if (is3D) {
-        auto& config = Config::Instance();
+        auto& config = ProjectConfig::Instance();
         W = static_cast<float>(config.ResWidth());
         H = static_cast<float>(config.ResHeight());
     } else {
@@ -85,12 +85,12 @@ void ViewMesh::Render2D(const Engine::RenderTargetIdentifier& source, const Engi
                                ? glm::ortho(-s / 2, s / 2, -a * s / 2, a * s / 2, Camera.nearClip, Camera.farClip)
                                : glm::perspective(glm::radians(60.0f), a != 0.0f ? 1.0f / a : 1.0f, Camera.nearClip,
                                                   Camera.farClip);
-    auto& config = Config::Instance();
+    auto& config = ProjectConfig::Instance();
     cmd->SetViewport(0, 0, config.ResWidth(), config.ResHeight());
     cmd->SetViewProjectionMatrices(Camera.WorldToCameraMatrix(), proj);
     cmd->SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(Camera.position, 0.0f));
     cmd->ClearRenderTarget(true, true, glm::vec4(0.0f));
-    auto* node = LayerOf(data_);
+    auto* node = (data_ ? data_->Layer() : nullptr);
     auto mat = data_->GetMaterial();
     if (!mesh_ || !node || !mat) return;
     cmd->DrawMesh(mesh_, node->GetWorldTransMat3D(node->CCurTime), *mat);
@@ -98,13 +98,14 @@ void ViewMesh::Render2D(const Engine::RenderTargetIdentifier& source, const Engi
 
 void ViewMesh::Render3D(int mode) {
     auto cmd = RenderManager::SharedCommandBuffer;
-    auto* node = LayerOf(data_);
+    auto* node = (data_ ? data_->Layer() : nullptr);
     if (!cmd || !node || !mesh_) return;
     const glm::mat4 m = node->GetWorldTransMat3D(node->CCurTime);
     if (mode == static_cast<int>(ERenderMode::Depth)) {
         cmd->DrawMesh(mesh_, m, *GlobalCamera::DepthMat());
     } else if (mode == static_cast<int>(ERenderMode::Motion)) {
-        cmd->SetGlobalMatrix("_PreviousM", node->GetWorldTransMat3D(node->CCurTime - 1.0f / Config::Instance().FPS()));
+        cmd->SetGlobalMatrix("_PreviousM",
+                             node->GetWorldTransMat3D(node->CCurTime - 1.0f / ProjectConfig::Instance().FPS()));
         cmd->SetGlobalMatrix("_CurM", m);
         cmd->DrawMesh(mesh_, m, *GlobalCamera::MotionVectorMat());
     } else if (auto mat = data_->GetMaterial()) {

@@ -1,5 +1,6 @@
 #include "props/mesh/ViewRaindrop.h"
 
+#include "model/params/ParamRead.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/Material.h"
 #include "engine/mesh/Mesh.h"
@@ -29,17 +30,6 @@ void ConfigureTemplate(Engine::SceneObject& root) {
     view->Camera.farClip = 1000.0f;
 }
 
-float FloatOf(const Data::NData& d, const std::string& key, float fallback) {
-    auto* p = dynamic_cast<Data::AnimParam*>(d.GetParam(key).get());
-    return p ? p->Eval() : fallback;
-}
-
-// A (minimum, maximum) pair; the effect's asset may lack it.
-glm::vec2 RangeOf(const Data::NData& d, const std::string& key, glm::vec2 fallback) {
-    auto* p = dynamic_cast<Data::PVector2*>(d.GetParam(key).get());
-    return p ? p->EvalVec2() : fallback;
-}
-
 bool Has(const Data::NData& d, const std::string& key) { return d.GetParam(key) != nullptr; }
 
 std::shared_ptr<Engine::Material> Mat(const char* name) {
@@ -66,35 +56,36 @@ glm::vec2 ViewRaindrop::Extents(int viewportWidth, int viewportHeight, float sca
 float ViewRaindrop::SizeKeyFor(float spread) { return spread < 0.0f ? 0.1f : 0.1f + 0.3f * std::min(spread, 1.0f); }
 
 float ViewRaindrop::Distortion(const Data::NData& data) {
-    return (Has(data, "_trail/_intensity") ? FloatOf(data, "_trail/_intensity", 0.8f) : 0.8f) *
-           FloatOf(data, "_strength", 1.0f);
+    return (Has(data, "_trail/_intensity") ? Data::FloatOf(data, "_trail/_intensity", 0.8f) : 0.8f) *
+           Data::FloatOf(data, "_strength", 1.0f);
 }
 
 void ViewRaindrop::UpdateParticle(float wtime, const Data::NData& data) {
     RaindropSettings& s = System.settings;
     if (Has(data, "_trail/_seed")) {
         const auto seed = static_cast<std::uint32_t>(
-            Engine::SaturateToInt<int>(std::trunc(FloatOf(data, "_trail/_seed", 0))));
+            Engine::SaturateToInt<int>(std::trunc(Data::FloatOf(data, "_trail/_seed", 0))));
         if (seed != System.Seed()) {
             System.SetSeed(seed);
             lastTime_ = std::numeric_limits<float>::max(); // a new seed starts its drops again
         }
     }
-    s.simulationSpeed = FloatOf(data, "_trail/_speed3", 1.0f);
-    const glm::vec2 size = RangeOf(data, "_trail/_start_size", glm::vec2(0.03f, 0.06f));
+    s.simulationSpeed = Data::FloatOf(data, "_trail/_speed3", 1.0f);
+    const glm::vec2 size = Data::Vec2Of(data, "_trail/_start_size", glm::vec2(0.03f, 0.06f));
     s.startSize = 10.0f * size;
-    s.startLifetime = RangeOf(data, "_trail/_start_lifetime", glm::vec2(2.0f, 4.0f));
-    s.startSpeed = -RangeOf(data, "_trail/_start_speed", glm::vec2(0.2f, 1.0f));
-    s.velocityX = FloatOf(data, "_trail/_direction", 0.0f);
-    s.radial = FloatOf(data, "_trail/_radial", 0.0f);
-    s.rate = FloatOf(data, "_trail/_amount", 10.0f);
-    s.noise = FloatOf(data, "_trail/_noise", 0.0f);
-    s.sizeKey1 = SizeKeyFor(FloatOf(data, "_trail/_spread", 0.0f));
-    s.shapePosition = glm::vec3(0.0f, 0.0f, Has(data, "_trail/_offset") ? FloatOf(data, "_trail/_offset", 0.0f) : 0.0f);
+    s.startLifetime = Data::Vec2Of(data, "_trail/_start_lifetime", glm::vec2(2.0f, 4.0f));
+    s.startSpeed = -Data::Vec2Of(data, "_trail/_start_speed", glm::vec2(0.2f, 1.0f));
+    s.velocityX = Data::FloatOf(data, "_trail/_direction", 0.0f);
+    s.radial = Data::FloatOf(data, "_trail/_radial", 0.0f);
+    s.rate = Data::FloatOf(data, "_trail/_amount", 10.0f);
+    s.noise = Data::FloatOf(data, "_trail/_noise", 0.0f);
+    s.sizeKey1 = SizeKeyFor(Data::FloatOf(data, "_trail/_spread", 0.0f));
+    s.shapePosition = glm::vec3(0.0f, 0.0f,
+                                Has(data, "_trail/_offset") ? Data::FloatOf(data, "_trail/_offset", 0.0f) : 0.0f);
     s.shapeSize = extents_;
     if (wtime <= lastTime_) {
         System.Restart();
-        const bool prewarm = Has(data, "_trail/_prewarm") && FloatOf(data, "_trail/_prewarm", 0.0f) > 0.0f;
+        const bool prewarm = Has(data, "_trail/_prewarm") && Data::FloatOf(data, "_trail/_prewarm", 0.0f) > 0.0f;
         if (prewarm) System.Simulate(s.startLifetime.y);
         System.Simulate(wtime);
     } else {
@@ -164,7 +155,7 @@ void ViewRaindrop::RenderTo(const Engine::RenderTargetIdentifier& source,
                             const Engine::RenderTargetIdentifier& distortMap,
                             const Engine::RenderTargetIdentifier& target, float wtime, const Data::NData& data,
                             int viewportWidth, int viewportHeight) {
-    extents_ = Extents(viewportWidth, viewportHeight, FloatOf(data, "_trail/_scale", 1.0f));
+    extents_ = Extents(viewportWidth, viewportHeight, Data::FloatOf(data, "_trail/_scale", 1.0f));
     UpdateParticle(wtime, data);
     Camera.orthographic = true;
     Camera.orthographicSize = extents_.x;

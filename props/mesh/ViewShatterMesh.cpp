@@ -1,6 +1,7 @@
 #include "props/mesh/ViewShatterMesh.h"
 
-#include "core/Config.h"
+#include "model/params/ParamRead.h"
+#include "model/ProjectConfig.h"
 #include "core/Easing.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/Material.h"
@@ -33,31 +34,6 @@ using Text3D::SharedRandom;
 namespace {
 void ConfigureTemplate(Engine::SceneObject& root) { root.AddComponent<ViewShatterMesh>(); }
 
-Logic::Node* LayerOf(const Data::DataShatter* d) { return d ? dynamic_cast<Logic::Node*>(d->Node) : nullptr; }
-
-float FloatOf(const Data::NData& d, const std::string& key, float fallback) {
-    auto* p = dynamic_cast<Data::AnimParam*>(d.GetParam(key).get());
-    return p ? p->Eval() : fallback;
-}
-
-glm::vec2 Vec2Of(const Data::NData& d, const std::string& key) {
-    auto* p = dynamic_cast<Data::PVector2*>(d.GetParam(key).get());
-    return p ? p->EvalVec2() : glm::vec2(0.0f);
-}
-
-glm::vec3 Vec3Of(const Data::NData& d, const std::string& key) {
-    auto* p = dynamic_cast<Data::PVector3*>(d.GetParam(key).get());
-    return p ? p->EvalVec3() : glm::vec3(0.0f);
-}
-
-bool SwitchOf(const Data::NData& d, const std::string& key) {
-    auto* p = dynamic_cast<Data::PBool*>(d.GetParam(key).get());
-    return p && p->Boolean();
-}
-
-int WholeOf(const Data::NData& d, const std::string& key, int fallback) {
-    return Engine::SaturateToInt<int>(std::trunc(FloatOf(d, key, static_cast<float>(fallback))));
-}
 
 glm::vec3 UnitOrZero(glm::vec3 v) {
     const float l = glm::length(v);
@@ -79,7 +55,7 @@ void ViewShatterMesh::RegisterTemplate() {
 }
 
 float ViewShatterMesh::Interval() const {
-    return std::max(0.3f * (data_ ? FloatOf(*data_, "_slash/_interval", 0.2f) : 0.2f), 0.001f);
+    return std::max(0.3f * (data_ ? Data::FloatOf(*data_, "_slash/_interval", 0.2f) : 0.2f), 0.001f);
 }
 
 void ViewShatterMesh::RebuildMesh(Data::DataShatter* data, bool is3D) {
@@ -87,8 +63,8 @@ void ViewShatterMesh::RebuildMesh(Data::DataShatter* data, bool is3D) {
     if (!data || !data->Vertices) return;
     float W, H;
     if (is3D) {
-        W = static_cast<float>(Config::Instance().ResWidth());
-        H = static_cast<float>(Config::Instance().ResHeight());
+        W = static_cast<float>(ProjectConfig::Instance().ResWidth());
+        H = static_cast<float>(ProjectConfig::Instance().ResHeight());
     } else {
         W = static_cast<float>(data->Width);
         H = static_cast<float>(data->Height);
@@ -113,14 +89,14 @@ void ViewShatterMesh::Simulate() {
     DestroyGenerations();
     const Data::DataShatter& d = *data_;
     const SharedRandom::State saved = SharedRandom::GetState();
-    SharedRandom::InitState(WholeOf(d, "_slash/_random_seed", 10));
+    SharedRandom::InitState(Data::IntOf(d, "_slash/_random_seed", 10));
     float t = FLT_EPSILON;
-    const int cuts = WholeOf(d, "_slash/_cuts", 7);
+    const int cuts = Data::IntOf(d, "_slash/_cuts", 7);
     const float I = Interval();
     generations_ = {{Piece{own_, mesh_, -1, 0}}};
     grecords_ = {{}};
-    const glm::vec2 c = Vec2Of(d, "_slash/_center");
-    const float r = std::max(FloatOf(d, "_slash/_random_position", 0.1f), 0.001f);
+    const glm::vec2 c = Data::Vec2Of(d, "_slash/_center");
+    const float r = std::max(Data::FloatOf(d, "_slash/_random_position", 0.1f), 0.001f);
     std::vector<SlashData> planes;
     for (int i = 0; i < cuts; ++i) {
         const float z = SharedRandom::Range(-1.0f, 1.0f);
@@ -143,8 +119,8 @@ void ViewShatterMesh::Simulate() {
 
     // The recording's own world: no other prop's bodies or gravity reach it.
     Engine::Physics::PhysicsWorld world;
-    const bool collide = SwitchOf(d, "_explosion");
-    const float mass = FloatOf(d, "_physics/_mass", 2.0f);
+    const bool collide = Data::BoolOf(d, "_explosion");
+    const float mass = Data::FloatOf(d, "_physics/_mass", 2.0f);
     const float dt = 1.0f / 60.0f;
     auto record = [&](float time) {
         for (size_t g = 1; g < generations_.size(); ++g)
@@ -155,11 +131,12 @@ void ViewShatterMesh::Simulate() {
     };
     auto initPhysics = [&](const SlashData& slash, size_t g, float startTime) {
         const SharedRandom::State outer = SharedRandom::GetState();
-        SharedRandom::InitState(WholeOf(d, "_physics/_random_seed", 19));
-        const float S = 10.0f * FloatOf(d, "_physics/_spread", 1.0f);
-        const float F = 50.0f * FloatOf(d, "_physics/_force", 0.3f);
-        const float T = 50.0f * FloatOf(d, "_physics/_torque", 1.0f);
-        const glm::vec3 fa = Vec3Of(d, "_physics/_force_randomness"), tb = Vec3Of(d, "_physics/_torque_randomness");
+        SharedRandom::InitState(Data::IntOf(d, "_physics/_random_seed", 19));
+        const float S = 10.0f * Data::FloatOf(d, "_physics/_spread", 1.0f);
+        const float F = 50.0f * Data::FloatOf(d, "_physics/_force", 0.3f);
+        const float T = 50.0f * Data::FloatOf(d, "_physics/_torque", 1.0f);
+        const glm::vec3 fa = Data::Vec3Of(d, "_physics/_force_randomness"),
+                        tb = Data::Vec3Of(d, "_physics/_torque_randomness");
         for (auto& piece : generations_[g]) {
             Engine::Physics::PoseTrack track;
             track.Add(startTime, world.Position(piece.Body), world.Rotation(piece.Body));
@@ -227,7 +204,7 @@ void ViewShatterMesh::Simulate() {
 void ViewShatterMesh::BuildSlash(const std::vector<SlashData>& planes) {
     slashMeshes_.clear();
     slashDatas_.clear();
-    const glm::vec2 s = Vec2Of(*data_, "_slash/_size_randomness");
+    const glm::vec2 s = Data::Vec2Of(*data_, "_slash/_size_randomness");
     const glm::vec3 f(0.0f, 0.0f, 1.0f);
     const glm::vec3 V = Owner() ? Owner()->Position() : glm::vec3(0.0f);
     for (const auto& plane : planes) {
@@ -255,9 +232,10 @@ int ViewShatterMesh::ShownGeneration(float e, float delay) const {
 
 bool ViewShatterMesh::GePhysicsMat(int g, int i, float e, float delay, glm::mat4& m) const {
     glm::vec3 K(0.0f);
-    if (data_ && SwitchOf(*data_, "_shake/_enable")) {
-        const float A = FloatOf(*data_, "_shake/_amplitude", 2.0f), D = FloatOf(*data_, "_shake/_duration", 0.1f);
-        const float speed = FloatOf(*data_, "_slash/_speed", 5.0f);
+    if (data_ && Data::BoolOf(*data_, "_shake/_enable")) {
+        const float A = Data::FloatOf(*data_, "_shake/_amplitude", 2.0f),
+                    D = Data::FloatOf(*data_, "_shake/_duration", 0.1f);
+        const float speed = Data::FloatOf(*data_, "_slash/_speed", 5.0f);
         const float T = speed != 0.0f ? 1.0f / speed : 0.0f;
         for (size_t k = 0; k < slashDatas_.size(); ++k) {
             const float t = std::max(e - Interval() * static_cast<float>(k), 0.0f);
@@ -281,8 +259,8 @@ bool ViewShatterMesh::GePhysicsMat(int g, int i, float e, float delay, glm::mat4
 
 void ViewShatterMesh::UpdateSlashMesh(float e) {
     if (!data_) return;
-    const glm::vec2 Z = Vec2Of(*data_, "_slash/_size");
-    const float speed = FloatOf(*data_, "_slash/_speed", 5.0f);
+    const glm::vec2 Z = Data::Vec2Of(*data_, "_slash/_size");
+    const float speed = Data::FloatOf(*data_, "_slash/_speed", 5.0f);
     const float T = speed != 0.0f ? 1.0f / speed : 0.0f;
     glm::vec4 colour(1.0f);
     if (auto* c = dynamic_cast<Data::PColor*>(data_->GetParam("_slash/_color").get())) {
@@ -327,16 +305,16 @@ void ViewShatterMesh::UpdateSlashMesh(float e) {
 
 void ViewShatterMesh::Render3D(int mode) {
     if (!data_ || data_->Hided || mode != static_cast<int>(ERenderMode::Color)) return;
-    auto* layer = LayerOf(data_);
+    auto* layer = (data_ ? data_->Layer() : nullptr);
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!layer || !cmd) return;
     const glm::mat4 W = layer->GetWorldTransMat3D(layer->CCurTime);
-    const float e = FloatOf(*data_, "_evolution", 0.0f);
-    const float delay = FloatOf(*data_, "_fracture_delay", 0.15f);
+    const float e = Data::FloatOf(*data_, "_evolution", 0.0f);
+    const float delay = Data::FloatOf(*data_, "_fracture_delay", 0.15f);
     if (generations_.size() > 1)
         if (auto mat = data_->GetMaterial()) {
             const int g = ShownGeneration(e, delay);
-            const glm::mat4 L = EulerDegrees(Vec3Of(*data_, "_material/_light_direction") * 360.0f);
+            const glm::mat4 L = EulerDegrees(Data::Vec3Of(*data_, "_material/_light_direction") * 360.0f);
             const auto& pieces = generations_[static_cast<size_t>(g)];
             for (size_t i = 0; i < pieces.size(); ++i) {
                 glm::mat4 M(1.0f);

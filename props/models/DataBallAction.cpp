@@ -79,7 +79,7 @@ void DataBallAction::OnAddedOrRemoved(bool added) {
     }
     view_.Bind(this);
     if (auto* d = Dispatcher::Main()) {
-        auto* layer = dynamic_cast<Logic::Node*>(Node);
+        auto* layer = Layer();
         std::weak_ptr<Logic::Node> weak = layer ? std::dynamic_pointer_cast<Logic::Node>(layer->shared_from_this())
                                                 : nullptr;
         d->Enqueue(

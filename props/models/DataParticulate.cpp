@@ -1,4 +1,5 @@
 #include "props/models/DataParticulate.h"
+#include "model/params/ParamRead.h"
 
 #include "props/models/ModelMaterialRows.h"
 
@@ -74,38 +75,38 @@ DataParticulate::~DataParticulate() = default;
 
 Models::ViewParticulate* DataParticulate::View() const { return view_.Get(); }
 
-int DataParticulate::Shape() const { return ModelParams::Int(*this, "_shape"); }
-glm::vec3 DataParticulate::InitialVelocity() const { return ModelParams::Vec3(*this, "_velocity"); }
-float DataParticulate::DirectionSpread() const { return ModelParams::Float(*this, "_spread"); }
-float DataParticulate::SpeedRandomness() const { return ModelParams::Float(*this, "_speed_randomness"); }
-glm::vec3 DataParticulate::Acceleration() const { return ModelParams::Vec3(*this, "_acceleration"); }
-float DataParticulate::Drag() const { return ModelParams::Float(*this, "_drag"); }
-bool DataParticulate::HideSourceTexture() const { return ModelParams::Bool(*this, "_hide_source_texture"); }
-float DataParticulate::TimeFreeze() const { return ModelParams::Float(*this, "_time_freeze"); }
-int DataParticulate::EmitterType() const { return ModelParams::Int(*this, "_emitter/_type"); }
-float DataParticulate::EmitterThreshold() const { return ModelParams::Float(*this, "_emitter/_threshold"); }
-glm::vec3 DataParticulate::EmitterCenter() const { return ModelParams::Vec3(*this, "_emitter/_center"); }
-glm::vec3 DataParticulate::EmitterSize() const { return ModelParams::Vec3(*this, "_emitter/_size"); }
-float DataParticulate::RandomPosition() const { return ModelParams::Float(*this, "_emitter/_random_position"); }
-float DataParticulate::MaxParticles() const { return ModelParams::Float(*this, "_emitter/_max_particles"); }
-float DataParticulate::Throttle() const { return ModelParams::Float(*this, "_emitter/_emit_rate") * 0.01f; }
-bool DataParticulate::Burst() const { return ModelParams::Bool(*this, "_emitter/_burst_on_start"); }
-float DataParticulate::Life() const { return ModelParams::Float(*this, "_emitter/_life"); }
-float DataParticulate::LifeRandomness() const { return ModelParams::Float(*this, "_emitter/_life_randomness"); }
-int DataParticulate::ColorMode() const { return ModelParams::Int(*this, "_particle/_color_mode"); }
-glm::vec4 DataParticulate::Color1() const { return ModelParams::Color(*this, "_particle/_color1"); }
-glm::vec4 DataParticulate::Color2() const { return ModelParams::Color(*this, "_particle/_color2"); }
-float DataParticulate::Scale() const { return ModelParams::Float(*this, "_particle/_size"); }
-float DataParticulate::ScaleRandomness() const { return ModelParams::Float(*this, "_particle/_size_randomness"); }
-float DataParticulate::Spin() const { return ModelParams::Float(*this, "_particle/_spin"); }
-float DataParticulate::SpinRandomness() const { return ModelParams::Float(*this, "_particle/_spin_randomness"); }
-float DataParticulate::SpeedToSpin() const { return ModelParams::Float(*this, "_particle/_spin_speed"); }
-float DataParticulate::UVRange() const { return ModelParams::Float(*this, "_texture/_uv_range"); }
-glm::vec2 DataParticulate::UVOffset() const { return ModelParams::Vec2(*this, "_texture/_uv_offset"); }
-float DataParticulate::UVRandomness() const { return ModelParams::Float(*this, "_texture/_uv_randomness"); }
-float DataParticulate::NoiseAmplitude() const { return ModelParams::Float(*this, "_turbulence/_amplitude"); }
-float DataParticulate::NoiseFrequency() const { return ModelParams::Float(*this, "_turbulence/_frequency"); }
-float DataParticulate::NoiseMotion() const { return ModelParams::Float(*this, "_turbulence/_motion"); }
+int DataParticulate::Shape() const { return Data::IntOf(*this, "_shape"); }
+glm::vec3 DataParticulate::InitialVelocity() const { return Data::Vec3Of(*this, "_velocity"); }
+float DataParticulate::DirectionSpread() const { return Data::FloatOf(*this, "_spread"); }
+float DataParticulate::SpeedRandomness() const { return Data::FloatOf(*this, "_speed_randomness"); }
+glm::vec3 DataParticulate::Acceleration() const { return Data::Vec3Of(*this, "_acceleration"); }
+float DataParticulate::Drag() const { return Data::FloatOf(*this, "_drag"); }
+bool DataParticulate::HideSourceTexture() const { return Data::BoolOf(*this, "_hide_source_texture"); }
+float DataParticulate::TimeFreeze() const { return Data::FloatOf(*this, "_time_freeze"); }
+int DataParticulate::EmitterType() const { return Data::IntOf(*this, "_emitter/_type"); }
+float DataParticulate::EmitterThreshold() const { return Data::FloatOf(*this, "_emitter/_threshold"); }
+glm::vec3 DataParticulate::EmitterCenter() const { return Data::Vec3Of(*this, "_emitter/_center"); }
+glm::vec3 DataParticulate::EmitterSize() const { return Data::Vec3Of(*this, "_emitter/_size"); }
+float DataParticulate::RandomPosition() const { return Data::FloatOf(*this, "_emitter/_random_position"); }
+float DataParticulate::MaxParticles() const { return Data::FloatOf(*this, "_emitter/_max_particles"); }
+float DataParticulate::Throttle() const { return Data::FloatOf(*this, "_emitter/_emit_rate") * 0.01f; }
+bool DataParticulate::Burst() const { return Data::BoolOf(*this, "_emitter/_burst_on_start"); }
+float DataParticulate::Life() const { return Data::FloatOf(*this, "_emitter/_life"); }
+float DataParticulate::LifeRandomness() const { return Data::FloatOf(*this, "_emitter/_life_randomness"); }
+int DataParticulate::ColorMode() const { return Data::IntOf(*this, "_particle/_color_mode"); }
+glm::vec4 DataParticulate::Color1() const { return Data::ColorOf(*this, "_particle/_color1"); }
+glm::vec4 DataParticulate::Color2() const { return Data::ColorOf(*this, "_particle/_color2"); }
+float DataParticulate::Scale() const { return Data::FloatOf(*this, "_particle/_size"); }
+float DataParticulate::ScaleRandomness() const { return Data::FloatOf(*this, "_particle/_size_randomness"); }
+float DataParticulate::Spin() const { return Data::FloatOf(*this, "_particle/_spin"); }
+float DataParticulate::SpinRandomness() const { return Data::FloatOf(*this, "_particle/_spin_randomness"); }
+float DataParticulate::SpeedToSpin() const { return Data::FloatOf(*this, "_particle/_spin_speed"); }
+float DataParticulate::UVRange() const { return Data::FloatOf(*this, "_texture/_uv_range"); }
+glm::vec2 DataParticulate::UVOffset() const { return Data::Vec2Of(*this, "_texture/_uv_offset"); }
+float DataParticulate::UVRandomness() const { return Data::FloatOf(*this, "_texture/_uv_randomness"); }
+float DataParticulate::NoiseAmplitude() const { return Data::FloatOf(*this, "_turbulence/_amplitude"); }
+float DataParticulate::NoiseFrequency() const { return Data::FloatOf(*this, "_turbulence/_frequency"); }
+float DataParticulate::NoiseMotion() const { return Data::FloatOf(*this, "_turbulence/_motion"); }
 
 void DataParticulate::Watch() {
     Models::WatchKeys(*this, {"_emitter/_max_particles", "_shape"},

@@ -1,5 +1,6 @@
 #include "props/models/DataPathMirror.h"
 
+#include "model/params/ParamRead.h"
 #include "core/Extension.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
@@ -43,8 +44,8 @@ std::pair<std::string, int> DataPathMirror::GetWarningInfo() const {
 void DataPathMirror::SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
     using Models::ModelParams;
     cmd.SetGlobalTexture("_OriTex", source);
-    cmd.SetGlobalFloat("_strength", ModelParams::Float(*this, "_strength"));
-    cmd.SetGlobalFloat("_quality", ModelParams::Float(*this, "_quality"));
+    cmd.SetGlobalFloat("_strength", Data::FloatOf(*this, "_strength"));
+    cmd.SetGlobalFloat("_quality", Data::FloatOf(*this, "_quality"));
     Models::PathUpload::SetPropShader(*this, Transform, source, cmd);
 }
 

@@ -1,5 +1,6 @@
 #include "props/models/DataSaber.h"
 
+#include "model/params/ParamRead.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
 #include "model/params/ParamTable.h"
@@ -106,7 +107,7 @@ void DataSaber::AssignTo(NData& target) const {
 
 void DataSaber::OnSetPreset(const std::string&, EDataChange change) {
     if (change == EDataChange::KeyFrame) return;
-    const int p = ModelParams::Int(*this, "_preset");
+    const int p = Data::IntOf(*this, "_preset");
     for (auto& [key, value] : Params)
         if (value && key != "_preset" && key != "_shape_path") value->Reset();
     auto set = [this](const char* key, float v) {

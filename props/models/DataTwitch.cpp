@@ -1,6 +1,7 @@
 #include "props/models/DataTwitch.h"
 
-#include "core/Config.h"
+#include "model/params/ParamRead.h"
+#include "model/ProjectConfig.h"
 #include "engine/gpu/RenderTexture.h"
 #include "media/native/QVNative.h"
 #include "model/params/ParamTable.h"
@@ -31,7 +32,7 @@ double Noise(double x, double y, double z) {
     return noise.Eval(x, y, z);
 }
 
-int Switch(const NData& p, const std::string& key) { return ModelParams::Bool(p, key) ? 1 : -1; }
+int Switch(const NData& p, const std::string& key) { return Data::BoolOf(p, key) ? 1 : -1; }
 } // namespace
 
 DataTwitch::DataTwitch(Logic::NodeBase* node) : NData(node) {
@@ -70,41 +71,40 @@ DataTwitch::DataTwitch(Logic::NodeBase* node) : NData(node) {
 }
 
 glm::vec4 DataTwitch::GetShake(float ctime) const {
-    float u = ModelParams::Float(*this, "_speed") * ctime;
-    const float smooth = ModelParams::Float(*this, "_parameters/_more/_smoothness", 1);
+    float u = Data::FloatOf(*this, "_speed") * ctime;
+    const float smooth = Data::FloatOf(*this, "_parameters/_more/_smoothness", 1);
     // A float below the double 0.95: a stored 0.95 still steps.
     if (static_cast<double>(smooth) < 0.95) u = std::floor(u) + (u - std::floor(u)) * smooth;
-    const double c = ModelParams::Float(*this, "_parameters/_more/_phase") + u;
-    const double s = ModelParams::Float(*this, "_parameters/_more/_seed", 1);
+    const double c = Data::FloatOf(*this, "_parameters/_more/_phase") + u;
+    const double s = Data::FloatOf(*this, "_parameters/_more/_seed", 1);
     const double g1 = Noise(s * 54623.246 + c, c, s * 49235.32 + c);
     const double g2 = Noise(c, s * 8723.564 + c, s * 19337.94 + (c + 7468.329));
     const double g3 = Noise(s * 1723.2317 + c, s * 3723.2317 + c, s * 59317.32 + (c + 12345.329));
     const double g4 = Noise(s * 723.2317 + c, s * 723.2317 + c, s * 9317.321 + (c + 2345.329));
-    const glm::vec2 d = ModelParams::Vec2(*this, "_parameters/_direction");
-    const float r = std::clamp(ModelParams::Float(*this, "_parameters/_direction_randomness"), 0.0f, 1.0f);
+    const glm::vec2 d = Data::Vec2Of(*this, "_parameters/_direction");
+    const float r = std::clamp(Data::FloatOf(*this, "_parameters/_direction_randomness"), 0.0f, 1.0f);
     const float len = glm::length(d);
     const glm::vec2 dd = d + (glm::vec2(len) - d) * r;
-    const double a = glm::radians(static_cast<double>(ModelParams::Float(*this, "_parameters/_more/_angle")));
+    const double a = glm::radians(static_cast<double>(Data::FloatOf(*this, "_parameters/_more/_angle")));
     const double r1 = std::cos(a) * g1 - std::sin(a) * g2, r2 = std::sin(a) * g1 + std::cos(a) * g2;
-    const float k = 0.2f * ModelParams::Float(*this, "_amount");
+    const float k = 0.2f * Data::FloatOf(*this, "_amount");
     return {k * dd.x * static_cast<float>(r1), k * dd.y * static_cast<float>(r2),
-            k * ModelParams::Float(*this, "_parameters/_scale") * static_cast<float>(g3),
-            k * ModelParams::Float(*this, "_parameters/_rotation") * static_cast<float>(g4)};
+            k * Data::FloatOf(*this, "_parameters/_scale") * static_cast<float>(g3),
+            k * Data::FloatOf(*this, "_parameters/_rotation") * static_cast<float>(g4)};
 }
 
 float DataTwitch::GetMagnitude(const glm::vec4& cur, const glm::vec4& prev) const {
-    const glm::vec2 v = ModelParams::Int(*this, "_additional_effects/_base_on") == 0
+    const glm::vec2 v = Data::IntOf(*this, "_additional_effects/_base_on") == 0
                             ? glm::vec2(cur.x - prev.x, cur.y - prev.y)
                             : glm::vec2(cur.x, cur.y);
-    return glm::length(v) * Config::Instance().FPS() / 30.0f;
+    return glm::length(v) * ProjectConfig::Instance().FPS() / 30.0f;
 }
 
 DataTwitch::PixelSortArgs DataTwitch::GetPixelSortArgs(const glm::vec4& cur, const glm::vec4& prev) const {
     PixelSortArgs a;
     a.angle = glm::degrees(std::atan2(cur.y - prev.y, cur.x - prev.x)) + 180.0f;
-    if (ModelParams::Bool(*this, "_additional_effects/_pixelsorting/_reverse")) a.angle -= 180.0f;
-    const float k = GetMagnitude(cur, prev) * ModelParams::Float(*this, "_additional_effects/_pixelsorting/_strength") *
-                    10;
+    if (Data::BoolOf(*this, "_additional_effects/_pixelsorting/_reverse")) a.angle -= 180.0f;
+    const float k = GetMagnitude(cur, prev) * Data::FloatOf(*this, "_additional_effects/_pixelsorting/_strength") * 10;
     a.threshold = k >= 0.0f ? 1.0f - std::min(k, 1.0f) : 1.0f;
     return a;
 }
@@ -120,17 +120,17 @@ void DataTwitch::SetShader(const Engine::RenderTargetIdentifier& source, Engine:
     const std::string fx = "_additional_effects/";
     cmd.SetGlobalTexture("_SourceTexMirror", source);
     cmd.SetGlobalTexture("_SourceTex", source);
-    cmd.SetGlobalFloat("_zoom", ModelParams::Float(*this, "_parameters/_more/_zoom", 1));
-    cmd.SetGlobalInt("_texture_wrap_mode", ModelParams::Int(*this, "_border"));
+    cmd.SetGlobalFloat("_zoom", Data::FloatOf(*this, "_parameters/_more/_zoom", 1));
+    cmd.SetGlobalInt("_texture_wrap_mode", Data::IntOf(*this, "_border"));
     cmd.SetGlobalInt("_enable_motion_blur", Switch(*this, fx + "_motion_blur/_enable"));
-    cmd.SetGlobalInt("_samples", ModelParams::Int(*this, fx + "_motion_blur/_samples"));
-    cmd.SetGlobalFloat("_length", 2 * ModelParams::Float(*this, fx + "_motion_blur/_length"));
-    cmd.SetGlobalFloat("_dispersion", ModelParams::Float(*this, fx + "_motion_blur/_dispersion"));
+    cmd.SetGlobalInt("_samples", Data::IntOf(*this, fx + "_motion_blur/_samples"));
+    cmd.SetGlobalFloat("_length", 2 * Data::FloatOf(*this, fx + "_motion_blur/_length"));
+    cmd.SetGlobalFloat("_dispersion", Data::FloatOf(*this, fx + "_motion_blur/_dispersion"));
     cmd.SetGlobalInt("_enable_exposure", Switch(*this, fx + "_exposure/_enable"));
-    cmd.SetGlobalFloat("_exposure_strength", ModelParams::Float(*this, fx + "_exposure/_strength") * m * 20);
+    cmd.SetGlobalFloat("_exposure_strength", Data::FloatOf(*this, fx + "_exposure/_strength") * m * 20);
     cmd.SetGlobalInt("_enable_lumafade", Switch(*this, fx + "_lumafade/_enable"));
-    cmd.SetGlobalFloat("_lumafade_strength", ModelParams::Float(*this, fx + "_lumafade/_strength") * m * 4);
-    cmd.SetGlobalFloat("_lumafade_inensity", ModelParams::Float(*this, fx + "_lumafade/_intensity"));
+    cmd.SetGlobalFloat("_lumafade_strength", Data::FloatOf(*this, fx + "_lumafade/_strength") * m * 4);
+    cmd.SetGlobalFloat("_lumafade_inensity", Data::FloatOf(*this, fx + "_lumafade/_intensity"));
 }
 
 void DataTwitch::CheckInitResource(int w, int h) {
@@ -153,7 +153,7 @@ void DataTwitch::RenderPixelSort(Engine::CommandBuffer& cmd, const Engine::Rende
                                  const Engine::RenderTargetIdentifier& target, const glm::vec4& cur,
                                  const glm::vec4& prev) {
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
+    ProjectConfig::Instance().GetRes(w, h, true);
     CheckInitResource(w, h);
     auto sort = RenderManager::GetMat("_pixel_sort", "Quorvel/RenderCommand/");
     if (!imageBuffer_ || !texture_ || !sort) return;
@@ -178,9 +178,9 @@ void DataTwitch::RenderGlow(Engine::CommandBuffer& cmd, const Engine::RenderTarg
         if (auto sc = glow_->Get<AnimParam>("_BloomScattering")) sc->Set(7.0f, false);
     }
     glow_->SetShader(source, cmd);
-    const glm::vec2 th = ModelParams::Vec2(*this, "_additional_effects/_glow/_threshold");
+    const glm::vec2 th = Data::Vec2Of(*this, "_additional_effects/_glow/_threshold");
     cmd.SetGlobalFloat("_BloomIntensity",
-                       ModelParams::Float(*this, "_additional_effects/_glow/_strength") * GetMagnitude(cur, prev) * 4);
+                       Data::FloatOf(*this, "_additional_effects/_glow/_strength") * GetMagnitude(cur, prev) * 4);
     cmd.SetGlobalVector("_BloomThreshold", glm::vec4(th, 0, 0));
     cmd.SetGlobalTexture("_SourceTex", source);
     if (auto* ae = glow_->AE()) ae->Render(cmd, source, target, false);

@@ -1,5 +1,6 @@
 #include "props/models/DataViewModel.h"
 
+#include "model/params/ParamRead.h"
 #include "core/Config.h"
 #include "core/Extension.h"
 #include "engine/gpu/RenderTexture.h"
@@ -20,7 +21,7 @@ std::string DataViewModel::GetName() const { return Extension::LocString("_" + N
 
 std::pair<std::string, int> DataViewModel::GetWarningInfo() const {
     const bool named = Name == "view_model_camera" || Name == "view_model_phone2" || Name == "view_model_laptop";
-    if (named && Models::ModelParams::Float(*this, "_model_tex") != 0.0f)
+    if (named && Data::FloatOf(*this, "_model_tex") != 0.0f)
         return {Extension::LocString("_info_model_tex_transform"), 0};
     return {"", 0};
 }

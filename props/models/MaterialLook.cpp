@@ -1,5 +1,6 @@
 #include "props/models/MaterialLook.h"
 
+#include "model/params/ParamRead.h"
 #include "engine/gpu/CubeTexture.h"
 #include "engine/gpu/Material.h"
 #include "model/nodes/Node.h"
@@ -30,13 +31,12 @@ std::optional<MaterialLook::Panorama> MaterialLook::Panoramic(const Data::PEnum*
 }
 
 void MaterialLook::Apply(const Data::NData& d, const glm::mat4& world, Engine::Material& mat) {
-    const int type = ModelParams::Int(d, "_material/_type");
+    const int type = Data::IntOf(d, "_material/_type");
     mat.SetInt("_material_type", type);
     if (type == 1) {
-        if (auto tex = MatCap(ModelParams::Option(d, "_material/_lighting_textures"))) mat.SetTexture("_mat_cap", tex);
+        if (auto tex = MatCap(Data::OptionOf(d, "_material/_lighting_textures"))) mat.SetTexture("_mat_cap", tex);
     } else if (type == 2) {
-        if (auto cube = Environment(ModelParams::Option(d, "_material/_environment_texture")))
-            mat.SetTexture("_cube", cube);
+        if (auto cube = Environment(Data::OptionOf(d, "_material/_environment_texture"))) mat.SetTexture("_cube", cube);
     } else if (type == 3) {
         if (auto pano = Panoramic(d.Get<Data::PEnum>("_material/_panoramic_texture").get())) {
             if (pano->texture) mat.SetTexture("_panoramic_texture", pano->texture);
@@ -44,10 +44,10 @@ void MaterialLook::Apply(const Data::NData& d, const glm::mat4& world, Engine::M
         }
     }
     mat.SetMatrix("_WorldToObject",
-                  ModelParams::LightRotation(ModelParams::Vec3(d, "_material/_light_direction")) * glm::inverse(world));
-    mat.SetFloat("_reflection", ModelParams::Float(d, "_material/_reflection"));
-    mat.SetFloat("_diffusion", ModelParams::Float(d, "_material/_diffusion"));
-    mat.SetInt("_reflection_mode", ModelParams::Int(d, "_material/_reflection_mode"));
+                  ModelParams::LightRotation(Data::Vec3Of(d, "_material/_light_direction")) * glm::inverse(world));
+    mat.SetFloat("_reflection", Data::FloatOf(d, "_material/_reflection"));
+    mat.SetFloat("_diffusion", Data::FloatOf(d, "_material/_diffusion"));
+    mat.SetInt("_reflection_mode", Data::IntOf(d, "_material/_reflection_mode"));
 }
 
 } // namespace Quorvel::Models

@@ -1,6 +1,7 @@
 #include "props/models/RCShaderCopy.h"
 
-#include "core/Config.h"
+#include "model/params/ParamRead.h"
+#include "model/ProjectConfig.h"
 #include "props/models/DataParticulate.h"
 #include "props/models/DataTwitch.h"
 #include "props/models/ModelParams.h"
@@ -31,26 +32,26 @@ void RCTwitch::Render(const RenderTargetIdentifier& source, const RenderTargetId
         return;
     }
     const float t = ModelParams::Time(*twitch);
-    const glm::vec4 cur = twitch->GetShake(t), prev = twitch->GetShake(t - 1.0f / Config::Instance().FPS());
+    const glm::vec4 cur = twitch->GetShake(t), prev = twitch->GetShake(t - 1.0f / ProjectConfig::Instance().FPS());
     twitch->SetShader(source, *cmd, cur, prev);
     cmd->SetGlobalVector("_cur_shake", cur);
     cmd->SetGlobalVector("_prev_shake", prev);
     const std::string fx = "_additional_effects/";
-    const bool blur = ModelParams::Bool(*twitch, fx + "_blur/_enable");
+    const bool blur = Data::BoolOf(*twitch, fx + "_blur/_enable");
     if (blur) {
-        const float radius = ModelParams::Float(*twitch, fx + "_blur/_strength") * twitch->GetMagnitude(cur, prev) * 4;
+        const float radius = Data::FloatOf(*twitch, fx + "_blur/_strength") * twitch->GetMagnitude(cur, prev) * 4;
         DoGaussianBlur(source, -1, -1, radius, "_bluredTex");
         cmd->SetGlobalTexture("_SourceTexMirror", "_bluredTex");
         cmd->SetGlobalTexture("_SourceTex", "_bluredTex");
     }
     cmd->Blit(source, target, mat.get(), 0);
-    if (ModelParams::Bool(*twitch, fx + "_pixelsorting/_enable")) {
+    if (Data::BoolOf(*twitch, fx + "_pixelsorting/_enable")) {
         RenderManager::GetTempRT("TempPixelSort", -1, -1);
         twitch->RenderPixelSort(*cmd, target, "TempPixelSort", cur, prev);
         Copy("TempPixelSort", target);
         RenderManager::ReleaseTempRT("TempPixelSort");
     }
-    if (ModelParams::Bool(*twitch, fx + "_glow/_enable")) {
+    if (Data::BoolOf(*twitch, fx + "_glow/_enable")) {
         RenderManager::GetTempRT("TempGlow", -1, -1);
         twitch->RenderGlow(*cmd, target, "TempGlow", cur, prev);
         Copy("TempGlow", target);

@@ -1,6 +1,7 @@
 #include "props/models/ViewBallAction.h"
 
-#include "core/Config.h"
+#include "model/params/ParamRead.h"
+#include "model/ProjectConfig.h"
 #include "engine/gpu/Material.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/scene/SceneObject.h"
@@ -81,7 +82,7 @@ std::shared_ptr<Engine::Mesh> Triangle() {
     return m;
 }
 
-int Switch(const Data::NData& d, const std::string& key, int off = -1) { return ModelParams::Bool(d, key) ? 1 : off; }
+int Switch(const Data::NData& d, const std::string& key, int off = -1) { return Data::BoolOf(d, key) ? 1 : off; }
 
 } // namespace
 
@@ -92,7 +93,7 @@ void ViewBallAction::RegisterTemplate() {
 }
 
 void ViewBallAction::ResetResources() {
-    const int shape = data ? ModelParams::Int(*data, "_shape") : 0;
+    const int shape = data ? Data::IntOf(*data, "_shape") : 0;
     static const auto sphere = Sphere(), cube = Cube(), triangle = Triangle();
     const Engine::Mesh* m = shape == 1 ? cube.get() : shape == 2 ? triangle.get() : sphere.get();
     if (!bulk_) bulk_ = std::make_unique<BulkMesh>(std::vector<const Engine::Mesh*>{m});
@@ -100,9 +101,7 @@ void ViewBallAction::ResetResources() {
     shape_ = shape;
 }
 
-float ViewBallAction::GridUnit() const {
-    return data ? ModelParams::Float(*data, "_grid_spacing") * 9.0f + 1.0f : 10.0f;
-}
+float ViewBallAction::GridUnit() const { return data ? Data::FloatOf(*data, "_grid_spacing") * 9.0f + 1.0f : 10.0f; }
 
 int ViewBallAction::BlockCount(int w, int h) const {
     const int copies = bulk_ ? bulk_->copyCount() : 0;
@@ -116,35 +115,35 @@ int ViewBallAction::BlockCount(int w, int h) const {
 void ViewBallAction::SetMaterial(Engine::Material& mat, int w, int h) const {
     if (!data) return;
     const auto& d = *data;
-    const auto f = [&](const char* name, const std::string& key) { mat.SetFloat(name, ModelParams::Float(d, key)); };
-    const int shape = ModelParams::Int(d, "_shape");
+    const auto f = [&](const char* name, const std::string& key) { mat.SetFloat(name, Data::FloatOf(d, key)); };
+    const int shape = Data::IntOf(d, "_shape");
     mat.SetInt("_Cull", shape == 2 ? 0 : 2);
     f("_scatter", "_scatter");
     mat.SetFloat("_grid_unit", GridUnit());
     f("_ball_size", "_ball_size");
-    mat.SetInt("_twist_property", ModelParams::Int(d, "_twist_property"));
+    mat.SetInt("_twist_property", Data::IntOf(d, "_twist_property"));
     f("_twist_angle", "_twist_angle");
-    mat.SetInt("_rotation_axis", ModelParams::Int(d, "_rotation_axis"));
+    mat.SetInt("_rotation_axis", Data::IntOf(d, "_rotation_axis"));
     f("_rotation", "_rotation");
     f("_direction_randomness", "_scatter_setting/_direction_randomness");
-    mat.SetVector("_direction", glm::vec4(ModelParams::Vec3(d, "_scatter_setting/_direction"), 0.0f));
+    mat.SetVector("_direction", glm::vec4(Data::Vec3Of(d, "_scatter_setting/_direction"), 0.0f));
     mat.SetInt("_enable_displace", Switch(d, "_displace/_enable"));
-    mat.SetInt("_displace_property", ModelParams::Int(d, "_displace/_displace_property"));
+    mat.SetInt("_displace_property", Data::IntOf(d, "_displace/_displace_property"));
     f("_displace_height", "_displace/_height");
     f("_displace_alpha", "_displace/_opacity");
     mat.SetInt("_enable_dissolve", Switch(d, "_dissolve/_enable"));
     f("_evolution", "_dissolve/_evolution");
-    mat.SetInt("_direction1", ModelParams::Int(d, "_dissolve/_direction1"));
+    mat.SetInt("_direction1", Data::IntOf(d, "_dissolve/_direction1"));
     mat.SetInt("_edge_glow", Switch(d, "_dissolve/_edge_glow"));
     f("_glow_width", "_dissolve/_glow_width");
     f("_glow_offset", "_dissolve/_glow_offset");
-    mat.SetColor("_glow_color", ModelParams::Color(d, "_dissolve/_glow_color"));
-    mat.SetFloat("_fade", ModelParams::Bool(d, "_dissolve/_fade") ? 1.0f : 0.0f);
+    mat.SetColor("_glow_color", Data::ColorOf(d, "_dissolve/_glow_color"));
+    mat.SetFloat("_fade", Data::BoolOf(d, "_dissolve/_fade") ? 1.0f : 0.0f);
     f("_feather", "_dissolve/_feather");
     f("_opacity", "_material/_opacity");
     f("_uv_range", "_material/_uv_range");
-    mat.SetInt("_ZTest", ModelParams::Bool(d, "_material/_ztest") ? 4 : 8);
-    auto* layer = dynamic_cast<Logic::Node*>(d.Node);
+    mat.SetInt("_ZTest", Data::BoolOf(d, "_material/_ztest") ? 4 : 8);
+    auto* layer = d.Layer();
     MaterialLook::Apply(d, layer ? layer->GetWorldTransMat3D(layer->CCurTime) : glm::mat4(1.0f), mat);
     f("_size_randomness", "_more/_size_randomness");
     f("_spin", "_more/_spin");
@@ -159,12 +158,12 @@ void ViewBallAction::SetMaterial(Engine::Material& mat, int w, int h) const {
 
 void ViewBallAction::Render3D(int mode) {
     auto cmd = Renderer::RenderManager::SharedCommandBuffer;
-    auto* layer = data ? dynamic_cast<Logic::Node*>(data->Node) : nullptr;
+    auto* layer = data ? data->Layer() : nullptr;
     if (!cmd || !layer) return;
     if (!bulk_ || shape_ < 0) ResetResources();
     if (!bulk_->mesh()) return;
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     if (!mat_)
         mat_ = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("ball_action", "Quorvel/3D/"));
     SetMaterial(*mat_, w, h);

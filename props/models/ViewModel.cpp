@@ -1,6 +1,8 @@
 #include "props/models/ViewModel.h"
 
+#include "model/params/ParamRead.h"
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/Material.h"
 #include "engine/log/Log.h"
@@ -65,7 +67,7 @@ void ViewModel::SetData(Logic::Node* node, const std::shared_ptr<Data::DataViewM
 }
 
 void ViewModel::Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) {
-    auto& c = Config::Instance();
+    auto& c = ProjectConfig::Instance();
     RenderTo(false, source, target, static_cast<float>(c.ResWidth()), static_cast<float>(c.ResHeight()));
 }
 
@@ -136,11 +138,11 @@ bool ViewModel::LoadModel(const std::string& path, std::string* error) {
 float ViewModel::AnimationTime(float t) const {
     auto data = Data();
     if (!data || !Model || Model->animations.empty()) return 0.0f;
-    const int clip = std::clamp(ModelParams::Int(*data, "_animation/_clip"), 0,
+    const int clip = std::clamp(Data::IntOf(*data, "_animation/_clip"), 0,
                                 static_cast<int>(Model->animations.size()) - 1);
     const double duration = Model->animations[static_cast<size_t>(clip)].durationSeconds;
-    double s = ModelParams::Float(*data, "_animation/_offset") +
-               static_cast<double>(t) * ModelParams::Float(*data, "_animation/_speed", 1);
+    double s = Data::FloatOf(*data, "_animation/_offset") +
+               static_cast<double>(t) * Data::FloatOf(*data, "_animation/_speed", 1);
     if (duration > 0) s = std::fmod(std::max(s, 0.0), duration); // clips loop
     return static_cast<float>(s);
 }
@@ -153,7 +155,7 @@ std::shared_ptr<Engine::Mesh> ViewModel::Bake(size_t i, float t) {
         for (size_t k = 0; k < Renderers.size(); ++k) Buffers.push_back(Engine::Mesh::Create());
     }
     auto data = Data();
-    const int clip = data ? ModelParams::Int(*data, "_animation/_clip") : 0;
+    const int clip = data ? Data::IntOf(*data, "_animation/_clip") : 0;
     std::vector<glm::vec3> p, n;
     Model->Skin(r.source, Model->Pose(clip, AnimationTime(t)), p, n);
     auto& baked = Buffers[i];
@@ -170,33 +172,33 @@ void ViewModel::DrawColorImported(const ModelRenderer& r, const std::shared_ptr<
     if (!data || !node_ || k >= static_cast<int>(r.materials.size())) return;
     const auto& d = *data;
     auto& mat = *r.materials[static_cast<size_t>(k)];
-    const int type = ModelParams::Int(d, "_material/_type");
+    const int type = Data::IntOf(d, "_material/_type");
     cmd.SetGlobalInt("_material", type);
     if (type == 0) {
-        mat.SetFloat("_GlossMapScale", ModelParams::Float(d, "_material/_metallic"));
+        mat.SetFloat("_GlossMapScale", Data::FloatOf(d, "_material/_metallic"));
         cmd.DrawMesh(mesh, m, mat, k, 0);
         return;
     }
     if (d.GetParam("_material/_reflection"))
-        cmd.SetGlobalFloat("_reflection", ModelParams::Float(d, "_material/_reflection"));
-    cmd.SetGlobalFloat("_diffusion", ModelParams::Float(d, "_material/_diffusion", 0.0f));
-    cmd.SetGlobalInt("_reflection_mode", ModelParams::Int(d, "_material/_reflection_mode", 0));
+        cmd.SetGlobalFloat("_reflection", Data::FloatOf(d, "_material/_reflection"));
+    cmd.SetGlobalFloat("_diffusion", Data::FloatOf(d, "_material/_diffusion", 0.0f));
+    cmd.SetGlobalInt("_reflection_mode", Data::IntOf(d, "_material/_reflection_mode", 0));
     if (type == 2) {
-        if (auto cube = MaterialLook::Environment(ModelParams::Option(d, "_material/_environment_texture")))
+        if (auto cube = MaterialLook::Environment(Data::OptionOf(d, "_material/_environment_texture")))
             cmd.SetGlobalTexture("_cube", cube);
     } else if (type == 1) {
-        if (auto tex = MaterialLook::MatCap(ModelParams::Option(d, "_material/_lighting_textures")))
+        if (auto tex = MaterialLook::MatCap(Data::OptionOf(d, "_material/_lighting_textures")))
             cmd.SetGlobalTexture("_mat_cap", tex);
     } else if (auto pano = MaterialLook::Panoramic(d.Get<Data::PEnum>("_material/_panoramic_texture").get())) {
         if (pano->texture) cmd.SetGlobalTexture("_panoramic_texture", pano->texture);
         cmd.SetGlobalInt("_panoramic_upside_down", pano->upsideDown ? 1 : 0);
     }
-    if (ModelParams::Float(d, "_material/_model_tex") == 0.0f)
+    if (Data::FloatOf(d, "_material/_model_tex") == 0.0f)
         if (auto main = mat.GetTexture("_MainTex")) cmd.SetGlobalTexture("_model_tex", main);
     cmd.SetGlobalVector("_color", mat.GetVector("_Color", glm::vec4(1.0f)));
     glm::mat4 w = glm::inverse(node_->GetWorldTransMat3D(node_->CCurTime));
     if (d.GetParam("_material/_light_direction"))
-        w = ModelParams::LightRotation(ModelParams::Vec3(d, "_material/_light_direction")) * w;
+        w = ModelParams::LightRotation(Data::Vec3Of(d, "_material/_light_direction")) * w;
     cmd.SetGlobalMatrix("_WorldToObject", w);
     auto custom = RenderManager::GetMat("custom_model", "Quorvel/RenderCommand/");
     if (custom) cmd.DrawMesh(mesh, m, *custom, k, -1);
@@ -208,8 +210,8 @@ void ViewModel::Render3D(int mode) {
     if (!cmd || !node_ || !data) return;
     data->SetShader(Engine::RenderTargetIdentifier(node_->RT), *cmd);
     const bool imported = Logic::IsKind(node_, "Quorvel.Logic.NodeViewModelCustom");
-    const bool animate = data->GetParam("_animation") && ModelParams::Bool(*data, "_animation/_enable");
-    const float fps = std::max(Config::Instance().FPS(), 1.0f);
+    const bool animate = data->GetParam("_animation") && Data::BoolOf(*data, "_animation/_enable");
+    const float fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
     const glm::mat4 world = node_->GetWorldTransMat3D(node_->CCurTime);
     const glm::mat4 prevWorld = node_->GetWorldTransMat3D(node_->CCurTime - 1.0f / fps);
     for (size_t i = 0; i < Renderers.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "props/models/ViewModelBook.h"
 
+#include "model/params/ParamRead.h"
 #include "engine/gpu/Material.h"
 #include "model/nodes/Node.h"
 #include "model/params/AnimParam.h"
@@ -13,7 +14,7 @@ namespace Quorvel::Models {
 
 int ViewModelBook::PageNums() const {
     auto data = Data();
-    const int n = data ? ModelParams::Int(*data, "_page_num") : 0;
+    const int n = data ? Data::IntOf(*data, "_page_num") : 0;
     return std::clamp(n, 0, kMaxPages);
 }
 

@@ -1,5 +1,6 @@
 #include "props/models/ViewModelBreakWindow.h"
 
+#include "model/params/ParamRead.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/Material.h"
 #include "engine/mesh/Mesh.h"
@@ -100,7 +101,7 @@ void ViewModelBreakWindow::RegisterTemplate() {
 
 float ViewModelBreakWindow::Evolution() const {
     auto data = Data();
-    return data ? ModelParams::Float(*data, "_evolution") : 0.0f;
+    return data ? Data::FloatOf(*data, "_evolution") : 0.0f;
 }
 
 void ViewModelBreakWindow::SetData(Logic::Node* node, const std::shared_ptr<Data::DataViewModel>& data) {
@@ -122,17 +123,17 @@ void ViewModelBreakWindow::Launch() {
     world_ = std::make_unique<Engine::Physics::PhysicsWorld>();
     world_->SetGravity(glm::vec3(0, -9.81f, 0));
     rng_.seed(static_cast<std::uint32_t>(
-        Engine::SaturateToInt<int>(std::trunc(ModelParams::Float(*data, "_physics/_random_seed")))));
-    const std::string type = ModelParams::Option(*data, "_physics/_force_type");
+        Engine::SaturateToInt<int>(std::trunc(Data::FloatOf(*data, "_physics/_random_seed")))));
+    const std::string type = Data::OptionOf(*data, "_physics/_force_type");
     for (size_t i = 0; i < Renderers.size() && i < PhysicsObjs.size(); ++i) {
         Engine::Physics::BodyDesc body = PhysicsObjs[i];
-        body.useGravity = ModelParams::Bool(*data, "_physics/_use_gravity");
+        body.useGravity = Data::BoolOf(*data, "_physics/_use_gravity");
         const auto start = records_[i].Keys().front();
         body.position = start.position;
         body.rotation = start.rotation;
         const int b = world_->AddBody(body);
-        const float f = ModelParams::Float(*data, "_physics/_explosion_force") * 100.0f;
-        const float r = ModelParams::Float(*data, "_physics/_explosion_radius");
+        const float f = Data::FloatOf(*data, "_physics/_explosion_force") * 100.0f;
+        const float r = Data::FloatOf(*data, "_physics/_explosion_radius");
         if (type == "_random") {
             const glm::vec3 force(Rand(-f, f), Rand(-f, f), Rand(-f, f));
             world_->ApplyForce(b, force);
@@ -211,10 +212,10 @@ void ViewModelBreakWindow::Simulate(float time) {
     auto cmd = Renderer::RenderManager::SharedCommandBuffer;
     if (!data) return;
     if (cmd) {
-        cmd->SetGlobalColor("_LightColor0", ModelParams::Color(*data, "_light/_ambient_light"));
+        cmd->SetGlobalColor("_LightColor0", Data::ColorOf(*data, "_light/_ambient_light"));
         cmd->SetGlobalVector("_WorldSpaceLightPos0", glm::vec4(0, 0, -1, 0));
     }
-    const bool lit = ModelParams::Bool(*data, "_light/_enable_light");
+    const bool lit = Data::BoolOf(*data, "_light/_enable_light");
     for (auto& r : Renderers) r.materials = {lit ? MatLight : Mat};
 }
 

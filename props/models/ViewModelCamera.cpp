@@ -1,5 +1,6 @@
 #include "props/models/ViewModelCamera.h"
 
+#include "model/params/ParamRead.h"
 #include "core/Config.h"
 #include "engine/gpu/Material.h"
 #include "engine/mesh/Mesh.h"
@@ -34,7 +35,7 @@ void ViewModelCamera::SetData(Logic::Node* node, const std::shared_ptr<Data::Dat
 
 Engine::Material& ViewModelCamera::MaterialOf(size_t i) {
     auto data = Data();
-    const bool reflect = data && ModelParams::Int(*data, "_material/_type") != 0;
+    const bool reflect = data && Data::IntOf(*data, "_material/_type") != 0;
     if (i == 0) return reflect ? *reflection_ : *camera_;
     return reflect ? *reflectionScreen_ : *screen_;
 }
@@ -43,14 +44,14 @@ void ViewModelCamera::DrawColor(size_t i, const glm::mat4& m, Engine::CommandBuf
     auto data = Data();
     if (!data || !camera_ || !screen_ || !reflection_) return;
     const auto& d = *data;
-    const int t = ModelParams::Int(d, "_material/_type");
+    const int t = Data::IntOf(d, "_material/_type");
     auto picture = Picture();
     screen_->SetColor("_Color", glm::vec4(1.0f));
-    screen_->SetFloat("_GlossMapScale", ModelParams::Float(d, "_material/_screen_metallic"));
+    screen_->SetFloat("_GlossMapScale", Data::FloatOf(d, "_material/_screen_metallic"));
     if (picture) screen_->SetTexture("_MainTex", picture);
     if (t != 0) {
-        const glm::vec4 v(ModelParams::Vec3(d, "_material/_light_direction"), 0.0f);
-        auto cube = MaterialLook::Environment(ModelParams::Option(d, "_material/_environment_texture"));
+        const glm::vec4 v(Data::Vec3Of(d, "_material/_light_direction"), 0.0f);
+        auto cube = MaterialLook::Environment(Data::OptionOf(d, "_material/_environment_texture"));
         auto cap = MatCapOf("_material/_matcap_texture");
         for (auto* rm : {reflection_.get(), reflectionScreen_.get()}) {
             rm->SetInt("_material", t);
@@ -60,9 +61,9 @@ void ViewModelCamera::DrawColor(size_t i, const glm::mat4& m, Engine::CommandBuf
             if (cube) rm->SetTexture("_Cube", cube);
             if (cap) rm->SetTexture("_mat_cap", cap);
         }
-        reflection_->SetFloat("_reflection", ModelParams::Float(d, "_material/_reflection"));
+        reflection_->SetFloat("_reflection", Data::FloatOf(d, "_material/_reflection"));
         if (CameraTex) reflection_->SetTexture("_MainTex", CameraTex);
-        reflectionScreen_->SetFloat("_reflection", ModelParams::Float(d, "_material/_screen_reflection"));
+        reflectionScreen_->SetFloat("_reflection", Data::FloatOf(d, "_material/_screen_reflection"));
         if (picture) reflectionScreen_->SetTexture("_MainTex", picture);
         if (auto pano = MaterialLook::Panoramic(d.Get<Data::PEnum>("_material/_panoramic_texture").get())) {
             if (pano->texture) cmd.SetGlobalTexture("_panoramic_texture", pano->texture);
@@ -70,7 +71,7 @@ void ViewModelCamera::DrawColor(size_t i, const glm::mat4& m, Engine::CommandBuf
         }
     } else {
         camera_->SetColor("_Color", glm::vec4(1.0f));
-        camera_->SetFloat("_GlossMapScale", ModelParams::Float(d, "_material/_metallic"));
+        camera_->SetFloat("_GlossMapScale", Data::FloatOf(d, "_material/_metallic"));
         if (CameraTex) camera_->SetTexture("_MainTex", CameraTex);
     }
     Engine::Material& mat = MaterialOf(i);

@@ -1,6 +1,8 @@
 #include "props/models/ViewModelDevice.h"
 
+#include "model/params/ParamRead.h"
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "engine/gpu/Material.h"
 #include "engine/gpu/RenderTexture.h"
@@ -31,7 +33,7 @@ bool ViewModelDevice::UseTexTransform() const {
 
 glm::ivec2 ViewModelDevice::ScreenSize() const {
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
+    ProjectConfig::Instance().GetRes(w, h, true);
     return {w, h};
 }
 
@@ -44,7 +46,7 @@ void ViewModelDevice::CheckCreateTempTex() {
 
 std::shared_ptr<Engine::Texture> ViewModelDevice::MatCapOf(const std::string& key) const {
     auto data = Data();
-    return data ? MaterialLook::MatCap(ModelParams::Option(*data, key)) : nullptr;
+    return data ? MaterialLook::MatCap(Data::OptionOf(*data, key)) : nullptr;
 }
 
 void ViewModelDevice::UseReflectionPickers() {
@@ -67,15 +69,15 @@ void ViewModelDevice::SetData(Logic::Node* node, const std::shared_ptr<Data::Dat
 
 std::shared_ptr<Engine::Texture> ViewModelDevice::Picture() {
     auto data = Data();
-    if (!data || ModelParams::Float(*data, "_model_tex") == 0.0f) return DefaultTex;
+    if (!data || Data::FloatOf(*data, "_model_tex") == 0.0f) return DefaultTex;
     auto picker = data->Get<Data::PEnum>("_model_tex");
     std::shared_ptr<Engine::Texture> picked = picker ? picker->GetPickedTexture() : nullptr;
     if (!MapsPicture() || !picked) return picked;
     CheckCreateTempTex();
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!tempTex_ || !transMat_ || !cmd) return picked;
-    const Transform t = MapTransform(ModelParams::Vec2(*data, "_tex_offset"),
-                                     ModelParams::Vec2(*data, "_tex_scale", glm::vec2(1)),
+    const Transform t = MapTransform(Data::Vec2Of(*data, "_tex_offset"),
+                                     Data::Vec2Of(*data, "_tex_scale", glm::vec2(1)),
                                      static_cast<float>(tempTex_->Width()), static_cast<float>(tempTex_->Height()));
     transMat_->SetVector("_tex_offset", glm::vec4(t.offset, 0, 0));
     transMat_->SetVector("_tex_scale", glm::vec4(t.scale, 0, 0));
@@ -92,7 +94,7 @@ void ViewModelDevice::Render3D(int mode) {
     auto* node = Layer();
     if (!cmd || !node || !Data()) return;
     BeforeMatrices();
-    const float fps = std::max(Config::Instance().FPS(), 1.0f);
+    const float fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
     const glm::mat4 f = Placement();
     const glm::mat4 world = node->GetWorldTransMat3D(node->CCurTime);
     const glm::mat4 prev = node->GetWorldTransMat3D(node->CCurTime - 1.0f / fps);

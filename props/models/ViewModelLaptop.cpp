@@ -1,5 +1,6 @@
 #include "props/models/ViewModelLaptop.h"
 
+#include "model/params/ParamRead.h"
 #include "core/Config.h"
 #include "engine/gpu/Material.h"
 #include "engine/mesh/Mesh.h"
@@ -35,15 +36,14 @@ void ViewModelLaptop::BeforeMatrices() {
     glm::mat4& l2w = Renderers[TopRenderer].localToWorld;
     const glm::vec3 pos(l2w[3]);
     l2w = glm::translate(glm::mat4(1.0f), pos) *
-          glm::rotate(glm::mat4(1.0f), glm::radians(LidAngle(ModelParams::Float(*data, "_animation"))),
-                      glm::vec3(1, 0, 0));
+          glm::rotate(glm::mat4(1.0f), glm::radians(LidAngle(Data::FloatOf(*data, "_animation"))), glm::vec3(1, 0, 0));
 }
 
 void ViewModelLaptop::DrawColor(size_t i, const glm::mat4& m, Engine::CommandBuffer& cmd) {
     auto data = Data();
     const auto& d = *data;
-    const glm::vec4 c = ModelParams::Color(d, "_color");
-    const glm::vec4 light(ModelParams::Vec3(d, "_light_direction"), 0.0f);
+    const glm::vec4 c = Data::ColorOf(d, "_color");
+    const glm::vec4 light(Data::Vec3Of(d, "_light_direction"), 0.0f);
     auto matcap = MatCapOf("_matcap_texture");
     ModelRenderer& r = Renderers[i];
     const bool lid = i == TopRenderer;
@@ -56,10 +56,10 @@ void ViewModelLaptop::DrawColor(size_t i, const glm::mat4& m, Engine::CommandBuf
             if (j == 0) mat.SetColor("_Color", c);
             else if (j == 1) mat.SetColor("_Color", 0.2f * c);
             if (j == 2) {
-                mat.SetFloat("_reflection", ModelParams::Float(d, "_screen_reflection"));
+                mat.SetFloat("_reflection", Data::FloatOf(d, "_screen_reflection"));
                 if (auto pic = Picture()) mat.SetTexture("_MainTex", pic);
             } else if (j >= 3) {
-                mat.SetFloat("_reflection", ModelParams::Float(d, "_reflection"));
+                mat.SetFloat("_reflection", Data::FloatOf(d, "_reflection"));
                 if (BlackTex) mat.SetTexture("_MainTex", BlackTex);
             }
         } else {
@@ -67,7 +67,7 @@ void ViewModelLaptop::DrawColor(size_t i, const glm::mat4& m, Engine::CommandBuf
             else if (j == 2) mat.SetColor("_Color", 0.9f * c);
             else if (j == 3 && KeyTex) mat.SetTexture("_MainTex", KeyTex);
             else if (j == 5 && TopLineTex) mat.SetTexture("_MainTex", TopLineTex);
-            mat.SetFloat("_reflection", ModelParams::Float(d, "_reflection"));
+            mat.SetFloat("_reflection", Data::FloatOf(d, "_reflection"));
         }
         if (matcap) mat.SetTexture("_MatCap", matcap);
         cmd.DrawMesh(r.mesh, m, mat, static_cast<int>(j), 0);

@@ -1,6 +1,8 @@
 #include "props/models/ViewModelLighting.h"
 
+#include "model/params/ParamRead.h"
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/gpu/Material.h"
 #include "engine/mesh/Mesh.h"
 #include "model/nodes/Node.h"
@@ -47,25 +49,25 @@ bool ViewModelLighting::SetMaterial(Engine::Material& mat) const {
     const auto& d = *data;
     const glm::mat4 world = node ? node->GetWorldTransMat3D(node->CCurTime) : glm::mat4(1.0f);
     mat.SetMatrix("_WorldToObject",
-                  ModelParams::LightRotation(ModelParams::Vec3(d, "_light_direction")) * glm::inverse(world));
+                  ModelParams::LightRotation(Data::Vec3Of(d, "_light_direction")) * glm::inverse(world));
     std::shared_ptr<Engine::Texture> picture;
-    if (ModelParams::Float(d, "_model_tex") != 0.0f)
+    if (Data::FloatOf(d, "_model_tex") != 0.0f)
         if (auto picker = d.Get<Data::PEnum>("_model_tex")) picture = picker->GetPickedTexture();
     if (!picture && Data::ParamServices::Get().Tree.Checker) picture = Data::ParamServices::Get().Tree.Checker();
     if (picture) mat.SetTexture("_model_tex", picture);
     if (MaskTex) mat.SetTexture("_mask_tex", MaskTex);
-    const int m = ModelParams::Int(d, "_material");
+    const int m = Data::IntOf(d, "_material");
     mat.SetInt("_material", m);
-    mat.SetFloat("_reflection", ModelParams::Float(d, "_reflection"));
-    mat.SetFloat("_diffusion", ModelParams::Float(d, "_diffusion"));
-    mat.SetFloat("_opacity", ModelParams::Float(d, "_opacity"));
-    mat.SetInt("_reflection_mode", ModelParams::Int(d, "_reflection_mode"));
-    mat.SetColor("_tint", ModelParams::Color(d, "_tint"));
+    mat.SetFloat("_reflection", Data::FloatOf(d, "_reflection"));
+    mat.SetFloat("_diffusion", Data::FloatOf(d, "_diffusion"));
+    mat.SetFloat("_opacity", Data::FloatOf(d, "_opacity"));
+    mat.SetInt("_reflection_mode", Data::IntOf(d, "_reflection_mode"));
+    mat.SetColor("_tint", Data::ColorOf(d, "_tint"));
     if (m == 1) {
-        if (auto cube = MaterialLook::Environment(ModelParams::Option(d, "_environment_texture")))
+        if (auto cube = MaterialLook::Environment(Data::OptionOf(d, "_environment_texture")))
             mat.SetTexture("_cube", cube);
     } else if (m == 0) {
-        if (auto tex = MaterialLook::MatCap(ModelParams::Option(d, "_matcap_texture"))) mat.SetTexture("_mat_cap", tex);
+        if (auto tex = MaterialLook::MatCap(Data::OptionOf(d, "_matcap_texture"))) mat.SetTexture("_mat_cap", tex);
     } else if (auto pano = MaterialLook::Panoramic(d.Get<Data::PEnum>("_panoramic_texture").get())) {
         if (pano->texture) mat.SetTexture("_panoramic_texture", pano->texture);
         mat.SetInt("_panoramic_upside_down", pano->upsideDown ? 1 : 0);
@@ -80,7 +82,8 @@ void ViewModelLighting::Render3D(int mode) {
     auto mat = Renderer::RenderManager::GetMat("custom_model_mask", "Quorvel/RenderCommand/");
     const bool ok = mat && SetMaterial(*mat);
     const glm::mat4 world = node->GetWorldTransMat3D(node->CCurTime);
-    const glm::mat4 prev = node->GetWorldTransMat3D(node->CCurTime - 1.0f / std::max(Config::Instance().FPS(), 1.0f));
+    const glm::mat4 prev = node->GetWorldTransMat3D(node->CCurTime -
+                                                    1.0f / std::max(ProjectConfig::Instance().FPS(), 1.0f));
     for (auto& r : Renderers) {
         if (!r.mesh || !r.active) continue;
         ResetTransform();

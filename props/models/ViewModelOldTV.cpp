@@ -1,5 +1,6 @@
 #include "props/models/ViewModelOldTV.h"
 
+#include "model/params/ParamRead.h"
 #include "core/Config.h"
 #include "engine/gpu/Material.h"
 #include "model/params/PEnum.h"
@@ -26,7 +27,7 @@ void ViewModelOldTV::DrawColor(size_t i, const glm::mat4& m, Engine::CommandBuff
     if (!mat_ || !data) return;
     // The picture is mapped again for every renderer.
     if (auto pic = Picture()) mat_->SetTexture("_MainTex", pic);
-    mat_->SetFloat("_reflection", ModelParams::Float(*data, "_reflection"));
+    mat_->SetFloat("_reflection", Data::FloatOf(*data, "_reflection"));
     if (auto cap = MatCapOf("_matcap_texture")) mat_->SetTexture("_MatCap", cap);
     cmd.DrawMesh(Renderers[i].mesh, m, *mat_, 0, 0);
 }

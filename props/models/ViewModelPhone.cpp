@@ -1,5 +1,6 @@
 #include "props/models/ViewModelPhone.h"
 
+#include "model/params/ParamRead.h"
 #include "engine/gpu/Material.h"
 #include "engine/mesh/Mesh.h"
 #include "props/models/DataViewModel.h"
@@ -14,8 +15,8 @@ void ViewModelPhone::DrawColor(size_t i, const glm::mat4& m, Engine::CommandBuff
         if (auto pic = Picture()) r.materials[3]->SetTexture("_EmissionMap", pic);
     for (int k = 0; k < r.mesh->SubMeshCount() && k < static_cast<int>(r.materials.size()); ++k) {
         auto& mat = *r.materials[static_cast<size_t>(k)];
-        mat.SetFloat("_Metallic", ModelParams::Float(*data, "_metallic"));
-        mat.SetFloat("_Glossiness", ModelParams::Float(*data, "_smoothness"));
+        mat.SetFloat("_Metallic", Data::FloatOf(*data, "_metallic"));
+        mat.SetFloat("_Glossiness", Data::FloatOf(*data, "_smoothness"));
         cmd.DrawMesh(r.mesh, m, mat, k, 0);
     }
 }

@@ -1,5 +1,6 @@
 #include "props/models/ViewModelPhone2.h"
 
+#include "model/params/ParamRead.h"
 #include "core/Config.h"
 #include "engine/gpu/Material.h"
 #include "engine/mesh/Mesh.h"
@@ -32,7 +33,7 @@ void ViewModelPhone2::SetData(Logic::Node* node, const std::shared_ptr<Data::Dat
 
 Engine::Material& ViewModelPhone2::GetMat(size_t idx) {
     auto data = Data();
-    const int t = data ? ModelParams::Int(*data, "_material/_type") : 0;
+    const int t = data ? Data::IntOf(*data, "_material/_type") : 0;
     if (t == 0) return *standard_[idx];
     if (t == 1 || t == 2)
         return std::find(std::begin(kAlwaysStandard), std::end(kAlwaysStandard), idx) != std::end(kAlwaysStandard)
@@ -45,23 +46,23 @@ void ViewModelPhone2::DrawColor(size_t i, const glm::mat4& m, Engine::CommandBuf
     auto data = Data();
     const auto& d = *data;
     ModelRenderer& r = Renderers[i];
-    const int t = ModelParams::Int(d, "_material/_type");
-    const glm::vec3 v = ModelParams::Vec3(d, "_material/_light_direction");
+    const int t = Data::IntOf(d, "_material/_type");
+    const glm::vec3 v = Data::Vec3Of(d, "_material/_light_direction");
     std::shared_ptr<Engine::Texture> picture;
     for (size_t idx = 0; idx < static_cast<size_t>(r.mesh->SubMeshCount()) && idx < standard_.size(); ++idx) {
-        const float q = idx == 1 || idx == 14 ? ModelParams::Float(d, "_material/_screen_reflection")
-                        : idx == 5            ? ModelParams::Float(d, "_material/_side_reflection")
-                        : idx == 9            ? ModelParams::Float(d, "_material/_back_reflection")
+        const float q = idx == 1 || idx == 14 ? Data::FloatOf(d, "_material/_screen_reflection")
+                        : idx == 5            ? Data::FloatOf(d, "_material/_side_reflection")
+                        : idx == 9            ? Data::FloatOf(d, "_material/_back_reflection")
                                               : 1.0f;
-        standard_[idx]->SetFloat("_Metallic", ModelParams::Float(d, "_material/_metallic") * q);
-        standard_[idx]->SetFloat("_Glossiness", ModelParams::Float(d, "_material/_smoothness") * q);
+        standard_[idx]->SetFloat("_Metallic", Data::FloatOf(d, "_material/_metallic") * q);
+        standard_[idx]->SetFloat("_Glossiness", Data::FloatOf(d, "_material/_smoothness") * q);
         if (t != 0) {
             auto& rm = *reflection_[idx];
             rm.SetInt("_material", t);
-            rm.SetInt("_reflection_mode", ModelParams::Int(d, "_material/_reflection_mode"));
+            rm.SetInt("_reflection_mode", Data::IntOf(d, "_material/_reflection_mode"));
             rm.SetVector("_light_direction", glm::vec4(v, 0.0f));
-            rm.SetFloat("_reflection", ModelParams::Float(d, "_material/_reflection") * q);
-            if (auto cube = MaterialLook::Environment(ModelParams::Option(d, "_material/_environment_texture")))
+            rm.SetFloat("_reflection", Data::FloatOf(d, "_material/_reflection") * q);
+            if (auto cube = MaterialLook::Environment(Data::OptionOf(d, "_material/_environment_texture")))
                 rm.SetTexture("_Cube", cube);
             if (auto cap = MatCapOf("_material/_matcap_texture")) rm.SetTexture("_mat_cap", cap);
             if (auto pano = MaterialLook::Panoramic(d.Get<Data::PEnum>("_material/_panoramic_texture").get())) {
@@ -71,18 +72,18 @@ void ViewModelPhone2::DrawColor(size_t i, const glm::mat4& m, Engine::CommandBuf
         }
         Engine::Material& mat = GetMat(idx);
         switch (idx) {
-        case 0: mat.SetColor("_Color", ModelParams::Color(d, "_color/_edge_color")); break;
+        case 0: mat.SetColor("_Color", Data::ColorOf(d, "_color/_edge_color")); break;
         case 4:
         case 10: {
-            glm::vec4 glass = ModelParams::Color(d, "_color/_glass_color");
+            glm::vec4 glass = Data::ColorOf(d, "_color/_glass_color");
             glass.a *= 0.5f;
             mat.SetColor("_Color", glass);
             break;
         }
-        case 5: mat.SetColor("_Color", ModelParams::Color(d, "_color/_side_color")); break;
-        case 6: mat.SetColor("_Color", ModelParams::Color(d, "_color/_button_color")); break;
-        case 9: mat.SetColor("_Color", ModelParams::Color(d, "_color/_back_color")); break;
-        case 15: mat.SetColor("_Color", ModelParams::Color(d, "_color/_screen_edge_color")); break;
+        case 5: mat.SetColor("_Color", Data::ColorOf(d, "_color/_side_color")); break;
+        case 6: mat.SetColor("_Color", Data::ColorOf(d, "_color/_button_color")); break;
+        case 9: mat.SetColor("_Color", Data::ColorOf(d, "_color/_back_color")); break;
+        case 15: mat.SetColor("_Color", Data::ColorOf(d, "_color/_screen_edge_color")); break;
         case 7:
             if (FlashTex) mat.SetTexture("_MainTex", FlashTex);
             break;

@@ -1,6 +1,7 @@
 #include "props/models/ViewParticle.h"
 
-#include "core/Config.h"
+#include "model/params/ParamRead.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/Material.h"
 #include "engine/mesh/Mesh.h"
@@ -30,7 +31,7 @@ void SetRange(Data::NData& d, const std::string& key, const Range& r) {
     if (auto v = d.Get<Data::PVector2>(key)) v->Set(glm::vec2(r.min, r.max), false);
 }
 Range RangeOf(const Data::NData& d, const std::string& key) {
-    const glm::vec2 v = ModelParams::Vec2(d, key);
+    const glm::vec2 v = Data::Vec2Of(d, key);
     return {v.x, v.y};
 }
 } // namespace
@@ -100,13 +101,12 @@ void ViewParticle::SetData(Logic::Node* node, const std::shared_ptr<Data::DataVi
 void ViewParticle::ResetForPlaying() {
     lastTime_ = kNone;
     if (auto data = Data(); data && data->GetParam("_emitter/_prewarm"))
-        System.Settings.prewarm = ModelParams::Bool(*data, "_emitter/_prewarm");
+        System.Settings.prewarm = Data::BoolOf(*data, "_emitter/_prewarm");
 }
 
 void ViewParticle::InitializeIfNeeded() {
     auto data = Data();
-    const float seedValue = data && data->GetParam("_emitter/_seed") ? ModelParams::Float(*data, "_emitter/_seed")
-                                                                     : 5.0f;
+    const float seedValue = data && data->GetParam("_emitter/_seed") ? Data::FloatOf(*data, "_emitter/_seed") : 5.0f;
     // A negative or huge seed saturates instead of wrapping.
     const auto seed = static_cast<std::uint32_t>(
         std::clamp(std::trunc(static_cast<double>(seedValue)), 0.0, 4294967295.0));
@@ -178,31 +178,30 @@ void ViewParticle::ApplySettings() {
     auto data = Data();
     auto& s = System.Settings;
     const auto& d = *data;
-    const float r = ModelParams::Float(d, "_emitter/_emit_rate");
+    const float r = Data::FloatOf(d, "_emitter/_emit_rate");
     if (Bursts())
         for (auto& b : s.bursts) b.count = r;
     else s.rateOverTime = r;
     s.startSpeed = RangeOf(d, "_emitter/_start_speed");
     s.startSize = RangeOf(d, "_emitter/_start_size");
     s.startLifetime = RangeOf(d, "_emitter/_start_lifetime");
-    if (d.GetParam("_emitter/_random_position"))
-        s.randomizePosition = ModelParams::Float(d, "_emitter/_random_position");
-    s.simulationSpeed = d.GetParam("_emitter/_speed") ? ModelParams::Float(d, "_emitter/_speed") : 1.0f;
+    if (d.GetParam("_emitter/_random_position")) s.randomizePosition = Data::FloatOf(d, "_emitter/_random_position");
+    s.simulationSpeed = d.GetParam("_emitter/_speed") ? Data::FloatOf(d, "_emitter/_speed") : 1.0f;
     if (d.GetParam("_emitter/_start_3d_rotation")) {
-        const glm::vec3 lo = ModelParams::Vec3(d, "_emitter/_start_3d_rotation/_rotation_min") * kDegToRad;
-        const glm::vec3 hi = ModelParams::Vec3(d, "_emitter/_start_3d_rotation/_rotation_max") * kDegToRad;
+        const glm::vec3 lo = Data::Vec3Of(d, "_emitter/_start_3d_rotation/_rotation_min") * kDegToRad;
+        const glm::vec3 hi = Data::Vec3Of(d, "_emitter/_start_3d_rotation/_rotation_max") * kDegToRad;
         s.startRotation = {{lo.x, hi.x}, {lo.y, hi.y}, {lo.z, hi.z}};
-        s.start3DRotation = ModelParams::Bool(d, "_emitter/_start_3d_rotation/_enable");
-        s.rotationOverLifetime = ModelParams::Bool(d, "_particle/_rotation_over_lifetime/_enable");
-        const glm::vec3 a = ModelParams::Vec3(d, "_particle/_rotation_over_lifetime/_angular_velocity_min") * kDegToRad;
-        const glm::vec3 b = ModelParams::Vec3(d, "_particle/_rotation_over_lifetime/_angular_velocity_max") * kDegToRad;
+        s.start3DRotation = Data::BoolOf(d, "_emitter/_start_3d_rotation/_enable");
+        s.rotationOverLifetime = Data::BoolOf(d, "_particle/_rotation_over_lifetime/_enable");
+        const glm::vec3 a = Data::Vec3Of(d, "_particle/_rotation_over_lifetime/_angular_velocity_min") * kDegToRad;
+        const glm::vec3 b = Data::Vec3Of(d, "_particle/_rotation_over_lifetime/_angular_velocity_max") * kDegToRad;
         s.angularVelocity = {{a.x, b.x}, {a.y, b.y}, {a.z, b.z}};
     }
     if (d.GetParam("_noise")) {
-        s.noise = ModelParams::Bool(d, "_noise/_enable");
+        s.noise = Data::BoolOf(d, "_noise/_enable");
         s.noiseStrength = RangeOf(d, "_noise/_strength");
-        s.noiseFrequency = ModelParams::Float(d, "_noise/_frequency") * 0.1f;
-        s.noiseScrollSpeed = ModelParams::Float(d, "_noise/_speed");
+        s.noiseFrequency = Data::FloatOf(d, "_noise/_frequency") * 0.1f;
+        s.noiseScrollSpeed = Data::FloatOf(d, "_noise/_speed");
         s.noisePositionAmount = RangeOf(d, "_noise/_position_amount");
         s.noiseRotationAmount = RangeOf(d, "_noise/_rotation_amount");
         s.noiseSizeAmount = RangeOf(d, "_noise/_size_amount");
@@ -215,7 +214,7 @@ void ViewParticle::UpdateParticle() {
     if (!data || !node) return;
     InitializeIfNeeded();
     const float t = node->CCurTime;
-    const float fps = std::max(Config::Instance().FPS(), 1.0f);
+    const float fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
     const int frame = static_cast<int>(std::nearbyint(t * fps)); // half to even under the default rounding
     ApplySettings();
     // The push of each step, a frame's worth per frame of simulated time, so seeking and
@@ -248,7 +247,7 @@ void ViewParticle::UpdateParticle() {
     if (System.Settings.startColorKind == ParticleSettings::ColorKind::Gradient) return;
     std::vector<Particle> live;
     System.GetParticles(live);
-    const bool single = ModelParams::Int(*data, "_particle/_color_type") == 0;
+    const bool single = Data::IntOf(*data, "_particle/_color_type") == 0;
     for (size_t i = 0; i < live.size(); ++i) {
         const int slot = single ? 0 : colorIndexes_[i % colorIndexes_.size()];
         // Colours go through 8 bits, as a particle stores them.

@@ -1,6 +1,7 @@
 #include "props/models/ViewParticulate.h"
 
-#include "core/Config.h"
+#include "model/params/ParamRead.h"
+#include "model/ProjectConfig.h"
 #include "engine/gpu/Material.h"
 #include "engine/gpu/RenderTexture.h"
 #include "engine/mesh/Mesh.h"
@@ -39,7 +40,7 @@ void ViewParticulate::RegisterTemplate() {
 double ViewParticulate::SimulatedTime(float layerTime) const {
     if (!data || layerTime <= 0.0f) return 0.0;
     auto freeze = std::dynamic_pointer_cast<Data::AnimParam>(data->GetParam("_time_freeze"));
-    const double fps = std::max(Config::Instance().FPS(), 1.0f);
+    const double fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
     if (!freeze) return layerTime;
     double sim = 0;
     const double frames = layerTime * fps;
@@ -80,7 +81,7 @@ void ViewParticulate::ApplySettings() {
     s.startColorKind = mode == 1   ? ParticleSettings::ColorKind::Gradient
                        : mode == 2 ? ParticleSettings::ColorKind::TwoColors
                                    : ParticleSettings::ColorKind::Single;
-    s.colorOverLifetime = ModelParams::Bool(d, "_particle/_fade_in_out");
+    s.colorOverLifetime = Data::BoolOf(d, "_particle/_fade_in_out");
     s.noise = d.NoiseAmplitude() > 0.0f;
     s.noiseStrength = Range(d.NoiseAmplitude());
     s.noisePositionAmount = Range(1.0f);
@@ -191,7 +192,7 @@ void ViewParticulate::SetMaterial(Engine::Material& mat, const Logic::Node& laye
 }
 
 void ViewParticulate::Render3D(int mode) {
-    auto* node = data ? dynamic_cast<Logic::Node*>(data->Node) : nullptr;
+    auto* node = data ? data->Layer() : nullptr;
     auto cmd = Renderer::RenderManager::SharedCommandBuffer;
     if (!node || !cmd) return;
     Update(node->CCurTime); // the same state in every pass of a frame: a function of the time
@@ -210,7 +211,7 @@ void ViewParticulate::Render3D(int mode) {
         return;
     }
     if (mode == static_cast<int>(ERenderMode::Motion)) {
-        const float fps = std::max(Config::Instance().FPS(), 1.0f);
+        const float fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
         cmd->SetGlobalMatrix("_PreviousM", node->GetWorldTransMat3D(node->CCurTime - 1.0f / fps));
         cmd->SetGlobalMatrix("_CurM", world);
     }

@@ -1,6 +1,6 @@
 #include "props/shapes/DataAISAM2.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/log/Log.h"
 #include "media/QVAssetImage.h"
@@ -57,7 +57,7 @@ DataAISAM2::~DataAISAM2() {
     if (auto* engine = SAM2::Instance()) engine->Forget(this);
 }
 
-Logic::Node* DataAISAM2::SegmentedNode() const { return dynamic_cast<Logic::Node*>(Node); }
+Logic::Node* DataAISAM2::SegmentedNode() const { return Layer(); }
 
 bool DataAISAM2::IsImageLayer() const { return dynamic_cast<Logic::NodeMediaImage*>(SegmentedNode()) != nullptr; }
 
@@ -245,7 +245,7 @@ std::string DataAISAM2::SetMaskShader(const Engine::RenderTargetIdentifier&, Eng
     cmd.SetGlobalColor("_sam2_outline_color", glm::vec4(oc.r, oc.g, oc.b, oc.a));
     cmd.SetGlobalFloat("_sam2_outline", outline ? outline->Eval() * 0.5f : 0.0f);
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
+    ProjectConfig::Instance().GetRes(w, h, true);
     cmd.SetGlobalVector("_sam2_resolution", glm::vec4(static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f));
     cmd.SetGlobalInt("_sam2_invert", invert && invert->Boolean() ? 1 : -1);
     return blurred;

@@ -1,5 +1,6 @@
 #include "props/shapes/DataColorMask.h"
 
+#include "model/params/ParamRead.h"
 #include "model/params/ParamTable.h"
 #include "props/shapes/ColorKeyRanges.h"
 #include "props/shapes/ShapeShader.h"
@@ -37,7 +38,7 @@ void DataColorMask::OnSetColor(const std::string&, EDataChange) { Shapes::ColorK
 
 void DataColorMask::SetShader(const Engine::RenderTargetIdentifier&, Engine::CommandBuffer& cmd) {
     Shapes::ColorKeyRanges::SetShader(*this, cmd);
-    cmd.SetGlobalInt("_invert", Shapes::ShapeShader::BoolOf(*this, "_invert") ? 1 : 0);
+    cmd.SetGlobalInt("_invert", Data::BoolOf(*this, "_invert") ? 1 : 0);
 }
 
 std::shared_ptr<Engine::Material> DataColorMask::GetMaterial() {

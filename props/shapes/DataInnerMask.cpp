@@ -1,5 +1,6 @@
 #include "props/shapes/DataInnerMask.h"
 
+#include "model/params/ParamRead.h"
 #include "engine/base/Numbers.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
@@ -109,7 +110,7 @@ void DataInnerMask::OnFixRef(Logic::NodeBase* node) {
 }
 
 void DataInnerMask::OnFetched(float wtime) {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     if (HasPaintedFrames() && layer) PaintData->RestoreFrame(layer->ToLocalTime(wtime));
 }
 
@@ -139,15 +140,15 @@ void DataInnerMask::OnSetColor(const std::string&, EDataChange) { Shapes::ColorK
 void DataInnerMask::SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
     const std::string text = TypeText();
     const bool colorKey = text.find("_Color") != std::string::npos;
-    const int type = colorKey ? kColorKeyType : Engine::SaturateToInt(ShapeShader::FloatOf(*this, "_shape_type", 0.0f));
+    const int type = colorKey ? kColorKeyType : Engine::SaturateToInt(Data::FloatOf(*this, "_shape_type", 0.0f));
     cmd.SetGlobalInt("_shape_type", type);
-    cmd.SetGlobalInt("_shape_invert", ShapeShader::BoolOf(*this, "_invert") ? 1 : 0);
+    cmd.SetGlobalInt("_shape_invert", Data::BoolOf(*this, "_invert") ? 1 : 0);
     cmd.SetGlobalMatrix("_shape_trans_mat", glm::mat4(1.0f));
     cmd.SetGlobalColor("_fill_color", glm::vec4(1.0f));
     cmd.SetGlobalFloat("_shape_inner_size", 0.0f);
     SetMotionWarpShader(cmd);
-    cmd.SetGlobalInt("_b_clip_mask", ShapeShader::BoolOf(*this, "_b_clip_mask") ? 1 : 0);
-    cmd.SetGlobalInt("_show_inner_mask", ShapeShader::BoolOf(*this, "_show_inner_mask") ? 1 : 0);
+    cmd.SetGlobalInt("_b_clip_mask", Data::BoolOf(*this, "_b_clip_mask") ? 1 : 0);
+    cmd.SetGlobalInt("_show_inner_mask", Data::BoolOf(*this, "_show_inner_mask") ? 1 : 0);
     if (text.find("_Paint") != std::string::npos || text.find("_PenTool") != std::string::npos) return;
     if (colorKey) {
         cmd.SetGlobalTexture("_source_color_tex", source);

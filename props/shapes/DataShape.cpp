@@ -1,5 +1,6 @@
 #include "props/shapes/DataShape.h"
 
+#include "model/params/ParamRead.h"
 #include "engine/base/Numbers.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
@@ -57,7 +58,7 @@ void DataShape::OnFixRef(Logic::NodeBase* node) {
 }
 
 void DataShape::OnFetched(float wtime) {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     if (PaintData && layer) PaintData->RestoreFrame(layer->ToLocalTime(wtime));
 }
 
@@ -91,10 +92,10 @@ void DataShape::OnAddedOrRemoved(bool added) {
 // ------------------------------------------------------------------------------- render property
 
 void DataShape::SetShader(const Engine::RenderTargetIdentifier&, Engine::CommandBuffer& cmd) {
-    const int type = Engine::SaturateToInt(ShapeShader::FloatOf(*this, "_shape_type", 0.0f));
+    const int type = Engine::SaturateToInt(Data::FloatOf(*this, "_shape_type", 0.0f));
     const std::string text = TypeText();
     cmd.SetGlobalInt("_shape_type", type);
-    cmd.SetGlobalInt("_shape_invert", ShapeShader::BoolOf(*this, "_invert") ? 1 : 0);
+    cmd.SetGlobalInt("_shape_invert", Data::BoolOf(*this, "_invert") ? 1 : 0);
     cmd.SetGlobalInt("_do_motion_warp", 0);
     cmd.SetGlobalMatrix("_shape_trans_mat", glm::mat4(1.0f));
     if (text.find("_Paint") != std::string::npos || text.find("_PenTool") != std::string::npos) return;
@@ -103,9 +104,9 @@ void DataShape::SetShader(const Engine::RenderTargetIdentifier&, Engine::Command
     ShapeShader::SetPlacementShader(*this, r, cmd);
 
     if (Params.contains("_shape_inner_fill")) {
-        const bool on = ShapeShader::BoolOf(*this, "_shape_inner_fill/_enable");
+        const bool on = Data::BoolOf(*this, "_shape_inner_fill/_enable");
         cmd.SetGlobalFloat("_shape_inner_size",
-                           on ? ShapeShader::FloatOf(*this, "_shape_inner_fill/_shape_inner_size", 0.0f) : 0.0f);
+                           on ? Data::FloatOf(*this, "_shape_inner_fill/_shape_inner_size", 0.0f) : 0.0f);
         auto inner = Get<PColor>("_shape_inner_fill/_shape_inner_color");
         cmd.SetGlobalColor("_shape_inner_color", inner ? ToVec(inner->EvalColor()) : glm::vec4(0, 0, 0, 1));
     } else {

@@ -187,7 +187,7 @@ int DataShape2::Kind() const {
 }
 
 bool DataShape2::Is3DPipeline() const {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     return layer && layer->Is3DPipeline();
 }
 
@@ -214,7 +214,7 @@ void DataShape2::OnFixRef(Logic::NodeBase* node) {
 }
 
 void DataShape2::OnFetched(float wtime) {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     if (PaintData && layer) PaintData->RestoreFrame(layer->ToLocalTime(wtime));
 }
 

@@ -1,5 +1,6 @@
 #include "props/shapes/DataShapeMask.h"
 
+#include "model/params/ParamRead.h"
 #include "engine/base/Numbers.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/NodeGroup.h"
@@ -47,7 +48,7 @@ DataShapeMask::DataShapeMask(Logic::NodeBase* node, const std::vector<glm::vec2>
 }
 
 bool DataShapeMask::SyncTransform() const {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     if (!layer || layer->GetTypeInfo().Name() != Logic::NodeGroup::StaticType().Name()) return false;
     if (layer->Version < Engine::Serial::Version(1, 5, 9)) return false;
     auto transform = layer->GetProp<DataTransform>();
@@ -63,7 +64,7 @@ const ParamMap& DataShapeMask::GetUIParams() const {
 }
 
 void DataShapeMask::OnFetched(float wtime) {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     if (PaintData && layer) PaintData->RestoreFrame(layer->ToLocalTime(wtime));
 }
 
@@ -81,21 +82,21 @@ std::shared_ptr<NData> DataShapeMask::CreateInstanceForClone() const {
 }
 
 void DataShapeMask::SetShader(const Engine::RenderTargetIdentifier&, Engine::CommandBuffer& cmd) {
-    const int type = Engine::SaturateToInt(ShapeShader::FloatOf(*this, "_shape_type", 0.0f));
+    const int type = Engine::SaturateToInt(Data::FloatOf(*this, "_shape_type", 0.0f));
     const std::string text = TypeText();
     cmd.SetGlobalInt("_shape_type", type);
-    cmd.SetGlobalInt("_shape_invert", ShapeShader::BoolOf(*this, "_invert") ? 1 : 0);
+    cmd.SetGlobalInt("_shape_invert", Data::BoolOf(*this, "_invert") ? 1 : 0);
     cmd.SetGlobalMatrix("_shape_trans_mat", glm::mat4(1.0f));
     cmd.SetGlobalFloat("_shape_inner_size", 0.0f);
     SetMotionWarpShader(cmd);
     cmd.SetGlobalInt("_b_clip_mask", 0);
     cmd.SetGlobalColor("_fill_color", glm::vec4(1.0f));
-    cmd.SetGlobalInt("_show_inner_mask", ShapeShader::BoolOf(*this, "_show_inner_mask") ? 1 : 0);
+    cmd.SetGlobalInt("_show_inner_mask", Data::BoolOf(*this, "_show_inner_mask") ? 1 : 0);
     if (text.find("_Paint") != std::string::npos || text.find("_PenTool") != std::string::npos) return;
 
     const bool sync = SyncTransform();
-    const glm::vec2 c = ShapeShader::Vec2Of(*this, "_shape_center", glm::vec2(0.5f));
-    float rotation = ShapeShader::FloatOf(*this, "_shape_rotation", 0.0f);
+    const glm::vec2 c = Data::Vec2Of(*this, "_shape_center", glm::vec2(0.5f));
+    float rotation = Data::FloatOf(*this, "_shape_rotation", 0.0f);
     glm::vec2 scale(1.0f);
     if (sync) {
         const glm::vec2 p = Transform->Pos() ? Transform->Pos()->EvalVec2() : glm::vec2(0.5f);
@@ -106,10 +107,10 @@ void DataShapeMask::SetShader(const Engine::RenderTargetIdentifier&, Engine::Com
         cmd.SetGlobalVector("_shape_center", glm::vec4(c.x - 0.5f, c.y - 0.5f, 0.0f, 0.0f));
     }
     cmd.SetGlobalFloat("_shape_rotation", rotation * ShapeShader::kDegToRad);
-    cmd.SetGlobalFloat("_shape_scale", ShapeShader::FloatOf(*this, "_shape_scale", 1.0f));
+    cmd.SetGlobalFloat("_shape_scale", Data::FloatOf(*this, "_shape_scale", 1.0f));
     const glm::vec2 r = ShapeShader::ViewportRatio(Transform);
     cmd.SetGlobalVector("_viewport_ratio", glm::vec4(r.x, r.y, 0.0f, 0.0f));
-    cmd.SetGlobalFloat("_shape_blur", ShapeShader::FloatOf(*this, "_shape_blur", 0.0f));
+    cmd.SetGlobalFloat("_shape_blur", Data::FloatOf(*this, "_shape_blur", 0.0f));
     ShapeShader::SetTypeShader(type, *this, r, cmd, scale);
     ShapeShader::SetDistortionShader(*this, cmd);
 }

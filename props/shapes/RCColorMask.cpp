@@ -1,6 +1,7 @@
 #include "props/shapes/RCColorMask.h"
 
-#include "core/Config.h"
+#include "model/params/ParamRead.h"
+#include "model/ProjectConfig.h"
 #include "model/params/NData.h"
 #include "model/params/PColor.h"
 #include "props/shapes/ShapeShader.h"
@@ -38,8 +39,8 @@ void RCColorMask::Render(const RenderTargetIdentifier& source, const RenderTarge
         return;
     }
     Prop()->SetShader(source, *cmd);
-    const bool refine = prop->Params.contains("_refine") && ShapeShader::BoolOf(*prop, "_refine/_enable");
-    const bool fill = prop->Params.contains("_refine") && ShapeShader::BoolOf(*prop, "_fill/_enable");
+    const bool refine = prop->Params.contains("_refine") && Data::BoolOf(*prop, "_refine/_enable");
+    const bool fill = prop->Params.contains("_refine") && Data::BoolOf(*prop, "_fill/_enable");
     cmd->SetGlobalTexture("_SourceTex", source);
     if (!refine && !fill) {
         cmd->Blit(source, target, mat, 0);
@@ -53,7 +54,7 @@ void RCColorMask::Render(const RenderTargetIdentifier& source, const RenderTarge
     bool written = false;
     auto input = [&]() { return written ? target : RenderTargetIdentifier(keyed); };
     if (refine && clean) {
-        const float d = ShapeShader::FloatOf(*prop, "_refine/_denoise", 0.0f);
+        const float d = Data::FloatOf(*prop, "_refine/_denoise", 0.0f);
         if (d > kMinStep) {
             cmd->SetGlobalTexture("_SourceTex", keyed);
             cmd->SetGlobalFloat("_denoise_threshold", d);
@@ -61,13 +62,13 @@ void RCColorMask::Render(const RenderTargetIdentifier& source, const RenderTarge
             cmd->Blit(keyed, target, clean, 2);
             written = true;
         }
-        const float b = ShapeShader::FloatOf(*prop, "_refine/_blur", 0.0f);
+        const float b = Data::FloatOf(*prop, "_refine/_blur", 0.0f);
         if (b > kMinStep) {
             const auto& k = BlurKernel();
             float z = 0.0f;
             for (float v : k) z += v;
             int w = 0, h = 0;
-            Config::Instance().GetRes(w, h, true);
+            ProjectConfig::Instance().GetRes(w, h, true);
             const RenderTargetIdentifier in = input();
             cmd->SetGlobalFloat("_z", z);
             cmd->SetGlobalFloatArray("_kernel", k);

@@ -13,7 +13,7 @@ void RCShape2::Render(const RenderTargetIdentifier& source, const RenderTargetId
         return;
     }
     prop->SetShader(source, *RenderManager::SharedCommandBuffer);
-    auto* layer = dynamic_cast<Logic::Node*>(prop->Node);
+    auto* layer = prop->Layer();
     if (layer && layer->Is3DPipeline() && !layer->Render2DIn3D()) {
         Copy(source, target);
         return;

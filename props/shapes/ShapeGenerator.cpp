@@ -1,6 +1,7 @@
 #include "props/shapes/ShapeGenerator.h"
 
-#include "core/Config.h"
+#include "model/params/ParamRead.h"
+#include "model/ProjectConfig.h"
 #include "model/params/NData.h"
 #include "model/params/PEnum.h"
 #include "props/shapes/IShapeDrawable.h"
@@ -28,13 +29,12 @@ std::string ShapeGenerator::Begin(Data::NData& prop, const Engine::RenderTargetI
         cmd->SetGlobalInt("_shape_invert", 0);
     }
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     cmd->SetGlobalVector("_resolution", glm::vec4(static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f));
 
     auto type = prop.Get<Data::PEnum>("_shape_type");
     const std::string text = type ? type->GetEnumStr() : std::string();
-    float blur = prop.Params.contains("_shape_blur") ? ShapeShader::FloatOf(prop, "_shape_blur", 0.0f) * kBlurFactor
-                                                     : 0.0f;
+    float blur = prop.Params.contains("_shape_blur") ? Data::FloatOf(prop, "_shape_blur", 0.0f) * kBlurFactor : 0.0f;
     auto* drawable = dynamic_cast<IShapeDrawable*>(&prop);
     auto shape = RenderManager::GetMat("shape", "Quorvel/RenderCommand/");
 
@@ -50,8 +50,7 @@ std::string ShapeGenerator::Begin(Data::NData& prop, const Engine::RenderTargetI
         } else {
             RenderCommand::Clear(rt); // nothing painted yet
         }
-        blur = paint && paint->Params.contains("_blur") ? ShapeShader::FloatOf(*paint, "_blur", 0.0f) * kBlurFactor
-                                                        : 0.0f;
+        blur = paint && paint->Params.contains("_blur") ? Data::FloatOf(*paint, "_blur", 0.0f) * kBlurFactor : 0.0f;
     } else {
         cmd->Blit(source, rt, shape);
     }

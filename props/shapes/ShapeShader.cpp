@@ -10,6 +10,7 @@
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
 #include "model/params/PList.h"
+#include "model/params/ParamRead.h"
 #include "props/shapes/ShapeParamSet.h"
 
 #include <limits>
@@ -18,28 +19,6 @@
 namespace Quorvel::Shapes {
 
 using namespace Data;
-
-namespace {
-template <class T>
-std::shared_ptr<T> Find(const NData& prop, const char* key) {
-    return std::dynamic_pointer_cast<T>(prop.GetParam(key));
-}
-} // namespace
-
-float ShapeShader::FloatOf(const NData& prop, const char* key, float fallback) {
-    auto p = Find<AnimParam>(prop, key);
-    return p ? p->Eval() : fallback;
-}
-
-glm::vec2 ShapeShader::Vec2Of(const NData& prop, const char* key, glm::vec2 fallback) {
-    auto p = Find<PVector2>(prop, key);
-    return p ? p->EvalVec2() : fallback;
-}
-
-bool ShapeShader::BoolOf(const NData& prop, const char* key) {
-    auto p = Find<PBool>(prop, key);
-    return p && p->Boolean();
-}
 
 glm::vec2 ShapeShader::ViewportRatio(const DataTransform* transform) {
     if (transform) return transform->GetViewportFixRatio(false);

@@ -46,11 +46,6 @@ public:
     // The partial flag of an arc range: 0 for the full turn (start at most the smallest positive
     // float and end at 360 or more), else 1.
     static float ArcPartial(float start, float end);
-
-    // Evaluated values at the layer's current time; the fallback when the key is absent.
-    static float FloatOf(const Data::NData& prop, const char* key, float fallback);
-    static glm::vec2 Vec2Of(const Data::NData& prop, const char* key, glm::vec2 fallback);
-    static bool BoolOf(const Data::NData& prop, const char* key);
 };
 
 } // namespace Quorvel::Shapes

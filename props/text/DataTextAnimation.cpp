@@ -175,7 +175,7 @@ void DataTextAnimation::UpdateAnimations(const Engine::TextMesh& text, Engine::T
     pipes.clear();
     auto list = Get<PList>("_animation_list");
     if (!list) return;
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     const float time = layer ? layer->CCurTime : 0.0f;
     const float e = Text::FloatIn(*list, "_evolution", time, 0.3f);
     const float s = Text::FloatIn(*list, "_spacing", time, -0.5f);

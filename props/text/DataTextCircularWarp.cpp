@@ -31,7 +31,7 @@ std::shared_ptr<NData> DataTextCircularWarp::CreateInstanceForClone() const {
 }
 
 void DataTextCircularWarp::UpdateCircular(Engine::TextInfo& layout) {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     const float time = layer ? layer->CCurTime : 0.0f;
     UpdateCircular(layout, Text::FloatAt(*this, "_radius", time, 1.0f), Text::FloatAt(*this, "_rotation", time, 0.0f));
 }

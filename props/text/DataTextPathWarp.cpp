@@ -1,6 +1,6 @@
 #include "props/text/DataTextPathWarp.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeKinds.h"
@@ -74,7 +74,7 @@ DataTextPathWarp::WarpPath DataTextPathWarp::BuildPath(PPath& path, float T, glm
 }
 
 std::optional<std::vector<int>> DataTextPathWarp::UpdatePath(Engine::TextInfo& layout) {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     Text::ViewText* view = node_ ? node_->TextView() : nullptr;
     std::vector<int> unplaced;
 
@@ -103,8 +103,8 @@ std::optional<std::vector<int>> DataTextPathWarp::UpdatePath(Engine::TextInfo& l
     glm::vec2 fix(0.0f);
     if (auto transform = layer ? layer->Transform() : nullptr) fix = transform->GetViewportFixRatio(false);
     if (!(fix.x > 0.0f) || !std::isfinite(fix.y)) {
-        const float w = static_cast<float>(Config::Instance().ResWidth()),
-                    h = static_cast<float>(Config::Instance().ResHeight());
+        const float w = static_cast<float>(ProjectConfig::Instance().ResWidth()),
+                    h = static_cast<float>(ProjectConfig::Instance().ResHeight());
         fix = w > 0 && h > 0 ? glm::normalize(glm::vec2(w, h)) : glm::vec2(1.0f, 0.0f);
     }
     const WarpPath warp = path ? BuildPath(*path, T, fix) : WarpPath{};
@@ -142,8 +142,8 @@ bool DataTextPathWarp::UpdatePath(Engine::TextInfo& layout, int character, float
     const glm::vec2 q = Shapes::VectorGraphicExtension::EvalPath(t, path.contour, nm, tangent);
     auto& v = mesh->vertices;
     const glm::vec3 m = (v[static_cast<size_t>(v0)] + v[static_cast<size_t>(v0 + 2)]) * 0.5f;
-    const float w = static_cast<float>(Config::Instance().ResWidth()),
-                h = static_cast<float>(Config::Instance().ResHeight());
+    const float w = static_cast<float>(ProjectConfig::Instance().ResWidth()),
+                h = static_cast<float>(ProjectConfig::Instance().ResHeight());
     const glm::vec3 W = view.RTToWorld((q.x / path.kx + 0.5f) * w, (q.y / path.ky + 0.5f) * h);
     const float len = glm::length(nm);
     const glm::vec2 nHat = len > 0.00001f ? nm / len : glm::vec2(0.0f);

@@ -1,6 +1,6 @@
 #include "props/text/ViewText.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "engine/base/Text.h"
@@ -95,12 +95,12 @@ void ViewText::SetData(std::shared_ptr<Data::NData> data) { data_ = data; }
 
 Logic::Node* ViewText::Layer() const {
     auto d = data_.lock();
-    return d ? dynamic_cast<Logic::Node*>(d->Node) : nullptr;
+    return d ? d->Layer() : nullptr;
 }
 
 void ViewText::RenderSize(int& w, int& h) {
-    w = std::max(1, Config::Instance().ResWidth());
-    h = std::max(1, Config::Instance().ResHeight());
+    w = std::max(1, ProjectConfig::Instance().ResWidth());
+    h = std::max(1, ProjectConfig::Instance().ResHeight());
 }
 
 // ---------------------------------------------------------------- fonts
@@ -413,7 +413,7 @@ void ViewText::Render3D(int mode) {
     switch (mode) {
     case 2: drawWith(Renderer::GlobalCamera::DepthMat()); break;
     case 1: {
-        const glm::mat4 previous = node->GetWorldTransMat3D(t - 1.0f / Config::Instance().FPS()) * local;
+        const glm::mat4 previous = node->GetWorldTransMat3D(t - 1.0f / ProjectConfig::Instance().FPS()) * local;
         cmd->SetGlobalMatrix("_PreviousM", previous);
         cmd->SetGlobalMatrix("_CurM", m);
         drawWith(Renderer::GlobalCamera::MotionVectorMat());

@@ -1,7 +1,7 @@
 // The 2D text view's per-character effect pass (ViewText::RenderEffects).
 #include "props/text/ViewText.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "model/nodes/Node.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
@@ -102,7 +102,7 @@ bool ViewText::RenderEffects(int effect, const glm::mat4& curMat, Data::NData& d
     RenderCommand::Blend("TextNonEffect", target);
 
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     RenderManager::GetTempRT("TextEffect", -1, -1, Engine::FilterMode::Bilinear, 1);
     const auto gradient = Data::DataTextAnimation::GetGradientColors(Text->colorGradient);
     for (size_t k = 0; k < cur.size(); ++k) {

@@ -88,7 +88,7 @@ TextInfo3D DataText3D::UpdateAnimation(const std::vector<Halvane::Extrudo::Trans
         info.Colors.emplace_back(1.0f);
         info.Bounds.push_back(records[i].Bounds);
     }
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     if (!layer || !layer->Props) return info;
     for (const auto& p : *layer->Props)
         if (p && Logic::IsExactKind(p.get(), kAnimationKind)) {
@@ -100,7 +100,7 @@ TextInfo3D DataText3D::UpdateAnimation(const std::vector<Halvane::Extrudo::Trans
 }
 
 void DataText3D::GetBaseTrans(const Halvane::Extrudo::TransForQV& record, glm::mat4& matrix) const {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     const glm::mat4 world = layer ? layer->GetWorldTransMat3D(layer->CCurTime) : glm::mat4(1.0f);
     auto size = Get<PFloat>("_size");
     const float s = kLayerScale * (size ? size->Eval(layer ? layer->CCurTime : 0.0f) : 1.0f);

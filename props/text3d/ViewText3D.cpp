@@ -100,7 +100,7 @@ void ViewText3D::SetData(const std::shared_ptr<Data::NData>& data) {
 
 Logic::Node* ViewText3D::Layer() const {
     auto d = data_.lock();
-    return d ? dynamic_cast<Logic::Node*>(d->Node) : nullptr;
+    return d ? d->Layer() : nullptr;
 }
 
 // ---------------------------------------------------------------- fonts

@@ -3,7 +3,7 @@
 // stepped headless, quit through the engine's shutdown. Each test starts from empty settings
 // and empty project and font folders.
 #include "app/App.h"
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "core/LogCapture.h"
@@ -31,11 +31,11 @@ namespace QvTest {
 
 namespace fs = std::filesystem;
 using Quorvel::App;
-using Quorvel::AppHooks;
 using Quorvel::EUIState;
 using Quorvel::Logic::ENode;
 using Quorvel::Logic::Node;
 using Quorvel::Logic::NodeGroup;
+using Quorvel::UI::AppHooks;
 
 using QvTest::SharedGfx;
 
@@ -50,7 +50,7 @@ protected:
         fs::remove_all(Quorvel::Env::ProjectBaseDir(), ec);
         fs::remove_all(Quorvel::Env::FontDir(), ec);
         Quorvel::Project::FileManager::SetReadOnlyDataDir("");
-        AppHooks::Reset();
+        Quorvel::UI::AppHooks::Reset();
         App::OPMgr().ClearUndoStack();
         App::OPMgr().ClearRedoStack();
         log = std::make_unique<LogCapture>();
@@ -60,7 +60,7 @@ protected:
         Engine::Input::Reset();
         Quorvel::Env::SetPlatform(Quorvel::EPlatform::Linux);
         Quorvel::Project::FileManager::SetReadOnlyDataDir("");
-        AppHooks::Reset();
+        Quorvel::UI::AppHooks::Reset();
         Quorvel::OpenProject::Current().Context.reset();
         log.reset();
     }

@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Extension.h"
 #include "engine/app/Time.h"
 #include "engine/ui/Canvas.h"
@@ -132,7 +133,7 @@ TEST_F(AppInput, AFocusedTextFieldTakesSpaceAndArrows) {
     Quorvel::OpenProject::Current().Context->SetUIState(EUIState::Prop);
     Quorvel::OpenProject::Current().FetchMgr->StopPlaying(false);
     Quorvel::OpenProject::Current().FetchMgr->SetNode(layer);
-    const float fps = Quorvel::Config::Instance().FPS();
+    const float fps = Quorvel::ProjectConfig::Instance().FPS();
     layer->LocalTime = 15.0f / fps;
     Engine::SceneObject* canvas = Engine::UI::CreateUiObject("Canvas", nullptr);
     canvas->AddComponent<Engine::UI::Canvas>();
@@ -167,7 +168,7 @@ TEST_F(AppInput, AControlChordPressedAndReleasedWithinOneFrameCounts) {
 }
 
 TEST_F(AppInput, ArrowsStepOneFrameWithinTheLayer) {
-    const float fps = Quorvel::Config::Instance().FPS();
+    const float fps = Quorvel::ProjectConfig::Instance().FPS();
     ASSERT_GT(fps, 0.0f);
     struct Case {
         int startFrame;
@@ -209,7 +210,7 @@ TEST_F(AppInput, BackKeyOnPhones) {
     for (const Case& c : cases) {
         SCOPED_TRACE(Quorvel::ToString(c.state));
         int home = 0, feedback = 0, settings = 0;
-        auto& h = AppHooks::Get();
+        auto& h = Quorvel::UI::AppHooks::Get();
         h.GoHome = [&] { ++home; };
         h.FeedbackOpen = [&] { return c.feedback; };
         h.SettingsOpen = [&] { return c.settings; };
@@ -247,8 +248,8 @@ TEST_F(AppInput, PhonesReadNoShortcuts) {
 TEST_F(AppInput, ScreenWidthChangesOfTenPixelsRelayOut) {
     int relayouts = 0;
     bool batchShown = false;
-    AppHooks::Get().ActivateEditor = [&](bool init) { relayouts += init ? 0 : 1; };
-    AppHooks::Get().BatchExportShown = [&] { return batchShown; };
+    Quorvel::UI::AppHooks::Get().ActivateEditor = [&](bool init) { relayouts += init ? 0 : 1; };
+    Quorvel::UI::AppHooks::Get().BatchExportShown = [&] { return batchShown; };
     struct Case {
         int width, height;
         bool batch;
@@ -298,12 +299,12 @@ TEST_F(AppInput, VideoImportProgressFromThePicker) {
         int shows = 0, closes = 0;
         std::string text;
         float progress = -1.0f;
-        AppHooks::Get().ShowVideoImporting = [&](const std::string& t, float p) {
+        Quorvel::UI::AppHooks::Get().ShowVideoImporting = [&](const std::string& t, float p) {
             ++shows;
             text = t;
             progress = p;
         };
-        AppHooks::Get().CloseVideoImporting = [&] { ++closes; };
+        Quorvel::UI::AppHooks::Get().CloseVideoImporting = [&] { ++closes; };
         app->OniOSVideoProgress(c.msg);
         EXPECT_EQ(shows, c.shown ? 1 : 0);
         EXPECT_EQ(closes, c.shown ? 0 : 1);
@@ -317,10 +318,10 @@ TEST_F(AppInput, VideoImportProgressFromThePicker) {
 TEST_F(AppInput, IPhonePickingWatchdogWarnsOncePerRun) {
     int infos = 0;
     bool loading = true;
-    AppHooks::Get().Info = [&](const std::string& title, const std::string&, const std::string&) {
+    Quorvel::UI::AppHooks::Get().Info = [&](const std::string& title, const std::string&, const std::string&) {
         infos += title == "_info_ios_picking_bug_title";
     };
-    AppHooks::Get().LoadingShown = [&] { return loading; };
+    Quorvel::UI::AppHooks::Get().LoadingShown = [&] { return loading; };
     Engine::Time::SetFixedStep(1.0f);
     Quorvel::Env::SetPlatform(Quorvel::EPlatform::Iphone);
     auto frames = [](int n) {

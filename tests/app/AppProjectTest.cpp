@@ -1,7 +1,7 @@
 // The project the application object holds: a new project, solo viewing, pause and quit.
 #include "AppFixture.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/DataProjectSetting.h"
@@ -104,10 +104,10 @@ TEST_F(AppProject, ProjectSettingChangesReachTheConfiguration) {
     }
     auto fps = std::dynamic_pointer_cast<Quorvel::Data::PFloatConst>(setting->GetParam("_fps"));
     ASSERT_NE(fps, nullptr);
-    Quorvel::Config::Instance().FPSCahced = 12.0f;
+    Quorvel::ProjectConfig::Instance().FPSCahced = 12.0f;
     fps->Set(25.0f, false);
-    EXPECT_EQ(Quorvel::Config::Instance().FPSCahced, -1.0f);
-    EXPECT_FLOAT_EQ(Quorvel::Config::Instance().FPS(), 25.0f);
+    EXPECT_EQ(Quorvel::ProjectConfig::Instance().FPSCahced, -1.0f);
+    EXPECT_FLOAT_EQ(Quorvel::ProjectConfig::Instance().FPS(), 25.0f);
 }
 
 TEST_F(AppProject, SoloShowsTheLayerItsAncestorsAndItsChildren) {
@@ -212,8 +212,8 @@ TEST_F(AppProject, QuitLeavesNoProjectBehindWhenNothingWasDoneOrNoSaveIsAllowed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Engine::Application::ResetForTests();
-        AppHooks::Reset();
-        AppHooks::Get().BatchExportShown = [&] { return c.batchShown; };
+        Quorvel::UI::AppHooks::Reset();
+        Quorvel::UI::AppHooks::Get().BatchExportShown = [&] { return c.batchShown; };
         Launch();
         if (c.addLayer) AddLayer(Quorvel::OpenProject::Current().Root);
         Quorvel::OpenProject::Current().Context->SetUIState(c.state);

@@ -169,7 +169,7 @@ TEST_F(AppStart, AnIphonePauseReleasesTheVideoDecoders) {
 }
 
 TEST_F(AppStart, HomeScreenShowingOpensNoProject) {
-    AppHooks::Get().HomeActive = [] { return true; };
+    Quorvel::UI::AppHooks::Get().HomeActive = [] { return true; };
     Launch(2);
     EXPECT_NE(Quorvel::OpenProject::Current().Context, nullptr);
     EXPECT_NE(Quorvel::OpenProject::Current().Output, nullptr);
@@ -202,20 +202,22 @@ TEST_F(AppStart, ExportCheckRecovery) {
         WriteFile(part, "partial");
         Prefs::SetString("Export_PART", part.string());
         int infos = 0;
-        AppHooks::Get().Info = [&](const std::string&, const std::string&, const std::string&) { ++infos; };
+        Quorvel::UI::AppHooks::Get().Info = [&](const std::string&, const std::string&, const std::string&) {
+            ++infos;
+        };
         bool warning = false;
         std::string title, ok, cancel, retryDir;
         int asks = 0, retries = 0;
         bool retryMode = false;
-        AppHooks::Get().Ask = [&](bool w, const std::string& t, const std::string&, const std::string& o,
-                                  const std::string& n, std::function<void()>) {
+        Quorvel::UI::AppHooks::Get().Ask = [&](bool w, const std::string& t, const std::string&, const std::string& o,
+                                               const std::string& n, std::function<void()>) {
             ++asks;
             warning = w;
             title = t;
             ok = o;
             cancel = n;
         };
-        AppHooks::Get().BatchExporterActivate = [&](const std::string& dir, bool retry) {
+        Quorvel::UI::AppHooks::Get().BatchExporterActivate = [&](const std::string& dir, bool retry) {
             ++retries;
             retryDir = dir;
             retryMode = retry;
@@ -244,10 +246,10 @@ TEST_F(AppStart, ExportCheckRecovery) {
         if (warned) {
             Quit();
             Engine::Application::ResetForTests();
-            AppHooks::Reset();
-            AppHooks::Get().Ask = [&](bool, const std::string&, const std::string&, const std::string&,
-                                      const std::string&, std::function<void()>) { ++asks; };
-            AppHooks::Get().BatchExporterActivate = [&](const std::string&, bool) { ++retries; };
+            Quorvel::UI::AppHooks::Reset();
+            Quorvel::UI::AppHooks::Get().Ask = [&](bool, const std::string&, const std::string&, const std::string&,
+                                                   const std::string&, std::function<void()>) { ++asks; };
+            Quorvel::UI::AppHooks::Get().BatchExporterActivate = [&](const std::string&, bool) { ++retries; };
             Launch();
             EXPECT_EQ(asks + retries, c.retries ? 2 : 1);
             if (c.retries) {
@@ -261,7 +263,7 @@ TEST_F(AppStart, ExportCheckRecovery) {
         }
         Quit();
         Engine::Application::ResetForTests();
-        AppHooks::Reset();
+        Quorvel::UI::AppHooks::Reset();
     }
     WriteFile(other, "a finished video");
     Prefs::SetInt("ExportCheck", 1);
@@ -369,8 +371,8 @@ TEST_F(AppStart, PhoneRatingPromptOnItsStarts) {
         int asks = 0;
         bool warning = true;
         std::string title;
-        AppHooks::Get().Ask = [&](bool w, const std::string& t, const std::string&, const std::string&,
-                                  const std::string&, std::function<void()>) {
+        Quorvel::UI::AppHooks::Get().Ask = [&](bool w, const std::string& t, const std::string&, const std::string&,
+                                               const std::string&, std::function<void()>) {
             ++asks;
             warning = w;
             title = t;
@@ -390,8 +392,8 @@ TEST_F(AppStart, PhoneRatingPromptOnItsStarts) {
     Engine::Application::ResetForTests();
     PlayerConfig::SetAppStartedCount(13);
     int asks = 0;
-    AppHooks::Get().Ask = [&](bool, const std::string&, const std::string&, const std::string&, const std::string&,
-                              std::function<void()>) { ++asks; };
+    Quorvel::UI::AppHooks::Get().Ask = [&](bool, const std::string&, const std::string&, const std::string&,
+                                           const std::string&, std::function<void()>) { ++asks; };
     Create();
     EXPECT_EQ(asks, 0);
 }

@@ -3,7 +3,7 @@
 // group holding a fresh root, and a 64 x 36 render size (16:9 like the stand-in viewport).
 #include "support/ProjectTree.h"
 #include "app/App.h"
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
 #include "gpu/GpuTestContext.h"
@@ -47,7 +47,7 @@ protected:
         root->Name = "Root";
         SetResolution(2 * kW, 2 * kH);
         Quorvel::Renderer::RenderManager::SetRenderSizeSource(
-            [](int& w, int& h) { Quorvel::Config::Instance().GetRes(w, h, false); });
+            [](int& w, int& h) { Quorvel::ProjectConfig::Instance().GetRes(w, h, false); });
     }
     void TearDown() override {
         QvTest::ProjectTree::Close();

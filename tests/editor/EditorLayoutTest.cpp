@@ -4,6 +4,7 @@
 #include "model/OpenProject.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "ui/editor/UIAdjust.h"
 #include "engine/prefs/Prefs.h"
 #include "ui/editor/bars/UIStatus.h"
@@ -54,8 +55,8 @@ TEST_F(EditorLayout, LandscapeSplitsThePanesAndStacksTheViewPaneFromTheTop) {
     // The viewport image keeps the project's aspect inside the view region.
     Quorvel::UI::UIViewport* vp = editor->View()->Viewport;
     const glm::vec2 size = vp->ScreenSize();
-    const float aspect = static_cast<float>(Quorvel::Config::Instance().ResWidth()) /
-                         static_cast<float>(Quorvel::Config::Instance().ResHeight());
+    const float aspect = static_cast<float>(Quorvel::ProjectConfig::Instance().ResWidth()) /
+                         static_cast<float>(Quorvel::ProjectConfig::Instance().ResHeight());
     EXPECT_NEAR(size.x / size.y, aspect, 0.01f);
     EXPECT_NEAR(size.y, viewH - 16.0f * s, 0.5f); // the view is wider than the picture: full height
     // The root is selected and named in the status bar.

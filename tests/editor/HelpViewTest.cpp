@@ -3,7 +3,7 @@
 // under its title bar and its close button hides it.
 #include "EditorFixture.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 
 #include "app/App.h"
 #include "core/URLManager.h"
@@ -84,7 +84,7 @@ TEST_F(HelpView, OpensBelowItsTitleBarAndCloses) {
 TEST_F(HelpView, TurningTheScreenClosesIt) {
     ASSERT_NE(Open(), nullptr);
     Quorvel::UI::ShellPanels::Install(); // as the program start does
-    auto& hooks = Quorvel::AppHooks::Get();
+    auto& hooks = Quorvel::UI::AppHooks::Get();
     EXPECT_FALSE(hooks.WebViewOpen()) << "not made yet";
     UIWebview* help = UIWebview::Open(Editor()->Helper->Owner());
     EXPECT_FALSE(hooks.WebViewOpen()) << "made hidden";

@@ -1,6 +1,7 @@
 // The echo effect: when it captures and drops frames, how the weights fade, and that the output
 // shows the frames from its delays.
 #include "EffectRun.h"
+#include "model/ProjectConfig.h"
 #include "model/OpenProject.h"
 
 #include "props/effects/AEEcho.h"
@@ -114,7 +115,7 @@ TEST_F(EchoTest, SteppingBackDropsLaterCapturesAndResizingDropsAll) {
 TEST_F(EchoTest, TheIntervalIsAtLeastOneFrameAndTheCountTruncates) {
     SetValue(*effect, "_echo_time", 0.0f);
     SetValue(*effect, "_num_echos", 2.9f);
-    const float frame = 1.0f / Quorvel::Config::Instance().FPS();
+    const float frame = 1.0f / Quorvel::ProjectConfig::Instance().FPS();
     for (int i = 0; i <= 6; ++i) At(static_cast<float>(i) * frame, SquareAt(4));
     // Frame 1 lies exactly one interval after frame 0 and is covered: captures every second frame,
     // and only those younger than 3 intervals stay.

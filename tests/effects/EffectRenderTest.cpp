@@ -1,6 +1,7 @@
 // Effect props drawn on the GPU: a saved project with effects, the real single-pass effects, the
 // globals of the effect pass, the inner-mask hook and the effect browser's thumbnails.
 #include "support/ProjectTree.h"
+#include "model/ProjectConfig.h"
 #include "EffectFixture.h"
 
 #include "core/Env.h"
@@ -52,7 +53,7 @@ TEST_F(EffectTest, AProjectWithEffectPropsLoadsAndRenders) {
     bottom->Get<Quorvel::Data::PEnum>("_take_green_from")->Set(5, false);
     bottom->Get<Quorvel::Data::PEnum>("_take_blue_from")->Set(6, false);
     auto right = FillWith({1, 0, 0, 1}, "_Effect/_AssetStore/_Stylize/_Invert", "Right");
-    auto* rightLayer = dynamic_cast<Node*>(right->Node);
+    auto* rightLayer = right->Layer();
     Place(*rightLayer, {0.75f, 0.5f}, {0.5f, 1.0f});
     auto gone = std::make_shared<DataEffect>("_Effect/_AssetStore/_Stylize/_Invert", rightLayer);
     gone->DataPath = "_Effect/_AssetStore/_Stylize/_Retired";
@@ -167,7 +168,7 @@ TEST_F(EffectTest, SinglePassEffectsChangeThePictureAsDesigned) {
     root->Draw(1.0f, false);
     for (const auto& [c, e] : made) {
         SCOPED_TRACE(c->what);
-        auto* layer = dynamic_cast<Node*>(e->Node);
+        auto* layer = e->Layer();
         const auto pic = layer->RT->ReadRGBA8();
         const auto got = Pixel(pic, 32, 32);
         for (size_t k = 0; k < 4; ++k) // -1: any value (the colour of a transparent pixel)
@@ -248,10 +249,10 @@ TEST_F(EffectTest, DistortionsBendInsideTheirRadiusOnly) {
     // White on the right half only, its channels split sideways by 0.05 of the frame (3.2 pixels).
     auto split = FillWith({1, 1, 1, 1}, "_Effect/_AssetStore/_RGB/_ChromaticAberration", "Split");
     SetFloat(*split, "_amount", 0.05f);
-    Place(*dynamic_cast<Node*>(split->Node), {0.75f, 0.5f}, {0.5f, 1.0f});
+    Place(*split->Layer(), {0.75f, 0.5f}, {0.5f, 1.0f});
     // The same half, smeared sideways over 20 full-size pixels (10 here).
     auto smear = FillWith({1, 1, 1, 1}, "_Effect/_AssetStore/_Blur/_DirectionalBlur", "Smear");
-    Place(*dynamic_cast<Node*>(smear->Node), {0.75f, 0.5f}, {0.5f, 1.0f});
+    Place(*smear->Layer(), {0.75f, 0.5f}, {0.5f, 1.0f});
     Prepare();
     root->Draw(1.0f, false);
 
@@ -275,7 +276,7 @@ TEST_F(EffectTest, DistortionsBendInsideTheirRadiusOnly) {
     EXPECT_GT(Pixel(q, 32, 32)[2] + Pixel(q, 32, 32)[1], 200); // blue to green
     EXPECT_LT(Pixel(q, 32, 32)[0], 40);
     EXPECT_GT(Pixel(q, 32, 63)[0], 200); // red to yellow
-    const auto m = dynamic_cast<Node*>(smear->Node)->RT->ReadRGBA8();
+    const auto m = smear->Layer()->RT->ReadRGBA8();
     ExpectPixelNear(Pixel(m, 48, 32), {255, 255, 255, 255}, 2);
     EXPECT_LT(Pixel(m, 26, 32)[3], 8);
     for (int x : {29, 31, 33, 35}) {
@@ -284,7 +285,7 @@ TEST_F(EffectTest, DistortionsBendInsideTheirRadiusOnly) {
         EXPECT_LT(Pixel(m, x, 32)[3], 235);
     }
     EXPECT_LT(Pixel(m, 30, 32)[3], Pixel(m, 34, 32)[3]);
-    const auto s = dynamic_cast<Node*>(split->Node)->RT->ReadRGBA8();
+    const auto s = split->Layer()->RT->ReadRGBA8();
     ExpectPixelNear(Pixel(s, 30, 32), {255, 0, 0, 255}, 2);   // left of the edge: red from inside
     ExpectPixelNear(Pixel(s, 33, 32), {255, 255, 0, 255}, 2); // right of it: blue from outside is gone
     ExpectPixelNear(Pixel(s, 48, 32), {255, 255, 255, 255}, 2);
@@ -304,7 +305,7 @@ TEST_F(EffectTest, ThePassSetsItsGlobalsBeforeTheEffectRenders) {
     const int res = Find(lines, "SetGlobalVector _resolution = (128,128,0,0)", src);
     const int node = Find(lines, "SetGlobalVector _node_size = (1,1,0,0)", res);
     const int cur = Find(lines, "SetGlobalFloat _cur_time = 2.000000", node);
-    const float fps = Quorvel::Config::Instance().FPS();
+    const float fps = Quorvel::ProjectConfig::Instance().FPS();
     char prev[64];
     std::snprintf(prev, sizeof prev, "SetGlobalFloat _prev_time = %f", 2.0f + 1.0f / fps);
     const int prevAt = Find(lines, prev, cur);
@@ -313,7 +314,7 @@ TEST_F(EffectTest, ThePassSetsItsGlobalsBeforeTheEffectRenders) {
     for (int at : {mask, src, res, node, cur, prevAt, ratio, blit}) EXPECT_GE(at, 0) << trace;
     ASSERT_GE(blit, 0);
     EXPECT_NE(lines[static_cast<size_t>(blit)].find("mat Quorvel/Effects/_Invert pass 0"), std::string::npos);
-    const glm::vec2 r = dynamic_cast<Node*>(e->Node)->Transform()->GetViewportFixRatio(false);
+    const glm::vec2 r = e->Layer()->Transform()->GetViewportFixRatio(false);
     std::ostringstream want;
     want << "SetGlobalVector _viewport_ratio = (" << r.x << "," << r.y << ",0,0)";
     EXPECT_EQ(lines[static_cast<size_t>(ratio)], want.str());
@@ -348,7 +349,7 @@ TEST_F(EffectTest, TheInnerMaskConfinesTheEffect) {
         const auto lines = Lines(Quorvel::Renderer::RenderTrace::Stop());
         EXPECT_GE(Find(lines, "SetGlobalTexture _Mask = test_mask"), 0);
         EXPECT_GE(Find(lines, "ReleaseTemporaryRT test_mask"), 0);
-        const auto pic = dynamic_cast<Node*>(covered->Node)->RT->ReadRGBA8();
+        const auto pic = covered->Layer()->RT->ReadRGBA8();
         ExpectPixelNear(Pixel(pic, 32, 32),
                         c > 0 ? std::vector<int>{0, 255, 255, 255} : std::vector<int>{255, 0, 0, 255}, 2);
     }

@@ -62,7 +62,7 @@ TEST_F(GrainTest, GrainKeepsTheMeanAndAddsNoiseThatMovesWithTime) {
     SetValue(*none, "_amount", 0);
     Prepare();
     root->Draw(1.0f, false);
-    auto read = [](const std::shared_ptr<DataEffect>& e) { return dynamic_cast<Node*>(e->Node)->RT->ReadRGBA8(); };
+    auto read = [](const std::shared_ptr<DataEffect>& e) { return e->Layer()->RT->ReadRGBA8(); };
     const auto m = read(mono), c = read(colored), z = read(none);
 
     const Stats sm = Measure(m), sc = Measure(c);

@@ -81,7 +81,7 @@ TEST_F(EffectTest, OutlineAndGlowLieAroundTheShape) {
 TEST_F(EffectTest, GlassStyleShowsWhatLiesBelowThroughTheLayer) {
     Fill(root, {1, 0, 0, 1}, "Below");
     auto top = FillWith({0, 0, 1, 1}, kStyles2, "Top");
-    Place(*dynamic_cast<Node*>(top->Node), {0.5f, 0.5f}, {0.5f, 0.5f});
+    Place(*top->Layer(), {0.5f, 0.5f}, {0.5f, 0.5f});
     Switch(*top, "_shadow/_shadow_enabled", false);
     Prepare();
     root->Draw(1.0f, false);

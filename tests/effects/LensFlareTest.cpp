@@ -3,6 +3,7 @@
 #include "EffectRun.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "props/effects/AELensFlare.h"
 #include "props/effects/LensFlareTemplates.h"
 
@@ -48,7 +49,7 @@ TEST_F(EffectTest, LensFlareAssetsHaveTheirTemplateAndTheLightMapsToTheViewCentr
         EXPECT_FALSE(ae->Flare()->Elements.empty()) << name;
     }
     auto* ae = FlareOf(Effect(kSun));
-    auto& cfg = Quorvel::Config::Instance();
+    auto& cfg = Quorvel::ProjectConfig::Instance();
     const float rw = static_cast<float>(cfg.ResWidth()), rh = static_cast<float>(cfg.ResHeight());
     const glm::vec3 mid = ae->RTToWorld({rw / 2, rh / 2}, rh, rw);
     EXPECT_NEAR(mid.x, 0.0f, 1e-5f);

@@ -1,7 +1,7 @@
 // The motion tile effect: the tiling it draws and the tiling parameters one frame away.
 #include "TestCards.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "props/effects/AEMotionTile.h"
 
 using namespace QvTest;
@@ -58,7 +58,7 @@ TEST_F(EffectTest, MotionTileEvaluatesItsTilingOneFrameAway) {
     auto scale = e->Get<Quorvel::Data::PVector2>("_tile_scale");
     auto direction = e->Get<Quorvel::Data::PEnum>("_motion_blur/_direction");
     ASSERT_NE(direction, nullptr);
-    const float frame = 1.0f / Quorvel::Config::Instance().FPS();
+    const float frame = 1.0f / Quorvel::ProjectConfig::Instance().FPS();
     Prepare();
     struct Case {
         const char* what;
@@ -118,7 +118,7 @@ TEST_F(EffectTest, MotionTileWithoutDirectionOrRotationLooksBackAndSendsNoRotati
     Quorvel::Renderer::RenderTrace::Start();
     root->Draw(1.0f, false);
     const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
-    EXPECT_NEAR(tile->NeighbourTime(), 1.0f - 1.0f / Quorvel::Config::Instance().FPS(), 1e-6f);
+    EXPECT_NEAR(tile->NeighbourTime(), 1.0f - 1.0f / Quorvel::ProjectConfig::Instance().FPS(), 1e-6f);
     EXPECT_EQ(trace.find("_tile_rotation_prev"), std::string::npos);
     EXPECT_NE(trace.find("SetGlobalFloat _phase_prev"), std::string::npos);
 }

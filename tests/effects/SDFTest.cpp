@@ -2,6 +2,7 @@
 // pixel of the true ones, and the outline the effect draws at a distance.
 #include "EffectRun.h"
 
+#include "engine/gpu/ReadBack.h"
 #include "props/effects/AESDF.h"
 
 #include <cmath>
@@ -47,7 +48,7 @@ TEST_F(EffectTest, SDFFieldIsWithinAPixelOfTheTrueDistance) {
     EXPECT_EQ(CountRun("DispatchCompute SDFTextureGeneratorCompute Seed 8x8x1"), 1);
     EXPECT_EQ(CountRun("DispatchCompute SDFTextureGeneratorCompute Dist 8x8x1"), 1);
     auto read = Engine::Texture2D::Create(kSize, kSize, Engine::TextureFormat::RGBA32F);
-    ASSERT_TRUE(Quorvel::Renderer::RenderManager::ReadPixels(field, *read));
+    ASSERT_TRUE(Engine::ReadBack::ReadPixels(field, *read));
     const float* v = reinterpret_cast<const float*>(read->RawData().data());
     float worst = 0.0f;
     for (int y = 0; y < kSize; ++y)

@@ -1,7 +1,7 @@
 // The skew effect: its shear and scale matrix, the previous frame's matrix, and the picture.
 #include "TestCards.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "props/effects/AESkew.h"
 
 #include <cmath>
@@ -92,7 +92,7 @@ TEST_F(EffectTest, SkewSendsThePreviousFramesTransform) {
     auto pivot = e->Get<Quorvel::Data::PVector2>("_skew_pivot");
     pivot->Y()->ForceAddKeyFrame(0.0f)->SetY(0.0f);
     pivot->Y()->ForceAddKeyFrame(1.0f)->SetY(1.0f);
-    const float frame = 1.0f / Quorvel::Config::Instance().FPS();
+    const float frame = 1.0f / Quorvel::ProjectConfig::Instance().FPS();
     Prepare();
     const std::pair<float, float> cases[] = {{0.0f, 0.0f}, {0.5f * frame, 0.0f}, {1.0f, 1.0f - frame}};
     for (auto [time, prev] : cases) {

@@ -116,7 +116,7 @@ TEST_F(VHSTest, TapeOffRunsTheFinalPassAloneOrAfterTheOldTVPass) {
     EXPECT_EQ(layer.find("VHSBuff"), std::string::npos);
     EXPECT_EQ(Count(lines, "_vhs_res"), 0);
 
-    dynamic_cast<Node*>(plain->Node)->Hided = true;
+    plain->Layer()->Hided = true;
     auto tv = FillWith({0.2f, 0.6f, 0.4f, 1}, kOldTV, "TV");
     SetValue(*tv, "_vhs/_enable_vhs", 0);
     Prepare();
@@ -141,7 +141,7 @@ TEST_F(VHSTest, TheTapeKeepsFlatColoursAndRepeatsItsFrame) {
     auto tapedCard = GradientCard(*root, kTape, &taped);
     Prepare();
     root->Draw(1.0f, false);
-    auto read = [](const std::shared_ptr<DataEffect>& e) { return dynamic_cast<Node*>(e->Node)->RT->ReadRGBA8(); };
+    auto read = [](const std::shared_ptr<DataEffect>& e) { return e->Layer()->RT->ReadRGBA8(); };
     const auto q = read(quiet), o = read(off), l = read(lined);
     for (auto [x, y] : {std::pair{0, 0}, {31, 31}, {63, 20}}) {
         ExpectPixelNear(Pixel(q, x, y), {51, 153, 102, 255}, 4);

@@ -6,7 +6,7 @@
 #include "model/OpenProject.h"
 
 #include "app/App.h"
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
 #include "engine/serial/Serializer.h"
@@ -150,7 +150,7 @@ protected:
         root = NodeGroup::CreateProjectRoot();
         Quorvel::OpenProject::Current().Output->AddChild(root);
         Quorvel::OpenProject::Current().Root = root;
-        Quorvel::Config::Instance().FPSCahced = -1.0f;
+        Quorvel::ProjectConfig::Instance().FPSCahced = -1.0f;
     }
     void TearDown() override {
         if (Quorvel::OpenProject::Current().Output) Quorvel::OpenProject::Current().Output->Destroy();

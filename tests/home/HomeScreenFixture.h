@@ -39,7 +39,7 @@ protected:
         Quorvel::UI::ModalStack::Clear();
         ui.reset();
         Engine::Application::ResetForTests();
-        Quorvel::AppHooks::Reset();
+        Quorvel::UI::AppHooks::Reset();
         Engine::Prefs::DeleteAll();
         LibraryTest::TearDown();
     }

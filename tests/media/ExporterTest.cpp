@@ -11,6 +11,7 @@
 
 #include "MediaTestSupport.h"
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/gpu/GfxContext.h"
@@ -320,7 +321,7 @@ TEST(Exporter, OutputPathRules) {
 }
 
 TEST(EncoderSettings, ComeFromTheProjectConfiguration) {
-    auto& config = Quorvel::Config::Instance();
+    auto& config = Quorvel::ProjectConfig::Instance();
     auto e = EncoderSettings::FromConfig(config);
     EXPECT_EQ(e.width, config.ResWidth());
     EXPECT_EQ(e.height, config.ResHeight());
@@ -411,7 +412,7 @@ TEST(Exporter, AnExportThatCannotMakeItsTargetsSaysSo) {
     ASSERT_TRUE(settings);
     settings->GetParam("_resolution_preset")->Value = 9.0f; // no such size: nothing to draw into
     Quorvel::OpenProject::Current().Root = root;
-    Quorvel::Config::Instance().FPSCahced = -1.0f;
+    Quorvel::ProjectConfig::Instance().FPSCahced = -1.0f;
     Exporter ex;
     EXPECT_FALSE(ex.Export(true));
     EXPECT_NE(ex.StartError().find("picture targets of 0 x 0"), std::string::npos) << ex.StartError();
@@ -460,7 +461,7 @@ TEST(Exporter, ExportsTheOpenProjectIntoItsOutputFolder) {
     Quorvel::Logic::PlaybackServices::Reset();
     output->Destroy();
     Quorvel::OpenProject::Current().Output = nullptr;
-    auto fps = Quorvel::Config::Instance().FPS();
+    auto fps = Quorvel::ProjectConfig::Instance().FPS();
     EXPECT_EQ(Probe("-count_frames -select_streams v:0 -show_entries stream=nb_read_frames", out),
               std::to_string(Engine::RoundToInt(0.2f * fps)));
     EXPECT_FALSE(Quorvel::Logic::NodeServices::Get().IsExporting());

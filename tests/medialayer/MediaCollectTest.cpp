@@ -2,6 +2,7 @@
 #include "MediaLayerFixture.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 
 #include <random>
 
@@ -64,7 +65,7 @@ TEST_F(MediaCollect, MediasArePostOrderAndSameMediasMatchByPath) {
 }
 
 TEST_F(MediaCollect, ReSamplingDecodesEveryTrackAgainOneAtATime) {
-    auto& config = Quorvel::Config::Instance();
+    auto& config = Quorvel::ProjectConfig::Instance();
     config.ReSampleAudios(); // nothing decoded: no pass
     EXPECT_FALSE(config.IsResampling());
 
@@ -77,7 +78,7 @@ TEST_F(MediaCollect, ReSamplingDecodesEveryTrackAgainOneAtATime) {
     ASSERT_TRUE(first->AssetAudio->PCM() && second->AssetAudio->PCM());
 
     std::vector<std::shared_ptr<Quorvel::Native::QVAssetAudio>> decoded;
-    Quorvel::Config::RetrieveAllAudios(*root, decoded);
+    Quorvel::ProjectConfig::RetrieveAllAudios(*root, decoded);
     ASSERT_EQ(decoded.size(), 2u);
     EXPECT_EQ(decoded[0], first->AssetAudio);
     EXPECT_EQ(decoded[1], second->AssetAudio);

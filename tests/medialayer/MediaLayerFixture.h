@@ -4,6 +4,7 @@
 #include "support/ProjectTree.h"
 #include "app/App.h"
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/StringTable/StringTable.h"
 #include "media/QVAssetAudio.h"
@@ -146,7 +147,7 @@ protected:
     void CacheAudio(Node& n) {
         n.CTotalFrames = root->GetTotalFrame();
         n.CTotalDuration = root->GetTimeLineDuration();
-        n.CTotalSamples = Quorvel::Config::Instance().TotalSamples();
+        n.CTotalSamples = Quorvel::ProjectConfig::Instance().TotalSamples();
         n.CChannel = Quorvel::Config::AudioChannels;
     }
 

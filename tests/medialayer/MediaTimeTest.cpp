@@ -1,6 +1,7 @@
 // Placement, trims, range tests and fitted sizes of media layers.
 #include "MediaLayerFixture.h"
 
+#include "model/ProjectConfig.h"
 #include "media/props/DataAudio.h"
 #include "model/nodes/DataTransform.h"
 
@@ -116,7 +117,7 @@ TEST_F(MediaTime, PositionNeverPutsTheFirstVisibleInstantBeforeZero) {
 }
 
 TEST_F(MediaTime, VideoTrimsMoveTrimPointsAndKeepThreeFrames) {
-    const float f = Quorvel::Config::Instance().FPS();
+    const float f = Quorvel::ProjectConfig::Instance().FPS();
     auto v = Video(10.0f);
     v->TrimLeft(0.25f);
     EXPECT_FLOAT_EQ(v->TimeLine->Start, 2.5f);
@@ -132,7 +133,7 @@ TEST_F(MediaTime, VideoTrimsMoveTrimPointsAndKeepThreeFrames) {
 }
 
 TEST_F(MediaTime, ImageTrimsChangeTheLength) {
-    const float f = Quorvel::Config::Instance().FPS();
+    const float f = Quorvel::ProjectConfig::Instance().FPS();
     auto img = Node::New<NodeMediaImage>(std::make_shared<QVAssetImage>());
     img->TimeLine->Pos = 2.0f;
     img->TimeLine->Duration = img->TimeLine->End = 10.0f;

@@ -3,6 +3,7 @@
 #include "medialayer/MediaLayerFixture.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "ui/mini/UIMINICanvas.h"
 
@@ -40,16 +41,16 @@ TEST_F(MINIMediaSize, AVideoLayerShownInMINIModeSetsTheSizeAndRate) {
         ctx.MINIFPS = 24.0f;
         ctx.SetUIState(Quorvel::EUIState::MINI);
         int w = 0, h = 0;
-        Quorvel::Config::Instance().GetRes(w, h, false);
+        Quorvel::ProjectConfig::Instance().GetRes(w, h, false);
         EXPECT_EQ(w, c.wantW) << c.w << "x" << c.h << " @" << c.rotation;
         EXPECT_EQ(h, c.wantH) << c.w << "x" << c.h << " @" << c.rotation;
-        EXPECT_FLOAT_EQ(Quorvel::Config::Instance().FPS(), 24.0f) << "the MINI rate";
+        EXPECT_FLOAT_EQ(Quorvel::ProjectConfig::Instance().FPS(), 24.0f) << "the MINI rate";
         // Outside MINI mode the project's own size and rate hold again.
         ctx.SetUIState(Quorvel::EUIState::Prop);
-        Quorvel::Config::Instance().FPSCahced = -1.0f;
-        Quorvel::Config::Instance().GetRes(w, h, true);
+        Quorvel::ProjectConfig::Instance().FPSCahced = -1.0f;
+        Quorvel::ProjectConfig::Instance().GetRes(w, h, true);
         EXPECT_EQ(w, 1280) << "the project's own size";
-        EXPECT_FLOAT_EQ(Quorvel::Config::Instance().FPS(), 30.0f);
+        EXPECT_FLOAT_EQ(Quorvel::ProjectConfig::Instance().FPS(), 30.0f);
     }
 }
 

@@ -3,6 +3,7 @@
 // a release near the start snaps, the trimmed range is what the export holds, and leaving the
 // screen removes only the copy of the picked media.
 #include "MINIScreenFixture.h"
+#include "model/ProjectConfig.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -78,9 +79,9 @@ TEST_F(MINIScreen, ATemplateOpensWithItsControlsGroupedAndItsMediaPicked) {
     EXPECT_EQ(m->ExposedParams().size(), 3u);
     // Ungrouped first (the shared name is one control), then the group's button.
     EXPECT_EQ(Buttons(m), (std::vector<std::string>{"Spin", "Look"}));
-    EXPECT_FLOAT_EQ(Quorvel::Config::Instance().FPS(), 30.0f) << "the main video's rate";
+    EXPECT_FLOAT_EQ(Quorvel::ProjectConfig::Instance().FPS(), 30.0f) << "the main video's rate";
     int w = 0, h = 0;
-    Quorvel::Config::Instance().GetRes(w, h, false);
+    Quorvel::ProjectConfig::Instance().GetRes(w, h, false);
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 180);
 

@@ -3,6 +3,7 @@
 // into the open project as one group layer; in the player a 20 s clip replaces a 5 s slot
 // through a window dragged to the middle (7.5 to 12.5 s), and the result exports.
 #include "MINIScreenFixture.h"
+#include "model/ProjectConfig.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -38,7 +39,7 @@ protected:
         auto setting = root->GetProp<Quorvel::Data::DataProjectSetting>();
         dynamic_cast<Quorvel::Data::ConstParam*>(setting->GetParam(kAppend).get())->Value = 1.0f;
         Save();
-        EXPECT_TRUE(Quorvel::Config::Instance().AppednTemplate()) << "a 720 p project carries itself";
+        EXPECT_TRUE(Quorvel::ProjectConfig::Instance().AppednTemplate()) << "a 720 p project carries itself";
         // At the export size, as the export screen asks for it.
         auto ctx = Quorvel::OpenProject::Current().Context;
         ctx->ForceHighResolution = true;

@@ -2,6 +2,7 @@
 // and an extruded layer with the environment material reflects the map it names.
 #include "draw/DrawFixture.h"
 
+#include "core/Config.h"
 #include "engine/gpu/CubeTexture.h"
 #include "engine/resources/Resources.h"
 #include "model/params/PEnum.h"

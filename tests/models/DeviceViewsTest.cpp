@@ -1,6 +1,7 @@
 // The device mock-ups: the screen picture and its target, the transform each kind gives its
 // shader, the laptop's lid, the camera's placement and the second phone's materials.
 #include "engine/gpu/Material.h"
+#include "model/ProjectConfig.h"
 #include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
 #include "engine/mesh/Mesh.h"
@@ -86,7 +87,7 @@ TEST_F(DeviceViews, TheScreenTargetFollowsTheRenderSize) {
     ViewModelPhone phone;
     Bind(phone, {Par("_model_tex", "", EParam::TexPicker)}, "view_model_phone");
     int w = 0, h = 0;
-    Quorvel::Config::Instance().GetRes(w, h, true);
+    Quorvel::ProjectConfig::Instance().GetRes(w, h, true);
     phone.CheckCreateTempTex();
     ASSERT_NE(phone.ScreenTarget(), nullptr);
     EXPECT_EQ(phone.ScreenTarget()->Width(), w);

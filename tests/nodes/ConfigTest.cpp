@@ -1,5 +1,7 @@
 #include "TreeFixture.h"
 
+#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Env.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
@@ -11,6 +13,7 @@
 using namespace QvTest;
 using Quorvel::Config;
 using Quorvel::EUIState;
+using Quorvel::ProjectConfig;
 using Quorvel::Data::DataProjectSetting;
 using Quorvel::Data::EDataChange;
 
@@ -133,7 +136,7 @@ TEST(ConfigRules, EncoderTables) {
 
 class ConfigLive : public TreeTest {
 protected:
-    Config& config = Config::Instance();
+    ProjectConfig& config = ProjectConfig::Instance();
     DataProjectSetting& Settings() { return *root->GetProp<DataProjectSetting>(); }
     void SetConst(const std::string& key, float v) {
         auto p = std::dynamic_pointer_cast<Quorvel::Data::ConstParam>(Settings().GetParam(key));

@@ -2,6 +2,7 @@
 // the frame cache.
 #include "PlaybackFixture.h"
 
+#include "model/ProjectConfig.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/draw/FrameDraw.h"
@@ -20,7 +21,7 @@ protected:
         PlaybackTestBase::SetUp();
         Quorvel::Renderer::RenderManager::Start();
         Quorvel::Renderer::RenderManager::SetRenderSizeSource(
-            [](int& w, int& h) { Config::Instance().GetRes(w, h, false); });
+            [](int& w, int& h) { ProjectConfig::Instance().GetRes(w, h, false); });
         SetSetting("_resolution_preset", 0.0f);  // landscape 1280 x 720
         SetSetting("_preview_resolution", 3.0f); // 10 %: 128 x 72
     }

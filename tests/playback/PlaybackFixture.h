@@ -6,6 +6,7 @@
 #include "support/ProjectTree.h"
 #include "app/App.h"
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/LogCapture.h"
 #include "core/StringTable/StringTable.h"
@@ -42,6 +43,7 @@
 namespace QvTest {
 
 using Quorvel::Config;
+using Quorvel::ProjectConfig;
 using Quorvel::Logic::ENode;
 using Quorvel::Logic::FetchManager;
 using Quorvel::Logic::Frame;
@@ -90,7 +92,7 @@ public:
         drawTimes.push_back(wtime);
         auto rt = Quorvel::OpenProject::Current().Output ? Quorvel::OpenProject::Current().Output->RT : nullptr;
         if (!rt) return;
-        const int k = static_cast<int>(std::nearbyint(wtime * Config::Instance().FPS()));
+        const int k = static_cast<int>(std::nearbyint(wtime * ProjectConfig::Instance().FPS()));
         Engine::Graphics::SetRenderTarget(rt);
         Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(FrameRed(k) / 255.0f, 0.5f, 1.0f, 1.0f));
         Engine::Graphics::SetRenderTarget(nullptr);
@@ -162,14 +164,14 @@ protected:
         fm->SetNode(n);
     }
     // Puts the layer's play head on frame k (what the time bar does).
-    static void PlaceAt(Node& n, int k) { n.LocalTime = static_cast<float>(k) / Config::Instance().FPS(); }
+    static void PlaceAt(Node& n, int k) { n.LocalTime = static_cast<float>(k) / ProjectConfig::Instance().FPS(); }
 
     void SetSetting(const std::string& key, float v) {
         auto s = root->GetProp<Quorvel::Data::DataProjectSetting>();
         auto p = std::dynamic_pointer_cast<Quorvel::Data::ConstParam>(s->GetParam(key));
         ASSERT_TRUE(p) << key;
         p->Set(v, false);
-        Config::Instance().FPSCahced = -1.0f;
+        ProjectConfig::Instance().FPSCahced = -1.0f;
     }
 
     // Engine frames with the clock moving `step` seconds before each.

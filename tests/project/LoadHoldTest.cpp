@@ -2,7 +2,7 @@
 // values, last longer than the longest project, or leave the output without a size.
 #include "ProjectFixture.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "model/nodes/TimeMath.h"
 #include "model/params/ConstParams.h"
 #include "model/params/PFloat.h"
@@ -149,7 +149,7 @@ TEST_F(LoadHoldTest, AResolutionPresetOutsideTheTableOrANaNSizeFallsBackToAValid
         size->SetHeight(c.height);
         Reopen();
         int w = 0, h = 0;
-        Quorvel::Config::Instance().GetRes(w, h, true);
+        Quorvel::ProjectConfig::Instance().GetRes(w, h, true);
         EXPECT_GE(w, 64) << c.preset << " " << c.width;
         EXPECT_GE(h, 64) << c.preset << " " << c.width;
         const auto read = Setting().GetParam("_resolution_preset");

@@ -17,7 +17,7 @@ protected:
         auto& h = Quorvel::RemoteSettingsHooks::Get();
         h.Language = [] { return Quorvel::ELanguage::English; };
         h.RefreshCampaignBanner = [this] { ++campaignRefreshes; };
-        Quorvel::AppHooks::Get().SetNewVersionBadge = [this](bool shown) { badges.push_back(shown); };
+        Quorvel::UI::AppHooks::Get().SetNewVersionBadge = [this](bool shown) { badges.push_back(shown); };
     }
     void TearDown() override {
         Quit();

@@ -1,7 +1,6 @@
 #pragma once
 // The remote-settings components run on a bare scene against documents served by a local HTTP
 // server, with the real settings store and an injected real-time clock.
-#include "app/AppHooks.h"
 #include "core/LogCapture.h"
 #include "core/Logger.h"
 #include "core/PlayerConfig.h"
@@ -151,10 +150,9 @@ protected:
         h.ActivateNotice = [this](const std::string& t) { screens.overlayNotices.push_back(t); };
         h.RefreshCampaignBanner = [this] { screens.campaignRefreshes++; };
         h.RefreshHomeButtons = [this] { screens.homeRefreshes++; };
-        AppHooks::Reset();
-        AppHooks::Get().Ask = [this](bool w, const std::string& title, const std::string& text, const std::string& ok,
-                                     const std::string& cancel, std::function<void()> onOk) {
-            screens.questions.push_back({w, title, text, ok, cancel, std::move(onOk)});
+        h.Ask = [this](const std::string& title, const std::string& text, const std::string& ok,
+                       const std::string& cancel, std::function<void()> onOk) {
+            screens.questions.push_back({false, title, text, ok, cancel, std::move(onOk)});
         };
         Engine::Platform::SetURLOpener([this](const std::string& url) {
             screens.openedUrls.push_back(url);
@@ -166,7 +164,6 @@ protected:
         Engine::Time::SetClock(nullptr);
         Engine::Platform::SetURLOpener(nullptr);
         RemoteSettingsHooks::Reset();
-        AppHooks::Reset();
         RemoteConfigService::SetShared(nullptr);
         log.reset();
         Engine::Prefs::DeleteAll();

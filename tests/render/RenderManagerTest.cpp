@@ -1,5 +1,6 @@
 #include "RenderTestContext.h"
 
+#include "engine/gpu/ReadBack.h"
 #include "engine/gpu/TempTargets.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
@@ -131,7 +132,7 @@ TEST_F(RenderTest, ReadBackIntoCpuTexturesAfterTheRecordedWorkRan) {
     RenderManager::BeginRender();
     RenderCommand::FillColor(rt, {0.2f, 0.4f, 0.6f, 1.0f});
     RenderManager::Flush();
-    auto rgb = RenderManager::ToTexture2D(rt, TextureFormat::RGB24);
+    auto rgb = Engine::ReadBack::ToTexture2D(rt, TextureFormat::RGB24);
     RenderManager::EndRender();
     ASSERT_NE(rgb, nullptr);
     ASSERT_EQ(rgb->RawSize(), 5u * 3u * 3u); // packed rows
@@ -141,8 +142,8 @@ TEST_F(RenderTest, ReadBackIntoCpuTexturesAfterTheRecordedWorkRan) {
         EXPECT_NEAR(rgb->RawData()[i + 2], 153, 1);
     }
     auto wrong = Texture2D::Create(4, 3, TextureFormat::RGBA8);
-    EXPECT_FALSE(RenderManager::ReadPixels(rt, *wrong));
-    EXPECT_EQ(RenderManager::ToTexture2D(nullptr), nullptr);
+    EXPECT_FALSE(Engine::ReadBack::ReadPixels(rt, *wrong));
+    EXPECT_EQ(Engine::ReadBack::ToTexture2D(nullptr), nullptr);
 }
 
 TEST_F(RenderTest, CpuTextureMadeBeforeAContextUploadsOnItsFirstApply) {

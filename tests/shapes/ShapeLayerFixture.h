@@ -3,6 +3,7 @@
 // has the same aspect, the headless GL context and a started render manager; the shape drawn
 // through the shape generator is read back, and its coverage measured.
 #include "ShapesFixture.h"
+#include "model/ProjectConfig.h"
 #include "core/StringTable/StringTable.h"
 #include "gpu/GpuTestContext.h"
 #include "model/nodes/NodeServices.h"
@@ -70,7 +71,7 @@ protected:
         Quorvel::Renderer::RenderManager::Start();
         project.Set(kShapeW, kShapeH);
         Quorvel::Renderer::RenderManager::SetRenderSizeSource(
-            [](int& w, int& h) { Quorvel::Config::Instance().GetRes(w, h, false); });
+            [](int& w, int& h) { Quorvel::ProjectConfig::Instance().GetRes(w, h, false); });
         layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeShape>(Quorvel::Logic::NodeShape::EType::Polygon);
         project.root->AddChild(layer);
         shape = std::dynamic_pointer_cast<Quorvel::Data::DataShape>(layer->Props->front());

@@ -1,4 +1,5 @@
 #include "ShapesFixture.h"
+#include "model/ProjectConfig.h"
 #include "props/shapes/views/ViewRenderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -90,11 +91,11 @@ TEST(ViewRenderer, ConversionsFollowThePreviewSize) {
     TestView v;
     Turn(v);
     project.Set(1920, 1080, 0);
-    EXPECT_EQ(Quorvel::Config::Instance().ResWidth(), 1920);
+    EXPECT_EQ(Quorvel::ProjectConfig::Instance().ResWidth(), 1920);
     const glm::vec3 full = v.RTToWorld(glm::vec2(0.3f * 1920, 0.8f * 1080));
     const glm::vec3 pixelFull = v.WorldToRT(glm::vec3(0.2f, 0.1f, 0));
     project.Set(1920, 1080, 1); // half size, same aspect
-    const int w = Quorvel::Config::Instance().ResWidth(), h = Quorvel::Config::Instance().ResHeight();
+    const int w = Quorvel::ProjectConfig::Instance().ResWidth(), h = Quorvel::ProjectConfig::Instance().ResHeight();
     ASSERT_EQ(w, 960);
     ASSERT_EQ(h, 540);
     const glm::vec3 half = v.RTToWorld(glm::vec2(0.3f * w, 0.8f * h));

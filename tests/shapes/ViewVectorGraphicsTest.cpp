@@ -1,4 +1,5 @@
 #include "ShapesFixture.h"
+#include "model/ProjectConfig.h"
 #include "gpu/GpuTestContext.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
@@ -65,7 +66,7 @@ protected:
         QvTest::GpuTest::SetUp();
         RenderManager::Start();
         project.Set(kW, kH);
-        RenderManager::SetRenderSizeSource([](int& w, int& h) { Config::Instance().GetRes(w, h, false); });
+        RenderManager::SetRenderSizeSource([](int& w, int& h) { ProjectConfig::Instance().GetRes(w, h, false); });
         Shapes::VectorViewServices::Reset();
         obj = Engine::Templates::Instantiate(ViewVectorGraphics::kTemplatePath);
         ASSERT_NE(obj, nullptr);

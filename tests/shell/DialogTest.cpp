@@ -104,11 +104,11 @@ TEST_F(DialogTest, EscapeAnswersTheTopDialogAsCancelOrItsOnlyButton) {
 
 TEST_F(DialogTest, HooksReachTheDialog) {
     Quorvel::UI::ShellServices::Install();
-    Quorvel::AppHooks::Get().Info("_Error", "_info_not_enough_memory", "OK");
+    Quorvel::UI::AppHooks::Get().Info("_Error", "_info_not_enough_memory", "OK");
     ui->Step();
     EXPECT_TRUE(Dlg()->Shown());
     EXPECT_EQ(Dlg()->Title->Text(), "Error");
-    const Quorvel::Data::Color bkg = Quorvel::AppHooks::Get().Bkg(2);
+    const Quorvel::Data::Color bkg = Quorvel::UI::AppHooks::Get().Bkg(2);
     EXPECT_FLOAT_EQ(bkg.r, UIStyle::Instance().Bkg(2).r);
 }
 

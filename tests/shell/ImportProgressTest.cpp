@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(ShellPanelsTest, ImportProgressShowsTheTextAndFillsTheBarThenEveryHideCloses) {
-    auto& app = Quorvel::AppHooks::Get();
+    auto& app = Quorvel::UI::AppHooks::Get();
     EXPECT_FALSE(app.VideoImportingShown()) << "nothing shown before the first message";
     app.ShowVideoImporting("This is an HDR video.", 0.5f);
     ui->Step();
@@ -81,7 +81,7 @@ TEST_F(ShellPanelsTest, ImportProgressBlocksTapsOnWhatLiesUnderIt) {
     ui->Step();
     ui->Tap(glm::vec2(400, 300));
     EXPECT_EQ(taps, 1);
-    Quorvel::AppHooks::Get().ShowVideoImporting("busy", 0.1f);
+    Quorvel::UI::AppHooks::Get().ShowVideoImporting("busy", 0.1f);
     ui->Step();
     ui->Tap(glm::vec2(40, 40));
     EXPECT_EQ(taps, 1) << "the panel takes the tap";

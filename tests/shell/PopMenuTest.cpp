@@ -1,5 +1,7 @@
 #include "ShellFixture.h"
 
+#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/input/Input.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiPool.h"
@@ -113,7 +115,7 @@ TEST_F(PopMenuTest, DurationAdjustmentClampsToOneFrameAndTwoHours) {
     float applied = -1;
     UIPopMenuItemData entry("Speed", "", [] {});
     entry.SubMenu = std::make_shared<UIPopMenuList>(UIPopMenuList{{"Duration", [&](float v) { applied = v; }, 3.0f}});
-    for (auto [typed, want] : {std::pair<const char*, float>{"0", 1.0f / Quorvel::Config::Instance().FPS()},
+    for (auto [typed, want] : {std::pair<const char*, float>{"0", 1.0f / Quorvel::ProjectConfig::Instance().FPS()},
                                {"9000", 7200.0f},
                                {"12.5", 12.5f}}) {
         UIPopMenu* m = Open({200, 500}, {entry});

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh scene driven through the toolkit's harness with the shell's templates, the overlay
 // canvas and an editor layout (landscape unless a test says otherwise).
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
 #include "project/ProjectHooks.h"
@@ -54,7 +54,7 @@ protected:
         ui.reset();
         Engine::Application::ResetForTests();
         Quorvel::Config::Instance().SetOrientation(Quorvel::EOrientation::Landscape);
-        Quorvel::AppHooks::Reset();
+        Quorvel::UI::AppHooks::Reset();
         Quorvel::Project::ProjectHooks::Reset();
         Quorvel::Ops::EditorHooks::Reset();
         Quorvel::Logic::PlaybackServices::Reset();

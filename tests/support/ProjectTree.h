@@ -3,7 +3,7 @@
 // context, the output group holding a fresh project root, the node services reset and the frame
 // rate read again. Close() (or the destructor) destroys the tree and clears the open project.
 // Tests and benchmarks share it; main thread only.
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "model/OpenProject.h"
 #include "tests/support/Text.h"
@@ -33,7 +33,7 @@ public:
         project.Output = Quorvel::Logic::Node::New<NodeGroup>(Quorvel::Logic::ENode::Normal);
         project.Root = NodeGroup::CreateProjectRoot();
         project.Output->AddChild(project.Root);
-        Quorvel::Config::Instance().FPSCahced = -1.0f;
+        Quorvel::ProjectConfig::Instance().FPSCahced = -1.0f;
         return project.Root;
     }
 

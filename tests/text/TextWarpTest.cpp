@@ -1,7 +1,7 @@
 #include "TextLayoutFixture.h"
 #include "draw/DrawFixture.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
 #include "model/params/PEnum.h"
@@ -88,8 +88,8 @@ protected:
         obj = Engine::Templates::Instantiate(ViewText::kTemplate);
         view = obj->GetComponent<ViewText>();
         ASSERT_TRUE(view);
-        w = static_cast<float>(Quorvel::Config::Instance().ResWidth());
-        h = static_cast<float>(Quorvel::Config::Instance().ResHeight());
+        w = static_cast<float>(Quorvel::ProjectConfig::Instance().ResWidth());
+        h = static_cast<float>(Quorvel::ProjectConfig::Instance().ResHeight());
         fix = glm::normalize(glm::vec2(w, h));
     }
     void TearDown() override {

@@ -23,7 +23,7 @@
 #include "props/text/DataTextCounter.h"
 #include "props/text/DataTextPathWarp.h"
 #include "render/RenderManager.h"
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "model/params/PPath.h"
 #include "model/params/PList.h"
 #include "props/text/TextViewServices.h"
@@ -459,8 +459,8 @@ TEST_F(TextLayerTest, PathWarpAndAnimationDrawWithUnplacedCharactersHidden) {
     EXPECT_EQ(alpha(2), 0);
     EXPECT_EQ(alpha(3), 0);
 
-    const float rw = static_cast<float>(Quorvel::Config::Instance().ResWidth()),
-                rh = static_cast<float>(Quorvel::Config::Instance().ResHeight());
+    const float rw = static_cast<float>(Quorvel::ProjectConfig::Instance().ResWidth()),
+                rh = static_cast<float>(Quorvel::ProjectConfig::Instance().ResHeight());
     auto pixelOf = [&](int i) {
         const auto& c = info.characterInfo[static_cast<size_t>(i)];
         const auto& v = info.meshInfo[0].vertices;

@@ -1,6 +1,7 @@
 // The time axis arithmetic every time panel shares: zoom limits, ruler segments and labels,
 // ticks, bookmark reach, status sampling, key jumps and the snap order.
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "support/ProjectTree.h"
 #include "ui/timeline/TimeAxis.h"
 
@@ -9,6 +10,7 @@
 namespace TA = Quorvel::UI::TimeAxis;
 using Quorvel::Config;
 using Quorvel::EOrientation;
+using Quorvel::ProjectConfig;
 
 namespace {
 
@@ -17,7 +19,7 @@ protected:
     void SetUp() override {
         QvTest::ProjectTree::Open();
         Config::Instance().SetOrientation(EOrientation::Landscape);
-        ASSERT_FLOAT_EQ(Config::Instance().FPS(), 30.0f);
+        ASSERT_FLOAT_EQ(ProjectConfig::Instance().FPS(), 30.0f);
     }
     void TearDown() override {
         Config::Instance().SetOrientation(EOrientation::Landscape);

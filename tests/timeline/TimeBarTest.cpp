@@ -3,7 +3,7 @@
 // frames, two fingers pinch, and bookmarks light up and are jumped to.
 #include "TimelineFixture.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Util.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
@@ -170,7 +170,7 @@ TEST_F(TimeBar, TheBookmarkButtonUsesTheTimeLinesReachAndDeletingAllClearsTheBar
     toolBar->OnAddBookMark();
     ASSERT_EQ(Bar()->TimeLine->BookMarks().size(), 2u);
 
-    auto& ask = Quorvel::AppHooks::Get().Ask;
+    auto& ask = Quorvel::UI::AppHooks::Get().Ask;
     const auto saved = ask;
     ask = [](bool, const std::string&, const std::string&, const std::string&, const std::string&,
              std::function<void()> ok) { ok(); };

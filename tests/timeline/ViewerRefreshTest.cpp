@@ -3,6 +3,7 @@
 // media projects reopened, seeks. Read back from the screen the harness draws.
 #include "TimelineFixture.h"
 
+#include "model/ProjectConfig.h"
 #include "engine/gpu/RenderTexture.h"
 #include "gpu/GpuTestContext.h"
 #include "medialayer/MediaLayerFixture.h"
@@ -251,7 +252,7 @@ namespace QvTest {
 
 // Only the selected layer draws anew at a seek in this mode; the others keep their pictures.
 TEST_F(ViewerRefresh, SeeksWithANewImageLayerSelectedFollowThePlayHead) {
-    ASSERT_EQ(Quorvel::Config::Instance().PreviewRenderMode(), 0) << "the current-layer preview";
+    ASSERT_EQ(Quorvel::ProjectConfig::Instance().PreviewRenderMode(), 0) << "the current-layer preview";
     AddFill(kBlue);
     Run(Pick(Picture("red", "red.png")));
     ASSERT_TRUE(WaitForLayers(2));

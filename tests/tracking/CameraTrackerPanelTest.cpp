@@ -64,7 +64,7 @@ protected:
         UI::RegisterExplorerTemplates();
         CameraTrackerEditor::RegisterTemplate();
         CameraTrackerEditor::InstallSolveHooks();
-        CameraTrackerEditor::_hasChangedFPS = false;
+        CameraTrackerEditor::HasChangedFPS = false;
         Ops::OPManager::Main().Reset();
         dispatcher = Engine::SceneObject::Create("Dispatcher")->AddComponent<Dispatcher>();
         Dispatcher::SetMain(dispatcher);
@@ -152,7 +152,7 @@ TEST_F(CameraTrackerPanel, AnalysesCancelsSolvesAppliesAndClearsAsAPersonUsesIt)
 
     CameraTrackerEditor* e = Open();
     ASSERT_NE(e, nullptr) << "the prop's editor template makes its panel";
-    EXPECT_EQ(e->_samplingFPS, 1) << "a 30 fps clip samples every second frame";
+    EXPECT_EQ(e->SamplingFPS, 1) << "a 30 fps clip samples every second frame";
     EXPECT_EQ(Text(e->BtnText), "Analyze");
     EXPECT_EQ(Text(e->CameraName), "Root");
     EXPECT_EQ(Text(e->SampingResName), "720P");
@@ -165,7 +165,7 @@ TEST_F(CameraTrackerPanel, AnalysesCancelsSolvesAppliesAndClearsAsAPersonUsesIt)
     Tap(Button(e, "Options/FPSBtn"));
     Pick(e, "100%");
     EXPECT_EQ(Text(e->SampingFPSName), "100%");
-    EXPECT_TRUE(CameraTrackerEditor::_hasChangedFPS);
+    EXPECT_TRUE(CameraTrackerEditor::HasChangedFPS);
     Tap(Button(e, "Options/ResBtn"));
     Pick(e, "360P");
     EXPECT_EQ(Text(e->SampingResName), "360P");
@@ -272,8 +272,8 @@ TEST_F(CameraTrackerPanel, AnalysesCancelsSolvesAppliesAndClearsAsAPersonUsesIt)
 TEST_F(CameraTrackerPanel, ReSolveRemovesTheMarkedPointsAndSolvesTwoFramesLater) {
     CameraTrackerEditor* e = Open();
     ASSERT_NE(e, nullptr);
-    e->_samplingFPS = 2;
-    e->_samplingRes = 0;
+    e->SamplingFPS = 2;
+    e->SamplingRes = 0;
     auto& u = Logic::SFMUpdater::Main();
     Tap(Button(e, "Buttons/AnalyzeBtn"));
     for (int i = 0; i < 60000 && u.IsTracking(); ++i) Frame();
@@ -343,12 +343,12 @@ TEST_F(CameraTrackerPanel, ARateAbove40FpsSamplesEveryThirdFrameUntilTheUserPick
     };
     for (const Case c : {Case{60.0f, false, 0}, Case{30.0f, false, 1}, Case{60.0f, true, 2}}) {
         layer->AssetVideo->FPS = c.fps;
-        CameraTrackerEditor::_hasChangedFPS = c.picked;
+        CameraTrackerEditor::HasChangedFPS = c.picked;
         auto* e = dynamic_cast<CameraTrackerEditor*>(Open());
         ASSERT_NE(e, nullptr);
-        e->_samplingFPS = 2;
+        e->SamplingFPS = 2;
         e->Activate(nullptr, tracker);
-        EXPECT_EQ(e->_samplingFPS, c.picked ? 2 : c.want) << c.fps;
+        EXPECT_EQ(e->SamplingFPS, c.picked ? 2 : c.want) << c.fps;
         Engine::SceneObject::DestroyImmediate(canvas);
         canvas = nullptr;
     }

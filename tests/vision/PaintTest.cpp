@@ -1,4 +1,5 @@
 #include "ops/OPManager.h"
+#include "model/ProjectConfig.h"
 #include "shapes/ShapeLayerFixture.h"
 #include "vision/paint/DataPaint.h"
 #include "vision/paint/StrokeLimits.h"
@@ -100,7 +101,7 @@ TEST_F(PaintTest, StrokesFramesAndTheEraser) {
     paint->Paint(0.5f, 0.5f, false);
     EXPECT_TRUE(paint->Frames.empty());
     // Strokes within 0.2 frame share a frame; later ones make another, kept in time order.
-    const float frame = 1.0f / Quorvel::Config::Instance().FPS();
+    const float frame = 1.0f / Quorvel::ProjectConfig::Instance().FPS();
     Tap(28, 32, false, 1.0f);
     Tap(50, 32, false, 1.0f + 0.1f * frame);
     Tap(60, 32, false, 1.0f - 0.3f * frame);

@@ -57,7 +57,7 @@ void CustomLutEditor::OnClose() {
     if (!grading) return;
     // Without the file the prop bakes its table from its parameters again.
     grading->CubeFile.clear();
-    if (auto* node = dynamic_cast<Logic::Node*>(grading->Node)) node->Draw(-1, true);
+    if (auto* node = grading->Layer()) node->Draw(-1, true);
     ColourPanelCalls::ResetUI();
 }
 

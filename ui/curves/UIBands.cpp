@@ -1,6 +1,6 @@
 #include "ui/curves/UIBands.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Extension.h"
 #include "engine/base/Numbers.h"
 #include "engine/log/Log.h"
@@ -111,7 +111,7 @@ void UIBands::Activate(const std::shared_ptr<Logic::Node>& node, int nBand) {
 int UIBands::FrameOf(const Logic::Node* node) {
     if (!node) return 0;
     const float world = node->ToWorldTime(node->GetCurTime(), true);
-    return Engine::RoundToInt<int>(world * Config::Instance().FPS());
+    return Engine::RoundToInt<int>(world * ProjectConfig::Instance().FPS());
 }
 
 void UIBands::Refresh() {

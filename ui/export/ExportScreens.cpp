@@ -1,6 +1,6 @@
 #include "ui/export/ExportScreens.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "ui/export/UIBatchExporter.h"

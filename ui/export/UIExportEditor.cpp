@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "core/Extension.h"
@@ -198,12 +199,12 @@ void UIExportEditor::Deactivate(bool doAnim) {
         if (app->Status->RedoIcon) app->Status->RedoIcon->Owner()->SetActive(true);
     }
     if (App* a = App::Instance()) a->LockDeviceRotation(PlayerConfig::LockScreenOrientation());
-    if (project.Root) Config::WatchProjectSettings(*project.Root);
+    if (project.Root) ProjectConfig::WatchProjectSettings(*project.Root);
     if (project.Context) {
         project.Context->SetUIState(EUIState::Prop);
         project.Context->ForceHighResolution = false;
     }
-    Config::Instance().UpdateResolution(false);
+    ProjectConfig::Instance().UpdateResolution(false);
     if (UIPropContainer* props = UIPropContainer::Instance()) props->RefreshText();
     if (app && app->Status && project.Context)
         app->Status->Activate(UIStatus::EType::Node, project.Context->Node ? project.Context->Node : project.Root);

@@ -1,6 +1,7 @@
 #include "ui/export/UIExportParams.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "engine/scene/SceneObject.h"
@@ -33,7 +34,7 @@ std::shared_ptr<DataProjectSetting> Settings() {
 
 Data::ValueChangedCallback ConfigHook() {
     return Data::MakeValueChanged([](const std::string& key, EDataChange change) {
-        Config::Instance().OnProjectSettingChanged(key, static_cast<int>(change));
+        ProjectConfig::Instance().OnProjectSettingChanged(key, static_cast<int>(change));
     });
 }
 
@@ -139,7 +140,7 @@ void UIExportParams::ResetParamItems() {
 
     Engine::Handle<UIExportParams> self(this);
     auto rebuild = Data::MakeValueChanged([self](const std::string& key, EDataChange change) {
-        Config::Instance().OnProjectSettingChanged(key, static_cast<int>(change));
+        ProjectConfig::Instance().OnProjectSettingChanged(key, static_cast<int>(change));
         if (change != EDataChange::Set) return;
         if (UIExportParams* list = self.Get()) list->ResetParamItems();
     });
@@ -158,7 +159,7 @@ void UIExportParams::ResetParamItems() {
     const bool apple = Env::IsIphone() || Env::IsMac();
     if (EnumText(s->Get<BaseParam>("_export_quality_preset")) == "_custom") {
         if (apple) addRow(s, "_export_video_bitrate");
-        if (Config::Instance().Codec() == 0) addRow(s, "_export_h264_profile");
+        if (ProjectConfig::Instance().Codec() == 0) addRow(s, "_export_h264_profile");
     }
     if (apple)
         if (addRow(s, "_export_codec")) s->Get<BaseParam>("_export_codec")->SetOnValueChanged(rebuild);
@@ -172,7 +173,7 @@ void UIExportParams::ResetParamItems() {
     if (auto append = s->Get<BaseParam>(appendKey)) append->SetOnValueChanged(rebuild);
 
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
+    ProjectConfig::Instance().GetRes(w, h, true);
     if (SwitchOn(s, appendKey)) {
         _templateWarning2 = warning("_template_warning2");
         if (w <= 718 || h <= 718) _templateWarning = warning("_template_warning");
@@ -199,7 +200,7 @@ void UIExportParams::CheckShowWarningBoxes() {
     std::vector<std::shared_ptr<Logic::NodeMedia>> medias;
     root->GetAllMedias(medias);
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
+    ProjectConfig::Instance().GetRes(w, h, true);
     if ((w > 1280 || h > 1280) && !Env::IsPC() && (sources4k > 1 || medias.size() >= 12))
         _crashWarning = warning("_crash_warning");
 }

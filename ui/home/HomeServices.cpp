@@ -1,6 +1,6 @@
 #include "ui/home/HomeServices.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/remote/RemoteSettingsHooks.h"
 #include "engine/log/Log.h"
 #include "project/ProjectHooks.h"

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Dispatcher.h"
 #include "core/Env.h"
@@ -229,7 +230,7 @@ void UICanvasHome::Start() {
 void UICanvasHome::Activate() {
     auto& project = Quorvel::OpenProject::Current();
     if (project.Context) project.Context->SetUIState(EUIState::Home);
-    Config::Instance().FPSCahced = -1.0f;
+    ProjectConfig::Instance().FPSCahced = -1.0f;
     Owner()->SetActive(true);
     if (Cover) Cover->SetActive(true);
     // The new-project button in the theme's colours.
@@ -461,8 +462,11 @@ void UICanvasHome::OnClickLoad() {
     if (!overlay || !overlay->OverlayMenu) return;
     UIPopMenuList items;
     if (QRCodeLoader() && Config::ShareProjectAvailable())
-        items.emplace_back(Extension::LocString("_load_qr_code"), "qr_code",
-                           [this] { withPermission([] { if (auto& load = QRCodeLoader()) load(); }); });
+        items.emplace_back(Extension::LocString("_load_qr_code"), "qr_code", [this] {
+            withPermission([] {
+                if (auto& load = QRCodeLoader()) load();
+            });
+        });
     items.emplace_back(Extension::LocString("_load_project"), "group",
                        [this] { withPermission([this] { OnLoadZip(); }); });
     items.emplace_back(Extension::LocString("_load_template"), "video",

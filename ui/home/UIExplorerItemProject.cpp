@@ -1,6 +1,6 @@
 #include "ui/home/UIExplorerItemProject.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
 #include "core/Env.h"
 #include "core/Extension.h"

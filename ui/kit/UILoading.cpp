@@ -1,6 +1,6 @@
 #include "ui/kit/UILoading.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Extension.h"
 #include "core/NumberFormat.h"
 #include "engine/scene/SceneObject.h"

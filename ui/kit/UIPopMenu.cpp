@@ -1,6 +1,7 @@
 #include "ui/kit/UIPopMenu.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Extension.h"
 #include "core/NumberFormat.h"
 #include "engine/scene/SceneObject.h"
@@ -158,7 +159,7 @@ void UIPopMenu::onSubMenu(const UIPopMenuList& list) {
 
 // One frame (1 / FPS) to two hours.
 void UIPopMenu::setDuration(float seconds) {
-    const float fps = Config::Instance().FPS();
+    const float fps = ProjectConfig::Instance().FPS();
     const float minimum = fps > 0.0f ? 1.0f / fps : 0.0f;
     adjustP0_ = std::clamp(seconds, minimum, 7200.0f);
     if (Duration) Duration->SetTextWithoutNotify(FormatFixed(adjustP0_, 2));

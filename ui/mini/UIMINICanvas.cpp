@@ -2,8 +2,9 @@
 #include "model/OpenProject.h"
 
 #include "app/App.h"
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Dispatcher.h"
 #include "core/Env.h"
@@ -309,7 +310,7 @@ void UIMINICanvas::Activate(const std::shared_ptr<Logic::Node>& root) {
         project.Output->AddChild(root);
     }
     ctx.SetUIState(EUIState::MINI);
-    Config::Instance().FPSCahced = -1.0f;
+    ProjectConfig::Instance().FPSCahced = -1.0f;
     // The editor's canvas stays behind: MINI owns the screen.
     if (UICanvasApp* editor = UICanvasApp::Instance(); editor && editor->IsShown()) editor->Owner()->SetActive(false);
     Owner()->SetActive(true);
@@ -359,7 +360,7 @@ void UIMINICanvas::Deactivate() {
         project.Context->Node.reset();
         project.Context->SetUIState(EUIState::Home);
     }
-    Config::Instance().FPSCahced = -1.0f;
+    ProjectConfig::Instance().FPSCahced = -1.0f;
     // Home, or while there is no home screen, a new project in the editor.
     AppHooks::Get().ActivateHome();
     if (project.Context && project.Context->IsHome() && !AppHooks::Get().HomeActive())

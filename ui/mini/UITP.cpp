@@ -2,7 +2,7 @@
 #include "model/OpenProject.h"
 
 #include "app/App.h"
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Dispatcher.h"

@@ -1,7 +1,7 @@
 #include "ui/mini/UITemplateImporter.h"
 #include "model/OpenProject.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Extension.h"
 #include "engine/log/Log.h"
 #include "engine/scene/Handle.h"

@@ -1,4 +1,5 @@
 #include "ui/props/RegisterPropsPanel.h"
+#include "ui/hooks/EditorEvents.h"
 #include "mini/MINIHooks.h"
 
 #include "ui/editor/explorer/ExplorerData.h"
@@ -65,13 +66,14 @@ void RegisterPropsPanel() {
     };
     // The parameter editor, property panel and status bar side of a selection (a selection run
     // at once has no refresh after it to re-title the status bar).
-    hooks.SelectInPanels = [](const Ops::EditorHooks::NodePtr& node, bool) {
+    EditorEvents::Install();
+    static int selected = 0;
+    EditorEvents::Follow(EditorEvents::Get().Selected, selected, [](const Ops::EditorHooks::NodePtr& node, bool) {
         if (UIParamEditor* editor = UIParamEditor::Instance()) editor->CloseForSelection();
         if (UIPropContainer* panel = UIPropContainer::Instance()) panel->Activate(node, nullptr, false);
         if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Status && node)
             app->Status->Activate(UIStatus::EType::Node, node);
-        return true;
-    };
+    });
     // While the picker shows, colours render as picked.
     Data::ParamServices::Get().ColorPickerShowing = [] { return UIColorPicker::IsShown(); };
     Data::ParamServices::Get().OptionTree =

@@ -81,7 +81,7 @@ std::unique_ptr<UIPropItemInstance> UIPropItemInstance::CreateInstance(UIPropIte
     if (!p) return nullptr;
     auto make = [owner](const char* tool) { return std::make_unique<UIPropItemInstance>(owner, tool); };
     if (IsKind(p, "DataTransform")) {
-        auto* node = dynamic_cast<Logic::Node*>(p->Node);
+        auto* node = p->Layer();
         return make(node && node->Is3DEnabled() ? "Trans3D" : "Trans");
     }
     if (IsKind(p, "DataCameraTracker")) return make("CameraTracker");

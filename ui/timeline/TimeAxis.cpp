@@ -1,6 +1,7 @@
 #include "ui/timeline/TimeAxis.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "model/nodes/Node.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ float FromBar(const Range& r, float q) {
 
 int Seg() { return Config::Instance().Orientation() == EOrientation::Landscape ? 20 : 10; }
 
-float MaxScale(float duration) { return Config::Instance().FPS() * duration / static_cast<float>(Seg()); }
+float MaxScale(float duration) { return ProjectConfig::Instance().FPS() * duration / static_cast<float>(Seg()); }
 
 float ClampZoom(float zoom, float duration) {
     if (!(zoom >= 1.0f)) return 1.0f;

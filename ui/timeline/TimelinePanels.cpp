@@ -1,7 +1,8 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/timeline/TimelinePanels.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
+#include "ui/hooks/EditorEvents.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Env.h"
@@ -30,19 +31,6 @@ using NodePtr = std::shared_ptr<Logic::Node>;
 
 namespace {
 UIPropNodeContainer* strip() { return dynamic_cast<UIPropNodeContainer*>(UINodeContainer::Instance()); }
-
-// An edit keeps the context it started with; one that selected a layer on its way (a new layer,
-// a delete, a reorder) refreshes the panels for that selection, not for the one it started from.
-std::shared_ptr<Context> withSelectionMade(const std::shared_ptr<Context>& context) {
-    const auto live = OpenProject::Current().Context;
-    if (!context || !live || context == live || context->Node == live->Node) return context;
-    auto shown = context->Clone();
-    shown->Node = live->Node;
-    shown->Prop = nullptr; // the new layer's remembered prop
-    shown->TimeEditorOpened = live->TimeEditorOpened;
-    shown->SelectedTimeEditorNode = live->SelectedTimeEditorNode;
-    return shown;
-}
 
 void refreshAfterEdit(const std::shared_ptr<Context>& context, bool resetSelectTimeNode) {
     UIPropNodeContainer* s = strip();
@@ -90,8 +78,9 @@ void TimelinePanels::Install() {
         UIPropNodeContainer* s = strip();
         return s ? s->OPDeleteNode(n) : true;
     };
-    auto previousSelect = hooks.SelectInPanels;
-    hooks.SelectInPanels = [previousSelect](const NodePtr& node, bool undo) {
+    // The node strip answers a selection first: a layer it has no box for is refused, then its box,
+    // the time bar and the clip editor show it before the other panels do.
+    hooks.SelectInPanels = [](const NodePtr& node, bool undo) {
         UIPropNodeContainer* s = strip();
         UIPropNode* box = s ? s->FindByNode(node.get()) : nullptr;
         // A layer just made by an edit selects itself before the editor's refresh: its box comes first.
@@ -100,14 +89,11 @@ void TimelinePanels::Install() {
         if (box) box->OPSelect(undo);
         if (UITimeBar* bar = UITimeBar::Instance()) bar->Activate(node);
         if (s) s->ResetTimeEditor(node);
-        return previousSelect ? previousSelect(node, undo) : true;
+        EditorEvents::Get().Selected.Invoke(node, undo);
+        return true;
     };
-    auto previousReset = hooks.ResetUI;
-    hooks.ResetUI = [previousReset](const std::shared_ptr<Context>& context, bool resetSelectTimeNode) {
-        const auto shown = withSelectionMade(context);
-        if (previousReset) previousReset(shown, resetSelectTimeNode);
-        refreshAfterEdit(shown, resetSelectTimeNode);
-    };
+    static int edited = 0;
+    EditorEvents::Follow(EditorEvents::Get().Edited, edited, refreshAfterEdit);
     auto& playback = Logic::PlaybackServices::Get();
     playback.ShowPlayIndicator = [](bool active, float p) {
         if (UITimeBar* bar = UITimeBar::Instance()) bar->ShowPlayIndicator(active, p);

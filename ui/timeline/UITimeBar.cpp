@@ -2,6 +2,7 @@
 #include "ui/timeline/UITimeBar.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "engine/app/Time.h"
@@ -290,14 +291,14 @@ void UITimeBar::JumpTo(float wtime) {
 
 void UITimeBar::JumpToPrevFrame() {
     if (!node_) return;
-    const float t = node_->ToWorldTime(node_->LocalTime, true) - 1.0f / Config::Instance().FPS();
+    const float t = node_->ToWorldTime(node_->LocalTime, true) - 1.0f / ProjectConfig::Instance().FPS();
     const float pos = node_->GetTimeLinePos();
     JumpTo(std::clamp(t, pos, pos + node_->GetTimeLineDuration()));
 }
 
 void UITimeBar::JumpToNextFrame() {
     if (!node_) return;
-    const float t = node_->ToWorldTime(node_->LocalTime, true) + 1.0f / Config::Instance().FPS();
+    const float t = node_->ToWorldTime(node_->LocalTime, true) + 1.0f / ProjectConfig::Instance().FPS();
     const float pos = node_->GetTimeLinePos();
     JumpTo(std::clamp(t, pos, pos + node_->GetTimeLineDuration()));
 }

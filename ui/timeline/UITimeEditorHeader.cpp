@@ -1,6 +1,6 @@
 #include "ui/timeline/UITimeEditorHeader.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Dispatcher.h"
 #include "core/Extension.h"
@@ -302,7 +302,7 @@ void UITimeEditorHeader::Activate(UITimeEditor* editor, const NodePtr& node, boo
             [node, ed](float f) {
                 if (isExactGroup(*node) || !node->TimeLine) return;
                 node->BeginTrim();
-                node->TimeLine->End = node->TimeLine->Duration = std::clamp(f, 1.0f / Config::Instance().FPS(),
+                node->TimeLine->End = node->TimeLine->Duration = std::clamp(f, 1.0f / ProjectConfig::Instance().FPS(),
                                                                             7200.0f);
                 node->EndTrim();
                 refreshTimeline(ed);
@@ -360,7 +360,7 @@ void UITimeEditorHeader::OnClickSplit() {
 void UITimeEditorHeader::OnClickTrim() {
     if (!TrimIcon->Owner()->ActiveSelf() || !node_ || !node_->TimeLine || !isMedia(node_.get())) return;
     const auto& tl = *node_->TimeLine;
-    if (!(std::fabs(tl.Duration - (tl.End - tl.Start)) > 2.0f / Config::Instance().FPS())) return;
+    if (!(std::fabs(tl.Duration - (tl.End - tl.Start)) > 2.0f / ProjectConfig::Instance().FPS())) return;
     Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPTrimNode>(node_));
 }
 

@@ -2,7 +2,7 @@
 #include "ui/timeline/UITimeEditorItem.h"
 #include "ui/timeline/UIKeyMarks.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "engine/log/Log.h"
@@ -274,7 +274,7 @@ bool UITimeEditorItem::Snap(float& tar, float len, float minDist) {
     Logic::Node* q = parent_.get() == Node.get() ? Node->Parent : parent_.get();
     const float m = minDist * (Env::IsPC() ? 0.6f : 1.0f);
     std::optional<float> head;
-    if (parent_->LocalTime > 5.0f / Config::Instance().FPS())
+    if (parent_->LocalTime > 5.0f / ProjectConfig::Instance().FPS())
         head = std::max(0.0f, parent_->ToWorldTime(parent_->LocalTime, true));
     std::vector<TimeAxis::SnapEdges> edges;
     for (const auto& n : neighbors_) {

@@ -1,7 +1,7 @@
 #include "ui/timeline/UITimeLine.h"
 
-#include "app/App.h"
-#include "core/Config.h"
+#include "core/AppServices.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Util.h"
 #include "engine/log/Log.h"
@@ -87,7 +87,7 @@ UITimeLine* UITimeLine::Create(Engine::SceneObject* parent, UITimeBar* bar) {
 
 void UITimeLine::Activate(const NodePtr& node) {
     node_ = node;
-    MappedArea->Owner()->SetActive(Config::Instance().PreviewRenderMode() == 1);
+    MappedArea->Owner()->SetActive(ProjectConfig::Instance().PreviewRenderMode() == 1);
     RefreshMappedArea();
     RefreshCorners();
     if (node) {
@@ -183,7 +183,7 @@ float UITimeLine::PlayHeadTime(const Logic::Node& node) {
     const std::shared_ptr<Logic::Frame> shown = fetch && fetch->IsPlaying() ? fetch->FrameNow() : nullptr;
     const std::shared_ptr<Logic::Node> played = shown ? shown->GetNode() : nullptr;
     if (!played) return node.LocalTime;
-    const float world = played->ToWorldTime(static_cast<float>(shown->Index) / Config::Instance().FPS(), true);
+    const float world = played->ToWorldTime(static_cast<float>(shown->Index) / ProjectConfig::Instance().FPS(), true);
     return node.ToLocalTime(world);
 }
 
@@ -247,7 +247,7 @@ float UITimeLine::CheckBookMarkHover(float p, std::shared_ptr<Data::BookMark>* h
     const float D = r.duration;
     const float S = r.trimmed ? r.Shown() : D;
     const float t = p * D;
-    const float tol = TimeAxis::BookmarkTolerance(S, UIStyle::Instance().TimeLineZoom, Config::Instance().FPS());
+    const float tol = TimeAxis::BookmarkTolerance(S, UIStyle::Instance().TimeLineZoom, ProjectConfig::Instance().FPS());
     UIToolBar* toolBar = UICanvasApp::Instance() ? UICanvasApp::Instance()->ToolBar : nullptr;
     for (UIBookMark* m : bookmarks_) {
         if (!m->BookMark || D <= 0.0f) continue;
@@ -289,7 +289,7 @@ void UITimeLine::OnBeginDrag(PointerEventData& e) {
     }
     Dragging = true;
     if (Bar) Bar->EnableCheckMove(Scroll->viewport->WorldRect());
-    if (App::AudioSampler) App::AudioSampler->Play(*node_, true);
+    if (Logic::AudioSampler* sampler = AppServices::Get().AudioSampler()) sampler->Play(*node_, true);
 }
 
 void UITimeLine::OnDrag(PointerEventData& e) {
@@ -310,7 +310,7 @@ void UITimeLine::OnEndDrag(PointerEventData& e) {
     Dragging = false;
     if (auto fetch = OpenProject::Current().FetchMgr) fetch->EndSeek();
     if (Bar) Bar->EnableCheckMove(std::nullopt);
-    if (App::AudioSampler) App::AudioSampler->Stop();
+    if (Logic::AudioSampler* sampler = AppServices::Get().AudioSampler()) sampler->Stop();
 }
 
 void UITimeLine::OnScroll(PointerEventData& e) {

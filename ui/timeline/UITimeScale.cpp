@@ -1,6 +1,6 @@
 #include "ui/timeline/UITimeScale.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
@@ -39,7 +39,7 @@ void UITimeScaleUnit::Activate(float start, float unit, int index, int edge) {
     text->SetAnchors(glm::vec2(0.5f, 1.0f), glm::vec2(0.5f, 1.0f));
     text->SetAnchoredPosition(glm::vec2(0.0f, -2.0f));
     const float t = start + static_cast<float>(index) * unit;
-    Text->SetText(TimeAxis::TickLabel(t, Config::Instance().FPS()));
+    Text->SetText(TimeAxis::TickLabel(t, ProjectConfig::Instance().FPS()));
     if (unit >= 3600.0f)
         Engine::Log::Error("video duration is too long, not supported, time unit :" + std::to_string(unit));
 }

@@ -64,9 +64,11 @@ void Shape2Editor::RegisterTemplate() {
         e->Label = ShellWidgets::Text(&root, "Label", "", 16.0f);
         ShellWidgets::PlaceTopLeft(e->Label->Owner(), 10.0f, 2.0f, 400.0f, 20.0f);
         for (int i = 0; i < 10; ++i) {
-            auto* b = ShellWidgets::TextButton(&root, "Shape" + std::to_string(i), "", [e, i] { e->OnClickShapeOption(i); });
+            auto* b = ShellWidgets::TextButton(&root, "Shape" + std::to_string(i), "",
+                                               [e, i] { e->OnClickShapeOption(i); });
             // Two lines of five, so the ten shapes fit the pane.
-            ShellWidgets::PlaceTopLeft(b->Owner(), 10.0f + (i % 5) * (kButton + kGap), 22.0f + (i / 5) * 44.0f, kButton, 40.0f);
+            ShellWidgets::PlaceTopLeft(b->Owner(), 10.0f + (i % 5) * (kButton + kGap), 22.0f + (i / 5) * 44.0f, kButton,
+                                       40.0f);
             e->ShapeIcons.push_back(b);
         }
         e->SubType = Engine::UI::CreateUiObject("SubType", &root);
@@ -121,13 +123,15 @@ void Shape2Editor::buildSubTypes() {
     const int type = ShapeType();
     const std::vector<int> map = type == 0   ? std::vector<int>(DiscTypeIdxMap.begin(), DiscTypeIdxMap.end())
                                  : type == 1 ? std::vector<int>(RectTypeIdxMap.begin(), RectTypeIdxMap.end())
-                                 : type == 3 ? std::vector<int>(RegularPolygonIdxMap.begin(), RegularPolygonIdxMap.end())
-                                             : std::vector<int>(TriangleIdxMap.begin(), TriangleIdxMap.end());
+                                 : type == 3
+                                     ? std::vector<int>(RegularPolygonIdxMap.begin(), RegularPolygonIdxMap.end())
+                                     : std::vector<int>(TriangleIdxMap.begin(), TriangleIdxMap.end());
     for (size_t i = 0; i < map.size(); ++i) {
         const int option = static_cast<int>(i);
         auto* b = ShellWidgets::TextButton(SubType, "Kind" + std::to_string(i),
-                                           static_cast<size_t>(map[i]) < names.size() ? Extension::LocString(names[map[i]])
-                                                                                      : "",
+                                           static_cast<size_t>(map[i]) < names.size()
+                                               ? Extension::LocString(names[map[i]])
+                                               : "",
                                            [this, type, option] {
                                                if (type == 0) OnClickDiscType(option);
                                                else if (type == 1) OnClicRectType(option);

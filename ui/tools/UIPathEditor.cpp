@@ -1,6 +1,7 @@
 #include "ui/tools/UIPathEditor.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "core/Extension.h"
@@ -108,13 +109,13 @@ bool UIPathEditor::tracking() {
 // ---------------------------------------------------------------- frames
 
 glm::vec2 UIPathEditor::worldOfNormalised(glm::vec2 n) const {
-    Config& c = Config::Instance();
+    ProjectConfig& c = ProjectConfig::Instance();
     return glm::vec2(
         s_.vectorGraphics->RTToWorld(n * glm::vec2(c.ResWidth(), c.ResHeight()), c.ResWidth(), c.ResHeight()));
 }
 
 glm::vec2 UIPathEditor::normalisedOfWorld(glm::vec2 w) const {
-    Config& c = Config::Instance();
+    ProjectConfig& c = ProjectConfig::Instance();
     const glm::vec3 rt = s_.vectorGraphics->WorldToRT(glm::vec3(w, 0.0f), c.ResWidth(), c.ResHeight());
     return glm::vec2(rt) / glm::vec2(std::max(c.ResWidth(), 1), std::max(c.ResHeight(), 1));
 }

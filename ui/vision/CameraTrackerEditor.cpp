@@ -35,7 +35,7 @@ namespace Quorvel::UI {
 using Engine::SceneObject;
 using Engine::UI::RectOf;
 
-bool CameraTrackerEditor::_hasChangedFPS = false;
+bool CameraTrackerEditor::HasChangedFPS = false;
 
 namespace {
 constexpr float kPad = 16, kHeight = 300;
@@ -199,21 +199,21 @@ void CameraTrackerEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData
     UIpropEditor::Activate(prop, std::move(data));
     FindParts();
     GetHeight();
-    if (!_cameraTarget.lock()) _cameraTarget = OpenProject::Current().Root;
+    if (!cameraTarget_.lock()) cameraTarget_ = OpenProject::Current().Root;
     Refresh();
-    if (_hasChangedFPS) return;
+    if (HasChangedFPS) return;
     auto* video = Tracker() ? dynamic_cast<Logic::NodeMediaVideo*>(Tracker()->Node) : nullptr;
-    if (video && video->AssetVideo) _samplingFPS = video->AssetVideo->FPS <= 40.0f ? 1 : 0;
+    if (video && video->AssetVideo) SamplingFPS = video->AssetVideo->FPS <= 40.0f ? 1 : 0;
 }
 
 void CameraTrackerEditor::Refresh() {
     auto* t = Tracker();
     auto& updater = Logic::SFMUpdater::Main();
     if (!t || updater.IsTracking()) return;
-    const auto target = _cameraTarget.lock();
+    const auto target = cameraTarget_.lock();
     if (CameraName) CameraName->SetText(target ? target->Name : Loc("_none"));
-    if (SampingFPSName) SampingFPSName->SetText(OptionText(kRates, _samplingFPS));
-    if (SampingResName) SampingResName->SetText(OptionText(kSizes, _samplingRes));
+    if (SampingFPSName) SampingFPSName->SetText(OptionText(kRates, SamplingFPS));
+    if (SampingResName) SampingResName->SetText(OptionText(kSizes, SamplingRes));
     SceneObject* progress = ProgressBackground ? ProgressBackground->Owner()->Parent() : nullptr;
     if (BtnText) BtnText->Owner()->Parent()->SetActive(true);
     if (DataMenu) DataMenu->SetActive(false);
@@ -251,15 +251,15 @@ void CameraTrackerEditor::Refresh() {
 }
 
 void CameraTrackerEditor::RefreshStatus() {
-    if (!_statusTex) {
-        _statusTex = Engine::Texture2D::Create(kStripWidth, 1, Engine::TextureFormat::RGBA8);
-        if (!_statusTex) return;
-        _statusTex->SetFilterMode(Engine::FilterMode::Point);
+    if (!statusTex_) {
+        statusTex_ = Engine::Texture2D::Create(kStripWidth, 1, Engine::TextureFormat::RGBA8);
+        if (!statusTex_) return;
+        statusTex_->SetFilterMode(Engine::FilterMode::Point);
     }
-    auto& px = _statusTex->RawData();
+    auto& px = statusTex_->RawData();
     std::fill(px.begin(), px.end(), std::uint8_t(0));
     auto* t = Tracker();
-    auto* layer = t ? dynamic_cast<Logic::Node*>(t->Node) : nullptr;
+    auto* layer = t ? t->Layer() : nullptr;
     if (t && t->SfmData && layer && layer->TimeLine && layer->TimeLine->End > layer->TimeLine->Start) {
         const double start = layer->TimeLine->Start, end = layer->TimeLine->End;
         for (const auto& c : t->SfmData->Cameras) {
@@ -271,13 +271,13 @@ void CameraTrackerEditor::RefreshStatus() {
             std::copy(green, green + 4, px.begin() + i * 4);
         }
     }
-    _statusTex->Apply();
-    if (StatusImage) StatusImage->texture = _statusTex;
+    statusTex_->Apply();
+    if (StatusImage) StatusImage->texture = statusTex_;
 }
 
 void CameraTrackerEditor::UpdateIndicatorPos(float p) {
     auto* t = Tracker();
-    auto* layer = t ? dynamic_cast<Logic::Node*>(t->Node) : nullptr;
+    auto* layer = t ? t->Layer() : nullptr;
     if (!Indicator || !StatusImage || !layer || !layer->TimeLine) return;
     const float start = layer->TimeLine->Start, end = layer->TimeLine->End;
     if (end <= start) return;
@@ -334,7 +334,7 @@ void CameraTrackerEditor::Analyze() {
     if (!video) return;
     tool.ClosePathEditor();
     Driving() = Engine::Handle<CameraTrackerEditor>(this);
-    updater.Begin(*t, *video, {_samplingRes, _samplingFPS});
+    updater.Begin(*t, *video, {SamplingRes, SamplingFPS});
 }
 
 void CameraTrackerEditor::OnReSolve() {
@@ -351,7 +351,7 @@ void CameraTrackerEditor::OnReSolve() {
 void CameraTrackerEditor::Clear() {
     auto tracker = TrackerPtr();
     if (!tracker || Logic::SFMUpdater::Main().IsTracking()) return;
-    const auto target = _cameraTarget.lock();
+    const auto target = cameraTarget_.lock();
     auto settings = target ? target->GetProp<Data::Data3DSettings>(true) : nullptr;
     auto op = std::make_shared<Ops::OPSfmAssign>(tracker, settings);
     Ops::OPManager::Main().Enqueue(op);
@@ -360,20 +360,20 @@ void CameraTrackerEditor::Clear() {
     op->SaveModified();
     Data::TrackerServices::Get().CameraTracker.ResetPathEditor();
     Ops::EditorHooks::Get().ClearFrameCache();
-    if (auto* layer = dynamic_cast<Logic::Node*>(tracker->Node)) layer->Draw(-1, true);
+    if (auto* layer = tracker->Layer()) layer->Draw(-1, true);
     Refresh();
 }
 
 void CameraTrackerEditor::ApplyToCamera() {
     auto tracker = TrackerPtr();
-    const auto target = _cameraTarget.lock();
+    const auto target = cameraTarget_.lock();
     auto settings = target ? target->GetProp<Data::Data3DSettings>(true) : nullptr;
     if (!tracker || !settings) return;
     auto op = std::make_shared<Ops::OPSfmAssign>(nullptr, settings);
     Ops::OPManager::Main().Enqueue(op);
     settings->SfmData = tracker->SfmData;
     op->SaveModified();
-    if (auto* layer = dynamic_cast<Logic::Node*>(tracker->Node)) layer->Draw(-1, true);
+    if (auto* layer = tracker->Layer()) layer->Draw(-1, true);
 }
 
 std::vector<std::shared_ptr<Logic::Node>> CameraTrackerEditor::CameraTargets() {
@@ -387,35 +387,35 @@ std::vector<std::shared_ptr<Logic::Node>> CameraTrackerEditor::CameraTargets() {
 
 void CameraTrackerEditor::ShowPicker(const std::string& title, const std::vector<std::string>& leaves,
                                      void (CameraTrackerEditor::*handler)(const std::string&)) {
-    if (_curExp) return;
+    if (curExp_) return;
     UILayout* layout = UILayout::Instance();
     SceneObject* where = layout && layout->PopupContainerProp ? layout->PopupContainerProp->Owner() : nullptr;
     // Outside the editor layout the picker covers the panel's canvas.
     if (!where)
         for (where = Owner(); where->Parent();) where = where->Parent();
-    _curExp = UIExplorer::Load(where);
-    if (!_curExp) return;
+    curExp_ = UIExplorer::Load(where);
+    if (!curExp_) return;
     auto page = std::make_shared<ExplorerData>();
     page->Name = title;
     for (size_t i = 0; i < leaves.size(); ++i) {
         auto leaf = std::make_shared<ExplorerData>();
         leaf->Name = leaves[i];
         // The camera targets show their thumbnails.
-        if (handler == &CameraTrackerEditor::OnClickTargetOption && i < _children.size() && _children[i]->UIRT)
-            leaf->Extra = _children[i]->UIRT;
+        if (handler == &CameraTrackerEditor::OnClickTargetOption && i < children_.size() && children_[i]->UIRT)
+            leaf->Extra = children_[i]->UIRT;
         page->Subs.push_back(std::move(leaf));
     }
     page->AssignParentRecursive();
     Engine::Handle<CameraTrackerEditor> self(this);
-    _curExp->Activate(page, [self, handler](const std::string& path) {
+    curExp_->Activate(page, [self, handler](const std::string& path) {
         if (CameraTrackerEditor* e = self.Get()) (e->*handler)(path);
     });
 }
 
 void CameraTrackerEditor::ClosePicker() {
     // The explorer closes itself when it reports.
-    _curExp = nullptr;
-    _children.clear();
+    curExp_ = nullptr;
+    children_.clear();
 }
 
 void CameraTrackerEditor::OnPickSamplingFPS() {
@@ -427,31 +427,31 @@ void CameraTrackerEditor::OnPickSamplingRes() {
 }
 
 void CameraTrackerEditor::OnPickNode() {
-    if (_curExp) return;
+    if (curExp_) return;
     auto targets = CameraTargets();
     // The root first, then the layers from the last to the first.
-    _children.assign(targets.rbegin(), targets.rend());
+    children_.assign(targets.rbegin(), targets.rend());
     std::vector<std::string> names;
-    for (const auto& n : _children) names.push_back(n->Name);
+    for (const auto& n : children_) names.push_back(n->Name);
     ShowPicker("_apply_2_camera", names, &CameraTrackerEditor::OnClickTargetOption);
 }
 
 void CameraTrackerEditor::OnCliccSampingFPSOption(const std::string& path) {
     ClosePicker();
     if (path.find("_Destroy") != std::string::npos) return;
-    if (path.find("30") != std::string::npos) _samplingFPS = 0;
-    else if (path.find("50") != std::string::npos) _samplingFPS = 1;
-    else if (path.find("100") != std::string::npos) _samplingFPS = 2;
-    _hasChangedFPS = true;
+    if (path.find("30") != std::string::npos) SamplingFPS = 0;
+    else if (path.find("50") != std::string::npos) SamplingFPS = 1;
+    else if (path.find("100") != std::string::npos) SamplingFPS = 2;
+    HasChangedFPS = true;
     Refresh();
 }
 
 void CameraTrackerEditor::OnCliccSampingResOption(const std::string& path) {
     ClosePicker();
     if (path.find("_Destroy") != std::string::npos) return;
-    if (path.find("360P") != std::string::npos) _samplingRes = 0;
-    else if (path.find("720P") != std::string::npos) _samplingRes = 1;
-    else if (path.find("1080P") != std::string::npos) _samplingRes = 2;
+    if (path.find("360P") != std::string::npos) SamplingRes = 0;
+    else if (path.find("720P") != std::string::npos) SamplingRes = 1;
+    else if (path.find("1080P") != std::string::npos) SamplingRes = 2;
     Refresh();
 }
 
@@ -461,7 +461,7 @@ void CameraTrackerEditor::OnClickTargetOption(const std::string& path) {
     const std::string wanted = Lower(path);
     for (auto it = targets.rbegin(); it != targets.rend(); ++it)
         if (Lower("_apply_2_camera/" + (*it)->Name) == wanted) {
-            _cameraTarget = *it;
+            cameraTarget_ = *it;
             break;
         }
     Refresh();

@@ -30,10 +30,10 @@ public:
     static constexpr const char* kTemplatePath = "Prefab/UI/PropEditor/CameraTracker";
     static constexpr int kStripWidth = 128;
 
-    int _samplingFPS = 0; // 0 "30%", 1 "50%", 2 "100%"
-    int _samplingRes = 1; // 0 "360P", 1 "720P", 2 "1080P"
+    int SamplingFPS = 0; // 0 "30%", 1 "50%", 2 "100%"
+    int SamplingRes = 1; // 0 "360P", 1 "720P", 2 "1080P"
     // A rate picked by the user holds for the rest of the run.
-    static bool _hasChangedFPS;
+    static bool HasChangedFPS;
 
     Engine::UI::Slider* ProgressBar = nullptr;
     Engine::UI::Image* ProgressBackground = nullptr;
@@ -74,9 +74,9 @@ public:
     void OnClickTargetOption(const std::string& path);
 
     // The layer whose 3D settings take the solve (the project root unless one was picked).
-    std::shared_ptr<Logic::Node> CameraTarget() const { return _cameraTarget.lock(); }
-    UIExplorer* OpenPicker() const { return _curExp; }
-    const std::shared_ptr<Engine::Texture2D>& StatusTex() const { return _statusTex; }
+    std::shared_ptr<Logic::Node> CameraTarget() const { return cameraTarget_.lock(); }
+    UIExplorer* OpenPicker() const { return curExp_; }
+    const std::shared_ptr<Engine::Texture2D>& StatusTex() const { return statusTex_; }
     // The layers a solve can be applied to: every layer with 3D settings, then the root.
     static std::vector<std::shared_ptr<Logic::Node>> CameraTargets();
 
@@ -93,11 +93,11 @@ private:
                     void (CameraTrackerEditor::*handler)(const std::string&));
     void ClosePicker();
 
-    std::weak_ptr<Logic::Node> _cameraTarget;
-    std::shared_ptr<Engine::Texture2D> _statusTex;
-    UIExplorer* _curExp = nullptr;
+    std::weak_ptr<Logic::Node> cameraTarget_;
+    std::shared_ptr<Engine::Texture2D> statusTex_;
+    UIExplorer* curExp_ = nullptr;
     bool partsFound_ = false;
-    std::vector<std::shared_ptr<Logic::Node>> _children; // the target picker's layers
+    std::vector<std::shared_ptr<Logic::Node>> children_; // the target picker's layers
 };
 
 } // namespace Quorvel::UI

@@ -212,7 +212,7 @@ void FaceDIYEditor::Refresh() {
 
 void FaceDIYEditor::redraw() {
     if (auto& fetch = OpenProject::Current().FetchMgr) fetch->Clear();
-    if (auto* node = data_ ? dynamic_cast<Logic::Node*>(data_->Node) : nullptr) node->Draw(-1, true);
+    if (auto* node = data_ ? data_->Layer() : nullptr) node->Draw(-1, true);
 }
 
 void FaceDIYEditor::OnClickHide() {
@@ -256,7 +256,7 @@ void FaceDIYEditor::SelectRect(FaceDIYRect* rect) {
     face->FaceIndex = index;
     face->ResetFrames(0);
     face->OnFetched(-1);
-    if (auto* node = dynamic_cast<Logic::Node*>(face->Node)) node->Draw(-1, true);
+    if (auto* node = face->Layer()) node->Draw(-1, true);
 }
 
 void FaceDIYEditor::OnPooled() {

@@ -35,7 +35,7 @@ Engine::UI::UiLineRenderer* Line(const Engine::Handle<Engine::SceneObject>& o) {
 }
 
 void Redraw(const std::shared_ptr<Data::NData>& data) {
-    if (auto* node = data ? dynamic_cast<Logic::Node*>(data->Node) : nullptr) node->Draw(-1, true);
+    if (auto* node = data ? data->Layer() : nullptr) node->Draw(-1, true);
 }
 
 void Highlight(FaceDIYContour* owner, const std::shared_ptr<Data::PVector3>& point, float fade) {

@@ -272,7 +272,7 @@ void MaskTrackerEditor::RefreshStrip() {
     auto& px = statusTex_->RawData();
     std::fill(px.begin(), px.end(), std::uint8_t(0));
     auto* t = Tracker();
-    auto* layer = t ? dynamic_cast<Logic::Node*>(t->Node) : nullptr;
+    auto* layer = t ? t->Layer() : nullptr;
     const float duration = layer ? layer->GetTimeLineDuration() : 0.0f;
     if (t && t->TrackingData && duration > 0.0f)
         for (const auto& m : t->TrackingData->Motion) {
@@ -315,7 +315,7 @@ void MaskTrackerEditor::ClearData() {
         center->Set(t->TrackingData->GetCenter(center.get()), true);
     t->TrackingData->Clear();
     Refresh();
-    if (auto* layer = dynamic_cast<Logic::Node*>(t->Node)) layer->Draw(-1, true);
+    if (auto* layer = t->Layer()) layer->Draw(-1, true);
     // The canvas tool of the expanded row: the shape tool of a mask, the viewer of a motion tracker.
     if (auto& refresh = Logic::PlaybackServices::Get().RefreshTool) refresh(-1.0f);
     if (auto& fm = OpenProject::Current().FetchMgr) fm->Clear();

@@ -109,7 +109,7 @@ void MotionTrackerEditor::ApplyToTarget() {
         return;
     }
     if (!motionTarget_ || !t->TrackingData || t->TrackingData->Empty()) return;
-    auto* source = dynamic_cast<Logic::Node*>(t->Node);
+    auto* source = t->Layer();
     auto record = t->TrackingData->Clone();
     record->Node = motionTarget_.get();
     // Motion times are the tracked layer's local seconds; the target keeps its own.
@@ -131,7 +131,7 @@ void MotionTrackerEditor::ApplyToTarget() {
 
 void MotionTrackerEditor::ApplyStabilizer() {
     auto* t = MotionTracker();
-    auto* layer = t ? dynamic_cast<Logic::Node*>(t->Node) : nullptr;
+    auto* layer = t ? t->Layer() : nullptr;
     if (!layer || !t->TrackingData || t->TrackingData->Empty() || !layer->Transform()) return;
     auto record = t->TrackingData->Clone();
     record->Node = layer;

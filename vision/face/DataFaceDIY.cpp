@@ -114,7 +114,7 @@ void DataFaceDIY::ResetFrames(int n) {
 }
 
 glm::vec2 DataFaceDIY::Local2ViewPort(glm::vec2 p) const {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     const auto& viewport = Logic::NodeServices::Get().ViewportSize;
     const glm::vec2 view = viewport ? viewport() : glm::vec2(0.0f);
     glm::vec2 s(1.0f);
@@ -131,7 +131,7 @@ bool DataFaceDIY::InitPipeline() {
             auto& project = OpenProject::Current();
             if (!project.FetchMgr) return;
             project.FetchMgr->Clear();
-            auto* layer = dynamic_cast<Logic::Node*>(Node);
+            auto* layer = Layer();
             auto* dispatcher = Dispatcher::Main();
             if (!layer || !dispatcher) return;
             std::weak_ptr<Logic::Node> weak = layer->shared_from_this();
@@ -281,7 +281,7 @@ void DataFaceDIY::OnAddedOrRemoved(bool added) {
         Release();
         return;
     }
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     OnFetched(layer ? std::max(0.0f, layer->ToWorldTime(layer->CCurTime, false)) : 0.0f);
 }
 

@@ -1,8 +1,9 @@
 #include "vision/paint/DataPaint.h"
 
+#include "model/params/ParamRead.h"
 #include "vision/paint/StrokeLimits.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/params/PBool.h"
@@ -32,11 +33,6 @@ QV_SERIAL_REGISTER(DataPaint, "Quorvel.Data.DataPaint", NData) { b.Field("Frames
 
 namespace {
 constexpr RasterCanvas::Texel kClear{0, 0, 0, 0};
-
-float FloatOf(const NData& prop, const std::string& key, float fallback) {
-    auto p = prop.Get<PFloat>(key);
-    return p ? p->Eval() : fallback;
-}
 
 // The stored strokes held to the brush's ranges and the replay's limit, once read.
 void HoldStrokes(DataPaint& paint) {
@@ -87,7 +83,7 @@ void DataPaint::Subscribe() {
 }
 
 std::shared_ptr<DataPaintFrame> DataPaint::GetFrame(float time) const {
-    const float fps = std::max(Config::Instance().FPS(), 1.0f);
+    const float fps = std::max(ProjectConfig::Instance().FPS(), 1.0f);
     for (const auto& f : Frames)
         if (f && std::fabs(f->Time - time) < 0.2f / fps) return f;
     return nullptr;
@@ -111,7 +107,7 @@ bool DataPaint::EnsureCanvas() {
 void DataPaint::ResetTexture() {
     if (!OpenProject::Current().Root) return;
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
+    ProjectConfig::Instance().GetRes(w, h, true);
     if (canvas_.Reset(w, h, kClear)) canvas_.Upload();
     PaintTex = canvas_.Texture();
 }
@@ -136,7 +132,7 @@ void DataPaint::BeginPaint(float time, float x, float y, bool eraser) {
 std::shared_ptr<NData> DataPaint::Owner() const {
     // The shape or mask whose parameters include this canvas's (the paint sub-prop's owner), or
     // the canvas itself when it sits in the layer's list.
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     if (!layer || !layer->Props || Params.empty()) return nullptr;
     const BaseParam* mine = Params.begin()->second.get();
     for (const auto& p : *layer->Props) {

@@ -1,5 +1,6 @@
 #include "vision/paint/DataPainter.h"
 
+#include "model/params/ParamRead.h"
 #include "vision/paint/StrokeLimits.h"
 
 #include "core/Config.h"
@@ -40,11 +41,6 @@ namespace {
 
 constexpr RasterCanvas::Texel kZero{128, 128, 0, 255};
 constexpr float kThird = 1.0471976f; // 60 degrees
-
-float FloatOf(const NData& prop, const std::string& key, float fallback) {
-    auto p = prop.Get<PFloat>(key);
-    return p ? p->Eval() : fallback;
-}
 
 glm::vec2 Unit(glm::vec2 v) {
     const float l = glm::length(v);
@@ -126,7 +122,7 @@ void DataPainter::BeginPaint(float time, float x, float y) {
     Strokes.push_back(stroke);
     current_ = stroke;
     last_ = {x - 0.5f, y - 0.5f};
-    if (auto* layer = dynamic_cast<Logic::Node*>(Node); layer && layer->Props)
+    if (auto* layer = Layer(); layer && layer->Props)
         for (const auto& p : *layer->Props)
             if (p.get() == this) Ops::DataUpdater::Main().BeginPainter(p);
 }

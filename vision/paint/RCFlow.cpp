@@ -22,7 +22,7 @@ void RCFlow::Render(const RenderTargetIdentifier& source, const RenderTargetIden
         Copy(source, target);
         return;
     }
-    auto* layer = dynamic_cast<Logic::Node*>(painter->Node);
+    auto* layer = painter->Layer();
     auto floatOf = [&](const char* key, float fallback) {
         auto p = painter->Get<Data::PFloat>(key);
         return p ? p->Eval() : fallback;

@@ -14,7 +14,7 @@ void RCPaint::Render(const RenderTargetIdentifier& source, const RenderTargetIde
         Copy(source, target);
         return;
     }
-    auto* layer = dynamic_cast<Logic::Node*>(paint->Node);
+    auto* layer = paint->Layer();
     paint->RestoreFrame(layer ? layer->CCurTime : 0.0f);
     if (!paint->PaintTex) {
         Clear(target);

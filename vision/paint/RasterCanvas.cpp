@@ -1,6 +1,6 @@
 #include "vision/paint/RasterCanvas.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "model/OpenProject.h"
 #include "engine/jobs/Jobs.h"
@@ -29,7 +29,7 @@ PaintPoints CopyPoints(const PaintPoints& points) {
 void RasterCanvas::ResetToRenderSize(Texel clear) {
     if (!OpenProject::Current().Root) return;
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
+    ProjectConfig::Instance().GetRes(w, h, true);
     if (Reset(w, h, clear)) Upload();
 }
 

@@ -8,7 +8,7 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "model/nodes/DataTransform.h"
 #include "render/RenderManager.h"
@@ -264,7 +264,7 @@ void SAM2::ResetTrackerData(ISAM2Client* client) {
     video_ = client ? dynamic_cast<Logic::NodeMediaVideo*>(client->SegmentedNode()) : nullptr;
     if (!preview_) {
         int w = 0, h = 0;
-        Config::Instance().GetRes(w, h, false);
+        ProjectConfig::Instance().GetRes(w, h, false);
         preview_ = Renderer::RenderManager::CreateRT(w, h);
         if (preview_) preview_->SetName("segmentation preview");
     }

@@ -71,7 +71,7 @@ std::string DataCameraTracker::SetMaskShader(const Engine::RenderTargetIdentifie
 }
 
 void DataCameraTracker::RenderMask(const Engine::RenderTargetIdentifier& mask, float time, int rotation) const {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     const glm::vec2 size = layer ? Logic::FramePreview::NormalizedSize(*layer) : glm::vec2(1.0f);
     RenderRegionMask(mask, rotation, size, [this, time](Engine::CommandBuffer& cmd, int w, int h) {
         cmd.SetGlobalMatrix("_shape_trans_mat", glm::mat4(1.0f));

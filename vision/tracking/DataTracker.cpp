@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
 #include "model/params/GroupParam.h"
@@ -48,7 +48,7 @@ void DataTracker::SetMotionWarpShader(Engine::CommandBuffer& cmd) const {
 }
 
 glm::mat4 DataTracker::ShapeSpace() const {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     if (TransformSpace() != ETransformSpace::Canvas || !layer || !layer->Transform()) return glm::mat4(1.0f);
     return glm::inverse(layer->Transform()->GetWorldTransMat(Node->GetCurTime(), false));
 }
@@ -59,11 +59,11 @@ void DataTracker::SetTrackShader(Engine::CommandBuffer& cmd) const {
     const int s = type ? int(type->Eval(now)) : 1;
     const int code = s == 2 ? 4 : s; // the shape pass numbers the pen tool 4
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     cmd.SetGlobalVector("_resolution", glm::vec4(float(w), float(h), 0.0f, 0.0f));
     SetMotionWarpShader(cmd);
     Data::DataTransform* transform = nullptr;
-    if (auto* layer = dynamic_cast<Logic::Node*>(Node)) transform = layer->Transform().get();
+    if (auto* layer = Layer()) transform = layer->Transform().get();
     cmd.SetGlobalMatrix("_shape_trans_mat", ShapeSpace());
     cmd.SetGlobalInt("_shape_type", code);
     cmd.SetGlobalInt("_shape_invert", 0);

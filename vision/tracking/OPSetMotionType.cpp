@@ -15,7 +15,7 @@ void OPSetMotionType::Apply(Data::EMotionType type) {
     prop_->MotionType = type;
     auto& hooks = Ops::EditorHooks::Get();
     if (hooks.ClearFrameCache) hooks.ClearFrameCache();
-    if (auto* node = dynamic_cast<Logic::Node*>(prop_->Node)) node->Draw(-1, true);
+    if (auto* node = prop_->Layer()) node->Draw(-1, true);
     if (hooks.ResetUI) hooks.ResetUI(OpenProject::Current().Context, false);
 }
 

@@ -26,7 +26,7 @@ void OPSfmAssign::Refresh() {
     auto& hooks = EditorHooks::Get();
     hooks.ClearFrameCache();
     for (Data::NData* prop : {static_cast<Data::NData*>(tracker_.get()), static_cast<Data::NData*>(settings_.get())})
-        if (auto* node = prop ? dynamic_cast<Logic::Node*>(prop->Node) : nullptr) node->Draw(-1, true);
+        if (auto* node = prop ? prop->Layer() : nullptr) node->Draw(-1, true);
     hooks.ResetUI(OpenProject::Current().Context, false);
 }
 

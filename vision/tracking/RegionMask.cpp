@@ -1,6 +1,6 @@
 #include "vision/tracking/RegionMask.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 
@@ -14,7 +14,7 @@ void RenderRegionMask(const Engine::RenderTargetIdentifier& target, int rotation
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!cmd) return;
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     RenderManager::GetTempRT("Temp", w, h, Engine::FilterMode::Bilinear);
     Renderer::RenderCommand::Clear("Temp");
     draw(*cmd, w, h);

@@ -1,5 +1,6 @@
 #include "vision/tracking/SFMUpdater.h"
 
+#include "engine/gpu/ReadBack.h"
 #include "engine/gpu/RenderTexture.h"
 #include "engine/gpu/Texture.h"
 #include "model/playback/PlaybackServices.h"
@@ -244,7 +245,7 @@ void SFMUpdater::ServeMask() {
         Renderer::RenderManager::BeginRender();
         data_->RenderMask(maskTarget_, float(time), rotation_);
         Renderer::RenderManager::EndRender();
-        if (Renderer::RenderManager::ReadPixels(maskTarget_, *maskTex_)) rgba = maskTex_->RawData();
+        if (Engine::ReadBack::ReadPixels(maskTarget_, *maskTex_)) rgba = maskTex_->RawData();
     }
     {
         std::lock_guard guard(mask_->m);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/gpu/ReadBack.h"
 #include "engine/log/Log.h"
 #include "media/QVAssetVideo.h"
 #include "media/QVTracker.h"
@@ -13,7 +14,7 @@
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
 #include "model/params/PPath.h"
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "engine/serial/TypeInfo.h"
 #include "model/nodes/DataTransform.h"
@@ -110,7 +111,7 @@ bool TrackingUpdater::Begin(Data::DataTracker& data, NodeMediaVideo& video) {
         record.StartPathPos = pen && path ? path->GetCenter(curTime_) : record.StartPos;
     }
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     preview_ = Renderer::RenderManager::CreateRT(w, h);
     maskTarget_ = Renderer::RenderManager::CreateRT(decoder_->Width, decoder_->Height);
     maskTex_ = Engine::Texture2D::Create(decoder_->Width, decoder_->Height, Engine::TextureFormat::RGBA8);
@@ -166,7 +167,7 @@ std::string TrackingUpdater::Track(StateProcess& s) {
         return "_Fetch";
     }
     if (s.OnStep(0)) {
-        if (!maskTarget_ || !maskTex_ || !Renderer::RenderManager::ReadPixels(maskTarget_, *maskTex_)) {
+        if (!maskTarget_ || !maskTex_ || !Engine::ReadBack::ReadPixels(maskTarget_, *maskTex_)) {
             Engine::Log::Error("tracking: can't read the region's mask");
             Stop();
             return "_None";

@@ -37,7 +37,7 @@ void DataTexSource::SetFaceReshapeBinder(FaceReshapeBinder binder) { FaceBinder(
 
 std::shared_ptr<Engine::Texture> DataTexSource::Picture() const {
     if (!asset_) return nullptr;
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     if (IsVideo() && layer) {
         auto effect = layer->FirstTimeEffect();
         if (effect && !effect->Hided)
@@ -47,7 +47,7 @@ std::shared_ptr<Engine::Texture> DataTexSource::Picture() const {
 }
 
 void DataTexSource::SetShader(const Engine::RenderTargetIdentifier&, Engine::CommandBuffer& cmd) {
-    auto* layer = dynamic_cast<Logic::Node*>(Node);
+    auto* layer = Layer();
     auto tex = Picture();
     if (!asset_ || !asset_->GetTexture()) {
         cmd.SetGlobalInt("_link_broken", 1);
@@ -86,8 +86,7 @@ void DataTexSource::SetShader(const Engine::RenderTargetIdentifier&, Engine::Com
 }
 
 std::shared_ptr<Engine::Material> DataTexSource::GetMaterial() {
-    return Renderer::RenderManager::GetMat(HasValidFace(dynamic_cast<Logic::Node*>(Node), nullptr) ? "tex_source_flow"
-                                                                                                   : "tex_source");
+    return Renderer::RenderManager::GetMat(HasValidFace(Layer(), nullptr) ? "tex_source_flow" : "tex_source");
 }
 
 std::shared_ptr<NData> DataTexSource::CreateInstanceForClone() const {

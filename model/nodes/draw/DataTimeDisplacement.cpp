@@ -1,6 +1,6 @@
 #include "model/nodes/draw/DataTimeDisplacement.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Env.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/RenderTexture.h"
@@ -38,7 +38,9 @@ DataTimeDisplacement::DataTimeDisplacement(Logic::NodeBase* node) : DataTimeEffe
 }
 
 int DataTimeDisplacement::GetMaxCacheCount() {
-    return Engine::SaturateToInt<int>(std::floor(Value("_max_displacement_time", 0.8f) * Config::Instance().FPS())) + 1;
+    return Engine::SaturateToInt<int>(
+               std::floor(Value("_max_displacement_time", 0.8f) * ProjectConfig::Instance().FPS())) +
+           1;
 }
 
 std::vector<float> DataTimeDisplacement::GetShiftTimes(float wtime, float) {
@@ -48,7 +50,7 @@ std::vector<float> DataTimeDisplacement::GetShiftTimes(float wtime, float) {
     const float m = Value("_max_displacement_time", 0.8f);
     const float b = BaseTime(wtime);
     const float h = m / 2.0f;
-    const float step = 1.0f / Config::Instance().FPS();
+    const float step = 1.0f / ProjectConfig::Instance().FPS();
     const float stretch = layer->GetTimeLineStretch();
     // Bounded by the cache count, so float steps cannot add a stray slice.
     const int most = GetMaxCacheCount() + 1;
@@ -68,7 +70,7 @@ void DataTimeDisplacement::ReleaseBuffers() { RenderManager::DestroyRT(buffers_)
 
 void DataTimeDisplacement::CheckInitBuffers(int count) {
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
+    ProjectConfig::Instance().GetRes(w, h, true);
     if (buffers_) {
         const auto& d = buffers_->Desc();
         // After a half-size fallback the array keeps its smaller count for the same request.

@@ -1,6 +1,6 @@
 #include "model/nodes/draw/DataTimeEffect.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
 #include "model/nodes/Node.h"
@@ -38,7 +38,6 @@ void DataTimeEffect::OnAddedOrRemoved(bool added) {
     NData::OnAddedOrRemoved(added);
 }
 
-Logic::Node* DataTimeEffect::Layer() const { return dynamic_cast<Logic::Node*>(Node); }
 
 float DataTimeEffect::Value(const char* key, float fallback) const {
     auto p = std::dynamic_pointer_cast<AnimParam>(GetParam(key));
@@ -72,7 +71,7 @@ void DataTimeEffect::SortCache() {
 }
 
 DataTimeEffect::ShiftTexture* DataTimeEffect::GetShiftTexture(float t, bool force) {
-    const float tol = 0.1f / Config::Instance().FPS();
+    const float tol = 0.1f / ProjectConfig::Instance().FPS();
     for (auto& s : ShiftTextures)
         if (std::fabs(s.Time - t) < tol) return &s;
     if (!force || ShiftTextures.empty()) return nullptr;
@@ -96,7 +95,7 @@ std::shared_ptr<Engine::Texture> DataTimeEffect::GetShiftTex(float time) {
 DataTimeEffect::ShiftTexture* DataTimeEffect::GetCacheShiftTexture(float time, float) {
     Logic::Node* layer = Layer();
     const std::vector<float> needed = GetShiftTimes(time, layer ? layer->GetTimeLineDuration() : 0.0f);
-    const float tol = 0.1f / Config::Instance().FPS();
+    const float tol = 0.1f / ProjectConfig::Instance().FPS();
     for (auto& s : ShiftTextures) {
         bool isNeeded = false;
         for (float n : needed)

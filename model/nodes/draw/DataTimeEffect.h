@@ -58,8 +58,6 @@ public:
     ShiftTexture* GetCacheShiftTexture(float time, float shiftTime);
 
     // ---- helpers of the kinds ----
-    // The effect's layer.
-    Logic::Node* Layer() const;
     // The base time of the shift lists: the time remap's value times the duration, else the speed
     // ramp's media time, else the layer's local time of wtime.
     float BaseTime(float wtime) const;

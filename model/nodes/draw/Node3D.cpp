@@ -1,6 +1,6 @@
 // The node's side of the 3D pipeline: which nodes take the 3D path, the 3D collection, the world
 // matrix, and Draw3D, which sets up the node's quad and materials and records one draw per pass.
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/Material.h"
 #include "engine/log/Log.h"
@@ -246,7 +246,7 @@ void Node::Draw3D(int mode) {
     if (mode == static_cast<int>(ERenderMode::Depth)) {
         cmd->DrawMesh(quadMesh_, world, *GlobalCamera::DepthMat());
     } else if (mode != static_cast<int>(ERenderMode::Color)) {
-        cmd->SetGlobalMatrix("_PreviousM", GetWorldTransMat3D(CCurTime - 1.0f / Config::Instance().FPS()));
+        cmd->SetGlobalMatrix("_PreviousM", GetWorldTransMat3D(CCurTime - 1.0f / ProjectConfig::Instance().FPS()));
         cmd->SetGlobalMatrix("_CurM", world);
         cmd->DrawMesh(quadMesh_, world, *GlobalCamera::MotionVectorMat());
     } else {

@@ -1,6 +1,7 @@
 // The fetch and draw cycle of a layer: loading steps, per-frame caches, render props, the walks
 // that render a subtree and re-composite its ancestors, and Draw, which ends in the output target.
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "engine/log/Log.h"
 #include "model/OpenProject.h"
@@ -92,7 +93,7 @@ void Node::_ResetTimeData(float wtime, bool checkInRange) {
         CTotalFrames = OpenProject::Current().Root->GetTotalFrame();
         CTotalDuration = OpenProject::Current().Root->GetTimeLineDuration();
     }
-    CTotalSamples = Config::Instance().TotalSamples();
+    CTotalSamples = ProjectConfig::Instance().TotalSamples();
     CChannel = Config::AudioChannels;
     if (CAudioVolume) CAudioV = CAudioVolume->Eval(CCurTime);
     if (CAudioVolumeL) CAudioVL = CAudioVolumeL->Eval(CCurTime);
@@ -221,7 +222,7 @@ void Node::RetrieveTimeEffects(std::vector<std::shared_ptr<Data::DataTimeEffect>
         if (c) c->RetrieveTimeEffects(list, wtime);
     auto effect = FirstTimeEffect();
     if (effect && !Hided && !effect->Hided) {
-        auto* layer = dynamic_cast<Node*>(effect->Node);
+        auto* layer = effect->Layer();
         if (layer && layer->TimeInRange(wtime, false)) list.push_back(effect);
     }
 }
@@ -306,18 +307,17 @@ void Node::Draw(float wtime, bool setView) {
         if (group) _RenderDown(this, wtime, false);
         bool ran = false;
         for (const auto& e : effects) {
-            auto* node = dynamic_cast<Node*>(e->Node);
+            auto* node = e->Layer();
             if (!node || !node->TimeInRange(wtime, false)) continue;
             e->RenderDown(node, wtime, e.get());
             ran = true;
         }
         if (!FirstTimeEffect() && RT) RTNode(this, false).Render(RT, RT);
-        std::stable_sort(effects.begin(), effects.end(), [](const auto& a, const auto& b) {
-            return dynamic_cast<Node*>(a->Node)->GetDeep() > dynamic_cast<Node*>(b->Node)->GetDeep();
-        });
+        std::stable_sort(effects.begin(), effects.end(),
+                         [](const auto& a, const auto& b) { return a->Layer()->GetDeep() > b->Layer()->GetDeep(); });
         std::vector<Node*> done;
         for (const auto& e : effects) {
-            auto* node = dynamic_cast<Node*>(e->Node);
+            auto* node = e->Layer();
             if (!node || !node->TimeInRange(wtime, false) || !node->Parent) continue;
             if (std::find(done.begin(), done.end(), node->Parent) != done.end()) continue;
             done.push_back(node->Parent);

@@ -1,6 +1,6 @@
 #include "model/nodes/draw/TimeEffectKinds.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
@@ -24,7 +24,7 @@ QV_SERIAL_REGISTER(DataTimeWarpRGB, "Quorvel.Data.DataTimeWarpRGB", DataTimeEffe
 
 namespace {
 int Trunc(float v) { return Engine::SaturateToInt<int>(std::trunc(v)); }
-float Fps() { return Config::Instance().FPS(); }
+float Fps() { return ProjectConfig::Instance().FPS(); }
 void Temp(const char* name) { RenderManager::GetTempRT(name, -1, -1, Engine::FilterMode::Bilinear, 1); }
 } // namespace
 

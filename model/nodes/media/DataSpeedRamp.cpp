@@ -1,6 +1,6 @@
 #include "model/nodes/media/DataSpeedRamp.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/media/MediaLayerServices.h"
 #include "model/nodes/media/NodeMediaVideo.h"
@@ -42,7 +42,7 @@ DataSpeedRamp::DataSpeedRamp(Logic::NodeBase* node) : NData(node) {
 std::shared_ptr<PFloat> DataSpeedRamp::Speed() const { return std::dynamic_pointer_cast<PFloat>(GetParam(kSpeed)); }
 
 float DataSpeedRamp::MapTime(float time) {
-    const float fps = Config::Instance().FPS();
+    const float fps = ProjectConfig::Instance().FPS();
     if (!(fps > 0.0f)) return 0.0f;
     const float product = fps * time;
     const std::int64_t n = std::isfinite(product) ? static_cast<std::int64_t>(std::nearbyint(product)) : 0;

@@ -1,6 +1,7 @@
 #include "model/nodes/media/NodeMedia.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "media/QVAssetAudio.h"
 #include "media/props/DataAudio.h"
 #include "media/props/DataAudioFilter.h"
@@ -85,13 +86,13 @@ float NodeMedia::GetTimeLineEnd() const { return TimeLine->End * TimeLine->Stret
 float NodeMedia::GetTimeLineDuration() const { return TimeLine->Duration * TimeLine->Stretch; }
 
 void NodeMedia::TrimLeft(float p) {
-    const float f = Config::Instance().FPS();
+    const float f = ProjectConfig::Instance().FPS();
     auto& r = *TimeLine;
     r.Start = ClampLowFirst(r.Duration * p, 0.0f, r.End - TimeMath::MinTrimDuration(f));
 }
 
 void NodeMedia::TrimRight(float p) {
-    const float f = Config::Instance().FPS();
+    const float f = ProjectConfig::Instance().FPS();
     auto& r = *TimeLine;
     r.End = ClampLowFirst((1.0f - p) * r.Duration, r.Start + TimeMath::MinTrimDuration(f), TimeMath::MAX_TIME);
 }

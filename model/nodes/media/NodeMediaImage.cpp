@@ -1,6 +1,6 @@
 #include "model/nodes/media/NodeMediaImage.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "media/QVAssetImage.h"
 #include "model/nodes/TimeMath.h"
 #include "model/nodes/draw/DataTexSource.h"
@@ -23,7 +23,7 @@ NodeMediaImage::NodeMediaImage(std::shared_ptr<Native::QVAssetImage> image) : No
 NodeMediaImage::~NodeMediaImage() = default;
 
 void NodeMediaImage::TrimLeft(float p) {
-    const float f = Config::Instance().FPS();
+    const float f = ProjectConfig::Instance().FPS();
     auto& r = *TimeLine;
     float s = r.Duration * p;
     if (r.Pos + s < 0.0f) s = -r.Pos;
@@ -35,7 +35,7 @@ void NodeMediaImage::TrimLeft(float p) {
 }
 
 void NodeMediaImage::TrimRight(float p) {
-    const float f = Config::Instance().FPS();
+    const float f = ProjectConfig::Instance().FPS();
     auto& r = *TimeLine;
     r.Duration = TimeMath::ClampDuration(r.Duration - r.Duration * p, f);
     r.End = r.Duration;

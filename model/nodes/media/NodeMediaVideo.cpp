@@ -1,6 +1,6 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "engine/base/Numbers.h"
@@ -147,7 +147,7 @@ void NodeMediaVideo::Fetch(float wtime) {
     if (!AssetVideo) return;
     const float t = FetchMediaTime(CCurTime);
     const float d = GetTimeLineDuration();
-    const float f = Config::Instance().FPS();
+    const float f = ProjectConfig::Instance().FPS();
     if (t >= d) return;
     if (t <= -0.5f / f) {
         lastPlayTime_ = kNoPlayTime;

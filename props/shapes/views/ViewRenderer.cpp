@@ -1,13 +1,14 @@
 #include "props/shapes/views/ViewRenderer.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace Quorvel::Shapes {
 
 void ViewRenderer::CurrentRenderSize(int& width, int& height) {
-    auto& config = Config::Instance();
+    auto& config = ProjectConfig::Instance();
     width = config.ResWidth();
     height = config.ResHeight();
 }

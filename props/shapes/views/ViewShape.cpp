@@ -1,5 +1,6 @@
 #include "props/shapes/views/ViewShape.h"
 
+#include "model/params/ParamRead.h"
 #include "engine/base/Numbers.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/scene/SceneObject.h"
@@ -50,12 +51,12 @@ void ConfigureTemplate(Engine::SceneObject& root) {
 // Reads the prop's parameters at its layer's current time.
 struct Reader {
     const Data::NData& prop;
-    float F(const char* key, float fallback = 0.0f) const { return ShapeShader::FloatOf(prop, key, fallback); }
+    float F(const char* key, float fallback = 0.0f) const { return Data::FloatOf(prop, key, fallback); }
     int I(const char* key) const { return Engine::SaturateToInt(std::trunc(F(key))); }
-    bool B(const char* key) const { return ShapeShader::BoolOf(prop, key); }
-    glm::vec2 V(const char* key) const { return ShapeShader::Vec2Of(prop, key, glm::vec2(0.0f)); }
+    bool B(const char* key) const { return Data::BoolOf(prop, key); }
+    glm::vec2 V(const char* key) const { return Data::Vec2Of(prop, key, glm::vec2(0.0f)); }
     // A point parameter at its world position.
-    glm::vec2 W(const char* key) const { return ShapeShader::Vec2Of(prop, key, glm::vec2(0.5f)) - glm::vec2(0.5f); }
+    glm::vec2 W(const char* key) const { return Data::Vec2Of(prop, key, glm::vec2(0.5f)) - glm::vec2(0.5f); }
     glm::vec4 C(const char* key) const {
         auto p = prop.Get<Data::PColor>(key);
         const Data::Color c = p ? p->EvalColor() : Data::Color::White();
@@ -92,8 +93,8 @@ struct Reader {
         const std::string k = key + "/";
         d.Gradient.Enabled = B((k + "_enable").c_str());
         d.Gradient.Radial = I((k + "_type").c_str()) == 1;
-        d.Gradient.Start = ShapeShader::Vec2Of(prop, (k + "_start_pos").c_str(), glm::vec2(-0.5f, 0.0f));
-        d.Gradient.End = ShapeShader::Vec2Of(prop, (k + "_end_pos").c_str(), glm::vec2(0.5f, 0.0f));
+        d.Gradient.Start = Data::Vec2Of(prop, (k + "_start_pos").c_str(), glm::vec2(-0.5f, 0.0f));
+        d.Gradient.End = Data::Vec2Of(prop, (k + "_end_pos").c_str(), glm::vec2(0.5f, 0.0f));
         d.Gradient.Radius = F((k + "_radius").c_str(), 0.5f);
         d.Gradient.StartColor = C((k + "_start_color").c_str());
         d.Gradient.EndColor = C((k + "_end_color").c_str());
@@ -276,7 +277,7 @@ void ViewShape::Render3D(int mode) {
         return;
     }
     if (mode != static_cast<int>(ERenderMode::Color)) return;
-    auto* node = dynamic_cast<Logic::Node*>(data_->Node);
+    auto* node = data_->Layer();
     glm::mat4 model = node ? node->GetWorldTransMat3D(node->CCurTime) : glm::mat4(1.0f);
     if (UsesBillboard(data_->Kind(), node && node->Billboard(), data_->Is3DPipeline()))
         model = Billboarded(model, Renderer::GlobalCamera::Camera.rotation);
@@ -302,7 +303,7 @@ glm::vec2 ViewShape::GetWPos(Data::PVector2& pvec) const {
     const glm::vec3 w(p.x - 0.5f, p.y - 0.5f, 0.0f);
     int width = 0, height = 0;
     RenderManager::GetRenderSize(width, height);
-    auto* node = data_ ? dynamic_cast<Logic::Node*>(data_->Node) : nullptr;
+    auto* node = data_ ? data_->Layer() : nullptr;
     auto& services = Logic::NodeServices::Get();
     if (node && node->Is3DPipeline()) {
         const glm::vec3 world = glm::vec3(node->GetWorldTransMat3D(node->CCurTime) * glm::vec4(w, 1.0f));

@@ -232,7 +232,7 @@ void ViewVectorGraphics::Render3D(int mode) {
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!cmd || mode != static_cast<int>(ERenderMode::Color) || !RefreshMesh(nullptr, -1.0f) || !Renderer.Material)
         return;
-    auto* node = data_ ? dynamic_cast<Logic::Node*>(data_->Node) : nullptr;
+    auto* node = data_ ? data_->Layer() : nullptr;
     const glm::mat4 model = node ? node->GetWorldTransMat3D(node->CCurTime) : glm::mat4(1.0f);
     cmd->DrawMesh(MeshFilter.SharedMesh, model, *Renderer.Material, 0, kPassScene);
 }

@@ -1,6 +1,6 @@
 #include "render/passes/RCEffect/RCEffect.h"
 
-#include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "engine/log/Log.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
@@ -29,18 +29,18 @@ void RCEffect::Render(const RenderTargetIdentifier& source, const RenderTargetId
         if (!mask.empty()) cmd->SetGlobalTexture("_Mask", mask);
     }
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, true);
+    ProjectConfig::Instance().GetRes(w, h, true);
     if (ae->UseTextureWrap()) cmd->SetGlobalTexture("_SourceTexMirror", source);
     cmd->SetGlobalTexture("_SourceTex", source);
     cmd->SetGlobalVector("_resolution", glm::vec4(static_cast<float>(w), static_cast<float>(h), 0.0f, 0.0f));
-    auto* layer = dynamic_cast<Logic::Node*>(effect->Node);
+    auto* layer = effect->Layer();
     const glm::vec2 view = Logic::NodeServices::Get().ViewportSize();
     const glm::vec2 size = layer ? layer->GetSize(true) : view;
     cmd->SetGlobalVector("_node_size",
                          glm::vec4(view.x > 0 ? size.x / view.x : 1.0f, view.y > 0 ? size.y / view.y : 1.0f, 0, 0));
     const float now = layer ? layer->CCurTime : 0.0f;
     cmd->SetGlobalFloat("_cur_time", now);
-    cmd->SetGlobalFloat("_prev_time", now + 1.0f / Config::Instance().FPS());
+    cmd->SetGlobalFloat("_prev_time", now + 1.0f / ProjectConfig::Instance().FPS());
     auto t = layer ? layer->Transform() : nullptr;
     const glm::vec2 ratio = t ? t->GetViewportFixRatio(false) : glm::vec2(1.0f);
     cmd->SetGlobalVector("_viewport_ratio", glm::vec4(ratio, 0.0f, 0.0f));

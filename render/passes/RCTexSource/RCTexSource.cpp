@@ -41,8 +41,8 @@ void RCTexSource::Render(const RenderTargetIdentifier& source, const RenderTarge
     auto cmd = RenderManager::SharedCommandBuffer;
     auto* data = dynamic_cast<Data::NData*>(Prop().get());
     if (!cmd || !data) return;
-    if (RCTransform::DrawsLayerDirectly(dynamic_cast<Logic::Node*>(data->Node))) return;
-    auto* layer = dynamic_cast<Logic::Node*>(data->Node);
+    if (RCTransform::DrawsLayerDirectly(data->Layer())) return;
+    auto* layer = data->Layer();
     SetMaskGlobals(*cmd);
     const ScopedTemp cameraMask{layer ? BindCameraTrackerMask(*layer, source, *cmd) : std::string()};
     Prop()->SetShader(source, *cmd);

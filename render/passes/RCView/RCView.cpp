@@ -11,7 +11,7 @@ void RCView::Render(const RenderTargetIdentifier& source, const RenderTargetIden
     auto cmd = RenderManager::SharedCommandBuffer;
     auto* data = dynamic_cast<Data::NData*>(Prop().get());
     if (!cmd || !data) return;
-    auto* layer = dynamic_cast<Logic::Node*>(data->Node);
+    auto* layer = data->Layer();
     auto* view = dynamic_cast<Logic::NodeView*>(layer);
     Logic::IViewRenderer* renderer = view ? view->GetRenderer() : nullptr;
     if (!renderer) {

@@ -1,7 +1,7 @@
 #include "ui/editor/bars/UIAudioMonitor.h"
 #include "model/OpenProject.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "engine/app/Time.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
@@ -76,7 +76,8 @@ void UIAudioMonitor::show() {
 
 void UIAudioMonitor::LateUpdate() {
     float left = 0.0f, right = 0.0f;
-    if (!App::AudioSampler || !App::AudioSampler->TakeLevels(left, right)) left = right = 0.0f;
+    Logic::AudioSampler* sampler = AppServices::Get().AudioSampler();
+    if (!sampler || !sampler->TakeLevels(left, right)) left = right = 0.0f;
     const float dt = Engine::Time::DeltaTime();
     const float before = curPeakL_ + curPeakR_ + curPeakLB_ + curPeakRB_;
     UpdatePeakL(left, dt);

@@ -1,9 +1,10 @@
 #include "ui/editor/bars/UIStatus.h"
 #include "model/OpenProject.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Dispatcher.h"
 #include "core/Extension.h"
 #include "engine/log/Log.h"
@@ -95,7 +96,7 @@ std::string UIStatus::pathOf(const Logic::Node& node) {
 }
 
 std::string UIStatus::ProjectLine() {
-    Config& c = Config::Instance();
+    ProjectConfig& c = ProjectConfig::Instance();
     const int layers = Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->ChildList
                            ? static_cast<int>(Quorvel::OpenProject::Current().Root->ChildList->size())
                            : 0;
@@ -136,7 +137,7 @@ void UIStatus::Activate(EType type, const std::shared_ptr<Logic::Node>& node, co
     const bool isRoot = node_ && node_ == Quorvel::OpenProject::Current().Root;
     if (type == EType::Node && endSolo) {
         SoloOnIcon->SetActive(false);
-        if (App* app = App::Instance()) app->ClearSolo();
+        AppServices::Get().ClearSolo();
     }
     NameInputField->Owner()->SetActive(false);
     IconGroup->SetActive(type == EType::Node && node && !isRoot);

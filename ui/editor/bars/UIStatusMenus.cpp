@@ -5,8 +5,8 @@
 #include "ui/editor/bars/UIStatus.h"
 #include "model/OpenProject.h"
 
-#include "app/App.h"
-#include "app/AppHooks.h"
+#include "core/AppServices.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "engine/log/Log.h"
@@ -78,10 +78,8 @@ void UIStatus::OnSoloNode() {
     const bool on = !SoloOnIcon->ActiveSelf();
     SoloOnIcon->SetActive(on);
     Canvas::MarkDirty();
-    App* app = App::Instance();
-    if (!app) return;
-    if (on) app->SoloNode(node_);
-    else app->ClearSolo();
+    if (on) AppServices::Get().SoloNode(node_);
+    else AppServices::Get().ClearSolo();
 }
 
 bool UIStatus::SoloOn() const { return SoloOnIcon && SoloOnIcon->ActiveSelf(); }

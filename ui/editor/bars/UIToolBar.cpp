@@ -1,8 +1,9 @@
 #include "ui/editor/bars/UIToolBar.h"
+#include "app/App.h"
 #include "model/OpenProject.h"
 
-#include "app/App.h"
-#include "app/AppHooks.h"
+#include "core/AppServices.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Logger.h"
@@ -237,7 +238,7 @@ void UIToolBar::CloseProject() {
         std::lock_guard lock(Logic::NodeTree::Lock()); // the audio thread pulls the mix through it
         project.Output->Destroy();
     }
-    if (App::AudioSampler) App::AudioSampler->Release();
+    if (Logic::AudioSampler* sampler = AppServices::Get().AudioSampler()) sampler->Release();
     Logic::PrefetchManager::Clean();
     if (UICanvasApp* app = UICanvasApp::Instance()) app->Deactivate(true);
     if (auto& home = AppHooks::Get().ActivateHome) home();

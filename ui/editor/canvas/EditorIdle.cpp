@@ -1,7 +1,7 @@
 #include "ui/editor/canvas/EditorIdle.h"
 #include "model/OpenProject.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "core/AssetManager.h"
 #include "core/Dispatcher.h"
 #include "engine/input/Input.h"
@@ -16,7 +16,7 @@ bool EditorIdle::Check() {
     const bool held = Input::AnyKey() || Input::GetMouseButton(0) || Input::GetMouseButton(1) ||
                       Input::GetMouseButton(2);
     auto* d = Quorvel::Dispatcher::Main();
-    auto* assets = App::AssetManager();
+    auto* assets = AppServices::Get().Assets();
     return !held && !Quorvel::Project::FileManager::Main().IsLoading() && !(d && d->HasTask()) &&
            !(assets && assets->IsLoading()) &&
            !(Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->IsLoading()) &&

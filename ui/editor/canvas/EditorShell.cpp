@@ -1,7 +1,8 @@
 #include "ui/editor/canvas/EditorShell.h"
 #include "model/OpenProject.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
+#include "ui/hooks/EditorEvents.h"
 #include "core/Config.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
@@ -67,9 +68,13 @@ void EditorShell::Install() {
         if (auto* ui = UICanvasApp::Instance()) ui->ToolBar->OnHome();
     };
     auto& ops = Ops::EditorHooks::Get();
-    ops.ResetUI = [](const std::shared_ptr<Context>& context, bool resetSelectTimeNode) {
-        if (auto* ui = UICanvasApp::Instance()) ui->ResetUI(context, resetSelectTimeNode);
-    };
+    // After each edit the editor re-shows its panels first; the time line's refresh follows.
+    EditorEvents::Install();
+    static int edited = 0;
+    EditorEvents::Follow(EditorEvents::Get().Edited, edited,
+                         [](const std::shared_ptr<Context>& context, bool resetSelectTimeNode) {
+                             if (auto* ui = UICanvasApp::Instance()) ui->ResetUI(context, resetSelectTimeNode);
+                         });
     ops.RefreshTool = [](int time) {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->RefreshTool(static_cast<float>(time));
     };

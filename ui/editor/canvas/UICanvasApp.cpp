@@ -5,8 +5,9 @@
 #include "ui/kit/UIStyle.h"
 #include "model/OpenProject.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Dispatcher.h"
 #include "core/PlayerConfig.h"
@@ -177,7 +178,7 @@ void UICanvasApp::_Activate() {
     Cover->Owner()->SetActive(true);
     if (UITipManager* tips = UITipManager::Existing()) tips->Deactivate();
     UIStyle::Instance().TimeLineZoom = 1.0f; // every opening starts at the whole time line
-    if (App::AudioSampler) App::AudioSampler->Reset();
+    if (Logic::AudioSampler* sampler = AppServices::Get().AudioSampler()) sampler->Reset();
     Bkg->color = ShellColors::Bkg();
     LeftBkg->color = ShellColors::Bkg();
     RightBkg->color = ShellColors::Pane();
@@ -324,7 +325,7 @@ void UICanvasApp::postBuild() {
     _View->Viewport->Reset();
     _View->UpdateCurHeight();
     TimelinePanels::OnProjectOpened();
-    Config::Instance().UpdateResolution(true);
+    ProjectConfig::Instance().UpdateResolution(true);
     if (Quorvel::OpenProject::Current().Root) Ops::OPSelectNode(Quorvel::OpenProject::Current().Root).Update();
     ToolBar->Activate();
     Status->Activate(UIStatus::EType::Node, Quorvel::OpenProject::Current().Root);

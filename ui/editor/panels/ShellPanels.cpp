@@ -1,7 +1,7 @@
 #include "ui/editor/panels/ShellPanels.h"
 
-#include "app/App.h"
-#include "app/AppHooks.h"
+#include "core/AppServices.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/URLManager.h"
 #include "core/remote/RemoteSettingsHooks.h"
 #include "ops/EditorHooks.h"
@@ -24,7 +24,7 @@ UIWebview* Webview() {
 } // namespace
 
 void ShellPanels::OpenURL(const std::string& key) {
-    if (URLManager* url = App::URL()) {
+    if (URLManager* url = AppServices::Get().URL()) {
         url->Open(key);
         return;
     }

@@ -3,8 +3,8 @@
 #include "engine/scene/Handle.h"
 #include "model/OpenProject.h"
 
-#include "app/App.h"
-#include "app/AppHooks.h"
+#include "core/AppServices.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Extension.h"
 #include "core/URLManager.h"
 #include "engine/log/Log.h"
@@ -297,7 +297,7 @@ void UIOpticalFlowEditor::OnCancel() {
 }
 
 void UIOpticalFlowEditor::OnHelp() {
-    if (URLManager* urls = App::URL()) urls->Open("optical_flow");
+    if (URLManager* urls = AppServices::Get().URL()) urls->Open("optical_flow");
 }
 
 bool UIOpticalFlowEditor::IsShown() const { return Owner()->ActiveInHierarchy(); }

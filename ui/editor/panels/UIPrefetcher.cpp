@@ -1,8 +1,8 @@
 #include "ui/editor/panels/UIPrefetcher.h"
 #include "model/OpenProject.h"
 
-#include "app/AppHooks.h"
-#include "core/Config.h"
+#include "ui/hooks/AppHooks.h"
+#include "model/ProjectConfig.h"
 #include "core/Extension.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
@@ -111,7 +111,7 @@ void UIPrefetcher::Activate(const std::shared_ptr<Logic::NodeMediaVideo>& node) 
         return;
     }
     int w = 0, h = 0;
-    Config::Instance().GetRes(w, h, false);
+    ProjectConfig::Instance().GetRes(w, h, false);
     const Native::QVAssetVideo& source = *node->AssetVideo;
     const float scale = DecodeScale(glm::vec2(w, h),
                                     glm::vec2(source.Width, source.Height) / std::max(source.Res, 0.01f));

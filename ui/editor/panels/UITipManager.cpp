@@ -1,7 +1,7 @@
 #include "ui/editor/panels/UITipManager.h"
 #include "model/OpenProject.h"
 
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Extension.h"

@@ -1,6 +1,6 @@
 #include "ui/editor/panels/UIWebview.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "core/StringTable/StringTable.h"
@@ -137,11 +137,11 @@ void UIWebview::OnRateUs() {}
 
 // The addresses by interface language come from the shipped address tables.
 void UIWebview::OnWebSite() {
-    if (URLManager* urls = App::URL()) urls->Open("website");
+    if (URLManager* urls = AppServices::Get().URL()) urls->Open("website");
 }
 
 void UIWebview::OnFAQ() {
-    if (URLManager* urls = App::URL()) urls->Open("faq");
+    if (URLManager* urls = AppServices::Get().URL()) urls->Open("faq");
 }
 
 } // namespace Quorvel::UI

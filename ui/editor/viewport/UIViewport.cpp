@@ -2,6 +2,7 @@
 #include "model/OpenProject.h"
 
 #include "core/Config.h"
+#include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "engine/app/Time.h"
 #include "engine/gpu/Texture.h"
@@ -47,7 +48,7 @@ void UIViewport::Build() {
 }
 
 void UIViewport::Reset() {
-    Config& c = Config::Instance();
+    ProjectConfig& c = ProjectConfig::Instance();
     aspect_ = c.ResHeight() > 0 ? static_cast<float>(c.ResWidth()) / static_cast<float>(c.ResHeight()) : 16.0f / 9.0f;
     shown_.reset();
     if (Image) Image->color = glm::vec4(1.0f);

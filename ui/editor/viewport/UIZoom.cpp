@@ -27,17 +27,17 @@ using Engine::Time;
 void UIZoom::Build(SceneObject* viewRegion, UIViewport* viewport) {
     view_ = viewRegion;
     viewport_ = viewport;
-    Blocker = CreateUiObject("Blocker", viewRegion);
-    RectOf(Blocker)->StretchToParent();
-    auto* shade = Blocker->AddComponent<Engine::UI::Image>();
+    blocker_ = CreateUiObject("Blocker", viewRegion);
+    RectOf(blocker_)->StretchToParent();
+    auto* shade = blocker_->AddComponent<Engine::UI::Image>();
     shade->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.25f); // takes the tools' hits while zooming
-    Text = ShellWidgets::Text(Blocker, "Text", Extension::LocString("_zooming"), 26.0f, HAlign::Center);
-    RectTransform* t = RectOf(Text->Owner());
+    text_ = ShellWidgets::Text(blocker_, "Text", Extension::LocString("_zooming"), 26.0f, HAlign::Center);
+    RectTransform* t = RectOf(text_->Owner());
     t->SetAnchors(glm::vec2(0.5f, 1.0f), glm::vec2(0.5f, 1.0f));
     t->SetPivot(glm::vec2(0.5f, 1.0f));
     t->SetSizeDelta(glm::vec2(300.0f, 40.0f));
     t->SetAnchoredPosition(glm::vec2(0.0f, -12.0f));
-    Button* reset = ShellWidgets::IconButton(Blocker, "ResetBtn", "SVG/close", 56.0f, [this] {
+    Button* reset = ShellWidgets::IconButton(blocker_, "ResetBtn", "SVG/close", 56.0f, [this] {
         OnReset();
         DisableBlocker();
     });
@@ -45,10 +45,10 @@ void UIZoom::Build(SceneObject* viewRegion, UIViewport* viewport) {
     r->SetAnchors(glm::vec2(1.0f), glm::vec2(1.0f));
     r->SetPivot(glm::vec2(1.0f));
     r->SetAnchoredPosition(glm::vec2(-8.0f));
-    Blocker->SetActive(false);
+    blocker_->SetActive(false);
 }
 
-bool UIZoom::IsZooming() const { return Blocker && Blocker->ActiveSelf(); }
+bool UIZoom::IsZooming() const { return blocker_ && blocker_->ActiveSelf(); }
 
 bool UIZoom::panButton(const PointerEventData& e) const {
     return e.button == PointerButton::Right || e.button == PointerButton::Middle;
@@ -91,18 +91,18 @@ void UIZoom::OnEndDrag(PointerEventData& e) {
 }
 
 void UIZoom::enableBlocker() {
-    if (!Blocker) return;
+    if (!blocker_) return;
     if (UISelectionBox* box = UISelectionBox::Existing()) box->Hide();
     if (UIScreenMagnifier* loupe = UIScreenMagnifier::Existing()) loupe->Hide();
     blockerTime_ = Time::UnscaledTime();
-    if (!Blocker->ActiveSelf()) {
-        RectOf(Blocker)->SetAsLastSibling();
-        Blocker->SetActive(true);
+    if (!blocker_->ActiveSelf()) {
+        RectOf(blocker_)->SetAsLastSibling();
+        blocker_->SetActive(true);
     }
 }
 
 void UIZoom::DisableBlocker() {
-    if (Blocker && Blocker->ActiveSelf()) Blocker->SetActive(false);
+    if (blocker_ && blocker_->ActiveSelf()) blocker_->SetActive(false);
 }
 
 void UIZoom::OnReset() {

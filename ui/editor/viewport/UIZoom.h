@@ -54,8 +54,8 @@ private:
 
     Engine::SceneObject* view_ = nullptr;
     UIViewport* viewport_ = nullptr;
-    Engine::SceneObject* Blocker = nullptr;
-    Engine::UI::Label* Text = nullptr;
+    Engine::SceneObject* blocker_ = nullptr;
+    Engine::UI::Label* text_ = nullptr;
     ERect curRect_ = ERect::None;
     glm::vec2 lastPos_{0.0f};
     bool panning_ = false;

@@ -186,7 +186,7 @@ void UILayerManager::Activate() {
     bind();
     const auto root = OpenProject::Current().Root;
     root_ = DataItem::From(root);
-    _root_ori = DataItem::From(root);
+    rootOri_ = DataItem::From(root);
     changed_ = false;
     TreeView->ClearSelection();
     TreeView->SetScrollOffset(0.0f);
@@ -291,10 +291,10 @@ void UILayerManager::_Deactivate(bool save) {
     DataItem* sel = SelectedItem();
     const auto ctx = OpenProject::Current().Context;
     // Edits that were all undone leave the project and its history as they are.
-    if (save && changed_ && !root_->SameArrangement(*_root_ori)) {
+    if (save && changed_ && !root_->SameArrangement(*rootOri_)) {
         auto select = sel && sel->Node ? sel->Node : (ctx ? ctx->SubNode() : nullptr);
         Ops::OPManager::Main().Enqueue(
-            std::make_shared<Ops::OPLayerManager>(select, _root_ori->ToLayerTree(), root_->ToLayerTree()));
+            std::make_shared<Ops::OPLayerManager>(select, rootOri_->ToLayerTree(), root_->ToLayerTree()));
     } else if (sel && sel->Node) {
         std::weak_ptr<Node> pick = sel->Node;
         auto choose = [pick] {
@@ -304,7 +304,7 @@ void UILayerManager::_Deactivate(bool save) {
         else choose();
     }
     root_.reset();
-    _root_ori.reset();
+    rootOri_.reset();
     undoStack_.clear();
     TreeView->ClearSelection();
 }

@@ -72,7 +72,7 @@ private:
     bool changed_ = false;
     std::vector<UILayerOperation> undoStack_;
     DataItem::ItemPtr root_;
-    DataItem::ItemPtr _root_ori;
+    DataItem::ItemPtr rootOri_;
     std::map<void*, DataItem::ItemPtr> held_;
 };
 

@@ -1,6 +1,6 @@
 #include "ui/editor/explorer/items/UIExplorerItemNavigation.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "core/Extension.h"
 #include "core/URLManager.h"
 #include "engine/gpu/RenderTexture.h"
@@ -69,7 +69,7 @@ void UIExplorerItemNavigation::OnClick() {
 }
 
 void UIExplorerItemNavigation::OnClickHelp() {
-    if (URLManager* url = App::URL()) url->Open("custom_model");
+    if (URLManager* url = AppServices::Get().URL()) url->Open("custom_model");
 }
 
 } // namespace Quorvel::UI

@@ -1,16 +1,16 @@
-#include "app/AppHooks.h"
+#include "ui/hooks/AppHooks.h"
 
-#include "app/App.h"
-#include "core/Config.h"
+#include "core/AppServices.h"
 #include "core/Context.h"
 #include "engine/log/Log.h"
 #include "model/OpenProject.h"
+#include "model/ProjectConfig.h"
 #include "model/nodes/Node.h"
 #include "model/playback/FetchManager.h"
 
 #include <algorithm>
 
-namespace Quorvel {
+namespace Quorvel::UI {
 namespace {
 
 // Moves the selected layer's play head by `delta` frames within its span and shows that frame.
@@ -19,7 +19,7 @@ void StepFrame(int delta) {
     if (!OpenProject::Current().Context || !OpenProject::Current().FetchMgr) return;
     auto node = OpenProject::Current().Context->Node;
     if (!node) return;
-    const float fps = Quorvel::Config::Instance().FPS();
+    const float fps = Quorvel::ProjectConfig::Instance().FPS();
     if (!(fps > 0.0f)) return;
     const int total = OpenProject::Current().FetchMgr->GetTotalFrame(node);
     const int target = std::clamp(node->GetCurFrame() + delta, 0, std::max(0, total - 1));
@@ -54,9 +54,7 @@ AppHooks MakeDefaults() {
     h.CloseBatchExporter = [] { QV_PENDING("UIBatchExporter.Deactivate"); };
     // No home screen yet: leaving a project starts an empty one, as the home screen's new-project
     // button would.
-    h.ActivateHome = [] {
-        if (App* app = App::Instance()) app->NewProject();
-    };
+    h.ActivateHome = [] { AppServices::Get().NewProject(); };
     h.RelayoutTP = [] { QV_PENDING("UITP.SetLayout"); };
     h.WebViewOpen = [] { return false; };
     h.CloseWebView = [] { QV_PENDING("UIWebview.Close"); };
@@ -86,4 +84,4 @@ AppHooks& AppHooks::Get() {
 
 void AppHooks::Reset() { Get() = MakeDefaults(); }
 
-} // namespace Quorvel
+} // namespace Quorvel::UI

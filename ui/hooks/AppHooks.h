@@ -1,13 +1,14 @@
 #pragma once
-// The canvases, panels and dialogs the application object calls. Each hook names its real call;
-// until that subsystem installs it the stand-in is a pending call (logged once, nothing
-// observable) or a plain answer, so the application runs headless.
+// The editor's canvases, panels and dialogs, as the application object and the panels call them
+// across the editor. The panels install each hook (app/ShellServices, ui/ installers); until one
+// is installed the stand-in is a pending call (logged once, nothing observable) or a plain
+// answer, so the application runs headless.
 #include "model/params/Color.h"
 
 #include <functional>
 #include <string>
 
-namespace Quorvel {
+namespace Quorvel::UI {
 
 struct AppHooks {
     // UICanvasHome is the active canvas (start-up then opens no project).
@@ -67,4 +68,4 @@ struct AppHooks {
     static void Reset();
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::UI

@@ -1,0 +1,30 @@
+#include "core/AppServices.h"
+
+namespace Quorvel {
+namespace {
+
+AppServices MakeDefaults() {
+    AppServices s;
+    s.Running = [] { return false; };
+    s.URL = []() -> URLManager* { return nullptr; };
+    s.Assets = []() -> AssetManager* { return nullptr; };
+    s.AudioSampler = []() -> Logic::AudioSampler* { return nullptr; };
+    s.LiveContext = []() -> Context* { return nullptr; };
+    s.OutputGone = [] { return true; };
+    s.NewProject = [] {};
+    s.SoloNode = [](const std::shared_ptr<Logic::Node>&) {};
+    s.ClearSolo = [] {};
+    s.RefreshNewVersionBadge = [] {};
+    return s;
+}
+
+} // namespace
+
+AppServices& AppServices::Get() {
+    static AppServices services = MakeDefaults();
+    return services;
+}
+
+void AppServices::Reset() { Get() = MakeDefaults(); }
+
+} // namespace Quorvel

@@ -1,0 +1,44 @@
+#pragma once
+// The editor-wide events the panels follow: a layer selected, and the project edited. The
+// operations call one hook each (Ops::EditorHooks SelectInPanels and ResetUI); Install turns those
+// calls into these events, and every panel that follows one connects to it (through Follow, so an
+// installer run again replaces its listener instead of adding a second). Main thread only.
+#include "engine/ui/UiEvent.h"
+
+#include <memory>
+
+namespace Quorvel {
+class Context;
+}
+namespace Quorvel::Logic {
+class Node;
+}
+
+namespace Quorvel::UI {
+
+struct EditorEvents {
+    using NodePtr = std::shared_ptr<Logic::Node>;
+    using ContextPtr = std::shared_ptr<Context>;
+
+    // A layer selected (undo: by an undo or a redo): each panel shows it.
+    Engine::UI::UiEvent<const NodePtr&, bool> Selected;
+    // After an edit: the context the panels show again, and whether the clip editor's own
+    // selection resets.
+    Engine::UI::UiEvent<const ContextPtr&, bool> Edited;
+
+    static EditorEvents& Get();
+    // Connects `listener` to `event` in the place of the one connected under the same `slot`.
+    template <typename Event, typename Listener>
+    static void Follow(Event& event, int& slot, Listener listener) {
+        if (slot) event.RemoveListener(slot);
+        slot = event.AddListener(std::move(listener));
+    }
+    // Raises the events from the operations' hooks. The node strip, where there is one, installs a
+    // selection that may refuse a layer before raising Selected itself.
+    static void Install();
+    // The context an edit shows: the one it started with, or, when it selected another layer on
+    // its way (a new layer, a delete, a reorder), that selection.
+    static ContextPtr ShownAfterEdit(const ContextPtr& context);
+};
+
+} // namespace Quorvel::UI
