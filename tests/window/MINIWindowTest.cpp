@@ -3,6 +3,7 @@
 // the mouse changes the picture, and the back button leaves MINI mode for the editor.
 #include "WindowFixture.h"
 #include "EditorMap.h"
+#include "HomeMap.h"
 
 #include "support/BuildPaths.h"
 
@@ -43,9 +44,6 @@ protected:
 } // namespace
 
 TEST_F(MINIWindow, ASampleTemplateOpensInMINIModeAndItsWheelChangesThePicture) {
-    // Started on the command line in MINI mode, the media chooser now opens over the home screen
-    // and its Open button is not answered; until that is mended this path is not run.
-    GTEST_SKIP() << "the MINI media chooser over the home screen takes no Open click yet";
     // The samples, made as tools/setup makes them; the person's video alone in the home folder,
     // where the file chooser opens.
     const fs::path samples = scratch / "MINIProj";
@@ -70,8 +68,9 @@ TEST_F(MINIWindow, ASampleTemplateOpensInMINIModeAndItsWheelChangesThePicture) {
     window->WaitFor([](const Picture& p) { return p.MeanBrightness() > 15.0; }, 60.0, &chooser);
     window->WaitForStill(20.0);
     Shot("mini-chooser");
-    window->Click(kChooserFirstRowX, kChooserFirstRowY);
-    window->Click(kChooserOpenX, kChooserOpenY);
+    // The program starts on the home screen, so the chooser is laid out over it.
+    window->Click(HomeMap::kChooserRowX, HomeMap::kChooserRowY);
+    window->Click(HomeMap::kChooserOpenX, HomeMap::kChooserOpenY);
     bool shown = false;
     Picture opened = window->WaitFor([](const Picture& p) { return p.Count(IsColourful, kPicture) > 20000; }, 60.0,
                                      &shown);
