@@ -276,3 +276,24 @@ TEST_F(ViewerRefresh, SeeksWithANewImageLayerSelectedFollowThePlayHead) {
 }
 
 } // namespace QvTest
+
+namespace QvTest {
+
+// A project reopened in the same run makes its layers' targets after the strip's boxes: a box
+// shows the thumbnail once its layer has one, and no stale one while it has none.
+TEST_F(ViewerRefresh, ABoxFollowsItsLayersThumbnailMadeAfterIt) {
+    const NodePtr red = AddFill(kRed);
+    Reseeked();
+    QUI::UIPropNode* box = Strip()->FindByNode(red.get());
+    ASSERT_NE(box, nullptr);
+    red->DestroyRT();
+    Settle(2);
+    EXPECT_EQ(box->Thumb->texture, nullptr) << "no thumbnail of a freed target";
+    red->ResetRT(false);
+    Settle(2);
+    ASSERT_NE(red->UIRT, nullptr);
+    EXPECT_EQ(box->Thumb->texture, red->UIRT);
+    EXPECT_TRUE(box->Thumb->Owner()->ActiveInHierarchy());
+}
+
+} // namespace QvTest

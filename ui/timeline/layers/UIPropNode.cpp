@@ -1,5 +1,6 @@
 #include "ui/timeline/layers/UIPropNode.h"
 
+#include "engine/ui/Canvas.h"
 #include "core/Context.h"
 #include "core/Extension.h"
 #include "engine/gpu/RenderTexture.h"
@@ -213,6 +214,12 @@ void UIPropNode::RefreshThumb() {
     const bool show = HasThumb() && Node && Node->UIRT;
     Thumb->Owner()->SetActive(show);
     Thumb->texture = show ? Node->UIRT : nullptr;
+}
+
+void UIPropNode::Update() {
+    if (!Thumb || !Node || Thumb->texture == (HasThumb() ? Node->UIRT : nullptr)) return;
+    RefreshThumb();
+    Engine::UI::Canvas::MarkDirty();
 }
 
 void UIPropNode::SetPadding() {

@@ -48,6 +48,9 @@ public:
     void RefreshName();
     void RefreshSubIcon();
     void RefreshThumb();
+    // The thumbnail follows the layer's target when it is made after the box (a project
+    // reopened in the same run makes its targets after the strip).
+    void Update() override;
     void OnClickAddBtn();
     void OnLongPress() override;
     int Pad() const { return pad_; }
