@@ -122,7 +122,7 @@ void UIBatchExporter::Activate(const std::string& projectDir, bool retry) {
     hadProject_ = project.Root != nullptr;
     previousState_ = project.Context ? static_cast<int>(project.Context->UIState()) : 0;
     if (project.Context) project.Context->SetUIState(EUIState::Export);
-    _inExporting = false;
+    inExporting_ = false;
     waiting_ = false;
     showProgressIn_ = -1;
     Retrying = retry;
@@ -204,7 +204,7 @@ void UIBatchExporter::OnExport() {
 }
 
 void UIBatchExporter::_OnExport() {
-    _inExporting = true;
+    inExporting_ = true;
     showProgressIn_ = 1;
     DummyView->Owner()->SetActive(true);
     ExportParams->Owner()->SetActive(false);
@@ -232,7 +232,7 @@ void UIBatchExporter::Deactivate(bool save) {
     DummyView->Owner()->SetActive(false);
     ExportParams->Owner()->SetActive(false);
     Owner()->SetActive(false);
-    loading_ = waiting_ = _inExporting = false;
+    loading_ = waiting_ = inExporting_ = false;
     Retrying = false;
     Engine::Prefs::SetInt("ExportCheck", 0);
     Engine::UI::Canvas::MarkDirty();
@@ -251,7 +251,7 @@ void UIBatchExporter::Update() {
         else if (state == BatchExporter::kError) failed();
         return;
     }
-    if (waiting_ && !_inExporting) {
+    if (waiting_ && !inExporting_) {
         const std::string& state = engine_->State();
         if (state == BatchExporter::kExporting && ExporterRunning()) {
             _OnExport();
@@ -263,7 +263,7 @@ void UIBatchExporter::Update() {
         }
     }
     const float panel = RectOf(StartExport->Owner()->Parent())->Rect().height;
-    if (_inExporting) {
+    if (inExporting_) {
         if (showProgressIn_ >= 0 && showProgressIn_-- == 0) StartExport->Owner()->SetActive(true);
         StartExport->SetAnchoredPosition(glm::vec2(0.0f, -(panel - kStart - 16)));
         ShowProgress(App::Exporter ? App::Exporter->Process() : 0.0f, "");

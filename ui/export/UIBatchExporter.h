@@ -55,7 +55,7 @@ public:
     void Deactivate(bool save);
 
     bool Waiting() const { return waiting_; }
-    bool InExporting() const { return _inExporting; }
+    bool InExporting() const { return inExporting_; }
     BatchExporter* Engine() const { return engine_; }
 
     void Update() override;
@@ -69,7 +69,7 @@ private:
     BatchExporter* engine_ = nullptr;
     bool loading_ = false;
     bool waiting_ = false;
-    bool _inExporting = false;
+    bool inExporting_ = false;
     int showProgressIn_ = -1; // frames until the start control shows again as the progress bar
     int previousState_ = 0;
     bool hadProject_ = false;

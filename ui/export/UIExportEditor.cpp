@@ -181,7 +181,7 @@ void UIExportEditor::Activate() {
         if (auto transform = project.Root->GetProp<Data::DataTransform>(); transform && transform->Scale())
             transform->Scale()->Set(glm::vec2(1.0f), true);
     if (view) view->DeactivateTool();
-    _elapsedTime = 0.0f;
+    elapsedTime_ = 0.0f;
     const float width = Rect()->Rect().width;
     slide(-width, 0.0f, [] {
         if (UIPropContainer* props = UIPropContainer::Instance()) props->Owner()->SetActive(false);
@@ -317,18 +317,21 @@ void UIExportEditor::Update() {
             ProgressBar->SetValueWithoutNotify(p);
             Engine::UI::Canvas::MarkDirty();
         }
-        _elapsedTime += Engine::Time::DeltaTime();
-        if (_elapsedTime > 1.0f) {
-            _elapsedTime = 0.0f;
+        elapsedTime_ += Engine::Time::DeltaTime();
+        if (elapsedTime_ > 1.0f) {
+            elapsedTime_ = 0.0f;
             TimeUsed->SetText(Extension::LocString("_time_used") + ": " + Time2Str(App::Exporter->TimeUsed()));
             if (App::Exporter->TimeLeft() > 0.0)
                 TimeLeft->SetText(Extension::LocString("_time_left") + ": " + Time2Str(App::Exporter->TimeLeft()));
             Engine::UI::Canvas::MarkDirty();
         }
     }
-    // A finished export lifts the cover from the list.
-    if (ExporterStopped() && Blocker->Owner()->ActiveSelf() && App::Exporter && App::Exporter->Succeeded())
+    // A finished export lifts the cover from the list, and the preview shows the frame at the
+    // play head again (the export left its own frames in the output targets, then cleared them).
+    if (ExporterStopped() && Blocker->Owner()->ActiveSelf() && App::Exporter && App::Exporter->Succeeded()) {
         Blocker->Owner()->SetActive(false);
+        if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->ShowCurrentFrame(nullptr);
+    }
     RefreshIcon();
 }
 

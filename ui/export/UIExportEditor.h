@@ -55,7 +55,7 @@ public:
 private:
     void slide(float from, float to, std::function<void()> done);
 
-    float _elapsedTime = 0.0f;
+    float elapsedTime_ = 0.0f;
     int iconRunning_ = -1; // the state the buttons show, -1 before the first refresh
 };
 

@@ -80,22 +80,22 @@ void UIExportParams::Activate() {
 
 void UIExportParams::ActivateExportRetry() {
     Owner()->SetActive(true);
-    if (_retryWarning) Engine::UI::UiPool::Destroy(_retryWarning->Owner());
-    _retryWarning = warning("_retry_export_warning");
+    if (retryWarning_) Engine::UI::UiPool::Destroy(retryWarning_->Owner());
+    retryWarning_ = warning("_retry_export_warning");
 }
 
 void UIExportParams::RefreshText() {
-    for (UIParamItem* row : _uiParams) row->RefreshText();
+    for (UIParamItem* row : uiParams_) row->RefreshText();
 }
 
 void UIExportParams::RefreshExportPath() {
-    for (UIParamItem* row : _uiParams)
+    for (UIParamItem* row : uiParams_)
         if (auto* path = dynamic_cast<UIParamItemPath*>(row)) path->RefreshPath();
 }
 
 std::vector<std::string> UIExportParams::RowKeys() const {
     std::vector<std::string> keys;
-    for (UIParamItem* row : _uiParams)
+    for (UIParamItem* row : uiParams_)
         keys.push_back(dynamic_cast<UIParamItemPath*>(row) ? "_export_location" : row->Param ? row->Param->Name : "");
     return keys;
 }
@@ -111,7 +111,7 @@ UIWarningBox* UIExportParams::warning(const std::string& key) {
 
 void UIExportParams::releaseWarnings() {
     for (UIWarningBox** box :
-         {&_templateWarning, &_templateWarning2, &_opticalWarning, &_crashWarning, &_retryWarning}) {
+         {&templateWarning_, &templateWarning2_, &opticalWarning_, &crashWarning_, &retryWarning_}) {
         if (*box) Engine::UI::UiPool::Destroy((*box)->Owner());
         *box = nullptr;
     }
@@ -121,7 +121,7 @@ UIParamItem* UIExportParams::addRow(const std::shared_ptr<DataProjectSetting>& s
     std::shared_ptr<BaseParam> param = s->Get<BaseParam>(key);
     if (!param) return nullptr;
     UIParamItem* row = UIPropItem::CreateParam(this, param, Content(), false);
-    if (row) _uiParams.push_back(row);
+    if (row) uiParams_.push_back(row);
     return row;
 }
 
@@ -129,7 +129,7 @@ void UIExportParams::ResetParamItems() {
     auto s = Settings();
     // Rows go back to the pool with the content's children; a row the pool destroyed is gone.
     std::vector<UIParamItem*> old;
-    old.swap(_uiParams);
+    old.swap(uiParams_);
     std::vector<Engine::Handle<UIParamItem>> kept(old.begin(), old.end());
     releaseWarnings();
     if (Content()) Engine::UI::UiPool::DestroyAllChildren(Content());
@@ -165,7 +165,7 @@ void UIExportParams::ResetParamItems() {
         if (addRow(s, "_export_codec")) s->Get<BaseParam>("_export_codec")->SetOnValueChanged(rebuild);
     if (Env::IsPC())
         if (UIParamItem* path = UIPropItem::CreateExportPathParam(this, nullptr, Content(), false))
-            _uiParams.push_back(path);
+            uiParams_.push_back(path);
     addRow(s, "_audio_settings");
     if (auto res = s->Get<BaseParam>("_resolution")) res->SetOnValueChanged(config);
     addRow(s, "_export_template_settings");
@@ -175,8 +175,8 @@ void UIExportParams::ResetParamItems() {
     int w = 0, h = 0;
     ProjectConfig::Instance().GetRes(w, h, true);
     if (SwitchOn(s, appendKey)) {
-        _templateWarning2 = warning("_template_warning2");
-        if (w <= 718 || h <= 718) _templateWarning = warning("_template_warning");
+        templateWarning2_ = warning("_template_warning2");
+        if (w <= 718 || h <= 718) templateWarning_ = warning("_template_warning");
     }
 }
 
@@ -187,7 +187,7 @@ void UIExportParams::CheckShowWarningBoxes() {
     root->GetAllVideoMedias(videos);
     for (const auto& v : videos)
         if (v && v->TimeInterp == Logic::NodeMediaVideo::ETimeInterpolation::OpticalFlow) {
-            _opticalWarning = warning("_optical_warning");
+            opticalWarning_ = warning("_optical_warning");
             break;
         }
     int sources4k = 0;
@@ -202,7 +202,7 @@ void UIExportParams::CheckShowWarningBoxes() {
     int w = 0, h = 0;
     ProjectConfig::Instance().GetRes(w, h, true);
     if ((w > 1280 || h > 1280) && !Env::IsPC() && (sources4k > 1 || medias.size() >= 12))
-        _crashWarning = warning("_crash_warning");
+        crashWarning_ = warning("_crash_warning");
 }
 
 } // namespace Quorvel::UI

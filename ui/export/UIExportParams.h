@@ -33,13 +33,13 @@ public:
 
     // The scroll view's content, parent of every row and warning.
     Engine::SceneObject* Content() const;
-    const std::vector<UIParamItem*>& Rows() const { return _uiParams; }
+    const std::vector<UIParamItem*>& Rows() const { return uiParams_; }
     // The warning boxes shown now (none when null).
-    UIWarningBox* TemplateWarning() const { return _templateWarning; }
-    UIWarningBox* TemplateWarning2() const { return _templateWarning2; }
-    UIWarningBox* OpticalWarning() const { return _opticalWarning; }
-    UIWarningBox* CrashWarning() const { return _crashWarning; }
-    UIWarningBox* RetryWarning() const { return _retryWarning; }
+    UIWarningBox* TemplateWarning() const { return templateWarning_; }
+    UIWarningBox* TemplateWarning2() const { return templateWarning2_; }
+    UIWarningBox* OpticalWarning() const { return opticalWarning_; }
+    UIWarningBox* CrashWarning() const { return crashWarning_; }
+    UIWarningBox* RetryWarning() const { return retryWarning_; }
     // The parameter keys of the rows, in order (the export-path row is "_export_location").
     std::vector<std::string> RowKeys() const;
 
@@ -48,12 +48,12 @@ private:
     UIWarningBox* warning(const std::string& key);
     void releaseWarnings();
 
-    std::vector<UIParamItem*> _uiParams;
-    UIWarningBox* _templateWarning = nullptr;
-    UIWarningBox* _templateWarning2 = nullptr;
-    UIWarningBox* _opticalWarning = nullptr;
-    UIWarningBox* _crashWarning = nullptr;
-    UIWarningBox* _retryWarning = nullptr;
+    std::vector<UIParamItem*> uiParams_;
+    UIWarningBox* templateWarning_ = nullptr;
+    UIWarningBox* templateWarning2_ = nullptr;
+    UIWarningBox* opticalWarning_ = nullptr;
+    UIWarningBox* crashWarning_ = nullptr;
+    UIWarningBox* retryWarning_ = nullptr;
 };
 
 } // namespace Quorvel::UI

@@ -148,7 +148,7 @@ bool UIFeedback::Shown() const { return Owner()->ActiveSelf(); }
 
 void UIFeedback::Activate() {
     Owner()->SetActive(true);
-    _screenshot.reset();
+    screenshot_.reset();
     RefreshScreenshotIcon();
     RefreshSubmitIcon();
     const bool chinese = StringTable::Language() == ELanguage::Chinese;
@@ -156,7 +156,7 @@ void UIFeedback::Activate() {
     FAQ->SetActive(!chinese);
     Email->SetActive(true);
     UploadLog->SetIsOnWithoutNotify(Engine::Prefs::GetInt(kUploadLogKey, 0) != 0);
-    _isReporting = false;
+    isReporting_ = false;
     if (!pinged_) {
         pinged_ = true;
         client_.Ping();
@@ -166,14 +166,14 @@ void UIFeedback::Activate() {
 
 void UIFeedback::Deactivate() {
     Owner()->SetActive(false);
-    _screenshot.reset();
+    screenshot_.reset();
     ScreenshotImage->texture.reset();
     Engine::UI::Canvas::MarkDirty();
 }
 
 void UIFeedback::RefreshScreenshotIcon() {
-    const bool shot = static_cast<bool>(_screenshot);
-    ScreenshotImage->texture = _screenshot;
+    const bool shot = static_cast<bool>(screenshot_);
+    ScreenshotImage->texture = screenshot_;
     ScreenshotImage->Owner()->SetActive(shot);
     CloseIcon->SetActive(shot);
     PickIcon->SetActive(!shot);
@@ -187,14 +187,14 @@ void UIFeedback::RefreshSubmitIcon() {
 bool UIFeedback::SetScreenshot(const std::string& path) {
     std::shared_ptr<Engine::Texture2D> tex;
     if (!Native::QVUI::LoadImageAtPath(path, 512, tex)) return false;
-    _screenshot = std::move(tex);
+    screenshot_ = std::move(tex);
     RefreshScreenshotIcon();
     return true;
 }
 
 void UIFeedback::OnPickScreenshot() {
-    if (_screenshot) {
-        _screenshot.reset();
+    if (screenshot_) {
+        screenshot_.reset();
         RefreshScreenshotIcon();
         return;
     }
@@ -211,7 +211,7 @@ void UIFeedback::OnPickScreenshot() {
 }
 
 void UIFeedback::OnSubmit() {
-    if (DescriptionInput->Text().empty() || _isReporting) return;
+    if (DescriptionInput->Text().empty() || isReporting_) return;
     Engine::Handle<UIFeedback> self(this);
     auto submit = [self] {
         if (UIFeedback* page = self.Get()) page->_Submit();
@@ -222,17 +222,17 @@ void UIFeedback::OnSubmit() {
 }
 
 void UIFeedback::_Submit() {
-    _isReporting = true;
+    isReporting_ = true;
     UserReport report = client_.CreateReport();
     FeedbackReport::Input input;
     input.Description = DescriptionInput->Text();
     input.Contact = ContactInput->Text();
     input.AttachLogs = UploadLog->IsOn();
     input.ProjectsDir = Env::ProjectBaseDir();
-    if (_screenshot) {
+    if (screenshot_) {
         // The texture's rows are the image's, top row first.
-        input.ScreenshotPng = Engine::UI::EncodePng(_screenshot->Width(), _screenshot->Height(),
-                                                    _screenshot->RawData().data());
+        input.ScreenshotPng = Engine::UI::EncodePng(screenshot_->Width(), screenshot_->Height(),
+                                                    screenshot_->RawData().data());
     }
     FeedbackReport::Fill(report, input);
     Engine::Handle<UIFeedback> self(this);
@@ -247,7 +247,7 @@ void UIFeedback::closeAfterReport() {
 }
 
 void UIFeedback::answered(bool ok) {
-    _isReporting = false;
+    isReporting_ = false;
     Engine::Handle<UIFeedback> self(this);
     UIDlg* dlg = Dlg();
     if (!dlg) {
@@ -306,7 +306,7 @@ void UIFeedback::OnFAQ() {
 }
 
 void UIFeedback::Update() {
-    if (_isReporting || client_.Sending()) client_.Pump();
+    if (isReporting_ || client_.Sending()) client_.Pump();
 }
 
 } // namespace Quorvel::UI

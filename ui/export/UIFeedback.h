@@ -46,13 +46,13 @@ public:
     void OnPickScreenshot();
     // Takes the image at `path` (longer side at most 512) as the screenshot; false when it is none.
     bool SetScreenshot(const std::string& path);
-    bool HasScreenshot() const { return static_cast<bool>(_screenshot); }
+    bool HasScreenshot() const { return static_cast<bool>(screenshot_); }
     void OnSubmit();
     void _Submit();
     void OnOpenEmail(const std::string& content);
     void OnQQContact();
     void OnFAQ();
-    bool Reporting() const { return _isReporting; }
+    bool Reporting() const { return isReporting_; }
     UserReportClient& Client() { return client_; }
 
     void Update() override;
@@ -63,9 +63,9 @@ private:
     void answered(bool ok);
     void closeAfterReport();
 
-    std::shared_ptr<Engine::Texture2D> _screenshot;
+    std::shared_ptr<Engine::Texture2D> screenshot_;
     UserReportClient client_;
-    bool _isReporting = false;
+    bool isReporting_ = false;
     bool pinged_ = false;
 };
 

@@ -22,7 +22,7 @@ namespace Quorvel::UI {
 // ---------------------------------------------------------------- option
 
 void UIOption::Activate(const std::string& name, std::function<void()> selectCB) {
-    _selectCB = std::move(selectCB);
+    selectCB_ = std::move(selectCB);
     if (Name) Name->SetText(name);
 }
 
@@ -30,7 +30,7 @@ bool UIOption::Selected() const { return Fill && Fill->Owner()->ActiveSelf(); }
 
 void UIOption::Select(bool flag) {
     if (Selected() == flag) return;
-    if (flag && _selectCB) _selectCB();
+    if (flag && selectCB_) selectCB_();
     if (Fill) Fill->Owner()->SetActive(flag);
 }
 

@@ -28,7 +28,7 @@ public:
     bool Selected() const;
 
 private:
-    std::function<void()> _selectCB;
+    std::function<void()> selectCB_;
 };
 
 class Shape2Editor : public UIpropEditor {

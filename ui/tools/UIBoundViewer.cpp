@@ -19,11 +19,11 @@ void DrawBox(const Data::DataTransform& t, std::array<ToolLine, 4>& lines) {
 }
 
 void UIBoundViewer::createLines() {
-    if (_lines[0].Exists()) return;
+    if (lines_[0].Exists()) return;
     const float w = Config::Instance().LINE_WIDTH();
-    for (ToolLine& l : _lines)
+    for (ToolLine& l : lines_)
         l = ToolLine::Create({"range_line", w, UIStyle::Instance().PaletteColor(3), true, 2.0f}, Owner());
-    for (ToolLine& l : _lines_root)
+    for (ToolLine& l : linesRoot_)
         l = ToolLine::Create({"range_line_root", 0.5f * w, {0.5f, 0.5f, 0.5f, 0.5f}}, Owner());
 }
 
@@ -33,26 +33,26 @@ void UIBoundViewer::Activate(const std::shared_ptr<Logic::Node>& node) {
     createLines();
     const bool isRoot = node.get() == OpenProject::Current().Root.get();
     const Data::Color c = node->Color;
-    for (ToolLine& l : _lines) {
+    for (ToolLine& l : lines_) {
         l.SetColor(glm::vec4(c.r, c.g, c.b, c.a));
         l.SetActive(!isRoot);
     }
-    for (ToolLine& l : _lines_root) l.SetActive(true);
-    _node = node;
+    for (ToolLine& l : linesRoot_) l.SetActive(true);
+    node_ = node;
     Refresh();
 }
 
 void UIBoundViewer::Refresh() {
-    if (!_lines[0].Exists() || !_node) return;
-    if (auto t = _node->Transform()) DrawBox(*t, _lines);
+    if (!lines_[0].Exists() || !node_) return;
+    if (auto t = node_->Transform()) DrawBox(*t, lines_);
     if (const auto& root = OpenProject::Current().Root)
-        if (auto t = root->Transform()) DrawBox(*t, _lines_root);
+        if (auto t = root->Transform()) DrawBox(*t, linesRoot_);
 }
 
 void UIBoundViewer::Deactivate() {
     Owner()->SetActive(false);
-    for (ToolLine& l : _lines) l.SetActive(false);
-    for (ToolLine& l : _lines_root) l.SetActive(false);
+    for (ToolLine& l : lines_) l.SetActive(false);
+    for (ToolLine& l : linesRoot_) l.SetActive(false);
 }
 
 bool UIBoundViewer::IsOn() const { return Owner()->ActiveSelf(); }

@@ -22,14 +22,14 @@ public:
     void Refresh();
     void Deactivate();
     bool IsOn() const;
-    const std::array<ToolLine, 4>& GroupLines() const { return _lines; }
-    const std::array<ToolLine, 4>& RootLines() const { return _lines_root; }
+    const std::array<ToolLine, 4>& GroupLines() const { return lines_; }
+    const std::array<ToolLine, 4>& RootLines() const { return linesRoot_; }
 
 private:
     void createLines();
 
-    std::array<ToolLine, 4> _lines, _lines_root;
-    std::shared_ptr<Logic::Node> _node;
+    std::array<ToolLine, 4> lines_, linesRoot_;
+    std::shared_ptr<Logic::Node> node_;
 };
 
 // The four edges of a transform's world box, left, top, right, bottom, as straight lines.

@@ -47,18 +47,18 @@ void UIColorMonitor::Activate(const NodePtr& node, const PropPtr& data, UIPropIt
 }
 
 void UIColorMonitor::Refresh() {
-    if (!_node || !IsOn()) return;
-    if (!_histogramBuffer) _histogramBuffer = Engine::ComputeBuffer::Create(256, 16);
-    if (!_waveformBuffer) _waveformBuffer = Engine::ComputeBuffer::Create(4096, 16);
-    if (!_previewHistogram) _previewHistogram = Engine::RenderTexture::Create(200, 100);
-    if (!_previewWaveform) _previewWaveform = Engine::RenderTexture::Create(64, 64);
-    const auto& source = _node->UIRT;
+    if (!node_ || !IsOn()) return;
+    if (!histogramBuffer_) histogramBuffer_ = Engine::ComputeBuffer::Create(256, 16);
+    if (!waveformBuffer_) waveformBuffer_ = Engine::ComputeBuffer::Create(4096, 16);
+    if (!previewHistogram_) previewHistogram_ = Engine::RenderTexture::Create(200, 100);
+    if (!previewWaveform_) previewWaveform_ = Engine::RenderTexture::Create(64, 64);
+    const auto& source = node_->UIRT;
     if (!source) return;
     auto& gbk = GPU::GBK::Instance();
-    gbk.RenderHistogram(source, _previewHistogram, _histogramBuffer, MatHistogram.get());
-    gbk.RendeWaveform(source, _previewWaveform, _waveformBuffer, MatWaveform.get());
-    if (HistogramImage) HistogramImage->texture = _previewHistogram;
-    if (WaveformImage) WaveformImage->texture = _previewWaveform;
+    gbk.RenderHistogram(source, previewHistogram_, histogramBuffer_, MatHistogram.get());
+    gbk.RendeWaveform(source, previewWaveform_, waveformBuffer_, MatWaveform.get());
+    if (HistogramImage) HistogramImage->texture = previewHistogram_;
+    if (WaveformImage) WaveformImage->texture = previewWaveform_;
     Engine::UI::Canvas::MarkDirty();
 }
 
@@ -72,10 +72,10 @@ void UIColorMonitor::OnPointerClick(Engine::UI::PointerEventData& e) {
 }
 
 void UIColorMonitor::OnDestroy() {
-    _histogramBuffer.reset();
-    _waveformBuffer.reset();
-    _previewHistogram.reset();
-    _previewWaveform.reset();
+    histogramBuffer_.reset();
+    waveformBuffer_.reset();
+    previewHistogram_.reset();
+    previewWaveform_.reset();
 }
 
 } // namespace Quorvel::UI

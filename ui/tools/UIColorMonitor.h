@@ -35,13 +35,13 @@ public:
     void OnPointerClick(Engine::UI::PointerEventData& e) override;
     void OnDestroy() override;
 
-    const std::shared_ptr<Engine::ComputeBuffer>& HistogramBuffer() const { return _histogramBuffer; }
-    const std::shared_ptr<Engine::RenderTexture>& Histogram() const { return _previewHistogram; }
-    const std::shared_ptr<Engine::RenderTexture>& Waveform() const { return _previewWaveform; }
+    const std::shared_ptr<Engine::ComputeBuffer>& HistogramBuffer() const { return histogramBuffer_; }
+    const std::shared_ptr<Engine::RenderTexture>& Histogram() const { return previewHistogram_; }
+    const std::shared_ptr<Engine::RenderTexture>& Waveform() const { return previewWaveform_; }
 
 private:
-    std::shared_ptr<Engine::ComputeBuffer> _histogramBuffer, _waveformBuffer;
-    std::shared_ptr<Engine::RenderTexture> _previewHistogram, _previewWaveform;
+    std::shared_ptr<Engine::ComputeBuffer> histogramBuffer_, waveformBuffer_;
+    std::shared_ptr<Engine::RenderTexture> previewHistogram_, previewWaveform_;
 };
 
 class UIFaceDIY : public UIViewTool,

@@ -47,13 +47,13 @@ void Spread(Data::PGrid* grid, const Data::ParamSetResult& r, const Data::PVecto
 
 void UIGridPinCP::Activate(std::shared_ptr<Data::PVector2> point, std::shared_ptr<Data::PVector2> cp, UIMeshWarp* view,
                            bool mirror, UIGridPinCP* opposite) {
-    _point = std::move(point);
-    _cp = std::move(cp);
-    _view = view;
-    _mirror = mirror;
-    _opposite = opposite;
-    _line.Destroy();
-    _line = ToolLine::Create({"uigridcp_line", 0.5f * Config::Instance().LINE_WIDTH(), glm::vec4(1.0f), false, 1.0f,
+    point_ = std::move(point);
+    cp_ = std::move(cp);
+    view_ = view;
+    mirror_ = mirror;
+    opposite_ = opposite;
+    line_.Destroy();
+    line_ = ToolLine::Create({"uigridcp_line", 0.5f * Config::Instance().LINE_WIDTH(), glm::vec4(1.0f), false, 1.0f,
                               31},
                              Owner());
     SetActive(false);
@@ -63,33 +63,33 @@ glm::vec2 UIGridPinCP::Position() { return ScreenPosOf(*this); }
 
 void UIGridPinCP::SetActive(bool flag) {
     if (Owner()->ActiveSelf() != flag) Owner()->SetActive(flag);
-    _line.SetActive(flag);
+    line_.SetActive(flag);
     if (flag) {
         Refresh();
-        if (_opposite) _opposite->Refresh();
+        if (opposite_) opposite_->Refresh();
     }
 }
 
 void UIGridPinCP::Refresh() {
-    if (!_point || !_cp || !_view) return;
-    const glm::vec2 p = _point->EvalVec2(), q = _cp->EvalVec2();
-    PlaceOnScreen(*this, _view->ToCanvas(_mirror ? p - q : p + q));
+    if (!point_ || !cp_ || !view_) return;
+    const glm::vec2 p = point_->EvalVec2(), q = cp_->EvalVec2();
+    PlaceOnScreen(*this, view_->ToCanvas(mirror_ ? p - q : p + q));
     RefreshLine();
-    const float s = TS::HandleScale(_view->Node() ? _view->Node()->Transform().get() : nullptr);
+    const float s = TS::HandleScale(view_->Node() ? view_->Node()->Transform().get() : nullptr);
     Engine::UI::RectOf(Owner())->SetLocalScale(glm::vec2(std::clamp(s, 0.3f, 1.0f)));
 }
 
 void UIGridPinCP::RefreshLine() {
-    if (_point && _view) _line.Straight(_view->ToCanvas(_point->EvalVec2()), Position());
+    if (point_ && view_) line_.Straight(view_->ToCanvas(point_->EvalVec2()), Position());
 }
 
 void UIGridPinCP::SetData() {
-    if (!_point || !_cp || !_view) return;
-    const glm::vec2 d = _view->ToPoint(Position()) - _point->EvalVec2();
-    const Data::ParamSetResult r = _cp->Set(_mirror ? -d : d, true);
-    Spread(_view->Grid(), r, *_cp);
+    if (!point_ || !cp_ || !view_) return;
+    const glm::vec2 d = view_->ToPoint(Position()) - point_->EvalVec2();
+    const Data::ParamSetResult r = cp_->Set(mirror_ ? -d : d, true);
+    Spread(view_->Grid(), r, *cp_);
     Refresh();
-    if (_opposite) _opposite->Refresh();
+    if (opposite_) opposite_->Refresh();
 }
 
 void UIGridPinCP::Deactivate() {
@@ -97,22 +97,22 @@ void UIGridPinCP::Deactivate() {
     Owner()->SetActive(false);
 }
 
-void UIGridPinCP::DestroyLine() { _line.Destroy(); }
+void UIGridPinCP::DestroyLine() { line_.Destroy(); }
 
 void UIGridPinCP::OnBeginDrag(PointerEventData&) {
-    if (_cp) DataUpdater::Main().BeginParam(_cp, true);
+    if (cp_) DataUpdater::Main().BeginParam(cp_, true);
 }
 
 void UIGridPinCP::OnDrag(PointerEventData& e) {
-    if (!_cp) return;
+    if (!cp_) return;
     PlaceOnScreen(*this, e.position);
     DataUpdater::Main().UpdateParam([this] { SetData(); });
     ShowToolMagnifier(Position());
-    if (_view) _view->RefreshLines();
+    if (view_) view_->RefreshLines();
 }
 
 void UIGridPinCP::OnEndDrag(PointerEventData&) {
-    if (_cp) DataUpdater::Main().EndParam(true);
+    if (cp_) DataUpdater::Main().EndParam(true);
     HideToolMagnifier();
 }
 
@@ -138,26 +138,26 @@ void UIGridPinHandler::Build(Engine::SceneObject& root) {
 
 void UIGridPinHandler::Activate(int index, std::shared_ptr<Data::PVector2> point, UIMeshWarp* view) {
     Owner()->SetActive(true);
-    _idx = index;
-    _point = std::move(point);
-    _view = view;
-    _dragged = false;
+    idx_ = index;
+    point_ = std::move(point);
+    view_ = view;
+    dragged_ = false;
     LastClickedTime = -99.0;
     Data::PGrid* grid = view ? view->Grid() : nullptr;
     auto px = grid ? At(grid->PXs, static_cast<size_t>(index)) : nullptr;
     auto py = grid ? At(grid->PYs, static_cast<size_t>(index)) : nullptr;
-    CPs[0]->Activate(_point, px, view, false, CPs[1]);
-    CPs[1]->Activate(_point, px, view, true, CPs[0]);
-    CPs[2]->Activate(_point, py, view, false, CPs[3]);
-    CPs[3]->Activate(_point, py, view, true, CPs[2]);
-    Select(_point && _point->Selected);
+    CPs[0]->Activate(point_, px, view, false, CPs[1]);
+    CPs[1]->Activate(point_, px, view, true, CPs[0]);
+    CPs[2]->Activate(point_, py, view, false, CPs[3]);
+    CPs[3]->Activate(point_, py, view, true, CPs[2]);
+    Select(point_ && point_->Selected);
 }
 
 bool UIGridPinHandler::Selected() const { return Fill && Fill->Owner()->ActiveSelf(); }
 
 void UIGridPinHandler::Select(bool flag) {
     if (Fill) Fill->Owner()->SetActive(flag);
-    if (_point) _point->Selected = flag;
+    if (point_) point_->Selected = flag;
     for (UIGridPinCP* cp : CPs) cp->SetActive(flag);
     if (flag) Engine::UI::RectOf(Owner())->SetAsLastSibling();
 }
@@ -165,16 +165,16 @@ void UIGridPinHandler::Select(bool flag) {
 glm::vec2 UIGridPinHandler::Position() { return ScreenPosOf(*this); }
 
 void UIGridPinHandler::Refresh() {
-    if (!_point || !_view) return;
-    PlaceOnScreen(*this, _view->ToCanvas(_point->EvalVec2()));
+    if (!point_ || !view_) return;
+    PlaceOnScreen(*this, view_->ToCanvas(point_->EvalVec2()));
     for (UIGridPinCP* cp : CPs)
         if (cp->Owner()->ActiveSelf()) cp->Refresh();
 }
 
 void UIGridPinHandler::SetData() {
-    if (!_point || !_view) return;
-    const Data::ParamSetResult r = _point->Set(_view->ToPoint(Position()), true);
-    Spread(_view->Grid(), r, *_point);
+    if (!point_ || !view_) return;
+    const Data::ParamSetResult r = point_->Set(view_->ToPoint(Position()), true);
+    Spread(view_->Grid(), r, *point_);
     Refresh();
 }
 
@@ -187,47 +187,47 @@ void UIGridPinHandler::SetScale(float scale, float min) {
     Engine::UI::RectOf(Owner())->SetLocalScale(glm::vec2(std::clamp(scale, min, 1.0f)));
 }
 
-void UIGridPinHandler::OnPointerDown(PointerEventData&) { _dragged = false; }
+void UIGridPinHandler::OnPointerDown(PointerEventData&) { dragged_ = false; }
 
 void UIGridPinHandler::OnBeginDrag(PointerEventData&) {
-    if (!_point || !_view) return;
-    DataUpdater::Main().BeginParam(_point, true);
-    _dragged = true;
-    _view->DeselectAll();
+    if (!point_ || !view_) return;
+    DataUpdater::Main().BeginParam(point_, true);
+    dragged_ = true;
+    view_->DeselectAll();
     Select(true);
 }
 
 void UIGridPinHandler::OnDrag(PointerEventData& e) {
-    if (!_point || !_view) return;
+    if (!point_ || !view_) return;
     PlaceOnScreen(*this, e.position);
     DataUpdater::Main().UpdateParam([this] { SetData(); });
     ShowToolMagnifier(Position());
-    _view->RefreshLines();
+    view_->RefreshLines();
 }
 
 void UIGridPinHandler::OnEndDrag(PointerEventData&) {
-    if (_point) DataUpdater::Main().EndParam(true);
+    if (point_) DataUpdater::Main().EndParam(true);
     HideToolMagnifier();
 }
 
 void UIGridPinHandler::OnPointerUp(PointerEventData& e) {
-    if (!_view) return;
-    const bool dragged = _dragged || e.dragging;
-    _view->SelectHandler(*this, dragged);
+    if (!view_) return;
+    const bool dragged = dragged_ || e.dragging;
+    view_->SelectHandler(*this, dragged);
     if (!dragged) LastClickedTime = Widget::RealTime();
 }
 
 // ---------------------------------------------------------------- the tool
 
-Data::DataMeshWarp* UIMeshWarp::Warp() const { return dynamic_cast<Data::DataMeshWarp*>(_data.get()); }
+Data::DataMeshWarp* UIMeshWarp::Warp() const { return dynamic_cast<Data::DataMeshWarp*>(data_.get()); }
 Data::PGrid* UIMeshWarp::Grid() const { return Warp() ? Warp()->Grid() : nullptr; }
 
 glm::vec2 UIMeshWarp::ToCanvas(glm::vec2 point) const {
-    return TS::ToScreen(_node ? _node->Transform().get() : nullptr, point);
+    return TS::ToScreen(node_ ? node_->Transform().get() : nullptr, point);
 }
 
 glm::vec2 UIMeshWarp::ToPoint(glm::vec2 screen) const {
-    return TS::ToValue(_node ? _node->Transform().get() : nullptr, screen);
+    return TS::ToValue(node_ ? node_->Transform().get() : nullptr, screen);
 }
 
 void UIMeshWarp::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
@@ -240,8 +240,8 @@ void UIMeshWarp::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* 
 }
 
 void UIMeshWarp::Refresh() {
-    const float s = TS::HandleScale(_node ? _node->Transform().get() : nullptr);
-    for (UIGridPinHandler* h : _handlers) {
+    const float s = TS::HandleScale(node_ ? node_->Transform().get() : nullptr);
+    for (UIGridPinHandler* h : handlers_) {
         h->Refresh();
         h->SetScale(s, 0.3f);
     }
@@ -261,8 +261,8 @@ void UIMeshWarp::Reset() {
 }
 
 void UIMeshWarp::removeHandlers() {
-    for (UIGridPinHandler* h : _handlers) h->Deactivate();
-    ToolPool::ReleaseAll(_handlers);
+    for (UIGridPinHandler* h : handlers_) h->Deactivate();
+    ToolPool::ReleaseAll(handlers_);
 }
 
 void UIMeshWarp::resetHandlers() {
@@ -273,15 +273,15 @@ void UIMeshWarp::resetHandlers() {
     for (size_t i = 0; i < grid->P0s->List.size(); ++i)
         if (auto* h = ToolPool::Get<UIGridPinHandler>("GridPinHandler", Owner())) {
             h->Activate(static_cast<int>(i), At(grid->P0s, i), this);
-            _handlers.push_back(h);
+            handlers_.push_back(h);
         }
 }
 
 void UIMeshWarp::destroyLines() {
-    DestroyLines(_verticalLines);
-    DestroyLines(_horiLines);
-    DestroyLines(_bezierLines);
-    DestroyLines(_edgeLines);
+    DestroyLines(verticalLines_);
+    DestroyLines(horiLines_);
+    DestroyLines(bezierLines_);
+    DestroyLines(edgeLines_);
 }
 
 // The fine mesh: one line per vertex row and per vertex column (made or moved).
@@ -298,10 +298,10 @@ bool UIMeshWarp::meshLines(bool create) {
             const glm::vec4 colour = index % q == 0 ? glm::vec4(0.0f) : glm::vec4(0.5f, 0.5f, 0.5f, 1.0f);
             return ToolLine::Create({"", 2.0f, colour, false, 1.0f, points}, Owner());
         };
-        for (int i = 0; i < rows; ++i) _horiLines.push_back(line(i, cols));
-        for (int j = 0; j < cols; ++j) _verticalLines.push_back(line(j, rows));
+        for (int i = 0; i < rows; ++i) horiLines_.push_back(line(i, cols));
+        for (int j = 0; j < cols; ++j) verticalLines_.push_back(line(j, rows));
     }
-    if (_horiLines.size() != static_cast<size_t>(rows) || _verticalLines.size() != static_cast<size_t>(cols))
+    if (horiLines_.size() != static_cast<size_t>(rows) || verticalLines_.size() != static_cast<size_t>(cols))
         return false;
     auto screen = [&](int i, int j) {
         return ToCanvas(warp->Local2ViewPort(glm::vec2(v[static_cast<size_t>(i * cols + j)])));
@@ -310,12 +310,12 @@ bool UIMeshWarp::meshLines(bool create) {
     for (int i = 0; i < rows; ++i) {
         pts.assign(static_cast<size_t>(cols), glm::vec2(0.0f));
         for (int j = 0; j < cols; ++j) pts[static_cast<size_t>(j)] = screen(i, j);
-        _horiLines[static_cast<size_t>(i)].SetPoints(pts);
+        horiLines_[static_cast<size_t>(i)].SetPoints(pts);
     }
     for (int j = 0; j < cols; ++j) {
         pts.assign(static_cast<size_t>(rows), glm::vec2(0.0f));
         for (int i = 0; i < rows; ++i) pts[static_cast<size_t>(i)] = screen(i, j);
-        _verticalLines[static_cast<size_t>(j)].SetPoints(pts);
+        verticalLines_[static_cast<size_t>(j)].SetPoints(pts);
     }
     return true;
 }
@@ -335,10 +335,10 @@ void UIMeshWarp::ResetLines() {
     const int C = warp->Cols(), R = warp->Rows();
     const float w = 0.5f * Config::Instance().LINE_WIDTH();
     for (int i = 0; i < 2 * R * C; ++i)
-        _bezierLines.push_back(
+        bezierLines_.push_back(
             ToolLine::Create({"polygon_line", w, {0.8f, 0.8f, 0.8f, 0.8f}, false, 1.0f, LINE_SEGS + 1}, Owner()));
     for (int i = 0; i < C + R; ++i)
-        _edgeLines.push_back(
+        edgeLines_.push_back(
             ToolLine::Create({"polygon_line", w, {0.8f, 0.8f, 0.8f, 0.8f}, false, 1.0f, LINE_SEGS + 1}, Owner()));
     drawCells();
 }
@@ -349,8 +349,8 @@ void UIMeshWarp::drawCells() {
     if (!warp || !grid) return;
     const int C = warp->Cols(), R = warp->Rows();
     const size_t need = static_cast<size_t>((R + 1) * (C + 1));
-    if (!grid->P0s || grid->P0s->List.size() < need || _bezierLines.size() != static_cast<size_t>(2 * R * C) ||
-        _edgeLines.size() != static_cast<size_t>(C + R))
+    if (!grid->P0s || grid->P0s->List.size() < need || bezierLines_.size() != static_cast<size_t>(2 * R * C) ||
+        edgeLines_.size() != static_cast<size_t>(C + R))
         return;
     auto P = [&](int k) { return ValueAt(grid->P0s, static_cast<size_t>(k)); };
     auto X = [&](int k) { return ValueAt(grid->PXs, static_cast<size_t>(k)); };
@@ -364,22 +364,22 @@ void UIMeshWarp::drawCells() {
     for (int r = 0; r < R; ++r)
         for (int c = 0; c < C; ++c) {
             const int e = r * (C + 1) + c, u = e + C + 1;
-            curve(_bezierLines[line++], P(e), P(e) + X(e), P(e + 1) - X(e + 1), P(e + 1));
-            curve(_bezierLines[line++], P(e), P(e) + Y(e), P(u) - Y(u), P(u));
+            curve(bezierLines_[line++], P(e), P(e) + X(e), P(e + 1) - X(e + 1), P(e + 1));
+            curve(bezierLines_[line++], P(e), P(e) + Y(e), P(u) - Y(u), P(u));
         }
     size_t edge = 0;
     for (int c = 0; c < C; ++c) {
         const int k = R * (C + 1) + c;
-        _edgeLines[edge++].Straight(ToCanvas(P(k)), ToCanvas(P(k + 1)));
+        edgeLines_[edge++].Straight(ToCanvas(P(k)), ToCanvas(P(k + 1)));
     }
     for (int r = 0; r < R; ++r) {
         const int k = r * (C + 1) + C;
-        _edgeLines[edge++].Straight(ToCanvas(P(k)), ToCanvas(P(k + C + 1)));
+        edgeLines_[edge++].Straight(ToCanvas(P(k)), ToCanvas(P(k + C + 1)));
     }
 }
 
 void UIMeshWarp::RefreshLines() {
-    if (!_horiLines.empty() || !_verticalLines.empty()) {
+    if (!horiLines_.empty() || !verticalLines_.empty()) {
         if (!meshLines(false)) {
             ResetLines();
             return;
@@ -389,7 +389,7 @@ void UIMeshWarp::RefreshLines() {
 }
 
 void UIMeshWarp::DeselectAll() {
-    for (UIGridPinHandler* h : _handlers) h->Select(false);
+    for (UIGridPinHandler* h : handlers_) h->Select(false);
 }
 
 void UIMeshWarp::SelectHandler(UIGridPinHandler& handler, bool dragged) {
@@ -399,10 +399,10 @@ void UIMeshWarp::SelectHandler(UIGridPinHandler& handler, bool dragged) {
 }
 
 void UIMeshWarp::OnBeginDrag(PointerEventData& e) {
-    if (!PassToPan(e, 0)) _dragged = true;
+    if (!PassToPan(e, 0)) dragged_ = true;
 }
 void UIMeshWarp::OnDrag(PointerEventData& e) {
-    if (!PassToPan(e, 1)) _dragged = true;
+    if (!PassToPan(e, 1)) dragged_ = true;
 }
 void UIMeshWarp::OnEndDrag(PointerEventData& e) { PassToPan(e, 2); }
 

@@ -42,7 +42,7 @@ public:
     void Deactivate();
     void DestroyLine();
     glm::vec2 Position();
-    const std::shared_ptr<Data::PVector2>& CP() const { return _cp; }
+    const std::shared_ptr<Data::PVector2>& CP() const { return cp_; }
 
     void OnPointerDown(Engine::UI::PointerEventData&) override {}
     void OnPointerUp(Engine::UI::PointerEventData&) override {}
@@ -51,11 +51,11 @@ public:
     void OnEndDrag(Engine::UI::PointerEventData& e) override;
 
 private:
-    std::shared_ptr<Data::PVector2> _point, _cp;
-    UIMeshWarp* _view = nullptr;
-    bool _mirror = false;
-    UIGridPinCP* _opposite = nullptr;
-    ToolLine _line;
+    std::shared_ptr<Data::PVector2> point_, cp_;
+    UIMeshWarp* view_ = nullptr;
+    bool mirror_ = false;
+    UIGridPinCP* opposite_ = nullptr;
+    ToolLine line_;
 };
 
 class UIGridPinHandler : public Widget,
@@ -80,7 +80,7 @@ public:
     void Deactivate();
     void SetScale(float scale, float min);
     glm::vec2 Position();
-    int Index() const { return _idx; }
+    int Index() const { return idx_; }
 
     void OnPointerDown(Engine::UI::PointerEventData& e) override;
     void OnPointerUp(Engine::UI::PointerEventData& e) override;
@@ -89,10 +89,10 @@ public:
     void OnEndDrag(Engine::UI::PointerEventData& e) override;
 
 private:
-    std::shared_ptr<Data::PVector2> _point;
-    UIMeshWarp* _view = nullptr;
-    int _idx = 0;
-    bool _dragged = false;
+    std::shared_ptr<Data::PVector2> point_;
+    UIMeshWarp* view_ = nullptr;
+    int idx_ = 0;
+    bool dragged_ = false;
 };
 
 class UIMeshWarp : public UIViewTool,
@@ -119,13 +119,13 @@ public:
 
     Data::DataMeshWarp* Warp() const;
     Data::PGrid* Grid() const;
-    const std::vector<UIGridPinHandler*>& Handlers() const { return _handlers; }
-    const std::vector<ToolLine>& BezierLines() const { return _bezierLines; }
-    const std::vector<ToolLine>& EdgeLines() const { return _edgeLines; }
-    const std::vector<ToolLine>& RowLines() const { return _horiLines; }
-    const std::vector<ToolLine>& ColumnLines() const { return _verticalLines; }
+    const std::vector<UIGridPinHandler*>& Handlers() const { return handlers_; }
+    const std::vector<ToolLine>& BezierLines() const { return bezierLines_; }
+    const std::vector<ToolLine>& EdgeLines() const { return edgeLines_; }
+    const std::vector<ToolLine>& RowLines() const { return horiLines_; }
+    const std::vector<ToolLine>& ColumnLines() const { return verticalLines_; }
 
-    void OnPointerDown(Engine::UI::PointerEventData&) override { _dragged = false; }
+    void OnPointerDown(Engine::UI::PointerEventData&) override { dragged_ = false; }
     void OnPointerUp(Engine::UI::PointerEventData&) override {}
     void OnDrag(Engine::UI::PointerEventData& e) override;
     void OnBeginDrag(Engine::UI::PointerEventData& e) override;
@@ -138,9 +138,9 @@ private:
     void drawCells();
     bool meshLines(bool create);
 
-    std::vector<UIGridPinHandler*> _handlers;
-    std::vector<ToolLine> _verticalLines, _horiLines, _bezierLines, _edgeLines;
-    bool _dragged = false;
+    std::vector<UIGridPinHandler*> handlers_;
+    std::vector<ToolLine> verticalLines_, horiLines_, bezierLines_, edgeLines_;
+    bool dragged_ = false;
 };
 
 } // namespace Quorvel::UI

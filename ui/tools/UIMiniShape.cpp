@@ -32,11 +32,11 @@ bool UIMiniShape::tracking() {
 
 void UIMiniShape::SetData(EType type, std::shared_ptr<Data::PVector2> center, std::shared_ptr<Data::PVector2> size,
                           std::shared_ptr<Data::PFloat> rot, Data::DataTracking* trackingData) {
-    _type = type;
-    _center = std::move(center);
-    _size = std::move(size);
-    _rot = std::move(rot);
-    _trackingData = trackingData;
+    type_ = type;
+    center_ = std::move(center);
+    size_ = std::move(size);
+    rot_ = std::move(rot);
+    trackingData_ = trackingData;
 }
 
 float UIMiniShape::RotRadius() const {
@@ -45,65 +45,65 @@ float UIMiniShape::RotRadius() const {
 }
 
 glm::vec2 UIMiniShape::pCenter() const {
-    if (!_center) return glm::vec2(0.5f);
-    return _trackingData ? _trackingData->GetCenter(_center.get()) : _center->EvalVec2();
+    if (!center_) return glm::vec2(0.5f);
+    return trackingData_ ? trackingData_->GetCenter(center_.get()) : center_->EvalVec2();
 }
 
 void UIMiniShape::setPCenter(glm::vec2 v) {
-    if (!_center) return;
-    if (_trackingData) _trackingData->SetCenter(*_center, v);
-    else _center->Set(v, true);
+    if (!center_) return;
+    if (trackingData_) trackingData_->SetCenter(*center_, v);
+    else center_->Set(v, true);
 }
 
-glm::vec2 UIMiniShape::WCenter() const { return TS::ToScreen(_transform, pCenter()); }
-void UIMiniShape::setWCenter(glm::vec2 screen) { setPCenter(TS::ToValue(_transform, screen)); }
+glm::vec2 UIMiniShape::WCenter() const { return TS::ToScreen(transform_, pCenter()); }
+void UIMiniShape::setWCenter(glm::vec2 screen) { setPCenter(TS::ToValue(transform_, screen)); }
 
 glm::vec2 UIMiniShape::fixRatio() const {
-    const glm::vec2 f = _transform ? _transform->GetViewportFixRatio(false) : glm::vec2(1.0f);
+    const glm::vec2 f = transform_ ? transform_->GetViewportFixRatio(false) : glm::vec2(1.0f);
     return f.x > 0.0f && f.y > 0.0f ? f : glm::vec2(1.0f);
 }
 
 void UIMiniShape::release() {
-    for (UIHandler** h : {&_centerHandler, &_sbl, &_stl, &_str, &_sbr, &_rotHandler}) ToolPool::Release(*h);
-    DestroyLines(_outline);
-    _rotline.Destroy();
+    for (UIHandler** h : {&centerHandler_, &sbl_, &stl_, &str_, &sbr_, &rotHandler_}) ToolPool::Release(*h);
+    DestroyLines(outline_);
+    rotline_.Destroy();
 }
 
 void UIMiniShape::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
     release();
-    _transform = TS::TransformFor(node.get(), data.get());
+    transform_ = TS::TransformFor(node.get(), data.get());
     Show(true);
     EnableSurface(true);
-    _rotHandler = ToolPool::Get<UIHandler>("Rot2", Owner());
-    _centerHandler = ToolPool::Get<UIHandler>("Pos", Owner());
-    if (_centerHandler) Engine::UI::RectOf(_centerHandler->Owner())->SetLocalScale(glm::vec2(1.0f));
-    for (UIHandler** h : {&_sbl, &_stl, &_str, &_sbr}) *h = ToolPool::Get<UIHandler>("Scale_Small", Owner());
-    for (UIHandler* h : {_rotHandler, _centerHandler, _sbl, _stl, _str, _sbr})
+    rotHandler_ = ToolPool::Get<UIHandler>("Rot2", Owner());
+    centerHandler_ = ToolPool::Get<UIHandler>("Pos", Owner());
+    if (centerHandler_) Engine::UI::RectOf(centerHandler_->Owner())->SetLocalScale(glm::vec2(1.0f));
+    for (UIHandler** h : {&sbl_, &stl_, &str_, &sbr_}) *h = ToolPool::Get<UIHandler>("Scale_Small", Owner());
+    for (UIHandler* h : {rotHandler_, centerHandler_, sbl_, stl_, str_, sbr_})
         if (h) h->Activate(this, true);
     const float w = 0.5f * Config::Instance().LINE_WIDTH();
-    if (_type == EType::Circle)
-        _outline.push_back(ToolLine::Create({"mini_shape_circle", w, kRed, false, 1, 31}, Owner()));
+    if (type_ == EType::Circle)
+        outline_.push_back(ToolLine::Create({"mini_shape_circle", w, kRed, false, 1, 31}, Owner()));
     else
-        for (int i = 0; i < 4; ++i) _outline.push_back(ToolLine::Create({"mini_shape_size", w, kRed}, Owner()));
-    _rotline = ToolLine::Create({"rot_line", w, kRed}, Owner());
-    _activated = true;
-    _activatedType = _type;
+        for (int i = 0; i < 4; ++i) outline_.push_back(ToolLine::Create({"mini_shape_size", w, kRed}, Owner()));
+    rotline_ = ToolLine::Create({"rot_line", w, kRed}, Owner());
+    activated_ = true;
+    activatedType_ = type_;
     Refresh();
 }
 
 void UIMiniShape::Refresh() {
-    if (!_activated || _activatedType != _type || !_centerHandler || !_size || !_rot) return;
-    _centerHandler->Place(WCenter());
-    const glm::vec2 s = _size->EvalVec2();
-    const float theta = _rot->Eval() * kDegToRad;
-    const glm::vec2 c = _center ? _center->EvalVec2() : glm::vec2(0.5f);
+    if (!activated_ || activatedType_ != type_ || !centerHandler_ || !size_ || !rot_) return;
+    centerHandler_->Place(WCenter());
+    const glm::vec2 s = size_->EvalVec2();
+    const float theta = rot_->Eval() * kDegToRad;
+    const glm::vec2 c = center_ ? center_->EvalVec2() : glm::vec2(0.5f);
     const glm::vec2 f = fixRatio();
     // The shape pass measures sizes in fractions of the canvas's shorter side (in f's units).
     const float unit = std::min(f.x, f.y);
-    const bool moving = _trackingData && !_trackingData->Empty();
+    const bool moving = trackingData_ && !trackingData_->Empty();
     auto place = [&](glm::vec2 o) {
-        return TS::ToScreen(_transform, moving ? _trackingData->ApplyTo(_trackingData->StartPos + o) : c + o);
+        return TS::ToScreen(transform_, moving ? trackingData_->ApplyTo(trackingData_->StartPos + o) : c + o);
     };
     const glm::vec2 signs[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
     const std::array<UIHandler*, 4> corners = Corners();
@@ -113,49 +113,49 @@ void UIMiniShape::Refresh() {
         pts[i] = place(o);
         if (corners[i]) corners[i]->Place(pts[i]);
     }
-    if (_type == EType::Rect && _outline.size() == 4)
-        for (int i = 0; i < 4; ++i) _outline[i].Straight(pts[i], pts[(i + 1) % 4]);
-    if (_type == EType::Circle && _outline.size() == 1) {
+    if (type_ == EType::Rect && outline_.size() == 4)
+        for (int i = 0; i < 4; ++i) outline_[i].Straight(pts[i], pts[(i + 1) % 4]);
+    if (type_ == EType::Circle && outline_.size() == 1) {
         std::vector<glm::vec2> ring(31);
         for (int k = 0; k <= 30; ++k) {
             const float phi = 6.2831853f * static_cast<float>(k) / 30.0f;
             ring[k] = place(TS::Rotate(glm::vec2(s.x * std::cos(phi), s.y * std::sin(phi)) * 0.5f * unit, theta) / f);
         }
-        _outline[0].SetPoints(ring);
+        outline_[0].SetPoints(ring);
     }
-    const float layerRot = _node && _node->Transform() && _node->Transform()->Rot() ? _node->Transform()->Rot()->Eval()
+    const float layerRot = node_ && node_->Transform() && node_->Transform()->Rot() ? node_->Transform()->Rot()->Eval()
                                                                                     : 0.0f;
-    const float a = (_rot->Eval() + layerRot) * kDegToRad;
+    const float a = (rot_->Eval() + layerRot) * kDegToRad;
     const glm::vec2 rh = WCenter() + RotRadius() * glm::vec2(std::cos(a), std::sin(a));
-    if (_rotHandler) _rotHandler->Place(rh);
-    _rotline.Straight(WCenter(), rh);
+    if (rotHandler_) rotHandler_->Place(rh);
+    rotline_.Straight(WCenter(), rh);
 }
 
 void UIMiniShape::Deactivate() {
     Show(false);
     release();
-    _activated = false;
+    activated_ = false;
 }
 
 // ---- moving by the surface
 
 void UIMiniShape::OnBeginDrag(PointerEventData& e) {
-    if (tracking() || PassToPan(e, 0) || !_center) return;
-    DataUpdater::Main().BeginParam(_center, true);
-    _startDragPos = e.pressPosition;
-    _startCenter = WCenter();
+    if (tracking() || PassToPan(e, 0) || !center_) return;
+    DataUpdater::Main().BeginParam(center_, true);
+    startDragPos_ = e.pressPosition;
+    startCenter_ = WCenter();
 }
 
 void UIMiniShape::OnDrag(PointerEventData& e) {
-    if (tracking() || PassToPan(e, 1) || !_center) return;
-    const glm::vec2 delta = e.position - _startDragPos;
-    DataUpdater::Main().UpdateParam([this, delta] { setWCenter(_startCenter + delta); });
+    if (tracking() || PassToPan(e, 1) || !center_) return;
+    const glm::vec2 delta = e.position - startDragPos_;
+    DataUpdater::Main().UpdateParam([this, delta] { setWCenter(startCenter_ + delta); });
     Refresh();
-    if (_centerHandler) ShowToolMagnifier(_centerHandler->Position());
+    if (centerHandler_) ShowToolMagnifier(centerHandler_->Position());
 }
 
 void UIMiniShape::OnEndDrag(PointerEventData& e) {
-    if (tracking() || PassToPan(e, 2) || !_center) return;
+    if (tracking() || PassToPan(e, 2) || !center_) return;
     DataUpdater::Main().EndParam(true);
     HideToolMagnifier();
 }
@@ -165,44 +165,44 @@ void UIMiniShape::OnEndDrag(PointerEventData& e) {
 void UIMiniShape::OnBeginDragHandler(UIHandler& h, PointerEventData&) {
     if (tracking()) return;
     auto& updater = DataUpdater::Main();
-    if (&h == _centerHandler) updater.BeginParam(_center, true);
-    else if (&h == _rotHandler) updater.BeginParam(_rot, true);
+    if (&h == centerHandler_) updater.BeginParam(center_, true);
+    else if (&h == rotHandler_) updater.BeginParam(rot_, true);
     else {
-        updater.BeginParam(_size, true);
-        _startSize = _size ? _size->EvalVec2() : glm::vec2(0.0f);
+        updater.BeginParam(size_, true);
+        startSize_ = size_ ? size_->EvalVec2() : glm::vec2(0.0f);
     }
-    _startDragPos = h.StartDragPos;
+    startDragPos_ = h.StartDragPos;
 }
 
 void UIMiniShape::OnDragHandler(UIHandler& h, PointerEventData& e) {
-    if (tracking() || !_size || !_rot || !_center) return;
+    if (tracking() || !size_ || !rot_ || !center_) return;
     h.Place(e.position);
     auto& updater = DataUpdater::Main();
-    if (&h == _centerHandler) {
-        updater.UpdateParam([this, &h] { setPCenter(TS::ToValue(_transform, h.Position())); });
-    } else if (&h == _rotHandler) {
+    if (&h == centerHandler_) {
+        updater.UpdateParam([this, &h] { setPCenter(TS::ToValue(transform_, h.Position())); });
+    } else if (&h == rotHandler_) {
         updater.UpdateParam([this, &h] {
             const glm::vec2 d = h.Position() - WCenter();
-            const float layerRot = _node && _node->Transform() && _node->Transform()->Rot()
-                                       ? _node->Transform()->Rot()->Eval()
+            const float layerRot = node_ && node_->Transform() && node_->Transform()->Rot()
+                                       ? node_->Transform()->Rot()->Eval()
                                        : 0.0f;
-            _rot->Set(std::atan2(d.y, d.x) * kRadToDeg - layerRot, true);
+            rot_->Set(std::atan2(d.y, d.x) * kRadToDeg - layerRot, true);
         });
     } else {
         // In the shape's own frame (aspect-corrected and turned back), where its size is measured.
-        const float theta = _rot->Eval() * kDegToRad;
+        const float theta = rot_->Eval() * kDegToRad;
         const glm::vec2 f = fixRatio();
         const float unit = std::max(std::min(f.x, f.y), 1e-6f);
-        const glm::vec2 p = TS::Rotate(TS::ToValue(_transform, e.position) * f, -theta);
-        const glm::vec2 p0 = TS::Rotate(TS::ToValue(_transform, _startDragPos) * f, -theta);
+        const glm::vec2 p = TS::Rotate(TS::ToValue(transform_, e.position) * f, -theta);
+        const glm::vec2 p0 = TS::Rotate(TS::ToValue(transform_, startDragPos_) * f, -theta);
         glm::vec2 d = (p - p0) * 2.0f / unit;
-        if (&h == _sbl) d = {-d.x, -d.y};
-        else if (&h == _stl) d = {-d.x, d.y};
-        else if (&h == _sbr) d = {d.x, -d.y};
+        if (&h == sbl_) d = {-d.x, -d.y};
+        else if (&h == stl_) d = {-d.x, d.y};
+        else if (&h == sbr_) d = {d.x, -d.y};
         updater.UpdateParam([this, d] {
-            float x = _startSize.x + d.x, y = _startSize.y + d.y;
-            if (_size->CanSync && _size->Sync && _startSize.x != 0.0f) y = _startSize.y * (x / _startSize.x);
-            _size->Set(glm::vec2(std::clamp(x, 0.0f, 1.0f), std::clamp(y, 0.0f, 1.0f)), true);
+            float x = startSize_.x + d.x, y = startSize_.y + d.y;
+            if (size_->CanSync && size_->Sync && startSize_.x != 0.0f) y = startSize_.y * (x / startSize_.x);
+            size_->Set(glm::vec2(std::clamp(x, 0.0f, 1.0f), std::clamp(y, 0.0f, 1.0f)), true);
         });
     }
     Refresh();

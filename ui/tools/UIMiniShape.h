@@ -33,12 +33,12 @@ public:
     void Refresh() override;
     void Deactivate() override;
 
-    EType Type() const { return _type; }
-    UIHandler* CenterHandle() const { return _centerHandler; }
-    UIHandler* RotHandle() const { return _rotHandler; }
+    EType Type() const { return type_; }
+    UIHandler* CenterHandle() const { return centerHandler_; }
+    UIHandler* RotHandle() const { return rotHandler_; }
     // Bottom-left, top-left, top-right, bottom-right.
-    std::array<UIHandler*, 4> Corners() const { return {_sbl, _stl, _str, _sbr}; }
-    const std::vector<ToolLine>& Outline() const { return _outline; }
+    std::array<UIHandler*, 4> Corners() const { return {sbl_, stl_, str_, sbr_}; }
+    const std::vector<ToolLine>& Outline() const { return outline_; }
     float RotRadius() const;
     glm::vec2 WCenter() const;
 
@@ -57,18 +57,18 @@ private:
     glm::vec2 fixRatio() const;
     static bool tracking();
 
-    EType _type = EType::Rect;
-    std::shared_ptr<Data::PVector2> _center, _size;
-    std::shared_ptr<Data::PFloat> _rot;
-    Data::DataTracking* _trackingData = nullptr;
-    Data::DataTransform* _transform = nullptr;
-    UIHandler *_centerHandler = nullptr, *_sbl = nullptr, *_stl = nullptr, *_str = nullptr, *_sbr = nullptr,
-              *_rotHandler = nullptr;
-    std::vector<ToolLine> _outline; // four sides, or the ellipse
-    ToolLine _rotline;
-    glm::vec2 _startDragPos{0.0f}, _startSize{0.0f}, _startCenter{0.0f};
-    bool _activated = false;
-    EType _activatedType = EType::Rect;
+    EType type_ = EType::Rect;
+    std::shared_ptr<Data::PVector2> center_, size_;
+    std::shared_ptr<Data::PFloat> rot_;
+    Data::DataTracking* trackingData_ = nullptr;
+    Data::DataTransform* transform_ = nullptr;
+    UIHandler *centerHandler_ = nullptr, *sbl_ = nullptr, *stl_ = nullptr, *str_ = nullptr, *sbr_ = nullptr,
+              *rotHandler_ = nullptr;
+    std::vector<ToolLine> outline_; // four sides, or the ellipse
+    ToolLine rotline_;
+    glm::vec2 startDragPos_{0.0f}, startSize_{0.0f}, startCenter_{0.0f};
+    bool activated_ = false;
+    EType activatedType_ = EType::Rect;
 };
 
 } // namespace Quorvel::UI

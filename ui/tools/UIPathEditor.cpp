@@ -172,10 +172,10 @@ bool UIPathEditor::WritePointFromView(Data::PVector2& point, glm::vec2 screen) {
 // ---------------------------------------------------------------- switching
 
 void UIPathEditor::clear() {
-    ToolPool::Release(_centerHandler);
-    for (UIPathHandler* h : _handlers) h->Destroy();
-    ToolPool::ReleaseAll(_handlers);
-    DestroyLines(_lines);
+    ToolPool::Release(centerHandler_);
+    for (UIPathHandler* h : handlers_) h->Destroy();
+    ToolPool::ReleaseAll(handlers_);
+    DestroyLines(lines_);
 }
 
 void UIPathEditor::Activate(const Setup& setup) {
@@ -186,11 +186,11 @@ void UIPathEditor::Activate(const Setup& setup) {
     Owner()->SetActive(true);
     const auto& ctx = OpenProject::Current().Context;
     const bool mini = ctx && ctx->IsMINI();
-    _listUI = !mini && s_.prop && s_.points ? s_.prop->FindParam(s_.points) : nullptr;
-    _centerHandler = ToolPool::Get<UIHandler>("Pos", Owner());
-    if (_centerHandler) {
-        _centerHandler->Activate(this, true);
-        _centerHandler->Owner()->SetActive(false);
+    listUI_ = !mini && s_.prop && s_.points ? s_.prop->FindParam(s_.points) : nullptr;
+    centerHandler_ = ToolPool::Get<UIHandler>("Pos", Owner());
+    if (centerHandler_) {
+        centerHandler_->Activate(this, true);
+        centerHandler_->Owner()->SetActive(false);
     }
     bool anySelected = false;
     const size_t n = s_.points ? s_.points->List.size() : 0;
@@ -204,12 +204,12 @@ void UIPathEditor::Activate(const Setup& setup) {
         h->Activate(this, static_cast<int>(i), Vec(s_.points, i), type, VectorMode() ? Vec(s_.p1s, i) : nullptr,
                     VectorMode() ? Vec(s_.p2s, prev) : nullptr, mini ? nullptr : RowOf(s_.points->List[i]));
         anySelected = anySelected || h->Selected;
-        _handlers.push_back(h);
+        handlers_.push_back(h);
     }
     ActivateMenu(anySelected);
     rebuildLines();
     Refresh();
-    _dragged = false;
+    dragged_ = false;
     UpdateTip();
 }
 
@@ -224,40 +224,40 @@ UIParamItem* UIPathEditor::RowOf(const std::shared_ptr<Data::BaseParam>& p) cons
 }
 
 void UIPathEditor::ExpandListRow() {
-    if (_listUI && !_listUI->Expanded()) _listUI->OnExpand();
+    if (listUI_ && !listUI_->Expanded()) listUI_->OnExpand();
 }
 
 void UIPathEditor::rebuildLines() {
-    DestroyLines(_lines);
+    DestroyLines(lines_);
     const float w = Config::Instance().LINE_WIDTH();
-    for (size_t i = 0; i < _handlers.size(); ++i)
-        _lines.push_back(ToolLine::Create({"polygon_line", 0.5f * w, UIStyle::Instance().PaletteColor(9)}, Owner()));
+    for (size_t i = 0; i < handlers_.size(); ++i)
+        lines_.push_back(ToolLine::Create({"polygon_line", 0.5f * w, UIStyle::Instance().PaletteColor(9)}, Owner()));
 }
 
 void UIPathEditor::placeCenter() {
-    if (!_centerHandler) return;
+    if (!centerHandler_) return;
     if (s_.view) {
-        _centerHandler->Owner()->SetActive(false);
+        centerHandler_->Owner()->SetActive(false);
         return;
     }
     glm::vec2 c = CentreOf(s_.center);
     if (s_.trackingData && s_.center) c = s_.trackingData->GetCenter(s_.center.get());
-    _centerHandler->Place(TS::ToScreen(transform_, c));
+    centerHandler_->Place(TS::ToScreen(transform_, c));
 }
 
 void UIPathEditor::Refresh() {
     if (!IsOn()) return;
-    for (UIPathHandler* h : _handlers) h->Refresh();
+    for (UIPathHandler* h : handlers_) h->Refresh();
     Draw();
     placeCenter();
 }
 
 void UIPathEditor::Draw() {
-    const size_t n = _handlers.size();
-    for (size_t i = 0; i < n && i < _lines.size(); ++i) {
-        UIPathHandler* a = _handlers[i];
-        UIPathHandler* b = _handlers[(i + 1) % n];
-        ToolLine& line = _lines[i];
+    const size_t n = handlers_.size();
+    for (size_t i = 0; i < n && i < lines_.size(); ++i) {
+        UIPathHandler* a = handlers_[i];
+        UIPathHandler* b = handlers_[(i + 1) % n];
+        ToolLine& line = lines_[i];
         if (!VectorMode()) {
             line.SetActive(n > 1);
             line.Straight(a->Position(), b->Position());
@@ -267,17 +267,17 @@ void UIPathEditor::Draw() {
             if (drawn) line.Bezier(a->Position(), ScreenPosOf(*a->CP0), ScreenPosOf(*b->CP1), b->Position());
         }
     }
-    for (UIPathHandler* h : _handlers) h->Draw();
+    for (UIPathHandler* h : handlers_) h->Draw();
 }
 
 int UIPathEditor::CheckClickOnLine(glm::vec2 pos, float& t) {
     t = -1.0f;
-    if (_handlers.empty()) return -1;
+    if (handlers_.empty()) return -1;
     int best = -1;
     float bestD = FLT_MAX, bestT = -1.0f;
-    for (size_t i = 0; i < _lines.size(); ++i) {
-        if (!_lines[i].Active()) continue;
-        const auto pts = _lines[i].Points();
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (!lines_[i].Active()) continue;
+        const auto pts = lines_[i].Points();
         for (size_t k = 0; k < pts.size(); ++k) {
             const glm::vec2 d = pts[k] - pos;
             const float d2 = glm::dot(d, d);
@@ -288,7 +288,7 @@ int UIPathEditor::CheckClickOnLine(glm::vec2 pos, float& t) {
             }
         }
     }
-    const float h = _handlers.front()->Bkg ? Engine::UI::RectOf(_handlers.front()->Bkg->Owner())->WorldRect().height
+    const float h = handlers_.front()->Bkg ? Engine::UI::RectOf(handlers_.front()->Bkg->Owner())->WorldRect().height
                                            : 20.0f;
     const float c = Env::IsPC() ? 0.3f : 0.6f;
     if (best < 0 || bestD >= c * h * h) return -1;
@@ -299,7 +299,7 @@ int UIPathEditor::CheckClickOnLine(glm::vec2 pos, float& t) {
 // ---------------------------------------------------------------- selection and menu
 
 void UIPathEditor::DeselectAll() {
-    for (UIPathHandler* h : _handlers) h->Select(false);
+    for (UIPathHandler* h : handlers_) h->Select(false);
 }
 
 void UIPathEditor::Select(UIPathHandler& handler, bool dragging) {
@@ -345,12 +345,12 @@ void UIPathEditor::ActivateMenu(bool selection) {
 void UIPathEditor::UpdateTip() {
     if (!VectorMode()) {
         if (Tip) Tip->Owner()->SetActive(false);
-        if (_centerHandler) _centerHandler->Owner()->SetActive(!s_.view);
+        if (centerHandler_) centerHandler_->Owner()->SetActive(!s_.view);
         placeCenter();
         return;
     }
-    if (_centerHandler) _centerHandler->Owner()->SetActive(false);
-    if (Tip) Tip->Owner()->SetActive(_handlers.empty());
+    if (centerHandler_) centerHandler_->Owner()->SetActive(false);
+    if (Tip) Tip->Owner()->SetActive(handlers_.empty());
 }
 
 void UIPathEditor::ResetPanels() {
@@ -448,7 +448,7 @@ void UIPathEditor::ClosePath() {
             return;
         }
         size_t curved = 0;
-        for (UIPathHandler* h : _handlers) curved += h->Type() > 0 ? 1 : 0;
+        for (UIPathHandler* h : handlers_) curved += h->Type() > 0 ? 1 : 0;
         if (curved < n / 2) return;
         for (size_t i : {n - 1, size_t(0)})
             if (auto type = std::dynamic_pointer_cast<Data::PEnum>(s_.vps->List[i])) type->Value = 1;
@@ -456,7 +456,7 @@ void UIPathEditor::ClosePath() {
         Vec(s_.p1s, 0)->Set(d * 0.25f, true);
         Vec(s_.p2s, n - 1)->Set(d * -0.25f, true);
     });
-    if (!_handlers.empty()) _handlers.front()->Refresh();
+    if (!handlers_.empty()) handlers_.front()->Refresh();
     Draw();
     ResetPanels();
 }
@@ -464,7 +464,7 @@ void UIPathEditor::ClosePath() {
 void UIPathEditor::OnClickHandleMenu(int item) {
     auto& updater = DataUpdater::Main();
     std::vector<UIPathHandler*> selected;
-    for (UIPathHandler* h : _handlers)
+    for (UIPathHandler* h : handlers_)
         if (h->Selected) selected.push_back(h);
     if (item == kMakeCircle || item == kMakeSquare) {
         if (!s_.path) return;
@@ -522,7 +522,7 @@ void UIPathEditor::OnClickHandleMenu(int item) {
         updater.UpdateParamImmediately(AllPathParams(), [&selected, t] {
             for (UIPathHandler* h : selected) {
                 const bool changed = h->Type() != t;
-                if (h->_handleType) h->_handleType->Value = static_cast<float>(t);
+                if (h->handleType_) h->handleType_->Value = static_cast<float>(t);
                 h->CP0->SetHandle(t, changed);
                 h->CP1->SetHandle(t, changed);
                 h->CP0->Refresh();
@@ -536,13 +536,13 @@ void UIPathEditor::OnClickHandleMenu(int item) {
 // ---------------------------------------------------------------- moves
 
 void UIPathEditor::BeginMoveSelection() {
-    for (UIPathHandler* h : _handlers)
+    for (UIPathHandler* h : handlers_)
         if (h->Selected) h->BeginMove();
     if (s_.path) s_.path->SyncKeyFrames();
     std::vector<std::shared_ptr<Data::BaseParam>> list;
     if (VectorMode()) list = AllPathParams();
     else
-        for (UIPathHandler* h : _handlers)
+        for (UIPathHandler* h : handlers_)
             if (h->Selected) list.push_back(h->Point);
     DataUpdater::Main().BeginParam(list, true);
 }
@@ -551,7 +551,7 @@ void UIPathEditor::MoveSelection(glm::vec2 delta) {
     DataUpdater::Main().UpdateParam([this, delta] {
         Data::ParamSetResult last;
         std::vector<const Data::BaseParam*> moved;
-        for (UIPathHandler* h : _handlers)
+        for (UIPathHandler* h : handlers_)
             if (h->Selected) {
                 last = h->MoveHandler(delta);
                 moved.push_back(h->Point->X());
@@ -576,26 +576,26 @@ void UIPathEditor::BeginTangentDrag() {
 
 void UIPathEditor::OnPointerDown(PointerEventData& e) {
     if (tracking() || e.pointerId >= 1) return;
-    _dragged = false;
+    dragged_ = false;
     DeselectAll();
-    _clickedPos = e.position;
-    _clickedLine = CheckClickOnLine(e.position, _clickedLineT);
+    clickedPos_ = e.position;
+    clickedLine_ = CheckClickOnLine(e.position, clickedLineT_);
 }
 
 void UIPathEditor::OnPointerUp(PointerEventData& e) {
     // A released drag is never also a tap (the panels may have rebuilt the editor mid-drag).
-    if (tracking() || _dragged || e.dragging || e.button != Engine::UI::PointerButton::Left) return;
+    if (tracking() || dragged_ || e.dragging || e.button != Engine::UI::PointerButton::Left) return;
     if (VectorMode()) {
-        if (_clickedLine >= 0) {
+        if (clickedLine_ >= 0) {
             if (IsPolygonDeform()) return;
-            addVectorPoint(_clickedPos, _clickedLine, _clickedLineT);
+            addVectorPoint(clickedPos_, clickedLine_, clickedLineT_);
         } else {
             if (Closed()) return;
-            addVectorPoint(_clickedPos, -1, 0.0f);
+            addVectorPoint(clickedPos_, -1, 0.0f);
         }
     } else {
-        if (_clickedLine < 0 || _handlers.size() >= static_cast<size_t>(kMaxPolygonPoints)) return;
-        addPolygonPoint(e.position, _clickedLine);
+        if (clickedLine_ < 0 || handlers_.size() >= static_cast<size_t>(kMaxPolygonPoints)) return;
+        addPolygonPoint(e.position, clickedLine_);
     }
     ResetPanels();
 }
@@ -603,25 +603,25 @@ void UIPathEditor::OnPointerUp(PointerEventData& e) {
 void UIPathEditor::OnBeginDrag(PointerEventData& e) {
     if (tracking()) return;
     if (e.button != Engine::UI::PointerButton::Left) return;
-    _dragged = true;
-    _startDragPos = e.pressPosition;
-    _zooming = Engine::Input::TouchCount() > 1;
-    if (_zooming || !VectorMode()) return;
+    dragged_ = true;
+    startDragPos_ = e.pressPosition;
+    zooming_ = Engine::Input::TouchCount() > 1;
+    if (zooming_ || !VectorMode()) return;
     ActivateMenu(false);
     if (Closed()) return;
-    _addedIndex = -1;
-    if (_clickedLine >= 0 && IsPolygonDeform()) return;
-    const int index = _clickedLine >= 0 ? _clickedLine : -1;
-    addVectorPoint(_clickedPos, index, _clickedLineT);
-    _addedIndex = index >= 0 ? index + 1 : static_cast<int>(s_.points->List.size()) - 1;
+    addedIndex_ = -1;
+    if (clickedLine_ >= 0 && IsPolygonDeform()) return;
+    const int index = clickedLine_ >= 0 ? clickedLine_ : -1;
+    addVectorPoint(clickedPos_, index, clickedLineT_);
+    addedIndex_ = index >= 0 ? index + 1 : static_cast<int>(s_.points->List.size()) - 1;
     auto* h = ToolPool::Get<UIPathHandler>("PathHandler", Owner());
     if (!h) return;
-    const size_t n = s_.points->List.size(), i = static_cast<size_t>(_addedIndex);
+    const size_t n = s_.points->List.size(), i = static_cast<size_t>(addedIndex_);
     auto type = std::dynamic_pointer_cast<Data::PEnum>(s_.vps->List[i]);
-    h->Activate(this, _addedIndex, Vec(s_.points, i), type, Vec(s_.p1s, i), Vec(s_.p2s, i == 0 ? n - 1 : i - 1),
+    h->Activate(this, addedIndex_, Vec(s_.points, i), type, Vec(s_.p1s, i), Vec(s_.p2s, i == 0 ? n - 1 : i - 1),
                 RowOf(s_.points->List[i]));
-    _handlers.insert(_handlers.begin() + _addedIndex, h);
-    for (size_t k = 0; k < _handlers.size(); ++k) _handlers[k]->Index = static_cast<int>(k);
+    handlers_.insert(handlers_.begin() + addedIndex_, h);
+    for (size_t k = 0; k < handlers_.size(); ++k) handlers_[k]->Index = static_cast<int>(k);
     const int t = IsPolygonDeform() ? 0 : 1;
     if (type) type->Set(static_cast<float>(t), true);
     h->CP0->SetHandle(t, false);
@@ -633,7 +633,7 @@ void UIPathEditor::OnBeginDrag(PointerEventData& e) {
 void UIPathEditor::selectInBox(glm::vec2 a, glm::vec2 b) {
     const glm::vec2 lo = glm::min(a, b), hi = glm::max(a, b);
     bool any = false;
-    for (UIPathHandler* h : _handlers) {
+    for (UIPathHandler* h : handlers_) {
         const glm::vec2 p = h->Position();
         const bool in = p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y;
         if (h->Selected != in) h->Select(in);
@@ -643,18 +643,18 @@ void UIPathEditor::selectInBox(glm::vec2 a, glm::vec2 b) {
 }
 
 void UIPathEditor::OnDrag(PointerEventData& e) {
-    if (tracking() || _zooming || e.button != Engine::UI::PointerButton::Left) return;
+    if (tracking() || zooming_ || e.button != Engine::UI::PointerButton::Left) return;
     if (!VectorMode() || Closed()) {
-        if (UISelectionBox* box = UISelectionBox::Instance()) box->Draw(_startDragPos, e.position, {0, 1, 0, 1});
-        selectInBox(_startDragPos, e.position);
+        if (UISelectionBox* box = UISelectionBox::Instance()) box->Draw(startDragPos_, e.position, {0, 1, 0, 1});
+        selectInBox(startDragPos_, e.position);
         return;
     }
-    if (IsPolygonDeform() && _addedIndex < 0) return;
-    if (_addedIndex < 0 || _addedIndex >= static_cast<int>(_handlers.size())) {
+    if (IsPolygonDeform() && addedIndex_ < 0) return;
+    if (addedIndex_ < 0 || addedIndex_ >= static_cast<int>(handlers_.size())) {
         Engine::Log::Error("Fix Me! Path index corrupt!");
         return;
     }
-    UIPathHandler* h = _handlers[static_cast<size_t>(_addedIndex)];
+    UIPathHandler* h = handlers_[static_cast<size_t>(addedIndex_)];
     PlaceOnScreen(*h->CP0, e.position);
     h->CP0->UpdateData();
     if (h->CP1->CP() && h->CP0->CP()) h->CP1->CP()->Set(-h->CP0->CP()->EvalVec2(), true);
@@ -664,11 +664,11 @@ void UIPathEditor::OnDrag(PointerEventData& e) {
 }
 
 void UIPathEditor::OnEndDrag(PointerEventData& e) {
-    if (tracking() || _zooming) return;
+    if (tracking() || zooming_) return;
     (void)e;
     if (!VectorMode()) {
         if (UISelectionBox* box = UISelectionBox::Existing()) box->Hide();
-        selectInBox(_startDragPos, e.position);
+        selectInBox(startDragPos_, e.position);
     } else if (Closed()) {
         if (UISelectionBox* box = UISelectionBox::Existing()) box->Hide();
     }
@@ -689,7 +689,7 @@ void UIPathEditor::OnDragHandler(UIHandler& h, PointerEventData& e) {
         if (s_.trackingData) s_.trackingData->SetCenter(*s_.center, v);
         else s_.center->Set(v, true);
     });
-    for (UIPathHandler* p : _handlers) p->Refresh();
+    for (UIPathHandler* p : handlers_) p->Refresh();
     Draw();
 }
 

@@ -97,9 +97,9 @@ public:
     bool IsPolygonDeform() const;
     bool Closed() const;
     const Setup& Data() const { return s_; }
-    const std::vector<UIPathHandler*>& Handlers() const { return _handlers; }
-    const std::vector<ToolLine>& Lines() const { return _lines; }
-    UIHandler* CenterHandler() const { return _centerHandler; }
+    const std::vector<UIPathHandler*>& Handlers() const { return handlers_; }
+    const std::vector<ToolLine>& Lines() const { return lines_; }
+    UIHandler* CenterHandler() const { return centerHandler_; }
 
     // Screen positions of path values and back (the modes' frames, through the layer's transform).
     glm::vec2 PointToScreen(glm::vec2 p);
@@ -154,15 +154,15 @@ private:
 
     Setup s_;
     Data::DataTransform* transform_ = nullptr;
-    std::vector<UIPathHandler*> _handlers;
-    std::vector<ToolLine> _lines;
-    UIParamItem* _listUI = nullptr;
-    UIHandler* _centerHandler = nullptr;
-    glm::vec2 _startDragPos{0.0f}, _clickedPos{0.0f};
-    bool _dragged = false, _zooming = false;
-    int _clickedLine = -1;
-    float _clickedLineT = -1.0f;
-    int _addedIndex = -1;
+    std::vector<UIPathHandler*> handlers_;
+    std::vector<ToolLine> lines_;
+    UIParamItem* listUI_ = nullptr;
+    UIHandler* centerHandler_ = nullptr;
+    glm::vec2 startDragPos_{0.0f}, clickedPos_{0.0f};
+    bool dragged_ = false, zooming_ = false;
+    int clickedLine_ = -1;
+    float clickedLineT_ = -1.0f;
+    int addedIndex_ = -1;
 };
 
 } // namespace Quorvel::UI

@@ -56,11 +56,11 @@ void UIPathHandler::Activate(UIPathEditor* editor, int index, std::shared_ptr<Da
     Editor = editor;
     Index = index;
     Point = std::move(point);
-    _handleType = std::move(handleType);
+    handleType_ = std::move(handleType);
     _cp0 = std::move(cp0);
     _cp1 = std::move(cp1);
-    _uiParam = uiParam;
-    _dragged = false;
+    uiParam_ = uiParam;
+    dragged_ = false;
     LastClickedTime = -99.0;
     Owner()->SetActive(true);
     if (Label) Label->SetText(std::to_string(index));
@@ -74,7 +74,7 @@ void UIPathHandler::Activate(UIPathEditor* editor, int index, std::shared_ptr<Da
     Select(Point && Point->Selected);
 }
 
-int UIPathHandler::Type() const { return _handleType ? static_cast<int>(_handleType->Value) : 0; }
+int UIPathHandler::Type() const { return handleType_ ? static_cast<int>(handleType_->Value) : 0; }
 
 glm::vec2 UIPathHandler::Position() { return ScreenPosOf(*this); }
 
@@ -82,7 +82,7 @@ void UIPathHandler::Select(bool flag) {
     Selected = flag;
     if (Point) Point->Selected = flag;
     if (Bkg) Bkg->color = flag ? UIStyle::Instance().HighlightColor2() : kUnselected;
-    if (_uiParam) _uiParam->Highlight(flag, true, -1, 0, UIParamItem::EHighlight::Info);
+    if (uiParam_) uiParam_->Highlight(flag, true, -1, 0, UIParamItem::EHighlight::Info);
     // The panels are re-shown after every edit, which selects the point again: a selected curved
     // point keeps its tangent handles, so its tangents can be pulled after picking its type.
     const bool tangents = flag && Editor && Editor->VectorMode() && Type() > 0;
@@ -102,12 +102,12 @@ void UIPathHandler::Draw() {
     CP1->Draw();
 }
 
-void UIPathHandler::BeginMove() { _startMovePos = Position(); }
+void UIPathHandler::BeginMove() { startMovePos_ = Position(); }
 
 Data::ParamSetResult UIPathHandler::MoveHandler(glm::vec2 delta) {
     if (!Editor || !Point) return Data::ParamSetResult::None();
-    if (Editor->WritePointFromView(*Point, _startMovePos + delta)) return Data::ParamSetResult::None();
-    const glm::vec2 v = Editor->ScreenToPoint(_startMovePos + delta);
+    if (Editor->WritePointFromView(*Point, startMovePos_ + delta)) return Data::ParamSetResult::None();
+    const glm::vec2 v = Editor->ScreenToPoint(startMovePos_ + delta);
     return Point->Set(v, !Editor->VectorMode());
 }
 
@@ -117,22 +117,22 @@ void UIPathHandler::Destroy() {
 }
 
 void UIPathHandler::OnPointerDown(PointerEventData&) {
-    _dragged = false;
-    _triggerClosed = false;
+    dragged_ = false;
+    triggerClosed_ = false;
 }
 
 void UIPathHandler::OnPointerUp(PointerEventData& e) {
-    if (_dragged || e.dragging || !Editor || e.button != Engine::UI::PointerButton::Left) return;
+    if (dragged_ || e.dragging || !Editor || e.button != Engine::UI::PointerButton::Left) return;
     const size_t n = Editor->Handlers().size();
     if (Index == 0 && Editor->VectorMode() && !Editor->Closed() && n > 2) {
-        _triggerClosed = true;
+        triggerClosed_ = true;
         Editor->ClosePath();
     }
 }
 
 void UIPathHandler::OnPointerClick(PointerEventData& e) {
     e.Use();
-    if (_dragged || _triggerClosed || !Editor) return;
+    if (dragged_ || triggerClosed_ || !Editor) return;
     Editor->Select(*this, false);
     LastClickedTime = Widget::RealTime();
 }
@@ -140,7 +140,7 @@ void UIPathHandler::OnPointerClick(PointerEventData& e) {
 void UIPathHandler::OnBeginDrag(PointerEventData& e) {
     if (!Editor || e.button != Engine::UI::PointerButton::Left) return;
     if (!Selected) Editor->Select(*this, true);
-    _dragged = true;
+    dragged_ = true;
     Editor->BeginMoveSelection();
 }
 
@@ -152,7 +152,7 @@ void UIPathHandler::OnDrag(PointerEventData& e) {
 
 void UIPathHandler::OnEndDrag(PointerEventData& e) {
     if (!Editor || e.button != Engine::UI::PointerButton::Left) return;
-    _dragged = false;
+    dragged_ = false;
     Editor->EndMoveSelection();
     HideToolMagnifier();
 }
@@ -166,10 +166,10 @@ UIPathCP* UIPathCP::Opposite() const { return Handler ? (Dir() == 0 ? Handler->C
 bool UIPathCP::Shown() const { return Owner()->ActiveSelf(); }
 
 void UIPathCP::Init(bool shown, std::shared_ptr<Data::PVector2> cp) {
-    _cp = std::move(cp);
-    _line.Destroy();
+    cp_ = std::move(cp);
+    line_.Destroy();
     if (shown && Handler && Handler->Editor)
-        _line = ToolLine::Create({"line_bezier" + Owner()->Name(), 0.6f * Config::Instance().LINE_WIDTH(),
+        line_ = ToolLine::Create({"line_bezier" + Owner()->Name(), 0.6f * Config::Instance().LINE_WIDTH(),
                                   UIStyle::Instance().PaletteColor(7)},
                                  Handler->Owner());
     Show(false);
@@ -177,51 +177,51 @@ void UIPathCP::Init(bool shown, std::shared_ptr<Data::PVector2> cp) {
 
 void UIPathCP::Show(bool flag) {
     if (Owner()->ActiveSelf() != flag) Owner()->SetActive(flag);
-    _line.SetActive(flag);
+    line_.SetActive(flag);
 }
 
 void UIPathCP::SetHandle(int type, bool reset) {
-    _handleType = type;
+    handleType_ = type;
     if (type == 0) {
         Show(false);
-        if (reset && _cp) _cp->Set(glm::vec2(0.0f), true);
+        if (reset && cp_) cp_->Set(glm::vec2(0.0f), true);
         return;
     }
     Show(true);
-    if (!reset || type != 1 || !_cp || !Handler || !Handler->Editor) return;
+    if (!reset || type != 1 || !cp_ || !Handler || !Handler->Editor) return;
     const auto& data = Handler->Editor->Data();
     const auto& pts = data.points->List;
     const size_t n = pts.size(), i = static_cast<size_t>(Handler->Index);
     if (n < 2) return;
     auto at = [&](size_t k) { return std::dynamic_pointer_cast<Data::PVector2>(pts[k])->EvalVec2(); };
     const glm::vec2 d = at((i + 1) % n) - at((i + n - 1) % n);
-    const Data::ParamSetResult r = _cp->Set(d * (Dir() == 0 ? 0.25f : -0.25f), true);
+    const Data::ParamSetResult r = cp_->Set(d * (Dir() == 0 ? 0.25f : -0.25f), true);
     if (data.path) {
-        data.path->AddSetKey(r, {_cp->X(), _cp->Y()});
+        data.path->AddSetKey(r, {cp_->X(), cp_->Y()});
         if (r.Result == Data::EParamSetResult::KeyAdded)
             if (auto& reset = Data::ParamServices::Get().OnSetParam) reset(*data.path, r);
     }
 }
 
 void UIPathCP::Refresh() {
-    if (!_cp || !Handler || !Handler->Editor || !Handler->Point) return;
-    PlaceOnScreen(*this, Handler->Editor->TangentToScreen(Handler->Point->EvalVec2(), _cp->EvalVec2()));
+    if (!cp_ || !Handler || !Handler->Editor || !Handler->Point) return;
+    PlaceOnScreen(*this, Handler->Editor->TangentToScreen(Handler->Point->EvalVec2(), cp_->EvalVec2()));
     Draw();
 }
 
 void UIPathCP::Draw() {
-    if (_line.Exists() && Handler) _line.Straight(Handler->Position(), ScreenPosOf(*this));
+    if (line_.Exists() && Handler) line_.Straight(Handler->Position(), ScreenPosOf(*this));
 }
 
-void UIPathCP::Destroy() { _line.Destroy(); }
+void UIPathCP::Destroy() { line_.Destroy(); }
 
 void UIPathCP::UpdateData() {
-    if (!_cp || !Handler || !Handler->Editor || !Handler->Point) return;
+    if (!cp_ || !Handler || !Handler->Editor || !Handler->Point) return;
     const glm::vec2 v = Handler->Editor->ScreenToPoint(ScreenPosOf(*this)) - Handler->Point->EvalVec2();
-    const Data::ParamSetResult r = _cp->Set(v, false);
+    const Data::ParamSetResult r = cp_->Set(v, false);
     const auto& data = Handler->Editor->Data();
     if (data.path) {
-        data.path->AddSetKey(r, {_cp->X(), _cp->Y()});
+        data.path->AddSetKey(r, {cp_->X(), cp_->Y()});
         if (auto& on = Data::ParamServices::Get().OnSetParam) on(*data.path, r);
     }
 }
@@ -237,8 +237,8 @@ void UIPathCP::OnDrag(PointerEventData& e) {
     DataUpdater::Main().UpdateParam([this] {
         UpdateData();
         UIPathCP* other = Opposite();
-        if (_handleType != 1 || !other || !other->CP() || !_cp) return;
-        const glm::vec2 t = _cp->EvalVec2();
+        if (handleType_ != 1 || !other || !other->CP() || !cp_) return;
+        const glm::vec2 t = cp_->EvalVec2();
         const float len = glm::length(t);
         const glm::vec2 dir = len < 0.00001f ? glm::vec2(0.0f) : t / len;
         other->CP()->Set(-dir * glm::length(other->CP()->EvalVec2()), true);

@@ -36,8 +36,8 @@ public:
 
     int Dir() const;
     UIPathCP* Opposite() const;
-    const std::shared_ptr<Data::PVector2>& CP() const { return _cp; }
-    int HandleType() const { return _handleType; }
+    const std::shared_ptr<Data::PVector2>& CP() const { return cp_; }
+    int HandleType() const { return handleType_; }
     bool Shown() const;
 
     void Init(bool shown, std::shared_ptr<Data::PVector2> cp);
@@ -56,9 +56,9 @@ public:
     void OnEndDrag(Engine::UI::PointerEventData& e) override;
 
 private:
-    std::shared_ptr<Data::PVector2> _cp;
-    int _handleType = 0;
-    ToolLine _line;
+    std::shared_ptr<Data::PVector2> cp_;
+    int handleType_ = 0;
+    ToolLine line_;
 };
 
 class UIPathHandler : public Widget,
@@ -74,7 +74,7 @@ public:
     UIPathEditor* Editor = nullptr;
     std::shared_ptr<Data::PVector2> Point;
     std::shared_ptr<Data::PVector2> _cp0, _cp1;
-    std::shared_ptr<Data::PEnum> _handleType;
+    std::shared_ptr<Data::PEnum> handleType_;
     Engine::UI::Image* Bkg = nullptr;
     Engine::UI::Label* Label = nullptr;
     UIPathCP* CP0 = nullptr;
@@ -104,10 +104,10 @@ public:
     void OnEndDrag(Engine::UI::PointerEventData& e) override;
 
 private:
-    UIParamItem* _uiParam = nullptr;
-    bool _dragged = false;
-    bool _triggerClosed = false;
-    glm::vec2 _startMovePos{0.0f};
+    UIParamItem* uiParam_ = nullptr;
+    bool dragged_ = false;
+    bool triggerClosed_ = false;
+    glm::vec2 startMovePos_{0.0f};
 };
 
 } // namespace Quorvel::UI

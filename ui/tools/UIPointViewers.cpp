@@ -26,55 +26,55 @@ float RotationOf(const Data::DataTransform* t) { return t && t->Rot() ? t->Rot()
 
 void UICenterViewer::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
-    ToolPool::Release(_handler);
-    _handler = ToolPool::Get<UIHandler>("Center", Owner());
-    _transform = ToolSpace::TransformFor(node.get(), data.get());
+    ToolPool::Release(handler_);
+    handler_ = ToolPool::Get<UIHandler>("Center", Owner());
+    transform_ = ToolSpace::TransformFor(node.get(), data.get());
     EnableSurface(true);
     Refresh();
     Show(true);
-    _dragged = false;
+    dragged_ = false;
 }
 
 void UICenterViewer::Refresh() {
-    if (!_handler || !_center) return;
-    _handler->Place(ToolSpace::ToScreen(_transform, _center->EvalVec2()));
+    if (!handler_ || !center_) return;
+    handler_->Place(ToolSpace::ToScreen(transform_, center_->EvalVec2()));
 }
 
 void UICenterViewer::write() {
-    if (_center && _handler) _center->Set(ToolSpace::ToValue(_transform, _handler->Position()), true);
+    if (center_ && handler_) center_->Set(ToolSpace::ToValue(transform_, handler_->Position()), true);
 }
 
 void UICenterViewer::OnPointerClick(Engine::UI::PointerEventData& e) {
-    if (_dragged || !_center || !_handler || e.button != Engine::UI::PointerButton::Left) return;
-    _handler->Place(e.position);
+    if (dragged_ || !center_ || !handler_ || e.button != Engine::UI::PointerButton::Left) return;
+    handler_->Place(e.position);
     DataUpdater::Main().UpdateParamImmediately(
-        _center, [this] { write(); }, true, true);
+        center_, [this] { write(); }, true, true);
 }
 
 void UICenterViewer::OnBeginDrag(Engine::UI::PointerEventData& e) {
-    if (PassToPan(e, 0) || !_center) return;
-    _dragged = true;
-    DataUpdater::Main().BeginParam(_center, true);
+    if (PassToPan(e, 0) || !center_) return;
+    dragged_ = true;
+    DataUpdater::Main().BeginParam(center_, true);
 }
 
 void UICenterViewer::OnDrag(Engine::UI::PointerEventData& e) {
-    if (PassToPan(e, 1) || !_center || !_handler) return;
-    _handler->Place(e.position);
+    if (PassToPan(e, 1) || !center_ || !handler_) return;
+    handler_->Place(e.position);
     DataUpdater::Main().UpdateParam([this] { write(); });
-    _dragged = true;
-    ShowToolMagnifier(_handler->Position());
+    dragged_ = true;
+    ShowToolMagnifier(handler_->Position());
 }
 
 void UICenterViewer::OnEndDrag(Engine::UI::PointerEventData& e) {
     if (PassToPan(e, 2)) return;
-    _dragged = false;
+    dragged_ = false;
     DataUpdater::Main().EndParam(true);
     HideToolMagnifier();
 }
 
 void UICenterViewer::Deactivate() {
     Show(false);
-    ToolPool::Release(_handler);
+    ToolPool::Release(handler_);
 }
 
 // ---------------------------------------------------------------- rotation viewer
@@ -86,88 +86,88 @@ float UIRotViewer::Radius() const {
 
 void UIRotViewer::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
-    ToolPool::Release(_handler);
-    _line.Destroy();
-    _handler = ToolPool::Get<UIHandler>("Rot2", Owner());
-    if (_handler) _handler->Activate(this, true);
-    _transform = ToolSpace::TransformFor(node.get(), data.get());
+    ToolPool::Release(handler_);
+    line_.Destroy();
+    handler_ = ToolPool::Get<UIHandler>("Rot2", Owner());
+    if (handler_) handler_->Activate(this, true);
+    transform_ = ToolSpace::TransformFor(node.get(), data.get());
     Show(true);
-    _dragged = false;
-    _line = ToolLine::Create({"rot_viewer_line", Config::Instance().LINE_WIDTH(), {1, 0, 0, 1}}, Owner());
+    dragged_ = false;
+    line_ = ToolLine::Create({"rot_viewer_line", Config::Instance().LINE_WIDTH(), {1, 0, 0, 1}}, Owner());
     Refresh();
 }
 
 void UIRotViewer::Refresh() {
-    if (!_handler || !_rot) return;
-    const float a = (_rot->Eval() + RotationOf(_transform)) * kDegToRad;
+    if (!handler_ || !rot_) return;
+    const float a = (rot_->Eval() + RotationOf(transform_)) * kDegToRad;
     const glm::vec2 c = ToolSpace::ViewCenter();
-    _handler->Place(c + Radius() * glm::vec2(std::cos(a), std::sin(a)));
-    _line.Straight(c, c + Radius() * glm::vec2(std::cos(a), std::sin(a)));
+    handler_->Place(c + Radius() * glm::vec2(std::cos(a), std::sin(a)));
+    line_.Straight(c, c + Radius() * glm::vec2(std::cos(a), std::sin(a)));
 }
 
 void UIRotViewer::OnBeginDragHandler(UIHandler&, Engine::UI::PointerEventData&) {
-    if (!_rot) return;
-    _dragged = true;
-    DataUpdater::Main().BeginParam(_rot, true);
+    if (!rot_) return;
+    dragged_ = true;
+    DataUpdater::Main().BeginParam(rot_, true);
 }
 
 void UIRotViewer::OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) {
-    if (!_rot) return;
+    if (!rot_) return;
     h.Place(e.position);
     DataUpdater::Main().UpdateParam([this, &h] {
         const glm::vec2 d = h.Position() - ToolSpace::ViewCenter();
         const float t = std::atan2(d.y, d.x);
-        _rot->Set((t - RotationOf(_transform) * kDegToRad) * kRadToDeg, true);
+        rot_->Set((t - RotationOf(transform_) * kDegToRad) * kRadToDeg, true);
     });
     Refresh();
-    _dragged = true;
+    dragged_ = true;
 }
 
 void UIRotViewer::OnEndDragHandler(UIHandler&, Engine::UI::PointerEventData&) {
-    _dragged = false;
+    dragged_ = false;
     DataUpdater::Main().EndParam(true);
 }
 
 void UIRotViewer::Deactivate() {
     Show(false);
-    ToolPool::Release(_handler);
-    _line.Destroy();
+    ToolPool::Release(handler_);
+    line_.Destroy();
 }
 
 // ---------------------------------------------------------------- start-end viewer
 
 void UIStartEndViewer::releaseHandles() {
-    ToolPool::Release(_startHandler);
-    ToolPool::Release(_endHandler);
+    ToolPool::Release(startHandler_);
+    ToolPool::Release(endHandler_);
 }
 
 void UIStartEndViewer::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
     releaseHandles();
-    _startHandler = ToolPool::Get<UIHandler>("Pos", Owner());
-    _endHandler = ToolPool::Get<UIHandler>("Pos", Owner());
-    for (UIHandler* h : {_startHandler, _endHandler})
+    startHandler_ = ToolPool::Get<UIHandler>("Pos", Owner());
+    endHandler_ = ToolPool::Get<UIHandler>("Pos", Owner());
+    for (UIHandler* h : {startHandler_, endHandler_})
         if (h) h->Activate(this, true);
-    _transform = ToolSpace::TransformFor(node.get(), data.get());
+    transform_ = ToolSpace::TransformFor(node.get(), data.get());
     Refresh();
     Show(true);
 }
 
 void UIStartEndViewer::Refresh() {
-    if (_startHandler && _start) _startHandler->Place(ToolSpace::ToScreen(_transform, _start->EvalVec2()));
-    if (_endHandler && _end) _endHandler->Place(ToolSpace::ToScreen(_transform, _end->EvalVec2()));
+    if (startHandler_ && start_) startHandler_->Place(ToolSpace::ToScreen(transform_, start_->EvalVec2()));
+    if (endHandler_ && end_) endHandler_->Place(ToolSpace::ToScreen(transform_, end_->EvalVec2()));
 }
 
 void UIStartEndViewer::OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData&) {
-    const auto& p = &h == _startHandler ? _start : _end;
+    const auto& p = &h == startHandler_ ? start_ : end_;
     if (p) DataUpdater::Main().BeginParam(p, true);
 }
 
 void UIStartEndViewer::OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) {
-    const auto p = &h == _startHandler ? _start : _end;
+    const auto p = &h == startHandler_ ? start_ : end_;
     if (!p) return;
     h.Place(e.position);
-    DataUpdater::Main().UpdateParam([this, p, &h] { p->Set(ToolSpace::ToValue(_transform, h.Position()), true); });
+    DataUpdater::Main().UpdateParam([this, p, &h] { p->Set(ToolSpace::ToValue(transform_, h.Position()), true); });
 }
 
 void UIStartEndViewer::OnEndDragHandler(UIHandler&, Engine::UI::PointerEventData&) {
@@ -189,17 +189,17 @@ void UIScreenHandler::Build(Engine::SceneObject& root) {
 void UIScreenHandler::Activate(std::shared_ptr<Data::PVector2> point) {
     Owner()->SetActive(true);
     Data::NData* prop = point ? point->Prop : nullptr;
-    _transform = ToolSpace::TransformFor(prop ? dynamic_cast<Logic::Node*>(prop->Node) : nullptr, prop);
-    _point = std::move(point);
+    transform_ = ToolSpace::TransformFor(prop ? dynamic_cast<Logic::Node*>(prop->Node) : nullptr, prop);
+    point_ = std::move(point);
 }
 
 void UIScreenHandler::Refresh() {
-    if (_point) PlaceOnScreen(*this, ToolSpace::ToScreen(_transform, _point->EvalVec2()));
+    if (point_) PlaceOnScreen(*this, ToolSpace::ToScreen(transform_, point_->EvalVec2()));
 }
 
 void UIScreenHandler::SetData() {
-    if (!_point) return;
-    _point->Set(ToolSpace::ToValue(_transform, ScreenPosOf(*this)), true);
+    if (!point_) return;
+    point_->Set(ToolSpace::ToValue(transform_, ScreenPosOf(*this)), true);
     Refresh();
 }
 
@@ -210,38 +210,38 @@ void UIScreenHandler::SetScale(float scale, float min) {
 }
 
 void UIScreenHandler::OnBeginDrag(Engine::UI::PointerEventData&) {
-    if (_point) DataUpdater::Main().BeginParam(_point, true);
+    if (point_) DataUpdater::Main().BeginParam(point_, true);
 }
 
 void UIScreenHandler::OnDrag(Engine::UI::PointerEventData& e) {
-    if (!_point) return;
+    if (!point_) return;
     PlaceOnScreen(*this, e.position);
     DataUpdater::Main().UpdateParam([this] { SetData(); });
     ShowToolMagnifier(ScreenPosOf(*this));
 }
 
 void UIScreenHandler::OnEndDrag(Engine::UI::PointerEventData&) {
-    if (_point) DataUpdater::Main().EndParam(true);
+    if (point_) DataUpdater::Main().EndParam(true);
     HideToolMagnifier();
 }
 
-void UIScreenPointViewer::releaseHandles() { ToolPool::ReleaseAll(_handlers); }
+void UIScreenPointViewer::releaseHandles() { ToolPool::ReleaseAll(handlers_); }
 
 void UIScreenPointViewer::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
     releaseHandles();
     Show(true);
-    for (const auto& p : _scPoints)
+    for (const auto& p : scPoints_)
         if (auto* h = ToolPool::Get<UIScreenHandler>("ScreenPointHandler", Owner())) {
             h->Activate(p);
-            _handlers.push_back(h);
+            handlers_.push_back(h);
         }
     Refresh();
 }
 
 void UIScreenPointViewer::Refresh() {
-    const float s = ToolSpace::HandleScale(_node ? _node->Transform().get() : nullptr);
-    for (UIScreenHandler* h : _handlers) {
+    const float s = ToolSpace::HandleScale(node_ ? node_->Transform().get() : nullptr);
+    for (UIScreenHandler* h : handlers_) {
         h->Refresh();
         h->SetScale(s, 0.3f);
     }

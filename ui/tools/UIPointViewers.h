@@ -23,12 +23,12 @@ class UICenterViewer : public UIViewTool,
                        public Engine::UI::IDragHandler,
                        public Engine::UI::IEndDragHandler {
 public:
-    void SetData(std::shared_ptr<Data::PVector2> center) { _center = std::move(center); }
+    void SetData(std::shared_ptr<Data::PVector2> center) { center_ = std::move(center); }
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
     void Refresh() override;
     void Deactivate() override;
 
-    UIHandler* Marker() const { return _handler; }
+    UIHandler* Marker() const { return handler_; }
 
     void OnPointerClick(Engine::UI::PointerEventData& e) override;
     void OnDrag(Engine::UI::PointerEventData& e) override;
@@ -38,46 +38,46 @@ public:
 private:
     void write();
 
-    std::shared_ptr<Data::PVector2> _center;
-    Data::DataTransform* _transform = nullptr;
-    UIHandler* _handler = nullptr;
-    bool _dragged = false;
+    std::shared_ptr<Data::PVector2> center_;
+    Data::DataTransform* transform_ = nullptr;
+    UIHandler* handler_ = nullptr;
+    bool dragged_ = false;
 };
 
 class UIRotViewer : public UIViewTool, public IDragListener {
 public:
-    void SetData(std::shared_ptr<Data::PFloat> rot) { _rot = std::move(rot); }
+    void SetData(std::shared_ptr<Data::PFloat> rot) { rot_ = std::move(rot); }
     float Radius() const;
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
     void Refresh() override;
     void Deactivate() override;
 
-    UIHandler* Handle() const { return _handler; }
+    UIHandler* Handle() const { return handler_; }
 
     void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
     void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
     void OnEndDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
 
 private:
-    std::shared_ptr<Data::PFloat> _rot;
-    Data::DataTransform* _transform = nullptr;
-    UIHandler* _handler = nullptr;
-    bool _dragged = false;
-    ToolLine _line;
+    std::shared_ptr<Data::PFloat> rot_;
+    Data::DataTransform* transform_ = nullptr;
+    UIHandler* handler_ = nullptr;
+    bool dragged_ = false;
+    ToolLine line_;
 };
 
 class UIStartEndViewer : public UIViewTool, public IDragListener {
 public:
     void SetData(std::shared_ptr<Data::PVector2> start, std::shared_ptr<Data::PVector2> end) {
-        _start = std::move(start);
-        _end = std::move(end);
+        start_ = std::move(start);
+        end_ = std::move(end);
     }
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
     void Refresh() override;
     void Deactivate() override;
 
-    UIHandler* StartHandle() const { return _startHandler; }
-    UIHandler* EndHandle() const { return _endHandler; }
+    UIHandler* StartHandle() const { return startHandler_; }
+    UIHandler* EndHandle() const { return endHandler_; }
 
     void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
     void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
@@ -86,10 +86,10 @@ public:
 private:
     void releaseHandles();
 
-    std::shared_ptr<Data::PVector2> _start, _end;
-    Data::DataTransform* _transform = nullptr;
-    UIHandler* _startHandler = nullptr;
-    UIHandler* _endHandler = nullptr;
+    std::shared_ptr<Data::PVector2> start_, end_;
+    Data::DataTransform* transform_ = nullptr;
+    UIHandler* startHandler_ = nullptr;
+    UIHandler* endHandler_ = nullptr;
 };
 
 // One corner of the screen-point viewer: it drags itself and writes its own point.
@@ -105,30 +105,30 @@ public:
     void SetData();
     void Deactivate();
     void SetScale(float scale, float min);
-    const std::shared_ptr<Data::PVector2>& Point() const { return _point; }
+    const std::shared_ptr<Data::PVector2>& Point() const { return point_; }
 
     void OnDrag(Engine::UI::PointerEventData& e) override;
     void OnBeginDrag(Engine::UI::PointerEventData& e) override;
     void OnEndDrag(Engine::UI::PointerEventData& e) override;
 
 private:
-    std::shared_ptr<Data::PVector2> _point;
-    Data::DataTransform* _transform = nullptr;
+    std::shared_ptr<Data::PVector2> point_;
+    Data::DataTransform* transform_ = nullptr;
 };
 
 class UIScreenPointViewer : public UIViewTool {
 public:
-    void SetScreenPoints(std::vector<std::shared_ptr<Data::PVector2>> points) { _scPoints = std::move(points); }
+    void SetScreenPoints(std::vector<std::shared_ptr<Data::PVector2>> points) { scPoints_ = std::move(points); }
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
     void Refresh() override;
     void Deactivate() override;
-    const std::vector<UIScreenHandler*>& Handlers() const { return _handlers; }
+    const std::vector<UIScreenHandler*>& Handlers() const { return handlers_; }
 
 private:
     void releaseHandles();
 
-    std::vector<UIScreenHandler*> _handlers;
-    std::vector<std::shared_ptr<Data::PVector2>> _scPoints;
+    std::vector<UIScreenHandler*> handlers_;
+    std::vector<std::shared_ptr<Data::PVector2>> scPoints_;
 };
 
 } // namespace Quorvel::UI

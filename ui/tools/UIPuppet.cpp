@@ -47,13 +47,13 @@ void UIPinHandler::Build(Engine::SceneObject& root) {
 
 void UIPinHandler::Activate(int index, std::shared_ptr<Data::PVector2> point, UIPuppet* view, UIParamItem* uiparam) {
     Owner()->SetActive(true);
-    _point = std::move(point);
-    _view = view;
-    _uiParam = uiparam;
-    _dragged = false;
+    point_ = std::move(point);
+    view_ = view;
+    uiParam_ = uiparam;
+    dragged_ = false;
     LastClickedTime = -99.0;
     if (IndexLabel) IndexLabel->SetText(std::to_string(index));
-    Select(_point && _point->Selected);
+    Select(point_ && point_->Selected);
 }
 
 bool UIPinHandler::Selected() const { return Circle && Circle->Owner()->ActiveSelf(); }
@@ -61,19 +61,19 @@ bool UIPinHandler::Selected() const { return Circle && Circle->Owner()->ActiveSe
 void UIPinHandler::Select(bool flag) {
     if (Circle) Circle->Owner()->SetActive(flag);
     if (Shadow) Shadow->color = flag ? glm::vec4(0.0f, 0.0f, 0.0f, 0.5f) : glm::vec4(1.0f, 1.0f, 1.0f, 0.9f);
-    if (_uiParam) _uiParam->Highlight(flag, true);
-    if (_point) _point->Selected = flag;
+    if (uiParam_) uiParam_->Highlight(flag, true);
+    if (point_) point_->Selected = flag;
 }
 
 glm::vec2 UIPinHandler::Position() { return ScreenPosOf(*this); }
 
 void UIPinHandler::Refresh() {
-    if (_point && _view) PlaceOnScreen(*this, _view->ToScreen(_point->EvalVec2()));
+    if (point_ && view_) PlaceOnScreen(*this, view_->ToScreen(point_->EvalVec2()));
 }
 
 void UIPinHandler::SetData() {
-    if (!_point || !_view) return;
-    _point->Set(_view->ToLocal(Position()), true);
+    if (!point_ || !view_) return;
+    point_->Set(view_->ToLocal(Position()), true);
     Refresh();
 }
 
@@ -83,33 +83,33 @@ void UIPinHandler::SetScale(float scale, float min) {
     Engine::UI::RectOf(Owner())->SetLocalScale(glm::vec2(std::clamp(scale, min, 1.0f)));
 }
 
-void UIPinHandler::OnPointerDown(PointerEventData&) { _dragged = false; }
+void UIPinHandler::OnPointerDown(PointerEventData&) { dragged_ = false; }
 
 void UIPinHandler::OnBeginDrag(PointerEventData&) {
-    if (!_point || !_view) return;
-    DataUpdater::Main().BeginParam(_point, true);
-    _dragged = true;
-    _view->DeselectAll();
+    if (!point_ || !view_) return;
+    DataUpdater::Main().BeginParam(point_, true);
+    dragged_ = true;
+    view_->DeselectAll();
     Select(true);
 }
 
 void UIPinHandler::OnDrag(PointerEventData& e) {
-    if (!_point || !_view) return;
+    if (!point_ || !view_) return;
     PlaceOnScreen(*this, e.position);
     DataUpdater::Main().UpdateParam([this] { SetData(); });
     ShowToolMagnifier(Position());
 }
 
 void UIPinHandler::OnEndDrag(PointerEventData&) {
-    if (_point) DataUpdater::Main().EndParam(true);
+    if (point_) DataUpdater::Main().EndParam(true);
     HideToolMagnifier();
 }
 
 void UIPinHandler::OnPointerUp(PointerEventData& e) {
-    if (!_view) return;
-    const bool dragged = _dragged || e.dragging;
+    if (!view_) return;
+    const bool dragged = dragged_ || e.dragging;
     const double now = Widget::RealTime();
-    _view->SelectHandler(*this, dragged);
+    view_->SelectHandler(*this, dragged);
     if (!dragged) LastClickedTime = now;
 }
 
@@ -125,22 +125,22 @@ void UIPuppet::Build() {
     Tip->raycastTarget = false;
 }
 
-Data::DataPuppet* UIPuppet::Puppet() const { return dynamic_cast<Data::DataPuppet*>(_data.get()); }
+Data::DataPuppet* UIPuppet::Puppet() const { return dynamic_cast<Data::DataPuppet*>(data_.get()); }
 
 glm::vec2 UIPuppet::ToScreen(glm::vec2 local) const {
     Data::DataPuppet* p = Puppet();
-    return TS::ToScreen(_node ? _node->Transform().get() : nullptr, p ? p->Local2ViewPort(local) : local);
+    return TS::ToScreen(node_ ? node_->Transform().get() : nullptr, p ? p->Local2ViewPort(local) : local);
 }
 
 glm::vec2 UIPuppet::ToLocal(glm::vec2 screen) const {
     Data::DataPuppet* p = Puppet();
-    const glm::vec2 n = TS::ToValue(_node ? _node->Transform().get() : nullptr, screen);
+    const glm::vec2 n = TS::ToValue(node_ ? node_->Transform().get() : nullptr, screen);
     return p ? p->ViewPort2Local(n) : n;
 }
 
 void UIPuppet::releaseHandlers() {
-    for (UIPinHandler* h : _handlers) h->Deactivate();
-    ToolPool::ReleaseAll(_handlers);
+    for (UIPinHandler* h : handlers_) h->Deactivate();
+    ToolPool::ReleaseAll(handlers_);
 }
 
 void UIPuppet::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
@@ -150,21 +150,21 @@ void UIPuppet::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* pr
     EnableSurface(true);
     Data::DataPuppet* puppet = Puppet();
     auto pins = puppet ? puppet->Get<Data::PList>("_pins") : nullptr;
-    _listUI = !InMINI() && prop && pins ? prop->FindParam(pins) : nullptr;
+    listUI_ = !InMINI() && prop && pins ? prop->FindParam(pins) : nullptr;
     if (pins)
         for (size_t i = 0; i < pins->List.size(); ++i)
             if (auto* h = ToolPool::Get<UIPinHandler>("PinHandler", Owner())) {
                 h->Activate(static_cast<int>(i), std::dynamic_pointer_cast<Data::PVector2>(pins->List[i]), this,
                             !InMINI() && prop ? prop->FindParam(pins->List[i]) : nullptr);
-                _handlers.push_back(h);
+                handlers_.push_back(h);
             }
     Refresh();
     RefreshTip();
 }
 
 void UIPuppet::Refresh() {
-    const float s = TS::HandleScale(_node ? _node->Transform().get() : nullptr);
-    for (UIPinHandler* h : _handlers) {
+    const float s = TS::HandleScale(node_ ? node_->Transform().get() : nullptr);
+    for (UIPinHandler* h : handlers_) {
         h->Refresh();
         h->SetScale(s, 0.3f);
     }
@@ -181,11 +181,11 @@ void UIPuppet::RefreshTip() {
 }
 
 void UIPuppet::DeselectAll() {
-    for (UIPinHandler* h : _handlers) h->Select(false);
+    for (UIPinHandler* h : handlers_) h->Select(false);
 }
 
 void UIPuppet::SelectHandler(UIPinHandler& handler, bool dragged) {
-    if (_listUI && !_listUI->Expanded()) _listUI->OnExpand();
+    if (listUI_ && !listUI_->Expanded()) listUI_->OnExpand();
     if (!dragged && handler.Selected() && Widget::RealTime() - handler.LastClickedTime < kDoubleTap) {
         DeletePoint(handler.Point());
         return;
@@ -238,17 +238,17 @@ void UIPuppet::DeletePoint(const std::shared_ptr<Data::PVector2>& pin) {
 }
 
 void UIPuppet::OnClickHandleMenu(int item) {
-    auto it = std::find_if(_handlers.begin(), _handlers.end(), [](UIPinHandler* h) { return h->Selected(); });
-    if (it == _handlers.end()) return;
+    auto it = std::find_if(handlers_.begin(), handlers_.end(), [](UIPinHandler* h) { return h->Selected(); });
+    if (it == handlers_.end()) return;
     if (item == 0) DeletePoint((*it)->Point());
     else if (item == 1 && (*it)->Point()) {
-        (*it)->Point()->AddKeyFrame(_node ? _node->GetLocalTimeP() : 0.0f);
+        (*it)->Point()->AddKeyFrame(node_ ? node_->GetLocalTimeP() : 0.0f);
         ResetPanels();
     }
 }
 
 void UIPuppet::OnPointerUp(PointerEventData& e) {
-    if (_dragged || e.dragging || e.button != Engine::UI::PointerButton::Left) return;
+    if (dragged_ || e.dragging || e.button != Engine::UI::PointerButton::Left) return;
     Data::DataPuppet* puppet = Puppet();
     if (!puppet) return;
     const glm::vec2 pos = ToLocal(e.position);
@@ -263,10 +263,10 @@ void UIPuppet::OnPointerUp(PointerEventData& e) {
 }
 
 void UIPuppet::OnBeginDrag(PointerEventData& e) {
-    if (!PassToPan(e, 0)) _dragged = true;
+    if (!PassToPan(e, 0)) dragged_ = true;
 }
 void UIPuppet::OnDrag(PointerEventData& e) {
-    if (!PassToPan(e, 1)) _dragged = true;
+    if (!PassToPan(e, 1)) dragged_ = true;
 }
 void UIPuppet::OnEndDrag(PointerEventData& e) { PassToPan(e, 2); }
 

@@ -46,7 +46,7 @@ public:
     void Deactivate();
     void SetScale(float scale, float min);
     glm::vec2 Position();
-    const std::shared_ptr<Data::PVector2>& Point() const { return _point; }
+    const std::shared_ptr<Data::PVector2>& Point() const { return point_; }
 
     void OnPointerDown(Engine::UI::PointerEventData& e) override;
     void OnPointerUp(Engine::UI::PointerEventData& e) override;
@@ -55,10 +55,10 @@ public:
     void OnEndDrag(Engine::UI::PointerEventData& e) override;
 
 private:
-    std::shared_ptr<Data::PVector2> _point;
-    UIPuppet* _view = nullptr;
-    UIParamItem* _uiParam = nullptr;
-    bool _dragged = false;
+    std::shared_ptr<Data::PVector2> point_;
+    UIPuppet* view_ = nullptr;
+    UIParamItem* uiParam_ = nullptr;
+    bool dragged_ = false;
 };
 
 class UIPuppet : public UIViewTool,
@@ -87,9 +87,9 @@ public:
     Data::DataPuppet* Puppet() const;
     glm::vec2 ToScreen(glm::vec2 local) const;
     glm::vec2 ToLocal(glm::vec2 screen) const;
-    const std::vector<UIPinHandler*>& Handlers() const { return _handlers; }
+    const std::vector<UIPinHandler*>& Handlers() const { return handlers_; }
 
-    void OnPointerDown(Engine::UI::PointerEventData&) override { _dragged = false; }
+    void OnPointerDown(Engine::UI::PointerEventData&) override { dragged_ = false; }
     void OnPointerUp(Engine::UI::PointerEventData& e) override;
     void OnDrag(Engine::UI::PointerEventData& e) override;
     void OnBeginDrag(Engine::UI::PointerEventData& e) override;
@@ -100,9 +100,9 @@ private:
     // The "_pins" list and every pin: a structural edit renames the pins.
     std::vector<std::shared_ptr<Data::BaseParam>> undoList() const;
 
-    std::vector<UIPinHandler*> _handlers;
-    UIParamItem* _listUI = nullptr;
-    bool _dragged = false;
+    std::vector<UIPinHandler*> handlers_;
+    UIParamItem* listUI_ = nullptr;
+    bool dragged_ = false;
 };
 
 } // namespace Quorvel::UI

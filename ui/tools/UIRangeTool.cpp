@@ -29,7 +29,7 @@ void UIRangeToolHandler::Build(Engine::SceneObject& root) {
 }
 
 void UIRangeToolHandler::Activate(UIRangeTool* owner, int index) {
-    _owner = owner;
+    owner_ = owner;
     Index = index;
     Owner()->SetActive(true);
 }
@@ -37,35 +37,35 @@ void UIRangeToolHandler::Activate(UIRangeTool* owner, int index) {
 glm::vec2 UIRangeToolHandler::Position() { return ScreenPosOf(*this); }
 
 void UIRangeToolHandler::Refresh() {
-    if (_owner) PlaceOnScreen(*this, _owner->Corner(Index));
+    if (owner_) PlaceOnScreen(*this, owner_->Corner(Index));
 }
 
 void UIRangeToolHandler::Set(int, glm::vec2 pos) {
-    if (_owner) DataUpdater::Main().UpdateParam([this, pos] { _owner->SetCorner(Index, pos); });
+    if (owner_) DataUpdater::Main().UpdateParam([this, pos] { owner_->SetCorner(Index, pos); });
 }
 
 void UIRangeToolHandler::OnBeginDrag(PointerEventData&) {
-    if (_owner && _owner->Start() && _owner->End())
-        DataUpdater::Main().BeginParam({_owner->Start(), _owner->End()}, true);
+    if (owner_ && owner_->Start() && owner_->End())
+        DataUpdater::Main().BeginParam({owner_->Start(), owner_->End()}, true);
 }
 
 void UIRangeToolHandler::OnDrag(PointerEventData& e) {
-    if (!_owner) return;
+    if (!owner_) return;
     Set(e.pointerId, e.position);
-    _owner->Refresh();
+    owner_->Refresh();
 }
 
 void UIRangeToolHandler::OnEndDrag(PointerEventData&) {
-    if (_owner) DataUpdater::Main().EndParam(true);
+    if (owner_) DataUpdater::Main().EndParam(true);
 }
 
 // ---------------------------------------------------------------- the tool
 
-glm::vec2 UIRangeTool::RangeCenter() const { return _pcenter ? _pcenter->EvalVec2() : glm::vec2(0.0f); }
+glm::vec2 UIRangeTool::RangeCenter() const { return pcenter_ ? pcenter_->EvalVec2() : glm::vec2(0.0f); }
 
 glm::vec2 UIRangeTool::Corner(int index) const {
-    const glm::vec2 s = _pstart ? _pstart->EvalVec2() : glm::vec2(0.0f),
-                    e = _pend ? _pend->EvalVec2() : glm::vec2(0.0f);
+    const glm::vec2 s = pstart_ ? pstart_->EvalVec2() : glm::vec2(0.0f),
+                    e = pend_ ? pend_->EvalVec2() : glm::vec2(0.0f);
     glm::vec2 n;
     switch (index) {
     case 0: n = {s.x, e.y}; break; // bottom-left
@@ -73,13 +73,13 @@ glm::vec2 UIRangeTool::Corner(int index) const {
     case 2: n = {e.x, s.y}; break; // top-right
     default: n = e; break;         // bottom-right
     }
-    return TS::ToScreen(_transform, n + RangeCenter());
+    return TS::ToScreen(transform_, n + RangeCenter());
 }
 
 void UIRangeTool::SetCorner(int index, glm::vec2 screen) {
-    if (!_pstart || !_pend) return;
-    const glm::vec2 v = TS::ToValue(_transform, screen) - RangeCenter();
-    glm::vec2 s = _pstart->EvalVec2(), e = _pend->EvalVec2();
+    if (!pstart_ || !pend_) return;
+    const glm::vec2 v = TS::ToValue(transform_, screen) - RangeCenter();
+    glm::vec2 s = pstart_->EvalVec2(), e = pend_->EvalVec2();
     switch (index) {
     case 0:
         s.x = v.x;
@@ -92,13 +92,13 @@ void UIRangeTool::SetCorner(int index, glm::vec2 screen) {
         break;
     default: e = v; break;
     }
-    _pstart->Set(s, true);
-    _pend->Set(e, true);
+    pstart_->Set(s, true);
+    pend_->Set(e, true);
 }
 
 void UIRangeTool::destroy() {
-    ToolPool::ReleaseAll(_handlers);
-    for (ToolLine& l : _lines) l.Destroy();
+    ToolPool::ReleaseAll(handlers_);
+    for (ToolLine& l : lines_) l.Destroy();
 }
 
 void UIRangeTool::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
@@ -106,38 +106,38 @@ void UIRangeTool::Activate(const NodePtr& node, const PropPtr& data, UIPropItem*
     destroy();
     Show(true);
     const bool isRoot = node.get() == OpenProject::Current().Root.get();
-    for (ToolLine& l : _lines) {
+    for (ToolLine& l : lines_) {
         l = ToolLine::Create({"range_line", Config::Instance().LINE_WIDTH(), UIStyle::Instance().PaletteColor(3), true,
                               2.0f},
                              Owner());
         l.SetActive(!isRoot);
     }
-    _transform = TS::TransformFor(node.get(), data.get());
+    transform_ = TS::TransformFor(node.get(), data.get());
     for (int i = 0; i < 4; ++i)
         if (auto* h = ToolPool::Get<UIRangeToolHandler>("RangeToolHandler", Owner())) {
             h->Activate(this, i);
-            _handlers.push_back(h);
+            handlers_.push_back(h);
         }
     if (data && IsKind(data.get(), "DataHumanClip")) {
-        _pstart = data->Get<Data::PVector2>("_human_clip_start");
-        _pend = data->Get<Data::PVector2>("_human_clip_end");
-        _pcenter = data->Get<Data::PVector2>("_human_clip_center");
+        pstart_ = data->Get<Data::PVector2>("_human_clip_start");
+        pend_ = data->Get<Data::PVector2>("_human_clip_end");
+        pcenter_ = data->Get<Data::PVector2>("_human_clip_center");
     } else if (data) {
-        _pstart = data->Get<Data::PVector2>("_range/_start");
-        _pend = data->Get<Data::PVector2>("_range/_end");
-        _pcenter.reset();
+        pstart_ = data->Get<Data::PVector2>("_range/_start");
+        pend_ = data->Get<Data::PVector2>("_range/_end");
+        pcenter_.reset();
     }
     Refresh();
 }
 
 void UIRangeTool::Refresh() {
     if (!HasLines()) return;
-    for (UIRangeToolHandler* h : _handlers) h->Refresh();
+    for (UIRangeToolHandler* h : handlers_) h->Refresh();
     const glm::vec2 bl = Corner(0), tl = Corner(1), tr = Corner(2), br = Corner(3);
-    _lines[0].Straight(bl, tl);
-    _lines[1].Straight(tl, tr);
-    _lines[2].Straight(tr, br);
-    _lines[3].Straight(br, bl);
+    lines_[0].Straight(bl, tl);
+    lines_[1].Straight(tl, tr);
+    lines_[2].Straight(tr, br);
+    lines_[3].Straight(br, bl);
 }
 
 void UIRangeTool::Deactivate() {

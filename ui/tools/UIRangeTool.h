@@ -41,7 +41,7 @@ public:
     void OnEndDrag(Engine::UI::PointerEventData& e) override;
 
 private:
-    UIRangeTool* _owner = nullptr;
+    UIRangeTool* owner_ = nullptr;
 };
 
 class UIRangeTool : public UIViewTool {
@@ -54,19 +54,19 @@ public:
     // The corners on screen, and writing one from a screen point.
     glm::vec2 Corner(int index) const;
     void SetCorner(int index, glm::vec2 screen);
-    const std::shared_ptr<Data::PVector2>& Start() const { return _pstart; }
-    const std::shared_ptr<Data::PVector2>& End() const { return _pend; }
-    const std::vector<UIRangeToolHandler*>& Handlers() const { return _handlers; }
-    const std::array<ToolLine, 4>& Lines() const { return _lines; }
-    bool HasLines() const { return _lines[0].Exists(); }
+    const std::shared_ptr<Data::PVector2>& Start() const { return pstart_; }
+    const std::shared_ptr<Data::PVector2>& End() const { return pend_; }
+    const std::vector<UIRangeToolHandler*>& Handlers() const { return handlers_; }
+    const std::array<ToolLine, 4>& Lines() const { return lines_; }
+    bool HasLines() const { return lines_[0].Exists(); }
 
 private:
     void destroy();
 
-    std::array<ToolLine, 4> _lines;
-    Data::DataTransform* _transform = nullptr;
-    std::vector<UIRangeToolHandler*> _handlers;
-    std::shared_ptr<Data::PVector2> _pstart, _pend, _pcenter;
+    std::array<ToolLine, 4> lines_;
+    Data::DataTransform* transform_ = nullptr;
+    std::vector<UIRangeToolHandler*> handlers_;
+    std::shared_ptr<Data::PVector2> pstart_, pend_, pcenter_;
 };
 
 class UIToolAudio : public UIViewTool {

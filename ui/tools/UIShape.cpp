@@ -96,7 +96,7 @@ void UIShape::DeactivateEditor() {
     if (Region && Region->PaintTool) Region->PaintTool->Deactivate();
 }
 
-bool UIShape::isPathProp() const { return IsPathKind(_data.get()); }
+bool UIShape::isPathProp() const { return IsPathKind(data_.get()); }
 
 void UIShape::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
@@ -104,7 +104,7 @@ void UIShape::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* pro
     Show(true);
     PropPtr target = data && data->HasMask() && data->UseMask ? data->GetMask() : data;
     if (!target) target = data;
-    _data = target;
+    data_ = target;
     Data::DataTracking* tracking = nullptr;
     if (!InMINI() && IsKind(target.get(), "DataTracker"))
         if (auto* holder = dynamic_cast<Data::ITrackingHolder*>(target.get()))
@@ -163,20 +163,20 @@ void UIShape::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* pro
 }
 
 void UIShape::Refresh() {
-    if (!_data) return;
+    if (!data_) return;
     UIPathEditor* editor = Region ? Region->PathEditor : nullptr;
     UIBoundViewer* bounds = Region ? Region->BoundViewer : nullptr;
-    if (IsPathKind(_data.get()) || IsTrail(_data.get())) {
-        if (!_data->Get<Data::PPath>("_shape_path")) return;
+    if (IsPathKind(data_.get()) || IsTrail(data_.get())) {
+        if (!data_->Get<Data::PPath>("_shape_path")) return;
         if (editor) editor->Refresh();
         if (bounds) bounds->Refresh();
         return;
     }
-    const std::string type = ShapeType(*_data);
+    const std::string type = ShapeType(*data_);
     if ((type == "_Polygon" || type == "_PenTool") && editor) editor->Refresh();
     else if ((type == "_Rectangle" || type == "_Ellipse") && MiniShape) MiniShape->Refresh();
     if (bounds) bounds->Refresh();
-    if (!InMINI() && IsKind(_data.get(), "DataTracker") && _prop) _prop->RefreshEditor();
+    if (!InMINI() && IsKind(data_.get(), "DataTracker") && prop_) prop_->RefreshEditor();
 }
 
 void UIShape::Deactivate() {

@@ -59,92 +59,92 @@ bool Shape2Frame::Write(const Data::NData* prop, Data::PVector2& point, glm::vec
 
 void UIShape2Center::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
-    _center = data ? data->Get<Data::PVector2>("_shape_center") : nullptr;
-    ToolPool::Release(_handler);
-    _handler = ToolPool::Get<UIHandler>("Center", Owner());
+    center_ = data ? data->Get<Data::PVector2>("_shape_center") : nullptr;
+    ToolPool::Release(handler_);
+    handler_ = ToolPool::Get<UIHandler>("Center", Owner());
     Show(true);
     EnableSurface(true);
     Refresh();
-    _dragged = false;
+    dragged_ = false;
 }
 
 void UIShape2Center::Refresh() {
     glm::vec2 s;
-    if (_handler && _center && Shape2Frame::Place(_data.get(), *_center, s)) _handler->Place(s);
+    if (handler_ && center_ && Shape2Frame::Place(data_.get(), *center_, s)) handler_->Place(s);
 }
 
 void UIShape2Center::write() {
-    if (_handler && _center) Shape2Frame::Write(_data.get(), *_center, _handler->Position());
+    if (handler_ && center_) Shape2Frame::Write(data_.get(), *center_, handler_->Position());
 }
 
 void UIShape2Center::OnPointerClick(PointerEventData& e) {
-    if (_dragged || !_center || !_handler || e.button != Engine::UI::PointerButton::Left) return;
-    _handler->Place(e.position);
+    if (dragged_ || !center_ || !handler_ || e.button != Engine::UI::PointerButton::Left) return;
+    handler_->Place(e.position);
     DataUpdater::Main().UpdateParamImmediately(
-        _center, [this] { write(); }, true, true);
+        center_, [this] { write(); }, true, true);
 }
 
 void UIShape2Center::OnBeginDrag(PointerEventData& e) {
-    if (PassToPan(e, 0) || !_center) return;
-    _dragged = true;
-    DataUpdater::Main().BeginParam(_center, true);
+    if (PassToPan(e, 0) || !center_) return;
+    dragged_ = true;
+    DataUpdater::Main().BeginParam(center_, true);
 }
 
 void UIShape2Center::OnDrag(PointerEventData& e) {
-    if (PassToPan(e, 1) || !_center || !_handler) return;
-    _handler->Place(e.position);
+    if (PassToPan(e, 1) || !center_ || !handler_) return;
+    handler_->Place(e.position);
     DataUpdater::Main().UpdateParam([this] { write(); });
-    ShowToolMagnifier(_handler->Position());
+    ShowToolMagnifier(handler_->Position());
 }
 
 void UIShape2Center::OnEndDrag(PointerEventData& e) {
     if (PassToPan(e, 2)) return;
-    _dragged = false;
+    dragged_ = false;
     DataUpdater::Main().EndParam(true);
     HideToolMagnifier();
 }
 
 void UIShape2Center::Deactivate() {
     Show(false);
-    ToolPool::Release(_handler);
+    ToolPool::Release(handler_);
 }
 
 // ---------------------------------------------------------------- fixed points
 
 void UIShape2Points::Initialize(std::vector<std::shared_ptr<Data::PVector2>> points) {
-    ToolPool::ReleaseAll(_handlers);
-    _points = std::move(points);
-    for (size_t i = 0; i < _points.size(); ++i)
+    ToolPool::ReleaseAll(handlers_);
+    points_ = std::move(points);
+    for (size_t i = 0; i < points_.size(); ++i)
         if (auto* h = ToolPool::Get<UIHandler>("Rot2", Owner())) {
             h->Activate(this, true);
-            _handlers.push_back(h);
+            handlers_.push_back(h);
         }
     Refresh();
 }
 
 std::shared_ptr<Data::PVector2> UIShape2Points::pointOf(const UIHandler& h) const {
-    for (size_t i = 0; i < _handlers.size() && i < _points.size(); ++i)
-        if (_handlers[i] == &h) return _points[i];
+    for (size_t i = 0; i < handlers_.size() && i < points_.size(); ++i)
+        if (handlers_[i] == &h) return points_[i];
     return nullptr;
 }
 
 void UIShape2Points::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
-    ToolPool::ReleaseAll(_handlers);
+    ToolPool::ReleaseAll(handlers_);
     Show(true);
-    _dragged = false;
+    dragged_ = false;
 }
 
 void UIShape2Points::Refresh() {
-    for (size_t i = 0; i < _handlers.size() && i < _points.size(); ++i) {
+    for (size_t i = 0; i < handlers_.size() && i < points_.size(); ++i) {
         glm::vec2 s;
-        if (_points[i] && Shape2Frame::Place(_data.get(), *_points[i], s)) _handlers[i]->Place(s);
+        if (points_[i] && Shape2Frame::Place(data_.get(), *points_[i], s)) handlers_[i]->Place(s);
     }
 }
 
 void UIShape2Points::OnBeginDragHandler(UIHandler& h, PointerEventData&) {
     if (auto p = pointOf(h)) {
-        _dragged = true;
+        dragged_ = true;
         DataUpdater::Main().BeginParam(p, true);
     }
 }
@@ -152,20 +152,20 @@ void UIShape2Points::OnBeginDragHandler(UIHandler& h, PointerEventData&) {
 void UIShape2Points::OnDragHandler(UIHandler& h, PointerEventData& e) {
     auto p = pointOf(h);
     if (!p) return;
-    _dragged = true;
+    dragged_ = true;
     h.Place(e.position);
-    DataUpdater::Main().UpdateParam([this, p, &h] { Shape2Frame::Write(_data.get(), *p, h.Position()); });
+    DataUpdater::Main().UpdateParam([this, p, &h] { Shape2Frame::Write(data_.get(), *p, h.Position()); });
 }
 
 void UIShape2Points::OnEndDragHandler(UIHandler& h, PointerEventData&) {
     if (!pointOf(h)) return;
-    _dragged = false;
+    dragged_ = false;
     DataUpdater::Main().EndParam(true);
 }
 
 void UIShape2Points::Deactivate() {
     Show(false);
-    ToolPool::ReleaseAll(_handlers);
+    ToolPool::ReleaseAll(handlers_);
 }
 
 // ---------------------------------------------------------------- polyline
@@ -180,115 +180,115 @@ void UIShape2PolylinHandler::OnPointerUp(PointerEventData&) {
 }
 
 void UIShape2PolyPoints::Initialize(std::shared_ptr<Data::PList> points, std::shared_ptr<Data::PList> colors) {
-    ToolPool::ReleaseAll(_handlers);
-    _points = std::move(points);
-    _colors = std::move(colors);
-    const size_t n = _points ? _points->List.size() : 0;
+    ToolPool::ReleaseAll(handlers_);
+    points_ = std::move(points);
+    colors_ = std::move(colors);
+    const size_t n = points_ ? points_->List.size() : 0;
     for (size_t i = 0; i < n; ++i)
         if (auto* h = ToolPool::Get<UIShape2PolylinHandler>("Polyline", Owner())) {
             h->Activate(this, true);
             h->Poly = this;
-            _handlers.push_back(h);
+            handlers_.push_back(h);
         }
     Refresh();
 }
 
 void UIShape2PolyPoints::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
-    ToolPool::ReleaseAll(_handlers);
+    ToolPool::ReleaseAll(handlers_);
     Show(true);
     EnableSurface(true);
-    _dragged = false;
-    _lastClickTime = 0.0;
+    dragged_ = false;
+    lastClickTime_ = 0.0;
 }
 
 void UIShape2PolyPoints::Refresh() {
-    if (!_points) return;
-    for (size_t i = 0; i < _handlers.size() && i < _points->List.size(); ++i) {
-        auto p = std::dynamic_pointer_cast<Data::PVector2>(_points->List[i]);
+    if (!points_) return;
+    for (size_t i = 0; i < handlers_.size() && i < points_->List.size(); ++i) {
+        auto p = std::dynamic_pointer_cast<Data::PVector2>(points_->List[i]);
         glm::vec2 s;
-        if (p && Shape2Frame::Place(_data.get(), *p, s)) _handlers[i]->Place(s);
+        if (p && Shape2Frame::Place(data_.get(), *p, s)) handlers_[i]->Place(s);
     }
 }
 
 void UIShape2PolyPoints::renumber() {
-    for (size_t i = 0; _points && i < _points->List.size(); ++i) _points->List[i]->Name = "point" + std::to_string(i);
-    for (size_t i = 0; _colors && i < _colors->List.size(); ++i) _colors->List[i]->Name = "color" + std::to_string(i);
+    for (size_t i = 0; points_ && i < points_->List.size(); ++i) points_->List[i]->Name = "point" + std::to_string(i);
+    for (size_t i = 0; colors_ && i < colors_->List.size(); ++i) colors_->List[i]->Name = "color" + std::to_string(i);
 }
 
 std::vector<std::shared_ptr<Data::BaseParam>> UIShape2PolyPoints::undoList() const {
-    std::vector<std::shared_ptr<Data::BaseParam>> out{_points, _colors};
-    for (const auto& l : {_points, _colors})
+    std::vector<std::shared_ptr<Data::BaseParam>> out{points_, colors_};
+    for (const auto& l : {points_, colors_})
         if (l) out.insert(out.end(), l->List.begin(), l->List.end());
     return out;
 }
 
 void UIShape2PolyPoints::OnPointerUp(PointerEventData& e) {
-    if (_dragged || e.dragging || !_points || e.button != Engine::UI::PointerButton::Left) return;
+    if (dragged_ || e.dragging || !points_ || e.button != Engine::UI::PointerButton::Left) return;
     const glm::vec2 at = e.position;
     DataUpdater::Main().UpdateParamImmediately(undoList(), [this, at] {
         auto p = std::make_shared<Data::PVector2>("point", glm::vec2(0.5f), glm::vec2(-10.0f), glm::vec2(10.0f),
-                                                  _data.get());
-        Shape2Frame::Write(_data.get(), *p, at);
-        _points->Add(p);
-        if (_colors)
-            _colors->Add(std::make_shared<Data::PColor>("color", Data::Color(1, 1, 1, 1), nullptr, _data.get()));
+                                                  data_.get());
+        Shape2Frame::Write(data_.get(), *p, at);
+        points_->Add(p);
+        if (colors_)
+            colors_->Add(std::make_shared<Data::PColor>("color", Data::Color(1, 1, 1, 1), nullptr, data_.get()));
         renumber();
     });
     ResetPanels();
 }
 
 void UIShape2PolyPoints::Released(UIHandler& h, double clickTime) {
-    const double last = _lastClickTime;
-    _lastClickTime = clickTime;
-    if (clickTime - last >= kDoubleRelease || !_points) return;
-    const auto it = std::find(_handlers.begin(), _handlers.end(), &h);
-    if (it == _handlers.end()) return;
-    const size_t i = static_cast<size_t>(it - _handlers.begin());
+    const double last = lastClickTime_;
+    lastClickTime_ = clickTime;
+    if (clickTime - last >= kDoubleRelease || !points_) return;
+    const auto it = std::find(handlers_.begin(), handlers_.end(), &h);
+    if (it == handlers_.end()) return;
+    const size_t i = static_cast<size_t>(it - handlers_.begin());
     DataUpdater::Main().UpdateParamImmediately(undoList(), [this, i] {
-        _points->RemoveAt(i);
-        if (_colors) _colors->RemoveAt(i);
+        points_->RemoveAt(i);
+        if (colors_) colors_->RemoveAt(i);
         renumber();
     });
     ResetPanels();
 }
 
 void UIShape2PolyPoints::OnBeginDragHandler(UIHandler& h, PointerEventData&) {
-    const auto it = std::find(_handlers.begin(), _handlers.end(), &h);
-    if (it == _handlers.end() || !_points) return;
-    _dragged = true;
-    DataUpdater::Main().BeginParam(_points->List[static_cast<size_t>(it - _handlers.begin())], true);
+    const auto it = std::find(handlers_.begin(), handlers_.end(), &h);
+    if (it == handlers_.end() || !points_) return;
+    dragged_ = true;
+    DataUpdater::Main().BeginParam(points_->List[static_cast<size_t>(it - handlers_.begin())], true);
 }
 
 void UIShape2PolyPoints::OnDragHandler(UIHandler& h, PointerEventData& e) {
-    const auto it = std::find(_handlers.begin(), _handlers.end(), &h);
-    if (it == _handlers.end() || !_points) return;
-    _dragged = true;
+    const auto it = std::find(handlers_.begin(), handlers_.end(), &h);
+    if (it == handlers_.end() || !points_) return;
+    dragged_ = true;
     h.Place(e.position);
-    auto p = std::dynamic_pointer_cast<Data::PVector2>(_points->List[static_cast<size_t>(it - _handlers.begin())]);
+    auto p = std::dynamic_pointer_cast<Data::PVector2>(points_->List[static_cast<size_t>(it - handlers_.begin())]);
     DataUpdater::Main().UpdateParam([this, p, &h] {
-        if (p) Shape2Frame::Write(_data.get(), *p, h.Position());
+        if (p) Shape2Frame::Write(data_.get(), *p, h.Position());
     });
 }
 
 void UIShape2PolyPoints::OnEndDragHandler(UIHandler&, PointerEventData&) {
-    _dragged = false;
+    dragged_ = false;
     DataUpdater::Main().EndParam(true);
 }
 
 void UIShape2PolyPoints::OnBeginDrag(PointerEventData& e) {
-    if (!PassToPan(e, 0)) _dragged = true;
+    if (!PassToPan(e, 0)) dragged_ = true;
 }
 void UIShape2PolyPoints::OnDrag(PointerEventData& e) {
-    if (!PassToPan(e, 1)) _dragged = true;
+    if (!PassToPan(e, 1)) dragged_ = true;
 }
 void UIShape2PolyPoints::OnEndDrag(PointerEventData& e) {
-    if (!PassToPan(e, 2)) _dragged = false;
+    if (!PassToPan(e, 2)) dragged_ = false;
 }
 
 void UIShape2PolyPoints::Deactivate() {
     Show(false);
-    ToolPool::ReleaseAll(_handlers);
+    ToolPool::ReleaseAll(handlers_);
 }
 
 // ---------------------------------------------------------------- the tool
@@ -391,7 +391,7 @@ void UIShape2::Deactivate() {
 // ---------------------------------------------------------------- particle emitter path
 
 bool UIParticulate::pathType() const {
-    auto type = _data ? _data->GetParam("_emitter/_type") : nullptr;
+    auto type = data_ ? data_->GetParam("_emitter/_type") : nullptr;
     return type && static_cast<int>(type->UIFloat()) == 1;
 }
 

@@ -40,7 +40,7 @@ public:
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
     void Refresh() override;
     void Deactivate() override;
-    UIHandler* Marker() const { return _handler; }
+    UIHandler* Marker() const { return handler_; }
 
     void OnPointerClick(Engine::UI::PointerEventData& e) override;
     void OnDrag(Engine::UI::PointerEventData& e) override;
@@ -49,9 +49,9 @@ public:
 
 private:
     void write();
-    std::shared_ptr<Data::PVector2> _center;
-    UIHandler* _handler = nullptr;
-    bool _dragged = false;
+    std::shared_ptr<Data::PVector2> center_;
+    UIHandler* handler_ = nullptr;
+    bool dragged_ = false;
 };
 
 class UIShape2Points : public UIViewTool, public IDragListener {
@@ -60,7 +60,7 @@ public:
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
     void Refresh() override;
     void Deactivate() override;
-    const std::vector<UIHandler*>& Handlers() const { return _handlers; }
+    const std::vector<UIHandler*>& Handlers() const { return handlers_; }
 
     void OnBeginDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
     void OnDragHandler(UIHandler& h, Engine::UI::PointerEventData& e) override;
@@ -68,9 +68,9 @@ public:
 
 private:
     std::shared_ptr<Data::PVector2> pointOf(const UIHandler& h) const;
-    std::vector<std::shared_ptr<Data::PVector2>> _points;
-    std::vector<UIHandler*> _handlers;
-    bool _dragged = false;
+    std::vector<std::shared_ptr<Data::PVector2>> points_;
+    std::vector<UIHandler*> handlers_;
+    bool dragged_ = false;
 };
 
 class UIShape2PolyPoints;
@@ -97,7 +97,7 @@ public:
     void Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) override;
     void Refresh() override;
     void Deactivate() override;
-    const std::vector<UIHandler*>& Handlers() const { return _handlers; }
+    const std::vector<UIHandler*>& Handlers() const { return handlers_; }
     // A handle let go: two releases within 0.3 s remove the second one's point.
     void Released(UIHandler& h, double clickTime);
 
@@ -113,10 +113,10 @@ public:
 private:
     void renumber();
     std::vector<std::shared_ptr<Data::BaseParam>> undoList() const;
-    std::shared_ptr<Data::PList> _points, _colors;
-    std::vector<UIHandler*> _handlers;
-    bool _dragged = false;
-    double _lastClickTime = 0.0;
+    std::shared_ptr<Data::PList> points_, colors_;
+    std::vector<UIHandler*> handlers_;
+    bool dragged_ = false;
+    double lastClickTime_ = 0.0;
 };
 
 class UIShape2 : public UIViewTool {

@@ -31,7 +31,7 @@ void UIToolTextHandler::Build(Engine::SceneObject& root) {
 }
 
 void UIToolTextHandler::Activate(UIToolText* owner, int index) {
-    _owner = owner;
+    owner_ = owner;
     Index = index;
     Owner()->SetActive(true);
 }
@@ -39,17 +39,17 @@ void UIToolTextHandler::Activate(UIToolText* owner, int index) {
 glm::vec2 UIToolTextHandler::Position() { return ScreenPosOf(*this); }
 
 void UIToolTextHandler::Refresh() {
-    Text::ViewText* view = _owner ? _owner->View() : nullptr;
-    auto t = _owner && _owner->Node() ? _owner->Node()->Transform() : nullptr;
+    Text::ViewText* view = owner_ ? owner_->View() : nullptr;
+    auto t = owner_ && owner_->Node() ? owner_->Node()->Transform() : nullptr;
     if (!view || !t) return;
     const glm::vec2 edge[4] = {view->WLeft(), view->WTop(), view->WRight(), view->WBottom()};
     PlaceOnScreen(*this, t->ToWorld(edge[Index]));
 }
 
 void UIToolTextHandler::Set(int, glm::vec2 pos) {
-    Text::ViewText* view = _owner ? _owner->View() : nullptr;
-    auto t = _owner && _owner->Node() ? _owner->Node()->Transform() : nullptr;
-    const auto& data = _owner ? _owner->Data() : nullptr;
+    Text::ViewText* view = owner_ ? owner_->View() : nullptr;
+    auto t = owner_ && owner_->Node() ? owner_->Node()->Transform() : nullptr;
+    const auto& data = owner_ ? owner_->Data() : nullptr;
     if (!view || !t || !data || !view->Text) return;
     auto margin = data->GetParam(kMargins[Index]);
     if (!margin) return;
@@ -66,44 +66,44 @@ void UIToolTextHandler::Set(int, glm::vec2 pos) {
 }
 
 void UIToolTextHandler::OnBeginDrag(PointerEventData&) {
-    const auto& data = _owner ? _owner->Data() : nullptr;
+    const auto& data = owner_ ? owner_->Data() : nullptr;
     if (auto margin = data ? data->GetParam(kMargins[Index]) : nullptr) DataUpdater::Main().BeginParam(margin, true);
 }
 
 void UIToolTextHandler::OnDrag(PointerEventData& e) {
-    if (!_owner) return;
+    if (!owner_) return;
     Set(e.pointerId, e.position);
-    _owner->Refresh();
+    owner_->Refresh();
 }
 
 void UIToolTextHandler::OnEndDrag(PointerEventData&) {
-    const auto& data = _owner ? _owner->Data() : nullptr;
+    const auto& data = owner_ ? owner_->Data() : nullptr;
     if (data && data->GetParam(kMargins[Index])) DataUpdater::Main().EndParam(true);
 }
 
 // ---------------------------------------------------------------- the tool
 
 Text::ViewText* UIToolText::View() const {
-    auto* layer = dynamic_cast<Logic::NodeView*>(_node.get());
+    auto* layer = dynamic_cast<Logic::NodeView*>(node_.get());
     return layer ? dynamic_cast<Text::ViewText*>(layer->GetRenderer()) : nullptr;
 }
 
 void UIToolText::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
     UIViewTool::Activate(node, data, prop);
-    ToolPool::ReleaseAll(_handlers);
+    ToolPool::ReleaseAll(handlers_);
     Show(true);
     EnableSurface(true);
     for (int i = 0; i < 4; ++i)
         if (auto* h = ToolPool::Get<UIToolTextHandler>("TextHandler", Owner())) {
             h->Activate(this, i);
-            _handlers.push_back(h);
+            handlers_.push_back(h);
         }
     Refresh();
     if (Region && Region->BoundViewer) Region->BoundViewer->Activate(node);
 }
 
 void UIToolText::PlaceHandles() {
-    for (UIToolTextHandler* h : _handlers) h->Refresh();
+    for (UIToolTextHandler* h : handlers_) h->Refresh();
 }
 
 void UIToolText::Refresh() {
@@ -120,7 +120,7 @@ void UIToolText::Refresh() {
 }
 
 void UIToolText::Deactivate() {
-    ToolPool::ReleaseAll(_handlers);
+    ToolPool::ReleaseAll(handlers_);
     Show(false);
     if (Region && Region->BoundViewer) Region->BoundViewer->Deactivate();
 }
@@ -128,12 +128,12 @@ void UIToolText::Deactivate() {
 void UIToolText::OnPointerClick(PointerEventData& e) {
     if (InMINI()) return;
     const double now = Widget::RealTime();
-    if (now - _lastClick < kInterval && _prop && _data)
-        if (auto text = _data->GetParam("_text"))
-            if (UIParamItem* row = _prop->FindParam(text); row && !row->UIParams.empty())
+    if (now - lastClick_ < kInterval && prop_ && data_)
+        if (auto text = data_->GetParam("_text"))
+            if (UIParamItem* row = prop_->FindParam(text); row && !row->UIParams.empty())
                 if (auto* field = dynamic_cast<UIParamText*>(row->UIParams.front()); field && field->TextParam)
                     field->TextParam->ActivateInput(e);
-    _lastClick = now;
+    lastClick_ = now;
 }
 
 } // namespace Quorvel::UI

@@ -37,7 +37,7 @@ public:
     void OnEndDrag(Engine::UI::PointerEventData& e) override;
 
 private:
-    UIToolText* _owner = nullptr;
+    UIToolText* owner_ = nullptr;
 };
 
 class UIToolText : public UIViewTool, public Engine::UI::IPointerClickHandler {
@@ -51,13 +51,13 @@ public:
     Text::ViewText* View() const;
     // Places the handles now (a refresh does it one frame later, from the view as it is then).
     void PlaceHandles();
-    const std::vector<UIToolTextHandler*>& Handlers() const { return _handlers; }
+    const std::vector<UIToolTextHandler*>& Handlers() const { return handlers_; }
 
     void OnPointerClick(Engine::UI::PointerEventData& e) override;
 
 private:
-    std::vector<UIToolTextHandler*> _handlers;
-    double _lastClick = -99.0;
+    std::vector<UIToolTextHandler*> handlers_;
+    double lastClick_ = -99.0;
 };
 
 } // namespace Quorvel::UI

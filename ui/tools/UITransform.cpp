@@ -56,7 +56,7 @@ void UITransform::createHandles() {
 
 void UITransform::recreateOutline() {
     const float w = Config::Instance().LINE_WIDTH();
-    for (ToolLine& l : _dash_lines) {
+    for (ToolLine& l : dashLines_) {
         l.Destroy();
         l = ToolLine::Create({"dash_line", w, {1.0f, 1.0f, 1.0f, 0.2f}, true, 2.0f}, Owner());
     }
@@ -69,10 +69,10 @@ void UITransform::Activate(const NodePtr& node, const PropPtr& data, UIPropItem*
     EnableSurface(true);
     recreateOutline();
     createHandles();
-    for (ToolLine& l : _dash_lines) l.SetActive(true);
-    for (ToolLine& l : _path_lines) l.SetActive(true);
-    _propLooked = false;
-    _propUI = nullptr;
+    for (ToolLine& l : dashLines_) l.SetActive(true);
+    for (ToolLine& l : pathLines_) l.SetActive(true);
+    propLooked_ = false;
+    propUI_ = nullptr;
     Refresh();
     if (node && node->Parent && Region && Region->BoundViewer)
         Region->BoundViewer->Activate(node->Parent->shared_from_this());
@@ -83,43 +83,43 @@ void UITransform::Activate(const NodePtr& node, const PropPtr& data, UIPropItem*
 }
 
 UIPropItem* UITransform::PropUI() {
-    if (!_propLooked) {
-        _propLooked = true;
+    if (!propLooked_) {
+        propLooked_ = true;
         UIPropContainer* panel = UIPropContainer::Instance();
-        _propUI = panel && panel->PropList && Data ? panel->PropList->FindProp(Data.get()) : nullptr;
+        propUI_ = panel && panel->PropList && Data ? panel->PropList->FindProp(Data.get()) : nullptr;
     }
-    return _propUI;
+    return propUI_;
 }
 
 void UITransform::refreshPath() {
     Data::PVector2* pos = Data ? Data->Pos() : nullptr;
     const size_t n = pos && pos->X() ? pos->X()->KeyFrames.size() : 0;
     if (n < 2) {
-        DestroyLines(_path_lines);
+        DestroyLines(pathLines_);
         return;
     }
-    if (_path_lines.size() != n - 1) {
-        DestroyLines(_path_lines);
+    if (pathLines_.size() != n - 1) {
+        DestroyLines(pathLines_);
         for (size_t i = 0; i + 1 < n; ++i)
-            _path_lines.push_back(ToolLine::Create({"trans_path_line",
-                                                    1.5f * Config::Instance().LINE_WIDTH(),
-                                                    {1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f},
-                                                    true,
-                                                    1.0f,
-                                                    50},
-                                                   Owner()));
+            pathLines_.push_back(ToolLine::Create({"trans_path_line",
+                                                   1.5f * Config::Instance().LINE_WIDTH(),
+                                                   {1.0f, 235.0f / 255.0f, 4.0f / 255.0f, 1.0f},
+                                                   true,
+                                                   1.0f,
+                                                   50},
+                                                  Owner()));
     }
-    for (size_t i = 0; i < _path_lines.size(); ++i) {
+    for (size_t i = 0; i < pathLines_.size(); ++i) {
         std::vector<glm::vec2> pts(50);
         for (int j = 0; j < 50; ++j) pts[j] = Data->SamplePathSeg(static_cast<int>(i), static_cast<float>(j) / 49.0f);
-        _path_lines[i].SetPoints(pts);
+        pathLines_[i].SetPoints(pts);
     }
 }
 
 void UITransform::Refresh() {
-    if (!_dash_lines[0].Exists() || !Data) return;
+    if (!dashLines_[0].Exists() || !Data) return;
     refreshPath();
-    DrawBox(*Data, _dash_lines);
+    DrawBox(*Data, dashLines_);
     const glm::vec2 wtr = Data->WTR();
     if (!Finite(wtr)) return;
     const glm::vec2 wtl = Data->WTL(), wbl = Data->WBL(), wbr = Data->WBR();
@@ -131,7 +131,7 @@ void UITransform::Refresh() {
     ScaleRightHandler->Place(Mid(wbr, wtr));
     ScaleSyncHandler->Place(wbl);
     Engine::UI::RectOf(PivotHandler->Owner())->SetAsLastSibling();
-    if (_node && _node->Parent && Region && Region->BoundViewer) Region->BoundViewer->Refresh();
+    if (node_ && node_->Parent && Region && Region->BoundViewer) Region->BoundViewer->Refresh();
     const float s = TS::HandleScale(Data.get());
     for (UIHandler* h :
          {ScaleTopHandler, ScaleLeftHandler, ScaleRightHandler, ScaleBottomHandler, ScaleSyncHandler, RotHandler})
@@ -140,7 +140,7 @@ void UITransform::Refresh() {
 }
 
 void UITransform::OnPointerDown(PointerEventData&) {
-    if (_node) _node->Draw(-1.0f, true);
+    if (node_) node_->Draw(-1.0f, true);
     Refresh();
 }
 
@@ -148,9 +148,9 @@ void UITransform::initStart(glm::vec2 p) {
     const glm::vec2 pivotOffset = Data->Pivot() ? TS::DeNormScreen(Data->Pivot()->EvalVec2() - glm::vec2(0.5f))
                                                 : glm::vec2(0.0f);
     Data::DataTransform* parent = Data->Parent();
-    _startPosForOffset = parent ? parent->ToLocal(p) - _node->GetCenter() - pivotOffset : p;
-    _startPosForRot = p - Data->WPIVOT();
-    _dataClone = std::dynamic_pointer_cast<Data::DataTransform>(Data->Clone());
+    startPosForOffset_ = parent ? parent->ToLocal(p) - node_->GetCenter() - pivotOffset : p;
+    startPosForRot_ = p - Data->WPIVOT();
+    dataClone_ = std::dynamic_pointer_cast<Data::DataTransform>(Data->Clone());
 }
 
 void UITransform::highlight(const char* key, bool on, bool recenter) {
@@ -174,9 +174,9 @@ void UITransform::moveStep(glm::vec2 p) {
     Data::DataTransform* parent = Data->Parent();
     const glm::vec2 pivotOffset = Data->Pivot() ? TS::DeNormScreen(Data->Pivot()->EvalVec2() - glm::vec2(0.5f))
                                                 : glm::vec2(0.0f);
-    const glm::vec2 q = parent ? parent->ToLocal(p) - _node->GetCenter() - pivotOffset : p;
-    const glm::vec2 start = _dataClone && _dataClone->Pos() ? _dataClone->Pos()->EvalVec2() : glm::vec2(0.5f);
-    const glm::vec2 offset = q - _startPosForOffset + TS::DeNormScreen(start - glm::vec2(0.5f));
+    const glm::vec2 q = parent ? parent->ToLocal(p) - node_->GetCenter() - pivotOffset : p;
+    const glm::vec2 start = dataClone_ && dataClone_->Pos() ? dataClone_->Pos()->EvalVec2() : glm::vec2(0.5f);
+    const glm::vec2 offset = q - startPosForOffset_ + TS::DeNormScreen(start - glm::vec2(0.5f));
     DataUpdater::Main().UpdateParam([this, offset] {
         const glm::vec2 n = glm::clamp(TS::NormScreen(offset), glm::vec2(-2.0f), glm::vec2(2.0f)) + glm::vec2(0.5f);
         if (Data && Data->Pos()) Data->Pos()->Set(n, true);
@@ -185,7 +185,7 @@ void UITransform::moveStep(glm::vec2 p) {
 }
 
 void UITransform::OnDrag(PointerEventData& e) {
-    if (PassToPan(e, 1) || !Data || !_dataClone) return;
+    if (PassToPan(e, 1) || !Data || !dataClone_) return;
     if (!InMINI()) {
         UIPropItem* row = PropUI();
         if (!row) return;
@@ -217,7 +217,7 @@ void UITransform::OnBeginDragHandler(UIHandler& h, PointerEventData& e) {
 }
 
 void UITransform::scaleStep(UIHandler& h, glm::vec2 p) {
-    const Data::DataTransform& c = *_dataClone;
+    const Data::DataTransform& c = *dataClone_;
     const glm::vec2 local = c.ToLocal(p);
     glm::vec2 s(NAN);
     if (&h == ScaleTopHandler || &h == ScaleBottomHandler) {
@@ -242,8 +242,8 @@ void UITransform::scaleStep(UIHandler& h, glm::vec2 p) {
 }
 
 void UITransform::pivotStep(glm::vec2 p) {
-    const glm::vec2 half = _node->GetSize(true) * 0.5f;
-    const glm::vec2 l = glm::clamp(_dataClone->ToLocal(p) - _node->GetCenter(), -half, half);
+    const glm::vec2 half = node_->GetSize(true) * 0.5f;
+    const glm::vec2 l = glm::clamp(dataClone_->ToLocal(p) - node_->GetCenter(), -half, half);
     DataUpdater::Main().UpdateParam([this, l] {
         if (!Data || !Data->Pivot() || !Data->Pos()) return;
         const glm::vec2 pivot = TS::NormScreen(l) + glm::vec2(0.5f);
@@ -258,9 +258,9 @@ void UITransform::pivotStep(glm::vec2 p) {
 }
 
 void UITransform::OnDragHandler(UIHandler& h, PointerEventData& e) {
-    if (e.button != PointerButton::Left || !Data || !_dataClone) return;
+    if (e.button != PointerButton::Left || !Data || !dataClone_) return;
     if (!InMINI() && !PropUI()) return;
-    const glm::vec2 ws = _dataClone->GetWorldScale();
+    const glm::vec2 ws = dataClone_->GetWorldScale();
     if (std::min(std::abs(ws.x), std::abs(ws.y)) < 0.05f) {
         moveStep(e.position); // too small to grab a handle: the drag moves the layer
         return;
@@ -268,8 +268,8 @@ void UITransform::OnDragHandler(UIHandler& h, PointerEventData& e) {
     const char* key = "_scale";
     if (&h == RotHandler) {
         const glm::vec2 b = e.position - Data->WPIVOT();
-        const float a0 = std::atan2(_startPosForRot.y, _startPosForRot.x), a1 = std::atan2(b.y, b.x);
-        const float start = _dataClone->Rot() ? _dataClone->Rot()->Eval() : 0.0f;
+        const float a0 = std::atan2(startPosForRot_.y, startPosForRot_.x), a1 = std::atan2(b.y, b.x);
+        const float start = dataClone_->Rot() ? dataClone_->Rot()->Eval() : 0.0f;
         DataUpdater::Main().UpdateParam([this, a0, a1, start] {
             if (Data && Data->Rot()) Data->Rot()->Set((a1 - a0 + start * kDegToRad) * kRadToDeg, true);
         });
@@ -293,8 +293,8 @@ void UITransform::OnEndDragHandler(UIHandler&, PointerEventData&) {
 
 void UITransform::Deactivate() {
     Show(false);
-    for (ToolLine& l : _dash_lines) l.SetActive(false);
-    for (ToolLine& l : _path_lines) l.SetActive(false);
+    for (ToolLine& l : dashLines_) l.SetActive(false);
+    for (ToolLine& l : pathLines_) l.SetActive(false);
     for (UIHandler* h : handles())
         if (h) h->Deactivate();
     if (Region && Region->BoundViewer) Region->BoundViewer->Deactivate();

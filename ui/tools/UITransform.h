@@ -39,8 +39,8 @@ public:
     void Refresh() override;
     void Deactivate() override;
 
-    const std::array<ToolLine, 4>& DashLines() const { return _dash_lines; }
-    const std::vector<ToolLine>& PathLines() const { return _path_lines; }
+    const std::array<ToolLine, 4>& DashLines() const { return dashLines_; }
+    const std::vector<ToolLine>& PathLines() const { return pathLines_; }
     // The transform's row in the editor's property list (looked up once per activation).
     UIPropItem* PropUI();
 
@@ -65,12 +65,12 @@ private:
     std::shared_ptr<Data::BaseParam> param(const char* key) const;
     std::vector<UIHandler*> handles() const;
 
-    std::array<ToolLine, 4> _dash_lines;
-    std::vector<ToolLine> _path_lines;
-    std::shared_ptr<Data::DataTransform> _dataClone;
-    glm::vec2 _startPosForOffset{0.0f}, _startPosForRot{0.0f};
-    UIPropItem* _propUI = nullptr;
-    bool _propLooked = false;
+    std::array<ToolLine, 4> dashLines_;
+    std::vector<ToolLine> pathLines_;
+    std::shared_ptr<Data::DataTransform> dataClone_;
+    glm::vec2 startPosForOffset_{0.0f}, startPosForRot_{0.0f};
+    UIPropItem* propUI_ = nullptr;
+    bool propLooked_ = false;
 };
 
 } // namespace Quorvel::UI

@@ -87,33 +87,33 @@ void UITransform3D::Activate(const NodePtr& node, const PropPtr& data, UIPropIte
     Show(true);
     Rebuild();
     if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->Clear();
-    if (_node) _node->Draw(-1.0f, true);
+    if (node_) node_->Draw(-1.0f, true);
 }
 
 void UITransform3D::Deactivate() {
     Show(false);
-    if (_node && !IsBackingHome()) {
+    if (node_ && !IsBackingHome()) {
         if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->Clear();
-        _node->Draw(-1.0f, true);
+        node_->Draw(-1.0f, true);
     }
     Cleanup();
 }
 
 void UITransform3D::Rebuild() {
     Cleanup();
-    m_grid0Material = CreateGridMaterial(1.0f, true);
-    m_grid1Material = CreateGridMaterial(10.0f, true);
-    m_grid0Mesh = GridMesh(kGridLines, m_gridSize);
-    m_grid1Mesh = GridMesh(kGridLines, m_gridSize);
+    grid0Material_ = CreateGridMaterial(1.0f, true);
+    grid1Material_ = CreateGridMaterial(10.0f, true);
+    grid0Mesh_ = GridMesh(kGridLines, m_gridSize);
+    grid1Mesh_ = GridMesh(kGridLines, m_gridSize);
     arrows_ = ArrowMesh();
     arrowMaterial_ = Engine::Material::Create("Quorvel/3D/gizmo_handle");
 }
 
 void UITransform3D::Cleanup() {
-    m_grid0Mesh.reset();
-    m_grid1Mesh.reset();
-    m_grid0Material.reset();
-    m_grid1Material.reset();
+    grid0Mesh_.reset();
+    grid1Mesh_.reset();
+    grid0Material_.reset();
+    grid1Material_.reset();
 }
 
 std::shared_ptr<Engine::Material> UITransform3D::CreateGridMaterial(float, bool zTest) const {
@@ -126,8 +126,8 @@ std::shared_ptr<Engine::Material> UITransform3D::CreateGridMaterial(float, bool 
 
 Logic::Node* UITransform3D::GetMyCameraNode() const {
     Logic::Node* root = OpenProject::Current().Root.get();
-    if (!_node || !_node->Parent) return root;
-    for (Logic::Node* a = _node->Parent; a; a = a->Parent)
+    if (!node_ || !node_->Parent) return root;
+    for (Logic::Node* a = node_->Parent; a; a = a->Parent)
         if (IsKind(a, "NodeCamera")) return a;
     return root;
 }
@@ -165,15 +165,15 @@ void UITransform3D::SetGridAlpha(const Engine::Camera& camera, Engine::Material&
 void UITransform3D::DrawGizmos(Logic::Node& cameraNode, const Engine::Camera& camera) {
     lastDrawn_ = 0;
     const auto& ctx = OpenProject::Current().Context;
-    if (!_data || !IsOn() || &cameraNode != GetMyCameraNode() || (ctx && ctx->UIState() == EUIState::Export)) return;
-    if (IsKind(_data.get(), "DataTransform")) DrawPos(camera);
-    else if (IsKind(_data.get(), "Data3DSettings") && _node.get() == OpenProject::Current().Root.get())
+    if (!data_ || !IsOn() || &cameraNode != GetMyCameraNode() || (ctx && ctx->UIState() == EUIState::Export)) return;
+    if (IsKind(data_.get(), "DataTransform")) DrawPos(camera);
+    else if (IsKind(data_.get(), "Data3DSettings") && node_.get() == OpenProject::Current().Root.get())
         DrawGrid(camera);
 }
 
 void UITransform3D::DrawPos(const Engine::Camera& camera) {
     auto cmd = Renderer::RenderManager::SharedCommandBuffer;
-    auto t = _node ? _node->Transform() : nullptr;
+    auto t = node_ ? node_->Transform() : nullptr;
     if (!cmd || !t || !arrows_ || !arrowMaterial_) return;
     const glm::vec3 pos = t->GetLocalPos3D();
     const glm::vec3 turns = t->Rot3D() ? t->Rot3D()->EvalVec3() : glm::vec3(0.0f);
@@ -189,20 +189,20 @@ void UITransform3D::DrawPos(const Engine::Camera& camera) {
 
 void UITransform3D::DrawGrid(const Engine::Camera& camera) {
     auto cmd = Renderer::RenderManager::SharedCommandBuffer;
-    if (!cmd || !m_grid0Mesh || !m_grid1Mesh || !m_grid0Material || !m_grid1Material) return;
+    if (!cmd || !grid0Mesh_ || !grid1Mesh_ || !grid0Material_ || !grid1Material_) return;
     const float h = std::max(std::abs(GetCameraOffset(camera)), 1.0f);
     const int p = CountOfDigits(h);
     const float fade = 10.0f * h, coarse = std::pow(10.0f, static_cast<float>(p)),
                 fine = std::pow(10.0f, static_cast<float>(p - 1));
-    SetGridAlpha(camera, *m_grid0Material, GetAlpha(0, h, p), fade);
-    SetGridAlpha(camera, *m_grid1Material, GetAlpha(1, h, p), fade);
+    SetGridAlpha(camera, *grid0Material_, GetAlpha(0, h, p), fade);
+    SetGridAlpha(camera, *grid1Material_, GetAlpha(1, h, p), fade);
     cmd->SetGlobalVector("_WorldSpaceCameraPos", glm::vec4(camera.position, 0.0f));
-    cmd->DrawMesh(m_grid0Mesh,
+    cmd->DrawMesh(grid0Mesh_,
                   glm::scale(glm::translate(glm::mat4(1.0f), GetGridPostion(camera, fine)), glm::vec3(fine)),
-                  *m_grid0Material);
-    cmd->DrawMesh(m_grid1Mesh,
+                  *grid0Material_);
+    cmd->DrawMesh(grid1Mesh_,
                   glm::scale(glm::translate(glm::mat4(1.0f), GetGridPostion(camera, coarse)), glm::vec3(coarse)),
-                  *m_grid1Material);
+                  *grid1Material_);
     lastDrawn_ = 2;
 }
 

@@ -43,8 +43,8 @@ public:
     // Alpha of the fine (grid 0) or coarse (grid 1) grid at camera height h, p digits.
     static float GetAlpha(int grid, float h, int p);
     glm::vec3 GetGridPostion(const Engine::Camera& camera, float spacing) const;
-    const std::shared_ptr<Engine::Material>& FineMaterial() const { return m_grid0Material; }
-    const std::shared_ptr<Engine::Material>& CoarseMaterial() const { return m_grid1Material; }
+    const std::shared_ptr<Engine::Material>& FineMaterial() const { return grid0Material_; }
+    const std::shared_ptr<Engine::Material>& CoarseMaterial() const { return grid1Material_; }
 
 private:
     std::shared_ptr<Engine::Material> CreateGridMaterial(float scale, bool zTest) const;
@@ -52,8 +52,8 @@ private:
     void DrawPos(const Engine::Camera& camera);
     void DrawGrid(const Engine::Camera& camera);
 
-    std::shared_ptr<Engine::Mesh> m_grid0Mesh, m_grid1Mesh, arrows_;
-    std::shared_ptr<Engine::Material> m_grid0Material, m_grid1Material, arrowMaterial_;
+    std::shared_ptr<Engine::Mesh> grid0Mesh_, grid1Mesh_, arrows_;
+    std::shared_ptr<Engine::Material> grid0Material_, grid1Material_, arrowMaterial_;
     int lastDrawn_ = 0;
 };
 

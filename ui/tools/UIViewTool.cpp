@@ -11,9 +11,9 @@
 namespace Quorvel::UI {
 
 void UIViewTool::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* prop) {
-    _node = node;
-    _data = data;
-    _prop = prop;
+    node_ = node;
+    data_ = data;
+    prop_ = prop;
 }
 
 bool UIViewTool::IsOn() const { return Owner()->ActiveSelf(); }

@@ -31,9 +31,9 @@ public:
     virtual void Deactivate() {}
 
     bool IsOn() const;
-    const NodePtr& Node() const { return _node; }
-    const PropPtr& Data() const { return _data; }
-    UIPropItem* Row() const { return _prop; }
+    const NodePtr& Node() const { return node_; }
+    const PropPtr& Data() const { return data_; }
+    UIPropItem* Row() const { return prop_; }
     // The view region the tool belongs to.
     UIViewContainer* Region = nullptr;
 
@@ -47,9 +47,9 @@ protected:
     static void ResetPanels();
     static bool InMINI();
 
-    NodePtr _node;
-    UIPropItem* _prop = nullptr;
-    PropPtr _data;
+    NodePtr node_;
+    UIPropItem* prop_ = nullptr;
+    PropPtr data_;
 };
 
 } // namespace Quorvel::UI
