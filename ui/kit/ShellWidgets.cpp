@@ -1,5 +1,7 @@
 #include "ui/kit/ShellWidgets.h"
 
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
 
 #include <cmath>
@@ -8,6 +10,15 @@ namespace Quorvel::UI {
 
 using namespace Engine::UI;
 using Engine::SceneObject;
+
+SceneObject* ShellWidgets::ScreenRoot(const std::string& name, int sortingOrder) {
+    SceneObject* root = CreateUiObject(name, nullptr);
+    root->AddComponent<Canvas>()->sortingOrder = sortingOrder;
+    auto* scaler = root->AddComponent<CanvasScaler>();
+    scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {1280.0f, 720.0f};
+    return root;
+}
 
 Image* ShellWidgets::Panel(SceneObject* parent, const std::string& name, const glm::vec4& color, bool blocks) {
     SceneObject* o = CreateUiObject(name, parent);

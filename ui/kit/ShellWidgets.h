@@ -1,6 +1,7 @@
 #pragma once
 // Small builders shared by the editor shell's regions: a tinted panel, an icon button and a
 // text label, each placed by the caller.
+#include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -21,6 +22,9 @@ struct ShellColors {
 
 class ShellWidgets {
 public:
+    // A screen of its own above the editor: a root with a canvas drawn in `sortingOrder`, scaled
+    // with the window from a 1280 x 720 reference.
+    static Engine::SceneObject* ScreenRoot(const std::string& name, int sortingOrder);
     // A full-size child with a plain colour (it takes pointer hits when `blocks`).
     static Engine::UI::Image* Panel(Engine::SceneObject* parent, const std::string& name, const glm::vec4& color,
                                     bool blocks = true);

@@ -102,14 +102,9 @@ UIMINICanvas* UIMINICanvas::Existing() { return s_mini.Get(); }
 
 UIMINICanvas* UIMINICanvas::Instance() {
     if (UIMINICanvas* m = s_mini.Get()) return m;
-    Engine::SceneObject* root = CreateUiObject("UIMINI", nullptr);
-    auto* canvas = root->AddComponent<Engine::UI::Canvas>();
-    canvas->sortingOrder = SortingOrder;
-    auto* scaler = root->AddComponent<CanvasScaler>();
-    scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = {1280.0f, 720.0f};
+    Engine::SceneObject* root = ShellWidgets::ScreenRoot("UIMINI", SortingOrder);
     auto* mini = root->AddComponent<UIMINICanvas>();
-    mini->Canvas = canvas;
+    mini->Canvas = root->GetComponent<Engine::UI::Canvas>();
     mini->Build();
     s_mini = Engine::Handle<UIMINICanvas>(mini);
     root->SetActive(false);

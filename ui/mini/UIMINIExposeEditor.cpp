@@ -71,11 +71,7 @@ UIMINIExposeEditor* UIMINIExposeEditor::Existing() { return s_expose.Get(); }
 
 UIMINIExposeEditor* UIMINIExposeEditor::Instance() {
     if (UIMINIExposeEditor* e = s_expose.Get()) return e;
-    Engine::SceneObject* root = CreateUiObject("UIMINIExpose", nullptr);
-    root->AddComponent<Engine::UI::Canvas>()->sortingOrder = SortingOrder;
-    auto* scaler = root->AddComponent<CanvasScaler>();
-    scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = {1280.0f, 720.0f};
+    Engine::SceneObject* root = ShellWidgets::ScreenRoot("UIMINIExpose", SortingOrder);
     auto* e = root->AddComponent<UIMINIExposeEditor>();
     e->Build();
     s_expose = Engine::Handle<UIMINIExposeEditor>(e);

@@ -75,14 +75,9 @@ UITP* UITP::Existing() { return s_tp.Get(); }
 
 UITP* UITP::Instance() {
     if (UITP* tp = s_tp.Get()) return tp;
-    Engine::SceneObject* root = CreateUiObject("UITP", nullptr);
-    auto* canvas = root->AddComponent<Engine::UI::Canvas>();
-    canvas->sortingOrder = SortingOrder;
-    auto* scaler = root->AddComponent<CanvasScaler>();
-    scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = {1280.0f, 720.0f};
+    Engine::SceneObject* root = ShellWidgets::ScreenRoot("UITP", SortingOrder);
     auto* tp = root->AddComponent<UITP>();
-    tp->Canvas = canvas;
+    tp->Canvas = root->GetComponent<Engine::UI::Canvas>();
     tp->Build();
     s_tp = Engine::Handle<UITP>(tp);
     root->SetActive(false);

@@ -35,11 +35,7 @@ UITemplateImporter* UITemplateImporter::Existing() { return s_importer.Get(); }
 
 UITemplateImporter* UITemplateImporter::Instance() {
     if (UITemplateImporter* i = s_importer.Get()) return i;
-    Engine::SceneObject* root = CreateUiObject("UITemplateImporter", nullptr);
-    root->AddComponent<Engine::UI::Canvas>()->sortingOrder = SortingOrder;
-    auto* scaler = root->AddComponent<CanvasScaler>();
-    scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = {1280.0f, 720.0f};
+    Engine::SceneObject* root = ShellWidgets::ScreenRoot("UITemplateImporter", SortingOrder);
     auto* importer = root->AddComponent<UITemplateImporter>();
     importer->Build();
     s_importer = Engine::Handle<UITemplateImporter>(importer);

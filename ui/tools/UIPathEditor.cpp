@@ -45,6 +45,27 @@
 
 namespace Quorvel::UI {
 
+UIPathEditor::Setup UIPathEditor::Setup::OnPath(const std::shared_ptr<Data::NData>& data, UIPropItem* prop,
+                                                const std::shared_ptr<Logic::Node>& node,
+                                                const std::shared_ptr<Data::PPath>& path,
+                                                Shapes::ViewVectorGraphics* vectorGraphics) {
+    Setup s;
+    s.data = data;
+    s.vectorGraphics = vectorGraphics ? vectorGraphics : Shapes::ViewVectorGraphics::Shared();
+    s.prop = prop;
+    s.node = node;
+    s.path = path;
+    s.points = path->P0s;
+    s.p1s = path->P1s;
+    s.p2s = path->P2s;
+    s.vps = path->HandleTypes;
+    s.pathClosed = path->Closed;
+    s.center = path->center_;
+    s.rotation = path->rotation_;
+    s.scale = path->scale_;
+    return s;
+}
+
 using Engine::UI::PointerEventData;
 using Ops::DataUpdater;
 namespace TS = ToolSpace;

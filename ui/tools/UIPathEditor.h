@@ -71,6 +71,11 @@ public:
         std::shared_ptr<Data::PVector2> center;
         std::shared_ptr<Data::PFloat> rotation, scale;
         Shapes::ViewShape* view = nullptr;
+        // Editing `path` of `data`: its point lists, closing switch and own placement, drawn in
+        // `vectorGraphics` (the spare vector view when none).
+        static Setup OnPath(const std::shared_ptr<Data::NData>& data, UIPropItem* prop,
+                            const std::shared_ptr<Logic::Node>& node, const std::shared_ptr<Data::PPath>& path,
+                            Shapes::ViewVectorGraphics* vectorGraphics = nullptr);
     };
 
     UIViewContainer* Region = nullptr;

@@ -53,21 +53,11 @@ std::shared_ptr<T> Placement(const Data::NData& prop, const std::string& key) {
 UIPathEditor::Setup VectorSetup(const UIViewTool& tool, const std::shared_ptr<Data::NData>& target,
                                 const std::shared_ptr<Data::PPath>& path, Shapes::ViewVectorGraphics* view,
                                 Data::DataTracking* tracking) {
-    UIPathEditor::Setup s;
-    s.data = target;
-    s.vectorGraphics = view ? view : Shapes::ViewVectorGraphics::Shared();
-    s.prop = tool.Row();
-    s.node = tool.Node();
-    s.path = path;
-    s.points = path->P0s;
-    s.p1s = path->P1s;
-    s.p2s = path->P2s;
-    s.vps = path->HandleTypes;
-    s.pathClosed = path->Closed;
+    UIPathEditor::Setup s = UIPathEditor::Setup::OnPath(target, tool.Row(), tool.Node(), path, view);
     s.trackingData = tracking;
-    s.center = path->center_ ? path->center_ : Placement<Data::PVector2>(*target, "_shape_center");
-    s.rotation = path->rotation_ ? path->rotation_ : Placement<Data::PFloat>(*target, "_shape_rotation");
-    s.scale = path->scale_ ? path->scale_ : Placement<Data::PFloat>(*target, "_shape_scale");
+    if (!s.center) s.center = Placement<Data::PVector2>(*target, "_shape_center");
+    if (!s.rotation) s.rotation = Placement<Data::PFloat>(*target, "_shape_rotation");
+    if (!s.scale) s.scale = Placement<Data::PFloat>(*target, "_shape_scale");
     return s;
 }
 

@@ -348,22 +348,8 @@ void UIShape2::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* pr
         auto path = data->Get<Data::PPath>("_shape_path");
         auto* s2 = dynamic_cast<Data::DataShape2*>(data.get());
         if (path && Region && Region->PathEditor) {
-            UIPathEditor::Setup s;
-            s.data = data;
-            s.vectorGraphics = s2 && s2->GetVectorGraphics() ? s2->GetVectorGraphics()
-                                                             : Shapes::ViewVectorGraphics::Shared();
-            s.prop = prop;
-            s.node = node;
-            s.path = path;
-            s.points = path->P0s;
-            s.p1s = path->P1s;
-            s.p2s = path->P2s;
-            s.vps = path->HandleTypes;
-            s.pathClosed = path->Closed;
-            s.center = path->center_;
-            s.rotation = path->rotation_;
-            s.scale = path->scale_;
-            Region->PathEditor->Activate(s);
+            Region->PathEditor->Activate(
+                UIPathEditor::Setup::OnPath(data, prop, node, path, s2 ? s2->GetVectorGraphics() : nullptr));
         }
     } else if (type == "_Paint") {
         if (Region && Region->PaintTool) Region->PaintTool->Activate(node, data, prop);
@@ -408,21 +394,7 @@ void UIParticulate::Activate(const NodePtr& node, const PropPtr& data, UIPropIte
         editor->Deactivate();
         return;
     }
-    UIPathEditor::Setup s;
-    s.data = data;
-    s.vectorGraphics = Shapes::ViewVectorGraphics::Shared();
-    s.prop = prop;
-    s.node = node;
-    s.path = path;
-    s.points = path->P0s;
-    s.p1s = path->P1s;
-    s.p2s = path->P2s;
-    s.vps = path->HandleTypes;
-    s.pathClosed = path->Closed;
-    s.center = path->center_;
-    s.rotation = path->rotation_;
-    s.scale = path->scale_;
-    editor->Activate(s);
+    editor->Activate(UIPathEditor::Setup::OnPath(data, prop, node, path));
 }
 
 void UIParticulate::Refresh() {
