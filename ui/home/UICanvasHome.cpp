@@ -1,6 +1,6 @@
 #include "ui/home/UICanvasHome.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "core/Config.h"
 #include "model/ProjectConfig.h"
 #include "core/Context.h"
@@ -440,7 +440,7 @@ void UICanvasHome::OnNewProject() {
         showChooser(false);
     }
     Behind(1.0f, true, [this] {
-        if (App* app = App::Instance()) app->NewProject();
+        AppServices::Get().NewProject();
         Project::FileManager::Main().SaveProject(false, false);
         Deactivate();
     });
@@ -537,7 +537,7 @@ void UICanvasHome::OnFeedback() {
 }
 
 void UICanvasHome::OnClickLogo() {
-    if (URLManager* url = App::URL()) url->Open("website");
+    if (URLManager* url = AppServices::Get().URL()) url->Open("website");
 }
 
 bool UICanvasHome::OnDrop(const std::string& path) {
@@ -571,7 +571,7 @@ bool UICanvasHome::OnDrop(const std::string& path) {
     if (!media) return false;
     Behind(1.0f, true, [this, path] {
         if (PlayerConfig::HomeMode() == EHomeMode::NotDetermined) PlayerConfig::SetHomeMode(EHomeMode::PRO);
-        if (App* app = App::Instance()) app->NewProject();
+        AppServices::Get().NewProject();
         Project::FileManager::Main().SaveProject(false, false);
         Deactivate();
         DroppedFiles::Import(path);
