@@ -230,3 +230,26 @@ TEST_F(EditorRun, ADroppedVideoBecomesAVideoLayer) {
 }
 
 } // namespace QvTest
+
+namespace QvTest {
+
+// The tools' guide lines are drawn above the panes: the node menu hides those of the pane it
+// covers while it is open, and they come back when it closes.
+TEST_F(EditorRun, TheNodeMenuCoversTheToolLinesOfItsPane) {
+    ASSERT_NE(Open(), nullptr);
+    Engine::SceneObject* lines = Find("EditorCanvas/LineContainerRight");
+    Engine::SceneObject* leftLines = Find("EditorCanvas/LineContainerLeft");
+    ASSERT_NE(lines, nullptr);
+    ASSERT_NE(leftLines, nullptr);
+    EXPECT_TRUE(lines->ActiveSelf());
+    OpenMenu();
+    ui->Step();
+    EXPECT_FALSE(lines->ActiveSelf());
+    EXPECT_TRUE(leftLines->ActiveSelf()) << "the left pane stays in view";
+    TapAt("Explorer/Header/Back");
+    ui->Step();
+    EXPECT_EQ(Editor()->NodeMenu(), nullptr);
+    EXPECT_TRUE(lines->ActiveSelf());
+}
+
+} // namespace QvTest
