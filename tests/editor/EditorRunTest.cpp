@@ -21,6 +21,9 @@
 #include "ui/kit/files/UIFileChooser.h"
 #include "ui/UiShots.h"
 #include "ui/editor/newnode/DroppedFiles.h"
+#include "app/App.h"
+#include "core/Env.h"
+#include "project/FileManager.h"
 
 #include <fstream>
 
