@@ -17,9 +17,9 @@ void UIDevErrorDlg::OnCreated() {
 bool UIDevErrorDlg::Shown() const { return Owner()->ActiveSelf(); }
 
 void UIDevErrorDlg::Activate(const std::string& title, const std::string& msg) {
+    Owner()->SetActive(true); // wakes the dialog the first time, which finds its texts
     if (Title) Title->SetText(title);
     if (Message) Message->SetText(msg);
-    Owner()->SetActive(true);
     Rect()->SetAsLastSibling();
     Engine::UI::Canvas::MarkDirty();
 }

@@ -73,8 +73,8 @@ void BuildFeedback(SceneObject& root, bool chinese) {
 
     SceneObject* body = Engine::UI::CreateUiObject("Body", &root);
     Place(body, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(kHeaderHeight + 24)}, {760, 640});
-    Engine::UI::InputField* field = Field(body, "TextField", Extension::LocString("_feedback_description"),
-                                          {0, 0}, {760, 220});
+    Engine::UI::InputField* field = Field(body, "TextField", Extension::LocString("_feedback_description"), {0, 0},
+                                          {760, 220});
     field->lineType = Engine::UI::InputField::LineType::MultiLineNewline;
     if (auto* frame = field->Owner()->GetComponent<Engine::UI::Image>()) frame->color = style.Bkg(1.5f);
 
@@ -97,8 +97,7 @@ void BuildFeedback(SceneObject& root, bool chinese) {
     Btn(body, "Submit", Extension::LocString("_feedback_submit"), {0, -470}, {760, 56}, Grey(), nullptr);
     // The ways to reach support besides the report; the Chinese document has the QQ chat and the
     // change log too.
-    std::vector<std::pair<const char*, const char*>> links = {{"Mail", "_feedback_email"},
-                                                              {"FAQ", "_feedback_faq"}};
+    std::vector<std::pair<const char*, const char*>> links = {{"Mail", "_feedback_email"}, {"FAQ", "_feedback_faq"}};
     if (chinese) {
         links.push_back({"QQ", "_qq_contact"});
         links.push_back({"ChangeLog", "_feedback_changelog"});
@@ -106,8 +105,8 @@ void BuildFeedback(SceneObject& root, bool chinese) {
     const float w = 760.0f / static_cast<float>(links.size());
     for (size_t i = 0; i < links.size(); ++i) {
         const float x = -380.0f + w * (static_cast<float>(i) + 0.5f);
-        Btn(body, links[i].first, Extension::LocString(links[i].second), {x, -546}, {w - 12, 50},
-            style.Bkg(1.5f), nullptr);
+        Btn(body, links[i].first, Extension::LocString(links[i].second), {x, -546}, {w - 12, 50}, style.Bkg(1.5f),
+            nullptr);
     }
     root.AddComponent<UIDocument>()->Bind();
 }
@@ -181,7 +180,8 @@ void FeedbackView::_Open() {
     clicks_.clear();
     auto on = [this](const char* element, void (FeedbackView::*fn)()) {
         if (!document_->Q(element)) return; // the English document has no QQ or change-log entry
-        clicks_.push_back(document_->RegisterClick(element, [this, fn](const UIDocument::ClickEvent&) { (this->*fn)(); }));
+        clicks_.push_back(
+            document_->RegisterClick(element, [this, fn](const UIDocument::ClickEvent&) { (this->*fn)(); }));
     };
     on("QQ", &FeedbackView::OnQQContact);
     on("ChangeLog", &FeedbackView::OnChangeLog);
