@@ -29,7 +29,9 @@ protected:
         text->SetMarkdown("# 公告\n\n新版本的**导出**更快了。");
         loader = MarkdownFont::Of(text);
     }
-    std::vector<Engine::UI::Label*> Labels() const { return text->Owner()->GetComponentsInChildren<Engine::UI::Label>(); }
+    std::vector<Engine::UI::Label*> Labels() const {
+        return text->Owner()->GetComponentsInChildren<Engine::UI::Label>();
+    }
 
     Engine::UI::MarkdownText* text = nullptr;
     MarkdownFont* loader = nullptr;
