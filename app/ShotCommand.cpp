@@ -213,7 +213,8 @@ int Shot(const std::vector<std::string>& args) {
                     toolFrame = frame;
                     toolError = App::ShotTool::Activate(a.tool);
                 }
-                if (toolError.empty() && frame < toolFrame + 10) return;
+                if (toolError.empty() && frame == toolFrame + 3) App::ShotTool::OpenRow(a.tool);
+                if (toolError.empty() && frame < toolFrame + 12) return;
                 if (toolError.empty() && !App::ShotTool::On(a.tool))
                     toolError = "the tool " + a.tool + " did not switch on";
                 if (!toolError.empty()) {
