@@ -151,8 +151,8 @@ protected:
     }
 };
 
-TEST_F(MeshWarpPicture, DraggingTheMiddlePointMovesTheLayersPixels) {
-    // A picture of a white disc in the middle of black, as large as the project.
+// A picture of a white disc in the middle of black, as large as the project.
+static std::shared_ptr<Quorvel::Native::QVAssetImage> DiscPicture() {
     constexpr int w = 320, h = 180;
     auto tex = Engine::Texture2D::Create(w, h, Engine::TextureFormat::RGBA8);
     auto& px = tex->RawData();
@@ -168,12 +168,18 @@ TEST_F(MeshWarpPicture, DraggingTheMiddlePointMovesTheLayersPixels) {
     asset->Texture = tex;
     asset->Width = w;
     asset->Height = h;
-    auto disc = Node::New<Quorvel::Logic::NodeMediaImage>(asset);
+    return asset;
+}
+
+TEST_F(MeshWarpPicture, DraggingTheMiddlePointMovesTheLayersPixels) {
+    NodePtr disc = Node::New<Quorvel::Logic::NodeMediaImage>(DiscPicture());
     disc->Name = "Disc";
+    Add(disc);
+    // Added after the layer's own props, as the prop menu adds it.
     auto warp = std::make_shared<DataMeshWarp>(nullptr);
     disc->Props->push_back(warp);
     warp->OnFixRef(disc.get());
-    Add(disc);
+    warp->OnAddedOrRemoved(true);
     warp->GetParam("_cols")->Set(2.0f, false);
     warp->GetParam("_rows")->Set(2.0f, false);
     ASSERT_NE(OpenRow(disc), nullptr);
