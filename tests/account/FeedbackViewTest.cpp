@@ -116,7 +116,12 @@ TEST_F(FeedbackViewTest, TheFirstOpeningWaitsBehindTheBusyIndicatorLaterOnesShow
     EXPECT_TRUE(View()->Shown());
     EXPECT_FALSE(manager->Loading->Shown());
     ASSERT_NE(View()->Doc(), nullptr);
-    EXPECT_EQ(server.Hits("/projects/qv-desktop/ping").size(), 1u) << "the ping goes once";
+    // The ping goes once, from its own thread.
+    for (int i = 0; i < 600 && server.Hits("/projects/qv-desktop/ping").empty(); ++i) {
+        ui->Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(server.Hits("/projects/qv-desktop/ping").size(), 1u);
 
     // A screenshot taken, the view closed by its header, then opened again: at once, without it.
     const fs::path shot = ScratchFile("feedback2/shot.png");
