@@ -73,6 +73,7 @@ protected:
                              PropPtr(std::make_shared<Quorvel::Data::DataColorCurve>(nullptr))}) {
             pen->Props->push_back(prop);
             prop->OnFixRef(pen.get());
+            prop->OnAddedOrRemoved(true);
         }
         auto cube = Node::New<Quorvel::Logic::NodeShape>(Quorvel::Logic::NodeShape::EType::Polygon);
         cube->Name = "Card";
