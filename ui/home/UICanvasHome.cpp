@@ -100,6 +100,11 @@ std::function<void()>& UICanvasHome::FeedbackOpener() {
     return opener;
 }
 
+std::function<void()>& UICanvasHome::BetaFeedbackOpener() {
+    static std::function<void()> opener;
+    return opener;
+}
+
 std::function<void()>& UICanvasHome::QRCodeLoader() {
     static std::function<void()> loader;
     return loader;
@@ -148,6 +153,11 @@ UICanvasHome* UICanvasHome::Create() {
     HomeWidgets::PlaceTopRight(settings->Owner(), 16, 12, 56, 56);
     Button* feedback = ShellWidgets::IconButton(top, "FeedbackBtn", "SVG/feedback", 56, [h] { h->OnFeedback(); });
     HomeWidgets::PlaceTopRight(feedback->Owner(), 84, 12, 56, 56);
+    if (BetaFeedbackOpener()) {
+        Button* beta = ShellWidgets::IconButton(top, "BetaFeedbackBtn", "SVG/edit", 56,
+                                                [h] { h->OnClickBetaFeedback(); });
+        HomeWidgets::PlaceTopRight(beta->Owner(), 152, 12, 56, 56);
+    }
     Label* badge = ShellWidgets::Text(top, "NewVersion", "_new_version", 14, HAlign::Center);
     badge->color = glm::vec4(0.95f, 0.35f, 0.3f, 1.0f);
     badge->bold = true;
@@ -534,6 +544,10 @@ void UICanvasHome::OnSetting() {
 
 void UICanvasHome::OnFeedback() {
     if (auto& open = FeedbackOpener()) open();
+}
+
+void UICanvasHome::OnClickBetaFeedback() {
+    if (auto& open = BetaFeedbackOpener()) open();
 }
 
 void UICanvasHome::OnClickLogo() {
