@@ -1,6 +1,6 @@
 #include "ui/account/ui2/FeedbackView.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "core/Config.h"
 #include "core/Dispatcher.h"
 #include "core/Env.h"
@@ -114,7 +114,8 @@ void BuildFeedback(SceneObject& root, bool chinese) {
 bool webAddress(const std::string& url) { return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0; }
 
 void openPage(const char* key) {
-    const std::string url = App::URL() ? App::URL()->Get(key) : "";
+    URLManager* urls = AppServices::Get().URL();
+    const std::string url = urls ? urls->Get(key) : "";
     // Only web pages open from here.
     if (webAddress(url)) Engine::Platform::OpenURL(url);
 }
