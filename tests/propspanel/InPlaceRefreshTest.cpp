@@ -97,16 +97,14 @@ TEST_F(InPlaceRefreshTest, EditsThatChangeWhichRowsShowBuildTheListAgain) {
         std::function<void()> edit;
         std::function<void()> check;
     } cases[] = {
-        {"a prop added",
-         [this] { layer->Props->push_back(std::make_shared<DataRepeTile>(layer.get())); },
+        {"a prop added", [this] { layer->Props->push_back(std::make_shared<DataRepeTile>(layer.get())); },
          [this] { EXPECT_EQ(Rows().size(), 4u); }},
         {"another prop selected", [this] { Quorvel::OpenProject::Current().Context->Prop = tile; },
          [this] {
              EXPECT_TRUE(RowOf(tile)->Expanded());
              EXPECT_FALSE(RowOf(layer->Transform())->Expanded());
          }},
-        {"a row hidden",
-         [this] { layer->Transform()->GetParam("_opacity")->HideInUI = true; },
+        {"a row hidden", [this] { layer->Transform()->GetParam("_opacity")->HideInUI = true; },
          [this] { EXPECT_EQ(Opacity(), nullptr); }},
     };
     for (const Case& c : cases) {
