@@ -18,7 +18,8 @@ void PanelShape::AddParam(const Data::BaseParam& param) {
     // stands for is the one that counts.
     const auto* list = dynamic_cast<const Data::PList*>(&param);
     mix(reinterpret_cast<size_t>(list && list->RefList ? list->RefList.get() : &param));
-    // A list row builds only its visible members; a path block adds the path's own transform rows.
+    // A list row builds only its visible members; a path block adds the path's own transform rows
+    // and its canvas tool one handle per anchor, made when the tool starts.
     mix((param.IsVisibleInUI() ? 1u : 0u) | (param.HideInUI ? 2u : 0u));
     if (list) {
         mix((list->DynamicOwner ? 1u : 0u) | (list->DynamicChild ? 2u : 0u));
@@ -27,6 +28,7 @@ void PanelShape::AddParam(const Data::BaseParam& param) {
             if (child) AddParam(*child);
     } else if (const auto* path = dynamic_cast<const Data::PPath*>(&param)) {
         mix(path->CanPathTransform ? 1u : 0u);
+        mix(path->P0s ? path->P0s->List.size() : 0u);
     }
 }
 

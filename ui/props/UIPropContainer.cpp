@@ -162,8 +162,8 @@ void UIPropContainer::Activate(NodePtr node, std::shared_ptr<Data::NData> contex
     if (!sub && node_)
         if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->SetNode(node_);
     if (PropList && !inPlace) PropList->Activate(node_, std::move(contextProp));
-    // A rebuild re-enters the selected prop's canvas tool; kept in place, its handles follow the
-    // new values instead.
+    // A rebuild starts the selected prop's canvas tool again; kept in place, its handles follow
+    // the new values.
     if (inPlace) Ops::EditorHooks::Get().RefreshTool(-1);
     UpdateIndicatorPos(false);
 }

@@ -326,6 +326,8 @@ void UIPropItem::BuildData(const PropPtr& data) {
 bool UIPropItem::RowsFit() const {
     if (type_ != EType::Prop) return true;
     if (!Built) return true;
+    // An embedded editor reads its prop when it opens (and snaps what it reads): it opens anew.
+    if (editor_) return false;
     const PropPtr shown = ShownData();
     return shapeOf(shown, planRows(shown)) == shape_;
 }
@@ -339,7 +341,6 @@ void UIPropItem::RefreshInPlace() {
     RefreshTrackingIcon();
     if (!Built || !Expanded()) return;
     for (UIParamItem* row : uiParams_) row->RefreshInPlace();
-    RefreshEditor();
 }
 
 void UIPropItem::BuildEditor(const PropPtr& data) {

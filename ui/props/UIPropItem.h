@@ -92,7 +92,7 @@ public:
     // The prop whose rows show: its mask while the mask is shown, else the prop.
     PropPtr ShownData() const;
     // Whether the built rows still match what the prop shows (the same parameters, visibility,
-    // nesting and warnings), so that a refresh of their values shows it.
+    // nesting and warnings, and no embedded editor), so that a refresh of their values shows it.
     bool RowsFit() const;
     // After an edit that kept the rows' shape: the header, its icons and every built row show
     // the current values; nothing is built again.
