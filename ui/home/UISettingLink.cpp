@@ -39,8 +39,6 @@ void Behind(float alpha, std::function<void()> work) {
     else work();
 }
 
-bool IsWebAddress(const std::string& url) { return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0; }
-
 } // namespace
 
 void UISettingLink::Activate(const std::string& url) {
@@ -78,10 +76,8 @@ void UISettingLink::OnClickLink() {
         });
     } else if (url_ == "_feedback") {
         if (UICanvasHome* home = UICanvasHome::Instance()) home->OnFeedback();
-    } else if (IsWebAddress(url_)) {
-        Engine::Platform::OpenURL(url_);
     } else if (!url_.empty()) {
-        Engine::Log::Warning("settings: refused to open a link that is not a web address: " + url_);
+        Engine::Platform::OpenWebURL(url_);
     }
 }
 
