@@ -63,7 +63,7 @@ TEST_F(CampaignBannerTest, TheRemoteSettingsShowAndHideItAndTheLibraryMakesRoom)
     ui->Tap(home->Campaign->Owner());
     ui->Step(2);
     EXPECT_EQ(opened, (std::vector<std::string>{chinese ? "https://www.quorvel.com/cn/campaign/"
-                                                         : "https://www.quorvel.com/en/campaign/"}));
+                                                        : "https://www.quorvel.com/en/campaign/"}));
 
     Remote(0);
     EXPECT_FALSE(Shown("Campaign"));

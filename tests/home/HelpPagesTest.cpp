@@ -106,8 +106,7 @@ TEST(HelpTree, EveryPageAndTabReadsInWordsAndEveryArticleHasItsText) {
         for (std::sregex_iterator it(text->begin(), text->end(), link), end; it != end; ++it) {
             const std::string target = (*it)[1];
             const auto all = Articles(*tree);
-            EXPECT_TRUE(std::any_of(all.begin(), all.end(),
-                                    [&](const auto& a) { return a->ExtraParam == target; }))
+            EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const auto& a) { return a->ExtraParam == target; }))
                 << param << " links to " << target;
         }
     }
@@ -118,8 +117,8 @@ TEST(HelpTree, EveryPageAndTabReadsInWordsAndEveryArticleHasItsText) {
 TEST_F(HelpPagesTest, TheHelpModeListsThePagesAndAPageShowsItsArticle) {
     ASSERT_NE(Browser(), nullptr);
     EXPECT_FALSE(Library()->IsShown());
-    for (const char* row : {"Getting started", "Editing", "Exporting", "MINI mode and templates",
-                            "Backup and restore", "Online help"})
+    for (const char* row :
+         {"Getting started", "Editing", "Exporting", "MINI mode and templates", "Backup and restore", "Online help"})
         EXPECT_TRUE(Shows(row)) << row;
     for (const std::string& text : ShownTexts()) EXPECT_NE(text.rfind("_", 0), 0u) << "a raw key: " << text;
 
