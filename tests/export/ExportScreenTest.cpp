@@ -12,7 +12,11 @@
 #include "ui/props/UIFolderChooser.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/editor/bars/UIStatus.h"
+#include "engine/ui/Button.h"
+#include "ui/editor/bars/UIStatusLeft.h"
 #include "ui/editor/bars/UIToolBar.h"
+#include "ui/editor/panels/UITip.h"
+#include "ui/editor/panels/UITipManager.h"
 #include "ui/UiShots.h"
 
 namespace QvTest {
@@ -238,6 +242,30 @@ TEST_F(ExportScreen, InPortraitTheScreenTakesThePropertyPanelsPlace) {
     ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
     EXPECT_TRUE(Exporter().Succeeded());
     EXPECT_TRUE(std::filesystem::exists(outDir / "Untitled.mp4"));
+}
+
+TEST_F(ExportScreen, TheTipsPointAtTheStartButtonAndTheWayBack) {
+    ASSERT_NE(OpenShort(), nullptr);
+    TapExportButton();
+    ui->Step(30);
+    ASSERT_TRUE(Screen()->Shown());
+    ui->Tap(Editor()->ToolBar->Owner()->FindChild("TipBtn"));
+    ui->Step();
+    Quorvel::UI::UITipManager* tips = Quorvel::UI::UITipManager::Existing();
+    ASSERT_NE(tips, nullptr);
+    ASSERT_TRUE(tips->Shown());
+    std::vector<std::string> texts;
+    for (Quorvel::UI::UITip* t : tips->Tips()) texts.push_back(t->Info->Text());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Tap here to go back", "Start the export"})) << "shown reversed";
+    auto centre = [](Engine::SceneObject* o) { return Engine::UI::RectOf(o)->WorldRect().Center(); };
+    const glm::vec2 back = centre(Editor()->Status->LeftBar()->BackIcon->Owner());
+    const glm::vec2 start = centre(Editor()->ToolBar->Owner()->FindChild("ExportBtn"));
+    ASSERT_EQ(tips->Tips().size(), 2u);
+    EXPECT_NEAR(tips->Tips()[0]->Tip().pos.x, back.x, 0.5f);
+    EXPECT_NEAR(tips->Tips()[0]->Tip().pos.y, back.y, 0.5f);
+    EXPECT_NEAR(tips->Tips()[1]->Tip().pos.x, start.x, 0.5f);
+    EXPECT_NEAR(tips->Tips()[1]->Tip().pos.y, start.y, 0.5f);
+    EXPECT_TRUE(ui->SavePng(ShotPath("export-screen-tips.png")));
 }
 
 } // namespace QvTest

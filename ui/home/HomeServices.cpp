@@ -50,7 +50,7 @@ void HomeServices::Install() {
         if (UICanvasHome* home = UICanvasHome::Instance(); home && home->Setting) home->Setting->Deactivate();
     };
     app.ClosePermissionPanels = [] {
-        if (UIPermissionPurpose* panel = UIPermissionPurpose::Instance()) panel->Deactivate();
+        if (UIPermissionPurpose* panel = UIPermissionPurpose::Existing()) panel->Deactivate();
     };
 
     UIFileChooser::Host() = []() -> Engine::SceneObject* {

@@ -500,7 +500,7 @@ void UICanvasHome::OnClickLoad() {
 
 void UICanvasHome::OnLoadZip() {
     Native::QVUI::PickZipFile([this](std::vector<std::string> paths) {
-        if (UIPermissionPurpose* panel = UIPermissionPurpose::Instance()) panel->Deactivate();
+        if (UIPermissionPurpose* panel = UIPermissionPurpose::Existing()) panel->Deactivate();
         if (paths.empty() || paths.front().empty()) return;
         ImportArchive(paths.front());
     });
@@ -536,7 +536,7 @@ void UICanvasHome::OnImportProjCode() {
     Native::QVUI::PickMedia(
         Logic::EMedia::Video,
         [this](std::vector<std::string> paths) {
-            if (UIPermissionPurpose* panel = UIPermissionPurpose::Instance()) panel->Deactivate();
+            if (UIPermissionPurpose* panel = UIPermissionPurpose::Existing()) panel->Deactivate();
             if (paths.empty() || paths.front().empty()) return;
             const std::string video = paths.front();
             Behind(0.9f, true, [this, video] {

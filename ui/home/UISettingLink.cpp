@@ -89,17 +89,14 @@ void UISettingLink::WriteBackup() {
         return;
     }
     Engine::Log::Info("backup written: " + archive);
-    if (Env::IsPC()) {
-        Project::FileManager::Main().OpenInFileBrowser(fs::path(archive).parent_path().string());
-    } else {
-        Project::FileManager::Main().AddTempFiles(archive);
-        QV_PENDING("the share sheet for the backup archive");
-    }
+    // This build's share of a file is the desktop's: its folder opens in the file manager. The
+    // archive stays there (a phone's share sheet would copy it, and it would go at quit).
+    Project::FileManager::Main().OpenInFileBrowser(fs::path(archive).parent_path().string());
 }
 
 void UISettingLink::OnLoadBackupZip() {
     Native::QVUI::PickZipFile([](std::vector<std::string> paths) {
-        if (UIPermissionPurpose* panel = UIPermissionPurpose::Instance()) panel->Deactivate();
+        if (UIPermissionPurpose* panel = UIPermissionPurpose::Existing()) panel->Deactivate();
         if (paths.empty() || paths.front().empty()) return;
         const std::string zip = paths.front();
         Behind(0.9f, [zip] { RestoreBackup(zip); });

@@ -1,4 +1,5 @@
 #include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/home/UIPermissionPurpose.h"
 #include "mini/MINIHooks.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -433,9 +434,8 @@ void UICanvasApp::OnCreateNode(const std::string& path) {
             return;
         }
         PlayerConfig::SetPermissionRequested(true);
-        QV_PENDING("UIPermissionPurpose.Activate");
         auto later = [this, path] { _NewMedia(path); };
-        if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(later, 4);
+        if (UIPermissionPurpose* panel = UIPermissionPurpose::Instance()) panel->Activate(0, later);
         else later();
         return;
     }
