@@ -199,8 +199,7 @@ void BeatEffectWriter::beat(size_t i, const std::vector<float>& times) {
             add("_scale", axis, {key(a, 1, kCubic, E::In), key(b, 1 + 2 * ac, kCubic, E::Out), plain(c, 1)});
     } else if (effect_ == "_jump") {
         add("_position", 0, {key(a, 0.5f, kCubic, E::In), key(b, 0.5f, kCubic, E::Out), plain(c, 0.5f)});
-        add("_position", 1,
-            {key(a, 0.5f, kCubic, E::In), key(b, 0.55f + 0.45f * ac, kCubic, E::Out), plain(c, 0.5f)});
+        add("_position", 1, {key(a, 0.5f, kCubic, E::In), key(b, 0.55f + 0.45f * ac, kCubic, E::Out), plain(c, 0.5f)});
     } else if (effect_ == "_glow") {
         add("_BloomThreshold", 0,
             {key(a, 1, kCubic, E::In), key(b, Clamp01(1 - 1.5f * a_), kCubic, E::Out), plain(c, 1)});

@@ -179,8 +179,8 @@ bool InMINI() {
 } // namespace
 
 const std::vector<std::string>& BeatToolEditor::EffectKeys() {
-    static const std::vector<std::string> keys{"_scale",    "_jump",      "_random_pos", "_flash",        "_glow",
-                                               "_ghost",    "_rgb_shift", "_glitch",     "_velocity_sync"};
+    static const std::vector<std::string> keys{"_scale", "_jump",      "_random_pos", "_flash",        "_glow",
+                                               "_ghost", "_rgb_shift", "_glitch",     "_velocity_sync"};
     return keys;
 }
 
@@ -190,6 +190,13 @@ void BeatToolEditor::RegisterTemplate() { Engine::Templates::Register(kTemplateP
 
 void BeatToolEditor::OnCreated() {
     UIpropEditor::OnCreated();
+    findParts();
+}
+
+void BeatToolEditor::findParts() {
+    // A pooled panel may be activated before it ever awoke.
+    if (partsFound_) return;
+    partsFound_ = true;
     SceneObject* root = Owner();
     Header = root->FindChild("Header");
     HeaderIcon = RectOf(Header->FindChild("HeaderIcon"));
@@ -231,6 +238,7 @@ size_t BeatCount(const Logic::Node* layer) { return layer && layer->BookMarks ? 
 } // namespace
 
 float BeatToolEditor::GetHeight() {
+    findParts();
     float h = kHeaderHeight, a = kHeaderHeight;
     if (InMINI()) {
         h = a = kMINIHeight;
@@ -246,6 +254,7 @@ float BeatToolEditor::GetHeight() {
 
 void BeatToolEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data) {
     UIpropEditor::Activate(prop, std::move(data));
+    findParts();
     Logic::Node* layer = Layer();
     if (InMINI() && BeatCount(layer) < 2) {
         Detection->SetActive(false);
@@ -292,7 +301,7 @@ void BeatToolEditor::layout() {
     if (effectName_.empty()) effectName_ = "_scale";
     if (TargetName)
         TargetName->SetText(Loc("_apply_to") + ": " +
-                            (!target_                ? Loc("_none")
+                            (!target_                 ? Loc("_none")
                              : target_.get() == layer ? Loc("_self")
                                                       : target_->Name));
     if (EffectName) EffectName->SetText(Loc("_beat_effect") + ": " + Loc(effectName_));

@@ -80,6 +80,7 @@ public:
     static void RegisterTemplate();
 
 private:
+    void findParts();
     void layout();
     void refreshGenerate();
     void showPicker(std::shared_ptr<ExplorerData> page, void (BeatToolEditor::*handler)(const std::string&));
@@ -87,6 +88,7 @@ private:
     void startDetection(bool mini);
     static bool CanDetect(const Logic::Node* layer);
 
+    bool partsFound_ = false;
     bool expanded_ = false;
     bool generateActive_ = false;
     std::shared_ptr<Logic::Node> target_;

@@ -140,9 +140,7 @@ std::shared_ptr<Data::SfmData> UICameraTracker::SolveData() const {
     return t ? t->SfmData : nullptr;
 }
 
-bool UICameraTracker::SliderShown() const {
-    return FilterSlider && FilterSlider->Owner()->Parent()->ActiveSelf();
-}
+bool UICameraTracker::SliderShown() const { return FilterSlider && FilterSlider->Owner()->Parent()->ActiveSelf(); }
 
 void UICameraTracker::showSlider() {
     if (FilterSlider) FilterSlider->Owner()->Parent()->SetActive(SolveData() != nullptr);
@@ -367,8 +365,7 @@ void UICameraTracker::openMenu() {
 void UICameraTracker::CreateNode(const char* key) {
     menu_ = nullptr;
     auto& project = OpenProject::Current();
-    if (project.Context && node_ && node_->Parent)
-        project.Context->AddForGroup = node_->Parent->shared_from_this();
+    if (project.Context && node_ && node_->Parent) project.Context->AddForGroup = node_->Parent->shared_from_this();
     Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewNode>(key, anchor_));
     Ops::EditorHooks::Get().ClearFrameCache();
     std::weak_ptr<Logic::Node> layer = node_;

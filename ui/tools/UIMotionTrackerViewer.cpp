@@ -59,8 +59,8 @@ void UIMotionTrackerViewer::Activate(const NodePtr& node, const PropPtr& data, U
             PathEditor->Activate(s);
         }
     } else if (MiniShape) {
-        const auto type =
-            UIShape::ShapeType(*data) == "_Rectangle" ? UIMiniShape::EType::Rect : UIMiniShape::EType::Circle;
+        const auto type = UIShape::ShapeType(*data) == "_Rectangle" ? UIMiniShape::EType::Rect
+                                                                    : UIMiniShape::EType::Circle;
         MiniShape->SetData(type, center_, data->Get<Data::PVector2>("_shape_size"),
                            data->Get<Data::PFloat>("_shape_rotation"), record);
         MiniShape->Activate(node, data, prop);
