@@ -96,6 +96,9 @@ glm::vec2 UIMotionTrackerViewer::ToLocal(glm::vec2 s) const { return ToolSpace::
 void UIMotionTrackerViewer::updatePath() {
     std::vector<glm::vec2> points = dmt_->GetPath();
     for (glm::vec2& p : points) p = ToWorld(p);
+    // A line keeps its old points when given fewer than two: an untracked region's path is its
+    // start centre alone.
+    if (points.size() == 1) points.push_back(points.front());
     if (!line_.Exists())
         line_ = ToolLine::Create({"motion_tracker_line", Config::Instance().LINE_WIDTH(), glm::vec4(0, 1, 0, 1)},
                                  Owner());
