@@ -106,7 +106,8 @@ TEST_F(MotionTrackerViewer, ARegionDraggedOntoTheSquareFollowsItAndItsPathShows)
     EXPECT_TRUE(tracker->TrackingData->Empty());
     EXPECT_LT(glm::distance(tracker->Get<PVector2>("_shape_center")->EvalVec2(), atHead), 1e-4f);
     for (glm::vec2 p : Tool()->Line().Points())
-        EXPECT_LT(glm::distance(p, Tool()->ToWorld(tracker->GetPath().front())), 0.6f) << "only the start centre is left";
+        EXPECT_LT(glm::distance(p, Tool()->ToWorld(tracker->GetPath().front())), 0.6f)
+            << "only the start centre is left";
 }
 
 TEST_F(MotionTrackerViewer, APenToolRegionIsEditedByThePathEditorAndCollapsingSwitchesItOff) {

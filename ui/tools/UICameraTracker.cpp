@@ -34,6 +34,7 @@
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/UIPathEditor.h"
 #include "vision/tracking/DataCameraTracker.h"
+#include "vision/tracking/SFMUpdater.h"
 #include "vision/tracking/SfmData.h"
 #include "vision/tracking/TrackerServices.h"
 
@@ -164,7 +165,9 @@ void UICameraTracker::Activate(const NodePtr& node, const PropPtr& data, UIPropI
 }
 
 void UICameraTracker::Refresh() {
-    if (SolvingObj) SolvingObj->SetActive(false);
+    // The solve driver sets the solving overlay once per frame; a refresh between two of them
+    // (a time change, an edit) must not blink it away while the solve still runs.
+    if (SolvingObj) SolvingObj->SetActive(SolvingObj->ActiveSelf() && Logic::SFMUpdater::Main().IsTracking());
     if (SolveFailedObj) SolveFailedObj->SetActive(false);
     showSlider();
     EnableSurface(SolveData() != nullptr);
