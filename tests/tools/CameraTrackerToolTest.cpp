@@ -100,8 +100,8 @@ TEST_F(CameraTrackerTool, AMaskDrawnWithThePathEditorIsLeftOutOfTheSolve) {
     EXPECT_FALSE(Tool()->SliderShown()) << "no points to filter yet";
 
     // Most of the picture's left part (what the view shows of it), four taps and a tap on the first point.
-    for (glm::vec2 uv : {glm::vec2(0.05f, 0.2f), glm::vec2(0.05f, 0.8f), glm::vec2(0.7f, 0.8f),
-                         glm::vec2(0.7f, 0.2f)}) {
+    for (glm::vec2 uv :
+         {glm::vec2(0.05f, 0.2f), glm::vec2(0.05f, 0.8f), glm::vec2(0.7f, 0.8f), glm::vec2(0.7f, 0.2f)}) {
         ui->Tap(OnLayer(uv));
         RunOps();
     }
@@ -171,8 +171,8 @@ TEST_F(CameraTrackerTool, ATapSelectsTheNearestPointAndItsMenuMakesA3DTextThere)
     }
     auto camera = std::make_shared<Quorvel::Data::QVSfMCamera>();
     tracker->SfmData = std::make_shared<Quorvel::Data::SfmData>(
-        points, std::vector<std::shared_ptr<Quorvel::Data::QVSfMCamera>>{camera}, layer->UID, std::map<int, double>{{0, 0.0}},
-        0.5, 1.0, 35.0f, 36.0f, 24.0f);
+        points, std::vector<std::shared_ptr<Quorvel::Data::QVSfMCamera>>{camera}, layer->UID,
+        std::map<int, double>{{0, 0.0}}, 0.5, 1.0, 35.0f, 36.0f, 24.0f);
     ResetUIAndSettle();
     ASSERT_TRUE(Tool()->IsOn());
     EXPECT_FALSE(View()->PathEditor->IsOn()) << "a solve: no masking path";
@@ -223,7 +223,8 @@ TEST_F(CameraTrackerTool, ARubberBandSelectsThePointsInsideIt) {
         points.push_back(p);
     }
     tracker->SfmData = std::make_shared<Quorvel::Data::SfmData>(
-        points, std::vector<std::shared_ptr<Quorvel::Data::QVSfMCamera>>{std::make_shared<Quorvel::Data::QVSfMCamera>()},
+        points,
+        std::vector<std::shared_ptr<Quorvel::Data::QVSfMCamera>>{std::make_shared<Quorvel::Data::QVSfMCamera>()},
         layer->UID, std::map<int, double>{{0, 0.0}}, 0.5, 1.0, 35.0f, 36.0f, 24.0f);
     ResetUIAndSettle();
     Tool()->FilterSlider->SetValue(1.0f);
