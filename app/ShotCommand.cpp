@@ -1,9 +1,10 @@
 // quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--data-dir DIR] [--panel NAME]
-// [--exporting] [--mini [--media FILE] [--expose] | --player]: opens the project as the editor would
+// [--exporting] [--tool PROPCLASS] [--mini [--media FILE] [--expose] | --player]: opens the project as the editor would
 // (the home screen without a path; or in MINI mode, its main media answered by --media, with the
 // expose panel over it; or in the template player), runs N frames (default 1) without a window and
 // writes what the window would show then (the preview and the UI canvases) as a PNG. With --panel the
-// share panel, the account panel or the tutorial catalogue is opened first. With --exporting the
+// share panel, the account panel or the tutorial catalogue is opened first; with --tool the row of the
+// first prop of that class ("DataMotionTracker") is selected and opened, so its canvas tool shows. With --exporting the
 // export screen is opened and an export started, the picture is taken a third of the way through,
 // and the export is then cancelled (no file is kept). Exits 0 once the file is written, 1 when it
 // cannot be, 2 on bad arguments.
@@ -19,6 +20,11 @@
 #include "engine/ui/PngFile.h"
 #include "media/QVUI.h"
 #include "media/export/Exporter.h"
+#include "model/OpenProject.h"
+#include "model/nodes/Node.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/params/NData.h"
+#include "ops/OPSelectNode.h"
 #include "project/FileManager.h"
 #include "ui/account/AccountScreens.h"
 #include "ui/export/UIExportEditor.h"
@@ -41,12 +47,31 @@ namespace {
 struct ShotArgs {
     std::string out, project, dataDir, media;
     std::string panel; // an account screen opened over the editor before the picture
+    std::string tool;  // the class of the prop whose row (and canvas tool) opens before the picture
     Quorvel::App::EStartupScreen screen = Quorvel::App::EStartupScreen::Editor;
     bool expose = false;
     int width = 1280, height = 720;
     int frames = 1;
     bool exporting = false;
 };
+
+// Selects the first layer holding a prop of class `kind` and opens that prop's row, as a tap on
+// its header does; false when no layer has one.
+bool OpenPropRow(const std::string& kind) {
+    const auto& root = Quorvel::OpenProject::Current().Root;
+    if (!root) return false;
+    std::vector<std::shared_ptr<Quorvel::Logic::Node>> layers;
+    root->GetAllChildren(layers);
+    for (const auto& layer : layers)
+        for (size_t i = 0; i < layer->GetPropList().size(); ++i)
+            if (const auto& prop = layer->GetPropList()[i]; prop && prop->GetTypeInfo().ShortName() == kind) {
+                prop->Expanded = true;
+                layer->SelectedPropId = int(i);
+                Quorvel::Ops::OPSelectNode(layer).Update();
+                return true;
+            }
+    return false;
+}
 
 bool parseInt(const std::string& s, int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -81,6 +106,10 @@ std::string parse(const std::vector<std::string>& args, ShotArgs& a) {
             if (!v || (*v != "share" && *v != "account" && *v != "tutorials"))
                 return "--panel needs share, account or tutorials";
             a.panel = *v;
+        } else if (s == "--tool") {
+            const std::string* v = value();
+            if (!v || v->empty() || v->rfind("--", 0) == 0) return "--tool needs a prop class";
+            a.tool = *v;
         } else if (s == "--exporting") {
             a.exporting = true;
         } else if (s == "--mini") {
@@ -110,10 +139,11 @@ int Shot(const std::vector<std::string>& args) {
     ShotArgs a;
     const std::string error = parse(args, a);
     if (!error.empty()) {
-        std::fprintf(stderr,
-                     "quorvel: %s\nusage: quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--panel "
-                     "share|account|tutorials] [--exporting] [--mini [--media FILE] [--expose] | --player]\n",
-                     error.c_str());
+        std::fprintf(
+            stderr,
+            "quorvel: %s\nusage: quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--panel "
+            "share|account|tutorials] [--exporting] [--tool PROPCLASS] [--mini [--media FILE] [--expose] | --player]\n",
+            error.c_str());
         return 2;
     }
     if (!a.dataDir.empty()) Engine::Platform::SetPersistentDataPath(a.dataDir);
@@ -144,7 +174,7 @@ int Shot(const std::vector<std::string>& args) {
             });
     Quorvel::App::StartupScreen = a.screen;
     Quorvel::App::CreateMainScene(a.project);
-    int frame = 0, panelFrame = -1, shownFor = 0;
+    int frame = 0, panelFrame = -1, toolFrame = -1, shownFor = 0;
     bool exposed = false;
     bool written = false;
     // The export screen opens, then the export starts (into the project's own folder, asking
@@ -196,6 +226,13 @@ int Shot(const std::vector<std::string>& args) {
                     else Quorvel::UI::OpenTutorials();
                 }
                 if (frame < panelFrame + 40) return;
+            }
+            if (!a.tool.empty()) {
+                if (toolFrame < 0) {
+                    toolFrame = frame;
+                    if (!OpenPropRow(a.tool)) std::fprintf(stderr, "shot: no layer has a %s prop\n", a.tool.c_str());
+                }
+                if (frame < toolFrame + 40) return;
             }
             if (a.exporting && !exportReached(frame)) return;
         }

@@ -153,6 +153,7 @@ TEST_F(BeatTool, DetectedBeatsLandAsBookmarksAtTheClicksAndTurnIntoScaleKeys) {
     }
     EXPECT_EQ(UndoCount(), 0u) << "generated keys are written directly";
     EXPECT_NE(SavedText(), before);
+    ui->SavePng(Shot("beat-panel.png"));
 
     // Clearing the beats empties the bookmarks and hides the generate section again.
     Tap(panel->Detection->FindChild("Buttons/ClearBtn"));

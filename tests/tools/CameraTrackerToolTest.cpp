@@ -14,6 +14,8 @@
 #include "model/params/PBool.h"
 #include "model/params/PList.h"
 #include "model/params/PPath.h"
+#include "engine/render3d/Camera.h"
+#include "render/GlobalCamera.h"
 #include "render/RenderManager.h"
 #include "tracking/RoomClip.h"
 #include "ui/kit/UIPopMenu.h"
@@ -110,6 +112,7 @@ TEST_F(CameraTrackerTool, AMaskDrawnWithThePathEditorIsLeftOutOfTheSolve) {
     RunOps();
     auto path = tracker->Get<Quorvel::Data::PPath>("_masking/_shape_path");
     ASSERT_TRUE(path->Closed->Boolean());
+    ui->SavePng(Shot("camera-tracker-mask.png"));
     const auto mask = Mask();
     ASSERT_EQ(mask.size(), size_t(kRoomW) * kRoomH * 4);
     auto at = [&](int x, int y) { return mask[(size_t(y) * kRoomW + size_t(x)) * 4]; };
@@ -179,6 +182,23 @@ TEST_F(CameraTrackerTool, ATapSelectsTheNearestPointAndItsMenuMakesA3DTextThere)
     ASSERT_EQ(Tool()->FilteredPoints().size(), 3u) << "filter 0.6 keeps the best 36 %";
     ui->Step(3);
     EXPECT_EQ(Tool()->DrawnMarkers(), 3) << "the kept points are drawn";
+    {
+        // The best point's marker in the root's picture: red (hue 1) where the camera sees it.
+        Tool()->PoseCamera();
+        Engine::Camera cam = Quorvel::Renderer::GlobalCamera::Camera;
+        const auto& rt = Project().Root->RT;
+        cam.aspect = float(rt->Width()) / float(rt->Height());
+        const glm::vec3 v = cam.WorldToViewportPoint(points[0]->Pos());
+        auto tex = Engine::Texture2D::Create(rt->Width(), rt->Height(), Engine::TextureFormat::RGBA8);
+        ASSERT_TRUE(Engine::ReadBack::ReadPixels(rt, *tex));
+        const auto& px = tex->RawData();
+        const int x = int(v.x * float(rt->Width())), y = int(v.y * float(rt->Height()));
+        const std::uint8_t* p = &px[(size_t(y) * size_t(rt->Width()) + size_t(x)) * 4];
+        std::printf("marker pixel %d %d %d at %d,%d of %dx%d\n", p[0], p[1], p[2], x, y, rt->Width(), rt->Height());
+        EXPECT_GT(p[0], 200);
+        EXPECT_LT(p[1], 60);
+    }
+    ui->SavePng(Shot("camera-tracker-points.png"));
     EXPECT_TRUE(Tool()->SliderShown());
 
     Tool()->PoseCamera();

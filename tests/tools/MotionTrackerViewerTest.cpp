@@ -97,6 +97,7 @@ TEST_F(MotionTrackerViewer, ARegionDraggedOntoTheSquareFollowsItAndItsPathShows)
     ASSERT_EQ(drawn.size(), path.size());
     for (size_t i = 0; i < path.size(); i += 11) EXPECT_LT(glm::distance(drawn[i], Tool()->ToWorld(path[i])), 0.6f);
     EXPECT_GT(glm::distance(drawn.front(), drawn[drawn.size() / 4]), 20.0f) << "the path moves with the square";
+    ui->SavePng(Shot("motion-tracker-path.png"));
 
     // Clearing keeps the region where the tracked region is at the play head.
     const glm::vec2 atHead = record.GetCenter(tracker->Get<PVector2>("_shape_center").get());

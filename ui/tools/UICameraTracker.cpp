@@ -261,7 +261,7 @@ void UICameraTracker::DrawSfmData(const Data::SfmData&, const Engine::Camera& ca
     std::vector<glm::vec4> c;
     std::vector<std::uint32_t> idx;
     // Markers keep a steady size on screen, as the 3D move arrows do.
-    auto radius = [&](glm::vec3 at) { return 0.3f * 0.02f * std::max(glm::distance(camera.position, at), 0.01f); };
+    auto radius = [&](glm::vec3 at) { return 0.3f * 0.06f * std::max(glm::distance(camera.position, at), 0.01f); };
     for (int i = 0; i < int(points.size()); ++i) {
         if (marked(i)) continue;
         const float h = e1 > e0 ? 1.0f - (points[size_t(i)]->RMSE - e0) / (e1 - e0) : 1.0f;
