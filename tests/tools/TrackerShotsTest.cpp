@@ -126,8 +126,8 @@ TEST_F(TrackerShots, EachToolShowsInTheShotOfItsSavedProject) {
     Attach(*square, motion);
     SetShape(*motion, "_Rectangle", centre);
     const auto corners = Quorvel::Logic::NodeShape::InitialPoints(0.25f);
-    auto mask =
-        std::make_shared<Quorvel::Data::DataShapeMask>(square.get(), std::vector<glm::vec2>(corners.begin(), corners.end()));
+    auto mask = std::make_shared<Quorvel::Data::DataShapeMask>(square.get(),
+                                                               std::vector<glm::vec2>(corners.begin(), corners.end()));
     Attach(*square, mask);
     SetShape(*mask, "_Ellipse", centre);
     Add(square);
@@ -150,9 +150,9 @@ TEST_F(TrackerShots, EachToolShowsInTheShotOfItsSavedProject) {
         const char* tool;
         const char* png;
     };
-    for (const Case& k : {Case{"DataCameraTracker", "shot-camera-tracker.png"},
-                          Case{"DataMotionTracker", "shot-motion-tracker.png"},
-                          Case{"DataShapeMask", "shot-mask-tracker.png"}, Case{"DataAudio", "shot-beat-tool.png"}}) {
+    for (const Case& k :
+         {Case{"DataCameraTracker", "shot-camera-tracker.png"}, Case{"DataMotionTracker", "shot-motion-tracker.png"},
+          Case{"DataShapeMask", "shot-mask-tracker.png"}, Case{"DataAudio", "shot-beat-tool.png"}}) {
         SCOPED_TRACE(k.tool);
         const std::string png = Shot(k.png);
         fs::remove(png, ec);

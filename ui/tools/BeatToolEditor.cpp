@@ -112,12 +112,17 @@ void Build(SceneObject& root) {
     auto* title = ShellWidgets::Text(header, "Title", Loc("_beat_tool"), 18.0f);
     title->raycastTarget = false;
     RectOf(title->Owner())->StretchToParent({kPad, 0}, {-60, 0});
-    SceneObject* icon = Engine::UI::CreateUiObject("HeaderIcon", header);
+    SceneObject* turn = Engine::UI::CreateUiObject("Turn", header);
+    auto* tr = RectOf(turn);
+    tr->SetAnchors({1, 0.5f}, {1, 0.5f});
+    tr->SetPivot({0.5f, 0.5f});
+    tr->SetSizeDelta({28, 28});
+    tr->SetAnchoredPosition({-kPad - 14, 0});
+    tr->SetLocalZRotation(-90.0f); // the right-pointing chevron, turned to point down
+    SceneObject* icon = Engine::UI::CreateUiObject("HeaderIcon", turn);
     auto* ir = RectOf(icon);
-    ir->SetAnchors({1, 0.5f}, {1, 0.5f});
+    ir->StretchToParent();
     ir->SetPivot({0.5f, 0.5f});
-    ir->SetSizeDelta({28, 28});
-    ir->SetAnchoredPosition({-kPad - 14, 0});
     auto* img = icon->AddComponent<Engine::UI::Image>();
     img->raycastTarget = false;
     img->preserveAspect = true;
@@ -199,7 +204,7 @@ void BeatToolEditor::findParts() {
     partsFound_ = true;
     SceneObject* root = Owner();
     Header = root->FindChild("Header");
-    HeaderIcon = RectOf(Header->FindChild("HeaderIcon"));
+    HeaderIcon = RectOf(Header->FindChild("Turn/HeaderIcon"));
     Anchor = RectOf(root->FindChild("Anchor"));
     SceneObject* anchor = Anchor->Owner();
     Detection = anchor->FindChild("Detection");
