@@ -95,11 +95,13 @@ TEST_F(TrackerShots, EachToolShowsInTheShotOfItsSavedProject) {
     ASSERT_TRUE(fs::exists(fs::path(folder)));
 
     // Clicks with their beats (first, so theirs is the first audio row).
+    fs::create_directories(fs::path(folder) / "Medias");
     const std::string wav = (fs::path(folder) / "Medias" / "clicks.wav").string();
     WriteWav(
         wav, 44100 * 3, [](int i) { return i % 22050 < 441 ? 20000.0 * std::sin(0.7 * (i % 22050)) : 0.0; },
         [](int) { return 0; });
     auto clicks = Node::New<Quorvel::Logic::NodeMediaAudio>(LoadedAudio(wav));
+    ASSERT_TRUE(clicks->AssetAudio && clicks->AssetAudio->PCM()) << "the clicks decode";
     clicks->Name = "Clicks";
     clicks->BookMarks.emplace();
     for (float t : {0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f})
