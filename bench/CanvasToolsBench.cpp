@@ -128,3 +128,44 @@ BENCHMARK(BM_PreviewFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMil
 } // namespace
 
 QV_BENCHMARK_MAIN();
+
+// The preview frame with the camera tracker's solved points over it: N points (all shown) rebuilt
+// into one marker mesh and drawn in the root's 3D gizmo pass every frame.
+#include "ui/tools/UICameraTracker.h"
+#include "vision/tracking/DataCameraTracker.h"
+#include "vision/tracking/SfmData.h"
+
+namespace {
+
+void BM_PreviewFrameWithSolvedPoints(benchmark::State& state) {
+    Editor& e = Shared();
+    e.Use(false, false);
+    auto tracker = std::make_shared<Quorvel::Data::DataCameraTracker>(e.layer.get());
+    std::vector<std::shared_ptr<Quorvel::Data::QVSfMPoint3D>> points;
+    for (int i = 0; i < state.range(0); ++i) {
+        auto p = std::make_shared<Quorvel::Data::QVSfMPoint3D>();
+        p->x = std::sin(0.37f * float(i)) * 2.0f;
+        p->y = std::cos(0.91f * float(i)) * 1.2f;
+        p->z = 4.0f + std::fmod(0.13f * float(i), 3.0f);
+        p->RMSE = float(i) / float(state.range(0));
+        points.push_back(p);
+    }
+    tracker->SfmData = std::make_shared<Quorvel::Data::SfmData>(
+        points,
+        std::vector<std::shared_ptr<Quorvel::Data::QVSfMCamera>>{std::make_shared<Quorvel::Data::QVSfMCamera>()},
+        e.layer->UID, std::map<int, double>{{0, 0.0}}, 0.5, 1.0, 35.0f, 36.0f, 24.0f);
+    auto* tool = dynamic_cast<Quorvel::UI::UICameraTracker*>(Editor::View()->CameraTracker);
+    tool->Activate(e.layer, tracker, nullptr);
+    tool->FilterPercentage = 1.0f;
+    for (int i = 0; i < 5; ++i) e.Frame();
+    if (tool->DrawnMarkers() != int(state.range(0))) {
+        state.SkipWithError("the points were not drawn");
+        return;
+    }
+    for (auto _ : state) e.Frame();
+    tool->Deactivate();
+    state.SetLabel(std::to_string(state.range(0)) + " points");
+}
+BENCHMARK(BM_PreviewFrameWithSolvedPoints)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace

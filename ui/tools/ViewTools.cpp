@@ -16,9 +16,13 @@
 #include "ui/tools/UIToolText.h"
 #include "ui/tools/UIShape2.h"
 #include "ui/tools/UITransform3D.h"
+#include "ui/tools/BeatToolEditor.h"
+#include "ui/tools/UICameraTracker.h"
+#include "ui/tools/UIMotionTrackerViewer.h"
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/gpu/RenderTexture.h"
 #include "model/nodes/Node.h"
+#include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeServices.h"
 #include "render/GlobalCamera.h"
 #include "render/RenderManager.h"
@@ -88,6 +92,7 @@ T* Make(UIViewContainer& view, Engine::SceneObject* parent, const char* name) {
 
 void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
     ToolTemplates::Register();
+    BeatToolEditor::RegisterTemplate(); // the audio prop's row panel
     InstallHooks();
     Engine::SceneObject* tools = Engine::UI::CreateUiObject("Tools", over);
     Engine::UI::RectOf(tools)->StretchToParent();
@@ -115,6 +120,12 @@ void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
     view.StartEndViewer = Make<UIStartEndViewer>(view, tools, "StartEndViewer");
     view.ScreenPointViewer = Make<UIScreenPointViewer>(view, tools, "ScreenPointViewer");
     view.RotViewer = Make<UIRotViewer>(view, tools, "RotViewer");
+    auto* camera = Make<UICameraTracker>(view, tools, "CameraTracker");
+    camera->Build();
+    view.CameraTracker = camera;
+    auto* motion = Make<UIMotionTrackerViewer>(view, tools, "MotionTrackerViewer");
+    motion->Build();
+    view.MotionTrackerViewer = motion;
 }
 
 namespace {
@@ -137,17 +148,26 @@ void ViewTools::InstallHooks() {
     Logic::NodeServices::Get().DrawGizmos = [](Logic::Node& group) {
         UICanvasApp* app = UICanvasApp::Instance();
         UITransform3D* tool = app && app->View() ? app->View()->Trans3D : nullptr;
+        auto* tracker = app && app->View() ? dynamic_cast<UICameraTracker*>(app->View()->CameraTracker) : nullptr;
+        auto sfm = tracker && tracker->IsOn() ? tracker->SolveData() : nullptr;
+        const auto& ctx = OpenProject::Current().Context;
+        if (sfm && ctx && ctx->UIState() == EUIState::Export) sfm.reset();
         auto cmd = Renderer::RenderManager::SharedCommandBuffer;
-        if (!tool || !tool->IsOn() || !cmd || !group.RT) return;
+        if ((!tool || !tool->IsOn()) && !sfm) return;
+        if (!cmd || !group.RT) return;
+        if (sfm) tracker->PoseCamera();
         Engine::Camera camera = Renderer::GlobalCamera::Camera;
         camera.aspect = static_cast<float>(group.RT->Width()) / static_cast<float>(std::max(group.RT->Height(), 1));
         Renderer::RenderManager::BeginRender();
         cmd->SetRenderTarget(group.RT);
         cmd->SetViewport(0, 0, group.RT->Width(), group.RT->Height());
         cmd->SetViewProjectionMatrices(camera.WorldToCameraMatrix(), camera.ProjectionMatrix());
-        tool->DrawGizmos(group, camera);
+        if (tool && tool->IsOn()) tool->DrawGizmos(group, camera);
+        // The solved points over the root's picture, seen by the camera posed for the frame.
+        if (sfm && &group == OpenProject::Current().Root.get()) tracker->DrawSfmData(*sfm, camera);
         Renderer::RenderManager::EndRender();
     };
+    UICameraTracker::InstallHooks();
     auto& hooks = Data::MeshWarpToolHooks::Get();
     hooks.Reset = [](Data::DataMeshWarp& prop) {
         if (UIMeshWarp* tool = WarpToolOf(prop)) tool->Reset();

@@ -1,6 +1,5 @@
 #include "vision/tracking/TrackerServices.h"
 
-#include "engine/log/Log.h"
 #include "vision/tracking/SfmData.h"
 
 namespace Quorvel::Data {
@@ -15,16 +14,15 @@ TrackerServices MakeDefaults() {
     s.RenderPenRegion = [](const DataTracker&, const Engine::RenderTargetIdentifier&, int, int) { return false; };
     s.ShownSolve = [] { return std::shared_ptr<SfmData>(); };
     s.MaskingEdited = [] { return false; };
+    // The canvas tool installs the camera tracker's calls (ui/tools); without an editor canvas
+    // (headless runs, the exporter) there is no tool to show a state or hold marks.
     auto& tool = s.CameraTracker;
-    tool.SetState = [](TrackerServices::CameraTool::EState) { QV_PENDING("UICameraTracker.SetState"); };
-    tool.ClearDeleteIdxs = [] { QV_PENDING("UICameraTracker.ClearDeleteIdxs"); };
-    tool.GetTobeDeletedPoints = [] {
-        QV_PENDING("UICameraTracker.GetTobeDeletedPoints");
-        return std::vector<int>();
-    };
-    tool.ResetPathEditor = [] { QV_PENDING("UICameraTracker.ResetPathEditor"); };
-    tool.ClosePathEditor = [] { QV_PENDING("UICameraTracker.PathEditor.Deactivate"); };
-    tool.Clear = [] { QV_PENDING("UICameraTracker.Clear"); };
+    tool.SetState = [](TrackerServices::CameraTool::EState) {};
+    tool.ClearDeleteIdxs = [] {};
+    tool.GetTobeDeletedPoints = [] { return std::vector<int>(); };
+    tool.ResetPathEditor = [] {};
+    tool.ClosePathEditor = [] {};
+    tool.Clear = [] {};
     return s;
 }
 } // namespace

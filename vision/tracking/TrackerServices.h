@@ -1,8 +1,8 @@
 #pragma once
 // What the tracker props ask of the folders above: of the shapes' folder, which owns the
 // vector-graphics view, a view of a prop's pen-tool region and its drawing for the tracker; of the
-// camera-tracker tool, the solve it shows. The stand-ins log once and do nothing (no tool: no
-// solve shown) until the real calls are installed.
+// camera-tracker tool, the solve it shows. The stand-ins do nothing (no tool: no solve shown)
+// until the folders above install the real calls.
 #include "engine/gpu/CommandBuffer.h"
 
 #include <functional>

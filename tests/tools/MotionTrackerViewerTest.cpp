@@ -1,0 +1,132 @@
+// The motion tracker's canvas tool on a clip of a moving square: the region placed on the square
+// by dragging its centre handle, tracked from the panel, follows the square, and the green path
+// runs through every tracked centre on screen; the record is written directly, not as an undo step.
+#include "ToolFixture.h"
+
+#include "media/QVAssetAudio.h"
+#include "media/QVAssetVideo.h"
+#include "model/nodes/media/NodeMediaVideo.h"
+#include "model/params/PEnum.h"
+#include "tracking/SquareClip.h"
+#include "ui/tools/UIMiniShape.h"
+#include "ui/tools/UIPathEditor.h"
+#include "ui/tools/UIMotionTrackerViewer.h"
+#include "ui/vision/MotionTrackerEditor.h"
+#include "vision/tracking/DataMotionTracker.h"
+#include "vision/tracking/TrackingUpdater.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace QvTest {
+
+using Quorvel::Data::DataMotionTracker;
+using Quorvel::Data::PVector2;
+using Quorvel::UI::UIMotionTrackerViewer;
+
+class MotionTrackerViewer : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        auto video = std::make_shared<Quorvel::Native::QVAssetVideo>();
+        ASSERT_TRUE(video->Init(SquareClip::Path().string()));
+        layer = Node::New<Quorvel::Logic::NodeMediaVideo>(video, std::make_shared<Quorvel::Native::QVAssetAudio>());
+        layer->Name = "Square";
+        tracker = std::make_shared<DataMotionTracker>(layer.get(), DataMotionTracker::EType::MotionTracker);
+        layer->Props->push_back(tracker);
+        tracker->OnFixRef(layer.get());
+        tracker->Get<PVector2>("_shape_center")->Set(glm::vec2(0.3f, 0.3f), false);
+        const float side = 0.9f * SquareClip::kSide / SquareClip::kH;
+        tracker->Get<PVector2>("_shape_size")->Set(glm::vec2(side, side), false);
+        Add(layer);
+        ASSERT_NE(OpenRow(layer, layer->IndexOfProp(tracker)), nullptr);
+        ASSERT_TRUE(Tool()->IsOn());
+    }
+    void TearDown() override {
+        Quorvel::Logic::TrackingUpdater::Main().Stop();
+        ToolTest::TearDown();
+    }
+    static UIMotionTrackerViewer* Tool() { return dynamic_cast<UIMotionTrackerViewer*>(View()->MotionTrackerViewer); }
+    // The square's centre in frame i, as a point of the layer (y up).
+    static glm::vec2 SquareUV(int i) {
+        const cv::Point2d c = SquareClip::CentreAt(i);
+        return {float(c.x / SquareClip::kW), float(1.0 - c.y / SquareClip::kH)};
+    }
+    std::shared_ptr<Quorvel::Logic::NodeMediaVideo> layer;
+    std::shared_ptr<DataMotionTracker> tracker;
+};
+
+TEST_F(MotionTrackerViewer, ARegionDraggedOntoTheSquareFollowsItAndItsPathShows) {
+    Quorvel::UI::UIMiniShape* shape = Tool()->MiniShape;
+    ASSERT_TRUE(shape->IsOn()) << "a rectangle or ellipse region is edited by the rectangle tool";
+    const glm::vec2 from = shape->CenterHandle()->Position();
+    EXPECT_LT(glm::distance(from, Tool()->ToWorld({0.3f, 0.3f})), 0.6f);
+    ui->Drag(from, Tool()->ToWorld(SquareUV(0)), 12);
+    RunOps();
+    EXPECT_LT(glm::distance(tracker->Get<PVector2>("_shape_center")->EvalVec2(), SquareUV(0)), 0.004f);
+    EXPECT_EQ(UndoCount(), 1u) << "the placing drag is one undo step";
+
+    auto* panel = RowOf(tracker)->Owner()->GetComponentInChildren<Quorvel::UI::MotionTrackerEditor>();
+    ASSERT_NE(panel, nullptr);
+    ui->Tap(panel->Menu->FindChild("TrackBtn"));
+    ui->Step(1);
+    ASSERT_TRUE(Quorvel::Logic::TrackingUpdater::IsTracking());
+    for (int i = 0; i < 4000 && Quorvel::Logic::TrackingUpdater::IsTracking(); ++i) {
+        ui->Step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ui->Step(3);
+    ASSERT_FALSE(Quorvel::Logic::TrackingUpdater::IsTracking());
+    const auto& record = *tracker->TrackingData;
+    ASSERT_GE(record.Motion.size(), size_t(SquareClip::kFrames)) << "tracked to the clip's end";
+    double worst = 0;
+    for (int i = 0; i < int(record.Motion.size()); ++i) {
+        const glm::vec2 px = record.ToTexSpace(record.ApplyTo(record.GetStartCenter(), i));
+        const cv::Point2d truth = SquareClip::CentreAt(int(std::lround(record.Motion[size_t(i)]->Time * 30.0f)));
+        worst = std::max(worst, std::hypot(px.x - truth.x, px.y - truth.y));
+    }
+    EXPECT_LT(worst, 3.0) << "the tracked centre stays on the square";
+    EXPECT_EQ(UndoCount(), 1u) << "the record is written directly";
+
+    // The green path: the start centre and every tracked centre, on screen.
+    ASSERT_TRUE(Tool()->Line().Exists());
+    const auto drawn = Tool()->Line().Points();
+    const auto path = tracker->GetPath();
+    ASSERT_EQ(drawn.size(), path.size());
+    for (size_t i = 0; i < path.size(); i += 11) EXPECT_LT(glm::distance(drawn[i], Tool()->ToWorld(path[i])), 0.6f);
+    EXPECT_GT(glm::distance(drawn.front(), drawn[drawn.size() / 4]), 20.0f) << "the path moves with the square";
+    ui->SavePng(Shot("motion-tracker-path.png"));
+
+    // Clearing keeps the region where the tracked region is at the play head.
+    const glm::vec2 atHead = record.GetCenter(tracker->Get<PVector2>("_shape_center").get());
+    panel = RowOf(tracker)->Owner()->GetComponentInChildren<Quorvel::UI::MotionTrackerEditor>();
+    panel->ClearData();
+    ui->Step(2);
+    EXPECT_TRUE(tracker->TrackingData->Empty());
+    EXPECT_LT(glm::distance(tracker->Get<PVector2>("_shape_center")->EvalVec2(), atHead), 1e-4f);
+    for (glm::vec2 p : Tool()->Line().Points())
+        EXPECT_LT(glm::distance(p, Tool()->ToWorld(tracker->GetPath().front())), 0.6f)
+            << "only the start centre is left";
+}
+
+TEST_F(MotionTrackerViewer, APenToolRegionIsEditedByThePathEditorAndCollapsingSwitchesItOff) {
+    auto type = tracker->Get<Quorvel::Data::PEnum>("_shape_type");
+    const auto& options = *type->Enums;
+    const auto pen = std::find_if(options.begin(), options.end(),
+                                  [](const std::string& o) { return o.find("_PenTool") != std::string::npos; });
+    ASSERT_NE(pen, options.end());
+    type->Set(float(pen - options.begin()), false);
+    ResetUIAndSettle();
+    ASSERT_TRUE(Tool()->IsOn());
+    EXPECT_TRUE(View()->PathEditor->IsOn());
+    EXPECT_FALSE(Tool()->MiniShape->IsOn());
+    ui->Tap(Engine::UI::UiHarness::CenterOf(RowOf(tracker)->Header->Owner()) + glm::vec2(-60, 0));
+    ui->Step(3);
+    EXPECT_FALSE(Tool()->IsOn());
+    EXPECT_FALSE(View()->PathEditor->IsOn());
+    EXPECT_FALSE(Tool()->Line().Exists());
+}
+
+} // namespace QvTest
