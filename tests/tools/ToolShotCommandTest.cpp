@@ -117,7 +117,7 @@ TEST_F(ToolShotCommand, AToolTheEditorLacksOrNoLayerNeedsFailsWithItsReason) {
     struct Case {
         std::string tool, reason;
     } cases[] = {
-        {"Magnet", "the editor has no canvas tool named Magnet"},
+        {"Magnet", "the editor has no canvas tool or prop kind named Magnet"},
         {"PuppetTool", "no layer of the project has a prop that the tool PuppetTool edits"},
     };
     for (const Case& c : cases) {
