@@ -10,11 +10,14 @@
 #include "props/mesh/DataFracture.h"
 #include "props/mesh/DataShatter.h"
 #include "props/shapes/DataShape.h"
+#include "props/shapes/DataShape2.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
+#include <tuple>
 
 using namespace QvTest;
 using Quorvel::Data::NData;
@@ -66,25 +69,45 @@ const Case kCases[] = {
     {"fracture", [](Node& n) { return std::make_shared<Quorvel::Data::DataFracture>(&n); }, "_evolution", 3.0f},
 };
 
-class SlabCoverage : public DrawTest, public testing::WithParamInterface<Case> {};
+// The layer kinds whose opaque pixels make the slab: a rectangle shape, and a disc of the vector
+// shape layer (drawn by its own view until a 3D prop takes its place).
+struct Kind {
+    const char* name;
+    std::function<std::shared_ptr<Node>()> make;
+};
+
+const Kind kKinds[] = {
+    {"shape",
+     [] {
+         auto layer = Node::New<NodeShape>(NodeShape::EType::Polygon);
+         layer->GetProp<Quorvel::Data::DataShape>()->GetParam("_shape_type")->Set(1.0f, false); // rectangle
+         return std::shared_ptr<Node>(layer);
+     }},
+    {"vector",
+     [] {
+         auto layer = Node::New<Quorvel::Logic::NodeShape2>(NodeShape::EType::Polygon);
+         layer->GetProp<Quorvel::Data::DataShape2>()->GetParam("_radius")->Set(0.2f, false);
+         return std::shared_ptr<Node>(layer);
+     }},
+};
+
+class SlabCoverage : public DrawTest, public testing::WithParamInterface<std::tuple<Kind, Case>> {};
 
 } // namespace
 
 TEST_P(SlabCoverage, ALayerWithA3DPropCoversThePixelsItCoveredFlat) {
-    const Case& k = GetParam();
+    const Kind& kind = std::get<0>(GetParam());
+    const Case& k = std::get<1>(GetParam());
     {
         SetResolution(2 * kWide, 2 * kHigh); // large enough that the soft edges are a thin border
-        auto layer = Node::New<NodeShape>(NodeShape::EType::Polygon);
-        layer->Name = "Rect";
+        auto layer = kind.make();
+        layer->Name = "Layer";
         root->AddChild(layer);
-        auto shape = layer->GetProp<Quorvel::Data::DataShape>();
-        ASSERT_TRUE(shape);
-        shape->GetParam("_shape_type")->Set(1.0f, false); // rectangle
         Prepare();
         root->Draw(1.0f, false);
         const auto flatPicture = Output();
         const Coverage flat = Lit(flatPicture);
-        ASSERT_GT(flat.lit, kWide * kHigh / 20) << "the rectangle shows";
+        ASSERT_GT(flat.lit, kWide * kHigh / 20) << "the shape shows";
         ASSERT_LT(flat.lit, kWide * kHigh / 2) << "and leaves the edges of the picture black";
 
         auto prop = k.make(*layer);
@@ -93,8 +116,8 @@ TEST_P(SlabCoverage, ALayerWithA3DPropCoversThePixelsItCoveredFlat) {
         ASSERT_TRUE(layer->Is3DPipeline());
         root->Draw(1.0f, false);
         const auto slabPicture = Output();
-        Engine::UI::WritePngFile(ScratchFile(std::string("coverage_") + k.name + ".png").string(), kWide, kHigh,
-                                 slabPicture);
+        Engine::UI::WritePngFile(ScratchFile(std::string("coverage_") + kind.name + "_" + k.name + ".png").string(),
+                                 kWide, kHigh, slabPicture);
         const Coverage slab = Lit(slabPicture);
         EXPECT_NEAR(slab.lit, flat.lit, flat.lit * 0.15) << "about as many pixels";
         EXPECT_LE(std::abs(slab.x0 - flat.x0), 2);
@@ -115,5 +138,7 @@ TEST_P(SlabCoverage, ALayerWithA3DPropCoversThePixelsItCoveredFlat) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Props, SlabCoverage, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Props, SlabCoverage, testing::Combine(testing::ValuesIn(kKinds), testing::ValuesIn(kCases)),
+                         [](const testing::TestParamInfo<std::tuple<Kind, Case>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
