@@ -7,6 +7,7 @@
 #include "engine/serial/GlmCodec.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeServices.h"
+#include "model/ProjectConfig.h"
 #include "props/mesh/MeshTriangulator.h"
 #include "props/mesh/ViewMesh.h"
 
@@ -83,6 +84,19 @@ glm::vec2 DataMesh::Local2ViewPort(const Logic::NodeBase* layer, glm::vec2 local
 glm::vec2 DataMesh::ViewPort2Local(const Logic::NodeBase* layer, glm::vec2 view) {
     const glm::vec2 n = FitRatio(layer);
     return (view - (glm::vec2(0.5f) - n / 2.0f)) / n;
+}
+
+glm::vec2 DataMesh::ModelScale(bool is3D, int width, int height) {
+    if (is3D) {
+        auto& config = ProjectConfig::Instance();
+        width = config.ResWidth();
+        height = config.ResHeight();
+    }
+    const float W = static_cast<float>(width), H = static_cast<float>(height);
+    if (W <= 0.0f || H <= 0.0f) return glm::vec2(1.0f, 0.0f);
+    if (!is3D) return glm::vec2(1.0f, H / W);
+    const float n = std::sqrt(W * W + H * H);
+    return glm::vec2(W / n, H / n);
 }
 
 // ---------------------------------------------------------------- builders

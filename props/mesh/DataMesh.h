@@ -67,6 +67,11 @@ public:
     // The same for any layer (props that are not mesh props share the layer's fit).
     static glm::vec2 Local2ViewPort(const Logic::NodeBase* layer, glm::vec2 local);
     static glm::vec2 ViewPort2Local(const Logic::NodeBase* layer, glm::vec2 view);
+    // Model space of the views' engine meshes: a viewport point p lands at (p - 0.5) times this
+    // scale. In a 2D pass the layer spans x from -0.5 to 0.5 and y by the aspect of the prop's
+    // image (width, height); in the 3D scene it lies on the plane of a plain 3D layer's quad (a
+    // diagonal of 1 at the project's aspect), so the slab covers what the layer showed before.
+    static glm::vec2 ModelScale(bool is3D, int width, int height);
 
     // --- builders: new lists through the outputs (vertsType is appended to) ---
     static void GenerateQuadMesh(std::vector<glm::vec3>& vertices, std::vector<std::int32_t>& indices,

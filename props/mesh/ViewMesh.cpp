@@ -37,22 +37,13 @@ void ViewMesh::RegisterTemplate() {
 void ViewMesh::RefreshMesh(Data::DataMesh* data, bool is3D) {
     data_ = data;
     if (!data || !data->Vertices) return;
-    float W, H;
-    if (is3D) {
-        auto& config = ProjectConfig::Instance();
-        W = static_cast<float>(config.ResWidth());
-        H = static_cast<float>(config.ResHeight());
-    } else {
-        W = static_cast<float>(data->Width);
-        H = static_cast<float>(data->Height);
-    }
-    const float aspect = W != 0.0f ? H / W : 0.0f;
+    const glm::vec2 scale = Data::DataMesh::ModelScale(is3D, data->Width, data->Height);
     const auto& src = *data->Vertices;
     std::vector<glm::vec3> verts;
     verts.reserve(src.size());
     for (const auto& v : src) {
-        const glm::vec2 p = data->Local2ViewPort(glm::vec2(v));
-        verts.emplace_back(p.x - 0.5f, aspect * (p.y - 0.5f), v.z);
+        const glm::vec2 p = (data->Local2ViewPort(glm::vec2(v)) - 0.5f) * scale;
+        verts.emplace_back(p.x, p.y, v.z);
     }
     std::vector<glm::vec2> uvs = data->UVs;
     uvs.resize(verts.size(), glm::vec2(0.0f));

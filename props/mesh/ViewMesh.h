@@ -27,7 +27,8 @@ public:
         std::shared_ptr<Engine::Mesh> SharedMesh;
     } MeshFilter;
 
-    // Rebuilds the engine mesh from `data`; `is3D`: y scaled by the project's aspect, else the prop's.
+    // Rebuilds the engine mesh from `data`; `is3D`: on the 3D layer plane (DataMesh::ModelScale),
+    // else unit-wide with the prop's aspect.
     void RefreshMesh(Data::DataMesh* data, bool is3D);
     void Render2D(const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target) override;
     void Render3D(int mode) override;

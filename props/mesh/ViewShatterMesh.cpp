@@ -14,6 +14,7 @@
 #include "model/params/PBool.h"
 #include "model/params/PColor.h"
 #include "model/params/PFloat.h"
+#include "props/mesh/DataMesh.h"
 #include "props/mesh/DataShatter.h"
 #include "props/mesh/MaterialLook.h"
 #include "props/text3d/SharedRandom.h"
@@ -61,20 +62,12 @@ float ViewShatterMesh::Interval() const {
 void ViewShatterMesh::RebuildMesh(Data::DataShatter* data, bool is3D) {
     data_ = data;
     if (!data || !data->Vertices) return;
-    float W, H;
-    if (is3D) {
-        W = static_cast<float>(ProjectConfig::Instance().ResWidth());
-        H = static_cast<float>(ProjectConfig::Instance().ResHeight());
-    } else {
-        W = static_cast<float>(data->Width);
-        H = static_cast<float>(data->Height);
-    }
-    const float aspect = W != 0.0f ? H / W : 0.0f;
+    const glm::vec2 scale = Data::DataMesh::ModelScale(is3D, data->Width, data->Height);
     own_ = {};
     for (size_t i = 0; i < data->Vertices->size(); ++i) {
         const glm::vec3 v = (*data->Vertices)[i];
-        const glm::vec2 p = data->Local2ViewPort(glm::vec2(v));
-        own_.Vertices.emplace_back(p.x - 0.5f, aspect * (p.y - 0.5f), v.z);
+        const glm::vec2 p = (data->Local2ViewPort(glm::vec2(v)) - 0.5f) * scale;
+        own_.Vertices.emplace_back(p.x, p.y, v.z);
         own_.UVs.push_back(i < data->UVs.size() ? data->UVs[i] : glm::vec2(0.0f));
         own_.Colors.push_back(data->Colors && i < data->Colors->size() ? (*data->Colors)[i] : glm::vec4(1.0f));
     }

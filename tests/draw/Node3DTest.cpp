@@ -121,20 +121,16 @@ TEST_F(DrawTest, TheQuadHasADiagonalOfOneAndTheBlendFactorsOfItsMode) {
 TEST_F(DrawTest, ThreeDLayersRenderThroughTheCamera) {
     auto a = Fill(root, {1, 0, 0, 1}, "A");
     Enable3D(*a);
+    a->Transform()->Scale3D()->Set(glm::vec3(0.7f, 0.7f, 1.0f)); // the camera frames the unscaled quad
     auto camera = Node::New<NodeCamera>(ENode::Normal);
     camera->Name = "Cam";
     root->AddChild(camera);
     auto c = Fill(camera, {0, 1, 0, 1}, "C");
     Enable3D(*c, {0.0f, 0.2f, 0.0f});
     Prepare();
-    // A narrow field of view: the quad (diagonal 1, ten units away) fills 70 % of the picture's height.
-    auto& cam3d = Quorvel::Renderer::GlobalCamera::Camera;
-    const float fov = cam3d.fieldOfView;
-    cam3d.fieldOfView = 4.0f;
     Quorvel::Renderer::RenderTrace::Start();
     root->Draw(1.0f, false);
     const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
-    cam3d.fieldOfView = fov;
     EXPECT_EQ(trace.find("Blit A -> Root"), std::string::npos) << "not composited in 2D";
     size_t draws = 0;
     for (size_t p = trace.find("DrawMesh"); p != std::string::npos; p = trace.find("DrawMesh", p + 1)) ++draws;

@@ -205,12 +205,13 @@ TEST_F(DrawTest, AnExtrudedLayerRendersAsASlabInThe3DScene) {
     EXPECT_GT(centre[0], 40) << "the red cap is drawn";
     EXPECT_LT(centre[1], 20);
     EXPECT_EQ(centre[3], 255);
-    QvTest::ExpectPixelNear(QvTest::PixelAt(out, kW, 1, 1), {0, 0, 0, 255}, 2);
-    // The view's engine mesh spans the full width and the project's aspect.
+    EXPECT_GT(QvTest::PixelAt(out, kW, 1, 1)[0], 40) << "the slab of a full-frame layer fills the picture";
+    // The view's engine mesh lies on the 3D layer plane: a diagonal of 1 at the project's aspect.
+    const float n = std::sqrt(float(kW * kW + kH * kH));
     const auto& b = ex->View()->EngineMesh()->GetBounds();
-    EXPECT_NEAR(b.min.x, -0.5f, 1e-5);
-    EXPECT_NEAR(b.max.x, 0.5f, 1e-5);
-    EXPECT_NEAR(b.max.y, 0.5f * kH / kW, 1e-3);
+    EXPECT_NEAR(b.min.x, -0.5f * kW / n, 1e-5);
+    EXPECT_NEAR(b.max.x, 0.5f * kW / n, 1e-5);
+    EXPECT_NEAR(b.max.y, 0.5f * kH / n, 1e-3);
     EXPECT_NEAR(b.max.z - b.min.z, 0.05f, 1e-5);
 
     // Another matcap shades the cap otherwise; the same one draws the same.

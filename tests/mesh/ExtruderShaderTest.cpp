@@ -10,6 +10,8 @@
 #include "props/mesh/ViewMesh.h"
 #include "render/tasks/RenderTrace.h"
 
+#include <cmath>
+
 using Quorvel::Data::DataExtruder;
 using namespace QvTest;
 
@@ -102,8 +104,9 @@ TEST_F(DrawTest, TheViewTakesThePropsAspectIn2DAndKeepsItsMeshForAnUnbuiltProp) 
     EXPECT_FLOAT_EQ(b.max.y, 0.25f);
     EXPECT_FLOAT_EQ(b.max.z, 0.2f);
     EXPECT_TRUE(view->EngineMesh()->Colors().empty()) << "a prop without colours passes none";
-    view->RefreshMesh(&m, true); // the project's 128 x 72
-    EXPECT_NEAR(view->EngineMesh()->GetBounds().max.y, 0.5f * 72 / 128, 1e-6);
+    view->RefreshMesh(&m, true); // on the 3D layer plane of the project's 128 x 72
+    EXPECT_NEAR(view->EngineMesh()->GetBounds().max.y, 0.5f * 72 / std::sqrt(128.0f * 128 + 72 * 72), 1e-6);
+    EXPECT_NEAR(view->EngineMesh()->GetBounds().max.x, 0.5f * 128 / std::sqrt(128.0f * 128 + 72 * 72), 1e-6);
     m.OnAddedOrRemoved(false);
     EXPECT_EQ(m.View(), nullptr);
 }

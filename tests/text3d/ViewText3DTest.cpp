@@ -197,7 +197,6 @@ TEST_F(Text3DLayerTest, TheLayerDrawsExtrudedTextInThe3DPass) {
     auto t = Layer("HI");
     ASSERT_TRUE(view);
     ASSERT_TRUE(t->Is3DPipeline());
-    t->Transform()->Scale3D()->Set(glm::vec3(50.0f)); // the glyphs are 0.1 layer units per layout unit
     prop->Get<PColor>("_fill/_face_color")->Color = Quorvel::Data::Color(1, 0, 0, 1);
     Prepare();
     root->Draw(0.0f, false);

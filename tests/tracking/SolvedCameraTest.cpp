@@ -115,6 +115,7 @@ TEST_F(SolvedCameraDraw, ASolvedCameraMovesWhatThe3DLayersShow) {
     cam3d.rotation = glm::quat(1, 0, 0, 0);
     root->Draw(1.0f, false);
     QvTest::ExpectPixelNear(QvTest::PixelAt(Output(), QvTest::kW, QvTest::kW / 2, QvTest::kH / 2), {255, 0, 0, 255}, 2);
+    const glm::vec3 own = cam3d.position; // where the 3D pass framed the layer plane
     // A solve that stands the camera one unit to the side: the quad leaves the centre.
     auto settings = root->GetProp<Data::Data3DSettings>();
     settings->SfmData = std::make_shared<Data::SfmData>(
@@ -128,5 +129,5 @@ TEST_F(SolvedCameraDraw, ASolvedCameraMovesWhatThe3DLayersShow) {
     EXPECT_EQ(cam3d.position, glm::vec3(1, 0, -10));
     QvTest::ExpectPixelNear(QvTest::PixelAt(moved, QvTest::kW, QvTest::kW / 2, QvTest::kH / 2), {0, 0, 0, 255}, 2);
     Logic::ApplyCameraTrans(0.0f, nullptr);
-    EXPECT_EQ(cam3d.position, glm::vec3(0, 0, -10)) << "the camera's own pose is back";
+    EXPECT_EQ(cam3d.position, own) << "the camera's own pose is back";
 }

@@ -66,6 +66,18 @@ glm::mat4 EulerTurns(const glm::vec3& turns) {
            glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
            glm::rotate(glm::mat4(1.0f), r.z, glm::vec3(0, 0, 1));
 }
+// Without a solve the camera looks along +z at the layer plane z = 0 from the distance at which a
+// plain 3D layer's quad (a diagonal of 1 at the picture's aspect) fills the picture: a layer turned
+// 3D, or given a slab, shows where and as large as its 2D picture did.
+void FrameLayerPlane(int width, int height) {
+    auto& camera = GlobalCamera::Camera;
+    if (camera.orthographic || width <= 0 || height <= 0) return;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    camera.aspect = w / h;
+    const float focal = camera.ProjectionMatrix()[1][1]; // 1 / tan(half the vertical field of view)
+    camera.position = glm::vec3(0.0f, 0.0f, -0.5f * h / std::sqrt(w * w + h * h) * focal);
+    camera.rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
 } // namespace
 
 // ---------------------------------------------------------------- predicates
@@ -280,6 +292,7 @@ void Node3DPass::RenderGroup(float wtime, Node& group, Data::Data3DSettings* dgc
         layers.push_back({wt, [n](ERenderMode mode) { n->Draw3D(static_cast<int>(mode)); }});
     }
     if (!isSub) Renderer::RenderTrace::Begin();
+    FrameLayerPlane(group.RT->Width(), group.RT->Height());
     ApplyCameraTrans(wtime, dgc);
     GlobalCamera::RenderLayers(layers, s, group.RT, group.RT->Width(), group.RT->Height(), true);
     if (!isSub) Renderer::RenderTrace::End();

@@ -7,6 +7,7 @@
 #include "model/nodes/draw/DataBlend.h"
 #include "model/nodes/draw/ModelViewHooks.h"
 #include "model/nodes/draw/NodeFill.h"
+#include "model/nodes/draw/NodeViewKinds.h"
 #include "model/params/PColor.h"
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
@@ -62,7 +63,9 @@ void NodeShape2::ResetRT(bool highres) { ResetRTUnless3D(highres); }
 void NodeShape2::Draw3D(int mode) {
     for (const auto& p : GetPropList())
         if (auto* shape = dynamic_cast<Data::DataShape2*>(p.get())) {
-            if (auto* view = shape->GetView()) view->Render3D(mode);
+            // A 3D prop of the layer (extruder, fracture, particles, balls, shatter) draws in its
+            // place, as on a second-generation text layer.
+            if (auto* view = shape->GetView()) Draw3DChain(*this, view, mode);
             return;
         }
 }
