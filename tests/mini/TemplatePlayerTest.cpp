@@ -14,6 +14,8 @@
 #include "ui/mini/UIMediaReplaceItem.h"
 #include "ui/mini/UITemplateImporter.h"
 
+#include "engine/gpu/ReadBack.h"
+#include "ui/editor/viewport/UIViewport.h"
 #include <chrono>
 #include <thread>
 
@@ -83,7 +85,6 @@ TEST_F(TemplatePlayer, AnExportedTemplateOpensInThePlayerAndALongerClipFillsItsS
     auto slot = std::dynamic_pointer_cast<Quorvel::Logic::NodeMedia>(tp->Videos()[0]);
     const float worldStart = slot->GetTimeLinePos() + slot->GetTimeLineStart();
     EXPECT_NEAR(slot->GetTimeLineEnd() - slot->GetTimeLineStart(), 5.0f, 0.05f);
-    EXPECT_TRUE(ui->SavePng(ShotPath("template-player.png")));
 
     // A tap on the strip picks a 20 s clip for the 5 s slot: the window covers a quarter.
     const std::string clip20 = Clip("long.mp4", 20.0f);
@@ -153,6 +154,60 @@ TEST_F(TemplatePlayer, AVideoWithoutCodeAsksToPickAnother) {
     EXPECT_EQ(UITemplateImporter::Existing()->Result(), UITemplateImporter::EResult::NoCode);
     EXPECT_FALSE(UITemplateImporter::Existing()->IsShown());
     EXPECT_TRUE(fs::exists(plain)) << "the picked video is the person's own";
+}
+
+// The brightest channel of the window's pixel at the centre of `o`, as the harness draws it.
+static int ShownBrightness(Engine::UI::UiHarness& ui, const Engine::SceneObject* o) {
+    std::vector<unsigned char> rgba;
+    if (!ui.Capture(rgba)) return -1;
+    const glm::vec2 c = Engine::UI::UiHarness::CenterOf(o);
+    const int w = 1280, x = static_cast<int>(c.x), y = static_cast<int>(c.y);
+    const size_t at = (static_cast<size_t>(y) * w + x) * 4; // the centre row reads the same both ways
+    if (at + 3 >= rgba.size()) return -1;
+    return std::max({rgba[at], rgba[at + 1], rgba[at + 2]});
+}
+
+TEST_F(TemplatePlayer, ThePreviewShowsTheTemplatesPictureInEveryWayItOpens) {
+    OpenEditor();
+    const std::string video = ExportTemplate();
+    ASSERT_FALSE(video.empty());
+    const std::string folder = ProjectFolder();
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+        UITP::EMode mode;
+    } cases[] = {
+        {"from the template's video",
+         [&] { UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::New); },
+         UITP::EMode::TemplateCode},
+        {"from the library", [&] { ASSERT_TRUE(UITP::OpenProject(folder)); }, UITP::EMode::Project},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.open();
+        for (int i = 0; i < 100 && !(UITP::Existing() && UITP::Existing()->IsShown()); ++i) ui->Step();
+        UITP* tp = UITP::Existing();
+        ASSERT_TRUE(tp && tp->IsShown());
+        WaitLoaded();
+        // The first frame decodes in the background: on a busy machine it takes a while.
+        for (int i = 0; i < 600 && tp->State() != "_Playing"; ++i) {
+            ui->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ui->Step(5);
+        EXPECT_EQ(tp->Mode(), c.mode);
+        ASSERT_EQ(tp->State(), "_Playing");
+        // The test clip's bars are bright: a black or empty preview reads (near) 0.
+        auto out = Engine::ReadBack::ToTexture2D(Quorvel::OpenProject::Current().Output->RT);
+        ASSERT_NE(out, nullptr);
+        std::uint8_t px[4];
+        out->GetPixel32(out->Width() / 4, out->Height() / 2, px);
+        EXPECT_GT(std::max({px[0], px[1], px[2]}), 100) << "the output holds the template's picture";
+        EXPECT_GT(ShownBrightness(*ui, tp->View->Owner()), 60) << "the player's view shows it";
+        if (c.mode == UITP::EMode::TemplateCode) EXPECT_TRUE(ui->SavePng(ShotPath("template-player.png")));
+        tp->Deactivate();
+        ui->Step(5);
+    }
 }
 
 } // namespace QvTest

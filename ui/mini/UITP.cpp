@@ -36,6 +36,7 @@
 #include "ops/DataUpdater.h"
 #include "project/FileManager.h"
 #include "project/MediaRegistry.h"
+#include "project/VersionPatcher.h"
 #include "ui/mini/TPAssetItem.h"
 #include "ui/mini/UIMediaReplaceItem.h"
 #include "ui/kit/ShellWidgets.h"
@@ -133,14 +134,22 @@ void UITP::Build() {
 
 bool UITP::IsShown() const { return Owner()->ActiveSelf(); }
 
-bool UITP::OpenProject(const std::string& folder) {
-    auto& fm = Project::FileManager::Main();
-    auto root = fm.LoadRootByDir(folder);
-    if (!root) {
-        Engine::Log::Error("the template player cannot read " + folder);
-        return false;
+std::shared_ptr<Logic::NodeGroup> UITP::ReadProject(const std::string& folder) {
+    auto root = Project::FileManager::Main().LoadRootByDir(folder);
+    std::string why;
+    if (root && !Project::VersionPatcher::Patch(*root)) why = "it could not be migrated";
+    else if (root && !root->OnFixRef(&why) && why.empty()) why = "its references do not fit";
+    if (!root || !why.empty()) {
+        Engine::Log::Error("the template player cannot read " + folder + (why.empty() ? "" : ": " + why));
+        return nullptr;
     }
     Project::FileManager::FixMediaPaths(*root, Project::FileManager::ResolveProjectDir(folder));
+    return root;
+}
+
+bool UITP::OpenProject(const std::string& folder) {
+    auto root = ReadProject(folder);
+    if (!root) return false;
     Instance()->Activate(EMode::Project, root, "", nullptr);
     return true;
 }

@@ -43,6 +43,9 @@ public:
     static UITP* Existing();
     // Opens a project folder in the player (project mode); false when it cannot be read.
     static bool OpenProject(const std::string& folder);
+    // A project folder read for the player: migrated, its references fixed (a layer draws its
+    // media only once bound to it) and its media found in the folder; none when unreadable.
+    static std::shared_ptr<Logic::NodeGroup> ReadProject(const std::string& folder);
 
     Engine::UI::Canvas* Canvas = nullptr;
     UIViewport* View = nullptr;
