@@ -73,9 +73,9 @@ void Expose(Logic::Node& layer, const std::string& param, const std::string& nam
 
 const std::vector<MINISamples::Sample>& MINISamples::All() {
     static const std::vector<Sample> samples = {
-        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0001", "Sample: Spin"},
-        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0002", "Sample: Fade"},
-        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0003", "Sample: Zoom"},
+        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0001", "Spin Sample"},
+        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0002", "Fade Sample"},
+        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0003", "Zoom Sample"},
     };
     return samples;
 }
