@@ -339,6 +339,7 @@ TEST_F(AppStart, TheMINISamplesMadeForTheProgramJoinTheLibraryAtItsFirstStartOnl
         SCOPED_TRACE(s.Name);
         const fs::path folder = fs::path(Env::ProjectBaseDir()) / s.Guid;
         EXPECT_TRUE(fs::exists(folder / "official_mini")) << "the PRO library leaves it out";
+        EXPECT_GT(fs::file_size(folder / Env::ThumbFileName), 0u) << "its tile has a picture";
         const auto info = Quorvel::Project::ProjectLibrary::GetProjectInfo(folder.string());
         EXPECT_TRUE(info.MINI) << "the MINI library lists it";
         EXPECT_EQ(info.Name, s.Name);
