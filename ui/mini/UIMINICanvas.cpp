@@ -42,6 +42,7 @@
 #include "ui/mini/UIMINIParamBottom.h"
 #include "ui/mini/UIMINIParamUp.h"
 #include "ui/mini/UIMINIPreview.h"
+#include "ui/mini/UITP.h"
 #include "ui/mini/UITemplateImporter.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
@@ -201,6 +202,7 @@ void UIMINICanvas::Install() {
         UIMINIExposeEditor::Instance()->Activate(bp);
     };
     hooks.ImportTemplate = [] { UITemplateImporter::PickAndImport(UITemplateImporter::EMode::Import); };
+    hooks.ReplaceMedia = [](const std::shared_ptr<Logic::NodeMedia>& layer) { UITP::OpenReplace(layer); };
     AppHooks::Get().DeletePickedAsset = [] {
         if (UIMINICanvas* m = Existing()) m->DeletePickedAsset();
     };

@@ -34,12 +34,19 @@
 #include "model/playback/FetchManager.h"
 #include "model/playback/Frame.h"
 #include "ops/DataUpdater.h"
+#include "ops/OPManager.h"
+#include "ops/OPReplaceMedia.h"
+#include "model/nodes/DataTimeLine.h"
+#include "model/params/PKeyFrame.h"
 #include "project/FileManager.h"
 #include "project/MediaRegistry.h"
 #include "project/VersionPatcher.h"
 #include "ui/mini/TPAssetItem.h"
 #include "ui/mini/UIMediaReplaceItem.h"
 #include "ui/kit/ShellWidgets.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/timeline/UITimeBar.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/viewport/UIViewport.h"
 
@@ -145,6 +152,14 @@ std::shared_ptr<Logic::NodeGroup> UITP::ReadProject(const std::string& folder) {
     }
     Project::FileManager::FixMediaPaths(*root, Project::FileManager::ResolveProjectDir(folder));
     return root;
+}
+
+void UITP::OpenReplace(const std::shared_ptr<Logic::NodeMedia>& layer) {
+    if (!layer) return;
+    auto open = [layer] { Instance()->Activate(EMode::Replace, nullptr, "", layer); };
+    UIOverlay* overlay = UIOverlay::Existing();
+    if (overlay && overlay->Loading) overlay->Loading->Load(open, 1.0f, true, ELoadAnim::Circle, 0.1f);
+    else open();
 }
 
 bool UITP::OpenProject(const std::string& folder) {
@@ -274,12 +289,19 @@ void UITP::CommonOpening() {
         Tags->SetActive(false);
         AssetList->SetActive(false);
         curNode_ = replace_;
+        replacePicked_ = false;
+        oriPath_ = replace_ ? replace_->GetAssetPath() : "";
+        oriTime_ = replace_ && replace_->TimeLine ? replace_->TimeLine->Clone() : nullptr;
+        oriKeys_.clear();
+        if (replace_)
+            for (const auto& k : replace_->GetAllKeyFrames(false, true)) oriKeys_.push_back(k ? k->Clone() : nullptr);
         MediaReplace->Activate(
             replace_, nullptr,
             [this](const std::string& path) {
                 if (path.empty()) return;
                 MediaReplace->Apply(true, false);
                 WaitFileManager();
+                replacePicked_ = true;
                 SaveButton->Owner()->SetActive(true);
             },
             [this] {
@@ -467,7 +489,16 @@ void UITP::OnSave() {
     curFrame_.reset();
     Owner()->SetActive(false);
     if (mode_ == EMode::Replace) {
-        QV_PENDING("OPReplaceMedia of the template player's replace mode");
+        state_.Reset(kNone);
+        auto layer = replace_;
+        Release();
+        if (project.Output) project.Output->ResetRTRecursive(false);
+        // The file, placement and keys are in already: the operation keeps both sides for undo.
+        if (replacePicked_ && layer)
+            Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPReplaceMedia>(layer, oriKeys_, oriTime_, oriPath_,
+                                                                                 layer->GetAssetPath(), false));
+        replacePicked_ = false;
+        replace_.reset();
         return;
     }
     auto root = root_;
@@ -530,12 +561,30 @@ void UITP::Deactivate() {
     auto& project = Quorvel::OpenProject::Current();
     if (mode_ == EMode::Replace) {
         if (project.Context) project.Context->SetUIState(EUIState::Prop);
+        if (replacePicked_) PutReplacedBack();
+        replace_.reset();
+        if (project.Output) project.Output->ResetRTRecursive(false);
+        if (UITimeBar* bar = UITimeBar::Instance(); bar && project.Context) bar->ResetTimeLine(project.Context->Node);
         return;
     }
     if (project.Context) project.Context->SetUIState(EUIState::Home);
     AppHooks::Get().ActivateHome();
     if (project.Context && project.Context->IsHome() && !AppHooks::Get().HomeActive())
         project.Context->SetUIState(EUIState::Prop);
+}
+
+// A picked file that was not saved: the layer gets its own file, placement and keys back.
+void UITP::PutReplacedBack() {
+    replacePicked_ = false;
+    if (!replace_) return;
+    Project::FileManager::Main().Replace(std::static_pointer_cast<Logic::Node>(replace_), oriPath_);
+    if (oriTime_ && replace_->TimeLine) oriTime_->AssignTo(*replace_->TimeLine);
+    const auto keys = replace_->GetAllKeyFrames(false, true);
+    for (size_t i = 0; i < keys.size() && i < oriKeys_.size(); ++i)
+        if (keys[i] && oriKeys_[i]) {
+            keys[i]->x_ = oriKeys_[i]->X();
+            keys[i]->y_ = oriKeys_[i]->Y();
+        }
 }
 
 void UITP::Update() {
