@@ -5,6 +5,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "model/nodes/DataTimeLine.h"
 #include "model/params/AnimParam.h"
@@ -135,6 +136,7 @@ TEST_F(TemplateReplace, ClosingWithoutSavingGivesTheLayerItsOwnFilePlacementAndK
         UITP* tp = OpenFromMenu();
         ASSERT_NE(tp, nullptr);
         const size_t undoBefore = Quorvel::Ops::OPManager::Main().UndoStack().size();
+        if (!c.pick) EXPECT_EQ(tp->MediaReplace->TarStartTime->Text(), "") << "nothing left of the clip picked before";
         if (c.pick) {
             PickLongerAndCentre(tp);
             ASSERT_NE(layer->GetAssetPath(), clip);

@@ -95,6 +95,8 @@ void UIMediaReplaceItem::Activate(const std::shared_ptr<Logic::NodeMedia>& media
     if (data_ && !pickedPath_.empty()) {
         ResetMedia(pickedPath_, !data_->_picked);
         if (data_->_hasFrame) SetWindow(data_->_frame);
+    } else {
+        PlaceWindow(); // nothing picked: no start time left from the layer shown before
     }
     RefreshState();
 }
