@@ -12,6 +12,7 @@
 #include "model/params/ConstParams.h"
 #include "ui/mini/TPAssetItem.h"
 #include "ui/mini/UIMediaReplaceItem.h"
+#include "ui/mini/UIMINIParamScroll.h"
 #include "ui/mini/UITemplateImporter.h"
 
 #include "engine/gpu/ReadBack.h"
@@ -208,6 +209,43 @@ TEST_F(TemplatePlayer, ThePreviewShowsTheTemplatesPictureInEveryWayItOpens) {
         tp->Deactivate();
         ui->Step(5);
     }
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+TEST_F(TemplatePlayer, AReplacedPictureStartsUncroppedAndItsCropWheelsPauseThePlayer) {
+    OpenEditor();
+    auto layer = Import(Clip("slot.mp4", 5.0f));
+    ASSERT_NE(layer, nullptr);
+    auto range = layer->Transform()->GetParam("_more/_crop/_range");
+    ASSERT_NE(range, nullptr);
+    range->Set(0.5f, false);
+    Save();
+    ASSERT_TRUE(UITP::OpenProject(ProjectFolder()));
+    UITP* tp = UITP::Existing();
+    ASSERT_NE(tp, nullptr);
+    WaitLoaded();
+    EXPECT_FALSE(tp->CropWheels->ActiveSelf()) << "nothing picked for the slot yet";
+
+    pickAnswer = Clip("long.mp4", 20.0f);
+    ui->Tap(tp->MediaReplace->Strip->Owner());
+    WaitLoaded();
+    auto slot = tp->Videos().at(0);
+    auto slotRange = slot->Transform()->GetParam("_more/_crop/_range");
+    EXPECT_FLOAT_EQ(slotRange->Value, 1.0f) << "the crop was chosen for the picture it replaces";
+    ASSERT_TRUE(tp->CropWheels->ActiveSelf());
+    EXPECT_TRUE(ui->SavePng(ShotPath("template-player-crop.png")));
+
+    // Turning the range wheel crops the new picture and holds the playback still.
+    const glm::vec2 from = Engine::UI::UiHarness::CenterOf(tp->Crop->Owner());
+    const float width = Engine::UI::RectOf(tp->Crop->Owner())->WorldRect().width;
+    ui->Drag(from, from + glm::vec2(width * 0.25f, 0.0f), 8);
+    ui->Step(2);
+    EXPECT_LT(slotRange->Value, 0.9f);
+    EXPECT_EQ(tp->State(), "_None");
+    EXPECT_TRUE(tp->Pause->Owner()->ActiveSelf());
 }
 
 } // namespace QvTest

@@ -43,6 +43,10 @@
 #include "project/VersionPatcher.h"
 #include "ui/mini/TPAssetItem.h"
 #include "ui/mini/UIMediaReplaceItem.h"
+#include "ui/mini/UIMINIParamScroll.h"
+#include "mini/MINIParamFloat.h"
+#include "model/nodes/DataTransform.h"
+#include "model/params/GroupParam.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -136,6 +140,17 @@ void UITP::Build() {
     TextReplace = UiControls::CreateInputField(editors, "TextReplace");
     RectOf(TextReplace->Owner())->StretchToParent({0.0f, 40.0f}, {0.0f, -20.0f});
     TextReplace->Owner()->SetActive(false);
+    CropWheels = CreateUiObject("CropWheels", controls);
+    ShellWidgets::PlaceTopLeft(CropWheels, 8.0f, 448.0f + UIMediaReplaceItem::Height + 8.0f, 508.0f,
+                               UIMINIParamScroll::Height);
+    const float third = 508.0f / 3.0f;
+    UIMINIParamScroll** wheels[] = {&Crop, &OffsetX, &OffsetY};
+    for (int i = 0; i < 3; ++i) {
+        Engine::SceneObject* cell = CreateUiObject("Wheel", CropWheels);
+        ShellWidgets::PlaceTopLeft(cell, third * static_cast<float>(i), 0.0f, third - 6.0f, UIMINIParamScroll::Height);
+        *wheels[i] = UIMINIParamScroll::Create(cell);
+    }
+    CropWheels->SetActive(false);
     RegisterStates();
 }
 
@@ -268,6 +283,8 @@ void UITP::CommonOpening() {
     images_.clear();
     texts_.clear();
     if (Audio()) Audio()->ResetToZero();
+    ExportButton->Owner()->SetActive(false);
+    ShowCropWheels(nullptr);
     if (project.Output) {
         project.Output->ResetRTRecursive(false);
         std::vector<std::shared_ptr<Data::NData>> props;
@@ -383,6 +400,7 @@ void UITP::SelectItem(TPAssetItem* item) {
     if (!already) {
         if (auto media = std::dynamic_pointer_cast<Logic::NodeMedia>(node)) {
             TextReplace->Owner()->SetActive(false);
+            ShowCropWheels(item->Data.get());
             MediaReplace->Activate(
                 media, item->Data, [this, item](const std::string& path) { PickedFor(item, path); },
                 [this, item] {
@@ -391,6 +409,7 @@ void UITP::SelectItem(TPAssetItem* item) {
                 });
         } else if (auto text = TextOf(*node)) {
             MediaReplace->Owner()->SetActive(false);
+            ShowCropWheels(nullptr);
             TextReplace->Owner()->SetActive(true);
             text->UpdateText();
             TextReplace->SetText(text->Text);
@@ -415,9 +434,32 @@ void UITP::PickedFor(TPAssetItem* item, const std::string& path) {
     if (Audio()) Audio()->Stop();
     MediaReplace->Apply(true, true);
     WaitFileManager();
+    ShowCropWheels(item->Data.get());
     item->Data->_frame = MediaReplace->Window();
     item->Data->_hasFrame = true;
     item->Activate(item->Data);
+}
+
+void UITP::ShowCropWheels(const TPAssetItemData* data) {
+    std::vector<std::shared_ptr<Data::PFloat>> floats;
+    auto media = data ? std::dynamic_pointer_cast<Logic::NodeMedia>(data->_node) : nullptr;
+    if (auto t = media && !data->_pickedPath.empty() ? media->Transform() : nullptr) {
+        auto range = std::dynamic_pointer_cast<Data::PFloat>(t->GetParam("_more/_crop/_range"));
+        auto offset = std::dynamic_pointer_cast<Data::GroupParam>(t->GetParam("_more/_crop/_offset"));
+        if (range && offset && offset->Params.size() >= 2)
+            floats = {range, std::dynamic_pointer_cast<Data::PFloat>(offset->Params[0]),
+                      std::dynamic_pointer_cast<Data::PFloat>(offset->Params[1])};
+    }
+    const bool shown = floats.size() == 3 && floats[1] && floats[2];
+    CropWheels->SetActive(shown);
+    if (!shown) return;
+    auto control = MINI::MINIParamFloat::Of(floats, "_crop");
+    control->Init();
+    // Turning a wheel pauses the slot's playback, so the picture holds still under it.
+    auto pause = [this] { DoPause(); };
+    UIMINIParamScroll* wheels[] = {Crop, OffsetX, OffsetY};
+    for (int i = 0; i < 3; ++i) wheels[i]->Activate(control, i, pause);
+    Engine::UI::Canvas::MarkDirty();
 }
 
 std::vector<std::shared_ptr<Logic::Node>> UITP::GetSameMedias(const std::string& path) const {

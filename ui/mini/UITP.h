@@ -34,6 +34,7 @@ namespace Quorvel::UI {
 struct TPAssetItemData;
 class TPAssetItem;
 class UIMediaReplaceItem;
+class UIMINIParamScroll;
 class UIViewport;
 
 class UITP : public Widget {
@@ -60,6 +61,11 @@ public:
     Engine::SceneObject* AssetList = nullptr;
     UIMediaReplaceItem* MediaReplace = nullptr;
     Engine::UI::InputField* TextReplace = nullptr;
+    // A replaced picture's crop: its range and its offset across and up.
+    Engine::SceneObject* CropWheels = nullptr;
+    UIMINIParamScroll* Crop = nullptr;
+    UIMINIParamScroll* OffsetX = nullptr;
+    UIMINIParamScroll* OffsetY = nullptr;
     Engine::UI::Button* SaveButton = nullptr;
     Engine::UI::Button* ExportButton = nullptr;
     Engine::UI::Image* Pause = nullptr;
@@ -106,6 +112,9 @@ private:
     void Release();
     void PickedFor(TPAssetItem* item, const std::string& path);
     void PutReplacedBack();
+    // Shows the crop wheels for a slot with a picked file whose layer can be cropped; hides them
+    // for any other slot (none: hidden).
+    void ShowCropWheels(const TPAssetItemData* data);
 
     EMode mode_ = EMode::Project;
     StateProcess state_{false};
