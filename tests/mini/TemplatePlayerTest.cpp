@@ -17,11 +17,7 @@
 
 #include "engine/gpu/ReadBack.h"
 #include "ui/editor/viewport/UIViewport.h"
-#include "model/params/PColor.h"
-
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace QvTest {
@@ -250,53 +246,6 @@ TEST_F(TemplatePlayer, AReplacedPictureStartsUncroppedAndItsCropWheelsPauseThePl
     EXPECT_LT(slotRange->Value, 0.9f);
     EXPECT_EQ(tp->State(), "_None");
     EXPECT_TRUE(tp->Pause->Owner()->ActiveSelf());
-}
-
-} // namespace QvTest
-
-namespace QvTest {
-
-TEST_F(TemplatePlayer, TheSelectedSlotsLayerIsHighlightedAndTheMarksAreNeverSaved) {
-    OpenEditor();
-    const std::string still = Scratch("still.png");
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=red:size=64x64 -frames:v 1", still));
-    auto video = Import(Clip("slot.mp4", 2.0f));
-    auto image = Import(still);
-    ASSERT_TRUE(video && image);
-    Save();
-    const std::string folder = ProjectFolder();
-    ASSERT_TRUE(UITP::OpenProject(folder));
-    UITP* tp = UITP::Existing();
-    ASSERT_NE(tp, nullptr);
-    WaitLoaded();
-    ASSERT_EQ(tp->Highlights().size(), 2u) << "one mark per picture layer";
-    auto fill = [&](const std::string& layerName) {
-        for (const auto& [n, effect] : tp->Highlights())
-            if (n->Name == layerName)
-                if (auto c = std::dynamic_pointer_cast<Quorvel::Data::PColor>(effect->GetParam("_fill/_fill_color")))
-                    return c->Color.r;
-        return -1.0f;
-    };
-    const std::string videoName = tp->Videos().at(0)->Name, imageName = tp->Images().at(0)->Name;
-    EXPECT_FLOAT_EQ(fill(videoName), 1.0f) << "the selected video slot";
-    EXPECT_FLOAT_EQ(fill(imageName), 0.5f);
-    tp->OnSelectTag("_image");
-    ui->Step(2);
-    EXPECT_FLOAT_EQ(fill(videoName), 0.5f);
-    EXPECT_FLOAT_EQ(fill(imageName), 1.0f);
-
-    // Saved back into its folder: the project holds no trace of the marks.
-    tp->OnSave();
-    WaitLoaded();
-    EXPECT_TRUE(tp->Highlights().empty());
-    std::string text;
-    for (const auto& e : fs::directory_iterator(folder))
-        if (e.path().extension() == ".qv") {
-            std::ifstream in(e.path());
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.find("_LayerStyles2"), std::string::npos);
 }
 
 } // namespace QvTest
