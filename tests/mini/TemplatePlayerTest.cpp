@@ -201,9 +201,11 @@ TEST_F(TemplatePlayer, ThePreviewShowsTheTemplatesPictureInEveryWayItOpens) {
         // The test clip's bars are bright: a black or empty preview reads (near) 0.
         auto out = Engine::ReadBack::ToTexture2D(Quorvel::OpenProject::Current().Output->RT);
         ASSERT_NE(out, nullptr);
-        std::uint8_t px[4];
+        std::uint8_t px[4], other[4];
         out->GetPixel32(out->Width() / 4, out->Height() / 2, px);
+        out->GetPixel32(out->Width() * 3 / 4, out->Height() / 2, other);
         EXPECT_GT(std::max({px[0], px[1], px[2]}), 100) << "the output holds the template's picture";
+        EXPECT_FALSE(px[0] == other[0] && px[1] == other[1] && px[2] == other[2]) << "its bars, not a flat colour";
         EXPECT_GT(ShownBrightness(*ui, tp->View->Owner()), 60) << "the player's view shows it";
         if (c.mode == UITP::EMode::TemplateCode) EXPECT_TRUE(ui->SavePng(ShotPath("template-player.png")));
         tp->Deactivate();
