@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "core/Env.h"
 #include "core/Extension.h"
 #include "model/params/ConstParams.h"
 #include "ui/mini/TPAssetItem.h"
@@ -248,6 +249,42 @@ TEST_F(TemplatePlayer, AReplacedPictureStartsUncroppedAndItsCropWheelsPauseThePl
     EXPECT_LT(slotRange->Value, 0.9f);
     EXPECT_EQ(tp->State(), "_None");
     EXPECT_TRUE(tp->Pause->Owner()->ActiveSelf());
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+TEST_F(TemplatePlayer, ATemplateFromANewerVersionOpensAfterSayingSo) {
+    OpenEditor();
+    ASSERT_NE(Import(Clip("slot.mp4", 1.0f)), nullptr);
+    Save();
+    const std::string folder = ProjectFolder();
+    struct Case {
+        Engine::Serial::Version made;
+        bool told;
+    } cases[] = {{{99, 0, 0}, true}, {Quorvel::Env::AppVersion, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made.ToString());
+        std::string title, text;
+        AppHooks::Get().Info = [&](const std::string& t, const std::string& x, const std::string&) {
+            title = t;
+            text = x;
+        };
+        auto root = UITP::ReadProject(folder);
+        ASSERT_NE(root, nullptr);
+        root->GetProp<Quorvel::Data::DataProjectSetting>()->AppVersion = c.made;
+        UITP::Instance()->Activate(UITP::EMode::Project, root, "", nullptr);
+        WaitLoaded();
+        EXPECT_TRUE(UITP::Existing()->IsShown()) << "the template opens either way";
+        EXPECT_EQ(!title.empty(), c.told);
+        if (c.told) {
+            EXPECT_EQ(title, Quorvel::Extension::LocString("_info_version_not_compatible_title"));
+            EXPECT_NE(text.find("99.0.0"), std::string::npos) << text;
+        }
+        UITP::Existing()->Deactivate();
+        ui->Step(3);
+    }
 }
 
 } // namespace QvTest

@@ -329,6 +329,13 @@ void UITP::CommonOpening() {
         return;
     }
     SaveButton->Owner()->SetActive(true);
+    // A template from a newer version opens, after the person learns it may not show as made.
+    if (auto setting = root_ ? root_->GetProp<Data::DataProjectSetting>() : nullptr;
+        setting && setting->AppVersion > Env::AppVersion && AppHooks::Get().Info)
+        AppHooks::Get().Info(Extension::LocString("_info_version_not_compatible_title"),
+                             Extension::LocString("_info_version_not_compatible") + setting->AppVersion.ToString() +
+                                 "\n" + Extension::LocString("_info_update_app"),
+                             "OK");
     ExportButton->Owner()->SetActive(true);
     std::vector<std::shared_ptr<Logic::Node>> all;
     if (root_) root_->GetAllChildren(all);
