@@ -191,8 +191,10 @@ void App::CopyShippedFilesDesktop() {
     auto& fm = FileManager();
     const fs::path readOnly = Project::FileManager::ReadOnlyDataDir();
     const fs::path samples = readOnly / "MINIProj";
+    // tools/setup makes the samples there (quorvel --make-mini-samples); a build without them
+    // starts with an empty library.
     if (fs::is_directory(samples)) fm.CheckCopyFilesRecursively(samples.string(), Env::ProjectBaseDir());
-    else QV_PENDING("shipped MINI sample projects (no MINIProj folder in " + readOnly.string() + ")");
+    else Engine::Log::Info("no MINI sample projects ship in " + readOnly.string());
 
     SetUpFonts();
 }

@@ -9,6 +9,10 @@ namespace Quorvel::Data {
 class BaseParam;
 struct ParamSetResult;
 } // namespace Quorvel::Data
+namespace Quorvel::Logic {
+class Node;
+class NodeMedia;
+} // namespace Quorvel::Logic
 
 namespace Quorvel::MINI {
 
@@ -21,6 +25,11 @@ struct MINIHooks {
     // is picked first).
     std::function<void(const std::shared_ptr<Data::BaseParam>&)> OpenExposePanel;
     std::function<void()> ImportTemplate;
+    // The template player in replace mode for one media layer of the open project: a new file
+    // picked, fitted to the layer's slot and saved as one undoable step.
+    std::function<void(const std::shared_ptr<Logic::NodeMedia>&)> ReplaceMedia;
+    // The one way the editor opens it: for a media layer, nothing for any other.
+    static void OpenReplace(const std::shared_ptr<Logic::Node>& layer);
     static MINIHooks& Get();
     // Templates are authored in development runs only (QUORVEL_AUTHORING=1): an installed
     // editor does not offer the expose panel.

@@ -2,12 +2,14 @@
 #include "model/OpenProject.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 
 #include "core/Env.h"
 #include "engine/log/Log.h"
+#include "engine/ui/PngFile.h"
 #include "media/native/QVNative.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTransform.h"
@@ -25,8 +27,24 @@ namespace {
 
 constexpr int kW = 360, kH = 640, kFps = 25;
 
-// Four seconds of colour bands sliding at a speed and hue of their own.
-bool WriteClip(const fs::path& file, float hue) {
+constexpr int kThumbScale = 4;
+
+// The library tile's picture: the clip's first frame, a quarter of its size.
+bool WriteThumb(const fs::path& file, const std::vector<std::uint8_t>& frame) {
+    const int w = kW / kThumbScale, h = kH / kThumbScale;
+    std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* from = &frame[(static_cast<size_t>(y * kThumbScale) * kW + x * kThumbScale) * 4];
+            unsigned char* to = &rgba[(static_cast<size_t>(h - 1 - y) * w + x) * 4]; // rows bottom first
+            std::copy(from, from + 4, to);
+        }
+    return Engine::UI::WritePngFile(file.string(), w, h, rgba);
+}
+
+// Four seconds of colour bands sliding at a speed and hue of their own; the first frame also
+// becomes `thumb`.
+bool WriteClip(const fs::path& file, const fs::path& thumb, float hue) {
     qv_enc_params p{};
     const std::string path = file.string();
     p.path = path.c_str();
@@ -54,6 +72,8 @@ bool WriteClip(const fs::path& file, float hue) {
                 px[3] = 255;
             }
         ok = qv_enc_frame(enc, f, frame.data(), nullptr, 0) != 0;
+        if (f == 0 && !WriteThumb(thumb, frame))
+            Engine::Log::Warning("MINI sample thumbnail not written: " + thumb.string());
     }
     return qv_enc_close(enc) != 0 && ok;
 }
@@ -73,9 +93,9 @@ void Expose(Logic::Node& layer, const std::string& param, const std::string& nam
 
 const std::vector<MINISamples::Sample>& MINISamples::All() {
     static const std::vector<Sample> samples = {
-        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0001", "Sample: Spin"},
-        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0002", "Sample: Fade"},
-        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0003", "Sample: Zoom"},
+        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0001", "Spin Sample"},
+        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0002", "Fade Sample"},
+        {"6f1d3a52-0b6e-4c1e-9a57-51a1c0de0003", "Zoom Sample"},
     };
     return samples;
 }
@@ -90,7 +110,7 @@ int MINISamples::Make(const std::string& projectsFolder) {
         if (fs::exists(folder / Env::MINICheckFile, ec)) continue;
         fs::create_directories(folder / Env::LocalMediaFolderName, ec);
         const fs::path clip = folder / Env::LocalMediaFolderName / "sample.mp4";
-        if (!WriteClip(clip, static_cast<float>(i) * 2.0f)) {
+        if (!WriteClip(clip, folder / Env::ThumbFileName, static_cast<float>(i) * 2.0f)) {
             Engine::Log::Warning("MINI sample not written: " + clip.string());
             continue;
         }

@@ -30,7 +30,6 @@ bool HasKeys(const BaseParam* p) {
     auto* ap = dynamic_cast<const AnimParam*>(p);
     return ap && !ap->KeyFrames.empty();
 }
-// The owning pointer of a parameter's prop, found among its layer's props.
 std::shared_ptr<NData> PropPtr(NData* prop) {
     auto* node = prop ? dynamic_cast<Logic::Node*>(prop->Node) : nullptr;
     if (node && node->Props)
@@ -112,5 +111,7 @@ bool MINIUtils::SyncMarkerFile(const Logic::Node& root, const std::string& proje
     if (exists) fs::remove(file, ec);
     return !ec;
 }
+
+std::shared_ptr<NData> MINIUtils::PropOf(const BaseParam& bp) { return PropPtr(bp.Prop); }
 
 } // namespace Quorvel::MINI

@@ -31,6 +31,8 @@ public:
 
     static EMINICHECK CheckCompatibility(const Data::BaseParam& bp);
     static EditorChoice CheckGetEditor(const Data::BaseParam& bp);
+    // The owning pointer of the parameter's prop, found among its layer's props (none without).
+    static std::shared_ptr<Data::NData> PropOf(const Data::BaseParam& bp);
     // Visible in the UI, flagged and compatible.
     static bool IsExposed(const Data::BaseParam& bp);
     // The exposed parameters of `root`'s tree (nested ones included), in list order.

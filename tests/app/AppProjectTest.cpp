@@ -1,6 +1,7 @@
 // The project the application object holds: a new project, solo viewing, pause and quit.
 #include "AppFixture.h"
 
+#include "support/NoShippedSamples.h"
 #include "model/ProjectConfig.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
@@ -41,7 +42,14 @@ std::vector<fs::path> ProjectFolders() {
 
 } // namespace
 
-class AppProject : public AppTestBase {};
+class AppProject : public AppTestBase {
+protected:
+    // The project folders these tests count are the ones they make.
+    void SetUp() override {
+        AppTestBase::SetUp();
+        StartWithoutShippedSamples();
+    }
+};
 
 TEST_F(AppProject, NewProjectIsAnEmptyRootWithItsSettingsAndNoHistory) {
     Launch();

@@ -16,13 +16,17 @@
 #include "engine/textmesh/FontFace.h"
 #include "engine/platform/Platform.h"
 #include "media/QVAssetVideo.h"
+#include "mini/MINISamples.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/media/MediaLayerServices.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/playback/FetchManager.h"
+#include "project/FileManager.h"
 #include "project/MediaRegistry.h"
+#include "project/ProjectLibrary.h"
+#include "support/BuildPaths.h"
 #include "render/RenderManager.h"
 
 #include <sys/wait.h>
@@ -330,6 +334,47 @@ TEST_F(AppStart, ShippedSamplesAndFontsAreCopiedOnce) {
     }
     // The sample was copied once: a change of the shipped file does not reach the project.
     EXPECT_EQ(ReadFile(fs::path(Env::ProjectBaseDir()) / sample / "_glow.qv"), "{}");
+}
+
+TEST_F(AppStart, TheMINISamplesMadeForTheProgramJoinTheLibraryAtItsFirstStartOnly) {
+    // Made as tools/setup makes them, into a read-only data folder of the test's.
+    const fs::path ro = fs::path(Engine::Platform::PersistentDataPath()) / "readonly-samples";
+    fs::remove_all(ro);
+    const std::string make = std::string("'") + QuorvelBin() + "' --make-mini-samples '" + (ro / "MINIProj").string() +
+                             "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    Quorvel::Project::FileManager::SetReadOnlyDataDir(ro.string());
+
+    Launch();
+    const auto& samples = Quorvel::MINI::MINISamples::All();
+    ASSERT_FALSE(samples.empty());
+    for (const auto& s : samples) {
+        SCOPED_TRACE(s.Name);
+        const fs::path folder = fs::path(Env::ProjectBaseDir()) / s.Guid;
+        EXPECT_TRUE(fs::exists(folder / "official_mini")) << "the PRO library leaves it out";
+        EXPECT_GT(fs::file_size(folder / Env::ThumbFileName), 0u) << "its tile has a picture";
+        const auto info = Quorvel::Project::ProjectLibrary::GetProjectInfo(folder.string());
+        EXPECT_TRUE(info.MINI) << "the MINI library lists it";
+        EXPECT_EQ(info.Name, s.Name);
+        // It opens as a template: a main layer whose video is the sample's own copy.
+        auto root = Quorvel::Project::FileManager::Main().LoadRootByDir(folder.string());
+        ASSERT_NE(root, nullptr);
+        Quorvel::Project::FileManager::FixMediaPaths(*root, folder);
+        auto main = std::dynamic_pointer_cast<Quorvel::Logic::NodeMediaVideo>(root->GetMainMININode());
+        ASSERT_NE(main, nullptr);
+        const fs::path clip = main->GetAssetPath();
+        EXPECT_EQ(clip.parent_path(), folder / Env::LocalMediaFolderName);
+        EXPECT_TRUE(fs::is_regular_file(clip));
+    }
+    Quit();
+
+    // Once per installation: a sample the person deleted stays deleted.
+    fs::remove_all(fs::path(Env::ProjectBaseDir()) / samples.front().Guid);
+    Engine::Application::ResetForTests();
+    Launch();
+    EXPECT_FALSE(fs::exists(fs::path(Env::ProjectBaseDir()) / samples.front().Guid));
+    Quit();
+    fs::remove_all(ro);
 }
 
 TEST_F(AppStart, WithoutShippedFontsInstalledFontsStandInAndAUsersFontIsKept) {

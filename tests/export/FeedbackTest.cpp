@@ -9,6 +9,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/PngFile.h"
 #include "engine/ui/Toggle.h"
+#include "support/NoShippedSamples.h"
 #include "ui/export/UIFeedback.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UIOverlay.h"
@@ -29,6 +30,7 @@ class Feedback : public ExportTestBase {
 protected:
     void SetUp() override {
         ExportTestBase::SetUp();
+        StartWithoutShippedSamples(); // the newest projects are the ones the tests write
         ASSERT_NE(Open(), nullptr);
         UserReportClient::SetServiceURL(server.Url());
         UserReportClient::SetProjectID("qv-desktop");
@@ -40,6 +42,7 @@ protected:
     }
     void TearDown() override {
         Engine::Platform::SetURLOpener(nullptr);
+        Quorvel::Project::FileManager::SetReadOnlyDataDir("");
         ExportTestBase::TearDown();
     }
     // A saved project under the projects folder with a log, written `age` seconds ago.

@@ -8,12 +8,16 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "core/Env.h"
 #include "core/Extension.h"
 #include "model/params/ConstParams.h"
 #include "ui/mini/TPAssetItem.h"
 #include "ui/mini/UIMediaReplaceItem.h"
+#include "ui/mini/UIMINIParamScroll.h"
 #include "ui/mini/UITemplateImporter.h"
 
+#include "engine/gpu/ReadBack.h"
+#include "ui/editor/viewport/UIViewport.h"
 #include <chrono>
 #include <thread>
 
@@ -83,7 +87,6 @@ TEST_F(TemplatePlayer, AnExportedTemplateOpensInThePlayerAndALongerClipFillsItsS
     auto slot = std::dynamic_pointer_cast<Quorvel::Logic::NodeMedia>(tp->Videos()[0]);
     const float worldStart = slot->GetTimeLinePos() + slot->GetTimeLineStart();
     EXPECT_NEAR(slot->GetTimeLineEnd() - slot->GetTimeLineStart(), 5.0f, 0.05f);
-    EXPECT_TRUE(ui->SavePng(ShotPath("template-player.png")));
 
     // A tap on the strip picks a 20 s clip for the 5 s slot: the window covers a quarter.
     const std::string clip20 = Clip("long.mp4", 20.0f);
@@ -153,6 +156,135 @@ TEST_F(TemplatePlayer, AVideoWithoutCodeAsksToPickAnother) {
     EXPECT_EQ(UITemplateImporter::Existing()->Result(), UITemplateImporter::EResult::NoCode);
     EXPECT_FALSE(UITemplateImporter::Existing()->IsShown());
     EXPECT_TRUE(fs::exists(plain)) << "the picked video is the person's own";
+}
+
+// The brightest channel of the window's pixel at the centre of `o`, as the harness draws it.
+static int ShownBrightness(Engine::UI::UiHarness& ui, const Engine::SceneObject* o) {
+    std::vector<unsigned char> rgba;
+    if (!ui.Capture(rgba)) return -1;
+    const glm::vec2 c = Engine::UI::UiHarness::CenterOf(o);
+    const int w = 1280, x = static_cast<int>(c.x), y = static_cast<int>(c.y);
+    const size_t at = (static_cast<size_t>(y) * w + x) * 4; // the centre row reads the same both ways
+    if (at + 3 >= rgba.size()) return -1;
+    return std::max({rgba[at], rgba[at + 1], rgba[at + 2]});
+}
+
+TEST_F(TemplatePlayer, ThePreviewShowsTheTemplatesPictureInEveryWayItOpens) {
+    OpenEditor();
+    const std::string video = ExportTemplate();
+    ASSERT_FALSE(video.empty());
+    const std::string folder = ProjectFolder();
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+        UITP::EMode mode;
+    } cases[] = {
+        {"from the template's video",
+         [&] { UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::New); },
+         UITP::EMode::TemplateCode},
+        {"from the library", [&] { ASSERT_TRUE(UITP::OpenProject(folder)); }, UITP::EMode::Project},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.open();
+        for (int i = 0; i < 100 && !(UITP::Existing() && UITP::Existing()->IsShown()); ++i) ui->Step();
+        UITP* tp = UITP::Existing();
+        ASSERT_TRUE(tp && tp->IsShown());
+        WaitLoaded();
+        // The first frame decodes in the background: on a busy machine it takes a while.
+        for (int i = 0; i < 600 && tp->State() != "_Playing"; ++i) {
+            ui->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ui->Step(5);
+        EXPECT_EQ(tp->Mode(), c.mode);
+        ASSERT_EQ(tp->State(), "_Playing");
+        // The test clip's bars are bright: a black or empty preview reads (near) 0.
+        auto out = Engine::ReadBack::ToTexture2D(Quorvel::OpenProject::Current().Output->RT);
+        ASSERT_NE(out, nullptr);
+        std::uint8_t px[4], other[4];
+        out->GetPixel32(out->Width() / 4, out->Height() / 2, px);
+        out->GetPixel32(out->Width() * 3 / 4, out->Height() / 2, other);
+        EXPECT_GT(std::max({px[0], px[1], px[2]}), 100) << "the output holds the template's picture";
+        EXPECT_FALSE(px[0] == other[0] && px[1] == other[1] && px[2] == other[2]) << "its bars, not a flat colour";
+        EXPECT_GT(ShownBrightness(*ui, tp->View->Owner()), 60) << "the player's view shows it";
+        if (c.mode == UITP::EMode::TemplateCode) EXPECT_TRUE(ui->SavePng(ShotPath("template-player.png")));
+        tp->Deactivate();
+        ui->Step(5);
+    }
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+TEST_F(TemplatePlayer, AReplacedPictureStartsUncroppedAndItsCropWheelsPauseThePlayer) {
+    OpenEditor();
+    auto layer = Import(Clip("slot.mp4", 5.0f));
+    ASSERT_NE(layer, nullptr);
+    auto range = layer->Transform()->GetParam("_more/_crop/_range");
+    ASSERT_NE(range, nullptr);
+    range->Set(0.5f, false);
+    Save();
+    ASSERT_TRUE(UITP::OpenProject(ProjectFolder()));
+    UITP* tp = UITP::Existing();
+    ASSERT_NE(tp, nullptr);
+    WaitLoaded();
+    EXPECT_FALSE(tp->CropWheels->ActiveSelf()) << "nothing picked for the slot yet";
+
+    pickAnswer = Clip("long.mp4", 20.0f);
+    ui->Tap(tp->MediaReplace->Strip->Owner());
+    WaitLoaded();
+    auto slot = tp->Videos().at(0);
+    auto slotRange = slot->Transform()->GetParam("_more/_crop/_range");
+    EXPECT_FLOAT_EQ(slotRange->Value, 1.0f) << "the crop was chosen for the picture it replaces";
+    ASSERT_TRUE(tp->CropWheels->ActiveSelf());
+    EXPECT_TRUE(ui->SavePng(ShotPath("template-player-crop.png")));
+
+    // Turning the range wheel crops the new picture and holds the playback still.
+    const glm::vec2 from = Engine::UI::UiHarness::CenterOf(tp->Crop->Owner());
+    const float width = Engine::UI::RectOf(tp->Crop->Owner())->WorldRect().width;
+    ui->Drag(from, from + glm::vec2(width * 0.25f, 0.0f), 8);
+    ui->Step(2);
+    EXPECT_LT(slotRange->Value, 0.9f);
+    EXPECT_EQ(tp->State(), "_None");
+    EXPECT_TRUE(tp->Pause->Owner()->ActiveSelf());
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+TEST_F(TemplatePlayer, ATemplateFromANewerVersionOpensAfterSayingSo) {
+    OpenEditor();
+    ASSERT_NE(Import(Clip("slot.mp4", 1.0f)), nullptr);
+    Save();
+    const std::string folder = ProjectFolder();
+    struct Case {
+        Engine::Serial::Version made;
+        bool told;
+    } cases[] = {{{99, 0, 0}, true}, {Quorvel::Env::AppVersion, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made.ToString());
+        std::string title, text;
+        AppHooks::Get().Info = [&](const std::string& t, const std::string& x, const std::string&) {
+            title = t;
+            text = x;
+        };
+        auto root = UITP::ReadProject(folder);
+        ASSERT_NE(root, nullptr);
+        root->GetProp<Quorvel::Data::DataProjectSetting>()->AppVersion = c.made;
+        UITP::Instance()->Activate(UITP::EMode::Project, root, "", nullptr);
+        WaitLoaded();
+        EXPECT_TRUE(UITP::Existing()->IsShown()) << "the template opens either way";
+        EXPECT_EQ(!title.empty(), c.told);
+        if (c.told) {
+            EXPECT_EQ(title, Quorvel::Extension::LocString("_info_version_not_compatible_title"));
+            EXPECT_NE(text.find("99.0.0"), std::string::npos) << text;
+        }
+        UITP::Existing()->Deactivate();
+        ui->Step(3);
+    }
 }
 
 } // namespace QvTest

@@ -56,7 +56,7 @@ protected:
         std::error_code ec;
         size_t n = 0;
         for (const auto& e : fs::directory_iterator(editor->DataDir() / "Projects", ec))
-            if (e.is_directory()) ++n;
+            if (e.is_directory() && !ShippedSample(e.path())) ++n;
         return n;
     }
 };

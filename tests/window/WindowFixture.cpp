@@ -117,11 +117,17 @@ std::string WindowTest::MakeVideo(const std::string& path, double seconds) {
     return path;
 }
 
+bool WindowTest::ShippedSample(const fs::path& folder) {
+    std::error_code ec;
+    return fs::exists(folder / "official_mini", ec);
+}
+
 std::vector<fs::path> WindowTest::SavedProjects() const {
     std::vector<fs::path> out;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(editor->DataDir(), ec); !ec && it != fs::end(it); it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".qv") out.push_back(it->path());
+        if (it->is_regular_file() && it->path().extension() == ".qv" && !ShippedSample(it->path().parent_path()))
+            out.push_back(it->path());
     return out;
 }
 

@@ -43,8 +43,10 @@ protected:
     std::string MakeImage(const std::string& path, int width, int height);
     // A short video made for the test whose every frame differs from the one before.
     std::string MakeVideo(const std::string& path, double seconds);
-    // The project files (.qv) the editor saved in its data folder.
+    // The project files (.qv) the editor saved in its data folder; the MINI samples the program
+    // copies in at its first start are not among them.
     std::vector<std::filesystem::path> SavedProjects() const;
+    static bool ShippedSample(const std::filesystem::path& projectFolder);
 
     std::filesystem::path scratch;
     VirtualDisplay display;

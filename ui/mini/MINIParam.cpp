@@ -3,7 +3,10 @@
 
 #include "core/Extension.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Handle.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/UiPool.h"
+#include "core/Dispatcher.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
@@ -19,10 +22,17 @@
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
 #include "model/params/PText.h"
+#include "model/params/GroupParam.h"
+#include "model/params/NData.h"
+#include "model/nodes/Node.h"
 #include "ops/DataUpdater.h"
 #include "ui/mini/UIMINIParamScroll.h"
 #include "ui/mini/UIMINIParamUp.h"
 #include "ui/props/UIColorPicker.h"
+#include "ui/props/UIPropItemInstance.h"
+#include "ui/tools/UIPointViewers.h"
+#include "ui/tools/UIViewTool.h"
+#include "ui/kit/UIpropEditor.h"
 #include "ui/kit/ShellWidgets.h"
 
 #include <algorithm>
@@ -39,6 +49,12 @@ Label* RowLabel(Engine::SceneObject* row, const std::string& text) {
     Label* l = ShellWidgets::Text(row, "Text", text, 16.0f);
     ShellWidgets::PlaceTopLeft(l->Owner(), 12.0f, 8.0f, 400.0f, 26.0f);
     return l;
+}
+
+// One frame later (at once without a dispatcher).
+void Later(std::function<void()> fn) {
+    if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(std::move(fn), 1);
+    else fn();
 }
 
 // One undoable edit of `param` through the data updater, the layer redrawn.
@@ -58,12 +74,34 @@ Button* RowButton(Engine::SceneObject* row, const std::string& name, const std::
 
 // ------------------------------------------------------------------------------ base and choice
 
+void MINIParam::Activate() {
+    auto p = GetUIParam();
+    auto prop = p ? MINI::MINIUtils::PropOf(*p) : nullptr;
+    viewInstance_ = prop ? std::shared_ptr<UIPropItemInstance>(UIPropItemInstance::CreateInstance(nullptr, prop))
+                         : nullptr;
+}
+
 void MINIParam::Select(bool flag, UIMINIParamUp&) { SelectTool(flag); }
 
+// While the control is selected, its parameter's handles lie over the picture: the prop's tool
+// of the MINI screen's region, shown for the prop with no panel row.
 void MINIParam::SelectTool(bool flag) {
     auto p = GetUIParam();
-    if (!p || !p->HasMINI(Data::EMINIFlags::UI)) return;
-    QV_PENDING("MINI canvas tool of the selected control's prop");
+    if (!p || !p->HasMINI(Data::EMINIFlags::UI) || !viewInstance_) return;
+    UIViewTool* tool = viewInstance_->Tool();
+    if (!tool) return;
+    if (!flag) {
+        tool->Deactivate();
+        return;
+    }
+    auto prop = MINI::MINIUtils::PropOf(*p);
+    auto* layer = prop ? dynamic_cast<Logic::Node*>(prop->Node) : nullptr;
+    if (!prop || !layer) return;
+    if (auto* center = dynamic_cast<UICenterViewer*>(tool))
+        center->SetData(prop->Get<Data::PVector2>(viewInstance_->CenterParamName));
+    else if (auto* rot = dynamic_cast<UIRotViewer*>(tool))
+        rot->SetData(prop->Get<Data::PFloat>(viewInstance_->RotParamName));
+    tool->Activate(layer->shared_from_this(), prop, nullptr);
 }
 
 std::string MINIParam::GetName(int) const {
@@ -118,7 +156,9 @@ std::shared_ptr<MINIParam> MINIParam::ToMINI(const MINI::ParamResult& r) {
     case EControl::Editor: {
         auto e = std::make_shared<MINIParamEditor>();
         e->BP = first;
-        e->Name = MINI::MINIUtils::CheckGetEditor(*first).Label;
+        const MINI::EditorChoice choice = MINI::MINIUtils::CheckGetEditor(*first);
+        e->Name = choice.Label;
+        e->DummyEditorData = choice.Data;
         return e;
     }
     case EControl::Float: return std::make_shared<MINIParamFloat>(MINI::MINIParamFloat::FromResult(r));
@@ -292,11 +332,55 @@ void MINIParamEmpty::Select(bool flag, UIMINIParamUp& up) {
 void MINIParamEditor::Select(bool flag, UIMINIParamUp& up) {
     if (flag) {
         up.ClearItems();
-        Engine::SceneObject* row = up.AddRow("PropEditor", 60.0f);
-        RowLabel(row, Name);
-        QV_PENDING("MINI prop editor panel in the upper panel");
+        if (!PropEditor) OpenPanel(up);
+    } else {
+        Deactivate();
     }
     MINIParam::Select(flag, up);
+}
+
+// The panel the data names, from the pool under the upper panel (beside its rows, which a new
+// selection clears), edits the parameter's prop with no row, over the whole panel.
+void MINIParamEditor::OpenPanel(UIMINIParamUp& up) {
+    auto prop = BP ? MINI::MINIUtils::PropOf(*BP) : nullptr;
+    const std::string path = DummyEditorData ? DummyEditorData->GetEditor() : "";
+    Engine::SceneObject* o = path.empty() || !prop ? nullptr : Engine::UI::UiPool::Get(path, up.Owner());
+    PropEditor = o ? o->GetComponent<UIpropEditor>() : nullptr;
+    if (!PropEditor) {
+        if (o) Engine::UI::UiPool::Destroy(o);
+        Engine::Log::Warning("MINI: no editor panel at \"" + path + "\" for " + (BP ? BP->Name : std::string()));
+        RowLabel(up.AddRow("PropEditor", 60.0f), Name);
+        return;
+    }
+    PropEditor->DummyEditorData = DummyEditorData;
+    PropEditor->Activate(nullptr, prop);
+    RectOf(o)->StretchToParent();
+    Engine::Handle<UIpropEditor> panel(PropEditor);
+    Later([panel] {
+        UIpropEditor* e = panel.Get();
+        if (!e) return;
+        e->Refresh();
+        RectOf(e->Owner())->StretchToParent(); // over the panel, whatever size the refresh gave it
+    });
+}
+
+void MINIParamEditor::Deactivate() {
+    if (!PropEditor) return;
+    PropEditor->OnPooled();
+    Engine::UI::UiPool::Destroy(PropEditor->Owner());
+    PropEditor = nullptr;
+}
+
+void MINIParamEditor::ResetUI(UIMINIParamUp& up) {
+    if (!PropEditor) return;
+    Deactivate();
+    OpenPanel(up);
+}
+
+float MINIParamEditor::GetLayoutHeight() const { return PropEditor ? PropEditor->GetHeight() : 450.0f; }
+
+void MINIParamEditor::OnSetParam(UIMINIParamUp&, BaseParam&, const Data::ParamSetResult&) {
+    if (PropEditor) PropEditor->Refresh();
 }
 
 std::string MINIParamSlider::GetName(int) const { return Extension::LocString(Name); }

@@ -10,6 +10,7 @@
 
 namespace Quorvel::Data {
 class BaseParam;
+class NData;
 class PBool;
 class PColor;
 class PEnum;
@@ -24,13 +25,16 @@ namespace Quorvel::UI {
 
 class UIMINIParamUp;
 class UIMINIParamScroll;
+class UIPropItemInstance;
+class UIpropEditor;
 
 class MINIParam {
 public:
     virtual ~MINIParam() = default;
     virtual std::shared_ptr<Data::BaseParam> GetUIParam() const { return nullptr; }
     virtual void Init() {}
-    virtual void Activate() {}
+    // Binds the canvas tool of GetUIParam's prop, when the prop has one.
+    virtual void Activate();
     // Fills (true) or leaves (false) the upper panel.
     virtual void Select(bool flag, UIMINIParamUp& up);
     virtual std::string GetName(int id) const;
@@ -48,6 +52,8 @@ public:
 protected:
     // The canvas tool of GetUIParam's prop, switched with the selection.
     void SelectTool(bool flag);
+
+    std::shared_ptr<UIPropItemInstance> viewInstance_;
 };
 
 class MINIParamFloat : public MINIParam {
@@ -91,6 +97,7 @@ class MINIParamBool : public MINIParam {
 public:
     std::shared_ptr<Data::PBool> PB;
     std::shared_ptr<Data::BaseParam> GetUIParam() const override;
+    void Activate() override {} // a toggle switches no tool
     void Select(bool flag, UIMINIParamUp& up) override;
     float GetLayoutHeight() const override { return 100.0f; }
 };
@@ -110,15 +117,25 @@ public:
     void Select(bool flag, UIMINIParamUp& up) override;
 };
 
-// A prop's own editor panel over the parameter.
+// A prop's own editor panel over the parameter, in the upper panel.
 class MINIParamEditor : public MINIParam {
 public:
     std::string Name;
     std::shared_ptr<Data::BaseParam> BP;
+    // What the panel edits and names its template by: the prop, or a choice's stand-in.
+    std::shared_ptr<Data::NData> DummyEditorData;
+    UIpropEditor* PropEditor = nullptr;
+
     std::shared_ptr<Data::BaseParam> GetUIParam() const override { return BP; }
     void Select(bool flag, UIMINIParamUp& up) override;
     std::string GetName(int) const override { return Name; }
-    float GetLayoutHeight() const override { return 450.0f; }
+    void ResetUI(UIMINIParamUp& up) override;
+    void Deactivate() override;
+    float GetLayoutHeight() const override;
+    void OnSetParam(UIMINIParamUp& up, Data::BaseParam& bp, const Data::ParamSetResult& result) override;
+
+private:
+    void OpenPanel(UIMINIParamUp& up);
 };
 
 // A slider from Min to Max over a setter and a getter (motion-blur length and dispersion,
@@ -129,6 +146,7 @@ public:
     float Min = 0.0f, Max = 1.0f;
     std::function<void(float)> Setter;
     std::function<float()> Getter;
+    void Activate() override {} // no parameter of its own: no tool
     void Select(bool flag, UIMINIParamUp& up) override;
     std::string GetName(int) const override;
     float GetLayoutHeight() const override { return 100.0f; }
@@ -141,6 +159,7 @@ public:
     // Called to show the second level (the bar resets itself to a back button and the children).
     std::function<void(MINIParamGroup&)> Open;
     void Init() override;
+    void Activate() override {}
     void Select(bool flag, UIMINIParamUp& up) override;
     std::string GetName(int) const override;
     bool IsGroup() const override { return true; }

@@ -42,9 +42,11 @@
 #include "ui/mini/UIMINIParamBottom.h"
 #include "ui/mini/UIMINIParamUp.h"
 #include "ui/mini/UIMINIPreview.h"
+#include "ui/mini/UITP.h"
 #include "ui/mini/UITemplateImporter.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/editor/viewport/UIViewContainer.h"
 #include "ui/editor/viewport/UIViewport.h"
 
 #include <filesystem>
@@ -128,10 +130,9 @@ void UIMINICanvas::Build() {
     RectTransform* ur = RectOf(Up);
     ur->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
     ur->SetPivot({0.5f, 1.0f});
-    Engine::SceneObject* view = CreateUiObject("View", Up);
-    RectOf(view)->StretchToParent({8.0f, 8.0f}, {-8.0f, -8.0f});
-    Viewport = view->AddComponent<UIViewport>();
-    Viewport->Build();
+    View = UIViewContainer::Create(Up);
+    RectOf(View->Owner())->StretchToParent();
+    Viewport = View->Viewport;
     // The controls.
     Bottom = CreateUiObject("Bottom", root);
     RectTransform* br = RectOf(Bottom);
@@ -201,6 +202,7 @@ void UIMINICanvas::Install() {
         UIMINIExposeEditor::Instance()->Activate(bp);
     };
     hooks.ImportTemplate = [] { UITemplateImporter::PickAndImport(UITemplateImporter::EMode::Import); };
+    hooks.ReplaceMedia = [](const std::shared_ptr<Logic::NodeMedia>& layer) { UITP::OpenReplace(layer); };
     AppHooks::Get().DeletePickedAsset = [] {
         if (UIMINICanvas* m = Existing()) m->DeletePickedAsset();
     };
@@ -253,6 +255,7 @@ void UIMINICanvas::RegisterStates() {
         }
         SetMainNodeTime(d > 0.0f ? (local + kStep) / d : 0.0f);
         NewFrame();
+        RefreshTool();
         if (Preview) Preview->SetIndicatorPos(main_->GetLocalTimeP());
         return kPlaying;
     });
@@ -319,6 +322,7 @@ void UIMINICanvas::Activate(const std::shared_ptr<Logic::Node>& root) {
             if (p) p->ResetResolution();
         Viewport->SetView(project.Output->RT);
     }
+    RefreshTool();
     Later(
         [this] {
             if (!IsShown()) return;
@@ -338,6 +342,7 @@ void UIMINICanvas::Activate(const std::shared_ptr<Logic::Node>& root) {
 void UIMINICanvas::Deactivate() {
     Owner()->SetActive(false);
     if (ParamUP) ParamUP->Deactivate();
+    if (View) View->DeactivateTool();
     StopPlay();
     if (Preview) Preview->Deactivate();
     DeletePickedAsset();
@@ -392,6 +397,7 @@ void UIMINICanvas::Seek(float p) {
     state_.Reset(kFetching);
     tarMorph_ = 1.0f;
     if (Audio()) Audio()->Stop();
+    RefreshTool();
 }
 
 void UIMINICanvas::SetMainNodeTime(float p) {
@@ -428,6 +434,10 @@ void UIMINICanvas::StopExport() {
 void UIMINICanvas::ResetUI() {
     if (ParamUP) ParamUP->ResetUI();
     if (ParamBottom) ParamBottom->ResetUI();
+}
+
+void UIMINICanvas::RefreshTool() {
+    if (View && IsShown()) View->RefreshTool(-1.0f);
 }
 
 void UIMINICanvas::RetrieveKeyframes() {
@@ -468,9 +478,10 @@ void UIMINICanvas::OnLayout() {
     Later(
         [this] {
             if (!Viewport) return;
-            // The picture fits the region it has now.
+            // The picture fits the region it has now, and the tools follow it.
             Viewport->Reset();
             Viewport->RefreshCorners();
+            RefreshTool();
         },
         1);
     Engine::UI::Canvas::MarkDirty();

@@ -32,6 +32,7 @@ namespace Quorvel::UI {
 class UIMINIParamBottom;
 class UIMINIParamUp;
 class UIMINIPreview;
+class UIViewContainer;
 class UIViewport;
 
 class UIMINICanvas : public Widget {
@@ -52,6 +53,9 @@ public:
     Engine::SceneObject* Up = nullptr;
     Engine::SceneObject* Bottom = nullptr;
     Engine::SceneObject* TimeBar = nullptr;
+    // The screen's own view region: its viewport and one instance of each canvas tool, which the
+    // editor's accessors hand out while the state is MINI.
+    UIViewContainer* View = nullptr;
     UIViewport* Viewport = nullptr;
     UIMINIParamUp* ParamUP = nullptr;
     UIMINIParamBottom* ParamBottom = nullptr;
@@ -72,6 +76,8 @@ public:
     void OnExport();
     void StopExport();
     void ResetUI();
+    // The canvas tools of the region follow the picture (after a seek, a frame, a layout).
+    void RefreshTool();
     void RetrieveKeyframes();
     void KeepKeyFrameTime();
     void DeletePickedAsset();

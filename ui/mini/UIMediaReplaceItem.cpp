@@ -15,6 +15,8 @@
 #include "media/QVUI.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTimeLine.h"
+#include "model/nodes/DataTransform.h"
+#include "model/params/BaseParam.h"
 #include "model/nodes/Guid.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/media/NodeMediaAudio.h"
@@ -95,6 +97,8 @@ void UIMediaReplaceItem::Activate(const std::shared_ptr<Logic::NodeMedia>& media
     if (data_ && !pickedPath_.empty()) {
         ResetMedia(pickedPath_, !data_->_picked);
         if (data_->_hasFrame) SetWindow(data_->_frame);
+    } else {
+        PlaceWindow(); // nothing picked: no start time left from the layer shown before
     }
     RefreshState();
 }
@@ -179,6 +183,10 @@ void UIMediaReplaceItem::Apply(bool setPath, bool autoStretch) {
                                                  srcDuration_, window_);
         Frame->color = shorter_ ? glm::vec4(1.0f, 0.0f, 0.0f, 0.5f) : glm::vec4(1.0f, 1.0f, 1.0f, 0.35f);
     }
+    // A new picture starts uncropped: the crop was chosen for the one it replaces.
+    if (auto t = setPath && !dynamic_cast<Logic::NodeMediaAudio*>(media_.get()) ? media_->Transform() : nullptr)
+        for (const char* key : {"_more/_crop/_range", "_more/_crop/_offset"})
+            if (auto p = t->GetParam(key)) p->Reset();
     media_->LocalTime = media_->GetTimeLineStart();
     if (!setPath || pickedPath_.empty()) return;
     auto& project = OpenProject::Current();

@@ -34,11 +34,23 @@
 #include "model/playback/FetchManager.h"
 #include "model/playback/Frame.h"
 #include "ops/DataUpdater.h"
+#include "ops/OPManager.h"
+#include "ops/OPReplaceMedia.h"
+#include "model/nodes/DataTimeLine.h"
+#include "model/params/PKeyFrame.h"
 #include "project/FileManager.h"
 #include "project/MediaRegistry.h"
+#include "project/VersionPatcher.h"
 #include "ui/mini/TPAssetItem.h"
 #include "ui/mini/UIMediaReplaceItem.h"
+#include "ui/mini/UIMINIParamScroll.h"
+#include "mini/MINIParamFloat.h"
+#include "model/nodes/DataTransform.h"
+#include "model/params/GroupParam.h"
 #include "ui/kit/ShellWidgets.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/timeline/UITimeBar.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/viewport/UIViewport.h"
 
@@ -128,19 +140,46 @@ void UITP::Build() {
     TextReplace = UiControls::CreateInputField(editors, "TextReplace");
     RectOf(TextReplace->Owner())->StretchToParent({0.0f, 40.0f}, {0.0f, -20.0f});
     TextReplace->Owner()->SetActive(false);
+    CropWheels = CreateUiObject("CropWheels", controls);
+    ShellWidgets::PlaceTopLeft(CropWheels, 8.0f, 448.0f + UIMediaReplaceItem::Height + 8.0f, 508.0f,
+                               UIMINIParamScroll::Height);
+    const float third = 508.0f / 3.0f;
+    UIMINIParamScroll** wheels[] = {&Crop, &OffsetX, &OffsetY};
+    for (int i = 0; i < 3; ++i) {
+        Engine::SceneObject* cell = CreateUiObject("Wheel", CropWheels);
+        ShellWidgets::PlaceTopLeft(cell, third * static_cast<float>(i), 0.0f, third - 6.0f, UIMINIParamScroll::Height);
+        *wheels[i] = UIMINIParamScroll::Create(cell);
+    }
+    CropWheels->SetActive(false);
     RegisterStates();
 }
 
 bool UITP::IsShown() const { return Owner()->ActiveSelf(); }
 
-bool UITP::OpenProject(const std::string& folder) {
-    auto& fm = Project::FileManager::Main();
-    auto root = fm.LoadRootByDir(folder);
-    if (!root) {
-        Engine::Log::Error("the template player cannot read " + folder);
-        return false;
+std::shared_ptr<Logic::NodeGroup> UITP::ReadProject(const std::string& folder) {
+    auto root = Project::FileManager::Main().LoadRootByDir(folder);
+    std::string why;
+    if (root && !Project::VersionPatcher::Patch(*root)) why = "it could not be migrated";
+    else if (root && !root->OnFixRef(&why) && why.empty()) why = "its references do not fit";
+    if (!root || !why.empty()) {
+        Engine::Log::Error("the template player cannot read " + folder + (why.empty() ? "" : ": " + why));
+        return nullptr;
     }
     Project::FileManager::FixMediaPaths(*root, Project::FileManager::ResolveProjectDir(folder));
+    return root;
+}
+
+void UITP::OpenReplace(const std::shared_ptr<Logic::NodeMedia>& layer) {
+    if (!layer) return;
+    auto open = [layer] { Instance()->Activate(EMode::Replace, nullptr, "", layer); };
+    UIOverlay* overlay = UIOverlay::Existing();
+    if (overlay && overlay->Loading) overlay->Loading->Load(open, 1.0f, true, ELoadAnim::Circle, 0.1f);
+    else open();
+}
+
+bool UITP::OpenProject(const std::string& folder) {
+    auto root = ReadProject(folder);
+    if (!root) return false;
     Instance()->Activate(EMode::Project, root, "", nullptr);
     return true;
 }
@@ -244,6 +283,8 @@ void UITP::CommonOpening() {
     images_.clear();
     texts_.clear();
     if (Audio()) Audio()->ResetToZero();
+    ExportButton->Owner()->SetActive(false);
+    ShowCropWheels(nullptr);
     if (project.Output) {
         project.Output->ResetRTRecursive(false);
         std::vector<std::shared_ptr<Data::NData>> props;
@@ -265,12 +306,19 @@ void UITP::CommonOpening() {
         Tags->SetActive(false);
         AssetList->SetActive(false);
         curNode_ = replace_;
+        replacePicked_ = false;
+        oriPath_ = replace_ ? replace_->GetAssetPath() : "";
+        oriTime_ = replace_ && replace_->TimeLine ? replace_->TimeLine->Clone() : nullptr;
+        oriKeys_.clear();
+        if (replace_)
+            for (const auto& k : replace_->GetAllKeyFrames(false, true)) oriKeys_.push_back(k ? k->Clone() : nullptr);
         MediaReplace->Activate(
             replace_, nullptr,
             [this](const std::string& path) {
                 if (path.empty()) return;
                 MediaReplace->Apply(true, false);
                 WaitFileManager();
+                replacePicked_ = true;
                 SaveButton->Owner()->SetActive(true);
             },
             [this] {
@@ -281,6 +329,13 @@ void UITP::CommonOpening() {
         return;
     }
     SaveButton->Owner()->SetActive(true);
+    // A template from a newer version opens, after the person learns it may not show as made.
+    if (auto setting = root_ ? root_->GetProp<Data::DataProjectSetting>() : nullptr;
+        setting && setting->AppVersion > Env::AppVersion && AppHooks::Get().Info)
+        AppHooks::Get().Info(Extension::LocString("_info_version_not_compatible_title"),
+                             Extension::LocString("_info_version_not_compatible") + setting->AppVersion.ToString() +
+                                 "\n" + Extension::LocString("_info_update_app"),
+                             "OK");
     ExportButton->Owner()->SetActive(true);
     std::vector<std::shared_ptr<Logic::Node>> all;
     if (root_) root_->GetAllChildren(all);
@@ -352,6 +407,7 @@ void UITP::SelectItem(TPAssetItem* item) {
     if (!already) {
         if (auto media = std::dynamic_pointer_cast<Logic::NodeMedia>(node)) {
             TextReplace->Owner()->SetActive(false);
+            ShowCropWheels(item->Data.get());
             MediaReplace->Activate(
                 media, item->Data, [this, item](const std::string& path) { PickedFor(item, path); },
                 [this, item] {
@@ -360,6 +416,7 @@ void UITP::SelectItem(TPAssetItem* item) {
                 });
         } else if (auto text = TextOf(*node)) {
             MediaReplace->Owner()->SetActive(false);
+            ShowCropWheels(nullptr);
             TextReplace->Owner()->SetActive(true);
             text->UpdateText();
             TextReplace->SetText(text->Text);
@@ -384,9 +441,32 @@ void UITP::PickedFor(TPAssetItem* item, const std::string& path) {
     if (Audio()) Audio()->Stop();
     MediaReplace->Apply(true, true);
     WaitFileManager();
+    ShowCropWheels(item->Data.get());
     item->Data->_frame = MediaReplace->Window();
     item->Data->_hasFrame = true;
     item->Activate(item->Data);
+}
+
+void UITP::ShowCropWheels(const TPAssetItemData* data) {
+    std::vector<std::shared_ptr<Data::PFloat>> floats;
+    auto media = data ? std::dynamic_pointer_cast<Logic::NodeMedia>(data->_node) : nullptr;
+    if (auto t = media && !data->_pickedPath.empty() ? media->Transform() : nullptr) {
+        auto range = std::dynamic_pointer_cast<Data::PFloat>(t->GetParam("_more/_crop/_range"));
+        auto offset = std::dynamic_pointer_cast<Data::GroupParam>(t->GetParam("_more/_crop/_offset"));
+        if (range && offset && offset->Params.size() >= 2)
+            floats = {range, std::dynamic_pointer_cast<Data::PFloat>(offset->Params[0]),
+                      std::dynamic_pointer_cast<Data::PFloat>(offset->Params[1])};
+    }
+    const bool shown = floats.size() == 3 && floats[1] && floats[2];
+    CropWheels->SetActive(shown);
+    if (!shown) return;
+    auto control = MINI::MINIParamFloat::Of(floats, "_crop");
+    control->Init();
+    // Turning a wheel pauses the slot's playback, so the picture holds still under it.
+    auto pause = [this] { DoPause(); };
+    UIMINIParamScroll* wheels[] = {Crop, OffsetX, OffsetY};
+    for (int i = 0; i < 3; ++i) wheels[i]->Activate(control, i, pause);
+    Engine::UI::Canvas::MarkDirty();
 }
 
 std::vector<std::shared_ptr<Logic::Node>> UITP::GetSameMedias(const std::string& path) const {
@@ -458,7 +538,16 @@ void UITP::OnSave() {
     curFrame_.reset();
     Owner()->SetActive(false);
     if (mode_ == EMode::Replace) {
-        QV_PENDING("OPReplaceMedia of the template player's replace mode");
+        state_.Reset(kNone);
+        auto layer = replace_;
+        Release();
+        if (project.Output) project.Output->ResetRTRecursive(false);
+        // The file, placement and keys are in already: the operation keeps both sides for undo.
+        if (replacePicked_ && layer)
+            Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPReplaceMedia>(layer, oriKeys_, oriTime_, oriPath_,
+                                                                                 layer->GetAssetPath(), false));
+        replacePicked_ = false;
+        replace_.reset();
         return;
     }
     auto root = root_;
@@ -521,12 +610,30 @@ void UITP::Deactivate() {
     auto& project = Quorvel::OpenProject::Current();
     if (mode_ == EMode::Replace) {
         if (project.Context) project.Context->SetUIState(EUIState::Prop);
+        if (replacePicked_) PutReplacedBack();
+        replace_.reset();
+        if (project.Output) project.Output->ResetRTRecursive(false);
+        if (UITimeBar* bar = UITimeBar::Instance(); bar && project.Context) bar->ResetTimeLine(project.Context->Node);
         return;
     }
     if (project.Context) project.Context->SetUIState(EUIState::Home);
     AppHooks::Get().ActivateHome();
     if (project.Context && project.Context->IsHome() && !AppHooks::Get().HomeActive())
         project.Context->SetUIState(EUIState::Prop);
+}
+
+// A picked file that was not saved: the layer gets its own file, placement and keys back.
+void UITP::PutReplacedBack() {
+    replacePicked_ = false;
+    if (!replace_) return;
+    Project::FileManager::Main().Replace(std::static_pointer_cast<Logic::Node>(replace_), oriPath_);
+    if (oriTime_ && replace_->TimeLine) oriTime_->AssignTo(*replace_->TimeLine);
+    const auto keys = replace_->GetAllKeyFrames(false, true);
+    for (size_t i = 0; i < keys.size() && i < oriKeys_.size(); ++i)
+        if (keys[i] && oriKeys_[i]) {
+            keys[i]->x_ = oriKeys_[i]->X();
+            keys[i]->y_ = oriKeys_[i]->Y();
+        }
 }
 
 void UITP::Update() {

@@ -18,6 +18,10 @@ class Button;
 class InputField;
 class Image;
 } // namespace Engine::UI
+namespace Quorvel::Data {
+class DataTimeLine;
+class PKeyFrame;
+} // namespace Quorvel::Data
 namespace Quorvel::Logic {
 class Frame;
 class Node;
@@ -30,6 +34,7 @@ namespace Quorvel::UI {
 struct TPAssetItemData;
 class TPAssetItem;
 class UIMediaReplaceItem;
+class UIMINIParamScroll;
 class UIViewport;
 
 class UITP : public Widget {
@@ -43,6 +48,12 @@ public:
     static UITP* Existing();
     // Opens a project folder in the player (project mode); false when it cannot be read.
     static bool OpenProject(const std::string& folder);
+    // A project folder read for the player: migrated, its references fixed (a layer draws its
+    // media only once bound to it) and its media found in the folder; none when unreadable.
+    static std::shared_ptr<Logic::NodeGroup> ReadProject(const std::string& folder);
+    // The editor's replacement of one media layer's file: the player in replace mode, opened
+    // behind the loading overlay.
+    static void OpenReplace(const std::shared_ptr<Logic::NodeMedia>& layer);
 
     Engine::UI::Canvas* Canvas = nullptr;
     UIViewport* View = nullptr;
@@ -50,6 +61,11 @@ public:
     Engine::SceneObject* AssetList = nullptr;
     UIMediaReplaceItem* MediaReplace = nullptr;
     Engine::UI::InputField* TextReplace = nullptr;
+    // A replaced picture's crop: its range and its offset across and up.
+    Engine::SceneObject* CropWheels = nullptr;
+    UIMINIParamScroll* Crop = nullptr;
+    UIMINIParamScroll* OffsetX = nullptr;
+    UIMINIParamScroll* OffsetY = nullptr;
     Engine::UI::Button* SaveButton = nullptr;
     Engine::UI::Button* ExportButton = nullptr;
     Engine::UI::Image* Pause = nullptr;
@@ -83,6 +99,8 @@ public:
     const std::vector<TPAssetItem*>& Items() const { return items_; }
     const std::shared_ptr<Logic::Node>& CurNode() const { return curNode_; }
     const std::shared_ptr<Logic::NodeGroup>& Root() const { return root_; }
+    // Replace mode: a file was picked for the layer and not yet saved or put back.
+    bool ReplacePicked() const { return replacePicked_; }
 
     void Update() override;
 
@@ -93,6 +111,10 @@ private:
     void NewFrame();
     void Release();
     void PickedFor(TPAssetItem* item, const std::string& path);
+    void PutReplacedBack();
+    // Shows the crop wheels for a slot with a picked file whose layer can be cropped; hides them
+    // for any other slot (none: hidden).
+    void ShowCropWheels(const TPAssetItemData* data);
 
     EMode mode_ = EMode::Project;
     StateProcess state_{false};
@@ -100,6 +122,11 @@ private:
     std::shared_ptr<Logic::Node> curNode_;
     std::shared_ptr<Logic::NodeGroup> root_;
     std::shared_ptr<Logic::NodeMedia> replace_;
+    // The replaced layer as it was opened: what saving records for undo, what closing restores.
+    std::string oriPath_;
+    std::shared_ptr<Data::DataTimeLine> oriTime_;
+    std::vector<std::shared_ptr<Data::PKeyFrame>> oriKeys_;
+    bool replacePicked_ = false;
     std::string templateVideo_;
     std::vector<std::shared_ptr<Logic::Node>> videos_, images_, texts_;
     std::map<Logic::Node*, std::shared_ptr<TPAssetItemData>> datas_;

@@ -106,11 +106,10 @@ std::string UITemplateImporter::StepRead() {
         Owner()->SetActive(true);
         return kNoCode;
     }
-    auto saved = Project::FileManager::Main().LoadRootByDir(folder);
+    auto saved = UITP::ReadProject(folder);
     if (saved && saved->GetMainMININode()) {
         Project::FileManager::Main().LoadProjectByDir(folder, Project::ELoadMode::CreateMini);
     } else if (saved) {
-        Project::FileManager::FixMediaPaths(*saved, folder);
         UITP::Instance()->Activate(UITP::EMode::TemplateCode, saved, video, nullptr);
     }
     return kNone;

@@ -11,6 +11,7 @@
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/draw/NodeViewKinds.h"
+#include "mini/MINIHooks.h"
 #include "model/nodes/media/NodeMediaAudio.h"
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/nodes/media/NodeMediaVideo.h"
@@ -92,7 +93,7 @@ void UIAssetBroken::OnReplace() {
     const auto& context = OpenProject::Current().Context;
     if (!context || !context->SubNode()) return;
     if (dynamic_cast<Logic::NodeMedia*>(context->SubNode().get())) {
-        QV_PENDING("UITP.Activate(Replace) through the loading overlay");
+        MINI::MINIHooks::OpenReplace(context->SubNode());
         return;
     }
     // An imported 3D model: the system picker, then the replacement as one operation.

@@ -22,6 +22,7 @@
 #include "media/QVAssetVideo.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/NodeKinds.h"
+#include "mini/MINIHooks.h"
 #include "model/nodes/media/NodeMediaAudio.h"
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/nodes/media/NodeMediaVideo.h"
@@ -133,9 +134,7 @@ UIPopMenuList UIStatus::ToolMenuEntries(const std::shared_ptr<Logic::Node>& node
 
     list.emplace_back(loc("_delete"), "delete", [this] { OnDeleteNode(); });
     list.emplace_back(loc("_duplicate"), "duplicate", [this] { OnDuplicateNode(); });
-    if (media)
-        list.emplace_back(loc("_replace"), "open_file",
-                          [] { QV_PENDING("UITP.Activate(EMode.Replace) behind the loading overlay"); });
+    if (media) list.emplace_back(loc("_replace"), "open_file", [node] { MINI::MINIHooks::OpenReplace(node); });
     if (video) {
         using E = NodeMediaVideo::ETimeInterpolation;
         auto is = [video](E e) { return [video, e] { return video->TimeInterp == e; }; };

@@ -1,5 +1,6 @@
 #include "ui/editor/canvas/EditorShell.h"
 #include "model/OpenProject.h"
+#include "core/Context.h"
 
 #include "ui/hooks/AppHooks.h"
 #include "ui/hooks/EditorEvents.h"
@@ -34,7 +35,10 @@ namespace {
 // editor opens, and in the frame between a resolution change and the viewport's new fit).
 const UIViewport* ShownViewport() {
     UICanvasApp* ui = UICanvasApp::Instance();
-    UIViewContainer* view = ui && ui->IsShown() ? ui->View() : nullptr;
+    // The MINI screen shows its own region while the editor's canvas is hidden behind it.
+    const auto& ctx = Quorvel::OpenProject::Current().Context;
+    const bool mini = ctx && ctx->IsMINI();
+    UIViewContainer* view = ui && (ui->IsShown() || mini) ? ui->View() : nullptr;
     const UIViewport* viewport = view ? view->Viewport : nullptr;
     if (!viewport) return nullptr;
     const glm::vec2 size = viewport->ScreenSize(), project = Logic::NodeServices::ProjectViewportSize();

@@ -2,6 +2,7 @@
 #include "ui/home/UIPermissionPurpose.h"
 #include "engine/ui/CanvasGroup.h"
 #include "mini/MINIHooks.h"
+#include "ui/mini/UIMINICanvas.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIStyle.h"
@@ -365,6 +366,12 @@ void UICanvasApp::postBuild() {
     };
     if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(lift, 10);
     else lift();
+}
+
+UIViewContainer* UICanvasApp::View() const {
+    if (const auto& ctx = Quorvel::OpenProject::Current().Context; ctx && ctx->IsMINI())
+        if (UIMINICanvas* mini = UIMINICanvas::Existing(); mini && mini->View) return mini->View;
+    return _View;
 }
 
 void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {

@@ -78,7 +78,8 @@ public:
     // Makes the editor canvas (hidden until the first activation).
     static UICanvasApp* Create();
 
-    UIViewContainer* View() const { return _View; }
+    // The view region of the current state: the MINI screen's while MINI is shown.
+    UIViewContainer* View() const;
     // The orientation the regions were built for.
     bool BuiltLandscape() const { return builtLandscape_; }
     bool IsShown() const;
