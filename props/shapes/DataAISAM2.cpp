@@ -193,9 +193,15 @@ void DataAISAM2::Dispose() {
     fileProxy_.reset();
 }
 
+std::function<void(DataAISAM2&)> DataAISAM2::DropToolPoints;
+
+void DataAISAM2::DropPoints() {
+    if (DropToolPoints) DropToolPoints(*this);
+}
+
 void DataAISAM2::OnFetched(float) {
     if (State == EState::Saved) return;
-    QV_PENDING("segmentation point tool handles (UISAM2.DestroyHandlers)");
+    DropPoints();
     State = EState::None;
     if (auto* engine = SAM2::Instance(); engine && engine->IsTracking()) StopAnalyze();
 }
@@ -206,6 +212,7 @@ void DataAISAM2::OnAddedOrRemoved(bool added) {
         return;
     }
     Dispose();
+    DropPoints();
     if (auto* engine = SAM2::Instance()) {
         engine->Stop();
         engine->Forget(this);
