@@ -35,7 +35,8 @@ protected:
     // A picture layer (a red ramp across, so a pixel's red tells the column it came from) with
     // `prop` after its transform, its row open.
     NodePtr PictureWith(const PropPtr& prop) {
-        auto image = ImageAsset(128, 72, [](int x, int) { return glm::u8vec4(static_cast<std::uint8_t>(2 * x), 0, 0, 255); });
+        auto image = ImageAsset(128, 72,
+                                [](int x, int) { return glm::u8vec4(static_cast<std::uint8_t>(2 * x), 0, 0, 255); });
         auto n = Node::New<Quorvel::Logic::NodeMediaImage>(image);
         n->Name = "Picture";
         n->TimeLine->Duration = n->TimeLine->End = 10.0f;
@@ -151,7 +152,8 @@ TEST_F(BrushTools, TheBrushCircleFollowsThePointerAtTheBrushSize) {
     auto* tool = dynamic_cast<UIPainterFlow*>(View()->PaintFlowTool);
     ASSERT_TRUE(tool && tool->IsOn());
     ASSERT_TRUE(tool->Circle().Exists());
-    const float side = static_cast<float>(std::max(Engine::Application::ScreenWidth(), Engine::Application::ScreenHeight()));
+    const float side = static_cast<float>(
+        std::max(Engine::Application::ScreenWidth(), Engine::Application::ScreenHeight()));
     struct Case {
         float size;
         glm::vec2 at;
@@ -253,7 +255,8 @@ TEST_F(BrushTools, APaintedShapeHandsItsCanvasToThePainter) {
     ASSERT_NE(shape, nullptr);
     auto type = shape->Get<PEnum>("_shape_type");
     const auto& options = *type->Enums;
-    const auto it = std::find_if(options.begin(), options.end(), [](const std::string& s) { return s.rfind("_Paint", 0) == 0; });
+    const auto it = std::find_if(options.begin(), options.end(),
+                                 [](const std::string& s) { return s.rfind("_Paint", 0) == 0; });
     ASSERT_NE(it, options.end());
     type->Set(static_cast<float>(it - options.begin()), false);
     ASSERT_NE(OpenRow(n, n->IndexOfProp(shape)), nullptr);

@@ -51,8 +51,8 @@ void Build(Engine::SceneObject& root) {
     e->Progress = Engine::UI::UiControls::CreateSlider(&root, "Progress");
     ShellWidgets::PlaceTopLeft(e->Progress->Owner(), 16.0f, 24.0f, 380.0f, 20.0f);
     e->Progress->SetInteractable(false);
-    Engine::UI::Button* stop = ShellWidgets::TextButton(e->Progress->Owner(), "StopBtn", Extension::LocString("_stop_analyze"),
-                                                        [e] { e->StopTrack(); });
+    Engine::UI::Button* stop = ShellWidgets::TextButton(e->Progress->Owner(), "StopBtn",
+                                                        Extension::LocString("_stop_analyze"), [e] { e->StopTrack(); });
     ShellWidgets::PlaceTopLeft(stop->Owner(), 396.0f, -14.0f, 150.0f, 48.0f);
     e->Progress->Owner()->SetActive(false);
     Engine::SceneObject* strip = Engine::UI::CreateUiObject("StatusImage", &root);
@@ -118,7 +118,8 @@ void SAM2TrackerEditor::Refresh() {
         for (const auto& m : sam->MaskDatas) {
             if (!m) continue;
             // A mask on the layer's very last instant marks the last pixel, not one past it.
-            const int x = std::clamp(static_cast<int>(std::floor(m->Time / duration * kStripWidth)), 0, kStripWidth - 1);
+            const int x = std::clamp(static_cast<int>(std::floor(m->Time / duration * kStripWidth)), 0,
+                                     kStripWidth - 1);
             statusTex_->SetPixel32(x, 0, mark);
         }
     statusTex_->Apply();

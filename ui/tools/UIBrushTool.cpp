@@ -58,8 +58,8 @@ void UIBrushTool::ClearFrameCache() {
     if (auto& fetch = OpenProject::Current().FetchMgr) fetch->Clear();
 }
 
-UIIcon* UIBrushTool::SwitchButton(int slot, const std::string& name, const std::string& svg,
-                                  const std::string& textKey, Engine::UI::Label** text, std::function<void()> onClick) {
+UIIcon* UIBrushTool::SwitchButton(int slot, const std::string& name, const std::string& svg, const std::string& textKey,
+                                  Engine::UI::Label** text, std::function<void()> onClick) {
     const glm::vec2 at(44.0f, -44.0f - 64.0f * static_cast<float>(slot));
     UIIcon* icon = TemplateParts::IconWidget(Owner(), name, svg, {0, 1}, at, TemplateParts::kIcon, std::move(onClick));
     Engine::UI::Label* label = TemplateParts::Text(Owner(), name + "Text", TemplateParts::kSmall);

@@ -26,8 +26,8 @@ constexpr const char* kShowCanvas = "_brush/_show_canvas";
 void UIPainterFlow::Build() {
     IconEraser = SwitchButton(0, "IconEraser", "SVG/brush", "_painter_erasing", &EraserText,
                               [this] { OnClickEraser(); });
-    IconDebug =
-        SwitchButton(1, "IconDebug", "SVG/hide", "_painter_showing_canvas", &ShowBrushText, [this] { OnClickDebug(); });
+    IconDebug = SwitchButton(1, "IconDebug", "SVG/hide", "_painter_showing_canvas", &ShowBrushText,
+                             [this] { OnClickDebug(); });
     Tip = ShellWidgets::Text(Owner(), "Tip", Extension::LocString("_flow_brush_tip"), 22.0f,
                              Engine::UI::HAlign::Center);
     auto* r = Engine::UI::RectOf(Tip->Owner());

@@ -77,8 +77,8 @@ void UIPainterRotoBrush::AfterDraggedStroke() {
     if (!paintData_) return;
     TakeImage();
     auto erase = paintData_->Get<Data::PBool>("_erase");
-    paintData_->RotoMask =
-        Native::QVRotoBrush::Learn(image_, paintData_->Canvas().Texture(), erase && erase->Boolean());
+    paintData_->RotoMask = Native::QVRotoBrush::Learn(image_, paintData_->Canvas().Texture(),
+                                                      erase && erase->Boolean());
     RedrawLayer();
 }
 

@@ -53,9 +53,8 @@ void UISAM2::Build() {
     const char* svgs[2] = {"SVG/add", "SVG/close"};
     for (int i = 0; i < 2; ++i) {
         const glm::vec2 at(44.0f + 64.0f * static_cast<float>(i), -44.0f);
-        Engine::SceneObject* b =
-            TP::IconButton(Owner(), i == 0 ? "Positive" : "Negative", svgs[i], {0, 1}, at, TP::kIcon,
-                           [this, i] { OnClickBtn(i); });
+        Engine::SceneObject* b = TP::IconButton(Owner(), i == 0 ? "Positive" : "Negative", svgs[i], {0, 1}, at,
+                                                TP::kIcon, [this, i] { OnClickBtn(i); });
         Bkgs[static_cast<size_t>(i)] = b->FindChild("Hit")->GetComponent<Engine::UI::Image>();
         Icons[static_cast<size_t>(i)] = b->FindChild("Icon")->GetComponent<Engine::UI::Image>();
     }
