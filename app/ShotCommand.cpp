@@ -5,8 +5,9 @@
 // writes what the window would show then (the preview and the UI canvases) as a PNG. With --panel the
 // share panel, the account panel or the tutorial catalogue is opened first. With --exporting the
 // export screen is opened and an export started, the picture is taken a third of the way through,
-// and the export is then cancelled (no file is kept). Exits 0 once the file is written, 1 when it
-// cannot be, 2 on bad arguments.
+// and the export is then cancelled (no file is kept). With --select the first layer of that name is
+// selected once the editor shows, so the canvas tool of its open prop row is in the picture.
+// Exits 0 once the file is written, 1 when it cannot be, 2 on bad arguments.
 #include "app/CliCommands.h"
 #include "app/PreviewHost.h"
 #include "app/ShellServices.h"
@@ -19,6 +20,10 @@
 #include "engine/ui/PngFile.h"
 #include "media/QVUI.h"
 #include "media/export/Exporter.h"
+#include "model/OpenProject.h"
+#include "model/nodes/Node.h"
+#include "model/nodes/NodeGroup.h"
+#include "ops/OPSelectNode.h"
 #include "project/FileManager.h"
 #include "ui/account/AccountScreens.h"
 #include "ui/export/UIExportEditor.h"
@@ -40,7 +45,8 @@ namespace {
 
 struct ShotArgs {
     std::string out, project, dataDir, media;
-    std::string panel; // an account screen opened over the editor before the picture
+    std::string panel;  // an account screen opened over the editor before the picture
+    std::string select; // the name of the layer selected before the picture
     Quorvel::App::EStartupScreen screen = Quorvel::App::EStartupScreen::Editor;
     bool expose = false;
     int width = 1280, height = 720;
@@ -81,6 +87,10 @@ std::string parse(const std::vector<std::string>& args, ShotArgs& a) {
             if (!v || (*v != "share" && *v != "account" && *v != "tutorials"))
                 return "--panel needs share, account or tutorials";
             a.panel = *v;
+        } else if (s == "--select") {
+            const std::string* v = value();
+            if (!v || v->empty()) return "--select needs a layer name";
+            a.select = *v;
         } else if (s == "--exporting") {
             a.exporting = true;
         } else if (s == "--mini") {
@@ -106,13 +116,24 @@ std::string parse(const std::vector<std::string>& args, ShotArgs& a) {
     return "";
 }
 
+// The first layer named `name` below `group`, depth first.
+std::shared_ptr<Quorvel::Logic::Node> FindLayer(const Quorvel::Logic::Node& group, const std::string& name) {
+    for (const auto& c : group.Children()) {
+        if (!c) continue;
+        if (c->Name == name) return c;
+        if (auto found = FindLayer(*c, name)) return found;
+    }
+    return nullptr;
+}
+
 int Shot(const std::vector<std::string>& args) {
     ShotArgs a;
     const std::string error = parse(args, a);
     if (!error.empty()) {
         std::fprintf(stderr,
                      "quorvel: %s\nusage: quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--panel "
-                     "share|account|tutorials] [--exporting] [--mini [--media FILE] [--expose] | --player]\n",
+                     "share|account|tutorials] [--select LAYER] [--exporting] [--mini [--media FILE] [--expose] | "
+                     "--player]\n",
                      error.c_str());
         return 2;
     }
@@ -144,7 +165,7 @@ int Shot(const std::vector<std::string>& args) {
             });
     Quorvel::App::StartupScreen = a.screen;
     Quorvel::App::CreateMainScene(a.project);
-    int frame = 0, panelFrame = -1, shownFor = 0;
+    int frame = 0, panelFrame = -1, selectFrame = -1, shownFor = 0;
     bool exposed = false;
     bool written = false;
     // The export screen opens, then the export starts (into the project's own folder, asking
@@ -196,6 +217,17 @@ int Shot(const std::vector<std::string>& args) {
                     else Quorvel::UI::OpenTutorials();
                 }
                 if (frame < panelFrame + 40) return;
+            }
+            // The layer is selected as a tap on it does; its open row switches its tool on.
+            if (!a.select.empty()) {
+                if (selectFrame < 0) {
+                    selectFrame = frame;
+                    const auto& root = Quorvel::OpenProject::Current().Root;
+                    if (auto layer = root ? FindLayer(*root, a.select) : nullptr)
+                        Quorvel::Ops::OPSelectNode(layer).Update();
+                    else Engine::Log::Warning("--select: no layer named " + a.select);
+                }
+                if (frame < selectFrame + 20) return;
             }
             if (a.exporting && !exportReached(frame)) return;
         }

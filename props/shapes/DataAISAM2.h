@@ -88,5 +88,7 @@ private:
 
 // Installs the media-source pass's binder for layers that carry the prop.
 void InstallSam2MaskBinder();
+// Lists each prop's mask cache file among the project's files, so that the cleaner keeps it.
+void InstallSam2MaskFiles();
 
 } // namespace Quorvel::Data

@@ -175,6 +175,11 @@ TEST_F(BrushTools, TheBrushCircleFollowsThePointerAtTheBrushSize) {
     ui->Drag(At({0.2f, 0.2f}), At({0.4f, 0.7f}), 8);
     RunOps();
     EXPECT_LT(glm::distance(tool->LastPoint(), At({0.4f, 0.7f})), 0.5f);
+    // A hovering mouse carries it too.
+    ui->Move(At({0.6f, 0.3f}));
+    ui->Step();
+    EXPECT_LT(glm::distance(tool->LastPoint(), At({0.6f, 0.3f})), 0.5f);
+    EXPECT_NEAR(glm::distance(tool->Circle().Points().front(), At({0.6f, 0.3f})), tool->CircleRadius(), 0.05f);
     tool->Deactivate();
     EXPECT_FALSE(tool->Circle().Exists()) << "the circle goes with the tool";
 }

@@ -9,6 +9,7 @@
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/Guid.h"
 #include "model/nodes/media/NodeMediaVideo.h"
+#include "project/ProjectCleaner.h"
 #include "props/shapes/DataAISAM2.h"
 #include "support/ScratchDataFolder.h"
 #include "ui/hooks/AppHooks.h"
@@ -20,6 +21,7 @@
 #include "vision/segment/SAM2MaskFileProxy.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace QvTest {
 
@@ -154,6 +156,18 @@ TEST_F(SegmentationTool, TwoTapsOnTheObjectStartASegmentationWhoseMaskFollowsIt)
     ui->Step(2);
     EXPECT_EQ(sam->State, DataAISAM2::EState::Saved);
     EXPECT_EQ(Panel()->SaveBtn->color, SAM2TrackerEditor::kGrey);
+
+    // The mask cache is one of the project's files: cleaning the project folder (as going home
+    // does) keeps it and removes only a stray file beside it.
+    const std::filesystem::path folder = Quorvel::Data::SAM2MaskFileProxy::Folder();
+    const std::filesystem::path cache = folder / sam->MaskFileName;
+    const auto size = std::filesystem::file_size(cache);
+    EXPECT_GE(size, 12u + sam->MaskDatas.size() * 512u * 512u);
+    std::ofstream(folder / "0123456789abcdef0123456789abcdef") << "stray";
+    Quorvel::Project::ProjectCleaner::Clean(*Project().Root);
+    ASSERT_TRUE(std::filesystem::exists(cache));
+    EXPECT_EQ(std::filesystem::file_size(cache), size);
+    EXPECT_FALSE(std::filesystem::exists(folder / "0123456789abcdef0123456789abcdef"));
 
     // Clear forgets every mask.
     ui->Tap(Panel()->ClearBtn->Owner());

@@ -55,8 +55,14 @@ void Build(Engine::SceneObject& root) {
                                                         Extension::LocString("_stop_analyze"), [e] { e->StopTrack(); });
     ShellWidgets::PlaceTopLeft(stop->Owner(), 396.0f, -14.0f, 150.0f, 48.0f);
     e->Progress->Owner()->SetActive(false);
-    Engine::SceneObject* strip = Engine::UI::CreateUiObject("StatusImage", &root);
-    ShellWidgets::PlaceTopLeft(strip, 16.0f, 84.0f, 532.0f, 16.0f);
+    // The strip spans the panel, over a dim track so its extent shows before any mask is stored.
+    Engine::UI::Image* track = ShellWidgets::Panel(&root, "StatusTrack", ShellColors::Bar(), false);
+    RectOf(track->Owner())->SetAnchors({0, 1}, {1, 1});
+    RectOf(track->Owner())->SetPivot({0.5f, 1});
+    RectOf(track->Owner())->SetSizeDelta({-32.0f, 16.0f});
+    RectOf(track->Owner())->SetAnchoredPosition({0.0f, -84.0f});
+    Engine::SceneObject* strip = Engine::UI::CreateUiObject("StatusImage", track->Owner());
+    RectOf(strip)->StretchToParent();
     e->StatusImage = strip->AddComponent<Engine::UI::RawImage>();
     e->StatusImage->raycastTarget = false;
     e->Indicator = ShellWidgets::Panel(strip, "Indicator", glm::vec4(1.0f), false);

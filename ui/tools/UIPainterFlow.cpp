@@ -4,6 +4,7 @@
 #include "core/Extension.h"
 #include "engine/app/Application.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "model/params/PBool.h"
@@ -114,6 +115,13 @@ void UIPainterFlow::RefreshCircle() {
         points.push_back(lastPoint_ + r * glm::vec2(std::cos(a), std::sin(a)));
     }
     circle_.SetPoints(points);
+}
+
+void UIPainterFlow::Update() {
+    Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current();
+    const Engine::UI::PointerEventData* mouse = events ? events->Pointer(-1) : nullptr;
+    if (!mouse || mouse->dragging || mouse->pointerEnter.Get() != Owner() || mouse->position == lastPoint_) return;
+    OnPointerAt(mouse->position);
 }
 
 void UIPainterFlow::OnPointerAt(glm::vec2 screen) {

@@ -38,6 +38,8 @@ public:
     // The circle's radius in screen pixels.
     float CircleRadius() const;
     const ToolLine& Circle() const { return circle_; }
+    // A mouse hovering over the picture carries the circle too, so the brush shows where it lands.
+    void Update() override;
     glm::vec2 LastPoint() const { return lastPoint_; }
 
 protected:
