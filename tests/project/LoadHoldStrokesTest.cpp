@@ -16,9 +16,9 @@ using namespace QvTest;
 using Quorvel::OpenProject;
 using Quorvel::Data::DataLiquify;
 using Quorvel::Data::DataPaint;
+using Quorvel::Data::DataPainterStroke;
 using Quorvel::Data::DataPaintFrame;
 using Quorvel::Data::DataPaintStroke;
-using Quorvel::Data::DataPainterStroke;
 using Quorvel::Data::PaintPoint;
 
 namespace {
