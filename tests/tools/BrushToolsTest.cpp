@@ -171,6 +171,7 @@ TEST_F(BrushTools, TheBrushCircleFollowsThePointerAtTheBrushSize) {
         ui->Step();
         RunOps();
     }
+    EXPECT_TRUE(ui->SavePng(Shot("flow_brush_circle.png"))); // for a person to look at
     // A drag carries it along and leaves it at the last pointer position.
     ui->Drag(At({0.2f, 0.2f}), At({0.4f, 0.7f}), 8);
     RunOps();

@@ -125,6 +125,7 @@ TEST_F(SegmentationTool, TwoTapsOnTheObjectStartASegmentationWhoseMaskFollowsIt)
     EXPECT_EQ(sam->State, DataAISAM2::EState::Annotated) << "the frames shown since keep the points";
     EXPECT_NE(Panel()->AnalyzeBtn->color, SAM2TrackerEditor::kGrey);
     EXPECT_EQ(UndoCount(), 0u) << "points are the tool's own, not the editor's history";
+    EXPECT_TRUE(ui->SavePng(Shot("segmentation_points.png"))); // for a person to look at
 
     // Analyse: the mask propagates to the clip's end, one frame a step, and follows the square.
     ui->Tap(Panel()->AnalyzeBtn->Owner());
