@@ -3,7 +3,7 @@
 // with the reason (no file is left under the final name: the encoder writes a temporary file and
 // renames it only at the end).
 #include "app/App.h"
-#include "app/BatchExporter.h"
+#include "project/BatchExporter.h"
 #include "app/CliCommands.h"
 #include "app/FontStandIns.h"
 #include "app/Registration.h"

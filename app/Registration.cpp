@@ -51,6 +51,7 @@ void InstallServices() {
     app.URL = [] { return App::URL(); };
     app.Assets = [] { return App::AssetManager(); };
     app.AudioSampler = [] { return App::AudioSampler.get(); };
+    app.Exporter = []() -> std::shared_ptr<Logic::Exporter>& { return App::Exporter; };
     app.LiveContext = [] { return OpenProject::Current().Context.get(); };
     app.OutputGone = [] {
         const auto& output = OpenProject::Current().Output;
@@ -64,6 +65,9 @@ void InstallServices() {
     };
     app.ClearSolo = [] {
         if (App* a = App::Instance()) a->ClearSolo();
+    };
+    app.LockDeviceRotation = [](bool lock) {
+        if (App* a = App::Instance()) a->LockDeviceRotation(lock);
     };
     app.RefreshNewVersionBadge = [] {
         if (App* a = App::Instance()) a->RefreshNewVersionBtn();

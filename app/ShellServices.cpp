@@ -75,6 +75,7 @@ void ShellServices::Install() {
     };
     UICanvasHome::TutorialOpener() = [] { OpenTutorials(); };
     UICanvasHome::FeedbackOpener() = [] { UIFeedback::Open(); };
+    UICanvasHome::BetaFeedbackOpener() = [] { OpenFeedbackView(); };
     UIExplorerItemProject::ShareOpener() = [](const Project::ProjetFileInfo& info) {
         OpenProjectShare(info.Dir, info.Name);
     };

@@ -1,16 +1,17 @@
 // quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--data-dir DIR] [--panel NAME]
-// [--exporting] [--mini [--media FILE] [--expose] | --player]: opens the project as the editor would
+// [--exporting] [--tool NAME] [--mini [--media FILE] [--expose] | --player]: opens the project as the editor would
 // (the home screen without a path; or in MINI mode, its main media answered by --media, with the
 // expose panel over it; or in the template player), runs N frames (default 1) without a window and
 // writes what the window would show then (the preview and the UI canvases) as a PNG. With --panel the
-// share panel, the account panel or the tutorial catalogue is opened first. With --exporting the
+// share panel, the account panel, the tutorial catalogue or the second layer's feedback view is
+// opened first; with --tool a canvas tool is switched on (app/ShotTool.h). With --exporting the
 // export screen is opened and an export started, the picture is taken a third of the way through,
-// and the export is then cancelled (no file is kept). With --select the first layer of that name is
-// selected once the editor shows, so the canvas tool of its open prop row is in the picture.
-// Exits 0 once the file is written, 1 when it cannot be, 2 on bad arguments.
+// and the export is then cancelled (no file is kept). Exits 0 once the file is written, 1 when it
+// cannot be, 2 on bad arguments.
 #include "app/CliCommands.h"
 #include "app/PreviewHost.h"
 #include "app/ShellServices.h"
+#include "app/ShotTool.h"
 #include "app/App.h"
 #include "engine/app/Application.h"
 #include "engine/gpu/GfxContext.h"
@@ -20,10 +21,6 @@
 #include "engine/ui/PngFile.h"
 #include "media/QVUI.h"
 #include "media/export/Exporter.h"
-#include "model/OpenProject.h"
-#include "model/nodes/Node.h"
-#include "model/nodes/NodeGroup.h"
-#include "ops/OPSelectNode.h"
 #include "project/FileManager.h"
 #include "ui/account/AccountScreens.h"
 #include "ui/export/UIExportEditor.h"
@@ -45,8 +42,8 @@ namespace {
 
 struct ShotArgs {
     std::string out, project, dataDir, media;
-    std::string panel;  // an account screen opened over the editor before the picture
-    std::string select; // the name of the layer selected before the picture
+    std::string panel; // an account screen opened over the editor before the picture
+    std::string tool;  // a canvas tool switched on before the picture
     Quorvel::App::EStartupScreen screen = Quorvel::App::EStartupScreen::Editor;
     bool expose = false;
     int width = 1280, height = 720;
@@ -84,13 +81,13 @@ std::string parse(const std::vector<std::string>& args, ShotArgs& a) {
             a.dataDir = *v;
         } else if (s == "--panel") {
             const std::string* v = value();
-            if (!v || (*v != "share" && *v != "account" && *v != "tutorials"))
-                return "--panel needs share, account or tutorials";
+            if (!v || (*v != "share" && *v != "account" && *v != "tutorials" && *v != "feedback"))
+                return "--panel needs share, account, tutorials or feedback";
             a.panel = *v;
-        } else if (s == "--select") {
+        } else if (s == "--tool") {
             const std::string* v = value();
-            if (!v || v->empty()) return "--select needs a layer name";
-            a.select = *v;
+            if (!v || v->empty() || v->rfind("--", 0) == 0) return "--tool needs a canvas tool's name";
+            a.tool = *v;
         } else if (s == "--exporting") {
             a.exporting = true;
         } else if (s == "--mini") {
@@ -116,24 +113,14 @@ std::string parse(const std::vector<std::string>& args, ShotArgs& a) {
     return "";
 }
 
-// The first layer named `name` below `group`, depth first.
-std::shared_ptr<Quorvel::Logic::Node> FindLayer(const Quorvel::Logic::Node& group, const std::string& name) {
-    for (const auto& c : group.Children()) {
-        if (!c) continue;
-        if (c->Name == name) return c;
-        if (auto found = FindLayer(*c, name)) return found;
-    }
-    return nullptr;
-}
-
 int Shot(const std::vector<std::string>& args) {
     ShotArgs a;
     const std::string error = parse(args, a);
     if (!error.empty()) {
         std::fprintf(stderr,
                      "quorvel: %s\nusage: quorvel [project] --shot FILE.png [--size WxH] [--frames N] [--panel "
-                     "share|account|tutorials] [--select LAYER] [--exporting] [--mini [--media FILE] [--expose] | "
-                     "--player]\n",
+                     "share|account|tutorials|feedback] [--tool NAME] [--exporting] [--mini [--media FILE] [--expose] "
+                     "| --player]\n",
                      error.c_str());
         return 2;
     }
@@ -165,7 +152,8 @@ int Shot(const std::vector<std::string>& args) {
             });
     Quorvel::App::StartupScreen = a.screen;
     Quorvel::App::CreateMainScene(a.project);
-    int frame = 0, panelFrame = -1, selectFrame = -1, shownFor = 0;
+    int frame = 0, panelFrame = -1, toolFrame = -1, shownFor = 0;
+    std::string toolError;
     bool exposed = false;
     bool written = false;
     // The export screen opens, then the export starts (into the project's own folder, asking
@@ -214,20 +202,25 @@ int Shot(const std::vector<std::string>& args) {
                     panelFrame = frame;
                     if (a.panel == "share") Quorvel::UI::ShareOpenProject();
                     else if (a.panel == "account") Quorvel::UI::OpenAccount();
+                    else if (a.panel == "feedback") Quorvel::UI::OpenFeedbackView();
                     else Quorvel::UI::OpenTutorials();
                 }
                 if (frame < panelFrame + 40) return;
             }
-            // The layer is selected as a tap on it does; its open row switches its tool on.
-            if (!a.select.empty()) {
-                if (selectFrame < 0) {
-                    selectFrame = frame;
-                    const auto& root = Quorvel::OpenProject::Current().Root;
-                    if (auto layer = root ? FindLayer(*root, a.select) : nullptr)
-                        Quorvel::Ops::OPSelectNode(layer).Update();
-                    else Engine::Log::Warning("--select: no layer named " + a.select);
+            // The tool goes on once the editor shows; the picture waits for the panel and the tool to settle.
+            if (!a.tool.empty()) {
+                if (toolFrame < 0) {
+                    toolFrame = frame;
+                    toolError = App::ShotTool::Activate(a.tool);
                 }
-                if (frame < selectFrame + 20) return;
+                if (toolError.empty() && frame == toolFrame + 3) App::ShotTool::OpenRow(a.tool);
+                if (toolError.empty() && frame < toolFrame + 12) return;
+                if (toolError.empty() && !App::ShotTool::On(a.tool))
+                    toolError = "the tool " + a.tool + " did not switch on";
+                if (!toolError.empty()) {
+                    Engine::Application::Quit();
+                    return;
+                }
             }
             if (a.exporting && !exportReached(frame)) return;
         }
@@ -241,6 +234,10 @@ int Shot(const std::vector<std::string>& args) {
     });
     Engine::Application::Run();
     gfx.reset();
+    if (!toolError.empty()) {
+        std::fprintf(stderr, "shot failed: %s\n", toolError.c_str());
+        return 1;
+    }
     if (!written) {
         std::fprintf(stderr, "shot failed: cannot write %s\n", a.out.c_str());
         return 1;

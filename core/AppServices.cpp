@@ -9,11 +9,16 @@ AppServices MakeDefaults() {
     s.URL = []() -> URLManager* { return nullptr; };
     s.Assets = []() -> AssetManager* { return nullptr; };
     s.AudioSampler = []() -> Logic::AudioSampler* { return nullptr; };
+    s.Exporter = []() -> std::shared_ptr<Logic::Exporter>& {
+        static std::shared_ptr<Logic::Exporter> slot;
+        return slot;
+    };
     s.LiveContext = []() -> Context* { return nullptr; };
     s.OutputGone = [] { return true; };
     s.NewProject = [] {};
     s.SoloNode = [](const std::shared_ptr<Logic::Node>&) {};
     s.ClearSolo = [] {};
+    s.LockDeviceRotation = [](bool) {};
     s.RefreshNewVersionBadge = [] {};
     return s;
 }

@@ -8,6 +8,7 @@
 
 namespace Quorvel::Logic {
 class AudioSampler;
+class Exporter;
 class Node;
 } // namespace Quorvel::Logic
 
@@ -24,6 +25,9 @@ struct AppServices {
     std::function<URLManager*()> URL;
     std::function<AssetManager*()> Assets;
     std::function<Logic::AudioSampler*()> AudioSampler;
+    // The process's one video exporter: the slot itself, so a screen that starts the first export
+    // makes it there (empty until then).
+    std::function<std::shared_ptr<Logic::Exporter>&()> Exporter;
     // The open project's live editor context (null before start-up makes it), and whether its
     // output group is gone or destroyed (going home destroys it before the editor closes).
     std::function<Context*()> LiveContext;
@@ -33,6 +37,8 @@ struct AppServices {
     // App.SoloNode: only this layer shown; App.ClearSolo: every layer shown again.
     std::function<void(const std::shared_ptr<Logic::Node>& node)> SoloNode;
     std::function<void()> ClearSolo;
+    // App.LockDeviceRotation: holds the window's orientation while an export runs.
+    std::function<void(bool lock)> LockDeviceRotation;
     // App.RefreshNewVersionBtn: the new-version badge after the remote settings changed.
     std::function<void()> RefreshNewVersionBadge;
 

@@ -5,6 +5,10 @@
 #include "engine/prefs/Prefs.h"
 #include "model/nodes/DataMoveAlongPath.h"
 #include "model/nodes/DataRepeTile.h"
+#include "model/nodes/draw/DataTimeDisplacement.h"
+#include "model/nodes/draw/TimeEffectKinds.h"
+#include "model/nodes/media/DataSpeedRamp.h"
+#include "model/nodes/media/DataTimeRemap.h"
 #include "model/nodes/Node.h"
 #include "model/params/NData.h"
 #include "ops/EditorHooks.h"
@@ -18,12 +22,28 @@ namespace {
 
 constexpr const char* kNewShape = "_new_shape";
 
+// A fresh T made with the layer.
+template <class T>
+OPNewProp::Builder On() {
+    return [](Logic::Node& n, const std::string&) -> PropPtr { return std::make_shared<T>(&n); };
+}
+
+// The prop kinds of the layer model itself; the folders above register their own.
 std::map<std::string, OPNewProp::Builder>& Props() {
     static std::map<std::string, OPNewProp::Builder> props = {
-        {"_NewProp/_AssetStore/_Stylize/_RepeTile",
-         [](Logic::Node& n, const std::string&) -> PropPtr { return std::make_shared<Data::DataRepeTile>(&n); }},
-        {"_NewProp/_MoveAlongPath",
-         [](Logic::Node& n, const std::string&) -> PropPtr { return std::make_shared<Data::DataMoveAlongPath>(&n); }},
+        {"_NewProp/_AssetStore/_Stylize/_RepeTile", On<Data::DataRepeTile>()},
+        {"_NewProp/_MoveAlongPath", On<Data::DataMoveAlongPath>()},
+        {"_NewProp/_Time/_TimeRemap",
+         [](Logic::Node& n, const std::string&) -> PropPtr {
+             return std::make_shared<Data::DataTimeRemap>(&n, false);
+         }},
+        {"_NewProp/_Time/_FreezeFrame",
+         [](Logic::Node& n, const std::string&) -> PropPtr { return std::make_shared<Data::DataTimeRemap>(&n, true); }},
+        {"_NewProp/_Time/_SpeedRamp", On<Data::DataSpeedRamp>()},
+        {"_NewProp/_Effect/_Time/_TimeEcho", On<Data::DataTimeEcho>()},
+        {"_NewProp/_Effect/_Time/_TimeWarpRGB", On<Data::DataTimeWarpRGB>()},
+        {"_NewProp/_Effect/_Time/_TimeSlice", On<Data::DataTimeSlice>()},
+        {"_NewProp/_Effect/_Time/_TimeDisplacement", On<Data::DataTimeDisplacement>()},
     };
     return props;
 }

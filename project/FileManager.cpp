@@ -273,10 +273,25 @@ void FileManager::RememberClean(const GroupPtr& root, bool newerVersion) {
 
 
 namespace {
-// FNV-1a: stable across runs and builds, and fast enough next to the serialisation itself.
+// FNV-1a: stable across runs and builds, and fast enough next to the serialisation itself. The
+// rows the property panel shows open are stored with the project but are no edit: opening a
+// project opens its selected layer's rows, and that alone must not make the quit write it.
 std::uint64_t Fingerprint(std::string_view text) {
+    static constexpr std::string_view kOpenRow = "\"Expanded\":true,";      // followed by more members
+    static constexpr std::string_view kLastOpenRow = ",\"Expanded\":true}"; // the object's last member
     std::uint64_t h = 1469598103934665603ull;
-    for (const unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '"' && text.compare(i, kOpenRow.size(), kOpenRow) == 0) {
+            i += kOpenRow.size();
+            continue;
+        }
+        if (text[i] == ',' && text.compare(i, kLastOpenRow.size(), kLastOpenRow) == 0) {
+            i += kLastOpenRow.size() - 1; // the brace is hashed
+            continue;
+        }
+        h = (h ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+        ++i;
+    }
     return h;
 }
 } // namespace

@@ -124,6 +124,11 @@ void RegisterPropTypes() {
     Mesh::ViewRaindrop::RegisterTemplate();
     Mesh::ViewShatterMesh::RegisterTemplate();
     Menu<DataShatter>(DataShatter::kMenuPath);
+    Menu<DataExtruder>("_NewProp/_Effect/3D/_Extruder");
+    Menu<DataFracture>("_NewProp/_Effect/3D/_Fracture");
+    Menu<DataMeshWarp>("_NewProp/_Deform/_MeshWarp");
+    Menu<DataPolygonDeform>("_NewProp/_Deform/_PolygonDeform");
+    Menu<DataPuppet>("_NewProp/_Deform/_Puppet");
     // shapes/
     Stored<ShapeMaskBase>();
     Stored<DataShape>();

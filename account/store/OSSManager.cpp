@@ -4,6 +4,7 @@
 #include "account/MainThread.h"
 #include "account/crypto/Digest.h"
 #include "account/store/ShareQR.h"
+#include "core/Extension.h"
 #include "core/Logger.h"
 #include "core/PlayerConfig.h"
 #include "core/remote/RemoteSettingsSteps.h"
@@ -58,10 +59,10 @@ StoreCredentials OSSManager::Credentials() {
 }
 
 std::string OSSManager::ConfigurationProblem() {
-    if (EndPoint().empty()) return "云存储地址未设置（设置项 OSSEndPoint）";
+    if (EndPoint().empty()) return Extension::LocString("_info_store_endpoint_unset");
     if (PlayerConfig::AccessKeyId().empty() || PlayerConfig::AccessKeySecret().empty())
-        return "云存储密钥未设置（设置项 AccessKeyId 和 AccessKeySecret）";
-    if (PlayerConfig::ProjBucketName().empty()) return "云存储的工程存储桶未设置（设置项 ProjBucketName）";
+        return Extension::LocString("_info_store_keys_unset");
+    if (PlayerConfig::ProjBucketName().empty()) return Extension::LocString("_info_store_bucket_unset");
     return "";
 }
 

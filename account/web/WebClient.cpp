@@ -2,6 +2,7 @@
 
 #include "account/MainThread.h"
 #include "account/net/Http.h"
+#include "core/Extension.h"
 #include "core/Logger.h"
 #include "core/PlayerConfig.h"
 #include "engine/prefs/Prefs.h"
@@ -15,8 +16,8 @@ std::string WebClient::KIP() { return Engine::Prefs::GetString("QVWebKey", ""); 
 void WebClient::SetKIP(const std::string& key) { Engine::Prefs::SetString("QVWebKey", key); }
 
 std::string WebClient::ConfigurationProblem() {
-    if (MainURL().empty()) return "账号服务器地址未设置（设置项 QVWebURL）";
-    if (KIP().empty()) return "账号服务器签名密钥未设置（设置项 QVWebKey）";
+    if (MainURL().empty()) return Extension::LocString("_info_account_url_unset");
+    if (KIP().empty()) return Extension::LocString("_info_account_key_unset");
     return "";
 }
 

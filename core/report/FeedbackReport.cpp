@@ -90,10 +90,14 @@ void FeedbackReport::Fill(UserReport& report, const Input& input) {
     std::string platform = report.DeviceValue("Platform"), version = report.DeviceValue("Version");
     report.Dimensions.push_back(
         {"Platform.Version", (platform.empty() ? "Unknown" : platform) + "." + (version.empty() ? "0.0" : version)});
-    report.Summary = Summary(input.Description, input.Contact);
+    report.Summary = input.Summary.empty() ? Summary(input.Description, input.Contact) : input.Summary;
     report.Dimensions.push_back({"Quorvel", "Quorvel"});
     report.Fields.push_back({"Quorvel", "Quorvel"});
     report.Fields.push_back({"Description", input.Description});
+}
+
+std::string FeedbackReport::VersionedSummary(const std::string& description) {
+    return "[" + Env::AppVersion.ToString() + "]" + description;
 }
 
 std::string FeedbackReport::Escape(const std::string& text) {

@@ -16,12 +16,15 @@ public:
         std::string ScreenshotPng; // PNG bytes, empty for none
         bool AttachLogs = false;
         std::string ProjectsDir;
+        std::string Summary; // when set, the summary as it is; else made from the description and contact
     };
     // A log longer than this goes with its last part only.
     static constexpr size_t MaxLogBytes = 2u << 20;
 
     // The first min(length - 1, 10) characters of the description, then "(" + contact + ")".
     static std::string Summary(const std::string& description, const std::string& contact);
+    // "[" + the app version + "]" + the whole description (the second layer's form, which has no contact).
+    static std::string VersionedSummary(const std::string& description);
     // "applog1.txt" and "applog2.txt": the logs beside the newest and the second newest project
     // file under `projectsDir`; a missing log is skipped and its number not reused.
     static void AttachLogs(UserReport& report, const std::string& projectsDir);

@@ -142,6 +142,7 @@ bool MarkdownText::SetMarkdown(const std::string& markdown) {
         const Block& b = state.blocks[i];
         SceneObject* o = CreateUiObject("Block " + std::to_string(i), Owner());
         auto* label = o->AddComponent<Label>();
+        label->customFont = font;
         label->SetText(Utf8::Encode(b.text));
         label->fontSize = fontSize * headingScale[std::clamp(b.heading, 0, 6)];
         label->bold = b.heading > 0;

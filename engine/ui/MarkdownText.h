@@ -18,6 +18,8 @@ public:
     glm::vec4 linkColor{0.35f, 0.62f, 1.0f, 1.0f};
     glm::vec4 codeColor{0.95f, 0.75f, 0.45f, 1.0f};
     float paragraphSpacing = 8.0f;
+    // The face the labels are set in; none: the UI faces. Takes effect at the next SetMarkdown.
+    std::shared_ptr<FontAsset> font;
     UiEvent<const std::string&> onLink;
 
     // Rebuilds the labels; false when the markdown could not be parsed (the text is shown plain).

@@ -21,11 +21,13 @@
 #include "model/nodes/NodeGroup.h"
 #include "ui/UiShots.h"
 #include "ui/account/AccountScreens.h"
+#include "ui/account/UIDevErrorDlg.h"
 #include "ui/account/UIHome.h"
 #include "ui/account/UILogin.h"
 #include "ui/account/UIProjectShare.h"
 #include "ui/account/UITutorialManager.h"
 #include "ui/account/UIWeb.h"
+#include "ui/export/UIFeedback.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIPopup.h"
@@ -411,6 +413,37 @@ TEST_F(AccountPanelTest, TheCatalogueFallsBackToItsFirstTabAndRefusesTwoTabsOfOn
         tut->Deactivate();
         ui->Step(20);
     }
+}
+
+TEST_F(AccountPanelTest, TheDeviceErrorDialogHandsItsMessageToTheFeedbackPage) {
+    account.Reply("/web/query.php", {{"Result", "Login"}});
+    UI::OpenAccount();
+    Web::UIWeb* web = Web::UIWeb::Instance();
+    ASSERT_NE(web, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return web->Login->Shown(); }));
+    ASSERT_NE(web->DevErrorDlg, nullptr);
+    EXPECT_FALSE(web->DevErrorDlg->Shown()) << "nothing opens it";
+    web->DevErrorDlg->Activate("设备异常", "device 42 refused");
+    EXPECT_TRUE(web->DevErrorDlg->Shown());
+    EXPECT_EQ(web->DevErrorDlg->Title->Text(), "设备异常");
+    EXPECT_EQ(web->DevErrorDlg->Message->Text(), "device 42 refused");
+    ui->Step(3);
+    EXPECT_TRUE(ui->SavePng(ShotPath("device-error.png")));
+    // The panel hides it whenever it opens.
+    UI::OpenAccount();
+    EXPECT_FALSE(web->DevErrorDlg->Shown());
+    ASSERT_TRUE(StepUntil([&] { return web->Login->Shown(); }));
+
+    web->DevErrorDlg->Activate("设备异常", "device 42 refused");
+    ui->Step(3);
+    ui->Tap(web->DevErrorDlg->Owner()->FindChild("Box")->FindChild("Feedback"));
+    ui->Step(3);
+    EXPECT_FALSE(web->DevErrorDlg->Shown());
+    EXPECT_FALSE(web->Shown()) << "the panel closes";
+    UI::UIFeedback* page = UI::UIFeedback::Existing();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->Shown());
+    EXPECT_EQ(page->DescriptionInput->Text(), "请将下面的错误信息提交给我们：\ndevice 42 refused");
 }
 
 TEST(AccountChecks, PhoneAndEmailRules) {

@@ -447,6 +447,9 @@ TEST_F(AppStart, CommandLineProjectIsOpened) {
 TEST_F(AppStart, AnUneditedProjectIsNotWrittenAtQuit) {
     Launch();
     AddLayer(Quorvel::OpenProject::Current().Root)->Name = "kept";
+    // Saved while another layer was shown: the root's rows are stored closed, and opening the
+    // project shows the root with its settings row open.
+    for (const auto& prop : Quorvel::OpenProject::Current().Root->GetPropList()) prop->Expanded = false;
     ASSERT_TRUE(App::FileManager().SaveProject(false, true));
     auto setting = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>();
     const fs::path folder = setting->ProjectPath();

@@ -21,6 +21,9 @@
 #include "ui/kit/files/UIFileChooser.h"
 #include "ui/UiShots.h"
 #include "ui/editor/newnode/DroppedFiles.h"
+#include "app/App.h"
+#include "core/Env.h"
+#include "project/FileManager.h"
 
 #include <fstream>
 
@@ -227,6 +230,29 @@ TEST_F(EditorRun, ADroppedVideoBecomesAVideoLayer) {
     Quorvel::UI::DroppedFiles::Import(clip);
     ASSERT_TRUE(WaitForLayers(1));
     EXPECT_NE(LayerNames()[0].find("Video"), std::string::npos) << LayerNames()[0];
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// The tools' guide lines are drawn above the panes: the node menu hides those of the pane it
+// covers while it is open, and they come back when it closes.
+TEST_F(EditorRun, TheNodeMenuCoversTheToolLinesOfItsPane) {
+    ASSERT_NE(Open(), nullptr);
+    Engine::SceneObject* lines = Find("EditorCanvas/LineContainerRight");
+    Engine::SceneObject* leftLines = Find("EditorCanvas/LineContainerLeft");
+    ASSERT_NE(lines, nullptr);
+    ASSERT_NE(leftLines, nullptr);
+    EXPECT_TRUE(lines->ActiveSelf());
+    OpenMenu();
+    ui->Step();
+    EXPECT_FALSE(lines->ActiveSelf());
+    EXPECT_TRUE(leftLines->ActiveSelf()) << "the left pane stays in view";
+    TapAt("Explorer/Header/Back");
+    ui->Step();
+    EXPECT_EQ(Editor()->NodeMenu(), nullptr);
+    EXPECT_TRUE(lines->ActiveSelf());
 }
 
 } // namespace QvTest

@@ -3,7 +3,7 @@
 #include "MediaLayerFixture.h"
 
 #include "app/App.h"
-#include "app/BatchExporter.h"
+#include "project/BatchExporter.h"
 #include "engine/gpu/GfxContext.h"
 #include "media/export/Exporter.h"
 #include "model/OpenProject.h"

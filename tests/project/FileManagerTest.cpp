@@ -74,6 +74,9 @@ TEST_F(FileManagerTest, ASaveWithNothingEditedWritesNothing) {
         ASSERT_TRUE(files.CloseProject(false));
         ASSERT_TRUE(files.LoadProjectByDir(guid, ELoadMode::LoadProject));
         EXPECT_GE(LoadFrames(), 0);
+        // The property panel shows the opened root with its rows open, then closed again: the
+        // rows it shows open are stored, but are no edit.
+        for (const auto& prop : Quorvel::OpenProject::Current().Root->GetPropList()) prop->Expanded = round == 0;
         ASSERT_TRUE(files.SaveProject(true, true));
         ASSERT_TRUE(files.CloseProject(true));
         EXPECT_TRUE(log.Contains("not saved again:Holiday"));

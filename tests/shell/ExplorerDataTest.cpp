@@ -92,10 +92,13 @@ TEST(ExplorerData, FilterByLayerClass) {
       {"Name":"kept","Equal":"NodeShape,NodeMediaVideo"},
       {"Name":"onlyOthers","Equal":"NodeShape"},
       {"Name":"plain"},
-      {"Name":"deep","Subs":[{"Name":"inner","Exclude":"NodeMediaVideo"},{"Name":"stays"}]}
+      {"Name":"deep","Subs":[{"Name":"inner","Exclude":"NodeMediaVideo"},{"Name":"stays"}]},
+      {"Name":"listed","Equal":["NodeShape","NodeMediaVideo"]},
+      {"Name":"listedOut","Exclude":["NodeText","NodeMediaVideo"]},
+      {"Name":"emptied","Subs":[{"Name":"textOnly","Equal":["NodeViewText2"]}]}
     ]})");
     tree->Filter("NodeMediaVideo");
-    EXPECT_EQ(Names(tree->Subs), (std::vector<std::string>{"kept", "plain", "deep"}));
+    EXPECT_EQ(Names(tree->Subs), (std::vector<std::string>{"kept", "plain", "deep", "listed"}));
     EXPECT_EQ(Names(tree->FindSubByName("deep")->Subs), (std::vector<std::string>{"stays"}));
 }
 

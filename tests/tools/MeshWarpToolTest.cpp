@@ -3,6 +3,9 @@
 // the points, the fine mesh lines, and each drag one undo step.
 #include "ToolFixture.h"
 
+#include "engine/gpu/Texture.h"
+#include "media/QVAssetImage.h"
+#include "model/nodes/media/NodeMediaImage.h"
 #include "model/params/PGrid.h"
 #include "model/params/PList.h"
 #include "props/mesh/DataMeshWarp.h"
@@ -124,6 +127,87 @@ TEST_F(MeshWarpTool, FineMeshLinesAreClearOnTheCellBoundaries) {
         EXPECT_EQ(alpha, i % 3 == 0 ? 0.0f : 1.0f);
     }
     EXPECT_EQ(Tool()->BezierLines().size(), 8u) << "the cells are drawn with the mesh too";
+}
+
+// The warp reaches the picture: the grid's middle point dragged past the edge of a centred disc
+// carries the disc's centre there, on the preview the user sees; undo puts it back.
+class MeshWarpPicture : public ToolTest {
+protected:
+    // Brightness (0 to 255) of the preview at a screen point, with the tool's handles and guide
+    // lines out of the picture for the moment.
+    float BrightnessAt(glm::vec2 p) {
+        Engine::SceneObject* handles = View()->MeshWarp->Owner()->Parent();
+        Engine::SceneObject* lines = Editor()->LineContainerRight->Owner();
+        handles->SetActive(false);
+        lines->SetActive(false);
+        std::vector<unsigned char> rgba;
+        const bool ok = ui->Capture(rgba);
+        handles->SetActive(true);
+        lines->SetActive(true);
+        if (!ok) return -1;
+        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+        return i + 2 < rgba.size() ? (rgba[i] + rgba[i + 1] + rgba[i + 2]) / 3.0f : -1;
+    }
+};
+
+// A picture of a white disc in the middle of black, as large as the project.
+static std::shared_ptr<Quorvel::Native::QVAssetImage> DiscPicture() {
+    constexpr int w = 320, h = 180;
+    auto tex = Engine::Texture2D::Create(w, h, Engine::TextureFormat::RGBA8);
+    auto& px = tex->RawData();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool in = glm::distance(glm::vec2(x, y), glm::vec2(w / 2, h / 2)) < 30.0f;
+            std::uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            p[0] = p[1] = p[2] = in ? 255 : 0;
+            p[3] = 255;
+        }
+    tex->Apply();
+    auto asset = std::make_shared<Quorvel::Native::QVAssetImage>();
+    asset->Texture = tex;
+    asset->Width = w;
+    asset->Height = h;
+    return asset;
+}
+
+TEST_F(MeshWarpPicture, DraggingTheMiddlePointMovesTheLayersPixels) {
+    NodePtr disc = Node::New<Quorvel::Logic::NodeMediaImage>(DiscPicture());
+    disc->Name = "Disc";
+    Add(disc);
+    // Added after the layer's own props, as the prop menu adds it.
+    auto warp = std::make_shared<DataMeshWarp>(nullptr);
+    disc->Props->push_back(warp);
+    warp->OnFixRef(disc.get());
+    warp->OnAddedOrRemoved(true);
+    warp->GetParam("_cols")->Set(2.0f, false);
+    warp->GetParam("_rows")->Set(2.0f, false);
+    ASSERT_NE(OpenRow(disc), nullptr);
+    UIMeshWarp* tool = View()->MeshWarp;
+    ASSERT_TRUE(tool->IsOn());
+    ui->Step(4);
+    const glm::vec2 centre = tool->Handlers()[4]->Position();
+    ASSERT_GT(BrightnessAt(centre), 200.0f) << "the disc is white at the layer's centre";
+    // Out along the row to the first dark pixel: the disc's edge, then a little beyond.
+    float radius = 0;
+    while (radius < 400 && BrightnessAt(centre + glm::vec2(radius, 0)) > 100) radius += 2;
+    ASSERT_LT(radius, 400.0f);
+    const glm::vec2 to = centre + glm::vec2(radius + 30.0f, 0);
+    ASSERT_LT(BrightnessAt(to), 60.0f) << "beside the disc, before the warp";
+    EXPECT_TRUE(ui->SavePng(Shot("mesh-warp-before.png")));
+
+    ui->Drag(centre, to, 12);
+    RunOps();
+    ui->Step(4);
+    EXPECT_EQ(UndoCount(), 1u);
+    EXPECT_GT(BrightnessAt(to), 200.0f) << "the disc's centre followed the point";
+    EXPECT_GT(BrightnessAt(centre + glm::vec2(radius * 0.5f, 0)), 200.0f) << "the stretched half lies between";
+    EXPECT_TRUE(ui->SavePng(Shot("mesh-warp-dragged.png")));
+
+    Undo();
+    ui->Step(4);
+    EXPECT_LT(BrightnessAt(to), 60.0f) << "undone, the disc is back";
+    EXPECT_GT(BrightnessAt(centre), 200.0f);
 }
 
 } // namespace QvTest

@@ -12,6 +12,8 @@
 #include "ui/account/UIProjectShare.h"
 #include "ui/account/UITutorialManager.h"
 #include "ui/account/UIWeb.h"
+#include "ui/account/ui2/FeedbackView.h"
+#include "ui/account/ui2/UIManager.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -96,6 +98,10 @@ void OpenTutorials() {
 
 void OpenAccount() {
     if (Web::UIWeb* w = Web::UIWeb::Instance()) w->Activate();
+}
+
+void OpenFeedbackView() {
+    if (UI2::UIManager* m = UI2::UIManager::Instance(); m && m->Feedback) m->Feedback->Open();
 }
 
 } // namespace Quorvel::UI

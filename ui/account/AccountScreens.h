@@ -21,5 +21,7 @@ void LoadSharePicture(const std::string& picture, std::function<void(const std::
 void PickSharePicture(std::function<void(const std::string&)> done = nullptr);
 void OpenTutorials();
 void OpenAccount();
+// The second layer's feedback view (the home screen's beta-feedback button).
+void OpenFeedbackView();
 
 } // namespace Quorvel::UI

@@ -5,6 +5,7 @@
 #include "engine/ui/UiControls.h"
 #include "engine/ui/UiFind.h"
 #include "ui/account/AccountBuild.h"
+#include "ui/account/UIDevErrorDlg.h"
 #include "ui/account/UIHome.h"
 #include "ui/account/UILogin.h"
 #include "ui/account/UIProjectShare.h"
@@ -106,6 +107,28 @@ void BuildHome(SceneObject* parent) {
     page->AddComponent<Web::UIHome>();
 }
 
+// The device error dialog: a dimmed cover with a box of title, message, feedback and close.
+void BuildDevError(SceneObject* parent) {
+    SceneObject* dlg = Engine::UI::CreateUiObject("DevErrorDlg", parent);
+    Engine::UI::RectOf(dlg)->StretchToParent();
+    auto* cover = dlg->AddComponent<Engine::UI::Image>();
+    cover->color = {0, 0, 0, 0.55f};
+    cover->raycastTarget = true;
+    SceneObject* box = Engine::UI::CreateUiObject("Box", dlg);
+    Place(box, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {520, 300});
+    box->AddComponent<Engine::UI::Image>()->color = UIStyle::Instance().Bkg(1.5f);
+    Text(box, "Title", kTitleSize, HAlign::Center, {0, -20}, {480, 36}, true);
+    Text(box, "Message", kTextSize, HAlign::Left, {0, -70}, {480, 140});
+    Btn(box, "Feedback", "反馈问题", {-120, -228}, {220, 52}, Accent(), [dlg] {
+        if (auto* d = dlg->GetComponent<Web::UIDevErrorDlg>()) d->OnFeedback();
+    });
+    Btn(box, "Close", "关闭", {120, -228}, {220, 52}, Grey(), [dlg] {
+        if (auto* d = dlg->GetComponent<Web::UIDevErrorDlg>()) d->Deactivate();
+    });
+    dlg->AddComponent<Web::UIDevErrorDlg>();
+    dlg->SetActive(false);
+}
+
 void BuildWeb(SceneObject& root) {
     Panel(root);
     Header(&root, [&root] {
@@ -117,6 +140,7 @@ void BuildWeb(SceneObject& root) {
     loading->SetIcon("SVG/loading");
     loading->raycastTarget = false;
     Place(loading->Owner(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {64, 64});
+    BuildDevError(&root);
     root.AddComponent<Web::UIWeb>();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/scene/Templates.h"
 #include "engine/ui/UiFind.h"
+#include "ui/account/UIDevErrorDlg.h"
 #include "ui/account/UIHome.h"
 #include "ui/account/UILogin.h"
 #include "ui/kit/ModalStack.h"
@@ -44,6 +45,7 @@ void UIWeb::OnCreated() {
     Engine::SceneObject* root = Owner();
     Login = Engine::UI::FindComponent<UILogin>(root, "Login");
     Home = Engine::UI::FindComponent<UIHome>(root, "Home");
+    DevErrorDlg = Engine::UI::FindComponent<UIDevErrorDlg>(root, "DevErrorDlg", false);
     Loading = root->FindChild("Loading");
     HeaderText = Engine::UI::FindComponent<Engine::UI::Label>(root, "Header/Label");
 }
@@ -61,6 +63,7 @@ void UIWeb::Activate() {
         if (UIWeb* w = h.Get()) w->OnClickHeader();
     });
     InDelete = false;
+    if (DevErrorDlg) DevErrorDlg->Deactivate();
     if (Login) Login->Deactivate();
     if (Home) {
         Home->DeactivateDevices();

@@ -11,6 +11,7 @@ namespace Quorvel::Web {
 
 class UILogin;
 class UIHome;
+class UIDevErrorDlg;
 
 class UIWeb : public UI::Widget {
 public:
@@ -22,6 +23,7 @@ public:
 
     UILogin* Login = nullptr;
     UIHome* Home = nullptr;
+    UIDevErrorDlg* DevErrorDlg = nullptr;
     Engine::SceneObject* Loading = nullptr;
     Engine::UI::Label* HeaderText = nullptr;
     bool InDelete = false;

@@ -1,6 +1,6 @@
 #include "ui/export/UIBatchExporter.h"
 
-#include "app/BatchExporter.h"
+#include "project/BatchExporter.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Env.h"
@@ -17,7 +17,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "media/export/Exporter.h"
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
@@ -47,7 +47,8 @@ void FadeLoading() {
     if (UIOverlay* o = UIOverlay::Existing(); o && o->Loading) o->Loading->FadeOut(0.25f);
 }
 
-bool ExporterRunning() { return App::Exporter && App::Exporter->Exporting(); }
+const std::shared_ptr<Logic::Exporter>& Shared() { return AppServices::Get().Exporter(); }
+bool ExporterRunning() { return Shared() && Shared()->Exporting(); }
 
 UIBatchExporter* Build(SceneObject* parent) {
     SceneObject* root = Engine::UI::CreateUiObject("BatchExporter", parent);
@@ -266,9 +267,9 @@ void UIBatchExporter::Update() {
     if (inExporting_) {
         if (showProgressIn_ >= 0 && showProgressIn_-- == 0) StartExport->Owner()->SetActive(true);
         StartExport->SetAnchoredPosition(glm::vec2(0.0f, -(panel - kStart - 16)));
-        ShowProgress(App::Exporter ? App::Exporter->Process() : 0.0f, "");
+        ShowProgress(Shared() ? Shared()->Process() : 0.0f, "");
         Engine::UI::Canvas::MarkDirty();
-        if (!App::Exporter || App::Exporter->Stopped()) Deactivate(true);
+        if (!Shared() || Shared()->Stopped()) Deactivate(true);
         return;
     }
     const float listHeight = ExportParams->Group ? RectOf(ExportParams->Group->Owner())->Rect().height : 0.0f;

@@ -1,6 +1,6 @@
 #include "ui/export/UIExportEditor.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "core/Config.h"
 #include "model/ProjectConfig.h"
 #include "core/Context.h"
@@ -56,13 +56,16 @@ Engine::Handle<UIExportEditor> g_editor;
 
 constexpr float kControls = 170.0f; // the band of buttons and progress under the list
 
+// The process's exporter, null until the first export makes it.
+const std::shared_ptr<Logic::Exporter>& Shared() { return AppServices::Get().Exporter(); }
+
 Logic::Exporter& TheExporter() {
-    if (!App::Exporter) App::Exporter = std::make_shared<Logic::Exporter>();
-    return *App::Exporter;
+    if (!Shared()) AppServices::Get().Exporter() = std::make_shared<Logic::Exporter>();
+    return *Shared();
 }
 
-bool ExporterStopped() { return !App::Exporter || App::Exporter->Stopped(); }
-bool ExporterRunning() { return App::Exporter && App::Exporter->Exporting(); }
+bool ExporterStopped() { return !Shared() || Shared()->Stopped(); }
+bool ExporterRunning() { return Shared() && Shared()->Exporting(); }
 
 // The output and root targets cleared to empty in one batch.
 void ClearOutputTargets() {
@@ -162,7 +165,7 @@ void UIExportEditor::Activate() {
         project.FetchMgr->StopPlaying(false);
         project.FetchMgr->Clear();
     }
-    if (App* a = App::Instance()) a->LockDeviceRotation(true);
+    AppServices::Get().LockDeviceRotation(true);
     if (app && app->Bkg) app->Bkg->color = UIStyle::Instance().Bkg(0);
     Logic::SFMUpdater::Main().Release(true);
     if (app && app->ToolBar) app->ToolBar->SetExport(true);
@@ -198,7 +201,7 @@ void UIExportEditor::Deactivate(bool doAnim) {
         if (app->Status->UndoIcon) app->Status->UndoIcon->Owner()->SetActive(true);
         if (app->Status->RedoIcon) app->Status->RedoIcon->Owner()->SetActive(true);
     }
-    if (App* a = App::Instance()) a->LockDeviceRotation(PlayerConfig::LockScreenOrientation());
+    AppServices::Get().LockDeviceRotation(PlayerConfig::LockScreenOrientation());
     if (project.Root) ProjectConfig::WatchProjectSettings(*project.Root);
     if (project.Context) {
         project.Context->SetUIState(EUIState::Prop);
@@ -265,7 +268,7 @@ void UIExportEditor::_OnExport() {
             for (const auto& p : props)
                 if (p) p->ResetForPlaying();
         }
-        if (App::AudioSampler) App::AudioSampler->ClearBuffer();
+        if (auto* audio = AppServices::Get().AudioSampler()) audio->ClearBuffer();
         Project::FileManager::Main().SaveProject(true, false);
         try {
             Logic::TexProxy::ForceReset();
@@ -280,7 +283,7 @@ void UIExportEditor::_OnExport() {
 }
 
 void UIExportEditor::OnStop() {
-    if (App::Exporter) App::Exporter->Stop(false);
+    if (Shared()) Shared()->Stop(false);
     RefreshIcon();
 }
 
@@ -312,23 +315,23 @@ void UIExportEditor::RefreshIcon() {
 
 void UIExportEditor::Update() {
     if (!Shown()) return;
-    if (ProgressBar->Owner()->ActiveSelf() && App::Exporter) {
-        if (const float p = App::Exporter->Process(); p != ProgressBar->Value()) {
+    if (const auto& exporter = Shared(); ProgressBar->Owner()->ActiveSelf() && exporter) {
+        if (const float p = exporter->Process(); p != ProgressBar->Value()) {
             ProgressBar->SetValueWithoutNotify(p);
             Engine::UI::Canvas::MarkDirty();
         }
         elapsedTime_ += Engine::Time::DeltaTime();
         if (elapsedTime_ > 1.0f) {
             elapsedTime_ = 0.0f;
-            TimeUsed->SetText(Extension::LocString("_time_used") + ": " + Time2Str(App::Exporter->TimeUsed()));
-            if (App::Exporter->TimeLeft() > 0.0)
-                TimeLeft->SetText(Extension::LocString("_time_left") + ": " + Time2Str(App::Exporter->TimeLeft()));
+            TimeUsed->SetText(Extension::LocString("_time_used") + ": " + Time2Str(exporter->TimeUsed()));
+            if (exporter->TimeLeft() > 0.0)
+                TimeLeft->SetText(Extension::LocString("_time_left") + ": " + Time2Str(exporter->TimeLeft()));
             Engine::UI::Canvas::MarkDirty();
         }
     }
     // A finished export lifts the cover from the list, and the preview shows the frame at the
     // play head again (the export left its own frames in the output targets, then cleared them).
-    if (ExporterStopped() && Blocker->Owner()->ActiveSelf() && App::Exporter && App::Exporter->Succeeded()) {
+    if (ExporterStopped() && Blocker->Owner()->ActiveSelf() && Shared() && Shared()->Succeeded()) {
         Blocker->Owner()->SetActive(false);
         if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->ShowCurrentFrame(nullptr);
     }

@@ -1,6 +1,6 @@
 #include "ui/export/UIFeedback.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "core/PlayerConfig.h"
@@ -300,7 +300,7 @@ void UIFeedback::OnQQContact() {
 }
 
 void UIFeedback::OnFAQ() {
-    const std::string page = App::URL() ? App::URL()->Get("faq") : "";
+    const std::string page = AppServices::Get().URL() ? AppServices::Get().URL()->Get("faq") : "";
     // Only web pages open from here.
     if (page.rfind("https://", 0) == 0 || page.rfind("http://", 0) == 0) Engine::Platform::OpenURL(page);
 }

@@ -49,8 +49,9 @@ public:
     bool HasScreenshot() const { return static_cast<bool>(screenshot_); }
     void OnSubmit();
     void _Submit();
-    void OnOpenEmail(const std::string& content);
-    void OnQQContact();
+    // Neither needs the page: the second layer's feedback view calls them too.
+    static void OnOpenEmail(const std::string& content);
+    static void OnQQContact();
     void OnFAQ();
     bool Reporting() const { return isReporting_; }
     UserReportClient& Client() { return client_; }

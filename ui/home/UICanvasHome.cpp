@@ -1,6 +1,6 @@
 #include "ui/home/UICanvasHome.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "core/Config.h"
 #include "model/ProjectConfig.h"
 #include "core/Context.h"
@@ -100,6 +100,11 @@ std::function<void()>& UICanvasHome::FeedbackOpener() {
     return opener;
 }
 
+std::function<void()>& UICanvasHome::BetaFeedbackOpener() {
+    static std::function<void()> opener;
+    return opener;
+}
+
 std::function<void()>& UICanvasHome::QRCodeLoader() {
     static std::function<void()> loader;
     return loader;
@@ -148,6 +153,11 @@ UICanvasHome* UICanvasHome::Create() {
     HomeWidgets::PlaceTopRight(settings->Owner(), 16, 12, 56, 56);
     Button* feedback = ShellWidgets::IconButton(top, "FeedbackBtn", "SVG/feedback", 56, [h] { h->OnFeedback(); });
     HomeWidgets::PlaceTopRight(feedback->Owner(), 84, 12, 56, 56);
+    if (BetaFeedbackOpener()) {
+        Button* beta = ShellWidgets::IconButton(top, "BetaFeedbackBtn", "SVG/edit", 56,
+                                                [h] { h->OnClickBetaFeedback(); });
+        HomeWidgets::PlaceTopRight(beta->Owner(), 152, 12, 56, 56);
+    }
     Label* badge = ShellWidgets::Text(top, "NewVersion", "_new_version", 14, HAlign::Center);
     badge->color = glm::vec4(0.95f, 0.35f, 0.3f, 1.0f);
     badge->bold = true;
@@ -440,7 +450,7 @@ void UICanvasHome::OnNewProject() {
         showChooser(false);
     }
     Behind(1.0f, true, [this] {
-        if (App* app = App::Instance()) app->NewProject();
+        AppServices::Get().NewProject();
         Project::FileManager::Main().SaveProject(false, false);
         Deactivate();
     });
@@ -536,8 +546,12 @@ void UICanvasHome::OnFeedback() {
     if (auto& open = FeedbackOpener()) open();
 }
 
+void UICanvasHome::OnClickBetaFeedback() {
+    if (auto& open = BetaFeedbackOpener()) open();
+}
+
 void UICanvasHome::OnClickLogo() {
-    if (URLManager* url = App::URL()) url->Open("website");
+    if (URLManager* url = AppServices::Get().URL()) url->Open("website");
 }
 
 bool UICanvasHome::OnDrop(const std::string& path) {
@@ -571,7 +585,7 @@ bool UICanvasHome::OnDrop(const std::string& path) {
     if (!media) return false;
     Behind(1.0f, true, [this, path] {
         if (PlayerConfig::HomeMode() == EHomeMode::NotDetermined) PlayerConfig::SetHomeMode(EHomeMode::PRO);
-        if (App* app = App::Instance()) app->NewProject();
+        AppServices::Get().NewProject();
         Project::FileManager::Main().SaveProject(false, false);
         Deactivate();
         DroppedFiles::Import(path);

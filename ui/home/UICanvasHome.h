@@ -64,6 +64,8 @@ public:
     // The screen's own top-level opener of the feedback page, filled by the feedback page when it
     // exists (the home button and the settings page's "Feedback" row call it).
     static std::function<void()>& FeedbackOpener();
+    // The second layer's feedback view, behind the beta-feedback button (shown once it is filled).
+    static std::function<void()>& BetaFeedbackOpener();
     // The sharing screens' picker of a shared project's QR picture (the load menu's first entry,
     // while project sharing is offered) and the tutorial catalogue (the Tutorial mode's area).
     static std::function<void()>& QRCodeLoader();
@@ -86,6 +88,7 @@ public:
     void OnImportProjCode();
     void OnSetting();
     void OnFeedback();
+    void OnClickBetaFeedback();
     void OnClickLogo();
     void OnClickTut(const std::string& path);
     // The library's open handler: loads the picked project in the editor (or MINI mode).

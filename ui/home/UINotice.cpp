@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/MarkdownText.h"
+#include "ui/kit/MarkdownFont.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/home/HomeWidgets.h"
 #include "ui/kit/ShellWidgets.h"
@@ -91,6 +92,8 @@ void UINotice::Activate(const std::string& msg) {
     Owner()->SetActive(true);
     RectOf(Owner())->SetAsLastSibling();
     TextRenderer->SetMarkdown(text);
+    // Each notice in the Chinese face, with its own characters in the atlas.
+    MarkdownFont::Of(TextRenderer)->LoadFont();
     Canvas::MarkDirty();
 }
 

@@ -1,6 +1,6 @@
 #include "ui/home/UISetting.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "core/PlayerConfig.h"
@@ -114,7 +114,7 @@ std::string At(const std::vector<std::string>& list, int index) {
 }
 
 std::string PageOf(const std::string& key) {
-    URLManager* url = App::URL();
+    URLManager* url = AppServices::Get().URL();
     return url ? url->Get(key) : "";
 }
 
@@ -172,7 +172,7 @@ void UISetting::Activate() {
     LockDeviceRotation->Activate(
         [](bool v) {
             PlayerConfig::SetLockScreenOrientation(v);
-            if (App* app = App::Instance()) app->LockDeviceRotation(PlayerConfig::LockScreenOrientation());
+            AppServices::Get().LockDeviceRotation(PlayerConfig::LockScreenOrientation());
         },
         [ios] { return !ios && PlayerConfig::LockScreenOrientation(); });
     ShowTouches->Activate(

@@ -1,7 +1,7 @@
 #include "ui/mini/UIMINICanvas.h"
 #include "model/OpenProject.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
 #include "model/ProjectConfig.h"
@@ -70,7 +70,7 @@ void Later(std::function<void()> fn, int frames) {
     else fn();
 }
 
-Logic::AudioSampler* Audio() { return App::AudioSampler.get(); }
+Logic::AudioSampler* Audio() { return AppServices::Get().AudioSampler(); }
 
 // A band of the screen: anchored across its width at the top, `height` high (resized later).
 Engine::SceneObject* Band(Engine::SceneObject* parent, const std::string& name, const glm::vec4& colour) {
@@ -257,7 +257,7 @@ void UIMINICanvas::RegisterStates() {
         return kPlaying;
     });
     state_.RegisterState(kExporting, [this](StateProcess&) -> std::string {
-        auto& exporter = App::Exporter;
+        auto& exporter = AppServices::Get().Exporter();
         if (exporter && exporter->Exporting()) {
             if (Config::Hooks().LoadingProgress)
                 Config::Hooks().LoadingProgress(Extension::LocString("_exporting"), 1, 1, exporter->Process());
@@ -410,7 +410,7 @@ void UIMINICanvas::OnExport() {
             if (Preview) Preview->ReleasePreview();
         },
         2);
-    auto& exporter = App::Exporter;
+    auto& exporter = AppServices::Get().Exporter();
     if (!exporter || !exporter->Export(true)) {
         Engine::Log::Error("MINI: the export could not start");
         return;
@@ -422,7 +422,7 @@ void UIMINICanvas::OnExport() {
 void UIMINICanvas::StopExport() {
     state_.Reset(kNone);
     if (Config::Hooks().LoadingFadeOut) Config::Hooks().LoadingFadeOut(0.25f);
-    if (App::Exporter) App::Exporter->Stop(false);
+    if (const auto& exporter = AppServices::Get().Exporter()) exporter->Stop(false);
 }
 
 void UIMINICanvas::ResetUI() {
@@ -482,7 +482,7 @@ void UIMINICanvas::Update() {
         laidOutHeight_ = h;
         OnLayout();
     }
-    auto& exporter = App::Exporter;
+    auto& exporter = AppServices::Get().Exporter();
     if (exporter && exporter->Exporting()) {
         curMorph_ = 1.0f;
     } else if (curMorph_ != tarMorph_) {

@@ -1,7 +1,7 @@
 #include "ui/mini/UITP.h"
 #include "model/OpenProject.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
 #include "core/Context.h"
@@ -59,7 +59,7 @@ constexpr const char* kWaitToPlay = "_WaitToPlay";
 constexpr const char* kWaitFileManager = "_WaitFileManager";
 constexpr const char* kExporting = "_Exporting";
 
-Logic::AudioSampler* Audio() { return App::AudioSampler.get(); }
+Logic::AudioSampler* Audio() { return AppServices::Get().AudioSampler(); }
 
 std::shared_ptr<Data::PText> TextOf(const Logic::Node& n) {
     for (const auto& p : n.GetAllParams(false))
@@ -174,7 +174,7 @@ void UITP::RegisterStates() {
         return kWaitToPlay;
     });
     state_.RegisterState(kExporting, [this](StateProcess&) -> std::string {
-        auto& exporter = App::Exporter;
+        auto& exporter = AppServices::Get().Exporter();
         if (exporter && exporter->Exporting()) {
             if (Config::Hooks().LoadingProgress)
                 Config::Hooks().LoadingProgress(Extension::LocString("_exporting"), 1, 1, exporter->Process());
@@ -475,7 +475,7 @@ void UITP::OnExport() {
     auto& project = Quorvel::OpenProject::Current();
     if (project.Context) project.Context->ForceHighResolution = true;
     if (project.Output) project.Output->ResetRTRecursive(true);
-    auto& exporter = App::Exporter;
+    auto& exporter = AppServices::Get().Exporter();
     if (!exporter || !exporter->Export(true)) {
         Engine::Log::Error("the template player's export could not start");
         StopExport(false);
@@ -494,7 +494,7 @@ void UITP::StopExport(bool save) {
         View->SetView(project.Output->RT);
     }
     if (Config::Hooks().LoadingFadeOut) Config::Hooks().LoadingFadeOut(0.25f);
-    if (App::Exporter) App::Exporter->Stop(save);
+    if (const auto& exporter = AppServices::Get().Exporter()) exporter->Stop(save);
 }
 
 void UITP::Release() {

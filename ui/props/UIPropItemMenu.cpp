@@ -301,6 +301,7 @@ void UIPropItem::OnAddProp() {
     if (!recent.empty()) {
         auto folder = std::make_shared<ExplorerData>();
         folder->Name = Extension::LocString("_recently_used");
+        folder->ExtraParam = "Icon:folder";
         for (const std::string& p : recent) {
             auto entry = std::make_shared<ExplorerData>();
             entry->Name = p.substr(p.rfind('/') + 1);

@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 
 #include <algorithm>
 
@@ -68,6 +69,8 @@ void UIDocument::Bind() {
         auto* img = o->GetComponent<Engine::UI::Image>();
         if (!img || !img->raycastTarget) continue;
         auto* b = o->GetComponent<Engine::UI::Button>();
+        // A field or a switch keeps its own pointer handling.
+        if (!b && o->GetComponent<Engine::UI::Selectable>()) continue;
         if (!b) b = o->AddComponent<Engine::UI::Button>();
         const std::string name = o->Name();
         b->onClick.AddListener([this, name] { Click(name); });

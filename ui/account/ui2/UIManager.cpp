@@ -1,6 +1,7 @@
 #include "ui/account/ui2/UIManager.h"
 
 #include "ui/account/ui2/CustomerSupportView.h"
+#include "ui/account/ui2/FeedbackView.h"
 
 #include "core/Dispatcher.h"
 #include "core/Env.h"
@@ -98,12 +99,18 @@ void BuildPermission(SceneObject& root) {
     root.AddComponent<PermissionPurposeView>();
 }
 
+void BuildFeedbackView(SceneObject& root) {
+    Engine::UI::RectOf(&root)->StretchToParent();
+    root.AddComponent<FeedbackView>(); // its documents, one per language, are made on first use
+}
+
 void BuildManager(SceneObject& root) {
     Engine::UI::RectOf(&root)->StretchToParent();
     auto* canvas = root.AddComponent<Engine::UI::Canvas>();
     canvas->sortingOrder = UI::UIOverlay::SortingOrder + 10;
     root.AddComponent<Engine::UI::CanvasScaler>();
-    for (const char* t : {"UI2/Dialog", "UI2/Loading", "UI2/Notice", "UI2/PermissionPurpose"})
+    // The feedback view first: the dialog and the busy indicator lie over it.
+    for (const char* t : {"UI2/Feedback", "UI2/Dialog", "UI2/Loading", "UI2/Notice", "UI2/PermissionPurpose"})
         Engine::Templates::Instantiate(t, &root);
     root.AddComponent<UIManager>();
 }
@@ -237,10 +244,11 @@ void UIManager::Awake() {
     Loading = Engine::UI::FindComponent<LoadingView>(root, "Loading");
     Notice = Engine::UI::FindComponent<NoticeView>(root, "Notice");
     PermissionPurpose = Engine::UI::FindComponent<PermissionPurposeView>(root, "PermissionPurpose");
+    Feedback = Engine::UI::FindComponent<FeedbackView>(root, "Feedback");
 }
 
 void UIManager::Init() {
-    for (View* v : std::initializer_list<View*>{Dialog, Loading, Notice, PermissionPurpose})
+    for (View* v : std::initializer_list<View*>{Dialog, Loading, Notice, PermissionPurpose, Feedback})
         if (v) v->Owner()->SetActive(false);
     AdjustUISize();
 }
@@ -267,6 +275,8 @@ void InstallSecondLayer() {
     Engine::Templates::Register("UI2/Loading", BuildLoading);
     Engine::Templates::Register("UI2/Notice", BuildNotice);
     Engine::Templates::Register("UI2/PermissionPurpose", BuildPermission);
+    Engine::Templates::Register("UI2/Feedback", BuildFeedbackView);
+    FeedbackView::RegisterTemplates();
     Engine::Templates::Register(UIManager::Template, BuildManager);
     RegisterCustomerSupportTemplate(); // the prototype page: registered, opened by nothing
     RemoteSettingsHooks::Get().OpenNotice = [](const std::string& text) {

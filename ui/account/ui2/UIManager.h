@@ -1,7 +1,7 @@
 #pragma once
 // The second UI layer: one canvas of its own above the overlay with one view of each kind, made
 // on first use and scaled with the user's UI size. Its views: the message dialog, the busy
-// indicator, the remote notice and the permission-purpose explanation.
+// indicator, the remote notice, the permission-purpose explanation and the feedback view.
 #include "engine/ui/CanvasScaler.h"
 #include "ui/account/ui2/UIDocument.h"
 
@@ -60,6 +60,8 @@ public:
     void Close();
 };
 
+class FeedbackView;
+
 class UIManager : public Engine::Behaviour {
 public:
     static constexpr const char* Template = "UI2";
@@ -69,6 +71,7 @@ public:
     LoadingView* Loading = nullptr;
     NoticeView* Notice = nullptr;
     PermissionPurposeView* PermissionPurpose = nullptr;
+    FeedbackView* Feedback = nullptr;
     Engine::UI::CanvasScaler* PanelSettings = nullptr;
 
     void Init();

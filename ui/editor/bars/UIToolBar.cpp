@@ -1,5 +1,4 @@
 #include "ui/editor/bars/UIToolBar.h"
-#include "app/App.h"
 #include "model/OpenProject.h"
 
 #include "core/AppServices.h"
@@ -193,7 +192,7 @@ void UIToolBar::OnExport() {
         return;
     }
     // While an export runs the button does nothing; stopped or paused it starts or continues.
-    if (App::Exporter && App::Exporter->Exporting()) return;
+    if (const auto& exporter = AppServices::Get().Exporter(); exporter && exporter->Exporting()) return;
     Engine::Handle<UIExportEditor> target(screen);
     auto start = [target] {
         if (UIExportEditor* s = target.Get()) s->OnExport();

@@ -507,7 +507,19 @@ void UICanvasApp::Update() {
     if (!IsShown()) return;
     // The orientation the regions were built for changed: open again once things are quiet.
     if (waitFrames_ < 0 && _View && IsLandscape() != builtLandscape_) Activate(false);
+    hideLinesUnderMenu();
     autoSave();
+}
+
+// The tools' guide lines sit above the panes, so the node menu would show them through: while it
+// is open, the lines of the panes it covers (the right pane, or the whole portrait screen) go.
+void UICanvasApp::hideLinesUnderMenu() {
+    const bool landscape = IsLandscape();
+    for (RectTransform* c : {LineContainerLeft, LineContainerRight}) {
+        if (!c) continue;
+        const bool covered = popup_ && (!landscape || c == LineContainerRight);
+        if (c->Owner()->ActiveSelf() == covered) c->Owner()->SetActive(!covered);
+    }
 }
 
 } // namespace Quorvel::UI

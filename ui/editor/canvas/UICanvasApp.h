@@ -119,10 +119,12 @@ private:
     void destroyRegions();
     bool openMenu(bool sequencer);
     void autoSave();
+    void hideLinesUnderMenu();
 
     float elapsedTime_ = 0.0f;
     float elapsedTime2_ = 0.0f;
     int waitFrames_ = -1; // >= 0 while waiting to re-activate
+
     UIExplorer* popup_ = nullptr;
     bool builtLandscape_ = true;
     float viewHeight_ = 0.0f; // canvas units; 0 until the first placement or after a rebuild

@@ -31,8 +31,17 @@ std::shared_ptr<ExplorerData> read(const nlohmann::json& j) {
     };
     text("Name", d->Name);
     text("WarningBox", d->WarningBox);
-    text("Exclude", d->Exclude);
-    text("Equal", d->Equal);
+    // The layer filters: one comma-separated text, or a list of layer kinds.
+    auto kinds = [&](const char* key, std::string& field) {
+        auto it = j.find(key);
+        if (it == j.end()) return;
+        if (it->is_string()) field = it->get<std::string>();
+        else if (it->is_array())
+            for (const auto& k : *it)
+                if (k.is_string()) field += (field.empty() ? "" : ",") + k.get<std::string>();
+    };
+    kinds("Exclude", d->Exclude);
+    kinds("Equal", d->Equal);
     text("ExtraParam", d->ExtraParam);
     flag("ShowHeader", d->ShowHeader);
     flag("CanSearch", d->CanSearch);
@@ -274,11 +283,15 @@ int ExplorerData::GetFontIndex(const std::string& path) {
 }
 
 void ExplorerData::Filter(const std::string& key) {
-    for (auto& s : Subs) s->Filter(key);
-    for (size_t i = Subs.size(); i-- > 0;)
-        if (!Subs[i]->Equal.empty() && !names(Subs[i]->Equal, key)) Subs.erase(Subs.begin() + static_cast<long>(i));
-    for (size_t i = Subs.size(); i-- > 0;)
-        if (!Subs[i]->Exclude.empty() && names(Subs[i]->Exclude, key)) Subs.erase(Subs.begin() + static_cast<long>(i));
+    for (size_t i = Subs.size(); i-- > 0;) {
+        ExplorerData& sub = *Subs[i];
+        const bool hadEntries = !sub.Subs.empty();
+        sub.Filter(key);
+        const bool kept = (sub.Equal.empty() || names(sub.Equal, key)) &&
+                          (sub.Exclude.empty() || !names(sub.Exclude, key));
+        // A folder whose every entry was filtered out offers nothing to this layer.
+        if (!kept || (hadEntries && sub.Subs.empty())) Subs.erase(Subs.begin() + static_cast<long>(i));
+    }
 }
 
 std::vector<std::pair<std::string, std::vector<std::string>>>

@@ -76,7 +76,8 @@ public:
     // The first font leaf (".ttf" or ".otf") of the same file name as `path`; -1 when none.
     int GetFontIndex(const std::string& path);
 
-    // Removes, depth first, children whose Equal does not name `key` and children whose Exclude does.
+    // Removes, depth first, children whose Equal does not name `key`, children whose Exclude does,
+    // and folders left with no entries.
     void Filter(const std::string& key);
 
     // Project folders grouped by the text of their tag file, tags and folders in first-met order.

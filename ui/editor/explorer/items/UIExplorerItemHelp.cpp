@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/MarkdownText.h"
+#include "ui/kit/MarkdownFont.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/editor/panels/UITutorialVideo.h"
@@ -43,6 +44,7 @@ void UIExplorerItemHelp::Activate(UIExplorer* owner, std::shared_ptr<ExplorerDat
         const auto text = Engine::Resources::LoadText(textPath_);
         if (!text) Engine::Log::Warning("help article not found: " + textPath_);
         MarkdownRenderer->SetMarkdown(text.value_or(""));
+        UI::MarkdownFont::Of(MarkdownRenderer)->LoadFont();
         MarkdownRenderer->onLink.RemoveAllListeners();
         MarkdownRenderer->onLink.AddListener([this](const std::string& url) { ClickLink(url); });
     }
@@ -96,7 +98,10 @@ void UIExplorerItemHelp::ClickVideo() {
 
 void UIExplorerItemHelp::OnRelease() {
     if (VideoPlayer) VideoPlayer->Release();
-    if (MarkdownRenderer) MarkdownRenderer->SetMarkdown("");
+    if (MarkdownRenderer) {
+        MarkdownRenderer->SetMarkdown("");
+        UI::MarkdownFont::Of(MarkdownRenderer)->ReleaseAsset(); // the pooled item keeps no atlas
+    }
     textPath_.clear();
     videoPath_.clear();
 }

@@ -1,6 +1,6 @@
-#include "app/BatchExporter.h"
+#include "project/BatchExporter.h"
 
-#include "app/App.h"
+#include "core/AppServices.h"
 #include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "core/Dispatcher.h"
@@ -17,6 +17,11 @@
 #include <exception>
 
 namespace Quorvel {
+namespace {
+
+std::shared_ptr<Logic::Exporter>& SharedExporter() { return AppServices::Get().Exporter(); }
+
+} // namespace
 
 void BatchExporter::Start() {
     if (state_) return;
@@ -36,8 +41,8 @@ void BatchExporter::Update() {
 }
 
 void BatchExporter::OnDestroy() {
-    if (state_ && state_->CurrentState() == kExporting && App::Exporter && !App::Exporter->Stopped())
-        App::Exporter->Stop(false);
+    if (state_ && state_->CurrentState() == kExporting && SharedExporter() && !SharedExporter()->Stopped())
+        SharedExporter()->Stop(false);
     Restore();
 }
 
@@ -58,8 +63,8 @@ void BatchExporter::StartExport() {
 }
 
 void BatchExporter::Cancel(bool save) {
-    if (state_ && state_->CurrentState() == kExporting && App::Exporter && !App::Exporter->Stopped())
-        App::Exporter->Stop(save);
+    if (state_ && state_->CurrentState() == kExporting && SharedExporter() && !SharedExporter()->Stopped())
+        SharedExporter()->Stop(save);
     Restore();
     if (state_) state_->Reset(kNone);
 }
@@ -124,32 +129,32 @@ void BatchExporter::StandIn() {
 
 std::string BatchExporter::StepWaitLoading() {
     if (Project::FileManager::Main().IsLoading()) return kWaitLoadingProjectMedias;
-    if (auto* dispatcher = App::Dispatcher(); dispatcher && dispatcher->HasTask()) return kWaitLoadingProjectMedias;
+    if (auto* dispatcher = Dispatcher::Main(); dispatcher && dispatcher->HasTask()) return kWaitLoadingProjectMedias;
     root_->ResetRTRecursive(true);
     return kExporting;
 }
 
 std::string BatchExporter::StepExporting(StateProcess& s) {
-    if (!App::Exporter) App::Exporter = std::make_shared<Logic::Exporter>();
+    if (!SharedExporter()) SharedExporter() = std::make_shared<Logic::Exporter>();
     if (s.OnStep(0)) {
         // The frames carry the file this tree was read from, not a copy with the same GUID in
         // the projects folder.
-        App::Exporter->TemplateProjectFile =
+        SharedExporter()->TemplateProjectFile =
             Project::ProjectFiles::FindProjectFile(Project::FileManager::ResolveProjectDir(projectDir_)).string();
-        if (!App::Exporter->Export(true)) {
-            errorMsg_ = App::Exporter->StartError().empty() ? "can't init encoder, please check error log."
-                                                            : App::Exporter->StartError();
+        if (!SharedExporter()->Export(true)) {
+            errorMsg_ = SharedExporter()->StartError().empty() ? "can't init encoder, please check error log."
+                                                               : SharedExporter()->StartError();
             Restore();
             return kError;
         }
         return kExporting;
     }
-    if (App::Exporter->Stopped()) {
-        exportingProgress_ = App::Exporter->Succeeded() ? 1.0f : exportingProgress_;
+    if (SharedExporter()->Stopped()) {
+        exportingProgress_ = SharedExporter()->Succeeded() ? 1.0f : exportingProgress_;
         Restore();
         return kNone;
     }
-    exportingProgress_ = App::Exporter->Process();
+    exportingProgress_ = SharedExporter()->Process();
     return kExporting;
 }
 
@@ -168,7 +173,7 @@ void BatchExporter::Restore() {
         openRoot_.reset();
     }
     ProjectConfig::Instance().FPSCahced = -1.0f;
-    if (App::Exporter) App::Exporter->TemplateProjectFile.clear();
+    if (SharedExporter()) SharedExporter()->TemplateProjectFile.clear();
     if (done) done->Destroy();
     root_.reset();
 }
