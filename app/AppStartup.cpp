@@ -260,7 +260,9 @@ void App::RecoverExport() {
         RemovePartialExport();
         UI::AppHooks::Get().Ask(true, Extension::LocString("_info_export_check_title"),
                                 Extension::LocString("_info_export_check"), Extension::LocString("_goto_download"),
-                                Extension::LocString("_no_tanks"), [] { QV_PENDING("desktop-version download page"); });
+                                Extension::LocString("_no_tanks"), [] {
+                                    if (URLManager* url = App::URL()) url->Open("desktop_version");
+                                });
     } else if (check == 1) {
         const std::string guid = Engine::Prefs::GetString("Export_PROJ_GUID");
         if (guid.empty()) return;

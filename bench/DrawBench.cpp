@@ -135,7 +135,9 @@ void Frame10Layers(benchmark::State& state, bool playing) {
 // The 10-layer frame with three more layers on top: one broken by a fracture (40 shards drawn in
 // the 3D scene at an evolution where they have flown apart), one with raindrops running down it
 // (the effect's drop view: drops and trails into two targets, composited by the effect) and one
-// emitting particles from a box (120 a second living 5 s, hearts coloured by the layer).
+// emitting particles from a box (120 a second living 5 s, hearts coloured by the layer). With
+// range(0) 2 the emitter alone over the ten layers keeps 10,000 particles alive (2,000 a second
+// living 5 s, set past the rate slider's end).
 void FrameFractureAndParticles(benchmark::State& state) {
     if (!Context()) {
         state.SkipWithError("no GL context");
@@ -144,6 +146,7 @@ void FrameFractureAndParticles(benchmark::State& state) {
     Renderer::RenderManager::Start();
     Bench::BuildTenLayerProject(0.0f, true, false);
     const bool all = state.range(0) == 0; // else the particle layer alone over the ten
+    const bool many = state.range(0) == 2;
     auto root = Quorvel::OpenProject::Current().Root;
     std::shared_ptr<Data::DataFracture> fracture;
     if (all) {
@@ -169,6 +172,13 @@ void FrameFractureAndParticles(benchmark::State& state) {
     particles->Get<Data::PEnum>("_shape")->Set(3.0f, false, false);
     particles->Get<Data::PFloat>("_emitter/_emit_rate")->Set(120.0f, false, false);
     particles->Get<Data::PFloat>("_turbulence/_amplitude")->Set(0.5f, false, false);
+    if (many) {
+        particles->Get<Data::PFloat>("_emitter/_max_particles")->Set(12000.0f, false, false);
+        auto rate = particles->Get<Data::PFloat>("_emitter/_emit_rate");
+        rate->Max = 2000.0f;
+        rate->Set(2000.0f, false, false);
+        particles->Get<Data::PFloat>("_emitter/_life_randomness")->Set(0.0f, false, false);
+    }
     sparkly->Props->push_back(particles);
     particles->OnAddedOrRemoved(true);
     auto& media = Logic::MediaLayerServices::Get();
@@ -196,8 +206,9 @@ void FrameFractureAndParticles(benchmark::State& state) {
     state.counters["particles"] = particles->View()
                                       ? static_cast<double>(particles->View()->System().Particles().size())
                                       : 0.0;
-    state.SetLabel(all ? "1280x720, 10 layers + fracture + raindrops + particles, playing"
-                       : "1280x720, 10 layers + particles, playing");
+    state.SetLabel(all    ? "1280x720, 10 layers + fracture + raindrops + particles, playing"
+                   : many ? "1280x720, 10 layers + 10,000 particles, playing"
+                          : "1280x720, 10 layers + particles, playing");
     media.IsPlaying = [] { return false; };
     QvTest::ProjectTree::Close();
     Renderer::RenderManager::Stop();
@@ -224,7 +235,8 @@ void BM_EditFrame10Layers(benchmark::State& state) { Frame10Layers(state, false)
 // Argument: the preview resolution in percent.
 BENCHMARK(BM_PreviewFrame10Layers)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditFrame10Layers)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-// Argument 0: fracture, raindrops and particles; 1: the particle layer alone.
-BENCHMARK(BM_PreviewFrameFractureAndParticles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument 0: fracture, raindrops and particles; 1: the particle layer alone; 2: it with 10,000
+// live particles.
+BENCHMARK(BM_PreviewFrameFractureAndParticles)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FractureRebuild)->Arg(4)->Arg(40)->Unit(benchmark::kMillisecond);
 QV_BENCHMARK_MAIN();

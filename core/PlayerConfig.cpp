@@ -212,7 +212,16 @@ void PlayerConfig::SetLockScreenOrientation(bool v) { setBool("LockScreenOrienta
 bool PlayerConfig::ShowTouches() { return getBool("ShowTouches", false); }
 void PlayerConfig::SetShowTouches(bool v) { setBool("ShowTouches", v); }
 
-int PlayerConfig::ColorTheme() { return Prefs::GetInt("ColorTheme", 0); }
+int PlayerConfig::ColorTheme() {
+    // Every themed colour asks for the theme: it is read from the store again only after a write.
+    static unsigned readAt = ~0u;
+    static int theme = 0;
+    if (const unsigned now = Prefs::Generation(); now != readAt) {
+        theme = Prefs::GetInt("ColorTheme", 0);
+        readAt = now;
+    }
+    return theme;
+}
 void PlayerConfig::SetColorTheme(int v) { Prefs::SetInt("ColorTheme", std::max(v, 0)); }
 
 std::vector<std::string> PlayerConfig::RecentlyUsedEffects() {

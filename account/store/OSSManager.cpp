@@ -1,10 +1,10 @@
 #include "account/store/OSSManager.h"
 
+#include "account/SettingMissing.h"
 #include "account/AccountHooks.h"
 #include "account/MainThread.h"
 #include "account/crypto/Digest.h"
 #include "account/store/ShareQR.h"
-#include "core/Extension.h"
 #include "core/Logger.h"
 #include "core/PlayerConfig.h"
 #include "core/remote/RemoteSettingsSteps.h"
@@ -59,10 +59,10 @@ StoreCredentials OSSManager::Credentials() {
 }
 
 std::string OSSManager::ConfigurationProblem() {
-    if (EndPoint().empty()) return Extension::LocString("_info_store_endpoint_unset");
+    if (EndPoint().empty()) return SettingMissing("_info_unset_OSSEndPoint");
     if (PlayerConfig::AccessKeyId().empty() || PlayerConfig::AccessKeySecret().empty())
-        return Extension::LocString("_info_store_keys_unset");
-    if (PlayerConfig::ProjBucketName().empty()) return Extension::LocString("_info_store_bucket_unset");
+        return SettingMissing("_info_unset_AccessKeyId");
+    if (PlayerConfig::ProjBucketName().empty()) return SettingMissing("_info_unset_ProjBucketName");
     return "";
 }
 

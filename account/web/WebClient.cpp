@@ -1,8 +1,8 @@
 #include "account/web/WebClient.h"
 
+#include "account/SettingMissing.h"
 #include "account/MainThread.h"
 #include "account/net/Http.h"
-#include "core/Extension.h"
 #include "core/Logger.h"
 #include "core/PlayerConfig.h"
 #include "engine/prefs/Prefs.h"
@@ -16,8 +16,8 @@ std::string WebClient::KIP() { return Engine::Prefs::GetString("QVWebKey", ""); 
 void WebClient::SetKIP(const std::string& key) { Engine::Prefs::SetString("QVWebKey", key); }
 
 std::string WebClient::ConfigurationProblem() {
-    if (MainURL().empty()) return Extension::LocString("_info_account_url_unset");
-    if (KIP().empty()) return Extension::LocString("_info_account_key_unset");
+    if (MainURL().empty()) return Account::SettingMissing("_info_unset_QVWebURL");
+    if (KIP().empty()) return Account::SettingMissing("_info_unset_QVWebKey");
     return "";
 }
 

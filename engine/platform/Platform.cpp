@@ -188,6 +188,20 @@ bool Platform::OpenURL(const std::string& url) {
     return true;
 }
 
+bool Platform::IsWebAddress(const std::string& url) {
+    std::string head = url.substr(0, 8);
+    for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return (head.rfind("https://", 0) == 0 || head.rfind("http://", 0) == 0) && hasScheme(url);
+}
+
+bool Platform::OpenWebURL(const std::string& url) {
+    if (!IsWebAddress(url)) {
+        Log::Warning("refused to open a link that is not a web address: " + url);
+        return false;
+    }
+    return OpenURL(url);
+}
+
 std::string Platform::FileURL(const std::string& path) {
     std::error_code ec;
     std::string absolute = fs::absolute(path, ec).lexically_normal().string();

@@ -19,6 +19,10 @@ public:
     static std::string SystemLanguage(); // e.g. "en", "zh"
     static std::uint64_t FreeDiskSpace(const std::string& path);
     static bool OpenURL(const std::string& url);
+    // A web page only: an "http://" or "https://" address (scheme in any case); anything else is
+    // refused and logged. Links from notices, help pages and settings rows open through it.
+    static bool IsWebAddress(const std::string& url);
+    static bool OpenWebURL(const std::string& url);
     // Shows a folder in the desktop's file browser: its absolute path as a file address, every
     // byte but unreserved ones and "/" escaped, so spaces, "#" or "?" in a name stay the name.
     static bool OpenFolder(const std::string& folder);

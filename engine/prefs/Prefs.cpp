@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 
@@ -68,9 +69,12 @@ struct Statement {
     explicit operator bool() const { return stmt != nullptr; }
 };
 
+std::atomic<unsigned> g_generation{0};
+
 template <typename Bind>
 void write(const std::string& key, Kind kind, Bind bindValue) {
     std::lock_guard lock(store().mutex);
+    ++g_generation;
     sqlite3* d = db();
     Statement st(d, "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)"
                     " ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
@@ -97,6 +101,7 @@ bool read(const std::string& key, Kind kind, Read readValue) {
 
 void exec(const char* sql) {
     std::lock_guard lock(store().mutex);
+    ++g_generation;
     sqlite3* d = db();
     if (!d) return;
     char* err = nullptr;
@@ -156,6 +161,7 @@ bool Prefs::HasKey(const std::string& key) {
 void Prefs::DeleteKey(const std::string& key) {
     std::lock_guard lock(store().mutex);
     sqlite3* d = db();
+    ++g_generation;
     Statement st(d, "DELETE FROM prefs WHERE key = ?1");
     if (!st) return;
     sqlite3_bind_text(st.stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -170,9 +176,12 @@ void Prefs::Save() {
     if (store().db) sqlite3_wal_checkpoint_v2(store().db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
+unsigned Prefs::Generation() { return g_generation.load(); }
+
 void Prefs::Close() {
     std::lock_guard lock(store().mutex);
     Store& s = store();
+    ++g_generation;
     if (s.db) {
         sqlite3_close_v2(s.db);
         s.db = nullptr;

@@ -20,6 +20,9 @@ public:
     static void Save();
     // Closes the database; the next call reopens it (used when the data folder moves, and by tests).
     static void Close();
+    // Moves on with every write, delete and close in this process: a reader that keeps a value
+    // it read (a hot setting read every frame) reads it again once this has moved.
+    static unsigned Generation();
 };
 
 } // namespace Engine

@@ -39,6 +39,7 @@ struct IntrinsicTable {
             f->params_.clear();
             f->selfFirst_ = false;
             f->code = nullptr;
+            f->numeric = nullptr;
         } else {
             f = new Intrinsic(name, all.size());
             all.push_back(f);

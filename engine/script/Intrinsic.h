@@ -97,6 +97,9 @@ public:
     Value GetFunc() { return Value(this); }
 
     IntrinsicCode code;
+    // Set for a function of one number alone (the maths functions): a call with a number goes
+    // straight to it, without binding arguments or building a context.
+    double (*numeric)(double) = nullptr;
 
 private:
     explicit Intrinsic(std::string name, size_t index) : name_(std::move(name)), index_(index) {}

@@ -717,6 +717,16 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 case Op::Call:
                 case Op::CallMethod:
                 case Op::CallIndex: {
+                    if (in.op == Op::Call && in.a == 1) {
+                        const Value& f = S[sp_ - 2];
+                        Intrinsic* fn = f.Type() == ValueType::Intrinsic ? f.Intr() : nullptr;
+                        if (fn && fn->numeric && S[sp_ - 1].IsNumber()) {
+                            const double r = fn->numeric(S[sp_ - 1].Num());
+                            S[--sp_] = Value();
+                            S[sp_ - 1] = Value(r);
+                            break;
+                        }
+                    }
                     int argc = in.op == Op::CallMethod ? in.b : in.a;
                     size_t k, argBase;
                     Value callee, self, foundIn;

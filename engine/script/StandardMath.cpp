@@ -28,7 +28,7 @@ std::mt19937_64& Rng() {
 }
 
 void Unary(const char* name, const char* param, double (*fn)(double)) {
-    Define(name, {{param, Value(0.0)}}, [fn](Context& c) -> R { return Value(fn(c.Arg(0).ToDouble())); });
+    Define(name, {{param, Value(0.0)}}, [fn](Context& c) -> R { return Value(fn(c.Arg(0).ToDouble())); }).numeric = fn;
 }
 
 void TypeMapFn(const char* name, ValueType t) {

@@ -260,13 +260,13 @@ TEST_F(ShareTest, MissingCorruptAndUnsafeSharesAreRefused) {
 
 TEST_F(ShareTest, WithoutStoreSettingsTheEntriesSaySoAtOnce) {
     OSSManager::SetEndPoint("");
-    EXPECT_EQ(OSSManager::ConfigurationProblem(), "_info_store_endpoint_unset"); // names the setting
+    EXPECT_NE(OSSManager::ConfigurationProblem().find("OSSEndPoint"), std::string::npos);
     OSSManager::Instance().LoadQRCode("0f8fad5b-d9cb-469f-a165-70867728950e.zip", nullptr, nullptr);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("_info_store_endpoint_unset"), std::string::npos);
+    EXPECT_NE(errors[0].find("OSSEndPoint"), std::string::npos);
     OSSManager::SetEndPoint(store.EndPoint());
     PlayerConfig::SetAccessKeyId("");
-    EXPECT_EQ(OSSManager::ConfigurationProblem(), "_info_store_keys_unset");
+    EXPECT_NE(OSSManager::ConfigurationProblem().find("AccessKeyId"), std::string::npos);
     // Only https leaves the machine.
     OSSManager::SetEndPoint("http://store.example.com");
     PlayerConfig::SetAccessKeyId(StringCipher::Encrypt(TestObjectStore::KeyId, PlayerConfig::CipherPassPhrase()));

@@ -209,9 +209,11 @@ TEST_F(AppStart, ExportCheckRecovery) {
         std::string title, ok, cancel, retryDir;
         int asks = 0, retries = 0;
         bool retryMode = false;
+        std::function<void()> download;
         Quorvel::UI::AppHooks::Get().Ask = [&](bool w, const std::string& t, const std::string&, const std::string& o,
-                                               const std::string& n, std::function<void()>) {
+                                               const std::string& n, std::function<void()> onOk) {
             ++asks;
+            download = std::move(onOk);
             warning = w;
             title = t;
             ok = o;
@@ -231,6 +233,17 @@ TEST_F(AppStart, ExportCheckRecovery) {
             EXPECT_EQ(title, Quorvel::StringTable::GetString("_info_export_check_title"));
             EXPECT_EQ(ok, Quorvel::StringTable::GetString("_goto_download"));
             EXPECT_EQ(cancel, Quorvel::StringTable::GetString("_no_tanks"));
+            // Its first button opens the desktop version's page.
+            std::vector<std::string> opened;
+            Engine::Platform::SetURLOpener([&](const std::string& url) {
+                opened.push_back(url);
+                return true;
+            });
+            ASSERT_TRUE(download);
+            download();
+            Engine::Platform::SetURLOpener(nullptr);
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_NE(opened[0].find("/download/"), std::string::npos) << opened[0];
         }
         if (c.retries) {
             EXPECT_EQ(fs::path(retryDir), fs::path(Env::ProjectBaseDir()) / c.guid);

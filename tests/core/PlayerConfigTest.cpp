@@ -129,6 +129,14 @@ TEST_F(Settings, ColorThemeNeverNegative) {
     EXPECT_EQ(PlayerConfig::ColorTheme(), 2);
 }
 
+TEST_F(Settings, TheThemeFollowsAnyChangeOfTheStore) {
+    EXPECT_EQ(PlayerConfig::ColorTheme(), 0);
+    Prefs::SetInt("ColorTheme", 3); // written past PlayerConfig, as a restore does
+    EXPECT_EQ(PlayerConfig::ColorTheme(), 3);
+    Prefs::DeleteAll();
+    EXPECT_EQ(PlayerConfig::ColorTheme(), 0);
+}
+
 TEST_F(Settings, UIScaleBySizeStepAndPlatform) {
     struct Case {
         EPlatform platform;

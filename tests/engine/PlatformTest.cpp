@@ -87,7 +87,7 @@ TEST(Platform, DeviceQueriesAnswer) {
     EXPECT_GT(Platform::FreeDiskSpace(data + "/not/yet/there.mp4"), 0u);
 }
 
-TEST(Platform, OpenURLPassesOnlyAddressesWithAScheme) {
+TEST(Platform, OpenURLPassesOnlyAddressesWithASchemeAndOpenWebURLOnlyWebPages) {
     std::vector<std::string> opened;
     Platform::SetURLOpener([&](const std::string& url) {
         opened.push_back(url);
@@ -95,20 +95,32 @@ TEST(Platform, OpenURLPassesOnlyAddressesWithAScheme) {
     });
     struct Case {
         std::string url;
-        bool ok;
+        bool ok;  // OpenURL
+        bool web; // IsWebAddress and OpenWebURL
     };
     const std::vector<Case> cases = {
-        {"https://example.com/help?a=1&b=$(reboot)", true},
-        {"mailto:support@example.com", true},
-        {"file:///tmp/x.html", true},
-        {"--help", false},
-        {"example.com", false},
-        {":nothing", false},
-        {"1http://x", false},
-        {"https://x\n--new-window", false},
-        {"", false},
+        {"https://example.com/help?a=1&b=$(reboot)", true, true},
+        {"HTTP://example.com", true, true},
+        {"http://127.0.0.1:8080/a", true, true},
+        {"mailto:support@example.com", true, false},
+        {"file:///tmp/x.html", true, false},
+        {"javascript:alert('http://x')", true, false},
+        {"--help", false, false},
+        {"example.com", false, false},
+        {"see http://example.com", false, false},
+        {":nothing", false, false},
+        {"1http://x", false, false},
+        {"https://x\n--new-window", false, false},
+        {"https:", true, false},
+        {"", false, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(Platform::OpenURL(c.url), c.ok) << c.url;
+    size_t expected = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Platform::OpenURL(c.url), c.ok) << c.url;
+        EXPECT_EQ(Platform::IsWebAddress(c.url), c.web) << c.url;
+        EXPECT_EQ(Platform::OpenWebURL(c.url), c.web) << c.url;
+        expected += (c.ok ? 1 : 0) + (c.web ? 1 : 0);
+    }
     Platform::SetURLOpener(nullptr);
-    EXPECT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened.size(), expected);
 }

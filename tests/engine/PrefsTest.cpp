@@ -97,3 +97,28 @@ TEST_F(PrefsTest, MovingTheDataFolderSwitchesToItsOwnStore) {
     Platform::SetPersistentDataPath("");
     EXPECT_EQ(Prefs::GetInt("where"), 1);
 }
+
+TEST_F(PrefsTest, TheGenerationMovesOnEveryChangeAndNeverOnARead) {
+    struct Case {
+        const char* name;
+        void (*change)();
+    } cases[] = {
+        {"int write", [] { Prefs::SetInt("g.int", 1); }},
+        {"float write", [] { Prefs::SetFloat("g.float", 0.5f); }},
+        {"string write", [] { Prefs::SetString("g.text", "x"); }},
+        {"delete", [] { Prefs::DeleteKey("g.int"); }},
+        {"delete all", [] { Prefs::DeleteAll(); }},
+        {"close", [] { Prefs::Close(); }},
+    };
+    for (const Case& c : cases) {
+        const unsigned before = Prefs::Generation();
+        c.change();
+        EXPECT_NE(Prefs::Generation(), before) << c.name;
+    }
+    Prefs::SetInt("g.read", 3);
+    const unsigned before = Prefs::Generation();
+    EXPECT_EQ(Prefs::GetInt("g.read"), 3);
+    EXPECT_TRUE(Prefs::HasKey("g.read"));
+    EXPECT_EQ(Prefs::GetString("g.none", "d"), "d");
+    EXPECT_EQ(Prefs::Generation(), before);
+}

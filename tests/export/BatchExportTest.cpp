@@ -9,6 +9,8 @@
 #include "project/FileManager.h"
 #include "support/BuildPaths.h"
 #include "ui/export/UIBatchExporter.h"
+#include "ui/home/HomeServices.h"
+#include "ui/home/UICanvasHome.h"
 #include "ui/props/UIWarningBox.h"
 
 #include <csignal>
@@ -68,6 +70,36 @@ TEST_F(BatchExport, AFolderIsExportedWithItsSettingsWhileTheOpenProjectWaits) {
     EXPECT_FALSE(Quorvel::OpenProject::Current().Context->IsBatchExporting());
     EXPECT_EQ(ProbeVideo((outDir / "Holiday.mp4").string()),
               "codec_name=h264\nwidth=320\nheight=180\nr_frame_rate=10/1\nnb_read_frames=20\n");
+}
+
+TEST_F(BatchExport, OpenedFromTheHomeScreenItEndsOnTheHomeScreen) {
+    ASSERT_NE(OpenShort(1.0f, 10.0f), nullptr);
+    SetCustomSize(160, 90);
+    const std::string folder = SaveOpenProject("Tile");
+    Quorvel::UI::HomeServices::Install();
+    auto* home = Quorvel::UI::UICanvasHome::Instance();
+    ASSERT_NE(home, nullptr);
+    // The editor's home button: the project closes and the home screen shows. The state may
+    // still be the editor's while it shows (as at start), so both are tried.
+    AppHooks::Get().GoHome();
+    ASSERT_TRUE(StepUntil([&] { return home->IsShown() && !Editor()->IsShown(); }, 200));
+    ui->Step(20);
+    for (bool editorState : {false, true}) {
+        if (editorState) Quorvel::OpenProject::Current().Context->SetUIState(Quorvel::EUIState::Prop);
+
+        AppHooks::Get().BatchExporterActivate(folder, false); // the tile's "Export the video"
+        ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200));
+        ui->Step(30); // the loading overlay fades
+        TapStartExport();
+        ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
+        ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }));
+        ui->Step(5);
+        EXPECT_EQ(Quorvel::OpenProject::Current().Context->UIState(), Quorvel::EUIState::Home) << editorState;
+        EXPECT_TRUE(home->IsShown()) << editorState;
+        EXPECT_FALSE(Editor()->IsShown()) << editorState;
+        EXPECT_TRUE(fs::exists(outDir / "Tile.mp4"));
+        fs::remove(outDir / "Tile.mp4");
+    }
 }
 
 TEST_F(BatchExport, WholePercentagesOnTheProgressBar) {

@@ -93,7 +93,12 @@ protected:
     static Quorvel::UI::UIExportEditor* Screen() { return Quorvel::UI::UIExportEditor::Instance(); }
     static Quorvel::Logic::Exporter& Exporter() { return *Quorvel::App::Exporter; }
     void TapPath(const std::string& path) {
-        Engine::SceneObject* o = Find(path);
+        // The live editor's control: an editor canvas an earlier run in the same test left
+        // behind answers to the same path.
+        const std::string canvas = "EditorCanvas/";
+        Engine::SceneObject* o = path.rfind(canvas, 0) == 0 && Editor()
+                                     ? Editor()->Owner()->FindChild(path.substr(canvas.size()))
+                                     : Find(path);
         ASSERT_NE(o, nullptr) << path;
         ui->Tap(o);
         ui->Step(2);

@@ -12,7 +12,14 @@
 #include "ui/props/UIFolderChooser.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/editor/bars/UIStatus.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "ui/editor/UILayout.h"
+#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/editor/bars/UIStatusLeft.h"
 #include "ui/editor/bars/UIToolBar.h"
+#include "ui/editor/panels/UITip.h"
+#include "ui/editor/panels/UITipManager.h"
 #include "ui/UiShots.h"
 
 namespace QvTest {
@@ -238,6 +245,84 @@ TEST_F(ExportScreen, InPortraitTheScreenTakesThePropertyPanelsPlace) {
     ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
     EXPECT_TRUE(Exporter().Succeeded());
     EXPECT_TRUE(std::filesystem::exists(outDir / "Untitled.mp4"));
+}
+
+TEST_F(ExportScreen, TheTipsPointAtTheStartButtonAndTheWayBack) {
+    ASSERT_NE(OpenShort(), nullptr);
+    TapExportButton();
+    ui->Step(30);
+    ASSERT_TRUE(Screen()->Shown());
+    // What the tool bar's tips button shows.
+    Quorvel::UI::UITipManager* tips = Quorvel::UI::UITipManager::Instance();
+    ASSERT_NE(tips, nullptr);
+    tips->Activate();
+    ui->Step();
+    ASSERT_TRUE(tips->Shown());
+    std::vector<std::string> texts;
+    for (Quorvel::UI::UITip* t : tips->Tips()) texts.push_back(t->Info->Text());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Tap here to go back", "Start the export"})) << "shown reversed";
+    auto centre = [](Engine::SceneObject* o) { return Engine::UI::RectOf(o)->WorldRect().Center(); };
+    const glm::vec2 back = centre(Editor()->Status->LeftBar()->BackIcon->Owner());
+    const glm::vec2 start = centre(Editor()->ToolBar->Owner()->FindChild("ExportBtn"));
+    ASSERT_EQ(tips->Tips().size(), 2u);
+    EXPECT_NEAR(tips->Tips()[0]->Tip().pos.x, back.x, 0.5f);
+    EXPECT_NEAR(tips->Tips()[0]->Tip().pos.y, back.y, 0.5f);
+    EXPECT_NEAR(tips->Tips()[1]->Tip().pos.x, start.x, 0.5f);
+    EXPECT_NEAR(tips->Tips()[1]->Tip().pos.y, start.y, 0.5f);
+    EXPECT_TRUE(ui->SavePng(ShotPath("export-screen-tips.png")));
+}
+
+TEST_F(ExportScreen, InLandscapeThePreviewGrowsOverTheStripsWhileTheScreenSlidesIn) {
+    ASSERT_NE(OpenShort(), nullptr);
+    auto height = [](Engine::SceneObject* o) { return Engine::UI::RectOf(o)->Height(); };
+    Engine::SceneObject* view = Editor()->View()->Owner();
+    Engine::SceneObject* toolBar = Editor()->ToolBar->Owner();
+    const float before = height(view);
+    const float pane = height(Editor()->LandscapeRight->Owner());
+    const float band = Editor()->Layout->BottomHeight();
+    ASSERT_LT(before, pane - band - 100.0f);
+    TapExportButton();
+    ui->Advance(UIExportEditor::SlideSeconds / 2);
+    EXPECT_GT(height(view), before + 10.0f) << "it grows during the slide";
+    EXPECT_LT(height(view), pane - band - 10.0f);
+    ui->Step(30);
+    EXPECT_NEAR(height(view), pane - band, 1.0f) << "down to the bottom band";
+    EXPECT_NEAR(height(toolBar), UICanvasApp::ExportToolBarHeight, 0.5f) << "the tool bar takes the band";
+    EXPECT_FALSE(Editor()->View()->FullScreen->Owner()->ActiveSelf());
+    EXPECT_FALSE(Editor()->Split->Owner()->ActiveSelf()) << "no height to drag meanwhile";
+    EXPECT_TRUE(ui->SavePng(ShotPath("export-screen-landscape-layout.png")));
+
+    TapPath("EditorCanvas/LandscapeLeft/StatusLeft/BackIcon");
+    ui->Step(30);
+    EXPECT_FALSE(Screen()->Shown());
+    EXPECT_NEAR(height(view), before, 1.0f) << "the view's own height again";
+    EXPECT_NEAR(height(toolBar), UICanvasApp::ToolBarHeight, 0.5f);
+    EXPECT_TRUE(Editor()->View()->FullScreen->Owner()->ActiveSelf());
+    EXPECT_TRUE(Editor()->Split->Owner()->ActiveSelf());
+}
+
+TEST_F(ExportScreen, InPortraitTheNodeStripFadesOutAndBackIn) {
+    ASSERT_NE(Open(600, 1000), nullptr);
+    Engine::SceneObject* strip = Editor()->NodeContainer;
+    auto alpha = [strip] { return Engine::UI::CanvasGroup::AlphaOf(strip); };
+    const float toolBar = Engine::UI::RectOf(Editor()->ToolBar->Owner())->Height();
+    EXPECT_FLOAT_EQ(alpha(), 1.0f);
+    TapPath("EditorCanvas/Portrait/ToolBar/ExportBtn");
+    ui->Advance(UIExportEditor::SlideSeconds / 2);
+    EXPECT_GT(alpha(), 0.05f);
+    EXPECT_LT(alpha(), 0.95f);
+    ui->Step(30);
+    ASSERT_TRUE(Screen()->Shown());
+    EXPECT_FLOAT_EQ(alpha(), 0.0f);
+    EXPECT_FLOAT_EQ(Engine::UI::RectOf(Editor()->ToolBar->Owner())->Height(), toolBar) << "only landscape grows it";
+    Screen()->Deactivate(true);
+    ui->Step(30);
+    EXPECT_FLOAT_EQ(alpha(), 1.0f);
+    // Closed at once, it is back at once.
+    TapPath("EditorCanvas/Portrait/ToolBar/ExportBtn");
+    ui->Step(30);
+    Screen()->Deactivate(false);
+    EXPECT_FLOAT_EQ(alpha(), 1.0f);
 }
 
 } // namespace QvTest

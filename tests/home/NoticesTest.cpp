@@ -7,7 +7,10 @@
 #include "engine/ui/MarkdownText.h"
 #include "project/FileManager.h"
 #include "ui/home/UINotice.h"
+#include "ui/editor/panels/UITutorialVideo.h"
 #include "ui/home/UIReleaseNotes.h"
+
+#include <cstdlib>
 
 using Quorvel::UI::UINotice;
 using Quorvel::UI::UIReleaseNotes;
@@ -35,6 +38,13 @@ protected:
         WriteText(shipped / "release_notes_en.txt", en);
     }
     static bool NotesShown() { return UIReleaseNotes::Instance()->IsShown(); }
+    // A 1 s 160 x 90 test pattern, as the shipped clips would be.
+    static bool MakeClip(const fs::path& out) {
+        const std::string cmd = "ffmpeg -nostdin -y -loglevel error -f lavfi -i "
+                                "testsrc=size=160x90:rate=10:duration=1 -pix_fmt yuv420p '" +
+                                out.string() + "' >/dev/null 2>&1";
+        return std::system(cmd.c_str()) == 0 && fs::exists(out);
+    }
 
     fs::path shipped;
     std::string readOnly_;
@@ -67,6 +77,7 @@ TEST(ReleaseNotesFile, FlagThenSeparatorThenTheNotes) {
 
 TEST_F(NoticesTest, ReleaseNotesShowOncePerVersionFromTheThirdStart) {
     Notes("1|中文", "2|* Faster export");
+    ASSERT_TRUE(MakeClip(shipped / "video_en.mp4"));
     // A fresh install (second start) records the version without notes.
     Quorvel::PlayerConfig::SetAppStartedCount(2);
     UIReleaseNotes::CheckShowReleaseNotes();
@@ -99,6 +110,41 @@ TEST_F(NoticesTest, AZeroFlagOrAMissingFileShowsNothing) {
     Notes("1|有", "1|Notes");
     EXPECT_TRUE(UIReleaseNotes::ShowReleaseNotes());
     EXPECT_EQ(UIReleaseNotes::Instance()->Video(), "") << "flag 1 has no clip";
+}
+
+TEST_F(NoticesTest, TheNotesClipPlaysLoopingAtItsOwnShapeUntilClosed) {
+    ASSERT_TRUE(MakeClip(shipped / "video_en.mp4"));
+    ASSERT_TRUE(MakeClip(shipped / "video_cn.mp4"));
+    Notes("2|中文", "2|* Faster export");
+    ASSERT_TRUE(UIReleaseNotes::ShowReleaseNotes());
+    UIReleaseNotes* notes = UIReleaseNotes::Instance();
+    ASSERT_FALSE(notes->Video().empty());
+    EXPECT_TRUE(notes->VideoArea->ActiveInHierarchy());
+    ASSERT_TRUE(notes->VideoPlayer->IsOpen());
+    EXPECT_TRUE(notes->VideoPlayer->Playing());
+    EXPECT_EQ(notes->VideoCanvas->texture, notes->VideoPlayer->Texture());
+    EXPECT_FLOAT_EQ(notes->VideoFitter->aspectRatio, 160.0f / 90.0f);
+    ui->Advance(0.5);
+    EXPECT_GT(notes->VideoPlayer->CurrentTime(), 0.3);
+    ui->Advance(0.8); // past the clip's end: it starts again
+    EXPECT_LT(notes->VideoPlayer->CurrentTime(), 0.6);
+    EXPECT_TRUE(notes->VideoPlayer->Playing());
+
+    notes->OnClose();
+    EXPECT_FALSE(notes->VideoPlayer->IsOpen()) << "closing frees the clip";
+    EXPECT_EQ(notes->VideoCanvas->texture, nullptr);
+}
+
+TEST_F(NoticesTest, AClipThatCannotBeReadLeavesTheNotesWithoutOne) {
+    Notes("2|中文", "2|* Faster export");
+    WriteText(shipped / "video_en.mp4", "not a video");
+    WriteText(shipped / "video_cn.mp4", "not a video");
+    ASSERT_TRUE(UIReleaseNotes::ShowReleaseNotes());
+    UIReleaseNotes* notes = UIReleaseNotes::Instance();
+    EXPECT_TRUE(notes->IsShown());
+    EXPECT_EQ(notes->Video(), "");
+    EXPECT_FALSE(notes->VideoArea->ActiveSelf());
+    EXPECT_FALSE(notes->VideoPlayer->IsOpen());
 }
 
 TEST_F(NoticesTest, NoticesApplyByVersionAndPlatform) {

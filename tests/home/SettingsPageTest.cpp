@@ -4,7 +4,9 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
+#include "core/Env.h"
 #include "project/BackupArchive.h"
+#include "project/FileManager.h"
 #include "project/ProjectArchive.h"
 #include "ui/home/UISetting.h"
 #include "ui/home/UISettingBoolean.h"
@@ -96,19 +98,26 @@ TEST_F(SettingsPageTest, RowsShowAndChangeTheStoredSettings) {
 TEST_F(SettingsPageTest, BackupIsWrittenAndItsFolderRevealed) {
     AddProject("aaaaaaaa-0000-4000-8000-000000000001", "One");
     Quorvel::UI::UISetting* page = OpenSettings();
-    std::vector<std::string> opened;
-    Engine::Platform::SetURLOpener([&](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
-    page->ExportBackup->OnClickLink();
-    EXPECT_EQ(PopupText(), Quorvel::Extension::LocString("_tip_export_backup"));
-    Confirm();
-    Engine::Platform::SetURLOpener(nullptr);
-    const fs::path archive = fs::path(Engine::Platform::TemporaryCachePath()) / "qvbackup.zip";
-    ASSERT_TRUE(fs::exists(archive));
-    EXPECT_EQ(ProjectArchive::Entries(archive.string()), (std::vector<std::string>{"qv_projects.zip"}));
-    EXPECT_EQ(opened, (std::vector<std::string>{"file://" + archive.parent_path().string()}));
+    // The phone layouts share it the same way, and keep it: it is no temporary file.
+    for (Quorvel::EPlatform platform : {Quorvel::EPlatform::Linux, Quorvel::EPlatform::Android}) {
+        Quorvel::Env::SetPlatform(platform);
+        std::vector<std::string> opened;
+        Engine::Platform::SetURLOpener([&](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+        page->ExportBackup->OnClickLink();
+        EXPECT_EQ(PopupText(), Quorvel::Extension::LocString("_tip_export_backup"));
+        Confirm();
+        Engine::Platform::SetURLOpener(nullptr);
+        const fs::path archive = fs::path(Engine::Platform::TemporaryCachePath()) / "qvbackup.zip";
+        ASSERT_TRUE(fs::exists(archive));
+        EXPECT_EQ(ProjectArchive::Entries(archive.string()), (std::vector<std::string>{"qv_projects.zip"}));
+        EXPECT_EQ(opened, (std::vector<std::string>{"file://" + archive.parent_path().string()}));
+        const auto& temp = Quorvel::Project::FileManager::Main().TempFiles();
+        EXPECT_EQ(std::find(temp.begin(), temp.end(), archive.string()), temp.end());
+    }
+    Quorvel::Env::SetPlatform(Quorvel::EPlatform::Linux);
 }
 
 TEST_F(SettingsPageTest, RestoreAddsTheMissingProjectsAndRefusesOtherFiles) {

@@ -86,6 +86,34 @@ TEST_F(HostApi, ArgumentsBindByPositionAndTakeDefaults) {
     EXPECT_EQ(o.output, "Runtime Error: Too Many Arguments [line 1]\n");
 }
 
+TEST_F(HostApi, MathsFunctionsGiveTheSameResultsOnTheirShortPathAndFollowARedefinition) {
+    struct Row {
+        const char* script;
+        double result;
+    } rows[] = {
+        {"_val = sqrt(16)", 4.0},          {"_val = abs(-2.5)", 2.5},      {"_val = cos(0) + sin(0)", 1.0},
+        {"_val = sqrt(\"x\")", 0.0},       {"_val = cos(null)", 1.0},      {"_val = floor(-0.5)", -1.0},
+        {"f = @ceil\n_val = f(0.2)", 1.0}, {"_val = sqrt(sqrt(81))", 3.0},
+    };
+    for (const auto& r : rows) {
+        Interpreter in(r.script);
+        EXPECT_EQ(in.RunUntilDone(), RunResult::Done) << r.script;
+        EXPECT_DOUBLE_EQ(in.GetGlobal("_val").ToDouble(), r.result) << r.script;
+    }
+    // A function made again under its name loses the short path with its old body.
+    Intrinsic& probe = Intrinsic::Create("numericProbe").AddParam("x", 0.0).SetCode([](Context& c) -> IntrinsicResult {
+        return c.Arg(0).ToDouble() * 3;
+    });
+    probe.numeric = [](double x) { return x * 3; };
+    Interpreter first("_val = numericProbe(2) + numericProbe(\"a\")");
+    first.RunUntilDone();
+    EXPECT_DOUBLE_EQ(first.GetGlobal("_val").ToDouble(), 6.0);
+    Intrinsic::Create("numericProbe").AddParam("x", 0.0).SetCode([](Context&) -> IntrinsicResult { return 7.0; });
+    Interpreter second("_val = numericProbe(2)");
+    second.RunUntilDone();
+    EXPECT_DOUBLE_EQ(second.GetGlobal("_val").ToDouble(), 7.0);
+}
+
 TEST_F(HostApi, HostFailuresBecomeScriptErrors) {
     QvTest::Outcome o = QvTest::Run("x = 1\n_val = needsList(5)");
     EXPECT_EQ(o.result, RunResult::Error);

@@ -14,8 +14,18 @@ namespace QvTest {
 class TutorialClips {
 public:
     TutorialClips() {
-        for (const auto& e : std::filesystem::directory_iterator(Engine::Resources::Root()))
-            std::filesystem::create_symlink(e.path(), root_.Path() / e.path().filename());
+        // Folders are made here and only their entries linked, so that a file the test writes
+        // into one ("HelpCenter/x.md") lands in this folder, never in the real resources.
+        for (const auto& e : std::filesystem::directory_iterator(Engine::Resources::Root())) {
+            const auto own = root_.Path() / e.path().filename();
+            if (!e.is_directory()) {
+                std::filesystem::create_symlink(e.path(), own);
+                continue;
+            }
+            std::filesystem::create_directory(own);
+            for (const auto& sub : std::filesystem::directory_iterator(e.path()))
+                std::filesystem::create_symlink(sub.path(), own / sub.path().filename());
+        }
         Engine::Resources::SetRoot(root_.Str());
     }
     ~TutorialClips() { Engine::Resources::SetRoot(""); }
@@ -30,7 +40,11 @@ public:
                                 out + "' >/dev/null 2>&1";
         return std::system(cmd.c_str()) == 0 && std::filesystem::exists(out);
     }
-    void Write(const std::string& relative, const std::string& text) const { root_.Write(relative, text); }
+    void Write(const std::string& relative, const std::string& text) const {
+        std::error_code ec;
+        if (std::filesystem::is_symlink(root_.Path() / relative, ec)) std::filesystem::remove(root_.Path() / relative);
+        root_.Write(relative, text);
+    }
 
 private:
     TempDir root_;

@@ -22,6 +22,7 @@
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
 #include "ui/export/UIExportParams.h"
+#include "ui/hooks/AppHooks.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/props/UIFolderChooser.h"
 #include "ui/kit/UIDlg.h"
@@ -225,8 +226,10 @@ void UIBatchExporter::Deactivate(bool save) {
     auto& context = OpenProject::Current().Context;
     if (engine_) engine_->Cancel(save && ExporterRunning());
     if (context) {
-        // Back to the screen the panel opened over: the editor of the open project, else home.
-        context->SetUIState(hadProject_ ? static_cast<EUIState>(previousState_) : EUIState::Home);
+        // Back to the screen the panel opened over: the home screen whenever it shows (a tile's
+        // export, the recovery at start), else the editor of the open project.
+        const bool home = !hadProject_ || AppHooks::Get().HomeActive();
+        context->SetUIState(home ? EUIState::Home : static_cast<EUIState>(previousState_));
         context->ForceHighResolution = false;
     }
     Preview->texture.reset();

@@ -186,10 +186,16 @@ void UIExportEditor::Activate() {
     if (view) view->DeactivateTool();
     elapsedTime_ = 0.0f;
     const float width = Rect()->Rect().width;
-    slide(-width, 0.0f, [] {
+    slide(-width, 0.0f, 0.0f, 1.0f, [] {
         if (UIPropContainer* props = UIPropContainer::Instance()) props->Owner()->SetActive(false);
+        showFullScreenButton(false);
         if (UITipManager* tips = UITipManager::Existing()) tips->ShowTutorial(6);
     });
+}
+
+void UIExportEditor::showFullScreenButton(bool shown) {
+    UICanvasApp* app = UICanvasApp::Instance();
+    if (app && app->View() && app->View()->FullScreen) app->View()->FullScreen->Owner()->SetActive(shown);
 }
 
 void UIExportEditor::Deactivate(bool doAnim) {
@@ -216,21 +222,29 @@ void UIExportEditor::Deactivate(bool doAnim) {
     if (UIPropContainer* props = UIPropContainer::Instance()) props->Owner()->SetActive(true);
     auto done = [self = Engine::Handle<UIExportEditor>(this)] {
         if (UIExportEditor* e = self.Get()) e->Owner()->SetActive(false);
-        if (UICanvasApp* a = UICanvasApp::Instance(); a && OpenProject::Current().Context)
-            a->ResetUI(OpenProject::Current().Context, true);
+        if (UICanvasApp* a = UICanvasApp::Instance()) {
+            a->SetExportLayout(0.0f);
+            showFullScreenButton(true);
+            if (OpenProject::Current().Context) a->ResetUI(OpenProject::Current().Context, true);
+        }
     };
     Engine::Tweens::KillTarget(Owner());
-    if (doAnim && Shown()) slide(Rect()->AnchoredPosition().x, -Rect()->Rect().width, done);
+    const float layout = app ? app->ExportLayout() : 0.0f;
+    if (doAnim && Shown()) slide(Rect()->AnchoredPosition().x, -Rect()->Rect().width, layout, 0.0f, done);
     else done();
 }
 
-void UIExportEditor::slide(float from, float to, std::function<void()> done) {
+void UIExportEditor::slide(float from, float to, float layoutFrom, float layoutTo, std::function<void()> done) {
     Engine::Tweens::KillTarget(Owner());
     Engine::Handle<UIExportEditor> self(this);
     Rect()->SetAnchoredPosition(glm::vec2(from, 0.0f));
-    Engine::Tweens::To(from, to, SlideSeconds,
-                       [self](float x) {
-                           if (UIExportEditor* e = self.Get()) e->Rect()->SetAnchoredPosition(glm::vec2(x, 0.0f));
+    Engine::Tweens::To(0.0f, 1.0f, SlideSeconds,
+                       [self, from, to, layoutFrom, layoutTo](float p) {
+                           UIExportEditor* e = self.Get();
+                           if (!e) return;
+                           e->Rect()->SetAnchoredPosition(glm::vec2(from + (to - from) * p, 0.0f));
+                           if (UICanvasApp* app = UICanvasApp::Instance())
+                               app->SetExportLayout(layoutFrom + (layoutTo - layoutFrom) * p);
                            Engine::UI::Canvas::MarkDirty();
                        })
         ->SetTarget(Owner())

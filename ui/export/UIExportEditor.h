@@ -53,7 +53,11 @@ public:
     void OnDestroy() override;
 
 private:
-    void slide(float from, float to, std::function<void()> done);
+    // Moves the screen from x `from` to `to` while the editor's export layout goes from
+    // `layoutFrom` to `layoutTo`, in SlideSeconds.
+    void slide(float from, float to, float layoutFrom, float layoutTo, std::function<void()> done);
+    // The view's full-screen button, hidden while the export layout is complete.
+    static void showFullScreenButton(bool shown);
 
     float elapsedTime_ = 0.0f;
     int iconRunning_ = -1; // the state the buttons show, -1 before the first refresh

@@ -302,7 +302,7 @@ void UIFeedback::OnQQContact() {
 void UIFeedback::OnFAQ() {
     const std::string page = AppServices::Get().URL() ? AppServices::Get().URL()->Get("faq") : "";
     // Only web pages open from here.
-    if (page.rfind("https://", 0) == 0 || page.rfind("http://", 0) == 0) Engine::Platform::OpenURL(page);
+    Engine::Platform::OpenWebURL(page);
 }
 
 void UIFeedback::Update() {

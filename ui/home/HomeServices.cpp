@@ -1,5 +1,6 @@
 #include "ui/home/HomeServices.h"
 
+#include "core/PlayerConfig.h"
 #include "ui/hooks/AppHooks.h"
 #include "core/remote/RemoteSettingsHooks.h"
 #include "engine/log/Log.h"
@@ -50,7 +51,7 @@ void HomeServices::Install() {
         if (UICanvasHome* home = UICanvasHome::Instance(); home && home->Setting) home->Setting->Deactivate();
     };
     app.ClosePermissionPanels = [] {
-        if (UIPermissionPurpose* panel = UIPermissionPurpose::Instance()) panel->Deactivate();
+        if (UIPermissionPurpose* panel = UIPermissionPurpose::Existing()) panel->Deactivate();
     };
 
     UIFileChooser::Host() = []() -> Engine::SceneObject* {
@@ -63,6 +64,12 @@ void HomeServices::Install() {
     };
 
     auto& project = Project::ProjectHooks::Get();
+    // A project from before the oldest data version read without loss: the full editor warns
+    // once at opening; MINI mode shows only what the author exposed and says nothing.
+    project.CompatibilityNotice = [] {
+        if (PlayerConfig::HomeMode() != EHomeMode::PRO) return;
+        if (auto& info = AppHooks::Get().Info) info("_info_old_project_title", "_info_old_project", "OK");
+    };
     project.ShowHome = [](bool shown) {
         UICanvasHome* home = UICanvasHome::Instance();
         if (!home) return;

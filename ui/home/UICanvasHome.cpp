@@ -39,6 +39,7 @@
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/editor/explorer/UIExplorer.h"
+#include "ui/editor/panels/UICampaign.h"
 #include "ui/editor/newnode/DroppedFiles.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ using Engine::SceneObject;
 
 namespace {
 UICanvasHome* g_instance = nullptr;
-constexpr float kTop = 80, kRefW = 1280, kRefH = 720;
+constexpr float kTop = 80, kRefW = 1280, kRefH = 720, kCampaign = 48;
 
 struct ModeButton {
     SceneObject* root;
@@ -186,6 +187,8 @@ UICanvasHome* UICanvasHome::Create() {
 
     h->ManagerRect = CreateUiObject("ManagerRect", frame);
     h->ProjectManager = UIProjectManager::Create(h->ManagerRect);
+    h->Campaign = UICampaign::Create(frame);
+    HomeWidgets::LabelOf(h->Campaign->Owner()->GetComponent<Button>())->fontSize = 20;
 
     // The first-run chooser in place of the library.
     h->ChooseBkg = ShellWidgets::Panel(h->ManagerRect, "ChooseBkg", ShellColors::Bkg(), true)->Owner();
@@ -292,8 +295,29 @@ void UICanvasHome::ResetLayout(std::function<void()> cb) {
     }
     ShellWidgets::PlaceTopLeft(NewProj, 24, kTop + 20, landscape ? 520.0f : 420.0f, x);
     ShellWidgets::PlaceTopLeft(BtnBottom, landscape ? 560.0f : 460.0f, kTop + 20, 220, x);
-    RectOf(ManagerRect)->StretchToParent(glm::vec2(16, 8), glm::vec2(-16, -(kTop + 36 + x)));
+    buttonsBottom_ = kTop + 36 + x;
+    placeManager();
     Later(std::move(cb), 1);
+}
+
+void UICanvasHome::placeManager() {
+    campaignShown_ = Campaign && Campaign->Owner()->ActiveSelf();
+    float top = buttonsBottom_;
+    if (Campaign) {
+        RectTransform* r = RectOf(Campaign->Owner());
+        r->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+        r->SetPivot({0.5f, 1.0f});
+        r->SetSizeDelta({-32.0f, kCampaign});
+        r->SetAnchoredPosition({0.0f, -top});
+    }
+    if (campaignShown_) top += kCampaign + 8;
+    RectOf(ManagerRect)->StretchToParent(glm::vec2(16, 8), glm::vec2(-16, -top));
+    Canvas::MarkDirty();
+}
+
+void UICanvasHome::Update() {
+    // The remote settings may switch the banner on or off at any time.
+    if (Campaign && Campaign->Owner()->ActiveSelf() != campaignShown_) placeManager();
 }
 
 void UICanvasHome::_Activate() {
@@ -486,7 +510,7 @@ void UICanvasHome::OnClickLoad() {
 
 void UICanvasHome::OnLoadZip() {
     Native::QVUI::PickZipFile([this](std::vector<std::string> paths) {
-        if (UIPermissionPurpose* panel = UIPermissionPurpose::Instance()) panel->Deactivate();
+        if (UIPermissionPurpose* panel = UIPermissionPurpose::Existing()) panel->Deactivate();
         if (paths.empty() || paths.front().empty()) return;
         ImportArchive(paths.front());
     });
@@ -522,7 +546,7 @@ void UICanvasHome::OnImportProjCode() {
     Native::QVUI::PickMedia(
         Logic::EMedia::Video,
         [this](std::vector<std::string> paths) {
-            if (UIPermissionPurpose* panel = UIPermissionPurpose::Instance()) panel->Deactivate();
+            if (UIPermissionPurpose* panel = UIPermissionPurpose::Existing()) panel->Deactivate();
             if (paths.empty() || paths.front().empty()) return;
             const std::string video = paths.front();
             Behind(0.9f, true, [this, video] {

@@ -18,6 +18,7 @@ class Label;
 
 namespace Quorvel::UI {
 
+class UICampaign;
 class UIExplorer;
 class UIProjectManager;
 class UISetting;
@@ -58,6 +59,9 @@ public:
     Engine::SceneObject* ChoosePro = nullptr;
     Engine::SceneObject* Cover = nullptr;
     Engine::SceneObject* NewVersion = nullptr;
+    // The campaign banner between the buttons and the library; the library gives it room only
+    // while the remote settings turn it on.
+    UICampaign* Campaign = nullptr;
     UIProjectManager* ProjectManager = nullptr;
     UISetting* Setting = nullptr;
 
@@ -102,9 +106,12 @@ public:
     bool OnDrop(const std::string& path);
 
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
+    // The banner and the library below the buttons, for the banner's visibility now.
+    void placeManager();
     void _Activate();
     void showChooser(bool on);
     void destroyHelp();
@@ -113,6 +120,8 @@ private:
 
     UIExplorer* helpExplorer_ = nullptr;
     bool started_ = false;
+    bool campaignShown_ = false;
+    float buttonsBottom_ = 0.0f; // from the top of the frame
 };
 
 } // namespace Quorvel::UI

@@ -104,13 +104,6 @@ void UINotice::Deactivate() {
 
 bool UINotice::IsShown() const { return Owner()->ActiveSelf(); }
 
-bool UINotice::ClickOnLink(const std::string& linkID) {
-    const std::string lower = Lower(linkID);
-    if (lower.rfind("https://", 0) != 0 && lower.rfind("http://", 0) != 0) {
-        Engine::Log::Warning("notice: a link that is not a web address is not opened: " + linkID);
-        return false;
-    }
-    return Engine::Platform::OpenURL(linkID);
-}
+bool UINotice::ClickOnLink(const std::string& linkID) { return Engine::Platform::OpenWebURL(linkID); }
 
 } // namespace Quorvel::UI

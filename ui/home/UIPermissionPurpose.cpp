@@ -7,16 +7,33 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/home/HomeWidgets.h"
+#include "ui/home/UICanvasHome.h"
 #include "ui/kit/ShellWidgets.h"
+#include "ui/kit/files/UIFileChooser.h"
 
 namespace Quorvel::UI {
 
 namespace {
 UIPermissionPurpose* g_instance = nullptr;
-}
+constexpr int kCallbackFrames = 4;
 
-UIPermissionPurpose* UIPermissionPurpose::Instance() { return g_instance; }
+// The screen a picker opens on now: the editor while it shows, else the home screen.
+Engine::SceneObject* PickerScreen() {
+    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->IsShown()) return app->Owner();
+    if (UICanvasHome* home = UICanvasHome::Instance(); home && home->IsShown()) return home->Frame;
+    return nullptr;
+}
+} // namespace
+
+UIPermissionPurpose* UIPermissionPurpose::Existing() { return g_instance; }
+
+UIPermissionPurpose* UIPermissionPurpose::Instance() {
+    if (g_instance) return g_instance;
+    Engine::SceneObject* screen = PickerScreen();
+    return screen ? Create(screen) : nullptr;
+}
 
 UIPermissionPurpose* UIPermissionPurpose::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* root = Engine::UI::CreateUiObject("PermissionPurpose", parent);
@@ -44,17 +61,38 @@ void UIPermissionPurpose::OnDestroy() {
 bool UIPermissionPurpose::IsShown() const { return Owner()->ActiveSelf(); }
 
 void UIPermissionPurpose::Activate(int, std::function<void()> cb) {
+    // On top of the screen the picker will open on; the picker then opens above the panel.
+    if (Engine::SceneObject* screen = PickerScreen(); screen && Owner()->Parent() != screen)
+        Engine::UI::RectOf(Owner())->SetParent(Engine::UI::RectOf(screen), false);
+    HomeWidgets::LocaliseTree(Owner()); // made before the texts were read when the home screen was
     Owner()->SetActive(true);
     Engine::UI::RectOf(Owner())->SetAsLastSibling();
     Engine::UI::Canvas::MarkDirty();
+    waitFrames_ = kCallbackFrames + 1;
     if (!cb) return;
-    if (Dispatcher* d = Dispatcher::Main()) d->Enqueue(std::move(cb), 4);
+    if (Dispatcher* d = Dispatcher::Main()) d->Enqueue(std::move(cb), kCallbackFrames);
     else cb();
 }
 
 void UIPermissionPurpose::Deactivate() {
+    waitFrames_ = -1;
     Owner()->SetActive(false);
     Engine::UI::Canvas::MarkDirty();
+}
+
+void UIPermissionPurpose::Update() {
+    // Once the caller's step has run, the panel stays only while a picker is open for it.
+    if (waitFrames_ < 0) return;
+    if (waitFrames_ > 0) {
+        --waitFrames_;
+        return;
+    }
+    Engine::SceneObject* screen = Owner()->Parent();
+    bool picking = false;
+    if (screen)
+        for (UIFileChooser* chooser : screen->GetComponentsInChildren<UIFileChooser>())
+            picking = picking || chooser->Owner()->ActiveInHierarchy();
+    if (!picking) Deactivate();
 }
 
 } // namespace Quorvel::UI

@@ -9,12 +9,14 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/MarkdownText.h"
 #include "engine/ui/RectTransform.h"
 #include "project/FileManager.h"
 #include "project/ProjectFiles.h"
+#include "ui/editor/panels/UITutorialVideo.h"
 #include "ui/home/HomeWidgets.h"
 #include "ui/kit/ShellWidgets.h"
 
@@ -60,7 +62,15 @@ UIReleaseNotes* UIReleaseNotes::Create(Engine::SceneObject* parent) {
     notes->Content = content->AddComponent<MarkdownText>();
     notes->Content->fontSize = 18;
     notes->VideoArea = ShellWidgets::Panel(box, "VideoArea", glm::vec4(0, 0, 0, 1), false)->Owner();
-    RectOf(notes->VideoArea)->StretchToParent(glm::vec2(24, 80), glm::vec2(-24, -300));
+    RectOf(notes->VideoArea)->StretchToParent(glm::vec2(24, 80), glm::vec2(-24, -230));
+    Engine::SceneObject* canvas = CreateUiObject("VideoCanvas", notes->VideoArea);
+    RectOf(canvas)->StretchToParent();
+    notes->VideoCanvas = canvas->AddComponent<RawImage>();
+    notes->VideoCanvas->raycastTarget = false;
+    notes->VideoFitter = canvas->AddComponent<AspectRatioFitter>();
+    notes->VideoFitter->aspectMode = AspectRatioFitter::Mode::FitInParent;
+    notes->VideoPlayer = notes->VideoArea->AddComponent<UITutorialVideo>();
+    notes->VideoPlayer->Target = notes->VideoCanvas;
     Button* close = ShellWidgets::TextButton(box, "Close", "OK", [notes] { notes->OnClose(); });
     RectTransform* c = RectOf(close->Owner());
     c->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
@@ -109,13 +119,21 @@ void UIReleaseNotes::Activate(const std::string& cn, const std::string& en, cons
     Header->SetText(chinese ? "更新日志" : "Release Notes");
     Content->SetMarkdown(chinese ? cn : en);
     video_ = chinese ? videoCN : videoEN;
+    // A clip that cannot be read leaves the notes without one.
+    if (!video_.empty() && VideoPlayer->Open(video_)) {
+        VideoFitter->aspectRatio = static_cast<float>(VideoPlayer->Width()) / static_cast<float>(VideoPlayer->Height());
+        VideoPlayer->Play();
+    } else {
+        VideoPlayer->Release();
+        video_.clear();
+    }
     VideoArea->SetActive(!video_.empty());
-    if (!video_.empty()) QV_PENDING("the release notes' clip player (" + video_ + ")");
     Canvas::MarkDirty();
 }
 
 void UIReleaseNotes::OnClose() {
     Owner()->SetActive(false);
+    VideoPlayer->Release();
     video_.clear();
     Canvas::MarkDirty();
 }

@@ -9,11 +9,15 @@
 #include <string>
 
 namespace Engine::UI {
+class AspectRatioFitter;
 class Label;
 class MarkdownText;
+class RawImage;
 } // namespace Engine::UI
 
 namespace Quorvel::UI {
+
+class UITutorialVideo;
 
 class UIReleaseNotes : public Widget {
 public:
@@ -28,6 +32,10 @@ public:
     Engine::UI::Label* Header = nullptr;
     Engine::UI::MarkdownText* Content = nullptr;
     Engine::SceneObject* VideoArea = nullptr;
+    // The clip plays, looping, into VideoCanvas at its own aspect ratio.
+    UITutorialVideo* VideoPlayer = nullptr;
+    Engine::UI::RawImage* VideoCanvas = nullptr;
+    Engine::UI::AspectRatioFitter* VideoFitter = nullptr;
 
     // A notes file's text; none when its first character is not a digit.
     static std::optional<Notes> Parse(const std::string& text);
@@ -39,7 +47,7 @@ public:
     void Activate(const std::string& cn, const std::string& en, const std::string& videoCN, const std::string& videoEN);
     void OnClose();
     bool IsShown() const;
-    // The clip of the shown language ("" when none).
+    // The clip of the shown language ("" when none, or when it cannot be played).
     const std::string& Video() const { return video_; }
 
     void OnDestroy() override;

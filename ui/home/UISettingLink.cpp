@@ -39,8 +39,6 @@ void Behind(float alpha, std::function<void()> work) {
     else work();
 }
 
-bool IsWebAddress(const std::string& url) { return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0; }
-
 } // namespace
 
 void UISettingLink::Activate(const std::string& url) {
@@ -78,10 +76,8 @@ void UISettingLink::OnClickLink() {
         });
     } else if (url_ == "_feedback") {
         if (UICanvasHome* home = UICanvasHome::Instance()) home->OnFeedback();
-    } else if (IsWebAddress(url_)) {
-        Engine::Platform::OpenURL(url_);
     } else if (!url_.empty()) {
-        Engine::Log::Warning("settings: refused to open a link that is not a web address: " + url_);
+        Engine::Platform::OpenWebURL(url_);
     }
 }
 
@@ -93,17 +89,14 @@ void UISettingLink::WriteBackup() {
         return;
     }
     Engine::Log::Info("backup written: " + archive);
-    if (Env::IsPC()) {
-        Project::FileManager::Main().OpenInFileBrowser(fs::path(archive).parent_path().string());
-    } else {
-        Project::FileManager::Main().AddTempFiles(archive);
-        QV_PENDING("the share sheet for the backup archive");
-    }
+    // This build's share of a file is the desktop's: its folder opens in the file manager. The
+    // archive stays there (a phone's share sheet would copy it, and it would go at quit).
+    Project::FileManager::Main().OpenInFileBrowser(fs::path(archive).parent_path().string());
 }
 
 void UISettingLink::OnLoadBackupZip() {
     Native::QVUI::PickZipFile([](std::vector<std::string> paths) {
-        if (UIPermissionPurpose* panel = UIPermissionPurpose::Instance()) panel->Deactivate();
+        if (UIPermissionPurpose* panel = UIPermissionPurpose::Existing()) panel->Deactivate();
         if (paths.empty() || paths.front().empty()) return;
         const std::string zip = paths.front();
         Behind(0.9f, [zip] { RestoreBackup(zip); });

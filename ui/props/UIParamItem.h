@@ -66,6 +66,9 @@ public:
     virtual void RefreshKeyFrames() {}
     virtual void SortKeyFrames() {}
     virtual void RefreshText() {}
+    // After an edit that kept the panel's rows: shows the parameter's current state without
+    // building anything; the row does only the work its parameter's change needs.
+    virtual void RefreshInPlace() { RefreshText(); }
 
     // Bound to the row's expand area: toggles the parameter's expansion.
     void OnExpand();

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Quorvel::UI {
 
@@ -109,6 +110,7 @@ void UIParamItemAnim::Activate(ParamPtr param, UIPropItem* prop, bool forcesync)
     BottomCntainer->SetSizeDelta({BottomCntainer->SizeDelta().x, h});
     UpContainer->SetSizeDelta({UpContainer->SizeDelta().x, h});
     CheckShowMenu(true);
+    keysShown_ = keysShown();
     RefreshIcon();
     for (Engine::UI::Image* f : Fronts) f->color = UIStyle::Instance().Front(0);
     RefreshText();
@@ -166,7 +168,29 @@ void UIParamItemAnim::SyncScroll(glm::vec2 normPos) {
 }
 void UIParamItemAnim::ResetKeyFrames() {
     if (UIParamTimeLine* strip = Strip()) strip->ResetKeyFrames();
+    keysShown_ = keysShown();
     RefreshTimeIcon();
+}
+
+size_t UIParamItemAnim::keysShown() const {
+    size_t h = 0;
+    if (AnimParam* anim = Anim())
+        for (const auto& k : anim->GetKeyFrames(false)) {
+            float x = k ? k->X() : 0.0f;
+            size_t bits = 0;
+            std::memcpy(&bits, &x, sizeof x);
+            h = h * 1099511628211ull ^ (reinterpret_cast<size_t>(k.get()) + bits);
+        }
+    return h;
+}
+
+void UIParamItemAnim::RefreshInPlace() {
+    RefreshText();
+    RefreshIcon();
+    // Only a change of the keys moves markers; a value edit between keys leaves the strip.
+    if (keysShown() != keysShown_) ResetKeyFrames();
+    else RefreshTimeIcon();
+    CheckShowMenu(false);
 }
 void UIParamItemAnim::RefreshKeyFrames() {
     if (UIParamTimeLine* strip = Strip()) strip->RefreshKeyFrames();

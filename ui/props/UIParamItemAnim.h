@@ -51,6 +51,7 @@ public:
     void RefreshKeyFrames() override;
     void SortKeyFrames() override;
     void RefreshText() override;
+    void RefreshInPlace() override;
 
     void RefreshIcon();
     void RefreshTimeIcon();
@@ -79,7 +80,10 @@ public:
 
 private:
     void openEditor(int state);
+    // The keys as the strip last showed them (which keys, at which times).
+    size_t keysShown() const;
     bool lastIsKey_ = false;
+    size_t keysShown_ = 0;
 };
 
 } // namespace Quorvel::UI

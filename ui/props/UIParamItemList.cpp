@@ -148,6 +148,12 @@ void UIParamItemList::OnPooled() {
 
 void UIParamItemList::Expand(bool flag) { expandInner(flag, list_ && list_->Icon.empty()); }
 
+void UIParamItemList::RefreshInPlace() {
+    UIParamItemNested::RefreshInPlace();
+    RefreshEnable();
+    RefreshTitle();
+}
+
 void UIParamItemList::RefreshText() {
     UIParamItemNested::RefreshText();
     RefreshEnable();

@@ -30,6 +30,7 @@ public:
     void Activate(ParamPtr param, UIPropItem* prop, bool forcesync) override;
     void Expand(bool flag) override;
     void RefreshText() override;
+    void RefreshInPlace() override;
 
     UIParamItem* CreateSubParam(const ParamPtr& param);
     UIParamItem* FindParam(const ParamPtr& param) const;

@@ -64,6 +64,10 @@ void UIParamItemNested::RefreshKeyFrames() {
 void UIParamItemNested::SortKeyFrames() {
     for (UIParamItem* row : uiParams_) row->SortKeyFrames();
 }
+void UIParamItemNested::RefreshInPlace() {
+    for (UIParamItem* row : uiParams_) row->RefreshInPlace();
+}
+
 void UIParamItemNested::RefreshText() {
     if (!Expanded()) return;
     for (UIParamItem* row : uiParams_) row->RefreshText();

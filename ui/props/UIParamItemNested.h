@@ -26,6 +26,7 @@ public:
     void RefreshKeyFrames() override;
     void SortKeyFrames() override;
     void RefreshText() override;
+    void RefreshInPlace() override;
 
     // An inner row's height changed: this row takes its new height and its list lays out again.
     void Refresh() override;

@@ -69,6 +69,11 @@ UIParamItem* UIParamItemShapePath::CreateSubParam(const ParamPtr& param) {
 
 void UIParamItemShapePath::OnPooled() { releaseSubRows(uiParams_); }
 
+void UIParamItemShapePath::RefreshInPlace() {
+    UIParamItemNested::RefreshInPlace();
+    RefreshCopyPasteText();
+}
+
 void UIParamItemShapePath::RefreshTitle() {
     if (Label) Label->SetText(Extension::LocString("_path"));
 }

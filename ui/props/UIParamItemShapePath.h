@@ -27,6 +27,7 @@ public:
 
     UIParamItem* CreateSubParam(const ParamPtr& param);
     void RefreshTitle();
+    void RefreshInPlace() override;
     void OnCopy();
     void OnPaste();
     void RefreshCopyPasteText();

@@ -18,6 +18,7 @@
 #include "model/playback/FetchManager.h"
 #include "media/QVUI.h"
 #include "model/nodes/DataTimeLine.h"
+#include "ops/EditorHooks.h"
 #include "ops/OPManager.h"
 #include "ops/OPReplaceMedia.h"
 #include "ui/curves/UIInfluencerEditor.h"
@@ -153,11 +154,17 @@ void UIPropContainer::Activate(NodePtr node, std::shared_ptr<Data::NData> contex
         return;
     }
     if (AssetBroken) AssetBroken->Deactivate();
+    // An edit that left the layer's rows as they are shows its values in them; a selection or
+    // an edit of the rows themselves builds the list again from pooled rows.
+    const bool inPlace = Owner()->ActiveInHierarchy() && PropList && PropList->RefreshInPlace(node, contextProp);
     node_ = std::move(node);
     Owner()->SetActive(true);
     if (!sub && node_)
         if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->SetNode(node_);
-    if (PropList) PropList->Activate(node_, std::move(contextProp));
+    if (PropList && !inPlace) PropList->Activate(node_, std::move(contextProp));
+    // A rebuild starts the selected prop's canvas tool again; kept in place, its handles follow
+    // the new values.
+    if (inPlace) Ops::EditorHooks::Get().RefreshTool(-1);
     UpdateIndicatorPos(false);
 }
 

@@ -53,6 +53,8 @@ public:
     // The time bar's normalised scroll position, which every key strip follows.
     static glm::vec2 TimeBarScroll();
 
+    // Shows `node`'s props. Shown again after an edit that kept every row's shape, the rows
+    // refresh in place; otherwise the list is built again.
     void Activate(NodePtr node, std::shared_ptr<Data::NData> contextProp, bool sub);
     // The editor's refresh after an edit: the context's layer, or the clip editor's selected clip
     // (as a sub layer, the preview target kept), with the context's prop.

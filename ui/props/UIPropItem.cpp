@@ -22,6 +22,7 @@
 #include "ops/OPManager.h"
 #include "ops/OPNewProp.h"
 #include "props/text/DataText2.h"
+#include "ui/props/PanelShape.h"
 #include "ui/props/PropKinds.h"
 #include "ui/props/PropTemplates.h"
 #include "ui/props/UIParamItem.h"
@@ -86,13 +87,7 @@ void UIPropItem::Activate(NodePtr node, PropPtr data, EType type) {
                                IsExactKind(Data.get(), "DataColorGrading");
             Icon->color = white ? glm::vec4(1.0f) : style.Front(0);
         }
-        std::string name = Data->GetName();
-        if (IsKind(Data.get(), "DataShape"))
-            if (auto type = Data->Get<PEnum>("_shape_type")) {
-                std::string option = Extension::LocString(type->GetEnumStr());
-                name += "(" + option.substr(0, option.find('|')) + ")";
-            }
-        if (Text) Text->SetText(name);
+        refreshHeader();
         if (Bkg && IsKind(Data.get(), "DataProjectSetting")) Bkg->color = style.Bkg(0);
     }
     Built = false;
@@ -117,6 +112,17 @@ void UIPropItem::Activate(NodePtr node, PropPtr data, EType type) {
     }
     RefreshHideIcon();
     Refresh();
+}
+
+void UIPropItem::refreshHeader() {
+    if (!Data || !Text) return;
+    std::string name = Data->GetName();
+    if (IsKind(Data.get(), "DataShape"))
+        if (auto type = Data->Get<PEnum>("_shape_type")) {
+            std::string option = Extension::LocString(type->GetEnumStr());
+            name += "(" + option.substr(0, option.find('|')) + ")";
+        }
+    Text->SetText(name);
 }
 
 void UIPropItem::OnExpand(bool flag) {
@@ -192,13 +198,7 @@ void UIPropItem::ShowReorder(bool flag) {
 
 void UIPropItem::ReBuild() {
     if (!Data) return;
-    if (Data->HasMask() && Data->UseMask && Data->ShowMask) {
-        if (auto mask = Data->GetMask()) {
-            BuildData(mask);
-            return;
-        }
-    }
-    BuildData(Data);
+    BuildData(ShownData());
 }
 
 namespace {
@@ -219,55 +219,90 @@ float ConstValue(const NData& prop, const std::string& key) {
 
 } // namespace
 
-void UIPropItem::BuildData(const PropPtr& data) {
-    for (UIParamItem* row : uiParams_) row->OnPooled();
-    uiParams_.clear();
-    listAdd_ = nullptr;
-    if (Engine::SceneObject* g = ParamGroup()) Engine::UI::UiPool::DestroyAllChildren(g);
-    BuildEditor(data);
-    if (!data) return;
+std::vector<UIPropItem::PlannedRow> UIPropItem::planRows(const PropPtr& data) const {
+    std::vector<PlannedRow> plan;
+    if (!data) return plan;
     using W = UIWarningBox::Type;
     auto loc = [](const char* key) { return Extension::LocString(key); };
+    auto warn = [&plan](std::string text, W type) { plan.push_back({nullptr, std::move(text), type}); };
     if (IsKind(data.get(), "DataTimeEffect")) {
         auto t = data->Get<AnimParam>("_max_displacement_time");
         if (IsKind(data.get(), "DataTimeDisplacement") && t && t->Eval() > 1)
-            Warning(this, loc("_time_displacement_warn"), W::Warning);
-        else Warning(this, loc("_time_effects_tips"), W::Info);
+            warn(loc("_time_displacement_warn"), W::Warning);
+        else warn(loc("_time_effects_tips"), W::Info);
     }
     if (IsKind(data.get(), "DataText2") || IsKind(data.get(), "DataText3D")) {
         auto* text2 = dynamic_cast<Quorvel::Data::DataText2*>(data.get());
         if (text2 && !text2->MissingCharacters.empty())
-            Warning(this, loc("_info_font_character_missing") + "【" + text2->MissingCharacters + "】", W::Warning);
-        else Warning(this, loc("_text_animation_tips"), W::Info);
+            warn(loc("_info_font_character_missing") + "【" + text2->MissingCharacters + "】", W::Warning);
+        else warn(loc("_text_animation_tips"), W::Info);
     }
-    if (IsKind(data.get(), "DataSpeedRamp")) Warning(this, loc("_speed_ramp_tip"), W::Warning);
+    if (IsKind(data.get(), "DataSpeedRamp")) warn(loc("_speed_ramp_tip"), W::Warning);
     if (IsExactKind(data.get(), "DataTransform") && Node && Node->Is3DEnabled() && !Node->Render2DIn3D() &&
         (IsKind(Node.get(), "NodeViewText2") || IsKind(Node.get(), "NodeShape2") ||
          IsKind(Node.get(), "NodeMediaVideo") || IsKind(Node.get(), "NodeMediaImage"))) {
         bool effect = false;
         if (Node->Props)
             for (const auto& p : *Node->Props) effect = effect || IsKind(p.get(), "DataEffect");
-        if (effect) Warning(this, loc("_3d_effect_tips"), W::Warning);
+        if (effect) warn(loc("_3d_effect_tips"), W::Warning);
     }
-    if (IsKind(data.get(), "DataShapeMask")) Warning(this, loc("_shape_mask_tip"), W::Info);
+    if (IsKind(data.get(), "DataShapeMask")) warn(loc("_shape_mask_tip"), W::Info);
     if (auto* settings = dynamic_cast<Quorvel::Data::Data3DSettings*>(data.get()); settings && settings->SfmData)
-        Warning(this, loc("_camera_tracked_info"), W::Info);
-    if (auto [text, type] = data->GetWarningInfo(); !text.empty())
-        Warning(this, text, UIWarningBox::FromInfoType(type));
+        warn(loc("_camera_tracked_info"), W::Info);
+    if (auto [text, type] = data->GetWarningInfo(); !text.empty()) warn(text, UIWarningBox::FromInfoType(type));
 
     const bool settings = IsKind(data.get(), "DataProjectSetting");
     for (const auto& [key, param] : data->GetUIParams()) {
         if (!param || !param->IsVisibleInUI() || param->HideInUI) continue;
         if (settings && (key.find("_export") != std::string::npos || key.find("_audio_settings") != std::string::npos))
             continue;
-        uiParams_.push_back(CreateParam(this, param, ParamGroup(), false));
-        if (!uiParams_.back()) uiParams_.pop_back();
+        plan.push_back({param, {}, W::Info});
         if (!settings) continue;
-        if (key == "_fps" && ConstValue(*data, "_fps") > 35) Warning(this, loc("_fps_preview_warning"), W::Warning);
+        if (key == "_fps" && ConstValue(*data, "_fps") > 35) warn(loc("_fps_preview_warning"), W::Warning);
         if (key == "_resolution" && TruncToInt(ConstValue(*data, "_resolution_preset")) == 3)
             if (auto res = std::dynamic_pointer_cast<PResConst>(param);
                 res && (res->Width() > 1999 || res->Height() > 1999))
-                Warning(this, loc("_custom_res_warning"), W::Warning);
+                warn(loc("_custom_res_warning"), W::Warning);
+    }
+    return plan;
+}
+
+size_t UIPropItem::shapeOf(const PropPtr& data, const std::vector<PlannedRow>& plan) {
+    PanelShape shape;
+    shape.AddNumber(reinterpret_cast<size_t>(data.get()));
+    if (data) shape.AddText(data->GetEditor());
+    for (const PlannedRow& row : plan) {
+        if (row.param) shape.AddParam(*row.param);
+        else {
+            shape.AddText(row.warning);
+            shape.AddNumber(static_cast<size_t>(row.type));
+        }
+    }
+    return shape.Value();
+}
+
+UIPropItem::PropPtr UIPropItem::ShownData() const {
+    if (Data && Data->HasMask() && Data->UseMask && Data->ShowMask)
+        if (auto mask = Data->GetMask()) return mask;
+    return Data;
+}
+
+void UIPropItem::BuildData(const PropPtr& data) {
+    for (UIParamItem* row : uiParams_) row->OnPooled();
+    uiParams_.clear();
+    listAdd_ = nullptr;
+    if (Engine::SceneObject* g = ParamGroup()) Engine::UI::UiPool::DestroyAllChildren(g);
+    BuildEditor(data);
+    const std::vector<PlannedRow> plan = planRows(data);
+    shape_ = shapeOf(data, plan);
+    if (!data) return;
+    for (const PlannedRow& planned : plan) {
+        if (!planned.param) {
+            Warning(this, planned.warning, planned.type);
+            continue;
+        }
+        uiParams_.push_back(CreateParam(this, planned.param, ParamGroup(), false));
+        if (!uiParams_.back()) uiParams_.pop_back();
     }
     if (IsKind(data.get(), "DataShape")) {
         if (Engine::SceneObject* o = Engine::UI::UiPool::Get(PropTemplates::ParamListAdd, ParamGroup())) {
@@ -286,6 +321,26 @@ void UIPropItem::BuildData(const PropPtr& data) {
     if (Group)
         Engine::UI::LayoutRebuilder::ForceRebuildLayoutImmediate(
             Group->Owner()->GetComponent<Engine::UI::RectTransform>());
+}
+
+bool UIPropItem::RowsFit() const {
+    if (type_ != EType::Prop) return true;
+    if (!Built) return true;
+    // An embedded editor reads its prop when it opens (and snaps what it reads): it opens anew.
+    if (editor_) return false;
+    const PropPtr shown = ShownData();
+    return shapeOf(shown, planRows(shown)) == shape_;
+}
+
+void UIPropItem::RefreshInPlace() {
+    if (type_ != EType::Prop) return;
+    refreshHeader();
+    RefreshHideIcon();
+    RefreshMaskIcon();
+    Refresh3DIcon();
+    RefreshTrackingIcon();
+    if (!Built || !Expanded()) return;
+    for (UIParamItem* row : uiParams_) row->RefreshInPlace();
 }
 
 void UIPropItem::BuildEditor(const PropPtr& data) {

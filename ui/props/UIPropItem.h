@@ -10,6 +10,7 @@
 #include "ui/kit/GroupContainer.h"
 #include "ui/kit/UIFrame.h"
 #include "ui/kit/UIIcon.h"
+#include "ui/props/UIWarningBox.h"
 
 #include <map>
 #include <memory>
@@ -88,6 +89,14 @@ public:
     void OnLongPress() override;
     void ShowReorder(bool flag) override;
     void ReBuild();
+    // The prop whose rows show: its mask while the mask is shown, else the prop.
+    PropPtr ShownData() const;
+    // Whether the built rows still match what the prop shows (the same parameters, visibility,
+    // nesting and warnings, and no embedded editor), so that a refresh of their values shows it.
+    bool RowsFit() const;
+    // After an edit that kept the rows' shape: the header, its icons and every built row show
+    // the current values; nothing is built again.
+    void RefreshInPlace();
     void BuildData(const PropPtr& data);
     void BuildEditor(const PropPtr& data);
 
@@ -142,6 +151,17 @@ public:
     void OnDisable() override;
 
 private:
+    // A row the prop's rows are built from: a parameter, or (no parameter) a warning.
+    struct PlannedRow {
+        ParamPtr param;
+        std::string warning;
+        UIWarningBox::Type type;
+    };
+    std::vector<PlannedRow> planRows(const PropPtr& data) const;
+    static size_t shapeOf(const PropPtr& data, const std::vector<PlannedRow>& plan);
+    void refreshHeader();
+    size_t shape_ = 0;
+
     // The row's height for its state (header alone, or with its rows or menu).
     void fitHeight();
 

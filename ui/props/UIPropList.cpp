@@ -27,16 +27,45 @@ std::vector<UIPropItem*> UIPropList::Rows() const {
     return rows;
 }
 
+std::vector<std::shared_ptr<Data::NData>> UIPropList::shownProps(const Logic::Node& node) {
+    std::vector<std::shared_ptr<Data::NData>> props = node.Props ? *node.Props : decltype(props){};
+    if (node.Type == Logic::ENode::Root || dynamic_cast<const Logic::NodeMediaAudio*>(&node))
+        if (auto trans = node.GetProp<Data::DataTransform>(true))
+            props.erase(std::remove(props.begin(), props.end(), trans), props.end());
+    return props;
+}
+
+std::shared_ptr<Data::NData> UIPropList::wantedProp(const std::vector<std::shared_ptr<Data::NData>>& props,
+                                                    const std::shared_ptr<Data::NData>& contextProp) const {
+    // A context prop of another layer (an operation's context taken before a selection) stands
+    // for none: the layer's remembered prop is selected.
+    if (contextProp && node_->IndexOfProp(contextProp) >= 0) return contextProp;
+    const bool isAudio = std::dynamic_pointer_cast<Logic::NodeMediaAudio>(node_) != nullptr;
+    const int wanted = isAudio ? std::max(node_->SelectedPropId - 1, 0) : node_->SelectedPropId;
+    return wanted >= 0 && wanted < static_cast<int>(props.size()) ? props[static_cast<size_t>(wanted)] : nullptr;
+}
+
+bool UIPropList::RefreshInPlace(const std::shared_ptr<Logic::Node>& node,
+                                const std::shared_ptr<Data::NData>& contextProp) {
+    if (!node || node != node_ || !Owner()->ActiveInHierarchy()) return false;
+    const auto props = shownProps(*node_);
+    const auto rows = OriItemList();
+    if (rows.size() != props.size() + 1) return false;
+    const auto wanted = wantedProp(props, contextProp);
+    for (size_t i = 0; i < props.size(); ++i) {
+        auto* row = static_cast<UIPropItem*>(rows[i]);
+        if (row->Data != props[i] || row->Expanded() != (props[i] == wanted) || !row->RowsFit()) return false;
+    }
+    for (size_t i = 0; i < props.size(); ++i) static_cast<UIPropItem*>(rows[i])->RefreshInPlace();
+    return true;
+}
+
 void UIPropList::Activate(std::shared_ptr<Logic::Node> target, std::shared_ptr<Data::NData> contextProp) {
     Owner()->SetActive(true);
     node_ = std::move(target);
     if (!node_) return;
-    std::vector<std::shared_ptr<Data::NData>> props = node_->Props ? *node_->Props : decltype(props){};
+    const std::vector<std::shared_ptr<Data::NData>> props = shownProps(*node_);
     const bool isRoot = node_->Type == Logic::ENode::Root;
-    const bool isAudio = std::dynamic_pointer_cast<Logic::NodeMediaAudio>(node_) != nullptr;
-    if (isRoot || isAudio)
-        if (auto trans = node_->GetProp<Data::DataTransform>(true))
-            props.erase(std::remove(props.begin(), props.end(), trans), props.end());
     for (UIPropItem* row : Rows()) row->DoExit();
     const int count = static_cast<int>(props.size());
     const auto node = node_;
@@ -53,15 +82,11 @@ void UIPropList::Activate(std::shared_ptr<Logic::Node> target, std::shared_ptr<D
         row->Activate(node, prop, UIPropItem::EType::Prop);
         row->Instance = UIPropItemInstance::CreateInstance(row, prop);
     });
-    // A context prop of another layer (an operation's context taken before a selection) stands
-    // for none: the layer's remembered prop is selected.
-    if (contextProp && node_->IndexOfProp(contextProp) < 0) contextProp = nullptr;
-    const auto rows = OriItemList();
-    int wanted = isAudio ? std::max(node_->SelectedPropId - 1, 0) : node_->SelectedPropId;
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-        auto* row = static_cast<UIPropItem*>(rows[static_cast<size_t>(i)]);
-        const bool match = contextProp ? row->Data == contextProp : i == wanted && row->Data;
-        if (!match) continue;
+    const auto wanted = wantedProp(props, contextProp);
+    if (!wanted) return;
+    for (GroupItem* item : OriItemList()) {
+        auto* row = static_cast<UIPropItem*>(item);
+        if (row->Data != wanted) continue;
         OnClick(row);
         break;
     }

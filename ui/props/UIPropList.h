@@ -20,6 +20,10 @@ class UIPropItem;
 class UIPropList : public GroupContainer {
 public:
     void Activate(std::shared_ptr<Logic::Node> node, std::shared_ptr<Data::NData> contextProp);
+    // After an edit: when the list already shows `node`'s props with their rows in the shape
+    // they have now, and the same prop selected, the rows show the new values in place and true
+    // is returned; otherwise nothing changes and Activate builds the list again.
+    bool RefreshInPlace(const std::shared_ptr<Logic::Node>& node, const std::shared_ptr<Data::NData>& contextProp);
     void Deactivate();
     UIPropItem* FindProp(const Data::NData* data) const;
     void OnReordered(int oldIndex, int newIndex);
@@ -33,6 +37,12 @@ public:
     void OnCreated() override;
 
 private:
+    // The props the list shows for `node`, in order.
+    static std::vector<std::shared_ptr<Data::NData>> shownProps(const Logic::Node& node);
+    // The prop Activate selects: the context prop when it is one of the node's, else the node's
+    // remembered one.
+    std::shared_ptr<Data::NData> wantedProp(const std::vector<std::shared_ptr<Data::NData>>& props,
+                                            const std::shared_ptr<Data::NData>& contextProp) const;
     std::shared_ptr<Logic::Node> node_;
 };
 

@@ -1,4 +1,6 @@
 #include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/home/UIPermissionPurpose.h"
+#include "engine/ui/CanvasGroup.h"
 #include "mini/MINIHooks.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -195,6 +197,7 @@ void UICanvasApp::Deactivate(bool force) {
 }
 
 void UICanvasApp::destroyRegions() {
+    exportLayout_ = 0.0f; // rebuilt regions start in the editor's layout
     for (SceneObject** o : {&StatusLeft, &NodeContainer, &TimeBar, &TimeEditor, &PropContainer}) {
         if (*o) SceneObject::DestroyImmediate(*o);
         *o = nullptr;
@@ -279,10 +282,16 @@ void UICanvasApp::placeRegions() {
     if (!(viewHeight_ > 0.0f)) viewHeight_ = paneHeight * (landscape ? ViewHeightLandscape : ViewHeightPortrait);
     const float maxView = std::max(paneHeight - StatusHeight - nodeHeight - bottom, MinViewHeight);
     viewHeight_ = std::clamp(viewHeight_, MinViewHeight, maxView);
+    // The export layout: the view takes the pane down to the bottom band, the tool bar the band.
+    const float t = exportLayout_;
+    const float toolBar = ToolBarHeight + (ExportToolBarHeight - ToolBarHeight) * (landscape ? t : 0.0f);
+    const float viewHeight = landscape ? viewHeight_ + (std::max(paneHeight - bottom, viewHeight_) - viewHeight_) * t
+                                       : viewHeight_;
     float y = 0.0f;
     if (_View->IsFullScreen()) RectOf(_View->Owner())->StretchToParent();
-    else stackTop(_View->Owner(), y, viewHeight_);
-    y += viewHeight_;
+    else stackTop(_View->Owner(), y, viewHeight);
+    y += viewHeight;
+    Split->Owner()->SetActive(t <= 0.0f);
     stackTop(Split->Owner(), y - SplitHeight, SplitHeight);
     RectTransform* grip = RectOf(Split->Owner());
     grip->SetAnchors(glm::vec2(0.5f, 1.0f), glm::vec2(0.5f, 1.0f));
@@ -295,7 +304,7 @@ void UICanvasApp::placeRegions() {
     RectTransform* clips = RectOf(TimeEditor);
     stackTop(TimeEditor, y, clips->Height());
     if (!landscape && TimeEditor->ActiveSelf()) y += clips->Height();
-    stackBottom(ToolBar->Owner(), 0.0f, ToolBarHeight);
+    stackBottom(ToolBar->Owner(), 0.0f, toolBar);
     stackBottom(TimeBar, ToolBarHeight, RectOf(TimeBar)->Height());
     if (landscape) {
         stackTop(StatusLeft, 0.0f, StatusHeight);
@@ -303,6 +312,27 @@ void UICanvasApp::placeRegions() {
     } else {
         stackTop(PropContainer, y, RectOf(PropContainer)->Height());
     }
+}
+
+void UICanvasApp::SetExportLayout(float t) {
+    exportLayout_ = std::clamp(t, 0.0f, 1.0f);
+    // The strips fade as the preview grows over them (in portrait only the node strip).
+    auto fade = [this](SceneObject* region) {
+        if (!region) return;
+        auto* group = region->GetComponent<Engine::UI::CanvasGroup>();
+        if (!group) group = region->AddComponent<Engine::UI::CanvasGroup>();
+        group->alpha = 1.0f - exportLayout_;
+        group->blocksRaycasts = exportLayout_ <= 0.0f;
+    };
+    fade(NodeContainer);
+    if (builtLandscape_) {
+        fade(Status ? Status->Owner() : nullptr);
+        fade(TimeEditor);
+        if (ToolBar) RectOf(ToolBar->Owner())->SetAsLastSibling(); // it grows over the time bar
+    }
+    placeRegions();
+    regionsPlaced();
+    Canvas::MarkDirty();
 }
 
 // Steps 3 and 7 of the layout refresh: the viewport reads its new corners and the on-canvas
@@ -433,9 +463,8 @@ void UICanvasApp::OnCreateNode(const std::string& path) {
             return;
         }
         PlayerConfig::SetPermissionRequested(true);
-        QV_PENDING("UIPermissionPurpose.Activate");
         auto later = [this, path] { _NewMedia(path); };
-        if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(later, 4);
+        if (UIPermissionPurpose* panel = UIPermissionPurpose::Instance()) panel->Activate(0, later);
         else later();
         return;
     }

@@ -95,6 +95,12 @@ public:
     void SyncScrollWithTimebar();
     // Clipping of the left and right line containers (off while the view is in full screen).
     void EnableLineMasks(bool on);
+    // The export screen's layout, `t` from 0 (the editor's) to 1: in landscape the view region
+    // grows down to the bottom band over the status bar, node strip and clip editor, and the tool
+    // bar grows over the time bar to ExportToolBarHeight; in portrait the node strip fades out.
+    static constexpr float ExportToolBarHeight = 180.0f;
+    void SetExportLayout(float t);
+    float ExportLayout() const { return exportLayout_; }
 
     // The new-node menu.
     bool OpenNodeMenu();
@@ -128,6 +134,7 @@ private:
     UIExplorer* popup_ = nullptr;
     bool builtLandscape_ = true;
     float viewHeight_ = 0.0f; // canvas units; 0 until the first placement or after a rebuild
+    float exportLayout_ = 0.0f;
 };
 
 } // namespace Quorvel::UI

@@ -1,4 +1,5 @@
 #include "ui/editor/panels/UITipManager.h"
+#include "ui/editor/bars/UIStatusLeft.h"
 #include "model/OpenProject.h"
 
 #include "ui/hooks/AppHooks.h"
@@ -200,6 +201,19 @@ std::vector<TipInfo> UITipManager::EditorTips() const {
     return tips;
 }
 
+// The export screen: its start button in the tool bar, and the way back (the left status bar's
+// back button in landscape, the status bar in portrait).
+std::vector<TipInfo> UITipManager::ExportTips() const {
+    std::vector<TipInfo> tips;
+    UICanvasApp* app = UICanvasApp::Instance();
+    if (!app) return tips;
+    AddAt(tips, app->ToolBar ? app->ToolBar->Owner() : nullptr, "ExportBtn", "_start_export", 150);
+    UIStatusLeft* left = Landscape() && app->Status ? app->Status->LeftBar() : nullptr;
+    if (left && left->BackIcon) AddAt(tips, left->BackIcon->Owner(), "", "_tap_back", 50, TipInfo::EPos::Bottom);
+    else AddAt(tips, app->Status ? app->Status->Owner() : nullptr, "", "_tap_back", 50, TipInfo::EPos::Bottom);
+    return tips;
+}
+
 std::vector<TipInfo> UITipManager::TutorialTips(int index) const {
     std::vector<TipInfo> tips;
     UICanvasApp* app = UICanvasApp::Instance();
@@ -236,10 +250,7 @@ void UITipManager::Activate() {
     case EUIState::Curve:
     case EUIState::Band:
     case EUIState::Wiggle: tips = CommonTips(); break;
-    case EUIState::Export:
-        QV_PENDING("export screen tips: the export editor's start button");
-        showList({});
-        return;
+    case EUIState::Export: tips = ExportTips(); break;
     default: return; // the list is kept
     }
     std::reverse(tips.begin(), tips.end());

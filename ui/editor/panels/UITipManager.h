@@ -41,6 +41,7 @@ public:
     // The tip lists for the editor as it is now; a missing control gives no tip.
     std::vector<TipInfo> EditorTips() const;
     std::vector<TipInfo> CommonTips() const;
+    std::vector<TipInfo> ExportTips() const;
     // The tips of tutorial step `index`; empty when the step's control is missing.
     std::vector<TipInfo> TutorialTips(int index) const;
     // The screen point of the editor control at `path` below the editor canvas, if it shows.

@@ -29,9 +29,9 @@ void UIExplorerItemHelp::Activate(UIExplorer* owner, std::shared_ptr<ExplorerDat
     textPath_.clear();
     videoPath_.clear();
     if (!exp_) return;
-    // An address is no article: the browser shows it and the explorer goes back.
+    // An address is no article: the browser shows it (web pages only) and the explorer goes back.
     if (exp_->ExtraParam.find("http") != std::string::npos) {
-        Engine::Platform::OpenURL(exp_->ExtraParam);
+        Engine::Platform::OpenWebURL(exp_->ExtraParam);
         if (owner_) owner_->OnBack();
         return;
     }

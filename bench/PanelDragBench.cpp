@@ -1,0 +1,118 @@
+// A drag on a number row of the running editor at 1280 x 720: the pointer pressed on the
+// transform's opacity field and moved one pixel a frame for 120 frames through the toolkit's
+// harness, each frame the editor's whole step (input, the edit, the layer redrawn, the panel)
+// and its canvas drawn offscreen with the GPU work finished. Reports frames per second.
+#include "bench/BenchMain.h"
+#include "app/App.h"
+#include "core/Env.h"
+#include "engine/app/Application.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/UiHarness.h"
+#include "model/OpenProject.h"
+#include "model/nodes/DataTransform.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/nodes/draw/NodeShapeKinds.h"
+#include "ops/OPManager.h"
+#include "ops/OPNewNode.h"
+#include "ops/OPSelectNode.h"
+#include "tests/support/Gpu.h"
+#include "ui/editor/canvas/EditorShell.h"
+#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/editor/panels/UITipManager.h"
+#include "ui/kit/ShellTemplates.h"
+#include "ui/props/RegisterPropsPanel.h"
+#include "ui/props/UIParam.h"
+#include "ui/props/UIParamItem.h"
+#include "ui/props/UIPropContainer.h"
+#include "ui/props/UIPropItem.h"
+#include "ui/props/UIPropList.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Quorvel::UI::UICanvasApp;
+
+constexpr int kFrames = 120;
+
+struct Editor {
+    std::unique_ptr<Engine::UI::UiHarness> ui;
+    std::shared_ptr<Quorvel::Logic::Node> layer;
+    Quorvel::UI::UIParam* field = nullptr;
+    std::vector<unsigned char> rgba;
+
+    Editor() {
+        QvTest::SharedGfx();
+        Engine::Application::ResetForTests();
+        Quorvel::Env::SetPlatform(Quorvel::EPlatform::Linux);
+        Engine::Prefs::DeleteAll();
+        ui = std::make_unique<Engine::UI::UiHarness>(1280, 720);
+        Quorvel::UI::RegisterShellTemplates();
+        Quorvel::UI::RegisterPropsPanel();
+        Quorvel::UI::EditorShell::Install();
+        Engine::Prefs::SetInt(Quorvel::UI::UITipManager::SkipKey, 1);
+        Quorvel::App::CreateMainScene("");
+        for (int i = 0; i < 60 && !(UICanvasApp::Instance() && UICanvasApp::Instance()->IsShown()); ++i) ui->Step();
+        ui->Step(30);
+        auto& project = Quorvel::OpenProject::Current();
+        layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeShape>(Quorvel::Logic::NodeShape::EType::Polygon);
+        Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>(layer, project.Root));
+        Quorvel::Ops::OPManager::Main().RunAll();
+        layer->SelectedPropId = 0;
+        Quorvel::Ops::OPSelectNode(layer).Update();
+        ui->Step(4);
+        auto* panel = Quorvel::UI::UIPropContainer::Instance();
+        if (!panel) return;
+        panel->Activate(layer, layer->Transform(), false); // the transform's rows shown
+        ui->Step(4);
+        Quorvel::UI::UIPropItem* transform = panel->PropList->FindProp(layer->Transform().get());
+        if (!transform) return;
+        for (Quorvel::UI::UIParamItem* row : transform->uiParams_)
+            if (row->Param && row->Param->Name == "_opacity" && !row->UIParams.empty()) field = row->UIParams[0];
+    }
+    ~Editor() {
+        Engine::Application::Shutdown();
+        ui.reset();
+    }
+};
+
+Editor& Shared() {
+    static Editor editor;
+    return editor;
+}
+
+void BM_DragANumberRow(benchmark::State& state) {
+    Editor& e = Shared();
+    if (!e.field) {
+        state.SkipWithError("no opacity field in the panel");
+        return;
+    }
+    const glm::vec2 at = Engine::UI::UiHarness::CenterOf(e.field->Owner());
+    double seconds = 0;
+    for (auto _ : state) {
+        e.ui->Press(at);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 1; i <= kFrames; ++i) {
+            // Left, then back: the value stays inside its range all the way.
+            const float dx = static_cast<float>(i <= kFrames / 2 ? -i : i - kFrames);
+            e.ui->Move(at + glm::vec2(dx, 0));
+            e.ui->Capture(e.rgba);
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        e.ui->Release();
+        Quorvel::Ops::OPManager::Main().RunAll();
+        e.ui->Step(2);
+    }
+    state.counters["fps"] = seconds > 0 ? kFrames * static_cast<double>(state.iterations()) / seconds : 0.0;
+    state.counters["frame_ms"] = seconds * 1000.0 / (kFrames * static_cast<double>(state.iterations()));
+    state.SetLabel("1280x720");
+}
+BENCHMARK(BM_DragANumberRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+QV_BENCHMARK_MAIN();
