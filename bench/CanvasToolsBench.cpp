@@ -19,6 +19,7 @@
 #include "ops/OPManager.h"
 #include "ops/OPNewNode.h"
 #include "ops/OPSelectNode.h"
+#include "project/FileManager.h"
 #include "props/shapes/DataShape.h"
 #include "tests/support/Gpu.h"
 #include "ui/props/RegisterPropsPanel.h"
@@ -33,6 +34,8 @@
 #include "ui/editor/viewport/UIViewContainer.h"
 #include "ui/tools/UIPathEditor.h"
 #include "ui/tools/UITransform.h"
+#include "ui/tools/ToolSpace.h"
+#include "vision/paint/DataPainter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,6 +127,69 @@ void BM_PreviewFrame(benchmark::State& state) {
                    (!gizmo && !path ? "no tool" : ""));
 }
 BENCHMARK(BM_PreviewFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// One frame of a brush drag over the preview: the pointer moves 40 pixels, the tool lays the dabs
+// along it into the canvas and the layer is redrawn, then the frame runs. Arg 0: the frame painter
+// on the shape layer turned to its painted type; 1: the liquify brush on a layer of its own. The
+// stroke stays open for the whole run and closes after it (one undo step).
+void BM_BrushDragFrame(benchmark::State& state) {
+    Editor& e = Shared();
+    const bool liquify = state.range(0) == 1;
+    auto shape = e.layer->GetProp<Quorvel::Data::DataShape>();
+    std::shared_ptr<Quorvel::Logic::Node> layer = e.layer;
+    if (liquify) {
+        layer = Quorvel::Logic::Node::New<Quorvel::Logic::Node>(Quorvel::Logic::ENode::Normal);
+        auto prop = std::make_shared<Quorvel::Data::DataLiquify>(layer.get());
+        layer->Props->push_back(prop);
+        Quorvel::Ops::OPManager::Main().Enqueue(
+            std::make_shared<Quorvel::Ops::OPNewNode>(layer, Quorvel::OpenProject::Current().Root));
+        Quorvel::Ops::OPManager::Main().RunAll();
+        layer->SelectedPropId = static_cast<int>(layer->Props->size()) - 1;
+    } else {
+        shape->Get<Quorvel::Data::PEnum>("_shape_type")->Set(5.0f, false); // painted
+        layer->SelectedPropId = layer->IndexOfProp(shape);
+    }
+    Quorvel::Ops::OPSelectNode(layer).Update();
+    e.ui->Step(4);
+    Editor::View()->DeactivateTool();
+    auto* panel = Quorvel::UI::UIPropContainer::Instance();
+    auto* row = panel->PropList->FindProp(liquify ? layer->Props->back().get() : shape.get());
+    if (row && row->Instance) row->Instance->DoEnter();
+    e.ui->Step(2);
+    Quorvel::UI::UIViewTool* tool = liquify ? Editor::View()->PaintFlowTool : Editor::View()->PaintTool;
+    if (!tool || !tool->IsOn()) {
+        state.SkipWithError("the brush did not switch on");
+        return;
+    }
+    const glm::vec2 a = Quorvel::UI::ToolSpace::DeNormalize({0.4f, 0.5f});
+    const glm::vec2 b = a + glm::vec2(40.0f, 0.0f);
+    e.ui->Press(a);
+    e.ui->Move(a + glm::vec2(20.0f, 0.0f)); // past the drag threshold: the stroke begins
+    bool there = false;
+    for (auto _ : state) {
+        e.ui->Move(there ? a : b);
+        there = !there;
+    }
+    e.ui->Release();
+    Quorvel::Ops::OPManager::Main().RunAll();
+    state.SetLabel(liquify ? "liquify" : "frame painter");
+    // The editor is as it was for the next run: the stroke (and the liquify layer) undone, and
+    // no copy of a painted prop left in the history when the program ends.
+    for (int i = liquify ? 2 : 1; i > 0; --i) {
+        Quorvel::Ops::OPManager::Main().Undo();
+        Quorvel::Ops::OPManager::Main().RunAll();
+    }
+    Quorvel::Ops::OPManager::Main().ClearUndoStack();
+    Quorvel::Ops::OPManager::Main().ClearRedoStack();
+    // Saved now, the project is clean when the program ends: the save on quitting would run
+    // after the serializer's own statics are gone.
+    Quorvel::Project::FileManager::Main().SaveProject(false, false);
+    if (!liquify) shape->Get<Quorvel::Data::PEnum>("_shape_type")->Set(4.0f, false);
+    Quorvel::Ops::OPSelectNode(e.layer).Update();
+    Editor::View()->DeactivateTool();
+    e.ui->Step(2);
+}
+BENCHMARK(BM_BrushDragFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 

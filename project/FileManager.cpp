@@ -376,6 +376,7 @@ FileManager::GroupPtr FileManager::ReadProjectFile(const fs::path& file, std::st
 FileManager::GroupPtr FileManager::ReadFolder(const fs::path& folder, bool allowBackup, fs::path* used,
                                               const std::string& named) {
     held_ = {};
+    Logic::LoadLimits::TakeHeldStrokes(); // a count left from an earlier read or copy
     std::error_code ec;
     const fs::path file = ProjectFiles::IsFileName(named) && fs::is_regular_file(folder / named, ec)
                               ? folder / named
@@ -489,6 +490,8 @@ bool FileManager::LoadProjectByDir(const std::string& dir, ELoadMode mode, const
         return false;
     }
     if (!FixRefs(*root, used)) return false;
+    // The paint props held their stored strokes while their references were fixed.
+    held_.strokes += Logic::LoadLimits::TakeHeldStrokes();
 
     std::error_code ec;
     const fs::path crash = folder / Env::CrashCheckFileName;
@@ -770,6 +773,7 @@ std::string FileManager::StepEnd() {
         std::string text;
         if (held_.values > 0) text = Extension::LocString("_info_values_held");
         if (held_.cutLength) text += (text.empty() ? "" : "\n") + Extension::LocString("_info_length_cut");
+        if (held_.strokes > 0) text += (text.empty() ? "" : "\n") + Extension::LocString("_info_strokes_held");
         hooks.ShowInfo("_values_held", text);
         held_ = {};
     }

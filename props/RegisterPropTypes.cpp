@@ -142,6 +142,7 @@ void RegisterPropTypes() {
     Stored<DataMaskFile>();
     Stored<DataAISAM2>();
     InstallSam2MaskBinder();
+    InstallSam2MaskFiles();
     Pass<RCShape>(ERenderCommand::Shape);
     Pass<RCShape2>(ERenderCommand::Shape2);
     Pass<RCColorMask>(ERenderCommand::ColorMask);

@@ -10,6 +10,7 @@
 #include "model/params/PropClasses.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <memory>
@@ -114,5 +115,15 @@ LoadLimits::Held LoadLimits::Apply(Node& root) {
                              " s: layer times cut to fit");
     return {h.heldValues, h.cutLength};
 }
+
+namespace {
+std::atomic<int> heldStrokes{0};
+} // namespace
+
+void LoadLimits::NoteHeldStrokes(int strokes) {
+    if (strokes > 0) heldStrokes += strokes;
+}
+
+int LoadLimits::TakeHeldStrokes() { return heldStrokes.exchange(0); }
 
 } // namespace Quorvel::Logic

@@ -13,9 +13,14 @@ public:
     struct Held {
         int values = 0;         // stored values outside their parameters' ranges
         bool cutLength = false; // layer or project times past the longest project
-        bool Any() const { return values > 0 || cutLength; }
+        int strokes = 0;        // stored brush strokes held to their brushes' limits
+        bool Any() const { return values > 0 || cutLength || strokes > 0; }
     };
     static Held Apply(Node& root);
+    // The paint props hold their own strokes when their references are fixed: they count them
+    // here, and the reader of a project takes the count once the tree is fixed.
+    static void NoteHeldStrokes(int strokes);
+    static int TakeHeldStrokes();
 };
 
 } // namespace Quorvel::Logic

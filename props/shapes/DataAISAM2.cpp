@@ -17,6 +17,7 @@
 #include "model/params/PList.h"
 #include "model/params/ParamTable.h"
 #include "model/playback/FetchManager.h"
+#include "project/MediaRegistry.h"
 #include "render/RenderCommand.h"
 #include "render/passes/RCTexSource/RCTexSource.h"
 
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace Quorvel::Data {
 
@@ -193,9 +195,15 @@ void DataAISAM2::Dispose() {
     fileProxy_.reset();
 }
 
+std::function<void(DataAISAM2&)> DataAISAM2::DropToolPoints;
+
+void DataAISAM2::DropPoints() {
+    if (DropToolPoints) DropToolPoints(*this);
+}
+
 void DataAISAM2::OnFetched(float) {
     if (State == EState::Saved) return;
-    QV_PENDING("segmentation point tool handles (UISAM2.DestroyHandlers)");
+    DropPoints();
     State = EState::None;
     if (auto* engine = SAM2::Instance(); engine && engine->IsTracking()) StopAnalyze();
 }
@@ -206,6 +214,7 @@ void DataAISAM2::OnAddedOrRemoved(bool added) {
         return;
     }
     Dispose();
+    DropPoints();
     if (auto* engine = SAM2::Instance()) {
         engine->Stop();
         engine->Forget(this);
@@ -258,6 +267,33 @@ void InstallSam2MaskBinder() {
             if (!prop || prop->Hided) return std::string();
             cmd.SetGlobalInt("_has_sam2_mask", 1);
             return prop->SetMaskShader(source, cmd);
+        });
+}
+
+void InstallSam2MaskFiles() {
+    static bool installed = false; // the registry keeps every collector it is given
+    if (installed) return;
+    installed = true;
+    Project::MediaRegistry::AddCollector(
+        Logic::NodeMedia::StaticType().Name(),
+        [](const std::shared_ptr<Logic::Node>& node, std::vector<Project::MediaRef>& out) {
+            for (const auto& p : node->GetPropList()) {
+                auto sam = std::dynamic_pointer_cast<DataAISAM2>(p);
+                if (!sam || !SAM2MaskFileProxy::IsValidFileName(sam->MaskFileName)) continue;
+                Project::MediaRef ref;
+                ref.kind = Project::MediaRef::Kind::Mask;
+                ref.node = node;
+                std::weak_ptr<DataAISAM2> weak = sam;
+                ref.getPath = [weak] {
+                    auto prop = weak.lock();
+                    const std::string folder = SAM2MaskFileProxy::Folder();
+                    if (!prop || folder.empty() || !SAM2MaskFileProxy::IsValidFileName(prop->MaskFileName))
+                        return std::string();
+                    return (std::filesystem::path(folder) / prop->MaskFileName).string();
+                };
+                ref.load = [] { return true; }; // opened on first use
+                out.push_back(std::move(ref));
+            }
         });
 }
 

@@ -11,6 +11,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ class DataAISAM2 : public NData, public ISAM2Client {
     DataAISAM2() = default;
     explicit DataAISAM2(Logic::NodeBase* node);
     ~DataAISAM2() override;
+
+    // The canvas tool's points belong to the frame they were clicked on: the prop has the tool
+    // drop them when another frame is fetched or the prop leaves its layer (set by the editor).
+    static std::function<void(DataAISAM2&)> DropToolPoints;
 
     EState State = EState::None;
     std::vector<std::shared_ptr<DataMaskFile>> MaskDatas; // sorted by Time
@@ -76,11 +81,14 @@ private:
     void StoreMask(float time, const std::vector<std::uint8_t>& mask);
     bool IsImageLayer() const;
     Native::QVAssetVideo* Video() const;
+    void DropPoints();
     std::shared_ptr<SAM2MaskFileProxy> fileProxy_;
     std::shared_ptr<Engine::Texture2D> maskTex_;
 };
 
 // Installs the media-source pass's binder for layers that carry the prop.
 void InstallSam2MaskBinder();
+// Lists each prop's mask cache file among the project's files, so that the cleaner keeps it.
+void InstallSam2MaskFiles();
 
 } // namespace Quorvel::Data

@@ -86,8 +86,8 @@ TEST_F(LiquifyTest, APushMovesThePictureByTheDistanceAsked) {
     liquify = std::dynamic_pointer_cast<DataLiquify>(layer->Props->back());
     ASSERT_TRUE(liquify);
     liquify->Restore();
-    // The undo copy is taken once the stroke is added, so the first stroke stays, without points.
-    for (const auto& stroke : liquify->Strokes) EXPECT_TRUE(stroke->Points.empty());
+    // The undo copy is taken before the stroke is added, so nothing of the strokes stays.
+    EXPECT_TRUE(liquify->Strokes.empty());
     EXPECT_TRUE(std::equal(neutral, neutral + 4, CentreTexel()));
     EXPECT_NEAR(Red(), plain, 1);
 }

@@ -7,6 +7,7 @@
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/ToolHandlerKinds.h"
 #include "ui/tools/Shape2Editor.h"
+#include "ui/tools/UISAM2.h"
 
 namespace Quorvel::UI {
 
@@ -60,6 +61,7 @@ void ToolTemplates::Register() {
         });
     ToolHandlerKinds::Register();
     Shape2Editor::RegisterTemplate();
+    UISAM2::RegisterTemplates();
 }
 
 } // namespace Quorvel::UI

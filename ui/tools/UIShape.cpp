@@ -20,6 +20,7 @@
 #include "ui/editor/viewport/UIViewContainer.h"
 #include "ui/tools/UIBoundViewer.h"
 #include "ui/tools/UIMiniShape.h"
+#include "ui/tools/UIPainter.h"
 #include "ui/tools/UIPathEditor.h"
 #include "ui/tools/UIPointViewers.h"
 
@@ -134,8 +135,7 @@ void UIShape::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* pro
             editor->Activate(s);
         }
     } else if (type == "_Paint") {
-        if (Region && Region->PaintTool) Region->PaintTool->Activate(node, data, prop);
-        else QV_PENDING("the painter of painted shapes on the canvas");
+        UIPainter::OpenForShape(Region, node, data, prop, UIPainter::PaintOf(target.get()));
     } else if (type == "_Rectangle" || type == "_Ellipse") {
         if (MiniShape) {
             MiniShape->SetData(type == "_Rectangle" ? UIMiniShape::EType::Rect : UIMiniShape::EType::Circle,

@@ -21,6 +21,7 @@
 #include "ui/tools/ToolSpace.h"
 #include "ui/tools/ToolTemplates.h"
 #include "ui/tools/UIBoundViewer.h"
+#include "ui/tools/UIPainter.h"
 #include "ui/tools/UIPathEditor.h"
 #include "ui/tools/UIShape.h"
 
@@ -352,8 +353,7 @@ void UIShape2::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* pr
                 UIPathEditor::Setup::OnPath(data, prop, node, path, s2 ? s2->GetVectorGraphics() : nullptr));
         }
     } else if (type == "_Paint") {
-        if (Region && Region->PaintTool) Region->PaintTool->Activate(node, data, prop);
-        else QV_PENDING("the painter of painted shapes on the canvas");
+        UIPainter::OpenForShape(Region, node, data, prop, UIPainter::PaintOf(data.get()));
     }
     if (Region && Region->BoundViewer) Region->BoundViewer->Activate(node);
     Refresh();

@@ -19,6 +19,10 @@
 #include "ui/tools/BeatToolEditor.h"
 #include "ui/tools/UICameraTracker.h"
 #include "ui/tools/UIMotionTrackerViewer.h"
+#include "ui/tools/UISAM2.h"
+#include "ui/tools/UIPainter.h"
+#include "ui/tools/UIPainterFlow.h"
+#include "ui/tools/UIPainterRotoBrush.h"
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/gpu/RenderTexture.h"
 #include "model/nodes/Node.h"
@@ -32,6 +36,7 @@
 #include "ops/EditorHooks.h"
 #include "ui/tools/ToolSpace.h"
 #include "props/mesh/MeshWarpToolHooks.h"
+#include "props/shapes/DataAISAM2.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 
 #include <algorithm>
@@ -126,6 +131,16 @@ void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
     auto* motion = Make<UIMotionTrackerViewer>(view, tools, "MotionTrackerViewer");
     motion->Build();
     view.MotionTrackerViewer = motion;
+    auto* sam2 = Make<UISAM2>(view, tools, "SAM2");
+    sam2->Build();
+    view.SAM2 = sam2;
+    auto* painter = Make<UIPainter>(view, tools, "PaintTool");
+    painter->Build();
+    view.PaintTool = painter;
+    auto* flow = Make<UIPainterFlow>(view, tools, "PaintFlowTool");
+    flow->Build();
+    view.PaintFlowTool = flow;
+    view.PaintRotoTool = Make<UIPainterRotoBrush>(view, tools, "PaintRotoTool");
 }
 
 namespace {
@@ -168,6 +183,11 @@ void ViewTools::InstallHooks() {
         Renderer::RenderManager::EndRender();
     };
     UICameraTracker::InstallHooks();
+    Data::DataAISAM2::DropToolPoints = [](Data::DataAISAM2& prop) {
+        UICanvasApp* app = UICanvasApp::Instance();
+        UIViewTool* tool = app && app->View() ? app->View()->SAM2 : nullptr;
+        if (auto* sam = dynamic_cast<UISAM2*>(tool); sam && sam->Data().get() == &prop) sam->DestroyHandlers();
+    };
     auto& hooks = Data::MeshWarpToolHooks::Get();
     hooks.Reset = [](Data::DataMeshWarp& prop) {
         if (UIMeshWarp* tool = WarpToolOf(prop)) tool->Reset();

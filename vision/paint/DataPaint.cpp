@@ -116,6 +116,9 @@ void DataPaint::BeginPaint(float time, float x, float y, bool eraser) {
     EnsureCanvas();
     validBegin_ = time >= 0.0f;
     if (!validBegin_) return;
+    // The undo entry's copy is taken before the stroke (and a new frame) join the canvas, so an
+    // undo leaves nothing of it behind.
+    if (auto owner = Owner()) Ops::DataUpdater::Main().BeginPaint(owner);
     auto stroke = std::make_shared<DataPaintStroke>();
     stroke->Size = FloatOf(*this, "_brush_size", std::max(defaultBrushSize_, 1.0f));
     stroke->Softness = FloatOf(*this, "_brush_softness", 0.0f);
@@ -126,7 +129,6 @@ void DataPaint::BeginPaint(float time, float x, float y, bool eraser) {
     frame->Strokes.push_back(stroke);
     current_ = stroke;
     last_ = {x - 0.5f, y - 0.5f};
-    if (auto owner = Owner()) Ops::DataUpdater::Main().BeginPaint(owner);
 }
 
 std::shared_ptr<NData> DataPaint::Owner() const {

@@ -107,6 +107,10 @@ void DataPainter::BeginPaint(float time, float x, float y) {
     EnsureCanvas();
     validBegin_ = time >= 0.0f;
     if (!validBegin_) return;
+    // The undo entry's copy is taken before the stroke joins the list.
+    if (auto* layer = Layer(); layer && layer->Props)
+        for (const auto& p : *layer->Props)
+            if (p.get() == this) Ops::DataUpdater::Main().BeginPainter(p);
     const float longSide = static_cast<float>(std::max(canvas_.Width(), canvas_.Height()));
     auto stroke = std::make_shared<DataPainterStroke>();
     stroke->Size = longSide / 1280.0f * FloatOf(*this, "_brush/_size", 0.3f) * 400.0f;
@@ -122,9 +126,6 @@ void DataPainter::BeginPaint(float time, float x, float y) {
     Strokes.push_back(stroke);
     current_ = stroke;
     last_ = {x - 0.5f, y - 0.5f};
-    if (auto* layer = Layer(); layer && layer->Props)
-        for (const auto& p : *layer->Props)
-            if (p.get() == this) Ops::DataUpdater::Main().BeginPainter(p);
 }
 
 void DataPainter::DrawDab(const DataPainterStroke& stroke, glm::vec2 previous, glm::vec2 at) {

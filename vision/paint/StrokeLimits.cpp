@@ -2,6 +2,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/log/Log.h"
+#include "model/nodes/LoadLimits.h"
 
 #include <glm/common.hpp>
 
@@ -37,6 +38,8 @@ bool StrokeLimits::Hold(PaintPoints& points, float& size, float& softness, float
 
 void StrokeLimits::LogHeld(const std::string& prop, int strokes) {
     if (strokes <= 0) return;
+    // A project being read tells its owner, and its next save writes the held strokes.
+    Logic::LoadLimits::NoteHeldStrokes(strokes);
     Engine::Log::Warning(prop + ": " + std::to_string(strokes) +
                          " stored strokes outside the brush's limits (size, softness, spacing, " +
                          std::to_string(kMaxReplayPoints) + " points in all) were held to them");

@@ -31,7 +31,8 @@ public:
             if (s && Hold(s->Points, s->Size, s->Softness, s->Spacing, budget)) ++held;
         return held;
     }
-    // Logs once for a prop what its stored strokes were held to.
+    // Logs once for a prop what its stored strokes were held to, and counts them for the project
+    // being read.
     static void LogHeld(const std::string& prop, int strokes);
     // A replay stops early once the program is asked to quit (a window close, SIGTERM).
     static bool ReplayCancelled();
