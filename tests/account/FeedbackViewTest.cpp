@@ -13,6 +13,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/PngFile.h"
 #include "media/QVUI.h"
+#include "support/NoShippedSamples.h"
 #include "support/ReportServer.h"
 #include "support/ScratchDataFolder.h"
 #include "ui/UiShots.h"
@@ -41,6 +42,7 @@ protected:
         savedLang_ = lang ? lang : "";
         setenv("LC_ALL", chinese ? "zh_CN.UTF-8" : "en_US.UTF-8", 1);
         EditorTestBase::SetUp();
+        StartWithoutShippedSamples(); // the newest projects are the ones the tests write
         ASSERT_NE(Open(), nullptr);
         UserReportClient::SetServiceURL(server.Url());
         UserReportClient::SetProjectID("qv-desktop");
