@@ -22,28 +22,22 @@ namespace {
 
 constexpr const char* kNewShape = "_new_shape";
 
-// A fresh T made with the layer.
-template <class T>
-OPNewProp::Builder On() {
-    return [](Logic::Node& n, const std::string&) -> PropPtr { return std::make_shared<T>(&n); };
-}
-
 // The prop kinds of the layer model itself; the folders above register their own.
 std::map<std::string, OPNewProp::Builder>& Props() {
     static std::map<std::string, OPNewProp::Builder> props = {
-        {"_NewProp/_AssetStore/_Stylize/_RepeTile", On<Data::DataRepeTile>()},
-        {"_NewProp/_MoveAlongPath", On<Data::DataMoveAlongPath>()},
+        {"_NewProp/_AssetStore/_Stylize/_RepeTile", OPNewProp::WithLayer<Data::DataRepeTile>()},
+        {"_NewProp/_MoveAlongPath", OPNewProp::WithLayer<Data::DataMoveAlongPath>()},
         {"_NewProp/_Time/_TimeRemap",
          [](Logic::Node& n, const std::string&) -> PropPtr {
              return std::make_shared<Data::DataTimeRemap>(&n, false);
          }},
         {"_NewProp/_Time/_FreezeFrame",
          [](Logic::Node& n, const std::string&) -> PropPtr { return std::make_shared<Data::DataTimeRemap>(&n, true); }},
-        {"_NewProp/_Time/_SpeedRamp", On<Data::DataSpeedRamp>()},
-        {"_NewProp/_Effect/_Time/_TimeEcho", On<Data::DataTimeEcho>()},
-        {"_NewProp/_Effect/_Time/_TimeWarpRGB", On<Data::DataTimeWarpRGB>()},
-        {"_NewProp/_Effect/_Time/_TimeSlice", On<Data::DataTimeSlice>()},
-        {"_NewProp/_Effect/_Time/_TimeDisplacement", On<Data::DataTimeDisplacement>()},
+        {"_NewProp/_Time/_SpeedRamp", OPNewProp::WithLayer<Data::DataSpeedRamp>()},
+        {"_NewProp/_Effect/_Time/_TimeEcho", OPNewProp::WithLayer<Data::DataTimeEcho>()},
+        {"_NewProp/_Effect/_Time/_TimeWarpRGB", OPNewProp::WithLayer<Data::DataTimeWarpRGB>()},
+        {"_NewProp/_Effect/_Time/_TimeSlice", OPNewProp::WithLayer<Data::DataTimeSlice>()},
+        {"_NewProp/_Effect/_Time/_TimeDisplacement", OPNewProp::WithLayer<Data::DataTimeDisplacement>()},
     };
     return props;
 }

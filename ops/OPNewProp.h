@@ -5,6 +5,7 @@
 #include "ops/StructuralOP.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ public:
     const PropPtr& Created() const { return prop_; }
 
     static void RegisterProp(const std::string& path, Builder builder);
+    // The builder of a fresh T made with the layer, and its registration at `path`.
+    template <class T>
+    static Builder WithLayer() {
+        return [](Logic::Node& node, const std::string&) -> PropPtr { return std::make_shared<T>(&node); };
+    }
+    template <class T>
+    static void RegisterKind(const std::string& path) {
+        RegisterProp(path, WithLayer<T>());
+    }
     static bool HasProp(const std::string& path);
     // The menu paths with a registered builder, in order.
     static std::vector<std::string> RegisteredPaths();

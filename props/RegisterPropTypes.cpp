@@ -75,13 +75,6 @@ void Pass(ERenderCommand kind) {
     Renderer::RenderCommand::Register(kind, [](auto p) { return std::make_shared<RC>(p); });
 }
 
-// The new-prop menu entry at `path`: a fresh T on the layer.
-template <class T>
-void Menu(const char* path) {
-    Ops::OPNewProp::RegisterProp(path, [](Logic::Node& node, const std::string&) -> std::shared_ptr<Data::NData> {
-        return std::make_shared<T>(&node);
-    });
-}
 } // namespace
 
 void RegisterPropTypes() {
@@ -96,11 +89,11 @@ void RegisterPropTypes() {
     Pass<RCColorCurve>(ERenderCommand::ColorCurve);
     Stored<DataCustomLut>();
     Pass<RCCustomLut>(ERenderCommand::CustomLut);
-    Menu<DataCustomLut>(DataCustomLut::kMenuPath);
-    Menu<DataColorGrading>("_NewProp/_ColorCorrection/_ColorGrading");
-    Menu<DataColorCurve>("_NewProp/_ColorCorrection/_ColorCurve");
-    Menu<DataHSLCurve>("_NewProp/_ColorCorrection/_HSLCurve");
-    Menu<DataHSLAdjust>("_NewProp/_ColorCorrection/_HSLAdjust");
+    Ops::OPNewProp::RegisterKind<DataCustomLut>(DataCustomLut::kMenuPath);
+    Ops::OPNewProp::RegisterKind<DataColorGrading>("_NewProp/_ColorCorrection/_ColorGrading");
+    Ops::OPNewProp::RegisterKind<DataColorCurve>("_NewProp/_ColorCorrection/_ColorCurve");
+    Ops::OPNewProp::RegisterKind<DataHSLCurve>("_NewProp/_ColorCorrection/_HSLCurve");
+    Ops::OPNewProp::RegisterKind<DataHSLAdjust>("_NewProp/_ColorCorrection/_HSLAdjust");
     // effects/
     Stored<AE::EffectShaderSlot>();
     Stored<AE::EffectClassValue>();
@@ -123,12 +116,12 @@ void RegisterPropTypes() {
     Mesh::ViewFractureMesh::RegisterTemplate();
     Mesh::ViewRaindrop::RegisterTemplate();
     Mesh::ViewShatterMesh::RegisterTemplate();
-    Menu<DataShatter>(DataShatter::kMenuPath);
-    Menu<DataExtruder>("_NewProp/_Effect/3D/_Extruder");
-    Menu<DataFracture>("_NewProp/_Effect/3D/_Fracture");
-    Menu<DataMeshWarp>("_NewProp/_Deform/_MeshWarp");
-    Menu<DataPolygonDeform>("_NewProp/_Deform/_PolygonDeform");
-    Menu<DataPuppet>("_NewProp/_Deform/_Puppet");
+    Ops::OPNewProp::RegisterKind<DataShatter>(DataShatter::kMenuPath);
+    Ops::OPNewProp::RegisterKind<DataExtruder>("_NewProp/_Effect/3D/_Extruder");
+    Ops::OPNewProp::RegisterKind<DataFracture>("_NewProp/_Effect/3D/_Fracture");
+    Ops::OPNewProp::RegisterKind<DataMeshWarp>("_NewProp/_Deform/_MeshWarp");
+    Ops::OPNewProp::RegisterKind<DataPolygonDeform>("_NewProp/_Deform/_PolygonDeform");
+    Ops::OPNewProp::RegisterKind<DataPuppet>("_NewProp/_Deform/_Puppet");
     // shapes/
     Stored<ShapeMaskBase>();
     Stored<DataShape>();
@@ -150,10 +143,10 @@ void RegisterPropTypes() {
     Shapes::ViewVectorGraphics::RegisterTemplate();
     Shapes::ViewShape::RegisterTemplate();
     Ops::OPNewProp::RegisterProp(DataShapeMask::kMenuPath, &DataShapeMask::NewForMenu);
-    Menu<DataClippingMask>(DataClippingMask::kMenuPath);
-    Menu<DataColorMask>(DataColorMask::kMenuPath);
-    Menu<DataAISAM2>("_NewProp/_AI/_SAM2");
-    Menu<DataAISAM2>("_NewProp/_Mask/_SAM2");
+    Ops::OPNewProp::RegisterKind<DataClippingMask>(DataClippingMask::kMenuPath);
+    Ops::OPNewProp::RegisterKind<DataColorMask>(DataColorMask::kMenuPath);
+    Ops::OPNewProp::RegisterKind<DataAISAM2>("_NewProp/_AI/_SAM2");
+    Ops::OPNewProp::RegisterKind<DataAISAM2>("_NewProp/_Mask/_SAM2");
     for (auto& [type, converter] : Shapes::LayerConverters::Defaults())
         Ops::OPNodeConvert::RegisterConverter(type, converter);
     // text/
@@ -165,9 +158,9 @@ void RegisterPropTypes() {
     Stored<DataTextPathWarp>();
     Text::ViewText::RegisterTemplate();
     Halvane::Extrudo::RegisterExtrudoComponents();
-    Menu<DataTextCircularWarp>("_NewProp/_TextEffect/_TextCircularWarp");
-    Menu<DataTextCounter>("_NewProp/_TextEffect/_Counter");
-    Menu<DataTextPathWarp>("_NewProp/_TextEffect/_TextPathWarp");
+    Ops::OPNewProp::RegisterKind<DataTextCircularWarp>("_NewProp/_TextEffect/_TextCircularWarp");
+    Ops::OPNewProp::RegisterKind<DataTextCounter>("_NewProp/_TextEffect/_Counter");
+    Ops::OPNewProp::RegisterKind<DataTextPathWarp>("_NewProp/_TextEffect/_TextPathWarp");
     // text3d/
     Stored<DataText3D>();
     Stored<DataTextAnimation3D>();

@@ -49,15 +49,16 @@ void RegisterVisionTypes() {
     (void)Data::DataFaceDIY::StaticType();
     Data::InstallFaceReshapeBinder();
     Data::InstallCameraTrackerMaskBinder();
-    Ops::OPNewProp::RegisterProp(Data::DataFaceDIY::kMenuPath,
-                                 [](Logic::Node& node, const std::string&) -> std::shared_ptr<Data::NData> {
-                                     return std::make_shared<Data::DataFaceDIY>(&node);
-                                 });
+    Ops::OPNewProp::RegisterKind<Data::DataFaceDIY>(Data::DataFaceDIY::kMenuPath);
+    Ops::OPNewProp::RegisterKind<Data::DataLiquify>("_NewProp/_Deform/_Liquify");
+    Ops::OPNewProp::RegisterKind<Data::DataFlowMap>("_NewProp/_Deform/_FlowMap");
+    Ops::OPNewProp::RegisterKind<Data::DataRotoBrush>("_NewProp/_Mask/_RotoBrush");
     (void)Data::DataMotionTracker::StaticType();
     (void)Data::QVSfMCamera::StaticType();
     (void)Data::QVSfMPoint3D::StaticType();
     (void)Data::SfmData::StaticType();
     (void)Data::DataCameraTracker::StaticType();
+    Ops::OPNewProp::RegisterKind<Data::DataCameraTracker>("_NewProp/_Tracker/_CameraTracker");
     Ops::OPNewProp::RegisterProp(Data::DataMotionTracker::kMotionTrackerMenu,
                                  &Data::DataMotionTracker::NewMotionTracker);
     Ops::OPNewProp::RegisterProp(Data::DataMotionTracker::kStabilizerMenu, &Data::DataMotionTracker::NewStabilizer);

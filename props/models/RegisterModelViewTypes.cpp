@@ -23,15 +23,6 @@
 
 namespace Quorvel {
 
-namespace {
-template <class T>
-void Menu(const char* path) {
-    Ops::OPNewProp::RegisterProp(path, [](Logic::Node& node, const std::string&) -> std::shared_ptr<Data::NData> {
-        return std::make_shared<T>(&node);
-    });
-}
-} // namespace
-
 void RegisterModelViewTypes() {
     using namespace Data;
     using Renderer::ERenderCommand;
@@ -57,12 +48,12 @@ void RegisterModelViewTypes() {
     Models::ViewModel::RegisterTemplates();
     Models::ViewModelBreakWindow::RegisterTemplate();
     Models::BuiltInModels::Register();
-    Menu<DataSaber>("_NewProp/_Effect/_Saber");
-    Menu<DataSaber>("_NewProp/_AssetStore/_Shine/_Saber");
-    Menu<DataPathMirror>(DataPathMirror::kMenuPath);
-    Menu<DataTwitch>(DataTwitch::kMenuPath);
-    Menu<DataParticulate>(DataParticulate::kMenuPath);
-    Menu<DataBallAction>(DataBallAction::kMenuPath);
+    Ops::OPNewProp::RegisterKind<DataSaber>("_NewProp/_Effect/_Saber");
+    Ops::OPNewProp::RegisterKind<DataSaber>("_NewProp/_AssetStore/_Shine/_Saber");
+    Ops::OPNewProp::RegisterKind<DataPathMirror>(DataPathMirror::kMenuPath);
+    Ops::OPNewProp::RegisterKind<DataTwitch>(DataTwitch::kMenuPath);
+    Ops::OPNewProp::RegisterKind<DataParticulate>(DataParticulate::kMenuPath);
+    Ops::OPNewProp::RegisterKind<DataBallAction>(DataBallAction::kMenuPath);
 
     Project::MediaRegistry::SetModelFactory(
         [](const std::string& path) { return Logic::Node::New<Logic::NodeViewModelCustom>(path); });
