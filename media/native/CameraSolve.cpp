@@ -1,6 +1,7 @@
 // qv_sfm: the camera-solve context. Views are reduced to SIFT features as they are added; a solve
 // rebuilds the reconstruction from those features (so it can run again after points were
-// removed) and publishes cameras and points in the GL convention: y up, cameras looking down -z.
+// removed) and publishes cameras and points in the engine's axes (left-handed, y up, cameras
+// looking along +z), so the 3D camera and the tools take the stored poses as they are.
 #include <algorithm>
 #include <cmath>
 
@@ -17,8 +18,9 @@ namespace {
 
 constexpr int kFeaturesPerView = 2000;
 
-// World and camera axes of OpenCV (y down, z forward) to GL (y up, z backward).
-const cv::Matx33d kFlip(1, 0, 0, 0, -1, 0, 0, 0, -1);
+// World and camera axes of OpenCV (right-handed, y down, z forward) to the engine's (left-handed,
+// y up, z forward): only y turns over.
+const cv::Matx33d kFlip(1, 0, 0, 0, -1, 0, 0, 0, 1);
 
 // The roll of a display rotation (clockwise degrees) about the optical axis.
 cv::Matx33d Roll(int rotation) {
@@ -72,13 +74,13 @@ void Publish(qv_sfm* s, const Problem& p) {
         cv::Matx33d r;
         cv::Rodrigues(c.rvec, r);
         const cv::Vec3d centre = -(r.t() * c.tvec);
-        // World -> camera in GL axes: flip the world into OpenCV axes, rotate, roll into the
-        // displayed frame, flip the camera back.
-        const cv::Matx33d gl = kFlip * roll * r * kFlip;
+        // World -> camera in engine axes: flip the world into OpenCV axes, rotate, roll into the
+        // displayed frame, flip the camera back. The two reflections keep it a rotation.
+        const cv::Matx33d toCamera = kFlip * roll * r * kFlip;
         qv_sfm_camera out{};
         out.frame = s->views[i].frame;
         float q[4];
-        ToQuaternion(gl, q);
+        ToQuaternion(toCamera, q);
         out.rx = q[0];
         out.ry = q[1];
         out.rz = q[2];

@@ -55,8 +55,8 @@ int qv_of_interpolate(const uint8_t* a, const uint8_t* b, int w, int h, const fl
 typedef struct qv_sfm qv_sfm;
 
 // One solved camera (32 bytes): the sampled frame index, the rotation quaternion (w, x, y, z)
-// from world to camera and the camera position, in a right-handed world with y up whose cameras
-// look down -z.
+// from world to camera and the camera position, in the engine's left-handed world with y up whose
+// cameras look along +z (the 3D camera takes them as they are).
 typedef struct qv_sfm_camera {
     int32_t frame;
     float rx, ry, rz, rw;

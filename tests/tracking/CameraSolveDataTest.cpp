@@ -6,6 +6,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "engine/render3d/Camera.h"
 #include "engine/serial/Serializer.h"
 #include "media/QVAssetAudio.h"
 #include "media/QVAssetVideo.h"
@@ -189,7 +190,7 @@ TEST_F(CameraSolveDriver, SolvesTheClipOffTheMainThreadAndStoresTheResult) {
     EXPECT_EQ(root->GetProp<Data::Data3DSettings>()->SfmData, tracker->SfmData) << "one record, two owners";
     std::vector<cv::Vec3d> found, truth;
     for (const auto& c : d.Cameras) {
-        found.emplace_back(c->x, -c->y, -c->z);
+        found.emplace_back(c->x, -c->y, c->z); // engine axes: y up, z forward
         truth.push_back(QvTest::RoomCamera(c->frame, kFrames).centre);
     }
     const double pathError = QvTest::AlignedPathError(found, truth);
@@ -210,6 +211,57 @@ TEST_F(CameraSolveDriver, SolvesTheClipOffTheMainThreadAndStoresTheResult) {
     EXPECT_EQ(u.State(), "_WaitSolving");
     Wait(u);
     ASSERT_TRUE(tracker->SfmData);
+}
+
+// A solve of real footage must put its points in front of the 3D camera it poses: the engine
+// camera looks along +z, and its first pose must see the scene the first frame shows.
+TEST_F(CameraSolveDriver, TheSolvedPointsLieInFrontOfTheFirstCameraAndInsideThePicture) {
+    auto& u = Logic::SFMUpdater::Main();
+    ASSERT_TRUE(u.Begin(*tracker, *layer, {0, 2}));
+    Wait(u);
+    ASSERT_TRUE(tracker->SfmData) << "error " << u.LastError();
+    auto& d = *tracker->SfmData;
+    ASSERT_FALSE(d.Points3D.empty());
+    Engine::Camera camera;
+    d.GetCameraPose(0.0f, camera.position, camera.rotation);
+    EXPECT_EQ(camera.position, d.Cameras.front()->Pos());
+    camera.aspect = float(kW) / float(kH);
+    // The solved intrinsics on the clip's own sensor: the picture fills the viewport.
+    camera.usePhysicalProperties = true;
+    camera.sensorSize = {float(kW), float(kH)};
+    camera.focalLength = d.FocalLen;
+    camera.nearClip = 0.001f;
+    int front = 0, inside = 0, top = 0, left = 0;
+    const auto points = d.GetFilteredPoints(1.0f);
+    for (const auto& p : points) {
+        const glm::vec3 v = camera.WorldToViewportPoint(p->Pos());
+        if (v.z <= 0.0f) continue;
+        ++front;
+        if (v.x < 0.0f || v.x > 1.0f || v.y < 0.0f || v.y > 1.0f) continue;
+        ++inside;
+        top += v.y > 0.5f;
+        left += v.x < 0.5f;
+    }
+    const int n = int(points.size());
+    std::printf("first camera: %d of %d points in front, %d inside the picture\n", front, n, inside);
+    EXPECT_GT(front, n * 9 / 10) << "the points face the camera";
+    EXPECT_GT(inside, n / 2) << "the first frame sees them";
+    // Spread over the picture, not folded into one half.
+    EXPECT_GT(top, inside / 10);
+    EXPECT_LT(top, inside * 9 / 10);
+    EXPECT_GT(left, inside / 10);
+    EXPECT_LT(left, inside * 9 / 10);
+
+    // The turn from the first camera to the last matches the clip's, in engine axes (y turned
+    // over from the renderer's): a mirrored rotation would turn the other way.
+    const auto& first = *d.Cameras.front();
+    const auto& last = *d.Cameras.back();
+    const glm::mat3 turn = glm::mat3_cast(glm::inverse(first.Q()) * last.Q());
+    const cv::Matx33d flip(1, 0, 0, 0, -1, 0, 0, 0, 1);
+    const cv::Matx33d truth = flip * QvTest::RoomCamera(first.frame, kFrames).r *
+                              QvTest::RoomCamera(last.frame, kFrames).r.t() * flip;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) EXPECT_NEAR(turn[col][row], truth(row, col), 0.03) << row << "," << col;
 }
 
 TEST_F(CameraSolveDriver, AStopDuringARunWritesNothing) {

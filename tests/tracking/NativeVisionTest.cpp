@@ -155,8 +155,8 @@ TEST(CameraSolve, RecoversTheCameraPathOfARenderedScene) {
     std::vector<cv::Vec3d> found, expected;
     for (size_t i = 0; i < cams.size(); ++i) {
         if (i) EXPECT_LT(cams[i - 1].frame, cams[i].frame) << "sorted by frame";
-        // Back from the GL axes (y up, z backward) to the renderer's (y down, z forward).
-        found.emplace_back(cams[i].x, -cams[i].y, -cams[i].z);
+        // Back from the engine axes (y up) to the renderer's (y down); both look along +z.
+        found.emplace_back(cams[i].x, -cams[i].y, cams[i].z);
         expected.push_back(truth[size_t(cams[i].frame)]);
         const double qn = std::sqrt(cams[i].rx * cams[i].rx + cams[i].ry * cams[i].ry + cams[i].rz * cams[i].rz +
                                     cams[i].rw * cams[i].rw);
