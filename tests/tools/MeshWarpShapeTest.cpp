@@ -12,21 +12,6 @@ using Quorvel::UI::UIMeshWarp;
 
 class MeshWarpShape : public MeshWarpPicture {
 protected:
-    // Adds the layer with a 2 x 2 warp after its own props, as the prop menu adds it, and opens
-    // the warp's row so the grid's handles show.
-    UIMeshWarp* Start(const NodePtr& shape) {
-        shape->Name = "Shape";
-        Add(shape);
-        auto warp = std::make_shared<DataMeshWarp>(nullptr);
-        shape->Props->push_back(warp);
-        warp->OnFixRef(shape.get());
-        warp->OnAddedOrRemoved(true);
-        warp->GetParam("_cols")->Set(2.0f, false);
-        warp->GetParam("_rows")->Set(2.0f, false);
-        if (!OpenRow(shape)) return nullptr;
-        ui->Step(4);
-        return View()->MeshWarp->IsOn() ? View()->MeshWarp : nullptr;
-    }
     // The grid point under `from` dragged to `to`, where the picture differs (the shape on one
     // side, the clear layer on the other), carries the picture under it there; undo puts it back.
     void DragCarriesThePicture(glm::vec2 from, glm::vec2 to, const std::string& shotName) {
@@ -52,7 +37,7 @@ using Quorvel::Logic::NodeShape;
 
 // The diamond of a new shape layer leaves dark room beside it: its centre goes out there.
 TEST_F(MeshWarpShape, DraggingTheMiddlePointMovesAShapeLayersPixels) {
-    UIMeshWarp* tool = Start(Node::New<NodeShape>(NodeShape::EType::Polygon));
+    UIMeshWarp* tool = StartWarp(Node::New<NodeShape>(NodeShape::EType::Polygon));
     ASSERT_NE(tool, nullptr);
     const glm::vec2 centre = tool->Handlers()[4]->Position();
     ASSERT_GT(BrightnessAt(centre), 200.0f) << "the shape is white at the layer's centre";

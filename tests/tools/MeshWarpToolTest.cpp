@@ -154,18 +154,8 @@ static std::shared_ptr<Quorvel::Native::QVAssetImage> DiscPicture() {
 TEST_F(MeshWarpPicture, DraggingTheMiddlePointMovesTheLayersPixels) {
     NodePtr disc = Node::New<Quorvel::Logic::NodeMediaImage>(DiscPicture());
     disc->Name = "Disc";
-    Add(disc);
-    // Added after the layer's own props, as the prop menu adds it.
-    auto warp = std::make_shared<DataMeshWarp>(nullptr);
-    disc->Props->push_back(warp);
-    warp->OnFixRef(disc.get());
-    warp->OnAddedOrRemoved(true);
-    warp->GetParam("_cols")->Set(2.0f, false);
-    warp->GetParam("_rows")->Set(2.0f, false);
-    ASSERT_NE(OpenRow(disc), nullptr);
-    UIMeshWarp* tool = View()->MeshWarp;
-    ASSERT_TRUE(tool->IsOn());
-    ui->Step(4);
+    UIMeshWarp* tool = StartWarp(disc);
+    ASSERT_NE(tool, nullptr);
     const glm::vec2 centre = tool->Handlers()[4]->Position();
     ASSERT_GT(BrightnessAt(centre), 200.0f) << "the disc is white at the layer's centre";
     // Out along the row to the first dark pixel: the disc's edge, then a little beyond.
