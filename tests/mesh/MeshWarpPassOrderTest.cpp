@@ -12,8 +12,8 @@
 
 using Quorvel::Data::DataMeshWarp;
 using Quorvel::Logic::Node;
-using QvTest::DrawTest;
 using Quorvel::Renderer::ERenderCommand;
+using QvTest::DrawTest;
 
 namespace {
 std::vector<ERenderCommand> Commands(const std::vector<Node::PropPtr>& props) {
