@@ -1,7 +1,7 @@
 // The mesh-warp grid in the running editor: a handle per grid point, two cell curves per cell
 // and straight outer edges, tangent handles mirrored through their point, the selection kept on
 // the points, the fine mesh lines, and each drag one undo step.
-#include "ToolFixture.h"
+#include "MeshWarpPicture.h"
 
 #include "engine/gpu/Texture.h"
 #include "media/QVAssetImage.h"
@@ -129,28 +129,6 @@ TEST_F(MeshWarpTool, FineMeshLinesAreClearOnTheCellBoundaries) {
     EXPECT_EQ(Tool()->BezierLines().size(), 8u) << "the cells are drawn with the mesh too";
 }
 
-// The warp reaches the picture: the grid's middle point dragged past the edge of a centred disc
-// carries the disc's centre there, on the preview the user sees; undo puts it back.
-class MeshWarpPicture : public ToolTest {
-protected:
-    // Brightness (0 to 255) of the preview at a screen point, with the tool's handles and guide
-    // lines out of the picture for the moment.
-    float BrightnessAt(glm::vec2 p) {
-        Engine::SceneObject* handles = View()->MeshWarp->Owner()->Parent();
-        Engine::SceneObject* lines = Editor()->LineContainerRight->Owner();
-        handles->SetActive(false);
-        lines->SetActive(false);
-        std::vector<unsigned char> rgba;
-        const bool ok = ui->Capture(rgba);
-        handles->SetActive(true);
-        lines->SetActive(true);
-        if (!ok) return -1;
-        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-        return i + 2 < rgba.size() ? (rgba[i] + rgba[i + 1] + rgba[i + 2]) / 3.0f : -1;
-    }
-};
-
 // A picture of a white disc in the middle of black, as large as the project.
 static std::shared_ptr<Quorvel::Native::QVAssetImage> DiscPicture() {
     constexpr int w = 320, h = 180;
@@ -171,21 +149,13 @@ static std::shared_ptr<Quorvel::Native::QVAssetImage> DiscPicture() {
     return asset;
 }
 
+// The warp reaches the picture: the grid's middle point dragged past the edge of a centred disc
+// carries the disc's centre there, on the preview the user sees; undo puts it back.
 TEST_F(MeshWarpPicture, DraggingTheMiddlePointMovesTheLayersPixels) {
     NodePtr disc = Node::New<Quorvel::Logic::NodeMediaImage>(DiscPicture());
     disc->Name = "Disc";
-    Add(disc);
-    // Added after the layer's own props, as the prop menu adds it.
-    auto warp = std::make_shared<DataMeshWarp>(nullptr);
-    disc->Props->push_back(warp);
-    warp->OnFixRef(disc.get());
-    warp->OnAddedOrRemoved(true);
-    warp->GetParam("_cols")->Set(2.0f, false);
-    warp->GetParam("_rows")->Set(2.0f, false);
-    ASSERT_NE(OpenRow(disc), nullptr);
-    UIMeshWarp* tool = View()->MeshWarp;
-    ASSERT_TRUE(tool->IsOn());
-    ui->Step(4);
+    UIMeshWarp* tool = StartWarp(disc);
+    ASSERT_NE(tool, nullptr);
     const glm::vec2 centre = tool->Handlers()[4]->Position();
     ASSERT_GT(BrightnessAt(centre), 200.0f) << "the disc is white at the layer's centre";
     // Out along the row to the first dark pixel: the disc's edge, then a little beyond.

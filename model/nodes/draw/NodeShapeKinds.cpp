@@ -14,6 +14,10 @@
 #include "props/effects/DataEffect.h"
 #include "props/shapes/DataShape.h"
 #include "props/shapes/DataShape2.h"
+#include "model/params/NData.h"
+#include "render/IRenderProperty.h"
+
+#include <algorithm>
 
 namespace Quorvel::Logic {
 
@@ -43,8 +47,27 @@ void NodeShape::OnConstructed() {
     SelectedPropId = 0;
 }
 
+namespace {
+// The shape pass draws its outline afresh over whatever it reads, so a source pass (a mesh warp)
+// moved to the front would bend an empty picture: it goes right after the shape pass instead and
+// bends what the shape drew.
+std::vector<Node::PropPtr> ShapeFirst(std::vector<Node::PropPtr> list) {
+    const auto command = [](const Node::PropPtr& p) {
+        auto* rp = dynamic_cast<Renderer::IRenderProperty*>(p.get());
+        return rp ? rp->GetCommand() : Renderer::ERenderCommand::TexSource;
+    };
+    if (list.empty() || !Data::NData::IsSourceRC(static_cast<int>(command(list.front())))) return list;
+    for (size_t i = 1; i < list.size(); ++i) {
+        if (command(list[i]) != Renderer::ERenderCommand::Shape) continue;
+        std::rotate(list.begin(), list.begin() + static_cast<long>(i), list.begin() + static_cast<long>(i) + 1);
+        break;
+    }
+    return list;
+}
+} // namespace
+
 std::vector<Node::PropPtr> NodeShape::GetRenderProperties(bool includeTransform) {
-    return Node::GetRenderProperties(includeTransform);
+    return ShapeFirst(Node::GetRenderProperties(includeTransform));
 }
 
 NodeShape2::NodeShape2() = default;
