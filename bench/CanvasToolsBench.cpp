@@ -3,6 +3,7 @@
 // tool on, with the transform gizmo, with the path editor on a 24-point pen path, and with both.
 // The tools' redraw should cost the frame little beside the frame without them.
 #include "bench/BenchMain.h"
+#include "bench/RunningEditor.h"
 #include "app/App.h"
 #include "core/Env.h"
 #include "engine/app/Application.h"
@@ -55,22 +56,8 @@ struct Editor {
     std::vector<unsigned char> rgba;
 
     Editor() {
-        QvTest::SharedGfx();
-        Engine::Application::ResetForTests();
-        Quorvel::Env::SetPlatform(Quorvel::EPlatform::Linux);
-        Engine::Prefs::DeleteAll();
-        ui = std::make_unique<Engine::UI::UiHarness>(1280, 800);
-        Quorvel::UI::RegisterShellTemplates();
-        Quorvel::UI::RegisterPropsPanel();
-        Quorvel::UI::EditorShell::Install();
-        Engine::Prefs::SetInt(Quorvel::UI::UITipManager::SkipKey, 1);
-        Quorvel::App::CreateMainScene("");
-        for (int i = 0; i < 60 && !(UICanvasApp::Instance() && UICanvasApp::Instance()->IsShown()); ++i) ui->Step();
-        ui->Step(30);
-        auto& project = Quorvel::OpenProject::Current();
-        layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeShape>(Quorvel::Logic::NodeShape::EType::Polygon);
-        Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>(layer, project.Root));
-        Quorvel::Ops::OPManager::Main().RunAll();
+        ui = QvBench::StartRunningEditor(1280, 800);
+        layer = QvBench::AddShapeLayer();
         auto shape = layer->GetProp<Quorvel::Data::DataShape>();
         shape->Get<Quorvel::Data::PEnum>("_shape_type")->Set(4.0f, false); // the pen tool
         auto path = shape->Get<Quorvel::Data::PPath>("_shape_path");

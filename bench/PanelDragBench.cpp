@@ -3,6 +3,7 @@
 // harness, each frame the editor's whole step (input, the edit, the layer redrawn, the panel)
 // and its canvas drawn offscreen with the GPU work finished. Reports frames per second.
 #include "bench/BenchMain.h"
+#include "bench/RunningEditor.h"
 #include "app/App.h"
 #include "core/Env.h"
 #include "engine/app/Application.h"
@@ -46,22 +47,8 @@ struct Editor {
     std::vector<unsigned char> rgba;
 
     Editor() {
-        QvTest::SharedGfx();
-        Engine::Application::ResetForTests();
-        Quorvel::Env::SetPlatform(Quorvel::EPlatform::Linux);
-        Engine::Prefs::DeleteAll();
-        ui = std::make_unique<Engine::UI::UiHarness>(1280, 720);
-        Quorvel::UI::RegisterShellTemplates();
-        Quorvel::UI::RegisterPropsPanel();
-        Quorvel::UI::EditorShell::Install();
-        Engine::Prefs::SetInt(Quorvel::UI::UITipManager::SkipKey, 1);
-        Quorvel::App::CreateMainScene("");
-        for (int i = 0; i < 60 && !(UICanvasApp::Instance() && UICanvasApp::Instance()->IsShown()); ++i) ui->Step();
-        ui->Step(30);
-        auto& project = Quorvel::OpenProject::Current();
-        layer = Quorvel::Logic::Node::New<Quorvel::Logic::NodeShape>(Quorvel::Logic::NodeShape::EType::Polygon);
-        Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>(layer, project.Root));
-        Quorvel::Ops::OPManager::Main().RunAll();
+        ui = QvBench::StartRunningEditor(1280, 720);
+        layer = QvBench::AddShapeLayer();
         layer->SelectedPropId = 0;
         Quorvel::Ops::OPSelectNode(layer).Update();
         ui->Step(4);

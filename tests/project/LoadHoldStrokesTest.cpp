@@ -1,7 +1,7 @@
 // Brush strokes a project file stores beyond what their brushes allow are held on opening like
 // stored values are: the person opening it is told, and the next save writes the held strokes, so
 // the notice does not come back.
-#include "ProjectFixture.h"
+#include "ReopenFixture.h"
 
 #include "vision/paint/DataPaint.h"
 #include "vision/paint/DataPainter.h"
@@ -23,29 +23,13 @@ using Quorvel::Data::PaintPoint;
 
 namespace {
 
-class LoadHoldStrokes : public ProjectTest {
+class LoadHoldStrokes : public ReopenTest {
 protected:
-    void Reopen() {
-        ASSERT_TRUE(files.SaveProject(false, false));
-        const auto folder = Folder();
-        notices.clear();
-        Quorvel::Project::ProjectHooks::Get().ShowInfo = [this](const std::string& title, const std::string& text) {
-            notices.emplace_back(title, text);
-        };
-        ASSERT_TRUE(files.LoadProjectByDir(folder.string()));
-        LoadFrames();
-    }
-    std::string HeldNotice() const {
-        for (const auto& [title, text] : notices)
-            if (title == "_values_held") return text;
-        return "";
-    }
     // The layer added last (each case adds its own to the project the case before saved).
     static std::shared_ptr<Node> LastLayer() {
         const auto& children = OpenProject::Current().Root->Children();
         return children.empty() ? nullptr : children.back();
     }
-    std::vector<std::pair<std::string, std::string>> notices;
 };
 
 TEST_F(LoadHoldStrokes, HeldPaintStrokesAreToldAndSavedOnce) {

@@ -1,6 +1,6 @@
 // What a project file cannot make the editor do at open: trust the ranges it stores for a prop's
 // values, last longer than the longest project, or leave the output without a size.
-#include "ProjectFixture.h"
+#include "ReopenFixture.h"
 
 #include "model/ProjectConfig.h"
 #include "model/nodes/TimeMath.h"
@@ -22,27 +22,8 @@ using Quorvel::Data::DataFracture;
 
 namespace {
 
-class LoadHoldTest : public ProjectTest {
+class LoadHoldTest : public ReopenTest {
 protected:
-    // Saves the open project and opens it again from its folder; `notices` has what the person
-    // opening it was told (title, text).
-    void Reopen() {
-        ASSERT_TRUE(files.SaveProject(false, false));
-        const auto folder = Folder();
-        notices.clear();
-        Quorvel::Project::ProjectHooks::Get().ShowInfo = [this](const std::string& title, const std::string& text) {
-            notices.emplace_back(title, text);
-        };
-        ASSERT_TRUE(files.LoadProjectByDir(folder.string()));
-        LoadFrames();
-    }
-    // The text of the notice that values were held, empty when there was none.
-    std::string HeldNotice() const {
-        for (const auto& [title, text] : notices)
-            if (title == "_values_held") return text;
-        return "";
-    }
-    std::vector<std::pair<std::string, std::string>> notices;
     std::shared_ptr<Node> OnlyLayer() {
         const auto& children = OpenProject::Current().Root->Children();
         return children.size() == 1 ? children[0] : nullptr;

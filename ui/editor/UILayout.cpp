@@ -62,6 +62,12 @@ void Show(Engine::UI::RectTransform* r, bool on) {
 
 UILayout* UILayout::Instance() { return s_layout.Get(); }
 
+Engine::SceneObject* UILayout::PropPopupParent(Engine::SceneObject* from) {
+    if (UILayout* layout = Instance(); layout && layout->PopupContainerProp) return layout->PopupContainerProp->Owner();
+    while (from && from->Parent()) from = from->Parent();
+    return from;
+}
+
 void UILayout::OnCreated() {
     Widget::OnCreated();
     s_layout = Engine::Handle<UILayout>(this);

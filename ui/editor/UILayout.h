@@ -14,6 +14,9 @@ namespace Quorvel::UI {
 class UILayout : public Widget {
 public:
     static UILayout* Instance();
+    // Where a prop row's panel opens its picker: the prop pane's pop-up container, or, outside
+    // the editor layout, the canvas root of `from`.
+    static Engine::SceneObject* PropPopupParent(Engine::SceneObject* from);
 
     float TopOffset = 54;
     float BottomOffset = 0;

@@ -10,6 +10,18 @@ namespace Quorvel::UI {
 
 using namespace Engine::UI;
 
+Engine::SceneObject* HomeWidgets::DimmedBox(Engine::SceneObject* root, glm::vec2 size) {
+    RectOf(root)->StretchToParent();
+    ShellWidgets::Panel(root, "Dim", glm::vec4(0, 0, 0, 0.6f), true);
+    Engine::SceneObject* box = CreateUiObject("Box", root);
+    RectTransform* r = RectOf(box);
+    r->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    r->SetPivot({0.5f, 0.5f});
+    r->SetSizeDelta(size);
+    ShellWidgets::Panel(box, "Bkg", ShellColors::Pane(), true);
+    return box;
+}
+
 void HomeWidgets::PlaceTop(Engine::SceneObject* object, float top, float height) {
     RectTransform* r = RectOf(object);
     r->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));

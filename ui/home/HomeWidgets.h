@@ -4,6 +4,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 
+#include <glm/vec2.hpp>
+
 #include <functional>
 #include <string>
 
@@ -13,6 +15,9 @@ class HomeWidgets {
 public:
     // Across the parent's width, `top` below its top edge, `height` tall.
     static void PlaceTop(Engine::SceneObject* object, float top, float height);
+    // A dialog over `root` (stretched over its parent): the screen dimmed, and a pane-coloured box
+    // of `size` in the middle, which is returned.
+    static Engine::SceneObject* DimmedBox(Engine::SceneObject* root, glm::vec2 size);
     // With its top-right corner at (x, y) from the parent's top-right corner.
     static void PlaceTopRight(Engine::SceneObject* object, float x, float y, float width, float height);
     // A pane-coloured button with an icon left of its label.

@@ -1,6 +1,7 @@
 #include "ui/home/UINotice.h"
 
 #include "core/Env.h"
+#include "engine/base/Text.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/SceneObject.h"
@@ -23,24 +24,13 @@ using namespace Engine::UI;
 namespace {
 UINotice* g_instance = nullptr;
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 } // namespace
 
 UINotice* UINotice::Instance() { return g_instance; }
 
 UINotice* UINotice::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* root = CreateUiObject("Notice", parent);
-    RectOf(root)->StretchToParent();
-    ShellWidgets::Panel(root, "Dim", glm::vec4(0, 0, 0, 0.6f), true);
-    Engine::SceneObject* box = CreateUiObject("Box", root);
-    RectTransform* r = RectOf(box);
-    r->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    r->SetPivot({0.5f, 0.5f});
-    r->SetSizeDelta({640, 480});
-    ShellWidgets::Panel(box, "Bkg", ShellColors::Pane(), true);
+    Engine::SceneObject* box = HomeWidgets::DimmedBox(root, {640, 480});
     Engine::SceneObject* container = CreateUiObject("TextContainer", box);
     HomeWidgets::PlaceTop(container, 24, 0);
     RectOf(container)->SetSizeDelta({-48, 0});
@@ -78,7 +68,7 @@ std::string UINotice::Applicable(const std::string& msg) {
     if (b == std::string::npos) return "";
     const auto version = Engine::Serial::Version::Parse(msg.substr(0, a));
     if (!version || !(Env::AppVersion < *version)) return "";
-    const std::string platform = Lower(msg.substr(a + 1, b - a - 1));
+    const std::string platform = Engine::LowerAscii(msg.substr(a + 1, b - a - 1));
     if (platform == "iphone" && !Env::IsIphone() && !Env::IsiPad()) return "";
     if (platform == "android" && !Env::IsAndroid()) return "";
     if (platform == "windows" && !Env::IsWindows()) return "";

@@ -44,14 +44,7 @@ UIReleaseNotes* UIReleaseNotes::Instance() { return g_instance; }
 
 UIReleaseNotes* UIReleaseNotes::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* root = CreateUiObject("ReleaseNotes", parent);
-    RectOf(root)->StretchToParent();
-    ShellWidgets::Panel(root, "Dim", glm::vec4(0, 0, 0, 0.6f), true);
-    Engine::SceneObject* box = CreateUiObject("Box", root);
-    RectTransform* r = RectOf(box);
-    r->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    r->SetPivot({0.5f, 0.5f});
-    r->SetSizeDelta({640, 520});
-    ShellWidgets::Panel(box, "Bkg", ShellColors::Pane(), true);
+    Engine::SceneObject* box = HomeWidgets::DimmedBox(root, {640, 520});
     auto* notes = root->AddComponent<UIReleaseNotes>();
     notes->Header = ShellWidgets::Text(box, "Header", "", 26, HAlign::Center);
     notes->Header->bold = true;

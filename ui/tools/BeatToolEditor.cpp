@@ -394,11 +394,7 @@ void BeatToolEditor::OnClickClearBeats() {
 void BeatToolEditor::showPicker(std::shared_ptr<ExplorerData> page,
                                 void (BeatToolEditor::*handler)(const std::string&)) {
     if (curExp_ || !page) return;
-    UILayout* layout = UILayout::Instance();
-    SceneObject* where = layout && layout->PopupContainerProp ? layout->PopupContainerProp->Owner() : nullptr;
-    // Outside the editor layout the picker covers the panel's canvas.
-    if (!where)
-        for (where = Owner(); where->Parent();) where = where->Parent();
+    SceneObject* where = UILayout::PropPopupParent(Owner());
     UIExplorer* exp = UIExplorer::Load(where);
     if (!exp) return;
     curExp_ = exp;

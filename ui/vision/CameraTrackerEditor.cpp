@@ -388,11 +388,7 @@ std::vector<std::shared_ptr<Logic::Node>> CameraTrackerEditor::CameraTargets() {
 void CameraTrackerEditor::ShowPicker(const std::string& title, const std::vector<std::string>& leaves,
                                      void (CameraTrackerEditor::*handler)(const std::string&)) {
     if (curExp_) return;
-    UILayout* layout = UILayout::Instance();
-    SceneObject* where = layout && layout->PopupContainerProp ? layout->PopupContainerProp->Owner() : nullptr;
-    // Outside the editor layout the picker covers the panel's canvas.
-    if (!where)
-        for (where = Owner(); where->Parent();) where = where->Parent();
+    SceneObject* where = UILayout::PropPopupParent(Owner());
     curExp_ = UIExplorer::Load(where);
     if (!curExp_) return;
     auto page = std::make_shared<ExplorerData>();
