@@ -19,6 +19,8 @@ public:
         std::vector<std::string> extensions; // lower case without the dot; empty = any file
         bool multiple = false;
         Logic::EMedia media = Logic::EMedia::File;
+        bool folders = false; // a folder is asked for: only folders are listed, Open hands back the one shown
+        std::string start;    // the folder to open at; empty or missing: the last one opened
     };
     // Shows the request and calls `done` with the picked paths (none when cancelled).
     using Picker = std::function<void(const PickRequest&, Picked done)>;

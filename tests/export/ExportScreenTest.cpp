@@ -9,7 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
-#include "ui/props/UIFolderChooser.h"
+#include "ui/kit/files/UIFileChooser.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/editor/bars/UIStatus.h"
 #include "engine/ui/Button.h"
@@ -175,20 +175,20 @@ TEST_F(ExportScreen, WithoutAnExportFolderTheFirstStartAsksForOne) {
     TapExportButton();
     ui->Step(30);
     TapStart();
-    auto* chooser = Engine::UI::UiHarness::Find("EditorCanvas/FolderChooser");
+    auto* chooser = Engine::UI::UiHarness::Find("EditorCanvas/FileChooser");
     ASSERT_NE(chooser, nullptr) << "the folder chooser opens before anything else";
     EXPECT_TRUE(Exporter().Stopped());
-    chooser->GetComponent<Quorvel::UI::UIFolderChooser>()->OnCancel();
+    chooser->GetComponent<Quorvel::UI::UIFileChooser>()->OnCancel();
     ui->Step(5);
     EXPECT_TRUE(Exporter().Stopped()) << "a cancelled question starts nothing";
     EXPECT_EQ(Quorvel::PlayerConfig::ExportLocation(), "");
 
     TapStart();
-    chooser = Engine::UI::UiHarness::Find("EditorCanvas/FolderChooser");
+    chooser = Engine::UI::UiHarness::Find("EditorCanvas/FileChooser");
     ASSERT_NE(chooser, nullptr);
-    auto* c = chooser->GetComponent<Quorvel::UI::UIFolderChooser>();
+    auto* c = chooser->GetComponent<Quorvel::UI::UIFileChooser>();
     c->Navigate(outDir);
-    c->OnChoose();
+    c->OnOpen();
     ui->Step(2);
     EXPECT_EQ(Quorvel::PlayerConfig::ExportLocation(), outDir.string());
     EXPECT_TRUE(Exporter().Exporting() || Exporter().Succeeded()) << "the export starts once the folder is chosen";

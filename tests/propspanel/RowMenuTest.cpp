@@ -10,13 +10,14 @@
 #include "ui/editor/explorer/UIExplorer.h"
 #include "model/nodes/DataRepeTile.h"
 #include "props/colour/DataColorGrading.h"
-#include "ui/props/UIFolderChooser.h"
+#include "ui/kit/files/UIFileChooser.h"
 #include "ui/props/UIParamItemShapePath.h"
 #include "ui/props/PropTemplates.h"
 #include "ui/editor/panels/UITipManager.h"
 #include "engine/prefs/Prefs.h"
 
 #include <filesystem>
+#include <fstream>
 
 using namespace QvTest;
 using Quorvel::Data::DataRepeTile;
@@ -91,9 +92,10 @@ TEST_F(RowMenuTest, TheExportLocationRowChoosesAFolderAndACancelKeepsTheSetting)
                                       Quorvel::Extension::LocString("_project_folder"));
     const auto target = QvTest::ScratchFile("qv-export-target");
     std::filesystem::create_directories(target / "inner");
+    std::ofstream(target / "clip.mp4") << "x"; // a file is never offered when a folder is asked for
     auto chooser = [this] {
-        Engine::SceneObject* layer = editor->FindChild("FolderChooser");
-        return layer ? layer->GetComponent<Quorvel::UI::UIFolderChooser>() : nullptr;
+        Engine::SceneObject* layer = editor->FindChild("FileChooser");
+        return layer ? layer->GetComponent<Quorvel::UI::UIFileChooser>() : nullptr;
     };
     row->OnChange();
     ASSERT_NE(chooser(), nullptr);
@@ -103,8 +105,8 @@ TEST_F(RowMenuTest, TheExportLocationRowChoosesAFolderAndACancelKeepsTheSetting)
     row->OnChange();
     ASSERT_NE(chooser(), nullptr);
     chooser()->Navigate(target);
-    ASSERT_EQ(chooser()->Folders().size(), 1u);
-    chooser()->OnChoose();
+    ASSERT_EQ(chooser()->Entries(), std::vector<std::filesystem::path>{target / "inner"});
+    chooser()->OnOpen();
     Settle();
     EXPECT_EQ(Quorvel::PlayerConfig::ExportLocation(), target.string());
     EXPECT_NE(row->Label->Text().find(target.string()), std::string::npos);

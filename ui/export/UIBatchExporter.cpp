@@ -24,7 +24,7 @@
 #include "ui/export/UIExportParams.h"
 #include "ui/hooks/AppHooks.h"
 #include "ui/props/TemplateParts.h"
-#include "ui/props/UIFolderChooser.h"
+#include "ui/kit/files/UIFileChooser.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -189,15 +189,15 @@ void UIBatchExporter::OnExport() {
     if (!engine_ || ExporterRunning() || waiting_ || loading_) return;
     if (Env::IsPC() && PlayerConfig::ExportLocation().empty()) {
         Engine::Handle<UIBatchExporter> self(this);
-        UIFolderChooser::Open(Owner(), Extension::LocString("_choose_export_location"), PlayerConfig::ExportLocation(),
-                              [self](std::vector<std::string> paths) {
-                                  if (paths.size() != 1 || paths[0].empty()) return;
-                                  PlayerConfig::SetExportLocation(paths[0]);
-                                  UIBatchExporter* p = self.Get();
-                                  if (!p) return;
-                                  if (!p->Retrying) p->ExportParams->RefreshExportPath();
-                                  p->OnExport();
-                              });
+        UIFileChooser::OpenFolder(Owner(), Extension::LocString("_choose_export_location"),
+                                  PlayerConfig::ExportLocation(), [self](std::vector<std::string> paths) {
+                                      if (paths.size() != 1 || paths[0].empty()) return;
+                                      PlayerConfig::SetExportLocation(paths[0]);
+                                      UIBatchExporter* p = self.Get();
+                                      if (!p) return;
+                                      if (!p->Retrying) p->ExportParams->RefreshExportPath();
+                                      p->OnExport();
+                                  });
         return;
     }
     StartExport->Owner()->SetActive(false);

@@ -26,7 +26,7 @@
 #include "render/RenderManager.h"
 #include "ui/export/UIExportParams.h"
 #include "ui/props/TemplateParts.h"
-#include "ui/props/UIFolderChooser.h"
+#include "ui/kit/files/UIFileChooser.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/editor/bars/UIStatus.h"
@@ -254,15 +254,15 @@ void UIExportEditor::slide(float from, float to, float layoutFrom, float layoutT
 void UIExportEditor::OnExport() {
     if (Env::IsPC() && PlayerConfig::ExportLocation().empty()) {
         Engine::Handle<UIExportEditor> self(this);
-        UIFolderChooser::Open(ChooserParent(), Extension::LocString("_choose_export_location"),
-                              PlayerConfig::ExportLocation(), [self](std::vector<std::string> paths) {
-                                  if (paths.size() != 1 || paths[0].empty()) return;
-                                  PlayerConfig::SetExportLocation(paths[0]);
-                                  UIExportEditor* e = self.Get();
-                                  if (!e) return;
-                                  e->Params->RefreshExportPath();
-                                  e->_OnExport();
-                              });
+        UIFileChooser::OpenFolder(ChooserParent(), Extension::LocString("_choose_export_location"),
+                                  PlayerConfig::ExportLocation(), [self](std::vector<std::string> paths) {
+                                      if (paths.size() != 1 || paths[0].empty()) return;
+                                      PlayerConfig::SetExportLocation(paths[0]);
+                                      UIExportEditor* e = self.Get();
+                                      if (!e) return;
+                                      e->Params->RefreshExportPath();
+                                      e->_OnExport();
+                                  });
         return;
     }
     _OnExport();

@@ -18,7 +18,7 @@
 #include "ops/EditorHooks.h"
 #include "ui/props/ParamLookup.h"
 #include "ui/props/PropTemplates.h"
-#include "ui/props/UIFolderChooser.h"
+#include "ui/kit/files/UIFileChooser.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/kit/UIInfo.h"
@@ -137,12 +137,12 @@ void UIParamItemPath::OnChange() {
         parent = o;
     }
     Engine::Handle<UIParamItemPath> self(this);
-    UIFolderChooser::Open(parent, Extension::LocString("_choose_folder"), PlayerConfig::ExportLocation(),
-                          [self](std::vector<std::string> paths) {
-                              if (paths.size() != 1 || paths[0].empty()) return;
-                              PlayerConfig::SetExportLocation(paths[0]);
-                              if (UIParamItemPath* row = self.Get()) row->RefreshPath();
-                          });
+    UIFileChooser::OpenFolder(parent, Extension::LocString("_choose_folder"), PlayerConfig::ExportLocation(),
+                              [self](std::vector<std::string> paths) {
+                                  if (paths.size() != 1 || paths[0].empty()) return;
+                                  PlayerConfig::SetExportLocation(paths[0]);
+                                  if (UIParamItemPath* row = self.Get()) row->RefreshPath();
+                              });
 }
 
 float UIParamItemPath::GetHeight() { return PropTemplates::ParamHeight(); }

@@ -35,8 +35,9 @@ std::string lowerExtension(const fs::path& p) {
     return e;
 }
 
-fs::path startFolder() {
+fs::path startFolder(const fs::path& asked) {
     std::error_code ec;
+    if (!asked.empty() && fs::is_directory(asked, ec)) return asked;
     const fs::path last = Prefs::GetString(UIFileChooser::LastFolderKey, "");
     if (!last.empty() && fs::is_directory(last, ec)) return last;
     if (const char* home = std::getenv("HOME"); home && fs::is_directory(home, ec)) return home;
@@ -74,9 +75,8 @@ UIFileChooser* UIFileChooser::Open(SceneObject* parent, const Native::QVUI::Pick
     SceneObject* panel = CreateUiObject("Panel", layer);
     RectOf(panel)->StretchToParent(glm::vec2(60.0f, 40.0f), glm::vec2(-60.0f, -40.0f));
     ShellWidgets::Panel(panel, "Bkg", ShellColors::Pane());
-    Label* title = ShellWidgets::Text(panel, "Title",
-                                      request.title.empty() ? Extension::LocString("_select_file") : request.title,
-                                      26.0f);
+    const std::string untitled = Extension::LocString(request.folders ? "_choose_folder" : "_select_file");
+    Label* title = ShellWidgets::Text(panel, "Title", request.title.empty() ? untitled : request.title, 26.0f);
     title->bold = true;
     RectTransform* tr = RectOf(title->Owner());
     tr->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));
@@ -100,13 +100,22 @@ UIFileChooser* UIFileChooser::Open(SceneObject* parent, const Native::QVUI::Pick
     c->list_ = UiControls::CreateScrollView(panel, "List", true);
     RectOf(c->list_->Owner())->StretchToParent(glm::vec2(12.0f, 84.0f), glm::vec2(-12.0f, -116.0f));
 
-    Button* open = textButton(panel, "Open", Extension::LocString("_open"), 16.0f);
+    Button* open = textButton(panel, "Open", Extension::LocString(request.folders ? "_choose_folder" : "_open"), 16.0f);
     open->onClick.AddListener([c] { c->OnOpen(); });
     Button* cancel = textButton(panel, "Cancel", Extension::LocString("_cancel"), 192.0f);
     cancel->onClick.AddListener([c] { c->OnCancel(); });
 
-    c->Navigate(startFolder());
+    c->Navigate(startFolder(request.start));
     return c;
+}
+
+UIFileChooser* UIFileChooser::OpenFolder(SceneObject* parent, const std::string& title, const std::string& start,
+                                         Done done) {
+    Native::QVUI::PickRequest request;
+    request.title = title;
+    request.folders = true;
+    request.start = start;
+    return Open(parent, request, std::move(done));
 }
 
 std::function<Engine::SceneObject*()>& UIFileChooser::Host() {
@@ -147,7 +156,7 @@ void UIFileChooser::Navigate(const fs::path& folder) {
         if (name.empty() || name[0] == '.') continue;
         std::error_code typeError;
         if (it->is_directory(typeError)) folders.push_back(p);
-        else if (it->is_regular_file(typeError) && Accepts(p)) files.push_back(p);
+        else if (!request_.folders && it->is_regular_file(typeError) && Accepts(p)) files.push_back(p);
     }
     if (ec) {
         Log::Warning("file chooser: cannot read " + folder.string() + ": " + ec.message());
@@ -183,6 +192,10 @@ void UIFileChooser::OnEntry(const fs::path& entry, bool folder) {
 }
 
 void UIFileChooser::OnOpen() {
+    if (request_.folders) {
+        finish({folder_.string()});
+        return;
+    }
     if (selected_.empty()) return;
     std::vector<std::string> paths;
     for (const auto& p : selected_) paths.push_back(p.string());

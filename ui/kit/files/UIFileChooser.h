@@ -1,6 +1,7 @@
 #pragma once
 // The desktop's file chooser, where the phone opens its gallery or a file picker: folders and
-// the files of the kinds asked for, a path line with an "up" button, and Open / Cancel. The
+// the files of the kinds asked for, a path line with an "up" button, and Open / Cancel. Asked
+// for a folder, it lists folders only and Open ("Choose folder") hands back the one shown. The
 // folder last opened is remembered in the settings store.
 #include "engine/scene/Component.h"
 #include "media/QVUI.h"
@@ -28,6 +29,9 @@ public:
     // Opens over `parent` (a full-size modal layer drawn above every canvas); `done` gets the
     // picked paths, none when cancelled.
     static UIFileChooser* Open(Engine::SceneObject* parent, const Native::QVUI::PickRequest& request, Done done);
+    // Asks for a folder, starting at `start` (the last folder opened when it is not one).
+    static UIFileChooser* OpenFolder(Engine::SceneObject* parent, const std::string& title, const std::string& start,
+                                     Done done);
     // The chooser as the desktop's picker: opens over the editor canvas, or while the editor is
     // hidden over what Host gives (the screen shown instead; null when none).
     static void InstallAsPicker();
