@@ -44,12 +44,13 @@ fs::path startFolder(const fs::path& asked) {
     return fs::current_path(ec);
 }
 
-Button* textButton(SceneObject* parent, const std::string& name, const std::string& text, float right) {
+Button* textButton(SceneObject* parent, const std::string& name, const std::string& text, float right,
+                   float width = 160.0f) {
     Button* b = UiControls::CreateButton(parent, name, text);
     RectTransform* r = RectOf(b->Owner());
     r->SetAnchors(glm::vec2(1.0f, 0.0f), glm::vec2(1.0f, 0.0f));
     r->SetPivot(glm::vec2(1.0f, 0.0f));
-    r->SetSizeDelta(glm::vec2(160.0f, 52.0f));
+    r->SetSizeDelta(glm::vec2(width, 52.0f));
     r->SetAnchoredPosition(glm::vec2(-right, 16.0f));
     if (auto* label = b->Owner()->GetComponentInChildren<Label>()) label->fontSize = 22.0f;
     return b;
@@ -100,9 +101,11 @@ UIFileChooser* UIFileChooser::Open(SceneObject* parent, const Native::QVUI::Pick
     c->list_ = UiControls::CreateScrollView(panel, "List", true);
     RectOf(c->list_->Owner())->StretchToParent(glm::vec2(12.0f, 84.0f), glm::vec2(-12.0f, -116.0f));
 
-    Button* open = textButton(panel, "Open", Extension::LocString(request.folders ? "_choose_folder" : "_open"), 16.0f);
+    const float openWidth = request.folders ? 220.0f : 160.0f;
+    Button* open = textButton(panel, "Open", Extension::LocString(request.folders ? "_choose_folder" : "_open"), 16.0f,
+                              openWidth);
     open->onClick.AddListener([c] { c->OnOpen(); });
-    Button* cancel = textButton(panel, "Cancel", Extension::LocString("_cancel"), 192.0f);
+    Button* cancel = textButton(panel, "Cancel", Extension::LocString("_cancel"), 32.0f + openWidth);
     cancel->onClick.AddListener([c] { c->OnCancel(); });
 
     c->Navigate(startFolder(request.start));
@@ -217,7 +220,8 @@ void UIFileChooser::refreshRows() {
     SceneObject* content = list_->content->Owner();
     for (SceneObject* row : content->Children()) SceneObject::DestroyImmediate(row);
     if (entries_.empty()) {
-        Label* none = ShellWidgets::Text(content, "Empty", Extension::LocString("_no_files"), 20.0f);
+        Label* none = ShellWidgets::Text(content, "Empty",
+                                         Extension::LocString(request_.folders ? "_no_folders" : "_no_files"), 20.0f);
         none->color = ShellColors::Dim();
         none->Owner()->AddComponent<LayoutElement>()->preferredHeight = RowHeight;
     }
