@@ -1,5 +1,7 @@
 #include "model/nodes/DataRepeTile.h"
 
+#include "model/params/ParamRead.h"
+
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/log/Log.h"
 #include "render/RenderManager.h"
@@ -41,10 +43,7 @@ DataRepeTile::DataRepeTile(Logic::NodeBase* node) : NData(node) {
 
 std::vector<ShaderBinding> DataRepeTile::CollectShaderGlobals() const {
     std::vector<ShaderBinding> out;
-    auto value = [this](const std::string& key) {
-        auto p = std::dynamic_pointer_cast<AnimParam>(GetParam(key));
-        return p ? p->Eval() : 0.0f;
-    };
+    auto value = [this](const std::string& key) { return FloatOf(*this, key); };
     auto addFloat = [&](const char* global, const std::string& key) {
         ShaderBinding b;
         b.kind = ShaderBinding::Kind::Float;

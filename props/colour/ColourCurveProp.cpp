@@ -43,14 +43,4 @@ void ColourCurveProp::SetMaskShader(const Engine::RenderTargetIdentifier& source
     Colour::SetInnerMaskShader(*this, source, cmd);
 }
 
-float ColourCurveProp::ValueOf(const std::string& key, float fallback) const {
-    auto p = std::dynamic_pointer_cast<AnimParam>(GetParam(key));
-    return p ? p->Eval() : fallback;
-}
-
-glm::vec2 ColourCurveProp::PointOf(const std::string& key, glm::vec2 fallback) const {
-    auto p = std::dynamic_pointer_cast<PVector2>(GetParam(key));
-    return p ? p->EvalVec2() : fallback;
-}
-
 } // namespace Quorvel::Data

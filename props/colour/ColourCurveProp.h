@@ -45,9 +45,6 @@ public:
 protected:
     void WriteUseMask(Engine::CommandBuffer& cmd) const;
     void SetMaskShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) const;
-    // The parameter evaluated at the layer's current time; the fallback when it is missing.
-    float ValueOf(const std::string& key, float fallback) const;
-    glm::vec2 PointOf(const std::string& key, glm::vec2 fallback) const;
 };
 
 } // namespace Quorvel::Data

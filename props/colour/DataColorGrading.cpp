@@ -1,5 +1,6 @@
 #include "props/colour/DataColorGrading.h"
 
+#include "model/params/ParamRead.h"
 #include "core/Context.h"
 #include "engine/gpu/GpuCaps.h"
 #include "engine/log/Log.h"
@@ -39,7 +40,6 @@ bool IsRgbCurve(const std::string& key) {
 
 float Luma(glm::vec3 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
-glm::vec4 ToVec(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 
 } // namespace
 
@@ -178,15 +178,6 @@ std::shared_ptr<Engine::Material> DataColorGrading::GetMaterial() {
 
 // ------------------------------------------------------------------------------------ evaluation
 
-float DataColorGrading::ValueOf(const std::string& key, float fallback) const {
-    auto p = std::dynamic_pointer_cast<AnimParam>(GetParam(key));
-    return p ? p->Eval() : fallback;
-}
-
-glm::vec4 DataColorGrading::ColorOf(const std::string& key, glm::vec4 fallback) const {
-    auto p = std::dynamic_pointer_cast<PColor>(GetParam(key));
-    return p ? ToVec(p->EvalColor()) : fallback;
-}
 
 float DataColorGrading::StandardIlluminantY(float x) { return 2.87f * x - 3.0f * x * x - 0.27509508f; }
 
@@ -308,14 +299,14 @@ void DataColorGrading::BakeLut(Engine::CommandBuffer& cmd) {
     const float n = static_cast<float>(k_Lut3DSize);
     cmd.SetComputeTextureParam(cs, kernel, "_Output", internalLogLut_);
     cmd.SetComputeVectorParam(cs, "_Size", glm::vec4(n, 1.0f / (n - 1.0f), 0.0f, 0.0f));
-    const glm::vec3 balance = ComputeColorBalance(ValueOf("_whitebalance/_temperature", 0.0f),
-                                                  ValueOf("_whitebalance/_tint", 0.0f));
+    const glm::vec3 balance = ComputeColorBalance(FloatOf(*this, "_whitebalance/_temperature", 0.0f),
+                                                  FloatOf(*this, "_whitebalance/_tint", 0.0f));
     cmd.SetComputeVectorParam(cs, "_ColorBalance", glm::vec4(balance, 0.0f));
-    cmd.SetComputeVectorParam(cs, "_ColorFilter", ColorOf("_tone/_color_filter", glm::vec4(1.0f)));
+    cmd.SetComputeVectorParam(cs, "_ColorFilter", ColorOf(*this, "_tone/_color_filter", glm::vec4(1.0f)));
     cmd.SetComputeVectorParam(cs, "_HueSatCon",
-                              glm::vec4(ValueOf("_tone/_hue_shift", 0.0f) / 360.0f,
-                                        ValueOf("_tone/_saturation", 0.0f) / 100.0f + 1.0f,
-                                        ValueOf("_tone/_contrast", 0.0f) / 100.0f + 1.0f, 0.0f));
+                              glm::vec4(FloatOf(*this, "_tone/_hue_shift", 0.0f) / 360.0f,
+                                        FloatOf(*this, "_tone/_saturation", 0.0f) / 100.0f + 1.0f,
+                                        FloatOf(*this, "_tone/_contrast", 0.0f) / 100.0f + 1.0f, 0.0f));
     const bool mixer = Params.contains("_channel_mixer");
     const char* rowNames[3] = {"_ChannelMixerRed", "_ChannelMixerGreen", "_ChannelMixerBlue"};
     const char* rows[3] = {"_r", "_g", "_b"};
@@ -323,8 +314,8 @@ void DataColorGrading::BakeLut(Engine::CommandBuffer& cmd) {
         glm::vec4 row(0.0f);
         if (mixer) {
             const std::string base = std::string("_channel_mixer/") + rows[r];
-            row = glm::vec4(ValueOf(base + "_red", 0.0f), ValueOf(base + "_green", 0.0f), ValueOf(base + "_blue", 0.0f),
-                            0.0f) /
+            row = glm::vec4(FloatOf(*this, base + "_red", 0.0f), FloatOf(*this, base + "_green", 0.0f),
+                            FloatOf(*this, base + "_blue", 0.0f), 0.0f) /
                   100.0f;
         } else {
             row[r] = 1.0f;
@@ -333,9 +324,9 @@ void DataColorGrading::BakeLut(Engine::CommandBuffer& cmd) {
     }
     const bool lists = Params.contains("_colorwheels");
     const glm::vec4 neutral(1.0f, 1.0f, 1.0f, 0.5f);
-    const glm::vec4 lift = ColorOf(lists ? "_colorwheels/_cclift" : "_lift", neutral);
-    const glm::vec4 gamma = ColorOf(lists ? "_colorwheels/_ccgamma" : "_gamma", neutral);
-    const glm::vec4 gain = ColorOf(lists ? "_colorwheels/_ccgain" : "_gain", neutral);
+    const glm::vec4 lift = ColorOf(*this, lists ? "_colorwheels/_cclift" : "_lift", neutral);
+    const glm::vec4 gamma = ColorOf(*this, lists ? "_colorwheels/_ccgamma" : "_gamma", neutral);
+    const glm::vec4 gain = ColorOf(*this, lists ? "_colorwheels/_ccgain" : "_gain", neutral);
     cmd.SetComputeVectorParam(cs, "_Lift", glm::vec4(ColorToLift(lift), 0.0f));
     cmd.SetComputeVectorParam(cs, "_InvGamma", glm::vec4(ColorToInverseGamma(gamma), 0.0f));
     cmd.SetComputeVectorParam(cs, "_Gain", glm::vec4(ColorToGain(gain), 0.0f));
@@ -381,7 +372,7 @@ void DataColorGrading::Render(Engine::CommandBuffer& cmd, const Engine::RenderTa
         cmd.SetGlobalTexture("_SourceTex", source);
         const float w = static_cast<float>(internalLogLut_->Width());
         cmd.SetGlobalVector("_Lut3D_Params", glm::vec4(1.0f / w, w - 1.0f, 0.0f, 0.0f));
-        cmd.SetGlobalFloat("_PostExposure", std::exp2(ValueOf("_tone/_exposure", 0.0f)));
+        cmd.SetGlobalFloat("_PostExposure", std::exp2(FloatOf(*this, "_tone/_exposure", 0.0f)));
     } else {
         if (!mat) {
             cmd.Blit(source, target);

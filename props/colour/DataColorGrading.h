@@ -118,8 +118,6 @@ private:
     void RefillCurve(PList& list) const;
     void SetMaskGlobals(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source);
     void BakeLut(Engine::CommandBuffer& cmd);
-    float ValueOf(const std::string& key, float fallback) const;
-    glm::vec4 ColorOf(const std::string& key, glm::vec4 fallback) const;
     void DestroyCubeTex();
 
     std::shared_ptr<Engine::Texture3D> cubeTex_;

@@ -3,6 +3,7 @@
 // invariant format (std::from_chars / std::to_chars), whatever the process locale.
 #include "props/colour/DataColorGrading.h"
 
+#include "model/params/ParamRead.h"
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "engine/log/Log.h"
@@ -270,7 +271,7 @@ std::string DataColorGrading::DumpCube(const std::string& title) {
         if (slice.empty()) return "";
         baked.insert(baked.end(), slice.begin(), slice.end());
     }
-    const float exposure = std::exp2(ValueOf("_tone/_exposure", 0.0f));
+    const float exposure = std::exp2(FloatOf(*this, "_tone/_exposure", 0.0f));
 
     std::string text = "TITLE \"" + title + "\"\n";
     text += "LUT_3D_SIZE " + std::to_string(n) + "\n";

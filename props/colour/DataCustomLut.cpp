@@ -1,5 +1,6 @@
 #include "props/colour/DataCustomLut.h"
 
+#include "model/params/ParamRead.h"
 #include "engine/gpu/Texture.h"
 #include "model/params/ParamTable.h"
 #include "props/colour/LutTexture.h"
@@ -40,7 +41,7 @@ void DataCustomLut::Render(Engine::CommandBuffer& cmd, const Engine::RenderTarge
     WriteUseMask(cmd);
     if (UseMask && Mask) SetMaskShader(source, cmd);
     cmd.SetGlobalInt("_lut_space", 1);
-    cmd.SetGlobalFloat("_blend", ValueOf("_blend", 1.0f));
+    cmd.SetGlobalFloat("_blend", FloatOf(*this, "_blend", 1.0f));
     cmd.SetGlobalFloat("_PostExposure", 1.0f);
     cmd.SetGlobalTexture("_Lut3D", cubeTex_);
     cmd.SetGlobalTexture("_SourceTex", source);

@@ -1,5 +1,6 @@
 #include "props/colour/DataHSLAdjust.h"
 
+#include "model/params/ParamRead.h"
 #include "model/params/ParamTable.h"
 
 namespace Quorvel::Data {
@@ -22,9 +23,9 @@ DataHSLAdjust::DataHSLAdjust(Logic::NodeBase* node) : ColourCurveProp(node) {
 void DataHSLAdjust::SetShader(const Engine::RenderTargetIdentifier& source, Engine::CommandBuffer& cmd) {
     for (const char* tone : kTones) {
         const std::string key(tone);
-        const glm::vec2 colour = PointOf(key + "/_color", glm::vec2(0.0f));
+        const glm::vec2 colour = Vec2Of(*this, key + "/_color", glm::vec2(0.0f));
         cmd.SetGlobalVector(key, glm::vec4(colour, 0.0f, 0.0f));
-        cmd.SetGlobalFloat(key + "_range", 1.0f - ValueOf(key + "/_range", 0.8f));
+        cmd.SetGlobalFloat(key + "_range", 1.0f - FloatOf(*this, key + "/_range", 0.8f));
     }
     WriteUseMask(cmd);
     SetMaskShader(source, cmd);

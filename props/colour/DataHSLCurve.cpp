@@ -1,5 +1,6 @@
 #include "props/colour/DataHSLCurve.h"
 
+#include "model/params/ParamRead.h"
 #include "engine/base/Numbers.h"
 #include "model/params/ParamTable.h"
 
@@ -59,11 +60,11 @@ void DataHSLCurve::SetShader(const Engine::RenderTargetIdentifier& source, Engin
     cmd.SetGlobalVectorArray("_hslcurve_points", std::vector<glm::vec4>(points.begin(), points.end()));
     cmd.SetGlobalInt("_hslcurve_segs", count);
     WriteUseMask(cmd);
-    cmd.SetGlobalInt("_hslcurve_mode", Engine::SaturateToInt(ValueOf("_hslcurve_mode", 0.0f)));
+    cmd.SetGlobalInt("_hslcurve_mode", Engine::SaturateToInt(FloatOf(*this, "_hslcurve_mode", 0.0f)));
     // Projects from older versions lack the switch; their curves keep the look they were made with.
     if (Params.contains("_smooth_gradient")) {
-        cmd.SetGlobalInt("_smooth_gradient", ValueOf("_smooth_gradient", 0.0f) > 0.0f ? 1 : 0);
-        cmd.SetGlobalFloat("_amount", ValueOf("_amount", 1.0f));
+        cmd.SetGlobalInt("_smooth_gradient", FloatOf(*this, "_smooth_gradient", 0.0f) > 0.0f ? 1 : 0);
+        cmd.SetGlobalFloat("_amount", FloatOf(*this, "_amount", 1.0f));
     }
     SetMaskShader(source, cmd);
 }

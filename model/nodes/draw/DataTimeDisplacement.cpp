@@ -1,5 +1,7 @@
 #include "model/nodes/draw/DataTimeDisplacement.h"
 
+#include "model/params/ParamRead.h"
+
 #include "model/ProjectConfig.h"
 #include "core/Env.h"
 #include "engine/base/Numbers.h"
@@ -39,7 +41,7 @@ DataTimeDisplacement::DataTimeDisplacement(Logic::NodeBase* node) : DataTimeEffe
 
 int DataTimeDisplacement::GetMaxCacheCount() {
     return Engine::SaturateToInt<int>(
-               std::floor(Value("_max_displacement_time", 0.8f) * ProjectConfig::Instance().FPS())) +
+               std::floor(FloatOf(*this, "_max_displacement_time", 0.8f) * ProjectConfig::Instance().FPS())) +
            1;
 }
 
@@ -47,7 +49,7 @@ std::vector<float> DataTimeDisplacement::GetShiftTimes(float wtime, float) {
     std::vector<float> times;
     Logic::Node* layer = Layer();
     if (!layer) return times;
-    const float m = Value("_max_displacement_time", 0.8f);
+    const float m = FloatOf(*this, "_max_displacement_time", 0.8f);
     const float b = BaseTime(wtime);
     const float h = m / 2.0f;
     const float step = 1.0f / ProjectConfig::Instance().FPS();
@@ -195,7 +197,7 @@ void DataTimeDisplacement::OnValueChanged(const std::string&, EDataChange change
     if (change == EDataChange::KeyFrame) return;
     // Displacement over more than a second needs many frames kept: the hint turns into a warning.
     auto& services = ParamServices::Get();
-    if (Value("_max_displacement_time", 0.8f) > 1.0f)
+    if (FloatOf(*this, "_max_displacement_time", 0.8f) > 1.0f)
         services.ShowHintRow(*this, services.LocString("_time_displacement_warn"), 80.0f, 1);
     else services.ShowHintRow(*this, services.LocString("_time_effects_tips"), 100.0f, 0);
 }

@@ -1,5 +1,7 @@
 #include "model/nodes/draw/DataTimeEffect.h"
 
+#include "model/params/ParamRead.h"
+
 #include "model/ProjectConfig.h"
 #include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
@@ -38,11 +40,6 @@ void DataTimeEffect::OnAddedOrRemoved(bool added) {
     NData::OnAddedOrRemoved(added);
 }
 
-
-float DataTimeEffect::Value(const char* key, float fallback) const {
-    auto p = std::dynamic_pointer_cast<AnimParam>(GetParam(key));
-    return p ? p->Eval() : fallback;
-}
 
 float DataTimeEffect::BaseTime(float wtime) const {
     Logic::Node* layer = Layer();

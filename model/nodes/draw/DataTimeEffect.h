@@ -64,8 +64,6 @@ public:
     // Renders the layer's own passes at a shifted media time (local seconds / stretch).
     void RenderLayerAt(Logic::Node& node, float shiftTime, const Engine::RenderTargetIdentifier& source,
                        const Engine::RenderTargetIdentifier& target);
-    // The current value of a number parameter (fallback when absent).
-    float Value(const char* key, float fallback) const;
 
 private:
     void SortCache();

@@ -1,6 +1,8 @@
 // The node's side of the 3D pipeline: which nodes take the 3D path, the 3D collection, the world
 // matrix, and Draw3D, which sets up the node's quad and materials and records one draw per pass.
 #include "model/ProjectConfig.h"
+
+#include "model/params/ParamRead.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/Material.h"
 #include "engine/log/Log.h"
@@ -40,16 +42,6 @@ using Renderer::RenderManager;
 
 namespace {
 bool HasKind(const Node& n, const char* kind) { return Node3DPass::PropOfKind(n, kind) != nullptr; }
-
-float ParamValue(const Data::NData& prop, const std::string& key, float fallback) {
-    auto p = std::dynamic_pointer_cast<Data::AnimParam>(prop.GetParam(key));
-    return p ? p->Eval() : fallback;
-}
-
-int ParamInt(const Data::NData& prop, const std::string& key, int fallback) {
-    auto p = std::dynamic_pointer_cast<Data::AnimParam>(prop.GetParam(key));
-    return p ? Engine::SaturateToInt<int>(std::trunc(p->Eval())) : fallback;
-}
 
 const Engine::Serial::Version kLayoutVersion(1, 8, 0);
 
@@ -123,7 +115,7 @@ bool Node::Render2DIn3D() const {
 bool Node::Billboard() const {
     auto t = Transform();
     if (!t || !t->GetParam("_3d_render_setting")) return false;
-    return ParamValue(*t, "_3d_render_setting/_billboard", 0.0f) > 0.0f;
+    return Data::FloatOf(*t, "_3d_render_setting/_billboard", 0.0f) > 0.0f;
 }
 
 // ---------------------------------------------------------------- collection and matrices
@@ -173,11 +165,11 @@ void Node::Draw3D(int mode) {
     }
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!cmd) return;
-    const int type = ParamInt(*t, "_3d_more/_material/_type", 0);
+    const int type = Data::IntOf(*t, "_3d_more/_material/_type", 0);
     const std::string m = t->GetParam("_3d_more/_material") ? "_3d_more/_material/" : "_3d_more/";
-    const float opacity = ParamValue(*t, m + "_3d_opacity", 1.0f);
-    const int blend = ParamInt(*t, m + "_3d_blend_mode", 0);
-    const float alphaClip = ParamValue(*t, m + "_3d_alpha_clip", 0.0f);
+    const float opacity = Data::FloatOf(*t, m + "_3d_opacity", 1.0f);
+    const int blend = Data::IntOf(*t, m + "_3d_blend_mode", 0);
+    const float alphaClip = Data::FloatOf(*t, m + "_3d_alpha_clip", 0.0f);
     if (!RT) return;
     if (!quadMesh_) quadMesh_ = CreateMesh();
     std::shared_ptr<Engine::Material>& mat = type == 0 ? quadMat_ : quadMatReflection_;
@@ -236,10 +228,10 @@ void Node::Draw3D(int mode) {
         }
         cmd->SetGlobalTexture("_quad_tex", tex);
     } else {
-        mat->SetFloat("_reflection", ParamValue(*t, "_3d_more/_material/_reflection", 0.0f));
-        mat->SetFloat("_diffusion", ParamValue(*t, "_3d_more/_material/_diffusion", 0.0f));
+        mat->SetFloat("_reflection", Data::FloatOf(*t, "_3d_more/_material/_reflection", 0.0f));
+        mat->SetFloat("_diffusion", Data::FloatOf(*t, "_3d_more/_material/_diffusion", 0.0f));
         mat->SetTexture("_quad_tex", tex);
-        mat->SetInt("_reflection_mode", ParamInt(*t, "_3d_more/_material/_reflection_mode", 0));
+        mat->SetInt("_reflection_mode", Data::IntOf(*t, "_3d_more/_material/_reflection_mode", 0));
         auto light = std::dynamic_pointer_cast<Data::PVector3>(t->GetParam("_3d_more/_material/_light_direction"));
         const glm::mat4 r = EulerTurns(light ? light->EvalVec3() : glm::vec3(0.0f));
         mat->SetMatrix("_WorldToObject", r * glm::inverse(world));
@@ -275,10 +267,10 @@ void Node3DPass::RenderGroup(float wtime, Node& group, Data::Data3DSettings* dgc
     group.Get3DChildern(wtime, nodes);
     Renderer::Scene3DSettings s;
     if (dgc) {
-        s.skybox = ParamValue(*dgc, "_skybox2/_enable", 0.0f) > 0.0f;
-        s.motionBlur = ParamValue(*dgc, "_motion_blur/_enable", 0.0f) > 0.0f;
-        s.motionBlurAmount = ParamValue(*dgc, "_motion_blur/_amount", s.motionBlurAmount);
-        s.motionBlurSamples = ParamInt(*dgc, "_motion_blur/_samples", s.motionBlurSamples);
+        s.skybox = Data::FloatOf(*dgc, "_skybox2/_enable", 0.0f) > 0.0f;
+        s.motionBlur = Data::FloatOf(*dgc, "_motion_blur/_enable", 0.0f) > 0.0f;
+        s.motionBlurAmount = Data::FloatOf(*dgc, "_motion_blur/_amount", s.motionBlurAmount);
+        s.motionBlurSamples = Data::IntOf(*dgc, "_motion_blur/_samples", s.motionBlurSamples);
         if (auto c = std::dynamic_pointer_cast<Data::AnimParam>(dgc->GetParam("_lighting/_intensity"))) {
             const float k = c->Eval();
             s.lightColor = glm::vec4(k, k, k, 1.0f);

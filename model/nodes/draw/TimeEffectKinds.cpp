@@ -1,5 +1,7 @@
 #include "model/nodes/draw/TimeEffectKinds.h"
 
+#include "model/params/ParamRead.h"
+
 #include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
 #include "model/nodes/DataTransform.h"
@@ -47,8 +49,8 @@ std::vector<float> DataTimeEcho::GetShiftTimes(float wtime, float) {
     Logic::Node* layer = Layer();
     if (!layer) return times;
     const float b = BaseTime(wtime);
-    const int n = Trunc(Value("_num_echos", 5.0f));
-    const float e = Value("_echo_time", 0.05f);
+    const int n = Trunc(FloatOf(*this, "_num_echos", 5.0f));
+    const float e = FloatOf(*this, "_echo_time", 0.05f);
     const float duration = layer->GetTimeLineDuration();
     const float stretch = layer->GetTimeLineStretch();
     for (int i = 0; i <= n; ++i) {
@@ -84,10 +86,10 @@ void DataTimeEcho::RenderDown(Logic::Node* node, float wtime, DataTimeEffect* dt
     Temp("EchoOutput");
     RenderCommand::Clear("EchoBuff");
     RenderCommand::Clear("EchoOutput");
-    const float decay = Value("_decay", 0.5f);
-    const int o = Trunc(Value("_echo_operator", 5.0f));
-    const float s0 = Value("_start_intensity", 0.8f);
-    const float e = Value("_echo_time", 0.05f);
+    const float decay = FloatOf(*this, "_decay", 0.5f);
+    const int o = Trunc(FloatOf(*this, "_echo_operator", 5.0f));
+    const float s0 = FloatOf(*this, "_start_intensity", 0.8f);
+    const float e = FloatOf(*this, "_echo_time", 0.05f);
     const int count = static_cast<int>(times.size());
     if (o == 4) {
         for (int i = count - 1; i >= 0; --i) _RenderDown(node, times, i, s0, decay, o, e);
@@ -132,16 +134,16 @@ void DataTimeSlice::OnParamChanged(const std::string& name, EDataChange) {
     if (name == "_slice_count" || name == "_frame_offset" || name == "_frame_interval") ReleaseTextures();
 }
 
-int DataTimeSlice::GetMaxCacheCount() { return Trunc(Value("_slice_count", 6.0f)); }
+int DataTimeSlice::GetMaxCacheCount() { return Trunc(FloatOf(*this, "_slice_count", 6.0f)); }
 
 std::vector<float> DataTimeSlice::GetShiftTimes(float wtime, float) {
     std::vector<float> times;
     Logic::Node* layer = Layer();
     if (!layer) return times;
     const float b = BaseTime(wtime);
-    const int c = Trunc(Value("_slice_count", 6.0f));
-    const int f = Trunc(Value("_frame_offset", 0.0f));
-    const int d = Trunc(Value("_frame_interval", 2.0f));
+    const int c = Trunc(FloatOf(*this, "_slice_count", 6.0f));
+    const int f = Trunc(FloatOf(*this, "_frame_offset", 0.0f));
+    const int d = Trunc(FloatOf(*this, "_frame_interval", 2.0f));
     const float fps = Fps();
     const float stretch = layer->GetTimeLineStretch();
     for (int i = 1 - c; i <= 0; ++i)
@@ -158,7 +160,7 @@ void DataTimeSlice::RenderDown(Logic::Node* node, float wtime, DataTimeEffect* d
     Temp("_slice_output");
     RenderCommand::Clear("_slice_output");
     cmd->SetGlobalTexture("_slice_output", "_slice_output");
-    cmd->SetGlobalFloat("_feather", Value("_feather", 0.0f));
+    cmd->SetGlobalFloat("_feather", FloatOf(*this, "_feather", 0.0f));
     cmd->SetGlobalInt("_slice_count", static_cast<int>(times.size()));
     auto angle = std::dynamic_pointer_cast<AnimParam>(GetParam("_slice_angle"));
     cmd->SetGlobalFloat("_slice_angle", angle ? angle->Eval(node->CCurTime) : 90.0f);
@@ -204,7 +206,7 @@ std::vector<float> DataTimeWarpRGB::GetShiftTimes(float wtime, float) {
     const float b = BaseTime(wtime);
     const float stretch = layer->GetTimeLineStretch();
     for (const char* key : {"_r_shift", "_g_shift", "_b_shift"}) {
-        auto p = std::dynamic_pointer_cast<AnimParam>(GetParam(key));
+        auto* p = ParamOf<AnimParam>(*this, key);
         const float shift = p ? p->Eval(local) : 0.0f;
         times.push_back((b + shift / Fps()) / stretch);
     }

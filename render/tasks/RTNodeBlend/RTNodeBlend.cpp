@@ -1,5 +1,7 @@
 #include "render/tasks/RTNodeBlend/RTNodeBlend.h"
 
+#include "model/params/ParamRead.h"
+
 #include "engine/base/Numbers.h"
 #include "engine/log/Log.h"
 #include "model/nodes/Node.h"
@@ -19,17 +21,12 @@ namespace Quorvel::Renderer {
 using Engine::RenderTargetIdentifier;
 
 namespace {
-float ValueOf(const Data::NData& prop, const char* key, float fallback) {
-    auto p = std::dynamic_pointer_cast<Data::AnimParam>(prop.GetParam(key));
-    return p ? p->Eval() : fallback;
-}
-
 // The layer's enabled clipping-mask prop, or none (the bottom child is never clipped).
 std::shared_ptr<Data::NData> ClippingProp(const Logic::Node& node) {
     if (!node.IsClippingMask() || node.Index() <= 0) return nullptr;
     for (const auto& p : node.GetPropList())
         if (p && Logic::IsExactKind(p.get(), "Quorvel.Data.DataClippingMask") &&
-            ValueOf(*p, "_clipping_enabled", 0.0f) > 0.0f)
+            Data::FloatOf(*p, "_clipping_enabled", 0.0f) > 0.0f)
             return p;
     return nullptr;
 }
@@ -56,7 +53,7 @@ void RTNodeBlend::Render(const RenderTargetIdentifier& source, const RenderTarge
         auto channel = std::dynamic_pointer_cast<Data::AnimParam>(clip->GetParam("_clipping_channel"));
         cmd->SetGlobalInt("_clipping_channel", channel ? Engine::SaturateToInt<int>(std::trunc(channel->Eval())) : 0);
         cmd->SetGlobalInt("_clipping_invert",
-                          Engine::SaturateToInt<int>(std::trunc(ValueOf(*clip, "_clipping_invert", 0.0f))));
+                          Engine::SaturateToInt<int>(std::trunc(Data::FloatOf(*clip, "_clipping_invert", 0.0f))));
         RenderCommand::ClippingMask(source, target);
     }
     // The glass style stands in for the plain blend; a blend-mode composite still follows.
