@@ -3,6 +3,9 @@
 #include "MeshWarpPicture.h"
 
 #include "model/nodes/draw/NodeShapeKinds.h"
+#include "model/params/PGrid.h"
+#include "model/params/PList.h"
+#include "model/params/GroupParam.h"
 #include "props/mesh/DataMeshWarp.h"
 
 #include <functional>
@@ -67,6 +70,34 @@ TEST_F(MeshWarpShape, DraggingTheMiddlePointMovesASecondGenerationShapesPixels) 
     // The new disc fills the layer's height: a smaller one leaves room inside the picture.
     layer->Props->front()->GetParam("_radius")->Set(0.15f, false);
     MiddlePointCarriesTheShape(layer, "mesh-warp-shape2", glm::vec2(1, -1));
+}
+
+// The prop resets the tool's grid two frames after it is added; the handles taken again from the
+// pool then stand for other points, and each must move onto its own point at once: a corner
+// dragged right after adding the warp moves that corner, not the opposite one.
+TEST_F(MeshWarpShape, AfterTheWarpIsAddedEachHandleSitsOnItsOwnPointAndMovesIt) {
+    auto layer = Node::New<NodeShape2>(NodeShape::EType::Dummy);
+    UIMeshWarp* tool = StartWarp(layer);
+    ASSERT_NE(tool, nullptr);
+    auto* grid = tool->Grid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(tool->Handlers().size(), 9u);
+    for (size_t i = 0; i < 9; ++i) {
+        auto point = std::dynamic_pointer_cast<Quorvel::Data::PVector2>(grid->P0s->List[i]);
+        ASSERT_NE(point, nullptr);
+        EXPECT_LT(glm::distance(tool->Handlers()[i]->Position(), tool->ToCanvas(point->EvalVec2())), 0.5f) << i;
+    }
+    auto value = [&](size_t i) {
+        return std::dynamic_pointer_cast<Quorvel::Data::PVector2>(grid->P0s->List[i])->EvalVec2();
+    };
+    const glm::vec2 corner = tool->ToCanvas(glm::vec2(1.0f)); // the top-right point, index 8
+    ui->Drag(corner, glm::mix(corner, tool->ToCanvas(glm::vec2(0.5f)), 0.5f), 10);
+    RunOps();
+    ui->Step(2);
+    EXPECT_LT(value(8).x, 0.9f) << "the dragged corner moved in";
+    EXPECT_LT(value(8).y, 0.9f);
+    EXPECT_EQ(value(0), glm::vec2(0.0f)) << "the opposite corner stays";
+    EXPECT_TRUE(ui->SavePng(Shot("mesh-warp-shape2-corner.png")));
 }
 
 } // namespace QvTest
