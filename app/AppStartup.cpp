@@ -5,6 +5,7 @@
 
 #include "ui/hooks/AppHooks.h"
 #include "app/FontStandIns.h"
+#include "core/AppServices.h"
 #include "core/AssetManager.h"
 #include "core/Config.h"
 #include "core/Context.h"
@@ -160,6 +161,12 @@ void App::InstallServices() {
     };
 
     Logic::MediaLayers::Install();
+
+    auto& app = AppServices::Get();
+    app.RunInBackgroundHint = [this] { CheckRunInBackgroundHint(); };
+    app.ErrorDialog = [](const std::string& titleKey, const std::string& textKey) {
+        if (auto& info = UI::AppHooks::Get().Info) info(titleKey, textKey, "OK");
+    };
 
     // Layers that draw through a view (text, models) get it from the asset manager.
     Logic::ViewServices::Get().Instantiate = [](const std::string& name, std::function<void(Engine::SceneObject*)> cb) {

@@ -20,6 +20,8 @@ AppServices MakeDefaults() {
     s.ClearSolo = [] {};
     s.LockDeviceRotation = [](bool) {};
     s.RefreshNewVersionBadge = [] {};
+    s.RunInBackgroundHint = [] {};
+    s.ErrorDialog = [](const std::string&, const std::string&) {};
     return s;
 }
 

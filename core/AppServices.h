@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <memory>
+#include <string>
 
 namespace Quorvel::Logic {
 class AudioSampler;
@@ -41,6 +42,11 @@ struct AppServices {
     std::function<void(bool lock)> LockDeviceRotation;
     // App.RefreshNewVersionBtn: the new-version badge after the remote settings changed.
     std::function<void()> RefreshNewVersionBadge;
+    // App.CheckRunInBackgroundHint: after a media pick began, the hint to keep the app running
+    // (phones only, a few times at most).
+    std::function<void()> RunInBackgroundHint;
+    // The overlay's error dialog with an OK button and no callback, its title and text as keys.
+    std::function<void(const std::string& titleKey, const std::string& textKey)> ErrorDialog;
 
     static AppServices& Get();
     // Back to the stand-ins (tests).

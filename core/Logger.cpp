@@ -89,7 +89,8 @@ void Logger::Log(const std::string& text) {
         if (started) s.logs->push_back(std::move(item));
     }
     if (!started) {
-        if (Env::IsWindows()) QV_PENDING("the runtime-missing dialog (_info_vcredist_title)");
+        // On Windows a logger that never started means the C++ runtime is missing.
+        if (Env::IsWindows()) AppServices::Get().ErrorDialog("_info_vcredist_title", "_info_vcredist");
         return;
     }
     Engine::Log::Info(entry);

@@ -27,7 +27,8 @@ void QVUI::Pick(const PickRequest& request, Picked picked) {
         picker = g_picker;
     }
     if (!picker) {
-        QV_PENDING("the system file picker");
+        // The file chooser installs itself with the UI; without it nothing can be picked.
+        Engine::Log::Warning("no file picker is installed: nothing picked");
         if (picked) picked({});
         return;
     }

@@ -1,5 +1,6 @@
 #include "ops/OPNewMedia.h"
 
+#include "core/AppServices.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "engine/log/Log.h"
@@ -33,7 +34,7 @@ void OPNewMedia::OnPicked(std::vector<std::string> files) {
 
 void OPNewMedia::Pick() {
     Engine::Prefs::SetInt("PickingMedia", 1);
-    if (Engine::Prefs::GetInt("allowRunInBkgShowed") < 3) QV_PENDING("run-in-background hint");
+    AppServices::Get().RunInBackgroundHint();
     Native::QVUI::PickMedia(
         type_, [this](std::vector<std::string> files) { OnPicked(std::move(files)); }, true,
         type_ != Logic::EMedia::File);

@@ -55,7 +55,7 @@ void OPNewNode::Begin() {
     if (!node_) {
         node_ = Build(key_);
         if (!node_) {
-            QV_PENDING("layer kind for " + key_);
+            Engine::Log::Error("new layer: no layer kind for the menu entry \"" + key_ + "\"");
             Cancel();
             return;
         }

@@ -108,9 +108,9 @@ void OPNewProp::Begin() {
         prop_ = it->second(*node_, path_);
     } else if (const std::string effect = EffectPathOfMenu(path_); !effect.empty()) {
         if (Effects()) prop_ = Effects()(effect, *node_);
-        else QV_PENDING("DataEffect for " + effect);
+        else Engine::Log::Error("new prop: no effect factory is installed for \"" + effect + "\"");
     } else {
-        QV_PENDING("prop kind for " + path_);
+        Engine::Log::Error("new prop: no prop kind for the menu entry \"" + path_ + "\"");
     }
     if (!prop_) {
         Cancel();

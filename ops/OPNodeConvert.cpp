@@ -27,7 +27,8 @@ std::string OPNodeConvert::Info() const {
 void OPNodeConvert::Begin() {
     auto it = Converters().find(type_);
     if (!source_ || !source_->Parent || it == Converters().end()) {
-        if (it == Converters().end()) QV_PENDING("layer conversion " + std::to_string(static_cast<int>(type_)));
+        if (it == Converters().end())
+            Engine::Log::Error("layer conversion: no converter for kind " + std::to_string(static_cast<int>(type_)));
         Cancel();
         return;
     }

@@ -52,7 +52,8 @@ std::vector<MediaRef> MediaRegistry::GetAllMedias(const Logic::Node& root, bool 
 MediaRegistry::NodePtr MediaRegistry::MakeMediaNode(Logic::EMedia kind, const std::string& path) {
     auto it = S().factories.find(kind);
     if (it == S().factories.end() || !it->second) {
-        QV_PENDING("media layer kinds (NodeMediaVideo, NodeMediaImage, NodeMediaAudio)");
+        Engine::Log::Error("media: no layer kind is registered for media kind " +
+                           std::to_string(static_cast<int>(kind)) + " (" + path + ")");
         return nullptr;
     }
     return it->second(path);
@@ -60,7 +61,7 @@ MediaRegistry::NodePtr MediaRegistry::MakeMediaNode(Logic::EMedia kind, const st
 
 MediaRegistry::NodePtr MediaRegistry::MakeModelNode(const std::string& path) {
     if (!S().model) {
-        QV_PENDING("imported-model layer (NodeViewModelCustom)");
+        Engine::Log::Error("media: no imported-model layer kind is registered (" + path + ")");
         return nullptr;
     }
     return S().model(path);

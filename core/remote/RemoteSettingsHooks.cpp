@@ -8,12 +8,13 @@ namespace {
 RemoteSettingsHooks MakeDefaults() {
     RemoteSettingsHooks h;
     h.Language = [] { return StringTable::Language(); };
-    h.Ask = [](const std::string& title, const std::string&, const std::string&, const std::string&,
-               std::function<void()>) { QV_PENDING("UIDlg.Ask (" + title + ")"); };
-    h.OpenNotice = [](const std::string&) { QV_PENDING("NoticeView.Open"); };
-    h.ActivateNotice = [](const std::string&) { QV_PENDING("UINotice.Activate"); };
-    h.RefreshCampaignBanner = [] { QV_PENDING("UICanvasHome campaign banner refresh"); };
-    h.RefreshHomeButtons = [] { QV_PENDING("UICanvasHome.RefreshBtn"); };
+    // The shell, the home screen and the second UI layer install the dialogs and refreshes.
+    h.Ask = [](const std::string&, const std::string&, const std::string&, const std::string&, std::function<void()>) {
+    };
+    h.OpenNotice = [](const std::string&) {};
+    h.ActivateNotice = [](const std::string&) {};
+    h.RefreshCampaignBanner = [] {};
+    h.RefreshHomeButtons = [] {};
     return h;
 }
 

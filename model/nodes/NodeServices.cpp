@@ -33,11 +33,10 @@ static NodeServices MakeDefaults() {
     // The viewport spans its own size from the origin until the editor shell says otherwise.
     s.NormalizePoint = [](glm::vec2 p) { return p / ViewportExtent(); };
     s.DeNormalizePoint = [](glm::vec2 p) { return p * ViewportExtent(); };
-    s.ShowOutput = [] { QV_PENDING("refreshing the editor viewport after a draw"); };
-    s.DeviceIdentifier = [] {
-        QV_PENDING("device unique identifier");
-        return std::string();
-    };
+    // The editor shell refreshes its viewport; the program gives the device's identifier (empty
+    // here, so files written without it carry none).
+    s.ShowOutput = [] {};
+    s.DeviceIdentifier = [] { return std::string(); };
     return s;
 }
 

@@ -10,6 +10,9 @@
 
 namespace Quorvel::Data {
 
+// What a process without the editor answers. The running program installs the audio sampler's
+// spectrum, the property panel's calls, the manual pages, the project's resolution, the option
+// trees and the layer tree over these; models and command-line verbs keep them.
 ParamServices ParamServices::Defaults() {
     ParamServices s;
     s.FPS = [] { return 30.0f; };
@@ -20,49 +23,31 @@ ParamServices ParamServices::Defaults() {
         return Util::OctavePerlin(x, y, freq, amp, octaves, ampMult);
     };
     s.GetSpectrumData = [](AnimParam&, int, float, float, float, const std::string&) -> std::optional<SpectrumData> {
-        QV_PENDING("AudioSampler.GetSpectrumData: band influence has no audio");
         return std::nullopt;
     };
-    s.OnSetParam = [](BaseParam&, const ParamSetResult&) { QV_PENDING("UICanvasApp.OnSetParam"); };
+    s.OnSetParam = [](BaseParam&, const ParamSetResult&) {};
     s.ColorPickerShowing = [] { return false; };
-    s.ShowHintRow = [](const NData&, const std::string&, float, int) {
-        QV_PENDING("UIPropList.FindProp: the property panel's hint row");
-    };
+    s.ShowHintRow = [](const NData&, const std::string&, float, int) {};
     s.IsCurveEditorState = [] {
         return OpenProject::Current().Context && OpenProject::Current().Context->UIState() == EUIState::Curve;
     };
     s.IsMINI = [] { return OpenProject::Current().Context && OpenProject::Current().Context->IsMINI(); };
     s.LocString = [](const std::string& key) { return Extension::LocString(key); };
-    s.ManualUrl = [](const std::string&) {
-        QV_PENDING("URLManager.Get: no manual pages");
-        return std::string();
-    };
-    s.ProjectResolution = [] {
-        QV_PENDING("Config.GetRes: paths assume 1280x720");
-        return std::pair<int, int>(1280, 720);
-    };
+    s.ManualUrl = [](const std::string&) { return std::string(); };
+    s.ProjectResolution = [] { return std::pair<int, int>(1280, 720); };
     s.RenderCommandOf = [](const NData&) -> std::optional<int> { return std::nullopt; };
     s.CreateExpressionRuntime = [](AnimParam& owner) -> std::unique_ptr<IExpressionRuntime> {
         return std::make_unique<ExpressionRuntime>(owner);
     };
-    s.OptionTree = [](const std::string&) -> std::optional<std::vector<OptionLeaf>> {
-        QV_PENDING("ExplorerData option trees");
-        return std::nullopt;
-    };
+    s.OptionTree = [](const std::string&) -> std::optional<std::vector<OptionLeaf>> { return std::nullopt; };
     LayerTreeServices& t = s.Tree;
-    t.Siblings = [](const Logic::NodeBase&) {
-        QV_PENDING("layer tree for pickers");
-        return LayerTreeServices::Layers{};
-    };
+    t.Siblings = [](const Logic::NodeBase&) { return LayerTreeServices::Layers{}; };
     t.Children = [](const Logic::NodeBase&) { return LayerTreeServices::Layers{}; };
     t.InRange = [](const Logic::NodeBase&, float) { return true; };
     t.Target = [](const Logic::NodeBase&, bool) { return std::shared_ptr<Engine::RenderTexture>(); };
     t.IsViewModel = [](const Logic::NodeBase&) { return false; };
     t.Checker = [] { return std::shared_ptr<Engine::Texture>(); };
-    t.PathCandidates = [](const PEnum&) {
-        QV_PENDING("layer tree for path pickers");
-        return LayerTreeServices::Layers{};
-    };
+    t.PathCandidates = [](const PEnum&) { return LayerTreeServices::Layers{}; };
     t.UID = [](const Logic::NodeBase&) { return std::string(); };
     t.FindByUID = [](const std::string&) -> Logic::NodeBase* { return nullptr; };
     return s;

@@ -9,7 +9,10 @@ namespace {
 ColourHooks MakeDefaults() {
     ColourHooks h;
     h.BeginMask = Data::DataInnerMask::BeginMask;
-    h.ShareFile = [](const std::string&, const std::string&, const std::string&) { QV_PENDING("system share sheet"); };
+    // Only phones share an exported file; a desktop build leaves it where it was written.
+    h.ShareFile = [](const std::string& path, const std::string&, const std::string&) {
+        Engine::Log::Info("exported " + path);
+    };
     h.Warn = [](const std::string& title, const std::string& text) { Engine::Log::Warning(title + ": " + text); };
     return h;
 }

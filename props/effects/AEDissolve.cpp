@@ -24,7 +24,7 @@ std::shared_ptr<Engine::Texture> AEDissolve::Pattern() const {
 
 void AEDissolve::SetPattern(Engine::CommandBuffer& cmd) const {
     if (auto pattern = Pattern()) cmd.SetGlobalTexture("_pattern_tex", pattern);
-    else QV_PENDING("dissolve asset without pattern textures");
+    else Engine::Log::Once(Engine::LogType::Error, "dissolve effect: its asset has no pattern textures");
 }
 
 void AEDissolve::Render(Engine::CommandBuffer& cmd, const Engine::RenderTargetIdentifier& source,

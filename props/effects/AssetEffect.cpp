@@ -51,9 +51,9 @@ void AssetEffect::RenderToPreview(const std::shared_ptr<Engine::Texture>& source
     if (auto* ae = owner->AE(); ae && ae->UseTextureWrap()) cmd->SetGlobalTexture("_SourceTexMirror", source);
     std::shared_ptr<Engine::Texture> shown = source;
     if (owner->DataPath.find("_Fill") != std::string::npos) {
+        // A fill's thumbnail shows over the UI style's checker (none without the UI: the source).
         const auto& checker = Data::ParamServices::Get().Tree.Checker;
         if (auto tex = checker ? checker() : nullptr) shown = tex;
-        else QV_PENDING("the UI style's checker texture behind fill thumbnails");
     }
     cmd->SetGlobalTexture("_SourceTex", shown);
     cmd->SetGlobalVector("_viewport_ratio", glm::vec4(1.0f, 1.0f, 0.0f, 0.0f));

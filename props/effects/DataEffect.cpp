@@ -43,9 +43,11 @@ bool DataEffect::MakeInstance() {
     ae_ = AE::EffectAssets::Instantiate(DataPath);
     missing_.clear();
     if (!ae_) return false;
+    // A member of a list the stored prop lacks altogether is missing too (its list came later).
     for (const auto& d : ae_->Params)
-        if (d && d->Group.empty() && !Params.contains(d->Name))
-            if (auto p = d->ToParam(*this)) missing_.set(d->Name, std::move(p));
+        if (d && !Params.contains(d->Group.empty() ? d->Name : d->Group))
+            if (auto p = d->ToParam(*this))
+                missing_.set(d->Group.empty() ? d->Name : d->Group + "/" + d->Name, std::move(p));
     ae_->Init(this);
     return true;
 }

@@ -51,8 +51,9 @@ private:
     // The asset's name: the instance's, else the path's last component.
     std::string AssetName() const;
     std::shared_ptr<AE::AssetEffect> ae_;
-    // The asset's top-level parameters that a prop from an earlier version lacks, at their
-    // defaults: bound like the stored ones, so the shader never reads another effect's value.
+    // The asset's parameters that a prop from an earlier version lacks (top-level ones, and the
+    // members of a list it lacks), at their defaults: bound like the stored ones, so the shader
+    // never reads another effect's value.
     // Never stored.
     ParamMap missing_;
 };

@@ -8,8 +8,8 @@ namespace Quorvel::Text {
 namespace {
 TextViewServices MakeDefaults() {
     TextViewServices s;
+    // The shell shows the overlay's information dialog; without it the notice goes to the log.
     s.ShowInfo = [](const std::string& title, const std::string& text, const std::string&) {
-        QV_PENDING("information dialog of the overlay (UIDlg.ActivatInfo)");
         Engine::Log::Info(title + ": " + text);
     };
     s.HasVisibleRow = [](const Data::NData&) { return false; };

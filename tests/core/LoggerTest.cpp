@@ -1,6 +1,8 @@
 #include "LogCapture.h"
 #include "TempDir.h"
+#include "core/AppServices.h"
 #include "core/Context.h"
+#include "core/Env.h"
 #include "core/Logger.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
@@ -161,4 +163,25 @@ TEST_F(ProjectLog, ConcurrentWritersLoseNothing) {
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < 50; ++i)
             EXPECT_NE(f.find("]w" + std::to_string(t) + "-" + std::to_string(i) + "(Prop)\n"), std::string::npos);
+}
+
+// A logger that never started on Windows means the C++ runtime is missing: the user is told so,
+// once per entry, through the overlay's error dialog; other platforms stay silent.
+TEST_F(ProjectLog, AStoppedLoggerOnWindowsAsksForTheRuntime) {
+    Logger::Destroy();
+    std::vector<std::pair<std::string, std::string>> shown;
+    auto& app = AppServices::Get();
+    const auto saved = app.ErrorDialog;
+    app.ErrorDialog = [&](const std::string& title, const std::string& text) { shown.emplace_back(title, text); };
+    const EPlatform was = Env::Platform();
+    for (EPlatform platform : {EPlatform::Linux, EPlatform::Windows}) {
+        Env::SetPlatform(platform);
+        Logger::Log("while stopped");
+    }
+    Env::SetPlatform(was);
+    app.ErrorDialog = saved;
+    Logger::Init();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, "_info_vcredist_title");
+    EXPECT_EQ(shown[0].second, "_info_vcredist");
 }

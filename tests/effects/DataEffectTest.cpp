@@ -276,6 +276,27 @@ TEST_F(DataEffectTest, AParameterOfARenamedKeyKeepsItsStoredValueUnderTheNewKey)
     EXPECT_EQ(again.find("\"_new\""), std::string::npos);
 }
 
+// A list the asset gained after the prop was saved: its members reach the shader at their
+// defaults, not at whatever another effect left in the globals.
+TEST_F(DataEffectTest, AListTheStoredPropLacksReachesTheShaderAtItsDefaults) {
+    TempAssets tmp;
+    const std::string path = "_Effect/_AssetStore/_Test/_NewList";
+    tmp.Asset(path, R"({"Shader":"Quorvel/Effects/_Invert","Params":[{"Name":"_a","Type":0,"Float":1,"FloatMax":5}]})");
+    DataEffect e(path, layer.get());
+    const std::string text = Engine::Serial::Serialize(e);
+    tmp.Asset(path, R"({"Shader":"Quorvel/Effects/_Invert","Params":[{"Name":"_a","Type":0,"Float":1,"FloatMax":5},
+        {"Name":"_exposure","Group":"_tone","Type":0,"Float":0.5,"FloatMin":-2,"FloatMax":2}]})");
+    Quorvel::AE::EffectAssets::ClearCache();
+    auto back = Engine::Serial::Deserialize<DataEffect>(text);
+    ASSERT_NE(back, nullptr);
+    back->OnFixRef(layer.get());
+    ASSERT_NE(back->AE(), nullptr);
+    Engine::CommandBuffer cmd;
+    back->SetShader(Engine::RenderTargetIdentifier("src"), cmd);
+    EXPECT_NE(cmd.Dump().find("SetGlobalFloat _exposure = 0.500000"), std::string::npos) << cmd.Dump();
+    EXPECT_EQ(Engine::Serial::Serialize(*back).find("_tone"), std::string::npos) << "never stored";
+}
+
 TEST_F(DataEffectTest, APathWithoutAssetIsLoggedAndKept) {
     struct Case {
         const char* path;

@@ -98,6 +98,48 @@ const Look kLooks[] = {
          for (int x = 0; x < kSize; ++x) a.insert(in.At(x, 5)), b.insert(out.At(x, 5));
          EXPECT_EQ(a, b) << "the picture only moves (and wraps)";
      }},
+    // The parameters the beat tool pulses.
+    {"_Effect/_BasicCorrection", Ramp, [](DataEffect& e) { SetValue(e, "_tone/_exposure", 1.0f); },
+     [](const Pic& in, const Pic& out) {
+         EXPECT_NEAR(out.At(20, 10), 2 * in.At(20, 10), 2) << "one stop doubles the colour";
+         EXPECT_EQ(out.At(60, 10), 255) << "and clips at white";
+     }},
+    {"_Effect/_AssetStore/_RGB/_ChromaticAberration", Square,
+     [](DataEffect& e) {
+         SetValue(e, "_amount", 0.0f);
+         SetValue(e, "_angle", 0.0f);
+         SetValue(e, "_separate", 0.5f); // a twentieth of the frame: 3.2 card pixels
+     },
+     [](const Pic&, const Pic& out) {
+         EXPECT_EQ(out.At(38, 31, 0), 255) << "red split to one side";
+         EXPECT_EQ(out.At(38, 31, 2), 0);
+         EXPECT_EQ(out.At(49, 31, 2), 255) << "blue to the other";
+         EXPECT_EQ(out.At(49, 31, 0), 0);
+     }},
+    {"_Effect/_AssetStore/_RGB/_ChromaticAberration",
+     [] { return Pic::Make(kSize, kSize, [](int, int) { return glm::vec4(1, 0, 0, 1); }); },
+     [](DataEffect& e) { SetValue(e, "_black_white", 1.0f); },
+     [](const Pic&, const Pic& out) {
+         for (int c = 0; c < 3; ++c) EXPECT_NEAR(out.At(32, 32, c), 54, 2) << "red turned to its grey, channel " << c;
+     }},
+    {"_Effect/_AssetStore/_Glitch/_GlitchBlock", Stripes,
+     [](DataEffect& e) {
+         SetValue(e, "_amount", 1.0f);
+         SetValue(e, "_scale", 0.0f);
+     },
+     [](const Pic& in, const Pic& out) {
+         EXPECT_EQ(out.px, in.px) << "a glitch scaled to nothing leaves the picture";
+     }},
+    {"_Effect/_AssetStore/_Blur/_RayBlur", Square,
+     [](DataEffect& e) {
+         SetValue(e, "_amount", 0.5f);
+         SetValue(e, "_samples", 2.0f);
+     },
+     [](const Pic&, const Pic& out) {
+         EXPECT_NEAR(out.At(44, 31), 128, 3) << "the square at half strength";
+         EXPECT_NEAR(out.At(56, 31), 128, 3) << "and one ghost of it, twice as far from the centre";
+         EXPECT_EQ(out.At(36, 31), 0) << "nothing between the centre and the square";
+     }},
 };
 } // namespace
 

@@ -34,6 +34,10 @@ TEST_F(DrawTest, AWarpRunsRightAfterTheLayersOwnPicturePass) {
          [] { return Node::New<Quorvel::Logic::NodeShape>(Quorvel::Logic::NodeShape::EType::Polygon); },
          {ERenderCommand::Shape, ERenderCommand::Mesh, ERenderCommand::Transform2D},
          {ERenderCommand::Shape, ERenderCommand::Mesh}},
+        {"second-generation shape",
+         [] { return Node::New<Quorvel::Logic::NodeShape2>(Quorvel::Logic::NodeShape::EType::Dummy); },
+         {ERenderCommand::Shape2, ERenderCommand::Mesh, ERenderCommand::Transform2D},
+         {ERenderCommand::Shape2, ERenderCommand::Mesh}},
         {"image",
          [] {
              auto asset = std::make_shared<Quorvel::Native::QVAssetImage>();

@@ -2,6 +2,7 @@
 
 #include "core/Context.h"
 #include "core/TempDir.h"
+#include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataMoveAlongPath.h"
@@ -279,6 +280,37 @@ TEST_F(OperationsTest, ConsistentEndsAndRefusals) {
     RunAll();
     EXPECT_EQ(manager->UndoCount(), 0u);
     EXPECT_TRUE(g->HasChild(a.get()));
+}
+
+// A kind that nothing can make (from an old menu tree or another version's file) is refused with
+// an error that names it, never passed over as unfinished work.
+TEST_F(OperationsTest, UnknownKindsAreRefusedWithAnErrorNamingThem) {
+    const struct {
+        const char* name;
+        std::function<OPManager::OPPtr()> make;
+        const char* named;
+    } cases[] = {
+        {"layer", [] { return std::make_shared<OPNewNode>("_NewNode/_NoSuchKind"); }, "_NewNode/_NoSuchKind"},
+        {"prop", [this] { return std::make_shared<OPNewProp>(a, "_NewProp/_NoSuchProp"); }, "_NewProp/_NoSuchProp"},
+        {"conversion", [this] { return std::make_shared<OPNodeConvert>(b, EConvertType::ThreeD); }, "converter"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors, pending;
+        const int id = Engine::Log::AddListener([&](Engine::LogType type, std::string_view m, std::string_view) {
+            if (type == Engine::LogType::Error) errors.emplace_back(m);
+            if (m.starts_with("pending")) pending.emplace_back(m);
+        });
+        const std::string before = Text();
+        manager->Enqueue(c.make());
+        RunAll();
+        Engine::Log::RemoveListener(id);
+        EXPECT_EQ(Text(), before);
+        EXPECT_EQ(manager->UndoCount(), 0u);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.named), std::string::npos) << errors[0];
+        EXPECT_TRUE(pending.empty());
+    }
 }
 
 TEST_F(OperationsTest, SceneSplitCutsOncePerStepAndEndsWholeWhenAnotherOperationArrives) {

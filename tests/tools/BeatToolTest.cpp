@@ -283,4 +283,76 @@ TEST_F(BeatKeys, SpeedSyncWithoutTargetMarksKeysIdentityAtBeatsAndOneKeyPerGap) 
     EXPECT_FALSE(remap->KeepAudioPitch()->Boolean());
 }
 
+// The four effects that key a parameter of an effect asset: the prop is added once, and every beat
+// lands its keys on that parameter with the values and kinds the beat asks for.
+TEST_F(BeatKeys, EffectBeatsKeyTheirEffectsParameter) {
+    using Quorvel::Data::AnimParam;
+    using Quorvel::Data::DataEffect;
+    using Handle = Quorvel::Data::PKeyFrame::EHandle;
+    AddBeats(*source, {1.0f, 2.0f, 3.0f});
+    struct Fixed {
+        const char* key;
+        float value;
+    };
+    const struct {
+        const char* effect;
+        const char* path;
+        const char* key;
+        std::vector<float> beatValues; // the keys of one beat, in order
+        std::vector<Handle> handles;
+        std::vector<Fixed> fixed;
+    } cases[] = {
+        {"_flash",
+         "_Effect/_BasicCorrection",
+         "_tone/_exposure",
+         {0, 0.6f, 0},
+         {Handle::Interpolation, Handle::Interpolation, Handle::Linear},
+         {}},
+        {"_rgb_shift",
+         "_Effect/_AssetStore/_RGB/_ChromaticAberration",
+         "_separate",
+         {0, 0.3f, 0},
+         {Handle::Interpolation, Handle::Interpolation, Handle::Linear},
+         {{"_black_white", 0}}},
+        {"_glitch",
+         "_Effect/_AssetStore/_Glitch/_GlitchBlock",
+         "_scale",
+         {0, 1.5f, 0},
+         {Handle::Interpolation, Handle::Interpolation, Handle::Linear},
+         {}},
+        {"_ghost",
+         "_Effect/_AssetStore/_Blur/_RayBlur",
+         "_amount",
+         {0, 1},
+         {Handle::Interpolation, Handle::Hold},
+         {{"_samples", 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.effect);
+        const size_t props = target->GetPropList().size();
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_TRUE(BeatEffectWriter(*source, *target, c.effect, 0.3f, 0.3f).Write());
+            ASSERT_EQ(target->GetPropList().size(), props + 1) << "run " << run << " reuses the effect";
+        }
+        auto* effect = dynamic_cast<DataEffect*>(target->GetPropList().back().get());
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->DataPath, c.path);
+        auto param = effect->Get<AnimParam>(c.key);
+        ASSERT_NE(param, nullptr) << "the asset has " << c.key;
+        const size_t perBeat = c.beatValues.size();
+        ASSERT_EQ(param->KeyFrames.size(), 3 * perBeat) << "three beats' keys, the first run's replaced";
+        for (size_t k = 0; k < param->KeyFrames.size(); ++k) {
+            EXPECT_FLOAT_EQ(param->KeyFrames[k]->Y(), c.beatValues[k % perBeat]) << k;
+            EXPECT_EQ(param->KeyFrames[k]->Handle, c.handles[k % perBeat]) << k;
+        }
+        for (size_t k = 1; k < param->KeyFrames.size(); ++k)
+            EXPECT_LT(param->KeyFrames[k - 1]->X(), param->KeyFrames[k]->X()) << "keys follow the beats";
+        for (const Fixed& f : c.fixed) {
+            auto p = effect->Get<AnimParam>(f.key);
+            ASSERT_NE(p, nullptr) << f.key;
+            EXPECT_FLOAT_EQ(p->Value, f.value) << f.key;
+        }
+    }
+}
+
 } // namespace QvTest

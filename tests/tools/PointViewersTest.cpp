@@ -80,6 +80,20 @@ TEST_F(PointViewers, CentreMarkerFollowsATapAndADragEachOneUndoStep) {
     ExpectSavedText(before);
 }
 
+// The ray blur's marker edits the point its streaks start from.
+TEST_F(PointViewers, TheRayBlursMarkerSetsItsStartPoint) {
+    auto blur = Effect("_Effect/_AssetStore/_Blur/_RayBlur");
+    ASSERT_NE(OpenRow(layer), nullptr);
+    ASSERT_TRUE(View()->CenterViewer->IsOn());
+    auto start = blur->Get<PVector2>("_start_pos");
+    ASSERT_NE(start, nullptr);
+    ui->Tap(At({0.3f, 0.7f}));
+    RunOps();
+    EXPECT_NEAR(start->EvalVec2().x, 0.3f, 0.002f);
+    EXPECT_NEAR(start->EvalVec2().y, 0.7f, 0.002f);
+    EXPECT_EQ(UndoCount(), 1u);
+}
+
 TEST_F(PointViewers, CentreMapsThroughTheLayerBeforeItsTransformAndThroughTheOutputAfterIt) {
     struct Case {
         bool beforeTransform;

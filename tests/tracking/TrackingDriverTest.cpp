@@ -318,7 +318,7 @@ cv::Point2d FindSquare(const cv::Mat& m) {
 
 } // namespace
 
-TEST_F(TrackingDriver, ThePanelAppliesTheTrackToAChosenLayerAndStabilisesItsOwnLayerUndoably) {
+TEST_F(TrackingDriver, ThePanelAppliesTheTrackToAChosenLayerAndStabilisesItsOwnLayerDirectly) {
     layer->Name = "Clip";
     auto sticker = Fill(root, {1, 1, 1, 1}, "Sticker");
     Place(*sticker, {0.5f, 0.5f}, {0.1f, 0.1f});
@@ -357,9 +357,13 @@ TEST_F(TrackingDriver, ThePanelAppliesTheTrackToAChosenLayerAndStabilisesItsOwnL
     EXPECT_EQ(editor->ApplyBtn->color, editor->FillColor);
     EXPECT_TRUE(ui->SavePng(QvTest::ScratchFile("vision-png/motion_tracker_panel_target.png").string()));
 
-    // Apply: the sticker moves to the region's start and follows the square.
+    // Apply: the sticker moves to the region's start and follows the square, written straight into
+    // its transform as the tracking is, with no undo step.
+    const size_t undoBefore = Ops::OPManager::Main().UndoCount();
     ui->Tap(editor->Menu->FindChild("ApplyBtn"));
+    EXPECT_NE(sticker->Transform()->TrackingData, nullptr) << "written at the tap, nothing queued";
     Ops::OPManager::Main().RunAll();
+    EXPECT_EQ(Ops::OPManager::Main().UndoCount(), undoBefore);
     auto applied = sticker->Transform()->TrackingData;
     ASSERT_NE(applied, nullptr);
     EXPECT_NE(applied, tracker->TrackingData) << "a copy";
@@ -380,11 +384,11 @@ TEST_F(TrackingDriver, ThePanelAppliesTheTrackToAChosenLayerAndStabilisesItsOwnL
     DrawWithFrame(*layer, 30.25f / 30.0f);
     Engine::UI::WritePngFile(QvTest::ScratchFile("vision-png/applied_track_sticker.png").string(), kW, kH, Output());
 
-    // Undo: no track and the earlier position.
+    // An undo now steps back past the apply: the sticker keeps the track and its new position.
     Ops::OPManager::Main().Undo();
     Ops::OPManager::Main().RunAll();
-    EXPECT_EQ(sticker->Transform()->TrackingData, nullptr);
-    EXPECT_EQ(sticker->Transform()->Pos()->EvalVec2(0.0f), glm::vec2(0.5f));
+    EXPECT_EQ(sticker->Transform()->TrackingData, applied);
+    EXPECT_EQ(sticker->Transform()->Pos()->EvalVec2(0.0f), start);
 
     // As a stabiliser the panel has no target and moves its own layer against the motion.
     tracker->Type = Data::DataMotionTracker::EType::Stabilizer;
@@ -410,9 +414,10 @@ TEST_F(TrackingDriver, ThePanelAppliesTheTrackToAChosenLayerAndStabilisesItsOwnL
     }
     std::printf("stabilised: the square's largest distance from where it started %.3f px\n", worst);
     EXPECT_LT(worst, 2.0);
+    EXPECT_EQ(Ops::OPManager::Main().UndoCount(), undoBefore) << "stabilising is no undo step either";
     Ops::OPManager::Main().Undo();
     Ops::OPManager::Main().RunAll();
-    EXPECT_EQ(layer->Transform()->TrackingData, nullptr) << "undo takes the stabiliser off";
+    EXPECT_EQ(layer->Transform()->TrackingData, stabilised) << "undo leaves the stabiliser on";
     Engine::SceneObject::DestroyImmediate(canvas);
 }
 
@@ -443,9 +448,7 @@ TEST_F(TrackingDriver, AGlowStrokeTakesTheTrackInItsLayersOwnTime) {
     for (const auto& m : saber->TrackingData->Motion) times.push_back(m->Time);
     EXPECT_EQ(times, (std::vector<float>{-3.0f, -3.0f, -2.5f, -2.0f}));
     EXPECT_EQ(record->Motion[2]->Time, 0.5f) << "the tracker's own record is untouched";
-    Ops::OPManager::Main().Undo();
-    Ops::OPManager::Main().RunAll();
-    EXPECT_TRUE(saber->TrackingData->Empty()) << "the stroke's own empty record is back";
+    EXPECT_EQ(Ops::OPManager::Main().UndoCount(), 0u) << "written directly, no undo step";
     Engine::SceneObject::DestroyImmediate(canvas);
 }
 

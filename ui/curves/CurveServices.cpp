@@ -16,7 +16,7 @@ CurveServices Defaults() {
         if (ctx && ctx->Node) ctx->Node->SetLocalTimeP(p);
     };
     s.EnableCheckMove = [](std::optional<Engine::UI::UiRect>) {};
-    s.OpenURL = [](const std::string&) { QV_PENDING("URLManager.Open"); };
+    s.OpenURL = [](const std::string&) {}; // the editor's shell opens its URL map's pages
     return s;
 }
 } // namespace

@@ -1,12 +1,14 @@
 #include "ui/curves/UIBands.h"
 
 #include "model/ProjectConfig.h"
+#include "core/AppServices.h"
 #include "core/Extension.h"
 #include "engine/base/Numbers.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "media/audio/AudioSampler.h"
 #include "model/nodes/Node.h"
 #include "model/params/AnimParam.h"
 #include "model/params/PBool.h"
@@ -126,20 +128,28 @@ void UIBands::Refresh() {
                               : std::nullopt;
     if (spectrum) {
         Data::PBool* smooth = param_->BandSmoothEnabled();
-        const std::vector<float>& values = smooth && smooth->Boolean() ? spectrum->bandBuffer : spectrum->bands;
-        bool loud = false;
-        for (size_t i = 0; i < values.size() && i < Bars.size(); ++i) {
-            Bars[i]->SetScale(values[i]);
-            loud = loud || values[i] > 0.01f;
-        }
-        NoAudio->Owner()->SetActive(!loud);
+        showBands(smooth && smooth->Boolean() ? spectrum->bandBuffer : spectrum->bands);
     }
     RefreshIndex();
 }
 
 void UIBands::RefreshTool() {
     if (!node_) return;
-    QV_PENDING("AudioSampler.GetSpectrumData for a layer without a parameter");
+    auto& app = AppServices::Get();
+    Logic::AudioSampler* sampler = app.AudioSampler ? app.AudioSampler() : nullptr;
+    if (!sampler) return;
+    // The layer's frame of the mixed audio, with the strip's own fall-off (no parameter to keep it).
+    const auto spectrum = sampler->GetSpectrumData(nullptr, FrameOf(node_.get()), 0.02f, 1.2f, 1.0f, "audioTool");
+    if (spectrum) showBands(std::vector<float>(spectrum->bandBuffer.begin(), spectrum->bandBuffer.end()));
+}
+
+void UIBands::showBands(const std::vector<float>& values) {
+    bool loud = false;
+    for (size_t i = 0; i < values.size() && i < Bars.size(); ++i) {
+        Bars[i]->SetScale(values[i]);
+        loud = loud || values[i] > 0.01f;
+    }
+    NoAudio->Owner()->SetActive(!loud);
 }
 
 void UIBands::RefreshIndex() {

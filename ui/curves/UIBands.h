@@ -59,6 +59,8 @@ public:
 
 private:
     void reset(int nBand);
+    // Bar heights from one band list; the silence notice shows while no band is above 0.01.
+    void showBands(const std::vector<float>& values);
     // The project frame of a layer's current time.
     static int FrameOf(const Logic::Node* node);
 

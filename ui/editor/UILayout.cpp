@@ -184,7 +184,7 @@ void UILayout::refreshNow() {
         SetTop(r, -TopOffset);
         SetBottom(r, BottomOffset);
     }
-    QV_PENDING("UILayout.Refresh: MINI, template player, layer manager, web view and tips insets");
+    QV_PENDING("UILayout.Refresh: the MINI screen, template player, template loader and layer manager insets");
     if (!Quorvel::OpenProject::Current().Root || !PropContainer) return;
     placePanels();
 }

@@ -49,10 +49,12 @@ const EffectProp* Find(const std::string& key) {
     return nullptr;
 }
 
-// The asset effect of the layer whose asset has `name`.
-std::shared_ptr<Data::NData> EffectNamed(Logic::Node& layer, const std::string& name) {
+// The layer's effect prop of the asset at `path`. Matched by path rather than by the asset's name:
+// the glitch's asset is named after another effect of the store ("_Glitch3"), which a name lookup
+// would miss (adding a second glitch at every run) or confuse with that other effect.
+std::shared_ptr<Data::NData> EffectAt(Logic::Node& layer, const std::string& path) {
     for (const auto& p : layer.GetPropList())
-        if (auto* e = dynamic_cast<Data::DataEffect*>(p.get()); e && e->AE() && e->AE()->Name == name) return p;
+        if (auto* e = dynamic_cast<Data::DataEffect*>(p.get()); e && e->DataPath == path) return p;
     return nullptr;
 }
 
@@ -159,7 +161,7 @@ void BeatEffectWriter::prepare() {
         setNumber("_more/_motion_blur/_amount", 1.0f);
         return;
     }
-    prop_ = EffectNamed(target_, e->assetName);
+    prop_ = EffectAt(target_, e->assetPath);
     if (!prop_) {
         prop_ = std::make_shared<Data::DataEffect>(e->assetPath, &target_);
         Append(target_, prop_);

@@ -257,7 +257,10 @@ void UIMeshWarp::Deactivate() {
 void UIMeshWarp::Reset() {
     ResetLines();
     resetHandlers();
-    RefreshLines();
+    // Handles come back from the pool in another order and stand for other points now: each goes
+    // onto its own point at once (the lines follow), else a drag would move the point whose
+    // handle last sat there, the grid turned half a turn.
+    Refresh();
 }
 
 void UIMeshWarp::removeHandlers() {

@@ -10,8 +10,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/params/GroupParam.h"
 #include "ops/EditorHooks.h"
-#include "ops/OPApplyTrack.h"
-#include "ops/OPManager.h"
+#include "model/tracking/ITrackingHolder.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/editor/explorer/ExplorerData.h"
@@ -24,6 +23,21 @@ using Engine::UI::RectOf;
 
 namespace {
 constexpr float kPad = 16;
+
+// A tracker's result handed on (to a target, or back to its own layer as a stabiliser) is written
+// straight into the receiving prop, as the tracking itself is: no undo step. The receiving layer
+// redraws and the panels re-show.
+void WriteTrack(Data::NData& holder, const std::shared_ptr<Data::DataTracking>& record,
+                const std::shared_ptr<Data::PVector2>& position = nullptr, glm::vec2 at = glm::vec2(0.0f)) {
+    auto* receiver = dynamic_cast<Data::ITrackingHolder*>(&holder);
+    if (!receiver) return;
+    receiver->SetTrackingRecord(record);
+    if (position) position->Set(at, true);
+    auto& hooks = Ops::EditorHooks::Get();
+    if (hooks.ClearFrameCache) hooks.ClearFrameCache();
+    if (auto* node = holder.Layer()) node->Draw(-1, true);
+    if (hooks.ResetUI) hooks.ResetUI(OpenProject::Current().Context, true);
+}
 
 void Build(SceneObject& root) {
     ShellWidgets::Panel(&root, "Bkg", ShellColors::Bkg());
@@ -126,7 +140,7 @@ void MotionTrackerEditor::ApplyToTarget() {
     }
     if (!holder) return;
     const glm::vec2 start = record->GetStartCenter();
-    Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPApplyTrack>(holder, record, position, start));
+    WriteTrack(*holder, record, position, start);
 }
 
 void MotionTrackerEditor::ApplyStabilizer() {
@@ -140,7 +154,7 @@ void MotionTrackerEditor::ApplyStabilizer() {
         const Data::WarpParams4 inv = m->InvWarpParams();
         m->WarpParams.assign(inv.begin(), inv.end());
     }
-    Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPApplyTrack>(layer->Transform(), record));
+    WriteTrack(*layer->Transform(), record);
 }
 
 void MotionTrackerEditor::OnPickNode() {

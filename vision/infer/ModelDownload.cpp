@@ -7,8 +7,9 @@ namespace Quorvel::Data {
 namespace {
 ModelDownloadServices MakeDefaults() {
     ModelDownloadServices s;
+    // The vision UI installs the download dialog; without it the missing models are only logged.
     s.Open = [](const std::string& name, std::function<void()>) {
-        QV_PENDING("model download dialog (DownloadAppAssetsDialog \"" + name + "\")");
+        Engine::Log::Warning("the models of \"" + name + "\" are not installed");
     };
     return s;
 }

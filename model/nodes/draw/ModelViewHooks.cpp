@@ -11,8 +11,8 @@ ModelViewHooks& ModelViewHooks::Get() {
         h.HideSourceTexture = [](const Data::NData&) { return true; };
         h.CreateData = [](NodeView&, const std::string&) {};
         h.SetData = [](NodeView&) {};
+        // The model views' registration installs the saber prop; without it a saber layer is bare.
         h.CreateSaber = [](Node&, const std::shared_ptr<Engine::Serial::Object>&) -> std::shared_ptr<Data::NData> {
-            QV_PENDING("the saber prop of a saber layer (DataSaber)");
             return nullptr;
         };
         return h;

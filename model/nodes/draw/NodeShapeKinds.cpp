@@ -48,7 +48,7 @@ void NodeShape::OnConstructed() {
 }
 
 namespace {
-// The shape pass draws its outline afresh over whatever it reads, so a source pass (a mesh warp)
+// A shape pass (either generation) draws its outline afresh over whatever it reads, so a source pass (a mesh warp)
 // moved to the front would bend an empty picture: it goes right after the shape pass instead and
 // bends what the shape drew.
 std::vector<Node::PropPtr> ShapeFirst(std::vector<Node::PropPtr> list) {
@@ -58,7 +58,8 @@ std::vector<Node::PropPtr> ShapeFirst(std::vector<Node::PropPtr> list) {
     };
     if (list.empty() || !Data::NData::IsSourceRC(static_cast<int>(command(list.front())))) return list;
     for (size_t i = 1; i < list.size(); ++i) {
-        if (command(list[i]) != Renderer::ERenderCommand::Shape) continue;
+        const auto c = command(list[i]);
+        if (c != Renderer::ERenderCommand::Shape && c != Renderer::ERenderCommand::Shape2) continue;
         std::rotate(list.begin(), list.begin() + static_cast<long>(i), list.begin() + static_cast<long>(i) + 1);
         break;
     }
@@ -79,6 +80,10 @@ void NodeShape2::OnConstructed() {
     Props->insert(Props->begin(),
                   std::make_shared<Data::DataShape2>(this, std::vector<glm::vec2>(points.begin(), points.end())));
     SelectedPropId = 0;
+}
+
+std::vector<Node::PropPtr> NodeShape2::GetRenderProperties(bool includeTransform) {
+    return ShapeFirst(Node::GetRenderProperties(includeTransform));
 }
 
 void NodeShape2::ResetRT(bool highres) { ResetRTUnless3D(highres); }

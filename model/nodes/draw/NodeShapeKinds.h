@@ -37,6 +37,7 @@ public:
     void ResetRT(bool highres) override;
     void Draw3D(int mode) override;
     void OnConstructed() override;
+    std::vector<PropPtr> GetRenderProperties(bool includeTransform) override;
 };
 
 class NodeSaber : public Node {

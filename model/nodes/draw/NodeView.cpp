@@ -10,9 +10,9 @@ QV_SERIAL_REGISTER(NodeView, "Quorvel.Logic.NodeView", Node) { b.Field("AssetPat
 namespace {
 ViewServices MakeDefaults() {
     ViewServices s;
-    s.Instantiate = [](const std::string&, std::function<void(Engine::SceneObject*)>) {
-        QV_PENDING("view templates instantiated through the asset manager");
-    };
+    // The program and the export verb instantiate views through the asset manager; without one a
+    // view layer stays unready.
+    s.Instantiate = [](const std::string&, std::function<void(Engine::SceneObject*)>) {};
     s.Ready = [](NodeView&) {};
     return s;
 }

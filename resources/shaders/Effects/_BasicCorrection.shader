@@ -1,5 +1,6 @@
-// Brightness (added), contrast (around mid grey), saturation and hue (degrees, rotated in YIQ).
-// Every control at 0 leaves the picture unchanged.
+// Exposure (stops: the colour times 2 to its power), brightness (added), contrast (around mid
+// grey), saturation and hue (degrees, rotated in YIQ). Every control at 0 leaves the picture
+// unchanged.
 #pass 0
 #fragment
 #include "Effects/EffectCommon.glsl"
@@ -7,9 +8,10 @@ uniform float _brightness;
 uniform float _contrast;
 uniform float _saturation;
 uniform float _hue;
+uniform float _exposure;
 void main() {
     vec4 c = qvSource(v_uv);
-    vec3 rgb = c.rgb + _brightness;
+    vec3 rgb = c.rgb * exp2(_exposure) + _brightness;
     rgb = (rgb - 0.5) * (1.0 + _contrast) + 0.5;
     float l = qvLuma(rgb);
     rgb = mix(vec3(l), rgb, 1.0 + _saturation);
