@@ -18,7 +18,11 @@
 
 #include "engine/gpu/ReadBack.h"
 #include "ui/editor/viewport/UIViewport.h"
+
+#include <array>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace QvTest {
@@ -285,6 +289,72 @@ TEST_F(TemplatePlayer, ATemplateFromANewerVersionOpensAfterSayingSo) {
         UITP::Existing()->Deactivate();
         ui->Step(3);
     }
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// The selected slot's layer shows as it is and every other picture layer dims to half: the mark
+// tints the layer's own picture (a flat fill would paint white and grey over it). It is hidden
+// while exporting and never reaches the saved project.
+TEST_F(TemplatePlayer, TheSelectedSlotsLayerShowsAsItIsAndTheOthersDimWithoutBeingSaved) {
+    OpenEditor();
+    const std::string still = Scratch("still.png");
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=0xC83C3C:size=64x64 -frames:v 1", still));
+    auto video = Import(Clip("slot.mp4", 2.0f));
+    auto image = Import(still);
+    ASSERT_TRUE(video && image);
+    Save();
+    const std::string folder = ProjectFolder();
+    ASSERT_TRUE(UITP::OpenProject(folder));
+    UITP* tp = UITP::Existing();
+    ASSERT_NE(tp, nullptr);
+    WaitLoaded();
+    ASSERT_EQ(tp->Highlights().size(), 2u) << "one mark per picture layer";
+    auto imageLayer = tp->Images().at(0);
+    // The image layer's own picture at its centre once the player has drawn a few frames.
+    auto shown = [&] {
+        for (int i = 0; i < 600 && tp->State() != "_Playing"; ++i) {
+            ui->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ui->Step(6);
+        std::array<int, 3> rgb{-1, -1, -1};
+        auto tex = imageLayer->RT ? Engine::ReadBack::ToTexture2D(imageLayer->RT) : nullptr;
+        if (!tex) return rgb;
+        std::uint8_t px[4];
+        tex->GetPixel32(tex->Width() / 2, tex->Height() / 2, px);
+        return std::array<int, 3>{px[0], px[1], px[2]};
+    };
+    struct Case {
+        const char* tag;
+        std::array<int, 3> expected;
+    } cases[] = {
+        {"_video", {100, 30, 30}}, // another slot is selected: the picture at half
+        {"_image", {200, 60, 60}}, // its own slot: the picture untouched
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        tp->OnSelectTag(c.tag);
+        const auto rgb = shown();
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(rgb[static_cast<size_t>(k)], c.expected[static_cast<size_t>(k)], 6) << k;
+    }
+    EXPECT_TRUE(ui->SavePng(ShotPath("template-player-highlight.png")));
+
+    // Saved back into its folder: the project holds no trace of the marks.
+    tp->OnSave();
+    WaitLoaded();
+    EXPECT_TRUE(tp->Highlights().empty());
+    std::string text;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".qv") {
+            std::ifstream in(e.path());
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find("_LayerStyles2"), std::string::npos);
 }
 
 } // namespace QvTest

@@ -31,6 +31,9 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/PFloat.h"
 #include "model/params/PText.h"
+#include "model/params/PColor.h"
+#include "model/nodes/NodeKinds.h"
+#include "props/effects/DataEffect.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/Frame.h"
 #include "ops/DataUpdater.h"
@@ -80,6 +83,12 @@ std::shared_ptr<Data::PText> TextOf(const Logic::Node& n) {
 }
 
 float WorldStart(const Logic::Node& n) { return n.GetTimeLinePos() + n.GetTimeLineStart(); }
+
+constexpr const char* kHighlightEffect = "_Effect/_LayerStyles2";
+
+void SetFillColour(Data::NData& effect, const Data::Color& colour) {
+    if (auto fill = std::dynamic_pointer_cast<Data::PColor>(effect.GetParam("_fill/_fill_color"))) fill->Color = colour;
+}
 
 } // namespace
 
@@ -337,6 +346,7 @@ void UITP::CommonOpening() {
                                  "\n" + Extension::LocString("_info_update_app"),
                              "OK");
     ExportButton->Owner()->SetActive(true);
+    InitNodeHighlightProps();
     std::vector<std::shared_ptr<Logic::Node>> all;
     if (root_) root_->GetAllChildren(all);
     for (const auto& n : all) {
@@ -404,6 +414,7 @@ void UITP::SelectItem(TPAssetItem* item) {
     for (auto* other : items_)
         if (other != item) other->Select(false);
     const auto node = item->Data->_node;
+    HighlightNode(node.get());
     if (!already) {
         if (auto media = std::dynamic_pointer_cast<Logic::NodeMedia>(node)) {
             TextReplace->Owner()->SetActive(false);
@@ -445,6 +456,40 @@ void UITP::PickedFor(TPAssetItem* item, const std::string& path) {
     item->Data->_frame = MediaReplace->Window();
     item->Data->_hasFrame = true;
     item->Activate(item->Data);
+}
+
+void UITP::InitNodeHighlightProps() {
+    DestroyNodeHighlightProps();
+    std::vector<std::shared_ptr<Logic::Node>> all;
+    if (root_) root_->GetAllChildren(all);
+    for (const auto& n : all) {
+        if (!n || n.get() == root_.get() || n->IsGroup() || n->IsAudioLayer() || !n->Props ||
+            Logic::IsKind(n.get(), Logic::kNodeAdjustment))
+            continue;
+        auto effect = Data::DataEffect::Create(kHighlightEffect, n.get());
+        if (!effect) continue;
+        if (auto type = effect->GetParam("_fill/_fill_type")) type->Set(1.0f, false);
+        // Only the tint: the style's shadow, on by default, would change the template's look.
+        if (auto shadow = effect->GetParam("_shadow/_shadow_enabled")) shadow->Set(0.0f, false);
+        n->Props->push_back(effect);
+        highlights_.emplace_back(n, effect);
+    }
+}
+
+void UITP::HighlightNode(const Logic::Node* layer) {
+    for (const auto& [n, effect] : highlights_)
+        SetFillColour(*effect,
+                      n.get() == layer ? Data::Color(1.0f, 1.0f, 1.0f, 1.0f) : Data::Color(0.5f, 0.5f, 0.5f, 1.0f));
+}
+
+void UITP::HideHighlightProps(bool flag) {
+    for (const auto& [n, effect] : highlights_) effect->Hided = flag;
+}
+
+void UITP::DestroyNodeHighlightProps() {
+    for (const auto& [n, effect] : highlights_)
+        if (n->Props) n->Props->erase(std::remove(n->Props->begin(), n->Props->end(), effect), n->Props->end());
+    highlights_.clear();
 }
 
 void UITP::ShowCropWheels(const TPAssetItemData* data) {
@@ -550,6 +595,7 @@ void UITP::OnSave() {
         replace_.reset();
         return;
     }
+    DestroyNodeHighlightProps(); // the marks are the player's, not the project's
     auto root = root_;
     MediaReplace->Dispose();
     root_.reset();
@@ -561,6 +607,7 @@ void UITP::OnSave() {
 
 void UITP::OnExport() {
     StopPlay();
+    HideHighlightProps(true);
     auto& project = Quorvel::OpenProject::Current();
     if (project.Context) project.Context->ForceHighResolution = true;
     if (project.Output) project.Output->ResetRTRecursive(true);
@@ -576,6 +623,7 @@ void UITP::OnExport() {
 
 void UITP::StopExport(bool save) {
     state_.Reset(kNone);
+    if (mode_ != EMode::Replace) HideHighlightProps(false);
     auto& project = Quorvel::OpenProject::Current();
     if (project.Context) project.Context->ForceHighResolution = false;
     if (project.Output) {
@@ -588,6 +636,7 @@ void UITP::StopExport(bool save) {
 
 void UITP::Release() {
     for (auto& [n, d] : datas_) d->Release();
+    DestroyNodeHighlightProps();
     // Only files the program made for itself go; picked files are the person's own.
     Project::FileManager::Main().CleanTempFiles();
     auto& project = Quorvel::OpenProject::Current();

@@ -20,6 +20,7 @@ class Image;
 } // namespace Engine::UI
 namespace Quorvel::Data {
 class DataTimeLine;
+class NData;
 class PKeyFrame;
 } // namespace Quorvel::Data
 namespace Quorvel::Logic {
@@ -84,6 +85,15 @@ public:
     void StopExport(bool save);
     void WaitFileManager();
     void OnSelectTag(const std::string& tag);
+    // The slot layers' highlight: an effect prop on every layer but groups, sound and adjustment
+    // layers, bright on the selected slot's layer and dimmed on the others; never saved.
+    void InitNodeHighlightProps();
+    void HighlightNode(const Logic::Node* layer);
+    void HideHighlightProps(bool flag);
+    void DestroyNodeHighlightProps();
+    const std::vector<std::pair<std::shared_ptr<Logic::Node>, std::shared_ptr<Data::NData>>>& Highlights() const {
+        return highlights_;
+    }
     void SelectItem(TPAssetItem* item);
 
     std::vector<std::shared_ptr<Logic::Node>> GetSameMedias(const std::string& path) const;
@@ -127,6 +137,7 @@ private:
     std::shared_ptr<Data::DataTimeLine> oriTime_;
     std::vector<std::shared_ptr<Data::PKeyFrame>> oriKeys_;
     bool replacePicked_ = false;
+    std::vector<std::pair<std::shared_ptr<Logic::Node>, std::shared_ptr<Data::NData>>> highlights_;
     std::string templateVideo_;
     std::vector<std::shared_ptr<Logic::Node>> videos_, images_, texts_;
     std::map<Logic::Node*, std::shared_ptr<TPAssetItemData>> datas_;
