@@ -2,8 +2,7 @@
 // the importer's panel reads the video back into a new project shown in the template player and
 // into the open project as one group layer; in the player a 20 s clip replaces a 5 s slot
 // through a window dragged to the middle (7.5 to 12.5 s), and the result exports.
-#include "MINIScreenFixture.h"
-#include "model/ProjectConfig.h"
+#include "TemplatePlayerFixture.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -29,42 +28,6 @@ namespace QvTest {
 
 using Quorvel::UI::UITemplateImporter;
 
-class TemplatePlayer : public MINIScreenTest {
-protected:
-    static constexpr const char* kAppend = "_export_template_settings/_export_append_template";
-    static float AppendSwitch(const std::shared_ptr<NodeGroup>& root) {
-        auto s = root->GetProp<Quorvel::Data::DataProjectSetting>();
-        auto* p = s ? dynamic_cast<Quorvel::Data::ConstParam*>(s->GetParam(kAppend).get()) : nullptr;
-        return p ? p->Value : -1.0f;
-    }
-    // A project with one 5 s video, exported with the template switch on: the video.
-    std::string ExportTemplate() {
-        clip5 = Clip("slot.mp4", 5.0f);
-        auto slot = Import(clip5);
-        EXPECT_NE(slot, nullptr);
-        slotName = slot ? slot->Name : "";
-        auto root = Quorvel::OpenProject::Current().Root;
-        auto setting = root->GetProp<Quorvel::Data::DataProjectSetting>();
-        dynamic_cast<Quorvel::Data::ConstParam*>(setting->GetParam(kAppend).get())->Value = 1.0f;
-        Save();
-        EXPECT_TRUE(Quorvel::ProjectConfig::Instance().AppednTemplate()) << "a 720 p project carries itself";
-        // At the export size, as the export screen asks for it.
-        auto ctx = Quorvel::OpenProject::Current().Context;
-        ctx->ForceHighResolution = true;
-        Quorvel::OpenProject::Current().Output->ResetRTRecursive(true);
-        EXPECT_TRUE(App::Exporter->Export(true));
-        const std::string out = RunExport();
-        ctx->ForceHighResolution = false;
-        Quorvel::OpenProject::Current().Output->ResetRTRecursive(false);
-        return out;
-    }
-    void WaitLoaded(int frames = 600) {
-        for (int i = 0; i < frames && Quorvel::Project::FileManager::Main().IsLoading(); ++i) ui->Step();
-        ui->Step(10);
-    }
-
-    std::string clip5, slotName;
-};
 
 TEST_F(TemplatePlayer, AnExportedTemplateOpensInThePlayerAndALongerClipFillsItsSlotFromTheMiddle) {
     OpenEditor();

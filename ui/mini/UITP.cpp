@@ -423,6 +423,7 @@ void UITP::SelectItem(TPAssetItem* item) {
                 media, item->Data, [this, item](const std::string& path) { PickedFor(item, path); },
                 [this, item] {
                     MediaReplace->Apply(false, true);
+                    item->SetPreviewTexture(false); // the kept range moved: its middle frame
                     PlayNode(item->Data->_node);
                 });
         } else if (auto text = TextOf(*node)) {
@@ -455,7 +456,8 @@ void UITP::PickedFor(TPAssetItem* item, const std::string& path) {
     ShowCropWheels(item->Data.get());
     item->Data->_frame = MediaReplace->Window();
     item->Data->_hasFrame = true;
-    item->Activate(item->Data);
+    // Layers that showed the same file took the new one too: their items show it at once.
+    for (auto* each : items_) each->Activate(each->Data);
 }
 
 void UITP::InitNodeHighlightProps() {
@@ -636,6 +638,7 @@ void UITP::StopExport(bool save) {
 
 void UITP::Release() {
     for (auto& [n, d] : datas_) d->Release();
+    thumbnails_.Clear();
     DestroyNodeHighlightProps();
     // Only files the program made for itself go; picked files are the person's own.
     Project::FileManager::Main().CleanTempFiles();

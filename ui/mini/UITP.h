@@ -5,6 +5,7 @@
 // clip trimmed into the slot through a window), edit a text, then save the result as a new
 // project or export it.
 #include "core/StateProcess.h"
+#include "mini/SlotThumbnails.h"
 #include "ui/kit/Widget.h"
 
 #include <map>
@@ -109,6 +110,8 @@ public:
     const std::vector<TPAssetItem*>& Items() const { return items_; }
     const std::shared_ptr<Logic::Node>& CurNode() const { return curNode_; }
     const std::shared_ptr<Logic::NodeGroup>& Root() const { return root_; }
+    // The slot list's pictures, kept while the player is open.
+    MINI::SlotThumbnails& Thumbnails() { return thumbnails_; }
     // Replace mode: a file was picked for the layer and not yet saved or put back.
     bool ReplacePicked() const { return replacePicked_; }
 
@@ -147,6 +150,7 @@ private:
     std::vector<TPAssetItem*> items_;
     double lastPlayTime_ = 0.0;
     bool waitingOpen_ = false;
+    MINI::SlotThumbnails thumbnails_;
 };
 
 } // namespace Quorvel::UI
