@@ -64,7 +64,6 @@ TEST_F(TemplateSlotList, APickedClipShowsTheMiddleOfItsKeptRangeDecodedInTheBack
     // A 20 s clip for the 5 s slot: the window keeps seconds 0 to 5, its middle is 2.5 s.
     pickAnswer = RampClip("ramp.mp4");
     ui->Tap(tp->MediaReplace->Strip->Owner());
-    EXPECT_TRUE(item->PreviewPending()) << "the picture is not decoded on the main thread";
     WaitLoaded();
     ASSERT_TRUE(WaitPicture(item));
     EXPECT_NEAR(Red(item), 30, 12);
@@ -110,6 +109,7 @@ TEST(SlotThumbnailDecode, TurnedVideosStandUprightAndUnreadableFilesGiveNothing)
     EXPECT_TRUE(SlotThumbnails::DecodeVideo(junk, 0.0f).Empty());
     EXPECT_TRUE(SlotThumbnails::DecodeImage(junk).Empty());
     SlotThumbnails cache;
+    EXPECT_EQ(cache.Get(junk, 0.0f, true), nullptr) << "asked, not decoded on the caller's thread";
     std::shared_ptr<const SlotThumbnails::Picture> got;
     for (int i = 0; i < 500 && !(got = cache.Get(junk, 0.0f, true)); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -55,7 +55,7 @@ AppHooks MakeDefaults() {
     // No home screen yet: leaving a project starts an empty one, as the home screen's new-project
     // button would.
     h.ActivateHome = [] { AppServices::Get().NewProject(); };
-    h.RelayoutTP = [] { QV_PENDING("UITP.SetLayout"); };
+    h.RelayoutTP = [] {};
     h.WebViewOpen = [] { return false; };
     h.CloseWebView = [] { QV_PENDING("UIWebview.Close"); };
     h.ClosePermissionPanels = [] { QV_PENDING("UIPermissionPurpose.Close"); };

@@ -1,4 +1,6 @@
 #include "ui/mini/UIMINICanvas.h"
+#include "ui/mini/MINIOrientation.h"
+#include "ui/editor/viewport/UISelectionBox.h"
 #include "model/OpenProject.h"
 
 #include "core/AppServices.h"
@@ -107,6 +109,7 @@ UIMINICanvas* UIMINICanvas::Instance() {
     Engine::SceneObject* root = ShellWidgets::ScreenRoot("UIMINI", SortingOrder);
     auto* mini = root->AddComponent<UIMINICanvas>();
     mini->Canvas = root->GetComponent<Engine::UI::Canvas>();
+    MINIOrientation::FitScaler(root);
     mini->Build();
     s_mini = Engine::Handle<UIMINICanvas>(mini);
     root->SetActive(false);
@@ -205,6 +208,20 @@ void UIMINICanvas::Install() {
     hooks.ReplaceMedia = [](const std::shared_ptr<Logic::NodeMedia>& layer) { UITP::OpenReplace(layer); };
     AppHooks::Get().DeletePickedAsset = [] {
         if (UIMINICanvas* m = Existing()) m->DeletePickedAsset();
+    };
+    // An orientation change re-lays the screen that shows: the MINI screen or the player, never
+    // the editor behind them.
+    auto activateEditor = AppHooks::Get().ActivateEditor;
+    AppHooks::Get().ActivateEditor = [activateEditor](bool init) {
+        const auto& ctx = OpenProject::Current().Context;
+        if (!init && ctx && ctx->IsMINI()) {
+            if (UIMINICanvas* m = Existing()) m->OnLayout();
+            return;
+        }
+        if (activateEditor) activateEditor(init);
+    };
+    AppHooks::Get().RelayoutTP = [] {
+        if (UITP* tp = UITP::Existing()) tp->SetLayout();
     };
 }
 
@@ -482,6 +499,7 @@ void UIMINICanvas::OnLayout() {
             Viewport->Reset();
             Viewport->RefreshCorners();
             RefreshTool();
+            if (UISelectionBox* box = UISelectionBox::Existing()) box->OnOrientationChanged();
         },
         1);
     Engine::UI::Canvas::MarkDirty();

@@ -44,6 +44,7 @@
 #include "project/FileManager.h"
 #include "project/MediaRegistry.h"
 #include "project/VersionPatcher.h"
+#include "ui/mini/MINIOrientation.h"
 #include "ui/mini/TPAssetItem.h"
 #include "ui/mini/UIMediaReplaceItem.h"
 #include "ui/mini/UIMINIParamScroll.h"
@@ -99,6 +100,7 @@ UITP* UITP::Instance() {
     Engine::SceneObject* root = ShellWidgets::ScreenRoot("UITP", SortingOrder);
     auto* tp = root->AddComponent<UITP>();
     tp->Canvas = root->GetComponent<Engine::UI::Canvas>();
+    MINIOrientation::FitScaler(root);
     tp->Build();
     s_tp = Engine::Handle<UITP>(tp);
     root->SetActive(false);
@@ -108,9 +110,8 @@ UITP* UITP::Instance() {
 void UITP::Build() {
     Engine::SceneObject* root = Owner();
     ShellWidgets::Panel(root, "Bkg", ShellColors::Bkg());
-    // The picture on the left, the controls on the right (landscape).
+    // Where the picture and the controls stand follows the orientation (SetLayout).
     Engine::SceneObject* view = CreateUiObject("View", root);
-    RectOf(view)->StretchToParent({8.0f, 8.0f}, {-540.0f, -8.0f});
     View = view->AddComponent<UIViewport>();
     View->Build();
     Pause = CreateUiObject("Pause", view)->AddComponent<Image>();
@@ -123,13 +124,10 @@ void UITP::Build() {
     Button* tapView = view->AddComponent<Button>();
     tapView->onClick.AddListener([this] { OnPause(); });
 
-    Engine::SceneObject* controls = CreateUiObject("UIController", root);
-    RectTransform* cr = RectOf(controls);
-    cr->SetAnchors({1.0f, 0.0f}, {1.0f, 1.0f});
-    cr->SetPivot({1.0f, 0.5f});
-    cr->SetSizeDelta({524.0f, -16.0f});
-    cr->SetAnchoredPosition({-8.0f, 0.0f});
-    controls->AddComponent<Image>()->color = ShellColors::Pane();
+    UIController = CreateUiObject("UIController", root);
+    UIController->AddComponent<Image>()->color = ShellColors::Pane();
+    Engine::SceneObject* controls = content_ = CreateUiObject("Content", UIController);
+    RectOf(controls)->SetSizeDelta({ControlsWidth, ControlsHeight});
     Engine::SceneObject* top = CreateUiObject("Top", controls);
     ShellWidgets::PlaceTopLeft(top, 0.0f, 0.0f, 524.0f, 56.0f);
     Button* back = ShellWidgets::IconButton(top, "Back", "SVG/back", 48.0f, [this] { Deactivate(); });
@@ -161,6 +159,42 @@ void UITP::Build() {
     }
     CropWheels->SetActive(false);
     RegisterStates();
+    SetLayout();
+}
+
+void UITP::SetLayout() {
+    RectTransform* view = RectOf(View->Owner());
+    RectTransform* controls = RectOf(UIController);
+    RectTransform* content = RectOf(content_);
+    if (Config::Instance().Orientation() == EOrientation::Landscape) {
+        // Side by side: the controls at the right, their content in the middle of their height.
+        view->StretchToParent({8.0f, 8.0f}, {-(ControlsWidth + 16.0f), -8.0f});
+        controls->SetAnchors({1.0f, 0.0f}, {1.0f, 1.0f});
+        controls->SetPivot({1.0f, 0.5f});
+        controls->SetSizeDelta({ControlsWidth, -16.0f});
+        controls->SetAnchoredPosition({-8.0f, 0.0f});
+        content->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        content->SetPivot({0.5f, 0.5f});
+    } else {
+        // One above the other: the picture over the controls, their content at the upper left.
+        view->StretchToParent({8.0f, ControlsHeight + 24.0f}, {-8.0f, -8.0f});
+        controls->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
+        controls->SetPivot({0.5f, 0.0f});
+        controls->SetSizeDelta({-16.0f, ControlsHeight + 8.0f});
+        controls->SetAnchoredPosition({0.0f, 8.0f});
+        content->SetAnchors({0.0f, 1.0f}, {0.0f, 1.0f});
+        content->SetPivot({0.0f, 1.0f});
+    }
+    content->SetAnchoredPosition({0.0f, 0.0f});
+    Engine::UI::Canvas::MarkDirty();
+    // The picture fits the region it has now once laid out.
+    if (IsShown())
+        if (auto* d = Quorvel::Dispatcher::Main())
+            d->Enqueue(
+                [this] {
+                    if (IsShown()) View->Reset();
+                },
+                1);
 }
 
 bool UITP::IsShown() const { return Owner()->ActiveSelf(); }
@@ -282,6 +316,7 @@ void UITP::Activate(EMode mode, const std::shared_ptr<Logic::NodeGroup>& root, c
 
 void UITP::CommonOpening() {
     waitingOpen_ = false;
+    SetLayout();
     auto& project = Quorvel::OpenProject::Current();
     if (project.FetchMgr) project.FetchMgr->Clear();
     if (Config::Hooks().LoadingFadeOut) Config::Hooks().LoadingFadeOut(0.5f);

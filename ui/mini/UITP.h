@@ -57,8 +57,14 @@ public:
     // behind the loading overlay.
     static void OpenReplace(const std::shared_ptr<Logic::NodeMedia>& layer);
 
+    // The controls' content, laid out at its upper left.
+    static constexpr float ControlsWidth = 524.0f;
+    static constexpr float ControlsHeight = 694.0f;
+
     Engine::UI::Canvas* Canvas = nullptr;
     UIViewport* View = nullptr;
+    // The controls' rectangle: at the right in landscape, under the picture in portrait.
+    Engine::SceneObject* UIController = nullptr;
     Engine::SceneObject* Tags = nullptr;
     Engine::SceneObject* AssetList = nullptr;
     UIMediaReplaceItem* MediaReplace = nullptr;
@@ -86,6 +92,9 @@ public:
     void StopExport(bool save);
     void WaitFileManager();
     void OnSelectTag(const std::string& tag);
+    // Places the picture and the controls for the orientation: side by side in landscape, the
+    // picture above the controls in portrait.
+    void SetLayout();
     // The slot layers' highlight: an effect prop on every layer but groups, sound and adjustment
     // layers, bright on the selected slot's layer and dimmed on the others; never saved.
     void InitNodeHighlightProps();
@@ -151,6 +160,7 @@ private:
     double lastPlayTime_ = 0.0;
     bool waitingOpen_ = false;
     MINI::SlotThumbnails thumbnails_;
+    Engine::SceneObject* content_ = nullptr;
 };
 
 } // namespace Quorvel::UI
