@@ -52,16 +52,14 @@ TEST_F(MINIOrientation, ThePlayerPutsItsPictureBesideTheControlsInLandscapeAndAb
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shot);
         Turn(c.w, c.h, c.o);
-        const UiRect view = Area(tp->View->Owner()), controls = Area(tp->UIController),
-                     list = Area(tp->AssetList);
+        const UiRect view = Area(tp->View->Owner()), controls = Area(tp->UIController), list = Area(tp->AssetList);
         EXPECT_NEAR(tp->Canvas->ScaleFactor(), 1.0f, 0.01f) << "the controls keep their size";
         EXPECT_GT(view.width, 100.0f);
         EXPECT_GT(view.height, 100.0f);
         if (c.o == EOrientation::Landscape) {
             EXPECT_LE(view.x + view.width, controls.x) << "the picture at the left";
             // The content stands in the middle of the controls' height.
-            const float contentMiddle =
-                Area(tp->UIController->Children().front()).y + UITP::ControlsHeight * 0.5f;
+            const float contentMiddle = Area(tp->UIController->Children().front()).y + UITP::ControlsHeight * 0.5f;
             EXPECT_NEAR(contentMiddle, controls.y + controls.height * 0.5f, 1.0f);
         } else {
             EXPECT_GE(view.y, controls.y + controls.height) << "the picture above the controls";

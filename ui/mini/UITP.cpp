@@ -42,6 +42,7 @@
 #include "model/nodes/DataTimeLine.h"
 #include "model/params/PKeyFrame.h"
 #include "project/FileManager.h"
+#include "project/ProjectHooks.h"
 #include "project/MediaRegistry.h"
 #include "project/VersionPatcher.h"
 #include "ui/mini/MINIOrientation.h"
@@ -618,8 +619,8 @@ void UITP::OnSave() {
     if (Audio()) Audio()->ResetToZero();
     if (project.Context) project.Context->SetUIState(EUIState::Prop);
     curFrame_.reset();
-    Owner()->SetActive(false);
     if (mode_ == EMode::Replace) {
+        Owner()->SetActive(false);
         state_.Reset(kNone);
         auto layer = replace_;
         Release();
@@ -632,14 +633,27 @@ void UITP::OnSave() {
         replace_.reset();
         return;
     }
-    DestroyNodeHighlightProps(); // the marks are the player's, not the project's
-    auto root = root_;
-    MediaReplace->Dispose();
-    root_.reset();
-    std::string why;
-    if (root && !root->OnFixRef(&why)) Engine::Log::Warning("template references: " + why);
-    Project::FileManager::Main().NewProjectByTemplate(root);
-    Project::FileManager::Main().SaveProject(false, true);
+    // Behind the loading overlay: it darkens, the template becomes the open project and is
+    // written, and the overlay goes when the project's media have loaded into the editor.
+    auto save = [this] {
+        DestroyNodeHighlightProps(); // the marks are the player's, not the project's
+        auto root = root_;
+        root_.reset(); // the template lives on as the open project: Release must not destroy it
+        Release();
+        Owner()->SetActive(false);
+        Project::ProjectHooks::Get().ShowHome(false);
+        std::string why;
+        if (root && !root->OnFixRef(&why)) Engine::Log::Warning("template references: " + why);
+        Project::FileManager::Main().NewProjectByTemplate(root);
+        if (Project::FileManager::Main().SaveProject(false, true)) return;
+        // The project stays open in the editor with every change: saving can be tried again there.
+        Engine::Log::Error("the template could not be saved as a project");
+        if (AppHooks::Get().Info)
+            AppHooks::Get().Info(Extension::LocString("_save_failed"), Extension::LocString("_save_failed_info"), "OK");
+    };
+    UIOverlay* overlay = UIOverlay::Existing();
+    if (overlay && overlay->Loading) overlay->Loading->Load(save, 1.0f, false, ELoadAnim::Circle, 0.25f);
+    else save();
 }
 
 void UITP::OnExport() {
