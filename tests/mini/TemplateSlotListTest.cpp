@@ -4,6 +4,7 @@
 #include "TemplatePlayerFixture.h"
 
 #include "engine/gpu/Texture.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "mini/SlotThumbnails.h"
@@ -11,6 +12,7 @@
 #include "ui/mini/UIMediaReplaceItem.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -94,6 +96,55 @@ TEST_F(TemplateSlotList, APickedClipShowsTheMiddleOfItsKeptRangeDecodedInTheBack
     tp->Deactivate();
     ui->Step(2);
     EXPECT_EQ(tp->Thumbnails().Bytes(), 0u) << "closing frees the pictures";
+}
+
+// Before an export the player lets go of what only its slot list needs (the pictures, decoded and
+// on the GPU, and the video slots' preview decoders); a stopped export brings the pictures back.
+TEST_F(TemplateSlotList, AnExportFreesTheSlotPicturesAndPreviewDecodersFirst) {
+    OpenEditor();
+    const std::string still = Scratch("still.png"), other = Scratch("other.png");
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=0x20C040:size=400x300 -frames:v 1", still));
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=0x4020C0:size=400x300 -frames:v 1", other));
+    auto video = std::dynamic_pointer_cast<Quorvel::Logic::NodeMediaVideo>(Import(Clip("slot.mp4", 2.0f)));
+    ASSERT_NE(video, nullptr);
+    ASSERT_NE(Import(still), nullptr);
+    Save();
+    ASSERT_TRUE(UITP::OpenProject(ProjectFolder()));
+    UITP* tp = UITP::Existing();
+    ASSERT_NE(tp, nullptr);
+    WaitLoaded();
+    pickAnswer = RampClip("ramp.mp4");
+    ui->Tap(tp->MediaReplace->Strip->Owner());
+    WaitLoaded();
+    ASSERT_TRUE(WaitPicture(tp->Items().at(0)));
+    tp->OnSelectTag("_image");
+    pickAnswer = other;
+    ui->Tap(tp->MediaReplace->Strip->Owner());
+    WaitLoaded();
+    ASSERT_TRUE(WaitPicture(tp->Items().at(0)));
+    auto slot = std::dynamic_pointer_cast<Quorvel::Logic::NodeMediaVideo>(tp->Videos().at(0));
+    ASSERT_TRUE(slot->InitPreviewData(4, slot->AssetVideo.get(), slot->GetAssetPath())) << "a strip's decoder";
+    const std::size_t before = tp->SlotPictureBytes();
+    EXPECT_GT(before, 0u);
+    EXPECT_EQ(tp->SlotDecoders(), 1);
+
+    // An export stopped from the overlay: freed, then the pictures come back.
+    tp->OnExport();
+    EXPECT_EQ(tp->SlotPictureBytes(), 0u);
+    EXPECT_EQ(tp->SlotDecoders(), 0);
+    EXPECT_FALSE(tp->Items().at(0)->Preview->Owner()->ActiveSelf());
+    tp->StopExport(false);
+    ui->Step(3);
+    ASSERT_TRUE(tp->IsShown());
+    ASSERT_TRUE(WaitPicture(tp->Items().at(0)));
+    EXPECT_GT(tp->SlotPictureBytes(), 0u);
+
+    // An export run to its end: nothing of the list is held while it encodes.
+    ui->Tap(tp->ExportButton->Owner());
+    std::printf("slot pictures held: %zu bytes before the export, %zu while it runs\n", before, tp->SlotPictureBytes());
+    EXPECT_EQ(tp->SlotPictureBytes(), 0u);
+    EXPECT_EQ(tp->SlotDecoders(), 0);
+    EXPECT_FALSE(RunExport().empty());
 }
 
 TEST(SlotThumbnailDecode, TurnedVideosStandUprightAndUnreadableFilesGiveNothing) {

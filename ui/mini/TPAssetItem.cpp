@@ -83,6 +83,13 @@ void TPAssetItem::SetPreviewTexture(bool reset) {
     Update();
 }
 
+void TPAssetItem::ClearPreview() {
+    pending_ = false;
+    Preview->texture.reset();
+    Preview->Owner()->SetActive(false);
+    Canvas::MarkDirty();
+}
+
 void TPAssetItem::Update() {
     if (!pending_ || !Data || !TP) return;
     std::string path;

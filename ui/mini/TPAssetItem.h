@@ -60,6 +60,8 @@ public:
     // made anew for the slot's current file and range. Decoded off the main thread: the picture
     // shows once ready.
     void SetPreviewTexture(bool reset);
+    // Shows no picture and lets go of it.
+    void ClearPreview();
     // Waiting for the decoded picture.
     bool PreviewPending() const { return pending_; }
 

@@ -8,8 +8,10 @@
 #include "core/Dispatcher.h"
 #include "core/Env.h"
 #include "core/Extension.h"
+#include "core/PlayerConfig.h"
 #include "engine/log/Log.h"
 #include "engine/gpu/RenderTexture.h"
+#include "engine/gpu/Texture.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -21,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiControls.h"
 #include "media/audio/AudioSampler.h"
+#include "media/QVAssetVideo.h"
 #include "media/export/Exporter.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/Guid.h"
@@ -658,6 +661,8 @@ void UITP::OnSave() {
 
 void UITP::OnExport() {
     StopPlay();
+    ReleaseSlotPictures();
+    if (const auto& lock = AppServices::Get().LockDeviceRotation) lock(true);
     HideHighlightProps(true);
     auto& project = Quorvel::OpenProject::Current();
     if (project.Context) project.Context->ForceHighResolution = true;
@@ -674,7 +679,11 @@ void UITP::OnExport() {
 
 void UITP::StopExport(bool save) {
     state_.Reset(kNone);
+    if (const auto& lock = AppServices::Get().LockDeviceRotation) lock(PlayerConfig::LockScreenOrientation());
     if (mode_ != EMode::Replace) HideHighlightProps(false);
+    // A stopped export leaves the player open: its slots show their pictures again.
+    if (IsShown())
+        for (auto* item : items_) item->SetPreviewTexture(false);
     auto& project = Quorvel::OpenProject::Current();
     if (project.Context) project.Context->ForceHighResolution = false;
     if (project.Output) {
@@ -685,9 +694,37 @@ void UITP::StopExport(bool save) {
     if (const auto& exporter = AppServices::Get().Exporter()) exporter->Stop(save);
 }
 
-void UITP::Release() {
+void UITP::ReleaseSlotPictures() {
     for (auto& [n, d] : datas_) d->Release();
+    for (auto* item : items_) item->ClearPreview();
     thumbnails_.Clear();
+    for (const auto& n : videos_)
+        if (auto* video = dynamic_cast<Logic::NodeMediaVideo*>(n.get()); video && video->AssetPreview) {
+            video->AssetPreview->Dispose();
+            video->AssetPreview.reset();
+        }
+}
+
+std::size_t UITP::SlotPictureBytes() const {
+    std::size_t bytes = thumbnails_.Bytes();
+    for (const auto& [n, d] : datas_)
+        if (d->_tempTexture)
+            bytes += static_cast<std::size_t>(d->_tempTexture->Width()) * d->_tempTexture->Height() * 4;
+    for (const auto* item : items_)
+        if (item->Preview->texture && !(item->Data && item->Data->_tempTexture == item->Preview->texture))
+            bytes += static_cast<std::size_t>(item->Preview->texture->Width()) * item->Preview->texture->Height() * 4;
+    return bytes;
+}
+
+int UITP::SlotDecoders() const {
+    int n = 0;
+    for (const auto& v : videos_)
+        if (auto* video = dynamic_cast<Logic::NodeMediaVideo*>(v.get()); video && video->AssetPreview) ++n;
+    return n;
+}
+
+void UITP::Release() {
+    ReleaseSlotPictures();
     DestroyNodeHighlightProps();
     // Only files the program made for itself go; picked files are the person's own.
     Project::FileManager::Main().CleanTempFiles();

@@ -121,6 +121,11 @@ public:
     const std::shared_ptr<Logic::NodeGroup>& Root() const { return root_; }
     // The slot list's pictures, kept while the player is open.
     MINI::SlotThumbnails& Thumbnails() { return thumbnails_; }
+    // What only the slot list needs, freed before an export: its pictures (decoded and on the
+    // GPU) and the video slots' preview decoders.
+    void ReleaseSlotPictures();
+    std::size_t SlotPictureBytes() const;
+    int SlotDecoders() const;
     // Replace mode: a file was picked for the layer and not yet saved or put back.
     bool ReplacePicked() const { return replacePicked_; }
 
