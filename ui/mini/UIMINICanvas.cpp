@@ -1,5 +1,6 @@
 #include "ui/mini/UIMINICanvas.h"
 #include "ui/mini/MINIOrientation.h"
+#include "ui/kit/UILineContainer.h"
 #include "ui/editor/viewport/UISelectionBox.h"
 #include "model/OpenProject.h"
 
@@ -136,6 +137,12 @@ void UIMINICanvas::Build() {
     View = UIViewContainer::Create(Up);
     RectOf(View->Owner())->StretchToParent();
     Viewport = View->Viewport;
+    // The tools' guide lines: screen-space lines of this canvas, kept inside the picture.
+    Engine::SceneObject* lines = CreateUiObject("LineContainerFull", Up);
+    RectOf(lines)->StretchToParent();
+    lines->AddComponent<UILineContainer>();
+    lines->AddComponent<RectMask2D>();
+    View->LineContainer = lines;
     // The controls.
     Bottom = CreateUiObject("Bottom", root);
     RectTransform* br = RectOf(Bottom);
