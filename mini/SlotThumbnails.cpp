@@ -41,8 +41,7 @@ std::string SlotThumbnails::KeyOf(const std::string& path, float seconds, bool v
     return video ? path + "@" + std::to_string(std::lround(seconds * 1000.0f)) : path;
 }
 
-std::shared_ptr<const SlotThumbnails::Picture> SlotThumbnails::Get(const std::string& path, float seconds,
-                                                                   bool video) {
+std::shared_ptr<const SlotThumbnails::Picture> SlotThumbnails::Get(const std::string& path, float seconds, bool video) {
     if (path.empty()) return std::make_shared<Picture>();
     const std::string key = KeyOf(path, seconds, video);
     bool start = false;
