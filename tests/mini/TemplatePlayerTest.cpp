@@ -308,6 +308,7 @@ TEST_F(TemplatePlayer, TheSelectedSlotsLayerShowsAsItIsAndTheOthersDimWithoutBei
 
     // Saved back into its folder: the project holds no trace of the marks.
     tp->OnSave();
+    for (int i = 0; i < 300 && tp->IsShown(); ++i) ui->Step(); // the save runs once the overlay is dark
     WaitLoaded();
     EXPECT_TRUE(tp->Highlights().empty());
     std::string text;
