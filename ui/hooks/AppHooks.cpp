@@ -66,7 +66,7 @@ AppHooks MakeDefaults() {
     h.SettingsOpen = [] { return false; };
     h.CloseSettings = [] { QV_PENDING("UISetting.Deactivate"); };
     h.RefreshNodeStripIcons = [] { QV_PENDING("UINodeContainer.RefershAllIcons"); };
-    h.DeletePickedAsset = [] { QV_PENDING("UIMINICanvas.DeletePickedAsset"); };
+    h.DeletePickedAsset = [] {};
     h.LoadingShown = [] { return false; };
     h.LoadingHasTitle = [] { return false; };
     h.VideoImportingShown = [] { return false; };
