@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "mini/SlotThumbnails.h"
+#include "model/params/NData.h"
 #include "ui/mini/TPAssetItem.h"
 #include "ui/mini/UIMediaReplaceItem.h"
 
@@ -129,12 +130,21 @@ TEST_F(TemplateSlotList, AnExportFreesTheSlotPicturesAndPreviewDecodersFirst) {
     EXPECT_EQ(tp->SlotDecoders(), 1);
 
     // An export stopped from the overlay: freed, then the pictures come back.
+    auto marksHidden = [&] {
+        int hidden = 0;
+        for (const auto& [layer, mark] : tp->Highlights()) hidden += mark->Hided ? 1 : 0;
+        return hidden;
+    };
+    ASSERT_EQ(tp->Highlights().size(), 2u);
+    EXPECT_EQ(marksHidden(), 0);
     tp->OnExport();
     EXPECT_EQ(tp->SlotPictureBytes(), 0u);
     EXPECT_EQ(tp->SlotDecoders(), 0);
     EXPECT_FALSE(tp->Items().at(0)->Preview->Owner()->ActiveSelf());
+    EXPECT_EQ(marksHidden(), 2) << "the slot marks stay out of the exported video";
     tp->StopExport(false);
     ui->Step(3);
+    EXPECT_EQ(marksHidden(), 0);
     ASSERT_TRUE(tp->IsShown());
     ASSERT_TRUE(WaitPicture(tp->Items().at(0)));
     EXPECT_GT(tp->SlotPictureBytes(), 0u);
