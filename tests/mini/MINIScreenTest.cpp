@@ -13,6 +13,8 @@
 #include "ui/mini/UIMINIParamScroll.h"
 #include "ui/mini/UIMINIParamUp.h"
 #include "ui/mini/UIMINIPreview.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
 
 namespace QvTest {
 
@@ -191,6 +193,31 @@ TEST_F(MINIScreen, TheTrimmedRangeIsWhatTheExportHoldsAndLeavingKeepsThePersonsF
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_TRUE(fs::exists(clip));
     EXPECT_FALSE(Quorvel::OpenProject::Current().Context->IsMINI());
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// The overlay over a running export has a close button: it stops the export without a file and
+// leaves the person on the MINI screen.
+TEST_F(MINIScreen, TheExportOverlaysCloseButtonStopsTheExport) {
+    MakeTemplate(4.0f);
+    UIMINICanvas* m = OpenMINI(folder, clip);
+    ASSERT_NE(m, nullptr);
+    ui->Tap(m->ExportButton->Owner());
+    ui->Step(2);
+    ASSERT_TRUE(App::Exporter->Exporting());
+    auto* loading = Quorvel::UI::UIOverlay::Existing()->Loading;
+    ASSERT_TRUE(loading->Shown());
+    ASSERT_TRUE(loading->CloseBtn->Owner()->ActiveSelf());
+    ui->Tap(loading->CloseBtn->Owner());
+    ui->Step(20);
+    EXPECT_TRUE(App::Exporter->Stopped());
+    EXPECT_FALSE(App::Exporter->Succeeded());
+    EXPECT_EQ(m->PlayerState(), "_None");
+    EXPECT_TRUE(m->IsShown());
+    EXPECT_FALSE(loading->Shown());
 }
 
 } // namespace QvTest

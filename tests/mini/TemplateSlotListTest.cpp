@@ -10,6 +10,8 @@
 #include "mini/SlotThumbnails.h"
 #include "model/params/NData.h"
 #include "ui/mini/TPAssetItem.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
 #include "ui/mini/UIMediaReplaceItem.h"
 
 #include <algorithm>
@@ -142,8 +144,12 @@ TEST_F(TemplateSlotList, AnExportFreesTheSlotPicturesAndPreviewDecodersFirst) {
     EXPECT_EQ(tp->SlotDecoders(), 0);
     EXPECT_FALSE(tp->Items().at(0)->Preview->Owner()->ActiveSelf());
     EXPECT_EQ(marksHidden(), 2) << "the slot marks stay out of the exported video";
-    tp->StopExport(false);
-    ui->Step(3);
+    auto* loading = Quorvel::UI::UIOverlay::Existing()->Loading;
+    ASSERT_TRUE(loading->CloseBtn->Owner()->ActiveSelf());
+    ui->Tap(loading->CloseBtn->Owner());
+    for (int i = 0; i < 300 && loading->Shown(); ++i) ui->Step();
+    EXPECT_FALSE(loading->Shown());
+    EXPECT_FALSE(App::Exporter->Succeeded());
     EXPECT_EQ(marksHidden(), 0);
     ASSERT_TRUE(tp->IsShown());
     ASSERT_TRUE(WaitPicture(tp->Items().at(0)));

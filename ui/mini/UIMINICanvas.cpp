@@ -1,4 +1,5 @@
 #include "ui/mini/UIMINICanvas.h"
+#include "ui/mini/MINIExportOverlay.h"
 #include "ui/mini/MINIOrientation.h"
 #include "ui/kit/UILineContainer.h"
 #include "ui/editor/viewport/UISelectionBox.h"
@@ -446,12 +447,12 @@ void UIMINICanvas::OnExport() {
         return;
     }
     state_.Reset(kExporting);
-    if (Config::Hooks().LoadingFadeIn) Config::Hooks().LoadingFadeIn(0.9f);
+    MINIExportOverlay::Show([this] { StopExport(); });
 }
 
 void UIMINICanvas::StopExport() {
     state_.Reset(kNone);
-    if (Config::Hooks().LoadingFadeOut) Config::Hooks().LoadingFadeOut(0.25f);
+    MINIExportOverlay::Hide();
     if (const auto& exporter = AppServices::Get().Exporter()) exporter->Stop(false);
 }
 

@@ -48,6 +48,7 @@
 #include "project/ProjectHooks.h"
 #include "project/MediaRegistry.h"
 #include "project/VersionPatcher.h"
+#include "ui/mini/MINIExportOverlay.h"
 #include "ui/mini/MINIOrientation.h"
 #include "ui/mini/TPAssetItem.h"
 #include "ui/mini/UIMediaReplaceItem.h"
@@ -674,7 +675,7 @@ void UITP::OnExport() {
         return;
     }
     state_.Reset(kExporting);
-    if (Config::Hooks().LoadingFadeIn) Config::Hooks().LoadingFadeIn(0.9f);
+    MINIExportOverlay::Show([this] { StopExport(false); });
 }
 
 void UITP::StopExport(bool save) {
@@ -690,7 +691,7 @@ void UITP::StopExport(bool save) {
         project.Output->ResetRTRecursive(false);
         View->SetView(project.Output->RT);
     }
-    if (Config::Hooks().LoadingFadeOut) Config::Hooks().LoadingFadeOut(0.25f);
+    MINIExportOverlay::Hide();
     if (const auto& exporter = AppServices::Get().Exporter()) exporter->Stop(save);
 }
 
