@@ -218,6 +218,7 @@ TEST_F(MINIScreen, TheExportOverlaysCloseButtonStopsTheExport) {
     EXPECT_EQ(m->PlayerState(), "_None");
     EXPECT_TRUE(m->IsShown());
     EXPECT_FALSE(loading->Shown());
+    EXPECT_NEAR(m->Main()->LocalTime, m->Main()->TimeLine->Start, 0.05f) << "the picture is back at the kept start";
 }
 
 } // namespace QvTest

@@ -150,6 +150,7 @@ TEST_F(TemplateSlotList, AnExportFreesTheSlotPicturesAndPreviewDecodersFirst) {
     for (int i = 0; i < 300 && loading->Shown(); ++i) ui->Step();
     EXPECT_FALSE(loading->Shown());
     EXPECT_FALSE(App::Exporter->Succeeded());
+    EXPECT_NE(tp->State(), "_None") << "the slot plays again, so the picture comes back";
     EXPECT_EQ(marksHidden(), 0);
     ASSERT_TRUE(tp->IsShown());
     ASSERT_TRUE(WaitPicture(tp->Items().at(0)));

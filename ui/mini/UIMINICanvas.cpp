@@ -454,6 +454,12 @@ void UIMINICanvas::StopExport() {
     state_.Reset(kNone);
     MINIExportOverlay::Hide();
     if (const auto& exporter = AppServices::Get().Exporter()) exporter->Stop(false);
+    // The export left the picture at its own last frame: the kept start shows again.
+    if (IsShown() && main_ && main_->TimeLine && main_->TimeLine->Duration > 0.0f) {
+        const float start = main_->TimeLine->Start / main_->TimeLine->Duration;
+        Seek(start);
+        if (Preview) Preview->SetIndicatorPos(start);
+    }
 }
 
 void UIMINICanvas::ResetUI() {

@@ -693,6 +693,8 @@ void UITP::StopExport(bool save) {
     }
     MINIExportOverlay::Hide();
     if (const auto& exporter = AppServices::Get().Exporter()) exporter->Stop(save);
+    // The render targets were made anew: playing again draws the picture into them.
+    if (IsShown() && root_) PlayNode(curNode_ ? curNode_ : std::static_pointer_cast<Logic::Node>(root_));
 }
 
 void UITP::ReleaseSlotPictures() {
