@@ -183,6 +183,11 @@ TEST_F(MINIScreen, TheTrimmedRangeIsWhatTheExportHoldsAndLeavingKeepsThePersonsF
     // (End - Start) x fps frames, the last one started within the kept range.
     EXPECT_EQ(ProbedFrames(out), static_cast<int>(std::ceil(kept * 30.0f - 1.0f)) + 1) << kept * 30.0f;
 
+    // The export's overlay goes once the screen has seen the export end.
+    auto* loading = Quorvel::UI::UIOverlay::Existing()->Loading;
+    for (int i = 0; i < 300 && loading->Shown(); ++i) ui->Step();
+    EXPECT_FALSE(loading->Shown());
+
     // Leaving: the copy in the project's media folder goes, the person's file stays.
     const std::string copy = std::dynamic_pointer_cast<Quorvel::Logic::NodeMedia>(m->Main())->GetAssetPath();
     EXPECT_NE(copy, clip);
@@ -215,6 +220,11 @@ TEST_F(MINIScreen, TheExportOverlaysCloseButtonStopsTheExport) {
     ui->Step(20);
     EXPECT_TRUE(App::Exporter->Stopped());
     EXPECT_FALSE(App::Exporter->Succeeded());
+    // The kept start's frame is fetched again, then the player rests.
+    for (int i = 0; i < 600 && m->PlayerState() != "_None"; ++i) {
+        ui->Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_EQ(m->PlayerState(), "_None");
     EXPECT_TRUE(m->IsShown());
     EXPECT_FALSE(loading->Shown());
