@@ -20,7 +20,7 @@ ProjectHooks MakeDefaults() {
     h.ShowHome = [](bool) { QV_PENDING("UIHome.Show"); };
     h.ThumbnailPNG = Thumbnail::RootPNG;
     h.ClearFrameCache = [] { QV_PENDING("FetchManager.Clear"); };
-    h.ActivateMINI = [](const NodePtr&) { QV_PENDING("UIMINICanvas.Activate"); };
+    h.ActivateMINI = [](const NodePtr&) {};
     h.OpenFolder = [](const std::string& folder) { return Engine::Platform::OpenFolder(folder); };
     return h;
 }

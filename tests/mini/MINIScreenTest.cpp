@@ -13,6 +13,8 @@
 #include "ui/mini/UIMINIParamScroll.h"
 #include "ui/mini/UIMINIParamUp.h"
 #include "ui/mini/UIMINIPreview.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
 
 namespace QvTest {
 
@@ -181,6 +183,11 @@ TEST_F(MINIScreen, TheTrimmedRangeIsWhatTheExportHoldsAndLeavingKeepsThePersonsF
     // (End - Start) x fps frames, the last one started within the kept range.
     EXPECT_EQ(ProbedFrames(out), static_cast<int>(std::ceil(kept * 30.0f - 1.0f)) + 1) << kept * 30.0f;
 
+    // The export's overlay goes once the screen has seen the export end.
+    auto* loading = Quorvel::UI::UIOverlay::Existing()->Loading;
+    for (int i = 0; i < 300 && loading->Shown(); ++i) ui->Step();
+    EXPECT_FALSE(loading->Shown());
+
     // Leaving: the copy in the project's media folder goes, the person's file stays.
     const std::string copy = std::dynamic_pointer_cast<Quorvel::Logic::NodeMedia>(m->Main())->GetAssetPath();
     EXPECT_NE(copy, clip);
@@ -191,6 +198,37 @@ TEST_F(MINIScreen, TheTrimmedRangeIsWhatTheExportHoldsAndLeavingKeepsThePersonsF
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_TRUE(fs::exists(clip));
     EXPECT_FALSE(Quorvel::OpenProject::Current().Context->IsMINI());
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// The overlay over a running export has a close button: it stops the export without a file and
+// leaves the person on the MINI screen.
+TEST_F(MINIScreen, TheExportOverlaysCloseButtonStopsTheExport) {
+    MakeTemplate(4.0f);
+    UIMINICanvas* m = OpenMINI(folder, clip);
+    ASSERT_NE(m, nullptr);
+    ui->Tap(m->ExportButton->Owner());
+    ui->Step(2);
+    ASSERT_TRUE(App::Exporter->Exporting());
+    auto* loading = Quorvel::UI::UIOverlay::Existing()->Loading;
+    ASSERT_TRUE(loading->Shown());
+    ASSERT_TRUE(loading->CloseBtn->Owner()->ActiveSelf());
+    ui->Tap(loading->CloseBtn->Owner());
+    ui->Step(20);
+    EXPECT_TRUE(App::Exporter->Stopped());
+    EXPECT_FALSE(App::Exporter->Succeeded());
+    // The kept start's frame is fetched again, then the player rests.
+    for (int i = 0; i < 600 && m->PlayerState() != "_None"; ++i) {
+        ui->Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(m->PlayerState(), "_None");
+    EXPECT_TRUE(m->IsShown());
+    EXPECT_FALSE(loading->Shown());
+    EXPECT_NEAR(m->Main()->LocalTime, m->Main()->TimeLine->Start, 0.05f) << "the picture is back at the kept start";
 }
 
 } // namespace QvTest

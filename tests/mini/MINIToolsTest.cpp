@@ -17,6 +17,7 @@
 #include "ui/mini/UIMINIParamBottom.h"
 #include "ui/mini/UIMINIParamUp.h"
 #include "ui/tools/UITransform.h"
+#include "engine/ui/UiLineRenderer.h"
 
 namespace QvTest {
 
@@ -133,6 +134,43 @@ TEST_F(MINITools, APropShownThroughItsEditorPanelOpensItInTheUpperPanel) {
     Select(m, "Fade");
     EXPECT_EQ(control->PropEditor, nullptr);
     EXPECT_FALSE(panel->Owner()->ActiveSelf()) << "back in the pool";
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// The guide lines of the tool over the MINI picture belong to the MINI screen: the editor's line
+// layers are hidden behind it, so lines there would never show.
+TEST_F(MINITools, TheToolsGuideLinesShowOverTheMINIPicture) {
+    UIMINICanvas* m = OpenTemplate();
+    ASSERT_NE(m, nullptr);
+    auto* editor = Quorvel::UI::UICanvasApp::Instance();
+    auto editorLines = [&] {
+        size_t n = 0;
+        for (auto* container : {editor->LineContainerLeft, editor->LineContainerRight, editor->LineContainerFull})
+            n += container->Owner()->GetComponentsInChildren<Engine::UI::UiLineRenderer>(true).size();
+        return n;
+    };
+    const size_t before = editorLines();
+    Select(m, "Spin");
+    ASSERT_TRUE(m->View->Trans->IsOn());
+    ui->Step(3);
+    ASSERT_NE(m->View->LineContainer, nullptr);
+    const auto lines = m->View->LineContainer->GetComponentsInChildren<Engine::UI::UiLineRenderer>(false);
+    ASSERT_FALSE(lines.empty()) << "the gizmo's outline and the bounds of its layer's group";
+    for (const auto* line : lines) EXPECT_TRUE(line->Owner()->ActiveInHierarchy()) << line->Owner()->Name();
+    EXPECT_EQ(editorLines(), before) << "none drawn where MINI cannot show them";
+    // Drawn: the outline's pixels stand out from the picture's edge.
+    const Engine::UI::UiRect picture = Engine::UI::RectOf(m->Viewport->Image->Owner())->WorldRect();
+    int bright = 0;
+    for (const auto* line : lines)
+        for (const glm::vec2& p : line->Positions())
+            if (p.x >= picture.x - 4.0f && p.x <= picture.x + picture.width + 4.0f && p.y >= picture.y - 4.0f &&
+                p.y <= picture.y + picture.height + 4.0f)
+                ++bright;
+    EXPECT_GT(bright, 0) << "the lines lie over the picture";
+    EXPECT_TRUE(ui->SavePng(ShotPath("mini-screen-tool-lines.png")));
 }
 
 } // namespace QvTest

@@ -2,8 +2,7 @@
 // the importer's panel reads the video back into a new project shown in the template player and
 // into the open project as one group layer; in the player a 20 s clip replaces a 5 s slot
 // through a window dragged to the middle (7.5 to 12.5 s), and the result exports.
-#include "MINIScreenFixture.h"
-#include "model/ProjectConfig.h"
+#include "TemplatePlayerFixture.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -18,49 +17,17 @@
 
 #include "engine/gpu/ReadBack.h"
 #include "ui/editor/viewport/UIViewport.h"
+
+#include <array>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace QvTest {
 
 using Quorvel::UI::UITemplateImporter;
 
-class TemplatePlayer : public MINIScreenTest {
-protected:
-    static constexpr const char* kAppend = "_export_template_settings/_export_append_template";
-    static float AppendSwitch(const std::shared_ptr<NodeGroup>& root) {
-        auto s = root->GetProp<Quorvel::Data::DataProjectSetting>();
-        auto* p = s ? dynamic_cast<Quorvel::Data::ConstParam*>(s->GetParam(kAppend).get()) : nullptr;
-        return p ? p->Value : -1.0f;
-    }
-    // A project with one 5 s video, exported with the template switch on: the video.
-    std::string ExportTemplate() {
-        clip5 = Clip("slot.mp4", 5.0f);
-        auto slot = Import(clip5);
-        EXPECT_NE(slot, nullptr);
-        slotName = slot ? slot->Name : "";
-        auto root = Quorvel::OpenProject::Current().Root;
-        auto setting = root->GetProp<Quorvel::Data::DataProjectSetting>();
-        dynamic_cast<Quorvel::Data::ConstParam*>(setting->GetParam(kAppend).get())->Value = 1.0f;
-        Save();
-        EXPECT_TRUE(Quorvel::ProjectConfig::Instance().AppednTemplate()) << "a 720 p project carries itself";
-        // At the export size, as the export screen asks for it.
-        auto ctx = Quorvel::OpenProject::Current().Context;
-        ctx->ForceHighResolution = true;
-        Quorvel::OpenProject::Current().Output->ResetRTRecursive(true);
-        EXPECT_TRUE(App::Exporter->Export(true));
-        const std::string out = RunExport();
-        ctx->ForceHighResolution = false;
-        Quorvel::OpenProject::Current().Output->ResetRTRecursive(false);
-        return out;
-    }
-    void WaitLoaded(int frames = 600) {
-        for (int i = 0; i < frames && Quorvel::Project::FileManager::Main().IsLoading(); ++i) ui->Step();
-        ui->Step(10);
-    }
-
-    std::string clip5, slotName;
-};
 
 TEST_F(TemplatePlayer, AnExportedTemplateOpensInThePlayerAndALongerClipFillsItsSlotFromTheMiddle) {
     OpenEditor();
@@ -285,6 +252,73 @@ TEST_F(TemplatePlayer, ATemplateFromANewerVersionOpensAfterSayingSo) {
         UITP::Existing()->Deactivate();
         ui->Step(3);
     }
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// The selected slot's layer shows as it is and every other picture layer dims to half: the mark
+// tints the layer's own picture (a flat fill would paint white and grey over it). It is hidden
+// while exporting and never reaches the saved project.
+TEST_F(TemplatePlayer, TheSelectedSlotsLayerShowsAsItIsAndTheOthersDimWithoutBeingSaved) {
+    OpenEditor();
+    const std::string still = Scratch("still.png");
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=0xC83C3C:size=64x64 -frames:v 1", still));
+    auto video = Import(Clip("slot.mp4", 2.0f));
+    auto image = Import(still);
+    ASSERT_TRUE(video && image);
+    Save();
+    const std::string folder = ProjectFolder();
+    ASSERT_TRUE(UITP::OpenProject(folder));
+    UITP* tp = UITP::Existing();
+    ASSERT_NE(tp, nullptr);
+    WaitLoaded();
+    ASSERT_EQ(tp->Highlights().size(), 2u) << "one mark per picture layer";
+    auto imageLayer = tp->Images().at(0);
+    // The image layer's own picture at its centre once the player has drawn a few frames.
+    auto shown = [&] {
+        for (int i = 0; i < 600 && tp->State() != "_Playing"; ++i) {
+            ui->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ui->Step(6);
+        std::array<int, 3> rgb{-1, -1, -1};
+        auto tex = imageLayer->RT ? Engine::ReadBack::ToTexture2D(imageLayer->RT) : nullptr;
+        if (!tex) return rgb;
+        std::uint8_t px[4];
+        tex->GetPixel32(tex->Width() / 2, tex->Height() / 2, px);
+        return std::array<int, 3>{px[0], px[1], px[2]};
+    };
+    struct Case {
+        const char* tag;
+        std::array<int, 3> expected;
+    } cases[] = {
+        {"_video", {100, 30, 30}}, // another slot is selected: the picture at half
+        {"_image", {200, 60, 60}}, // its own slot: the picture untouched
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        tp->OnSelectTag(c.tag);
+        const auto rgb = shown();
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(rgb[static_cast<size_t>(k)], c.expected[static_cast<size_t>(k)], 6) << k;
+    }
+    EXPECT_TRUE(ui->SavePng(ShotPath("template-player-highlight.png")));
+
+    // Saved back into its folder: the project holds no trace of the marks.
+    tp->OnSave();
+    for (int i = 0; i < 300 && tp->IsShown(); ++i) ui->Step(); // the save runs once the overlay is dark
+    WaitLoaded();
+    EXPECT_TRUE(tp->Highlights().empty());
+    std::string text;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".qv") {
+            std::ifstream in(e.path());
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.find("_LayerStyles2"), std::string::npos);
 }
 
 } // namespace QvTest

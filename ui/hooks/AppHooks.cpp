@@ -55,7 +55,7 @@ AppHooks MakeDefaults() {
     // No home screen yet: leaving a project starts an empty one, as the home screen's new-project
     // button would.
     h.ActivateHome = [] { AppServices::Get().NewProject(); };
-    h.RelayoutTP = [] { QV_PENDING("UITP.SetLayout"); };
+    h.RelayoutTP = [] {};
     h.WebViewOpen = [] { return false; };
     h.CloseWebView = [] { QV_PENDING("UIWebview.Close"); };
     h.ClosePermissionPanels = [] { QV_PENDING("UIPermissionPurpose.Close"); };
@@ -66,7 +66,7 @@ AppHooks MakeDefaults() {
     h.SettingsOpen = [] { return false; };
     h.CloseSettings = [] { QV_PENDING("UISetting.Deactivate"); };
     h.RefreshNodeStripIcons = [] { QV_PENDING("UINodeContainer.RefershAllIcons"); };
-    h.DeletePickedAsset = [] { QV_PENDING("UIMINICanvas.DeletePickedAsset"); };
+    h.DeletePickedAsset = [] {};
     h.LoadingShown = [] { return false; };
     h.LoadingHasTitle = [] { return false; };
     h.VideoImportingShown = [] { return false; };

@@ -8,9 +8,13 @@
 #include <memory>
 #include <string>
 
+namespace Engine {
+class Texture2D;
+}
 namespace Engine::UI {
 class Image;
 class Label;
+class RawImage;
 } // namespace Engine::UI
 namespace Quorvel::Logic {
 class Node;
@@ -28,7 +32,13 @@ struct TPAssetItemData {
     // The media editor's window saved for this slot.
     MINI::MediaWindow _frame;
     bool _hasFrame = false;
-    void Release() {}
+    // The slot's thumbnail and the file and time it shows.
+    std::shared_ptr<Engine::Texture2D> _tempTexture;
+    std::string _textureKey;
+    void Release() {
+        _tempTexture.reset();
+        _textureKey.clear();
+    }
 };
 
 class TPAssetItem : public Widget {
@@ -37,6 +47,8 @@ public:
     Engine::UI::Image* Frame = nullptr;
     Engine::UI::Label* Duration = nullptr;
     Engine::UI::Label* Label = nullptr;
+    // The slot's picture once a file was picked for it.
+    Engine::UI::RawImage* Preview = nullptr;
     std::shared_ptr<TPAssetItemData> Data;
     UITP* TP = nullptr;
     bool Selected = false;
@@ -44,6 +56,22 @@ public:
     static TPAssetItem* Create(Engine::SceneObject* parent, UITP* tp, float y);
     void Activate(std::shared_ptr<TPAssetItemData> data);
     void Select(bool flag);
+    // Shows the picked file's picture (a video at the middle of its kept range); with `reset`
+    // made anew for the slot's current file and range. Decoded off the main thread: the picture
+    // shows once ready.
+    void SetPreviewTexture(bool reset);
+    // Shows no picture and lets go of it.
+    void ClearPreview();
+    // Waiting for the decoded picture.
+    bool PreviewPending() const { return pending_; }
+
+    void Update() override;
+
+private:
+    // What the thumbnail shows: the slot's file and, for a video, the time; empty for none.
+    std::string WantedKey(std::string* path, float* seconds, bool* video) const;
+    void ShowTexture();
+    bool pending_ = false;
 };
 
 } // namespace Quorvel::UI

@@ -1,4 +1,8 @@
 #include "ui/mini/UIMINICanvas.h"
+#include "ui/mini/MINIExportOverlay.h"
+#include "ui/mini/MINIOrientation.h"
+#include "ui/kit/UILineContainer.h"
+#include "ui/editor/viewport/UISelectionBox.h"
 #include "model/OpenProject.h"
 
 #include "core/AppServices.h"
@@ -107,6 +111,7 @@ UIMINICanvas* UIMINICanvas::Instance() {
     Engine::SceneObject* root = ShellWidgets::ScreenRoot("UIMINI", SortingOrder);
     auto* mini = root->AddComponent<UIMINICanvas>();
     mini->Canvas = root->GetComponent<Engine::UI::Canvas>();
+    MINIOrientation::FitScaler(root);
     mini->Build();
     s_mini = Engine::Handle<UIMINICanvas>(mini);
     root->SetActive(false);
@@ -133,6 +138,12 @@ void UIMINICanvas::Build() {
     View = UIViewContainer::Create(Up);
     RectOf(View->Owner())->StretchToParent();
     Viewport = View->Viewport;
+    // The tools' guide lines: screen-space lines of this canvas, kept inside the picture.
+    Engine::SceneObject* lines = CreateUiObject("LineContainerFull", Up);
+    RectOf(lines)->StretchToParent();
+    lines->AddComponent<UILineContainer>();
+    lines->AddComponent<RectMask2D>();
+    View->LineContainer = lines;
     // The controls.
     Bottom = CreateUiObject("Bottom", root);
     RectTransform* br = RectOf(Bottom);
@@ -205,6 +216,20 @@ void UIMINICanvas::Install() {
     hooks.ReplaceMedia = [](const std::shared_ptr<Logic::NodeMedia>& layer) { UITP::OpenReplace(layer); };
     AppHooks::Get().DeletePickedAsset = [] {
         if (UIMINICanvas* m = Existing()) m->DeletePickedAsset();
+    };
+    // An orientation change re-lays the screen that shows: the MINI screen or the player, never
+    // the editor behind them.
+    auto activateEditor = AppHooks::Get().ActivateEditor;
+    AppHooks::Get().ActivateEditor = [activateEditor](bool init) {
+        const auto& ctx = OpenProject::Current().Context;
+        if (!init && ctx && ctx->IsMINI()) {
+            if (UIMINICanvas* m = Existing()) m->OnLayout();
+            return;
+        }
+        if (activateEditor) activateEditor(init);
+    };
+    AppHooks::Get().RelayoutTP = [] {
+        if (UITP* tp = UITP::Existing()) tp->SetLayout();
     };
 }
 
@@ -422,13 +447,19 @@ void UIMINICanvas::OnExport() {
         return;
     }
     state_.Reset(kExporting);
-    if (Config::Hooks().LoadingFadeIn) Config::Hooks().LoadingFadeIn(0.9f);
+    MINIExportOverlay::Show([this] { StopExport(); });
 }
 
 void UIMINICanvas::StopExport() {
     state_.Reset(kNone);
-    if (Config::Hooks().LoadingFadeOut) Config::Hooks().LoadingFadeOut(0.25f);
+    MINIExportOverlay::Hide();
     if (const auto& exporter = AppServices::Get().Exporter()) exporter->Stop(false);
+    // The export left the picture at its own last frame: the kept start shows again.
+    if (IsShown() && main_ && main_->TimeLine && main_->TimeLine->Duration > 0.0f) {
+        const float start = main_->TimeLine->Start / main_->TimeLine->Duration;
+        Seek(start);
+        if (Preview) Preview->SetIndicatorPos(start);
+    }
 }
 
 void UIMINICanvas::ResetUI() {
@@ -482,6 +513,7 @@ void UIMINICanvas::OnLayout() {
             Viewport->Reset();
             Viewport->RefreshCorners();
             RefreshTool();
+            if (UISelectionBox* box = UISelectionBox::Existing()) box->OnOrientationChanged();
         },
         1);
     Engine::UI::Canvas::MarkDirty();

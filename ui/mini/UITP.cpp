@@ -8,8 +8,10 @@
 #include "core/Dispatcher.h"
 #include "core/Env.h"
 #include "core/Extension.h"
+#include "core/PlayerConfig.h"
 #include "engine/log/Log.h"
 #include "engine/gpu/RenderTexture.h"
+#include "engine/gpu/Texture.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
@@ -21,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiControls.h"
 #include "media/audio/AudioSampler.h"
+#include "media/QVAssetVideo.h"
 #include "media/export/Exporter.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/Guid.h"
@@ -31,6 +34,9 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/PFloat.h"
 #include "model/params/PText.h"
+#include "model/params/PColor.h"
+#include "model/nodes/NodeKinds.h"
+#include "props/effects/DataEffect.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/Frame.h"
 #include "ops/DataUpdater.h"
@@ -39,8 +45,11 @@
 #include "model/nodes/DataTimeLine.h"
 #include "model/params/PKeyFrame.h"
 #include "project/FileManager.h"
+#include "project/ProjectHooks.h"
 #include "project/MediaRegistry.h"
 #include "project/VersionPatcher.h"
+#include "ui/mini/MINIExportOverlay.h"
+#include "ui/mini/MINIOrientation.h"
 #include "ui/mini/TPAssetItem.h"
 #include "ui/mini/UIMediaReplaceItem.h"
 #include "ui/mini/UIMINIParamScroll.h"
@@ -81,6 +90,12 @@ std::shared_ptr<Data::PText> TextOf(const Logic::Node& n) {
 
 float WorldStart(const Logic::Node& n) { return n.GetTimeLinePos() + n.GetTimeLineStart(); }
 
+constexpr const char* kHighlightEffect = "_Effect/_LayerStyles2";
+
+void SetFillColour(Data::NData& effect, const Data::Color& colour) {
+    if (auto fill = std::dynamic_pointer_cast<Data::PColor>(effect.GetParam("_fill/_fill_color"))) fill->Color = colour;
+}
+
 } // namespace
 
 UITP* UITP::Existing() { return s_tp.Get(); }
@@ -90,6 +105,7 @@ UITP* UITP::Instance() {
     Engine::SceneObject* root = ShellWidgets::ScreenRoot("UITP", SortingOrder);
     auto* tp = root->AddComponent<UITP>();
     tp->Canvas = root->GetComponent<Engine::UI::Canvas>();
+    MINIOrientation::FitScaler(root);
     tp->Build();
     s_tp = Engine::Handle<UITP>(tp);
     root->SetActive(false);
@@ -99,9 +115,8 @@ UITP* UITP::Instance() {
 void UITP::Build() {
     Engine::SceneObject* root = Owner();
     ShellWidgets::Panel(root, "Bkg", ShellColors::Bkg());
-    // The picture on the left, the controls on the right (landscape).
+    // Where the picture and the controls stand follows the orientation (SetLayout).
     Engine::SceneObject* view = CreateUiObject("View", root);
-    RectOf(view)->StretchToParent({8.0f, 8.0f}, {-540.0f, -8.0f});
     View = view->AddComponent<UIViewport>();
     View->Build();
     Pause = CreateUiObject("Pause", view)->AddComponent<Image>();
@@ -114,13 +129,10 @@ void UITP::Build() {
     Button* tapView = view->AddComponent<Button>();
     tapView->onClick.AddListener([this] { OnPause(); });
 
-    Engine::SceneObject* controls = CreateUiObject("UIController", root);
-    RectTransform* cr = RectOf(controls);
-    cr->SetAnchors({1.0f, 0.0f}, {1.0f, 1.0f});
-    cr->SetPivot({1.0f, 0.5f});
-    cr->SetSizeDelta({524.0f, -16.0f});
-    cr->SetAnchoredPosition({-8.0f, 0.0f});
-    controls->AddComponent<Image>()->color = ShellColors::Pane();
+    UIController = CreateUiObject("UIController", root);
+    UIController->AddComponent<Image>()->color = ShellColors::Pane();
+    Engine::SceneObject* controls = content_ = CreateUiObject("Content", UIController);
+    RectOf(controls)->SetSizeDelta({ControlsWidth, ControlsHeight});
     Engine::SceneObject* top = CreateUiObject("Top", controls);
     ShellWidgets::PlaceTopLeft(top, 0.0f, 0.0f, 524.0f, 56.0f);
     Button* back = ShellWidgets::IconButton(top, "Back", "SVG/back", 48.0f, [this] { Deactivate(); });
@@ -152,6 +164,42 @@ void UITP::Build() {
     }
     CropWheels->SetActive(false);
     RegisterStates();
+    SetLayout();
+}
+
+void UITP::SetLayout() {
+    RectTransform* view = RectOf(View->Owner());
+    RectTransform* controls = RectOf(UIController);
+    RectTransform* content = RectOf(content_);
+    if (Config::Instance().Orientation() == EOrientation::Landscape) {
+        // Side by side: the controls at the right, their content in the middle of their height.
+        view->StretchToParent({8.0f, 8.0f}, {-(ControlsWidth + 16.0f), -8.0f});
+        controls->SetAnchors({1.0f, 0.0f}, {1.0f, 1.0f});
+        controls->SetPivot({1.0f, 0.5f});
+        controls->SetSizeDelta({ControlsWidth, -16.0f});
+        controls->SetAnchoredPosition({-8.0f, 0.0f});
+        content->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+        content->SetPivot({0.5f, 0.5f});
+    } else {
+        // One above the other: the picture over the controls, their content at the upper left.
+        view->StretchToParent({8.0f, ControlsHeight + 24.0f}, {-8.0f, -8.0f});
+        controls->SetAnchors({0.0f, 0.0f}, {1.0f, 0.0f});
+        controls->SetPivot({0.5f, 0.0f});
+        controls->SetSizeDelta({-16.0f, ControlsHeight + 8.0f});
+        controls->SetAnchoredPosition({0.0f, 8.0f});
+        content->SetAnchors({0.0f, 1.0f}, {0.0f, 1.0f});
+        content->SetPivot({0.0f, 1.0f});
+    }
+    content->SetAnchoredPosition({0.0f, 0.0f});
+    Engine::UI::Canvas::MarkDirty();
+    // The picture fits the region it has now once laid out.
+    if (IsShown())
+        if (auto* d = Quorvel::Dispatcher::Main())
+            d->Enqueue(
+                [this] {
+                    if (IsShown()) View->Reset();
+                },
+                1);
 }
 
 bool UITP::IsShown() const { return Owner()->ActiveSelf(); }
@@ -273,6 +321,7 @@ void UITP::Activate(EMode mode, const std::shared_ptr<Logic::NodeGroup>& root, c
 
 void UITP::CommonOpening() {
     waitingOpen_ = false;
+    SetLayout();
     auto& project = Quorvel::OpenProject::Current();
     if (project.FetchMgr) project.FetchMgr->Clear();
     if (Config::Hooks().LoadingFadeOut) Config::Hooks().LoadingFadeOut(0.5f);
@@ -337,6 +386,7 @@ void UITP::CommonOpening() {
                                  "\n" + Extension::LocString("_info_update_app"),
                              "OK");
     ExportButton->Owner()->SetActive(true);
+    InitNodeHighlightProps();
     std::vector<std::shared_ptr<Logic::Node>> all;
     if (root_) root_->GetAllChildren(all);
     for (const auto& n : all) {
@@ -404,6 +454,7 @@ void UITP::SelectItem(TPAssetItem* item) {
     for (auto* other : items_)
         if (other != item) other->Select(false);
     const auto node = item->Data->_node;
+    HighlightNode(node.get());
     if (!already) {
         if (auto media = std::dynamic_pointer_cast<Logic::NodeMedia>(node)) {
             TextReplace->Owner()->SetActive(false);
@@ -412,6 +463,7 @@ void UITP::SelectItem(TPAssetItem* item) {
                 media, item->Data, [this, item](const std::string& path) { PickedFor(item, path); },
                 [this, item] {
                     MediaReplace->Apply(false, true);
+                    item->SetPreviewTexture(false); // the kept range moved: its middle frame
                     PlayNode(item->Data->_node);
                 });
         } else if (auto text = TextOf(*node)) {
@@ -444,7 +496,42 @@ void UITP::PickedFor(TPAssetItem* item, const std::string& path) {
     ShowCropWheels(item->Data.get());
     item->Data->_frame = MediaReplace->Window();
     item->Data->_hasFrame = true;
-    item->Activate(item->Data);
+    // Layers that showed the same file took the new one too: their items show it at once.
+    for (auto* each : items_) each->Activate(each->Data);
+}
+
+void UITP::InitNodeHighlightProps() {
+    DestroyNodeHighlightProps();
+    std::vector<std::shared_ptr<Logic::Node>> all;
+    if (root_) root_->GetAllChildren(all);
+    for (const auto& n : all) {
+        if (!n || n.get() == root_.get() || n->IsGroup() || n->IsAudioLayer() || !n->Props ||
+            Logic::IsKind(n.get(), Logic::kNodeAdjustment))
+            continue;
+        auto effect = Data::DataEffect::Create(kHighlightEffect, n.get());
+        if (!effect) continue;
+        if (auto type = effect->GetParam("_fill/_fill_type")) type->Set(1.0f, false);
+        // Only the tint: the style's shadow, on by default, would change the template's look.
+        if (auto shadow = effect->GetParam("_shadow/_shadow_enabled")) shadow->Set(0.0f, false);
+        n->Props->push_back(effect);
+        highlights_.emplace_back(n, effect);
+    }
+}
+
+void UITP::HighlightNode(const Logic::Node* layer) {
+    for (const auto& [n, effect] : highlights_)
+        SetFillColour(*effect,
+                      n.get() == layer ? Data::Color(1.0f, 1.0f, 1.0f, 1.0f) : Data::Color(0.5f, 0.5f, 0.5f, 1.0f));
+}
+
+void UITP::HideHighlightProps(bool flag) {
+    for (const auto& [n, effect] : highlights_) effect->Hided = flag;
+}
+
+void UITP::DestroyNodeHighlightProps() {
+    for (const auto& [n, effect] : highlights_)
+        if (n->Props) n->Props->erase(std::remove(n->Props->begin(), n->Props->end(), effect), n->Props->end());
+    highlights_.clear();
 }
 
 void UITP::ShowCropWheels(const TPAssetItemData* data) {
@@ -536,8 +623,8 @@ void UITP::OnSave() {
     if (Audio()) Audio()->ResetToZero();
     if (project.Context) project.Context->SetUIState(EUIState::Prop);
     curFrame_.reset();
-    Owner()->SetActive(false);
     if (mode_ == EMode::Replace) {
+        Owner()->SetActive(false);
         state_.Reset(kNone);
         auto layer = replace_;
         Release();
@@ -550,17 +637,34 @@ void UITP::OnSave() {
         replace_.reset();
         return;
     }
-    auto root = root_;
-    MediaReplace->Dispose();
-    root_.reset();
-    std::string why;
-    if (root && !root->OnFixRef(&why)) Engine::Log::Warning("template references: " + why);
-    Project::FileManager::Main().NewProjectByTemplate(root);
-    Project::FileManager::Main().SaveProject(false, true);
+    // Behind the loading overlay: it darkens, the template becomes the open project and is
+    // written, and the overlay goes when the project's media have loaded into the editor.
+    auto save = [this] {
+        DestroyNodeHighlightProps(); // the marks are the player's, not the project's
+        auto root = root_;
+        root_.reset(); // the template lives on as the open project: Release must not destroy it
+        Release();
+        Owner()->SetActive(false);
+        Project::ProjectHooks::Get().ShowHome(false);
+        std::string why;
+        if (root && !root->OnFixRef(&why)) Engine::Log::Warning("template references: " + why);
+        Project::FileManager::Main().NewProjectByTemplate(root);
+        if (Project::FileManager::Main().SaveProject(false, true)) return;
+        // The project stays open in the editor with every change: saving can be tried again there.
+        Engine::Log::Error("the template could not be saved as a project");
+        if (AppHooks::Get().Info)
+            AppHooks::Get().Info(Extension::LocString("_save_failed"), Extension::LocString("_save_failed_info"), "OK");
+    };
+    UIOverlay* overlay = UIOverlay::Existing();
+    if (overlay && overlay->Loading) overlay->Loading->Load(save, 1.0f, false, ELoadAnim::Circle, 0.25f);
+    else save();
 }
 
 void UITP::OnExport() {
     StopPlay();
+    ReleaseSlotPictures();
+    if (const auto& lock = AppServices::Get().LockDeviceRotation) lock(true);
+    HideHighlightProps(true);
     auto& project = Quorvel::OpenProject::Current();
     if (project.Context) project.Context->ForceHighResolution = true;
     if (project.Output) project.Output->ResetRTRecursive(true);
@@ -571,23 +675,60 @@ void UITP::OnExport() {
         return;
     }
     state_.Reset(kExporting);
-    if (Config::Hooks().LoadingFadeIn) Config::Hooks().LoadingFadeIn(0.9f);
+    MINIExportOverlay::Show([this] { StopExport(false); });
 }
 
 void UITP::StopExport(bool save) {
     state_.Reset(kNone);
+    if (const auto& lock = AppServices::Get().LockDeviceRotation) lock(PlayerConfig::LockScreenOrientation());
+    if (mode_ != EMode::Replace) HideHighlightProps(false);
+    // A stopped export leaves the player open: its slots show their pictures again.
+    if (IsShown())
+        for (auto* item : items_) item->SetPreviewTexture(false);
     auto& project = Quorvel::OpenProject::Current();
     if (project.Context) project.Context->ForceHighResolution = false;
     if (project.Output) {
         project.Output->ResetRTRecursive(false);
         View->SetView(project.Output->RT);
     }
-    if (Config::Hooks().LoadingFadeOut) Config::Hooks().LoadingFadeOut(0.25f);
+    MINIExportOverlay::Hide();
     if (const auto& exporter = AppServices::Get().Exporter()) exporter->Stop(save);
+    // The render targets were made anew: playing again draws the picture into them.
+    if (IsShown() && root_) PlayNode(curNode_ ? curNode_ : std::static_pointer_cast<Logic::Node>(root_));
+}
+
+void UITP::ReleaseSlotPictures() {
+    for (auto& [n, d] : datas_) d->Release();
+    for (auto* item : items_) item->ClearPreview();
+    thumbnails_.Clear();
+    for (const auto& n : videos_)
+        if (auto* video = dynamic_cast<Logic::NodeMediaVideo*>(n.get()); video && video->AssetPreview) {
+            video->AssetPreview->Dispose();
+            video->AssetPreview.reset();
+        }
+}
+
+std::size_t UITP::SlotPictureBytes() const {
+    std::size_t bytes = thumbnails_.Bytes();
+    for (const auto& [n, d] : datas_)
+        if (d->_tempTexture)
+            bytes += static_cast<std::size_t>(d->_tempTexture->Width()) * d->_tempTexture->Height() * 4;
+    for (const auto* item : items_)
+        if (item->Preview->texture && !(item->Data && item->Data->_tempTexture == item->Preview->texture))
+            bytes += static_cast<std::size_t>(item->Preview->texture->Width()) * item->Preview->texture->Height() * 4;
+    return bytes;
+}
+
+int UITP::SlotDecoders() const {
+    int n = 0;
+    for (const auto& v : videos_)
+        if (auto* video = dynamic_cast<Logic::NodeMediaVideo*>(v.get()); video && video->AssetPreview) ++n;
+    return n;
 }
 
 void UITP::Release() {
-    for (auto& [n, d] : datas_) d->Release();
+    ReleaseSlotPictures();
+    DestroyNodeHighlightProps();
     // Only files the program made for itself go; picked files are the person's own.
     Project::FileManager::Main().CleanTempFiles();
     auto& project = Quorvel::OpenProject::Current();

@@ -5,6 +5,7 @@
 // clip trimmed into the slot through a window), edit a text, then save the result as a new
 // project or export it.
 #include "core/StateProcess.h"
+#include "mini/SlotThumbnails.h"
 #include "ui/kit/Widget.h"
 
 #include <map>
@@ -20,6 +21,7 @@ class Image;
 } // namespace Engine::UI
 namespace Quorvel::Data {
 class DataTimeLine;
+class NData;
 class PKeyFrame;
 } // namespace Quorvel::Data
 namespace Quorvel::Logic {
@@ -55,8 +57,14 @@ public:
     // behind the loading overlay.
     static void OpenReplace(const std::shared_ptr<Logic::NodeMedia>& layer);
 
+    // The controls' content, laid out at its upper left.
+    static constexpr float ControlsWidth = 524.0f;
+    static constexpr float ControlsHeight = 694.0f;
+
     Engine::UI::Canvas* Canvas = nullptr;
     UIViewport* View = nullptr;
+    // The controls' rectangle: at the right in landscape, under the picture in portrait.
+    Engine::SceneObject* UIController = nullptr;
     Engine::SceneObject* Tags = nullptr;
     Engine::SceneObject* AssetList = nullptr;
     UIMediaReplaceItem* MediaReplace = nullptr;
@@ -84,6 +92,18 @@ public:
     void StopExport(bool save);
     void WaitFileManager();
     void OnSelectTag(const std::string& tag);
+    // Places the picture and the controls for the orientation: side by side in landscape, the
+    // picture above the controls in portrait.
+    void SetLayout();
+    // The slot layers' highlight: an effect prop on every layer but groups, sound and adjustment
+    // layers, bright on the selected slot's layer and dimmed on the others; never saved.
+    void InitNodeHighlightProps();
+    void HighlightNode(const Logic::Node* layer);
+    void HideHighlightProps(bool flag);
+    void DestroyNodeHighlightProps();
+    const std::vector<std::pair<std::shared_ptr<Logic::Node>, std::shared_ptr<Data::NData>>>& Highlights() const {
+        return highlights_;
+    }
     void SelectItem(TPAssetItem* item);
 
     std::vector<std::shared_ptr<Logic::Node>> GetSameMedias(const std::string& path) const;
@@ -99,6 +119,13 @@ public:
     const std::vector<TPAssetItem*>& Items() const { return items_; }
     const std::shared_ptr<Logic::Node>& CurNode() const { return curNode_; }
     const std::shared_ptr<Logic::NodeGroup>& Root() const { return root_; }
+    // The slot list's pictures, kept while the player is open.
+    MINI::SlotThumbnails& Thumbnails() { return thumbnails_; }
+    // What only the slot list needs, freed before an export: its pictures (decoded and on the
+    // GPU) and the video slots' preview decoders.
+    void ReleaseSlotPictures();
+    std::size_t SlotPictureBytes() const;
+    int SlotDecoders() const;
     // Replace mode: a file was picked for the layer and not yet saved or put back.
     bool ReplacePicked() const { return replacePicked_; }
 
@@ -127,6 +154,7 @@ private:
     std::shared_ptr<Data::DataTimeLine> oriTime_;
     std::vector<std::shared_ptr<Data::PKeyFrame>> oriKeys_;
     bool replacePicked_ = false;
+    std::vector<std::pair<std::shared_ptr<Logic::Node>, std::shared_ptr<Data::NData>>> highlights_;
     std::string templateVideo_;
     std::vector<std::shared_ptr<Logic::Node>> videos_, images_, texts_;
     std::map<Logic::Node*, std::shared_ptr<TPAssetItemData>> datas_;
@@ -136,6 +164,8 @@ private:
     std::vector<TPAssetItem*> items_;
     double lastPlayTime_ = 0.0;
     bool waitingOpen_ = false;
+    MINI::SlotThumbnails thumbnails_;
+    Engine::SceneObject* content_ = nullptr;
 };
 
 } // namespace Quorvel::UI

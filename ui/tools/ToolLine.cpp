@@ -5,6 +5,7 @@
 #include "engine/ui/UiLineRenderer.h"
 #include "ui/curves/CurveLines.h"
 #include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/editor/viewport/UIViewContainer.h"
 
 namespace Quorvel::UI {
 
@@ -12,7 +13,10 @@ using Engine::UI::UiLineRenderer;
 
 ToolLine ToolLine::Create(const Style& style, Engine::SceneObject* fallback) {
     Engine::SceneObject* parent = fallback;
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->LineContainerRight)
+    // A region of another screen (MINI) has lines of its own: the editor's are hidden there.
+    const UIViewContainer* region = fallback ? fallback->GetComponentInParent<UIViewContainer>() : nullptr;
+    if (region && region->LineContainer) parent = region->LineContainer;
+    else if (UICanvasApp* app = UICanvasApp::Instance(); app && app->LineContainerRight)
         parent = app->LineContainerRight->Owner();
     ToolLine line;
     line.points_ = std::max(2, style.points);

@@ -1,7 +1,8 @@
 #pragma once
-// One named guide line of a canvas tool: a screen-space line under the editor canvas's right line
-// container, fed with screen points. Straight lines are Bezier curves with their controls on the
-// end points, sampled like every curve of the tools (60 segments unless the style says otherwise).
+// One named guide line of a canvas tool: a screen-space line under its view region's line
+// container (the editor canvas's right one for the editor's region), fed with screen points.
+// Straight lines are Bezier curves with their controls on the end points, sampled like every
+// curve of the tools (60 segments unless the style says otherwise).
 #include "engine/scene/Handle.h"
 
 #include <glm/glm.hpp>
@@ -30,7 +31,8 @@ public:
     };
 
     ToolLine() = default;
-    // A new line under the right line container (under `fallback` without an editor canvas).
+    // A new line under the line container of the region `fallback` (the tool's object) lies in,
+    // else the editor's right one (under `fallback` without an editor canvas).
     static ToolLine Create(const Style& style, Engine::SceneObject* fallback = nullptr);
 
     bool Exists() const;

@@ -3,8 +3,9 @@
 // bevel's normal), 2 the outer glow (alpha dilated and softened over "_glow_size"), 3 the inner
 // glow (alpha averaged over "_glow_inner_size"). Pass 4 composites from the bottom: the shadow
 // (the blurred layer "_bluredTex" moved "_shadow_distance" pixels along "_shadow_angle"), the
-// outer glow, the layer (or its fill colour with "_fill_type" 1), inner glow, bevel shading, and
-// the outline around it all. Switches store 1 on, 0 or -1 off: tested with > 0.
+// outer glow, the layer (tinted by its fill colour with "_fill_type" 1: white leaves it as it is,
+// grey dims it), inner glow, bevel shading, and the outline around it all. Switches store 1 on,
+// 0 or -1 off: tested with > 0.
 #common
 #include "Effects/EffectCommon.glsl"
 #include "Effects/Styles.glsl"
@@ -55,7 +56,7 @@ void main() {
         float g = clamp(texture(_rdist, v_uv).r * max(_glow_intensity, 0.0), 0.0, 1.0);
         outc = qvOver(vec4(_glow_color.rgb, _glow_color.a * g), outc);
     }
-    vec4 body = _fill_type == 1 ? vec4(_fill_color.rgb, src.a * _fill_color.a) : src;
+    vec4 body = _fill_type == 1 ? src * _fill_color : src;
     if (_glow_inner_enabled > 0.0) {
         float inner = (1.0 - texture(_rdist2, v_uv).r) * body.a;
         body.rgb = mix(body.rgb, _glow_inner_color.rgb, clamp(inner * 2.0 * _glow_inner_color.a, 0.0, 1.0));

@@ -46,6 +46,9 @@ public:
     Engine::UI::Image* ZoomIcon = nullptr; // "SVG/zoom" to enter, "SVG/close" to leave
     Engine::SceneObject* FullScreenUndoRedo = nullptr;
     float CurHeight = 0.0f; // the height in the landscape pane, restored when full screen ends
+    // Where this region's tools put their guide lines (a UILineContainer of the region's own
+    // canvas); none: the editor canvas's right line container.
+    Engine::SceneObject* LineContainer = nullptr;
 
     // The on-canvas tools, one instance each over the viewport (null: a tool not built here).
     UITransform* Trans = nullptr;

@@ -1,0 +1,48 @@
+#pragma once
+// The template player through the harness: a project made in the editor from generated media,
+// exported as a template or saved, then opened in the player.
+#include "MINIScreenFixture.h"
+
+#include "model/ProjectConfig.h"
+#include "model/params/ConstParams.h"
+
+namespace QvTest {
+
+class TemplatePlayer : public MINIScreenTest {
+protected:
+    static constexpr const char* kAppend = "_export_template_settings/_export_append_template";
+    static float AppendSwitch(const std::shared_ptr<NodeGroup>& root) {
+        auto s = root->GetProp<Quorvel::Data::DataProjectSetting>();
+        auto* p = s ? dynamic_cast<Quorvel::Data::ConstParam*>(s->GetParam(kAppend).get()) : nullptr;
+        return p ? p->Value : -1.0f;
+    }
+    // A project with one 5 s video, exported with the template switch on: the video.
+    std::string ExportTemplate() {
+        clip5 = Clip("slot.mp4", 5.0f);
+        auto slot = Import(clip5);
+        EXPECT_NE(slot, nullptr);
+        slotName = slot ? slot->Name : "";
+        auto root = Quorvel::OpenProject::Current().Root;
+        auto setting = root->GetProp<Quorvel::Data::DataProjectSetting>();
+        dynamic_cast<Quorvel::Data::ConstParam*>(setting->GetParam(kAppend).get())->Value = 1.0f;
+        Save();
+        EXPECT_TRUE(Quorvel::ProjectConfig::Instance().AppednTemplate()) << "a 720 p project carries itself";
+        // At the export size, as the export screen asks for it.
+        auto ctx = Quorvel::OpenProject::Current().Context;
+        ctx->ForceHighResolution = true;
+        Quorvel::OpenProject::Current().Output->ResetRTRecursive(true);
+        EXPECT_TRUE(App::Exporter->Export(true));
+        const std::string out = RunExport();
+        ctx->ForceHighResolution = false;
+        Quorvel::OpenProject::Current().Output->ResetRTRecursive(false);
+        return out;
+    }
+    void WaitLoaded(int frames = 600) {
+        for (int i = 0; i < frames && Quorvel::Project::FileManager::Main().IsLoading(); ++i) ui->Step();
+        ui->Step(10);
+    }
+
+    std::string clip5, slotName;
+};
+
+} // namespace QvTest
