@@ -203,9 +203,7 @@ void FrameFractureAndParticles(benchmark::State& state) {
     state.counters["draws"] = static_cast<double>(draws);
     state.counters["fps"] = 1.0 / frame;
     state.counters["shards"] = fracture ? static_cast<double>(fracture->Shards().size()) : 0.0;
-    state.counters["particles"] = particles->View()
-                                      ? static_cast<double>(particles->View()->System().Particles().size())
-                                      : 0.0;
+    state.counters["particles"] = particles->View() ? static_cast<double>(particles->View()->ReadState().Live()) : 0.0;
     state.SetLabel(all    ? "1280x720, 10 layers + fracture + raindrops + particles, playing"
                    : many ? "1280x720, 10 layers + 10,000 particles, playing"
                           : "1280x720, 10 layers + particles, playing");
