@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace Quorvel::Models {
 
@@ -74,6 +75,12 @@ private:
     GLint viewport_[4] = {0, 0, 0, 0};
     bool used_ = false;
 };
+
+// Drops a material's hold on state targets once its passes ran or its draws were recorded, so
+// that a target still held means a recorded draw samples it.
+void Unbind(Engine::Material& mat, std::initializer_list<const char*> names) {
+    for (const char* n : names) mat.SetTexture(n, nullptr);
+}
 
 // A target about to be written that a recorded draw still samples: run the recording first.
 void Writable(const std::shared_ptr<Engine::RenderTexture>& rt) {
@@ -185,6 +192,7 @@ void ViewParticulate::InitializeBuffers() {
     Run(uv_.current, 1);
     Run(velocity_.current, 2);
     Run(rotation_.current, 3);
+    Unbind(k, {"_PositionBuffer"});
     const bool bears = in.emitterType < 2 || maskCount_ > 0;
     clock_.next = bears ? burst % pool_ : 0;
     fingerprints_.assign(1, in.Fingerprint());
@@ -206,6 +214,7 @@ void ViewParticulate::SwapBuffersAndInvokeKernels() {
     Run(uv_.current, 5);
     Run(velocity_.current, 6);
     Run(rotation_.current, 7);
+    Unbind(k, {"_PositionBuffer", "_UVBuffer", "_VelocityBuffer", "_RotationBuffer"});
 }
 
 void ViewParticulate::Step() {
@@ -390,6 +399,7 @@ void ViewParticulate::Render3D(int mode) {
                                                (static_cast<float>(r) + 0.5f) / static_cast<float>(h), 0.0f, 0.0f});
         cmd->DrawMesh(bulkMesh_->mesh(), world, *particle_, 0, pass);
     }
+    Unbind(*particle_, {"_PositionBuffer", "_UVBuffer", "_RotationBuffer"});
 }
 
 int ViewParticulate::State::Live() const {

@@ -62,7 +62,8 @@ void main() {
     v_tex = o.tex;
     v_frame = mat3(qv_ObjectToWorld);
     vec4 eye = qv_MatrixV * qv_ObjectToWorld * vec4(o.local, 1.0);
-    v_view = normalize((inverse(qv_MatrixV) * vec4(eye.xyz, 0.0)).xyz);
+    // The view turned back into the world (a camera's view matrix is a rigid turn and move).
+    v_view = normalize(transpose(mat3(qv_MatrixV)) * eye.xyz);
     gl_Position = o.alive ? qv_MatrixP * eye : vec4(2.0, 2.0, 2.0, 1.0);
 }
 #fragment
