@@ -3,6 +3,9 @@
 // scaling and restart rules. The prop's particles run on the GPU (read back here only): seeking
 // shows what playing shows, births follow the rate, the pool, the burst and the emitters, lives
 // hold to their limits, the time freeze stops them, and a changed setting starts them again.
+#include "engine/serial/Serializer.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/draw/NodeFill.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PBool.h"
 #include "model/params/PEnum.h"
@@ -19,9 +22,12 @@
 #include "support/Gpu.h"
 #include "render/RenderManager.h"
 #include "support/ProjectTree.h"
+#include "support/UiShotsAndTaps.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 using namespace Quorvel::Models;
@@ -473,4 +479,50 @@ TEST_F(ParticleProp, EveryPassOfAFrameDrawsTheSameParticlesTheDepthAndMotionPass
     EXPECT_EQ(p->View()->Steps(), 30) << "the extra passes take no step of their own";
     cmd.Clear();
     Quorvel::Renderer::RenderManager::Stop();
+}
+
+TEST_F(ParticleProp, ASavedEmitterReadsBackAndShowsTheSameParticles) {
+    // A yellow fill that shows only its hearts, sent up from a box, saved as a project (the build's
+    // model-shots/ keeps a copy for `quorvel <folder> --shot`; the layer starts 3 s before the
+    // project, so its first frame shows them under way), read back: the same settings, the same
+    // particles.
+    auto fill = Quorvel::Logic::Node::New<Quorvel::Logic::NodeFill>(Quorvel::Logic::NodeFill::kSolidColor,
+                                                                    Quorvel::Data::Color(1.0f, 0.8f, 0.3f, 1.0f));
+    fill->Name = "Sparks";
+    fill->TimeLine->Pos = -3.0f;
+    fill->TimeLine->Start = 3.0f;
+    fill->TimeLine->End = fill->TimeLine->Duration = 13.0f;
+    root->AddChild(fill);
+    auto p = std::make_shared<DataParticulate>(fill.get());
+    Set(*p, "_emitter/_type", 0.0f);
+    Set(*p, "_shape", 3.0f);
+    Set(*p, "_emitter/_emit_rate", 120.0f);
+    Set(*p, "_turbulence/_amplitude", 0.5f);
+    Set(*p, "_hide_source_texture", 1.0f);
+    fill->Props->push_back(p);
+    p->OnAddedOrRemoved(true);
+    auto setting = root->GetProp<Quorvel::Data::DataProjectSetting>();
+    ASSERT_NE(setting, nullptr);
+    setting->ProjectName = "Particles";
+    const std::string text = Engine::Serial::Serialize(*root);
+    const std::filesystem::path folder = QvTest::ShotIn("model-shots", "particles-project");
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Particles.qv", std::ios::binary) << text;
+
+    auto back = Engine::Serial::Deserialize<Quorvel::Logic::NodeGroup>(text);
+    ASSERT_NE(back, nullptr);
+    ASSERT_TRUE(back->OnFixRef());
+    ASSERT_EQ(back->Children().size(), root->Children().size());
+    auto layer = back->Children().back();
+    auto q = layer->GetProp<DataParticulate>();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->Shape(), 3);
+    EXPECT_FLOAT_EQ(q->NoiseAmplitude(), 0.5f);
+    q->OnAddedOrRemoved(true);
+    ASSERT_NE(q->View(), nullptr);
+    p->View()->Update(3.0f);
+    q->View()->Update(3.0f);
+    ASSERT_GT(p->View()->ReadState().Live(), 300);
+    ExpectSameState(q->View()->ReadState(), p->View()->ReadState(), "the project read back");
+    q->OnAddedOrRemoved(false);
 }
