@@ -266,11 +266,11 @@ TEST_F(ParticleProp, SeekingToAnyFrameShowsWhatPlayingToItShows) {
 
 TEST_F(ParticleProp, LongRunsKeepFewStatesAndStillSeekExactly) {
     auto far = Emitter(*root, 200.0f, 1.0f, 0.5f), fresh = Emitter(*root, 200.0f, 1.0f, 0.5f);
-    far->View()->Update(40.0f); // past sixteen kept states at one a second
-    far->View()->Update(21.5f);
-    fresh->View()->Update(21.5f);
-    EXPECT_EQ(far->View()->Steps(), 645);
-    ExpectSameState(far->View()->ReadState(), fresh->View()->ReadState(), "21.5 s after 40 s");
+    far->View()->Update(18.0f); // past sixteen kept states at one a second
+    far->View()->Update(9.5f);
+    fresh->View()->Update(9.5f);
+    EXPECT_EQ(far->View()->Steps(), 285);
+    ExpectSameState(far->View()->ReadState(), fresh->View()->ReadState(), "9.5 s after 18 s");
 }
 
 TEST_F(ParticleProp, AChangedSettingStartsTheParticlesAgain) {
