@@ -36,7 +36,8 @@ ivec2 Texel() { return ivec2(gl_FragCoord.xy); }
 int Slot() { return Texel().y * _buffer_width + Texel().x; }
 bool BornNow(int slot) {
     if (slot >= _pool || _emit_count <= 0) return false;
-    int d = (slot - _emit_first) % _pool;
+    // Both lie in 0 .. pool - 1 (a remainder of a negative number is left open in GLSL).
+    int d = slot - _emit_first;
     if (d < 0) d += _pool;
     return d < _emit_count;
 }

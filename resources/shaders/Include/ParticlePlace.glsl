@@ -16,12 +16,18 @@ Placed Place() {
     ivec2 texel = ivec2(int(qv_Color.r * float(size.x) + 0.5), int(_BufferOffset.y * float(size.y)));
     vec4 p = texelFetch(_PositionBuffer, texel, 0);
     o.alive = p.w > 0.0;
+    if (!o.alive) { // drawn nowhere: the rest is not needed
+        o.local = vec3(0.0);
+        o.colour = vec4(0.0);
+        o.tex = vec2(0.0);
+        return o;
+    }
     vec4 uv = texelFetch(_UVBuffer, texel, 0);
     vec4 q = texelFetch(_RotationBuffer, texel, 0);
     uint seed = floatBitsToUint(uv.z) ^ uint(_RandomSeed);
     ivec2 picture = textureSize(_MainTex, 0);
     float aspect = picture.x > 0 ? float(picture.y) / float(picture.x) : 1.0;
-    // The scales come in units of the layer's height; a particle of size 1 is a 40th of its width across.
+    // The scales come in units of the layer's height; a particle of size 1 spans a 20th of its width.
     float half_size = mix(_ScaleMin, _ScaleMax, Rand(seed, 1u)) / max(aspect, 1e-6) * 0.025;
     o.local = p.xyz + Turn(q, qv_Vertex * half_size);
     float pick = Rand(seed, 2u);
