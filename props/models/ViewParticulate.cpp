@@ -277,13 +277,30 @@ void ViewParticulate::Restore(const Kept& kept) {
     clock_ = kept.clock;
 }
 
-bool ViewParticulate::Verified() {
-    // The settings of the step shown and of the furthest one run: when they changed, so may every
-    // state after the first.
+long ViewParticulate::FirstChangedStep() const {
+    const auto changed = [&](long step) {
+        return InputsAt(step).Fingerprint() != fingerprints_[static_cast<size_t>(step)];
+    };
+    // The step shown and the furthest one run first: an edit at the time shown, or of a setting
+    // that holds for the whole run, shows there. Only then are the steps before searched.
     const long last = static_cast<long>(fingerprints_.size()) - 1;
-    for (long step : {clock_.step, last})
-        if (step >= 0 && InputsAt(step).Fingerprint() != fingerprints_[static_cast<size_t>(step)]) return false;
-    return true;
+    if (last < 0 || (!changed(clock_.step) && !changed(last))) return -1;
+    for (long step = 0; step <= last; ++step)
+        if (changed(step)) return step;
+    return -1;
+}
+
+void ViewParticulate::Forget(long from) {
+    if (from <= 0) {
+        InitializeBuffers();
+        return;
+    }
+    // Every state that ran that step or a later one is stale; the last one before it stands.
+    fingerprints_.resize(static_cast<size_t>(from));
+    kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.clock.step >= from; }),
+                kept_.end());
+    if (kept_.empty()) InitializeBuffers();
+    else Restore(kept_.back());
 }
 
 void ViewParticulate::Update(float layerTime) {
@@ -293,9 +310,9 @@ void ViewParticulate::Update(float layerTime) {
         keep.Used();
         ResetResources();
         if (!position_.current) return;
-    } else if (!Verified()) {
+    } else if (const long changed = FirstChangedStep(); changed >= 0) {
         keep.Used();
-        InitializeBuffers();
+        Forget(changed);
     }
     const long target = StepAt(layerTime);
     if (target == clock_.step) return;

@@ -10,9 +10,10 @@
 // slots in turn and draw their random numbers from the slot and the step number, so the state at
 // a layer time depends on the settings alone: seeking to a frame shows what playing to it shows.
 // Seeking back resumes from the nearest state kept on the way (copies of the targets, at most
-// kKeptStates, spaced further apart on long runs). A step whose settings differ from the ones it
-// was first run with, a new pool size or shape, a new frame rate or layer size, and `Init` start
-// again from layer time 0.
+// kKeptStates, spaced further apart on long runs). When the settings of the step shown or of the
+// furthest one run differ from the ones it ran with, the run resumes from the last state kept
+// before the first changed step; a new pool size or shape, a new frame rate or layer size, and
+// `Init` start again from layer time 0.
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/scene/Component.h"
 #include "props/models/BulkMesh.h"
@@ -112,7 +113,10 @@ private:
     void Step();
     void Keep();
     void Restore(const Kept& kept);
-    bool Verified();
+    // The first step whose settings differ from the ones it ran with (-1: none), and dropping the
+    // states that ran it.
+    long FirstChangedStep() const;
+    void Forget(long from);
     void Run(const std::shared_ptr<Engine::RenderTexture>& target, int pass);
     void SetDrawProps(Engine::Material& mat) const;
 

@@ -10,6 +10,7 @@
 #include "model/params/PBool.h"
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
+#include "model/params/PKeyFrame.h"
 #include "model/params/PPath.h"
 #include "props/models/DataParticulate.h"
 #include "props/models/ParticlePixelMask.h"
@@ -284,6 +285,30 @@ TEST_F(ParticleProp, AChangedSettingStartsTheParticlesAgain) {
     edited->View()->Update(2.0f);
     fresh->View()->Update(2.0f);
     ExpectSameState(edited->View()->ReadState(), fresh->View()->ReadState(), "after the rate changed");
+}
+
+TEST_F(ParticleProp, AKeyEditedUnderTheTimeShownRunsAgainFromBeforeIt) {
+    // The rate keyed at 0, 1, 2 and 3 s of the layer's 10 s: an edit of the 2 s key changes the
+    // steps from 1 s on only.
+    const auto keyed = [&] {
+        auto p = Emitter(*root, 60.0f, 3.0f, 0.0f);
+        auto rate = p->Get<Quorvel::Data::PFloat>("_emitter/_emit_rate");
+        for (float x : {0.0f, 0.1f, 0.2f, 0.3f}) {
+            auto k = std::make_shared<Quorvel::Data::PKeyFrame>(x, rate.get());
+            k->y_ = 60.0f;
+            rate->KeyFrames.push_back(k);
+        }
+        rate->SortOwnKeys();
+        return p;
+    };
+    auto edited = keyed(), fresh = keyed();
+    for (int frame = 0; frame <= 75; ++frame) edited->View()->Update(static_cast<float>(frame) / 30.0f);
+    for (auto* p : {edited.get(), fresh.get()})
+        p->Get<Quorvel::Data::PFloat>("_emitter/_emit_rate")->KeyFrames[2]->y_ = 150.0f;
+    edited->View()->Update(2.5f);
+    fresh->View()->Update(2.5f);
+    ExpectSameState(edited->View()->ReadState(), fresh->View()->ReadState(), "after the key at 2 s changed");
+    EXPECT_GT(edited->View()->ReadState().Live(), 200) << "the new rate shows";
 }
 
 TEST_F(ParticleProp, AFullTimeFreezeStopsTheSimulation) {
