@@ -497,7 +497,9 @@ TEST_F(ParticleProp, EveryPassOfAFrameDrawsTheSameParticlesTheDepthAndMotionPass
         const std::string dump = cmd.Dump();
         EXPECT_NE(dump.find("DrawMesh"), std::string::npos) << mode;
         EXPECT_NE(dump.find("particulate"), std::string::npos) << mode;
-        if (mode == 1) EXPECT_NE(dump.find("_PreviousM"), std::string::npos) << "the motion pass";
+        if (mode == 1) {
+            EXPECT_NE(dump.find("_PreviousM"), std::string::npos) << "the motion pass";
+        }
         states.push_back(p->View()->ReadState());
     }
     ExpectSameState(states[0], states[2], "the depth pass and the colour pass");
