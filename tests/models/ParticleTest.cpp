@@ -25,6 +25,7 @@
 #include "support/ProjectTree.h"
 #include "support/UiShotsAndTaps.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -552,4 +553,59 @@ TEST_F(ParticleProp, ASavedEmitterReadsBackAndShowsTheSameParticles) {
     ASSERT_GT(p->View()->ReadState().Live(), 300);
     ExpectSameState(q->View()->ReadState(), p->View()->ReadState(), "the project read back");
     q->OnAddedOrRemoved(false);
+}
+
+TEST_F(ParticleProp, ParticlesShowTheirLayersPictureAtTheirBirthPointMovedByTheOffset) {
+    // Still particles over the whole of a layer whose picture is red on the left, green on the
+    // right, drawn flat onto a target that frames the layer's plane.
+    auto p = Emitter(*root, 400.0f, 5.0f, 0.0f);
+    Set(*p, "_velocity", glm::vec3(0.0f));
+    Set(*p, "_emitter/_size", glm::vec3(1.0f, 0.5625f, 0.01f));
+    Set(*p, "_particle/_fade_in_out", 0.0f);
+    Set(*p, "_texture/_uv_range", 0.0f);
+    auto layer = std::dynamic_pointer_cast<Quorvel::Logic::Node>(root->Children().back());
+    ASSERT_TRUE(layer);
+    auto pic = Engine::Texture2D::Create(64, 36);
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const std::uint8_t px[4] = {static_cast<std::uint8_t>(x < 32 ? 255 : 0),
+                                        static_cast<std::uint8_t>(x < 32 ? 0 : 255), 0, 255};
+            pic->SetPixel32(x, y, px);
+        }
+    pic->Apply();
+    layer->RT = Engine::RenderTexture::Create(64, 36, 0, Engine::TextureFormat::RGBA8);
+    Engine::Graphics::Blit(pic, layer->RT);
+    layer->CCurTime = 2.0f;
+    auto target = Engine::RenderTexture::Create(128, 72, 24, Engine::TextureFormat::RGBA8);
+    Quorvel::Renderer::RenderManager::Start();
+    auto& cmd = *Quorvel::Renderer::RenderManager::SharedCommandBuffer;
+    // Red and green pixels of the target's left half.
+    const auto leftHalf = [&] {
+        cmd.Clear();
+        cmd.SetRenderTarget(Engine::RenderTargetIdentifier(target));
+        cmd.ClearRenderTarget(true, true, glm::vec4(0, 0, 0, 1));
+        cmd.SetViewProjectionMatrices(glm::inverse(layer->GetWorldTransMat3D(2.0f)),
+                                      glm::ortho(-0.5f, 0.5f, -0.28125f, 0.28125f, -1.0f, 1.0f));
+        p->View()->Render3D(0);
+        cmd.Execute();
+        cmd.Clear();
+        const auto px = target->ReadRGBA8();
+        std::pair<int, int> rg{0, 0};
+        for (int y = 0; y < 72; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const std::uint8_t* c = &px[(static_cast<size_t>(y) * 128 + static_cast<size_t>(x)) * 4];
+                rg.first += c[0] > 100 && c[1] < 60;
+                rg.second += c[1] > 100 && c[0] < 60;
+            }
+        return rg;
+    };
+    const auto plain = leftHalf();
+    EXPECT_GT(plain.first, 500) << "born on the left, they show the red";
+    EXPECT_LT(plain.second, plain.first / 20);
+    p->Get<Quorvel::Data::PVector2>("_texture/_uv_offset")->Set(glm::vec2(0.5f, 0.0f), false);
+    const auto moved = leftHalf();
+    EXPECT_GT(moved.second, 500) << "moved half a picture across, they show the green";
+    EXPECT_LT(moved.first, moved.second / 20);
+    layer->RT.reset();
+    Quorvel::Renderer::RenderManager::Stop();
 }
