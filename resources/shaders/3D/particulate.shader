@@ -58,7 +58,7 @@ out mat3 v_frame;
 void main() {
     Placed o = Place();
     v_color = o.colour;
-    v_quad = qv_UV * 2.0 - 1.0;
+    v_quad = o.quad;
     v_tex = o.tex;
     v_frame = mat3(qv_ObjectToWorld);
     vec4 eye = qv_MatrixV * qv_ObjectToWorld * vec4(o.local, 1.0);
@@ -88,7 +88,7 @@ out vec2 v_quad;
 out float v_depth;
 void main() {
     Placed o = Place();
-    v_quad = qv_UV * 2.0 - 1.0;
+    v_quad = o.quad;
     vec4 eye = qv_MatrixV * qv_ObjectToWorld * vec4(o.local, 1.0);
     v_depth = -eye.z;
     gl_Position = o.alive ? qv_MatrixP * eye : vec4(2.0, 2.0, 2.0, 1.0);
@@ -110,7 +110,7 @@ out vec4 v_cur;
 out vec4 v_prev;
 void main() {
     Placed o = Place();
-    v_quad = qv_UV * 2.0 - 1.0;
+    v_quad = o.quad;
     v_cur = qv_MatrixVP * _CurM * vec4(o.local, 1.0);
     v_prev = qv_MatrixVP * _PreviousM * vec4(o.local, 1.0);
     gl_Position = o.alive ? v_cur : vec4(2.0, 2.0, 2.0, 1.0);
