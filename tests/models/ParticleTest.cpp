@@ -383,6 +383,24 @@ TEST_F(ParticleProp, LivesBelowAHundredthOfASecondAndFullRandomnessStillLive) {
     }
 }
 
+TEST_F(ParticleProp, LifetimesSpreadEvenlyFromTheShortestToTheLongest) {
+    // Life 5 s, randomness 0.6: lifetimes 2 to 5 s, 3.5 s on average. Before the first death
+    // every particle born is alive.
+    auto p = Emitter(*root, 400.0f, 5.0f, 0.6f);
+    p->View()->Update(1.0f);
+    const auto s = p->View()->ReadState();
+    const auto live = LiveSlots(s);
+    ASSERT_NEAR(static_cast<int>(live.size()), 400, 1);
+    double sum = 0;
+    for (size_t i : live) {
+        const float life = 1.0f / s.velocity[i].w;
+        ASSERT_GE(life, 2.0f - 1e-3f);
+        ASSERT_LE(life, 5.0f + 1e-3f);
+        sum += life;
+    }
+    EXPECT_NEAR(sum / static_cast<double>(live.size()), 3.5, 0.2);
+}
+
 TEST_F(ParticleProp, ParticlesAreBornInTheirEmitterAndKeepTheirBirthPointsPicture) {
     // Still particles (no velocity, drift or turbulence) stay where they were born.
     auto p = Emitter(*root, 300.0f, 5.0f, 0.0f);

@@ -112,7 +112,9 @@ vec4 NewUV(vec4 position) {
 }
 vec4 NewVelocity() {
     uint s = BirthSeed(Slot());
-    return vec4(BirthVelocity(s), mix(_LifeParams.x, _LifeParams.y, Rand(s, 13u)));
+    // Lifetimes spread evenly between the shortest and the longest (not the ageing rates).
+    float life = mix(1.0 / max(_LifeParams.x, 1e-6), 1.0 / max(_LifeParams.y, 1e-6), Rand(s, 13u));
+    return vec4(BirthVelocity(s), 1.0 / life);
 }
 vec4 NewRotation() {
     uint s = BirthSeed(Slot());
