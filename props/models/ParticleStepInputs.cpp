@@ -91,6 +91,7 @@ ParticleStepInputs ParticleStepInputs::At(const Data::DataParticulate& d, float 
     in.emitterSize = glm::vec4(d.EmitterSize(), 0.0f);
     PathInputs(d, t, aspect, in);
     in.randomPosition = d.RandomPosition();
+    if (in.emitterType >= 2) in.threshold = d.EmitterThreshold();
     // A life below 0.01 s counts as 0.01 s, a randomness above 0.99 as 0.99: no particle is born dead.
     in.life = std::max(d.Life(), kMinLife);
     const float k = 1.0f / in.life;
@@ -147,7 +148,7 @@ std::uint64_t ParticleStepInputs::Fingerprint() const {
         Mix(h, pathP0s[static_cast<size_t>(i)]);
         Mix(h, pathP1s[static_cast<size_t>(i)]);
     }
-    for (float f : {randomPosition, drag, throttle, rate, freeze, life}) Mix(h, f);
+    for (float f : {randomPosition, threshold, drag, throttle, rate, freeze, life}) Mix(h, f);
     for (const glm::vec4& q : {lifeParams, direction, speedParams, spinParams, noiseParams}) Mix(h, q);
     Mix(h, acceleration);
     Mix(h, drift);

@@ -23,6 +23,7 @@ struct ParticleStepInputs {
     int pathSegments = 0;
     std::vector<glm::vec4> pathP0s, pathP1s; // 100 entries each
     float randomPosition = 0;
+    float threshold = 0; // of the alpha and luminosity emitters' mask
     glm::vec4 lifeParams{0.0f}, direction{0.0f}, speedParams{0.0f}, spinParams{0.0f}, noiseParams{0.0f};
     glm::vec3 acceleration{0.0f};
     float drag = 0;

@@ -277,14 +277,15 @@ void ViewParticulate::Restore(const Kept& kept) {
     clock_ = kept.clock;
 }
 
-long ViewParticulate::FirstChangedStep() const {
+long ViewParticulate::FirstChangedStep(bool everyStep) const {
     const auto changed = [&](long step) {
         return InputsAt(step).Fingerprint() != fingerprints_[static_cast<size_t>(step)];
     };
-    // The step shown and the furthest one run first: an edit at the time shown, or of a setting
-    // that holds for the whole run, shows there. Only then are the steps before searched.
+    // Unless asked for every step, the step shown and the furthest one run first: an edit at the
+    // time shown, or of a setting that holds for the whole run, shows there. Only then are the
+    // steps before searched.
     const long last = static_cast<long>(fingerprints_.size()) - 1;
-    if (last < 0 || (!changed(clock_.step) && !changed(last))) return -1;
+    if (last < 0 || (!everyStep && !changed(clock_.step) && !changed(last))) return -1;
     for (long step = 0; step <= last; ++step)
         if (changed(step)) return step;
     return -1;
@@ -306,14 +307,15 @@ void ViewParticulate::Forget(long from) {
 void ViewParticulate::Update(float layerTime) {
     if (!data) return;
     KeepTarget keep;
-    if (needsReset_ || !position_.current || !(LayoutNow() == layout_)) {
+    if (!position_.current || !(LayoutNow() == layout_)) {
         keep.Used();
         ResetResources();
         if (!position_.current) return;
-    } else if (const long changed = FirstChangedStep(); changed >= 0) {
+    } else if (const long changed = FirstChangedStep(needsReset_); changed >= 0) {
         keep.Used();
         Forget(changed);
     }
+    needsReset_ = false;
     const long target = StepAt(layerTime);
     if (target == clock_.step) return;
     keep.Used();

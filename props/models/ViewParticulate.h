@@ -12,8 +12,8 @@
 // Seeking back resumes from the nearest state kept on the way (copies of the targets, at most
 // kKeptStates, spaced further apart on long runs). When the settings of the step shown or of the
 // furthest one run differ from the ones it ran with, the run resumes from the last state kept
-// before the first changed step; a new pool size or shape, a new frame rate or layer size, and
-// `Init` start again from layer time 0.
+// before the first changed step (`Init`, as when playing starts, checks every step); a new pool
+// size or shape, a new frame rate or layer size start again from layer time 0.
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/scene/Component.h"
 #include "props/models/BulkMesh.h"
@@ -53,7 +53,9 @@ public:
     ViewParticulate();
     ~ViewParticulate() override;
 
-    // Starts the simulation again at the next draw.
+    // Checks the whole run against the settings at the next draw (every step, not only the one
+    // shown and the furthest) and runs again from before the first step they change; a new pool
+    // size or shape starts again from layer time 0.
     void Init() { needsReset_ = true; }
     bool RestartPending() const { return needsReset_; }
     // Steps the simulation to the layer's time and draws the particles: shaded in the colour
@@ -115,7 +117,7 @@ private:
     void Restore(const Kept& kept);
     // The first step whose settings differ from the ones it ran with (-1: none), and dropping the
     // states that ran it.
-    long FirstChangedStep() const;
+    long FirstChangedStep(bool everyStep) const;
     void Forget(long from);
     void Run(const std::shared_ptr<Engine::RenderTexture>& target, int pass);
     void SetDrawProps(Engine::Material& mat) const;

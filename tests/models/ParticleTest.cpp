@@ -312,6 +312,32 @@ TEST_F(ParticleProp, AKeyEditedUnderTheTimeShownRunsAgainFromBeforeIt) {
     EXPECT_GT(edited->View()->ReadState().Live(), 200) << "the new rate shows";
 }
 
+TEST_F(ParticleProp, PlayingStartsByCheckingEveryStepRunSoFar) {
+    // Keys at 0, 1, 2 and 3 s: the one at 1 s changes the steps up to 2 s only, before the time
+    // shown (2.5 s). Playing from there first finds the steps it changed.
+    const auto keyed = [&] {
+        auto p = Emitter(*root, 60.0f, 3.0f, 0.0f);
+        auto rate = p->Get<Quorvel::Data::PFloat>("_emitter/_emit_rate");
+        for (float x : {0.0f, 0.1f, 0.2f, 0.3f}) {
+            auto k = std::make_shared<Quorvel::Data::PKeyFrame>(x, rate.get());
+            k->y_ = 60.0f;
+            rate->KeyFrames.push_back(k);
+        }
+        rate->SortOwnKeys();
+        return p;
+    };
+    auto edited = keyed(), fresh = keyed();
+    for (int frame = 0; frame <= 75; ++frame) edited->View()->Update(static_cast<float>(frame) / 30.0f);
+    for (auto* p : {edited.get(), fresh.get()})
+        p->Get<Quorvel::Data::PFloat>("_emitter/_emit_rate")->KeyFrames[1]->y_ = 300.0f;
+    edited->ResetForPlaying();
+    EXPECT_TRUE(edited->View()->RestartPending());
+    edited->View()->Update(2.5f);
+    EXPECT_FALSE(edited->View()->RestartPending());
+    fresh->View()->Update(2.5f);
+    ExpectSameState(edited->View()->ReadState(), fresh->View()->ReadState(), "after the key at 1 s changed");
+}
+
 TEST_F(ParticleProp, AFullTimeFreezeStopsTheSimulation) {
     auto p = Emitter(*root, 60.0f, 10.0f, 0.0f);
     Set(*p, "_time_freeze", 1.0f);
@@ -478,7 +504,6 @@ TEST_F(ParticleProp, AlphaAndLuminosityEmittersBearParticlesWhereThePicturePasse
     Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.5f, 0.5f, 0.5f, 0.5f));
     view->UpdateMasking(Engine::RenderTargetIdentifier(rt));
     EXPECT_EQ(view->MaskCount(), 0);
-    p->View()->Init();
     view->Update(1.0f);
     EXPECT_EQ(view->ReadState().Live(), 0);
 }
