@@ -137,7 +137,8 @@ void Frame10Layers(benchmark::State& state, bool playing) {
 // (the effect's drop view: drops and trails into two targets, composited by the effect) and one
 // emitting particles from a box (120 a second living 5 s, hearts coloured by the layer). With
 // range(0) 2 the emitter alone over the ten layers keeps 10,000 particles alive (2,000 a second
-// living 5 s, set past the rate slider's end).
+// living 5 s, set past the rate slider's end). The simulation steps on the GPU once per frame;
+// counter sim_ms is that step's share of frame_ms.
 void FrameFractureAndParticles(benchmark::State& state) {
     if (!Context()) {
         state.SkipWithError("no GL context");
@@ -184,13 +185,18 @@ void FrameFractureAndParticles(benchmark::State& state) {
     auto& media = Logic::MediaLayerServices::Get();
     media.IsPlaying = [] { return true; };
     float t = 5.0f; // the emitter at its steady count (rate x life)
-    double drawn = 0.0;
+    double drawn = 0.0, sim = 0.0;
     long long draws = 0;
     Logic::FrameDraw::DrawRoot(t); // first frame: programs, targets and the fracture's recording
     glFinish();
     for (auto _ : state) {
         const long long before = Engine::Graphics::DrawCount();
         const double t0 = Now();
+        // The simulation's step first, finished, so that its share of the frame shows.
+        sparkly->CCurTime = t;
+        if (auto* view = particles->View()) view->Update(t);
+        glFinish();
+        sim += Now() - t0;
         Logic::FrameDraw::DrawRoot(t);
         glFinish();
         drawn += Now() - t0;
@@ -202,10 +208,9 @@ void FrameFractureAndParticles(benchmark::State& state) {
     state.counters["frame_ms"] = frame * 1000.0;
     state.counters["draws"] = static_cast<double>(draws);
     state.counters["fps"] = 1.0 / frame;
+    state.counters["sim_ms"] = sim / static_cast<double>(state.iterations()) * 1000.0;
     state.counters["shards"] = fracture ? static_cast<double>(fracture->Shards().size()) : 0.0;
-    state.counters["particles"] = particles->View()
-                                      ? static_cast<double>(particles->View()->System().Particles().size())
-                                      : 0.0;
+    state.counters["particles"] = particles->View() ? static_cast<double>(particles->View()->ReadState().Live()) : 0.0;
     state.SetLabel(all    ? "1280x720, 10 layers + fracture + raindrops + particles, playing"
                    : many ? "1280x720, 10 layers + 10,000 particles, playing"
                           : "1280x720, 10 layers + particles, playing");

@@ -1,40 +1,34 @@
-// The particles of a particle prop: one quad per particle (UV -1..1 across it after the vertex
-// step) cut to "_shape" (0 square, 1 ellipse, 2 triangle, 3 heart, 4 shard, 5 glass, 6 leaf,
-// 7 petal), coloured by its particle colour times the layer's picture ("_MainTex") around the
-// texture coordinate it carries in its tangent (a patch "_UVRange" wide), then given the
-// material look over a slightly domed normal.
+// The particles of a particle prop, drawn from the simulation's state targets: copy i of the
+// combined quad mesh (vertex colour r = i / copies) is the particle in column i of the row
+// "_BufferOffset".y, placed at its position, turned by its rotation and sized between
+// "_ScaleMin" and "_ScaleMax" (a dead one draws nothing). Each quad is cut to "_shape" (0 square,
+// 1 ellipse, 2 triangle, 3 heart, 4 shard, 5 glass, 6 leaf, 7 petal), coloured by "_ColorMode"
+// (0 "_Color", 1 a random blend to "_Color2", 2 either at random), faded over its life with
+// "_FadeInOut", times the layer's picture ("_MainTex") around its texture coordinate moved by
+// "_UVOffset" and a random step up to "_UVRandomness" (a patch "_UVRange" wide), then given the
+// material look over a slightly domed normal. Pass 1 writes linear eye depth, pass 2 screen-space
+// motion from "_PreviousM" to "_CurM".
 #state ztest LEqual
 #state zwrite on
 #state cull off
-#state blend SrcAlpha OneMinusSrcAlpha One OneMinusSrcAlpha
-#pass 0
-#vertex
-out vec4 v_color;
-out vec2 v_quad;
-out vec2 v_tex;
-out vec3 v_view;
-out mat3 v_frame;
-void main() {
-    vec4 world = qv_ObjectToWorld * vec4(qv_Vertex, 1.0);
-    v_color = qv_Color;
-    v_quad = qv_UV * 2.0 - 1.0;
-    v_tex = qv_Tangent.xy;
-    v_frame = mat3(qv_ObjectToWorld);
-    vec4 eye = qv_MatrixV * world;
-    v_view = normalize((inverse(qv_MatrixV) * vec4(eye.xyz, 0.0)).xyz);
-    gl_Position = qv_MatrixP * eye;
-}
-#fragment
-#include "Include/GeneratorLook.glsl"
-in vec4 v_color;
-in vec2 v_quad;
-in vec2 v_tex;
-in vec3 v_view;
-in mat3 v_frame;
+#common
+#include "Include/ParticleRandom.glsl"
+uniform sampler2D _PositionBuffer;
+uniform sampler2D _UVBuffer;
+uniform sampler2D _RotationBuffer;
 uniform sampler2D _MainTex;
-uniform int _has_tex;
-uniform int _shape;
+uniform vec4 _BufferOffset;
+uniform float _ScaleMin;
+uniform float _ScaleMax;
+uniform int _RandomSeed;
+uniform int _ColorMode;
+uniform vec4 _Color;
+uniform vec4 _Color2;
+uniform int _FadeInOut;
+uniform vec4 _UVOffset;
+uniform float _UVRandomness;
 uniform float _UVRange;
+uniform int _shape;
 
 bool Inside(vec2 p) {
     float x = p.x, y = p.y;
@@ -52,11 +46,80 @@ bool Inside(vec2 p) {
     return true;
 }
 
+#pass 0
+#state blend SrcAlpha OneMinusSrcAlpha One OneMinusSrcAlpha
+#vertex
+#include "Include/ParticlePlace.glsl"
+out vec4 v_color;
+out vec2 v_quad;
+out vec2 v_tex;
+out vec3 v_view;
+out mat3 v_frame;
+void main() {
+    Placed o = Place();
+    v_color = o.colour;
+    v_quad = o.quad;
+    v_tex = o.tex;
+    v_frame = mat3(qv_ObjectToWorld);
+    vec4 eye = qv_MatrixV * qv_ObjectToWorld * vec4(o.local, 1.0);
+    // The view turned back into the world (a camera's view matrix is a rigid turn and move).
+    v_view = normalize(transpose(mat3(qv_MatrixV)) * eye.xyz);
+    gl_Position = o.alive ? qv_MatrixP * eye : vec4(2.0, 2.0, 2.0, 1.0);
+}
+#fragment
+#include "Include/GeneratorLook.glsl"
+in vec4 v_color;
+in vec2 v_quad;
+in vec2 v_tex;
+in vec3 v_view;
+in mat3 v_frame;
+
 void main() {
     if (!Inside(v_quad)) discard;
-    vec4 c = v_color;
-    if (_has_tex == 1) c *= texture(_MainTex, v_tex + v_quad * 0.5 * _UVRange);
+    vec4 c = v_color * texture(_MainTex, v_tex + v_quad * 0.5 * _UVRange);
     if (c.a <= 0.004) discard;
     vec3 n = v_frame * normalize(vec3(v_quad * 0.6, -1.0));
     qv_FragColor = vec4(GeneratorLook(c.rgb, n, v_view), c.a);
+}
+#pass 1
+#vertex
+#include "Include/ParticlePlace.glsl"
+out vec2 v_quad;
+out float v_depth;
+void main() {
+    Placed o = Place();
+    v_quad = o.quad;
+    vec4 eye = qv_MatrixV * qv_ObjectToWorld * vec4(o.local, 1.0);
+    v_depth = -eye.z;
+    gl_Position = o.alive ? qv_MatrixP * eye : vec4(2.0, 2.0, 2.0, 1.0);
+}
+#fragment
+in vec2 v_quad;
+in float v_depth;
+void main() {
+    if (!Inside(v_quad)) discard;
+    qv_FragColor = vec4(v_depth, 0.0, 0.0, 1.0);
+}
+#pass 2
+#vertex
+#include "Include/ParticlePlace.glsl"
+uniform mat4 _CurM;
+uniform mat4 _PreviousM;
+out vec2 v_quad;
+out vec4 v_cur;
+out vec4 v_prev;
+void main() {
+    Placed o = Place();
+    v_quad = o.quad;
+    v_cur = qv_MatrixVP * _CurM * vec4(o.local, 1.0);
+    v_prev = qv_MatrixVP * _PreviousM * vec4(o.local, 1.0);
+    gl_Position = o.alive ? v_cur : vec4(2.0, 2.0, 2.0, 1.0);
+}
+#fragment
+in vec2 v_quad;
+in vec4 v_cur;
+in vec4 v_prev;
+void main() {
+    if (!Inside(v_quad)) discard;
+    qv_FragColor = vec4((v_cur.xy / v_cur.w - v_prev.xy / v_prev.w) * 0.5, 0.0, 1.0);
 }
