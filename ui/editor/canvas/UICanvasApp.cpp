@@ -48,6 +48,7 @@
 #include "ui/editor/viewport/UIZoom.h"
 #include "ui/timeline/TimelinePanels.h"
 #include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeLine.h"
 
 #include <algorithm>
@@ -132,7 +133,7 @@ UICanvasApp* UICanvasApp::Create() {
     app->Layout = root->AddComponent<UILayout>();
     // Window resizes re-lay the editor out. The scaler is not handed over: the editor follows the
     // window whatever the UI-size setting says.
-    root->AddComponent<UIAdjust>();
+    app->Adjust = root->AddComponent<UIAdjust>();
     app->Layout->Group = RectOf(root);
     app->Layout->LandscapeLeft = app->LandscapeLeft;
     app->Layout->LandscapeRight = app->LandscapeRight;
@@ -162,6 +163,12 @@ void UICanvasApp::OnDestroy() {
 }
 
 bool UICanvasApp::IsShown() const { return Owner()->ActiveSelf(); }
+
+UITimeBar* UICanvasApp::TimeBarPanel() const { return TimeBar ? TimeBar->GetComponent<UITimeBar>() : nullptr; }
+
+UITimeEditor* UICanvasApp::ClipEditorPanel() const {
+    return TimeEditor ? TimeEditor->GetComponent<UITimeEditor>() : nullptr;
+}
 
 bool UICanvasApp::IsLandscape() const { return Config::Instance().Orientation() == EOrientation::Landscape; }
 

@@ -4,6 +4,7 @@
 // orientation change), re-shows the panels after every edit, undo and redo, saves the project
 // while the user is idle, and opens the new-node menu.
 #include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
 
 #include <glm/glm.hpp>
 
@@ -24,6 +25,10 @@ class Context;
 
 namespace Quorvel::UI {
 
+class UIAdjust;
+class UISelectionBox;
+class UITimeBar;
+class UITimeEditor;
 class UIViewContainer;
 class UIStatus;
 class UIToolBar;
@@ -71,6 +76,12 @@ public:
     UIParamEditor* ParamEditor = nullptr;
     UIToolBar* ToolBar = nullptr;
     UILayout* Layout = nullptr;
+    UIAdjust* Adjust = nullptr;
+    // The rubber band of the canvas tools, made over the regions on first use.
+    Engine::Handle<UISelectionBox> SelectionBox;
+    // The time bar and clip editor of the built regions; null while the regions are rebuilt.
+    UITimeBar* TimeBarPanel() const;
+    UITimeEditor* ClipEditorPanel() const;
     // The handle at the bottom of the view region that sets its height (and the pane split).
     UILayoutSplit* Split = nullptr;
     static constexpr float SplitHeight = 16.0f, MinViewHeight = 120.0f;
