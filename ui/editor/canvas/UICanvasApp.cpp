@@ -166,6 +166,10 @@ bool UICanvasApp::IsShown() const { return Owner()->ActiveSelf(); }
 
 UITimeBar* UICanvasApp::TimeBarPanel() const { return TimeBar ? TimeBar->GetComponent<UITimeBar>() : nullptr; }
 
+UIPropContainer* UICanvasApp::PropPanel() const {
+    return PropContainer ? PropContainer->GetComponentInChildren<UIPropContainer>(true) : nullptr;
+}
+
 UITimeEditor* UICanvasApp::ClipEditorPanel() const {
     return TimeEditor ? TimeEditor->GetComponent<UITimeEditor>() : nullptr;
 }
@@ -198,7 +202,7 @@ void UICanvasApp::_Activate() {
 
 void UICanvasApp::Deactivate(bool force) {
     if (_View) _View->DeactivateTool();
-    if (UIParamEditor* panel = UIParamEditor::Instance()) panel->Deactivate(false, true);
+    if (ParamEditor) ParamEditor->Deactivate(false, true);
     (void)force;
     Owner()->SetActive(false);
     elapsedTime_ = 0.0f;
@@ -392,26 +396,25 @@ void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {
     switch (context->UIState()) {
     case EUIState::Export: break;
     case EUIState::Prop:
-        if (auto* panel = UIPropContainer::Instance()) panel->ActivateFor(*context);
+        if (UIPropContainer* panel = PropPanel()) panel->ActivateFor(*context);
         if (Status && node) Status->Activate(UIStatus::EType::Node, node);
         break;
     default:
-        if (UIParamEditor* panel = UIParamEditor::Instance(); panel && context->Param)
-            panel->Activate(context->UIState(), context->Param, false);
+        if (ParamEditor && context->Param) ParamEditor->Activate(context->UIState(), context->Param, false);
         break;
     }
     if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
-    if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Node()) bar->TimeLine->ResetKeyFrames();
+    if (UITimeBar* bar = TimeBarPanel(); bar && bar->Node()) bar->TimeLine->ResetKeyFrames();
 }
 
 void UICanvasApp::RefreshKeyFrames() {
     if (auto ctx = Quorvel::OpenProject::Current().Context; ctx && ctx->IsMINI()) return;
-    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->RefreshKeyFrames();
+    if (UIPropContainer* panel = PropPanel()) panel->RefreshKeyFrames();
 }
 
 void UICanvasApp::ResetKeyFrames() {
     if (auto ctx = Quorvel::OpenProject::Current().Context; ctx && ctx->IsMINI()) return;
-    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->ResetKeyFrames();
+    if (UIPropContainer* panel = PropPanel()) panel->ResetKeyFrames();
 }
 
 void UICanvasApp::EnableLineMasks(bool on) {
@@ -420,7 +423,7 @@ void UICanvasApp::EnableLineMasks(bool on) {
 }
 
 void UICanvasApp::SyncScrollWithTimebar() {
-    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->SyncScrollWithTimebar();
+    if (UIPropContainer* panel = PropPanel()) panel->SyncScrollWithTimebar();
 }
 
 bool UICanvasApp::OpenNodeMenu() { return openMenu(false); }

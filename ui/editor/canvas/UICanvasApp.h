@@ -27,6 +27,7 @@ namespace Quorvel::UI {
 
 class UIAdjust;
 class UISelectionBox;
+class UIPropContainer;
 class UITimeBar;
 class UITimeEditor;
 class UIViewContainer;
@@ -81,6 +82,7 @@ public:
     Engine::Handle<UISelectionBox> SelectionBox;
     // The time bar and clip editor of the built regions; null while the regions are rebuilt.
     UITimeBar* TimeBarPanel() const;
+    UIPropContainer* PropPanel() const;
     UITimeEditor* ClipEditorPanel() const;
     // The handle at the bottom of the view region that sets its height (and the pane split).
     UILayoutSplit* Split = nullptr;
