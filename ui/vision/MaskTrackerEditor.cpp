@@ -264,26 +264,14 @@ void MaskTrackerEditor::Refresh() {
 }
 
 void MaskTrackerEditor::RefreshStrip() {
-    if (!statusTex_) {
-        statusTex_ = Engine::Texture2D::Create(kStripWidth, 1, Engine::TextureFormat::RGBA8);
-        if (!statusTex_) return;
-        statusTex_->SetFilterMode(Engine::FilterMode::Point);
-    }
-    auto& px = statusTex_->RawData();
-    std::fill(px.begin(), px.end(), std::uint8_t(0));
+    if (!strip_.Clear()) return;
     auto* t = Tracker();
     auto* layer = t ? t->Layer() : nullptr;
     const float duration = layer ? layer->GetTimeLineDuration() : 0.0f;
     if (t && t->TrackingData && duration > 0.0f)
-        for (const auto& m : t->TrackingData->Motion) {
-            if (!m) continue;
-            // A motion at the layer's very end lands on the last pixel, not past the strip.
-            const int i = std::clamp(int(m->Time / duration * float(kStripWidth)), 0, kStripWidth - 1);
-            const std::uint8_t yellow[4] = {255, 235, 4, 255}; // (1, 0.92156863, 0.015686275)
-            std::copy(yellow, yellow + 4, px.begin() + i * 4);
-        }
-    statusTex_->Apply();
-    if (StatusImage) StatusImage->texture = statusTex_;
+        for (const auto& m : t->TrackingData->Motion)
+            if (m) strip_.Mark(m->Time / duration, {255, 235, 4, 255}); // (1, 0.92156863, 0.015686275)
+    strip_.Show(StatusImage);
 }
 
 void MaskTrackerEditor::UpdateIndicatorPos(float p) {

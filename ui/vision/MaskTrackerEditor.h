@@ -4,6 +4,7 @@
 // bar and a stop button while it runs, clearing the record, and a strip with a yellow mark at
 // every tracked frame of the layer. The record stays in the prop, which moves the mask itself.
 // The motion tracker's panel is this panel without the header, plus a target and an apply step.
+#include "ui/vision/StatusStrip.h"
 #include "engine/gpu/Texture.h"
 #include "engine/scene/Handle.h"
 #include "engine/ui/Image.h"
@@ -27,7 +28,7 @@ class UIExplorer;
 class MaskTrackerEditor : public UIpropEditor {
 public:
     static constexpr const char* kTemplatePath = "Prefab/UI/PropEditor/MaskTracker";
-    static constexpr int kStripWidth = 128;
+    static constexpr int kStripWidth = StatusStrip::kWidth;
     static constexpr float kHeaderHeight = 50, kExpandedHeight = 300;
 
     Engine::SceneObject* Bottom = nullptr;   // everything below the header
@@ -68,7 +69,7 @@ public:
     // "_motion_pos_scale".
     static const char* MotionTypeKey(int type);
     // The strip's pixels (RGBA, kStripWidth wide): yellow at each motion's share of the layer.
-    const std::shared_ptr<Engine::Texture2D>& StatusTex() const { return statusTex_; }
+    const std::shared_ptr<Engine::Texture2D>& StatusTex() const { return strip_.Texture(); }
 
     static void RegisterTemplate();
 
@@ -98,7 +99,7 @@ private:
 
     bool expanded_ = false;
     bool wasTracking_ = false;
-    std::shared_ptr<Engine::Texture2D> statusTex_;
+    StatusStrip strip_;
     Engine::Handle<UIExplorer> curExp_;
 };
 

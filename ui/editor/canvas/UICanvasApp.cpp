@@ -109,6 +109,12 @@ bool isMediaPath(const std::string& path) {
 
 UICanvasApp* UICanvasApp::Instance() { return g_instance; }
 
+SceneObject* UICanvasApp::PopupLayer(SceneObject* from) {
+    if (UICanvasApp* app = Instance(); app && app->Helper && app->IsShown()) return app->Helper->Owner();
+    while (from && from->Parent()) from = from->Parent();
+    return from;
+}
+
 UICanvasApp* UICanvasApp::Create() {
     SceneObject* root = CreateUiObject("EditorCanvas", nullptr);
     auto* canvas = root->AddComponent<Canvas>();

@@ -49,6 +49,9 @@ public:
     static constexpr float DefaultSplit = 1050.0f;
 
     static UICanvasApp* Instance();
+    // Where a pop-up over `from` opens: the editor's helper layer while the editor shows, else
+    // the root of `from`'s canvas.
+    static Engine::SceneObject* PopupLayer(Engine::SceneObject* from);
 
     Engine::UI::CanvasScaler* AppCanvasScaler = nullptr;
     Engine::UI::Canvas* _Canvas = nullptr;
