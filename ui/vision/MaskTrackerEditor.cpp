@@ -229,7 +229,7 @@ void MaskTrackerEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> 
     if (Bottom) Bottom->SetActive(open);
     if (!open) return;
     ShowMotionType();
-    curExp_ = nullptr;
+    picker_.Forget();
     if (auto* t = Tracker(); t && ToleranceSlider) ToleranceSlider->SetValueWithoutNotify(t->Tolerance);
     Refresh();
 }
@@ -310,29 +310,16 @@ void MaskTrackerEditor::ClearData() {
 }
 
 void MaskTrackerEditor::OpenPicker(std::shared_ptr<ExplorerData> page, PickHandler handler) {
-    if (curExp_ || !page) return;
-    SceneObject* where = UILayout::PropPopupParent(Owner());
-    UIExplorer* exp = UIExplorer::Load(where);
-    if (!exp) return;
-    curExp_ = exp;
-    op_ = std::move(page);
-    op_->AssignParentRecursive();
     Engine::Handle<MaskTrackerEditor> self(this);
-    exp->Activate(op_, [self, handler](const std::string& path) {
+    picker_.Show(Owner(), std::move(page), [self, handler](const std::string& path) {
         if (MaskTrackerEditor* e = self.Get()) handler(*e, path);
     });
 }
 
-std::string MaskTrackerEditor::ClosePicker() {
-    std::string title = op_ ? op_->Name : "";
-    if (UIExplorer* e = curExp_.Get()) e->Destroy();
-    curExp_ = nullptr;
-    op_.reset();
-    return title;
-}
+std::string MaskTrackerEditor::ClosePicker() { return picker_.Close(); }
 
 void MaskTrackerEditor::OnPickMotionType() {
-    if (curExp_ || !Tracker()) return;
+    if (picker_.IsOpen() || !Tracker()) return;
     auto page = std::make_shared<ExplorerData>();
     page->Name = Extension::LocString("_motion_type");
     for (const char* key : {"_motion_pos", "_motion_pos_rot", "_motion_pos_scale", "_motion_pos_rot_scale"}) {

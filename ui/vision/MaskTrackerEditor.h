@@ -4,6 +4,7 @@
 // bar and a stop button while it runs, clearing the record, and a strip with a yellow mark at
 // every tracked frame of the layer. The record stays in the prop, which moves the mask itself.
 // The motion tracker's panel is this panel without the header, plus a target and an apply step.
+#include "ui/vision/RowPicker.h"
 #include "ui/vision/StatusStrip.h"
 #include "engine/gpu/Texture.h"
 #include "engine/scene/Handle.h"
@@ -92,15 +93,13 @@ protected:
     void ShowMotionType();
     static std::string Lower(std::string s);
 
-    std::shared_ptr<ExplorerData> op_;
-
 private:
     void RefreshStrip();
 
     bool expanded_ = false;
     bool wasTracking_ = false;
     StatusStrip strip_;
-    Engine::Handle<UIExplorer> curExp_;
+    RowPicker picker_;
 };
 
 } // namespace Quorvel::UI
