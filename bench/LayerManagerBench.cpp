@@ -1,7 +1,8 @@
 // The layer manager over a project of 2,000 layers (100 groups of 19 layers, all expanded, so the
 // list is 2,000 rows long) at 1800 x 1000: the frame time while the list scrolls (the event,
 // layout and row-binding work of one frame), the same frame drawn offscreen, and the rows the
-// tree view made (only as many as the viewport shows).
+// tree view made (only as many as the viewport shows). Then the rebuild on opening over 10 and
+// 200 plain layers: the mirror of the tree read again, the list re-read and its rows bound.
 #include "bench/BenchMain.h"
 #include "engine/app/Application.h"
 #include "engine/gpu/GfxContext.h"
@@ -16,6 +17,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,13 +35,19 @@ struct Fixture {
     std::unique_ptr<Engine::UI::UiHarness> ui;
     UILayerManager* manager = nullptr;
 
-    Fixture() {
+    // `groups` expanded groups of `perGroup` layers, else (`groups` 0) `perGroup` plain layers.
+    Fixture(int groups, int perGroup) {
         Engine::Application::ResetForTests();
         ui = std::make_unique<Engine::UI::UiHarness>(1800, 1000);
         Quorvel::UI::RegisterShellTemplates();
         Quorvel::UI::UIOverlay::Create();
         auto root = QvTest::ProjectTree::Open();
-        QvTest::ProjectTree::AddGroupsOfLayers(root, kGroups, kPerGroup);
+        if (groups > 0) QvTest::ProjectTree::AddGroupsOfLayers(root, groups, perGroup);
+        for (int i = 0; groups == 0 && i < perGroup; ++i) {
+            auto layer = Node::New<Node>(ENode::Normal);
+            layer->Name = "Layer " + std::to_string(i);
+            root->AddChild(layer);
+        }
         manager = UILayerManager::Instance();
         manager->Activate();
         for (void* item : manager->TreeView->ChildrenOf(nullptr)) manager->TreeView->Expand(item, true);
@@ -52,9 +61,16 @@ struct Fixture {
     }
 };
 
-Fixture& Shared() {
-    static Fixture f;
-    return f;
+// One fixture lives at a time (one harness, one open project); a different shape replaces it.
+Fixture& Shared(int groups = kGroups, int perGroup = kPerGroup) {
+    static std::unique_ptr<Fixture> f;
+    static std::pair<int, int> shape;
+    if (!f || shape != std::pair{groups, perGroup}) {
+        f.reset();
+        f = std::make_unique<Fixture>(groups, perGroup);
+        shape = {groups, perGroup};
+    }
+    return *f;
 }
 
 void Scroll(Fixture& f, float& offset) {
@@ -87,6 +103,17 @@ void BM_LayerManagerScrollFrameDrawn(benchmark::State& state) {
     state.counters["rows made"] = static_cast<double>(f.manager->TreeView->Rows().size());
 }
 BENCHMARK(BM_LayerManagerScrollFrameDrawn)->Unit(benchmark::kMillisecond);
+
+void BM_LayerManagerRebuild(benchmark::State& state) {
+    Fixture& f = Shared(0, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        f.manager->Activate();
+        f.ui->Step();
+    }
+    state.counters["rows listed"] = static_cast<double>(f.manager->TreeView->VisibleCount());
+    state.counters["rows made"] = static_cast<double>(f.manager->TreeView->Rows().size());
+}
+BENCHMARK(BM_LayerManagerRebuild)->Arg(10)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -18,7 +18,6 @@
 
 namespace Quorvel::UI {
 namespace {
-Engine::Handle<UIAdjust> s_instance;
 constexpr const char* kLeftDataKey = "UILEFTDATA";
 
 bool Landscape() { return Config::Instance().Orientation() == EOrientation::Landscape; }
@@ -34,9 +33,13 @@ void ApplyScale(Engine::UI::CanvasScaler* scaler, float s) {
         scaler->matchWidthOrHeight = 0.0f;
     }
 }
-} // namespace
 
-UIAdjust* UIAdjust::Instance() { return s_instance.Get(); }
+// The editor root's, which follows the window.
+UIAdjust* current() {
+    UICanvasApp* app = UICanvasApp::Instance();
+    return app ? app->Adjust : nullptr;
+}
+} // namespace
 
 int UIAdjust::UISize() { return PlayerConfig::UISize(); }
 
@@ -50,7 +53,7 @@ void UIAdjust::SetUILEFTDATA(float v) {
 }
 
 float UIAdjust::HomeWidth() {
-    UIAdjust* a = Instance();
+    UIAdjust* a = current();
     if (a && a->HomeCanvas)
         if (auto* c = a->HomeCanvas->Owner()->GetComponent<Engine::UI::Canvas>()) return c->Rect()->Width();
     // Without a home screen the editor canvas is the one the panes split.
@@ -76,23 +79,20 @@ float UIAdjust::REF_WIDTH_LEFT_CENTER() {
 float UIAdjust::REF_WIDTH_RIGHT_CENTER() { return (HomeWidth() - RIGHT_WIDTH()) / 2.0f; }
 
 void UIAdjust::Reset() {
-    UIAdjust* a = Instance();
-    if (!a) return;
+    if (UIAdjust* a = current()) a->apply();
+}
+
+void UIAdjust::apply() {
     const float s = PlayerConfig::UIScale();
-    ApplyScale(a->AppCanvas, s);
-    ApplyScale(a->HomeCanvas, s);
-    if (a->AppCanvas && s <= 0.0f) a->AppCanvas->landscapeReferenceResolution = {1800.0f, 600.0f};
+    ApplyScale(AppCanvas, s);
+    ApplyScale(HomeCanvas, s);
+    if (AppCanvas && s <= 0.0f) AppCanvas->landscapeReferenceResolution = {1800.0f, 600.0f};
     Engine::UI::Canvas::MarkDirty();
 }
 
 void UIAdjust::Awake() {
-    s_instance = Engine::Handle<UIAdjust>(this);
-    Reset();
+    apply();
     resolution_ = Engine::UI::Canvas::ScreenSize();
-}
-
-void UIAdjust::OnDestroy() {
-    if (s_instance.Get() == this) s_instance = nullptr;
 }
 
 // A desktop window was resized: the regions are placed again (the Part's landscape re-layout; a

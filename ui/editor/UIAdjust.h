@@ -3,7 +3,6 @@
 // size, the persisted split between the two landscape panes and the pane widths derived from
 // it, and the re-layout when a desktop window is resized.
 #include "engine/scene/Component.h"
-#include "engine/scene/Handle.h"
 #include "engine/ui/CanvasScaler.h"
 
 #include <glm/glm.hpp>
@@ -19,7 +18,6 @@ public:
     Engine::UI::CanvasScaler* AppCanvas = nullptr;
     Engine::UI::CanvasScaler* HomeCanvas = nullptr;
 
-    static UIAdjust* Instance();
     static int UISize();
     // The right pane's width in 1/1800 of the canvas width: stored value in landscape, 0 in
     // portrait; writing clamps to 450 .. 1420 and persists.
@@ -37,14 +35,14 @@ public:
     static float HomeWidth();
 
     // Constant pixel size with PlayerConfig.UIScale, or scale with the screen against 850 x 600
-    // matched on the width (UI size Original).
+    // matched on the width (UI size Original), on the editor root's canvases.
     static void Reset();
 
     void Awake() override;
-    void OnDestroy() override;
     void Update() override;
 
 private:
+    void apply();
     glm::vec2 resolution_{0.0f};
 };
 

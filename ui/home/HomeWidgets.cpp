@@ -6,6 +6,8 @@
 #include "engine/ui/UiFind.h"
 #include "ui/kit/ShellWidgets.h"
 
+#include <utility>
+
 namespace Quorvel::UI {
 
 using namespace Engine::UI;
@@ -20,6 +22,16 @@ Engine::SceneObject* HomeWidgets::DimmedBox(Engine::SceneObject* root, glm::vec2
     r->SetSizeDelta(size);
     ShellWidgets::Panel(box, "Bkg", ShellColors::Pane(), true);
     return box;
+}
+
+Engine::UI::Button* HomeWidgets::OkButton(Engine::SceneObject* box, std::function<void()> onClick) {
+    Engine::UI::Button* close = ShellWidgets::TextButton(box, "Close", "OK", std::move(onClick));
+    RectTransform* c = RectOf(close->Owner());
+    c->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
+    c->SetPivot({0.5f, 0.0f});
+    c->SetSizeDelta({200, 52});
+    c->SetAnchoredPosition({0, 16});
+    return close;
 }
 
 void HomeWidgets::PlaceTop(Engine::SceneObject* object, float top, float height) {

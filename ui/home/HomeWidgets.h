@@ -18,6 +18,8 @@ public:
     // A dialog over `root` (stretched over its parent): the screen dimmed, and a pane-coloured box
     // of `size` in the middle, which is returned.
     static Engine::SceneObject* DimmedBox(Engine::SceneObject* root, glm::vec2 size);
+    // The box's "OK" button ("Close"), centred on its bottom edge.
+    static Engine::UI::Button* OkButton(Engine::SceneObject* box, std::function<void()> onClick);
     // With its top-right corner at (x, y) from the parent's top-right corner.
     static void PlaceTopRight(Engine::SceneObject* object, float x, float y, float width, float height);
     // A pane-coloured button with an icon left of its label.

@@ -39,12 +39,7 @@ UINotice* UINotice::Create(Engine::SceneObject* parent) {
     notice->TextRenderer = container->AddComponent<MarkdownText>();
     notice->TextRenderer->fontSize = 18;
     notice->OnCreated();
-    Button* close = ShellWidgets::TextButton(box, "Close", "OK", [notice] { notice->Deactivate(); });
-    RectTransform* c = RectOf(close->Owner());
-    c->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
-    c->SetPivot({0.5f, 0.0f});
-    c->SetSizeDelta({200, 52});
-    c->SetAnchoredPosition({0, 16});
+    HomeWidgets::OkButton(box, [notice] { notice->Deactivate(); });
     root->SetActive(false);
     g_instance = notice;
     return notice;

@@ -64,12 +64,7 @@ UIReleaseNotes* UIReleaseNotes::Create(Engine::SceneObject* parent) {
     notes->VideoFitter->aspectMode = AspectRatioFitter::Mode::FitInParent;
     notes->VideoPlayer = notes->VideoArea->AddComponent<UITutorialVideo>();
     notes->VideoPlayer->Target = notes->VideoCanvas;
-    Button* close = ShellWidgets::TextButton(box, "Close", "OK", [notes] { notes->OnClose(); });
-    RectTransform* c = RectOf(close->Owner());
-    c->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
-    c->SetPivot({0.5f, 0.0f});
-    c->SetSizeDelta({200, 52});
-    c->SetAnchoredPosition({0, 16});
+    HomeWidgets::OkButton(box, [notes] { notes->OnClose(); });
     root->SetActive(false);
     g_instance = notes;
     return notes;

@@ -7,6 +7,7 @@
 #include "ui/kit/Widget.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace Quorvel::UI {
@@ -47,6 +48,7 @@ Engine::UI::HorizontalOrVerticalLayoutGroup* RowList::group() const {
 }
 
 float RowList::ContentHeight() const {
+    if (Fixed()) return static_cast<float>(count_) * rowHeight_;
     const Engine::UI::HorizontalOrVerticalLayoutGroup* g = group();
     float h = g ? static_cast<float>(g->padding.Vertical()) : 0.0f;
     int shown = 0;
@@ -84,6 +86,11 @@ void RowList::Settle() {
 
 void RowList::layOut() {
     pending_ = false;
+    if (Fixed()) {
+        layOutWindow();
+        if (OnLaidOut) OnLaidOut(ContentHeight());
+        return;
+    }
     if (OnLaidOut) OnLaidOut(ContentHeight());
     Engine::UI::LayoutRebuilder::MarkLayoutForRebuild(Engine::UI::RectOf(Owner()));
     // The row holding this list may hold it a few objects down: the nearest list above goes next.
@@ -92,6 +99,60 @@ void RowList::layOut() {
             up->QueueLayout();
             break;
         }
+}
+
+void RowList::UseFixedRows(float rowHeight, MakeRow make, BindRow bind, ReleaseRow release) {
+    rowHeight_ = std::max(1.0f, rowHeight);
+    make_ = std::move(make);
+    bind_ = std::move(bind);
+    release_ = std::move(release);
+    QueueLayout();
+}
+
+float RowList::windowHeight() const {
+    auto* r = Owner()->GetComponent<Engine::UI::RectTransform>();
+    return r ? r->Height() : 0.0f;
+}
+
+void RowList::SetCount(int count) {
+    count_ = std::max(0, count);
+    SetScroll(scroll_);
+}
+
+void RowList::SetScroll(float offset) {
+    const float max = std::max(0.0f, ContentHeight() - windowHeight());
+    scroll_ = std::isfinite(offset) ? std::clamp(offset, 0.0f, max) : 0.0f;
+    QueueLayout();
+}
+
+void RowList::ScrollIntoView(int index) {
+    if (!Fixed() || index < 0 || index >= count_) return;
+    const float top = static_cast<float>(index) * rowHeight_;
+    const float h = windowHeight();
+    if (top < scroll_) SetScroll(top);
+    else if (top + rowHeight_ > scroll_ + h) SetScroll(top + rowHeight_ - h);
+}
+
+void RowList::layOutWindow() {
+    // One row more than fits, for the partly shown rows at both edges.
+    const int first = static_cast<int>(std::floor(scroll_ / rowHeight_));
+    const int shown = static_cast<int>(std::ceil(windowHeight() / rowHeight_)) + 1;
+    size_t used = 0;
+    for (int i = std::max(0, first); i < std::min(count_, first + shown); ++i) {
+        if (used == made_.size()) {
+            Engine::SceneObject* row = make_ ? make_(Owner()) : nullptr;
+            if (!row) break;
+            made_.push_back(row);
+        }
+        Engine::SceneObject* row = made_[used++];
+        row->SetActive(true);
+        Engine::UI::RectOf(row)->SetAnchoredPosition(glm::vec2(0.0f, -(static_cast<float>(i) * rowHeight_ - scroll_)));
+        if (bind_) bind_(row, i);
+    }
+    for (size_t k = used; k < made_.size(); ++k) {
+        made_[k]->SetActive(false);
+        if (release_) release_(made_[k]);
+    }
 }
 
 void RowList::LateUpdate() { Settle(); }

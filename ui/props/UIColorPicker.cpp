@@ -27,14 +27,6 @@ namespace {
 Engine::Handle<UIColorPicker> gPicker;
 constexpr float kWidth = 460.0f, kHeight = 600.0f;
 
-// The editor's pop-up layer, else the canvas root of `near`.
-Engine::SceneObject* HostOf(Engine::SceneObject* near) {
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Helper && app->IsShown()) return app->Helper->Owner();
-    Engine::SceneObject* o = near;
-    while (o && o->Parent()) o = o->Parent();
-    return o;
-}
-
 UIColorPicker* Build(Engine::SceneObject* host) {
     Engine::SceneObject* o = Child(host, "ColorPicker");
     RectOf(o)->StretchToParent();
@@ -66,7 +58,7 @@ UIColorPicker* UIColorPicker::Existing() { return gPicker.Get(); }
 
 UIColorPicker* UIColorPicker::Instance(Engine::SceneObject* near) {
     if (UIColorPicker* p = gPicker.Get()) return p;
-    Engine::SceneObject* host = HostOf(near);
+    Engine::SceneObject* host = UICanvasApp::PopupLayer(near);
     if (!host) return nullptr;
     gPicker = Build(host);
     return gPicker.Get();

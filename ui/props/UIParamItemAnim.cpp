@@ -63,13 +63,6 @@ void ResetPanelKeyFrames() {
 }
 
 // The pop-up layer of the editor canvas; the row's own canvas root when there is no editor.
-Engine::SceneObject* PopupLayer(Engine::SceneObject* from) {
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Helper && app->IsShown()) return app->Helper->Owner();
-    Engine::SceneObject* o = from;
-    while (o && o->Parent()) o = o->Parent();
-    return o;
-}
-
 // The indices of `selected` in `keys`, skipping keys that are not there.
 std::vector<int> IndicesOf(const std::vector<std::shared_ptr<PKeyFrame>>& keys,
                            const std::vector<std::shared_ptr<PKeyFrame>>& selected) {
@@ -458,7 +451,7 @@ void UIParamItemAnim::OnToolMenu() {
     if (!nested && Has(*anim, EParamInfluencer::Expression))
         entries.emplace_back(Extension::LocString("_editor_expression"), "code", call(&UIParamItemAnim::OnExpression));
     if (entries.empty()) entries.emplace_back(Extension::LocString("_no_editor"), "undo", nullptr);
-    UIPopMenu* menu = UIPopMenu::Open(PopupLayer(Owner()));
+    UIPopMenu* menu = UIPopMenu::Open(UICanvasApp::PopupLayer(Owner()));
     if (!menu) return;
     Engine::UI::Image* icon = MenuIcon ? MenuIcon->Icon : nullptr;
     glm::vec2 at = Center();

@@ -57,12 +57,6 @@ std::string Argument(const std::string& path) {
     return bar == std::string::npos ? "" : path.substr(bar + 1);
 }
 
-Engine::SceneObject* PopupLayer(Engine::SceneObject* from) {
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Helper && app->IsShown()) return app->Helper->Owner();
-    while (from && from->Parent()) from = from->Parent();
-    return from;
-}
-
 } // namespace
 
 void UIPropItem::OnClickHide() {
@@ -142,7 +136,7 @@ void UIPropItem::OnClickMask() {
     } else {
         entries.emplace_back(loc("_open_mask_editor"), "", [setMask] { setMask(true); });
     }
-    if (UIPopMenu* menu = UIPopMenu::Open(PopupLayer(Owner()))) {
+    if (UIPopMenu* menu = UIPopMenu::Open(UICanvasApp::PopupLayer(Owner()))) {
         Engine::UI::Image* icon = MaskIcon ? MaskIcon->Icon : nullptr;
         if (MaskIcon) MaskIcon->RefreshCorners();
         menu->Activate(MaskIcon ? MaskIcon->Center() : Center(), std::nullopt, icon, entries);
@@ -286,7 +280,7 @@ void UIPropItem::OnClickMenuOption(const std::string& path) {
 void UIPropItem::OnAddProp() {
     UILayout* layout = UILayout::Instance();
     Engine::SceneObject* where = layout && layout->PopupContainerProp ? layout->PopupContainerProp->Owner() : nullptr;
-    if (!where) where = PopupLayer(Owner());
+    if (!where) where = UICanvasApp::PopupLayer(Owner());
     UIExplorer* browser = UIExplorer::Load(where);
     Later(2, [] {
         if (UITipManager* tips = UITipManager::Instance()) tips->ShowTutorial(7);

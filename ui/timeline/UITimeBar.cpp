@@ -36,7 +36,6 @@ namespace Quorvel::UI {
 using namespace Engine::UI;
 
 namespace {
-UITimeBar* g_bar = nullptr;
 constexpr float RulerHeight = 34.0f, StatusHeight = 8.0f;
 
 void band(Engine::SceneObject* o, float top, float height, float left) {
@@ -54,7 +53,10 @@ void band(Engine::SceneObject* o, float top, float height, float left) {
 bool isPortrait() { return Config::Instance().Orientation() != EOrientation::Landscape; }
 } // namespace
 
-UITimeBar* UITimeBar::Instance() { return g_bar; }
+UITimeBar* UITimeBar::Instance() {
+    UICanvasApp* app = UICanvasApp::Instance();
+    return app ? app->TimeBarPanel() : nullptr;
+}
 
 UITimeBar* UITimeBar::Create(Engine::SceneObject* parent) {
     Engine::SceneObject* o = CreateUiObject("TimeBar", parent);
@@ -87,12 +89,7 @@ UITimeBar* UITimeBar::Create(Engine::SceneObject* parent) {
     bar->ExpandFrame->color = UIStyle::Instance().Bkg(3) * glm::vec4(1, 1, 1, 0.12f);
     bar->ExpandFrame->raycastTarget = false;
     frame->SetActive(false);
-    g_bar = bar;
     return bar;
-}
-
-void UITimeBar::OnDestroy() {
-    if (g_bar == this) g_bar = nullptr;
 }
 
 float UITimeBar::ShownDuration() const { return node_ ? TimeAxis::Shown(*node_).Shown() : 0.0f; }

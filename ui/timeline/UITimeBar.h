@@ -41,6 +41,7 @@ public:
     float UpperHeight = 60.0f;
     float CurZoom = 0.0f;
 
+    // The editor root's time bar (null without an editor or while its regions are rebuilt).
     static UITimeBar* Instance();
     static UITimeBar* Create(Engine::SceneObject* parent);
 
@@ -75,7 +76,6 @@ public:
     void OnScroll(Engine::UI::PointerEventData& e) override;
     void LateUpdate() override;
     void Update() override;
-    void OnDestroy() override;
 
 private:
     void jumpKey(bool next);

@@ -38,8 +38,6 @@ using namespace Engine::UI;
 using Logic::NodeGroup;
 
 namespace {
-UITimeEditor* g_editor = nullptr;
-
 Image* marker(Engine::SceneObject* parent, const std::string& name, glm::vec4 color, float width) {
     Engine::SceneObject* o = CreateUiObject(name, parent);
     RectTransform* r = RectOf(o);
@@ -54,10 +52,9 @@ Image* marker(Engine::SceneObject* parent, const std::string& name, glm::vec4 co
 float rowHeight() { return UILayout::Instance() ? UILayout::Instance()->TimeItemHeight : 70.0f; }
 } // namespace
 
-UITimeEditor* UITimeEditor::Instance() { return g_editor; }
-
-void UITimeEditor::OnDestroy() {
-    if (g_editor == this) g_editor = nullptr;
+UITimeEditor* UITimeEditor::Instance() {
+    UICanvasApp* app = UICanvasApp::Instance();
+    return app ? app->ClipEditorPanel() : nullptr;
 }
 
 UITimeEditor* UITimeEditor::Create(Engine::SceneObject* parent) {
@@ -85,7 +82,6 @@ UITimeEditor* UITimeEditor::Create(Engine::SceneObject* parent) {
     ed->PlayIndicator = marker(ed->Axis->content->Owner(), "PlayIndicator", UIStyle::Instance().PaletteColor(0), 2.0f);
     ed->PlayIndicator->Owner()->SetActive(false);
     ed->EnableReorder([ed](int a, int b) { ed->OnReordered(a, b); }, 0);
-    g_editor = ed;
     o->SetActive(false);
     return ed;
 }

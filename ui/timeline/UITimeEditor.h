@@ -39,6 +39,7 @@ public:
     Engine::UI::Image* Bkg = nullptr;
     bool Snap = true;
 
+    // The editor root's clip editor (null without an editor or while its regions are rebuilt).
     static UITimeEditor* Instance();
     static UITimeEditor* Create(Engine::SceneObject* parent);
 
@@ -70,7 +71,6 @@ public:
     bool Busy() const { return busy_ > 0; }
     void SetBusy(bool flag) { busy_ += flag ? 1 : -1; }
 
-    void OnDestroy() override;
 
 private:
     int busy_ = 0;

@@ -189,7 +189,7 @@ const std::vector<std::string>& BeatToolEditor::EffectKeys() {
     return keys;
 }
 
-UIExplorer* BeatToolEditor::OpenPicker() const { return curExp_.Get(); }
+UIExplorer* BeatToolEditor::OpenPicker() const { return picker_.Open(); }
 
 void BeatToolEditor::RegisterTemplate() { Engine::Templates::Register(kTemplatePath, Build); }
 
@@ -299,7 +299,7 @@ void BeatToolEditor::layout() {
         Generation->SetActive(true);
     }
     HeaderIcon->SetLocalZRotation(180.0f);
-    curExp_ = nullptr;
+    picker_.Forget();
     const auto& root = OpenProject::Current().Root;
     if ((!target_ || target_->UnLinkedFrom(root.get())) && layer) target_ = layer->shared_from_this();
     if (mini) target_ = layer ? layer->shared_from_this() : nullptr;
@@ -393,31 +393,18 @@ void BeatToolEditor::OnClickClearBeats() {
 
 void BeatToolEditor::showPicker(std::shared_ptr<ExplorerData> page,
                                 void (BeatToolEditor::*handler)(const std::string&)) {
-    if (curExp_ || !page) return;
-    SceneObject* where = UILayout::PropPopupParent(Owner());
-    UIExplorer* exp = UIExplorer::Load(where);
-    if (!exp) return;
-    curExp_ = exp;
-    op_ = std::move(page);
-    op_->AssignParentRecursive();
     Engine::Handle<BeatToolEditor> self(this);
-    exp->Activate(op_, [self, handler](const std::string& path) {
+    picker_.Show(Owner(), std::move(page), [self, handler](const std::string& path) {
         if (BeatToolEditor* e = self.Get()) (e->*handler)(path);
     });
 }
 
-std::string BeatToolEditor::closePicker() {
-    std::string title = op_ ? op_->Name : "";
-    if (UIExplorer* e = curExp_.Get()) e->Destroy();
-    curExp_ = nullptr;
-    op_.reset();
-    return title;
-}
+std::string BeatToolEditor::closePicker() { return picker_.Close(); }
 
 void BeatToolEditor::OnPickNode() {
     Logic::Node* layer = Layer();
     const auto& root = OpenProject::Current().Root;
-    if (!layer || !root || curExp_) return;
+    if (!layer || !root || picker_.IsOpen()) return;
     children_.clear();
     root->GetAllChildren(children_);
     auto page = std::make_shared<ExplorerData>();
@@ -449,7 +436,7 @@ void BeatToolEditor::OnClickTargetOption(const std::string& path) {
 }
 
 void BeatToolEditor::OnPickBeatEffect() {
-    if (curExp_) return;
+    if (picker_.IsOpen()) return;
     auto page = std::make_shared<ExplorerData>();
     page->Name = Loc("_beat_effect");
     for (const std::string& key : EffectKeys()) {

@@ -4,6 +4,7 @@
 // them into keys and effect props of a chosen layer, so it scales, jumps, flashes, glows or changes
 // speed on every beat. The generated keys and props are written directly, not as an undo step.
 // On the MINI screen it shows a reduced form, detecting at once when the layer has no beats yet.
+#include "ui/vision/RowPicker.h"
 #include "engine/scene/Handle.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -93,9 +94,8 @@ private:
     bool generateActive_ = false;
     std::shared_ptr<Logic::Node> target_;
     std::string effectName_;
-    Engine::Handle<UIExplorer> curExp_;
+    RowPicker picker_;
     std::vector<std::shared_ptr<Logic::Node>> children_;
-    std::shared_ptr<ExplorerData> op_;
 };
 
 } // namespace Quorvel::UI

@@ -251,13 +251,7 @@ void CameraTrackerEditor::Refresh() {
 }
 
 void CameraTrackerEditor::RefreshStatus() {
-    if (!statusTex_) {
-        statusTex_ = Engine::Texture2D::Create(kStripWidth, 1, Engine::TextureFormat::RGBA8);
-        if (!statusTex_) return;
-        statusTex_->SetFilterMode(Engine::FilterMode::Point);
-    }
-    auto& px = statusTex_->RawData();
-    std::fill(px.begin(), px.end(), std::uint8_t(0));
+    if (!strip_.Clear()) return;
     auto* t = Tracker();
     auto* layer = t ? t->Layer() : nullptr;
     if (t && t->SfmData && layer && layer->TimeLine && layer->TimeLine->End > layer->TimeLine->Start) {
@@ -265,14 +259,10 @@ void CameraTrackerEditor::RefreshStatus() {
         for (const auto& c : t->SfmData->Cameras) {
             auto at = c ? t->SfmData->TimeMap.find(c->frame) : t->SfmData->TimeMap.end();
             if (at == t->SfmData->TimeMap.end()) continue;
-            // A sample at the very end would fall one past the strip.
-            const int i = std::clamp(int((at->second - start) / (end - start) * kStripWidth), 0, kStripWidth - 1);
-            const std::uint8_t green[4] = {0, 255, 0, 255};
-            std::copy(green, green + 4, px.begin() + i * 4);
+            strip_.Mark((at->second - start) / (end - start), {0, 255, 0, 255});
         }
     }
-    statusTex_->Apply();
-    if (StatusImage) StatusImage->texture = statusTex_;
+    strip_.Show(StatusImage);
 }
 
 void CameraTrackerEditor::UpdateIndicatorPos(float p) {

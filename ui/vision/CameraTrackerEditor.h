@@ -3,6 +3,7 @@
 // while sampling), re-solve on the frames the solver still holds, clear, the layer whose 3D camera
 // follows the solve, progress while sampling and solving, and the result: its error, its
 // completeness, a strip with a green mark at every solved frame and a warning row.
+#include "ui/vision/StatusStrip.h"
 #include "engine/gpu/Texture.h"
 #include "engine/scene/Handle.h"
 #include "engine/ui/Image.h"
@@ -28,7 +29,7 @@ class UIWarningBox;
 class CameraTrackerEditor : public UIpropEditor {
 public:
     static constexpr const char* kTemplatePath = "Prefab/UI/PropEditor/CameraTracker";
-    static constexpr int kStripWidth = 128;
+    static constexpr int kStripWidth = StatusStrip::kWidth;
 
     int SamplingFPS = 0; // 0 "30%", 1 "50%", 2 "100%"
     int SamplingRes = 1; // 0 "360P", 1 "720P", 2 "1080P"
@@ -76,7 +77,7 @@ public:
     // The layer whose 3D settings take the solve (the project root unless one was picked).
     std::shared_ptr<Logic::Node> CameraTarget() const { return cameraTarget_.lock(); }
     UIExplorer* OpenPicker() const { return curExp_; }
-    const std::shared_ptr<Engine::Texture2D>& StatusTex() const { return statusTex_; }
+    const std::shared_ptr<Engine::Texture2D>& StatusTex() const { return strip_.Texture(); }
     // The layers a solve can be applied to: every layer with 3D settings, then the root.
     static std::vector<std::shared_ptr<Logic::Node>> CameraTargets();
 
@@ -94,7 +95,7 @@ private:
     void ClosePicker();
 
     std::weak_ptr<Logic::Node> cameraTarget_;
-    std::shared_ptr<Engine::Texture2D> statusTex_;
+    StatusStrip strip_;
     UIExplorer* curExp_ = nullptr;
     bool partsFound_ = false;
     std::vector<std::shared_ptr<Logic::Node>> children_; // the target picker's layers

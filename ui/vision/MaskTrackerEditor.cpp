@@ -229,7 +229,7 @@ void MaskTrackerEditor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> 
     if (Bottom) Bottom->SetActive(open);
     if (!open) return;
     ShowMotionType();
-    curExp_ = nullptr;
+    picker_.Forget();
     if (auto* t = Tracker(); t && ToleranceSlider) ToleranceSlider->SetValueWithoutNotify(t->Tolerance);
     Refresh();
 }
@@ -264,26 +264,14 @@ void MaskTrackerEditor::Refresh() {
 }
 
 void MaskTrackerEditor::RefreshStrip() {
-    if (!statusTex_) {
-        statusTex_ = Engine::Texture2D::Create(kStripWidth, 1, Engine::TextureFormat::RGBA8);
-        if (!statusTex_) return;
-        statusTex_->SetFilterMode(Engine::FilterMode::Point);
-    }
-    auto& px = statusTex_->RawData();
-    std::fill(px.begin(), px.end(), std::uint8_t(0));
+    if (!strip_.Clear()) return;
     auto* t = Tracker();
     auto* layer = t ? t->Layer() : nullptr;
     const float duration = layer ? layer->GetTimeLineDuration() : 0.0f;
     if (t && t->TrackingData && duration > 0.0f)
-        for (const auto& m : t->TrackingData->Motion) {
-            if (!m) continue;
-            // A motion at the layer's very end lands on the last pixel, not past the strip.
-            const int i = std::clamp(int(m->Time / duration * float(kStripWidth)), 0, kStripWidth - 1);
-            const std::uint8_t yellow[4] = {255, 235, 4, 255}; // (1, 0.92156863, 0.015686275)
-            std::copy(yellow, yellow + 4, px.begin() + i * 4);
-        }
-    statusTex_->Apply();
-    if (StatusImage) StatusImage->texture = statusTex_;
+        for (const auto& m : t->TrackingData->Motion)
+            if (m) strip_.Mark(m->Time / duration, {255, 235, 4, 255}); // (1, 0.92156863, 0.015686275)
+    strip_.Show(StatusImage);
 }
 
 void MaskTrackerEditor::UpdateIndicatorPos(float p) {
@@ -322,29 +310,16 @@ void MaskTrackerEditor::ClearData() {
 }
 
 void MaskTrackerEditor::OpenPicker(std::shared_ptr<ExplorerData> page, PickHandler handler) {
-    if (curExp_ || !page) return;
-    SceneObject* where = UILayout::PropPopupParent(Owner());
-    UIExplorer* exp = UIExplorer::Load(where);
-    if (!exp) return;
-    curExp_ = exp;
-    op_ = std::move(page);
-    op_->AssignParentRecursive();
     Engine::Handle<MaskTrackerEditor> self(this);
-    exp->Activate(op_, [self, handler](const std::string& path) {
+    picker_.Show(Owner(), std::move(page), [self, handler](const std::string& path) {
         if (MaskTrackerEditor* e = self.Get()) handler(*e, path);
     });
 }
 
-std::string MaskTrackerEditor::ClosePicker() {
-    std::string title = op_ ? op_->Name : "";
-    if (UIExplorer* e = curExp_.Get()) e->Destroy();
-    curExp_ = nullptr;
-    op_.reset();
-    return title;
-}
+std::string MaskTrackerEditor::ClosePicker() { return picker_.Close(); }
 
 void MaskTrackerEditor::OnPickMotionType() {
-    if (curExp_ || !Tracker()) return;
+    if (picker_.IsOpen() || !Tracker()) return;
     auto page = std::make_shared<ExplorerData>();
     page->Name = Extension::LocString("_motion_type");
     for (const char* key : {"_motion_pos", "_motion_pos_rot", "_motion_pos_scale", "_motion_pos_rot_scale"}) {

@@ -4,6 +4,8 @@
 // bar and a stop button while it runs, clearing the record, and a strip with a yellow mark at
 // every tracked frame of the layer. The record stays in the prop, which moves the mask itself.
 // The motion tracker's panel is this panel without the header, plus a target and an apply step.
+#include "ui/vision/RowPicker.h"
+#include "ui/vision/StatusStrip.h"
 #include "engine/gpu/Texture.h"
 #include "engine/scene/Handle.h"
 #include "engine/ui/Image.h"
@@ -27,7 +29,7 @@ class UIExplorer;
 class MaskTrackerEditor : public UIpropEditor {
 public:
     static constexpr const char* kTemplatePath = "Prefab/UI/PropEditor/MaskTracker";
-    static constexpr int kStripWidth = 128;
+    static constexpr int kStripWidth = StatusStrip::kWidth;
     static constexpr float kHeaderHeight = 50, kExpandedHeight = 300;
 
     Engine::SceneObject* Bottom = nullptr;   // everything below the header
@@ -68,7 +70,7 @@ public:
     // "_motion_pos_scale".
     static const char* MotionTypeKey(int type);
     // The strip's pixels (RGBA, kStripWidth wide): yellow at each motion's share of the layer.
-    const std::shared_ptr<Engine::Texture2D>& StatusTex() const { return statusTex_; }
+    const std::shared_ptr<Engine::Texture2D>& StatusTex() const { return strip_.Texture(); }
 
     static void RegisterTemplate();
 
@@ -91,15 +93,13 @@ protected:
     void ShowMotionType();
     static std::string Lower(std::string s);
 
-    std::shared_ptr<ExplorerData> op_;
-
 private:
     void RefreshStrip();
 
     bool expanded_ = false;
     bool wasTracking_ = false;
-    std::shared_ptr<Engine::Texture2D> statusTex_;
-    Engine::Handle<UIExplorer> curExp_;
+    StatusStrip strip_;
+    RowPicker picker_;
 };
 
 } // namespace Quorvel::UI

@@ -54,9 +54,10 @@ void HoldStrokes(DataPaint& paint) {
 }
 } // namespace
 
-DataPaint::DataPaint() = default;
+DataPaint::DataPaint() : StrokeCanvas(kClear) {}
 
-DataPaint::DataPaint(Logic::NodeBase* node, float defaultBrushSize) : NData(node), defaultBrushSize_(defaultBrushSize) {
+DataPaint::DataPaint(Logic::NodeBase* node, float defaultBrushSize)
+    : StrokeCanvas(node, kClear), defaultBrushSize_(defaultBrushSize) {
     ParamTable t(*this);
     t.Float("_brush_size", defaultBrushSize, 1.0f, 64.0f).Clamp().SnapToInt().Influence();
     t.Float("_brush_softness", 0.0f, 0.0f, 1.0f).Clamp().Influence();
@@ -98,38 +99,25 @@ std::shared_ptr<DataPaintFrame> DataPaint::AddFrame(float time) {
     return frame;
 }
 
-bool DataPaint::EnsureCanvas() {
-    if (canvas_.Exists()) return true;
-    ResetTexture();
-    return canvas_.Exists();
-}
-
-void DataPaint::ResetTexture() {
-    if (!OpenProject::Current().Root) return;
-    int w = 0, h = 0;
-    ProjectConfig::Instance().GetRes(w, h, true);
-    if (canvas_.Reset(w, h, kClear)) canvas_.Upload();
-    PaintTex = canvas_.Texture();
-}
-
 void DataPaint::BeginPaint(float time, float x, float y, bool eraser) {
-    EnsureCanvas();
-    validBegin_ = time >= 0.0f;
-    if (!validBegin_) return;
-    // The undo entry's copy is taken before the stroke (and a new frame) join the canvas, so an
-    // undo leaves nothing of it behind.
-    if (auto owner = Owner()) Ops::DataUpdater::Main().BeginPaint(owner);
-    auto stroke = std::make_shared<DataPaintStroke>();
-    stroke->Size = FloatOf(*this, "_brush_size", std::max(defaultBrushSize_, 1.0f));
-    stroke->Softness = FloatOf(*this, "_brush_softness", 0.0f);
-    stroke->Spacing = FloatOf(*this, "_brush_spacing", 0.1f);
-    stroke->Eraser = eraser;
-    auto frame = GetFrame(time);
-    if (!frame) frame = AddFrame(time);
-    frame->Strokes.push_back(stroke);
-    current_ = stroke;
-    last_ = {x - 0.5f, y - 0.5f};
+    BeginStroke(time, x, y, [&] {
+        auto stroke = std::make_shared<DataPaintStroke>();
+        stroke->Size = FloatOf(*this, "_brush_size", std::max(defaultBrushSize_, 1.0f));
+        stroke->Softness = FloatOf(*this, "_brush_softness", 0.0f);
+        stroke->Spacing = FloatOf(*this, "_brush_spacing", 0.1f);
+        stroke->Eraser = eraser;
+        auto frame = GetFrame(time);
+        if (!frame) frame = AddFrame(time);
+        frame->Strokes.push_back(stroke);
+        return stroke;
+    });
 }
+
+void DataPaint::BeginUndo() {
+    if (auto owner = Owner()) Ops::DataUpdater::Main().BeginPaint(owner);
+}
+
+void DataPaint::EndUndo() { Ops::DataUpdater::Main().EndPaint(); }
 
 std::shared_ptr<NData> DataPaint::Owner() const {
     // The shape or mask whose parameters include this canvas's (the paint sub-prop's owner), or
@@ -146,7 +134,7 @@ std::shared_ptr<NData> DataPaint::Owner() const {
     return nullptr;
 }
 
-void DataPaint::DrawPoint(const DataPaintStroke& stroke, glm::vec2 p) {
+void DataPaint::Dab(const DataPaintStroke& stroke, glm::vec2, glm::vec2 at) {
     RasterCanvas::Texel colour{0, 0, 0, 0};
     if (!stroke.Eraser)
         if (auto c = Get<PColor>("_brush_color")) {
@@ -154,39 +142,19 @@ void DataPaint::DrawPoint(const DataPaintStroke& stroke, glm::vec2 p) {
             colour = RasterCanvas::ColorBytes(v.r, v.g, v.b, v.a);
         }
     const float size = stroke.Size, softness = stroke.Softness;
-    canvas_.Dab(p, size, [&](int, int, float dist, std::uint8_t* texel) {
+    canvas_.Dab(at, size, [&](int, int, float dist, std::uint8_t* texel) {
         RasterCanvas::Blend(texel, colour, RasterCanvas::Falloff(dist / size, softness));
     });
-}
-
-void DataPaint::Paint(float x, float y, bool dragging) {
-    if (!validBegin_ || !current_ || !EnsureCanvas()) return;
-    const glm::vec2 p(x - 0.5f, y - 0.5f);
-    auto& stroke = *current_;
-    canvas_.Extend(stroke.Points, last_, p, dragging, canvas_.Step(stroke.Size, stroke.Spacing, stroke.Softness),
-                   [&](glm::vec2, glm::vec2 at) { DrawPoint(stroke, at); });
-}
-
-void DataPaint::EndPaint() {
-    if (!validBegin_) return;
-    validBegin_ = false;
-    current_.reset();
-    Ops::DataUpdater::Main().EndPaint();
-}
-
-void DataPaint::DrawStroke(const DataPaintStroke& stroke, float fraction) {
-    // The fraction is cut to 0..1: a larger evolution must not replay points the stroke lacks.
-    const float f = std::clamp(fraction, 0.0f, 1.0f);
-    const size_t n = static_cast<size_t>(std::ceil(static_cast<double>(stroke.Points.size()) * f));
-    for (size_t i = 0; i < n && i < stroke.Points.size() && !StrokeLimits::ReplayCancelled(); ++i)
-        if (stroke.Points[i]) DrawPoint(stroke, stroke.Points[i]->Pos());
 }
 
 void DataPaint::DrawFrame(const DataPaintFrame& frame, float evolution, float interval, bool animated) {
     for (size_t k = 0; k < frame.Strokes.size(); ++k) {
         if (!frame.Strokes[k]) continue;
         const float kf = static_cast<float>(k);
-        DrawStroke(*frame.Strokes[k], animated ? std::max(evolution - kf - kf * interval, 0.0f) : 1.0f);
+        const DataPaintStroke& stroke = *frame.Strokes[k];
+        // The fraction is cut to 0..1: a larger evolution must not replay points the stroke lacks.
+        const float f = std::clamp(animated ? std::max(evolution - kf - kf * interval, 0.0f) : 1.0f, 0.0f, 1.0f);
+        Redab(stroke, static_cast<size_t>(std::ceil(static_cast<double>(stroke.Points.size()) * f)));
     }
 }
 
@@ -211,12 +179,7 @@ std::vector<std::shared_ptr<DataPaintFrame>> DataPaint::CopyFrames() const {
         if (!f) continue;
         auto frame = std::make_shared<DataPaintFrame>();
         frame->Time = f->Time;
-        for (const auto& s : f->Strokes) {
-            if (!s) continue;
-            auto stroke = std::make_shared<DataPaintStroke>(*s);
-            stroke->Points = CopyPoints(s->Points);
-            frame->Strokes.push_back(stroke);
-        }
+        frame->Strokes = CopyStrokes(f->Strokes);
         copy.push_back(frame);
     }
     return copy;
@@ -229,26 +192,10 @@ void DataPaint::OnFixRef(Logic::NodeBase* node) {
 }
 
 void DataPaint::OnAddedOrRemoved(bool added) {
-    if (!added) {
-        canvas_.Destroy();
-        PaintTex.reset();
-        return;
-    }
-    restored_ = false;
-    if (!Frames.empty()) RestoreFrame(0.0f);
-}
-
-void DataPaint::ResetResolution() {
-    ResetTexture();
-    restored_ = false;
-    RestoreFrame(0.0f);
-}
-
-void DataPaint::ResetParameters() {
-    NData::ResetParameters();
-    Frames.clear();
-    restored_ = false;
-    RestoreFrame(0.0f);
+    if (!added) PaintTex.reset();
+    // An empty canvas waits for its first stroke: every shape and mask holds one.
+    if (added && Frames.empty()) MarkNotRestored();
+    else StrokeCanvas::OnAddedOrRemoved(added);
 }
 
 std::shared_ptr<Engine::Material> DataPaint::GetMaterial() {

@@ -3,9 +3,8 @@
 // by the time they were begun and saved; the canvas (project size, RGBA, cleared to transparent)
 // is never saved but rebuilt by replaying every frame, optionally revealing the strokes one after
 // another (the write-on animation).
-#include "model/params/NData.h"
 #include "render/IRenderProperty.h"
-#include "vision/paint/RasterCanvas.h"
+#include "vision/paint/StrokeCanvas.h"
 
 #include <memory>
 #include <vector>
@@ -25,7 +24,7 @@ class DataPaintFrame : public Engine::Serial::Object {
     std::vector<std::shared_ptr<DataPaintStroke>> Strokes;
 };
 
-class DataPaint : public NData, public Renderer::IRenderProperty {
+class DataPaint : public StrokeCanvas<DataPaintStroke>, public Renderer::IRenderProperty {
     QV_SERIAL_CLASS(DataPaint)
     DataPaint(); // the project reader supplies the parameters
     DataPaint(Logic::NodeBase* node, float defaultBrushSize);
@@ -34,7 +33,6 @@ class DataPaint : public NData, public Renderer::IRenderProperty {
     std::vector<std::shared_ptr<DataPaintFrame>> Frames; // sorted by Time
     // The canvas the shape generator samples ("_paint_tex"); none before the first rebuild.
     std::shared_ptr<Engine::Texture> PaintTex;
-    const RasterCanvas& Canvas() const { return canvas_; }
 
     int FrameCount() const { return static_cast<int>(Frames.size()); }
     // The frame within 0.2 frame of `time`, or none.
@@ -42,18 +40,12 @@ class DataPaint : public NData, public Renderer::IRenderProperty {
     std::shared_ptr<DataPaintFrame> AddFrame(float time);
 
     void BeginPaint(float time, float x, float y, bool eraser);
-    void Paint(float x, float y, bool dragging);
-    void EndPaint();
     // Rebuilds the canvas when it does not match the strokes (always while the animation is on).
     void RestoreFrame(float localTime);
-    void ResetTexture();
-    void MarkNotRestored() { restored_ = false; }
     std::vector<std::shared_ptr<DataPaintFrame>> CopyFrames() const;
 
     void OnFixRef(Logic::NodeBase* node) override;
     void OnAddedOrRemoved(bool added) override;
-    void ResetResolution() override;
-    void ResetParameters() override;
     std::shared_ptr<NData> CreateInstanceForClone() const override;
 
     // On its own in a layer's list the canvas is a pass of its own: the source replaced by it.
@@ -61,19 +53,19 @@ class DataPaint : public NData, public Renderer::IRenderProperty {
     std::shared_ptr<Engine::Material> GetMaterial() override;
     Renderer::ERenderCommand GetCommand() override { return Renderer::ERenderCommand::Paint; }
 
+protected:
+    void Dab(const DataPaintStroke& stroke, glm::vec2 previous, glm::vec2 at) override;
+    void Replay() override { RestoreFrame(0.0f); }
+    void ForgetStrokes() override { Frames.clear(); }
+    void BeginUndo() override;
+    void EndUndo() override;
+    void CanvasMade() override { PaintTex = canvas_.Texture(); }
+
 private:
     void Subscribe();
     std::shared_ptr<NData> Owner() const;
     void DrawFrame(const DataPaintFrame& frame, float evolution, float interval, bool animated);
-    void DrawStroke(const DataPaintStroke& stroke, float fraction);
-    void DrawPoint(const DataPaintStroke& stroke, glm::vec2 p);
-    bool EnsureCanvas();
     float defaultBrushSize_ = -1.0f; // unknown for a prop read from a file
-    RasterCanvas canvas_;
-    std::shared_ptr<DataPaintStroke> current_;
-    glm::vec2 last_{0.0f};
-    bool validBegin_ = false;
-    bool restored_ = false;
 };
 
 } // namespace Quorvel::Data

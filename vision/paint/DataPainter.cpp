@@ -49,14 +49,9 @@ glm::vec2 Unit(glm::vec2 v) {
 
 } // namespace
 
-std::vector<glm::vec2> DataPainterStroke::ToViewPoints() const {
-    std::vector<glm::vec2> out;
-    for (const auto& p : Points)
-        if (p) out.push_back(p->Pos() + glm::vec2(0.5f));
-    return out;
-}
+DataPainter::DataPainter() : StrokeCanvas(kZero) {}
 
-DataPainter::DataPainter(Logic::NodeBase* node) : NData(node) {
+DataPainter::DataPainter(Logic::NodeBase* node) : StrokeCanvas(node, kZero) {
     ParamTable t(*this);
     auto brush = t.List("_brush");
     brush.Choice("_type", 0, {"_warp_forward", "_bulge", "_pinch", "_twirl"}).Influence();
@@ -96,39 +91,34 @@ RasterCanvas::Texel DataPainter::Encode(glm::vec2 v) {
 
 float DataPainter::Strength() const { return FloatOf(*this, "_strength", 0.0f); }
 
-bool DataPainter::EnsureCanvas() {
-    if (!canvas_.Exists()) ResetTexture();
-    return canvas_.Exists();
-}
-
-void DataPainter::ResetTexture() { canvas_.ResetToRenderSize(kZero); }
-
-void DataPainter::BeginPaint(float time, float x, float y) {
-    EnsureCanvas();
-    validBegin_ = time >= 0.0f;
-    if (!validBegin_) return;
-    // The undo entry's copy is taken before the stroke joins the list.
+void DataPainter::BeginUndo() {
     if (auto* layer = Layer(); layer && layer->Props)
         for (const auto& p : *layer->Props)
             if (p.get() == this) Ops::DataUpdater::Main().BeginPainter(p);
-    const float longSide = static_cast<float>(std::max(canvas_.Width(), canvas_.Height()));
-    auto stroke = std::make_shared<DataPainterStroke>();
-    stroke->Size = longSide / 1280.0f * FloatOf(*this, "_brush/_size", 0.3f) * 400.0f;
-    stroke->Softness = 1.0f;
-    stroke->Spacing = 2.0f - 1.9f * std::clamp(FloatOf(*this, "_brush/_pressure", 0.8f), 0.0f, 1.0f);
-    stroke->Intensity = FloatOf(*this, "_brush/_intensity", 1.0f);
-    auto type = Get<PEnum>("_brush/_type");
-    stroke->Type = type ? Engine::SaturateToInt(std::trunc(type->Eval())) : 0;
-    auto erase = Get<PBool>("_brush/_erase");
-    stroke->Erase = erase && erase->Boolean();
-    auto offset = Get<PVector2>("_offset");
-    stroke->Offset = offset ? offset->EvalVec2() : glm::vec2(0.0f);
-    Strokes.push_back(stroke);
-    current_ = stroke;
-    last_ = {x - 0.5f, y - 0.5f};
 }
 
-void DataPainter::DrawDab(const DataPainterStroke& stroke, glm::vec2 previous, glm::vec2 at) {
+void DataPainter::EndUndo() { Ops::DataUpdater::Main().EndPainter(); }
+
+void DataPainter::BeginPaint(float time, float x, float y) {
+    BeginStroke(time, x, y, [&] {
+        const float longSide = static_cast<float>(std::max(canvas_.Width(), canvas_.Height()));
+        auto stroke = std::make_shared<DataPainterStroke>();
+        stroke->Size = longSide / 1280.0f * FloatOf(*this, "_brush/_size", 0.3f) * 400.0f;
+        stroke->Softness = 1.0f;
+        stroke->Spacing = 2.0f - 1.9f * std::clamp(FloatOf(*this, "_brush/_pressure", 0.8f), 0.0f, 1.0f);
+        stroke->Intensity = FloatOf(*this, "_brush/_intensity", 1.0f);
+        auto type = Get<PEnum>("_brush/_type");
+        stroke->Type = type ? Engine::SaturateToInt(std::trunc(type->Eval())) : 0;
+        auto erase = Get<PBool>("_brush/_erase");
+        stroke->Erase = erase && erase->Boolean();
+        auto offset = Get<PVector2>("_offset");
+        stroke->Offset = offset ? offset->EvalVec2() : glm::vec2(0.0f);
+        Strokes.push_back(stroke);
+        return stroke;
+    });
+}
+
+void DataPainter::Dab(const DataPainterStroke& stroke, glm::vec2 previous, glm::vec2 at) {
     const glm::vec2 u = Unit(at - previous);
     const RasterCanvas::Texel colour = stroke.Erase ? kZero : Encode(u);
     const float size = stroke.Size, intensity = stroke.Intensity, s = Strength();
@@ -171,46 +161,6 @@ void DataPainter::DrawDab(const DataPainterStroke& stroke, glm::vec2 previous, g
     });
 }
 
-void DataPainter::Paint(float x, float y, bool dragging) {
-    if (!validBegin_ || !current_ || !EnsureCanvas()) return;
-    const glm::vec2 p(x - 0.5f, y - 0.5f);
-    auto& stroke = *current_;
-    canvas_.Extend(stroke.Points, last_, p, dragging, canvas_.Step(stroke.Size, stroke.Spacing, stroke.Softness),
-                   [&](glm::vec2 previous, glm::vec2 at) { DrawDab(stroke, previous, at); });
-}
-
-void DataPainter::EndPaint() {
-    if (!validBegin_) return;
-    validBegin_ = false;
-    current_.reset();
-    Ops::DataUpdater::Main().EndPainter();
-}
-
-void DataPainter::Restore() {
-    if (Hided || restored_ || !EnsureCanvas()) return;
-    canvas_.Clear(false);
-    for (const auto& s : Strokes) {
-        if (!s) continue;
-        for (size_t k = 0; k < s->Points.size() && !StrokeLimits::ReplayCancelled(); ++k)
-            if (s->Points[k])
-                DrawDab(*s, (s->Points[k > 0 ? k - 1 : 0] ? s->Points[k > 0 ? k - 1 : 0] : s->Points[k])->Pos(),
-                        s->Points[k]->Pos());
-    }
-    canvas_.Upload();
-    restored_ = true;
-}
-
-std::vector<std::shared_ptr<DataPainterStroke>> DataPainter::CopyStrokes() const {
-    std::vector<std::shared_ptr<DataPainterStroke>> copy;
-    for (const auto& s : Strokes) {
-        if (!s) continue;
-        auto c = std::make_shared<DataPainterStroke>(*s);
-        c->Points = CopyPoints(s->Points);
-        copy.push_back(c);
-    }
-    return copy;
-}
-
 void DataPainter::OnFixRef(Logic::NodeBase* node) {
     NData::OnFixRef(node);
     // A stroke's size is in pixels of the canvas it was painted on: at most the largest brush
@@ -235,35 +185,13 @@ void DataPainter::OnFixRef(Logic::NodeBase* node) {
 
 void DataPainter::AssignTo(NData& ret) const {
     NData::AssignTo(ret);
-    if (auto* p = dynamic_cast<DataPainter*>(&ret)) p->Strokes = CopyStrokes();
-}
-
-void DataPainter::ResetParameters() {
-    NData::ResetParameters();
-    Strokes.clear();
-    restored_ = false;
-    Restore();
-}
-
-void DataPainter::ResetResolution() {
-    ResetTexture();
-    restored_ = false;
-    Restore();
+    if (auto* p = dynamic_cast<DataPainter*>(&ret)) p->Strokes = CopyStrokes(Strokes);
 }
 
 std::shared_ptr<NData> DataPainter::CreateInstanceForClone() const {
     auto copy = MakeSame();
-    copy->Strokes = CopyStrokes();
+    copy->Strokes = CopyStrokes(Strokes);
     return copy;
-}
-
-void DataPainter::OnAddedOrRemoved(bool added) {
-    if (!added) {
-        canvas_.Destroy();
-        return;
-    }
-    restored_ = false;
-    Restore();
 }
 
 } // namespace Quorvel::Data

@@ -2,9 +2,8 @@
 // The flow canvas behind the liquify and flow-map props: brush strokes paint 2D displacement
 // vectors (encoded (v + 0.5) in R and G, (128, 128, 0, 255) for none) into a canvas of the project's
 // size, which the flow pass displaces the layer by. Strokes are saved; the canvas is rebuilt.
-#include "model/params/NData.h"
 #include "render/IRenderProperty.h"
-#include "vision/paint/RasterCanvas.h"
+#include "vision/paint/StrokeCanvas.h"
 
 #include <memory>
 #include <vector>
@@ -20,49 +19,37 @@ class DataPainterStroke : public Engine::Serial::Object {
     bool Erase = false;
     glm::vec2 Offset{0.0f};
     // The points in 0..1 layer coordinates.
-    std::vector<glm::vec2> ToViewPoints() const;
+    std::vector<glm::vec2> ToViewPoints() const { return ViewPoints(Points); }
 };
 
-class DataPainter : public NData {
+class DataPainter : public StrokeCanvas<DataPainterStroke> {
     QV_SERIAL_CLASS(DataPainter)
     enum class EBrush : std::int32_t { WarpForward = 0, Bulge = 1, Pinch = 2, Twirl = 3 };
 
-    DataPainter() = default;
+    DataPainter();
     explicit DataPainter(Logic::NodeBase* node);
     ~DataPainter() override;
 
     std::vector<std::shared_ptr<DataPainterStroke>> Strokes;
-    const RasterCanvas& Canvas() const { return canvas_; }
 
     void BeginPaint(float time, float x, float y);
-    void Paint(float x, float y, bool dragging);
-    void EndPaint();
-    void Restore();
-    void ResetTexture();
-    std::vector<std::shared_ptr<DataPainterStroke>> CopyStrokes() const;
+    void Restore() { ReplayAll(Strokes); }
     // The displacement texel encoding of v.
     static RasterCanvas::Texel Encode(glm::vec2 v);
 
     void OnFixRef(Logic::NodeBase* node) override;
     void AssignTo(NData& ret) const override;
-    void ResetParameters() override;
-    void ResetResolution() override;
     std::shared_ptr<NData> CreateInstanceForClone() const override;
-    void OnAddedOrRemoved(bool added) override;
 
 protected:
     // A new prop of the same kind on the same layer (the strokes are copied by the caller).
     virtual std::shared_ptr<DataPainter> MakeSame() const { return std::make_shared<DataPainter>(Node); }
     float Strength() const;
-
-private:
-    void DrawDab(const DataPainterStroke& stroke, glm::vec2 previous, glm::vec2 at);
-    bool EnsureCanvas();
-    RasterCanvas canvas_;
-    std::shared_ptr<DataPainterStroke> current_;
-    glm::vec2 last_{0.0f};
-    bool validBegin_ = false;
-    bool restored_ = false;
+    void Dab(const DataPainterStroke& stroke, glm::vec2 previous, glm::vec2 at) override;
+    void Replay() override { Restore(); }
+    void ForgetStrokes() override { Strokes.clear(); }
+    void BeginUndo() override;
+    void EndUndo() override;
 };
 
 // Pushes a layer's pixels around statically.

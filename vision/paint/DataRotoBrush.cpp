@@ -27,14 +27,9 @@ constexpr RasterCanvas::Texel kForeground{255, 0, 0, 255};
 constexpr RasterCanvas::Texel kErase{0, 255, 0, 255};
 } // namespace
 
-std::vector<glm::vec2> DataRotoBrushStroke::ToViewPoints() const {
-    std::vector<glm::vec2> out;
-    for (const auto& p : Points)
-        if (p) out.push_back(p->Pos() + glm::vec2(0.5f));
-    return out;
-}
+DataRotoBrush::DataRotoBrush() : StrokeCanvas(kClear) {}
 
-DataRotoBrush::DataRotoBrush(Logic::NodeBase* node) : NData(node) {
+DataRotoBrush::DataRotoBrush(Logic::NodeBase* node) : StrokeCanvas(node, kClear) {
     ParamTable t(*this);
     t.Float("_brush_size", 0.1f, 0.001f, 1.0f).Clamp().Influence();
     t.Switch("_erase").Influence();
@@ -47,66 +42,25 @@ std::shared_ptr<Engine::Material> DataRotoBrush::GetMaterial() {
     return Renderer::RenderManager::GetMat("roto_brush", "Quorvel/RenderCommand/");
 }
 
-bool DataRotoBrush::EnsureCanvas() {
-    if (!canvas_.Exists()) ResetTexture();
-    return canvas_.Exists();
-}
-
-void DataRotoBrush::ResetTexture() { canvas_.ResetToRenderSize(kClear); }
-
 void DataRotoBrush::BeginPaint(float time, float x, float y) {
-    EnsureCanvas();
-    validBegin_ = time >= 0.0f;
-    if (!validBegin_) return;
-    auto stroke = std::make_shared<DataRotoBrushStroke>();
-    auto size = Get<PFloat>("_brush_size");
-    stroke->Size = static_cast<float>(std::max(canvas_.Width(), canvas_.Height())) / 1280.0f *
-                   (size ? size->Eval() : 0.1f) * 100.0f;
-    auto erase = Get<PBool>("_erase");
-    stroke->Type = erase && erase->Boolean() ? 1 : 0;
-    Strokes.push_back(stroke);
-    current_ = stroke;
-    last_ = {x - 0.5f, y - 0.5f};
-}
-
-void DataRotoBrush::DrawPoint(const DataRotoBrushStroke& stroke, glm::vec2 p) {
-    const RasterCanvas::Texel& colour = stroke.Type == 1 ? kErase : kForeground;
-    const float size = stroke.Size, softness = stroke.Softness;
-    canvas_.Dab(p, size, [&](int, int, float dist, std::uint8_t* texel) {
-        RasterCanvas::Blend(texel, colour, RasterCanvas::Falloff(dist / size, softness));
+    BeginStroke(time, x, y, [&] {
+        auto stroke = std::make_shared<DataRotoBrushStroke>();
+        auto size = Get<PFloat>("_brush_size");
+        stroke->Size = static_cast<float>(std::max(canvas_.Width(), canvas_.Height())) / 1280.0f *
+                       (size ? size->Eval() : 0.1f) * 100.0f;
+        auto erase = Get<PBool>("_erase");
+        stroke->Type = erase && erase->Boolean() ? 1 : 0;
+        Strokes.push_back(stroke);
+        return stroke;
     });
 }
 
-void DataRotoBrush::Paint(float x, float y, bool dragging) {
-    if (!validBegin_ || !current_ || !EnsureCanvas()) return;
-    auto& stroke = *current_;
-    canvas_.Extend(stroke.Points, last_, {x - 0.5f, y - 0.5f}, dragging,
-                   canvas_.Step(stroke.Size, stroke.Spacing, stroke.Softness),
-                   [&](glm::vec2, glm::vec2 at) { DrawPoint(stroke, at); });
-}
-
-void DataRotoBrush::Restore() {
-    if (Hided || restored_ || !EnsureCanvas()) return;
-    canvas_.Clear(false);
-    for (const auto& s : Strokes)
-        if (s)
-            for (const auto& p : s->Points) {
-                if (StrokeLimits::ReplayCancelled()) break;
-                if (p) DrawPoint(*s, p->Pos());
-            }
-    canvas_.Upload();
-    restored_ = true;
-}
-
-std::vector<std::shared_ptr<DataRotoBrushStroke>> DataRotoBrush::CopyStrokes() const {
-    std::vector<std::shared_ptr<DataRotoBrushStroke>> copy;
-    for (const auto& s : Strokes) {
-        if (!s) continue;
-        auto c = std::make_shared<DataRotoBrushStroke>(*s);
-        c->Points = CopyPoints(s->Points);
-        copy.push_back(c);
-    }
-    return copy;
+void DataRotoBrush::Dab(const DataRotoBrushStroke& stroke, glm::vec2, glm::vec2 at) {
+    const RasterCanvas::Texel& colour = stroke.Type == 1 ? kErase : kForeground;
+    const float size = stroke.Size, softness = stroke.Softness;
+    canvas_.Dab(at, size, [&](int, int, float dist, std::uint8_t* texel) {
+        RasterCanvas::Blend(texel, colour, RasterCanvas::Falloff(dist / size, softness));
+    });
 }
 
 void DataRotoBrush::OnFixRef(Logic::NodeBase* node) {
@@ -119,32 +73,10 @@ void DataRotoBrush::OnFixRef(Logic::NodeBase* node) {
                           StrokeLimits{0.001f, longest, 0.1f, 4.0f}.HoldAll(Strokes, budget));
 }
 
-void DataRotoBrush::ResetParameters() {
-    NData::ResetParameters();
-    Strokes.clear();
-    restored_ = false;
-    Restore();
-}
-
-void DataRotoBrush::ResetResolution() {
-    ResetTexture();
-    restored_ = false;
-    Restore();
-}
-
 std::shared_ptr<NData> DataRotoBrush::CreateInstanceForClone() const {
     auto copy = std::make_shared<DataRotoBrush>(Node);
-    copy->Strokes = CopyStrokes();
+    copy->Strokes = CopyStrokes(Strokes);
     return copy;
-}
-
-void DataRotoBrush::OnAddedOrRemoved(bool added) {
-    if (!added) {
-        canvas_.Destroy();
-        return;
-    }
-    restored_ = false;
-    Restore();
 }
 
 } // namespace Quorvel::Data

@@ -26,11 +26,19 @@ PaintPoints CopyPoints(const PaintPoints& points) {
     return copy;
 }
 
-void RasterCanvas::ResetToRenderSize(Texel clear) {
-    if (!OpenProject::Current().Root) return;
+std::vector<glm::vec2> ViewPoints(const PaintPoints& points) {
+    std::vector<glm::vec2> out;
+    for (const auto& p : points)
+        if (p) out.push_back(p->Pos() + glm::vec2(0.5f));
+    return out;
+}
+
+bool RasterCanvas::ResetToRenderSize(Texel clear) {
+    if (!OpenProject::Current().Root) return false;
     int w = 0, h = 0;
     ProjectConfig::Instance().GetRes(w, h, true);
     if (Reset(w, h, clear)) Upload();
+    return true;
 }
 
 bool RasterCanvas::Reset(int w, int h, Texel clear) {

@@ -26,6 +26,8 @@ class PaintPoint : public Engine::Serial::Object {
 };
 using PaintPoints = std::vector<std::shared_ptr<PaintPoint>>;
 PaintPoints CopyPoints(const PaintPoints& points);
+// The points in 0..1 canvas coordinates.
+std::vector<glm::vec2> ViewPoints(const PaintPoints& points);
 
 class RasterCanvas {
 public:
@@ -33,8 +35,8 @@ public:
 
     // (Re)creates the canvas at w x h filled with `clear` (not uploaded); false for an empty size.
     bool Reset(int w, int h, Texel clear);
-    // Reset at the open project's render size and uploaded; nothing without an open project.
-    void ResetToRenderSize(Texel clear);
+    // Reset at the open project's render size and uploaded; nothing (false) without an open project.
+    bool ResetToRenderSize(Texel clear);
     bool Exists() const { return w_ > 0 && h_ > 0; }
     void Destroy();
     int Width() const { return w_; }

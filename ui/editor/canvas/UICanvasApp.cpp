@@ -48,6 +48,7 @@
 #include "ui/editor/viewport/UIZoom.h"
 #include "ui/timeline/TimelinePanels.h"
 #include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeLine.h"
 
 #include <algorithm>
@@ -108,6 +109,12 @@ bool isMediaPath(const std::string& path) {
 
 UICanvasApp* UICanvasApp::Instance() { return g_instance; }
 
+SceneObject* UICanvasApp::PopupLayer(SceneObject* from) {
+    if (UICanvasApp* app = Instance(); app && app->Helper && app->IsShown()) return app->Helper->Owner();
+    while (from && from->Parent()) from = from->Parent();
+    return from;
+}
+
 UICanvasApp* UICanvasApp::Create() {
     SceneObject* root = CreateUiObject("EditorCanvas", nullptr);
     auto* canvas = root->AddComponent<Canvas>();
@@ -132,7 +139,7 @@ UICanvasApp* UICanvasApp::Create() {
     app->Layout = root->AddComponent<UILayout>();
     // Window resizes re-lay the editor out. The scaler is not handed over: the editor follows the
     // window whatever the UI-size setting says.
-    root->AddComponent<UIAdjust>();
+    app->Adjust = root->AddComponent<UIAdjust>();
     app->Layout->Group = RectOf(root);
     app->Layout->LandscapeLeft = app->LandscapeLeft;
     app->Layout->LandscapeRight = app->LandscapeRight;
@@ -163,6 +170,16 @@ void UICanvasApp::OnDestroy() {
 
 bool UICanvasApp::IsShown() const { return Owner()->ActiveSelf(); }
 
+UITimeBar* UICanvasApp::TimeBarPanel() const { return TimeBar ? TimeBar->GetComponent<UITimeBar>() : nullptr; }
+
+UIPropContainer* UICanvasApp::PropPanel() const {
+    return PropContainer ? PropContainer->GetComponentInChildren<UIPropContainer>(true) : nullptr;
+}
+
+UITimeEditor* UICanvasApp::ClipEditorPanel() const {
+    return TimeEditor ? TimeEditor->GetComponent<UITimeEditor>() : nullptr;
+}
+
 bool UICanvasApp::IsLandscape() const { return Config::Instance().Orientation() == EOrientation::Landscape; }
 
 void UICanvasApp::Activate(bool init) {
@@ -191,7 +208,7 @@ void UICanvasApp::_Activate() {
 
 void UICanvasApp::Deactivate(bool force) {
     if (_View) _View->DeactivateTool();
-    if (UIParamEditor* panel = UIParamEditor::Instance()) panel->Deactivate(false, true);
+    if (ParamEditor) ParamEditor->Deactivate(false, true);
     (void)force;
     Owner()->SetActive(false);
     elapsedTime_ = 0.0f;
@@ -385,26 +402,25 @@ void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {
     switch (context->UIState()) {
     case EUIState::Export: break;
     case EUIState::Prop:
-        if (auto* panel = UIPropContainer::Instance()) panel->ActivateFor(*context);
+        if (UIPropContainer* panel = PropPanel()) panel->ActivateFor(*context);
         if (Status && node) Status->Activate(UIStatus::EType::Node, node);
         break;
     default:
-        if (UIParamEditor* panel = UIParamEditor::Instance(); panel && context->Param)
-            panel->Activate(context->UIState(), context->Param, false);
+        if (ParamEditor && context->Param) ParamEditor->Activate(context->UIState(), context->Param, false);
         break;
     }
     if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
-    if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Node()) bar->TimeLine->ResetKeyFrames();
+    if (UITimeBar* bar = TimeBarPanel(); bar && bar->Node()) bar->TimeLine->ResetKeyFrames();
 }
 
 void UICanvasApp::RefreshKeyFrames() {
     if (auto ctx = Quorvel::OpenProject::Current().Context; ctx && ctx->IsMINI()) return;
-    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->RefreshKeyFrames();
+    if (UIPropContainer* panel = PropPanel()) panel->RefreshKeyFrames();
 }
 
 void UICanvasApp::ResetKeyFrames() {
     if (auto ctx = Quorvel::OpenProject::Current().Context; ctx && ctx->IsMINI()) return;
-    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->ResetKeyFrames();
+    if (UIPropContainer* panel = PropPanel()) panel->ResetKeyFrames();
 }
 
 void UICanvasApp::EnableLineMasks(bool on) {
@@ -413,7 +429,7 @@ void UICanvasApp::EnableLineMasks(bool on) {
 }
 
 void UICanvasApp::SyncScrollWithTimebar() {
-    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->SyncScrollWithTimebar();
+    if (UIPropContainer* panel = PropPanel()) panel->SyncScrollWithTimebar();
 }
 
 bool UICanvasApp::OpenNodeMenu() { return openMenu(false); }

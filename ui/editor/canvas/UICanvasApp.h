@@ -4,6 +4,7 @@
 // orientation change), re-shows the panels after every edit, undo and redo, saves the project
 // while the user is idle, and opens the new-node menu.
 #include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
 
 #include <glm/glm.hpp>
 
@@ -24,6 +25,11 @@ class Context;
 
 namespace Quorvel::UI {
 
+class UIAdjust;
+class UISelectionBox;
+class UIPropContainer;
+class UITimeBar;
+class UITimeEditor;
 class UIViewContainer;
 class UIStatus;
 class UIToolBar;
@@ -43,6 +49,9 @@ public:
     static constexpr float DefaultSplit = 1050.0f;
 
     static UICanvasApp* Instance();
+    // Where a pop-up over `from` opens: the editor's helper layer while the editor shows, else
+    // the root of `from`'s canvas.
+    static Engine::SceneObject* PopupLayer(Engine::SceneObject* from);
 
     Engine::UI::CanvasScaler* AppCanvasScaler = nullptr;
     Engine::UI::Canvas* _Canvas = nullptr;
@@ -71,6 +80,13 @@ public:
     UIParamEditor* ParamEditor = nullptr;
     UIToolBar* ToolBar = nullptr;
     UILayout* Layout = nullptr;
+    UIAdjust* Adjust = nullptr;
+    // The rubber band of the canvas tools, made over the regions on first use.
+    Engine::Handle<UISelectionBox> SelectionBox;
+    // The time bar and clip editor of the built regions; null while the regions are rebuilt.
+    UITimeBar* TimeBarPanel() const;
+    UIPropContainer* PropPanel() const;
+    UITimeEditor* ClipEditorPanel() const;
     // The handle at the bottom of the view region that sets its height (and the pane split).
     UILayoutSplit* Split = nullptr;
     static constexpr float SplitHeight = 16.0f, MinViewHeight = 120.0f;

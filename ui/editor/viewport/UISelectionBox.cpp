@@ -17,21 +17,20 @@ namespace Quorvel::UI {
 using namespace Engine::UI;
 using Engine::SceneObject;
 
-namespace {
-Engine::Handle<UISelectionBox> s_box;
+UISelectionBox* UISelectionBox::Existing() {
+    UICanvasApp* app = UICanvasApp::Instance();
+    return app ? app->SelectionBox.Get() : nullptr;
 }
 
-UISelectionBox* UISelectionBox::Existing() { return s_box.Get(); }
-
 UISelectionBox* UISelectionBox::Instance() {
-    if (UISelectionBox* b = s_box.Get()) return b;
     UICanvasApp* app = UICanvasApp::Instance();
     if (!app) return nullptr;
+    if (UISelectionBox* b = app->SelectionBox.Get()) return b;
     SceneObject* root = CreateUiObject("SelectionBox", app->Owner());
     RectOf(root)->StretchToParent();
     auto* box = root->AddComponent<UISelectionBox>();
     box->container_ = root->AddComponent<UILineContainer>();
-    s_box = Engine::Handle<UISelectionBox>(box);
+    app->SelectionBox = Engine::Handle<UISelectionBox>(box);
     box->ResetLine();
     return box;
 }
@@ -78,10 +77,6 @@ void UISelectionBox::Update() {
     if (!Shown()) return;
     selectionLine_->textureOffset = DashOffset(Engine::Time::UnscaledTime());
     Canvas::MarkDirty();
-}
-
-void UISelectionBox::OnDestroy() {
-    if (s_box.Get() == this) s_box = nullptr;
 }
 
 } // namespace Quorvel::UI

@@ -19,7 +19,7 @@ public:
     static constexpr int PointCount = 5;
     static constexpr float TextureScale = 4.0f;
 
-    // The editor canvas's box, made on first use; null without an editor canvas.
+    // The editor root's box, made on first use; null without an editor canvas.
     static UISelectionBox* Instance();
     static UISelectionBox* Existing();
 
@@ -36,7 +36,6 @@ public:
     // The dashes' texture offset `t` seconds after start-up.
     static float DashOffset(float t);
     void Update() override;
-    void OnDestroy() override;
 
 private:
     Engine::UI::UiLineRenderer* selectionLine_ = nullptr;

@@ -3,10 +3,10 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "ui/kit/RowList.h"
 #include "ui/kit/UIStyle.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Quorvel::UI {
 
@@ -37,7 +37,11 @@ UITreeView* UITreeView::Create(Engine::SceneObject* parent, const std::string& n
     Engine::SceneObject* vp = CreateUiObject("Viewport", o);
     RectOf(vp)->StretchToParent();
     vp->AddComponent<RectMask2D>();
-    view->viewport_ = RectOf(vp);
+    view->list_ = vp->AddComponent<RowList>();
+    view->list_->UseFixedRows(
+        RowHeight, [view](Engine::SceneObject* list) { return view->makeRow(list); },
+        [view](Engine::SceneObject* row, int index) { view->bindRow(*row->GetComponent<UITreeViewRow>(), index); },
+        [](Engine::SceneObject* row) { row->GetComponent<UITreeViewRow>()->Item = nullptr; });
     Engine::SceneObject* mark = CreateUiObject("DropMark", vp);
     view->dropMark_ = mark->AddComponent<Image>();
     view->dropMark_->color = UIStyle::Instance().PaletteColor(0);
@@ -57,8 +61,7 @@ void UITreeView::flatten(Item parent, int depth) {
 void UITreeView::Refresh() {
     flat_.clear();
     flatten(nullptr, 0);
-    SetScrollOffset(scroll_);
-    dirty_ = true;
+    list_->SetCount(static_cast<int>(flat_.size()));
 }
 
 void UITreeView::Expand(Item item, bool flag) {
@@ -81,21 +84,13 @@ void UITreeView::Reveal(Item item) {
 }
 
 void UITreeView::ScrollIntoView(Item item) {
-    for (size_t i = 0; i < flat_.size(); ++i) {
-        if (flat_[i].item != item) continue;
-        const float top = static_cast<float>(i) * RowHeight;
-        const float h = viewport_->Height();
-        if (top < scroll_) SetScrollOffset(top);
-        else if (top + RowHeight > scroll_ + h) SetScrollOffset(top + RowHeight - h);
-        return;
-    }
+    auto it = std::find_if(flat_.begin(), flat_.end(), [item](const Flat& f) { return f.item == item; });
+    if (it != flat_.end()) list_->ScrollIntoView(static_cast<int>(it - flat_.begin()));
 }
 
-void UITreeView::SetScrollOffset(float offset) {
-    const float max = std::max(0.0f, static_cast<float>(flat_.size()) * RowHeight - viewport_->Height());
-    scroll_ = std::isfinite(offset) ? std::clamp(offset, 0.0f, max) : 0.0f;
-    dirty_ = true;
-}
+float UITreeView::ScrollOffset() const { return list_->Scroll(); }
+
+void UITreeView::SetScrollOffset(float offset) { list_->SetScroll(offset); }
 
 bool UITreeView::IsSelected(Item item) const {
     return std::find(selected_.begin(), selected_.end(), item) != selected_.end();
@@ -109,13 +104,13 @@ void UITreeView::Select(Item item, bool add) {
     } else {
         selected_ = {item};
     }
-    dirty_ = true;
+    list_->QueueLayout();
     if (OnSelectionChanged) OnSelectionChanged();
 }
 
 void UITreeView::ClearSelection() {
     selected_.clear();
-    dirty_ = true;
+    list_->QueueLayout();
     if (OnSelectionChanged) OnSelectionChanged();
 }
 
@@ -131,8 +126,8 @@ UITreeViewRow* UITreeView::RowOf(Item item) const {
     return nullptr;
 }
 
-UITreeViewRow* UITreeView::makeRow() {
-    Engine::SceneObject* o = CreateUiObject("Row", viewport_->Owner());
+Engine::SceneObject* UITreeView::makeRow(Engine::SceneObject* list) {
+    Engine::SceneObject* o = CreateUiObject("Row", list);
     RectTransform* r = RectOf(o);
     r->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));
     r->SetPivot(glm::vec2(0.5f, 1.0f));
@@ -163,48 +158,27 @@ UITreeViewRow* UITreeView::makeRow() {
     row->Text->fontSize = 17.0f;
     row->Text->wrap = false;
     rows_.push_back(row);
-    return row;
+    return o;
 }
 
-void UITreeView::bindRows() {
-    dirty_ = false;
-    const float h = viewport_->Height();
-    const int first = static_cast<int>(std::floor(scroll_ / RowHeight));
-    const int shown = static_cast<int>(std::ceil(h / RowHeight)) + 1;
+void UITreeView::bindRow(UITreeViewRow& row, int i) {
+    const Flat& f = flat_[static_cast<size_t>(i)];
+    const bool rebind = row.Item != f.item || row.Depth != f.depth;
+    row.Item = f.item;
+    row.Depth = f.depth;
+    RectTransform* r = RectOf(row.Owner());
+    r->SetOffsetMin(glm::vec2(static_cast<float>(f.depth) * Indent, r->OffsetMin().y));
+    r->SetOffsetMax(glm::vec2(0.0f, r->OffsetMax().y));
+    const bool children = HasChildren && HasChildren(f.item);
+    row.Arrow->Owner()->SetActive(children);
+    RectOf(row.Arrow->Owner())->SetLocalZRotation(expanded_.count(f.item) ? -90.0f : 0.0f);
     const UIStyle& style = UIStyle::Instance();
-    int used = 0;
-    for (int k = 0; k < shown; ++k) {
-        const int i = first + k;
-        if (i < 0 || i >= static_cast<int>(flat_.size())) break;
-        UITreeViewRow* row = used < static_cast<int>(rows_.size()) ? rows_[static_cast<size_t>(used)] : makeRow();
-        ++used;
-        row->Owner()->SetActive(true);
-        const Flat& f = flat_[static_cast<size_t>(i)];
-        const bool rebind = row->Item != f.item || row->Depth != f.depth;
-        row->Item = f.item;
-        row->Depth = f.depth;
-        RectTransform* r = RectOf(row->Owner());
-        r->SetAnchoredPosition(glm::vec2(0.0f, -(static_cast<float>(i) * RowHeight - scroll_)));
-        r->SetOffsetMin(glm::vec2(static_cast<float>(f.depth) * Indent, r->OffsetMin().y));
-        r->SetOffsetMax(glm::vec2(0.0f, r->OffsetMax().y));
-        const bool children = HasChildren && HasChildren(f.item);
-        row->Arrow->Owner()->SetActive(children);
-        RectOf(row->Arrow->Owner())->SetLocalZRotation(expanded_.count(f.item) ? -90.0f : 0.0f);
-        row->Bkg->color = IsSelected(f.item) ? style.Bkg(4) : style.Bkg(static_cast<float>(1 + (i % 2)));
-        if (rebind && OnItemDataBinding) OnItemDataBinding(*row);
-    }
-    for (size_t k = static_cast<size_t>(used); k < rows_.size(); ++k) {
-        rows_[k]->Owner()->SetActive(false);
-        rows_[k]->Item = nullptr;
-    }
-}
-
-void UITreeView::LateUpdate() {
-    if (dirty_) bindRows();
+    row.Bkg->color = IsSelected(f.item) ? style.Bkg(4) : style.Bkg(static_cast<float>(1 + (i % 2)));
+    if (rebind && OnItemDataBinding) OnItemDataBinding(row);
 }
 
 void UITreeView::OnScroll(PointerEventData& e) {
-    SetScrollOffset(scroll_ - e.scrollDelta.y * RowHeight * 3.0f);
+    SetScrollOffset(ScrollOffset() - e.scrollDelta.y * RowHeight * 3.0f);
     e.Use();
 }
 

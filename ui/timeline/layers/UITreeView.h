@@ -1,6 +1,7 @@
 #pragma once
-// A virtualising tree view: it flattens the expanded part of a tree given by callbacks and makes
-// rows only for what the viewport shows, re-binding them as it scrolls. Taps select (with the
+// A virtualising tree view: it flattens the expanded part of a tree given by callbacks and lists
+// it on a fixed-height RowList, which makes rows only for what the viewport shows and re-binds
+// them as it scrolls. Taps select (with the
 // input provider's modifier adding to the selection), a second tap opens (double click), the
 // arrow expands, and dragging rows drops them before, after or into another row through six
 // data callbacks that edit the caller's tree.
@@ -19,6 +20,7 @@ class RawImage;
 
 namespace Quorvel::UI {
 
+class RowList;
 class UITreeView;
 
 class UITreeViewRow : public Widget,
@@ -53,7 +55,7 @@ public:
         EDrop position = EDrop::Before;
     };
 
-    float RowHeight = 44.0f;
+    static constexpr float RowHeight = 44.0f;
     float Indent = 26.0f;
 
     // The tree (a null parent means the top level).
@@ -93,7 +95,7 @@ public:
     // Forgets a removed item (selection, expansion) and re-reads the tree.
     void RemoveChild(Item parent, Item item);
 
-    float ScrollOffset() const { return scroll_; }
+    float ScrollOffset() const;
     void SetScrollOffset(float offset);
     int VisibleCount() const { return static_cast<int>(flat_.size()); }
     // The rows made so far (only as many as the viewport can show).
@@ -101,7 +103,6 @@ public:
     UITreeViewRow* RowOf(Item item) const;
 
     void OnScroll(Engine::UI::PointerEventData& e) override;
-    void LateUpdate() override;
 
     // Row events.
     void RowClicked(UITreeViewRow& row, glm::vec2 pos);
@@ -115,20 +116,18 @@ private:
         int depth;
     };
     void flatten(Item parent, int depth);
-    void bindRows();
-    UITreeViewRow* makeRow();
+    void bindRow(UITreeViewRow& row, int index);
+    Engine::SceneObject* makeRow(Engine::SceneObject* list);
     bool dropTarget(glm::vec2 pos, DropArgs& out) const;
     bool isDescendant(Item item, Item of) const;
 
-    Engine::UI::RectTransform* viewport_ = nullptr;
+    RowList* list_ = nullptr;
     Engine::UI::Image* dropMark_ = nullptr;
     std::vector<Flat> flat_;
     std::vector<UITreeViewRow*> rows_;
     std::set<Item> expanded_;
     std::vector<Item> selected_;
     std::vector<Item> dragging_;
-    float scroll_ = 0.0f;
-    bool dirty_ = true;
     Item lastClicked_ = nullptr;
     double lastClickTime_ = -10.0;
 };
