@@ -281,6 +281,7 @@ void UICanvasHome::Deactivate() {
 }
 
 void UICanvasHome::ResetLayout(std::function<void()> cb) {
+    if (Campaign) Campaign->Refresh(); // its words and language need the text tables read at start
     const float w = static_cast<float>(std::max(1, Engine::Application::ScreenWidth()));
     const float hgt = static_cast<float>(std::max(1, Engine::Application::ScreenHeight()));
     const bool landscape = w >= hgt;

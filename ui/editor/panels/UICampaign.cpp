@@ -18,7 +18,8 @@ Engine::Handle<UICampaign> s_current;
 }
 
 UICampaign* UICampaign::Create(Engine::SceneObject* parent) {
-    Engine::UI::Button* b = ShellWidgets::TextButton(parent, "Campaign", Extension::LocString("_campaign"), nullptr);
+    // The words are set by Refresh: home is built before the text tables are read.
+    Engine::UI::Button* b = ShellWidgets::TextButton(parent, "Campaign", "", nullptr);
     b->Owner()->GetComponent<Engine::UI::Image>()->color = ShellColors::Accent();
     auto* c = b->Owner()->AddComponent<UICampaign>();
     b->onClick.AddListener([c] { c->OnClick(); });
@@ -36,6 +37,9 @@ bool UICampaign::Shows(int campaigns, ELanguage language) {
 
 void UICampaign::Refresh() {
     const bool shown = Shows(Engine::Prefs::GetInt(CampaignsKey, 0), StringTable::Language());
+    if (shown && StringTable::Instance())
+        if (auto* label = Owner()->GetComponentInChildren<Engine::UI::Label>())
+            label->SetText(Extension::LocString("_campaign"));
     if (Owner()->ActiveSelf() != shown) Engine::UI::Canvas::MarkDirty();
     Owner()->SetActive(shown);
 }
