@@ -63,12 +63,18 @@ enum class Op : uint8_t {
     ForNext,     // a = name constant, b = exit target, c = cache; flag set: a is a slot instead
     Return,      // flag = has value
     Halt,
+    // A LoadSlot or LoadVar whose next instruction is the binary operation that takes the loaded
+    // value: when both operands are numbers the pair runs as one, else the load runs alone.
+    LoadSlotBinary,
+    LoadVarBinary,
 };
 
 // Flags of the arithmetic and comparison operations (Add .. Ge): the right operand is the
-// constant c instead of the stack top; a comparison pops its result and jumps to a when false.
+// constant c instead of the stack top; a comparison pops its result and jumps to a when false;
+// an arithmetic result goes straight into the variable of the StoreSlot or StoreVar after it.
 constexpr uint8_t kRightConst = 1;
 constexpr uint8_t kJumpIfFalse = 2;
+constexpr uint8_t kStoreNext = 4;
 
 struct Instr {
     Op op;

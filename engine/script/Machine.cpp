@@ -84,6 +84,19 @@ bool CompareNumbers(Op op, double a, double b) {
     default: return a >= b;
     }
 }
+
+// A binary operation the compiler fuses with a load (Add .. Pow, Eq .. Ge) on two numbers.
+[[gnu::always_inline]] inline double NumberOp(Op op, double x, double y) {
+    switch (op) {
+    case Op::Add: return x + y;
+    case Op::Sub: return x - y;
+    case Op::Mul: return x * y;
+    case Op::Div: return x / y;
+    case Op::Mod: return std::fmod(x, y);
+    case Op::Pow: return std::pow(x, y);
+    default: return CompareNumbers(op, x, y) ? 1.0 : 0.0;
+    }
+}
 } // namespace
 
 Machine::Machine(Interpreter& o, std::shared_ptr<FunctionProto> program, Value globals)
@@ -548,6 +561,16 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
         else a = Binary(in.op, a, b);
         if (!k) S[--sp_] = Value();
     };
+    // The StoreSlot or StoreVar at st, storing v.
+    auto store = [this](const Instr& st, Value&& v, Frame* fr, Value* S, const Value* K, LookupCache* caches) {
+        if (st.op == Op::StoreSlot) {
+            S[fr->base + static_cast<uint32_t>(st.a)] = std::move(v);
+            return;
+        }
+        ValueMap& m = fr->locals.MapObj()->map;
+        if (Value* hit = m.CachedHit(caches[st.b])) *hit = std::move(v);
+        else m.SetCached(K[st.a], std::move(v), caches[st.b]);
+    };
     // A comparison, popping its result and jumping to a when false if so flagged.
     auto compareOp = [this, &binaryOp](const Instr& in, Value* S, const Value* K, uint32_t& pc, auto test) {
         bool k = in.flag & kRightConst;
@@ -593,11 +616,38 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     S[sp_ + 1] = S[sp_ - 1];
                     sp_ += 2;
                     break;
+                case Op::LoadSlotBinary:
+                case Op::LoadVarBinary: {
+                    const Value* vp = in.op == Op::LoadSlotBinary ? &S[fr->base + static_cast<uint32_t>(in.a)]
+                                                                  : CachedVar(*fr, caches + in.b);
+                    if (!vp || !vp->IsNumber()) goto load;
+                    const Instr& bin = code[pc];
+                    const bool k = bin.flag & kRightConst;
+                    const Value& x = k ? *vp : S[sp_ - 1];
+                    const Value& y = k ? K[bin.c] : *vp;
+                    if (!x.IsNumber() || !y.IsNumber()) goto load;
+                    const double r = NumberOp(bin.op, x.Num(), y.Num());
+                    ++pc;
+                    // A number left above the stack top holds no reference: it needs no release.
+                    if (bin.flag & kJumpIfFalse) {
+                        if (!k) --sp_;
+                        if (r == 0) pc = static_cast<uint32_t>(bin.a);
+                    } else if (bin.flag & kStoreNext) {
+                        if (!k) --sp_;
+                        store(code[pc++], Value(r), fr, S, K, caches);
+                    } else if (k) {
+                        S[sp_++] = Value(r);
+                    } else {
+                        S[sp_ - 1] = Value(r);
+                    }
+                    break;
+                }
                 case Op::LoadVar:
-                case Op::LoadSlot: {
+                case Op::LoadSlot:
+                load : {
                     Value scratch;
                     const Value* vp;
-                    if (in.op == Op::LoadSlot) {
+                    if (in.op == Op::LoadSlot || in.op == Op::LoadSlotBinary) {
                         vp = &S[fr->base + static_cast<uint32_t>(in.a)];
                         if (vp->IsUnset()) vp = &FindVar(K[in.b], caches + in.c, *fr, scratch);
                     } else if (Value* hit = CachedVar(*fr, caches + in.b)) {
@@ -624,13 +674,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     }
                     break;
                 }
-                case Op::StoreVar: {
-                    ValueMap& m = fr->locals.MapObj()->map;
-                    if (Value* hit = m.CachedHit(caches[in.b])) *hit = std::move(S[--sp_]);
-                    else m.SetCached(K[in.a], std::move(S[--sp_]), caches[in.b]);
-                    break;
-                }
-                case Op::StoreSlot: S[fr->base + static_cast<uint32_t>(in.a)] = std::move(S[--sp_]); break;
+                case Op::StoreVar:
+                case Op::StoreSlot: store(in, std::move(S[--sp_]), fr, S, K, caches); break;
                 case Op::LoadLocals: S[sp_++] = fr->locals; break;
                 case Op::LoadGlobals: S[sp_++] = globals_; break;
                 case Op::LoadOuter: S[sp_++] = fr->outer.IsMap() ? fr->outer : globals_; break;
@@ -762,18 +807,21 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (yieldRequested_) goto yielded;
                     break;
                 }
-                case Op::Add: binaryOp(in, S, K, [](double x, double y) { return Value(x + y); }); break;
-                case Op::Sub: binaryOp(in, S, K, [](double x, double y) { return Value(x - y); }); break;
-                case Op::Mul: binaryOp(in, S, K, [](double x, double y) { return Value(x * y); }); break;
-                case Op::Div: binaryOp(in, S, K, [](double x, double y) { return Value(x / y); }); break;
+                case Op::Add:
+                case Op::Sub:
+                case Op::Mul:
+                case Op::Div:
+                case Op::Mod:
+                case Op::Pow:
+                    binaryOp(in, S, K, [&in](double x, double y) { return Value(NumberOp(in.op, x, y)); });
+                    if (in.flag & kStoreNext) store(code[pc++], std::move(S[--sp_]), fr, S, K, caches);
+                    break;
                 case Op::Eq: compareOp(in, S, K, pc, [](double x, double y) { return x == y; }); break;
                 case Op::Ne: compareOp(in, S, K, pc, [](double x, double y) { return x != y; }); break;
                 case Op::Lt: compareOp(in, S, K, pc, [](double x, double y) { return x < y; }); break;
                 case Op::Le: compareOp(in, S, K, pc, [](double x, double y) { return x <= y; }); break;
                 case Op::Gt: compareOp(in, S, K, pc, [](double x, double y) { return x > y; }); break;
                 case Op::Ge: compareOp(in, S, K, pc, [](double x, double y) { return x >= y; }); break;
-                case Op::Mod:
-                case Op::Pow:
                 case Op::And:
                 case Op::Or: {
                     Value& a = S[sp_ - 2];
