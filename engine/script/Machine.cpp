@@ -148,7 +148,7 @@ void Machine::Restart() {
     partial_ = Value();
     yieldRequested_ = false;
     EnsureStack(static_cast<size_t>(program_->maxStack) + 16);
-    frames_.emplace_back(program_.get(), Value(), 0, 0, Value(globals_), Value());
+    frames_.emplace_back(program_.get(), Value(), 0, 0, 0, Value(globals_), Value());
 }
 
 void Machine::ClearStack() {
@@ -165,7 +165,8 @@ void Machine::RecycleLocals(Value& locals) {
     mapPool_.push_back(std::move(locals));
 }
 
-void Machine::PushFrame(FunctionProto* proto, Value&& func, uint32_t base, Value&& locals, Value&& outer) {
+void Machine::PushFrame(FunctionProto* proto, Value&& func, uint32_t base, uint32_t result, Value&& locals,
+                        Value&& outer) {
     if (frames_.size() >= kMaxFrames) throw RuntimeError("Stack Overflow: too many nested calls");
     // Calls are checked like backward jumps, so recursion without loops still meets the limit.
     if (--budget_ <= 0) {
@@ -173,7 +174,22 @@ void Machine::PushFrame(FunctionProto* proto, Value&& func, uint32_t base, Value
         if (CoarseSeconds() - runStart_ > runLimit_) throw TimeLimitReached{};
     }
     EnsureStack(base + static_cast<size_t>(proto->maxStack) + 16);
-    frames_.emplace_back(proto, std::move(func), 0, base, std::move(locals), std::move(outer));
+    frames_.emplace_back(proto, std::move(func), 0, base, result, std::move(locals), std::move(outer));
+}
+
+void Machine::EnterSlots(FunctionObject* fo, size_t k, int argc) {
+    FunctionProto* proto = fo->proto.get();
+    const auto& ps = proto->params;
+    auto n = static_cast<size_t>(argc);
+    if (n > ps.size()) throw RuntimeError("Too Many Arguments");
+    size_t base = k + 1;
+    auto nslots = static_cast<size_t>(proto->slotCount);
+    EnsureStack(base + nslots + static_cast<size_t>(proto->maxStack) + 16);
+    Value* S = stack_.data();
+    for (size_t i = n; i < ps.size(); ++i) S[base + i] = ps[i].defaultValue;
+    for (size_t j = ps.size(); j < nslots; ++j) S[base + j] = Value::Unset();
+    sp_ = base + nslots;
+    PushFrame(proto, Value(), static_cast<uint32_t>(base), static_cast<uint32_t>(k), Value(), Value(fo->outer));
 }
 
 std::vector<int> Machine::CallLines() const {
@@ -459,7 +475,7 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
             if (self) S[k + static_cast<size_t>(proto->selfSlot)] = std::move(selfValue);
             if (foundIn) S[k + static_cast<size_t>(proto->superSlot)] = std::move(superValue);
             sp_ = k + nslots;
-            PushFrame(proto, std::move(callee), static_cast<uint32_t>(k), Value(), Value(fo->outer));
+            PushFrame(proto, std::move(callee), static_cast<uint32_t>(k), static_cast<uint32_t>(k), Value(), Value(fo->outer));
             return CallOutcome::Frame;
         }
         Value locals;
@@ -484,7 +500,8 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
         for (size_t i = k; i < sp_; ++i) S[i] = Value();
         sp_ = k;
         Value outer = fo->outer;
-        PushFrame(proto, std::move(callee), static_cast<uint32_t>(k), std::move(locals), std::move(outer));
+        PushFrame(proto, std::move(callee), static_cast<uint32_t>(k), static_cast<uint32_t>(k), std::move(locals),
+                  std::move(outer));
         return CallOutcome::Frame;
     }
     if (callee.Type() == ValueType::Intrinsic) {
@@ -773,6 +790,14 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         }
                     }
                     int argc = in.op == Op::CallMethod ? in.b : in.a;
+                    if (in.op == Op::Call) {
+                        const Value& f = S[sp_ - static_cast<size_t>(argc) - 1];
+                        if (f.Type() == ValueType::Function && f.Func()->proto->usesSlots) {
+                            fr->pc = pc;
+                            EnterSlots(f.Func(), sp_ - static_cast<size_t>(argc) - 1, argc);
+                            goto reload;
+                        }
+                    }
                     size_t k, argBase;
                     Value callee, self, foundIn;
                     bool hasSelf = false;
@@ -972,13 +997,14 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 case Op::Return: {
                     Value r;
                     if (in.flag) r = std::move(S[--sp_]);
-                    size_t base = fr->base;
-                    for (size_t i = base; i < sp_; ++i) S[i] = Value();
-                    sp_ = base;
+                    size_t dst = fr->result;
+                    for (size_t i = dst + 1; i < sp_; ++i) S[i] = Value();
                     RecycleLocals(fr->locals);
                     frames_.pop_back();
+                    // Last, as the function in the result slot may be what keeps the code alive.
+                    S[dst] = frames_.empty() ? Value() : std::move(r);
+                    sp_ = frames_.empty() ? dst : dst + 1;
                     if (frames_.empty()) return RunResult::Done;
-                    S[sp_++] = std::move(r);
                     goto reload;
                 }
                 case Op::Halt:
