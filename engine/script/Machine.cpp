@@ -255,9 +255,11 @@ Value Machine::Member(const Value& obj, const Value& key, LookupCache* cache, Va
         KeyNotFound(key);
     }
     case ValueType::Null: throw RuntimeError("Null Reference: can't look up '" + KeyText(key) + "' of null");
-    default:
-        if (const Value* v = TypeMap(obj.Type()).MapObj()->map.Find(key)) return *v;
+    default: {
+        ValueMap& methods = TypeMap(obj.Type()).MapObj()->map;
+        if (const Value* v = cache ? methods.FindCached(key, *cache) : methods.Find(key)) return *v;
         throw RuntimeError("Key Not Found: '" + KeyText(key) + "' not found in " + TypeName(obj.Type()));
+    }
     }
 }
 
@@ -475,7 +477,8 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
             if (self) S[k + static_cast<size_t>(proto->selfSlot)] = std::move(selfValue);
             if (foundIn) S[k + static_cast<size_t>(proto->superSlot)] = std::move(superValue);
             sp_ = k + nslots;
-            PushFrame(proto, std::move(callee), static_cast<uint32_t>(k), static_cast<uint32_t>(k), Value(), Value(fo->outer));
+            PushFrame(proto, std::move(callee), static_cast<uint32_t>(k), static_cast<uint32_t>(k), Value(),
+                      Value(fo->outer));
             return CallOutcome::Frame;
         }
         Value locals;
@@ -519,6 +522,14 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
             for (size_t i = argBase + static_cast<size_t>(argc); i < end; ++i)
                 S[i] = OwnCopy(ps[i - argBase].defaultValue);
             return CallIntrinsic(*f, S + argBase, k, std::max(sp_, end));
+        }
+        if (argBase == k + 1 && S[k].SameRef(*self)) {
+            // A method call on the value below its arguments: self is already in place.
+            size_t end = k + ps.size();
+            EnsureStack(end + 1);
+            S = stack_.data();
+            for (size_t i = argBase + static_cast<size_t>(argc); i < end; ++i) S[i] = OwnCopy(ps[i - k].defaultValue);
+            return CallIntrinsic(*f, S + k, k, std::max(sp_, end));
         }
         // self goes first; the standard methods have at most four parameters.
         std::array<Value, 4> small;
