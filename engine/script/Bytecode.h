@@ -67,6 +67,13 @@ enum class Op : uint8_t {
     // value: when both operands are numbers the pair runs as one, else the load runs alone.
     LoadSlotBinary,
     LoadVarBinary,
+    // A PushConst, LoadSlot or LoadVar followed by another of the three: both push at once when
+    // neither needs more than reading its value.
+    PushConstPair,
+    LoadSlotPair,
+    LoadVarPair,
+    // A LoadSlot followed by a Return of the value.
+    LoadSlotReturn,
 };
 
 // Flags of the arithmetic and comparison operations (Add .. Ge): the right operand is the

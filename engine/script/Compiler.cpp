@@ -54,6 +54,18 @@ void Compiler::FuseInstructions(FunctionProto& p) {
         if (code[i].op == Op::LoadSlot) code[i].op = Op::LoadSlotBinary;
         else if (code[i].op == Op::LoadVar) code[i].op = Op::LoadVarBinary;
     }
+    auto plain = [](Op op) { return op == Op::PushConst || op == Op::LoadSlot || op == Op::LoadVar; };
+    for (size_t i = 0; i + 1 < code.size(); ++i) {
+        Instr& in = code[i];
+        if (plain(in.op) && plain(code[i + 1].op)) {
+            in.op = in.op == Op::PushConst  ? Op::PushConstPair
+                    : in.op == Op::LoadSlot ? Op::LoadSlotPair
+                                            : Op::LoadVarPair;
+            ++i; // the second stays plain: it is read as such
+        } else if (in.op == Op::LoadSlot && code[i + 1].op == Op::Return && code[i + 1].flag) {
+            in.op = Op::LoadSlotReturn;
+        }
+    }
 }
 
 void Compiler::EmitBinary(Op op, int line) {

@@ -670,12 +670,47 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     }
                     break;
                 }
+                case Op::PushConstPair:
+                case Op::LoadSlotPair:
+                case Op::LoadVarPair: {
+                    // The value a plain load of kind `kind` pushes, or nullptr when it must run alone.
+                    auto operand = [&](Op kind, const Instr& x) -> const Value* {
+                        if (kind == Op::PushConst) return &K[x.a];
+                        const Value* v = kind == Op::LoadSlot ? &S[fr->base + static_cast<uint32_t>(x.a)]
+                                                              : CachedVar(*fr, caches + x.b);
+                        // An unset slot looks further; a function may have to be called.
+                        if (!v || (v->IsFunction() && (x.flag || v->IsUnset()))) return nullptr;
+                        return v;
+                    };
+                    const Op kind = in.op == Op::PushConstPair  ? Op::PushConst
+                                    : in.op == Op::LoadSlotPair ? Op::LoadSlot
+                                                                : Op::LoadVar;
+                    const Value* first = operand(kind, in);
+                    const Value* second = first ? operand(code[pc].op, code[pc]) : nullptr;
+                    if (!second) {
+                        if (kind != Op::PushConst) goto load;
+                        S[sp_++] = K[in.a];
+                        break;
+                    }
+                    S[sp_] = *first;
+                    S[sp_ + 1] = *second;
+                    sp_ += 2;
+                    ++pc;
+                    break;
+                }
+                case Op::LoadSlotReturn: {
+                    const Value& v = S[fr->base + static_cast<uint32_t>(in.a)];
+                    if (v.IsFunction() && (in.flag || v.IsUnset())) goto load;
+                    S[sp_++] = v;
+                    goto returnTop;
+                }
                 case Op::LoadVar:
                 case Op::LoadSlot:
                 load : {
                     Value scratch;
                     const Value* vp;
-                    if (in.op == Op::LoadSlot || in.op == Op::LoadSlotBinary) {
+                    if (in.op == Op::LoadSlot || in.op == Op::LoadSlotBinary || in.op == Op::LoadSlotPair ||
+                        in.op == Op::LoadSlotReturn) {
                         vp = &S[fr->base + static_cast<uint32_t>(in.a)];
                         if (vp->IsUnset()) vp = &FindVar(K[in.b], caches + in.c, *fr, scratch);
                     } else if (Value* hit = CachedVar(*fr, caches + in.b)) {
@@ -843,13 +878,16 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (yieldRequested_) goto yielded;
                     break;
                 }
-                case Op::Add:
-                case Op::Sub:
-                case Op::Mul:
-                case Op::Div:
+                case Op::Add: binaryOp(in, S, K, [](double x, double y) { return Value(x + y); }); goto arithmeticDone;
+                case Op::Sub: binaryOp(in, S, K, [](double x, double y) { return Value(x - y); }); goto arithmeticDone;
+                case Op::Mul: binaryOp(in, S, K, [](double x, double y) { return Value(x * y); }); goto arithmeticDone;
+                case Op::Div: binaryOp(in, S, K, [](double x, double y) { return Value(x / y); }); goto arithmeticDone;
                 case Op::Mod:
+                    binaryOp(in, S, K, [](double x, double y) { return Value(std::fmod(x, y)); });
+                    goto arithmeticDone;
                 case Op::Pow:
-                    binaryOp(in, S, K, [&in](double x, double y) { return Value(NumberOp(in.op, x, y)); });
+                    binaryOp(in, S, K, [](double x, double y) { return Value(std::pow(x, y)); });
+                arithmeticDone:
                     if (in.flag & kStoreNext) store(code[pc++], std::move(S[--sp_]), fr, S, K, caches);
                     break;
                 case Op::Eq: compareOp(in, S, K, pc, [](double x, double y) { return x == y; }); break;
@@ -1005,9 +1043,10 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     else fr->locals.MapObj()->map.SetCached(K[in.a], std::move(item), caches[in.c]);
                     break;
                 }
-                case Op::Return: {
-                    Value r;
-                    if (in.flag) r = std::move(S[--sp_]);
+                case Op::Return:
+                    if (!in.flag) S[sp_++] = Value(); // returns null
+                returnTop : {
+                    Value r = std::move(S[--sp_]);
                     size_t dst = fr->result;
                     for (size_t i = dst + 1; i < sp_; ++i) S[i] = Value();
                     RecycleLocals(fr->locals);
