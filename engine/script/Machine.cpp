@@ -590,7 +590,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
         if (!k) S[--sp_] = Value();
     };
     // The StoreSlot or StoreVar at st, storing v.
-    auto store = [this](const Instr& st, Value&& v, Frame* fr, Value* S, const Value* K, LookupCache* caches) {
+    auto store = [this](const Instr& st, Value&& v, Frame* fr, Value* S, const Value* K, LookupCache* caches)
+        __attribute__((always_inline)) {
         if (st.op == Op::StoreSlot) {
             S[fr->base + static_cast<uint32_t>(st.a)] = std::move(v);
             return;
