@@ -165,14 +165,18 @@ void Machine::RecycleLocals(Value& locals) {
     mapPool_.push_back(std::move(locals));
 }
 
-void Machine::PushFrame(FunctionProto* proto, Value&& func, uint32_t base, uint32_t result, Value&& locals,
-                        Value&& outer) {
+void Machine::CheckCall() {
     if (frames_.size() >= kMaxFrames) throw RuntimeError("Stack Overflow: too many nested calls");
     // Calls are checked like backward jumps, so recursion without loops still meets the limit.
     if (--budget_ <= 0) {
         budget_ = kCheckInterval;
         if (CoarseSeconds() - runStart_ > runLimit_) throw TimeLimitReached{};
     }
+}
+
+void Machine::PushFrame(FunctionProto* proto, Value&& func, uint32_t base, uint32_t result, Value&& locals,
+                        Value&& outer) {
+    CheckCall();
     EnsureStack(base + static_cast<size_t>(proto->maxStack) + 16);
     frames_.emplace_back(proto, std::move(func), 0, base, result, std::move(locals), std::move(outer));
 }
@@ -189,7 +193,9 @@ void Machine::EnterSlots(FunctionObject* fo, size_t k, int argc) {
     for (size_t i = n; i < ps.size(); ++i) S[base + i] = ps[i].defaultValue;
     for (size_t j = ps.size(); j < nslots; ++j) S[base + j] = Value::Unset();
     sp_ = base + nslots;
-    PushFrame(proto, Value(), static_cast<uint32_t>(base), static_cast<uint32_t>(k), Value(), Value(fo->outer));
+    CheckCall();
+    frames_.emplace_back(proto, Value(), 0, static_cast<uint32_t>(base), static_cast<uint32_t>(k), Value(),
+                         Value(fo->outer));
 }
 
 std::vector<int> Machine::CallLines() const {

@@ -53,6 +53,8 @@ private:
                        const Value* foundIn);
     // Runs an intrinsic's body on bound arguments; the result replaces stack[k .. used).
     CallOutcome CallIntrinsic(Intrinsic& f, const Value* argv, size_t k, size_t used);
+    // Stack depth and time limit, checked on every call.
+    inline void CheckCall();
     void PushFrame(FunctionProto* proto, Value&& func, uint32_t base, uint32_t result, Value&& locals, Value&& outer);
     // A call of a function keeping its variables in slots, without self: the function stays in
     // its stack slot k, the arguments above it become the first slots.
