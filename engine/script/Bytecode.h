@@ -78,10 +78,12 @@ enum class Op : uint8_t {
 
 // Flags of the arithmetic and comparison operations (Add .. Ge): the right operand is the
 // constant c instead of the stack top; a comparison pops its result and jumps to a when false;
-// an arithmetic result goes straight into the variable of the StoreSlot or StoreVar after it.
+// an arithmetic result goes straight into the variable of the StoreSlot or StoreVar after it,
+// or is returned by the Return after it.
 constexpr uint8_t kRightConst = 1;
 constexpr uint8_t kJumpIfFalse = 2;
 constexpr uint8_t kStoreNext = 4;
+constexpr uint8_t kReturnNext = 8;
 
 struct Instr {
     Op op;

@@ -51,6 +51,8 @@ void Compiler::FuseInstructions(FunctionProto& p) {
         if (Arithmetic(next.op) && i + 2 < code.size() &&
             (code[i + 2].op == Op::StoreSlot || code[i + 2].op == Op::StoreVar))
             next.flag |= kStoreNext;
+        if (Arithmetic(next.op) && i + 2 < code.size() && code[i + 2].op == Op::Return && code[i + 2].flag)
+            next.flag |= kReturnNext;
         if (code[i].op == Op::LoadSlot) code[i].op = Op::LoadSlotBinary;
         else if (code[i].op == Op::LoadVar) code[i].op = Op::LoadVarBinary;
     }

@@ -675,6 +675,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     } else {
                         S[sp_ - 1] = Value(r);
                     }
+                    if (bin.flag & kReturnNext) goto returnTop;
                     break;
                 }
                 case Op::PushConstPair:
@@ -896,6 +897,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     binaryOp(in, S, K, [](double x, double y) { return Value(std::pow(x, y)); });
                 arithmeticDone:
                     if (in.flag & kStoreNext) store(code[pc++], std::move(S[--sp_]), fr, S, K, caches);
+                    if (in.flag & kReturnNext) goto returnTop;
                     break;
                 case Op::Eq: compareOp(in, S, K, pc, [](double x, double y) { return x == y; }); break;
                 case Op::Ne: compareOp(in, S, K, pc, [](double x, double y) { return x != y; }); break;

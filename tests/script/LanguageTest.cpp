@@ -463,7 +463,12 @@ const Case kCombinedSteps[] = {
      "five = function\n  return 5\nend function\nf = function\n  k = @five\n  return k\nend function\nprint f", "5\n"},
     {"StoredResultKeepsReference", "f = function(a)\n  b = a + [2]\n  a.push 3\n  return b\nend function\nprint f([1])",
      "[1, 2]\n"},
-    {"RecursionThroughFusedSteps",
+    {"ReturnedOperationResult",
+     "f = function(a, b)\n  return a * b\nend function\ng = function(a)\n  return a + 1\nend function\nprint f(2, "
+     "3)\nprint f(\"ab\", "
+     "2)\nprint g(1)\nprint g(\"x\")\nprint g(f(2, 2))",
+     "6\nabab\n2\nx1\n5\n"},
+    {"RecursionThroughCombinedSteps",
      "fib = function(n)\n  if n < 2 then return n\n  return fib(n - 1) + fib(n - 2)\nend function\nprint fib(15)",
      "610\n"},
     {"UndefinedInBinaryReportsItsLine", "x = 1\ny = nope + 1",
