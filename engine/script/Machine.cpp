@@ -638,6 +638,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
             for (;;) {
                 Value* S = stack_.data();
                 const Instr& in = code[pc++];
+                const Instr* loop; // the ForNext being run
                 switch (in.op) {
                 case Op::PushConst: S[sp_++] = K[in.a]; break;
                 case Op::PushNull: S[sp_++] = Value(); break;
@@ -1000,6 +1001,11 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         if (timeUp()) goto timedOut;
                     }
                     pc = static_cast<uint32_t>(in.a);
+                    // The end of a for loop: its next step runs here rather than after one more dispatch.
+                    if (code[pc].op == Op::ForNext) {
+                        loop = &code[pc++];
+                        goto forNext;
+                    }
                     break;
                 case Op::JumpIfFalse: {
                     bool t = S[sp_ - 1].ToBool();
@@ -1035,7 +1041,9 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     S[sp_++] = Value(0.0);
                     break;
                 }
-                case Op::ForNext: {
+                case Op::ForNext:
+                    loop = &in;
+                forNext : {
                     if (--budget <= 0) {
                         budget = kCheckInterval;
                         if (timeUp()) goto timedOut;
@@ -1043,13 +1051,13 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     auto& items = S[sp_ - 2].ListObj()->items;
                     auto i = static_cast<size_t>(S[sp_ - 1].Num());
                     if (i >= items.size()) {
-                        pc = static_cast<uint32_t>(in.b);
+                        pc = static_cast<uint32_t>(loop->b);
                         break;
                     }
                     Value item = items[i];
                     S[sp_ - 1] = Value(static_cast<double>(i + 1));
-                    if (in.flag) S[fr->base + static_cast<uint32_t>(in.a)] = std::move(item);
-                    else fr->locals.MapObj()->map.SetCached(K[in.a], std::move(item), caches[in.c]);
+                    if (loop->flag) S[fr->base + static_cast<uint32_t>(loop->a)] = std::move(item);
+                    else fr->locals.MapObj()->map.SetCached(K[loop->a], std::move(item), caches[loop->c]);
                     break;
                 }
                 case Op::Return:
