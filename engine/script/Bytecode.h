@@ -63,12 +63,27 @@ enum class Op : uint8_t {
     ForNext,     // a = name constant, b = exit target, c = cache; flag set: a is a slot instead
     Return,      // flag = has value
     Halt,
+    // A LoadSlot or LoadVar whose next instruction is the binary operation that takes the loaded
+    // value: when both operands are numbers the pair runs as one, else the load runs alone.
+    LoadSlotBinary,
+    LoadVarBinary,
+    // A PushConst, LoadSlot or LoadVar followed by another of the three: both push at once when
+    // neither needs more than reading its value.
+    PushConstPair,
+    LoadSlotPair,
+    LoadVarPair,
+    // A LoadSlot followed by a Return of the value.
+    LoadSlotReturn,
 };
 
 // Flags of the arithmetic and comparison operations (Add .. Ge): the right operand is the
-// constant c instead of the stack top; a comparison pops its result and jumps to a when false.
+// constant c instead of the stack top; a comparison pops its result and jumps to a when false;
+// an arithmetic result goes straight into the variable of the StoreSlot or StoreVar after it,
+// or is returned by the Return after it.
 constexpr uint8_t kRightConst = 1;
 constexpr uint8_t kJumpIfFalse = 2;
+constexpr uint8_t kStoreNext = 4;
+constexpr uint8_t kReturnNext = 8;
 
 struct Instr {
     Op op;

@@ -17,6 +17,7 @@ std::shared_ptr<FunctionProto> Compiler::CompileProgram(std::string_view source)
     Compiler c(*proto, interned);
     c.CompileBlock(program);
     c.Emit(Op::Halt, program.empty() ? 1 : program.back()->line, 0);
+    FuseInstructions(*proto);
     return proto;
 }
 
@@ -35,9 +36,39 @@ size_t Compiler::Emit(Op op, int line, int delta, int32_t a, int32_t b, int32_t 
 }
 
 namespace {
-bool Arithmetic(Op op) { return op >= Op::Add && op <= Op::Div; }
+bool Arithmetic(Op op) { return op >= Op::Add && op <= Op::Pow; }
 bool Comparison(Op op) { return op >= Op::Eq && op <= Op::Ge; }
 } // namespace
+
+void Compiler::FuseInstructions(FunctionProto& p) {
+    // Every instruction stays where it is, so a jump into the middle of a fused run still lands
+    // on a plain instruction; only falling through from the first runs the run as one. (The
+    // first instruction cannot be an operation: it needs its operands before it.)
+    auto& code = p.code;
+    for (size_t i = 0; i + 1 < code.size(); ++i) {
+        Instr& next = code[i + 1];
+        if (!Arithmetic(next.op) && !Comparison(next.op)) continue;
+        if (Arithmetic(next.op) && i + 2 < code.size() &&
+            (code[i + 2].op == Op::StoreSlot || code[i + 2].op == Op::StoreVar))
+            next.flag |= kStoreNext;
+        if (Arithmetic(next.op) && i + 2 < code.size() && code[i + 2].op == Op::Return && code[i + 2].flag)
+            next.flag |= kReturnNext;
+        if (code[i].op == Op::LoadSlot) code[i].op = Op::LoadSlotBinary;
+        else if (code[i].op == Op::LoadVar) code[i].op = Op::LoadVarBinary;
+    }
+    auto plain = [](Op op) { return op == Op::PushConst || op == Op::LoadSlot || op == Op::LoadVar; };
+    for (size_t i = 0; i + 1 < code.size(); ++i) {
+        Instr& in = code[i];
+        if (plain(in.op) && plain(code[i + 1].op)) {
+            in.op = in.op == Op::PushConst  ? Op::PushConstPair
+                    : in.op == Op::LoadSlot ? Op::LoadSlotPair
+                                            : Op::LoadVarPair;
+            ++i; // the second stays plain: it is read as such
+        } else if (in.op == Op::LoadSlot && code[i + 1].op == Op::Return && code[i + 1].flag) {
+            in.op = Op::LoadSlotReturn;
+        }
+    }
+}
 
 void Compiler::EmitBinary(Op op, int line) {
     if ((Arithmetic(op) || Comparison(op)) && !p_.code.empty() && p_.code.back().op == Op::PushConst) {
@@ -253,6 +284,7 @@ void Compiler::CompileFunction(const Node& n) {
     c.CompileBlock(n.func->body);
     int endLine = n.func->body.empty() ? n.line : n.func->body.back()->line;
     c.Emit(Op::Return, endLine, 0);
+    FuseInstructions(*child);
     p_.children.push_back(std::move(child));
     Emit(Op::MakeFunc, n.line, 1, static_cast<int32_t>(p_.children.size() - 1));
 }

@@ -23,6 +23,8 @@ private:
     using Interned = std::unordered_map<std::string, Value>;
     Compiler(FunctionProto& proto, Interned& interned) : p_(proto), interned_(interned) {}
     const Value& Intern(const std::string& s);
+    // Marks the common pairs (load + binary operation, arithmetic + store) to run as one.
+    static void FuseInstructions(FunctionProto& p);
 
     struct Loop {
         std::vector<size_t> breaks;

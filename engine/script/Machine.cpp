@@ -84,6 +84,19 @@ bool CompareNumbers(Op op, double a, double b) {
     default: return a >= b;
     }
 }
+
+// A binary operation the compiler fuses with a load (Add .. Pow, Eq .. Ge) on two numbers.
+[[gnu::always_inline]] inline double NumberOp(Op op, double x, double y) {
+    switch (op) {
+    case Op::Add: return x + y;
+    case Op::Sub: return x - y;
+    case Op::Mul: return x * y;
+    case Op::Div: return x / y;
+    case Op::Mod: return std::fmod(x, y);
+    case Op::Pow: return std::pow(x, y);
+    default: return CompareNumbers(op, x, y) ? 1.0 : 0.0;
+    }
+}
 } // namespace
 
 Machine::Machine(Interpreter& o, std::shared_ptr<FunctionProto> program, Value globals)
@@ -135,7 +148,7 @@ void Machine::Restart() {
     partial_ = Value();
     yieldRequested_ = false;
     EnsureStack(static_cast<size_t>(program_->maxStack) + 16);
-    frames_.emplace_back(program_.get(), Value(), 0, 0, Value(globals_), Value());
+    frames_.emplace_back(program_.get(), Value(), 0, 0, 0, Value(globals_), Value());
 }
 
 void Machine::ClearStack() {
@@ -152,15 +165,37 @@ void Machine::RecycleLocals(Value& locals) {
     mapPool_.push_back(std::move(locals));
 }
 
-void Machine::PushFrame(FunctionProto* proto, Value&& func, uint32_t base, Value&& locals, Value&& outer) {
+void Machine::CheckCall() {
     if (frames_.size() >= kMaxFrames) throw RuntimeError("Stack Overflow: too many nested calls");
     // Calls are checked like backward jumps, so recursion without loops still meets the limit.
     if (--budget_ <= 0) {
         budget_ = kCheckInterval;
         if (CoarseSeconds() - runStart_ > runLimit_) throw TimeLimitReached{};
     }
+}
+
+void Machine::PushFrame(FunctionProto* proto, Value&& func, uint32_t base, uint32_t result, Value&& locals,
+                        Value&& outer) {
+    CheckCall();
     EnsureStack(base + static_cast<size_t>(proto->maxStack) + 16);
-    frames_.emplace_back(proto, std::move(func), 0, base, std::move(locals), std::move(outer));
+    frames_.emplace_back(proto, std::move(func), 0, base, result, std::move(locals), std::move(outer));
+}
+
+void Machine::EnterSlots(FunctionObject* fo, size_t k, int argc) {
+    FunctionProto* proto = fo->proto.get();
+    const auto& ps = proto->params;
+    auto n = static_cast<size_t>(argc);
+    if (n > ps.size()) throw RuntimeError("Too Many Arguments");
+    size_t base = k + 1;
+    auto nslots = static_cast<size_t>(proto->slotCount);
+    EnsureStack(base + nslots + static_cast<size_t>(proto->maxStack) + 16);
+    Value* S = stack_.data();
+    for (size_t i = n; i < ps.size(); ++i) S[base + i] = ps[i].defaultValue;
+    for (size_t j = ps.size(); j < nslots; ++j) S[base + j] = Value::Unset();
+    sp_ = base + nslots;
+    CheckCall();
+    frames_.emplace_back(proto, Value(), 0, static_cast<uint32_t>(base), static_cast<uint32_t>(k), Value(),
+                         Value(fo->outer));
 }
 
 std::vector<int> Machine::CallLines() const {
@@ -226,9 +261,11 @@ Value Machine::Member(const Value& obj, const Value& key, LookupCache* cache, Va
         KeyNotFound(key);
     }
     case ValueType::Null: throw RuntimeError("Null Reference: can't look up '" + KeyText(key) + "' of null");
-    default:
-        if (const Value* v = TypeMap(obj.Type()).MapObj()->map.Find(key)) return *v;
+    default: {
+        ValueMap& methods = TypeMap(obj.Type()).MapObj()->map;
+        if (const Value* v = cache ? methods.FindCached(key, *cache) : methods.Find(key)) return *v;
         throw RuntimeError("Key Not Found: '" + KeyText(key) + "' not found in " + TypeName(obj.Type()));
+    }
     }
 }
 
@@ -446,7 +483,8 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
             if (self) S[k + static_cast<size_t>(proto->selfSlot)] = std::move(selfValue);
             if (foundIn) S[k + static_cast<size_t>(proto->superSlot)] = std::move(superValue);
             sp_ = k + nslots;
-            PushFrame(proto, std::move(callee), static_cast<uint32_t>(k), Value(), Value(fo->outer));
+            PushFrame(proto, std::move(callee), static_cast<uint32_t>(k), static_cast<uint32_t>(k), Value(),
+                      Value(fo->outer));
             return CallOutcome::Frame;
         }
         Value locals;
@@ -471,7 +509,8 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
         for (size_t i = k; i < sp_; ++i) S[i] = Value();
         sp_ = k;
         Value outer = fo->outer;
-        PushFrame(proto, std::move(callee), static_cast<uint32_t>(k), std::move(locals), std::move(outer));
+        PushFrame(proto, std::move(callee), static_cast<uint32_t>(k), static_cast<uint32_t>(k), std::move(locals),
+                  std::move(outer));
         return CallOutcome::Frame;
     }
     if (callee.Type() == ValueType::Intrinsic) {
@@ -489,6 +528,14 @@ Machine::CallOutcome Machine::Invoke(Value callee, size_t k, size_t argBase, int
             for (size_t i = argBase + static_cast<size_t>(argc); i < end; ++i)
                 S[i] = OwnCopy(ps[i - argBase].defaultValue);
             return CallIntrinsic(*f, S + argBase, k, std::max(sp_, end));
+        }
+        if (argBase == k + 1 && S[k].SameRef(*self)) {
+            // A method call on the value below its arguments: self is already in place.
+            size_t end = k + ps.size();
+            EnsureStack(end + 1);
+            S = stack_.data();
+            for (size_t i = argBase + static_cast<size_t>(argc); i < end; ++i) S[i] = OwnCopy(ps[i - k].defaultValue);
+            return CallIntrinsic(*f, S + k, k, std::max(sp_, end));
         }
         // self goes first; the standard methods have at most four parameters.
         std::array<Value, 4> small;
@@ -548,6 +595,17 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
         else a = Binary(in.op, a, b);
         if (!k) S[--sp_] = Value();
     };
+    // The StoreSlot or StoreVar at st, storing v.
+    auto store = [this](const Instr& st, Value&& v, Frame* fr, Value* S, const Value* K, LookupCache* caches)
+        __attribute__((always_inline)) {
+        if (st.op == Op::StoreSlot) {
+            S[fr->base + static_cast<uint32_t>(st.a)] = std::move(v);
+            return;
+        }
+        ValueMap& m = fr->locals.MapObj()->map;
+        if (Value* hit = m.CachedHit(caches[st.b])) *hit = std::move(v);
+        else m.SetCached(K[st.a], std::move(v), caches[st.b]);
+    };
     // A comparison, popping its result and jumping to a when false if so flagged.
     auto compareOp = [this, &binaryOp](const Instr& in, Value* S, const Value* K, uint32_t& pc, auto test) {
         bool k = in.flag & kRightConst;
@@ -580,6 +638,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
             for (;;) {
                 Value* S = stack_.data();
                 const Instr& in = code[pc++];
+                const Instr* loop; // the ForNext being run
                 switch (in.op) {
                 case Op::PushConst: S[sp_++] = K[in.a]; break;
                 case Op::PushNull: S[sp_++] = Value(); break;
@@ -593,11 +652,74 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     S[sp_ + 1] = S[sp_ - 1];
                     sp_ += 2;
                     break;
+                case Op::LoadSlotBinary:
+                case Op::LoadVarBinary: {
+                    const Value* vp = in.op == Op::LoadSlotBinary ? &S[fr->base + static_cast<uint32_t>(in.a)]
+                                                                  : CachedVar(*fr, caches + in.b);
+                    if (!vp || !vp->IsNumber()) goto load;
+                    const Instr& bin = code[pc];
+                    const bool k = bin.flag & kRightConst;
+                    const Value& x = k ? *vp : S[sp_ - 1];
+                    const Value& y = k ? K[bin.c] : *vp;
+                    if (!x.IsNumber() || !y.IsNumber()) goto load;
+                    const double r = NumberOp(bin.op, x.Num(), y.Num());
+                    ++pc;
+                    // A number left above the stack top holds no reference: it needs no release.
+                    if (bin.flag & kJumpIfFalse) {
+                        if (!k) --sp_;
+                        if (r == 0) pc = static_cast<uint32_t>(bin.a);
+                    } else if (bin.flag & kStoreNext) {
+                        if (!k) --sp_;
+                        store(code[pc++], Value(r), fr, S, K, caches);
+                    } else if (k) {
+                        S[sp_++] = Value(r);
+                    } else {
+                        S[sp_ - 1] = Value(r);
+                    }
+                    if (bin.flag & kReturnNext) goto returnTop;
+                    break;
+                }
+                case Op::PushConstPair:
+                case Op::LoadSlotPair:
+                case Op::LoadVarPair: {
+                    // The value a plain load of kind `kind` pushes, or nullptr when it must run alone.
+                    auto operand = [&](Op kind, const Instr& x) -> const Value* {
+                        if (kind == Op::PushConst) return &K[x.a];
+                        const Value* v = kind == Op::LoadSlot ? &S[fr->base + static_cast<uint32_t>(x.a)]
+                                                              : CachedVar(*fr, caches + x.b);
+                        // An unset slot looks further; a function may have to be called.
+                        if (!v || (v->IsFunction() && (x.flag || v->IsUnset()))) return nullptr;
+                        return v;
+                    };
+                    const Op kind = in.op == Op::PushConstPair  ? Op::PushConst
+                                    : in.op == Op::LoadSlotPair ? Op::LoadSlot
+                                                                : Op::LoadVar;
+                    const Value* first = operand(kind, in);
+                    const Value* second = first ? operand(code[pc].op, code[pc]) : nullptr;
+                    if (!second) {
+                        if (kind != Op::PushConst) goto load;
+                        S[sp_++] = K[in.a];
+                        break;
+                    }
+                    S[sp_] = *first;
+                    S[sp_ + 1] = *second;
+                    sp_ += 2;
+                    ++pc;
+                    break;
+                }
+                case Op::LoadSlotReturn: {
+                    const Value& v = S[fr->base + static_cast<uint32_t>(in.a)];
+                    if (v.IsFunction() && (in.flag || v.IsUnset())) goto load;
+                    S[sp_++] = v;
+                    goto returnTop;
+                }
                 case Op::LoadVar:
-                case Op::LoadSlot: {
+                case Op::LoadSlot:
+                load : {
                     Value scratch;
                     const Value* vp;
-                    if (in.op == Op::LoadSlot) {
+                    if (in.op == Op::LoadSlot || in.op == Op::LoadSlotBinary || in.op == Op::LoadSlotPair ||
+                        in.op == Op::LoadSlotReturn) {
                         vp = &S[fr->base + static_cast<uint32_t>(in.a)];
                         if (vp->IsUnset()) vp = &FindVar(K[in.b], caches + in.c, *fr, scratch);
                     } else if (Value* hit = CachedVar(*fr, caches + in.b)) {
@@ -624,13 +746,8 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     }
                     break;
                 }
-                case Op::StoreVar: {
-                    ValueMap& m = fr->locals.MapObj()->map;
-                    if (Value* hit = m.CachedHit(caches[in.b])) *hit = std::move(S[--sp_]);
-                    else m.SetCached(K[in.a], std::move(S[--sp_]), caches[in.b]);
-                    break;
-                }
-                case Op::StoreSlot: S[fr->base + static_cast<uint32_t>(in.a)] = std::move(S[--sp_]); break;
+                case Op::StoreVar:
+                case Op::StoreSlot: store(in, std::move(S[--sp_]), fr, S, K, caches); break;
                 case Op::LoadLocals: S[sp_++] = fr->locals; break;
                 case Op::LoadGlobals: S[sp_++] = globals_; break;
                 case Op::LoadOuter: S[sp_++] = fr->outer.IsMap() ? fr->outer : globals_; break;
@@ -728,6 +845,14 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         }
                     }
                     int argc = in.op == Op::CallMethod ? in.b : in.a;
+                    if (in.op == Op::Call) {
+                        const Value& f = S[sp_ - static_cast<size_t>(argc) - 1];
+                        if (f.Type() == ValueType::Function && f.Func()->proto->usesSlots) {
+                            fr->pc = pc;
+                            EnterSlots(f.Func(), sp_ - static_cast<size_t>(argc) - 1, argc);
+                            goto reload;
+                        }
+                    }
                     size_t k, argBase;
                     Value callee, self, foundIn;
                     bool hasSelf = false;
@@ -762,18 +887,25 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     if (yieldRequested_) goto yielded;
                     break;
                 }
-                case Op::Add: binaryOp(in, S, K, [](double x, double y) { return Value(x + y); }); break;
-                case Op::Sub: binaryOp(in, S, K, [](double x, double y) { return Value(x - y); }); break;
-                case Op::Mul: binaryOp(in, S, K, [](double x, double y) { return Value(x * y); }); break;
-                case Op::Div: binaryOp(in, S, K, [](double x, double y) { return Value(x / y); }); break;
+                case Op::Add: binaryOp(in, S, K, [](double x, double y) { return Value(x + y); }); goto arithmeticDone;
+                case Op::Sub: binaryOp(in, S, K, [](double x, double y) { return Value(x - y); }); goto arithmeticDone;
+                case Op::Mul: binaryOp(in, S, K, [](double x, double y) { return Value(x * y); }); goto arithmeticDone;
+                case Op::Div: binaryOp(in, S, K, [](double x, double y) { return Value(x / y); }); goto arithmeticDone;
+                case Op::Mod:
+                    binaryOp(in, S, K, [](double x, double y) { return Value(std::fmod(x, y)); });
+                    goto arithmeticDone;
+                case Op::Pow:
+                    binaryOp(in, S, K, [](double x, double y) { return Value(std::pow(x, y)); });
+                arithmeticDone:
+                    if (in.flag & kStoreNext) store(code[pc++], std::move(S[--sp_]), fr, S, K, caches);
+                    if (in.flag & kReturnNext) goto returnTop;
+                    break;
                 case Op::Eq: compareOp(in, S, K, pc, [](double x, double y) { return x == y; }); break;
                 case Op::Ne: compareOp(in, S, K, pc, [](double x, double y) { return x != y; }); break;
                 case Op::Lt: compareOp(in, S, K, pc, [](double x, double y) { return x < y; }); break;
                 case Op::Le: compareOp(in, S, K, pc, [](double x, double y) { return x <= y; }); break;
                 case Op::Gt: compareOp(in, S, K, pc, [](double x, double y) { return x > y; }); break;
                 case Op::Ge: compareOp(in, S, K, pc, [](double x, double y) { return x >= y; }); break;
-                case Op::Mod:
-                case Op::Pow:
                 case Op::And:
                 case Op::Or: {
                     Value& a = S[sp_ - 2];
@@ -869,6 +1001,11 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                         if (timeUp()) goto timedOut;
                     }
                     pc = static_cast<uint32_t>(in.a);
+                    // The end of a for loop: its next step runs here rather than after one more dispatch.
+                    if (code[pc].op == Op::ForNext) {
+                        loop = &code[pc++];
+                        goto forNext;
+                    }
                     break;
                 case Op::JumpIfFalse: {
                     bool t = S[sp_ - 1].ToBool();
@@ -904,7 +1041,9 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     S[sp_++] = Value(0.0);
                     break;
                 }
-                case Op::ForNext: {
+                case Op::ForNext:
+                    loop = &in;
+                forNext : {
                     if (--budget <= 0) {
                         budget = kCheckInterval;
                         if (timeUp()) goto timedOut;
@@ -912,25 +1051,27 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     auto& items = S[sp_ - 2].ListObj()->items;
                     auto i = static_cast<size_t>(S[sp_ - 1].Num());
                     if (i >= items.size()) {
-                        pc = static_cast<uint32_t>(in.b);
+                        pc = static_cast<uint32_t>(loop->b);
                         break;
                     }
                     Value item = items[i];
                     S[sp_ - 1] = Value(static_cast<double>(i + 1));
-                    if (in.flag) S[fr->base + static_cast<uint32_t>(in.a)] = std::move(item);
-                    else fr->locals.MapObj()->map.SetCached(K[in.a], std::move(item), caches[in.c]);
+                    if (loop->flag) S[fr->base + static_cast<uint32_t>(loop->a)] = std::move(item);
+                    else fr->locals.MapObj()->map.SetCached(K[loop->a], std::move(item), caches[loop->c]);
                     break;
                 }
-                case Op::Return: {
-                    Value r;
-                    if (in.flag) r = std::move(S[--sp_]);
-                    size_t base = fr->base;
-                    for (size_t i = base; i < sp_; ++i) S[i] = Value();
-                    sp_ = base;
+                case Op::Return:
+                    if (!in.flag) S[sp_++] = Value(); // returns null
+                returnTop : {
+                    Value r = std::move(S[--sp_]);
+                    size_t dst = fr->result;
+                    for (size_t i = dst + 1; i < sp_; ++i) S[i] = Value();
                     RecycleLocals(fr->locals);
                     frames_.pop_back();
+                    // Last, as the function in the result slot may be what keeps the code alive.
+                    S[dst] = frames_.empty() ? Value() : std::move(r);
+                    sp_ = frames_.empty() ? dst : dst + 1;
                     if (frames_.empty()) return RunResult::Done;
-                    S[sp_++] = std::move(r);
                     goto reload;
                 }
                 case Op::Halt:

@@ -37,12 +37,13 @@ public:
 
 private:
     struct Frame {
-        Frame(FunctionProto* p, Value&& f, uint32_t pc0, uint32_t b, Value&& l, Value&& o)
-            : proto(p), func(std::move(f)), pc(pc0), base(b), locals(std::move(l)), outer(std::move(o)) {}
+        Frame(FunctionProto* p, Value&& f, uint32_t pc0, uint32_t b, uint32_t r, Value&& l, Value&& o)
+            : proto(p), func(std::move(f)), pc(pc0), base(b), result(r), locals(std::move(l)), outer(std::move(o)) {}
         FunctionProto* proto;
-        Value func; // keeps the prototype alive while it runs
+        Value func; // keeps the prototype alive while it runs (unless the stack below base does)
         uint32_t pc;
         uint32_t base;
+        uint32_t result; // where the returned value goes: base, or the function's slot below it
         Value locals;
         Value outer;
     };
@@ -52,7 +53,12 @@ private:
                        const Value* foundIn);
     // Runs an intrinsic's body on bound arguments; the result replaces stack[k .. used).
     CallOutcome CallIntrinsic(Intrinsic& f, const Value* argv, size_t k, size_t used);
-    void PushFrame(FunctionProto* proto, Value&& func, uint32_t base, Value&& locals, Value&& outer);
+    // Stack depth and time limit, checked on every call.
+    inline void CheckCall();
+    void PushFrame(FunctionProto* proto, Value&& func, uint32_t base, uint32_t result, Value&& locals, Value&& outer);
+    // A call of a function keeping its variables in slots, without self: the function stays in
+    // its stack slot k, the arguments above it become the first slots.
+    void EnterSlots(FunctionObject* fo, size_t k, int argc);
     // The variable a lookup site found last time while the maps' keys are unchanged, else
     // nullptr (FindVar then does the full lookup).
     inline Value* CachedVar(Frame& fr, LookupCache* caches);

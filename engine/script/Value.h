@@ -68,14 +68,14 @@ public:
         num_ = o.num_;
         o.type_ = ValueType::Null;
     }
-    Value& operator=(const Value& o) noexcept {
+    [[gnu::always_inline]] Value& operator=(const Value& o) noexcept {
         if (o.IsRef()) ++o.obj_->refs;
         Release();
         type_ = o.type_;
         num_ = o.num_;
         return *this;
     }
-    Value& operator=(Value&& o) noexcept {
+    [[gnu::always_inline]] Value& operator=(Value&& o) noexcept {
         if (this != &o) {
             Release();
             type_ = o.type_;

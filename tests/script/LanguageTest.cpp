@@ -437,6 +437,47 @@ print f.len >= 2)",
 };
 INSTANTIATE_TEST_SUITE_P(Intrinsics, Language, ::testing::ValuesIn(kIntrinsics), CaseName);
 
+// Loads, operations and stores that usually run as one step must give the same results when
+// an operand is not a plain number, a slot is not set yet or a loaded value is a function.
+const Case kCombinedSteps[] = {
+    {"OperandChangesTypeInLoop", "for x in [1, \"a\", 2]\n  y = x + 1\n  print y\nend for", "2\na1\n3\n"},
+    {"SlotOperandChangesType",
+     "f = function(v)\n  w = v * 2\n  return w\nend function\nprint f(3)\nprint f(\"ab\")\nprint f([1])",
+     "6\nabab\n[1, 1]\n"},
+    {"ComparisonJumpOnString",
+     "f = function(x)\n  if x < 3 then return \"small\"\n  return \"big\"\nend function\nprint f(1)\nprint f(5)\nprint "
+     "f(\"a\")",
+     "small\nbig\nbig\n"},
+    {"StackOperandNotANumber", "s = \"n\"\nk = 2\nprint s + k\nprint 3 - k\nprint [1] + [k]", "n2\n1\n[1, 2]\n"},
+    {"PairLoadCallsFunction",
+     "g = function\n  return 5\nend function\nh = function(p)\n  return [p, g, p]\nend function\na = 7\nprint [a, "
+     "g]\nprint h(2)",
+     "[7, 5]\n[2, 5, 2]\n"},
+    {"PairLoadOfUnsetSlotLooksOutward", "f = function\n  r = [k, 1]\n  k = 2\n  return r\nend function\nk = 9\nprint f",
+     "[9, 1]\n"},
+    {"BinaryOnUnsetSlotLooksOutward",
+     "n = 10\nf = function\n  m = n + 1\n  n = 3\n  return [m, n]\nend function\nprint f\nprint n", "[11, 3]\n10\n"},
+    {"ReturnOfUnsetSlotLooksOutward", "f = function\n  if 0 then z = 1\n  return z\nend function\nz = 4\nprint f",
+     "4\n"},
+    {"ReturnOfSlotCallsFunction",
+     "five = function\n  return 5\nend function\nf = function\n  k = @five\n  return k\nend function\nprint f", "5\n"},
+    {"StoredResultKeepsReference", "f = function(a)\n  b = a + [2]\n  a.push 3\n  return b\nend function\nprint f([1])",
+     "[1, 2]\n"},
+    {"ReturnedOperationResult",
+     "f = function(a, b)\n  return a * b\nend function\ng = function(a)\n  return a + 1\nend function\nprint f(2, "
+     "3)\nprint f(\"ab\", "
+     "2)\nprint g(1)\nprint g(\"x\")\nprint g(f(2, 2))",
+     "6\nabab\n2\nx1\n5\n"},
+    {"RecursionThroughCombinedSteps",
+     "fib = function(n)\n  if n < 2 then return n\n  return fib(n - 1) + fib(n - 2)\nend function\nprint fib(15)",
+     "610\n"},
+    {"UndefinedInBinaryReportsItsLine", "x = 1\ny = nope + 1",
+     "Runtime Error: Undefined Identifier: 'nope' is unknown in this context [line 2]\n"},
+    {"UndefinedInPairReportsItsLine", "x = 1\n\nprint [1, nope]",
+     "Runtime Error: Undefined Identifier: 'nope' is unknown in this context [line 3]\n"},
+};
+INSTANTIATE_TEST_SUITE_P(CombinedSteps, Language, ::testing::ValuesIn(kCombinedSteps), CaseName);
+
 const Case kErrors[] = {
     {"UnclosedParenthesis", "x = (1 + 2", "Compiler Error: got end of script where ')' is required [line 1]\n"},
     {"MissingEndIf", "if x then\n  print 1", "Compiler Error: 'if' without matching 'end if' [line 2]\n"},
