@@ -25,10 +25,7 @@ Config::Host& Config::Hooks() {
         h.MiniSelection = [] { return Host::MiniMedia{}; };
         h.ResetTimeBarForSelection = [] { QV_PENDING("UITimeBar.ResetTimeLine"); };
         h.ActivateTimeBarForRoot = [] { QV_PENDING("UITimeBar.Activate"); };
-        h.ClearFrameCache = [] { QV_PENDING("FetchManager.Clear"); };
         h.ResetViewport = [] { QV_PENDING("UIViewport.Reset"); };
-        h.RefreshAfterResize = [] { QV_PENDING("frame cache clear, root redraw and tool refresh"); };
-        h.CleanPrefetch = [] { QV_PENDING("PrefetchManager.Clean"); };
         h.RebuildSpeedRamps = [] { QV_PENDING("DataSpeedRamp.RebuildCache"); };
         h.LoadingFadeIn = [](float) { QV_PENDING("UILoading.FadeIn"); };
         h.LoadingFadeOut = [](float) { QV_PENDING("UILoading.FadeOut"); };

@@ -40,10 +40,7 @@ public:
         std::function<MiniMedia()> MiniSelection;
         std::function<void()> ResetTimeBarForSelection;
         std::function<void()> ActivateTimeBarForRoot;
-        std::function<void()> ClearFrameCache; // FetchManager.Clear
         std::function<void()> ResetViewport;
-        std::function<void()> RefreshAfterResize; // clear cache, redraw root, refresh tool
-        std::function<void()> CleanPrefetch;
         std::function<void()> RebuildSpeedRamps; // every video layer's speed-ramp cache
         // The loading overlay (UILoading): fade in to an opacity, fade out, show a step's progress.
         std::function<void(float alpha)> LoadingFadeIn;

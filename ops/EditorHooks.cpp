@@ -8,9 +8,6 @@ namespace {
 using NodePtr = EditorHooks::NodePtr;
 EditorHooks MakeDefaults() {
     EditorHooks h;
-    h.IsPlaying = [] { return false; };
-    h.StopPlaying = [] { QV_PENDING("FetchManager.Stop"); };
-    h.ClearFrameCache = [] { QV_PENDING("FetchManager.Clear"); };
     h.ResetUI = [](const std::shared_ptr<Context>&, bool) { QV_PENDING("UICanvasApp.ResetUI"); };
     // The property panel installs these with itself; without it there are no rows to refresh.
     h.RefreshText = [] {};

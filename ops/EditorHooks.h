@@ -1,6 +1,7 @@
 #pragma once
-// The editor panels, the player and the caches that the operations call. Each hook carries the
-// name of the real call (UIPropContainer.RefreshText, FetchManager.Clear, ...) and, until that
+// The editor panels that the operations call (the preview below them they call directly,
+// model/playback/Playback.h). Each hook carries the name of the real call
+// (UIPropContainer.RefreshText, UICanvasApp.ResetUI, ...) and, until that
 // subsystem installs it, stands in as a pending call: logged once, nothing observable. So every
 // operation runs headless.
 #include <functional>
@@ -25,11 +26,6 @@ namespace Quorvel::Ops {
 
 struct EditorHooks {
     using NodePtr = std::shared_ptr<Logic::Node>;
-
-    // FetchManager: play state, stop, frame cache.
-    std::function<bool()> IsPlaying;
-    std::function<void()> StopPlaying;
-    std::function<void()> ClearFrameCache;
 
     // UICanvasApp.ResetUI(context, full): re-shows every panel for a context after an edit.
     std::function<void(const std::shared_ptr<Context>&, bool)> ResetUI;

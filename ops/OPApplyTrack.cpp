@@ -4,6 +4,7 @@
 #include "model/nodes/Node.h"
 #include "model/params/GroupParam.h"
 #include "model/params/NData.h"
+#include "model/playback/Playback.h"
 #include "model/tracking/DataTracking.h"
 #include "model/tracking/ITrackingHolder.h"
 #include "ops/EditorHooks.h"
@@ -43,7 +44,7 @@ void OPApplyTrack::Apply(const std::shared_ptr<Data::DataTracking>& record,
 
 void OPApplyTrack::Refresh() {
     auto& hooks = EditorHooks::Get();
-    hooks.ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     if (auto* node = prop_ ? prop_->Layer() : nullptr) node->Draw(-1, true);
     hooks.ResetUI(OpenProject::Current().Context, true);
 }

@@ -19,7 +19,6 @@ ProjectHooks MakeDefaults() {
     h.OpenEditor = [] { QV_PENDING("UIMgr.Activate"); };
     h.ShowHome = [](bool) { QV_PENDING("UIHome.Show"); };
     h.ThumbnailPNG = Thumbnail::RootPNG;
-    h.ClearFrameCache = [] { QV_PENDING("FetchManager.Clear"); };
     h.ActivateMINI = [](const NodePtr&) { QV_PENDING("UIMINICanvas.Activate"); };
     h.OpenFolder = [](const std::string& folder) { return Engine::Platform::OpenFolder(folder); };
     return h;

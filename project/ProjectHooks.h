@@ -29,8 +29,6 @@ struct ProjectHooks {
     std::function<void(bool)> ShowHome;
     // The root's 64 x 64 thumbnail as PNG bytes (empty when none): Thumbnail::RootPNG.
     std::function<std::string(const Logic::Node& root)> ThumbnailPNG;
-    // Fetch manager: drop the frame cache.
-    std::function<void()> ClearFrameCache;
     // UIMINICanvas.Activate(root) and the gallery permission flow of MINI mode.
     std::function<void(const NodePtr&)> ActivateMINI;
     // Desktop file browser (xdg-open); false when it could not be started.

@@ -10,6 +10,7 @@
 #include "model/nodes/Node.h"
 #include "model/params/GroupParam.h"
 #include "model/params/SetParam.h"
+#include "model/playback/Playback.h"
 #include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
 #include "ui/curves/CurveServices.h"
@@ -140,7 +141,7 @@ void UICurveEditor::keyKindEdit(const std::function<void()>& change) {
 
 void UICurveEditor::afterKeyKinds() {
     RefreshCurve();
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     if (auto* set = dynamic_cast<Data::SetParam*>(param_.get())) set->SyncCurveX();
     RaiseKeyChanged();
 }

@@ -12,6 +12,7 @@
 #include "model/params/PKeyFrame.h"
 #include "model/params/PText.h"
 #include "model/params/SetParam.h"
+#include "model/playback/Playback.h"
 #include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
 #include "ui/curves/UICurveEditorBase.h"
@@ -518,7 +519,7 @@ void SwitchOff(const std::shared_ptr<BaseParam>& param, bool AnimParam::*flag, b
         if (auto* g = dynamic_cast<GroupParam*>(a); g && children)
             for (const auto& c : g->Params) (*c).*flag = false;
         CancelEditor(a, editor);
-        Ops::EditorHooks::Get().ClearFrameCache();
+        Logic::Playback::ClearFrameCache();
         if (UIParamItemAnim* row = self.Get()) row->RefreshIcon();
     });
 }

@@ -13,6 +13,7 @@
 #include "model/params/PGrid.h"
 #include "model/params/PList.h"
 #include "model/params/PPath.h"
+#include "model/playback/Playback.h"
 #include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
 #include "ui/props/ParamLookup.h"
@@ -202,7 +203,7 @@ void UIParamItemList::OnClickEnableBtn() {
         list_->DynamicChildEnabled = !list_->DynamicChildEnabled;
         if (!(context && context->IsBatchExporting()))
             if (Logic::Node* node = NodeOf(list_.get())) node->Draw(-1, true);
-        Ops::EditorHooks::Get().ClearFrameCache();
+        Logic::Playback::ClearFrameCache();
         RefreshEnable();
         return;
     }

@@ -14,6 +14,7 @@
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/params/NData.h"
+#include "model/playback/Playback.h"
 #include <filesystem>
 #include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
@@ -69,7 +70,7 @@ void UIPropItem::OnClickHide() {
     if (!Data || !Node) return;
     Data->Hided = !Data->Hided;
     RefreshHideIcon();
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     if (const auto& root = OpenProject::Current().Root) {
         root->LocalTime = Node->ToWorldTime(Node->CCurTime, true);
         root->Draw(-1, true);
@@ -87,7 +88,7 @@ void UIPropItem::OnClick3D() {
     Refresh();
     Node->ResetRT(false);
     Node->Draw(-1, true);
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
 }
 
 void UIPropItem::OnClickTrackingIcon() {
@@ -99,7 +100,7 @@ void UIPropItem::OnClickTrackingIcon() {
     if (auto settings = std::dynamic_pointer_cast<Quorvel::Data::Data3DSettings>(Data); settings && settings->SfmData)
         Ops::DataUpdater::Main().UpdateProp(
             false, Data, [settings] { settings->SfmData.reset(); }, true);
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     RefreshEditor();
     RefreshTrackingIcon();
 }
@@ -155,7 +156,7 @@ void UIPropItem::_RebuildMaskProp() {
     RefreshMaskIcon();
     Refresh();
     if (Node) Node->Draw(-1, true);
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
 }
 
 void UIPropItem::OnClickManual() {

@@ -16,6 +16,7 @@
 #include "model/nodes/media/NodeMediaAudio.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/NData.h"
+#include "model/playback/Playback.h"
 #include "ops/EditorHooks.h"
 #include "ui/editor/UILayout.h"
 #include "ui/editor/explorer/ExplorerData.h"
@@ -478,7 +479,7 @@ void BeatToolEditor::OnGenerateBeatEffect() {
     if (!writer.Write()) return;
     ResetPanels();
     ResetTimeLineMarks(true);
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
 }
 
 } // namespace Quorvel::UI

@@ -15,6 +15,7 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "media/QVAssetVideo.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/Playback.h"
 #include "ops/EditorHooks.h"
 #include "ops/OPManager.h"
 #include "ui/editor/UILayout.h"
@@ -359,7 +360,7 @@ void CameraTrackerEditor::Clear() {
     if (settings) settings->SfmData.reset();
     op->SaveModified();
     Data::TrackerServices::Get().CameraTracker.ResetPathEditor();
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     if (auto* layer = tracker->Layer()) layer->Draw(-1, true);
     Refresh();
 }

@@ -7,8 +7,6 @@ namespace Quorvel::Logic {
 namespace {
 MediaLayerServices Defaults() {
     MediaLayerServices s;
-    s.IsPlaying = [] { return false; };
-    s.DoSeekImmediately = [](Node&) { QV_PENDING("FetchManager.DoSeekImmediately"); };
     s.EnqueuePointerUpAction = [](std::function<void()>) { QV_PENDING("Dispatcher.EnqueuePointerUpAction"); };
     s.Enqueue = [](std::function<void()>, int) { QV_PENDING("Dispatcher.Enqueue for media layers"); };
     s.RefreshKeyFrames = [] { QV_PENDING("UICanvasApp.RefreshKeyFrames"); };
