@@ -6,6 +6,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "model/OpenProject.h"
 #include "ops/EditorHooks.h"
+#include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
@@ -28,9 +29,7 @@ void ColourPanelCalls::RefreshTool() {
     if (auto& refresh = Ops::EditorHooks::Get().RefreshTool) refresh(-1);
 }
 
-void ColourPanelCalls::ResetUI() {
-    if (auto& reset = Ops::EditorHooks::Get().ResetUI) reset(OpenProject::Current().Context, true);
-}
+void ColourPanelCalls::ResetUI() { EditorEvents::RaiseEdited(OpenProject::Current().Context, true); }
 
 void ColourPanelCalls::HandToPropList(EDrag step, Engine::UI::PointerEventData& e) {
     if (IsMINI()) return;

@@ -1,3 +1,4 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIParamItemAnim.h"
 #include "mini/MINIHooks.h"
 
@@ -447,7 +448,7 @@ void UIParamItemAnim::OnToolMenu() {
         const ParamPtr keep = Param;
         entries.emplace_back(Extension::LocString("_reset"), "refresh", [keep] {
             Ops::DataUpdater::Main().UpdateParamImmediately(keep, [keep] { keep->Reset(); });
-            Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, true);
+            EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
         });
         if (Has(*anim, EParamInfluencer::Band) && anim->Name != "_time_remap")
             entries.emplace_back(Extension::LocString("_editor_spectrum"), "music", call(&UIParamItemAnim::OnBand));

@@ -1,3 +1,4 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIParamItemList.h"
 
 #include "core/Context.h"
@@ -102,7 +103,7 @@ void UIParamItemList::buildChildren() {
             listAdd_->Activate("_new_animation", [list] {
                 if (!list->Prop) return;
                 list->Prop->OnNewDynamicList();
-                Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, false);
+                EditorEvents::RaiseEdited(OpenProject::Current().Context, false);
                 if (Logic::Node* node = NodeOf(list.get())) node->Draw(-1, true);
             });
         }
@@ -228,7 +229,7 @@ void UIParamItemList::OnDeleteDynamic() {
     if (!list_ || !list_->Prop) return;
     const std::shared_ptr<PList> list = list_;
     list->Prop->OnDeleteDynamicList(*list);
-    Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, true);
+    EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
     if (Logic::Node* node = NodeOf(list.get())) node->Draw(-1, true);
 }
 

@@ -25,7 +25,7 @@
 #include "ui/curves/UIInfluencerEditor.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
-#include "ui/export/UIExportEditor.h"
+#include "ui/props/ExportScreenHooks.h"
 #include "ui/kit/UILoading.h"
 #include "ui/timeline/UIKeyMarks.h"
 #include "ui/timeline/TimeScroll.h"
@@ -225,7 +225,7 @@ void UIPropContainer::RefreshText() {
     if (PropList)
         for (UIPropItem* prop : PropList->Rows()) prop->RefreshText();
     if (UIParamEditor* editor = UIParamEditor::Instance()) editor->RefreshText();
-    if (UIExportEditor* screen = UIExportEditor::Instance()) screen->RefreshText();
+    ExportScreenHooks::Get().RefreshTexts();
 }
 
 void UIPropContainer::SyncScrollWithTimebar() {

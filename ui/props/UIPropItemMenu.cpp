@@ -32,10 +32,10 @@
 #include "vision/tracking/TrackingUpdater.h"
 #include "ui/props/UIPropItemInstance.h"
 #include "ui/props/PropDialog.h"
+#include "ui/props/ExportScreenHooks.h"
 #include "ui/editor/UILayout.h"
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/kit/UIPopMenu.h"
-#include "ui/export/UIExportEditor.h"
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/explorer/UIExplorer.h"
@@ -337,12 +337,6 @@ void UIPropItem::OnCreateProp(const std::string& name) {
     Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewProp>(Node, path));
 }
 
-void UIPropItem::OnExportVideo() {
-    UIExportEditor* screen = UIExportEditor::Instance();
-    if (!screen) return;
-    screen->Activate();
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Status)
-        app->Status->Activate(UIStatus::EType::Export, nullptr);
-}
+void UIPropItem::OnExportVideo() { ExportScreenHooks::Get().Open(); }
 
 } // namespace Quorvel::UI

@@ -1,3 +1,4 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/tools/BeatToolEditor.h"
 
 #include "core/Context.h"
@@ -166,9 +167,7 @@ void HideLoading() {
     if (auto& hide = Ops::EditorHooks::Get().HideLoading) hide(0.25f);
 }
 
-void ResetPanels() {
-    if (auto& reset = Ops::EditorHooks::Get().ResetUI) reset(OpenProject::Current().Context, false);
-}
+void ResetPanels() { EditorEvents::RaiseEdited(OpenProject::Current().Context, false); }
 
 void ResetTimeLineMarks(bool keys) {
     UITimeBar* bar = UITimeBar::Instance();

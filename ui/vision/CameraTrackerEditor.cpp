@@ -1,3 +1,4 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/vision/CameraTrackerEditor.h"
 
 #include "core/Dispatcher.h"
@@ -462,7 +463,7 @@ void CameraTrackerEditor::OnClickTargetOption(const std::string& path) {
             break;
         }
     Refresh();
-    if (auto& reset = Ops::EditorHooks::Get().ResetUI) reset(OpenProject::Current().Context, true);
+    EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
 }
 
 } // namespace Quorvel::UI

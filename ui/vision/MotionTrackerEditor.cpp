@@ -1,3 +1,4 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/vision/MotionTrackerEditor.h"
 
 #include "core/Extension.h"
@@ -9,7 +10,6 @@
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/params/GroupParam.h"
-#include "ops/EditorHooks.h"
 #include "ops/OPApplyTrack.h"
 #include "ops/OPManager.h"
 #include "ui/kit/UIStyle.h"
@@ -169,7 +169,7 @@ void MotionTrackerEditor::OnClickTargetOption(const std::string& path) {
     children_.clear();
     ShowTarget();
     Refresh();
-    if (auto& reset = Ops::EditorHooks::Get().ResetUI) reset(OpenProject::Current().Context, true);
+    EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
 }
 
 } // namespace Quorvel::UI
