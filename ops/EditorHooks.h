@@ -1,9 +1,8 @@
 #pragma once
 // The editor panels that the operations call (the preview below them they call directly,
 // model/playback/Playback.h). Each hook carries the name of the real call
-// (UIPropContainer.RefreshText, UICanvasApp.ResetUI, ...) and, until that
-// subsystem installs it, stands in as a pending call: logged once, nothing observable. So every
-// operation runs headless.
+// (UIPropContainer.RefreshText, UICanvasApp.ResetUI, ...); the editor installs them all, and
+// without it each does nothing, so every operation runs headless.
 #include <functional>
 #include <memory>
 #include <vector>

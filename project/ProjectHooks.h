@@ -1,7 +1,7 @@
 #pragma once
 // The panels, dialogs and services outside this subsystem that the file manager calls. Each hook
-// names its real call; until that subsystem installs it the stand-in is a pending call that logs
-// once and does nothing observable, so loading and saving run headless.
+// names its real call; the program installs them, and without it each stand-in does nothing
+// observable, so loading and saving run headless.
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // What the media layers and the time props ask of subsystems above them (main-thread
-// dispatcher, editor panels); the preview they call directly (model/playback/Playback.h). Each entry stands in until
-// its subsystem installs the real call: pending calls log once and do nothing observable.
+// dispatcher, editor panels); the preview they call directly (model/playback/Playback.h). The
+// program installs each entry; without it the stand-in does nothing observable.
 #include <functional>
 
 namespace Quorvel::Logic {
