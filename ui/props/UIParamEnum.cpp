@@ -186,7 +186,8 @@ void UIParamEnum::OnClickOption(const std::string& path) {
         }
     }
     store(index);
-    if (Text) Text->SetText(Extension::LeafString(path.substr(path.rfind('/') + 1)));
+    // The picked option in words: a choice's options are text keys, an asset's leaf is its name.
+    if (Text) Text->SetText(Extension::LocString(Extension::LeafString(path.substr(path.rfind('/') + 1))));
 }
 
 void UIParamEnum::store(int index) {
