@@ -20,7 +20,6 @@ EditorHooks MakeDefaults() {
     h.RefreshSubIcon = [](const NodePtr&) {};
     h.RefreshNodeIcons = [](const Logic::NodeBase*) {};
     h.ActivateBoundViewer = [](const NodePtr&) {};
-    h.RefreshTool = [](int) {};
     h.SelectInPanels = [](const NodePtr&, bool) { return true; };
     h.ShowLoading = [] {};
     h.HideLoading = [](float) {};

@@ -45,9 +45,9 @@ struct EditorHooks {
     // UINodeContainer.FindByNode(layer) and UIPropNode.RefreshIconState: the status icons of a
     // layer's node strip box (clipping mask, frame blending, prefetch).
     std::function<void(const Logic::NodeBase*)> RefreshNodeIcons;
-    // UIBoundViewer.Activate(group) and UIViewContainer.RefreshTool(-1).
+    // UIBoundViewer.Activate(group); the canvas tool's refresh is the preview's
+    // (Logic::PlaybackServices RefreshTool).
     std::function<void(const NodePtr&)> ActivateBoundViewer;
-    std::function<void(int)> RefreshTool;
     // The panel side of a selection (property panel, time bar, clip editor, node strip box
     // through UINodeContainer.FindByNode and UINode.OPSelect, status bar, viewport reset).
     // Returns false when the node strip has no box for the layer.

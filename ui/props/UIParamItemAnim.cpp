@@ -14,8 +14,8 @@
 #include "model/params/PText.h"
 #include "model/params/SetParam.h"
 #include "model/playback/Playback.h"
+#include "model/playback/PlaybackServices.h"
 #include "ops/DataUpdater.h"
-#include "ops/EditorHooks.h"
 #include "ui/curves/UICurveEditorBase.h"
 #include "ui/curves/UIExpressionEditor.h"
 #include "ui/curves/UIInfluencerEditor.h"
@@ -313,7 +313,7 @@ void UIParamItemAnim::OnDeleteKey() {
     const ParamPtr keep = Param;
     auto done = [self] {
         ResetPanelKeyFrames();
-        Ops::EditorHooks::Get().RefreshTool(-1);
+        Logic::PlaybackServices::Get().RefreshTool(-1.0f);
         if (UIParamItemAnim* row = self.Get()) row->RefreshTimeIcon();
     };
     if (auto* set = dynamic_cast<SetParam*>(anim)) {
@@ -423,7 +423,7 @@ void UIParamItemAnim::OnReset() {
     Ops::DataUpdater::Main().UpdateParamImmediately(Param, [keep] { keep->Reset(); });
     if (expanded)
         if (UIParamItemAnim* row = self.Get()) row->OnAddKey();
-    Ops::EditorHooks::Get().RefreshTool(-1);
+    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
 }
 
 void UIParamItemAnim::OnToolMenu() {

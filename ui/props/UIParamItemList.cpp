@@ -15,8 +15,8 @@
 #include "model/params/PList.h"
 #include "model/params/PPath.h"
 #include "model/playback/Playback.h"
+#include "model/playback/PlaybackServices.h"
 #include "ops/DataUpdater.h"
-#include "ops/EditorHooks.h"
 #include "ui/props/ParamLookup.h"
 #include "ui/props/PropKinds.h"
 #include "ui/props/PropLinks.h"
@@ -220,7 +220,7 @@ void UIParamItemList::OnClickEnableBtn() {
             sw->Set(list->Enabled() ? 0.0f : 1.0f, true);
             Redraw(list.get());
             if (UIParamItemList* row = self.Get()) row->RefreshEnable();
-            Ops::EditorHooks::Get().RefreshTool(-1);
+            Logic::PlaybackServices::Get().RefreshTool(-1.0f);
         },
         false, true);
 }
