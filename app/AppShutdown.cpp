@@ -3,6 +3,7 @@
 #include "app/App.h"
 
 #include "ui/hooks/AppHooks.h"
+#include "ui/timeline/TimelinePanels.h"
 #include "core/Context.h"
 #include "core/Env.h"
 #include "core/Logger.h"
@@ -64,7 +65,7 @@ void App::OnApplicationPause(bool paused) {
     if (Env::IsAndroid()) {
         if (UI::AppHooks::Get().ExportEditorOpen()) UI::AppHooks::Get().CloseExportEditor();
         Logic::Playback::Pause(); // frame cache, frame-cache file and prefetch files
-        UI::AppHooks::Get().RefreshNodeStripIcons();
+        UI::TimelinePanels::RefreshNodeStripIcons();
     } else {
         if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->StopPlaying(false);
         // The decoders reopen on the next request after the pause.

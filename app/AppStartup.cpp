@@ -143,13 +143,7 @@ void App::InstallServices() {
     InstallAudioPlayback();
 
     auto& ph = Project::ProjectHooks::Get();
-    ph.ClearFrameCache = Logic::Playback::ClearFrameCache;
     ph.OpenEditor = [] { UI::AppHooks::Get().ActivateEditor(true); };
-
-    auto& eh = Ops::EditorHooks::Get();
-    eh.IsPlaying = Logic::Playback::IsPlaying;
-    eh.StopPlaying = Logic::Playback::StopPlaying;
-    eh.ClearFrameCache = Logic::Playback::ClearFrameCache;
 
     Ops::OPNewProp::SetEffectFactory([](const std::string& path, Logic::Node& node) -> std::shared_ptr<Data::NData> {
         return Data::DataEffect::Create(path, &node);

@@ -1,7 +1,6 @@
 #include "app/Registration.h"
 
 #include "app/App.h"
-#include "ui/hooks/AppHooks.h"
 #include "app/PickerLayerTree.h"
 #include "core/AppServices.h"
 #include "model/ProjectConfig.h"
@@ -28,6 +27,7 @@
 #include "render/RenderManager.h"
 #include "ui/kit/UIStyleTextures.h"
 #include "ui/props/RegisterPropsPanel.h"
+#include "ui/timeline/TimelinePanels.h"
 #include "ui/vision/VisionUI.h"
 #include "vision/RegisterVisionTypes.h"
 
@@ -99,9 +99,9 @@ void InstallServices() {
     auto& fx = AE::EffectServices::Get();
     fx.AudioSampler = [] { return App::AudioSampler.get(); };
     fx.LineTexture = []() -> std::shared_ptr<Engine::Texture> { return UI::UIStyleTextures::LineTexture(); };
-    // A prop that changes a layer's node strip icons refreshes them through the strip's own hook.
+    // A prop that changes a layer's node strip icons refreshes the strip's.
     Ops::EditorHooks::Get().RefreshNodeIcons = [](const Logic::NodeBase*) {
-        if (auto& refresh = UI::AppHooks::Get().RefreshNodeStripIcons) refresh();
+        UI::TimelinePanels::RefreshNodeStripIcons();
     };
     Logger::SetProjectFolderSource([]() -> std::string {
         const auto& root = OpenProject::Current().Root;

@@ -14,7 +14,7 @@
 #include "engine/gpu/Shader.h"
 #include "model/params/GroupParam.h"
 #include "model/nodes/NodeGroup.h"
-#include "model/nodes/media/MediaLayerServices.h"
+#include "model/playback/FetchManager.h"
 #include "props/effects/DataEffect.h"
 #include "props/mesh/DataFracture.h"
 #include "props/models/DataParticulate.h"
@@ -35,6 +35,14 @@ namespace {
 Engine::GfxContext* Context() {
     static std::unique_ptr<Engine::GfxContext> ctx = Engine::GfxContext::CreateHeadless(false);
     return ctx.get();
+}
+
+// The open project's preview, playing or still: a played frame takes no thumbnails.
+std::shared_ptr<Logic::FetchManager> PreviewPlaying(bool playing) {
+    auto preview = std::make_shared<Logic::FetchManager>();
+    Quorvel::OpenProject::Current().FetchMgr = preview;
+    if (playing) preview->Play();
+    return preview;
 }
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
@@ -98,8 +106,7 @@ void Frame10Layers(benchmark::State& state, bool playing) {
     const bool half = state.range(0) == 50;
     Renderer::RenderManager::Start();
     Bench::BuildTenLayerProject(0.0f, true, half);
-    auto& media = Logic::MediaLayerServices::Get();
-    media.IsPlaying = [playing] { return playing; };
+    auto preview = PreviewPlaying(playing);
     float t = 0.0f;
     double drawn = 0.0;
     long long draws = 0, barriers = 0;
@@ -127,7 +134,7 @@ void Frame10Layers(benchmark::State& state, bool playing) {
     state.counters["barriers"] = static_cast<double>(barriers);
     state.counters["fps"] = 1.0 / frame;
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + ", 10 layers" + (playing ? ", playing" : ", editing"));
-    media.IsPlaying = [] { return false; };
+    Quorvel::OpenProject::Current().FetchMgr.reset();
     QvTest::ProjectTree::Close();
     Renderer::RenderManager::Stop();
 }
@@ -182,8 +189,7 @@ void FrameFractureAndParticles(benchmark::State& state) {
     }
     sparkly->Props->push_back(particles);
     particles->OnAddedOrRemoved(true);
-    auto& media = Logic::MediaLayerServices::Get();
-    media.IsPlaying = [] { return true; };
+    auto preview = PreviewPlaying(true);
     float t = 5.0f; // the emitter at its steady count (rate x life)
     double drawn = 0.0, sim = 0.0;
     long long draws = 0;
@@ -214,7 +220,7 @@ void FrameFractureAndParticles(benchmark::State& state) {
     state.SetLabel(all    ? "1280x720, 10 layers + fracture + raindrops + particles, playing"
                    : many ? "1280x720, 10 layers + 10,000 particles, playing"
                           : "1280x720, 10 layers + particles, playing");
-    media.IsPlaying = [] { return false; };
+    Quorvel::OpenProject::Current().FetchMgr.reset();
     QvTest::ProjectTree::Close();
     Renderer::RenderManager::Stop();
 }

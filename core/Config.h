@@ -25,9 +25,9 @@ public:
     static constexpr int AudioSampleRate = 44100;
     static constexpr int AudioChannels = 2;
 
-    // What the configuration asks of subsystems that are not reached through App yet (batch
-    // exporter, template player, MINI media, time bar, viewport, caches). Each answers as an
-    // editor without those panels would until its subsystem installs the real call.
+    // What the configuration asks of the subsystems above it (batch exporter, template player,
+    // MINI media, time bar, viewport, loading overlay). The program installs each; the stand-in
+    // answers as an editor without those panels would.
     struct Host {
         std::function<bool()> IsBatchRetrying;
         std::function<float()> TPDownSampleFactor;
@@ -40,10 +40,7 @@ public:
         std::function<MiniMedia()> MiniSelection;
         std::function<void()> ResetTimeBarForSelection;
         std::function<void()> ActivateTimeBarForRoot;
-        std::function<void()> ClearFrameCache; // FetchManager.Clear
         std::function<void()> ResetViewport;
-        std::function<void()> RefreshAfterResize; // clear cache, redraw root, refresh tool
-        std::function<void()> CleanPrefetch;
         std::function<void()> RebuildSpeedRamps; // every video layer's speed-ramp cache
         // The loading overlay (UILoading): fade in to an opacity, fade out, show a step's progress.
         std::function<void(float alpha)> LoadingFadeIn;

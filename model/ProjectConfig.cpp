@@ -12,6 +12,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/media/NodeMedia.h"
 #include "model/params/ConstParams.h"
+#include "model/playback/Playback.h"
 
 #include "engine/base/Numbers.h"
 #include "engine/base/Text.h"
@@ -196,7 +197,7 @@ void ProjectConfig::OnProjectSettingChanged(const std::string& name, int changeT
         Config::Hooks().ActivateTimeBarForRoot();
     }
     FPSCahced = -1.0f;
-    Config::Hooks().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
 }
 
 void ProjectConfig::WatchProjectSettings(Logic::NodeGroup& root) {
@@ -221,8 +222,8 @@ void ProjectConfig::UpdateResolution(bool cleanPrefetch) {
         for (const auto& p : props)
             if (p) p->ResetResolution();
     }
-    if (!batch) Config::Hooks().RefreshAfterResize();
-    if (cleanPrefetch && !batch) Config::Hooks().CleanPrefetch();
+    if (!batch) Logic::Playback::RefreshAfterResize();
+    if (cleanPrefetch && !batch) Logic::Playback::CleanPrefetch();
 }
 
 void ProjectConfig::RetrieveAllAudios(Logic::Node& node, std::vector<std::shared_ptr<Native::QVAssetAudio>>& result) {

@@ -5,6 +5,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/params/BaseParam.h"
 #include "model/params/NData.h"
+#include "model/playback/Playback.h"
 #include "ops/EditorHooks.h"
 #include "ops/OPManager.h"
 #include "ops/OPPaint.h"
@@ -33,10 +34,7 @@ DataUpdater& DataUpdater::Main() {
 DataUpdater::DataUpdater() : manager_(OPManager::Main()) {}
 DataUpdater::DataUpdater(OPManager& manager) : manager_(manager) {}
 
-void DataUpdater::StopIfPlaying() {
-    auto& hooks = EditorHooks::Get();
-    if (hooks.IsPlaying()) hooks.StopPlaying();
-}
+void DataUpdater::StopIfPlaying() { Logic::Playback::StopPlaying(); }
 
 void DataUpdater::BeginParam(const ParamPtr& param, bool stopPlay) { BeginParam(ParamList{param}, stopPlay); }
 
@@ -70,7 +68,7 @@ void DataUpdater::EndParam(bool clear) {
     if (paramOp_) paramOp_->SaveModified();
     paramOp_.reset();
     auto& hooks = EditorHooks::Get();
-    if (clear) hooks.ClearFrameCache();
+    if (clear) Logic::Playback::ClearFrameCache();
     const EUIState s = CurrentState();
     const bool batch = OpenProject::Current().Context && OpenProject::Current().Context->IsBatchExporting();
     if (s != EUIState::MINI && s != EUIState::TP && !batch) hooks.RefreshText();

@@ -1,41 +1,29 @@
 #include "ops/EditorHooks.h"
 
-#include "engine/log/Log.h"
-
 namespace Quorvel::Ops {
 
 namespace {
 using NodePtr = EditorHooks::NodePtr;
 EditorHooks MakeDefaults() {
+    // The editor installs every hook with its panels; a program without them (a command-line
+    // verb, a test) has no panel to refresh, so each stand-in does nothing: a deletion is not
+    // refused, a selection has a box, new points go to the canvas centre.
     EditorHooks h;
-    h.IsPlaying = [] { return false; };
-    h.StopPlaying = [] { QV_PENDING("FetchManager.Stop"); };
-    h.ClearFrameCache = [] { QV_PENDING("FetchManager.Clear"); };
-    h.ResetUI = [](const std::shared_ptr<Context>&, bool) { QV_PENDING("UICanvasApp.ResetUI"); };
-    // The property panel installs these with itself; without it there are no rows to refresh.
+    h.ResetUI = [](const std::shared_ptr<Context>&, bool) {};
     h.RefreshText = [] {};
     h.HighlightParams = [](const std::vector<std::shared_ptr<Data::BaseParam>>&) {};
     h.ActivatePropPanel = [](const NodePtr&) {};
-    h.ConfirmDeleteNode = [](const NodePtr&) {
-        QV_PENDING("UINodeContainer.OPDeleteNode");
-        return true;
-    };
-    h.RebuildNodeStrip = [] { QV_PENDING("UIPropNodeContainer.Activate"); };
-    h.ReorderBoxes = [](const NodePtr&) { QV_PENDING("UINodeContainer.OPReorder"); };
-    h.SetBoxSiblingIndex = [](const NodePtr&, int) { QV_PENDING("UIPropNode.SetSiblingIndex"); };
-    h.RefreshSubIcon = [](const NodePtr&) { QV_PENDING("UIPropNode.RefreshSubIcon"); };
-    h.RefreshNodeIcons = [](const Logic::NodeBase*) {
-        QV_PENDING("UINodeContainer.FindByNode and UIPropNode.RefreshIconState");
-    };
-    h.ActivateBoundViewer = [](const NodePtr&) { QV_PENDING("UIBoundViewer.Activate"); };
-    h.RefreshTool = [](int) { QV_PENDING("UIViewContainer.RefreshTool"); };
-    h.SelectInPanels = [](const NodePtr&, bool) {
-        QV_PENDING("UINodeContainer.FindByNode and UINode.OPSelect");
-        return true;
-    };
-    h.ShowLoading = [] { QV_PENDING("UIOverlay.ShowLoading"); };
-    h.HideLoading = [](float) { QV_PENDING("UIOverlay.HideLoading"); };
-    h.HideImportProgress = [] { QV_PENDING("UIImportProgress.Hide"); };
+    h.ConfirmDeleteNode = [](const NodePtr&) { return true; };
+    h.RebuildNodeStrip = [] {};
+    h.ReorderBoxes = [](const NodePtr&) {};
+    h.SetBoxSiblingIndex = [](const NodePtr&, int) {};
+    h.RefreshSubIcon = [](const NodePtr&) {};
+    h.RefreshNodeIcons = [](const Logic::NodeBase*) {};
+    h.ActivateBoundViewer = [](const NodePtr&) {};
+    h.SelectInPanels = [](const NodePtr&, bool) { return true; };
+    h.ShowLoading = [] {};
+    h.HideLoading = [](float) {};
+    h.HideImportProgress = [] {};
     h.ViewportCenter = [] { return glm::vec2(0.5f, 0.5f); };
     return h;
 }

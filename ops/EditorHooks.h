@@ -1,8 +1,8 @@
 #pragma once
-// The editor panels, the player and the caches that the operations call. Each hook carries the
-// name of the real call (UIPropContainer.RefreshText, FetchManager.Clear, ...) and, until that
-// subsystem installs it, stands in as a pending call: logged once, nothing observable. So every
-// operation runs headless.
+// The editor panels that the operations call (the preview below them they call directly,
+// model/playback/Playback.h). Each hook carries the name of the real call
+// (UIPropContainer.RefreshText, UICanvasApp.ResetUI, ...); the editor installs them all, and
+// without it each does nothing, so every operation runs headless.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -26,11 +26,6 @@ namespace Quorvel::Ops {
 struct EditorHooks {
     using NodePtr = std::shared_ptr<Logic::Node>;
 
-    // FetchManager: play state, stop, frame cache.
-    std::function<bool()> IsPlaying;
-    std::function<void()> StopPlaying;
-    std::function<void()> ClearFrameCache;
-
     // UICanvasApp.ResetUI(context, full): re-shows every panel for a context after an edit.
     std::function<void(const std::shared_ptr<Context>&, bool)> ResetUI;
     // UIPropContainer.RefreshText / HighlightParams / Activate(node, none, false).
@@ -50,9 +45,9 @@ struct EditorHooks {
     // UINodeContainer.FindByNode(layer) and UIPropNode.RefreshIconState: the status icons of a
     // layer's node strip box (clipping mask, frame blending, prefetch).
     std::function<void(const Logic::NodeBase*)> RefreshNodeIcons;
-    // UIBoundViewer.Activate(group) and UIViewContainer.RefreshTool(-1).
+    // UIBoundViewer.Activate(group); the canvas tool's refresh is the preview's
+    // (Logic::PlaybackServices RefreshTool).
     std::function<void(const NodePtr&)> ActivateBoundViewer;
-    std::function<void(int)> RefreshTool;
     // The panel side of a selection (property panel, time bar, clip editor, node strip box
     // through UINodeContainer.FindByNode and UINode.OPSelect, status bar, viewport reset).
     // Returns false when the node strip has no box for the layer.

@@ -2,6 +2,7 @@
 
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeTree.h"
+#include "model/playback/PlaybackServices.h"
 #include "ops/EditorHooks.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ void OPChangeHierarchy::Begin() {
     hooks.RefreshSubIcon(oriParent_);
     hooks.RefreshSubIcon(newParent_);
     hooks.ActivateBoundViewer(newParent_);
-    hooks.RefreshTool(-1);
+    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
 }
 
 void OPChangeHierarchy::Rebuild() {

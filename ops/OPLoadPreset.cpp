@@ -8,6 +8,7 @@
 #include "model/nodes/NodeKinds.h"
 #include "model/params/NData.h"
 #include "model/params/PKeyFrame.h"
+#include "model/playback/Playback.h"
 #include "ops/EditorHooks.h"
 #include "project/FileManager.h"
 #include "project/ProjectFiles.h"
@@ -24,7 +25,7 @@ OPLoadPreset::OPLoadPreset(NodePtr node, int index, PropPtr oldProp, PropPtr new
 void OPLoadPreset::Refresh() {
     auto& hooks = EditorHooks::Get();
     hooks.ResetUI(Context, false);
-    hooks.ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
 }
 
 void OPLoadPreset::Begin() {

@@ -6,7 +6,7 @@
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/params/NData.h"
-#include "ops/EditorHooks.h"
+#include "model/playback/Playback.h"
 
 #include <algorithm>
 
@@ -47,7 +47,7 @@ std::shared_ptr<Data::NData> OPPaint::SwapIn(const std::shared_ptr<Data::NData>&
     for (auto* ctx : {OpenProject::Current().Context.get(), Context.get()})
         if (ctx && ctx->Prop == out) ctx->Prop = in;
     live_ = in;
-    EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     node_->Draw(-1, true);
     return out;
 }

@@ -3,6 +3,7 @@
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/params/NData.h"
+#include "model/playback/Playback.h"
 #include "ops/EditorHooks.h"
 
 namespace Quorvel::Ops {
@@ -19,7 +20,7 @@ void OPPropModify::SaveModified() {
 
 void OPPropModify::Refresh() {
     auto& hooks = EditorHooks::Get();
-    hooks.ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     if (prop_)
         if (auto* node = prop_->Layer()) node->Draw(-1, true);
     hooks.ResetUI(OpenProject::Current().Context, false);

@@ -3,7 +3,7 @@
 #include "core/Context.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
-#include "ops/EditorHooks.h"
+#include "model/playback/Playback.h"
 #include "ops/OPSelectNode.h"
 
 #include <algorithm>
@@ -92,9 +92,6 @@ bool StructuralOP::BeginOnLayer(const NodePtr& layer) {
     return true;
 }
 
-void StructuralOP::StopPlayback() {
-    auto& hooks = EditorHooks::Get();
-    if (hooks.IsPlaying()) hooks.StopPlaying();
-}
+void StructuralOP::StopPlayback() { Logic::Playback::StopPlaying(); }
 
 } // namespace Quorvel::Ops

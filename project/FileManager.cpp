@@ -19,6 +19,7 @@
 #include "model/nodes/NodeTree.h"
 #include "model/nodes/media/NodeMedia.h"
 #include "model/params/PKeyFrame.h"
+#include "model/playback/Playback.h"
 #include "ops/OPManager.h"
 #include "ops/OPNewNode.h"
 #include "ops/OPSelectNode.h"
@@ -447,7 +448,7 @@ void FileManager::InstallRoot(const GroupPtr& root) {
         if (old && old != root) old->Destroy();
     }
     Ops::OPManager::Main().Reset();
-    ProjectHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     if (OpenProject::Current().Context) {
         OpenProject::Current().Context->Node = root;
         OpenProject::Current().Context->AddForGroup = root;

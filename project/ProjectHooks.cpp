@@ -1,6 +1,5 @@
 #include "project/ProjectHooks.h"
 
-#include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "project/Thumbnail.h"
 
@@ -10,16 +9,17 @@ namespace {
 using NodePtr = ProjectHooks::NodePtr;
 
 ProjectHooks MakeDefaults() {
+    // The program installs the dialogs, the overlay and the screens; without them (a command-line
+    // verb, a test) loading and saving show nothing and open no screen.
     ProjectHooks h;
-    h.CompatibilityNotice = [] { QV_PENDING("UIHome compatibility notice"); };
-    h.ShowInfo = [](const std::string& title, const std::string&) { QV_PENDING("UIDialog.ShowInfo " + title); };
-    h.ShowLoading = [] { QV_PENDING("UIOverlay.ShowLoading"); };
-    h.LoadingProgress = [](float, const std::string&) { QV_PENDING("UIOverlay.SetProgress"); };
-    h.HideLoading = [](float) { QV_PENDING("UIOverlay.HideLoading"); };
-    h.OpenEditor = [] { QV_PENDING("UIMgr.Activate"); };
-    h.ShowHome = [](bool) { QV_PENDING("UIHome.Show"); };
+    h.CompatibilityNotice = [] {};
+    h.ShowInfo = [](const std::string&, const std::string&) {};
+    h.ShowLoading = [] {};
+    h.LoadingProgress = [](float, const std::string&) {};
+    h.HideLoading = [](float) {};
+    h.OpenEditor = [] {};
+    h.ShowHome = [](bool) {};
     h.ThumbnailPNG = Thumbnail::RootPNG;
-    h.ClearFrameCache = [] { QV_PENDING("FetchManager.Clear"); };
     h.ActivateMINI = [](const NodePtr&) {};
     h.OpenFolder = [](const std::string& folder) { return Engine::Platform::OpenFolder(folder); };
     return h;

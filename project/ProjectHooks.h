@@ -1,7 +1,7 @@
 #pragma once
 // The panels, dialogs and services outside this subsystem that the file manager calls. Each hook
-// names its real call; until that subsystem installs it the stand-in is a pending call that logs
-// once and does nothing observable, so loading and saving run headless.
+// names its real call; the program installs them, and without it each stand-in does nothing
+// observable, so loading and saving run headless.
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,8 +29,6 @@ struct ProjectHooks {
     std::function<void(bool)> ShowHome;
     // The root's 64 x 64 thumbnail as PNG bytes (empty when none): Thumbnail::RootPNG.
     std::function<std::string(const Logic::Node& root)> ThumbnailPNG;
-    // Fetch manager: drop the frame cache.
-    std::function<void()> ClearFrameCache;
     // UIMINICanvas.Activate(root) and the gallery permission flow of MINI mode.
     std::function<void(const NodePtr&)> ActivateMINI;
     // Desktop file browser (xdg-open); false when it could not be started.

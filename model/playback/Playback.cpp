@@ -1,6 +1,5 @@
 #include "model/playback/Playback.h"
 
-#include "core/Config.h"
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/playback/FetchManager.h"
@@ -16,14 +15,6 @@ void Playback::Start() {
     PrefetchManager::CheckCleanUnusedCache();
     TexProxy::Init();
     if (!OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr = std::make_shared<FetchManager>();
-    Config::Hooks().ClearFrameCache = ClearFrameCache;
-    Config::Hooks().CleanPrefetch = [] { PrefetchManager::Clean(); };
-    // After a render-size change: cached pictures have the old size; the root is drawn anew.
-    Config::Hooks().RefreshAfterResize = [] {
-        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
-        if (OpenProject::Current().Root) OpenProject::Current().Root->Draw(-1.0f, true);
-        PlaybackServices::Get().RefreshTool(-1.0f);
-    };
 }
 
 void Playback::Pause() {
@@ -42,11 +33,26 @@ void Playback::Stop() {
 bool Playback::IsPlaying() { return OpenProject::Current().FetchMgr && OpenProject::Current().FetchMgr->IsPlaying(); }
 
 void Playback::StopPlaying() {
-    if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->StopPlaying(false);
+    if (IsPlaying()) OpenProject::Current().FetchMgr->StopPlaying(false);
 }
 
 void Playback::ClearFrameCache() {
     if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
+}
+
+void Playback::RefreshAfterResize() {
+    if (!OpenProject::Current().FetchMgr) return;
+    OpenProject::Current().FetchMgr->Clear();
+    if (OpenProject::Current().Root) OpenProject::Current().Root->Draw(-1.0f, true);
+    PlaybackServices::Get().RefreshTool(-1.0f);
+}
+
+void Playback::CleanPrefetch() {
+    if (OpenProject::Current().FetchMgr) PrefetchManager::Clean();
+}
+
+void Playback::ShowNow(Node& node) {
+    if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->DoSeekImmediately(node.shared_from_this());
 }
 
 } // namespace Quorvel::Logic

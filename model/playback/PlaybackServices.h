@@ -1,8 +1,8 @@
 #pragma once
 // What the preview (frame requests, the fetch manager, the frame caches) asks of the subsystems
 // around it: the editor's viewport, time bar and canvas tools, the theme, dialogs, the region
-// tracker and the audio player. Each hook has a stand-in that logs once and does nothing
-// observable until the subsystem installs the real call.
+// tracker and the audio player. The program installs each; the stand-in does nothing observable
+// (a command-line verb, a test).
 #include "model/params/Color.h"
 
 #include <functional>

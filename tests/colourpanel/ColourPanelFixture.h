@@ -16,6 +16,7 @@
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 #include "ui/colour/MRWidget.h"
+#include "ui/hooks/EditorEvents.h"
 #include "ui/kit/UIpropEditor.h"
 
 #include <cstdint>
@@ -35,12 +36,15 @@ protected:
             Quorvel::Renderer::RenderManager::Start();
             Quorvel::Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) { w = h = 64; });
         }
-        Quorvel::Ops::EditorHooks::Get().ResetUI = [this](const auto&, bool) {
+        // The panel shows again after an edit, whether an operation or the panel made it.
+        Quorvel::Ops::EditorHooks::Get().ResetUI = Quorvel::UI::EditorEvents::RaiseEdited;
+        resetListener = Quorvel::UI::EditorEvents::Get().Edited.AddListener([this](const auto&, bool) {
             ++resets;
             if (layer) panel->Activate(layer, nullptr, true);
-        };
+        });
     }
     void TearDown() override {
+        Quorvel::UI::EditorEvents::Get().Edited.RemoveListener(resetListener);
         if (gpu) {
             Quorvel::Renderer::RenderManager::Stop();
             Quorvel::Renderer::RenderManager::SetRenderSizeSource(nullptr);
@@ -116,6 +120,7 @@ protected:
     Quorvel::Dispatcher* dispatcher = nullptr;
     bool gpu = false;
     int resets = 0;
+    int resetListener = 0;
     std::shared_ptr<Node> layer;
     UIPropItem* row = nullptr;
 };

@@ -3,8 +3,8 @@
 // kept ones still hold their pictures.
 #include "DrawFixture.h"
 
-#include "model/nodes/media/MediaLayerServices.h"
 #include "render/tasks/RTNode/RTNode.h"
+#include "support/LivePreview.h"
 
 namespace QvTest {
 
@@ -67,10 +67,11 @@ TEST_F(KeptPicturesTest, AnEditRedrawsTheOwnPicturesOfTheLayersItTouchedOnly) {
 
     // The played frame of the same picture is the editor's.
     const auto edited = Output();
-    auto& media = Quorvel::Logic::MediaLayerServices::Get();
-    media.IsPlaying = [] { return true; };
-    root->Draw(1.5f, false);
-    media.IsPlaying = [] { return false; };
+    {
+        QvTest::LivePreview preview;
+        preview.Play();
+        root->Draw(1.5f, false);
+    }
     EXPECT_EQ(Output(), edited);
 }
 

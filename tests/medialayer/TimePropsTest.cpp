@@ -6,6 +6,7 @@
 #include "model/nodes/media/DataTimeRemap.h"
 #include "model/params/PBool.h"
 #include "model/params/PFloat.h"
+#include "support/LivePreview.h"
 
 using namespace QvTest;
 using Quorvel::Data::DataSpeedRamp;
@@ -131,22 +132,28 @@ TEST_F(TimeProps, EditsSeekAgainWhenThePointerIsReleased) {
     auto v = Video();
     std::function<void()> pending;
     int seeks = 0, rebuilt = 0;
-    bool playing = false;
     auto& s = MediaLayerServices::Get();
     s.EnqueuePointerUpAction = [&](std::function<void()> cb) { pending = std::move(cb); };
-    s.DoSeekImmediately = [&](Node& n) { seeks += &n == v.get(); };
-    s.IsPlaying = [&] { return playing; };
     s.RefreshKeyFrames = [&] { ++rebuilt; };
+    // The preview shows the root until a seek shows the video layer at once.
+    QvTest::LivePreview preview;
+    preview.fm->SetNode(root);
+    auto runPending = [&] {
+        pending();
+        if (preview.fm->CurNode() == v && preview.fm->State() == "_SeekImmediately") ++seeks;
+        preview.fm->SetNode(root);
+    };
     auto remap = std::make_shared<DataTimeRemap>(v.get(), true);
     v->Props->push_back(remap);
     remap->Remap()->Set(0.3f, false);
     ASSERT_TRUE(pending);
-    pending();
+    runPending();
     EXPECT_EQ(seeks, 1);
     pending = nullptr;
-    playing = true;
+    preview.Play();
     remap->Remap()->Set(0.4f, false);
     EXPECT_FALSE(pending) << "not while playing";
+    preview.fm->StopPlaying(false);
 
     auto ramp = std::make_shared<DataSpeedRamp>(v.get());
     v->Props->push_back(ramp);
@@ -154,13 +161,13 @@ TEST_F(TimeProps, EditsSeekAgainWhenThePointerIsReleased) {
     ramp->Speed()->Set(1.5f, false);
     ASSERT_TRUE(pending);
     EXPECT_GT(ramp->CacheSize(), 0u) << "the old entries stay until the release";
-    pending();
+    runPending();
     EXPECT_EQ(ramp->CacheSize(), 0u);
     EXPECT_EQ(rebuilt, 1);
     EXPECT_EQ(seeks, 2);
     v->Props->pop_back();
     ramp->Speed()->Set(1.2f, false);
-    pending(); // the prop has left the layer: nothing happens
+    runPending(); // the prop has left the layer: nothing happens
     EXPECT_EQ(seeks, 2);
 }
 

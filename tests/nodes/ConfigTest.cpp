@@ -7,8 +7,12 @@
 #include "model/nodes/DataProjectSetting.h"
 #include "model/params/ConstParams.h"
 #include "model/params/PList.h"
+#include "model/playback/PlaybackServices.h"
+#include "support/LivePreview.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace QvTest;
 using Quorvel::Config;
@@ -202,32 +206,51 @@ TEST_F(ConfigLive, SettingsClampAndFpsIsCachedInTheEditor) {
 }
 
 TEST_F(ConfigLive, SettingChangesClearTheCacheAndKeyframeChangesDoNothing) {
-    int cleared = 0, ramps = 0, resized = 0;
+    int ramps = 0, resized = 0;
     auto& hooks = Config::Hooks();
     auto saved = hooks;
-    hooks.ClearFrameCache = [&] { ++cleared; };
     hooks.RebuildSpeedRamps = [&] { ++ramps; };
-    hooks.RefreshAfterResize = [&] { ++resized; };
-    config.OnProjectSettingChanged("_fps", static_cast<int>(EDataChange::KeyFrame));
-    EXPECT_EQ(cleared, 0);
-    config.OnProjectSettingChanged("_fps", static_cast<int>(EDataChange::Set));
-    config.OnProjectSettingChanged("_fps", static_cast<int>(EDataChange::Set));
-    EXPECT_EQ(cleared, 2);
+    // A render-size change ends in the canvas tool's refresh.
+    Quorvel::Logic::PlaybackServices::Get().RefreshTool = [&](float) { ++resized; };
+    QvTest::LivePreview preview;
+    auto layer = Layer(root);
+    // Whether the change emptied the preview's cache; the cache is filled again for the next.
+    auto cleared = [&](const std::function<void()>& change) {
+        preview.CacheFrames(layer, 2);
+        change();
+        return preview.Cached() == 0;
+    };
+    auto changed = [&](const std::string& key, EDataChange change) {
+        return cleared([&] { config.OnProjectSettingChanged(key, static_cast<int>(change)); });
+    };
+    EXPECT_FALSE(changed("_fps", EDataChange::KeyFrame));
+    EXPECT_TRUE(changed("_fps", EDataChange::Set));
+    EXPECT_TRUE(changed("_fps", EDataChange::Set));
     EXPECT_EQ(ramps, 2);
-    config.OnProjectSettingChanged("_preview_resolution", static_cast<int>(EDataChange::Set));
+    EXPECT_EQ(resized, 0);
+    EXPECT_TRUE(changed("_preview_resolution", EDataChange::Set));
     EXPECT_EQ(resized, 1);
-    EXPECT_EQ(cleared, 3);
     // The settings of a new project report their changes, nested ones by their own key.
-    SetConst("_export_crf", 20.0f);
-    EXPECT_EQ(cleared, 4);
+    EXPECT_TRUE(cleared([&] { SetConst("_export_crf", 20.0f); }));
     auto audio = Settings().Get<Quorvel::Data::PList>("_audio_settings");
-    audio->Get<Quorvel::Data::ConstParam>("_audio_bit_rate")->Set(1.0f, false);
-    EXPECT_EQ(cleared, 5);
+    EXPECT_TRUE(cleared([&] { audio->Get<Quorvel::Data::ConstParam>("_audio_bit_rate")->Set(1.0f, false); }));
     std::dynamic_pointer_cast<Quorvel::Data::PResConst>(Settings().GetParam("_resolution"))
         ->Get<Quorvel::Data::ConstParam>(0)
         ->Set(640.0f, false);
     EXPECT_EQ(resized, 2);
     hooks = saved;
+    Quorvel::Logic::PlaybackServices::Reset();
+}
+
+TEST_F(ConfigLive, ARenderSizeChangeWithoutAPreviewRefreshesNothing) {
+    // A command-line export has no preview: its project's size changes neither redraw nor
+    // refresh a tool.
+    int refreshed = 0;
+    Quorvel::Logic::PlaybackServices::Get().RefreshTool = [&](float) { ++refreshed; };
+    ASSERT_EQ(Quorvel::OpenProject::Current().FetchMgr, nullptr);
+    config.OnProjectSettingChanged("_preview_resolution", static_cast<int>(EDataChange::Set));
+    EXPECT_EQ(refreshed, 0);
+    Quorvel::Logic::PlaybackServices::Reset();
 }
 
 TEST_F(ConfigLive, WithoutAProjectOrWithATemplateRoot) {

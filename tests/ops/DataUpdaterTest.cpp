@@ -6,6 +6,7 @@
 #include "model/nodes/DataRepeTile.h"
 #include "model/nodes/DataTransform.h"
 #include "model/params/PFloat.h"
+#include "support/LivePreview.h"
 
 #include <gtest/gtest.h>
 
@@ -18,34 +19,34 @@ protected:
         OpsTest::SetUp();
         layer = Layer(root);
         opacity = layer->Transform()->GetParam("_opacity");
-        auto& hooks = Quorvel::Ops::EditorHooks::Get();
-        hooks.IsPlaying = [this] { return playing; };
-        hooks.StopPlaying = [this] {
-            playing = false;
-            ++stops;
-        };
-        hooks.ClearFrameCache = [this] { ++cacheClears; };
-        hooks.RefreshText = [this] { ++refreshes; };
+        Quorvel::Ops::EditorHooks::Get().RefreshText = [this] { ++refreshes; };
+        preview = std::make_unique<LivePreview>();
+        preview->CacheFrames(layer, 2);
+    }
+    void TearDown() override {
+        preview.reset();
+        OpsTest::TearDown();
     }
     std::shared_ptr<Node> layer;
     std::shared_ptr<Quorvel::Data::BaseParam> opacity;
-    bool playing = false;
-    int stops = 0, cacheClears = 0, refreshes = 0;
+    std::unique_ptr<LivePreview> preview;
+    int refreshes = 0;
 };
 
 TEST_F(DataUpdaterTest, ValueEditOverSeveralUpdatesIsOneUndoStep) {
     const std::string before = Text();
     int changed = 0;
     opacity->OnValueChanged.push_back(Quorvel::Data::MakeValueChanged([&](const std::string&, auto) { ++changed; }));
-    playing = true;
+    preview->Play();
     updater->BeginParam(opacity);
-    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(preview->Playing());
     updater->UpdateParam([&] { opacity->Value = 0.7f; });
     Run(); // the frame passes mid-drag
     updater->UpdateParam([&] { opacity->Value = 0.25f; });
+    EXPECT_GT(preview->Cached(), 0u) << "the cache stays while the drag goes on";
     updater->EndParam(true);
     Run();
-    EXPECT_EQ(cacheClears, 1);
+    EXPECT_EQ(preview->Cached(), 0u);
     EXPECT_EQ(refreshes, 1);
     const std::string after = Text();
     ASSERT_NE(after, before);
@@ -75,16 +76,18 @@ TEST_F(DataUpdaterTest, ImmediateEditsAndStates) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.state));
         manager->ClearUndoStack();
-        refreshes = cacheClears = stops = 0;
-        playing = true;
+        refreshes = 0;
+        preview->CacheFrames(layer, 2);
+        preview->Play();
         Quorvel::OpenProject::Current().Context->SetUIState(c.state);
         updater->UpdateParamImmediately(
             opacity, [&] { opacity->Value = 0.5f; }, true, c.clear);
         Run();
         EXPECT_EQ(manager->UndoCount(), c.entries);
         EXPECT_EQ(refreshes, c.refreshes);
-        EXPECT_EQ(cacheClears, c.clear ? 1 : 0);
-        EXPECT_EQ(stops, c.clear ? 1 : 0); // clear also stops playback
+        EXPECT_EQ(preview->Cached() == 0, c.clear);
+        EXPECT_EQ(preview->Playing(), !c.clear); // clear also stops playback
+        preview->fm->StopPlaying(false);
     }
 }
 
@@ -122,8 +125,9 @@ TEST_F(DataUpdaterTest, WholePropEditIsUndoneAsOne) {
         transform->GetParam("_rotation")->Value = 45.0f;
     });
     EXPECT_EQ(changed, 1);
+    EXPECT_GT(preview->Cached(), 0u);
     Run();
-    EXPECT_EQ(cacheClears, 1); // one frame later: the preview cache goes
+    EXPECT_EQ(preview->Cached(), 0u); // one frame later: the preview cache goes
     const std::string after = Text();
     Undo();
     EXPECT_TRUE(SameText(Text(), before));
@@ -147,10 +151,10 @@ TEST_F(DataUpdaterTest, PaintStrokesAreOneUndoEntryEach) {
     const std::string before = Text();
     for (bool painter : {false, true}) {
         auto live = std::static_pointer_cast<Quorvel::Data::NData>(layer->Props->back());
-        playing = true;
+        preview->Play();
         if (painter) updater->BeginPainter(live);
         else updater->BeginPaint(live);
-        EXPECT_FALSE(playing);
+        EXPECT_FALSE(preview->Playing());
         live->Params.begin()->second->Value += 1.0f; // the stroke
         if (painter) updater->EndPainter();
         else updater->EndPaint();
@@ -159,13 +163,16 @@ TEST_F(DataUpdaterTest, PaintStrokesAreOneUndoEntryEach) {
     ASSERT_EQ(manager->UndoCount(), 2u);
     EXPECT_TRUE(log.Contains("[OP]OPPainter"));
     const std::string painted = Text();
+    preview->CacheFrames(layer, 2);
     Undo();
+    EXPECT_EQ(preview->Cached(), 0u);
+    preview->CacheFrames(layer, 2);
     Undo();
     // The before side is a copy by round trip, which writes an unset MINI group as "None".
     EXPECT_TRUE(SameText(NormalisedMINIGroup(Text()), NormalisedMINIGroup(before)));
     EXPECT_EQ(Quorvel::OpenProject::Current().Context->Prop,
               layer->Props->back()); // the panel follows the swapped-in prop
-    EXPECT_GE(cacheClears, 2);
+    EXPECT_EQ(preview->Cached(), 0u);
     Redo();
     Redo();
     EXPECT_TRUE(SameText(Text(), painted)); // the very prop that was painted is back

@@ -380,6 +380,25 @@ TEST_F(ParamRowTest, AChoiceIsPickedFromTheExplorerAsOneEdit) {
     EXPECT_FALSE(choice->Open());
 }
 
+TEST_F(ParamRowTest, APickedChoiceShowsItsOptionInWords) {
+    auto quality = probe->AddParam(
+        std::make_shared<PEnum>("_quality", 0, std::vector<std::string>{"_low", "_veryhigh"}, nullptr, probe.get()));
+    auto* row = Show("_quality");
+    ASSERT_NE(row, nullptr);
+    auto* choice = static_cast<Quorvel::UI::UIParamEnum*>(row->UIParams.at(0));
+    EXPECT_EQ(choice->Text->Text(), "Low");
+    ui->Tap(choice->Owner());
+    Settle();
+    ASSERT_TRUE(choice->Open());
+    Engine::SceneObject* option = choice->Explorer()->Owner()->FindChild("Content/Navigation/Viewport/Rows/_veryhigh");
+    ASSERT_NE(option, nullptr);
+    ui->Tap(option);
+    RunOps();
+    Settle();
+    EXPECT_EQ(Quorvel::Data::TruncToInt(quality->Value), 1);
+    EXPECT_EQ(choice->Text->Text(), "Very high") << "never the option's key";
+}
+
 TEST_F(ParamRowTest, TheTexturePickerListsTheLayersBelowWithRepeatedNamesMarked) {
     auto below1 = Layer(10, "Clip");
     auto below2 = Layer(10, "Clip");

@@ -3,10 +3,10 @@
 // drawn again only when the picture changed, and the general path's blend covers its bounds only.
 #include "draw/DrawFixture.h"
 
-#include "model/nodes/media/MediaLayerServices.h"
 #include "model/params/PColor.h"
 #include "props/effects/DataEffect.h"
 #include "render/tasks/RTNode/RTNode.h"
+#include "support/LivePreview.h"
 
 using namespace QvTest;
 
@@ -111,21 +111,20 @@ TEST_F(PassCount, ThumbnailsWaitWhilePlayingAndFollowTheNextEditorDraw) {
     auto colour = std::dynamic_pointer_cast<Quorvel::Data::PColor>(effect->Params["_color"]);
     ASSERT_NE(colour, nullptr);
     colour->Color = Quorvel::Data::Color{0.9f, 0.1f, 0.4f, 1.0f};
-    auto& media = Quorvel::Logic::MediaLayerServices::Get();
-    media.IsPlaying = [] { return true; };
+    QvTest::LivePreview preview;
+    preview.Play();
     root->Draw(1.0f, false);
     EXPECT_NEAR(OutPixel(kW / 2, kH / 2)[0], 230, 2) << "the played frame shows the new colour";
     EXPECT_EQ(root->UIRT->ReadRGBA8(), rootThumb) << "no thumbnail is taken while playing";
     EXPECT_EQ(fill->UIRT->ReadRGBA8(), layerThumb);
 
     // The draw that follows the stop (or an edit) takes them again.
-    media.IsPlaying = [] { return false; };
+    preview.fm->StopPlaying(false);
     root->Draw(1.0f, false);
     for (auto* thumb : {root->UIRT.get(), fill->UIRT.get()}) {
         EXPECT_NEAR(centre(*thumb)[0], 230, 2) << thumb->Name();
         EXPECT_NEAR(centre(*thumb)[1], 26, 2) << thumb->Name();
     }
-    media.IsPlaying = [] { return false; };
 }
 
 TEST_F(PassCount, OpaqueFillsOverCleanParentsDoNotReadThem) {

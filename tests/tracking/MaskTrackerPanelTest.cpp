@@ -31,6 +31,7 @@
 #include "props/shapes/DataShapeMask.h"
 #include "support/Text.h"
 #include "ui/editor/explorer/ExplorerTemplates.h"
+#include "ui/hooks/EditorEvents.h"
 #include "ui/vision/MaskTrackerEditor.h"
 #include "ui/vision/MotionTrackerEditor.h"
 #include "vision/tracking/DataMotionTracker.h"
@@ -86,7 +87,9 @@ protected:
         UI::MotionTrackerEditor::RegisterTemplate();
         UI::RegisterExplorerTemplates();
         Ops::OPManager::Main().Reset();
-        Ops::EditorHooks::Get().ResetUI = [this](const auto&, bool) { Reshow(); };
+        // The panels show again after an edit, whether an operation or the panel made it.
+        Ops::EditorHooks::Get().ResetUI = UI::EditorEvents::RaiseEdited;
+        reshowListener = UI::EditorEvents::Get().Edited.AddListener([this](const auto&, bool) { Reshow(); });
 
         auto video = std::make_shared<Native::QVAssetVideo>();
         ASSERT_TRUE(video->Init(SquareClip::Path().string()));
@@ -105,6 +108,7 @@ protected:
     void TearDown() override {
         Logic::TrackingUpdater::Main().Stop();
         Logic::PlaybackServices::Reset();
+        UI::EditorEvents::Get().Edited.RemoveListener(reshowListener);
         Ops::EditorHooks::Reset();
         Ops::OPManager::Main().Reset();
         if (canvas) Engine::SceneObject::DestroyImmediate(canvas);
@@ -133,6 +137,7 @@ protected:
         r->SetSizeDelta({0, shown->GetHeight()});
         ui->Step(2);
     }
+    int reshowListener = 0;
     void Reshow() {
         if (!shown) return;
         shown->Activate(nullptr, shown->Data());

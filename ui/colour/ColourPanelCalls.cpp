@@ -5,7 +5,8 @@
 #include "engine/scene/Handle.h"
 #include "engine/ui/ScrollRect.h"
 #include "model/OpenProject.h"
-#include "ops/EditorHooks.h"
+#include "model/playback/PlaybackServices.h"
+#include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
@@ -24,13 +25,9 @@ void ColourPanelCalls::RefreshRow(UIpropEditor* editor) {
     else editor->Refresh(); // a panel shown without a row still follows its data
 }
 
-void ColourPanelCalls::RefreshTool() {
-    if (auto& refresh = Ops::EditorHooks::Get().RefreshTool) refresh(-1);
-}
+void ColourPanelCalls::RefreshTool() { Logic::PlaybackServices::Get().RefreshTool(-1.0f); }
 
-void ColourPanelCalls::ResetUI() {
-    if (auto& reset = Ops::EditorHooks::Get().ResetUI) reset(OpenProject::Current().Context, true);
-}
+void ColourPanelCalls::ResetUI() { EditorEvents::RaiseEdited(OpenProject::Current().Context, true); }
 
 void ColourPanelCalls::HandToPropList(EDrag step, Engine::UI::PointerEventData& e) {
     if (IsMINI()) return;

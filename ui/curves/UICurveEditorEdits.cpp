@@ -10,8 +10,9 @@
 #include "model/nodes/Node.h"
 #include "model/params/GroupParam.h"
 #include "model/params/SetParam.h"
+#include "model/playback/Playback.h"
+#include "model/playback/PlaybackServices.h"
 #include "ops/DataUpdater.h"
-#include "ops/EditorHooks.h"
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/CurveTime.h"
 #include "ui/curves/CurveWidgets.h"
@@ -140,7 +141,7 @@ void UICurveEditor::keyKindEdit(const std::function<void()>& change) {
 
 void UICurveEditor::afterKeyKinds() {
     RefreshCurve();
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     if (auto* set = dynamic_cast<Data::SetParam*>(param_.get())) set->SyncCurveX();
     RaiseKeyChanged();
 }
@@ -324,14 +325,14 @@ void UICurveEditor::stepDrag() {
             h->KeyFrame->SetY(curHandler_->KeyFrame->Y());
         }
         Ops::DataUpdater::Main().UpdateParam([&] { updateData(curHandler_, pointer_); });
-        Ops::EditorHooks::Get().RefreshTool(-1);
+        Logic::PlaybackServices::Get().RefreshTool(-1.0f);
         CurveWidgets::KeyToast(pointer_, *curHandler_->KeyFrame);
         if (header_) header_->RefreshKeyFrames();
         checkMove(pointer_);
         RefreshCurve();
     } else if (inDragCP_ && curCP_) {
         Ops::DataUpdater::Main().UpdateParam([&] { updateCP(); });
-        Ops::EditorHooks::Get().RefreshTool(-1);
+        Logic::PlaybackServices::Get().RefreshTool(-1.0f);
         checkMove(pointer_);
         RefreshCurve();
     }

@@ -8,7 +8,7 @@
 #include "engine/ui/Label.h"
 #include "model/OpenProject.h"
 #include "model/params/GroupParam.h"
-#include "ops/EditorHooks.h"
+#include "model/playback/Playback.h"
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/CurveWidgets.h"
 #include "ui/curves/UICodeEditor.h"
@@ -103,7 +103,7 @@ void UIExpressionEditor::Deactivate(bool save) {
 }
 
 void UIExpressionEditor::OnCodeChanged() {
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     ApplyExpression();
 }
 
@@ -165,7 +165,7 @@ void UIExpressionEditor::OnCancel() {
         for (auto& c : g->Params) c->ExpressionEnabled = false;
     if (UIParamEditor* panel = UIParamEditor::Instance()) panel->Deactivate(false, false);
     else Deactivate(true);
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
 }
 
 void UIExpressionEditor::OnClickDocument() { CurveServices::Get().OpenURL("expression_doc"); }

@@ -10,7 +10,7 @@
 #include "model/params/PEnum.h"
 #include "model/params/PFloat.h"
 #include "model/params/PList.h"
-#include "ops/EditorHooks.h"
+#include "model/playback/Playback.h"
 #include "ui/curves/CurveWidgets.h"
 #include "ui/curves/UIBands.h"
 #include "ui/curves/UIParamEditor.h"
@@ -57,7 +57,7 @@ void UIInfluencerEditor::Activate(EType type, const std::shared_ptr<AnimParam>& 
     param_ = param;
     curSelectIndex_ = -1;
     setFlag(true);
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     for (UIHeaderValue* v : header_->Values) v->OnSelect = [this](UIHeaderValue* c) { OnSelectParam(c); };
     if (lastIndex_ >= static_cast<int>(header_->Values.size())) lastIndex_ = 0;
     if (!header_->Values.empty()) OnSelectParam(header_->Values[static_cast<size_t>(lastIndex_)]);
@@ -234,7 +234,7 @@ void UIInfluencerEditor::OnCancel() {
     setFlag(false);
     if (UIParamEditor* panel = UIParamEditor::Instance()) panel->Deactivate(false, false);
     else Deactivate();
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
 }
 
 void UIInfluencerEditor::RefreshText() {

@@ -11,7 +11,6 @@
 #include "ui/curves/UIInfluencerEditor.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
-#include "ops/EditorHooks.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropList.h"
 #include "ui/editor/canvas/UICanvasApp.h"
@@ -131,7 +130,8 @@ void UIParamEditor::slideOut(bool doAnim) {
         if (UIParamEditor* p = handle.Get(); p && p->closing_) p->finishClose();
     }));
     // The property panel flashes the row of the parameter that was edited.
-    if (ParamItem && ParamItem->Param()) Ops::EditorHooks::Get().HighlightParams({ParamItem->Param()});
+    if (UIPropContainer* panel = UIPropContainer::Instance(); panel && ParamItem && ParamItem->Param())
+        panel->HighlightParams({ParamItem->Param()});
 }
 
 } // namespace Quorvel::UI

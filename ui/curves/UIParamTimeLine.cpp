@@ -14,8 +14,8 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PColor.h"
 #include "model/params/SetParam.h"
+#include "model/playback/PlaybackServices.h"
 #include "ops/DataUpdater.h"
-#include "ops/EditorHooks.h"
 #include "ui/curves/ParamNotify.h"
 #include "ui/curves/CurveServices.h"
 #include "ui/curves/CurveTime.h"
@@ -347,7 +347,7 @@ void UIParamTimeLine::Move(glm::vec2 pos) {
             editor->SortKeyFrames();
         RefreshKeyFrames();
     });
-    Ops::EditorHooks::Get().RefreshTool(-1);
+    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
     NotifyKeyChanged(*param_);
     CheckHover();
 }

@@ -3,8 +3,12 @@
 #include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
 #include "core/Context.h"
+#include "ui/editor/bars/UIStatus.h"
+#include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/export/UIBatchExporter.h"
+#include "ui/export/UIExportEditor.h"
 #include "ui/export/UIFeedback.h"
+#include "ui/props/ExportScreenHooks.h"
 
 namespace Quorvel::UI {
 namespace {
@@ -36,6 +40,22 @@ void ExportScreens::Install() {
     };
     app.CloseFeedback = [] {
         if (UIFeedback* page = UIFeedback::Existing(); page && page->Shown()) page->Deactivate();
+    };
+    auto& rows = ExportScreenHooks::Get();
+    rows.ShownList = []() -> Engine::SceneObject* {
+        if (UIBatchExporter* batch = UIBatchExporter::Existing(); batch && batch->Shown()) return batch->Owner();
+        if (UIExportEditor* screen = UIExportEditor::Instance(); screen && screen->Shown()) return screen->Owner();
+        return nullptr;
+    };
+    rows.RefreshTexts = [] {
+        if (UIExportEditor* screen = UIExportEditor::Instance()) screen->RefreshText();
+    };
+    rows.Open = [] {
+        UIExportEditor* screen = UIExportEditor::Instance();
+        if (!screen) return;
+        screen->Activate();
+        if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Status)
+            app->Status->Activate(UIStatus::EType::Export, nullptr);
     };
 }
 

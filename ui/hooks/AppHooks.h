@@ -1,8 +1,7 @@
 #pragma once
 // The editor's canvases, panels and dialogs, as the application object and the panels call them
-// across the editor. The panels install each hook (app/ShellServices, ui/ installers); until one
-// is installed the stand-in is a pending call (logged once, nothing observable) or a plain
-// answer, so the application runs headless.
+// across the editor. The panels install each hook (app/ShellServices, ui/ installers); without
+// them the stand-in does nothing or gives a plain answer, so the application runs headless.
 #include "model/params/Color.h"
 
 #include <functional>
@@ -52,8 +51,6 @@ struct AppHooks {
     std::function<void()> CloseFeedback;
     std::function<bool()> SettingsOpen;
     std::function<void()> CloseSettings;
-    // UINodeContainer.RefershAllIcons.
-    std::function<void()> RefreshNodeStripIcons;
     // UIMINICanvas.DeletePickedAsset.
     std::function<void()> DeletePickedAsset;
     // The loading overlay, for the iOS picking watchdog: shown, and showing a title.

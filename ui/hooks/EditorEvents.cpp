@@ -17,9 +17,11 @@ void EditorEvents::Install() {
         Get().Selected.Invoke(node, undo);
         return true;
     };
-    hooks.ResetUI = [](const ContextPtr& context, bool resetSelectTimeNode) {
-        Get().Edited.Invoke(ShownAfterEdit(context), resetSelectTimeNode);
-    };
+    hooks.ResetUI = RaiseEdited;
+}
+
+void EditorEvents::RaiseEdited(const ContextPtr& context, bool resetSelectTimeNode) {
+    Get().Edited.Invoke(ShownAfterEdit(context), resetSelectTimeNode);
 }
 
 EditorEvents::ContextPtr EditorEvents::ShownAfterEdit(const ContextPtr& context) {

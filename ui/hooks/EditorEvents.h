@@ -1,8 +1,9 @@
 #pragma once
 // The editor-wide events the panels follow: a layer selected, and the project edited. The
 // operations call one hook each (Ops::EditorHooks SelectInPanels and ResetUI); Install turns those
-// calls into these events, and every panel that follows one connects to it (through Follow, so an
-// installer run again replaces its listener instead of adding a second). Main thread only.
+// calls into these events, a panel that edited the project itself raises Edited (RaiseEdited), and every panel that
+// follows one connects to it (through Follow, so an installer run again replaces its listener instead of adding a
+// second). Main thread only.
 #include "engine/ui/UiEvent.h"
 
 #include <memory>
@@ -36,6 +37,9 @@ struct EditorEvents {
     // Raises the events from the operations' hooks. The node strip, where there is one, installs a
     // selection that may refuse a layer before raising Selected itself.
     static void Install();
+    // Edited, for `context` as ShownAfterEdit has it: what the operations' ResetUI raises, and what
+    // a panel that changed the project without an operation raises itself.
+    static void RaiseEdited(const ContextPtr& context, bool resetSelectTimeNode);
     // The context an edit shows: the one it started with, or, when it selected another layer on
     // its way (a new layer, a delete, a reorder), that selection.
     static ContextPtr ShownAfterEdit(const ContextPtr& context);

@@ -1,3 +1,4 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/mini/UIMINIExposeEditor.h"
 #include "model/OpenProject.h"
 
@@ -20,7 +21,6 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/AnimParam.h"
 #include "model/params/GroupParam.h"
-#include "ops/EditorHooks.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/props/UIWarningBox.h"
 
@@ -254,7 +254,7 @@ void UIMINIExposeEditor::Deactivate() {
         SetOrder(CustomOrder->Text());
     }
     Owner()->SetActive(false);
-    if (auto& reset = Ops::EditorHooks::Get().ResetUI) reset(OpenProject::Current().Context, true);
+    EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
     auto root = OpenProject::Current().Root;
     auto setting = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
     if (root && setting) MINI::MINIUtils::SyncMarkerFile(*root, setting->ProjectPath());

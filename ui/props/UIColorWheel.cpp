@@ -11,8 +11,8 @@
 #include "model/params/NodeBase.h"
 #include "model/params/PColor.h"
 #include "model/params/expr/ColorConversion.h"
+#include "model/playback/PlaybackServices.h"
 #include "ops/DataUpdater.h"
-#include "ops/EditorHooks.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/props/UIColorSlider.h"
 #include "ui/props/UIPropContainer.h"
@@ -255,7 +255,7 @@ void WriteColorEdit(const std::shared_ptr<Data::PColor>& color) {
     const float p = node ? node->GetLocalTimeP() : 0.0f;
     // The colour field holds the new colour: setting keys it at the play head when it is keyed.
     Ops::DataUpdater::Main().UpdateParam([color, p] { color->Set(p, true); }, true);
-    Ops::EditorHooks::Get().RefreshTool(-1);
+    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
     if (UIPropContainer* panel = UIPropContainer::Instance()) panel->RefreshText();
 }
 

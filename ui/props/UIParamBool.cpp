@@ -4,8 +4,8 @@
 #include "model/nodes/Node.h"
 #include "model/params/ConstParams.h"
 #include "model/params/PBool.h"
+#include "model/playback/PlaybackServices.h"
 #include "ops/DataUpdater.h"
-#include "ops/EditorHooks.h"
 
 namespace Quorvel::UI {
 
@@ -37,7 +37,7 @@ void UIParamBool::OnPointerClick(Engine::UI::PointerEventData& e) {
     Ops::DataUpdater::Main().UpdateParamImmediately(
         param, [param, on] { param->Set(on ? 0.0f : 1.0f, true); }, true, true);
     RefreshText();
-    Ops::EditorHooks::Get().RefreshTool(-1);
+    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
 }
 
 } // namespace Quorvel::UI

@@ -6,8 +6,8 @@
 #include "engine/ui/EventSystem.h"
 #include "model/nodes/Node.h"
 #include "model/params/AnimParam.h"
+#include "model/playback/PlaybackServices.h"
 #include "ops/DataUpdater.h"
-#include "ops/EditorHooks.h"
 #include "ui/props/UIParamFloat.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/kit/UIStyle.h"
@@ -88,7 +88,7 @@ void UIParamCycle::store(float value, Engine::UI::InputField* input) {
     const auto param = param_;
     Ops::DataUpdater::Main().UpdateParamImmediately(
         param, [param, value] { param->Set(value, true); }, true, true);
-    Ops::EditorHooks::Get().RefreshTool(-1);
+    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
     RefreshText();
 }
 
@@ -140,7 +140,7 @@ void UIParamCycle::OnDrag(Engine::UI::PointerEventData& e) {
     }
     const auto param = param_;
     Ops::DataUpdater::Main().UpdateParam([param, v] { param->Set(v, true); });
-    Ops::EditorHooks::Get().RefreshTool(-1);
+    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
     RefreshText();
 }
 

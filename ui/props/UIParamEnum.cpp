@@ -1,5 +1,4 @@
-#include "ui/export/UIBatchExporter.h"
-#include "ui/export/UIExportEditor.h"
+#include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIParamEnum.h"
 
 #include "core/Context.h"
@@ -18,12 +17,12 @@
 #include "model/params/PEnum.h"
 #include "ops/DataUpdater.h"
 #include "model/params/ParamServices.h"
-#include "ops/EditorHooks.h"
 #include "ui/props/PropKinds.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/PropDialog.h"
 #include "ui/editor/UILayout.h"
+#include "ui/props/ExportScreenHooks.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/explorer/ExplorerData.h"
 #include "ui/editor/explorer/UIExplorer.h"
@@ -57,8 +56,7 @@ Engine::SceneObject* PickerContainer() {
     Engine::UI::RectTransform* r = layout ? (prop ? layout->PopupContainerProp : layout->PopupContainerNode) : nullptr;
     if (r) return r->Owner();
     // The export settings' choices open over the list that shows them.
-    if (UIBatchExporter* batch = UIBatchExporter::Existing(); batch && batch->Shown()) return batch->Owner();
-    if (UIExportEditor* screen = UIExportEditor::Instance(); screen && screen->Shown()) return screen->Owner();
+    if (Engine::SceneObject* list = ExportScreenHooks::Get().ShownList()) return list;
     if (UIPropContainer* panel = UIPropContainer::Instance()) return panel->Owner();
     return nullptr;
 }
@@ -188,7 +186,8 @@ void UIParamEnum::OnClickOption(const std::string& path) {
         }
     }
     store(index);
-    if (Text) Text->SetText(Extension::LeafString(path.substr(path.rfind('/') + 1)));
+    // The picked option in words: a choice's options are text keys, an asset's leaf is its name.
+    if (Text) Text->SetText(Extension::LocString(Extension::LeafString(path.substr(path.rfind('/') + 1))));
 }
 
 void UIParamEnum::store(int index) {
@@ -202,7 +201,7 @@ void UIParamEnum::store(int index) {
         param, [param, index] { param->Set(static_cast<float>(index), true); }, true, true);
     const auto& context = OpenProject::Current().Context;
     if (context && (context->IsBatchExporting() || context->UIState() == EUIState::Export)) return;
-    Ops::EditorHooks::Get().ResetUI(context, false);
+    EditorEvents::RaiseEdited(context, false);
     auto flash = [param] {
         if (UIPropContainer* panel = UIPropContainer::Instance()) panel->HighlightParams({param});
     };

@@ -14,8 +14,8 @@
 #include "model/params/AnimParam.h"
 #include "model/params/GroupParam.h"
 #include "model/params/NData.h"
+#include "model/playback/PlaybackServices.h"
 #include "ops/DataUpdater.h"
-#include "ops/EditorHooks.h"
 #include "ui/props/ParamLookup.h"
 #include "ui/props/UIParamItem.h"
 #include "ui/props/UIPropItem.h"
@@ -148,7 +148,7 @@ void UIParamFloat::OnDrag(Engine::UI::PointerEventData& e) {
                                                                                                       : candidate;
     const auto param = param_;
     Ops::DataUpdater::Main().UpdateParam([param, v] { param->Set(v, true); });
-    Ops::EditorHooks::Get().RefreshTool(-1);
+    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
     if (owner_)
         for (UIParam* c : owner_->UIParams) c->RefreshText();
     else RefreshText();
@@ -243,7 +243,7 @@ void UIParamFloat::OnSet(const std::string& text) {
     hideInput();
     Ops::DataUpdater::Main().UpdateParamImmediately(
         EditList(param_, owner_), [param, value] { param->Set(value, true); }, true, true);
-    Ops::EditorHooks::Get().RefreshTool(-1);
+    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
     if (owner_)
         for (UIParam* c : owner_->UIParams) c->RefreshText();
     else RefreshText();

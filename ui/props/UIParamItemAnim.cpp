@@ -1,3 +1,4 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIParamItemAnim.h"
 #include "mini/MINIHooks.h"
 
@@ -12,8 +13,9 @@
 #include "model/params/PKeyFrame.h"
 #include "model/params/PText.h"
 #include "model/params/SetParam.h"
+#include "model/playback/Playback.h"
+#include "model/playback/PlaybackServices.h"
 #include "ops/DataUpdater.h"
-#include "ops/EditorHooks.h"
 #include "ui/curves/UICurveEditorBase.h"
 #include "ui/curves/UIExpressionEditor.h"
 #include "ui/curves/UIInfluencerEditor.h"
@@ -304,7 +306,7 @@ void UIParamItemAnim::OnDeleteKey() {
     const ParamPtr keep = Param;
     auto done = [self] {
         ResetPanelKeyFrames();
-        Ops::EditorHooks::Get().RefreshTool(-1);
+        Logic::PlaybackServices::Get().RefreshTool(-1.0f);
         if (UIParamItemAnim* row = self.Get()) row->RefreshTimeIcon();
     };
     if (auto* set = dynamic_cast<SetParam*>(anim)) {
@@ -414,7 +416,7 @@ void UIParamItemAnim::OnReset() {
     Ops::DataUpdater::Main().UpdateParamImmediately(Param, [keep] { keep->Reset(); });
     if (expanded)
         if (UIParamItemAnim* row = self.Get()) row->OnAddKey();
-    Ops::EditorHooks::Get().RefreshTool(-1);
+    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
 }
 
 void UIParamItemAnim::OnToolMenu() {
@@ -439,7 +441,7 @@ void UIParamItemAnim::OnToolMenu() {
         const ParamPtr keep = Param;
         entries.emplace_back(Extension::LocString("_reset"), "refresh", [keep] {
             Ops::DataUpdater::Main().UpdateParamImmediately(keep, [keep] { keep->Reset(); });
-            Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, true);
+            EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
         });
         if (Has(*anim, EParamInfluencer::Band) && anim->Name != "_time_remap")
             entries.emplace_back(Extension::LocString("_editor_spectrum"), "music", call(&UIParamItemAnim::OnBand));
@@ -511,7 +513,7 @@ void SwitchOff(const std::shared_ptr<BaseParam>& param, bool AnimParam::*flag, b
         if (auto* g = dynamic_cast<GroupParam*>(a); g && children)
             for (const auto& c : g->Params) (*c).*flag = false;
         CancelEditor(a, editor);
-        Ops::EditorHooks::Get().ClearFrameCache();
+        Logic::Playback::ClearFrameCache();
         if (UIParamItemAnim* row = self.Get()) row->RefreshIcon();
     });
 }

@@ -1,3 +1,4 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIParamItemList.h"
 
 #include "core/Context.h"
@@ -13,8 +14,9 @@
 #include "model/params/PGrid.h"
 #include "model/params/PList.h"
 #include "model/params/PPath.h"
+#include "model/playback/Playback.h"
+#include "model/playback/PlaybackServices.h"
 #include "ops/DataUpdater.h"
-#include "ops/EditorHooks.h"
 #include "ui/props/ParamLookup.h"
 #include "ui/props/PropKinds.h"
 #include "ui/props/PropLinks.h"
@@ -101,7 +103,7 @@ void UIParamItemList::buildChildren() {
             listAdd_->Activate("_new_animation", [list] {
                 if (!list->Prop) return;
                 list->Prop->OnNewDynamicList();
-                Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, false);
+                EditorEvents::RaiseEdited(OpenProject::Current().Context, false);
                 if (Logic::Node* node = NodeOf(list.get())) node->Draw(-1, true);
             });
         }
@@ -202,7 +204,7 @@ void UIParamItemList::OnClickEnableBtn() {
         list_->DynamicChildEnabled = !list_->DynamicChildEnabled;
         if (!(context && context->IsBatchExporting()))
             if (Logic::Node* node = NodeOf(list_.get())) node->Draw(-1, true);
-        Ops::EditorHooks::Get().ClearFrameCache();
+        Logic::Playback::ClearFrameCache();
         RefreshEnable();
         return;
     }
@@ -218,7 +220,7 @@ void UIParamItemList::OnClickEnableBtn() {
             sw->Set(list->Enabled() ? 0.0f : 1.0f, true);
             Redraw(list.get());
             if (UIParamItemList* row = self.Get()) row->RefreshEnable();
-            Ops::EditorHooks::Get().RefreshTool(-1);
+            Logic::PlaybackServices::Get().RefreshTool(-1.0f);
         },
         false, true);
 }
@@ -227,7 +229,7 @@ void UIParamItemList::OnDeleteDynamic() {
     if (!list_ || !list_->Prop) return;
     const std::shared_ptr<PList> list = list_;
     list->Prop->OnDeleteDynamicList(*list);
-    Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, true);
+    EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
     if (Logic::Node* node = NodeOf(list.get())) node->Draw(-1, true);
 }
 

@@ -1,3 +1,4 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/props/UIParamItemShapePath.h"
 
 #include "core/Context.h"
@@ -15,7 +16,6 @@
 #include "model/params/PList.h"
 #include "model/params/PPath.h"
 #include "ops/DataUpdater.h"
-#include "ops/EditorHooks.h"
 #include "ui/props/ParamLookup.h"
 #include "ui/props/PropTemplates.h"
 #include "ui/kit/files/UIFileChooser.h"
@@ -109,7 +109,7 @@ void UIParamItemShapePath::OnPaste() {
     Ops::DataUpdater::Main().UpdateParamImmediately(to, [from, to, prop] {
         from->AssignTo(*to);
         to->OnFixRef(prop);
-        Ops::EditorHooks::Get().ResetUI(OpenProject::Current().Context, false);
+        EditorEvents::RaiseEdited(OpenProject::Current().Context, false);
     });
 }
 

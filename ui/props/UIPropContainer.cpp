@@ -19,13 +19,13 @@
 #include "model/playback/FetchManager.h"
 #include "media/QVUI.h"
 #include "model/nodes/DataTimeLine.h"
-#include "ops/EditorHooks.h"
+#include "model/playback/PlaybackServices.h"
 #include "ops/OPManager.h"
 #include "ops/OPReplaceMedia.h"
 #include "ui/curves/UIInfluencerEditor.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
-#include "ui/export/UIExportEditor.h"
+#include "ui/props/ExportScreenHooks.h"
 #include "ui/kit/UILoading.h"
 #include "ui/timeline/UIKeyMarks.h"
 #include "ui/timeline/TimeScroll.h"
@@ -165,7 +165,7 @@ void UIPropContainer::Activate(NodePtr node, std::shared_ptr<Data::NData> contex
     if (PropList && !inPlace) PropList->Activate(node_, std::move(contextProp));
     // A rebuild starts the selected prop's canvas tool again; kept in place, its handles follow
     // the new values.
-    if (inPlace) Ops::EditorHooks::Get().RefreshTool(-1);
+    if (inPlace) Logic::PlaybackServices::Get().RefreshTool(-1.0f);
     UpdateIndicatorPos(false);
 }
 
@@ -225,7 +225,7 @@ void UIPropContainer::RefreshText() {
     if (PropList)
         for (UIPropItem* prop : PropList->Rows()) prop->RefreshText();
     if (UIParamEditor* editor = UIParamEditor::Instance()) editor->RefreshText();
-    if (UIExportEditor* screen = UIExportEditor::Instance()) screen->RefreshText();
+    ExportScreenHooks::Get().RefreshTexts();
 }
 
 void UIPropContainer::SyncScrollWithTimebar() {

@@ -14,6 +14,7 @@
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/params/NData.h"
+#include "model/playback/Playback.h"
 #include <filesystem>
 #include "ops/DataUpdater.h"
 #include "ops/EditorHooks.h"
@@ -31,10 +32,10 @@
 #include "vision/tracking/TrackingUpdater.h"
 #include "ui/props/UIPropItemInstance.h"
 #include "ui/props/PropDialog.h"
+#include "ui/props/ExportScreenHooks.h"
 #include "ui/editor/UILayout.h"
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/kit/UIPopMenu.h"
-#include "ui/export/UIExportEditor.h"
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/explorer/UIExplorer.h"
@@ -63,7 +64,7 @@ void UIPropItem::OnClickHide() {
     if (!Data || !Node) return;
     Data->Hided = !Data->Hided;
     RefreshHideIcon();
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     if (const auto& root = OpenProject::Current().Root) {
         root->LocalTime = Node->ToWorldTime(Node->CCurTime, true);
         root->Draw(-1, true);
@@ -81,7 +82,7 @@ void UIPropItem::OnClick3D() {
     Refresh();
     Node->ResetRT(false);
     Node->Draw(-1, true);
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
 }
 
 void UIPropItem::OnClickTrackingIcon() {
@@ -93,7 +94,7 @@ void UIPropItem::OnClickTrackingIcon() {
     if (auto settings = std::dynamic_pointer_cast<Quorvel::Data::Data3DSettings>(Data); settings && settings->SfmData)
         Ops::DataUpdater::Main().UpdateProp(
             false, Data, [settings] { settings->SfmData.reset(); }, true);
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     RefreshEditor();
     RefreshTrackingIcon();
 }
@@ -149,7 +150,7 @@ void UIPropItem::_RebuildMaskProp() {
     RefreshMaskIcon();
     Refresh();
     if (Node) Node->Draw(-1, true);
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
 }
 
 void UIPropItem::OnClickManual() {
@@ -330,12 +331,6 @@ void UIPropItem::OnCreateProp(const std::string& name) {
     Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewProp>(Node, path));
 }
 
-void UIPropItem::OnExportVideo() {
-    UIExportEditor* screen = UIExportEditor::Instance();
-    if (!screen) return;
-    screen->Activate();
-    if (UICanvasApp* app = UICanvasApp::Instance(); app && app->Status)
-        app->Status->Activate(UIStatus::EType::Export, nullptr);
-}
+void UIPropItem::OnExportVideo() { ExportScreenHooks::Get().Open(); }
 
 } // namespace Quorvel::UI

@@ -139,9 +139,10 @@ void TimelinePanels::Install() {
         if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Node()) bar->JumpToNextFrame();
         else if (nextFrame) nextFrame();
     };
-    app.RefreshNodeStripIcons = [] {
-        if (UIPropNodeContainer* s = strip()) s->RefershAllIcons();
-    };
+}
+
+void TimelinePanels::RefreshNodeStripIcons() {
+    if (UIPropNodeContainer* s = strip()) s->RefershAllIcons();
 }
 
 void TimelinePanels::OnProjectOpened() {

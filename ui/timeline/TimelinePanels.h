@@ -19,6 +19,9 @@ public:
     // A project opened in the editor: the strip shows its tree; on desktop a project with
     // layers opens with the clip editor.
     static void OnProjectOpened();
+    // The status icons of every box of the node strip (clipping mask, frame blending, prefetch);
+    // nothing without a strip.
+    static void RefreshNodeStripIcons();
 };
 
 } // namespace Quorvel::UI

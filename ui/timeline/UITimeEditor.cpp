@@ -1,3 +1,4 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/timeline/UITimeEditor.h"
 
 #include "core/Config.h"
@@ -14,7 +15,6 @@
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "ops/DataUpdater.h"
-#include "ops/EditorHooks.h"
 #include "ops/OPManager.h"
 #include "ops/OPMoveTimeLine.h"
 #include "ui/editor/UILayout.h"
@@ -303,7 +303,7 @@ void UITimeEditor::Align(EAlign how, float p) {
         }
     });
     const auto ctx = OpenProject::Current().Context;
-    Ops::EditorHooks::Get().ResetUI(ctx, false);
+    EditorEvents::RaiseEdited(ctx, false);
     if (auto* bar = UITimeBar::Instance(); bar && ctx && ctx->Node) {
         bar->TimeLine->UpdateIndicatorPos(ctx->Node->GetLocalTimeP(), true);
         bar->ResetTimeLine(ctx->Node);
@@ -351,7 +351,7 @@ void UITimeEditor::OnClickDurationType() {
     if (!g) return;
     auto refresh = [] {
         const auto ctx = OpenProject::Current().Context;
-        Ops::EditorHooks::Get().ResetUI(ctx, false);
+        EditorEvents::RaiseEdited(ctx, false);
         if (auto* bar = UITimeBar::Instance(); bar && ctx && ctx->Node) {
             bar->TimeLine->UpdateIndicatorPos(ctx->Node->GetLocalTimeP(), true);
             bar->ResetTimeLine(ctx->Node);

@@ -1,3 +1,4 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/tools/BeatToolEditor.h"
 
 #include "core/Context.h"
@@ -16,6 +17,7 @@
 #include "model/nodes/media/NodeMediaAudio.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/NData.h"
+#include "model/playback/Playback.h"
 #include "ops/EditorHooks.h"
 #include "ui/editor/UILayout.h"
 #include "ui/editor/explorer/ExplorerData.h"
@@ -165,9 +167,7 @@ void HideLoading() {
     if (auto& hide = Ops::EditorHooks::Get().HideLoading) hide(0.25f);
 }
 
-void ResetPanels() {
-    if (auto& reset = Ops::EditorHooks::Get().ResetUI) reset(OpenProject::Current().Context, false);
-}
+void ResetPanels() { EditorEvents::RaiseEdited(OpenProject::Current().Context, false); }
 
 void ResetTimeLineMarks(bool keys) {
     UITimeBar* bar = UITimeBar::Instance();
@@ -465,7 +465,7 @@ void BeatToolEditor::OnGenerateBeatEffect() {
     if (!writer.Write()) return;
     ResetPanels();
     ResetTimeLineMarks(true);
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
 }
 
 } // namespace Quorvel::UI

@@ -1,3 +1,4 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/tools/Shape2Editor.h"
 
 #include "core/Extension.h"
@@ -11,7 +12,6 @@
 #include "model/params/NData.h"
 #include "model/params/PEnum.h"
 #include "ops/DataUpdater.h"
-#include "ops/EditorHooks.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/ShellWidgets.h"
 
@@ -149,8 +149,7 @@ void Shape2Editor::write(const char* key, int value) {
     auto p = data_ ? data_->GetParam(key) : nullptr;
     if (!p) return;
     Ops::DataUpdater::Main().UpdateParamImmediately(p, [p, value] { p->Set(static_cast<float>(value), false); });
-    auto& hooks = Ops::EditorHooks::Get();
-    if (hooks.ResetUI) hooks.ResetUI(OpenProject::Current().Context, true);
+    EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
 }
 
 void Shape2Editor::OnClickShapeOption(int option) { write("_shape_type", ShapeIdxMap[static_cast<size_t>(option)]); }

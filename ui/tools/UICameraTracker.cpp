@@ -21,7 +21,7 @@
 #include "model/params/PBool.h"
 #include "model/params/PEnum.h"
 #include "model/params/PPath.h"
-#include "ops/EditorHooks.h"
+#include "model/playback/Playback.h"
 #include "ops/OPManager.h"
 #include "ops/OPNewNode.h"
 #include "render/GlobalCamera.h"
@@ -124,7 +124,7 @@ void UICameraTracker::Build() {
     FilterSlider->fillRect = RectOf(fill);
     FilterSlider->onValueChanged.AddListener([this](float v) {
         FilterPercentage = v;
-        Ops::EditorHooks::Get().ClearFrameCache();
+        Logic::Playback::ClearFrameCache();
         redrawLayer();
         Clear();
     });
@@ -159,7 +159,7 @@ void UICameraTracker::Activate(const NodePtr& node, const PropPtr& data, UIPropI
     if (FilterSlider) FilterSlider->SetValueWithoutNotify(FilterPercentage);
     // Taps and drags reach the tool only over a solve: before it the path editor takes them.
     EnableSurface(SolveData() != nullptr);
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     redrawLayer();
     showSlider();
 }
@@ -179,7 +179,7 @@ void UICameraTracker::Deactivate() {
     Show(false);
     const auto& ctx = OpenProject::Current().Context;
     if (!(ctx && ctx->IsBackingHome())) {
-        Ops::EditorHooks::Get().ClearFrameCache();
+        Logic::Playback::ClearFrameCache();
         redrawLayer();
     }
     ClosePathEditor();
@@ -370,7 +370,7 @@ void UICameraTracker::CreateNode(const char* key) {
     auto& project = OpenProject::Current();
     if (project.Context && node_ && node_->Parent) project.Context->AddForGroup = node_->Parent->shared_from_this();
     Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewNode>(key, anchor_));
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     std::weak_ptr<Logic::Node> layer = node_;
     Later(2, [layer] {
         if (auto n = layer.lock()) n->Draw(-1, true);

@@ -1,3 +1,4 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/tools/UIPathEditor.h"
 
 #include "core/Config.h"
@@ -27,7 +28,6 @@
 #include "model/tracking/DataTracking.h"
 #include "model/tracking/TrackingServices.h"
 #include "ops/DataUpdater.h"
-#include "ops/EditorHooks.h"
 #include "props/shapes/views/ViewShape.h"
 #include "props/shapes/views/ViewVectorGraphics.h"
 #include "ui/props/PropKinds.h"
@@ -374,10 +374,7 @@ void UIPathEditor::UpdateTip() {
     if (Tip) Tip->Owner()->SetActive(handlers_.empty());
 }
 
-void UIPathEditor::ResetPanels() {
-    auto& hooks = Ops::EditorHooks::Get();
-    if (hooks.ResetUI) hooks.ResetUI(OpenProject::Current().Context, true);
-}
+void UIPathEditor::ResetPanels() { EditorEvents::RaiseEdited(OpenProject::Current().Context, true); }
 
 std::vector<std::shared_ptr<Data::BaseParam>> UIPathEditor::AllPathParams() const {
     if (s_.path) return s_.path->GetAllParamsForUndo();

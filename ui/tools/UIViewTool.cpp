@@ -1,10 +1,10 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/tools/UIViewTool.h"
 
 #include "core/Context.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "model/OpenProject.h"
-#include "ops/EditorHooks.h"
 #include "ui/editor/viewport/UIViewContainer.h"
 #include "ui/editor/viewport/UIZoom.h"
 
@@ -41,10 +41,7 @@ bool UIViewTool::PassToPan(Engine::UI::PointerEventData& e, int phase) {
     return true;
 }
 
-void UIViewTool::ResetPanels() {
-    auto& hooks = Ops::EditorHooks::Get();
-    if (hooks.ResetUI) hooks.ResetUI(OpenProject::Current().Context, true);
-}
+void UIViewTool::ResetPanels() { EditorEvents::RaiseEdited(OpenProject::Current().Context, true); }
 
 bool UIViewTool::InMINI() {
     const auto& ctx = OpenProject::Current().Context;

@@ -1,3 +1,4 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/vision/CameraTrackerEditor.h"
 
 #include "core/Dispatcher.h"
@@ -15,6 +16,7 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "media/QVAssetVideo.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/Playback.h"
 #include "ops/EditorHooks.h"
 #include "ops/OPManager.h"
 #include "ui/editor/UILayout.h"
@@ -349,7 +351,7 @@ void CameraTrackerEditor::Clear() {
     if (settings) settings->SfmData.reset();
     op->SaveModified();
     Data::TrackerServices::Get().CameraTracker.ResetPathEditor();
-    Ops::EditorHooks::Get().ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     if (auto* layer = tracker->Layer()) layer->Draw(-1, true);
     Refresh();
 }
@@ -451,7 +453,7 @@ void CameraTrackerEditor::OnClickTargetOption(const std::string& path) {
             break;
         }
     Refresh();
-    if (auto& reset = Ops::EditorHooks::Get().ResetUI) reset(OpenProject::Current().Context, true);
+    EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
 }
 
 } // namespace Quorvel::UI

@@ -1,3 +1,4 @@
+#include "ui/hooks/EditorEvents.h"
 #include "ui/vision/MaskTrackerEditor.h"
 
 #include "core/Extension.h"
@@ -14,7 +15,6 @@
 #include "model/params/GroupParam.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
-#include "ops/EditorHooks.h"
 #include "ops/OPManager.h"
 #include "ui/editor/UILayout.h"
 #include "ui/kit/UIStyle.h"
@@ -211,7 +211,7 @@ float MaskTrackerEditor::GetHeight() {
 
 void MaskTrackerEditor::OnClickHeader() {
     expanded_ = !expanded_;
-    if (auto& reset = Ops::EditorHooks::Get().ResetUI) reset(OpenProject::Current().Context, false);
+    EditorEvents::RaiseEdited(OpenProject::Current().Context, false);
 }
 
 void MaskTrackerEditor::ShowMotionType() {
@@ -349,7 +349,7 @@ void MaskTrackerEditor::OnClickMotionTypeOption(const std::string& path) {
         ShowMotionType();
         Refresh();
     }
-    if (auto& reset = Ops::EditorHooks::Get().ResetUI) reset(OpenProject::Current().Context, true);
+    EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
 }
 
 void MaskTrackerEditor::DoExit() { StopAnalyze(); }

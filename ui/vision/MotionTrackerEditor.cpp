@@ -9,8 +9,9 @@
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/params/GroupParam.h"
-#include "ops/EditorHooks.h"
+#include "model/playback/Playback.h"
 #include "model/tracking/ITrackingHolder.h"
+#include "ui/hooks/EditorEvents.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/editor/explorer/ExplorerData.h"
@@ -33,10 +34,9 @@ void WriteTrack(Data::NData& holder, const std::shared_ptr<Data::DataTracking>& 
     if (!receiver) return;
     receiver->SetTrackingRecord(record);
     if (position) position->Set(at, true);
-    auto& hooks = Ops::EditorHooks::Get();
-    if (hooks.ClearFrameCache) hooks.ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     if (auto* node = holder.Layer()) node->Draw(-1, true);
-    if (hooks.ResetUI) hooks.ResetUI(OpenProject::Current().Context, true);
+    EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
 }
 
 void Build(SceneObject& root) {
@@ -183,7 +183,7 @@ void MotionTrackerEditor::OnClickTargetOption(const std::string& path) {
     children_.clear();
     ShowTarget();
     Refresh();
-    if (auto& reset = Ops::EditorHooks::Get().ResetUI) reset(OpenProject::Current().Context, true);
+    EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
 }
 
 } // namespace Quorvel::UI

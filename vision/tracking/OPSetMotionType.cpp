@@ -2,6 +2,7 @@
 
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
+#include "model/playback/Playback.h"
 #include "ops/EditorHooks.h"
 #include "vision/tracking/DataTracker.h"
 
@@ -14,7 +15,7 @@ void OPSetMotionType::Apply(Data::EMotionType type) {
     if (!prop_) return;
     prop_->MotionType = type;
     auto& hooks = Ops::EditorHooks::Get();
-    if (hooks.ClearFrameCache) hooks.ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     if (auto* node = prop_->Layer()) node->Draw(-1, true);
     if (hooks.ResetUI) hooks.ResetUI(OpenProject::Current().Context, false);
 }

@@ -3,6 +3,7 @@
 #include "model/OpenProject.h"
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/Node.h"
+#include "model/playback/Playback.h"
 #include "ops/EditorHooks.h"
 #include "vision/tracking/DataCameraTracker.h"
 
@@ -24,7 +25,7 @@ void OPSfmAssign::Apply(const Side& side) {
 
 void OPSfmAssign::Refresh() {
     auto& hooks = EditorHooks::Get();
-    hooks.ClearFrameCache();
+    Logic::Playback::ClearFrameCache();
     for (Data::NData* prop : {static_cast<Data::NData*>(tracker_.get()), static_cast<Data::NData*>(settings_.get())})
         if (auto* node = prop ? prop->Layer() : nullptr) node->Draw(-1, true);
     hooks.ResetUI(OpenProject::Current().Context, false);

@@ -5,6 +5,7 @@
 #include "model/nodes/media/MediaLayerServices.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/ParamTable.h"
+#include "model/playback/Playback.h"
 
 #include <cmath>
 
@@ -86,7 +87,7 @@ void DataSpeedRamp::OnParamChanged(const std::string&, EDataChange) {
         s.RefreshKeyFrames();
         s.RefreshHorizontal();
         s.ResetTimeLine(n->Parent);
-        s.DoSeekImmediately(*n);
+        Logic::Playback::ShowNow(*n);
     });
 }
 

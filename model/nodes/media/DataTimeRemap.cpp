@@ -3,6 +3,7 @@
 #include "model/nodes/Node.h"
 #include "model/nodes/media/MediaLayerServices.h"
 #include "model/params/ParamTable.h"
+#include "model/playback/Playback.h"
 
 namespace Quorvel::Data {
 
@@ -69,12 +70,12 @@ void DataTimeRemap::OnParamChanged(const std::string& name, EDataChange change) 
         if (change != EDataChange::KeyFrame) FollowSwitch();
         return;
     }
-    if (name == kRemap && !Logic::MediaLayerServices::Get().IsPlaying()) {
+    if (name == kRemap && !Logic::Playback::IsPlaying()) {
         Logic::Node* layer = LayerOf(Node);
         if (!layer) return;
         std::weak_ptr<Logic::Node> weak = layer->weak_from_this();
         Logic::MediaLayerServices::Get().EnqueuePointerUpAction([weak] {
-            if (auto n = weak.lock()) Logic::MediaLayerServices::Get().DoSeekImmediately(*n);
+            if (auto n = weak.lock()) Logic::Playback::ShowNow(*n);
         });
     }
 }

@@ -1,19 +1,17 @@
 #include "model/nodes/media/MediaLayerServices.h"
 
-#include "engine/log/Log.h"
-
 namespace Quorvel::Logic {
 
 namespace {
+// The media layers install the dispatcher's calls and the editor its panels'; without them the
+// deferred work and the refreshes are dropped.
 MediaLayerServices Defaults() {
     MediaLayerServices s;
-    s.IsPlaying = [] { return false; };
-    s.DoSeekImmediately = [](Node&) { QV_PENDING("FetchManager.DoSeekImmediately"); };
-    s.EnqueuePointerUpAction = [](std::function<void()>) { QV_PENDING("Dispatcher.EnqueuePointerUpAction"); };
-    s.Enqueue = [](std::function<void()>, int) { QV_PENDING("Dispatcher.Enqueue for media layers"); };
-    s.RefreshKeyFrames = [] { QV_PENDING("UICanvasApp.RefreshKeyFrames"); };
-    s.RefreshHorizontal = [] { QV_PENDING("UITimeEditor.RefreshHorizontal"); };
-    s.ResetTimeLine = [](Node*) { QV_PENDING("UITimeBar.ResetTimeLine"); };
+    s.EnqueuePointerUpAction = [](std::function<void()>) {};
+    s.Enqueue = [](std::function<void()>, int) {};
+    s.RefreshKeyFrames = [] {};
+    s.RefreshHorizontal = [] {};
+    s.ResetTimeLine = [](Node*) {};
     s.OpticalFlowPanelOpen = [] { return false; };
     return s;
 }

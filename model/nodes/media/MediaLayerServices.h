@@ -1,7 +1,7 @@
 #pragma once
-// What the media layers and the time props ask of subsystems around them (playback clock,
-// main-thread dispatcher, editor panels). Each entry stands in until its subsystem installs the
-// real call: pending calls log once and do nothing observable.
+// What the media layers and the time props ask of subsystems above them (main-thread
+// dispatcher, editor panels); the preview they call directly (model/playback/Playback.h). The
+// program installs each entry; without it the stand-in does nothing observable.
 #include <functional>
 
 namespace Quorvel::Logic {
@@ -9,10 +9,6 @@ namespace Quorvel::Logic {
 class Node;
 
 struct MediaLayerServices {
-    // FetchManager.IsPlaying.
-    std::function<bool()> IsPlaying;
-    // FetchManager.DoSeekImmediately(node).
-    std::function<void(Node&)> DoSeekImmediately;
     // The dispatcher's one-shot action for the next pointer release.
     std::function<void(std::function<void()>)> EnqueuePointerUpAction;
     // The dispatcher's action `delay` frames later.

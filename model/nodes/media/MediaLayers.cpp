@@ -14,7 +14,6 @@
 #include "model/nodes/media/NodeMediaAudio.h"
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/nodes/media/NodeMediaVideo.h"
-#include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
 #include "project/MediaRegistry.h"
 
@@ -110,10 +109,6 @@ void Install() {
         if (auto* v = dynamic_cast<NodeMediaVideo*>(&n)) v->ShutDownFetching();
     };
     auto& s = MediaLayerServices::Get();
-    s.IsPlaying = [] { return OpenProject::Current().FetchMgr && OpenProject::Current().FetchMgr->IsPlaying(); };
-    s.DoSeekImmediately = [](Node& n) {
-        if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->DoSeekImmediately(n.shared_from_this());
-    };
     // Deferred work of the time props runs on the application's dispatcher; without one (a
     // command-line export) it is dropped: the speed ramp's cache also fills on first use.
     s.Enqueue = [](std::function<void()> action, int delay) {

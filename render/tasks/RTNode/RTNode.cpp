@@ -4,12 +4,12 @@
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeServices.h"
-#include "model/nodes/media/MediaLayerServices.h"
 #include "model/nodes/draw/Node3DPass.h"
 #include "model/nodes/draw/NodeAdjustment.h"
 #include "model/nodes/draw/NodeCamera.h"
 #include "model/params/NData.h"
 #include "model/params/PEnum.h"
+#include "model/playback/Playback.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
 #include "render/passes/RCBlend/RCBlend.h"
@@ -216,8 +216,7 @@ bool RTNode::RootThumbnailFollows() const {
 
 bool RTNode::RefreshThumbnails() {
     if (Logic::NodeServices::Get().IsExporting()) return false;
-    auto& playing = Logic::MediaLayerServices::Get().IsPlaying;
-    return !(playing && playing());
+    return !Logic::Playback::IsPlaying();
 }
 
 } // namespace Quorvel::Renderer

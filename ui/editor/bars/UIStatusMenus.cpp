@@ -6,7 +6,6 @@
 #include "model/OpenProject.h"
 
 #include "core/AppServices.h"
-#include "ui/hooks/AppHooks.h"
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "engine/log/Log.h"
@@ -40,6 +39,7 @@
 #include "ui/editor/panels/UISceneEditDetection.h"
 #include "ui/timeline/layers/UINodeContainer.h"
 #include "ui/timeline/layers/UIPropNode.h"
+#include "ui/timeline/TimelinePanels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -121,7 +121,7 @@ void UIStatus::setTimeInterp(int mode) {
     if (!video) return;
     video->TimeInterp = static_cast<NodeMediaVideo::ETimeInterpolation>(mode);
     if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
-    if (auto& refresh = AppHooks::Get().RefreshNodeStripIcons) refresh();
+    TimelinePanels::RefreshNodeStripIcons();
 }
 
 UIPopMenuList UIStatus::ToolMenuEntries(const std::shared_ptr<Logic::Node>& node) {

@@ -79,9 +79,6 @@ void EditorShell::Install() {
                          [](const std::shared_ptr<Context>& context, bool resetSelectTimeNode) {
                              if (auto* ui = UICanvasApp::Instance()) ui->ResetUI(context, resetSelectTimeNode);
                          });
-    ops.RefreshTool = [](int time) {
-        if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->RefreshTool(static_cast<float>(time));
-    };
     ops.ActivateBoundViewer = [](const Ops::EditorHooks::NodePtr& node) {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View() && ui->View()->BoundViewer)
             ui->View()->BoundViewer->Activate(node);

@@ -4,7 +4,6 @@
 #include "model/OpenProject.h"
 
 #include "core/AppServices.h"
-#include "ui/hooks/AppHooks.h"
 #include "core/Extension.h"
 #include "core/URLManager.h"
 #include "engine/log/Log.h"
@@ -22,6 +21,7 @@
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/ShellWidgets.h"
+#include "ui/timeline/TimelinePanels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -277,7 +277,7 @@ void UIOpticalFlowEditor::ReEstimateTime() {
 void UIOpticalFlowEditor::endPanel() {
     Owner()->SetActive(false);
     if (Quorvel::OpenProject::Current().FetchMgr) Quorvel::OpenProject::Current().FetchMgr->Clear();
-    if (auto& refresh = AppHooks::Get().RefreshNodeStripIcons) refresh();
+    TimelinePanels::RefreshNodeStripIcons();
 }
 
 void UIOpticalFlowEditor::Apply() {

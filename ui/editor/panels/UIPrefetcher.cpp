@@ -1,7 +1,6 @@
 #include "ui/editor/panels/UIPrefetcher.h"
 #include "model/OpenProject.h"
 
-#include "ui/hooks/AppHooks.h"
 #include "model/ProjectConfig.h"
 #include "core/Extension.h"
 #include "engine/log/Log.h"
@@ -21,6 +20,7 @@
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/ShellWidgets.h"
+#include "ui/timeline/TimelinePanels.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,9 +36,7 @@ namespace {
 constexpr float PanelW = 560.0f, PanelH = 330.0f, Pad = 24.0f;
 constexpr std::int64_t MiB = 1048576;
 
-void refreshAllIcons() {
-    if (auto& refresh = AppHooks::Get().RefreshNodeStripIcons) refresh();
-}
+void refreshAllIcons() { TimelinePanels::RefreshNodeStripIcons(); }
 
 } // namespace
 

@@ -13,7 +13,8 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/params/GroupParam.h"
 #include "model/playback/FetchManager.h"
-#include "ops/EditorHooks.h"
+#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/editor/viewport/UIViewContainer.h"
 #include "ui/editor/viewport/UIScreenMagnifier.h"
 
 #include <algorithm>
@@ -133,8 +134,7 @@ void UIViewport::HideMagnifier() {
 }
 
 void UIViewport::redraw() {
-    auto& hooks = Ops::EditorHooks::Get();
-    if (hooks.RefreshTool) hooks.RefreshTool(-1);
+    if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->RefreshTool(-1.0f);
     if (Quorvel::OpenProject::Current().FetchMgr && Quorvel::OpenProject::Current().Context &&
         Quorvel::OpenProject::Current().Context->Node && !Quorvel::OpenProject::Current().FetchMgr->IsPlaying())
         Quorvel::OpenProject::Current().FetchMgr->DoSeekImmediately(Quorvel::OpenProject::Current().Context->Node);
