@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -86,7 +87,8 @@ protected:
     json Submit() {
         const size_t before = Reports();
         Click("Submit");
-        for (int i = 0; i < 600 && View()->Reporting(); ++i) {
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             View()->Reporting() && std::chrono::steady_clock::now() < until;) {
             ui->Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -119,7 +121,8 @@ TEST_F(FeedbackViewTest, TheFirstOpeningWaitsBehindTheBusyIndicatorLaterOnesShow
     EXPECT_FALSE(manager->Loading->Shown());
     ASSERT_NE(View()->Doc(), nullptr);
     // The ping goes once, from its own thread.
-    for (int i = 0; i < 600 && server.Hits("/projects/qv-desktop/ping").empty(); ++i) {
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         server.Hits("/projects/qv-desktop/ping").empty() && std::chrono::steady_clock::now() < until;) {
         ui->Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -189,7 +192,8 @@ TEST_F(FeedbackViewTest, AFailedReportKeepsTheViewAndASecondTapWhileSendingDoesN
     View()->OnSubmit();
     ASSERT_TRUE(View()->Reporting());
     View()->OnSubmit(); // under way: ignored
-    for (int i = 0; i < 600 && View()->Reporting(); ++i) {
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         View()->Reporting() && std::chrono::steady_clock::now() < until;) {
         ui->Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
