@@ -208,8 +208,10 @@ void DescribePass(const Shader& shader, int p, const std::set<std::string>& keyw
     if (st.zwrite || StateNumber(st.ztest, mat) != 8) return WorkDescription::Fail(); // depth is not followed
     std::string name = shader.Name() + "#" + std::to_string(p);
     for (const auto& k : keywords) name += " " + k;
+    if (!prog.Blocks().empty()) return WorkDescription::Fail(); // its buffers' contents are not followed
     std::vector<std::pair<std::string, const PropertyValue*>> uniforms;
     for (const auto& u : prog.Uniforms()) {
+        if (IsImageUniform(u.type)) return WorkDescription::Fail(); // nor what its stores write
         const PropertyValue* v = builtins ? builtins->Find(u.name) : nullptr;
         if (!v) v = mat.Properties().Find(u.name);
         if (!v) v = Globals::Properties().Find(u.name);

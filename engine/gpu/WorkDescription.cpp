@@ -110,7 +110,8 @@ void WorkDescription::Draw(const std::string& passName, const std::shared_ptr<Re
     Put(area.has_value());
     if (area) Put(*area);
     // A draw that blends or covers part of its target keeps what was there.
-    if (readsTarget || area || viewport != glm::ivec4(0, 0, target ? target->Width() : 0, target ? target->Height() : 0))
+    if (readsTarget || area ||
+        viewport != glm::ivec4(0, 0, target ? target->Width() : 0, target ? target->Height() : 0))
         Name(target);
     Wrote(target, std::nullopt);
 }

@@ -54,11 +54,18 @@ TEST_F(GpuTest, EqualWorkDescribesEquallyAndEveryChangeOfWhatItReadsDiffers) {
         std::function<void()> change, undo;
     } changes[] = {
         {"a material value by one step",
-         [&] { m.SetVector("_tint", {1, std::nextafter(0.5f, 1.0f), 0.25f, 1}); },
-         [&] { m.SetVector("_tint", {1, 0.5f, 0.25f, 1}); }},
+         [&] {
+             m.SetVector("_tint", {1, std::nextafter(0.5f, 1.0f), 0.25f, 1});
+         },
+         [&] {
+             m.SetVector("_tint", {1, 0.5f, 0.25f, 1});
+         }},
         {"a global the program reads", [&] { Globals::SetFloat("_gain", 0.5f); },
          [&] { Globals::SetFloat("_gain", 1.0f); }},
-        {"new pixels in the sampled picture", [&] { Graphics::Blit(FilledTarget(8, 8, {0, 1, 0, 1}), source); },
+        {"new pixels in the sampled picture",
+         [&] {
+             Graphics::Blit(FilledTarget(8, 8, {0, 1, 0, 1}), source);
+         },
          [] {}},
     };
     std::string last = base->text;
@@ -115,20 +122,38 @@ TEST_F(GpuTest, WorkThatCannotBeFollowedHasNoDescription) {
     mesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
     mesh->SetIndices({0, 1, 2});
     Material copy(Tint());
+    Material stores(Shader::FromSource("Test/stores", R"(#pass 0
+#fragment
+layout(binding = 0, rgba8) writeonly uniform highp image2D _marks;
+void main() {
+    imageStore(_marks, ivec2(gl_FragCoord.xy), vec4(1.0));
+    qv_FragColor = vec4(1.0);
+}
+)"));
+    RenderTextureDesc marksDesc;
+    marksDesc.width = marksDesc.height = 8;
+    marksDesc.randomWrite = true;
+    stores.SetTexture("_marks", RenderTexture::Create(marksDesc));
     const struct {
         const char* what;
         std::function<void()> work;
     } cases[] = {
         {"an uploaded picture", [&] { Graphics::Blit(uploaded, out); }},
-        {"a mesh", [&] {
+        {"a mesh",
+         [&] {
              Graphics::SetRenderTarget(out);
              Graphics::DrawMesh(*mesh, glm::mat4(1.0f), copy);
          }},
-        {"a depth clear", [&] {
+        {"a depth clear",
+         [&] {
              Graphics::SetRenderTarget(out);
              Graphics::ClearRenderTarget(true, true, glm::vec4(0.0f));
          }},
         {"the window", [&] { Graphics::Blit(out, nullptr); }},
+        {"a picture the program stores into",
+         [&] {
+             Graphics::Blit(out, FilledTarget(8, 8, {0, 0, 0, 0}), &stores);
+         }},
     };
     for (const auto& c : cases) EXPECT_FALSE(Describe(c.work)) << c.what;
     EXPECT_TRUE(Describe([&] { Graphics::Blit(out, FilledTarget(8, 8, {0, 0, 0, 0})); })) << "and then work again";

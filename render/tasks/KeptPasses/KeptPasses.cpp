@@ -65,10 +65,9 @@ bool KeptPasses::Record(const Logic::Node& layer, const std::string& into, int w
 
     auto& entries = State().entries;
     auto it = entries.find(&layer);
-    const bool same = described && it != entries.end() && it->second.own.lock() == layer.RT &&
-                      it->second.picture && it->second.picture->Writes() == it->second.writes &&
-                      it->second.picture->Width() == width && it->second.picture->Height() == height &&
-                      it->second.description == described->text;
+    const bool same = described && it != entries.end() && it->second.own.lock() == layer.RT && it->second.picture &&
+                      it->second.picture->Writes() == it->second.writes && it->second.picture->Width() == width &&
+                      it->second.picture->Height() == height && it->second.description == described->text;
     if (same) {
         for (const auto& w : described->written)
             if (w.target != output) {
@@ -83,8 +82,8 @@ bool KeptPasses::Record(const Logic::Node& layer, const std::string& into, int w
         entries.erase(&layer);
         return true;
     }
-    // Layers that are gone leave their entries behind: swept once the book grows.
-    if (entries.size() >= 256) std::erase_if(entries, [](const auto& e) { return e.second.own.expired(); });
+    // Layers that are gone leave their entries (and pictures) behind: swept once there are a few.
+    if (entries.size() >= 16) std::erase_if(entries, [](const auto& e) { return e.second.own.expired(); });
     Entry& e = entries[&layer];
     if (!e.picture || e.picture->Width() != width || e.picture->Height() != height)
         e.picture = Engine::RenderTexture::Create(width, height);
