@@ -75,9 +75,12 @@ TEST_F(KeptPassesTest, AnEditOfThePassesValuesDrawsThemAgain) {
              ASSERT_TRUE(c);
              c->Color = Quorvel::Data::Color{1.0f, 0.2f, 0.1f, 1.0f};
          }},
-        {"the soft edge", [&] { std::dynamic_pointer_cast<Quorvel::Data::PFloat>(shape->GetParam("_shape_blur"))->Set(0.1f, false); }},
-        {"no soft edge", [&] { std::dynamic_pointer_cast<Quorvel::Data::PFloat>(shape->GetParam("_shape_blur"))->Set(0.0f, false); }},
-        {"inverted", [&] { std::dynamic_pointer_cast<Quorvel::Data::PBool>(shape->GetParam("_invert"))->Set(1.0f, false); }},
+        {"the soft edge",
+         [&] { std::dynamic_pointer_cast<Quorvel::Data::PFloat>(shape->GetParam("_shape_blur"))->Set(0.1f, false); }},
+        {"no soft edge",
+         [&] { std::dynamic_pointer_cast<Quorvel::Data::PFloat>(shape->GetParam("_shape_blur"))->Set(0.0f, false); }},
+        {"inverted",
+         [&] { std::dynamic_pointer_cast<Quorvel::Data::PBool>(shape->GetParam("_invert"))->Set(1.0f, false); }},
     };
     for (const Edit& e : edits) {
         const auto before = picture;
