@@ -1,5 +1,7 @@
 #include "engine/gpu/ComputeShader.h"
 
+#include "engine/gpu/WorkDescription.h"
+
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Globals.h"
 #include "engine/gpu/Shader.h"
@@ -176,6 +178,10 @@ const GLProgram* ComputeShader::Program(int kernel) {
 }
 
 bool ComputeShader::Dispatch(int kernel, int gx, int gy, int gz) {
+    if (WorkDescription::Active()) { // what the kernels write is not followed
+        WorkDescription::Fail();
+        return false;
+    }
     if (kernel < 0 || kernel >= KernelCount() || !GfxContext::Current()) {
         Log::Error("Compute shader \"" + name_ + "\": dispatch of an unknown kernel " + std::to_string(kernel));
         return false;

@@ -107,6 +107,8 @@ bool IsImage(GLenum t) {
 }
 } // namespace
 
+bool IsImageUniform(GLenum type) { return IsImage(type); }
+
 std::shared_ptr<GLProgram> GLProgram::Build(const std::vector<std::pair<GLenum, std::string>>& stages,
                                             std::string& error) {
     std::vector<GLuint> shaders;

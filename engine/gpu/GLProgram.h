@@ -64,5 +64,7 @@ using SampleHook = std::function<GLuint(const std::string& sampler, Texture& tex
 // 0, identity matrices, a 1x1 transparent black texture of the sampler's kind. Binds storage blocks.
 // Names listed in `skip` are left alone (built-ins the caller sets).
 void BindProgramUniforms(const GLProgram& program, const PropertyLookup& lookup, const SampleHook& hook);
+// Whether a uniform of this type is an image, which the program's stores may write.
+bool IsImageUniform(GLenum type);
 
 } // namespace Engine

@@ -3,6 +3,7 @@
 #include "engine/app/Redraw.h"
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Globals.h"
+#include "engine/gpu/WorkDescription.h"
 #include "engine/log/Log.h"
 #include "engine/mesh/Mesh.h"
 
@@ -200,6 +201,40 @@ GLuint GuardedSample(const std::string& sampler, Texture& tex, const std::string
     return name;
 }
 
+// The pass as a description records it: what the program reads, exactly, and how it writes.
+void DescribePass(const Shader& shader, int p, const std::set<std::string>& keywords, const GLProgram& prog,
+                  const Material& mat, const PropertyBlock* builtins) {
+    const PassState& st = shader.Pass(p).state;
+    if (st.zwrite || StateNumber(st.ztest, mat) != 8) return WorkDescription::Fail(); // depth is not followed
+    std::string name = shader.Name() + "#" + std::to_string(p);
+    for (const auto& k : keywords) name += " " + k;
+    if (!prog.Blocks().empty()) return WorkDescription::Fail(); // its buffers' contents are not followed
+    std::vector<std::pair<std::string, const PropertyValue*>> uniforms;
+    for (const auto& u : prog.Uniforms()) {
+        if (IsImageUniform(u.type)) return WorkDescription::Fail(); // nor what its stores write
+        const PropertyValue* v = builtins ? builtins->Find(u.name) : nullptr;
+        if (!v) v = mat.Properties().Find(u.name);
+        if (!v) v = Globals::Properties().Find(u.name);
+        uniforms.emplace_back(u.name, v);
+    }
+    const bool masked = !(st.colorMask[0] && st.colorMask[1] && st.colorMask[2] && st.colorMask[3]);
+    const int state[8] = {st.blend ? 1 : 0,
+                          StateNumber(st.src, mat),
+                          StateNumber(st.dst, mat),
+                          StateNumber(st.srcAlpha, mat),
+                          StateNumber(st.dstAlpha, mat),
+                          st.separateAlpha ? 1 : 0,
+                          static_cast<int>(st.blendOp),
+                          (st.colorMask[0] ? 1 : 0) | (st.colorMask[1] ? 2 : 0) | (st.colorMask[2] ? 4 : 0) |
+                              (st.colorMask[3] ? 8 : 0)};
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    auto& s = State();
+    if (s.slice != 0) return WorkDescription::Fail();
+    WorkDescription::Draw(name, s.target, uniforms, state, st.blend || masked,
+                          glm::ivec4(viewport[0], viewport[1], viewport[2], viewport[3]), s.area);
+}
+
 void RunPasses(const Material& mat, int pass, const PropertyBlock* builtins, const std::function<void()>& draw) {
     const Shader* shader = mat.GetShader().get();
     if (!shader) return;
@@ -214,6 +249,10 @@ void RunPasses(const Material& mat, int pass, const PropertyBlock* builtins, con
     for (int p = first; p <= last; ++p) {
         const GLProgram* prog = shader->Program(p, keywords);
         if (!prog) continue;
+        if (WorkDescription::Active()) {
+            DescribePass(*shader, p, keywords, *prog, mat, builtins);
+            continue;
+        }
         glUseProgram(prog->Id());
         BindProgramUniforms(
             *prog,
@@ -271,6 +310,11 @@ void Graphics::SetViewport(int x, int y, int w, int h) { glViewport(x, y, std::m
 
 void Graphics::ClearRenderTarget(bool clearDepth, bool clearColor, const glm::vec4& color, float depth) {
     auto& target = State().target;
+    if (WorkDescription::Active()) {
+        if (clearDepth || State().slice != 0) WorkDescription::Fail();
+        else if (clearColor) WorkDescription::Clear(target, color);
+        return;
+    }
     // A target still holding this clear colour needs no clear (and no pass on a software rasterizer).
     if (clearColor && !clearDepth && target && target->ClearedTo() == color) return;
     BindTarget();
@@ -313,6 +357,7 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
     std::shared_ptr<Texture> src = source;
     // A slice of an array or volume is sampled through a 2D copy, so every material sees a sampler2D.
     if (src && src->Dimension() != TextureDimension::Tex2D) {
+        if (WorkDescription::Active()) return WorkDescription::Fail();
         auto copy = Scratch("slice", src->Width(), src->Height(), 1, TextureDimension::Tex2D, src->Format());
         if (!copy) return;
         CopyTexels(*src, std::clamp(srcSlice, 0, src->Depth() - 1), *copy, 0, 1);
@@ -347,7 +392,7 @@ void Graphics::Blit(const std::shared_ptr<Texture>& source, const std::shared_pt
     });
     if (area) glDisable(GL_SCISSOR_TEST);
     s.area.reset();
-    MarkTargetDrawn();
+    if (!WorkDescription::Active()) MarkTargetDrawn();
 }
 
 void Graphics::CopyTexture(const std::shared_ptr<Texture>& src, int srcSlice, const std::shared_ptr<Texture>& dst,
@@ -359,6 +404,7 @@ void Graphics::CopyTexture(const std::shared_ptr<Texture>& src, int srcSlice, co
                            FormatInfo(src->Format()).isFloat == FormatInfo(dst->Format()).isFloat;
     const bool dstMultisampled = dstRT && dstRT->Samples() > 1;
     if (sameShape && !dstMultisampled) {
+        if (WorkDescription::Active()) return WorkDescription::Copy(src, dst);
         // Texel copy: the current target and viewport stay as they were.
         CopyTexels(*src, std::clamp(srcSlice, 0, src->Depth() - 1), *dst, std::clamp(dstSlice, 0, dst->Depth() - 1), 1);
         BindTarget();
@@ -373,6 +419,7 @@ void Graphics::CopyTexture(const std::shared_ptr<Texture>& src, int srcSlice, co
 
 void Graphics::DrawMesh(Mesh& mesh, const glm::mat4& matrix, const Material& material, int submesh, int pass) {
     if (!GfxContext::Current()) return;
+    if (WorkDescription::Active()) return WorkDescription::Fail(); // a mesh's vertices are not followed
     auto& s = State();
     BindTarget();
     int w = 0, h = 0;

@@ -1,5 +1,7 @@
 #include "engine/gpu/TempTargets.h"
 
+#include "engine/gpu/WorkDescription.h"
+
 #include "engine/gpu/GfxContext.h"
 #include "engine/gpu/Globals.h"
 #include "engine/log/Log.h"
@@ -59,6 +61,7 @@ std::shared_ptr<RenderTexture> TempTargets::Acquire(const std::string& name, con
         Log::Once(LogType::Warning, "temporary target \"" + name + "\" taken again while held; the holders nest");
     stack.push_back(rt);
     Globals::SetTexture(name, rt);
+    WorkDescription::Acquired(rt);
     return rt;
 }
 

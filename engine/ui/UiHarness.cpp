@@ -2,6 +2,8 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/Time.h"
+#include "engine/gpu/GfxContext.h"
+#include "engine/gpu/RenderTexture.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/serial/Json.h"
 #include "engine/ui/Canvas.h"
@@ -11,6 +13,7 @@
 #include "engine/ui/PngFile.h"
 #include "engine/ui/UiRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine::UI {
@@ -297,7 +300,34 @@ std::string UiHarness::Dump(const SceneObject* object) {
 
 bool UiHarness::Capture(std::vector<unsigned char>& rgba, const glm::vec4& background, Canvas* canvas) {
     const glm::vec2 screen = Canvas::ScreenSize();
-    return UiRenderer::RenderToPixels(static_cast<int>(screen.x), static_cast<int>(screen.y), background, rgba, canvas);
+    const int w = static_cast<int>(screen.x), h = static_cast<int>(screen.y);
+    if (canvas || !GfxContext::Current() || w <= 0 || h <= 0)
+        return UiRenderer::RenderToPixels(w, h, background, rgba, canvas);
+    const bool fresh = !picture_ || picture_->Width() != w || picture_->Height() != h ||
+                       pictureGeneration_ != GfxContext::Generation() || pictureBackground_ != background;
+    if (fresh) {
+        picture_ = RenderTexture::Create(w, h);
+        if (!picture_) return false;
+        pictureBackground_ = background;
+        pictureGeneration_ = GfxContext::Generation();
+        picturePixels_.assign(static_cast<size_t>(w) * h * 4, 0);
+    }
+    std::vector<glm::ivec4> areas;
+    UiRenderer::RenderChanges(picture_, w, h, background, nullptr, &areas);
+    // Only the drawn areas are read back, row by row into the kept pixels.
+    std::vector<unsigned char> part;
+    for (const glm::ivec4& a : areas) {
+        part.resize(static_cast<size_t>(a.z) * a.w * 4);
+        if (!picture_->ReadPixels(a.x, a.y, a.z, a.w, TextureFormat::RGBA8, part.data())) {
+            picture_.reset();
+            return false;
+        }
+        for (int row = 0; row < a.w; ++row)
+            std::copy_n(part.data() + static_cast<size_t>(row) * a.z * 4, static_cast<size_t>(a.z) * 4,
+                        picturePixels_.data() + (static_cast<size_t>(a.y + row) * w + a.x) * 4);
+    }
+    rgba = picturePixels_;
+    return true;
 }
 
 bool UiHarness::SavePng(const std::string& path, const glm::vec4& background, Canvas* canvas) {

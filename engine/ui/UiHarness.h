@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace Engine {
+class RenderTexture;
 class SceneObject;
 namespace Serial {
 class JsonWriter;
@@ -80,7 +81,8 @@ public:
     // writes a PNG. False without a GL context or when the file cannot be written.
     bool SavePng(const std::string& path, const glm::vec4& background = glm::vec4(0, 0, 0, 1),
                  Canvas* canvas = nullptr);
-    // The same picture as RGBA rows from the bottom.
+    // The same picture as RGBA rows from the bottom. Every canvas over one background is kept
+    // between calls, as the window keeps its picture: only what changed is drawn and read again.
     bool Capture(std::vector<unsigned char>& rgba, const glm::vec4& background = glm::vec4(0, 0, 0, 1),
                  Canvas* canvas = nullptr);
 
@@ -92,6 +94,11 @@ private:
     std::shared_ptr<Clock> clock_;
     float step_;
     glm::vec2 pointer_{0.0f};
+    // The kept picture of every canvas: the target, its background and its pixels as last read.
+    std::shared_ptr<RenderTexture> picture_;
+    glm::vec4 pictureBackground_{0.0f};
+    unsigned pictureGeneration_ = 0;
+    std::vector<unsigned char> picturePixels_;
 };
 
 } // namespace Engine::UI

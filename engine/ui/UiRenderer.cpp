@@ -328,14 +328,22 @@ std::vector<glm::ivec4> changedAreas(const std::vector<Item>& before, const std:
     return areas;
 }
 
+// What each kept picture (the window's, a harness's) last showed. Each keeps its own list of the
+// textures changed since it was drawn, so one's drawing does not hide a change from another.
 struct Kept {
     std::weak_ptr<RenderTexture> target;
     int width = 0, height = 0;
     std::vector<Item> items;
+    std::unordered_set<const void*> changed;
 };
-Kept& kept() {
-    static Kept k;
-    return k;
+Kept& kept(const std::shared_ptr<RenderTexture>& target) {
+    static std::vector<Kept> all;
+    std::erase_if(all, [](const Kept& k) { return k.target.expired(); });
+    const std::unordered_set<const void*> changed = Redraw::TakeChangedTextures();
+    for (Kept& k : all) k.changed.insert(changed.begin(), changed.end());
+    for (Kept& k : all)
+        if (k.target.lock() == target) return k;
+    return all.emplace_back();
 }
 
 } // namespace
@@ -345,14 +353,16 @@ void UiRenderer::RenderCanvases(const std::shared_ptr<RenderTexture>& target, in
 }
 
 long UiRenderer::RenderChanges(const std::shared_ptr<RenderTexture>& target, int width, int height,
-                               const glm::vec4& background, const std::function<void(const glm::ivec4& area)>& under) {
+                               const glm::vec4& background, const std::function<void(const glm::ivec4& area)>& under,
+                               std::vector<glm::ivec4>* drawn) {
+    if (drawn) drawn->clear();
     if (!GfxContext::Current() || !target) return 0;
     std::vector<Item> items = collect(nullptr);
-    const std::unordered_set<const void*> textures = Redraw::TakeChangedTextures();
-    Kept& k = kept();
+    Kept& k = kept(target);
     const bool same = k.target.lock() == target && k.width == width && k.height == height;
-    const std::vector<glm::ivec4> areas = same ? changedAreas(k.items, items, textures, width, height)
+    const std::vector<glm::ivec4> areas = same ? changedAreas(k.items, items, k.changed, width, height)
                                                : std::vector{glm::ivec4(0, 0, width, height)};
+    k.changed.clear();
     long pixels = 0;
     for (const glm::ivec4& a : areas) {
         setup(target, width, height);
@@ -372,6 +382,7 @@ long UiRenderer::RenderChanges(const std::shared_ptr<RenderTexture>& target, int
         glDisable(GL_SCISSOR_TEST);
         pixels += static_cast<long>(a.z) * a.w;
     }
+    if (drawn) *drawn = areas;
     k.target = target;
     k.width = width;
     k.height = height;

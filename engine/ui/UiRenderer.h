@@ -31,9 +31,11 @@ public:
     // went or changed, or a texture a quad shows got new pixels (engine/app/Redraw.h). Each such
     // area is cleared to `background`, `under` (may be empty) draws there, scissored, what lies
     // beneath the canvases, then the canvases are drawn there. A new target or size draws
-    // everything. Returns the pixels drawn.
+    // everything. Returns the pixels drawn; `drawn` (may be null) gets the areas (x y w h). Each
+    // target is kept apart: drawing one does not hide a change from another.
     static long RenderChanges(const std::shared_ptr<RenderTexture>& target, int width, int height,
-                              const glm::vec4& background, const std::function<void(const glm::ivec4& area)>& under);
+                              const glm::vec4& background, const std::function<void(const glm::ivec4& area)>& under,
+                              std::vector<glm::ivec4>* drawn = nullptr);
     // Draws one canvas with the layers nested in it (its pop-ups).
     static void RenderCanvas(Canvas& canvas, const std::shared_ptr<RenderTexture>& target, int width, int height);
     // Offscreen: a w x h target cleared to `background`, every canvas (or only `canvas`) drawn,

@@ -11,6 +11,7 @@
 #include "engine/gpu/RenderTexture.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace Engine;
 using namespace Engine::UI;
@@ -222,6 +223,70 @@ TEST_F(UiRenderTest, TheKeptPictureRedrawsChangedPartsApartAndIgnoresShiftedOnes
     last->Owner()->GetComponent<Image>()->color = {0, 1, 1, 1};
     EXPECT_LT(draw(), 20L * 20L + 50L * 40L) << "the first part's place and the changed last one";
     EXPECT_EQ(kept->ReadRGBA8(), whole());
+}
+
+} // namespace
+
+namespace {
+
+// Two kept pictures (the window's and the harness's) each see every change: drawing one does not
+// take a changed texture away from the other. The harness's capture, kept and read back only
+// where it changed, equals a whole drawing after each change.
+TEST_F(UiRenderTest, KeptPicturesApartEachSeeEveryChangeAndTheCaptureMatchesAWholeDrawing) {
+    RectTransform* box = Box("Box", {0, 0}, {0, 0}, {0, 0}, {10, 10}, {60, 40});
+    box->Owner()->GetComponent<Image>()->color = {1, 0, 0, 1};
+    auto shown = QvTest::FilledTarget(4, 4, {0, 1, 0, 1});
+    RectTransform* view = Box("View", {0, 0}, {0, 0}, {0, 0}, {100, 100}, {40, 40});
+    Component::DestroyImmediate(view->Owner()->GetComponent<Image>());
+    view->Owner()->AddComponent<RawImage>()->texture = shown;
+    ui->Step();
+    const glm::vec4 background(0.1f, 0.1f, 0.1f, 1.0f);
+    auto window = RenderTexture::Create(320, 200);
+    auto drawWindow = [&] { return UiRenderer::RenderChanges(window, 320, 200, background, {}); };
+    auto whole = [&] {
+        std::vector<unsigned char> px;
+        EXPECT_TRUE(UiRenderer::RenderToPixels(320, 200, background, px));
+        return px;
+    };
+    std::vector<unsigned char> captured;
+    drawWindow();
+    ASSERT_TRUE(ui->Capture(captured, background));
+    EXPECT_EQ(captured, whole());
+
+    Graphics::SetRenderTarget(shown);
+    Graphics::ClearRenderTarget(false, true, {1, 0, 1, 1}); // new pixels in a shown picture
+    Graphics::SetRenderTarget(nullptr);
+    EXPECT_GE(drawWindow(), 40L * 40L) << "the window redraws the picture";
+    ASSERT_TRUE(ui->Capture(captured, background));
+    EXPECT_EQ(captured, whole()) << "the capture redraws it too";
+    QvTest::ExpectPixelNear(Pixel(captured, 120, 120), {255, 0, 255, 255});
+    EXPECT_EQ(drawWindow(), 0L) << "the window saw the change once";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"a colour",
+         [&] {
+             box->Owner()->GetComponent<Image>()->color = {0, 0, 1, 1};
+         }},
+        {"a move",
+         [&] {
+             box->SetAnchoredPosition({200, 120});
+         }},
+        {"a part gone", [&] { box->Owner()->SetActive(false); }},
+        {"a part back", [&] { box->Owner()->SetActive(true); }},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        ASSERT_TRUE(ui->Capture(captured, background)) << s.what;
+        EXPECT_EQ(captured, whole()) << s.what;
+    }
+    // Another background is a picture of its own, drawn whole.
+    ASSERT_TRUE(ui->Capture(captured, {0, 0, 0, 1}));
+    EXPECT_EQ(QvTest::PixelAt(std::vector<std::uint8_t>(captured.begin(), captured.end()), 320, 300, 5),
+              (std::vector<int>{0, 0, 0, 255}));
 }
 
 } // namespace

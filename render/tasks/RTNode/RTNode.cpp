@@ -19,6 +19,7 @@
 #include "render/passes/RCView/RCView.h"
 #include "render/tasks/ColourPictures/ColourPictures.h"
 #include "render/tasks/LayerBounds/LayerBounds.h"
+#include "render/tasks/KeptPasses/KeptPasses.h"
 #include "render/tasks/KeptPictures/KeptPictures.h"
 #include "render/tasks/RTNodeBlend/RTNodeBlend.h"
 #include "render/tasks/RenderTrace.h"
@@ -82,16 +83,31 @@ void RTNode::BeginWalk(Logic::Node& root) {
 }
 
 void RTNode::RunChain(const std::vector<std::shared_ptr<RenderCommand>>& commands, size_t count,
-                      const RenderTargetIdentifier& source, const RenderTargetIdentifier& target, int w, int h) {
+                      const RenderTargetIdentifier& source, const RenderTargetIdentifier& target, int w, int h,
+                      const Logic::Node* keep) {
     // The passes alternate between two buffers; the last draws straight into the target (a pass
     // that samples the target reads it through the feedback copy).
     if (count > 1) RenderManager::GetTempRT("rt_buffer1", w, h);
     if (count > 2) RenderManager::GetTempRT("rt_buffer2", w, h);
+    auto into = [&](size_t i) { return i % 2 == 0 ? std::string("rt_buffer1") : std::string("rt_buffer2"); };
     RenderTargetIdentifier from = source;
-    for (size_t i = 0; i < count; ++i) {
-        RenderTargetIdentifier to = i + 1 == count ? target
-                                    : (i % 2 == 0) ? RenderTargetIdentifier("rt_buffer1")
-                                                   : RenderTargetIdentifier("rt_buffer2");
+    size_t first = 0;
+    // The passes before the last may give the picture they gave last frame (KeptPasses).
+    if (keep && count > 1) {
+        const std::string kept = into(count - 2);
+        if (KeptPasses::Record(*keep, kept, w, h, [&] {
+                RenderTargetIdentifier f = source;
+                for (size_t i = 0; i + 1 < count; ++i) {
+                    commands[i]->Render(f, into(i));
+                    f = into(i);
+                }
+            })) {
+            first = count - 1;
+            from = kept;
+        }
+    }
+    for (size_t i = first; i < count; ++i) {
+        RenderTargetIdentifier to = i + 1 == count ? target : RenderTargetIdentifier(into(i));
         commands[i]->Render(from, to);
         from = to;
     }
@@ -199,7 +215,11 @@ void RTNode::Render(const RenderTargetIdentifier& source, const RenderTargetIden
             commands[0]->Render(source, target);
         }
     } else if (commands.size() > 1) {
-        RunChain(commands, commands.size(), source, target, w, h);
+        // In the editor a layer's passes before its transform keep their picture while what
+        // they draw stays the same.
+        const bool keep = ownTarget && source == target && node_->Children().empty() && RefreshThumbnails() &&
+                          commands.back()->Kind() == ERenderCommand::Transform2D;
+        RunChain(commands, commands.size(), source, target, w, h, keep ? node_ : nullptr);
     }
     if (ownTarget && !commands.empty()) LayerBounds::Set(node_, commands.back()->OutputArea());
     if (ownTarget) KeptPictures::Forget(node_);

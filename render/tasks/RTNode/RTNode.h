@@ -49,9 +49,10 @@ private:
     std::vector<std::shared_ptr<RenderCommand>> Commands() const;
     // The open project's root with an output: its thumbnail is taken where the output is drawn.
     bool RootThumbnailFollows() const;
+    // With `keep`, the passes before the last may be the layer's kept picture (KeptPasses).
     static void RunChain(const std::vector<std::shared_ptr<RenderCommand>>& commands, size_t count,
                          const Engine::RenderTargetIdentifier& source, const Engine::RenderTargetIdentifier& target,
-                         int w, int h);
+                         int w, int h, const Logic::Node* keep = nullptr);
 
     Logic::Node* node_;
     bool isSub_;
