@@ -1,11 +1,11 @@
 // The editor keeps what a layer's passes before its transform drew while the work they describe
 // stays the same: a transform edit draws the transform and the blend only, with the frame a full
 // draw gives; an edit of the passes' own values draws them again.
+#include "support/LivePreview.h"
 #include "DrawFixture.h"
 
 #include "engine/gpu/Graphics.h"
 #include "model/nodes/draw/NodeShapeKinds.h"
-#include "model/nodes/media/MediaLayerServices.h"
 #include "model/params/PBool.h"
 #include "model/params/PColor.h"
 #include "render/tasks/KeptPasses/KeptPasses.h"
@@ -101,11 +101,12 @@ TEST_F(KeptPassesTest, PlayingAndTracingDrawEveryPass) {
     EXPECT_NE(trace.find("mat Quorvel/RenderCommand/shape"), std::string::npos) << "a trace lists the work itself";
     EXPECT_EQ(Output(), picture);
 
-    auto& media = Quorvel::Logic::MediaLayerServices::Get();
-    media.IsPlaying = [] { return true; };
     std::vector<std::uint8_t> played;
-    EXPECT_GT(Frame(played), kept) << "playback draws the layer as it always did";
-    media.IsPlaying = [] { return false; };
+    {
+        LivePreview preview;
+        preview.Play();
+        EXPECT_GT(Frame(played), kept) << "playback draws the layer as it always did";
+    }
     EXPECT_EQ(played, picture);
 }
 
