@@ -7,6 +7,7 @@
 #include "engine/ui/InputField.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/kit/UIPopMenu.h"
+#include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/timeline/UITimeEditorHeader.h"
 #include "ui/timeline/UITimeEditorHierarchyPreview.h"
@@ -67,6 +68,10 @@ TEST_F(ClipEdits, ATapOnANodeBoxSelectsItsClipWhileTheEditorIsOpen) {
     EXPECT_EQ(ClipEditor()->Header->ShownNode(), a);
     ASSERT_NE(QUI::UIPropContainer::Instance(), nullptr);
     EXPECT_EQ(QUI::UIPropContainer::Instance()->Node(), a) << "the property panel shows the selected clip";
+    auto* app = QUI::UICanvasApp::Instance();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->Status->ShownNode(), a) << "the status bar names the clip it shows the properties of";
+    EXPECT_EQ(app->Status->Name->Text(), "A");
     // A double tap on the row makes it the selected layer.
     ui->DoubleTap(BarCentre(Rows()[1]));
     ui->Step(2);

@@ -26,6 +26,9 @@ struct EditorEvents {
     // After an edit: the context the panels show again, and whether the clip editor's own
     // selection resets.
     Engine::UI::UiEvent<const ContextPtr&, bool> Edited;
+    // A clip newly chosen in the clip editor, before the editor records it as its selection: the
+    // status bar names it and a parameter editor open for another layer closes.
+    Engine::UI::UiEvent<const NodePtr&> ClipChosen;
 
     static EditorEvents& Get();
     // Connects `listener` to `event` in the place of the one connected under the same `slot`.

@@ -20,6 +20,7 @@
 #include "ops/DataUpdater.h"
 #include "ops/OPSelectNode.h"
 #include "ui/editor/UILayout.h"
+#include "ui/hooks/EditorEvents.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/timeline/LayerName.h"
 #include "ui/timeline/TimeScroll.h"
@@ -232,6 +233,7 @@ void UITimeEditorItem::Select(bool flag) {
     if (auto* strip = UINodeContainer::Instance(); strip && Node) box = strip->FindByNode(Node.get());
     if (flag && !Selected) {
         if (editor_ && editor_->Header) editor_->Header->Activate(editor_, Node, true);
+        EditorEvents::Get().ClipChosen.Invoke(Node);
         if (ctx) ctx->SelectedTimeEditorNode = Node;
         if (UIPropContainer* panel = UIPropContainer::Instance()) panel->Activate(Node, nullptr, true);
         if (box) {

@@ -14,6 +14,8 @@
 #include "ops/EditorHooks.h"
 #include "ui/export/ExportScreens.h"
 #include "ui/export/UIExportEditor.h"
+#include "ui/curves/UIParamEditor.h"
+#include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/bars/UIToolBar.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/kit/ShellTemplates.h"
@@ -79,6 +81,15 @@ void EditorShell::Install() {
                          [](const std::shared_ptr<Context>& context, bool resetSelectTimeNode) {
                              if (auto* ui = UICanvasApp::Instance()) ui->ResetUI(context, resetSelectTimeNode);
                          });
+    static int clipChosen = 0;
+    EditorEvents::Follow(EditorEvents::Get().ClipChosen, clipChosen, [](const Ops::EditorHooks::NodePtr& node) {
+        const auto ctx = OpenProject::Current().Context;
+        if (!ctx || !node) return;
+        const bool other = ctx->SubNode() != node;
+        if (UIParamEditor::IsShown() && other) UIParamEditor::Instance()->Deactivate(false, false);
+        if (auto* ui = UICanvasApp::Instance(); ui && ui->Status && ctx->UIState() == EUIState::Prop)
+            ui->Status->Activate(UIStatus::EType::Node, node, "", "", other);
+    });
     ops.ActivateBoundViewer = [](const Ops::EditorHooks::NodePtr& node) {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View() && ui->View()->BoundViewer)
             ui->View()->BoundViewer->Activate(node);
