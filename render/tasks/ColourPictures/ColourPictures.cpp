@@ -1,6 +1,6 @@
 #include "render/tasks/ColourPictures/ColourPictures.h"
 
-#include "engine/gpu/GfxContext.h"
+#include "engine/gpu/PerContext.h"
 
 #include <array>
 #include <cmath>
@@ -18,19 +18,9 @@ struct Entry {
     bool used = true;
 };
 
-struct Cache {
-    unsigned generation = 0;
-    std::map<Key, Entry> entries;
-};
+using Cache = std::map<Key, Entry>;
 
-Cache& State() {
-    static Cache c;
-    if (c.generation != Engine::GfxContext::Generation()) {
-        c.entries.clear();
-        c.generation = Engine::GfxContext::Generation();
-    }
-    return c;
-}
+Cache& State() { return Engine::PerContext<Cache>(); }
 
 // A fresh picture is marked as cleared to a colour no clear can ask for: the mark lasts until a
 // draw into it has run, so it tells a recorded but not yet run (or dropped) paint from a done one.
@@ -44,7 +34,7 @@ bool Unpainted(const Engine::RenderTexture& picture) {
 std::shared_ptr<Engine::RenderTexture> ColourPictures::Get(const glm::vec4& colour, bool& paint) {
     Key key;
     std::memcpy(key.data(), &colour[0], sizeof(key));
-    auto& entries = State().entries;
+    auto& entries = State();
     auto it = entries.find(key);
     if (it == entries.end()) {
         auto picture = Engine::RenderTexture::Create(1, 1);
@@ -58,7 +48,7 @@ std::shared_ptr<Engine::RenderTexture> ColourPictures::Get(const glm::vec4& colo
 }
 
 std::optional<glm::vec4> ColourPictures::ColourOf(const Engine::Texture* picture) {
-    for (const auto& [key, entry] : State().entries) {
+    for (const auto& [key, entry] : State()) {
         if (entry.picture.get() != picture) continue;
         glm::vec4 colour;
         std::memcpy(&colour[0], key.data(), sizeof(key));
@@ -68,7 +58,7 @@ std::optional<glm::vec4> ColourPictures::ColourOf(const Engine::Texture* picture
 }
 
 void ColourPictures::Trim() {
-    auto& entries = State().entries;
+    auto& entries = State();
     for (auto it = entries.begin(); it != entries.end();) {
         if (!it->second.used) {
             it = entries.erase(it);

@@ -1,6 +1,6 @@
 #include "render/tasks/KeptPasses/KeptPasses.h"
 
-#include "engine/gpu/GfxContext.h"
+#include "engine/gpu/PerContext.h"
 #include "engine/gpu/Graphics.h"
 #include "engine/gpu/TempTargets.h"
 #include "engine/gpu/WorkDescription.h"
@@ -21,19 +21,9 @@ struct Entry {
     std::uint64_t writes = 0; // the picture's write count when kept
 };
 
-struct Book {
-    unsigned generation = 0;
-    std::unordered_map<const Logic::Node*, Entry> entries;
-};
+using Book = std::unordered_map<const Logic::Node*, Entry>;
 
-Book& State() {
-    static Book b;
-    if (b.generation != Engine::GfxContext::Generation()) {
-        b.entries.clear();
-        b.generation = Engine::GfxContext::Generation();
-    }
-    return b;
-}
+Book& State() { return Engine::PerContext<Book>(); }
 
 // Whether the work left nothing behind but its output and whole clears, which a reuse repeats.
 bool LeavesOnly(const Engine::WorkDescription& d, const std::shared_ptr<Engine::Texture>& output) {
@@ -63,7 +53,7 @@ bool KeptPasses::Record(const Logic::Node& layer, const std::string& into, int w
     auto described = Engine::WorkDescription::End();
     if (described && !LeavesOnly(*described, output)) described.reset();
 
-    auto& entries = State().entries;
+    auto& entries = State();
     auto it = entries.find(&layer);
     const bool same = described && it != entries.end() && it->second.own.lock() == layer.RT && it->second.picture &&
                       it->second.picture->Writes() == it->second.writes && it->second.picture->Width() == width &&
@@ -99,6 +89,6 @@ bool KeptPasses::Record(const Logic::Node& layer, const std::string& into, int w
     return true;
 }
 
-void KeptPasses::Forget(const Logic::Node* layer) { State().entries.erase(layer); }
+void KeptPasses::Forget(const Logic::Node* layer) { State().erase(layer); }
 
 } // namespace Quorvel::Renderer

@@ -1,6 +1,6 @@
 #include "render/tasks/KeptPictures/KeptPictures.h"
 
-#include "engine/gpu/GfxContext.h"
+#include "engine/gpu/PerContext.h"
 #include "model/nodes/Node.h"
 
 #include <cstring>
@@ -16,19 +16,9 @@ struct Entry {
     std::vector<float> key;
 };
 
-struct Book {
-    unsigned generation = 0;
-    std::unordered_map<const Logic::Node*, Entry> entries;
-};
+using Book = std::unordered_map<const Logic::Node*, Entry>;
 
-Book& State() {
-    static Book b;
-    if (b.generation != Engine::GfxContext::Generation()) {
-        b.entries.clear();
-        b.generation = Engine::GfxContext::Generation();
-    }
-    return b;
-}
+Book& State() { return Engine::PerContext<Book>(); }
 
 void Append(std::vector<float>& key, const float* values, size_t n) { key.insert(key.end(), values, values + n); }
 
@@ -59,7 +49,7 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
 
 bool KeptPictures::Stale(const Logic::Node& layer, const std::optional<glm::vec4>& colour,
                          const std::vector<Data::DataTransform::Global>& globals) {
-    auto& entries = State().entries;
+    auto& entries = State();
     if (!colour) {
         entries.erase(&layer);
         return true;
@@ -75,6 +65,6 @@ bool KeptPictures::Stale(const Logic::Node& layer, const std::optional<glm::vec4
     return true;
 }
 
-void KeptPictures::Forget(const Logic::Node* layer) { State().entries.erase(layer); }
+void KeptPictures::Forget(const Logic::Node* layer) { State().erase(layer); }
 
 } // namespace Quorvel::Renderer
