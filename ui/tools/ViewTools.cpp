@@ -93,6 +93,14 @@ T* Make(UIViewContainer& view, Engine::SceneObject* parent, const char* name) {
     return tool;
 }
 
+// The same for a tool that builds its own handles and panels once made.
+template <class T>
+T* MakeBuilt(UIViewContainer& view, Engine::SceneObject* parent, const char* name) {
+    T* tool = Make<T>(view, parent, name);
+    tool->Build();
+    return tool;
+}
+
 } // namespace
 
 void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
@@ -107,39 +115,25 @@ void ViewTools::Build(UIViewContainer& view, Engine::SceneObject* over) {
     view.PathEditor = Make<UIPathEditor>(view, tools, "PathEditor");
     view.PathEditor->Region = &view;
     view.PathEditor->Build();
-    view.Shape = Make<UIShape>(view, tools, "Shape");
-    view.Shape->Build();
+    view.Shape = MakeBuilt<UIShape>(view, tools, "Shape");
     view.MeshWarp = Make<UIMeshWarp>(view, tools, "MeshWarp");
-    view.PuppetTool = Make<UIPuppet>(view, tools, "PuppetTool");
-    view.PuppetTool->Build();
-    view.ColorMonitor = Make<UIColorMonitor>(view, tools, "ColorMonitor");
-    view.ColorMonitor->Build();
+    view.PuppetTool = MakeBuilt<UIPuppet>(view, tools, "PuppetTool");
+    view.ColorMonitor = MakeBuilt<UIColorMonitor>(view, tools, "ColorMonitor");
     view.FaceTool = Make<UIFaceDIY>(view, tools, "FaceTool");
     view.RangeTool = Make<UIRangeTool>(view, tools, "RangeTool");
     view.AudioTool = Make<UIToolAudio>(view, tools, "AudioTool");
     view.TextTool = Make<UIToolText>(view, tools, "TextTool");
-    view.Shape2 = Make<UIShape2>(view, tools, "Shape2");
-    view.Shape2->Build();
+    view.Shape2 = MakeBuilt<UIShape2>(view, tools, "Shape2");
     view.ThreeDParticle = Make<UIParticulate>(view, tools, "ThreeDParticle");
     view.CenterViewer = Make<UICenterViewer>(view, tools, "CenterViewer");
     view.StartEndViewer = Make<UIStartEndViewer>(view, tools, "StartEndViewer");
     view.ScreenPointViewer = Make<UIScreenPointViewer>(view, tools, "ScreenPointViewer");
     view.RotViewer = Make<UIRotViewer>(view, tools, "RotViewer");
-    auto* camera = Make<UICameraTracker>(view, tools, "CameraTracker");
-    camera->Build();
-    view.CameraTracker = camera;
-    auto* motion = Make<UIMotionTrackerViewer>(view, tools, "MotionTrackerViewer");
-    motion->Build();
-    view.MotionTrackerViewer = motion;
-    auto* sam2 = Make<UISAM2>(view, tools, "SAM2");
-    sam2->Build();
-    view.SAM2 = sam2;
-    auto* painter = Make<UIPainter>(view, tools, "PaintTool");
-    painter->Build();
-    view.PaintTool = painter;
-    auto* flow = Make<UIPainterFlow>(view, tools, "PaintFlowTool");
-    flow->Build();
-    view.PaintFlowTool = flow;
+    view.CameraTracker = MakeBuilt<UICameraTracker>(view, tools, "CameraTracker");
+    view.MotionTrackerViewer = MakeBuilt<UIMotionTrackerViewer>(view, tools, "MotionTrackerViewer");
+    view.SAM2 = MakeBuilt<UISAM2>(view, tools, "SAM2");
+    view.PaintTool = MakeBuilt<UIPainter>(view, tools, "PaintTool");
+    view.PaintFlowTool = MakeBuilt<UIPainterFlow>(view, tools, "PaintFlowTool");
     view.PaintRotoTool = Make<UIPainterRotoBrush>(view, tools, "PaintRotoTool");
 }
 
