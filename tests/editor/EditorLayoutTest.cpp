@@ -12,6 +12,12 @@
 #include "ui/editor/viewport/UIViewContainer.h"
 #include "ui/editor/viewport/UIViewport.h"
 #include "ui/editor/UILayout.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/mini/UIMINICanvas.h"
+#include "ui/mini/UITP.h"
+#include "ui/mini/UITemplateImporter.h"
+#include "ui/timeline/layers/UILayerManager.h"
 #include "ui/timeline/UITimeBar.h"
 
 namespace QvTest {
@@ -161,6 +167,65 @@ TEST_F(EditorLayout, DraggingTheSplitterSetsTheViewHeightAndThePaneSplit) {
     ui->Step(3);
     EXPECT_NEAR(RectOf("EditorCanvas/LandscapeRight/View").height, heightBefore, 0.5f);
     Engine::Prefs::SetFloat("UILEFTDATA", Quorvel::UI::UIAdjust::DEFAULT_LEFT_DATA);
+}
+
+// The safe-area insets (all zero on a desktop) reach the other screens through the layout's
+// refresh: each keeps clear of its edges, and zero insets put every screen back where it was.
+TEST_F(EditorLayout, TheSafeAreaInsetsReachTheOtherScreensAndZeroLeavesThemInPlace) {
+    UICanvasApp* editor = Open(1280, 720);
+    ASSERT_NE(editor, nullptr);
+    using namespace Quorvel::UI;
+    struct Screen {
+        const char* path; // the screen's frame
+        Engine::UI::RectTransform* rect;
+        bool top, bottom, left; // which insets it keeps clear of
+    };
+    UIMINICanvas::Instance();
+    UITP::Instance();
+    UITemplateImporter::Instance();
+    UILayerManager* layers = UILayerManager::Instance();
+    ASSERT_NE(layers, nullptr);
+    UIOverlay* overlay = UIOverlay::Existing();
+    ASSERT_TRUE(overlay && overlay->Dlg);
+    Screen screens[] = {
+        {"UIMINI/Frame", Engine::UI::RectOf(Find("UIMINI/Frame")), true, true, false},
+        {"UITP/Frame", Engine::UI::RectOf(Find("UITP/Frame")), true, true, false},
+        {"UITemplateImporter/Frame", Engine::UI::RectOf(Find("UITemplateImporter/Frame")), true, false, false},
+        {"dialog", overlay->Dlg->Rect(), true, true, false},
+        {"layer manager", Engine::UI::RectOf(layers->Owner()), true, true, true},
+    };
+    std::vector<Engine::UI::UiRect> before;
+    std::vector<std::pair<glm::vec2, glm::vec2>> offsets;
+    for (const Screen& s : screens) {
+        ASSERT_NE(s.rect, nullptr) << s.path;
+        before.push_back(s.rect->WorldRect());
+        offsets.emplace_back(s.rect->OffsetMin(), s.rect->OffsetMax());
+    }
+    const Engine::UI::UiRect miniTop = RectOf("UIMINI/Frame/Top");
+
+    editor->Layout->TopOffset = 30.0f;
+    editor->Layout->BottomOffset = 12.0f;
+    editor->Layout->LeftOffset = 8.0f;
+    editor->Layout->Refresh(false);
+    for (size_t i = 0; i < std::size(screens); ++i) {
+        const Screen& s = screens[i];
+        const glm::vec2 min = offsets[i].first + glm::vec2(s.left ? 8.0f : 0.0f, s.bottom ? 12.0f : 0.0f);
+        const glm::vec2 max = offsets[i].second - glm::vec2(0.0f, s.top ? 30.0f : 0.0f);
+        EXPECT_EQ(s.rect->OffsetMin(), min) << s.path;
+        EXPECT_EQ(s.rect->OffsetMax(), max) << s.path;
+    }
+    // What the MINI screen lays out inside its frame moves with it.
+    EXPECT_LT(RectOf("UIMINI/Frame/Top").y + RectOf("UIMINI/Frame/Top").height, miniTop.y + miniTop.height - 1.0f);
+
+    editor->Layout->TopOffset = editor->Layout->BottomOffset = editor->Layout->LeftOffset = 0.0f;
+    editor->Layout->Refresh(false);
+    for (size_t i = 0; i < std::size(screens); ++i) {
+        const Engine::UI::UiRect r = screens[i].rect->WorldRect();
+        EXPECT_FLOAT_EQ(r.x, before[i].x) << screens[i].path;
+        EXPECT_FLOAT_EQ(r.y, before[i].y) << screens[i].path;
+        EXPECT_FLOAT_EQ(r.width, before[i].width) << screens[i].path;
+        EXPECT_FLOAT_EQ(r.height, before[i].height) << screens[i].path;
+    }
 }
 
 } // namespace QvTest

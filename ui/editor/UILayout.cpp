@@ -5,12 +5,10 @@
 #include "core/Dispatcher.h"
 #include "core/Env.h"
 #include "core/PlayerConfig.h"
-#include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
 #include "ui/editor/UIAdjust.h"
-#include "ui/kit/UIDlg.h"
-#include "ui/kit/UIOverlay.h"
+#include "ui/kit/SafeInsets.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamHeader.h"
 #include "ui/timeline/UITimeBar.h"
@@ -177,14 +175,11 @@ void UILayout::Refresh(bool delay) {
 }
 
 void UILayout::refreshNow() {
-    // The overlay's dialog keeps clear of the same insets as the editor's regions.
-    UIOverlay* overlay = UIOverlay::Existing();
-    Engine::UI::RectTransform* dialog = overlay && overlay->Dlg ? overlay->Dlg->Rect() : nullptr;
-    for (Engine::UI::RectTransform* r : {Group, dialog}) {
-        SetTop(r, -TopOffset);
-        SetBottom(r, BottomOffset);
-    }
-    QV_PENDING("UILayout.Refresh: the MINI screen, template player, template loader and layer manager insets");
+    SetTop(Group, -TopOffset);
+    SetBottom(Group, BottomOffset);
+    // The other screens (MINI, the template player and loader, the dialog, the layer manager) keep
+    // clear of the same insets through their frames.
+    SafeInsets::Set(TopOffset, BottomOffset, LeftOffset);
     if (!Quorvel::OpenProject::Current().Root || !PropContainer) return;
     placePanels();
 }

@@ -3,6 +3,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/kit/SafeInsets.h"
 
 #include <cmath>
 
@@ -18,6 +19,13 @@ SceneObject* ShellWidgets::ScreenRoot(const std::string& name, int sortingOrder)
     scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
     scaler->referenceResolution = {1280.0f, 720.0f};
     return root;
+}
+
+SceneObject* ShellWidgets::ScreenFrame(SceneObject* root, int edges) {
+    SceneObject* frame = CreateUiObject("Frame", root);
+    RectOf(frame)->StretchToParent();
+    SafeInsets::Keep(RectOf(frame), edges);
+    return frame;
 }
 
 Image* ShellWidgets::Panel(SceneObject* parent, const std::string& name, const glm::vec4& color, bool blocks) {

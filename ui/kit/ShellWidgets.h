@@ -25,6 +25,9 @@ public:
     // A screen of its own above the editor: a root with a canvas drawn in `sortingOrder`, scaled
     // with the window from a 1280 x 720 reference.
     static Engine::SceneObject* ScreenRoot(const std::string& name, int sortingOrder);
+    // The part of a screen inside the safe area: a full-size "Frame" child of `root` kept clear of
+    // `edges` (SafeInsets::Edge flags).
+    static Engine::SceneObject* ScreenFrame(Engine::SceneObject* root, int edges);
     // A full-size child with a plain colour (it takes pointer hits when `blocks`).
     static Engine::UI::Image* Panel(Engine::SceneObject* parent, const std::string& name, const glm::vec4& color,
                                     bool blocks = true);

@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "ui/kit/ModalStack.h"
 #include "ui/kit/UICursor.h"
+#include "ui/kit/SafeInsets.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UIInfo.h"
 #include "ui/kit/UILoading.h"
@@ -85,6 +86,7 @@ void UIOverlay::Awake() {
     Loading = Hidden<UILoading>("Prefab/UI/Overlay/Loading", root);
     OverlayMenu = Hidden<UIOverlayMenu>("Prefab/UI/Overlay/OverlayMenu", root);
     Dlg = Hidden<UIDlg>("Prefab/UI/Overlay/Dlg", root);
+    if (Dlg) SafeInsets::Keep(Dlg->Rect(), SafeInsets::kTop | SafeInsets::kBottom);
     Info = Hidden<UIInfo>("Prefab/UI/Overlay/Info", root);
     AutoSaving = MakeAutoSavingMark(root);
     if (Engine::SceneObject* c = Engine::Templates::Instantiate("Prefab/UI/Overlay/Cursor", root))

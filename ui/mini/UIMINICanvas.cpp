@@ -48,6 +48,7 @@
 #include "ui/mini/UIMINIPreview.h"
 #include "ui/mini/UITP.h"
 #include "ui/mini/UITemplateImporter.h"
+#include "ui/kit/SafeInsets.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/viewport/UIViewContainer.h"
@@ -119,8 +120,9 @@ UIMINICanvas* UIMINICanvas::Instance() {
 }
 
 void UIMINICanvas::Build() {
-    Engine::SceneObject* root = Owner();
-    ShellWidgets::Panel(root, "Bkg", ShellColors::Bkg());
+    ShellWidgets::Panel(Owner(), "Bkg", ShellColors::Bkg());
+    // Everything else keeps clear of the safe area's top and bottom.
+    Engine::SceneObject* root = Frame = ShellWidgets::ScreenFrame(Owner(), SafeInsets::kTop | SafeInsets::kBottom);
     // Top row: back, title, export.
     Engine::SceneObject* top = Band(root, "Top", ShellColors::Bar());
     PlaceBand(top, 0.0f, TopHeight);
@@ -499,7 +501,7 @@ float UIMINICanvas::GetBottomHeight() {
 
 void UIMINICanvas::OnLayout() {
     const float bottom = GetBottomHeight();
-    const float canvasHeight = RectOf(Owner())->Rect().height;
+    const float canvasHeight = RectOf(Frame)->Rect().height;
     RectOf(Bottom)->SetSizeDelta({0.0f, bottom});
     RectTransform* up = RectOf(ParamUP->Owner());
     up->SetSizeDelta({0.0f, ParamUP->GetLayoutHeight()});
@@ -520,8 +522,8 @@ void UIMINICanvas::OnLayout() {
 }
 
 void UIMINICanvas::Update() {
-    // The canvas takes its size a frame after it shows, and again when the window changes.
-    if (const float h = RectOf(Owner())->Rect().height; h > 0.0f && h != laidOutHeight_) {
+    // The canvas takes its size a frame after it shows, and again when the window or the insets change.
+    if (const float h = RectOf(Frame)->Rect().height; h > 0.0f && h != laidOutHeight_) {
         laidOutHeight_ = h;
         OnLayout();
     }

@@ -50,6 +50,8 @@ public:
     static bool OpenProject(const std::string& folder);
 
     Engine::UI::Canvas* Canvas = nullptr;
+    // The screen inside the safe area; the parts below are laid out in it.
+    Engine::SceneObject* Frame = nullptr;
     Engine::SceneObject* Up = nullptr;
     Engine::SceneObject* Bottom = nullptr;
     Engine::SceneObject* TimeBar = nullptr;

@@ -56,6 +56,7 @@
 #include "mini/MINIParamFloat.h"
 #include "model/nodes/DataTransform.h"
 #include "model/params/GroupParam.h"
+#include "ui/kit/SafeInsets.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -113,8 +114,8 @@ UITP* UITP::Instance() {
 }
 
 void UITP::Build() {
-    Engine::SceneObject* root = Owner();
-    ShellWidgets::Panel(root, "Bkg", ShellColors::Bkg());
+    ShellWidgets::Panel(Owner(), "Bkg", ShellColors::Bkg());
+    Engine::SceneObject* root = ShellWidgets::ScreenFrame(Owner(), SafeInsets::kTop | SafeInsets::kBottom);
     // Where the picture and the controls stand follows the orientation (SetLayout).
     Engine::SceneObject* view = CreateUiObject("View", root);
     View = view->AddComponent<UIViewport>();

@@ -18,6 +18,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "project/FileManager.h"
 #include "ui/mini/UITP.h"
+#include "ui/kit/SafeInsets.h"
 #include "ui/kit/ShellWidgets.h"
 
 namespace Quorvel::UI {
@@ -44,8 +45,9 @@ UITemplateImporter* UITemplateImporter::Instance() {
 }
 
 void UITemplateImporter::Build() {
-    Engine::SceneObject* root = Owner();
-    ShellWidgets::Panel(root, "Dim", glm::vec4(0.0f, 0.0f, 0.0f, 0.6f));
+    ShellWidgets::Panel(Owner(), "Dim", glm::vec4(0.0f, 0.0f, 0.0f, 0.6f));
+    // The panel stands in the middle of what the safe area's top leaves.
+    Engine::SceneObject* root = ShellWidgets::ScreenFrame(Owner(), SafeInsets::kTop);
     Engine::SceneObject* panel = CreateUiObject("Panel", root);
     RectOf(panel)->SetSizeDelta({560.0f, 200.0f});
     panel->AddComponent<Image>()->color = ShellColors::Pane();

@@ -20,6 +20,7 @@
 #include "ops/OPSelectNode.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/kit/SafeInsets.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/timeline/LayerName.h"
 #include "ui/timeline/layers/UITreeView.h"
@@ -53,6 +54,7 @@ UILayerManager* UILayerManager::Create() {
     RectTransform* r = RectOf(o);
     r->SetAnchors(glm::vec2(0.5f, 0.05f), glm::vec2(0.5f, 0.95f));
     r->SetSizeDelta(glm::vec2(760.0f, 0.0f));
+    SafeInsets::Keep(r, SafeInsets::kTop | SafeInsets::kBottom | SafeInsets::kLeft);
     auto* m = o->AddComponent<UILayerManager>();
     o->AddComponent<Image>()->color = UIStyle::Instance().Bkg(1);
     Engine::SceneObject* bar = CreateUiObject("Bar", o);
