@@ -19,7 +19,6 @@
 #include "render/RenderManager.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -27,44 +26,19 @@
 namespace Quorvel::Models {
 
 namespace {
-// The outline each particle is drawn as, on the quad of corners +-1 its shape is cut from (the
-// draw's fragment step cuts it to "_shape"): whatever lies outside the shape is only cut away, and
-// filling it is most of what particles cost on a software rasterizer. Four corners each, as
-// every further triangle costs more there than the fill it saves: the triangle and the shard in a
-// trapezoid and a rhombus a few hundredths wider than they are, the other shapes in their bounds.
-// Counter-clockwise.
-std::array<glm::vec2, 4> Outline(int shape) {
-    const auto box = [](float x0, float y0, float x1, float y1) {
-        return std::array<glm::vec2, 4>{{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}};
-    };
-    switch (shape) {
-    case 2: return {{{-0.046f, 1.0f}, {-0.912f, -0.5f}, {0.912f, -0.5f}, {0.046f, 1.0f}}};
-    case 3: return box(-0.92f, -1.0f, 0.92f, 0.76f);
-    case 4: return {{{0.271f, 1.099f}, {-0.497f, 0.009f}, {-0.271f, -1.099f}, {0.497f, -0.009f}}};
-    case 6: return box(-0.46f, -0.84f, 0.46f, 0.84f);
-    case 7: return box(-0.62f, -1.0f, 0.62f, 1.0f);
-    default: return box(-1.0f, -1.0f, 1.0f, 1.0f); // square, ellipse, glass (cut by the quad) and any other
-    }
-}
-
-// The mesh of one particle: the outline facing the camera, in the quad's own units (the draw
-// reads them from the vertex), as two triangles split from the second corner to the last.
-std::shared_ptr<Engine::Mesh> OutlineMesh(int shape) {
-    const std::array<glm::vec2, 4> outline = Outline(shape);
-    std::vector<glm::vec3> vertices, normals;
-    std::vector<glm::vec2> uvs;
-    for (const glm::vec2& p : outline) {
-        vertices.emplace_back(p, 0.0f);
-        normals.emplace_back(0.0f, 0.0f, -1.0f);
-        uvs.push_back(p * 0.5f + 0.5f);
-    }
-    auto m = Engine::Mesh::Create();
-    m->SetName("particle_outline");
-    m->SetVertices(vertices);
-    m->SetNormals(normals);
-    m->SetUVs(uvs);
-    m->SetIndices({0, 3, 1, 3, 2, 1});
-    return m;
+// The quad every particle shape is cut from (the draw's fragment step cuts it to "_shape"): four
+// corners at +-1 facing the camera, uv 0..1 across.
+const Engine::Mesh* Quad() {
+    static const std::shared_ptr<Engine::Mesh> quad = [] {
+        auto m = Engine::Mesh::Create();
+        m->SetName("particle_quad");
+        m->SetVertices({{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}});
+        m->SetNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
+        m->SetUVs({{0, 0}, {1, 0}, {0, 1}, {1, 1}});
+        m->SetIndices({0, 2, 1, 2, 3, 1});
+        return m;
+    }();
+    return quad.get();
 }
 
 std::shared_ptr<Engine::RenderTexture> StateTarget(int w, int h) {
@@ -176,8 +150,8 @@ void ViewParticulate::ResetResources() {
     DestroyResource();
     layout_ = LayoutNow();
     pool_ = layout_.pool;
-    outline_ = OutlineMesh(layout_.shape);
-    const std::vector<const Engine::Mesh*> shapes{outline_.get()};
+    // Every shape is the same quad, cut to its outline when drawn.
+    const std::vector<const Engine::Mesh*> shapes{Quad()};
     if (bulkMesh_) bulkMesh_->Rebuild(shapes);
     else bulkMesh_ = std::make_unique<BulkMesh>(shapes);
     const int copies = bulkMesh_->copyCount();

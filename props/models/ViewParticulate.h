@@ -2,8 +2,8 @@
 // The particle view of a particle prop, simulated and drawn on the GPU. Every particle slot is a
 // texel of four float targets (position and life left, texture coordinate and own random number,
 // velocity and ageing rate, rotation), stepped by the fragment passes of the kernel material from
-// one pair member into the other, and drawn as copies of a combined mesh of its shape's outline
-// (the quad its shape is cut from, or less of it) whose vertex step reads its texel.
+// one pair member into the other, and drawn as copies of a combined quad mesh whose vertex step
+// reads its texel.
 //
 // The simulation runs one step per project frame of layer time, each with the settings at the
 // time it ends (times 1 - the time freeze), from an empty pool at layer time 0. Births take pool
@@ -28,7 +28,6 @@
 
 namespace Engine {
 class Material;
-class Mesh;
 class RenderTexture;
 class Texture2D;
 } // namespace Engine
@@ -126,7 +125,6 @@ private:
     Layout layout_;
     int pool_ = 0;
     bool needsReset_ = true;
-    std::shared_ptr<Engine::Mesh> outline_; // one particle's mesh, for the shape the targets were made for
     std::unique_ptr<BulkMesh> bulkMesh_;
     Pair position_, uv_, velocity_, rotation_;
     std::shared_ptr<Engine::Material> kernel_, particle_;

@@ -8,6 +8,17 @@ struct Placed {
     vec2 tex;
 };
 
+// The part of the quad each shape covers (min x, min y, max x, max y): the rest would only be
+// cut away, and filling it is most of what particles cost on a software rasterizer.
+vec4 ShapeBounds() {
+    if (_shape == 2) return vec4(-0.867, -0.5, 0.867, 1.0);
+    if (_shape == 3) return vec4(-0.92, -1.0, 0.92, 0.76);
+    if (_shape == 4) return vec4(-0.46, -1.0, 0.46, 1.0);
+    if (_shape == 6) return vec4(-0.46, -0.84, 0.46, 0.84);
+    if (_shape == 7) return vec4(-0.62, -1.0, 0.62, 1.0);
+    return vec4(-1.0, -1.0, 1.0, 1.0);
+}
+
 vec3 Turn(vec4 q, vec3 v) { return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v); }
 
 // This vertex of its particle's quad, from the state targets.
@@ -17,7 +28,8 @@ Placed Place() {
     ivec2 texel = ivec2(int(qv_Color.r * float(size.x) + 0.5), int(_BufferOffset.y * float(size.y)));
     vec4 p = texelFetch(_PositionBuffer, texel, 0);
     o.alive = p.w > 0.0;
-    o.quad = qv_Vertex.xy; // the outline's corner, on the quad its shape is cut from
+    vec4 b = ShapeBounds();
+    o.quad = mix(b.xy, b.zw, qv_UV);
     if (!o.alive) { // drawn nowhere: the rest is not needed
         o.local = vec3(0.0);
         o.colour = vec4(0.0);
