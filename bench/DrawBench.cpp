@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <sys/resource.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
@@ -43,6 +44,17 @@ std::shared_ptr<Logic::FetchManager> PreviewPlaying(bool playing) {
     Quorvel::OpenProject::Current().FetchMgr = preview;
     if (playing) preview->Play();
     return preview;
+}
+
+// CPU time of every thread of the process (the rasterizer's too): the frame's work, which a
+// loaded machine stretches far less than the wall time.
+double ProcessCpu() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto sec = [](const timeval& v) {
+        return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) * 1e-6;
+    };
+    return sec(u.ru_utime) + sec(u.ru_stime);
 }
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
@@ -145,7 +157,8 @@ void Frame10Layers(benchmark::State& state, bool playing) {
 // emitting particles from a box (120 a second living 5 s, hearts coloured by the layer). With
 // range(0) 2 the emitter alone over the ten layers keeps 10,000 particles alive (2,000 a second
 // living 5 s, set past the rate slider's end). The simulation steps on the GPU once per frame;
-// counter sim_ms is that step's share of frame_ms.
+// counter sim_ms is that step's share of frame_ms, cpu_ms the CPU time of every thread per frame
+// (the software rasterizer's included: the frame's work, steadier than frame_ms on a busy machine).
 void FrameFractureAndParticles(benchmark::State& state) {
     if (!Context()) {
         state.SkipWithError("no GL context");
@@ -189,15 +202,17 @@ void FrameFractureAndParticles(benchmark::State& state) {
     }
     sparkly->Props->push_back(particles);
     particles->OnAddedOrRemoved(true);
+    // The layers added here get their pictures' targets, as the editor gives a layer it adds.
+    Logic::FrameDraw::PrepareTargets(false);
     auto preview = PreviewPlaying(true);
     float t = 5.0f; // the emitter at its steady count (rate x life)
-    double drawn = 0.0, sim = 0.0;
+    double drawn = 0.0, sim = 0.0, cpu = 0.0;
     long long draws = 0;
     Logic::FrameDraw::DrawRoot(t); // first frame: programs, targets and the fracture's recording
     glFinish();
     for (auto _ : state) {
         const long long before = Engine::Graphics::DrawCount();
-        const double t0 = Now();
+        const double t0 = Now(), c0 = ProcessCpu();
         // The simulation's step first, finished, so that its share of the frame shows.
         sparkly->CCurTime = t;
         if (auto* view = particles->View()) view->Update(t);
@@ -206,6 +221,7 @@ void FrameFractureAndParticles(benchmark::State& state) {
         Logic::FrameDraw::DrawRoot(t);
         glFinish();
         drawn += Now() - t0;
+        cpu += ProcessCpu() - c0;
         draws = Engine::Graphics::DrawCount() - before;
         t += 1.0f / 30.0f;
         if (t > 9.0f) t = 5.0f;
@@ -214,6 +230,7 @@ void FrameFractureAndParticles(benchmark::State& state) {
     state.counters["frame_ms"] = frame * 1000.0;
     state.counters["draws"] = static_cast<double>(draws);
     state.counters["fps"] = 1.0 / frame;
+    state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1000.0;
     state.counters["sim_ms"] = sim / static_cast<double>(state.iterations()) * 1000.0;
     state.counters["shards"] = fracture ? static_cast<double>(fracture->Shards().size()) : 0.0;
     state.counters["particles"] = particles->View() ? static_cast<double>(particles->View()->ReadState().Live()) : 0.0;

@@ -393,6 +393,9 @@ void ViewParticulate::SetDrawProps(Engine::Material& mat) const {
     mat.SetFloat("_UVRandomness", d.UVRandomness());
     mat.SetInt("_shape", d.Shape());
     MaterialLook::Apply(d, layer ? layer->GetWorldTransMat3D(layer->CCurTime) : glm::mat4(1.0f), mat);
+    const int look = mat.GetInt("_material_type");
+    if (look >= 1 && look <= 3) mat.EnableKeyword("QV_LOOK");
+    else mat.DisableKeyword("QV_LOOK");
 }
 
 void ViewParticulate::Render3D(int mode) {

@@ -95,6 +95,36 @@ TEST_F(GeneratorDraw, ParticlesAreCutToTheirShapeAndTakeTheirLayersColour) {
     EXPECT_GT(lit[1], lit[2]) << "ellipses cover more than hearts";
 }
 
+TEST_F(GeneratorDraw, ParticlesTakeTheMaterialLookOnlyWhileItIsOn) {
+    auto a = Fill(root, {1, 0.5f, 0, 1}, "A");
+    Prepare();
+    auto p = std::make_shared<Quorvel::Data::DataParticulate>(a.get());
+    p->Get<Quorvel::Data::PEnum>("_emitter/_type")->Set(0.0f, false, false);
+    p->Get<PFloat>("_emitter/_emit_rate")->Set(80.0f, false, false);
+    p->Get<PFloat>("_particle/_size")->Set(3.0f, false, false);
+    p->Get<Quorvel::Data::PBool>("_hide_source_texture")->Set(1.0f, false, false);
+    a->Props->push_back(p);
+    p->OnAddedOrRemoved(true);
+    const auto look = [&](float type) { p->Get<Quorvel::Data::PEnum>("_material/_type")->Set(type, false, false); };
+    const auto plain = Frame(2.0f, "particles_look_plain.png");
+    ASSERT_GT(Lit(plain), kBigW * kBigH / 10);
+    // Pixels that changed at all: the look at its default strength shades them only lightly.
+    const auto changed = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int n = 0;
+        for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+            n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+        return n;
+    };
+    for (float type : {1.0f, 2.0f}) {
+        look(type);
+        EXPECT_GT(changed(plain, Frame(2.0f, "particles_look" + std::to_string(int(type)) + ".png")), Lit(plain) / 4)
+            << "look " << type << " shades the particles";
+        look(0.0f);
+        EXPECT_EQ(plain, Frame(2.0f, "particles_look_off.png")) << "switched off after look " << type;
+    }
+    p->OnAddedOrRemoved(false);
+}
+
 TEST_F(GeneratorDraw, TheBallFieldTwistsDissolvesDisplacesAndTurbulates) {
     auto g = RedLeftGreenRight();
     auto b = std::make_shared<Quorvel::Data::DataBallAction>(g.get());

@@ -202,6 +202,21 @@ std::vector<size_t> LiveSlots(const ViewParticulate::State& s) {
         if (s.position[i].w > 0.0f) out.push_back(i);
     return out;
 }
+
+// Draws the particles flat onto `target` (cleared to black), framed on the layer's plane.
+std::vector<std::uint8_t> DrawOnLayerPlane(DataParticulate& p, const Quorvel::Logic::Node& layer, float t,
+                                           const std::shared_ptr<Engine::RenderTexture>& target) {
+    auto& cmd = *Quorvel::Renderer::RenderManager::SharedCommandBuffer;
+    cmd.Clear();
+    cmd.SetRenderTarget(Engine::RenderTargetIdentifier(target));
+    cmd.ClearRenderTarget(true, true, glm::vec4(0, 0, 0, 1));
+    cmd.SetViewProjectionMatrices(glm::inverse(layer.GetWorldTransMat3D(t)),
+                                  glm::ortho(-0.5f, 0.5f, -0.28125f, 0.28125f, -1.0f, 1.0f));
+    p.View()->Render3D(0);
+    cmd.Execute();
+    cmd.Clear();
+    return target->ReadRGBA8();
+}
 } // namespace
 
 TEST_F(ParticleProp, TheSimulationAndDrawShadersBuild) {
@@ -621,18 +636,9 @@ TEST_F(ParticleProp, ParticlesShowTheirLayersPictureAtTheirBirthPointMovedByTheO
     layer->CCurTime = 2.0f;
     auto target = Engine::RenderTexture::Create(128, 72, 24, Engine::TextureFormat::RGBA8);
     Quorvel::Renderer::RenderManager::Start();
-    auto& cmd = *Quorvel::Renderer::RenderManager::SharedCommandBuffer;
     // Red and green pixels of the target's left half.
     const auto leftHalf = [&] {
-        cmd.Clear();
-        cmd.SetRenderTarget(Engine::RenderTargetIdentifier(target));
-        cmd.ClearRenderTarget(true, true, glm::vec4(0, 0, 0, 1));
-        cmd.SetViewProjectionMatrices(glm::inverse(layer->GetWorldTransMat3D(2.0f)),
-                                      glm::ortho(-0.5f, 0.5f, -0.28125f, 0.28125f, -1.0f, 1.0f));
-        p->View()->Render3D(0);
-        cmd.Execute();
-        cmd.Clear();
-        const auto px = target->ReadRGBA8();
+        const auto px = DrawOnLayerPlane(*p, *layer, 2.0f, target);
         std::pair<int, int> rg{0, 0};
         for (int y = 0; y < 72; ++y)
             for (int x = 0; x < 64; ++x) {
@@ -649,6 +655,48 @@ TEST_F(ParticleProp, ParticlesShowTheirLayersPictureAtTheirBirthPointMovedByTheO
     const auto moved = leftHalf();
     EXPECT_GT(moved.second, 500) << "moved half a picture across, they show the green";
     EXPECT_LT(moved.first, moved.second / 20);
+    layer->RT.reset();
+    Quorvel::Renderer::RenderManager::Stop();
+}
+
+TEST_F(ParticleProp, EachShapeIsDrawnWhole) {
+    // Still, unturned particles of one size, all at the layer's centre over a white picture: what
+    // shows is one particle, whose share of the square's pixels is its shape's share of the quad
+    // (the shape cut by the quad where it reaches past it).
+    auto p = Emitter(*root, 50.0f, 5.0f, 0.0f);
+    Set(*p, "_velocity", glm::vec3(0.0f));
+    Set(*p, "_emitter/_size", glm::vec3(0.001f));
+    Set(*p, "_particle/_fade_in_out", 0.0f);
+    Set(*p, "_particle/_size", 4.0f);
+    Set(*p, "_particle/_size_randomness", 0.0f);
+    Set(*p, "_particle/_spin", 0.0f);
+    Set(*p, "_particle/_spin_speed", 0.0f);
+    auto layer = std::dynamic_pointer_cast<Quorvel::Logic::Node>(root->Children().back());
+    ASSERT_TRUE(layer);
+    layer->RT = Engine::RenderTexture::Create(64, 36, 0, Engine::TextureFormat::RGBA8);
+    Engine::Graphics::SetRenderTarget(layer->RT);
+    Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(1.0f));
+    layer->CCurTime = 1.0f;
+    auto target = Engine::RenderTexture::Create(512, 288, 24, Engine::TextureFormat::RGBA8);
+    Quorvel::Renderer::RenderManager::Start();
+    const auto lit = [&](int shape) {
+        p->Get<Quorvel::Data::PEnum>("_shape")->Set(static_cast<float>(shape), false, false);
+        int n = 0;
+        const auto px = DrawOnLayerPlane(*p, *layer, 1.0f, target);
+        for (size_t i = 0; i + 3 < px.size(); i += 4) n += px[i] > 128;
+        return n;
+    };
+    const int square = lit(0);
+    ASSERT_GT(square, 5000);
+    EXPECT_LT(square, 20000);
+    // The shapes' areas over the quad's, measured on a fine grid of the shapes' own tests.
+    const struct {
+        const char* name;
+        int shape;
+        double share;
+    } shapes[] = {{"ellipse", 1, 0.785}, {"triangle", 2, 0.325}, {"heart", 3, 0.583}, {"shard", 4, 0.226},
+                  {"glass", 5, 0.59},    {"leaf", 6, 0.263},     {"petal", 7, 0.459}};
+    for (const auto& c : shapes) EXPECT_NEAR(static_cast<double>(lit(c.shape)) / square, c.share, 0.02) << c.name;
     layer->RT.reset();
     Quorvel::Renderer::RenderManager::Stop();
 }

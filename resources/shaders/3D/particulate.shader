@@ -8,6 +8,9 @@
 // "_UVOffset" and a random step up to "_UVRandomness" (a patch "_UVRange" wide), then given the
 // material look over a slightly domed normal. Pass 1 writes linear eye depth, pass 2 screen-space
 // motion from "_PreviousM" to "_CurM".
+// QV_LOOK: the material look is on (types 1 to 3); without it the look's work is left out, which a
+// software rasterizer would otherwise do for every covered pixel whatever the type.
+#keywords QV_LOOK
 #state ztest LEqual
 #state zwrite on
 #state cull off
@@ -53,33 +56,43 @@ bool Inside(vec2 p) {
 out vec4 v_color;
 out vec2 v_quad;
 out vec2 v_tex;
+#ifdef QV_LOOK
 out vec3 v_view;
 out mat3 v_frame;
+#endif
 void main() {
     Placed o = Place();
     v_color = o.colour;
     v_quad = o.quad;
     v_tex = o.tex;
-    v_frame = mat3(qv_ObjectToWorld);
     vec4 eye = qv_MatrixV * qv_ObjectToWorld * vec4(o.local, 1.0);
+#ifdef QV_LOOK
+    v_frame = mat3(qv_ObjectToWorld);
     // The view turned back into the world (a camera's view matrix is a rigid turn and move).
     v_view = normalize(transpose(mat3(qv_MatrixV)) * eye.xyz);
+#endif
     gl_Position = o.alive ? qv_MatrixP * eye : vec4(2.0, 2.0, 2.0, 1.0);
 }
 #fragment
-#include "Include/GeneratorLook.glsl"
 in vec4 v_color;
 in vec2 v_quad;
 in vec2 v_tex;
+#ifdef QV_LOOK
+#include "Include/GeneratorLook.glsl"
 in vec3 v_view;
 in mat3 v_frame;
+#endif
 
 void main() {
     if (!Inside(v_quad)) discard;
     vec4 c = v_color * texture(_MainTex, v_tex + v_quad * 0.5 * _UVRange);
     if (c.a <= 0.004) discard;
+#ifdef QV_LOOK
     vec3 n = v_frame * normalize(vec3(v_quad * 0.6, -1.0));
     qv_FragColor = vec4(GeneratorLook(c.rgb, n, v_view), c.a);
+#else
+    qv_FragColor = c;
+#endif
 }
 #pass 1
 #vertex
