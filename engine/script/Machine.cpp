@@ -207,14 +207,31 @@ std::vector<int> Machine::CallLines() const {
     return out;
 }
 
-Value* Machine::CachedVar(Frame& fr, LookupCache* caches) {
-    if (fr.locals.IsMap()) return fr.locals.MapObj()->map.CachedHit(caches[0]);
-    // A function keeping its variables in slots, defined at the top level: straight to the globals.
-    if (fr.outer.IsNull()) return globals_.MapObj()->map.CachedHit(caches[1]);
+const Value* Machine::CachedVar(Frame& fr, LookupCache* caches) {
+    ValueMap& globals = globals_.MapObj()->map;
+    const LookupCache* first;
+    if (fr.locals.IsMap()) {
+        ValueMap& locals = fr.locals.MapObj()->map;
+        // A function's own locals: the scopes beyond them are searched uncached.
+        if (&locals != &globals) return locals.CachedHit(caches[0]);
+        first = &caches[0];
+    } else if (fr.outer.IsNull()) {
+        // A function keeping its variables in slots, defined at the top level: straight to the globals.
+        first = &caches[1];
+    } else {
+        return nullptr;
+    }
+    if (first->stamp != globals.Stamp()) return nullptr;
+    if (first->index >= 0) return globals.CachedHit(*first);
+    // Known not to be a global: the standard or host function of that name, while the table of
+    // functions is unchanged. Assigning the name makes it a global, which changes the stamp.
+    const LookupCache& fn = caches[2];
+    if (fn.index >= 0 && fn.stamp == Intrinsic::CurrentVersion())
+        return &Intrinsic::At(static_cast<size_t>(fn.index))->FuncValue();
     return nullptr;
 }
 
-const Value& Machine::FindVar(const Value& name, LookupCache* caches, Frame& fr, Value& scratch) {
+const Value& Machine::FindVar(const Value& name, LookupCache* caches, Frame& fr) {
     ValueMap& globals = globals_.MapObj()->map;
     bool topLevel = false;
     if (fr.locals.IsMap()) {
@@ -235,10 +252,7 @@ const Value& Machine::FindVar(const Value& name, LookupCache* caches, Frame& fr,
         ic.index = f ? static_cast<int32_t>(f->Index()) : -1;
         ic.stamp = version;
     }
-    if (ic.index >= 0) {
-        scratch = Value(Intrinsic::At(static_cast<size_t>(ic.index)));
-        return scratch;
-    }
+    if (ic.index >= 0) return Intrinsic::At(static_cast<size_t>(ic.index))->FuncValue();
     throw RuntimeError("Undefined Identifier: '" + std::string(name.Text()) + "' is unknown in this context");
 }
 
@@ -683,7 +697,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 case Op::LoadSlotPair:
                 case Op::LoadVarPair: {
                     // The value a plain load of kind `kind` pushes, or nullptr when it must run alone.
-                    auto operand = [&](Op kind, const Instr& x) -> const Value* {
+                    auto operand = [&](Op kind, const Instr& x) __attribute__((always_inline))->const Value* {
                         if (kind == Op::PushConst) return &K[x.a];
                         const Value* v = kind == Op::LoadSlot ? &S[fr->base + static_cast<uint32_t>(x.a)]
                                                               : CachedVar(*fr, caches + x.b);
@@ -716,16 +730,15 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 case Op::LoadVar:
                 case Op::LoadSlot:
                 load : {
-                    Value scratch;
                     const Value* vp;
                     if (in.op == Op::LoadSlot || in.op == Op::LoadSlotBinary || in.op == Op::LoadSlotPair ||
                         in.op == Op::LoadSlotReturn) {
                         vp = &S[fr->base + static_cast<uint32_t>(in.a)];
-                        if (vp->IsUnset()) vp = &FindVar(K[in.b], caches + in.c, *fr, scratch);
-                    } else if (Value* hit = CachedVar(*fr, caches + in.b)) {
+                        if (vp->IsUnset()) vp = &FindVar(K[in.b], caches + in.c, *fr);
+                    } else if (const Value* hit = CachedVar(*fr, caches + in.b)) {
                         vp = hit;
                     } else {
-                        vp = &FindVar(K[in.a], caches + in.b, *fr, scratch);
+                        vp = &FindVar(K[in.a], caches + in.b, *fr);
                     }
                     const Value& v = *vp;
                     if (in.flag && v.IsFunction()) {
