@@ -85,6 +85,17 @@ bool CompareNumbers(Op op, double a, double b) {
     }
 }
 
+// The remainder with the sign of x, as fmod gives it. Whole numbers of a size doubles hold
+// exactly take the integer remainder, which is as exact and far cheaper.
+inline double Modulo(double x, double y) {
+    constexpr double kExact = 9007199254740992.0; // 2^53
+    if (x >= 0 && x < kExact && y >= 1 && y < kExact) {
+        auto a = static_cast<int64_t>(x), b = static_cast<int64_t>(y);
+        if (static_cast<double>(a) == x && static_cast<double>(b) == y) return static_cast<double>(a % b);
+    }
+    return std::fmod(x, y);
+}
+
 // A binary operation the compiler fuses with a load (Add .. Pow, Eq .. Ge) on two numbers.
 [[gnu::always_inline]] inline double NumberOp(Op op, double x, double y) {
     switch (op) {
@@ -92,7 +103,7 @@ bool CompareNumbers(Op op, double a, double b) {
     case Op::Sub: return x - y;
     case Op::Mul: return x * y;
     case Op::Div: return x / y;
-    case Op::Mod: return std::fmod(x, y);
+    case Op::Mod: return Modulo(x, y);
     case Op::Pow: return std::pow(x, y);
     default: return CompareNumbers(op, x, y) ? 1.0 : 0.0;
     }
@@ -399,7 +410,7 @@ Value Machine::Binary(Op op, const Value& a, const Value& b) {
             case Op::Sub: return Value(x - y);
             case Op::Mul: return Value(x * y);
             case Op::Div: return Value(x / y);
-            case Op::Mod: return Value(std::fmod(x, y));
+            case Op::Mod: return Value(Modulo(x, y));
             case Op::Pow: return Value(std::pow(x, y));
             case Op::And: return Value(Clamp01(x * y));
             case Op::Or: return Value(Clamp01(x + y - x * y));
@@ -766,6 +777,15 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 case Op::LoadOuter: S[sp_++] = fr->outer.IsMap() ? fr->outer : globals_; break;
                 case Op::GetMember:
                 case Op::GetIndex: {
+                    if (in.op == Op::GetMember && S[sp_ - 1].IsMap()) {
+                        // A field of the map itself that is not to be called: no class chain, no self.
+                        const Value* field = S[sp_ - 1].MapObj()->map.FindCached(K[in.a], caches[in.b]);
+                        if (field && !(in.flag && field->IsFunction())) {
+                            Value v = *field; // before the map, which may be the only owner, is let go
+                            S[sp_ - 1] = std::move(v);
+                            break;
+                        }
+                    }
                     Value foundIn;
                     Value v;
                     size_t objSlot;
@@ -905,7 +925,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 case Op::Mul: binaryOp(in, S, K, [](double x, double y) { return Value(x * y); }); goto arithmeticDone;
                 case Op::Div: binaryOp(in, S, K, [](double x, double y) { return Value(x / y); }); goto arithmeticDone;
                 case Op::Mod:
-                    binaryOp(in, S, K, [](double x, double y) { return Value(std::fmod(x, y)); });
+                    binaryOp(in, S, K, [](double x, double y) { return Value(Modulo(x, y)); });
                     goto arithmeticDone;
                 case Op::Pow:
                     binaryOp(in, S, K, [](double x, double y) { return Value(std::pow(x, y)); });

@@ -144,6 +144,20 @@ const Case kMaps[] = {
     {"Equality", R"(print {"a": [1]} == {"a": [1]}; print {"a": 1} == {"a": 2})", "1\n0\n"},
     {"PushSum", R"(m = {}; m.push "k"; print m; m.x = 5; print m.sum)", "{\"k\": 1}\n6\n"},
     {"MultiLineLiteral", "m = {\n \"a\": 1,\n \"b\": 2\n}\nprint m.b", "2\n"},
+    // Maps of a few keys are searched in order; past that they get a slot table.
+    {"GrowsPastFewKeys",
+     "m = {}\nfor i in range(1, 20)\n  m[\"k\" + i] = i\nend for\nprint m.len\nprint m.k1 + m.k8 + m.k9 + m.k20\nprint "
+     "m.indexes[:10]",
+     "20\n38\n[\"k1\", \"k2\", \"k3\", \"k4\", \"k5\", \"k6\", \"k7\", \"k8\", \"k9\", \"k10\"]\n"},
+    {"RemoveAndAddKeepOrder",
+     R"(m = {"a": 1, "b": 2, "c": 3}; m.remove "b"; m.d = 4; m.b = 5; print m; print m.hasIndex("b"); m.remove "a"; print m.indexes)",
+     "{\"a\": 1, \"c\": 3, \"d\": 4, \"b\": 5}\n1\n[\"c\", \"d\", \"b\"]\n"},
+    {"ManyRemovalsWhileSmall",
+     "m = {}\nfor i in range(1, 30)\n  m[i] = i\n  if i > 2 then m.remove i - 2\nend for\nprint m\nprint m.len",
+     "{29: 29, 30: 30}\n2\n"},
+    {"MixedKeyKinds",
+     R"(m = {1: "n", "1": "s", null: "z", [1]: "l"}; print m[1] + m["1"] + m[null] + m[[1]]; print m.len)",
+     "nszl\n4\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Maps, Language, ::testing::ValuesIn(kMaps), CaseName);
 
@@ -475,6 +489,30 @@ const Case kCombinedSteps[] = {
      "Runtime Error: Undefined Identifier: 'nope' is unknown in this context [line 2]\n"},
     {"UndefinedInPairReportsItsLine", "x = 1\n\nprint [1, nope]",
      "Runtime Error: Undefined Identifier: 'nope' is unknown in this context [line 3]\n"},
+    // Standard functions are found through the lookup caches until a script takes the name.
+    {"StandardFunctionReassignedAtTopLevel",
+     "for i in range(1, 3)\n  print cos(0) + i\n  if i == 2 then\n    cos = function(x)\n      return 10\n    end "
+     "function\n  end if\nend for\nprint cos(0)",
+     "2\n3\n13\n10\n"},
+    {"StandardFunctionReassignedSeenInsideFunction",
+     "f = function(x)\n  return sqrt(x) + 1\nend function\nprint f(16)\nsqrt = function(x)\n  return -x\nend "
+     "function\nprint f(16)\nsqrt = @abs\nprint f(-4)",
+     "5\n-15\n5\n"},
+    {"StandardFunctionShadowedByLocal",
+     "f = function\n  sin = 3\n  return sin * 2\nend function\nprint f\nprint sin(0)", "6\n0\n"},
+    {"FieldOfTemporaryMap", R"(print {"k": [1, 2]}.k; m = {"a": {"b": "c"}}; m = m.a; print m; print m.b)",
+     "[1, 2]\n{\"b\": \"c\"}\nc\n"},
+    {"FieldThatIsAFunctionIsCalled",
+     "m = {}\nm.f = function\n  return 7\nend function\nm.g = function(self)\n  return self.v\nend "
+     "function\nm.v = 3\nprint m.f\nprint m.g\nh = @m.f\nprint h",
+     "7\n3\n7\n"},
+    {"FieldFromClassAfterOwnFields",
+     "A = {\"x\": 1, \"y\": 2}\nb = new A\nb.y = 5\nfor i in range(1, 2)\n  print b.x + b.y\nend for", "6\n6\n"},
+    {"ModuloOfWholeAndOtherNumbers",
+     "print 7 % 3; print -7 % 3; print 7 % -3; print 7.5 % 2; print 0 % 5; print 1e300 % 7 == 1e300 % 7; print 5 % "
+     "0; print 9007199254740993 % 2",
+     "1\n-1\n1\n1.5\n0\n1\nNaN\n0\n"},
+    {"ModuloByZeroBelowOne", "print 5 % 0.5; print 2 % 0.75", "0\n0.5\n"},
 };
 INSTANTIATE_TEST_SUITE_P(CombinedSteps, Language, ::testing::ValuesIn(kCombinedSteps), CaseName);
 
