@@ -651,6 +651,18 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
         }
     };
 
+    // The value a plain load (PushConst, LoadSlot or LoadVar) pushes, or nullptr when it must run
+    // alone: an unset slot looks further, a function may have to be called.
+    auto operand = [this](Op kind, const Instr& x, Frame* fr, Value* S, const Value* K, LookupCache* caches)
+                       __attribute__((always_inline))
+                           ->const Value* {
+        if (kind == Op::PushConst) return &K[x.a];
+        const Value* v = kind == Op::LoadSlot ? &S[fr->base + static_cast<uint32_t>(x.a)]
+                                              : CachedVar(*fr, caches + x.b);
+        if (!v || (v->IsFunction() && (x.flag || v->IsUnset()))) return nullptr;
+        return v;
+    };
+
     try {
         for (;;) {
         reload:
@@ -707,20 +719,11 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 case Op::PushConstPair:
                 case Op::LoadSlotPair:
                 case Op::LoadVarPair: {
-                    // The value a plain load of kind `kind` pushes, or nullptr when it must run alone.
-                    auto operand = [&](Op kind, const Instr& x) __attribute__((always_inline))->const Value* {
-                        if (kind == Op::PushConst) return &K[x.a];
-                        const Value* v = kind == Op::LoadSlot ? &S[fr->base + static_cast<uint32_t>(x.a)]
-                                                              : CachedVar(*fr, caches + x.b);
-                        // An unset slot looks further; a function may have to be called.
-                        if (!v || (v->IsFunction() && (x.flag || v->IsUnset()))) return nullptr;
-                        return v;
-                    };
                     const Op kind = in.op == Op::PushConstPair  ? Op::PushConst
                                     : in.op == Op::LoadSlotPair ? Op::LoadSlot
                                                                 : Op::LoadVar;
-                    const Value* first = operand(kind, in);
-                    const Value* second = first ? operand(code[pc].op, code[pc]) : nullptr;
+                    const Value* first = operand(kind, in, fr, S, K, caches);
+                    const Value* second = first ? operand(code[pc].op, code[pc], fr, S, K, caches) : nullptr;
                     if (!second) {
                         if (kind != Op::PushConst) goto load;
                         S[sp_++] = K[in.a];
@@ -732,18 +735,53 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     ++pc;
                     break;
                 }
+                case Op::PushConstMeet:
+                case Op::LoadSlotMeet:
+                case Op::LoadVarMeet: {
+                    const Op kind = in.op == Op::PushConstMeet  ? Op::PushConst
+                                    : in.op == Op::LoadSlotMeet ? Op::LoadSlot
+                                                                : Op::LoadVar;
+                    const Instr& next = code[pc];
+                    const Op nextKind = next.op == Op::LoadSlotBinary ? Op::LoadSlot : Op::LoadVar;
+                    const Value* first = operand(kind, in, fr, S, K, caches);
+                    const Value* second = first ? operand(nextKind, next, fr, S, K, caches) : nullptr;
+                    if (!second || !first->IsNumber() || !second->IsNumber()) {
+                        // Each runs alone: the first here, the second as the next instruction.
+                        if (kind != Op::PushConst) goto load;
+                        S[sp_++] = K[in.a];
+                        break;
+                    }
+                    const Instr& bin = code[pc + 1];
+                    const double r = NumberOp(bin.op, first->Num(), second->Num());
+                    pc += 2;
+                    if (bin.flag & kJumpIfFalse) {
+                        if (r == 0) pc = static_cast<uint32_t>(bin.a);
+                    } else if (bin.flag & kStoreNext) {
+                        store(code[pc++], Value(r), fr, S, K, caches);
+                    } else {
+                        S[sp_++] = Value(r);
+                    }
+                    if (bin.flag & kReturnNext) goto returnTop;
+                    break;
+                }
                 case Op::LoadSlotReturn: {
                     const Value& v = S[fr->base + static_cast<uint32_t>(in.a)];
                     if (v.IsFunction() && (in.flag || v.IsUnset())) goto load;
                     S[sp_++] = v;
                     goto returnTop;
                 }
+                case Op::LoadSlotStore: {
+                    const Value& v = S[fr->base + static_cast<uint32_t>(in.a)];
+                    if (v.IsFunction() && (in.flag || v.IsUnset())) goto load;
+                    store(code[pc++], Value(v), fr, S, K, caches);
+                    break;
+                }
                 case Op::LoadVar:
                 case Op::LoadSlot:
                 load : {
                     const Value* vp;
                     if (in.op == Op::LoadSlot || in.op == Op::LoadSlotBinary || in.op == Op::LoadSlotPair ||
-                        in.op == Op::LoadSlotReturn) {
+                        in.op == Op::LoadSlotReturn || in.op == Op::LoadSlotStore || in.op == Op::LoadSlotMeet) {
                         vp = &S[fr->base + static_cast<uint32_t>(in.a)];
                         if (vp->IsUnset()) vp = &FindVar(K[in.b], caches + in.c, *fr);
                     } else if (const Value* hit = CachedVar(*fr, caches + in.b)) {

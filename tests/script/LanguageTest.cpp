@@ -513,6 +513,38 @@ const Case kCombinedSteps[] = {
      "0; print 9007199254740993 % 2",
      "1\n-1\n1\n1.5\n0\n1\nNaN\n0\n"},
     {"ModuloByZeroBelowOne", "print 5 % 0.5; print 2 % 0.75", "0\n0.5\n"},
+    // Two loaded operands meeting in one operation, and one local copied into another.
+    {"LocalsReassignedInLoop",
+     "f = function(n)\n  a = 0; b = 1\n  for j in range(1, n)\n    c = a + b; a = b; b = c\n    if a * b > 100 then "
+     "break\n  end for\n  return [a, b, c]\nend function\nprint f(20)\nprint f(3)",
+     "[8, 13, 13]\n[2, 3, 3]\n"},
+    {"MeetingOperandsChangeType",
+     "f = function(x, y)\n  return [x * y, 2 * x, x < y]\nend function\nprint f(3, 4)\nprint f(\"ab\", 2)\nprint "
+     "f(\"a\", \"b\")",
+     "[12, 6, 1]\n[\"abab\", null, null]\n[null, null, 1]\n"},
+    {"CopiedLocalKeepsReference",
+     "f = function(a)\n  b = a\n  b.push 2\n  c = b\n  c = [9]\n  return [a, b, c]\nend function\nprint f([1])",
+     "[[1, 2], [1, 2], [9]]\n"},
+    {"CopyOfUnsetLocalLooksOutward",
+     "g = 5\nf = function\n  h = g\n  g = 1\n  return [h, g]\nend function\nprint f\nprint g", "[5, 1]\n5\n"},
+    {"CopyOfFunctionLocalCallsIt",
+     "seven = function\n  return 7\nend function\nf = function\n  k = @seven\n  m = k\n  n = @k\n  return [m, "
+     "n]\nend function\nr = f\nprint r[0]\nprint r[1]",
+     "7\n7\n"},
+    {"MeetingOperandsAtTopLevel",
+     "a = 2; b = 3\nfor i in range(1, 3)\n  a = a * b\n  if a > b then print a - b\nend for", "3\n15\n51\n"},
+    {"ClosureSeesOuterVariableReassignedInLoop",
+     "mk = function\n  n = 1\n  f = function\n    return n * 10\n  end function\n  r = []\n  for i in range(1, "
+     "3)\n    n = n + i\n    r.push f\n  end for\n  return r\nend function\nprint mk",
+     "[20, 40, 70]\n"},
+    {"MeetingOperandsNotNumbersReportLine",
+     "f = function(x, y)\n  z = 1\n  return x - y\nend function\nprint f(1, 2)\nprint f({}, 2)\nprint f(1, [1])",
+     "-1\nnull\nnull\n"},
+    {"NegatingWrongTypeReportsItsLine",
+     "f = function(a)\n  b = a\n\n  return -b\nend function\nprint f(2)\nprint f(\"s\")",
+     "-2\nRuntime Error: Type Error: can't negate a string [line 4]\n"},
+    {"UndefinedMeetingOperandReportsItsLine", "f = function(x)\n  y = x\n  return y * nope\nend function\nprint f(2)",
+     "Runtime Error: Undefined Identifier: 'nope' is unknown in this context [line 3]\n"},
 };
 INSTANTIATE_TEST_SUITE_P(CombinedSteps, Language, ::testing::ValuesIn(kCombinedSteps), CaseName);
 
