@@ -543,6 +543,11 @@ const Case kCombinedSteps[] = {
     {"NegatingWrongTypeReportsItsLine",
      "f = function(a)\n  b = a\n\n  return -b\nend function\nprint f(2)\nprint f(\"s\")",
      "-2\nRuntime Error: Type Error: can't negate a string [line 4]\n"},
+    {"FailingOperationOfMeetingSlotsReportsItsLine",
+     "f = function(s, n)\n  z = 0\n  return s * n\nend function\nprint f(\"ab\", 2)\nprint f(\"ab\", 1e9)",
+     "abab\nRuntime Error: Limit Exceeded: the result of the repetition would be too large [line 3]\n"},
+    {"FailingOperationOfMeetingGlobalsReportsItsLine", "a = \"x\"\nb = 1e9\n\nc = a * b\nprint c",
+     "Runtime Error: Limit Exceeded: the result of the repetition would be too large [line 4]\n"},
     {"UndefinedMeetingOperandReportsItsLine", "f = function(x)\n  y = x\n  return y * nope\nend function\nprint f(2)",
      "Runtime Error: Undefined Identifier: 'nope' is unknown in this context [line 3]\n"},
 };
