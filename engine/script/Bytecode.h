@@ -72,8 +72,16 @@ enum class Op : uint8_t {
     PushConstPair,
     LoadSlotPair,
     LoadVarPair,
+    // A PushConst, LoadSlot or LoadVar followed by a LoadSlotBinary or LoadVarBinary whose
+    // operation takes both values from the stack: two numbers meet in the operation directly,
+    // one step for `a + b`, `x * x`, `2 * t` or `c = a + b`.
+    PushConstMeet,
+    LoadSlotMeet,
+    LoadVarMeet,
     // A LoadSlot followed by a Return of the value.
     LoadSlotReturn,
+    // A LoadSlot followed by a StoreSlot: one local copied into another.
+    LoadSlotStore,
 };
 
 // Flags of the arithmetic and comparison operations (Add .. Ge): the right operand is the

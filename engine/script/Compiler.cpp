@@ -57,15 +57,34 @@ void Compiler::FuseInstructions(FunctionProto& p) {
         else if (code[i].op == Op::LoadVar) code[i].op = Op::LoadVarBinary;
     }
     auto plain = [](Op op) { return op == Op::PushConst || op == Op::LoadSlot || op == Op::LoadVar; };
+    auto pairOf = [](Op op) {
+        return op == Op::PushConst ? Op::PushConstPair : op == Op::LoadSlot ? Op::LoadSlotPair : Op::LoadVarPair;
+    };
+    // First the operands that meet in an operation taking both from the stack, so that the
+    // pairing below does not split them.
+    for (size_t i = 0; i + 2 < code.size(); ++i) {
+        Instr& in = code[i];
+        const Op second = code[i + 1].op;
+        const Instr& bin = code[i + 2];
+        if (plain(in.op) && (second == Op::LoadSlotBinary || second == Op::LoadVarBinary) &&
+            !(bin.flag & kRightConst)) {
+            in.op = in.op == Op::PushConst  ? Op::PushConstMeet
+                    : in.op == Op::LoadSlot ? Op::LoadSlotMeet
+                                            : Op::LoadVarMeet;
+            ++i;
+        }
+    }
     for (size_t i = 0; i + 1 < code.size(); ++i) {
         Instr& in = code[i];
-        if (plain(in.op) && plain(code[i + 1].op)) {
-            in.op = in.op == Op::PushConst  ? Op::PushConstPair
-                    : in.op == Op::LoadSlot ? Op::LoadSlotPair
-                                            : Op::LoadVarPair;
+        if (in.op == Op::PushConstMeet || in.op == Op::LoadSlotMeet || in.op == Op::LoadVarMeet) {
+            ++i;
+        } else if (plain(in.op) && plain(code[i + 1].op)) {
+            in.op = pairOf(in.op);
             ++i; // the second stays plain: it is read as such
         } else if (in.op == Op::LoadSlot && code[i + 1].op == Op::Return && code[i + 1].flag) {
             in.op = Op::LoadSlotReturn;
+        } else if (in.op == Op::LoadSlot && code[i + 1].op == Op::StoreSlot) {
+            in.op = Op::LoadSlotStore;
         }
     }
 }

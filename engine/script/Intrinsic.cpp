@@ -9,10 +9,8 @@
 
 namespace MiniScript {
 
-namespace {
 // Read on every uncached lookup site check, so kept outside the lazily built table.
-std::atomic<uint64_t> g_version{1};
-} // namespace
+std::atomic<uint64_t> Intrinsic::version_{1};
 
 struct IntrinsicTable {
     std::vector<Intrinsic*> all;
@@ -45,7 +43,7 @@ struct IntrinsicTable {
             all.push_back(f);
             byName.emplace(name, f);
         }
-        g_version.fetch_add(1, std::memory_order_relaxed);
+        Intrinsic::version_.fetch_add(1, std::memory_order_relaxed);
         return *f;
     }
 };
@@ -73,7 +71,7 @@ uint64_t Intrinsic::Version() {
     // Before the table exists no lookup can have been cached against it; building it on the
     // first call also makes sure the standard functions are there.
     if (!IntrinsicTable::instance) IntrinsicTable::Get();
-    return g_version.load(std::memory_order_relaxed);
+    return Intrinsic::version_.load(std::memory_order_relaxed);
 }
 
 Intrinsic* Intrinsic::At(size_t index) { return IntrinsicTable::instance->all[index]; }

@@ -6,6 +6,7 @@
 #include "engine/script/Bytecode.h"
 #include "engine/script/Value.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -75,6 +76,8 @@ public:
     static const std::vector<Intrinsic*>& All();
     // Changes whenever a function is created, so cached lookups know to look again.
     static uint64_t Version();
+    // Version() without making sure the table exists: for checking a stamp that Version() gave.
+    static uint64_t CurrentVersion() { return version_.load(std::memory_order_relaxed); }
     // The function with this Index(); only valid for indexes handed out by Index().
     static Intrinsic* At(size_t index);
 
@@ -95,6 +98,8 @@ public:
     size_t Index() const { return index_; }
     // A script value referring to this function.
     Value GetFunc() { return Value(this); }
+    // The same value, kept, for lookups that hand out a reference.
+    const Value& FuncValue() const { return value_; }
 
     IntrinsicCode code;
     // Set for a function of one number alone (the maths functions): a call with a number goes
@@ -102,11 +107,13 @@ public:
     double (*numeric)(double) = nullptr;
 
 private:
-    explicit Intrinsic(std::string name, size_t index) : name_(std::move(name)), index_(index) {}
+    explicit Intrinsic(std::string name, size_t index) : name_(std::move(name)), index_(index), value_(this) {}
+    static std::atomic<uint64_t> version_;
     std::string name_;
     std::vector<Param> params_;
     size_t index_;
     bool selfFirst_ = false;
+    Value value_;
     friend struct IntrinsicTable;
 };
 

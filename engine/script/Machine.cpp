@@ -85,6 +85,17 @@ bool CompareNumbers(Op op, double a, double b) {
     }
 }
 
+// The remainder with the sign of x, as fmod gives it. Whole numbers of a size doubles hold
+// exactly take the integer remainder, which is as exact and far cheaper.
+inline double Modulo(double x, double y) {
+    constexpr double kExact = 9007199254740992.0; // 2^53
+    if (x >= 0 && x < kExact && y >= 1 && y < kExact) {
+        auto a = static_cast<int64_t>(x), b = static_cast<int64_t>(y);
+        if (static_cast<double>(a) == x && static_cast<double>(b) == y) return static_cast<double>(a % b);
+    }
+    return std::fmod(x, y);
+}
+
 // A binary operation the compiler fuses with a load (Add .. Pow, Eq .. Ge) on two numbers.
 [[gnu::always_inline]] inline double NumberOp(Op op, double x, double y) {
     switch (op) {
@@ -92,7 +103,7 @@ bool CompareNumbers(Op op, double a, double b) {
     case Op::Sub: return x - y;
     case Op::Mul: return x * y;
     case Op::Div: return x / y;
-    case Op::Mod: return std::fmod(x, y);
+    case Op::Mod: return Modulo(x, y);
     case Op::Pow: return std::pow(x, y);
     default: return CompareNumbers(op, x, y) ? 1.0 : 0.0;
     }
@@ -207,14 +218,31 @@ std::vector<int> Machine::CallLines() const {
     return out;
 }
 
-Value* Machine::CachedVar(Frame& fr, LookupCache* caches) {
-    if (fr.locals.IsMap()) return fr.locals.MapObj()->map.CachedHit(caches[0]);
-    // A function keeping its variables in slots, defined at the top level: straight to the globals.
-    if (fr.outer.IsNull()) return globals_.MapObj()->map.CachedHit(caches[1]);
+const Value* Machine::CachedVar(Frame& fr, LookupCache* caches) {
+    ValueMap& globals = globals_.MapObj()->map;
+    const LookupCache* first;
+    if (fr.locals.IsMap()) {
+        ValueMap& locals = fr.locals.MapObj()->map;
+        // A function's own locals: the scopes beyond them are searched uncached.
+        if (&locals != &globals) return locals.CachedHit(caches[0]);
+        first = &caches[0];
+    } else if (fr.outer.IsNull()) {
+        // A function keeping its variables in slots, defined at the top level: straight to the globals.
+        first = &caches[1];
+    } else {
+        return nullptr;
+    }
+    if (first->stamp != globals.Stamp()) return nullptr;
+    if (first->index >= 0) return globals.CachedHit(*first);
+    // Known not to be a global: the standard or host function of that name, while the table of
+    // functions is unchanged. Assigning the name makes it a global, which changes the stamp.
+    const LookupCache& fn = caches[2];
+    if (fn.index >= 0 && fn.stamp == Intrinsic::CurrentVersion())
+        return &Intrinsic::At(static_cast<size_t>(fn.index))->FuncValue();
     return nullptr;
 }
 
-const Value& Machine::FindVar(const Value& name, LookupCache* caches, Frame& fr, Value& scratch) {
+const Value& Machine::FindVar(const Value& name, LookupCache* caches, Frame& fr) {
     ValueMap& globals = globals_.MapObj()->map;
     bool topLevel = false;
     if (fr.locals.IsMap()) {
@@ -235,10 +263,7 @@ const Value& Machine::FindVar(const Value& name, LookupCache* caches, Frame& fr,
         ic.index = f ? static_cast<int32_t>(f->Index()) : -1;
         ic.stamp = version;
     }
-    if (ic.index >= 0) {
-        scratch = Value(Intrinsic::At(static_cast<size_t>(ic.index)));
-        return scratch;
-    }
+    if (ic.index >= 0) return Intrinsic::At(static_cast<size_t>(ic.index))->FuncValue();
     throw RuntimeError("Undefined Identifier: '" + std::string(name.Text()) + "' is unknown in this context");
 }
 
@@ -385,7 +410,7 @@ Value Machine::Binary(Op op, const Value& a, const Value& b) {
             case Op::Sub: return Value(x - y);
             case Op::Mul: return Value(x * y);
             case Op::Div: return Value(x / y);
-            case Op::Mod: return Value(std::fmod(x, y));
+            case Op::Mod: return Value(Modulo(x, y));
             case Op::Pow: return Value(std::pow(x, y));
             case Op::And: return Value(Clamp01(x * y));
             case Op::Or: return Value(Clamp01(x + y - x * y));
@@ -626,6 +651,18 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
         }
     };
 
+    // The value a plain load (PushConst, LoadSlot or LoadVar) pushes, or nullptr when it must run
+    // alone: an unset slot looks further, a function may have to be called.
+    auto operand = [this](Op kind, const Instr& x, Frame* fr, Value* S, const Value* K, LookupCache* caches)
+                       __attribute__((always_inline))
+                           ->const Value* {
+        if (kind == Op::PushConst) return &K[x.a];
+        const Value* v = kind == Op::LoadSlot ? &S[fr->base + static_cast<uint32_t>(x.a)]
+                                              : CachedVar(*fr, caches + x.b);
+        if (!v || (v->IsFunction() && (x.flag || v->IsUnset()))) return nullptr;
+        return v;
+    };
+
     try {
         for (;;) {
         reload:
@@ -682,20 +719,11 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 case Op::PushConstPair:
                 case Op::LoadSlotPair:
                 case Op::LoadVarPair: {
-                    // The value a plain load of kind `kind` pushes, or nullptr when it must run alone.
-                    auto operand = [&](Op kind, const Instr& x) -> const Value* {
-                        if (kind == Op::PushConst) return &K[x.a];
-                        const Value* v = kind == Op::LoadSlot ? &S[fr->base + static_cast<uint32_t>(x.a)]
-                                                              : CachedVar(*fr, caches + x.b);
-                        // An unset slot looks further; a function may have to be called.
-                        if (!v || (v->IsFunction() && (x.flag || v->IsUnset()))) return nullptr;
-                        return v;
-                    };
                     const Op kind = in.op == Op::PushConstPair  ? Op::PushConst
                                     : in.op == Op::LoadSlotPair ? Op::LoadSlot
                                                                 : Op::LoadVar;
-                    const Value* first = operand(kind, in);
-                    const Value* second = first ? operand(code[pc].op, code[pc]) : nullptr;
+                    const Value* first = operand(kind, in, fr, S, K, caches);
+                    const Value* second = first ? operand(code[pc].op, code[pc], fr, S, K, caches) : nullptr;
                     if (!second) {
                         if (kind != Op::PushConst) goto load;
                         S[sp_++] = K[in.a];
@@ -707,25 +735,59 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                     ++pc;
                     break;
                 }
+                case Op::PushConstMeet:
+                case Op::LoadSlotMeet:
+                case Op::LoadVarMeet: {
+                    const Op kind = in.op == Op::PushConstMeet  ? Op::PushConst
+                                    : in.op == Op::LoadSlotMeet ? Op::LoadSlot
+                                                                : Op::LoadVar;
+                    const Instr& next = code[pc];
+                    const Op nextKind = next.op == Op::LoadSlotBinary ? Op::LoadSlot : Op::LoadVar;
+                    const Value* first = operand(kind, in, fr, S, K, caches);
+                    const Value* second = first ? operand(nextKind, next, fr, S, K, caches) : nullptr;
+                    if (!second || !first->IsNumber() || !second->IsNumber()) {
+                        // Each runs alone: the first here, the second as the next instruction.
+                        if (kind != Op::PushConst) goto load;
+                        S[sp_++] = K[in.a];
+                        break;
+                    }
+                    const Instr& bin = code[pc + 1];
+                    const double r = NumberOp(bin.op, first->Num(), second->Num());
+                    pc += 2;
+                    if (bin.flag & kJumpIfFalse) {
+                        if (r == 0) pc = static_cast<uint32_t>(bin.a);
+                    } else if (bin.flag & kStoreNext) {
+                        store(code[pc++], Value(r), fr, S, K, caches);
+                    } else {
+                        S[sp_++] = Value(r);
+                    }
+                    if (bin.flag & kReturnNext) goto returnTop;
+                    break;
+                }
                 case Op::LoadSlotReturn: {
                     const Value& v = S[fr->base + static_cast<uint32_t>(in.a)];
                     if (v.IsFunction() && (in.flag || v.IsUnset())) goto load;
                     S[sp_++] = v;
                     goto returnTop;
                 }
+                case Op::LoadSlotStore: {
+                    const Value& v = S[fr->base + static_cast<uint32_t>(in.a)];
+                    if (v.IsFunction() && (in.flag || v.IsUnset())) goto load;
+                    store(code[pc++], Value(v), fr, S, K, caches);
+                    break;
+                }
                 case Op::LoadVar:
                 case Op::LoadSlot:
                 load : {
-                    Value scratch;
                     const Value* vp;
                     if (in.op == Op::LoadSlot || in.op == Op::LoadSlotBinary || in.op == Op::LoadSlotPair ||
-                        in.op == Op::LoadSlotReturn) {
+                        in.op == Op::LoadSlotReturn || in.op == Op::LoadSlotStore || in.op == Op::LoadSlotMeet) {
                         vp = &S[fr->base + static_cast<uint32_t>(in.a)];
-                        if (vp->IsUnset()) vp = &FindVar(K[in.b], caches + in.c, *fr, scratch);
-                    } else if (Value* hit = CachedVar(*fr, caches + in.b)) {
+                        if (vp->IsUnset()) vp = &FindVar(K[in.b], caches + in.c, *fr);
+                    } else if (const Value* hit = CachedVar(*fr, caches + in.b)) {
                         vp = hit;
                     } else {
-                        vp = &FindVar(K[in.a], caches + in.b, *fr, scratch);
+                        vp = &FindVar(K[in.a], caches + in.b, *fr);
                     }
                     const Value& v = *vp;
                     if (in.flag && v.IsFunction()) {
@@ -753,6 +815,15 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 case Op::LoadOuter: S[sp_++] = fr->outer.IsMap() ? fr->outer : globals_; break;
                 case Op::GetMember:
                 case Op::GetIndex: {
+                    if (in.op == Op::GetMember && S[sp_ - 1].IsMap()) {
+                        // A field of the map itself that is not to be called: no class chain, no self.
+                        const Value* field = S[sp_ - 1].MapObj()->map.FindCached(K[in.a], caches[in.b]);
+                        if (field && !(in.flag && field->IsFunction())) {
+                            Value v = *field; // before the map, which may be the only owner, is let go
+                            S[sp_ - 1] = std::move(v);
+                            break;
+                        }
+                    }
                     Value foundIn;
                     Value v;
                     size_t objSlot;
@@ -892,7 +963,7 @@ RunResult Machine::Run(double timeLimit, bool returnEarly) {
                 case Op::Mul: binaryOp(in, S, K, [](double x, double y) { return Value(x * y); }); goto arithmeticDone;
                 case Op::Div: binaryOp(in, S, K, [](double x, double y) { return Value(x / y); }); goto arithmeticDone;
                 case Op::Mod:
-                    binaryOp(in, S, K, [](double x, double y) { return Value(std::fmod(x, y)); });
+                    binaryOp(in, S, K, [](double x, double y) { return Value(Modulo(x, y)); });
                     goto arithmeticDone;
                 case Op::Pow:
                     binaryOp(in, S, K, [](double x, double y) { return Value(std::pow(x, y)); });

@@ -59,10 +59,10 @@ private:
     // A call of a function keeping its variables in slots, without self: the function stays in
     // its stack slot k, the arguments above it become the first slots.
     void EnterSlots(FunctionObject* fo, size_t k, int argc);
-    // The variable a lookup site found last time while the maps' keys are unchanged, else
-    // nullptr (FindVar then does the full lookup).
-    inline Value* CachedVar(Frame& fr, LookupCache* caches);
-    const Value& FindVar(const Value& name, LookupCache* caches, Frame& fr, Value& scratch);
+    // The variable (or function) a lookup site found last time while the maps' keys are
+    // unchanged, else nullptr (FindVar then does the full lookup).
+    [[gnu::always_inline]] inline const Value* CachedVar(Frame& fr, LookupCache* caches);
+    const Value& FindVar(const Value& name, LookupCache* caches, Frame& fr);
     Value Member(const Value& obj, const Value& key, LookupCache* cache, Value* foundIn);
     Value Index(const Value& obj, const Value& index, Value* foundIn);
     void SetIndex(const Value& obj, const Value& index, Value value);

@@ -384,8 +384,11 @@ void RegisterSequences() {
     Define("push", {{"self", Value()}, {"value", Value()}}, [](Context& c) -> R {
         const Value& s = c.GetLocal("self");
         if (s.IsList()) {
-            CheckGrowth(s.ListObj()->items.size());
-            s.ListObj()->items.push_back(c.GetLocal("value"));
+            auto& items = s.ListObj()->items;
+            CheckGrowth(items.size());
+            // A list built by pushes starts with room for several: no move per item at first.
+            if (items.capacity() < 8) items.reserve(8);
+            items.push_back(c.GetLocal("value"));
         } else if (s.IsMap()) {
             CheckGrowth(s.MapObj()->map.Count());
             s.MapObj()->map.Set(c.GetLocal("value"), Value(1.0));

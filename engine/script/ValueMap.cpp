@@ -10,11 +10,18 @@ std::atomic<uint64_t> g_nextStamp{1};
 constexpr int32_t kEmpty = -1;
 constexpr int32_t kDeleted = -2;
 
-// Linear probing from `hash`: the index of the entry of that hash whose key `matches`, or -1.
+// The index of the entry of that hash whose key `matches`, or -1: linear probing from `hash`
+// through the slot table, or a scan of the entries while the map has none.
 template <class Match>
 int32_t Probe(const std::vector<int32_t>& slots, const std::vector<ValueMap::Entry>& entries, uint32_t hash,
               Match matches) {
-    if (slots.empty()) return -1;
+    if (slots.empty()) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const ValueMap::Entry& e = entries[i];
+            if (e.hash == hash && e.live && matches(e.key)) return static_cast<int32_t>(i);
+        }
+        return -1;
+    }
     size_t mask = slots.size() - 1;
     size_t i = hash & mask;
     for (;;) {
@@ -100,15 +107,17 @@ void ValueMap::Insert(int32_t entryIndex) {
     slots_[i] = entryIndex;
 }
 
+void ValueMap::Compact() {
+    if (count_ == entries_.size()) return;
+    std::vector<Entry> live;
+    live.reserve(count_ + 1);
+    for (auto& e : entries_)
+        if (e.live) live.push_back(std::move(e));
+    entries_ = std::move(live);
+}
+
 void ValueMap::Rehash(size_t minSlots) {
-    // Compact dead entries, then rebuild the slot table.
-    if (count_ != entries_.size()) {
-        std::vector<Entry> live;
-        live.reserve(count_ + 1);
-        for (auto& e : entries_)
-            if (e.live) live.push_back(std::move(e));
-        entries_ = std::move(live);
-    }
+    Compact();
     size_t n = 8;
     while (n < minSlots) n <<= 1;
     slots_.assign(n, kEmpty);
@@ -124,7 +133,15 @@ Value& ValueMap::Set(const Value& key, Value value) {
         slot = std::move(value);
         return slot;
     }
-    if ((used_ + 1) * 4 > slots_.size() * 3) Rehash((count_ + 1) * 2);
+    bool flat = slots_.empty();
+    if (flat && entries_.size() >= kFlatEntries) {
+        Compact();
+        if (entries_.size() >= kFlatEntries) {
+            Rehash((count_ + 1) * 2);
+            flat = false;
+        }
+    }
+    if (!flat && (used_ + 1) * 4 > slots_.size() * 3) Rehash((count_ + 1) * 2);
     // Small maps (objects with a few fields) fill without reallocating on every key.
     if (entries_.empty()) entries_.reserve(4);
     Entry e;
@@ -134,7 +151,7 @@ Value& ValueMap::Set(const Value& key, Value value) {
     e.live = true;
     entries_.push_back(std::move(e));
     ++count_;
-    Insert(static_cast<int32_t>(entries_.size() - 1));
+    if (!flat) Insert(static_cast<int32_t>(entries_.size() - 1));
     NewStamp();
     return entries_.back().value;
 }
@@ -152,33 +169,28 @@ Value& ValueMap::SetCached(const Value& key, Value value, LookupCache& cache) {
 }
 
 bool ValueMap::Remove(const Value& key) {
-    if (slots_.empty()) return false;
     uint32_t h = key.Hash();
-    size_t mask = slots_.size() - 1;
-    size_t i = h & mask;
-    for (;;) {
-        int32_t s = slots_[i];
-        if (s == kEmpty) return false;
-        if (s >= 0) {
-            Entry& e = entries_[static_cast<size_t>(s)];
-            if (e.hash == h && e.key.Equals(key)) {
-                slots_[i] = kDeleted;
-                e.live = false;
-                e.key = Value();
-                e.value = Value();
-                --count_;
-                NewStamp();
-                if (entries_.size() > 16 && count_ * 2 < entries_.size()) Rehash(count_ * 2 + 2);
-                return true;
-            }
-        }
-        i = (i + 1) & mask;
+    int32_t i = FindIndex(key, h);
+    if (i < 0) return false;
+    if (!slots_.empty()) {
+        size_t mask = slots_.size() - 1;
+        size_t at = h & mask;
+        while (slots_[at] != i) at = (at + 1) & mask;
+        slots_[at] = kDeleted;
     }
+    Entry& e = entries_[static_cast<size_t>(i)];
+    e.live = false;
+    e.key = Value();
+    e.value = Value();
+    --count_;
+    NewStamp();
+    if (entries_.size() > 16 && count_ * 2 < entries_.size()) Rehash(count_ * 2 + 2);
+    return true;
 }
 
 void ValueMap::Clear() {
     entries_.clear();
-    std::fill(slots_.begin(), slots_.end(), kEmpty);
+    slots_.clear();
     count_ = 0;
     used_ = 0;
     NewStamp();

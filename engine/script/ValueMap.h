@@ -1,5 +1,7 @@
 #pragma once
 // The map behind script maps, globals and call locals: insertion-ordered, open addressing.
+// A map of a few keys (an object with some fields) has no slot table: its entries are searched
+// in order, comparing hashes first, which costs less than hashing into a table it must allocate.
 // Every change of its key set gives it a fresh process-wide stamp, so a lookup site can remember
 // (stamp, slot) and skip hashing while the keys stay the same.
 #include "engine/script/Value.h"
@@ -57,14 +59,19 @@ public:
     std::vector<Value> Values() const;
 
 private:
+    // Entries a map holds before it builds its slot table.
+    static constexpr size_t kFlatEntries = 8;
+
     int32_t FindIndex(const Value& key, uint32_t hash) const;
     int32_t FindStringIndex(std::string_view key, uint32_t hash) const;
     void Rehash(size_t minSlots);
+    // Drops the entries of removed keys, keeping the order of the others.
+    void Compact();
     void Insert(int32_t entryIndex);
     void NewStamp();
 
     std::vector<Entry> entries_;
-    std::vector<int32_t> slots_; // -1 empty, -2 deleted, else entry index
+    std::vector<int32_t> slots_; // -1 empty, -2 deleted, else entry index; empty while flat
     size_t count_ = 0;
     size_t used_ = 0; // slots not empty (live + deleted)
     uint64_t stamp_ = 0;

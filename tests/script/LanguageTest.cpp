@@ -144,6 +144,20 @@ const Case kMaps[] = {
     {"Equality", R"(print {"a": [1]} == {"a": [1]}; print {"a": 1} == {"a": 2})", "1\n0\n"},
     {"PushSum", R"(m = {}; m.push "k"; print m; m.x = 5; print m.sum)", "{\"k\": 1}\n6\n"},
     {"MultiLineLiteral", "m = {\n \"a\": 1,\n \"b\": 2\n}\nprint m.b", "2\n"},
+    // Maps of a few keys are searched in order; past that they get a slot table.
+    {"GrowsPastFewKeys",
+     "m = {}\nfor i in range(1, 20)\n  m[\"k\" + i] = i\nend for\nprint m.len\nprint m.k1 + m.k8 + m.k9 + m.k20\nprint "
+     "m.indexes[:10]",
+     "20\n38\n[\"k1\", \"k2\", \"k3\", \"k4\", \"k5\", \"k6\", \"k7\", \"k8\", \"k9\", \"k10\"]\n"},
+    {"RemoveAndAddKeepOrder",
+     R"(m = {"a": 1, "b": 2, "c": 3}; m.remove "b"; m.d = 4; m.b = 5; print m; print m.hasIndex("b"); m.remove "a"; print m.indexes)",
+     "{\"a\": 1, \"c\": 3, \"d\": 4, \"b\": 5}\n1\n[\"c\", \"d\", \"b\"]\n"},
+    {"ManyRemovalsWhileSmall",
+     "m = {}\nfor i in range(1, 30)\n  m[i] = i\n  if i > 2 then m.remove i - 2\nend for\nprint m\nprint m.len",
+     "{29: 29, 30: 30}\n2\n"},
+    {"MixedKeyKinds",
+     R"(m = {1: "n", "1": "s", null: "z", [1]: "l"}; print m[1] + m["1"] + m[null] + m[[1]]; print m.len)",
+     "nszl\n4\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Maps, Language, ::testing::ValuesIn(kMaps), CaseName);
 
@@ -474,6 +488,67 @@ const Case kCombinedSteps[] = {
     {"UndefinedInBinaryReportsItsLine", "x = 1\ny = nope + 1",
      "Runtime Error: Undefined Identifier: 'nope' is unknown in this context [line 2]\n"},
     {"UndefinedInPairReportsItsLine", "x = 1\n\nprint [1, nope]",
+     "Runtime Error: Undefined Identifier: 'nope' is unknown in this context [line 3]\n"},
+    // Standard functions are found through the lookup caches until a script takes the name.
+    {"StandardFunctionReassignedAtTopLevel",
+     "for i in range(1, 3)\n  print cos(0) + i\n  if i == 2 then\n    cos = function(x)\n      return 10\n    end "
+     "function\n  end if\nend for\nprint cos(0)",
+     "2\n3\n13\n10\n"},
+    {"StandardFunctionReassignedSeenInsideFunction",
+     "f = function(x)\n  return sqrt(x) + 1\nend function\nprint f(16)\nsqrt = function(x)\n  return -x\nend "
+     "function\nprint f(16)\nsqrt = @abs\nprint f(-4)",
+     "5\n-15\n5\n"},
+    {"StandardFunctionShadowedByLocal",
+     "f = function\n  sin = 3\n  return sin * 2\nend function\nprint f\nprint sin(0)", "6\n0\n"},
+    {"FieldOfTemporaryMap", R"(print {"k": [1, 2]}.k; m = {"a": {"b": "c"}}; m = m.a; print m; print m.b)",
+     "[1, 2]\n{\"b\": \"c\"}\nc\n"},
+    {"FieldThatIsAFunctionIsCalled",
+     "m = {}\nm.f = function\n  return 7\nend function\nm.g = function(self)\n  return self.v\nend "
+     "function\nm.v = 3\nprint m.f\nprint m.g\nh = @m.f\nprint h",
+     "7\n3\n7\n"},
+    {"FieldFromClassAfterOwnFields",
+     "A = {\"x\": 1, \"y\": 2}\nb = new A\nb.y = 5\nfor i in range(1, 2)\n  print b.x + b.y\nend for", "6\n6\n"},
+    {"ModuloOfWholeAndOtherNumbers",
+     "print 7 % 3; print -7 % 3; print 7 % -3; print 7.5 % 2; print 0 % 5; print 1e300 % 7 == 1e300 % 7; print 5 % "
+     "0; print 9007199254740993 % 2",
+     "1\n-1\n1\n1.5\n0\n1\nNaN\n0\n"},
+    {"ModuloByZeroBelowOne", "print 5 % 0.5; print 2 % 0.75", "0\n0.5\n"},
+    // Two loaded operands meeting in one operation, and one local copied into another.
+    {"LocalsReassignedInLoop",
+     "f = function(n)\n  a = 0; b = 1\n  for j in range(1, n)\n    c = a + b; a = b; b = c\n    if a * b > 100 then "
+     "break\n  end for\n  return [a, b, c]\nend function\nprint f(20)\nprint f(3)",
+     "[8, 13, 13]\n[2, 3, 3]\n"},
+    {"MeetingOperandsChangeType",
+     "f = function(x, y)\n  return [x * y, 2 * x, x < y]\nend function\nprint f(3, 4)\nprint f(\"ab\", 2)\nprint "
+     "f(\"a\", \"b\")",
+     "[12, 6, 1]\n[\"abab\", null, null]\n[null, null, 1]\n"},
+    {"CopiedLocalKeepsReference",
+     "f = function(a)\n  b = a\n  b.push 2\n  c = b\n  c = [9]\n  return [a, b, c]\nend function\nprint f([1])",
+     "[[1, 2], [1, 2], [9]]\n"},
+    {"CopyOfUnsetLocalLooksOutward",
+     "g = 5\nf = function\n  h = g\n  g = 1\n  return [h, g]\nend function\nprint f\nprint g", "[5, 1]\n5\n"},
+    {"CopyOfFunctionLocalCallsIt",
+     "seven = function\n  return 7\nend function\nf = function\n  k = @seven\n  m = k\n  n = @k\n  return [m, "
+     "n]\nend function\nr = f\nprint r[0]\nprint r[1]",
+     "7\n7\n"},
+    {"MeetingOperandsAtTopLevel",
+     "a = 2; b = 3\nfor i in range(1, 3)\n  a = a * b\n  if a > b then print a - b\nend for", "3\n15\n51\n"},
+    {"ClosureSeesOuterVariableReassignedInLoop",
+     "mk = function\n  n = 1\n  f = function\n    return n * 10\n  end function\n  r = []\n  for i in range(1, "
+     "3)\n    n = n + i\n    r.push f\n  end for\n  return r\nend function\nprint mk",
+     "[20, 40, 70]\n"},
+    {"MeetingOperandsNotNumbersReportLine",
+     "f = function(x, y)\n  z = 1\n  return x - y\nend function\nprint f(1, 2)\nprint f({}, 2)\nprint f(1, [1])",
+     "-1\nnull\nnull\n"},
+    {"NegatingWrongTypeReportsItsLine",
+     "f = function(a)\n  b = a\n\n  return -b\nend function\nprint f(2)\nprint f(\"s\")",
+     "-2\nRuntime Error: Type Error: can't negate a string [line 4]\n"},
+    {"FailingOperationOfMeetingSlotsReportsItsLine",
+     "f = function(s, n)\n  z = 0\n  return s * n\nend function\nprint f(\"ab\", 2)\nprint f(\"ab\", 1e9)",
+     "abab\nRuntime Error: Limit Exceeded: the result of the repetition would be too large [line 3]\n"},
+    {"FailingOperationOfMeetingGlobalsReportsItsLine", "a = \"x\"\nb = 1e9\n\nc = a * b\nprint c",
+     "Runtime Error: Limit Exceeded: the result of the repetition would be too large [line 4]\n"},
+    {"UndefinedMeetingOperandReportsItsLine", "f = function(x)\n  y = x\n  return y * nope\nend function\nprint f(2)",
      "Runtime Error: Undefined Identifier: 'nope' is unknown in this context [line 3]\n"},
 };
 INSTANTIATE_TEST_SUITE_P(CombinedSteps, Language, ::testing::ValuesIn(kCombinedSteps), CaseName);
