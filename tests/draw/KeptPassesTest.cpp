@@ -111,3 +111,30 @@ TEST_F(KeptPassesTest, PlayingAndTracingDrawEveryPass) {
 }
 
 } // namespace QvTest
+
+namespace QvTest {
+
+// An edit redraws the layer it touched (its own draw, not the root's): the layer is placed and
+// blended into its parent in one draw from its kept picture, with the frame, the own target and
+// the thumbnail that a full draw of the tree gives.
+TEST_F(KeptPassesTest, ALayersOwnRedrawIsOneQuadIntoItsParentWithTheFullDrawsPictures) {
+    std::vector<std::uint8_t> picture;
+    Frame(picture);
+    Place(*layer, {0.4f, 0.6f}, {0.8f, 0.8f}, 0.5f, 20.0f);
+    Quorvel::Renderer::RenderTrace::Start();
+    layer->Draw(1.0f, false);
+    const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
+    EXPECT_NE(trace.find("-> Root mat Quorvel/RenderCommand/transform2d"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("Shape -> Root"), std::string::npos) << "no blend pass from its own target\n" << trace;
+
+    layer->Draw(1.0f, false); // with its kept picture
+    const auto edited = Output();
+    const auto own = layer->RT->ReadRGBA8();
+    const auto thumbnail = layer->UIRT->ReadRGBA8();
+    EXPECT_EQ(edited, Fresh());
+    EXPECT_EQ(own, layer->RT->ReadRGBA8());
+    EXPECT_EQ(thumbnail, layer->UIRT->ReadRGBA8());
+    EXPECT_NE(edited, picture);
+}
+
+} // namespace QvTest
