@@ -115,8 +115,9 @@ TEST_F(KeptPassesTest, PlayingAndTracingDrawEveryPass) {
 namespace QvTest {
 
 // An edit redraws the layer it touched (its own draw, not the root's): the layer is placed and
-// blended into its parent in one draw from its kept picture, with the frame, the own target and
-// the thumbnail that a full draw of the tree gives.
+// blended into its parent in one draw from its kept picture, without reading a parent that holds
+// only its clear, with the frame, the own target and the thumbnail that a full draw of the tree
+// gives.
 TEST_F(KeptPassesTest, ALayersOwnRedrawIsOneQuadIntoItsParentWithTheFullDrawsPictures) {
     std::vector<std::uint8_t> picture;
     Frame(picture);
@@ -127,7 +128,12 @@ TEST_F(KeptPassesTest, ALayersOwnRedrawIsOneQuadIntoItsParentWithTheFullDrawsPic
     EXPECT_NE(trace.find("-> Root mat Quorvel/RenderCommand/transform2d"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("Shape -> Root"), std::string::npos) << "no blend pass from its own target\n" << trace;
 
+    // The root holds its clear alone when the quad lands: it is not read, so no barrier or copy.
+    const long long barriers = Engine::Graphics::TextureBarriers();
+    const int copies = Engine::Graphics::FeedbackCopies();
     layer->Draw(1.0f, false); // with its kept picture
+    EXPECT_EQ(Engine::Graphics::TextureBarriers(), barriers);
+    EXPECT_EQ(Engine::Graphics::FeedbackCopies(), copies);
     const auto edited = Output();
     const auto own = layer->RT->ReadRGBA8();
     const auto thumbnail = layer->UIRT->ReadRGBA8();
