@@ -173,8 +173,10 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
             RenderCommand::Clear(own);
             RunChain(commands, before, own, "rt_picture", w, h);
         };
-        if (!keep || !KeptPasses::Record(*node_, "rt_picture", w, h, passes)) passes();
-        picture = "rt_picture";
+        std::shared_ptr<Engine::RenderTexture> kept;
+        if (!keep || !KeptPasses::Record(*node_, "rt_picture", w, h, passes, &kept)) passes();
+        if (kept) picture = kept;
+        else picture = "rt_picture";
     }
     if (keep && KeptPictures::Stale(*node_, coloured ? ColourPictures::ColourOf(coloured.get()) : std::nullopt,
                                     transform->Globals())) {
