@@ -276,7 +276,7 @@ void renderUp(Node* from, float wtime, Node* oneQuad) {
             if (!c->TimeInRange(wtime, true) || !c->RT || HiddenForDraw(*c)) continue;
             if (c->Is3DPipeline() && !c->RenderBoth2Dand3D()) continue;
             if (c.get() == oneQuad) {
-                if (RTNode(oneQuad, true).RenderIntoParent(p->RT)) continue;
+                if (RTNode(oneQuad, true).RenderIntoParent(p->RT, true)) continue;
                 RTNode(oneQuad, true).Render(oneQuad->RT, oneQuad->RT);
             }
             RTNodeBlend(c.get(), true).Render(c->RT, p->RT);

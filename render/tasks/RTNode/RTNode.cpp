@@ -115,7 +115,7 @@ void RTNode::RunChain(const std::vector<std::shared_ptr<RenderCommand>>& command
     if (count > 2) RenderManager::ReleaseTempRT("rt_buffer2");
 }
 
-bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
+bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent, bool ownRedraw) {
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!node_ || !cmd || !node_->RT || !node_->Parent || !node_->Parent->RT) return false;
     // Only while no texture picker samples layers' own pictures and inside a tracked walk.
@@ -178,8 +178,12 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
         if (kept) picture = kept;
         else picture = "rt_picture";
     }
-    if (keep && KeptPictures::Stale(*node_, coloured ? ColourPictures::ColourOf(coloured.get()) : std::nullopt,
-                                    transform->Globals())) {
+    if (keep && ownRedraw) {
+        transform->Render(picture, own);
+        if (node_->UIRT) RenderCommand::Copy(own, node_->UIRT);
+        KeptPictures::Forget(node_);
+    } else if (keep && KeptPictures::Stale(*node_, coloured ? ColourPictures::ColourOf(coloured.get()) : std::nullopt,
+                                           transform->Globals())) {
         transform->Render(picture, own);
         if (node_->UIRT) transform->Render(picture, node_->UIRT);
     }
