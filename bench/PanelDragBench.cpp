@@ -1,5 +1,5 @@
 // A drag on a number row of the running editor at 1280 x 720: the pointer pressed on the
-// transform's opacity field and moved one pixel a frame for 120 frames through the toolkit's
+// transform's opacity field and moved two pixels a frame for 120 frames through the toolkit's
 // harness, each frame the editor's whole step (input, the edit, the layer redrawn, the panel)
 // and its canvas drawn offscreen with the GPU work finished. Reports frames per second.
 #include "bench/BenchMain.h"
@@ -13,6 +13,7 @@
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/nodes/draw/NodeShapeKinds.h"
+#include "model/params/PFloat.h"
 #include "ops/OPManager.h"
 #include "ops/OPNewNode.h"
 #include "ops/OPSelectNode.h"
@@ -30,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -39,6 +41,7 @@ namespace {
 using Quorvel::UI::UICanvasApp;
 
 constexpr int kFrames = 120;
+constexpr float kStep = 2.0f; // pixels a frame
 
 struct Editor {
     std::unique_ptr<Engine::UI::UiHarness> ui;
@@ -79,21 +82,32 @@ void BM_DragANumberRow(benchmark::State& state) {
         return;
     }
     const glm::vec2 at = Engine::UI::UiHarness::CenterOf(e.field->Owner());
+    auto opacity = std::dynamic_pointer_cast<Quorvel::Data::PFloat>(e.layer->Transform()->GetParam("_opacity"));
+    if (!opacity) {
+        state.SkipWithError("no opacity parameter");
+        return;
+    }
+    float lowest = opacity->Value;
     double seconds = 0;
     for (auto _ : state) {
         e.ui->Press(at);
         const auto start = std::chrono::steady_clock::now();
         for (int i = 1; i <= kFrames; ++i) {
-            // Left, then back: the value stays inside its range all the way.
-            const float dx = static_cast<float>(i <= kFrames / 2 ? -i : i - kFrames);
+            // Left, then back, two pixels a frame (slower moves that start on the reset value stay
+            // on it): the value changes every frame and stays inside its range all the way.
+            const float dx = kStep * static_cast<float>(i <= kFrames / 2 ? -i : i - kFrames);
             e.ui->Move(at + glm::vec2(dx, 0));
             e.ui->Capture(e.rgba);
+            lowest = std::min(lowest, opacity->Value);
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         e.ui->Release();
         Quorvel::Ops::OPManager::Main().RunAll();
         e.ui->Step(2);
     }
+    // A drag that leaves the value as it was measures no edit.
+    if (lowest >= 1.0f) state.SkipWithError("the drag did not change the value");
+    state.counters["lowest_opacity"] = lowest;
     state.counters["fps"] = seconds > 0 ? kFrames * static_cast<double>(state.iterations()) / seconds : 0.0;
     state.counters["frame_ms"] = seconds * 1000.0 / (kFrames * static_cast<double>(state.iterations()));
     state.SetLabel("1280x720");

@@ -31,6 +31,9 @@ struct Batch {
     std::vector<glm::vec2> uv;
     std::vector<glm::vec4> color, clip;
     std::vector<std::uint32_t> indices;
+    // What its quads need of the shader: the rest is left out of the program (the UI shader's
+    // keywords).
+    bool text = false, textured = false, clipped = false;
     bool Empty() const { return pos.empty(); }
 };
 
@@ -73,7 +76,13 @@ void flush(Batch& b) {
     mesh.SetIndices(std::move(b.indices));
     Material* m = b.material ? b.material.get() : s.material.get();
     m->SetTexture("_MainTex", b.colorTex ? b.colorTex : whiteTexture());
-    if (!b.material) m->SetTexture("_FontTex", b.fontTex ? b.fontTex : whiteTexture());
+    if (!b.material) {
+        m->SetTexture("_FontTex", b.fontTex ? b.fontTex : whiteTexture());
+        const auto keyword = [m](const char* k, bool on) { on ? m->EnableKeyword(k) : m->DisableKeyword(k); };
+        keyword("_NO_TEXT", !b.text);
+        keyword("_NO_TEXTURE", !b.textured);
+        keyword("_NO_CLIP", !b.clipped);
+    }
     Graphics::DrawMesh(mesh, glm::mat4(1.0f), *m);
     ++s.stats.draws;
     b = Batch{};
@@ -98,14 +107,39 @@ struct Item {
         return pos == o.pos && uv == o.uv && color == o.color && mode == o.mode && clip == o.clip &&
                textureId == o.textureId && ownId == o.ownId && kind == o.kind;
     }
-    // The screen pixels it may touch: its corners' box inside its clip, x0 y0 x1 y1.
-    glm::vec4 Bounds() const {
+    // The box of its corners, x0 y0 x1 y1.
+    glm::vec4 Box() const {
         glm::vec2 lo(pos[0]), hi(pos[0]);
         for (const glm::vec3& p : pos) {
             lo = glm::min(lo, glm::vec2(p));
             hi = glm::max(hi, glm::vec2(p));
         }
-        return {std::max(lo.x, clip.x), std::max(lo.y, clip.y), std::min(hi.x, clip.z), std::min(hi.y, clip.w)};
+        return {lo, hi};
+    }
+    // The screen pixels it may touch: its box inside its clip, x0 y0 x1 y1.
+    glm::vec4 Bounds() const {
+        const glm::vec4 b = Box();
+        return {std::max(b.x, clip.x), std::max(b.y, clip.y), std::min(b.z, clip.z), std::min(b.w, clip.w)};
+    }
+    // Whether its clip may cut into it (the shader then tests each pixel). An edge on the clip's
+    // counts: a pixel centre on both is kept or not by the interpolated position's last bit.
+    bool Clipped() const {
+        constexpr float kEdge = 0.01f;
+        const glm::vec4 b = Box();
+        return b.x < clip.x + kEdge || b.y < clip.y + kEdge || b.z > clip.z - kEdge || b.w > clip.w - kEdge;
+    }
+    // Whether it paints every pixel of `area` (x0 y0 x1 y1) with a colour that does not depend on
+    // what lies beneath: an opaque plain colour on the default material, its two triangles an
+    // upright rectangle that, clipped, still holds the area.
+    bool Covers(const glm::vec4& area) const {
+        if (kind != 2 || ownId || color.a != 1.0f) return false;
+        const auto opposite = [](const glm::vec3& p, const glm::vec3& q) { return p.x != q.x && p.y != q.y; };
+        const glm::vec4 b = Box();
+        for (const glm::vec3& p : pos)
+            if ((p.x != b.x && p.x != b.z) || (p.y != b.y && p.y != b.w)) return false;
+        if (!opposite(pos[0], pos[2]) || !opposite(pos[1], pos[3])) return false;
+        const glm::vec4 in = Bounds();
+        return in.x <= area.x && in.y <= area.y && in.z >= area.z && in.w >= area.w;
     }
 };
 
@@ -160,10 +194,19 @@ struct Walker {
 
 // Batches the items in order and draws them: a run shares one colour texture and one atlas page
 // (plain colour joins any batch); an item with its own material draws alone. With `area`
-// (x0 y0 x1 y1), items wholly outside it are left out.
+// (x0 y0 x1 y1), items wholly outside it are left out, and so are those beneath the last item
+// that covers it (a panel's background under the viewport's picture).
 void drawItems(const std::vector<Item>& items, const glm::vec4* area) {
+    size_t first = 0;
+    if (area)
+        for (size_t i = items.size(); i-- > 0;)
+            if (items[i].Covers(*area)) {
+                first = i;
+                break;
+            }
     Batch batch;
-    for (const Item& it : items) {
+    for (size_t i = first; i < items.size(); ++i) {
+        const Item& it = items[i];
         if (area) {
             const glm::vec4 b = it.Bounds();
             if (b.x >= area->z || b.y >= area->w || b.z <= area->x || b.w <= area->y) continue;
@@ -175,6 +218,9 @@ void drawItems(const std::vector<Item>& items, const glm::vec4* area) {
         if (it.own) batch.material = it.own;
         if (it.kind == 0) batch.colorTex = it.texture;
         if (it.kind == 1) batch.fontTex = it.texture;
+        batch.textured |= it.kind == 0;
+        batch.text |= it.kind == 1;
+        batch.clipped |= it.Clipped();
         const auto base = static_cast<std::uint32_t>(batch.pos.size());
         for (size_t k = 0; k < 4; ++k) {
             batch.pos.push_back(it.pos[k]);

@@ -111,3 +111,38 @@ TEST_F(KeptPassesTest, PlayingAndTracingDrawEveryPass) {
 }
 
 } // namespace QvTest
+
+namespace QvTest {
+
+// An edit redraws the layer it touched (its own draw, not the root's): the layer is placed and
+// blended into its parent in one draw from its kept picture, without reading a parent that holds
+// only its clear, with the frame and the own target that a full draw of the tree gives and the
+// thumbnail that its redraw by its passes gives.
+TEST_F(KeptPassesTest, ALayersOwnRedrawIsOneQuadIntoItsParentWithTheFullDrawsPictures) {
+    std::vector<std::uint8_t> picture;
+    Frame(picture);
+    Place(*layer, {0.4f, 0.6f}, {0.8f, 0.8f}, 0.5f, 20.0f);
+    Quorvel::Renderer::RenderTrace::Start();
+    layer->Draw(1.0f, false);
+    const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
+    EXPECT_NE(trace.find("-> Root mat Quorvel/RenderCommand/transform2d"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("Shape -> Root"), std::string::npos) << "no blend pass from its own target\n" << trace;
+
+    // The root holds its clear alone when the quad lands: it is not read, so no barrier or copy.
+    const long long barriers = Engine::Graphics::TextureBarriers();
+    const int copies = Engine::Graphics::FeedbackCopies();
+    layer->Draw(1.0f, false); // with its kept picture
+    EXPECT_EQ(Engine::Graphics::TextureBarriers(), barriers);
+    EXPECT_EQ(Engine::Graphics::FeedbackCopies(), copies);
+    const auto edited = Output();
+    const auto own = layer->RT->ReadRGBA8();
+    // The thumbnail is the copy of the own target that the layer's redraw by its passes leaves.
+    auto copy = Engine::RenderTexture::Create(layer->UIRT->Width(), layer->UIRT->Height());
+    Engine::Graphics::Blit(layer->RT, copy);
+    EXPECT_EQ(layer->UIRT->ReadRGBA8(), copy->ReadRGBA8());
+    EXPECT_EQ(edited, Fresh());
+    EXPECT_EQ(own, layer->RT->ReadRGBA8()) << "the own target a full draw gives";
+    EXPECT_NE(edited, picture);
+}
+
+} // namespace QvTest

@@ -290,3 +290,61 @@ TEST_F(UiRenderTest, KeptPicturesApartEachSeeEveryChangeAndTheCaptureMatchesAWho
 }
 
 } // namespace
+
+namespace {
+
+// A changed part that lies on an opaque upright panel is redrawn from that panel up: what the panel
+// hides is left out, and the pixels equal a whole drawing. A panel that lets anything through
+// (translucent, turned) hides nothing.
+TEST_F(UiRenderTest, AChangeOnAnOpaquePanelRedrawsFromThePanelUpWithTheSamePixels) {
+    struct Case {
+        const char* what;
+        float alpha;
+        float turn; // degrees
+        int quads;  // drawn for the change (under the panel, the panel, the picture, the text over it)
+    };
+    const Case cases[] = {
+        {"an opaque panel hides what lies under it", 1.0f, 0.0f, 3},
+        {"a translucent panel hides nothing", 0.9f, 0.0f, 4},
+        {"a turned panel hides nothing", 1.0f, 10.0f, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != cases) { // a fresh canvas for each
+            TearDown();
+            SetUp();
+        }
+        RectTransform* wide = Box("Wide", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {320, 200});
+        wide->Owner()->GetComponent<Image>()->color = {0.2f, 0.4f, 0.6f, 0.5f};
+        RectTransform* panel = Box("Panel", {0, 0}, {0, 0}, {0, 0}, {40, 30}, {240, 150});
+        panel->Owner()->GetComponent<Image>()->color = {0.15f, 0.16f, 0.17f, c.alpha};
+        panel->Owner()->SetLocalRotation(glm::angleAxis(glm::radians(c.turn), glm::vec3(0, 0, 1)));
+        auto shown = QvTest::FilledTarget(4, 4, {0, 1, 0, 0.5f});
+        RectTransform* view = Box("View", {0, 0}, {0, 0}, {0, 0}, {120, 80}, {40, 40});
+        Component::DestroyImmediate(view->Owner()->GetComponent<Image>());
+        view->Owner()->AddComponent<RawImage>()->texture = shown;
+        SceneObject* text = CreateUiObject("Name", canvasObject);
+        RectOf(text)->SetAnchors({0, 0}, {0, 0});
+        RectOf(text)->SetPivot({0, 0});
+        RectOf(text)->SetAnchoredPosition({125, 95});
+        RectOf(text)->SetSizeDelta({30, 12});
+        auto* label = text->AddComponent<Label>();
+        label->SetText("a");
+        label->fontSize = 10;
+        ui->Step();
+        const glm::vec4 background(0.1f, 0.1f, 0.1f, 1.0f);
+        auto kept = RenderTexture::Create(320, 200);
+        UiRenderer::RenderChanges(kept, 320, 200, background, {});
+
+        Graphics::SetRenderTarget(shown);
+        Graphics::ClearRenderTarget(false, true, {1, 0, 1, 0.75f}); // new pixels in the shown picture
+        Graphics::SetRenderTarget(nullptr);
+        EXPECT_LT(UiRenderer::RenderChanges(kept, 320, 200, background, {}), 50L * 50L);
+        EXPECT_EQ(UiRenderer::LastStats().quads, c.quads);
+        std::vector<unsigned char> px;
+        ASSERT_TRUE(UiRenderer::RenderToPixels(320, 200, background, px));
+        EXPECT_EQ(kept->ReadRGBA8(), px);
+    }
+}
+
+} // namespace

@@ -260,8 +260,12 @@ void Node::_RenderDown(Node* root, float wtime, bool isSub) {
     if (bracket) RenderTrace::End();
 }
 
-void Node::RenderUp(float wtime) {
-    for (Node* n = this; n && n != OpenProject::Current().Root.get() && n->Parent; n = n->Parent) {
+namespace {
+// Re-composites each ancestor of `from` from its children's targets. `oneQuad`, a layer whose own
+// passes have not run, is drawn into its parent as one quad where it can be (RTNode::
+// RenderIntoParent), else by its passes and its blend.
+void renderUp(Node* from, float wtime, Node* oneQuad) {
+    for (Node* n = from; n && n != OpenProject::Current().Root.get() && n->Parent; n = n->Parent) {
         Node* p = n->Parent;
         if (!p->RT) continue;
         RenderTrace::Begin();
@@ -271,12 +275,19 @@ void Node::RenderUp(float wtime) {
             if (!c || c->IsAudioLayer() || dynamic_cast<NodeAdjustment*>(c.get())) continue;
             if (!c->TimeInRange(wtime, true) || !c->RT || HiddenForDraw(*c)) continue;
             if (c->Is3DPipeline() && !c->RenderBoth2Dand3D()) continue;
+            if (c.get() == oneQuad) {
+                if (RTNode(oneQuad, true).RenderIntoParent(p->RT, true)) continue;
+                RTNode(oneQuad, true).Render(oneQuad->RT, oneQuad->RT);
+            }
             RTNodeBlend(c.get(), true).Render(c->RT, p->RT);
         }
         RenderTrace::End();
         RTNode(p, false).Render(p->RT, p->RT);
     }
 }
+} // namespace
+
+void Node::RenderUp(float wtime) { renderUp(this, wtime, nullptr); }
 
 // ---------------------------------------------------------------- drawing
 
@@ -301,8 +312,13 @@ void Node::Draw(float wtime, bool setView) {
     RTNode::BeginWalk(*Quorvel::OpenProject::Current().Root);
     if (effects.empty()) {
         if (group) _RenderDown(this, wtime, false);
-        if (RT) RTNode(this, false).Render(RT, RT); // 3D layers too: their quad shows this picture
-        RenderUp(wtime);
+        // A shown layer without children is drawn with its parent's composite, as one quad where it
+        // can be; 3D layers and hidden ones draw their pictures here (a 3D quad shows them).
+        const bool withParent = !group && Children().empty() && this != OpenProject::Current().Root.get() && RT &&
+                                Parent && Parent->RT && !HiddenForDraw(*this) &&
+                                !(Is3DPipeline() && !RenderBoth2Dand3D()) && !dynamic_cast<NodeAdjustment*>(this);
+        if (RT && !withParent) RTNode(this, false).Render(RT, RT);
+        renderUp(this, wtime, withParent ? this : nullptr);
     } else {
         if (group) _RenderDown(this, wtime, false);
         bool ran = false;

@@ -165,7 +165,9 @@ bool RCTransform::Record(const RenderTargetIdentifier& source, const RenderTarge
             if (g.name == "_trans_alpha") alpha = g.f;
         if (opaque && alpha >= 1.0f) variant.EnableKeyword("_OPAQUE_OVER");
     }
-    cmd->SetGlobalTexture("_dst", target);
+    // A parent that holds its clear alone is transparent black: the draw need not read it.
+    if (LayerBounds::Clean(node->Parent)) variant.EnableKeyword("_CLEAN_PARENT");
+    else cmd->SetGlobalTexture("_dst", target);
     cmd->Blit(from, target, &variant, -1, 0, 0, outputArea_);
     return true;
 }

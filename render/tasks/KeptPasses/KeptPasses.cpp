@@ -34,7 +34,8 @@ bool LeavesOnly(const Engine::WorkDescription& d, const std::shared_ptr<Engine::
 } // namespace
 
 bool KeptPasses::Record(const Logic::Node& layer, const std::string& into, int width, int height,
-                        const std::function<void()>& record) {
+                        const std::function<void()>& record, std::shared_ptr<Engine::RenderTexture>* kept) {
+    if (kept) kept->reset();
     auto shared = RenderManager::SharedCommandBuffer;
     // A trace lists the work itself.
     if (!shared || !layer.RT || RenderTrace::Active()) return false;
@@ -64,7 +65,8 @@ bool KeptPasses::Record(const Logic::Node& layer, const std::string& into, int w
                 shared->SetRenderTarget(w.target);
                 shared->ClearRenderTarget(false, true, *w.clearedTo);
             }
-        shared->CopyTexture(it->second.picture, into);
+        if (kept) *kept = it->second.picture;
+        else shared->CopyTexture(it->second.picture, into);
         return true;
     }
     own->Execute(); // for real

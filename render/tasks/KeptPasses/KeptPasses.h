@@ -20,8 +20,10 @@ public:
     // `record` records the passes on the shared command buffer, ending in the temporary `into`
     // (taken, of `width` x `height`). Records them, or the copy of the kept picture that equals
     // them, and returns true; false when nothing was recorded (the caller records the passes).
+    // With `kept`, a kept picture that equals them is handed out there instead of copied: the
+    // caller reads it in place of `into` (left as taken) and leaves it unchanged.
     static bool Record(const Logic::Node& layer, const std::string& into, int width, int height,
-                       const std::function<void()>& record);
+                       const std::function<void()>& record, std::shared_ptr<Engine::RenderTexture>* kept = nullptr);
     static void Forget(const Logic::Node* layer);
 };
 

@@ -115,7 +115,7 @@ void RTNode::RunChain(const std::vector<std::shared_ptr<RenderCommand>>& command
     if (count > 2) RenderManager::ReleaseTempRT("rt_buffer2");
 }
 
-bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
+bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent, bool ownRedraw) {
     auto cmd = RenderManager::SharedCommandBuffer;
     if (!node_ || !cmd || !node_->RT || !node_->Parent || !node_->Parent->RT) return false;
     // Only while no texture picker samples layers' own pictures and inside a tracked walk.
@@ -133,11 +133,11 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
     if (commands.empty() || commands.back()->Kind() != ERenderCommand::Transform2D) return false;
     auto* transform = dynamic_cast<RCTransform*>(commands.back().get());
     if (!transform) return false;
-    // The passes before it: a media source or effects, whose pictures the fixture frames show to
-    // composite identically in one quad (shape and view passes keep the general path).
+    // The passes before it: a media source, effects or a shape, whose pictures the fixture frames
+    // show to composite identically in one quad (view passes keep the general path).
     for (size_t i = 0; i + 1 < commands.size(); ++i) {
         const ERenderCommand k = commands[i]->Kind();
-        if (k != ERenderCommand::TexSource && k != ERenderCommand::Effect) return false;
+        if (k != ERenderCommand::TexSource && k != ERenderCommand::Effect && k != ERenderCommand::Shape) return false;
     }
 
     const size_t before = commands.size() - 1;
@@ -159,20 +159,31 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent) {
         if (coloured) picture = coloured;
         opaque = coloured && colour->a >= 1.0f && LayerBounds::TransparentIsBlack(node_->Parent);
     }
+    // In the editor the layer's own target and its thumbnail (at its own small size) keep its
+    // picture: drawn again only when what the picture is made of changed.
+    const bool keep = RefreshThumbnails();
     const bool chain = before > 0 && !coloured;
     if (chain) {
         // The passes before the transform end in "rt_picture", which the one quad reads.
         // The first pass reads the layer's own target: a clean one, as the general path gives.
-        RenderCommand::Clear(own);
-        RenderManager::GetTempRT("rt_picture", own->Width(), own->Height());
-        RunChain(commands, before, own, "rt_picture", own->Width(), own->Height());
-        picture = "rt_picture";
+        // In the editor they may give the picture they gave last frame (KeptPasses).
+        const int w = own->Width(), h = own->Height();
+        RenderManager::GetTempRT("rt_picture", w, h);
+        const auto passes = [&] {
+            RenderCommand::Clear(own);
+            RunChain(commands, before, own, "rt_picture", w, h);
+        };
+        std::shared_ptr<Engine::RenderTexture> kept;
+        if (!keep || !KeptPasses::Record(*node_, "rt_picture", w, h, passes, &kept)) passes();
+        if (kept) picture = kept;
+        else picture = "rt_picture";
     }
-    // In the editor the layer's own target and its thumbnail (at its own small size) keep its
-    // picture: drawn again only when what the picture is made of changed.
-    const bool keep = RefreshThumbnails();
-    if (keep && KeptPictures::Stale(*node_, coloured ? ColourPictures::ColourOf(coloured.get()) : std::nullopt,
-                                    transform->Globals())) {
+    if (keep && ownRedraw) {
+        transform->Render(picture, own);
+        if (node_->UIRT) RenderCommand::Copy(own, node_->UIRT);
+        KeptPictures::Forget(node_);
+    } else if (keep && KeptPictures::Stale(*node_, coloured ? ColourPictures::ColourOf(coloured.get()) : std::nullopt,
+                                           transform->Globals())) {
         transform->Render(picture, own);
         if (node_->UIRT) transform->Render(picture, node_->UIRT);
     }

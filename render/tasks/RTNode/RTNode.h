@@ -33,7 +33,9 @@ public:
     // recorded) otherwise. While playing or exporting the layer's own target is then not drawn
     // (PicturesStale); in the editor it and the thumbnail are drawn when the picture changed
     // (KeptPictures). A layer with no pass before its transform keeps the general path there.
-    bool RenderIntoParent(const Engine::RenderTargetIdentifier& parent);
+    // `ownRedraw` (a layer's own redraw after an edit): its own target and thumbnail are left as
+    // Render leaves them (the target drawn, the thumbnail copied from it, nothing kept).
+    bool RenderIntoParent(const Engine::RenderTargetIdentifier& parent, bool ownRedraw = false);
     // Before a draw walk of `root`: whether layers may be drawn as one quad this frame (not while
     // a texture picker of the tree samples layers' own targets).
     static void BeginWalk(Logic::Node& root);

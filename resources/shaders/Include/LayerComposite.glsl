@@ -2,6 +2,7 @@
 // picture, rounded to 8 bits as the layer's own target would hold it, composited over the parent
 // "_dst" (the parent itself, read at the fragment's own texel: "#state own_texel _dst") by the plain "over" (_OVER) or in the blend prop's mode
 // (_BLEND_MODE_n) at "_opacity": the pixels the transform pass and the blend pass give together.
+// Over a parent that holds its clear alone (_CLEAN_PARENT) the parent's pixel is transparent black.
 #include "Include/BlendModes.glsl"
 #include "Include/BlendModeKeyword.glsl"
 uniform sampler2D _dst;
@@ -13,7 +14,11 @@ vec4 qvStored8(vec4 c) { return roundEven(clamp(c, 0.0, 1.0) * 255.0) * (1.0 / 2
 
 vec4 qvIntoParent(vec4 layer, vec2 uv) {
     vec4 s = qvStored8(layer);
+#ifdef _CLEAN_PARENT
+    vec4 d = vec4(0.0); // the parent holds its clear alone: not read, so no barrier
+#else
     vec4 d = texelFetch(_dst, ivec2(gl_FragCoord.xy), 0);
+#endif
 #ifdef _OVER
     return qvOver(s, d);
 #else
