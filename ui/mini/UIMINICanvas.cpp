@@ -345,6 +345,8 @@ void UIMINICanvas::Activate(const std::shared_ptr<Logic::Node>& root) {
         project.Output->GeAllProps(props);
         for (auto& p : props)
             if (p) p->ResetResolution();
+        // The editor's zoom and pan sit in the output group's transform: MINI starts unzoomed.
+        Viewport->ResetZoomOffset();
         Viewport->SetView(project.Output->RT);
     }
     RefreshTool();
