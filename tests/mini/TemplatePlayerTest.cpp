@@ -29,6 +29,27 @@ namespace QvTest {
 using Quorvel::UI::UITemplateImporter;
 
 
+// A template with a main layer becomes a project of its own and opens in MINI mode, which first
+// asks for the person's media.
+TEST_F(TemplatePlayer, AnExportedTemplateWithAMainLayerOpensInMINIMode) {
+    OpenEditor();
+    const std::string video = ExportTemplate(true);
+    ASSERT_FALSE(video.empty());
+    pickAnswer = Clip("mine.mp4", 2.0f);
+    const int picksBefore = picks;
+    UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::New);
+    UIMINICanvas* m = nullptr;
+    for (int i = 0; i < 600 && !((m = UIMINICanvas::Existing()) && m->IsShown() && m->Main()); ++i) ui->Step();
+    if (!(m && m->IsShown()))
+        for (auto type : {Engine::LogType::Error, Engine::LogType::Warning})
+            for (const auto& line : log->Of(type)) std::fprintf(stderr, "log: %s\n", line.c_str());
+    ASSERT_TRUE(m && m->IsShown());
+    EXPECT_EQ(picks, picksBefore + 1) << "the main layer's media was asked for";
+    EXPECT_FALSE(UITemplateImporter::Existing()->IsShown());
+    EXPECT_TRUE(Quorvel::OpenProject::Current().Context->IsMINI());
+    EXPECT_EQ(AppendSwitch(Quorvel::OpenProject::Current().Root), 0.0f);
+}
+
 TEST_F(TemplatePlayer, AnExportedTemplateOpensInThePlayerAndALongerClipFillsItsSlotFromTheMiddle) {
     OpenEditor();
     const std::string video = ExportTemplate();

@@ -213,6 +213,9 @@ void UIMINICanvas::Install() {
         UIMINIExposeEditor::Instance()->Activate(bp);
     };
     hooks.ImportTemplate = [] { UITemplateImporter::PickAndImport(UITemplateImporter::EMode::Import); };
+    hooks.OpenTemplateVideo = [](const std::string& video) {
+        UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::New);
+    };
     hooks.ReplaceMedia = [](const std::shared_ptr<Logic::NodeMedia>& layer) { UITP::OpenReplace(layer); };
     AppHooks::Get().DeletePickedAsset = [] {
         if (UIMINICanvas* m = Existing()) m->DeletePickedAsset();
