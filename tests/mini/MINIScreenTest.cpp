@@ -119,6 +119,30 @@ TEST_F(MINIScreen, AnEditorZoomDoesNotCarryIntoTheMINIPicture) {
     EXPECT_NEAR(m->Viewport->CurrentPan().y, 0.5f, 1e-5f);
 }
 
+// The mouse wheel over a number's dial turns it a short tick (a twentieth of the range) per
+// notch, up for more, and the linked number follows.
+TEST_F(MINIScreen, TheMouseWheelTurnsANumbersDial) {
+    MakeTemplate();
+    const std::string videoName = video->Name, imageName = image->Name;
+    UIMINICanvas* m = OpenMINI(folder, clip);
+    ASSERT_NE(m, nullptr);
+    ui->Tap(m->ParamBottom->Items()[0]->Owner());
+    ui->Step(2);
+    UIMINIParamScroll* wheel = Wheel(m);
+    ASSERT_NE(wheel, nullptr);
+    auto* control = dynamic_cast<MINIParamFloat*>(m->ParamUP->Param().get());
+    ASSERT_NE(control, nullptr);
+    const float range = control->Float->FloatParams[0]->Range();
+    wheel->RefreshCorners();
+    ui->Wheel(wheel->Center(), {0.0f, 2.0f});
+    ui->Step(2);
+    EXPECT_NEAR(Rotation(videoName), 1.0f + 2.0f * range / 20.0f, 1e-3f);
+    EXPECT_NEAR(Rotation(imageName) - Rotation(videoName), 4.0f, 1e-3f);
+    ui->Wheel(wheel->Center(), {0.0f, -3.0f});
+    ui->Step(2);
+    EXPECT_NEAR(Rotation(videoName), 1.0f - range / 20.0f, 1e-3f);
+}
+
 TEST_F(MINIScreen, LinkedNumbersMoveTogetherAndAReleaseNearTheStartSnaps) {
     MakeTemplate();
     const std::string videoName = video->Name, imageName = image->Name;
