@@ -14,6 +14,9 @@
 #include "ui/mini/UIMediaReplaceItem.h"
 #include "ui/mini/UIMINIParamScroll.h"
 #include "ui/mini/UITemplateImporter.h"
+#include "ui/mini/UIMINIPreview.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
 
 #include "engine/gpu/ReadBack.h"
 #include "ui/editor/viewport/UIViewport.h"
@@ -48,6 +51,13 @@ TEST_F(TemplatePlayer, AnExportedTemplateWithAMainLayerOpensInMINIMode) {
     EXPECT_FALSE(UITemplateImporter::Existing()->IsShown());
     EXPECT_TRUE(Quorvel::OpenProject::Current().Context->IsMINI());
     EXPECT_EQ(AppendSwitch(Quorvel::OpenProject::Current().Root), 0.0f);
+    // Loaded as a MINI project opened from the library is: the overlay gone, the strip filled.
+    WaitLoaded();
+    for (int i = 0; i < 300 && m->Preview->ShownThumbnails() == 0; ++i) ui->Step();
+    EXPECT_FALSE(Quorvel::Project::FileManager::Main().IsLoading());
+    EXPECT_GT(m->Preview->ShownThumbnails(), 0);
+    auto* loading = Quorvel::UI::UIOverlay::Existing()->Loading;
+    EXPECT_TRUE(!loading || !loading->Shown()) << "the loading overlay went";
 }
 
 TEST_F(TemplatePlayer, AnExportedTemplateOpensInThePlayerAndALongerClipFillsItsSlotFromTheMiddle) {
