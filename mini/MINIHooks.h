@@ -4,6 +4,7 @@
 // The MINI screen installs them; until then they do nothing.
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Quorvel::Data {
 class BaseParam;
@@ -25,6 +26,9 @@ struct MINIHooks {
     // is picked first).
     std::function<void(const std::shared_ptr<Data::BaseParam>&)> OpenExposePanel;
     std::function<void()> ImportTemplate;
+    // The template importer on a video picked at home: the template becomes a project of its
+    // own, opened in MINI mode when it has a main layer, else in the template player.
+    std::function<void(const std::string& video)> OpenTemplateVideo;
     // The template player in replace mode for one media layer of the open project: a new file
     // picked, fitted to the layer's slot and saved as one undoable step.
     std::function<void(const std::shared_ptr<Logic::NodeMedia>&)> ReplaceMedia;

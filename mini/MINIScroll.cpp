@@ -9,6 +9,10 @@ float MINIScroll::DragValue(float startValue, float startX, float x, float width
     return startValue + (startX - x) / width * Sensitivity * range;
 }
 
+float MINIScroll::WheelValue(float value, float notches, float range) {
+    return value + notches * range / static_cast<float>(UNIT_COUNT);
+}
+
 float MINIScroll::ReleaseMomentum(float startX, float x, float width, float seconds) {
     if (!(width > 0.0f) || !(seconds > 0.0f)) return 0.0f;
     return ((x - startX) / width * Sensitivity) / seconds * 0.5f;

@@ -14,6 +14,9 @@ struct MINIScroll {
 
     // The value during a drag from `startX` to `x` on a wheel `width` pixels wide.
     static float DragValue(float startValue, float startX, float x, float width, float range);
+    // A mouse wheel turns the dial one short tick (a UNIT_COUNT-th of the range) per notch, up
+    // for more, as a drag to the left does.
+    static float WheelValue(float value, float notches, float range);
     // The momentum a release gives: finger travel in widths x 0.8 per second, halved.
     static float ReleaseMomentum(float startX, float x, float width, float seconds);
     // Within 1 % of the range from the starting value.

@@ -12,6 +12,8 @@ void SetShader(Logic::Node* layer, const Engine::RenderTargetIdentifier& source,
     auto image = ImageTexture(layer);
     cmd.SetGlobalInt("_is_image_asset", Logic::IsKind(layer, Logic::kNodeMediaImage) ? 1 : 0);
     int rotation = 0;
+    // Media pictures are stored top row first, the layer's own target bottom row first.
+    cmd.SetGlobalInt("_source_top_first", 1);
     if (image) {
         cmd.SetGlobalTexture("_source_puppet", std::shared_ptr<Engine::Texture>(image));
     } else if (auto video = VideoTexture(layer, &rotation)) {
@@ -19,6 +21,7 @@ void SetShader(Logic::Node* layer, const Engine::RenderTargetIdentifier& source,
         cmd.SetGlobalInt("_tex_rotation", rotation);
     } else {
         cmd.SetGlobalTexture("_source_puppet", source);
+        cmd.SetGlobalInt("_source_top_first", 0);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/ui/PngFile.h"
+#include "media/QVUI.h"
+#include "mini/MINIHooks.h"
 #include "project/ProjectArchive.h"
 #include "ui/kit/UIOverlayMenu.h"
 #include "ui/kit/UIPopup.h"
@@ -266,6 +268,30 @@ TEST_F(LibraryScreenTest, ImportingAnArchiveInMINIModeSwitchesToPROForANormalPro
     EXPECT_EQ(CountTiles("Plain"), 1);
     EXPECT_FALSE(fs::exists(fs::path(Engine::Platform::TemporaryCachePath()) / "x"));
     EXPECT_FALSE(fs::exists("/abs-entry"));
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// "Template from a video" hands the picked video to the template importer, which shows its
+// progress and opens the template; nothing is added to the library behind the person's back.
+TEST_F(LibraryScreenTest, ATemplateVideoGoesToTheTemplateImporter) {
+    Open(EHomeMode::PRO);
+    const size_t tiles = Tiles().size();
+    const std::string video = (Projects() / "carried.mp4").string();
+    WriteText(video, "not read here");
+    Quorvel::Native::QVUI::SetPicker(
+        [&](const Quorvel::Native::QVUI::PickRequest&, Quorvel::Native::QVUI::Picked done) { done({video}); });
+    std::vector<std::string> handed;
+    auto& hooks = Quorvel::MINI::MINIHooks::Get();
+    hooks.OpenTemplateVideo = [&](const std::string& path) { handed.push_back(path); };
+    home->OnImportProjCode();
+    ui->Step(5);
+    hooks.OpenTemplateVideo = nullptr;
+    Quorvel::Native::QVUI::SetPicker(nullptr);
+    EXPECT_EQ(handed, (std::vector<std::string>{video}));
+    EXPECT_EQ(Tiles().size(), tiles);
 }
 
 } // namespace QvTest

@@ -211,3 +211,47 @@ TEST_F(DrawTest, ADeformPolygonShowsTheImageInsideItOnly) {
     root->Draw(1.0f, false);
     EXPECT_GT(OutPixel(2, 2)[0], 200);
 }
+
+namespace {
+
+// A picture whose first rows are red and the rest blue: which way up it shows is plain.
+std::shared_ptr<Engine::Texture2D> RedOverBlue(int w, int h) {
+    auto t = Engine::Texture2D::Create(w, h, Engine::TextureFormat::RGBA8);
+    auto& px = t->RawData();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            const bool first = y < h / 2;
+            p[0] = first ? 255 : 0;
+            p[1] = 0;
+            p[2] = first ? 0 : 255;
+            p[3] = 255;
+        }
+    t->Apply();
+    return t;
+}
+
+} // namespace
+
+// A puppet without pins leaves the picture as it was: the same way up, with its red half where
+// it showed before the puppet was added.
+TEST_F(DrawTest, APuppetWithoutPinsLeavesAnImageTheRightWayUp) {
+    auto asset = std::make_shared<Quorvel::Native::QVAssetImage>();
+    asset->Texture = RedOverBlue(kW, kH);
+    asset->Width = kW;
+    asset->Height = kH;
+    auto img = QvTest::Node::New<Quorvel::Logic::NodeMediaImage>(asset);
+    root->AddChild(img);
+    Prepare();
+    root->Draw(1.0f, false);
+    const auto top = OutPixel(kW / 2, kH / 4), bottom = OutPixel(kW / 2, 3 * kH / 4);
+    ASSERT_NE(top[0] > 128, bottom[0] > 128) << "the plain picture has a red and a blue half";
+    auto p = std::make_shared<DataPuppet>(img.get());
+    img->Props->push_back(p);
+    p->OnAddedOrRemoved(true);
+    ASSERT_FALSE(p->OriVertices.empty());
+    root->Draw(1.0f, false);
+    root->Draw(1.0f, false);
+    EXPECT_EQ(OutPixel(kW / 2, kH / 4)[0] > 128, top[0] > 128) << "the upper half keeps its colour";
+    EXPECT_EQ(OutPixel(kW / 2, 3 * kH / 4)[0] > 128, bottom[0] > 128) << "the lower half keeps its colour";
+}

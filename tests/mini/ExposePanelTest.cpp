@@ -77,6 +77,32 @@ TEST_F(ExposePanel, TickingAVectorExposesItsComponentsAndClosingWritesTheMarker)
     EXPECT_FALSE(fs::exists(marker));
 }
 
+// Escape closes the panel as Confirm does: what it shows is kept, typed text included, and the
+// marker follows.
+TEST_F(ExposePanel, EscapeClosesThePanelKeepingItsChoices) {
+    auto layer = MakeLayer();
+    ASSERT_NE(layer, nullptr);
+    auto rotation = TransformParam(layer, "_rotation");
+    const std::string marker = (fs::path(ProjectFolder()) / "mini").string();
+    UIMINIExposeEditor* e = UIMINIExposeEditor::Instance();
+    e->Activate(rotation);
+    ui->Step(2);
+    ui->Tap(e->ParamCheck->Owner());
+    ui->Step(2);
+    ASSERT_TRUE(rotation->HasMINI(EMINIFlags::Param));
+    Type(e->CustomName, "Turn");
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_FALSE(e->IsShown());
+    EXPECT_TRUE(rotation->HasMINI(EMINIFlags::Param));
+    EXPECT_EQ(rotation->GetMININame(), "Turn");
+    EXPECT_TRUE(layer->MainMINI);
+    EXPECT_TRUE(fs::exists(marker));
+    ui->Key(Engine::Key::Escape); // nothing open any more: nothing happens
+    ui->Step(2);
+    EXPECT_TRUE(rotation->HasMINI(EMINIFlags::Param));
+}
+
 TEST_F(ExposePanel, AKeyedParameterOnlyWarns) {
     auto layer = MakeLayer();
     ASSERT_NE(layer, nullptr);

@@ -15,6 +15,9 @@
 #include "ui/mini/UIMINIPreview.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
+#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/editor/viewport/UIViewport.h"
 
 namespace QvTest {
 
@@ -98,6 +101,46 @@ TEST_F(MINIScreen, ATemplateOpensWithItsControlsGroupedAndItsMediaPicked) {
     EXPECT_EQ(Buttons(m), (std::vector<std::string>{"Spin", "Look"}));
     EXPECT_TRUE(ui->SavePng(ShotPath("mini-screen.png")));
     (void)imageName;
+}
+
+// The editor's zoom and pan live in the output group's transform, which MINI shares: a template
+// opened after zooming out in the editor still shows its whole picture, centred.
+TEST_F(MINIScreen, AnEditorZoomDoesNotCarryIntoTheMINIPicture) {
+    MakeTemplate();
+    Quorvel::UI::UIViewport* editorView = Editor()->View()->Viewport;
+    editorView->RefreshCorners();
+    editorView->Zoom({0.5f, 0.0f}, editorView->BL() + editorView->ScreenSize() * 0.8f, false);
+    editorView->Move({40.0f, -30.0f});
+    ASSERT_NE(editorView->CurrentZoom(), 1.0f);
+    UIMINICanvas* m = OpenMINI(folder, clip);
+    ASSERT_NE(m, nullptr);
+    EXPECT_FLOAT_EQ(m->Viewport->CurrentZoom(), 1.0f);
+    EXPECT_NEAR(m->Viewport->CurrentPan().x, 0.5f, 1e-5f);
+    EXPECT_NEAR(m->Viewport->CurrentPan().y, 0.5f, 1e-5f);
+}
+
+// The mouse wheel over a number's dial turns it a short tick (a twentieth of the range) per
+// notch, up for more, and the linked number follows.
+TEST_F(MINIScreen, TheMouseWheelTurnsANumbersDial) {
+    MakeTemplate();
+    const std::string videoName = video->Name, imageName = image->Name;
+    UIMINICanvas* m = OpenMINI(folder, clip);
+    ASSERT_NE(m, nullptr);
+    ui->Tap(m->ParamBottom->Items()[0]->Owner());
+    ui->Step(2);
+    UIMINIParamScroll* wheel = Wheel(m);
+    ASSERT_NE(wheel, nullptr);
+    auto* control = dynamic_cast<MINIParamFloat*>(m->ParamUP->Param().get());
+    ASSERT_NE(control, nullptr);
+    const float range = control->Float->FloatParams[0]->Range();
+    wheel->RefreshCorners();
+    ui->Wheel(wheel->Center(), {0.0f, 2.0f});
+    ui->Step(2);
+    EXPECT_NEAR(Rotation(videoName), 1.0f + 2.0f * range / 20.0f, 1e-3f);
+    EXPECT_NEAR(Rotation(imageName) - Rotation(videoName), 4.0f, 1e-3f);
+    ui->Wheel(wheel->Center(), {0.0f, -3.0f});
+    ui->Step(2);
+    EXPECT_NEAR(Rotation(videoName), 1.0f - range / 20.0f, 1e-3f);
 }
 
 TEST_F(MINIScreen, LinkedNumbersMoveTogetherAndAReleaseNearTheStartSnaps) {

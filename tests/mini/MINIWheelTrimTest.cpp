@@ -24,6 +24,12 @@ TEST(MINIScroll, ADragAcrossOneWidthMovesEightTenthsOfTheRangeDownwards) {
     EXPECT_FLOAT_EQ(MINIScroll::DragValue(4.0f, 100.0f, 400.0f, 0.0f, 10.0f), 4.0f) << "no width: no change";
 }
 
+TEST(MINIScroll, AWheelNotchIsOneShortTick) {
+    EXPECT_FLOAT_EQ(MINIScroll::WheelValue(4.0f, 1.0f, 10.0f), 4.5f);
+    EXPECT_FLOAT_EQ(MINIScroll::WheelValue(4.0f, -2.0f, 10.0f), 3.0f);
+    EXPECT_FLOAT_EQ(MINIScroll::WheelValue(4.0f, 0.0f, 10.0f), 4.0f);
+}
+
 TEST(MINIScroll, AReleaseNearTheStartSnapsHoweverFastASlowOneStops) {
     struct Case {
         float value, origin, range, momentum;

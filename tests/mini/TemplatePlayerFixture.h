@@ -16,12 +16,14 @@ protected:
         auto* p = s ? dynamic_cast<Quorvel::Data::ConstParam*>(s->GetParam(kAppend).get()) : nullptr;
         return p ? p->Value : -1.0f;
     }
-    // A project with one 5 s video, exported with the template switch on: the video.
-    std::string ExportTemplate() {
+    // A project with one 5 s video (the main MINI layer when `mainLayer`), exported with the
+    // template switch on: the video.
+    std::string ExportTemplate(bool mainLayer = false) {
         clip5 = Clip("slot.mp4", 5.0f);
         auto slot = Import(clip5);
         EXPECT_NE(slot, nullptr);
         slotName = slot ? slot->Name : "";
+        if (slot) slot->MainMINI = mainLayer;
         auto root = Quorvel::OpenProject::Current().Root;
         auto setting = root->GetProp<Quorvel::Data::DataProjectSetting>();
         dynamic_cast<Quorvel::Data::ConstParam*>(setting->GetParam(kAppend).get())->Value = 1.0f;

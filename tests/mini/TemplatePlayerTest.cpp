@@ -14,6 +14,9 @@
 #include "ui/mini/UIMediaReplaceItem.h"
 #include "ui/mini/UIMINIParamScroll.h"
 #include "ui/mini/UITemplateImporter.h"
+#include "ui/mini/UIMINIPreview.h"
+#include "ui/kit/UILoading.h"
+#include "ui/kit/UIOverlay.h"
 
 #include "engine/gpu/ReadBack.h"
 #include "ui/editor/viewport/UIViewport.h"
@@ -28,6 +31,34 @@ namespace QvTest {
 
 using Quorvel::UI::UITemplateImporter;
 
+
+// A template with a main layer becomes a project of its own and opens in MINI mode, which first
+// asks for the person's media.
+TEST_F(TemplatePlayer, AnExportedTemplateWithAMainLayerOpensInMINIMode) {
+    OpenEditor();
+    const std::string video = ExportTemplate(true);
+    ASSERT_FALSE(video.empty());
+    pickAnswer = Clip("mine.mp4", 2.0f);
+    const int picksBefore = picks;
+    UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::New);
+    UIMINICanvas* m = nullptr;
+    for (int i = 0; i < 600 && !((m = UIMINICanvas::Existing()) && m->IsShown() && m->Main()); ++i) ui->Step();
+    if (!(m && m->IsShown()))
+        for (auto type : {Engine::LogType::Error, Engine::LogType::Warning})
+            for (const auto& line : log->Of(type)) std::fprintf(stderr, "log: %s\n", line.c_str());
+    ASSERT_TRUE(m && m->IsShown());
+    EXPECT_EQ(picks, picksBefore + 1) << "the main layer's media was asked for";
+    EXPECT_FALSE(UITemplateImporter::Existing()->IsShown());
+    EXPECT_TRUE(Quorvel::OpenProject::Current().Context->IsMINI());
+    EXPECT_EQ(AppendSwitch(Quorvel::OpenProject::Current().Root), 0.0f);
+    // Loaded as a MINI project opened from the library is: the overlay gone, the strip filled.
+    WaitLoaded();
+    for (int i = 0; i < 300 && m->Preview->ShownThumbnails() == 0; ++i) ui->Step();
+    EXPECT_FALSE(Quorvel::Project::FileManager::Main().IsLoading());
+    EXPECT_GT(m->Preview->ShownThumbnails(), 0);
+    auto* loading = Quorvel::UI::UIOverlay::Existing()->Loading;
+    EXPECT_TRUE(!loading || !loading->Shown()) << "the loading overlay went";
+}
 
 TEST_F(TemplatePlayer, AnExportedTemplateOpensInThePlayerAndALongerClipFillsItsSlotFromTheMiddle) {
     OpenEditor();

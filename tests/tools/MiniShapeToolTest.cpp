@@ -66,6 +66,24 @@ TEST_F(MiniShapeTool, RectangleCornersLieOnTheDrawnShapeAndACornerDragGrowsItSym
     ExpectSavedText(before);
 }
 
+// A shape so small that its corner handles lie over the centre handle still moves when the
+// centre is dragged: its size is left as it was.
+TEST_F(MiniShapeTool, ASmallShapesCentreDragMovesItAndKeepsItsSize) {
+    Start(1.0f); // "_Rectangle"
+    auto size = shape->Get<PVector2>("_shape_size");
+    size->Set(glm::vec2(0.02f, 0.02f), false);
+    Tool()->Refresh();
+    ui->Step(2);
+    const glm::vec2 from = Tool()->CenterHandle()->Position();
+    ASSERT_LT(glm::distance(Tool()->Corners()[1]->Position(), from), 20.0f) << "the corners crowd the centre";
+    ui->Drag(from, from + glm::vec2(-80.0f, -40.0f), 10);
+    RunOps();
+    EXPECT_NEAR(size->EvalVec2().x, 0.02f, 1e-4f);
+    EXPECT_NEAR(size->EvalVec2().y, 0.02f, 1e-4f);
+    EXPECT_LT(glm::distance(Tool()->CenterHandle()->Position(), from + glm::vec2(-80.0f, -40.0f)), 1.0f);
+    EXPECT_EQ(UndoCount(), 1u);
+}
+
 TEST_F(MiniShapeTool, EllipseOutlinePassesThroughTheSidesMiddles) {
     Start(0.0f); // "_Ellipse"
     ASSERT_EQ(Tool()->Type(), UIMiniShape::EType::Circle);

@@ -178,6 +178,44 @@ TEST_F(PathEditor, ClosingNeedsThreePointsAndASecondTapDeletes) {
     EXPECT_TRUE(Editor_()->Tip->Owner()->ActiveSelf());
 }
 
+// Delete (and Backspace) removes the selected points as the menu's Delete does, in one step;
+// with nothing selected, or once the editor is off, the keys change nothing.
+TEST_F(PathEditor, TheDeleteKeyRemovesTheSelectedPoint) {
+    Start();
+    TapAndSettle(At({0.3f, 0.3f}));
+    TapAndSettle(At({0.6f, 0.6f}));
+    TapAndSettle(At({0.6f, 0.3f}));
+    ASSERT_EQ(path->P0s->Count(), 3u);
+    Editor_()->DeselectAll();
+    const size_t undos = UndoCount();
+    ui->Key(Engine::Key::Delete);
+    RunOps();
+    EXPECT_EQ(path->P0s->Count(), 3u) << "nothing selected";
+    ui->Advance(0.7);
+    ui->Tap(Editor_()->Handlers()[1]->Position());
+    RunOps();
+    ASSERT_TRUE(Editor_()->Handlers()[1]->Selected);
+    ui->Key(Engine::Key::Delete);
+    RunOps();
+    ASSERT_EQ(path->P0s->Count(), 2u);
+    EXPECT_EQ(UndoCount(), undos + 1);
+    EXPECT_LT(glm::distance(Screen(Point(1)), At({0.6f, 0.3f})), 0.5f) << "the middle point went";
+    ui->Advance(0.7);
+    ui->Tap(Editor_()->Handlers()[0]->Position());
+    RunOps();
+    ui->Key(Engine::Key::Backspace);
+    RunOps();
+    EXPECT_EQ(path->P0s->Count(), 1u);
+
+    ui->Advance(0.7);
+    ui->Tap(Editor_()->Handlers()[0]->Position());
+    RunOps();
+    Editor_()->Deactivate();
+    ui->Key(Engine::Key::Delete);
+    RunOps();
+    EXPECT_EQ(path->P0s->Count(), 1u) << "an editor that is off deletes nothing";
+}
+
 TEST_F(PathEditor, SquareAndCirclePresetsReplaceThePathInOneStep) {
     Start();
     TapAndSettle(At({0.3f, 0.3f}));

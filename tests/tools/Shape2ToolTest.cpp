@@ -10,6 +10,8 @@
 #include "props/shapes/DataShape2.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/tools/Shape2Editor.h"
 #include "ui/tools/UIShape2.h"
 
@@ -100,6 +102,28 @@ TEST_F(Shape2Tool, ThePickersThirdButtonMakesADiscAndItsKindsThirdAnArc) {
     EXPECT_EQ(UndoCount(), 2u);
     EXPECT_TRUE(Tool()->Center->IsOn()) << "a disc edits its centre";
     EXPECT_TRUE(ui->SavePng(Shot("shape-picker.png")));
+}
+
+// Every name on the picker shows whole inside its button, the longest ("Regular polygon") too.
+TEST_F(Shape2Tool, EveryPickerNameFitsItsButton) {
+    for (float type : {3.0f, 1.0f}) { // a regular polygon, then a rectangle with its long kind names
+        Start(type);
+        auto* picker = dynamic_cast<Quorvel::UI::Shape2Editor*>(RowOf(shape)->editor_);
+        ASSERT_NE(picker, nullptr);
+        std::vector<Engine::UI::Button*> buttons = picker->ShapeIcons;
+        buttons.insert(buttons.end(), picker->SubTypeIcons.begin(), picker->SubTypeIcons.end());
+        ASSERT_GT(picker->SubTypeIcons.size(), 1u);
+        for (Engine::UI::Button* b : buttons) {
+            auto* label = b->Owner()->FindChild("Label")->GetComponent<Engine::UI::Label>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_FALSE(label->Text().empty());
+            const Engine::UI::UiRect box = Engine::UI::RectOf(b->Owner())->Rect();
+            const glm::vec2 need = label->wrap ? label->MeasureText(box.width)
+                                               : glm::vec2(label->PreferredWidth(), label->fontSize);
+            EXPECT_LE(need.x, box.width) << '"' << label->Text() << "\" is cut off";
+            EXPECT_LE(need.y, box.height) << '"' << label->Text() << "\" is cut off";
+        }
+    }
 }
 
 TEST(UIOptionWidget, SelectingTwiceRunsTheCallbackOnce) {

@@ -22,7 +22,7 @@
 #include "engine/ui/RectTransform.h"
 #include "media/EMedia.h"
 #include "media/QVUI.h"
-#include "mini/TemplateImporter.h"
+#include "mini/MINIHooks.h"
 #include "model/OpenProject.h"
 #include "project/FileManager.h"
 #include "project/ProjectFiles.h"
@@ -546,19 +546,12 @@ void UICanvasHome::ImportArchive(const std::string& zip) {
 void UICanvasHome::OnImportProjCode() {
     Native::QVUI::PickMedia(
         Logic::EMedia::Video,
-        [this](std::vector<std::string> paths) {
+        [](std::vector<std::string> paths) {
             if (UIPermissionPurpose* panel = UIPermissionPurpose::Existing()) panel->Deactivate();
             if (paths.empty() || paths.front().empty()) return;
-            const std::string video = paths.front();
-            Behind(0.9f, true, [this, video] {
-                std::string error;
-                if (MINI::TemplateImporter::ImportNew(video, &error).empty()) {
-                    Engine::Log::Error("load project failed:" + error);
-                    Error("_info_load_file_failed_title", "_info_load_file_failed_info");
-                    return;
-                }
-                if (ProjectManager && ProjectManager->IsShown()) ProjectManager->RefreshItems(true);
-            });
+            // The importer shows its progress, asks again when the video holds no template, and
+            // opens the template in MINI mode or in the template player.
+            if (auto& open = MINI::MINIHooks::Get().OpenTemplateVideo) open(paths.front());
         },
         false, false);
 }

@@ -215,6 +215,9 @@ void UIMINICanvas::Install() {
         UIMINIExposeEditor::Instance()->Activate(bp);
     };
     hooks.ImportTemplate = [] { UITemplateImporter::PickAndImport(UITemplateImporter::EMode::Import); };
+    hooks.OpenTemplateVideo = [](const std::string& video) {
+        UITemplateImporter::Instance()->Activate(video, UITemplateImporter::EMode::New);
+    };
     hooks.ReplaceMedia = [](const std::shared_ptr<Logic::NodeMedia>& layer) { UITP::OpenReplace(layer); };
     AppHooks::Get().DeletePickedAsset = [] {
         if (UIMINICanvas* m = Existing()) m->DeletePickedAsset();
@@ -347,6 +350,8 @@ void UIMINICanvas::Activate(const std::shared_ptr<Logic::Node>& root) {
         project.Output->GeAllProps(props);
         for (auto& p : props)
             if (p) p->ResetResolution();
+        // The editor's zoom and pan sit in the output group's transform: MINI starts unzoomed.
+        Viewport->ResetZoomOffset();
         Viewport->SetView(project.Output->RT);
     }
     RefreshTool();

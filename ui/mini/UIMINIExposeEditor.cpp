@@ -21,6 +21,7 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/AnimParam.h"
 #include "model/params/GroupParam.h"
+#include "ui/kit/ModalStack.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/props/UIWarningBox.h"
 
@@ -154,6 +155,8 @@ void UIMINIExposeEditor::Activate(const std::shared_ptr<Data::BaseParam>& bp) {
     if (!bp) return;
     param_ = bp;
     Owner()->SetActive(true);
+    // Escape closes it as Confirm does: the panel writes as it goes, so nothing is undone.
+    ModalStack::Push(this, [this] { Deactivate(); });
     ParamPath->SetText(bp->Path());
     const auto c = MINI::MINIUtils::CheckCompatibility(*bp);
     const bool ok = c == MINI::EMINICHECK::Supported;
@@ -253,6 +256,7 @@ void UIMINIExposeEditor::Deactivate() {
         SetGroup(CustomGroup->Text());
         SetOrder(CustomOrder->Text());
     }
+    ModalStack::Remove(this);
     Owner()->SetActive(false);
     EditorEvents::RaiseEdited(OpenProject::Current().Context, true);
     auto root = OpenProject::Current().Root;
@@ -260,6 +264,8 @@ void UIMINIExposeEditor::Deactivate() {
     if (root && setting) MINI::MINIUtils::SyncMarkerFile(*root, setting->ProjectPath());
     param_.reset();
 }
+
+void UIMINIExposeEditor::OnDestroy() { ModalStack::Remove(this); }
 
 void UIMINIExposeEditor::OnCancel() {
     if (param_) {

@@ -51,6 +51,7 @@ public:
     void Deactivate();
     // Cancel: clears the parameter's flags and its layer's main mark, then closes.
     void OnCancel();
+    void OnDestroy() override;
     bool IsShown() const;
     const std::shared_ptr<Data::BaseParam>& Param() const { return param_; }
 

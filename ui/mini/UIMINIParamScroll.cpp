@@ -160,6 +160,14 @@ void UIMINIParamScroll::OnEndDrag(PointerEventData& e) {
     }
 }
 
+void UIMINIParamScroll::OnScroll(PointerEventData& e) {
+    if (!P() || e.scrollDelta.y == 0.0f) return;
+    fling_.on = false;
+    if (dragCB_) dragCB_();
+    Set(MINIScroll::WheelValue(P()->Value, e.scrollDelta.y, P()->Range()));
+    e.Use();
+}
+
 void UIMINIParamScroll::LateUpdate() {
     const Data::PFloat* p = P();
     if (!fling_.on || !p) return;

@@ -28,7 +28,8 @@ class UIMINIParamScroll : public Widget,
                           public Engine::UI::IPointerClickHandler,
                           public Engine::UI::IBeginDragHandler,
                           public Engine::UI::IDragHandler,
-                          public Engine::UI::IEndDragHandler {
+                          public Engine::UI::IEndDragHandler,
+                          public Engine::UI::IScrollHandler {
 public:
     static constexpr float Height = 120.0f;
 
@@ -51,6 +52,7 @@ public:
     void OnBeginDrag(Engine::UI::PointerEventData& e) override;
     void OnDrag(Engine::UI::PointerEventData& e) override;
     void OnEndDrag(Engine::UI::PointerEventData& e) override;
+    void OnScroll(Engine::UI::PointerEventData& e) override;
     void LateUpdate() override;
 
 private:

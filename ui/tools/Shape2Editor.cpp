@@ -15,6 +15,7 @@
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/ShellWidgets.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quorvel::UI {
@@ -49,6 +50,30 @@ std::vector<std::string> Options(const Data::NData& prop, const char* key) {
         out.push_back(s);
     }
     return out;
+}
+
+// Long names ("Regular polygon", "Border, rounded corners") are set smaller, on two lines when
+// one is not enough, so the whole name shows inside its button.
+void FitCaption(Engine::UI::Button* b, const std::string& text) {
+    auto* l = b->Owner()->FindChild("Label");
+    auto* label = l ? l->GetComponent<Engine::UI::Label>() : nullptr;
+    if (!label) return;
+    // Two lines read better than one line below kOneLineFont.
+    constexpr float kFont = 17.0f, kOneLineFont = 14.0f, kMinFont = 10.0f, kPad = 8.0f, kHeight = 38.0f;
+    label->SetText(text);
+    label->wrap = false;
+    for (float size = kFont; size >= kOneLineFont; size -= 0.5f) {
+        label->fontSize = size;
+        if (label->PreferredWidth() <= kButton - kPad) return;
+    }
+    label->wrap = true;
+    for (float size = kFont; size >= kMinFont; size -= 0.5f) {
+        label->fontSize = size;
+        const glm::vec2 need = label->MeasureText(kButton - kPad);
+        if (need.x <= kButton - kPad && need.y <= kHeight) return;
+    }
+    label->wrap = false; // nothing fits: the smallest size on one line
+    label->fontSize = kMinFont;
 }
 
 int ValueOf(const Data::NData& prop, const char* key) {
@@ -102,9 +127,7 @@ void Shape2Editor::Activate(UIPropItem* prop, std::shared_ptr<Data::NData> data)
     for (size_t i = 0; i < ShapeIcons.size(); ++i) {
         const int value = ShapeIdxMap[i];
         Engine::UI::Button* b = ShapeIcons[i];
-        if (auto* l = b->Owner()->FindChild("Label"))
-            if (auto* text = l->GetComponent<Engine::UI::Label>())
-                text->SetText(static_cast<size_t>(value) < names.size() ? Extension::LocString(names[value]) : "");
+        FitCaption(b, static_cast<size_t>(value) < names.size() ? Extension::LocString(names[value]) : "");
         if (auto* face = b->Owner()->GetComponent<Engine::UI::Image>())
             face->color = value == type ? UIStyle::Instance().HighlightColor2() : ShellColors::Pane();
     }
@@ -128,17 +151,14 @@ void Shape2Editor::buildSubTypes() {
                                      : std::vector<int>(TriangleIdxMap.begin(), TriangleIdxMap.end());
     for (size_t i = 0; i < map.size(); ++i) {
         const int option = static_cast<int>(i);
-        auto* b = ShellWidgets::TextButton(SubType, "Kind" + std::to_string(i),
-                                           static_cast<size_t>(map[i]) < names.size()
-                                               ? Extension::LocString(names[map[i]])
-                                               : "",
-                                           [this, type, option] {
-                                               if (type == 0) OnClickDiscType(option);
-                                               else if (type == 1) OnClicRectType(option);
-                                               else if (type == 3) OnClickRegularPolygonType(option);
-                                               else OnClickTriangleType(option);
-                                           });
+        auto* b = ShellWidgets::TextButton(SubType, "Kind" + std::to_string(i), "", [this, type, option] {
+            if (type == 0) OnClickDiscType(option);
+            else if (type == 1) OnClicRectType(option);
+            else if (type == 3) OnClickRegularPolygonType(option);
+            else OnClickTriangleType(option);
+        });
         ShellWidgets::PlaceTopLeft(b->Owner(), 10.0f + i * (kButton + kGap), kRow + 8.0f, kButton, 40.0f);
+        FitCaption(b, static_cast<size_t>(map[i]) < names.size() ? Extension::LocString(names[map[i]]) : "");
         if (auto* face = b->Owner()->GetComponent<Engine::UI::Image>())
             face->color = map[i] == value ? UIStyle::Instance().HighlightColor2() : ShellColors::Pane();
         SubTypeIcons.push_back(b);

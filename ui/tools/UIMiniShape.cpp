@@ -81,6 +81,9 @@ void UIMiniShape::Activate(const NodePtr& node, const PropPtr& data, UIPropItem*
     for (UIHandler** h : {&sbl_, &stl_, &str_, &sbr_}) *h = ToolPool::Get<UIHandler>("Scale_Small", Owner());
     for (UIHandler* h : {rotHandler_, centerHandler_, sbl_, stl_, str_, sbr_})
         if (h) h->Activate(this, true);
+    // On a small shape the corners cover the centre: the centre stays on top, so a press on it
+    // moves the shape rather than resizing it (the corners still show around it).
+    if (centerHandler_) Engine::UI::RectOf(centerHandler_->Owner())->SetAsLastSibling();
     const float w = 0.5f * Config::Instance().LINE_WIDTH();
     if (type_ == EType::Circle)
         outline_.push_back(ToolLine::Create({"mini_shape_circle", w, kRed, false, 1, 31}, Owner()));

@@ -11,6 +11,7 @@
 #include "ui/kit/UIStyle.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
@@ -232,12 +233,34 @@ void UIPathEditor::Activate(const Setup& setup) {
     Refresh();
     dragged_ = false;
     UpdateTip();
+    addKeys();
 }
 
 void UIPathEditor::Deactivate() {
+    removeKeys();
     clear();
     if (UISelectionBox* box = UISelectionBox::Existing()) box->Hide();
     Owner()->SetActive(false);
+}
+
+// Through the event system, so that typing into a field never reaches them; the same as the
+// menu's Delete, which the polygon deform does not offer.
+void UIPathEditor::addKeys() {
+    Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current();
+    if (!events || (keys_.Get() == events && !keyIds_.empty())) return;
+    removeKeys();
+    keys_ = Engine::Handle<Engine::UI::EventSystem>(events);
+    for (Engine::Key key : {Engine::Key::Delete, Engine::Key::Backspace})
+        keyIds_.push_back(events->AddShortcut(key, false, false, [this] {
+            if (Owner()->ActiveSelf() && !IsPolygonDeform()) OnClickHandleMenu(kDelete);
+        }));
+}
+
+void UIPathEditor::removeKeys() {
+    if (Engine::UI::EventSystem* events = keys_.Get())
+        for (int id : keyIds_) events->RemoveShortcut(id);
+    keys_ = nullptr;
+    keyIds_.clear();
 }
 
 UIParamItem* UIPathEditor::RowOf(const std::shared_ptr<Data::BaseParam>& p) const {

@@ -6,6 +6,7 @@
 // keys the path, deletes points or replaces the path by a square or circle. Vector mode (a
 // vector view given) edits a Bezier path; polygon mode a plain point list. The owning tools
 // configure and switch it.
+#include "engine/scene/Handle.h"
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
 #include "ui/tools/ToolLine.h"
@@ -16,6 +17,7 @@
 
 namespace Engine::UI {
 class Button;
+class EventSystem;
 class Label;
 } // namespace Engine::UI
 namespace Quorvel::Data {
@@ -147,6 +149,8 @@ public:
 
 private:
     void clear();
+    void addKeys();
+    void removeKeys();
     void rebuildLines();
     void addVectorPoint(glm::vec2 pos, int index, float t);
     void addPolygonPoint(glm::vec2 pos, int index);
@@ -168,6 +172,9 @@ private:
     int clickedLine_ = -1;
     float clickedLineT_ = -1.0f;
     int addedIndex_ = -1;
+    // Delete and Backspace remove the selected points while the editor is on.
+    Engine::Handle<Engine::UI::EventSystem> keys_;
+    std::vector<int> keyIds_;
 };
 
 } // namespace Quorvel::UI

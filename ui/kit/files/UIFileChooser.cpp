@@ -9,7 +9,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiControls.h"
+#include "ui/kit/GroupItem.h"
 #include "ui/kit/ModalStack.h"
+#include "ui/kit/Widget.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
@@ -187,6 +189,15 @@ void UIFileChooser::OnEntry(const fs::path& entry, bool folder) {
         Navigate(entry);
         return;
     }
+    const double now = Widget::RealTime();
+    if (entry == lastClicked_ && now - lastClickTime_ < GroupItem::DoubleClickTime) {
+        lastClicked_.clear();
+        selected_.insert(entry); // the first click of the pair may have toggled it off
+        OnOpen();
+        return;
+    }
+    lastClicked_ = entry;
+    lastClickTime_ = now;
     if (selected_.erase(entry) == 0) {
         if (!request_.multiple) selected_.clear();
         selected_.insert(entry);

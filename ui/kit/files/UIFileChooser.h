@@ -39,6 +39,8 @@ public:
 
     void Navigate(const std::filesystem::path& folder);
     void Up();
+    // A click on a row: a folder opens, a file is selected (or, in a multiple pick, toggled);
+    // a double click on a file opens it.
     void OnEntry(const std::filesystem::path& entry, bool folder);
     void OnOpen();
     void OnCancel(); // also Escape
@@ -58,6 +60,9 @@ private:
     std::vector<std::filesystem::path> entries_; // folders first, then files
     std::vector<bool> isFolder_;
     std::set<std::filesystem::path> selected_;
+    // The file clicked last and when: a second click on it soon after opens it.
+    std::filesystem::path lastClicked_;
+    double lastClickTime_ = -1.0;
     Engine::UI::Label* path_ = nullptr;
     Engine::UI::ScrollRect* list_ = nullptr;
 };

@@ -1,0 +1,86 @@
+// The file chooser's rows under real taps: one click selects a file and Open hands it back, a
+// double click on a file opens it at once, two slow clicks only toggle it, and a folder opens on
+// one click.
+#include "ShellFixture.h"
+
+#include "support/ScratchDataFolder.h"
+#include "ui/kit/files/UIFileChooser.h"
+
+#include <fstream>
+
+namespace QvTest {
+
+using Quorvel::UI::UIFileChooser;
+
+class FileChooserTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        folder = ScratchFile("filechooser");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "sub");
+        std::ofstream(folder / "a.mp4") << "a";
+        std::ofstream(folder / "b.mp4") << "b";
+    }
+    UIFileChooser* OpenChooser(bool multiple = false) {
+        Quorvel::Native::QVUI::PickRequest request;
+        request.extensions = {"mp4"};
+        request.multiple = multiple;
+        request.start = folder.string();
+        picked.clear();
+        done = false;
+        UIFileChooser* c = UIFileChooser::Open(overlay->Owner(), request, [this](std::vector<std::string> paths) {
+            done = true;
+            picked = std::move(paths);
+        });
+        ui->Step(2);
+        return c;
+    }
+    Engine::SceneObject* Row(UIFileChooser* c, const std::string& name) {
+        return c->Owner()->FindChild("Panel/List/Viewport/Content/" + name);
+    }
+
+    std::filesystem::path folder;
+    std::vector<std::string> picked;
+    bool done = false;
+};
+
+TEST_F(FileChooserTest, ADoubleClickOnAFileOpensIt) {
+    UIFileChooser* c = OpenChooser();
+    ASSERT_NE(c, nullptr);
+    Engine::SceneObject* row = Row(c, "b.mp4");
+    ASSERT_NE(row, nullptr);
+    ui->DoubleTap(row, 0.15);
+    ui->Step(2);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(picked, (std::vector<std::string>{(folder / "b.mp4").string()}));
+}
+
+TEST_F(FileChooserTest, TwoSlowClicksToggleAndOpenHandsBackTheSelection) {
+    UIFileChooser* c = OpenChooser(true);
+    ASSERT_NE(c, nullptr);
+    ui->Tap(Row(c, "a.mp4"));
+    ui->Step();
+    ui->Advance(1.0);
+    ui->Tap(Row(c, "b.mp4"));
+    ui->Step();
+    ui->Advance(1.0);
+    ui->Tap(Row(c, "b.mp4")); // slow: b is off again
+    ui->Step();
+    EXPECT_FALSE(done);
+    ui->Tap(c->Owner()->FindChild("Panel/Open"));
+    ui->Step(2);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(picked, (std::vector<std::string>{(folder / "a.mp4").string()}));
+}
+
+TEST_F(FileChooserTest, AFolderOpensOnOneClick) {
+    UIFileChooser* c = OpenChooser();
+    ASSERT_NE(c, nullptr);
+    ui->Tap(Row(c, "sub"));
+    ui->Step(2);
+    EXPECT_EQ(c->Folder(), folder / "sub");
+    EXPECT_FALSE(done);
+}
+
+} // namespace QvTest
