@@ -6,6 +6,7 @@
 #include "engine/Spawn.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Label.h"
+#include "model/nodes/draw/NodeFill.h"
 #include "project/FileManager.h"
 #include "support/BuildPaths.h"
 #include "ui/export/UIBatchExporter.h"
@@ -100,6 +101,34 @@ TEST_F(BatchExport, OpenedFromTheHomeScreenItEndsOnTheHomeScreen) {
         EXPECT_TRUE(fs::exists(outDir / "Tile.mp4"));
         fs::remove(outDir / "Tile.mp4");
     }
+}
+
+// A project opened in the editor and closed again leaves the output group at preview size; a
+// tile's export afterwards still films the project's picture, not an empty frame.
+TEST_F(BatchExport, AfterTheEditorClosedTheExportShowsThePicture) {
+    ASSERT_NE(OpenShort(1.0f, 10.0f), nullptr);
+    SetCustomSize(160, 90);
+    auto fill = Quorvel::Logic::Node::New<Quorvel::Logic::NodeFill>(Quorvel::Logic::NodeFill::kSolidColor,
+                                                                    Quorvel::Data::Color{1, 0, 0, 1});
+    Quorvel::OpenProject::Current().Root->AddChild(fill);
+    const std::string folder = SaveOpenProject("Red");
+    Quorvel::UI::HomeServices::Install();
+    auto* home = Quorvel::UI::UICanvasHome::Instance();
+    ASSERT_NE(home, nullptr);
+    AppHooks::Get().GoHome();
+    ASSERT_TRUE(StepUntil([&] { return home->IsShown() && !Editor()->IsShown(); }, 200));
+    ui->Step(20);
+
+    AppHooks::Get().BatchExporterActivate(folder, false);
+    ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200));
+    ui->Step(30);
+    TapStartExport();
+    ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
+    ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }));
+    const auto rgb = MeanColourAt((outDir / "Red.mp4").string(), 0.5f);
+    EXPECT_GT(rgb[0], 200) << "red frame expected";
+    EXPECT_LT(rgb[1], 60);
+    EXPECT_LT(rgb[2], 60);
 }
 
 TEST_F(BatchExport, WholePercentagesOnTheProgressBar) {

@@ -202,6 +202,9 @@ void UIBatchExporter::OnExport() {
     }
     StartExport->Owner()->SetActive(false);
     waiting_ = true;
+    // The output group may still hold the preview-sized targets of a project the editor showed
+    // before; the export reads the output's target, so the whole tree takes the export size.
+    if (const auto& output = OpenProject::Current().Output) output->ResetRTRecursive(true);
     engine_->StartExport(); // media load, then the export once nothing is loading
 }
 
