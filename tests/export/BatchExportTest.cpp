@@ -12,6 +12,8 @@
 #include "ui/export/UIBatchExporter.h"
 #include "ui/home/HomeServices.h"
 #include "ui/home/UICanvasHome.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIOverlay.h"
 #include "ui/props/UIWarningBox.h"
 
 #include <csignal>
@@ -129,6 +131,39 @@ TEST_F(BatchExport, AfterTheEditorClosedTheExportShowsThePicture) {
     EXPECT_GT(rgb[0], 200) << "red frame expected";
     EXPECT_LT(rgb[1], 60);
     EXPECT_LT(rgb[2], 60);
+}
+
+// From a tile too: a folder the encoder cannot write into is named in an error, and the start
+// control comes back for another try.
+TEST_F(BatchExport, AFolderThatCannotBeWrittenSaysSoAndOffersTheStartAgain) {
+    ASSERT_NE(OpenShort(0.5f, 10.0f), nullptr);
+    SetCustomSize(160, 90);
+    const std::string folder = SaveOpenProject("Blocked");
+    fs::create_directories(outDir / "Blocked.mp4.part" / "in-use");
+    // From the home screen: no project is open behind the panel.
+    Quorvel::UI::HomeServices::Install();
+    auto* home = Quorvel::UI::UICanvasHome::Instance();
+    ASSERT_NE(home, nullptr);
+    AppHooks::Get().GoHome();
+    ASSERT_TRUE(StepUntil([&] { return home->IsShown() && !Editor()->IsShown(); }, 200));
+    AppHooks::Get().BatchExporterActivate(folder, false);
+    ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200));
+    ui->Step(30);
+    TapStartExport();
+    auto* dlg = Quorvel::UI::UIOverlay::Existing()->Dlg;
+    ASSERT_TRUE(StepUntil([&] { return dlg->Shown(); }, 400)) << "the failure is shown, not only logged";
+    EXPECT_EQ(dlg->Title->Text(), Quorvel::Extension::LocString("_export_start_failed_title"));
+    EXPECT_NE(dlg->Info->Text().find(outDir.string()), std::string::npos) << "names the folder";
+    dlg->OnOK();
+    ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200))
+        << "the start control is back";
+    EXPECT_EQ(Panel()->Title->Text(), "Blocked");
+    fs::remove_all(outDir / "Blocked.mp4.part");
+    ui->Step(30);
+    TapStartExport();
+    ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
+    ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }));
+    EXPECT_TRUE(fs::exists(outDir / "Blocked.mp4"));
 }
 
 TEST_F(BatchExport, WholePercentagesOnTheProgressBar) {
