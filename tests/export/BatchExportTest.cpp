@@ -13,6 +13,7 @@
 #include "ui/home/HomeServices.h"
 #include "ui/home/UICanvasHome.h"
 #include "ui/kit/UIDlg.h"
+#include "ui/kit/files/UIFileChooser.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/props/UIWarningBox.h"
 
@@ -164,6 +165,37 @@ TEST_F(BatchExport, AFolderThatCannotBeWrittenSaysSoAndOffersTheStartAgain) {
     ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
     ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }));
     EXPECT_TRUE(fs::exists(outDir / "Blocked.mp4"));
+}
+
+// Over the home screen the export location's "Change" opens the folder chooser where it can be
+// seen, and the chosen folder is the new location.
+TEST_F(BatchExport, TheExportLocationCanBeChangedOverTheHomeScreen) {
+    ASSERT_NE(OpenShort(0.5f, 10.0f), nullptr);
+    const std::string folder = SaveOpenProject("Moved");
+    Quorvel::UI::HomeServices::Install();
+    auto* home = Quorvel::UI::UICanvasHome::Instance();
+    ASSERT_NE(home, nullptr);
+    AppHooks::Get().GoHome();
+    ASSERT_TRUE(StepUntil([&] { return home->IsShown() && !Editor()->IsShown(); }, 200));
+    AppHooks::Get().BatchExporterActivate(folder, false);
+    ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200));
+    ui->Step(30);
+    Engine::SceneObject* change = nullptr;
+    for (Engine::SceneObject* row : Panel()->ExportParams->Content()->Children())
+        if (row->ActiveSelf() && (change = row->FindChild("Change"))) break;
+    ASSERT_NE(change, nullptr);
+    ui->Tap(change);
+    ui->Step(2);
+    Engine::SceneObject* shown = Engine::UI::UiHarness::Find("UIOverlay/FileChooser");
+    ASSERT_NE(shown, nullptr) << "the chooser opens on the panel's own canvas";
+    ASSERT_TRUE(shown->ActiveInHierarchy());
+    auto* chooser = shown->GetComponent<Quorvel::UI::UIFileChooser>();
+    ASSERT_NE(chooser, nullptr);
+    const fs::path other = FreshFolder("other-exports");
+    chooser->Navigate(other);
+    chooser->OnOpen();
+    ui->Step(2);
+    EXPECT_EQ(Quorvel::PlayerConfig::ExportLocation(), other.string());
 }
 
 TEST_F(BatchExport, WholePercentagesOnTheProgressBar) {
