@@ -1,5 +1,7 @@
 #include "ui/home/UIProjectManager.h"
 
+#include "ui/kit/ModalStack.h"
+
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "core/PlayerConfig.h"
@@ -203,6 +205,8 @@ void UIProjectManager::RefreshItems(Handler handler, bool reset) {
     explorer_->Activate(
         root, handler, nullptr, nullptr, [this](const std::string&) { RefreshEditMode(); }, false);
     if (explorer_->CloseArea) explorer_->CloseArea->SetActive(false);
+    // The library is part of the home screen, not a pop-up: Escape is for what opens over it.
+    ModalStack::Remove(explorer_);
     RefreshIcons();
     Canvas::MarkDirty();
 }
