@@ -203,6 +203,8 @@ void UISetting::Activate() {
         [](const std::string& o) {
             PlayerConfig::SetUISize(std::max(0, IndexOf(kSizes, o)));
             UIAdjust::Reset();
+            // The home screen takes the new size at once; the editor when it opens next.
+            if (UICanvasHome* home = UICanvasHome::Instance()) home->ResetLayout([] {});
         },
         [] { return At(kSizes, PlayerConfig::UISize()); }, [this](const std::string& o) { OnClickLayoutOption(o); });
     UIAutoSave->Activate(
