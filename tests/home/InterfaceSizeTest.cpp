@@ -21,7 +21,7 @@ struct SizeCase {
 };
 // Factors 1, 0.94, 0.85, 0.8, 0.77, 0.73, 0.68 over the "Medium" factor 0.8.
 constexpr SizeCase kSizes[] = {
-    {"_original", 0, 1.0f}, {"_big3", 1, 1.25f},    {"_big2", 2, 1.175f},  {"_big1", 3, 1.0625f},
+    {"_original", 0, 1.0f}, {"_big3", 1, 1.25f},     {"_big2", 2, 1.175f},    {"_big1", 3, 1.0625f},
     {"_medium", 4, 1.0f},   {"_small3", 5, 0.9625f}, {"_small2", 6, 0.9125f}, {"_small1", 7, 0.85f},
 };
 

@@ -130,7 +130,9 @@ void UIProjectManager::Activate(Handler onLoad) {
     EditMode = false;
     RefreshEditMode();
     RefreshIcons();
-    const glm::vec4 front = UIStyle::Instance().CurTheme().StatusFrontColor;
+    // The tool row stands on the shell's dark panes, whatever the theme.
+    const glm::vec4 front = HomeWidgets::ReadableOn(ShellColors::Pane(),
+                                                    UIStyle::Instance().CurTheme().StatusFrontColor);
     for (Graphic* g : Fronts)
         if (g) g->color = front;
 }
