@@ -200,6 +200,24 @@ TEST_F(ExportScreen, WithoutAnExportFolderTheFirstStartAsksForOne) {
     EXPECT_TRUE(fs::exists(outDir / "Untitled.mp4"));
 }
 
+// A stopped export frees the settings list again, so that a setting can be changed before the
+// next start.
+TEST_F(ExportScreen, AStoppedExportFreesTheSettings) {
+    ASSERT_NE(OpenShort(30.0f, 30.0f), nullptr);
+    SetCustomSize(160, 90);
+    TapExportButton();
+    ui->Step(30);
+    TapStart();
+    ui->Step(2);
+    ASSERT_TRUE(Exporter().Exporting());
+    EXPECT_TRUE(Screen()->Blocker->Owner()->ActiveSelf());
+    TapStop();
+    ui->Step(5);
+    EXPECT_TRUE(Exporter().Stopped());
+    EXPECT_FALSE(Screen()->Blocker->Owner()->ActiveSelf()) << "the list is free after a stop";
+    EXPECT_TRUE(Screen()->Shown());
+}
+
 // Every new project is "Untitled": a second export into the same folder asks before it replaces
 // the video there, and a "no" leaves that video as it was.
 TEST_F(ExportScreen, AVideoOfTheSameNameIsReplacedOnlyWhenTheUserAgrees) {

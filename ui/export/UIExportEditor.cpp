@@ -358,9 +358,10 @@ void UIExportEditor::Update() {
             Engine::UI::Canvas::MarkDirty();
         }
     }
-    // A finished export lifts the cover from the list, and the preview shows the frame at the
-    // play head again (the export left its own frames in the output targets, then cleared them).
-    if (ExporterStopped() && Blocker->Owner()->ActiveSelf() && Shared() && Shared()->Succeeded()) {
+    // A finished or stopped export lifts the cover from the list (a stop is often for another
+    // setting), and the preview shows the frame at the play head again (the export left its own
+    // frames in the output targets, then cleared them).
+    if (ExporterStopped() && Blocker->Owner()->ActiveSelf()) {
         Blocker->Owner()->SetActive(false);
         if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->ShowCurrentFrame(nullptr);
     }
