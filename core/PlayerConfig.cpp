@@ -184,6 +184,8 @@ void PlayerConfig::SetLandscapeUILayout(int v) { Prefs::SetInt("LandscapeUILayou
 int PlayerConfig::UISize() { return Prefs::GetInt("UISize", (Env::IsPC() || Env::IsiPad()) ? 4 : 0); }
 void PlayerConfig::SetUISize(int v) { Prefs::SetInt("UISize", v); }
 
+float PlayerConfig::UISizeFactor(int uiSize) { return sizeFactor(uiSize); }
+
 float PlayerConfig::UIScale() {
     const float f = sizeFactor(UISize());
     return f < 0.0f ? -1.0f : baseScale() * f;

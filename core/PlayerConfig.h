@@ -68,6 +68,8 @@ public:
     static int UISize();
     static void SetUISize(int v);
     static float UIScale();
+    // The factor of a UI size step (1 for "_big3" down to 0.68 for "_small1"); -1 for "_original".
+    static float UISizeFactor(int uiSize);
     static float UISafeAreaX();
     static float UISafeAreaY();
     static int UIAutoSave();

@@ -88,6 +88,31 @@ protected:
     TestObjectStore store;
 };
 
+// Without a server that answers, or without its settings, the panel says so and closes instead
+// of leaving its "connecting" spinner turning.
+TEST_F(AccountPanelTest, AnUnreachableOrUnsetServerIsSaidAndThePanelCloses) {
+    struct {
+        const char* what;
+        std::function<void()> setUp;
+        const char* message;
+    } cases[] = {
+        {"no answer", [] { PlayerConfig::SetQVWebURL("http://127.0.0.1:1"); }, "无法登录服务器，请稍后再试"},
+        {"no signing key", [] { Web::WebClient::SetKIP(""); }, "无法登录："},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        UI::OpenAccount();
+        Web::UIWeb* web = Web::UIWeb::Instance();
+        ASSERT_NE(web, nullptr);
+        ASSERT_TRUE(StepUntil([&] { return PopupShown() && Popup()->Info->Text().rfind(c.message, 0) == 0; }))
+            << (Popup() ? Popup()->Info->Text() : "");
+        EXPECT_FALSE(web->Shown()) << "no panel left waiting";
+        Popup()->OnClickConfirm();
+        ui->Step(2);
+    }
+}
+
 TEST_F(AccountPanelTest, SigningInWithACodeShowsTheAccountPageAndSigningOutClearsIt) {
     account.Reply("/web/query.php", {{"Result", "Login"}});
     UI::OpenAccount();

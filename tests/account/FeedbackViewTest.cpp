@@ -210,6 +210,16 @@ TEST_F(FeedbackViewTest, AFailedReportKeepsTheViewAndASecondTapWhileSendingDoesN
     EXPECT_FALSE(View()->Shown());
 }
 
+TEST_F(FeedbackViewTest, EscapeClosesTheViewAsItsHeaderDoes) {
+    OpenView();
+    ASSERT_TRUE(View()->Shown());
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_FALSE(View()->Shown());
+    ui->Key(Engine::Key::Escape); // nothing more to close
+    EXPECT_FALSE(View()->Shown());
+}
+
 TEST_F(FeedbackViewTest, TheSubmitButtonIsGreyUntilThereIsADescription) {
     OpenView();
     auto* submit = View()->Doc()->Q("Submit")->GetComponent<Engine::UI::Image>();

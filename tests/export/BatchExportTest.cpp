@@ -6,11 +6,15 @@
 #include "engine/Spawn.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Label.h"
+#include "model/nodes/draw/NodeFill.h"
 #include "project/FileManager.h"
 #include "support/BuildPaths.h"
 #include "ui/export/UIBatchExporter.h"
 #include "ui/home/HomeServices.h"
 #include "ui/home/UICanvasHome.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/files/UIFileChooser.h"
+#include "ui/kit/UIOverlay.h"
 #include "ui/props/UIWarningBox.h"
 
 #include <csignal>
@@ -100,6 +104,98 @@ TEST_F(BatchExport, OpenedFromTheHomeScreenItEndsOnTheHomeScreen) {
         EXPECT_TRUE(fs::exists(outDir / "Tile.mp4"));
         fs::remove(outDir / "Tile.mp4");
     }
+}
+
+// A project opened in the editor and closed again leaves the output group at preview size; a
+// tile's export afterwards still films the project's picture, not an empty frame.
+TEST_F(BatchExport, AfterTheEditorClosedTheExportShowsThePicture) {
+    ASSERT_NE(OpenShort(1.0f, 10.0f), nullptr);
+    SetCustomSize(160, 90);
+    auto fill = Quorvel::Logic::Node::New<Quorvel::Logic::NodeFill>(Quorvel::Logic::NodeFill::kSolidColor,
+                                                                    Quorvel::Data::Color{1, 0, 0, 1});
+    Quorvel::OpenProject::Current().Root->AddChild(fill);
+    const std::string folder = SaveOpenProject("Red");
+    Quorvel::UI::HomeServices::Install();
+    auto* home = Quorvel::UI::UICanvasHome::Instance();
+    ASSERT_NE(home, nullptr);
+    AppHooks::Get().GoHome();
+    ASSERT_TRUE(StepUntil([&] { return home->IsShown() && !Editor()->IsShown(); }, 200));
+    ui->Step(20);
+
+    AppHooks::Get().BatchExporterActivate(folder, false);
+    ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200));
+    ui->Step(30);
+    TapStartExport();
+    ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
+    ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }));
+    const auto rgb = MeanColourAt((outDir / "Red.mp4").string(), 0.5f);
+    EXPECT_GT(rgb[0], 200) << "red frame expected";
+    EXPECT_LT(rgb[1], 60);
+    EXPECT_LT(rgb[2], 60);
+}
+
+// From a tile too: a folder the encoder cannot write into is named in an error, and the start
+// control comes back for another try.
+TEST_F(BatchExport, AFolderThatCannotBeWrittenSaysSoAndOffersTheStartAgain) {
+    ASSERT_NE(OpenShort(0.5f, 10.0f), nullptr);
+    SetCustomSize(160, 90);
+    const std::string folder = SaveOpenProject("Blocked");
+    fs::create_directories(outDir / "Blocked.mp4.part" / "in-use");
+    // From the home screen: no project is open behind the panel.
+    Quorvel::UI::HomeServices::Install();
+    auto* home = Quorvel::UI::UICanvasHome::Instance();
+    ASSERT_NE(home, nullptr);
+    AppHooks::Get().GoHome();
+    ASSERT_TRUE(StepUntil([&] { return home->IsShown() && !Editor()->IsShown(); }, 200));
+    AppHooks::Get().BatchExporterActivate(folder, false);
+    ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200));
+    ui->Step(30);
+    TapStartExport();
+    auto* dlg = Quorvel::UI::UIOverlay::Existing()->Dlg;
+    ASSERT_TRUE(StepUntil([&] { return dlg->Shown(); }, 400)) << "the failure is shown, not only logged";
+    EXPECT_EQ(dlg->Title->Text(), Quorvel::Extension::LocString("_export_start_failed_title"));
+    EXPECT_NE(dlg->Info->Text().find(outDir.string()), std::string::npos) << "names the folder";
+    dlg->OnOK();
+    ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200))
+        << "the start control is back";
+    EXPECT_EQ(Panel()->Title->Text(), "Blocked");
+    fs::remove_all(outDir / "Blocked.mp4.part");
+    ui->Step(30);
+    TapStartExport();
+    ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
+    ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }));
+    EXPECT_TRUE(fs::exists(outDir / "Blocked.mp4"));
+}
+
+// Over the home screen the export location's "Change" opens the folder chooser where it can be
+// seen, and the chosen folder is the new location.
+TEST_F(BatchExport, TheExportLocationCanBeChangedOverTheHomeScreen) {
+    ASSERT_NE(OpenShort(0.5f, 10.0f), nullptr);
+    const std::string folder = SaveOpenProject("Moved");
+    Quorvel::UI::HomeServices::Install();
+    auto* home = Quorvel::UI::UICanvasHome::Instance();
+    ASSERT_NE(home, nullptr);
+    AppHooks::Get().GoHome();
+    ASSERT_TRUE(StepUntil([&] { return home->IsShown() && !Editor()->IsShown(); }, 200));
+    AppHooks::Get().BatchExporterActivate(folder, false);
+    ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200));
+    ui->Step(30);
+    Engine::SceneObject* change = nullptr;
+    for (Engine::SceneObject* row : Panel()->ExportParams->Content()->Children())
+        if (row->ActiveSelf() && (change = row->FindChild("Change"))) break;
+    ASSERT_NE(change, nullptr);
+    ui->Tap(change);
+    ui->Step(2);
+    Engine::SceneObject* shown = Engine::UI::UiHarness::Find("UIOverlay/FileChooser");
+    ASSERT_NE(shown, nullptr) << "the chooser opens on the panel's own canvas";
+    ASSERT_TRUE(shown->ActiveInHierarchy());
+    auto* chooser = shown->GetComponent<Quorvel::UI::UIFileChooser>();
+    ASSERT_NE(chooser, nullptr);
+    const fs::path other = FreshFolder("other-exports");
+    chooser->Navigate(other);
+    chooser->OnOpen();
+    ui->Step(2);
+    EXPECT_EQ(Quorvel::PlayerConfig::ExportLocation(), other.string());
 }
 
 TEST_F(BatchExport, WholePercentagesOnTheProgressBar) {

@@ -38,6 +38,20 @@ inline std::string ProbeVideo(const std::string& file) {
     return out;
 }
 
+// The mean colour (0 to 255 per channel) of the frame at `seconds` of a video, or -1s when it
+// cannot be read.
+inline std::array<int, 3> MeanColourAt(const std::string& file, float seconds) {
+    const std::string cmd = "ffmpeg -v error -ss " + std::to_string(seconds) + " -i '" + file +
+                            "' -frames:v 1 -vf scale=1:1:flags=area -f rawvideo -pix_fmt rgb24 - 2>/dev/null";
+    std::array<int, 3> rgb{-1, -1, -1};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return rgb;
+    unsigned char px[3];
+    if (fread(px, 1, 3, p) == 3) rgb = {px[0], px[1], px[2]};
+    pclose(p);
+    return rgb;
+}
+
 // A folder below the scratch folder, emptied.
 inline std::filesystem::path FreshFolder(const std::string& name) {
     const auto dir = ScratchFile(name + "/x").parent_path();

@@ -10,6 +10,8 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Slider.h"
 #include "ui/kit/files/UIFileChooser.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIOverlay.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/editor/bars/UIStatus.h"
 #include "engine/ui/Button.h"
@@ -21,6 +23,8 @@
 #include "ui/editor/panels/UITip.h"
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/UiShots.h"
+
+#include <fstream>
 
 namespace QvTest {
 namespace fs = std::filesystem;
@@ -194,6 +198,89 @@ TEST_F(ExportScreen, WithoutAnExportFolderTheFirstStartAsksForOne) {
     EXPECT_TRUE(Exporter().Exporting() || Exporter().Succeeded()) << "the export starts once the folder is chosen";
     ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
     EXPECT_TRUE(fs::exists(outDir / "Untitled.mp4"));
+}
+
+// A stopped export frees the settings list again, so that a setting can be changed before the
+// next start.
+TEST_F(ExportScreen, AStoppedExportFreesTheSettings) {
+    ASSERT_NE(OpenShort(30.0f, 30.0f), nullptr);
+    SetCustomSize(160, 90);
+    TapExportButton();
+    ui->Step(30);
+    TapStart();
+    ui->Step(2);
+    ASSERT_TRUE(Exporter().Exporting());
+    EXPECT_TRUE(Screen()->Blocker->Owner()->ActiveSelf());
+    TapStop();
+    ui->Step(5);
+    EXPECT_TRUE(Exporter().Stopped());
+    EXPECT_FALSE(Screen()->Blocker->Owner()->ActiveSelf()) << "the list is free after a stop";
+    EXPECT_TRUE(Screen()->Shown());
+}
+
+// Every new project is "Untitled": a second export into the same folder asks before it replaces
+// the video there, and a "no" leaves that video as it was.
+TEST_F(ExportScreen, AVideoOfTheSameNameIsReplacedOnlyWhenTheUserAgrees) {
+    ASSERT_NE(OpenShort(0.5f, 10.0f), nullptr);
+    SetCustomSize(160, 90);
+    const fs::path file = outDir / "Untitled.mp4";
+    {
+        std::ofstream earlier(file, std::ios::binary);
+        earlier << "an earlier project's video";
+    }
+    TapExportButton();
+    ui->Step(30);
+    auto* dlg = Quorvel::UI::UIOverlay::Existing()->Dlg;
+    struct {
+        bool agree;
+        bool replaced;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.agree);
+        TapStart();
+        ASSERT_TRUE(dlg->Shown()) << "asked first";
+        EXPECT_EQ(dlg->Title->Text(), Quorvel::Extension::LocString("_export_replace_title"));
+        EXPECT_NE(dlg->Info->Text().find(file.string()), std::string::npos) << "names the file";
+        EXPECT_TRUE(Exporter().Stopped()) << "nothing starts before the answer";
+        if (c.agree) dlg->OnOK();
+        else dlg->OnCancel();
+        ui->Step(2);
+        if (c.agree) {
+            ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
+            EXPECT_TRUE(Exporter().Succeeded());
+        } else {
+            EXPECT_TRUE(Exporter().Stopped());
+        }
+        EXPECT_EQ(fs::file_size(file) > 1000, c.replaced);
+    }
+    EXPECT_EQ(ProbeVideo(file.string()),
+              "codec_name=h264\nwidth=160\nheight=90\nr_frame_rate=10/1\nnb_read_frames=5\n");
+}
+
+// A folder the encoder cannot write into: the user reads where, and the settings stay free so
+// that another export location can be chosen.
+TEST_F(ExportScreen, AFolderThatCannotBeWrittenSaysSoAndStaysOpen) {
+    ASSERT_NE(OpenShort(0.5f, 10.0f), nullptr);
+    SetCustomSize(160, 90);
+    // Where the encoder would create its file a folder with something in it stands, so the file
+    // cannot be made.
+    fs::create_directories(outDir / "Untitled.mp4.part" / "in-use");
+    TapExportButton();
+    ui->Step(30);
+    TapStart();
+    ui->Step(2);
+    EXPECT_TRUE(Exporter().Stopped());
+    auto* dlg = Quorvel::UI::UIOverlay::Existing()->Dlg;
+    ASSERT_TRUE(dlg->Shown()) << "the failure is shown, not only logged";
+    EXPECT_EQ(dlg->Title->Text(), Quorvel::Extension::LocString("_export_start_failed_title"));
+    EXPECT_NE(dlg->Info->Text().find(outDir.string()), std::string::npos) << "names the folder";
+    EXPECT_FALSE(Screen()->Blocker->Owner()->ActiveSelf()) << "the export location can be changed";
+    dlg->OnOK();
+    ui->Step(2);
+    fs::remove_all(outDir / "Untitled.mp4.part");
+    TapStart();
+    ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
+    EXPECT_TRUE(Exporter().Succeeded()) << "a second start after the folder was mended works";
 }
 
 } // namespace QvTest

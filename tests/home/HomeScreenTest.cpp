@@ -2,6 +2,13 @@
 // thumbnails, tags and order, the PRO and MINI filters, and the tile actions.
 #include "HomeScreenFixture.h"
 
+#include "engine/ui/InputField.h"
+#include "ui/home/UIExplorerItemProject.h"
+#include "ui/kit/ShellWidgets.h"
+#include "ui/kit/UIStyle.h"
+
+#include <cmath>
+
 #include "engine/platform/Platform.h"
 #include "engine/ui/PngFile.h"
 #include "media/QVUI.h"
@@ -292,6 +299,29 @@ TEST_F(LibraryScreenTest, ATemplateVideoGoesToTheTemplateImporter) {
     Quorvel::Native::QVUI::SetPicker(nullptr);
     EXPECT_EQ(handed, (std::vector<std::string>{video}));
     EXPECT_EQ(Tiles().size(), tiles);
+}
+
+// In every colour theme the library's tool row and its tiles' names stay readable: each text
+// or icon stands out from what it is drawn on.
+TEST_F(HomeScreenTest, TheLibraryIsReadableInEveryTheme) {
+    AddProject("6f1d3a52-0b6e-4c1e-9a57-51a1c0de0a01", "Readable");
+    auto lum = [](const glm::vec4& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    const int themes = static_cast<int>(Quorvel::UI::UIStyle::Instance().GetThemeStrs().size());
+    ASSERT_GT(themes, 2);
+    for (int theme = 0; theme < themes; ++theme) {
+        SCOPED_TRACE(theme);
+        Quorvel::PlayerConfig::SetColorTheme(theme);
+        if (!home) Open(Quorvel::EHomeMode::PRO);
+        else home->Activate();
+        ui->Step(15);
+        for (Engine::UI::Graphic* g : Library()->Fronts)
+            EXPECT_GE(std::abs(lum(g->color) - lum(Quorvel::UI::ShellColors::Pane())), 0.4f) << g->Owner()->Name();
+        auto* tile = Tile("Readable");
+        ASSERT_NE(tile, nullptr);
+        ASSERT_NE(tile->NameField->textComponent, nullptr);
+        EXPECT_GE(std::abs(lum(tile->NameField->textComponent->color) - lum(tile->Bkg->color)), 0.4f)
+            << "the name on its tile";
+    }
 }
 
 } // namespace QvTest

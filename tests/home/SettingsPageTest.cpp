@@ -8,11 +8,14 @@
 #include "project/BackupArchive.h"
 #include "project/FileManager.h"
 #include "project/ProjectArchive.h"
+#include "ui/export/UIFeedback.h"
+#include "ui/home/UIProjectManager.h"
 #include "ui/home/UISetting.h"
 #include "ui/home/UISettingBoolean.h"
 #include "ui/home/UISettingEnum.h"
 #include "ui/home/UISettingLink.h"
 #include "core/Extension.h"
+#include "ui/kit/ModalStack.h"
 #include "ui/kit/UIPopup.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/editor/explorer/UIExplorer.h"
@@ -92,6 +95,37 @@ TEST_F(SettingsPageTest, RowsShowAndChangeTheStoredSettings) {
     EXPECT_EQ(PlayerConfig::ColorTheme(), static_cast<int>(Quorvel::UI::UIStyle::Instance().GetThemeStrs().size()) - 1);
     Tap(Find("Setting/Header/Back"));
     EXPECT_FALSE(page->IsShown());
+    EXPECT_TRUE(home->IsShown());
+}
+
+// Escape goes back one step: an open option list first, then the page itself; the feedback page
+// of the home screen closes the same way.
+TEST_F(SettingsPageTest, EscapeClosesTheOptionListThenThePage) {
+    Quorvel::UI::UISetting* page = OpenSettings();
+    page->UIAutoSave->OnClickText();
+    ui->Step(2);
+    ASSERT_NE(page->UIAutoSave->Browser(), nullptr);
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_EQ(page->UIAutoSave->Browser(), nullptr) << "the list first";
+    EXPECT_TRUE(page->IsShown());
+    // The library behind the page is rebuilt meanwhile (an import, a restore): the page still
+    // closes first.
+    home->ProjectManager->RefreshItems(false);
+    ui->Step(2);
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_FALSE(page->IsShown());
+    EXPECT_TRUE(home->IsShown());
+    EXPECT_EQ(Quorvel::UI::ModalStack::Count(), 0) << "the library itself is no pop-up";
+
+    auto* feedback = Quorvel::UI::UIFeedback::Open(); // what the feedback button calls
+    ui->Step(2);
+    ASSERT_NE(feedback, nullptr);
+    ASSERT_TRUE(feedback->Shown());
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_FALSE(feedback->Shown());
     EXPECT_TRUE(home->IsShown());
 }
 

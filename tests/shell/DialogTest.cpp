@@ -3,10 +3,13 @@
 #include "core/Env.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/scene/Templates.h"
 #include "app/ShellServices.h"
 #include "ui/editor/UIAdjust.h"
 #include "ui/kit/UIDlg.h"
+#include "ui/kit/UIPopup.h"
 #include "ui/kit/UIFrame.h"
 #include "ui/kit/UIInfo.h"
 #include "ui/kit/UIStyle.h"
@@ -100,6 +103,37 @@ TEST_F(DialogTest, EscapeAnswersTheTopDialogAsCancelOrItsOnlyButton) {
     EXPECT_EQ(ok, 1);
     ui->Key(Engine::Key::Escape); // nothing open: nothing happens
     EXPECT_EQ(ok, 1);
+}
+
+TEST_F(DialogTest, EnterAnswersTheTopDialogWithItsMainButton) {
+    int ok = 0, cancel = 0, pressed = 0;
+    // The button that opened the dialog was pressed last: Enter is not its second press.
+    Engine::SceneObject* opener = Engine::UI::CreateUiObject("Opener", Dlg()->Owner()->Parent());
+    auto* button = opener->AddComponent<Engine::UI::Button>();
+    button->onClick.AddListener([&] { ++pressed; });
+    Engine::UI::EventSystem::Current()->SetSelected(opener);
+    Dlg()->ActivateAsk(
+        true, "t", "x", "OK", "_cancel", [&] { ++ok; }, [&] { ++cancel; });
+    ui->Step();
+    ui->Key(Engine::Key::Return);
+    EXPECT_FALSE(Dlg()->Shown());
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(cancel, 0);
+    Dlg()->ActivateError("t", "x", "OK", [&] { ++ok; });
+    ui->Step();
+    ui->Key(Engine::Key::Return);
+    EXPECT_EQ(ok, 2);
+    ui->Key(Engine::Key::Return); // nothing open: nothing happens
+    EXPECT_EQ(ok, 2);
+
+    // The simple pop-up's question confirms the same way.
+    int confirmed = 0;
+    Quorvel::UI::UIPopup::Instance()->ShowDlg("_tip", "x", [&] { ++confirmed; });
+    ui->Step();
+    ui->Key(Engine::Key::Return);
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_FALSE(Quorvel::UI::UIPopup::Instance()->Owner()->ActiveSelf());
+    EXPECT_EQ(pressed, 0);
 }
 
 TEST_F(DialogTest, HooksReachTheDialog) {

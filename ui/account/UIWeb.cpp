@@ -77,8 +77,10 @@ void UIWeb::Activate() {
         if (UIWeb* w = h.Get(); w && w->Home) w->Home->Refresh();
     });
     // Without a server address or its signing key nothing can be asked: say so at once.
+    // The panel closes under the message: waiting on it would show a spinner that never ends.
     if (const std::string problem = WebClient::ConfigurationProblem(); !problem.empty()) {
         if (UI::UIPopup* p = UI::UIPopup::Instance()) p->ShowDlg("提示", "无法登录：" + problem);
+        Deactivate();
         return;
     }
     QueryReq req;
@@ -102,8 +104,9 @@ void UIWeb::Activate() {
             }
             if (w->Loading) w->Loading->SetActive(false);
         },
-        [](const std::string&) {
+        [h](const std::string&) {
             if (UI::UIPopup* p = UI::UIPopup::Instance()) p->ShowDlg("提示", "无法登录服务器，请稍后再试");
+            if (UIWeb* w = h.Get()) w->Deactivate();
         });
 }
 

@@ -43,6 +43,13 @@ UIAdjust* current() {
 
 int UIAdjust::UISize() { return PlayerConfig::UISize(); }
 
+float UIAdjust::SizeMultiplier() {
+    if (!Env::IsPC()) return 1.0f;
+    const float f = PlayerConfig::UISizeFactor(UISize());
+    if (f <= 0.0f) return 1.0f;
+    return f / PlayerConfig::UISizeFactor(static_cast<int>(EUISize::Medium));
+}
+
 float UIAdjust::UILEFTDATA() {
     if (!Landscape()) return 0.0f;
     return Engine::Prefs::GetFloat(kLeftDataKey, DEFAULT_LEFT_DATA);

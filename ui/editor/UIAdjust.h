@@ -19,6 +19,10 @@ public:
     Engine::UI::CanvasScaler* HomeCanvas = nullptr;
 
     static int UISize();
+    // A desktop canvas follows its window; the UI size step scales that by its factor over the
+    // factor of "_medium", the desktop default: 1 at "_medium" and "_original", 1.25 at "_big3",
+    // 0.85 at "_small1". The canvases divide their reference resolution by it.
+    static float SizeMultiplier();
     // The right pane's width in 1/1800 of the canvas width: stored value in landscape, 0 in
     // portrait; writing clamps to 450 .. 1420 and persists.
     static float UILEFTDATA();

@@ -1,5 +1,7 @@
 #include "ui/export/UIBatchExporter.h"
 
+#include "ui/export/ExportStartChecks.h"
+
 #include "project/BatchExporter.h"
 #include "core/Config.h"
 #include "core/Context.h"
@@ -200,8 +202,20 @@ void UIBatchExporter::OnExport() {
                                   });
         return;
     }
+    Engine::Handle<UIBatchExporter> self(this);
+    ExportStartChecks::ConfirmReplace([self] {
+        if (UIBatchExporter* p = self.Get(); p && p->Shown()) p->startExport();
+    });
+}
+
+void UIBatchExporter::startExport() {
+    if (!engine_ || ExporterRunning() || waiting_ || loading_) return;
     StartExport->Owner()->SetActive(false);
     waiting_ = true;
+    plannedOutput_ = ExportStartChecks::PlannedOutput(); // the read project stands in until a failure
+    // The output group may still hold the preview-sized targets of a project the editor showed
+    // before; the export reads the output's target, so the whole tree takes the export size.
+    if (const auto& output = OpenProject::Current().Output) output->ResetRTRecursive(true);
     engine_->StartExport(); // media load, then the export once nothing is loading
 }
 
@@ -260,10 +274,14 @@ void UIBatchExporter::Update() {
         if (state == BatchExporter::kExporting && ExporterRunning()) {
             _OnExport();
         } else if (state == BatchExporter::kError) {
-            // The encoder did not open: the panel stays without its start control.
+            // The encoder did not open (most often a folder that cannot be written): the user is
+            // told where, and the start control comes back for another export location.
             Engine::Log::Error("can't init encoder, please check error log.");
             waiting_ = false;
             FadeLoading();
+            ExportStartChecks::ShowStartFailed(plannedOutput_);
+            engine_->ExportByDir(engine_->ProjectDir(), true);
+            loading_ = true;
         }
     }
     const float panel = RectOf(StartExport->Owner()->Parent())->Rect().height;

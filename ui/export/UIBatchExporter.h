@@ -65,6 +65,8 @@ public:
 private:
     void loaded();
     void failed();
+    // The start once a video of the same name may be replaced.
+    void startExport();
 
     BatchExporter* engine_ = nullptr;
     bool loading_ = false;
@@ -73,6 +75,7 @@ private:
     int showProgressIn_ = -1; // frames until the start control shows again as the progress bar
     int previousState_ = 0;
     bool hadProject_ = false;
+    std::string plannedOutput_;
 };
 
 } // namespace Quorvel::UI

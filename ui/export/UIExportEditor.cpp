@@ -24,6 +24,7 @@
 #include "project/FileManager.h"
 #include "render/RenderCommand.h"
 #include "render/RenderManager.h"
+#include "ui/export/ExportStartChecks.h"
 #include "ui/export/UIExportParams.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/kit/files/UIFileChooser.h"
@@ -261,11 +262,18 @@ void UIExportEditor::OnExport() {
                                       UIExportEditor* e = self.Get();
                                       if (!e) return;
                                       e->Params->RefreshExportPath();
-                                      e->_OnExport();
+                                      e->OnExport();
                                   });
         return;
     }
-    _OnExport();
+    if (!TheExporter().Stopped()) {
+        _OnExport(); // pause or continue
+        return;
+    }
+    Engine::Handle<UIExportEditor> self(this);
+    ExportStartChecks::ConfirmReplace([self] {
+        if (UIExportEditor* e = self.Get(); e && e->Shown()) e->_OnExport();
+    });
 }
 
 void UIExportEditor::_OnExport() {
@@ -287,8 +295,15 @@ void UIExportEditor::_OnExport() {
         try {
             Logic::TexProxy::ForceReset();
         } catch (const std::exception&) {} // a frame cache that cannot be reset is only slower
-        exporter.Export(true);
+        const std::string planned = ExportStartChecks::PlannedOutput();
+        const bool started = exporter.Export(true);
         Logger::Flush();
+        if (!started) {
+            // The list stays open so that another export location can be chosen.
+            ExportStartChecks::ShowStartFailed(planned);
+            RefreshIcon();
+            return;
+        }
     } else {
         exporter.Pause();
     }
@@ -343,9 +358,10 @@ void UIExportEditor::Update() {
             Engine::UI::Canvas::MarkDirty();
         }
     }
-    // A finished export lifts the cover from the list, and the preview shows the frame at the
-    // play head again (the export left its own frames in the output targets, then cleared them).
-    if (ExporterStopped() && Blocker->Owner()->ActiveSelf() && Shared() && Shared()->Succeeded()) {
+    // A finished or stopped export lifts the cover from the list (a stop is often for another
+    // setting), and the preview shows the frame at the play head again (the export left its own
+    // frames in the output targets, then cleared them).
+    if (ExporterStopped() && Blocker->Owner()->ActiveSelf()) {
         Blocker->Owner()->SetActive(false);
         if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->ShowCurrentFrame(nullptr);
     }

@@ -24,6 +24,7 @@
 #include "engine/ui/UiControls.h"
 #include "media/QVUI.h"
 #include "ui/props/TemplateParts.h"
+#include "ui/kit/ModalStack.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -148,6 +149,9 @@ bool UIFeedback::Shown() const { return Owner()->ActiveSelf(); }
 
 void UIFeedback::Activate() {
     Owner()->SetActive(true);
+    ModalStack::Push(this, [h = Engine::Handle<UIFeedback>(this)] {
+        if (UIFeedback* f = h.Get()) f->Deactivate();
+    });
     screenshot_.reset();
     RefreshScreenshotIcon();
     RefreshSubmitIcon();
@@ -165,6 +169,7 @@ void UIFeedback::Activate() {
 }
 
 void UIFeedback::Deactivate() {
+    ModalStack::Remove(this);
     Owner()->SetActive(false);
     screenshot_.reset();
     ScreenshotImage->texture.reset();

@@ -63,6 +63,8 @@ UIExplorerItemProject* Common(SceneObject& root, ExplorerData::EGroupLayout layo
     mini->bold = true;
     item->MINI = mini->Owner();
     item->Fronts = {HomeWidgets::IconOf(item->MoreIcon)};
+    // The name stands on the tile's themed face like the other texts.
+    if (item->NameField->textComponent) item->Fronts.push_back(item->NameField->textComponent);
     return item;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/ui/UiFind.h"
 #include "ui/kit/ShellWidgets.h"
 
+#include <cmath>
 #include <utility>
 
 namespace Quorvel::UI {
@@ -70,5 +71,16 @@ void HomeWidgets::LocaliseTree(Engine::SceneObject* root) {
 Image* HomeWidgets::IconOf(Button* button) { return FindComponent<Image>(button->Owner(), "Icon"); }
 
 Label* HomeWidgets::LabelOf(Button* button) { return FindComponent<Label>(button->Owner(), "Label"); }
+
+namespace {
+float Luminance(const glm::vec4& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+} // namespace
+
+glm::vec4 HomeWidgets::ReadableOn(const glm::vec4& bkg, const glm::vec4& preferred) {
+    constexpr float kMinContrast = 0.4f;
+    const float b = Luminance(bkg);
+    if (std::abs(Luminance(preferred) - b) >= kMinContrast) return preferred;
+    return b > 0.5f ? ShellColors::Bkg() : ShellColors::Front();
+}
 
 } // namespace Quorvel::UI

@@ -5,6 +5,7 @@
 #include "engine/ui/Label.h"
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include <functional>
 #include <string>
@@ -31,6 +32,9 @@ public:
     // every label under `root` whose text is a key ("_...") in the interface language.
     static void LocaliseTree(Engine::SceneObject* root);
     static Engine::UI::Label* LabelOf(Engine::UI::Button* button);
+    // `preferred` when it stands out from `bkg`, else the shell's light or dark text colour,
+    // whichever does: a theme's colour meant for its own backgrounds may sit on a fixed one.
+    static glm::vec4 ReadableOn(const glm::vec4& bkg, const glm::vec4& preferred);
 };
 
 } // namespace Quorvel::UI

@@ -32,6 +32,7 @@
 #include "ui/home/UIProjectManager.h"
 #include "ui/home/UISetting.h"
 #include "ui/kit/UIDlg.h"
+#include "ui/editor/UIAdjust.h"
 #include "ui/editor/UILayout.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -285,7 +286,8 @@ void UICanvasHome::ResetLayout(std::function<void()> cb) {
     const float w = static_cast<float>(std::max(1, Engine::Application::ScreenWidth()));
     const float hgt = static_cast<float>(std::max(1, Engine::Application::ScreenHeight()));
     const bool landscape = w >= hgt;
-    Scaler->referenceResolution = landscape ? glm::vec2(kRefW, kRefH) : glm::vec2(kRefH, kRefW);
+    Scaler->referenceResolution = (landscape ? glm::vec2(kRefW, kRefH) : glm::vec2(kRefH, kRefW)) /
+                                  UIAdjust::SizeMultiplier();
     // The new-project button's height follows the screen's shape, within what the row allows.
     const float x = std::clamp(hgt / w * (landscape ? 400.0f : 150.0f), 90.0f, 150.0f);
     // The screen's safe insets, as the editor keeps clear of them.

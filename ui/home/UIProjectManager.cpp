@@ -1,5 +1,7 @@
 #include "ui/home/UIProjectManager.h"
 
+#include "ui/kit/ModalStack.h"
+
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "core/PlayerConfig.h"
@@ -128,7 +130,9 @@ void UIProjectManager::Activate(Handler onLoad) {
     EditMode = false;
     RefreshEditMode();
     RefreshIcons();
-    const glm::vec4 front = UIStyle::Instance().CurTheme().StatusFrontColor;
+    // The tool row stands on the shell's dark panes, whatever the theme.
+    const glm::vec4 front = HomeWidgets::ReadableOn(ShellColors::Pane(),
+                                                    UIStyle::Instance().CurTheme().StatusFrontColor);
     for (Graphic* g : Fronts)
         if (g) g->color = front;
 }
@@ -203,6 +207,8 @@ void UIProjectManager::RefreshItems(Handler handler, bool reset) {
     explorer_->Activate(
         root, handler, nullptr, nullptr, [this](const std::string&) { RefreshEditMode(); }, false);
     if (explorer_->CloseArea) explorer_->CloseArea->SetActive(false);
+    // The library is part of the home screen, not a pop-up: Escape is for what opens over it.
+    ModalStack::Remove(explorer_);
     RefreshIcons();
     Canvas::MarkDirty();
 }

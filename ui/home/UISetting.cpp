@@ -8,6 +8,7 @@
 #include "core/URLManager.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Button.h"
+#include "engine/scene/Handle.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -23,6 +24,7 @@
 #include "ui/home/UISettingLink.h"
 #include "ui/home/UIReleaseNotes.h"
 #include "ui/editor/UIAdjust.h"
+#include "ui/kit/ModalStack.h"
 #include "ui/kit/UICursor.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/ShellWidgets.h"
@@ -167,6 +169,10 @@ bool UISetting::IsShown() const { return Owner()->ActiveSelf(); }
 void UISetting::Activate() {
     Owner()->SetActive(true);
     RectOf(Owner())->SetAsLastSibling();
+    // Escape goes back as the back arrow does (after any option list open over the page).
+    ModalStack::Push(this, [h = Engine::Handle<UISetting>(this)] {
+        if (UISetting* s = h.Get()) s->Deactivate();
+    });
     const bool ios = Env::IsIphone();
     LockDeviceRotation->Owner()->SetActive(!ios);
     LockDeviceRotation->Activate(
@@ -197,6 +203,8 @@ void UISetting::Activate() {
         [](const std::string& o) {
             PlayerConfig::SetUISize(std::max(0, IndexOf(kSizes, o)));
             UIAdjust::Reset();
+            // The home screen takes the new size at once; the editor when it opens next.
+            if (UICanvasHome* home = UICanvasHome::Instance()) home->ResetLayout([] {});
         },
         [] { return At(kSizes, PlayerConfig::UISize()); }, [this](const std::string& o) { OnClickLayoutOption(o); });
     UIAutoSave->Activate(
@@ -227,6 +235,7 @@ void UISetting::Activate() {
 }
 
 void UISetting::Deactivate() {
+    ModalStack::Remove(this);
     Owner()->SetActive(false);
     Canvas::MarkDirty();
     if (themeChanged_) {

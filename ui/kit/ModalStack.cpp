@@ -40,6 +40,8 @@ bool ModalStack::CloseTop() {
     return true;
 }
 
+const void* ModalStack::Top() { return Entries().empty() ? nullptr : Entries().back().owner; }
+
 int ModalStack::Count() { return static_cast<int>(Entries().size()); }
 
 void ModalStack::Clear() { Entries().clear(); }

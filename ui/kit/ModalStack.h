@@ -13,6 +13,8 @@ public:
     static bool Contains(const void* owner);
     // Runs the top entry's close action; false when nothing is open.
     static bool CloseTop();
+    // The owner of the top entry; none when nothing is open.
+    static const void* Top();
     static int Count();
     static void Clear();
 };

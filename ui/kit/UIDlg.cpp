@@ -1,6 +1,7 @@
 #include "ui/kit/UIDlg.h"
 
 #include "core/Extension.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/UiFind.h"
 #include "ui/kit/ModalStack.h"
@@ -63,6 +64,8 @@ void UIDlg::show(const std::string& title, const std::string& text, const std::s
     if (TextOK) TextOK->SetText(Extension::LocString(okName));
     if (Title) Title->SetText(Extension::LocString(title));
     if (Info) Info->SetText(Extension::LocString(text));
+    // The control pressed to open the dialog lies under it now: Enter is the dialog's.
+    if (Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current()) events->SetSelected(nullptr);
     // Escape answers as the cancel button of a question, else as the only button.
     ModalStack::Push(this, [h = Engine::Handle<UIDlg>(this)] {
         if (UIDlg* d = h.Get()) (d->BtnNo && d->BtnNo->Owner()->ActiveSelf()) ? d->OnCancel() : d->OnOK();

@@ -18,6 +18,7 @@
 #include "ui/kit/UIInfo.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlayMenu.h"
+#include "ui/kit/UIPopup.h"
 #include "ui/kit/UIStyle.h"
 
 namespace Quorvel::UI {
@@ -93,11 +94,21 @@ void UIOverlay::Awake() {
         Cursor = c->GetComponent<UICursor>();
     events_ = Engine::Handle<Engine::UI::EventSystem>(Engine::UI::EventSystem::Current());
     escape_ = events_.Get()->AddShortcut(Engine::Key::Escape, false, false, [] { ModalStack::CloseTop(); });
+    // Enter answers the dialog on top with its main button, as a click on it would.
+    enter_ = events_.Get()->AddShortcut(Engine::Key::Return, false, false, [] {
+        const void* top = ModalStack::Top();
+        if (!top) return;
+        if (UIOverlay* o = Existing(); o && o->Dlg && top == o->Dlg) return o->Dlg->OnOK();
+        if (UIPopup* p = UIPopup::Instance(); p && top == p) p->OnClickConfirm();
+    });
 }
 
 void UIOverlay::OnDestroy() {
     if (s_overlay.Get() == this) s_overlay = nullptr;
-    if (Engine::UI::EventSystem* events = events_.Get(); events && escape_) events->RemoveShortcut(escape_);
+    if (Engine::UI::EventSystem* events = events_.Get()) {
+        if (escape_) events->RemoveShortcut(escape_);
+        if (enter_) events->RemoveShortcut(enter_);
+    }
     ModalStack::Clear();
 }
 

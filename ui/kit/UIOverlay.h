@@ -43,6 +43,7 @@ public:
 
 private:
     int escape_ = 0;
+    int enter_ = 0;
     Engine::Handle<Engine::UI::EventSystem> events_;
 };
 

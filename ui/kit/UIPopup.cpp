@@ -1,6 +1,7 @@
 #include "ui/kit/UIPopup.h"
 
 #include "core/Extension.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/app/Time.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Templates.h"
@@ -55,6 +56,8 @@ void UIPopup::ShowDlg(const std::string& title, const std::string& info, std::fu
     if (CancelText) CancelText->Owner()->Parent()->SetActive(cb_ != nullptr);
     if (CancelText) CancelText->SetText(Extension::LocString(cancelBtn));
     if (ConfirmText) ConfirmText->SetText(Extension::LocString(confirmBtn));
+    // The control pressed to open the question lies under it now: Enter is the question's.
+    if (Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current()) events->SetSelected(nullptr);
     ModalStack::Push(this, [h = Engine::Handle<UIPopup>(this)] {
         if (UIPopup* p = h.Get()) p->OnClickCancel();
     });

@@ -130,7 +130,10 @@ void UIParamItemPath::RefreshPath() {
 }
 
 void UIParamItemPath::OnChange() {
-    Engine::SceneObject* parent = UICanvasApp::Instance() ? UICanvasApp::Instance()->Owner() : nullptr;
+    // The editor's canvas, unless the row stands on another one (the batch export over the home
+    // screen), whose chooser would open hidden.
+    UICanvasApp* app = UICanvasApp::Instance();
+    Engine::SceneObject* parent = app && app->IsShown() ? app->Owner() : nullptr;
     if (!parent) {
         Engine::SceneObject* o = Owner();
         while (o->Parent()) o = o->Parent();

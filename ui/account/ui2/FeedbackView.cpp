@@ -24,6 +24,7 @@
 #include "media/QVUI.h"
 #include "ui/account/AccountBuild.h"
 #include "ui/export/UIFeedback.h"
+#include "ui/kit/ModalStack.h"
 #include "ui/kit/UIStyle.h"
 
 namespace Quorvel::UI2 {
@@ -169,6 +170,9 @@ void FeedbackView::Open() {
 
 void FeedbackView::_Open() {
     show();
+    UI::ModalStack::Push(this, [h = Engine::Handle<FeedbackView>(this)] {
+        if (FeedbackView* v = h.Get()) v->Close();
+    });
     if (UIManager* m = UIManager::Instance()) m->AdjustUISize();
     const bool chinese = StringTable::Language() == ELanguage::Chinese;
     for (bool cn : {true, false})
@@ -211,6 +215,7 @@ void FeedbackView::_Open() {
 }
 
 void FeedbackView::Close() {
+    UI::ModalStack::Remove(this);
     if (document_)
         for (int id : clicks_) document_->UnregisterClick(id);
     clicks_.clear();

@@ -243,7 +243,8 @@ void UICanvasApp::ResetLayout(std::function<void()> cb) {
     const bool landscape = IsLandscape();
     builtLandscape_ = landscape;
     viewHeight_ = 0.0f;
-    AppCanvasScaler->referenceResolution = glm::vec2(landscape ? RefLandscapeW : RefPortraitW, RefH);
+    AppCanvasScaler->referenceResolution = glm::vec2(landscape ? RefLandscapeW : RefPortraitW, RefH) /
+                                           UIAdjust::SizeMultiplier();
     auto build = [this, cb = std::move(cb)] {
         buildRegions();
         if (cb) cb();

@@ -1,0 +1,52 @@
+#include "ui/export/ExportStartChecks.h"
+
+#include "core/Env.h"
+#include "core/Extension.h"
+#include "core/PlayerConfig.h"
+#include "media/export/Exporter.h"
+#include "model/OpenProject.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "model/nodes/NodeGroup.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIOverlay.h"
+
+#include <filesystem>
+
+namespace Quorvel::UI {
+namespace {
+
+UIDlg* Dialog() {
+    UIOverlay* overlay = UIOverlay::Instance();
+    return overlay ? overlay->Dlg : nullptr;
+}
+
+} // namespace
+
+std::string ExportStartChecks::PlannedOutput() {
+    const auto& root = OpenProject::Current().Root;
+    auto settings = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
+    if (!settings) return "";
+    return Logic::Exporter::OutputPathFor(settings->ProjectName, settings->ProjectPath(),
+                                          PlayerConfig::ExportLocation(), Env::IsMobile());
+}
+
+void ExportStartChecks::ConfirmReplace(std::function<void()> start) {
+    const std::string file = PlannedOutput();
+    std::error_code ec;
+    UIDlg* dlg = Dialog();
+    if (file.empty() || !std::filesystem::exists(file, ec) || !dlg) {
+        start();
+        return;
+    }
+    dlg->ActivateAsk(true, "_export_replace_title", Extension::LocString("_export_replace_info") + " " + file,
+                     "_export_replace", "_cancel", std::move(start), nullptr);
+}
+
+void ExportStartChecks::ShowStartFailed(const std::string& file) {
+    const std::string folder = file.empty() ? "" : std::filesystem::path(file).parent_path().string();
+    if (UIDlg* dlg = Dialog())
+        dlg->ActivateError("_export_start_failed_title",
+                           Extension::LocString("_export_start_failed_info") + " " + folder, "OK", nullptr);
+}
+
+} // namespace Quorvel::UI

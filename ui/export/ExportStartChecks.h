@@ -1,0 +1,21 @@
+#pragma once
+// What the export screen and the batch-export panel check around a start: a video of the same
+// name in the export folder is replaced only when the user agrees (every new project is called
+// "Untitled", so two projects would otherwise overwrite each other's video), and an export the
+// encoder could not open says where it could not write instead of doing nothing.
+#include <functional>
+#include <string>
+
+namespace Quorvel::UI {
+
+class ExportStartChecks {
+public:
+    // The file a new export of the open project writes.
+    static std::string PlannedOutput();
+    // Runs `start` at once when nothing would be replaced, else after the user agreed.
+    static void ConfirmReplace(std::function<void()> start);
+    // The error dialog of a start that failed to write `plannedFile`, naming its folder.
+    static void ShowStartFailed(const std::string& plannedFile);
+};
+
+} // namespace Quorvel::UI
