@@ -138,6 +138,14 @@ TEST_F(KeyMarks, DraggingAKeyInItsRowMovesItWhileTheMarksOfItsClipAreRebuilt) {
         Settle();
         EXPECT_GT(opacity->KeyFrames[0]->X(), before + 0.05f) << "the key followed the whole drag";
         EXPECT_FLOAT_EQ(opacity->KeyFrames[1]->X(), 0.75f) << "the other key stays";
+        // The time bar's marks (and the clip row's) show the key where it went.
+        for (QUI::UITimeEditorItem* marks : {BarRow(), clipEditor ? ClipRow(a) : nullptr}) {
+            if (!marks) continue;
+            const auto bar = WorldRect(marks->Content->Owner());
+            const auto xs = MarkXs(marks);
+            ASSERT_EQ(xs.size(), 2u);
+            EXPECT_NEAR(xs[0], bar.x + opacity->KeyFrames[0]->X() * bar.width, 1.5f);
+        }
     }
 }
 
