@@ -104,6 +104,30 @@ TEST_F(ColorCurvePanelTest, AnAddedPointDraggedChangesThePictureAndUndoesInOneSt
     EXPECT_EQ(Master(e)->PointList.size(), 2u) << "the handles follow the undone list";
 }
 
+// The editor re-shows the panels after each step of an edit; while a point is dragged the row
+// and its handles stay, so the point follows the whole drag.
+TEST_F(ColorCurvePanelTest, APointFollowsTheWholeDragWhileThePanelsAreReshown) {
+    ColorCurveEditor* e = OpenCurves();
+    ASSERT_NE(e, nullptr);
+    SetList(Master(), {{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
+    e = Panel<ColorCurveEditor>();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(Master(e)->PointList.size(), 3u);
+    const glm::vec2 from = ScreenOf(Master(e)->PointList[1]->Owner());
+    const glm::vec2 to = At(Master(e), {0.5f, 0.2f});
+    ui->Press(from);
+    for (int i = 1; i <= 8; ++i) {
+        ui->Move(from + (to - from) * (static_cast<float>(i) / 8.0f));
+        panel->Activate(layer, nullptr, true); // as the editor does after an edit's step
+    }
+    ui->Release();
+    RunOps();
+    Settle(kDelays);
+    EXPECT_NEAR(Values(Master())[1].y, 0.2f, 0.02f) << "the point went all the way";
+    ASSERT_NE(Panel<ColorCurveEditor>(), nullptr);
+    EXPECT_EQ(Master(Panel<ColorCurveEditor>())->PointList.size(), 3u);
+}
+
 TEST_F(ColorCurvePanelTest, AddsAndDeletesThatTheRulesRefuseChangeNothing) {
     ColorCurveEditor* e = OpenCurves();
     ASSERT_NE(e, nullptr);

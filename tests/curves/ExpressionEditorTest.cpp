@@ -54,6 +54,22 @@ TEST_F(ExpressionEditorTest, AnErrorShowsWithItsLineThenTheFixedCodeDrivesTheVal
     EXPECT_EQ(Editor()->CodeEditor->ErrorLine(), 0);
 }
 
+// Each change of the code runs it at once, with nothing else drawing the layer: the log line
+// tells how the code now stands, not how it stood a keystroke before.
+TEST_F(ExpressionEditorTest, FixingTheCodeRunsItAtOnceAndClearsTheError) {
+    Open(EUIState::Expression);
+    TypeCode("_val = [0.25, 0.75");
+    ui->Advance(0.25);
+    ASSERT_TRUE(Editor()->LogShown()) << "the unclosed list is an error";
+    ui->Type("]");
+    ui->Advance(0.25);
+    EXPECT_FALSE(Editor()->LogShown()) << Editor()->Log->Text();
+    EXPECT_EQ(Editor()->CodeEditor->ErrorLine(), 0);
+    ui->Key(Engine::Key::Backspace); // broken again: the log says so without a draw either
+    ui->Advance(0.25);
+    EXPECT_TRUE(Editor()->LogShown());
+}
+
 TEST_F(ExpressionEditorTest, PrintedTextShowsWhiteAndRemovingKeepsTheCode) {
     Open(EUIState::Expression);
     TypeCode("print \"hello\"\n_val = [0.1, 0.2]");

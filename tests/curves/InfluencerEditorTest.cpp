@@ -1,3 +1,4 @@
+#include "core/Extension.h"
 #include "CurvesFixture.h"
 
 #include "engine/ui/Button.h"
@@ -85,6 +86,20 @@ TEST_F(InfluencerEditorTest, WiggleRowsFollowTheTypeAndTheComponentPicked) {
     ui->Tap(Editor()->Button->Owner());
     EXPECT_FALSE(position->WiggleEnabled || position->Params[0]->WiggleEnabled || position->Params[1]->WiggleEnabled);
     EXPECT_FALSE(Quorvel::UI::UIParamEditor::IsShown());
+}
+
+// The wiggle type is a choice: its row says which in words, and a tap steps to the other one.
+TEST_F(InfluencerEditorTest, TheWiggleTypeRowShowsItsChoiceInWords) {
+    Open(EUIState::Wiggle);
+    ASSERT_FALSE(Editor()->Rows.empty());
+    auto typeRow = [&] { return Editor()->Rows[0]; };
+    ASSERT_EQ(typeRow()->Param()->Name, "_wiggle_type");
+    EXPECT_EQ(typeRow()->Values[0]->Text->Text(), Quorvel::Extension::LocString("_Noise"));
+    ui->Tap(typeRow()->Values[0]->Owner());
+    ASSERT_TRUE(Ops().RunAll());
+    ASSERT_EQ(typeRow()->Param()->Name, "_wiggle_type");
+    EXPECT_EQ(typeRow()->Values[0]->Text->Text(), Quorvel::Extension::LocString("_Sine"));
+    EXPECT_NE(Quorvel::Extension::LocString("_Sine"), "_Sine") << "the option has words in the table";
 }
 
 TEST_F(InfluencerEditorTest, PanelPicksEditorsAndANestedCurveReturnsToItsOwner) {

@@ -7,6 +7,7 @@
 #include "model/params/PKeyFrame.h"
 #include "ui/curves/RegisterCurveTemplates.h"
 #include "ui/curves/UIParamKey.h"
+#include "ui/curves/UIParamTimeLine.h"
 #include "ui/props/UIParamItemAnim.h"
 #include "ui/props/RegisterPropsPanel.h"
 #include "ui/props/UIPropContainer.h"
@@ -108,6 +109,44 @@ TEST_F(KeyMarks, ClipRowsShowTheirOwnKeysAndATrimmedClipMapsThemToItsKeptPart) {
     ASSERT_EQ(xs.size(), 2u);
     EXPECT_NEAR(xs[0], trimmed.x, 1.0f);
     EXPECT_NEAR(xs[1], trimmed.x + trimmed.width, 1.0f);
+}
+
+// The marks of the time bar and the clip rows are rebuilt while a key is dragged in its row's
+// strip: the key stays selected, so the whole drag moves it.
+TEST_F(KeyMarks, DraggingAKeyInItsRowMovesItWhileTheMarksOfItsClipAreRebuilt) {
+    opacity->Expanded = true;
+    Rebuild(a);
+    for (bool clipEditor : {false, true}) {
+        SCOPED_TRACE(clipEditor ? "clip editor open" : "time bar only");
+        if (clipEditor) {
+            ui->Tap(Find("EditorCanvas/LandscapeRight/Node/ExpandBtn"));
+            ui->Step(3);
+            ASSERT_TRUE(ClipEditor()->Owner()->ActiveInHierarchy());
+            ASSERT_FALSE(ClipRow(a)->KeyMarks->Markers().empty());
+        }
+        Quorvel::UI::UIParamItemAnim* row = nullptr;
+        for (Quorvel::UI::UIParamItem* r : Quorvel::UI::UIPropContainer::Instance()->ExpandedRows())
+            if (r->Param == opacity) row = dynamic_cast<Quorvel::UI::UIParamItemAnim*>(r);
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(row->Strip(), nullptr);
+        ASSERT_EQ(row->Strip()->Markers().size(), 2u);
+        a->SetLocalTimeP(0.95f); // away from the drag, so nothing snaps
+        ui->Step(2);
+        const float before = opacity->KeyFrames[0]->X();
+        const glm::vec2 from = row->Strip()->Markers()[0]->WorldPos();
+        ui->Drag(from, from + glm::vec2(60.0f, 0.0f), 10);
+        Settle();
+        EXPECT_GT(opacity->KeyFrames[0]->X(), before + 0.05f) << "the key followed the whole drag";
+        EXPECT_FLOAT_EQ(opacity->KeyFrames[1]->X(), 0.75f) << "the other key stays";
+        // The time bar's marks (and the clip row's) show the key where it went.
+        for (QUI::UITimeEditorItem* marks : {BarRow(), clipEditor ? ClipRow(a) : nullptr}) {
+            if (!marks) continue;
+            const auto bar = WorldRect(marks->Content->Owner());
+            const auto xs = MarkXs(marks);
+            ASSERT_EQ(xs.size(), 2u);
+            EXPECT_NEAR(xs[0], bar.x + opacity->KeyFrames[0]->X() * bar.width, 1.5f);
+        }
+    }
 }
 
 TEST_F(KeyMarks, AKeyAddedOrDeletedRebuildsTheTimeBarMarks) {

@@ -3,6 +3,7 @@
 #include "engine/gpu/Texture.h"
 #include "media/QVAssetImage.h"
 #include "model/nodes/draw/DataTexSource.h"
+#include "model/nodes/media/NodeMediaImage.h"
 
 using namespace QvTest;
 using Quorvel::Data::DataTexSource;
@@ -65,4 +66,30 @@ TEST_F(DrawTest, TextureSourceGlobals) {
     root->Draw(0.0f, false);
     const auto p = OutPixel(1, 1);
     EXPECT_TRUE((p[0] == 255 && p[2] == 255) || (p[0] == 0 && p[2] == 0)) << "magenta and black";
+}
+
+// An image layer whose picture is missing draws nothing, and so does its thumbnail: it never
+// shows the picture of the layer drawn before it.
+TEST_F(DrawTest, AMissingImagesThumbnailIsEmptyNotThePictureOfTheLayerBelow) {
+    // A layer below whose source pass draws its picture through the pass chain.
+    auto present = MediaLayer(root, Image());
+    auto gone = Image();
+    gone->Texture.reset();
+    gone->LinkBroken = true;
+    auto missing = Node::New<Quorvel::Logic::NodeMediaImage>(gone);
+    missing->Name = "Missing";
+    root->AddChild(missing);
+    Prepare();
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        root->Draw(0.5f + 0.5f * static_cast<float>(frame), false);
+        ASSERT_NE(missing->UIRT, nullptr);
+        const auto thumb = missing->UIRT->ReadRGBA8();
+        const int w = missing->UIRT->Width(), h = missing->UIRT->Height();
+        for (const auto& at : {glm::ivec2(w / 2, h - 3), glm::ivec2(w / 2, 2), glm::ivec2(w / 2, h / 2)})
+            EXPECT_EQ(QvTest::PixelAt(thumb, w, at.x, at.y)[3], 0) << "at " << at.x << "," << at.y;
+        // The layer below still shows in its own thumbnail and in the frame.
+        EXPECT_GT(QvTest::PixelAt(present->UIRT->ReadRGBA8(), present->UIRT->Width(), w / 2, 2)[3], 0);
+        ExpectPixelNear(OutPixel(kW / 2, kH - 3), {255, 0, 0, 255}, 2);
+    }
 }

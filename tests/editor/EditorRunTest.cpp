@@ -78,6 +78,23 @@ protected:
     }
 };
 
+// A double click on a file in the chooser opens it, as the Open button does.
+TEST_F(EditorRun, ADoubleClickOnAFileInTheChooserOpensIt) {
+    QvTest::TempDir media;
+    const std::string clip = media.File("clip.mp4");
+    ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i testsrc=size=320x180:rate=30:duration=1 -pix_fmt yuv420p", clip));
+    ASSERT_NE(Open(), nullptr);
+    Engine::Prefs::SetString(UIFileChooser::LastFolderKey, media.Path().string());
+    OpenMenu();
+    TapAt("Explorer/Content/Navigation/Viewport/Rows/_Media");
+    TapAt("Explorer/Content/Navigation/Viewport/Rows/_Video", 8);
+    ASSERT_NE(Find("EditorCanvas/FileChooser"), nullptr);
+    ui->DoubleTap(Find("EditorCanvas/FileChooser/Panel/List/Viewport/Content/clip.mp4"));
+    ui->Step(2);
+    EXPECT_EQ(Find("EditorCanvas/FileChooser"), nullptr) << "the chooser closed with the file";
+    ASSERT_TRUE(WaitForLayers(1));
+}
+
 TEST_F(EditorRun, AddShapeTextAndVideoPlaySaveAndReopen) {
     QvTest::TempDir media;
     const std::string clip = media.File("clip.mp4");

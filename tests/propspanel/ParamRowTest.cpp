@@ -1,3 +1,4 @@
+#include "ui/kit/UIStyle.h"
 #include "PanelFixture.h"
 #include "RowProbe.h"
 
@@ -397,6 +398,27 @@ TEST_F(ParamRowTest, APickedChoiceShowsItsOptionInWords) {
     Settle();
     EXPECT_EQ(Quorvel::Data::TruncToInt(quality->Value), 1);
     EXPECT_EQ(choice->Text->Text(), "Very high") << "never the option's key";
+}
+
+// The option list of a choice marks the option in force.
+TEST_F(ParamRowTest, AChoicesOptionListMarksTheOptionInForce) {
+    probe->AddParam(std::make_shared<PEnum>("_quality", 1, std::vector<std::string>{"_low", "_medium", "_veryhigh"},
+                                            nullptr, probe.get()));
+    auto* row = Show("_quality");
+    ASSERT_NE(row, nullptr);
+    auto* choice = static_cast<Quorvel::UI::UIParamEnum*>(row->UIParams.at(0));
+    ui->Tap(choice->Owner());
+    Settle();
+    ASSERT_TRUE(choice->Open());
+    auto colourOf = [&](const char* name) {
+        Engine::SceneObject* option = choice->Explorer()->Owner()->FindChild(
+            std::string("Content/Navigation/Viewport/Rows/") + name + "/Text");
+        return option ? option->GetComponent<Engine::UI::Label>()->color : glm::vec4(-1.0f);
+    };
+    const auto& style = Quorvel::UI::UIStyle::Instance();
+    EXPECT_EQ(colourOf("_medium"), style.HighlightColor2());
+    EXPECT_EQ(colourOf("_low"), style.Front(0));
+    EXPECT_EQ(colourOf("_veryhigh"), style.Front(0));
 }
 
 TEST_F(ParamRowTest, TheTexturePickerListsTheLayersBelowWithRepeatedNamesMarked) {

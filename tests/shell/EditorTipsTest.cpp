@@ -19,6 +19,7 @@
 #include "ui/editor/bars/UIToolBar.h"
 #include "ui/editor/panels/UITip.h"
 #include "ui/editor/panels/UITipManager.h"
+#include "ui/editor/explorer/UIExplorer.h"
 #include "ui/timeline/layers/UINodeContainer.h"
 #include "ui/timeline/layers/UIPropNode.h"
 
@@ -117,6 +118,36 @@ TEST_F(EditorTips, EachTutorialStepShowsOnceAndSkippingEndsThemAll) {
     tips->ShowTutorial(2);
     EXPECT_FALSE(tips->Shown());
     EXPECT_EQ(Engine::Prefs::GetInt("Tutorial2"), 0) << "after skipping nothing is even marked";
+}
+
+// The step that points at the add button ends on the first tap; a tap on that button also opens
+// the new-layer menu, while a tap elsewhere only ends the step.
+TEST_F(EditorTips, ATapOnTheControlATutorialStepPointsAtAlsoWorksIt) {
+    struct Case {
+        const char* what;
+        bool onAddButton;
+        bool menuOpens;
+    };
+    ASSERT_NE(OpenForTutorial(), nullptr);
+    UITipManager* tips = UITipManager::Instance();
+    ASSERT_NE(tips, nullptr);
+    for (const Case c : {Case{"the add button", true, true}, Case{"beside the tips", false, false}}) {
+        SCOPED_TRACE(c.what);
+        Engine::Prefs::DeleteKey("Tutorial0");
+        tips->ShowTutorial(0);
+        ui->Step();
+        ASSERT_TRUE(tips->Shown());
+        auto* tail = dynamic_cast<Quorvel::UI::UIPropNode*>(Quorvel::UI::UINodeContainer::Instance()->MyNode->Tail());
+        ASSERT_NE(tail, nullptr);
+        ASSERT_EQ(Editor()->NodeMenu(), nullptr);
+        if (c.onAddButton) ui->Tap(tail->AddBtn->Owner());
+        else ui->Tap(glm::vec2(40, 40));
+        ui->Step(2);
+        EXPECT_FALSE(tips->Shown());
+        EXPECT_EQ(Editor()->NodeMenu() != nullptr, c.menuOpens);
+        if (Editor()->NodeMenu()) Editor()->NodeMenu()->Close();
+        ui->Step(2);
+    }
 }
 
 TEST_F(EditorTips, ATutorialStepWaitsWhileADialogIsOpen) {

@@ -1,5 +1,6 @@
 // The asset explorer driven by taps and typing: pages of rows, the title path, Back, leaves
 // reported, disabled rows, the asset-store dot, search, tags over a grid, and preset rows.
+#include "ui/kit/UIStyle.h"
 #include "ShellFixture.h"
 #include "gpu/GpuTestContext.h"
 
@@ -103,6 +104,25 @@ TEST_F(ExplorerTest, PagesOfRowsBackAndALeafReported) {
     Tap(Row("Circle"));
     EXPECT_EQ(picked, std::vector<std::string>{"Menu/Shapes/Circle"});
     EXPECT_FALSE(Shown()) << "a pick closes the explorer";
+}
+
+// An option list marks the option now chosen; the others keep the usual text colour.
+TEST_F(ExplorerTest, AnOptionListMarksTheChosenOption) {
+    auto* e = UIExplorer::Load(editor);
+    ASSERT_NE(e, nullptr);
+    tree = ExplorerData::FromEnum("Align", {"Left", "Centre", "Right"}, 1);
+    e->Activate(tree, [this](const std::string& p) { picked.push_back(p); });
+    ui->Step(2);
+    const auto& style = Quorvel::UI::UIStyle::Instance();
+    auto colourOf = [](const char* row) {
+        return Row(row)->FindChild("Text")->GetComponent<Engine::UI::Label>()->color;
+    };
+    ASSERT_NE(Row("Centre"), nullptr);
+    EXPECT_EQ(colourOf("Centre"), style.HighlightColor2());
+    EXPECT_EQ(colourOf("Left"), style.Front(0));
+    EXPECT_EQ(colourOf("Right"), style.Front(0));
+    Tap(Row("Right"));
+    EXPECT_EQ(picked, std::vector<std::string>{"Align/Right"});
 }
 
 TEST_F(ExplorerTest, BackOnTheTopPageReportsDestroyAndClosesUnlessKept) {

@@ -139,3 +139,28 @@ TEST_F(NodeStrip, ADragReleasedWhereItStartedLeavesTheHistoryAlone) {
 }
 
 } // namespace QvTest
+
+namespace QvTest {
+
+// With more boxes than the strip shows, the wheel scrolls along them (down towards the last) and
+// stops at the ends; a strip that shows everything stays put.
+TEST_F(NodeStrip, TheWheelScrollsAStripLongerThanItsView) {
+    const float still = Strip()->Scroll->Normalized();
+    ui->Wheel(Centre(Box(layer)->Owner()), {0, -1});
+    EXPECT_FLOAT_EQ(Strip()->Scroll->Normalized(), still) << "nothing to scroll yet";
+    for (int i = 0; i < 12; ++i) AddLayer(Root(), "More" + std::to_string(i), 0.0f, 2.0f);
+    Rebuild();
+    ui->Step(2);
+    ASSERT_TRUE(Strip()->Scroll->Scrollable());
+    Strip()->Scroll->SetNormalized(0.0f);
+    const glm::vec2 over = Centre(Strip()->Scroll->viewport->Owner());
+    ui->Wheel(over, {0, -1});
+    const float once = Strip()->Scroll->Normalized();
+    EXPECT_GT(once, 0.0f) << "wheel down goes towards the last boxes";
+    ui->Wheel(over, {0, 1});
+    EXPECT_FLOAT_EQ(Strip()->Scroll->Normalized(), 0.0f) << "and up comes back";
+    for (int i = 0; i < 200; ++i) ui->Wheel(over, {0, -1});
+    EXPECT_FLOAT_EQ(Strip()->Scroll->Normalized(), 1.0f) << "it stops at the end";
+}
+
+} // namespace QvTest

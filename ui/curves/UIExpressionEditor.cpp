@@ -1,5 +1,7 @@
 #include "ui/curves/UIExpressionEditor.h"
 
+#include "model/nodes/Node.h"
+
 #include "core/Context.h"
 #include "core/Extension.h"
 #include "engine/scene/SceneObject.h"
@@ -105,6 +107,12 @@ void UIExpressionEditor::Deactivate(bool save) {
 void UIExpressionEditor::OnCodeChanged() {
     Logic::Playback::ClearFrameCache();
     ApplyExpression();
+    if (!param_) return;
+    // The code runs once now, so the log line that follows tells how this code stands (not the
+    // code before it); the preview and the header row show what it gives.
+    (void)param_->GetShaderBinding();
+    if (auto* node = dynamic_cast<Logic::Node*>(param_->Node())) node->Draw(-1.0f, true);
+    if (header_) header_->RefreshText();
 }
 
 void UIExpressionEditor::ApplyExpression() {

@@ -1,5 +1,8 @@
 #include "ui/curves/UIParamHeader.h"
 
+#include "engine/base/Numbers.h"
+#include "model/params/PEnum.h"
+
 #include "core/Extension.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Image.h"
@@ -19,7 +22,18 @@ namespace Quorvel::UI {
 using Engine::UI::RectOf;
 
 void UIHeaderValue::RefreshText() {
-    if (Text && Param) Text->SetText(Extension::ToUIString(Param->UIFloat(), Param->Range(), 1));
+    if (!Text || !Param) return;
+    // A choice shows its option in words, as its row in the property panel does.
+    if (auto* choice = dynamic_cast<Data::PEnum*>(Param.get()); choice && choice->Enums) {
+        const auto& options = *choice->Enums;
+        const float v = choice->Eval();
+        const int i = Engine::SaturateToInt<int>(std::trunc(v));
+        const std::string option = i >= 0 && i < static_cast<int>(options.size()) ? options[static_cast<size_t>(i)]
+                                                                                  : std::string("_none");
+        Text->SetText(Extension::LocString(option.substr(0, option.find('|'))));
+        return;
+    }
+    Text->SetText(Extension::ToUIString(Param->UIFloat(), Param->Range(), 1));
 }
 
 void UIHeaderValue::OnPointerClick(Engine::UI::PointerEventData& e) {

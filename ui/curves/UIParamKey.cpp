@@ -80,8 +80,15 @@ void UIParamKey::Activate(EType type, UIParamTimeLine* owner, const std::shared_
         subscribed_ = pk;
         selectId_ = pk->OnSelectCB.Add([this] { OnSelected(); });
         hoverId_ = pk->OnHoveredCB.Add([this] { OnHovered(); });
-        pk->SetSelected(false);
-        pk->SetHovered(false);
+        if (type == EType::Editable) {
+            pk->SetSelected(false);
+            pk->SetHovered(false);
+        } else {
+            // A clip row's preview is rebuilt after every key edit, a drag's steps too: it shows
+            // the key as it is and leaves its selection to the strips.
+            OnSelected();
+            OnHovered();
+        }
     }
     UpdateShadowPos();
 }

@@ -24,6 +24,7 @@
 #include "ui/curves/UIParamEditor.h"
 #include "ui/curves/UIParamKey.h"
 #include "ui/kit/UIStyle.h"
+#include "ui/props/UIPropContainer.h"
 
 #include <algorithm>
 
@@ -349,6 +350,8 @@ void UIParamTimeLine::Move(glm::vec2 pos) {
     });
     Logic::PlaybackServices::Get().RefreshTool(-1.0f);
     NotifyKeyChanged(*param_);
+    // The other views of these keys (the time bar's and the clip rows' marks) follow the drag.
+    if (UIPropContainer* panel = UIPropContainer::Instance()) panel->RefreshKeyFrames();
     CheckHover();
 }
 

@@ -160,6 +160,9 @@ void UIParamEnum::OnClick() {
         for (size_t i = 0; i < layers.size() && i < page->Subs.size(); ++i)
             if (layers[i] && layers[i]->UIRT) page->Subs[i]->Extra = layers[i]->UIRT;
     }
+    // The option in force is the one the list marks.
+    auto* choice = dynamic_cast<PEnum*>(param_.get());
+    page->SelectedSubIndex = TruncToInt(choice ? choice->Eval() : param_->Value);
     page->AssignParentRecursive();
     curExp_->Activate(page, handler);
 }

@@ -37,7 +37,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace Quorvel::UI {
 
@@ -170,21 +169,21 @@ void UIParamItemAnim::ResetKeyFrames() {
 size_t UIParamItemAnim::keysShown() const {
     size_t h = 0;
     if (AnimParam* anim = Anim())
-        for (const auto& k : anim->GetKeyFrames(false)) {
-            float x = k ? k->X() : 0.0f;
-            size_t bits = 0;
-            std::memcpy(&bits, &x, sizeof x);
-            h = h * 1099511628211ull ^ (reinterpret_cast<size_t>(k.get()) + bits);
-        }
+        for (const auto& k : anim->GetKeyFrames(false)) h = h * 1099511628211ull ^ reinterpret_cast<size_t>(k.get());
     return h;
 }
 
 void UIParamItemAnim::RefreshInPlace() {
     RefreshText();
     RefreshIcon();
-    // Only a change of the keys moves markers; a value edit between keys leaves the strip.
-    if (keysShown() != keysShown_) ResetKeyFrames();
-    else RefreshTimeIcon();
+    // Keys added or removed make new markers; keys moved (a drag's steps, an undo) move the
+    // markers there are, so a marker being dragged stays the one under the pointer.
+    if (keysShown() != keysShown_) {
+        ResetKeyFrames();
+    } else {
+        RefreshKeyFrames();
+        RefreshTimeIcon();
+    }
     CheckShowMenu(false);
 }
 void UIParamItemAnim::RefreshKeyFrames() {

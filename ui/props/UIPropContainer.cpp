@@ -295,6 +295,16 @@ void UIPropContainer::ResetKeyFrames() {
     if (UITimeEditor* clips = ClipEditorShown()) clips->ResetKeyFrames();
 }
 
+bool UIPropContainer::DeleteSelectedKeys() {
+    bool any = false;
+    for (UIParamItem* row : ExpandedRows())
+        if (auto* anim = dynamic_cast<UIParamItemAnim*>(row); anim && !anim->SelectedKeys().empty()) {
+            anim->OnDeleteKey();
+            any = true;
+        }
+    return any;
+}
+
 void UIPropContainer::RefreshKeyFrames() {
     for (UIParamItem* row : ExpandedRows())
         if (row->Expanded() || dynamic_cast<UIListInterface*>(row)) row->RefreshKeyFrames();

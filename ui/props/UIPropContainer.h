@@ -68,6 +68,8 @@ public:
     void ResetKeyFrames();
     void RefreshKeyFrames();
     void SortKeyFrames();
+    // Deletes the selected keys of the expanded rows (one undo step per row); false when none was selected.
+    bool DeleteSelectedKeys();
 
     const NodePtr& Node() const { return node_; }
     // Every parameter row of every expanded prop row, in order.

@@ -1,5 +1,7 @@
 #include "ui/props/UIPropItem.h"
 
+#include "engine/ui/EventSystem.h"
+
 #include "core/Context.h"
 #include "core/Extension.h"
 #include "engine/log/Log.h"
@@ -326,8 +328,13 @@ void UIPropItem::BuildData(const PropPtr& data) {
 bool UIPropItem::RowsFit() const {
     if (type_ != EType::Prop) return true;
     if (!Built) return true;
-    // An embedded editor reads its prop when it opens (and snaps what it reads): it opens anew.
-    if (editor_) return false;
+    // An embedded editor reads its prop when it opens (and snaps what it reads): it opens anew,
+    // but not in the middle of a drag, whose handle would go with the old editor; the edit's end
+    // re-shows the panels once more.
+    if (editor_) {
+        const auto* events = Engine::UI::EventSystem::Existing();
+        return events && events->AnyPointerDragging();
+    }
     const PropPtr shown = ShownData();
     return shapeOf(shown, planRows(shown)) == shape_;
 }

@@ -4,6 +4,7 @@
 #include "model/nodes/Data3DSettings.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/NodeServices.h"
+#include "model/nodes/draw/DataTexSource.h"
 #include "model/nodes/draw/Node3DPass.h"
 #include "model/nodes/draw/NodeAdjustment.h"
 #include "model/nodes/draw/NodeCamera.h"
@@ -90,6 +91,14 @@ void RTNode::RunChain(const std::vector<std::shared_ptr<RenderCommand>>& command
     if (count > 1) RenderManager::GetTempRT("rt_buffer1", w, h);
     if (count > 2) RenderManager::GetTempRT("rt_buffer2", w, h);
     auto into = [&](size_t i) { return i % 2 == 0 ? std::string("rt_buffer1") : std::string("rt_buffer2"); };
+    // A media layer's source pass draws nothing when its transform samples the media itself; with
+    // the media missing the transform reads that pass's target instead, which must then be clean,
+    // not what the pooled target last held (the layer drawn before).
+    if (count > 0 && commands[0]->Kind() == ERenderCommand::TexSource) {
+        auto media = std::dynamic_pointer_cast<Data::DataTexSource>(commands[0]->Prop());
+        if (media && !media->Picture() && RCTransform::DrawsLayerDirectly(media->Layer()))
+            RenderCommand::Clear(count == 1 ? target : RenderTargetIdentifier(into(0)));
+    }
     RenderTargetIdentifier from = source;
     size_t first = 0;
     // The passes before the last may give the picture they gave last frame (KeptPasses).

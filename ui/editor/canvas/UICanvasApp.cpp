@@ -33,6 +33,8 @@
 #include "project/FileManager.h"
 #include "ui/curves/UIParamEditor.h"
 #include "ui/props/UIPropContainer.h"
+#include "ui/kit/ModalStack.h"
+#include "engine/ui/EventSystem.h"
 #include "ui/export/UIExportEditor.h"
 #include "ui/editor/UIAdjust.h"
 #include "ui/editor/UILayout.h"
@@ -159,6 +161,9 @@ UICanvasApp* UICanvasApp::Create() {
     app->ToolBar = UIToolBar::Create(root);
     app->Cover = ShellWidgets::Panel(root, "Cover", ShellColors::Bkg());
     app->Cover->Owner()->SetActive(false);
+    app->events_ = Engine::Handle<Engine::UI::EventSystem>(Engine::UI::EventSystem::Current());
+    for (Engine::Key key : {Engine::Key::Delete, Engine::Key::Backspace})
+        app->shortcuts_.push_back(app->events_.Get()->AddShortcut(key, false, false, [app] { app->OnDeleteKey(); }));
     root->SetActive(false);
     g_instance = app;
     return app;
@@ -166,6 +171,17 @@ UICanvasApp* UICanvasApp::Create() {
 
 void UICanvasApp::OnDestroy() {
     if (g_instance == this) g_instance = nullptr;
+    if (Engine::UI::EventSystem* events = events_.Get())
+        for (int id : shortcuts_) events->RemoveShortcut(id);
+    shortcuts_.clear();
+}
+
+void UICanvasApp::OnDeleteKey() {
+    const auto& ctx = Quorvel::OpenProject::Current().Context;
+    if (!IsShown() || ModalStack::Count() > 0 || popup_ || !ctx || ctx->IsMINI() || ctx->UIState() != EUIState::Prop)
+        return;
+    if (UIPropContainer* panel = PropPanel(); panel && panel->DeleteSelectedKeys()) return;
+    if (Status) Status->OnDeleteNode();
 }
 
 bool UICanvasApp::IsShown() const { return Owner()->ActiveSelf(); }

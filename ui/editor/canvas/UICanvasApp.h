@@ -11,8 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Engine::UI {
+class EventSystem;
 class CanvasScaler;
 class Canvas;
 class Image;
@@ -129,6 +131,10 @@ public:
     // Seconds since the last auto-save, activation or deactivation.
     float ElapsedTime() const { return elapsedTime_; }
 
+    // The Delete key: removes the selected keys of the property panel's rows, else the current
+    // layer (never the root); nothing while a dialog or menu is open or the editor is not shown.
+    void OnDeleteKey();
+
     void Update() override;
     void OnDestroy() override;
 
@@ -152,6 +158,8 @@ private:
     bool builtLandscape_ = true;
     float viewHeight_ = 0.0f; // canvas units; 0 until the first placement or after a rebuild
     float exportLayout_ = 0.0f;
+    Engine::Handle<Engine::UI::EventSystem> events_;
+    std::vector<int> shortcuts_;
 };
 
 } // namespace Quorvel::UI

@@ -13,6 +13,7 @@
 #include "engine/scene/Templates.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
@@ -48,6 +49,16 @@ class FreeLayoutGroup : public LayoutGroup {
 public:
     void SetLayoutHorizontal() override {}
     void SetLayoutVertical() override {}
+};
+
+// Takes the taps on the darkened background around the tips.
+class BackgroundTap : public Engine::Component, public IPointerDownHandler, public IPointerClickHandler {
+public:
+    UITipManager* Tips = nullptr;
+    void OnPointerDown(PointerEventData&) override {} // the press is the background's, not a parent's
+    void OnPointerClick(PointerEventData& e) override {
+        if (Tips && e.button == PointerButton::Left) Tips->OnBackgroundTap(e);
+    }
 };
 
 std::string StepKeyOf(int index) { return std::string(UITipManager::StepKey) + std::to_string(index); }
@@ -102,7 +113,7 @@ UITipManager* UITipManager::Instance() {
     RectOf(root)->StretchToParent();
     auto* m = root->AddComponent<UITipManager>();
     m->DarkenBottom = ShellWidgets::Panel(root, "DarkenBottom", glm::vec4(0.0f, 0.0f, 0.0f, 0.45f));
-    m->DarkenBottom->Owner()->AddComponent<Button>()->onClick.AddListener([m] { m->OnHideAll(); });
+    m->DarkenBottom->Owner()->AddComponent<BackgroundTap>()->Tips = m;
     SceneObject* group = CreateUiObject("Tips", root);
     RectOf(group)->StretchToParent();
     m->Group = group->AddComponent<FreeLayoutGroup>();
@@ -288,6 +299,23 @@ void UITipManager::OnHideAll() {
         return;
     }
     for (UITip* t : Tips()) t->Hide();
+}
+
+void UITipManager::OnBackgroundTap(PointerEventData& e) {
+    const bool tutorial = SkipTutorialBtn->Owner()->ActiveSelf();
+    std::vector<glm::vec2> anchors;
+    for (UITip* t : Tips()) anchors.push_back(t->Tip().pos);
+    OnHideAll();
+    if (!tutorial) return;
+    // A step ends on any tap; a tap on the control the step points at also works that control,
+    // so the user's first press of it is not lost to the tutorial.
+    SceneObject* hit = EventSystem::RaycastTop(e.position);
+    SceneObject* target = hit ? EventSystem::FindHandler<IPointerClickHandler>(hit) : nullptr;
+    if (!target) return;
+    const UiRect area = RectOf(target)->WorldRect();
+    if (std::none_of(anchors.begin(), anchors.end(), [&](glm::vec2 p) { return area.Contains(p); })) return;
+    e.used = false;
+    EventSystem::Execute<IPointerClickHandler>(target, [&e](IPointerClickHandler& h) { h.OnPointerClick(e); });
 }
 
 void UITipManager::OnPlayGetStarted() { ShellPanels::OpenURL("guide"); }

@@ -11,6 +11,7 @@
 namespace Engine::UI {
 class Button;
 class Image;
+struct PointerEventData;
 } // namespace Engine::UI
 
 namespace Quorvel::UI {
@@ -35,6 +36,9 @@ public:
     void ShowTutorial(int index);
     void SkipTutorial();
     void OnHideAll();
+    // A tap on the darkened background: hides the tips as OnHideAll does; in a tutorial step a tap
+    // on the control a tip points at then reaches that control.
+    void OnBackgroundTap(Engine::UI::PointerEventData& e);
     void OnPlayGetStarted();
     std::vector<class UITip*> Tips() const;
 

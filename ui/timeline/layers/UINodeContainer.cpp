@@ -71,6 +71,16 @@ void UINodeContainer::build(Engine::SceneObject* region) {
     g_strip = this;
 }
 
+void UINodeContainer::OnScroll(Engine::UI::PointerEventData& e) {
+    constexpr float WheelStep = 60.0f; // canvas units per notch
+    if (!Scroll || !Scroll->Scrollable() || Dragging()) return;
+    const glm::vec2 d = e.scrollDelta;
+    const float notches = std::fabs(d.y) >= std::fabs(d.x) ? -d.y : d.x;
+    const float span = Scroll->ContentWidth() - Scroll->ViewWidth();
+    Scroll->SetNormalized(Scroll->Normalized() + notches * WheelStep / span);
+    e.Use();
+}
+
 float UINodeContainer::GetNormalizedPosition() const { return Scroll->Normalized(); }
 void UINodeContainer::SetNormalizedPosition(float x) { Scroll->SetNormalized(x); }
 float UINodeContainer::GetScreenPos() const { return EventSystem::Current()->InputSource().MousePosition().x; }

@@ -3,6 +3,7 @@
 // Structural operations call back into it to add, remove and rebuild boxes; a long press on a
 // box drags it live among its siblings or into and out of groups, committed on release as one
 // hierarchy-change operation.
+#include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
 
 #include <map>
@@ -23,7 +24,7 @@ class UINode;
 class UIPropNode;
 class GroupItem;
 
-class UINodeContainer : public Widget {
+class UINodeContainer : public Widget, public Engine::UI::IScrollHandler {
 public:
     using NodePtr = std::shared_ptr<Logic::Node>;
 
@@ -37,6 +38,8 @@ public:
     virtual float GetScreenPos() const;
     virtual void Activate();
     void Show(bool flag);
+    // The wheel scrolls the strip along its boxes (down or right towards the last ones).
+    void OnScroll(Engine::UI::PointerEventData& e) override;
 
     UIPropNode* OPNewNode(const NodePtr& parent, const NodePtr& node, int index);
     bool OPDeleteNode(const NodePtr& node);

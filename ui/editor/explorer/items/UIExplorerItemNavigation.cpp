@@ -28,9 +28,14 @@ void UIExplorerItemNavigation::Activate(UIExplorer* owner, std::shared_ptr<Explo
     UIStyle& style = UIStyle::Instance();
     std::string label = Extension::LocString(exp_->Name);
     if (auto info = exp_->GetExtraParam("Info"); info && !info->empty()) label += "(" + *info + ")";
+    // In an option list the option now in force is marked.
+    const ExplorerData* page = exp_->Parent;
+    const int chosen = page ? page->SelectedSubIndex : -1;
+    const bool current = chosen >= 0 && chosen < static_cast<int>(page->Subs.size()) &&
+                         page->Subs[static_cast<size_t>(chosen)] == exp_;
     if (Text) {
         Text->SetText(label);
-        Text->color = style.Front(exp_->GetExtraParam("Disable") ? 8 : 0);
+        Text->color = current ? style.HighlightColor2() : style.Front(exp_->GetExtraParam("Disable") ? 8 : 0);
     }
     if (Dot)
         Dot->Owner()->SetActive(Lower(exp_->Name) == "_assetstore" && Engine::Prefs::GetInt(AssetStoreTipKey, 0) == 0);

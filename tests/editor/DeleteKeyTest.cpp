@@ -1,0 +1,88 @@
+// The Delete key in the editor: the selected keys of the property panel's rows go first, else the
+// current layer; the root and an open dialog or menu are left alone, and each delete undoes.
+#include "editor/EditorFixture.h"
+
+#include "core/Context.h"
+#include "model/OpenProject.h"
+#include "model/nodes/DataTransform.h"
+#include "model/nodes/NodeGroup.h"
+#include "model/params/PFloat.h"
+#include "model/params/PKeyFrame.h"
+#include "ops/OPManager.h"
+#include "ops/OPNewNode.h"
+#include "ops/OPSelectNode.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIOverlay.h"
+#include "ui/props/UIPropContainer.h"
+
+namespace QvTest {
+
+class DeleteKey : public EditorTestBase {
+protected:
+    static Quorvel::Ops::OPManager& Ops() { return Quorvel::Ops::OPManager::Main(); }
+    static auto& Root() { return Quorvel::OpenProject::Current().Root; }
+    // A group layer, selected.
+    std::shared_ptr<Quorvel::Logic::Node> AddSelectedLayer() {
+        Ops().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Group"));
+        ui->Step(3);
+        if (Root()->ChildList->empty()) return nullptr;
+        auto layer = Root()->ChildList->back();
+        Quorvel::Ops::OPSelectNode(layer).Update();
+        ui->Step(5);
+        return layer;
+    }
+};
+
+TEST_F(DeleteKey, RemovesTheSelectedKeysFirstThenTheLayerAndEachUndoes) {
+    ASSERT_NE(Open(), nullptr);
+    auto layer = AddSelectedLayer();
+    ASSERT_NE(layer, nullptr);
+    auto opacity = std::dynamic_pointer_cast<Quorvel::Data::PFloat>(layer->Transform()->GetParam("_opacity"));
+    ASSERT_NE(opacity, nullptr);
+    opacity->ForceAddKeyFrame(0.2f);
+    opacity->ForceAddKeyFrame(0.6f);
+    opacity->Expanded = true;
+    Quorvel::OpenProject::Current().Context->Node = layer;
+    Editor()->ResetUI(Quorvel::OpenProject::Current().Context, false);
+    ui->Step(5);
+    opacity->KeyFrames[1]->SetSelected(true);
+
+    ui->Key(Engine::Key::Delete);
+    ui->Step(3);
+    ASSERT_EQ(opacity->KeyFrames.size(), 1u) << "the selected key went";
+    EXPECT_FLOAT_EQ(opacity->KeyFrames[0]->X(), 0.2f);
+    ASSERT_EQ(Root()->ChildList->size(), 1u) << "the layer stays while keys were selected";
+
+    ui->Key(Engine::Key::Delete); // no key selected now: the layer goes
+    ui->Step(3);
+    EXPECT_TRUE(Root()->ChildList->empty());
+    Ops().Undo();
+    ui->Step(3);
+    ASSERT_EQ(Root()->ChildList->size(), 1u);
+    Ops().Undo();
+    ui->Step(3);
+    EXPECT_EQ(opacity->KeyFrames.size(), 2u) << "the key comes back";
+}
+
+TEST_F(DeleteKey, LeavesTheRootAndAnythingUnderAnOpenDialogAlone) {
+    ASSERT_NE(Open(), nullptr);
+    ui->Key(Engine::Key::Delete); // the root is selected
+    ui->Step(3);
+    ASSERT_NE(Root(), nullptr);
+    auto layer = AddSelectedLayer();
+    ASSERT_NE(layer, nullptr);
+    Quorvel::UI::UIDlg* dlg = Quorvel::UI::UIOverlay::Instance()->Dlg;
+    dlg->ActivateAsk(false, "Title", "Body", "_ok", "_cancel", nullptr, nullptr);
+    ui->Step();
+    ASSERT_TRUE(dlg->Shown());
+    ui->Key(Engine::Key::Delete);
+    ui->Step(3);
+    EXPECT_EQ(Root()->ChildList->size(), 1u) << "a key pressed over a dialog deletes nothing";
+    dlg->OnCancel();
+    ui->Step(2);
+    ui->Key(Engine::Key::Backspace);
+    ui->Step(3);
+    EXPECT_TRUE(Root()->ChildList->empty());
+}
+
+} // namespace QvTest
