@@ -1,7 +1,5 @@
 #include "ui/kit/files/UIFileChooser.h"
 
-#include "engine/ui/EventSystem.h"
-
 #include "core/Extension.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
@@ -246,17 +244,7 @@ void UIFileChooser::refreshRows() {
         auto* bkg = row->AddComponent<Engine::UI::Image>();
         bkg->color = selected_.count(entry) ? ShellColors::Accent() : ShellColors::Bar();
         auto* button = row->AddComponent<Button>();
-        button->onClick.AddListener([this, entry, folder] {
-            // A double click on a file opens it, as file dialogs do.
-            const auto* events = Engine::UI::EventSystem::Existing();
-            const auto* mouse = events ? events->Pointer(-1) : nullptr;
-            if (!folder && !request_.folders && mouse && mouse->clickCount >= 2) {
-                selected_ = {entry};
-                OnOpen();
-                return;
-            }
-            OnEntry(entry, folder);
-        });
+        button->onClick.AddListener([this, entry, folder] { OnEntry(entry, folder); });
         SceneObject* icon = CreateUiObject("Icon", row);
         ShellWidgets::PlaceH(icon, 12.0f, 36.0f, 36.0f);
         auto* img = icon->AddComponent<Engine::UI::Image>();
