@@ -5,6 +5,7 @@
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
+#include <ranges>
 #include <set>
 
 namespace Engine::UI {
@@ -361,7 +362,8 @@ void EventSystem::processKeys() {
             });
         if (e.used) continue;
         const std::vector<Shortcut> list = shortcuts_; // an action may add or remove shortcuts
-        for (const Shortcut& s : list)
+        // The newest shortcut of a key wins: a tool opened over the editor takes its keys first.
+        for (const Shortcut& s : std::ranges::reverse_view(list))
             if (s.key == k.key && s.onRelease == !k.down && s.ctrl == e.ctrl && s.shift == e.shift && s.alt == e.alt &&
                 (s.ctrl || s.alt || !textFocus)) {
                 s.action();

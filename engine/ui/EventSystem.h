@@ -59,7 +59,8 @@ public:
 
     // A shortcut fires on the key's press (or release) with exactly these modifiers held at that
     // moment, unless the focused object used the press; plain-key shortcuts do not fire while a
-    // text field has focus. Keys are read as this frame's events, in order.
+    // text field has focus. Of several for one key the newest fires. Keys are read as this frame's
+    // events, in order.
     int AddShortcut(Key key, bool ctrl, bool shift, std::function<void()> action, bool alt = false,
                     bool onRelease = false);
     void RemoveShortcut(int id);

@@ -234,6 +234,22 @@ TEST_F(EventSystemTest, FocusTextAndShortcuts) {
     EXPECT_EQ(plays, 1);
 }
 
+// A tool opened over the editor takes a key the editor also uses (Delete): the newest shortcut
+// of a key fires alone, and the older one again once the newer is removed.
+TEST_F(EventSystemTest, TheNewestShortcutOfAKeyFiresAlone) {
+    EventSystem* events = EventSystem::Current();
+    int editor = 0, tool = 0;
+    events->AddShortcut(Key::Delete, false, false, [&] { ++editor; });
+    const int toolKey = events->AddShortcut(Key::Delete, false, false, [&] { ++tool; });
+    ui->Key(Key::Delete);
+    EXPECT_EQ(tool, 1);
+    EXPECT_EQ(editor, 0);
+    events->RemoveShortcut(toolKey);
+    ui->Key(Key::Delete);
+    EXPECT_EQ(tool, 1);
+    EXPECT_EQ(editor, 1);
+}
+
 // The frame loop's own input: keys come as SDL events, several within one frame.
 TEST_F(EventSystemTest, ShortcutsReadTheFramesKeyEventsWithTheModifiersOfTheirMoment) {
     EventSystem* events = EventSystem::Current();
