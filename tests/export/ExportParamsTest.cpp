@@ -3,6 +3,10 @@
 #include "ExportFixture.h"
 
 #include "core/Env.h"
+#include "ui/props/UIParamItem.h"
+#include "model/nodes/DataProjectSetting.h"
+#include "engine/log/Log.h"
+#include "core/Extension.h"
 #include "media/QVAssetVideo.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "ui/props/UIWarningBox.h"
@@ -167,6 +171,30 @@ TEST_F(ExportParams, TheMemoryWarningOnPhonesForLargeExports) {
         EXPECT_EQ(List()->CrashWarning() != nullptr, c.warned);
     }
     Quorvel::OpenProject::Current().Root->ChildList->clear();
+}
+
+// The template switch's row names its state in words, and building the list with it logs no
+// error (the switch is a project constant, not an animated switch).
+TEST_F(ExportParams, TheTemplateRowSaysOnOrOffAndBuildsWithoutAnError) {
+    std::vector<std::string> errors;
+    const int listener = Engine::Log::AddListener([&](Engine::LogType type, std::string_view m, std::string_view) {
+        if (type == Engine::LogType::Error) errors.emplace_back(m);
+    });
+    auto title = [] {
+        List()->ResetParamItems();
+        for (Quorvel::UI::UIParamItem* row : List()->Rows())
+            if (row->Param && row->Param->Name == "_export_template_settings" && row->Label) return row->Label->Text();
+        return std::string();
+    };
+    const std::string name = Quorvel::Extension::LocString("_export_template_settings");
+    EXPECT_EQ(title(), name + " (" + Quorvel::Extension::LocString("_off") + ")");
+    Quorvel::OpenProject::Current()
+        .Root->GetProp<Quorvel::Data::DataProjectSetting>()
+        ->GetParam("_export_template_settings/_export_append_template")
+        ->Set(1.0f, false);
+    EXPECT_EQ(title(), name + " (" + Quorvel::Extension::LocString("_on") + ")");
+    Engine::Log::RemoveListener(listener);
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 } // namespace QvTest

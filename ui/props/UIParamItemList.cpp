@@ -188,10 +188,7 @@ void UIParamItemList::RefreshTitle() {
     if (!list_ || !Label) return;
     const std::string key = Extension::LocString(list_->Name);
     if (!list_->EnableParamName.empty()) {
-        bool on = false;
-        if (auto b = list_->Get<PBool>(list_->EnableParamName)) on = b->Boolean();
-        else if (auto c = list_->Get<PBoolConst>(list_->EnableParamName)) on = c->Boolean();
-        Label->SetText(key + " (" + Extension::LocString(on ? "_on" : "_off") + ")");
+        Label->SetText(key + " (" + Extension::LocString(list_->Enabled() ? "_on" : "_off") + ")");
     } else if (!list_->EnumParamName.empty()) {
         if (auto e = list_->Get<PEnum>(list_->EnumParamName)) Label->SetText(key + " (" + e->ToUIString() + ")");
     }
