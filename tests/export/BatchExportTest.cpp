@@ -39,6 +39,27 @@ protected:
         ui->Tap(Panel()->StartExport->Owner());
         ui->Step(2);
     }
+    // The editor's home button: the project closes and the home screen shows.
+    void GoHome() {
+        Quorvel::UI::HomeServices::Install();
+        home = Quorvel::UI::UICanvasHome::Instance();
+        ASSERT_NE(home, nullptr);
+        AppHooks::Get().GoHome();
+        ASSERT_TRUE(StepUntil([&] { return home->IsShown() && !Editor()->IsShown(); }, 200));
+    }
+    // A tile's "Export the video": the panel for `folder`, its loading overlay faded.
+    void ActivatePanel(const std::string& folder) {
+        AppHooks::Get().BatchExporterActivate(folder, false);
+        ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200));
+        ui->Step(30);
+    }
+    // Starts the export and waits until it has finished and the panel has closed.
+    void ExportToTheEnd() {
+        TapStartExport();
+        ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
+        ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }));
+    }
+    Quorvel::UI::UICanvasHome* home = nullptr;
 };
 
 TEST_F(BatchExport, AFolderIsExportedWithItsSettingsWhileTheOpenProjectWaits) {
@@ -51,9 +72,7 @@ TEST_F(BatchExport, AFolderIsExportedWithItsSettingsWhileTheOpenProjectWaits) {
     const auto open = Quorvel::OpenProject::Current().Root;
     ASSERT_NE(open, nullptr);
 
-    AppHooks::Get().BatchExporterActivate(folder, false);
-    ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200));
-    ui->Step(30); // the loading overlay fades
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
     EXPECT_TRUE(AppHooks::Get().BatchExportShown());
     EXPECT_TRUE(Quorvel::OpenProject::Current().Context->IsBatchExporting());
     EXPECT_EQ(Panel()->Title->Text(), "Holiday");
@@ -80,23 +99,14 @@ TEST_F(BatchExport, OpenedFromTheHomeScreenItEndsOnTheHomeScreen) {
     ASSERT_NE(OpenShort(1.0f, 10.0f), nullptr);
     SetCustomSize(160, 90);
     const std::string folder = SaveOpenProject("Tile");
-    Quorvel::UI::HomeServices::Install();
-    auto* home = Quorvel::UI::UICanvasHome::Instance();
-    ASSERT_NE(home, nullptr);
-    // The editor's home button: the project closes and the home screen shows. The state may
-    // still be the editor's while it shows (as at start), so both are tried.
-    AppHooks::Get().GoHome();
-    ASSERT_TRUE(StepUntil([&] { return home->IsShown() && !Editor()->IsShown(); }, 200));
+    // The state may still be the editor's while home shows (as at start), so both are tried.
+    ASSERT_NO_FATAL_FAILURE(GoHome());
     ui->Step(20);
     for (bool editorState : {false, true}) {
         if (editorState) Quorvel::OpenProject::Current().Context->SetUIState(Quorvel::EUIState::Prop);
 
-        AppHooks::Get().BatchExporterActivate(folder, false); // the tile's "Export the video"
-        ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200));
-        ui->Step(30); // the loading overlay fades
-        TapStartExport();
-        ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
-        ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }));
+        ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
+        ASSERT_NO_FATAL_FAILURE(ExportToTheEnd());
         ui->Step(5);
         EXPECT_EQ(Quorvel::OpenProject::Current().Context->UIState(), Quorvel::EUIState::Home) << editorState;
         EXPECT_TRUE(home->IsShown()) << editorState;
@@ -115,19 +125,11 @@ TEST_F(BatchExport, AfterTheEditorClosedTheExportShowsThePicture) {
                                                                     Quorvel::Data::Color{1, 0, 0, 1});
     Quorvel::OpenProject::Current().Root->AddChild(fill);
     const std::string folder = SaveOpenProject("Red");
-    Quorvel::UI::HomeServices::Install();
-    auto* home = Quorvel::UI::UICanvasHome::Instance();
-    ASSERT_NE(home, nullptr);
-    AppHooks::Get().GoHome();
-    ASSERT_TRUE(StepUntil([&] { return home->IsShown() && !Editor()->IsShown(); }, 200));
+    ASSERT_NO_FATAL_FAILURE(GoHome());
     ui->Step(20);
 
-    AppHooks::Get().BatchExporterActivate(folder, false);
-    ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200));
-    ui->Step(30);
-    TapStartExport();
-    ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
-    ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }));
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
+    ASSERT_NO_FATAL_FAILURE(ExportToTheEnd());
     const auto rgb = MeanColourAt((outDir / "Red.mp4").string(), 0.5f);
     EXPECT_GT(rgb[0], 200) << "red frame expected";
     EXPECT_LT(rgb[1], 60);
@@ -142,14 +144,8 @@ TEST_F(BatchExport, AFolderThatCannotBeWrittenSaysSoAndOffersTheStartAgain) {
     const std::string folder = SaveOpenProject("Blocked");
     fs::create_directories(outDir / "Blocked.mp4.part" / "in-use");
     // From the home screen: no project is open behind the panel.
-    Quorvel::UI::HomeServices::Install();
-    auto* home = Quorvel::UI::UICanvasHome::Instance();
-    ASSERT_NE(home, nullptr);
-    AppHooks::Get().GoHome();
-    ASSERT_TRUE(StepUntil([&] { return home->IsShown() && !Editor()->IsShown(); }, 200));
-    AppHooks::Get().BatchExporterActivate(folder, false);
-    ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200));
-    ui->Step(30);
+    ASSERT_NO_FATAL_FAILURE(GoHome());
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
     TapStartExport();
     auto* dlg = Quorvel::UI::UIOverlay::Existing()->Dlg;
     ASSERT_TRUE(StepUntil([&] { return dlg->Shown(); }, 400)) << "the failure is shown, not only logged";
@@ -161,9 +157,7 @@ TEST_F(BatchExport, AFolderThatCannotBeWrittenSaysSoAndOffersTheStartAgain) {
     EXPECT_EQ(Panel()->Title->Text(), "Blocked");
     fs::remove_all(outDir / "Blocked.mp4.part");
     ui->Step(30);
-    TapStartExport();
-    ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
-    ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }));
+    ASSERT_NO_FATAL_FAILURE(ExportToTheEnd());
     EXPECT_TRUE(fs::exists(outDir / "Blocked.mp4"));
 }
 
@@ -172,14 +166,8 @@ TEST_F(BatchExport, AFolderThatCannotBeWrittenSaysSoAndOffersTheStartAgain) {
 TEST_F(BatchExport, TheExportLocationCanBeChangedOverTheHomeScreen) {
     ASSERT_NE(OpenShort(0.5f, 10.0f), nullptr);
     const std::string folder = SaveOpenProject("Moved");
-    Quorvel::UI::HomeServices::Install();
-    auto* home = Quorvel::UI::UICanvasHome::Instance();
-    ASSERT_NE(home, nullptr);
-    AppHooks::Get().GoHome();
-    ASSERT_TRUE(StepUntil([&] { return home->IsShown() && !Editor()->IsShown(); }, 200));
-    AppHooks::Get().BatchExporterActivate(folder, false);
-    ASSERT_TRUE(StepUntil([&] { return Panel()->StartExport->Owner()->ActiveSelf(); }, 200));
-    ui->Step(30);
+    ASSERT_NO_FATAL_FAILURE(GoHome());
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
     Engine::SceneObject* change = nullptr;
     for (Engine::SceneObject* row : Panel()->ExportParams->Content()->Children())
         if (row->ActiveSelf() && (change = row->FindChild("Change"))) break;
