@@ -17,6 +17,8 @@
 #include "ui/kit/UIOverlayMenu.h"
 #include "ui/kit/UIPopup.h"
 #include "ui/editor/explorer/UIExplorer.h"
+#include "ui/editor/explorer/UIExplorerGroup.h"
+#include "ui/kit/UITag.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -75,6 +77,26 @@ TEST_F(HomeScreenTest, FirstRunAsksForAModeAndTheLoadButtonWaitsForIt) {
     EXPECT_FALSE(Shown("ManagerRect/ChooseBkg"));
     ASSERT_TRUE(Library()->IsShown());
     EXPECT_EQ(TileNames(), (std::vector<std::string>{"Beach"}));
+}
+
+// With no tags the library has one page and shows no tag bar: its tiles move up into the bar's
+// place instead of leaving an empty band; a tag brings the bar back above them.
+TEST_F(HomeScreenTest, TheTilesTakeTheTagBarsPlaceWhenThereAreNoTags) {
+    AddProject(kA, "Beach", 100, "");
+    Open(EHomeMode::PRO);
+    auto* explorer = Library()->Explorer();
+    ASSERT_NE(explorer, nullptr);
+    ASSERT_NE(explorer->PreviewGroup, nullptr);
+    Engine::UI::RectTransform* tiles = Engine::UI::RectOf(explorer->PreviewGroup->Owner());
+    EXPECT_FLOAT_EQ(tiles->OffsetMax().y, -2.0f);
+    const float barHeight = Engine::UI::RectOf(explorer->TagContainer->Owner())->Rect().height;
+
+    AddProject(kB, "Alps", 200, "Travel");
+    Library()->RefreshItems(true);
+    ui->Step(2);
+    explorer = Library()->Explorer();
+    tiles = Engine::UI::RectOf(explorer->PreviewGroup->Owner());
+    EXPECT_LE(tiles->OffsetMax().y, -barHeight) << "room for the bar";
 }
 
 TEST_F(HomeScreenTest, StartingInHelpOrTutorialModeFallsBackToPRO) {

@@ -9,13 +9,14 @@ constexpr Area kNewProject{24, 100, 520, 150}; // the new-project button
 constexpr int kNewProjectX = 280, kNewProjectY = 175;
 constexpr int kChoosePROX = 840, kChoosePROY = 490; // the first run's PRO choice
 // The first row of the project library (list layout) and its menu button.
-constexpr Area kFirstRow{16, 374, 1248, 96};
-constexpr int kFirstRowX = 600, kFirstRowY = 420;
-constexpr int kFirstRowMoreX = 1235, kFirstRowMoreY = 421;
-// The rows of a tile's menu, from the top: reveal, export video, archive, delete, duplicate, rename.
-inline int TileMenuY(int row) { return 258 + 84 * row; }
+constexpr Area kFirstRow{16, 324, 1248, 96};
+constexpr int kFirstRowX = 600, kFirstRowY = 370;
+constexpr int kFirstRowMoreX = 1235, kFirstRowMoreY = 371;
+// The rows of a tile's menu, from the top: reveal, export video, archive, open as template,
+// delete, duplicate, rename.
+inline int TileMenuY(int row) { return 174 + 84 * row; }
 constexpr int kTileMenuX = 80;
-constexpr int kDeleteRow = 3, kDuplicateRow = 4, kRenameRow = 5;
+constexpr int kDeleteRow = 4, kDuplicateRow = 5, kRenameRow = 6;
 constexpr int kConfirmX = 743, kConfirmY = 425; // the pop-up's confirm button
 // The load menu's archive entry, and the file chooser over the home screen: its first row and
 // its Open button.

@@ -56,7 +56,11 @@ void UITagContainer::Activate(const std::vector<std::string>& tags, UITag::Selec
     tags_ = tags;
     lastTag_ = lastTag;
     Owner()->SetActive(true);
-    if (PreviewRect) PreviewRect->SetOffsetMax({PreviewRect->OffsetMax().x, tags.size() < 2 ? -2.0f : -100.0f});
+    // A single tag shows no bar, so what lies below it moves up into the bar's place.
+    if (PreviewRect) {
+        const float room = Engine::UI::RectOf(Owner())->Rect().height + 4.0f;
+        PreviewRect->SetOffsetMax({PreviewRect->OffsetMax().x, tags.size() < 2 ? -2.0f : -room});
+    }
     Reset(static_cast<int>(tags.size()), [&](int i, GroupItem* item) {
         auto* tag = dynamic_cast<UITag*>(item);
         if (!tag) return;

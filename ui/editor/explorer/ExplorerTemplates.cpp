@@ -156,6 +156,7 @@ void BuildExplorer(SceneObject& root) {
     }
     e->PreviewGroup = Group(preview, "Tiles", bar ? 52.0f : 0.0f);
     e->PreviewGroup->Owner()->SetName("Group");
+    if (e->TagContainer) e->TagContainer->PreviewRect = RectOf(e->PreviewGroup->Owner());
     e->Loading = CreateUiObject("Loading", &root);
     RectOf(e->Loading)->StretchToParent();
     Image* spinner = IconAt(e->Loading, "Circle", "SVG/loading", 64);
