@@ -3,11 +3,15 @@
 // a release near the start snaps, the trimmed range is what the export holds, and leaving the
 // screen removes only the copy of the picked media.
 #include "MINIScreenFixture.h"
+
+#include <chrono>
 #include "model/ProjectConfig.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "mini/MINIParamFloat.h"
+#include "ops/OPManager.h"
+#include "ops/OPNewNode.h"
 #include "ui/mini/MINIParam.h"
 #include "ui/mini/UIMINIParamBottom.h"
 #include "ui/mini/UIMINIParamScroll.h"
@@ -272,6 +276,32 @@ TEST_F(MINIScreen, TheExportOverlaysCloseButtonStopsTheExport) {
     EXPECT_TRUE(m->IsShown());
     EXPECT_FALSE(loading->Shown());
     EXPECT_NEAR(m->Main()->LocalTime, m->Main()->TimeLine->Start, 0.05f) << "the picture is back at the kept start";
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// A template with a text layer over its main video: the first opening settles by itself, without
+// any input, with the loading overlay gone and the strip filled.
+TEST_F(MINIScreen, ATemplateWithATextLayerSettlesWithoutInput) {
+    MakeTemplate();
+    Quorvel::OpenProject::Current().Context->AddForGroup = Quorvel::OpenProject::Current().Root;
+    auto op = std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Text2");
+    Quorvel::Ops::OPManager::Main().Enqueue(op);
+    ui->Step(10);
+    ASSERT_NE(op->Created(), nullptr);
+    Save();
+    const auto start = std::chrono::steady_clock::now();
+    UIMINICanvas* m = OpenMINI(folder, clip);
+    ASSERT_NE(m, nullptr);
+    auto* loading = Quorvel::UI::UIOverlay::Existing()->Loading;
+    int steps = 0;
+    for (; steps < 600 && ((loading && loading->Shown()) || m->Preview->ShownThumbnails() == 0); ++steps) ui->Step();
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "log: settled after %d steps, %.2f s\n", steps, secs);
+    EXPECT_TRUE(!loading || !loading->Shown()) << "the loading overlay went";
+    EXPECT_GT(m->Preview->ShownThumbnails(), 0);
 }
 
 } // namespace QvTest

@@ -31,6 +31,26 @@ namespace QvTest {
 
 using Quorvel::UI::UITemplateImporter;
 
+// The library shows a template's new project with a picture, as it shows a saved project: a
+// 64 x 64 PNG in its folder, written from its first drawn frame.
+void ExpectLibraryPicture(Engine::UI::UiHarness& ui, const Quorvel::Logic::Node& root) {
+    auto setting = root.GetProp<Quorvel::Data::DataProjectSetting>();
+    ASSERT_NE(setting, nullptr);
+    const fs::path thumb = fs::path(setting->ProjectPath()) / Quorvel::Env::ThumbFileName;
+    for (int i = 0; i < 300 && !fs::exists(thumb); ++i) ui.Step();
+    ASSERT_TRUE(fs::exists(thumb)) << thumb;
+    std::ifstream in(thumb, std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto be32 = [&](size_t at) {
+        return (unsigned(std::uint8_t(png[at])) << 24) | (unsigned(std::uint8_t(png[at + 1])) << 16) |
+               (unsigned(std::uint8_t(png[at + 2])) << 8) | unsigned(std::uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 64u);
+    EXPECT_EQ(be32(20), 64u);
+}
+
 
 // A template with a main layer becomes a project of its own and opens in MINI mode, which first
 // asks for the person's media.
@@ -58,6 +78,7 @@ TEST_F(TemplatePlayer, AnExportedTemplateWithAMainLayerOpensInMINIMode) {
     EXPECT_GT(m->Preview->ShownThumbnails(), 0);
     auto* loading = Quorvel::UI::UIOverlay::Existing()->Loading;
     EXPECT_TRUE(!loading || !loading->Shown()) << "the loading overlay went";
+    ExpectLibraryPicture(*ui, *Quorvel::OpenProject::Current().Root);
 }
 
 TEST_F(TemplatePlayer, AnExportedTemplateOpensInThePlayerAndALongerClipFillsItsSlotFromTheMiddle) {
@@ -77,6 +98,7 @@ TEST_F(TemplatePlayer, AnExportedTemplateOpensInThePlayerAndALongerClipFillsItsS
     EXPECT_EQ(tp->Mode(), UITP::EMode::TemplateCode);
     ASSERT_NE(tp->Root(), nullptr);
     EXPECT_EQ(AppendSwitch(tp->Root()), 0.0f) << "the new project does not carry itself on";
+    ExpectLibraryPicture(*ui, *tp->Root());
     EXPECT_TRUE(Quorvel::OpenProject::Current().Context->IsTP());
     ASSERT_EQ(tp->Videos().size(), 1u);
     EXPECT_EQ(tp->TagNames(), (std::vector<std::string>{"_video"}));

@@ -32,6 +32,7 @@
 #include "mini/MINIHooks.h"
 #include "mini/MINITrim.h"
 #include "mini/MINIUtils.h"
+#include "mini/ProjectThumbnail.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTimeLine.h"
 #include "model/nodes/NodeGroup.h"
@@ -250,6 +251,7 @@ void UIMINICanvas::RegisterStates() {
     state_.RegisterState(kFetching, [this](StateProcess& s) -> std::string {
         if (!curFrame_) return kNone;
         if (curFrame_->State != Logic::Frame::EState::Finished) return kFetching;
+        KeepThumbnail();
         if (next_ >= 0.0f) {
             SetMainNodeTime(next_);
             next_ = -1.0f;
@@ -262,6 +264,7 @@ void UIMINICanvas::RegisterStates() {
     state_.RegisterState(kWaitToPlay, [this](StateProcess&) -> std::string {
         if (curFrame_ && curFrame_->State != Logic::Frame::EState::Finished) return kWaitToPlay;
         if (!main_) return kNone;
+        if (curFrame_) KeepThumbnail();
         const float local = main_->LocalTime, d = main_->GetTimeLineDuration();
         if (local < main_->GetTimeLineStart() || local >= main_->GetTimeLineEnd())
             SetMainNodeTime(d > 0.0f ? main_->GetTimeLineStart() / d : 0.0f);
@@ -307,7 +310,14 @@ void UIMINICanvas::NewFrame() {
     curFrame_ = root ? std::make_shared<Logic::Frame>(root->GetCurFrame(), root) : nullptr;
 }
 
+void UIMINICanvas::KeepThumbnail() {
+    if (thumbnailKept_) return;
+    thumbnailKept_ = true;
+    if (auto root = OpenProject::Current().Root) MINI::ProjectThumbnail::WriteIfMissing(*root);
+}
+
 void UIMINICanvas::Activate(const std::shared_ptr<Logic::Node>& root) {
+    thumbnailKept_ = false;
     if (Config::Hooks().LoadingFadeOut) Config::Hooks().LoadingFadeOut(0.25f);
     main_ = root ? root->GetMainMININode() : nullptr;
     if (!main_) {

@@ -97,6 +97,7 @@ private:
     void Build();
     void RegisterStates();
     void NewFrame();
+    void KeepThumbnail();
 
     StateProcess state_{false};
     std::shared_ptr<Logic::Frame> curFrame_;
@@ -108,6 +109,8 @@ private:
     double lastPlayTime_ = 0.0;
     float curMorph_ = 1.0f, tarMorph_ = 1.0f;
     bool playShown_ = true;
+    // The project's library picture is looked for once per opening, at its first drawn frame.
+    bool thumbnailKept_ = false;
     float laidOutHeight_ = -1.0f;
 };
 

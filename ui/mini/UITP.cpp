@@ -54,6 +54,7 @@
 #include "ui/mini/UIMediaReplaceItem.h"
 #include "ui/mini/UIMINIParamScroll.h"
 #include "mini/MINIParamFloat.h"
+#include "mini/ProjectThumbnail.h"
 #include "model/nodes/DataTransform.h"
 #include "model/params/GroupParam.h"
 #include "ui/kit/SafeInsets.h"
@@ -237,6 +238,7 @@ void UITP::RegisterStates() {
     state_.RegisterState(kNone, [](StateProcess&) { return std::string(kNone); });
     state_.RegisterState(kWaitToPlay, [this](StateProcess&) -> std::string {
         if (!curFrame_ || curFrame_->State != Logic::Frame::EState::Finished) return kWaitToPlay;
+        KeepThumbnail();
         if (Audio() && root_) Audio()->Play(*root_, false);
         return kPlaying;
     });
@@ -281,6 +283,7 @@ void UITP::Activate(EMode mode, const std::shared_ptr<Logic::NodeGroup>& root, c
     if (!project.Context) project.Context = std::make_shared<Context>();
     project.Context->SetUIState(EUIState::TP);
     mode_ = mode;
+    thumbnailKept_ = false;
     templateVideo_ = templateVideoPath;
     replace_ = replaceNode;
     root_ = mode == EMode::Replace ? project.Root : root;
@@ -572,6 +575,12 @@ std::vector<std::shared_ptr<Logic::Node>> UITP::CheckGetSameMedias(const std::st
     for (const auto& n : group)
         if (auto it = datas_.find(n.get()); it != datas_.end()) it->second->_pickedPath = newPath;
     return group;
+}
+
+void UITP::KeepThumbnail() {
+    if (thumbnailKept_ || mode_ != EMode::TemplateCode || !root_) return;
+    thumbnailKept_ = true;
+    MINI::ProjectThumbnail::WriteIfMissing(*root_);
 }
 
 void UITP::NewFrame() { curFrame_ = root_ ? std::make_shared<Logic::Frame>(root_->GetCurFrame(), root_) : nullptr; }

@@ -136,6 +136,7 @@ private:
     void RegisterStates();
     void CommonOpening();
     void NewFrame();
+    void KeepThumbnail();
     void Release();
     void PickedFor(TPAssetItem* item, const std::string& path);
     void PutReplacedBack();
@@ -164,6 +165,8 @@ private:
     std::vector<TPAssetItem*> items_;
     double lastPlayTime_ = 0.0;
     bool waitingOpen_ = false;
+    // A template's new project gets its library picture from its first drawn frame, once.
+    bool thumbnailKept_ = false;
     MINI::SlotThumbnails thumbnails_;
     Engine::SceneObject* content_ = nullptr;
 };
