@@ -5,7 +5,6 @@
 #include "engine/ui/Graphic.h"
 
 #include <algorithm>
-#include <ranges>
 #include <set>
 
 namespace Engine::UI {
@@ -363,9 +362,9 @@ void EventSystem::processKeys() {
         if (e.used) continue;
         const std::vector<Shortcut> list = shortcuts_; // an action may add or remove shortcuts
         // The newest shortcut of a key wins: a tool opened over the editor takes its keys first.
-        for (const Shortcut& s : std::ranges::reverse_view(list))
-            if (s.key == k.key && s.onRelease == !k.down && s.ctrl == e.ctrl && s.shift == e.shift && s.alt == e.alt &&
-                (s.ctrl || s.alt || !textFocus)) {
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            if (const Shortcut& s = *it; s.key == k.key && s.onRelease == !k.down && s.ctrl == e.ctrl &&
+                                         s.shift == e.shift && s.alt == e.alt && (s.ctrl || s.alt || !textFocus)) {
                 s.action();
                 break;
             }
