@@ -47,14 +47,6 @@ void Guarded(const char* what, const std::function<void()>& step) {
     }
 }
 
-bool MakingFrames(const Logic::FetchManager& fetch) {
-    auto unfinished = [](const std::vector<std::shared_ptr<Logic::Frame>>& queue) {
-        return std::any_of(queue.begin(), queue.end(),
-                           [](const auto& f) { return f && f->State != Logic::Frame::EState::Finished; });
-    };
-    return unfinished(fetch.ProcessQueue()) || unfinished(fetch.PendingQueue());
-}
-
 // The editor's shortcuts act only on the desktop and in the editor states.
 bool ShortcutsApply() {
     return Env::IsPC() && OpenProject::Current().Context && OpenProject::Current().Context->DoShortcut();
@@ -117,7 +109,7 @@ void App::StepManagers() {
         // Preview frames still being made (one or two engine frames each) go on without the
         // frame loop's wait, so a window plays as fast as the pictures get made. They finish in
         // the frame's drawing, so the window draws until they have (a stop's last seek included).
-        if (MakingFrames(*OpenProject::Current().FetchMgr)) {
+        if (OpenProject::Current().FetchMgr->MakingFrames()) {
             Engine::Application::HurryNextFrame();
             Engine::Redraw::Request();
         }

@@ -91,6 +91,16 @@ void FetchManager::SetNode(std::shared_ptr<Node> node) {
 
 // ---------------------------------------------------------------- per frame
 
+bool FetchManager::MakingFrames() const {
+    const auto& output = OpenProject::Current().Output;
+    if (!output || !output->RT) return false;
+    auto unfinished = [](const std::vector<std::shared_ptr<Frame>>& queue) {
+        return std::any_of(queue.begin(), queue.end(),
+                           [](const auto& f) { return f && f->State != Frame::EState::Finished; });
+    };
+    return unfinished(processQueue_) || unfinished(pendingQueue_);
+}
+
 void FetchManager::Update() {
     if (!OpenProject::Current().Root) {
         if (!processQueue_.empty()) {

@@ -77,6 +77,10 @@ public:
     const std::string& State() const { return state_.CurrentState(); }
     const std::vector<std::shared_ptr<Frame>>& Cache() const { return stack_; }
     const std::vector<std::shared_ptr<Frame>>& ProcessQueue() const { return processQueue_; }
+    // Frames queued and not finished that can go on now: without the output's target (a project
+    // still opening, its notice not yet answered) none can start, and hurrying the frame loop for
+    // them would only spin it and starve the window of its events.
+    bool MakingFrames() const;
     const std::vector<std::shared_ptr<Frame>>& PendingQueue() const { return pendingQueue_; }
     const std::shared_ptr<Frame>& FrameNow() const { return frameNow_; }
     const std::shared_ptr<Frame>& FrameRefetch() const { return frameRefetch_; }

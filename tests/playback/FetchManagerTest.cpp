@@ -3,6 +3,7 @@
 
 #include "media/QVAssetVideo.h"
 #include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
 #include "model/params/NData.h"
 #include "model/playback/PrefetchManager.h"
 
@@ -114,6 +115,26 @@ TEST_F(FetchManagerTest, PlayedFramesAreShownFromTheOutputWhileItStillHoldsThem)
     auto bytes = ReadCacheFile();
     for (int k : {0, 4, 13, 29}) EXPECT_EQ(bytes[static_cast<size_t>(k * S)], FrameRed(k)) << "slot " << k;
     PlaybackServices::Get().RefreshTool = [](float) {};
+}
+
+// A queued frame makes the frame loop hurry only while it can go on: without the output's target
+// (a project still opening behind its notice) it cannot start, and the loop keeps its pace.
+TEST_F(FetchManagerTest, AQueuedFrameHurriesTheLoopOnlyWhenTheOutputCanTakeIt) {
+    auto layer = AddLayer(0.0f, 1.0f);
+    Select(layer);
+    layer->loadingFrames = 100;
+    PlaceAt(*layer, 5);
+    EXPECT_FALSE(fm->MakingFrames()) << "nothing queued";
+    fm->DoSeek(layer, false, false);
+    fm->Update();
+    ASSERT_TRUE(fm->MakingFrames());
+    auto& output = Quorvel::OpenProject::Current().Output;
+    ASSERT_NE(output, nullptr);
+    auto target = output->RT;
+    output->RT = nullptr;
+    EXPECT_FALSE(fm->MakingFrames());
+    output->RT = target;
+    EXPECT_TRUE(fm->MakingFrames());
 }
 
 TEST_F(FetchManagerTest, PlaybackWaitsForTheQueueThenStartsTheAudio) {
