@@ -1,6 +1,5 @@
 #include "ui/curves/UIParamHeader.h"
 
-#include "engine/base/Numbers.h"
 #include "model/params/PEnum.h"
 
 #include "core/Extension.h"
@@ -25,12 +24,8 @@ void UIHeaderValue::RefreshText() {
     if (!Text || !Param) return;
     // A choice shows its option in words, as its row in the property panel does.
     if (auto* choice = dynamic_cast<Data::PEnum*>(Param.get()); choice && choice->Enums) {
-        const auto& options = *choice->Enums;
-        const float v = choice->Eval();
-        const int i = Engine::SaturateToInt<int>(std::trunc(v));
-        const std::string option = i >= 0 && i < static_cast<int>(options.size()) ? options[static_cast<size_t>(i)]
-                                                                                  : std::string("_none");
-        Text->SetText(Extension::LocString(option.substr(0, option.find('|'))));
+        const std::string option = choice->GetEnumStr(); // empty out of range
+        Text->SetText(Extension::LocString(option.empty() ? "_none" : option.substr(0, option.find('|'))));
         return;
     }
     Text->SetText(Extension::ToUIString(Param->UIFloat(), Param->Range(), 1));
