@@ -224,6 +224,9 @@ void App::Start() {
     if (OpenProject::Current().Output) OpenProject::Current().Output->Destroy();
     OpenProject::Current().Output = NewOutput();
     OpenProject::Current().Context = std::make_shared<Quorvel::Context>();
+    // The home screen shows itself before there is a context to say so: without the state, a later
+    // change of the window's size would take home for the editor and open an empty one.
+    if (UI::AppHooks::Get().HomeActive()) OpenProject::Current().Context->SetUIState(EUIState::Home);
     UI::AppHooks::Get().HideExportEditorAndTimeBar();
     urlManager_->Load();
     LogStarted();

@@ -63,6 +63,37 @@ protected:
 
 } // namespace
 
+// Home's blue new-project button, wherever a resized layout put it.
+bool HomeShownAnywhere(const Picture& p) { return p.Count(IsHomeBlue) > 10000; }
+
+TEST_F(HomeWindow, AResizedWindowLaysHomeAndTheEditorOutAgain) {
+    ASSERT_TRUE(StartHome()) << editor->Log();
+    window->Click(kChoosePROX, kChoosePROY);
+    window->WaitForStill(10.0);
+
+    // Narrower and taller than wide: home stays home, laid out for the new shape.
+    for (const auto& [w, h] : {std::pair{1000, 650}, std::pair{600, 700}, std::pair{1280, 720}}) {
+        window->Resize(w, h);
+        bool shown = false;
+        const Picture p = window->WaitFor(
+            [&](const Picture& q) { return q.width == w && q.height == h && HomeShownAnywhere(q); }, 30.0, &shown);
+        EXPECT_TRUE(shown) << "home at " << w << "x" << h;
+        window->WaitForStill(10.0);
+        Shot("home-resized-" + std::to_string(w) + "x" + std::to_string(h));
+    }
+
+    window->Click(kNewProjectX, kNewProjectY);
+    ASSERT_TRUE(WaitFor(EditorShown)) << "the new-project button opens the editor";
+    SkipTutorial(10.0);
+    window->Resize(1000, 650);
+    bool laidOut = false;
+    window->WaitFor([](const Picture& q) { return q.width == 1000 && EditorShown(q); }, 30.0, &laidOut);
+    EXPECT_TRUE(laidOut) << "the editor at 1000x650";
+    window->WaitForStill(10.0);
+    Shot("editor-resized");
+    Quit();
+}
+
 TEST_F(HomeWindow, ProjectsOpenFromTheLibraryAndComeBackHome) {
     ASSERT_TRUE(StartHome()) << editor->Log();
     Shot("home-first-run");

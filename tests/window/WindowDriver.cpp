@@ -129,6 +129,12 @@ void WindowDriver::Origin(int* x, int* y) const {
     XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, x, y, &child);
 }
 
+void WindowDriver::Resize(int width, int height) const {
+    XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(display_);
+    Pause(kStep);
+}
+
 void WindowDriver::MoveTo(int x, int y) const {
     int ox = 0, oy = 0;
     Origin(&ox, &oy);

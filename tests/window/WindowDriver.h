@@ -50,6 +50,8 @@ public:
     void QuickChord(unsigned long modifier, unsigned long keysym) const;
     void Type(const std::string& ascii) const;
 
+    // Resizes the window the way a window manager does for a person dragging its border.
+    void Resize(int width, int height) const;
     // The window's position on the screen (root coordinates of its top-left corner).
     void Origin(int* x, int* y) const;
     Window Id() const { return window_; }
