@@ -1,9 +1,11 @@
 // The file chooser's rows under real taps: one click selects a file and Open hands it back, a
 // double click on a file opens it at once, two slow clicks only toggle it, and a folder opens on
-// one click.
+// one click. Its keys: a path typed on the path line, Enter and Backspace.
 #include "ShellFixture.h"
 
 #include "support/ScratchDataFolder.h"
+#include "engine/input/Input.h"
+#include "engine/ui/InputField.h"
 #include "ui/kit/files/UIFileChooser.h"
 
 #include <fstream>
@@ -81,6 +83,70 @@ TEST_F(FileChooserTest, AFolderOpensOnOneClick) {
     ui->Step(2);
     EXPECT_EQ(c->Folder(), folder / "sub");
     EXPECT_FALSE(done);
+}
+
+// What a person types on the path line, and where it leads.
+TEST_F(FileChooserTest, APathTypedOnThePathLineOpensItsFolderOrFile) {
+    std::ofstream(folder / "notes.txt") << "n";
+    struct Case {
+        std::string typed;
+        std::filesystem::path folder; // where the chooser stands after
+        bool picked;                  // a file was handed back
+        std::string problem;          // what the chooser says; empty for none
+    };
+    const std::vector<Case> cases = {
+        {(folder / "sub").string(), folder / "sub", false, ""},
+        {"sub", folder / "sub", false, ""}, // relative to the folder shown
+        {(folder / "sub" / "..").string() + "/", folder, false, ""},
+        {(folder / "b.mp4").string(), folder, true, ""},
+        {(folder / "missing").string(), folder, false, "There is no folder or file at this path"},
+        {(folder / "notes.txt").string(), folder, false, "This kind of file can't be opened here"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        UIFileChooser* c = OpenChooser();
+        ASSERT_NE(c, nullptr);
+        auto* line = c->Owner()->FindChild("Panel/Path")->GetComponent<Engine::UI::InputField>();
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->Text(), folder.string()) << "the line shows the folder";
+        ui->Tap(line->Owner());
+        ui->Step();
+        ui->Key(Engine::Key::A, true);
+        ui->Type(k.typed);
+        ui->Key(Engine::Key::Return);
+        ui->Step(2);
+        EXPECT_EQ(done, k.picked);
+        if (k.picked) {
+            EXPECT_EQ(picked, (std::vector<std::string>{(folder / "b.mp4").string()}));
+            continue;
+        }
+        EXPECT_EQ(c->Folder(), k.folder);
+        EXPECT_EQ(c->Problem(), k.problem);
+        EXPECT_EQ(line->Text(), k.folder.string()) << "the line shows the folder again";
+        c->OnCancel();
+        ui->Step();
+    }
+}
+
+TEST_F(FileChooserTest, EnterOpensTheSelectionAndBackspaceGoesUp) {
+    UIFileChooser* c = OpenChooser();
+    ASSERT_NE(c, nullptr);
+    ui->Tap(Row(c, "sub"));
+    ui->Step(2);
+    ASSERT_EQ(c->Folder(), folder / "sub");
+    ui->Key(Engine::Key::Backspace);
+    ui->Step(2);
+    EXPECT_EQ(c->Folder(), folder);
+
+    ui->Key(Engine::Key::Return);
+    ui->Step(2);
+    EXPECT_FALSE(done) << "nothing is selected yet";
+    ui->Tap(Row(c, "a.mp4"));
+    ui->Step();
+    ui->Key(Engine::Key::Return);
+    ui->Step(2);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(picked, (std::vector<std::string>{(folder / "a.mp4").string()}));
 }
 
 } // namespace QvTest

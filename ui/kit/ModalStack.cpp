@@ -9,6 +9,7 @@ namespace {
 struct Entry {
     const void* owner;
     std::function<void()> close;
+    std::function<void()> confirm;
 };
 std::vector<Entry>& Entries() {
     static std::vector<Entry> entries;
@@ -16,9 +17,9 @@ std::vector<Entry>& Entries() {
 }
 } // namespace
 
-void ModalStack::Push(const void* owner, std::function<void()> close) {
+void ModalStack::Push(const void* owner, std::function<void()> close, std::function<void()> confirm) {
     Remove(owner);
-    Entries().push_back({owner, std::move(close)});
+    Entries().push_back({owner, std::move(close), std::move(confirm)});
 }
 
 void ModalStack::Remove(const void* owner) {
@@ -37,6 +38,15 @@ bool ModalStack::CloseTop() {
     Entry top = e.back();
     e.pop_back();
     if (top.close) top.close();
+    return true;
+}
+
+bool ModalStack::ConfirmTop() {
+    auto& e = Entries();
+    if (e.empty() || !e.back().confirm) return false;
+    // A copy: the action usually closes its owner, which removes the entry.
+    std::function<void()> confirm = e.back().confirm;
+    confirm();
     return true;
 }
 

@@ -67,9 +67,15 @@ void UIDlg::show(const std::string& title, const std::string& text, const std::s
     // The control pressed to open the dialog lies under it now: Enter is the dialog's.
     if (Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current()) events->SetSelected(nullptr);
     // Escape answers as the cancel button of a question, else as the only button.
-    ModalStack::Push(this, [h = Engine::Handle<UIDlg>(this)] {
-        if (UIDlg* d = h.Get()) (d->BtnNo && d->BtnNo->Owner()->ActiveSelf()) ? d->OnCancel() : d->OnOK();
-    });
+    // Enter answers as the main button.
+    ModalStack::Push(
+        this,
+        [h = Engine::Handle<UIDlg>(this)] {
+            if (UIDlg* d = h.Get()) (d->BtnNo && d->BtnNo->Owner()->ActiveSelf()) ? d->OnCancel() : d->OnOK();
+        },
+        [h = Engine::Handle<UIDlg>(this)] {
+            if (UIDlg* d = h.Get()) d->OnOK();
+        });
 }
 
 void UIDlg::setIcon(bool shown, const std::string& icon, int paletteIndex) {

@@ -18,7 +18,6 @@
 #include "ui/kit/UIInfo.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlayMenu.h"
-#include "ui/kit/UIPopup.h"
 #include "ui/kit/UIStyle.h"
 
 namespace Quorvel::UI {
@@ -95,12 +94,7 @@ void UIOverlay::Awake() {
     events_ = Engine::Handle<Engine::UI::EventSystem>(Engine::UI::EventSystem::Current());
     escape_ = events_.Get()->AddShortcut(Engine::Key::Escape, false, false, [] { ModalStack::CloseTop(); });
     // Enter answers the dialog on top with its main button, as a click on it would.
-    enter_ = events_.Get()->AddShortcut(Engine::Key::Return, false, false, [] {
-        const void* top = ModalStack::Top();
-        if (!top) return;
-        if (UIOverlay* o = Existing(); o && o->Dlg && top == o->Dlg) return o->Dlg->OnOK();
-        if (UIPopup* p = UIPopup::Instance(); p && top == p) p->OnClickConfirm();
-    });
+    enter_ = events_.Get()->AddShortcut(Engine::Key::Return, false, false, [] { ModalStack::ConfirmTop(); });
 }
 
 void UIOverlay::OnDestroy() {

@@ -58,9 +58,14 @@ void UIPopup::ShowDlg(const std::string& title, const std::string& info, std::fu
     if (ConfirmText) ConfirmText->SetText(Extension::LocString(confirmBtn));
     // The control pressed to open the question lies under it now: Enter is the question's.
     if (Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current()) events->SetSelected(nullptr);
-    ModalStack::Push(this, [h = Engine::Handle<UIPopup>(this)] {
-        if (UIPopup* p = h.Get()) p->OnClickCancel();
-    });
+    ModalStack::Push(
+        this,
+        [h = Engine::Handle<UIPopup>(this)] {
+            if (UIPopup* p = h.Get()) p->OnClickCancel();
+        },
+        [h = Engine::Handle<UIPopup>(this)] {
+            if (UIPopup* p = h.Get()) p->OnClickConfirm();
+        });
 }
 
 void UIPopup::ShowToast(const std::string& info, float duration) {

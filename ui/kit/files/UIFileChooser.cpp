@@ -4,7 +4,10 @@
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -71,9 +74,21 @@ UIFileChooser* UIFileChooser::Open(SceneObject* parent, const Native::QVUI::Pick
     auto* c = layer->AddComponent<UIFileChooser>();
     c->request_ = request;
     c->done_ = std::move(done);
-    ModalStack::Push(c, [h = Engine::Handle<UIFileChooser>(c)] {
-        if (UIFileChooser* chooser = h.Get()) chooser->OnCancel();
-    });
+    ModalStack::Push(
+        c,
+        [h = Engine::Handle<UIFileChooser>(c)] {
+            if (UIFileChooser* chooser = h.Get()) chooser->OnCancel();
+        },
+        [h = Engine::Handle<UIFileChooser>(c)] {
+            if (UIFileChooser* chooser = h.Get()) chooser->OnOpen();
+        });
+    // Plain keys reach no shortcut while the path line is being typed in.
+    if (EventSystem* events = EventSystem::Current())
+        c->keys_.push_back(
+            events->AddShortcut(Engine::Key::Backspace, false, false, [h = Engine::Handle<UIFileChooser>(c)] {
+                UIFileChooser* chooser = h.Get();
+                if (chooser && ModalStack::Top() == chooser) chooser->Up();
+            }));
 
     SceneObject* panel = CreateUiObject("Panel", layer);
     RectOf(panel)->StretchToParent(glm::vec2(60.0f, 40.0f), glm::vec2(-60.0f, -40.0f));
@@ -92,8 +107,12 @@ UIFileChooser* UIFileChooser::Open(SceneObject* parent, const Native::QVUI::Pick
     ur->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(0.0f, 1.0f));
     ur->SetPivot(glm::vec2(0.0f, 1.0f));
     ur->SetAnchoredPosition(glm::vec2(12.0f, -60.0f));
-    c->path_ = ShellWidgets::Text(panel, "Path", "", 19.0f);
-    c->path_->color = ShellColors::Dim();
+    c->path_ = UiControls::CreateInputField(panel, "Path");
+    if (Label* text = c->path_->textComponent) {
+        text->fontSize = 19.0f;
+        text->color = ShellColors::Front();
+    }
+    c->path_->onSubmit.AddListener([c](const std::string& typed) { c->OnTypedPath(typed); });
     RectTransform* pr = RectOf(c->path_->Owner());
     pr->SetAnchors(glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 1.0f));
     pr->SetPivot(glm::vec2(0.0f, 1.0f));
@@ -102,6 +121,13 @@ UIFileChooser* UIFileChooser::Open(SceneObject* parent, const Native::QVUI::Pick
 
     c->list_ = UiControls::CreateScrollView(panel, "List", true);
     RectOf(c->list_->Owner())->StretchToParent(glm::vec2(12.0f, 84.0f), glm::vec2(-12.0f, -116.0f));
+    c->problem_ = ShellWidgets::Text(panel, "Problem", "", 19.0f);
+    c->problem_->color = ShellColors::Warning();
+    RectTransform* wr = RectOf(c->problem_->Owner());
+    wr->SetAnchors(glm::vec2(0.0f, 0.0f), glm::vec2(1.0f, 0.0f));
+    wr->SetPivot(glm::vec2(0.0f, 0.0f));
+    wr->SetSizeDelta(glm::vec2(-420.0f, 52.0f));
+    wr->SetAnchoredPosition(glm::vec2(24.0f, 16.0f));
 
     const float openWidth = request.folders ? 220.0f : 160.0f;
     Button* open = textButton(panel, "Open", Extension::LocString(request.folders ? "_choose_folder" : "_open"), 16.0f,
@@ -176,7 +202,8 @@ void UIFileChooser::Navigate(const fs::path& folder) {
     isFolder_.assign(entries_.size(), false);
     std::fill(isFolder_.begin(), isFolder_.begin() + static_cast<long>(folders.size()), true);
     Prefs::SetString(LastFolderKey, folder_.string());
-    path_->SetText(folder_.string());
+    path_->SetTextWithoutNotify(folder_.string());
+    say("");
     refreshRows();
 }
 
@@ -216,9 +243,44 @@ void UIFileChooser::OnOpen() {
     finish(std::move(paths));
 }
 
+void UIFileChooser::OnTypedPath(const std::string& typed) {
+    std::string text = typed;
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(0, 1);
+    if (text.empty() || text == folder_.string()) return;
+    fs::path path;
+    if (const char* home = std::getenv("HOME"); home && (text == "~" || text.rfind("~/", 0) == 0))
+        path = fs::path(home) / text.substr(text.size() > 1 ? 2 : 1);
+    else path = fs::path(text);
+    if (path.is_relative()) path = folder_ / path;
+    path = path.lexically_normal();
+    if (!path.has_filename() && path != path.root_path()) path = path.parent_path(); // "folder/" is "folder"
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        Navigate(path);
+        return;
+    }
+    path_->SetTextWithoutNotify(folder_.string());
+    if (!fs::is_regular_file(path, ec)) return say(Extension::LocString("_path_not_found"));
+    if (request_.folders || !Accepts(path)) return say(Extension::LocString("_path_wrong_kind"));
+    finish({path.string()});
+}
+
+std::string UIFileChooser::Problem() const { return problem_ ? problem_->Text() : std::string(); }
+
+void UIFileChooser::say(const std::string& problem) {
+    if (problem_) problem_->SetText(problem);
+    Canvas::MarkDirty();
+}
+
 void UIFileChooser::OnCancel() { finish({}); }
 
-void UIFileChooser::OnDestroy() { ModalStack::Remove(this); }
+void UIFileChooser::OnDestroy() {
+    ModalStack::Remove(this);
+    if (EventSystem* events = EventSystem::Current())
+        for (int id : keys_) events->RemoveShortcut(id);
+    keys_.clear();
+}
 
 void UIFileChooser::finish(std::vector<std::string> paths) {
     ModalStack::Remove(this);

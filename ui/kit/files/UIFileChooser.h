@@ -2,7 +2,8 @@
 // The desktop's file chooser, where the phone opens its gallery or a file picker: folders and
 // the files of the kinds asked for, a path line with an "up" button, and Open / Cancel. Asked
 // for a folder, it lists folders only and Open ("Choose folder") hands back the one shown. The
-// folder last opened is remembered in the settings store.
+// folder last opened is remembered in the settings store. A path typed on the path line opens
+// its folder or file; Enter opens the selection and Backspace goes up, as desktop choosers do.
 #include "engine/scene/Component.h"
 #include "media/QVUI.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 namespace Engine::UI {
+class InputField;
 class Label;
 class ScrollRect;
 } // namespace Engine::UI
@@ -43,16 +45,22 @@ public:
     // a double click on a file opens it.
     void OnEntry(const std::filesystem::path& entry, bool folder);
     void OnOpen();
+    // A path typed on the path line (a leading "~" is the home folder): a folder opens, a file of
+    // an asked kind is picked, anything else is said under the list and the line shows the folder again.
+    void OnTypedPath(const std::string& typed);
     void OnCancel(); // also Escape
     void OnDestroy() override;
 
     const std::filesystem::path& Folder() const { return folder_; }
     const std::vector<std::filesystem::path>& Entries() const { return entries_; }
+    // What the chooser says under the list (a typed path that leads nowhere); empty when all is well.
+    std::string Problem() const;
     bool Accepts(const std::filesystem::path& file) const;
 
 private:
     void finish(std::vector<std::string> paths);
     void refreshRows();
+    void say(const std::string& problem);
 
     Native::QVUI::PickRequest request_;
     Done done_;
@@ -63,7 +71,9 @@ private:
     // The file clicked last and when: a second click on it soon after opens it.
     std::filesystem::path lastClicked_;
     double lastClickTime_ = -1.0;
-    Engine::UI::Label* path_ = nullptr;
+    Engine::UI::InputField* path_ = nullptr;
+    Engine::UI::Label* problem_ = nullptr;
+    std::vector<int> keys_;
     Engine::UI::ScrollRect* list_ = nullptr;
 };
 
