@@ -1,7 +1,8 @@
-// What every opening of the editor resets, and the mark an automatic save shows meanwhile.
+// What every opening of the editor resets, and the mark an automatic save (or Ctrl+S) shows meanwhile.
 #include "editor/EditorFixture.h"
 
 #include "core/PlayerConfig.h"
+#include "engine/input/Input.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
@@ -49,6 +50,22 @@ TEST_F(EditorOpening, AnAutomaticSaveShowsItsMarkUntilTheProjectIsSaved) {
     EXPECT_FALSE(overlay->AutoSaving->ActiveSelf()) << "and goes once the project is saved";
     EXPECT_FALSE(Quorvel::Project::ProjectFiles::FindProjectFile(settings->ProjectPath()).empty());
     Quorvel::PlayerConfig::SetUIAutoSave(0);
+}
+
+TEST_F(EditorOpening, ControlSSavesTheProjectNowWithTheMark) {
+    ASSERT_NE(Open(), nullptr);
+    Quorvel::UI::UIOverlay* overlay = Quorvel::UI::UIOverlay::Existing();
+    ASSERT_NE(overlay, nullptr);
+    const auto settings = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(Quorvel::Project::ProjectFiles::FindProjectFile(settings->ProjectPath()).empty());
+    Quorvel::PlayerConfig::SetUIAutoSave(0); // no automatic save in between
+    ui->Key(Engine::Key::S, true);
+    ui->Step();
+    EXPECT_TRUE(overlay->AutoSaving->ActiveSelf()) << "the mark shows while saving";
+    ui->Step(15);
+    EXPECT_FALSE(overlay->AutoSaving->ActiveSelf());
+    EXPECT_FALSE(Quorvel::Project::ProjectFiles::FindProjectFile(settings->ProjectPath()).empty());
 }
 
 // The model maps its normalised points onto the viewport as the user sees it: the viewport's

@@ -164,6 +164,8 @@ UICanvasApp* UICanvasApp::Create() {
     app->events_ = Engine::Handle<Engine::UI::EventSystem>(Engine::UI::EventSystem::Current());
     for (Engine::Key key : {Engine::Key::Delete, Engine::Key::Backspace})
         app->shortcuts_.push_back(app->events_.Get()->AddShortcut(key, false, false, [app] { app->OnDeleteKey(); }));
+    app->shortcuts_.push_back(
+        app->events_.Get()->AddShortcut(Engine::Key::S, true, false, [app] { app->OnSaveKey(); }));
     root->SetActive(false);
     g_instance = app;
     return app;
@@ -550,13 +552,24 @@ void UICanvasApp::autoSave() {
     const float interval = setting == 1 ? 900.0f : setting == 2 ? 1800.0f : -1.0f;
     if (interval < 0.0f || elapsedTime_ < interval || !EditorIdle::Check()) return;
     elapsedTime_ = 0.0f;
+    Log::Info("Auto Saving...");
+    saveWithTheMark(60);
+}
+
+void UICanvasApp::OnSaveKey() {
+    const auto& ctx = Quorvel::OpenProject::Current().Context;
+    if (!IsShown() || ModalStack::Count() > 0 || !ctx || !ctx->DoShortcut()) return;
+    elapsedTime_ = 0.0f; // the next auto-save counts from this save
+    saveWithTheMark(10); // the mark shows a moment before the save holds the frame
+}
+
+void UICanvasApp::saveWithTheMark(int delayFrames) {
     ShowAutoSaving(true);
     auto save = [] {
-        Log::Info("Auto Saving...");
         Quorvel::Project::FileManager::Main().SaveProject(true, false);
         ShowAutoSaving(false);
     };
-    if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(save, 60);
+    if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(save, delayFrames);
     else save();
 }
 

@@ -134,6 +134,8 @@ public:
     // The Delete key: removes the selected keys of the property panel's rows, else the current
     // layer (never the root); nothing while a dialog or menu is open or the editor is not shown.
     void OnDeleteKey();
+    // Ctrl+S: saves the project now, with the saving mark, as the auto-save does.
+    void OnSaveKey();
 
     void Update() override;
     void OnDestroy() override;
@@ -148,6 +150,7 @@ private:
     void destroyRegions();
     bool openMenu(bool sequencer);
     void autoSave();
+    void saveWithTheMark(int delayFrames);
     void hideLinesUnderMenu();
 
     float elapsedTime_ = 0.0f;
