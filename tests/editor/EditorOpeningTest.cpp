@@ -3,6 +3,7 @@
 
 #include "core/PlayerConfig.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Label.h"
 #include "model/OpenProject.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/NodeGroup.h"
@@ -63,6 +64,9 @@ TEST_F(EditorOpening, ControlSSavesTheProjectNowWithTheMark) {
     ui->Key(Engine::Key::S, true);
     ui->Step();
     EXPECT_TRUE(overlay->AutoSaving->ActiveSelf()) << "the mark shows while saving";
+    auto* words = overlay->AutoSaving->GetComponentInChildren<Engine::UI::Label>();
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->Text(), "Saving…") << "not the automatic save's words";
     ui->Step(15);
     EXPECT_FALSE(overlay->AutoSaving->ActiveSelf());
     EXPECT_FALSE(Quorvel::Project::ProjectFiles::FindProjectFile(settings->ProjectPath()).empty());

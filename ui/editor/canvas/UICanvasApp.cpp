@@ -1,5 +1,6 @@
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/home/UIPermissionPurpose.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/CanvasGroup.h"
 #include "mini/MINIHooks.h"
 #include "ui/mini/UIMINICanvas.h"
@@ -8,6 +9,7 @@
 #include "ui/kit/UIStyle.h"
 #include "model/OpenProject.h"
 
+#include "core/Extension.h"
 #include "core/AppServices.h"
 #include "core/Config.h"
 #include "model/ProjectConfig.h"
@@ -533,12 +535,15 @@ void UICanvasApp::_NewMedia(const std::string& path) {
 }
 
 namespace {
-void ShowAutoSaving(bool shown) {
+// The saving mark, with its words: "_auto_saving" for the automatic save, "_saving" for Ctrl+S.
+void ShowSavingMark(bool shown, const char* words = "") {
     UIOverlay* overlay = UIOverlay::Existing();
-    if (overlay && overlay->AutoSaving) {
-        overlay->AutoSaving->SetActive(shown);
-        Engine::UI::Canvas::MarkDirty();
-    }
+    if (!overlay || !overlay->AutoSaving) return;
+    overlay->AutoSaving->SetActive(shown);
+    // Looked up once shown: a hidden mark's label is not found among its active children.
+    auto* label = shown ? overlay->AutoSaving->GetComponentInChildren<Engine::UI::Label>() : nullptr;
+    if (label) label->SetText(Extension::LocString(words));
+    Engine::UI::Canvas::MarkDirty();
 }
 } // namespace
 
@@ -553,21 +558,21 @@ void UICanvasApp::autoSave() {
     if (interval < 0.0f || elapsedTime_ < interval || !EditorIdle::Check()) return;
     elapsedTime_ = 0.0f;
     Log::Info("Auto Saving...");
-    saveWithTheMark(60);
+    saveWithTheMark(60, "_auto_saving");
 }
 
 void UICanvasApp::OnSaveKey() {
     const auto& ctx = Quorvel::OpenProject::Current().Context;
     if (!IsShown() || ModalStack::Count() > 0 || !ctx || !ctx->DoShortcut()) return;
-    elapsedTime_ = 0.0f; // the next auto-save counts from this save
-    saveWithTheMark(10); // the mark shows a moment before the save holds the frame
+    elapsedTime_ = 0.0f;            // the next auto-save counts from this save
+    saveWithTheMark(10, "_saving"); // the mark shows a moment before the save holds the frame
 }
 
-void UICanvasApp::saveWithTheMark(int delayFrames) {
-    ShowAutoSaving(true);
+void UICanvasApp::saveWithTheMark(int delayFrames, const char* words) {
+    ShowSavingMark(true, words);
     auto save = [] {
         Quorvel::Project::FileManager::Main().SaveProject(true, false);
-        ShowAutoSaving(false);
+        ShowSavingMark(false);
     };
     if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(save, delayFrames);
     else save();

@@ -150,7 +150,7 @@ private:
     void destroyRegions();
     bool openMenu(bool sequencer);
     void autoSave();
-    void saveWithTheMark(int delayFrames);
+    void saveWithTheMark(int delayFrames, const char* words);
     void hideLinesUnderMenu();
 
     float elapsedTime_ = 0.0f;
