@@ -96,12 +96,12 @@ TEST(BuiltInModels, MenuPathsNameTheirModels) {
     for (const auto& c : cases) EXPECT_EQ(BuiltInModels::AssetNameOf(c.path), c.name) << c.path;
 }
 
-// Every model of the asset store names its prop and the rows the panel shows in words.
+// Every model and particle effect of the asset store names its prop and the rows the panel shows in words.
 TEST_F(BuiltInModelLayer, EveryAssetStoreModelNamesItsPropAndRowsInWords) {
     QvTest::UseEnglishStrings();
-    for (const char* entry :
-         {"_Phone", "_Phone2", "_Laptop", "_Camera", "_OldTV", "_Lighting", "_PhoneBroken", "_Book"}) {
-        auto layer = Add(std::string("_NewNode/_3D/_AssetStore/_Model/") + entry);
+    for (const char* entry : {"_Model/_Phone", "_Model/_Phone2", "_Model/_Laptop", "_Model/_Camera", "_Model/_OldTV",
+                              "_Model/_Lighting", "_Model/_PhoneBroken", "_Model/_Book", "_Particle1/_Embers"}) {
+        auto layer = Add(std::string("_NewNode/_3D/_AssetStore/") + entry);
         ASSERT_TRUE(layer) << entry;
         auto prop = layer->GetProp<DataViewModel>(true);
         ASSERT_TRUE(prop) << entry;
