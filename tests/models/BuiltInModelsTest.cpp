@@ -107,6 +107,7 @@ TEST_F(BuiltInModelLayer, EveryAssetStoreModelNamesItsPropAndRowsInWords) {
         ASSERT_TRUE(prop) << entry;
         const std::string name = prop->GetName();
         EXPECT_FALSE(name.empty() || name[0] == '_') << entry << " is named " << name;
+        EXPECT_EQ(layer->Name, name) << entry << ": the layer takes its model's name";
         for (const auto& param : prop->GetAllParams()) {
             if (!param || param->HideInUI || param->Name.empty() || param->Name[0] != '_') continue;
             EXPECT_NE(Quorvel::Extension::LocString(param->Name), param->Name)
