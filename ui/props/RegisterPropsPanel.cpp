@@ -48,6 +48,9 @@ void RegisterPropsPanel() {
             const bool sub = project.Context->TimeEditorOpened && project.Context->SelectedTimeEditorNode &&
                              project.Context->SelectedTimeEditorNode.get() == &layer;
             panel->Activate(panel->Node(), nullptr, sub);
+            // The view names the layer (an asset-store model by its model): the other panels
+            // show the name it has now.
+            EditorEvents::RaiseEdited(project.Context, false);
         }
         if (project.FetchMgr && !project.FetchMgr->IsPlaying() && !Logic::NodeServices::Get().IsExporting()) {
             project.FetchMgr->Clear();
