@@ -6,6 +6,8 @@
 #include "ops/OPManager.h"
 #include "ops/OPNewNode.h"
 #include "support/Text.h"
+#include "ui/timeline/layers/UINodeContainer.h"
+#include "ui/timeline/layers/UIPropNode.h"
 
 namespace QvTest {
 
@@ -22,6 +24,12 @@ TEST_F(StatusBar, AModelFromTheAssetStoreIsShownUnderItsOwnName) {
     EXPECT_EQ(layer->Name, "Lighting");
     ASSERT_NE(Status()->Name, nullptr);
     EXPECT_EQ(Status()->Name->Text(), layer->Name) << "the status bar names the layer as it is now";
+    auto* strip = Quorvel::UI::UINodeContainer::Instance();
+    ASSERT_NE(strip, nullptr);
+    Quorvel::UI::UIPropNode* box = strip->FindByNode(layer.get());
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->Text, nullptr);
+    EXPECT_EQ(box->Text->Text(), layer->Name) << "and so does its box in the layer strip";
 }
 
 } // namespace QvTest

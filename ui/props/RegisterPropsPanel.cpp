@@ -1,5 +1,7 @@
 #include "ui/props/RegisterPropsPanel.h"
 #include "ui/hooks/EditorEvents.h"
+#include "ui/timeline/layers/UINodeContainer.h"
+#include "ui/timeline/layers/UIPropNode.h"
 #include "mini/MINIHooks.h"
 
 #include "ui/editor/explorer/ExplorerData.h"
@@ -52,6 +54,9 @@ void RegisterPropsPanel() {
             // show the name it has now.
             EditorEvents::RaiseEdited(project.Context, false);
         }
+        // The view names the layer (an asset-store model by its model): its box shows that name.
+        if (UINodeContainer* strip = UINodeContainer::Instance())
+            if (UIPropNode* box = strip->FindByNode(&layer)) box->RefreshName();
         if (project.FetchMgr && !project.FetchMgr->IsPlaying() && !Logic::NodeServices::Get().IsExporting()) {
             project.FetchMgr->Clear();
             project.FetchMgr->ShowCurrentFrame(nullptr);
