@@ -244,11 +244,15 @@ TEST_F(ExplorerTest, PresetRowsRenameDeleteAndSendTheirCommands) {
 // The shipped font page names each font in its own face; only a user's font has a delete button,
 // so the app's fonts cannot be removed from the list.
 TEST_F(ExplorerTest, TheShippedFontsShowTheirSampleAndNoDeleteButton) {
-    const std::string system = Engine::FindSystemFont("Roboto-Regular.ttf");
-    if (system.empty()) GTEST_SKIP() << "no Roboto on this system";
+    // The default font in the fonts folder, as the program's start links it (unless already there).
     const fs::path fonts = fs::path(Quorvel::Env::FontDir()) / "English";
-    fs::create_directories(fonts);
-    fs::copy_file(system, fonts / "Roboto.ttf", fs::copy_options::overwrite_existing);
+    const bool made = !fs::exists(fonts / "Roboto.ttf");
+    if (made) {
+        const std::string system = Engine::FindSystemFont("Roboto-Regular.ttf");
+        if (system.empty()) GTEST_SKIP() << "no Roboto on this system";
+        fs::create_directories(fonts);
+        fs::copy_file(system, fonts / "Roboto.ttf");
+    }
     auto* e = UIExplorer::Load(editor);
     ASSERT_NE(e, nullptr);
     tree = ExplorerData::OptionTree("explorer/font");
@@ -270,5 +274,5 @@ TEST_F(ExplorerTest, TheShippedFontsShowTheirSampleAndNoDeleteButton) {
         EXPECT_TRUE(leaf->GetExtraParam("FontName").has_value()) << leaf->Name;
     }
     Shoot("explorer_fonts.png");
-    fs::remove(fonts / "Roboto.ttf");
+    if (made) fs::remove(fonts / "Roboto.ttf");
 }
