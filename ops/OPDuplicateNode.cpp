@@ -23,7 +23,8 @@ void OPDuplicateNode::Begin() {
         return;
     }
     Own(copy_);
-    InsertChildAt(parent, copy_, node_->Index());
+    // Right above the layer it copies: drawn over it, and next to it in the strip.
+    InsertChildAt(parent, copy_, node_->Index() + 1);
     TakeAfter();
 }
 

@@ -91,35 +91,52 @@ void OPNewModel::Pick() {
     Native::QVUI::PickModelFile([this](std::vector<std::string> files) { OnPicked(std::move(files)); });
 }
 
+// A model layer finds its file directly in the project's models folder (the folder two levels
+// above the file names the project), so every model lands there: a plain file with its
+// companions, an archive with the files of the model's own folder.
 std::string OPNewModel::ImportModelFile(const std::string& picked, const std::string& modelsFolder) {
     std::error_code ec;
     const fs::path src(picked);
     std::string ext = src.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    const fs::path target = fs::path(modelsFolder) / src.stem();
+    const fs::path models(modelsFolder);
     if (ext == ".zip") {
+        const fs::path unpacked = models / (src.stem().string() + ".unpacking");
+        fs::remove_all(unpacked, ec);
         std::string error;
-        if (!Project::ProjectArchive::Extract(picked, target.string(), &error)) {
+        if (!Project::ProjectArchive::Extract(picked, unpacked.string(), &error)) {
             Engine::Log::Error("can't import model archive:" + error);
+            fs::remove_all(unpacked, ec);
             return "";
         }
-        for (auto it = fs::recursive_directory_iterator(target, ec); !ec && it != fs::recursive_directory_iterator();
+        fs::path found;
+        for (auto it = fs::recursive_directory_iterator(unpacked, ec); !ec && it != fs::recursive_directory_iterator();
              it.increment(ec))
-            if (it->is_regular_file() && Project::ModelLoader::IsModelFile(it->path().string()))
-                return it->path().string();
-        Engine::Log::Error("no model file in archive:" + picked);
-        return "";
+            if (it->is_regular_file() && Project::ModelLoader::IsModelFile(it->path().string())) {
+                found = it->path();
+                break;
+            }
+        if (found.empty()) Engine::Log::Error("no model file in archive:" + picked);
+        else
+            for (const auto& entry : fs::directory_iterator(found.parent_path(), ec)) {
+                const fs::path to = models / entry.path().filename();
+                fs::remove_all(to, ec);
+                fs::rename(entry.path(), to, ec);
+            }
+        fs::remove_all(unpacked, ec);
+        const fs::path model = found.empty() ? fs::path() : models / found.filename();
+        return !model.empty() && fs::is_regular_file(model, ec) ? model.string() : "";
     }
     if (!Project::ModelLoader::IsModelFile(picked)) return "";
-    fs::create_directories(target, ec);
+    fs::create_directories(models, ec);
     // The model and its companion files named like it (an OBJ's material library, a glTF's buffer).
-    fs::copy_file(src, target / src.filename(), fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(src, models / src.filename(), fs::copy_options::overwrite_existing, ec);
     for (const char* companion : {".mtl", ".bin"}) {
         const fs::path c = fs::path(src).replace_extension(companion);
         if (fs::is_regular_file(c, ec))
-            fs::copy_file(c, target / c.filename(), fs::copy_options::overwrite_existing, ec);
+            fs::copy_file(c, models / c.filename(), fs::copy_options::overwrite_existing, ec);
     }
-    const fs::path copy = target / src.filename();
+    const fs::path copy = models / src.filename();
     return fs::exists(copy, ec) ? copy.string() : "";
 }
 

@@ -3,6 +3,7 @@
 // rounded mask; PNGs of both go to the test's temporary folder.
 #include "draw/DrawFixture.h"
 #include "support/Text.h"
+#include "core/Extension.h"
 #include "engine/gpu/Texture.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/scene/Templates.h"
@@ -93,6 +94,26 @@ TEST(BuiltInModels, MenuPathsNameTheirModels) {
                  {"_NewNode/_3D/_AssetStore/_Model", ""},
                  {"_NewNode/_3D/_AssetStore//_Phone", ""}};
     for (const auto& c : cases) EXPECT_EQ(BuiltInModels::AssetNameOf(c.path), c.name) << c.path;
+}
+
+// Every model and particle effect of the asset store names its prop and the rows the panel shows in words.
+TEST_F(BuiltInModelLayer, EveryAssetStoreModelNamesItsPropAndRowsInWords) {
+    QvTest::UseEnglishStrings();
+    for (const char* entry : {"_Model/_Phone", "_Model/_Phone2", "_Model/_Laptop", "_Model/_Camera", "_Model/_OldTV",
+                              "_Model/_Lighting", "_Model/_PhoneBroken", "_Model/_Book", "_Particle1/_Embers"}) {
+        auto layer = Add(std::string("_NewNode/_3D/_AssetStore/") + entry);
+        ASSERT_TRUE(layer) << entry;
+        auto prop = layer->GetProp<DataViewModel>(true);
+        ASSERT_TRUE(prop) << entry;
+        const std::string name = prop->GetName();
+        EXPECT_FALSE(name.empty() || name[0] == '_') << entry << " is named " << name;
+        EXPECT_EQ(layer->Name, name) << entry << ": the layer takes its model's name";
+        for (const auto& param : prop->GetAllParams()) {
+            if (!param || param->HideInUI || param->Name.empty() || param->Name[0] != '_') continue;
+            EXPECT_NE(Quorvel::Extension::LocString(param->Name), param->Name)
+                << entry << ": no text for " << param->Name;
+        }
+    }
 }
 
 TEST_F(BuiltInModelLayer, ThePhoneEntryMakesAPhoneShowingItsOwnScreen) {

@@ -160,6 +160,8 @@ TEST_F(ModelLayerTest, AnImportedBoneAnimationRendersItsPoseAtEachTime) {
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->Model, nullptr) << "the layer's model file was read";
     EXPECT_EQ(prop->Name, "custommodel");
+    QvTest::UseEnglishStrings();
+    EXPECT_EQ(prop->GetName(), "Custom model") << "the layer is named in words";
     EXPECT_FALSE(prop->AllowDelete());
     layer->Transform()->Enable3D = true;
     Prepare();

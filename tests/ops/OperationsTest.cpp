@@ -582,3 +582,27 @@ TEST_F(OperationsTest, AFailingOperationIsRolledBackAndLeavesNoEntry) {
     RunAll();
     EXPECT_EQ(manager->UndoCount(), 1u);
 }
+
+namespace {
+
+// A copy lies right above its layer (drawn over it, next to it in the strip), where undo takes it
+// from and redo puts it back.
+TEST_F(OperationsTest, ADuplicateLiesRightAboveItsLayer) {
+    ASSERT_EQ(a->Index(), 0);
+    manager->Enqueue(std::make_shared<OPDuplicateNode>(a));
+    RunAll();
+    ASSERT_EQ(g->Children().size(), 3u);
+    EXPECT_EQ(g->Children()[0].get(), a.get());
+    EXPECT_NE(g->Children()[1].get(), a.get());
+    EXPECT_EQ(g->Children()[1]->Name, a->Name);
+    EXPECT_EQ(g->Children()[2].get(), b.get());
+    const auto copy = g->Children()[1];
+    Undo();
+    EXPECT_EQ(g->Children().size(), 2u);
+    manager->Redo();
+    RunAll();
+    ASSERT_EQ(g->Children().size(), 3u);
+    EXPECT_EQ(g->Children()[1].get(), copy.get());
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "media/QVUI.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Guid.h"
+#include "model/nodes/draw/NodeViewKinds.h"
 #include "ops/OPNewMedia.h"
 #include "project/ModelLoader.h"
 #include "project/ProjectArchive.h"
@@ -212,9 +213,13 @@ TEST_F(MediaLoadTest, ModelArchivesAreUnpackedIntoTheProjectSafely) {
     ASSERT_TRUE(Quorvel::Project::ProjectArchive::Pack((src.Path() / "pack").string(), zip.string()));
     const fs::path models = Folder() / Env::LocalModelFolderName;
     const std::string model = Quorvel::Ops::OPNewModel::ImportModelFile(zip.string(), models.string());
-    EXPECT_EQ(fs::path(model), models / "cube" / "cube.obj");
+    EXPECT_EQ(fs::path(model), models / "cube.obj");
+    EXPECT_TRUE(fs::exists(models / "readme.txt")) << "the files beside the model stay beside it";
+    EXPECT_FALSE(fs::exists(models / "cube")) << "no unpacking folder is left";
     Quorvel::Project::ModelData m;
     EXPECT_TRUE(Quorvel::Project::ModelLoader::Load(model, m));
+    // The layer made of it finds the file where it was put.
+    EXPECT_EQ(Quorvel::Logic::NodeViewModelCustom(model).ModelPath(), model);
 
     // An archive without a model, or with an entry leaving the folder, gives nothing.
     const fs::path none = src.Path() / "none.zip";
@@ -231,7 +236,8 @@ TEST_F(MediaLoadTest, ModelArchivesAreUnpackedIntoTheProjectSafely) {
     src.Write("loose/ship.mp4", "not copied");
     const std::string ship = Quorvel::Ops::OPNewModel::ImportModelFile((src.Path() / "loose" / "ship.obj").string(),
                                                                        models.string());
-    EXPECT_EQ(fs::path(ship), models / "ship" / "ship.obj");
-    EXPECT_TRUE(fs::exists(models / "ship" / "ship.mtl"));
-    EXPECT_FALSE(fs::exists(models / "ship" / "ship.mp4"));
+    EXPECT_EQ(fs::path(ship), models / "ship.obj");
+    EXPECT_TRUE(fs::exists(models / "ship.mtl"));
+    EXPECT_FALSE(fs::exists(models / "ship.mp4"));
+    EXPECT_EQ(Quorvel::Logic::NodeViewModelCustom(ship).ModelPath(), ship);
 }

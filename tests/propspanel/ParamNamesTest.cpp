@@ -3,6 +3,7 @@
 #include "core/Extension.h"
 #include "core/StringTable/StringTable.h"
 #include "support/BuildPaths.h"
+#include "support/Text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,7 +31,11 @@ void CollectNames(const nlohmann::json& j, std::set<std::string>& out) {
 }
 
 TEST(ParamNames, EveryShownParameterAndPropNameHasAText) {
-    Quorvel::StringTable table(Quorvel::ELanguage::English);
+    // The process's own table: a table made here would replace it and, gone at the end of the
+    // test, leave the tests after it without any texts.
+    QvTest::UseEnglishStrings();
+    ASSERT_NE(Quorvel::StringTable::Instance(), nullptr);
+    ASSERT_EQ(Quorvel::StringTable::Instance()->LoadedLanguage(), Quorvel::ELanguage::English);
     const fs::path golden = fs::path(QvTest::ResourceDir()).parent_path() / "tests" / "golden" / "defaults";
     ASSERT_TRUE(fs::exists(golden));
     std::set<std::string> names;

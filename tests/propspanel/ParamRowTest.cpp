@@ -210,6 +210,32 @@ TEST_F(ParamRowTest, AListShowsVisibleChildrenAndRebuildsWhenTheirSwitchChanges)
     EXPECT_TRUE(on->OnValueChanged.empty());
 }
 
+// A section of rows opens and closes from anywhere on its title bar, not only from its arrow.
+TEST_F(ParamRowTest, ATapOnASectionsTitleOpensAndClosesIt) {
+    auto list = probe->AddParam(std::make_shared<PList>("_section", "", "", probe.get()));
+    list->Add(std::make_shared<PFloat>("_inner", 0, 0, 1, nullptr, probe.get()));
+    probe->OnFixRef(layer.get());
+    auto* row = static_cast<UIParamItemList*>(Show("_section"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(row->Expanded());
+    Engine::SceneObject* title = row->Owner()->FindChild("Header/Label");
+    ASSERT_NE(title, nullptr);
+    ui->Tap(title);
+    Settle();
+    EXPECT_TRUE(list->Expanded) << "a tap on the title opens the section";
+    row = static_cast<UIParamItemList*>(ParamRow(RowOf(probe), "_section"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->ListParams().size(), 1u);
+    ui->Tap(row->Owner()->FindChild("Header/Label"));
+    Settle();
+    EXPECT_FALSE(list->Expanded) << "and a second tap closes it";
+    row = static_cast<UIParamItemList*>(ParamRow(RowOf(probe), "_section"));
+    ASSERT_NE(row, nullptr);
+    ui->Tap(row->Owner()->FindChild("Header/Expand"));
+    Settle();
+    EXPECT_TRUE(list->Expanded) << "the arrow still opens it";
+}
+
 TEST_F(ParamRowTest, TextsOfAnimatedParametersAreOneEditConstantOnesChangeAtOnce) {
     auto text = probe->AddParam(std::make_shared<PText>("_text", "old", probe.get()));
     auto constant = probe->AddParam(std::make_shared<PTextConst>("_label", "old", probe.get()));

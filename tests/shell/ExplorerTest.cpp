@@ -12,7 +12,9 @@
 #include "ui/editor/explorer/ExplorerTemplates.h"
 #include "ui/editor/explorer/UIExplorer.h"
 #include "ui/editor/explorer/UIExplorerGroup.h"
+#include "ui/editor/explorer/items/UIExplorerItemFont.h"
 #include "ui/editor/explorer/items/UIExplorerItemNavigation.h"
+#include "engine/textmesh/SystemFonts.h"
 
 #include <filesystem>
 #include <fstream>
@@ -237,4 +239,40 @@ TEST_F(ExplorerTest, PresetRowsRenameDeleteAndSendTheirCommands) {
     EXPECT_FALSE(fs::exists(folder / "Other"));
     EXPECT_TRUE(Shown()) << "the prop row rebuilds the page; the explorer stays";
     fs::remove_all(folder);
+}
+
+// The shipped font page names each font in its own face; only a user's font has a delete button,
+// so the app's fonts cannot be removed from the list.
+TEST_F(ExplorerTest, TheShippedFontsShowTheirSampleAndNoDeleteButton) {
+    // The default font in the fonts folder, as the program's start links it (unless already there).
+    const fs::path fonts = fs::path(Quorvel::Env::FontDir()) / "English";
+    const bool made = !fs::exists(fonts / "Roboto.ttf");
+    if (made) {
+        const std::string system = Engine::FindSystemFont("Roboto-Regular.ttf");
+        if (system.empty()) GTEST_SKIP() << "no Roboto on this system";
+        fs::create_directories(fonts);
+        fs::copy_file(system, fonts / "Roboto.ttf");
+    }
+    auto* e = UIExplorer::Load(editor);
+    ASSERT_NE(e, nullptr);
+    tree = ExplorerData::OptionTree("explorer/font");
+    ASSERT_NE(tree, nullptr);
+    e->Activate(tree, [this](const std::string& p) { picked.push_back(p); });
+    ui->Step(2);
+    ASSERT_NE(Row("_English"), nullptr);
+    Tap(Row("_English"));
+    Engine::SceneObject* roboto = Row("Roboto");
+    ASSERT_NE(roboto, nullptr);
+    auto* item = roboto->GetComponent<Quorvel::UI::UIExplorerItemFont>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Text->Text(), "Roboto");
+    EXPECT_TRUE(item->Text->Owner()->ActiveSelf());
+    for (const auto& leaf : tree->Subs.front()->Subs) {
+        Engine::SceneObject* row = Row(leaf->Name);
+        ASSERT_NE(row, nullptr) << leaf->Name;
+        EXPECT_FALSE(row->FindChild("DeleteFont")->ActiveSelf()) << leaf->Name << " ships with the app";
+        EXPECT_TRUE(leaf->GetExtraParam("FontName").has_value()) << leaf->Name;
+    }
+    Shoot("explorer_fonts.png");
+    if (made) fs::remove(fonts / "Roboto.ttf");
 }

@@ -6,6 +6,7 @@
 #include "support/ScratchDataFolder.h"
 #include "engine/input/Input.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
 #include "ui/kit/files/UIFileChooser.h"
 
 #include <fstream>
@@ -147,6 +148,29 @@ TEST_F(FileChooserTest, EnterOpensTheSelectionAndBackspaceGoesUp) {
     ui->Step(2);
     ASSERT_TRUE(done);
     EXPECT_EQ(picked, (std::vector<std::string>{(folder / "a.mp4").string()}));
+}
+
+// A folder opened from far down a long list shows its rows from the top, not the long list's
+// scroll past their end.
+TEST_F(FileChooserTest, AFolderOpenedFromDownALongListShowsItsRows) {
+    for (int i = 0; i < 40; ++i) std::filesystem::create_directories(folder / ("long" + std::to_string(100 + i)));
+    std::ofstream(folder / "long139" / "c.mp4") << "c";
+    UIFileChooser* c = OpenChooser();
+    ASSERT_NE(c, nullptr);
+    auto* list = c->Owner()->FindChild("Panel/List")->GetComponent<Engine::UI::ScrollRect>();
+    ASSERT_NE(list, nullptr);
+    list->SetNormalizedPosition(glm::vec2(0.0f, 0.0f)); // scrolled to the end
+    ui->Step(2);
+    ASSERT_NE(Row(c, "long139"), nullptr);
+    ui->Tap(Row(c, "long139"));
+    ui->Step(2);
+    ASSERT_EQ(c->Folder(), folder / "long139");
+    Engine::SceneObject* row = Row(c, "c.mp4");
+    ASSERT_NE(row, nullptr);
+    const Engine::UI::UiRect view = Engine::UI::RectOf(list->Owner())->WorldRect();
+    const Engine::UI::UiRect shown = Engine::UI::RectOf(row)->WorldRect();
+    EXPECT_GE(shown.y, view.y - 0.5f) << "the folder's only row lies inside the list";
+    EXPECT_LE(shown.Max().y, view.Max().y + 0.5f);
 }
 
 } // namespace QvTest

@@ -61,6 +61,21 @@ TEST_F(PopMenuTest, OpensAwayFromTheMiddleAndAboveOrBelowTheHorizon) {
     }
 }
 
+// A long entry widens the menu so its text stays inside the row; short entries keep the usual width.
+TEST_F(PopMenuTest, ALongEntryWidensTheMenuToHoldItsText) {
+    UIPopMenu* m = Open({600, 100}, {{"Copy", "copy", [] {}}});
+    EXPECT_NEAR(m->Menu->WorldRect().width, UIPopMenu::MenuWidth, 0.5f);
+    m->Deactivate();
+    m = Open({600, 100},
+             {{"Copy", "copy", [] {}}, {"Open a shared project's QR picture from a file", "import", [] {}}});
+    UIPopMenuItem* row = Row(m, 1);
+    const Engine::UI::UiRect text = Engine::UI::RectOf(row->Text->Owner())->WorldRect();
+    EXPECT_GE(text.width, row->Text->PreferredWidth()) << "the whole text fits its row";
+    EXPECT_GT(m->Menu->WorldRect().width, UIPopMenu::MenuWidth);
+    EXPECT_NEAR(m->Menu->WorldRect().Max().x, 600, 0.5f) << "still opens away from the middle";
+    m->Deactivate();
+}
+
 TEST_F(PopMenuTest, PickingAnEntryRunsItsActionAndClosesTheMenu) {
     std::vector<std::string> ran;
     UIPopMenu* m = Open({200, 500}, {{"Copy", "copy", [&] { ran.push_back("copy"); }},

@@ -130,7 +130,7 @@ void BuildPopMenuItem(SceneObject& root) {
     Place(icon->Owner(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {18, 0}, {26, 26});
     Engine::UI::Label* text = Text(&root, "Text", kRowSize, Engine::UI::HAlign::Left);
     text->wrap = false;
-    Engine::UI::RectOf(text->Owner())->StretchToParent({58, 0}, {-44, 0});
+    Engine::UI::RectOf(text->Owner())->StretchToParent({UIPopMenuItem::TextLeft, 0}, {-UIPopMenuItem::TextRight, 0});
     Engine::UI::Image* expand = Icon(&root, "Expand", "SVG/expand", 20);
     Place(expand->Owner(), {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-16, 0}, {20, 20});
     Engine::UI::Image* line = Img(&root, "Line", {1, 1, 1, 0.12f}, false);

@@ -125,7 +125,13 @@ void UIPopMenu::fill(const UIPopMenuList& datas, bool withSubMenus) {
             row->Activate(datas[static_cast<size_t>(i)], false, close, reset);
     });
     if (Menu) {
-        Menu->SetWidth(MenuWidth);
+        // Wide enough for the longest entry, so no text runs past the menu's edge.
+        float width = MenuWidth;
+        for (GroupItem* item : OriItemList())
+            if (auto* row = dynamic_cast<UIPopMenuItem*>(item); row && row->Text)
+                width = std::max(width,
+                                 row->Text->PreferredWidth() + UIPopMenuItem::TextLeft + UIPopMenuItem::TextRight);
+        Menu->SetWidth(width);
         Menu->SetHeight(itemHeight() * static_cast<float>(datas.size()));
     }
 }

@@ -15,6 +15,8 @@ public:
     using CloseCB = std::function<void()>;
     using ResetCB = std::function<void(const UIPopMenuList&)>;
     static constexpr const char* Template = "Prefab/UI/PopMenu/PopMenuItem";
+    // The text's insets in the row: the icon on its left, the sub-menu arrow on its right.
+    static constexpr float TextLeft = 58, TextRight = 44;
 
     Engine::UI::Image* Icon = nullptr;
     Engine::UI::Image* Line = nullptr;

@@ -246,6 +246,10 @@ SceneObject* InnerRowsHeader(SceneObject& root, Row* row, float h) {
     SceneObject* header = Child(&root, "Header");
     Place(header, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0.7f * h});
     row->Header = header;
+    // The whole bar opens and closes the section as its arrow does; the bar's buttons lie above it.
+    Image* bar = Img(header, "Hit", glm::vec4(0.0f), true);
+    RectOf(bar->Owner())->StretchToParent();
+    bar->Owner()->AddComponent<Engine::UI::Button>()->onClick.AddListener([row] { row->OnExpand(); });
     SceneObject* expand = IconButton(header, "Expand", "SVG/expand", {0, 0.5f}, {28, 0}, 24,
                                      [row] { row->OnExpand(); });
     row->Icon = expand->FindChild("Icon")->GetComponent<Image>();

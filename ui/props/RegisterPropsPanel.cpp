@@ -1,5 +1,7 @@
 #include "ui/props/RegisterPropsPanel.h"
 #include "ui/hooks/EditorEvents.h"
+#include "ui/timeline/layers/UINodeContainer.h"
+#include "ui/timeline/layers/UIPropNode.h"
 #include "mini/MINIHooks.h"
 
 #include "ui/editor/explorer/ExplorerData.h"
@@ -48,7 +50,13 @@ void RegisterPropsPanel() {
             const bool sub = project.Context->TimeEditorOpened && project.Context->SelectedTimeEditorNode &&
                              project.Context->SelectedTimeEditorNode.get() == &layer;
             panel->Activate(panel->Node(), nullptr, sub);
+            // The view names the layer (an asset-store model by its model): the other panels
+            // show the name it has now.
+            EditorEvents::RaiseEdited(project.Context, false);
         }
+        // The view names the layer (an asset-store model by its model): its box shows that name.
+        if (UINodeContainer* strip = UINodeContainer::Instance())
+            if (UIPropNode* box = strip->FindByNode(&layer)) box->RefreshName();
         if (project.FetchMgr && !project.FetchMgr->IsPlaying() && !Logic::NodeServices::Get().IsExporting()) {
             project.FetchMgr->Clear();
             project.FetchMgr->ShowCurrentFrame(nullptr);

@@ -316,6 +316,8 @@ void UIFileChooser::refreshRows() {
         Label* name = ShellWidgets::Text(row, "Label", entry.filename().string(), 20.0f);
         ShellWidgets::PlaceH(name->Owner(), 60.0f, 900.0f, RowHeight);
     }
+    // Back at the top: a folder's rows that fit the list would otherwise keep the last folder's scroll.
+    list_->content->SetAnchoredPosition(glm::vec2(0.0f));
     list_->SetNormalizedPosition(glm::vec2(0.0f, 1.0f));
     Canvas::MarkDirty();
 }
