@@ -402,7 +402,9 @@ void UITP::CommonOpening() {
                     if (p->Name == "_audio_volume") p->Set(0.0f, false);
         } else if (dynamic_cast<Logic::NodeMediaImage*>(n.get())) {
             images_.push_back(n);
-        } else if (dynamic_cast<Logic::NodeViewText2*>(n.get()) || dynamic_cast<Logic::NodeViewText3D*>(n.get())) {
+        } else if (dynamic_cast<Logic::NodeViewText*>(n.get())) {
+            // Every text layer the new-layer menu makes, the first-generation kind included: the
+            // menu offers it first, and a template's text must stay editable whichever it is.
             texts_.push_back(n);
         }
     }
