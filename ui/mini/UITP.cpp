@@ -58,6 +58,7 @@
 #include "model/nodes/DataTransform.h"
 #include "model/params/GroupParam.h"
 #include "ui/kit/SafeInsets.h"
+#include "ui/export/ExportStartChecks.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -141,7 +142,10 @@ void UITP::Build() {
     ShellWidgets::PlaceH(back->Owner(), 4.0f, 48.0f, 48.0f);
     SaveButton = ShellWidgets::TextButton(top, "Save", Extension::LocString("_save"), [this] { OnSave(); });
     ShellWidgets::PlaceTopLeft(SaveButton->Owner(), 250.0f, 6.0f, 130.0f, 44.0f);
-    ExportButton = ShellWidgets::TextButton(top, "Export", Extension::LocString("_export"), [this] { OnExport(); });
+    // A file of the same name (an earlier export, or the template video itself) is replaced only
+    // after the person says so, as on the export screen.
+    ExportButton = ShellWidgets::TextButton(top, "Export", Extension::LocString("_export"),
+                                            [this] { ExportStartChecks::ConfirmReplace([this] { OnExport(); }); });
     ShellWidgets::PlaceTopLeft(ExportButton->Owner(), 388.0f, 6.0f, 130.0f, 44.0f);
     Tags = CreateUiObject("Tags", controls);
     ShellWidgets::PlaceTopLeft(Tags, 8.0f, 62.0f, 508.0f, 44.0f);
