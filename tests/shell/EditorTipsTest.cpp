@@ -325,3 +325,26 @@ TEST_F(EditorTips, TheStepsOfTheFirstEditsShowAsThePersonWorks) {
 }
 
 } // namespace QvTest
+
+namespace QvTest {
+
+// A shape's long prop list puts its add-property row below the panel's edge: the first layer's
+// step points only at what shows, never past the panel.
+TEST_F(EditorTips, AStepPointsOnlyAtAControlInView) {
+    ASSERT_NE(OpenForTutorial(), nullptr);
+    UITipManager* tips = UITipManager::Instance();
+    auto& project = Quorvel::OpenProject::Current();
+    project.Context->AddForGroup = project.Root;
+    Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Shape/_Shape"));
+    ui->Step(6);
+    ASSERT_TRUE(tips->Shown());
+    const auto texts = Texts(tips);
+    EXPECT_TRUE(Has(texts, "Play the preview"));
+    const Engine::UI::UiRect panel = Engine::UI::RectOf(Quorvel::UI::UIPropContainer::Instance()->Owner())->WorldRect();
+    for (UITip* t : tips->Tips())
+        if (t->Info->Text() == "Add an effect or property") {
+            EXPECT_TRUE(panel.Contains(t->Tip().pos + glm::vec2(0.0f, 20.0f))) << "at a row the panel shows";
+        }
+}
+
+} // namespace QvTest

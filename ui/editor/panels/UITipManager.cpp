@@ -154,8 +154,11 @@ void FollowTutorialEvents(UITipManager* tips) {
 SceneObject* AddPropertyRow() {
     UIPropContainer* panel = UIPropContainer::Instance();
     if (!panel || !panel->PropList) return nullptr;
+    // Only a row the list shows: a long prop list scrolls it out of the panel.
+    const UiRect shown = RectOf(panel->Owner())->WorldRect();
     for (UIPropItem* row : panel->PropList->Rows())
-        if (row->Type() == UIPropItem::EType::AddBtn && row->AddBtn) return row->AddBtn;
+        if (row->Type() == UIPropItem::EType::AddBtn && row->AddBtn)
+            return shown.Contains(RectOf(row->AddBtn)->WorldRect().Center()) ? row->AddBtn : nullptr;
     return nullptr;
 }
 } // namespace
