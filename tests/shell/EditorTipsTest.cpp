@@ -23,6 +23,7 @@
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/editor/explorer/UIExplorer.h"
 #include "ui/editor/explorer/UIExplorerGroup.h"
+#include "ui/editor/explorer/UIExplorerItem.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/props/UIPropItem.h"
 #include "ui/props/UIPropList.h"
@@ -314,10 +315,15 @@ TEST_F(EditorTips, TheStepsOfTheFirstEditsShowAsThePersonWorks) {
     ui->Tap(addRow->AddBtn);
     ui->Step(4);
     ASSERT_NE(project.Context->CurExplorer, nullptr);
-    const auto entries = project.Context->CurExplorer->NavigationGroup->ItemList();
-    const auto browsing = shown(7);
-    if (entries.size() > 1) EXPECT_EQ(browsing, std::vector<std::string>{"Effects are here"});
-    else EXPECT_TRUE(browsing.empty()) << "no second entry to point at: the step ends";
+    // It points at the effects' entry of the browser.
+    Engine::SceneObject* effects = nullptr;
+    for (auto* e : project.Context->CurExplorer->NavigationGroup->ItemList())
+        if (auto* item = dynamic_cast<Quorvel::UI::UIExplorerItem*>(e); item && item->Data()->Name == "_Effect")
+            effects = item->Owner();
+    ASSERT_NE(effects, nullptr);
+    ASSERT_EQ(tips->Tips().size(), 1u);
+    EXPECT_LT(glm::distance(tips->Tips()[0]->Tip().pos, Engine::UI::RectOf(effects)->WorldRect().Center()), 0.5f);
+    EXPECT_EQ(shown(7), std::vector<std::string>{"Effects are here"});
     project.Context->CurExplorer->Close();
     addRow->OnCreateProp("_NewProp/_ColorCorrection/_BasicCorrection");
     ui->Step(6);

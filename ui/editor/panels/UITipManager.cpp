@@ -33,6 +33,7 @@
 #include "ui/editor/panels/UITip.h"
 #include "ui/editor/explorer/UIExplorer.h"
 #include "ui/editor/explorer/UIExplorerGroup.h"
+#include "ui/editor/explorer/UIExplorerItem.h"
 #include "ui/hooks/EditorEvents.h"
 #include "ui/timeline/UITimeEditor.h"
 #include "ui/timeline/UITimeEditorItem.h"
@@ -105,12 +106,15 @@ SceneObject* RootBox() {
     return strip && strip->MyNode ? strip->MyNode->Owner() : nullptr;
 }
 
-// The second entry of the open browser's navigation row: the first is the way back.
-SceneObject* SecondNavigationEntry() {
+// The open browser's entry of the effects, else its second entry.
+SceneObject* EffectsEntry() {
     const auto& context = OpenProject::Current().Context;
     UIExplorer* browser = context ? context->CurExplorer : nullptr;
     if (!browser || !browser->NavigationGroup) return nullptr;
     const auto entries = browser->NavigationGroup->ItemList();
+    for (GroupItem* e : entries)
+        if (auto* item = dynamic_cast<UIExplorerItem*>(e); item && item->Data() && item->Data()->Name == "_Effect")
+            return item->Owner();
     return entries.size() > 1 ? entries[1]->Owner() : nullptr;
 }
 
@@ -306,8 +310,7 @@ std::vector<TipInfo> UITipManager::TutorialTips(int index) const {
     case 4: AddAt(tips, RootBox(), "", "_manage_layers", 0, TipInfo::EPos::Center, "manage_layers"); break;
     case 6: AddAt(tips, tool, "ExportBtn", "_start_export", 150); break; // it starts the export while the screen shows
     case 7:
-        AddAt(tips, SecondNavigationEntry(), "", "_effects_here", 150,
-              Landscape() ? TipInfo::EPos::Bottom : TipInfo::EPos::Up);
+        AddAt(tips, EffectsEntry(), "", "_effects_here", 150, Landscape() ? TipInfo::EPos::Bottom : TipInfo::EPos::Up);
         break;
     case 8: AddAt(tips, FirstClipTrim(), "", "_trim_to_current_time_indicator", 150); break;
     case 9: AddAt(tips, app->TimeEditor, "", "_preview_too_slow", 100, TipInfo::EPos::Up, "preview_slow"); break;
