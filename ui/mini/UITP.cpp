@@ -699,8 +699,10 @@ void UITP::StopExport(bool save) {
     if (const auto& lock = AppServices::Get().LockDeviceRotation) lock(PlayerConfig::LockScreenOrientation());
     if (mode_ != EMode::Replace) HideHighlightProps(false);
     // A stopped export leaves the player open: its slots show their pictures again.
-    if (IsShown())
+    if (IsShown()) {
         for (auto* item : items_) item->SetPreviewTexture(false);
+        if (MediaReplace && MediaReplace->Owner()->ActiveSelf()) MediaReplace->RefreshPreviews();
+    }
     auto& project = Quorvel::OpenProject::Current();
     if (project.Context) project.Context->ForceHighResolution = false;
     if (project.Output) {
@@ -716,6 +718,7 @@ void UITP::StopExport(bool save) {
 void UITP::ReleaseSlotPictures() {
     for (auto& [n, d] : datas_) d->Release();
     for (auto* item : items_) item->ClearPreview();
+    if (MediaReplace) MediaReplace->ClearPreviews();
     thumbnails_.Clear();
     for (const auto& n : videos_)
         if (auto* video = dynamic_cast<Logic::NodeMediaVideo*>(n.get()); video && video->AssetPreview) {
@@ -725,7 +728,7 @@ void UITP::ReleaseSlotPictures() {
 }
 
 std::size_t UITP::SlotPictureBytes() const {
-    std::size_t bytes = thumbnails_.Bytes();
+    std::size_t bytes = thumbnails_.Bytes() + (MediaReplace ? MediaReplace->PreviewBytes() : 0);
     for (const auto& [n, d] : datas_)
         if (d->_tempTexture)
             bytes += static_cast<std::size_t>(d->_tempTexture->Width()) * d->_tempTexture->Height() * 4;
