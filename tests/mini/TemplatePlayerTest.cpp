@@ -263,6 +263,18 @@ TEST_F(TemplatePlayer, AReplacedPictureStartsUncroppedAndItsCropWheelsPauseThePl
     EXPECT_FLOAT_EQ(slotRange->Value, 1.0f) << "the crop was chosen for the picture it replaces";
     ASSERT_TRUE(tp->CropWheels->ActiveSelf());
     EXPECT_TRUE(ui->SavePng(ShotPath("template-player-crop.png")));
+    // Each wheel's name fits beside its value, apart from it.
+    for (auto* wheel : {tp->Crop, tp->OffsetX, tp->OffsetY}) {
+        SCOPED_TRACE(wheel->Name->Text());
+        const Engine::UI::UiRect name = Engine::UI::RectOf(wheel->Name->Owner())->WorldRect();
+        const Engine::UI::UiRect value = Engine::UI::RectOf(wheel->ValueText->Owner())->WorldRect();
+        const Engine::UI::UiRect cell = Engine::UI::RectOf(wheel->Owner())->WorldRect();
+        const float scale = name.width / Engine::UI::RectOf(wheel->Name->Owner())->Rect().width;
+        EXPECT_LE(wheel->Name->PreferredWidth() * scale, name.width + 0.5f);
+        EXPECT_LE(name.x + name.width, value.x + 0.5f);
+        EXPECT_LE(value.x + value.width, cell.x + cell.width + 0.5f);
+        EXPECT_LE(wheel->ValueText->PreferredWidth() * scale, value.width + 0.5f);
+    }
 
     // Turning the range wheel crops the new picture and holds the playback still.
     const glm::vec2 from = Engine::UI::UiHarness::CenterOf(tp->Crop->Owner());

@@ -167,6 +167,7 @@ void UITP::Build() {
         Engine::SceneObject* cell = CreateUiObject("Wheel", CropWheels);
         ShellWidgets::PlaceTopLeft(cell, third * static_cast<float>(i), 0.0f, third - 6.0f, UIMINIParamScroll::Height);
         *wheels[i] = UIMINIParamScroll::Create(cell);
+        (*wheels[i])->PlaceValueRight();
     }
     CropWheels->SetActive(false);
     RegisterStates();
