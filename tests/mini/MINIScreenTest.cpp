@@ -5,6 +5,7 @@
 #include "MINIScreenFixture.h"
 
 #include <chrono>
+#include <fstream>
 #include "model/ProjectConfig.h"
 
 #include "engine/ui/Button.h"
@@ -17,6 +18,8 @@
 #include "ui/mini/UIMINIParamScroll.h"
 #include "ui/mini/UIMINIParamUp.h"
 #include "ui/mini/UIMINIPreview.h"
+#include "ui/export/ExportStartChecks.h"
+#include "ui/kit/UIDlg.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/editor/canvas/UICanvasApp.h"
@@ -302,6 +305,41 @@ TEST_F(MINIScreen, ATemplateWithATextLayerSettlesWithoutInput) {
     std::fprintf(stderr, "log: settled after %d steps, %.2f s\n", steps, secs);
     EXPECT_TRUE(!loading || !loading->Shown()) << "the loading overlay went";
     EXPECT_GT(m->Preview->ShownThumbnails(), 0);
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// A file where the export would go (an earlier export, or the very video the template came from)
+// is replaced only once the person agrees; saying no leaves it as it was.
+TEST_F(MINIScreen, ExportAsksBeforeReplacingAFileOfTheSameName) {
+    MakeTemplate(2.0f);
+    UIMINICanvas* m = OpenMINI(folder, clip);
+    ASSERT_NE(m, nullptr);
+    const std::string planned = Quorvel::UI::ExportStartChecks::PlannedOutput();
+    ASSERT_FALSE(planned.empty());
+    fs::create_directories(fs::path(planned).parent_path());
+    std::ofstream(planned) << "the person's own file";
+    auto* dlg = Quorvel::UI::UIOverlay::Existing()->Dlg;
+    ASSERT_NE(dlg, nullptr);
+
+    ui->Tap(m->ExportButton->Owner());
+    ui->Step(2);
+    ASSERT_TRUE(dlg->Shown()) << "asked first";
+    EXPECT_FALSE(App::Exporter->Exporting());
+    ui->Tap(dlg->BtnNo->Owner());
+    ui->Step(2);
+    EXPECT_FALSE(App::Exporter->Exporting());
+    EXPECT_EQ(fs::file_size(planned), std::string("the person's own file").size()) << "left as it was";
+
+    ui->Tap(m->ExportButton->Owner());
+    ui->Step(2);
+    ASSERT_TRUE(dlg->Shown());
+    ui->Tap(dlg->BtnOK->Owner());
+    const std::string out = RunExport();
+    EXPECT_EQ(out, planned);
+    EXPECT_GT(ProbedFrames(out), 0) << "replaced by the export";
 }
 
 } // namespace QvTest

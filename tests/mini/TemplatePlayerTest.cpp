@@ -10,6 +10,9 @@
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "model/params/ConstParams.h"
+#include "ops/OPManager.h"
+#include "ops/OPNewNode.h"
+#include "engine/ui/InputField.h"
 #include "ui/mini/TPAssetItem.h"
 #include "ui/mini/UIMediaReplaceItem.h"
 #include "ui/mini/UIMINIParamScroll.h"
@@ -260,6 +263,18 @@ TEST_F(TemplatePlayer, AReplacedPictureStartsUncroppedAndItsCropWheelsPauseThePl
     EXPECT_FLOAT_EQ(slotRange->Value, 1.0f) << "the crop was chosen for the picture it replaces";
     ASSERT_TRUE(tp->CropWheels->ActiveSelf());
     EXPECT_TRUE(ui->SavePng(ShotPath("template-player-crop.png")));
+    // Each wheel's name fits beside its value, apart from it.
+    for (auto* wheel : {tp->Crop, tp->OffsetX, tp->OffsetY}) {
+        SCOPED_TRACE(wheel->Name->Text());
+        const Engine::UI::UiRect name = Engine::UI::RectOf(wheel->Name->Owner())->WorldRect();
+        const Engine::UI::UiRect value = Engine::UI::RectOf(wheel->ValueText->Owner())->WorldRect();
+        const Engine::UI::UiRect cell = Engine::UI::RectOf(wheel->Owner())->WorldRect();
+        const float scale = name.width / Engine::UI::RectOf(wheel->Name->Owner())->Rect().width;
+        EXPECT_LE(wheel->Name->PreferredWidth() * scale, name.width + 0.5f);
+        EXPECT_LE(name.x + name.width, value.x + 0.5f);
+        EXPECT_LE(value.x + value.width, cell.x + cell.width + 0.5f);
+        EXPECT_LE(wheel->ValueText->PreferredWidth() * scale, value.width + 0.5f);
+    }
 
     // Turning the range wheel crops the new picture and holds the playback still.
     const glm::vec2 from = Engine::UI::UiHarness::CenterOf(tp->Crop->Owner());
@@ -372,6 +387,44 @@ TEST_F(TemplatePlayer, TheSelectedSlotsLayerShowsAsItIsAndTheOthersDimWithoutBei
         }
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.find("_LayerStyles2"), std::string::npos);
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// Each text layer the new-layer menu makes is a text slot of the player, and its slot edits the
+// layer's own text.
+TEST_F(TemplatePlayer, EveryKindOfTextLayerIsATextSlot) {
+    OpenEditor();
+    ASSERT_NE(Import(Clip("slot.mp4", 2.0f)), nullptr);
+    auto& project = Quorvel::OpenProject::Current();
+    for (const char* key : {"_NewNode/_Text", "_NewNode/_Text2", "_NewNode/_Text3D"}) {
+        project.Context->AddForGroup = project.Root;
+        auto op = std::make_shared<Quorvel::Ops::OPNewNode>(key);
+        Quorvel::Ops::OPManager::Main().Enqueue(op);
+        ui->Step(10);
+        ASSERT_NE(op->Created(), nullptr) << key;
+    }
+    Save();
+    ASSERT_TRUE(UITP::OpenProject(ProjectFolder()));
+    UITP* tp = UITP::Existing();
+    ASSERT_NE(tp, nullptr);
+    WaitLoaded();
+    EXPECT_EQ(tp->TagNames(), (std::vector<std::string>{"_video", "_text"}));
+    ASSERT_EQ(tp->Texts().size(), 3u);
+    EXPECT_TRUE(tp->Tags->ActiveSelf()) << "two kinds of slot: the tag bar shows";
+
+    tp->OnSelectTag("_text");
+    ASSERT_EQ(tp->Items().size(), 3u);
+    for (Quorvel::UI::TPAssetItem* item : tp->Items()) {
+        SCOPED_TRACE(item->Data->_node->Name);
+        tp->SelectItem(item);
+        ui->Step(2);
+        EXPECT_TRUE(tp->TextReplace->Owner()->ActiveSelf()) << "the text field shows for the slot";
+    }
+    tp->Deactivate();
+    ui->Step(3);
 }
 
 } // namespace QvTest

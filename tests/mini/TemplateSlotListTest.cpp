@@ -6,6 +6,7 @@
 #include "engine/gpu/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "mini/SlotThumbnails.h"
 #include "model/params/NData.h"
@@ -185,6 +186,58 @@ TEST(SlotThumbnailDecode, TurnedVideosStandUprightAndUnreadableFilesGiveNothing)
     EXPECT_TRUE(got->Empty());
     EXPECT_NE(cache.Get(junk, 0.0f, true), nullptr) << "not tried again";
     EXPECT_EQ(cache.Decodes(), 1);
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// The slot editor's strip shows the picked clip along its length, decoded in the background, so
+// the window is moved over pictures of what it keeps; the slot itself names no made-up file.
+TEST_F(TemplateSlotList, TheStripShowsThePickedClipAlongItsLength) {
+    OpenEditor();
+    ASSERT_NE(Import(Clip("slot.mp4", 5.0f)), nullptr);
+    Save();
+    ASSERT_TRUE(UITP::OpenProject(ProjectFolder()));
+    UITP* tp = UITP::Existing();
+    ASSERT_NE(tp, nullptr);
+    WaitLoaded();
+    auto* editor = tp->MediaReplace;
+    EXPECT_EQ(editor->PreviewCount(), 0) << "nothing picked yet";
+
+    pickAnswer = RampClip("ramp.mp4");
+    ui->Tap(editor->Strip->Owner());
+    WaitLoaded();
+    for (int i = 0; i < 600 && editor->ShownPreviews() < editor->PreviewCount(); ++i) {
+        ui->Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const int count = editor->PreviewCount();
+    EXPECT_GE(count, 3);
+    ASSERT_EQ(editor->ShownPreviews(), count);
+    const Engine::UI::UiRect strip = Engine::UI::RectOf(editor->Strip->Owner())->WorldRect();
+    int last = -1;
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        auto* img = editor->PreviewAt(i);
+        const Engine::UI::UiRect r = Engine::UI::RectOf(img->Owner())->WorldRect();
+        EXPECT_GE(r.x, strip.x - 0.5f);
+        EXPECT_LE(r.x + r.width, strip.x + strip.width + 0.5f);
+        auto tex = std::dynamic_pointer_cast<Engine::Texture2D>(img->texture);
+        ASSERT_NE(tex, nullptr);
+        std::uint8_t px[4];
+        tex->GetPixel32(tex->Width() / 2, tex->Height() / 2, px);
+        // Picture i is the clip at (i + 0.5) / count of its 20 s, its red 12 a second.
+        EXPECT_NEAR(px[0], 12.0f * 20.0f * (static_cast<float>(i) + 0.5f) / static_cast<float>(count), 12.0f);
+        EXPECT_GT(static_cast<int>(px[0]), last);
+        last = px[0];
+    }
+    EXPECT_GT(tp->SlotPictureBytes(), 0u);
+    TPAssetItem* item = tp->Items().at(0);
+    EXPECT_EQ(item->Duration->Text().find(".mp4"), std::string::npos) << item->Duration->Text();
+    EXPECT_TRUE(ui->SavePng(ShotPath("template-player-strip.png")));
+    tp->Deactivate();
+    ui->Step(2);
 }
 
 } // namespace QvTest

@@ -13,6 +13,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "ShellFixture.h" // ShotPath
+#include "core/Extension.h"
+#include "ui/hooks/EditorEvents.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/editor/bars/UIStatus.h"
@@ -20,6 +22,14 @@
 #include "ui/editor/panels/UITip.h"
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/editor/explorer/UIExplorer.h"
+#include "ui/editor/explorer/UIExplorerGroup.h"
+#include "ui/editor/explorer/UIExplorerItem.h"
+#include "ui/props/UIPropContainer.h"
+#include "ui/props/UIPropItem.h"
+#include "ui/props/UIPropList.h"
+#include "ui/timeline/UITimeEditor.h"
+#include "ui/timeline/UITimeEditorItem.h"
+#include "ui/timeline/UITimeLineTrim.h"
 #include "ui/timeline/layers/UINodeContainer.h"
 #include "ui/timeline/layers/UIPropNode.h"
 
@@ -233,6 +243,114 @@ TEST_F(EditorTips, TheClipEditorOffersItsStepTenFramesAfterItOpens) {
     EXPECT_EQ(Texts(tips), std::vector<std::string>{"Edit the clips in time"});
     EXPECT_EQ(Engine::Prefs::GetInt("Tutorial3"), 1);
     EXPECT_TRUE(ui->SavePng(QvTest::ShotPath("editor-tutorial-step3.png")));
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// The steps the editor asks for as the person works, each at its control and in words: the first
+// layer selected, the second, the add-property browser, a new prop, a clip chosen in the clip editor.
+TEST_F(EditorTips, TheStepsOfTheFirstEditsShowAsThePersonWorks) {
+    ASSERT_NE(OpenForTutorial(), nullptr);
+    UITipManager* tips = UITipManager::Instance();
+    ASSERT_NE(tips, nullptr);
+    auto& project = Quorvel::OpenProject::Current();
+    const auto addLayer = [&] {
+        project.Context->AddForGroup = project.Root;
+        Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Fill"));
+        ui->Step(6);
+    };
+    // The step's tips once it shows; the step then ends as a tap beside it ends it.
+    const auto shown = [&](int step) {
+        std::vector<std::string> texts;
+        if (tips->Shown()) texts = Texts(tips);
+        EXPECT_EQ(Engine::Prefs::GetInt(UITipManager::StepKey + std::to_string(step)), 1) << step;
+        for (UITip* t : tips->Tips()) EXPECT_NE(t->Info->Text().rfind('_', 0), 0u) << "in words: " << t->Info->Text();
+        tips->OnHideAll();
+        ui->Step();
+        return texts;
+    };
+
+    addLayer();
+    EXPECT_EQ(shown(1), (std::vector<std::string>{"Add an effect or property", "Play the preview"}));
+    addLayer();
+    const auto second = shown(4);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0], Quorvel::Extension::LocString("_manage_layers"));
+    ASSERT_EQ(tips->Tips().size(), 1u);
+    auto* box = Quorvel::UI::UINodeContainer::Instance()->MyNode->Owner();
+    EXPECT_LT(glm::distance(tips->Tips()[0]->Tip().pos, Engine::UI::RectOf(box)->WorldRect().Center()), 0.5f)
+        << "at the root's box";
+
+    // A clip chosen in the clip editor: the tip stands at its left trim handle.
+    Quorvel::Ops::OPSelectNode(project.Root).Update();
+    ui->Step(3);
+    ui->Tap(Find("EditorCanvas/LandscapeRight/Node/ExpandBtn"));
+    ui->Step(14);
+    EXPECT_EQ(shown(3), std::vector<std::string>{"Edit the clips in time"});
+    auto* clips = Quorvel::UI::UITimeEditor::Instance();
+    ASSERT_NE(clips, nullptr);
+    Quorvel::UI::UITimeEditorItem* clip = nullptr;
+    for (auto* row : clips->ItemList())
+        if (auto* c = dynamic_cast<Quorvel::UI::UITimeEditorItem*>(row); c && !c->Selected) clip = c;
+    ASSERT_NE(clip, nullptr) << clips->ItemList().size() << " rows";
+    ui->Tap(Engine::UI::RectOf(clip->Owner())->WorldRect().Center());
+    ui->Step(4);
+    ASSERT_TRUE(clip->TrimLeft->Owner()->ActiveInHierarchy());
+    ASSERT_TRUE(tips->Shown());
+    ASSERT_EQ(tips->Tips().size(), 1u);
+    EXPECT_LT(glm::distance(tips->Tips()[0]->Tip().pos,
+                            Engine::UI::RectOf(clip->TrimLeft->Owner())->WorldRect().Center()),
+              0.5f);
+    EXPECT_EQ(shown(8), std::vector<std::string>{Quorvel::Extension::LocString("_trim_to_current_time_indicator")});
+
+    // The add-property browser, then the prop added from it.
+    Quorvel::Ops::OPSelectNode(project.Root->ChildList->front()).Update();
+    ui->Step(4);
+    Quorvel::UI::UIPropItem* addRow = nullptr;
+    for (auto* row : Quorvel::UI::UIPropContainer::Instance()->PropList->Rows())
+        if (row->Type() == Quorvel::UI::UIPropItem::EType::AddBtn) addRow = row;
+    ASSERT_NE(addRow, nullptr);
+    ui->Tap(addRow->AddBtn);
+    ui->Step(4);
+    ASSERT_NE(project.Context->CurExplorer, nullptr);
+    // It points at the effects' entry of the browser.
+    Engine::SceneObject* effects = nullptr;
+    for (auto* e : project.Context->CurExplorer->NavigationGroup->ItemList())
+        if (auto* item = dynamic_cast<Quorvel::UI::UIExplorerItem*>(e); item && item->Data()->Name == "_Effect")
+            effects = item->Owner();
+    ASSERT_NE(effects, nullptr);
+    ASSERT_EQ(tips->Tips().size(), 1u);
+    EXPECT_LT(glm::distance(tips->Tips()[0]->Tip().pos, Engine::UI::RectOf(effects)->WorldRect().Center()), 0.5f);
+    EXPECT_EQ(shown(7), std::vector<std::string>{"Effects are here"});
+    project.Context->CurExplorer->Close();
+    addRow->OnCreateProp("_NewProp/_ColorCorrection/_BasicCorrection");
+    ui->Step(6);
+    EXPECT_EQ(shown(10), std::vector<std::string>{"Edit the new effect's parameters"});
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// A shape's long prop list puts its add-property row below the panel's edge: the first layer's
+// step points only at what shows, never past the panel.
+TEST_F(EditorTips, AStepPointsOnlyAtAControlInView) {
+    ASSERT_NE(OpenForTutorial(), nullptr);
+    UITipManager* tips = UITipManager::Instance();
+    auto& project = Quorvel::OpenProject::Current();
+    project.Context->AddForGroup = project.Root;
+    Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Shape/_Shape"));
+    ui->Step(6);
+    ASSERT_TRUE(tips->Shown());
+    const auto texts = Texts(tips);
+    EXPECT_TRUE(Has(texts, "Play the preview"));
+    const Engine::UI::UiRect panel = Engine::UI::RectOf(Quorvel::UI::UIPropContainer::Instance()->Owner())->WorldRect();
+    for (UITip* t : tips->Tips())
+        if (t->Info->Text() == "Add an effect or property") {
+            EXPECT_TRUE(panel.Contains(t->Tip().pos + glm::vec2(0.0f, 20.0f))) << "at a row the panel shows";
+        }
 }
 
 } // namespace QvTest

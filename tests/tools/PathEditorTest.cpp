@@ -253,3 +253,55 @@ TEST_F(PathEditor, DraggingASelectedPointMovesItByThePointerDelta) {
 }
 
 } // namespace QvTest
+
+namespace QvTest {
+
+// The point menu stays inside the view in a wide and in a narrow (portrait) window, with and
+// without a selected point, its buttons side by side or wrapped, never over one another.
+class PathEditorWindow : public PathEditor, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    PathEditorWindow() { std::tie(width, height) = GetParam(); }
+};
+
+TEST_P(PathEditorWindow, ThePointMenuStaysInsideTheView) {
+    Start();
+    TapAndSettle(At({0.3f, 0.3f}));
+    TapAndSettle(At({0.6f, 0.6f}));
+    const Engine::UI::UiRect view = Engine::UI::RectOf(Editor_()->Owner())->WorldRect();
+    for (bool selected : {false, true}) {
+        SCOPED_TRACE(selected);
+        if (selected) {
+            ui->Advance(0.7);
+            ui->Tap(Editor_()->Handlers()[1]->Position());
+            RunOps();
+            ASSERT_TRUE(Editor_()->Handlers()[1]->Selected);
+        } else {
+            Editor_()->DeselectAll();
+            Editor_()->ActivateMenu(false);
+        }
+        ui->Step(2);
+        std::vector<Engine::UI::UiRect> shown;
+        for (auto* child : Editor_()->HandleMenu->Children())
+            if (child->ActiveSelf()) shown.push_back(Engine::UI::RectOf(child)->WorldRect());
+        ASSERT_FALSE(shown.empty());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const auto& r = shown[i];
+            EXPECT_GE(r.x, view.x - 0.5f) << i;
+            EXPECT_LE(r.x + r.width, view.x + view.width + 0.5f) << i;
+            EXPECT_GE(r.y, view.y - 0.5f) << i;
+            EXPECT_LE(r.y + r.height, view.y + view.height + 0.5f) << i;
+            for (size_t j = 0; j < i; ++j) {
+                const auto& o = shown[j];
+                const bool apart = r.x >= o.x + o.width || o.x >= r.x + r.width || r.y >= o.y + o.height ||
+                                   o.y >= r.y + r.height;
+                EXPECT_TRUE(apart) << i << " over " << j;
+            }
+        }
+    }
+    EXPECT_TRUE(ui->SavePng(Shot("path-editor-menu-" + std::to_string(width) + ".png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PathEditorWindow,
+                         ::testing::Values(std::make_pair(1280, 800), std::make_pair(560, 720)));
+
+} // namespace QvTest

@@ -48,9 +48,9 @@ void TPAssetItem::Activate(std::shared_ptr<TPAssetItemData> data) {
     if (!Data || !Data->_node) return;
     const auto& n = *Data->_node;
     Label->SetText(n.Name);
-    std::string shown = Util::Duration2Str(n.GetTimeLineEnd() - n.GetTimeLineStart());
-    if (!Data->_pickedPath.empty()) shown += "  " + std::filesystem::path(Data->_pickedPath).filename().string();
-    Duration->SetText(shown);
+    // The slot's length only: a picked file is the project's copy under a made-up name, and the
+    // picture beside it shows what was picked.
+    Duration->SetText(Util::Duration2Str(n.GetTimeLineEnd() - n.GetTimeLineStart()));
     Preview->Owner()->SetActive(false);
     SetPreviewTexture(false);
     Canvas::MarkDirty();

@@ -50,6 +50,7 @@
 #include "ui/mini/UITP.h"
 #include "ui/mini/UITemplateImporter.h"
 #include "ui/kit/SafeInsets.h"
+#include "ui/export/ExportStartChecks.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/viewport/UIViewContainer.h"
@@ -131,7 +132,10 @@ void UIMINICanvas::Build() {
     ShellWidgets::PlaceH(BackButton->Owner(), 8.0f, 48.0f, 48.0f);
     Title = ShellWidgets::Text(top, "Title", "", 20.0f, HAlign::Center);
     RectOf(Title->Owner())->StretchToParent({80.0f, 0.0f}, {-200.0f, 0.0f});
-    ExportButton = ShellWidgets::TextButton(top, "Export", Extension::LocString("_export"), [this] { OnExport(); });
+    // A file of the same name (an earlier export, or the template video itself) is replaced only
+    // after the person says so, as on the export screen.
+    ExportButton = ShellWidgets::TextButton(top, "Export", Extension::LocString("_export"),
+                                            [this] { ExportStartChecks::ConfirmReplace([this] { OnExport(); }); });
     ShellWidgets::PlaceH(ExportButton->Owner(), -12.0f, 160.0f, 44.0f);
     // The picture.
     Up = CreateUiObject("Up", root);

@@ -70,6 +70,21 @@ bool UIMINIParamScroll::Clamps() const {
     return p && (p->Clamp || (p->Group && p->Group->Clamp));
 }
 
+void UIMINIParamScroll::PlaceValueRight() {
+    constexpr float kValueW = 80.0f;
+    RectTransform* vr = RectOf(ValueText->Owner());
+    vr->SetAnchors({1.0f, 1.0f}, {1.0f, 1.0f});
+    vr->SetPivot({1.0f, 1.0f});
+    vr->SetSizeDelta({kValueW, 28.0f});
+    vr->SetAnchoredPosition({-8.0f, -4.0f});
+    ValueText->alignment = HAlign::Right;
+    RectTransform* nr = RectOf(Name->Owner());
+    nr->SetAnchors({0.0f, 1.0f}, {1.0f, 1.0f});
+    nr->SetPivot({0.0f, 1.0f});
+    nr->SetSizeDelta({-(12.0f + 8.0f + kValueW + 4.0f), 24.0f});
+    nr->SetAnchoredPosition({12.0f, -6.0f});
+}
+
 void UIMINIParamScroll::Activate(std::shared_ptr<MINI::MINIParamFloat> minifloat, int id,
                                  std::function<void()> dragCB) {
     Owner()->SetActive(true);

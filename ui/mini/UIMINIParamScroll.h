@@ -35,6 +35,9 @@ public:
 
     // A hidden wheel under `parent`, as wide as it, `Height` high.
     static UIMINIParamScroll* Create(Engine::SceneObject* parent);
+    // For a wheel too narrow for its name beside a centred value (the player's crop wheels): the
+    // value reads at the right end and the name takes the room left of it.
+    void PlaceValueRight();
 
     Engine::SceneObject* Group = nullptr;
     Engine::UI::Image* Ori = nullptr;

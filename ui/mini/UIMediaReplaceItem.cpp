@@ -4,6 +4,7 @@
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "core/Util.h"
+#include "engine/gpu/Texture.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
@@ -28,6 +29,7 @@
 #include "ui/mini/UITP.h"
 #include "ui/kit/ShellWidgets.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace Quorvel::UI {
@@ -69,6 +71,8 @@ UIMediaReplaceItem* UIMediaReplaceItem::Create(Engine::SceneObject* parent, UITP
     m->Strip = CreateUiObject("Strip", root)->AddComponent<Image>();
     m->Strip->color = glm::vec4(0.25f, 0.26f, 0.3f, 1.0f);
     RectOf(m->Strip->Owner())->StretchToParent({12.0f, 10.0f}, {-12.0f, -32.0f});
+    m->previewGroup_ = CreateUiObject("Previews", m->Strip->Owner()); // under the shades and the window
+    RectOf(m->previewGroup_)->StretchToParent();
     m->DarkenLeft = Shade(m->Strip->Owner(), "DarkenLeft", glm::vec4(0, 0, 0, 0.6f));
     m->DarkenRight = Shade(m->Strip->Owner(), "DarkenRight", glm::vec4(0, 0, 0, 0.6f));
     m->Frame = Shade(m->Strip->Owner(), "Frame", glm::vec4(1.0f, 1.0f, 1.0f, 0.35f));
@@ -99,6 +103,7 @@ void UIMediaReplaceItem::Activate(const std::shared_ptr<Logic::NodeMedia>& media
         if (data_->_hasFrame) SetWindow(data_->_frame);
     } else {
         PlaceWindow(); // nothing picked: no start time left from the layer shown before
+        ClearPreviews();
     }
     RefreshState();
 }
@@ -128,6 +133,70 @@ void UIMediaReplaceItem::ResetMedia(const std::string& path, bool resetFrame) {
         }
     }
     PlaceWindow();
+    RefreshPreviews();
+}
+
+void UIMediaReplaceItem::ClearPreviews() {
+    for (RawImage* img : previews_) Engine::SceneObject::DestroyImmediate(img->Owner());
+    previews_.clear();
+    previewTimes_.clear();
+    previewPending_.clear();
+    Canvas::MarkDirty();
+}
+
+void UIMediaReplaceItem::RefreshPreviews() {
+    ClearPreviews();
+    if (pickedPath_.empty() || !previewGroup_ || dynamic_cast<Logic::NodeMediaAudio*>(media_.get())) return;
+    const float width = RectOf(Strip->Owner())->Rect().width;
+    const int count = std::max(1, static_cast<int>(width / PreviewWidth));
+    const float w = width / static_cast<float>(count);
+    for (int i = 0; i < count; ++i) {
+        RawImage* img = CreateUiObject("Preview", previewGroup_)->AddComponent<RawImage>();
+        img->raycastTarget = false;
+        img->color = glm::vec4(0.0f);      // shown once its picture is decoded
+        img->uvRect = UiRect{0, 1, 1, -1}; // decoded pictures come top row first
+        RectTransform* r = RectOf(img->Owner());
+        r->SetAnchors({0.0f, 0.0f}, {0.0f, 1.0f});
+        r->SetPivot({0.0f, 0.5f});
+        r->SetAnchoredPosition({w * static_cast<float>(i), 0.0f});
+        r->SetSizeDelta({w, 0.0f});
+        previews_.push_back(img);
+        previewTimes_.push_back(srcDuration_ * (static_cast<float>(i) + 0.5f) / static_cast<float>(count));
+        previewPending_.push_back(true);
+    }
+    Update();
+}
+
+void UIMediaReplaceItem::Update() {
+    if (!TP || previews_.empty()) return;
+    const bool video = !IsImage();
+    for (size_t i = 0; i < previews_.size(); ++i) {
+        if (!previewPending_[i]) continue;
+        auto picture = TP->Thumbnails().Get(pickedPath_, video ? previewTimes_[i] : 0.0f, video);
+        if (!picture) continue;
+        previewPending_[i] = false;
+        if (picture->Empty()) continue; // unreadable: the strip stays plain
+        auto tex = Engine::Texture2D::Create(picture->Width, picture->Height, Engine::TextureFormat::RGBA8);
+        if (!tex || !tex->LoadRawData(picture->RGBA.data(), picture->RGBA.size())) continue;
+        tex->Apply();
+        previews_[i]->texture = std::move(tex);
+        previews_[i]->color = glm::vec4(1.0f);
+        Canvas::MarkDirty();
+    }
+}
+
+int UIMediaReplaceItem::ShownPreviews() const {
+    int n = 0;
+    for (const RawImage* img : previews_)
+        if (img->texture) ++n;
+    return n;
+}
+
+std::size_t UIMediaReplaceItem::PreviewBytes() const {
+    std::size_t bytes = 0;
+    for (const RawImage* img : previews_)
+        if (img->texture) bytes += static_cast<std::size_t>(img->texture->Width()) * img->texture->Height() * 4;
+    return bytes;
 }
 
 void UIMediaReplaceItem::SetWindow(const MINI::MediaWindow& w) {

@@ -6,6 +6,7 @@
 #include "mini/MediaFit.h"
 #include "ui/kit/Widget.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 namespace Engine::UI {
 class Image;
+class RawImage;
 class Label;
 } // namespace Engine::UI
 namespace Quorvel::Data {
@@ -62,6 +64,17 @@ public:
     const std::string& PickedPath() const { return pickedPath_; }
     const std::shared_ptr<Logic::NodeMedia>& Media() const { return media_; }
 
+    // The strip's pictures of the picked file, side by side along it (a video at evenly spread
+    // times, an image in each), decoded by the player's background task.
+    static constexpr float PreviewWidth = 100.0f;
+    int PreviewCount() const { return static_cast<int>(previews_.size()); }
+    Engine::UI::RawImage* PreviewAt(int i) const { return previews_.at(static_cast<size_t>(i)); }
+    int ShownPreviews() const;
+    std::size_t PreviewBytes() const;
+    void ClearPreviews();
+    void RefreshPreviews();
+    void Update() override;
+
     void OnPointerClick(Engine::UI::PointerEventData& e) override;
     void OnBeginDrag(Engine::UI::PointerEventData& e) override;
     void OnDrag(Engine::UI::PointerEventData& e) override;
@@ -77,6 +90,10 @@ private:
     float tarWpos_ = 0.0f, tarDuration_ = 0.0f, srcDuration_ = 0.0f;
     std::vector<std::shared_ptr<Data::PKeyFrame>> oriKeyFrames_;
     std::string pickedPath_, oriPath_;
+    Engine::SceneObject* previewGroup_ = nullptr;
+    std::vector<Engine::UI::RawImage*> previews_;
+    std::vector<float> previewTimes_;
+    std::vector<bool> previewPending_;
     MINI::MediaWindow window_;
     MINI::MediaWindow dragStart_;
     float dragStartX_ = 0.0f;

@@ -58,6 +58,7 @@
 #include "model/nodes/DataTransform.h"
 #include "model/params/GroupParam.h"
 #include "ui/kit/SafeInsets.h"
+#include "ui/export/ExportStartChecks.h"
 #include "ui/kit/ShellWidgets.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -141,7 +142,10 @@ void UITP::Build() {
     ShellWidgets::PlaceH(back->Owner(), 4.0f, 48.0f, 48.0f);
     SaveButton = ShellWidgets::TextButton(top, "Save", Extension::LocString("_save"), [this] { OnSave(); });
     ShellWidgets::PlaceTopLeft(SaveButton->Owner(), 250.0f, 6.0f, 130.0f, 44.0f);
-    ExportButton = ShellWidgets::TextButton(top, "Export", Extension::LocString("_export"), [this] { OnExport(); });
+    // A file of the same name (an earlier export, or the template video itself) is replaced only
+    // after the person says so, as on the export screen.
+    ExportButton = ShellWidgets::TextButton(top, "Export", Extension::LocString("_export"),
+                                            [this] { ExportStartChecks::ConfirmReplace([this] { OnExport(); }); });
     ShellWidgets::PlaceTopLeft(ExportButton->Owner(), 388.0f, 6.0f, 130.0f, 44.0f);
     Tags = CreateUiObject("Tags", controls);
     ShellWidgets::PlaceTopLeft(Tags, 8.0f, 62.0f, 508.0f, 44.0f);
@@ -163,6 +167,7 @@ void UITP::Build() {
         Engine::SceneObject* cell = CreateUiObject("Wheel", CropWheels);
         ShellWidgets::PlaceTopLeft(cell, third * static_cast<float>(i), 0.0f, third - 6.0f, UIMINIParamScroll::Height);
         *wheels[i] = UIMINIParamScroll::Create(cell);
+        (*wheels[i])->PlaceValueRight();
     }
     CropWheels->SetActive(false);
     RegisterStates();
@@ -402,7 +407,9 @@ void UITP::CommonOpening() {
                     if (p->Name == "_audio_volume") p->Set(0.0f, false);
         } else if (dynamic_cast<Logic::NodeMediaImage*>(n.get())) {
             images_.push_back(n);
-        } else if (dynamic_cast<Logic::NodeViewText2*>(n.get()) || dynamic_cast<Logic::NodeViewText3D*>(n.get())) {
+        } else if (dynamic_cast<Logic::NodeViewText*>(n.get())) {
+            // Every text layer the new-layer menu makes, the first-generation kind included: the
+            // menu offers it first, and a template's text must stay editable whichever it is.
             texts_.push_back(n);
         }
     }
@@ -693,8 +700,10 @@ void UITP::StopExport(bool save) {
     if (const auto& lock = AppServices::Get().LockDeviceRotation) lock(PlayerConfig::LockScreenOrientation());
     if (mode_ != EMode::Replace) HideHighlightProps(false);
     // A stopped export leaves the player open: its slots show their pictures again.
-    if (IsShown())
+    if (IsShown()) {
         for (auto* item : items_) item->SetPreviewTexture(false);
+        if (MediaReplace && MediaReplace->Owner()->ActiveSelf()) MediaReplace->RefreshPreviews();
+    }
     auto& project = Quorvel::OpenProject::Current();
     if (project.Context) project.Context->ForceHighResolution = false;
     if (project.Output) {
@@ -710,6 +719,7 @@ void UITP::StopExport(bool save) {
 void UITP::ReleaseSlotPictures() {
     for (auto& [n, d] : datas_) d->Release();
     for (auto* item : items_) item->ClearPreview();
+    if (MediaReplace) MediaReplace->ClearPreviews();
     thumbnails_.Clear();
     for (const auto& n : videos_)
         if (auto* video = dynamic_cast<Logic::NodeMediaVideo*>(n.get()); video && video->AssetPreview) {
@@ -719,7 +729,7 @@ void UITP::ReleaseSlotPictures() {
 }
 
 std::size_t UITP::SlotPictureBytes() const {
-    std::size_t bytes = thumbnails_.Bytes();
+    std::size_t bytes = thumbnails_.Bytes() + (MediaReplace ? MediaReplace->PreviewBytes() : 0);
     for (const auto& [n, d] : datas_)
         if (d->_tempTexture)
             bytes += static_cast<std::size_t>(d->_tempTexture->Width()) * d->_tempTexture->Height() * 4;

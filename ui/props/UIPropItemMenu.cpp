@@ -329,6 +329,9 @@ void UIPropItem::OnCreateProp(const std::string& name) {
         path = it->second;
     }
     Ops::OPManager::Main().Enqueue(std::make_shared<Ops::OPNewProp>(Node, path));
+    Later(4, [] {
+        if (UITipManager* tips = UITipManager::Instance()) tips->ShowTutorial(10);
+    }); // once it is added
 }
 
 void UIPropItem::OnExportVideo() { ExportScreenHooks::Get().Open(); }

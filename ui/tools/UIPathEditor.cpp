@@ -376,13 +376,25 @@ void UIPathEditor::ActivateMenu(bool selection) {
                  {MenuDelete, selection},
                  {MenuMakeCircle, !selection && vector},
                  {MenuMakeSquare, !selection && vector}};
-    float x = 0.0f;
+    // The buttons share the editor's width, down to a size their words still fit, then wrap onto
+    // a second row: a narrow (portrait) view keeps the whole menu inside it.
+    constexpr float kGap = 8.0f, kMax = 180.0f, kMin = 120.0f, kHeight = 40.0f;
+    const float room = std::max(kMin, Engine::UI::RectOf(Owner())->Width() - 2.0f * kGap);
+    const int count = static_cast<int>(
+        std::count_if(std::begin(items), std::end(items), [](const auto& it) { return it.shown; }));
+    const float w = count > 0 ? std::clamp((room - kGap * static_cast<float>(count - 1)) / static_cast<float>(count),
+                                           kMin, kMax)
+                              : kMax;
+    float x = 0.0f, y = 0.0f;
     for (const auto& it : items) {
         it.b->Owner()->SetActive(it.shown);
         if (!it.shown) continue;
-        const float w = 180.0f;
-        ShellWidgets::PlaceTopLeft(it.b->Owner(), x, 0.0f, w, 40.0f);
-        x += w + 8.0f;
+        if (x > 0.0f && x + w > room + 0.5f) {
+            x = 0.0f;
+            y += kHeight + kGap;
+        }
+        ShellWidgets::PlaceTopLeft(it.b->Owner(), x, y, w, kHeight);
+        x += w + kGap;
     }
 }
 

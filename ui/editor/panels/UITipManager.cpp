@@ -5,6 +5,7 @@
 #include "ui/hooks/AppHooks.h"
 #include "core/Config.h"
 #include "core/Context.h"
+#include "core/Dispatcher.h"
 #include "core/Extension.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
@@ -30,6 +31,13 @@
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/panels/ShellPanels.h"
 #include "ui/editor/panels/UITip.h"
+#include "ui/editor/explorer/UIExplorer.h"
+#include "ui/editor/explorer/UIExplorerGroup.h"
+#include "ui/editor/explorer/UIExplorerItem.h"
+#include "ui/hooks/EditorEvents.h"
+#include "ui/timeline/UITimeEditor.h"
+#include "ui/timeline/UITimeEditorItem.h"
+#include "ui/timeline/UITimeLineTrim.h"
 #include "ui/timeline/layers/UINodeContainer.h"
 #include "ui/timeline/layers/UIPropNode.h"
 
@@ -92,12 +100,69 @@ SceneObject* AddLayerButton() {
 
 bool Landscape() { return Config::Instance().Orientation() == EOrientation::Landscape; }
 
+// The root's box in the node strip (its frame shows only while the root is selected).
+SceneObject* RootBox() {
+    UINodeContainer* strip = UINodeContainer::Instance();
+    return strip && strip->MyNode ? strip->MyNode->Owner() : nullptr;
+}
+
+// The open browser's entry of the effects, else its second entry.
+SceneObject* EffectsEntry() {
+    const auto& context = OpenProject::Current().Context;
+    UIExplorer* browser = context ? context->CurExplorer : nullptr;
+    if (!browser || !browser->NavigationGroup) return nullptr;
+    const auto entries = browser->NavigationGroup->ItemList();
+    for (GroupItem* e : entries)
+        if (auto* item = dynamic_cast<UIExplorerItem*>(e); item && item->Data() && item->Data()->Name == "_Effect")
+            return item->Owner();
+    return entries.size() > 1 ? entries[1]->Owner() : nullptr;
+}
+
+// The left trim handle of the first clip of the clip editor that shows its handles (the chosen one).
+SceneObject* FirstClipTrim() {
+    UITimeEditor* editor = UITimeEditor::Instance();
+    if (!editor || !editor->Owner()->ActiveInHierarchy()) return nullptr;
+    for (GroupItem* item : editor->ItemList())
+        if (auto* clip = dynamic_cast<UITimeEditorItem*>(item);
+            clip && clip->TrimLeft && clip->TrimLeft->Owner()->ActiveInHierarchy())
+            return clip->TrimLeft->Owner();
+    return nullptr;
+}
+
+// Steps the editor asks for as the person works: a first and a second layer selected, a clip
+// chosen in the clip editor. A couple of frames later, once the panels show the selection.
+void FollowTutorialEvents(UITipManager* tips) {
+    static int selected = 0, chosen = 0;
+    const Engine::Handle<UITipManager> keep(tips);
+    const auto later = [keep](int step) {
+        const auto show = [keep, step] {
+            if (UITipManager* m = keep.Get()) m->ShowTutorial(step);
+        };
+        if (Dispatcher* d = Dispatcher::Main()) d->Enqueue(show, 2);
+        else show();
+    };
+    EditorEvents::Follow(EditorEvents::Get().Selected, selected, [later](const EditorEvents::NodePtr& node, bool undo) {
+        const auto& root = OpenProject::Current().Root;
+        if (undo || !node || !root || node == root || !root->ChildList) return;
+        if (root->ChildList->size() == 1) later(1);
+        else if (root->ChildList->size() == 2) later(4);
+    });
+    // The clip editor chooses a clip of its own as it opens: the trim step waits for the clip
+    // editor's own step, and so for a clip the person chooses.
+    EditorEvents::Follow(EditorEvents::Get().ClipChosen, chosen, [later](const EditorEvents::NodePtr&) {
+        if (Engine::Prefs::GetInt(StepKeyOf(3), 0) == 1) later(8);
+    });
+}
+
 // The property list's first add-property row, when it shows.
 SceneObject* AddPropertyRow() {
     UIPropContainer* panel = UIPropContainer::Instance();
     if (!panel || !panel->PropList) return nullptr;
+    // Only a row the list shows: a long prop list scrolls it out of the panel.
+    const UiRect shown = RectOf(panel->Owner())->WorldRect();
     for (UIPropItem* row : panel->PropList->Rows())
-        if (row->Type() == UIPropItem::EType::AddBtn && row->AddBtn) return row->AddBtn;
+        if (row->Type() == UIPropItem::EType::AddBtn && row->AddBtn)
+            return shown.Contains(RectOf(row->AddBtn)->WorldRect().Center()) ? row->AddBtn : nullptr;
     return nullptr;
 }
 } // namespace
@@ -130,6 +195,7 @@ UITipManager* UITipManager::Instance() {
     }
     root->SetActive(false);
     s_tips = Engine::Handle<UITipManager>(m);
+    FollowTutorialEvents(m);
     return m;
 }
 
@@ -241,7 +307,12 @@ std::vector<TipInfo> UITipManager::TutorialTips(int index) const {
         AddAt(tips, app->PropContainer, "", "_edit_properties", 100, TipInfo::EPos::Center, "edit_properties");
         break;
     case 3: AddAt(tips, app->TimeEditor, "", "_edit_timeline", 0, TipInfo::EPos::Center, "edit_timeline"); break;
+    case 4: AddAt(tips, RootBox(), "", "_manage_layers", 0, TipInfo::EPos::Center, "manage_layers"); break;
     case 6: AddAt(tips, tool, "ExportBtn", "_start_export", 150); break; // it starts the export while the screen shows
+    case 7:
+        AddAt(tips, EffectsEntry(), "", "_effects_here", 150, Landscape() ? TipInfo::EPos::Bottom : TipInfo::EPos::Up);
+        break;
+    case 8: AddAt(tips, FirstClipTrim(), "", "_trim_to_current_time_indicator", 150); break;
     case 9: AddAt(tips, app->TimeEditor, "", "_preview_too_slow", 100, TipInfo::EPos::Up, "preview_slow"); break;
     case 10:
         AddAt(tips, app->PropContainer, "", "_edit_parameters", 100, TipInfo::EPos::Center, "edit_parameters");
