@@ -23,6 +23,7 @@
 #include "ui/editor/panels/UITip.h"
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/UiShots.h"
+#include "support/FileSizeLimit.h"
 
 #include <fstream>
 
@@ -281,6 +282,42 @@ TEST_F(ExportScreen, AFolderThatCannotBeWrittenSaysSoAndStaysOpen) {
     TapStart();
     ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
     EXPECT_TRUE(Exporter().Succeeded()) << "a second start after the folder was mended works";
+}
+
+// The disk fills up during an export: the user reads that the video could not be finished and
+// where, nothing is left under the video's name, and the settings are free for another try.
+TEST_F(ExportScreen, AnExportThatRunsOutOfRoomSaysSo) {
+    ASSERT_NE(OpenShort(30.0f, 30.0f), nullptr);
+    SetCustomSize(160, 90);
+    TapExportButton();
+    ui->Step(30);
+    TapStart();
+    ASSERT_TRUE(Exporter().Exporting());
+    const fs::path file = outDir / "Untitled.mp4";
+    {
+        std::error_code ec;
+        const auto written = fs::file_size(file.string() + ".part", ec);
+        FileSizeLimit full((ec ? 0 : written) + 16);
+        ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
+        ui->Step(2);
+    }
+    EXPECT_FALSE(Exporter().Succeeded());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file.string() + ".part"));
+    auto* dlg = Quorvel::UI::UIOverlay::Existing()->Dlg;
+    ASSERT_TRUE(dlg->Shown()) << "the failure is shown, not only logged";
+    EXPECT_EQ(dlg->Title->Text(), Quorvel::Extension::LocString("_export_failed_title"));
+    EXPECT_NE(dlg->Info->Text().find(outDir.string()), std::string::npos) << "names the folder";
+    EXPECT_FALSE(Screen()->Blocker->Owner()->ActiveSelf()) << "the settings are free again";
+    dlg->OnOK();
+    ui->Step(2);
+    // A stop by the user is no failure and asks nothing.
+    TapStart();
+    ui->Step(2);
+    TapStop();
+    ui->Step(5);
+    EXPECT_TRUE(Exporter().Stopped());
+    EXPECT_FALSE(dlg->Shown());
 }
 
 } // namespace QvTest

@@ -364,6 +364,7 @@ void UIExportEditor::Update() {
     if (ExporterStopped() && Blocker->Owner()->ActiveSelf()) {
         Blocker->Owner()->SetActive(false);
         if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->ShowCurrentFrame(nullptr);
+        if (Shared() && Shared()->Failed()) ExportStartChecks::ShowFinishFailed(Shared()->OutputPath());
     }
     RefreshIcon();
 }
