@@ -24,6 +24,9 @@
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/UiShots.h"
 #include "support/FileSizeLimit.h"
+#include "model/playback/FetchManager.h"
+#include "model/playback/Frame.h"
+#include "model/playback/PlaybackServices.h"
 
 #include <fstream>
 
@@ -256,6 +259,44 @@ TEST_F(ExportScreen, AVideoOfTheSameNameIsReplacedOnlyWhenTheUserAgrees) {
     }
     EXPECT_EQ(ProbeVideo(file.string()),
               "codec_name=h264\nwidth=160\nheight=90\nr_frame_rate=10/1\nnb_read_frames=5\n");
+}
+
+// The preview parks its frames in a file that an export starts afresh: after the export the
+// preview shows its frame again instead of reading a parked frame that file no longer holds
+// (which said the disk was full), however many exports ran.
+TEST_F(ExportScreen, AfterAnExportThePreviewShowsItsFrameWithoutAStorageError) {
+    ASSERT_NE(OpenShort(0.5f, 10.0f), nullptr);
+    SetCustomSize(160, 90);
+    ui->Step(30);
+    auto& fetch = Quorvel::OpenProject::Current().FetchMgr;
+    ASSERT_NE(fetch, nullptr);
+    fetch->ShowCurrentFrame(nullptr);
+    ASSERT_TRUE(StepUntil([&] { return fetch->GetFrame(0) && fetch->GetFrame(0)->TexBridge; }, 200))
+        << "the preview's frame is parked before the export";
+    auto& services = Quorvel::Logic::PlaybackServices::Get();
+    struct Restore {
+        Quorvel::Logic::PlaybackServices& s;
+        decltype(s.ErrorDialog) kept = s.ErrorDialog;
+        ~Restore() { s.ErrorDialog = kept; }
+    } restore{services};
+    std::vector<std::string> errors;
+    services.ErrorDialog = [&](const std::string& title, const std::string&, const std::string&) {
+        errors.push_back(title);
+    };
+    TapExportButton();
+    ui->Step(30);
+    for (int run = 0; run < 2; ++run) {
+        TapStart();
+        if (auto* ask = Quorvel::UI::UIOverlay::Existing()->Dlg; ask->Shown()) ask->OnOK(); // replace
+        ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
+        ASSERT_TRUE(Exporter().Succeeded());
+        ui->Step(30);
+        fetch->DoSeekImmediately(Quorvel::OpenProject::Current().Root);
+        ui->Step(30);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_NE(fetch->GetFrame(0), nullptr) << "the frame at the play head is made again";
+    EXPECT_EQ(fetch->GetFrame(0)->State, Quorvel::Logic::Frame::EState::Finished);
 }
 
 // A folder the encoder cannot write into: the user reads where, and the settings stay free so
