@@ -2,6 +2,7 @@
 // thumbnails, tags and order, the PRO and MINI filters, and the tile actions.
 #include "HomeScreenFixture.h"
 
+#include "core/Extension.h"
 #include "engine/ui/InputField.h"
 #include "ui/home/UIExplorerItemProject.h"
 #include "ui/kit/ShellWidgets.h"
@@ -97,6 +98,24 @@ TEST_F(HomeScreenTest, TheTilesTakeTheTagBarsPlaceWhenThereAreNoTags) {
     explorer = Library()->Explorer();
     tiles = Engine::UI::RectOf(explorer->PreviewGroup->Owner());
     EXPECT_LE(tiles->OffsetMax().y, -barHeight) << "room for the bar";
+}
+
+// An empty library says in words how to begin; the words go once a project is there.
+TEST_F(HomeScreenTest, AnEmptyLibrarySaysHowToBegin) {
+    Open(EHomeMode::PRO);
+    Engine::UI::Label* hint = Library()->EmptyHint;
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->Owner()->ActiveInHierarchy());
+    EXPECT_EQ(hint->Text(), Quorvel::Extension::LocString("_library_empty_hint"));
+    EXPECT_NE(hint->Text().find("New Project"), std::string::npos) << hint->Text();
+    const auto place = Engine::UI::RectOf(hint->Owner())->Rect();
+    EXPECT_GT(place.width, 600.0f);
+    EXPECT_LE(hint->MeasureText(place.width).y, place.height) << "the words fit their place";
+
+    AddProject(kA, "Beach", 100, "");
+    Library()->RefreshItems(true);
+    ui->Step(2);
+    EXPECT_FALSE(hint->Owner()->ActiveInHierarchy()) << "a library with a project needs no hint";
 }
 
 TEST_F(HomeScreenTest, StartingInHelpOrTutorialModeFallsBackToPRO) {
