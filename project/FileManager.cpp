@@ -677,10 +677,12 @@ std::vector<FileManager::NodePtr> FileManager::NewMedias(const std::vector<std::
                                                          float timePos) {
     std::vector<NodePtr> made;
     std::vector<MediaRef> jobs;
+    std::string skipped;
     for (const auto& f : files) {
         const auto kind = KindOfFile(f);
         if (kind == Logic::EMedia::Unknow) {
             Engine::Log::Warning("not a media file:" + f);
+            skipped += (skipped.empty() ? "" : "\n") + f;
             continue;
         }
         auto node = MediaRegistry::MakeMediaNode(kind, f);
@@ -691,6 +693,8 @@ std::vector<FileManager::NodePtr> FileManager::NewMedias(const std::vector<std::
         made.push_back(node);
     }
     targets_ = made;
+    // A dropped or picked file of another kind is left out, and the user reads which.
+    if (!skipped.empty()) ProjectHooks::Get().ShowInfo("_info_not_media", skipped);
     if (!made.empty()) StartLoad(ELoadMode::NewMedias, std::move(jobs), folder_);
     return made;
 }

@@ -58,12 +58,14 @@ TEST_F(MediaImport, PickedFilesBecomeLayersSpanningTheirMedia) {
     EXPECT_EQ(files.FailedFiles(), std::vector<std::string>{text});
 }
 
-// A file that cannot be read is said to be unreadable, one that is gone to be missing: the
-// notice tells the user which of the two to mend.
-TEST_F(MediaImport, AnUnreadableFileIsNotCalledMissing) {
+// A file that cannot be read is said to be unreadable, one that is gone to be missing, one of
+// another kind (a text) to be no media: the notice tells the user which it is.
+TEST_F(MediaImport, WhatCannotBeImportedIsSaidInWords) {
     TempDir dir;
     const std::string damaged = dir.File("damaged.mp4"), gone = dir.File("gone.mp4");
+    const std::string notes = dir.File("notes.txt");
     std::ofstream(damaged) << "the first bytes of a video that never finished copying";
+    std::ofstream(notes) << "a shot list";
     struct Case {
         std::vector<std::string> files;
         std::string title;
@@ -72,6 +74,7 @@ TEST_F(MediaImport, AnUnreadableFileIsNotCalledMissing) {
         {{damaged}, "_info_media_unreadable", {damaged}},
         {{gone}, "_info_media_missing", {gone}},
         {{gone, damaged}, "_info_media_missing", {gone, damaged}},
+        {{notes}, "_info_not_media", {notes}},
     };
     auto& hooks = Quorvel::Project::ProjectHooks::Get();
     const auto kept = hooks.ShowInfo;
@@ -80,7 +83,8 @@ TEST_F(MediaImport, AnUnreadableFileIsNotCalledMissing) {
         SCOPED_TRACE(c.title + " " + std::to_string(c.files.size()));
         std::vector<std::pair<std::string, std::string>> shown;
         hooks.ShowInfo = [&](const std::string& title, const std::string& text) { shown.emplace_back(title, text); };
-        files.NewMedias(c.files, root, 0.0f);
+        const auto made = files.NewMedias(c.files, root, 0.0f);
+        EXPECT_EQ(made.size(), c.title == "_info_not_media" ? 0u : c.files.size()) << "no layer of a text";
         ASSERT_TRUE(WaitFor([&] {
             files.Update();
             return !files.IsLoading();
