@@ -109,8 +109,7 @@ UIProjectManager* UIProjectManager::Create(SceneObject* parent) {
 
     m->ProjectContainer = CreateUiObject("ProjectContainer", root);
     RectOf(m->ProjectContainer)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -kToolHeight));
-    m->EmptyHint = ShellWidgets::Text(root, "EmptyHint", Extension::LocString("_library_empty_hint"), 24,
-                                      Engine::UI::HAlign::Center);
+    m->EmptyHint = ShellWidgets::Text(root, "EmptyHint", "", 24, Engine::UI::HAlign::Center);
     m->EmptyHint->wrap = true;
     HomeWidgets::PlaceTop(m->EmptyHint->Owner(), kToolHeight + 80, 120);
     RectOf(m->EmptyHint->Owner())->SetSizeDelta(glm::vec2(-160.0f, 120.0f));
@@ -209,7 +208,11 @@ void UIProjectManager::RefreshItems(Handler handler, bool reset) {
         if (!explorer_) return;
     }
     explorer_->SetLastTag(lastTag);
-    if (EmptyHint) EmptyHint->Owner()->SetActive(root->Subs.empty() || root->Subs.front()->Subs.empty());
+    if (EmptyHint) {
+        // Worded when shown: the library is made before the text tables are read.
+        EmptyHint->SetText(Extension::LocString("_library_empty_hint"));
+        EmptyHint->Owner()->SetActive(root->Subs.empty() || root->Subs.front()->Subs.empty());
+    }
     explorer_->ShowLoading(false);
     explorer_->Activate(
         root, handler, nullptr, nullptr, [this](const std::string&) { RefreshEditMode(); }, false);
