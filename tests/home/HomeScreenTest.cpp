@@ -6,6 +6,7 @@
 #include "engine/ui/InputField.h"
 #include "ui/home/UIExplorerItemProject.h"
 #include "ui/kit/ShellWidgets.h"
+#include "ui/kit/UIDlg.h"
 #include "ui/kit/UIStyle.h"
 
 #include <cmath>
@@ -116,6 +117,22 @@ TEST_F(HomeScreenTest, AnEmptyLibrarySaysHowToBegin) {
     Library()->RefreshItems(true);
     ui->Step(2);
     EXPECT_FALSE(hint->Owner()->ActiveInHierarchy()) << "a library with a project needs no hint";
+}
+
+// A file dropped on the home screen that is no media, project or archive is named in a notice,
+// and nothing opens.
+TEST_F(HomeScreenTest, ADroppedFileOfAnotherKindIsSaidInWords) {
+    Open(EHomeMode::PRO);
+    const std::string notes = ScratchFile("drops/shot list.txt").string();
+    WriteText(notes, "a shot list");
+    EXPECT_TRUE(home->OnDrop(notes)) << "the drop is answered";
+    ui->Step(5);
+    auto* dlg = Quorvel::UI::UIOverlay::Existing()->Dlg;
+    ASSERT_TRUE(dlg->Shown());
+    EXPECT_EQ(dlg->Title->Text(), Quorvel::Extension::LocString("_info_not_media"));
+    EXPECT_NE(dlg->Info->Text().find(notes), std::string::npos);
+    EXPECT_TRUE(home->IsShown()) << "no project opened";
+    EXPECT_TRUE(Tiles().empty());
 }
 
 TEST_F(HomeScreenTest, StartingInHelpOrTutorialModeFallsBackToPRO) {
