@@ -348,6 +348,8 @@ TEST_F(ExportScreen, AnExportThatRunsOutOfRoomSaysSo) {
     auto* dlg = Quorvel::UI::UIOverlay::Existing()->Dlg;
     ASSERT_TRUE(dlg->Shown()) << "the failure is shown, not only logged";
     EXPECT_EQ(dlg->Title->Text(), Quorvel::Extension::LocString("_export_failed_title"));
+    EXPECT_LE(dlg->Title->PreferredWidth(), Engine::UI::RectOf(dlg->Title->Owner())->Rect().width)
+        << "the title fits its dialog";
     EXPECT_NE(dlg->Info->Text().find(outDir.string()), std::string::npos) << "names the folder";
     EXPECT_FALSE(Screen()->Blocker->Owner()->ActiveSelf()) << "the settings are free again";
     dlg->OnOK();

@@ -130,6 +130,8 @@ TEST_F(HomeScreenTest, ADroppedFileOfAnotherKindIsSaidInWords) {
     auto* dlg = Quorvel::UI::UIOverlay::Existing()->Dlg;
     ASSERT_TRUE(dlg->Shown());
     EXPECT_EQ(dlg->Title->Text(), Quorvel::Extension::LocString("_info_not_media"));
+    EXPECT_LE(dlg->Title->PreferredWidth(), Engine::UI::RectOf(dlg->Title->Owner())->Rect().width)
+        << "the title fits its dialog";
     EXPECT_NE(dlg->Info->Text().find(notes), std::string::npos);
     EXPECT_TRUE(home->IsShown()) << "no project opened";
     EXPECT_TRUE(Tiles().empty());
