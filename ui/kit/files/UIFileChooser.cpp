@@ -202,7 +202,7 @@ void UIFileChooser::OnEntry(const fs::path& entry, bool folder) {
         if (!request_.multiple) selected_.clear();
         selected_.insert(entry);
     }
-    refreshRows();
+    refreshRows(false);
 }
 
 void UIFileChooser::OnOpen() {
@@ -227,7 +227,7 @@ void UIFileChooser::finish(std::vector<std::string> paths) {
     if (done) done(std::move(paths));
 }
 
-void UIFileChooser::refreshRows() {
+void UIFileChooser::refreshRows(bool toTop) {
     SceneObject* content = list_->content->Owner();
     for (SceneObject* row : content->Children()) SceneObject::DestroyImmediate(row);
     if (entries_.empty()) {
@@ -254,7 +254,7 @@ void UIFileChooser::refreshRows() {
         Label* name = ShellWidgets::Text(row, "Label", entry.filename().string(), 20.0f);
         ShellWidgets::PlaceH(name->Owner(), 60.0f, 900.0f, RowHeight);
     }
-    list_->SetNormalizedPosition(glm::vec2(0.0f, 1.0f));
+    if (toTop) list_->SetNormalizedPosition(glm::vec2(0.0f, 1.0f));
     Canvas::MarkDirty();
 }
 
