@@ -203,8 +203,14 @@ TEST_F(FeedbackViewTest, AFailedReportKeepsTheViewAndASecondTapWhileSendingDoesN
     EXPECT_EQ(View()->Description(), "It broke");
     EXPECT_FALSE(manager->Loading->Shown());
 
+    // Escape closes the message first; the view and its text stay.
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_FALSE(manager->Dialog->Shown());
+    EXPECT_TRUE(View()->Shown());
+    EXPECT_EQ(View()->Description(), "It broke");
+
     // Sent again, now that the service answers.
-    manager->Dialog->Close();
     server.SetStatus(200);
     EXPECT_FALSE(Submit().is_null());
     EXPECT_FALSE(View()->Shown());
