@@ -677,10 +677,12 @@ std::vector<FileManager::NodePtr> FileManager::NewMedias(const std::vector<std::
                                                          float timePos) {
     std::vector<NodePtr> made;
     std::vector<MediaRef> jobs;
+    std::string skipped;
     for (const auto& f : files) {
         const auto kind = KindOfFile(f);
         if (kind == Logic::EMedia::Unknow) {
             Engine::Log::Warning("not a media file:" + f);
+            skipped += (skipped.empty() ? "" : "\n") + f;
             continue;
         }
         auto node = MediaRegistry::MakeMediaNode(kind, f);
@@ -691,6 +693,8 @@ std::vector<FileManager::NodePtr> FileManager::NewMedias(const std::vector<std::
         made.push_back(node);
     }
     targets_ = made;
+    // A dropped or picked file of another kind is left out, and the user reads which.
+    if (!skipped.empty()) ProjectHooks::Get().ShowInfo("_info_not_media", skipped);
     if (!made.empty()) StartLoad(ELoadMode::NewMedias, std::move(jobs), folder_);
     return made;
 }
@@ -762,10 +766,22 @@ std::string FileManager::StepEnd() {
     auto& hooks = ProjectHooks::Get();
     hooks.HideLoading(0.25f);
     if (!failed_.empty()) {
-        std::string list;
-        for (const auto& f : failed_) list += (list.empty() ? "" : "\n") + f;
-        Engine::Log::Warning("media not found:" + list);
-        hooks.ShowInfo("_info_media_missing", list);
+        // A file that is there but cannot be read (damaged, or of a kind nothing here decodes)
+        // is not said to be missing: relinking would not help it.
+        std::string missing, unreadable;
+        for (const auto& f : failed_) {
+            std::error_code ec;
+            std::string& list = fs::is_regular_file(f, ec) ? unreadable : missing;
+            list += (list.empty() ? "" : "\n") + f;
+        }
+        if (!missing.empty()) Engine::Log::Warning("media not found:" + missing);
+        if (!unreadable.empty()) Engine::Log::Warning("media can't be read:" + unreadable);
+        // One notice: the missing files under its title, the unreadable ones after their own words.
+        if (missing.empty()) hooks.ShowInfo("_info_media_unreadable", unreadable);
+        else if (unreadable.empty()) hooks.ShowInfo("_info_media_missing", missing);
+        else
+            hooks.ShowInfo("_info_media_missing",
+                           missing + "\n\n" + Extension::LocString("_info_media_unreadable") + "\n" + unreadable);
     }
     const bool held = held_.Any();
     if (held) {

@@ -134,6 +134,7 @@ bool Exporter::Export(Job job) {
         return false;
     }
     succeeded_ = false;
+    failed_ = false;
     const auto& e = job.encoder;
     if (!job.source || job.source->FrameCount() <= 0 || job.outputPath.empty()) {
         Engine::Log::Error("can't init encoder, please check error log.");
@@ -334,6 +335,7 @@ bool Exporter::EncodeFrame(std::int64_t k, int slot) {
 void Exporter::Fail(const std::string& why) {
     Engine::Log::Error("export failed: " + why);
     Close(false);
+    failed_ = true;
 }
 
 void Exporter::Stop(bool save) {
@@ -345,6 +347,7 @@ void Exporter::Close(bool save) {
     if (Quorvel::OpenProject::Current().Output && Quorvel::OpenProject::Current().Output->RT)
         PlaybackServices::Get().SetView(Quorvel::OpenProject::Current().Output->RT);
     // Every frame handed over reaches the encoder before it finishes (or is abandoned).
+    const bool finishing = save;
     if (worker_ && save && !worker_->Drain()) {
         Engine::Log::Error("export failed: can't encode frame " + std::to_string(worker_->FailedFrame()));
         save = false;
@@ -366,6 +369,7 @@ void Exporter::Close(bool save) {
     Engine::Prefs::SetInt("ExportCheck", 0);
     Engine::Prefs::SetString("Export_PART", "");
     succeeded_ = ok;
+    failed_ = finishing && !ok;
     if (ok) {
         Engine::Log::Info("[export finished]");
         if (job_.openFolderWhenDone)

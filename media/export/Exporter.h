@@ -83,6 +83,9 @@ public:
 
     // The last export's result: true once a file was finished under OutputPath().
     bool Succeeded() const { return succeeded_; }
+    // True when the last export ended on an error (a frame or the file could not be written, as
+    // on a full disk), not by a stop; its temporary file is gone then.
+    bool Failed() const { return failed_; }
     const std::string& OutputPath() const { return job_.outputPath; }
     std::int64_t CurrentFrame() const { return frame_; }
     // Why the last Export could not start, in words; empty when it started.
@@ -115,6 +118,7 @@ private:
     std::int64_t audioEncoded_ = 0; // sample frames of the mix already handed over
     bool pauseAsked_ = false;
     bool succeeded_ = false;
+    bool failed_ = false;
     std::string startError_;
     std::chrono::steady_clock::time_point started_{};
     std::chrono::steady_clock::time_point lastFrameDone_{};

@@ -2,6 +2,7 @@
 // first opening behind the busy indicator, the report's summary and logs (only with the user's
 // consent), a second send while one is under way, the answers, the two language documents and the
 // links, and the submit button's colour.
+#include "engine/ui/EventSystem.h"
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "core/PlayerConfig.h"
@@ -189,6 +190,8 @@ TEST_F(FeedbackViewTest, AFailedReportKeepsTheViewAndASecondTapWhileSendingDoesN
     server.SetStatus(500);
     OpenView();
     View()->SetDescription("It broke");
+    // Sent while the description is still being edited, as a click on Send leaves it.
+    Engine::UI::EventSystem::Current()->SetSelected(View()->Doc()->Q("TextField"));
     View()->OnSubmit();
     ASSERT_TRUE(View()->Reporting());
     View()->OnSubmit(); // under way: ignored
@@ -203,8 +206,14 @@ TEST_F(FeedbackViewTest, AFailedReportKeepsTheViewAndASecondTapWhileSendingDoesN
     EXPECT_EQ(View()->Description(), "It broke");
     EXPECT_FALSE(manager->Loading->Shown());
 
+    // Escape closes the message first; the view and its text stay.
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_FALSE(manager->Dialog->Shown());
+    EXPECT_TRUE(View()->Shown());
+    EXPECT_EQ(View()->Description(), "It broke");
+
     // Sent again, now that the service answers.
-    manager->Dialog->Close();
     server.SetStatus(200);
     EXPECT_FALSE(Submit().is_null());
     EXPECT_FALSE(View()->Shown());

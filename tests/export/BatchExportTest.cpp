@@ -1,6 +1,7 @@
 // The batch-export panel: a saved project folder exported with its settings list while the open
 // project waits; a folder without a project closes it; and an export killed mid-way is re-run at
 // the next start at half the export size with only the retry warning, the counter back at 0.
+#include "support/FileSizeLimit.h"
 #include "ExportFixture.h"
 
 #include "engine/Spawn.h"
@@ -159,6 +160,31 @@ TEST_F(BatchExport, AFolderThatCannotBeWrittenSaysSoAndOffersTheStartAgain) {
     ui->Step(30);
     ASSERT_NO_FATAL_FAILURE(ExportToTheEnd());
     EXPECT_TRUE(fs::exists(outDir / "Blocked.mp4"));
+}
+
+// The disk fills up during a tile's export: the panel closes as after any end, and the user
+// reads that the video could not be finished and where; no file is left under its name.
+TEST_F(BatchExport, AnExportThatRunsOutOfRoomSaysSo) {
+    ASSERT_NE(OpenShort(30.0f, 30.0f), nullptr);
+    SetCustomSize(160, 90);
+    const std::string folder = SaveOpenProject("Full");
+    ASSERT_NO_FATAL_FAILURE(GoHome());
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
+    TapStartExport();
+    ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
+    const fs::path file = outDir / "Full.mp4";
+    {
+        std::error_code ec;
+        const auto written = fs::file_size(file.string() + ".part", ec);
+        FileSizeLimit full((ec ? 0 : written) + 16);
+        ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }));
+    }
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file.string() + ".part"));
+    auto* dlg = Quorvel::UI::UIOverlay::Existing()->Dlg;
+    ASSERT_TRUE(dlg->Shown()) << "the failure is shown, not only logged";
+    EXPECT_EQ(dlg->Title->Text(), Quorvel::Extension::LocString("_export_failed_title"));
+    EXPECT_NE(dlg->Info->Text().find(outDir.string()), std::string::npos) << "names the folder";
 }
 
 // Over the home screen the export location's "Change" opens the folder chooser where it can be

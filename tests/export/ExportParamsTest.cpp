@@ -175,6 +175,31 @@ TEST_F(ExportParams, TheMemoryWarningOnPhonesForLargeExports) {
 
 // The template switch's row names its state in words, and building the list with it logs no
 // error (the switch is a project constant, not an animated switch).
+// Every option of the project's choices reads in words on its row, never as its key.
+TEST_F(ExportParams, EveryChoiceOfTheSettingsReadsInWords) {
+    auto settings = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>();
+    ASSERT_NE(settings, nullptr);
+    const char* choices[] = {"_resolution_preset",
+                             "_preview_resolution",
+                             "_preview_render_mode",
+                             "_audio_settings/_audio_sample_rate",
+                             "_audio_settings/_audio_bit_rate",
+                             "_export_codec",
+                             "_export_quality_preset",
+                             "_export_resolution_preset",
+                             "_export_compression_preset",
+                             "_export_h264_profile"};
+    for (const char* key : choices) {
+        auto choice = std::dynamic_pointer_cast<Quorvel::Data::PEnumConst>(settings->GetParam(key));
+        ASSERT_NE(choice, nullptr) << key;
+        for (const std::string& option : choice->Enums) {
+            const std::string shown = Quorvel::Extension::LocString(option);
+            EXPECT_FALSE(shown.empty()) << key << " " << option;
+            EXPECT_NE(shown.front(), '_') << key << ": " << shown;
+        }
+    }
+}
+
 TEST_F(ExportParams, TheTemplateRowSaysOnOrOffAndBuildsWithoutAnError) {
     std::vector<std::string> errors;
     const int listener = Engine::Log::AddListener([&](Engine::LogType type, std::string_view m, std::string_view) {

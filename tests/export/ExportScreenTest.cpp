@@ -23,6 +23,10 @@
 #include "ui/editor/panels/UITip.h"
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/UiShots.h"
+#include "support/FileSizeLimit.h"
+#include "model/playback/FetchManager.h"
+#include "model/playback/Frame.h"
+#include "model/playback/PlaybackServices.h"
 
 #include <fstream>
 
@@ -257,6 +261,44 @@ TEST_F(ExportScreen, AVideoOfTheSameNameIsReplacedOnlyWhenTheUserAgrees) {
               "codec_name=h264\nwidth=160\nheight=90\nr_frame_rate=10/1\nnb_read_frames=5\n");
 }
 
+// The preview parks its frames in a file that an export starts afresh: after the export the
+// preview shows its frame again instead of reading a parked frame that file no longer holds
+// (which said the disk was full), however many exports ran.
+TEST_F(ExportScreen, AfterAnExportThePreviewShowsItsFrameWithoutAStorageError) {
+    ASSERT_NE(OpenShort(0.5f, 10.0f), nullptr);
+    SetCustomSize(160, 90);
+    ui->Step(30);
+    auto& fetch = Quorvel::OpenProject::Current().FetchMgr;
+    ASSERT_NE(fetch, nullptr);
+    fetch->ShowCurrentFrame(nullptr);
+    ASSERT_TRUE(StepUntil([&] { return fetch->GetFrame(0) && fetch->GetFrame(0)->TexBridge; }, 200))
+        << "the preview's frame is parked before the export";
+    auto& services = Quorvel::Logic::PlaybackServices::Get();
+    struct Restore {
+        Quorvel::Logic::PlaybackServices& s;
+        decltype(s.ErrorDialog) kept = s.ErrorDialog;
+        ~Restore() { s.ErrorDialog = kept; }
+    } restore{services};
+    std::vector<std::string> errors;
+    services.ErrorDialog = [&](const std::string& title, const std::string&, const std::string&) {
+        errors.push_back(title);
+    };
+    TapExportButton();
+    ui->Step(30);
+    for (int run = 0; run < 2; ++run) {
+        TapStart();
+        if (auto* ask = Quorvel::UI::UIOverlay::Existing()->Dlg; ask->Shown()) ask->OnOK(); // replace
+        ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
+        ASSERT_TRUE(Exporter().Succeeded());
+        ui->Step(30);
+        fetch->DoSeekImmediately(Quorvel::OpenProject::Current().Root);
+        ui->Step(30);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_NE(fetch->GetFrame(0), nullptr) << "the frame at the play head is made again";
+    EXPECT_EQ(fetch->GetFrame(0)->State, Quorvel::Logic::Frame::EState::Finished);
+}
+
 // A folder the encoder cannot write into: the user reads where, and the settings stay free so
 // that another export location can be chosen.
 TEST_F(ExportScreen, AFolderThatCannotBeWrittenSaysSoAndStaysOpen) {
@@ -281,6 +323,44 @@ TEST_F(ExportScreen, AFolderThatCannotBeWrittenSaysSoAndStaysOpen) {
     TapStart();
     ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
     EXPECT_TRUE(Exporter().Succeeded()) << "a second start after the folder was mended works";
+}
+
+// The disk fills up during an export: the user reads that the video could not be finished and
+// where, nothing is left under the video's name, and the settings are free for another try.
+TEST_F(ExportScreen, AnExportThatRunsOutOfRoomSaysSo) {
+    ASSERT_NE(OpenShort(30.0f, 30.0f), nullptr);
+    SetCustomSize(160, 90);
+    TapExportButton();
+    ui->Step(30);
+    TapStart();
+    ASSERT_TRUE(Exporter().Exporting());
+    const fs::path file = outDir / "Untitled.mp4";
+    {
+        std::error_code ec;
+        const auto written = fs::file_size(file.string() + ".part", ec);
+        FileSizeLimit full((ec ? 0 : written) + 16);
+        ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
+        ui->Step(2);
+    }
+    EXPECT_FALSE(Exporter().Succeeded());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file.string() + ".part"));
+    auto* dlg = Quorvel::UI::UIOverlay::Existing()->Dlg;
+    ASSERT_TRUE(dlg->Shown()) << "the failure is shown, not only logged";
+    EXPECT_EQ(dlg->Title->Text(), Quorvel::Extension::LocString("_export_failed_title"));
+    EXPECT_LE(dlg->Title->PreferredWidth(), Engine::UI::RectOf(dlg->Title->Owner())->Rect().width)
+        << "the title fits its dialog";
+    EXPECT_NE(dlg->Info->Text().find(outDir.string()), std::string::npos) << "names the folder";
+    EXPECT_FALSE(Screen()->Blocker->Owner()->ActiveSelf()) << "the settings are free again";
+    dlg->OnOK();
+    ui->Step(2);
+    // A stop by the user is no failure and asks nothing.
+    TapStart();
+    ui->Step(2);
+    TapStop();
+    ui->Step(5);
+    EXPECT_TRUE(Exporter().Stopped());
+    EXPECT_FALSE(dlg->Shown());
 }
 
 } // namespace QvTest

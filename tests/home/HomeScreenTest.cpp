@@ -2,9 +2,11 @@
 // thumbnails, tags and order, the PRO and MINI filters, and the tile actions.
 #include "HomeScreenFixture.h"
 
+#include "core/Extension.h"
 #include "engine/ui/InputField.h"
 #include "ui/home/UIExplorerItemProject.h"
 #include "ui/kit/ShellWidgets.h"
+#include "ui/kit/UIDlg.h"
 #include "ui/kit/UIStyle.h"
 
 #include <cmath>
@@ -97,6 +99,42 @@ TEST_F(HomeScreenTest, TheTilesTakeTheTagBarsPlaceWhenThereAreNoTags) {
     explorer = Library()->Explorer();
     tiles = Engine::UI::RectOf(explorer->PreviewGroup->Owner());
     EXPECT_LE(tiles->OffsetMax().y, -barHeight) << "room for the bar";
+}
+
+// An empty library says in words how to begin; the words go once a project is there.
+TEST_F(HomeScreenTest, AnEmptyLibrarySaysHowToBegin) {
+    Open(EHomeMode::PRO);
+    Engine::UI::Label* hint = Library()->EmptyHint;
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->Owner()->ActiveInHierarchy());
+    EXPECT_EQ(hint->Text(), Quorvel::Extension::LocString("_library_empty_hint"));
+    EXPECT_NE(hint->Text().find("New Project"), std::string::npos) << hint->Text();
+    const auto place = Engine::UI::RectOf(hint->Owner())->Rect();
+    EXPECT_GT(place.width, 600.0f);
+    EXPECT_LE(hint->MeasureText(place.width).y, place.height) << "the words fit their place";
+
+    AddProject(kA, "Beach", 100, "");
+    Library()->RefreshItems(true);
+    ui->Step(2);
+    EXPECT_FALSE(hint->Owner()->ActiveInHierarchy()) << "a library with a project needs no hint";
+}
+
+// A file dropped on the home screen that is no media, project or archive is named in a notice,
+// and nothing opens.
+TEST_F(HomeScreenTest, ADroppedFileOfAnotherKindIsSaidInWords) {
+    Open(EHomeMode::PRO);
+    const std::string notes = ScratchFile("drops/shot list.txt").string();
+    WriteText(notes, "a shot list");
+    EXPECT_TRUE(home->OnDrop(notes)) << "the drop is answered";
+    ui->Step(5);
+    auto* dlg = Quorvel::UI::UIOverlay::Existing()->Dlg;
+    ASSERT_TRUE(dlg->Shown());
+    EXPECT_EQ(dlg->Title->Text(), Quorvel::Extension::LocString("_info_not_media"));
+    EXPECT_LE(dlg->Title->PreferredWidth(), Engine::UI::RectOf(dlg->Title->Owner())->Rect().width)
+        << "the title fits its dialog";
+    EXPECT_NE(dlg->Info->Text().find(notes), std::string::npos);
+    EXPECT_TRUE(home->IsShown()) << "no project opened";
+    EXPECT_TRUE(Tiles().empty());
 }
 
 TEST_F(HomeScreenTest, StartingInHelpOrTutorialModeFallsBackToPRO) {

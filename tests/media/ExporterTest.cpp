@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MediaTestSupport.h"
+#include "support/FileSizeLimit.h"
 #include "core/Config.h"
 #include "model/ProjectConfig.h"
 #include "engine/base/Numbers.h"
@@ -232,6 +233,7 @@ TEST(Exporter, AFailedOrStoppedExportSaysSoAndLeavesNoFile) {
         RunToEnd(ex);
         EXPECT_TRUE(ex.Stopped()) << c.name;
         EXPECT_FALSE(ex.Succeeded()) << c.name;
+        EXPECT_EQ(ex.Failed(), !c.stop) << c.name << ": a stop is not a failure";
         EXPECT_FALSE(fs::exists(out)) << c.name;
         EXPECT_FALSE(fs::exists(out + ".part")) << c.name;
         EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck", -1), 0) << c.name;
@@ -241,6 +243,32 @@ TEST(Exporter, AFailedOrStoppedExportSaysSoAndLeavesNoFile) {
         ex.Stop(true); // nothing left to stop
         EXPECT_TRUE(ex.Stopped());
     }
+}
+
+// The disk fills up during the export: the file cannot be written to the end, which is a
+// failure (not a success, not a stop), and neither the video nor its temporary file is left.
+TEST(Exporter, AVideoThatCannotBeWrittenToTheEndIsAFailure) {
+    QvTest::TempDir dir;
+    const std::string out = dir.File("full.mp4");
+    auto src = std::make_shared<SyntheticSource>(64, 48, 30);
+    Exporter ex;
+    ASSERT_TRUE(ex.Export(MakeJob(src, out, 30.0)));
+    {
+        QvTest::FileSizeLimit full(std::max<std::uintmax_t>(fs::file_size(out + ".part"), 1) + 16);
+        RunToEnd(ex);
+    }
+    EXPECT_TRUE(ex.Stopped());
+    EXPECT_FALSE(ex.Succeeded());
+    EXPECT_TRUE(ex.Failed());
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(out + ".part"));
+    // The next export starts afresh.
+    QvTest::TempDir room;
+    ASSERT_TRUE(ex.Export(MakeJob(std::make_shared<SyntheticSource>(64, 48, 3), room.File("ok.mp4"), 30.0)));
+    EXPECT_FALSE(ex.Failed());
+    RunToEnd(ex);
+    EXPECT_TRUE(ex.Succeeded());
+    EXPECT_FALSE(ex.Failed());
 }
 
 TEST(Exporter, AnEncoderThatDoesNotOpenLeavesStateAndRecoveryKeysAlone) {

@@ -1,6 +1,7 @@
 // Picked files become media layers through the file manager's media registry.
 #include "MediaLayerFixture.h"
 
+#include "core/Extension.h"
 #include "media/QVUI.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTransform.h"
@@ -55,6 +56,46 @@ TEST_F(MediaImport, PickedFilesBecomeLayersSpanningTheirMedia) {
     ASSERT_TRUE(broken);
     EXPECT_TRUE(broken->AssetVideo->LinkBroken);
     EXPECT_EQ(files.FailedFiles(), std::vector<std::string>{text});
+}
+
+// A file that cannot be read is said to be unreadable, one that is gone to be missing, one of
+// another kind (a text) to be no media: the notice tells the user which it is.
+TEST_F(MediaImport, WhatCannotBeImportedIsSaidInWords) {
+    TempDir dir;
+    const std::string damaged = dir.File("damaged.mp4"), gone = dir.File("gone.mp4");
+    const std::string notes = dir.File("notes.txt");
+    std::ofstream(damaged) << "the first bytes of a video that never finished copying";
+    std::ofstream(notes) << "a shot list";
+    struct Case {
+        std::vector<std::string> files;
+        std::string title;
+        std::vector<std::string> named;
+    } cases[] = {
+        {{damaged}, "_info_media_unreadable", {damaged}},
+        {{gone}, "_info_media_missing", {gone}},
+        {{gone, damaged}, "_info_media_missing", {gone, damaged}},
+        {{notes}, "_info_not_media", {notes}},
+    };
+    auto& hooks = Quorvel::Project::ProjectHooks::Get();
+    const auto kept = hooks.ShowInfo;
+    auto& files = Quorvel::Project::FileManager::Main();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title + " " + std::to_string(c.files.size()));
+        std::vector<std::pair<std::string, std::string>> shown;
+        hooks.ShowInfo = [&](const std::string& title, const std::string& text) { shown.emplace_back(title, text); };
+        const auto made = files.NewMedias(c.files, root, 0.0f);
+        EXPECT_EQ(made.size(), c.title == "_info_not_media" ? 0u : c.files.size()) << "no layer of a text";
+        ASSERT_TRUE(WaitFor([&] {
+            files.Update();
+            return !files.IsLoading();
+        }));
+        hooks.ShowInfo = kept;
+        ASSERT_EQ(shown.size(), 1u) << "one notice";
+        EXPECT_EQ(shown[0].first, c.title);
+        for (const auto& f : c.named) EXPECT_NE(shown[0].second.find(f), std::string::npos) << f;
+        if (c.files.size() > 1)
+            EXPECT_NE(shown[0].second.find(Quorvel::Extension::LocString("_info_media_unreadable")), std::string::npos);
+    }
 }
 
 TEST_F(MediaImport, AMINIPickRespansTheLayersOfTheMainMediaAndKeepsKeyTimes) {

@@ -9,6 +9,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "ui/kit/files/UIFileChooser.h"
 
+#include <cmath>
 #include <fstream>
 
 namespace QvTest {
@@ -75,6 +76,48 @@ TEST_F(FileChooserTest, TwoSlowClicksToggleAndOpenHandsBackTheSelection) {
     ui->Step(2);
     ASSERT_TRUE(done);
     EXPECT_EQ(picked, (std::vector<std::string>{(folder / "a.mp4").string()}));
+}
+
+// In a folder of many files, picking one further down keeps the list where it was scrolled
+// to, so that the next can be picked beside it.
+TEST_F(FileChooserTest, APickInAScrolledListKeepsItsPlace) {
+    for (int i = 0; i < 40; ++i) std::ofstream(folder / ("clip" + std::to_string(100 + i) + ".mp4")) << i;
+    UIFileChooser* c = OpenChooser(true);
+    ASSERT_NE(c, nullptr);
+    Engine::SceneObject* list = c->Owner()->FindChild("Panel/List");
+    ASSERT_NE(list, nullptr);
+    auto* scroll = list->GetComponent<Engine::UI::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    using Engine::UI::UiHarness;
+    for (int notch = 0; notch < 20; ++notch) {
+        ui->Wheel(UiHarness::CenterOf(list), glm::vec2(0.0f, -1.0f));
+        ui->Step();
+    }
+    const float scrolled = scroll->VerticalNormalizedPosition();
+    ASSERT_LT(scrolled, 0.9f) << "the wheel moved the list";
+    // A row in the middle of the list as it now stands, and the one below it.
+    std::string first, second;
+    for (int i = 100; i < 139 && second.empty(); ++i) {
+        const std::string name = "clip" + std::to_string(i) + ".mp4";
+        if (std::abs(UiHarness::CenterOf(Row(c, name)).y - UiHarness::CenterOf(list).y) > 60.0f) continue;
+        first = name;
+        second = "clip" + std::to_string(i + 1) + ".mp4";
+    }
+    ASSERT_FALSE(first.empty()) << "a row stands in the middle of the list";
+    ASSERT_NE(first, "clip100.mp4") << "the list is scrolled";
+    const glm::vec2 before = UiHarness::CenterOf(Row(c, first));
+    ui->Tap(Row(c, first));
+    ui->Step(2);
+    EXPECT_NEAR(scroll->VerticalNormalizedPosition(), scrolled, 1e-3f);
+    EXPECT_NEAR(UiHarness::CenterOf(Row(c, first)).y, before.y, 0.5f) << "the picked row stays under the pointer";
+    ui->Advance(1.0);
+    ui->Tap(Row(c, second));
+    ui->Step(2);
+    ui->Advance(1.0);
+    ui->Tap(c->Owner()->FindChild("Panel/Open"));
+    ui->Step(2);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(picked, (std::vector<std::string>{(folder / first).string(), (folder / second).string()}));
 }
 
 TEST_F(FileChooserTest, AFolderOpensOnOneClick) {

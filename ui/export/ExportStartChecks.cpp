@@ -42,11 +42,21 @@ void ExportStartChecks::ConfirmReplace(std::function<void()> start) {
                      "_export_replace", "_cancel", std::move(start), nullptr);
 }
 
-void ExportStartChecks::ShowStartFailed(const std::string& file) {
+namespace {
+
+void ShowFailure(const std::string& title, const std::string& info, const std::string& file) {
     const std::string folder = file.empty() ? "" : std::filesystem::path(file).parent_path().string();
-    if (UIDlg* dlg = Dialog())
-        dlg->ActivateError("_export_start_failed_title",
-                           Extension::LocString("_export_start_failed_info") + " " + folder, "OK", nullptr);
+    if (UIDlg* dlg = Dialog()) dlg->ActivateError(title, Extension::LocString(info) + " " + folder, "OK", nullptr);
+}
+
+} // namespace
+
+void ExportStartChecks::ShowStartFailed(const std::string& file) {
+    ShowFailure("_export_start_failed_title", "_export_start_failed_info", file);
+}
+
+void ExportStartChecks::ShowFinishFailed(const std::string& file) {
+    ShowFailure("_export_failed_title", "_export_failed_info", file);
 }
 
 } // namespace Quorvel::UI

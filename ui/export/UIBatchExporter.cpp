@@ -290,7 +290,10 @@ void UIBatchExporter::Update() {
         StartExport->SetAnchoredPosition(glm::vec2(0.0f, -(panel - kStart - 16)));
         ShowProgress(Shared() ? Shared()->Process() : 0.0f, "");
         Engine::UI::Canvas::MarkDirty();
-        if (!Shared() || Shared()->Stopped()) Deactivate(true);
+        if (!Shared() || Shared()->Stopped()) {
+            Deactivate(true);
+            if (Shared() && Shared()->Failed()) ExportStartChecks::ShowFinishFailed(Shared()->OutputPath());
+        }
         return;
     }
     const float listHeight = ExportParams->Group ? RectOf(ExportParams->Group->Owner())->Rect().height : 0.0f;

@@ -20,6 +20,7 @@
 #include "model/OpenProject.h"
 #include "model/nodes/NodeGroup.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/Playback.h"
 #include "model/playback/TexProxy.h"
 #include "project/FileManager.h"
 #include "render/RenderCommand.h"
@@ -292,6 +293,9 @@ void UIExportEditor::_OnExport() {
         }
         if (auto* audio = AppServices::Get().AudioSampler()) audio->ClearBuffer();
         Project::FileManager::Main().SaveProject(true, false);
+        // The preview's parked frames live in the file the reset starts afresh: they go with it,
+        // or the preview would read slots the new file does not hold.
+        Logic::Playback::ClearFrameCache();
         try {
             Logic::TexProxy::ForceReset();
         } catch (const std::exception&) {} // a frame cache that cannot be reset is only slower
@@ -364,6 +368,7 @@ void UIExportEditor::Update() {
     if (ExporterStopped() && Blocker->Owner()->ActiveSelf()) {
         Blocker->Owner()->SetActive(false);
         if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->ShowCurrentFrame(nullptr);
+        if (Shared() && Shared()->Failed()) ExportStartChecks::ShowFinishFailed(Shared()->OutputPath());
     }
     RefreshIcon();
 }

@@ -602,7 +602,11 @@ bool UICanvasHome::OnDrop(const std::string& path) {
         const auto& exts = Native::QVUI::Extensions(m);
         media = media || std::find(exts.begin(), exts.end(), ext.empty() ? ext : ext.substr(1)) != exts.end();
     }
-    if (!media) return false;
+    if (!media) {
+        // Nothing here opens it: said, rather than the drop doing nothing.
+        Error("_info_not_media", path);
+        return true;
+    }
     Behind(1.0f, true, [this, path] {
         if (PlayerConfig::HomeMode() == EHomeMode::NotDetermined) PlayerConfig::SetHomeMode(EHomeMode::PRO);
         AppServices::Get().NewProject();

@@ -109,7 +109,12 @@ UIProjectManager* UIProjectManager::Create(SceneObject* parent) {
 
     m->ProjectContainer = CreateUiObject("ProjectContainer", root);
     RectOf(m->ProjectContainer)->StretchToParent(glm::vec2(0.0f), glm::vec2(0.0f, -kToolHeight));
-    m->Fronts = {m->LayoutIcon, m->SortTypeLabel, m->SortMethodIcon, m->EditLabel};
+    m->EmptyHint = ShellWidgets::Text(root, "EmptyHint", "", 24, Engine::UI::HAlign::Center);
+    m->EmptyHint->wrap = true;
+    HomeWidgets::PlaceTop(m->EmptyHint->Owner(), kToolHeight + 80, 120);
+    RectOf(m->EmptyHint->Owner())->SetSizeDelta(glm::vec2(-160.0f, 120.0f));
+    m->EmptyHint->Owner()->SetActive(false);
+    m->Fronts = {m->LayoutIcon, m->SortTypeLabel, m->SortMethodIcon, m->EditLabel, m->EmptyHint};
     root->SetActive(false);
     g_instance = m;
     return m;
@@ -203,6 +208,11 @@ void UIProjectManager::RefreshItems(Handler handler, bool reset) {
         if (!explorer_) return;
     }
     explorer_->SetLastTag(lastTag);
+    if (EmptyHint) {
+        // Worded when shown: the library is made before the text tables are read.
+        EmptyHint->SetText(Extension::LocString("_library_empty_hint"));
+        EmptyHint->Owner()->SetActive(root->Subs.empty() || root->Subs.front()->Subs.empty());
+    }
     explorer_->ShowLoading(false);
     explorer_->Activate(
         root, handler, nullptr, nullptr, [this](const std::string&) { RefreshEditMode(); }, false);

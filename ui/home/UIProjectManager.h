@@ -43,6 +43,8 @@ public:
     Engine::UI::Image* SortMethodIcon = nullptr;
     Engine::UI::Label* SortTypeLabel = nullptr;
     Engine::UI::InputField* TagInputField = nullptr;
+    // Says what to do while the library holds no project.
+    Engine::UI::Label* EmptyHint = nullptr;
     std::vector<Engine::UI::Graphic*> Fronts;
     bool EditMode = false;
 

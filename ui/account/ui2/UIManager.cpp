@@ -1,5 +1,7 @@
 #include "ui/account/ui2/UIManager.h"
 
+#include "engine/ui/EventSystem.h"
+#include "ui/kit/ModalStack.h"
 #include "ui/account/ui2/CustomerSupportView.h"
 #include "ui/account/ui2/FeedbackView.h"
 
@@ -129,6 +131,12 @@ bool versionAllows(const std::string& highest) {
 
 void DialogView::Open(const std::string& title, const std::string& content) {
     show();
+    // Over the view that opened it, Escape closes the message first: a field of that view being
+    // edited lets go of the keys, as it would of a click elsewhere.
+    UI::ModalStack::Push(this, [h = Engine::Handle<DialogView>(this)] {
+        if (DialogView* d = h.Get()) d->Close();
+    });
+    if (Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current()) events->SetSelected(nullptr);
     UIDocument* doc = Document();
     auto onClick = [this](const UIDocument::ClickEvent& e) {
         // Only the area around the dialog or its close button closes it, not its body.
@@ -141,6 +149,7 @@ void DialogView::Open(const std::string& title, const std::string& content) {
 }
 
 void DialogView::Close() {
+    UI::ModalStack::Remove(this);
     if (UIDocument* doc = Document()) {
         doc->UnregisterClick(close_);
         doc->UnregisterClick(background_);

@@ -229,7 +229,7 @@ void UIFileChooser::OnEntry(const fs::path& entry, bool folder) {
         if (!request_.multiple) selected_.clear();
         selected_.insert(entry);
     }
-    refreshRows();
+    refreshRows(false);
 }
 
 void UIFileChooser::OnOpen() {
@@ -289,7 +289,7 @@ void UIFileChooser::finish(std::vector<std::string> paths) {
     if (done) done(std::move(paths));
 }
 
-void UIFileChooser::refreshRows() {
+void UIFileChooser::refreshRows(bool toTop) {
     SceneObject* content = list_->content->Owner();
     for (SceneObject* row : content->Children()) SceneObject::DestroyImmediate(row);
     if (entries_.empty()) {
@@ -316,9 +316,11 @@ void UIFileChooser::refreshRows() {
         Label* name = ShellWidgets::Text(row, "Label", entry.filename().string(), 20.0f);
         ShellWidgets::PlaceH(name->Owner(), 60.0f, 900.0f, RowHeight);
     }
-    // Back at the top: a folder's rows that fit the list would otherwise keep the last folder's scroll.
-    list_->content->SetAnchoredPosition(glm::vec2(0.0f));
-    list_->SetNormalizedPosition(glm::vec2(0.0f, 1.0f));
+    if (toTop) {
+        // Back at the top: a folder's rows that fit the list would otherwise keep the last folder's scroll.
+        list_->content->SetAnchoredPosition(glm::vec2(0.0f));
+        list_->SetNormalizedPosition(glm::vec2(0.0f, 1.0f));
+    }
     Canvas::MarkDirty();
 }
 

@@ -59,7 +59,8 @@ public:
 
 private:
     void finish(std::vector<std::string> paths);
-    void refreshRows();
+    // Rebuilds the rows; a new folder starts at its top, a selection keeps the place in the list.
+    void refreshRows(bool toTop = true);
     void say(const std::string& problem);
 
     Native::QVUI::PickRequest request_;
