@@ -291,3 +291,14 @@ TEST_F(ExplorerTest, TheFontImportEntrySaysWhatItDoes) {
     auto* label = button->FindChild("Label")->GetComponent<Engine::UI::Label>();
     EXPECT_EQ(label->Text(), "Import a font");
 }
+
+// The new-layer menu's import page is a folder like the menu's other pages, and shows as one.
+TEST_F(ExplorerTest, TheImportPageOfTheNewLayerMenuShowsAFolderIcon) {
+    ExplorerData menu;
+    menu.Name = "_NewNode";
+    menu.AppendImportMenu();
+    ASSERT_FALSE(menu.Subs.empty());
+    const auto& page = menu.Subs.back();
+    EXPECT_EQ(page->Name, "_Import");
+    EXPECT_EQ(page->GetExtraParam("Icon").value_or(""), "folder");
+}
