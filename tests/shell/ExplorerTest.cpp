@@ -15,6 +15,7 @@
 #include "ui/editor/explorer/items/UIExplorerItemFont.h"
 #include "ui/editor/explorer/items/UIExplorerItemNavigation.h"
 #include "engine/textmesh/SystemFonts.h"
+#include "support/Text.h"
 
 #include <filesystem>
 #include <fstream>
@@ -275,4 +276,29 @@ TEST_F(ExplorerTest, TheShippedFontsShowTheirSampleAndNoDeleteButton) {
     }
     Shoot("explorer_fonts.png");
     if (made) fs::remove(fonts / "Roboto.ttf");
+}
+
+// The import entry of the user's font page says what it does.
+TEST_F(ExplorerTest, TheFontImportEntrySaysWhatItDoes) {
+    QvTest::UseEnglishStrings();
+    Open(R"({"Name":"_font","Subs":[{"Name":"_CustomFonts","PageType":4,"Subs":[{"Name":"_import_font"}]}]})");
+    Tap(Row("_CustomFonts"));
+    Engine::SceneObject* entry = Row("_import_font");
+    ASSERT_NE(entry, nullptr);
+    Engine::SceneObject* button = entry->FindChild("ImportFont");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->ActiveSelf());
+    auto* label = button->FindChild("Label")->GetComponent<Engine::UI::Label>();
+    EXPECT_EQ(label->Text(), "Import a font");
+}
+
+// The new-layer menu's import page is a folder like the menu's other pages, and shows as one.
+TEST_F(ExplorerTest, TheImportPageOfTheNewLayerMenuShowsAFolderIcon) {
+    ExplorerData menu;
+    menu.Name = "_NewNode";
+    menu.AppendImportMenu();
+    ASSERT_FALSE(menu.Subs.empty());
+    const auto& page = menu.Subs.back();
+    EXPECT_EQ(page->Name, "_Import");
+    EXPECT_EQ(page->GetExtraParam("Icon").value_or(""), "folder");
 }

@@ -317,6 +317,7 @@ void ExplorerData::AppendCustomFont() {
 
 void ExplorerData::AppendImportMenu() {
     auto importPage = node("_Import", EPage::Navigation);
+    importPage->ExtraParam = "Icon:folder"; // a page of entries, shown as the menu's other pages are
     std::vector<std::string> files;
     for (const fs::path& f : filesByTime(Env::ProjectBaseDir(), {".qv"}, true)) files.push_back(f.string());
 

@@ -1,6 +1,7 @@
 #include "ui/editor/explorer/items/UIExplorerItemFont.h"
 
 #include "core/Env.h"
+#include "core/Extension.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/textmesh/FontAsset.h"
@@ -41,7 +42,12 @@ void UIExplorerItemFont::Activate(UIExplorer* owner, std::shared_ptr<ExplorerDat
     customFont_ = false;
     if (!exp_) return;
     if (exp_->Name == "_import_font") {
-        if (ImportFont) ImportFont->Owner()->SetActive(true);
+        if (ImportFont) {
+            ImportFont->Owner()->SetActive(true);
+            if (Engine::SceneObject* label = ImportFont->Owner()->FindChild("Label"))
+                if (auto* text = label->GetComponent<Engine::UI::Label>())
+                    text->SetText(Extension::LocString("_import_font"));
+        }
         if (LoadingMark) LoadingMark->SetActive(false);
         return;
     }
