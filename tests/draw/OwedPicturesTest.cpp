@@ -5,6 +5,9 @@
 #include "engine/gpu/Graphics.h"
 #include "render/tasks/KeptPictures/KeptPictures.h"
 #include "render/tasks/OwedPictures/OwedPictures.h"
+#include "render/tasks/RenderTrace.h"
+
+#include <string>
 
 namespace QvTest {
 
@@ -65,6 +68,17 @@ TEST_F(OwedPicturesTest, AnEditLeavesThePicturesOwedUntilTheEditsPause) {
     const Pictures full = Full();
     EXPECT_EQ(edited, full.output);
     EXPECT_EQ(paid.ownA, full.ownA) << "the own target a full draw gives";
+}
+
+TEST_F(OwedPicturesTest, AnEditsRedrawDrawsTheParentAndTheOutputOnly) {
+    Place(*a, {0.4f, 0.4f}, {0.5f, 0.4f}, 0.7f, 30.0f);
+    Quorvel::Renderer::RenderTrace::Start();
+    a->Draw(1.0f, false);
+    const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
+    EXPECT_NE(trace.find("-> Root mat Quorvel/RenderCommand/layer_run"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("-> Output mat"), std::string::npos) << trace;
+    for (const char* target : {"-> A ", "-> A.thumb", "-> Root.thumb", "-> B "})
+        EXPECT_EQ(trace.find(target), std::string::npos) << target << "\n" << trace;
 }
 
 TEST_F(OwedPicturesTest, ASiblingsRedrawDrawsTheOwedTargetItCompositesFirst) {
