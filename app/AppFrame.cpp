@@ -19,6 +19,7 @@
 #include "model/playback/Frame.h"
 #include "ops/OPManager.h"
 #include "project/FileManager.h"
+#include "render/tasks/OwedPictures/OwedPictures.h"
 #include "vision/tracking/SFMUpdater.h"
 #include "vision/tracking/TrackingUpdater.h"
 
@@ -114,6 +115,7 @@ void App::StepManagers() {
             Engine::Redraw::Request();
         }
     }
+    Guarded("OwedPictures.Update", [] { Renderer::OwedPictures::Update(); });
     Guarded("OPManager.Update", [] { OPMgr().Update(); });
     Guarded("Config.UpdateResampling", [] { ProjectConfig::Instance().UpdateResampling(); });
 }

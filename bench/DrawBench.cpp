@@ -3,10 +3,12 @@
 // measured in the same run: a clear plus ten blended quads of the layers' placements (what the
 // picture needs at the least). Counters: frame_ms, floor_ms, floor_ratio (frame / floor), draws
 // (GPU draws per frame), barriers (texture barriers per frame: on a software rasterizer each one
-// finishes the whole scene). BM_EditFrame10Layers is the same frame while editing (thumbnails kept);
-// BM_PreviewFrameFractureAndParticles adds a fractured layer, a layer with running raindrops and a
-// particle emitter (counter particles: the live particles drawn).
+// finishes the whole scene), cpu_ms (the CPU time of every thread per frame, the rasterizer's
+// included: the frame's work, which a busy machine stretches far less than frame_ms). BM_EditFrame10Layers is the same
+// frame while editing (thumbnails kept); BM_PreviewFrameFractureAndParticles adds a fractured layer, a layer with
+// running raindrops and a particle emitter (counter particles: the live particles drawn).
 #include "bench/BenchMain.h"
+#include "bench/ProcessCpu.h"
 #include "model/OpenProject.h"
 #include "engine/gpu/GL.h"
 #include "engine/gpu/GfxContext.h"
@@ -26,7 +28,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <sys/resource.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
@@ -46,16 +47,7 @@ std::shared_ptr<Logic::FetchManager> PreviewPlaying(bool playing) {
     return preview;
 }
 
-// CPU time of every thread of the process (the rasterizer's too): the frame's work, which a
-// loaded machine stretches far less than the wall time.
-double ProcessCpu() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    const auto sec = [](const timeval& v) {
-        return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) * 1e-6;
-    };
-    return sec(u.ru_utime) + sec(u.ru_stime);
-}
+using QvBench::ProcessCpu;
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -120,16 +112,17 @@ void Frame10Layers(benchmark::State& state, bool playing) {
     Bench::BuildTenLayerProject(0.0f, true, half);
     auto preview = PreviewPlaying(playing);
     float t = 0.0f;
-    double drawn = 0.0;
+    double drawn = 0.0, cpu = 0.0;
     long long draws = 0, barriers = 0;
     Logic::FrameDraw::DrawRoot(t); // first frame: programs and targets
     glFinish();
     for (auto _ : state) {
         const long long before = Engine::Graphics::DrawCount(), barriersBefore = Engine::Graphics::TextureBarriers();
-        const double t0 = Now();
+        const double t0 = Now(), c0 = ProcessCpu();
         Logic::FrameDraw::DrawRoot(t);
         glFinish();
         drawn += Now() - t0;
+        cpu += ProcessCpu() - c0;
         draws = Engine::Graphics::DrawCount() - before;
         barriers = Engine::Graphics::TextureBarriers() - barriersBefore;
         t += 1.0f / 30.0f;
@@ -145,6 +138,7 @@ void Frame10Layers(benchmark::State& state, bool playing) {
     state.counters["draws"] = static_cast<double>(draws);
     state.counters["barriers"] = static_cast<double>(barriers);
     state.counters["fps"] = 1.0 / frame;
+    state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations()) * 1000.0;
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + ", 10 layers" + (playing ? ", playing" : ", editing"));
     Quorvel::OpenProject::Current().FetchMgr.reset();
     QvTest::ProjectTree::Close();

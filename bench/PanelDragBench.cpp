@@ -1,8 +1,11 @@
 // A drag on a number row of the running editor at 1280 x 720: the pointer pressed on the
 // transform's opacity field and moved two pixels a frame for 120 frames through the toolkit's
 // harness, each frame the editor's whole step (input, the edit, the layer redrawn, the panel)
-// and its canvas drawn offscreen with the GPU work finished. Reports frames per second.
+// and its canvas drawn offscreen with the GPU work finished. Reports frames per second, and cpu_ms:
+// the CPU time of every thread per frame (the software rasterizer's included), which a busy
+// machine stretches far less than the frame's wall time.
 #include "bench/BenchMain.h"
+#include "bench/ProcessCpu.h"
 #include "bench/RunningEditor.h"
 #include "app/App.h"
 #include "core/Env.h"
@@ -41,6 +44,8 @@ namespace {
 using Quorvel::UI::UICanvasApp;
 
 constexpr int kFrames = 120;
+
+using QvBench::ProcessCpu;
 constexpr float kStep = 2.0f; // pixels a frame
 
 struct Editor {
@@ -88,10 +93,11 @@ void BM_DragANumberRow(benchmark::State& state) {
         return;
     }
     float lowest = opacity->Value;
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     for (auto _ : state) {
         e.ui->Press(at);
         const auto start = std::chrono::steady_clock::now();
+        const double c0 = ProcessCpu();
         for (int i = 1; i <= kFrames; ++i) {
             // Left, then back, two pixels a frame (slower moves that start on the reset value stay
             // on it): the value changes every frame and stays inside its range all the way.
@@ -101,6 +107,7 @@ void BM_DragANumberRow(benchmark::State& state) {
             lowest = std::min(lowest, opacity->Value);
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += ProcessCpu() - c0;
         e.ui->Release();
         Quorvel::Ops::OPManager::Main().RunAll();
         e.ui->Step(2);
@@ -110,6 +117,7 @@ void BM_DragANumberRow(benchmark::State& state) {
     state.counters["lowest_opacity"] = lowest;
     state.counters["fps"] = seconds > 0 ? kFrames * static_cast<double>(state.iterations()) / seconds : 0.0;
     state.counters["frame_ms"] = seconds * 1000.0 / (kFrames * static_cast<double>(state.iterations()));
+    state.counters["cpu_ms"] = cpu * 1000.0 / (kFrames * static_cast<double>(state.iterations()));
     state.SetLabel("1280x720");
 }
 BENCHMARK(BM_DragANumberRow)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -99,7 +99,8 @@ TEST_F(DrawTest, HiddenLayersAndOutOfRangeLayersAreNotComposited) {
 }
 
 // The recorded walk: children bottom first, each after its subtree (plain layers as one run of
-// quads into their parent, after their own pictures are kept); the root lands in the output last
+// quads into their parent, after their own pictures are kept; a plainly composited group draws its
+// picture first and joins its parent's run as one more layer); the root lands in the output last
 // through "_blend_trans"; during an export the output stays black.
 TEST_F(DrawTest, TheWalkCompositesBottomFirstAndEndsInTheOutput) {
     Fill(root, {0, 0, 1, 1}, "A");
@@ -116,19 +117,18 @@ TEST_F(DrawTest, TheWalkCompositesBottomFirstAndEndsInTheOutput) {
         EXPECT_NE(p, std::string::npos) << "missing: " << s << "\n" << trace;
         return p;
     };
-    const auto aIntoRoot = at("-> Root mat Quorvel/RenderCommand/layer_run");
     const auto bIntoG = at("-> B mat Quorvel/RenderCommand/transform2d");
     const auto cIntoG = at("-> C mat Quorvel/RenderCommand/transform2d");
     const auto runIntoG = at("-> G mat Quorvel/RenderCommand/layer_run");
-    const auto gIntoRoot = at("Blit G -> Root mat Quorvel/RenderCommand/_blend");
+    const auto runIntoRoot = at("-> Root mat Quorvel/RenderCommand/layer_run clean -2c -1p ");
     const auto fill = at("SetRenderTarget Output\nClearRenderTarget color (0,0,0,1)");
     const auto final = at("Blit Root -> Output mat Quorvel/RenderCommand/_blend_trans");
-    EXPECT_LT(aIntoRoot, bIntoG);
     EXPECT_LT(bIntoG, cIntoG);
     EXPECT_LT(cIntoG, runIntoG);
-    EXPECT_LT(runIntoG, gIntoRoot);
-    EXPECT_LT(gIntoRoot, fill);
+    EXPECT_LT(runIntoG, runIntoRoot);
+    EXPECT_LT(runIntoRoot, fill);
     EXPECT_LT(fill, final);
+    EXPECT_EQ(trace.find("Blit G -> Root"), std::string::npos) << "the group's picture is in the root's run";
     EXPECT_EQ(trace.find("_blend_trans", trace.find('\n', final)), std::string::npos) << "the output draw comes last";
     EXPECT_EQ(trace.rfind("Blit "), final);
     ExpectPixelNear(OutPixel(4, 4), {0, 255, 0, 255}, 1);

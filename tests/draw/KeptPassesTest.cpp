@@ -9,6 +9,7 @@
 #include "model/params/PBool.h"
 #include "model/params/PColor.h"
 #include "render/tasks/KeptPasses/KeptPasses.h"
+#include "render/tasks/OwedPictures/OwedPictures.h"
 
 #include <functional>
 
@@ -117,7 +118,7 @@ namespace QvTest {
 // An edit redraws the layer it touched (its own draw, not the root's): the layer is placed and
 // blended into its parent in one draw from its kept picture, without reading a parent that holds
 // only its clear, with the frame and the own target that a full draw of the tree gives and the
-// thumbnail that its redraw by its passes gives.
+// thumbnail that its redraw by its passes gives, once the pictures it left owed are drawn.
 TEST_F(KeptPassesTest, ALayersOwnRedrawIsOneQuadIntoItsParentWithTheFullDrawsPictures) {
     std::vector<std::uint8_t> picture;
     Frame(picture);
@@ -135,8 +136,12 @@ TEST_F(KeptPassesTest, ALayersOwnRedrawIsOneQuadIntoItsParentWithTheFullDrawsPic
     EXPECT_EQ(Engine::Graphics::TextureBarriers(), barriers);
     EXPECT_EQ(Engine::Graphics::FeedbackCopies(), copies);
     const auto edited = Output();
+    // Its own target and thumbnail wait for the edits to pause; then the target is drawn and the
+    // thumbnail is the copy of it that the layer's redraw by its passes leaves.
+    EXPECT_TRUE(Quorvel::Renderer::OwedPictures::Owes(*layer));
+    Quorvel::Renderer::OwedPictures::Pay();
+    EXPECT_FALSE(Quorvel::Renderer::OwedPictures::Owes(*layer));
     const auto own = layer->RT->ReadRGBA8();
-    // The thumbnail is the copy of the own target that the layer's redraw by its passes leaves.
     auto copy = Engine::RenderTexture::Create(layer->UIRT->Width(), layer->UIRT->Height());
     Engine::Graphics::Blit(layer->RT, copy);
     EXPECT_EQ(layer->UIRT->ReadRGBA8(), copy->ReadRGBA8());

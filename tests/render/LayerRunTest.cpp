@@ -3,7 +3,9 @@
 #include "draw/DrawFixture.h"
 
 #include "engine/gpu/Graphics.h"
+#include "render/tasks/RenderTrace.h"
 
+#include <string>
 #include <vector>
 
 using namespace QvTest;
@@ -55,8 +57,8 @@ const RunCase kCases[] = {
          {true, {0.1f, 0.4f, 0.4f, 0.9f}, {0.4f, 0.35f}, {0.3f, 0.4f}, 0.7f, -40.0f},
          {false, {0.7f, 0.2f, 0.5f, 1.0f}, {0.7f, 0.3f}, {0.3f, 0.3f}, 0.5f, 5.0f},
      },
-     4}, // the blurred layer's blend, the two after it, the group's blend, the last (the first three and the
-         // group's three begin on clean targets: nothing to read)
+     2}, // the blurred layer's blend, and the run after it (the two, the group's picture, the last); the
+         // first three and the group's three begin on clean targets: nothing to read
     {"opaque pictures over a clean parent",
      {
          {false, {0.0f, 0.8f, 0.4f, 1.0f}, {0.3f, 0.5f}, {0.4f, 0.5f}, 1.0f, 0.0f},
@@ -74,7 +76,7 @@ const RunCase kCases[] = {
          {true, {0.3f, 0.3f, 0.9f, 1.0f}, {0.45f, 0.5f}, {0.5f, 0.3f}, 0.6f, 60.0f, 13},
          {true, {0.9f, 0.8f, 0.1f, 1.0f}, {0.5f, 0.55f}, {0.3f, 0.5f}, 0.75f, -70.0f, 26, 0.6f},
      },
-     1}, // the group's blend
+     0}, // the group's picture joins the root's clean run
 };
 
 class LayerRun : public DrawTest, public ::testing::WithParamInterface<RunCase> {
@@ -140,4 +142,30 @@ TEST_F(LayerRunModes, EveryBlendModeInARunGivesItsOwnQuadsPicture) {
     for (int m = 0; m < modes; ++m)
         EXPECT_TRUE(groups[static_cast<size_t>(m)]->RT->ReadRGBA8() == exported[static_cast<size_t>(m)])
             << "mode " << m;
+}
+
+// A group without passes, blend or mask is one more layer of its parent's run: the picture is the
+// one its own blend pass gives (the "Normal" blend prop at full opacity keeps that pass).
+TEST_F(LayerRunModes, AGroupInItsParentsRunGivesItsBlendPassPicture) {
+    SetResolution(256, 144);
+    Place(*Fill(root, {0.8f, 0.3f, 0.2f, 0.9f}, "U"), {0.45f, 0.5f}, {0.6f, 0.5f}, 0.7f, 20.0f);
+    auto g = Group(root, "G");
+    Place(*Fill(g, {0.2f, 0.5f, 0.9f, 0.8f}, "M"), {0.55f, 0.5f}, {0.5f, 0.6f}, 0.8f, -35.0f);
+    AddBlend(*Fill(g, {0.9f, 0.9f, 0.1f, 0.7f}, "N"), 10, 0.8f);
+    Place(*Fill(root, {0.1f, 0.6f, 0.4f, 1.0f}, "O"), {0.6f, 0.45f}, {0.3f, 0.4f}, 0.6f, 50.0f);
+    Prepare();
+    auto drawn = [&](bool& blendPass) {
+        root->Draw(1.0f, false);
+        Quorvel::Renderer::RenderTrace::Start();
+        root->Draw(1.0f, false);
+        blendPass = Quorvel::Renderer::RenderTrace::Stop().find("Blit G -> Root") != std::string::npos;
+        return root->RT->ReadRGBA8();
+    };
+    bool blendPass = true;
+    const auto joined = drawn(blendPass);
+    EXPECT_FALSE(blendPass);
+    AddBlend(*g, 0, 1.0f);
+    const auto blended = drawn(blendPass);
+    EXPECT_TRUE(blendPass);
+    EXPECT_TRUE(joined == blended);
 }

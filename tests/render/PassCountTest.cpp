@@ -61,7 +61,8 @@ TEST_F(PassCount, AGroupBlendsOverItsChildrensBoundsOnly) {
     Quorvel::Renderer::RenderTrace::Start();
     root->Draw(1.0f, false);
     const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
-    const auto blend = trace.find("Blit G -> Root mat Quorvel/RenderCommand/_blend pass -1 area ");
+    // The group's picture is the one layer of the root's run.
+    const auto blend = trace.find("Blit none -> Root mat Quorvel/RenderCommand/layer_run clean -1p  pass -1 area ");
     ASSERT_NE(blend, std::string::npos) << trace;
     int x = 0, y = 0, w = 0, h = 0;
     ASSERT_EQ(std::sscanf(trace.c_str() + trace.find("area ", blend), "area %d,%d %dx%d", &x, &y, &w, &h), 4);
@@ -145,8 +146,8 @@ TEST_F(PassCount, OpaqueFillsOverCleanParentsDoNotReadThem) {
     root->Draw(1.0f, false); // paints the fills' colours
     const long long barriers = Engine::Graphics::TextureBarriers();
     root->Draw(1.0f, false);
-    EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers, 1)
-        << "the run of A to E begins on the clean root, H on the clean group; only the group's blend reads the root";
+    EXPECT_EQ(Engine::Graphics::TextureBarriers() - barriers, 0)
+        << "the run of A to E and the group's picture begins on the clean root, H on the clean group";
     const auto exported = root->RT->ReadRGBA8();
 
     // The editor's full passes give the same picture to the byte.

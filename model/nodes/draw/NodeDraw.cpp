@@ -32,6 +32,7 @@
 #include "render/RenderManager.h"
 #include "render/tasks/RTNode/RTNode.h"
 #include "render/tasks/LayerBounds/LayerBounds.h"
+#include "render/tasks/OwedPictures/OwedPictures.h"
 #include "render/tasks/RTNodeBlend/RTNodeBlend.h"
 #include "render/tasks/RenderTrace.h"
 
@@ -231,22 +232,49 @@ void Node::RetrieveTimeEffects(std::vector<std::shared_ptr<Data::DataTimeEffect>
 
 void Node::RenderDown(float wtime, bool isSub) { _RenderDown(this, wtime, isSub); }
 
+namespace {
+// Whether the walk down draws `c` (its own time effect renders a child's subtree instead).
+bool DrawnDown(Node& c, float wtime, bool child) {
+    if (c.IsAudioLayer() || !c.TimeInRange(wtime, true)) return false;
+    if (dynamic_cast<NodeAdjustment*>(&c) || !c.RT) return false;
+    auto effect = child ? c.FirstTimeEffect() : nullptr;
+    return !(effect && !effect->Hided);
+}
+
+// Draws `n`'s children into its target (cleared first unless `n` may be drawn as one quad).
+// A child group composited plainly draws its own picture before all and joins the run into this
+// target as one more layer when its turn comes: the run stays open across it, so the target is
+// drawn by one draw with no read of itself in between. (A group's subtree reads no sibling's
+// target and not this one.)
+void DrawChildren(Node& n, Node* root, float wtime, bool isSub, bool clear) {
+    std::vector<Node*> joining;
+    for (const auto& c : n.Children()) {
+        if (!c || !DrawnDown(*c, wtime, true) || c->Children().empty() || HiddenForDraw(*c) ||
+            !RTNode::JoinsParentRun(*c))
+            continue;
+        DrawChildren(*c, root, wtime, isSub, true);
+        RTNode(c.get(), true).Render(c->RT, c->RT);
+        joining.push_back(c.get());
+    }
+    // Cleared after those groups: their draws and this clear go into the targets in one go each.
+    if (clear) RenderCommand::Clear(n.RT);
+    Renderer::LayerBounds::Set(&n, Renderer::LayerBounds::Empty());
+    for (const auto& c : n.Children()) {
+        if (!c || !DrawnDown(*c, wtime, true)) continue;
+        if (std::find(joining.begin(), joining.end(), c.get()) != joining.end()) RTNode::JoinParentRun(*c);
+        else c->_RenderDown(root, wtime, isSub);
+    }
+}
+} // namespace
+
 void Node::_RenderDown(Node* root, float wtime, bool isSub) {
-    if (IsAudioLayer() || !TimeInRange(wtime, true)) return;
-    if (dynamic_cast<NodeAdjustment*>(this) || !RT) return;
+    if (!DrawnDown(*this, wtime, false)) return;
     const bool bracket = this == root && !isSub;
     if (bracket) RenderTrace::Begin();
     // A layer drawn as one quad keeps its own target as it is (the editor keeps its picture there):
     // it is cleared only where the children or the general path draw into it.
     const bool oneQuadCandidate = this != root && Children().empty();
-    if (!oneQuadCandidate) RenderCommand::Clear(RT);
-    Renderer::LayerBounds::Set(this, Renderer::LayerBounds::Empty());
-    for (const auto& c : Children()) {
-        if (!c) continue;
-        auto effect = c->FirstTimeEffect();
-        if (effect && !effect->Hided) continue; // its time effect renders that subtree
-        c->_RenderDown(root, wtime, isSub);
-    }
+    DrawChildren(*this, root, wtime, isSub, !oneQuadCandidate);
     if (this != root) {
         // A layer drawn by the 3D pass still renders its own picture: its quad shows it.
         const bool only3D = Is3DPipeline() && !RenderBoth2Dand3D();
@@ -307,16 +335,20 @@ void Node::Draw(float wtime, bool setView) {
     std::vector<std::shared_ptr<Data::DataTimeEffect>> effects;
     OpenProject::Current().Root->RetrieveTimeEffects(effects, wtime);
     const bool group = IsGroup();
+    // A shown layer without children is drawn with its parent's composite, as one quad where it
+    // can be; 3D layers and hidden ones draw their pictures here (a 3D quad shows them).
+    const bool withParent = effects.empty() && !group && Children().empty() &&
+                            this != OpenProject::Current().Root.get() && RT && Parent && Parent->RT &&
+                            !HiddenForDraw(*this) && !(Is3DPipeline() && !RenderBoth2Dand3D()) &&
+                            !dynamic_cast<NodeAdjustment*>(this);
+    // The pictures earlier edits left owed are drawn before anything reads them; a layer's own
+    // redraw with its parent does not read its own.
+    Renderer::OwedPictures::PayTargets(withParent ? this : nullptr);
     // Layer bounds are tracked by the plain walks; time effects draw their subtrees their own way.
     Renderer::LayerBounds::Reset(effects.empty());
     RTNode::BeginWalk(*Quorvel::OpenProject::Current().Root);
     if (effects.empty()) {
         if (group) _RenderDown(this, wtime, false);
-        // A shown layer without children is drawn with its parent's composite, as one quad where it
-        // can be; 3D layers and hidden ones draw their pictures here (a 3D quad shows them).
-        const bool withParent = !group && Children().empty() && this != OpenProject::Current().Root.get() && RT &&
-                                Parent && Parent->RT && !HiddenForDraw(*this) &&
-                                !(Is3DPipeline() && !RenderBoth2Dand3D()) && !dynamic_cast<NodeAdjustment*>(this);
         if (RT && !withParent) RTNode(this, false).Render(RT, RT);
         renderUp(this, wtime, withParent ? this : nullptr);
     } else {
@@ -365,8 +397,15 @@ void Node::Draw(float wtime, bool setView) {
         cmd->SetRenderTarget(output->RT);
         cmd->ClearRenderTarget(false, true, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
         if (OpenProject::Current().Root->RT) {
-            if (OpenProject::Current().Root->UIRT && RTNode::RefreshThumbnails())
-                RenderCommand::Copy(OpenProject::Current().Root->RT, OpenProject::Current().Root->UIRT);
+            // An edit's redraw of one layer leaves the project's thumbnail to be copied when the
+            // edits pause.
+            auto& root = *OpenProject::Current().Root;
+            if (root.UIRT && RTNode::RefreshThumbnails() && this != &root) {
+                Renderer::OwedPictures::Owe(root, false);
+            } else if (root.UIRT && RTNode::RefreshThumbnails()) {
+                RenderCommand::Copy(root.RT, root.UIRT);
+                Renderer::OwedPictures::Drawn(root);
+            }
             glm::mat4 trans(1.0f);
             glm::vec2 ratio(1.0f);
             if (auto t = output->Transform()) {

@@ -60,8 +60,10 @@ bool KeptPasses::Record(const Logic::Node& layer, const std::string& into, int w
                       it->second.picture->Writes() == it->second.writes && it->second.picture->Width() == width &&
                       it->second.picture->Height() == height && it->second.description == described->text;
     if (same) {
+        // A target that holds that clear already is left alone: binding it would end the
+        // software rasterizer's scene of the target bound now.
         for (const auto& w : described->written)
-            if (w.target != output) {
+            if (w.target != output && !(w.target && w.target->ClearedTo() == w.clearedTo)) {
                 shared->SetRenderTarget(w.target);
                 shared->ClearRenderTarget(false, true, *w.clearedTo);
             }

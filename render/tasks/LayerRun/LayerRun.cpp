@@ -28,7 +28,7 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
     std::string key = clean ? "clean " : "";
     bool reads = false;
     for (const auto& l : layers) {
-        key += std::to_string(l.mode) + (l.colour ? "c " : " ");
+        key += std::to_string(l.mode) + (l.colour ? "c " : l.inPlace ? "p " : " ");
         reads = reads || (!clean && l.mode != LayerRun::kOpaqueOver);
     }
     static std::map<std::string, std::shared_ptr<Engine::Shader>> cache;
@@ -48,15 +48,22 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
     for (size_t i = 0; i < layers.size(); ++i) {
         const std::string n = std::to_string(i);
         const int mode = layers[i].mode;
-        src += "    if (qvRunCovers(" + n + ")) {\n        c = " +
-               (layers[i].colour ? "qvRunColour(" + n : "qvRunPlaced(_run_picture" + n + ", " + n) + ", v_uv);\n";
-        if (mode == LayerRun::kOpaqueOver)
+        src += "    if (qvRunCovers(" + n + ")) {\n";
+        if (layers[i].inPlace) src += "        d = qvOver(texture(_run_picture" + n + ", v_uv), d);\n";
+        else
+            src += "        c = " +
+                   (layers[i].colour ? "qvRunColour(" + n : "qvRunPlaced(_run_picture" + n + ", " + n) + ", v_uv);\n";
+        if (layers[i].inPlace) {
+            // as it is: the picture holds 8 bits already
+        } else if (mode == LayerRun::kOpaqueOver) {
             src += std::string("        if (c.a > 0.0) {\n            d = qvStored8(c);\n") +
                    (reads || clean ? "" : "            drawn = true;\n") + "        }\n";
-        else if (mode == LayerRun::kOver) src += "        d = qvOver(qvStored8(c), d);\n";
-        else
+        } else if (mode == LayerRun::kOver) {
+            src += "        d = qvOver(qvStored8(c), d);\n";
+        } else {
             src += "        d = qvBlendInto(" + std::to_string(mode) + ", qvStored8(c), d, _run_opacity[" + n +
                    "], gl_FragCoord.xy);\n";
+        }
         if (i + 1 < layers.size() && mode != LayerRun::kOpaqueOver) src += "        d = qvStored8(d);\n";
         src += "    }\n";
     }

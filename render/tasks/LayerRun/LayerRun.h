@@ -34,6 +34,9 @@ public:
         int mode = kOver;
         float opacity = 1.0f;
         std::optional<glm::ivec4> area; // the pixels its quad draws; none: the whole parent
+        // A picture of the parent's size drawn over it unplaced, as the plain blend pass draws a
+        // group's target: read at the parent's pixel and put "over" as it is (8 bits already).
+        bool inPlace = false;
     };
 
     // Adds a layer's quad into `parent` to the run held on `cmd`; a new run when the held draw is

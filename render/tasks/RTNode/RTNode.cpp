@@ -20,6 +20,8 @@
 #include "render/passes/RCView/RCView.h"
 #include "render/tasks/ColourPictures/ColourPictures.h"
 #include "render/tasks/LayerBounds/LayerBounds.h"
+#include "render/tasks/LayerRun/LayerRun.h"
+#include "render/tasks/OwedPictures/OwedPictures.h"
 #include "render/tasks/KeptPasses/KeptPasses.h"
 #include "render/tasks/KeptPictures/KeptPictures.h"
 #include "render/tasks/RTNodeBlend/RTNodeBlend.h"
@@ -124,81 +126,94 @@ void RTNode::RunChain(const std::vector<std::shared_ptr<RenderCommand>>& command
     if (count > 2) RenderManager::ReleaseTempRT("rt_buffer2");
 }
 
-bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent, bool ownRedraw) {
-    auto cmd = RenderManager::SharedCommandBuffer;
-    if (!node_ || !cmd || !node_->RT || !node_->Parent || !node_->Parent->RT) return false;
-    // Only while no texture picker samples layers' own pictures and inside a tracked walk.
-    if (!oneQuadAllowed_ || !LayerBounds::Enabled()) return false;
-    auto& own = node_->RT;
-    auto& into = node_->Parent->RT;
-    if (!(parent == RenderTargetIdentifier(into)) || own->Width() != into->Width() || own->Height() != into->Height())
-        return false;
+RCTransform* RTNode::OneQuadTransform(const std::vector<std::shared_ptr<RenderCommand>>& commands) const {
+    if (!node_ || !RenderManager::SharedCommandBuffer || !node_->RT || !node_->Parent || !node_->Parent->RT)
+        return nullptr;
+    const auto& own = node_->RT;
+    const auto& into = node_->Parent->RT;
+    if (own->Width() != into->Width() || own->Height() != into->Height()) return nullptr;
     // Groups, adjustment and camera layers, and layers whose own picture a 3D quad shows keep it.
     if (node_->IsGroup() || node_->Is3DPipeline() || dynamic_cast<Logic::NodeAdjustment*>(node_) ||
         dynamic_cast<Logic::NodeCamera*>(node_))
-        return false;
-    if (!RTNodeBlend::PlainComposite(*node_) || !RCTransform::PlacesPlainly(node_)) return false;
-    const auto commands = Commands();
-    if (commands.empty() || commands.back()->Kind() != ERenderCommand::Transform2D) return false;
+        return nullptr;
+    if (!RTNodeBlend::PlainComposite(*node_) || !RCTransform::PlacesPlainly(node_)) return nullptr;
+    if (commands.empty() || commands.back()->Kind() != ERenderCommand::Transform2D) return nullptr;
     auto* transform = dynamic_cast<RCTransform*>(commands.back().get());
-    if (!transform) return false;
+    if (!transform) return nullptr;
     // The passes before it: a media source, effects or a shape, whose pictures the fixture frames
     // show to composite identically in one quad (view passes keep the general path).
     for (size_t i = 0; i + 1 < commands.size(); ++i) {
         const ERenderCommand k = commands[i]->Kind();
-        if (k != ERenderCommand::TexSource && k != ERenderCommand::Effect && k != ERenderCommand::Shape) return false;
+        if (k != ERenderCommand::TexSource && k != ERenderCommand::Effect && k != ERenderCommand::Shape) return nullptr;
     }
-
-    const size_t before = commands.size() - 1;
     // The transform alone reads the layer's own target: in the editor that target must end up
     // holding the placed picture, so the general path draws it.
-    if (before == 0 && RefreshThumbnails()) return false;
+    if (commands.size() == 1 && RefreshThumbnails()) return nullptr;
+    return transform;
+}
 
-    if (!isSub_) RenderTrace::Begin();
-    RenderTargetIdentifier picture = own;
+RTNode::Picture RTNode::PrepareQuadPicture(const std::vector<std::shared_ptr<RenderCommand>>& commands) const {
+    const auto& own = node_->RT;
+    const size_t before = commands.size() - 1;
+    Picture picture;
+    picture.id = own;
     // A picture of one colour is one pixel, kept by colour between frames: painted again only
     // when the colour changes.
-    std::shared_ptr<Engine::RenderTexture> coloured;
-    bool opaque = false;
     if (before == 1 && commands[0]->PaintsOneColour()) {
         bool paint = false;
         const auto colour = commands[0]->PaintedColour(own);
-        if (colour) coloured = ColourPictures::Get(*colour, paint);
-        if (coloured && paint) commands[0]->Render(own, coloured);
-        if (coloured) picture = coloured;
-        opaque = coloured && colour->a >= 1.0f && LayerBounds::TransparentIsBlack(node_->Parent);
+        if (colour) picture.coloured = ColourPictures::Get(*colour, paint);
+        if (picture.coloured && paint) commands[0]->Render(own, picture.coloured);
+        if (picture.coloured) picture.id = picture.coloured;
+        picture.opaque = picture.coloured && colour->a >= 1.0f && LayerBounds::TransparentIsBlack(node_->Parent);
     }
-    // In the editor the layer's own target and its thumbnail (at its own small size) keep its
-    // picture: drawn again only when what the picture is made of changed.
-    const bool keep = RefreshThumbnails();
-    const bool chain = before > 0 && !coloured;
-    if (chain) {
+    if (before > 0 && !picture.coloured) {
         // The passes before the transform end in "rt_picture", which the one quad reads.
         // The first pass reads the layer's own target: a clean one, as the general path gives.
         // In the editor they may give the picture they gave last frame (KeptPasses).
         const int w = own->Width(), h = own->Height();
         RenderManager::GetTempRT("rt_picture", w, h);
+        picture.temporary = true;
         const auto passes = [&] {
             RenderCommand::Clear(own);
             RunChain(commands, before, own, "rt_picture", w, h);
         };
         std::shared_ptr<Engine::RenderTexture> kept;
-        if (!keep || !KeptPasses::Record(*node_, "rt_picture", w, h, passes, &kept)) passes();
-        if (kept) picture = kept;
-        else picture = "rt_picture";
+        if (!RefreshThumbnails() || !KeptPasses::Record(*node_, "rt_picture", w, h, passes, &kept)) passes();
+        if (kept) picture.id = kept;
+        else picture.id = "rt_picture";
     }
+    return picture;
+}
+
+bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent, bool ownRedraw) {
+    if (!node_ || !node_->Parent || !(parent == RenderTargetIdentifier(node_->Parent->RT))) return false;
+    // Only while no texture picker samples layers' own pictures and inside a tracked walk.
+    if (!oneQuadAllowed_ || !LayerBounds::Enabled()) return false;
+    const auto commands = Commands();
+    auto* transform = OneQuadTransform(commands);
+    if (!transform) return false;
+
+    if (!isSub_) RenderTrace::Begin();
+    const Picture picture = PrepareQuadPicture(commands);
+    // In the editor the layer's own target and its thumbnail (at its own small size) keep its
+    // picture: drawn again only when what the picture is made of changed. An edit's redraw of the
+    // layer leaves them to be drawn when something reads the own target or the edits pause.
+    const bool keep = RefreshThumbnails();
     if (keep && ownRedraw) {
-        transform->Render(picture, own);
-        if (node_->UIRT) RenderCommand::Copy(own, node_->UIRT);
+        OwedPictures::Owe(*node_, true);
         KeptPictures::Forget(node_);
-    } else if (keep && KeptPictures::Stale(*node_, coloured ? ColourPictures::ColourOf(coloured.get()) : std::nullopt,
-                                           transform->Globals())) {
-        transform->Render(picture, own);
-        if (node_->UIRT) transform->Render(picture, node_->UIRT);
+    } else if (keep &&
+               KeptPictures::Stale(*node_,
+                                   picture.coloured ? ColourPictures::ColourOf(picture.coloured.get()) : std::nullopt,
+                                   transform->Globals())) {
+        transform->Render(picture.id, node_->RT);
+        if (node_->UIRT) transform->Render(picture.id, node_->UIRT);
+        OwedPictures::Drawn(*node_);
     }
     auto blend = RTNodeBlend::BlendOf(*node_);
-    const bool drawn = transform->RenderIntoParent(picture, parent, blend.get(), opaque);
-    if (chain) RenderManager::ReleaseTempRT("rt_picture");
+    const bool drawn = transform->RenderIntoParent(picture.id, parent, blend.get(), picture.opaque);
+    if (picture.temporary) RenderManager::ReleaseTempRT("rt_picture");
     LayerBounds::Set(node_, std::nullopt);
     const LayerBounds::Area area = drawn ? transform->OutputArea() : std::nullopt;
     if (drawn && !blend) LayerBounds::AddOver(node_->Parent, area);
@@ -206,6 +221,45 @@ bool RTNode::RenderIntoParent(const RenderTargetIdentifier& parent, bool ownRedr
     if (!keep) PicturesStale = true;
     if (!isSub_) RenderTrace::End();
     return drawn;
+}
+
+void RTNode::DrawOwnPicture() {
+    if (!node_ || !node_->RT) return;
+    const auto commands = Commands();
+    auto* transform = OneQuadTransform(commands);
+    RenderTrace::Begin();
+    if (!transform) { // changed since: drawn by its passes
+        RenderCommand::Clear(node_->RT);
+        Render(node_->RT, node_->RT);
+        RenderTrace::End();
+        return;
+    }
+    // Its own target and the thumbnail copied from it, as the layer's redraw by its passes leaves them.
+    const Picture picture = PrepareQuadPicture(commands);
+    transform->Render(picture.id, node_->RT);
+    if (node_->UIRT) RenderCommand::Copy(node_->RT, node_->UIRT);
+    if (picture.temporary) RenderManager::ReleaseTempRT("rt_picture");
+    RenderTrace::End();
+}
+
+bool RTNode::JoinsParentRun(Logic::Node& group) {
+    if (!oneQuadAllowed_ || !LayerBounds::Enabled() || !RenderManager::SharedCommandBuffer) return false;
+    if (!group.IsGroup() || !group.RT || !group.Parent || !group.Parent->RT || group.Is3DPipeline()) return false;
+    if (group.RT->Width() != group.Parent->RT->Width() || group.RT->Height() != group.Parent->RT->Height())
+        return false;
+    if (!RTNodeBlend::PlainComposite(group) || RTNodeBlend::BlendOf(group)) return false;
+    return RTNode(&group, true).Commands().empty();
+}
+
+void RTNode::JoinParentRun(Logic::Node& group) {
+    LayerRun::Layer layer;
+    layer.picture = group.RT;
+    layer.inPlace = true;
+    layer.area = LayerBounds::Get(&group);
+    const LayerBounds::Area area = layer.area;
+    LayerRun::Join(*RenderManager::SharedCommandBuffer, group.Parent->RT, std::move(layer),
+                   LayerBounds::Clean(group.Parent));
+    LayerBounds::Add(group.Parent, area);
 }
 
 void RTNode::Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) {
@@ -245,7 +299,10 @@ void RTNode::Render(const RenderTargetIdentifier& source, const RenderTargetIden
     if (ownTarget) KeptPictures::Forget(node_);
     // Every layer's thumbnail follows its picture (a root without commands too). The root's is
     // taken once per draw, when the output is drawn after the 3D layers have joined it.
-    if (node_->UIRT && RefreshThumbnails() && !RootThumbnailFollows()) RenderCommand::Copy(target, node_->UIRT);
+    if (node_->UIRT && RefreshThumbnails() && !RootThumbnailFollows()) {
+        RenderCommand::Copy(target, node_->UIRT);
+        OwedPictures::Drawn(*node_);
+    }
     if (!isSub_) RenderTrace::End();
 }
 

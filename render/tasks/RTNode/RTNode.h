@@ -13,6 +13,7 @@ class Node;
 namespace Quorvel::Renderer {
 
 class RenderCommand;
+class RCTransform;
 
 class RTNode {
 public:
@@ -33,9 +34,16 @@ public:
     // recorded) otherwise. While playing or exporting the layer's own target is then not drawn
     // (PicturesStale); in the editor it and the thumbnail are drawn when the picture changed
     // (KeptPictures). A layer with no pass before its transform keeps the general path there.
-    // `ownRedraw` (a layer's own redraw after an edit): its own target and thumbnail are left as
-    // Render leaves them (the target drawn, the thumbnail copied from it, nothing kept).
+    // `ownRedraw` (a layer's own redraw after an edit): its own target and thumbnail are owed
+    // (OwedPictures) and drawn later as Render leaves them (DrawOwnPicture), nothing kept.
     bool RenderIntoParent(const Engine::RenderTargetIdentifier& parent, bool ownRedraw = false);
+    // A layer drawn as one quad: its own target from its picture, and the thumbnail copied from it.
+    void DrawOwnPicture();
+    // A group composited into its parent plainly (no passes of its own, no blend, mask or style),
+    // drawn as the target's own size: its picture may join the run into the parent as one more
+    // layer (JoinParentRun) in place of its blend pass, with the same pixels.
+    static bool JoinsParentRun(Logic::Node& group);
+    static void JoinParentRun(Logic::Node& group);
     // Before a draw walk of `root`: whether layers may be drawn as one quad this frame (not while
     // a texture picker of the tree samples layers' own targets).
     static void BeginWalk(Logic::Node& root);
@@ -48,7 +56,18 @@ public:
     static bool RefreshThumbnails();
 
 private:
+    // What the one quad samples: the layer's one-colour picture, its kept picture, or its passes'
+    // temporary "rt_picture" (released by the caller).
+    struct Picture {
+        Engine::RenderTargetIdentifier id;
+        std::shared_ptr<Engine::RenderTexture> coloured;
+        bool opaque = false;
+        bool temporary = false;
+    };
     std::vector<std::shared_ptr<RenderCommand>> Commands() const;
+    // The transform of a layer that may be drawn as one quad into its parent, else null.
+    RCTransform* OneQuadTransform(const std::vector<std::shared_ptr<RenderCommand>>& commands) const;
+    Picture PrepareQuadPicture(const std::vector<std::shared_ptr<RenderCommand>>& commands) const;
     // The open project's root with an output: its thumbnail is taken where the output is drawn.
     bool RootThumbnailFollows() const;
     // With `keep`, the passes before the last may be the layer's kept picture (KeptPasses).

@@ -1,0 +1,126 @@
+// An edit's redraw of one layer draws it into its parent only: its own target and thumbnail, and
+// the project's thumbnail, are drawn when another draw reads them or the edits pause.
+#include "DrawFixture.h"
+
+#include "engine/gpu/Graphics.h"
+#include "render/tasks/KeptPictures/KeptPictures.h"
+#include "render/tasks/OwedPictures/OwedPictures.h"
+#include "render/tasks/RenderTrace.h"
+
+#include <string>
+
+namespace QvTest {
+
+namespace {
+using Quorvel::Renderer::OwedPictures;
+
+class OwedPicturesTest : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        a = Fill(root, {1, 0, 0, 1}, "A");
+        Place(*a, {0.3f, 0.5f}, {0.4f, 0.4f}, 0.8f, 10.0f);
+        b = Fill(root, {0, 1, 0, 1}, "B");
+        Place(*b, {0.7f, 0.5f}, {0.4f, 0.4f}, 0.6f, -20.0f);
+        Prepare();
+        root->Draw(1.0f, false);
+    }
+    // The frame, the own targets and the thumbnails a full draw of the tree gives now.
+    struct Pictures {
+        std::vector<std::uint8_t> output, ownA, thumbA, thumbRoot;
+    };
+    Pictures Full() {
+        for (auto* n : {a.get(), b.get()}) Quorvel::Renderer::KeptPictures::Forget(n);
+        root->Draw(1.0f, false);
+        return Now();
+    }
+    Pictures Now() { return {Output(), a->RT->ReadRGBA8(), a->UIRT->ReadRGBA8(), root->UIRT->ReadRGBA8()}; }
+    // The thumbnail as a copy of the target gives it.
+    static std::vector<std::uint8_t> CopyOf(Node& n) {
+        auto copy = Engine::RenderTexture::Create(n.UIRT->Width(), n.UIRT->Height());
+        Engine::Graphics::Blit(n.RT, copy);
+        return copy->ReadRGBA8();
+    }
+    std::shared_ptr<Node> a, b;
+};
+} // namespace
+
+TEST_F(OwedPicturesTest, AnEditLeavesThePicturesOwedUntilTheEditsPause) {
+    const Pictures before = Now();
+    Place(*a, {0.4f, 0.4f}, {0.5f, 0.4f}, 0.7f, 30.0f);
+    a->Draw(1.0f, false);
+    const auto edited = Output();
+    EXPECT_TRUE(OwedPictures::Owes(*a));
+    EXPECT_TRUE(OwedPictures::Owes(*root));
+    EXPECT_EQ(a->UIRT->ReadRGBA8(), before.thumbA) << "the thumbnail waits";
+    EXPECT_EQ(root->UIRT->ReadRGBA8(), before.thumbRoot);
+
+    for (int f = 0; f < OwedPictures::kQuietFrames; ++f) OwedPictures::Update();
+    EXPECT_TRUE(OwedPictures::Owes(*a)) << "a pause of a frame or two is part of the edit";
+    OwedPictures::Update();
+    EXPECT_FALSE(OwedPictures::Owes(*a));
+    EXPECT_FALSE(OwedPictures::Owes(*root));
+    const Pictures paid = Now();
+    EXPECT_EQ(paid.thumbA, CopyOf(*a));
+    EXPECT_EQ(paid.thumbRoot, CopyOf(*root));
+    EXPECT_NE(paid.thumbA, before.thumbA);
+
+    const Pictures full = Full();
+    EXPECT_EQ(edited, full.output);
+    EXPECT_EQ(paid.ownA, full.ownA) << "the own target a full draw gives";
+}
+
+TEST_F(OwedPicturesTest, AnEditsRedrawDrawsTheParentAndTheOutputOnly) {
+    Place(*a, {0.4f, 0.4f}, {0.5f, 0.4f}, 0.7f, 30.0f);
+    Quorvel::Renderer::RenderTrace::Start();
+    a->Draw(1.0f, false);
+    const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
+    EXPECT_NE(trace.find("-> Root mat Quorvel/RenderCommand/layer_run"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("-> Output mat"), std::string::npos) << trace;
+    for (const char* target : {"-> A ", "-> A.thumb", "-> Root.thumb", "-> B "})
+        EXPECT_EQ(trace.find(target), std::string::npos) << target << "\n" << trace;
+}
+
+TEST_F(OwedPicturesTest, ASiblingsRedrawDrawsTheOwedTargetItCompositesFirst) {
+    Place(*a, {0.45f, 0.45f}, {0.5f, 0.5f}, 0.9f, 40.0f);
+    a->Draw(1.0f, false);
+    ASSERT_TRUE(OwedPictures::Owes(*a));
+    // B's redraw composites A from A's own target.
+    Place(*b, {0.6f, 0.55f}, {0.3f, 0.5f}, 0.5f, 15.0f);
+    b->Draw(1.0f, false);
+    EXPECT_FALSE(OwedPictures::Owes(*a));
+    EXPECT_TRUE(OwedPictures::Owes(*b));
+    const auto edited = Output();
+    EXPECT_EQ(edited, Full().output) << "A where it was moved to";
+}
+
+TEST_F(OwedPicturesTest, ALongEditDrawsThemEveryFewFrames) {
+    int paid = 0;
+    for (int f = 1; f <= 3 * OwedPictures::kLongestWait; ++f) {
+        Place(*a, {0.3f + 0.005f * static_cast<float>(f), 0.5f}, {0.4f, 0.4f}, 0.8f, 10.0f);
+        a->Draw(1.0f, false);
+        OwedPictures::Update();
+        if (!OwedPictures::Owes(*a)) {
+            ++paid;
+            EXPECT_EQ(a->UIRT->ReadRGBA8(), CopyOf(*a)) << "frame " << f;
+        }
+    }
+    EXPECT_EQ(paid, 3);
+}
+
+TEST_F(OwedPicturesTest, NothingIsDrawnWhilePlaying) {
+    Place(*a, {0.45f, 0.45f}, {0.5f, 0.5f}, 0.9f, 40.0f);
+    a->Draw(1.0f, false);
+    const auto thumb = a->UIRT->ReadRGBA8();
+    auto& services = Quorvel::Logic::NodeServices::Get();
+    services.IsExporting = [] { return true; };
+    OwedPictures::Pay();
+    EXPECT_TRUE(OwedPictures::Owes(*a));
+    EXPECT_EQ(a->UIRT->ReadRGBA8(), thumb);
+    services.IsExporting = [] { return false; };
+    OwedPictures::Pay();
+    EXPECT_FALSE(OwedPictures::Owes(*a));
+    EXPECT_EQ(a->UIRT->ReadRGBA8(), CopyOf(*a));
+}
+
+} // namespace QvTest
