@@ -346,7 +346,10 @@ void ViewParticulate::Update(float layerTime) {
 void ViewParticulate::UpdateMasking(const Engine::RenderTargetIdentifier& source) {
     const int type = data ? data->EmitterType() : 0;
     if (type != 2 && type != 3) return;
-    auto src = source.TextureRef();
+    // The picture of this frame: what the recording drew so far. In a layer's chain the source is
+    // mostly a temporary target, named until the recording has run.
+    Renderer::RenderManager::Flush();
+    auto src = source.Resolve();
     if (!src) return;
     int w = 0, h = 0;
     ProjectConfig::Instance().GetRes(w, h, true);
@@ -364,8 +367,7 @@ void ViewParticulate::UpdateMasking(const Engine::RenderTargetIdentifier& source
         maskRT_ = Renderer::RenderManager::CreateRT(w, h);
         if (!maskRT_) return;
     }
-    // The picture of this frame: what the recording drew so far, then the copy at half size.
-    Renderer::RenderManager::Flush();
+    // The copy at half size.
     {
         KeepTarget keep;
         keep.Used();
