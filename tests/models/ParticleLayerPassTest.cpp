@@ -33,12 +33,13 @@ TEST_F(ParticleLayerPass, OnlyTheEmittersThatReadTheLayerPictureKeepTheParticleP
         root->Draw(1.0f, false);
         const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
         const std::string name = c.name;
-        const bool direct =
-            trace.find("Blit " + name + " -> " + name + " mat Quorvel/Effect/_SolidColor") != std::string::npos;
+        const bool direct = trace.find("Blit " + name + " -> " + name + " mat Quorvel/Effect/_SolidColor") !=
+                            std::string::npos;
         EXPECT_EQ(direct, !c.keepsPass) << trace;
         if (!c.keepsPass) EXPECT_EQ(trace.find("-> " + name + " copy"), std::string::npos) << trace;
         // Either way the layer's target holds its picture.
-        QvTest::ExpectPixelNear(QvTest::PixelAt(layer->RT->ReadRGBA8(), QvTest::kW, QvTest::kW / 2, QvTest::kH / 2), {255, 255, 255, 255}, 1);
+        QvTest::ExpectPixelNear(QvTest::PixelAt(layer->RT->ReadRGBA8(), QvTest::kW, QvTest::kW / 2, QvTest::kH / 2),
+                                {255, 255, 255, 255}, 1);
         ASSERT_NE(p->View(), nullptr);
         if (c.keepsPass) EXPECT_GT(p->View()->MaskCount(), 0) << "the white picture bears everywhere";
         else EXPECT_EQ(p->View()->MaskCount(), 0);
