@@ -28,6 +28,9 @@ public:
     // Where the last Render can have drawn non-transparent pixels (LayerBounds); none: anywhere.
     virtual LayerBounds::Area OutputArea() const { return std::nullopt; }
 
+    // Whether the pass hands its source on unchanged and does nothing else: a chain leaves it out.
+    virtual bool CopiesThrough() { return false; }
+
     // Whether the pass paints one colour over its whole target whatever its source, so a one-pixel
     // target holds the same picture as a full-size one.
     virtual bool PaintsOneColour() { return false; }

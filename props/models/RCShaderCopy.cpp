@@ -66,4 +66,10 @@ void RCParticulate::Render(const RenderTargetIdentifier& source, const RenderTar
     if (auto* view = prop ? prop->View() : nullptr) view->UpdateMasking(source);
 }
 
+bool RCParticulate::CopiesThrough() {
+    auto* prop = dynamic_cast<Data::DataParticulate*>(Prop().get());
+    const int type = prop ? prop->EmitterType() : 0;
+    return type != 2 && type != 3;
+}
+
 } // namespace Quorvel::Renderer

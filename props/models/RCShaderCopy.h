@@ -26,6 +26,8 @@ public:
     explicit RCParticulate(std::shared_ptr<IRenderProperty> prop)
         : RenderCommand(ERenderCommand::Particulate, std::move(prop)) {}
     void Render(const RenderTargetIdentifier& source, const RenderTargetIdentifier& target) override;
+    // Only the alpha and luminosity emitters read the image; for the others the pass is a copy.
+    bool CopiesThrough() override;
 };
 
 } // namespace Quorvel::Renderer

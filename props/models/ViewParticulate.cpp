@@ -19,14 +19,16 @@
 #include "render/RenderManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace Quorvel::Models {
 
 namespace {
-// The quad every particle shape is cut from (the draw's fragment step cuts it to "_shape"): four
+// The quad every particle shape is cut from (the draw's fragment step cuts it to the shape): four
 // corners at +-1 facing the camera, uv 0..1 across.
 const Engine::Mesh* Quad() {
     static const std::shared_ptr<Engine::Mesh> quad = [] {
@@ -80,6 +82,17 @@ private:
 // that a target still held means a recorded draw samples it.
 void Unbind(Engine::Material& mat, std::initializer_list<const char*> names) {
     for (const char* n : names) mat.SetTexture(n, nullptr);
+}
+
+// The draw's shape is a program variant: QV_SHAPE1 to QV_SHAPE7, none for the square (and for
+// any other value).
+void SetShapeKeyword(Engine::Material& mat, int shape) {
+    static const std::array<std::string, 8> kShapes = {"",          "QV_SHAPE1", "QV_SHAPE2", "QV_SHAPE3",
+                                                       "QV_SHAPE4", "QV_SHAPE5", "QV_SHAPE6", "QV_SHAPE7"};
+    for (size_t i = 1; i < kShapes.size(); ++i) {
+        if (static_cast<int>(i) == shape) mat.EnableKeyword(kShapes[i]);
+        else mat.DisableKeyword(kShapes[i]);
+    }
 }
 
 // A target about to be written that a recorded draw still samples: run the recording first.
@@ -333,7 +346,10 @@ void ViewParticulate::Update(float layerTime) {
 void ViewParticulate::UpdateMasking(const Engine::RenderTargetIdentifier& source) {
     const int type = data ? data->EmitterType() : 0;
     if (type != 2 && type != 3) return;
-    auto src = source.TextureRef();
+    // The picture of this frame: what the recording drew so far. In a layer's chain the source is
+    // mostly a temporary target, named until the recording has run.
+    Renderer::RenderManager::Flush();
+    auto src = source.Resolve();
     if (!src) return;
     int w = 0, h = 0;
     ProjectConfig::Instance().GetRes(w, h, true);
@@ -351,8 +367,7 @@ void ViewParticulate::UpdateMasking(const Engine::RenderTargetIdentifier& source
         maskRT_ = Renderer::RenderManager::CreateRT(w, h);
         if (!maskRT_) return;
     }
-    // The picture of this frame: what the recording drew so far, then the copy at half size.
-    Renderer::RenderManager::Flush();
+    // The copy at half size.
     {
         KeepTarget keep;
         keep.Used();
@@ -391,7 +406,7 @@ void ViewParticulate::SetDrawProps(Engine::Material& mat) const {
     mat.SetFloat("_UVRange", d.UVRange());
     mat.SetVector("_UVOffset", glm::vec4(d.UVOffset(), 0.0f, 0.0f));
     mat.SetFloat("_UVRandomness", d.UVRandomness());
-    mat.SetInt("_shape", d.Shape());
+    SetShapeKeyword(mat, d.Shape());
     MaterialLook::Apply(d, layer ? layer->GetWorldTransMat3D(layer->CCurTime) : glm::mat4(1.0f), mat);
     const int look = mat.GetInt("_material_type");
     if (look >= 1 && look <= 3) mat.EnableKeyword("QV_LOOK");

@@ -31,6 +31,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <string>
 
 using namespace Quorvel::Models;
 using Quorvel::Data::DataParticulate;
@@ -229,6 +231,23 @@ TEST_F(ParticleProp, TheSimulationAndDrawShadersBuild) {
     }
     EXPECT_EQ(Engine::Shader::Find(ViewParticulate::kKernelShader)->PassCount(), 8);
     EXPECT_EQ(Engine::Shader::Find("Quorvel/3D/particulate")->PassCount(), 3) << "colour, depth, motion";
+}
+
+TEST_F(ParticleProp, EveryShapeBuildsInEveryPassWithAndWithoutTheLook) {
+    // The depth and motion passes run only with 3D motion blur: a shape that fails there would
+    // show nowhere else.
+    auto shader = Engine::Shader::Find("Quorvel/3D/particulate");
+    ASSERT_NE(shader, nullptr);
+    for (const char* shape :
+         {"", "QV_SHAPE1", "QV_SHAPE2", "QV_SHAPE3", "QV_SHAPE4", "QV_SHAPE5", "QV_SHAPE6", "QV_SHAPE7"})
+        for (bool look : {false, true}) {
+            std::set<std::string> keywords;
+            if (*shape) keywords.insert(shape);
+            if (look) keywords.insert("QV_LOOK");
+            for (int pass = 0; pass < shader->PassCount(); ++pass)
+                EXPECT_NE(shader->Program(pass, keywords), nullptr)
+                    << "shape keyword \"" << shape << "\", look " << look << ", pass " << pass;
+        }
 }
 
 TEST_F(ParticleProp, SetsOfThePoolOrShapeRestartAndKeysDoNot) {

@@ -53,7 +53,9 @@ std::vector<std::shared_ptr<RenderCommand>> RTNode::Commands() const {
             if (!rp) continue;
             // A transform pass that only copies leaves the picture as it is: no pass at all.
             if (rp->GetCommand() == ERenderCommand::Transform2D && transformCopies) continue;
-            commands.push_back(RenderCommand::Create(rp->GetCommand(), rp));
+            auto command = RenderCommand::Create(rp->GetCommand(), rp);
+            if (command->CopiesThrough()) continue;
+            commands.push_back(std::move(command));
         }
     };
     add(node_->GetRenderProperties(true));
@@ -280,7 +282,8 @@ void RTNode::Render(const RenderTargetIdentifier& source, const RenderTargetIden
     int w = 0, h = 0;
     SizeOf(source, w, h);
     if (commands.size() == 1) {
-        if (source == target) {
+        // A pass that paints one colour reads nothing of its source: it draws into the target itself.
+        if (source == target && !commands[0]->PaintsOneColour()) {
             RenderManager::GetTempRT("rt_temp", w, h);
             commands[0]->Render(source, "rt_temp");
             RenderCommand::Copy("rt_temp", target);

@@ -1,16 +1,17 @@
 // The particles of a particle prop, drawn from the simulation's state targets: copy i of the
 // combined quad mesh (vertex colour r = i / copies) is the particle in column i of the row
 // "_BufferOffset".y, placed at its position, turned by its rotation and sized between
-// "_ScaleMin" and "_ScaleMax" (a dead one draws nothing). Each quad is cut to "_shape" (0 square,
-// 1 ellipse, 2 triangle, 3 heart, 4 shard, 5 glass, 6 leaf, 7 petal), coloured by "_ColorMode"
+// "_ScaleMin" and "_ScaleMax" (a dead one draws nothing). Each quad is cut to its shape (keyword
+// QV_SHAPE1 ellipse, 2 triangle, 3 heart, 4 shard, 5 glass, 6 leaf, 7 petal; none square), coloured by "_ColorMode"
 // (0 "_Color", 1 a random blend to "_Color2", 2 either at random), faded over its life with
 // "_FadeInOut", times the layer's picture ("_MainTex") around its texture coordinate moved by
 // "_UVOffset" and a random step up to "_UVRandomness" (a patch "_UVRange" wide), then given the
 // material look over a slightly domed normal. Pass 1 writes linear eye depth, pass 2 screen-space
 // motion from "_PreviousM" to "_CurM".
 // QV_LOOK: the material look is on (types 1 to 3); without it the look's work is left out, which a
-// software rasterizer would otherwise do for every covered pixel whatever the type.
-#keywords QV_LOOK
+// software rasterizer would otherwise do for every covered pixel whatever the type. The shape is a
+// keyword for the same reason: a branch on a uniform runs every shape's test for every pixel.
+#keywords QV_LOOK QV_SHAPE1 QV_SHAPE2 QV_SHAPE3 QV_SHAPE4 QV_SHAPE5 QV_SHAPE6 QV_SHAPE7
 #state ztest LEqual
 #state zwrite on
 #state cull off
@@ -31,22 +32,28 @@ uniform int _FadeInOut;
 uniform vec4 _UVOffset;
 uniform float _UVRandomness;
 uniform float _UVRange;
-uniform int _shape;
 
 bool Inside(vec2 p) {
     float x = p.x, y = p.y;
-    if (_shape == 1) return dot(p, p) <= 1.0;
-    if (_shape == 2) return y >= -0.5 && abs(x) * 1.7320508 <= 1.0 - y;
-    if (_shape == 3) {
-        vec2 q = vec2(x, y + 0.25) * 1.25;
-        float a = dot(q, q) - 1.0;
-        return a * a * a - q.x * q.x * q.y * q.y * q.y <= 0.0;
-    }
-    if (_shape == 4) return abs(x - 0.25 * y) * 2.2 + abs(y) <= 1.0;
-    if (_shape == 5) return y >= -0.8 + 0.3 * x && x >= -0.7 + 0.2 * y && x + y <= 0.9;
-    if (_shape == 6) return length(p - vec2(0.55, 0.0)) <= 1.0 && length(p + vec2(0.55, 0.0)) <= 1.0;
-    if (_shape == 7) return abs(x) <= 0.75 * sqrt(max(1.0 - y, 0.0)) * sqrt(max(1.0 + y, 0.0)) * (0.55 + 0.45 * (1.0 - y) * 0.5);
+#if defined(QV_SHAPE1)
+    return dot(p, p) <= 1.0;
+#elif defined(QV_SHAPE2)
+    return y >= -0.5 && abs(x) * 1.7320508 <= 1.0 - y;
+#elif defined(QV_SHAPE3)
+    vec2 q = vec2(x, y + 0.25) * 1.25;
+    float a = dot(q, q) - 1.0;
+    return a * a * a - q.x * q.x * q.y * q.y * q.y <= 0.0;
+#elif defined(QV_SHAPE4)
+    return abs(x - 0.25 * y) * 2.2 + abs(y) <= 1.0;
+#elif defined(QV_SHAPE5)
+    return y >= -0.8 + 0.3 * x && x >= -0.7 + 0.2 * y && x + y <= 0.9;
+#elif defined(QV_SHAPE6)
+    return length(p - vec2(0.55, 0.0)) <= 1.0 && length(p + vec2(0.55, 0.0)) <= 1.0;
+#elif defined(QV_SHAPE7)
+    return abs(x) <= 0.75 * sqrt(max(1.0 - y, 0.0)) * sqrt(max(1.0 + y, 0.0)) * (0.55 + 0.45 * (1.0 - y) * 0.5);
+#else
     return true;
+#endif
 }
 
 #pass 0

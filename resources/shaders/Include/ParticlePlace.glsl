@@ -11,12 +11,19 @@ struct Placed {
 // The part of the quad each shape covers (min x, min y, max x, max y): the rest would only be
 // cut away, and filling it is most of what particles cost on a software rasterizer.
 vec4 ShapeBounds() {
-    if (_shape == 2) return vec4(-0.867, -0.5, 0.867, 1.0);
-    if (_shape == 3) return vec4(-0.92, -1.0, 0.92, 0.76);
-    if (_shape == 4) return vec4(-0.46, -1.0, 0.46, 1.0);
-    if (_shape == 6) return vec4(-0.46, -0.84, 0.46, 0.84);
-    if (_shape == 7) return vec4(-0.62, -1.0, 0.62, 1.0);
+#if defined(QV_SHAPE2)
+    return vec4(-0.867, -0.5, 0.867, 1.0);
+#elif defined(QV_SHAPE3)
+    return vec4(-0.92, -1.0, 0.92, 0.76);
+#elif defined(QV_SHAPE4)
+    return vec4(-0.46, -1.0, 0.46, 1.0);
+#elif defined(QV_SHAPE6)
+    return vec4(-0.46, -0.84, 0.46, 0.84);
+#elif defined(QV_SHAPE7)
+    return vec4(-0.62, -1.0, 0.62, 1.0);
+#else
     return vec4(-1.0, -1.0, 1.0, 1.0);
+#endif
 }
 
 vec3 Turn(vec4 q, vec3 v) { return v + 2.0 * cross(q.xyz, cross(q.xyz, v) + q.w * v); }
