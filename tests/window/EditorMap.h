@@ -18,7 +18,8 @@ constexpr int kMediaRow = 0, kTextRow = 1;  // on the new-layer page
 constexpr int kVideoRow = 0, kImageRow = 1; // on the media page
 constexpr int kChooserFirstRowX = 132, kChooserFirstRowY = 130;
 constexpr int kChooserOpenX = 1168, kChooserOpenY = 662;
-constexpr int kAddPropX = 266, kAddPropY = 402; // under the selected layer's rows
+constexpr int kChooserPathX = 600, kChooserPathY = 88; // the path line
+constexpr int kAddPropX = 266, kAddPropY = 402;        // under the selected layer's rows
 // A new text layer's Text row, then its text field once the row is open.
 constexpr int kTextRowX = 74, kTextRowY = 400;
 constexpr int kTextFieldX = 338, kTextFieldY = 204;

@@ -95,6 +95,24 @@ TEST_F(EditorWindow, TheMediaMenusFileChooserTakesTheMouseOverTheLoadingOverlay)
     EXPECT_TRUE(drawn) << "the picked image shows in the viewer";
 }
 
+TEST_F(EditorWindow, APathTypedInTheFileChooserPicksItsFile) {
+    ASSERT_TRUE(StartEditor()) << editor->Log();
+    const fs::path folder = editor->HomeDir() / "far away" / "pictures";
+    fs::create_directories(folder);
+    const std::string image = MakeImage((folder / "picture.png").string(), 256, 256);
+    OpenNewLayerMenu(0);
+    ClickRow(kMediaRow);
+    ClickRow(kImageRow);
+    window->Click(kChooserPathX, kChooserPathY);
+    window->Key(XK_a, true);
+    window->Type(image);
+    window->Key(XK_Return);
+    bool drawn = false;
+    window->WaitFor(ShowsTheTestImage, 30.0, &drawn);
+    Shot("file-chooser-typed-path");
+    EXPECT_TRUE(drawn) << "the file whose path was typed shows in the viewer";
+}
+
 TEST_F(EditorWindow, ATextLayerFromTheMenuShowsWhatIsTypedAndSpaceStaysInTheField) {
     ASSERT_TRUE(StartEditor()) << editor->Log();
     OpenNewLayerMenu(0);
