@@ -450,6 +450,11 @@ TEST_F(TemplatePlayer, AProjectWithNothingToReplaceSaysSoAndShowsItsLayersUntint
     ASSERT_TRUE(tp->NoSlots->Owner()->ActiveInHierarchy());
     EXPECT_EQ(tp->NoSlots->Text(), Quorvel::Extension::LocString("_tp_no_slots"));
     EXPECT_NE(tp->NoSlots->Text().rfind('_', 0), 0u) << "in words";
+    const auto* words = Engine::UI::RectOf(tp->NoSlots->Owner());
+    EXPECT_TRUE(tp->NoSlots->wrap || tp->NoSlots->PreferredWidth() <= words->Rect().width) << "never past its edge";
+    EXPECT_LE(tp->NoSlots->PreferredHeight(), words->Rect().height) << "wrapped inside its panel";
+    EXPECT_LE(words->WorldRect().x + words->WorldRect().width,
+              Engine::UI::RectOf(tp->Owner())->WorldRect().x + Engine::UI::RectOf(tp->Owner())->WorldRect().width);
     ASSERT_EQ(tp->Highlights().size(), 1u);
     auto fill = tp->Root()->ChildList->front();
     for (int i = 0; i < 600 && tp->State() != "_Playing"; ++i) {

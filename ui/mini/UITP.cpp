@@ -152,6 +152,8 @@ void UITP::Build() {
     AssetList = CreateUiObject("AssetList", controls);
     ShellWidgets::PlaceTopLeft(AssetList, 8.0f, 112.0f, 508.0f, 330.0f);
     NoSlots = ShellWidgets::Text(controls, "NoSlots", Extension::LocString("_tp_no_slots"), 18.0f);
+    NoSlots->wrap = true;
+    NoSlots->verticalAlignment = Engine::UI::VAlign::Top;
     ShellWidgets::PlaceTopLeft(NoSlots->Owner(), 20.0f, 112.0f, 484.0f, 120.0f);
     NoSlots->Owner()->SetActive(false);
     Engine::SceneObject* editors = CreateUiObject("Editors", controls);
