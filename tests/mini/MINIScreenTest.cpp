@@ -343,3 +343,32 @@ TEST_F(MINIScreen, ExportAsksBeforeReplacingAFileOfTheSameName) {
 }
 
 } // namespace QvTest
+
+namespace QvTest {
+
+// A main layer that is no media (a text) fills the strip with its own picture, the right way up:
+// its render target is shown as the node strip shows it, not flipped as decoded frames are.
+TEST_F(MINIScreen, AMainTextLayersStripShowsItsPictureTheRightWayUp) {
+    OpenEditor();
+    auto& project = Quorvel::OpenProject::Current();
+    project.Context->AddForGroup = project.Root;
+    auto op = std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Text2");
+    Quorvel::Ops::OPManager::Main().Enqueue(op);
+    ui->Step(10);
+    ASSERT_NE(op->Created(), nullptr);
+    op->Created()->MainMINI = true;
+    Save();
+    UIMINICanvas* m = OpenMINI(ProjectFolder(), "");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(picks, 0) << "a text asks for no media";
+    for (int i = 0; i < 300 && m->Preview->ShownThumbnails() == 0; ++i) ui->Step();
+    ASSERT_GT(m->Preview->ShownThumbnails(), 0);
+    for (int i = 0; i < m->Preview->ThumbnailCount(); ++i) {
+        auto* t = m->Preview->ThumbnailAt(i);
+        if (!t->texture) continue;
+        EXPECT_GT(t->uvRect.height, 0.0f) << i << ": upright";
+    }
+    EXPECT_TRUE(ui->SavePng(ShotPath("mini-screen-text-strip.png")));
+}
+
+} // namespace QvTest

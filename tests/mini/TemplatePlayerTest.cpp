@@ -428,3 +428,48 @@ TEST_F(TemplatePlayer, EveryKindOfTextLayerIsATextSlot) {
 }
 
 } // namespace QvTest
+
+namespace QvTest {
+
+// A project with nothing to replace says so in words, and shows its layers as they are: no slot
+// is chosen, so none is dimmed or tinted.
+TEST_F(TemplatePlayer, AProjectWithNothingToReplaceSaysSoAndShowsItsLayersUntinted) {
+    OpenEditor();
+    auto& project = Quorvel::OpenProject::Current();
+    project.Context->AddForGroup = project.Root;
+    auto op = std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Fill"); // white
+    Quorvel::Ops::OPManager::Main().Enqueue(op);
+    ui->Step(10);
+    ASSERT_NE(op->Created(), nullptr);
+    Save();
+    ASSERT_TRUE(UITP::OpenProject(ProjectFolder()));
+    UITP* tp = UITP::Existing();
+    ASSERT_NE(tp, nullptr);
+    WaitLoaded();
+    EXPECT_TRUE(tp->TagNames().empty());
+    ASSERT_TRUE(tp->NoSlots->Owner()->ActiveInHierarchy());
+    EXPECT_EQ(tp->NoSlots->Text(), Quorvel::Extension::LocString("_tp_no_slots"));
+    EXPECT_NE(tp->NoSlots->Text().rfind('_', 0), 0u) << "in words";
+    const auto* words = Engine::UI::RectOf(tp->NoSlots->Owner());
+    EXPECT_TRUE(tp->NoSlots->wrap || tp->NoSlots->PreferredWidth() <= words->Rect().width) << "never past its edge";
+    EXPECT_LE(tp->NoSlots->PreferredHeight(), words->Rect().height) << "wrapped inside its panel";
+    EXPECT_LE(words->WorldRect().x + words->WorldRect().width,
+              Engine::UI::RectOf(tp->Owner())->WorldRect().x + Engine::UI::RectOf(tp->Owner())->WorldRect().width);
+    ASSERT_EQ(tp->Highlights().size(), 1u);
+    auto fill = tp->Root()->ChildList->front();
+    for (int i = 0; i < 600 && tp->State() != "_Playing"; ++i) {
+        ui->Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ui->Step(6);
+    auto tex = fill->RT ? Engine::ReadBack::ToTexture2D(fill->RT) : nullptr;
+    ASSERT_NE(tex, nullptr);
+    std::uint8_t px[4];
+    tex->GetPixel32(tex->Width() / 2, tex->Height() / 2, px);
+    for (int k = 0; k < 3; ++k) EXPECT_GE(px[k], 245) << "white stays white: " << k;
+    EXPECT_TRUE(ui->SavePng(ShotPath("template-player-no-slots.png")));
+    tp->Deactivate();
+    ui->Step(3);
+}
+
+} // namespace QvTest

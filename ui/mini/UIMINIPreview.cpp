@@ -196,9 +196,11 @@ void UIMINIPreview::ResetPreviews(float start, float end) {
         auto tex = asset ? asset->GetTexture() : nullptr;
         if (tex) fill(static_cast<float>(tex->Width()), static_cast<float>(tex->Height()), tex, false);
     } else if (!dynamic_cast<Logic::NodeMediaAudio*>(node_.get())) {
+        // A render target starts at its bottom row, as textures do: shown as it is, like the
+        // node strip shows it.
         if (node_->RT)
             fill(static_cast<float>(node_->RT->Width()), static_cast<float>(node_->RT->Height()),
-                 node_->UIRT ? node_->UIRT : node_->RT, true);
+                 node_->UIRT ? node_->UIRT : node_->RT, false);
     }
     Canvas::MarkDirty();
 }

@@ -77,6 +77,7 @@ public:
     // How strongly the trimmed look shows (0 untrimmed, 1 once 1 % is trimmed).
     float TrimmedLook() const { return look_; }
     int ThumbnailCount() const { return static_cast<int>(thumbs_.size()); }
+    Engine::UI::RawImage* ThumbnailAt(int i) const { return thumbs_.at(static_cast<size_t>(i)); }
     // Thumbnails showing a picture.
     int ShownThumbnails() const;
     static int GetPreviewCount(float stripWidth, float stripHeight, float w, float h);

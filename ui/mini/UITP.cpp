@@ -151,6 +151,11 @@ void UITP::Build() {
     ShellWidgets::PlaceTopLeft(Tags, 8.0f, 62.0f, 508.0f, 44.0f);
     AssetList = CreateUiObject("AssetList", controls);
     ShellWidgets::PlaceTopLeft(AssetList, 8.0f, 112.0f, 508.0f, 330.0f);
+    NoSlots = ShellWidgets::Text(controls, "NoSlots", Extension::LocString("_tp_no_slots"), 18.0f);
+    NoSlots->wrap = true;
+    NoSlots->verticalAlignment = Engine::UI::VAlign::Top;
+    ShellWidgets::PlaceTopLeft(NoSlots->Owner(), 20.0f, 112.0f, 484.0f, 120.0f);
+    NoSlots->Owner()->SetActive(false);
     Engine::SceneObject* editors = CreateUiObject("Editors", controls);
     ShellWidgets::PlaceTopLeft(editors, 8.0f, 448.0f, 508.0f, UIMediaReplaceItem::Height);
     MediaReplace = UIMediaReplaceItem::Create(editors, this);
@@ -363,6 +368,7 @@ void UITP::CommonOpening() {
         ExportButton->Owner()->SetActive(false);
         Tags->SetActive(false);
         AssetList->SetActive(false);
+        NoSlots->Owner()->SetActive(false);
         curNode_ = replace_;
         replacePicked_ = false;
         oriPath_ = replace_ ? replace_->GetAssetPath() : "";
@@ -438,6 +444,7 @@ void UITP::CommonOpening() {
     }
     Tags->SetActive(tags_.size() > 1);
     AssetList->SetActive(!tags_.empty());
+    NoSlots->Owner()->SetActive(tags_.empty()); // in words, not an empty panel
     MediaReplace->Owner()->SetActive(false);
     TextReplace->Owner()->SetActive(false);
     if (!tags_.empty()) OnSelectTag(tags_.front());
@@ -522,6 +529,8 @@ void UITP::InitNodeHighlightProps() {
         auto effect = Data::DataEffect::Create(kHighlightEffect, n.get());
         if (!effect) continue;
         if (auto type = effect->GetParam("_fill/_fill_type")) type->Set(1.0f, false);
+        // Untinted until a slot is chosen: the style's own fill colour would tint every layer.
+        SetFillColour(*effect, Data::Color(1.0f, 1.0f, 1.0f, 1.0f));
         // Only the tint: the style's shadow, on by default, would change the template's look.
         if (auto shadow = effect->GetParam("_shadow/_shadow_enabled")) shadow->Set(0.0f, false);
         n->Props->push_back(effect);

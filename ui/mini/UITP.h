@@ -18,6 +18,7 @@ class Canvas;
 class Button;
 class InputField;
 class Image;
+class Label;
 } // namespace Engine::UI
 namespace Quorvel::Data {
 class DataTimeLine;
@@ -66,6 +67,7 @@ public:
     // The controls' rectangle: at the right in landscape, under the picture in portrait.
     Engine::SceneObject* UIController = nullptr;
     Engine::SceneObject* Tags = nullptr;
+    Engine::UI::Label* NoSlots = nullptr; // shown when the project has nothing to replace
     Engine::SceneObject* AssetList = nullptr;
     UIMediaReplaceItem* MediaReplace = nullptr;
     Engine::UI::InputField* TextReplace = nullptr;
