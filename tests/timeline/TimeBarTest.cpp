@@ -52,6 +52,22 @@ TEST_F(TimeBar, WheelZoomKeepsThePlayHeadAndTheRulerRelabels) {
     EXPECT_EQ(RulerLabels().front(), "0:00:00:00");
 }
 
+TEST_F(TimeBar, EveryPlayHeadMoveRefreshesTheCanvasHandles) {
+    auto& playback = Quorvel::Logic::PlaybackServices::Get();
+    const auto installed = playback.RefreshTool;
+    std::vector<float> refreshed;
+    playback.RefreshTool = [&](float t) { refreshed.push_back(t); };
+    ui->Tap(ScrubPoint(0.5f));
+    EXPECT_EQ(refreshed, std::vector<float>{-1.0f}) << "a tap on the bar";
+    refreshed.clear();
+    ui->Drag(ScrubPoint(0.1f), ScrubPoint(0.3f), 8);
+    EXPECT_FALSE(refreshed.empty()) << "a scrub";
+    refreshed.clear();
+    Bar()->SetIndicatorPos(0.7f, false);
+    EXPECT_EQ(refreshed, std::vector<float>{-1.0f}) << "a jump to a fraction";
+    playback.RefreshTool = installed;
+}
+
 TEST_F(TimeBar, AtTheMaximumZoomTapsLandOnFrameTicks) {
     Bar()->OnZoom(1.0f); // p cubed times the maximum: 30 fps x 10 s / 20 = 15
     EXPECT_FLOAT_EQ(QUI::UIStyle::Instance().TimeLineZoom, 15.0f);

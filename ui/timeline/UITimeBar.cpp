@@ -16,6 +16,7 @@
 #include "model/params/NData.h"
 #include "model/params/PKeyFrame.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/PlaybackServices.h"
 #include "engine/ui/Button.h"
 #include "ui/editor/UILayout.h"
 #include "ui/kit/UIStyle.h"
@@ -204,6 +205,8 @@ void UITimeBar::SetIndicatorPos(glm::vec2 pos, bool seekImmediately, bool draggi
         panel->UpdateIndicatorPos(false);
         panel->RefreshText();
     }
+    // The canvas handles show the values at the new time.
+    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
     TimeLine->UpdateInfo(-1.0f);
 }
 
