@@ -65,6 +65,9 @@ TEST_F(TimeBar, EveryPlayHeadMoveRefreshesTheCanvasHandles) {
     refreshed.clear();
     Bar()->SetIndicatorPos(0.7f, false);
     EXPECT_EQ(refreshed, std::vector<float>{-1.0f}) << "a jump to a fraction";
+    refreshed.clear();
+    ui->Key(Engine::Key::Right);
+    EXPECT_EQ(refreshed, std::vector<float>{-1.0f}) << "a frame step";
     playback.RefreshTool = installed;
 }
 
@@ -144,6 +147,24 @@ TEST_F(TimeBar, ArrowKeysStepOneFrameAndStopAtTheEnd) {
     Root()->LocalTime = 10.0f;
     key(Engine::Key::Right);
     EXPECT_NEAR(Root()->LocalTime, 10.0f, 1e-4f) << "frame steps at the end stay at the end";
+}
+
+TEST_F(TimeBar, HomeAndEndGoToTheStartAndTheEndOfTheShownPart) {
+    ui->Tap(ScrubPoint(0.4f));
+    ui->Key(Engine::Key::End);
+    EXPECT_NEAR(Root()->LocalTime, 10.0f, 1e-4f);
+    ui->Key(Engine::Key::Home);
+    EXPECT_NEAR(Root()->LocalTime, 0.0f, 1e-4f);
+    // A trimmed layer's bar shows its kept part: the keys go to its trim points.
+    NodePtr clip = AddLayer(Root(), "Kept", 1.0f, 10.0f);
+    clip->TimeLine->Start = 2.0f;
+    clip->TimeLine->End = 8.0f;
+    clip->TimeLine->Trimed = true;
+    Rebuild(clip);
+    ui->Key(Engine::Key::End);
+    EXPECT_NEAR(clip->LocalTime, 8.0f, 1e-4f);
+    ui->Key(Engine::Key::Home);
+    EXPECT_NEAR(clip->LocalTime, 2.0f, 1e-4f);
 }
 
 TEST_F(TimeBar, BookmarksLightUpWithinReachAndAreJumpTargets) {
