@@ -15,6 +15,9 @@
 #include "ui/timeline/UITimeEditorHeader.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
+#include "model/nodes/DataTransform.h"
+#include "model/params/PFloat.h"
+#include "model/params/PKeyFrame.h"
 
 #include <cmath>
 
@@ -165,6 +168,30 @@ TEST_F(TimeBar, HomeAndEndGoToTheStartAndTheEndOfTheShownPart) {
     EXPECT_NEAR(clip->LocalTime, 8.0f, 1e-4f);
     ui->Key(Engine::Key::Home);
     EXPECT_NEAR(clip->LocalTime, 2.0f, 1e-4f);
+}
+
+TEST_F(TimeBar, AJumpShowsTheValuesAtItsNewTimeAtOnce) {
+    const NodePtr a = Root()->Children()[0];
+    auto opacity = static_cast<Quorvel::Data::PFloat*>(a->Transform()->GetParam("_opacity").get());
+    opacity->ForceAddKeyFrame(0.0f)->y_ = 1.0f;
+    opacity->ForceAddKeyFrame(1.0f)->y_ = 0.0f;
+    Rebuild(a);
+    // The panel's texts and the canvas handles read the values when the jump refreshes them.
+    auto& playback = Quorvel::Logic::PlaybackServices::Get();
+    const auto installed = playback.RefreshTool;
+    std::vector<float> seen;
+    playback.RefreshTool = [&](float) { seen.push_back(opacity->UIFloat()); };
+    const struct {
+        Engine::Key key;
+        float opacity;
+    } jumps[] = {{Engine::Key::End, 0.0f}, {Engine::Key::Home, 1.0f}, {Engine::Key::Right, 1.0f - 1.0f / 300.0f}};
+    for (const auto& j : jumps) {
+        seen.clear();
+        ui->Key(j.key);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_NEAR(seen.front(), j.opacity, 1e-4f) << static_cast<int>(j.key);
+    }
+    playback.RefreshTool = installed;
 }
 
 TEST_F(TimeBar, BookmarksLightUpWithinReachAndAreJumpTargets) {

@@ -298,6 +298,8 @@ void UITimeBar::JumpTo(float wtime) {
     if (!node_ || node_->GetTimeLineDuration() <= 0.0f) return;
     const float p = node_->ToLocalTime(wtime) / node_->GetTimeLineDuration();
     node_->SetLocalTimeP(p);
+    // The values at the new time, for the texts and handles refreshed below.
+    node_->ResetTimeDataCheckInRange(-1.0f);
     if (auto fetch = OpenProject::Current().FetchMgr) fetch->DoSeekImmediately(node_);
     TimeLine->UpdateIndicatorPos(node_->GetLocalTimeP(), true);
     if (UIPropContainer* panel = UIPropContainer::Instance()) {
