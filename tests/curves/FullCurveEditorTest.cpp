@@ -50,6 +50,32 @@ TEST_F(FullCurveEditorTest, GraphMapsKeysBothWaysAndFitsTheirValues) {
     EXPECT_TRUE(Editor()->CurveMenu->ActiveSelf()) << "nothing selected: the curve menu";
 }
 
+TEST_F(FullCurveEditorTest, TheWheelZoomsTheValuesAndADragOnTheBackgroundPansThem) {
+    const auto view = Editor()->Viewport->WorldRect();
+    // Between the keys' values, away from every handle and line.
+    const glm::vec2 empty = Editor()->DataToScreen({0.75f, 0.25f});
+    ASSERT_TRUE(view.Contains(empty));
+    const float span = At(1, 1).y - At(0, 0).y;
+    ui->Wheel(empty, glm::vec2(0.0f, 2.0f));
+    EXPECT_FLOAT_EQ(Editor()->Zoom, 0.1f) << "two notches in";
+    EXPECT_GT(At(1, 1).y - At(0, 0).y, span * 1.2f) << "the keys' values spread out";
+    ui->Wheel(empty, glm::vec2(0.0f, -20.0f));
+    EXPECT_FLOAT_EQ(Editor()->Zoom, 0.0f) << "zooming out stops at the whole band";
+
+    const auto keysBefore = position->Params[0]->KeyFrames[1]->Val();
+    const glm::vec2 key = At(0, 1);
+    const float valueThere = Editor()->ScreenToData(empty).y;
+    ui->Drag(empty, empty + glm::vec2(0.0f, 60.0f), 10);
+    EXPECT_NE(Editor()->Offset, 0.0f);
+    EXPECT_NEAR(Editor()->ScreenToData(empty + glm::vec2(0.0f, 60.0f)).y, valueThere, 0.01f)
+        << "the value under the pointer followed it";
+    EXPECT_NEAR(At(0, 1).y, key.y + 60.0f, 1.0f) << "the curve moved with it";
+    EXPECT_EQ(position->Params[0]->KeyFrames[1]->Val(), keysBefore) << "panning edits nothing";
+    EXPECT_EQ(Ops().UndoCount(), 0u);
+    ui->Tap(Editor()->CurveMenu->FindChild("Reset"));
+    EXPECT_FLOAT_EQ(Editor()->Offset, 0.0f);
+}
+
 TEST_F(FullCurveEditorTest, DraggingAKeyIsOneUndoStepAndSnapsToThePlayHead) {
     ui->Tap(At(0, 1));
     ASSERT_TRUE(Handle(0, 1)->KeyFrame->Selected());

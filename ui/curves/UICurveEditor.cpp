@@ -439,6 +439,29 @@ void UICurveEditor::ResetZoom() {
     else RefreshCurve();
 }
 
+void UICurveEditor::OnScroll(Engine::UI::PointerEventData& e) {
+    if (!param_ || e.scrollDelta.y == 0.0f || !Viewport->ContainsScreenPoint(e.position)) return;
+    // A notch is half a step of the zoom buttons.
+    OnZoom(e.scrollDelta.y * 0.05f);
+    e.Use();
+}
+
+void UICurveEditor::OnBeginDrag(Engine::UI::PointerEventData& e) {
+    panning_ = param_ && Viewport->ContainsScreenPoint(e.pressPosition);
+    panStart_ = Offset;
+    OnDrag(e);
+}
+
+void UICurveEditor::OnDrag(Engine::UI::PointerEventData& e) {
+    if (!panning_) return;
+    // The value pressed on stays under the pointer: measured at the middle, where the mapping is linear.
+    const glm::vec2 c = Viewport->WorldRect().Center();
+    const float dv = ScreenToData(c + (e.position - e.pressPosition)).y - ScreenToData(c).y;
+    OnMove({0.0f, panStart_ - dv - Offset});
+}
+
+void UICurveEditor::OnEndDrag(Engine::UI::PointerEventData&) { panning_ = false; }
+
 void UICurveEditor::OnClickCurveMenu(int type) {
     if (type < 0 || type > 2) return;
     ParamHide[static_cast<size_t>(type)] = !ParamHide[static_cast<size_t>(type)];
