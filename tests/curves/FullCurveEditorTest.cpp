@@ -1,6 +1,8 @@
 #include "CurvesFixture.h"
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiLineRenderer.h"
 #include "model/params/PBool.h"
 #include "ui/curves/CurveLines.h"
 #include "ui/curves/UICurveEditor.h"
@@ -74,6 +76,26 @@ TEST_F(FullCurveEditorTest, TheWheelZoomsTheValuesAndADragOnTheBackgroundPansThe
     EXPECT_EQ(Ops().UndoCount(), 0u);
     ui->Tap(Editor()->CurveMenu->FindChild("Reset"));
     EXPECT_FLOAT_EQ(Editor()->Offset, 0.0f);
+}
+
+TEST_F(FullCurveEditorTest, AZoomedGraphKeepsItsLinesAndHandlesInsideIt) {
+    Editor()->OnZoom(0.4f);
+    ui->Step(2);
+    const auto view = Editor()->Viewport->WorldRect();
+    ASSERT_LT(At(0, 0).y, view.y) << "the lowest key is zoomed out of sight";
+    std::vector<const Engine::UI::Graphic*> drawn;
+    for (Engine::SceneObject* l : Editor()->LineRoot->Children())
+        if (auto* g = l->GetComponent<Engine::UI::UiLineRenderer>()) drawn.push_back(g);
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 3; ++k)
+            for (auto* g : Handle(c, k)->Owner()->GetComponentsInChildren<Engine::UI::Graphic>()) drawn.push_back(g);
+    ASSERT_GT(drawn.size(), 6u);
+    for (const Engine::UI::Graphic* g : drawn) {
+        Engine::UI::UiRect clip;
+        ASSERT_TRUE(g->ClipRect(clip)) << g->Owner()->Name();
+        EXPECT_NEAR(clip.y, view.y, 0.5f) << g->Owner()->Name();
+        EXPECT_NEAR(clip.Max().y, view.Max().y, 0.5f) << g->Owner()->Name();
+    }
 }
 
 TEST_F(FullCurveEditorTest, DraggingAKeyIsOneUndoStepAndSnapsToThePlayHead) {

@@ -136,10 +136,12 @@ UICurveEditor* UICurveEditor::Create(Engine::SceneObject* parent) {
     e->Content = CurveWidgets::Place(content, {0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
     e->Indicator = VLine(content, "Indicator", style.FrameColor1());
     e->PlayIndicator = VLine(content, "PlayIndicator", style.HighlightColor2());
-    e->LineRoot = Engine::UI::CreateUiObject("Lines", o);
-    RectOf(e->LineRoot)->StretchToParent();
+    // Lines and handles stay inside the graph when a zoom or pan takes them past its edges.
+    e->LineRoot = CurveWidgets::Area(o, "Lines", top, 0.0f, glm::vec4(0.0f))->Owner();
+    e->LineRoot->AddComponent<Engine::UI::RectMask2D>();
     Image* handles = CurveWidgets::Area(o, "Handles", top, 0.0f, glm::vec4(0.0f));
     handles->raycastTarget = false;
+    handles->Owner()->AddComponent<Engine::UI::RectMask2D>();
     for (Engine::SceneObject* m : {e->HandlerMenu, e->SegMenu, e->CurveMenu}) m->SetActive(false);
     o->SetActive(false);
     return e;
