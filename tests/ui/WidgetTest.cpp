@@ -230,6 +230,22 @@ TEST_F(FieldTest, AMultiLineFieldsArrowsHomeAndEndKeepToLines) {
     EXPECT_EQ(field->CaretPosition(), 0);
 }
 
+TEST_F(FieldTest, KeysTypedWithinOneFrameLandBetweenTheRightCharacters) {
+    field->lineType = InputField::LineType::MultiLineNewline;
+    ui->Tap(field->Owner());
+    ui->TypeAroundKey("x = 1", Key::Return, "y = 2");
+    EXPECT_EQ(field->Text(), "x = 1\ny = 2");
+    ui->TypeAroundKey("3", Key::Backspace, "4");
+    EXPECT_EQ(field->Text(), "x = 1\ny = 24") << "the 3 went, the 4 stayed";
+    // Tab takes the focus on: what comes after it goes to the next field.
+    InputField* second = UiControls::CreateInputField(canvasObject, "Second");
+    RectOf(second->Owner())->SetAnchoredPosition({0, -100});
+    ui->Step();
+    ui->TypeAroundKey("!", Key::Tab, "next");
+    EXPECT_EQ(field->Text(), "x = 1\ny = 24!");
+    EXPECT_EQ(second->Text(), "next");
+}
+
 TEST_F(FieldTest, CaretFollowsThePointerAndCompositionShowsUntilCommitted) {
     field->SetText("abcdef");
     ui->Tap(field->Owner());
