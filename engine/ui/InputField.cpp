@@ -258,8 +258,12 @@ void InputField::OnKey(KeyEventData& e) {
         }
         break;
     case Key::Escape: {
-        const std::string restore = beforeEdit_;
-        replaceText(Utf8::Decode(restore), true);
+        // A one-line edit is given up; a multi-line text (code, a message) is kept whole, as
+        // losing every line typed to one key would be.
+        if (lineType != LineType::MultiLineNewline) {
+            const std::string restore = beforeEdit_;
+            replaceText(Utf8::Decode(restore), true);
+        }
         DeactivateInputField();
         break;
     }

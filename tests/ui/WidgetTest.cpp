@@ -246,6 +246,19 @@ TEST_F(FieldTest, KeysTypedWithinOneFrameLandBetweenTheRightCharacters) {
     EXPECT_EQ(second->Text(), "next");
 }
 
+TEST_F(FieldTest, EscapeLeavesAMultiLineTextAsTyped) {
+    field->lineType = InputField::LineType::MultiLineNewline;
+    field->SetText("a = 1");
+    ui->Tap(field->Owner());
+    ui->Key(Key::End, true);
+    ui->Key(Key::Return);
+    ui->Type("b = 2");
+    ui->Key(Key::Escape);
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_EQ(field->Text(), "a = 1\nb = 2") << "nothing typed is lost";
+    EXPECT_EQ(ended.back(), "a = 1\nb = 2");
+}
+
 TEST_F(FieldTest, CaretFollowsThePointerAndCompositionShowsUntilCommitted) {
     field->SetText("abcdef");
     ui->Tap(field->Owner());
