@@ -162,7 +162,8 @@ void Input::SetKey(Key key, bool pressed) {
     s.keyEvents.push_back(
         KeyEvent{key, pressed,
                  held(Key::LeftControl) || held(Key::RightControl) || held(Key::LeftCommand) || held(Key::RightCommand),
-                 held(Key::LeftShift) || held(Key::RightShift), held(Key::LeftAlt) || held(Key::RightAlt)});
+                 held(Key::LeftShift) || held(Key::RightShift), held(Key::LeftAlt) || held(Key::RightAlt),
+                 static_cast<int>(s.text.size())});
     if (pressed) s.down[i] = true;
     else s.up[i] = true;
     s.held[i] = pressed;

@@ -102,6 +102,9 @@ struct KeyEvent {
     Key key = Key::None;
     bool down = true;
     bool ctrl = false, shift = false, alt = false;
+    // Bytes of this frame's typed text that arrived before the key (-1: after all of it), so a
+    // fast typist's Return or Backspace lands between the right characters.
+    int textBefore = -1;
 };
 
 // The modifier keys themselves (and the phone back key Escape doubles as), which are no shortcut keys.

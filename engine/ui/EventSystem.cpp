@@ -344,11 +344,24 @@ void EventSystem::processKeys() {
         int cursor = 0;
         if (input_->Composition(composition, cursor))
             sendToEach<ITextInputHandler>(sel, [&](ITextInputHandler& h) { h.OnTextComposition(composition, cursor); });
-        const std::string text = input_->TextInput();
-        if (!text.empty()) sendToEach<ITextInputHandler>(sel, [&](ITextInputHandler& h) { h.OnTextInput(text); });
     }
+    // The typed text goes in the order it came with the keys: each key after the characters
+    // typed before it, to whatever holds the focus by then.
+    const std::string text = sel ? input_->TextInput() : std::string();
+    size_t sent = 0;
+    const auto sendText = [&](size_t upTo) {
+        upTo = std::min(upTo, text.size());
+        SceneObject* target = selected_.Get();
+        if (upTo > sent && target && target->ActiveInHierarchy()) {
+            const std::string part = text.substr(sent, upTo - sent);
+            sendToEach<ITextInputHandler>(target, [&](ITextInputHandler& h) { h.OnTextInput(part); });
+        }
+        sent = std::max(sent, upTo);
+    };
+    const std::vector<KeyEvent> keys = input_->KeyEvents();
     const bool textFocus = IsTextFocus();
-    for (const KeyEvent& k : input_->KeyEvents()) {
+    for (const KeyEvent& k : keys) {
+        sendText(k.textBefore < 0 ? text.size() : static_cast<size_t>(k.textBefore));
         if (IsModifierKey(k.key)) continue;
         KeyEventData e;
         e.key = k.key;
@@ -369,6 +382,7 @@ void EventSystem::processKeys() {
                 break;
             }
     }
+    sendText(text.size());
 }
 
 } // namespace Engine::UI

@@ -191,6 +191,17 @@ void InputField::OnTextComposition(const std::string& utf8, int) {
     updateVisuals();
 }
 
+int InputField::lineStart(int i) const {
+    while (i > 0 && chars_[static_cast<size_t>(i - 1)] != U'\n') --i;
+    return i;
+}
+
+int InputField::lineEnd(int i) const {
+    const int n = static_cast<int>(chars_.size());
+    while (i < n && chars_[static_cast<size_t>(i)] != U'\n') ++i;
+    return i;
+}
+
 void InputField::OnKey(KeyEventData& e) {
     if (!focused_) return;
     const int n = static_cast<int>(chars_.size());
@@ -220,8 +231,24 @@ void InputField::OnKey(KeyEventData& e) {
         break;
     case Key::Left: move(caret_ != anchor_ && !e.shift ? std::min(caret_, anchor_) : caret_ - 1); break;
     case Key::Right: move(caret_ != anchor_ && !e.shift ? std::max(caret_, anchor_) : caret_ + 1); break;
-    case Key::Home: move(0); break;
-    case Key::End: move(n); break;
+    // In a multi-line field Home, End, Up and Down keep to lines (Ctrl+Home and Ctrl+End: the
+    // whole text), as in a text editor.
+    case Key::Home: move(multiLine() && !e.ctrl ? lineStart(caret_) : 0); break;
+    case Key::End: move(multiLine() && !e.ctrl ? lineEnd(caret_) : n); break;
+    case Key::Up:
+    case Key::Down: {
+        if (!multiLine()) return;
+        const int start = lineStart(caret_), column = caret_ - start;
+        if (e.key == Key::Up) {
+            if (start == 0) move(0);
+            else move(std::min(lineStart(start - 1) + column, start - 1));
+        } else {
+            const int end = lineEnd(caret_);
+            if (end == n) move(n);
+            else move(std::min(end + 1 + column, lineEnd(end + 1)));
+        }
+        break;
+    }
     case Key::Return:
         if (lineType == LineType::MultiLineNewline && !e.ctrl) {
             insert("\n");
@@ -231,8 +258,12 @@ void InputField::OnKey(KeyEventData& e) {
         }
         break;
     case Key::Escape: {
-        const std::string restore = beforeEdit_;
-        replaceText(Utf8::Decode(restore), true);
+        // A one-line edit is given up; a multi-line text (code, a message) is kept whole, as
+        // losing every line typed to one key would be.
+        if (lineType != LineType::MultiLineNewline) {
+            const std::string restore = beforeEdit_;
+            replaceText(Utf8::Decode(restore), true);
+        }
         DeactivateInputField();
         break;
     }

@@ -82,6 +82,10 @@ private:
     int indexAt(glm::vec2 screen) const;
     void updateVisuals();
     bool multiLine() const { return lineType != LineType::SingleLine; }
+    // The first index of the line holding character index i, and the index of its line break
+    // (or the text's end).
+    int lineStart(int i) const;
+    int lineEnd(int i) const;
 
     std::string text_;
     std::u32string chars_;

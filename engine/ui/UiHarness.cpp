@@ -41,13 +41,13 @@ public:
     bool Key(Engine::Key k) const override { return held.count(k) != 0; }
     bool KeyDown(Engine::Key k) const override { return down.count(k) != 0; }
     std::vector<Engine::KeyEvent> KeyEvents() const override { return keyEvents; }
-    void AddKeyEvent(Engine::Key k, bool pressed) {
+    void AddKeyEvent(Engine::Key k, bool pressed, int textBefore = -1) {
         const auto any = [this](Engine::Key a, Engine::Key b) { return held.count(a) || held.count(b); };
         keyEvents.push_back({k, pressed,
                              any(Engine::Key::LeftControl, Engine::Key::RightControl) ||
                                  any(Engine::Key::LeftCommand, Engine::Key::RightCommand),
                              any(Engine::Key::LeftShift, Engine::Key::RightShift),
-                             any(Engine::Key::LeftAlt, Engine::Key::RightAlt)});
+                             any(Engine::Key::LeftAlt, Engine::Key::RightAlt), textBefore});
     }
     std::string TextInput() const override { return text; }
     bool Composition(std::string& t, int& cursor) const override {
@@ -191,6 +191,13 @@ void UiHarness::HoldKey(Engine::Key key, bool held) {
 
 void UiHarness::Type(const std::string& utf8) {
     source_->text = utf8;
+    Step();
+}
+
+void UiHarness::TypeAroundKey(const std::string& before, Engine::Key key, const std::string& after) {
+    source_->text = before + after;
+    source_->AddKeyEvent(key, true, static_cast<int>(before.size()));
+    source_->AddKeyEvent(key, false, static_cast<int>(before.size()));
     Step();
 }
 

@@ -56,6 +56,9 @@ public:
     void Key(Engine::Key key, bool ctrl = false, bool shift = false, bool alt = false);
     void HoldKey(Engine::Key key, bool held);
     void Type(const std::string& utf8);
+    // One frame in which `before` is typed, `key` pressed and released, then `after` typed, as
+    // the events of a fast typist arrive within one frame.
+    void TypeAroundKey(const std::string& before, Engine::Key key, const std::string& after);
     void Compose(const std::string& utf8, int cursor);
     // Puts `text` on the clipboard and presses Ctrl+V.
     void Paste(const std::string& text);

@@ -54,6 +54,33 @@ TEST_F(ExpressionEditorTest, AnErrorShowsWithItsLineThenTheFixedCodeDrivesTheVal
     EXPECT_EQ(Editor()->CodeEditor->ErrorLine(), 0);
 }
 
+TEST_F(ExpressionEditorTest, ALongErrorWrapsInsideThePanelAndTheCodeGivesWay) {
+    Open(EUIState::Expression);
+    const auto codeBefore = Editor()->CodeEditor->Rect()->WorldRect();
+    // A name far longer than the panel is wide, unknown when the code runs.
+    const std::string name = "aNameThatWasNeverGivenAnyValueAnywhereInThisCodeNorInAnyOtherPlaceAtAll";
+    TypeCode("_val = 0.3\nx = " + name + " + 1");
+    ui->Advance(0.25);
+    ASSERT_TRUE(Editor()->LogShown());
+    const std::string& message = Editor()->Log->Text();
+    ASSERT_NE(message.find(name), std::string::npos) << message;
+    ASSERT_NE(message.find("[line 2]"), std::string::npos) << message;
+    const auto label = Engine::UI::RectOf(Editor()->Log->Owner())->WorldRect();
+    ASSERT_GT(Editor()->Log->PreferredWidth(), label.width) << "the message is longer than one line";
+    const auto panel = Engine::UI::RectOf(Editor()->Log->Owner()->Parent())->WorldRect();
+    const auto editor = Engine::UI::RectOf(Editor()->Owner())->WorldRect();
+    EXPECT_LE(panel.Max().x, editor.Max().x) << "nothing runs past the editor";
+    EXPECT_LE(Editor()->Log->MeasureText(label.width).y, label.height) << "every wrapped line is inside";
+    const auto code = Editor()->CodeEditor->Rect()->WorldRect();
+    EXPECT_GE(code.y, panel.Max().y - 0.5f) << "the code stands above the log, not under it";
+    // Fixed, the log goes and the code has its room back.
+    ClearCode();
+    ui->Type("_val = 0.3");
+    ui->Advance(0.25);
+    EXPECT_FALSE(Editor()->LogShown());
+    EXPECT_NEAR(Editor()->CodeEditor->Rect()->WorldRect().height, codeBefore.height, 0.5f);
+}
+
 // Each change of the code runs it at once, with nothing else drawing the layer: the log line
 // tells how the code now stands, not how it stood a keystroke before.
 TEST_F(ExpressionEditorTest, FixingTheCodeRunsItAtOnceAndClearsTheError) {

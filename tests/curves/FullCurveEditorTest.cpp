@@ -1,6 +1,8 @@
 #include "CurvesFixture.h"
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UiLineRenderer.h"
 #include "model/params/PBool.h"
 #include "ui/curves/CurveLines.h"
 #include "ui/curves/UICurveEditor.h"
@@ -48,6 +50,52 @@ TEST_F(FullCurveEditorTest, GraphMapsKeysBothWaysAndFitsTheirValues) {
     EXPECT_NEAR(At(0, 0).y, view.y + pad, 0.5f) << "the lowest value sits on the lower margin";
     EXPECT_NEAR(At(1, 1).y, view.Max().y - pad, 0.5f) << "the highest on the upper one";
     EXPECT_TRUE(Editor()->CurveMenu->ActiveSelf()) << "nothing selected: the curve menu";
+}
+
+TEST_F(FullCurveEditorTest, TheWheelZoomsTheValuesAndADragOnTheBackgroundPansThem) {
+    const auto view = Editor()->Viewport->WorldRect();
+    // Between the keys' values, away from every handle and line.
+    const glm::vec2 empty = Editor()->DataToScreen({0.75f, 0.25f});
+    ASSERT_TRUE(view.Contains(empty));
+    const float span = At(1, 1).y - At(0, 0).y;
+    ui->Wheel(empty, glm::vec2(0.0f, 2.0f));
+    EXPECT_FLOAT_EQ(Editor()->Zoom, 0.1f) << "two notches in";
+    EXPECT_GT(At(1, 1).y - At(0, 0).y, span * 1.2f) << "the keys' values spread out";
+    ui->Wheel(empty, glm::vec2(0.0f, -20.0f));
+    EXPECT_FLOAT_EQ(Editor()->Zoom, 0.0f) << "zooming out stops at the whole band";
+
+    const auto keysBefore = position->Params[0]->KeyFrames[1]->Val();
+    const glm::vec2 key = At(0, 1);
+    const float valueThere = Editor()->ScreenToData(empty).y;
+    ui->Drag(empty, empty + glm::vec2(0.0f, 60.0f), 10);
+    EXPECT_NE(Editor()->Offset, 0.0f);
+    EXPECT_NEAR(Editor()->ScreenToData(empty + glm::vec2(0.0f, 60.0f)).y, valueThere, 0.01f)
+        << "the value under the pointer followed it";
+    EXPECT_NEAR(At(0, 1).y, key.y + 60.0f, 1.0f) << "the curve moved with it";
+    EXPECT_EQ(position->Params[0]->KeyFrames[1]->Val(), keysBefore) << "panning edits nothing";
+    EXPECT_EQ(Ops().UndoCount(), 0u);
+    ui->Tap(Editor()->CurveMenu->FindChild("Reset"));
+    EXPECT_FLOAT_EQ(Editor()->Offset, 0.0f);
+}
+
+TEST_F(FullCurveEditorTest, AZoomedGraphKeepsItsLinesAndHandlesInsideIt) {
+    Editor()->OnZoom(0.4f);
+    ui->Step(2);
+    const auto view = Editor()->Viewport->WorldRect();
+    ASSERT_LT(At(0, 0).y, view.y) << "the lowest key is zoomed out of sight";
+    std::vector<const Engine::UI::Graphic*> drawn;
+    for (Engine::SceneObject* l : Editor()->LineRoot->Children())
+        if (auto* g = l->GetComponent<Engine::UI::UiLineRenderer>()) drawn.push_back(g);
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 3; ++k)
+            for (auto* g : Handle(c, k)->Owner()->GetComponentsInChildren<Engine::UI::Graphic>()) drawn.push_back(g);
+    ASSERT_GT(drawn.size(), 6u);
+    for (const Engine::UI::Graphic* g : drawn) {
+        Engine::UI::UiRect clip;
+        ASSERT_TRUE(g->ClipRect(clip)) << g->Owner()->Name();
+        EXPECT_NEAR(clip.y, view.y, 0.5f) << g->Owner()->Name();
+        EXPECT_NEAR(clip.Max().y, view.Max().y, 0.5f) << g->Owner()->Name();
+    }
 }
 
 TEST_F(FullCurveEditorTest, DraggingAKeyIsOneUndoStepAndSnapsToThePlayHead) {

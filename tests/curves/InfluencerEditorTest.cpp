@@ -102,6 +102,30 @@ TEST_F(InfluencerEditorTest, TheWiggleTypeRowShowsItsChoiceInWords) {
     EXPECT_NE(Quorvel::Extension::LocString("_Sine"), "_Sine") << "the option has words in the table";
 }
 
+TEST_F(InfluencerEditorTest, TheSmoothingSwitchReadsAsItsListAndSaysOnOrOff) {
+    Open(EUIState::Band);
+    auto smoothRow = [&] { return Editor()->Rows.back(); };
+    ASSERT_EQ(smoothRow()->Param()->Name, "_enable");
+    EXPECT_EQ(smoothRow()->Name->Text(), Quorvel::Extension::LocString("_band_smooth"));
+    EXPECT_EQ(smoothRow()->Values[0]->Text->Text(), Quorvel::Extension::LocString("_off"));
+    ui->Tap(smoothRow()->Values[0]->Owner());
+    ASSERT_TRUE(Ops().RunAll());
+    ui->Step(2);
+    // Switched on: the two decay settings join below the switch, which says so in words.
+    std::vector<std::string> names;
+    for (auto* r : Editor()->Rows) names.push_back(r->Param()->Name);
+    EXPECT_EQ(names.back(), "_band_decrease_acc");
+    bool found = false;
+    for (auto* r : Editor()->Rows)
+        if (r->Param()->Name == "_enable") {
+            found = true;
+            EXPECT_EQ(r->Name->Text(), Quorvel::Extension::LocString("_band_smooth"));
+            EXPECT_EQ(r->Values[0]->Text->Text(), Quorvel::Extension::LocString("_on"));
+        }
+    EXPECT_TRUE(found);
+    EXPECT_NE(Quorvel::Extension::LocString("_on"), "_on") << "the words are in the table";
+}
+
 TEST_F(InfluencerEditorTest, PanelPicksEditorsAndANestedCurveReturnsToItsOwner) {
     Open(EUIState::Band);
     EXPECT_EQ(Ctx().UIState(), EUIState::Band);

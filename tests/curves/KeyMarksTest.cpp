@@ -12,6 +12,8 @@
 #include "ui/props/RegisterPropsPanel.h"
 #include "ui/props/UIPropContainer.h"
 #include "ui/timeline/UIKeyMarks.h"
+#include "ui/timeline/UITimeEditorHeader.h"
+#include "engine/ui/Label.h"
 
 namespace QvTest {
 
@@ -147,6 +149,22 @@ TEST_F(KeyMarks, DraggingAKeyInItsRowMovesItWhileTheMarksOfItsClipAreRebuilt) {
             EXPECT_NEAR(xs[0], bar.x + opacity->KeyFrames[0]->X() * bar.width, 1.5f);
         }
     }
+}
+
+TEST_F(KeyMarks, LettingGoOfAKeyInItsRowPutsThePlayHeadOnItEverywhere) {
+    opacity->Expanded = true;
+    Rebuild(a);
+    Quorvel::UI::UIParamItemAnim* row = nullptr;
+    for (Quorvel::UI::UIParamItem* r : Quorvel::UI::UIPropContainer::Instance()->ExpandedRows())
+        if (r->Param == opacity) row = dynamic_cast<Quorvel::UI::UIParamItemAnim*>(r);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->Strip()->Markers().size(), 2u);
+    ui->Tap(row->Strip()->Markers()[1]->WorldPos());
+    ui->Step(2);
+    EXPECT_NEAR(a->LocalTime, 6.0f, 1e-3f);
+    // The time bar shows the play head where the layer's time is: at three quarters of the bar.
+    EXPECT_NEAR(IndicatorX(), ScrubPoint(0.75f).x, 1.5f);
+    EXPECT_EQ(Bar()->TimeLine->Time->Text->Text(), "0:00:06:00");
 }
 
 TEST_F(KeyMarks, AKeyAddedOrDeletedRebuildsTheTimeBarMarks) {

@@ -40,6 +40,26 @@ TEST_F(KeyStripTest, MarkersSitAtTheirKeysAndATapMovesThePlayHead) {
     EXPECT_EQ(Ops().UndoCount(), 0u) << "selection and the jump are no edits";
 }
 
+TEST_F(KeyStripTest, ShiftOrCtrlClicksAddMarkersToTheSelectionAndTakeThemOut) {
+    ui->Tap(MarkerAt(0));
+    const float time = layer->GetLocalTimeP();
+    for (Engine::Key held : {Engine::Key::LeftShift, Engine::Key::LeftControl}) {
+        SCOPED_TRACE(held == Engine::Key::LeftShift ? "shift" : "ctrl");
+        ui->HoldKey(held, true);
+        ui->Tap(MarkerAt(1));
+        EXPECT_TRUE(strip->Markers()[0]->PK->Selected()) << "the first stays";
+        EXPECT_TRUE(strip->Markers()[1]->PK->Selected()) << "the second joins";
+        EXPECT_FLOAT_EQ(layer->GetLocalTimeP(), time) << "adding does not move the play head";
+        ui->Tap(MarkerAt(1));
+        EXPECT_FALSE(strip->Markers()[1]->PK->Selected()) << "a second click takes it out";
+        EXPECT_TRUE(strip->Markers()[0]->PK->Selected());
+        ui->HoldKey(held, false);
+    }
+    ui->Tap(MarkerAt(1));
+    EXPECT_FALSE(strip->Markers()[0]->PK->Selected()) << "a plain click selects one alone";
+    EXPECT_TRUE(strip->Markers()[1]->PK->Selected());
+}
+
 TEST_F(KeyStripTest, DraggingAMarkerLandsOnAFrameAndIsOneUndoStep) {
     ui->Tap(MarkerAt(0));
     layer->SetLocalTimeP(0.9f);

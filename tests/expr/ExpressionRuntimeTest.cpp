@@ -89,6 +89,32 @@ TEST_F(ExpressionRuntimeTest, ARuntimeErrorKeepsThePreviousResult) {
     EXPECT_EQ(Error(), ""); // the field holds the latest run's error only
 }
 
+TEST_F(ExpressionRuntimeTest, TheEditedExpressionReportsAloneWhileItIsOpen) {
+    auto broken = Number(1);
+    auto edited = std::make_shared<PVector2>("_v", glm::vec2(1, 2), glm::vec2(-10), glm::vec2(10), prop.get());
+    Apply(*broken, "_val = (1 +");
+    Apply(*edited, "print \"fine\"\n_val = [3, 4]");
+    auto& ctx = *Quorvel::OpenProject::Current().Context;
+    ctx.Param = edited;
+    ctx.ExpressionError.clear();
+    ctx.ExpressionLog.clear();
+    // The layer draws both: the other parameter's error does not show in the open editor.
+    broken->Eval(0.0f);
+    EXPECT_EQ(Error(), "");
+    EXPECT_EQ(edited->EvalVec2(0.0f, true), glm::vec2(3, 4));
+    broken->Eval(0.0f);
+    EXPECT_EQ(Error(), "") << "nor after the edited one ran";
+    EXPECT_EQ(ctx.ExpressionLog, "fine");
+    // A child of the edited vector reports as the vector.
+    Apply(*edited->Params[0], "_val = [1, 2][5]");
+    edited->Params[0]->Eval(0.0f);
+    EXPECT_NE(Error().find("Runtime Error"), std::string::npos) << Error();
+    // With no expression open, every run reports, as before.
+    ctx.Param.reset();
+    broken->Eval(0.0f);
+    EXPECT_NE(Error().find("Compiler Error"), std::string::npos) << Error();
+}
+
 TEST_F(ExpressionRuntimeTest, AnEndlessLoopCostsOneTimeOutThenStaysOffUntilTheTextChanges) {
     ExpressionRuntime::SetTimeLimit(0.05);
     auto n = Number(4);

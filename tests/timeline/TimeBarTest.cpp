@@ -15,6 +15,9 @@
 #include "ui/timeline/UITimeEditorHeader.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/PlaybackServices.h"
+#include "model/nodes/DataTransform.h"
+#include "model/params/PFloat.h"
+#include "model/params/PKeyFrame.h"
 
 #include <cmath>
 
@@ -50,6 +53,25 @@ TEST_F(TimeBar, WheelZoomKeepsThePlayHeadAndTheRulerRelabels) {
     ui->Wheel(Centre(Bar()->Owner()), glm::vec2(0.0f, -20.0f));
     EXPECT_FLOAT_EQ(QUI::UIStyle::Instance().TimeLineZoom, 1.0f);
     EXPECT_EQ(RulerLabels().front(), "0:00:00:00");
+}
+
+TEST_F(TimeBar, EveryPlayHeadMoveRefreshesTheCanvasHandles) {
+    auto& playback = Quorvel::Logic::PlaybackServices::Get();
+    const auto installed = playback.RefreshTool;
+    std::vector<float> refreshed;
+    playback.RefreshTool = [&](float t) { refreshed.push_back(t); };
+    ui->Tap(ScrubPoint(0.5f));
+    EXPECT_EQ(refreshed, std::vector<float>{-1.0f}) << "a tap on the bar";
+    refreshed.clear();
+    ui->Drag(ScrubPoint(0.1f), ScrubPoint(0.3f), 8);
+    EXPECT_FALSE(refreshed.empty()) << "a scrub";
+    refreshed.clear();
+    Bar()->SetIndicatorPos(0.7f, false);
+    EXPECT_EQ(refreshed, std::vector<float>{-1.0f}) << "a jump to a fraction";
+    refreshed.clear();
+    ui->Key(Engine::Key::Right);
+    EXPECT_EQ(refreshed, std::vector<float>{-1.0f}) << "a frame step";
+    playback.RefreshTool = installed;
 }
 
 TEST_F(TimeBar, AtTheMaximumZoomTapsLandOnFrameTicks) {
@@ -128,6 +150,48 @@ TEST_F(TimeBar, ArrowKeysStepOneFrameAndStopAtTheEnd) {
     Root()->LocalTime = 10.0f;
     key(Engine::Key::Right);
     EXPECT_NEAR(Root()->LocalTime, 10.0f, 1e-4f) << "frame steps at the end stay at the end";
+}
+
+TEST_F(TimeBar, HomeAndEndGoToTheStartAndTheEndOfTheShownPart) {
+    ui->Tap(ScrubPoint(0.4f));
+    ui->Key(Engine::Key::End);
+    EXPECT_NEAR(Root()->LocalTime, 10.0f, 1e-4f);
+    ui->Key(Engine::Key::Home);
+    EXPECT_NEAR(Root()->LocalTime, 0.0f, 1e-4f);
+    // A trimmed layer's bar shows its kept part: the keys go to its trim points.
+    NodePtr clip = AddLayer(Root(), "Kept", 1.0f, 10.0f);
+    clip->TimeLine->Start = 2.0f;
+    clip->TimeLine->End = 8.0f;
+    clip->TimeLine->Trimed = true;
+    Rebuild(clip);
+    ui->Key(Engine::Key::End);
+    EXPECT_NEAR(clip->LocalTime, 8.0f, 1e-4f);
+    ui->Key(Engine::Key::Home);
+    EXPECT_NEAR(clip->LocalTime, 2.0f, 1e-4f);
+}
+
+TEST_F(TimeBar, AJumpShowsTheValuesAtItsNewTimeAtOnce) {
+    const NodePtr a = Root()->Children()[0];
+    auto opacity = static_cast<Quorvel::Data::PFloat*>(a->Transform()->GetParam("_opacity").get());
+    opacity->ForceAddKeyFrame(0.0f)->y_ = 1.0f;
+    opacity->ForceAddKeyFrame(1.0f)->y_ = 0.0f;
+    Rebuild(a);
+    // The panel's texts and the canvas handles read the values when the jump refreshes them.
+    auto& playback = Quorvel::Logic::PlaybackServices::Get();
+    const auto installed = playback.RefreshTool;
+    std::vector<float> seen;
+    playback.RefreshTool = [&](float) { seen.push_back(opacity->UIFloat()); };
+    const struct {
+        Engine::Key key;
+        float opacity;
+    } jumps[] = {{Engine::Key::End, 0.0f}, {Engine::Key::Home, 1.0f}, {Engine::Key::Right, 1.0f - 1.0f / 300.0f}};
+    for (const auto& j : jumps) {
+        seen.clear();
+        ui->Key(j.key);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_NEAR(seen.front(), j.opacity, 1e-4f) << static_cast<int>(j.key);
+    }
+    playback.RefreshTool = installed;
 }
 
 TEST_F(TimeBar, BookmarksLightUpWithinReachAndAreJumpTargets) {

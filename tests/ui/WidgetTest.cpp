@@ -191,6 +191,74 @@ TEST_F(FieldTest, MultiLineNewlinesAndTabToTheNextField) {
     EXPECT_TRUE(field->IsFocused());
 }
 
+TEST_F(FieldTest, AMultiLineFieldsArrowsHomeAndEndKeepToLines) {
+    field->lineType = InputField::LineType::MultiLineNewline;
+    field->SetText("first line\nab\nthird line");
+    ui->Tap(field->Owner());
+    field->SetCaretPosition(7); // "first l|ine"
+    const struct {
+        Key key;
+        bool ctrl, shift;
+        int caret;
+        const char* why;
+    } steps[] = {
+        {Key::Down, false, false, 13, "the short line's end"},
+        {Key::Down, false, false, 16, "the same column again, as far as the line goes"},
+        {Key::Home, false, false, 14, "the start of the line"},
+        {Key::End, false, false, 24, "the end of the line"},
+        {Key::Down, false, false, 24, "the last line: its end"},
+        {Key::Up, false, false, 13, "the short line is shorter"},
+        {Key::Up, false, false, 2, "the first line, same column"},
+        {Key::Up, false, false, 0, "the first line: its start"},
+        {Key::End, true, false, 24, "Ctrl+End: the text's end"},
+        {Key::Home, true, false, 0, "Ctrl+Home: the text's start"},
+    };
+    for (const auto& s : steps) {
+        ui->Key(s.key, s.ctrl, s.shift);
+        EXPECT_EQ(field->CaretPosition(), s.caret) << s.why;
+    }
+    // Shift keeps the anchor: one whole line selected from its end.
+    field->SetCaretPosition(10);
+    ui->Key(Key::Home, false, true);
+    EXPECT_EQ(field->SelectedText(), "first line");
+    // A single line keeps Home and End on the whole text and ignores Up and Down.
+    field->lineType = InputField::LineType::SingleLine;
+    field->SetCaretPosition(12);
+    ui->Key(Key::Up);
+    EXPECT_EQ(field->CaretPosition(), 12);
+    ui->Key(Key::Home);
+    EXPECT_EQ(field->CaretPosition(), 0);
+}
+
+TEST_F(FieldTest, KeysTypedWithinOneFrameLandBetweenTheRightCharacters) {
+    field->lineType = InputField::LineType::MultiLineNewline;
+    ui->Tap(field->Owner());
+    ui->TypeAroundKey("x = 1", Key::Return, "y = 2");
+    EXPECT_EQ(field->Text(), "x = 1\ny = 2");
+    ui->TypeAroundKey("3", Key::Backspace, "4");
+    EXPECT_EQ(field->Text(), "x = 1\ny = 24") << "the 3 went, the 4 stayed";
+    // Tab takes the focus on: what comes after it goes to the next field.
+    InputField* second = UiControls::CreateInputField(canvasObject, "Second");
+    RectOf(second->Owner())->SetAnchoredPosition({0, -100});
+    ui->Step();
+    ui->TypeAroundKey("!", Key::Tab, "next");
+    EXPECT_EQ(field->Text(), "x = 1\ny = 24!");
+    EXPECT_EQ(second->Text(), "next");
+}
+
+TEST_F(FieldTest, EscapeLeavesAMultiLineTextAsTyped) {
+    field->lineType = InputField::LineType::MultiLineNewline;
+    field->SetText("a = 1");
+    ui->Tap(field->Owner());
+    ui->Key(Key::End, true);
+    ui->Key(Key::Return);
+    ui->Type("b = 2");
+    ui->Key(Key::Escape);
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_EQ(field->Text(), "a = 1\nb = 2") << "nothing typed is lost";
+    EXPECT_EQ(ended.back(), "a = 1\nb = 2");
+}
+
 TEST_F(FieldTest, CaretFollowsThePointerAndCompositionShowsUntilCommitted) {
     field->SetText("abcdef");
     ui->Tap(field->Owner());

@@ -136,10 +136,12 @@ UICurveEditor* UICurveEditor::Create(Engine::SceneObject* parent) {
     e->Content = CurveWidgets::Place(content, {0.0f, 0.0f}, {0.0f, 1.0f}, {0.0f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
     e->Indicator = VLine(content, "Indicator", style.FrameColor1());
     e->PlayIndicator = VLine(content, "PlayIndicator", style.HighlightColor2());
-    e->LineRoot = Engine::UI::CreateUiObject("Lines", o);
-    RectOf(e->LineRoot)->StretchToParent();
+    // Lines and handles stay inside the graph when a zoom or pan takes them past its edges.
+    e->LineRoot = CurveWidgets::Area(o, "Lines", top, 0.0f, glm::vec4(0.0f))->Owner();
+    e->LineRoot->AddComponent<Engine::UI::RectMask2D>();
     Image* handles = CurveWidgets::Area(o, "Handles", top, 0.0f, glm::vec4(0.0f));
     handles->raycastTarget = false;
+    handles->Owner()->AddComponent<Engine::UI::RectMask2D>();
     for (Engine::SceneObject* m : {e->HandlerMenu, e->SegMenu, e->CurveMenu}) m->SetActive(false);
     o->SetActive(false);
     return e;
@@ -438,6 +440,29 @@ void UICurveEditor::ResetZoom() {
     if (owner_ && owner_->CurveEditor()) owner_->CurveEditor()->RefreshCurve();
     else RefreshCurve();
 }
+
+void UICurveEditor::OnScroll(Engine::UI::PointerEventData& e) {
+    if (!param_ || e.scrollDelta.y == 0.0f || !Viewport->ContainsScreenPoint(e.position)) return;
+    // A notch is half a step of the zoom buttons.
+    OnZoom(e.scrollDelta.y * 0.05f);
+    e.Use();
+}
+
+void UICurveEditor::OnBeginDrag(Engine::UI::PointerEventData& e) {
+    panning_ = param_ && Viewport->ContainsScreenPoint(e.pressPosition);
+    panStart_ = Offset;
+    OnDrag(e);
+}
+
+void UICurveEditor::OnDrag(Engine::UI::PointerEventData& e) {
+    if (!panning_) return;
+    // The value pressed on stays under the pointer: measured at the middle, where the mapping is linear.
+    const glm::vec2 c = Viewport->WorldRect().Center();
+    const float dv = ScreenToData(c + (e.position - e.pressPosition)).y - ScreenToData(c).y;
+    OnMove({0.0f, panStart_ - dv - Offset});
+}
+
+void UICurveEditor::OnEndDrag(Engine::UI::PointerEventData&) { panning_ = false; }
 
 void UICurveEditor::OnClickCurveMenu(int type) {
     if (type < 0 || type > 2) return;

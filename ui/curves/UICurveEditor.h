@@ -26,7 +26,12 @@ class UICurveCP;
 class UICurveHandler;
 class UICurveSeg;
 
-class UICurveEditor : public UICurveEditorBase, public Engine::UI::IPointerClickHandler {
+class UICurveEditor : public UICurveEditorBase,
+                      public Engine::UI::IPointerClickHandler,
+                      public Engine::UI::IScrollHandler,
+                      public Engine::UI::IBeginDragHandler,
+                      public Engine::UI::IDragHandler,
+                      public Engine::UI::IEndDragHandler {
 public:
     Engine::UI::RectTransform* Viewport = nullptr;
     Engine::UI::RectTransform* Content = nullptr;
@@ -78,6 +83,11 @@ public:
     void OnMove(glm::vec2 delta);
     void ResetZoom();
     void OnClickCurveMenu(int type);
+    // Over the graph: the wheel zooms the values, a drag on the background pans them.
+    void OnScroll(Engine::UI::PointerEventData& e) override;
+    void OnBeginDrag(Engine::UI::PointerEventData& e) override;
+    void OnDrag(Engine::UI::PointerEventData& e) override;
+    void OnEndDrag(Engine::UI::PointerEventData& e) override;
     void RefreshCurveMenu();
 
     // Selection and edits.
@@ -137,13 +147,14 @@ private:
 
     float min_ = 0, max_ = 1;
     int lastSelectedHandlerCount_ = -1, lastSelectedSegCount_ = -1;
-    bool inDragHandler_ = false, inDragCP_ = false, live_ = false;
+    bool inDragHandler_ = false, inDragCP_ = false, live_ = false, panning_ = false;
     int pointerId_ = 0;
     int buildIn_ = -1; // frames until the delayed build
     UICurveHandler* curHandler_ = nullptr;
     UICurveCP* curCP_ = nullptr;
     std::vector<UICurveHandler*> selectedHandlers_, synedHandlers_;
     glm::vec2 pointer_{0.0f};
+    float panStart_ = 0; // the value offset when a pan began
 };
 
 } // namespace Quorvel::UI

@@ -20,6 +20,7 @@
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace Quorvel::UI {
@@ -58,6 +59,7 @@ UIExpressionEditor* UIExpressionEditor::Create(Engine::SceneObject* parent) {
     e->LogIcon = icon->AddComponent<Engine::UI::Image>();
     e->Log = CurveWidgets::Text(log, "Log", "", CurveWidgets::ButtonText, style.Front(0));
     RectOf(e->Log->Owner())->StretchToParent({26.0f, 0.0f}, {-8.0f, 0.0f});
+    e->Log->wrap = true;
     log->SetActive(false);
 
     Engine::SceneObject* buttons = Engine::UI::CreateUiObject("Buttons", o);
@@ -143,16 +145,30 @@ void UIExpressionEditor::Update() {
     if (!ctx->ExpressionError.empty()) {
         panel->SetActive(true);
         LogIcon->color = {1.0f, 0.0f, 0.0f, 1.0f};
-        Log->SetText(ctx->ExpressionError);
+        showLog(ctx->ExpressionError);
         CodeEditor->SetErrorLine(ErrorLineOf(ctx->ExpressionError));
     } else {
         CodeEditor->SetErrorLine(0);
         if (!ctx->ExpressionLog.empty()) {
             panel->SetActive(true);
             LogIcon->color = glm::vec4(1.0f);
-            Log->SetText(ctx->ExpressionLog);
+            showLog(ctx->ExpressionLog);
         }
     }
+    if (!panel->ActiveSelf()) showLog("");
+}
+
+void UIExpressionEditor::showLog(const std::string& text) {
+    Log->SetText(text);
+    Engine::UI::RectTransform* panel = RectOf(Log->Owner()->Parent());
+    const float width = RectOf(Log->Owner())->Width();
+    const float needed = text.empty() || width <= 0.0f ? 0.0f : Log->MeasureText(width).y + 12.0f;
+    // A long print may take up to a third of the editor; the code keeps the rest.
+    const float most = std::max(kLogHeight, Rect()->Height() / 3.0f);
+    const float height = std::clamp(needed, kLogHeight, most);
+    if (panel->SizeDelta().y == height) return;
+    panel->SetSizeDelta({panel->SizeDelta().x, height});
+    CodeEditor->Rect()->SetOffsetMin({8.0f, height + kButtons + 8.0f});
 }
 
 int UIExpressionEditor::ErrorLineOf(const std::string& message) {

@@ -61,6 +61,8 @@ public:
     void Update() override;
 
 private:
+    // Shows a log text wrapped in full: the log line grows and the code gives way.
+    void showLog(const std::string& text);
     std::shared_ptr<Data::AnimParam> param_;
     UIParamHeader* header_ = nullptr;
     UIParamEditor* owner_ = nullptr;

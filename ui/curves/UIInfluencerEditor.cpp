@@ -147,8 +147,13 @@ void UIInfluencerEditor::ResetParams(int index) {
              std::initializer_list<Data::BaseParam*>{p.BandRange(), p.BandAmplitude(), p.BandAmpMult()})
             addRow(Nested(p, s));
         if (Data::PList* smooth = p.BandSmooth())
-            for (const auto& child : smooth->List)
-                if (child->IsVisibleInUI()) addRow(child);
+            for (const auto& child : smooth->List) {
+                if (!child->IsVisibleInUI()) continue;
+                addRow(child);
+                // The list's switch reads as the list: "Smoothing", not a bare "Enable".
+                if (child.get() == p.BandSmoothEnabled() && !Rows.empty() && Rows.back()->Name)
+                    Rows.back()->Name->SetText(smooth->GetUIName());
+            }
         bind(p.BandChannel(), refresh);
         bind(p.BandSmoothEnabled(), reset);
         for (Data::BaseParam* s :

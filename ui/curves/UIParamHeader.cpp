@@ -1,5 +1,6 @@
 #include "ui/curves/UIParamHeader.h"
 
+#include "model/params/PBool.h"
 #include "model/params/PEnum.h"
 
 #include "core/Extension.h"
@@ -26,6 +27,10 @@ void UIHeaderValue::RefreshText() {
     if (auto* choice = dynamic_cast<Data::PEnum*>(Param.get()); choice && choice->Enums) {
         const std::string option = choice->GetEnumStr(); // empty out of range
         Text->SetText(Extension::LocString(option.empty() ? "_none" : option.substr(0, option.find('|'))));
+        return;
+    }
+    if (auto* flag = dynamic_cast<Data::PBool*>(Param.get())) {
+        Text->SetText(Extension::LocString(flag->Boolean() ? "_on" : "_off"));
         return;
     }
     Text->SetText(Extension::ToUIString(Param->UIFloat(), Param->Range(), 1));

@@ -5,7 +5,9 @@
 #include "core/Env.h"
 #include "engine/log/Log.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UiInputSource.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
 #include "model/params/GroupParam.h"
@@ -284,14 +286,32 @@ void UIParamKey::Move(glm::vec2 delta) {
     }
 }
 
+namespace {
+bool AddingToSelection() {
+    const Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current();
+    if (!events) return false;
+    const auto& in = events->InputSource();
+    using Engine::Key;
+    return in.Key(Key::LeftShift) || in.Key(Key::RightShift) || in.Key(Key::LeftControl) || in.Key(Key::RightControl);
+}
+} // namespace
+
 void UIParamKey::OnPointerDown(Engine::UI::PointerEventData&) {
     if (!owner_) return;
     dragged_ = false;
-    if (PK && !PK->Selected()) owner_->Select(this);
+    adding_ = PK && AddingToSelection();
+    wasSelected_ = PK && PK->Selected();
+    if (adding_) PK->SetSelected(true);
+    else if (PK && !PK->Selected()) owner_->Select(this);
 }
 
 void UIParamKey::OnPointerUp(Engine::UI::PointerEventData&) {
     if (!owner_ || !PK || !PK->Param || dragged_) return;
+    if (adding_) {
+        // A second Shift or Ctrl click on a selected key takes it out; the play head stays.
+        if (wasSelected_) PK->SetSelected(false);
+        return;
+    }
     float p = PK->X();
     const auto& ctx = OpenProject::Current().Context;
     const Logic::NodeBase* node = PK->Param->Node();

@@ -87,6 +87,8 @@ private:
     std::shared_ptr<Data::PKeyFrame> subscribed_;
     int selectId_ = 0, hoverId_ = 0;
     bool dragged_ = false;
+    // Shift or Ctrl held at the press: the click adds the key to the selection or takes it out.
+    bool adding_ = false, wasSelected_ = false;
     glm::vec2 startMovePos_{0.0f};
     float ppcp1_ = 0, ppcp0_ = 0, pncp1_ = 0, pncp0_ = 0;
 };

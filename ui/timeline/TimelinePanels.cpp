@@ -104,6 +104,12 @@ void TimelinePanels::Install() {
     playback.SetIndicatorPos = [](float p, bool center) {
         if (UITimeBar* bar = UITimeBar::Instance()) bar->SetIndicatorPos(p, center);
     };
+    // A key marker or curve handle let go without a drag puts the play head on its key.
+    auto placeAlone = CurveServices::Get().SetIndicatorPos;
+    CurveServices::Get().SetIndicatorPos = [placeAlone](float p, bool center) {
+        if (UITimeBar* bar = UITimeBar::Instance(); bar && bar->Node()) bar->SetIndicatorPos(p, center);
+        else if (placeAlone) placeAlone(p, center);
+    };
     CurveServices::Get().EnableCheckMove = [](std::optional<UiRect> r) {
         if (UITimeBar* bar = UITimeBar::Instance()) bar->EnableCheckMove(r);
     };

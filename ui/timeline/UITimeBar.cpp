@@ -16,6 +16,7 @@
 #include "model/params/NData.h"
 #include "model/params/PKeyFrame.h"
 #include "model/playback/FetchManager.h"
+#include "model/playback/PlaybackServices.h"
 #include "engine/ui/Button.h"
 #include "ui/editor/UILayout.h"
 #include "ui/kit/UIStyle.h"
@@ -89,7 +90,27 @@ UITimeBar* UITimeBar::Create(Engine::SceneObject* parent) {
     bar->ExpandFrame->color = UIStyle::Instance().Bkg(3) * glm::vec4(1, 1, 1, 0.12f);
     bar->ExpandFrame->raycastTarget = false;
     frame->SetActive(false);
+    // The editor's Home and End keys, as the other time keys only in the editor's own screens.
+    bar->events_ = Engine::Handle<Engine::UI::EventSystem>(Engine::UI::EventSystem::Current());
+    if (Engine::UI::EventSystem* events = bar->events_.Get()) {
+        const auto when = [bar](void (UITimeBar::*jump)()) {
+            return [bar, jump] {
+                const auto ctx = OpenProject::Current().Context;
+                if (Env::IsPC() && ctx && ctx->DoShortcut() && bar->Owner()->ActiveInHierarchy()) (bar->*jump)();
+            };
+        };
+        bar->shortcuts_.push_back(
+            events->AddShortcut(Engine::Key::Home, false, false, when(&UITimeBar::JumpToStart), false, true));
+        bar->shortcuts_.push_back(
+            events->AddShortcut(Engine::Key::End, false, false, when(&UITimeBar::JumpToEnd), false, true));
+    }
     return bar;
+}
+
+void UITimeBar::OnDestroy() {
+    if (Engine::UI::EventSystem* events = events_.Get())
+        for (int id : shortcuts_) events->RemoveShortcut(id);
+    shortcuts_.clear();
 }
 
 float UITimeBar::ShownDuration() const { return node_ ? TimeAxis::Shown(*node_).Shown() : 0.0f; }
@@ -204,6 +225,8 @@ void UITimeBar::SetIndicatorPos(glm::vec2 pos, bool seekImmediately, bool draggi
         panel->UpdateIndicatorPos(false);
         panel->RefreshText();
     }
+    // The canvas handles show the values at the new time.
+    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
     TimeLine->UpdateInfo(-1.0f);
 }
 
@@ -275,12 +298,15 @@ void UITimeBar::JumpTo(float wtime) {
     if (!node_ || node_->GetTimeLineDuration() <= 0.0f) return;
     const float p = node_->ToLocalTime(wtime) / node_->GetTimeLineDuration();
     node_->SetLocalTimeP(p);
+    // The values at the new time, for the texts and handles refreshed below.
+    node_->ResetTimeDataCheckInRange(-1.0f);
     if (auto fetch = OpenProject::Current().FetchMgr) fetch->DoSeekImmediately(node_);
     TimeLine->UpdateIndicatorPos(node_->GetLocalTimeP(), true);
     if (UIPropContainer* panel = UIPropContainer::Instance()) {
         panel->UpdateIndicatorPos(false);
         panel->RefreshText();
     }
+    Logic::PlaybackServices::Get().RefreshTool(-1.0f);
     TimeLine->UpdateInfo(-1.0f);
     TimeLine->Scroll->SetNormalized(TimeAxis::ToBar(TimeAxis::Shown(*node_), node_->GetLocalTimeP()));
     TimeLine->_OnValueChanged();
@@ -298,6 +324,14 @@ void UITimeBar::JumpToNextFrame() {
     const float t = node_->ToWorldTime(node_->LocalTime, true) + 1.0f / ProjectConfig::Instance().FPS();
     const float pos = node_->GetTimeLinePos();
     JumpTo(std::clamp(t, pos, pos + node_->GetTimeLineDuration()));
+}
+
+void UITimeBar::JumpToStart() {
+    if (node_) JumpTo(node_->ToWorldTime(TimeAxis::Shown(*node_).start, true));
+}
+
+void UITimeBar::JumpToEnd() {
+    if (node_) JumpTo(node_->ToWorldTime(TimeAxis::Shown(*node_).end, true));
 }
 
 void UITimeBar::JumpToPrevKeyFrame() { jumpKey(false); }

@@ -3,12 +3,15 @@
 // the scrub line, the ruler and the cache strip, places the play head from a pointer or a time,
 // zooms (wheel, pinch, slider) keeping the play head in place, pans (right-button drag), steps
 // frames and key times, and scrolls by itself while a drag nears a panel's edge.
+#include "engine/scene/Handle.h"
 #include "engine/ui/EventHandlers.h"
+#include "engine/ui/EventSystem.h"
 #include "ui/kit/Widget.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Engine::UI {
 class Image;
@@ -70,12 +73,16 @@ public:
     void JumpToPrevKeyFrame();
     void JumpToNextKeyFrame();
     void JumpTo(float wtime);
+    // Home and End: the start and the end of the part the bar shows.
+    void JumpToStart();
+    void JumpToEnd();
     // The shown duration of the bar's node (world seconds).
     float ShownDuration() const;
 
     void OnScroll(Engine::UI::PointerEventData& e) override;
     void LateUpdate() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     void jumpKey(bool next);
@@ -87,6 +94,8 @@ private:
     float pinchStartDistance_ = 0.0f;
     float pinchStartZoom_ = 1.0f;
     float lastViewWidth_ = 0.0f;
+    Engine::Handle<Engine::UI::EventSystem> events_;
+    std::vector<int> shortcuts_;
 };
 
 } // namespace Quorvel::UI

@@ -4,6 +4,7 @@
 #include "engine/log/Log.h"
 #include "model/OpenProject.h"
 #include "model/params/AnimParam.h"
+#include "model/params/GroupParam.h"
 #include "model/params/expr/QVIntrinsics.h"
 
 #include <atomic>
@@ -13,10 +14,21 @@ namespace Quorvel::Data {
 namespace {
 std::atomic<double> gTimeLimit{2.0};
 
-void SetExpressionError(const std::string& text) {
-    if (OpenProject::Current().Context) OpenProject::Current().Context->ExpressionError = text;
+// While an expression is open in the editor, only its own runs report there: another
+// parameter's error is not this code's, nor on its lines.
+Context* ReportTo(const void* host) {
+    Context* ctx = OpenProject::Current().Context.get();
+    if (!ctx) return nullptr;
+    const AnimParam* edited = ctx->Param.get();
+    const auto* from = static_cast<const AnimParam*>(host);
+    if (edited && from && edited != from && edited != from->Group) return nullptr;
+    return ctx;
 }
 } // namespace
+
+void ExpressionRuntime::SetExpressionError(const std::string& text) const {
+    if (Context* ctx = ReportTo(interpreter_.hostData)) ctx->ExpressionError = text;
+}
 
 double ExpressionRuntime::TimeLimit() { return gTimeLimit.load(); }
 void ExpressionRuntime::SetTimeLimit(double seconds) { gTimeLimit.store(seconds); }
@@ -24,11 +36,11 @@ void ExpressionRuntime::SetTimeLimit(double seconds) { gTimeLimit.store(seconds)
 ExpressionRuntime::ExpressionRuntime(AnimParam& owner) {
     QVIntrinsics::Register();
     interpreter_.hostData = &owner;
-    interpreter_.standardOutput = [](const std::string& line) {
+    interpreter_.standardOutput = [this](const std::string& line) {
         Engine::Log::Info(line);
-        if (OpenProject::Current().Context) OpenProject::Current().Context->ExpressionLog = line;
+        if (Context* ctx = ReportTo(interpreter_.hostData)) ctx->ExpressionLog = line;
     };
-    interpreter_.errorOutput = [](const std::string& text) { SetExpressionError(text); };
+    interpreter_.errorOutput = [this](const std::string& text) { SetExpressionError(text); };
 }
 
 void ExpressionRuntime::SetSource(const std::string& source) {

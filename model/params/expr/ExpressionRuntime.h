@@ -30,7 +30,12 @@ public:
     // "_val" as the parameter kinds read it.
     static ExpressionValue ToExpressionValue(const MiniScript::Value& v);
 
+    // Held in place: its interpreter's outputs refer back to it.
+    ExpressionRuntime(const ExpressionRuntime&) = delete;
+    ExpressionRuntime& operator=(const ExpressionRuntime&) = delete;
+
 private:
+    void SetExpressionError(const std::string& text) const;
     MiniScript::Interpreter interpreter_;
     unsigned costlyGlobals_ = 0; // QVIntrinsics::Costly flags the source can reach
     bool switchedOff_ = false;
