@@ -25,7 +25,8 @@ public:
     bool horizontal = true, vertical = true;
     bool inertia = true;
     float decelerationRate = 0.135f; // velocity kept after one second
-    float scrollSensitivity = 20.0f; // canvas units per wheel step
+    // Canvas units per wheel notch: about three rows of a list, as desktop lists scroll.
+    float scrollSensitivity = 180.0f;
     Scrollbar* horizontalScrollbar = nullptr;
     Scrollbar* verticalScrollbar = nullptr;
     bool autoHideScrollbars = true;

@@ -46,15 +46,32 @@ TEST_F(WidgetTest, ScrollViewPositionAfterADragAndBarsOnlyWhenNeeded) {
     ui->Step();
     EXPECT_NEAR(sr->content->WorldRect().y, 200.0f, 1e-3) << "the bottom of the content at the bottom of the view";
     ui->Wheel({400, 300}, {0, 2}); // wheel up: towards the top
-    EXPECT_NEAR(sr->VerticalNormalizedPosition(), 40.0f / 800.0f, 1e-3);
+    EXPECT_NEAR(sr->VerticalNormalizedPosition(), 360.0f / 800.0f, 1e-3);
 
     sr->vertical = false; // dragging off
     ui->Drag({400, 300}, {400, 400}, 5);
-    EXPECT_NEAR(sr->VerticalNormalizedPosition(), 40.0f / 800.0f, 1e-3);
+    EXPECT_NEAR(sr->VerticalNormalizedPosition(), 360.0f / 800.0f, 1e-3);
 
     for (int i = 4; i < 20; ++i) content->GetChild(i)->SetActive(false);
     ui->Step(2);
     EXPECT_FALSE(sr->verticalScrollbar->Owner()->ActiveSelf()) << "content fits: no bar";
+}
+
+TEST_F(WidgetTest, OneWheelNotchScrollsAListByAboutThreeRows) {
+    ScrollRect* sr = UiControls::CreateScrollView(canvasObject, "Scroll");
+    sr->inertia = false;
+    SceneObject* content = sr->content->Owner();
+    constexpr float row = 60;
+    for (int i = 0; i < 40; ++i)
+        CreateUiObject("Row" + std::to_string(i), content)->AddComponent<LayoutElement>()->preferredHeight = row;
+    ui->Step(2);
+    const float top = sr->content->WorldRect().y;
+    ui->Wheel({400, 300}, {0, -1}); // one notch down
+    const float moved = top - sr->content->WorldRect().y;
+    EXPECT_LT(moved, 0.0f) << "wheel down shows the rows below: the content rises";
+    EXPECT_NEAR(-moved / row, 3.0f, 0.5f) << "one notch moves about three rows";
+    ui->Wheel({400, 300}, {0, 1});
+    EXPECT_NEAR(sr->content->WorldRect().y, top, 1e-3) << "a notch back returns to the top";
 }
 
 TEST_F(WidgetTest, ScrollViewOnBothAxes) {
