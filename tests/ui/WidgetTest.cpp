@@ -74,6 +74,35 @@ TEST_F(WidgetTest, OneWheelNotchScrollsAListByAboutThreeRows) {
     EXPECT_NEAR(sr->content->WorldRect().y, top, 1e-3) << "a notch back returns to the top";
 }
 
+TEST_F(WidgetTest, AScrolledListThatShrinksLeavesNoGap) {
+    ScrollRect* sr = UiControls::CreateScrollView(canvasObject, "Scroll");
+    sr->inertia = false;
+    SceneObject* content = sr->content->Owner();
+    for (int i = 0; i < 20; ++i)
+        CreateUiObject("Row" + std::to_string(i), content)->AddComponent<LayoutElement>()->preferredHeight = 50;
+    ui->Step(2);
+    const UiRect view = RectOf(sr->viewport->Owner())->WorldRect();
+    const float top = sr->content->WorldRect().Max().y;
+    EXPECT_NEAR(top, view.Max().y, 1e-3);
+
+    sr->SetVerticalNormalizedPosition(0.0f); // scrolled to the last row
+    ui->Step();
+    for (int i = 6; i < 20; ++i) content->GetChild(i)->SetActive(false); // 300 of 800 hidden
+    ui->Step(2);
+    EXPECT_NEAR(sr->content->WorldRect().Min().y, view.Min().y, 1e-3) << "the last row at the bottom, no gap";
+
+    for (int i = 2; i < 6; ++i) content->GetChild(i)->SetActive(false); // now it fits
+    ui->Step(2);
+    EXPECT_NEAR(sr->content->WorldRect().Max().y, top, 1e-3) << "a list that fits sits at the top";
+
+    for (int i = 0; i < 2; ++i) content->GetChild(i)->SetActive(false);
+    sr->SetVerticalNormalizedPosition(1.0f);
+    for (int i = 0; i < 20; ++i) content->GetChild(i)->SetActive(true);
+    ui->Step(2);
+    EXPECT_NEAR(sr->content->WorldRect().Max().y, top, 1e-3) << "rows put back into an empty list start at the top";
+    EXPECT_NEAR(sr->VerticalNormalizedPosition(), 1.0f, 1e-4);
+}
+
 TEST_F(WidgetTest, ScrollViewOnBothAxes) {
     ScrollRect* sr = UiControls::CreateScrollView(canvasObject, "Timeline", false);
     sr->inertia = false;
