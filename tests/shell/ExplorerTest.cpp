@@ -190,6 +190,25 @@ TEST_F(ExplorerTest, SearchListsMatchingLeavesAndAPickReportsTheirOwnPath) {
     EXPECT_EQ(picked, std::vector<std::string>{"Menu/Shapes/Circle"});
 }
 
+TEST_F(ExplorerTest, TheSearchFieldShowsAboveTheRowsItFilters) {
+    Open(kMenu);
+    Tap(Engine::UI::UiHarness::Find("Editor/Explorer/Header/Search"));
+    ui->Type("squ");
+    ui->Step(2);
+    auto* bar = Engine::UI::UiHarness::Find("Editor/Explorer/Content/SearchBar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->ActiveInHierarchy());
+    ASSERT_NE(Row("Square"), nullptr);
+    const auto field = Engine::UI::RectOf(bar)->WorldRect();
+    const auto row = Engine::UI::RectOf(Row("Square"))->WorldRect();
+    EXPECT_LE(row.Max().y, field.Min().y + 0.5f) << "the first result sits below the typed text, not over it";
+    // Leaving search gives the rows the whole panel again.
+    Tap(Engine::UI::UiHarness::Find("Editor/Explorer/Header/Search"));
+    ui->Step(2);
+    ASSERT_NE(Row("Shapes"), nullptr);
+    EXPECT_NEAR(Engine::UI::RectOf(Row("Shapes"))->WorldRect().Max().y, field.Max().y, 0.5f);
+}
+
 TEST_F(ExplorerTest, PreviewPagesShowTagsOverAGrid) {
     UIExplorer* e = Open(R"({"Name":"Effects","PageType":5,"Subs":[
       {"Name":"Blur","PageType":5,"Subs":[{"Name":"Soft"},{"Name":"Hard"}]},
