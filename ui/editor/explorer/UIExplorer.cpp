@@ -89,6 +89,8 @@ UIExplorer* UIExplorer::Load(SceneObject* parent) {
     e->preInit_ = e->onDestroy_ = nullptr;
     e->tagSelectedCB_ = nullptr;
     e->inSearch_ = false;
+    // A pooled panel keeps its field: the next search starts empty.
+    if (e->SearchInput) e->SearchInput->SetTextWithoutNotify("");
     e->lastTag_.clear();
     e->ShowLoading(true);
     if (auto ctx = Quorvel::OpenProject::Current().Context) ctx->CurExplorer = e;
