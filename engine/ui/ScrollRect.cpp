@@ -4,6 +4,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/serial/Json.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Scrollbar.h"
 
 #include <algorithm>
@@ -141,14 +142,21 @@ void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
 void ScrollRect::OnScroll(PointerEventData& e) {
     if (!IsActiveAndEnabled()) return;
     glm::vec2 d = e.scrollDelta;
-    // A vertical-only view takes a sideways wheel too; a horizontal-only one the plain wheel.
+    // A vertical-only view takes a sideways wheel too; a horizontal-only one the plain wheel,
+    // down going on towards the right end as down goes on towards the bottom.
     if (vertical && !horizontal && std::fabs(d.x) > std::fabs(d.y)) d = {0, d.x};
-    if (horizontal && !vertical && std::fabs(d.y) > std::fabs(d.x)) d = {d.y, 0};
+    if (horizontal && !vertical && std::fabs(d.y) > std::fabs(d.x)) d = {-d.y, 0};
     if (!horizontal) d.x = 0;
     if (!vertical) d.y = 0;
     // Wheel up shows what lies above: the content moves down; wheel right moves it left.
-    MoveContent(glm::vec2(-d.x, -d.y) * scrollSensitivity);
+    const bool moved = MoveContent(glm::vec2(-d.x, -d.y) * scrollSensitivity);
     velocity_ = glm::vec2(0.0f);
+    // A view with nothing to scroll this way (a bar of tabs that all fit) hands the wheel to the
+    // view around it, so the list under the pointer still scrolls.
+    const glm::vec2 room = ScrollableSize();
+    const bool nothingToScroll = (d.x == 0 || room.x <= 0) && (d.y == 0 || room.y <= 0);
+    if (!moved && nothingToScroll && Owner()->Parent())
+        EventSystem::Execute<IScrollHandler>(Owner()->Parent(), [&](IScrollHandler& h) { h.OnScroll(e); });
 }
 
 void ScrollRect::OnEnable() { lastNormalized_ = glm::vec2(-1.0f); }

@@ -103,6 +103,35 @@ TEST_F(WidgetTest, AScrolledListThatShrinksLeavesNoGap) {
     EXPECT_NEAR(sr->VerticalNormalizedPosition(), 1.0f, 1e-4);
 }
 
+TEST_F(WidgetTest, AWheelOverABarWithNothingToScrollScrollsTheListAroundIt) {
+    ScrollRect* list = UiControls::CreateScrollView(canvasObject, "List");
+    list->inertia = false;
+    SceneObject* rows = list->content->Owner();
+    for (int i = 0; i < 20; ++i)
+        CreateUiObject("Row" + std::to_string(i), rows)->AddComponent<LayoutElement>()->preferredHeight = 60;
+    // The first row holds a bar of tabs that all fit: a horizontal view with nothing to scroll.
+    ScrollRect* tabs = UiControls::CreateScrollView(rows->GetChild(0), "Tabs", false);
+    RectOf(tabs->Owner())->StretchToParent();
+    tabs->vertical = false;
+    tabs->content->SetSizeDelta({-100, 0});
+    ui->Step(2);
+    ASSERT_LE(tabs->ScrollableSize().x, 0.0f);
+    const glm::vec2 over = RectOf(tabs->Owner())->WorldRect().Center();
+    const float top = list->content->WorldRect().Max().y;
+    ui->Wheel(over, {0, -1});
+    EXPECT_GT(list->content->WorldRect().Max().y, top + 100.0f) << "the list moved on";
+
+    // A bar that can scroll keeps the wheel.
+    tabs->content->SetSizeDelta({2000, 0});
+    list->SetVerticalNormalizedPosition(1.0f);
+    ui->Step(2);
+    const float before = list->content->WorldRect().Max().y;
+    const glm::vec2 over2 = RectOf(tabs->Owner())->WorldRect().Center();
+    ui->Wheel(over2, {0, -1});
+    EXPECT_NEAR(list->content->WorldRect().Max().y, before, 1e-3);
+    EXPECT_GT(tabs->HorizontalNormalizedPosition(), 0.0f) << "the bar scrolled instead";
+}
+
 TEST_F(WidgetTest, ScrollViewOnBothAxes) {
     ScrollRect* sr = UiControls::CreateScrollView(canvasObject, "Timeline", false);
     sr->inertia = false;
