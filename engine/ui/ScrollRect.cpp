@@ -4,6 +4,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/serial/Json.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Scrollbar.h"
 
 #include <algorithm>
@@ -53,13 +54,43 @@ void ScrollRect::SetNormalizedPosition(glm::vec2 p) {
     UiRect view, c;
     Bounds(view, c);
     glm::vec2 delta(0.0f);
+    const bool axes[2] = {horizontal, vertical};
     for (int a = 0; a < 2; ++a) {
         const float hidden = c.Size()[a] - view.Size()[a];
-        if (hidden <= 0) continue;
-        const float wantMin = view.Min()[a] - std::clamp(p[a], 0.0f, 1.0f) * hidden;
+        if (hidden <= 0 && !axes[a]) continue;
+        const float wantMin = hidden <= 0 ? RestMin(a, view, c) : view.Min()[a] - std::clamp(p[a], 0.0f, 1.0f) * hidden;
         delta[a] = wantMin - c.Min()[a];
     }
-    MoveContent(delta);
+    if (glm::any(glm::greaterThan(glm::abs(delta), glm::vec2(1e-4f)))) Shift(delta);
+}
+
+float ScrollRect::RestMin(int a, const UiRect& view, const UiRect& c) const {
+    const float pivot = content ? content->Pivot()[a] : 0.0f;
+    return pivot > 0.5f ? view.Max()[a] - c.Size()[a] : view.Min()[a];
+}
+
+bool ScrollRect::Settle() {
+    UiRect view, c;
+    Bounds(view, c);
+    glm::vec2 delta(0.0f);
+    const bool axes[2] = {horizontal, vertical};
+    for (int a = 0; a < 2; ++a) {
+        if (!axes[a]) continue;
+        const float wantMin = c.Size()[a] <= view.Size()[a]
+                                  ? RestMin(a, view, c)
+                                  : std::clamp(c.Min()[a], view.Max()[a] - c.Size()[a], view.Min()[a]);
+        delta[a] = wantMin - c.Min()[a];
+    }
+    if (!glm::any(glm::greaterThan(glm::abs(delta), glm::vec2(0.01f)))) return false;
+    Shift(delta);
+    return true;
+}
+
+void ScrollRect::Shift(glm::vec2 delta) {
+    // Viewport units into the content's parent units.
+    RectTransform* parent = content->ParentRect();
+    const glm::vec2 ratio = parent ? View()->LossyScale() / parent->LossyScale() : glm::vec2(1.0f);
+    content->SetAnchoredPosition(content->AnchoredPosition() + delta * ratio);
 }
 
 void ScrollRect::SetHorizontalNormalizedPosition(float v) { SetNormalizedPosition({v, NormalizedPosition().y}); }
@@ -79,10 +110,7 @@ bool ScrollRect::MoveContent(glm::vec2 delta) {
         delta[a] = newMin - c.Min()[a];
     }
     if (delta == glm::vec2(0.0f)) return false;
-    // Viewport units into the content's parent units.
-    RectTransform* parent = content->ParentRect();
-    const glm::vec2 ratio = parent ? View()->LossyScale() / parent->LossyScale() : glm::vec2(1.0f);
-    content->SetAnchoredPosition(content->AnchoredPosition() + delta * ratio);
+    Shift(delta);
     return true;
 }
 
@@ -114,14 +142,21 @@ void ScrollRect::OnEndDrag(PointerEventData&) { dragging_ = false; }
 void ScrollRect::OnScroll(PointerEventData& e) {
     if (!IsActiveAndEnabled()) return;
     glm::vec2 d = e.scrollDelta;
-    // A vertical-only view takes a sideways wheel too; a horizontal-only one the plain wheel.
+    // A vertical-only view takes a sideways wheel too; a horizontal-only one the plain wheel,
+    // down going on towards the right end as down goes on towards the bottom.
     if (vertical && !horizontal && std::fabs(d.x) > std::fabs(d.y)) d = {0, d.x};
-    if (horizontal && !vertical && std::fabs(d.y) > std::fabs(d.x)) d = {d.y, 0};
+    if (horizontal && !vertical && std::fabs(d.y) > std::fabs(d.x)) d = {-d.y, 0};
     if (!horizontal) d.x = 0;
     if (!vertical) d.y = 0;
     // Wheel up shows what lies above: the content moves down; wheel right moves it left.
-    MoveContent(glm::vec2(-d.x, -d.y) * scrollSensitivity);
+    const bool moved = MoveContent(glm::vec2(-d.x, -d.y) * scrollSensitivity);
     velocity_ = glm::vec2(0.0f);
+    // A view with nothing to scroll this way (a bar of tabs that all fit) hands the wheel to the
+    // view around it, so the list under the pointer still scrolls.
+    const glm::vec2 room = ScrollableSize();
+    const bool nothingToScroll = (d.x == 0 || room.x <= 0) && (d.y == 0 || room.y <= 0);
+    if (!moved && nothingToScroll && Owner()->Parent())
+        EventSystem::Execute<IScrollHandler>(Owner()->Parent(), [&](IScrollHandler& h) { h.OnScroll(e); });
 }
 
 void ScrollRect::OnEnable() { lastNormalized_ = glm::vec2(-1.0f); }
@@ -163,6 +198,7 @@ void ScrollRect::LateUpdate() {
             if (glm::length(velocity_) < 5.0f || !MoveContent(velocity_ * dt)) velocity_ = glm::vec2(0.0f);
         }
     }
+    if (!dragging_ && Settle()) Canvas::ForceUpdateCanvases();
     SyncScrollbars();
     const glm::vec2 norm = NormalizedPosition();
     if (lastNormalized_ != glm::vec2(-1.0f) &&

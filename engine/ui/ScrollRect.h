@@ -25,7 +25,8 @@ public:
     bool horizontal = true, vertical = true;
     bool inertia = true;
     float decelerationRate = 0.135f; // velocity kept after one second
-    float scrollSensitivity = 20.0f; // canvas units per wheel step
+    // Canvas units per wheel notch: about three rows of a list, as desktop lists scroll.
+    float scrollSensitivity = 180.0f;
     Scrollbar* horizontalScrollbar = nullptr;
     Scrollbar* verticalScrollbar = nullptr;
     bool autoHideScrollbars = true;
@@ -59,6 +60,15 @@ private:
     void Bounds(UiRect& view, UiRect& contentBounds) const;
     // Moves the content by `delta` (viewport units), clamped; true when it moved.
     bool MoveContent(glm::vec2 delta);
+    // Where the content's low corner rests on axis `a` when it fits the viewport: at the side of
+    // its pivot (a top-pivoted list at the top).
+    float RestMin(int a, const UiRect& view, const UiRect& contentBounds) const;
+    // Puts back content that a change of its size left out of bounds: a list that shrank after
+    // being scrolled would otherwise show a gap, or sit scrolled though it now fits. True when
+    // it moved.
+    bool Settle();
+    // Moves the content by `delta` viewport units, unclamped.
+    void Shift(glm::vec2 delta);
     void SyncScrollbars();
     bool dragging_ = false;
     glm::vec2 lastPointer_{0.0f};

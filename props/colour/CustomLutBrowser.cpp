@@ -151,9 +151,13 @@ std::vector<fs::path> CustomLutBrowser::Import(Data::DataCustomLut& prop, const 
     for (const auto& picked : paths) {
         std::vector<glm::vec4> table;
         int size = 0;
+        bool read = false;
         try {
-            if (!Native::QVFile::ParseCubeFile(picked, table, size)) continue;
-        } catch (const std::exception&) {
+            read = Native::QVFile::ParseCubeFile(picked, table, size);
+        } catch (const std::exception&) {}
+        if (!read) {
+            // Said, not skipped in silence: the user picked this file and sees no new tile.
+            ErrorDialog("_info_open_cube_failed_title", "_info_read_cube_failed_info");
             continue;
         }
         const fs::path from(picked);

@@ -133,6 +133,29 @@ TEST_F(CustomLutTest, ImportingATakenNameKeepsBothFilesAndOtherExtensionsAreRefu
     EXPECT_EQ(CustomLutBrowser::Tiles("_custom").size(), 2u);
 }
 
+TEST_F(CustomLutTest, ADamagedCubeIsRefusedWithTheDialogAndNothingStored) {
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"short.cube", "LUT_3D_SIZE 2\n0 0 0\n1 0 0\n"},
+        {"words.cube", "TITLE \"x\"\nLUT_3D_SIZE 4\n0.1 0.2\nhello world\n"},
+        {"size.cube", "LUT_3D_SIZE 300\n"},
+        {"empty.cube", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        std::ofstream(work / c.name) << c.text;
+        DataCustomLut prop(nullptr);
+        prop.CubeFileName = "Before";
+        EXPECT_TRUE(CustomLutBrowser::Import(prop, {(work / c.name).string()}).empty());
+        EXPECT_EQ(dialogs, std::vector<std::string>{"_info_open_cube_failed_title"});
+        EXPECT_EQ(prop.CubeFileName, "Before");
+        EXPECT_FALSE(fs::exists(CustomLutBrowser::CustomDir() / c.name));
+    }
+}
+
 TEST_F(CustomLutTest, UnusableUserFilesWarnOncePerInstallation) {
     fs::create_directories(CustomLutBrowser::CustomDir());
     std::ofstream(CustomLutBrowser::CustomDir() / "notes.txt") << "LUT_3D_SIZE 2\n";

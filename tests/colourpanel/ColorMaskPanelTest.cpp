@@ -2,6 +2,7 @@
 // each drag one undo step that the keyed picture follows.
 #include "ColourPanelFixture.h"
 
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Label.h"
 #include "props/shapes/DataColorMask.h"
 #include "ui/colour/ColorMaskEditor.h"
@@ -108,6 +109,27 @@ TEST_F(ColorMaskPanelTest, ARangeHandleMovedChangesTheKeyInOneUndoStep) {
     if (gpu) {
         EXPECT_EQ(GradedRGBA(prop), before);
     }
+}
+
+TEST_F(ColorMaskPanelTest, AHandleStaysUnderThePointerWhenTheEditorIsScaled) {
+    // The window's UI size scales the editor canvas: screen pixels are no longer canvas units.
+    editor->GetComponent<Engine::UI::CanvasScaler>()->scaleFactor = 0.7f;
+    ui->Step();
+    ColorMaskEditor* e = OpenMask();
+    ASSERT_NE(e, nullptr);
+    prop->Get<PVector3>("_l_range")->Set(glm::vec3(0.5f, 0.5f, 0.0f));
+    e->OnClickSlider(2);
+    Settle();
+    ColorMaskSlider* l = e->Sliders[2];
+    const float screenWidth = Engine::UI::RectOf(l->RangeBkg->Owner())->WorldRect().width;
+    ASSERT_LT(screenWidth, BarWidth(l) * 0.8f) << "the bar is drawn smaller than its canvas width";
+    const glm::vec2 handle = ScreenOf(l->RangeHandle);
+    const glm::vec2 to = handle - glm::vec2(0.3f * screenWidth, 0);
+    ui->Drag(handle, to);
+    RunOps();
+    Settle();
+    EXPECT_NEAR(Range("_l_range").y, 0.2f, 0.01f) << "the band's half-width follows the pointer";
+    EXPECT_NEAR(ScreenOf(l->RangeHandle).x, to.x, 2.0f) << "the handle ends under the pointer";
 }
 
 TEST_F(ColorMaskPanelTest, DraggingTheBarMovesTheCentreOnly) {

@@ -2,8 +2,10 @@
 // panel opens again on that tile, and the user's tab lists imported files with their delete.
 #include "ColourPanelFixture.h"
 
+#include "engine/gpu/RenderTexture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "media/QVUI.h"
 #include "model/playback/PlaybackServices.h"
 #include "props/colour/CustomLutBrowser.h"
 #include "props/colour/DataCustomLut.h"
@@ -141,6 +143,20 @@ TEST_F(LutBrowserTest, TheUsersTabListsImportedFilesWithTheAddTileAndDeletes) {
         EXPECT_GT(graded.front(), 240) << "black comes out white";
         EXPECT_LT(graded.back(), 15);
         EXPECT_TRUE(ui->SavePng(ShotPath("colour-lut-browser-custom.png")));
+        // The tile previews its own table: through the inverting one the darkest row of its
+        // picture comes out near white in every channel.
+        auto rt = std::dynamic_pointer_cast<Engine::RenderTexture>(e->Items()[0]->Preview->texture);
+        ASSERT_NE(rt, nullptr) << "the tile shows its preview";
+        const auto px = rt->ReadRGBA8();
+        const int w = rt->Width(), h = rt->Height();
+        int brightestRow = 0;
+        for (int y = 0; y < h; ++y) {
+            int least = 255;
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c) least = std::min<int>(least, px[static_cast<size_t>((y * w + x) * 4 + c)]);
+            brightestRow = std::max(brightestRow, least);
+        }
+        EXPECT_GT(brightestRow, 200) << "the preview went through the table";
     }
 
     ui->Tap(e->DeleteBtn);
@@ -149,6 +165,30 @@ TEST_F(LutBrowserTest, TheUsersTabListsImportedFilesWithTheAddTileAndDeletes) {
     ASSERT_EQ(e->Items().size(), 1u);
     EXPECT_FALSE(e->DeleteBtn->ActiveSelf()) << "the add tile is left, which cannot be deleted";
     EXPECT_EQ(prop->Size, 3) << "the prop keeps the table it holds";
+}
+
+TEST_F(LutBrowserTest, ThePanelsShownAgainAfterAnImportKeepTheClipChosenInTheClipEditor) {
+    CustomLutEditor2* e = OpenBrowser();
+    ASSERT_NE(e, nullptr);
+    std::vector<bool> resets;
+    const int listener = Quorvel::UI::EditorEvents::Get().Edited.AddListener(
+        [&](const auto&, bool resetSelectTimeNode) { resets.push_back(resetSelectTimeNode); });
+    const std::string file = WriteCube("Clip.cube");
+    for (const auto& picked : {std::vector<std::string>{}, std::vector<std::string>{file}}) {
+        SCOPED_TRACE(picked.empty() ? "cancelled" : "picked");
+        Quorvel::Native::QVUI::SetPicker(
+            [picked](const Quorvel::Native::QVUI::PickRequest&, Quorvel::Native::QVUI::Picked done) { done(picked); });
+        resets.clear();
+        e = Panel<CustomLutEditor2>();
+        ASSERT_NE(e, nullptr);
+        e->Import();
+        Settle(kDelays);
+        ASSERT_FALSE(resets.empty()) << "the panels are shown again";
+        EXPECT_EQ(std::count(resets.begin(), resets.end(), true), 0) << "the clip editor keeps its chosen clip";
+    }
+    Quorvel::Native::QVUI::SetPicker(nullptr);
+    Quorvel::UI::EditorEvents::Get().Edited.RemoveListener(listener);
+    EXPECT_EQ(prop->CubeFileName, "Clip");
 }
 
 } // namespace

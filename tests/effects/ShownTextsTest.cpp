@@ -197,6 +197,8 @@ TEST_F(ShownTexts, EveryKeyOfTheMenusCatalogueAndRowsHasAnEnglishAndAChineseText
 TEST(ShownTextsInCode, EveryKeyTheProgramLooksUpByNameHasBothTexts) {
     const fs::path root = fs::path(QvTest::ResourceDir()).parent_path();
     const std::regex call(R"re(LocString\(\s*"(_\w+)")re");
+    // Dialogs and notices take their title and text keys as the first arguments.
+    const std::regex dialog(R"re((?:Dialog|Error|Warn|Info)\w*\(\s*"(_\w+)"(?:\s*,\s*"(_\w+)")?)re");
     KeySources keys;
     for (const char* dir :
          {"core", "model", "render", "media", "project", "ops", "props", "ui", "app", "mini", "vision", "account"}) {
@@ -204,8 +206,12 @@ TEST(ShownTextsInCode, EveryKeyTheProgramLooksUpByNameHasBothTexts) {
         for (const auto& e : fs::recursive_directory_iterator(root / dir)) {
             if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
             const std::string src = ReadText(e.path());
+            const std::string where = fs::relative(e.path(), root).string();
             for (std::sregex_iterator it(src.begin(), src.end(), call), end; it != end; ++it)
-                Note(keys, (*it)[1], fs::relative(e.path(), root).string());
+                Note(keys, (*it)[1], where);
+            for (std::sregex_iterator it(src.begin(), src.end(), dialog), end; it != end; ++it)
+                for (int g : {1, 2})
+                    if ((*it)[g].matched) Note(keys, (*it)[g], where);
         }
     }
     ASSERT_GT(keys.size(), 100u) << "the source folders were not found";

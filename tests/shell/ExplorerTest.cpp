@@ -193,6 +193,49 @@ TEST_F(ExplorerTest, SearchListsMatchingLeavesAndAPickReportsTheirOwnPath) {
     EXPECT_EQ(picked, std::vector<std::string>{"Menu/Shapes/Circle"});
 }
 
+TEST_F(ExplorerTest, TheSearchFieldShowsAboveTheRowsItFilters) {
+    Open(kMenu);
+    Tap(Engine::UI::UiHarness::Find("Editor/Explorer/Header/Search"));
+    ui->Type("squ");
+    ui->Step(2);
+    auto* bar = Engine::UI::UiHarness::Find("Editor/Explorer/Content/SearchBar");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->ActiveInHierarchy());
+    ASSERT_NE(Row("Square"), nullptr);
+    const auto field = Engine::UI::RectOf(bar)->WorldRect();
+    const auto row = Engine::UI::RectOf(Row("Square"))->WorldRect();
+    EXPECT_LE(row.Max().y, field.Min().y + 0.5f) << "the first result sits below the typed text, not over it";
+    // Leaving search gives the rows the whole panel again.
+    Tap(Engine::UI::UiHarness::Find("Editor/Explorer/Header/Search"));
+    ui->Step(2);
+    ASSERT_NE(Row("Shapes"), nullptr);
+    EXPECT_NEAR(Engine::UI::RectOf(Row("Shapes"))->WorldRect().Max().y, field.Max().y, 0.5f);
+}
+
+TEST_F(ExplorerTest, AReopenedExplorerStartsItsSearchEmpty) {
+    Open(kMenu);
+    Tap(Engine::UI::UiHarness::Find("Editor/Explorer/Header/Search"));
+    ui->Type("circ");
+    ui->Step(2);
+    Tap(Row("Circle")); // a pick closes the explorer
+    ASSERT_EQ(picked, std::vector<std::string>{"Menu/Shapes/Circle"});
+    ASSERT_FALSE(Shown());
+
+    UIExplorer* e = Open(kMenu);
+    ASSERT_NE(e, nullptr);
+    Tap(Engine::UI::UiHarness::Find("Editor/Explorer/Header/Search"));
+    ASSERT_TRUE(e->InSearch());
+    auto* field = Engine::UI::UiHarness::Find("Editor/Explorer/Content/SearchBar/SearchInput");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetComponent<Engine::UI::InputField>()->Text(), "") << "the last search is not carried over";
+    ui->Type("squ");
+    ui->Step(2);
+    EXPECT_TRUE(e->InSearch());
+    EXPECT_TRUE(Engine::UI::UiHarness::Find("Editor/Explorer/Content/SearchBar")->ActiveInHierarchy());
+    ASSERT_NE(Row("Square"), nullptr);
+    EXPECT_EQ(Row("Circle"), nullptr);
+}
+
 TEST_F(ExplorerTest, PreviewPagesShowTagsOverAGrid) {
     UIExplorer* e = Open(R"({"Name":"Effects","PageType":5,"Subs":[
       {"Name":"Blur","PageType":5,"Subs":[{"Name":"Soft"},{"Name":"Hard"}]},

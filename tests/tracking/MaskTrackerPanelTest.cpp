@@ -278,6 +278,28 @@ TEST_F(MaskTrackerPanel, TheMotionTrackerPanelPicksItsTypeTheSameWay) {
     EXPECT_EQ(tracker->MotionType, Data::EMotionType::Translation);
 }
 
+TEST_F(MaskTrackerPanel, APanelBuiltWhileHiddenShowsItsTextsOnceShown) {
+    // As when a project opens with the row already open: the panel is made and bound to its prop
+    // before its canvas is shown.
+    canvas = Engine::UI::CreateUiObject("Canvas", nullptr);
+    canvas->AddComponent<Engine::UI::Canvas>();
+    Engine::UI::RectOf(canvas)->StretchToParent();
+    canvas->SetActive(false);
+    auto tracker = std::make_shared<Data::DataMotionTracker>(layer.get(),
+                                                             Data::DataMotionTracker::EType::MotionTracker);
+    tracker->Tolerance = 0.25f;
+    auto* e = dynamic_cast<UI::MotionTrackerEditor*>(Open(tracker));
+    ASSERT_NE(e, nullptr);
+    canvas->SetActive(true);
+    ui->Step(2);
+    ASSERT_NE(e->TypeName, nullptr);
+    EXPECT_EQ(e->TypeName->Text(), "Motion: Position");
+    EXPECT_EQ(e->ToleranceText->Text(), "Tolerance: 0.25");
+    EXPECT_FLOAT_EQ(e->ToleranceSlider->Value(), 0.25f) << "the slider shows the tolerance";
+    ASSERT_NE(e->MotionName, nullptr);
+    EXPECT_EQ(e->MotionName->Text(), "None") << "no target chosen yet";
+}
+
 TEST_F(MaskTrackerPanel, TrackingMovesTheDrawnMaskWithTheSquareAndClearKeepsItThere) {
     auto* e = OpenExpanded();
     ASSERT_NE(e, nullptr);

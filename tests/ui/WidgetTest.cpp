@@ -46,15 +46,90 @@ TEST_F(WidgetTest, ScrollViewPositionAfterADragAndBarsOnlyWhenNeeded) {
     ui->Step();
     EXPECT_NEAR(sr->content->WorldRect().y, 200.0f, 1e-3) << "the bottom of the content at the bottom of the view";
     ui->Wheel({400, 300}, {0, 2}); // wheel up: towards the top
-    EXPECT_NEAR(sr->VerticalNormalizedPosition(), 40.0f / 800.0f, 1e-3);
+    EXPECT_NEAR(sr->VerticalNormalizedPosition(), 360.0f / 800.0f, 1e-3);
 
     sr->vertical = false; // dragging off
     ui->Drag({400, 300}, {400, 400}, 5);
-    EXPECT_NEAR(sr->VerticalNormalizedPosition(), 40.0f / 800.0f, 1e-3);
+    EXPECT_NEAR(sr->VerticalNormalizedPosition(), 360.0f / 800.0f, 1e-3);
 
     for (int i = 4; i < 20; ++i) content->GetChild(i)->SetActive(false);
     ui->Step(2);
     EXPECT_FALSE(sr->verticalScrollbar->Owner()->ActiveSelf()) << "content fits: no bar";
+}
+
+TEST_F(WidgetTest, OneWheelNotchScrollsAListByAboutThreeRows) {
+    ScrollRect* sr = UiControls::CreateScrollView(canvasObject, "Scroll");
+    sr->inertia = false;
+    SceneObject* content = sr->content->Owner();
+    constexpr float row = 60;
+    for (int i = 0; i < 40; ++i)
+        CreateUiObject("Row" + std::to_string(i), content)->AddComponent<LayoutElement>()->preferredHeight = row;
+    ui->Step(2);
+    const float top = sr->content->WorldRect().y;
+    ui->Wheel({400, 300}, {0, -1}); // one notch down
+    const float moved = top - sr->content->WorldRect().y;
+    EXPECT_LT(moved, 0.0f) << "wheel down shows the rows below: the content rises";
+    EXPECT_NEAR(-moved / row, 3.0f, 0.5f) << "one notch moves about three rows";
+    ui->Wheel({400, 300}, {0, 1});
+    EXPECT_NEAR(sr->content->WorldRect().y, top, 1e-3) << "a notch back returns to the top";
+}
+
+TEST_F(WidgetTest, AScrolledListThatShrinksLeavesNoGap) {
+    ScrollRect* sr = UiControls::CreateScrollView(canvasObject, "Scroll");
+    sr->inertia = false;
+    SceneObject* content = sr->content->Owner();
+    for (int i = 0; i < 20; ++i)
+        CreateUiObject("Row" + std::to_string(i), content)->AddComponent<LayoutElement>()->preferredHeight = 50;
+    ui->Step(2);
+    const UiRect view = RectOf(sr->viewport->Owner())->WorldRect();
+    const float top = sr->content->WorldRect().Max().y;
+    EXPECT_NEAR(top, view.Max().y, 1e-3);
+
+    sr->SetVerticalNormalizedPosition(0.0f); // scrolled to the last row
+    ui->Step();
+    for (int i = 6; i < 20; ++i) content->GetChild(i)->SetActive(false); // 300 of 800 hidden
+    ui->Step(2);
+    EXPECT_NEAR(sr->content->WorldRect().Min().y, view.Min().y, 1e-3) << "the last row at the bottom, no gap";
+
+    for (int i = 2; i < 6; ++i) content->GetChild(i)->SetActive(false); // now it fits
+    ui->Step(2);
+    EXPECT_NEAR(sr->content->WorldRect().Max().y, top, 1e-3) << "a list that fits sits at the top";
+
+    for (int i = 0; i < 2; ++i) content->GetChild(i)->SetActive(false);
+    sr->SetVerticalNormalizedPosition(1.0f);
+    for (int i = 0; i < 20; ++i) content->GetChild(i)->SetActive(true);
+    ui->Step(2);
+    EXPECT_NEAR(sr->content->WorldRect().Max().y, top, 1e-3) << "rows put back into an empty list start at the top";
+    EXPECT_NEAR(sr->VerticalNormalizedPosition(), 1.0f, 1e-4);
+}
+
+TEST_F(WidgetTest, AWheelOverABarWithNothingToScrollScrollsTheListAroundIt) {
+    ScrollRect* list = UiControls::CreateScrollView(canvasObject, "List");
+    list->inertia = false;
+    SceneObject* rows = list->content->Owner();
+    for (int i = 0; i < 20; ++i)
+        CreateUiObject("Row" + std::to_string(i), rows)->AddComponent<LayoutElement>()->preferredHeight = 60;
+    // The first row holds a bar of tabs that all fit: a horizontal view with nothing to scroll.
+    ScrollRect* tabs = UiControls::CreateScrollView(rows->GetChild(0), "Tabs", false);
+    RectOf(tabs->Owner())->StretchToParent();
+    tabs->vertical = false;
+    tabs->content->SetSizeDelta({-100, 0});
+    ui->Step(2);
+    ASSERT_LE(tabs->ScrollableSize().x, 0.0f);
+    const glm::vec2 over = RectOf(tabs->Owner())->WorldRect().Center();
+    const float top = list->content->WorldRect().Max().y;
+    ui->Wheel(over, {0, -1});
+    EXPECT_GT(list->content->WorldRect().Max().y, top + 100.0f) << "the list moved on";
+
+    // A bar that can scroll keeps the wheel.
+    tabs->content->SetSizeDelta({2000, 0});
+    list->SetVerticalNormalizedPosition(1.0f);
+    ui->Step(2);
+    const float before = list->content->WorldRect().Max().y;
+    const glm::vec2 over2 = RectOf(tabs->Owner())->WorldRect().Center();
+    ui->Wheel(over2, {0, -1});
+    EXPECT_NEAR(list->content->WorldRect().Max().y, before, 1e-3);
+    EXPECT_GT(tabs->HorizontalNormalizedPosition(), 0.0f) << "the bar scrolled instead";
 }
 
 TEST_F(WidgetTest, ScrollViewOnBothAxes) {

@@ -90,6 +90,13 @@ std::shared_ptr<Data::PVector3> ColorMaskSlider::GetMyRange() const {
 
 float ColorMaskSlider::barWidth() const { return std::max(RectOf(RangeBkg->Owner())->Width(), 1.0f); }
 
+float ColorMaskSlider::barX(glm::vec2 screen) const {
+    // In the bar's own units, as its width: the editor canvas may be scaled to the window.
+    glm::vec2 local(screen);
+    RectOf(RangeBkg->Owner())->ScreenToLocal(screen, local);
+    return local.x;
+}
+
 void ColorMaskSlider::Refresh() {
     RefreshCorners();
     auto range = GetMyRange();
@@ -165,7 +172,7 @@ void ColorMaskSlider::BeginDrag(EPart part, Engine::UI::PointerEventData& e) {
         part = (handlesLeft ? move > 0 : move < 0) ? EPart::Range : EPart::Feather;
     }
     dragPart_ = part;
-    startMovePos_ = e.pressPosition.x; // the band follows the pointer from where it was pressed
+    startMovePos_ = barX(e.pressPosition); // the band follows the pointer from where it was pressed
     startRange_ = range->EvalVec3();
     Ops::DataUpdater::Main().BeginParam(range, true);
 }
@@ -174,7 +181,7 @@ void ColorMaskSlider::Drag(EPart, Engine::UI::PointerEventData& e) {
     auto range = GetMyRange();
     if (!range || !dragging_) return;
     const EPart part = dragPart_;
-    const glm::vec3 v = Dragged(part, type_, startRange_, (e.position.x - startMovePos_) / barWidth());
+    const glm::vec3 v = Dragged(part, type_, startRange_, (barX(e.position) - startMovePos_) / barWidth());
     Ops::DataUpdater::Main().UpdateParam([range, v] { range->Set(v); }, true);
     // The feather handle's move can change what the other sliders show of the band.
     if (part == EPart::Feather && mask_) mask_->Refresh();

@@ -65,6 +65,8 @@ public:
 
 private:
     float barWidth() const;
+    // A screen point's x in the bar's own units.
+    float barX(glm::vec2 screen) const;
 
     ColorMaskEditor* mask_ = nullptr;
     EType type_ = EType::H;

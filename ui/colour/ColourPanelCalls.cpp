@@ -27,7 +27,8 @@ void ColourPanelCalls::RefreshRow(UIpropEditor* editor) {
 
 void ColourPanelCalls::RefreshTool() { Logic::PlaybackServices::Get().RefreshTool(-1.0f); }
 
-void ColourPanelCalls::ResetUI() { EditorEvents::RaiseEdited(OpenProject::Current().Context, true); }
+// The clip chosen in the clip editor stays chosen: a colour panel only shows the layer again.
+void ColourPanelCalls::ResetUI() { EditorEvents::RaiseEdited(OpenProject::Current().Context, false); }
 
 void ColourPanelCalls::HandToPropList(EDrag step, Engine::UI::PointerEventData& e) {
     if (IsMINI()) return;

@@ -201,6 +201,11 @@ void MaskTrackerEditor::OnCreated() {
         });
 }
 
+void MaskTrackerEditor::Awake() {
+    UIpropEditor::Awake();
+    if (data_) Activate(propItem_, data_);
+}
+
 Data::DataTracker* MaskTrackerEditor::Tracker() const { return dynamic_cast<Data::DataTracker*>(data_.get()); }
 
 float MaskTrackerEditor::GetHeight() {

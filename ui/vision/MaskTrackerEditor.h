@@ -51,6 +51,9 @@ public:
     void DoExit() override;
     void UpdateIndicatorPos(float p) override;
     void OnCreated() override;
+    // A panel bound to its prop while hidden (a project opening with the row open) finds its
+    // controls only now: it shows the prop it holds.
+    void Awake() override;
     void LateUpdate() override;
     void OnDisable() override;
 

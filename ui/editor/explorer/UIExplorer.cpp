@@ -89,6 +89,8 @@ UIExplorer* UIExplorer::Load(SceneObject* parent) {
     e->preInit_ = e->onDestroy_ = nullptr;
     e->tagSelectedCB_ = nullptr;
     e->inSearch_ = false;
+    // A pooled panel keeps its field: the next search starts empty.
+    if (e->SearchInput) e->SearchInput->SetTextWithoutNotify("");
     e->lastTag_.clear();
     e->ShowLoading(true);
     if (auto ctx = Quorvel::OpenProject::Current().Context) ctx->CurExplorer = e;
@@ -98,7 +100,7 @@ UIExplorer* UIExplorer::Load(SceneObject* parent) {
 void UIExplorer::ShowLoading(bool flag) {
     if (Header) Header->Owner()->SetActive(!flag);
     if (Content) Content->Owner()->SetActive(!flag);
-    if (SearchBar) SearchBar->SetActive(!flag && inSearch_);
+    showSearchBar(!flag && inSearch_);
     if (Loading) Loading->SetActive(flag);
 }
 
@@ -156,7 +158,7 @@ void UIExplorer::Activate(std::shared_ptr<ExplorerData> exp, Handler handler, Ca
 
     // 6. Search.
     if (!fromSearch) inSearch_ = false;
-    if (SearchBar) SearchBar->SetActive(inSearch_ && exp->CanSearch);
+    showSearchBar(inSearch_ && exp->CanSearch);
     colourSearchIcon(inSearch_ && fromSearch);
     if (Search) Search->Owner()->SetActive(exp->CanSearch);
 
@@ -269,13 +271,26 @@ void UIExplorer::OnSearch(const std::string& text) {
 
 void UIExplorer::OnClickSearchIcon() {
     inSearch_ = !inSearch_;
-    if (SearchBar) SearchBar->SetActive(inSearch_);
+    showSearchBar(inSearch_);
     colourSearchIcon(inSearch_);
     if (inSearch_) {
         if (SearchInput) SearchInput->ActivateInputField();
     } else {
         if (SearchInput) SearchInput->SetTextWithoutNotify("");
         OnSearch("");
+    }
+}
+
+void UIExplorer::showSearchBar(bool shown) {
+    if (!SearchBar) return;
+    SearchBar->SetActive(shown);
+    // The list and the grid start below the field while it shows, so the typed text stays seen.
+    const float top = shown ? Engine::UI::RectOf(SearchBar)->Height() : 0.0f;
+    for (UIExplorerGroup* g : {NavigationGroup, PreviewGroup}) {
+        if (!g) continue;
+        Engine::SceneObject* area = g == PreviewGroup && g->Owner()->Parent() ? g->Owner()->Parent() : g->Owner();
+        auto* r = Engine::UI::RectOf(area);
+        r->SetOffsetMax(glm::vec2(r->OffsetMax().x, -top));
     }
 }
 
@@ -288,7 +303,7 @@ void UIExplorer::OnDisable() {
     if (!inSearch_) return;
     if (SearchInput) SearchInput->DeactivateInputField();
     inSearch_ = false;
-    if (SearchBar) SearchBar->SetActive(false);
+    showSearchBar(false);
 }
 
 void UIExplorer::OnBack() {

@@ -85,6 +85,8 @@ private:
     void showList(const ExplorerData& page);
     void showPreview(const ExplorerData& page);
     UIExplorerGroup* shownGroup() const;
+    // Shows or hides the search field; the pages' area gives it room.
+    void showSearchBar(bool shown);
     void colourSearchIcon(bool active);
 
     std::vector<std::string> tags_;
