@@ -129,6 +129,20 @@ TEST_F(FileChooserTest, AFolderOpensOnOneClick) {
     EXPECT_FALSE(done);
 }
 
+TEST_F(FileChooserTest, NamesAreListedAsTheyAreRead) {
+    for (const char* name : {"pic19.mp4", "pic2.mp4", "Pic10.mp4", "pic002b.mp4", "B.mp4", "clip 1.mp4"})
+        std::ofstream(folder / name) << "x";
+    std::filesystem::create_directories(folder / "Sub 10");
+    std::filesystem::create_directories(folder / "sub 9");
+    UIFileChooser* c = OpenChooser();
+    ASSERT_NE(c, nullptr);
+    std::vector<std::string> names;
+    for (const auto& e : c->Entries()) names.push_back(e.filename().string());
+    // Folders first, then files; case aside, digits by their number.
+    EXPECT_EQ(names, (std::vector<std::string>{"sub", "sub 9", "Sub 10", "a.mp4", "B.mp4", "b.mp4", "clip 1.mp4",
+                                               "pic2.mp4", "pic002b.mp4", "Pic10.mp4", "pic19.mp4"}));
+}
+
 // What a person types on the path line, and where it leads.
 TEST_F(FileChooserTest, APathTypedOnThePathLineOpensItsFolderOrFile) {
     std::ofstream(folder / "notes.txt") << "n";

@@ -40,6 +40,35 @@ std::string lowerExtension(const fs::path& p) {
     return e;
 }
 
+// Names in the order people read them: letters without regard to case, and a run of digits by its
+// number, so "pic2" comes before "pic19" and "Pic10" between them.
+bool readingOrder(const fs::path& a, const fs::path& b) {
+    const std::string x = a.filename().string(), y = b.filename().string();
+    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    size_t i = 0, j = 0;
+    while (i < x.size() && j < y.size()) {
+        if (digit(x[i]) && digit(y[j])) {
+            size_t ie = i, je = j;
+            while (ie < x.size() && digit(x[ie])) ++ie;
+            while (je < y.size() && digit(y[je])) ++je;
+            while (i + 1 < ie && x[i] == '0') ++i; // leading zeros do not count
+            while (j + 1 < je && y[j] == '0') ++j;
+            if (ie - i != je - j) return ie - i < je - j; // fewer digits: a smaller number
+            if (const int c = x.compare(i, ie - i, y, j, je - j); c != 0) return c < 0;
+            i = ie;
+            j = je;
+            continue;
+        }
+        const int cx = std::tolower(static_cast<unsigned char>(x[i])),
+                  cy = std::tolower(static_cast<unsigned char>(y[j]));
+        if (cx != cy) return cx < cy;
+        ++i;
+        ++j;
+    }
+    if (x.size() - i != y.size() - j) return x.size() - i < y.size() - j;
+    return x < y; // names alike but for case or zeros still keep one order
+}
+
 fs::path startFolder(const fs::path& asked) {
     std::error_code ec;
     if (!asked.empty() && fs::is_directory(asked, ec)) return asked;
@@ -193,8 +222,8 @@ void UIFileChooser::Navigate(const fs::path& folder) {
         Log::Warning("file chooser: cannot read " + folder.string() + ": " + ec.message());
         return; // stay where we are
     }
-    std::sort(folders.begin(), folders.end());
-    std::sort(files.begin(), files.end());
+    std::sort(folders.begin(), folders.end(), readingOrder);
+    std::sort(files.begin(), files.end(), readingOrder);
     folder_ = folder;
     selected_.clear();
     entries_ = folders;
