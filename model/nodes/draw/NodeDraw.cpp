@@ -400,11 +400,13 @@ void Node::Draw(float wtime, bool setView) {
             // An edit's redraw of one layer leaves the project's thumbnail to be copied when the
             // edits pause.
             auto& root = *OpenProject::Current().Root;
-            if (root.UIRT && RTNode::RefreshThumbnails() && this != &root) {
-                Renderer::OwedPictures::Owe(root, false);
-            } else if (root.UIRT && RTNode::RefreshThumbnails()) {
-                RenderCommand::Copy(root.RT, root.UIRT);
-                Renderer::OwedPictures::Drawn(root);
+            if (root.UIRT && RTNode::RefreshThumbnails()) {
+                if (this != &root) {
+                    Renderer::OwedPictures::Owe(root, false);
+                } else {
+                    RenderCommand::Copy(root.RT, root.UIRT);
+                    Renderer::OwedPictures::Drawn(root);
+                }
             }
             glm::mat4 trans(1.0f);
             glm::vec2 ratio(1.0f);

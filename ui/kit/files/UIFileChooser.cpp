@@ -113,11 +113,10 @@ UIFileChooser* UIFileChooser::Open(SceneObject* parent, const Native::QVUI::Pick
         });
     // Plain keys reach no shortcut while the path line is being typed in.
     if (EventSystem* events = EventSystem::Current())
-        c->keys_.push_back(
-            events->AddShortcut(Engine::Key::Backspace, false, false, [h = Engine::Handle<UIFileChooser>(c)] {
-                UIFileChooser* chooser = h.Get();
-                if (chooser && ModalStack::Top() == chooser) chooser->Up();
-            }));
+        c->upKey_ = events->AddShortcut(Engine::Key::Backspace, false, false, [h = Engine::Handle<UIFileChooser>(c)] {
+            UIFileChooser* chooser = h.Get();
+            if (chooser && ModalStack::Top() == chooser) chooser->Up();
+        });
 
     SceneObject* panel = CreateUiObject("Panel", layer);
     RectOf(panel)->StretchToParent(glm::vec2(60.0f, 40.0f), glm::vec2(-60.0f, -40.0f));
@@ -306,9 +305,8 @@ void UIFileChooser::OnCancel() { finish({}); }
 
 void UIFileChooser::OnDestroy() {
     ModalStack::Remove(this);
-    if (EventSystem* events = EventSystem::Current())
-        for (int id : keys_) events->RemoveShortcut(id);
-    keys_.clear();
+    if (EventSystem* events = EventSystem::Current(); events && upKey_) events->RemoveShortcut(upKey_);
+    upKey_ = 0;
 }
 
 void UIFileChooser::finish(std::vector<std::string> paths) {
@@ -345,11 +343,7 @@ void UIFileChooser::refreshRows(bool toTop) {
         Label* name = ShellWidgets::Text(row, "Label", entry.filename().string(), 20.0f);
         ShellWidgets::PlaceH(name->Owner(), 60.0f, 900.0f, RowHeight);
     }
-    if (toTop) {
-        // Back at the top: a folder's rows that fit the list would otherwise keep the last folder's scroll.
-        list_->content->SetAnchoredPosition(glm::vec2(0.0f));
-        list_->SetNormalizedPosition(glm::vec2(0.0f, 1.0f));
-    }
+    if (toTop) list_->SetNormalizedPosition(glm::vec2(0.0f, 1.0f));
     Canvas::MarkDirty();
 }
 

@@ -74,7 +74,7 @@ private:
     double lastClickTime_ = -1.0;
     Engine::UI::InputField* path_ = nullptr;
     Engine::UI::Label* problem_ = nullptr;
-    std::vector<int> keys_;
+    int upKey_ = 0; // Backspace's shortcut
     Engine::UI::ScrollRect* list_ = nullptr;
 };
 
