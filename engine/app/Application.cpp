@@ -4,6 +4,7 @@
 #include "engine/app/Time.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/Scene.h"
 #include "engine/tween/Tween.h"
 
@@ -156,9 +157,10 @@ bool Application::Init(const AppOptions& options) {
                 guarded("window creation", [&] { s.window = options.createWindow(); });
                 s.ownWindow = false;
             } else {
+                int width = options.width, height = options.height;
+                Platform::FitToDisplay(width, height);
                 s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                            options.width, options.height,
-                                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                            width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
                 s.ownWindow = true;
             }
             if (!s.window) {

@@ -3,6 +3,7 @@
 #include "engine/gpu/GL.h"
 #include "engine/gpu/RenderTexture.h"
 #include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/egl.h>
@@ -142,8 +143,10 @@ bool GfxContext::InitWindowed(const GfxContextOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, flags);
+    int width = options.width, height = options.height;
+    Platform::FitToDisplay(width, height);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               flags);
     if (!window_) {
         Log::Error(std::string("SDL: cannot open a window: ") + SDL_GetError());
         return false;

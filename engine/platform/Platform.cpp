@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -218,6 +219,13 @@ std::string Platform::FileURL(const std::string& path) {
         }
     }
     return url;
+}
+
+void Platform::FitToDisplay(int& width, int& height) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    width = std::min(width, usable.w);
+    height = std::min(height, usable.h);
 }
 
 bool Platform::OpenFolder(const std::string& folder) { return OpenURL(FileURL(folder)); }

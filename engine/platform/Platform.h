@@ -27,6 +27,10 @@ public:
     // byte but unreserved ones and "/" escaped, so spaces, "#" or "?" in a name stay the name.
     static bool OpenFolder(const std::string& folder);
     static std::string FileURL(const std::string& path);
+    // A window size cut, side by side, to the usable area of the first display (the desktop less
+    // its panels), so that a window asked for at 1280 x 720 opens whole on a smaller or portrait
+    // screen. Without a display the size is kept. SDL's video must be initialised.
+    static void FitToDisplay(int& width, int& height);
 
     // Replaces the system browser (tests, and hosts without a desktop). Null restores it.
     using URLOpener = std::function<bool(const std::string& url)>;

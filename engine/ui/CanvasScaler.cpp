@@ -17,6 +17,7 @@ float CanvasScaler::ComputeScale(glm::vec2 screen) const {
     if (!(ref.x > 0) || !(ref.y > 0) || !(screen.x > 0) || !(screen.y > 0)) return 1.0f;
     // Blend in log space so that halving one axis and doubling the other cancel out.
     const float w = std::log2(screen.x / ref.x), h = std::log2(screen.y / ref.y);
+    if (expand) return std::exp2(std::fmin(w, h));
     const float t = std::fmin(std::fmax(matchWidthOrHeight, 0.0f), 1.0f);
     return std::exp2(w + (h - w) * t);
 }

@@ -384,4 +384,40 @@ TEST_F(HomeScreenTest, TheLibraryIsReadableInEveryTheme) {
     }
 }
 
+
+// Home is laid out at fixed places across its reference width: in a window of any shape, the top
+// row's controls and the first-run cards stay whole on the screen and clear of each other.
+TEST_F(HomeScreenTest, EveryWindowShapeShowsTheTopRowAndTheCardsWhole) {
+    const std::vector<std::string> top = {"Top/Logo",    "Top/MINIBtn",     "Top/ProBtn",
+                                          "Top/HelpBtn", "Top/FeedbackBtn", "Top/SettingBtn"};
+    const std::vector<std::string> cards = {"ManagerRect/ChooseBkg/ChooseMINI", "ManagerRect/ChooseBkg/ChoosePro",
+                                            "BtnBottom"};
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{
+             {1280, 720}, {900, 720}, {720, 720}, {720, 719}, {600, 700}, {720, 1280}, {2560, 720}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        ui->SetScreenSize(w, h);
+        Open(EHomeMode::NotDetermined);
+        const Engine::UI::UiRect screen{0, 0, static_cast<float>(w), static_cast<float>(h)};
+        std::vector<Engine::UI::UiRect> placed;
+        for (const auto& path : top) {
+            Engine::SceneObject* o = Find(path);
+            ASSERT_NE(o, nullptr) << path;
+            if (!o->ActiveInHierarchy()) continue;
+            const Engine::UI::UiRect r = Engine::UI::RectOf(o)->WorldRect();
+            EXPECT_TRUE(screen.Contains(r.Min()) && screen.Contains(r.Max())) << path;
+            for (const auto& other : placed) EXPECT_FALSE(r.Overlaps(other)) << path;
+            placed.push_back(r);
+        }
+        for (const auto& path : cards) {
+            Engine::SceneObject* o = Find(path);
+            ASSERT_NE(o, nullptr) << path;
+            const Engine::UI::UiRect r = Engine::UI::RectOf(o)->WorldRect();
+            EXPECT_TRUE(screen.Contains(r.Min()) && screen.Contains(r.Max())) << path;
+        }
+        home->Owner()->SetActive(false);
+        Engine::SceneObject::Destroy(home->Owner());
+        ui->Step(1);
+    }
+}
+
 } // namespace QvTest

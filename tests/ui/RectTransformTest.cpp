@@ -66,6 +66,15 @@ TEST_F(RectTransformTest, ScalerModes) {
     EXPECT_FLOAT_EQ(s->ComputeScale({1080, 1920}), 1080.0f / 850.0f);
     s->matchWidthOrHeight = 1;
     EXPECT_FLOAT_EQ(s->ComputeScale({1080, 1920}), 1920.0f / 600.0f);
+    // Expand fits the whole reference: the smaller of the two sides' scales, whatever the match.
+    s->expand = true;
+    s->landscapeReferenceResolution = {1280, 720};
+    EXPECT_FLOAT_EQ(s->ComputeScale({1920, 1080}), 1.5f);
+    EXPECT_FLOAT_EQ(s->ComputeScale({900, 720}), 900.0f / 1280.0f); // narrower than 16:9: by width
+    EXPECT_FLOAT_EQ(s->ComputeScale({2560, 720}), 1.0f);            // wider: by height
+    EXPECT_FLOAT_EQ(s->ComputeScale({720, 720}), 720.0f / 850.0f);  // square: the portrait reference
+    s->expand = false;
+    s->landscapeReferenceResolution = {1800, 600};
 
     s->matchWidthOrHeight = 0;
     ui->SetScreenSize(1600, 1200);

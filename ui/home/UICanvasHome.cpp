@@ -55,6 +55,8 @@ using Engine::SceneObject;
 namespace {
 UICanvasHome* g_instance = nullptr;
 constexpr float kTop = 80, kRefW = 1280, kRefH = 720, kCampaign = 48;
+// A portrait screen's reference width: what the top row needs with every mode button shown.
+constexpr float kPortraitRefW = 1000;
 
 struct ModeButton {
     SceneObject* root;
@@ -123,7 +125,9 @@ UICanvasHome* UICanvasHome::Create() {
     auto* scaler = root->AddComponent<CanvasScaler>();
     scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;
     scaler->referenceResolution = glm::vec2(kRefW, kRefH);
-    scaler->matchWidthOrHeight = 1.0f;
+    // The screen is laid out at fixed places across the reference width: a window narrower than
+    // the reference's shape (a square one, say) scales it down rather than cutting its sides off.
+    scaler->expand = true;
     auto* h = root->AddComponent<UICanvasHome>();
     h->Scaler = scaler;
     // Everything inside the screen's safe insets.
@@ -285,8 +289,8 @@ void UICanvasHome::ResetLayout(std::function<void()> cb) {
     if (Campaign) Campaign->Refresh(); // its words and language need the text tables read at start
     const float w = static_cast<float>(std::max(1, Engine::Application::ScreenWidth()));
     const float hgt = static_cast<float>(std::max(1, Engine::Application::ScreenHeight()));
-    const bool landscape = w >= hgt;
-    Scaler->referenceResolution = (landscape ? glm::vec2(kRefW, kRefH) : glm::vec2(kRefH, kRefW)) /
+    const bool landscape = w > hgt; // as the program's orientation: a square screen is portrait
+    Scaler->referenceResolution = (landscape ? glm::vec2(kRefW, kRefH) : glm::vec2(kPortraitRefW, kRefW)) /
                                   UIAdjust::SizeMultiplier();
     // The new-project button's height follows the screen's shape, within what the row allows.
     const float x = std::clamp(hgt / w * (landscape ? 400.0f : 150.0f), 90.0f, 150.0f);
