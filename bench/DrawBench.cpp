@@ -159,9 +159,10 @@ void FrameFractureAndParticles(benchmark::State& state) {
         return;
     }
     Renderer::RenderManager::Start();
-    Bench::BuildTenLayerProject(0.0f, true, false);
+    const bool half = state.range(0) == 3; // the editor's default preview resolution, 50 %
+    Bench::BuildTenLayerProject(0.0f, true, half);
     const bool all = state.range(0) == 0; // else the particle layer alone over the ten
-    const bool many = state.range(0) == 2;
+    const bool many = state.range(0) >= 2;
     auto root = Quorvel::OpenProject::Current().Root;
     std::shared_ptr<Data::DataFracture> fracture;
     if (all) {
@@ -229,6 +230,7 @@ void FrameFractureAndParticles(benchmark::State& state) {
     state.counters["shards"] = fracture ? static_cast<double>(fracture->Shards().size()) : 0.0;
     state.counters["particles"] = particles->View() ? static_cast<double>(particles->View()->ReadState().Live()) : 0.0;
     state.SetLabel(all    ? "1280x720, 10 layers + fracture + raindrops + particles, playing"
+                   : half ? "1280x720 at preview 50 %, 10 layers + 10,000 particles, playing"
                    : many ? "1280x720, 10 layers + 10,000 particles, playing"
                           : "1280x720, 10 layers + particles, playing");
     Quorvel::OpenProject::Current().FetchMgr.reset();
@@ -258,7 +260,13 @@ void BM_EditFrame10Layers(benchmark::State& state) { Frame10Layers(state, false)
 BENCHMARK(BM_PreviewFrame10Layers)->Arg(100)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EditFrame10Layers)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Argument 0: fracture, raindrops and particles; 1: the particle layer alone; 2: it with 10,000
-// live particles.
-BENCHMARK(BM_PreviewFrameFractureAndParticles)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// live particles; 3: the same at the preview resolution a new project starts with (50 %).
+BENCHMARK(BM_PreviewFrameFractureAndParticles)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_FractureRebuild)->Arg(4)->Arg(40)->Unit(benchmark::kMillisecond);
 QV_BENCHMARK_MAIN();
