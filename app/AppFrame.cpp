@@ -149,9 +149,12 @@ void App::CheckOrientation() {
     auto& hooks = UI::AppHooks::Get();
     if ((Exporter && Exporter->Exporting()) || hooks.BatchExportShown()) return;
     const float width = static_cast<float>(Engine::Application::ScreenWidth());
-    if (std::fabs(width - lastRes_.x) < 10.0f) return;
+    const float height = static_cast<float>(Engine::Application::ScreenHeight());
+    // A phone turning changes the width; a desktop window may be made taller or shorter alone, and
+    // its regions must follow that too.
+    if (std::fabs(width - lastRes_.x) < 10.0f && std::fabs(height - lastRes_.y) < 10.0f) return;
     if (hooks.WebViewOpen()) hooks.CloseWebView();
-    lastRes_ = glm::vec2(width, static_cast<float>(Engine::Application::ScreenHeight()));
+    lastRes_ = glm::vec2(width, height);
     Quorvel::Config::Instance().SetOrientation(GetCurOrientation());
     if (OpenProject::Current().Context && OpenProject::Current().Context->IsHome()) hooks.ActivateHome();
     else if (OpenProject::Current().Context && OpenProject::Current().Context->IsTP()) hooks.RelayoutTP();

@@ -245,7 +245,8 @@ TEST_F(AppInput, PhonesReadNoShortcuts) {
     EXPECT_EQ(App::OPMgr().UndoCount(), 1u);
 }
 
-TEST_F(AppInput, ScreenWidthChangesOfTenPixelsRelayOut) {
+// A phone's turn changes the width; a desktop window is also made taller or shorter alone.
+TEST_F(AppInput, ScreenSizeChangesOfTenPixelsRelayOut) {
     int relayouts = 0;
     bool batchShown = false;
     Quorvel::UI::AppHooks::Get().ActivateEditor = [&](bool init) { relayouts += init ? 0 : 1; };
@@ -261,6 +262,9 @@ TEST_F(AppInput, ScreenWidthChangesOfTenPixelsRelayOut) {
         {1280, 720, false, 2, Quorvel::EOrientation::Landscape},
         {700, 1280, true, 2, Quorvel::EOrientation::Landscape}, // not during a batch export
         {700, 1280, false, 3, Quorvel::EOrientation::Portrait},
+        {700, 1271, false, 3, Quorvel::EOrientation::Portrait}, // 9 pixels shorter: nothing
+        {700, 1000, false, 4, Quorvel::EOrientation::Portrait},
+        {700, 650, false, 5, Quorvel::EOrientation::Landscape},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
