@@ -1,5 +1,6 @@
-// The Delete key in the editor: the selected keys of the property panel's rows go first, else the
-// current layer; the root and an open dialog or menu are left alone, and each delete undoes.
+// The layer keys in the editor. Delete: the selected keys of the property panel's rows go first,
+// else the current layer. Ctrl+D duplicates the current layer. The root and an open dialog or
+// menu are left alone, and each change undoes.
 #include "editor/EditorFixture.h"
 
 #include "core/Context.h"
@@ -83,6 +84,34 @@ TEST_F(DeleteKey, LeavesTheRootAndAnythingUnderAnOpenDialogAlone) {
     ui->Key(Engine::Key::Backspace);
     ui->Step(3);
     EXPECT_TRUE(Root()->ChildList->empty());
+}
+
+TEST_F(DeleteKey, ControlDDuplicatesTheLayerButNotTheRootNorUnderADialog) {
+    ASSERT_NE(Open(), nullptr);
+    ui->Key(Engine::Key::D, true); // the root is selected
+    ui->Step(3);
+    EXPECT_TRUE(Root()->ChildList->empty());
+    auto layer = AddSelectedLayer();
+    ASSERT_NE(layer, nullptr);
+    ui->Key(Engine::Key::D); // without Ctrl: nothing
+    ui->Step(3);
+    ASSERT_EQ(Root()->ChildList->size(), 1u);
+    ui->Key(Engine::Key::D, true);
+    ui->Step(3);
+    ASSERT_EQ(Root()->ChildList->size(), 2u);
+    EXPECT_NE((*Root()->ChildList)[0], (*Root()->ChildList)[1]);
+
+    Quorvel::UI::UIDlg* dlg = Quorvel::UI::UIOverlay::Instance()->Dlg;
+    dlg->ActivateAsk(false, "Title", "Body", "_ok", "_cancel", nullptr, nullptr);
+    ui->Step();
+    ui->Key(Engine::Key::D, true);
+    ui->Step(3);
+    EXPECT_EQ(Root()->ChildList->size(), 2u) << "a key pressed over a dialog copies nothing";
+    dlg->OnCancel();
+    ui->Step(2);
+    Ops().Undo();
+    ui->Step(3);
+    EXPECT_EQ(Root()->ChildList->size(), 1u);
 }
 
 } // namespace QvTest

@@ -168,6 +168,8 @@ UICanvasApp* UICanvasApp::Create() {
         app->shortcuts_.push_back(app->events_.Get()->AddShortcut(key, false, false, [app] { app->OnDeleteKey(); }));
     app->shortcuts_.push_back(
         app->events_.Get()->AddShortcut(Engine::Key::S, true, false, [app] { app->OnSaveKey(); }));
+    app->shortcuts_.push_back(
+        app->events_.Get()->AddShortcut(Engine::Key::D, true, false, [app] { app->OnDuplicateKey(); }));
     root->SetActive(false);
     g_instance = app;
     return app;
@@ -180,12 +182,20 @@ void UICanvasApp::OnDestroy() {
     shortcuts_.clear();
 }
 
-void UICanvasApp::OnDeleteKey() {
+bool UICanvasApp::LayerKeysActive() const {
     const auto& ctx = Quorvel::OpenProject::Current().Context;
-    if (!IsShown() || ModalStack::Count() > 0 || popup_ || !ctx || ctx->IsMINI() || ctx->UIState() != EUIState::Prop)
-        return;
+    return IsShown() && ModalStack::Count() == 0 && !popup_ && ctx && !ctx->IsMINI() &&
+           ctx->UIState() == EUIState::Prop;
+}
+
+void UICanvasApp::OnDeleteKey() {
+    if (!LayerKeysActive()) return;
     if (UIPropContainer* panel = PropPanel(); panel && panel->DeleteSelectedKeys()) return;
     if (Status) Status->OnDeleteNode();
+}
+
+void UICanvasApp::OnDuplicateKey() {
+    if (LayerKeysActive() && Status) Status->OnDuplicateNode();
 }
 
 bool UICanvasApp::IsShown() const { return Owner()->ActiveSelf(); }

@@ -134,8 +134,12 @@ public:
     // The Delete key: removes the selected keys of the property panel's rows, else the current
     // layer (never the root); nothing while a dialog or menu is open or the editor is not shown.
     void OnDeleteKey();
+    // Ctrl+D: duplicates the current layer, as the layer menu's Duplicate does; the same guard.
+    void OnDuplicateKey();
     // Ctrl+S: saves the project now, with the saving mark, as the auto-save does.
     void OnSaveKey();
+    // Whether the layer keys (Delete, Ctrl+D) act on the layer tree now.
+    bool LayerKeysActive() const;
 
     void Update() override;
     void OnDestroy() override;
