@@ -35,7 +35,8 @@ OPManager::~OPManager() {
 
 void OPManager::Enqueue(OPPtr op) {
     if (!op) return;
-    if (running_ && running_->begun) {
+    // From inside the running step, ending that operation here would free it under its own feet.
+    if (running_ && running_->begun && !stepping_) {
         Engine::Log::Warning("prev op not finished:" + running_->op->TypeName());
         running_->op->OnCancel();
         DriveToEnd(*running_);
@@ -144,7 +145,10 @@ void OPManager::Update() {
         queue_.pop_front();
     }
     bool failed = false;
-    if (SafeStep(*running_, failed)) {
+    stepping_ = true;
+    const bool finished = SafeStep(*running_, failed);
+    stepping_ = false;
+    if (finished) {
         auto done = std::move(running_);
         if (!failed) Finish(*done);
     }

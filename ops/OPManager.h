@@ -25,7 +25,8 @@ public:
 
     // Queues an operation. When the running operation has begun and is not done it is asked to
     // end ("prev op not finished:" logged) and is driven to its end before the new one begins;
-    // an operation that enters the history clears the redo stack.
+    // an operation that enters the history clears the redo stack. One queued from inside the
+    // running operation's own step (the refresh it starts ends a text edit, say) waits its turn.
     void Enqueue(OPPtr op);
     void Undo();
     void Redo();
@@ -66,6 +67,7 @@ private:
     void PushUndo(OPPtr op);
 
     std::uint64_t recordedChanges_ = 0;
+    bool stepping_ = false; // inside the running operation's step in Update
     std::unique_ptr<Entry> running_;
     std::deque<Entry> queue_;
     std::deque<OPPtr> undo_;  // oldest first

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace QvTest;
@@ -40,6 +42,21 @@ private:
     std::string name_;
     std::vector<std::string>& journal_;
     int steps_;
+};
+
+// Its undo queues another operation from inside its own step, as a refresh that ends a text
+// field's edit does.
+class UndoThatQueuesOp : public JournalOp {
+public:
+    UndoThatQueuesOp(std::string name, std::vector<std::string>& journal, std::function<void()> queue)
+        : JournalOp(std::move(name), journal), queue_(std::move(queue)) {}
+    bool UpdateUndo() override {
+        if (queue_) std::exchange(queue_, nullptr)();
+        return JournalOp::UpdateUndo();
+    }
+
+private:
+    std::function<void()> queue_;
 };
 
 class SelfCancellingOp : public JournalOp {
@@ -133,6 +150,19 @@ TEST_F(OPManagerTest, OperationQueuedWhileAnotherRunsLetsTheFirstFinishFirst) {
     manager->Enqueue(Make("y"));
     Run();
     EXPECT_EQ(journal, (std::vector<std::string>{"x.Begin", "x.Update", "x.End", "y.Begin", "y.Update", "y.End"}));
+}
+
+TEST_F(OPManagerTest, AnOperationQueuedFromInsideAnUndoWaitsForIt) {
+    manager->Enqueue(std::make_shared<UndoThatQueuesOp>("del", journal, [&] { manager->Enqueue(Make("text")); }));
+    Run();
+    journal.clear();
+    manager->Undo();
+    Run();
+    EXPECT_FALSE(log.Contains("prev op not finished")) << "the undo was not cut short";
+    EXPECT_EQ(journal, (std::vector<std::string>{"del.Undo", "text.Begin", "text.Update", "text.End"}));
+    EXPECT_EQ(manager->UndoCount(), 1u);
+    EXPECT_TRUE(log.Contains("[Undo]JournalOp:del"));
+    EXPECT_TRUE(log.Contains("[OP]JournalOp:text"));
 }
 
 TEST_F(OPManagerTest, SelfCancelledOperationLeavesNoEntry) {
