@@ -117,6 +117,30 @@ TEST_F(BatchExport, OpenedFromTheHomeScreenItEndsOnTheHomeScreen) {
     }
 }
 
+TEST_F(BatchExport, ClosingThePanelDuringAnExportStopsItAndLeavesNoFile) {
+    ASSERT_NE(OpenShort(30.0f, 30.0f), nullptr);
+    SetCustomSize(160, 90);
+    const std::string folder = SaveOpenProject("Long");
+    ASSERT_NO_FATAL_FAILURE(GoHome());
+    ui->Step(20);
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
+    TapStartExport();
+    ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
+    ui->Step(5);
+    ASSERT_TRUE(Exporter().Exporting());
+    EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 1);
+    Engine::SceneObject* close = Panel()->Header->Owner()->FindChild("CloseBtn");
+    ASSERT_NE(close, nullptr);
+    ui->Tap(close);
+    ui->Step(5);
+    EXPECT_FALSE(Panel()->Shown());
+    EXPECT_TRUE(Exporter().Stopped());
+    EXPECT_FALSE(Exporter().Succeeded());
+    EXPECT_TRUE(FilesIn(outDir).empty()) << "no video and no partial file";
+    EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 0);
+    EXPECT_TRUE(home->IsShown());
+}
+
 // A project opened in the editor and closed again leaves the output group at preview size; a
 // tile's export afterwards still films the project's picture, not an empty frame.
 TEST_F(BatchExport, AfterTheEditorClosedTheExportShowsThePicture) {

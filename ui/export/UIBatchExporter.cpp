@@ -72,9 +72,9 @@ UIBatchExporter* Build(SceneObject* parent) {
     Place(p->Title->Owner(), {0, 0}, {1, 1}, {0, 0.5f}, {24, 0}, {-100, 0});
     p->Fronts.push_back(p->Title);
     UIBatchExporter* self = p;
-    IconButton(p->Header->Owner(), "CloseBtn", "SVG/close", {1, 0.5f}, {-36, 0}, 40, [self] {
-        if (!self->InExporting()) self->Deactivate(false);
-    });
+    // Closing during an export stops it and drops its file, as the export screen's stop does.
+    IconButton(p->Header->Owner(), "CloseBtn", "SVG/close", {1, 0.5f}, {-36, 0}, 40,
+               [self] { self->Deactivate(false); });
 
     SceneObject* list = Child(panel, "List");
     Place(list, {0, 0}, {1, 1}, {0.5f, 1}, {0, -kHeader}, {0, -kHeader - kStart - 16});
