@@ -8,6 +8,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Label.h"
 #include "model/nodes/draw/NodeFill.h"
+#include "project/BatchExporter.h"
 #include "project/FileManager.h"
 #include "support/BuildPaths.h"
 #include "ui/export/UIBatchExporter.h"
@@ -78,6 +79,8 @@ TEST_F(BatchExport, AFolderIsExportedWithItsSettingsWhileTheOpenProjectWaits) {
     EXPECT_TRUE(Quorvel::OpenProject::Current().Context->IsBatchExporting());
     EXPECT_EQ(Panel()->Title->Text(), "Holiday");
     EXPECT_NE(Quorvel::OpenProject::Current().Root, open) << "the read project stands in";
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, Panel()->Engine()->Root())
+        << "the tree shown and exported is the one the panel read, read once";
     EXPECT_EQ(Panel()->ExportParams->RowKeys().front(), "_resolution") << "its own custom size";
     EXPECT_EQ(Panel()->ExportParams->RetryWarning(), nullptr);
     EXPECT_EQ(Panel()->ProgressText->Text(), Quorvel::Extension::LocString("_start_exporting"));
