@@ -144,6 +144,41 @@ TEST_F(BatchExport, ClosingThePanelDuringAnExportStopsItAndLeavesNoFile) {
     EXPECT_TRUE(home->IsShown());
 }
 
+TEST_F(BatchExport, SettingsChangedInThePanelAreKeptWithTheProject) {
+    ASSERT_NE(OpenShort(1.0f, 10.0f), nullptr);
+    SetCustomSize(160, 90);
+    const std::string folder = SaveOpenProject("Kept");
+    ASSERT_NO_FATAL_FAILURE(GoHome());
+    ui->Step(20);
+    const fs::path file = fs::path(folder) / "Kept.qv";
+    auto fpsInFile = [&] {
+        auto root = Quorvel::Project::FileManager::Main().LoadRootByDir(folder);
+        auto settings = root ? root->GetProp<Quorvel::Data::DataProjectSetting>() : nullptr;
+        auto fps = settings ? settings->Get<Quorvel::Data::BaseParam>("_fps") : nullptr;
+        return fps ? fps->Value : -1.0f;
+    };
+
+    // Looked at and closed: the file stays as it was.
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
+    const auto written = fs::last_write_time(file);
+    Panel()->Deactivate(false);
+    ui->Step(2);
+    EXPECT_EQ(fs::last_write_time(file), written);
+
+    // Changed and closed, then changed and exported: both are the project's from then on.
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
+    SetValue("_fps", 12.0f);
+    Panel()->Deactivate(false);
+    ui->Step(2);
+    EXPECT_EQ(fpsInFile(), 12.0f);
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
+    EXPECT_EQ(Settings()->Get<Quorvel::Data::BaseParam>("_fps")->Value, 12.0f) << "the list shows it again";
+    SetValue("_fps", 15.0f);
+    ASSERT_NO_FATAL_FAILURE(ExportToTheEnd());
+    EXPECT_EQ(fpsInFile(), 15.0f);
+    EXPECT_NE(ProbeVideo((outDir / "Kept.mp4").string()).find("r_frame_rate=15/1"), std::string::npos);
+}
+
 // A project opened in the editor and closed again leaves the output group at preview size; a
 // tile's export afterwards still films the project's picture, not an empty frame.
 TEST_F(BatchExport, AfterTheEditorClosedTheExportShowsThePicture) {

@@ -3,6 +3,7 @@
 #include "ui/export/ExportStartChecks.h"
 
 #include "project/BatchExporter.h"
+#include "project/FileManager.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Env.h"
@@ -34,6 +35,7 @@
 #include "ui/kit/ShellWidgets.h"
 
 #include <cmath>
+#include <filesystem>
 
 namespace Quorvel::UI {
 namespace {
@@ -51,6 +53,16 @@ void FadeLoading() {
 }
 
 const std::shared_ptr<Logic::Exporter>& Shared() { return AppServices::Get().Exporter(); }
+
+// Every value of a project's settings, to tell whether the list changed any.
+std::string SettingsFingerprint(const Logic::NodeGroup* root) {
+    auto settings = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
+    if (!settings) return "";
+    std::string text;
+    for (const auto& p : settings->GetAllParams())
+        if (p) text += p->Name + "=" + std::to_string(p->Value) + ";";
+    return text;
+}
 bool ExporterRunning() { return Shared() && Shared()->Exporting(); }
 
 UIBatchExporter* Build(SceneObject* parent) {
@@ -154,6 +166,7 @@ void UIBatchExporter::loaded() {
     const auto& root = engine_->Root();
     auto settings = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
     Title->SetText(settings ? settings->ProjectName : "");
+    settingsSeen_ = SettingsFingerprint(root.get());
     if (auto& context = OpenProject::Current().Context) {
         context->Reset();
         context->SetUIState(EUIState::Export);
@@ -213,6 +226,7 @@ void UIBatchExporter::startExport() {
     StartExport->Owner()->SetActive(false);
     waiting_ = true;
     plannedOutput_ = ExportStartChecks::PlannedOutput(); // the read project stands in until a failure
+    keepSettings();
     // The output group may still hold the preview-sized targets of a project the editor showed
     // before; the export reads the output's target, so the whole tree takes the export size.
     if (const auto& output = OpenProject::Current().Output) output->ResetRTRecursive(true);
@@ -229,6 +243,20 @@ void UIBatchExporter::_OnExport() {
     FadeLoading();
 }
 
+void UIBatchExporter::keepSettings() {
+    const auto& root = engine_ ? engine_->Root() : nullptr;
+    if (!root || OpenProject::Current().Root != root) return;
+    const std::string now = SettingsFingerprint(root.get());
+    if (now == settingsSeen_) return;
+    // Only a project of the projects folder is written back: a folder elsewhere would be saved
+    // as a new copy there instead.
+    auto settings = root->GetProp<Data::DataProjectSetting>();
+    std::error_code ec;
+    const auto folder = Project::FileManager::ResolveProjectDir(engine_->ProjectDir());
+    if (!settings || !std::filesystem::equivalent(settings->ProjectPath(), folder, ec)) return;
+    if (Project::FileManager::Main().SaveProject(true, true)) settingsSeen_ = now;
+}
+
 void UIBatchExporter::ShowProgress(float p, const std::string& info) {
     p = std::clamp(p, 0.0f, 1.0f);
     ProgressText->SetText(info.empty() ? std::to_string(static_cast<int>(std::lround(p * 100.0f))) + "%" : info);
@@ -237,6 +265,7 @@ void UIBatchExporter::ShowProgress(float p, const std::string& info) {
 }
 
 void UIBatchExporter::Deactivate(bool save) {
+    keepSettings();
     auto& context = OpenProject::Current().Context;
     if (engine_) engine_->Cancel(save && ExporterRunning());
     if (context) {
