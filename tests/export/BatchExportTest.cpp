@@ -14,6 +14,7 @@
 #include "ui/export/UIBatchExporter.h"
 #include "ui/home/HomeServices.h"
 #include "ui/home/UICanvasHome.h"
+#include "ui/kit/ModalStack.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/files/UIFileChooser.h"
 #include "ui/kit/UIOverlay.h"
@@ -142,6 +143,30 @@ TEST_F(BatchExport, ClosingThePanelDuringAnExportStopsItAndLeavesNoFile) {
     EXPECT_TRUE(FilesIn(outDir).empty()) << "no video and no partial file";
     EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 0);
     EXPECT_TRUE(home->IsShown());
+}
+
+TEST_F(BatchExport, EscapeLeavesThePanelButNotARunningExport) {
+    ASSERT_NE(OpenShort(30.0f, 30.0f), nullptr);
+    SetCustomSize(160, 90);
+    const std::string folder = SaveOpenProject("Esc");
+    ASSERT_NO_FATAL_FAILURE(GoHome());
+    ui->Step(20);
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_FALSE(Panel()->Shown());
+    EXPECT_TRUE(home->IsShown());
+
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
+    TapStartExport();
+    ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_TRUE(Panel()->Shown());
+    EXPECT_TRUE(Exporter().Exporting()) << "a stray Escape does not throw the export away";
+    ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }));
+    EXPECT_TRUE(fs::exists(outDir / "Esc.mp4"));
+    EXPECT_FALSE(Quorvel::UI::ModalStack::Contains(Panel()));
 }
 
 TEST_F(BatchExport, SettingsChangedInThePanelAreKeptWithTheProject) {

@@ -28,6 +28,7 @@
 #include "ui/hooks/AppHooks.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/kit/files/UIFileChooser.h"
+#include "ui/kit/ModalStack.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -158,6 +159,10 @@ void UIBatchExporter::Activate(const std::string& projectDir, bool retry) {
     if (UIOverlay* o = UIOverlay::Instance(); o && o->Loading)
         o->Loading->FadeIn(0.8f, ELoadAnim::Circle, false, 0.25f);
     engine_->ExportByDir(projectDir, true);
+    // Escape leaves the panel as its close control does, but never cuts a running export short.
+    ModalStack::Push(this, [h = Engine::Handle<UIBatchExporter>(this)] {
+        if (UIBatchExporter* p = h.Get(); p && !p->InExporting()) p->Deactivate(false);
+    });
     Engine::UI::Canvas::MarkDirty();
 }
 
@@ -281,6 +286,7 @@ void UIBatchExporter::Deactivate(bool save) {
     Owner()->SetActive(false);
     loading_ = waiting_ = inExporting_ = false;
     Retrying = false;
+    ModalStack::Remove(this);
     Engine::Prefs::SetInt("ExportCheck", 0);
     Engine::UI::Canvas::MarkDirty();
 }
