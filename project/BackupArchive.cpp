@@ -49,9 +49,11 @@ bool HoldsProjectFile(const fs::path& folder) {
     return false;
 }
 
-void RestoreProjects(const fs::path& inner) {
+// Each returns false when its inner archive could not be read (nothing of it is copied then).
+bool RestoreProjects(const fs::path& inner) {
     const fs::path staged = FreshTemp("temp_extracted_backup_proj");
-    if (Unpack(inner, staged)) {
+    const bool read = Unpack(inner, staged);
+    if (read) {
         const fs::path projects = Env::ProjectBaseDir();
         std::error_code ec;
         fs::create_directories(projects, ec);
@@ -64,17 +66,20 @@ void RestoreProjects(const fs::path& inner) {
     }
     std::error_code ec;
     fs::remove_all(staged, ec);
+    return read;
 }
 
-void RestoreFolder(const fs::path& inner, const char* stage, const fs::path& destination) {
+bool RestoreFolder(const fs::path& inner, const char* stage, const fs::path& destination) {
     const fs::path staged = FreshTemp(stage);
-    if (Unpack(inner, staged)) {
+    const bool read = Unpack(inner, staged);
+    if (read) {
         std::error_code ec;
         fs::create_directories(destination, ec);
         BackupArchive::DirectoryCopy(staged, destination, true);
     }
     std::error_code ec;
     fs::remove_all(staged, ec);
+    return read;
 }
 
 } // namespace
@@ -101,10 +106,13 @@ BackupArchive::ERestore BackupArchive::Restore(const std::string& zipPath) {
         const bool projects = fs::is_regular_file(unpacked / kProjects, ec);
         const bool fonts = fs::is_regular_file(unpacked / kFonts, ec);
         const bool luts = fs::is_regular_file(unpacked / kLuts, ec);
-        if (projects) RestoreProjects(unpacked / kProjects);
-        if (fonts) RestoreFolder(unpacked / kFonts, "temp_extracted_backup_customfonts", Env::CustomFontDir());
-        if (luts) RestoreFolder(unpacked / kLuts, "temp_extracted_backup_customluts", Env::LutDir());
-        result = projects || fonts || luts ? ERestore::Restored : ERestore::NotABackup;
+        bool whole = true;
+        if (projects) whole = RestoreProjects(unpacked / kProjects) && whole;
+        if (fonts)
+            whole = RestoreFolder(unpacked / kFonts, "temp_extracted_backup_customfonts", Env::CustomFontDir()) &&
+                    whole;
+        if (luts) whole = RestoreFolder(unpacked / kLuts, "temp_extracted_backup_customluts", Env::LutDir()) && whole;
+        result = !(projects || fonts || luts) ? ERestore::NotABackup : whole ? ERestore::Restored : ERestore::Damaged;
     }
     std::error_code ec;
     fs::remove_all(unpacked, ec);

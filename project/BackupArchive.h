@@ -15,7 +15,8 @@ public:
     static constexpr const char* kFonts = "custom_fonts.zip";
     static constexpr const char* kLuts = "custom_luts.zip";
 
-    enum class ERestore { Restored, NotABackup, Unreadable };
+    // Damaged: an inner archive could not be read; the parts that could were restored.
+    enum class ERestore { Restored, NotABackup, Unreadable, Damaged };
 
     // Writes <temporary cache>/"qvbackup.zip" (staged in "qvbackup", removed afterwards); its
     // path, or "" on failure.

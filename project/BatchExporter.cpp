@@ -55,6 +55,7 @@ void BatchExporter::ExportByDir(const std::string& dir, bool holdAfterLoad) {
     projectDir_ = dir;
     errorMsg_.clear();
     migrationFailed_ = false;
+    mediasAsked_ = false;
     state_->Reset(kLoadProject);
 }
 
@@ -75,6 +76,9 @@ const std::string& BatchExporter::State() const {
 }
 
 std::string BatchExporter::StepLoadProject() {
+    // A state entered by a reset runs its first step twice: the tree read (and standing in) the
+    // first time is the one exported, not a second copy read over it.
+    if (root_) return holdAfterLoad_ ? kLoaded : kLoadProjectMedias;
     root_ = Project::FileManager::Main().LoadRootByDir(projectDir_);
     if (!root_) {
         errorMsg_ = "can't load project:" + projectDir_;
@@ -108,7 +112,9 @@ std::string BatchExporter::StepLoadProject() {
 std::string BatchExporter::StepLoadProjectMedias() {
     // The read tree stands in for the open project, and its media load like an opened project's.
     StandIn();
-    Project::FileManager::Main().LoadMedias(root_, Project::FileManager::ResolveProjectDir(projectDir_));
+    if (!mediasAsked_) // once, though the state may run twice after the reset that starts it
+        Project::FileManager::Main().LoadMedias(root_, Project::FileManager::ResolveProjectDir(projectDir_));
+    mediasAsked_ = true;
     return kWaitLoadingProjectMedias;
 }
 

@@ -67,6 +67,7 @@ private:
     float exportingProgress_ = 0.0f;
     bool holdAfterLoad_ = false;
     bool migrationFailed_ = false;
+    bool mediasAsked_ = false;
 
     bool swapped_ = false;
     std::shared_ptr<Logic::NodeGroup> openRoot_; // the open project while the read tree stands in

@@ -176,18 +176,28 @@ bool Exporter::Export(Job job) {
         // What the encoder writes until the end: a start after a killed export removes it.
         Engine::Prefs::SetString("Export_PART", job_.outputPath + ".part");
     }
+    ShowExportView();
+    state_.Reset(kExport);
+    return true;
+}
+
+void Exporter::Continue() {
+    pauseAsked_ = false;
+    // The time left is measured on the next frame, which must not count the pause.
+    lastFrameDone_ = std::chrono::steady_clock::now();
+}
+
+void Exporter::ShowExportView() {
     // The output target stays black while exporting (the draws leave it alone): the viewport shows
     // the root's picture.
-    if (Quorvel::OpenProject::Current().Output && Quorvel::OpenProject::Current().Output->RT) {
+    const auto& project = Quorvel::OpenProject::Current();
+    if (project.Output && project.Output->RT) {
         Engine::CommandBuffer black("export start");
-        black.SetRenderTarget(Quorvel::OpenProject::Current().Output->RT);
+        black.SetRenderTarget(project.Output->RT);
         black.ClearRenderTarget(false, true, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
         black.Execute();
     }
-    if (Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->RT)
-        PlaybackServices::Get().SetView(Quorvel::OpenProject::Current().Root->RT);
-    state_.Reset(kExport);
-    return true;
+    if (project.Root && project.Root->RT) PlaybackServices::Get().SetView(project.Root->RT);
 }
 
 void Exporter::Update() {

@@ -75,7 +75,10 @@ public:
     // Duration of the last frame step times the frames still to do.
     double TimeLeft() const;
     void Pause() { pauseAsked_ = true; }
-    void Continue() { pauseAsked_ = false; }
+    void Continue();
+    // Points the viewport at the root's picture over a black output; called at the start and
+    // again whenever the targets were made anew during an export.
+    void ShowExportView();
 
     // Ends the export: with `save` the file is finished and delivered; without, the encoder is
     // abandoned and its temporary file removed. Nothing when no export runs.

@@ -8,11 +8,13 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Label.h"
 #include "model/nodes/draw/NodeFill.h"
+#include "project/BatchExporter.h"
 #include "project/FileManager.h"
 #include "support/BuildPaths.h"
 #include "ui/export/UIBatchExporter.h"
 #include "ui/home/HomeServices.h"
 #include "ui/home/UICanvasHome.h"
+#include "ui/kit/ModalStack.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/files/UIFileChooser.h"
 #include "ui/kit/UIOverlay.h"
@@ -78,6 +80,8 @@ TEST_F(BatchExport, AFolderIsExportedWithItsSettingsWhileTheOpenProjectWaits) {
     EXPECT_TRUE(Quorvel::OpenProject::Current().Context->IsBatchExporting());
     EXPECT_EQ(Panel()->Title->Text(), "Holiday");
     EXPECT_NE(Quorvel::OpenProject::Current().Root, open) << "the read project stands in";
+    EXPECT_EQ(Quorvel::OpenProject::Current().Root, Panel()->Engine()->Root())
+        << "the tree shown and exported is the one the panel read, read once";
     EXPECT_EQ(Panel()->ExportParams->RowKeys().front(), "_resolution") << "its own custom size";
     EXPECT_EQ(Panel()->ExportParams->RetryWarning(), nullptr);
     EXPECT_EQ(Panel()->ProgressText->Text(), Quorvel::Extension::LocString("_start_exporting"));
@@ -115,6 +119,89 @@ TEST_F(BatchExport, OpenedFromTheHomeScreenItEndsOnTheHomeScreen) {
         EXPECT_TRUE(fs::exists(outDir / "Tile.mp4"));
         fs::remove(outDir / "Tile.mp4");
     }
+}
+
+TEST_F(BatchExport, ClosingThePanelDuringAnExportStopsItAndLeavesNoFile) {
+    ASSERT_NE(OpenShort(30.0f, 30.0f), nullptr);
+    SetCustomSize(160, 90);
+    const std::string folder = SaveOpenProject("Long");
+    ASSERT_NO_FATAL_FAILURE(GoHome());
+    ui->Step(20);
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
+    TapStartExport();
+    ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
+    ui->Step(5);
+    ASSERT_TRUE(Exporter().Exporting());
+    EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 1);
+    Engine::SceneObject* close = Panel()->Header->Owner()->FindChild("CloseBtn");
+    ASSERT_NE(close, nullptr);
+    ui->Tap(close);
+    ui->Step(5);
+    EXPECT_FALSE(Panel()->Shown());
+    EXPECT_TRUE(Exporter().Stopped());
+    EXPECT_FALSE(Exporter().Succeeded());
+    EXPECT_TRUE(FilesIn(outDir).empty()) << "no video and no partial file";
+    EXPECT_EQ(Engine::Prefs::GetInt("ExportCheck"), 0);
+    EXPECT_TRUE(home->IsShown());
+}
+
+TEST_F(BatchExport, EscapeLeavesThePanelButNotARunningExport) {
+    ASSERT_NE(OpenShort(30.0f, 30.0f), nullptr);
+    SetCustomSize(160, 90);
+    const std::string folder = SaveOpenProject("Esc");
+    ASSERT_NO_FATAL_FAILURE(GoHome());
+    ui->Step(20);
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_FALSE(Panel()->Shown());
+    EXPECT_TRUE(home->IsShown());
+
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
+    TapStartExport();
+    ASSERT_TRUE(StepUntil([&] { return Panel()->InExporting(); }, 400));
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_TRUE(Panel()->Shown());
+    EXPECT_TRUE(Exporter().Exporting()) << "a stray Escape does not throw the export away";
+    ASSERT_TRUE(StepUntil([&] { return !Panel()->Shown(); }));
+    EXPECT_TRUE(fs::exists(outDir / "Esc.mp4"));
+    EXPECT_FALSE(Quorvel::UI::ModalStack::Contains(Panel()));
+}
+
+TEST_F(BatchExport, SettingsChangedInThePanelAreKeptWithTheProject) {
+    ASSERT_NE(OpenShort(1.0f, 10.0f), nullptr);
+    SetCustomSize(160, 90);
+    const std::string folder = SaveOpenProject("Kept");
+    ASSERT_NO_FATAL_FAILURE(GoHome());
+    ui->Step(20);
+    const fs::path file = fs::path(folder) / "Kept.qv";
+    auto fpsInFile = [&] {
+        auto root = Quorvel::Project::FileManager::Main().LoadRootByDir(folder);
+        auto settings = root ? root->GetProp<Quorvel::Data::DataProjectSetting>() : nullptr;
+        auto fps = settings ? settings->Get<Quorvel::Data::BaseParam>("_fps") : nullptr;
+        return fps ? fps->Value : -1.0f;
+    };
+
+    // Looked at and closed: the file stays as it was.
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
+    const auto written = fs::last_write_time(file);
+    Panel()->Deactivate(false);
+    ui->Step(2);
+    EXPECT_EQ(fs::last_write_time(file), written);
+
+    // Changed and closed, then changed and exported: both are the project's from then on.
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
+    SetValue("_fps", 12.0f);
+    Panel()->Deactivate(false);
+    ui->Step(2);
+    EXPECT_EQ(fpsInFile(), 12.0f);
+    ASSERT_NO_FATAL_FAILURE(ActivatePanel(folder));
+    EXPECT_EQ(Settings()->Get<Quorvel::Data::BaseParam>("_fps")->Value, 12.0f) << "the list shows it again";
+    SetValue("_fps", 15.0f);
+    ASSERT_NO_FATAL_FAILURE(ExportToTheEnd());
+    EXPECT_EQ(fpsInFile(), 15.0f);
+    EXPECT_NE(ProbeVideo((outDir / "Kept.mp4").string()).find("r_frame_rate=15/1"), std::string::npos);
 }
 
 // A project opened in the editor and closed again leaves the output group at preview size; a

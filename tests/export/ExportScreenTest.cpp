@@ -18,6 +18,8 @@
 #include "engine/ui/CanvasGroup.h"
 #include "ui/editor/UILayout.h"
 #include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/editor/viewport/UIViewport.h"
+#include "engine/gpu/RenderTexture.h"
 #include "ui/editor/bars/UIStatusLeft.h"
 #include "ui/editor/bars/UIToolBar.h"
 #include "ui/editor/panels/UITip.h"
@@ -147,6 +149,32 @@ TEST_F(ExportScreen, StartPausesAndContinuesFromTheSameFrame) {
         << "every frame once, none lost or doubled by the pause";
     EXPECT_EQ(Screen()->StopIcon->color, Quorvel::UI::UIStyle::Instance().PaletteColor(3) * 0.5f)
         << "dimmed when stopped";
+}
+
+TEST_F(ExportScreen, AfterAPauseTheViewportStillShowsTheFramesBeingExported) {
+    ASSERT_NE(OpenShort(20.0f, 15.0f), nullptr);
+    SetCustomSize(160, 90);
+    TapExportButton();
+    ui->Step(30);
+    auto* viewport = Editor()->View()->Viewport;
+    ASSERT_NE(viewport, nullptr);
+    const auto& root = Quorvel::OpenProject::Current().Root;
+    TapStart();
+    ui->Step(2);
+    ASSERT_TRUE(Exporter().Exporting());
+    EXPECT_EQ(viewport->Image->texture.get(), static_cast<Engine::Texture*>(root->RT.get()));
+    TapStart(); // pause: the targets are made anew
+    ui->Step(3);
+    ASSERT_TRUE(Exporter().Paused());
+    EXPECT_EQ(viewport->Image->texture.get(), static_cast<Engine::Texture*>(root->RT.get()))
+        << "the paused frame is the root's current picture";
+    TapStart(); // continue
+    ui->Step(3);
+    ASSERT_TRUE(Exporter().Exporting());
+    EXPECT_EQ(viewport->Image->texture.get(), static_cast<Engine::Texture*>(root->RT.get()))
+        << "the viewport follows the export again";
+    TapStop();
+    ui->Step(2);
 }
 
 TEST_F(ExportScreen, StopAndClosingDuringAnExportLeaveNoFile) {

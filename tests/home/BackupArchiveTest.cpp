@@ -120,6 +120,24 @@ TEST_F(LibraryTest, RestoreTakesOnlyFoldersWithAProjectFileAndRefusesOtherArchiv
     EXPECT_EQ(BackupArchive::Restore((work / "broken.zip").string()), BackupArchive::ERestore::Unreadable);
 }
 
+TEST_F(LibraryTest, ADamagedInnerArchiveIsReportedAndTheReadablePartsStillComeBack) {
+    const fs::path work = ScratchFile("restore-damaged/x").parent_path();
+    fs::create_directories(work);
+    const fs::path fonts = work / "custom_fonts.zip";
+    MakeZip(fonts, {{"Mine.ttf", "font"}});
+    const fs::path backup = work / "qvbackup.zip";
+    MakeZip(backup, {{"qv_projects.zip", "cut short, no zip"}, {"custom_fonts.zip", ReadText(fonts)}});
+
+    EXPECT_EQ(BackupArchive::Restore(backup.string()), BackupArchive::ERestore::Damaged);
+    EXPECT_EQ(ReadText(fs::path(Env::CustomFontDir()) / "Mine.ttf"), "font");
+    EXPECT_TRUE(!fs::exists(Projects()) || fs::is_empty(Projects())) << "nothing of the unreadable projects archive";
+    EXPECT_FALSE(fs::exists(fs::path(Engine::Platform::TemporaryCachePath()) / "temp_extracted_backup_proj"));
+
+    // Only projects, and those unreadable: nothing came back, and it is still no success.
+    MakeZip(backup, {{"qv_projects.zip", "cut short, no zip"}});
+    EXPECT_EQ(BackupArchive::Restore(backup.string()), BackupArchive::ERestore::Damaged);
+}
+
 TEST_F(LibraryTest, DirectoryCopyKeepsExistingFilesAndFailsOnAMissingSource) {
     const fs::path src = ScratchFile("copy/src"), dst = ScratchFile("copy/dst");
     fs::remove_all(src.parent_path());

@@ -178,6 +178,30 @@ TEST_F(SettingsPageTest, RestoreAddsTheMissingProjectsAndRefusesOtherFiles) {
     EXPECT_EQ(PopupText(), Quorvel::Extension::LocString("_tip_import_backup_error"));
 }
 
+TEST_F(SettingsPageTest, ADamagedOrCutShortBackupSaysSo) {
+    AddProject("aaaaaaaa-0000-4000-8000-000000000001", "One");
+    const fs::path whole = ScratchFile("backup/qvbackup.zip");
+    fs::rename(Quorvel::Project::BackupArchive::Write(), whole);
+    const std::string bytes = ReadText(whole);
+    OpenSettings();
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const fs::path inner = ScratchFile("backup/inner.zip");
+    MakeZip(inner, {{"qv_projects.zip", "no zip inside"}});
+    const Case cases[] = {{"cut short", bytes.substr(0, bytes.size() / 2)}, {"damaged inside", ReadText(inner)}};
+    for (const Case& c : cases) {
+        const fs::path file = ScratchFile(std::string("backup/") + c.name + ".zip");
+        WriteText(file, c.content);
+        Quorvel::UI::UISettingLink::RestoreBackup(file.string());
+        ui->Step(2);
+        EXPECT_EQ(PopupText(), Quorvel::Extension::LocString("_tip_import_backup_damaged")) << c.name;
+        Quorvel::UI::UIPopup::Instance()->OnClickConfirm();
+        ui->Step(2);
+    }
+}
+
 TEST_F(SettingsPageTest, LinkRowsOpenOnlyWebAddresses) {
     OpenSettings();
     std::vector<std::string> opened;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MediaTestSupport.h"
@@ -208,6 +210,29 @@ TEST(Exporter, PauseHoldsAfterTheFrameInHandAndContinueResumes) {
     RunToEnd(ex);
     EXPECT_TRUE(ex.Succeeded());
     EXPECT_EQ(src->readOrder.size(), 8u);
+}
+
+TEST(Exporter, TheTimeLeftAfterAPauseDoesNotCountThePause) {
+    QvTest::TempDir dir;
+    auto src = std::make_shared<SyntheticSource>(64, 48, 12);
+    Exporter ex;
+    ASSERT_TRUE(ex.Export(MakeJob(src, dir.File("t.mp4"), 25.0)));
+    for (int i = 0; i < 6; ++i) ex.Step();
+    ex.Pause();
+    for (int i = 0; i < 4 && !ex.Paused(); ++i) ex.Step();
+    ASSERT_TRUE(ex.Paused());
+    constexpr double kPause = 1.0;
+    std::this_thread::sleep_for(std::chrono::duration<double>(kPause));
+    ex.Continue();
+    const std::int64_t held = ex.CurrentFrame();
+    for (int i = 0; i < 20 && ex.CurrentFrame() == held; ++i) ex.Step();
+    ASSERT_GT(ex.CurrentFrame(), held);
+    const double remaining = static_cast<double>(12 - ex.CurrentFrame());
+    ASSERT_GT(remaining, 0.0);
+    // Counting the pause, the first frame after it would look a second long.
+    EXPECT_LT(ex.TimeLeft(), kPause / 2.0 * remaining);
+    RunToEnd(ex);
+    EXPECT_TRUE(ex.Succeeded());
 }
 
 TEST(Exporter, AFailedOrStoppedExportSaysSoAndLeavesNoFile) {

@@ -3,6 +3,7 @@
 #include "ui/export/ExportStartChecks.h"
 
 #include "project/BatchExporter.h"
+#include "project/FileManager.h"
 #include "core/Config.h"
 #include "core/Context.h"
 #include "core/Env.h"
@@ -27,6 +28,7 @@
 #include "ui/hooks/AppHooks.h"
 #include "ui/props/TemplateParts.h"
 #include "ui/kit/files/UIFileChooser.h"
+#include "ui/kit/ModalStack.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -34,6 +36,7 @@
 #include "ui/kit/ShellWidgets.h"
 
 #include <cmath>
+#include <filesystem>
 
 namespace Quorvel::UI {
 namespace {
@@ -51,6 +54,16 @@ void FadeLoading() {
 }
 
 const std::shared_ptr<Logic::Exporter>& Shared() { return AppServices::Get().Exporter(); }
+
+// Every value of a project's settings, to tell whether the list changed any.
+std::string SettingsFingerprint(const Logic::NodeGroup* root) {
+    auto settings = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
+    if (!settings) return "";
+    std::string text;
+    for (const auto& p : settings->GetAllParams())
+        if (p) text += p->Name + "=" + std::to_string(p->Value) + ";";
+    return text;
+}
 bool ExporterRunning() { return Shared() && Shared()->Exporting(); }
 
 UIBatchExporter* Build(SceneObject* parent) {
@@ -72,9 +85,9 @@ UIBatchExporter* Build(SceneObject* parent) {
     Place(p->Title->Owner(), {0, 0}, {1, 1}, {0, 0.5f}, {24, 0}, {-100, 0});
     p->Fronts.push_back(p->Title);
     UIBatchExporter* self = p;
-    IconButton(p->Header->Owner(), "CloseBtn", "SVG/close", {1, 0.5f}, {-36, 0}, 40, [self] {
-        if (!self->InExporting()) self->Deactivate(false);
-    });
+    // Closing during an export stops it and drops its file, as the export screen's stop does.
+    IconButton(p->Header->Owner(), "CloseBtn", "SVG/close", {1, 0.5f}, {-36, 0}, 40,
+               [self] { self->Deactivate(false); });
 
     SceneObject* list = Child(panel, "List");
     Place(list, {0, 0}, {1, 1}, {0.5f, 1}, {0, -kHeader}, {0, -kHeader - kStart - 16});
@@ -146,6 +159,10 @@ void UIBatchExporter::Activate(const std::string& projectDir, bool retry) {
     if (UIOverlay* o = UIOverlay::Instance(); o && o->Loading)
         o->Loading->FadeIn(0.8f, ELoadAnim::Circle, false, 0.25f);
     engine_->ExportByDir(projectDir, true);
+    // Escape leaves the panel as its close control does, but never cuts a running export short.
+    ModalStack::Push(this, [h = Engine::Handle<UIBatchExporter>(this)] {
+        if (UIBatchExporter* p = h.Get(); p && !p->InExporting()) p->Deactivate(false);
+    });
     Engine::UI::Canvas::MarkDirty();
 }
 
@@ -154,6 +171,7 @@ void UIBatchExporter::loaded() {
     const auto& root = engine_->Root();
     auto settings = root ? root->GetProp<Data::DataProjectSetting>() : nullptr;
     Title->SetText(settings ? settings->ProjectName : "");
+    settingsSeen_ = SettingsFingerprint(root.get());
     if (auto& context = OpenProject::Current().Context) {
         context->Reset();
         context->SetUIState(EUIState::Export);
@@ -213,6 +231,7 @@ void UIBatchExporter::startExport() {
     StartExport->Owner()->SetActive(false);
     waiting_ = true;
     plannedOutput_ = ExportStartChecks::PlannedOutput(); // the read project stands in until a failure
+    keepSettings();
     // The output group may still hold the preview-sized targets of a project the editor showed
     // before; the export reads the output's target, so the whole tree takes the export size.
     if (const auto& output = OpenProject::Current().Output) output->ResetRTRecursive(true);
@@ -229,6 +248,20 @@ void UIBatchExporter::_OnExport() {
     FadeLoading();
 }
 
+void UIBatchExporter::keepSettings() {
+    const auto& root = engine_ ? engine_->Root() : nullptr;
+    if (!root || OpenProject::Current().Root != root) return;
+    const std::string now = SettingsFingerprint(root.get());
+    if (now == settingsSeen_) return;
+    // Only a project of the projects folder is written back: a folder elsewhere would be saved
+    // as a new copy there instead.
+    auto settings = root->GetProp<Data::DataProjectSetting>();
+    std::error_code ec;
+    const auto folder = Project::FileManager::ResolveProjectDir(engine_->ProjectDir());
+    if (!settings || !std::filesystem::equivalent(settings->ProjectPath(), folder, ec)) return;
+    if (Project::FileManager::Main().SaveProject(true, true)) settingsSeen_ = now;
+}
+
 void UIBatchExporter::ShowProgress(float p, const std::string& info) {
     p = std::clamp(p, 0.0f, 1.0f);
     ProgressText->SetText(info.empty() ? std::to_string(static_cast<int>(std::lround(p * 100.0f))) + "%" : info);
@@ -237,6 +270,7 @@ void UIBatchExporter::ShowProgress(float p, const std::string& info) {
 }
 
 void UIBatchExporter::Deactivate(bool save) {
+    keepSettings();
     auto& context = OpenProject::Current().Context;
     if (engine_) engine_->Cancel(save && ExporterRunning());
     if (context) {
@@ -252,6 +286,7 @@ void UIBatchExporter::Deactivate(bool save) {
     Owner()->SetActive(false);
     loading_ = waiting_ = inExporting_ = false;
     Retrying = false;
+    ModalStack::Remove(this);
     Engine::Prefs::SetInt("ExportCheck", 0);
     Engine::UI::Canvas::MarkDirty();
 }

@@ -67,6 +67,9 @@ private:
     void failed();
     // The start once a video of the same name may be replaced.
     void startExport();
+    // Saves the read project when its settings were changed in the list: they are the project's,
+    // kept for its next export as the editor keeps them.
+    void keepSettings();
 
     BatchExporter* engine_ = nullptr;
     bool loading_ = false;
@@ -76,6 +79,7 @@ private:
     int previousState_ = 0;
     bool hadProject_ = false;
     std::string plannedOutput_;
+    std::string settingsSeen_; // the read project's settings as loaded or last saved
 };
 
 } // namespace Quorvel::UI

@@ -282,6 +282,11 @@ void UIExportEditor::_OnExport() {
     ResetOutputTargets(true);
     if (project.Context) project.Context->SetUIState(EUIState::Export);
     Logic::Exporter& exporter = TheExporter();
+    if (!exporter.Stopped()) {
+        // A pause or a continue made the targets anew: the viewport follows the export's new
+        // picture, or it would keep the frame of the moment it paused.
+        exporter.ShowExportView();
+    }
     if (exporter.Paused()) {
         exporter.Continue();
     } else if (exporter.Stopped()) {

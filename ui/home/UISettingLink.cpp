@@ -104,13 +104,18 @@ void UISettingLink::OnLoadBackupZip() {
 }
 
 void UISettingLink::RestoreBackup(const std::string& zip) {
-    if (Project::BackupArchive::Restore(zip) == Project::BackupArchive::ERestore::Restored) {
+    using Project::BackupArchive;
+    const BackupArchive::ERestore result = BackupArchive::Restore(zip);
+    if (result == BackupArchive::ERestore::Restored || result == BackupArchive::ERestore::Damaged)
         if (UIProjectManager* library = UIProjectManager::Instance(); library && library->Explorer())
             library->RefreshItems(false);
-        return;
-    }
+    if (result == BackupArchive::ERestore::Restored) return;
+    // A file that is a zip of something else is not a backup; one that cannot be read in full
+    // is damaged or cut short, which the user must hear even when part of it came back.
+    const char* text = result == BackupArchive::ERestore::NotABackup ? "_tip_import_backup_error"
+                                                                     : "_tip_import_backup_damaged";
     if (UIPopup* popup = UIPopup::Instance())
-        popup->ShowDlg(Extension::LocString("_error"), Extension::LocString("_tip_import_backup_error"), nullptr);
+        popup->ShowDlg(Extension::LocString("_error"), Extension::LocString(text), nullptr);
 }
 
 } // namespace Quorvel::UI
