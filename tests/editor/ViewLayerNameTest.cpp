@@ -75,6 +75,14 @@ TEST_F(StatusBar, ATextLayersBoxFollowsItsTextAndEndsAtTheBoxEdge) {
     ops.Undo();
     ui->Step(5);
     EXPECT_EQ(label(), first) << "and the text again after the undo";
+    Quorvel::Ops::DataUpdater::Main().UpdateParamImmediately(text, [&] {
+        text->Text = "Two\nlines";
+        text->Set(1, true);
+    });
+    ui->Step(5);
+    EXPECT_EQ(label(), "Two lines") << "a text of several lines is labelled on one line";
+    ops.Undo();
+    ui->Step(5);
 
     Quorvel::UI::UIPropNode* box = strip->FindByNode(layer.get());
     ASSERT_NE(box, nullptr);
