@@ -45,7 +45,7 @@ std::u32string InputField::filter(std::u32string out, const std::u32string& add,
         if (maxLength >= 0 && static_cast<int>(out.size()) >= maxLength) break;
         const int pos = static_cast<int>(out.size());
         if (c == U'\r') continue;
-        if (c == U'\n' && lineType != LineType::MultiLineNewline) continue;
+        if (c == U'\n' && lineType == LineType::SingleLine) continue;
         if (c < 0x20 && c != U'\n' && c != U'\t') continue;
         bool ok = true;
         switch (contentType) {
@@ -250,7 +250,7 @@ void InputField::OnKey(KeyEventData& e) {
         break;
     }
     case Key::Return:
-        if (lineType == LineType::MultiLineNewline && !e.ctrl) {
+        if ((lineType == LineType::MultiLineNewline && !e.ctrl) || (lineType == LineType::MultiLineSubmit && e.shift)) {
             insert("\n");
         } else {
             onSubmit.Invoke(text_);

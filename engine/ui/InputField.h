@@ -28,6 +28,8 @@ class InputField : public Selectable,
                    public ITextInputHandler {
 public:
     enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric, Name, Custom };
+    // SingleLine drops line breaks; MultiLineSubmit keeps them, Return submits and Shift+Return
+    // breaks the line; MultiLineNewline breaks the line on Return and submits on Ctrl+Return.
     enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
 
     Label* textComponent = nullptr;

@@ -210,6 +210,18 @@ void ViewText::ReleaseAsset() {
 
 // ---------------------------------------------------------------- per-frame text
 
+void ViewText::ApplyMargins(const Data::NData& data, float time) {
+    Text->margin = {FloatAt(data, "_margin/_margin_left", time, 0.0f), FloatAt(data, "_margin/_margin_top", time, 0.0f),
+                    FloatAt(data, "_margin/_margin_right", time, 0.0f),
+                    FloatAt(data, "_margin/_margin_bottom", time, 0.0f)};
+}
+
+void ViewText::ReadMargins() {
+    auto data = data_.lock();
+    Logic::Node* node = Layer();
+    if (data && Text && node) ApplyMargins(*data, node->CCurTime);
+}
+
 void ViewText::UpdateText(float time, std::vector<TextPipe>* pipes) {
     if (pipes) pipes->clear();
     auto data = data_.lock();
@@ -245,9 +257,7 @@ void ViewText::UpdateText2(Data::NData& data, float time, std::vector<TextPipe>*
     const std::string styleKey = data.GetParam("_style/_font_style") ? "_style/_font_style" : "_font_style";
     const int style = Data::TruncToInt(FloatAt(data, styleKey, time, -1.0f));
     if (style >= 0 && style <= 4) Text->fontStyle = static_cast<Engine::TextFontStyle>(style);
-    Text->margin = {FloatAt(data, "_margin/_margin_left", time, 0.0f), FloatAt(data, "_margin/_margin_top", time, 0.0f),
-                    FloatAt(data, "_margin/_margin_right", time, 0.0f),
-                    FloatAt(data, "_margin/_margin_bottom", time, 0.0f)};
+    ApplyMargins(data, time);
     Text->fontSize = FloatAt(data, "_font_size", time, 0.5f) * kFontScale;
 
     // Fill: the corner colours of the vertex gradient, or white under a layer's picture.

@@ -79,6 +79,8 @@ public:
     void SetWTop(glm::vec2 p) { SetHandle(1, p); }
     void SetWRight(glm::vec2 p) { SetHandle(2, p); }
     void SetWBottom(glm::vec2 p) { SetHandle(3, p); }
+    // The box's margins as the prop holds them now: an undo changes them before the next draw.
+    void ReadMargins();
 
     // Render-target pixels (origin bottom-left) to the world plane of the view and back, through
     // the camera's orthographic projection (near 0.3, far 1000) at the current render size.
@@ -99,6 +101,7 @@ private:
                    const Engine::RenderTargetIdentifier& target, bool clear) const;
     // The effect prop of an asset, made for the layer on first use; `made` tells whether it was new.
     std::shared_ptr<Data::NData>& EffectProp(std::shared_ptr<Data::NData>& slot, const char* path, bool& made);
+    void ApplyMargins(const Data::NData& data, float time);
     glm::vec3 EdgePoint(int handle) const;
     glm::vec2 HandlePoint(int handle) const;
     void SetHandle(int handle, glm::vec2 p);

@@ -262,6 +262,41 @@ TEST_F(ParamRowTest, TextsOfAnimatedParametersAreOneEditConstantOnesChangeAtOnce
     EXPECT_EQ(constant->Text, "typed") << "no commit without the shared command buffer";
 }
 
+// A text of several lines opened in its field and left (Escape, or Return on the same text)
+// keeps its lines and makes no undo step; a line added with Shift+Return is one edit.
+TEST_F(ParamRowTest, ATextOfSeveralLinesKeepsThemThroughItsField) {
+    auto text = probe->AddParam(std::make_shared<PText>("_text", "one\ntwo", probe.get()));
+    auto buffer = std::make_shared<Engine::CommandBuffer>();
+    Quorvel::Renderer::RenderManager::SharedCommandBuffer = buffer; // commits need it
+    Select(layer);
+    UIParamItem* row = ParamRow(RowOf(probe), "_text");
+    ASSERT_NE(row, nullptr);
+    auto* field = static_cast<Quorvel::UI::UIParamText*>(row->UIParams.at(0))->TextParam;
+    ASSERT_NE(field->InputField, nullptr);
+    auto& ops = Quorvel::Ops::OPManager::Main();
+    for (Engine::Key leave : {Engine::Key::Escape, Engine::Key::Return}) {
+        Engine::UI::PointerEventData tap;
+        field->ActivateInput(tap);
+        ui->Step();
+        EXPECT_EQ(field->InputField->Text(), "one\ntwo") << "the field shows both lines";
+        ui->Key(leave);
+        RunOps();
+        EXPECT_EQ(text->Text, "one\ntwo");
+        EXPECT_EQ(ops.UndoCount(), 0u) << "leaving the text as it was is no edit";
+    }
+    Engine::UI::PointerEventData tap;
+    field->ActivateInput(tap);
+    ui->Step();
+    ui->Key(Engine::Key::End, true);
+    ui->Key(Engine::Key::Return, false, true);
+    ui->Type("three");
+    ui->Key(Engine::Key::Return);
+    RunOps();
+    EXPECT_EQ(text->Text, "one\ntwo\nthree");
+    EXPECT_EQ(ops.UndoCount(), 1u);
+    Quorvel::Renderer::RenderManager::SharedCommandBuffer.reset();
+}
+
 TEST_F(ParamRowTest, CanvasToolsFollowThePropKind) {
     auto transform = layer->Transform();
     auto tool = [](const std::shared_ptr<NData>& prop) {

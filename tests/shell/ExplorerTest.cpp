@@ -345,3 +345,24 @@ TEST_F(ExplorerTest, TheImportPageOfTheNewLayerMenuShowsAFolderIcon) {
     EXPECT_EQ(page->Name, "_Import");
     EXPECT_EQ(page->GetExtraParam("Icon").value_or(""), "folder");
 }
+
+// The new-layer menu names the current text layer "Text" and the first-generation one
+// "Text(classic)", in the interface language, and each row makes the layer it names.
+TEST_F(ExplorerTest, TheNewLayerMenuNamesTheClassicTextLayerAsClassic) {
+    QvTest::UseEnglishStrings();
+    auto menu = ExplorerData::FromResource("explorer/node");
+    ASSERT_NE(menu, nullptr);
+    auto* e = UIExplorer::Load(editor);
+    ASSERT_NE(e, nullptr);
+    e->Activate(menu, [this](const std::string& p) { picked.push_back(p); });
+    ui->Step(2);
+    const auto label = [](const std::string& row) {
+        Engine::SceneObject* o = Row(row);
+        return o ? o->FindChild("Text")->GetComponent<Engine::UI::Label>()->Text() : std::string("(no row)");
+    };
+    EXPECT_EQ(label("_Text2"), "Text");
+    EXPECT_EQ(label("_Text"), "Text(classic)");
+    EXPECT_EQ(label("_Text3D"), "3D text");
+    Tap(Row("_Text"));
+    EXPECT_EQ(picked, std::vector<std::string>{"_NewNode/_Text"}) << "the classic row makes the first-generation layer";
+}

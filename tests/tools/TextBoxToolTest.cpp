@@ -45,6 +45,21 @@ TEST_F(TextBoxTool, TheLeftHandleSetsTheLeftMarginInOneStep) {
     EXPECT_EQ(UndoCount(), 1u);
     Undo();
     ExpectSavedText(saved);
+    ui->Step(3);
+    EXPECT_LT(glm::distance(tool->Handlers()[0]->Position(), from), 2.0f)
+        << "after the undo the handle is back on the edge it came from";
+    // The handles follow the prop's margins even before the view draws again.
+    left->Set(before + 0.5f, false);
+    tool->PlaceHandles();
+    EXPECT_GT(tool->Handlers()[0]->Position().x, from.x + 10.0f) << "placed from the margin the prop holds";
+    left->Set(before, false);
+    tool->PlaceHandles();
+    EXPECT_LT(glm::distance(tool->Handlers()[0]->Position(), from), 2.0f);
+    Quorvel::Ops::OPManager::Main().Redo();
+    RunOps();
+    ui->Step(3);
+    EXPECT_LT(glm::distance(tool->Handlers()[0]->Position(), from + glm::vec2(40.0f, 0.0f)), 2.0f)
+        << "and on the moved edge after the redo";
 }
 
 } // namespace QvTest

@@ -266,6 +266,28 @@ TEST_F(FieldTest, MultiLineNewlinesAndTabToTheNextField) {
     EXPECT_TRUE(field->IsFocused());
 }
 
+// A field that submits on Return but keeps line breaks: Shift+Return breaks the line, a pasted or
+// given break stays, and Escape puts the lines back as they were.
+TEST_F(FieldTest, AMultiLineSubmitFieldKeepsItsLinesAndSubmitsOnReturn) {
+    field->lineType = InputField::LineType::MultiLineSubmit;
+    field->SetText("first\nsecond");
+    EXPECT_EQ(field->Text(), "first\nsecond") << "a given line break is kept";
+    ui->Tap(field->Owner());
+    ui->Key(Key::Escape);
+    EXPECT_EQ(field->Text(), "first\nsecond") << "Escape restores the lines";
+    EXPECT_EQ(ended.back(), "first\nsecond");
+    ui->Tap(field->Owner());
+    ui->Key(Key::End, true);
+    ui->Key(Key::Return, false, true); // Shift+Return
+    ui->Paste("third\r\nfourth");
+    EXPECT_EQ(field->Text(), "first\nsecond\nthird\nfourth");
+    EXPECT_TRUE(submitted.empty());
+    EXPECT_TRUE(field->IsFocused());
+    ui->Key(Key::Return);
+    EXPECT_EQ(submitted, std::vector<std::string>{"first\nsecond\nthird\nfourth"}) << "Return submits";
+    EXPECT_FALSE(field->IsFocused());
+}
+
 TEST_F(FieldTest, AMultiLineFieldsArrowsHomeAndEndKeepToLines) {
     field->lineType = InputField::LineType::MultiLineNewline;
     field->SetText("first line\nab\nthird line");

@@ -31,6 +31,8 @@ void UIParamText::Activate(UIParamItem* owner, std::shared_ptr<BaseParam> param)
         TextParam->Activate([constant](const std::string& typed) { constant->Text = typed; },
                             [constant] { return constant->Text; });
     }
+    // A layer's text may run over several lines: they are kept, and Shift+Return breaks a line.
+    if (TextParam->InputField) TextParam->InputField->lineType = Engine::UI::InputField::LineType::MultiLineSubmit;
     TextParam->Enable();
 }
 

@@ -85,7 +85,8 @@ void UITextParam::OnEndEdit(const std::string& text) {
 
 void UITextParam::OnSet(const std::string& text) {
     if (!CanCommit()) return;
-    if (setter_) setter_(text);
+    // A field left as it was (Escape, or Return on the same text) is no edit and no undo step.
+    if (setter_ && !(getter_ && getter_() == text)) setter_(text);
     Refresh();
     hide();
 }

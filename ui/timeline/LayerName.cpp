@@ -16,7 +16,10 @@ std::string LayerLabel(const Logic::Node& node) {
     if (Logic::IsKind(&node, Logic::kNodeViewText2))
         if (auto data = node.GetProp<Data::DataText2>())
             if (auto text = data->Get<Data::PText>("_text")) {
-                const std::string shown = text->EvalText();
+                std::string shown = text->EvalText();
+                // A label is one line: the text's line breaks read as spaces.
+                for (char& c : shown)
+                    if (c == '\n' || c == '\r') c = ' ';
                 if (!shown.empty()) return shown;
             }
     return LayerName(node);

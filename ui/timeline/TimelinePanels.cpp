@@ -36,6 +36,8 @@ void refreshAfterEdit(const std::shared_ptr<Context>& context, bool resetSelectT
     UIPropNodeContainer* s = strip();
     if (s && s->SyncWithTree() && context && context->Node)
         if (UIPropNode* box = s->FindByNode(context->Node.get())) box->OPSelect(true);
+    // An edit may rename a layer or change a text layer's text, which its box shows.
+    if (s) s->RefreshAllNames();
     UITimeBar* bar = UITimeBar::Instance();
     // The bar re-reads the node's range and rows; the fetch node is left alone (playback goes on).
     if (bar && context && context->Node) bar->Activate(context->Node);

@@ -103,6 +103,8 @@ void UIToolText::Activate(const NodePtr& node, const PropPtr& data, UIPropItem* 
 }
 
 void UIToolText::PlaceHandles() {
+    // The handles follow the margins the prop holds, drawn yet or not (after an undo, say).
+    if (Text::ViewText* view = View()) view->ReadMargins();
     for (UIToolTextHandler* h : handlers_) h->Refresh();
 }
 

@@ -233,12 +233,20 @@ void UINodeContainer::OPReorder(const NodePtr& node) {
     if (UIPropNode* box = FindByNode(node.get())) ResetNode(box, node);
 }
 
-void UINodeContainer::RefershAllIcons() {
+void UINodeContainer::forEachBox(const std::function<void(UIPropNode&)>& fn) const {
     if (!MyNode) return;
     std::vector<GroupItem*> all;
     MyNode->GetItemListRecursive(all);
     for (GroupItem* i : all)
-        if (auto* box = dynamic_cast<UIPropNode*>(i); box && !box->IsHead()) box->RefreshIconState();
+        if (auto* box = dynamic_cast<UIPropNode*>(i); box && !box->IsHead()) fn(*box);
+}
+
+void UINodeContainer::RefershAllIcons() {
+    forEachBox([](UIPropNode& box) { box.RefreshIconState(); });
+}
+
+void UINodeContainer::RefreshAllNames() {
+    forEachBox([](UIPropNode& box) { box.RefreshName(); });
 }
 
 void UINodeContainer::ReCenter(GroupItem* item) {

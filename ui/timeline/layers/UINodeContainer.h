@@ -6,6 +6,7 @@
 #include "engine/ui/EventHandlers.h"
 #include "ui/kit/Widget.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +50,8 @@ public:
     bool SyncWithTree();
     UIPropNode* FindByNode(const Logic::Node* node) const;
     void RefershAllIcons();
+    // Every box's label read again (a text layer's box shows its text).
+    void RefreshAllNames();
     void ReCenter(GroupItem* item);
     // The group's placeholder box node (kept per group for the open project).
     NodePtr CreateShadowNode(const NodePtr& group);
@@ -69,6 +72,7 @@ protected:
     void build(Engine::SceneObject* region);
 
 private:
+    void forEachBox(const std::function<void(UIPropNode&)>& fn) const;
     bool syncGroup(UIPropNode* box);
     UIPropNode* insertBox(UIPropNode* parentBox, const NodePtr& node, int index);
     std::string _Reorder();

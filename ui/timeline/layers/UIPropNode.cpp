@@ -92,6 +92,8 @@ void UIPropNode::RegisterTemplate() {
         box->Thumb->raycastTarget = false;
         thumb->SetActive(false);
         box->IconBkg = plate(&root, "IconBkg", glm::vec4(0.0f));
+        // A long name (a text layer's text) ends at the box's edge instead of running into the next box.
+        box->IconBkg->Owner()->AddComponent<Engine::UI::RectMask2D>();
         RectTransform* ir = RectOf(box->IconBkg->Owner());
         ir->SetAnchors(glm::vec2(0.0f), glm::vec2(1.0f, 0.0f));
         ir->SetPivot(glm::vec2(0.5f, 0.0f));

@@ -27,7 +27,9 @@ void UIExplorerItemNavigation::Activate(UIExplorer* owner, std::shared_ptr<Explo
     if (!exp_) return;
     UIStyle& style = UIStyle::Instance();
     std::string label = Extension::LocString(exp_->Name);
-    if (auto info = exp_->GetExtraParam("Info"); info && !info->empty()) label += "(" + *info + ")";
+    // A note in words may be a text key of its own ("_classic"), so it reads in the interface language.
+    if (auto info = exp_->GetExtraParam("Info"); info && !info->empty())
+        label += "(" + Extension::LocString(*info) + ")";
     // In an option list the option now in force is marked.
     const ExplorerData* page = exp_->Parent;
     const int chosen = page ? page->SelectedSubIndex : -1;
