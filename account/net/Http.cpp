@@ -15,6 +15,9 @@ namespace {
 
 constexpr long kConnectTimeoutSeconds = 10;
 constexpr size_t kLogBodyChars = 160;
+constexpr long kDefaultStallSeconds = 30;
+
+std::atomic<long> gStallSeconds{kDefaultStallSeconds};
 
 void globalInit() {
     static std::once_flag once;
@@ -91,6 +94,9 @@ int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTo
 
 } // namespace
 
+long StallLimitSeconds() { return gStallSeconds.load(); }
+void SetStallLimitSeconds(long seconds) { gStallSeconds.store(seconds > 0 ? seconds : kDefaultStallSeconds); }
+
 std::string HttpResponse::Header(const std::string& lowerName) const {
     auto it = Headers.find(lowerName);
     return it == Headers.end() ? "" : it->second;
@@ -144,6 +150,9 @@ HttpResponse HttpSend(const HttpRequest& req) {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     if (req.TimeoutSeconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, req.TimeoutSeconds);
+    const long stall = StallLimitSeconds();
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stall);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onWrite);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
@@ -189,6 +198,8 @@ HttpResponse HttpSend(const HttpRequest& req) {
     if (code != CURLE_OK) {
         if (t.tooLarge) res.Error = "answer larger than " + std::to_string(req.MaxResponseBytes) + " bytes";
         else if (code == CURLE_ABORTED_BY_CALLBACK) res.Error = "cancelled";
+        else if (code == CURLE_OPERATION_TIMEDOUT && (req.TimeoutSeconds <= 0 || req.TimeoutSeconds > stall))
+            res.Error = "the server sent nothing for " + std::to_string(stall) + " seconds";
         else res.Error = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));
         // A status line may have arrived before the body failed; the exchange still failed.
         res.Transported = false;

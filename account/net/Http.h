@@ -28,6 +28,12 @@ struct HttpRequest {
     long TimeoutSeconds = 0; // 0: no overall limit (large transfers); connecting is always limited
 };
 
+// How long an exchange may move no byte before it is given up (a peer that stopped answering,
+// or a body that stopped half-way), so no transfer waits for ever; 30 seconds unless a test
+// shortens it.
+long StallLimitSeconds();
+void SetStallLimitSeconds(long seconds);
+
 struct HttpResponse {
     bool Transported = false; // an answer arrived (any status)
     long Status = 0;

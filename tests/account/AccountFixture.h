@@ -2,6 +2,7 @@
 // The account layer against a local account server on 127.0.0.1 (a port it picks) that checks
 // each call's HS256 token with the shared key and answers per path; the main dispatcher hands the
 // replies over as in the program.
+#include "account/net/Http.h"
 #include "account/web/Jwt.h"
 #include "account/web/WebClient.h"
 #include "account/AccountHooks.h"
@@ -122,15 +123,16 @@ protected:
         hooks.ShowToast = [this](const std::string& m, float) { toasts.push_back(m); };
     }
     void TearDown() override {
+        Quorvel::Account::SetStallLimitSeconds(0); // a test that shortened it
         Quorvel::Account::AccountHooks::Reset();
         Quorvel::Dispatcher::SetMain(nullptr);
         Engine::Application::ResetForTests();
         Engine::Prefs::DeleteAll();
     }
 
-    // Frames until `done` holds; false after ten seconds of wall time.
-    bool StepUntil(const std::function<bool()>& done) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Frames until `done` holds; false after `patience` (ten seconds) of wall time.
+    bool StepUntil(const std::function<bool()>& done, std::chrono::seconds patience = std::chrono::seconds(10)) {
+        const auto limit = std::chrono::steady_clock::now() + patience;
         while (std::chrono::steady_clock::now() < limit) {
             Engine::Application::Step();
             if (done()) return true;

@@ -186,6 +186,24 @@ TEST_F(FeedbackViewTest, AReportCarriesTheVersionAndTheLogsOnlyWithConsent) {
     EXPECT_TRUE(View()->UploadLog()) << "the choice is kept";
 }
 
+// The switch turns on and off wherever it is clicked: its box as well as its label.
+TEST_F(FeedbackViewTest, TheLogSwitchTogglesFromItsBoxAndItsLabel) {
+    OpenView();
+    ASSERT_FALSE(View()->UploadLog());
+    Engine::SceneObject* uploadLog = View()->Doc()->Q("UploadLog");
+    ASSERT_NE(uploadLog, nullptr);
+    for (const char* part : {"Background", "Label"}) {
+        SCOPED_TRACE(part);
+        Engine::SceneObject* o = uploadLog->FindChild(part);
+        ASSERT_NE(o, nullptr);
+        const bool before = View()->UploadLog();
+        ui->Tap(o);
+        ui->Step(2);
+        EXPECT_NE(View()->UploadLog(), before);
+        EXPECT_EQ(Engine::Prefs::GetInt("UploadLog", 0) != 0, View()->UploadLog()) << "the choice is kept";
+    }
+}
+
 TEST_F(FeedbackViewTest, AFailedReportKeepsTheViewAndASecondTapWhileSendingDoesNothing) {
     server.SetStatus(500);
     OpenView();

@@ -71,7 +71,7 @@ TEST_F(SecondLayerTest, NoticePlatformAndVersionRules) {
     }
 }
 
-TEST_F(SecondLayerTest, TheNoticeNeedsTheSecondStartAndFourFieldsAndClosesOnlyFromItsButton) {
+TEST_F(SecondLayerTest, TheNoticeNeedsTheSecondStartAndFourFieldsAndClosesFromItsButtonOrTheKeys) {
     LogCapture log;
     PlayerConfig::SetAppStartedCount(1);
     manager->Notice->Open("all|all|Title|Content");
@@ -94,6 +94,17 @@ TEST_F(SecondLayerTest, TheNoticeNeedsTheSecondStartAndFourFieldsAndClosesOnlyFr
     ui->Tap(manager->Notice->Document()->Q("CloseBtnExpand"));
     ui->Step(2);
     EXPECT_FALSE(manager->Notice->Shown()) << "its close area closes it";
+
+    // Escape and Enter close it too, as they do every dialog.
+    for (Engine::Key key : {Engine::Key::Escape, Engine::Key::Return}) {
+        manager->Notice->Open("Title", "Content");
+        ASSERT_TRUE(manager->Notice->Shown());
+        ui->Key(key);
+        ui->Step(2);
+        EXPECT_FALSE(manager->Notice->Shown()) << (key == Engine::Key::Escape ? "Escape" : "Enter");
+    }
+    ui->Key(Engine::Key::Escape); // nothing left to close
+    EXPECT_FALSE(manager->Notice->Shown());
 }
 
 TEST_F(SecondLayerTest, TheDialogClosesFromBesideItButNotFromItsBody) {

@@ -258,6 +258,34 @@ TEST_F(ShareTest, MissingCorruptAndUnsafeSharesAreRefused) {
     EXPECT_FALSE(fs::exists(fs::path(Engine::Platform::TemporaryCachePath()) / "a"));
 }
 
+// A store that stops sending half-way through a shared project: the download gives up, says it
+// failed, and leaves no part of the file behind, so the loading screen over it can go.
+TEST_F(ShareTest, AShareDownloadThatStallsFailsInsteadOfWaitingForEver) {
+    Quorvel::Account::SetStallLimitSeconds(1);
+    const fs::path folder = MakeProject("Stalled");
+    Publish(store, folder, std::chrono::hours(24 * 10));
+    store.StallOnGet(true);
+    LogCapture log;
+    bool done = false;
+    OSSResult result = OSSResult::Succeed;
+    OSSManager::Instance().LoadQRCode(
+        KeyOf(folder),
+        [&](OSSResult r, const std::string&) {
+            result = r;
+            done = true;
+        },
+        nullptr);
+    // The transport notices the silence a few seconds after the limit.
+    ASSERT_TRUE(StepUntil([&] { return done; }, std::chrono::seconds(30)));
+    Quorvel::Account::SetStallLimitSeconds(0);
+    EXPECT_EQ(result, OSSResult::Failed);
+    EXPECT_TRUE(log.Contains("Get object failed. the server sent nothing for 1 seconds"));
+    const fs::path temp = fs::path(Engine::Platform::TemporaryCachePath()) / KeyOf(folder);
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_FALSE(fs::exists(temp.string() + ".part"));
+    EXPECT_EQ(refreshes, 0);
+}
+
 TEST_F(ShareTest, WithoutStoreSettingsTheEntriesSaySoAtOnce) {
     OSSManager::SetEndPoint("");
     EXPECT_NE(OSSManager::ConfigurationProblem().find("OSSEndPoint"), std::string::npos);

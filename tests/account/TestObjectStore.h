@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -40,6 +41,11 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~TestObjectStore() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        release_.notify_all();
         server_.stop();
         thread_.join();
     }
@@ -64,6 +70,11 @@ public:
     void CorruptOnGet(bool on) {
         std::lock_guard lock(mutex_);
         corrupt_ = on;
+    }
+    // Later GETs send half of the body and then nothing more until the store goes.
+    void StallOnGet(bool on) {
+        std::lock_guard lock(mutex_);
+        stall_ = on;
     }
     // Requests refused for a bad signature, and all requests, by method.
     int Refused() const {
@@ -191,6 +202,16 @@ private:
         if (corrupt_ && !content.empty()) content[content.size() / 2] ^= 0x5A;
         const std::string type = it->second.headers.count("content-type") ? it->second.headers.at("content-type")
                                                                           : "application/octet-stream";
+        if (stall_ && req.method == "GET") {
+            res.set_content_provider(content.size(), type,
+                                     [this, content](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset == 0) sink.write(content.data(), content.size() / 2);
+                                         std::unique_lock wait(mutex_);
+                                         release_.wait(wait, [this] { return released_; });
+                                         return false;
+                                     });
+            return;
+        }
         res.set_content(content, type);
     }
 
@@ -202,6 +223,9 @@ private:
     std::vector<std::string> requests_;
     int refused_ = 0;
     bool corrupt_ = false;
+    bool stall_ = false;
+    bool released_ = false;
+    std::condition_variable release_;
 };
 
 } // namespace QvTest

@@ -1,5 +1,7 @@
 #include "account/AccountFixture.h"
+#include "account/SilentPeer.h"
 
+#include "account/net/Http.h"
 #include "account/web/WebData.h"
 #include "core/Env.h"
 
@@ -172,6 +174,29 @@ TEST_F(AccountTest, FailedTransportAndUnreadableRepliesGoToTheErrorCallback) {
     Wait(WebClient::Post<Res>(
         QueryReq(), [](Res&) {}, [&](const std::string& e) { error = e; }));
     EXPECT_EQ(error.rfind("request_error:", 0), 0u);
+}
+
+// A server that takes the call and then sends nothing more, before its answer or half-way
+// through it, ends in the error callback instead of leaving the caller waiting for ever.
+TEST_F(AccountTest, AServerThatStopsAnsweringEndsInTheErrorCallback) {
+    Account::SetStallLimitSeconds(1);
+    for (bool partial : {false, true}) {
+        SCOPED_TRACE(partial ? "half an answer" : "no answer");
+        SilentPeer peer(partial);
+        PlayerConfig::SetQVWebURL(peer.Base());
+        std::string error;
+        bool replied = false;
+        const auto future = WebClient::Post<Res>(
+            QueryReq(), [&](Res&) { replied = true; }, [&](const std::string& e) { error = e; });
+        // The transport notices the silence a few seconds after the limit.
+        ASSERT_TRUE(StepUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                              std::chrono::seconds(30)));
+        EXPECT_FALSE(replied);
+        EXPECT_EQ(error.rfind("request_error:", 0), 0u) << error;
+        EXPECT_EQ(peer.Connections(), 1);
+    }
+    Account::SetStallLimitSeconds(0);
+    EXPECT_EQ(Account::StallLimitSeconds(), 30) << "back to the program's limit";
 }
 
 TEST_F(AccountTest, AParseFailureLogsTheBodyCutShortAndMasked) {

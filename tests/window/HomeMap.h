@@ -27,6 +27,9 @@ constexpr int kChooserOpenX = 1123, kChooserOpenY = 638;
 // The editor's home button, at the right end of its tool bar.
 constexpr int kEditorHomeX = 1253, kEditorHomeY = 691;
 
+// The top row's pencil (the second layer's feedback view) and gear (the settings page).
+constexpr int kFeedbackViewX = 1098, kSettingsX = 1236, kTopIconY = 40;
+
 // The new-project button's blue.
 inline bool IsHomeBlue(Rgb p) { return p.b > 140 && p.b < 180 && p.r < 30 && p.g > 55 && p.g < 100; }
 

@@ -94,6 +94,28 @@ TEST_F(HomeWindow, AResizedWindowLaysHomeAndTheEditorOutAgain) {
     Quit();
 }
 
+// Right after the start, before anything else was opened, Escape closes a page over the home
+// screen: the settings page and the feedback view of the second layer.
+TEST_F(HomeWindow, EscapeClosesThePagesOverHomeFromTheStart) {
+    ASSERT_TRUE(StartHome()) << editor->Log();
+    window->Click(kChoosePROX, kChoosePROY);
+    const Picture home = window->WaitForStill(10.0);
+    for (int x : {kSettingsX, kFeedbackViewX}) {
+        SCOPED_TRACE(x == kSettingsX ? "settings page" : "feedback view");
+        window->Click(x, kTopIconY);
+        bool opened = false;
+        window->WaitFor([&](const Picture& p) { return p.Differences(home) > 200000; }, 15.0, &opened);
+        ASSERT_TRUE(opened) << "the page covers home";
+        window->WaitForStill(10.0);
+        window->Key(XK_Escape);
+        bool back = false;
+        window->WaitFor([&](const Picture& p) { return p.Differences(home) < 5000; }, 10.0, &back);
+        EXPECT_TRUE(back) << "Escape closes it";
+        window->WaitForStill(10.0);
+    }
+    Quit();
+}
+
 TEST_F(HomeWindow, ProjectsOpenFromTheLibraryAndComeBackHome) {
     ASSERT_TRUE(StartHome()) << editor->Log();
     Shot("home-first-run");

@@ -13,6 +13,7 @@
 #include "ui/home/UIReleaseNotes.h"
 #include "ui/home/UISetting.h"
 #include "ui/editor/UILayout.h"
+#include "ui/kit/UIOverlay.h"
 #include "ui/kit/files/UIFileChooser.h"
 #include "ui/editor/newnode/DroppedFiles.h"
 
@@ -21,6 +22,9 @@ namespace Quorvel::UI {
 void HomeServices::Install() {
     RegisterHomeTemplates();
     UICanvasHome* created = UICanvasHome::Create();
+    // The overlay wires Escape and Enter to the open pages and dialogs: it is there from the
+    // start, not only once something has needed it.
+    UIOverlay::Instance();
     UIReleaseNotes::Create(created->Owner());
     UINotice::Create(created->Owner());
     UICanvasHome::ReleaseNotesCheck() = [] { UIReleaseNotes::CheckShowReleaseNotes(); };

@@ -24,6 +24,15 @@ Engine::SceneObject* findByName(Engine::SceneObject* o, const std::string& name)
     return nullptr;
 }
 
+// A part of a field or a switch (a switch's box): its hits belong to that control.
+bool insideControl(Engine::SceneObject* o, Engine::SceneObject* root) {
+    for (Engine::SceneObject* p = o->Parent(); p; p = p->Parent()) {
+        if (p->GetComponent<Engine::UI::Selectable>() && !p->GetComponent<Engine::UI::Button>()) return true;
+        if (p == root) break;
+    }
+    return false;
+}
+
 } // namespace
 
 void UIDocument::DeclareTransition(const std::string& cls, float seconds) { transitions()[cls] = seconds; }
@@ -69,8 +78,8 @@ void UIDocument::Bind() {
         auto* img = o->GetComponent<Engine::UI::Image>();
         if (!img || !img->raycastTarget) continue;
         auto* b = o->GetComponent<Engine::UI::Button>();
-        // A field or a switch keeps its own pointer handling.
-        if (!b && o->GetComponent<Engine::UI::Selectable>()) continue;
+        // A field or a switch keeps its own pointer handling, over all of its parts.
+        if (!b && (o->GetComponent<Engine::UI::Selectable>() || insideControl(o, Owner()))) continue;
         if (!b) b = o->AddComponent<Engine::UI::Button>();
         const std::string name = o->Name();
         b->onClick.AddListener([this, name] { Click(name); });

@@ -207,6 +207,11 @@ void NoticeView::Open(const std::string& text) {
 
 void NoticeView::Open(const std::string& title, const std::string& content) {
     show();
+    // Escape and Enter close it as its close button does (a tap beside it still does not).
+    auto close = [h = Engine::Handle<NoticeView>(this)] {
+        if (NoticeView* n = h.Get()) n->Close();
+    };
+    UI::ModalStack::Push(this, close, close);
     UIDocument* doc = Document();
     auto onClose = [this](const UIDocument::ClickEvent& e) {
         if (e.target == "CloseBtnExpand") Close();
@@ -219,6 +224,7 @@ void NoticeView::Open(const std::string& title, const std::string& content) {
 }
 
 void NoticeView::Close() {
+    UI::ModalStack::Remove(this);
     if (UIDocument* doc = Document())
         for (int id : {close_, expand_, background_}) doc->UnregisterClick(id);
     close_ = expand_ = background_ = 0;
