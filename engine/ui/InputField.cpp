@@ -32,9 +32,62 @@ Image* overlayImage(Label* text, const std::string& name) {
 
 } // namespace
 
-void InputField::SetText(const std::string& text) { replaceText(Utf8::Decode(Validate(text)), true); }
+void InputField::SetText(const std::string& text) {
+    std::u32string t = Utf8::Decode(Validate(text));
+    if (t != chars_) forgetHistory();
+    replaceText(std::move(t), true);
+}
 
-void InputField::SetTextWithoutNotify(const std::string& text) { replaceText(Utf8::Decode(Validate(text)), false); }
+void InputField::SetTextWithoutNotify(const std::string& text) {
+    std::u32string t = Utf8::Decode(Validate(text));
+    if (t != chars_) forgetHistory();
+    replaceText(std::move(t), false);
+}
+
+void InputField::forgetHistory() {
+    undo_.clear();
+    redo_.clear();
+    typingRun_ = false;
+}
+
+void InputField::recordEdit(bool typing, const std::function<void()>& change) {
+    static constexpr size_t kMaxSteps = 200;
+    EditStep before{chars_, caret_, anchor_};
+    const bool joins = typing && typingRun_ && caret_ == anchor_ && caret_ == typedAt_;
+    change();
+    if (chars_ == before.text) return;
+    if (!joins) {
+        undo_.push_back(std::move(before));
+        if (undo_.size() > kMaxSteps) undo_.erase(undo_.begin());
+    }
+    redo_.clear();
+    // A space or a line break ends the run, so a step undoes about a word.
+    typingRun_ = typing && caret_ > 0 && chars_[static_cast<size_t>(caret_ - 1)] != U' ' &&
+                 chars_[static_cast<size_t>(caret_ - 1)] != U'\n';
+    typedAt_ = caret_;
+}
+
+void InputField::Undo() {
+    if (undo_.empty() || readOnly) return;
+    redo_.push_back({chars_, caret_, anchor_});
+    EditStep step = std::move(undo_.back());
+    undo_.pop_back();
+    caret_ = step.caret;
+    anchor_ = step.anchor;
+    typingRun_ = false;
+    replaceText(std::move(step.text), true);
+}
+
+void InputField::Redo() {
+    if (redo_.empty() || readOnly) return;
+    undo_.push_back({chars_, caret_, anchor_});
+    EditStep step = std::move(redo_.back());
+    redo_.pop_back();
+    caret_ = step.caret;
+    anchor_ = step.anchor;
+    typingRun_ = false;
+    replaceText(std::move(step.text), true);
+}
 
 std::string InputField::Validate(const std::string& utf8) const {
     return Utf8::Encode(filter({}, Utf8::Decode(utf8), characterLimit > 0 ? characterLimit : -1));
@@ -182,7 +235,7 @@ void InputField::OnDrag(PointerEventData& e) {
 void InputField::OnTextInput(const std::string& utf8) {
     if (!focused_) return;
     composition_.clear();
-    insert(utf8);
+    recordEdit(true, [&] { insert(utf8); });
 }
 
 void InputField::OnTextComposition(const std::string& utf8, int) {
@@ -213,21 +266,25 @@ void InputField::OnKey(KeyEventData& e) {
     UiInputSource& input = EventSystem::Current()->InputSource();
     switch (e.key) {
     case Key::Backspace:
-        if (caret_ != anchor_) deleteSelection();
-        else if (caret_ > 0 && !readOnly) {
-            std::u32string t = chars_;
-            t.erase(static_cast<size_t>(caret_ - 1), 1);
-            caret_ = anchor_ = caret_ - 1;
-            replaceText(std::move(t), true);
-        }
+        recordEdit(false, [&] {
+            if (caret_ != anchor_) deleteSelection();
+            else if (caret_ > 0 && !readOnly) {
+                std::u32string t = chars_;
+                t.erase(static_cast<size_t>(caret_ - 1), 1);
+                caret_ = anchor_ = caret_ - 1;
+                replaceText(std::move(t), true);
+            }
+        });
         break;
     case Key::Delete:
-        if (caret_ != anchor_) deleteSelection();
-        else if (caret_ < n && !readOnly) {
-            std::u32string t = chars_;
-            t.erase(static_cast<size_t>(caret_), 1);
-            replaceText(std::move(t), true);
-        }
+        recordEdit(false, [&] {
+            if (caret_ != anchor_) deleteSelection();
+            else if (caret_ < n && !readOnly) {
+                std::u32string t = chars_;
+                t.erase(static_cast<size_t>(caret_), 1);
+                replaceText(std::move(t), true);
+            }
+        });
         break;
     case Key::Left: move(caret_ != anchor_ && !e.shift ? std::min(caret_, anchor_) : caret_ - 1); break;
     case Key::Right: move(caret_ != anchor_ && !e.shift ? std::max(caret_, anchor_) : caret_ + 1); break;
@@ -251,7 +308,7 @@ void InputField::OnKey(KeyEventData& e) {
     }
     case Key::Return:
         if ((lineType == LineType::MultiLineNewline && !e.ctrl) || (lineType == LineType::MultiLineSubmit && e.shift)) {
-            insert("\n");
+            recordEdit(true, [&] { insert("\n"); });
         } else {
             onSubmit.Invoke(text_);
             DeactivateInputField();
@@ -262,6 +319,7 @@ void InputField::OnKey(KeyEventData& e) {
         // losing every line typed to one key would be.
         if (lineType != LineType::MultiLineNewline) {
             const std::string restore = beforeEdit_;
+            forgetHistory();
             replaceText(Utf8::Decode(restore), true);
         }
         DeactivateInputField();
@@ -289,11 +347,17 @@ void InputField::OnKey(KeyEventData& e) {
     case Key::X:
         if (!e.ctrl) return;
         if (caret_ != anchor_) input.SetClipboardText(SelectedText());
-        if (e.key == Key::X) deleteSelection();
+        if (e.key == Key::X) recordEdit(false, [&] { deleteSelection(); });
         break;
     case Key::V:
         if (!e.ctrl) return;
-        insert(input.ClipboardText());
+        recordEdit(false, [&] { insert(input.ClipboardText()); });
+        break;
+    case Key::Z:
+    case Key::Y:
+        if (!e.ctrl || !keepsUndo) return;
+        if (e.key == Key::Z && !e.shift) Undo();
+        else Redo();
         break;
     default: return; // other keys arrive as text or belong to shortcuts
     }

@@ -38,6 +38,9 @@ public:
     LineType lineType = LineType::SingleLine;
     int characterLimit = 0; // code points; 0: no limit
     bool readOnly = false;
+    // Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z) step through this field's own edits while it has the
+    // focus, instead of reaching the application's shortcuts (a code editor's habit).
+    bool keepsUndo = false;
     glm::vec4 caretColor{0.95f, 0.95f, 0.95f, 1.0f};
     glm::vec4 selectionColor{0.27f, 0.52f, 0.95f, 0.45f};
     // Custom validation: the character to insert at `pos` of `text` (0 refuses it).
@@ -56,6 +59,11 @@ public:
     void SelectAll();
     std::string SelectedText() const;
     const std::string& Composition() const { return composition_; }
+    // The field's own edit history: typing runs up to a space or a line break are one step.
+    bool CanUndo() const { return !undo_.empty(); }
+    bool CanRedo() const { return !redo_.empty(); }
+    void Undo();
+    void Redo();
 
     void OnPointerDown(PointerEventData& e) override;
     void OnPointerClick(PointerEventData& e) override {}
@@ -81,6 +89,11 @@ private:
     std::u32string filter(std::u32string out, const std::u32string& add, int maxLength) const;
     void deleteSelection();
     void replaceText(std::u32string text, bool notify);
+    // Runs a user's edit and keeps what stood before it for Undo; `typing` joins it to the
+    // previous step when it goes on typing where that one stopped.
+    void recordEdit(bool typing, const std::function<void()>& change);
+    // A text set from outside starts the history anew.
+    void forgetHistory();
     int indexAt(glm::vec2 screen) const;
     void updateVisuals();
     bool multiLine() const { return lineType != LineType::SingleLine; }
@@ -98,6 +111,13 @@ private:
     Image* caretImage_ = nullptr;
     std::vector<Image*> selectionImages_;
     Label* compositionLabel_ = nullptr;
+    struct EditStep {
+        std::u32string text;
+        int caret = 0, anchor = 0;
+    };
+    std::vector<EditStep> undo_, redo_;
+    bool typingRun_ = false; // the last step was typing that may go on
+    int typedAt_ = -1;       // the caret where that typing stopped
 };
 
 } // namespace Engine::UI

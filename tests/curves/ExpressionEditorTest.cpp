@@ -1,5 +1,6 @@
 #include "CurvesFixture.h"
 
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Label.h"
@@ -121,6 +122,25 @@ TEST_F(ExpressionEditorTest, PrintedTextShowsWhiteAndRemovingKeepsTheCode) {
     Open(EUIState::Expression);
     EXPECT_TRUE(position->ExpressionEnabled);
     EXPECT_EQ(Editor()->CodeEditor->Text(), position->Expression()) << "reopening shows the kept code";
+}
+
+// Ctrl+Z while writing code takes back the typing and writes the code back, and never reaches
+// the project's undo.
+TEST_F(ExpressionEditorTest, CtrlZInTheCodeUndoesTheTypingThere) {
+    Open(EUIState::Expression);
+    int projectUndos = 0;
+    Engine::UI::EventSystem* events = Engine::UI::EventSystem::Current();
+    ASSERT_NE(events, nullptr);
+    const int undoKey = events->AddShortcut(Engine::Key::Z, true, false, [&] { ++projectUndos; });
+    TypeCode("_val = ");
+    ui->Type("[0.1, 0.2]");
+    ui->Key(Engine::Key::Z, true);
+    EXPECT_EQ(Editor()->CodeEditor->Text(), "_val = ");
+    EXPECT_EQ(position->Expression(), "_val = ") << "the undone code is written back";
+    ui->Key(Engine::Key::Y, true);
+    EXPECT_EQ(position->Expression(), "_val = [0.1, 0.2]");
+    EXPECT_EQ(projectUndos, 0);
+    events->RemoveShortcut(undoKey);
 }
 
 TEST(ScriptColoringTest, TokenSpans) {

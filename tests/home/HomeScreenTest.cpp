@@ -23,6 +23,7 @@
 #include "ui/kit/UITag.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 
 using Quorvel::EHomeMode;
@@ -186,6 +187,44 @@ TEST_F(LibraryScreenTest, TilesShowThumbnailsTagsAndTheStoredOrder) {
     ASSERT_FALSE(Tiles().empty());
     EXPECT_EQ(Tiles().front()->Layout, Quorvel::UI::ExplorerData::EGroupLayout::Grid);
     EXPECT_EQ(TileNames(), (std::vector<std::string>{"Alps", "Beach"})) << "the shown tag page stays";
+}
+
+// A tile opens from anywhere on it: the thumbnail, the name and the date, in both layouts;
+// the name is edited only through the menu's Rename.
+TEST_F(LibraryScreenTest, ATileOpensFromItsNameAndItsFaceAsFromItsThumbnail) {
+    Open(EHomeMode::PRO);
+    using Quorvel::UI::UIExplorerItemProject;
+    struct Spot {
+        const char* name;
+        std::function<glm::vec2(UIExplorerItemProject*)> at;
+    };
+    const Spot spots[] = {
+        {"thumbnail", [](UIExplorerItemProject* t) { return Engine::UI::UiHarness::CenterOf(t->Preview->Owner()); }},
+        {"name", [](UIExplorerItemProject* t) { return Engine::UI::UiHarness::CenterOf(t->NameField->Owner()); }},
+        {"date",
+         [](UIExplorerItemProject* t) {
+             return t->Layout == Quorvel::UI::ExplorerData::EGroupLayout::List
+                        ? Engine::UI::UiHarness::CenterOf(t->LastModifedTime->Owner())
+                        : Engine::UI::UiHarness::CenterOf(t->Owner());
+         }},
+    };
+    for (const auto layout : {Quorvel::EGroupLayout::List, Quorvel::EGroupLayout::Grid}) {
+        for (const Spot& spot : spots) {
+            SCOPED_TRACE(std::string(spot.name) + (layout == Quorvel::EGroupLayout::List ? " of a row" : " of a tile"));
+            PlayerConfig::SetHomeProjectLayout(layout);
+            std::string opened;
+            Library()->RefreshItems([&opened](const std::string& path) { opened = path; }, true);
+            ui->Step(10);
+            ui->Advance(1.0);
+            ASSERT_FALSE(Tiles().empty());
+            UIExplorerItemProject* tile = Tiles().front();
+            const std::string dir = tile->Info().Dir;
+            ui->Tap(spot.at(tile));
+            ui->Step(3);
+            EXPECT_NE(opened.find(dir), std::string::npos) << "the tile did not open";
+            if (opened.empty()) EXPECT_FALSE(tile->NameField->IsFocused()) << "a tap is no rename";
+        }
+    }
 }
 
 TEST_F(LibraryScreenTest, MINIModeListsOnlyMINIProjects) {

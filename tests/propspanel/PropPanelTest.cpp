@@ -13,6 +13,9 @@
 #include "model/params/PFloat.h"
 #include "ui/props/UIParamFloat.h"
 #include "ui/props/UIWarningBox.h"
+#include "support/ScratchDataFolder.h"
+
+#include <fstream>
 
 using namespace QvTest;
 using Quorvel::Data::DataRepeTile;
@@ -253,6 +256,31 @@ TEST_F(PropListTest, UndoOfAValueEditFlashesItsRowButNeverAConstantOne) {
 } // namespace
 
 namespace {
+
+// A file that is there but could not be read is said to be unreadable, not missing.
+TEST_F(PropListTest, TheBrokenMediaPanelTellsAMissingFileFromAnUnreadableOne) {
+    const auto damaged = ScratchFile("brokenmedia/damaged.png");
+    std::filesystem::create_directories(damaged.parent_path());
+    std::ofstream(damaged) << "not a picture";
+    struct Case {
+        std::string path;
+        const char* text;
+    };
+    const Case cases[] = {{"/nowhere/gone.png", "_missing_file"}, {damaged.string(), "_unreadable_file"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.path);
+        auto image = std::make_shared<Quorvel::Native::QVAssetImage>();
+        image->AbsolutePath = k.path;
+        image->LinkBroken = true;
+        auto broken = Node::New<Quorvel::Logic::NodeMediaImage>(image);
+        root->AddChild(broken);
+        panel->Activate(broken, nullptr, false);
+        Settle();
+        ASSERT_TRUE(panel->AssetBroken->Owner()->ActiveSelf());
+        EXPECT_EQ(panel->AssetBroken->Text->Text(), Quorvel::Extension::LocString(k.text));
+        EXPECT_EQ(Quorvel::Extension::LocString(k.text).find('_'), std::string::npos) << "said in words";
+    }
+}
 
 TEST_F(PropListTest, ALayerWhoseMediaIsMissingShowsTheMissingFilePanelAndKeepsThePropsShown) {
     Select(layer);

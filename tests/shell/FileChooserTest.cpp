@@ -80,6 +80,47 @@ TEST_F(FileChooserTest, TwoSlowClicksToggleAndOpenHandsBackTheSelection) {
 
 // In a folder of many files, picking one further down keeps the list where it was scrolled
 // to, so that the next can be picked beside it.
+// Shift-click takes the run of files from the last file clicked up to the one clicked, either
+// way up, and leaves the folders among them out.
+TEST_F(FileChooserTest, AShiftClickTakesTheRunOfFilesFromTheLastClickedOne) {
+    std::ofstream(folder / "c.mp4") << "c";
+    std::ofstream(folder / "d.mp4") << "d";
+    const auto path = [this](const char* name) { return (folder / name).string(); };
+    struct Case {
+        const char* first;
+        const char* shifted;
+        std::vector<std::string> picked;
+    };
+    const Case cases[] = {
+        {"a.mp4", "c.mp4", {path("a.mp4"), path("b.mp4"), path("c.mp4")}},
+        {"d.mp4", "b.mp4", {path("b.mp4"), path("c.mp4"), path("d.mp4")}},
+        {"sub", "b.mp4", {path("b.mp4")}}, // a folder is no start: the click only selects
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.first) + " then shift " + k.shifted);
+        UIFileChooser* c = OpenChooser(true);
+        ASSERT_NE(c, nullptr);
+        if (std::string(k.first) == "sub") {
+            ui->Tap(Row(c, "sub"));
+            ui->Step(2);
+            c->Up();
+            ui->Step(2);
+        } else {
+            ui->Tap(Row(c, k.first));
+            ui->Step();
+        }
+        ui->Advance(1.0);
+        ui->HoldKey(Engine::Key::LeftShift, true);
+        ui->Tap(Row(c, k.shifted));
+        ui->Step();
+        ui->HoldKey(Engine::Key::LeftShift, false);
+        ui->Tap(c->Owner()->FindChild("Panel/Open"));
+        ui->Step(2);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(picked, k.picked);
+    }
+}
+
 TEST_F(FileChooserTest, APickInAScrolledListKeepsItsPlace) {
     for (int i = 0; i < 40; ++i) std::ofstream(folder / ("clip" + std::to_string(100 + i) + ".mp4")) << i;
     UIFileChooser* c = OpenChooser(true);

@@ -205,6 +205,59 @@ TEST_F(FieldTest, TakesTypedAndPastedTextAndSubmits) {
     EXPECT_EQ(values.back(), "Hello wod");
 }
 
+// A field that keeps its own history takes Ctrl+Z and Ctrl+Y itself, a word of typing at a time;
+// any other field leaves the keys to the application's shortcuts.
+TEST_F(FieldTest, AFieldWithItsOwnHistoryUndoesAndRedoesItsEdits) {
+    int undos = 0, redos = 0;
+    EventSystem* events = EventSystem::Current();
+    ASSERT_NE(events, nullptr);
+    const int undoKey = events->AddShortcut(Key::Z, true, false, [&] { ++undos; });
+    const int redoKey = events->AddShortcut(Key::Y, true, false, [&] { ++redos; });
+    field->lineType = InputField::LineType::MultiLineNewline;
+    field->keepsUndo = true;
+    ui->Tap(field->Owner());
+    ASSERT_TRUE(field->IsFocused());
+    ui->Type("abc");
+    ui->Type(" ");
+    ui->Type("def");
+    ui->Key(Key::Return);
+    ui->Type("g");
+    ui->Key(Key::Backspace);
+    ui->Key(Key::Backspace);
+    struct Step {
+        Key key;
+        bool shift;
+        const char* text;
+    };
+    const Step steps[] = {
+        {Key::Z, false, "abc def\n"}, {Key::Z, false, "abc def\ng"},
+        {Key::Z, false, "abc def\n"}, {Key::Z, false, "abc "}, // the word and its line break
+        {Key::Z, false, ""},          {Key::Z, false, ""},     // nothing left
+        {Key::Y, false, "abc "},      {Key::Z, true, "abc def\n"},
+    };
+    for (const Step& k : steps) {
+        ui->Key(k.key, true, k.shift);
+        EXPECT_EQ(field->Text(), k.text);
+    }
+    EXPECT_EQ(values.back(), "abc def\n") << "an undo tells the listeners";
+    EXPECT_EQ(field->CaretPosition(), 8);
+    ui->Type("!");
+    EXPECT_FALSE(field->CanRedo()) << "a new edit drops what was undone";
+    ui->Key(Key::Y, true);
+    EXPECT_EQ(field->Text(), "abc def\n!");
+    EXPECT_EQ(undos + redos, 0) << "the field took the keys";
+
+    field->SetTextWithoutNotify("other");
+    EXPECT_FALSE(field->CanUndo()) << "a text set from outside starts anew";
+    field->keepsUndo = false;
+    ui->Type("x");
+    ui->Key(Key::Z, true);
+    EXPECT_EQ(undos, 1);
+    EXPECT_EQ(field->Text(), "otherx");
+    events->RemoveShortcut(undoKey);
+    events->RemoveShortcut(redoKey);
+}
+
 TEST_F(FieldTest, ValidationAndLimitRefuseTypedAndPastedText) {
     field->contentType = InputField::ContentType::IntegerNumber;
     field->characterLimit = 5;

@@ -116,7 +116,12 @@ void UIExplorerItemProject::Activate(UIExplorer* owner, std::shared_ptr<Explorer
 }
 
 void UIExplorerItemProject::showNameField(bool editing) {
-    if (NameFieldBkg) NameFieldBkg->color = editing ? glm::vec4(0.1f, 0.1f, 0.12f, 1.0f) : glm::vec4(0.0f);
+    // Outside a rename the name is part of the tile's face: a tap on it opens the project.
+    if (NameFieldBkg) {
+        NameFieldBkg->color = editing ? glm::vec4(0.1f, 0.1f, 0.12f, 1.0f) : glm::vec4(0.0f);
+        NameFieldBkg->raycastTarget = editing;
+    }
+    if (NameField && NameField->textComponent) NameField->textComponent->raycastTarget = false;
     Engine::UI::Canvas::MarkDirty();
 }
 

@@ -50,7 +50,7 @@ namespace Quorvel::UI {
 namespace {
 UIPropContainer* g_panel = nullptr;
 
-// The media path of a layer whose file is missing, or none.
+// The media path of a layer whose file is missing or could not be read, or none.
 std::optional<std::string> MissingMedia(const Logic::Node* node) {
     auto broken = [](const auto& asset) -> std::optional<std::string> {
         if (asset && asset->LinkBroken) return asset->Path();
@@ -82,8 +82,11 @@ void Flatten(UIParamItem* row, std::vector<UIParamItem*>& out) {
 }
 } // namespace
 
-void UIAssetBroken::Activate(const std::string&) {
-    if (Text) Text->SetText(Extension::LocString("_missing_file"));
+void UIAssetBroken::Activate(const std::string& path) {
+    // A file that is there but could not be read is not missing: finding it again would not help.
+    std::error_code ec;
+    const bool there = !path.empty() && std::filesystem::is_regular_file(path, ec);
+    if (Text) Text->SetText(Extension::LocString(there ? "_unreadable_file" : "_missing_file"));
     Owner()->SetActive(true);
 }
 

@@ -25,7 +25,7 @@ namespace Quorvel::UI {
 class UIPropList;
 class UIParamItem;
 
-// Shown instead of the prop list when a layer's media file is missing.
+// Shown instead of the prop list when a layer's media file is missing or cannot be read.
 class UIAssetBroken : public Widget {
 public:
     Engine::UI::Label* Text = nullptr;

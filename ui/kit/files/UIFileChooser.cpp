@@ -225,6 +225,7 @@ void UIFileChooser::Navigate(const fs::path& folder) {
     std::sort(files.begin(), files.end(), readingOrder);
     folder_ = folder;
     selected_.clear();
+    anchor_.clear();
     entries_ = folders;
     entries_.insert(entries_.end(), files.begin(), files.end());
     isFolder_.assign(entries_.size(), false);
@@ -244,6 +245,21 @@ void UIFileChooser::OnEntry(const fs::path& entry, bool folder) {
         Navigate(entry);
         return;
     }
+    // Shift in a multiple pick takes every file from the last file clicked up to this one.
+    const bool shift = Engine::Input::GetKey(Engine::Key::LeftShift) || Engine::Input::GetKey(Engine::Key::RightShift);
+    if (shift && request_.multiple && !anchor_.empty()) {
+        const auto from = std::find(entries_.begin(), entries_.end(), anchor_);
+        const auto to = std::find(entries_.begin(), entries_.end(), entry);
+        if (from != entries_.end() && to != entries_.end()) {
+            auto first = std::min(from, to), last = std::max(from, to);
+            selected_.clear();
+            for (auto it = first; it <= last; ++it)
+                if (!isFolder_[static_cast<size_t>(it - entries_.begin())]) selected_.insert(*it);
+            lastClicked_.clear();
+            refreshRows(false);
+            return;
+        }
+    }
     const double now = Widget::RealTime();
     if (entry == lastClicked_ && now - lastClickTime_ < GroupItem::DoubleClickTime) {
         lastClicked_.clear();
@@ -253,6 +269,7 @@ void UIFileChooser::OnEntry(const fs::path& entry, bool folder) {
     }
     lastClicked_ = entry;
     lastClickTime_ = now;
+    anchor_ = entry;
     if (selected_.erase(entry) == 0) {
         if (!request_.multiple) selected_.clear();
         selected_.insert(entry);

@@ -41,8 +41,8 @@ public:
 
     void Navigate(const std::filesystem::path& folder);
     void Up();
-    // A click on a row: a folder opens, a file is selected (or, in a multiple pick, toggled);
-    // a double click on a file opens it.
+    // A click on a row: a folder opens, a file is selected (or, in a multiple pick, toggled, and
+    // with Shift the files from the last one clicked up to it are taken); a double click opens it.
     void OnEntry(const std::filesystem::path& entry, bool folder);
     void OnOpen();
     // A path typed on the path line (a leading "~" is the home folder): a folder opens, a file of
@@ -72,6 +72,7 @@ private:
     // The file clicked last and when: a second click on it soon after opens it.
     std::filesystem::path lastClicked_;
     double lastClickTime_ = -1.0;
+    std::filesystem::path anchor_; // where a shift-click's range starts
     Engine::UI::InputField* path_ = nullptr;
     Engine::UI::Label* problem_ = nullptr;
     int upKey_ = 0; // Backspace's shortcut
