@@ -95,7 +95,11 @@ void DataUpdater::UpdateTime(const Modifier& modifier) {
 }
 
 void DataUpdater::EndTime() {
-    if (timeOp_) timeOp_->SaveModified();
+    if (timeOp_) {
+        timeOp_->SaveModified();
+        // A drag that put everything back where it was is no step to undo.
+        if (!timeOp_->Changed()) manager_.Withdraw(timeOp_);
+    }
     timeOp_.reset();
 }
 

@@ -18,14 +18,14 @@ void OP::KeepContextAfter() {
     if (const auto& live = OpenProject::Current().Context) after_ = live->Clone();
 }
 
+bool OP::InProject(const NodePtr& node) {
+    const auto& root = OpenProject::Current().Root;
+    return node && root && (root == node || root->ContainsChild(node.get()));
+}
+
 void OP::DestroyIfUnlinked(const std::vector<NodePtr>& nodes) {
-    for (const auto& n : nodes) {
-        if (!n) continue;
-        if (OpenProject::Current().Root &&
-            (OpenProject::Current().Root.get() == n.get() || OpenProject::Current().Root->ContainsChild(n.get())))
-            continue;
-        n->Destroy();
-    }
+    for (const auto& n : nodes)
+        if (n && !InProject(n)) n->Destroy();
 }
 
 } // namespace Quorvel::Ops

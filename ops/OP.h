@@ -69,6 +69,8 @@ public:
 
     // Calls Destroy on each layer that the project root does not contain.
     static void DestroyIfUnlinked(const std::vector<NodePtr>& nodes);
+    // The root or a layer under it.
+    static bool InProject(const NodePtr& node);
 
 protected:
     void Cancel() { cancelled_ = true; }

@@ -60,6 +60,20 @@ void OPManager::Redo() {
     queue_.push_back(Entry{std::move(op), EOPMode::Redo, false});
 }
 
+bool OPManager::Withdraw(const OPPtr& op) {
+    if (!op) return false;
+    for (auto it = queue_.begin(); it != queue_.end(); ++it)
+        if (it->op == op && it->mode == EOPMode::Do) {
+            queue_.erase(it);
+            return true;
+        }
+    if (!undo_.empty() && undo_.back() == op) {
+        undo_.pop_back();
+        return true;
+    }
+    return false;
+}
+
 bool OPManager::Step(Entry& e) {
     OP& op = *e.op;
     if (!e.begun) {

@@ -30,6 +30,9 @@ public:
     void Enqueue(OPPtr op);
     void Undo();
     void Redo();
+    // An edit closed without changing anything leaves no step: dropped from the queue, or from
+    // the top of the undo history where it went meanwhile. False when it is neither.
+    bool Withdraw(const OPPtr& op);
     // One step of the running (or next queued) operation; called once per frame.
     void Update();
 

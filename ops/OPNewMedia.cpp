@@ -85,6 +85,11 @@ bool OPNewMedia::Update() {
 
 void OPNewMedia::End() { EditorHooks::Get().HideImportProgress(); }
 
+// The run selected the last imported layer once its file was open; a redo does the same.
+void OPNewMedia::AfterRedo() {
+    if (!made_.empty()) SelectNow(made_.back(), true);
+}
+
 OPNewModel::OPNewModel() : OPNewMedia(Logic::EMedia::File) {}
 
 void OPNewModel::Pick() {

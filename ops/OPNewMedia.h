@@ -20,6 +20,7 @@ public:
     void Begin() override;
     bool Update() override;
     void End() override;
+    void AfterRedo() override;
 
     // A single file to add instead of picking; the world time the new layers start at.
     std::string CapturedPath;

@@ -49,5 +49,6 @@ void OPNodeConvert::Begin() {
 }
 
 void OPNodeConvert::End() { SelectNow(made_.back(), false); }
+void OPNodeConvert::AfterRedo() { SelectNow(made_.back(), true); }
 
 } // namespace Quorvel::Ops

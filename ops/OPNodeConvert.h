@@ -22,6 +22,7 @@ public:
     void Begin() override;
     bool Update() override { return true; }
     void End() override;
+    void AfterRedo() override;
 
     static void RegisterConverter(EConvertType type, Converter converter);
 

@@ -49,4 +49,8 @@ void OPSceneSplit::End() {
     SelectNow(pieces_.back(), false);
 }
 
+void OPSceneSplit::AfterRedo() {
+    if (pieces_.size() >= 2) SelectNow(pieces_.back(), true);
+}
+
 } // namespace Quorvel::Ops

@@ -17,6 +17,7 @@ public:
     void Begin() override;
     bool Update() override;
     void End() override;
+    void AfterRedo() override;
 
     // Share of the cut points done, 0..1.
     float Progress() const;

@@ -35,6 +35,18 @@ void OPTimeLineModify::SaveModified() {
     KeepContextAfter();
 }
 
+bool OPTimeLineModify::Changed() const {
+    const State& now = saved_ ? after_ : before_;
+    for (size_t i = 0; i < before_.timeLines.size() && i < now.timeLines.size(); ++i) {
+        const auto& a = before_.timeLines[i];
+        const auto& b = now.timeLines[i];
+        if (a && b && !(*a == *b)) return true;
+    }
+    for (size_t i = 0; i < before_.keyTimes.size() && i < now.keyTimes.size(); ++i)
+        if (!before_.keyTimes[i].SameKey(now.keyTimes[i])) return true;
+    return false;
+}
+
 bool OPTimeLineModify::UpdateUndo() {
     if (!saved_) SaveModified();
     Apply(before_);

@@ -24,6 +24,8 @@ public:
     bool UpdateRedo() override;
 
     void SaveModified();
+    // The saved state differs from the one before.
+    bool Changed() const;
 
 private:
     struct State {

@@ -3,6 +3,7 @@
 #include "core/Context.h"
 #include "model/OpenProject.h"
 #include "model/nodes/Node.h"
+#include "model/nodes/NodeGroup.h"
 #include "model/playback/Playback.h"
 #include "ops/OPSelectNode.h"
 
@@ -57,13 +58,22 @@ void StructuralOP::MakeTargets(const State& s) {
 bool StructuralOP::UpdateUndo() {
     Apply(before_);
     AfterUndo();
+    KeepSelectionInProject(EOPMode::Undo);
     return true;
 }
 
 bool StructuralOP::UpdateRedo() {
     Apply(after_);
     AfterRedo();
+    KeepSelectionInProject(EOPMode::Redo);
     return true;
+}
+
+void StructuralOP::KeepSelectionInProject(EOPMode mode) const {
+    const auto& live = OpenProject::Current().Context;
+    if (!live || InProject(live->Node)) return;
+    const auto& shown = RefreshContext(mode);
+    SelectNow(shown && InProject(shown->Node) ? shown->Node : NodePtr(OpenProject::Current().Root), true);
 }
 
 void StructuralOP::Release(bool) { DestroyIfUnlinked(owned_); }

@@ -42,6 +42,10 @@ protected:
 
     virtual void AfterUndo() {}
     virtual void AfterRedo() {}
+    // A step that took the selected layer out of the project selects the layer the panels showed
+    // in the state it returned to (the root when that one is gone too): no panel keeps showing a
+    // layer that is no longer there.
+    void KeepSelectionInProject(EOPMode mode) const;
 
     // The start of the operations on one layer in its parent: stops playback, cancels (false)
     // when the layer has no parent, else watches the parent's child list and the layer's time

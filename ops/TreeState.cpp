@@ -94,6 +94,13 @@ KeyValues KeyValues::Of(const Data::PKeyFrame& k) {
     return v;
 }
 
+bool KeyValues::SameKey(const KeyValues& o) const {
+    for (int i = 0; i < 6; ++i)
+        if (cp[i] != o.cp[i]) return false;
+    return x == o.x && y == o.y && handle == o.handle && interpolation == o.interpolation && ease == o.ease &&
+           time == o.time;
+}
+
 void KeyValues::To(Data::PKeyFrame& k) const {
     k.x_ = x;
     k.y_ = y;

@@ -45,6 +45,8 @@ struct KeyValues {
     float lastSampleTime = 0, lastPosTime = 0, time = 0;
     static KeyValues Of(const Data::PKeyFrame& k);
     void To(Data::PKeyFrame& k) const;
+    // The same key: time, value, curve and handles (the sampling caches aside).
+    bool SameKey(const KeyValues& o) const;
 };
 
 struct TimeState {

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace QvTest;
 using Quorvel::EUIState;
 
@@ -113,6 +116,50 @@ TEST_F(DataUpdaterTest, TimeEditRestoresEveryTimeLineAndKeyTimes) {
     Run();
     Undo();
     EXPECT_TRUE(SameText(Text(), after));
+}
+
+TEST_F(DataUpdaterTest, ATimeEditThatChangesNothingLeavesNoStep) {
+    auto key = static_cast<Quorvel::Data::PFloat*>(opacity.get())->ForceAddKeyFrame(0.5f);
+    updater->UpdateTimeImmediately(layer, [&] { layer->TimeLine->Pos = 2.0f; });
+    Run();
+    ASSERT_EQ(manager->UndoCount(), 1u);
+    const auto moved = manager->UndoStack().back();
+    struct Case {
+        const char* what;
+        bool run; // the edit's operation reached the history before it was closed
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"a drag back to where it began", true,
+         [&] {
+             layer->TimeLine->Pos = 5.0f;
+             layer->TimeLine->Pos = 2.0f;
+         }},
+        {"a key put back", false,
+         [&] {
+             key->x_ = 0.8f;
+             key->x_ = 0.5f;
+         }},
+        {"no change at all", false, [] {}},
+    };
+    for (const Case& c : cases) {
+        updater->BeginTime(layer, true);
+        if (c.run) Run();
+        updater->UpdateTime(c.change);
+        updater->EndTime();
+        Run();
+        EXPECT_EQ(manager->UndoCount(), 1u) << c.what;
+        EXPECT_EQ(manager->UndoStack().back(), moved) << c.what;
+    }
+    // A key moved for good is a step.
+    updater->BeginTime(layer, true);
+    updater->UpdateTime([&] { key->x_ = 0.8f; });
+    updater->EndTime();
+    Run();
+    EXPECT_EQ(manager->UndoCount(), 2u);
+    Undo();
+    Undo();
+    EXPECT_FLOAT_EQ(layer->TimeLine->Pos, 0.0f);
 }
 
 TEST_F(DataUpdaterTest, WholePropEditIsUndoneAsOne) {

@@ -119,6 +119,32 @@ TEST_F(ClipEdits, DraggingAClipSnapsItsEndToTheNextClip) {
     EXPECT_FLOAT_EQ(a->GetTimeLinePos(), 0.0f);
 }
 
+TEST_F(ClipEdits, ADragThatEndsWhereItBeganIsNoUndoStep) {
+    QUI::UITimeEditorItem* row = Rows()[1]; // A, 0..4
+    const float perSecond = row->GetPosByTime(1.0f) - row->GetPosByTime(0.0f);
+    // A move before it, which an undo must still reach.
+    DragBy(BarCentre(row), 0.5f * perSecond);
+    Settle();
+    const float moved = a->GetTimeLinePos();
+    ASSERT_GT(moved, 0.3f);
+    const size_t before = Undos();
+    const auto newest = Quorvel::Ops::OPManager::Main().UndoStack().back();
+    const glm::vec2 from = BarCentre(row);
+    ui->Press(from);
+    const glm::vec2 start = from + glm::vec2(10.0f, 0.0f);
+    ui->Move(start);
+    for (int i = 1; i <= 4; ++i) ui->Move(start + glm::vec2(perSecond * static_cast<float>(i) / 4.0f, 0.0f));
+    for (int i = 3; i >= 0; --i) ui->Move(start + glm::vec2(perSecond * static_cast<float>(i) / 4.0f, 0.0f));
+    ui->Release();
+    Settle();
+    EXPECT_FLOAT_EQ(a->GetTimeLinePos(), moved);
+    EXPECT_EQ(Undos(), before) << "nothing moved, nothing to undo";
+    EXPECT_EQ(Quorvel::Ops::OPManager::Main().UndoStack().back(), newest);
+    Quorvel::Ops::OPManager::Main().Undo();
+    Settle();
+    EXPECT_FLOAT_EQ(a->GetTimeLinePos(), 0.0f) << "the undo takes back the move before the drag";
+}
+
 TEST_F(ClipEdits, ALongPressMovesAClipToAnotherRow) {
     ASSERT_EQ(ChildNames(Root()), (std::vector<std::string>{"A", "B"}));
     const glm::vec2 from = BarCentre(Rows()[1]);
