@@ -171,11 +171,15 @@ void DataAISAM2::SaveImageMask() {
     if (auto* engine = SAM2::Instance()) StoreMask(0.0f, engine->PreviewMaskBytes());
 }
 
-void DataAISAM2::StartAnalyze() {
+bool DataAISAM2::StartAnalyze() {
     auto* engine = SAM2::Instance();
-    if (!engine || !Video()) return;
+    if (!engine || !Video()) return false;
+    const EState before = State;
     State = EState::Analyzing;
     engine->StartAnalyze(this);
+    if (engine->IsTracking()) return true;
+    State = before;
+    return false;
 }
 
 void DataAISAM2::StopAnalyze() {

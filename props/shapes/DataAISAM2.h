@@ -58,7 +58,8 @@ class DataAISAM2 : public NData, public ISAM2Client {
     void CheckAddMask(std::shared_ptr<DataMaskFile> record);
     void SaveImageMask();
     void SaveMask() { State = EState::Saved; }
-    void StartAnalyze();
+    // True when the segmenter has begun propagating from the frame shown.
+    bool StartAnalyze();
     void StopAnalyze();
     void ClearData();
     void ClearHandlers();

@@ -8,6 +8,8 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/PEnum.h"
 #include "tracking/SquareClip.h"
+#include "engine/ui/RectTransform.h"
+#include "ui/editor/viewport/UIViewport.h"
 #include "ui/tools/UIMiniShape.h"
 #include "ui/tools/UIPathEditor.h"
 #include "ui/tools/UIMotionTrackerViewer.h"
@@ -109,6 +111,46 @@ TEST_F(MotionTrackerViewer, ARegionDraggedOntoTheSquareFollowsItAndItsPathShows)
     for (glm::vec2 p : Tool()->Line().Points())
         EXPECT_LT(glm::distance(p, Tool()->ToWorld(tracker->GetPath().front())), 0.6f)
             << "only the start centre is left";
+}
+
+TEST_F(MotionTrackerViewer, AZoomedRegionsHandleOverThePanelBesideTheViewerTakesNoDrag) {
+    Quorvel::UI::UIMiniShape* shape = Tool()->MiniShape;
+    const Engine::UI::UiRect region = Engine::UI::RectOf(View()->Owner())->WorldRect();
+    const glm::vec2 handle = shape->CenterHandle()->Position();
+    ASSERT_TRUE(region.Contains(handle));
+    // Zoomed about the viewer's right edge, the region's centre handle lands 80 px left of the
+    // viewer, over the property panel.
+    const glm::vec2 about{region.x + region.width, handle.y};
+    const float zoom = (about.x - (region.x - 80.0f)) / (about.x - handle.x);
+    ASSERT_LT(zoom, Quorvel::UI::UIViewport::MaxZoom);
+    View()->Viewport->Zoom(glm::vec2(zoom), about, false);
+    ui->Step(3);
+    View()->Viewport->RefreshCorners();
+    Tool()->Refresh();
+    ui->Step(1);
+    const glm::vec2 zoomed = shape->CenterHandle()->Position();
+    ASSERT_LT(zoomed.x, region.x - 40.0f) << "the handle follows the zoomed picture";
+    ASSERT_GT(zoomed.x, 0.0f);
+
+    const std::string before = SavedText();
+    ui->Drag(zoomed, zoomed + glm::vec2(40, 25), 8);
+    RunOps();
+    EXPECT_LT(glm::distance(tracker->Get<PVector2>("_shape_center")->EvalVec2(), glm::vec2(0.3f)), 1e-5f)
+        << "a drag over the panel leaves the region where it is";
+    EXPECT_EQ(UndoCount(), 0u);
+    ExpectSavedText(before);
+
+    // Inside the viewer the same handle still drags the region.
+    View()->Viewport->ResetZoomOffset();
+    ui->Step(3);
+    View()->Viewport->RefreshCorners();
+    Tool()->Refresh();
+    ui->Step(1);
+    const glm::vec2 back = shape->CenterHandle()->Position();
+    ui->Drag(back, back + glm::vec2(40, 25), 8);
+    RunOps();
+    EXPECT_GT(glm::distance(tracker->Get<PVector2>("_shape_center")->EvalVec2(), glm::vec2(0.3f)), 0.01f);
+    EXPECT_EQ(UndoCount(), 1u);
 }
 
 TEST_F(MotionTrackerViewer, APenToolRegionIsEditedByThePathEditorAndCollapsingSwitchesItOff) {

@@ -13,6 +13,8 @@
 #include "props/shapes/DataAISAM2.h"
 #include "support/ScratchDataFolder.h"
 #include "ui/hooks/AppHooks.h"
+#include "ui/kit/UIDlg.h"
+#include "ui/kit/UIOverlay.h"
 #include "ui/tools/SAM2TrackerEditor.h"
 #include "ui/tools/UIHandler.h"
 #include "ui/tools/UISAM2.h"
@@ -41,13 +43,22 @@ protected:
         std::filesystem::create_directories(setting->ProjectPath());
     }
     void TearDown() override {
+        if (!modelsFolder.empty() && std::filesystem::exists(modelsFolder + ".aside")) {
+            std::filesystem::remove_all(modelsFolder);
+            std::filesystem::rename(modelsFolder + ".aside", modelsFolder);
+        }
         SAM2::Destroy();
         Quorvel::Data::SAM2MaskFileProxy::DisposeAllInstances();
         ToolTest::TearDown();
     }
     // 30 frames of 128 x 128 at 30 fps: a white 32 x 32 square in the upper half (rows 16..47 from
     // the top), moving right 2 pixels a frame from x 16, on dark grey.
-    void Start() {
+    // `models` false: the segmentation models are moved aside first, as on a fresh installation.
+    void Start(bool models = true) {
+        if (!models) {
+            modelsFolder = (std::filesystem::path(AppAssets()) / SAM2::FolderName).string();
+            std::filesystem::rename(modelsFolder, modelsFolder + ".aside");
+        }
         const std::string clip = ScratchFile("tools-sam2/square.mp4").string();
         ASSERT_TRUE(Ffmpeg("-f lavfi -i color=black:s=128x128:r=30:d=1 -vf \"geq=lum='if(between(X,16+2*N,47+2*N)"
                            "*between(Y,16,47),255,70)':cb=128:cr=128\" -c:v libx264 -qp 0 -pix_fmt yuv444p",
@@ -62,7 +73,7 @@ protected:
         sam->OnFixRef(video.get());
         Add(video);
         sam->OnAddedOrRemoved(true);
-        ASSERT_NE(SAM2::Instance(), nullptr) << SAM2::LastError();
+        if (models) ASSERT_NE(SAM2::Instance(), nullptr) << SAM2::LastError();
         ASSERT_NE(OpenRow(video), nullptr);
         for (int i = 0; i < 200 && !video->AssetVideo->dataPtr(); ++i) ui->Step();
         ASSERT_NE(video->AssetVideo->dataPtr(), nullptr);
@@ -93,6 +104,7 @@ protected:
 
     std::shared_ptr<Quorvel::Logic::NodeMediaVideo> video;
     std::shared_ptr<DataAISAM2> sam;
+    std::string modelsFolder;
 };
 
 TEST_F(SegmentationTool, TwoTapsOnTheObjectStartASegmentationWhoseMaskFollowsIt) {
@@ -175,6 +187,49 @@ TEST_F(SegmentationTool, TwoTapsOnTheObjectStartASegmentationWhoseMaskFollowsIt)
     ui->Step(2);
     EXPECT_TRUE(sam->MaskDatas.empty());
     EXPECT_EQ(sam->State, DataAISAM2::EState::None);
+}
+
+TEST_F(SegmentationTool, AnalysingWithoutTheModelsOffersThemAgainAndKeepsThePoints) {
+    Start(false);
+    Quorvel::UI::UIDlg* dlg = Quorvel::UI::UIOverlay::Instance()->Dlg;
+    if (dlg->Shown()) {
+        ui->Tap(dlg->BtnNo->Owner());
+        ui->Step(2);
+    }
+    ASSERT_FALSE(dlg->Shown());
+    ui->Tap(OnClip({0.25f, 0.25f}));
+    ui->Step(UISAM2::kFirstAnnotateDelay + 2);
+    ASSERT_TRUE(dlg->Shown()) << "the first tap offers the models";
+    ui->Tap(dlg->BtnNo->Owner());
+    ui->Step(2);
+    ASSERT_EQ(Tool()->GetPoints().size(), 1u) << "the tap's point is kept";
+    ASSERT_EQ(SAM2::Instance(), nullptr);
+
+    ui->Tap(Panel()->AnalyzeBtn->Owner());
+    ui->Step(2);
+    EXPECT_TRUE(dlg->Shown()) << "analysing without the models says why it cannot start";
+    EXPECT_EQ(Tool()->GetPoints().size(), 1u) << "the points wait for the analysis";
+    EXPECT_EQ(Tool()->Handlers().size(), 1u);
+    EXPECT_NE(sam->State, DataAISAM2::EState::Analyzing);
+
+    // The models copied in and the folder checked: the same points analyse.
+    std::filesystem::remove_all(modelsFolder);
+    std::filesystem::rename(modelsFolder + ".aside", modelsFolder);
+    ui->Tap(dlg->BtnOK->Owner());
+    ui->Step(2);
+    EXPECT_FALSE(dlg->Shown());
+    ASSERT_NE(SAM2::Instance(), nullptr) << SAM2::LastError();
+    ui->Tap(Panel()->AnalyzeBtn->Owner());
+    ui->Step(1);
+    EXPECT_TRUE(SAM2::Instance()->IsTracking());
+    EXPECT_EQ(sam->State, DataAISAM2::EState::Analyzing);
+    EXPECT_FALSE(Tool()->HasPoint());
+    for (int i = 0; i < 600 && SAM2::Instance()->IsTracking(); ++i) ui->Step();
+    ASSERT_FALSE(sam->MaskDatas.empty());
+    std::vector<std::uint8_t> mask;
+    ASSERT_TRUE(sam->FileProxy()->Read(sam->MaskDatas.front()->FileIndex, mask));
+    EXPECT_EQ(MaskAt(mask, {0.25f, 0.25f}), 255) << "the points tapped before the models came in cut the square";
+    EXPECT_EQ(MaskAt(mask, {0.25f, 0.75f}), 0);
 }
 
 TEST_F(SegmentationTool, PointUndoRedoAndAnotherFrame) {

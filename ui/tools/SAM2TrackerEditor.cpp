@@ -170,7 +170,11 @@ void SAM2TrackerEditor::StartAnalyze() {
     auto* sam = dynamic_cast<Data::DataAISAM2*>(data_.get());
     UISAM2* tool = Tool();
     if (!sam || !tool || !tool->HasPoint() || IsImageLayer()) return;
-    sam->StartAnalyze();
+    // Without the models this offers their download again; the points wait for the analysis.
+    if (!Data::SAM2::Instance() && !Data::SAM2::CheckInit()) return;
+    // Points made before the segmenter existed have not reached it yet.
+    if (!Data::SAM2::Annotated()) tool->AnnotatePoints();
+    if (!sam->StartAnalyze()) return;
     tool->DestroyHandlers();
     tool->Refresh();
 }

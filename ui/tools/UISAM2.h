@@ -69,6 +69,8 @@ public:
     // A normalised viewport point as the segmenter takes it: the layer's picture spans 0..1,
     // origin at its top left.
     glm::vec2 ToImagePoint(glm::vec2 np) const;
+    // Predicts the frame's mask from the points (also after undo and redo).
+    void AnnotatePoints();
 
     void OnPointerDown(Engine::UI::PointerEventData& e) override;
     void OnPointerUp(Engine::UI::PointerEventData& e) override;
@@ -80,7 +82,6 @@ private:
     Data::DataAISAM2* Sam() const;
     Data::DataTransform* Transform() const;
     void AnnotateAt(glm::vec2 screen);
-    void AnnotatePoints();
     void ResetHandlers();
     void RefreshRowEditor();
     void RedrawLayer();

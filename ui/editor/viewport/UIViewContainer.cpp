@@ -39,6 +39,9 @@ void placeRight(SceneObject* object, bool top, float x, float inset, float width
 UIViewContainer* UIViewContainer::Create(SceneObject* parent) {
     SceneObject* region = CreateUiObject("View", parent);
     auto* view = region->AddComponent<UIViewContainer>();
+    // A zoomed layer's handles reach past the region: they are neither drawn nor hit there, so the
+    // panels beside the viewer keep their clicks.
+    region->AddComponent<RectMask2D>();
     view->Bkg = ShellWidgets::Panel(region, "Bkg", ShellColors::Bkg());
     SceneObject* vp = CreateUiObject("Viewport", region);
     RectOf(vp)->StretchToParent(glm::vec2(8.0f), glm::vec2(-8.0f));
