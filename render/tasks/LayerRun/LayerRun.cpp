@@ -66,7 +66,8 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
                                   " && c.a > 0.0;\n        d = on ? qvStored8(c) : d;\n";
             if (!reads && !clean) src += "        drawn = drawn || on;\n";
         } else {
-            if (l.inPlace) src += "        vec4 e = qvOver(texture(_run_picture" + n + ", v_uv), d);\n";
+            if (l.inPlace)
+                src += "        vec4 e = qvOver(texelFetch(_run_picture" + n + ", ivec2(gl_FragCoord.xy), 0), d);\n";
             else if (l.mode == LayerRun::kOver) src += "        vec4 e = qvOver(" + picture + ", d);\n";
             else
                 src += "        vec4 e = qvBlendInto(" + std::to_string(l.mode) + ", " + picture +
