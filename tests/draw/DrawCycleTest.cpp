@@ -1,6 +1,7 @@
 #include "support/ScratchDataFolder.h"
 #include "DrawFixture.h"
 
+#include "engine/gpu/Graphics.h"
 #include "media/export/Exporter.h"
 #include "media/export/TargetFrameSource.h"
 #include "model/params/PColor.h"
@@ -202,4 +203,38 @@ TEST_F(DrawTest, MotionBlurSmearsAMovingLayerAlongItsPath) {
     EXPECT_GT(smeared, 10);
     EXPECT_LT(smeared, 200);
     EXPECT_LT(OutPixel(Col(0.5f), kMidRow)[0], sharp) << "the bar's light is spread along its path";
+}
+
+// The root lands in the output as "_blend_trans" places it: read pixel for pixel while the view is
+// neither zoomed nor panned, sampled through the placement once it is.
+TEST_F(DrawTest, TheOutputIsTheRootsPictureThroughTheViewsPlacement) {
+    Place(*Fill(root, {0.9f, 0.3f, 0.2f, 0.8f}, "A"), {0.45f, 0.5f}, {0.6f, 0.5f}, 0.7f, 20.0f);
+    Place(*Fill(root, {0.2f, 0.6f, 0.9f, 1.0f}, "B"), {0.55f, 0.45f}, {0.4f, 0.6f}, 0.6f, -35.0f);
+    Prepare();
+    auto output = Quorvel::OpenProject::Current().Output;
+    // The root's picture through the plain program, over opaque black.
+    auto placed = [&] {
+        auto t = output->Transform();
+        const glm::vec2 ratio = t->GetViewportFixRatio(true);
+        Engine::Material mat(*Quorvel::Renderer::RenderManager::GetMat("_blend_trans"));
+        mat.SetMatrix("_trans_mat", t->GetTransMat(ratio, -1.0f, false, nullptr));
+        mat.SetVector("_viewport_ratio", glm::vec4(ratio, 0.0f, 0.0f));
+        mat.SetTexture("_g_SrcTex", root->RT);
+        mat.SetFloat("_blend_alpha", 1.0f);
+        auto target = Engine::RenderTexture::Create(output->RT->Width(), output->RT->Height());
+        Engine::Graphics::SetRenderTarget(target);
+        Engine::Graphics::ClearRenderTarget(false, true, glm::vec4(0.0f, 0.0f, 0.0f, 1.0f));
+        Engine::Graphics::Blit(root->RT, target, &mat);
+        return target->ReadRGBA8();
+    };
+    root->Draw(1.0f, false);
+    ASSERT_EQ(root->RT->Width(), output->RT->Width());
+    const auto unmoved = Output();
+    EXPECT_TRUE(unmoved == placed());
+
+    output->Transform()->Scale()->Set(glm::vec2(1.7f, 1.7f), false);
+    output->Transform()->Pos()->Set(glm::vec2(0.45f, 0.55f), false);
+    root->Draw(1.0f, false);
+    EXPECT_FALSE(Output() == unmoved);
+    EXPECT_TRUE(Output() == placed());
 }

@@ -418,7 +418,13 @@ void Node::Draw(float wtime, bool setView) {
             cmd->SetGlobalVector("_viewport_ratio", glm::vec4(ratio, 0.0f, 0.0f));
             cmd->SetGlobalTexture("_g_SrcTex", OpenProject::Current().Root->RT);
             cmd->SetGlobalFloat("_blend_alpha", 1.0f);
-            cmd->Blit(OpenProject::Current().Root->RT, output->RT, RenderManager::GetMat("_blend_trans"), -1);
+            Engine::Material blend(*RenderManager::GetMat("_blend_trans"));
+            // Unmoved and of the output's size (the view neither zoomed nor panned): each pixel
+            // reads its own texel, not a filtered sample.
+            if (trans == glm::mat4(1.0f) && root.RT->Width() == output->RT->Width() &&
+                root.RT->Height() == output->RT->Height())
+                blend.EnableKeyword("_PIXEL_FOR_PIXEL");
+            cmd->Blit(root.RT, output->RT, &blend, -1);
         }
     }
     RenderTrace::End();

@@ -3,6 +3,8 @@
 #include "engine/gpu/Shader.h"
 #include "render/tasks/LayerBounds/LayerBounds.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,7 +25,10 @@ std::weak_ptr<Run>& OpenRun() {
     return open;
 }
 
-// The run's program: one block per layer, each mode a constant as in the mode's own program.
+// The run's program: one block per layer, each mode a constant as in the mode's own program. A
+// block is computed for every pixel and kept where the layer's area covers it: the software
+// rasterizer runs both sides of a branch under a mask anyway, and a select is cheaper than the
+// masked stores a branch costs.
 std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& layers, bool clean) {
     std::string key = clean ? "clean " : "";
     bool reads = false;
@@ -44,27 +49,32 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
     src += reads   ? "    vec4 d = texelFetch(_dst, ivec2(gl_FragCoord.xy), 0);\n"
            : clean ? "    vec4 d = vec4(0.0);\n"
                    : "    vec4 d = vec4(0.0);\n    bool drawn = false;\n";
-    src += "    vec4 c;\n";
     for (size_t i = 0; i < layers.size(); ++i) {
         const std::string n = std::to_string(i);
-        const int mode = layers[i].mode;
-        src += "    if (qvRunCovers(" + n + ")) {\n";
-        if (layers[i].inPlace) src += "        d = qvOver(texture(_run_picture" + n + ", v_uv), d);\n";
-        else
-            src += "        c = " +
-                   (layers[i].colour ? "qvRunColour(" + n : "qvRunPlaced(_run_picture" + n + ", " + n) + ", v_uv);\n";
-        if (layers[i].inPlace) {
-            // as it is: the picture holds 8 bits already
-        } else if (mode == LayerRun::kOpaqueOver) {
-            src += std::string("        if (c.a > 0.0) {\n            d = qvStored8(c);\n") +
-                   (reads || clean ? "" : "            drawn = true;\n") + "        }\n";
-        } else if (mode == LayerRun::kOver) {
-            src += "        d = qvOver(qvStored8(c), d);\n";
+        const auto& l = layers[i];
+        const std::string covers = "qvRunCovers(" + n + ")";
+        // The layer's picture at the pixel as its target stores it.
+        const std::string picture = l.colour ? "qvRunColour(" + n + ", v_uv)"
+                                             : "qvStored8(qvRunPlaced(_run_picture" + n + ", " + n + ", v_uv))";
+        src += "    {\n";
+        if (l.mode == LayerRun::kOpaqueOver && !l.inPlace) {
+            // Drawn where the picture is not transparent before its alpha is stored.
+            src += l.colour ? "        bool on = " + covers + " && qvRunInside(" + n + ", v_uv) && _run_alpha[" + n +
+                                  "] > 0.0;\n        d = on ? _run_colour[" + n + "] : d;\n"
+                            : "        vec4 c = qvRunPlaced(_run_picture" + n + ", " + n +
+                                  ", v_uv);\n        bool on = " + covers +
+                                  " && c.a > 0.0;\n        d = on ? qvStored8(c) : d;\n";
+            if (!reads && !clean) src += "        drawn = drawn || on;\n";
         } else {
-            src += "        d = qvBlendInto(" + std::to_string(mode) + ", qvStored8(c), d, _run_opacity[" + n +
-                   "], gl_FragCoord.xy);\n";
+            if (l.inPlace)
+                src += "        vec4 e = qvOver(texelFetch(_run_picture" + n + ", ivec2(gl_FragCoord.xy), 0), d);\n";
+            else if (l.mode == LayerRun::kOver) src += "        vec4 e = qvOver(" + picture + ", d);\n";
+            else
+                src += "        vec4 e = qvBlendInto(" + std::to_string(l.mode) + ", " + picture +
+                       ", d, _run_opacity[" + n + "], gl_FragCoord.xy);\n";
+            if (i + 1 < layers.size()) src += "        e = qvStored8(e);\n";
+            src += "        d = " + covers + " ? e : d;\n";
         }
-        if (i + 1 < layers.size() && mode != LayerRun::kOpaqueOver) src += "        d = qvStored8(d);\n";
         src += "    }\n";
     }
     if (!reads && !clean) src += "    if (!drawn) discard;\n";
@@ -73,6 +83,9 @@ std::shared_ptr<Engine::Shader> ShaderFor(const std::vector<LayerRun::Layer>& la
     cache[key] = shader;
     return shader;
 }
+
+// As an 8-bit target stores c and a texture fetch reads it back (qvStored8).
+float Stored8(float c) { return std::nearbyint(std::clamp(c, 0.0f, 1.0f) * 255.0f) * (1.0f / 255.0f); }
 
 void Record(Engine::CommandBuffer& cmd, Run& run) {
     run.recorded = true;
@@ -87,13 +100,20 @@ void Record(Engine::CommandBuffer& cmd, Run& run) {
     for (size_t i = 0; i < run.layers.size(); ++i) {
         const auto& l = run.layers[i];
         for (int c = 0; c < 4; ++c) trans[4 * i + static_cast<size_t>(c)] = l.transMat[c];
-        ratio[i] = l.ratio;
+        // The placement's ratio as qvRatioOf makes it.
+        ratio[i] = glm::vec4(l.ratio.x > 0.0f ? l.ratio.x : 1.0f, l.ratio.y > 0.0f ? l.ratio.y : 1.0f, 0.0f, 0.0f);
         alpha[i] = l.alpha;
         opacity[i] = l.opacity;
         area[i] = glm::vec4(l.area ? *l.area : whole);
         all = LayerBounds::Union(all, l.area);
-        if (l.colour) colour[i] = *l.colour;
-        else mat.SetTexture("_run_picture" + std::to_string(i), l.picture);
+        if (l.colour) {
+            // A one-colour picture as the pixel reads it: its one-pixel target's colour, its alpha
+            // scaled and stored again; the alpha slot says whether the scaled alpha is positive
+            // (where an opaque picture draws).
+            const float a = Stored8(l.colour->a) * std::clamp(l.alpha, 0.0f, 1.0f);
+            colour[i] = glm::vec4(Stored8(l.colour->r), Stored8(l.colour->g), Stored8(l.colour->b), Stored8(a));
+            alpha[i] = a > 0.0f ? 1.0f : 0.0f;
+        } else mat.SetTexture("_run_picture" + std::to_string(i), l.picture);
     }
     mat.SetVectorArray("_run_trans", std::move(trans));
     mat.SetVectorArray("_run_ratio", std::move(ratio));
