@@ -36,7 +36,7 @@ bool PackInto(const fs::path& folder, const fs::path& zip) {
 bool Unpack(const fs::path& zip, const fs::path& folder) {
     std::string error;
     std::vector<std::string> skipped;
-    const bool ok = ProjectArchive::Extract(zip.string(), folder.string(), &error, &skipped);
+    const bool ok = ProjectArchive::Extract(zip.string(), folder.string(), &error, &skipped, true);
     for (const auto& e : skipped) Engine::Log::Warning("backup: unsafe archive entry refused, left out: " + e);
     if (!ok) Engine::Log::Error("backup: can't unpack " + zip.string() + ": " + error);
     return ok;
@@ -131,7 +131,10 @@ bool BackupArchive::DirectoryCopy(const fs::path& source, const fs::path& destin
         if (e.is_symlink(one)) continue;
         const fs::path target = destination / e.path().filename();
         if (e.is_regular_file(one)) {
-            if (!fs::exists(fs::symlink_status(target, one))) fs::copy_file(e.path(), target, one);
+            if (!fs::exists(fs::symlink_status(target, one)) && fs::copy_file(e.path(), target, one)) {
+                const auto written = fs::last_write_time(e.path(), one);
+                if (!one) fs::last_write_time(target, written, one); // dated as the original
+            }
         } else if (copySubDirs && e.is_directory(one)) {
             DirectoryCopy(e.path(), target, true);
         }
