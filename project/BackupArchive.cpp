@@ -7,6 +7,7 @@
 #include "project/ProjectLibrary.h"
 
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -57,11 +58,17 @@ bool RestoreProjects(const fs::path& inner) {
         const fs::path projects = Env::ProjectBaseDir();
         std::error_code ec;
         fs::create_directories(projects, ec);
-        for (const auto& f : fs::directory_iterator(staged, ec)) {
-            if (f.is_symlink(ec) || !f.is_directory(ec) || !HoldsProjectFile(f.path())) continue;
-            const fs::path target = projects / f.path().filename();
+        std::vector<fs::path> folders; // listed first: they move away below
+        for (const auto& f : fs::directory_iterator(staged, ec))
+            if (!f.is_symlink(ec) && f.is_directory(ec) && HoldsProjectFile(f.path())) folders.push_back(f.path());
+        for (const fs::path& f : folders) {
+            const fs::path target = projects / f.filename();
             if (fs::exists(fs::symlink_status(target, ec))) continue; // an existing project is never touched
-            BackupArchive::DirectoryCopy(f.path(), target, true);
+            // Moved whole where the staging folder shares the disk, so no half project is left
+            // behind by a full disk or a stop; copied file by file otherwise.
+            std::error_code moved;
+            fs::rename(f, target, moved);
+            if (moved) BackupArchive::DirectoryCopy(f, target, true);
         }
     }
     std::error_code ec;

@@ -141,6 +141,7 @@ TEST_F(LibraryTest, ADamagedInnerArchiveIsReportedAndTheReadablePartsStillComeBa
 TEST_F(LibraryTest, RestoredProjectsKeepTheirDatesAndSoTheirOrder) {
     AddProject(kG1, "Older");
     AddProject(kG2, "Newer");
+    WriteText(Projects() / kG1 / "Medias" / "clip.mp4", "video");
     const auto older = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
     const auto newer = fs::file_time_type::clock::now() - std::chrono::hours(24);
     fs::last_write_time(Projects() / kG1 / "Older.qv", older);
@@ -157,6 +158,8 @@ TEST_F(LibraryTest, RestoredProjectsKeepTheirDatesAndSoTheirOrder) {
     };
     EXPECT_TRUE(near(fs::last_write_time(Projects() / kG1 / "Older.qv"), older));
     EXPECT_TRUE(near(fs::last_write_time(Projects() / kG2 / "Newer.qv"), newer));
+    EXPECT_EQ(ReadText(Projects() / kG1 / "Medias" / "clip.mp4"), "video") << "whole, with its media";
+    EXPECT_FALSE(fs::exists(fs::path(Engine::Platform::TemporaryCachePath()) / "temp_extracted_backup_proj"));
 }
 
 TEST_F(LibraryTest, DirectoryCopyKeepsExistingFilesAndFailsOnAMissingSource) {
