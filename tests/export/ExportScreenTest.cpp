@@ -129,10 +129,14 @@ TEST_F(ExportScreen, TallSquareAndOddSizesAndAOneFrameProjectExportTheirFrames) 
         float w, h, seconds;
         const char* probe;
     } cases[] = {
-        {"9:16 720P", 1, 0, 0, 0, 0.2f, "codec_name=h264\nwidth=720\nheight=1280\nr_frame_rate=10/1\nnb_read_frames=2\n"},
-        {"1:1 1080P", 2, 1, 0, 0, 0.2f, "codec_name=h264\nwidth=1080\nheight=1080\nr_frame_rate=10/1\nnb_read_frames=2\n"},
-        {"custom 250x142", 3, 0, 250, 142, 0.2f, "codec_name=h264\nwidth=250\nheight=142\nr_frame_rate=10/1\nnb_read_frames=2\n"},
-        {"one frame", 3, 0, 160, 90, 0.1f, "codec_name=h264\nwidth=160\nheight=90\nr_frame_rate=10/1\nnb_read_frames=1\n"},
+        {"9:16 720P", 1, 0, 0, 0, 0.2f,
+         "codec_name=h264\nwidth=720\nheight=1280\nr_frame_rate=10/1\nnb_read_frames=2\n"},
+        {"1:1 1080P", 2, 1, 0, 0, 0.2f,
+         "codec_name=h264\nwidth=1080\nheight=1080\nr_frame_rate=10/1\nnb_read_frames=2\n"},
+        {"custom 250x142", 3, 0, 250, 142, 0.2f,
+         "codec_name=h264\nwidth=250\nheight=142\nr_frame_rate=10/1\nnb_read_frames=2\n"},
+        {"one frame", 3, 0, 160, 90, 0.1f,
+         "codec_name=h264\nwidth=160\nheight=90\nr_frame_rate=10/1\nnb_read_frames=1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
