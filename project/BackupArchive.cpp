@@ -7,6 +7,7 @@
 #include "project/ProjectLibrary.h"
 
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -36,7 +37,7 @@ bool PackInto(const fs::path& folder, const fs::path& zip) {
 bool Unpack(const fs::path& zip, const fs::path& folder) {
     std::string error;
     std::vector<std::string> skipped;
-    const bool ok = ProjectArchive::Extract(zip.string(), folder.string(), &error, &skipped);
+    const bool ok = ProjectArchive::Extract(zip.string(), folder.string(), &error, &skipped, true);
     for (const auto& e : skipped) Engine::Log::Warning("backup: unsafe archive entry refused, left out: " + e);
     if (!ok) Engine::Log::Error("backup: can't unpack " + zip.string() + ": " + error);
     return ok;
@@ -57,11 +58,17 @@ bool RestoreProjects(const fs::path& inner) {
         const fs::path projects = Env::ProjectBaseDir();
         std::error_code ec;
         fs::create_directories(projects, ec);
-        for (const auto& f : fs::directory_iterator(staged, ec)) {
-            if (f.is_symlink(ec) || !f.is_directory(ec) || !HoldsProjectFile(f.path())) continue;
-            const fs::path target = projects / f.path().filename();
+        std::vector<fs::path> folders; // listed first: they move away below
+        for (const auto& f : fs::directory_iterator(staged, ec))
+            if (!f.is_symlink(ec) && f.is_directory(ec) && HoldsProjectFile(f.path())) folders.push_back(f.path());
+        for (const fs::path& f : folders) {
+            const fs::path target = projects / f.filename();
             if (fs::exists(fs::symlink_status(target, ec))) continue; // an existing project is never touched
-            BackupArchive::DirectoryCopy(f.path(), target, true);
+            // Moved whole where the staging folder shares the disk, so no half project is left
+            // behind by a full disk or a stop; copied file by file otherwise.
+            std::error_code moved;
+            fs::rename(f, target, moved);
+            if (moved) BackupArchive::DirectoryCopy(f, target, true);
         }
     }
     std::error_code ec;
@@ -131,7 +138,10 @@ bool BackupArchive::DirectoryCopy(const fs::path& source, const fs::path& destin
         if (e.is_symlink(one)) continue;
         const fs::path target = destination / e.path().filename();
         if (e.is_regular_file(one)) {
-            if (!fs::exists(fs::symlink_status(target, one))) fs::copy_file(e.path(), target, one);
+            if (!fs::exists(fs::symlink_status(target, one)) && fs::copy_file(e.path(), target, one)) {
+                const auto written = fs::last_write_time(e.path(), one);
+                if (!one) fs::last_write_time(target, written, one); // dated as the original
+            }
         } else if (copySubDirs && e.is_directory(one)) {
             DirectoryCopy(e.path(), target, true);
         }

@@ -3,6 +3,8 @@
 #include "project/ProjectFiles.h"
 
 #include <zip.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -102,7 +104,7 @@ bool ProjectArchive::Pack(const std::string& folder, const std::string& zipPath,
 }
 
 bool ProjectArchive::Extract(const std::string& zipPath, const std::string& targetFolder, std::string* error,
-                             std::vector<std::string>* skipped) {
+                             std::vector<std::string>* skipped, bool keepTimes) {
     ZipPtr z = Open(zipPath, ZIP_RDONLY, error);
     if (!z) return false;
     std::error_code ec;
@@ -192,6 +194,12 @@ bool ProjectArchive::Extract(const std::string& zipPath, const std::string& targ
             return fail(why);
         }
         if (!ok) return fail("can't extract " + entry);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (keepTimes && zip_stat_index(z.get(), index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME)) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {st.mtime, 0}};
+            utimensat(AT_FDCWD, dst.c_str(), times, 0); // a file without its date is still whole
+        }
     }
     return true;
 }

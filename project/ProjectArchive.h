@@ -28,8 +28,10 @@ public:
     // declared sizes break the limits; sizes are counted again while writing, and an archive that
     // turns out larger fails with the partial output removed.
     // With `skipped` given, unsafe entries are left out instead (their names appended there).
+    // With `keepTimes` each file takes the modification time its entry records (a restore keeps
+    // the dates, and so the order, the library shows).
     static bool Extract(const std::string& zipPath, const std::string& targetFolder, std::string* error = nullptr,
-                        std::vector<std::string>* skipped = nullptr);
+                        std::vector<std::string>* skipped = nullptr, bool keepTimes = false);
     // Entry names; empty (and `error` set) when the file is not a readable zip.
     static std::vector<std::string> Entries(const std::string& zipPath, std::string* error = nullptr);
 };

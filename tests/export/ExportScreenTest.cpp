@@ -122,6 +122,39 @@ TEST_F(ExportScreen, The1080PChoiceExportsFullHd) {
               "codec_name=h264\nwidth=1920\nheight=1080\nr_frame_rate=10/1\nnb_read_frames=5\n");
 }
 
+TEST_F(ExportScreen, TallSquareAndOddSizesAndAOneFrameProjectExportTheirFrames) {
+    struct Case {
+        const char* name;
+        int preset, exportPreset;
+        float w, h, seconds;
+        const char* probe;
+    } cases[] = {
+        {"9:16 720P", 1, 0, 0, 0, 0.2f,
+         "codec_name=h264\nwidth=720\nheight=1280\nr_frame_rate=10/1\nnb_read_frames=2\n"},
+        {"1:1 1080P", 2, 1, 0, 0, 0.2f,
+         "codec_name=h264\nwidth=1080\nheight=1080\nr_frame_rate=10/1\nnb_read_frames=2\n"},
+        {"custom 250x142", 3, 0, 250, 142, 0.2f,
+         "codec_name=h264\nwidth=250\nheight=142\nr_frame_rate=10/1\nnb_read_frames=2\n"},
+        {"one frame", 3, 0, 160, 90, 0.1f,
+         "codec_name=h264\nwidth=160\nheight=90\nr_frame_rate=10/1\nnb_read_frames=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(OpenShort(c.seconds, 10.0f), nullptr);
+        if (c.preset == 3) SetCustomSize(c.w, c.h);
+        else SetValue("_resolution_preset", static_cast<float>(c.preset));
+        TapExportButton();
+        ui->Step(30);
+        SetValue("_export_resolution_preset", static_cast<float>(c.exportPreset));
+        TapStart();
+        ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
+        EXPECT_TRUE(Exporter().Succeeded());
+        EXPECT_EQ(ProbeVideo((outDir / "Untitled.mp4").string()), c.probe);
+        Quit();
+        ui.reset();
+    }
+}
+
 TEST_F(ExportScreen, StartPausesAndContinuesFromTheSameFrame) {
     ASSERT_NE(OpenShort(20.0f, 15.0f), nullptr);
     SetCustomSize(160, 90);

@@ -138,6 +138,30 @@ TEST_F(LibraryTest, ADamagedInnerArchiveIsReportedAndTheReadablePartsStillComeBa
     EXPECT_EQ(BackupArchive::Restore(backup.string()), BackupArchive::ERestore::Damaged);
 }
 
+TEST_F(LibraryTest, RestoredProjectsKeepTheirDatesAndSoTheirOrder) {
+    AddProject(kG1, "Older");
+    AddProject(kG2, "Newer");
+    WriteText(Projects() / kG1 / "Medias" / "clip.mp4", "video");
+    const auto older = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+    const auto newer = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(Projects() / kG1 / "Older.qv", older);
+    fs::last_write_time(Projects() / kG2 / "Newer.qv", newer);
+    const std::string backup = (ScratchFile("dated/qvbackup.zip")).string();
+    fs::create_directories(fs::path(backup).parent_path());
+    fs::rename(BackupArchive::Write(), backup);
+    fs::remove_all(Projects());
+
+    ASSERT_EQ(BackupArchive::Restore(backup), BackupArchive::ERestore::Restored);
+    // The zip format keeps times to two seconds.
+    auto near = [](fs::file_time_type a, fs::file_time_type b) {
+        return a - b < std::chrono::seconds(3) && b - a < std::chrono::seconds(3);
+    };
+    EXPECT_TRUE(near(fs::last_write_time(Projects() / kG1 / "Older.qv"), older));
+    EXPECT_TRUE(near(fs::last_write_time(Projects() / kG2 / "Newer.qv"), newer));
+    EXPECT_EQ(ReadText(Projects() / kG1 / "Medias" / "clip.mp4"), "video") << "whole, with its media";
+    EXPECT_FALSE(fs::exists(fs::path(Engine::Platform::TemporaryCachePath()) / "temp_extracted_backup_proj"));
+}
+
 TEST_F(LibraryTest, DirectoryCopyKeepsExistingFilesAndFailsOnAMissingSource) {
     const fs::path src = ScratchFile("copy/src"), dst = ScratchFile("copy/dst");
     fs::remove_all(src.parent_path());

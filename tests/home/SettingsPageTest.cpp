@@ -17,6 +17,7 @@
 #include "core/Extension.h"
 #include "ui/kit/ModalStack.h"
 #include "ui/kit/UIPopup.h"
+#include "ui/kit/UICursor.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/editor/explorer/UIExplorer.h"
 
@@ -96,6 +97,32 @@ TEST_F(SettingsPageTest, RowsShowAndChangeTheStoredSettings) {
     Tap(Find("Setting/Header/Back"));
     EXPECT_FALSE(page->IsShown());
     EXPECT_TRUE(home->IsShown());
+}
+
+TEST_F(SettingsPageTest, ResetAllSettingsShowsAndAppliesTheDefaultsAtOnce) {
+    Quorvel::UI::UISetting* page = OpenSettings();
+    page->ShowTouches->OnClickSwitch();
+    page->UISize->OnClickText();
+    ui->Step(2);
+    Pick(page->UISize, "_small1");
+    page->ColorTheme->OnClickText();
+    ui->Step(2);
+    Pick(page->ColorTheme, Quorvel::UI::UIStyle::Instance().GetThemeStrs().back());
+    ASSERT_TRUE(Quorvel::UI::UICursor::Show);
+    const glm::vec4 themed = page->Header->color;
+
+    page->DeleteSettings->OnClickLink();
+    Confirm();
+    ui->Step(2);
+    EXPECT_EQ(PlayerConfig::UISize(), 4);
+    EXPECT_FALSE(page->ShowTouches->Value()) << "the switch reads the default";
+    EXPECT_FALSE(Quorvel::UI::UICursor::Show) << "and the touch marks are off";
+    EXPECT_EQ(page->UISize->Text->Text(), Quorvel::Extension::LocString("_medium"));
+    EXPECT_EQ(page->ColorTheme->Text->Text(),
+              Quorvel::Extension::LocString(Quorvel::UI::UIStyle::Instance().GetThemeStrs().front()));
+    EXPECT_NE(page->Header->color, themed) << "the page takes the default colours";
+    Tap(Find("Setting/Header/Back"));
+    EXPECT_FALSE(page->IsShown());
 }
 
 // Escape goes back one step: an open option list first, then the page itself; the feedback page

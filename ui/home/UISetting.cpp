@@ -255,4 +255,13 @@ void UISetting::OnClickAutoSaveOption(const std::string&) { Activate(); }
 
 void UISetting::OnClickVersion() { UIReleaseNotes::ShowReleaseNotes(); }
 
+void UISetting::OnSettingsCleared() {
+    AppServices::Get().LockDeviceRotation(PlayerConfig::LockScreenOrientation());
+    UICursor::Show = PlayerConfig::ShowTouches();
+    UIAdjust::Reset();
+    if (UICanvasHome* home = UICanvasHome::Instance()) home->ResetLayout([] {});
+    Activate();
+    themeChanged_ = true; // the home screen takes the default colours when the page closes
+}
+
 } // namespace Quorvel::UI

@@ -54,6 +54,8 @@ public:
     void OnClickLayoutOption(const std::string& option);
     void OnClickAutoSaveOption(const std::string& option);
     void OnClickVersion();
+    // After the store was cleared: the running program and the rows take the defaults at once.
+    void OnSettingsCleared();
 
 private:
     bool themeChanged_ = false;

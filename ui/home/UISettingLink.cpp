@@ -14,6 +14,7 @@
 #include "ui/home/UICanvasHome.h"
 #include "ui/home/UIPermissionPurpose.h"
 #include "ui/home/UIProjectManager.h"
+#include "ui/home/UISetting.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
@@ -56,6 +57,9 @@ void UISettingLink::OnClickLink() {
             Env::Store() == EStore::Coolapk ? "_info_delete_settings_coolapk" : "_info_delete_settings", [] {
                 Engine::Prefs::DeleteAll();
                 Engine::Prefs::Save();
+                // The page and the program would otherwise go on showing the old values.
+                if (UICanvasHome* home = UICanvasHome::Instance(); home && home->Setting && home->Setting->IsShown())
+                    home->Setting->OnSettingsCleared();
             });
     } else if (url_ == "_delete_custom_fonts") {
         Ask("_delete_custom_fonts", "_info_delete_custom_fonts", [] {
