@@ -8,6 +8,7 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/PEnum.h"
 #include "tracking/SquareClip.h"
+#include "core/Extension.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/editor/viewport/UIViewport.h"
 #include "ui/tools/UIMiniShape.h"
@@ -151,6 +152,42 @@ TEST_F(MotionTrackerViewer, AZoomedRegionsHandleOverThePanelBesideTheViewerTakes
     RunOps();
     EXPECT_GT(glm::distance(tracker->Get<PVector2>("_shape_center")->EvalVec2(), glm::vec2(0.3f)), 0.01f);
     EXPECT_EQ(UndoCount(), 1u);
+}
+
+TEST_F(MotionTrackerViewer, AStopClickThatComesAsTheTrackEndsNeitherClearsNorApplies) {
+    NodePtr target = AddLayer();
+    target->Name = "Target";
+    ASSERT_NE(OpenRow(layer, layer->IndexOfProp(tracker)), nullptr);
+    auto* panel = RowOf(tracker)->Owner()->GetComponentInChildren<Quorvel::UI::MotionTrackerEditor>();
+    ASSERT_NE(panel, nullptr);
+    panel->OnPickNode();
+    panel->OnClickTargetOption(Quorvel::Extension::LocString("_motion_target") + "/Target");
+    ASSERT_EQ(panel->MotionTarget(), target);
+
+    ui->Tap(panel->Menu->FindChild("TrackBtn"));
+    ui->Step(1);
+    ASSERT_TRUE(Quorvel::Logic::TrackingUpdater::IsTracking());
+    Engine::SceneObject* stop = panel->Owner()->FindChild("Running")->FindChild("StopBtn");
+    ASSERT_TRUE(stop->ActiveInHierarchy());
+    const glm::vec2 stopAt = Engine::UI::UiHarness::CenterOf(stop);
+    for (int i = 0; i < 4000 && Quorvel::Logic::TrackingUpdater::IsTracking(); ++i) {
+        ui->Step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ui->Step(3);
+    ASSERT_FALSE(Quorvel::Logic::TrackingUpdater::IsTracking());
+    const size_t tracked = tracker->TrackingData->Motion.size();
+    ASSERT_GT(tracked, 10u);
+
+    // The menu is back where the running track was: the late click lands on the track button.
+    ui->Tap(stopAt);
+    for (int i = 0; i < 400 && Quorvel::Logic::TrackingUpdater::IsTracking(); ++i) ui->Step(1);
+    ui->Step(3);
+    ASSERT_TRUE(tracker->TrackingData);
+    EXPECT_GE(tracker->TrackingData->Motion.size(), tracked) << "the record is not cleared";
+    auto transform = target->Transform();
+    ASSERT_TRUE(transform);
+    EXPECT_FALSE(transform->TrackingData) << "nothing is applied to the target";
 }
 
 TEST_F(MotionTrackerViewer, APenToolRegionIsEditedByThePathEditorAndCollapsingSwitchesItOff) {
