@@ -11,6 +11,9 @@
 #include "core/Extension.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/editor/viewport/UIViewport.h"
+#include "engine/ui/Label.h"
+#include "ui/props/UIParam.h"
+#include "ui/props/UIParamItem.h"
 #include "ui/tools/UIMiniShape.h"
 #include "ui/tools/UIPathEditor.h"
 #include "ui/tools/UIMotionTrackerViewer.h"
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 namespace QvTest {
@@ -109,6 +113,16 @@ TEST_F(MotionTrackerViewer, ARegionDraggedOntoTheSquareFollowsItAndItsPathShows)
     ui->Step(2);
     EXPECT_TRUE(tracker->TrackingData->Empty());
     EXPECT_LT(glm::distance(tracker->Get<PVector2>("_shape_center")->EvalVec2(), atHead), 1e-4f);
+    // The centre row shows the value the region rests at.
+    Quorvel::UI::UIParamItem* centreRow = nullptr;
+    for (Quorvel::UI::UIParamItem* p : RowOf(tracker)->uiParams_)
+        if (p->Param && p->Param->Name == "_shape_center") centreRow = p;
+    ASSERT_NE(centreRow, nullptr);
+    ASSERT_FALSE(centreRow->UIParams.empty());
+    ASSERT_NE(centreRow->UIParams[0]->Text, nullptr);
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%.2f", atHead.x);
+    EXPECT_EQ(centreRow->UIParams[0]->Text->Text(), shown);
     for (glm::vec2 p : Tool()->Line().Points())
         EXPECT_LT(glm::distance(p, Tool()->ToWorld(tracker->GetPath().front())), 0.6f)
             << "only the start centre is left";

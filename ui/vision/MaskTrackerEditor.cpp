@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFind.h"
 #include "model/OpenProject.h"
+#include "ops/EditorHooks.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/PEnum.h"
@@ -306,8 +307,11 @@ void MaskTrackerEditor::ClearData() {
     if (!t || !t->TrackingData || Logic::TrackingUpdater::IsTracking()) return;
     auto type = t->Get<Data::PEnum>("_shape_type");
     auto center = t->Get<Data::PVector2>("_shape_center");
-    if (center && !(type && type->GetEnumStr().find("_PenTool") != std::string::npos))
+    if (center && !(type && type->GetEnumStr().find("_PenTool") != std::string::npos)) {
         center->Set(t->TrackingData->GetCenter(center.get()), true);
+        // The centre row shows where the region now rests.
+        if (auto& refresh = Ops::EditorHooks::Get().RefreshText) refresh();
+    }
     t->TrackingData->Clear();
     Refresh();
     if (auto* layer = t->Layer()) layer->Draw(-1, true);
