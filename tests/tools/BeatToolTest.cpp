@@ -14,6 +14,8 @@
 #include "props/effects/DataEffect.h"
 #include "support/ScratchDataFolder.h"
 #include "ui/editor/explorer/UIExplorer.h"
+#include "ui/timeline/UITimeBar.h"
+#include "ui/timeline/UITimeLine.h"
 #include "ui/tools/BeatEffectWriter.h"
 #include "ui/tools/BeatToolEditor.h"
 
@@ -160,6 +162,20 @@ TEST_F(BeatTool, DetectedBeatsLandAsBookmarksAtTheClicksAndTurnIntoScaleKeys) {
     EXPECT_TRUE(audio->BookMarks->empty());
     panel = RowOf(audio->GetProp<Quorvel::Data::DataAudio>())->Owner()->GetComponentInChildren<BeatToolEditor>();
     EXPECT_FALSE(panel->BottomMenu->ActiveSelf());
+}
+
+TEST_F(BeatTool, TheTimeBarShowsTheBeatsOfTheSelectedLayerOnly) {
+    AddBeats(*audio, {0.5f, 1.0f, 1.5f});
+    auto marks = [] {
+        Quorvel::UI::UITimeBar* bar = Quorvel::UI::UITimeBar::Instance();
+        return bar && bar->TimeLine ? bar->TimeLine->BookMarks().size() : size_t(99);
+    };
+    ASSERT_NE(OpenPanel(), nullptr);
+    EXPECT_EQ(marks(), 3u) << "the audio layer's beats";
+    ASSERT_NE(OpenRow(target, 0), nullptr);
+    EXPECT_EQ(marks(), 0u) << "another layer selected: it has no beats of its own";
+    ASSERT_NE(OpenPanel(), nullptr);
+    EXPECT_EQ(marks(), 3u);
 }
 
 TEST_F(BeatTool, TheEffectPickerChoosesByLocalisedNameAndBackingOutKeepsIt) {

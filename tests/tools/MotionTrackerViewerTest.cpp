@@ -8,8 +8,12 @@
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/PEnum.h"
 #include "tracking/SquareClip.h"
+#include "core/Extension.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/editor/viewport/UIViewport.h"
+#include "engine/ui/Label.h"
+#include "ui/props/UIParam.h"
+#include "ui/props/UIParamItem.h"
 #include "ui/tools/UIMiniShape.h"
 #include "ui/tools/UIPathEditor.h"
 #include "ui/tools/UIMotionTrackerViewer.h"
@@ -20,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 namespace QvTest {
@@ -108,6 +113,16 @@ TEST_F(MotionTrackerViewer, ARegionDraggedOntoTheSquareFollowsItAndItsPathShows)
     ui->Step(2);
     EXPECT_TRUE(tracker->TrackingData->Empty());
     EXPECT_LT(glm::distance(tracker->Get<PVector2>("_shape_center")->EvalVec2(), atHead), 1e-4f);
+    // The centre row shows the value the region rests at.
+    Quorvel::UI::UIParamItem* centreRow = nullptr;
+    for (Quorvel::UI::UIParamItem* p : RowOf(tracker)->uiParams_)
+        if (p->Param && p->Param->Name == "_shape_center") centreRow = p;
+    ASSERT_NE(centreRow, nullptr);
+    ASSERT_FALSE(centreRow->UIParams.empty());
+    ASSERT_NE(centreRow->UIParams[0]->Text, nullptr);
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%.2f", atHead.x);
+    EXPECT_EQ(centreRow->UIParams[0]->Text->Text(), shown);
     for (glm::vec2 p : Tool()->Line().Points())
         EXPECT_LT(glm::distance(p, Tool()->ToWorld(tracker->GetPath().front())), 0.6f)
             << "only the start centre is left";
@@ -151,6 +166,42 @@ TEST_F(MotionTrackerViewer, AZoomedRegionsHandleOverThePanelBesideTheViewerTakes
     RunOps();
     EXPECT_GT(glm::distance(tracker->Get<PVector2>("_shape_center")->EvalVec2(), glm::vec2(0.3f)), 0.01f);
     EXPECT_EQ(UndoCount(), 1u);
+}
+
+TEST_F(MotionTrackerViewer, AStopClickThatComesAsTheTrackEndsNeitherClearsNorApplies) {
+    NodePtr target = AddLayer();
+    target->Name = "Target";
+    ASSERT_NE(OpenRow(layer, layer->IndexOfProp(tracker)), nullptr);
+    auto* panel = RowOf(tracker)->Owner()->GetComponentInChildren<Quorvel::UI::MotionTrackerEditor>();
+    ASSERT_NE(panel, nullptr);
+    panel->OnPickNode();
+    panel->OnClickTargetOption(Quorvel::Extension::LocString("_motion_target") + "/Target");
+    ASSERT_EQ(panel->MotionTarget(), target);
+
+    ui->Tap(panel->Menu->FindChild("TrackBtn"));
+    ui->Step(1);
+    ASSERT_TRUE(Quorvel::Logic::TrackingUpdater::IsTracking());
+    Engine::SceneObject* stop = panel->Owner()->FindChild("Running")->FindChild("StopBtn");
+    ASSERT_TRUE(stop->ActiveInHierarchy());
+    const glm::vec2 stopAt = Engine::UI::UiHarness::CenterOf(stop);
+    for (int i = 0; i < 4000 && Quorvel::Logic::TrackingUpdater::IsTracking(); ++i) {
+        ui->Step(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ui->Step(3);
+    ASSERT_FALSE(Quorvel::Logic::TrackingUpdater::IsTracking());
+    const size_t tracked = tracker->TrackingData->Motion.size();
+    ASSERT_GT(tracked, 10u);
+
+    // The menu is back where the running track was: the late click lands on the track button.
+    ui->Tap(stopAt);
+    for (int i = 0; i < 400 && Quorvel::Logic::TrackingUpdater::IsTracking(); ++i) ui->Step(1);
+    ui->Step(3);
+    ASSERT_TRUE(tracker->TrackingData);
+    EXPECT_GE(tracker->TrackingData->Motion.size(), tracked) << "the record is not cleared";
+    auto transform = target->Transform();
+    ASSERT_TRUE(transform);
+    EXPECT_FALSE(transform->TrackingData) << "nothing is applied to the target";
 }
 
 TEST_F(MotionTrackerViewer, APenToolRegionIsEditedByThePathEditorAndCollapsingSwitchesItOff) {

@@ -13,6 +13,7 @@
 #include "props/shapes/DataAISAM2.h"
 #include "support/ScratchDataFolder.h"
 #include "ui/hooks/AppHooks.h"
+#include "engine/ui/Slider.h"
 #include "ui/kit/UIDlg.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/tools/SAM2TrackerEditor.h"
@@ -230,6 +231,30 @@ TEST_F(SegmentationTool, AnalysingWithoutTheModelsOffersThemAgainAndKeepsThePoin
     ASSERT_TRUE(sam->FileProxy()->Read(sam->MaskDatas.front()->FileIndex, mask));
     EXPECT_EQ(MaskAt(mask, {0.25f, 0.25f}), 255) << "the points tapped before the models came in cut the square";
     EXPECT_EQ(MaskAt(mask, {0.25f, 0.75f}), 0);
+}
+
+TEST_F(SegmentationTool, AStopClickThatComesAsTheAnalysisEndsKeepsTheMasks) {
+    Start();
+    ui->Tap(OnClip({0.25f, 0.25f}));
+    ui->Step(UISAM2::kFirstAnnotateDelay + 2);
+    ASSERT_TRUE(Tool()->HasPoint());
+    ui->Tap(Panel()->AnalyzeBtn->Owner());
+    ASSERT_TRUE(SAM2::Instance()->IsTracking());
+    ui->Step(1);
+    Engine::SceneObject* stop = Panel()->Progress->Owner()->FindChild("StopBtn");
+    ASSERT_TRUE(stop->ActiveInHierarchy());
+    const glm::vec2 stopAt = Engine::UI::UiHarness::CenterOf(stop);
+    for (int i = 0; i < 600 && SAM2::Instance()->IsTracking(); ++i) ui->Step();
+    ASSERT_FALSE(SAM2::Instance()->IsTracking());
+    ui->Step(2);
+    const size_t stored = sam->MaskDatas.size();
+    ASSERT_GE(stored, 25u);
+
+    // The menu is back where the running analysis was: the late click finds no points to analyse.
+    ui->Tap(stopAt);
+    ui->Step(2);
+    EXPECT_EQ(sam->MaskDatas.size(), stored) << "the masks are not cleared";
+    EXPECT_FALSE(SAM2::Instance()->IsTracking());
 }
 
 TEST_F(SegmentationTool, PointUndoRedoAndAnotherFrame) {

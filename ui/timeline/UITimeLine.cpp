@@ -191,9 +191,15 @@ void UITimeLine::_OnValueChanged() {
     if (Bar) Bar->SyncScroll();
 }
 
-float UITimeLine::bookmarkX(const Data::BookMark& bk) const {
+UITimeLine::NodePtr UITimeLine::markedNode() const {
+    // The layer this bar shows: a new selection activates the bar before the context follows.
+    if (node_) return node_;
     const auto ctx = OpenProject::Current().Context;
-    const auto& n = ctx ? ctx->Node : nullptr;
+    return ctx ? ctx->Node : nullptr;
+}
+
+float UITimeLine::bookmarkX(const Data::BookMark& bk) const {
+    const NodePtr n = markedNode();
     if (!n || n->GetTimeLineDuration() <= 0.0f) return 0.0f;
     const float p = n->ToLocalTime(bk.WTime()) / n->GetTimeLineDuration();
     return TimeAxis::ToBar(TimeAxis::Shown(*n), p) * Scroll->ContentWidth();
@@ -202,10 +208,10 @@ float UITimeLine::bookmarkX(const Data::BookMark& bk) const {
 void UITimeLine::ResetBookMarks() {
     for (UIBookMark* b : bookmarks_) b->Owner()->SetActive(false);
     bookmarks_.clear();
-    const auto ctx = OpenProject::Current().Context;
-    if (!ctx || !ctx->Node) return;
+    const NodePtr shown = markedNode();
+    if (!shown) return;
     std::vector<std::shared_ptr<Data::BookMark>> all;
-    ctx->Node->GetAllBookMarks(all);
+    shown->GetAllBookMarks(all);
     size_t used = 0;
     for (const auto& bk : all) {
         if (!bk) continue;
@@ -229,7 +235,7 @@ void UITimeLine::ResetBookMarks() {
         RectOf(m->Owner())->SetAnchoredPosition(glm::vec2(bookmarkX(*bk), -1.0f));
         bookmarks_.push_back(m);
     }
-    CheckBookMarkHover(ctx->Node->GetLocalTimeP());
+    CheckBookMarkHover(shown->GetLocalTimeP());
 }
 
 void UITimeLine::RefreshBookMarks() {
@@ -239,8 +245,7 @@ void UITimeLine::RefreshBookMarks() {
 
 float UITimeLine::CheckBookMarkHover(float p, std::shared_ptr<Data::BookMark>* hovered) {
     if (hovered) hovered->reset();
-    const auto ctx = OpenProject::Current().Context;
-    const auto n = ctx ? ctx->Node : nullptr;
+    const NodePtr n = markedNode();
     if (!n) return -1.0f;
     for (UIBookMark* m : bookmarks_) m->Image->color = glm::vec4(1.0f);
     const TimeAxis::Range r = TimeAxis::Shown(*n);

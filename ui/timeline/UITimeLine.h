@@ -84,6 +84,7 @@ public:
 
 private:
     float bookmarkX(const Data::BookMark& bk) const;
+    NodePtr markedNode() const;
     NodePtr node_;
     std::vector<UIBookMark*> bookmarks_;
     std::vector<UIBookMark*> pool_;

@@ -48,12 +48,14 @@ void Build(Engine::SceneObject& root) {
     e->AnalyzeBtn = FillButton(e->Menu, "AnalyzeBtn", "_start_analyze", 16.0f, [e] { e->StartAnalyze(); });
     e->SaveBtn = FillButton(e->Menu, "SaveBtn", "_save", 182.0f, [e] { e->SaveMask(); });
     e->ClearBtn = FillButton(e->Menu, "ClearBtn", "_clear", 348.0f, [e] { e->ClearData(); });
+    // Stop lies over the analyse button, the bar beside it: a late click on stop, when the analysis
+    // has just ended and the menu is back, finds nothing to analyse and never clears the masks.
     e->Progress = Engine::UI::UiControls::CreateSlider(&root, "Progress");
-    ShellWidgets::PlaceTopLeft(e->Progress->Owner(), 16.0f, 24.0f, 380.0f, 20.0f);
+    ShellWidgets::PlaceTopLeft(e->Progress->Owner(), 182.0f, 24.0f, 316.0f, 20.0f);
     e->Progress->SetInteractable(false);
     Engine::UI::Button* stop = ShellWidgets::TextButton(e->Progress->Owner(), "StopBtn",
                                                         Extension::LocString("_stop_analyze"), [e] { e->StopTrack(); });
-    ShellWidgets::PlaceTopLeft(stop->Owner(), 396.0f, -14.0f, 150.0f, 48.0f);
+    ShellWidgets::PlaceTopLeft(stop->Owner(), 16.0f - 182.0f, -14.0f, 150.0f, 48.0f);
     e->Progress->Owner()->SetActive(false);
     // The strip spans the panel, over a dim track so its extent shows before any mask is stored.
     Engine::UI::Image* track = ShellWidgets::Panel(&root, "StatusTrack", ShellColors::Bar(), false);

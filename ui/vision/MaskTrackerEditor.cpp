@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFind.h"
 #include "model/OpenProject.h"
+#include "ops/EditorHooks.h"
 #include "model/nodes/Node.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "model/params/PEnum.h"
@@ -140,15 +141,17 @@ void MaskTrackerEditor::BuildBody(SceneObject& parent, bool withApply) {
         er->SetSizeDelta({0, 4});
         er->SetAnchoredPosition({0, 0});
     }
+    // Stop takes the track button's place: a late click on it, when the track has just ended and
+    // the menu is back, starts nothing and clears or applies nothing.
     SceneObject* running = Engine::UI::CreateUiObject("Running", &parent);
     Row(running, 150, kRow);
+    auto* stop = ShellWidgets::TextButton(running, "StopBtn", Extension::LocString("_stop_tracking"), nullptr);
+    Span(stop->Owner(), 0.0f, w);
     auto* progress = Bar(running, "Progress", ShellColors::Accent());
     auto* pr = RectOf(progress->Owner());
-    pr->SetAnchors({0, 0.5f}, {0.7f, 0.5f});
+    pr->SetAnchors({w + gap, 0.5f}, {1.0f, 0.5f});
     pr->SetSizeDelta({0, 14});
     pr->SetAnchoredPosition({0, 0});
-    auto* stop = ShellWidgets::TextButton(running, "StopBtn", Extension::LocString("_stop_tracking"), nullptr);
-    Span(stop->Owner(), 0.74f, 1.0f);
     running->SetActive(false);
 }
 
@@ -304,8 +307,11 @@ void MaskTrackerEditor::ClearData() {
     if (!t || !t->TrackingData || Logic::TrackingUpdater::IsTracking()) return;
     auto type = t->Get<Data::PEnum>("_shape_type");
     auto center = t->Get<Data::PVector2>("_shape_center");
-    if (center && !(type && type->GetEnumStr().find("_PenTool") != std::string::npos))
+    if (center && !(type && type->GetEnumStr().find("_PenTool") != std::string::npos)) {
         center->Set(t->TrackingData->GetCenter(center.get()), true);
+        // The centre row shows where the region now rests.
+        if (auto& refresh = Ops::EditorHooks::Get().RefreshText) refresh();
+    }
     t->TrackingData->Clear();
     Refresh();
     if (auto* layer = t->Layer()) layer->Draw(-1, true);
