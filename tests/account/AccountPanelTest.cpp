@@ -185,6 +185,54 @@ TEST_F(AccountPanelTest, SigningInWithACodeShowsTheAccountPageAndSigningOutClear
     EXPECT_EQ(account.Calls().back().data["UID"], "U-1");
 }
 
+// A call of the open pages that gets no usable answer (a failed status, a reply that is not the
+// server's) says so in a toast, and the page stays as it was for another try.
+TEST_F(AccountPanelTest, ACallWithoutAUsableAnswerSaysSoAndThePageStays) {
+    account.Reply("/web/query.php", {{"Result", "Login"}});
+    UI::OpenAccount();
+    Web::UIWeb* web = Web::UIWeb::Instance();
+    ASSERT_TRUE(StepUntil([&] { return web->Login->Shown(); }));
+    TypeInto(web->Login->PhoneInput, "13812345678");
+    TypeInto(web->Login->VerificationCode, "2468");
+    struct Case {
+        const char* what;
+        const char* path;
+        const char* button;
+        int status;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"code, failed status", "/web/send_verify_code.php", "Send", 500, R"({"Result":"Success"})"},
+        {"code, not the server's reply", "/web/send_verify_code.php", "Send", 200, "<html>proxy</html>"},
+        {"sign-in, failed status", "/web/login.php", "Submit", 502, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        account.ReplyRaw(c.path, c.body, c.status);
+        if (Popup()) Popup()->Hide();
+        TapPath(web->Login->Owner(), c.button);
+        ASSERT_TRUE(StepUntil([&] { return Popup()->Owner()->ActiveSelf() && Popup()->Toast->Owner()->ActiveSelf(); }));
+        EXPECT_EQ(Popup()->ToastInfo->Text(), "无法连接服务器，请稍后再试");
+        EXPECT_TRUE(web->Login->Shown());
+        EXPECT_EQ(web->Login->PhoneInput->Text(), "13812345678") << "what was typed stays";
+        EXPECT_EQ(account.Calls().back().path, c.path);
+    }
+
+    // The account page's device list.
+    WebData::SetUID("U-5");
+    account.Reply("/web/query.php", {{"Result", "Home"}});
+    web->Deactivate();
+    UI::OpenAccount();
+    ASSERT_TRUE(StepUntil([&] { return web->Home->Shown(); }));
+    account.ReplyRaw("/web/query_device.php", "", 500);
+    Popup()->Hide();
+    TapPath(web->Home->Owner(), "Devices");
+    ASSERT_TRUE(StepUntil([&] { return Popup()->Owner()->ActiveSelf() && Popup()->Toast->Owner()->ActiveSelf(); }));
+    EXPECT_EQ(Popup()->ToastInfo->Text(), "无法连接服务器，请稍后再试");
+    EXPECT_FALSE(web->Home->DevicesShown());
+    EXPECT_TRUE(web->Home->Shown());
+}
+
 TEST_F(AccountPanelTest, DeletingTheAccountVerifiesTheCodeAndClearsTheSignIn) {
     WebData::SetUID("U-9");
     WebData::SetRegisterMethod("email");

@@ -52,6 +52,8 @@ void UIWeb::OnCreated() {
 
 bool UIWeb::Shown() const { return Owner()->ActiveSelf(); }
 
+void UIWeb::OnCallFailed(const std::string&) { toast("无法连接服务器，请稍后再试"); }
+
 void UIWeb::SetHeader(const std::string& text) {
     if (HeaderText) HeaderText->SetText(text);
 }
