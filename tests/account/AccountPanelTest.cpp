@@ -233,6 +233,28 @@ TEST_F(AccountPanelTest, ACallWithoutAUsableAnswerSaysSoAndThePageStays) {
     EXPECT_TRUE(web->Home->Shown());
 }
 
+// Binding from the account page: the sign-in page covers the account page, so none of its rows
+// or buttons shows through or takes a tap.
+TEST_F(AccountPanelTest, TheBindingPageCoversTheAccountPage) {
+    WebData::SetUID("U-6");
+    WebData::SetRegisterMethod("phone");
+    WebData::SetPhone("13812345678");
+    account.Reply("/web/query.php", {{"Result", "Home"}});
+    UI::OpenAccount();
+    Web::UIWeb* web = Web::UIWeb::Instance();
+    ASSERT_TRUE(StepUntil([&] { return web->Home->Shown(); }));
+    TapPath(web->Home->Owner(), "BindEmail");
+    ASSERT_TRUE(web->Login->Shown());
+    ASSERT_TRUE(web->Home->Shown()) << "it lies over the account page";
+    EXPECT_EQ(web->HeaderText->Text(), "绑定邮箱");
+    EXPECT_TRUE(ui->SavePng(ShotPath("bind-email-page.png")));
+    // Where the sign-out button lies under the page, a tap meets the page.
+    TapPath(web->Home->Owner(), "LogOut");
+    EXPECT_FALSE(PopupShown() && Popup()->Title->Text() == "退出登录") << "the account page's button is covered";
+    EXPECT_EQ(WebData::UID(), "U-6");
+    EXPECT_TRUE(web->Login->Shown());
+}
+
 TEST_F(AccountPanelTest, DeletingTheAccountVerifiesTheCodeAndClearsTheSignIn) {
     WebData::SetUID("U-9");
     WebData::SetRegisterMethod("email");
