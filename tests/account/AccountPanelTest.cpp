@@ -9,6 +9,7 @@
 #include "core/DeviceId.h"
 #include "core/Env.h"
 #include "core/StringCipher.h"
+#include "core/remote/RemoteBuildSettings.h"
 #include "editor/EditorFixture.h"
 #include "engine/platform/Platform.h"
 #include "project/ProjectArchive.h"
@@ -253,6 +254,22 @@ TEST_F(AccountPanelTest, TheBindingPageCoversTheAccountPage) {
     EXPECT_FALSE(PopupShown() && Popup()->Title->Text() == "退出登录") << "the account page's button is covered";
     EXPECT_EQ(WebData::UID(), "U-6");
     EXPECT_TRUE(web->Login->Shown());
+}
+
+// A version the server no longer serves: its message, and "立即前往" opens the maker's web site.
+TEST_F(AccountPanelTest, ATooOldVersionLeadsToTheMakersWebSite) {
+    std::vector<std::string> opened;
+    Engine::Platform::SetURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    RemoteBuildSettings::SetMakerWebSiteURL("https://www.quorvel.example/download");
+    account.Reply("/web/query.php", {{"Result", "LowVersion:请更新到最新版本"}});
+    UI::OpenAccount();
+    ASSERT_TRUE(StepUntil([&] { return PopupShown() && Popup()->Info->Text() == "请更新到最新版本"; }));
+    Popup()->OnClickConfirm();
+    Engine::Platform::SetURLOpener(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://www.quorvel.example/download"});
 }
 
 TEST_F(AccountPanelTest, DeletingTheAccountVerifiesTheCodeAndClearsTheSignIn) {
