@@ -14,6 +14,7 @@
 #include "engine/platform/Platform.h"
 #include "project/ProjectArchive.h"
 #include "support/ScratchDataFolder.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiFind.h"
 #include "engine/ui/Label.h"
@@ -367,7 +368,7 @@ TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImpor
               {"Proj", "p1.zip"},
               {"Desc", "十分钟学会关键帧"},
               {"Link", "https://example.org/t1"}},
-             {{"Type", 0}, {"Title", "路径外"}, {"Thumb", "../escape.png"}},
+             {{"Type", 0}, {"Title", "路径外"}, {"Thumb", "../escape.png"}, {"Link", "file:///etc/passwd"}},
              {{"Type", 2}, {"Title", "新版本"}, {"Date", "2026-12-20"}, {"Link", "javascript:alert(1)"}},
              {{"Type", 1}, {"Title", "没有声音？"}, {"Desc", "检查音频层"}}}}}}}};
     store.Put("tut-test", "index.json", index.dump());
@@ -409,6 +410,8 @@ TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImpor
     });
     ui->Tap(tut->Cards()[2]);
     ui->Step(2);
+    EXPECT_EQ(tut->Cards()[1]->FindChild("VideoLink"), nullptr) << "no button for a link that cannot open";
+    EXPECT_EQ(tut->Cards()[2]->GetComponent<Engine::UI::Button>(), nullptr);
     TapPath(tut->Cards()[0], "VideoLink");
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/t1"});
     Engine::Platform::SetURLOpener(nullptr);
