@@ -9,10 +9,12 @@
 #include "core/DeviceId.h"
 #include "core/Env.h"
 #include "core/StringCipher.h"
+#include "core/remote/RemoteBuildSettings.h"
 #include "editor/EditorFixture.h"
 #include "engine/platform/Platform.h"
 #include "project/ProjectArchive.h"
 #include "support/ScratchDataFolder.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiFind.h"
 #include "engine/ui/Label.h"
@@ -185,6 +187,92 @@ TEST_F(AccountPanelTest, SigningInWithACodeShowsTheAccountPageAndSigningOutClear
     EXPECT_EQ(account.Calls().back().data["UID"], "U-1");
 }
 
+// A call of the open pages that gets no usable answer (a failed status, a reply that is not the
+// server's) says so in a toast, and the page stays as it was for another try.
+TEST_F(AccountPanelTest, ACallWithoutAUsableAnswerSaysSoAndThePageStays) {
+    account.Reply("/web/query.php", {{"Result", "Login"}});
+    UI::OpenAccount();
+    Web::UIWeb* web = Web::UIWeb::Instance();
+    ASSERT_TRUE(StepUntil([&] { return web->Login->Shown(); }));
+    TypeInto(web->Login->PhoneInput, "13812345678");
+    TypeInto(web->Login->VerificationCode, "2468");
+    struct Case {
+        const char* what;
+        const char* path;
+        const char* button;
+        int status;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"code, failed status", "/web/send_verify_code.php", "Send", 500, R"({"Result":"Success"})"},
+        {"code, not the server's reply", "/web/send_verify_code.php", "Send", 200, "<html>proxy</html>"},
+        {"sign-in, failed status", "/web/login.php", "Submit", 502, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        account.ReplyRaw(c.path, c.body, c.status);
+        if (Popup()) Popup()->Hide();
+        TapPath(web->Login->Owner(), c.button);
+        ASSERT_TRUE(StepUntil([&] { return Popup()->Owner()->ActiveSelf() && Popup()->Toast->Owner()->ActiveSelf(); }));
+        EXPECT_EQ(Popup()->ToastInfo->Text(), "无法连接服务器，请稍后再试");
+        EXPECT_TRUE(web->Login->Shown());
+        EXPECT_EQ(web->Login->PhoneInput->Text(), "13812345678") << "what was typed stays";
+        EXPECT_EQ(account.Calls().back().path, c.path);
+    }
+
+    // The account page's device list.
+    WebData::SetUID("U-5");
+    account.Reply("/web/query.php", {{"Result", "Home"}});
+    web->Deactivate();
+    UI::OpenAccount();
+    ASSERT_TRUE(StepUntil([&] { return web->Home->Shown(); }));
+    account.ReplyRaw("/web/query_device.php", "", 500);
+    Popup()->Hide();
+    TapPath(web->Home->Owner(), "Devices");
+    ASSERT_TRUE(StepUntil([&] { return Popup()->Owner()->ActiveSelf() && Popup()->Toast->Owner()->ActiveSelf(); }));
+    EXPECT_EQ(Popup()->ToastInfo->Text(), "无法连接服务器，请稍后再试");
+    EXPECT_FALSE(web->Home->DevicesShown());
+    EXPECT_TRUE(web->Home->Shown());
+}
+
+// Binding from the account page: the sign-in page covers the account page, so none of its rows
+// or buttons shows through or takes a tap.
+TEST_F(AccountPanelTest, TheBindingPageCoversTheAccountPage) {
+    WebData::SetUID("U-6");
+    WebData::SetRegisterMethod("phone");
+    WebData::SetPhone("13812345678");
+    account.Reply("/web/query.php", {{"Result", "Home"}});
+    UI::OpenAccount();
+    Web::UIWeb* web = Web::UIWeb::Instance();
+    ASSERT_TRUE(StepUntil([&] { return web->Home->Shown(); }));
+    TapPath(web->Home->Owner(), "BindEmail");
+    ASSERT_TRUE(web->Login->Shown());
+    ASSERT_TRUE(web->Home->Shown()) << "it lies over the account page";
+    EXPECT_EQ(web->HeaderText->Text(), "绑定邮箱");
+    EXPECT_TRUE(ui->SavePng(ShotPath("bind-email-page.png")));
+    // Where the sign-out button lies under the page, a tap meets the page.
+    TapPath(web->Home->Owner(), "LogOut");
+    EXPECT_FALSE(PopupShown() && Popup()->Title->Text() == "退出登录") << "the account page's button is covered";
+    EXPECT_EQ(WebData::UID(), "U-6");
+    EXPECT_TRUE(web->Login->Shown());
+}
+
+// A version the server no longer serves: its message, and "立即前往" opens the maker's web site.
+TEST_F(AccountPanelTest, ATooOldVersionLeadsToTheMakersWebSite) {
+    std::vector<std::string> opened;
+    Engine::Platform::SetURLOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    RemoteBuildSettings::SetMakerWebSiteURL("https://www.quorvel.example/download");
+    account.Reply("/web/query.php", {{"Result", "LowVersion:请更新到最新版本"}});
+    UI::OpenAccount();
+    ASSERT_TRUE(StepUntil([&] { return PopupShown() && Popup()->Info->Text() == "请更新到最新版本"; }));
+    Popup()->OnClickConfirm();
+    Engine::Platform::SetURLOpener(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://www.quorvel.example/download"});
+}
+
 TEST_F(AccountPanelTest, DeletingTheAccountVerifiesTheCodeAndClearsTheSignIn) {
     WebData::SetUID("U-9");
     WebData::SetRegisterMethod("email");
@@ -280,7 +368,7 @@ TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImpor
               {"Proj", "p1.zip"},
               {"Desc", "十分钟学会关键帧"},
               {"Link", "https://example.org/t1"}},
-             {{"Type", 0}, {"Title", "路径外"}, {"Thumb", "../escape.png"}},
+             {{"Type", 0}, {"Title", "路径外"}, {"Thumb", "../escape.png"}, {"Link", "file:///etc/passwd"}},
              {{"Type", 2}, {"Title", "新版本"}, {"Date", "2026-12-20"}, {"Link", "javascript:alert(1)"}},
              {{"Type", 1}, {"Title", "没有声音？"}, {"Desc", "检查音频层"}}}}}}}};
     store.Put("tut-test", "index.json", index.dump());
@@ -322,6 +410,8 @@ TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImpor
     });
     ui->Tap(tut->Cards()[2]);
     ui->Step(2);
+    EXPECT_EQ(tut->Cards()[1]->FindChild("VideoLink"), nullptr) << "no button for a link that cannot open";
+    EXPECT_EQ(tut->Cards()[2]->GetComponent<Engine::UI::Button>(), nullptr);
     TapPath(tut->Cards()[0], "VideoLink");
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/t1"});
     Engine::Platform::SetURLOpener(nullptr);

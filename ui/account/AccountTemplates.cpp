@@ -55,6 +55,11 @@ void BuildShare(SceneObject& root) {
 
 void BuildLogin(SceneObject* parent) {
     SceneObject* page = Column(parent, "Login", 90, 560, 600);
+    // Over the account page (binding, verifying) the page hides it and takes its taps, from
+    // below the header down.
+    auto* cover = Engine::UI::UiControls::CreateImage(page, "Cover", UIStyle::Instance().Bkg(0));
+    cover->raycastTarget = true;
+    Engine::UI::RectOf(cover->Owner())->StretchToParent({-2000, -2000}, {2000, 26});
     Text(page, "Title", kTitleSize, HAlign::Center, {0, 0}, {540, 40}, true);
     SceneObject* tags = Column(page, "Tags", 56, 300, 44);
     Btn(tags, "_phone", Extension::LocString("_phone"), {-76, 0}, {140, 44}, Accent(), nullptr);

@@ -114,7 +114,7 @@ void UIHome::unbind(const std::string& method) {
             if (UIHome* home = h.Get()) home->Refresh();
             toast("已解除绑定");
         },
-        nullptr);
+        UIWeb::OnCallFailed);
 }
 
 void UIHome::OnClickBindPhone() {
@@ -151,7 +151,7 @@ void UIHome::BindWX(const std::string& code) {
             if (UIHome* home = h.Get()) home->Activate();
             toast("已绑定微信");
         },
-        nullptr);
+        UIWeb::OnCallFailed);
 }
 
 void UIHome::BindQQ(const std::string& openid, const std::string& nickname) {
@@ -169,7 +169,7 @@ void UIHome::BindQQ(const std::string& openid, const std::string& nickname) {
             if (UIHome* home = h.Get()) home->Activate();
             toast("已绑定QQ");
         },
-        nullptr);
+        UIWeb::OnCallFailed);
 }
 
 void UIHome::OnClickDeviceManage() {
@@ -181,7 +181,7 @@ void UIHome::OnClickDeviceManage() {
         [h](QueryDeviceRes& res) {
             if (UIHome* home = h.Get()) home->ActivateDevices(res.Devices);
         },
-        nullptr);
+        UIWeb::OnCallFailed);
 }
 
 void UIHome::ActivateDevices(const std::vector<DeviceItem>& devices) {
@@ -227,7 +227,7 @@ void UIHome::OnClickDevice(size_t index) {
             [h](QueryDeviceRes& res) {
                 if (UIHome* home = h.Get()) home->ActivateDevices(res.Devices);
             },
-            nullptr);
+            UIWeb::OnCallFailed);
     });
 }
 
@@ -244,7 +244,7 @@ void UIHome::OnClickLogOut() {
                 if (UIHome* home = h.Get()) home->Deactivate();
                 if (UIWeb* w = web(); w && w->Login) w->Login->Activate(UILogin::EMode::Login, UILogin::EType::Login);
             },
-            nullptr);
+            UIWeb::OnCallFailed);
     });
 }
 
@@ -321,7 +321,7 @@ void UIHome::deleteWith(DeleteAccountReq req) {
             }
             WebData::SetUID("");
         },
-        nullptr);
+        UIWeb::OnCallFailed);
 }
 
 } // namespace Quorvel::Web

@@ -190,7 +190,7 @@ void UILogin::OnSendVerifyCode() {
             Logger::Log("验证码已发送");
             if (UILogin* l = h.Get()) l->waitTime_ = 60;
         },
-        nullptr);
+        UIWeb::OnCallFailed);
 }
 
 void UILogin::OnLogin() {
@@ -220,7 +220,7 @@ void UILogin::OnLogin() {
                 if (res.Success()) openHome();
                 else res.ShowMessage(true);
             },
-            nullptr);
+            UIWeb::OnCallFailed);
         return;
     }
     if (type_ == EType::Bind) {
@@ -237,7 +237,7 @@ void UILogin::OnLogin() {
                 else WebData::SetEmail(addr);
                 openHome();
             },
-            nullptr);
+            UIWeb::OnCallFailed);
         return;
     }
     UIWeb* web = UIWeb::Instance();
@@ -264,7 +264,7 @@ void UILogin::LoginWX(const std::string& code) {
                 if (web->Login) web->Login->Deactivate();
             }
         },
-        nullptr);
+        UIWeb::OnCallFailed);
 }
 
 void UILogin::LoginQQ(const std::string& openid, const std::string& nickname) {
@@ -281,7 +281,7 @@ void UILogin::LoginQQ(const std::string& openid, const std::string& nickname) {
                 if (web->Login) web->Login->Deactivate();
             }
         },
-        nullptr);
+        UIWeb::OnCallFailed);
 }
 
 } // namespace Quorvel::Web

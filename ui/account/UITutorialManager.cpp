@@ -187,7 +187,8 @@ void UITutorialManager::fillCards(const std::vector<TutorialDataSub>& entries) {
             if (!e.Proj.empty())
                 Btn(card, "DownloadBtn", "下载工程", {360, -96}, {130, 40}, Accent(),
                     [this, entry] { OnDownloadProj(entry); });
-            if (!e.Link.empty())
+            // Only a web address can open, so only one gets a button.
+            if (isWebAddress(e.Link))
                 Btn(card, "VideoLink", "观看", {360, -44}, {130, 40}, {0.2f, 0.56f, 1.0f, 1},
                     [this, entry] { OpenLink(entry); });
             cardThumbs_.push_back(e.Thumb);
@@ -199,7 +200,7 @@ void UITutorialManager::fillCards(const std::vector<TutorialDataSub>& entries) {
             Text(card, "TDesc", kSmallSize, HAlign::Left, {0, -44}, {840, 60})->SetText(e.Desc);
             if (news) Text(card, "TDate", kSmallSize, HAlign::Left, {0, -110}, {840, 22})->SetText(e.Date);
             const TutorialDataSub entry = e;
-            if (!e.Link.empty())
+            if (isWebAddress(e.Link))
                 card->AddComponent<Engine::UI::Button>()->onClick.AddListener([this, entry] { OpenLink(entry); });
             cardThumbs_.push_back("");
         } else {

@@ -5,6 +5,8 @@
 #include "account/web/WebData.h"
 #include "core/DeviceId.h"
 #include "core/PlayerConfig.h"
+#include "core/remote/RemoteBuildSettings.h"
+#include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Templates.h"
 #include "engine/ui/UiFind.h"
@@ -52,6 +54,8 @@ void UIWeb::OnCreated() {
 
 bool UIWeb::Shown() const { return Owner()->ActiveSelf(); }
 
+void UIWeb::OnCallFailed(const std::string&) { toast("无法连接服务器，请稍后再试"); }
+
 void UIWeb::SetHeader(const std::string& text) {
     if (HeaderText) HeaderText->SetText(text);
 }
@@ -98,9 +102,15 @@ void UIWeb::Activate() {
                 if (w->Home) w->Home->Activate();
             } else if (res.IsLowVersion()) {
                 if (UI::UIPopup* p = UI::UIPopup::Instance())
+                    // The maker's web site offers the new version; the account server's address is no page.
                     p->ShowDlg(
-                        "提示", res.Msg(), [] { Engine::Platform::OpenURL(PlayerConfig::QVWebURL()); }, "取消",
-                        "立即前往");
+                        "提示", res.Msg(),
+                        [] {
+                            const std::string site = RemoteBuildSettings::MakerWebSiteURL();
+                            if (site.empty()) Engine::Log::Warning("no maker web site address is configured");
+                            else Engine::Platform::OpenWebURL(site);
+                        },
+                        "取消", "立即前往");
             }
             if (w->Loading) w->Loading->SetActive(false);
         },

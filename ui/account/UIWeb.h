@@ -36,6 +36,9 @@ public:
     void OnWXLoginResp(const std::string& code);
     void OnQQLoginResp(const std::string& result);
     bool Shown() const;
+    // The error callback of the pages' calls: a call that got no usable answer (no server, a
+    // failed status, an unreadable reply) says so instead of doing nothing.
+    static void OnCallFailed(const std::string& error);
 
     void OnCreated() override;
 
