@@ -180,10 +180,14 @@ void UICanvasApp::OnDestroy() {
     shortcuts_.clear();
 }
 
+bool UICanvasApp::EditKeysHeld() const {
+    const Engine::UI::EventSystem* events = events_.Get();
+    return ModalStack::Count() > 0 || popup_ || (events && events->IsTextFocus());
+}
+
 void UICanvasApp::OnDeleteKey() {
     const auto& ctx = Quorvel::OpenProject::Current().Context;
-    if (!IsShown() || ModalStack::Count() > 0 || popup_ || !ctx || ctx->IsMINI() || ctx->UIState() != EUIState::Prop)
-        return;
+    if (!IsShown() || EditKeysHeld() || !ctx || ctx->IsMINI() || ctx->UIState() != EUIState::Prop) return;
     if (UIPropContainer* panel = PropPanel(); panel && panel->DeleteSelectedKeys()) return;
     if (Status) Status->OnDeleteNode();
 }
