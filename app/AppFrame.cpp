@@ -92,9 +92,15 @@ void App::HandleShortcuts() {
             if (ShortcutsApply()) action();
         };
     };
-    events->AddShortcut(Key::Z, true, false, when([] { OPMgr().Undo(); }));
-    for (bool shift : {false, true}) events->AddShortcut(Key::Y, true, shift, when([] { OPMgr().Redo(); }));
-    events->AddShortcut(Key::Z, true, true, when([] { OPMgr().Redo(); }));
+    const auto undo = [] {
+        if (!UI::AppHooks::Get().EditKeysHeld()) OPMgr().Undo();
+    };
+    const auto redo = [] {
+        if (!UI::AppHooks::Get().EditKeysHeld()) OPMgr().Redo();
+    };
+    events->AddShortcut(Key::Z, true, false, when(undo));
+    for (bool shift : {false, true}) events->AddShortcut(Key::Y, true, shift, when(redo));
+    events->AddShortcut(Key::Z, true, true, when(redo));
     events->AddShortcut(Key::Space, false, false, when(TogglePlaying), false, true);
     events->AddShortcut(Key::Left, false, false, when([] { UI::AppHooks::Get().JumpPrevFrame(); }), false, true);
     events->AddShortcut(Key::Right, false, false, when([] { UI::AppHooks::Get().JumpNextFrame(); }), false, true);

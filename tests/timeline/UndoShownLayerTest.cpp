@@ -56,7 +56,8 @@ protected:
         EXPECT_EQ(NameOf(Editor()->Status->ShownNode()), NameOf(want)) << what << ": the status bar";
         // A layer without a readable file has no picture of its own: the viewer keeps the last one.
         if (!broken) {
-            EXPECT_EQ(NameOf(Quorvel::OpenProject::Current().FetchMgr->CurNode()), NameOf(want)) << what << ": the viewer";
+            EXPECT_EQ(NameOf(Quorvel::OpenProject::Current().FetchMgr->CurNode()), NameOf(want))
+                << what << ": the viewer";
         }
     }
 

@@ -60,6 +60,7 @@ AppHooks MakeDefaults() {
     h.CloseSettings = [] {};
     h.DeletePickedAsset = [] {};
     h.LoadingShown = [] { return false; };
+    h.EditKeysHeld = [] { return false; };
     h.LoadingHasTitle = [] { return false; };
     h.VideoImportingShown = [] { return false; };
     h.ShowVideoImporting = [](const std::string&, float) {};

@@ -24,6 +24,9 @@ struct AppHooks {
     // by one frame and shows that frame.
     std::function<void()> JumpPrevFrame;
     std::function<void()> JumpNextFrame;
+    // A dialog or menu open over the editor, or a text field with the focus: the undo and redo
+    // keys leave the project alone.
+    std::function<bool()> EditKeysHeld;
     // UIStyle.Bkg(level): the output group's colour.
     std::function<Data::Color(int level)> Bkg;
     // UIDlg.Ask (question or warning form) and UIDlg.Info.

@@ -70,6 +70,10 @@ void EditorShell::Install() {
     app.CloseExportEditor = [] {
         if (UIExportEditor* screen = UIExportEditor::Instance(); screen && screen->Shown()) screen->Deactivate(false);
     };
+    app.EditKeysHeld = [] {
+        const auto* ui = UICanvasApp::Instance();
+        return ui && ui->IsShown() && ui->EditKeysHeld();
+    };
     app.GoHome = [] {
         if (auto* ui = UICanvasApp::Instance()) ui->ToolBar->OnHome();
     };

@@ -182,10 +182,14 @@ void UICanvasApp::OnDestroy() {
     shortcuts_.clear();
 }
 
+bool UICanvasApp::EditKeysHeld() const {
+    const Engine::UI::EventSystem* events = events_.Get();
+    return ModalStack::Count() > 0 || popup_ || (events && events->IsTextFocus());
+}
+
 bool UICanvasApp::LayerKeysActive() const {
     const auto& ctx = Quorvel::OpenProject::Current().Context;
-    return IsShown() && ModalStack::Count() == 0 && !popup_ && ctx && !ctx->IsMINI() &&
-           ctx->UIState() == EUIState::Prop;
+    return IsShown() && !EditKeysHeld() && ctx && !ctx->IsMINI() && ctx->UIState() == EUIState::Prop;
 }
 
 void UICanvasApp::OnDeleteKey() {

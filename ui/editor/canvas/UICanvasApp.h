@@ -101,6 +101,9 @@ public:
     // The orientation the regions were built for.
     bool BuiltLandscape() const { return builtLandscape_; }
     bool IsShown() const;
+    // A dialog or menu is open or a text field has the focus: the editing keys (undo, redo,
+    // delete) belong to it, not to the project.
+    bool EditKeysHeld() const;
     bool IsLandscape() const;
 
     void Activate(bool init);
