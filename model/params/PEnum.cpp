@@ -70,6 +70,11 @@ void PEnum::LoadExtra(std::function<void()> callback) {
     if (callback) callback();
 }
 
+void PEnum::ReloadExtra() {
+    OptionLoaded = false;
+    LoadExtra(nullptr);
+}
+
 bool PEnum::PickFontOfValue() {
     if (!Option) {
         Engine::Log::Error("need to load extra data manually?");

@@ -47,6 +47,8 @@ class PEnum : public AnimParam {
     std::string GetEnumStr();
     std::string ToUIString();
     void LoadExtra(std::function<void()> callback);
+    // Reads the option tree again (a font imported since it was read is one more option).
+    void ReloadExtra();
     // A font choice: `PickedFont` from the option tree's leaf at the evaluated index ("_English"
     // with "Roboto" gives "English/Roboto"; a user's font file its file name). False when there is
     // no leaf there or it is the import entry (`PickedFont` is then cleared and the font stays);

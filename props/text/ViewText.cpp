@@ -109,8 +109,8 @@ std::string ViewText::ResetFont(const std::string& path, bool redraw) {
     fontMissing_ = false;
     std::string file;
     const bool userFont = path.find(".otf") != std::string::npos || path.find(".ttf") != std::string::npos;
-    auto fallBack = [&](const std::string& shown) {
-        TextViewServices::Get().ShowInfo(Extension::LocString("_font_missing_title"), shown, "OK");
+    auto fallBack = [&](const std::string& shown, const char* title = "_font_missing_title") {
+        TextViewServices::Get().ShowInfo(Extension::LocString(title), shown, "OK");
         fontMissing_ = true;
         file = (fs::path(Env::FontDir()) / "Chinese" / "NotoSansSC.ttf").string();
     };
@@ -140,6 +140,11 @@ std::string ViewText::ResetFont(const std::string& path, bool redraw) {
 
     ReleaseAsset();
     customFont_ = Engine::FontFace::Load(file);
+    // A damaged file is said as such, and the app font draws as it does for a missing one.
+    if (!customFont_ && !fontMissing_) {
+        fallBack(file, "_font_unreadable_title");
+        customFont_ = Engine::FontFace::Load(file);
+    }
     auto data = data_.lock();
     std::string quality;
     bool shadow = false;

@@ -107,8 +107,8 @@ Logic::Node* ViewText3D::Layer() const {
 
 std::string ViewText3D::ResetFont(const std::string& path, bool) {
     auto& services = Text::TextViewServices::Get();
-    auto missing = [&](const std::string& shown) {
-        if (services.ShowInfo) services.ShowInfo(Extension::LocString("_font_missing_title"), shown, "OK");
+    auto missing = [&](const std::string& shown, const char* title = "_font_missing_title") {
+        if (services.ShowInfo) services.ShowInfo(Extension::LocString(title), shown, "OK");
     };
     std::error_code ec;
     std::string candidate;
@@ -138,7 +138,10 @@ std::string ViewText3D::ResetFont(const std::string& path, bool) {
         }
     }
     auto face = Typeface::LoadFromFile(candidate);
-    if (!face) return ""; // an unreadable file keeps the previous font
+    if (!face) {
+        missing(candidate, "_font_unreadable_title"); // said, and the previous font stays
+        return "";
+    }
     font_ = std::make_shared<ExtrudoFont>(face);
     return candidate;
 }

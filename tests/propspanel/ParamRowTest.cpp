@@ -519,6 +519,33 @@ namespace {
 
 // A font import that yields no usable choice leaves the value and the font folder as they were and
 // says why.
+// A usable font picked for a font choice is copied among the user's fonts and becomes the choice.
+TEST_F(ParamRowTest, AnImportedFontIsKeptAndPicked) {
+    namespace fs = std::filesystem;
+    const std::string system = "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf";
+    std::error_code ec;
+    if (!fs::exists(system, ec)) GTEST_SKIP() << "no Noto Serif on this system";
+    const fs::path picked = fs::path(Quorvel::Env::CustomFontDir()).parent_path() / "picked" / "MySerif.ttf";
+    fs::create_directories(picked.parent_path());
+    fs::copy_file(system, picked, fs::copy_options::overwrite_existing);
+    auto font = probe->AddParam(
+        std::make_shared<PEnum>("_font", 0, std::string("explorer/font"), nullptr, probe.get()));
+    auto* row = Show("_font");
+    ASSERT_NE(row, nullptr);
+    auto* choice = static_cast<Quorvel::UI::UIParamEnum*>(row->UIParams.at(0));
+    Quorvel::Native::QVUI::SetPicker([&picked](const Quorvel::Native::QVUI::PickRequest&,
+                                               Quorvel::Native::QVUI::Picked done) { done({picked.string()}); });
+    choice->OnClickOption("_import_font");
+    Settle();
+    Quorvel::Native::QVUI::SetPicker(nullptr);
+    EXPECT_FALSE(Quorvel::UI::UIOverlay::Instance()->Dlg->Shown()) << "no notice for a usable font";
+    const fs::path kept = fs::path(Quorvel::Env::CustomFontDir()) / "MySerif.ttf";
+    EXPECT_TRUE(fs::exists(kept, ec)) << "the copy stays among the user's fonts";
+    ASSERT_TRUE(font->PickFontOfValue());
+    EXPECT_EQ(font->PickedFont, "MySerif.ttf") << "and is the font chosen";
+    fs::remove(kept, ec);
+}
+
 TEST_F(ParamRowTest, AFontImportWithoutAUsableFontShowsTheNoticeAndKeepsNoCopy) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(Quorvel::Env::CustomFontDir()).parent_path() / "picked";

@@ -293,6 +293,16 @@ TEST_F(TextLayerTest, FontsAreFoundInTheirFoldersOrFallBackWithADialog) {
         EXPECT_TRUE(view->FontMissing()) << bad;
     }
     EXPECT_EQ(infos.size(), 4u);
+
+    // A damaged file in the custom folder is said to be unreadable, and the app font draws.
+    infos.clear();
+    std::ofstream(fs::path(Quorvel::Env::CustomFontDir()) / "Broken.ttf") << "not a font at all";
+    EXPECT_EQ(view->ResetFont("Broken.ttf", false), fallback);
+    EXPECT_TRUE(view->FontMissing());
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].title, Quorvel::Extension::LocString("_font_unreadable_title"));
+    EXPECT_EQ(infos[0].text, (fs::path(Quorvel::Env::CustomFontDir()) / "Broken.ttf").string());
+    EXPECT_TRUE(view->FontAsset()) << "the app font draws instead";
 }
 
 TEST_F(TextLayerTest, QualityAndShadowRebuildTheAtlas) {

@@ -2,6 +2,7 @@
 #include "draw/DrawFixture.h"
 
 #include "core/Env.h"
+#include "core/Extension.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/scene/Templates.h"
 #include "engine/textmesh/SystemFonts.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 
 
 using namespace QvTest;
@@ -171,6 +173,15 @@ TEST_F(Text3DLayerTest, FontsAreLookedUpSafelyAndAMissingOneKeepsThePrevious) {
         EXPECT_EQ(infos.size(), 1u) << name;
         EXPECT_EQ(view->Font(), font) << name;
     }
+    // A damaged user font is said to be damaged and keeps the previous font too.
+    std::error_code ec;
+    std::filesystem::create_directories(Quorvel::Env::CustomFontDir(), ec);
+    std::ofstream(std::filesystem::path(Quorvel::Env::CustomFontDir()) / "Broken.ttf") << "not a font at all";
+    infos.clear();
+    EXPECT_EQ(view->ResetFont("Broken.ttf", false), "");
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].rfind(Quorvel::Extension::LocString("_font_unreadable_title") + ": ", 0), 0u) << infos[0];
+    EXPECT_EQ(view->Font(), font);
     // Another built-in font replaces the current one.
     EXPECT_NE(view->ResetFont("English/Serif", false), "");
     EXPECT_NE(view->Font(), font);

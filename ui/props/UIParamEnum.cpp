@@ -249,19 +249,17 @@ void UIParamEnum::importFonts() {
             PropDialog::Notice("_invalid_font_file_title", "_invalid_font_file");
             return;
         }
-        // The imported font is the last leaf of the custom page (just before the import entry).
-        int index = -1;
-        if (auto tree = c->optionTree()) {
-            const auto leaves = tree->GetAllLeaves();
-            for (size_t i = 0; i < leaves.size(); ++i)
-                if (leaves[i]->Name == fs::path(last).filename().string()) index = static_cast<int>(i);
-        }
+        // Custom font leaves are named by their whole path.
+        const auto tree = c->optionTree();
+        const int index = tree ? tree->GetFontIndex(last) : -1;
         if (index < 0) {
             std::error_code ec;
             fs::remove(last, ec);
             PropDialog::Notice("_invalid_font_file_title", "_invalid_font_file");
             return;
         }
+        // The choice's own options take the new font in, or the index would be clamped short of it.
+        if (auto* e = dynamic_cast<PEnum*>(c->param_.get())) e->ReloadExtra();
         c->store(index);
     });
 }

@@ -346,6 +346,9 @@ void UIPropNode::RefreshName() {
         }
     }
     if (IsTail() || (IsHead() && Logic::IsKind(Node.get(), Logic::kNodeCamera))) Text->Owner()->SetActive(false);
+    // A status icon takes the name's place on the plate.
+    for (Engine::UI::Image* icon : {ClipIcon, TimeInterpIcon, PrefetchIcon})
+        if (icon && icon->Owner()->ActiveSelf()) Text->Owner()->SetActive(false);
 }
 
 void UIPropNode::RefreshIconState() {
@@ -369,8 +372,6 @@ void UIPropNode::RefreshIconState() {
     LayerIcon->Owner()->SetActive(!icon.empty());
     if (!icon.empty()) LayerIcon->SetIcon(icon);
     RefreshName();
-    // A status icon takes the name's place on the plate.
-    if (shown[0] || shown[1] || shown[2]) Text->Owner()->SetActive(false);
 }
 
 void UIPropNode::RefreshSubIcon() {
