@@ -41,6 +41,12 @@ sqlite3* db() {
         sqlite3_close(handle);
         return nullptr;
     }
+    // The store holds the account's sign-in and the object store's keys: only its user reads it.
+    // SQLite gives its journal the database file's permissions.
+    std::error_code permsError;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace, permsError);
+    if (permsError) Log::Warning("prefs: cannot make the settings database private: " + permsError.message());
     sqlite3_busy_timeout(handle, 2000); // another process of the editor may hold the file briefly
     char* err = nullptr;
     if (sqlite3_exec(handle,

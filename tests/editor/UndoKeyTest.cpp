@@ -57,10 +57,8 @@ TEST_F(UndoKey, IsLeftToAnOpenDialogMenuOrTextField) {
     const std::vector<Case> cases = {
         {"a dialog", [&] { dlg->ActivateAsk(false, "Title", "Body", "_ok", "_cancel", nullptr, nullptr); },
          [&] { dlg->OnCancel(); }},
-        {"the new-layer menu", [&] { ASSERT_TRUE(Editor()->OpenNodeMenu()); },
-         [&] { ui->Key(Engine::Key::Escape); }},
-        {"the rename field", [&] { status->OnReName(); },
-         [&] { status->NameInputField->DeactivateInputField(); }},
+        {"the new-layer menu", [&] { ASSERT_TRUE(Editor()->OpenNodeMenu()); }, [&] { ui->Key(Engine::Key::Escape); }},
+        {"the rename field", [&] { status->OnReName(); }, [&] { status->NameInputField->DeactivateInputField(); }},
     };
     for (const Case& c : cases) {
         c.open();

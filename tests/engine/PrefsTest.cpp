@@ -86,6 +86,20 @@ TEST_F(PrefsTest, StoreIsARealDatabaseFileInTheDataFolder) {
     sqlite3_close(db);
 }
 
+// It holds the account's sign-in and the object store's keys: no other user may read it, even
+// when an older version left it readable.
+TEST_F(PrefsTest, OnlyItsOwnerMayReadTheStore) {
+    Prefs::SetString("secret", "kept");
+    Prefs::Close();
+    const fs::path file = fs::path(Platform::PersistentDataPath()) / "prefs.db";
+    const auto privateOnly = fs::perms::owner_read | fs::perms::owner_write;
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, privateOnly);
+    fs::permissions(file,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(Prefs::GetString("secret", ""), "kept");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, privateOnly);
+}
+
 TEST_F(PrefsTest, MovingTheDataFolderSwitchesToItsOwnStore) {
     Prefs::SetInt("where", 1);
     fs::path other = fs::path(Platform::PersistentDataPath()) / "moved";
