@@ -110,6 +110,31 @@ TEST_F(MINIScreen, ATemplateOpensWithItsControlsGroupedAndItsMediaPicked) {
     (void)imageName;
 }
 
+// Escape hides the shown control's panel, as a second tap on its button does; with no panel
+// shown it leaves the screen as it is (leaving would drop what was changed).
+TEST_F(MINIScreen, EscapeHidesTheShownControlsPanel) {
+    MakeTemplate();
+    UIMINICanvas* m = OpenMINI(folder, clip);
+    ASSERT_NE(m, nullptr);
+    ui->Tap(m->ParamBottom->Items()[0]->Owner());
+    ui->Step(2);
+    ASSERT_TRUE(m->ParamUP->Owner()->ActiveSelf());
+    const float shown = m->ParamUP->GetLayoutHeight();
+    EXPECT_GT(shown, 0.0f);
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_FALSE(m->ParamUP->Owner()->ActiveSelf());
+    EXPECT_EQ(m->ParamUP->GetLayoutHeight(), 0.0f);
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_TRUE(m->Owner()->ActiveInHierarchy()) << "Escape alone never leaves the screen";
+    EXPECT_TRUE(Quorvel::OpenProject::Current().Context->IsMINI());
+    ui->Tap(m->ParamBottom->Items()[0]->Owner()); // the button shows it again
+    ui->Step(2);
+    EXPECT_TRUE(m->ParamUP->Owner()->ActiveSelf());
+    EXPECT_EQ(m->ParamUP->GetLayoutHeight(), shown);
+}
+
 // The editor's zoom and pan live in the output group's transform, which MINI shares: a template
 // opened after zooming out in the editor still shows its whole picture, centred.
 TEST_F(MINIScreen, AnEditorZoomDoesNotCarryIntoTheMINIPicture) {
