@@ -86,19 +86,27 @@ void UIParamEditor::Activate(EUIState type, const std::shared_ptr<Data::AnimPara
     const bool editorOpen = InfluencerEditor->Owner()->ActiveSelf() || ExpressionEditor->Owner()->ActiveSelf() ||
                             (CurveEditor() && CurveEditor()->IsOpen());
     if (editorOpen && !closing_) doAnim = false;
-    prevContext_ = ctx->Clone();
+    // Shown again while open on the layer its opening selected (an edit re-shows the panels): the
+    // selection to go back to on closing stays the one from before that opening.
+    const bool reshown = Owner()->ActiveSelf() && !closing_ && nodeChanged_ && prevContext_ && ctx->Node &&
+                         ctx->Node == selectedByOpening_.lock();
+    if (!reshown) {
+        prevContext_ = ctx->Clone();
+        nodeChanged_ = false;
+        selectedByOpening_.reset();
+    }
     curType_ = type;
     ctx->SetUIState(type);
     param_ = param;
     ctx->Param = param;
-    nodeChanged_ = false;
-    if (ctx->SelectedTimeEditorNode && ctx->SelectedTimeEditorNode != ctx->Node && ctx->TimeEditorOpened) {
+    if (!reshown && ctx->SelectedTimeEditorNode && ctx->SelectedTimeEditorNode != ctx->Node && ctx->TimeEditorOpened) {
         Ops::OPSelectNode select(ctx->SelectedTimeEditorNode);
         selecting_ = true;
         select.Update();
         selecting_ = false;
         ctx->SetUIState(type);
         nodeChanged_ = true;
+        selectedByOpening_ = ctx->Node;
     }
     Owner()->SetActive(true);
     InfluencerEditor->Deactivate();
