@@ -22,6 +22,8 @@
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/timeline/UITimeEditor.h"
+#include "ui/timeline/UITimeEditorItem.h"
 
 #include <algorithm>
 
@@ -148,11 +150,19 @@ void UIParamEditor::Deactivate(bool doAnim, bool force) {
     UICanvasApp* app = UICanvasApp::Instance();
     if (app && app->Status && ctx) app->Status->Activate(UIStatus::EType::Node, ctx->Node);
     slideOut(doAnim && !curveWasOpen);
-    if (nodeChanged_ && prevContext_) {
-        nodeChanged_ = false;
-        SelectNow(prevContext_);
-        if (UICanvasApp* app = UICanvasApp::Instance()) app->ResetUI(prevContext_, true);
-    }
+    if (nodeChanged_ && prevContext_) restoreSelection();
+}
+
+void UIParamEditor::restoreSelection() {
+    nodeChanged_ = false;
+    SelectNow(prevContext_);
+    if (UICanvasApp* app = UICanvasApp::Instance()) app->ResetUI(prevContext_, true);
+    // The clip that was chosen in the clip editor is chosen again, its row marked as before.
+    const auto& ctx = OpenProject::Current().Context;
+    const auto clip = prevContext_->SelectedTimeEditorNode;
+    UITimeEditor* clips = UITimeEditor::Instance();
+    if (!ctx || !clip || clip == ctx->Node || !ctx->TimeEditorOpened || !clips) return;
+    if (UITimeEditorItem* row = clips->FindItem(clip.get()); row && !row->Selected) clips->OnClick(row);
 }
 
 bool UIParamEditor::DeactivateEditor() {
@@ -167,10 +177,8 @@ bool UIParamEditor::DeactivateEditor() {
         return true;
     }
     curve->Deactivate();
-    if (!nodeChanged_) return false;
-    nodeChanged_ = false;
-    SelectNow(prevContext_);
-    if (UICanvasApp* app = UICanvasApp::Instance()) app->ResetUI(prevContext_, true);
+    if (!nodeChanged_ || !prevContext_) return false;
+    restoreSelection();
     return true;
 }
 

@@ -89,6 +89,8 @@ private:
 
     std::shared_ptr<Data::AnimParam> param_;
     EUIState curType_{};
+    // Selects again what was selected before the opening that chose a clip's layer.
+    void restoreSelection();
     std::shared_ptr<Context> prevContext_;
     bool nodeChanged_ = false;
     std::weak_ptr<Logic::Node> selectedByOpening_; // the clip's layer the opening selected
