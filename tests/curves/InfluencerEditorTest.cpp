@@ -176,6 +176,16 @@ TEST_F(CurvesTest, OpeningFromTheClipEditorSelectsItsLayerAndClosingRestoresTheS
     EXPECT_EQ(Ctx().Node, layer) << "the layer selected before opening";
     EXPECT_FALSE(Quorvel::UI::UIParamEditor::IsShown());
 
+    // An edit made while it is open re-shows it, as the editor shell does after every edit:
+    // closing still goes back to the layer selected before the opening.
+    Ctx().SelectedTimeEditorNode = other;
+    panel->Activate(EUIState::Expression, otherPos, false);
+    ASSERT_EQ(Ctx().Node, other);
+    panel->Activate(EUIState::Expression, otherPos, false);
+    EXPECT_EQ(Ctx().Node, other);
+    panel->Deactivate(false, false);
+    EXPECT_EQ(Ctx().Node, layer) << "the layer selected before the first opening";
+
     // A selection elsewhere closes the panel without restoring anything.
     Ctx().TimeEditorOpened = false;
     Open(EUIState::Curve);

@@ -110,6 +110,31 @@ TEST_F(MINIScreen, ATemplateOpensWithItsControlsGroupedAndItsMediaPicked) {
     (void)imageName;
 }
 
+// Escape hides the shown control's panel, as a second tap on its button does; with no panel
+// shown it leaves the screen as it is (leaving would drop what was changed).
+TEST_F(MINIScreen, EscapeHidesTheShownControlsPanel) {
+    MakeTemplate();
+    UIMINICanvas* m = OpenMINI(folder, clip);
+    ASSERT_NE(m, nullptr);
+    ui->Tap(m->ParamBottom->Items()[0]->Owner());
+    ui->Step(2);
+    ASSERT_TRUE(m->ParamUP->Owner()->ActiveSelf());
+    const float shown = m->ParamUP->GetLayoutHeight();
+    EXPECT_GT(shown, 0.0f);
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_FALSE(m->ParamUP->Owner()->ActiveSelf());
+    EXPECT_EQ(m->ParamUP->GetLayoutHeight(), 0.0f);
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_TRUE(m->Owner()->ActiveInHierarchy()) << "Escape alone never leaves the screen";
+    EXPECT_TRUE(Quorvel::OpenProject::Current().Context->IsMINI());
+    ui->Tap(m->ParamBottom->Items()[0]->Owner()); // the button shows it again
+    ui->Step(2);
+    EXPECT_TRUE(m->ParamUP->Owner()->ActiveSelf());
+    EXPECT_EQ(m->ParamUP->GetLayoutHeight(), shown);
+}
+
 // The editor's zoom and pan live in the output group's transform, which MINI shares: a template
 // opened after zooming out in the editor still shows its whole picture, centred.
 TEST_F(MINIScreen, AnEditorZoomDoesNotCarryIntoTheMINIPicture) {
@@ -369,6 +394,59 @@ TEST_F(MINIScreen, AMainTextLayersStripShowsItsPictureTheRightWayUp) {
         EXPECT_GT(t->uvRect.height, 0.0f) << i << ": upright";
     }
     EXPECT_TRUE(ui->SavePng(ShotPath("mini-screen-text-strip.png")));
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// A main text layer whose opacity rises over its ten seconds: each seek shows the picture of its
+// own time, late seeks included, and a seek back to the start shows the first picture again.
+TEST_F(MINIScreen, ASeekOnAMainTextLayerShowsThePictureOfThatTime) {
+    OpenEditor();
+    auto& project = Quorvel::OpenProject::Current();
+    project.Context->AddForGroup = project.Root;
+    auto op = std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Text2");
+    Quorvel::Ops::OPManager::Main().Enqueue(op);
+    ui->Step(10);
+    ASSERT_NE(op->Created(), nullptr);
+    op->Created()->MainMINI = true;
+    auto opacity = std::dynamic_pointer_cast<Quorvel::Data::AnimParam>(
+        op->Created()->Transform()->GetParam("_opacity"));
+    ASSERT_NE(opacity, nullptr);
+    opacity->Value = 0.0f;
+    ASSERT_NE(opacity->ForceAddKeyFrame(0.0f), nullptr);
+    opacity->Value = 1.0f;
+    ASSERT_NE(opacity->ForceAddKeyFrame(1.0f), nullptr);
+    Save();
+    UIMINICanvas* m = OpenMINI(ProjectFolder(), "");
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 300 && m->Preview->ShownThumbnails() == 0; ++i) ui->Step();
+    auto main = m->Main();
+    ASSERT_NE(main, nullptr);
+    const float d = main->GetTimeLineDuration();
+    auto brightness = [&] {
+        std::vector<unsigned char> px;
+        if (!ui->Capture(px) || px.empty()) return -1.0;
+        double sum = 0;
+        for (size_t i = 0; i < px.size(); i += 4) sum += px[i];
+        return sum / static_cast<double>(px.size() / 4);
+    };
+    double last = -1.0, first = -1.0;
+    for (float t : {0.0f, 1.0f, 5.0f, 6.9f, 9.0f}) {
+        SCOPED_TRACE(t);
+        m->Seek(t / d);
+        ui->Step(30);
+        EXPECT_NEAR(project.Root->CCurTime, t, 1e-3f) << "the frame drawn is the frame of the seek";
+        const double b = brightness();
+        if (b < 0.0) GTEST_SKIP() << "no picture to read";
+        EXPECT_GT(b, last) << "the text shows stronger later on";
+        last = b;
+        if (first < 0.0) first = b;
+    }
+    m->Seek(0.0f);
+    ui->Step(30);
+    EXPECT_DOUBLE_EQ(brightness(), first);
 }
 
 } // namespace QvTest

@@ -6,6 +6,8 @@
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/explorer/UIExplorer.h"
 
+#include <cstring>
+
 namespace QvTest {
 
 class NodeStrip : public TimelineBase {
@@ -122,6 +124,34 @@ TEST_F(NodeStrip, AClippingMaskShowsItsIconInPlaceOfTheName) {
     EXPECT_TRUE(box->ClipIcon->Owner()->ActiveSelf());
     EXPECT_FALSE(box->Text->Owner()->ActiveSelf());
     EXPECT_FALSE(box->TimeInterpIcon->Owner()->ActiveSelf()) << "not a video";
+}
+
+// A name longer than its box ends at the box's edge: the gap to the next box shows no text.
+TEST_F(NodeStrip, ALongNameStaysInsideItsBox) {
+    layer->Name = "A layer name far longer than any box";
+    Rebuild();
+    ui->Step(3);
+    QUI::UIPropNode* box = Box(layer);
+    QUI::UIPropNode* next = Box(group);
+    ASSERT_TRUE(box && next);
+    ASSERT_GT(box->Text->PreferredWidth(), Engine::UI::RectOf(box->Owner())->WorldRect().width) << "it would not fit";
+    const Engine::UI::UiRect a = Engine::UI::RectOf(box->Owner())->WorldRect();
+    const Engine::UI::UiRect b = Engine::UI::RectOf(next->Owner())->WorldRect();
+    const Engine::UI::UiRect label = Engine::UI::RectOf(box->Text->Owner())->WorldRect();
+    ASSERT_GT(b.x - (a.x + a.width), 2.0f) << "a gap between the boxes";
+    std::vector<unsigned char> px;
+    if (!ui->Capture(px)) GTEST_SKIP() << "no picture to read";
+    const int w = 1800; // the editor's screen here
+    ASSERT_EQ(px.size(), static_cast<size_t>(w) * 1000 * 4);
+    const int x0 = static_cast<int>(a.x + a.width) + 1, x1 = static_cast<int>(b.x) - 1;
+    const int y0 = static_cast<int>(label.y) + 2, y1 = static_cast<int>(label.y + label.height) - 2;
+    const auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 4]; };
+    const unsigned char* ref = at(x0, y0);
+    int differing = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (std::memcmp(at(x, y), ref, 3) != 0) ++differing;
+    EXPECT_EQ(differing, 0) << "text drawn between the boxes";
 }
 
 TEST_F(NodeStrip, ADragReleasedWhereItStartedLeavesTheHistoryAlone) {

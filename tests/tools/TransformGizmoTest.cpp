@@ -2,7 +2,9 @@
 // corner, rotation and pivot handles and the move by the preview, each drag one undo step.
 #include "ToolFixture.h"
 
+#include "model/nodes/DataProjectSetting.h"
 #include "model/params/AnimParam.h"
+#include "model/params/ConstParams.h"
 #include "model/params/PKeyFrame.h"
 #include "ui/tools/UIBoundViewer.h"
 #include "ui/tools/UITransform.h"
@@ -46,6 +48,30 @@ TEST_F(TransformGizmo, HandlesSitOnTheBoxAndTheOutlineFollowsIt) {
     EXPECT_TRUE(View()->BoundViewer->IsOn()) << "the root's box shows with the gizmo";
     EXPECT_TRUE(View()->BoundViewer->RootLines()[0].Active());
     EXPECT_FALSE(View()->BoundViewer->GroupLines()[0].Active()) << "the parent is the root";
+}
+
+// The project turning portrait while the gizmo shows: its handles follow the new picture.
+TEST_F(TransformGizmo, HandlesFollowThePictureWhenTheProjectTurnsPortrait) {
+    auto* t = Start(glm::vec2(0.5f));
+    auto settings = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>();
+    auto res = std::dynamic_pointer_cast<Quorvel::Data::PResConst>(settings->GetParam("_resolution"));
+    auto preset = std::dynamic_pointer_cast<Quorvel::Data::ConstParam>(settings->GetParam("_resolution_preset"));
+    ASSERT_TRUE(res && preset);
+    const glm::vec2 before = Gizmo()->RotHandler->Position();
+    res->SetWidth(720.0f);
+    res->SetHeight(1280.0f);
+    preset->Set(3.0f, false); // custom: the setting's change lays the viewer out again
+    ui->Step(5);
+    const glm::vec2 bl = View()->Viewport->BL(), size = View()->Viewport->ScreenSize();
+    ASSERT_LT(size.x, size.y) << "the picture is portrait";
+    UITransform* g = Gizmo();
+    EXPECT_GT(glm::distance(g->RotHandler->Position(), before), 1.0f) << "the handle moved";
+    EXPECT_LT(glm::distance(g->RotHandler->Position(), t->WTR()), 0.5f);
+    EXPECT_LT(glm::distance(g->ScaleSyncHandler->Position(), t->WBL()), 0.5f);
+    for (glm::vec2 p : {g->RotHandler->Position(), g->ScaleSyncHandler->Position(), g->PivotHandler->Position()}) {
+        EXPECT_GE(p.x, bl.x - 0.5f);
+        EXPECT_LE(p.x, bl.x + size.x + 0.5f);
+    }
 }
 
 TEST_F(TransformGizmo, RotationHandleTurnsByTheAngleSweptAboutThePivot) {

@@ -22,6 +22,8 @@
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/timeline/UITimeEditor.h"
+#include "ui/timeline/UITimeEditorItem.h"
 
 #include <algorithm>
 
@@ -86,19 +88,27 @@ void UIParamEditor::Activate(EUIState type, const std::shared_ptr<Data::AnimPara
     const bool editorOpen = InfluencerEditor->Owner()->ActiveSelf() || ExpressionEditor->Owner()->ActiveSelf() ||
                             (CurveEditor() && CurveEditor()->IsOpen());
     if (editorOpen && !closing_) doAnim = false;
-    prevContext_ = ctx->Clone();
+    // Shown again while open on the layer its opening selected (an edit re-shows the panels): the
+    // selection to go back to on closing stays the one from before that opening.
+    const bool reshown = Owner()->ActiveSelf() && !closing_ && nodeChanged_ && prevContext_ && ctx->Node &&
+                         ctx->Node == selectedByOpening_.lock();
+    if (!reshown) {
+        prevContext_ = ctx->Clone();
+        nodeChanged_ = false;
+        selectedByOpening_.reset();
+    }
     curType_ = type;
     ctx->SetUIState(type);
     param_ = param;
     ctx->Param = param;
-    nodeChanged_ = false;
-    if (ctx->SelectedTimeEditorNode && ctx->SelectedTimeEditorNode != ctx->Node && ctx->TimeEditorOpened) {
+    if (!reshown && ctx->SelectedTimeEditorNode && ctx->SelectedTimeEditorNode != ctx->Node && ctx->TimeEditorOpened) {
         Ops::OPSelectNode select(ctx->SelectedTimeEditorNode);
         selecting_ = true;
         select.Update();
         selecting_ = false;
         ctx->SetUIState(type);
         nodeChanged_ = true;
+        selectedByOpening_ = ctx->Node;
     }
     Owner()->SetActive(true);
     InfluencerEditor->Deactivate();
@@ -140,11 +150,19 @@ void UIParamEditor::Deactivate(bool doAnim, bool force) {
     UICanvasApp* app = UICanvasApp::Instance();
     if (app && app->Status && ctx) app->Status->Activate(UIStatus::EType::Node, ctx->Node);
     slideOut(doAnim && !curveWasOpen);
-    if (nodeChanged_ && prevContext_) {
-        nodeChanged_ = false;
-        SelectNow(prevContext_);
-        if (UICanvasApp* app = UICanvasApp::Instance()) app->ResetUI(prevContext_, true);
-    }
+    if (nodeChanged_ && prevContext_) restoreSelection();
+}
+
+void UIParamEditor::restoreSelection() {
+    nodeChanged_ = false;
+    SelectNow(prevContext_);
+    if (UICanvasApp* app = UICanvasApp::Instance()) app->ResetUI(prevContext_, true);
+    // The clip that was chosen in the clip editor is chosen again, its row marked as before.
+    const auto& ctx = OpenProject::Current().Context;
+    const auto clip = prevContext_->SelectedTimeEditorNode;
+    UITimeEditor* clips = UITimeEditor::Instance();
+    if (!ctx || !clip || clip == ctx->Node || !ctx->TimeEditorOpened || !clips) return;
+    if (UITimeEditorItem* row = clips->FindItem(clip.get()); row && !row->Selected) clips->OnClick(row);
 }
 
 bool UIParamEditor::DeactivateEditor() {
@@ -159,10 +177,8 @@ bool UIParamEditor::DeactivateEditor() {
         return true;
     }
     curve->Deactivate();
-    if (!nodeChanged_) return false;
-    nodeChanged_ = false;
-    SelectNow(prevContext_);
-    if (UICanvasApp* app = UICanvasApp::Instance()) app->ResetUI(prevContext_, true);
+    if (!nodeChanged_ || !prevContext_) return false;
+    restoreSelection();
     return true;
 }
 

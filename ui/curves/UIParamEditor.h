@@ -18,6 +18,9 @@ enum class EUIState : int;
 namespace Quorvel::Data {
 class AnimParam;
 }
+namespace Quorvel::Logic {
+class Node;
+}
 
 namespace Quorvel::UI {
 
@@ -86,11 +89,14 @@ private:
 
     std::shared_ptr<Data::AnimParam> param_;
     EUIState curType_{};
+    // Selects again what was selected before the opening that chose a clip's layer.
+    void restoreSelection();
     std::shared_ptr<Context> prevContext_;
     bool nodeChanged_ = false;
-    bool selecting_ = false; // its own selection of the edited clip keeps it open
-    bool closing_ = false;   // sliding out: already closed for everyone else
-    float restX_ = 0.0f;     // the layout's horizontal place for the panel
+    std::weak_ptr<Logic::Node> selectedByOpening_; // the clip's layer the opening selected
+    bool selecting_ = false;                       // its own selection of the edited clip keeps it open
+    bool closing_ = false;                         // sliding out: already closed for everyone else
+    float restX_ = 0.0f;                           // the layout's horizontal place for the panel
     std::vector<std::shared_ptr<Engine::Tween>> slides_;
 };
 

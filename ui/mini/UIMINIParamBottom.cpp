@@ -32,6 +32,10 @@ UIMINIParamBottom* UIMINIParamBottom::Create(Engine::SceneObject* parent, UIMINI
     root->AddComponent<RectMask2D>();
     auto* bar = root->AddComponent<UIMINIParamBottom>();
     bar->Up = up;
+    if (up)
+        up->OnEscape = [h = Engine::Handle<UIMINIParamBottom>(bar)] {
+            if (UIMINIParamBottom* b = h.Get()) b->HidePanel();
+        };
     bar->row_ = CreateUiObject("Buttons", root);
     RectOf(bar->row_)->StretchToParent();
     return bar;
@@ -169,6 +173,18 @@ void UIMINIParamBottom::OnClick(UIMINIParamItem* item) {
         item->Selected = true;
         item->Bkg->color = ShellColors::Accent() * glm::vec4(1, 1, 1, 0.6f);
     }
+    if (OnLayoutChanged) OnLayoutChanged();
+    Canvas::MarkDirty();
+}
+
+void UIMINIParamBottom::HidePanel() {
+    if (!Up || !Up->Owner()->ActiveSelf()) return;
+    for (auto* item : items_)
+        if (item->Selected && !item->IsBackBtn()) {
+            OnClick(item);
+            return;
+        }
+    Up->Owner()->SetActive(false);
     if (OnLayoutChanged) OnLayoutChanged();
     Canvas::MarkDirty();
 }

@@ -52,6 +52,8 @@ public:
     void Activate();
     void OnClick(UIMINIParamItem* item);
     void ResetUI();
+    // Hides the upper panel as a second tap on the selected control's button does.
+    void HidePanel();
     const std::vector<UIMINIParamItem*>& Items() const { return items_; }
 
 private:

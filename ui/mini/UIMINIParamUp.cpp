@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "ui/mini/MINIParam.h"
+#include "ui/kit/ModalStack.h"
 #include "ui/kit/ShellWidgets.h"
 
 namespace Quorvel::UI {
@@ -19,6 +20,20 @@ UIMINIParamUp* UIMINIParamUp::Create(Engine::SceneObject* parent) {
     RectOf(up->Content)->StretchToParent();
     return up;
 }
+
+// While shown the panel is the top of what Escape closes, under any dialog opened over it.
+void UIMINIParamUp::OnEnable() {
+    ModalStack::Push(this, [h = Engine::Handle<UIMINIParamUp>(this)] {
+        UIMINIParamUp* up = h.Get();
+        if (!up) return;
+        if (up->OnEscape) up->OnEscape();
+        else up->Owner()->SetActive(false);
+    });
+}
+
+void UIMINIParamUp::OnDisable() { ModalStack::Remove(this); }
+
+void UIMINIParamUp::OnDestroy() { ModalStack::Remove(this); }
 
 void UIMINIParamUp::ClearItems() {
     for (auto* child : std::vector<Engine::SceneObject*>(Content->Children()))

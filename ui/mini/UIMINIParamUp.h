@@ -2,6 +2,7 @@
 // The MINI screen's upper panel: the widgets of the control whose bar button is selected.
 #include "ui/kit/Widget.h"
 
+#include <functional>
 #include <memory>
 
 namespace Quorvel::Data {
@@ -30,6 +31,12 @@ public:
     const std::shared_ptr<MINIParam>& Param() const { return param_; }
     // Widgets stacked below the last one, `height` high; returns the new row.
     Engine::SceneObject* AddRow(const std::string& name, float height);
+    // Escape closes the shown panel, as the bar sets it (a second tap on the control's button).
+    std::function<void()> OnEscape;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     std::shared_ptr<MINIParam> param_;

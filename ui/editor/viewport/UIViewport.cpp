@@ -2,6 +2,7 @@
 #include "model/OpenProject.h"
 
 #include "core/Config.h"
+#include "core/Dispatcher.h"
 #include "model/ProjectConfig.h"
 #include "core/Context.h"
 #include "engine/app/Time.h"
@@ -54,6 +55,18 @@ void UIViewport::Reset() {
     shown_.reset();
     if (Image) Image->color = glm::vec4(1.0f);
     fit();
+    // A new aspect (an edit, or its undo or redo) lays the picture out again: the tools' handles
+    // and guide lines follow once the new layout and picture are in place, not from the old ones.
+    if (auto* d = Quorvel::Dispatcher::Main())
+        d->Enqueue(
+            [h = Engine::Handle<UIViewport>(this)] {
+                UIViewport* self = h.Get();
+                UICanvasApp* ui = UICanvasApp::Instance();
+                if (!self || !ui || !ui->View() || ui->View()->Viewport != self) return;
+                self->RefreshCorners();
+                ui->View()->RefreshTool(-1.0f);
+            },
+            2);
 }
 
 void UIViewport::SetView(std::shared_ptr<Texture> tex) {

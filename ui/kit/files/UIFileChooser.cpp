@@ -246,7 +246,9 @@ void UIFileChooser::OnEntry(const fs::path& entry, bool folder) {
         return;
     }
     // Shift in a multiple pick takes every file from the last file clicked up to this one.
-    const bool shift = Engine::Input::GetKey(Engine::Key::LeftShift) || Engine::Input::GetKey(Engine::Key::RightShift);
+    EventSystem* events = EventSystem::Current();
+    const bool shift = events && (events->InputSource().Key(Engine::Key::LeftShift) ||
+                                  events->InputSource().Key(Engine::Key::RightShift));
     if (shift && request_.multiple && !anchor_.empty()) {
         const auto from = std::find(entries_.begin(), entries_.end(), anchor_);
         const auto to = std::find(entries_.begin(), entries_.end(), entry);
