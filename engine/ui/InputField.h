@@ -39,8 +39,8 @@ public:
     int characterLimit = 0; // code points; 0: no limit
     bool readOnly = false;
     // Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z) step through this field's own edits while it has the
-    // focus, instead of reaching the application's shortcuts (a code editor's habit).
-    bool keepsUndo = false;
+    // focus, instead of reaching the application's shortcuts: the habit of every desktop text box.
+    bool keepsUndo = true;
     glm::vec4 caretColor{0.95f, 0.95f, 0.95f, 1.0f};
     glm::vec4 selectionColor{0.27f, 0.52f, 0.95f, 0.45f};
     // Custom validation: the character to insert at `pos` of `text` (0 refuses it).

@@ -205,16 +205,15 @@ TEST_F(FieldTest, TakesTypedAndPastedTextAndSubmits) {
     EXPECT_EQ(values.back(), "Hello wod");
 }
 
-// A field that keeps its own history takes Ctrl+Z and Ctrl+Y itself, a word of typing at a time;
-// any other field leaves the keys to the application's shortcuts.
+// A field keeps its own history: it takes Ctrl+Z and Ctrl+Y itself, a word of typing at a time;
+// one that opts out leaves the keys to the application's shortcuts.
 TEST_F(FieldTest, AFieldWithItsOwnHistoryUndoesAndRedoesItsEdits) {
     int undos = 0, redos = 0;
     EventSystem* events = EventSystem::Current();
     ASSERT_NE(events, nullptr);
     const int undoKey = events->AddShortcut(Key::Z, true, false, [&] { ++undos; });
     const int redoKey = events->AddShortcut(Key::Y, true, false, [&] { ++redos; });
-    field->lineType = InputField::LineType::MultiLineNewline;
-    field->keepsUndo = true;
+    field->lineType = InputField::LineType::MultiLineNewline; // a field as made, history on
     ui->Tap(field->Owner());
     ASSERT_TRUE(field->IsFocused());
     ui->Type("abc");

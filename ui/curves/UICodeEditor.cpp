@@ -49,8 +49,6 @@ UICodeEditor* UICodeEditor::Create(Engine::SceneObject* parent) {
     ir->SetOffsetMin({GutterWidth, 8.0f});
     ir->SetOffsetMax({-8.0f, -8.0f});
     e->Input->lineType = Engine::UI::InputField::LineType::MultiLineNewline;
-    // Ctrl+Z while writing code takes back the typing, not the project's last edit.
-    e->Input->keepsUndo = true;
     if (auto* fieldBkg = e->Input->Owner()->GetComponent<Engine::UI::Image>())
         fieldBkg->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.0f);
     if (Engine::UI::Label* t = e->Input->textComponent) {
