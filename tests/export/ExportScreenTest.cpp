@@ -22,6 +22,7 @@
 #include "engine/gpu/RenderTexture.h"
 #include "ui/editor/bars/UIStatusLeft.h"
 #include "ui/editor/bars/UIToolBar.h"
+#include "ui/hooks/EditorEvents.h"
 #include "ui/editor/panels/UITip.h"
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/UiShots.h"
@@ -76,6 +77,28 @@ TEST_F(ExportScreen, TheExportButtonOpensTheScreenAndBackClosesIt) {
     EXPECT_FALSE(context->ForceHighResolution);
     EXPECT_TRUE(Editor()->ToolBar->PlayBtns->ActiveSelf());
     EXPECT_FALSE(Editor()->ToolBar->ExportBtns->ActiveSelf());
+}
+
+// A text field ended by the tap on the export button finishes its edit after the screen opened,
+// with the editor's context of before: the screen keeps its title, its way back and no undo.
+TEST_F(ExportScreen, AnEditEndedByOpeningTheScreenLeavesItsBarsAsTheyAre) {
+    ASSERT_NE(OpenShort(), nullptr);
+    auto& context = Quorvel::OpenProject::Current().Context;
+    const auto before = context->Clone();
+    TapExportButton();
+    ui->Step(30);
+    ASSERT_TRUE(Screen()->Shown());
+    Quorvel::UI::EditorEvents::RaiseEdited(before, true);
+    ui->Step(5);
+    EXPECT_EQ(context->UIState(), EUIState::Export);
+    auto* title = Find("EditorCanvas/LandscapeLeft/StatusLeft/Label");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetComponent<Engine::UI::Label>()->Text(), Quorvel::Extension::LocString("_export"));
+    auto* back = Find("EditorCanvas/LandscapeLeft/StatusLeft/BackIcon");
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->ActiveInHierarchy());
+    ASSERT_NE(Editor()->Status->UndoIcon, nullptr);
+    EXPECT_FALSE(Editor()->Status->UndoIcon->Owner()->ActiveSelf());
 }
 
 TEST_F(ExportScreen, AnExportWritesTheChosenSettingsWithProgressAndTimeLeft) {

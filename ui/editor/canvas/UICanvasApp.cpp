@@ -434,7 +434,11 @@ void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {
     }
     Bkg->color = ShellColors::Bkg();
     std::shared_ptr<Logic::Node> node = context->Node;
-    switch (context->UIState()) {
+    // An edit begun before the export screen opened (a text field ended by the tap on the export
+    // button) finishes with the editor's context of then: the screen keeps its bars all the same.
+    const auto& live = Quorvel::OpenProject::Current().Context;
+    const EUIState state = live && live->UIState() == EUIState::Export ? EUIState::Export : context->UIState();
+    switch (state) {
     case EUIState::Export: break;
     case EUIState::Prop:
         if (UIPropContainer* panel = PropPanel()) panel->ActivateFor(*context);
