@@ -10,6 +10,8 @@
 #include "media/QVAssetVideo.h"
 #include "model/nodes/media/NodeMediaVideo.h"
 #include "ui/props/UIWarningBox.h"
+#include "ui/props/UIParamItemShapePath.h"
+#include "engine/ui/Label.h"
 
 namespace QvTest {
 using Quorvel::EPlatform;
@@ -220,6 +222,19 @@ TEST_F(ExportParams, TheTemplateRowSaysOnOrOffAndBuildsWithoutAnError) {
     EXPECT_EQ(title(), name + " (" + Quorvel::Extension::LocString("_on") + ")");
     Engine::Log::RemoveListener(listener);
     EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// The export location's button reads at the size of its row's words, not as fine print.
+TEST_F(ExportParams, TheLocationsChangeButtonReadsAsLargeAsItsRow) {
+    List()->ResetParamItems();
+    Quorvel::UI::UIParamItemPath* location = nullptr;
+    for (Quorvel::UI::UIParamItem* row : List()->Rows())
+        if (auto* path = dynamic_cast<Quorvel::UI::UIParamItemPath*>(row)) location = path;
+    ASSERT_NE(location, nullptr);
+    ASSERT_NE(location->ChangeText, nullptr);
+    ASSERT_NE(location->Label, nullptr);
+    EXPECT_EQ(location->ChangeText->Text(), Quorvel::Extension::LocString("_change"));
+    EXPECT_EQ(location->ChangeText->fontSize, location->Label->fontSize);
 }
 
 } // namespace QvTest

@@ -329,6 +329,7 @@ void BuildExportPath(SceneObject& root) {
     change->onClick.AddListener([r] { r->OnChange(); });
     row->ChangeText = change->Owner()->GetComponentInChildren<Label>();
     row->ChangeText->SetText(Extension::LocString("_change"));
+    row->ChangeText->fontSize = kText; // the row's own size: a button's default reads as fine print here
 }
 
 void BuildBottom(SceneObject& root) {
