@@ -32,16 +32,14 @@ Image* overlayImage(Label* text, const std::string& name) {
 
 } // namespace
 
-void InputField::SetText(const std::string& text) {
-    std::u32string t = Utf8::Decode(Validate(text));
-    if (t != chars_) forgetHistory();
-    replaceText(std::move(t), true);
-}
+void InputField::SetText(const std::string& text) { setFromOutside(text, true); }
 
-void InputField::SetTextWithoutNotify(const std::string& text) {
+void InputField::SetTextWithoutNotify(const std::string& text) { setFromOutside(text, false); }
+
+void InputField::setFromOutside(const std::string& text, bool notify) {
     std::u32string t = Utf8::Decode(Validate(text));
     if (t != chars_) forgetHistory();
-    replaceText(std::move(t), false);
+    replaceText(std::move(t), notify);
 }
 
 void InputField::forgetHistory() {
@@ -67,22 +65,15 @@ void InputField::recordEdit(bool typing, const std::function<void()>& change) {
     typedAt_ = caret_;
 }
 
-void InputField::Undo() {
-    if (undo_.empty() || readOnly) return;
-    redo_.push_back({chars_, caret_, anchor_});
-    EditStep step = std::move(undo_.back());
-    undo_.pop_back();
-    caret_ = step.caret;
-    anchor_ = step.anchor;
-    typingRun_ = false;
-    replaceText(std::move(step.text), true);
-}
+void InputField::Undo() { stepHistory(undo_, redo_); }
 
-void InputField::Redo() {
-    if (redo_.empty() || readOnly) return;
-    undo_.push_back({chars_, caret_, anchor_});
-    EditStep step = std::move(redo_.back());
-    redo_.pop_back();
+void InputField::Redo() { stepHistory(redo_, undo_); }
+
+void InputField::stepHistory(std::vector<EditStep>& from, std::vector<EditStep>& to) {
+    if (from.empty() || readOnly) return;
+    to.push_back({chars_, caret_, anchor_});
+    EditStep step = std::move(from.back());
+    from.pop_back();
     caret_ = step.caret;
     anchor_ = step.anchor;
     typingRun_ = false;

@@ -89,10 +89,17 @@ private:
     std::u32string filter(std::u32string out, const std::u32string& add, int maxLength) const;
     void deleteSelection();
     void replaceText(std::u32string text, bool notify);
+    struct EditStep {
+        std::u32string text;
+        int caret = 0, anchor = 0;
+    };
+    // Undo or Redo: the text, caret and selection of `from`'s last step, the present kept in `to`.
+    void stepHistory(std::vector<EditStep>& from, std::vector<EditStep>& to);
     // Runs a user's edit and keeps what stood before it for Undo; `typing` joins it to the
     // previous step when it goes on typing where that one stopped.
     void recordEdit(bool typing, const std::function<void()>& change);
-    // A text set from outside starts the history anew.
+    // A text set from outside: a different one starts the history anew.
+    void setFromOutside(const std::string& text, bool notify);
     void forgetHistory();
     int indexAt(glm::vec2 screen) const;
     void updateVisuals();
@@ -111,10 +118,6 @@ private:
     Image* caretImage_ = nullptr;
     std::vector<Image*> selectionImages_;
     Label* compositionLabel_ = nullptr;
-    struct EditStep {
-        std::u32string text;
-        int caret = 0, anchor = 0;
-    };
     std::vector<EditStep> undo_, redo_;
     bool typingRun_ = false; // the last step was typing that may go on
     int typedAt_ = -1;       // the caret where that typing stopped

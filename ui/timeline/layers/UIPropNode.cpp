@@ -98,8 +98,6 @@ void UIPropNode::RegisterTemplate() {
         ir->SetAnchors(glm::vec2(0.0f), glm::vec2(1.0f, 0.0f));
         ir->SetPivot(glm::vec2(0.5f, 0.0f));
         ir->SetSizeDelta(glm::vec2(0.0f, 22.0f));
-        // A long name ends at the box's edge instead of running into the next box.
-        box->IconBkg->Owner()->AddComponent<Engine::UI::RectMask2D>();
         box->LayerIcon = plate(box->IconBkg->Owner(), "LayerIcon", glm::vec4(1.0f));
         RectTransform* lr = RectOf(box->LayerIcon->Owner());
         lr->SetAnchors(glm::vec2(0.0f, 0.5f), glm::vec2(0.0f, 0.5f));
