@@ -150,17 +150,20 @@ void Frame10Layers(benchmark::State& state, bool playing) {
 // (the effect's drop view: drops and trails into two targets, composited by the effect) and one
 // emitting particles from a box (120 a second living 5 s, hearts coloured by the layer). With
 // range(0) 2 the emitter alone over the ten layers keeps 10,000 particles alive (2,000 a second
-// living 5 s, set past the rate slider's end). The simulation steps on the GPU once per frame;
-// counter sim_ms is that step's share of frame_ms, cpu_ms the CPU time of every thread per frame
-// (the software rasterizer's included: the frame's work, steadier than frame_ms on a busy machine).
+// living 5 s, set past the rate slider's end); 3 is that at preview 50 %, 4 the same emitter
+// alone in an empty project. Played frames draw the 3D scene as drafts (one sample). The simulation steps on the GPU
+// once per frame; counter sim_ms is that step's share of frame_ms, cpu_ms the CPU time of every thread per frame (the
+// software rasterizer's included: the frame's work, steadier than frame_ms on a busy machine).
 void FrameFractureAndParticles(benchmark::State& state) {
     if (!Context()) {
         state.SkipWithError("no GL context");
         return;
     }
     Renderer::RenderManager::Start();
-    const bool half = state.range(0) == 3; // the editor's default preview resolution, 50 %
-    Bench::BuildTenLayerProject(0.0f, true, half);
+    const bool half = state.range(0) == 3;  // the editor's default preview resolution, 50 %
+    const bool alone = state.range(0) == 4; // the particle layer alone in the project
+    if (alone) Bench::OpenEmptyProject(false);
+    else Bench::BuildTenLayerProject(0.0f, true, half);
     const bool all = state.range(0) == 0; // else the particle layer alone over the ten
     const bool many = state.range(0) >= 2;
     auto root = Quorvel::OpenProject::Current().Root;
@@ -229,10 +232,11 @@ void FrameFractureAndParticles(benchmark::State& state) {
     state.counters["sim_ms"] = sim / static_cast<double>(state.iterations()) * 1000.0;
     state.counters["shards"] = fracture ? static_cast<double>(fracture->Shards().size()) : 0.0;
     state.counters["particles"] = particles->View() ? static_cast<double>(particles->View()->ReadState().Live()) : 0.0;
-    state.SetLabel(all    ? "1280x720, 10 layers + fracture + raindrops + particles, playing"
-                   : half ? "1280x720 at preview 50 %, 10 layers + 10,000 particles, playing"
-                   : many ? "1280x720, 10 layers + 10,000 particles, playing"
-                          : "1280x720, 10 layers + particles, playing");
+    state.SetLabel(all     ? "1280x720, 10 layers + fracture + raindrops + particles, playing"
+                   : half  ? "1280x720 at preview 50 %, 10 layers + 10,000 particles, playing"
+                   : alone ? "1280x720, a particle layer of 10,000 particles alone, playing"
+                   : many  ? "1280x720, 10 layers + 10,000 particles, playing"
+                           : "1280x720, 10 layers + particles, playing");
     Quorvel::OpenProject::Current().FetchMgr.reset();
     QvTest::ProjectTree::Close();
     Renderer::RenderManager::Stop();
@@ -266,6 +270,7 @@ BENCHMARK(BM_PreviewFrameFractureAndParticles)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_FractureRebuild)->Arg(4)->Arg(40)->Unit(benchmark::kMillisecond);

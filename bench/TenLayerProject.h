@@ -31,19 +31,25 @@ inline TenLayerPlacement TenLayerPlace(int i) {
 // Layer i's blend mode when the project has blends (every third layer), else -1.
 inline int TenLayerBlend(int i) { return i % 3 == 1 ? 3 + i : -1; }
 
-// `duration` > 0 sets every layer's length; `blends` gives every third layer a blend mode;
-// `previewHalf` previews at 50 % (layers draw at 640 x 360).
-inline void BuildTenLayerProject(float duration, bool blends, bool previewHalf = false) {
+// An empty 1280 x 720 project; `previewHalf` previews at 50 % (layers draw at 640 x 360).
+inline void OpenEmptyProject(bool previewHalf) {
     using namespace Quorvel;
-    using Logic::Node;
-    using Logic::NodeFill;
-    using Logic::NodeGroup;
     auto s = QvTest::ProjectTree::Open()->GetProp<Data::DataProjectSetting>();
     std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_resolution_preset"))->Set(0.0f, false); // 1280 x 720
     std::dynamic_pointer_cast<Data::ConstParam>(s->GetParam("_preview_resolution"))
         ->Set(previewHalf ? 1.0f : 0.0f, false);
     ProjectConfig::Instance().FPSCahced = -1.0f;
     Renderer::RenderManager::SetRenderSizeSource([](int& w, int& h) { ProjectConfig::Instance().GetRes(w, h, false); });
+}
+
+// `duration` > 0 sets every layer's length; `blends` gives every third layer a blend mode;
+// `previewHalf` previews at 50 %.
+inline void BuildTenLayerProject(float duration, bool blends, bool previewHalf = false) {
+    using namespace Quorvel;
+    using Logic::Node;
+    using Logic::NodeFill;
+    using Logic::NodeGroup;
+    OpenEmptyProject(previewHalf);
     auto group = Node::New<NodeGroup>(Logic::ENode::Normal);
     for (int i = 0; i < 10; ++i) {
         auto fill = Node::New<NodeFill>(NodeFill::kSolidColor, Data::Color(0.1f * i, 1.0f - 0.1f * i, 0.5f, 1.0f));

@@ -12,7 +12,8 @@ glm::mat4 GlobalCamera::CurProjMatrix{1.0f};
 
 namespace {
 struct Buffers {
-    std::shared_ptr<RenderTexture> color, motion, depth;
+    std::shared_ptr<RenderTexture> color, draftColor, motion, depth;
+    long long draftPasses = 0;
 };
 Buffers& B() {
     static Buffers b;
@@ -73,25 +74,28 @@ void GlobalCamera::RenderLayers(const std::vector<Layer3D>& layers, const Scene3
     cmd->SetGlobalVector("_light_direction", settings.lightDirection);
     cmd->SetGlobalColor("_light_color", settings.lightColor);
     cmd->SetGlobalColor("_ambient_color", settings.ambientColor);
-    Ensure(b.color, width, height, TextureFormat::RGBA8, 4, "3d_color");
+    // Both colour buffers are kept: playback starts and stops without remaking either.
+    std::shared_ptr<RenderTexture>& color = settings.draft ? b.draftColor : b.color;
+    Ensure(color, width, height, TextureFormat::RGBA8, settings.draft ? 1 : 4, "3d_color");
+    if (settings.draft) ++b.draftPasses;
     const glm::vec4 sky = settings.skybox ? settings.skyColor : glm::vec4(0.0f);
     if (settings.motionBlur) {
         Ensure(b.depth, width, height, TextureFormat::R32F, 1, "3d_depth");
         Ensure(b.motion, width, height, TextureFormat::RGBA16F, 1, "3d_motion");
         Pass(*cmd, b.depth, glm::vec4(Camera.farClip), layers, ERenderMode::Depth);
         Pass(*cmd, b.motion, glm::vec4(0.0f), layers, ERenderMode::Motion);
-        Pass(*cmd, b.color, sky, layers, ERenderMode::Color);
+        Pass(*cmd, color, sky, layers, ERenderMode::Color);
         cmd->SetGlobalTexture("_MotionTex", b.motion);
         cmd->SetGlobalTexture("_DepthTex", b.depth);
         cmd->SetGlobalFloat("_amount", settings.motionBlurAmount);
         cmd->SetGlobalInt("_samples", settings.motionBlurSamples);
         RenderManager::GetTempRT("temp_motion_blur", width, height);
-        cmd->Blit(b.color, "temp_motion_blur", Template("motion_blur"), 0);
+        cmd->Blit(color, "temp_motion_blur", Template("motion_blur"), 0);
         RenderCommand::Blend("temp_motion_blur", groupTarget);
         RenderManager::ReleaseTempRT("temp_motion_blur");
     } else {
-        Pass(*cmd, b.color, sky, layers, ERenderMode::Color);
-        RenderCommand::Blend(b.color, groupTarget);
+        Pass(*cmd, color, sky, layers, ERenderMode::Color);
+        RenderCommand::Blend(color, groupTarget);
     }
     if (!isSub) RenderManager::EndRender();
 }
@@ -115,12 +119,15 @@ glm::vec2 GlobalCamera::World2View(const glm::vec3& world, int renderWidth, int 
 }
 
 const std::shared_ptr<RenderTexture>& GlobalCamera::ColorBuffer() { return B().color; }
+const std::shared_ptr<RenderTexture>& GlobalCamera::DraftColorBuffer() { return B().draftColor; }
 const std::shared_ptr<RenderTexture>& GlobalCamera::MotionBuffer() { return B().motion; }
 const std::shared_ptr<RenderTexture>& GlobalCamera::DepthBuffer() { return B().depth; }
+long long GlobalCamera::DraftPasses() { return B().draftPasses; }
 
 void GlobalCamera::DestroyBuffers() {
     auto& b = B();
     RenderManager::DestroyRT(b.color);
+    RenderManager::DestroyRT(b.draftColor);
     RenderManager::DestroyRT(b.motion);
     RenderManager::DestroyRT(b.depth);
 }

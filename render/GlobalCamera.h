@@ -1,8 +1,9 @@
 #pragma once
-// The 3D camera service: one camera, its colour buffer (RGBA8, 4x MSAA, 24-bit depth) and, with
-// motion blur, its motion-vector (RGBA16F) and depth (R32F) targets; the template materials 3D
-// layers copy; the Depth, Motion and Color passes over a list of 3D layers. The node tree walks
-// its groups and hands the 3D layers here (each layer as its world time and its Draw3D).
+// The 3D camera service: one camera, its colour buffer (RGBA8, 24-bit depth, 4x MSAA or, for a
+// draft, one sample) and, with motion blur, its motion-vector (RGBA16F) and depth (R32F) targets;
+// the template materials 3D layers copy; the Depth, Motion and Color passes over a list of 3D
+// layers. The node tree walks its groups and hands the 3D layers here (each layer as its world
+// time and its Draw3D).
 #include "engine/gpu/CommandBuffer.h"
 #include "engine/gpu/Material.h"
 #include "engine/render3d/Camera.h"
@@ -31,6 +32,9 @@ struct Scene3DSettings {
     glm::vec4 lightDirection{0.0f, -1.0f, 1.0f, 0.0f};
     glm::vec4 lightColor{1.0f, 1.0f, 1.0f, 1.0f};
     glm::vec4 ambientColor{0.2f, 0.2f, 0.2f, 1.0f};
+    // A draft draws the colour pass with one sample instead of four: on a software rasterizer
+    // multisampling costs two to three times the fill, which playback cannot afford.
+    bool draft = false;
 };
 
 class GlobalCamera {
@@ -63,8 +67,11 @@ public:
                                 const glm::vec2& viewportSize);
 
     static const std::shared_ptr<Engine::RenderTexture>& ColorBuffer();
+    static const std::shared_ptr<Engine::RenderTexture>& DraftColorBuffer();
     static const std::shared_ptr<Engine::RenderTexture>& MotionBuffer();
     static const std::shared_ptr<Engine::RenderTexture>& DepthBuffer();
+    // 3D passes drawn as drafts so far: a picture drawn while it grew holds a draft scene.
+    static long long DraftPasses();
     // Destroys the buffers (once at quit).
     static void DestroyBuffers();
 };

@@ -16,6 +16,7 @@
 #include "model/playback/TexProxy.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Quorvel::Logic {
 
@@ -58,6 +59,7 @@ void FetchManager::SetClock(std::function<double()> clock) { clock_ = std::move(
 float FetchManager::Now() const { return static_cast<float>(clock_ ? clock_() : Engine::Time::RealtimeSinceStartup()); }
 
 void FetchManager::ResetState(const std::string& state) {
+    fullRedraw_.reset();
     state_.Reset(state);
     PublishState();
 }
@@ -139,6 +141,10 @@ void FetchManager::Advance(size_t i) {
     frame->Fetch();
     if (clears_ != clears || frame->State != Frame::EState::Finished) return;
     AddToCache(frame);
+    if (frame == fullRedraw_) {
+        fullRedraw_.reset();
+        if (S().HasEditorView()) Show(frame);
+    }
     auto it = std::find(processQueue_.begin(), processQueue_.end(), frame);
     if (it != processQueue_.end()) processQueue_.erase(it);
     if (pendingQueue_.empty()) return;
@@ -229,6 +235,7 @@ void FetchManager::DoSeek(const std::shared_ptr<Node>& node, bool, bool stopPlay
     if (stopPlaying) StopPlaying(false);
     const int i = GetCurFrame(node);
     std::shared_ptr<Frame> frame = GetFrame(i);
+    if (frame && frame->Draft && frame->State == Frame::EState::Finished) frame->State = Frame::EState::Pending;
     if (frame && frame->State != Frame::EState::Pending) return;
     if (frame) {
         MoveToCacheEnd(frame);
@@ -297,7 +304,7 @@ std::string FetchManager::StepSeekImmediately(StateProcess& sp) {
     if (sp.OnStep(0)) {
         const int i = GetCurFrame(curNode_);
         std::shared_ptr<Frame> cached = GetFrame(i);
-        if (cached && cached->State == Frame::EState::Finished) {
+        if (cached && cached->State == Frame::EState::Finished && !cached->Draft) {
             if (seekShown_ == cached.get()) return kNone;
             if (cached->TexBridge && i == GetCurFrame(curNode_)) Show(cached);
             frameNow_ = cached;
@@ -384,7 +391,7 @@ std::string FetchManager::StepPlay(StateProcess& sp) {
         const float local = static_cast<float>(frameNow_->Index) / fps;
         layer->ResetTimeData(local + layer->GetTimeLinePos());
         S().RefreshTool(layer->ToWorldTime(local, true));
-        if (!IsAudioLayer(layer.get())) Show(frameNow_);
+        if (!IsAudioLayer(layer.get()) && Show(frameNow_)) playShown_ = frameNow_;
         S().ShowPlayIndicator(true,
                               total > 0 ? static_cast<float>(frameNow_->Index) / static_cast<float>(total) : 0.0f);
     }
@@ -430,6 +437,13 @@ void FetchManager::StopPlaying(bool reseek) {
     S().StopAudio();
     ResetState(kNone);
     S().RefreshTool(-1.0f);
+    // The draft playback stopped on is drawn again in full and shown, unless a seek or playback
+    // comes first.
+    if (auto shown = std::exchange(playShown_, nullptr); shown && shown->Draft) {
+        shown->State = Frame::EState::Pending;
+        AddToProcessQueue(shown, true);
+        fullRedraw_ = std::move(shown);
+    }
     if (!reseek || !frameNow_ || !selected) return;
     const float fps = ProjectConfig::Instance().FPS();
     const float local = static_cast<float>(frameNow_->Index) / fps;

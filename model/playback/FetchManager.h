@@ -121,6 +121,8 @@ private:
     std::vector<std::shared_ptr<Frame>> processQueue_;
     std::vector<std::shared_ptr<Frame>> pendingQueue_;
     std::shared_ptr<Frame> frameNow_;
+    std::shared_ptr<Frame> playShown_;  // the played frame on screen (frameNow_ is the next one)
+    std::shared_ptr<Frame> fullRedraw_; // a draft left on screen by playback, being drawn in full
     std::shared_ptr<Frame> frameRefetch_;
     float lastPlayTime_ = 0.0f;
     int curPlayFrame_ = 0;

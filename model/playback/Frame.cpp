@@ -8,6 +8,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/playback/FetchManager.h"
 #include "model/playback/TexProxy.h"
+#include "render/GlobalCamera.h"
 
 namespace Quorvel::Logic {
 
@@ -59,7 +60,9 @@ bool Frame::Fetch() {
         State = EState::Rendering;
     }
     if (State == EState::Rendering) {
+        const long long drafts = Renderer::GlobalCamera::DraftPasses();
         node->Draw(w, false);
+        Draft = Renderer::GlobalCamera::DraftPasses() != drafts;
         if (saveCache_) {
             if (TexBridge) TexBridge->Release();
             TexBridge.reset();

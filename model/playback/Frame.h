@@ -32,6 +32,9 @@ public:
 
     std::shared_ptr<TexProxy> TexBridge;
     EState State = EState::Pending;
+    // Drawn while playing with a draft 3D scene: a picture for playback only, drawn again in full
+    // when a seek or the end of playback shows it.
+    bool Draft = false;
     int Index = 0;
     float StartTime = 0.0f;
     float FinishedTime = std::numeric_limits<float>::max();

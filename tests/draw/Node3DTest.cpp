@@ -2,6 +2,7 @@
 
 #include "engine/mesh/Mesh.h"
 #include "model/nodes/draw/NodeCamera.h"
+#include "model/playback/FetchManager.h"
 #include "model/params/PList.h"
 #include "render/GlobalCamera.h"
 #include "model/nodes/Data3DSettings.h"
@@ -166,4 +167,31 @@ TEST_F(DrawTest, MotionBlurIn3DRunsDepthMotionAndColourPasses) {
     EXPECT_LT(depth, motion);
     EXPECT_LT(motion, colour);
     EXPECT_LT(trace.find("SetGlobalMatrix _PreviousM"), motion);
+}
+
+// While playing, the 3D scene is a draft (one sample); paused and exported frames are drawn in full.
+TEST_F(DrawTest, PlayedFramesDrawTheThreeDSceneAsDraftsAndExportedOnesInFull) {
+    auto a = Fill(root, {1, 0, 0, 1}, "A");
+    Enable3D(*a);
+    Prepare();
+    auto& project = Quorvel::OpenProject::Current();
+    auto& services = Quorvel::Logic::NodeServices::Get();
+    const auto exporting = services.IsExporting;
+    project.FetchMgr = std::make_shared<Quorvel::Logic::FetchManager>();
+    using Quorvel::Renderer::GlobalCamera;
+    struct Case {
+        bool playing, exporting, draft;
+    };
+    for (const Case c : {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
+        if (c.playing) project.FetchMgr->Play();
+        services.IsExporting = [&c] { return c.exporting; };
+        const long long before = GlobalCamera::DraftPasses();
+        root->Draw(1.0f, false);
+        EXPECT_EQ(GlobalCamera::DraftPasses() - before, c.draft ? 1 : 0)
+            << "playing " << c.playing << ", exporting " << c.exporting;
+        ExpectPixelNear(QvTest::PixelAt(Output(), kW, kW / 2, kH / 2), {255, 0, 0, 255}, 2);
+    }
+    services.IsExporting = exporting;
+    project.FetchMgr->StopPlaying(false);
+    project.FetchMgr.reset();
 }

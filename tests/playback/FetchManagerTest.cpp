@@ -6,6 +6,7 @@
 #include "model/nodes/NodeGroup.h"
 #include "model/params/NData.h"
 #include "model/playback/PrefetchManager.h"
+#include "render/RenderManager.h"
 
 namespace QvTest {
 namespace {
@@ -255,6 +256,61 @@ TEST_F(FetchManagerTest, SeekingToACachedFrameShowsItAtOnceAndRefetchesWithoutTh
     EXPECT_EQ(TexProxy::WritedIndex, written) << "the cache is not touched";
     EXPECT_EQ(services.shown.size(), 1u);
     EXPECT_EQ(fm->State(), "_None");
+}
+
+// Played frames of a 3D project hold draft scenes: the frame playback stops on, and a cached
+// draft a seek lands on, are drawn again in full before they stay on screen.
+TEST_F(FetchManagerTest, DraftFramesAreDrawnAgainWhenPlaybackStopsOnThemOrASeekShowsThem) {
+    struct Renderer { // the 3D pass records on the shared command buffer
+        Renderer() { Quorvel::Renderer::RenderManager::Start(); }
+        ~Renderer() { Quorvel::Renderer::RenderManager::Stop(); }
+    } renderer;
+    auto layer = AddLayer(0.0f, 1.0f);
+    Select(layer);
+    layer->drafts = true;
+    PlaceAt(*layer, 3);
+    int k = -1; // the played frame on screen
+    PlaybackServices::Get().ShowPlayIndicator = [&](bool active, float) {
+        if (active) k = fm->FrameNow()->Index;
+    };
+    fm->Play();
+    Run(6, kFrame * 1.01);
+    ASSERT_TRUE(fm->IsPlaying());
+    ASSERT_GE(k, 3);
+    ASSERT_TRUE(fm->GetFrame(k)->Draft);
+    layer->drafts = false; // paused, the node tree draws in full
+    const size_t draws = layer->drawTimes.size();
+    services.shown.clear();
+    fm->StopPlaying(false);
+    Run(3, kFrame);
+    EXPECT_EQ(fm->State(), "_None");
+    ASSERT_EQ(layer->drawTimes.size(), draws + 1) << "the stopped-on frame is drawn again, once";
+    EXPECT_FLOAT_EQ(layer->drawTimes.back(), static_cast<float>(k) / 30.0f);
+    ASSERT_FALSE(services.shown.empty());
+    EXPECT_FALSE(fm->GetFrame(k)->Draft);
+
+    // An earlier played frame is still a draft in the cache: a seek to it draws it again.
+    const int earlier = k - 1;
+    ASSERT_NE(fm->GetFrame(earlier), nullptr);
+    ASSERT_TRUE(fm->GetFrame(earlier)->Draft);
+    PlaceAt(*layer, earlier);
+    fm->DoSeekImmediately(layer);
+    Run(3, kFrame);
+    EXPECT_EQ(layer->drawTimes.size(), draws + 2);
+    EXPECT_FALSE(fm->GetFrame(earlier)->Draft);
+    auto tex = std::dynamic_pointer_cast<Engine::Texture2D>(services.shown.back());
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->RawData()[0], FrameRed(earlier));
+
+    // Without drafts, the frame stopped on is not drawn again.
+    PlaceAt(*layer, 10);
+    fm->Play();
+    Run(6, kFrame * 1.01);
+    ASSERT_GE(k, 10);
+    fm->StopPlaying(false);
+    Run(3, kFrame);
+    EXPECT_EQ(std::count(layer->drawTimes.begin(), layer->drawTimes.end(), static_cast<float>(k) / 30.0f), 1);
+    PlaybackServices::Get().ShowPlayIndicator = [](bool, float) {};
 }
 
 TEST_F(FetchManagerTest, SeekingToAHalfDoneFrameRestartsIt) {

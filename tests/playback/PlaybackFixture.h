@@ -25,6 +25,7 @@
 #include "model/playback/Playback.h"
 #include "model/playback/PlaybackServices.h"
 #include "model/playback/TexProxy.h"
+#include "render/GlobalCamera.h"
 #include "support/Gpu.h"
 #include "support/Text.h"
 
@@ -88,8 +89,17 @@ public:
         interpolationTimes.push_back(time);
         return interpolationReady;
     }
+    // Its draws hold a draft 3D scene (a sky), as played frames of a 3D project do.
+    bool drafts = false;
+    std::shared_ptr<Engine::RenderTexture> scene = Engine::RenderTexture::Create(4, 4);
+
     void Draw(float wtime, bool) override {
         drawTimes.push_back(wtime);
+        if (drafts) {
+            Quorvel::Renderer::Scene3DSettings sky;
+            sky.skybox = sky.draft = true;
+            Quorvel::Renderer::GlobalCamera::RenderLayers({}, sky, scene, 4, 4, false);
+        }
         auto rt = Quorvel::OpenProject::Current().Output ? Quorvel::OpenProject::Current().Output->RT : nullptr;
         if (!rt) return;
         const int k = static_cast<int>(std::nearbyint(wtime * ProjectConfig::Instance().FPS()));

@@ -60,6 +60,29 @@ TEST_F(RenderTest, ColorPassDrawsTheLayersAndBlendsIntoTheGroup) {
     EXPECT_EQ(GlobalCamera::ColorBuffer(), nullptr);
 }
 
+TEST_F(RenderTest, ADraftDrawsTheSamePictureWithOneSampleAndIsCounted) {
+    ResetCamera();
+    QuadLayer layer;
+    auto full = QvTest::FilledTarget(QvTest::kRenderW, QvTest::kRenderH, {0, 0, 1, 1});
+    auto draft = QvTest::FilledTarget(QvTest::kRenderW, QvTest::kRenderH, {0, 0, 1, 1});
+    const long long before = GlobalCamera::DraftPasses();
+    GlobalCamera::RenderLayers({layer.Make(0)}, Scene3DSettings{}, full, QvTest::kRenderW, QvTest::kRenderH, false);
+    EXPECT_EQ(GlobalCamera::DraftPasses(), before) << "a full pass is no draft";
+    Scene3DSettings s;
+    s.draft = true;
+    GlobalCamera::RenderLayers({layer.Make(0)}, s, draft, QvTest::kRenderW, QvTest::kRenderH, false);
+    EXPECT_EQ(GlobalCamera::DraftPasses(), before + 1);
+    ASSERT_NE(GlobalCamera::DraftColorBuffer(), nullptr);
+    EXPECT_EQ(GlobalCamera::DraftColorBuffer()->Samples(), 1);
+    EXPECT_EQ(GlobalCamera::DraftColorBuffer()->DepthBits(), 24);
+    EXPECT_EQ(GlobalCamera::ColorBuffer()->Samples(), 4) << "the full buffer is kept for the next paused frame";
+    // The quad fills the view: no edge, so the two pictures agree.
+    ExpectPixelNear(PixelAt(draft->ReadRGBA8(), QvTest::kRenderW, 8, 4), {255, 0, 0, 255});
+    ExpectPixelNear(PixelAt(full->ReadRGBA8(), QvTest::kRenderW, 8, 4), {255, 0, 0, 255});
+    GlobalCamera::DestroyBuffers();
+    EXPECT_EQ(GlobalCamera::DraftColorBuffer(), nullptr);
+}
+
 TEST_F(RenderTest, MotionBlurRunsDepthThenMotionThenColorAndComposites) {
     ResetCamera();
     QuadLayer a, b;

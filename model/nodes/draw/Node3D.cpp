@@ -25,6 +25,7 @@
 #include "model/params/GroupParam.h"
 #include "model/params/PEnum.h"
 #include "model/params/PList.h"
+#include "model/playback/Playback.h"
 #include "render/GlobalCamera.h"
 #include "render/IRender3DProperty.h"
 #include "render/RenderManager.h"
@@ -277,6 +278,8 @@ void Node3DPass::RenderGroup(float wtime, Node& group, Data::Data3DSettings* dgc
         }
     }
     if (nodes.empty() && !s.skybox) return;
+    // Played frames are drafts; a paused frame, and every exported one, is drawn in full.
+    s.draft = Playback::IsPlaying() && !NodeServices::Get().IsExporting();
     std::vector<Renderer::Layer3D> layers;
     for (Node* n : nodes) {
         const float wt = n->ToWorldTime(n->CCurTime, true);
