@@ -228,6 +228,8 @@ TEST_F(ExplorerTest, AReopenedExplorerStartsItsSearchEmpty) {
     auto* field = Engine::UI::UiHarness::Find("Editor/Explorer/Content/SearchBar/SearchInput");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->GetComponent<Engine::UI::InputField>()->Text(), "") << "the last search is not carried over";
+    EXPECT_GE(field->GetComponent<Engine::UI::InputField>()->textComponent->fontSize, 18.0f)
+        << "the typed words read at the rows' size, not as fine print";
     ui->Type("squ");
     ui->Step(2);
     EXPECT_TRUE(e->InSearch());

@@ -143,6 +143,9 @@ void BuildExplorer(SceneObject& root) {
     Place(e->SearchBar, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kSearchBar});
     e->SearchInput = UiControls::CreateInputField(e->SearchBar, "SearchInput", "");
     RectOf(e->SearchInput->Owner())->StretchToParent(glm::vec2(8, 6), glm::vec2(-8, -6));
+    // The typed words read at the rows' size.
+    e->SearchInput->textComponent->fontSize = kTextSize;
+    e->SearchInput->textComponent->color = ShellColors::Front();
     e->SearchInput->onValueChanged.AddListener([e](const std::string& t) { e->OnSearch(t); });
     e->SearchBar->SetActive(false);
     // The list and the grid sit below the search bar's place; the tag bar heads the grid.
