@@ -120,6 +120,21 @@ TEST_F(BrushTools, APaintStrokeAndAnEraseTapEachUndoInOneStep) {
     EXPECT_FALSE(tool->Erasing());
 }
 
+// A stroke starts where the pointer went down, not where the pointer crossed the drag threshold:
+// with a few long steps the first of them would otherwise be lost.
+TEST_F(BrushTools, AStrokeStartsWhereThePointerWentDown) {
+    const glm::vec2 from{0.3f, 0.4f}, to{0.7f, 0.4f};
+    auto paint = std::make_shared<DataPaint>(nullptr, 12.0f);
+    PictureWith(paint);
+    ui->Drag(At(from), At(to), 4);
+    RunOps();
+    ASSERT_EQ(paint->FrameCount(), 1);
+    ASSERT_EQ(paint->Frames[0]->Strokes.size(), 1u);
+    EXPECT_LT(glm::distance(paint->Frames[0]->Strokes[0]->Points.front()->Pos() + glm::vec2(0.5f), from), 0.01f);
+    EXPECT_EQ(Texel(paint->Canvas(), {0.31f, 0.4f})[3], 255) << "painted from the press on";
+    EXPECT_EQ(Texel(paint->Canvas(), {0.35f, 0.4f})[3], 255);
+}
+
 TEST_F(BrushTools, ALiquifyPushMovesThePictureUnderTheBrush) {
     auto liquify = std::make_shared<DataLiquify>(nullptr);
     NodePtr n = PictureWith(liquify);
