@@ -78,6 +78,17 @@ TEST_F(RangeTool, ATopRightDragMovesTheTopAndRightEdgesInOneStep) {
     EXPECT_EQ(UndoCount(), 1u);
     Undo();
     ExpectSavedText(before);
+
+    // The secondary button on a corner pans the view and leaves the rectangle alone.
+    const std::string undone = SavedText();
+    const glm::vec2 pan = View()->Viewport->CurrentPan();
+    ui->Drag(Tool()->Handlers()[2]->Position(), Tool()->Handlers()[2]->Position() + glm::vec2(80.0f, 0.0f), 10, 1);
+    RunOps();
+    EXPECT_NEAR(end->EvalVec2().x, 0.8f, 1e-5f);
+    EXPECT_NEAR(start->EvalVec2().y, 0.8f, 1e-5f);
+    EXPECT_EQ(UndoCount(), 0u);
+    EXPECT_GT(View()->Viewport->CurrentPan().x, pan.x + 0.01f);
+    ExpectSavedText(undone);
 }
 
 // The panel's rows show where a corner drag left the corners, not where its first step put them.
