@@ -5,6 +5,7 @@
 #include "core/Extension.h"
 #include "media/QVAssetImage.h"
 #include "model/nodes/DataRepeTile.h"
+#include "vision/paint/DataRotoBrush.h"
 #include "model/nodes/media/NodeMediaImage.h"
 #include "media/QVUI.h"
 #include "model/nodes/draw/NodeViewKinds.h"
@@ -46,6 +47,26 @@ TEST_F(PropListTest, ShotOfALayerWithItsTransformExpanded) {
     Select(layer);
     ASSERT_EQ(Rows().size(), 3u);
     EXPECT_TRUE(ui->SavePng(ShotPath("panel-transform.png")));
+}
+
+// A prop without an icon of its own (the roto brush) shows no icon image in its header; the rows
+// around it keep theirs.
+TEST_F(PropListTest, AHeaderWithoutAnIconShowsNone) {
+    auto roto = std::make_shared<Quorvel::Data::DataRotoBrush>(layer.get());
+    layer->Props->push_back(roto);
+    Select(layer);
+    auto rows = Rows();
+    ASSERT_EQ(rows.size(), 4u);
+    struct Case {
+        size_t row;
+        const char* icon;
+    } cases[] = {{0, "SVG/transform"}, {1, "SVG/effect"}, {2, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_NE(rows[c.row]->Icon, nullptr);
+        EXPECT_EQ(rows[c.row]->Icon->IconPath(), c.icon);
+        EXPECT_EQ(rows[c.row]->Icon->Owner()->ActiveSelf(), *c.icon != '\0');
+    }
 }
 
 TEST_F(PropListTest, RowsFollowThePropsAndATapOnAHeaderTogglesItsRow) {

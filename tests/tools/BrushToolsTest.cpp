@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace QvTest {
 
@@ -119,6 +120,21 @@ TEST_F(BrushTools, APaintStrokeAndAnEraseTapEachUndoInOneStep) {
     EXPECT_FALSE(tool->Erasing());
 }
 
+// A stroke starts where the pointer went down, not where the pointer crossed the drag threshold:
+// with a few long steps the first of them would otherwise be lost.
+TEST_F(BrushTools, AStrokeStartsWhereThePointerWentDown) {
+    const glm::vec2 from{0.3f, 0.4f}, to{0.7f, 0.4f};
+    auto paint = std::make_shared<DataPaint>(nullptr, 12.0f);
+    PictureWith(paint);
+    ui->Drag(At(from), At(to), 4);
+    RunOps();
+    ASSERT_EQ(paint->FrameCount(), 1);
+    ASSERT_EQ(paint->Frames[0]->Strokes.size(), 1u);
+    EXPECT_LT(glm::distance(paint->Frames[0]->Strokes[0]->Points.front()->Pos() + glm::vec2(0.5f), from), 0.01f);
+    EXPECT_EQ(Texel(paint->Canvas(), {0.31f, 0.4f})[3], 255) << "painted from the press on";
+    EXPECT_EQ(Texel(paint->Canvas(), {0.35f, 0.4f})[3], 255);
+}
+
 TEST_F(BrushTools, ALiquifyPushMovesThePictureUnderTheBrush) {
     auto liquify = std::make_shared<DataLiquify>(nullptr);
     NodePtr n = PictureWith(liquify);
@@ -183,6 +199,51 @@ TEST_F(BrushTools, TheBrushCircleFollowsThePointerAtTheBrushSize) {
     EXPECT_NEAR(glm::distance(tool->Circle().Points().front(), At({0.6f, 0.3f})), tool->CircleRadius(), 0.05f);
     tool->Deactivate();
     EXPECT_FALSE(tool->Circle().Exists()) << "the circle goes with the tool";
+}
+
+// The circle is the brush's footprint seen on screen: twice as wide when the view is zoomed in
+// twice; for a brush before the layer's transform, stretched and turned with the layer as well.
+TEST_F(BrushTools, TheBrushCircleShowsTheFootprintUnderZoomAndALayersTransform) {
+    auto liquify = std::make_shared<DataLiquify>(nullptr);
+    NodePtr n = PictureWith(liquify);
+    auto* tool = dynamic_cast<UIPainterFlow*>(View()->PaintFlowTool);
+    ASSERT_TRUE(tool && tool->IsOn());
+    liquify->Get<PFloat>("_brush/_size")->Set(0.1f, false);
+    const float r = tool->CircleRadius();
+    auto distances = [&](glm::vec2 at) {
+        ui->Move(At(at));
+        ui->Step();
+        std::vector<float> d;
+        for (glm::vec2 p : tool->Circle().Points()) d.push_back(glm::distance(p, At(at)));
+        return d;
+    };
+
+    View()->Viewport->Zoom(glm::vec2(2.0f, 0.0f), At({0.5f, 0.5f}), false);
+    ui->Step();
+    for (float d : distances({0.45f, 0.55f})) EXPECT_NEAR(d, 2.0f * r, 0.1f);
+    View()->Viewport->ResetZoomOffset();
+    ui->Step();
+    for (float d : distances({0.4f, 0.5f})) EXPECT_NEAR(d, r, 0.1f) << "back to the plain view";
+
+    // After the transform the brush paints the placed picture: the layer's scale leaves it alone.
+    n->Transform()->Scale()->Set(glm::vec2(2.0f, 1.0f), false);
+    n->Transform()->Rot()->Set(90.0f, false);
+    ui->Step();
+    for (float d : distances({0.5f, 0.5f})) EXPECT_NEAR(d, r, 0.1f);
+
+    // Before the transform it paints the layer's own picture: the long axis stands upright.
+    tool->Deactivate();
+    auto& props = *n->Props;
+    props.erase(std::find(props.begin(), props.end(), PropPtr(liquify)));
+    props.insert(std::find(props.begin(), props.end(), PropPtr(n->Transform())), liquify);
+    ASSERT_EQ(liquify->TransformSpace(), ETransformSpace::Local);
+    tool->Activate(n, liquify, tool->Row());
+    const auto d = distances({0.55f, 0.5f});
+    EXPECT_NEAR(*std::max_element(d.begin(), d.end()), 2.0f * r, 0.1f);
+    EXPECT_NEAR(*std::min_element(d.begin(), d.end()), r, 0.05f * r);
+    const glm::vec2 alongX = tool->Circle().Points().front() - At({0.55f, 0.5f});
+    EXPECT_NEAR(std::abs(alongX.y), 2.0f * r, 0.1f);
+    EXPECT_NEAR(alongX.x, 0.0f, 0.1f);
 }
 
 TEST_F(BrushTools, TheFlowSwitchesAreTheProps) {

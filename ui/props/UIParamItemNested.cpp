@@ -32,6 +32,9 @@ void UIParamItemNested::placeTitle(float h) {
 void UIParamItemNested::expandInner(bool flag, bool turnIcon) {
     for (UIParamItem* row : uiParams_) row->Expand(row->Expanded());
     if (Group) Group->SetActive(flag);
+    // Closed, the inner rows were passed over by every text refresh: an edit made meanwhile (a
+    // canvas tool's drag, an undo) shows once they open.
+    if (flag) RefreshText();
     Refresh();
     if (Icon && turnIcon) Engine::UI::RectOf(Icon->Owner())->SetLocalZRotation(flag ? 90.0f : 0.0f);
     if (Bkg) Bkg->color = UIStyle::Instance().Bkg(flag ? 3 : 2);

@@ -83,7 +83,10 @@ void UIPropItem::Activate(NodePtr node, PropPtr data, EType type) {
     Data = std::move(data);
     if (Data) {
         if (Icon) {
-            Icon->SetIcon(UIStyle::LoadPropIcon(Data.get()));
+            // A prop without an icon of its own shows none, not an empty white square.
+            const std::string icon = UIStyle::LoadPropIcon(Data.get());
+            Icon->SetIcon(icon);
+            Icon->Owner()->SetActive(!icon.empty());
             const bool white = IsExactKind(Data.get(), "DataColorCurve") || IsExactKind(Data.get(), "DataHSLAdjust") ||
                                IsExactKind(Data.get(), "DataHSLCurve") || IsExactKind(Data.get(), "DataColorMask") ||
                                IsExactKind(Data.get(), "DataColorGrading");

@@ -92,7 +92,9 @@ void UIBrushTool::OnPointerDown(PointerEventData& e) {
 
 void UIBrushTool::OnBeginDrag(PointerEventData& e) {
     if (PassToPan(e, 0)) return;
-    const glm::vec2 p = StrokePoint(e.position);
+    // The stroke starts where the pointer went down, not where it crossed the drag threshold; the
+    // drag step that follows at once paints the way from there.
+    const glm::vec2 p = StrokePoint(e.pressPosition);
     BeginStroke(node_ ? node_->LocalTime : 0.0f, p);
     dragged_ = true;
     ClearFrameCache();

@@ -10,6 +10,7 @@
 #include "model/params/PBool.h"
 #include "model/params/PFloat.h"
 #include "ui/kit/ShellWidgets.h"
+#include "model/nodes/DataTransform.h"
 #include "ui/tools/ToolSpace.h"
 #include "vision/paint/DataPainter.h"
 
@@ -108,11 +109,16 @@ float UIPainterFlow::CircleRadius() const {
 void UIPainterFlow::RefreshCircle() {
     if (!circle_.Exists()) return;
     const float r = CircleRadius();
+    // The brush paints in the layer's own space, so the circle is drawn there too: it grows with
+    // the view's zoom and the layer's scale and turns with the layer, as the strokes do.
+    const glm::vec2 local = transform_ ? transform_->ToLocal(lastPoint_) : lastPoint_;
+    const bool mapped = transform_ && std::isfinite(local.x) && std::isfinite(local.y);
     std::vector<glm::vec2> points;
     points.reserve(kCirclePoints);
     for (int i = 0; i < kCirclePoints; ++i) {
         const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(kCirclePoints - 1);
-        points.push_back(lastPoint_ + r * glm::vec2(std::cos(a), std::sin(a)));
+        const glm::vec2 d = r * glm::vec2(std::cos(a), std::sin(a));
+        points.push_back(mapped ? transform_->ToWorld(local + d) : lastPoint_ + d);
     }
     circle_.SetPoints(points);
 }

@@ -35,7 +35,7 @@ public:
     void RefreshCircle();
     // "_brush/_size" at the layer's current time.
     float BrushSize() const;
-    // The circle's radius in screen pixels.
+    // The circle's radius in the layer's own pixels (screen pixels at scale 1 and no zoom).
     float CircleRadius() const;
     const ToolLine& Circle() const { return circle_; }
     // A mouse hovering over the picture carries the circle too, so the brush shows where it lands.

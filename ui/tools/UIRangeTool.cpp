@@ -44,19 +44,20 @@ void UIRangeToolHandler::Set(int, glm::vec2 pos) {
     if (owner_) DataUpdater::Main().UpdateParam([this, pos] { owner_->SetCorner(Index, pos); });
 }
 
-void UIRangeToolHandler::OnBeginDrag(PointerEventData&) {
-    if (owner_ && owner_->Start() && owner_->End())
-        DataUpdater::Main().BeginParam({owner_->Start(), owner_->End()}, true);
+// A drag with another button than the primary one pans the view, as it does off the handles.
+void UIRangeToolHandler::OnBeginDrag(PointerEventData& e) {
+    if (!owner_ || owner_->PassToPan(e, 0)) return;
+    if (owner_->Start() && owner_->End()) DataUpdater::Main().BeginParam({owner_->Start(), owner_->End()}, true);
 }
 
 void UIRangeToolHandler::OnDrag(PointerEventData& e) {
-    if (!owner_) return;
+    if (!owner_ || owner_->PassToPan(e, 1)) return;
     Set(e.pointerId, e.position);
     owner_->Refresh();
 }
 
-void UIRangeToolHandler::OnEndDrag(PointerEventData&) {
-    if (owner_) DataUpdater::Main().EndParam(true);
+void UIRangeToolHandler::OnEndDrag(PointerEventData& e) {
+    if (owner_ && !owner_->PassToPan(e, 2)) DataUpdater::Main().EndParam(true);
 }
 
 // ---------------------------------------------------------------- the tool

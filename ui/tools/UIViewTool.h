@@ -36,12 +36,13 @@ public:
     UIPropItem* Row() const { return prop_; }
     // The view region the tool belongs to.
     UIViewContainer* Region = nullptr;
+    // True when `e` is not the primary button: the event went to the view's pan instead (phase
+    // 0 drag begin, 1 drag step, 2 drag end). Also for the tool's handles.
+    bool PassToPan(Engine::UI::PointerEventData& e, int phase);
 
 protected:
     // A transparent hit area over the whole tool, so clicks and drags on the preview reach it.
     void EnableSurface(bool flag);
-    // True when `e` is not the primary button: the event went to the view's pan instead.
-    bool PassToPan(Engine::UI::PointerEventData& e, int phase);
     void Show(bool flag);
     // The editor's parameter and structure hooks: redraw the layer, re-show the panels.
     static void ResetPanels();
