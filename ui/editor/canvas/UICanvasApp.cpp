@@ -41,6 +41,7 @@
 #include "ui/editor/UIAdjust.h"
 #include "ui/editor/UILayout.h"
 #include "ui/kit/UILineContainer.h"
+#include "engine/ui/UiLineRenderer.h"
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/bars/UIToolBar.h"
 #include "ui/editor/canvas/EditorIdle.h"
@@ -267,6 +268,12 @@ void UICanvasApp::destroyRegions() {
     _View = nullptr;
     Status = nullptr;
     ParamEditor = nullptr;
+    // The tools draw their lines into the line containers, not under the view: those lines would
+    // outlive the view and stay on screen over the new regions.
+    for (RectTransform* c : {LineContainerLeft, LineContainerRight, LineContainerFull})
+        if (c)
+            for (SceneObject* child : c->Owner()->Children())
+                if (child->GetComponent<Engine::UI::UiLineRenderer>()) SceneObject::DestroyImmediate(child);
 }
 
 void UICanvasApp::ResetLayout(std::function<void()> cb) {
