@@ -295,7 +295,8 @@ void UICanvasApp::ResetLayout(std::function<void()> cb) {
 }
 
 void UICanvasApp::buildRegions() {
-    const bool landscape = IsLandscape();
+    // The shape the reset chose (and scaled the canvas for); a turn since then builds again.
+    const bool landscape = builtLandscape_;
     SceneObject* right = landscape ? LandscapeRight->Owner() : Portrait->Owner();
     SceneObject* left = landscape ? LandscapeLeft->Owner() : Portrait->Owner();
     _View = UIViewContainer::Create(right);
@@ -333,7 +334,9 @@ void UICanvasApp::buildRegions() {
 // The clip editor's and the property panel's heights are the layout's (UILayout.Refresh).
 void UICanvasApp::placeRegions() {
     if (!_View || !Status) return;
-    const bool landscape = IsLandscape();
+    // The regions of the layout they were built for: a window just turned keeps them until the
+    // editor builds the new ones (the export screen closing on the way places them meanwhile).
+    const bool landscape = builtLandscape_;
     Portrait->Owner()->SetActive(!landscape);
     Canvas::ForceUpdateCanvases();
     const float paneHeight = RectOf(Owner())->Height();
