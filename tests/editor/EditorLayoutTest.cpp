@@ -8,6 +8,7 @@
 #include "ui/editor/UIAdjust.h"
 #include "engine/prefs/Prefs.h"
 #include "ui/editor/bars/UIStatus.h"
+#include "ui/editor/explorer/UIExplorer.h"
 #include "ui/editor/bars/UIToolBar.h"
 #include "ui/editor/viewport/UIViewContainer.h"
 #include "ui/editor/viewport/UIViewport.h"
@@ -227,5 +228,36 @@ TEST_F(EditorLayout, TheSafeAreaInsetsReachTheOtherScreensAndZeroLeavesThemInPla
         EXPECT_FLOAT_EQ(r.height, before[i].height) << screens[i].path;
     }
 }
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// The window turned while the new-layer menu is open: the menu goes with the old layout and the
+// "+" opens it again in the new one.
+class EditorLayoutTurned : public EditorLayout {
+protected:
+    void TurnWithTheMenuOpen(glm::ivec2 size) {
+        ASSERT_NE(Open(size.x, size.y), nullptr);
+        ASSERT_TRUE(Editor()->OpenNodeMenu());
+        ui->Step(3);
+        ASSERT_NE(Editor()->NodeMenu(), nullptr);
+        ui->SetScreenSize(size.y, size.x);
+        const std::string prop = size.x < size.y ? "EditorCanvas/LandscapeLeft/Prop" : "EditorCanvas/Portrait/Prop";
+        for (int i = 0; i < 90 && !(Find(prop) && !Editor()->Cover->Owner()->ActiveSelf()); ++i) ui->Step();
+        ui->Step(3);
+        ASSERT_NE(Find(prop), nullptr);
+        EXPECT_EQ(Editor()->NodeMenu(), nullptr);
+        EXPECT_EQ(Find("Explorer"), nullptr) << "no menu left behind in the old layout";
+        EXPECT_TRUE(Editor()->OpenNodeMenu());
+        ui->Step(3);
+        ASSERT_NE(Editor()->NodeMenu(), nullptr);
+        EXPECT_TRUE(Editor()->NodeMenu()->Owner()->ActiveInHierarchy()) << "in a pane that shows";
+    }
+};
+
+TEST_F(EditorLayoutTurned, FromPortraitWithTheNewLayerMenuOpen) { TurnWithTheMenuOpen({600, 1000}); }
+
+TEST_F(EditorLayoutTurned, FromLandscapeWithTheNewLayerMenuOpen) { TurnWithTheMenuOpen({1280, 800}); }
 
 } // namespace QvTest

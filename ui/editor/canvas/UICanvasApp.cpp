@@ -230,6 +230,13 @@ void UICanvasApp::_Activate() {
     elapsedTime_ = 0.0f;
     Owner()->SetActive(true);
     if (UIExportEditor* screen = UIExportEditor::Instance(); screen && screen->Shown()) screen->Deactivate(false);
+    // The new-layer menu sits in a pane of the layout being replaced: it would stay there unseen
+    // and refuse every later opening.
+    if (popup_) {
+        UIExplorer* menu = popup_;
+        popup_ = nullptr;
+        menu->Destroy();
+    }
     Cover->Owner()->SetActive(true);
     if (UITipManager* tips = UITipManager::Existing()) tips->Deactivate();
     UIStyle::Instance().TimeLineZoom = 1.0f; // every opening starts at the whole time line
