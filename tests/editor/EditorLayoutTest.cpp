@@ -14,6 +14,7 @@
 #include "ui/editor/viewport/UIViewport.h"
 #include "ui/editor/UILayout.h"
 #include "ui/kit/UIDlg.h"
+#include "ui/kit/UIPopMenu.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/mini/UIMINICanvas.h"
 #include "ui/mini/UITP.h"
@@ -259,5 +260,27 @@ protected:
 TEST_F(EditorLayoutTurned, FromPortraitWithTheNewLayerMenuOpen) { TurnWithTheMenuOpen({600, 1000}); }
 
 TEST_F(EditorLayoutTurned, FromLandscapeWithTheNewLayerMenuOpen) { TurnWithTheMenuOpen({1280, 800}); }
+
+// A context menu (a layer's or a row's) opened by a control of the old layout closes with it: left
+// open it would float off the screen, its entries acting on a layer no longer selected.
+TEST_F(EditorLayoutTurned, AContextMenuClosesWithTheOldLayout) {
+    ASSERT_NE(Open(600, 1000), nullptr);
+    bool chosen = false;
+    Quorvel::UI::UIPopMenu* menu = Quorvel::UI::UIPopMenu::Open(Editor()->Helper->Owner());
+    ASSERT_NE(menu, nullptr);
+    menu->Activate({500.0f, 700.0f}, std::nullopt, nullptr, {{"Delete", "", [&] { chosen = true; }}});
+    ui->Step(2);
+    ASSERT_TRUE(menu->Owner()->ActiveInHierarchy());
+    ui->SetScreenSize(1280, 800);
+    for (int i = 0; i < 90 && !(Find("EditorCanvas/LandscapeLeft/Prop") && !Editor()->Cover->Owner()->ActiveSelf());
+         ++i)
+        ui->Step();
+    ui->Step(3);
+    std::vector<Quorvel::UI::UIPopMenu*> open;
+    for (auto* m : Editor()->Helper->Owner()->GetComponentsInChildren<Quorvel::UI::UIPopMenu>())
+        if (m->Owner()->ActiveInHierarchy()) open.push_back(m);
+    EXPECT_TRUE(open.empty());
+    EXPECT_FALSE(chosen);
+}
 
 } // namespace QvTest

@@ -41,6 +41,7 @@
 #include "ui/editor/UIAdjust.h"
 #include "ui/editor/UILayout.h"
 #include "ui/kit/UILineContainer.h"
+#include "ui/kit/UIPopMenu.h"
 #include "engine/ui/UiLineRenderer.h"
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/bars/UIToolBar.h"
@@ -230,13 +231,7 @@ void UICanvasApp::_Activate() {
     elapsedTime_ = 0.0f;
     Owner()->SetActive(true);
     if (UIExportEditor* screen = UIExportEditor::Instance(); screen && screen->Shown()) screen->Deactivate(false);
-    // The new-layer menu sits in a pane of the layout being replaced: it would stay there unseen
-    // and refuse every later opening.
-    if (popup_) {
-        UIExplorer* menu = popup_;
-        popup_ = nullptr;
-        menu->Destroy();
-    }
+    closeMenus();
     Cover->Owner()->SetActive(true);
     if (UITipManager* tips = UITipManager::Existing()) tips->Deactivate();
     UIStyle::Instance().TimeLineZoom = 1.0f; // every opening starts at the whole time line
@@ -246,6 +241,20 @@ void UICanvasApp::_Activate() {
     RightBkg->color = ShellColors::Pane();
     ResetLayout([this] { postBuild(); });
     PlayerConfig::SetHomeMode(EHomeMode::PRO);
+}
+
+// The menus opened by controls of the layout being replaced: the new-layer menu sits in one of its
+// panes (left there unseen it would refuse every later opening), and a context menu would float
+// where its control was, acting on a layer no longer selected.
+void UICanvasApp::closeMenus() {
+    if (popup_) {
+        UIExplorer* menu = popup_;
+        popup_ = nullptr;
+        menu->Destroy();
+    }
+    if (Helper)
+        for (UIPopMenu* menu : Helper->Owner()->GetComponentsInChildren<UIPopMenu>())
+            if (menu->Owner()->ActiveSelf()) menu->Deactivate();
 }
 
 void UICanvasApp::Deactivate(bool force) {
