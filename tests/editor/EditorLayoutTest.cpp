@@ -8,11 +8,13 @@
 #include "ui/editor/UIAdjust.h"
 #include "engine/prefs/Prefs.h"
 #include "ui/editor/bars/UIStatus.h"
+#include "ui/editor/explorer/UIExplorer.h"
 #include "ui/editor/bars/UIToolBar.h"
 #include "ui/editor/viewport/UIViewContainer.h"
 #include "ui/editor/viewport/UIViewport.h"
 #include "ui/editor/UILayout.h"
 #include "ui/kit/UIDlg.h"
+#include "ui/kit/UIPopMenu.h"
 #include "ui/kit/UIOverlay.h"
 #include "ui/mini/UIMINICanvas.h"
 #include "ui/mini/UITP.h"
@@ -226,6 +228,59 @@ TEST_F(EditorLayout, TheSafeAreaInsetsReachTheOtherScreensAndZeroLeavesThemInPla
         EXPECT_FLOAT_EQ(r.width, before[i].width) << screens[i].path;
         EXPECT_FLOAT_EQ(r.height, before[i].height) << screens[i].path;
     }
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// The window turned while the new-layer menu is open: the menu goes with the old layout and the
+// "+" opens it again in the new one.
+class EditorLayoutTurned : public EditorLayout {
+protected:
+    void TurnWithTheMenuOpen(glm::ivec2 size) {
+        ASSERT_NE(Open(size.x, size.y), nullptr);
+        ASSERT_TRUE(Editor()->OpenNodeMenu());
+        ui->Step(3);
+        ASSERT_NE(Editor()->NodeMenu(), nullptr);
+        ui->SetScreenSize(size.y, size.x);
+        const std::string prop = size.x < size.y ? "EditorCanvas/LandscapeLeft/Prop" : "EditorCanvas/Portrait/Prop";
+        for (int i = 0; i < 90 && !(Find(prop) && !Editor()->Cover->Owner()->ActiveSelf()); ++i) ui->Step();
+        ui->Step(3);
+        ASSERT_NE(Find(prop), nullptr);
+        EXPECT_EQ(Editor()->NodeMenu(), nullptr);
+        EXPECT_EQ(Find("Explorer"), nullptr) << "no menu left behind in the old layout";
+        EXPECT_TRUE(Editor()->OpenNodeMenu());
+        ui->Step(3);
+        ASSERT_NE(Editor()->NodeMenu(), nullptr);
+        EXPECT_TRUE(Editor()->NodeMenu()->Owner()->ActiveInHierarchy()) << "in a pane that shows";
+    }
+};
+
+TEST_F(EditorLayoutTurned, FromPortraitWithTheNewLayerMenuOpen) { TurnWithTheMenuOpen({600, 1000}); }
+
+TEST_F(EditorLayoutTurned, FromLandscapeWithTheNewLayerMenuOpen) { TurnWithTheMenuOpen({1280, 800}); }
+
+// A context menu (a layer's or a row's) opened by a control of the old layout closes with it: left
+// open it would float off the screen, its entries acting on a layer no longer selected.
+TEST_F(EditorLayoutTurned, AContextMenuClosesWithTheOldLayout) {
+    ASSERT_NE(Open(600, 1000), nullptr);
+    bool chosen = false;
+    Quorvel::UI::UIPopMenu* menu = Quorvel::UI::UIPopMenu::Open(Editor()->Helper->Owner());
+    ASSERT_NE(menu, nullptr);
+    menu->Activate({500.0f, 700.0f}, std::nullopt, nullptr, {{"Delete", "", [&] { chosen = true; }}});
+    ui->Step(2);
+    ASSERT_TRUE(menu->Owner()->ActiveInHierarchy());
+    ui->SetScreenSize(1280, 800);
+    for (int i = 0; i < 90 && !(Find("EditorCanvas/LandscapeLeft/Prop") && !Editor()->Cover->Owner()->ActiveSelf());
+         ++i)
+        ui->Step();
+    ui->Step(3);
+    std::vector<Quorvel::UI::UIPopMenu*> open;
+    for (auto* m : Editor()->Helper->Owner()->GetComponentsInChildren<Quorvel::UI::UIPopMenu>())
+        if (m->Owner()->ActiveInHierarchy()) open.push_back(m);
+    EXPECT_TRUE(open.empty());
+    EXPECT_FALSE(chosen);
 }
 
 } // namespace QvTest

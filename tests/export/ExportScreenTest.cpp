@@ -577,3 +577,36 @@ TEST_F(ExportScreen, InPortraitTheNodeStripFadesOutAndBackIn) {
 }
 
 } // namespace QvTest
+
+namespace QvTest {
+
+// The window turned while the screen shows: the editor closes it and builds its regions for the
+// new shape, whichever way it turned.
+class ExportScreenTurned : public ExportScreen {
+protected:
+    void TurnWhileShown(glm::ivec2 from, glm::ivec2 to, const std::string& button, const std::string& builtProp) {
+        ASSERT_NE(Open(from.x, from.y), nullptr);
+        TapPath(button);
+        ui->Step(30);
+        ASSERT_TRUE(Screen()->Shown());
+        ui->SetScreenSize(to.x, to.y);
+        for (int i = 0; i < 90 && !(Find(builtProp) && !Editor()->Cover->Owner()->ActiveSelf()); ++i) ui->Step();
+        ui->Step(3);
+        ASSERT_NE(Find(builtProp), nullptr) << "the regions of the new shape";
+        EXPECT_TRUE(Editor()->IsShown());
+        EXPECT_FALSE(Screen() && Screen()->Shown());
+        EXPECT_FLOAT_EQ(Engine::UI::CanvasGroup::AlphaOf(Editor()->NodeContainer), 1.0f);
+    }
+};
+
+TEST_F(ExportScreenTurned, FromPortraitToLandscape) {
+    TurnWhileShown({600, 1000}, {1280, 800}, "EditorCanvas/Portrait/ToolBar/ExportBtn",
+                   "EditorCanvas/LandscapeLeft/Prop");
+}
+
+TEST_F(ExportScreenTurned, FromLandscapeToPortrait) {
+    TurnWhileShown({1280, 800}, {600, 1000}, "EditorCanvas/LandscapeRight/ToolBar/ExportBtn",
+                   "EditorCanvas/Portrait/Prop");
+}
+
+} // namespace QvTest

@@ -6,6 +6,9 @@
 #include "model/params/AnimParam.h"
 #include "model/params/ConstParams.h"
 #include "model/params/PKeyFrame.h"
+#include "core/Config.h"
+#include "engine/scene/Handle.h"
+#include "engine/ui/UiLineRenderer.h"
 #include "ui/tools/UIBoundViewer.h"
 #include "ui/tools/UITransform.h"
 
@@ -199,6 +202,30 @@ TEST_F(TransformGizmo, MotionPathHasOneLinePerKeyGap) {
     t->Pos()->Y()->KeyFrames.pop_back();
     View()->RefreshTool(-1);
     EXPECT_EQ(Gizmo()->PathLines().size(), 1u);
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+// The window turned upright while the gizmo shows: the editor builds its regions again with the
+// root selected, and no outline of the old view is left over the new panels.
+TEST_F(TransformGizmo, ATurnedWindowLeavesNoOutlineOfTheOldView) {
+    Start(glm::vec2(0.5f));
+    const Engine::Handle<Engine::SceneObject> outline(Gizmo()->DashLines()[0].Renderer()->Owner());
+    ASSERT_TRUE(outline.Get() && outline.Get()->ActiveInHierarchy());
+    ui->SetScreenSize(600, 1000);
+    for (int i = 0; i < 60 && !(Find("EditorCanvas/Portrait/Prop") && !Editor()->Cover->Owner()->ActiveSelf()); ++i)
+        ui->Step();
+    ui->Step(3);
+    ASSERT_EQ(Quorvel::Config::Instance().Orientation(), Quorvel::EOrientation::Portrait);
+    EXPECT_EQ(outline.Get(), nullptr) << "the old view's outline is gone with it";
+    int shown = 0;
+    for (Engine::UI::RectTransform* c :
+         {Editor()->LineContainerLeft, Editor()->LineContainerRight, Editor()->LineContainerFull})
+        for (auto* line : c->Owner()->GetComponentsInChildren<Engine::UI::UiLineRenderer>())
+            if (line->Owner()->ActiveInHierarchy()) ++shown;
+    EXPECT_EQ(shown, 0) << "the root is selected: no tool draws";
 }
 
 } // namespace QvTest

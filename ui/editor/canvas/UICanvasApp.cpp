@@ -41,6 +41,8 @@
 #include "ui/editor/UIAdjust.h"
 #include "ui/editor/UILayout.h"
 #include "ui/kit/UILineContainer.h"
+#include "ui/kit/UIPopMenu.h"
+#include "engine/ui/UiLineRenderer.h"
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/bars/UIToolBar.h"
 #include "ui/editor/canvas/EditorIdle.h"
@@ -229,6 +231,7 @@ void UICanvasApp::_Activate() {
     elapsedTime_ = 0.0f;
     Owner()->SetActive(true);
     if (UIExportEditor* screen = UIExportEditor::Instance(); screen && screen->Shown()) screen->Deactivate(false);
+    closeMenus();
     Cover->Owner()->SetActive(true);
     if (UITipManager* tips = UITipManager::Existing()) tips->Deactivate();
     UIStyle::Instance().TimeLineZoom = 1.0f; // every opening starts at the whole time line
@@ -238,6 +241,20 @@ void UICanvasApp::_Activate() {
     RightBkg->color = ShellColors::Pane();
     ResetLayout([this] { postBuild(); });
     PlayerConfig::SetHomeMode(EHomeMode::PRO);
+}
+
+// The menus opened by controls of the layout being replaced: the new-layer menu sits in one of its
+// panes (left there unseen it would refuse every later opening), and a context menu would float
+// where its control was, acting on a layer no longer selected.
+void UICanvasApp::closeMenus() {
+    if (popup_) {
+        UIExplorer* menu = popup_;
+        popup_ = nullptr;
+        menu->Destroy();
+    }
+    if (Helper)
+        for (UIPopMenu* menu : Helper->Owner()->GetComponentsInChildren<UIPopMenu>())
+            if (menu->Owner()->ActiveSelf()) menu->Deactivate();
 }
 
 void UICanvasApp::Deactivate(bool force) {
@@ -267,6 +284,12 @@ void UICanvasApp::destroyRegions() {
     _View = nullptr;
     Status = nullptr;
     ParamEditor = nullptr;
+    // The tools draw their lines into the line containers, not under the view: those lines would
+    // outlive the view and stay on screen over the new regions.
+    for (RectTransform* c : {LineContainerLeft, LineContainerRight, LineContainerFull})
+        if (c)
+            for (SceneObject* child : c->Owner()->Children())
+                if (child->GetComponent<Engine::UI::UiLineRenderer>()) SceneObject::DestroyImmediate(child);
 }
 
 void UICanvasApp::ResetLayout(std::function<void()> cb) {
@@ -288,7 +311,8 @@ void UICanvasApp::ResetLayout(std::function<void()> cb) {
 }
 
 void UICanvasApp::buildRegions() {
-    const bool landscape = IsLandscape();
+    // The shape the reset chose (and scaled the canvas for); a turn since then builds again.
+    const bool landscape = builtLandscape_;
     SceneObject* right = landscape ? LandscapeRight->Owner() : Portrait->Owner();
     SceneObject* left = landscape ? LandscapeLeft->Owner() : Portrait->Owner();
     _View = UIViewContainer::Create(right);
@@ -326,7 +350,9 @@ void UICanvasApp::buildRegions() {
 // The clip editor's and the property panel's heights are the layout's (UILayout.Refresh).
 void UICanvasApp::placeRegions() {
     if (!_View || !Status) return;
-    const bool landscape = IsLandscape();
+    // The regions of the layout they were built for: a window just turned keeps them until the
+    // editor builds the new ones (the export screen closing on the way places them meanwhile).
+    const bool landscape = builtLandscape_;
     Portrait->Owner()->SetActive(!landscape);
     Canvas::ForceUpdateCanvases();
     const float paneHeight = RectOf(Owner())->Height();

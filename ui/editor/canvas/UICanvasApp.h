@@ -155,6 +155,7 @@ private:
     void regionsPlaced();
     void viewHeightSet();
     void destroyRegions();
+    void closeMenus();
     bool openMenu(bool sequencer);
     void autoSave();
     void saveWithTheMark(int delayFrames, const char* words);
