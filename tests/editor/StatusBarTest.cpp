@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/InputField.h"
 #include "model/nodes/media/NodeMediaVideo.h"
+#include "support/Text.h"
 #include "ui/UiShots.h"
 #include "ui/editor/panels/UIMediaInfo.h"
 #include "engine/ui/Label.h"
@@ -39,6 +40,36 @@ TEST_F(StatusBar, ToolMenuOffersWhatTheLayerKindCanDo) {
         EXPECT_EQ(std::count(other.begin(), other.end(), "Render ahead"), 0);
         EXPECT_EQ(std::count(other.begin(), other.end(), "Media information"), 1);
         Status()->OpenedMenu()->Deactivate();
+    }
+}
+
+// The project's line under its name: size, rate, length and the number of layers, in words of
+// the interface language.
+TEST_F(StatusBar, TheProjectLineCountsItsLayersInTheInterfaceLanguage) {
+    ASSERT_NE(Open(), nullptr);
+    auto& root = Quorvel::OpenProject::Current().Root;
+    struct {
+        size_t layers;
+        std::string english, chinese;
+    } cases[] = {
+        {0, "  0 layers", "  0 个图层"},
+        {1, "  1 layer", "  1 个图层"},
+        {2, "  2 layers", "  2 个图层"},
+    };
+    auto endsWith = [](const std::string& s, const std::string& end) {
+        return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+    };
+    for (const auto& c : cases) {
+        while (Layers() < c.layers) root->AddChild(std::make_shared<Quorvel::Logic::Node>());
+        ASSERT_EQ(Layers(), c.layers);
+        const std::string english = UIStatus::ProjectLine();
+        EXPECT_TRUE(endsWith(english, c.english)) << english;
+        EXPECT_NE(english.find(" s  "), std::string::npos) << english;
+        InChinese([&] {
+            const std::string chinese = UIStatus::ProjectLine();
+            EXPECT_TRUE(endsWith(chinese, c.chinese)) << chinese;
+            EXPECT_NE(chinese.find(" 秒  "), std::string::npos) << chinese;
+        });
     }
 }
 

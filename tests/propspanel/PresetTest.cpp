@@ -3,6 +3,7 @@
 #include "core/Env.h"
 #include "core/Extension.h"
 #include "core/LogCapture.h" // tests/core
+#include "support/ShownWords.h"
 #include "model/params/PFloat.h"
 #include "model/params/PKeyFrame.h"
 #include "ui/props/PropPresetStore.h"
@@ -88,6 +89,23 @@ TEST_F(PresetTest, SavedOnATrimmedLayerAndLoadedOnAnotherKeepsKeysFromTheTrimSta
     Quorvel::Ops::OPManager::Main().Undo();
     RunOps();
     EXPECT_EQ(b->Transform(), before) << "undo puts the old prop object back";
+}
+
+// After a save the page stands alone in the row; it reads as the presets and the save entry, not
+// as the page's own name.
+TEST_F(PresetTest, ThePageShownAgainAfterASaveReadsInWords) {
+    auto a = Layer();
+    Select(a);
+    OpenPresetPage();
+    TapEntry("_SavePreset");
+    UIPropItem* row = Rows()[0];
+    ASSERT_NE(row->umenu_, nullptr);
+    const Engine::SceneObject* menu = row->MenuContainer->Owner();
+    EXPECT_EQ(TextsNotInWords(menu), "");
+    const auto texts = ShownTexts(menu);
+    for (const std::string& shown :
+         {Quorvel::Extension::LocString("_preset") + "1", Quorvel::Extension::LocString("_SavePreset")})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
 }
 
 TEST_F(PresetTest, NewNamesCountTheFolderAndSkipTakenNames) {

@@ -5,13 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace QvTest {
 
 // The English table, made once when no table is installed (it stays for the whole process).
 inline void UseEnglishStrings() {
     if (!Quorvel::StringTable::Instance()) static Quorvel::StringTable table(Quorvel::ELanguage::English);
+}
+
+// Runs `body` with the Chinese table installed, then installs an English one again. The tables
+// are kept for the process: texts already set keep pointing at nothing the tables own, and a
+// table's end would leave the tests after it without one.
+template <class Body>
+void InChinese(Body&& body) {
+    static std::vector<std::unique_ptr<Quorvel::StringTable>> kept;
+    kept.push_back(std::make_unique<Quorvel::StringTable>(Quorvel::ELanguage::Chinese));
+    body();
+    kept.push_back(std::make_unique<Quorvel::StringTable>(Quorvel::ELanguage::English));
 }
 
 // Equal texts, or where they first differ (project texts are too long to print whole).

@@ -78,8 +78,11 @@ bool UIPropItem::LoadPreset(const std::string& fileName) {
 
 void UIPropItem::RefreshPresetPage() {
     if (!Data || !MenuContainer) return;
+    // The page stands alone in the row: its name only marks the paths it reports, and it has no
+    // header to show it in.
     auto page = std::make_shared<ExplorerData>();
     page->Name = "Dummy";
+    page->ShowHeader = false;
     for (const std::string& path : GetAllPresets()) {
         auto entry = std::make_shared<ExplorerData>();
         entry->Name = std::filesystem::path(path).filename().string();

@@ -103,10 +103,10 @@ std::string UIStatus::ProjectLine() {
     const float seconds = Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->TimeLine
                               ? Quorvel::OpenProject::Current().Root->TimeLine->Duration
                               : 0.0f;
-    char line[160];
-    std::snprintf(line, sizeof line, "%dx%d  %.0f fps  %.1f s  %d layer%s", c.ResWidth(), c.ResHeight(), c.FPS(),
-                  seconds, layers, layers == 1 ? "" : "s");
-    return line;
+    char line[96];
+    std::snprintf(line, sizeof line, "%dx%d  %.0f fps  %.1f ", c.ResWidth(), c.ResHeight(), c.FPS(), seconds);
+    return line + Extension::LocString("_second") + "  " + std::to_string(layers) + " " +
+           Extension::LocString(layers == 1 ? "_layer_count_one" : "_layer_count_many");
 }
 
 UIStatusLeft* UIStatus::LeftBar() {
