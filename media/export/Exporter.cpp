@@ -201,7 +201,11 @@ void Exporter::ShowExportView() {
 }
 
 void Exporter::Update() {
-    for (int i = 0; i < kStepsPerFrame && !Stopped(); ++i) Step();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kStepsPerFrame && !Stopped(); ++i) {
+        Step();
+        if (std::chrono::steady_clock::now() - start >= kFrameBudget) break;
+    }
 }
 
 void Exporter::Step() { state_.Update(); }

@@ -1,5 +1,5 @@
 #pragma once
-// The exporter (App.Exporter): a named-state machine stepped ten times per engine frame that
+// The exporter (App.Exporter): a named-state machine stepped up to ten times per engine frame that
 // renders the project frame by frame, reads each picture back, mixes its audio and hands both to
 // the native encoder. The file is written under a temporary name and renamed only when the
 // encoder has finished, so a failed or stopped export leaves nothing under the final name.
@@ -25,6 +25,9 @@ namespace Quorvel::Logic {
 class Exporter {
 public:
     static constexpr int kStepsPerFrame = 10;
+    // Steps stop for the frame once this much time has gone, so a project whose frames take long
+    // to draw leaves the window its frames (progress, pause and stop) between them.
+    static constexpr std::chrono::milliseconds kFrameBudget{50};
 
     struct Job {
         std::shared_ptr<ExportFrameSource> source;
@@ -60,7 +63,7 @@ public:
     // Opens the encoder for `job` and enters "_Export"; false (logged, state stays "_None", no
     // recovery keys touched) when the encoder does not open.
     bool Export(Job job);
-    // One engine frame: ten steps.
+    // One engine frame: ten steps, or fewer once kFrameBudget has gone (at least one).
     void Update();
     void Step();
 

@@ -13,9 +13,12 @@
 #include "ui/editor/viewport/UIViewport.h"
 #include "project/ProjectFiles.h"
 #include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIDlg.h"
+#include "core/Extension.h"
 #include "ui/kit/UIStyle.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -70,6 +73,47 @@ TEST_F(EditorOpening, ControlSSavesTheProjectNowWithTheMark) {
     ui->Step(15);
     EXPECT_FALSE(overlay->AutoSaving->ActiveSelf());
     EXPECT_FALSE(Quorvel::Project::ProjectFiles::FindProjectFile(settings->ProjectPath()).empty());
+}
+
+// A save that cannot be written (a full disk, a folder that cannot be made) says so, by Ctrl+S
+// and by the automatic save alike, and leaves the editor open.
+TEST_F(EditorOpening, ASaveThatCannotBeWrittenSaysSo) {
+    ASSERT_NE(Open(), nullptr);
+    Quorvel::UI::UIOverlay* overlay = Quorvel::UI::UIOverlay::Existing();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NE(overlay->Dlg, nullptr);
+    const auto settings = Quorvel::OpenProject::Current().Root->GetProp<Quorvel::Data::DataProjectSetting>();
+    ASSERT_NE(settings, nullptr);
+    // A plain file where the project's folder goes: nothing can be written into it.
+    if (settings->ProjectGUID.empty()) settings->ProjectGUID = "3d1f6a52-7c1e-4b2a-9e57-5a1c0de0bad1";
+    const std::filesystem::path folder = settings->ProjectPath();
+    ASSERT_EQ(folder.filename(), settings->ProjectGUID);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder.parent_path());
+    { std::ofstream(folder) << "in the way"; }
+    Quorvel::PlayerConfig::SetUIAutoSave(0);
+    auto expectTold = [&](const char* how) {
+        ASSERT_TRUE(overlay->Dlg->Shown()) << how;
+        EXPECT_EQ(overlay->Dlg->Title->Text(), Quorvel::Extension::LocString("_save_failed")) << how;
+        EXPECT_NE(overlay->Dlg->Title->Text(), "_save_failed") << how;
+        EXPECT_EQ(overlay->Dlg->Info->Text(), Quorvel::Extension::LocString("_save_failed_info")) << how;
+        EXPECT_FALSE(overlay->AutoSaving->ActiveSelf()) << how;
+        EXPECT_TRUE(Editor()->IsShown()) << how;
+        ui->Tap(overlay->Dlg->BtnOK->Owner());
+        ui->Step(2);
+        EXPECT_FALSE(overlay->Dlg->Shown()) << how;
+    };
+    ui->Key(Engine::Key::S, true);
+    ui->Step(15);
+    expectTold("Ctrl+S");
+    // The automatic save, with frames of 20 s.
+    Quorvel::PlayerConfig::SetUIAutoSave(1);
+    ui.reset();
+    ui = std::make_unique<Engine::UI::UiHarness>(1280, 800, 20.0f);
+    for (int i = 0; i < 200 && !overlay->Dlg->Shown(); ++i) ui->Step();
+    Quorvel::PlayerConfig::SetUIAutoSave(0);
+    expectTold("automatic save");
+    std::filesystem::remove(folder);
 }
 
 // The model maps its normalised points onto the viewport as the user sees it: the viewport's

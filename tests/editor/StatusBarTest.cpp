@@ -110,6 +110,19 @@ TEST_F(StatusBar, MediaSizeIsWholeMebibytes) {
     EXPECT_EQ(Quorvel::UI::UIMediaInfo::Paragraphs("Video: h264|Audio: none"), "Video: h264\n\nAudio: none");
 }
 
+TEST_F(StatusBar, TheProjectLineGivesTheLengthUpToTheLastLayersEnd) {
+    ASSERT_NE(Open(), nullptr);
+    auto root = Quorvel::OpenProject::Current().Root;
+    EXPECT_NE(UIStatus::ProjectLine().find(" 10.0 s "), std::string::npos) << UIStatus::ProjectLine();
+    // A two-minute clip starting at 5 s, and a short title: the project runs to 125 s.
+    auto clip = Quorvel::Logic::Node::New<Quorvel::Logic::Node>(Quorvel::Logic::ENode::Normal);
+    clip->TimeLine->Pos = 5.0f;
+    clip->TimeLine->End = clip->TimeLine->Duration = 120.0f;
+    root->AddChild(clip);
+    root->AddChild(Quorvel::Logic::Node::New<Quorvel::Logic::Node>(Quorvel::Logic::ENode::Normal));
+    EXPECT_NE(UIStatus::ProjectLine().find(" 125.0 s  2 layers"), std::string::npos) << UIStatus::ProjectLine();
+}
+
 TEST_F(StatusBar, SoloHidesTheOtherLayersAndRenameTakesTheTypedText) {
     const std::string a = media.File("a.mp4"), b = media.File("b.mp4");
     ASSERT_TRUE(QvTest::Ffmpeg("-f lavfi -i testsrc=size=160x90:rate=30:duration=1 -pix_fmt yuv420p", a));

@@ -44,6 +44,7 @@ public:
     std::int64_t FrameCount() const override { return frames_; }
     bool RenderFrame(std::int64_t k, int slot, bool& failed) override {
         ++renderCalls[k];
+        if (renderDelay.count() > 0) std::this_thread::sleep_for(renderDelay);
         if (loadingSteps > 0) {
             --loadingSteps;
             return false;
@@ -76,6 +77,7 @@ public:
     std::vector<std::pair<std::int64_t, int>> packs;
     int loadingSteps = 0;
     std::int64_t failRender = -1, failRead = -1;
+    std::chrono::milliseconds renderDelay{0}; // how long each frame takes to draw
 
 private:
     int w_, h_;
@@ -210,6 +212,29 @@ TEST(Exporter, PauseHoldsAfterTheFrameInHandAndContinueResumes) {
     RunToEnd(ex);
     EXPECT_TRUE(ex.Succeeded());
     EXPECT_EQ(src->readOrder.size(), 8u);
+}
+
+TEST(Exporter, FramesSlowToDrawLeaveTheWindowItsFramesBetweenThem) {
+    QvTest::TempDir dir;
+    auto src = std::make_shared<SyntheticSource>(64, 48, 4);
+    src->renderDelay = Exporter::kFrameBudget * 2;
+    Exporter ex;
+    ASSERT_TRUE(ex.Export(MakeJob(src, dir.File("slow.mp4"), 25.0)));
+    // Ten steps would draw five frames in one engine frame; each drawing outlasts the budget.
+    ex.Update();
+    EXPECT_EQ(src->renderCalls.size(), 1u);
+    ex.Update();
+    EXPECT_EQ(src->renderCalls.size(), 2u);
+    ex.Stop(false);
+    EXPECT_TRUE(ex.Stopped());
+    EXPECT_FALSE(fs::exists(dir.File("slow.mp4")));
+    // Drawn slowly or not, an export still gets every frame to the file.
+    auto again = std::make_shared<SyntheticSource>(64, 48, 3);
+    again->renderDelay = Exporter::kFrameBudget * 2;
+    ASSERT_TRUE(ex.Export(MakeJob(again, dir.File("slow2.mp4"), 25.0)));
+    RunToEnd(ex);
+    EXPECT_TRUE(ex.Succeeded());
+    EXPECT_EQ(again->readOrder.size(), 3u);
 }
 
 TEST(Exporter, TheTimeLeftAfterAPauseDoesNotCountThePause) {

@@ -100,8 +100,10 @@ std::string UIStatus::ProjectLine() {
     const int layers = Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->ChildList
                            ? static_cast<int>(Quorvel::OpenProject::Current().Root->ChildList->size())
                            : 0;
+    // The project's length is where its last layer ends (what an export covers), not the root's
+    // own stored placement.
     const float seconds = Quorvel::OpenProject::Current().Root && Quorvel::OpenProject::Current().Root->TimeLine
-                              ? Quorvel::OpenProject::Current().Root->TimeLine->Duration
+                              ? Quorvel::OpenProject::Current().Root->GetTimeLineDuration()
                               : 0.0f;
     char line[96];
     std::snprintf(line, sizeof line, "%dx%d  %.0f fps  %.1f ", c.ResWidth(), c.ResHeight(), c.FPS(), seconds);

@@ -6,6 +6,7 @@
 #include "ui/mini/UIMINICanvas.h"
 #include "ui/kit/UILoading.h"
 #include "ui/kit/UIOverlay.h"
+#include "ui/kit/UIDlg.h"
 #include "ui/kit/UIStyle.h"
 #include "model/OpenProject.h"
 
@@ -615,8 +616,17 @@ void UICanvasApp::OnSaveKey() {
 void UICanvasApp::saveWithTheMark(int delayFrames, const char* words) {
     ShowSavingMark(true, words);
     auto save = [] {
-        Quorvel::Project::FileManager::Main().SaveProject(true, false);
+        // Only a project still open in the editor when the save comes can fail to be saved.
+        const auto& project = Quorvel::OpenProject::Current();
+        const bool open = project.Root && !(project.Context && project.Context->IsMINI());
+        const bool saved = Quorvel::Project::FileManager::Main().SaveProject(true, false);
         ShowSavingMark(false);
+        if (!open || saved) return;
+        // The file on disk is the last one that was saved: the user has to know this one is not.
+        Log::Error("the project could not be saved");
+        if (UIOverlay* overlay = UIOverlay::Existing(); overlay && overlay->Dlg)
+            overlay->Dlg->ActivateError(Extension::LocString("_save_failed"), Extension::LocString("_save_failed_info"),
+                                        Extension::LocString("_ok"), nullptr);
     };
     if (auto* d = Quorvel::Dispatcher::Main()) d->Enqueue(save, delayFrames);
     else save();
