@@ -67,7 +67,32 @@ void PEnum::LoadExtra(std::function<void()> callback) {
     Option = std::move(*leaves);
     OptionLoaded = true;
     Max = static_cast<float>(Option->size()) - 1.0f;
+    BindPickedFont();
     if (callback) callback();
+}
+
+std::string PEnum::FontOfLeaf(long index) const {
+    if (!Option || index < 0 || index >= static_cast<long>(Option->size())) return "";
+    const OptionLeaf& leaf = (*Option)[size_t(index)];
+    if (leaf.name == "_import_font") return "";
+    const std::string candidate = (leaf.parent.empty() ? std::string() : leaf.parent.substr(1)) + "/" + leaf.name;
+    const bool file = candidate.find(".otf") != std::string::npos || candidate.find(".ttf") != std::string::npos;
+    return file ? std::filesystem::path(leaf.name).filename().string() : candidate;
+}
+
+void PEnum::BindPickedFont() {
+    fontIndex_ = -1;
+    if (PickedFont.empty() || !Option) return;
+    // User fonts come newest first, so a stored index can name another font (or the import
+    // entry) once fonts are added or removed; the stored font name is what was chosen.
+    if (KeyFrames.empty())
+        for (size_t i = 0; i < Option->size(); ++i)
+            if (FontOfLeaf(static_cast<long>(i)) == PickedFont) {
+                Value = static_cast<float>(i);
+                break;
+            }
+    const float v = Eval();
+    fontIndex_ = std::isfinite(v) ? static_cast<int>(v) : -1;
 }
 
 void PEnum::ReloadExtra() {
@@ -82,14 +107,17 @@ bool PEnum::PickFontOfValue() {
     }
     const float v = Eval();
     const long index = std::isfinite(v) ? static_cast<long>(v) : -1;
-    if (index < 0 || index >= static_cast<long>(Option->size()) || (*Option)[size_t(index)].name == "_import_font") {
+    // A report at the index the font was taken at (a whole prop set again, its undo) is no new
+    // choice: the font stays, even one whose file has gone since.
+    if (!PickedFont.empty() && index == fontIndex_) return true;
+    const std::string font = FontOfLeaf(index);
+    if (font.empty()) {
         PickedFont.clear();
+        fontIndex_ = -1;
         return false;
     }
-    const OptionLeaf& leaf = (*Option)[size_t(index)];
-    const std::string candidate = (leaf.parent.empty() ? std::string() : leaf.parent.substr(1)) + "/" + leaf.name;
-    const bool file = candidate.find(".otf") != std::string::npos || candidate.find(".ttf") != std::string::npos;
-    PickedFont = file ? std::filesystem::path(leaf.name).filename().string() : candidate;
+    PickedFont = font;
+    fontIndex_ = static_cast<int>(index);
     return true;
 }
 

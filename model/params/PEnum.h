@@ -47,12 +47,14 @@ class PEnum : public AnimParam {
     std::string GetEnumStr();
     std::string ToUIString();
     void LoadExtra(std::function<void()> callback);
-    // Reads the option tree again (a font imported since it was read is one more option).
+    // Reads the option tree again (a font imported since it was read is one more option); a
+    // font choice's value follows its `PickedFont` to that font's place in the new tree.
     void ReloadExtra();
     // A font choice: `PickedFont` from the option tree's leaf at the evaluated index ("_English"
     // with "Roboto" gives "English/Roboto"; a user's font file its file name). False when there is
     // no leaf there or it is the import entry (`PickedFont` is then cleared and the font stays);
-    // true when the font is to be rebuilt, also when the tree is not loaded (logged).
+    // true when the font is to be rebuilt, also when the tree is not loaded (logged). At the index
+    // `PickedFont` was taken at, `PickedFont` stays as it is.
     bool PickFontOfValue();
 
     void OnFixRef(NData* prop) override;
@@ -66,6 +68,12 @@ class PEnum : public AnimParam {
 
 private:
     void InitCommon(int index);
+    // The font a leaf stands for ("English/Roboto", a user font's file name); empty for no leaf
+    // or the import entry.
+    std::string FontOfLeaf(long index) const;
+    // Points the value at `PickedFont`'s leaf in the tree just read, and notes that index.
+    void BindPickedFont();
+    int fontIndex_ = -1; // the index `PickedFont` was taken at (not stored)
     void BindPickedTexture(Engine::CommandBuffer* cmd);
 };
 

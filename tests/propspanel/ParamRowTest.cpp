@@ -3,6 +3,7 @@
 #include "RowProbe.h"
 
 #include "engine/gpu/RenderTexture.h"
+#include "ui/editor/explorer/ExplorerData.h"
 #include "ui/editor/explorer/UIExplorer.h"
 #include "ui/editor/explorer/items/UIExplorerItemNavigation.h"
 
@@ -544,6 +545,49 @@ TEST_F(ParamRowTest, AnImportedFontIsKeptAndPicked) {
     ASSERT_TRUE(font->PickFontOfValue());
     EXPECT_EQ(font->PickedFont, "MySerif.ttf") << "and is the font chosen";
     fs::remove(kept, ec);
+}
+
+// A font picked from the list is the font of that entry, also when user fonts were added or
+// removed after the choice last read the font list (a newer font goes first).
+TEST_F(ParamRowTest, AFontPickedFromTheListIsThatFontAfterTheUserFontsChanged) {
+    namespace fs = std::filesystem;
+    const fs::path custom = Quorvel::Env::CustomFontDir();
+    const std::string system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::error_code ec;
+    if (!fs::exists(system, ec)) GTEST_SKIP() << "no DejaVu Sans on this system";
+    fs::create_directories(custom, ec);
+    auto addFont = [&](const std::string& name, int hoursAgo) {
+        fs::copy_file(system, custom / name, fs::copy_options::overwrite_existing, ec);
+        fs::last_write_time(custom / name, fs::file_time_type::clock::now() - std::chrono::hours(hoursAgo), ec);
+    };
+    addFont("Older.ttf", 3);
+    auto font = probe->AddParam(
+        std::make_shared<PEnum>("_font", 0, std::string("explorer/font"), nullptr, probe.get()));
+    auto* row = Show("_font");
+    ASSERT_NE(row, nullptr);
+    auto* choice = static_cast<Quorvel::UI::UIParamEnum*>(row->UIParams.at(0));
+    addFont("Newest.ttf", 1);
+    auto pathOf = [](const std::string& file) {
+        auto tree = Quorvel::UI::ExplorerData::OptionTree("explorer/font");
+        for (const auto& leaf : tree->GetAllLeaves())
+            if (fs::path(leaf->Name).filename() == file) return leaf->Path();
+        return std::string();
+    };
+    for (const char* file : {"Older.ttf", "Newest.ttf"}) {
+        SCOPED_TRACE(file);
+        const std::string path = pathOf(file);
+        ASSERT_FALSE(path.empty());
+        choice->OnClickOption(path);
+        Settle();
+        ASSERT_TRUE(font->PickFontOfValue()); // as the font's prop does on the change
+        EXPECT_EQ(font->PickedFont, file);
+    }
+    fs::remove(custom / "Older.ttf", ec);
+    choice->OnClickOption(pathOf("Newest.ttf"));
+    Settle();
+    ASSERT_TRUE(font->PickFontOfValue());
+    EXPECT_EQ(font->PickedFont, "Newest.ttf") << "after a font was removed";
+    fs::remove(custom / "Newest.ttf", ec);
 }
 
 TEST_F(ParamRowTest, AFontImportWithoutAUsableFontShowsTheNoticeAndKeepsNoCopy) {

@@ -12,6 +12,8 @@
 #include "model/params/ConstParams.h"
 #include "model/params/GroupParam.h"
 #include "model/params/PFloat.h"
+#include "props/text/DataText2.h"
+#include "props/text/TextViewServices.h"
 #include "ui/props/UIParamFloat.h"
 #include "ui/props/UIWarningBox.h"
 #include "support/ScratchDataFolder.h"
@@ -277,6 +279,46 @@ TEST_F(PropListTest, UndoOfAValueEditFlashesItsRowButNeverAConstantOne) {
 } // namespace
 
 namespace {
+
+// A text prop's hint row shown again by its layer (after a font change) keeps the height of its
+// text, as when the rows were built: no empty band above or below it.
+TEST_F(PropListTest, AHintRowShownAgainKeepsTheHeightOfItsText) {
+    auto text = std::make_shared<Quorvel::Data::DataText2>(layer.get());
+    layer->Props->push_back(text);
+    layer->SelectedPropId = static_cast<int>(layer->Props->size()) - 1;
+    Select(layer);
+    UIPropItem* row = nullptr;
+    for (UIPropItem* r : Rows())
+        if (r->Data == text) row = r;
+    ASSERT_TRUE(row && row->Expanded() && !row->uiParams_.empty());
+    auto* hint = dynamic_cast<Quorvel::UI::UIWarningBox*>(row->uiParams_.front());
+    ASSERT_TRUE(hint);
+    const float built = hint->GetHeight();
+    const float rowBuilt = row->GetExpandSize();
+    struct Case {
+        const char* key;
+        float height;
+        int type;
+    };
+    const Case cases[] = {{"_text_animation_tips", 80.0f, 0},
+                          {"_info_font_character_missing", 80.0f, 1},
+                          {"_text_animation_tips", 100.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Quorvel::Text::TextViewServices::Get().ShowWarning(*text, Quorvel::Extension::LocString(c.key), c.height,
+                                                           c.type);
+        Settle();
+        EXPECT_EQ(hint->Info->Text(), Quorvel::Extension::LocString(c.key));
+        const float needed = hint->Info->MeasureText(Engine::UI::RectOf(hint->Info->Owner())->Rect().width).y;
+        EXPECT_LE(hint->GetHeight(), needed + 12.0f) << "no band around the text";
+        EXPECT_GE(hint->GetHeight(), needed);
+    }
+    Quorvel::Text::TextViewServices::Get().ShowWarning(*text, Quorvel::Extension::LocString("_text_animation_tips"),
+                                                       80.0f, 0);
+    Settle();
+    EXPECT_EQ(hint->GetHeight(), built);
+    EXPECT_EQ(row->GetExpandSize(), rowBuilt) << "the prop row is as high as when built";
+}
 
 // A file that is there but could not be read is said to be unreadable, not missing.
 TEST_F(PropListTest, TheBrokenMediaPanelTellsAMissingFileFromAnUnreadableOne) {

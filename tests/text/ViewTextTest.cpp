@@ -253,6 +253,93 @@ TEST_F(TextLayerTest, AChosenFontOfTheTreeBecomesTheLayersFont) {
     EXPECT_EQ(family(), chinese) << "the drawn font stays";
 }
 
+// A layer's user font is the font it names, not the place that font had in the font tree: a newer
+// user font goes first, a deleted one leaves the import entry in its place. After reopening, a
+// report of the whole prop (as its undo makes) keeps the font, and the saved project still names it.
+TEST_F(TextLayerTest, AUserFontStaysTheLayersFontWhenOtherUserFontsComeAndGo) {
+    const fs::path custom = Quorvel::Env::CustomFontDir();
+    const fs::path latin = fs::path(Quorvel::Env::FontDir()) / "English" / "Roboto.ttf";
+    std::error_code ec;
+    fs::create_directories(custom, ec);
+    auto addFont = [&](const std::string& name, int hoursAgo) {
+        fs::copy_file(latin, custom / name, fs::copy_options::overwrite_existing, ec);
+        fs::last_write_time(custom / name, fs::file_time_type::clock::now() - std::chrono::hours(hoursAgo), ec);
+    };
+    auto leafOf = [](Quorvel::Data::PEnum& font, const std::string& file) {
+        for (size_t i = 0; i < font.Option->size(); ++i)
+            if (fs::path((*font.Option)[i].name).filename() == file) return static_cast<int>(i);
+        return -1;
+    };
+    auto reopen = [&](std::shared_ptr<DataText2>& text) {
+        const auto file = ScratchFile("userfonts/project.json");
+        fs::create_directories(file.parent_path(), ec);
+        std::ofstream(file) << Engine::Serial::Serialize(*root);
+        std::string error;
+        auto loaded = Quorvel::Project::FileManager::ReadProjectFile(file, &error);
+        ASSERT_NE(loaded, nullptr) << error;
+        ASSERT_TRUE(loaded->OnFixRef(&error)) << error;
+        Quorvel::OpenProject::Current().Output->Destroy();
+        Quorvel::OpenProject::Current().Output = Node::New<NodeGroup>(ENode::Normal);
+        Quorvel::OpenProject::Current().Output->AddChild(loaded);
+        Quorvel::OpenProject::Current().Root = loaded;
+        root = loaded;
+        Prepare();
+        auto layer = std::dynamic_pointer_cast<NodeViewText2>(root->Children().back());
+        ASSERT_TRUE(layer);
+        text = layer->GetProp<DataText2>(true);
+        ASSERT_TRUE(text && layer->GetRenderer());
+    };
+    auto reportWholeProp = [](const std::shared_ptr<DataText2>& text) {
+        for (const auto& p : text->GetAllParams())
+            for (const auto& cb : p->OnValueChanged)
+                if (cb && *cb) (*cb)(p->Name, Quorvel::Data::EDataChange::Set);
+    };
+    auto saidMissingWithoutPath = [this] {
+        for (const Info& i : infos)
+            if (i.text == Quorvel::Extension::LocString("_font_missing")) return true;
+        return false;
+    };
+
+    addFont("Mine.ttf", 3);
+    Layer("A");
+    ASSERT_TRUE(view);
+    auto font = prop->Get<Quorvel::Data::PEnum>("_font");
+    font->ReloadExtra();
+    const int mine = leafOf(*font, "Mine.ttf");
+    ASSERT_GE(mine, 0);
+    font->Set(static_cast<float>(mine), false);
+    prop->OnDataChanged("_font", Quorvel::Data::EDataChange{});
+    ASSERT_EQ(font->PickedFont, "Mine.ttf");
+
+    // A newer font takes the first place of the user fonts.
+    addFont("Newer.ttf", 1);
+    std::shared_ptr<DataText2> text;
+    reopen(text);
+    auto reopened = text->Get<Quorvel::Data::PEnum>("_font");
+    EXPECT_EQ(reopened->PickedFont, "Mine.ttf");
+    EXPECT_EQ(static_cast<int>(reopened->Value), leafOf(*reopened, "Mine.ttf")) << "the choice follows its font";
+    reportWholeProp(text);
+    EXPECT_EQ(reopened->PickedFont, "Mine.ttf");
+
+    // The font is deleted: the project still names it, and says the file is gone.
+    fs::remove(custom / "Mine.ttf", ec);
+    infos.clear();
+    reopen(text);
+    reopened = text->Get<Quorvel::Data::PEnum>("_font");
+    reportWholeProp(text);
+    EXPECT_EQ(reopened->PickedFont, "Mine.ttf");
+    EXPECT_FALSE(saidMissingWithoutPath());
+    ASSERT_FALSE(infos.empty());
+    EXPECT_EQ(infos.back().text, (custom / "Mine.ttf").string());
+    EXPECT_NE(Engine::Serial::Serialize(*root).find("\"PickedFont\":\"Mine.ttf\""), std::string::npos);
+
+    // Choosing a font of the tree still takes that font.
+    reopened->Set(0.0f, false);
+    text->OnDataChanged("_font", Quorvel::Data::EDataChange{});
+    EXPECT_EQ(reopened->PickedFont, "English/Roboto");
+    fs::remove(custom / "Newer.ttf", ec);
+}
+
 TEST_F(TextLayerTest, FontsAreFoundInTheirFoldersOrFallBackWithADialog) {
     Layer("A");
     ASSERT_TRUE(view);

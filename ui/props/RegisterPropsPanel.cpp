@@ -120,8 +120,10 @@ void RegisterPropsPanel() {
     // A text row shows whether the layer's font lacks characters of its text in the same hint row.
     auto& text = Text::TextViewServices::Get();
     text.HasVisibleRow = [](const Data::NData& prop) { return RowOf(prop) != nullptr; };
-    text.ShowWarning = [](const Data::NData& prop, const std::string& info, float height, int type) {
-        Data::ParamServices::Get().ShowHintRow(prop, info, height, type);
+    // As high as its text, as when the rows were built: a set height would leave an empty band
+    // above and below the one-line hint after each font change.
+    text.ShowWarning = [](const Data::NData& prop, const std::string& info, float, int type) {
+        Data::ParamServices::Get().ShowHintRow(prop, info, -1.0f, type);
     };
 }
 

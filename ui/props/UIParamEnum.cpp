@@ -180,7 +180,11 @@ void UIParamEnum::OnClickOption(const std::string& path) {
         for (size_t i = 0; i < options.size(); ++i)
             if (EqualNoCase(param_->Name + "/" + Head(options[i]), path)) index = static_cast<int>(i);
     } else {
-        if (!dynamic_cast<PEnum*>(param_.get())) return;
+        auto* e = dynamic_cast<PEnum*>(param_.get());
+        if (!e) return;
+        // The index is one of the tree just shown: the choice reads the same tree (fonts may have
+        // been imported or deleted since it last did).
+        e->ReloadExtra();
         index = 0;
         if (auto tree = optionTree()) {
             const auto leaves = tree->GetAllLeaves();
