@@ -16,6 +16,7 @@
 #include "support/ScratchDataFolder.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFind.h"
 #include "engine/ui/Label.h"
 #include "model/OpenProject.h"
@@ -436,6 +437,53 @@ TEST_F(AccountPanelTest, TheTutorialCatalogueShowsTabsCardsAndThumbnailsAndImpor
     tut->SelectTab("进阶");
     EXPECT_EQ(tut->Cards().size(), 1u);
     EXPECT_FALSE(tut->InfoBox->Owner()->ActiveSelf());
+}
+
+// The row of the registration method is hidden and the rows and buttons below close up over it.
+TEST_F(AccountPanelTest, TheAccountPageClosesUpOverTheHiddenBindRow) {
+    WebData::SetUID("U-4");
+    WebData::SetRegisterMethod("unknown");
+    account.Reply("/web/query.php", {{"Result", "Home"}});
+    UI::OpenAccount();
+    Web::UIWeb* web = Web::UIWeb::Instance();
+    ASSERT_TRUE(StepUntil([&] { return web->Home->Shown(); }));
+    Engine::SceneObject* page = web->Home->Owner();
+    const std::vector<std::string> rows = {"BindPhone", "BindEmail", "BindWX", "BindQQ"};
+    auto yOf = [&](const std::string& name) {
+        Engine::SceneObject* o = page->FindChild(name);
+        return o ? Engine::UI::RectOf(o)->AnchoredPosition().y : 1e6f;
+    };
+    // With every row shown: the slots of the four rows, and where the devices button stands.
+    std::vector<float> slots;
+    for (const auto& r : rows) slots.push_back(yOf(r));
+    const float step = slots[0] - slots[1];
+    ASSERT_GT(step, 0.0f);
+    const float devices = yOf("Devices");
+    const float logOut = yOf("LogOut");
+
+    const struct {
+        const char* method;
+        size_t hidden;
+    } cases[] = {{"phone", 0}, {"email", 1}, {"wxid", 2}, {"qqid", 3}};
+    for (const auto& c : cases) {
+        WebData::SetRegisterMethod(c.method);
+        web->Home->Activate();
+        ui->Step(2);
+        size_t slot = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const bool shown = page->FindChild(rows[i])->ActiveSelf();
+            EXPECT_EQ(shown, i != c.hidden) << c.method << " " << rows[i];
+            if (shown) EXPECT_FLOAT_EQ(yOf(rows[i]), slots[slot++]) << c.method << " " << rows[i];
+        }
+        EXPECT_FLOAT_EQ(yOf("Devices"), devices + step) << c.method << ": no empty slot above the buttons";
+        EXPECT_FLOAT_EQ(yOf("LogOut"), logOut + step) << c.method;
+    }
+
+    // Back to a method of no row: all four in their own slots again.
+    WebData::SetRegisterMethod("");
+    web->Home->Activate();
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_FLOAT_EQ(yOf(rows[i]), slots[i]) << rows[i];
+    EXPECT_FLOAT_EQ(yOf("Devices"), devices);
 }
 
 TEST_F(AccountPanelTest, UnbindingAndTheDevicePageFollowTheReplies) {

@@ -4,6 +4,7 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
 #include "core/Env.h"
 #include "project/BackupArchive.h"
 #include "project/FileManager.h"
@@ -97,6 +98,49 @@ TEST_F(SettingsPageTest, RowsShowAndChangeTheStoredSettings) {
     Tap(Find("Setting/Header/Back"));
     EXPECT_FALSE(page->IsShown());
     EXPECT_TRUE(home->IsShown());
+}
+
+// Each option list marks the option in force, and after a pick the next list marks the new one.
+TEST_F(SettingsPageTest, OptionListsMarkTheOptionInForce) {
+    Quorvel::UI::UISetting* page = OpenSettings();
+    const auto& style = Quorvel::UI::UIStyle::Instance();
+    auto colourOf = [](Quorvel::UI::UISettingEnum* row, const std::string& option) {
+        Engine::SceneObject* text = row->Browser()->Owner()->FindChild("Content/Navigation/Viewport/Rows/" + option +
+                                                                       "/Text");
+        return text ? text->GetComponent<Engine::UI::Label>()->color : glm::vec4(-1.0f);
+    };
+    struct Case {
+        Quorvel::UI::UISettingEnum* row;
+        const char* inForce;
+        const char* other;
+    } cases[] = {
+        {page->UIAutoSave, "_never", "_30min"},
+        {page->UILayout, "_right_hand", "_left_hand"},
+        {page->UISize, "_medium", "_small1"},
+    };
+    for (const Case& c : cases) {
+        c.row->OnClickText();
+        ui->Step(2);
+        ASSERT_NE(c.row->Browser(), nullptr) << c.inForce;
+        EXPECT_EQ(colourOf(c.row, c.inForce), style.HighlightColor2()) << c.inForce;
+        EXPECT_EQ(colourOf(c.row, c.other), style.Front(0)) << c.other;
+        Pick(c.row, c.other);
+        c.row->OnClickText();
+        ui->Step(2);
+        ASSERT_NE(c.row->Browser(), nullptr) << c.other;
+        EXPECT_EQ(colourOf(c.row, c.other), style.HighlightColor2()) << "the pick is marked next time: " << c.other;
+        EXPECT_EQ(colourOf(c.row, c.inForce), style.Front(0)) << c.inForce;
+        c.row->Browser()->Destroy();
+        ui->Step(2);
+    }
+
+    const auto themes = style.GetThemeStrs();
+    ASSERT_GT(themes.size(), 1u);
+    page->ColorTheme->OnClickText();
+    ui->Step(2);
+    ASSERT_NE(page->ColorTheme->Browser(), nullptr);
+    EXPECT_EQ(colourOf(page->ColorTheme, themes.front()), style.HighlightColor2());
+    EXPECT_EQ(colourOf(page->ColorTheme, themes.back()), style.Front(0));
 }
 
 TEST_F(SettingsPageTest, ResetAllSettingsShowsAndAppliesTheDefaultsAtOnce) {

@@ -4,6 +4,7 @@
 #include "account/web/WebData.h"
 #include "core/DeviceId.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFind.h"
 #include "ui/account/AccountBuild.h"
 #include "ui/account/UILogin.h"
@@ -51,6 +52,11 @@ void UIHome::OnCreated() {
     const char* rows[4] = {"Phone", "Email", "WX", "QQ"};
     for (int i = 0; i < 4; ++i)
         BindItems[i] = Engine::UI::FindComponent<Engine::UI::Label>(root, std::string("Bind") + rows[i] + "/State");
+    for (int i = 0; i < 4; ++i)
+        if (BindItems[i]) rowSlots_[i] = Engine::UI::RectOf(BindItems[i]->Owner()->Parent())->AnchoredPosition().y;
+    for (const char* name : {"Devices", "LogOut", "Delete"})
+        if (Engine::SceneObject* o = root->FindChild(name))
+            below_.emplace_back(o, Engine::UI::RectOf(o)->AnchoredPosition().y);
     DeviceMgr = root->FindChild("DeviceMgr");
     DeviceContainer = root->FindChild("DeviceMgr/Container");
     DeleteAccount = root->FindChild("DeleteAccount");
@@ -79,6 +85,22 @@ void UIHome::Activate() {
     const char* methods[4] = {"phone", "email", "wxid", "qqid"};
     for (int i = 0; i < 4; ++i)
         if (BindItems[i]) BindItems[i]->Owner()->Parent()->SetActive(method != methods[i]);
+    stackRows();
+}
+
+void UIHome::stackRows() {
+    size_t shown = 0;
+    for (Engine::UI::Label* item : BindItems) {
+        if (!item || !item->Owner()->Parent()->ActiveSelf()) continue;
+        Engine::UI::RectTransform* r = Engine::UI::RectOf(item->Owner()->Parent());
+        r->SetAnchoredPosition(glm::vec2(r->AnchoredPosition().x, rowSlots_[shown++]));
+    }
+    const float step = rowSlots_[0] - rowSlots_[1];
+    const float rise = step * static_cast<float>(rowSlots_.size() - shown);
+    for (const auto& [o, y] : below_) {
+        Engine::UI::RectTransform* r = Engine::UI::RectOf(o);
+        r->SetAnchoredPosition(glm::vec2(r->AnchoredPosition().x, y + rise));
+    }
 }
 
 void UIHome::Deactivate() { Owner()->SetActive(false); }

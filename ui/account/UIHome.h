@@ -7,6 +7,7 @@
 #include "ui/kit/Widget.h"
 
 #include <array>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,11 @@ public:
 
 private:
     void unbind(const std::string& method);
+    // The shown bind rows take the first slots, one after another, and the buttons below them
+    // move up by the slots the hidden rows leave.
+    void stackRows();
+    std::array<float, 4> rowSlots_{};
+    std::vector<std::pair<Engine::SceneObject*, float>> below_; // a button and its place under four rows
     void deleteWith(Protocol::DeleteAccountReq req);
     std::vector<Protocol::DeviceItem> devices_;
 };

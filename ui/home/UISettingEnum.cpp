@@ -36,7 +36,10 @@ void UISettingEnum::OnClickText() {
     if (!curExp_) return;
     auto root = std::make_shared<ExplorerData>();
     root->Name = Extension::LocString(title_);
+    const std::string current = getter_ ? getter_() : std::string();
     for (const std::string& key : enums_) {
+        // The option in force is the one the list marks.
+        if (key == current) root->SelectedSubIndex = static_cast<int>(root->Subs.size());
         auto leaf = std::make_shared<ExplorerData>();
         leaf->Name = key;
         root->Subs.push_back(leaf);
