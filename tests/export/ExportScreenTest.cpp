@@ -610,3 +610,26 @@ TEST_F(ExportScreenTurned, FromLandscapeToPortrait) {
 }
 
 } // namespace QvTest
+
+namespace QvTest {
+
+// In portrait the status bar is the screen's only bar: it carries the way back, which closes the
+// screen, and hides it again for the layer.
+TEST_F(ExportScreen, InPortraitTheStatusBarsBackButtonClosesTheScreen) {
+    ASSERT_NE(Open(600, 1000), nullptr);
+    Engine::SceneObject* back = Find("EditorCanvas/Portrait/Status/OnBackExtend");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->ActiveInHierarchy()) << "no way back from the layer";
+    TapPath("EditorCanvas/Portrait/ToolBar/ExportBtn");
+    ui->Step(30);
+    ASSERT_TRUE(Screen()->Shown());
+    ASSERT_TRUE(back->ActiveInHierarchy());
+    const auto name = Engine::UI::RectOf(Editor()->Status->Name->Owner())->WorldRect();
+    EXPECT_GE(name.x, Engine::UI::RectOf(back)->WorldRect().Max().x - 0.5f) << "the title follows the button";
+    TapPath("EditorCanvas/Portrait/Status/OnBackExtend");
+    ui->Step(30);
+    EXPECT_FALSE(Screen()->Shown());
+    EXPECT_FALSE(back->ActiveInHierarchy());
+}
+
+} // namespace QvTest
