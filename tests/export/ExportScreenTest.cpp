@@ -633,3 +633,23 @@ TEST_F(ExportScreen, InPortraitTheStatusBarsBackButtonClosesTheScreen) {
 }
 
 } // namespace QvTest
+
+namespace QvTest {
+
+TEST_F(ExportScreen, InPortraitTheWayBackTipPointsAtTheBackButton) {
+    ASSERT_NE(Open(600, 1000), nullptr);
+    TapPath("EditorCanvas/Portrait/ToolBar/ExportBtn");
+    ui->Step(30);
+    ASSERT_TRUE(Screen()->Shown());
+    Quorvel::UI::UITipManager* tips = Quorvel::UI::UITipManager::Instance();
+    ASSERT_NE(tips, nullptr);
+    tips->Activate();
+    ui->Step();
+    ASSERT_EQ(tips->Tips().size(), 2u);
+    const glm::vec2 back = Engine::UI::RectOf(Editor()->Status->OnBackExtend->Owner())->WorldRect().Center();
+    EXPECT_EQ(tips->Tips()[0]->Info->Text(), "Tap here to go back");
+    EXPECT_NEAR(tips->Tips()[0]->Tip().pos.x, back.x, 0.5f);
+    EXPECT_NEAR(tips->Tips()[0]->Tip().pos.y, back.y, 0.5f);
+}
+
+} // namespace QvTest
