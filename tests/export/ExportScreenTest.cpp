@@ -610,3 +610,46 @@ TEST_F(ExportScreenTurned, FromLandscapeToPortrait) {
 }
 
 } // namespace QvTest
+
+namespace QvTest {
+
+// In portrait the status bar is the screen's only bar: it carries the way back, which closes the
+// screen, and hides it again for the layer.
+TEST_F(ExportScreen, InPortraitTheStatusBarsBackButtonClosesTheScreen) {
+    ASSERT_NE(Open(600, 1000), nullptr);
+    Engine::SceneObject* back = Find("EditorCanvas/Portrait/Status/OnBackExtend");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->ActiveInHierarchy()) << "no way back from the layer";
+    TapPath("EditorCanvas/Portrait/ToolBar/ExportBtn");
+    ui->Step(30);
+    ASSERT_TRUE(Screen()->Shown());
+    ASSERT_TRUE(back->ActiveInHierarchy());
+    const auto name = Engine::UI::RectOf(Editor()->Status->Name->Owner())->WorldRect();
+    EXPECT_GE(name.x, Engine::UI::RectOf(back)->WorldRect().Max().x - 0.5f) << "the title follows the button";
+    TapPath("EditorCanvas/Portrait/Status/OnBackExtend");
+    ui->Step(30);
+    EXPECT_FALSE(Screen()->Shown());
+    EXPECT_FALSE(back->ActiveInHierarchy());
+}
+
+} // namespace QvTest
+
+namespace QvTest {
+
+TEST_F(ExportScreen, InPortraitTheWayBackTipPointsAtTheBackButton) {
+    ASSERT_NE(Open(600, 1000), nullptr);
+    TapPath("EditorCanvas/Portrait/ToolBar/ExportBtn");
+    ui->Step(30);
+    ASSERT_TRUE(Screen()->Shown());
+    Quorvel::UI::UITipManager* tips = Quorvel::UI::UITipManager::Instance();
+    ASSERT_NE(tips, nullptr);
+    tips->Activate();
+    ui->Step();
+    ASSERT_EQ(tips->Tips().size(), 2u);
+    const glm::vec2 back = Engine::UI::RectOf(Editor()->Status->OnBackExtend->Owner())->WorldRect().Center();
+    EXPECT_EQ(tips->Tips()[0]->Info->Text(), "Tap here to go back");
+    EXPECT_NEAR(tips->Tips()[0]->Tip().pos.x, back.x, 0.5f);
+    EXPECT_NEAR(tips->Tips()[0]->Tip().pos.y, back.y, 0.5f);
+}
+
+} // namespace QvTest

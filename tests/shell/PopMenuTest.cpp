@@ -76,6 +76,34 @@ TEST_F(PopMenuTest, ALongEntryWidensTheMenuToHoldItsText) {
     m->Deactivate();
 }
 
+// A menu too tall for the room above (or below) its control slides along its line until every
+// entry is on the screen; one that fits keeps its usual place.
+TEST_F(PopMenuTest, AMenuThatWouldLeaveTheScreenStaysOnIt) {
+    const float h = 600;
+    Quorvel::Config::Instance().SetOrientation(Quorvel::EOrientation::Portrait);
+    UIPopMenuList seven;
+    for (int i = 0; i < 7; ++i) seven.push_back({"Entry " + std::to_string(i), "", [] {}});
+    struct {
+        glm::vec2 at;
+        bool upwards;
+    } cases[] = {{{200, 0.6f * h}, true}, {{200, 0.8f * h}, false}, {{200, 0.1f * h}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at.y);
+        UIPopMenu* m = Open(c.at, seven);
+        const Engine::UI::UiRect r = m->Menu->WorldRect();
+        EXPECT_NEAR(r.height, 7 * layout->PramItemHeight, 0.5f);
+        EXPECT_GE(r.y, -0.5f);
+        EXPECT_LE(r.Max().y, h + 0.5f);
+        if (c.upwards) EXPECT_GT(r.Max().y, c.at.y) << "still above its control";
+        else EXPECT_LT(r.y, c.at.y) << "still below its control";
+        m->Deactivate();
+    }
+    // Room enough: the usual 60 from the control.
+    UIPopMenu* m = Open({200, 0.1f * h}, {{"Copy", "copy", [] {}}});
+    EXPECT_NEAR(m->Menu->WorldRect().y, 0.1f * h + 60, 0.5f);
+    m->Deactivate();
+}
+
 TEST_F(PopMenuTest, PickingAnEntryRunsItsActionAndClosesTheMenu) {
     std::vector<std::string> ran;
     UIPopMenu* m = Open({200, 500}, {{"Copy", "copy", [&] { ran.push_back("copy"); }},

@@ -92,17 +92,19 @@ void UIPopMenu::Activate(glm::vec2 pos, const std::optional<Engine::UI::UiRect>&
     const glm::vec2 screen = Engine::UI::Canvas::ScreenSize();
     const bool leftwards = pos.x > screen.x * 0.5f;
     const bool upwards = pos.y <= HORIZON_HEIGHT() * screen.y;
+    at_ = pos;
+    upwards_ = upwards;
     if (Menu) {
         Menu->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
         Menu->SetPivot({leftwards ? 1.0f : 0.0f, upwards ? 0.0f : 1.0f});
-        Menu->SetAnchoredPosition({0, upwards ? 60.0f : -60.0f});
+        Menu->SetAnchoredPosition({0, upwards ? LineLength : -LineLength});
     }
     if (Line) {
         auto* l = Engine::UI::RectOf(Line->Owner());
         l->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
         l->SetPivot({0.5f, upwards ? 0.0f : 1.0f});
         l->SetAnchoredPosition({0, 0});
-        l->SetSizeDelta({2, 60});
+        l->SetSizeDelta({2, LineLength});
     }
     fill(datas, true);
     ModalStack::Push(this, [h = Engine::Handle<UIPopMenu>(this)] {
@@ -133,7 +135,29 @@ void UIPopMenu::fill(const UIPopMenuList& datas, bool withSubMenus) {
                                  row->Text->PreferredWidth() + UIPopMenuItem::TextLeft + UIPopMenuItem::TextRight);
         Menu->SetWidth(width);
         Menu->SetHeight(itemHeight() * static_cast<float>(datas.size()));
+        keepOnScreen();
     }
+}
+
+// A menu taller than the room on its side of the control (a short or portrait window) slides
+// along its line until its far edge meets the screen's; its near edge stays on the screen first.
+void UIPopMenu::keepOnScreen() {
+    if (!Menu) return;
+    const float scale = canvasScale();
+    if (!(scale > 0.0f)) return;
+    const float screenH = Engine::UI::Canvas::ScreenSize().y;
+    const float h = Menu->Height() * scale;
+    float y = upwards_ ? LineLength : -LineLength;
+    if (upwards_) {
+        const float top = at_.y + y * scale + h;
+        if (top > screenH) y -= (top - screenH) / scale;
+        if (at_.y + y * scale < 0.0f) y = -at_.y / scale;
+    } else {
+        const float bottom = at_.y + y * scale - h;
+        if (bottom < 0.0f) y -= bottom / scale;
+        if (at_.y + y * scale > screenH) y = (screenH - at_.y) / scale;
+    }
+    Menu->SetAnchoredPosition({Menu->AnchoredPosition().x, y});
 }
 
 void UIPopMenu::onSubMenu(const UIPopMenuList& list) {
@@ -152,7 +176,10 @@ void UIPopMenu::onSubMenu(const UIPopMenuList& list) {
                 Duration->SetTextWithoutNotify(FormatFixed(adjustP0_, 2));
                 Duration->SetInteractable(true);
             }
-            if (Menu) Menu->SetHeight(3 * itemHeight());
+            if (Menu) {
+                Menu->SetHeight(3 * itemHeight());
+                keepOnScreen();
+            }
         } else if (Slider) {
             Slider->minValue = 0;
             Slider->maxValue = 2;

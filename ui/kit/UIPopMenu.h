@@ -18,6 +18,8 @@ class UIPopMenu : public GroupContainer {
 public:
     static constexpr const char* Template = "Prefab/UI/PopMenu/PopMenu";
     static constexpr float MenuWidth = 300;
+    // The connector line between the control and the menu.
+    static constexpr float LineLength = 60;
     // The fraction of the screen height below which menus open upwards.
     static float HORIZON_HEIGHT();
     // The menu from the pool under `parent`, not yet activated.
@@ -49,11 +51,14 @@ private:
     void fill(const UIPopMenuList& datas, bool withSubMenus);
     void onSubMenu(const UIPopMenuList& list);
     void setDuration(float seconds);
+    void keepOnScreen();
     float itemHeight() const;
     float canvasScale() const;
 
     std::function<void(float)> adjustCB_;
     float adjustP0_ = 0;
+    glm::vec2 at_{0.0f};
+    bool upwards_ = true;
 };
 
 } // namespace Quorvel::UI

@@ -49,6 +49,10 @@ UIStatus* UIStatus::Create(SceneObject* parent) {
     ShellWidgets::PlaceH(s->PathInfo->Owner(), 16.0f, nameWidth, 24.0f);
     RectOf(s->PathInfo->Owner())->SetAnchoredPosition(glm::vec2(16.0f, -15.0f));
 
+    s->OnBackExtend = ShellWidgets::IconButton(region, "OnBackExtend", "SVG/back", icon, [s] { s->OnBack(); });
+    ShellWidgets::PlaceH(s->OnBackExtend->Owner(), 4.0f, icon, icon);
+    s->OnBackExtend->Owner()->SetActive(false);
+
     s->RedoIcon = ShellWidgets::IconButton(region, "RedoIcon", "SVG/redo", icon, [s] { s->Redo(); });
     ShellWidgets::PlaceH(s->RedoIcon->Owner(), -8.0f, icon, icon);
     s->UndoIcon = ShellWidgets::IconButton(region, "UndoIcon", "SVG/undo", icon, [s] { s->Undo(); });
@@ -121,7 +125,9 @@ void UIStatus::Activate(EType type, const std::shared_ptr<Logic::Node>& node, co
     // In landscape the left pane's bar names the parameter, export and sequencer modes; the top
     // bar keeps showing the layer.
     UIStatusLeft* left = nullptr;
-    if (Config::Instance().Orientation() == EOrientation::Landscape) {
+    const bool landscape = Config::Instance().Orientation() == EOrientation::Landscape;
+    showBack(!landscape && type != EType::Node);
+    if (landscape) {
         left = LeftBar();
         if (!left) {
             Engine::Log::Error("Fix Me: StatusLeft not created yet");
@@ -167,6 +173,17 @@ void UIStatus::Activate(EType type, const std::shared_ptr<Logic::Node>& node, co
         break;
     }
     RefreshRedoUndoIcon();
+}
+
+// The title moves right of the back button while it shows.
+void UIStatus::showBack(bool on) {
+    if (!OnBackExtend) return;
+    OnBackExtend->Owner()->SetActive(on);
+    const float x = on ? 4.0f + RectOf(OnBackExtend->Owner())->Width() : 16.0f;
+    for (Label* l : {Name, PathInfo}) {
+        RectTransform* r = RectOf(l->Owner());
+        r->SetAnchoredPosition(glm::vec2(x, r->AnchoredPosition().y));
+    }
 }
 
 void UIStatus::OnBack() {

@@ -46,6 +46,9 @@ public:
     Engine::UI::Button* LayerManagerIconRoot = nullptr;
     Engine::UI::Button* UndoIcon = nullptr;
     Engine::UI::Button* RedoIcon = nullptr;
+    // The way back in portrait, where this is the only bar: shown in the parameter, export and
+    // sequencer modes (landscape has the left pane's bar for them).
+    Engine::UI::Button* OnBackExtend = nullptr;
 
     static UIStatus* Create(Engine::SceneObject* parent);
 
@@ -100,6 +103,7 @@ private:
     static std::string pathOf(const Logic::Node& node);
     void refreshHideIcon();
     void openMenu(Engine::UI::Button* anchor, UIPopMenuList entries);
+    void showBack(bool on);
     void setTimeInterp(int mode);
     void openOpticalFlow();
     std::shared_ptr<Logic::Node> captureImage(std::vector<std::uint8_t>& rgba, int& w, int& h);

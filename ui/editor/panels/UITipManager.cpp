@@ -279,7 +279,7 @@ std::vector<TipInfo> UITipManager::EditorTips() const {
 }
 
 // The export screen: its start button in the tool bar, and the way back (the left status bar's
-// back button in landscape, the status bar in portrait).
+// back button in landscape, the status bar's in portrait).
 std::vector<TipInfo> UITipManager::ExportTips() const {
     std::vector<TipInfo> tips;
     UICanvasApp* app = UICanvasApp::Instance();
@@ -287,6 +287,8 @@ std::vector<TipInfo> UITipManager::ExportTips() const {
     AddAt(tips, app->ToolBar ? app->ToolBar->Owner() : nullptr, "ExportBtn", "_start_export", 150);
     UIStatusLeft* left = Landscape() && app->Status ? app->Status->LeftBar() : nullptr;
     if (left && left->BackIcon) AddAt(tips, left->BackIcon->Owner(), "", "_tap_back", 50, TipInfo::EPos::Bottom);
+    else if (app->Status && app->Status->OnBackExtend && app->Status->OnBackExtend->Owner()->ActiveInHierarchy())
+        AddAt(tips, app->Status->OnBackExtend->Owner(), "", "_tap_back", 50, TipInfo::EPos::Bottom);
     else AddAt(tips, app->Status ? app->Status->Owner() : nullptr, "", "_tap_back", 50, TipInfo::EPos::Bottom);
     return tips;
 }
