@@ -79,6 +79,34 @@ TEST_F(ExportScreen, TheExportButtonOpensTheScreenAndBackClosesIt) {
     EXPECT_FALSE(Editor()->ToolBar->ExportBtns->ActiveSelf());
 }
 
+// Escape goes back as the back arrow does; during an export (running or paused) it keeps the
+// screen, since leaving drops the file, and goes back once the export has ended.
+TEST_F(ExportScreen, EscapeGoesBackButNeverCutsAnExportShort) {
+    ASSERT_NE(OpenShort(40.0f, 12.0f), nullptr);
+    SetCustomSize(192, 108);
+    TapExportButton();
+    ui->Step(30);
+    ASSERT_TRUE(Screen()->Shown());
+    ui->Key(Engine::Key::Escape);
+    ui->Step(30);
+    EXPECT_FALSE(Screen()->Shown());
+    EXPECT_EQ(Quorvel::OpenProject::Current().Context->UIState(), EUIState::Prop);
+
+    TapExportButton();
+    ui->Step(30);
+    ASSERT_TRUE(Screen()->Shown());
+    TapStart();
+    ASSERT_TRUE(Exporter().Exporting());
+    ui->Key(Engine::Key::Escape);
+    ui->Step(2);
+    EXPECT_TRUE(Screen()->Shown());
+    EXPECT_FALSE(Exporter().Stopped()) << "a stray Escape does not throw the export away";
+    ASSERT_TRUE(StepUntil([&] { return Exporter().Stopped(); }));
+    ui->Key(Engine::Key::Escape);
+    ui->Step(30);
+    EXPECT_FALSE(Screen()->Shown()) << "after the export, Escape goes back again";
+}
+
 // A text field ended by the tap on the export button finishes its edit after the screen opened,
 // with the editor's context of before: the screen keeps its title, its way back and no undo.
 TEST_F(ExportScreen, AnEditEndedByOpeningTheScreenLeavesItsBarsAsTheyAre) {

@@ -34,6 +34,7 @@
 #include "ui/editor/bars/UIStatus.h"
 #include "ui/editor/bars/UIToolBar.h"
 #include "ui/kit/ShellWidgets.h"
+#include "ui/kit/ModalStack.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/editor/panels/UITipManager.h"
 #include "ui/editor/viewport/UIViewContainer.h"
@@ -68,6 +69,17 @@ Logic::Exporter& TheExporter() {
 
 bool ExporterStopped() { return !Shared() || Shared()->Stopped(); }
 bool ExporterRunning() { return Shared() && Shared()->Exporting(); }
+
+// Escape leaves the screen as the back arrow does, but never cuts an export in progress or
+// paused short (leaving drops its file): then it keeps the screen, and waits for the next Escape.
+void BackOnEscape(UIExportEditor* screen) {
+    ModalStack::Push(screen, [h = Engine::Handle<UIExportEditor>(screen)] {
+        UIExportEditor* e = h.Get();
+        if (!e || !e->Shown()) return;
+        if (ExporterStopped()) e->OnBack();
+        else BackOnEscape(e);
+    });
+}
 
 // The output and root targets cleared to empty in one batch.
 void ClearOutputTargets() {
@@ -177,6 +189,7 @@ void UIExportEditor::Activate() {
     }
     Blocker->Owner()->SetActive(false);
     Owner()->SetActive(true);
+    BackOnEscape(this);
     if (Bkg) Bkg->color = UIStyle::Instance().Bkg(0);
     Params->Activate();
     Params->RefreshText();
@@ -202,6 +215,7 @@ void UIExportEditor::showFullScreenButton(bool shown) {
 
 void UIExportEditor::Deactivate(bool doAnim) {
     auto& project = OpenProject::Current();
+    ModalStack::Remove(this);
     ResetOutputTargets(false);
     UICanvasApp* app = UICanvasApp::Instance();
     if (app && app->ToolBar) app->ToolBar->SetExport(false);
