@@ -89,12 +89,13 @@ void TextMesh::Layout() {
     const float top = RectSize.y * 0.5f - margin.y, bottom = -RectSize.y * 0.5f + margin.w;
     const float innerW = right - left;
 
-    // Greedy word wrap: break before the last word that began on the line, or before a CJK
-    // character, or (for one long word) before the character that overflows.
+    // Greedy word wrap: break before the last word that began on the line, before a CJK
+    // character, after a slash (a long path breaks between its folders), or (for one long word)
+    // before the character that overflows.
     auto breakBefore = [&](int k, int start) {
         if (k <= start || IsSpace(chars[static_cast<size_t>(k)])) return false;
         const char32_t prev = chars[static_cast<size_t>(k) - 1];
-        return IsSpace(prev) || IsCJK(prev) || IsCJK(chars[static_cast<size_t>(k)]);
+        return IsSpace(prev) || IsCJK(prev) || IsCJK(chars[static_cast<size_t>(k)]) || prev == U'/' || prev == U'\\';
     };
     std::vector<LineRange> lines;
     int start = 0, lastBreak = -1;

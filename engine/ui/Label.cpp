@@ -17,7 +17,7 @@ void Label::SetText(const std::string& text) {
     Canvas::MarkDirty();
 }
 
-TextMesh& Label::LayOut(Laid& slot, float width, float height) const {
+TextMesh& Label::LayOut(Laid& slot, const std::string& text, float width, float height) const {
     if (!slot.mesh) slot.mesh = std::make_shared<TextMesh>();
     TextMesh& m = *slot.mesh;
     const int style = bold ? 1 : 0;
@@ -28,18 +28,18 @@ TextMesh& Label::LayOut(Laid& slot, float width, float height) const {
         fontBold_ = bold;
     }
     const std::shared_ptr<FontAsset>& font = customFont ? customFont : font_;
-    if (m.font != font || slot.text != text_ || slot.w != width || slot.h != height || slot.size != fontSize ||
+    if (m.font != font || slot.text != text || slot.w != width || slot.h != height || slot.size != fontSize ||
         slot.style != style || m.alignment != static_cast<TextAlignment>(alignment)) {
-        if (font) font->TryAddCharacters(text_);
+        if (font) font->TryAddCharacters(text);
         m.font = font;
-        m.text = text_;
+        m.text = text;
         m.fontSize = fontSize;
         // A real bold face needs no synthetic weight or spacing.
         m.fontStyle = bold && !UiFonts::HasBoldFace() ? TextFontStyle::Bold : TextFontStyle::Normal;
         m.alignment = static_cast<TextAlignment>(alignment);
         m.RectSize = {width, height};
         m.ComputeLayout();
-        slot = {slot.mesh, text_, width, height, fontSize, style};
+        slot = {slot.mesh, text, width, height, fontSize, style};
     }
     return m;
 }
@@ -56,7 +56,7 @@ float Label::AlignShift() const {
 
 const TextInfo& Label::Layout() const {
     const UiRect r = RectOf(Owner())->Rect();
-    return LayOut(drawn_, wrap ? r.width : kUnbounded, r.height).Info();
+    return LayOut(drawn_, ShownText(), wrap ? r.width : kUnbounded, r.height).Info();
 }
 
 namespace {
@@ -68,10 +68,40 @@ glm::vec2 extent(const TextInfo& info) {
 }
 } // namespace
 
+const std::string& Label::ShownText() const {
+    if (!ellipsis || wrap) return text_;
+    const float w = RectOf(Owner())->Rect().width;
+    if (cut_.text == text_ && cut_.w == w && cut_.size == fontSize && cut_.bold == bold) return cut_.shown;
+    cut_ = {text_, text_, w, fontSize, bold};
+    auto width = [this](const std::string& t) {
+        return extent(LayOut(measuredCut_, t, kUnbounded, fontSize * 2).Info()).x;
+    };
+    if (w <= 0 || width(text_) <= w) return cut_.shown;
+    const FontAsset* font = customFont ? customFont.get() : font_.get();
+    const std::string mark = font && font->MissingCharacters("\u2026").empty() ? "\u2026" : "...";
+    // Cut between characters, never inside one: the longest start that fits with the mark.
+    std::vector<size_t> ends;
+    for (size_t i = 1; i <= text_.size(); ++i)
+        if (i == text_.size() || (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) ends.push_back(i);
+    auto candidate = [&](size_t n) {
+        std::string t = text_.substr(0, n == 0 ? 0 : ends[n - 1]);
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t + mark;
+    };
+    size_t lo = 0, hi = ends.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi + 1) / 2;
+        if (width(candidate(mid)) <= w) lo = mid;
+        else hi = mid - 1;
+    }
+    cut_.shown = candidate(lo);
+    return cut_.shown;
+}
+
 glm::vec2 Label::MeasureText(float width) const {
     // Measured in a mesh of its own so the drawn layout stays cached.
-    return width > 0 ? extent(LayOut(measuredWrapped_, width, fontSize * 2).Info())
-                     : extent(LayOut(measuredLine_, kUnbounded, fontSize * 2).Info());
+    return width > 0 ? extent(LayOut(measuredWrapped_, text_, width, fontSize * 2).Info())
+                     : extent(LayOut(measuredLine_, text_, kUnbounded, fontSize * 2).Info());
 }
 
 float Label::PreferredWidth() const { return std::ceil(MeasureText(0).x); }

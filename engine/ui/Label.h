@@ -26,11 +26,15 @@ public:
 
     void SetText(const std::string& text);
     const std::string& Text() const { return text_; }
+    // The text drawn: the text, or with `ellipsis` the part of it that fits and "…".
+    const std::string& ShownText() const;
     float fontSize = 14.0f;
     bool bold = false;
     HAlign alignment = HAlign::Left;
     VAlign verticalAlignment = VAlign::Middle;
     bool wrap = true;
+    // One line (no wrap) wider than the rect is cut and ends in an ellipsis.
+    bool ellipsis = false;
     std::vector<TextColorRun> colorRuns;
     // A face of its own (a font row's sample) in place of the UI faces; none: the UI faces.
     std::shared_ptr<FontAsset> customFont;
@@ -61,8 +65,15 @@ private:
         float w = -1, h = -1, size = -1;
         int style = -1;
     };
-    TextMesh& LayOut(Laid& slot, float width, float height) const;
+    TextMesh& LayOut(Laid& slot, const std::string& text, float width, float height) const;
     std::string text_;
+    struct Cut {
+        std::string text, shown;
+        float w = -1, size = -1;
+        bool bold = false;
+    };
+    mutable Cut cut_;
+    mutable Laid measuredCut_;
     mutable Laid drawn_, measuredLine_, measuredWrapped_; // one cache per question asked
     mutable std::shared_ptr<FontAsset> font_;
     mutable std::string fontFor_;

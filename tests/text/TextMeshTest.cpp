@@ -145,6 +145,40 @@ TEST_F(TextMeshTest, WordsWrapInsideTheBoxAndJustifiedLinesFillIt) {
     EXPECT_NEAR(blockMid, 0.0f, 1e-3f);
 }
 
+// A long path (a missing file named in a dialog) breaks after a slash, between its folders, not
+// inside a name; a word that fits nowhere still breaks where it overflows.
+TEST_F(TextMeshTest, ALongPathWrapsAfterASlash) {
+    QV_REQUIRE_FONT(latin, QvTest::kLatin);
+    UseFont(latin);
+    text->fontSize = 1.0f;
+    text->RectSize = {9.0f, 9.0f};
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"/abc/defgh/Regular.ttf", {"/abc/defgh/", "Regular.ttf"}},
+        {"C:\\fonts\\Regular.ttf", {"C:\\fonts\\", "Regular.ttf"}},
+        {"see /abc/Regular.ttf", {"see /abc/", "Regular.ttf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Lay(c.text);
+        const auto& info = text->Info();
+        std::vector<std::string> lines;
+        for (const auto& line : info.lineInfo) {
+            std::string l;
+            for (int i = line.firstCharacterIndex; i <= line.lastCharacterIndex; ++i)
+                l += static_cast<char>(info.characterInfo[static_cast<size_t>(i)].character);
+            while (!l.empty() && l.back() == ' ') l.pop_back();
+            lines.push_back(l);
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+    Lay("abcdefghijklmnopqrstuvwxyz");
+    EXPECT_GE(text->Info().lineInfo.size(), 2u) << "one long word still breaks";
+}
+
 TEST_F(TextMeshTest, QuadAccessIsBoundsCheckedAndVertexEditsReachTheMesh) {
     QV_REQUIRE_FONT(latin, QvTest::kLatin);
     UseFont(latin);

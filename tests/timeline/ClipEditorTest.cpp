@@ -8,6 +8,7 @@
 #include "ui/props/UIPropContainer.h"
 #include "ui/kit/UIPopMenu.h"
 #include "ui/editor/bars/UIStatus.h"
+#include "ui/editor/bars/UIStatusLeft.h"
 #include "ui/editor/canvas/UICanvasApp.h"
 #include "ui/timeline/UITimeEditorHeader.h"
 #include "ui/timeline/UITimeEditorHierarchyPreview.h"
@@ -44,6 +45,37 @@ protected:
 
     NodePtr a, b;
 };
+
+// Leaving the export screen, or an edit, while a clip is chosen keeps the status bar on that clip:
+// the property panel shows its props, the bar names it.
+TEST_F(ClipEdits, TheStatusBarKeepsNamingTheChosenClipAfterTheExportScreenAndAnEdit) {
+    ui->Tap(Centre(Strip()->FindByNode(a.get())->Owner()));
+    ui->Step(2);
+    ASSERT_EQ(Ctx().SubNode(), a);
+    auto* app = QUI::UICanvasApp::Instance();
+    ASSERT_TRUE(app && app->Status);
+    auto named = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(QUI::UIPropContainer::Instance()->Node(), a) << "the panel shows the clip";
+        EXPECT_EQ(app->Status->ShownNode(), a);
+        EXPECT_EQ(app->Status->Name->Text(), "A");
+        if (auto* left = app->Status->LeftBar())
+            EXPECT_NE(left->Label->Text().find("(A)"), std::string::npos) << left->Label->Text();
+    };
+    named("chosen");
+    ui->Tap(Find("EditorCanvas/LandscapeRight/ToolBar/ExportBtn"));
+    ui->Step(30);
+    ASSERT_EQ(Ctx().UIState(), Quorvel::EUIState::Export);
+    ui->Tap(Find("EditorCanvas/LandscapeLeft/StatusLeft/BackIcon"));
+    ui->Advance(0.1);
+    named("while the screen slides out");
+    ui->Step(30);
+    ASSERT_NE(Ctx().UIState(), Quorvel::EUIState::Export);
+    named("after the export screen");
+    app->ResetUI(Quorvel::OpenProject::Current().Context, false);
+    ui->Step(2);
+    named("after an edit");
+}
 
 TEST_F(ClipEdits, RowsShowTheTopLayerFirstOnTheTimeBarsAxis) {
     EXPECT_EQ(Rows()[0]->Node, b);

@@ -154,6 +154,25 @@ TEST_F(NodeStrip, ALongNameStaysInsideItsBox) {
     EXPECT_EQ(differing, 0) << "text drawn between the boxes";
 }
 
+// A cut name ends in an ellipsis inside its box; a name that fits is shown whole.
+TEST_F(NodeStrip, ACutNameEndsInAnEllipsis) {
+    layer->Name = "Adjustment layer";
+    g1->Name = "G1";
+    Rebuild();
+    ui->Step(3);
+    QUI::UIPropNode* box = Box(layer);
+    ASSERT_TRUE(box);
+    if (box->Text->PreferredWidth() <= 0) GTEST_SKIP() << "no UI font installed";
+    const std::string shown = box->Text->ShownText();
+    const std::string mark = "\u2026";
+    ASSERT_GT(shown.size(), mark.size());
+    EXPECT_EQ(shown.substr(shown.size() - mark.size()), mark);
+    EXPECT_EQ(std::string(layer->Name).rfind(shown.substr(0, shown.size() - mark.size()), 0), 0u)
+        << "the start of the name";
+    EXPECT_EQ(box->Text->Text(), "Adjustment layer") << "the name itself is kept";
+    EXPECT_EQ(Box(g1)->Text->ShownText(), "G1");
+}
+
 TEST_F(NodeStrip, ADragReleasedWhereItStartedLeavesTheHistoryAlone) {
     Quorvel::Ops::OPManager::Main().Undo(); // nothing to undo; the redo stack stays empty too
     const size_t undos = Quorvel::Ops::OPManager::Main().UndoCount();

@@ -561,6 +561,58 @@ TEST_F(WidgetTest, PoolReusesTemplateInstances) {
     Templates::Unregister("Prefab/UI/Test/Row");
 }
 
+// A one-line label that is too narrow for its text cuts it between characters and ends it in an
+// ellipsis; the text itself, a text that fits and a wrapping label are left whole.
+TEST_F(WidgetTest, ANarrowLabelEndsItsCutTextInAnEllipsis) {
+    auto* label = CreateUiObject("Name", canvasObject)->AddComponent<Label>();
+    label->wrap = false;
+    label->ellipsis = true;
+    label->fontSize = 13.0f;
+    label->SetText("Adjustment layer");
+    if (label->PreferredWidth() <= 0) GTEST_SKIP() << "no UI font installed";
+    const float whole = label->PreferredWidth();
+    auto* rect = RectOf(label->Owner());
+    const std::string mark = "\u2026";
+    auto* probe = CreateUiObject("Probe", canvasObject)->AddComponent<Label>();
+    probe->wrap = false;
+    probe->fontSize = label->fontSize;
+    struct Case {
+        std::string text;
+        float width;
+        bool cut, fits;
+    };
+    const Case cases[] = {
+        {"Adjustment layer", whole * 0.6f, true, true},
+        {"Adjustment layer", whole + 2.0f, false, true},
+        {"\u6587\u5b57\u56fe\u5c42\u540d\u79f0\u5f88\u957f", 40.0f, true, true}, // three bytes a character
+        {"Adjustment layer", 4.0f, true, false},                                 // only the mark is left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " in " + std::to_string(c.width));
+        rect->SetSizeDelta(glm::vec2(c.width, 20.0f));
+        label->SetText(c.text);
+        const std::string shown = label->ShownText();
+        EXPECT_EQ(label->Text(), c.text);
+        if (!c.cut) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        ASSERT_GE(shown.size(), mark.size());
+        EXPECT_EQ(shown.substr(shown.size() - mark.size()), mark);
+        const std::string start = shown.substr(0, shown.size() - mark.size());
+        EXPECT_EQ(c.text.rfind(start, 0), 0u) << "the start of the text";
+        EXPECT_LT(start.size(), c.text.size());
+        if (static_cast<unsigned char>(c.text[0]) >= 0x80) EXPECT_EQ(start.size() % 3, 0u) << "whole characters";
+        probe->SetText(shown);
+        if (c.fits) EXPECT_LE(probe->PreferredWidth(), c.width + 1.0f) << shown;
+        else EXPECT_EQ(start, "");
+    }
+    label->ellipsis = false;
+    rect->SetSizeDelta(glm::vec2(whole * 0.6f, 20.0f));
+    label->SetText("Adjustment layer");
+    EXPECT_EQ(label->ShownText(), "Adjustment layer") << "without the ellipsis the text is drawn whole";
+}
+
 TEST_F(WidgetTest, LinesWeldTheirJointsAndSitOnPixels) {
     SceneObject* o = CreateUiObject("Line", canvasObject);
     RectOf(o)->SetAnchors({0, 0}, {0, 0});

@@ -231,8 +231,11 @@ void UIExportEditor::Deactivate(bool doAnim) {
     }
     ProjectConfig::Instance().UpdateResolution(false);
     if (UIPropContainer* props = UIPropContainer::Instance()) props->RefreshText();
-    if (app && app->Status && project.Context)
-        app->Status->Activate(UIStatus::EType::Node, project.Context->Node ? project.Context->Node : project.Root);
+    // Back to the layer the property panel shows: the clip chosen in the clip editor, if any.
+    if (app && app->Status && project.Context) {
+        const auto shown = project.Context->SubNode();
+        app->Status->Activate(UIStatus::EType::Node, shown ? shown : project.Root);
+    }
     // Leaving the screen cancels an export in progress or paused; its file is dropped.
     if (!ExporterStopped()) OnStop();
     if (UIPropContainer* props = UIPropContainer::Instance()) props->Owner()->SetActive(true);

@@ -460,7 +460,8 @@ void UICanvasApp::ResetUI(const std::shared_ptr<Context>& context, bool) {
         return;
     }
     Bkg->color = ShellColors::Bkg();
-    std::shared_ptr<Logic::Node> node = context->Node;
+    // The status bar names the layer whose props the panel shows: a clip chosen in the clip editor.
+    std::shared_ptr<Logic::Node> node = context->SubNode();
     // An edit begun before the export screen opened (a text field ended by the tap on the export
     // button) finishes with the editor's context of then: the screen keeps its bars all the same.
     const auto& live = Quorvel::OpenProject::Current().Context;

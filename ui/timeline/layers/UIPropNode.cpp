@@ -131,6 +131,7 @@ void UIPropNode::RegisterTemplate() {
         box->Text = text->AddComponent<Label>();
         box->Text->fontSize = 13.0f;
         box->Text->wrap = false;
+        box->Text->ellipsis = true; // a cut name says it is cut
         box->Subs = CreateUiObject("Subs", &root);
         RectOf(box->Subs)->StretchToParent(glm::vec2(6.0f, 24.0f), glm::vec2(-6.0f, -6.0f));
         auto* dots = box->Subs->AddComponent<HorizontalLayoutGroup>();
