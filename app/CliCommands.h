@@ -17,7 +17,7 @@ inline std::map<std::string, CliCommand>& CliCommands() {
 }
 
 // The verbs, one per file.
-int ExportCommand(const std::vector<std::string>& args);          // --export FOLDER [--out FILE]
+int ExportCommand(const std::vector<std::string>& args);          // --export FOLDER|ID [--out FILE]
 int GfxProbeCommand(const std::vector<std::string>& args);        // --gfx-probe
 int ShotCommand(const std::vector<std::string>& args);            // [project] --shot FILE.png [options]
 int ImportTemplateCommand(const std::vector<std::string>& args);  // --import-template VIDEO

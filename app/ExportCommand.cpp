@@ -1,7 +1,7 @@
-// quorvel --export FOLDER [--out FILE] [--data-dir DIR]: exports a saved project folder without a
-// window. Prints the progress, and exits 0 once the video is finished; on any failure it exits 1
-// with the reason (no file is left under the final name: the encoder writes a temporary file and
-// renames it only at the end).
+// quorvel --export FOLDER|ID [--out FILE] [--data-dir DIR]: exports a saved project folder, or the
+// library's project of that id, without a window. Prints the progress, and exits 0 once the video
+// is finished; on any failure it exits 1 with the reason (no file is left under the final name:
+// the encoder writes a temporary file and renames it only at the end).
 #include "app/App.h"
 #include "project/BatchExporter.h"
 #include "app/CliCommands.h"
@@ -22,6 +22,7 @@
 #include "model/nodes/draw/NodeView.h"
 #include "model/nodes/media/MediaLayers.h"
 #include "project/FileManager.h"
+#include "project/ProjectLibrary.h"
 #include "project/ProjectFiles.h"
 #include "render/RenderManager.h"
 
@@ -57,6 +58,13 @@ std::string OverwritesProject(const fs::path& folder, const fs::path& out) {
     return "";
 }
 
+// The library's folder of the project `id` (a plain folder name, no path), or "".
+std::string LibraryFolder(const std::string& id) {
+    if (id.empty() || id == "." || id == ".." || id.find_first_of("/\\") != std::string::npos) return "";
+    const std::string folder = (fs::path(Quorvel::Env::ProjectBaseDir()) / id).string();
+    return Quorvel::Project::ProjectLibrary::IsProjectFolder(folder) ? folder : "";
+}
+
 int Fail(const std::string& why) {
     std::fprintf(stderr, "export failed: %s\n", why.c_str());
     return 1;
@@ -73,7 +81,7 @@ std::string Parse(const std::vector<std::string>& args, Args& a) {
         auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
         if (s == "--export") {
             const std::string* v = value();
-            if (!v || v->empty() || v->rfind("--", 0) == 0) return "--export needs a project folder";
+            if (!v || v->empty() || v->rfind("--", 0) == 0) return "--export needs a project folder or id";
             a.folder = *v;
         } else if (s == "--out") {
             const std::string* v = value();
@@ -93,12 +101,20 @@ std::string Parse(const std::vector<std::string>& args, Args& a) {
 int Export(const std::vector<std::string>& argv) {
     Args args;
     if (std::string e = Parse(argv, args); !e.empty()) {
-        std::fprintf(stderr, "quorvel: %s\nusage: quorvel --export FOLDER [--out FILE] [--data-dir DIR]\n", e.c_str());
+        std::fprintf(stderr, "quorvel: %s\nusage: quorvel --export FOLDER|ID [--out FILE] [--data-dir DIR]\n",
+                     e.c_str());
         return 2;
     }
     if (!args.dataDir.empty()) Engine::Platform::SetPersistentDataPath(args.dataDir);
     std::error_code ec;
-    if (!fs::is_directory(args.folder, ec)) return Fail("no project folder at " + args.folder);
+    if (!fs::is_directory(args.folder, ec)) {
+        // A bare project id, as the library names the project's folder.
+        const std::string inLibrary = LibraryFolder(args.folder);
+        if (inLibrary.empty())
+            return Fail("no project folder at " + args.folder + ", nor a project of that id in " +
+                        Quorvel::Env::ProjectBaseDir());
+        args.folder = inLibrary;
+    }
     if (!args.out.empty()) {
         const fs::path out = fs::absolute(args.out, ec);
         if (!out.has_filename() || fs::is_directory(out, ec)) return Fail("--out must name a file: " + args.out);

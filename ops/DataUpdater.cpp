@@ -51,7 +51,7 @@ void DataUpdater::BeginParam(const ParamList& params, bool stopPlay) {
     if (stopPlay) StopIfPlaying();
     if (CurrentState() == EUIState::Export) return;
     paramOp_ = std::make_shared<OPParamModify>(params_);
-    manager_.Enqueue(paramOp_);
+    manager_.EnqueueOpen(paramOp_);
 }
 
 void DataUpdater::UpdateParam(const Modifier& modifier, bool) {
@@ -65,7 +65,11 @@ void DataUpdater::UpdateParam(const Modifier& modifier, bool) {
 }
 
 void DataUpdater::EndParam(bool clear) {
-    if (paramOp_) paramOp_->SaveModified();
+    if (paramOp_) {
+        paramOp_->SaveModified();
+        // A drag that ended where it began, or a value set to what it was, is no step to undo.
+        manager_.Close(paramOp_, paramOp_->Changed());
+    }
     paramOp_.reset();
     auto& hooks = EditorHooks::Get();
     if (clear) Logic::Playback::ClearFrameCache();
@@ -87,7 +91,7 @@ void DataUpdater::UpdateParamImmediately(const ParamList& params, const Modifier
 void DataUpdater::BeginTime(const NodePtr& node, bool includeKeyFrame) {
     StopIfPlaying();
     timeOp_ = std::make_shared<OPTimeLineModify>(node, includeKeyFrame);
-    manager_.Enqueue(timeOp_);
+    manager_.EnqueueOpen(timeOp_);
 }
 
 void DataUpdater::UpdateTime(const Modifier& modifier) {
@@ -98,7 +102,7 @@ void DataUpdater::EndTime() {
     if (timeOp_) {
         timeOp_->SaveModified();
         // A drag that put everything back where it was is no step to undo.
-        if (!timeOp_->Changed()) manager_.Withdraw(timeOp_);
+        manager_.Close(timeOp_, timeOp_->Changed());
     }
     timeOp_.reset();
 }

@@ -25,6 +25,7 @@ EditorHooks MakeDefaults() {
     h.HideLoading = [](float) {};
     h.HideImportProgress = [] {};
     h.ViewportCenter = [] { return glm::vec2(0.5f, 0.5f); };
+    h.ResetZoomOffset = [] {};
     return h;
 }
 } // namespace

@@ -59,6 +59,8 @@ struct EditorHooks {
     std::function<void()> HideImportProgress;
     // UIViewport: the viewport centre in normalised canvas units (new shape points).
     std::function<glm::vec2()> ViewportCenter;
+    // UIViewport.ResetZoomOffset: the viewer back to scale 1, centred.
+    std::function<void()> ResetZoomOffset;
 
     static EditorHooks& Get();
     // Back to the stand-ins (tests).

@@ -33,7 +33,11 @@ OPManager::~OPManager() {
     running_.reset();
 }
 
-void OPManager::Enqueue(OPPtr op) {
+void OPManager::Enqueue(OPPtr op) { Queue(std::move(op), false); }
+
+void OPManager::EnqueueOpen(OPPtr op) { Queue(std::move(op), true); }
+
+void OPManager::Queue(OPPtr op, bool open) {
     if (!op) return;
     // From inside the running step, ending that operation here would free it under its own feet.
     if (running_ && running_->begun && !stepping_) {
@@ -42,8 +46,37 @@ void OPManager::Enqueue(OPPtr op) {
         DriveToEnd(*running_);
         running_.reset();
     }
-    if (op->Recorded()) ClearRedoStack();
+    if (op->Recorded()) {
+        if (open) {
+            ReleaseSetAside();
+            setAside_ = std::move(redo_);
+            redo_.clear();
+            if (!setAside_.empty()) setAsideFor_ = op;
+        } else {
+            ClearRedoStack();
+        }
+    }
     queue_.push_back(Entry{std::move(op), EOPMode::Do, false});
+}
+
+void OPManager::Close(const OPPtr& op, bool changed) {
+    if (!op) return;
+    if (changed || !Withdraw(op)) {
+        if (op == setAsideFor_) ReleaseSetAside();
+        return;
+    }
+    if (op != setAsideFor_) return;
+    if (!redo_.empty()) return ReleaseSetAside(); // an undo meanwhile made a redo stack of its own
+    redo_ = std::move(setAside_);
+    setAside_.clear();
+    setAsideFor_.reset();
+}
+
+void OPManager::ReleaseSetAside() {
+    auto aside = std::move(setAside_);
+    setAside_.clear();
+    setAsideFor_.reset();
+    for (auto& op : aside) op->Release(false);
 }
 
 void OPManager::Undo() {
@@ -202,6 +235,7 @@ void OPManager::ClearUndoStack() {
 }
 
 void OPManager::ClearRedoStack() {
+    ReleaseSetAside();
     auto redo = std::move(redo_);
     redo_.clear();
     for (auto& op : redo) op->Release(false);

@@ -28,6 +28,12 @@ public:
     // an operation that enters the history clears the redo stack. One queued from inside the
     // running operation's own step (the refresh it starts ends a text edit, say) waits its turn.
     void Enqueue(OPPtr op);
+    // Queues an edit that stays open until Close (a drag): the redo steps it clears are kept
+    // aside until then, so that an edit that ends changing nothing gives them back.
+    void EnqueueOpen(OPPtr op);
+    // Closes an edit queued open: one that changed nothing is withdrawn and the redo stack it
+    // cleared comes back; otherwise those redo steps are released.
+    void Close(const OPPtr& op, bool changed);
     void Undo();
     void Redo();
     // An edit closed without changing anything leaves no step: dropped from the queue, or from
@@ -62,12 +68,15 @@ private:
         EOPMode mode = EOPMode::Do;
         bool begun = false;
     };
+    void Queue(OPPtr op, bool open);
     bool Step(Entry& e);
     // Step with failures contained: a throwing operation is rolled back, logged and dropped.
     bool SafeStep(Entry& e, bool& failed);
     void Finish(Entry& e);
     void DriveToEnd(Entry& e);
     void PushUndo(OPPtr op);
+    // The redo steps kept aside for the open edit leave for good.
+    void ReleaseSetAside();
 
     std::uint64_t recordedChanges_ = 0;
     bool stepping_ = false; // inside the running operation's step in Update
@@ -75,6 +84,9 @@ private:
     std::deque<Entry> queue_;
     std::deque<OPPtr> undo_;  // oldest first
     std::vector<OPPtr> redo_; // newest last
+    // The redo stack that queueing the open edit `setAsideFor_` cleared.
+    std::vector<OPPtr> setAside_;
+    OPPtr setAsideFor_;
 };
 
 } // namespace Quorvel::Ops

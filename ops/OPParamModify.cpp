@@ -1,6 +1,7 @@
 #include "ops/OPParamModify.h"
 
 #include "model/params/BaseParam.h"
+#include "engine/serial/Serializer.h"
 #include "ops/EditorHooks.h"
 
 namespace Quorvel::Ops {
@@ -24,6 +25,17 @@ OPParamModify::ParamList OPParamModify::Snapshot(const ParamList& params) {
 void OPParamModify::SaveModified() {
     after_ = Snapshot(params_);
     KeepContextAfter();
+}
+
+bool OPParamModify::Changed() const {
+    const ParamList now = after_.empty() ? Snapshot(params_) : after_;
+    if (now.size() != before_.size()) return true;
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (!now[i] != !before_[i]) return true;
+        // What a project file keeps of them: the same text is the same parameter.
+        if (now[i] && Engine::Serial::Serialize(*now[i]) != Engine::Serial::Serialize(*before_[i])) return true;
+    }
+    return false;
 }
 
 void OPParamModify::Apply(const ParamList& copies) {

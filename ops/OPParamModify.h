@@ -29,6 +29,8 @@ public:
 
     // Stores the after-state (end of the edit).
     void SaveModified();
+    // The stored parameters differ from those before the edit (the state now when not saved yet).
+    bool Changed() const;
     const ParamList& Params() const { return params_; }
 
 private:

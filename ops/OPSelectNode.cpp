@@ -29,6 +29,8 @@ void OPSelectNode::Select(const NodePtr& node, bool undo) {
         const float world = previous->ToWorldTime(previous->LocalTime, false);
         target->LocalTime = target->ToLocalTime(world);
     }
+    // Another layer, or the root again (as every opening of a project selects it), starts unzoomed.
+    if (previous != target || target == OpenProject::Current().Root) hooks.ResetZoomOffset();
     if (const auto& fetch = OpenProject::Current().FetchMgr) fetch->ShowCurrentFrame(target);
 }
 

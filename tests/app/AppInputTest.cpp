@@ -61,6 +61,7 @@ protected:
         App::OPMgr().ClearUndoStack();
         App::OPMgr().ClearRedoStack();
         auto opacity = layer->Transform()->GetParam("_opacity");
+        opacity->Value = 1.0f; // each edit below changes the value: an edit that changes nothing is no step
         for (float v : {0.5f, 0.25f}) {
             App::DataUpdater().UpdateParamImmediately(opacity, [&] { opacity->Value = v; });
             ASSERT_TRUE(App::OPMgr().RunAll());

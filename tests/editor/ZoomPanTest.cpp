@@ -2,6 +2,12 @@
 // does it over the editor's view region.
 #include "EditorFixture.h"
 
+#include "engine/app/Time.h"
+#include "model/OpenProject.h"
+#include "model/nodes/NodeGroup.h"
+#include "ops/OPManager.h"
+#include "ops/OPNewNode.h"
+#include "ops/OPSelectNode.h"
 #include "ui/editor/viewport/UIViewContainer.h"
 #include "ui/editor/viewport/UIViewport.h"
 #include "ui/editor/viewport/UIZoom.h"
@@ -56,6 +62,61 @@ TEST_F(ZoomPan, SmallWheelStepsAndStepsOutsideTheViewDoNothing) {
     EXPECT_FLOAT_EQ(vp->CurrentZoom(), 1.0f);
     ui->Wheel(glm::vec2(100.0f, 100.0f), glm::vec2(0.0f, 3.0f)); // over the left pane
     EXPECT_FLOAT_EQ(vp->CurrentZoom(), 1.0f);
+}
+
+// A notch is one step whatever the frame took: in and back out by the same notches on frames of
+// different lengths comes back to the same scale.
+TEST_F(ZoomPan, AWheelNotchIsTheSameStepOnFastAndSlowFrames) {
+    const float kept = Engine::Time::FixedStep();
+    struct Restore {
+        float step;
+        ~Restore() { Engine::Time::SetFixedStep(step); }
+    } restore{kept};
+    const glm::vec2 at = Inside(0.5f, 0.5f);
+    const float frames[] = {1.0f / 60.0f, 1.0f / 8.0f, 1.0f / 240.0f};
+    for (float frame : frames) {
+        Engine::Time::SetFixedStep(frame);
+        const float before = vp->CurrentZoom();
+        ui->Wheel(at, glm::vec2(0.0f, 1.0f));
+        EXPECT_NEAR(vp->CurrentZoom() - before, UIViewport::WheelStep, 1e-5f) << "frame " << frame;
+    }
+    Engine::Time::SetFixedStep(1.0f / 10.0f);
+    for (int i = 0; i < 3; ++i) ui->Wheel(at, glm::vec2(0.0f, -1.0f));
+    EXPECT_NEAR(vp->CurrentZoom(), 1.0f, 1e-5f) << "three notches in, three out";
+}
+
+// Going home and opening another project, or choosing another layer, starts unzoomed.
+TEST_F(ZoomPan, AnotherProjectOrLayerStartsUnzoomed) {
+    Quorvel::Ops::OPManager::Main().Enqueue(std::make_shared<Quorvel::Ops::OPNewNode>("_NewNode/_Group"));
+    ui->Step(5);
+    auto& project = Quorvel::OpenProject::Current();
+    ASSERT_TRUE(project.Root->ChildList && !project.Root->ChildList->empty());
+    const auto layer = project.Root->ChildList->back();
+    Quorvel::Ops::OPSelectNode(layer).Update();
+    ui->Step(2);
+
+    vp->Zoom(glm::vec2(3.0f, 0.0f), Inside(0.3f, 0.3f), false);
+    ASSERT_FLOAT_EQ(vp->CurrentZoom(), 3.0f);
+    Quorvel::Ops::OPSelectNode(layer).Update();
+    EXPECT_FLOAT_EQ(vp->CurrentZoom(), 3.0f) << "the same layer again keeps the view";
+    Quorvel::Ops::OPSelectNode(project.Root).Update();
+    EXPECT_FLOAT_EQ(vp->CurrentZoom(), 1.0f) << "another layer";
+    EXPECT_NEAR(vp->CurrentPan().x, 0.5f, 1e-5f);
+    EXPECT_NEAR(vp->CurrentPan().y, 0.5f, 1e-5f);
+
+    vp->Zoom(glm::vec2(2.5f, 0.0f), Inside(0.7f, 0.6f), false);
+    ASSERT_FLOAT_EQ(vp->CurrentZoom(), 2.5f);
+    const auto closed = project.Root;
+    Engine::SceneObject* home = Find("EditorCanvas/LandscapeRight/ToolBar/HomeBtn");
+    ASSERT_NE(home, nullptr);
+    ui->Tap(home);
+    for (int i = 0; i < 240 && (project.Root == closed || !Editor()->IsShown()); ++i) ui->Step();
+    ui->Step(30);
+    ASSERT_NE(project.Root, closed) << "another project is open";
+    vp = Editor()->View()->Viewport;
+    EXPECT_FLOAT_EQ(vp->CurrentZoom(), 1.0f);
+    EXPECT_NEAR(vp->CurrentPan().x, 0.5f, 1e-5f);
+    EXPECT_NEAR(vp->CurrentPan().y, 0.5f, 1e-5f);
 }
 
 TEST_F(ZoomPan, ZoomIsClampedAndTheCentreStaysCentred) {

@@ -107,6 +107,28 @@ TEST_F(ExportScreen, EscapeGoesBackButNeverCutsAnExportShort) {
     EXPECT_FALSE(Screen()->Shown()) << "after the export, Escape goes back again";
 }
 
+// The progress fill is drawn in the colour theme of the moment the screen opens.
+TEST_F(ExportScreen, TheProgressFillFollowsTheTheme) {
+    const auto& style = Quorvel::UI::UIStyle::Instance();
+    const int themes = static_cast<int>(style.GetThemeStrs().size());
+    ASSERT_GT(themes, 3);
+    ASSERT_NE(OpenShort(), nullptr);
+    for (int theme : {3, 0}) {
+        SCOPED_TRACE(theme);
+        Quorvel::PlayerConfig::SetColorTheme(theme);
+        TapExportButton();
+        ui->Step(30);
+        ASSERT_TRUE(Screen()->Shown());
+        auto* fill = Screen()->ProgressBar->fillRect->Owner()->GetComponent<Engine::UI::Image>();
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->color, style.FrameColor1());
+        TapPath("EditorCanvas/LandscapeLeft/StatusLeft/BackIcon");
+        ui->Step(30);
+        ASSERT_FALSE(Screen()->Shown());
+    }
+    EXPECT_NE(style.Themes[3].FrameColor1, style.Themes[0].FrameColor1);
+}
+
 // A text field ended by the tap on the export button finishes its edit after the screen opened,
 // with the editor's context of before: the screen keeps its title, its way back and no undo.
 TEST_F(ExportScreen, AnEditEndedByOpeningTheScreenLeavesItsBarsAsTheyAre) {

@@ -424,6 +424,26 @@ TEST_F(HomeScreenTest, TheLibraryIsReadableInEveryTheme) {
 }
 
 
+// The chosen mode's underline takes the theme's colour, whichever mode and theme.
+TEST_F(HomeScreenTest, TheChosenModesUnderlineFollowsTheTheme) {
+    const auto& style = Quorvel::UI::UIStyle::Instance();
+    const int themes = static_cast<int>(style.GetThemeStrs().size());
+    for (int theme : {0, 3, themes - 1}) {
+        SCOPED_TRACE(theme);
+        Quorvel::PlayerConfig::SetColorTheme(theme);
+        for (auto mode : {EHomeMode::PRO, EHomeMode::MINI}) {
+            if (!home) Open(mode);
+            else home->OnClickModeBtn(static_cast<int>(mode));
+            ui->Step(5);
+            Engine::SceneObject* line = mode == EHomeMode::PRO ? home->ProBkg : home->MINIBkg;
+            ASSERT_NE(line, nullptr);
+            ASSERT_TRUE(line->ActiveSelf());
+            EXPECT_EQ(line->GetComponent<Engine::UI::Image>()->color, style.FrameColor1());
+        }
+        if (theme != 0) EXPECT_NE(style.FrameColor1(), style.Themes.front().FrameColor1) << "a theme of its own colour";
+    }
+}
+
 // Home is laid out at fixed places across its reference width: in a window of any shape, the top
 // row's controls and the first-run cards stay whole on the screen and clear of each other.
 TEST_F(HomeScreenTest, EveryWindowShapeShowsTheTopRowAndTheCardsWhole) {

@@ -109,6 +109,12 @@ TEST_F(SettingsPageTest, OptionListsMarkTheOptionInForce) {
                                                                        "/Text");
         return text ? text->GetComponent<Engine::UI::Label>()->color : glm::vec4(-1.0f);
     };
+    // The check beside an option, when it shows one.
+    auto checked = [](Quorvel::UI::UISettingEnum* row, const std::string& option) {
+        Engine::SceneObject* mark = row->Browser()->Owner()->FindChild("Content/Navigation/Viewport/Rows/" + option +
+                                                                       "/Preview");
+        return mark && mark->ActiveSelf();
+    };
     struct Case {
         Quorvel::UI::UISettingEnum* row;
         const char* inForce;
@@ -124,6 +130,8 @@ TEST_F(SettingsPageTest, OptionListsMarkTheOptionInForce) {
         ASSERT_NE(c.row->Browser(), nullptr) << c.inForce;
         EXPECT_EQ(colourOf(c.row, c.inForce), style.HighlightColor2()) << c.inForce;
         EXPECT_EQ(colourOf(c.row, c.other), style.Front(0)) << c.other;
+        EXPECT_TRUE(checked(c.row, c.inForce)) << c.inForce;
+        EXPECT_FALSE(checked(c.row, c.other)) << c.other;
         Pick(c.row, c.other);
         c.row->OnClickText();
         ui->Step(2);
@@ -141,6 +149,8 @@ TEST_F(SettingsPageTest, OptionListsMarkTheOptionInForce) {
     ASSERT_NE(page->ColorTheme->Browser(), nullptr);
     EXPECT_EQ(colourOf(page->ColorTheme, themes.front()), style.HighlightColor2());
     EXPECT_EQ(colourOf(page->ColorTheme, themes.back()), style.Front(0));
+    EXPECT_TRUE(checked(page->ColorTheme, themes.front()));
+    EXPECT_FALSE(checked(page->ColorTheme, themes.back()));
 }
 
 TEST_F(SettingsPageTest, ResetAllSettingsShowsAndAppliesTheDefaultsAtOnce) {

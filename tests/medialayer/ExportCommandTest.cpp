@@ -4,6 +4,7 @@
 #include "MediaLayerFixture.h"
 
 #include "core/Env.h"
+#include "engine/platform/Platform.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "engine/scene/Templates.h"
 #include "model/nodes/draw/NodeViewKinds.h"
@@ -116,6 +117,40 @@ TEST_F(ExportCommand, FailuresSayWhyAndLeaveNoFile) {
 
     EXPECT_EQ(Export("", &log), 2) << "no folder named";
     EXPECT_NE(log.find("usage: quorvel --export FOLDER"), std::string::npos) << log;
+}
+
+// The project's id, as the library names its folder, is enough; what is no project of the library
+// is refused with the reason.
+TEST_F(ExportCommand, ABareProjectIdExportsTheLibrarysProject) {
+    const std::string guid = "5a1e0000-0000-4000-8000-00000000e2e6";
+    const fs::path medias = fs::path(Quorvel::Env::ProjectBaseDir()) / guid / "Medias";
+    fs::create_directories(medias);
+    const std::string still = (medias / "still.png").string();
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=green:s=40x30 -frames:v 1", still));
+    ASSERT_TRUE(ImageLayer(*root, still, 1.0f));
+    SaveProject(guid);
+    const std::string data = "--data-dir '" + Engine::Platform::PersistentDataPath() + "'";
+
+    TempDir out;
+    const std::string file = out.File("film.mp4");
+    std::string log;
+    ASSERT_EQ(Export(guid + " --out '" + file + "' " + data, &log), 0) << log;
+    EXPECT_NE(log.find("exported: " + file), std::string::npos) << log;
+    EXPECT_EQ(Probe("nb_read_frames", "v:0", file), "nb_read_frames=30\n");
+
+    fs::create_directories(fs::path(Quorvel::Env::ProjectBaseDir()) / "no-project-here" / "deeper");
+    const struct {
+        const char* what;
+        std::string arg;
+    } refused[] = {
+        {"an id the library lacks", "5a1e0000-0000-4000-8000-0000000000ff"},
+        {"a folder deeper in the library's folder", "no-project-here/deeper"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(Export("'" + c.arg + "' --out '" + out.File("other.mp4") + "' " + data, &log), 1) << c.what;
+        EXPECT_NE(log.find("export failed: no project folder at " + c.arg), std::string::npos) << c.what << log;
+        EXPECT_FALSE(fs::exists(out.File("other.mp4"))) << c.what;
+    }
 }
 
 TEST_F(ExportCommand, AFreshDataFolderGetsTheDefaultFontsBeforeTheExport) {

@@ -76,15 +76,17 @@ TEST_F(DataUpdaterTest, ImmediateEditsAndStates) {
         {EUIState::MINI, true, 1, 0},   // no panel texts in MINI and TP
         {EUIState::TP, false, 1, 0},
     };
+    float value = 0.5f;
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.state));
+        value -= 0.05f; // each case a new value: an edit that changes nothing is no step
         manager->ClearUndoStack();
         refreshes = 0;
         preview->CacheFrames(layer, 2);
         preview->Play();
         Quorvel::OpenProject::Current().Context->SetUIState(c.state);
         updater->UpdateParamImmediately(
-            opacity, [&] { opacity->Value = 0.5f; }, true, c.clear);
+            opacity, [&] { opacity->Value = value; }, true, c.clear);
         Run();
         EXPECT_EQ(manager->UndoCount(), c.entries);
         EXPECT_EQ(refreshes, c.refreshes);
@@ -160,6 +162,80 @@ TEST_F(DataUpdaterTest, ATimeEditThatChangesNothingLeavesNoStep) {
     Undo();
     Undo();
     EXPECT_FLOAT_EQ(layer->TimeLine->Pos, 0.0f);
+}
+
+// Undo, then an edit that ends where it began: no step, and the undone step can still be redone.
+TEST_F(DataUpdaterTest, AnEditThatChangesNothingKeepsTheRedo) {
+    struct Case {
+        const char* what;
+        std::function<void()> edit;   // the step undone
+        std::function<void()> noEdit; // an edit that ends where it began
+        std::function<bool()> redone; // the undone step is in force
+    };
+    const std::vector<Case> cases = {
+        {"a value drag back to its start",
+         [&] {
+             updater->UpdateParamImmediately(
+                 opacity, [&] { opacity->Value = 0.3f; }, true, true);
+         },
+         [&] {
+             const float start = opacity->Value;
+             updater->BeginParam(opacity);
+             updater->UpdateParam([&] { opacity->Value = 0.9f; });
+             Run(); // the edit reached the history mid-drag
+             updater->UpdateParam([&] { opacity->Value = start; });
+             updater->EndParam(true);
+         },
+         [&] { return opacity->Value == 0.3f; }},
+        {"a value set to what it is",
+         [&] {
+             updater->UpdateParamImmediately(
+                 opacity, [&] { opacity->Value = 0.4f; }, true, true);
+         },
+         [&] {
+             updater->UpdateParamImmediately(
+                 opacity, [&] { opacity->Value = opacity->Value; }, true, true);
+         },
+         [&] { return opacity->Value == 0.4f; }},
+        {"a clip drag back to its place",
+         [&] { updater->UpdateTimeImmediately(layer, [&] { layer->TimeLine->Pos = 2.5f; }); },
+         [&] {
+             const float start = layer->TimeLine->Pos;
+             updater->BeginTime(layer, true);
+             Run();
+             updater->UpdateTime([&] { layer->TimeLine->Pos = start + 1.0f; });
+             updater->UpdateTime([&] { layer->TimeLine->Pos = start; });
+             updater->EndTime();
+         },
+         [&] { return layer->TimeLine->Pos == 2.5f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager->ClearUndoStack();
+        c.edit();
+        Run();
+        ASSERT_EQ(manager->UndoCount(), 1u);
+        Undo();
+        ASSERT_FALSE(c.redone());
+        ASSERT_EQ(manager->RedoCount(), 1u);
+        c.noEdit();
+        Run();
+        EXPECT_EQ(manager->UndoCount(), 0u) << "no step for nothing";
+        EXPECT_EQ(manager->RedoCount(), 1u) << "the redo is kept";
+        Redo();
+        EXPECT_TRUE(c.redone());
+        EXPECT_EQ(manager->UndoCount(), 1u);
+    }
+
+    // An edit that does change something still clears the redo.
+    Undo();
+    ASSERT_EQ(manager->RedoCount(), 1u);
+    updater->UpdateParamImmediately(
+        opacity, [&] { opacity->Value = 0.6f; }, true, true);
+    Run();
+    EXPECT_EQ(manager->RedoCount(), 0u);
+    Redo();
+    EXPECT_FLOAT_EQ(opacity->Value, 0.6f);
 }
 
 TEST_F(DataUpdaterTest, WholePropEditIsUndoneAsOne) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -114,6 +115,69 @@ TEST_F(OPManagerTest, NewOperationClearsRedoAndReleasesIt) {
     EXPECT_EQ(journal.back(), "a.ReleaseRedo");
     Run();
     EXPECT_EQ(manager->UndoCount(), 1u);
+}
+
+// An edit left open (a drag) keeps the redo steps it cleared until it closes: closed changing
+// nothing it leaves no step and gives them back, closed changed it releases them.
+TEST_F(OPManagerTest, AnOpenEditGivesTheRedoBackWhenItChangedNothing) {
+    auto released = [this](const std::string& name) {
+        return std::count(journal.begin(), journal.end(), name + ".ReleaseRedo");
+    };
+    struct Case {
+        const char* what;
+        bool changed;
+        bool runFirst; // the edit reached the history before it closed
+    } cases[] = {
+        {"unchanged, still queued", false, false},
+        {"unchanged, in the history", false, true},
+        {"changed", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager->Reset();
+        journal.clear();
+        auto a = Make("a");
+        manager->Enqueue(a);
+        Run();
+        Undo();
+        ASSERT_EQ(manager->RedoCount(), 1u);
+        auto drag = Make("drag");
+        manager->EnqueueOpen(drag);
+        EXPECT_EQ(manager->RedoCount(), 0u) << "no redo while the edit is open";
+        EXPECT_EQ(released("a"), 0);
+        if (c.runFirst) Run();
+        manager->Close(drag, c.changed);
+        Run();
+        if (c.changed) {
+            EXPECT_EQ(manager->RedoCount(), 0u);
+            EXPECT_EQ(released("a"), 1);
+            ASSERT_EQ(manager->UndoCount(), 1u);
+            EXPECT_EQ(manager->UndoStack().back(), drag);
+        } else {
+            EXPECT_EQ(manager->UndoCount(), 0u);
+            ASSERT_EQ(manager->RedoCount(), 1u);
+            EXPECT_EQ(manager->RedoStack().back(), a);
+            EXPECT_EQ(released("a"), 0);
+            Redo();
+            EXPECT_EQ(journal.back(), "a.Redo");
+        }
+    }
+
+    // An ordinary operation queued while an edit is open releases what the edit set aside.
+    manager->Reset();
+    journal.clear();
+    auto a = Make("a");
+    manager->Enqueue(a);
+    Run();
+    Undo();
+    auto drag = Make("drag");
+    manager->EnqueueOpen(drag);
+    manager->Enqueue(Make("b"));
+    EXPECT_EQ(released("a"), 1);
+    Run();
+    manager->Close(drag, false);
+    EXPECT_EQ(manager->RedoCount(), 0u) << "nothing given back after another edit";
+    EXPECT_EQ(released("a"), 1) << "released once";
 }
 
 TEST_F(OPManagerTest, TwentyEditsKeepTheBoundedHistoryAndReleaseTheOldest) {

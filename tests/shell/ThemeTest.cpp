@@ -8,6 +8,7 @@
 #include "props/effects/DataEffect.h"
 #include "props/shapes/DataInnerMask.h"
 #include "engine/ui/IconCache.h"
+#include "ui/kit/ShellWidgets.h"
 #include "ui/kit/UIStyle.h"
 #include "ui/kit/UIStyleTextures.h"
 
@@ -62,6 +63,17 @@ TEST_F(ThemeTest, StoredThemeIndexOutOfRangeFallsBackToTheFirst) {
     for (int bad : {-1, 9, 1000}) {
         PlayerConfig::SetColorTheme(bad);
         EXPECT_EQ(s.CurTheme().Theme, EColorTheme::Default) << bad;
+    }
+}
+
+// The shell's accent is the theme's frame colour: the default theme keeps its blue, the others
+// their own.
+TEST_F(ThemeTest, TheShellAccentFollowsTheTheme) {
+    const UIStyle& s = UIStyle::Instance();
+    ExpectColor(Quorvel::UI::ShellColors::Accent(), {0.27f, 0.52f, 0.95f, 1.0f});
+    for (int i = 0; i < static_cast<int>(s.Themes.size()); ++i) {
+        PlayerConfig::SetColorTheme(i);
+        ExpectColor(Quorvel::UI::ShellColors::Accent(), s.Themes[static_cast<size_t>(i)].FrameColor1);
     }
 }
 

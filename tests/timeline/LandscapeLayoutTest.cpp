@@ -5,6 +5,9 @@
 
 #include "ui/curves/UIParamEditor.h"
 #include "ui/editor/UILayout.h"
+#include "ui/editor/canvas/UICanvasApp.h"
+#include "ui/editor/viewport/UIViewContainer.h"
+#include "ui/timeline/UITimeEditor.h"
 
 namespace QvTest {
 
@@ -63,6 +66,34 @@ TEST_F(LandscapeLayout, AResizedWindowPlacesThePanelsAndReappliesTheSliderZoom) 
     EXPECT_NEAR(scrub->ContentWidth(), scrub->ViewWidth() * sliderZoom, 0.5f);
     EXPECT_FLOAT_EQ(axis->Normalized(), scrub->Normalized());
     ExpectPlaced(900.0f);
+}
+
+// A short window takes the room from the view: the clip editor keeps its header and a row, the
+// view its least height, and a tall window gives the view its height back.
+TEST_F(LandscapeLayout, AShortWindowKeepsTheClipEditorUsable) {
+    auto view = [] { return Engine::UI::RectOf(Editor()->View()->Owner())->Height(); };
+    auto clips = [] { return Engine::UI::RectOf(ClipEditor()->Owner())->Height(); };
+    const float tallView = view();
+    ASSERT_GT(clips(), QUI::UITimeEditor::MinHeight()) << "room enough at 1800 x 1000";
+    for (int h : {700, 600}) {
+        SCOPED_TRACE(h);
+        ui->SetScreenSize(1800, h);
+        ui->Step(3);
+        ExpectPlaced(static_cast<float>(h));
+        EXPECT_GT(view(), QUI::UICanvasApp::MinViewHeight);
+        EXPECT_NEAR(clips(), QUI::UITimeEditor::MinHeight(), 0.5f) << "a header and a row, the view the rest";
+    }
+    // Shorter still the view keeps its least height and the clip editor what is left.
+    ui->SetScreenSize(1800, 480);
+    ui->Step(3);
+    ExpectPlaced(480.0f);
+    EXPECT_NEAR(view(), QUI::UICanvasApp::MinViewHeight, 0.5f);
+    EXPECT_GT(clips(), 0.0f);
+
+    ui->SetScreenSize(1800, 1000);
+    ui->Step(3);
+    EXPECT_NEAR(view(), tallView, 0.5f) << "the view's own height back";
+    ExpectPlaced(1000.0f);
 }
 
 } // namespace QvTest

@@ -152,6 +152,7 @@ void UIBatchExporter::Activate(const std::string& projectDir, bool retry) {
     for (Image* bkg : Bkgs) bkg->color = style.Bkg(0);
     Header->color = style.Bkg(2);
     for (Engine::UI::Graphic* front : Fronts) front->color = style.Front(0);
+    if (auto* fill = ProgressFill->Owner()->GetComponent<Image>()) fill->color = style.FrameColor1();
     Title->SetText("");
     if (!engine_) engine_ = Owner()->AddComponent<BatchExporter>();
     loading_ = true;

@@ -191,6 +191,10 @@ void UIExportEditor::Activate() {
     Owner()->SetActive(true);
     BackOnEscape(this);
     if (Bkg) Bkg->color = UIStyle::Instance().Bkg(0);
+    // The progress fill in the theme's colour.
+    if (Image* fill = ProgressBar && ProgressBar->fillRect ? ProgressBar->fillRect->Owner()->GetComponent<Image>()
+                                                           : nullptr)
+        fill->color = UIStyle::Instance().FrameColor1();
     Params->Activate();
     Params->RefreshText();
     RefreshIcon();

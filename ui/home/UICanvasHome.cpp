@@ -384,7 +384,11 @@ void UICanvasHome::RefreshBtn() {
         cur.text->bold = true;
         cur.text->color = ShellColors::Front();
     }
-    if (cur.bkg) cur.bkg->SetActive(true);
+    if (cur.bkg) {
+        // The chosen mode's underline in the theme's colour, as the new-project button.
+        if (auto* line = cur.bkg->GetComponent<Image>()) line->color = style.FrameColor1();
+        cur.bkg->SetActive(true);
+    }
     if (TopBkg && index == 0) TopBkg->color = style.FrameColor2() * glm::vec4(0.35f, 0.35f, 0.35f, 1.0f);
     if (TopBkg && index == 1) TopBkg->color = ShellColors::Bar();
     Canvas::MarkDirty();

@@ -1,4 +1,5 @@
 #include "ui/kit/ShellWidgets.h"
+#include "ui/kit/UIStyle.h"
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
@@ -8,6 +9,8 @@
 #include <cmath>
 
 namespace Quorvel::UI {
+
+glm::vec4 ShellColors::Accent() { return UIStyle::Instance().FrameColor1(); }
 
 using namespace Engine::UI;
 using Engine::SceneObject;

@@ -17,7 +17,8 @@ struct ShellColors {
     static glm::vec4 Bar() { return {0.19f, 0.195f, 0.22f, 1.0f}; }
     static glm::vec4 Front() { return {0.92f, 0.92f, 0.94f, 1.0f}; }
     static glm::vec4 Dim() { return {0.45f, 0.46f, 0.50f, 1.0f}; }
-    static glm::vec4 Accent() { return {0.27f, 0.52f, 0.95f, 1.0f}; }
+    // The colour theme's frame colour (UIStyle::FrameColor1), read when asked.
+    static glm::vec4 Accent();
     static glm::vec4 Warning() { return {0.96f, 0.58f, 0.36f, 1.0f}; }
 };
 

@@ -160,6 +160,8 @@ float UITimeEditor::GetHeight() const {
     return static_cast<float>(n) * rowHeight() + static_cast<float>(n - 1) * spacing + HeaderHeight;
 }
 
+float UITimeEditor::MinHeight() { return HeaderHeight + rowHeight(); }
+
 // In portrait the panels below move with the panel's height: the layout follows a frame later.
 void UITimeEditor::Layout() {
     RectTransform* r = RectOf(Owner());

@@ -47,6 +47,8 @@ public:
     void Deactivate();
     void Layout();
     float GetHeight() const;
+    // The least height that still shows the header and one clip row.
+    static float MinHeight();
     void SyncScrollWithTimebar();
     void RefreshHorizontal();
     void UpdateIndicatorPos(float p);

@@ -98,6 +98,13 @@ void EditorShell::Install() {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View() && ui->View()->BoundViewer)
             ui->View()->BoundViewer->Activate(node);
     };
+    ops.ResetZoomOffset = [] {
+        UICanvasApp* ui = UICanvasApp::Instance();
+        UIViewport* viewport = ui && ui->View() ? ui->View()->Viewport : nullptr;
+        // Unzoomed already: no redraw for nothing.
+        if (viewport && (viewport->CurrentZoom() != 1.0f || viewport->CurrentPan() != glm::vec2(0.5f)))
+            viewport->ResetZoomOffset();
+    };
     Config::Hooks().ResetViewport = [] {
         if (auto* ui = UICanvasApp::Instance(); ui && ui->View()) ui->View()->Viewport->Reset();
     };

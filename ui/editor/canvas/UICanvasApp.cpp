@@ -361,12 +361,20 @@ void UICanvasApp::placeRegions() {
     const float bottom = Layout->BottomHeight();
     if (!(viewHeight_ > 0.0f)) viewHeight_ = paneHeight * (landscape ? ViewHeightLandscape : ViewHeightPortrait);
     const float maxView = std::max(paneHeight - StatusHeight - nodeHeight - bottom, MinViewHeight);
-    viewHeight_ = std::clamp(viewHeight_, MinViewHeight, maxView);
+    // The chosen height stays for when the window is tall again.
+    const float chosenView = std::clamp(viewHeight_, MinViewHeight, maxView);
     // The export layout: the view takes the pane down to the bottom band, the tool bar the band.
     const float t = exportLayout_;
     const float toolBar = ToolBarHeight + (ExportToolBarHeight - ToolBarHeight) * (landscape ? t : 0.0f);
-    const float viewHeight = landscape ? viewHeight_ + (std::max(paneHeight - bottom, viewHeight_) - viewHeight_) * t
-                                       : viewHeight_;
+    float viewHeight = landscape ? chosenView + (std::max(paneHeight - bottom, chosenView) - chosenView) * t
+                                 : chosenView;
+    // A short window takes the room from the view, not from the clip editor below it (which in
+    // landscape fills the pane down to the bottom band): the clip editor keeps its header and a
+    // row while the view keeps its least height.
+    if (landscape && t <= 0.0f && TimeEditor->ActiveSelf() && !_View->IsFullScreen())
+        viewHeight = std::min(viewHeight,
+                              std::max(paneHeight - StatusHeight - nodeHeight - bottom - UITimeEditor::MinHeight(),
+                                       MinViewHeight));
     float y = 0.0f;
     if (_View->IsFullScreen()) RectOf(_View->Owner())->StretchToParent();
     else stackTop(_View->Owner(), y, viewHeight);

@@ -5,7 +5,6 @@
 #include "core/Dispatcher.h"
 #include "model/ProjectConfig.h"
 #include "core/Context.h"
-#include "engine/app/Time.h"
 #include "engine/gpu/Texture.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/ui/Canvas.h"
@@ -25,7 +24,6 @@ namespace Quorvel::UI {
 using namespace Engine::UI;
 using Engine::SceneObject;
 using Engine::Texture;
-using Engine::Time;
 
 namespace {
 Data::DataTransform* outputTransform() {
@@ -106,7 +104,7 @@ void UIViewport::Zoom(glm::vec2 tar, glm::vec2 center, bool scroll) {
     if (!t) return;
     RefreshCorners();
     const float s0 = t->Scale()->EvalVec2().x;
-    const float target = scroll ? s0 + tar.y * Time::DeltaTime() * 20.0f : tar.x;
+    const float target = scroll ? s0 + tar.y * WheelStep : tar.x;
     const float s = std::clamp(target, MinZoom, MaxZoom);
     // The output group shows canvas point q at pos + (q - 0.5) * s: keep the point under
     // `center` where it is.

@@ -18,6 +18,10 @@ class UIViewport : public Engine::Behaviour {
 public:
     static constexpr float MinZoom = 0.2f;
     static constexpr float MaxZoom = 10.0f;
+    // The scale one wheel notch adds: what x frame time x 20 gives at 60 frames a second, fixed
+    // so that a notch is the same step however long the frame took (a busy machine would
+    // otherwise zoom in and back out by the same notches to another scale).
+    static constexpr float WheelStep = 20.0f / 60.0f;
 
     Engine::UI::RawImage* Image = nullptr;
     Engine::UI::Image* EmptyPage = nullptr;
@@ -40,7 +44,7 @@ public:
     glm::vec2 DeNormalizeScreen(glm::vec2 v) const;
 
     // Zoom about the screen point `center`: a wheel step (`scroll`, the scale changes by
-    // tar.y x frame time x 20) or a target scale tar.x. The canvas point under `center` stays.
+    // tar.y x WheelStep) or a target scale tar.x. The canvas point under `center` stays.
     void Zoom(glm::vec2 tar, glm::vec2 center, bool scroll);
     void Move(glm::vec2 delta); // screen pixels
     void ResetZoomOffset();

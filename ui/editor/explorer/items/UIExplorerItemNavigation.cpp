@@ -50,7 +50,10 @@ void UIExplorerItemNavigation::Activate(UIExplorer* owner, std::shared_ptr<Explo
     const float rowH = Rect()->Height();
     std::shared_ptr<Engine::RenderTexture> rt;
     if (auto* p = std::any_cast<std::shared_ptr<Engine::RenderTexture>>(&exp_->Extra)) rt = *p;
-    const auto icon = exp_->GetExtraParam("Icon");
+    // The option in force carries a check where it has no picture of its own: its text's colour
+    // alone may be close to the others' in some themes.
+    const bool check = current && !exp_->GetExtraParam("Icon");
+    const auto icon = check ? std::optional<std::string>("SVG/check") : exp_->GetExtraParam("Icon");
     if (PreviewRT) {
         PreviewRT->Owner()->SetActive(rt != nullptr);
         if (rt) {
@@ -63,7 +66,7 @@ void UIExplorerItemNavigation::Activate(UIExplorer* owner, std::shared_ptr<Explo
         Preview->Owner()->SetActive(!rt && icon.has_value());
         if (!rt && icon) {
             Preview->SetIcon(icon->find('/') != std::string::npos ? *icon : "SVG/" + *icon);
-            Preview->color = style.Front(0);
+            Preview->color = check ? style.HighlightColor2() : style.Front(0);
             Engine::UI::RectOf(Preview->Owner())->SetSizeDelta(glm::vec2(rowH * 0.8f));
         }
     }
