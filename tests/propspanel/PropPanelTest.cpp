@@ -5,6 +5,7 @@
 #include "core/Extension.h"
 #include "media/QVAssetImage.h"
 #include "model/nodes/DataRepeTile.h"
+#include "vision/paint/DataPainter.h"
 #include "vision/paint/DataRotoBrush.h"
 #include "model/nodes/media/NodeMediaImage.h"
 #include "media/QVUI.h"
@@ -68,6 +69,25 @@ TEST_F(PropListTest, AHeaderWithoutAnIconShowsNone) {
         ASSERT_NE(rows[c.row]->Icon, nullptr);
         EXPECT_EQ(rows[c.row]->Icon->IconPath(), c.icon);
         EXPECT_EQ(rows[c.row]->Icon->Owner()->ActiveSelf(), *c.icon != '\0');
+    }
+}
+
+// A prop's row is titled as the new-prop menu names it.
+TEST_F(PropListTest, ABrushRowIsTitledAsTheMenuNamesIt) {
+    struct Case {
+        std::shared_ptr<Quorvel::Data::NData> prop;
+        const char* menuKey;
+    } cases[] = {{std::make_shared<Quorvel::Data::DataFlowMap>(layer.get()), "_FlowMap"},
+                 {std::make_shared<Quorvel::Data::DataLiquify>(layer.get()), "_Liquify"},
+                 {std::make_shared<Quorvel::Data::DataRotoBrush>(layer.get()), "_RotoBrush"}};
+    for (const Case& c : cases) layer->Props->push_back(c.prop);
+    Select(layer);
+    auto rows = Rows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menuKey);
+        auto it = std::find_if(rows.begin(), rows.end(), [&](UIPropItem* r) { return r->Data == c.prop; });
+        ASSERT_NE(it, rows.end());
+        EXPECT_EQ((*it)->Text->Text(), Quorvel::Extension::LocString(c.menuKey));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "model/nodes/draw/NodeShapeKinds.h"
 #include "model/nodes/media/NodeMediaImage.h"
 #include "model/params/PBool.h"
+#include "model/playback/FetchManager.h"
 #include "model/params/PEnum.h"
 #include "props/shapes/DataShape.h"
 #include "render/RenderManager.h"
@@ -133,6 +134,20 @@ TEST_F(BrushTools, AStrokeStartsWhereThePointerWentDown) {
     EXPECT_LT(glm::distance(paint->Frames[0]->Strokes[0]->Points.front()->Pos() + glm::vec2(0.5f), from), 0.01f);
     EXPECT_EQ(Texel(paint->Canvas(), {0.31f, 0.4f})[3], 255) << "painted from the press on";
     EXPECT_EQ(Texel(paint->Canvas(), {0.35f, 0.4f})[3], 255);
+}
+
+// A stroke stops the playback, so that it lands on the frame the user sees.
+TEST_F(BrushTools, AStrokeStopsThePlayback) {
+    auto paint = std::make_shared<DataPaint>(nullptr, 12.0f);
+    PictureWith(paint);
+    auto& fetch = Project().FetchMgr;
+    ASSERT_NE(fetch, nullptr);
+    fetch->Play();
+    ui->Step(2);
+    ASSERT_TRUE(fetch->IsPlaying());
+    Drag({0.3f, 0.4f}, {0.7f, 0.4f});
+    EXPECT_FALSE(fetch->IsPlaying());
+    EXPECT_EQ(UndoCount(), 1u);
 }
 
 TEST_F(BrushTools, ALiquifyPushMovesThePictureUnderTheBrush) {
