@@ -26,14 +26,9 @@ protected:
     void SetUp() override {
         DrawTest::SetUp();
         SetResolution(2 * kBigW, 2 * kBigH);
-        auto& cam = Quorvel::Renderer::GlobalCamera::Camera;
-        fov_ = cam.fieldOfView;
-        cam.fieldOfView = 4.0f; // frames the layer's unit quad
+        CameraView(4.0f); // frames the layer's unit quad
     }
-    void TearDown() override {
-        Quorvel::Renderer::GlobalCamera::Camera.fieldOfView = fov_;
-        DrawTest::TearDown();
-    }
+    void TearDown() override { DrawTest::TearDown(); }
     // A group whose left half is red and right half green, prepared for drawing.
     std::shared_ptr<NodeGroup> RedLeftGreenRight() {
         auto g = Group(root, "G");
@@ -66,7 +61,6 @@ protected:
             if (a[i] > 40 || a[i + 1] > 40) ++n;
         return n;
     }
-    float fov_ = 0;
 };
 } // namespace
 

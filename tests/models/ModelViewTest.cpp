@@ -141,11 +141,9 @@ protected:
     }
     // Zoomed in so that the unit-sized model fills the small output.
     std::vector<std::uint8_t> Render(float t) {
-        auto& cam = Quorvel::Renderer::GlobalCamera::Camera;
-        const float fov = cam.fieldOfView;
-        cam.fieldOfView = 6.0f;
+        CameraView(6.0f);
         root->Draw(t, false);
-        cam.fieldOfView = fov;
+        CameraView(60.0f);
         return Output();
     }
 };
