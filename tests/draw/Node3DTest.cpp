@@ -226,3 +226,15 @@ TEST_F(DrawTest, TheCameraRowsMoveTurnAndZoomThe3DCamera) {
         ->Set(20.0f, false);
     EXPECT_TRUE(greenCorner()) << "the camera layer's own view zooms its picture";
 }
+
+// A layer brought most of the way to the camera, which stands under half a unit from the plane,
+// is still drawn, and larger.
+TEST_F(DrawTest, ALayerBroughtCloseToTheCameraIsStillDrawn) {
+    auto a = Fill(root, {1, 0, 0, 1}, "A");
+    Enable3D(*a, {0.0f, 0.0f, -0.3f});
+    a->Transform()->Scale3D()->Set(glm::vec3(0.1f));
+    Prepare();
+    root->Draw(1.0f, false);
+    ExpectPixelNear(QvTest::PixelAt(Output(), kW, kW / 2, kH / 2), {255, 0, 0, 255}, 2);
+    ExpectPixelNear(QvTest::PixelAt(Output(), kW, kW / 2 + 8, kH / 2), {255, 0, 0, 255}, 2);
+}

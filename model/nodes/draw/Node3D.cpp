@@ -65,6 +65,7 @@ glm::mat4 EulerTurns(const glm::vec3& turns) {
 // given a slab, shows where and as large as its 2D picture did. The position counts in that
 // distance, the rotation in turns as a layer's does, and a narrower view zooms in.
 constexpr float kFramingFieldOfView = 60.0f;
+constexpr float kNearClip = 0.01f;
 
 void PoseCamera(int width, int height, const Data::Data3DSettings* settings) {
     auto& camera = GlobalCamera::Camera;
@@ -80,6 +81,9 @@ void PoseCamera(int width, int height, const Data::Data3DSettings* settings) {
         fov = Data::FloatOf(*settings, "_global_camera/_field_of_view", fov);
     }
     camera.fieldOfView = std::clamp(fov, 1.0f, 179.0f);
+    // The camera stands less than half a unit from the plane: a layer or model brought towards it
+    // stays drawn until it all but reaches the lens.
+    camera.nearClip = kNearClip;
     const float distance = 0.5f * h / std::sqrt(w * w + h * h) / std::tan(glm::radians(kFramingFieldOfView * 0.5f));
     camera.position = pos * distance;
     camera.rotation = glm::normalize(glm::quat_cast(glm::mat3(EulerTurns(turns))));
