@@ -291,7 +291,8 @@ void Node3DPass::RenderGroup(float wtime, Node& group, Data::Data3DSettings* dgc
         s.motionBlurSamples = Data::IntOf(*dgc, "_motion_blur/_samples", s.motionBlurSamples);
         if (auto c = std::dynamic_pointer_cast<Data::AnimParam>(dgc->GetParam("_lighting/_intensity"))) {
             const float k = c->Eval();
-            s.lightColor = glm::vec4(k, k, k, 1.0f);
+            const glm::vec4 colour = Data::ColorOf(*dgc, "_lighting/_color");
+            s.lightColor = glm::vec4(glm::vec3(colour) * k, 1.0f);
         }
     }
     if (nodes.empty() && !s.skybox) return;
