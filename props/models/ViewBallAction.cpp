@@ -167,7 +167,11 @@ void ViewBallAction::Render3D(int mode) {
     if (!mat_)
         mat_ = std::make_shared<Engine::Material>(*Renderer::RenderManager::GetMat("ball_action", "Quorvel/3D/"));
     SetMaterial(*mat_, w, h);
-    const glm::mat4 world = layer->GetWorldTransMat3D(layer->CCurTime);
+    // The field spans x -0.5..0.5; scaled to the width of the layer's 3D quad (a diagonal of 1),
+    // it covers the picture as the layer's 2D picture did.
+    const float diagonal = std::sqrt(static_cast<float>(w) * w + static_cast<float>(h) * h);
+    const float fit = diagonal > 0.0f ? static_cast<float>(w) / diagonal : 1.0f;
+    const glm::mat4 world = layer->GetWorldTransMat3D(layer->CCurTime) * glm::scale(glm::mat4(1.0f), glm::vec3(fit));
     const Engine::Material* pass = mode == static_cast<int>(ERenderMode::Depth)
                                        ? Renderer::GlobalCamera::DepthMat().get()
                                    : mode == static_cast<int>(ERenderMode::Motion)

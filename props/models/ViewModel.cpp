@@ -105,10 +105,12 @@ bool ViewModel::LoadModel(const std::string& path, std::string* error) {
     Model = model;
     Renderers.clear();
     Buffers.clear();
-    // Fit the bind pose into a unit box around the origin, as the layer's picture spans 1.
+    // Fit the bind pose into a box of kModelFit around the origin: a cube so fitted shows within the
+    // picture's height to the default camera, which stands less than half a unit in front of the
+    // layer plane (a unit box would hold the camera and show the model's inside).
     const glm::vec3 size = model->boundsMax - model->boundsMin;
     const float extent = std::max({size.x, size.y, size.z, 1e-6f});
-    const glm::mat4 fit = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f / extent)) *
+    const glm::mat4 fit = glm::scale(glm::mat4(1.0f), glm::vec3(kModelFit / extent)) *
                           glm::translate(glm::mat4(1.0f), -(model->boundsMin + model->boundsMax) * 0.5f);
     const std::vector<glm::mat4> bind = model->Pose(-1, 0.0f);
     for (size_t i = 0; i < model->meshes.size(); ++i) {

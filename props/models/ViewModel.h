@@ -46,6 +46,8 @@ struct ModelRenderer {
 class ViewModel : public Engine::Component, public Logic::IViewRenderer {
 public:
     static constexpr const char* kCustomTemplate = "view_model_custom";
+    // The largest side of an imported model once fitted (layer plane units).
+    static constexpr float kModelFit = 0.3f;
     static void RegisterTemplates(); // idempotent
 
     Engine::Camera Camera; // thumbnails only

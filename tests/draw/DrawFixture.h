@@ -8,6 +8,7 @@
 #include "core/StringTable/StringTable.h"
 #include "gpu/GpuTestContext.h"
 #include "model/OpenProject.h"
+#include "model/nodes/Data3DSettings.h"
 #include "model/nodes/DataProjectSetting.h"
 #include "model/nodes/DataTransform.h"
 #include "model/nodes/Node.h"
@@ -25,6 +26,8 @@
 #include "support/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace QvTest {
 
@@ -103,6 +106,14 @@ protected:
             if (n->RT) n->RT->SetName(n->Name);
             if (n->UIRT) n->UIRT->SetName(n->Name + ".thumb");
         }
+    }
+    // The root's 3D camera with a `fov` degree view, moved back so that the layer plane stays framed
+    // as at the default 60 degrees: a narrow view draws the plane all but flat.
+    void CameraView(float fov) {
+        auto s = root->GetProp<Quorvel::Data::Data3DSettings>();
+        s->Get<Quorvel::Data::PFloat>("_global_camera/_field_of_view")->Set(fov, false);
+        const float back = std::tan(glm::radians(30.0f)) / std::tan(glm::radians(fov * 0.5f));
+        s->Get<Quorvel::Data::PVector3>("_global_camera/_position")->Set(glm::vec3(0.0f, 0.0f, -back));
     }
     std::vector<std::uint8_t> Output() { return Quorvel::OpenProject::Current().Output->RT->ReadRGBA8(); }
     std::vector<int> OutPixel(int x, int y) { return QvTest::PixelAt(Output(), kW, x, y); }

@@ -194,4 +194,74 @@ TEST_F(DrawTest, PlayedFramesDrawTheThreeDSceneAsDraftsAndExportedOnesInFull) {
     services.IsExporting = exporting;
     project.FetchMgr->StopPlaying(false);
     project.FetchMgr.reset();
+
+// The camera rows of the 3D settings pose the 3D camera: at their defaults it frames the layer
+// plane; the position counts in that framing distance, the rotation in turns, a narrower view
+// zooms in, and a linked layer carries the camera. A camera layer's own rows pose its camera.
+TEST_F(DrawTest, TheCameraRowsMoveTurnAndZoomThe3DCamera) {
+    auto a = Fill(root, {1, 0, 0, 1}, "A");
+    Enable3D(*a);
+    a->Transform()->Scale3D()->Set(glm::vec3(0.5f)); // the middle half of the picture
+    auto b = Fill(root, {0, 0, 1, 1}, "B");
+    b->Transform()->Pos3D()->Set(glm::vec3(1.0f, 0.0f, 0.0f)); // 2D: only its transform is read
+    auto settings = root->GetProp<Quorvel::Data::Data3DSettings>();
+    auto* position = settings->Get<Quorvel::Data::PVector3>("_global_camera/_position").get();
+    auto* rotation = settings->Get<Quorvel::Data::PVector3>("_global_camera/_rotation").get();
+    auto* fov = settings->Get<Quorvel::Data::PFloat>("_global_camera/_field_of_view").get();
+    auto* link = settings->Get<Quorvel::Data::PEnum>("_global_camera/_link_with").get();
+    Prepare();
+    const struct {
+        const char* what;
+        glm::vec3 position, turns;
+        float fov;
+        bool linked;
+        bool centre, corner, left; // red at the centre, at a corner, a quarter in from the left
+    } cases[] = {
+        {"the defaults frame the plane", {0, 0, -1}, {0, 0, 0}, 60, false, true, false, true},
+        {"a narrow view zooms in", {0, 0, -1}, {0, 0, 0}, 20, false, true, true, true},
+        {"moved right, the layer shows on the left", {0.75f, 0, -1}, {0, 0, 0}, 60, false, false, false, true},
+        {"turned half round, it looks away", {0, 0, -1}, {0, 0.5f, 0}, 60, false, false, false, false},
+        {"further back, the layer shrinks", {0, 0, -3}, {0, 0, 0}, 60, false, true, false, false},
+        {"a linked layer moved right carries it", {0, 0, -1}, {0, 0, 0}, 60, true, false, false, false},
+    };
+    for (const auto& c : cases) {
+        position->Set(c.position);
+        rotation->Set(c.turns);
+        fov->Set(c.fov, false);
+        link->PickedID = c.linked ? b->UID : std::string();
+        root->Draw(1.0f, false);
+        const auto out = Output();
+        auto red = [&](int x, int y) { return QvTest::PixelAt(out, kW, x, y)[0] > 200; };
+        EXPECT_EQ(red(kW / 2, kH / 2), c.centre) << c.what;
+        EXPECT_EQ(red(2, 2), c.corner) << c.what;
+        EXPECT_EQ(red(kW / 4 + 2, kH / 2), c.left) << c.what;
+    }
+
+    auto camera = Node::New<NodeCamera>(ENode::Normal);
+    root->AddChild(camera);
+    auto g = Fill(camera, {0, 1, 0, 1}, "G");
+    Enable3D(*g);
+    g->Transform()->Scale3D()->Set(glm::vec3(0.5f));
+    Prepare();
+    auto greenCorner = [&] {
+        root->Draw(1.0f, false);
+        return QvTest::PixelAt(camera->RT->ReadRGBA8(), kW, 2, 2)[1] > 200;
+    };
+    EXPECT_FALSE(greenCorner());
+    camera->GetProp<Quorvel::Data::Data3DSettings>()
+        ->Get<Quorvel::Data::PFloat>("_global_camera/_field_of_view")
+        ->Set(20.0f, false);
+    EXPECT_TRUE(greenCorner()) << "the camera layer's own view zooms its picture";
+}
+
+// A layer brought most of the way to the camera, which stands under half a unit from the plane,
+// is still drawn, and larger.
+TEST_F(DrawTest, ALayerBroughtCloseToTheCameraIsStillDrawn) {
+    auto a = Fill(root, {1, 0, 0, 1}, "A");
+    Enable3D(*a, {0.0f, 0.0f, -0.3f});
+    a->Transform()->Scale3D()->Set(glm::vec3(0.1f));
+    Prepare();
+    root->Draw(1.0f, false);
+    ExpectPixelNear(QvTest::PixelAt(Output(), kW, kW / 2, kH / 2), {255, 0, 0, 255}, 2);
+    ExpectPixelNear(QvTest::PixelAt(Output(), kW, kW / 2 + 8, kH / 2), {255, 0, 0, 255}, 2);
 }

@@ -192,13 +192,11 @@ TEST_F(DrawTest, AnExtrudedLayerRendersAsASlabInThe3DScene) {
     ExpectBox(*ex, 0.05f); // a solid fill traces to its own rectangle
     ASSERT_NE(ex->View(), nullptr);
     // Turned a little about y, the slab shows its front cap and one wall.
-    auto& cam3d = Quorvel::Renderer::GlobalCamera::Camera;
-    const float fov = cam3d.fieldOfView;
-    cam3d.fieldOfView = 4.0f;
+    CameraView(4.0f);
     Quorvel::Renderer::RenderTrace::Start();
     root->Draw(1.0f, false);
     const std::string trace = Quorvel::Renderer::RenderTrace::Stop();
-    cam3d.fieldOfView = fov;
+    CameraView(60.0f);
     EXPECT_NE(trace.find("DrawMesh"), std::string::npos) << trace;
     const auto out = Output();
     const auto centre = QvTest::PixelAt(out, kW, kW / 2, kH / 2);
@@ -220,9 +218,9 @@ TEST_F(DrawTest, AnExtrudedLayerRendersAsASlabInThe3DScene) {
     ex->Get<Quorvel::Data::PFloat>("_material/_reflection")->Set(1.0f, false);
     auto drawWith = [&](float option) {
         matcap->Set(option, false);
-        cam3d.fieldOfView = 4.0f;
+        CameraView(4.0f);
         root->Draw(1.0f, false);
-        cam3d.fieldOfView = fov;
+        CameraView(60.0f);
         return QvTest::PixelAt(Output(), kW, kW / 2, kH / 2);
     };
     const auto first = drawWith(0.0f);

@@ -106,9 +106,7 @@ TEST_F(DrawTest, AFracturedLayerDrawsWholeAtTheStartAndBrokenLater) {
     a->Props->push_back(f);
     f->OnAddedOrRemoved(true);
     // A narrow field of view frames the layer's quad (unit diagonal) as the 3D scene shows it.
-    auto& cam3d = Quorvel::Renderer::GlobalCamera::Camera;
-    const float fov = cam3d.fieldOfView;
-    cam3d.fieldOfView = 4.0f;
+    CameraView(4.0f);
     root->Draw(1.0f, false);
     ASSERT_TRUE(f->Built());
     const auto whole = Output();
@@ -123,7 +121,7 @@ TEST_F(DrawTest, AFracturedLayerDrawsWholeAtTheStartAndBrokenLater) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
             if (std::abs(QvTest::PixelAt(broken, kW, x, y)[0] - QvTest::PixelAt(whole, kW, x, y)[0]) > 40) ++changed;
-    cam3d.fieldOfView = fov;
+    CameraView(60.0f);
     EXPECT_GT(changed, kW * kH / 10) << "the shards have moved";
 }
 
@@ -133,15 +131,13 @@ TEST_F(DrawTest, AShatteredLayerDrawsItsPiecesAndStreaksInThe3DScene) {
     auto s = std::make_shared<Quorvel::Data::DataShatter>(a.get());
     a->Props->push_back(s);
     s->OnAddedOrRemoved(true);
-    auto& cam3d = Quorvel::Renderer::GlobalCamera::Camera;
-    const float fov = cam3d.fieldOfView;
-    cam3d.fieldOfView = 4.0f;
+    CameraView(4.0f);
     root->Draw(1.0f, false);
     const auto whole = Output();
     s->Get<PFloat>("_evolution")->Set(0.35f, false, false); // a streak is passing
     root->Draw(1.0f, false);
     const auto slashed = Output();
-    cam3d.fieldOfView = fov;
+    CameraView(60.0f);
     Engine::UI::WritePngFile(testing::TempDir() + "shatter.png", kW, kH, slashed);
     ASSERT_NE(s->View(), nullptr);
     EXPECT_GT(s->View()->Generations().size(), 1u);

@@ -72,12 +72,10 @@ protected:
         return n;
     }
     std::vector<std::uint8_t> Frame(const std::string& png, float time = 0.0f) {
-        auto& cam = Quorvel::Renderer::GlobalCamera::Camera;
-        const float fov = cam.fieldOfView;
-        cam.fieldOfView = 8.0f;
+        CameraView(8.0f);
         Prepare();
         root->Draw(time, false);
-        cam.fieldOfView = fov;
+        CameraView(60.0f);
         auto px = Output();
         Engine::UI::WritePngFile(testing::TempDir() + png, kBigW, kBigH, px);
         return px;

@@ -40,11 +40,9 @@ class EnvironmentDraw : public DrawTest {
 protected:
     std::vector<int> Centre(int env) {
         ex->Get<Quorvel::Data::PEnum>("_material/_environment_texture")->Set(static_cast<float>(env), false, false);
-        auto& cam = Quorvel::Renderer::GlobalCamera::Camera;
-        const float fov = cam.fieldOfView;
-        cam.fieldOfView = 4.0f;
+        CameraView(4.0f);
         root->Draw(1.0f, false);
-        cam.fieldOfView = fov;
+        CameraView(60.0f);
         return OutPixel(kW / 2, kH / 2);
     }
     std::shared_ptr<Quorvel::Data::DataExtruder> ex;

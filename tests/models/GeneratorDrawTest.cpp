@@ -26,14 +26,9 @@ protected:
     void SetUp() override {
         DrawTest::SetUp();
         SetResolution(2 * kBigW, 2 * kBigH);
-        auto& cam = Quorvel::Renderer::GlobalCamera::Camera;
-        fov_ = cam.fieldOfView;
-        cam.fieldOfView = 4.0f; // frames the layer's unit quad
+        CameraView(4.0f); // frames the layer's unit quad
     }
-    void TearDown() override {
-        Quorvel::Renderer::GlobalCamera::Camera.fieldOfView = fov_;
-        DrawTest::TearDown();
-    }
+    void TearDown() override { DrawTest::TearDown(); }
     // A group whose left half is red and right half green, prepared for drawing.
     std::shared_ptr<NodeGroup> RedLeftGreenRight() {
         auto g = Group(root, "G");
@@ -66,7 +61,6 @@ protected:
             if (a[i] > 40 || a[i + 1] > 40) ++n;
         return n;
     }
-    float fov_ = 0;
 };
 } // namespace
 
@@ -229,4 +223,26 @@ TEST_F(GeneratorDraw, TheTwitchShakesThePictureAndItsBorderModeFillsTheEdges) {
     twitch->Get<PFloat>("_amount")->Set(0.0f, false, false);
     root->Draw(1.4f, false);
     EXPECT_EQ(Differing(still, Output()), 0) << "no amount, no shake";
+}
+
+// The ball field covers the picture as the group's 2D picture did: scaled to half in 3D, its balls
+// stay within the middle half of the output's width.
+TEST_F(GeneratorDraw, TheBallFieldSpansTheLayersPicture) {
+    auto g = RedLeftGreenRight();
+    auto b = std::make_shared<Quorvel::Data::DataBallAction>(g.get());
+    g->Props->push_back(b);
+    b->OnAddedOrRemoved(true);
+    g->Transform()->Scale3D()->Set(glm::vec3(0.5f));
+    const auto px = Frame(1.0f, "balls_half.png");
+    int left = kBigW, right = -1;
+    for (int y = 0; y < kBigH; ++y)
+        for (int x = 0; x < kBigW; ++x) {
+            const auto p = QvTest::PixelAt(px, kBigW, x, y);
+            if (p[0] > 40 || p[1] > 40) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_NEAR(left, kBigW / 4, 3) << "the field's left edge";
+    EXPECT_NEAR(right, kBigW * 3 / 4, 3) << "the field's right edge";
 }

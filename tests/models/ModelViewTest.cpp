@@ -141,11 +141,9 @@ protected:
     }
     // Zoomed in so that the unit-sized model fills the small output.
     std::vector<std::uint8_t> Render(float t) {
-        auto& cam = Quorvel::Renderer::GlobalCamera::Camera;
-        const float fov = cam.fieldOfView;
-        cam.fieldOfView = 6.0f;
+        CameraView(6.0f);
         root->Draw(t, false);
-        cam.fieldOfView = fov;
+        CameraView(60.0f);
         return Output();
     }
 };
@@ -243,4 +241,32 @@ TEST(DataViewModel, TheWarningNamesThreeModelsWhileALayerIsPicked) {
         ASSERT_NE(d.GetParam("_model_tex"), nullptr);
         EXPECT_EQ(!d.GetWarningInfo().first.empty(), c.warns) << c.name << " " << c.picked;
     }
+}
+
+// A cube imported as it is: the default camera sees it from outside, its front face (the file's
+// +z side faces the camera) in the middle of the picture and room around it.
+TEST_F(ModelLayerTest, AnImportedModelShowsItsOutsideToTheDefaultCamera) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::path(ModelFile()).replace_filename("cube.obj");
+    fs::create_directories(file.parent_path());
+    std::ofstream(file.parent_path() / "cube.mtl") << "newmtl Front\nKd 1 0 0\nnewmtl Rest\nKd 0 0 1\n";
+    std::ofstream(file) << "mtllib cube.mtl\n"
+                           "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\nv -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+                           "o Front\nusemtl Front\nf 5 6 7\nf 5 7 8\n"
+                           "o Rest\nusemtl Rest\nf 1 3 2\nf 1 4 3\nf 1 2 6\nf 1 6 5\nf 4 8 7\nf 4 7 3\n"
+                           "f 1 5 8\nf 1 8 4\nf 2 3 7\nf 2 7 6\n";
+    auto layer = Node::New<Quorvel::Logic::NodeViewModelCustom>(file.string());
+    root->AddChild(layer);
+    auto prop = layer->GetProp<DataViewModel>(true);
+    ASSERT_NE(prop, nullptr);
+    auto* view = dynamic_cast<ViewModel*>(prop->View);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Model, nullptr);
+    layer->Transform()->Enable3D = true;
+    Prepare();
+    root->Draw(0.0f, false);
+    const auto centre = OutPixel(kW / 2, kH / 2);
+    EXPECT_GT(centre[0], 60) << "the front face";
+    EXPECT_LT(centre[2], 30) << "not a face behind it seen from inside";
+    EXPECT_LT(OutPixel(1, 1)[2] + OutPixel(1, 1)[0], 30) << "the cube does not fill the picture";
 }

@@ -306,3 +306,26 @@ TEST_F(Text3DLayerTest, TheChosenMaterialLookChangesTheRender) {
     prop->Get<PEnum>("_material/_type")->Set(0.0f, false);
     EXPECT_EQ(differing(first, frame()), 0) << "the same look draws the same";
 }
+
+// The lighting colour of the 3D settings tints the light on the glyphs.
+TEST_F(Text3DLayerTest, TheLightingColourTintsTheGlyphs) {
+    auto t = Layer("HI");
+    ASSERT_TRUE(view);
+    t->Transform()->Scale3D()->Set(glm::vec3(50.0f));
+    prop->Get<PColor>("_fill/_face_color")->Color = Quorvel::Data::Color(1, 1, 1, 1);
+    Prepare();
+    auto greenOverRed = [&] {
+        root->Draw(0.0f, false);
+        const auto out = Output();
+        long red = 0, green = 0;
+        for (size_t i = 0; i + 2 < out.size(); i += 4) {
+            red += out[i];
+            green += out[i + 1];
+        }
+        return red > 0 ? static_cast<double>(green) / static_cast<double>(red) : 1.0;
+    };
+    const double white = greenOverRed();
+    root->GetProp<Quorvel::Data::Data3DSettings>()->Get<PColor>("_lighting/_color")->Color = Quorvel::Data::Color(1, 0,
+                                                                                                                  0, 1);
+    EXPECT_LT(greenOverRed(), white * 0.8) << "a red light leaves less green on the glyphs";
+}

@@ -127,7 +127,16 @@ TEST_F(SolvedCameraDraw, ASolvedCameraMovesWhatThe3DLayersShow) {
     const auto moved = Output();
     cam3d.fieldOfView = fov;
     EXPECT_EQ(cam3d.position, glm::vec3(1, 0, -10));
+    EXPECT_TRUE(cam3d.usePhysicalProperties) << "the solved lens draws the 3D layers";
+    EXPECT_EQ(cam3d.focalLength, 35.0f);
+    EXPECT_EQ(cam3d.sensorSize, glm::vec2(36.0f, 20.25f));
     QvTest::ExpectPixelNear(QvTest::PixelAt(moved, QvTest::kW, QvTest::kW / 2, QvTest::kH / 2), {0, 0, 0, 255}, 2);
     Logic::ApplyCameraTrans(0.0f, nullptr);
     EXPECT_EQ(cam3d.position, own) << "the camera's own pose is back";
+    // Without the solve the next pass draws with the settings' own view again, not the lens.
+    settings->SfmData.reset();
+    root->Draw(1.0f, false);
+    EXPECT_FALSE(cam3d.usePhysicalProperties);
+    EXPECT_EQ(cam3d.position, own);
+    QvTest::ExpectPixelNear(QvTest::PixelAt(Output(), QvTest::kW, QvTest::kW / 2, QvTest::kH / 2), {255, 0, 0, 255}, 2);
 }

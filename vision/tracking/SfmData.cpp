@@ -1,6 +1,7 @@
 #include "vision/tracking/SfmData.h"
 
 #include "model/nodes/Data3DSettings.h"
+#include "render/GlobalCamera.h"
 #include "vision/tracking/TrackerServices.h"
 #include <algorithm>
 
@@ -111,6 +112,9 @@ bool SfmData::RenderPose(const Data3DSettings& settings, float time, glm::vec3& 
     auto sfm = GetRenderSfm(settings);
     if (!sfm) return false;
     sfm->GetCameraPose(time, pos, rot);
+    // The solved lens too, so that 3D layers meet the footage where the points showed them.
+    if (sfm->FocalLen > 0 && sfm->SensorWidth > 0 && sfm->SensorHeight > 0)
+        Renderer::GlobalCamera::ApplySfmData2Camera(sfm->SensorWidth, sfm->SensorHeight, sfm->FocalLen);
     return true;
 }
 

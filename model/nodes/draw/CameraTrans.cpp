@@ -40,18 +40,21 @@ void ApplyCameraTrans(float time, const Data::Data3DSettings* settings) {
     glm::vec3 pos(0.0f);
     glm::quat rot(1.0f, 0.0f, 0.0f, 0.0f);
     const auto& solved = CameraTransServices::Get().SolvedPose;
-    if (!settings || !solved || !solved(*settings, time, pos, rot)) {
+    if (settings && solved && solved(*settings, time, pos, rot)) {
+        if (!own) own = std::make_pair(camera.position, camera.rotation);
+    } else {
         if (own) {
             camera.position = own->first;
             camera.rotation = own->second;
             own.reset();
         }
-        return;
+        if (!settings) return;
+        pos = camera.position;
+        rot = camera.rotation;
     }
-    if (!own) own = std::make_pair(camera.position, camera.rotation);
     auto link = settings->Get<Data::PEnum>("_global_camera/_link_with");
     if (auto* layer = link ? Node::FindByUID(link->PickedID) : nullptr) {
-        // The solved scene rides on the linked layer.
+        // The camera (or the solved scene) rides on the linked layer.
         const glm::mat4 m = layer->GetWorldTransMat3D(layer->ToLocalTime(time));
         pos = glm::vec3(m * glm::vec4(pos, 1.0f));
         glm::mat3 basis(m);

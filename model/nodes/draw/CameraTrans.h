@@ -21,8 +21,9 @@ struct CameraTransServices {
     static void Reset();
 };
 
-// The 3D camera at `time` (world seconds). Without a solve the camera keeps the pose it had before
-// any solve moved it.
+// The 3D camera at `time` (world seconds): a solve's pose, else the pose it had before any solve
+// moved it; then carried by the layer the settings link it to. The 3D pass poses the camera from
+// the settings' rows before each call, so a link carries that pose once.
 void ApplyCameraTrans(float time, const Data::Data3DSettings* settings);
 
 } // namespace Quorvel::Logic

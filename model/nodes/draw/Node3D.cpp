@@ -32,6 +32,7 @@
 #include "render/tasks/RenderTrace.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -59,17 +60,34 @@ glm::mat4 EulerTurns(const glm::vec3& turns) {
            glm::rotate(glm::mat4(1.0f), r.x, glm::vec3(1, 0, 0)) *
            glm::rotate(glm::mat4(1.0f), r.z, glm::vec3(0, 0, 1));
 }
-// Without a solve the camera looks along +z at the layer plane z = 0 from the distance at which a
-// plain 3D layer's quad (a diagonal of 1 at the picture's aspect) fills the picture: a layer turned
-// 3D, or given a slab, shows where and as large as its 2D picture did.
-void FrameLayerPlane(int width, int height) {
+// The camera as the 3D settings' camera rows put it. At their defaults, (0, 0, -1) looking along +z
+// with a 60 degree view, it frames the layer plane z = 0 from the distance at which a plain 3D
+// layer's quad (a diagonal of 1 at the picture's aspect) fills the picture: a layer turned 3D, or
+// given a slab, shows where and as large as its 2D picture did. The position counts in that
+// distance, the rotation in turns as a layer's does, and a narrower view zooms in.
+constexpr float kFramingFieldOfView = 60.0f;
+constexpr float kNearClip = 0.01f;
+
+void PoseCamera(int width, int height, const Data::Data3DSettings* settings) {
     auto& camera = GlobalCamera::Camera;
     if (camera.orthographic || width <= 0 || height <= 0) return;
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     camera.aspect = w / h;
-    const float focal = camera.ProjectionMatrix()[1][1]; // 1 / tan(half the vertical field of view)
-    camera.position = glm::vec3(0.0f, 0.0f, -0.5f * h / std::sqrt(w * w + h * h) * focal);
-    camera.rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    camera.usePhysicalProperties = false; // a solve lends its lens only while it poses the camera
+    glm::vec3 pos(0.0f, 0.0f, -1.0f), turns(0.0f);
+    float fov = kFramingFieldOfView;
+    if (settings) {
+        pos = Data::Vec3Of(*settings, "_global_camera/_position", pos);
+        turns = Data::Vec3Of(*settings, "_global_camera/_rotation", turns);
+        fov = Data::FloatOf(*settings, "_global_camera/_field_of_view", fov);
+    }
+    camera.fieldOfView = std::clamp(fov, 1.0f, 179.0f);
+    // The camera stands less than half a unit from the plane: a layer or model brought towards it
+    // stays drawn until it all but reaches the lens.
+    camera.nearClip = kNearClip;
+    const float distance = 0.5f * h / std::sqrt(w * w + h * h) / std::tan(glm::radians(kFramingFieldOfView * 0.5f));
+    camera.position = pos * distance;
+    camera.rotation = glm::normalize(glm::quat_cast(glm::mat3(EulerTurns(turns))));
 }
 } // namespace
 
@@ -274,7 +292,8 @@ void Node3DPass::RenderGroup(float wtime, Node& group, Data::Data3DSettings* dgc
         s.motionBlurSamples = Data::IntOf(*dgc, "_motion_blur/_samples", s.motionBlurSamples);
         if (auto c = std::dynamic_pointer_cast<Data::AnimParam>(dgc->GetParam("_lighting/_intensity"))) {
             const float k = c->Eval();
-            s.lightColor = glm::vec4(k, k, k, 1.0f);
+            const glm::vec4 colour = Data::ColorOf(*dgc, "_lighting/_color");
+            s.lightColor = glm::vec4(glm::vec3(colour) * k, 1.0f);
         }
     }
     if (nodes.empty() && !s.skybox) return;
@@ -287,7 +306,8 @@ void Node3DPass::RenderGroup(float wtime, Node& group, Data::Data3DSettings* dgc
         layers.push_back({wt, [n](ERenderMode mode) { n->Draw3D(static_cast<int>(mode)); }});
     }
     if (!isSub) Renderer::RenderTrace::Begin();
-    FrameLayerPlane(group.RT->Width(), group.RT->Height());
+    ApplyCameraTrans(wtime, nullptr); // a pose a solve lent is given back before the rows pose it
+    PoseCamera(group.RT->Width(), group.RT->Height(), dgc);
     ApplyCameraTrans(wtime, dgc);
     GlobalCamera::RenderLayers(layers, s, group.RT, group.RT->Width(), group.RT->Height(), true);
     if (!isSub) Renderer::RenderTrace::End();
