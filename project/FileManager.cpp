@@ -238,7 +238,14 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
             KeepAsBackup(existing, folder / Env::BackupFileName);
     }
     std::string error;
-    if (!ProjectFiles::WriteAtomic(file, text, &error)) {
+    bool written = ProjectFiles::WriteAtomic(file, text, &error);
+    if (!written && Logic::Playback::FreeCacheRoom()) {
+        // The preview's frame cache grows with every frame played and may have taken the room
+        // the project needs; the preview can make its pictures again, the edits could not.
+        Engine::Log::Warning("save project: the frame cache was emptied to make room, saving again");
+        written = ProjectFiles::WriteAtomic(file, text, &error);
+    }
+    if (!written) {
         Engine::Log::Error("save project error:" + error);
         return false;
     }
