@@ -191,6 +191,11 @@ TEST_F(FileManagerTest, FailedSaveLosesNothingAndTheCleanerWaits) {
     EXPECT_TRUE(fs::exists(orphanModel));
 
     Setting().ProjectName = "Holiday";
+    Quorvel::OpenProject::Current().Root->Name = "edited after the failure";
+    ASSERT_TRUE(files.SaveProject(true, false)); // the backup already is the good file
+    EXPECT_EQ(ReadFile(Folder() / Env::BackupFileName), good);
+    for (const auto& e : fs::directory_iterator(Folder()))
+        EXPECT_FALSE(Quorvel::Project::ProjectFiles::IsTempName(e.path().filename().string())) << e.path();
     ASSERT_TRUE(files.CloseProject(true));
     EXPECT_FALSE(Quorvel::OpenProject::Current().Root);
     EXPECT_FALSE(fs::exists(orphan));
