@@ -106,8 +106,10 @@ std::string UIStatus::ProjectLine() {
                               ? Quorvel::OpenProject::Current().Root->GetTimeLineDuration()
                               : 0.0f;
     char line[160];
-    std::snprintf(line, sizeof line, "%dx%d  %.0f fps  %.1f s  %d layer%s", c.ResWidth(), c.ResHeight(), c.FPS(),
-                  seconds, layers, layers == 1 ? "" : "s");
+    const std::string unit = Extension::LocString("_second");
+    const std::string count = Extension::LocString(layers == 1 ? "_layer_count_one" : "_layer_count_many");
+    std::snprintf(line, sizeof line, "%dx%d  %.0f fps  %.1f %s  %d %s", c.ResWidth(), c.ResHeight(), c.FPS(), seconds,
+                  unit.c_str(), layers, count.c_str());
     return line;
 }
 
