@@ -124,6 +124,10 @@ bool LooksWhole(const fs::path& file) {
 // system allows (nothing copied; the save then puts the new file in place), else a copy.
 void KeepAsBackup(const fs::path& existing, const fs::path& backup) {
     std::error_code ec;
+    // Already the backup (a save that kept it and then could not write): a rename onto a second
+    // name of the same file does nothing and would leave the temporary name behind.
+    if (fs::equivalent(existing, backup, ec) && !ec) return;
+    ec.clear();
     std::random_device rd;
     const fs::path tmp = backup.parent_path() / (backup.filename().string() + ".tmp" + std::to_string(rd()));
     fs::create_hard_link(existing, tmp, ec);
@@ -238,7 +242,14 @@ bool FileManager::SaveProject(bool copy, bool inAppPause) {
             KeepAsBackup(existing, folder / Env::BackupFileName);
     }
     std::string error;
-    if (!ProjectFiles::WriteAtomic(file, text, &error)) {
+    bool written = ProjectFiles::WriteAtomic(file, text, &error);
+    if (!written && Logic::Playback::FreeCacheRoom()) {
+        // The preview's frame cache grows with every frame played and may have taken the room
+        // the project needs; the preview can make its pictures again, the edits could not.
+        Engine::Log::Warning("save project: the frame cache was emptied to make room, saving again");
+        written = ProjectFiles::WriteAtomic(file, text, &error);
+    }
+    if (!written) {
         Engine::Log::Error("save project error:" + error);
         return false;
     }

@@ -7,7 +7,9 @@
 #include "model/playback/PrefetchManager.h"
 #include "model/playback/TexProxy.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace Quorvel::Logic {
 
@@ -45,6 +47,15 @@ void Playback::RefreshAfterResize() {
     OpenProject::Current().FetchMgr->Clear();
     if (OpenProject::Current().Root) OpenProject::Current().Root->Draw(-1.0f, true);
     PlaybackServices::Get().RefreshTool(-1.0f);
+}
+
+bool Playback::FreeCacheRoom() {
+    std::error_code ec;
+    const auto held = std::filesystem::file_size(TexProxy::FilePath(), ec);
+    if (ec || held == 0 || !TexProxy::IsOpen()) return false;
+    if (OpenProject::Current().FetchMgr) OpenProject::Current().FetchMgr->Clear();
+    TexProxy::ForceReset(); // a new empty file: the rewind alone keeps the file's length
+    return true;
 }
 
 void Playback::CleanPrefetch() {

@@ -24,6 +24,9 @@ public:
     // After a render-size change: the cached pictures have the old size, so they go, the root is
     // drawn anew and the canvas tool follows.
     static void RefreshAfterResize();
+    // A write that found the disk full: the frame-cache file gives its room back (the cached
+    // pictures go; the preview makes them again). True when the file held any.
+    static bool FreeCacheRoom();
     // The prefetch files of the preview; a program without one (a command-line export) keeps them.
     static void CleanPrefetch();
     // A seek that shows `node`'s frame at once (a time prop's edit).

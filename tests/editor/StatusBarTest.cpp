@@ -113,12 +113,14 @@ TEST_F(StatusBar, MediaSizeIsWholeMebibytes) {
 TEST_F(StatusBar, TheProjectLineGivesTheLengthUpToTheLastLayersEnd) {
     ASSERT_NE(Open(), nullptr);
     auto root = Quorvel::OpenProject::Current().Root;
-    EXPECT_NE(UIStatus::ProjectLine().find(" 10.0 s "), std::string::npos) << UIStatus::ProjectLine();
+    EXPECT_NE(UIStatus::ProjectLine().find(" 10.0 s  0 layers"), std::string::npos) << UIStatus::ProjectLine();
     // A two-minute clip starting at 5 s, and a short title: the project runs to 125 s.
     auto clip = Quorvel::Logic::Node::New<Quorvel::Logic::Node>(Quorvel::Logic::ENode::Normal);
     clip->TimeLine->Pos = 5.0f;
     clip->TimeLine->End = clip->TimeLine->Duration = 120.0f;
     root->AddChild(clip);
+    EXPECT_NE(UIStatus::ProjectLine().find(" 125.0 s  1 layer"), std::string::npos) << UIStatus::ProjectLine();
+    EXPECT_EQ(UIStatus::ProjectLine().find("layers"), std::string::npos) << UIStatus::ProjectLine();
     root->AddChild(Quorvel::Logic::Node::New<Quorvel::Logic::Node>(Quorvel::Logic::ENode::Normal));
     EXPECT_NE(UIStatus::ProjectLine().find(" 125.0 s  2 layers"), std::string::npos) << UIStatus::ProjectLine();
 }

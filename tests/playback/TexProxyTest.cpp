@@ -1,6 +1,7 @@
 // The frame-cache file: slot layout, what Load reads and what it serves without reading, rewinds,
 // and storage failures.
 #include "PlaybackFixture.h"
+#include "model/playback/Playback.h"
 
 #include <cstdio>
 
@@ -64,6 +65,19 @@ TEST_F(TexProxyTest, RewindWritesOverSlotZeroAndNeverShrinksTheFile) {
     EXPECT_EQ(CacheFileSize(), static_cast<std::uintmax_t>(2 * S));
     SaveFrame(8); // so slot 0 is no longer the frame saved last
     EXPECT_EQ(old0->Load()->RawData().front(), 7) << "a proxy of the old slot 0 reads the new frame";
+}
+
+TEST_F(TexProxyTest, AFullDiskGetsTheFilesRoomBackAndTheNextFrameGoesToSlotZero) {
+    SaveFrame(1);
+    SaveFrame(2);
+    ASSERT_EQ(CacheFileSize(), static_cast<std::uintmax_t>(2 * S));
+    EXPECT_TRUE(Quorvel::Logic::Playback::FreeCacheRoom());
+    EXPECT_EQ(CacheFileSize(), 0u) << "a rewind alone would keep the file's length";
+    EXPECT_EQ(TexProxy::WritedIndex, 0);
+    EXPECT_FALSE(Quorvel::Logic::Playback::FreeCacheRoom()) << "nothing left to give";
+    auto again = SaveFrame(5);
+    EXPECT_EQ(again->FileIndex, 0);
+    EXPECT_EQ(CacheFileSize(), static_cast<std::uintmax_t>(S));
 }
 
 TEST_F(TexProxyTest, HdSlotsAreFullFrames) {

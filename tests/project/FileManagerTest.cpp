@@ -8,6 +8,7 @@
 #include "model/params/ConstParams.h"
 #include "project/MediaRegistry.h"
 #include "project/ProjectFiles.h"
+#include "model/playback/TexProxy.h"
 #include "support/Text.h"
 
 #include <gtest/gtest.h>
@@ -190,12 +191,42 @@ TEST_F(FileManagerTest, FailedSaveLosesNothingAndTheCleanerWaits) {
     EXPECT_TRUE(fs::exists(orphanModel));
 
     Setting().ProjectName = "Holiday";
+    Quorvel::OpenProject::Current().Root->Name = "edited after the failure";
+    ASSERT_TRUE(files.SaveProject(true, false)); // the backup already is the good file
+    EXPECT_EQ(ReadFile(Folder() / Env::BackupFileName), good);
+    for (const auto& e : fs::directory_iterator(Folder()))
+        EXPECT_FALSE(Quorvel::Project::ProjectFiles::IsTempName(e.path().filename().string())) << e.path();
     ASSERT_TRUE(files.CloseProject(true));
     EXPECT_FALSE(Quorvel::OpenProject::Current().Root);
     EXPECT_FALSE(fs::exists(orphan));
     EXPECT_FALSE(fs::exists(orphanModel));
     EXPECT_FALSE(fs::exists(orphanTexture)); // an unused model's folder goes whole
     for (const auto& p : {used, usedModel, usedTexture, outside.Path() / "keep.png"}) EXPECT_TRUE(fs::exists(p)) << p;
+}
+
+// The preview's frame cache may have filled the disk: a save that cannot write gives the cache's
+// room back and tries again; a save that still cannot write says so as before.
+TEST_F(FileManagerTest, ASaveThatCannotWriteEmptiesTheFrameCacheAndTriesAgain) {
+    using Quorvel::Logic::TexProxy;
+    TexProxy::Init();
+    ASSERT_TRUE(TexProxy::IsOpen());
+    { std::ofstream(TexProxy::FilePath(), std::ios::binary | std::ios::app) << std::string(4096, 'x'); }
+    ASSERT_EQ(fs::file_size(TexProxy::FilePath()), 4096u);
+    ASSERT_TRUE(files.SaveProject(false, false));
+    EXPECT_EQ(fs::file_size(TexProxy::FilePath()), 4096u) << "a save that writes leaves the cache alone";
+    const std::string good = ReadFile(ProjectFile());
+
+    Setting().ProjectName = "Blocked";
+    fs::create_directories(Folder() / "Blocked.qv" / "inside");
+    EXPECT_FALSE(files.SaveProject(true, false));
+    EXPECT_TRUE(log.Contains("the frame cache was emptied to make room, saving again"));
+    EXPECT_TRUE(TexProxy::IsOpen()) << "the preview goes on caching";
+    EXPECT_EQ(fs::file_size(TexProxy::FilePath()), 0u);
+    EXPECT_TRUE(log.Contains("save project error:"));
+    EXPECT_EQ(ReadFile(Folder() / "Holiday.qv"), good);
+    // An empty cache has no room to give: the save fails at once.
+    EXPECT_FALSE(files.SaveProject(true, false));
+    TexProxy::Destroy();
 }
 
 TEST_F(FileManagerTest, LoaderRefusesAFirstBrokenTreeThenOpensWithoutTheBrokenLayers) {
