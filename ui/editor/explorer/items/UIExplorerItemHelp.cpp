@@ -39,9 +39,15 @@ void UIExplorerItemHelp::Activate(UIExplorer* owner, std::shared_ptr<ExplorerDat
     const size_t bar = exp_->ExtraParam.find('|');
     const std::string textName = exp_->ExtraParam.substr(0, bar);
     const std::string videoName = bar == std::string::npos ? "" : exp_->ExtraParam.substr(bar + 1);
+    // The interface language's article when there is one ("HelpCenter/zh/"), else the English one.
+    const StringTable* table = StringTable::Instance();
+    const bool chinese = (table ? table->LoadedLanguage() : StringTable::Language()) == ELanguage::Chinese;
     textPath_ = "HelpCenter/" + textName;
+    std::optional<std::string> text;
+    if (chinese) text = Engine::Resources::LoadText("HelpCenter/zh/" + textName);
+    if (text) textPath_ = "HelpCenter/zh/" + textName;
+    else text = Engine::Resources::LoadText(textPath_);
     if (MarkdownRenderer) {
-        const auto text = Engine::Resources::LoadText(textPath_);
         if (!text) Engine::Log::Warning("help article not found: " + textPath_);
         MarkdownRenderer->SetMarkdown(text.value_or(""));
         UI::MarkdownFont::Of(MarkdownRenderer)->LoadFont();
@@ -51,7 +57,7 @@ void UIExplorerItemHelp::Activate(UIExplorer* owner, std::shared_ptr<ExplorerDat
     const bool video = !videoName.empty();
     if (VideoBox) VideoBox->SetActive(video);
     if (video) {
-        const char* language = StringTable::Language() == ELanguage::Chinese ? "Chinese" : "English";
+        const char* language = chinese ? "Chinese" : "English";
         videoPath_ = std::string("Video/Tutorial/") + language + "/" + videoName;
         // Shown paused on its first frame, at the clip's aspect ratio.
         if (VideoPlayer && VideoPlayer->Open(UITutorialVideo::Find(videoPath_)) && VideoFitter)
