@@ -121,6 +121,18 @@ TEST_F(EditorTips, EveryTipsWordsFitInsideItsFrame) {
     InChinese([&] { check("Chinese"); });
 }
 
+// Leaving the editor (home, MINI) takes its tips away: they would point at controls no longer there.
+TEST_F(EditorTips, TheTipsCloseWithTheEditor) {
+    ASSERT_NE(Open(), nullptr);
+    TapTips();
+    UITipManager* tips = UITipManager::Existing();
+    ASSERT_NE(tips, nullptr);
+    ASSERT_TRUE(tips->Shown());
+    Editor()->Deactivate(true);
+    ui->Step();
+    EXPECT_FALSE(tips->Shown());
+}
+
 TEST_F(EditorTips, EachTutorialStepShowsOnceAndSkippingEndsThemAll) {
     ASSERT_NE(OpenForTutorial(), nullptr);
     UITipManager* tips = UITipManager::Instance();
