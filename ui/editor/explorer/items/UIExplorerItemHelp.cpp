@@ -39,7 +39,8 @@ void UIExplorerItemHelp::Activate(UIExplorer* owner, std::shared_ptr<ExplorerDat
     const size_t bar = exp_->ExtraParam.find('|');
     const std::string textName = exp_->ExtraParam.substr(0, bar);
     const std::string videoName = bar == std::string::npos ? "" : exp_->ExtraParam.substr(bar + 1);
-    // The interface language's article when there is one ("HelpCenter/zh/"), else the English one.
+    // The article in the language of the loaded texts when there is one ("HelpCenter/zh/"), else
+    // the English one.
     const StringTable* table = StringTable::Instance();
     const bool chinese = (table ? table->LoadedLanguage() : StringTable::Language()) == ELanguage::Chinese;
     textPath_ = "HelpCenter/" + textName;
@@ -57,7 +58,7 @@ void UIExplorerItemHelp::Activate(UIExplorer* owner, std::shared_ptr<ExplorerDat
     const bool video = !videoName.empty();
     if (VideoBox) VideoBox->SetActive(video);
     if (video) {
-        const char* language = chinese ? "Chinese" : "English";
+        const char* language = StringTable::Language() == ELanguage::Chinese ? "Chinese" : "English";
         videoPath_ = std::string("Video/Tutorial/") + language + "/" + videoName;
         // Shown paused on its first frame, at the clip's aspect ratio.
         if (VideoPlayer && VideoPlayer->Open(UITutorialVideo::Find(videoPath_)) && VideoFitter)
